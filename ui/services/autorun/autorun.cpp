@@ -146,6 +146,7 @@ bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
         runLine += ' ';
         runLine += line;
       }
+      batch.lineNumber = static_cast<int>(batch.nextLine);
       if (!ended && batch.runningPass) {
         ReportPrintf("Missing END_COMMAND\n");
         CountCommandFileError();
@@ -184,6 +185,7 @@ bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
     }
     if (StartsWithNoCase(line, "LABEL")) continue;
     runLine = line;
+    batch.lineNumber = static_cast<int>(batch.nextLine);
     return true;
   }
 }
@@ -369,7 +371,9 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
     // file is there (the batch then runs from any working folder).
     if (!batch.fileName.empty() && batch.fileName[0] != '/') {
       std::string beside = GetFolder(batch.commandFile) + batch.fileName;
-      if (!GetFolder(batch.commandFile).empty() && FileAccessError(beside) == 0) batch.fileName = beside;
+      if (!GetFolder(batch.commandFile).empty() &&
+          (FileAccessError(beside) == 0 || FileAccessError(batch.fileName) != 0))
+        batch.fileName = beside;
     }
     int kind = g_host->FindDocumentFile(batch.fileName);
     std::string extension = GetExtension(batch.fileName);
@@ -393,6 +397,11 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
             doc = g_host->OpenModelProgramDocument(batch.fileName);
         } else if (ibis) {
           skipped = batch.options.probe;
+        } else if (int rc = FileAccessError(batch.fileName)) {
+          // A deck that is not there is an error of the command file's
+          // line: name the deck as it was looked for, and the line.
+          ReportMessage(nullptr, 0, "EMM", rc, "File:", batch.commandFile.c_str(), "Line:",
+                        std::to_string(batch.lineNumber).c_str(), batch.fileName.c_str());
         } else {
           doc = g_host->OpenCircuitFile(batch.fileName, kind);
           if (doc && (batch.options.printCircuit || batch.switches.printCircuit)) g_host->PrintCircuit(doc);

@@ -57,6 +57,7 @@ struct AutoRunBatch {
   // The command file's lines as read and where reading stands.
   std::vector<std::string> lines;
   std::size_t nextLine = 0;
+  int lineNumber = 0;  // the (last) command-file line of the current run line
   bool commandOpen = false;
   CTextFile* report = nullptr;
   std::string reportPath;
