@@ -255,6 +255,26 @@ TEST_F(AutoRunTest, HowTheBatchEnds) {
   }
 }
 
+// Lines of the command file that name nothing to run are errors of the
+// batch: counted, and the exit code says so. A command file that is no
+// regular file (a device never ends) is refused before anything is read
+// or written.
+TEST_F(AutoRunTest, CommandFileErrorsCountAndEndTheBatchAsFailed) {
+  std::string report = Run("hello world\nfoo\n\x01\x02 garbage\n");
+  EXPECT_NE(report.find("Command file errors            3\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Total runs with Error/Warnings 0\n"), std::string::npos) << report;
+  EXPECT_EQ(host.exitCode, 2);
+
+  host = FakeHost();
+  AutoRunState() = AutoRunBatch();
+  AutoRunState().commandFile = "/dev/zero";
+  StartAutoRun();
+  RunAutoRunFile(nullptr, nullptr, nullptr);
+  EXPECT_EQ(host.exitCode, 1);
+  EXPECT_FALSE(AutoRunState().reportOpened);
+  EXPECT_TRUE(AutoRunState().lines.empty());
+}
+
 TEST_F(AutoRunTest, BlocksThatDoNotCloseAreReported) {
   std::string a = dir.Write("a.cir", "");
   std::string report = Run("BEGIN_COMMAND\n" + a + "\n/T\nBEGIN_COMMAND\n/A\n");
