@@ -29,7 +29,7 @@ warning.cir /D /T
 error.cir /D
 nmf.cir /T
 missing.cir /T
-oponly.cir /D
+oponly.cir /T /D
 nothing here
 LINES
 code=0

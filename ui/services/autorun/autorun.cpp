@@ -57,9 +57,12 @@ int LoadCommandFile(AutoRunBatch& batch) {
   std::ifstream in(batch.commandFile, std::ios::binary);
   if (!in) return FileAccessError(batch.commandFile) ? FileAccessError(batch.commandFile) : kErrNoSuchFile;
   // The file may grow after the check: at most the limit is read.
-  std::string text(kMaxCommandFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text;
+  char chunk[65536];
+  while (in && text.size() <= kMaxCommandFileBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
   if (text.size() > kMaxCommandFileBytes) return kErrFileTooLarge;
   std::size_t start = 0;
   while (start < text.size()) {
