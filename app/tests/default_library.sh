@@ -63,3 +63,15 @@ grep -q 'Total runs with Error/Warnings 0' "$d"/b.DOC || { cat "$d"/b.DOC; exit 
 # The op-amp follows its gain of 2 on the 0.5 V input.
 awk '/DC Operating Point Node Voltages/ { on = 1 } on { for (i = 1; i < NF; i++) if ($i == "OUT") print $(i + 1) }' \
   "$d"/all.TNO | head -1 | grep -q '^9.99[0-9]*E-001$' || { grep -A12 'DC Operating Point Node' "$d"/all.TNO; exit 1; }
+# A program without its library folder says which library it missed and
+# where it looked, once per run, as a warning; a deck with its own models
+# still runs.
+mkdir "$d"/bin
+cp "$program" "$d"/bin/orvx
+printf 'own model\nV1 1 0 DC 1\nR1 1 2 1k\nD1 2 0 DOWN\n.MODEL DOWN D(IS=1e-14)\n.TRAN 1u 10u\n.END\n' > "$d"/own.cir
+echo 'own.cir /T' > "$d"/c.txt
+(cd "$d" && HOME="$d" "$d"/bin/orvx @c.txt >/dev/null) || { cat "$d"/c.DOC; exit 1; }
+[ "$(grep -c "^Warning No such file or directory 'NOM.LIB'" "$d"/c.DOC)" = 1 ] || { cat "$d"/c.DOC; exit 1; }
+grep -A2 "^Warning No such file or directory 'NOM.LIB'" "$d"/c.DOC | grep -q "^	$d/bin/library/" ||
+  { cat "$d"/c.DOC; exit 1; }
+grep -q 'Decks run                      1' "$d"/c.DOC || { cat "$d"/c.DOC; exit 1; }
