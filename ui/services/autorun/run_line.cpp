@@ -629,12 +629,18 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
       ReportPrintf("Error for %s missing /Pin=<name>.\n", file);
       error = true;
     }
-    if (error) return;
+    if (error) {
+      CountCommandFileError();
+      return;
+    }
     IbisRequest request{batch.fileName, o.component, o.pin, o.errorTolerance, o.golden, o.points, o.min, o.typ, o.max};
     IbisResult result = host->TranslateIbis(request);
     if (result.componentMissing) ReportPrintf("Error for %s could not find Component '%s'.\n", file, o.component.c_str());
     if (result.pinMissing) ReportPrintf("Error for %s could not find Pin '%s'.\n", file, o.pin.c_str());
-    if (!result.translated) return;
+    if (!result.translated) {
+      batch.deckFailed = true;
+      return;
+    }
     for (bool& flag : o.analysis) flag = false;
     o.analysis[0] = true;
     doc = host->TopDocument();
@@ -666,6 +672,7 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
       fail = true;
     }
     if (fail) {
+      CountCommandFileError();
       EndAutoRun();
       return;
     }
@@ -676,11 +683,13 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
       if (text && index >= 3 && index <= 5) {
         ReportPrintf("Error Can't run a Spice netlist %s with the /%s option.\n", circuit.c_str(),
                      kAnalysisSwitches[index]);
+        CountCommandFileError();
         continue;
       }
       if (o.probe && !host->ProbeAllowed(index)) {
         ReportPrintf("Error Can't run the circuit %s with the /%s and /PROBE options.\n", circuit.c_str(),
                      kAnalysisSwitches[index]);
+        CountCommandFileError();
         continue;
       }
     }
