@@ -105,7 +105,8 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   std::string text;
   if (!ReadWholeFile(path, &text)) {
     const int access = FileAccessError(path);
-    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), access ? access : kErrInvalidArgument, path.c_str());
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), access ? access : kErrInvalidArgument,
+                  path.c_str());
     return nullptr;
   }
   int code = 0;
@@ -186,9 +187,10 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
   CThread* zero = GetDocThread(circuit);
   if (plot->analysisKind == kAnalysisDC && zero && zero->documentKind == kDocSpiceText &&
       plot->LimitFieldText(kDCFieldName1).find_first_not_of(" \t") == std::string::npos) {
-    ReportMessage(zero, 0, "f%SZ", circuit->pathName.c_str(),
-                  "%EThe deck has no .DC statement, so /D has nothing to sweep. For its operating point, put .OP "
-                  "in the deck and run it with /T: the numeric output (.TNO) lists it.");
+    ReportMessage(
+        zero, 0, "f%SZ", circuit->pathName.c_str(),
+        "%EThe deck has no .DC statement, so /D has nothing to sweep. For its operating point, put .OP "
+        "in the deck and run it with /T: the numeric output (.TNO) lists it.");
     return kErrAlreadyReported;
   }
   return plot->RunAnalysis(plot->analysisKind);

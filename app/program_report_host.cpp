@@ -96,9 +96,9 @@ std::string ProgramReportHost::AnalysisBlockName(int index) {
   return plot->measures.blocks[static_cast<std::size_t>(index)].name;
 }
 
-void ProgramReportHost::AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* /*part*/,
-                                        const GridTextItem* /*grid*/, const SourcePos* place, bool /*raise*/,
-                                        bool /*blankLine*/) {
+void ProgramReportHost::AddErrorMessage(const std::string& text, CThread* context,
+                                        const DrawingItem* /*part*/, const GridTextItem* /*grid*/,
+                                        const SourcePos* place, bool /*raise*/, bool /*blankLine*/) {
   if (!AutoRunOutputOpen()) return;
   // Headings and notes of the error window stay there; a warning line
   // starts with the warning word.
@@ -110,7 +110,8 @@ void ProgramReportHost::AddErrorMessage(const std::string& text, CThread* contex
   std::size_t start = word.size();
   while (start < line.size() && (line[start] == ' ' || line[start] == ':')) ++start;
   if (start == word.size() || start >= line.size()) return;
-  ReportMessage(context, kReportNeverDialog | kReportNoErrorWindow, "W%SZ", place, ("%W" + line.substr(start)).c_str());
+  ReportMessage(context, kReportNeverDialog | kReportNoErrorWindow, "W%SZ", place,
+                ("%W" + line.substr(start)).c_str());
 }
 
 }  // namespace orvx

@@ -27,8 +27,8 @@ class ProgramReportHost : public BatchReportHost {
   // Without windows there is no error window: the warnings that runs list
   // there (unknown model parameters, values out of range, fired .WARNING
   // conditions) go into the batch report, where they count.
-  void AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part, const GridTextItem* grid,
-                       const SourcePos* place, bool raise, bool blankLine) override;
+  void AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
+                       const GridTextItem* grid, const SourcePos* place, bool raise, bool blankLine) override;
 };
 
 }  // namespace orvx

@@ -248,8 +248,9 @@ void WriteParameterWarnings(CG2DDoc& plot, std::FILE* stream) {
   for (const ModelWarning& w : list) {
     const std::string text = ParameterWarningText(w);
     if (text.empty()) continue;
-    if (!written.insert(text + '\x01' + std::to_string(w.place.fileIndex) + '\x01' +
-                        std::to_string(reinterpret_cast<std::intptr_t>(w.place.object)))
+    if (!written
+             .insert(text + '\x01' + std::to_string(w.place.fileIndex) + '\x01' +
+                     std::to_string(reinterpret_cast<std::intptr_t>(w.place.object)))
              .second)
       continue;
     std::fputs(text.c_str(), stream);

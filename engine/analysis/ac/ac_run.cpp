@@ -482,7 +482,8 @@ int CThread::ACThread() {
     auto GuardStops = [&](int fault) {
       if (fault < kErrFpInvalid || fault > kErrFpUnderflow) return false;
       char where[160];
-      std::snprintf(where, sizeof where, " The AC sweep stopped at F=%g Hz (point %d); the points before it are kept.",
+      std::snprintf(where, sizeof where,
+                    " The AC sweep stopped at F=%g Hz (point %d); the points before it are kept.",
                     ac.frequency, run.point + 1);
       guardStop = "#E" + std::string(ProgramString(fault)) + where;
       return true;

@@ -1,5 +1,7 @@
 #include "ui/services/autorun/autorun.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -7,8 +9,6 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-
-#include <sys/stat.h>
 
 #include "core/errors/result_codes.h"
 #include "core/files/text_file.h"
@@ -403,8 +403,8 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
         } else if (int rc = FileAccessError(batch.fileName)) {
           // A deck that is not there is an error of the command file's
           // line: name the deck as it was looked for, and the line.
-          ReportMessage(nullptr, 0, "EMM", rc, "File:", batch.commandFile.c_str(), "Line:",
-                        std::to_string(batch.lineNumber).c_str(), batch.fileName.c_str());
+          ReportMessage(nullptr, 0, "EMM", rc, "File:", batch.commandFile.c_str(),
+                        "Line:", std::to_string(batch.lineNumber).c_str(), batch.fileName.c_str());
         } else {
           doc = g_host->OpenCircuitFile(batch.fileName, kind);
           if (doc && (batch.options.printCircuit || batch.switches.printCircuit)) g_host->PrintCircuit(doc);

@@ -260,7 +260,8 @@ void RunOne(CDoc* doc, int index) {
   if ((o.printAnalysis || batch.switches.printAnalysis) && host->AnalysisCurrent(doc)) host->PrintAnalysis(doc);
   // A run that stopped before it solved anything has no figures to show.
   const std::uint64_t iterationsAfter = failed && simulated ? host->RunFigures(doc).iterations : 0;
-  const bool solvedNothing = failed && (!simulated || iterationsAfter == 0 || iterationsAfter == iterationsBefore);
+  const bool solvedNothing =
+      failed && (!simulated || iterationsAfter == 0 || iterationsAfter == iterationsBefore);
   if (solvedNothing && !checkRun) {
     WriteNotRunLine(index);
   } else if (host->HasPlotView(doc)) {
