@@ -21,6 +21,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
+#include "core/folders/folders.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/services/saved_prompt.h"
@@ -321,16 +322,22 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
                          const std::string& dataFolder) {
   const fs::path library(path);
   std::string result;
-  if (dataFolder.empty()) {
+  // A library in a folder the program may not write (an installed default
+  // library) keeps its index under the user's data root.
+  std::string data = dataFolder;
+  const std::string folder = library.parent_path().string();
+  if (data.empty() && !folder.empty() && ::access(folder.c_str(), F_OK) == 0 && ::access(folder.c_str(), W_OK) != 0)
+    data = RootFolder();
+  if (data.empty()) {
     std::string stem = library.filename().string();
     if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem[dot] = '_';
     result = (library.parent_path() / (stem + "." + LibraryIndexSuffix(contextNumber))).string();
   } else {
-    const fs::path folder = fs::path(dataFolder) / "inx";
+    const fs::path indexFolder = fs::path(data) / "inx";
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(indexFolder, ec);
     if (ec) {
-      ReportMessage(context, 0, "EF", kResultFileError + ec.value(), "%s", folder.string().c_str());
+      ReportMessage(context, 0, "EF", kResultFileError + ec.value(), "%s", indexFolder.string().c_str());
       return kResultReported;
     }
     std::string flat;
@@ -340,7 +347,7 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
       else
         flat += (c == '/' || c == '\\' || c == ':') ? '_' : c;
     }
-    result = (folder / (flat + "." + LibraryIndexSuffix(contextNumber))).string();
+    result = (indexFolder / (flat + "." + LibraryIndexSuffix(contextNumber))).string();
   }
   if (result.size() >= kMaxIndexPath) {
     ReportMessage(context, 0, "E", kMsgIndexPathTooLong, path.c_str());
