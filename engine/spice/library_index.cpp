@@ -24,6 +24,7 @@
 #include "core/folders/folders.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/resources/string_table.h"
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
@@ -48,6 +49,23 @@ constexpr int kMsgIndexOlderThanProgram = 10891;
 constexpr int kResultReported = 15055;
 constexpr int kResultFileError = 15950;
 constexpr std::size_t kMaxNameLength = 200;
+
+// A file error of the index build: the error's text with the path, then
+// the failure is already reported.
+int ReportLibraryFileError(CThread* context, int code, const std::string& path) {
+  std::string text;
+  ErrorCodeText(text, code, path, false);
+  ReportMessage(context, 0, "EF", code, "%s", ("%E" + text).c_str());
+  return kResultReported;
+}
+
+// A statement of a library file that ends the build: the message's own
+// text, then the file, line and statement.
+void ReportLibraryLine(CThread* context, int message, const std::string& path, int line, const std::string& text) {
+  std::string where = path + "(" + std::to_string(line + 1) + ")";
+  if (!text.empty()) where += ": " + text;
+  ReportMessage(context, 0, "EF", message, "%s\r\n%s", std::string(ProgramString(message)).c_str(), where.c_str());
+}
 
 // Little-endian writer over a string.
 struct ByteWriter {
@@ -202,8 +220,7 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
       break;
     }
     if (chainFlag && conditions.ConditionWasExpression()) {
-      ReportMessage(context, 0, "EF", kMsgChainedCondition, "%s(%d)", path.c_str(),
-                    source.logicalFirstLine + 1);
+      ReportLibraryLine(context, kMsgChainedCondition, path, source.logicalFirstLine, line ? *line : std::string());
       result = kResultReported;
       break;
     }
@@ -282,8 +299,7 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
       }
     } else if (IsEndsLine(text)) {
       if (depth == 0) {
-        ReportMessage(context, 0, "EF", kMsgEndsOutsideSubckt, "%s(%d): %s", path.c_str(), lineNumber + 1,
-                      text.c_str());
+        ReportLibraryLine(context, kMsgEndsOutsideSubckt, path, lineNumber, text);
         result = kResultReported;
         break;
       }
@@ -337,8 +353,7 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
     std::error_code ec;
     fs::create_directories(indexFolder, ec);
     if (ec) {
-      ReportMessage(context, 0, "EF", kResultFileError + ec.value(), "%s", indexFolder.string().c_str());
-      return kResultReported;
+      return ReportLibraryFileError(context, kResultFileError + ec.value(), indexFolder.string());
     }
     std::string flat;
     for (char c : path) {
@@ -493,8 +508,7 @@ int IndexCircuitDocument(CThread* context, const std::string& path, int chainFla
   for (const LibraryPage& page : pages) {
     CTextFile source;
     if (int rc = source.OpenMemoryText(page.text); rc != 0) {
-      ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
-      return kResultReported;
+      return ReportLibraryFileError(context, rc, path);
     }
     source.section = page.section;
     source.page = page.page;
@@ -546,8 +560,7 @@ bool LibraryIndexGenerationRunning() { return g_indexGenerationRunning.load() !=
 int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
                          int chainFlag, const OpenDocumentText& documents) {
   if (int rc = CheckFilePath(masterPath.c_str()); rc != 0 && rc != kPathWithoutFolder) {
-    ReportMessage(context, 0, "EF", rc, "%s", masterPath.c_str());
-    return kResultReported;
+    return ReportLibraryFileError(context, rc, masterPath);
   }
   // The master open elsewhere with unsaved changes is saved first (when the
   // user agrees), so the header tells what the index was built from.
@@ -555,8 +568,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     if (int rc = SaveModifiedLibraryDocument(context, masterPath); rc != 0) return rc;
   const bool masterUnsaved = UnsavedText(documents, masterPath).has_value();
   if (LibraryFileTime(masterPath) == 0 && !masterUnsaved && !LibraryDocuments().IsOpen(masterPath)) {
-    ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", masterPath.c_str());
-    return kResultReported;
+    return ReportLibraryFileError(context, kResultFileError + ENOENT, masterPath);
   }
   IndexBuildScope scope;
   std::vector<std::string> chain{masterPath};
@@ -591,8 +603,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     if (int rc = unsaved ? source.OpenMemoryText(*unsaved)
                          : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
         rc != 0) {
-      ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
-      result = kResultReported;
+      result = ReportLibraryFileError(context, rc, path);
       break;
     }
     result = IndexText(context, source, path, kIndexFileText, 0, 0, chainFlag, chain, body, count);
@@ -635,8 +646,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
   // system the search cannot trust: it would be rebuilt on every search.
   const std::int64_t indexTime = LibraryFileTime(indexPath);
   if (indexTime == 0) {
-    ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", indexPath.c_str());
-    return kResultReported;
+    return ReportLibraryFileError(context, kResultFileError + ENOENT, indexPath);
   }
   if (indexTime < ProgramFileTime()) {
     ReportMessage(context, 0, "E", kMsgIndexOlderThanProgram, indexPath.c_str());
