@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/errors/error_texts.h"
 #include "core/files/text_file.h"
@@ -699,8 +700,19 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
   }
 }
 
+namespace {
+
+// Messages may come from a run's worker threads: one writes at a time.
+std::mutex& BatchMessageLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 void BeginRunMessages() {
   AutoRunBatch& batch = AutoRunState();
+  std::lock_guard<std::mutex> hold(BatchMessageLock());
   batch.runMessages.clear();
   batch.runErrorWritten = batch.runWarningWritten = false;
 }
@@ -712,6 +724,7 @@ void CountCommandFileError() {
 
 void WriteBatchMessage(CWnd* owner, const std::string& caption, const std::string& text) {
   AutoRunBatch& batch = AutoRunState();
+  std::lock_guard<std::mutex> hold(BatchMessageLock());
   if (!batch.report) return;
   std::string prefix = BatchHost() ? BatchHost()->MessagePrefix(owner) : std::string();
   std::string shortCaption = NormalizeCaption(caption);
