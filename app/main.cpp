@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     orvx::StartAutoRun();
     orvx::RunAutoRunFile(nullptr, nullptr, nullptr);
     code = host.exited ? host.exitCode : orvx::AutoRunState().exitCode;
-    if (!orvx::AutoRunState().reportPath.empty())
+    if (orvx::AutoRunState().reportOpened)
       std::printf("AutoRun report: %s\n", orvx::AutoRunState().reportPath.c_str());
   } else {
     std::printf(

@@ -99,19 +99,20 @@ std::string ProgramBatchHost::DocumentPath(CDoc* doc) {
 
 CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   if (kind != kKindSpiceText) {
-    ReportMessage(nullptr, 0, "PE", kErrInvalidArgument, path.c_str());
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), kErrInvalidArgument, path.c_str());
     return nullptr;
   }
   std::string text;
   if (!ReadWholeFile(path, &text)) {
     const int access = FileAccessError(path);
-    ReportMessage(nullptr, 0, "PE", access ? access : kErrInvalidArgument, path.c_str());
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), access ? access : kErrInvalidArgument,
+                  path.c_str());
     return nullptr;
   }
   int code = 0;
   CCTDoc* circuit = NewCTDocument(kDocSpiceText, &code);
   if (!circuit) {
-    ReportMessage(nullptr, 0, "PE", code ? code : kErrOutOfMemory, path.c_str());
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code ? code : kErrOutOfMemory, path.c_str());
     return nullptr;
   }
   circuit->pathName = path;
@@ -129,7 +130,7 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   CircuitPage* page = zero ? zero->GetPage(0, 0) : nullptr;
   if (zero && !page && zero->AddPage(0, kPageText, "Text", false) == 0) page = zero->GetPage(0, 0);
   if (!page || !page->textWindow || !CreatePlotDocuments(circuit, 0)) {
-    ReportMessage(nullptr, 0, "PE", code ? code : kErrOutOfMemory, path.c_str());
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code ? code : kErrOutOfMemory, path.c_str());
     CloseAndDeleteDocument(circuit);
     return nullptr;
   }
@@ -139,7 +140,7 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
 }
 
 CDoc* ProgramBatchHost::OpenModelProgramDocument(const std::string& path) {
-  ReportMessage(nullptr, 0, "PE", kErrInvalidArgument, path.c_str());
+  ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), kErrInvalidArgument, path.c_str());
   return nullptr;
 }
 
@@ -181,6 +182,17 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
   plot->runMode = lineMode == 8 ? 0 : plot->runMode;
   if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot))
     if (const int code = SetupBatchCurves(*circuit, *limits)) return code;
+  // "/D" on a deck without .DC: the sweep has no variable. Say so, and
+  // where the operating point of such a deck is found.
+  CThread* zero = GetDocThread(circuit);
+  if (plot->analysisKind == kAnalysisDC && zero && zero->documentKind == kDocSpiceText &&
+      plot->LimitFieldText(kDCFieldName1).find_first_not_of(" \t") == std::string::npos) {
+    ReportMessage(
+        zero, 0, "f%SZ", circuit->pathName.c_str(),
+        "%EThe deck has no .DC statement, so /D has nothing to sweep. For its operating point, put .OP "
+        "in the deck and run it with /T: the numeric output (.TNO) lists it.");
+    return kErrAlreadyReported;
+  }
   return plot->RunAnalysis(plot->analysisKind);
 }
 

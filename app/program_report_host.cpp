@@ -4,6 +4,8 @@
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/errors/error_texts.h"
+#include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
@@ -92,6 +94,24 @@ std::string ProgramReportHost::AnalysisBlockName(int index) {
   const CG2DDoc* plot = context ? context->runPlotDocument : nullptr;
   if (!plot || index < 0 || index >= static_cast<int>(plot->measures.blocks.size())) return {};
   return plot->measures.blocks[static_cast<std::size_t>(index)].name;
+}
+
+void ProgramReportHost::AddErrorMessage(const std::string& text, CThread* context,
+                                        const DrawingItem* /*part*/, const GridTextItem* /*grid*/,
+                                        const SourcePos* place, bool /*raise*/, bool /*blankLine*/) {
+  if (!AutoRunOutputOpen()) return;
+  // Headings and notes of the error window stay there; a warning line
+  // starts with the warning word.
+  std::string line = text;
+  while (!line.empty() && (line.front() == '\n' || line.front() == '\r')) line.erase(0, 1);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  const std::string& word = WarningWord();
+  if (line.size() <= word.size() || line.compare(0, word.size(), word) != 0) return;
+  std::size_t start = word.size();
+  while (start < line.size() && (line[start] == ' ' || line[start] == ':')) ++start;
+  if (start == word.size() || start >= line.size()) return;
+  ReportMessage(context, kReportNeverDialog | kReportNoErrorWindow, "W%SZ", place,
+                ("%W" + line.substr(start)).c_str());
 }
 
 }  // namespace orvx

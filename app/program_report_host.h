@@ -24,6 +24,11 @@ class ProgramReportHost : public BatchReportHost {
   // A measurement statement: its text, its place and its block.
   ReportMeasure DescribeMeasure(const MeasureStatement* measure) override;
   std::string AnalysisBlockName(int index) override;
+  // Without windows there is no error window: the warnings that runs list
+  // there (unknown model parameters, values out of range, fired .WARNING
+  // conditions) go into the batch report, where they count.
+  void AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
+                       const GridTextItem* grid, const SourcePos* place, bool raise, bool blankLine) override;
 };
 
 }  // namespace orvx

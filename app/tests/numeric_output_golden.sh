@@ -28,7 +28,11 @@ mkdir -p "$d"/data/orvx
 printf '[Main]\r\nFileType=orvx.dat\r\nVersion=11.00\r\n[Preferences]\r\nG2D Num Out Write Models=True\r\n' \
   > "$d"/data/orvx/orvx.dat
 (cd "$d" && HOME="$d" XDG_DATA_HOME="$d/data" "$program" @batch.txt >/dev/null) || true
-if ! grep -q 'Total runs with Error/Warnings 0' "$d"/batch.DOC; then
+# The diode deck's unknown model parameter is the one warning of the batch
+# (its numeric output lists it under "Warnings"); nothing else may be said.
+if [ "$(grep -cE '^(Error|Warning)' "$d"/batch.DOC)" != 1 ] ||
+   ! grep -q '^Warning unknown parameter XYZ in model DM' "$d"/batch.DOC ||
+   ! grep -q 'Total runs with Error/Warnings 1' "$d"/batch.DOC; then
   grep -E '^(Error|Warning)' -A3 "$d"/batch.DOC; exit 1
 fi
 if [ "$UPDATE_GOLDEN" = 1 ]; then

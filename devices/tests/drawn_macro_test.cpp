@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,6 +47,13 @@ using testing_support::SchematicBuilder;
 class DrawnMacro : public ::testing::Test {
  protected:
   void SetUp() override {
+    // An empty default model library, so that generation has nothing to
+    // say about a missing one.
+    char pattern[] = "/tmp/orvx_drawn_macro_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    libraryFolder = pattern;
+    std::ofstream(libraryFolder / "NOM.LIB") << "* empty\n";
+    SetPathSetting(kPathLibrary, libraryFolder.string());
     host.mainWindow = true;
     Services::SetReportHost(&host);
     Services::SetExpressions(&expressions);
@@ -85,7 +93,11 @@ class DrawnMacro : public ::testing::Test {
   void TearDown() override {
     SetMacroPartExpander(nullptr);
     c->FreeAllObjects();
+    SetPathSetting(kPathLibrary, "");
+    std::error_code ignored;
+    std::filesystem::remove_all(libraryFolder, ignored);
   }
+  std::filesystem::path libraryFolder;
 
   using OwnedThread = std::unique_ptr<CThread, void (*)(CThread*)>;
   // The circuit of a macro file: one main section with one schematic page

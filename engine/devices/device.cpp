@@ -1,7 +1,10 @@
 #include "engine/devices/device.h"
 
+#include "circuit/attributes.h"
+#include "core/report/report_message.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 
@@ -22,12 +25,27 @@ std::int32_t LinkPosition(bool nextLink) {
 
 // No compact-model kit is linked in: a kit family that holds records cannot
 // be set up or loaded, and says so instead of running without its devices.
+// The message names the first part of the family, its model and (through
+// the part) the file and line, so the user sees which line needs a model
+// type this program has.
 int RefuseWithoutKit(CDeviceHeader& header) {
-  if (header.owner) {
-    header.owner->ErrorText = std::string("#EThe compact-model kit needed by the \"") + header.displayName +
-                              "\" devices is not available.";
+  const CDevice* first = header.First();
+  ComponentItem* part = first ? first->part : nullptr;
+  if (!part) {
+    if (header.owner) {
+      header.owner->ErrorText = std::string("#EThe compact-model kit needed by the \"") + header.displayName +
+                                "\" devices is not available.";
+    }
+    return kErrMessageReady;
   }
-  return kErrMessageReady;
+  std::string model = first->model ? first->model->scopedName : std::string();
+  if (model.empty())
+    if (const char* text = GetAttributeText(part, kAttrIdModel)) model = text;
+  const std::string text = "%EThe model " + model + " is a \"" + header.displayName +
+                           "\" model, a model type this program cannot run yet (its compact-model kit is "
+                           "not available).";
+  ReportMessage(header.owner, 0, "N%SZ", static_cast<DrawingItem*>(part), text.c_str());
+  return kErrAlreadyReported;
 }
 
 }  // namespace

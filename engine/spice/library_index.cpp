@@ -14,17 +14,22 @@
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "core/errors/error_texts.h"
 #include "core/files/file_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/replace_file.h"
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
+#include "core/folders/folders.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/resources/string_table.h"
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
+#include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
 #include "engine/spice/if_block_state.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
@@ -43,6 +48,23 @@ constexpr int kMsgIndexOlderThanProgram = 10891;
 constexpr int kResultReported = 15055;
 constexpr int kResultFileError = 15950;
 constexpr std::size_t kMaxNameLength = 200;
+
+// A file error of the index build: the error's text with the path, then
+// the failure is already reported.
+int ReportLibraryFileError(CThread* context, int code, const std::string& path) {
+  std::string text;
+  ErrorCodeText(text, code, path, false);
+  ReportMessage(context, 0, "EF", code, "%s", ("%E" + text).c_str());
+  return kResultReported;
+}
+
+// A statement of a library file that ends the build: the message's own
+// text, then the file, line and statement.
+void ReportLibraryLine(CThread* context, int message, const std::string& path, int line, const std::string& text) {
+  std::string where = path + "(" + std::to_string(line + 1) + ")";
+  if (!text.empty()) where += ": " + text;
+  ReportMessage(context, 0, "EF", message, "%s\r\n%s", std::string(ProgramString(message)).c_str(), where.c_str());
+}
 
 // Little-endian writer over a string.
 struct ByteWriter {
@@ -197,8 +219,7 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
       break;
     }
     if (chainFlag && conditions.ConditionWasExpression()) {
-      ReportMessage(context, 0, "EF", kMsgChainedCondition, "%s(%d)", path.c_str(),
-                    source.logicalFirstLine + 1);
+      ReportLibraryLine(context, kMsgChainedCondition, path, source.logicalFirstLine, line ? *line : std::string());
       result = kResultReported;
       break;
     }
@@ -235,7 +256,14 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
       (void)after;
       const int type = keyword.empty() ? -1 : ModelTypeIndex(keyword);
       if (name.empty() || type < 0) {
-        ReportMessage(context, 0, "EF", 10834, "%s(%d): %s", path.c_str(), lineNumber + 1, text.c_str());
+        // The statement's own reader says what is wrong with it (a missing
+        // name or type, an unknown type keyword), at the file and line.
+        SourcePos place;
+        InitTextPlace(&place, kPlaceTextLine, 1, lineNumber, 0, 0, AddSourceName(path.c_str()));
+        if (name.empty() || keyword.empty())
+          ReportMessage(context, 0, "EW", kMsgModelHeaderMissing, &place, text.c_str());
+        else
+          ReportMessage(context, 0, "EWt", kMsgUnknownModelType, &place, text.c_str(), keyword.c_str());
         result = kResultReported;
         break;
       }
@@ -270,8 +298,7 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
       }
     } else if (IsEndsLine(text)) {
       if (depth == 0) {
-        ReportMessage(context, 0, "EF", kMsgEndsOutsideSubckt, "%s(%d): %s", path.c_str(), lineNumber + 1,
-                      text.c_str());
+        ReportLibraryLine(context, kMsgEndsOutsideSubckt, path, lineNumber, text);
         result = kResultReported;
         break;
       }
@@ -310,17 +337,22 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
                          const std::string& dataFolder) {
   const fs::path library(path);
   std::string result;
-  if (dataFolder.empty()) {
+  // A library in a folder the program may not write (an installed default
+  // library) keeps its index under the user's data root.
+  std::string data = dataFolder;
+  const std::string folder = library.parent_path().string();
+  if (data.empty() && !folder.empty() && ::access(folder.c_str(), F_OK) == 0 && ::access(folder.c_str(), W_OK) != 0)
+    data = RootFolder();
+  if (data.empty()) {
     std::string stem = library.filename().string();
     if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem[dot] = '_';
     result = (library.parent_path() / (stem + "." + LibraryIndexSuffix(contextNumber))).string();
   } else {
-    const fs::path folder = fs::path(dataFolder) / "inx";
+    const fs::path indexFolder = fs::path(data) / "inx";
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(indexFolder, ec);
     if (ec) {
-      ReportMessage(context, 0, "EF", kResultFileError + ec.value(), "%s", folder.string().c_str());
-      return kResultReported;
+      return ReportLibraryFileError(context, kResultFileError + ec.value(), indexFolder.string());
     }
     std::string flat;
     for (char c : path) {
@@ -329,7 +361,7 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
       else
         flat += (c == '/' || c == '\\' || c == ':') ? '_' : c;
     }
-    result = (folder / (flat + "." + LibraryIndexSuffix(contextNumber))).string();
+    result = (indexFolder / (flat + "." + LibraryIndexSuffix(contextNumber))).string();
   }
   if (result.size() >= kMaxIndexPath) {
     ReportMessage(context, 0, "E", kMsgIndexPathTooLong, path.c_str());
@@ -393,9 +425,18 @@ int FindModelLibraryFile(CThread* context, std::string& out, std::string_view na
   }
   if (rc != 0) {
     if (silent || NotedBefore(context, prepared)) return kResultReported;
+    // What was not found comes first, then where it was looked for; the
+    // text carries its own mark, so the message keeps its category. The
+    // default library is a warning: a circuit that defines its own models
+    // runs without it.
     std::string text;
-    if (rc == kResultFileError + ENOENT) AppendTriedPaths(text, tried);
-    ReportMessage(context, 0, "EF", rc, "%s\r\n%s", text.c_str(), prepared.c_str());
+    ErrorCodeText(text, rc, prepared, false);
+    text = (str_equal_nocase(prepared, kDefaultMasterLibrary) ? "%W" : "%E") + text;
+    if (rc == kResultFileError + ENOENT) {
+      text += "\r\n";
+      AppendTriedPaths(text, tried);
+    }
+    ReportMessage(context, 0, "EF", rc, "%s", text.c_str());
     return kResultReported;
   }
   out = found;
@@ -466,8 +507,7 @@ int IndexCircuitDocument(CThread* context, const std::string& path, int chainFla
   for (const LibraryPage& page : pages) {
     CTextFile source;
     if (int rc = source.OpenMemoryText(page.text); rc != 0) {
-      ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
-      return kResultReported;
+      return ReportLibraryFileError(context, rc, path);
     }
     source.section = page.section;
     source.page = page.page;
@@ -519,8 +559,7 @@ bool LibraryIndexGenerationRunning() { return g_indexGenerationRunning.load() !=
 int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
                          int chainFlag, const OpenDocumentText& documents) {
   if (int rc = CheckFilePath(masterPath.c_str()); rc != 0 && rc != kPathWithoutFolder) {
-    ReportMessage(context, 0, "EF", rc, "%s", masterPath.c_str());
-    return kResultReported;
+    return ReportLibraryFileError(context, rc, masterPath);
   }
   // The master open elsewhere with unsaved changes is saved first (when the
   // user agrees), so the header tells what the index was built from.
@@ -528,8 +567,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     if (int rc = SaveModifiedLibraryDocument(context, masterPath); rc != 0) return rc;
   const bool masterUnsaved = UnsavedText(documents, masterPath).has_value();
   if (LibraryFileTime(masterPath) == 0 && !masterUnsaved && !LibraryDocuments().IsOpen(masterPath)) {
-    ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", masterPath.c_str());
-    return kResultReported;
+    return ReportLibraryFileError(context, kResultFileError + ENOENT, masterPath);
   }
   IndexBuildScope scope;
   std::vector<std::string> chain{masterPath};
@@ -541,8 +579,8 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     const std::string prompt =
         FormatReportText("Generating Library index for %s.",
                          std::span<const ReportArg>(std::initializer_list<ReportArg>{path}));
+    // A status prompt: the status line shows it, a batch report never does.
     Services::Status().SetPrompt(prompt);
-    ReportText(context, kReportNeverDialog | kReportNoErrorWindow, "%s", prompt.c_str());
     // A file open elsewhere with unsaved changes is saved first, when the
     // user agrees; the caller's own answers stand for open documents.
     if (!documents && (result = SaveModifiedLibraryDocument(context, path)) != 0) break;
@@ -564,8 +602,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     if (int rc = unsaved ? source.OpenMemoryText(*unsaved)
                          : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
         rc != 0) {
-      ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
-      result = kResultReported;
+      result = ReportLibraryFileError(context, rc, path);
       break;
     }
     result = IndexText(context, source, path, kIndexFileText, 0, 0, chainFlag, chain, body, count);
@@ -608,8 +645,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
   // system the search cannot trust: it would be rebuilt on every search.
   const std::int64_t indexTime = LibraryFileTime(indexPath);
   if (indexTime == 0) {
-    ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", indexPath.c_str());
-    return kResultReported;
+    return ReportLibraryFileError(context, kResultFileError + ENOENT, indexPath);
   }
   if (indexTime < ProgramFileTime()) {
     ReportMessage(context, 0, "E", kMsgIndexOlderThanProgram, indexPath.c_str());

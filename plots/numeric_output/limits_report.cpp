@@ -3,6 +3,7 @@
 // list of the printed curves; and the end-of-run warnings.
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,9 +242,17 @@ void WriteParameterWarnings(CG2DDoc& plot, std::FILE* stream) {
   WriteSectionTitle(stream, "Warnings");
   IReportHost& host = Services::ReportHost();
   host.AddErrorMessage("Warnings\n", nullptr, nullptr, nullptr, nullptr, false, false);
+  // A circuit generated again for every case, branch or sweep point binds
+  // its models again and lists their warnings again: each is written once.
+  std::set<std::string> written;
   for (const ModelWarning& w : list) {
     const std::string text = ParameterWarningText(w);
     if (text.empty()) continue;
+    if (!written
+             .insert(text + '\x01' + std::to_string(w.place.fileIndex) + '\x01' +
+                     std::to_string(reinterpret_cast<std::intptr_t>(w.place.object)))
+             .second)
+      continue;
     std::fputs(text.c_str(), stream);
     host.AddErrorMessage(text, nullptr, nullptr, nullptr, &w.place, false, false);
   }

@@ -243,15 +243,36 @@ TEST_F(AutoRunTest, HowTheBatchEnds) {
   EXPECT_EQ(host.exitCode, 27);
 
   // A jump to a missing label ends the batch; a jump loop that runs nothing
-  // ends too instead of hanging.
+  // ends too instead of hanging. Both are errors of the command file, and
+  // the exit code says so.
   for (const char* commands : {"GOTO NOWHERE\n", "LABEL L\nGOTO L\n"}) {
     host = FakeHost();
     AutoRunState() = AutoRunBatch();
     report = Run(commands);
-    EXPECT_NE(report.find("Total Circuits"), std::string::npos) << commands;
+    EXPECT_NE(report.find("Command file errors            1\n"), std::string::npos) << report;
     EXPECT_TRUE(AutoRunState().ended) << commands;
-    EXPECT_EQ(host.exitCode, 0) << commands;
+    EXPECT_EQ(host.exitCode, 2) << commands;
   }
+}
+
+// Lines of the command file that name nothing to run are errors of the
+// batch: counted, and the exit code says so. A command file that is no
+// regular file (a device never ends) is refused before anything is read
+// or written.
+TEST_F(AutoRunTest, CommandFileErrorsCountAndEndTheBatchAsFailed) {
+  std::string report = Run("hello world\nfoo\n\x01\x02 garbage\n");
+  EXPECT_NE(report.find("Command file errors            3\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Total runs with Error/Warnings 0\n"), std::string::npos) << report;
+  EXPECT_EQ(host.exitCode, 2);
+
+  host = FakeHost();
+  AutoRunState() = AutoRunBatch();
+  AutoRunState().commandFile = "/dev/zero";
+  StartAutoRun();
+  RunAutoRunFile(nullptr, nullptr, nullptr);
+  EXPECT_EQ(host.exitCode, 1);
+  EXPECT_FALSE(AutoRunState().reportOpened);
+  EXPECT_TRUE(AutoRunState().lines.empty());
 }
 
 TEST_F(AutoRunTest, BlocksThatDoNotCloseAreReported) {

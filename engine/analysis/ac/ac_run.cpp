@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -476,6 +477,19 @@ int CThread::ACThread() {
 
     bool stop = false;
     bool lastRecord = false;
+    // A floating-point fault met at a point ends the sweep there as a stop
+    // does (the points solved so far are finished and kept); the run then
+    // fails with a message naming the point.
+    std::string guardStop;
+    auto GuardStops = [&](int fault) {
+      if (fault < kErrFpInvalid || fault > kErrFpUnderflow) return false;
+      char where[160];
+      std::snprintf(where, sizeof where,
+                    " The AC sweep stopped at F=%g Hz (point %d); the points before it are kept.",
+                    ac.frequency, run.point + 1);
+      guardStop = "#E" + std::string(ProgramString(fault)) + where;
+      return true;
+    };
     while (!run.sweepEnd && !stop) {
       doc.NextFrequency(*this);
       ac.PGT = ac.PDT = ac.PST = ComplexValue{};
@@ -499,10 +513,20 @@ int CThread::ACThread() {
             doc.step = step;
           smallSignal = solution;
         } else if ((code = SolveACPoint(*this))) {
+          if (GuardStops(code)) {
+            code = 0;
+            break;
+          }
           return fail(code);
         }
         if (hooks.setupNoiseSources)
-          if ((code = hooks.setupNoiseSources(*this))) return fail(code);
+          if ((code = hooks.setupNoiseSources(*this))) {
+            if (GuardStops(code)) {
+              code = 0;
+              break;
+            }
+            return fail(code);
+          }
         ++run.iterations;
         run.firstPoint = 0;
         const std::uint64_t start = sys::TickMilliseconds();
@@ -519,7 +543,9 @@ int CThread::ACThread() {
           if (contextIndex == 0) GetRunHost().RefreshStateVariablesEditor(*this);
         }
         run.outputTime += static_cast<double>(sys::TickMilliseconds() - start);
+        // The guard's checkpoint, at every point.
         guard.Check();
+        if (GuardStops(GetMathError(this))) break;
         if ((code = CheckACBreak())) {
           stopFlag = 1;
           return code;
@@ -542,6 +568,10 @@ int CThread::ACThread() {
     // The next run continues the curves' running functions from here (from
     // the one case of a run in one context, as the transient case does).
     if (!CurrentDeferredCase()) doc.EndOfBranch(this, 0);
+    if (code == 0 && !guardStop.empty()) {
+      ErrorText = guardStop;
+      code = kErrMessageReady;
+    }
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::ACThread");
     std::string text;

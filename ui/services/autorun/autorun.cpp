@@ -1,5 +1,7 @@
 #include "ui/services/autorun/autorun.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/errors/result_codes.h"
 #include "core/files/text_file.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
@@ -35,20 +38,40 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 std::string Trimmed(std::string_view text) { return std::string(str_trim_blanks(text)); }
 
+// Whether the command file may be read: 0, or the code to report. Only a
+// regular file of bounded size is read (a device or a pipe never ends).
+int CheckCommandFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return FileAccessError(path) ? FileAccessError(path) : kErrNoSuchFile;
+  if (!S_ISREG(info.st_mode)) return kErrInvalidArgument;
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxCommandFileBytes) return kErrFileTooLarge;
+  return 0;
+}
+
 // Reads the command file whole: 0, or a file error code.
 int LoadCommandFile(AutoRunBatch& batch) {
   batch.lines.clear();
   batch.nextLine = 0;
   batch.commandOpen = false;
+  if (int rc = CheckCommandFile(batch.commandFile)) return rc;
   std::ifstream in(batch.commandFile, std::ios::binary);
-  if (!in) return FileAccessError(batch.commandFile) ? FileAccessError(batch.commandFile) : 15950 + 2;
-  std::string line;
-  std::size_t total = 0;
-  while (std::getline(in, line)) {
-    total += line.size() + 1;
-    if (total > kMaxCommandFileBytes) return 15950 + 27;  // too large
+  if (!in) return FileAccessError(batch.commandFile) ? FileAccessError(batch.commandFile) : kErrNoSuchFile;
+  // The file may grow after the check: at most the limit is read.
+  std::string text;
+  char chunk[65536];
+  while (in && text.size() <= kMaxCommandFileBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (text.size() > kMaxCommandFileBytes) return kErrFileTooLarge;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    batch.lines.push_back(line);
+    batch.lines.push_back(std::move(line));
+    start = end + 1;
   }
   batch.commandOpen = true;
   return 0;
@@ -117,13 +140,20 @@ bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
           break;
         }
         if (str_equal_nocase(line, "BEGIN_COMMAND")) {
-          if (batch.runningPass) ReportPrintf("Can't nest BEGIN_COMMAND\n");
+          if (batch.runningPass) {
+            ReportPrintf("Can't nest BEGIN_COMMAND\n");
+            CountCommandFileError();
+          }
           break;
         }
         runLine += ' ';
         runLine += line;
       }
-      if (!ended && batch.runningPass) ReportPrintf("Missing END_COMMAND\n");
+      batch.lineNumber = static_cast<int>(batch.nextLine);
+      if (!ended && batch.runningPass) {
+        ReportPrintf("Missing END_COMMAND\n");
+        CountCommandFileError();
+      }
       return true;
     }
     if (TakeVarLine(batch, line)) continue;
@@ -141,6 +171,7 @@ bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
         }
         if (++idleJumps > kMaxIdleJumps) {
           ReportText(nullptr, 0, "GOTO %s loops without running anything: the batch ends", label.c_str());
+          CountCommandFileError();
           EndAutoRun();
           return false;
         }
@@ -148,6 +179,7 @@ bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
       if (!JumpToLabel(batch, label)) {
         if (batch.runningPass) {
           ReportText(nullptr, 0, "Can't Find LABEL %s", label.c_str());
+          CountCommandFileError();
           EndAutoRun();
         }
         return false;
@@ -156,6 +188,7 @@ bool ReadRunLine(AutoRunBatch& batch, std::string& runLine) {
     }
     if (StartsWithNoCase(line, "LABEL")) continue;
     runLine = line;
+    batch.lineNumber = static_cast<int>(batch.nextLine);
     return true;
   }
 }
@@ -234,9 +267,28 @@ void StartAutoRun() {
 
   batch.reportPath = batch.commandFile;
   SetFileExtension(batch.reportPath, "DOC");
+  // A command file that is no regular file (a device, a pipe, a folder) is
+  // refused before anything is written beside it; its report would land
+  // beside a device.
+  int code = 0;
+  if (int rc = CheckCommandFile(batch.commandFile)) {
+    const char* why = rc == kErrInvalidArgument ? "it is not a regular file"
+                      : rc == kErrFileTooLarge  ? "it is larger than a command file can be"
+                                                : nullptr;
+    if (why)
+      ReportText(nullptr, 0, "%%EThe command file %s cannot be run: %s.", batch.commandFile.c_str(), why);
+    else
+      ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), rc, batch.commandFile.c_str());
+    batch.reportPath.clear();
+    if (!batch.menuStarted) {
+      batch.exitCode = 1;
+      batch.ended = true;
+      if (g_host) g_host->ExitProcess(1);
+    }
+    return;
+  }
   // A command file named with the report's extension would be overwritten
   // by its own report.
-  int code = 0;
   if (batch.reportPath == batch.commandFile) {
     code = 15950 + 17;  // the file exists
   } else {
@@ -246,6 +298,7 @@ void StartAutoRun() {
       delete file;
     } else {
       batch.report = file;
+      batch.reportOpened = true;
       AutoRunReport().file = file;
       AutoRunReport().writing = true;
     }
@@ -263,7 +316,7 @@ void StartAutoRun() {
   MeasureAutoRunFile();
   WriteAutoRunHeader();
   if (int rc = LoadCommandFile(batch)) {
-    ReportMessage(nullptr, 0, "PE", rc, batch.commandFile.c_str());
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), rc, batch.commandFile.c_str());
     EndAutoRun();
   }
 }
@@ -291,6 +344,7 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
   batch.runningPass = widestFileName == nullptr;
   batch.batchStart = g_host ? g_host->Now() : 0;
   batch.totalCircuits = batch.totalSimulations = batch.runsWithErrors = batch.runsWithDifaErrors = 0;
+  batch.decksRun = batch.decksFailed = batch.decksSkipped = batch.commandFileErrors = 0;
   batch.runNumber = 0;
   if (!batch.runningPass) {
     *widestFileName = *widestRunLabel = *totalRuns = 0;
@@ -309,14 +363,20 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
     batch.lineText = line;
     if (!ParseRunLine(batch.fileName, batch.lineText, batch.runningPass)) continue;
     // Windows-only skips never apply here; this program is the 64-bit one.
-    if (batch.options.skipQuiet && batch.switches.quiet) continue;
-    if (batch.options.skip64) continue;
+    if ((batch.options.skipQuiet && batch.switches.quiet) || batch.options.skip64) {
+      if (batch.runningPass) ++batch.decksSkipped;
+      continue;
+    }
+    BeginRunMessages();
+    batch.deckFailed = false;
 
     // A relative name is taken from the command file's folder when the
     // file is there (the batch then runs from any working folder).
     if (!batch.fileName.empty() && batch.fileName[0] != '/') {
       std::string beside = GetFolder(batch.commandFile) + batch.fileName;
-      if (!GetFolder(batch.commandFile).empty() && FileAccessError(beside) == 0) batch.fileName = beside;
+      if (!GetFolder(batch.commandFile).empty() &&
+          (FileAccessError(beside) == 0 || FileAccessError(batch.fileName) != 0))
+        batch.fileName = beside;
     }
     int kind = g_host->FindDocumentFile(batch.fileName);
     std::string extension = GetExtension(batch.fileName);
@@ -340,16 +400,25 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
             doc = g_host->OpenModelProgramDocument(batch.fileName);
         } else if (ibis) {
           skipped = batch.options.probe;
+        } else if (int rc = FileAccessError(batch.fileName)) {
+          // A deck that is not there is an error of the command file's
+          // line: name the deck as it was looked for, and the line.
+          ReportMessage(nullptr, 0, "EMM", rc, "File:", batch.commandFile.c_str(),
+                        "Line:", std::to_string(batch.lineNumber).c_str(), batch.fileName.c_str());
         } else {
           doc = g_host->OpenCircuitFile(batch.fileName, kind);
           if (doc && (batch.options.printCircuit || batch.switches.printCircuit)) g_host->PrintCircuit(doc);
           if (doc) ExportCircuitPictures(doc);
         }
       }
-      if (skipped) continue;
+      if (skipped) {
+        ++batch.decksSkipped;
+        continue;
+      }
       ++batch.totalCircuits;
       if (g_host->PollStop()) batch.stop = true;
       if (batch.runningPass && !doc && !ibis) {
+        ++batch.decksFailed;
         if (batch.stop) {
           EndAutoRun();
           break;
@@ -364,6 +433,7 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
       if (textLeft) {
         ReportPrintf("Command Line %s\n", batch.lineAsRead.c_str());
         ReportMessage(nullptr, 0, "E", 10150, Trimmed(batch.lineText).c_str());
+        CountCommandFileError();
         commandLineWritten = true;
       }
       bool headerWritten = commandLineWritten;
@@ -373,7 +443,10 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
           ReportPrintf("Command Line: %s\n", batch.lineAsRead.c_str());
           headerWritten = true;
         }
-        if (!request.error.empty()) ReportPrintf("   %s\n", request.error.c_str());
+        if (!request.error.empty()) {
+          ReportPrintf("   %s\n", request.error.c_str());
+          CountCommandFileError();
+        }
         if (!request.extraText.empty()) ReportPrintf("   Extra Text on command line %s\n", request.extraText.c_str());
       }
     }
@@ -388,7 +461,14 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
       continue;
     }
 
+    const int simulationsBefore = batch.totalSimulations;
     RunLineRuns(doc, kind, ibis, textLeft);
+    if (batch.deckFailed)
+      ++batch.decksFailed;
+    else if (batch.totalSimulations > simulationsBefore || modelProgram)
+      ++batch.decksRun;
+    else
+      ++batch.decksSkipped;
     if (batch.ended) break;
     if (doc) {
       if (batch.switches.save) g_host->SaveDocument(doc);
@@ -424,6 +504,10 @@ void EndAutoRun() {
     ReportPrintf("Total Simulations\t\t          %d\n", batch.totalSimulations);
     ReportPrintf("Total runs with Error/Warnings %d\n", batch.runsWithErrors);
     ReportPrintf("Total runs with Difa Errors    %d\n", batch.runsWithDifaErrors);
+    ReportPrintf("Decks run                      %d\n", batch.decksRun);
+    ReportPrintf("Decks failed                   %d\n", batch.decksFailed);
+    ReportPrintf("Decks skipped                  %d\n", batch.decksSkipped);
+    ReportPrintf("Command file errors            %d\n", batch.commandFileErrors);
     AutoRunReport().writing = false;
     AutoRunReport().file = nullptr;
     CTextFile* report = batch.report;
@@ -435,12 +519,11 @@ void EndAutoRun() {
   }
   batch.commandFile.clear();
   if (batch.menuStarted) return;
-  // A batch whose runs failed does not end as a success: scripts read the
-  // exit code, not the report.
-  batch.exitCode = batch.stop                                           ? 27
-                   : (batch.runsWithErrors || batch.runsWithDifaErrors) ? 2
-                   : reportFailed                                       ? 1
-                                                                        : 0;
+  // A batch whose runs or command lines failed does not end as a success:
+  // scripts read the exit code, not the report. Warnings alone are no failure;
+  // a report that could not be written is.
+  const bool failed = batch.decksFailed || batch.commandFileErrors || batch.runsWithDifaErrors;
+  batch.exitCode = batch.stop ? 27 : failed ? 2 : reportFailed ? 1 : 0;
   if (VerboseLevel() == 2) SetVerboseLevel(1);
   if (VerboseLevel()) {
     VerboseLog("End AutoRun %d\n", batch.exitCode);

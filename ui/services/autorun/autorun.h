@@ -4,6 +4,7 @@
 // counts the runs and the column widths, the running pass runs them.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ struct AutoRunBatch {
   // The command file's lines as read and where reading stands.
   std::vector<std::string> lines;
   std::size_t nextLine = 0;
+  int lineNumber = 0;  // the (last) command-file line of the current run line
   bool commandOpen = false;
   CTextFile* report = nullptr;
   std::string reportPath;
@@ -66,6 +68,16 @@ struct AutoRunBatch {
   std::vector<std::string> varNames, varValues, jumpedLabels;
   // Counters and widths.
   int totalCircuits = 0, totalSimulations = 0, runsWithErrors = 0, runsWithDifaErrors = 0;
+  // Decks (circuit lines) by outcome, and the errors of the command file's
+  // own lines (lines that name nothing to run, bad switches, labels).
+  int decksRun = 0, decksFailed = 0, decksSkipped = 0, commandFileErrors = 0;
+  // What the current run (or the opening of the current deck) wrote into
+  // the report: each message once, and whether one was an error or a
+  // warning, so a run is counted by what the report says of it.
+  std::set<std::string> runMessages;
+  bool runErrorWritten = false, runWarningWritten = false;
+  bool deckFailed = false;  // a run of the current deck failed
+  bool reportOpened = false;
   int runNumber = 0, totalRuns = 0, widestFileName = 0, widestRunLabel = 0;
   double batchStart = 0, runStart = 0, runEnd = 0, runTimeSum = 0;
   double setupSumMs = 0, accumulatorSumMs[6] = {};
@@ -109,6 +121,10 @@ void WriteAutoRunHeader();
 // Carries out the runs of the current line on the opened document.
 void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft);
 void ExportCircuitPictures(CDoc* doc);
+// Starts what the report notes of one run: its messages and their kinds.
+void BeginRunMessages();
+// Counts an error of the command file's own lines (running pass only).
+void CountCommandFileError();
 // Writes a message of the program into the report while it is open.
 void WriteBatchMessage(CWnd* owner, const std::string& caption, const std::string& text);
 bool AutoRunReportOpen();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/errors/error_texts.h"
 #include "core/files/replace_file.h"
@@ -75,7 +76,7 @@ std::string PictureFolderPath(const std::string& output, const std::string& docu
 void ReportPathError(const std::string& path) {
   int code = FileAccessError(GetFolder(path));
   if (!code) code = 15950 + 13;  // no access
-  ReportMessage(nullptr, 0, "PE", code, path.c_str());
+  ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code, path.c_str());
 }
 
 bool LineModeSaves(int mode) { return mode == kAutoRunRetrieve || mode == kAutoRunSaveAll || mode == kAutoRunSaveVI; }
@@ -135,19 +136,28 @@ void ExportAnalysisPictures(CDoc* doc) {
   }
 }
 
-void ComparePerformanceFiles(CDoc* doc) {
+// True when a file could not be read (the run then counts with errors).
+bool ComparePerformanceFiles(CDoc* doc) {
   AutoRunBatch& batch = AutoRunState();
   IBatchHost* host = BatchHost();
-  if (!batch.options.performance || !host->DistortionAnalysis(doc)) return;
+  if (!batch.options.performance || !host->DistortionAnalysis(doc)) return false;
   bool openFailed = false;
   std::vector<std::string> differences = host->ComparePerformance(doc, batch.options.tolerance, &openFailed);
-  if (openFailed) ++batch.runsWithErrors;
   for (std::size_t i = 0; i < differences.size() && i < 20; ++i) {
     if (i == 0)
       ReportPrintf("%s generated an error.\n%s\n", GetFileName(batch.fileName).c_str(), differences[i].c_str());
     else
       ReportPrintf("%s\n", differences[i].c_str());
   }
+  return openFailed;
+}
+
+// The row of a run that did not get as far as a solution: no figures.
+void WriteNotRunLine(int index) {
+  AutoRunBatch& batch = AutoRunState();
+  ReportPrintf("%-*s/%-*s  not run\n", batch.widestFileName + 3, GetFileName(batch.fileName).c_str(),
+               batch.widestRunLabel, RunLabel(index).c_str());
+  if (batch.report && batch.report->file) std::fflush(batch.report->file);
 }
 
 void WriteRunLine(CDoc* doc, int index, bool checkRun) {
@@ -196,6 +206,13 @@ void RunOne(CDoc* doc, int index) {
   const int writeFailures = FileWriteFailureCount();
   auto failedWrite = [&] { return FileWriteFailureCount() != writeFailures; };
   batch.runStart = batch.runEnd = host->Now();
+  BeginRunMessages();
+  // Whether the run failed by its result (an error code, or no analysis to
+  // run), and whether it simulated at all.
+  bool failed = false, simulated = false;
+  // The context's iteration count before the run: a failed run that left it
+  // as it was (or at 0) solved nothing.
+  const std::uint64_t iterationsBefore = checkRun ? 0 : host->RunFigures(doc).iterations;
   NextRunNumber();
   if (index == 6)
     host->EnterDynamicMode(17628);
@@ -209,18 +226,19 @@ void RunOne(CDoc* doc, int index) {
       host->ClearComparisonFailure(doc);
       int code = host->RunProbeAnalysis(doc);
       batch.runEnd = host->Now();
-      if ((code && code != kRunStopped) || failedWrite()) ++batch.runsWithErrors;
+      if ((code && code != kRunStopped) || failedWrite()) failed = true;
       if (host->ComparisonFailed(doc)) ++batch.runsWithDifaErrors;
       ++batch.totalSimulations;
+      simulated = true;
     } else {
-      ++batch.runsWithErrors;
+      failed = true;
     }
   } else {
     int savedMode = AutoRunMode();
     if (LineModeSaves(o.lineMode)) SetAutoRunMode(o.lineMode);
     host->Idle();
     if (!host->AnalysisCurrent(doc) && index != 6 && index != 7 && index != 9) {
-      ++batch.runsWithErrors;
+      failed = true;
     } else {
       host->ClearComparisonFailure(doc);
       int code;
@@ -236,17 +254,24 @@ void RunOne(CDoc* doc, int index) {
         code = host->RunCurrentAnalysis(doc, o.lineMode);
       }
       batch.runEnd = host->Now();
-      if ((code && code != kRunStopped) || failedWrite()) ++batch.runsWithErrors;
-      ComparePerformanceFiles(doc);
+      if ((code && code != kRunStopped) || failedWrite()) failed = true;
+      if (ComparePerformanceFiles(doc)) failed = true;
       if (host->ComparisonFailed(doc)) ++batch.runsWithDifaErrors;
       if (code == kRunOutOfMemory) batch.stop = true;
       ++batch.totalSimulations;
+      simulated = true;
     }
     SetAutoRunMode(savedMode);
   }
 
   if ((o.printAnalysis || batch.switches.printAnalysis) && host->AnalysisCurrent(doc)) host->PrintAnalysis(doc);
-  if (host->HasPlotView(doc)) {
+  // A run that stopped before it solved anything has no figures to show.
+  const std::uint64_t iterationsAfter = failed && simulated ? host->RunFigures(doc).iterations : 0;
+  const bool solvedNothing =
+      failed && (!simulated || iterationsAfter == 0 || iterationsAfter == iterationsBefore);
+  if (solvedNothing && !checkRun) {
+    WriteNotRunLine(index);
+  } else if (host->HasPlotView(doc)) {
     if (host->AnalysisCurrent(doc)) ExportAnalysisPictures(doc);
     WriteRunLine(doc, index, checkRun);
   } else if (checkRun) {
@@ -254,6 +279,10 @@ void RunOne(CDoc* doc, int index) {
   }
   if (index == 6 || index == 7) host->StopDynamicMode();
   host->ClosePlotView(doc);
+  // The run counts by its result and by what the report says of it: an
+  // error or a warning written while it ran makes it a run with errors.
+  if (failed || batch.runErrorWritten || batch.runWarningWritten) ++batch.runsWithErrors;
+  if (failed || batch.runErrorWritten) batch.deckFailed = true;
   if (host->PollStop()) batch.stop = true;
 }
 
@@ -272,6 +301,7 @@ bool ParseCheckOptions(std::string& line, ListT& list, bool runningPass, int (*p
   std::string rest = pos < line.size() ? line.substr(pos) : std::string();
   line = rest;
   if (failed) {
+    CountCommandFileError();
     if (runningPass && !AutoRunReport().syntaxErrorReported) {
       std::string left = Trim(rest);
       if (!left.empty())
@@ -356,6 +386,7 @@ void TakeNumericOutputSwitch(std::string& line) {
   if (FindSwitch(line, "/NOF", &value) < 0) return;
   if (value.empty()) {
     if (batch.runningPass) ReportMessage(nullptr, 0, "E", kMsgBadSwitch, "/NOF");
+    CountCommandFileError();
     return;
   }
   batch.options.numericOutput = true;
@@ -368,6 +399,7 @@ void TakeDefineSwitches(std::string& line, bool runningPass) {
     if (!runningPass) continue;
     if (value.empty()) {
       ReportMessage(nullptr, 0, "E", kMsgBadSwitch, "/DEF");
+      CountCommandFileError();
       continue;
     }
     std::string statement = ".DEFINE " + value;
@@ -430,6 +462,7 @@ bool ParseRunLine(std::string& fileName, std::string& line, bool runningPass) {
     SubstituteVars(fileName);
     if (o.optimize) {
       if (runningPass) ReportPrintf("%s Error Can not use /WC with /OPTIMIZE\n", fileName.c_str());
+      CountCommandFileError();
       return false;
     }
     if (ParseCheckOptions(line, AutoRunWcChecks(), runningPass, ParseWcOptions, "/WC")) AutoRunWcChecks().runs.clear();
@@ -484,13 +517,17 @@ bool ParseRunLine(std::string& fileName, std::string& line, bool runningPass) {
   SubstituteVars(fileName);
   if (fileName.size() > kMaxFileName) {
     // A cut name could name another file: refuse it.
-    if (runningPass) ReportMessage(nullptr, 0, "PE", 15950 + 38, fileName.c_str());
+    if (runningPass) {
+      ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), 15950 + 38, fileName.c_str());
+      CountCommandFileError();
+    }
     fileName.clear();
     return false;
   }
   if (o.probe && (o.lineMode != kAutoRunNormal || AutoRunMode() != kAutoRunNormal)) {
     o.lineMode = kAutoRunNormal;
     if (runningPass) ReportPrintf("%s Error Can not use /PROBE with /S /SVI or /R options\n", fileName.c_str());
+    CountCommandFileError();
   }
 
   std::string extension = GetExtension(fileName);
@@ -499,6 +536,7 @@ bool ParseRunLine(std::string& fileName, std::string& line, bool runningPass) {
   if (!result && runningPass && !fileName.empty() && !str_equal_nocase(fileName, "LABEL")) {
     batch.widestFileName = std::max<int>(batch.widestFileName, static_cast<int>(fileName.size()));
     ReportPrintf("%-*sError Did not specify what to run.\n", batch.widestFileName + 3, fileName.c_str());
+    CountCommandFileError();
   }
   return result;
 }
@@ -599,12 +637,18 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
       ReportPrintf("Error for %s missing /Pin=<name>.\n", file);
       error = true;
     }
-    if (error) return;
+    if (error) {
+      CountCommandFileError();
+      return;
+    }
     IbisRequest request{batch.fileName, o.component, o.pin, o.errorTolerance, o.golden, o.points, o.min, o.typ, o.max};
     IbisResult result = host->TranslateIbis(request);
     if (result.componentMissing) ReportPrintf("Error for %s could not find Component '%s'.\n", file, o.component.c_str());
     if (result.pinMissing) ReportPrintf("Error for %s could not find Pin '%s'.\n", file, o.pin.c_str());
-    if (!result.translated) return;
+    if (!result.translated) {
+      batch.deckFailed = true;
+      return;
+    }
     for (bool& flag : o.analysis) flag = false;
     o.analysis[0] = true;
     doc = host->TopDocument();
@@ -636,6 +680,7 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
       fail = true;
     }
     if (fail) {
+      CountCommandFileError();
       EndAutoRun();
       return;
     }
@@ -658,11 +703,13 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
       if (text && index >= 3 && index <= 5) {
         ReportPrintf("Error Can't run a Spice netlist %s with the /%s option.\n", circuit.c_str(),
                      kAnalysisSwitches[index]);
+        CountCommandFileError();
         continue;
       }
       if (o.probe && !host->ProbeAllowed(index)) {
         ReportPrintf("Error Can't run the circuit %s with the /%s and /PROBE options.\n", circuit.c_str(),
                      kAnalysisSwitches[index]);
+        CountCommandFileError();
         continue;
       }
     }
@@ -671,8 +718,31 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft) {
   }
 }
 
+namespace {
+
+// Messages may come from a run's worker threads: one writes at a time.
+std::mutex& BatchMessageLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+void BeginRunMessages() {
+  AutoRunBatch& batch = AutoRunState();
+  std::lock_guard<std::mutex> hold(BatchMessageLock());
+  batch.runMessages.clear();
+  batch.runErrorWritten = batch.runWarningWritten = false;
+}
+
+void CountCommandFileError() {
+  AutoRunBatch& batch = AutoRunState();
+  if (batch.runningPass) ++batch.commandFileErrors;
+}
+
 void WriteBatchMessage(CWnd* owner, const std::string& caption, const std::string& text) {
   AutoRunBatch& batch = AutoRunState();
+  std::lock_guard<std::mutex> hold(BatchMessageLock());
   if (!batch.report) return;
   std::string prefix = BatchHost() ? BatchHost()->MessagePrefix(owner) : std::string();
   std::string shortCaption = NormalizeCaption(caption);
@@ -682,6 +752,11 @@ void WriteBatchMessage(CWnd* owner, const std::string& caption, const std::strin
     if (c != '\r') copy += c;
   for (std::size_t at; (at = copy.find("\n\n")) != std::string::npos;) copy.erase(at, 1);
   if (!copy.empty() && copy.back() == '\n') copy.pop_back();
+  // A cause met again in the same run (a circuit generated once per sweep
+  // point or branch, a model read once per case) is written once.
+  if (!batch.runMessages.insert(prefix + '\x01' + shortCaption + '\x01' + copy).second) return;
+  if (shortCaption == ErrorWord()) batch.runErrorWritten = true;
+  if (shortCaption == WarningWord()) batch.runWarningWritten = true;
   bool manyLines = copy.find('\n') != std::string::npos;
   if (prefix.empty())
     ReportPrintf("%s", shortCaption.c_str());
