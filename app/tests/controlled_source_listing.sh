@@ -16,22 +16,22 @@ cat > "$d"/sources.cir <<'DECK'
 Controlled sources with current outputs
 V1 a 0 DC 1.5
 RA a 0 1k
-G1 0 g1 a 0 3m
-R1 g1 0 1k
+G1 0 out1 a 0 3m
+R1 out1 0 1k
 VS a s 0
 RS s 0 1k
-F1 0 f1 VS 2
-R2 f1 0 1k
-G2 0 g2 VALUE={3m*V(a)}
-R3 g2 0 1k
-G3 0 g3 TABLE {V(a)} = (0,0) (3,9m)
-R4 g3 0 1k
-G4 0 g4 LAPLACE {V(a)} = {3m}
-R6 g4 0 1k
-G5 0 g5 FREQ {V(a)} = (0,-50.4575749056,0) (1k,-50.4575749056,0)
-R7 g5 0 1k
-E1 e1 0 a 0 3
-R5 e1 0 1k
+F1 0 nf1 VS 2
+R2 nf1 0 1k
+G2 0 ng2 VALUE={3m*V(a)}
+R3 ng2 0 1k
+G3 0 ng3 TABLE {V(a)} = (0,0) (3,9m)
+R4 ng3 0 1k
+G4 0 ng4 LAPLACE {V(a)} = {3m}
+R6 ng4 0 1k
+G5 0 ng5 FREQ {V(a)} = (0,-50.4575749056,0) (1k,-50.4575749056,0)
+R7 ng5 0 1k
+E1 ne1 0 a 0 3
+R5 ne1 0 1k
 .OP
 .TRAN 1u 2u
 .END

@@ -21,7 +21,7 @@ program="$1"
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 deck() {
-  printf 'IGBT operating point\nVCC vcc 0 DC 10\nRL vcc c 10\nZ1 c g 0 IGBTM\nVG g 0 DC 10\n'
+  printf 'IGBT operating point\nVS vcc 0 DC 10\nRL vcc c 10\nZ1 c g 0 IGBTM\nVG g 0 DC 10\n'
   printf '.model IGBTM NIGBT\n.op\n.tran 1u 2u\n.print tran v(c) i(RL)\n.end\n;$SpiceType=%s\n' "$1"
 }
 deck PSPICE > "$d"/op_pspice.cir
