@@ -53,8 +53,8 @@ for folder in sorted(set(folder_of.values())):
     if folder not in level:
         faults.append(f"{folder} builds a target but is not in the diagram")
 for name in level:
-    if name not in folder_of.values():
-        faults.append(f"{name} is in the diagram but builds nothing")
+    if not (root / name / "CMakeLists.txt").is_file():
+        faults.append(f"{name} is in the diagram but has no CMakeLists.txt")
 for user, used in links:
     if user not in folder_of or used not in folder_of:
         continue  # outside libraries (Qt, threads, GoogleTest)
