@@ -34,11 +34,12 @@ result has of its own:
     (currents), the deck's options or their defaults; AC is linear at that
     solution and inherits its relative error (in dB and in phase alike);
   transient: the same, and the stored waveform's own error, taken as its
-    distance from ngspice's run of the same deck with a tenth of the
-    maximum step (its time-step error where its steps cross a change, and
-    its line's error between its points and ours, which are not the same
-    points); allowed twice, since ours may lie as far on the other side of
-    the converged waveform.
+    distance from ngspice's converged run of the same deck (RELTOL 1e-6,
+    VNTOL 1 nV, ABSTOL 1 fA, a tenth of the maximum step): its iteration's
+    and time step's error (large where its steps cross a fast change), and
+    its line's between its points and ours, which are not the same points;
+    allowed twice, since ours may lie as far on the other side of the
+    converged waveform.
 Exits 77 (skipped) when the folder or ngspice is missing (ngspice is
 required when ORVX_REQUIRE_NGSPICE is set).
 """
@@ -343,9 +344,9 @@ def ac_value(function, z):
 
 def own_error(xs, ys, fine_xs, fine_ys, x):
     """The stored transient's own error about x: the largest distance of
-    its line from ngspice's run with a tenth of the step, at x and at the
-    stored points on either side (a distance that passes through zero
-    where the two cross says nothing of the error there)."""
+    its line from ngspice's converged run, at x and at the stored points
+    on either side (a distance that passes through zero where the two
+    cross says nothing of the error there)."""
     lo, hi = bracket(xs, x)
     return max(abs(interpolate(xs, ys, t) - interpolate(fine_xs, fine_ys, t))
                for t in (xs[lo], x, xs[hi]))
@@ -353,8 +354,8 @@ def own_error(xs, ys, fine_xs, fine_ys, x):
 
 def compare_table(header, rows, block, kind, tol, finer=None):
     """The worst difference as a share of its tolerance with its column,
-    and the first failure's text (or None). finer: ngspice's transient of
-    the deck with a tenth of its maximum step."""
+    and the first failure's text (or None). finer: ngspice's converged
+    transient of the deck."""
     _, names, values = block
     if finer is not None:
         fine_xs = [r[0] for r in finer[2]]
@@ -432,24 +433,33 @@ def sweep_segments(values):
     return segments
 
 
-def with_finer_steps(text):
-    """The deck with its .TRAN's maximum step a tenth of ngspice's (the
-    given one, or the smaller of the print step and a fiftieth of the run),
-    or None without a .TRAN."""
+# ngspice's converged run of a deck: these tolerances, given after the
+# title and in place of the deck's on each option line, and a tenth of its
+# maximum step.
+TIGHT_OPTIONS = "reltol=1e-6 vntol=1e-9 abstol=1e-15"
+
+
+def converged(text):
+    """The deck as ngspice's converged run: its distance from ngspice's run
+    of the deck as written is that run's own error."""
     lines = text.splitlines()
-    for k, line in enumerate(lines):
+    out = lines[:1] + [".options " + TIGHT_OPTIONS]
+    for line in lines[1:]:
         fields = line.split()
-        if not fields or fields[0].lower() != ".tran":
-            continue
-        uic = [f for f in fields[1:] if f.lower() == "uic"]
-        values = [number(f) for f in fields[1:] if f.lower() != "uic"]
-        step, stop = values[0], values[1]
-        start = values[2] if len(values) > 2 else 0.0
-        tmax = values[3] if len(values) > 3 else min(step, (stop - start) / 50)
-        lines[k] = " ".join([".tran", f"{step:.17g}", f"{stop:.17g}", f"{start:.17g}",
+        word = fields[0].lower() if fields else ""
+        if word.startswith(".opt"):
+            line = re.sub(r"\s+(reltol|vntol|abstol)\s*=\s*\S+", "", line, flags=re.IGNORECASE)
+            line += " " + TIGHT_OPTIONS
+        elif word == ".tran":
+            uic = [f for f in fields[1:] if f.lower() == "uic"]
+            values = [number(f) for f in fields[1:] if f.lower() != "uic"]
+            step, stop = values[0], values[1]
+            start = values[2] if len(values) > 2 else 0.0
+            tmax = values[3] if len(values) > 3 else min(step, (stop - start) / 50)
+            line = " ".join([".tran", f"{step:.17g}", f"{stop:.17g}", f"{start:.17g}",
                              f"{tmax / 10:.17g}"] + uic)
-        return "\n".join(lines) + "\n"
-    return None
+        out.append(line)
+    return "\n".join(out) + "\n"
 
 
 def ngspice_run(deck, work):
@@ -548,11 +558,11 @@ def run_case(program, folder, name, work):
                 results.append(("variant", None, why))
         if TRAN in wanted:
             with open(os.path.join(work, tag + "_fine.cir"), "w") as f:
-                f.write(with_finer_steps(text))
+                f.write(converged(text))
             finer = ngspice_run(tag + "_fine.cir", work).get(TRAN)
             stored = next(b for b in blocks if b[0] == TRAN)
             if finer is None or finer[1] != stored[1]:
-                results.append((TRAN, None, "ngspice's finer run gives other vectors"))
+                results.append((TRAN, None, "ngspice's converged run gives other vectors"))
                 continue
         with open(os.path.join(work, tag + ".cir"), "w") as f:
             f.write(with_prints(text, [b for b in blocks if b[0] in PRINT_KEYWORD]))
