@@ -97,6 +97,25 @@ def interpolate(xs, ys, x):
     return ys[lo] + (x - xs[lo]) / (xs[hi] - xs[lo]) * (ys[hi] - ys[lo])
 
 
+class Tally:
+    """The worst difference as a share of its tolerance, and the first
+    failure printed."""
+
+    def __init__(self, label):
+        self.label, self.worst, self.where, self.failed = label, 0.0, "-", False
+
+    def add(self, what, got, want, d, allowed):
+        if d / allowed > self.worst:
+            self.worst, self.where = d / allowed, f"{what}: {got:.10g} vs {want:.10g}"
+        if d > allowed and not self.failed:
+            print(f"{self.label}: {what}: ours {got:.10g}, ngspice {want:.10g} (allowed {allowed:.3g})")
+            self.failed = True
+
+    def end(self, rows):
+        print(f"{self.label}: {rows} rows, worst {self.worst:.3g} of the tolerance ({self.where})")
+        return 1 if self.failed else 0
+
+
 def compare_linear(a):
     """AC (dB and phase pairs) or noise spectra, row by row at the same
     frequencies."""
@@ -105,7 +124,7 @@ def compare_linear(a):
     if not ours or len(ours) != len(theirs):
         print(f"{a.label}: {len(ours)} rows, ngspice {len(theirs)}")
         return 1
-    worst, where, failed = 0.0, "-", False
+    tally = Tally(a.label)
     for row, other in zip(ours, theirs):
         f = row[0][0]
         if len(row) != len(other) or abs(f - other[0][0]) > 1e-6 * f:
@@ -129,14 +148,8 @@ def compare_linear(a):
                 want, digits = want * scale, got_digit + want_digit * scale
                 allowed = math.degrees(min(relative, math.pi)) + digits
                 d = abs((got - want + 180) % 360 - 180)
-            if d / allowed > worst:
-                worst, where = d / allowed, f"{header[c]} at {f:g} Hz: {got:.10g} vs {want:.10g}"
-            if d > allowed and not failed:
-                print(f"{a.label}: {header[c]} at {f:g} Hz: ours {got:.10g}, ngspice {want:.10g}"
-                      f" (allowed {allowed:.3g})")
-                failed = True
-    print(f"{a.label}: {len(ours)} rows, worst {worst:.3g} of the tolerance ({where})")
-    return 1 if failed else 0
+            tally.add(f"{header[c]} at {f:g} Hz", got, want, d, allowed)
+    return tally.end(len(ours))
 
 
 def main():
@@ -171,40 +184,36 @@ def main():
     xs = [r[0][0] for r in theirs]
     fine_xs = [r[0][0] for r in fine] if fine else None
     span = xs[-1] - xs[0]
-    worst, where, failed = 0.0, "-", False
     for i, row in enumerate(ours):
         x = row[0][0]
         if x < xs[0] - 1e-12 * span or x > xs[-1] + 1e-12 * span:
             print(f"{a.label}: our row at {x:g} outside ngspice's rows")
             return 1
-        at_op = a.op == "all" or (a.op == "first" and i == 0)
-        if at_op and not any(abs(t - x) <= 1e-12 * max(span, abs(x)) for t in xs):
+        if (a.op == "all" or (a.op == "first" and i == 0)) and \
+                not any(abs(t - x) <= 1e-12 * max(span, abs(x)) for t in xs):
             print(f"{a.label}: no row of ngspice's at {x:g}")
             return 1
-        for c in range(1, columns + 1):
-            current = header[c].startswith("I(")
+    tally = Tally(a.label)
+    for c in range(1, columns + 1):
+        current = header[c].startswith("I(")
+        ys = [signs[c - 1] * r[c][0] for r in theirs]
+        fine_ys = [signs[c - 1] * r[c][0] for r in fine] if fine else None
+        for i, row in enumerate(ours):
+            x = row[0][0]
             got, got_digit = row[c]
-            ys = [signs[c - 1] * r[c][0] for r in theirs]
             want = interpolate(xs, ys, x)
-            digits = got_digit + max(r[c][1] for r in theirs)
-            if at_op:
+            lo, hi = bracket(xs, x)
+            digits = got_digit + max(theirs[lo][c][1], theirs[hi][c][1])
+            if a.op == "all" or (a.op == "first" and i == 0):
                 allowed = 1e-6 * abs(want) + (1e-12 if current else 1e-6) + digits
             else:
                 allowed = RELTOL * abs(want) + (ABSTOL if current else VNTOL) + digits
                 if fine:
-                    fine_ys = [signs[c - 1] * r[c][0] for r in fine]
-                    lo, hi = bracket(xs, x)
                     allowed += 2 * max(abs(interpolate(xs, ys, t) - interpolate(fine_xs, fine_ys, t))
                                        for t in (xs[lo], x, xs[hi]))
             d = abs(got - want)
-            if d / allowed > worst:
-                worst, where = d / allowed, f"{header[c]} at {x:g}: {got:.10g} vs {want:.10g}"
-            if d > allowed and not failed:
-                print(f"{a.label}: {header[c]} at {x:g}: ours {got:.10g}, ngspice {want:.10g}"
-                      f" (allowed {allowed:.3g})")
-                failed = True
-    print(f"{a.label}: {len(ours)} rows, worst {worst:.3g} of the tolerance ({where})")
-    return 1 if failed else 0
+            tally.add(f"{header[c]} at {x:g}", got, want, d, allowed)
+    return tally.end(len(ours))
 
 
 if __name__ == "__main__":

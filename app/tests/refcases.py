@@ -53,6 +53,8 @@ import subprocess
 import sys
 import tempfile
 
+from compare_rows import bracket, interpolate
+
 TRAN, AC, DC, OP = "Transient Analysis", "AC Analysis", "DC transfer characteristic", "Operating Point"
 TF = "Transfer Function"
 
@@ -285,29 +287,6 @@ def our_op(path):
                     except ValueError:
                         pass
     return values
-
-
-def bracket(xs, x):
-    lo, hi = 0, len(xs) - 1
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if xs[mid] <= x:
-            lo = mid
-        else:
-            hi = mid
-    return lo, hi
-
-
-def interpolate(xs, ys, x):
-    if x <= xs[0]:
-        return ys[0]
-    if x >= xs[-1]:
-        return ys[-1]
-    lo, hi = bracket(xs, x)
-    if xs[hi] == xs[lo]:
-        return ys[hi]
-    w = (x - xs[lo]) / (xs[hi] - xs[lo])
-    return ys[lo] + w * (ys[hi] - ys[lo])
 
 
 def column_meaning(header, names):
