@@ -3,7 +3,8 @@
 # rows of its numeric output with ngspice's .DC of the same deck: for every
 # value of the outer source one table with a row per sweep point, and at
 # every ngspice point our table (linearly interpolated between its rows)
-# within 0.5% of that branch's range of each printed quantity. Then a part
+# within what a converged point may be off (RELTOL of the value plus VNTOL,
+# or ABSTOL for a current) and the printed digits. Then a part
 # swept inside a swept temperature (against ngspice), a swept .PARAM and a
 # list sweep (against hand values), and a diode's series resistance swept
 # from 0 (against ngspice's operating point at each value). Exit 77
@@ -30,7 +31,9 @@ awk '$1 ~ /^[0-9]+$/ && NF == 5 { v[$1] = $2 " " $3 " " $4 " " $5 }
      $1 ~ /^[0-9]+$/ && NF == 3 { i[$1] = $3 }
      END { for (k = 0; k in v; k++) print int(k / 51), v[k], i[k] }' "$d"/ng.txt > "$d"/theirs.txt
 [ "$(wc -l < "$d"/theirs.txt)" -eq 204 ] || { echo "ngspice rows: $(wc -l < "$d"/theirs.txt)"; exit 1; }
-awk 'NR == FNR { n = ++count[$1]; x[$1, n] = $2; for (c = 1; c <= 4; c++) y[$1, n, c] = $(c + 2); next }
+awk 'function half(s,  m, e) { e = 0; if (match(s, /[eE][-+]?[0-9]+$/)) { e = substr(s, RSTART + 1) + 0; s = substr(s, 1, RSTART - 1) }
+       m = index(s, "."); return 0.5 * 10 ^ (e - (m ? length(s) - m : 0)) }
+     NR == FNR { n = ++count[$1]; x[$1, n] = $2; for (c = 1; c <= 4; c++) y[$1, n, c] = $(c + 2); next }
      { b = $1; m = ++points[b]; tx[b, m] = $2
        for (c = 1; c <= 4; c++) {
          ty[b, m, c] = $(c + 2)
@@ -51,11 +54,15 @@ awk 'NR == FNR { n = ++count[$1]; x[$1, n] = $2; for (c = 1; c <= 4; c++) y[$1, 
            for (c = 1; c <= 4; c++) {
              ours = y[b, k, c] + f * (y[b, k + 1, c] - y[b, k, c])
              e = ours - ty[b, m, c]; if (e < 0) e = -e
-             r = e / (hi[b, c] - lo[b, c]); if (r > worst) worst = r
-             if (r > 0.005) { print "V2 branch " b " at V1=" t " column " c ": " ours " vs " ty[b, m, c]; exit 1 }
+             # A converged point: RELTOL of the value plus VNTOL (ABSTOL
+             # for the current, column 4), and the printed digits.
+             want = ty[b, m, c] < 0 ? -ty[b, m, c] : ty[b, m, c]
+             tol = 1e-3 * want + (c == 4 ? 1e-12 : 1e-6) + half(y[b, k, c]) + half(ty[b, m, c])
+             r = e / tol; if (r > worst) worst = r
+             if (r > 1) { print "V2 branch " b " at V1=" t " column " c ": " ours " vs " ty[b, m, c]; exit 1 }
            }
          }
-       printf "DC sweep: 4 branches, 204 ngspice points, worst %.3g of the range\n", worst
+       printf "DC sweep: 4 branches, 204 ngspice points, worst %.3g of the tolerance\n", worst
      }' "$d"/ours.txt "$d"/theirs.txt
 # A part swept inside a swept temperature, against ngspice; a swept .PARAM
 # (the circuit generated again for each value) against the hand values
@@ -114,9 +121,9 @@ paste "$d"/part_ours.txt "$d"/part_theirs.txt | awk '
     if (n != 10) { print "part sweep rows: " n; exit 1 }
     for (i = 1; i <= n; i++) {
       e = a[i] - b[i]; if (e < 0) e = -e
-      if (x[i] != tx[i] || e > 0.005 * (hi - lo)) { print "part sweep row " i ": " x[i] " " a[i] " vs " tx[i] " " b[i]; exit 1 }
+      if (x[i] != tx[i] || e > 1e-3 * (b[i] < 0 ? -b[i] : b[i]) + 1e-6 + 1e-5 * (b[i] < 0 ? -b[i] : b[i])) { print "part sweep row " i ": " x[i] " " a[i] " vs " tx[i] " " b[i]; exit 1 }
     }
-    print "part and temperature: 10 rows within 0.5% of the range"
+    print "part and temperature: 10 rows within RELTOL + VNTOL and the printed digits"
   }'
 # The circuit made again for each value: its resistor's current is that
 # of the new circuit, 2 V / (RV + 1k).

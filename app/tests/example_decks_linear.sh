@@ -5,9 +5,11 @@
 # - the first transient row of a deck with .OP (its operating point), and
 #   every row of the DC sweep of a purely linear deck, within 1e-6 relative
 #   + 1 uV;
-# - transient and DC sweep columns within 0.5% of the column's range at
-#   every ngspice point (ours interpolated linearly);
-# - AC magnitude within 0.01 dB and phase within 0.1 degree.
+# - transient and DC sweep columns, AC magnitude and phase within the error
+#   a converged solution has (RELTOL of the value plus VNTOL or ABSTOL), the
+#   printed digits, and in a transient twice ngspice's own error at that
+#   time (its distance from its converged run, ngspice_env.sh), as
+#   compare_rows.py says.
 # Two features have no batch output of their own here, and are checked
 # against ngspice's printed values through hand values and our waveforms
 # instead: .TF (read only as the transfer-function tool's settings; the gain
@@ -75,70 +77,22 @@ theirs() {
     END { for (i = 0; i <= n; i++) if (i in row) print row[i] }' "$1"
 }
 
-status=0
-summary=""
+compare="$(dirname "$0")/compare_rows.py"
 echo "$cases" | while read -r deck switch analysis opcheck; do
   case $switch in /T) ext=TNO ;; /A) ext=ANO ;; /D) ext=DNO ;; esac
   ngdeck "$d/$deck.cir" "$analysis" > "$d/$deck.$analysis.ng.cir"
   (cd "$d" && ngspice -b "$deck.$analysis.ng.cir" > "$deck.$analysis.ng.txt" 2>/dev/null) || true
-  ours "$d/$deck.$ext" > "$d/ours.txt"
   theirs "$d/$deck.$analysis.ng.txt" > "$d/theirs.txt"
-  if [ "$analysis" = AC ]; then
-    # Columns in pairs: magnitude in dB, phase (ours degrees, ngspice radians).
-    awk -v name="$deck AC" 'NR == FNR { n++; x[n] = $1; for (k = 2; k <= NF; k++) v[n, k] = $k; cols = NF; next }
-      { m++
-        if (m > n) { print name ": ngspice has more rows"; bad = 1; exit }
-        f = x[m] - $1; if (f < 0) f = -f
-        if (f > 1e-6 * $1) { print name " row " m ": frequency " x[m] " vs " $1; bad = 1; exit }
-        if (NF != cols) { print name ": " cols - 1 " columns vs " NF - 1; bad = 1; exit }
-        for (k = 2; k <= NF; k += 2) {
-          g = v[m, k] - $k; if (g < 0) g = -g
-          p = v[m, k + 1] - $(k + 1) * 45 / atan2(1, 1)
-          while (p > 180) p -= 360; while (p < -180) p += 360; if (p < 0) p = -p
-          if (g > wg) wg = g; if (p > wp) wp = p
-          if (g > 0.01 || p > 0.1) { printf "%s at %g Hz, column %d: %s dB %s deg vs %s dB %s rad\n", name, $1, k - 1, v[m, k], v[m, k + 1], $k, $(k + 1); bad = 1 }
-        } }
-      END {
-        if (bad) exit 1
-        if (m == 0 || m != n) { print name ": " n " rows vs " m; exit 1 }
-        printf "%s: %d points, worst %.3g dB, %.3g degrees\n", name, m, wg, wp
-      }' "$d/ours.txt" "$d/theirs.txt" || status=1
-  else
-    # Ours interpolated at ngspice's points; tolerance 0.5% of the column's
-    # range, and the operating-point tolerance where the case asks for it.
-    awk -v name="$deck $analysis" -v opcheck="$opcheck" '
-      NR == FNR { n++; x[n] = $1; for (k = 2; k <= NF; k++) v[n, k] = $k; cols = NF; next }
-      { m++; t[m] = $1; for (k = 2; k <= NF; k++) { w[m, k] = $k
-          if (m == 1 || $k > hi[k]) hi[k] = $k; if (m == 1 || $k < lo[k]) lo[k] = $k }
-        if (NF != cols) { print name ": " cols - 1 " columns vs " NF - 1; bad = 1; exit } }
-      END {
-        if (bad) exit 1
-        if (n == 0 || m == 0) { print name ": " n " rows vs " m; exit 1 }
-        j = 1
-        for (i = 1; i <= m; i++) {
-          if (t[i] < x[1] - 1e-12 * (x[n] - x[1]) || t[i] > x[n] + 1e-12 * (x[n] - x[1])) { print name ": point " t[i] " outside our rows"; exit 1 }
-          while (j < n - 1 && x[j + 1] < t[i]) j++
-          a = x[j + 1] > x[j] ? (t[i] - x[j]) / (x[j + 1] - x[j]) : 0
-          for (k = 2; k <= cols; k++) {
-            ours = v[j, k] + a * (v[j + 1, k] - v[j, k])
-            e = ours - w[i, k]; if (e < 0) e = -e
-            r = hi[k] - lo[k]
-            if (r > 0 && e / r > worst) worst = e / r
-            if (e > 0.005 * r + 1e-12) { printf "%s at %g, column %d: %.10g vs %.10g (range %g)\n", name, t[i], k - 1, ours, w[i, k], r; exit 1 }
-            if (opcheck == "all" || (opcheck == "op" && i == 1)) {
-              if (a != 0 && a != 1) { print name ": no row of ours at " t[i]; exit 1 }
-              mag = w[i, k] < 0 ? -w[i, k] : w[i, k]
-              if (e > 1e-6 * mag + 1e-6) { printf "%s operating point at %g, column %d: %.10g vs %.7g\n", name, t[i], k - 1, ours, w[i, k]; exit 1 }
-              if (mag > 0 && e / mag > wop) wop = e / mag
-            }
-          }
-        }
-        printf "%s: %d points, worst %.3g of the range", name, m, worst
-        if (opcheck != "-") printf ", operating point worst %.3g relative", wop
-        printf "\n"
-      }' "$d/ours.txt" "$d/theirs.txt" || status=1
-  fi
-  [ $status = 0 ] || echo failed > "$d"/failed
+  case $opcheck in op) op="--op first" ;; all) op="--op all" ;; *) op= ;; esac
+  case $analysis in
+    AC) python3 "$compare" "$deck AC" ac "$d/$deck.$ext" "$d/theirs.txt" --radians ;;
+    DC) python3 "$compare" "$deck DC" dc "$d/$deck.$ext" "$d/theirs.txt" $op ;;
+    TRAN)
+      converged_deck < "$d/$deck.$analysis.ng.cir" > "$d/$deck.fine.ng.cir"
+      (cd "$d" && ngspice -b "$deck.fine.ng.cir" > "$deck.fine.ng.txt" 2>/dev/null) || true
+      theirs "$d/$deck.fine.ng.txt" > "$d/fine.txt"
+      python3 "$compare" "$deck TRAN" tran "$d/$deck.$ext" "$d/theirs.txt" "$d/fine.txt" $op ;;
+  esac || echo failed > "$d"/failed
 done
 
 [ ! -f "$d"/failed ]

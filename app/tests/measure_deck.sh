@@ -4,7 +4,8 @@
 # printed curve over a result, a measurement block with texts mixing
 # circuit quantities and results, and a window bound named by a .PARAM. Then the measurement example deck: its
 # "Measurement Values" against the results of ngspice's .meas on the same
-# deck (within 0.5 %) and against the hand values (within 0.1 %): the RC
+# deck (within 0.1 % and the ngspice value's own distance from the hand
+# value) and against the hand values (within 0.1 %): the RC
 # stage's 10-90 % rise time tau ln 9, its half-way time t0 + tau ln 2, its
 # value at 2 ms, its average and RMS over 1-5 ms; the RLC stage's overshoot
 # 1 + exp(-alpha pi / wd), its first trough 1 - exp(-2 alpha pi / wd), the
@@ -188,7 +189,10 @@ awk 'BEGIN {
        want = ng[name] + 0; rel = (ours - want) / want; if (rel < 0) rel = -rel
        h = hand[name]; hrel = (ours - h) / h; if (hrel < 0) hrel = -hrel
        printf "%-11s ours %.6e  ngspice %.6e (%.4f%%)  hand %.6e (%.4f%%)\n", name, ours, want, 100 * rel, h, 100 * hrel
-       if (rel > 0.005 || hrel > 0.001) bad = 1 }
+       # Ours within 0.1% of the hand value, and of the ngspice value within
+       # that plus the distance of the ngspice value from the hand value.
+       own = (want - h) / h; if (own < 0) own = -own
+       if (rel > own + 0.001 || hrel > 0.001) bad = 1 }
      END { if (n != 9) bad = 1; exit bad }' "$d"/theirs.txt "$d"/ours.txt
 # The AC sweep's measurements against ngspice's .meas of the same sweep
 # (its dB and magnitude written as VDB and VM), within 0.1 %.

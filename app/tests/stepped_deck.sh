@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the stepped example decks in batch and compares the operating point of
 # every case with a separate ngspice run of the same circuit at that case's
-# values: within 0.5 % of the range of the values over the cases. The divider
+# values (ngspice has no .STEP: each case is written out as its own deck):
+# within 1e-6 relative + 1 uV and the printed digits. The divider
 # steps a part and a .PARAM (nested, the last .STEP fastest; V(OUT) is the
 # capacitor's voltage), the other deck the temperature (V(OUT) is R2's).
 # Exit 77 (skipped) without ngspice unless ORVX_REQUIRE_NGSPICE is set.
@@ -21,13 +22,15 @@ ours() {
        $1 == "Instance:" && $2 == inst && !taken { want = 1; next }
        want && $1 == "V" { print title "|" $col; want = 0; taken = 1 }' "$1"
 }
-# Values agree within 0.5 % of the range of ngspice's values.
+# Values agree within the operating-point tolerance (1e-6 relative + 1 uV)
+# and half a unit of the last digit each prints.
 compare() {
   cut -d'|' -f2 "$1" | paste -d' ' - "$2" | awk '
-    { a[NR] = $1 + 0; b[NR] = $2 + 0; if (NR == 1 || b[NR] < lo) lo = b[NR]; if (NR == 1 || b[NR] > hi) hi = b[NR] }
-    END { tol = 0.005 * (hi - lo); bad = 0
-          for (i = 1; i <= NR; i++) { e = a[i] - b[i]; if (e < 0) e = -e; if (e > tol) { print "case " i ": " a[i] " vs " b[i]; bad = 1 } }
-          exit bad }'
+    function half(s,  m, e) { e = 0; if (match(s, /[eE][-+]?[0-9]+$/)) { e = substr(s, RSTART + 1) + 0; s = substr(s, 1, RSTART - 1) }
+      m = index(s, "."); return 0.5 * 10 ^ (e - (m ? length(s) - m : 0)) }
+    { a = $1 + 0; b = $2 + 0; tol = 1e-6 * (b < 0 ? -b : b) + 1e-6 + half($1) + half($2)
+      e = a - b; if (e < 0) e = -e; if (e > tol) { print "case " NR ": " $1 " vs " $2; bad = 1 } }
+    END { exit bad }'
 }
 ngspice_out() {
   ngspice -b "$1" 2>/dev/null | awk '$1 == "out" && NF == 2 { print $2; exit }'
@@ -45,7 +48,7 @@ for rl in 1k 3k; do
   done
 done
 cat "$d"/theirs.txt
-# Titles name the case's values in order; values agree within 0.5 % of range.
+# Titles name the case's values in order; values agree.
 expected="RL=1K RV=1K
 RL=1K RV=2K
 RL=3K RV=1K
