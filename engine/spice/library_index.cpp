@@ -320,7 +320,7 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-      ReportMessage(context, 0, "EF", kResultFileError + ec.value(), "%s", folder.string().c_str());
+      ReportMessage(context, 0, "E", kResultFileError + ec.value(), folder.string().c_str());
       return kResultReported;
     }
     std::string flat;
@@ -467,7 +467,7 @@ int IndexCircuitDocument(CThread* context, const std::string& path, int chainFla
   for (const LibraryPage& page : pages) {
     CTextFile source;
     if (int rc = source.OpenMemoryText(page.text); rc != 0) {
-      ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
+      ReportMessage(context, 0, "E", rc, path.c_str());
       return kResultReported;
     }
     source.section = page.section;
@@ -520,7 +520,7 @@ bool LibraryIndexGenerationRunning() { return g_indexGenerationRunning.load() !=
 int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const std::string& indexPath,
                          int chainFlag, const OpenDocumentText& documents) {
   if (int rc = CheckFilePath(masterPath.c_str()); rc != 0 && rc != kPathWithoutFolder) {
-    ReportMessage(context, 0, "EF", rc, "%s", masterPath.c_str());
+    ReportMessage(context, 0, "E", rc, masterPath.c_str());
     return kResultReported;
   }
   // The master open elsewhere with unsaved changes is saved first (when the
@@ -529,7 +529,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     if (int rc = SaveModifiedLibraryDocument(context, masterPath); rc != 0) return rc;
   const bool masterUnsaved = UnsavedText(documents, masterPath).has_value();
   if (LibraryFileTime(masterPath) == 0 && !masterUnsaved && !LibraryDocuments().IsOpen(masterPath)) {
-    ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", masterPath.c_str());
+    ReportMessage(context, 0, "E", kResultFileError + ENOENT, masterPath.c_str());
     return kResultReported;
   }
   IndexBuildScope scope;
@@ -565,7 +565,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     if (int rc = unsaved ? source.OpenMemoryText(*unsaved)
                          : source.OpenSourceDefault(path.c_str(), kLoadWithTrailer);
         rc != 0) {
-      ReportMessage(context, 0, "EF", rc, "%s", path.c_str());
+      ReportMessage(context, 0, "E", rc, path.c_str());
       result = kResultReported;
       break;
     }
@@ -609,7 +609,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
   // system the search cannot trust: it would be rebuilt on every search.
   const std::int64_t indexTime = LibraryFileTime(indexPath);
   if (indexTime == 0) {
-    ReportMessage(context, 0, "EF", kResultFileError + ENOENT, "%s", indexPath.c_str());
+    ReportMessage(context, 0, "E", kResultFileError + ENOENT, indexPath.c_str());
     return kResultReported;
   }
   if (indexTime < ProgramFileTime()) {

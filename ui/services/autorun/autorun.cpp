@@ -350,6 +350,8 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
       ++batch.totalCircuits;
       if (g_host->PollStop()) batch.stop = true;
       if (batch.runningPass && !doc && !ibis) {
+        // The opener reported why; a deck that cannot be read is a failed run.
+        ++batch.runsWithErrors;
         if (batch.stop) {
           EndAutoRun();
           break;

@@ -1,0 +1,72 @@
+#!/bin/sh
+# Bad input through the batch program, one batch each: a command line that
+# names something that is no deck, decks whose text cannot be read as lines,
+# values that are not numbers and sweeps too large to run. Every case must end
+# within its time limit with a clear message in the report (what is wrong,
+# and where), one run with errors and a non-zero exit code.
+program=$(readlink -f "$1")
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+failures=0
+tab=$(printf '\t')
+
+# name, the command-file line (run from $d), then the patterns (extended
+# regular expressions) the report must hold. The files the line names are
+# made before the call.
+check() {
+  name="$1"; line="$2"; shift 2
+  echo "$line" > "$d/$name.txt"
+  (cd "$d" && HOME="$d" timeout 30 "$program" @"$d/$name.txt" /QUIET > "$d/$name.out" 2>&1)
+  code=$?
+  report="$d/$name.DOC"
+  if [ "$code" -eq 124 ]; then echo "$name: does not end"; failures=$((failures + 1)); return; fi
+  if [ "$code" -eq 0 ] || [ "$code" -ge 128 ]; then
+    echo "$name: exit code $code"; cat "$report"; failures=$((failures + 1)); return
+  fi
+  if ! grep -q 'Total runs with Error/Warnings [1-9]' "$report"; then
+    echo "$name: the report counts no run with errors"; cat "$report"; failures=$((failures + 1)); return
+  fi
+  for pattern in "$@"; do
+    if ! grep -Eq "$pattern" "$report"; then
+      echo "$name: the report lacks /$pattern/"; cat "$report"; failures=$((failures + 1)); return
+    fi
+  done
+}
+# A deck of the given text (printf format) and its check.
+deck() {
+  name="$1"; run="$2"; text="$3"; shift 3
+  printf "$text" > "$d/$name.cir"
+  check "$name" "$name.cir $run" "$@"
+}
+rc='%s\nV1 1 0 DC 1 AC 1\nR1 1 0 1k\n%s\n.END\n'
+
+# What the command line names is not a deck.
+check missing_deck 'nosuch.cir /T' "No such file or directory '.*nosuch.cir'"
+mkdir "$d/folder.cir"
+check folder_deck 'folder.cir /T' "Is a directory '.*folder.cir'"
+check device_deck '/dev/zero /T' "'/dev/zero' is not a regular file"
+: > "$d/empty.cir"
+check empty_deck 'empty.cir /T' "The deck .*empty.cir holds no text"
+printf '\n  \n' > "$d/blank.cir"
+check blank_deck 'blank.cir /T' "The deck .*blank.cir holds no text"
+# Lines ended by CR alone are lines: the deck runs (its error is its own).
+deck cr_lines /T 'cr only\rV1 1 0 DC 1\rR1 1 0 1k\rR2 1 0\r.TRAN 1u 10u\r.END\r' \
+  'A value is missing' "Part:${tab}R2" "Line:${tab}4"
+
+# A library or include that is no file is refused at once, never read.
+mkfifo "$d/pipe.lib"
+deck include_device /T "$(printf "$rc" 'include device' '.LIB /dev/zero\n.TRAN 1u 10u')" \
+  "'/DEV/ZERO' is not a regular file" "File:${tab}.*/include_device.cir" "Line:${tab}4"
+deck include_pipe /T "$(printf "$rc" 'include pipe' ".INCLUDE $d/pipe.lib\n.TRAN 1u 10u")" \
+  "PIPE.LIB' is not a regular file" "Line:${tab}4"
+
+# Text that is not of this program's character set.
+printf 'wide\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' | iconv -t UTF-16 > "$d/wide_bom.cir"
+check wide_bom 'wide_bom.cir /T' 'UTF-16' "File:${tab}.*/wide_bom.cir"
+printf 'wide\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' | iconv -t UTF-16LE > "$d/wide.cir"
+check wide 'wide.cir /T' 'UTF-16' "File:${tab}.*/wide.cir"
+iconv -t UTF-16 < "$d/blank.cir" > "$d/wide.lib"
+deck include_wide /T "$(printf "$rc" 'include wide' ".INCLUDE $d/wide.lib\n.TRAN 1u 10u")" \
+  "WIDE.LIB' is UTF-16 text" "File:${tab}.*/include_wide.cir" "Line:${tab}4"
+
+exit $failures
