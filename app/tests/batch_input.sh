@@ -69,4 +69,16 @@ iconv -t UTF-16 < "$d/blank.cir" > "$d/wide.lib"
 deck include_wide /T "$(printf "$rc" 'include wide' ".INCLUDE $d/wide.lib\n.TRAN 1u 10u")" \
   "WIDE.LIB' is UTF-16 text" "File:${tab}.*/include_wide.cir" "Line:${tab}4"
 
+# Analysis limits that make no sweep, with the line that gives them.
+deck ac_no_points /A "$(printf "$rc" 'no points' '.AC DEC 0 1 1k')" \
+  'number of points of .AC must be above 0' "File:${tab}.*/ac_no_points.cir" "Line:${tab}4"
+deck ac_lin_no_points /A "$(printf "$rc" 'no points' '.AC LIN 0 1 1k')" \
+  'number of points of .AC must be above 0' "Line:${tab}4"
+
+# Sweeps too large to run end at once with a message.
+deck ac_too_many /A "$(printf "$rc" 'too many' '.AC LIN 1e12 1 1k')" 'would take 1e\+12 points'
+deck dc_too_many /D "$(printf "$rc" 'too many' '.DC V1 0 1 1e-300')" 'would take 1e\+300 points'
+deck dc_step_lost /D "$(printf "$rc" 'too many' '.DC V1 1e20 2e20 1')" 'would take inf points'
+deck tran_too_long /T "$(printf "$rc" 'too long' '.TRAN 1u 1e300')" 'The time step became too small'
+deck tran_too_many_steps /T "$(printf "$rc" 'too many' '.TRAN 1u 1 0 1e-8')" 'takes 1e\+008 maximum steps'
 exit $failures

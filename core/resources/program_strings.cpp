@@ -81,6 +81,8 @@ constexpr StringEntry kProgramStrings[] = {
     {10481, "%E'%s' is not a regular file: a device, a pipe or a socket is not read as text."},
     {10482, "%E'%s' is UTF-16 text; this program reads 8-bit text (ASCII or UTF-8): save it in one of those."},
     {10483, "%EThe deck %s holds no text."},
+    {10484, "%EThe sweep would take %s points, more than the %s a sweep may take: give a larger step or fewer points."},
+    {10485, "%EThe number of points of .AC must be above 0."},
     {10500, "%EThe circuit has no source usable for a distortion analysis."},
     {10592, "%EThe capacitance or inductance cannot be derived from the expression of %s."},
     {10593, "%WThe AC analysis takes %s at its operating-point value in this source: the source's dependence on its small-signal change is left out."},

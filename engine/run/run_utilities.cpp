@@ -249,6 +249,15 @@ void ShowRunErrorPlace(CThread* context, int placeKind, int fieldType, int row, 
   ShowRunError(context, placeKind, fieldType, row, text, nullptr, code, context1, context2);
 }
 
+int CheckSweepPointCount(CThread* context, int fieldType, const char* fieldText, double points) {
+  if (points <= kMaxSweepPoints) return 0;
+  char count[32], limit[32];
+  std::snprintf(count, sizeof count, "%.3g", points);
+  std::snprintf(limit, sizeof limit, "%.0f", kMaxSweepPoints);
+  ShowRunErrorPlace(context, 1, fieldType, -1, fieldText, kMsgTooManySweepPoints, count, limit);
+  return kErrAlreadyReported;
+}
+
 void ReportRunOutOfMemory() {
   CThread* context = GetCurrentThreadContext();
   CG2DDoc* plot = context ? context->runPlotDocument : GetRunDocument();

@@ -180,6 +180,8 @@ int ReadAcCommand(SpiceStatementContext& context, std::string_view line) {
     first = 1;
   ac.acStepKind = kind == 1 ? 1 : 2;
   const double count = Number(fields[first]);
+  // No points (or a count that is no number) would run a sweep of one point.
+  if (kind != 0 && !(count > 0)) return ReportLine(Reader(context).Thread(), line, kMsgAcNoPoints);
   const double start = Number(fields[first + 1]);
   const double stop = Number(fields[first + 2]);
   if (kind <= 1) {
