@@ -68,6 +68,8 @@ check wide 'wide.cir /T' 'UTF-16' "File:${tab}.*/wide.cir"
 iconv -t UTF-16 < "$d/blank.cir" > "$d/wide.lib"
 deck include_wide /T "$(printf "$rc" 'include wide' ".INCLUDE $d/wide.lib\n.TRAN 1u 10u")" \
   "WIDE.LIB' is UTF-16 text" "File:${tab}.*/include_wide.cir" "Line:${tab}4"
+deck control_node /T 'control\nV1 1 0 DC 1\nR1 1 \001a 1k\nR2 \001a 0 1k\n.TRAN 1u 10u\n.END\n' \
+  'control character, which cannot stand in a node name' "File:${tab}.*/control_node.cir" "Line:${tab}3"
 
 # Analysis limits that make no sweep, with the line that gives them.
 deck ac_no_points /A "$(printf "$rc" 'no points' '.AC DEC 0 1 1k')" \
