@@ -253,6 +253,8 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == analysis) TakeBatchPlotRows(*plot, target.analyses[type]);
     for (int f = 0; f < kStatementLimitFields; ++f)
       if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
+    plot->statementFile = target.analyses[type].statementFile;
+    plot->statementLine = target.analyses[type].statementLine;
     // The frequency steps of .AC (LIN, or DEC and OCT) and the sweep
     // methods of .DC (linear, log or list; none for an absent second sweep).
     const AnalysisStatementLimits& read = target.analyses[type];

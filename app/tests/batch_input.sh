@@ -76,9 +76,13 @@ deck ac_no_points /A "$(printf "$rc" 'no points' '.AC DEC 0 1 1k')" \
   'number of points of .AC must be above 0' "File:${tab}.*/ac_no_points.cir" "Line:${tab}4"
 deck ac_lin_no_points /A "$(printf "$rc" 'no points' '.AC LIN 0 1 1k')" \
   'number of points of .AC must be above 0' "Line:${tab}4"
+deck tran_no_stop /T "$(printf "$rc" 'no stop' '.TRAN 1u 0')" \
+  'The time range needs TMAX above 0' "File:${tab}.*/tran_no_stop.cir" "Line:${tab}4"
+deck ac_from_zero /A "$(printf "$rc" 'from zero' '.AC DEC 10 0 1k')" \
+  'cannot start or end at 0' "File:${tab}.*/ac_from_zero.cir" "Line:${tab}4"
 
 # Sweeps too large to run end at once with a message.
-deck ac_too_many /A "$(printf "$rc" 'too many' '.AC LIN 1e12 1 1k')" 'would take 1e\+12 points'
+deck ac_too_many /A "$(printf "$rc" 'too many' '.AC LIN 1e12 1 1k')" 'would take 1e\+12 points' "Line:${tab}4"
 deck dc_too_many /D "$(printf "$rc" 'too many' '.DC V1 0 1 1e-300')" 'would take 1e\+300 points'
 deck dc_step_lost /D "$(printf "$rc" 'too many' '.DC V1 1e20 2e20 1')" 'would take inf points'
 deck tran_too_long /T "$(printf "$rc" 'too long' '.TRAN 1u 1e300')" 'The time step became too small'

@@ -108,6 +108,10 @@ struct AnalysisStatementLimits {
   ParamRef stepRecords[kStatementStepRecords];
   std::int32_t monteCarloOptions = 0;
   std::string runsText, seedText;
+  // Where the analysis statement stands (.TRAN, .AC, .DC), so that a limit
+  // refused when the run starts names its file and line; empty when none.
+  std::string statementFile;
+  std::int32_t statementLine = 0;
 };
 
 // The plot documents of a circuit as the statements see them.
