@@ -1,13 +1,14 @@
 #!/bin/sh
 # Bad input through the batch program, one batch each: a command line that
-# names something that is no deck, decks whose text cannot be read as lines,
-# values that are not numbers and sweeps too large to run. Every case must end
-# within its time limit with a clear message in the report (what is wrong,
-# and where), one run with errors and a non-zero exit code.
+# names something that is no deck, decks and libraries whose text cannot be
+# read as lines, limits that make no sweep and sweeps too large to run. Every
+# case must end within its time limit with a clear message in the report
+# (what is wrong, and where), one run with errors and a non-zero exit code.
 program=$(readlink -f "$1")
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 failures=0
+. "$(dirname "$0")/batch_expect.sh"
 tab=$(printf '\t')
 
 # name, the command-file line (run from $d), then the patterns (extended
@@ -17,20 +18,7 @@ check() {
   name="$1"; line="$2"; shift 2
   echo "$line" > "$d/$name.txt"
   (cd "$d" && HOME="$d" timeout 30 "$program" @"$d/$name.txt" /QUIET > "$d/$name.out" 2>&1)
-  code=$?
-  report="$d/$name.DOC"
-  if [ "$code" -eq 124 ]; then echo "$name: does not end"; failures=$((failures + 1)); return; fi
-  if [ "$code" -eq 0 ] || [ "$code" -ge 128 ]; then
-    echo "$name: exit code $code"; cat "$report"; failures=$((failures + 1)); return
-  fi
-  if ! grep -q 'Total runs with Error/Warnings [1-9]' "$report"; then
-    echo "$name: the report counts no run with errors"; cat "$report"; failures=$((failures + 1)); return
-  fi
-  for pattern in "$@"; do
-    if ! grep -Eq "$pattern" "$report"; then
-      echo "$name: the report lacks /$pattern/"; cat "$report"; failures=$((failures + 1)); return
-    fi
-  done
+  expect_refused "$name" $? "$d/$name.DOC" "$@"
 }
 # A deck of the given text (printf format) and its check.
 deck() {
