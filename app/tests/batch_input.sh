@@ -73,6 +73,8 @@ deck ac_from_zero /A "$(printf "$rc" 'from zero' '.AC DEC 10 0 1k')" \
 deck ac_too_many /A "$(printf "$rc" 'too many' '.AC LIN 1e12 1 1k')" 'would take 1e\+12 points' "Line:${tab}4"
 deck dc_too_many /D "$(printf "$rc" 'too many' '.DC V1 0 1 1e-300')" 'would take 1e\+300 points'
 deck dc_step_lost /D "$(printf "$rc" 'too many' '.DC V1 1e20 2e20 1')" 'would take inf points'
-deck tran_too_long /T "$(printf "$rc" 'too long' '.TRAN 1u 1e300')" 'The time step became too small'
+deck tran_too_long /T "$(printf "$rc" 'too long' '.TRAN 1u 1e300')" 'maximum steps, which can take very long'
 deck tran_too_many_steps /T "$(printf "$rc" 'too many' '.TRAN 1u 1 0 1e-8')" 'takes 1e\+008 maximum steps'
+# A circuit without charges is stepped at the print step: 1e8 steps here.
+deck tran_print_steps /T "$(printf "$rc" 'print steps' '.TRAN 1u 100')" 'takes 1e\+008 maximum steps'
 exit $failures
