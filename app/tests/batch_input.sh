@@ -64,6 +64,8 @@ deck ac_no_points /A "$(printf "$rc" 'no points' '.AC DEC 0 1 1k')" \
   'number of points of .AC must be above 0' "File:${tab}.*/ac_no_points.cir" "Line:${tab}4"
 deck ac_lin_no_points /A "$(printf "$rc" 'no points' '.AC LIN 0 1 1k')" \
   'number of points of .AC must be above 0' "Line:${tab}4"
+deck tran_step_no_number /T "$(printf "$rc" 'no number' '.TRAN NaN 1m')" \
+  'The print step NAN of .TRAN is not a number' "File:${tab}.*/tran_step_no_number.cir" "Line:${tab}4"
 deck tran_no_stop /T "$(printf "$rc" 'no stop' '.TRAN 1u 0')" \
   'The time range needs TMAX above 0' "File:${tab}.*/tran_no_stop.cir" "Line:${tab}4"
 deck ac_from_zero /A "$(printf "$rc" 'from zero' '.AC DEC 10 0 1k')" \

@@ -84,6 +84,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10484, "%EThe sweep would take %s points, more than the %s a sweep may take: give a larger step or fewer points."},
     {10485, "%EThe number of points of .AC must be above 0."},
     {10486, "%EThe line holds a control character, which cannot stand in a node name or a value: %s"},
+    {10487, "%EThe print step %s of .TRAN is not a number."},
     {10500, "%EThe circuit has no source usable for a distortion analysis."},
     {10592, "%EThe capacitance or inductance cannot be derived from the expression of %s."},
     {10593, "%WThe AC analysis takes %s at its operating-point value in this source: the source's dependence on its small-signal change is left out."},

@@ -153,7 +153,11 @@ int ReadTranCommand(SpiceStatementContext& context, std::string_view line) {
   if (!*fields[2]) {
     if (tran) tran->limits[kTranTRange] = fields[1];
   } else if (tran) {
-    const double step = Number(fields[1]);
+    // The print step only sets the number of points: a text that is no
+    // number (.TRAN NaN 1m) would leave the default count without a word.
+    int notNumber = 0;
+    const double step = ParseNumber(fields[1], &notNumber);
+    if (notNumber && fields[1][0] != '{') return ReportLine(thread, line, kMsgTranStepNotNumber, {fields[1]});
     // A negative print step or time would be read as a one-point run.
     for (int i : {1, 2, 3})
       if (*fields[i] && !isUic(i) && Number(fields[i]) < 0) return ReportLine(thread, line, kMsgTranTimeNegative);

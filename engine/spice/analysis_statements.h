@@ -58,6 +58,7 @@ inline constexpr int kMsgReltolTimeNegative = 10977;
 inline constexpr int kMsgReltolTimeMissing = 10978;
 inline constexpr int kMsgTranTimeNegative = 10979;
 inline constexpr int kMsgAcNoPoints = 10485;
+inline constexpr int kMsgTranStepNotNumber = 10487;
 inline constexpr int kMsgParameterMissingEquals = 11901;
 inline constexpr int kMsgUnknownPssKey = 11903;
 // The analysis comment of a written .STEP line: this id plus the analysis type.
