@@ -9,6 +9,7 @@
 
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
+#include "core/files/text_file.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
@@ -44,22 +45,25 @@ bool IsDeckExtension(const std::string& ext) {
   return std::any_of(std::begin(kDecks), std::end(kDecks), [&](const char* e) { return ext == e; });
 }
 
-bool FileExists(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return static_cast<bool>(in);
-}
+// Asks the file system only: opening a pipe to test it would wait for a writer.
+bool FileExists(const std::string& path) { return FileAccessError(path) == 0; }
 
 CCTDoc* AsCircuit(CDoc* doc) { return dynamic_cast<CCTDoc*>(doc); }
 
-// Reads a whole text file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* text) {
+// Reads a whole deck as text lines: 0, or the result code of what is wrong
+// with it (not a regular file, unreadable, UTF-16, nothing but blanks).
+int ReadDeckText(const std::string& path, std::string* text) {
+  if (const int code = RegularFileError(path)) return code;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return FileAccessError(path) ? FileAccessError(path) : kErrAccessDenied;
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  if (in.bad()) return false;
+  if (in.bad()) return kFileErrorBase + 5;  // an input/output error
   *text = buffer.str();
-  return true;
+  if (IsUtf16Text(*text)) return kErrUtf16Text;
+  if (text->find_first_not_of(" \t\r\n\f\v\x1a") == std::string::npos) return kErrEmptyDeck;
+  TakeCrOnlyLineEnds(text->data(), text->size());
+  return 0;
 }
 
 }  // namespace
@@ -98,21 +102,25 @@ std::string ProgramBatchHost::DocumentPath(CDoc* doc) {
 }
 
 CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
+  // What is wrong with the file itself comes first: a missing deck is
+  // reported as missing whatever its name.
+  if (const int code = RegularFileError(path)) {
+    ReportMessage(nullptr, 0, "EM", code, "File:", path.c_str(), path.c_str());
+    return nullptr;
+  }
   if (kind != kKindSpiceText) {
-    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), kErrInvalidArgument, path.c_str());
+    ReportMessage(nullptr, 0, "EM", kErrInvalidArgument, "File:", path.c_str(), path.c_str());
     return nullptr;
   }
   std::string text;
-  if (!ReadWholeFile(path, &text)) {
-    const int access = FileAccessError(path);
-    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), access ? access : kErrInvalidArgument,
-                  path.c_str());
+  if (const int read = ReadDeckText(path, &text)) {
+    ReportMessage(nullptr, 0, "EM", read, "File:", path.c_str(), path.c_str());
     return nullptr;
   }
   int code = 0;
   CCTDoc* circuit = NewCTDocument(kDocSpiceText, &code);
   if (!circuit) {
-    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code ? code : kErrOutOfMemory, path.c_str());
+    ReportMessage(nullptr, 0, "E", code ? code : kErrOutOfMemory, path.c_str());
     return nullptr;
   }
   circuit->pathName = path;
@@ -130,7 +138,7 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   CircuitPage* page = zero ? zero->GetPage(0, 0) : nullptr;
   if (zero && !page && zero->AddPage(0, kPageText, "Text", false) == 0) page = zero->GetPage(0, 0);
   if (!page || !page->textWindow || !CreatePlotDocuments(circuit, 0)) {
-    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code ? code : kErrOutOfMemory, path.c_str());
+    ReportMessage(nullptr, 0, "E", code ? code : kErrOutOfMemory, path.c_str());
     CloseAndDeleteDocument(circuit);
     return nullptr;
   }
@@ -140,7 +148,7 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
 }
 
 CDoc* ProgramBatchHost::OpenModelProgramDocument(const std::string& path) {
-  ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), kErrInvalidArgument, path.c_str());
+  ReportMessage(nullptr, 0, "E", kErrInvalidArgument, path.c_str());
   return nullptr;
 }
 
@@ -182,17 +190,6 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
   plot->runMode = lineMode == 8 ? 0 : plot->runMode;
   if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot))
     if (const int code = SetupBatchCurves(*circuit, *limits)) return code;
-  // "/D" on a deck without .DC: the sweep has no variable. Say so, and
-  // where the operating point of such a deck is found.
-  CThread* zero = GetDocThread(circuit);
-  if (plot->analysisKind == kAnalysisDC && zero && zero->documentKind == kDocSpiceText &&
-      plot->LimitFieldText(kDCFieldName1).find_first_not_of(" \t") == std::string::npos) {
-    ReportMessage(
-        zero, 0, "f%SZ", circuit->pathName.c_str(),
-        "%EThe deck has no .DC statement, so /D has nothing to sweep. For its operating point, put .OP "
-        "in the deck and run it with /T: the numeric output (.TNO) lists it.");
-    return kErrAlreadyReported;
-  }
   return plot->RunAnalysis(plot->analysisKind);
 }
 
@@ -202,13 +199,7 @@ BatchRunFigures ProgramBatchHost::RunFigures(CDoc* doc) {
   CThread* zero = circuit ? GetDocThread(circuit) : nullptr;
   if (!zero) return f;
   f.analogNodes = static_cast<std::uint32_t>(std::max(zero->nodeCount, 0));
-  // The solver figures of the run: every context's work, from the analysis
-  // document that totalled them.
-  if (const CG2DDoc* plot = circuit->currentAnalysisDoc) {
-    f.iterations = static_cast<std::uint64_t>(std::max<std::int64_t>(plot->totalIterations, 0));
-    f.rejected = static_cast<std::uint64_t>(std::max(plot->rejectedSolutions, 0));
-    f.solutions = static_cast<std::uint64_t>(std::max<std::int64_t>(plot->totalSolutions, 0));
-  }
+  f.iterations = static_cast<std::uint64_t>(std::max<std::int64_t>(zero->totalIterations, 0));
   f.setupMs = static_cast<double>(circuit->setupTimeMs);
   f.accumulatorMs[0] = zero->solveTime;
   f.accumulatorMs[4] = zero->loadTime;
@@ -262,6 +253,8 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == analysis) TakeBatchPlotRows(*plot, target.analyses[type]);
     for (int f = 0; f < kStatementLimitFields; ++f)
       if (!target.analyses[type].limits[f].empty()) plot->limitStrings[f] = target.analyses[type].limits[f];
+    plot->statementFile = target.analyses[type].statementFile;
+    plot->statementLine = target.analyses[type].statementLine;
     // The frequency steps of .AC (LIN, or DEC and OCT) and the sweep
     // methods of .DC (linear, log or list; none for an absent second sweep).
     const AnalysisStatementLimits& read = target.analyses[type];

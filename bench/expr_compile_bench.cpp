@@ -47,6 +47,23 @@ void BM_CompileLongAndShare(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileLongAndShare);
 
+// Sharing in a long sum of distinct costly terms (and a few repeats): each
+// costly node looks for its repeats among all the nodes before it.
+void BM_ShareDistinctTerms(benchmark::State& state) {
+  orvx::ExprNameTable names = Names();
+  std::string text = "EXP(A*2)";
+  for (int i = 1; i < state.range(0); ++i) text += "+EXP(A*" + std::to_string(i % 997 + 3) + ")*B";
+  orvx::CRPNHeader header;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Compile(text, header, names);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(header.ShareCommonSubexpressions(0));
+  }
+  state.counters["nodes"] = static_cast<double>(header.nodeCount);
+}
+BENCHMARK(BM_ShareDistinctTerms)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+
 // N is the number of generated terms; the text grows in proportion.
 template <std::string (*Make)(int)>
 void BM_CompileGenerated(benchmark::State& state) {

@@ -167,6 +167,16 @@ int DispatchSpiceLine(SpiceStatementContext& context, std::string_view statement
       row != nullptr && row->reader != ElementReader::kNone) {
     const ElementLineHandler& handler = g_elementReaders[static_cast<size_t>(row->reader)];
     if (!handler) return ReportMissingReader(context, line);
+    // A control character would split a node name or a value in two and
+    // leave a pin without its node: the line is refused for what it holds.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return u < 32 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r';
+        })) {
+      context.ReportStatement(kMsgControlCharacter, line);
+      context.MarkErrorPlace();
+      return kErrAlreadyReported;
+    }
     return handler(context, line, ElementArgsForDialect(*row, context.SpiceDialect()));
   }
   if (first == '.') return DispatchDotStatement(context, line);

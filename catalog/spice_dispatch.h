@@ -17,6 +17,7 @@ namespace orvx {
 
 // Messages of dispatching.
 inline constexpr int kMsgUnknownStatement = 10905;  // not a statement this reader knows
+inline constexpr int kMsgControlCharacter = 10486;  // a control character in an element line
 inline constexpr int kMsgNotInMeasureBlock = 11036;
 
 // What the dispatchers need of the circuit context that reads the text. The

@@ -1,5 +1,6 @@
 #include "circuit/node_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -70,6 +71,22 @@ const char* CCirThread::GetNodeNameByNumber(int number, int instance, int nodeCl
   for (std::size_t i = 0; !found && i < e.size(); ++i)
     if (e[i].nodeClass == nodeClass && e[i].number == number) found = &e[i];
   return found ? StripNodeNamePrefix(found->name.c_str(), instance, strip) : "";
+}
+
+std::vector<const char*> CCirThread::NodeNamesByNumber(int count, int instance, int nodeClass, bool strip) const {
+  const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+  // The first entry of the instance, else the first of any instance.
+  std::vector<const NodeNameEntry*> own(n, nullptr), any(n, nullptr);
+  for (const NodeNameEntry& e : nodeNames.entries) {
+    if (e.nodeClass != nodeClass || e.number < 0 || static_cast<std::size_t>(e.number) >= n) continue;
+    const auto k = static_cast<std::size_t>(e.number);
+    if (!any[k]) any[k] = &e;
+    if (!own[k] && e.instance == instance) own[k] = &e;
+  }
+  std::vector<const char*> names(n, "");
+  for (std::size_t k = 0; k < n; ++k)
+    if (const NodeNameEntry* e = own[k] ? own[k] : any[k]) names[k] = StripNodeNamePrefix(e->name.c_str(), instance, strip);
+  return names;
 }
 
 const char* CCirThread::StripNodeNamePrefix(const char* name, int instance, bool strip) const {

@@ -7,6 +7,7 @@ program="$1"
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 failures=0
+. "$(dirname "$0")/batch_expect.sh"
 
 # deck name, deck text (printf format), then the patterns (extended regular
 # expressions) the report must hold.
@@ -15,20 +16,7 @@ check() {
   printf "$text" > "$d/$name.cir"
   echo "$name.cir /T" > "$d/$name.txt"
   HOME="$d" timeout 60 "$program" @"$d/$name.txt" > "$d/$name.out" 2>&1
-  code=$?
-  report="$d/$name.DOC"
-  if [ "$code" -eq 124 ]; then echo "$name: hangs"; failures=$((failures + 1)); return; fi
-  if [ "$code" -eq 0 ] || [ "$code" -ge 128 ]; then
-    echo "$name: exit code $code"; failures=$((failures + 1)); return
-  fi
-  if ! grep -q 'Total runs with Error/Warnings 1' "$report"; then
-    echo "$name: the report counts no run with errors"; failures=$((failures + 1)); return
-  fi
-  for pattern in "$@"; do
-    if ! grep -Eq "$pattern" "$report"; then
-      echo "$name: the report lacks /$pattern/"; cat "$report"; failures=$((failures + 1)); return
-    fi
-  done
+  expect_refused "$name" $? "$d/$name.DOC" "$@"
 }
 
 tab=$(printf '\t')

@@ -84,6 +84,20 @@ TEST_F(NodeNamesTest, NamesOfNumbers) {
     EXPECT_STREQ(c.StripNodeNamePrefix(s.name, s.instance, s.strip), s.shown) << s.name;
 }
 
+// The names of all numbers at once are those asked one by one.
+TEST_F(NodeNamesTest, NamesOfAllNumbersAtOnce) {
+  const CCirThread& c = doc_->circuit;
+  for (int nodeClass : {kNodeClassAnalog, kNodeClassDigital})
+    for (int instance : {1, 3})
+      for (bool strip : {false, true}) {
+        const std::vector<const char*> names = c.NodeNamesByNumber(14, instance, nodeClass, strip);
+        ASSERT_EQ(names.size(), 14u);
+        for (int n = 0; n < 14; ++n)
+          EXPECT_STREQ(names[static_cast<std::size_t>(n)], c.GetNodeNameByNumber(n, instance, nodeClass, strip))
+              << n << " " << nodeClass << " " << instance << " " << strip;
+      }
+}
+
 TEST(NodeText, NumberSuffixesAndValues) {
   char text[16] = "7";
   AppendInterfaceSuffix(text, sizeof text, kInterfaceDtoA);

@@ -48,6 +48,9 @@ inline constexpr int kErrTooManyOpenFiles = 15974;  // errno 24
 inline constexpr int kErrFileTooLarge = 15977;      // errno 27
 inline constexpr int kErrDiskFull = 15978;          // errno 28
 inline constexpr int kErrNameTooLong = 15988;       // errno 38
+inline constexpr int kErrNotRegularFile = 10481;    // a device, pipe or socket named as a file to read
+inline constexpr int kErrUtf16Text = 10482;         // a text file written in UTF-16
+inline constexpr int kErrEmptyDeck = 10483;         // a deck with nothing but blanks
 inline constexpr int kErrErrnoMinusOne = 15023;     // errno -1
 inline constexpr int kErrErrnoNegative = 15022;     // other negative errno
 

@@ -29,6 +29,28 @@ constexpr char kCtrlZ = 0x1A;
 
 bool IsBlank(char c) { return HasClass(c, CC_BLANK); }
 
+}  // namespace
+
+bool IsUtf16Text(std::string_view bytes) {
+  if (bytes.size() < 2) return false;
+  const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+  if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) return true;
+  // Without the mark: text of this program's character set has no NUL, and
+  // an ASCII character in UTF-16 has one beside it.
+  if (bytes.size() < 4) return false;
+  const bool little = bytes[0] != 0 && bytes[1] == 0 && bytes[2] != 0 && bytes[3] == 0;
+  const bool big = bytes[0] == 0 && bytes[1] != 0 && bytes[2] == 0 && bytes[3] != 0;
+  return little || big;
+}
+
+bool TakeCrOnlyLineEnds(char* text, std::size_t length) {
+  if (!text || std::memchr(text, '\n', length) || !std::memchr(text, '\r', length)) return false;
+  std::replace(text, text + length, '\r', '\n');
+  return true;
+}
+
+namespace {
+
 // Folders open as streams here; they hold no text.
 bool IsFolderStream(std::FILE* stream) {
   struct stat st;
@@ -138,6 +160,15 @@ int CTextFile::OpenInput(const char* path, const char* openMode) {
   sourceIndex = AddSourceName(path);
   if (VerboseLevel() == 1) VerboseLog("Open '%s' for input %s.\n", path, openMode);
   EnsureTempFolder(path);
+  // A device or a pipe is refused before it is opened: opening a pipe waits
+  // for a writer, and reading a device may never end.
+  if (RegularFileError(ResolveInputPath(path)) == kErrNotRegularFile) {
+    status = kErrNotRegularFile;
+    mode = 0;
+    sourceIndex = -1;
+    if (VerboseLevel()) VerboseLog("Failed to Open for Input '%s'.\n", path);
+    return status;
+  }
   file = std::fopen(ResolveInputPath(path).c_str(), StreamMode(openMode).c_str());
   if (file && IsFolderStream(file)) {
     // A folder opens as a stream here but holds no text: refuse it as an
@@ -371,6 +402,13 @@ int CTextFile::LoadRange(int firstLine, std::int64_t start, std::int64_t end, in
   }
   // Files from the original platform may end in a Ctrl-Z.
   if (bufferLength > 0 && buffer[bufferLength - 1] == kCtrlZ) buffer[--bufferLength] = 0;
+  if (start == 0) {
+    if (IsUtf16Text(std::string_view(buffer, static_cast<std::size_t>(bufferLength)))) {
+      FreeBuffers();
+      return status = kErrUtf16Text;
+    }
+    TakeCrOnlyLineEnds(buffer, static_cast<std::size_t>(bufferLength));
+  }
   if (end == kLoadWithTrailer) TakeSpiceTypeTrailer();
   return status;
 }
@@ -403,6 +441,7 @@ int CTextFile::LoadWholeFile(const char* path) {
   Init();
   EnsureTempFolder(path);
   errno = 0;
+  if (path && RegularFileError(ResolveInputPath(path)) == kErrNotRegularFile) return status = kErrNotRegularFile;
   std::FILE* stream = path ? std::fopen(ResolveInputPath(path).c_str(), "rb") : nullptr;
   if (stream && IsFolderStream(stream)) {
     std::fclose(stream);

@@ -26,6 +26,13 @@ inline constexpr std::int64_t kLoadWithTrailer = -999;
 // End offset of OpenSource that opens without loading anything.
 inline constexpr std::int64_t kOpenOnly = -2;
 
+// Whether bytes read as text are UTF-16 (with or without the byte-order
+// mark): such text reads as single characters between NUL bytes.
+bool IsUtf16Text(std::string_view bytes);
+// Lines that end in CR alone (no LF anywhere in the text) get LF ends in
+// place, as CR LF ends read; true when it changed the text.
+bool TakeCrOnlyLineEnds(char* text, std::size_t length);
+
 class CTextFile : public CFileBase {
  public:
   CTextFile();

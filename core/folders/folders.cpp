@@ -302,6 +302,13 @@ int FileAccessError(std::string_view path) {
   return FileErrorCode(errno);
 }
 
+int RegularFileError(std::string_view path) {
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) return FileErrorCode(errno);
+  if (S_ISDIR(st.st_mode)) return FileErrorCode(EISDIR);
+  return S_ISREG(st.st_mode) ? 0 : kErrNotRegularFile;
+}
+
 namespace {
 
 // rename(2) replaces an existing target silently; a rename here never does.

@@ -60,6 +60,11 @@ int CreateUniqueTempFile(std::string_view prefix, std::string_view suffix, std::
 int CreateFolderPath(std::string_view folder);
 bool IsFolder(std::string_view path);
 int FileAccessError(std::string_view path);  // 0 when it exists, else 15950 + errno
+// 0 when the path names a regular file (or a link to one); else the error of
+// reading it as text: 15950 + errno when it is missing or a folder,
+// kErrNotRegularFile for a device, a pipe or a socket (which may never end
+// or block the reader until someone writes to it).
+int RegularFileError(std::string_view path);
 // Renames without ever replacing an existing file; retries up to 22 attempts
 // while the old file exists and the new name does not. 0 or a file error.
 int RenameFileRetry(std::string_view old_path, std::string_view new_path, int* attempts = nullptr);

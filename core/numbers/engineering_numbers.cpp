@@ -1,5 +1,6 @@
 #include "core/numbers/engineering_numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -250,6 +251,7 @@ std::string FormatEngineering(double d, int precision, unsigned flags, const cha
 }  // namespace
 
 const char* GetEngSuffix(double x, double* scale, unsigned flags, int precision) {
+  precision = std::min(precision, kMaxFormatPrecision);
   const int blankRow = 5;
   auto text = [flags](int row) {
     return (flags & kNumShortMega) ? kEngSuffixes[row].shortText : kEngSuffixes[row].longText;
@@ -282,6 +284,7 @@ namespace {
 // follows it, kept apart so that a short buffer can drop the suffix whole.
 void FormatParts(double value, int precision, char format, unsigned flags, std::string& number,
                  std::string& suffixText) {
+  precision = std::min(precision, kMaxFormatPrecision);
   std::string sign;
   if (value < 0)
     sign = "-";

@@ -30,6 +30,10 @@ struct EngSuffix {
 inline constexpr int kEngSuffixCount = 10;
 extern const EngSuffix kEngSuffixes[kEngSuffixCount];
 
+// Precisions above this show nothing more of a double (its smallest
+// denormal has 1074 digits after the point) and are taken as this.
+inline constexpr int kMaxFormatPrecision = 1100;
+
 // Writes *value into buffer (at most size - 1 characters, always terminated)
 // and returns buffer. format 'E'/'e', 'F'/'f', 'G'/'g'; anything else is the
 // engineering form. precision -1 is each form's default. Exponents are written

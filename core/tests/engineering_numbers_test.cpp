@@ -110,6 +110,19 @@ TEST(FormatNumber, NonFiniteValuesStayReadable) {
   EXPECT_EQ(FormatNumber(std::numeric_limits<double>::quiet_NaN(), 3, 0, 0x0100), "nan");
 }
 
+// A precision past every digit a double has (the smallest denormal has
+// 1074 after the point) shows what that many digits show, in every form.
+TEST(FormatNumber, HugePrecisionsAreClampedToWhatADoubleShows) {
+  for (char format : {'E', 'F', 'G', 'X'})
+    for (double value : {1.5, 4.9406564584124654e-324, 1e300}) {
+      const std::string huge = FormatNumber(value, std::numeric_limits<int>::max(), format, kNumKeepZeros);
+      EXPECT_EQ(huge, FormatNumber(value, 1100, format, kNumKeepZeros)) << format << " " << value;
+      EXPECT_LT(huge.size(), 1500u);
+    }
+  double scale = 0;
+  EXPECT_STREQ(GetEngSuffix(1.5e3, &scale, 0, std::numeric_limits<int>::max()), GetEngSuffix(1.5e3, &scale, 0, 1100));
+}
+
 TEST(FormatNumber, ShortBufferGetsTheWholeTextOrNothing) {
   const struct {
     double value;

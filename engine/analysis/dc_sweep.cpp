@@ -250,6 +250,15 @@ int SetDefaultSweepStep(CG2DDoc& doc, CThread& t, int v) {
   if (method == kSweepLinear || method == kSweepLog) {
     step = AdjustStep(start, final, step, method == kSweepLog);
     SweepStateOf(doc, t).step[v] = step;
+    // The points the range takes at this step; a step that cannot move the
+    // value would never reach the end.
+    if (final != start) {
+      const bool log = method == kSweepLog;
+      double points = log ? std::log(final / start) / std::log(step) + 1 : (final - start) / step + 1;
+      if (!(points >= 0) || (log ? start * step == start : start + step == start)) points = HUGE_VAL;
+      const std::string text = doc.LimitFieldText(RangeField(v));
+      if (const int code = CheckSweepPointCount(&t, RangeField(v), text.c_str(), points)) return code;
+    }
   } else if (method == kSweepAuto && (final - start) * step < 0) {
     // The automatic method's maximum step runs towards the end too: the
     // sweep-end test goes by the range's direction, and a step pointing

@@ -248,6 +248,10 @@ int SetMaxTimeStep(CG2DDoc* doc, CThread& t) {
   t.TMAX = step;
   t.transient.baseMaxStep = step;
   t.dt = step * 0.5;
+  // A circuit without states and lines is stepped at most at the print step
+  // (the case's set-up lowers the maximum step to it): its steps count too.
+  const bool lines = g_hooks.lineStepLimit && g_hooks.lineStepLimit(t) > 0;
+  if (t.stateCount == 0 && !lines && t.transient.printStep > 0) step = std::min(step, t.transient.printStep);
   if (doc && step > 0 && t.runSpan / step >= kExcessiveRatio && !doc->transientRun.excessiveAsked &&
       !t.threaded && !ContinuesPreviousCase(t) && !t.transient.operatingPointOnly &&
       g_prefs.excessiveTimeRangeWarning) {

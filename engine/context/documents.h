@@ -466,6 +466,9 @@ class CG2DDoc : public CAPDoc,
   std::atomic<int> pauseFlag{0};  // the run is paused
   std::int32_t probeMode = 0;
   std::atomic<int> firstErrorShown{0};  // per run: only its first error is shown
+  // Where a text deck's analysis statement stands: a refused limit names it.
+  std::string statementFile;
+  int statementLine = 0;
   std::int32_t shortOfMemory = 0;
   std::int32_t suppress[2] = {0, 0};   // either mark keeps run output out
   std::int32_t numericOutputFile = 0;  // numeric-output-file option

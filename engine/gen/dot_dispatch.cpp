@@ -152,7 +152,8 @@ int DispatchDotLine(CThread& context, std::string_view line, const SourcePos& pl
   if (const std::size_t n = MatchDotKeyword(line, kDotLibrary)) {
     if (depth == 0) {
       const std::string name = LibraryName(context, std::string(line), n, textLine);
-      code = AddLibrary(context, name, 0, 1);
+      code = RefuseLibraryDevice(context, name);
+      if (code == 0) code = AddLibrary(context, name, 0, 1);
     }
     return done(code);
   }

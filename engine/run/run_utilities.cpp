@@ -184,9 +184,18 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
   const bool formatted = formattedText != nullptr;
   const bool limitsView = !host.DynamicAnalysisActive() && plot && plot->HasLimitsView();
   std::vector<ReportArg> args;
+  // A limit that a deck's statement gave names the statement's file and line.
+  const bool statementPlace = placeKind == 1 && plot && !plot->statementFile.empty();
+  const std::string lineText = statementPlace ? std::to_string(plot->statementLine) : std::string();
   // The message itself closes the arguments: the preformatted text, or the
   // code and its context words.
-  auto deliver = [&](const char* codes) {
+  auto deliver = [&](const char* letters) {
+    std::string codes = letters;
+    if (statementPlace) {
+      codes.insert(codes.size() - 1, "MM");
+      for (const char* value : {"File:", plot->statementFile.c_str(), "Line:", lineText.c_str()})
+        args.emplace_back(value);
+    }
     if (formatted) {
       args.emplace_back("%s");
       args.emplace_back(formattedText);
@@ -195,7 +204,7 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
       for (const char* c : {context1, context2, context3, context4})
         if (c) args.emplace_back(c);
     }
-    DeliverRunError(context, codes, args);
+    DeliverRunError(context, codes.c_str(), args);
   };
 
   if (!limitsView) {
@@ -247,6 +256,15 @@ void ShowRunErrorText(CThread* context, int placeKind, int fieldType, int row, c
 void ShowRunErrorPlace(CThread* context, int placeKind, int fieldType, int row, const char* text, int code,
                        const char* context1, const char* context2) {
   ShowRunError(context, placeKind, fieldType, row, text, nullptr, code, context1, context2);
+}
+
+int CheckSweepPointCount(CThread* context, int fieldType, const char* fieldText, double points) {
+  if (points <= kMaxSweepPoints) return 0;
+  char count[32], limit[32];
+  std::snprintf(count, sizeof count, "%.3g", points);
+  std::snprintf(limit, sizeof limit, "%.0f", kMaxSweepPoints);
+  ShowRunErrorPlace(context, 1, fieldType, -1, fieldText, kMsgTooManySweepPoints, count, limit);
+  return kErrAlreadyReported;
 }
 
 void ReportRunOutOfMemory() {

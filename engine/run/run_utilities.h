@@ -55,6 +55,13 @@ void ShowRunErrorText(CThread* context, int placeKind, int fieldType, int row, c
                       const char* formattedText);
 void ShowRunErrorPlace(CThread* context, int placeKind, int fieldType, int row, const char* text, int code,
                        const char* context1, const char* context2);
+// The most points one AC or DC sweep may take. A step too small for its
+// range (.DC V1 0 1 1e-300, .AC LIN 1e12) would run until stopped.
+inline constexpr double kMaxSweepPoints = 1e8;
+inline constexpr int kMsgTooManySweepPoints = 10484;
+// 0 when a sweep of the given number of points may run; else message 10484
+// on the limit field (placeKind 1) and 15055.
+int CheckSweepPointCount(CThread* context, int fieldType, const char* fieldText, double points);
 // Reports 15002 once per run (the run's plot document keeps the mark).
 void ReportRunOutOfMemory();
 void ShowAnalysisPrompt();

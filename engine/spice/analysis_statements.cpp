@@ -11,10 +11,12 @@
 #include "catalog/spice_dispatch.h"
 #include "core/errors/result_codes.h"
 #include "core/files/spice_dialect.h"
+#include "core/files/text_file.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
+#include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
@@ -61,6 +63,14 @@ AnalysisStatementLimits* CurrentLimits(CThread& context, int* type = nullptr) {
   if (type) *type = analysis;
   if (!target || analysis < 0 || analysis >= kStatementAnalysisTypes) return nullptr;
   return &target->analyses[analysis];
+}
+
+// The place of the statement being read goes with the limits it sets.
+void NoteStatementPlace(CThread& context, AnalysisStatementLimits& limits) {
+  const CTextFile* source = context.CurrentSource();
+  const char* file = source ? GetSourceName(source->sourceIndex) : nullptr;
+  limits.statementFile = file ? file : "";
+  limits.statementLine = source ? source->logicalFirstLine + 1 : 0;
 }
 
 // A message about the current line, naming its file and line; 15055.
@@ -112,6 +122,7 @@ int ReadDcCommand(SpiceStatementContext& context, std::string_view line) {
   AnalysisStatementTarget* target = BeginLimitsStatement(Reader(context).Thread(), line, fields, &code);
   if (!target) return code;
   AnalysisStatementLimits& dc = target->analyses[kStatementDC];
+  NoteStatementPlace(Reader(context).Thread(), dc);
   int kind = 0;
   const int next = ReadSweepClause(fields, 1, dc, kDcI1, kDcI1Range, &kind, true);
   dc.dcSweepMethods[0] = kind;
@@ -137,11 +148,16 @@ int ReadTranCommand(SpiceStatementContext& context, std::string_view line) {
   if (const int code = Split(fields, line, kTokenAnyNameChar)) return code;
   AnalysisStatementTarget* target = Target(thread);
   AnalysisStatementLimits* tran = target ? &target->analyses[kStatementTransient] : nullptr;
+  if (tran) NoteStatementPlace(thread, *tran);
   const auto isUic = [&](int i) { return str_equal_nocase(fields[i], "UIC"); };
   if (!*fields[2]) {
     if (tran) tran->limits[kTranTRange] = fields[1];
   } else if (tran) {
-    const double step = Number(fields[1]);
+    // The print step only sets the number of points: a text that is no
+    // number (.TRAN NaN 1m) would leave the default count without a word.
+    int notNumber = 0;
+    const double step = ParseNumber(fields[1], &notNumber);
+    if (notNumber && fields[1][0] != '{') return ReportLine(thread, line, kMsgTranStepNotNumber, {fields[1]});
     // A negative print step or time would be read as a one-point run.
     for (int i : {1, 2, 3})
       if (*fields[i] && !isUic(i) && Number(fields[i]) < 0) return ReportLine(thread, line, kMsgTranTimeNegative);
@@ -167,6 +183,7 @@ int ReadAcCommand(SpiceStatementContext& context, std::string_view line) {
   AnalysisStatementTarget* target = BeginLimitsStatement(Reader(context).Thread(), line, fields, &code);
   if (!target) return code;
   AnalysisStatementLimits& ac = target->analyses[kStatementAC];
+  NoteStatementPlace(Reader(context).Thread(), ac);
   const std::string_view kindWord = fields[1];
   int first = 2;
   int kind = 0;  // 0 no kind word, 1 LIN, 2 DEC, 3 OCT
@@ -180,6 +197,8 @@ int ReadAcCommand(SpiceStatementContext& context, std::string_view line) {
     first = 1;
   ac.acStepKind = kind == 1 ? 1 : 2;
   const double count = Number(fields[first]);
+  // No points (or a count that is no number) would run a sweep of one point.
+  if (kind != 0 && !(count > 0)) return ReportLine(Reader(context).Thread(), line, kMsgAcNoPoints);
   const double start = Number(fields[first + 1]);
   const double stop = Number(fields[first + 2]);
   if (kind <= 1) {

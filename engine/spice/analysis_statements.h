@@ -57,6 +57,8 @@ inline constexpr int kMsgReltolValueNotPositive = 10976;
 inline constexpr int kMsgReltolTimeNegative = 10977;
 inline constexpr int kMsgReltolTimeMissing = 10978;
 inline constexpr int kMsgTranTimeNegative = 10979;
+inline constexpr int kMsgAcNoPoints = 10485;
+inline constexpr int kMsgTranStepNotNumber = 10487;
 inline constexpr int kMsgParameterMissingEquals = 11901;
 inline constexpr int kMsgUnknownPssKey = 11903;
 // The analysis comment of a written .STEP line: this id plus the analysis type.
@@ -107,6 +109,10 @@ struct AnalysisStatementLimits {
   ParamRef stepRecords[kStatementStepRecords];
   std::int32_t monteCarloOptions = 0;
   std::string runsText, seedText;
+  // Where the analysis statement stands (.TRAN, .AC, .DC), so that a limit
+  // refused when the run starts names its file and line; empty when none.
+  std::string statementFile;
+  std::int32_t statementLine = 0;
 };
 
 // The plot documents of a circuit as the statements see them.

@@ -10,6 +10,7 @@
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
+#include "core/folders/folders.h"
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
 #include "core/source_names/source_names.h"
@@ -71,13 +72,24 @@ int PushIncludeFile(CThread& context, std::string_view path) {
   // A folder opens like a file here but holds no text: refuse it by name.
   struct stat info {};
   const bool isFolder = stat(ResolveInputPath(found.c_str()).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  const int code =
-      isFolder ? kFileErrorBase + EISDIR : file->OpenSourceDefault(found.c_str(), kLoadWithTrailer);
+  int code = isFolder ? kFileErrorBase + EISDIR : file->OpenSourceDefault(found.c_str(), kLoadWithTrailer);
+  // A UTF-16 file opens but its text cannot be read as lines.
+  if (code == 0 && file->status == kErrUtf16Text) code = kErrUtf16Text;
   if (code == 0) return 0;
   CTextFile* where = level > 0 ? context.includeStack[level - 1] : nullptr;
   std::string triedText;
   if (code == kErrNoSuchFile && !name.empty()) AppendTriedPaths(triedText, tried);
   ReportAtTextLine(&context, where, code, name, {name}, nullptr, triedText);
+  return kErrAlreadyReported;
+}
+
+int RefuseLibraryDevice(CThread& context, std::string_view path) {
+  const std::string name(path);
+  std::string found = name;
+  const std::string folder = SourceFolder(context.CurrentSource());
+  FindFileInPaths(found, kPathLibrary, folder.empty() ? nullptr : folder.c_str(), nullptr);
+  if (name.empty() || RegularFileError(ResolveInputPath(found.c_str())) != kErrNotRegularFile) return 0;
+  ReportAtTextLine(&context, context.CurrentSource(), kErrNotRegularFile, name, {name});
   return kErrAlreadyReported;
 }
 

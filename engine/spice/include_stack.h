@@ -18,6 +18,11 @@ inline constexpr int kMsgIncludeTooDeep = 10907;
 // (and, for a file not found, the folders tried) otherwise. A failed open
 // keeps its level until the processing closes every entry.
 int PushIncludeFile(CThread& context, std::string_view path);
+// A library named by a .LIB line is searched only when a model is missing,
+// and a missing one is no error then; but one that is a device or a pipe
+// could never be read to its end: refused at once, at the line that names
+// it. 0, or 15055 after the report.
+int RefuseLibraryDevice(CThread& context, std::string_view path);
 
 // While the given source has no lines left and the depth is above 0, closes
 // the innermost entry and tests the next one; whether a source with lines was

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
@@ -45,7 +46,8 @@ int ILibraryDocuments::CircuitTextPages(CThread* context, const std::string& pat
 int ILibraryDocuments::Save(const std::string&) { return kResultReported; }
 
 bool ILibraryDocuments::IsBinaryModelLibrary(const std::string& path) {
-  if (!HasExtension(path, "LBR")) return false;
+  // A pipe would hold the open until someone writes to it.
+  if (!HasExtension(path, "LBR") || RegularFileError(path) != 0) return false;
   std::ifstream in(path, std::ios::binary);
   char head[8] = {};
   in.read(head, sizeof head);

@@ -262,7 +262,7 @@ TEST_F(AcRun, SweepMethodsRunTheirFrequencies) {
       {kSweepList, "10,1K,100", "0", {10, 100, 1000}},    // sorted
       {kSweepLog, "1K", "0", {1000}},                     // one value: a list
       {kSweepList, "0,10", "0", {1e-30, 10}},             // 0 Hz runs at 1e-30
-      {kSweepLog, "1.0000001,1", "2e9", {1, 1.0000001}},  // a step that cannot move F ends
+      {kSweepLog, "1.00000001,1", "1e8", {1, 1.00000001}},  // a step that cannot move F ends
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);

@@ -95,9 +95,15 @@ TEST_F(AnalysisStatements, AcAndTranLimits) {
   Limits(kStatementAC).limits[kAcNPts] = "7";
   EXPECT_EQ(Read(".AC DEC 10 0 1MEG"), 0);
   EXPECT_EQ(Limits(kStatementAC).limits[kAcNPts], "7");
-  // A decade count of 0 points gives 1 point, never a division by zero.
-  EXPECT_EQ(Read(".AC DEC 0 1 10"), 0);
-  EXPECT_EQ(Limits(kStatementAC).limits[kAcNPts], "1");
+  // A count of no points is refused at its line (it would run one point)
+  // and leaves the limits alone.
+  for (const char* line : {".AC DEC 0 1 10", ".AC LIN 0 1 10", ".AC OCT -1 1 10"}) {
+    EXPECT_EQ(Read(line), kErrAlreadyReported) << line;
+    EXPECT_EQ(Limits(kStatementAC).limits[kAcNPts], "7") << line;
+    ASSERT_EQ(host.errorWindow.size(), 1u) << line;
+    EXPECT_NE(host.errorWindow[0].text.find("number of points of .AC"), std::string::npos) << host.errorWindow[0].text;
+    host.errorWindow.clear();
+  }
 
   EXPECT_EQ(Read(".TRAN 1n 1u"), 0);
   AnalysisStatementLimits& tran = Limits(kStatementTransient);

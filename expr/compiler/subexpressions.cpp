@@ -3,8 +3,11 @@
 // sub-results of long lists and the compact export for the digital engine.
 #include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 #include <new>
 #include <string>
 #include <vector>
@@ -110,8 +113,84 @@ int ExportNodeList(std::vector<CompactNode>& out, const CRPNHeader& header, int 
   return 0;
 }
 
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+
+std::uint64_t Bits(double d) {
+  if (d == 0) return 0;  // 0 and -0 are the same node
+  std::uint64_t u = 0;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+// What SameNode compares, as a number: equal nodes hash alike.
+std::uint64_t NodeHash(const RPNNode* n) {
+  std::uint64_t h = Mix(static_cast<std::uint64_t>(n->op), static_cast<std::uint64_t>(n->pushes));
+  h = Mix(h, Bits(n->value.re));
+  h = Mix(h, Bits(n->value.im));
+  h = Mix(h, reinterpret_cast<std::uintptr_t>(n->address));
+  return Mix(h, static_cast<std::uint64_t>(n->index));
+}
+
+// The hash of the sub-tree ending at every node of the list (operands
+// counted as SubtreeStart counts them), by position; a node with no such
+// sub-tree gets a hash of its own. Equal sub-trees hash alike.
+struct SubtreeHashes {
+  std::unordered_map<const RPNNode*, std::int32_t> position;
+  std::vector<std::uint64_t> hash;
+  std::vector<RPNNode*> node;
+  std::vector<char> removed;
+  std::vector<std::pair<std::uint64_t, std::int32_t>> byHash;  // sorted: equal hashes by position
+
+  explicit SubtreeHashes(const CRPNHeader& header) {
+    const std::size_t count = static_cast<std::size_t>(std::max(header.nodeCount, 0));
+    position.reserve(count);
+    hash.reserve(count);
+    node.reserve(count);
+    byHash.reserve(count);
+    std::vector<std::uint64_t> stack;
+    for (RPNNode* n = header.first; n; n = n->next) {
+      const auto at = static_cast<std::int32_t>(node.size());
+      std::uint64_t h = 0;
+      if (IsLeaf(n->op)) {
+        h = NodeHash(n);
+        stack.push_back(h);
+      } else if (IsUnary(n->op) && !stack.empty()) {
+        h = Mix(NodeHash(n), stack.back());
+        stack.back() = h;
+      } else if (IsBinary(n->op) && stack.size() >= 2) {
+        h = Mix(Mix(NodeHash(n), stack[stack.size() - 2]), stack.back());
+        stack.pop_back();
+        stack.back() = h;
+      } else {
+        // Any other kind ends every sub-tree before it.
+        stack.clear();
+        h = Mix(0x5bd1e995u, static_cast<std::uint64_t>(at));
+      }
+      position.emplace(n, at);
+      hash.push_back(h);
+      node.push_back(n);
+      byHash.emplace_back(h, at);
+    }
+    std::sort(byHash.begin(), byHash.end());
+    removed.assign(node.size(), 0);
+  }
+};
+
+}  // namespace
+
+// Repeats are found by the hash of each node's sub-tree taken once before
+// anything changes: a shared span becomes one node that keeps the hash of
+// the span it stands for, so equal sub-trees keep hashing alike, and every
+// hit is still compared node by node. The candidates of a node are the
+// earlier nodes of its hash, latest first, as a walk back the list meets them.
 int CRPNHeader::ShareCommonSubexpressions(int depth) {
   if (nodeCount < 50) return GetMathError(nullptr);
+  SubtreeHashes hashes(*this);
   for (RPNNode* node = last; node;) {
     int op = node->op;
     bool costly = op == kOpPow || op == kOpExp || op == kOpSqrt || op == kOpTanh;
@@ -129,7 +208,10 @@ int CRPNHeader::ShareCommonSubexpressions(int depth) {
     CRPNHeader* child = nullptr;
     // Replaces the length nodes ending at end by one node reading the child.
     auto replace = [&](RPNNode* end) {
-      for (int i = 1; i < length; ++i) RemoveNode(end->prev);
+      for (int i = 1; i < length; ++i) {
+        hashes.removed[static_cast<std::size_t>(hashes.position[end->prev])] = 1;
+        RemoveNode(end->prev);
+      }
       FreeRunningNode(end);
       end->op = kOpComplexAddress;
       end->address = child->resultSlot.get();
@@ -142,12 +224,17 @@ int CRPNHeader::ShareCommonSubexpressions(int depth) {
       complex = 1;
       ++child->useCount;
     };
-    RPNNode* candidate = start->prev;
-    while (candidate) {
-      if (!RepeatsAt(candidate, node, length)) {
-        candidate = candidate->prev;
-        continue;
-      }
+    const std::int32_t nodeAt = hashes.position[node];
+    const std::uint64_t h = hashes.hash[static_cast<std::size_t>(nodeAt)];
+    // The latest candidate before the node's sub-tree, then each earlier one.
+    std::int32_t limit = hashes.position[start];  // candidates lie before this position
+    const auto first = std::lower_bound(hashes.byHash.begin(), hashes.byHash.end(), std::make_pair(h, std::int32_t{0}));
+    auto at = std::lower_bound(first, hashes.byHash.end(), std::make_pair(h, limit));
+    while (at != first) {
+      const std::int32_t p = (--at)->second;
+      if (p >= limit || hashes.removed[static_cast<std::size_t>(p)]) continue;
+      RPNNode* candidate = hashes.node[static_cast<std::size_t>(p)];
+      if (!RepeatsAt(candidate, node, length)) continue;
       if (!child) {
         child = AddPreSubExpr(length);
         if (!child) return kErrOutOfMemory;
@@ -157,11 +244,10 @@ int CRPNHeader::ShareCommonSubexpressions(int depth) {
           if (n == node) break;
         }
       }
-      RPNNode* before = candidate;
-      for (int i = 1; i < length; ++i) before = before->prev;
-      before = before->prev;
+      RPNNode* spanStart = candidate;
+      for (int i = 1; i < length; ++i) spanStart = spanStart->prev;
+      limit = hashes.position[spanStart];
       replace(candidate);
-      candidate = before;
     }
     if (child) replace(node);
     node = node->prev;

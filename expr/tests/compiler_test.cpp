@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -691,6 +692,46 @@ TEST_F(CompilerTest, SharedSubResultsOfLongLists) {
   ASSERT_EQ(Compile("A*B*C*D*E*X+A*B*C*D*E*X" + terms(20)).rc, 0);
   header_.ShareCommonSubexpressions(0);
   EXPECT_EQ(header_.preSubs.size(), 1u);
+}
+
+// Texts of the list with each shared node named by its child ("S0", ...),
+// then each child's own, so results compare without addresses.
+std::string SharedText(const CRPNHeader& header) {
+  std::function<std::string(const CRPNHeader&)> text = [&](const CRPNHeader& h) {
+    std::string out;
+    for (const RPNNode* n : h.Nodes()) {
+      std::string item = n->text;
+      for (std::size_t i = 0; i < header.preSubs.size(); ++i)
+        if (n->op == kOpComplexAddress && n->address == header.preSubs[i]->resultSlot.get())
+          item = "S" + std::to_string(i);
+      out += item + " ";
+    }
+    return out;
+  };
+  std::string out = text(header);
+  for (std::size_t i = 0; i < header.preSubs.size(); ++i) out += "| S" + std::to_string(i) + ": " + text(*header.preSubs[i]);
+  return out;
+}
+
+// Repeats inside repeats, repeats of different lengths, near misses and
+// products: what is shared, and in which order, stays as it was.
+TEST_F(CompilerTest, SharedSubResultsKeepTheirChoice) {
+  const struct {
+    const char* text;
+    const char* shared;
+  } cases[] = {
+      {"EXP(A*2)+EXP(A*2)+EXP(A*3)+SQRT(EXP(A*2)+B)+SQRT(EXP(A*2)+B)+A+A+A+A+A+A+A+A+A+A+A+A+A+A+A+A+A+A",
+       "S1 S1 + A 3 * EXP + S0 + S0 + A + A + A + A + A + A + A + A + A + A + A + A + A + A + A + A + A + A + | S0: A 2 * EXP B + SQRT | S1: A 2 * EXP "},
+      {"A*B*C*D*E*X+EXP(A*B*C*D*E*X)+A*B*C*D*E*X*2+TANH(A)+TANH(A)+TANH(B)+A+A+A+A+A+A+A+A+A+A+A+A+A+A+A",
+       "S1 S1 EXP + S1 2 * + S0 + S0 + B TANH + A + A + A + A + A + A + A + A + A + A + A + A + A + A + A + | S0: A TANH | S1: A B * C * D * E * X * "},
+      {"EXP(EXP(A)+EXP(B))+EXP(EXP(A)+EXP(B))+EXP(A)+EXP(B)+(A+B)**2+(A+B)**2+A+A+A+A+A+A+A+A+A+A+A+A+A+A+A",
+       "S3 S3 + S2 + S1 + S0 + S0 + A + A + A + A + A + A + A + A + A + A + A + A + A + A + A + | S0: A B + 2 ** | S1: B EXP | S2: A EXP | S3: S2 S1 + EXP "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Compile(c.text).rc, 0) << c.text;
+    ASSERT_EQ(header_.ShareCommonSubexpressions(0), 0) << c.text;
+    EXPECT_EQ(SharedText(header_), c.shared) << c.text;
+  }
 }
 
 TEST_F(CompilerTest, RecompileAndClearKeepNothingBehind) {

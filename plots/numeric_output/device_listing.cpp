@@ -401,8 +401,9 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
   const int lineWidth = NumericOutputWidth(context);
   const bool dynamic = DynamicAC();
   const int nodes = std::max(context.nodeCount, 0);
+  const std::vector<const char*> names = context.NodeNamesByNumber(nodes + 1, 1, kNodeClassAnalog, true);
   auto nodeName = [&](int n) {
-    const char* name = context.GetNodeNameByNumber(n, 1, kNodeClassAnalog, true);
+    const char* name = names[static_cast<std::size_t>(n)];
     return name && *name ? std::string(name) : ResourceText(kStrUnnamedNode);
   };
   auto nodeValue = [&](int n) {

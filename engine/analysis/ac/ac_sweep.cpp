@@ -79,6 +79,8 @@ int ACSweepLimits::Read(CThread& context0) {
     double count = 0;
     int found = 0;
     if (const int code = doc.EvalLimitFieldValues(1, &count, nullptr, nullptr, &found)) return code;
+    if (found && activeMethod != kSweepList)
+      if (const int code = CheckSweepPointCount(&context0, 1, doc.LimitFieldText(1).c_str(), count)) return code;
     points = found && std::isfinite(count) ? static_cast<std::int32_t>(std::clamp(count, -1.0, 2e9)) : 0;
     // A single point cannot span a range; 0 or less asks for the method's
     // default count (51 linear, 10 logarithmic).

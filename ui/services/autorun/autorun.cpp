@@ -418,6 +418,7 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
       ++batch.totalCircuits;
       if (g_host->PollStop()) batch.stop = true;
       if (batch.runningPass && !doc && !ibis) {
+        // The opener reported why; a deck that cannot be read failed.
         ++batch.decksFailed;
         if (batch.stop) {
           EndAutoRun();
