@@ -190,6 +190,17 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
   plot->runMode = lineMode == 8 ? 0 : plot->runMode;
   if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot))
     if (const int code = SetupBatchCurves(*circuit, *limits)) return code;
+  // "/D" on a deck without .DC: the sweep has no variable. Say so, and
+  // where the operating point of such a deck is found.
+  CThread* zero = GetDocThread(circuit);
+  if (plot->analysisKind == kAnalysisDC && zero && zero->documentKind == kDocSpiceText &&
+      plot->LimitFieldText(kDCFieldName1).find_first_not_of(" \t") == std::string::npos) {
+    ReportMessage(
+        zero, 0, "f%SZ", circuit->pathName.c_str(),
+        "%EThe deck has no .DC statement, so /D has nothing to sweep. For its operating point, put .OP "
+        "in the deck and run it with /T: the numeric output (.TNO) lists it.");
+    return kErrAlreadyReported;
+  }
   return plot->RunAnalysis(plot->analysisKind);
 }
 
@@ -199,7 +210,13 @@ BatchRunFigures ProgramBatchHost::RunFigures(CDoc* doc) {
   CThread* zero = circuit ? GetDocThread(circuit) : nullptr;
   if (!zero) return f;
   f.analogNodes = static_cast<std::uint32_t>(std::max(zero->nodeCount, 0));
-  f.iterations = static_cast<std::uint64_t>(std::max<std::int64_t>(zero->totalIterations, 0));
+  // The solver figures of the run: every context's work, from the analysis
+  // document that totalled them.
+  if (const CG2DDoc* plot = circuit->currentAnalysisDoc) {
+    f.iterations = static_cast<std::uint64_t>(std::max<std::int64_t>(plot->totalIterations, 0));
+    f.rejected = static_cast<std::uint64_t>(std::max(plot->rejectedSolutions, 0));
+    f.solutions = static_cast<std::uint64_t>(std::max<std::int64_t>(plot->totalSolutions, 0));
+  }
   f.setupMs = static_cast<double>(circuit->setupTimeMs);
   f.accumulatorMs[0] = zero->solveTime;
   f.accumulatorMs[4] = zero->loadTime;

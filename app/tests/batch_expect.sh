@@ -10,7 +10,7 @@ expect_refused() {
   if [ "$code" -eq 0 ] || [ "$code" -ge 128 ]; then
     echo "$name: exit code $code"; failures=$((failures + 1)); return
   fi
-  if ! grep -q 'Total runs with Error/Warnings 1' "$report" && ! grep -Eq '^Decks failed +1$' "$report"; then
+  if ! grep -q 'Total runs with Error/Warnings 1' "$report" && ! grep -Eq '^Decks failed +1[[:space:]]*$' "$report"; then
     echo "$name: the report counts no run with errors"; cat "$report"; failures=$((failures + 1)); return
   fi
   for pattern in "$@"; do
