@@ -95,8 +95,6 @@ void ConvertBipolarModels(CThread& context, int modelType);
 // Temperature update of the models of one type, then of every device.
 void BipolarModelTemperature(CThread& context, int modelType, double T);
 void BipolarDeviceTemperature(CThread& context);
-// Registers the steps above with the model check and temperature drivers.
-void RegisterBipolarPreparation();
 
 // Family operations.
 void BipolarDeclareNodeLinks(CDeviceHeader& header, int pass);

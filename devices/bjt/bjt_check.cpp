@@ -63,37 +63,3 @@ void ConvertBipolarModels(CThread& context, int modelType) {
 }
 
 }  // namespace orvx
-
-namespace orvx {
-
-void RegisterBipolarPreparation() {
-  // Each step once per model type, in the order NPN, PNP, LPNP.
-  RegisterCheckStep(CheckStep::BipolarClampsNpn,
-                    [](CThread& c, double) { return ClampBipolarModels(c, kModelNpn), 0; });
-  RegisterCheckStep(CheckStep::BipolarClampsPnp,
-                    [](CThread& c, double) { return ClampBipolarModels(c, kModelPnp), 0; });
-  RegisterCheckStep(CheckStep::BipolarClampsLpnp,
-                    [](CThread& c, double) { return ClampBipolarModels(c, kModelLpnp), 0; });
-  RegisterCheckStep(CheckStep::BipolarMultiplesNpn,
-                    [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelNpn), 0; });
-  RegisterCheckStep(CheckStep::BipolarMultiplesPnp,
-                    [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelPnp), 0; });
-  RegisterCheckStep(CheckStep::BipolarMultiplesLpnp,
-                    [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelLpnp), 0; });
-  RegisterCheckStep(CheckStep::BipolarConductancesNpn,
-                    [](CThread& c, double) { return ConvertBipolarModels(c, kModelNpn), 0; });
-  RegisterCheckStep(CheckStep::BipolarConductancesPnp,
-                    [](CThread& c, double) { return ConvertBipolarModels(c, kModelPnp), 0; });
-  RegisterCheckStep(CheckStep::BipolarConductancesLpnp,
-                    [](CThread& c, double) { return ConvertBipolarModels(c, kModelLpnp), 0; });
-  RegisterTemperatureStep(TemperatureStep::BipolarModelsNpn,
-                          [](CThread& c, double T) { return BipolarModelTemperature(c, kModelNpn, T), 0; });
-  RegisterTemperatureStep(TemperatureStep::BipolarModelsPnp,
-                          [](CThread& c, double T) { return BipolarModelTemperature(c, kModelPnp, T), 0; });
-  RegisterTemperatureStep(TemperatureStep::BipolarModelsLpnp,
-                          [](CThread& c, double T) { return BipolarModelTemperature(c, kModelLpnp, T), 0; });
-  RegisterTemperatureStep(TemperatureStep::BipolarDevices,
-                          [](CThread& c, double) { return BipolarDeviceTemperature(c), 0; });
-}
-
-}  // namespace orvx

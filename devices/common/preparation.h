@@ -5,87 +5,12 @@
 // slots (an empty slot does nothing).
 #pragma once
 
+#include "engine/devices/family_descriptor.h"
+
 namespace orvx {
 
 class CThread;
 
-// Model check steps, in the order they run. Steps marked "may fail" stop
-// the check with their code; the others' codes are ignored.
-enum class CheckStep : int {
-  Opamps,          // may fail
-  MosfetProcessN,  // may fail
-  MosfetProcessP,  // may fail
-  DiodeClamps,
-  BipolarClampsNpn,
-  BipolarClampsPnp,
-  BipolarClampsLpnp,
-  JfetClampsNjf,
-  JfetClampsPjf,
-  GaAsFetClamps,
-  MosfetClampsN,
-  MosfetClampsP,
-  BipolarMultiplesNpn,
-  BipolarMultiplesPnp,
-  BipolarMultiplesLpnp,
-  DiodeCoefficients,
-  BipolarConductancesNpn,
-  BipolarConductancesPnp,
-  BipolarConductancesLpnp,
-  JfetConductancesNjf,
-  JfetConductancesPjf,
-  PulseModels,  // may fail
-  SpicePulses,
-  GaAsFetConductances,
-  MosfetConversionsN,
-  MosfetConversionsP,
-  MosfetInstanceDefaults,
-  BsimChecks,
-  Bsim4Checks,  // may fail
-  EkvPreparation,
-  SwitchResistances,  // may fail
-  TransmissionLines,  // may fail; its code is the check's
-  Count
-};
-
-// Temperature update steps, in order.
-enum class TemperatureStep : int {
-  Capacitors,
-  Inductors,
-  Resistors,
-  Diodes,
-  Juncap4,
-  Juncap200,
-  BipolarModelsNpn,
-  BipolarModelsPnp,
-  BipolarModelsLpnp,
-  BipolarDevices,
-  Mextram,
-  Modella,
-  JfetModelsNjf,
-  JfetModelsPjf,
-  JfetDevices,
-  GaAsFets,
-  MosfetMultipliers,
-  MosfetSpiceLevels,  // may fail
-  Bsim1,
-  Bsim2,
-  Bsim3,
-  Bsim4,
-  Ekv,  // each may fail
-  KitMos11,
-  KitMos20,
-  KitMos31,
-  KitMos40,
-  KitPsp,
-  KitPspNqs,
-  LossyLines,
-  SwitchTerms,
-  Igbt,
-  KitInstances,
-  Count
-};
-
-using PreparationStep = int (*)(CThread& context, double T);
 void RegisterCheckStep(CheckStep step, PreparationStep body);
 void RegisterTemperatureStep(TemperatureStep step, PreparationStep body);
 bool CheckStepMayFail(CheckStep step);
@@ -98,5 +23,9 @@ int TemperatureUpdate(CThread& context, double* T);
 // Registers this layer's families with the engine's family table, their
 // preparation steps, and the drivers with the engine.
 void InstallDeviceFamilies();
+// Registers one family: its header operations, steps, AC stamp, noise,
+// truncation and history, then its own hooks. The descriptor must outlive
+// every run (the family files' descriptors are static).
+void RegisterFamily(const FamilyDescriptor& family);
 
 }  // namespace orvx

@@ -79,41 +79,4 @@ int StampMosSmallSignal(CThread& t, const MosSmallSignal& s) {
                          });
 }
 
-void InstallSmallSignalRoutines() {
-  RegisterACRoutine(kFamDiode, DiodeAC);
-  RegisterACRoutine(kFamBipolar, BipolarAC);
-  RegisterACRoutine(kFamJfet, JfetAC);
-  RegisterACRoutine(kFamGaAsFet, GaAsFetAC);
-  RegisterACRoutine(kFamMosfet, MosfetAC);
-  RegisterACRoutine(kFamBsim1, Bsim1AC);
-  RegisterACRoutine(kFamBsim2, Bsim2AC);
-  RegisterACRoutine(kFamBsim3, Bsim3AC);
-  RegisterACRoutine(kFamEkv, EkvAC);
-  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
-  RegisterACRoutine(kFamSineSource, SineSourcesAC);
-  RegisterACRoutine(kFamPulseSource, PulseSourcesAC);
-  RegisterACRoutine(kFamTransmissionLine, TransmissionLineAC);
-  RegisterACRoutine(kFamDependentSource, DependentSourcesAC);
-  RegisterACRoutine(kFamSpicePoly, SpicePolyAC);
-  RegisterACRoutine(kFamOpamp, OpampsAC);
-  RegisterACRoutine(kFamNPort, NPortsAC);
-  RegisterACRoutine(kFamFunctionSource, FunctionSourcesAC);
-
-  RegisterNoiseRoutine(kFamResistor, ResistorNoise);
-  RegisterNoiseRoutine(kFamSwitch, SwitchNoise);
-  RegisterNoiseRoutine(kFamSDevice, SDeviceNoise);
-  RegisterNoiseRoutine(kFamWDevice, WDeviceNoise);
-  RegisterNoiseRoutine(kFamDiode, DiodeNoise);
-  RegisterNoiseRoutine(kFamBipolar, BipolarNoise);
-  RegisterNoiseRoutine(kFamMosfet, MosfetNoise);
-  RegisterNoiseRoutine(kFamBsim1, Bsim1Noise);
-  RegisterNoiseRoutine(kFamBsim2, Bsim2Noise);
-  RegisterNoiseRoutine(kFamBsim3, Bsim3Noise);
-  RegisterNoiseRoutine(kFamEkv, EkvNoise);
-  RegisterNoiseRoutine(kFamJfet, JfetNoise);
-  RegisterNoiseRoutine(kFamGaAsFet, GaAsFetNoise);
-  RegisterNoiseRoutine(kFamFunctionSource, FunctionSourceNoise);
-  InstallNoiseAnalysis();
-}
-
 }  // namespace orvx

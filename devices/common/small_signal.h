@@ -85,7 +85,4 @@ int StampMosSmallSignal(CThread& context, const MosSmallSignal& s);
 // for the expressions (its dissipated and stored parts are 0).
 void KeepSourceValues(CGeneratedFields& record, ComplexValue current, ComplexValue generated);
 
-// Registers the routines above with the AC system and the noise analysis.
-void InstallSmallSignalRoutines();
-
 }  // namespace orvx

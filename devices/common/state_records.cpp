@@ -298,33 +298,4 @@ void MutualInductorExchangeStates(CDeviceHeader& header, int full) {
   });
 }
 
-void InstallStateExchanges() {
-  const struct {
-    int family;
-    void (*exchange)(CDeviceHeader&, int);
-  } families[] = {
-      {kFamResistor, ResistorExchangeStates}, {kFamCapacitor, CapacitorExchangeStates},
-      {kFamInductor, InductorExchangeStates}, {kFamTransmissionLine, TransmissionLineExchangeStates},
-      {kFamMosfet, MosfetExchangeStates},     {kFamBsim1, MosfetExchangeStates},
-      {kFamBsim2, MosfetExchangeStates},      {kFamBsim3, MosfetExchangeStates},
-      {kFamBipolar, BipolarExchangeStates},   {kFamJfet, JunctionFetExchangeStates},
-      {kFamGaAsFet, JunctionFetExchangeStates}, {kFamBsim4, InstanceMosfetExchangeStates},
-      {kFamEkv, InstanceMosfetExchangeStates},  {kFamIgbt, IgbtExchangeStates},
-      {kFamDiode, DiodeExchangeStates},         {kFamSDevice, SwitchExchangeStates},
-      {kFamWDevice, SwitchExchangeStates},      {kFamLossyLine, LossyLineExchangeStates},
-      {kFamMutualInductor, MutualInductorExchangeStates}};
-  for (int family : {kFamSineSource, kFamSpiceSource, kFamSpicePoly, kFamPulseSource, kFamUserSource,
-                     kFamWavSource, kFamSampleAndHold, kFamDependentSource, kFamFunctionSource, kFamTableSource,
-                     kFamLaplaceSource, kFamTable3Source}) {
-    FamilyOperations operations = GetFamilyOperations(family);
-    operations.exchangeStates = SourceExchangeStates;
-    RegisterFamilyOperations(family, operations);
-  }
-  for (const auto& f : families) {
-    FamilyOperations operations = GetFamilyOperations(f.family);
-    operations.exchangeStates = f.exchange;
-    RegisterFamilyOperations(f.family, operations);
-  }
-}
-
 }  // namespace orvx

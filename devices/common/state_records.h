@@ -22,8 +22,4 @@ void LossyLineExchangeStates(CDeviceHeader& header, int full);
 void SourceExchangeStates(CDeviceHeader& header, int full);  // every source family
 void MutualInductorExchangeStates(CDeviceHeader& header, int full);
 
-// Puts the state operations above into the families' slots, keeping the
-// other operations registered for them (called last at installation).
-void InstallStateExchanges();
-
 }  // namespace orvx

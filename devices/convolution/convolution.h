@@ -156,7 +156,9 @@ void InstallConvolutionRunHooks();
 // The value pass keeps the output current and generated power in `keep`.
 int StampControlledGain(CThread& t, const ControlledPins& pins, ComplexValue gain, int flag,
                         CGeneratedFields* keep = nullptr);
-// Registers the three families' small-signal stamps.
-void InstallConvolutionSourcesAC();
+// The small-signal stamps (flag 0) and generated power (other flags) of
+// the Laplace and Table3 sources.
+int LaplaceAC(CThread& t, int flag);
+int Table3AC(CThread& t, int flag);
 
 }  // namespace orvx

@@ -23,6 +23,8 @@ ControlledPins PinsOf(const Record& s, int firstKind) {
   return {s.recordKind - firstKind, s.branch, s.node1, s.node2, s.outputPlus, s.outputMinus};
 }
 
+}  // namespace
+
 int LaplaceAC(CThread& t, int flag) {
   // S = j 2 pi f: the expressions see the point's frequency.
   double& F = t.expression.F;
@@ -50,8 +52,6 @@ int Table3AC(CThread& t, int flag) {
   return 0;
 }
 
-}  // namespace
-
 int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, int flag,
                         CGeneratedFields* keep) {
   const int outBranch = p.kind == 3 ? p.branch + 1 : p.branch;
@@ -63,11 +63,6 @@ int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, 
                         p.outputPlus, p.outputMinus);
   if (keep) KeepSourceValues(*keep, current, power);
   return 0;
-}
-
-void InstallConvolutionSourcesAC() {
-  RegisterACRoutine(kFamLaplaceSource, LaplaceAC);
-  RegisterACRoutine(kFamTable3Source, Table3AC);
 }
 
 }  // namespace orvx

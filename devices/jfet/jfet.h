@@ -56,7 +56,6 @@ void ClampJfetModels(CThread& context, int modelType);
 void ConvertJfetModels(CThread& context, int modelType);
 void JfetModelTemperature(CThread& context, int modelType, double T);
 void JfetDeviceTemperature(CThread& context);
-void RegisterJfetPreparation();
 
 void JfetDeclareNodeLinks(CDeviceHeader& header, int pass);
 int JfetSetup(CDeviceHeader& header);

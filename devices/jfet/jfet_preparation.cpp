@@ -80,21 +80,4 @@ void JfetDeviceTemperature(CThread& t) {
   }
 }
 
-void RegisterJfetPreparation() {
-  RegisterCheckStep(CheckStep::JfetClampsNjf,
-                    [](CThread& c, double) { return ClampJfetModels(c, kModelTypeNjf), 0; });
-  RegisterCheckStep(CheckStep::JfetClampsPjf,
-                    [](CThread& c, double) { return ClampJfetModels(c, kModelTypePjf), 0; });
-  RegisterCheckStep(CheckStep::JfetConductancesNjf,
-                    [](CThread& c, double) { return ConvertJfetModels(c, kModelTypeNjf), 0; });
-  RegisterCheckStep(CheckStep::JfetConductancesPjf,
-                    [](CThread& c, double) { return ConvertJfetModels(c, kModelTypePjf), 0; });
-  RegisterTemperatureStep(TemperatureStep::JfetModelsNjf,
-                          [](CThread& c, double T) { return JfetModelTemperature(c, kModelTypeNjf, T), 0; });
-  RegisterTemperatureStep(TemperatureStep::JfetModelsPjf,
-                          [](CThread& c, double T) { return JfetModelTemperature(c, kModelTypePjf, T), 0; });
-  RegisterTemperatureStep(TemperatureStep::JfetDevices,
-                          [](CThread& c, double) { return JfetDeviceTemperature(c), 0; });
-}
-
 }  // namespace orvx

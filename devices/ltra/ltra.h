@@ -164,7 +164,7 @@ int LtraTruncError(CThread& t, const CLossyLineRecord& line, double time, double
 // the coefficient expressions' code or 14181.
 int LtraAC(CThread& t, int flag);
 
-// Installs the family's operations.
-void InstallLossyLineFamily();
+// The transient run's line hooks: accept, truncation and free.
+void InstallLossyLineRunHooks();
 
 }  // namespace orvx

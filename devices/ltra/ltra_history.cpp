@@ -407,13 +407,11 @@ int DriverTruncate(CThread& t, double* step) {
 
 }  // namespace
 
-void InstallLossyLineFamily() {
-  RegisterFamilyOperations(kFamLossyLine, {nullptr, LtraDeclareNodeLinks, LtraLoad, LtraSetup});
+void InstallLossyLineRunHooks() {
   TransientHooks& run = TranHooks();
   run.lineAccept = DriverAcceptTimePoint;
   run.lineTruncate = DriverTruncate;
   run.lineFree = LtraFree;
-  RegisterACRoutine(kFamLossyLine, LtraAC);
 }
 
 }  // namespace orvx

@@ -286,14 +286,4 @@ int SwitchAC(CThread& context, int flag) {
 int SDeviceAC(CThread& context, int flag) { return SwitchSWAC(context, kFamSDevice, flag); }
 int WDeviceAC(CThread& context, int flag) { return SwitchSWAC(context, kFamWDevice, flag); }
 
-void InstallPassiveACRoutines() {
-  RegisterACRoutine(kFamResistor, ResistorAC);
-  RegisterACRoutine(kFamCapacitor, CapacitorAC);
-  RegisterACRoutine(kFamInductor, InductorAC);
-  RegisterACRoutine(kFamMutualInductor, MutualInductorAC);
-  RegisterACRoutine(kFamSwitch, SwitchAC);
-  RegisterACRoutine(kFamSDevice, SDeviceAC);
-  RegisterACRoutine(kFamWDevice, WDeviceAC);
-}
-
 }  // namespace orvx

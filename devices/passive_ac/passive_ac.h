@@ -35,7 +35,4 @@ ComplexValue CompanionPower(CThread& context, CDevice* companion, ComplexValue* 
 // The complex value into a record's pair of AC components.
 void StoreComplex(double (&out)[2], ComplexValue z);
 
-// Registers the routines above with the AC system.
-void InstallPassiveACRoutines();
-
 }  // namespace orvx

@@ -105,6 +105,7 @@ void SetDacCodeRefresh(DacCodeRefresh refresh);
 // 2^(n-k), undefined adds half that. States: 0, 1, anything else undefined.
 double DacHalfSteps(const std::int32_t* states, int bitCount);
 
-void InstallIndependentSources();
+// The breakpoint source and transient-run hooks of the waveform sources.
+void InstallIndependentSourceHooks();
 
 }  // namespace orvx

@@ -188,13 +188,7 @@ void PulseSourceNodeLinks(CDeviceHeader& header, int pass) {
   }
 }
 
-void InstallIndependentSources() {
-  RegisterFamilyOperations(kFamPulseSource,
-                           {nullptr, PulseSourceNodeLinks, PulseSourceLoad, PulseSourceSetup});
-  RegisterFamilyOperations(kFamSineSource, {nullptr, SineSourceNodeLinks, SineSourceLoad, SineSourceSetup});
-  RegisterFamilyOperations(kFamSpiceSource,
-                           {nullptr, SpiceSourceNodeLinks, SpiceSourceLoad, SpiceSourceSetup});
-  RegisterFamilyOperations(kFamDac, {nullptr, nullptr, DacLoad, DacSetup});
+void InstallIndependentSourceHooks() {
   RegisterBreakpointSource(SourceBreakpoints);
   // The transient run: values at each time, the step the waveforms allow,
   // and the triggers rewound at the start time.

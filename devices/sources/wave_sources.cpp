@@ -354,11 +354,7 @@ int WaveSourceLoad(CDeviceHeader& header) {
 int UserSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamUserSource, true, flag); }
 int WavSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamWavSource, false, flag); }
 
-void InstallWaveSources() {
-  for (int family : {static_cast<int>(kFamUserSource), static_cast<int>(kFamWavSource)})
-    RegisterFamilyOperations(family, {nullptr, WaveSourceNodeLinks, WaveSourceLoad, WaveSourceSetup});
-  RegisterACRoutine(kFamUserSource, UserSourcesAC);
-  RegisterACRoutine(kFamWavSource, WavSourcesAC);
+void InstallWaveSourceHooks() {
   static bool breakpoints = false;
   if (!breakpoints) {
     RegisterBreakpointSource(AddUserBreakpoints);

@@ -61,6 +61,7 @@ int WaveSourceLoad(CDeviceHeader& header);
 int UserSourcesAC(CThread& context, int flag);
 int WavSourcesAC(CThread& context, int flag);
 
-void InstallWaveSources();
+// The breakpoint sources and listing entries of both families.
+void InstallWaveSourceHooks();
 
 }  // namespace orvx

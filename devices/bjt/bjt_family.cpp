@@ -1,0 +1,55 @@
+#include "devices/bjt/bjt_family.h"
+
+#include "devices/bjt/bjt.h"
+#include "engine/devices/family_table.h"
+#include "devices/common/family_load.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "engine/spice/model_statement.h"
+
+namespace orvx {
+
+const FamilyDescriptor& BipolarFamily() {
+  // Each step once per model type, in the order NPN, PNP, LPNP.
+  static const FamilyDescriptor family{
+      .family = kFamBipolar,
+      .name = "Bipolar",
+      .header = {BipolarExchangeStates, BipolarDeclareNodeLinks, BipolarLoad, BipolarSetup},
+      .modelChecks =
+          {
+              {CheckStep::BipolarClampsNpn, [](CThread& c, double) { return ClampBipolarModels(c, kModelNpn), 0; }},
+              {CheckStep::BipolarClampsPnp, [](CThread& c, double) { return ClampBipolarModels(c, kModelPnp), 0; }},
+              {CheckStep::BipolarClampsLpnp,
+               [](CThread& c, double) { return ClampBipolarModels(c, kModelLpnp), 0; }},
+              {CheckStep::BipolarMultiplesNpn,
+               [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelNpn), 0; }},
+              {CheckStep::BipolarMultiplesPnp,
+               [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelPnp), 0; }},
+              {CheckStep::BipolarMultiplesLpnp,
+               [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelLpnp), 0; }},
+              {CheckStep::BipolarConductancesNpn,
+               [](CThread& c, double) { return ConvertBipolarModels(c, kModelNpn), 0; }},
+              {CheckStep::BipolarConductancesPnp,
+               [](CThread& c, double) { return ConvertBipolarModels(c, kModelPnp), 0; }},
+              {CheckStep::BipolarConductancesLpnp,
+               [](CThread& c, double) { return ConvertBipolarModels(c, kModelLpnp), 0; }},
+          },
+      .temperatureUpdates =
+          {
+              {TemperatureStep::BipolarModelsNpn,
+               [](CThread& c, double T) { return BipolarModelTemperature(c, kModelNpn, T), 0; }},
+              {TemperatureStep::BipolarModelsPnp,
+               [](CThread& c, double T) { return BipolarModelTemperature(c, kModelPnp, T), 0; }},
+              {TemperatureStep::BipolarModelsLpnp,
+               [](CThread& c, double T) { return BipolarModelTemperature(c, kModelLpnp, T), 0; }},
+              {TemperatureStep::BipolarDevices, [](CThread& c, double) { return BipolarDeviceTemperature(c), 0; }},
+          },
+      .acStamp = BipolarAC,
+      .noise = BipolarNoise,
+      .truncation = LeadingStatesTruncation<3>,  // qbe, qbc, qcs
+      .installHooks = InstallBipolarFailureValues,
+  };
+  return family;
+}
+
+}  // namespace orvx

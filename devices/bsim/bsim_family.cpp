@@ -1,0 +1,44 @@
+#include "devices/bsim/bsim_family.h"
+
+#include "devices/bsim/bsim.h"
+#include "devices/bsim/bsim12.h"
+#include "engine/devices/family_table.h"
+#include "devices/common/state_records.h"
+#include "devices/mosfet/mosfet.h"
+
+namespace orvx {
+
+// BSIM 1 and BSIM 2 declare the node pairs and set up as the SPICE levels.
+const FamilyDescriptor& Bsim1Family() {
+  static const FamilyDescriptor family{
+      .family = kFamBsim1,
+      .name = "BSIM 1",
+      .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, Bsim1Load, MosfetSetup},
+      // The defaults of every BSIM model (1, 2 and 3) are one step.
+      .modelChecks = {{CheckStep::BsimChecks,
+                       [](CThread& c, double) {
+                         BsimModelDefaults(c);
+                         return 0;
+                       }}},
+      .temperatureUpdates = {{TemperatureStep::Bsim1, PrepareBsim1Devices}},
+      .acStamp = Bsim1AC,
+      .noise = Bsim1Noise,
+      .historyShift = Bsim12AdvanceStates,
+  };
+  return family;
+}
+
+const FamilyDescriptor& Bsim2Family() {
+  static const FamilyDescriptor family{
+      .family = kFamBsim2,
+      .name = "BSIM 2",
+      .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, Bsim2Load, MosfetSetup},
+      .temperatureUpdates = {{TemperatureStep::Bsim2, PrepareBsim2Devices}},
+      .acStamp = Bsim2AC,
+      .noise = Bsim2Noise,
+      .historyShift = Bsim12AdvanceStates,
+  };
+  return family;
+}
+
+}  // namespace orvx

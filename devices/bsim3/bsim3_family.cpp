@@ -1,0 +1,25 @@
+#include "devices/bsim3/bsim3_family.h"
+
+#include "devices/bsim/bsim.h"
+#include "devices/bsim3/bsim3.h"
+#include "engine/devices/family_table.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/mosfet/mosfet.h"
+
+namespace orvx {
+
+const FamilyDescriptor& Bsim3Family() {
+  static const FamilyDescriptor family{
+      .family = kFamBsim3,
+      .name = "BSIM 3",
+      .header = {MosfetExchangeStates, Bsim3DeclareNodeLinks, Bsim3Load, Bsim3Setup},
+      .temperatureUpdates = {{TemperatureStep::Bsim3, PrepareBsim3Devices}},
+      .acStamp = Bsim3AC,
+      .noise = Bsim3Noise,
+      .historyShift = MosfetAdvanceStates,
+  };
+  return family;
+}
+
+}  // namespace orvx

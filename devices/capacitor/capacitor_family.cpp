@@ -1,0 +1,28 @@
+#include "devices/capacitor/capacitor_family.h"
+
+#include "devices/capacitor/capacitor.h"
+#include "devices/common/family_load.h"
+#include "devices/common/state_records.h"
+#include "devices/passive_ac/passive_ac.h"
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+
+const FamilyDescriptor& CapacitorFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamCapacitor,
+      .name = "Capacitor",
+      .header = {CapacitorExchangeStates, nullptr, CapacitorLoad, CapacitorSetup},
+      .temperatureUpdates = {{TemperatureStep::Capacitors,
+                              [](CThread& c, double T) {
+                                CapacitorUpdateTemperature(c.families[kFamCapacitor], T);
+                                return 0;
+                              }}},
+      .acStamp = CapacitorAC,
+      .truncation = FirstStateTruncation,
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,38 @@
+#include "devices/diode/diode_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/family_load.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/diode/diode.h"
+
+namespace orvx {
+
+const FamilyDescriptor& DiodeFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamDiode,
+      .name = "Diode",
+      .header = {DiodeExchangeStates, DiodeDeclareNodeLinks, DiodeLoad, DiodeSetup},
+      .modelChecks = {{CheckStep::DiodeClamps,
+                       [](CThread& c, double) {
+                         ClampDiodeModels(c);
+                         return 0;
+                       }},
+                      {CheckStep::DiodeCoefficients,
+                       [](CThread& c, double) {
+                         PrepareDiodeModels(c);
+                         return 0;
+                       }}},
+      .temperatureUpdates = {{TemperatureStep::Diodes,
+                              [](CThread& c, double T) {
+                                DiodeUpdateTemperature(c, T);
+                                return 0;
+                              }}},
+      .acStamp = DiodeAC,
+      .noise = DiodeNoise,
+      .truncation = FirstStateTruncation,
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,44 @@
+#include "devices/ekv/ekv_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/family_load.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/ekv/ekv.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/gen/mosfets.h"
+
+namespace orvx {
+
+const FamilyDescriptor& EkvFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamEkv,
+      .name = "EKV",
+      .header = {InstanceMosfetExchangeStates, EkvDeclareNodeLinks, EkvLoad, EkvSetup},
+      .modelChecks = {{CheckStep::EkvPreparation,
+                       [](CThread& c, double T) {
+                         PrepareEkvDevices(c, T);
+                         return 0;
+                       }}},
+      .temperatureUpdates = {{TemperatureStep::Ekv, EkvUpdateTemperature}},
+      .acStamp = EkvAC,
+      .noise = EkvNoise,
+      .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
+      .historyShift = EkvAdvanceStates,
+      .installHooks =
+          [] {
+            SetNewMosfetSetups(nullptr, PrepareNewEkvDevice);
+            // The internal drain and source nodes exist where the area method
+            // gives a series resistance (the record passed is the one being
+            // prepared).
+            SetEkvSeriesResistance([](const CEkvRecord& device, const double*, bool drain) {
+              auto& d = const_cast<CEkvRecord&>(device);
+              return drain ? AcmDrainResistance(*d.model, d, d.deviceTemperature)
+                           : AcmSourceResistance(*d.model, d, d.deviceTemperature);
+            });
+          },
+  };
+  return family;
+}
+
+}  // namespace orvx

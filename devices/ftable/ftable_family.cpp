@@ -1,0 +1,20 @@
+#include "devices/ftable/ftable_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/state_records.h"
+#include "devices/convolution/convolution.h"
+#include "devices/ftable/table3_source.h"
+
+namespace orvx {
+
+const FamilyDescriptor& Table3SourceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamTable3Source,
+      .name = "Table3 Source",
+      .header = {SourceExchangeStates, Table3DeclareNodeLinks, Table3Load, Table3Setup},
+      .acStamp = Table3AC,
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,8 @@
+// The function source family's descriptor.
+#pragma once
+
+#include "engine/devices/family_descriptor.h"
+
+namespace orvx {
+const FamilyDescriptor& FunctionSourceFamily();
+}  // namespace orvx

@@ -1,0 +1,40 @@
+#include "devices/gaasfet/gaasfet_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/family_load.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/gaasfet/gaasfet.h"
+
+namespace orvx {
+
+const FamilyDescriptor& GaAsFetFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamGaAsFet,
+      .name = "GaAsFET",
+      .header = {JunctionFetExchangeStates, GaAsFetDeclareNodeLinks, GaAsFetLoad, GaAsFetSetup},
+      .modelChecks = {{CheckStep::GaAsFetClamps,
+                       [](CThread& c, double) {
+                         ClampGaAsFetModels(c);
+                         return 0;
+                       }},
+                      {CheckStep::GaAsFetConductances,
+                       [](CThread& c, double) {
+                         PrepareGaAsFetModels(c);
+                         return CheckGaAsFetDivisors(c);
+                       }}},
+      .temperatureUpdates = {{TemperatureStep::GaAsFets,
+                              [](CThread& c, double T) {
+                                GaAsFetUpdateTemperature(c, T);
+                                return 0;
+                              }}},
+      .acStamp = GaAsFetAC,
+      .noise = GaAsFetNoise,
+      .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qds
+      .historyShift = ParkerSkellernAdvance,
+      .installHooks = InstallGaAsFetFailureValues,
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,8 @@
+// The IGBT family's descriptor.
+#pragma once
+
+#include "engine/devices/family_descriptor.h"
+
+namespace orvx {
+const FamilyDescriptor& IgbtFamily();
+}  // namespace orvx

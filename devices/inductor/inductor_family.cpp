@@ -1,0 +1,50 @@
+#include "devices/inductor/inductor_family.h"
+
+#include "core/errors/result_codes.h"
+#include "devices/common/state_records.h"
+#include "devices/inductor/inductor.h"
+#include "devices/passive_ac/passive_ac.h"
+#include "devices/resistor/resistor.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+
+const FamilyDescriptor& InductorFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamInductor,
+      .name = "Inductor",
+      .header = {InductorExchangeStates, ResistorDeclareNodeLinks, InductorLoad, InductorSetup},
+      .temperatureUpdates = {{TemperatureStep::Inductors,
+                              [](CThread& c, double T) {
+                                InductorUpdateTemperature(c, T);
+                                return 0;
+                              }}},
+      .acStamp = InductorAC,
+      .truncation = InductorTruncation,
+  };
+  return family;
+}
+
+const FamilyDescriptor& MutualInductorFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamMutualInductor,
+      .name = "Mutual Inductor",
+      .header = {MutualInductorExchangeStates, nullptr, nullptr, nullptr},
+      .acStamp = MutualInductorAC,
+      // The small-signal system reads coupling coefficients the way the
+      // transient load does (expressions, cores, the +-1 limits and 10836).
+      .installHooks =
+          [] {
+            RegisterCouplingRoutine([](CThread& context, CDevice* mutual, double* k) {
+              auto* record = dynamic_cast<CMutualInductorRecord*>(mutual);
+              return record ? EvaluateCoupling(context, *record, k) : kErrInvalidArgument;
+            });
+          },
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,45 @@
+#include "devices/jfet/jfet_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/family_load.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/jfet/jfet.h"
+
+namespace orvx {
+
+const FamilyDescriptor& JfetFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamJfet,
+      .name = "Jfet",
+      .header = {JunctionFetExchangeStates, JfetDeclareNodeLinks, JfetLoad, JfetSetup},
+      .modelChecks =
+          {
+              {CheckStep::JfetClampsNjf, [](CThread& c, double) { return ClampJfetModels(c, kModelTypeNjf), 0; }},
+              {CheckStep::JfetClampsPjf, [](CThread& c, double) { return ClampJfetModels(c, kModelTypePjf), 0; }},
+              {CheckStep::JfetConductancesNjf,
+               [](CThread& c, double) { return ConvertJfetModels(c, kModelTypeNjf), 0; }},
+              {CheckStep::JfetConductancesPjf,
+               [](CThread& c, double) { return ConvertJfetModels(c, kModelTypePjf), 0; }},
+          },
+      .temperatureUpdates =
+          {
+              {TemperatureStep::JfetModelsNjf,
+               [](CThread& c, double T) { return JfetModelTemperature(c, kModelTypeNjf, T), 0; }},
+              {TemperatureStep::JfetModelsPjf,
+               [](CThread& c, double T) { return JfetModelTemperature(c, kModelTypePjf, T), 0; }},
+              {TemperatureStep::JfetDevices, [](CThread& c, double) { return JfetDeviceTemperature(c), 0; }},
+          },
+      .acStamp = JfetAC,
+      .noise = JfetNoise,
+      // The transistor families' charges limit the step as the capacitors' do
+      // (without them a gate or base charge was integrated over steps as long
+      // as the maximum step, and the Newton iteration failed where it moved
+      // fast).
+      .truncation = LeadingStatesTruncation<2>,  // qgs, qgd
+      .installHooks = InstallJfetFailureValues,
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,8 @@
+// The JFET family's descriptor.
+#pragma once
+
+#include "engine/devices/family_descriptor.h"
+
+namespace orvx {
+const FamilyDescriptor& JfetFamily();
+}  // namespace orvx

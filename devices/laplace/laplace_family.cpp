@@ -1,0 +1,20 @@
+#include "devices/laplace/laplace_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/state_records.h"
+#include "devices/convolution/convolution.h"
+#include "devices/laplace/laplace_source.h"
+
+namespace orvx {
+
+const FamilyDescriptor& LaplaceSourceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamLaplaceSource,
+      .name = "Laplace Source",
+      .header = {SourceExchangeStates, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup},
+      .acStamp = LaplaceAC,
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,8 @@
+// The Laplace source family's descriptor.
+#pragma once
+
+#include "engine/devices/family_descriptor.h"
+
+namespace orvx {
+const FamilyDescriptor& LaplaceSourceFamily();
+}  // namespace orvx

@@ -1,0 +1,21 @@
+#include "devices/ltra/ltra_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/state_records.h"
+#include "devices/ltra/ltra.h"
+
+namespace orvx {
+
+const FamilyDescriptor& LossyLineFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamLossyLine,
+      .name = "Lossy Transmission Line",
+      .header = {LossyLineExchangeStates, LtraDeclareNodeLinks, LtraLoad, LtraSetup},
+      .temperatureUpdates = {{TemperatureStep::LossyLines, [](CThread& c, double) { return LtraPrepare(c); }}},
+      .acStamp = LtraAC,
+      .installHooks = InstallLossyLineRunHooks,
+  };
+  return family;
+}
+
+}  // namespace orvx

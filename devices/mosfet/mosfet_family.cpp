@@ -1,0 +1,73 @@
+#include "devices/mosfet/mosfet_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/family_load.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/mosfet/mosfet.h"
+
+namespace orvx {
+
+const FamilyDescriptor& MosfetFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamMosfet,
+      .name = "Mosfet",
+      .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, MosfetLoad, MosfetSetup},
+      .modelChecks =
+          {
+              {CheckStep::MosfetProcessN,
+               [](CThread& c, double T) { return CheckMosfetProcess(c, kModelTypeNmos, T); }},
+              {CheckStep::MosfetProcessP,
+               [](CThread& c, double T) { return CheckMosfetProcess(c, kModelTypePmos, T); }},
+              {CheckStep::MosfetClampsN,
+               [](CThread& c, double) {
+                 ClampMosfetModels(c, kModelTypeNmos);
+                 return 0;
+               }},
+              {CheckStep::MosfetClampsP,
+               [](CThread& c, double) {
+                 ClampMosfetModels(c, kModelTypePmos);
+                 return 0;
+               }},
+              {CheckStep::MosfetConversionsN,
+               [](CThread& c, double) {
+                 ConvertMosfetModels(c, kModelTypeNmos);
+                 return 0;
+               }},
+              {CheckStep::MosfetConversionsP,
+               [](CThread& c, double) {
+                 ConvertMosfetModels(c, kModelTypePmos);
+                 return 0;
+               }},
+              {CheckStep::MosfetInstanceDefaults,
+               [](CThread& c, double) {
+                 MosfetInstanceDefaults(c);
+                 return 0;
+               }},
+          },
+      .temperatureUpdates = {{TemperatureStep::MosfetMultipliers,
+                              [](CThread& c, double) {
+                                MosfetMultipliers(c);
+                                return 0;
+                              }},
+                             {TemperatureStep::MosfetSpiceLevels,
+                              [](CThread& c, double T) { return MosfetTemperature(c, T); }}},
+      .acStamp = MosfetAC,
+      .noise = MosfetNoise,
+      .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
+      .historyShift = MosfetAdvanceStates,
+      .installHooks = InstallMosfetFailureValues,
+  };
+  return family;
+}
+
+const FamilyDescriptor& Bsim4Family() {
+  static const FamilyDescriptor family{
+      .family = kFamBsim4,
+      .name = "BSIM 4",
+      .header = {InstanceMosfetExchangeStates, nullptr, nullptr, nullptr},
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,20 @@
+#include "devices/opamp/opamp_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/small_signal.h"
+#include "devices/opamp/opamp.h"
+
+namespace orvx {
+
+const FamilyDescriptor& OpampFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamOpamp,
+      .name = "Opamp",
+      .header = {nullptr, nullptr, OpampLoad, OpampSetup},
+      .modelChecks = {{CheckStep::Opamps, CheckOpamps}},
+      .acStamp = OpampsAC,
+  };
+  return family;
+}
+
+}  // namespace orvx

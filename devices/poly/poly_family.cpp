@@ -1,0 +1,20 @@
+#include "devices/poly/poly_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/poly/poly_source.h"
+
+namespace orvx {
+
+const FamilyDescriptor& SpicePolyFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamSpicePoly,
+      .name = "Spice Poly",
+      .header = {SourceExchangeStates, PolyDeclareNodeLinks, PolyLoad, PolySetup},
+      .acStamp = SpicePolyAC,
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,8 @@
+// The polynomial source family's descriptor.
+#pragma once
+
+#include "engine/devices/family_descriptor.h"
+
+namespace orvx {
+const FamilyDescriptor& SpicePolyFamily();
+}  // namespace orvx

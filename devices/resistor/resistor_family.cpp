@@ -1,0 +1,28 @@
+#include "devices/resistor/resistor_family.h"
+
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/passive_ac/passive_ac.h"
+#include "devices/resistor/resistor.h"
+#include "engine/context/thread.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+
+const FamilyDescriptor& ResistorFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamResistor,
+      .name = "Resistor",
+      .header = {ResistorExchangeStates, ResistorDeclareNodeLinks, ResistorLoad, ResistorSetup},
+      .temperatureUpdates = {{TemperatureStep::Resistors,
+                              [](CThread& c, double T) {
+                                ResistorUpdateTemperature(c.families[kFamResistor], T);
+                                return 0;
+                              }}},
+      .acStamp = ResistorAC,
+      .noise = ResistorNoise,
+  };
+  return family;
+}
+
+}  // namespace orvx

@@ -1,0 +1,93 @@
+#include "devices/sources/sources_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/sources/independent_sources.h"
+#include "devices/sources/node_pairs.h"
+#include "devices/sources/pulse_edges.h"
+#include "devices/sources/wave_sources.h"
+
+namespace orvx {
+
+// The engine core loads the dependent sources; their node pairs are ours.
+const FamilyDescriptor& DependentSourceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamDependentSource,
+      .name = "Dependent Source",
+      .header = {SourceExchangeStates, DependentSourceNodeLinks, nullptr, nullptr},
+      .acStamp = DependentSourcesAC,
+  };
+  return family;
+}
+
+const FamilyDescriptor& PulseSourceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamPulseSource,
+      .name = "PulseSource",
+      .header = {SourceExchangeStates, PulseSourceNodeLinks, PulseSourceLoad, PulseSourceSetup},
+      .modelChecks = {{CheckStep::PulseModels, [](CThread& c, double) { return OrderPulseModels(c); }}},
+      .acStamp = PulseSourcesAC,
+      .installHooks = InstallIndependentSourceHooks,
+  };
+  return family;
+}
+
+const FamilyDescriptor& SineSourceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamSineSource,
+      .name = "Sine source",
+      .header = {SourceExchangeStates, SineSourceNodeLinks, SineSourceLoad, SineSourceSetup},
+      .acStamp = SineSourcesAC,
+  };
+  return family;
+}
+
+const FamilyDescriptor& SpiceSourceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamSpiceSource,
+      .name = "Spice Source",
+      .header = {SourceExchangeStates, SpiceSourceNodeLinks, SpiceSourceLoad, SpiceSourceSetup},
+      .modelChecks = {{CheckStep::SpicePulses,
+                       [](CThread& c, double) {
+                         AdjustSpicePulses(c);
+                         return 0;
+                       }}},
+      .acStamp = IndependentSourcesAC,
+  };
+  return family;
+}
+
+// The file sources' breakpoints come before the pulse and SPICE sources'
+// (the user source stands before the pulse source in the install list).
+const FamilyDescriptor& UserSourceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamUserSource,
+      .name = "User Source",
+      .header = {SourceExchangeStates, WaveSourceNodeLinks, WaveSourceLoad, WaveSourceSetup},
+      .acStamp = UserSourcesAC,
+      .installHooks = InstallWaveSourceHooks,
+  };
+  return family;
+}
+
+const FamilyDescriptor& WavSourceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamWavSource,
+      .name = "WAV File Source",
+      .header = {SourceExchangeStates, WaveSourceNodeLinks, WaveSourceLoad, WaveSourceSetup},
+      .acStamp = WavSourcesAC,
+  };
+  return family;
+}
+
+const FamilyDescriptor& DacFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamDac,
+      .name = "DAC",
+      .header = {nullptr, nullptr, DacLoad, DacSetup},
+  };
+  return family;
+}
+
+}  // namespace orvx

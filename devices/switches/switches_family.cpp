@@ -1,0 +1,57 @@
+#include "devices/switches/switches_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/passive_ac/passive_ac.h"
+#include "devices/sources/node_pairs.h"
+#include "devices/switches/switch_terms.h"
+
+namespace orvx {
+
+// The engine core loads and sets up the three switch kinds; a descriptor
+// without load and set-up keeps the core's.
+const FamilyDescriptor& SwitchFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamSwitch,
+      .name = "Switch",
+      .header = {nullptr, SwitchNodeLinks, nullptr, nullptr},
+      .modelChecks = {{CheckStep::SwitchResistances,
+                       [](CThread& c, double) {
+                         TakeSwitchModels(c);
+                         return CheckSwitchResistances(c);
+                       }}},
+      .temperatureUpdates = {{TemperatureStep::SwitchTerms,
+                              [](CThread& c, double) {
+                                UpdateSwitchTerms(c);
+                                return 0;
+                              }}},
+      .acStamp = SwitchAC,
+      .noise = SwitchNoise,
+  };
+  return family;
+}
+
+const FamilyDescriptor& SDeviceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamSDevice,
+      .name = "S Device",
+      .header = {SwitchExchangeStates, SwitchNodeLinks, nullptr, nullptr},
+      .acStamp = SDeviceAC,
+      .noise = SDeviceNoise,
+  };
+  return family;
+}
+
+const FamilyDescriptor& WDeviceFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamWDevice,
+      .name = "W Device",
+      .header = {SwitchExchangeStates, SwitchNodeLinks, nullptr, nullptr},
+      .acStamp = WDeviceAC,
+      .noise = WDeviceNoise,
+  };
+  return family;
+}
+
+}  // namespace orvx

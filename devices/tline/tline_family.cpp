@@ -1,0 +1,35 @@
+#include "devices/tline/tline_family.h"
+
+#include "engine/devices/family_table.h"
+#include "devices/common/small_signal.h"
+#include "devices/common/state_records.h"
+#include "devices/ltra/ltra.h"
+#include "devices/tline/tline.h"
+#include "engine/analysis/line_histories.h"
+
+namespace orvx {
+
+const FamilyDescriptor& TransmissionLineFamily() {
+  static const FamilyDescriptor family{
+      .family = kFamTransmissionLine,
+      .name = "Transmission Line",
+      .header = {TransmissionLineExchangeStates, TransmissionLineDeclareNodeLinks, TransmissionLineLoad,
+                 TransmissionLineSetup},
+      // The lossless and the lossy lines' check is one step, the last.
+      .modelChecks = {{CheckStep::TransmissionLines,
+                       [](CThread& c, double) {
+                         if (const int code = CheckTransmissionLineDelays(c)) return code;
+                         if (const int code = LtraDeviceValues(c)) return code;
+                         return LtraCheck(c);
+                       }}},
+      .acStamp = TransmissionLineAC,
+      .installHooks =
+          [] {
+            RegisterTransmissionLineRoutines({TransmissionLineStartTransient, TransmissionLineAcceptTimePoint,
+                                              TransmissionLineShiftHistory});
+          },
+  };
+  return family;
+}
+
+}  // namespace orvx

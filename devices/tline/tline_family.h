@@ -1,0 +1,8 @@
+// The transmission line family's descriptor.
+#pragma once
+
+#include "engine/devices/family_descriptor.h"
+
+namespace orvx {
+const FamilyDescriptor& TransmissionLineFamily();
+}  // namespace orvx

@@ -1,0 +1,132 @@
+// One record per device family: everything the engine asks a family, in
+// one place. The engine owns the shape; each family folder of the device
+// layer fills one (or one per family number it holds) and the device
+// layer's install registers the list. An empty member leaves the family
+// out of that question (the base header's behaviour, no AC stamp, no
+// noise, no step limit, ...).
+#pragma once
+
+#include <vector>
+
+#include "engine/devices/device.h"
+
+namespace orvx {
+
+class CThread;
+
+// Model check steps, in the order they run. Steps marked "may fail" stop
+// the check with their code; the others' codes are ignored.
+enum class CheckStep : int {
+  Opamps,          // may fail
+  MosfetProcessN,  // may fail
+  MosfetProcessP,  // may fail
+  DiodeClamps,
+  BipolarClampsNpn,
+  BipolarClampsPnp,
+  BipolarClampsLpnp,
+  JfetClampsNjf,
+  JfetClampsPjf,
+  GaAsFetClamps,
+  MosfetClampsN,
+  MosfetClampsP,
+  BipolarMultiplesNpn,
+  BipolarMultiplesPnp,
+  BipolarMultiplesLpnp,
+  DiodeCoefficients,
+  BipolarConductancesNpn,
+  BipolarConductancesPnp,
+  BipolarConductancesLpnp,
+  JfetConductancesNjf,
+  JfetConductancesPjf,
+  PulseModels,  // may fail
+  SpicePulses,
+  GaAsFetConductances,
+  MosfetConversionsN,
+  MosfetConversionsP,
+  MosfetInstanceDefaults,
+  BsimChecks,
+  Bsim4Checks,  // may fail
+  EkvPreparation,
+  SwitchResistances,  // may fail
+  TransmissionLines,  // may fail; its code is the check's
+  Count
+};
+
+// Temperature update steps, in order.
+enum class TemperatureStep : int {
+  Capacitors,
+  Inductors,
+  Resistors,
+  Diodes,
+  Juncap4,
+  Juncap200,
+  BipolarModelsNpn,
+  BipolarModelsPnp,
+  BipolarModelsLpnp,
+  BipolarDevices,
+  Mextram,
+  Modella,
+  JfetModelsNjf,
+  JfetModelsPjf,
+  JfetDevices,
+  GaAsFets,
+  MosfetMultipliers,
+  MosfetSpiceLevels,  // may fail
+  Bsim1,
+  Bsim2,
+  Bsim3,
+  Bsim4,
+  Ekv,  // each may fail
+  KitMos11,
+  KitMos20,
+  KitMos31,
+  KitMos40,
+  KitPsp,
+  KitPspNqs,
+  LossyLines,
+  SwitchTerms,
+  Igbt,
+  KitInstances,
+  Count
+};
+
+using PreparationStep = int (*)(CThread& context, double T);
+
+// A family's model-check or temperature-update work and the step (the
+// position in the fixed walk) it runs at.
+struct FamilyCheckStep {
+  CheckStep step;
+  PreparationStep run;
+};
+struct FamilyTemperatureStep {
+  TemperatureStep step;
+  PreparationStep run;
+};
+
+struct FamilyDescriptor {
+  int family = -1;           // index into the family table
+  const char* name = nullptr;  // the family table's display name
+  // The four header operations, in slot order: state exchange, node links,
+  // load, set-up.
+  FamilyOperations header{};
+  std::vector<FamilyCheckStep> modelChecks{};
+  std::vector<FamilyTemperatureStep> temperatureUpdates{};
+  // The small-signal stamp of every record (flag as the AC system passes it)
+  // and the noise sources at frequency f.
+  int (*acStamp)(CThread& context, int flag) = nullptr;
+  int (*noise)(CThread& context, double f) = nullptr;
+  // The step the family's integrated states allow (running: the smallest so
+  // far) and the shift of its state history after an accepted point.
+  double (*truncation)(CThread& context, CDeviceHeader& header, double running) = nullptr;
+  void (*historyShift)(CThread& context, CDeviceHeader& header) = nullptr;
+  // What the family installs beyond its own slots: accept and run hooks,
+  // breakpoint sources, failure values, listing entries. Runs once per
+  // install, in the order of the install list.
+  void (*installHooks)() = nullptr;
+};
+
+// The descriptor registered for a family, or null.
+void RecordFamilyDescriptor(const FamilyDescriptor& descriptor);
+const FamilyDescriptor* GetFamilyDescriptor(int family);
+
+}  // namespace orvx
