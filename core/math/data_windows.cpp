@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/str/str.h"
+
 namespace orvx {
 
 namespace {
@@ -27,17 +29,6 @@ constexpr DataWindowInfo kWindows[] = {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kKaiserBeta = 3 * kPi;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The modified Bessel function I0 by the first eleven terms of its series,
 // sum over k = 0..10 of (x/2)^(2k) / (k!)^2: the Kaiser window's own
@@ -133,7 +124,7 @@ const char* GetWindowKeyword(int id) {
 
 int GetWindowId(std::string_view text) {
   for (const DataWindowInfo& w : kWindows)
-    if (w.id != kWindowRectangular && EqualNoCase(text, w.keyword)) return w.id;
+    if (w.id != kWindowRectangular && str_equal_nocase(text, w.keyword)) return w.id;
   return kWindowRectangular;
 }
 

@@ -43,7 +43,7 @@ std::string Printf(const char* format, const std::string& a, const std::string& 
 
 bool IsAutomatic(const std::string& text) {
   const std::string_view t = str_trim_blanks(text);
-  return t.empty() || str_equal_nocase(std::string(t).c_str(), "AUTO");
+  return t.empty() || str_equal_nocase(t, "AUTO");
 }
 
 // Equal within a relative difference, with the same sign.
