@@ -36,13 +36,13 @@ struct PlotCurveFit {
   std::int32_t fitKind = kObjLine;  // kObjLine or kObjPolygon: the fit (for a label: its fit's)
   std::int32_t curveId = -1;        // alias id of the fitted curve
   std::int32_t branch = 0;
-  std::string xFrom, xTo;           // the X range; "", "AUTO": from the data
-  std::string cutoff, threshold;    // polynomial: coefficient cutoff, order-selection threshold
-  std::int32_t order = 1;           // polynomial: 1..8, -1 automatic
+  std::string xFrom, xTo;         // the X range; "", "AUTO": from the data
+  std::string cutoff, threshold;  // polynomial: coefficient cutoff, order-selection threshold
+  std::int32_t order = 1;         // polynomial: 1..8, -1 automatic
   std::int32_t showFormula = 0, showRMS = 0, placeLabel = 0;
-  std::int32_t precision = 3;       // number format of the label's numbers
-  char formatLetter = 0;            // 'E', 'F', 'G'; 0 engineering
-  std::int32_t placedCurve = -1;    // the curve the label was last placed on
+  std::int32_t precision = 3;     // number format of the label's numbers
+  char formatLetter = 0;          // 'E', 'F', 'G'; 0 engineering
+  std::int32_t placedCurve = -1;  // the curve the label was last placed on
   bool operator==(const PlotCurveFit&) const = default;
 };
 

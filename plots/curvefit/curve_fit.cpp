@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "circuit/file/plot_objects.h"
 #include "core/math/guarded_math.h"
 #include "core/math/linear_system.h"
 #include "core/mem/mem.h"
@@ -155,14 +156,15 @@ std::string LineFitFormula(const std::string& yText, const std::string& xText, c
   const std::string a = Format(fit.a, precision, letter, kLineNumberFlags, true);
   const std::string b = Format(fit.b, precision, letter, kLineNumberFlags, true);
   const bool aZero = fit.a == 0 || std::fabs(fit.a) < kFormulaTolerance;
-  const bool bOne =
-      fit.b == 1 || (fit.b >= 0 && std::fabs(fit.b - 1) / std::max(std::fabs(fit.b), 1.0) < kFormulaTolerance);
+  const bool bOne = fit.b == 1 || (fit.b >= 0 && std::fabs(fit.b - 1) / std::max(std::fabs(fit.b), 1.0) <
+                                                     kFormulaTolerance);
   if (!logX && !logY)
     return fit.a >= 0 ? Printf("%s=%s*%s+%s", yText, b, xText, a) : Printf("%s=%s*%s%s", yText, b, xText, a);
   if (logX && !logY) {
     if (bOne)
       return aZero ? Printf("%s=LOG10(%s)", yText, xText) : Printf("%s=LOG10(%s)+%s", yText, xText, a);
-    return aZero ? Printf("%s=%s*LOG10(%s)", yText, b, xText) : Printf("%s=%s*LOG10(%s)+%s", yText, b, xText, a);
+    return aZero ? Printf("%s=%s*LOG10(%s)", yText, b, xText)
+                 : Printf("%s=%s*LOG10(%s)+%s", yText, b, xText, a);
   }
   if (!logX) {
     if (!bOne) return Printf("LOG10(%s)=%s*%s+%s", yText, b, xText, a);
@@ -214,7 +216,8 @@ std::string PolynomialFitFormula(const std::string& yText, const std::string& xT
   return text;
 }
 
-std::string CurveFitLabelText(const std::string& formula, bool showRms, double rms, int precision, char letter) {
+std::string CurveFitLabelText(const std::string& formula, bool showRms, double rms, int precision,
+                              char letter) {
   std::string text = formula;
   if (showRms) {
     if (!text.empty()) text += '\n';
@@ -231,9 +234,7 @@ int FindCurveById(const CAPDoc& document, int id) {
   return -1;
 }
 
-void ClampCurveFitOrder(PlotCurveFit& fit) {
-  if (fit.order != kAutomaticCurveFitOrder) fit.order = std::clamp(fit.order, 1, kMaxCurveFitOrder);
-}
+void ClampCurveFitOrder(PlotCurveFit& fit) { fit.order = ClampedCurveFitOrder(fit.order); }
 
 namespace {
 
@@ -384,7 +385,8 @@ bool ComputeCurveFits(CAPDoc& document, int branch) {
       fit.placedCurve = index;
       label->flags &= ~kObjHidden;
     }
-    const std::string text = CurveFitLabelText(formula, fit.showRMS != 0, rms, fit.precision, fit.formatLetter);
+    const std::string text =
+        CurveFitLabelText(formula, fit.showRMS != 0, rms, fit.precision, fit.formatLetter);
     str_pcpy(&label->text, text.c_str());
   });
   return computed;

@@ -65,7 +65,8 @@ std::string PolynomialFitFormula(const std::string& yText, const std::string& xT
                                  unsigned kept, bool logY, int precision, char letter);
 // The label text: the formula (or nothing) and, with showRms, a line
 // "RMS Error=%s".
-std::string CurveFitLabelText(const std::string& formula, bool showRms, double rms, int precision, char letter);
+std::string CurveFitLabelText(const std::string& formula, bool showRms, double rms, int precision,
+                              char letter);
 
 // The expression translator that gives a curve's X expression the form its
 // formula shows (translated form with sub-expressions in braces); without

@@ -66,7 +66,8 @@ TEST(CurveFit, LineFitsAndDegenerateData) {
   EXPECT_NEAR(line.rms, std::sqrt(14.0 / 3), 1e-14);
   // The polynomial of such data is singular: c0 is the mean, the rest 0.
   const std::vector<double> zeros = {0, 0, 0};
-  const PolynomialFit p = FitPolynomial(zeros, std::vector<double>{1, 2, 3}, std::vector<double>{1, 2, 3}, 3, false);
+  const PolynomialFit p =
+      FitPolynomial(zeros, std::vector<double>{1, 2, 3}, std::vector<double>{1, 2, 3}, 3, false);
   EXPECT_TRUE(p.singular);
   EXPECT_DOUBLE_EQ(p.c[0], 2);
   EXPECT_EQ(p.c[1] + p.c[2] + p.c[3], 0);
@@ -109,16 +110,11 @@ TEST(CurveFit, LabelFormulas) {
     bool logX, logY;
     const char* text;
   } cases[] = {
-      {1.5, 2, false, false, "V(OUT)=2*T+1.5"},
-      {-1.5, 2, false, false, "V(OUT)=2*T-1.5"},
-      {1.5, 1, true, false, "V(OUT)=LOG10(T)+1.5"},
-      {1e-14, 1 + 1e-14, true, false, "V(OUT)=LOG10(T)"},
-      {1.5, 2, true, false, "V(OUT)=2*LOG10(T)+1.5"},
-      {0, 2, true, false, "V(OUT)=2*LOG10(T)"},
-      {-1.5, 2, false, true, "LOG10(V(OUT))=2*T+-1.5"},
-      {1.5, 1, false, true, "LOG10(V(OUT))=T+1.5"},
-      {0, 1, false, true, "LOG10(V(OUT))=T"},
-      {1.5, 2, true, true, "LOG10(V(OUT))=2*LOG10(T)+1.5"},
+      {1.5, 2, false, false, "V(OUT)=2*T+1.5"},         {-1.5, 2, false, false, "V(OUT)=2*T-1.5"},
+      {1.5, 1, true, false, "V(OUT)=LOG10(T)+1.5"},     {1e-14, 1 + 1e-14, true, false, "V(OUT)=LOG10(T)"},
+      {1.5, 2, true, false, "V(OUT)=2*LOG10(T)+1.5"},   {0, 2, true, false, "V(OUT)=2*LOG10(T)"},
+      {-1.5, 2, false, true, "LOG10(V(OUT))=2*T+-1.5"}, {1.5, 1, false, true, "LOG10(V(OUT))=T+1.5"},
+      {0, 1, false, true, "LOG10(V(OUT))=T"},           {1.5, 2, true, true, "LOG10(V(OUT))=2*LOG10(T)+1.5"},
       {0, 2, true, true, "LOG10(V(OUT))=2*LOG10(T)"},
   };
   for (const Case& c : cases) {
