@@ -13,6 +13,7 @@
 #include "circuit/file/file_internal.h"
 #include "circuit/file/result_windows.h"
 #include "circuit/file/settings_codecs.h"
+#include "core/math/data_windows.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
@@ -252,9 +253,6 @@ struct Word {
 constexpr Word kFFTWhat[] = {{"Mag", 1656},   {"dB", 1657},   {"dB_Harmn", 1661},
                              {"Real", 1658},  {"IMag", 1662}, {"Harmn", 1660},
                              {"Phase", 1664}, {"THD", 1659},  {"IHD", 1663}};
-constexpr Word kWindowFunctions[] = {{"BAR", 200}, {"BLK", 201}, {"BHA", 202}, {"BN", 203},  {"CO", 204},
-                                     {"FT", 205},  {"GAU", 206}, {"HAM", 207}, {"HAN", 208}, {"KAI", 209},
-                                     {"LAN", 210}, {"NUT", 211}, {"TRI", 212}, {"TUK", 213}};
 
 template <std::size_t N>
 const char* WordOf(const Word (&words)[N], std::int32_t code) {
@@ -285,7 +283,7 @@ int ReadWriteFFTWaveFormSection(CircuitFileContext& file) {
       file.WriteValue("Expression", c.fftExpression.c_str());
       file.WriteValue("What", WordOf(kFFTWhat, c.what));
       file.WriteValue("RefFreq", c.refFreq.c_str());
-      file.WriteValue("Window", WordOf(kWindowFunctions, c.windowFunction));
+      file.WriteValue("Window", GetWindowKeyword(c.windowFunction));
       SettingsKeyTable table;
       AddCurveKeys(file, c, table);
       table.Write(file);
@@ -313,7 +311,7 @@ int ReadWriteFFTWaveFormSection(CircuitFileContext& file) {
     else if (!std::strcmp(key, "REFFREQ"))
       c->refFreq = value;
     else if (!std::strcmp(key, "WINDOW"))
-      c->windowFunction = CodeOf(kWindowFunctions, value, 0);
+      c->windowFunction = GetWindowId(value);
   }
   if (c->fftExpression.empty()) c->fftExpression = ComposePerformanceExpression(PerformanceFunction{});
   return file.status;

@@ -323,7 +323,7 @@ int ReadOne(CircuitFileContext& file, std::vector<PlotObject>& objects, int wind
     } else if (!std::strcmp(key, "MINERRORIMPROVE")) {
       o.minErrorImprove = value;
     } else if (!std::strcmp(key, "ORDER")) {
-      o.order = str_equal_nocase(value, "Auto") ? -1 : static_cast<std::int32_t>(ToLong(value));
+      o.order = str_equal_nocase(value, "Auto") ? -1 : ClampedCurveFitOrder(ToLong(value));
     } else if (!std::strcmp(key, "SHOWLINEEQUATION")) {
       o.showLineEquation = IsTrue(value);
     } else if (!std::strcmp(key, "SHOWRMSERROR")) {

@@ -70,6 +70,12 @@ struct PlotObject {
   int createdByObject = 0;  // type of the object fitted
 };
 
+// A curve fit's polynomial order: -1 (automatic) stays, others are held to
+// 1..8.
+inline std::int32_t ClampedCurveFitOrder(long long order) {
+  return order == -1 ? -1 : order < 1 ? 1 : order > 8 ? 8 : static_cast<std::int32_t>(order);
+}
+
 // Objects a window takes from a file (more are passed over).
 inline constexpr std::size_t kMaxWindowObjects = 100000;
 

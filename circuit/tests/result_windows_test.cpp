@@ -322,6 +322,18 @@ TEST_F(ResultWindowsTest, PlotObjectsByTarget) {
   EXPECT_EQ(doc_->Analysis(kAnalysisAC)->objects.size(), 1u);
 }
 
+TEST_F(ResultWindowsTest, CurveFitOrdersAreHeldToTheirRange) {
+  AnalysisSettings& tran = *doc_->Analysis(kAnalysisTransient);
+  std::string text = "[Transient]\r\n";
+  for (const char* order : {"12", "0", "-5", "4", "AUTO", "4294967295"})
+    text += std::string("[AObject]\r\nObject=Poly\r\nFirst=Yes\r\nCreatedBy=curve_fit\r\nOrder=") + order +
+            "\r\n";
+  ASSERT_EQ(Load("11.01", text.c_str()), 0);
+  ASSERT_EQ(tran.objects.size(), 6u);
+  const int expected[] = {8, 1, 1, 4, -1, 8};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(tran.objects[i].order, expected[i]) << i;
+}
+
 TEST_F(ResultWindowsTest, ResultWindowObjectsFollowTheirWindow) {
   auto mc = std::make_unique<MonteCarloWindow>();
   mc->expression.windowKind = kDocKindMonteCarlo;

@@ -1,6 +1,7 @@
 #include "engine/documents/plot_graphic_object.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
@@ -43,6 +44,8 @@ void FreePlotGraphicObject(CNode* node) {
   }
   for (char*& text : object->strings) str_free(&text);
   for (char*& text : object->valueTexts) str_free(&text);
+  delete object->curveFit;
+  object->curveFit = nullptr;
 }
 
 namespace {
@@ -64,11 +67,16 @@ int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGrap
   dst->points = nullptr;
   dst->picture = nullptr;
   dst->strings[0] = dst->strings[1] = dst->valueTexts[0] = dst->valueTexts[1] = nullptr;
+  dst->curveFit = nullptr;
   bool ok = DuplicateText(&dst->text, src.text) && DuplicateText(&dst->pageName, src.pageName) &&
             DuplicateText(&dst->strings[0], src.strings[0]) &&
             DuplicateText(&dst->strings[1], src.strings[1]) &&
             DuplicateText(&dst->valueTexts[0], src.valueTexts[0]) &&
             DuplicateText(&dst->valueTexts[1], src.valueTexts[1]);
+  if (ok && src.curveFit) {
+    dst->curveFit = new (std::nothrow) PlotCurveFit(*src.curveFit);
+    ok = dst->curveFit != nullptr;
+  }
   if (ok && src.points && src.pointCount > 0) {
     std::uint64_t bytes = static_cast<std::uint64_t>(src.pointCount) * 2 * sizeof(double);
     dst->points = static_cast<double*>(MyMalloc(bytes));

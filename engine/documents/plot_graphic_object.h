@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/lists/node_list.h"
 #include "core/utilities/small_dialogs.h"
@@ -13,6 +14,7 @@ namespace orvx {
 class CDoc;
 
 // Object kinds.
+inline constexpr int kObjLine = 1;
 inline constexpr int kObjVerticalMeasure = 7;
 inline constexpr int kObjTag = 8;
 inline constexpr int kObjHorizontalMeasure = 9;
@@ -26,6 +28,23 @@ inline constexpr std::uint32_t kObjHidden = 0x2;
 inline constexpr std::uint32_t kObjBoundToCurve = 0x10;  // in flags2
 inline constexpr std::uint32_t kDefaultFill = 0xf000000;
 inline constexpr int kPlotObjectType = 3;  // object type (and node tag) of plot objects
+
+// What an object made by the curve-fit tool keeps: the fit itself (a line
+// or a polygon drawn through the fitted polynomial) and its label (a text
+// object) carry one each; every other object has none.
+struct PlotCurveFit {
+  std::int32_t fitKind = kObjLine;  // kObjLine or kObjPolygon: the fit (for a label: its fit's)
+  std::int32_t curveId = -1;        // alias id of the fitted curve
+  std::int32_t branch = 0;
+  std::string xFrom, xTo;         // the X range; "", "AUTO": from the data
+  std::string cutoff, threshold;  // polynomial: coefficient cutoff, order-selection threshold
+  std::int32_t order = 1;         // polynomial: 1..8, -1 automatic
+  std::int32_t showFormula = 0, showRMS = 0, placeLabel = 0;
+  std::int32_t precision = 3;     // number format of the label's numbers
+  char formatLetter = 0;          // 'E', 'F', 'G'; 0 engineering
+  std::int32_t placedCurve = -1;  // the curve the label was last placed on
+  bool operator==(const PlotCurveFit&) const = default;
+};
 
 // One object; a node of a CNodeList (zero-filled when made). Texts and the
 // point array are owned heap blocks of the string library.
@@ -57,6 +76,7 @@ struct PlotGraphicObject : CNode {
   char* strings[2];
   char* valueTexts[2];
   std::int32_t cursorData[2][2];  // the document's cursor data when made
+  PlotCurveFit* curveFit;         // owned; null unless made by the curve-fit tool
 };
 
 // Creation defaults: type 3, default colours, width 10, style 2/1, no second

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
+#include "core/math/data_windows.h"
 
 namespace orvx {
 
@@ -67,8 +68,8 @@ struct StabilityResults {
 // Curve, measurement and stability data of the plot documents, and the
 // performance and window functions of the result windows. The headless
 // default has no plot data: measurements are out of range, curve values 0,
-// stability results absent, and performance and window functions report
-// that they are not available.
+// stability results absent and performance functions report that they are
+// not available; window functions apply the data windows.
 class IExprPlotData {
  public:
   virtual ~IExprPlotData() = default;
@@ -114,12 +115,11 @@ class IExprPlotData {
   // Argument count of a performance function (from its table); 2 when the
   // table is not there.
   virtual int PerformanceArgCount(int /*function*/) { return 2; }
-  // An FFT window's value at T over the span TMAX with its parameter; 0 or
-  // a result code with its text.
-  virtual int Window(int /*op*/, double /*T*/, double& /*parameter*/, double /*tmax*/, double& /*value*/,
-                     std::string& text) {
-    text = "FFT window functions are not available.";
-    return 15060;
+  // A data window (op = window id) applied to the parameter at time T over
+  // the span TMAX: the value; 0 or a result code with its text.
+  virtual int Window(int op, double T, double& parameter, double tmax, double& value, std::string& /*text*/) {
+    value = DataWindowWeight(op, T, tmax) * parameter;
+    return 0;
   }
 };
 

@@ -11,6 +11,7 @@
 #include "core/errors/math_error.h"
 #include "expr/analysis_type.h"
 #include "expr/eval/eval_context.h"
+#include "expr/symbol_lookup.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx {
@@ -275,11 +276,27 @@ TEST_F(EvaluateTest, PerformanceFunctionsReportWhileTheirEngineIsMissing) {
   EXPECT_EQ(code, 15060);
   EXPECT_EQ(e.h->errorText, "Not found");
   EXPECT_EQ(r.re, 1);
+}
+
+TEST_F(EvaluateTest, WindowOperatorsApplyTheDataWindows) {
+  // HAN(2) at T = W/4 of TMAX = W: 2 x 0.5 (1 - cos(pi/2)) = 1; outside the
+  // span the weight is 0.
+  ctx().T = 0.25e-3;
+  ctx().TMAX = 1e-3;
   Rpn window;
-  window.c(1).op(208);
-  window.Eval(&code);
-  EXPECT_EQ(code, 15060);
-  EXPECT_FALSE(window.h->errorText.empty());
+  window.c(2).op(kWindowHann);
+  int code = -1;
+  EXPECT_NEAR(window.Eval(&code).re, 1.0, 1e-15);
+  EXPECT_EQ(code, 0);
+  ctx().T = 2e-3;
+  EXPECT_EQ(window.Eval(&code).re, 0);
+  EXPECT_EQ(code, 0);
+  // Each window's operator name is the keyword its id is stored under.
+  for (const DataWindowInfo& w : DataWindowTable())
+    if (w.id != kWindowRectangular) {
+      EXPECT_EQ(OpcodeName(w.id).value_or(""), w.keyword) << w.id;
+    }
+  ctx().T = ctx().TMAX = 0;
 }
 
 struct EnginePlot : IExprPlotData {

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+
 namespace orvx {
 namespace {
 
@@ -154,6 +157,26 @@ TEST(LevelCrossing, BisectionStartsAtOrBelowTheLevel) {
   r.start = start;
   FindLevelCrossing(Columns(data), r, &value, nullptr);
   EXPECT_DOUBLE_EQ(value, 101.0);
+}
+
+TEST(LevelCrossing, InterpolationOrderOfTheDocument) {
+  CAPDoc plot;
+  EXPECT_EQ(InterpolationOrder(plot), 3);  // no circuit context
+  CCTDoc* circuit = NewCTDocument(2);
+  ASSERT_NE(circuit, nullptr);
+  plot.ownerDoc = circuit;
+  CThread* context = GetDocThread(circuit);
+  ASSERT_NE(context, nullptr);
+  struct Case {
+    int option, digitalNodes, order;
+  } cases[] = {{4, 0, 4}, {5, 0, 5}, {1, 0, 1}, {0, 0, 2}, {6, 0, 2}, {4, 3, 2}, {1, 3, 1}};
+  for (const Case& c : cases) {
+    context->options.INTERPOLATION_ORDER = c.option;
+    context->digitalNodeCount = c.digitalNodes;
+    EXPECT_EQ(InterpolationOrder(plot), c.order) << c.option << " with " << c.digitalNodes;
+  }
+  plot.ownerDoc = nullptr;
+  delete circuit;
 }
 
 }  // namespace
