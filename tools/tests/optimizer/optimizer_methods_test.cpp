@@ -45,6 +45,13 @@ void DecayResiduals(const double* p, double* r) {
   }
 }
 
+// The same curve with a fixed ripple on the data: the fit's optimum is no
+// longer the generating parameters, and its residuals are not zero.
+void RippleResiduals(const double* p, double* r) {
+  DecayResiduals(p, r);
+  for (int k = 0; k < kFitPoints; ++k) r[k] -= 0.05 * std::sin(3.0 * k);
+}
+
 struct Problem {
   std::string name;
   int n;
@@ -79,6 +86,9 @@ std::vector<Problem> Problems() {
                {},
                0});
   p.push_back({"decayfit3", 3, {1, 0.3, 1}, {2.5, 0.7, 0.3}, {}, {}, {}, DecayResiduals, kFitPoints});
+  // The optimum of a trust-region fit by an independent least-squares code.
+  p.push_back({"ripplefit3", 3, {1, 0.3, 1}, {2.500602121008, 0.701318294676, 0.301111244947}, {}, {}, {}, RippleResiduals,
+               kFitPoints});
   return p;
 }
 
