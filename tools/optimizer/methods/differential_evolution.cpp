@@ -35,9 +35,8 @@ int DifferentialEvolution(OptimizerFunction& f, int n, double* best, double* pop
   const double factor = s.deFact;
   if (s.deMaxIter < 1) return 0;
   const long long members = static_cast<long long>(s.deMultiplier) * n;
-  if (members > kMaxPopulation) return kErrTooManyParameters;
   // A smaller population has no three distinct donors: the draw would never end.
-  if (members < kMinPopulation) return kErrPopulationTooSmall;
+  if (members < kMinPopulation || members > kMaxPopulation) return kErrPopulationSize;
   const int np = static_cast<int>(members);
   constexpr std::size_t kStride = kOptimizerVectorSize;
   std::vector<double> next, trials, cost, trialCost;

@@ -19,7 +19,7 @@ inline constexpr double kUnevaluablePenalty = 1e50;
 
 // Refusals of the methods themselves (the other codes are the program's).
 inline constexpr int kErrTooManyParameters = 16978;  // more than kOptimizerVectorSize parameters
-inline constexpr int kErrPopulationTooSmall = 16979;  // differential evolution with fewer than 4 members
+inline constexpr int kErrPopulationSize = 16979;     // differential evolution outside 4..5000 members
 
 class OptimizerFunction {
  public:

@@ -23,7 +23,9 @@ constexpr int kBrentIterations = 100;
 constexpr double kLineTolerance = 0.01;
 constexpr int kPowellIterations = 100;
 
-double WithSign(double magnitude, double sign) { return sign >= 0 ? std::fabs(magnitude) : -std::fabs(magnitude); }
+double WithSign(double magnitude, double sign) {
+  return sign >= 0 ? std::fabs(magnitude) : -std::fabs(magnitude);
+}
 
 bool StopFlagSet() { return RunKeyboard().stopFlag.load() != 0; }
 
@@ -50,7 +52,8 @@ void BracketMinimum(OptimizerFunction& f, double& ax, double& bx, double& cx, do
   while (fb > fc) {
     const double r = (bx - ax) * (fb - fc);
     const double q = (bx - cx) * (fb - fa);
-    double u = bx - ((bx - cx) * q - (bx - ax) * r) / (2.0 * WithSign(std::max(std::fabs(q - r), kTiny), q - r));
+    double u =
+        bx - ((bx - cx) * q - (bx - ax) * r) / (2.0 * WithSign(std::max(std::fabs(q - r), kTiny), q - r));
     const double ulim = bx + kGrowLimit * (cx - bx);
     for (double v : {ax, bx, cx, fa, fb, fc, r, q, u, ulim})
       if (std::fabs(v) >= kBracketGuard) return;
@@ -233,8 +236,9 @@ int PowellMinimize(OptimizerFunction& f, double* x, int n, const OptimizerSettin
     if (err) return err;
     if (OptimizerUserBreak(f)) return kErrUserStop;
     if (fptt < fp) {
-      const double t = 2.0 * (fp - 2.0 * fret + fptt) * (fp - fret - largestDecrease) * (fp - fret - largestDecrease) -
-                       largestDecrease * (fp - fptt) * (fp - fptt);
+      const double t =
+          2.0 * (fp - 2.0 * fret + fptt) * (fp - fret - largestDecrease) * (fp - fret - largestDecrease) -
+          largestDecrease * (fp - fptt) * (fp - fptt);
       if (t < 0) {
         LineMinimize(f, x, xit, n, fret);
         for (int j = 0; j < n; ++j) f.directions[kOptimizerVectorSize * j + ibig] = xit[j];

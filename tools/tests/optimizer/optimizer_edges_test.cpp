@@ -245,9 +245,7 @@ TEST_F(tools_optimizer_lm, RefusalsStepsAndFailures) {
   g.n = 3;
   g.m = 3;
   g.logPoints = true;
-  g.residualFunction = [](const double* p, double* r) {
-    r[0] = p[0] - 1, r[1] = p[1] - 1, r[2] = p[2] - 1;
-  };
+  g.residualFunction = [](const double* p, double* r) { r[0] = p[0] - 1, r[1] = p[1] - 1, r[2] = p[2] - 1; };
   EXPECT_EQ(LevenbergMarquardtFit(g, 3, 3, x), 0);
   ASSERT_GE(g.points.size(), 4u);
   EXPECT_EQ(g.points[1][0], 1e-7);
@@ -294,8 +292,11 @@ TEST_F(tools_optimizer_de, RefusalsAndNothingToDo) {
     const char* maxIter;
     const char* multiplier;
     int code;
-  } cases[] = {{".5", "5", 0}, {"10", "3", kErrPopulationTooSmall}, {"10", "0", kErrPopulationTooSmall},
-               {"10", "-2", kErrPopulationTooSmall}, {"10", "5001", kErrTooManyParameters}};
+  } cases[] = {{".5", "5", 0},
+               {"10", "3", kErrPopulationSize},
+               {"10", "0", kErrPopulationSize},
+               {"10", "-2", kErrPopulationSize},
+               {"10", "5001", kErrPopulationSize}};
   for (const Case& c : cases) {
     s.deMaxIterText = c.maxIter;
     s.deMultiplierText = c.multiplier;

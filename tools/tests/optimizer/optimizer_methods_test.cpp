@@ -64,7 +64,8 @@ struct Problem {
 std::vector<Problem> Problems() {
   std::vector<Problem> p;
   p.push_back({"bowl3", 3, {3, -2, 0.5}, {1, 2, 3}, {}, {}, Bowl, {}, 0});
-  p.push_back({"rosenbrock2", 2, {-1.2, 1}, {1, 1}, {}, {}, [](const double* x) { return Rosenbrock(x, 2); }, {}, 0});
+  p.push_back(
+      {"rosenbrock2", 2, {-1.2, 1}, {1, 1}, {}, {}, [](const double* x) { return Rosenbrock(x, 2); }, {}, 0});
   p.push_back({"rosenbrock5",
                5,
                {1.3, 0.7, 0.8, 1.9, 1.2},
@@ -87,7 +88,14 @@ std::vector<Problem> Problems() {
                0});
   p.push_back({"decayfit3", 3, {1, 0.3, 1}, {2.5, 0.7, 0.3}, {}, {}, {}, DecayResiduals, kFitPoints});
   // The optimum of a trust-region fit by an independent least-squares code.
-  p.push_back({"ripplefit3", 3, {1, 0.3, 1}, {2.500602121008, 0.701318294676, 0.301111244947}, {}, {}, {}, RippleResiduals,
+  p.push_back({"ripplefit3",
+               3,
+               {1, 0.3, 1},
+               {2.500602121008, 0.701318294676, 0.301111244947},
+               {},
+               {},
+               {},
+               RippleResiduals,
                kFitPoints});
   return p;
 }
@@ -127,7 +135,8 @@ struct Fixture : ::testing::Test {
 
 // Each method on each problem it serves; the result line is what the
 // comparison with the reference optimizers reads.
-int RunMethod(int method, TestObjective& f, const Problem& p, const OptimizerSettings& s, std::vector<double>& x) {
+int RunMethod(int method, TestObjective& f, const Problem& p, const OptimizerSettings& s,
+              std::vector<double>& x) {
   x = p.start;
   x.resize(kOptimizerVectorSize);
   switch (method) {
@@ -173,8 +182,8 @@ TEST_F(tools_optimizer_methods, EachMethodReachesTheKnownOptimum) {
       Prepare(f, p);
       std::vector<double> x;
       const int code = RunMethod(method, f, p, s, x);
-      std::string line = "RESULT " + p.name + " " + MethodShortName(method) + " " + std::to_string(code) + " " +
-                         std::to_string(f.evaluations);
+      std::string line = "RESULT " + p.name + " " + MethodShortName(method) + " " + std::to_string(code) +
+                         " " + std::to_string(f.evaluations);
       for (int j = 0; j < p.n; ++j) {
         char value[40];
         std::snprintf(value, sizeof value, " %.12g", x[j]);
