@@ -176,6 +176,22 @@ TEST_F(tools_optimizer_powell, PercentModeAndUserBreak) {
   EXPECT_NEAR(y[0], 1, 0.05);  // the first line search ran to its end
 }
 
+TEST_F(tools_optimizer_powell, StopDuringALineSearchEndsItAtOnce) {
+  TestObjective f;
+  f.n = 2;
+  f.cost = [&f](const double* x) {
+    if (f.evaluations == 6) RunKeyboard().stopFlag.store(1);  // during the first line search
+    return Sphere(x, 2);
+  };
+  f.UnitDirections();
+  double x[2] = {3, -2};
+  std::int32_t iterations = 0;
+  EXPECT_EQ(PowellMinimize(f, x, 2, s, iterations, 0), kErrUserStop);
+  EXPECT_EQ(f.lineSearchStopped, 1);  // Brent stopped at its first point
+  EXPECT_EQ(x[1], -2);                // and no second line search ran
+  EXPECT_EQ(f.abort, 1);
+}
+
 TEST_F(tools_optimizer_hooke, StepsLimitsAndFailures) {
   // A start of 0 steps by rho itself; no iterations means one evaluation.
   TestObjective f;
