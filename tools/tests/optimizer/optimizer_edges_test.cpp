@@ -355,6 +355,15 @@ TEST_F(tools_optimizer_de, RepeatsStagnatesAndStops) {
   EXPECT_EQ(run(flat, best), 0);
   EXPECT_EQ(flat.evaluations, 2 * 2 * s.deMultiplier * 2);  // two generations of two batches
 
+  // The keyboard is polled once per ten selections, not per evaluation.
+  s.deMaxIter = 1;
+  TestObjective polled;
+  Sphere2(polled);
+  ResetRunKeyboard();
+  EXPECT_EQ(run(polled, best), 0);
+  EXPECT_EQ(RunKeyboard().calls.load(), static_cast<unsigned>(2 * s.deMultiplier / 10));
+
+  s.deMaxIter = 200;
   TestObjective stopped;
   Sphere2(stopped);
   keys.keys = {27};
