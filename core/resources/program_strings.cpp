@@ -558,6 +558,8 @@ constexpr StringEntry kProgramStrings[] = {
     {15240, "%1 GB"},
     {16960, "%EAn optimizer run can use only one temperature."},
     {16969, "%EA DC sweep with a second sweep variable cannot run with parameter sliders or an optimizer."},
+    {16978, "%EAn optimization method takes at most 100 parameters."},
+    {16979, "%EDifferential evolution needs a population of 4 to 5000 members (population factor times parameters)."},
     {17098, "Run Option"},
     {17099, "State Variables"},
     {17102, "Ignore Expression Errors"},
