@@ -109,7 +109,9 @@ enum Bsim3Derived {
 // Slot of a BSIM3 parameter by name (-1 when the table has none).
 int Bsim3Slot(const char* name);
 
-// Family operations.
+// Family operations. The node pairs are the MOSFET's, and the charge node
+// of a device with S'.
+void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass);
 int Bsim3Setup(CDeviceHeader& header);
 int Bsim3Load(CDeviceHeader& header);
 // 0 or 15055 after reporting (the run does not start).
