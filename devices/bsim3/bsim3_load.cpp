@@ -24,11 +24,11 @@ constexpr int kRegionPower = 4;
 constexpr int kFailLimited = 1, kFailCurrent = 4;
 // State slots (four entries each).
 constexpr int kQGate = 0, kQBulk = 4, kQDrain = 8, kQDef = 12, kQCheq = 16;
+using bsim3_layout::HasNqs;
 using bsim3_layout::kBaseHandles;
 using bsim3_layout::kNqsHandles;
 using bsim3_layout::Nodes;
 using bsim3_layout::NodesOf;
-using bsim3_layout::HasNqs;
 using bsim3_layout::Positions;
 
 bool Prepared(const CMosfetRecord& q) {

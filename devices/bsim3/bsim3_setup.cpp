@@ -8,11 +8,11 @@
 namespace orvx {
 namespace {
 
+using bsim3_layout::HasNqs;
 using bsim3_layout::kBaseHandles;
 using bsim3_layout::kNqsHandles;
 using bsim3_layout::Nodes;
 using bsim3_layout::NodesOf;
-using bsim3_layout::HasNqs;
 using bsim3_layout::Positions;
 
 }  // namespace

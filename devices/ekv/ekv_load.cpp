@@ -12,7 +12,6 @@
 #include "devices/ekv/ekv_stamps.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/gen/expansion.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
 

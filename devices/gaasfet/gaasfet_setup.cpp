@@ -1,4 +1,6 @@
 // Node pairs and matrix set-up of the GaAsFET family.
+#include <utility>
+
 #include "devices/common/family_load.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/gaasfet/gaasfet_stamps.h"

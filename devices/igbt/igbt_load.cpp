@@ -13,7 +13,6 @@
 #include "devices/igbt/igbt_stamps.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/gen/expansion.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {

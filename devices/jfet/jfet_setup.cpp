@@ -1,4 +1,6 @@
 // Node pairs and matrix set-up of the JFET family.
+#include <utility>
+
 #include "devices/common/family_load.h"
 #include "devices/jfet/jfet.h"
 #include "devices/jfet/jfet_stamps.h"
