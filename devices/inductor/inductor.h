@@ -1,7 +1,7 @@
-// The Inductor family with the couplings it drives: set-up, load and
-// temperature update of inductors (value, IND model, flux expression,
-// companion source), the mutual couplings between two windings, and
-// windings on a magnetic core solved with a hysteresis model.
+// The Inductor family with the couplings it drives: set-up, load,
+// temperature update and AC stamps of inductors (value, IND model, flux
+// expression, companion source), the mutual couplings between two windings,
+// and windings on a magnetic core solved with a hysteresis model.
 #pragma once
 
 namespace orvx {
@@ -56,6 +56,13 @@ double InductorTruncation(CThread& context, CDeviceHeader& header, double runnin
 // take part in the stamp pass only.
 int InductorAC(CThread& context, int flag);
 int MutualInductorAC(CThread& context, int flag);
+
+// Whether a function source stands in for the inductor (it then reserves
+// and stamps no rows of its own).
+bool HasCompanion(const CInductorRecord& l);
+// An inductor with IC is left out of the matrix in the operating point and
+// the pseudo-transient phase.
+bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l);
 
 // The n-th inductor of the family, counting from 1; null when there is none.
 CInductorRecord* FindInductor(CThread& context, int n);
