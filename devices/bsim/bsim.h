@@ -1,17 +1,25 @@
-// Device preparation of the BSIM1, BSIM2 and BSIM3 MOSFETs in the
-// temperature update: effective geometry, binned (size-dependent)
-// parameters, and for BSIM3 the version default, defaults of the
-// threshold parameters and the parameter check.
+// Device preparation of the BSIM1 and BSIM2 MOSFETs in the temperature
+// update (effective geometry, binned, size-dependent parameters), the
+// model check's defaults of the three BSIM families, and what the BSIM3
+// preparation shares with them.
 #pragma once
 
 namespace orvx {
 
+class CMosfetRecord;
 class CThread;
+struct ModelRecord;
 
 inline constexpr int kMsgWeffNotPositive = 14548;
 inline constexpr int kMsgLeffNotPositive = 14549;
 inline constexpr int kMsgLeffCvNotPositive = 14550;
 inline constexpr int kMsgWeffCvNotPositive = 14551;
+
+// The N-channel rows of the BSIM tables are the even model types.
+bool IsNChannel(const ModelRecord& m);
+// Reports a geometry message without a context (the part and the value);
+// 15055.
+int GeometryFailure(const CMosfetRecord& q, int message, double value);
 
 // Values each BSIM2 device derives from its size-dependent set (the
 // `derived` vector of the record); the sidewall junction potential at the
@@ -30,47 +38,6 @@ enum Bsim2Derived {
   kB2DerivedCount = kB12Accepted + 17
 };
 
-// Values each BSIM3 device derives: the junction values of its model at the
-// device temperature, then the size- and temperature-dependent terms the
-// loader uses.
-enum Bsim3Derived {
-  kB3JsT,   // saturation current density
-  kB3JswT,  // sidewall saturation current density
-  kB3CjT,   // bottom, sidewall and gate-sidewall capacitances
-  kB3CjswT,
-  kB3CjswgT,
-  kB3PhiB,  // bottom, sidewall and gate-sidewall potentials
-  kB3PhiBsw,
-  kB3PhiBswg,
-  kB3Vtm,  // thermal voltage at the device temperature
-  kB3AbulkCvFactor,
-  kB3U0Temp,  // mobility and saturation velocity at the device temperature
-  kB3VsatTemp,
-  kB3Rds0,
-  kB3Tconst,
-  kB3Phi,
-  kB3SqrtPhi,
-  kB3Phis3,
-  kB3Xdep0,
-  kB3SqrtXdep0,
-  kB3Litl,
-  kB3Vbi,
-  kB3Cdep0,
-  kB3Ldeb,
-  kB3Vbsc,
-  kB3Vfb,
-  kB3Vth0,
-  kB3K1ox,
-  kB3K2ox,
-  kB3Theta0vb0,
-  kB3ThetaRout,
-  kB3Vfbzb,
-  kB3DerivedCount
-};
-
-// Slot of a BSIM3 parameter by name (-1 when the table has none).
-int Bsim3Slot(const char* name);
-
 // The model check's defaults of the BSIM1, BSIM2 and BSIM3 devices, before
 // their temperature update: the card's series and shunt resistances (RDS,
 // RG, RD, RS, RB, RSH) become the conductances the devices use (from the
@@ -81,9 +48,9 @@ int Bsim3Slot(const char* name);
 // reach the instances that do not set their own.
 void BsimModelDefaults(CThread& context);
 
-// Each returns 0 or 15055 after reporting (the run does not start).
+// Each returns 0 or 15055 after reporting (the run does not start); BSIM3
+// has its own in devices/bsim3.
 int PrepareBsim1Devices(CThread& context, double T);
 int PrepareBsim2Devices(CThread& context, double T);
-int PrepareBsim3Devices(CThread& context, double T);
 
 }  // namespace orvx

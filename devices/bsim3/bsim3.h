@@ -1,8 +1,9 @@
 // The BSIM3 (version 3.3) MOSFET family: matrix set-up and the load with
 // its bias, limiting, bypass and convergence frame, the channel current and
 // conductances, the charges and capacitances with the non-quasi-static
-// model, the stamps, terminal currents and power. The device preparation
-// (geometry, binning, temperature, derived values) is in devices/bsim.
+// model, the stamps, terminal currents and power, and the device
+// preparation of the temperature update (geometry, binning, temperature,
+// derived values).
 #pragma once
 
 #include <cstddef>
@@ -67,8 +68,53 @@ struct Bsim3Charges {
 void EvaluateBsim3Charges(const CMosfetRecord& q, const double* model, const Bsim3Bias& bias,
                           const Bsim3Channel& c, Bsim3Charges* out);
 
-// Family operations.
+// Values each BSIM3 device derives: the junction values of its model at the
+// device temperature, then the size- and temperature-dependent terms the
+// loader uses.
+enum Bsim3Derived {
+  kB3JsT,   // saturation current density
+  kB3JswT,  // sidewall saturation current density
+  kB3CjT,   // bottom, sidewall and gate-sidewall capacitances
+  kB3CjswT,
+  kB3CjswgT,
+  kB3PhiB,  // bottom, sidewall and gate-sidewall potentials
+  kB3PhiBsw,
+  kB3PhiBswg,
+  kB3Vtm,  // thermal voltage at the device temperature
+  kB3AbulkCvFactor,
+  kB3U0Temp,  // mobility and saturation velocity at the device temperature
+  kB3VsatTemp,
+  kB3Rds0,
+  kB3Tconst,
+  kB3Phi,
+  kB3SqrtPhi,
+  kB3Phis3,
+  kB3Xdep0,
+  kB3SqrtXdep0,
+  kB3Litl,
+  kB3Vbi,
+  kB3Cdep0,
+  kB3Ldeb,
+  kB3Vbsc,
+  kB3Vfb,
+  kB3Vth0,
+  kB3K1ox,
+  kB3K2ox,
+  kB3Theta0vb0,
+  kB3ThetaRout,
+  kB3Vfbzb,
+  kB3DerivedCount
+};
+
+// Slot of a BSIM3 parameter by name (-1 when the table has none).
+int Bsim3Slot(const char* name);
+
+// Family operations. The node pairs are the MOSFET's, and the charge node
+// of a device with S'.
+void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass);
 int Bsim3Setup(CDeviceHeader& header);
 int Bsim3Load(CDeviceHeader& header);
+// 0 or 15055 after reporting (the run does not start).
+int PrepareBsim3Devices(CThread& context, double T);
 
 }  // namespace orvx

@@ -1,5 +1,5 @@
-// Matrix set-up and load of the BSIM3 family: terminal voltages by iteration
-// mode, step limiting, device bypass, junction diodes, the channel and the
+// Load of the BSIM3 family: terminal voltages by iteration mode, step
+// limiting, device bypass, junction diodes, the channel and the
 // charges, the convergence test, charge storage and integration, the
 // companion model stamps, terminal currents and power.
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
+#include "devices/bsim3/bsim3_stamps.h"
 #include "devices/common/family_load.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/devices/expansion_records.h"
@@ -23,29 +24,12 @@ constexpr int kRegionPower = 4;
 constexpr int kFailLimited = 1, kFailCurrent = 4;
 // State slots (four entries each).
 constexpr int kQGate = 0, kQBulk = 4, kQDrain = 8, kQDef = 12, kQCheq = 16;
-constexpr int kBaseHandles = 32, kNqsHandles = 8;
-
-struct Nodes {
-  int g, d, s, b, gp, dp, sp, bp, q;
-};
-Nodes NodesOf(const CMosfetRecord& r) {
-  return {r.gate, r.drain, r.source, r.bulk, r.innerGate, r.innerDrain, r.innerSource, r.innerBody, r.chargeNode};
-}
-bool HasNqs(const CMosfetRecord& r) { return r.nqsMode != 0 && r.chargeNode != 0; }
-
-// The matrix positions in reservation (and stamp) order.
-int Positions(const CMosfetRecord& r, int (&rc)[kBaseHandles + kNqsHandles][2]) {
-  const Nodes n = NodesOf(r);
-  const int table[kBaseHandles + kNqsHandles][2] = {
-      {n.dp, n.sp}, {n.sp, n.dp}, {n.dp, n.dp}, {n.sp, n.sp}, {n.d, n.d},   {n.gp, n.gp}, {n.gp, n.g},
-      {n.g, n.gp},  {n.g, n.g},   {n.s, n.s},   {n.bp, n.bp}, {n.bp, n.b},  {n.b, n.bp},  {n.b, n.b},
-      {n.dp, n.dp}, {n.sp, n.sp}, {n.d, n.dp},  {n.gp, n.bp}, {n.gp, n.dp}, {n.gp, n.sp}, {n.s, n.sp},
-      {n.bp, n.gp}, {n.bp, n.dp}, {n.bp, n.sp}, {n.dp, n.d},  {n.dp, n.gp}, {n.dp, n.bp}, {n.dp, n.sp},
-      {n.sp, n.gp}, {n.sp, n.s},  {n.sp, n.bp}, {n.sp, n.dp}, {n.q, n.q},   {n.dp, n.q},  {n.sp, n.q},
-      {n.gp, n.q},  {n.q, n.gp},  {n.q, n.dp},  {n.q, n.sp},  {n.q, n.bp}};
-  for (int i = 0; i < kBaseHandles + kNqsHandles; ++i) rc[i][0] = table[i][0], rc[i][1] = table[i][1];
-  return HasNqs(r) ? kBaseHandles + kNqsHandles : kBaseHandles;
-}
+using bsim3_layout::HasNqs;
+using bsim3_layout::kBaseHandles;
+using bsim3_layout::kNqsHandles;
+using bsim3_layout::Nodes;
+using bsim3_layout::NodesOf;
+using bsim3_layout::Positions;
 
 bool Prepared(const CMosfetRecord& q) {
   return q.model && q.model->ModelValues.size() >= kB3ModelValueCount &&
@@ -741,17 +725,6 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
 }
 
 }  // namespace
-
-int Bsim3Setup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    int rc[kBaseHandles + kNqsHandles][2];
-    const int count = Positions(*static_cast<CMosfetRecord*>(d), rc);
-    for (int i = 0; i < count; ++i)
-      if (const int code = t.AllocMatrixElement(rc[i][0], rc[i][1])) return code;
-  }
-  return 0;
-}
 
 int Bsim3Load(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CBSim3DeviceHeader::LoadDevices", LoadBsim3Device);

@@ -1,6 +1,7 @@
 // The Capacitor family: set-up, the load with charge integration (linear,
 // voltage-dependent and carried capacitors), the temperature update from
-// the CAP model, and the shunt capacitors of the CSHUNT option.
+// the CAP model, the AC stamps, and the shunt capacitors of the CSHUNT
+// option.
 #pragma once
 
 namespace orvx {
@@ -27,5 +28,8 @@ enum CapacitorSlot : int {
 int CapacitorSetup(CDeviceHeader& header);
 int CapacitorLoad(CDeviceHeader& header);
 void CapacitorUpdateTemperature(CDeviceHeader& header, double T);
+// Flag 0 stamps the susceptances at the point's omega, flag 1 adds each
+// capacitor's complex power to the point's totals.
+int CapacitorAC(CThread& context, int flag);
 
 }  // namespace orvx

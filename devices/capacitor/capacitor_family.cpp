@@ -3,7 +3,6 @@
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
 #include "devices/common/state_records.h"
-#include "devices/passive_ac/passive_ac.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 

@@ -128,11 +128,6 @@ void AddFailureValues(int firstKind, int lastKind, FailureValueRoutine routine) 
     }
 }
 
-int ReportFamilyLoadError(CThread& t, CDevice* device, const char* method, CMathErrorStr& e) {
-  AppendErrorStack(e, method);
-  return ReportRunException(t, nullptr, e, DeviceSource(device), device ? device->part : nullptr);
-}
-
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {
   return GuardedFamilyLoadWith(header, method, body);
 }

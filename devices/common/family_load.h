@@ -12,6 +12,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/valued_device.h"
+#include "engine/solve/guarded_load.h"
 #include "engine/solve/state_integration.h"
 
 namespace orvx {
@@ -157,23 +158,5 @@ inline void TestPredictedCurrents(CThread& t, const CDevice* device, bool limite
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));
-// The report of a math error inside the load of device (none: before any).
-int ReportFamilyLoadError(CThread& t, CDevice* device, const char* method, CMathErrorStr& e);
-// The same walk with any callable body(t, device), which the compiler can
-// take into the walk.
-template <class Body>
-int GuardedFamilyLoadWith(CDeviceHeader& header, const char* method, const Body& body) {
-  CThread& t = *header.owner;
-  CDevice* device = nullptr;
-  try {
-    for (device = header.First(); device; device = CDeviceHeader::Next(device))
-      if (const int code = body(t, device)) return code;
-    return 0;
-  } catch (CMathErrorStr& e) {
-    return ReportFamilyLoadError(t, device, method, e);
-  } catch (...) {
-    return kErrStructuredOther;
-  }
-}
 
 }  // namespace orvx

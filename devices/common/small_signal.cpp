@@ -1,6 +1,8 @@
 #include "devices/common/small_signal.h"
 
 #include "devices/bsim/bsim12.h"
+#include "devices/resistor/resistor.h"
+#include "devices/switches/switches.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/devices/expansion_records.h"

@@ -44,10 +44,6 @@ int OpampsAC(CThread& context, int flag);  // levels 1 and 2
 int NPortsAC(CThread& context, int flag);
 int FunctionSourcesAC(CThread& context, int flag);
 
-int ResistorNoise(CThread& context, double f);
-int SwitchNoise(CThread& context, double f);
-int SDeviceNoise(CThread& context, double f);
-int WDeviceNoise(CThread& context, double f);
 int DiodeNoise(CThread& context, double f);
 int BipolarNoise(CThread& context, double f);
 int JfetNoise(CThread& context, double f);

@@ -1,8 +1,7 @@
-// Matrix set-up, node pairs and load of the EKV MOSFETs: bias by iteration
-// mode, prediction, bypass, limiting, bulk junctions with their depletion
-// and transit-time charges, the EKV drain current, gate capacitances
-// averaged over two time points, integration, stamps, terminal currents,
-// power and the maximum-power mark.
+// Load of the EKV MOSFETs: bias by iteration mode, prediction, bypass,
+// limiting, bulk junctions with their depletion and transit-time charges,
+// the EKV drain current, gate capacitances averaged over two time points,
+// integration, stamps, terminal currents, power and the maximum-power mark.
 #include <algorithm>
 #include <cmath>
 
@@ -10,9 +9,9 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/family_load.h"
 #include "devices/ekv/ekv.h"
+#include "devices/ekv/ekv_stamps.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/gen/expansion.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
 
@@ -25,24 +24,10 @@ constexpr int kFailEkv = 33;
 // States (four slots each): gate-source, gate-drain, gate-bulk, bulk-drain
 // and bulk-source charges.
 constexpr int kQgs = 0, kQgd = 4, kQgb = 8, kQbd = 12, kQbs = 16;
-constexpr int kElementCount = 28;
-
-struct Nodes {
-  int g, d, s, b, gp, dp, sp, bp;
-};
-Nodes NodesOf(const CEkvRecord& q) {
-  return {q.pins[1], q.pins[0], q.pins[2], q.pins[3], q.gatePrime, q.drainPrime, q.sourcePrime, q.bulkPrime};
-}
-
-// The 28 matrix positions in set-up order.
-void Positions(const Nodes& n, int (&rc)[kElementCount][2]) {
-  const int table[kElementCount][2] = {
-      {n.g, n.g},   {n.g, n.gp},  {n.gp, n.g},  {n.b, n.b},   {n.b, n.bp},  {n.bp, n.b},  {n.d, n.d},
-      {n.gp, n.gp}, {n.s, n.s},   {n.bp, n.bp}, {n.dp, n.dp}, {n.sp, n.sp}, {n.d, n.dp},  {n.gp, n.bp},
-      {n.gp, n.dp}, {n.gp, n.sp}, {n.s, n.sp},  {n.bp, n.dp}, {n.bp, n.sp}, {n.dp, n.sp}, {n.dp, n.d},
-      {n.bp, n.gp}, {n.dp, n.gp}, {n.sp, n.gp}, {n.sp, n.s},  {n.dp, n.bp}, {n.sp, n.bp}, {n.sp, n.dp}};
-  for (int i = 0; i < kElementCount; ++i) rc[i][0] = table[i][0], rc[i][1] = table[i][1];
-}
+using ekv_layout::kElementCount;
+using ekv_layout::Nodes;
+using ekv_layout::NodesOf;
+using ekv_layout::Positions;
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
@@ -420,25 +405,6 @@ int LoadEkv(CThread& t, CDevice* device) {
 }
 
 }  // namespace
-
-int EkvSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    int rc[kElementCount][2];
-    Positions(NodesOf(*static_cast<CEkvRecord*>(d)), rc);
-    for (const auto& e : rc)
-      if (const int code = t.AllocMatrixElement(e[0], e[1])) return code;
-  }
-  return 0;
-}
-
-void EkvDeclareNodeLinks(CDeviceHeader& header, int pass) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const Nodes n = NodesOf(*static_cast<CEkvRecord*>(d));
-    for (auto [a, b] : {std::pair{n.g, n.gp}, {n.b, n.bp}, {n.d, n.dp}, {n.s, n.sp}, {n.dp, n.sp}})
-      AddNodeLink(*header.owner, pass, a, b);
-  }
-}
 
 int EkvLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CEKVDeviceHeader::LoadDevices", LoadEkv);

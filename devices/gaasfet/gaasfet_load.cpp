@@ -1,8 +1,8 @@
-// Node pairs, matrix set-up and load of the GaAsFET family: the JFET
-// loading scheme (two gate diodes, bypass, junction and FET limiting, the
-// convergence test) with a gate resistance that the area does not scale,
-// a fixed drain-source capacitance, the drain current of the level
-// (mirrored in reverse mode) and the level's gate charges.
+// Load of the GaAsFET family: the JFET loading scheme (two gate diodes,
+// bypass, junction and FET limiting, the convergence test) with a gate
+// resistance that the area does not scale, a fixed drain-source
+// capacitance, the drain current of the level (mirrored in reverse mode)
+// and the level's gate charges.
 #include <algorithm>
 #include <cmath>
 
@@ -12,9 +12,9 @@
 #include "devices/common/junction_fet_load.h"
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "devices/gaasfet/gaasfet_stamps.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/gen/expansion.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -23,98 +23,6 @@ namespace {
 constexpr int kQgs = 0, kQgd = 4, kQds = 8;
 constexpr int kFailJunction = 11, kFailDrain = 13;  // the gate kind between them
 constexpr int kRegionOverPower = 4;
-
-// The values of either model type the load reads.
-struct ModelView {
-  bool parker = false;
-  int level = 0;
-  double vto = 0, beta = 0, is = 0, n = 1, m = 0.5, vbi = 1, cgd = 0, cgs = 0, cds = 0;
-  double gRg = 0, gRd = 0, gRs = 0, vt = 0, vcrit = 0;
-  int fcSlot = kGasFc, coefA = kGasCoefA;
-};
-
-bool Usable(const CGaAsFetRecord& g) {
-  if (!g.model) return false;
-  const std::size_t need =
-      g.modelKind == kModelTypeParkerSkellern ? std::size_t{kPsSlotCount} : std::size_t{kGasSlotCount};
-  return g.model->ModelValues.size() >= need;
-}
-
-ModelView ViewOf(const CGaAsFetRecord& g) {
-  ModelView mv;
-  const double* v = g.model->ModelValues.data();
-  if (g.modelKind == kModelTypeParkerSkellern) {
-    mv.parker = true;
-    mv.level = 4;
-    mv.vto = v[kPsVto];
-    mv.beta = v[kPsBeta];
-    mv.is = v[kPsIs];
-    mv.n = v[kPsN];
-    mv.vbi = v[kPsVbi];
-    mv.cgd = v[kPsCgd];
-    mv.cgs = v[kPsCgs];
-    mv.cds = v[kPsCds];
-    mv.gRg = v[kPsRg];
-    mv.gRd = v[kPsRd];
-    mv.gRs = v[kPsRs];
-    mv.vt = v[kPsVt];
-    mv.vcrit = v[kPsVcrit];
-    mv.fcSlot = kPsFc;
-    mv.coefA = kPsCoefA;
-    return mv;
-  }
-  mv.level = static_cast<int>(v[kGasLevel]);
-  mv.vto = v[kGasVto];
-  mv.beta = v[kGasBeta];
-  mv.is = v[kGasIs];
-  mv.n = v[kGasN];
-  mv.m = v[kGasM];
-  mv.vbi = v[kGasVbi];
-  mv.cgd = v[kGasCgd];
-  mv.cgs = v[kGasCgs];
-  mv.cds = v[kGasCds];
-  mv.gRg = v[kGasRg];
-  mv.gRd = v[kGasRd];
-  mv.gRs = v[kGasRs];
-  mv.vt = v[kGasVt];
-  mv.vcrit = v[kGasVcrit];
-  return mv;
-}
-
-struct GaAsFetConductances {
-  double gG = 0, gD = 0, gS = 0, ggd = 0, ggs = 0, gm = 0, gds = 0;
-};
-
-// The 18-row stamp table; rows 1-3, 4-6 and 7-9 only with a gate, drain or
-// source resistance (RG is not scaled by the area).
-template <class F>
-void ForEachGaAsFetStamp(const CGaAsFetRecord& q, const ModelView& mv, const GaAsFetConductances& g, F f) {
-  const int G = q.gate, D = q.drain, S = q.source, gp = q.innerGate, dp = q.innerDrain, sp = q.innerSource;
-  if (mv.gRg > 0) {
-    f(G, gp, -g.gG);
-    f(gp, G, -g.gG);
-    f(G, G, g.gG);
-  }
-  if (mv.gRd * q.area > 0) {
-    f(D, dp, -g.gD);
-    f(dp, D, -g.gD);
-    f(D, D, g.gD);
-  }
-  if (mv.gRs * q.area > 0) {
-    f(S, sp, -g.gS);
-    f(sp, S, -g.gS);
-    f(S, S, g.gS);
-  }
-  f(gp, dp, -g.ggd);
-  f(gp, sp, -g.ggs);
-  f(dp, gp, g.gm - g.ggd);
-  f(dp, sp, -(g.gds + g.gm));
-  f(sp, gp, -(g.ggs + g.gm));
-  f(sp, dp, -g.gds);
-  f(gp, gp, g.ggd + g.ggs + g.gG);
-  f(dp, dp, g.gD + g.gds + g.ggd);
-  f(sp, sp, g.gS + g.gds + g.gm + g.ggs);
-}
 
 // The drain current of levels 1 to 3; reverse mode runs the equations with
 // vgd and -vds and mirrors the result.
@@ -340,32 +248,6 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
 }
 
 }  // namespace
-
-void GaAsFetDeclareNodeLinks(CDeviceHeader& header, int pass) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const auto& q = *static_cast<CGaAsFetRecord*>(d);
-    for (auto [a, b] : {std::pair{q.gate, q.innerGate},
-                        {q.source, q.innerSource},
-                        {q.drain, q.innerDrain},
-                        {q.innerGate, q.innerDrain},
-                        {q.innerGate, q.innerSource},
-                        {q.innerDrain, q.innerSource}})
-      AddNodeLink(*header.owner, pass, a, b);
-  }
-}
-
-int GaAsFetSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const auto& q = *static_cast<CGaAsFetRecord*>(d);
-    if (!Usable(q)) continue;
-    const ModelView mv = ViewOf(q);
-    if (const int code = ReserveTableElements(
-            t, [&q, &mv](auto f) { ForEachGaAsFetStamp(q, mv, GaAsFetConductances{}, f); }))
-      return code;
-  }
-  return 0;
-}
 
 int GaAsFetLoad(CDeviceHeader& header) {
   const int code = GuardedFamilyLoad(header, "CGaasfetHeader::LoadDevices", LoadGaAsFet);

@@ -1,6 +1,6 @@
-// Node pairs, matrix set-up and load of the IGBT family: start voltages and
-// limiting, the device bypass, the static model, the six charges and their
-// integration, the convergence test, display values and the branch stamps.
+// Load of the IGBT family: start voltages and limiting, the device bypass,
+// the static model, the six charges and their integration, the convergence
+// test, display values and the branch stamps.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -10,29 +10,13 @@
 #include "core/errors/result_codes.h"
 #include "devices/common/family_load.h"
 #include "devices/igbt/igbt.h"
+#include "devices/igbt/igbt_stamps.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/gen/expansion.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
 namespace {
-
-// Local terminal numbers: emitter, gate, collector, internal base,
-// internal emitter.
-enum : int { kE, kG, kC, kB, kEI };
-
-// The 21 matrix elements of a device in set-up order.
-constexpr int kElements[21][2] = {{kE, kE}, {kG, kG},  {kC, kC}, {kB, kB},  {kEI, kEI}, {kE, kG},  {kE, kC},
-                                  {kE, kB}, {kE, kEI}, {kG, kE}, {kG, kB},  {kC, kE},   {kC, kB},  {kC, kEI},
-                                  {kB, kE}, {kB, kG},  {kB, kC}, {kB, kEI}, {kEI, kE},  {kEI, kC}, {kEI, kB}};
-
-struct Terminals {
-  int node[5];
-};
-Terminals TerminalsOf(const CIgbtRecord& z) {
-  return {{z.pins[2], z.pins[1], z.pins[0], z.innerBase, z.innerEmitter}};
-}
 
 // Past this forward bias of the emitter junction a Newton step moves veb by
 // at most kEmitterStep.
@@ -136,8 +120,6 @@ void CollectAuxiliary(CThread& t, const Terminals& n, const IgbtCharge (&q)[kIgb
   add(kE, kB, -g);
   add(kEI, kE, -g);
 }
-
-bool Usable(const CIgbtRecord& z) { return z.model && z.model->ModelValues.size() >= kIgbtSlotCount; }
 
 bool HasStates(const CThread& t, const CIgbtRecord& z) {
   const auto last = static_cast<std::size_t>(z.firstState) + 4 * kIgbtChargeCount - 1;
@@ -411,27 +393,6 @@ int LoadIgbt(CThread& t, CDevice* device) {
 }
 
 }  // namespace
-
-void IgbtDeclareNodeLinks(CDeviceHeader& header, int pass) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const auto& z = *static_cast<CIgbtRecord*>(d);
-    AddNodeLink(*header.owner, pass, z.innerBase, z.pins[2]);
-    AddNodeLink(*header.owner, pass, z.pins[2], z.innerEmitter);
-    AddNodeLink(*header.owner, pass, z.innerEmitter, z.pins[0]);
-  }
-}
-
-int IgbtSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const auto& z = *static_cast<CIgbtRecord*>(d);
-    if (!Usable(z)) continue;
-    const Terminals n = TerminalsOf(z);
-    for (const auto& e : kElements)
-      if (const int code = t.AllocMatrixElement(n.node[e[0]], n.node[e[1]])) return code;
-  }
-  return 0;
-}
 
 int IgbtLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CIGBTDeviceHeader::LoadDevices", LoadIgbt);

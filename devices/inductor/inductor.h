@@ -1,7 +1,7 @@
-// The Inductor family with the couplings it drives: set-up, load and
-// temperature update of inductors (value, IND model, flux expression,
-// companion source), the mutual couplings between two windings, and
-// windings on a magnetic core solved with a hysteresis model.
+// The Inductor family with the couplings it drives: set-up, load,
+// temperature update and AC stamps of inductors (value, IND model, flux
+// expression, companion source), the mutual couplings between two windings,
+// and windings on a magnetic core solved with a hysteresis model.
 #pragma once
 
 namespace orvx {
@@ -51,6 +51,18 @@ int InductorLoad(CDeviceHeader& header);
 void InductorUpdateTemperature(CThread& context, double T);
 // The time step the truncation error of every inductor's flux allows.
 double InductorTruncation(CThread& context, CDeviceHeader& header, double running);
+// Flag 0 stamps the branch rows at the point's omega, flag 1 adds each
+// inductor's complex power to the point's totals; the mutual inductances
+// take part in the stamp pass only.
+int InductorAC(CThread& context, int flag);
+int MutualInductorAC(CThread& context, int flag);
+
+// Whether a function source stands in for the inductor (it then reserves
+// and stamps no rows of its own).
+bool HasCompanion(const CInductorRecord& l);
+// An inductor with IC is left out of the matrix in the operating point and
+// the pseudo-transient phase.
+bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l);
 
 // The n-th inductor of the family, counting from 1; null when there is none.
 CInductorRecord* FindInductor(CThread& context, int n);

@@ -3,7 +3,6 @@
 #include "core/errors/result_codes.h"
 #include "devices/common/state_records.h"
 #include "devices/inductor/inductor.h"
-#include "devices/passive_ac/passive_ac.h"
 #include "devices/resistor/resistor.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/thread.h"

@@ -1,8 +1,8 @@
-// Node pairs, matrix set-up and load of the JFET family: Shichman-Hodges
-// drain current with channel-length modulation in both directions, two
-// gate diodes with emission coefficient N and recombination current ISR,
-// impact ionization in forward saturation, depletion charges, bypass,
-// junction and FET limiting and the convergence test.
+// Load of the JFET family: Shichman-Hodges drain current with
+// channel-length modulation in both directions, two gate diodes with
+// emission coefficient N and recombination current ISR, impact ionization
+// in forward saturation, depletion charges, bypass, junction and FET
+// limiting and the convergence test.
 #include <algorithm>
 #include <cmath>
 
@@ -11,9 +11,9 @@
 #include "devices/common/family_load.h"
 #include "devices/common/junction_fet_load.h"
 #include "devices/jfet/jfet.h"
+#include "devices/jfet/jfet_stamps.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/gen/expansion.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -24,41 +24,6 @@ constexpr int kFailJunction = 8, kFailDrain = 10;  // the gate kind between them
 constexpr int kRegionSaturation = 1, kRegionCutOff = 3, kRegionOverPower = 4, kRegionLinear = 6;
 // Keeps the recombination factor's base positive at the junction potential.
 constexpr double kRecombinationFloor = 0.005;
-
-struct JfetConductances {
-  double gD = 0, gS = 0, ggd = 0, ggs = 0, gm = 0, gds = 0;
-};
-
-double DrainConductance(const CJfetRecord& j) { return j.area * j.model->ModelValues[kJfRd]; }
-double SourceConductance(const CJfetRecord& j) { return j.area * j.model->ModelValues[kJfRs]; }
-
-// The 15-row stamp table; rows 1-3 and 4-6 only with a drain or source
-// resistance.
-template <class F>
-void ForEachJfetStamp(const CJfetRecord& j, const JfetConductances& g, F f) {
-  const int d = j.drain, gt = j.gate, s = j.source, dp = j.innerDrain, sp = j.innerSource;
-  if (DrainConductance(j) > 0) {
-    f(d, dp, -g.gD);
-    f(dp, d, -g.gD);
-    f(d, d, g.gD);
-  }
-  if (SourceConductance(j) > 0) {
-    f(s, sp, -g.gS);
-    f(sp, s, -g.gS);
-    f(s, s, g.gS);
-  }
-  f(gt, dp, -g.ggd);
-  f(gt, sp, -g.ggs);
-  f(dp, gt, g.gm - g.ggd);
-  f(dp, sp, -(g.gds + g.gm));
-  f(sp, gt, -(g.ggs + g.gm));
-  f(sp, dp, -g.gds);
-  f(gt, gt, g.ggd + g.ggs);
-  f(dp, dp, g.gds + g.gD + g.ggd);
-  f(sp, sp, g.gds + g.gS + g.gm + g.ggs);
-}
-
-bool Usable(const CJfetRecord& j) { return j.model && j.model->ModelValues.size() >= kJfSlotCount; }
 
 // Gate diode current and conductance at v, with the recombination current.
 void GateDiode(const double* m, double area, double gmin, double v, double* i, double* g) {
@@ -242,31 +207,6 @@ int LoadJfet(CThread& t, CDevice* device) {
 }
 
 }  // namespace
-
-void JfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const auto& j = *static_cast<CJfetRecord*>(d);
-    for (auto [a, b] : {std::pair{j.drain, j.innerDrain},
-                        {j.innerDrain, j.innerSource},
-                        {j.source, j.innerSource},
-                        {j.innerSource, j.innerDrain},
-                        {j.gate, j.innerDrain},
-                        {j.gate, j.innerSource}})
-      AddNodeLink(*header.owner, pass, a, b);
-  }
-}
-
-int JfetSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const auto& j = *static_cast<CJfetRecord*>(d);
-    if (!Usable(j)) continue;
-    if (const int code =
-            ReserveTableElements(t, [&j](auto f) { ForEachJfetStamp(j, JfetConductances{}, f); }))
-      return code;
-  }
-  return 0;
-}
 
 int JfetLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CJfetHeader::LoadDevices", LoadJfet);

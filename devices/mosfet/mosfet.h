@@ -117,8 +117,6 @@ void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass);
 // (voltages and critical voltages, drain current, bulk currents), added to
 // the context's failure report.
 void InstallMosfetFailureValues();
-// The same pairs and the charge node of a BSIM3 device with S'.
-void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass);
 int MosfetSetup(CDeviceHeader& header);
 int MosfetLoad(CDeviceHeader& header);
 // After a saved state is read back: the three voltage sets and the mode of

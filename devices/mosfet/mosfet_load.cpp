@@ -1,7 +1,7 @@
-// Matrix set-up, node pairs and load of the SPICE-level MOSFETs: voltage
-// prediction and limiting, device bypass, the drain current of the level,
-// depletion junctions, Meyer gate capacitances, companion models, terminal
-// currents, power and the operating region.
+// Load of the SPICE-level MOSFETs: voltage prediction and limiting, device
+// bypass, the drain current of the level, depletion junctions, Meyer gate
+// capacitances, companion models, terminal currents, power and the
+// operating region.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include "devices/common/family_load.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/mosfet/mosfet.h"
+#include "devices/mosfet/mosfet_stamps.h"
 #include "engine/devices/family_table.h"
-#include "engine/gen/expansion.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -31,23 +31,9 @@ constexpr int kQgs = 0, kQgd = 4, kQgb = 8, kQbd = 12, kQbs = 16;
 // Reasons of the convergence test.
 constexpr int kFailLimited = 1, kFailDrainCurrent = 2, kFailBulkCurrent = 3;
 
-struct Nodes {
-  int g, d, s, b, gp, dp, sp, bp;
-};
-Nodes NodesOf(const CMosfetRecord& q) {
-  return {q.gate, q.drain, q.source, q.bulk, q.innerGate, q.innerDrain, q.innerSource, q.innerBody};
-}
-
-// The 32 matrix positions in stamp order.
-void StampPositions(const Nodes& n, int (&rc)[32][2]) {
-  const int table[32][2] = {
-      {n.dp, n.sp}, {n.sp, n.dp}, {n.dp, n.dp}, {n.sp, n.sp}, {n.d, n.d},   {n.gp, n.gp}, {n.gp, n.g},
-      {n.g, n.gp},  {n.g, n.g},   {n.s, n.s},   {n.bp, n.bp}, {n.bp, n.b},  {n.b, n.bp},  {n.b, n.b},
-      {n.dp, n.dp}, {n.sp, n.sp}, {n.d, n.dp},  {n.gp, n.bp}, {n.gp, n.dp}, {n.gp, n.sp}, {n.s, n.sp},
-      {n.bp, n.dp}, {n.bp, n.sp}, {n.dp, n.sp}, {n.dp, n.d},  {n.bp, n.gp}, {n.dp, n.gp}, {n.sp, n.gp},
-      {n.sp, n.s},  {n.dp, n.bp}, {n.sp, n.bp}, {n.sp, n.dp}};
-  for (int i = 0; i < 32; ++i) rc[i][0] = table[i][0], rc[i][1] = table[i][1];
-}
+using mos_layout::Nodes;
+using mos_layout::NodesOf;
+using mos_layout::StampPositions;
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 double Clamp(double v) { return std::clamp(v, -kVoltageClamp, kVoltageClamp); }
@@ -662,20 +648,6 @@ void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double 
   }
 }
 
-void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const Nodes n = NodesOf(*static_cast<CMosfetRecord*>(d));
-    for (auto [a, b] : {std::pair{n.g, n.gp},
-                        {n.d, n.dp},
-                        {n.dp, n.sp},
-                        {n.s, n.sp},
-                        {n.dp, n.bp},
-                        {n.sp, n.bp},
-                        {n.b, n.bp}})
-      AddNodeLink(*header.owner, pass, a, b);
-  }
-}
-
 namespace {
 void FailureValues(const CDevice* device, int kind, double values[4]) {
   const auto* q = dynamic_cast<const CMosfetRecord*>(device);
@@ -692,25 +664,6 @@ void FailureValues(const CDevice* device, int kind, double values[4]) {
 }  // namespace
 
 void InstallMosfetFailureValues() { AddFailureValues(kFailLimited, kFailBulkCurrent, FailureValues); }
-
-void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass) {
-  MosfetDeclareNodeLinks(header, pass);
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    const auto* q = static_cast<CMosfetRecord*>(d);
-    if (q->chargeNode) AddNodeLink(*header.owner, pass, q->chargeNode, q->innerSource);
-  }
-}
-
-int MosfetSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    int rc[32][2];
-    StampPositions(NodesOf(*static_cast<CMosfetRecord*>(d)), rc);
-    for (const auto& e : rc)
-      if (const int code = t.AllocMatrixElement(e[0], e[1])) return code;
-  }
-  return 0;
-}
 
 int MosfetLoad(CDeviceHeader& header) {
   const LoadPass pass(*header.owner);

@@ -159,15 +159,6 @@ int NPortDetermineImpulseResponse(CThread& t) {
   }
 }
 
-int NPortSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
-  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-    for (const CNPortDevice::Element& e : Record(d).elements)
-      if (const int code = t.AllocDependentSourceElements(0, 0, e.plusJ, e.minusJ, e.plusI, e.minusI))
-        return code;
-  return 0;
-}
-
 int NPortLoad(CDeviceHeader& header) {
   CThread& t = *header.owner;
   if (header.count < 1) return 0;

@@ -1,6 +1,6 @@
 // The Resistor family: set-up of four elements per resistor, the load with
-// value expressions, temperature factor and RMIN limits, and the
-// temperature update from the RES model.
+// value expressions, temperature factor and RMIN limits, the temperature
+// update from the RES model, the AC stamps and the thermal noise.
 #pragma once
 
 namespace orvx {
@@ -28,6 +28,10 @@ int ResistorSetup(CDeviceHeader& header);
 void ResistorDeclareNodeLinks(CDeviceHeader& header, int pass);
 int ResistorLoad(CDeviceHeader& header);
 void ResistorUpdateTemperature(CDeviceHeader& header, double T);
+// Flag 0 stamps the conductances at the point's omega, flag 1 adds each
+// resistor's complex power to the point's totals.
+int ResistorAC(CThread& context, int flag);
+int ResistorNoise(CThread& context, double f);
 
 // Messages 13398 (|TC1| > 0.1) and 13399 (|TC2| > 0.001) for a resistor,
 // capacitor or inductor record, while the warning switch is on.

@@ -2,7 +2,6 @@
 
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
-#include "devices/passive_ac/passive_ac.h"
 #include "devices/resistor/resistor.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"

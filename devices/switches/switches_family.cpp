@@ -3,7 +3,7 @@
 #include "engine/devices/family_table.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
-#include "devices/passive_ac/passive_ac.h"
+#include "devices/switches/switches.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/switches/switch_terms.h"
 

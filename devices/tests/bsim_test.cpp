@@ -4,6 +4,7 @@
 // device temperature, derived values and the parameter check. Expected
 // numbers are worked by hand from the published formulas.
 #include "devices/bsim/bsim.h"
+#include "devices/bsim3/bsim3.h"
 
 #include <cstring>
 #include <utility>

@@ -3,7 +3,7 @@
 // the reference simulator's .ac on the same decks. The voltage source is a
 // stand-in stamping a branch and a unit AC excitation (its family is the
 // sources').
-#include "devices/passive_ac/passive_ac.h"
+#include "devices/common/passive_small_signal.h"
 
 #include <cmath>
 #include <complex>

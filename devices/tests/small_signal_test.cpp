@@ -22,7 +22,6 @@
 #include "devices/jfet/jfet.h"
 #include "devices/mosfet/mosfet.h"
 #include "devices/nport/nport_device.h"
-#include "devices/passive_ac/passive_ac.h"
 #include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/ac/ac_helpers.h"

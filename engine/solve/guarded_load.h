@@ -1,5 +1,6 @@
-// The load loop of a family with its exception guard: a fault inside one
-// device is reported against that device with the family's method name.
+// The guarded walk over a family's records that the loads share: a fault
+// inside one device is reported against that device with the family's
+// method name.
 #pragma once
 
 #include <string>
@@ -13,30 +14,53 @@
 
 namespace orvx {
 
+// The device as the failure report names it.
 inline std::string LoadPartSource(const CDevice* d) {
-  return SolveHooks().partName ? SolveHooks().partName(d) : std::string();
+  return SolveHooks().partName && d ? SolveHooks().partName(d) : std::string();
 }
 
-// A failure inside one device is reported for that device; any other
+// The report of a math error inside the load of device (none: before any):
+// the method's name goes on the error's stack, the device is the source.
+inline int ReportFamilyLoadError(CThread& t, CDevice* device, const char* method, CMathErrorStr& e) {
+  AppendErrorStack(e, method);
+  return ReportRunException(t, nullptr, e, LoadPartSource(device), device ? device->part : nullptr);
+}
+
+// Where the walk tests the floating-point guard: after each device, so that
+// a fault raised in one device's evaluation is that device's failure, or
+// only at the caller's own checkpoints.
+enum class GuardTest { kAfterEachDevice, kLeftToCaller };
+
+// Runs body(t, device) for every record of the family until one returns a
+// code; a failure inside one device is reported for that device, any other
 // exception type is a fault of its own kind.
 template <class Body>
-inline int GuardedLoad(CDeviceHeader& header, const char* method, Body body) {
+int GuardedFamilyLoadWith(CDeviceHeader& header, const char* method, GuardTest test, const Body& body) {
+  CThread& t = *header.owner;
   CDevice* device = nullptr;
   try {
     for (device = header.First(); device; device = CDeviceHeader::Next(device)) {
-      if (int code = body(device)) return code;
-      // A fault in this device's evaluation is this device's failure: under
-      // the guard it is raised here and reported against the device.
-      CheckMathGuard();
+      if (const int code = body(t, device)) return code;
+      if (test == GuardTest::kAfterEachDevice) CheckMathGuard();
     }
     return 0;
   } catch (CMathErrorStr& e) {
-    AppendErrorStack(e, method);
-    return ReportRunException(*header.owner, nullptr, e, LoadPartSource(device),
-                              device ? device->part : nullptr);
+    return ReportFamilyLoadError(t, device, method, e);
   } catch (...) {
     return kErrStructuredOther;
   }
+}
+// The walk of the loads that leave the guard test to their caller.
+template <class Body>
+int GuardedFamilyLoadWith(CDeviceHeader& header, const char* method, const Body& body) {
+  return GuardedFamilyLoadWith(header, method, GuardTest::kLeftToCaller, body);
+}
+// The walk for the loads whose devices are each their own guard checkpoint,
+// with body(device).
+template <class Body>
+int GuardedLoad(CDeviceHeader& header, const char* method, Body body) {
+  return GuardedFamilyLoadWith(header, method, GuardTest::kAfterEachDevice,
+                               [&body](CThread&, CDevice* device) { return body(device); });
 }
 
 }  // namespace orvx

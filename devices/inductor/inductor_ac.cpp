@@ -3,7 +3,8 @@
 // node a and entering node b; a mutual inductance couples two such rows.
 #include <cmath>
 
-#include "devices/passive_ac/passive_ac.h"
+#include "devices/common/passive_small_signal.h"
+#include "devices/inductor/inductor.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/thread.h"

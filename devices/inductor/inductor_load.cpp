@@ -1,3 +1,6 @@
+// Load of the inductors: the inductance at the present current (IND model,
+// flux expression, cores), the branch rows with the flux integration, the
+// companion sources, and the couplings' load after the windings'.
 #include "devices/inductor/inductor.h"
 
 #include <cmath>
@@ -23,18 +26,10 @@ double ModelSlot(const CInductorRecord& l, int slot) {
              : 0;
 }
 
-bool HasCompanion(const CInductorRecord& l) { return l.companion || l.linkedFunctionSource; }
-
 // Initial conditions apply: the pseudo-transient phase, or the first
 // transient step of a run that uses them.
 bool ApplyInitialConditions(const CThread& t) {
   return t.pseudoTransient || (t.useInitialConditions && t.initMode == 5);
-}
-
-// An inductor with IC is left out of the matrix in the operating point and
-// the pseudo-transient phase.
-bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l) {
-  return l.instance.initialGiven && (t.analysisMode == 1 || t.pseudoTransient);
 }
 
 bool HasState(const CThread& t, int h) {
@@ -45,36 +40,6 @@ bool HasState(const CThread& t, int h) {
 double BranchCurrent(const CThread& t, const CInductorRecord& l) {
   const std::size_t b = static_cast<std::size_t>(l.branch);
   return l.branch > 0 && b < t.solution.size() ? t.solution[b] : 0;
-}
-
-// Points inductors at the RS and CP devices generation made for them.
-void LinkInductorParasitics(CThread& t) {
-  for (int family : {static_cast<int>(kFamResistor), static_cast<int>(kFamCapacitor)})
-    for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d)) {
-      CGeneratedFields* fields = GeneratedFieldsOf(d);
-      auto* l = fields ? dynamic_cast<CInductorRecord*>(fields->owner) : nullptr;
-      if (!l) continue;
-      if (fields->name == "RS") {
-        l->seriesRes = d;
-        if (auto* r = dynamic_cast<CResistorRecord*>(d)) r->accounted = 0;
-      } else if (fields->name == "CP") {
-        l->parallelCap = d;
-        if (auto* c = dynamic_cast<CCapacitorRecord*>(d)) c->accounted = 0;
-      }
-    }
-}
-
-int SetupInductors(CThread& t) {
-  for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
-    CInductorRecord* l = AsInductor(d);
-    l->reserved = 0;
-    if (HasCompanion(*l) || HeldByInitialCondition(t, *l)) continue;
-    const int br = l->branch, p = l->node1, m = l->node2;
-    for (auto [r, c] : {std::pair{br, br}, {p, br}, {br, p}, {br, m}, {m, br}})
-      if (const int code = t.AllocMatrixElement(r, c)) return code;
-    l->reserved = 1;
-  }
-  return 0;
 }
 
 int UpdateInductance(CThread& t, CInductorRecord* l) {
@@ -184,6 +149,12 @@ int LoadInductor(CThread& t, CDevice* d) {
 
 }  // namespace
 
+bool HasCompanion(const CInductorRecord& l) { return l.companion || l.linkedFunctionSource; }
+
+bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l) {
+  return l.instance.initialGiven && (t.analysisMode == 1 || t.pseudoTransient);
+}
+
 CInductorRecord* FindInductor(CThread& context, int n) {
   if (n < 1) return nullptr;
   CDevice* d = context.families[kFamInductor].First();
@@ -195,13 +166,6 @@ double InductorTruncation(CThread& context, CDeviceHeader& header, double runnin
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
     if (HasState(context, d->firstState)) running = context.TruncationStep(d->firstState / 4, running);
   return running;
-}
-
-int InductorSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
-  LinkInductorParasitics(t);
-  if (const int code = SetupInductors(t)) return code;
-  return SetupMutuals(t);
 }
 
 int UpdateInductances(CThread& t) {
@@ -224,26 +188,6 @@ int InductorLoad(CDeviceHeader& header) {
   }
   if (const int code = LoadTheInductors(t)) return code;
   return mutuals ? LoadTheMutuals(t) : 0;
-}
-
-void InductorUpdateTemperature(CThread& t, double T) {
-  for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
-    CInductorRecord* l = AsInductor(d);
-    if (l->core) PrepareCore(*static_cast<CCoreRecord*>(l->core));
-    ModelRecord* model = l->model;
-    if (!model || model->ModelValues.size() <= kIndRs) {
-      l->tempFactor = 1;
-      l->tc1 = l->tc2 = 0;
-      l->linear = 1;
-    } else {
-      const double il1 = DefaultIfNotGiven(*model, kIndIl1, 0), il2 = DefaultIfNotGiven(*model, kIndIl2, 0);
-      ReactiveTemperatureFactor(t, *model, T, l->instance, *l);
-      // Either coefficient alone makes the inductance current-dependent.
-      l->linear = il1 == 0 && il2 == 0 ? 1 : 0;
-    }
-    if (HasCompanion(*l) || l->fluxExpression.compiled) l->linear = 1;
-    WarnTemperatureCoefficients(t, l);
-  }
 }
 
 }  // namespace orvx

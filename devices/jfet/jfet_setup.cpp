@@ -1,0 +1,37 @@
+// Node pairs and matrix set-up of the JFET family.
+#include <utility>
+
+#include "devices/common/family_load.h"
+#include "devices/jfet/jfet.h"
+#include "devices/jfet/jfet_stamps.h"
+#include "engine/context/thread.h"
+#include "engine/gen/expansion.h"
+
+namespace orvx {
+
+void JfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto& j = *static_cast<CJfetRecord*>(d);
+    for (auto [a, b] : {std::pair{j.drain, j.innerDrain},
+                        {j.innerDrain, j.innerSource},
+                        {j.source, j.innerSource},
+                        {j.innerSource, j.innerDrain},
+                        {j.gate, j.innerDrain},
+                        {j.gate, j.innerSource}})
+      AddNodeLink(*header.owner, pass, a, b);
+  }
+}
+
+int JfetSetup(CDeviceHeader& header) {
+  CThread& t = *header.owner;
+  for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+    const auto& j = *static_cast<CJfetRecord*>(d);
+    if (!Usable(j)) continue;
+    if (const int code =
+            ReserveTableElements(t, [&j](auto f) { ForEachJfetStamp(j, JfetConductances{}, f); }))
+      return code;
+  }
+  return 0;
+}
+
+}  // namespace orvx

@@ -1,0 +1,33 @@
+// Thermal noise of the switch families: sqrt(4kT/R) of the present
+// resistance between the two nodes of each.
+#include "devices/common/passive_small_signal.h"
+#include "devices/switches/switches.h"
+#include "engine/devices/core_records.h"
+#include "engine/devices/family_table.h"
+
+namespace orvx {
+
+int SwitchNoise(CThread& context, double) {
+  ForEach(context, kFamSwitch, [&context](CDevice* d) {
+    auto* s = static_cast<CSwitchRecord*>(d);
+    s->noiseIndex = ThermalSource(context, s->node1, s->node2, context.temperature, s->resistance, 1);
+  });
+  return 0;
+}
+
+namespace {
+
+int SwitchSWNoise(CThread& context, int family) {
+  ForEach(context, family, [&context](CDevice* d) {
+    auto* s = static_cast<CSwitchSWRecord*>(d);
+    s->noiseIndex = ThermalSource(context, s->nodePlus, s->nodeMinus, context.temperature, s->previousResistance, 1);
+  });
+  return 0;
+}
+
+}  // namespace
+
+int SDeviceNoise(CThread& context, double) { return SwitchSWNoise(context, kFamSDevice); }
+int WDeviceNoise(CThread& context, double) { return SwitchSWNoise(context, kFamWDevice); }
+
+}  // namespace orvx
