@@ -19,7 +19,7 @@ namespace orvx {
 const char* const kFilterTypeWords[5] = {"Low-Pass", "High-Pass", "Bandpass", "Notch", "Delay"};
 const char* const kFilterResponseWords[5] = {"Butterworth", "Chebyshev", "Bessel", "Elliptic",
                                              "Inverse Chebyshev"};
-const char* const kTopologyNames[8] = {"Sallen-Key",     "MFB",  "Tow-Thomas", "Fleischer-Tow", "KHN",
+const char* const kTopologyNames[8] = {"Sallen-Key",     "MFB",  "Tow-Thomas",  "Fleischer-Tow", "KHN",
                                        "Acker-Mossberg", "DABP", "Tow-Thomas 2"};
 
 namespace {
@@ -110,24 +110,25 @@ int CFilterDesignFile::Exchange(CFilter& filter, CProfileFile& file) {
                                    Fitting("Capacitor", &s.fitting[2].method),
                                    Fitting("Inductor", &s.fitting[1].method)};
   auto edges = [](EdgeSpec& e) {
-    return std::array<ProfileKeyBinding, 5>{Double("Passband Gain", &e.gain), Double("Passband Ripple", &e.ripple),
+    return std::array<ProfileKeyBinding, 5>{Double("Passband Gain", &e.gain),
+                                            Double("Passband Ripple", &e.ripple),
                                             Double("Stopband Atten.", &e.stopAtten),
                                             Double("Passband", &e.passEdge), Double("Stopband", &e.stopEdge)};
   };
   auto band = [](BandSpec& b) {
     return std::array<ProfileKeyBinding, 6>{
-        Double("Passband Gain", &b.gain),     Double("Passband Ripple", &b.ripple),
+        Double("Passband Gain", &b.gain),        Double("Passband Ripple", &b.ripple),
         Double("Stopband Atten.", &b.stopAtten), Double("Center Freq.", &b.center),
-        Double("Passband", &b.passWidth),     Double("Stopband", &b.stopWidth)};
+        Double("Passband", &b.passWidth),        Double("Stopband", &b.stopWidth)};
   };
   auto lowPass = edges(s.lowPass), highPass = edges(s.highPass);
   auto bandPass = band(s.bandPass), notch = band(s.notch);
   ProfileKeyBinding lhOrder[] = {Double("Gain", &s.lhGain), Double("Cutoff Frequency", &s.lhCutoff),
                                  Double("Ripple", &s.lhRipple), Int("Order", &s.lhOrder),
                                  Double("Steepness Factor", &s.lhSteepness)};
-  ProfileKeyBinding bnOrder[] = {Double("Gain", &s.bnGain),         Double("Center Frequency", &s.bnCenter),
-                                 Double("Ripple", &s.bnRipple),     Int("Order", &s.bnOrder),
-                                 Double("Q", &s.bnQ),               Double("Steepness Factor", &s.bnSteepness)};
+  ProfileKeyBinding bnOrder[] = {Double("Gain", &s.bnGain),     Double("Center Frequency", &s.bnCenter),
+                                 Double("Ripple", &s.bnRipple), Int("Order", &s.bnOrder),
+                                 Double("Q", &s.bnQ),           Double("Steepness Factor", &s.bnSteepness)};
   ProfileKeyBinding delayOrder[] = {Double("Gain", &s.delayGain), Int("Order", &s.delayOrder),
                                     Double("Delay", &s.delaySeconds),
                                     Double("Steepness Factor", &s.delaySteepness)};
@@ -156,7 +157,8 @@ int CFilterDesignFile::Exchange(CFilter& filter, CProfileFile& file) {
       {"Low-Pass High-Pass Mode 2", section(lhOrder, 5)},
       {"Band Pass Notch Mode 2", section(bnOrder, 6)},
       // The passive designer has no delay: its section is passed over whole.
-      {"Delay Mode 2", active ? section(delayOrder, 4) : std::function<int()>([&] { return file.SkipSection(); })},
+      {"Delay Mode 2",
+       active ? section(delayOrder, 4) : std::function<int()>([&] { return file.SkipSection(); })},
   };
   const int count = active || reading ? 10 : 9;
   return file.DispatchSections(table, count);
@@ -333,20 +335,21 @@ int CFilterDesignFile::WriteData(CFilter& filter, CProfileFile& file) {
     file.WriteInt("Gain Adjust Stage", s.gainAdjustStage);
   }
   auto writeArray = [&file](const char* name, const double* array) {
-    for (int i = 0; i < kFilterSlots; ++i) file.WriteDouble((std::string(name) + " " + std::to_string(i)).c_str(), array[i]);
+    for (int i = 0; i < kFilterSlots; ++i)
+      file.WriteDouble((std::string(name) + " " + std::to_string(i)).c_str(), array[i]);
   };
   if (active) writeArray("Gain", filter.Gain);
   writeArray("F0", filter.F0);
   writeArray("Q0", filter.Q0);
   writeArray("FN", filter.FN);
-  for (int t = 0; t < (active ? 5 : 4); ++t) file.WriteInt((std::string(kFilterTypeWords[t]) + " mode").c_str(), s.mode[t]);
+  for (int t = 0; t < (active ? 5 : 4); ++t)
+    file.WriteInt((std::string(kFilterTypeWords[t]) + " mode").c_str(), s.mode[t]);
   return WriteCircuitKeys(filter, file);
 }
 
 int CFilterDesignFile::WriteCircuitKeys(CFilter& filter, CProfileFile& file) {
   const FilterSpec& s = filter.spec;
-  if (!active)
-    return file.WriteValue("Circuit", kLadderForms[s.ladderForm == 1 ? 1 : 0]);
+  if (!active) return file.WriteValue("Circuit", kLadderForms[s.ladderForm == 1 ? 1 : 0]);
   for (int c = 0; c < 8; ++c) file.WriteInt(kTopologyNames[c], c);
   for (int t = 0; t < 5; ++t)
     for (int r = 0; r < 5; ++r) {
@@ -356,8 +359,9 @@ int CFilterDesignFile::WriteCircuitKeys(CFilter& filter, CProfileFile& file) {
         if (stage > 1) codes += ',';
         codes += std::to_string(s.topology[t][r][stage]);
       }
-      file.WriteValue((std::string(kFilterTypeWords[t]) + " " + kFilterResponseWords[r] + " Circuits").c_str(),
-                      codes.c_str());
+      file.WriteValue(
+          (std::string(kFilterTypeWords[t]) + " " + kFilterResponseWords[r] + " Circuits").c_str(),
+          codes.c_str());
     }
   return file.status;
 }

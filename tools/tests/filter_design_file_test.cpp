@@ -94,8 +94,8 @@ TEST(FilterDesignFile, PassiveDesignRoundTripsWithoutActiveKeys) {
   EXPECT_NE(text.find("\r\nCircuit=Dual\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nInductor=Combinations\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nSource Load Resistor=600\r\n"), std::string::npos);
-  for (const char* absent : {"Opamp Model", "Same Circuit", "Gain Adjust", "Gain 0", "Delay mode", "[Delay Mode 2]",
-                             "Circuits"})
+  for (const char* absent :
+       {"Opamp Model", "Same Circuit", "Gain Adjust", "Gain 0", "Delay mode", "[Delay Mode 2]", "Circuits"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
   TestFilter back;
   ASSERT_EQ(file.LoadDesignFileAt(back, file.path), 0);
@@ -205,9 +205,10 @@ TEST(FilterDesignFile, ReaderQuirks) {
     f.options.macroName = "before";
     f.options.autoMacroName = 1;
     CFilterDesignFile file(c.active);
-    EXPECT_EQ(file.LoadDesignFileAt(f, dir.Write("d.flt", "[Main]\nFileType=" +
-                                                             std::string(file.GetDesignFileName()) + "\n" + body)),
-              c.result);
+    EXPECT_EQ(
+        file.LoadDesignFileAt(
+            f, dir.Write("d.flt", "[Main]\nFileType=" + std::string(file.GetDesignFileName()) + "\n" + body)),
+        c.result);
     c.check(f);
   }
 }

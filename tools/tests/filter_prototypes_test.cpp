@@ -70,7 +70,8 @@ TEST(FilterPrototypes, EllipticMeetsRippleAndStopBand) {
       maxStop = std::max(maxStop, Magnitude(f, kElliptic, c.n, w));
     }
     EXPECT_NEAR(20 * std::log10(maxPass / minPass), c.ripple, 1e-6 + c.ripple * 1e-4) << c.n;
-    EXPECT_NEAR(20 * std::log10(Magnitude(f, kElliptic, c.n, 1) / maxPass), -c.ripple, c.ripple * 1e-4) << c.n;
+    EXPECT_NEAR(20 * std::log10(Magnitude(f, kElliptic, c.n, 1) / maxPass), -c.ripple, c.ripple * 1e-4)
+        << c.n;
     EXPECT_GT(20 * std::log10(maxPass / maxStop), 10) << c.n;
   }
 }
