@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/tests/file_test_util.h"
+#include "tools/filters/filter_design.h"
+
+namespace orvx {
+namespace {
+
+using testing::ScratchFolder;
+constexpr double kPi = std::numbers::pi;
+
+class TestFilter : public CFilter {
+ public:
+  std::string GetStageCellName(bool, int, int) const override { return "CELL"; }
+};
+
+TEST(FilterLadders, ButterworthThirdOrderAtOneKilohertz) {
+  TestFilter f;
+  f.ButterworthLadder(3, 50, 1000, 1000);
+  const double w = 2 * kPi * 1000;
+  EXPECT_DOUBLE_EQ(f.C[0][1], 1 / (50 * w));
+  EXPECT_DOUBLE_EQ(f.L[0][1], 2 * 50 / w);
+  EXPECT_DOUBLE_EQ(f.C[0][2], f.C[0][1]);
+  EXPECT_EQ(f.L[0][2], 1);  // untouched
+  TestFilter dual;
+  dual.spec.ladderForm = 1;
+  dual.ButterworthLadder(3, 50, 1000, 1000);
+  EXPECT_DOUBLE_EQ(dual.L[0][1], 50 / w);
+  EXPECT_DOUBLE_EQ(dual.L[0][2], 50 / w);
+  EXPECT_DOUBLE_EQ(dual.C[0][1], 2 / (50 * w));
+}
+
+TEST(FilterLadders, ChebyshevRippleOfZeroIsOneMillionthDb) {
+  TestFilter zero, tiny;
+  zero.ChebyshevLadder(5, 0, 50, 1000, 1000);
+  tiny.ChebyshevLadder(5, 1e-6, 50, 1000, 1000);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(zero.C[0][i], tiny.C[0][i]);
+    EXPECT_EQ(zero.L[0][i], tiny.L[0][i]);
+  }
+  // A 0.5 dB fifth order has g = 1.7058, 1.2296, 2.5408, 1.2296, 1.7058.
+  TestFilter half;
+  half.ChebyshevLadder(5, 0.5, 1, 1 / (2 * kPi), 1 / (2 * kPi));
+  EXPECT_NEAR(half.C[0][1], 1.7058, 1e-4);
+  EXPECT_NEAR(half.L[0][1], 1.2296, 1e-4);
+  EXPECT_NEAR(half.C[0][2], 2.5408, 1e-4);
+}
+
+// The ladder of the component groups as a SPICE deck between RS = RL = R.
+std::string LadderDeck(const CFilter& f, int n, double r, const std::vector<double>& freqs) {
+  std::ostringstream deck;
+  deck.precision(17);
+  deck << "ladder\nV1 in 0 AC 1\nRS in n0 " << r << '\n';
+  int node = 0, part = 0;
+  auto elem = [&](char kind, const std::string& a, const std::string& b, double v) {
+    deck << kind << ++part << ' ' << a << ' ' << b << ' ' << v << '\n';
+  };
+  const int type = f.spec.filterType;
+  for (int k = 1; k <= n; ++k) {
+    const int i = (k + 1) / 2, pair = k % 2 == 1 ? 0 : 1;
+    const bool series = f.spec.ladderForm == 0 ? k % 2 == 0 : k % 2 == 1;
+    const std::string a = "n" + std::to_string(node);
+    const std::string b = series ? "n" + std::to_string(node + 1) : "0";
+    if (type == kLowPass || type == kHighPass) {
+      const bool inductor = (type == kLowPass) == series;
+      elem(inductor ? 'L' : 'C', a, b, inductor ? f.L[0][i] : f.C[0][i]);
+    } else {
+      const double c = f.C[pair][i], l = f.L[pair][i];
+      // Band-pass: series arms are series LC, shunt arms parallel LC;
+      // the notch the other way round.
+      if ((type == kBandPass) == series) {
+        const std::string mid = "m" + std::to_string(k);
+        elem('L', a, mid, l);
+        elem('C', mid, b, c);
+      } else {
+        elem('L', a, b, l);
+        elem('C', a, b, c);
+      }
+    }
+    if (series) ++node;
+  }
+  deck << "RL n" << node << " 0 " << r << "\n.control\nset numdgt=12\n";
+  for (double fr : freqs)
+    deck << "ac lin 1 " << fr << ' ' << fr << "\nlet g = 2*mag(v(n" << node << "))\nprint g\n";
+  deck << ".endc\n.end\n";
+  return deck.str();
+}
+
+bool HaveNgspice() { return std::system("ngspice --version >/dev/null 2>&1") == 0; }
+
+TEST(FilterLadders, LaddersMatchNgspice) {
+  if (!HaveNgspice()) {
+    if (std::getenv("ORVX_REQUIRE_NGSPICE")) FAIL() << "ngspice not found";
+    GTEST_SKIP() << "no ngspice";
+  }
+  struct Case {
+    int response, type, form, n;
+    double ripple;
+  } cases[] = {
+      {kButterworth, kLowPass, 0, 3, 0},  {kButterworth, kLowPass, 1, 4, 0},
+      {kButterworth, kHighPass, 0, 5, 0}, {kButterworth, kHighPass, 1, 3, 0},
+      {kButterworth, kBandPass, 0, 3, 0}, {kButterworth, kNotch, 1, 3, 0},
+      {kChebyshev, kLowPass, 0, 5, 1},    {kChebyshev, kLowPass, 1, 3, 0.5},
+      {kChebyshev, kHighPass, 0, 5, 0.1}, {kChebyshev, kBandPass, 1, 3, 1},
+      {kChebyshev, kNotch, 0, 5, 0.5},
+  };
+  const double f0 = 1000, bw = 200, r = 50;
+  const std::vector<double> freqs = {100, 500, 800, 905, 1000, 1105, 1250, 2000, 5000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "response " << c.response << " type " << c.type << " form " << c.form << " n " << c.n);
+    TestFilter f;
+    f.spec.filterType = c.type;
+    f.spec.ladderForm = c.form;
+    const bool band = c.type == kBandPass || c.type == kNotch;
+    if (c.response == kButterworth)
+      f.ButterworthLadder(c.n, r, f0, band ? bw : f0);
+    else
+      f.ChebyshevLadder(c.n, c.ripple, r, f0, band ? bw : f0);
+    ScratchFolder dir;
+    const std::string deck = dir.Write("ladder.cir", LadderDeck(f, c.n, r, freqs));
+    const std::string out = dir.Path("out.txt");
+    // Batch runs with a control block end with status 1: the printed
+    // values tell whether the run worked.
+    (void)std::system(("ngspice -b " + deck + " > " + out + " 2>&1").c_str());
+    std::ifstream in(out);
+    std::vector<double> gains;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("g = ", 0) == 0) gains.push_back(std::strtod(line.c_str() + 4, nullptr));
+    ASSERT_EQ(gains.size(), freqs.size()) << testing::ReadBytes(out);
+    // The ladder's constant 17.37 stands for 40/ln 10 = 17.3718: the
+    // ripple it realises is larger by that ratio (1.0001 dB for 1 dB).
+    const double ripple = c.ripple * 40 / std::log(10.0) / 17.37;
+    const double eps2 = std::pow(10.0, ripple / 10) - 1;
+    for (std::size_t k = 0; k < freqs.size(); ++k) {
+      const double fr = freqs[k];
+      // The low-pass frequency each type maps fr to.
+      double x = fr / f0;
+      if (c.type == kHighPass) x = f0 / fr;
+      if (c.type == kBandPass) x = (fr / f0 - f0 / fr) * f0 / bw;
+      if (c.type == kNotch) x = 1 / ((fr / f0 - f0 / fr) * f0 / bw);
+      x = std::fabs(x);
+      double loss;
+      if (c.response == kButterworth) {
+        loss = 1 + std::pow(x, 2 * c.n);
+      } else {
+        const double t = x <= 1 ? std::cos(c.n * std::acos(x)) : std::cosh(c.n * std::acosh(x));
+        loss = 1 + eps2 * t * t;
+      }
+      const double expected = 1 / std::sqrt(loss);
+      EXPECT_NEAR(gains[k], expected, 1e-7 + 1e-6 * expected) << fr << " Hz";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvx
