@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/profile/number_format.h"
 
@@ -154,6 +155,20 @@ class CFilter {
   // frequency and to R, into the component groups.
   void ButterworthLadder(int n, double r, double f0, double bandwidth);
   void ChebyshevLadder(int n, double ripple, double r, double f0, double bandwidth);
+  // Odd orders only (an even order takes the next odd one): the shunt
+  // capacitors and the parallel tanks of the series arms. High-pass
+  // ladders are not built here (their layout in the groups is the circuit
+  // generation's). 0, or kFilterFailed after reporting.
+  int EllipticLadder(int n, double ripple, double r, double f0, double bandwidth, double stopEdge,
+                     double stopAtten);
+  struct LadderSection {
+    double shuntC = 0, tankC = 0, tankL = 0;
+  };
+  // The normalised-to-scaled elliptic low-pass ladder for pass and stop
+  // edges in kHz, order n (odd), ripple in dB, terminations r: one section
+  // per transmission zero plus the last shunt capacitor (its tank 0).
+  static int EllipticLadderPrototype(double passKHz, double stopKHz, int n, double ripple, double r,
+                                     std::vector<LadderSection>* sections);
 
   // ---- Stage transforms (transforms.cpp).
   void BandPassPairTransform(int n, int i, double q, double fc, double sigma, double omega, double realPole,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
@@ -157,6 +158,129 @@ TEST(FilterLadders, LaddersMatchNgspice) {
       }
       const double expected = 1 / std::sqrt(loss);
       EXPECT_NEAR(gains[k], expected, 1e-7 + 1e-6 * expected) << fr << " Hz";
+    }
+  }
+}
+
+// The elliptic ladder of the groups as a SPICE deck: per section a shunt
+// and a series arm (form 0), or a series and a shunt arm (form 1).
+std::string EllipticDeck(const CFilter& f, int sections, double r, const std::vector<double>& freqs) {
+  std::ostringstream deck;
+  deck.precision(17);
+  deck << "elliptic ladder\nV1 in 0 AC 1\nRS in n0 " << r << '\n';
+  int node = 0, part = 0, mid = 0;
+  auto elem = [&](char kind, const std::string& a, const std::string& b, double v) {
+    if (v > 0) deck << kind << ++part << ' ' << a << ' ' << b << ' ' << v << '\n';
+  };
+  auto seriesLC = [&](double l, double c, const std::string& a, const std::string& b) {
+    const std::string m = "m" + std::to_string(++mid);
+    elem('L', a, m, l);
+    elem('C', m, b, c);
+  };
+  const int type = f.spec.filterType;
+  const bool form1 = f.spec.ladderForm == 1;
+  for (int i = 1; i <= sections; ++i) {
+    const bool last = i == sections;
+    const std::string a = "n" + std::to_string(node), b = "n" + std::to_string(node + 1);
+    const double c1 = f.C[0][i], c2 = f.C[1][i], c3 = f.C[2][i], l1 = f.L[0][i], l2 = f.L[1][i],
+                 l3 = f.L[2][i];
+    if (type == kLowPass && !form1) {
+      elem('C', a, "0", c1);
+      if (!last) {
+        elem('L', a, b, l1);
+        elem('C', a, b, c2);
+      }
+    } else if (type == kLowPass) {
+      elem('L', a, b, l1);
+      if (!last) seriesLC(l2, c1, b, "0");
+    } else if (!form1) {
+      if (type == kBandPass) {
+        elem('C', a, "0", c1);
+        elem('L', a, "0", l1);
+      } else {
+        seriesLC(l1, c1, a, "0");
+      }
+      if (!last) {
+        const std::string m = "t" + std::to_string(i);
+        elem('L', a, m, l2);
+        elem('C', a, m, c2);
+        elem('L', m, b, l3);
+        elem('C', m, b, c3);
+      }
+    } else {
+      if (type == kBandPass) {
+        seriesLC(l1, c1, a, b);
+      } else {
+        elem('L', a, b, l1);
+        elem('C', a, b, c1);
+      }
+      if (!last) {
+        seriesLC(l2, c2, b, "0");
+        seriesLC(l3, c3, b, "0");
+      }
+    }
+    if (!last || form1) ++node;
+  }
+  deck << "RL n" << node << " 0 " << r << "\n.control\nset numdgt=12\n";
+  for (double fr : freqs)
+    deck << "ac lin 1 " << fr << ' ' << fr << "\nlet g = 2*mag(v(n" << node << "))\nprint g\n";
+  deck << ".endc\n.end\n";
+  return deck.str();
+}
+
+std::vector<double> RunNgspice(const std::string& deckText) {
+  ScratchFolder dir;
+  const std::string deck = dir.Write("ladder.cir", deckText);
+  const std::string out = dir.Path("out.txt");
+  (void)std::system(("ngspice -b " + deck + " > " + out + " 2>&1").c_str());
+  std::ifstream in(out);
+  std::vector<double> gains;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("g = ", 0) == 0) gains.push_back(std::strtod(line.c_str() + 4, nullptr));
+  return gains;
+}
+
+TEST(FilterLadders, EllipticLaddersMatchTheirPrototypeInNgspice) {
+  if (!HaveNgspice()) {
+    if (std::getenv("ORVX_REQUIRE_NGSPICE")) FAIL() << "ngspice not found";
+    GTEST_SKIP() << "no ngspice";
+  }
+  struct Case {
+    int type, form, n;
+    double ripple, steepness;
+  } cases[] = {{kLowPass, 0, 3, 1, 1.5}, {kLowPass, 1, 5, 0.5, 1.3}, {kLowPass, 0, 7, 0.1, 1.2},
+               {kLowPass, 0, 9, 1, 2},   {kBandPass, 0, 3, 1, 2},    {kBandPass, 1, 5, 0.5, 1.5},
+               {kNotch, 0, 3, 1, 2},     {kNotch, 1, 5, 0.5, 1.5}};
+  const double f0 = 1000, bw = 200, r = 50;
+  const std::vector<double> freqs = {100, 500, 800, 905, 950, 1000, 1050, 1105, 1250, 1300, 1500, 2000, 5000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " form " << c.form << " n " << c.n);
+    TestFilter f;
+    f.spec.filterType = c.type;
+    f.spec.ladderForm = c.form;
+    const bool band = c.type != kLowPass;
+    ASSERT_EQ(f.EllipticLadder(c.n, c.ripple, r, f0, band ? bw : f0, f0 * c.steepness, 0), 0);
+    const std::vector<double> gains = RunNgspice(EllipticDeck(f, c.n / 2 + 1, r, freqs));
+    ASSERT_EQ(gains.size(), freqs.size());
+    TestFilter proto;
+    ASSERT_EQ(proto.PrototypePoles(kElliptic, c.n, c.ripple, c.steepness, 0), 0);
+    auto response = [&](double x) {
+      std::complex<double> s(0, x), h = proto.T5[c.n / 2] / (s + proto.T5[c.n / 2]);
+      for (int j = 0; j < c.n / 2; ++j)
+        h *= (s * s + proto.T7[j]) / (s * s + proto.T2[j] * s + proto.T1[j]) * proto.T1[j] / proto.T7[j];
+      return std::abs(h);
+    };
+    for (std::size_t k = 0; k < freqs.size(); ++k) {
+      const double fr = freqs[k];
+      double x = fr / f0;
+      if (c.type == kBandPass) x = (fr / f0 - f0 / fr) * f0 / bw;
+      if (c.type == kNotch) x = 1 / ((fr / f0 - f0 / fr) * f0 / bw);
+      // The notch's centre maps to infinity, where odd orders give 0.
+      const double expected = std::isfinite(x) ? response(std::fabs(x)) : 0;
+      // The poles come from a factoring stopped at steps of 1e-11; the
+      // ladder built from them follows the response to 5e-6 of the pass-band
+      // level at order 9.
+      EXPECT_NEAR(gains[k], expected, 1e-5) << fr << " Hz";
     }
   }
 }

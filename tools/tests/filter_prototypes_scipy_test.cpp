@@ -91,6 +91,7 @@ TEST(FilterPrototypesScipy, PolesAndZerosMatchTheReference) {
   for (int n = 2; n <= 9; ++n) {
     cases.push_back({"ellip", kElliptic, n, 1, 1.5});
     cases.push_back({"ellip", kElliptic, n, 0.1, 1.1});
+    cases.push_back({"ellip", kElliptic, n, 1, 2});
   }
   ScratchFolder dir;
   std::ostringstream input;
