@@ -14,6 +14,13 @@ constexpr double kPi = std::numbers::pi;
 
 double One(double v) { return v == 0 ? 1 : v; }
 
+// Gain factor of a band-pass or notch stage with zeros, of factor constant
+// t1, squared zero t7 and stage Q q, at the centre fc.
+double ZeroStageGain(double t1, double t7, double fc, double q, double gain) {
+  const double fk = std::sqrt(t1) / (2 * kPi);
+  return std::abs(std::complex<double>(fk * fk - fc * fc, fk * fc / q)) * gain / std::fabs(t7 - fc * fc);
+}
+
 }  // namespace
 
 void CFilter::BandPassPairTransform(int n, int i, double q, double fc, double sigma, double omega,
@@ -65,11 +72,7 @@ void CFilter::BandPassPairTransform(int n, int i, double q, double fc, double si
       FN[i - 1] = fd / m;
     }
     if (!real)
-      for (int slot : {i - 1, i}) {
-        const double fk = std::sqrt(T1[slot]) / (2 * kPi);
-        T0[slot] = std::abs(std::complex<double>(fk * fk - fc * fc, fk * fc / e)) * Gain[i] /
-                   std::fabs(T7[slot] - fc * fc);
-      }
+      for (int slot : {i - 1, i}) T0[slot] = ZeroStageGain(T1[slot], T7[slot], fc, e, Gain[i]);
   }
   if (!setArrays) StageTableToPoles(spec.filterType, fc, n, i);
 }
@@ -132,11 +135,7 @@ void CFilter::NotchPairTransform(int n, int i, double q, double fc, double sigma
     FN[i] = hi * fd;
   }
   if (!real)
-    for (int slot : {i - 1, i}) {
-      const double fk = std::sqrt(T1[slot]) / (2 * kPi);
-      T0[slot] = std::abs(std::complex<double>(fk * fk - fc * fc, fk * fc / stageQ)) * Gain[i] /
-                 std::fabs(T7[slot] - fc * fc);
-    }
+    for (int slot : {i - 1, i}) T0[slot] = ZeroStageGain(T1[slot], T7[slot], fc, stageQ, Gain[i]);
   if (!setArrays) StageTableToPoles(spec.filterType, fc, n, i);
 }
 

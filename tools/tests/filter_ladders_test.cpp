@@ -11,6 +11,7 @@
 
 #include "core/tests/file_test_util.h"
 #include "tools/filters/filter_design.h"
+#include "tools/tests/filter_test_util.h"
 
 namespace orvx {
 namespace {
@@ -18,10 +19,7 @@ namespace {
 using testing::ScratchFolder;
 constexpr double kPi = std::numbers::pi;
 
-class TestFilter : public CFilter {
- public:
-  std::string GetStageCellName(bool, int, int) const override { return "CELL"; }
-};
+using testing::TestFilter;
 
 TEST(FilterLadders, ButterworthThirdOrderAtOneKilohertz) {
   TestFilter f;
@@ -95,13 +93,30 @@ std::string LadderDeck(const CFilter& f, int n, double r, const std::vector<doub
   return deck.str();
 }
 
-bool HaveNgspice() { return std::system("ngspice --version >/dev/null 2>&1") == 0; }
+// Skips the test without ngspice, unless ORVX_REQUIRE_NGSPICE asks for it.
+#define REQUIRE_NGSPICE()                                                   \
+  if (std::system("ngspice --version >/dev/null 2>&1") != 0) {              \
+    if (std::getenv("ORVX_REQUIRE_NGSPICE")) FAIL() << "ngspice not found"; \
+    GTEST_SKIP() << "no ngspice";                                           \
+  }
+
+// The values of "print g" of a deck's control block. Batch runs with a
+// control block end with status 1: the printed values tell whether the run
+// worked.
+std::vector<double> RunNgspice(const std::string& deckText) {
+  ScratchFolder dir;
+  const std::string deck = dir.Write("ladder.cir", deckText);
+  const std::string out = dir.Path("out.txt");
+  (void)std::system(("ngspice -b " + deck + " > " + out + " 2>&1").c_str());
+  std::ifstream in(out);
+  std::vector<double> gains;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("g = ", 0) == 0) gains.push_back(std::strtod(line.c_str() + 4, nullptr));
+  return gains;
+}
 
 TEST(FilterLadders, LaddersMatchNgspice) {
-  if (!HaveNgspice()) {
-    if (std::getenv("ORVX_REQUIRE_NGSPICE")) FAIL() << "ngspice not found";
-    GTEST_SKIP() << "no ngspice";
-  }
+  REQUIRE_NGSPICE();
   struct Case {
     int response, type, form, n;
     double ripple;
@@ -126,17 +141,8 @@ TEST(FilterLadders, LaddersMatchNgspice) {
       f.ButterworthLadder(c.n, r, f0, band ? bw : f0);
     else
       f.ChebyshevLadder(c.n, c.ripple, r, f0, band ? bw : f0);
-    ScratchFolder dir;
-    const std::string deck = dir.Write("ladder.cir", LadderDeck(f, c.n, r, freqs));
-    const std::string out = dir.Path("out.txt");
-    // Batch runs with a control block end with status 1: the printed
-    // values tell whether the run worked.
-    (void)std::system(("ngspice -b " + deck + " > " + out + " 2>&1").c_str());
-    std::ifstream in(out);
-    std::vector<double> gains;
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("g = ", 0) == 0) gains.push_back(std::strtod(line.c_str() + 4, nullptr));
-    ASSERT_EQ(gains.size(), freqs.size()) << testing::ReadBytes(out);
+    const std::vector<double> gains = RunNgspice(LadderDeck(f, c.n, r, freqs));
+    ASSERT_EQ(gains.size(), freqs.size());
     // The ladder's constant 17.37 stands for 40/ln 10 = 17.3718: the
     // ripple it realises is larger by that ratio (1.0001 dB for 1 dB).
     const double ripple = c.ripple * 40 / std::log(10.0) / 17.37;
@@ -228,23 +234,8 @@ std::string EllipticDeck(const CFilter& f, int sections, double r, const std::ve
   return deck.str();
 }
 
-std::vector<double> RunNgspice(const std::string& deckText) {
-  ScratchFolder dir;
-  const std::string deck = dir.Write("ladder.cir", deckText);
-  const std::string out = dir.Path("out.txt");
-  (void)std::system(("ngspice -b " + deck + " > " + out + " 2>&1").c_str());
-  std::ifstream in(out);
-  std::vector<double> gains;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("g = ", 0) == 0) gains.push_back(std::strtod(line.c_str() + 4, nullptr));
-  return gains;
-}
-
 TEST(FilterLadders, EllipticLaddersMatchTheirPrototypeInNgspice) {
-  if (!HaveNgspice()) {
-    if (std::getenv("ORVX_REQUIRE_NGSPICE")) FAIL() << "ngspice not found";
-    GTEST_SKIP() << "no ngspice";
-  }
+  REQUIRE_NGSPICE();
   struct Case {
     int type, form, n;
     double ripple, steepness;

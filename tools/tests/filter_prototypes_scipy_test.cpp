@@ -13,6 +13,7 @@
 
 #include "core/tests/file_test_util.h"
 #include "tools/filters/filter_design.h"
+#include "tools/tests/filter_test_util.h"
 
 namespace orvx {
 namespace {
@@ -20,10 +21,7 @@ namespace {
 using testing::ScratchFolder;
 using Roots = std::vector<std::complex<double>>;
 
-class TestFilter : public CFilter {
- public:
-  std::string GetStageCellName(bool, int, int) const override { return "CELL"; }
-};
+using testing::TestFilter;
 
 // Reads "tag kind n a b" lines; prints "tag p|z re im" for every pole and
 // zero. The elliptic case gets the stop-band attenuation that the order,

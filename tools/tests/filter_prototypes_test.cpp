@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "tools/filters/filter_design.h"
+#include "tools/tests/filter_test_util.h"
 
 namespace orvx {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class TestFilter : public CFilter {
- public:
-  std::string GetStageCellName(bool, int, int) const override { return "CELL"; }
-};
+using testing::TestFilter;
 
 // |H(jw)| of the prototype in the tables: a product of factors
 // (zero-side over pole-side), unnormalised.

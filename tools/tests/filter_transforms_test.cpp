@@ -6,16 +6,14 @@
 
 #include "core/services/services.h"
 #include "tools/filters/filter_design.h"
+#include "tools/tests/filter_test_util.h"
 
 namespace orvx {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class TestFilter : public CFilter {
- public:
-  std::string GetStageCellName(bool, int, int) const override { return "CELL"; }
-};
+using testing::TestFilter;
 
 TEST(FilterRecord, FreshSpecificationAndStageCount) {
   TestFilter f;
