@@ -194,11 +194,13 @@ int CFilter::EllipticLadderPrototype(double passKHz, double stopKHz, int n, doub
   // The order of the zeros along the ladder changes the values; of the
   // orders that give only positive elements the one whose end conductance
   // comes out nearest the load's 1 has lost the fewest digits (all orders
-  // up to seven zeros; beyond, the first that works from the lowest up).
+  // up to seven zeros; beyond, the first that works from the lowest up,
+  // and never more than 5040 tries, so a long ladder cannot run for ever).
   std::sort(zeros.begin(), zeros.end());
   bool found = false;
   double bestError = 0;
   std::vector<LadderSection> trial;
+  int tried = 0;
   do {
     Real conductance = 0;
     if (!Synthesize(num, den, zeros, &trial, &conductance)) continue;
@@ -208,7 +210,7 @@ int CFilter::EllipticLadderPrototype(double passKHz, double stopKHz, int n, doub
       bestError = error;
     }
     found = true;
-  } while ((!found || half <= 7) && std::next_permutation(zeros.begin(), zeros.end()));
+  } while (++tried < 5040 && (!found || half <= 7) && std::next_permutation(zeros.begin(), zeros.end()));
   if (!found) {
     sections->clear();
     ReportFilterError(kMsgNoEllipticLadder);

@@ -109,6 +109,21 @@ TEST(FilterTransforms, NotchWithoutZerosPutsFnAtTheDesignFrequency) {
   EXPECT_NEAR(f.Q0[0], 7.01792529719453, 1e-9);
 }
 
+TEST(FilterTransforms, ZerosOfAPairLieSymmetricAboutTheCentre) {
+  TestFilter bp, notch;
+  bp.designFrequency = notch.designFrequency = 1000;
+  const double fc = 1 / (2 * kPi);
+  bp.BandPassPairTransform(2, 1, 10, fc, 0.3, 0.9, 0, 2.5, true);
+  EXPECT_NEAR(bp.FN[0] * bp.FN[1], 1e6, 1e-6);
+  EXPECT_NEAR(bp.T7[0] * bp.T7[1], fc * fc * fc * fc, 1e-18);
+  // The band-pass image of the zero at 2.5: Q(f/fd - fd/f) = 2.5.
+  EXPECT_NEAR(10 * (bp.FN[1] / 1000 - 1000 / bp.FN[1]), 2.5, 1e-12);
+  notch.NotchPairTransform(2, 1, 10, fc, 0.3, 0.9, 0, 2.5, true);
+  EXPECT_NEAR(notch.FN[0] * notch.FN[1], 1e6, 1e-6);
+  // The notch image: 1/(Q(f/fd - fd/f)) = 2.5 at the upper zero.
+  EXPECT_NEAR(1 / (10 * (notch.FN[1] / 1000 - 1000 / notch.FN[1])), 2.5, 1e-12);
+}
+
 TEST(FilterTransforms, PolesFromFactorAndStageTable) {
   TestFilter f;
   f.T2[0] = 5;
