@@ -80,8 +80,17 @@ CFilter::CFilter() {
 }
 
 void CFilter::Reset() {
-  spec.SetDefaults();
+  order = 2;
+  setArrays = 1;
+  stageGainProduct = 1;
+  generatedStages = designedSections = 0;
+  quiet = 0;
+  std::memset(FN, 0, sizeof FN);
+  std::memset(F0, 0, sizeof F0);
+  std::memset(Q0, 0, sizeof Q0);
+  std::memset(Gain, 0, sizeof Gain);
   options.SetDefaults();
+  spec.SetDefaults();
 }
 
 void CFilter::ClearDesign() {

@@ -117,7 +117,9 @@ class CFilter {
   CFilter(const CFilter&) = delete;
   CFilter& operator=(const CFilter&) = delete;
 
-  // Restores every default of the specification and the options.
+  // Restores the defaults of the design: order 2, the stage arrays zeroed,
+  // the options and the current specification (the accepted one stays);
+  // the designers add their own.
   virtual void Reset();
   // Name of the stage cell for (has zeros, topology, filter type); a name
   // beginning with "*" marks a cell that is not available.

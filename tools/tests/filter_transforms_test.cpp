@@ -36,6 +36,19 @@ TEST(FilterRecord, FreshSpecificationAndStageCount) {
   f.spec.filterType = kBandPass;
   f.designedSections = 5;
   EXPECT_EQ(f.GetStageCount(), 5);
+
+  // Reset keeps the accepted specification and the two view options.
+  f.acceptedSpec.response = kBessel;
+  f.options.viewCircuit = 0;
+  f.options.dataPoints = 9000;
+  f.F0[3] = 7;
+  f.Reset();
+  EXPECT_EQ(f.spec.filterType, kLowPass);
+  EXPECT_EQ(f.acceptedSpec.response, kBessel);
+  EXPECT_EQ(f.options.viewCircuit, 0);
+  EXPECT_EQ(f.options.dataPoints, 500);
+  EXPECT_EQ(f.F0[3], 0);
+  EXPECT_EQ(f.order, 2);
 }
 
 TEST(FilterPrototypes, ChebyshevBesselAndOrders) {
