@@ -1,0 +1,229 @@
+// The filter designer's design record: the specification the pages edit,
+// the normalised prototype's pole tables, the per-stage arrays and the
+// component values of every stage. Plain data; the design routines, the
+// pages, the circuit generation and the plots all work on one `CFilter`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/profile/number_format.h"
+
+namespace orvx {
+
+// Slots of every per-stage table; stages 1 to 52 are used.
+inline constexpr int kFilterSlots = 53;
+// A component value that leaves the part out, and one that makes it a wire.
+inline constexpr double kFilterOpen = 1e100;
+inline constexpr double kFilterShort = 1e-100;
+// Result of a design step that has already reported its error.
+inline constexpr int kFilterFailed = 15055;
+
+enum FilterType { kLowPass = 0, kHighPass = 1, kBandPass = 2, kNotch = 3, kDelay = 4 };
+enum FilterResponse {
+  kButterworth = 0,
+  kChebyshev = 1,
+  kElliptic = 2,
+  kBessel = 3,
+  kInverseChebyshev = 4,
+};
+enum StageTopology {
+  kSallenKey = 0,
+  kMultipleFeedback = 1,
+  kTowThomas = 2,
+  kFleischerTow = 3,
+  kKHN = 4,
+  kAckerMossberg = 5,
+  kDABP = 6,
+  kTowThomas2 = 7,
+  kMixedTopology = 8,
+};
+
+// The dialog lists the responses in this order of codes.
+inline constexpr int kResponseDialogOrder[5] = {kButterworth, kChebyshev, kBessel, kElliptic,
+                                                kInverseChebyshev};
+// Elliptic and inverse Chebyshev responses have finite transmission zeros.
+inline bool ResponseHasZeros(int response) { return response == kElliptic || response == kInverseChebyshev; }
+
+// 10·log10(2): the default pass-band attenuation, the -3 dB point.
+extern const double kHalfPowerDb;
+
+// A low-pass or high-pass specification by pass and stop edges.
+struct EdgeSpec {
+  double gain = 0, ripple = 0, passEdge = 0, stopAtten = 0, stopEdge = 0;
+};
+// A band-pass or notch specification by centre and band widths; the four
+// edges are derived by the design run.
+struct BandSpec {
+  double center = 0, gain = 0, ripple = 0, passWidth = 0, stopAtten = 0, stopWidth = 0;
+  double lowerPass = 0, upperPass = 0, lowerStop = 0, upperStop = 0;
+};
+struct ValueFitting {
+  int method = 0;  // 0 exact, 1 combinations, 2 single part
+  int componentType = 0;
+};
+
+struct FilterSpec {
+  FilterSpec();
+  void SetDefaults();
+
+  int topology[5][5][kFilterSlots];  // [filter type][response][stage]
+  int ladderForm;                    // 0 begins with a shunt element, 1 with a series one
+  int filterType;
+  int response;
+  int mode[5];  // per filter type: 1 from specifications, 2 from the order
+  int sameCircuit;
+  // Low-pass and high-pass by order.
+  double lhGain, lhCutoff, lhRipple;
+  int lhOrder;
+  double lhSteepness;  // stop-band edge over cut-off, for responses with zeros
+  EdgeSpec lowPass, highPass;
+  BandSpec bandPass, notch;
+  // Band-pass and notch by order.
+  double bnGain, bnCenter, bnRipple;
+  int bnOrder;
+  double bnSteepness, bnQ;
+  // Delay by order.
+  double delayGain;
+  int delayOrder;
+  double delaySeconds, delaySteepness;
+  // Derived by the last design.
+  double designFrequency, rippleUsed, linearGain;
+  double impedanceScale, sourceLoadResistor;
+  char opampModel[50];
+  int oddLowPassStage, oddHighPassStage, gainAdjustStage;
+  char typeLabel[50], responseLabel[50];
+  ValueFitting fitting[3];  // resistors, inductors, capacitors
+};
+
+// Output options of the designer, kept in the design file.
+struct FilterOptions {
+  int autoScale = 1, viewCircuit = 1, plotOpen = 0;
+  FormatSpec formatPoly, formatComp;
+  int plotGain = 1, plotPhase = 0, plotGroupDelay = 0, separatePlots = 0;
+  int saveTo = 1;  // 1 new circuit window, 2 current
+  int saveAs = 2;  // 1 circuit, 2 macro
+  int autoMacroName = 1;
+  std::string macroName;
+  int saveTitleText = 1, savePolynomialText = 1;
+  int dataPoints = 500;
+  void SetDefaults();  // every option but autoScale and viewCircuit
+};
+
+class CFilter {
+ public:
+  CFilter();
+  virtual ~CFilter() = default;
+  CFilter(const CFilter&) = delete;
+  CFilter& operator=(const CFilter&) = delete;
+
+  // Restores the defaults of the design: order 2, the stage arrays zeroed,
+  // the options and the current specification (the accepted one stays);
+  // the designers add their own.
+  virtual void Reset();
+  // Name of the stage cell for (has zeros, topology, filter type); a name
+  // beginning with "*" marks a cell that is not available.
+  virtual std::string GetStageCellName(bool hasZeros, int topology, int filterType) const = 0;
+
+  // Stages to show and build: the designed sections, plus the first-order
+  // stage of an odd low-pass or high-pass design.
+  int GetStageCount(bool* oddOrder = nullptr, bool* lowOrHighPass = nullptr) const;
+
+  // Clears the pole tables, the stage arrays and the component groups.
+  void ClearDesign();
+
+  // ---- Prototype poles and zeros (prototypes.cpp): the normalised low-pass
+  // prototype into T1, T2 (factors), T5, T6 (poles) and T7 (zeros squared).
+  int PrototypePoles(int response, int n, double ripple, double steepness, double stopAtten);
+  void ButterworthPoles(int n);
+  void ChebyshevPoles(int n, double ripple);
+  void InverseChebyshevPoles(int n, double stopAtten);
+  void BesselPoles(int n);
+  // 0, or kFilterFailed after reporting (a steepness not above 1, or a
+  // factoring that does not converge).
+  int EllipticPoles(double steepness, double ripple, int n);
+  // Factors the polynomial of degree `degree` in polyWork (ascending) into
+  // quadratics (J, K0 pairs into factors) and, for odd degree, the root of
+  // the linear rest; 0 or kFilterFailed after reporting.
+  int BairstowFactor(int degree, double* factors, double* linearRoot);
+  // Lowest order 2..9 whose loss at ratio exceeds stopAtten, else 10; the
+  // polynomial under test is left in besselCoefficients.
+  int BesselOrder(double stopAtten, double ratio);
+  // Loss in dB of the polynomial c (degree n, ascending) at w; *delay gets
+  // its group delay.
+  static double BesselLoss(const double* c, int n, double w, double* delay);
+
+  // ---- Passive ladders (ladders.cpp): element values scaled to the design
+  // frequency and to R, into the component groups.
+  void ButterworthLadder(int n, double r, double f0, double bandwidth);
+  void ChebyshevLadder(int n, double ripple, double r, double f0, double bandwidth);
+  // Odd orders only (an even order takes the next odd one): the shunt
+  // capacitors and the parallel tanks of the series arms. High-pass
+  // ladders are not built here (their layout in the groups is the circuit
+  // generation's). 0, or kFilterFailed after reporting.
+  int EllipticLadder(int n, double ripple, double r, double f0, double bandwidth, double stopEdge,
+                     double stopAtten);
+  struct LadderSection {
+    double shuntC = 0, tankC = 0, tankL = 0;
+  };
+  // The normalised-to-scaled elliptic low-pass ladder for pass and stop
+  // edges in kHz, order n (odd), ripple in dB, terminations r: one section
+  // per transmission zero plus the last shunt capacitor (its tank 0).
+  static int EllipticLadderPrototype(double passKHz, double stopKHz, int n, double ripple, double r,
+                                     std::vector<LadderSection>* sections);
+
+  // ---- Stage transforms (transforms.cpp).
+  void BandPassPairTransform(int n, int i, double q, double fc, double sigma, double omega, double realPole,
+                             double zeroFrequency, bool hasZeros);
+  void NotchPairTransform(int n, int i, double q, double fc, double sigma, double omega, double realPole,
+                          double zeroFrequency, bool hasZeros);
+  int PolesFromFactor(int n, int i);
+  int StageTableToPoles(int filterType, double centre, int n, int i);
+  // Product of (x + rootWork[k]) over k < m into polyWork, ascending.
+  void ExpandRootPolynomial(int m);
+
+  std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
+  std::string stageTexts[kFilterSlots];
+
+  FilterSpec spec;          // the one the pages edit
+  FilterSpec acceptedSpec;  // taken after every design run without error
+  int setArrays = 1;
+  int generatedStages = 0;
+  int designedSections = 0;
+  int order = 0;
+  int active = 1;
+
+  // Per-stage arrays: FN, F0, Q0 by stage - 1; Gain by stage.
+  double FN[kFilterSlots], F0[kFilterSlots], Q0[kFilterSlots], Gain[kFilterSlots];
+
+  int gainMismatch = 0;
+  double resistorScale = 0, angularFrequency = 0, inverseResistorScale = 0;
+  double baseCapacitance = 1e-8, stageGainProduct = 1;
+  int quiet = 0;
+
+  // Component groups by stage 1 to 52: R1..R12 start open, C1..C5 and
+  // L1..L5 start at 1.
+  double R[12][kFilterSlots], C[5][kFilterSlots], L[5][kFilterSlots];
+  double* groups[22];
+
+  FilterOptions options;
+
+  // Pole data: the normalised prototype and its transforms, by slot.
+  double besselCoefficients[34];
+  double designFrequency = 0;
+  double T0[kFilterSlots], T1[kFilterSlots], T2[kFilterSlots], T3[kFilterSlots], T4[kFilterSlots];
+  double T5[kFilterSlots], T6[kFilterSlots], T7[kFilterSlots], T8[kFilterSlots];
+  // Work areas of the elliptic prototype: the real roots a polynomial is
+  // expanded from and its ascending coefficients.
+  double rootWork[100];
+  double polyWork[200];
+};
+
+// Order of an elliptic response for the attenuations Ap and As (dB) at the
+// pass and stop values (edges or band widths).
+int EllipticOrder(double passAtten, double passValue, double stopAtten, double stopValue);
+
+// Reports a message number with up to two integer arguments as an error.
+void ReportFilterError(int message, int a = 0, int b = 0);
+
+}  // namespace orvx
