@@ -338,9 +338,12 @@ int transient_analysis(CThread& t) {
             if (small < step) step = small;
             if (step < t.dt) t.dt = std::max(step, s.minStep);
           }
-          // Lossy lines start with a tenth of the step: their convolutions
-          // need points close to the start.
-          if (lossyLines && s.accepted == 0) t.dt *= 0.1;
+          // The first step of a fresh run is a tenth of that again: its
+          // first two points stand without a truncation test (there is no
+          // history yet to estimate their error from), so their steps must
+          // be short by themselves. Lossy lines take the same tenth on every
+          // start: their convolutions need points close to the start.
+          if ((lossyLines || !continuing) && s.accepted == 0) t.dt *= 0.1;
         }
         if (fixed) t.dt = t.TMAX;
         if (s.continuationStep) t.dt = s.rememberedStep;

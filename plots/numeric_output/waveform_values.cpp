@@ -476,6 +476,10 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
     }
     int rows = points;
     if (listMode) rows = last - first + 1;
+    // A range of one value (a sweep of one interval over a single
+    // frequency, or limits that meet) has one row: more would print the
+    // same point again.
+    if (!listMode && high == low) rows = std::min(rows, 1);
     double x = points == 1 ? high : low;
 
     struct CurveCursor {
