@@ -5,8 +5,8 @@
 namespace orvx {
 namespace {
 
-std::atomic<int> g_analysisType{kNoAnalysis};
-std::atomic<double> g_analysisValue{kNoAnalysis};
+std::atomic<int> g_analysisType{kAnalysisKindNone};
+std::atomic<double> g_analysisValue{kAnalysisKindNone};
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 // queries and menus read them from any thread.
 #pragma once
 
-namespace orvx {
+#include "catalog/analysis_kinds.h"
 
-inline constexpr int kNoAnalysis = -1;
+namespace orvx {
 
 int CurrentAnalysisType();
 double CurrentAnalysisValue();

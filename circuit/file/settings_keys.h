@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/key_bindings.h"
 #include "core/profile/number_format.h"
@@ -32,18 +33,6 @@ inline constexpr int kDocKindAnalysisPlot = 5;
 inline constexpr int kDocKindMonteCarlo = 6;
 inline constexpr int kDocKindPerformance = 12;
 inline constexpr int kDocKindFFT = 13;
-
-// Analysis kinds.
-enum AnalysisKindCode : int {
-  kAnalysisTransient = 0,
-  kAnalysisAC = 1,
-  kAnalysisDC = 2,
-  kAnalysisHmDistortion = 3,
-  kAnalysisImDistortion = 4,
-  kAnalysisStability = 5,
-  kAnalysisDynamicAC = 6,
-  kAnalysisDynamicDC = 7,
-};
 
 // ---- Plain settings records ----------------------------------------------
 inline constexpr int kMaxSteppingCases = 52;

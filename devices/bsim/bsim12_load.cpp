@@ -9,6 +9,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/bsim/bsim.h"
 #include "devices/bsim/bsim12.h"
+#include "devices/common/dc_solve_kind.h"
 #include "devices/common/family_load.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/context/thread.h"
@@ -24,14 +25,6 @@ constexpr int kFailLimited = 1, kFailCurrent = 2;
 constexpr double kVoltageClamp = 1e10;
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
-
-// The run's DC kind: 1 operating point, 2 transient operating point, 3 DC
-// sweep; 0 otherwise.
-int DcKind(const CThread& t) {
-  if (t.analysisMode == 1)
-    return t.useInitialConditions && t.analysisKind == 2 ? 2 : t.operatingPoint ? 1 : 3;
-  return 0;
-}
 
 // States of a device (four slots each): gate, bulk and drain charges, the
 // drain-bulk and source-bulk junction charges.
@@ -156,7 +149,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
 
   const int initMode = t.initMode;
   const bool transient = t.analysisMode == 2;
-  const int dcKind = DcKind(t);
+  const int dcKind = DcSolveKind(t);
   const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
   const double gmin = t.options.GMIN;
   const double bypassTol = reltol / 1000;

@@ -9,6 +9,7 @@
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
 #include "devices/bsim3/bsim3_stamps.h"
+#include "devices/common/dc_solve_kind.h"
 #include "devices/common/family_load.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/devices/expansion_records.h"
@@ -37,14 +38,6 @@ bool Prepared(const CMosfetRecord& q) {
 }
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
-
-// The run's DC kind: 1 operating point, 2 operating point of a transient
-// run with initial conditions, 3 DC sweep point; 0 outside a DC solution.
-int DcKind(const CThread& t) {
-  if (t.analysisMode == 1)
-    return t.useInitialConditions && t.analysisKind == 2 ? 2 : t.operatingPoint ? 1 : 3;
-  return 0;
-}
 
 // The threshold at zero bias with the geometry term of VTH0M.
 double DeviceVth0(const CMosfetRecord& q, const double* model) {
@@ -365,7 +358,7 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
   const int mode = t.initMode;
   const bool transient = t.analysisMode == 2;
   const bool ac = AcTypeAnalysis(t);
-  const int dcKind = DcKind(t);
+  const int dcKind = DcSolveKind(t);
   const bool chargesNeeded = transient || ac || dcKind == 2 || mode == 4;
   const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
   const double bypassTol = reltol * 0.001;

@@ -36,7 +36,6 @@ double Solution(const CThread& t, int index) {
   return i < t.solution.size() ? t.solution[i] : 0;
 }
 
-constexpr int kAnalysisTransientKind = 0;
 
 bool Exceeds(const CThread& t, double a, double b, double tolerance) {
   return std::fabs(a - b) > t.tolerances.RELTOL * std::max(std::fabs(a), std::fabs(b)) + tolerance;
@@ -140,15 +139,14 @@ double ConvolutionSourceStep(CThread& t, ConvolutionChannel& c, const Convolutio
   if (t.transient.noOperatingPoint && t.time == t.caseStartTime)
     c.output0 = pins.kind >= 2 ? ControlledOutputValue(t, pins) : 0;
   const double u =
-      t.analysisKind == kAnalysisTransientKind ? ConvolutionOutput(c, s, PositionAt(t.time, s.dt), x) : 0;
+      t.analysisKind == kAnalysisTransient ? ConvolutionOutput(c, s, PositionAt(t.time, s.dt), x) : 0;
   Linearise(c, u, x, w, a);
   return u;
 }
 
 int PrepareFamilyResponses(CThread& t, CDeviceHeader& header, int readyIndex, int (*determine)(CThread&),
                            ConvolutionChannel& (*channelOf)(CDevice*), int (*pointsOf)(CDevice*)) {
-  if (!t.matrixReady || t.impulseResponsesReady[readyIndex] || t.analysisKind != kAnalysisTransientKind)
-    return 0;
+  if (!t.matrixReady || t.impulseResponsesReady[readyIndex] || t.analysisKind != kAnalysisTransient) return 0;
   if (const int code = determine(t)) return code;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     try {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/math/guarded_math.h"
+#include "devices/common/dc_solve_kind.h"
 #include "devices/common/device_constants.h"
 #include "devices/common/family_load.h"
 #include "devices/ekv/ekv.h"
@@ -30,14 +31,6 @@ using ekv_layout::NodesOf;
 using ekv_layout::Positions;
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
-
-// The run's DC kind: 1 operating point, 2 transient operating point, 3 DC
-// sweep; 0 otherwise.
-int DcKind(const CThread& t) {
-  if (t.analysisMode == 1)
-    return t.useInitialConditions && t.analysisKind == 2 ? 2 : t.operatingPoint ? 1 : 3;
-  return 0;
-}
 
 struct Conductances {
   double gm, gds, gmbs, gbd, gbs, gcgs, gcgd, gcgb, gD, gS, gG, gB, xnrm, xrev;
@@ -145,7 +138,7 @@ int LoadEkv(CThread& t, CDevice* device) {
 
   const int mode = t.initMode;
   const bool transient = t.analysisMode == 2;
-  const int dcKind = DcKind(t);
+  const int dcKind = DcSolveKind(t);
   const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
   const double gmin = t.options.GMIN, tol = reltol * 0.001;
   const double x = t.stepRatio, x1 = t.stepRatioPlusOne;

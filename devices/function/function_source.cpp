@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kReasonFunction = 31;
 constexpr int kKindCurrent = 35, kKindVoltage = 37;
-constexpr int kAnalysisDcSweep = 2;
 constexpr double kTransferFunctionNudge = 1e-6;
 constexpr double kNumericSteps[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2};
 
@@ -62,7 +61,7 @@ int LoadFunctionDevice(CThread& t, CDevice* device) {
     ComplexValue value;
     if (const int code = s.expression.compiled->gettotal(nullptr, &value)) {
       // A sweep point that fails is the sweep's to handle.
-      if (t.analysisKind == kAnalysisDcSweep) return code;
+      if (t.analysisKind == kAnalysisDC) return code;
       if (code != kErrMessageReady) return code;
       const std::string text = s.expression.compiled->errorText + "\n" + s.expression.text;
       ReportViewPartText(&t, 0, nullptr, s.part, "%s", text.c_str());

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/math/guarded_math.h"
+#include "devices/common/dc_solve_kind.h"
 #include "devices/common/family_load.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/mosfet/mosfet.h"
@@ -265,14 +266,6 @@ class DeviceCharges {
   bool integrable_ = false;
 };
 
-// The run's DC kind: 1 operating point, 2 transient operating point, 3 DC
-// sweep; 0 otherwise.
-int DcKind(const CThread& t) {
-  if (t.analysisMode == 1)
-    return t.useInitialConditions && t.analysisKind == 2 ? 2 : t.operatingPoint ? 1 : 3;
-  return 0;
-}
-
 // What every device of one load pass reads of the context's modes and
 // tolerances.
 struct LoadPass {
@@ -281,7 +274,7 @@ struct LoadPass {
         transient(t.analysisMode == 2),
         predict(transient && (initMode == 5 || initMode == 6)),
         charges(t.loadFlags.chargeStorage),
-        dcKind(DcKind(t)),
+        dcKind(DcSolveKind(t)),
         reltol(t.options.RELTOL),
         abstol(t.options.ABSTOL),
         vntol(t.options.VNTOL),

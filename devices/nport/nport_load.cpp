@@ -19,7 +19,6 @@ namespace orvx {
 namespace {
 
 constexpr int kReasonNPort = 36;
-constexpr int kAnalysisTransientKind = 0;
 // The operating point reads the data this close to 0 Hz: below the first
 // point, so the first point's values are used.
 constexpr double kDcFrequency = 1e-20;
@@ -65,7 +64,7 @@ int LoadNPortDevice(CThread& t, CDevice* record) {
         // A run without an operating point starts every element current
         // from 0 (the initial conditions give port voltages, not currents).
         if (t.transient.noOperatingPoint && t.time == t.caseStartTime) c.output0 = 0;
-        if (t.analysisKind == kAnalysisTransientKind) u = ConvolutionOutput(c, sampling, position, v);
+        if (t.analysisKind == kAnalysisTransient) u = ConvolutionOutput(c, sampling, position, v);
       }
       if (SourceAndInputChanged(t, 0, u, c.lastOutput, v, c.lastInput))
         t.RecordDeviceFailure(&device, kReasonNPort, 0);
@@ -162,7 +161,7 @@ int NPortDetermineImpulseResponse(CThread& t) {
 int NPortLoad(CDeviceHeader& header) {
   CThread& t = *header.owner;
   if (header.count < 1) return 0;
-  if (t.matrixReady && !t.impulseResponsesReady[kReadyNPort] && t.analysisKind == kAnalysisTransientKind) {
+  if (t.matrixReady && !t.impulseResponsesReady[kReadyNPort] && t.analysisKind == kAnalysisTransient) {
     if (const int code = NPortDetermineImpulseResponse(t)) return code;
     t.impulseResponsesReady[kReadyNPort] = 1;
   }

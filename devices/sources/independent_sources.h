@@ -3,6 +3,8 @@
 // and the set-up and load of the pulse, sine, SPICE-style and DAC families.
 #pragma once
 
+#include "engine/context/modes.h"
+
 #include <cstdint>
 
 namespace orvx {
@@ -20,11 +22,6 @@ inline constexpr double kNoEnvelopePeriod = 1e30;
 inline constexpr double kSineArgumentLimit = 1e8;
 inline constexpr double kMillionPoints = 1e6;
 inline constexpr std::int64_t kTableHardLimit = 10000000;  // points: beyond this a table is refused
-
-// Analysis kinds a run is in (copied into the run by its driver).
-inline constexpr int kAnalysisTransient = 0, kAnalysisAc = 1, kAnalysisDc = 2, kAnalysisHarmonic = 3,
-                     kAnalysisIntermod = 4, kAnalysisStability = 5, kAnalysisDynamicAc = 6,
-                     kAnalysisDynamicDc = 7;
 
 // ---- shapes
 double PulseShape(double t, double low, double high, double delay, double riseEnd, double highEnd,

@@ -35,7 +35,7 @@ SourceTriggerEvaluator& TriggerEvaluator() {
 DrawingItem* PartOf(const CIndependentSourceRecord& s) { return static_cast<DrawingItem*>(s.part); }
 
 bool PlaysTime(int kind) {
-  return kind == kAnalysisTransient || kind == kAnalysisHarmonic || kind == kAnalysisIntermod;
+  return kind == kAnalysisTransient || kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion;
 }
 
 // The question asked once per build when a table passes a million points;

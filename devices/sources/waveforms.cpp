@@ -26,8 +26,8 @@ double Limited(double argument) { return std::min(argument, kSineArgumentLimit);
 // The run's analysis kind: AC, DC, stability and dynamic AC take time-0
 // values for PULSE, SIN, EXP and SFFM.
 bool TakesStaticValue(int kind) {
-  return kind == kAnalysisAc || kind == kAnalysisDc || kind == kAnalysisStability ||
-         kind == kAnalysisDynamicAc;
+  return kind == kAnalysisAC || kind == kAnalysisDC || kind == kAnalysisStability ||
+         kind == kAnalysisDynamicAC;
 }
 
 double SpiceSine(const CThread& run, const double* p, bool distortionInput) {
@@ -91,7 +91,7 @@ double SineShape(const CThread& run, int kind, double offset, double frequency, 
   const double modulation =
       kind == kSourceFunctionSffm ? modulationIndex * std::sin(2 * kSourcePi * modulationFrequency * s) : 0.0;
   const double a = Limited(2 * kSourcePi * frequency * s + phase + modulation);
-  if (run.analysisKind == kAnalysisIntermod && isDistortionInput) {
+  if (run.analysisKind == kAnalysisImDistortion && isDistortionInput) {
     const IntermodSettings& im = RunIntermodSettings();
     const double a2 = Limited(2 * kSourcePi * im.secondFrequency * s + phase + modulation);
     return offset + e * amplitude * (im.firstToneFactor * std::sin(a) + std::sin(a2));
@@ -142,7 +142,7 @@ int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source) {
       return 0;
     }
     case kSourceFunctionGaussian:
-      if (kind == kAnalysisAc || kind == kAnalysisDc || kind == kAnalysisStability) {
+      if (kind == kAnalysisAC || kind == kAnalysisDC || kind == kAnalysisStability) {
         source.value = d.dcGiven ? d.dc : GaussianShape(0, p[0], p[1], p[2], p[3]);
       } else {
         source.value = d.dc + GaussianShape(run.time, p[0], p[1], p[2], p[3]);
@@ -150,11 +150,11 @@ int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source) {
       return 0;
     case kSourceFunctionPwl:
     case kSourceFunctionNoise:
-      if ((kind == kAnalysisAc || kind == kAnalysisDc) && d.dcGiven) {
+      if ((kind == kAnalysisAC || kind == kAnalysisDC) && d.dcGiven) {
         source.value = d.dc;
         return 0;
       }
-      return LookupSourceTable(run, source, kind == kAnalysisAc || kind == kAnalysisDc ? 0.0 : run.time,
+      return LookupSourceTable(run, source, kind == kAnalysisAC || kind == kAnalysisDC ? 0.0 : run.time,
                                &source.value);
     default:
       return 0;  // "Define" and anything newer: the value stays

@@ -92,13 +92,13 @@ TEST_F(Sources, WaveformShapes) {
       {"EXP(0 2 1u 0 3u 0)", 3.001e-6, kAnalysisTransient, 0},
       {"EXP(0 1 0 1u 1 1u)", 1e-6, kAnalysisTransient, 1 - std::exp(-1.0)},
       // Time-0 values in the DC and AC kinds.
-      {"SIN(1 2 1k 1m 0 30)", 5e-3, kAnalysisDc, 1},
-      {"SIN(1 2 1k 0 0 30)", 5e-3, kAnalysisAc, 1 + 2 * std::sin(30 * pi / 180)},
-      {"DC 4 SIN(1 2 1k 0 0 30)", 5e-3, kAnalysisDc, 4},
-      {"PULSE(0 1 0 1n 1n 5n 10n)", 5e-3, kAnalysisDc, 0},
+      {"SIN(1 2 1k 1m 0 30)", 5e-3, kAnalysisDC, 1},
+      {"SIN(1 2 1k 0 0 30)", 5e-3, kAnalysisAC, 1 + 2 * std::sin(30 * pi / 180)},
+      {"DC 4 SIN(1 2 1k 0 0 30)", 5e-3, kAnalysisDC, 4},
+      {"PULSE(0 1 0 1n 1n 5n 10n)", 5e-3, kAnalysisDC, 0},
       {"SFFM(0.5 1 1MEG 2 100k)", 0.2e-6, kAnalysisTransient,
        0.5 + std::sin(2 * pi * 1e6 * 0.2e-6 + 2 * std::sin(2 * pi * 1e5 * 0.2e-6))},
-      {"GAUSSIAN(2 1u 0.5u 0)", 0, kAnalysisDc, 2 * std::exp(-std::pow(1 / (0.5 * kGaussianWidthFactor), 2))},
+      {"GAUSSIAN(2 1u 0.5u 0)", 0, kAnalysisDC, 2 * std::exp(-std::pow(1 / (0.5 * kGaussianWidthFactor), 2))},
       {"DC 1 GAUSSIAN(2 1u 0.5u 3u)", 4e-6, kAnalysisTransient, 3},
   };
   for (const Case& c : cases) {
@@ -112,9 +112,9 @@ TEST_F(Sources, IntermodulationInputTakesBothTones) {
   CIndependentSourceRecord* other = Source("SIN(0 1 1k)");
   RunIntermodSettings() = {3e3, 0.5, input};
   const double time = 0.1e-3, pi = kSourcePi;
-  EXPECT_NEAR(At(input, time, kAnalysisIntermod),
+  EXPECT_NEAR(At(input, time, kAnalysisImDistortion),
               0.5 * std::sin(2 * pi * 1e3 * time) + std::sin(2 * pi * 3e3 * time), 1e-12);
-  EXPECT_NEAR(At(other, time, kAnalysisIntermod), std::sin(2 * pi * 1e3 * time), 1e-12);
+  EXPECT_NEAR(At(other, time, kAnalysisImDistortion), std::sin(2 * pi * 1e3 * time), 1e-12);
   RunIntermodSettings() = {};
 }
 
@@ -171,11 +171,11 @@ TEST_F(Sources, PwlTablesLookups) {
   EXPECT_NEAR(At(step, 1.5e-6), 4, 1e-12);
 
   // Only the first point in a DC analysis.
-  t.analysisKind = kAnalysisDc;
+  t.analysisKind = kAnalysisDC;
   CIndependentSourceRecord* dc = Source("PWL 0,3 1u,7");
   ASSERT_EQ(BuildSourceTable(t, *dc, false), 0);
   EXPECT_EQ(dc->table.times.size(), 1u);
-  EXPECT_EQ(At(dc, 0, kAnalysisDc), 3);
+  EXPECT_EQ(At(dc, 0, kAnalysisDC), 3);
 
   // A table out of time order (as a file could give it) is refused.
   t.analysisKind = kAnalysisTransient;

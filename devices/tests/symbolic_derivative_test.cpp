@@ -155,7 +155,7 @@ TEST_F(SymbolicDerivative, TextCommandChoosesItsVariable) {
   name.clear();
   ASSERT_EQ(DifferentiateExpression(t, "2+3", name, out), 0);
   EXPECT_EQ(out, "Can't find a valid differentiation variable.");
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
 TEST_F(SymbolicDerivative, ExpressionLanguageDerivativeFunction) {
@@ -173,7 +173,7 @@ TEST_F(SymbolicDerivative, ExpressionLanguageDerivativeFunction) {
   ASSERT_EQ(header.gettotal(nullptr, &v), 0) << header.errorText;
   // d/dT of 3 T^2 is 6 T.
   EXPECT_NEAR(v.re, 13, 1e-12);
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class TransientRun : public DeviceTest {
     DeviceTest::SetUp();
     SetStampCheck(true);
     UseTransientOptionDefaults();
-    t.options.integrationMethod = kMethodTrap;
+    t.options.integrationMethod = kMethodTrapezoidal;
     t.analysisKind = kAnalysisTransient;
     current = this;
     TranHooks().runContext = [](CG2DDoc&, int index) { return index == 0 ? &current->t : nullptr; };

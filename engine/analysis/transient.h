@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/analysis/transient_state.h"
+#include "engine/context/modes.h"
 
 namespace orvx {
 
@@ -28,11 +29,6 @@ inline constexpr int kMsgNoConvergenceAt = 14190;     // no convergence at a tim
 inline constexpr int kPromptTransient = 13991;        // prompts 13991 + analysis type
 inline constexpr int kPromptHarmonic = 13994;
 inline constexpr int kPromptIntermodulation = 13995;
-
-// Integration methods of the METHOD option.
-inline constexpr int kMethodEuler = 0;
-inline constexpr int kMethodGear = 1;
-inline constexpr int kMethodTrap = 2;
 
 // Print points of the distortion analyses, whatever the limits hold.
 inline constexpr int kDistortionPrintPoints = 16384;

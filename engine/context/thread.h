@@ -27,6 +27,7 @@
 #include "engine/analysis/stability_probe.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient_state.h"
+#include "engine/context/modes.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/worker.h"
@@ -163,7 +164,7 @@ struct SimulatorOptions {
   double RMIN = 0, R_NODE_GND = 0;
   std::int32_t PATH_TO_GROUND = 0, VOLTAGE_LOOP_CHECK = 0, FLOATING_NODES_CHECK = 0, NUMERIC_DERIVATIVE = 0;
   double LTHRESH = 0, LONE = 0, LZERO = 0, CSHUNT = 0, RSHUNT = 0, RP_FOR_ISOURCE = 0;
-  std::int32_t integrationMethod = 0;  // 0 Euler, 1 Gear, 2 trapezoidal
+  std::int32_t integrationMethod = kMethodEuler;  // IntegrationMethodCode
   // Set only by ".OPTIONS" lines; cleared at every generation start.
   std::int32_t REFACTOR = 0;
   std::int32_t BYPASS_OP_CHECK = 0;
@@ -382,8 +383,8 @@ class CThread : public CPointStore,
   std::uint64_t newtonLoop = 0;
   std::uint64_t newtonLoops = 0;
   std::int32_t nonConverged = 0;
-  std::int32_t initMode = 0;
-  std::int32_t analysisMode = 0;
+  std::int32_t initMode = kInitNone;      // InitModeCode
+  std::int32_t analysisMode = kModeNone;  // AnalysisModeCode
   std::int32_t setupFlags = 0;
   std::int32_t integrationOrder = 1;
   double time = 0;
@@ -424,7 +425,7 @@ class CThread : public CPointStore,
   double groundSinks[kGroundSinkCount][2] = {};
   MatrixContext matrixContext;                   // what the matrix reads of the context
   std::int32_t matrixReady = 0;
-  std::int32_t analysisKind = 0;  // 1 and 5: AC-type, complex vectors
+  std::int32_t analysisKind = kAnalysisTransient;  // AnalysisKindCode; AC and stability: complex vectors
   std::int32_t dcSweepMode = 0;   // 1, 2 or 3
   std::int32_t dcListPosition = 0;  // list position of DC sweep variable 1
   std::int32_t singlePass = 0;
@@ -477,7 +478,7 @@ class CThread : public CPointStore,
   // ---- time breakpoints (engine/analysis/time_breakpoints.cpp). Times in
   // units of digitalTimeStep (the end time stopTime x 1e-9).
   ContextBreakpointHook breakpointHook{*this};
-  std::int32_t stateVariablesMode = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
+  std::int32_t stateVariablesMode = kStatesZero;  // StatesModeCode
   double distortionFrequency = 0;  // harmonic distortion: the case's fundamental
   LoopGainBase loopGain;           // stability runs: injection mode and probe values
   double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it

@@ -111,7 +111,7 @@ void CCTDoc::RestoreUndo(UndoRecord* base) {
     context->SetFileNameIndex(pathName.c_str());
   }
   CDoc::RestoreUndo(record);
-  const bool analysisActive = CurrentAnalysisType() != kNoAnalysis;
+  const bool analysisActive = CurrentAnalysisType() != kAnalysisKindNone;
   RefreshView(kind == kKindCircuit && !analysisActive ? kRefreshCircuitWithoutAnalysis
                                                       : kRefreshAfterSnapshot);
 }

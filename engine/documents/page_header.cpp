@@ -30,9 +30,9 @@ std::string Text(int id, std::size_t limit) {
 std::string AnalysisName(bool monteCarlo) {
   const CurrentAnalysisState& analysis = CurrentAnalysis();
   std::string name;
-  if (analysis.dynamicMode == kKindDynamicAC)
+  if (analysis.dynamicMode == kAnalysisDynamicAC)
     name = Text(kStrDynamicACName, 199);
-  else if (analysis.dynamicMode == kKindDynamicDC)
+  else if (analysis.dynamicMode == kAnalysisDynamicDC)
     name = Text(kStrDynamicDCName, 199);
   else if (analysis.currentKind >= 0)
     name = Text(kStrAnalysisName + analysis.currentKind, 199);

@@ -11,13 +11,6 @@
 
 namespace orvx {
 
-namespace {
-
-constexpr int kAnalysisAC = 1;
-constexpr int kAnalysisStability = 5;
-
-}  // namespace
-
 int CAPDoc::PointToPixel(CThread* context, int record, int panel, int axis, int pointIndex) {
   if (record < 0 || record >= recordCount || axis < 0 || axis > 1) return 0;
   const PlotWaveform& r = plotRecords[record];

@@ -217,9 +217,9 @@ const char* AnalysisExtensionLetters(int kind) {
 
 std::string BuildAnalysisFilePath(CCTDoc* document, const char* tail, bool underscore) {
   const std::string end = tail ? tail : "";
-  const int kind = g_analysis.dynamicMode == kKindDynamicDC   ? kKindDynamicDC
-                   : g_analysis.dynamicMode == kKindDynamicAC ? kKindDynamicAC
-                                                              : g_analysis.currentKind;
+  const int kind = g_analysis.dynamicMode == kAnalysisDynamicDC   ? kAnalysisDynamicDC
+                   : g_analysis.dynamicMode == kAnalysisDynamicAC ? kAnalysisDynamicAC
+                                                                  : g_analysis.currentKind;
   const std::string extension = std::string(AnalysisExtensionLetters(kind)) + end;
   const std::string commandLine = GetRunHost().NumericOutputPath();
   std::string path;
@@ -406,7 +406,7 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   g_analysis.analysisValue = kind;
   g_analysis.shownKind = kind;
   if (g_analysis.dynamicMode >= 0) {
-    g_analysis.shownKind = kind == 0 ? kKindDynamicDC : kKindDynamicAC;
+    g_analysis.shownKind = kind == 0 ? kAnalysisDynamicDC : kAnalysisDynamicAC;
     g_analysis.analysisValue = g_analysis.shownKind;
     if (TransferFunctionRun(*c))
       g_analysis.analysisValue = 8;

@@ -7,6 +7,8 @@
 // RunLifecycleHooks, whose defaults touch no window.
 #pragma once
 
+#include "engine/context/modes.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -51,10 +53,6 @@ inline constexpr int kRefreshAfterLivePictures = 56;
 
 // The device mark of a case that records device values.
 inline constexpr std::uint8_t kDeviceRecordingMark = 4;
-
-// Analysis kinds of the dynamic modes (shown kind, "ANALYSIS").
-inline constexpr int kKindDynamicAC = 6;
-inline constexpr int kKindDynamicDC = 7;
 
 // The program-wide analysis state (written on the user-interface thread).
 struct CurrentAnalysisState {

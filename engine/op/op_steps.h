@@ -6,9 +6,6 @@
 
 namespace orvx {
 
-inline constexpr int kInitFloat = 1;     // normal Newton
-inline constexpr int kInitJunction = 2;  // devices start from their junction values
-inline constexpr int kInitFixed = 3;     // after a junction pass that did not converge
 
 // Which guard applies: source stepping, the Gmin methods, the pseudo-transient.
 enum SteppingKind { kStepSources, kStepGmin, kStepPseudoTransient };

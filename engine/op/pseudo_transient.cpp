@@ -14,7 +14,6 @@
 namespace orvx {
 
 namespace {
-constexpr int kGear = 1;
 constexpr double kTimeScale = 1e5;
 constexpr double kShortestSpan = 0.1;
 constexpr double kLongestSpan = 10000;
@@ -73,7 +72,7 @@ int CThread::PseudoTransient(int code) {
   options.RELTOL = 0.001;
   operatingPoint = 0;
   analysisMode = 2;
-  options.integrationMethod = kGear;
+  options.integrationMethod = kMethodGear;
   startTime = 0;
   stopTime = std::clamp(kTimeScale * stopTime, kShortestSpan, kLongestSpan);
   runSpan = stopTime;

@@ -3,11 +3,9 @@
 // every device goes through it at each iteration of a transient run.
 #pragma once
 
-namespace orvx {
+#include "engine/context/modes.h"
 
-// The method number of the trapezoidal rule; the others are the backward
-// difference formulas.
-inline constexpr int kMethodTrapezoidal = 2;
+namespace orvx {
 
 // q and i are the state's four history slots of charge and current (newest
 // first); ag the method's coefficients. A negative method leaves i alone.

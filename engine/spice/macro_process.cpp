@@ -262,7 +262,7 @@ class MacroExpansion {
       const std::string whole = str_upper_copy(str_trim_blanks(text->block.text));
       // With no analysis running, a name of any analysis counts.
       const int analysis = CurrentAnalysisType();
-      const std::int32_t mask = analysis == kNoAnalysis ? 0xFF | kAnalysisNone : AnalysisBit(analysis);
+      const std::int32_t mask = analysis == kAnalysisKindNone ? 0xFF | kAnalysisNone : AnalysisBit(analysis);
       if (IsReservedSymbolName(whole, false, mask)) {
         ReportMessage(&c_, 0, "EN", kMsgBuiltinName, text, whole.c_str());
         return kErrAlreadyReported;

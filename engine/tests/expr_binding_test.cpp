@@ -59,7 +59,7 @@ ComplexValue Evaluate(CRPNHeader& header) {
 
 struct AnalysisScope {
   explicit AnalysisScope(int type) { SetCurrentAnalysisType(type); }
-  ~AnalysisScope() { SetCurrentAnalysisType(kNoAnalysis); }
+  ~AnalysisScope() { SetCurrentAnalysisType(kAnalysisKindNone); }
 };
 
 // A compile that names only the context, as production compiles do, reads

@@ -39,7 +39,7 @@ class FunctionStates : public ::testing::Test {
     plot.stateVariableMode = 2;  // Leave
     context.contextIndex = 0;
   }
-  void TearDown() override { SetCurrentAnalysisType(kNoAnalysis); }
+  void TearDown() override { SetCurrentAnalysisType(kAnalysisKindNone); }
   PlotWaveform& Curve() { return plot.plotRecords[0]; }
 
   // Y = SUM(y1, T) + SUM(y2, T), compiled afresh (as each run's curve set-up does).

@@ -9,8 +9,6 @@
 namespace orvx::testing {
 namespace {
 
-constexpr int kEuler = 0, kGear = 1, kTrapezoidal = 2;
-
 class IntegrationTest : public SolveTest {
  protected:
   void Method(int method, int order, double step) {
@@ -29,11 +27,11 @@ TEST_F(IntegrationTest, CoefficientsOfEachMethodAndOrder) {
     double ag0, ag1, ag2;
   };
   const Case cases[] = {
-      {kTrapezoidal, 1, 1 / dt, -1 / dt, 0},
-      {kGear, 1, 1 / dt, -1 / dt, 0},
-      {kEuler, 1, 1 / dt, -1 / dt, 0},
-      {kTrapezoidal, 2, 2 / dt, 1, 0},
-      {kGear, 2, 3 / (2 * dt), -2 / dt, 1 / (2 * dt)},
+      {kMethodTrapezoidal, 1, 1 / dt, -1 / dt, 0},
+      {kMethodGear, 1, 1 / dt, -1 / dt, 0},
+      {kMethodEuler, 1, 1 / dt, -1 / dt, 0},
+      {kMethodTrapezoidal, 2, 2 / dt, 1, 0},
+      {kMethodGear, 2, 3 / (2 * dt), -2 / dt, 1 / (2 * dt)},
   };
   for (const Case& c : cases) {
     t.ag[2] = 0;
@@ -53,7 +51,7 @@ TEST_F(IntegrationTest, CoefficientsOfEachMethodAndOrder) {
 TEST_F(IntegrationTest, BackwardDifferencesAreExactOnPolynomialsWithUnequalSteps) {
   // Present step 0.1, the one before 0.3: points 1, 0.9 and 0.6.
   for (int order : {1, 2, 3}) {
-    t.options.integrationMethod = kGear;
+    t.options.integrationMethod = kMethodGear;
     t.integrationOrder = order;
     t.dt = 0.1;
     const double steps[] = {0.1, 0.3, 0.2};
@@ -82,10 +80,10 @@ TEST_F(IntegrationTest, StateCurrentsByMethod) {
     double expected;
   };
   const Case cases[] = {
-      {kTrapezoidal, 1, (3 - 2) / dt},
-      {kTrapezoidal, 2, 2 / dt * (3 - 2) - 7},
-      {kGear, 1, (3 - 2) / dt},
-      {kGear, 2, (1.5 * 3 - 2 * 2 + 0.5 * 0.5) / dt},
+      {kMethodTrapezoidal, 1, (3 - 2) / dt},
+      {kMethodTrapezoidal, 2, 2 / dt * (3 - 2) - 7},
+      {kMethodGear, 1, (3 - 2) / dt},
+      {kMethodGear, 2, (1.5 * 3 - 2 * 2 + 0.5 * 0.5) / dt},
   };
   for (const Case& c : cases) {
     Method(c.method, c.order, dt);
@@ -93,7 +91,7 @@ TEST_F(IntegrationTest, StateCurrentsByMethod) {
     EXPECT_NEAR(i[0], c.expected, 1e-12) << c.method << "/" << c.order;
   }
   // On the first time point the histories are seeded from the present.
-  Method(kTrapezoidal, 1, dt);
+  Method(kMethodTrapezoidal, 1, dt);
   t.initMode = 5;
   t.IntegrateStateInit(0);
   EXPECT_EQ(q[1], 3);
@@ -104,19 +102,19 @@ TEST_F(IntegrationTest, StateCurrentsByMethod) {
 
 TEST_F(IntegrationTest, AQuietStateIsLimitedOnlyByAbstolAndChgtol) {
   t.ResizeStates(1);
-  Method(kTrapezoidal, 1, 1e-6);
+  Method(kMethodTrapezoidal, 1, 1e-6);
   // tol = max(ABSTOL, RELTOL·CHGTOL/dt) = 1e-11; no difference, so
   // h = TRTOL·tol/ABSTOL.
   const double h = 7 * 1e-11 / 1e-12;
   EXPECT_DOUBLE_EQ(t.TruncationStep(0, 1e20), h * h);
   EXPECT_EQ(t.TruncationStep(0, 1.0), 1.0);
-  Method(kGear, 2, 1e-6);
+  Method(kMethodGear, 2, 1e-6);
   EXPECT_DOUBLE_EQ(t.TruncationStep(0, 1e20), h);  // sqrt(h) squared
 }
 
 TEST_F(IntegrationTest, TruncationStepFollowsTheSecondDifference) {
   t.ResizeStates(1);
-  Method(kTrapezoidal, 1, 0.1);
+  Method(kMethodTrapezoidal, 1, 0.1);
   // q = t² at 0, -0.1, -0.2: second divided difference 1.
   t.state[0] = 0;
   t.state[1] = 0.01;
@@ -130,7 +128,7 @@ TEST_F(IntegrationTest, TruncationStepFollowsTheSecondDifference) {
 
 TEST_F(IntegrationTest, TheTimeStepIsBoundedByTmaxAndTwiceTheStep) {
   t.ResizeStates(1);
-  Method(kTrapezoidal, 1, 1e-6);
+  Method(kMethodTrapezoidal, 1, 1e-6);
   auto* c = new TestConductance;  // any record: the hook reads state 0
   Add(kFamCapacitor, c);
   const AnalogSolveHooks saved = SolveHooks();

@@ -37,7 +37,7 @@ class Options : public ::testing::Test {
   }
   void TearDown() override {
     DefaultModelWarnings().FreeRunWarnings();
-    SetCurrentAnalysisType(kNoAnalysis);
+    SetCurrentAnalysisType(kAnalysisKindNone);
     context.FreeAllObjects();
   }
   int Read(const char* list, int apply = 1) {

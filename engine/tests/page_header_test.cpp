@@ -108,7 +108,7 @@ TEST(PageHeader, AnalysisNameAndDocumentMacros) {
     CurrentAnalysis().currentKind = kind;
     names.push_back(ExpandHeaderText("$analysis", nullptr, false, 200));
   }
-  for (int mode : {kKindDynamicAC, kKindDynamicDC}) {
+  for (int mode : {kAnalysisDynamicAC, kAnalysisDynamicDC}) {
     CurrentAnalysis().dynamicMode = mode;
     names.push_back(ExpandHeaderText("$analysis", nullptr, false, 200));
   }

@@ -39,7 +39,7 @@ class PlotDocumentTest : public ::testing::Test {
     Services::SetWindows(&windows);
   }
   void TearDown() override {
-    SetCurrentAnalysisType(kNoAnalysis);
+    SetCurrentAnalysisType(kAnalysisKindNone);
     SetPerformanceDefaultSource(nullptr);
   }
   ScopedServicesReset reset;

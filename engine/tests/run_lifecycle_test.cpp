@@ -352,7 +352,7 @@ TEST_F(RunLifecycle, GenerationSetUpHidesTheOtherWindowsOfAnInteractiveStart) {
   LifecycleHooks().hideOtherWindows = [](CG2DDoc&) { ++hides; };
   struct Case {
     int generateCode, dynamicMode, hides;
-  } cases[] = {{0, -1, 1}, {10401, -1, 0}, {0, kKindDynamicAC, 0}};
+  } cases[] = {{0, -1, 1}, {10401, -1, 0}, {0, kAnalysisDynamicAC, 0}};
   for (const Case& c : cases) {
     hides = 0;
     g_generateCode = c.generateCode;
@@ -376,21 +376,21 @@ TEST_F(RunLifecycle, GenerationSetUpHidesTheOtherWindowsOfAnInteractiveStart) {
 }
 
 TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
-  CurrentAnalysis().dynamicMode = kKindDynamicDC;
-  circuit->analysisDocs[kKindDynamicDC] = new RunPlot(kAnalysisDC);
+  CurrentAnalysis().dynamicMode = kAnalysisDynamicDC;
+  circuit->analysisDocs[kAnalysisDynamicDC] = new RunPlot(kAnalysisDC);
   static int placements;
   placements = 0;
   LifecycleHooks().keepCircuitPlacement = [](CCTDoc&) { ++placements; };
   ASSERT_EQ(circuit->RunAnalysis(kAnalysisTransient, 0), 0);
   EXPECT_EQ(placements, 0) << "a quiet start keeps no window placement";
-  EXPECT_EQ(circuit->currentAnalysisDoc, circuit->analysisDocs[kKindDynamicDC]);
-  EXPECT_EQ(CurrentAnalysis().shownKind, kKindDynamicDC);  // kind 0 shows 7
+  EXPECT_EQ(circuit->currentAnalysisDoc, circuit->analysisDocs[kAnalysisDynamicDC]);
+  EXPECT_EQ(CurrentAnalysis().shownKind, kAnalysisDynamicDC);  // kind 0 shows 7
   EXPECT_EQ(CurrentAnalysis().analysisValue, 7.0);
   LifecycleHooks().worstCaseOpen = [] { return true; };
   circuit->closeallanalysisports(1);
   zero->acRun.operatingPointValid = 1;
   ASSERT_EQ(circuit->RunAnalysis(kAnalysisAC, 0), 0);
-  EXPECT_EQ(CurrentAnalysis().shownKind, kKindDynamicAC);
+  EXPECT_EQ(CurrentAnalysis().shownKind, kAnalysisDynamicAC);
   EXPECT_EQ(CurrentAnalysis().analysisValue, 9.0);  // the worst-case dialog is open
   EXPECT_EQ(zero->acRun.operatingPointValid, 0) << "a quiet AC start resets the run markers";
   circuit->closeallanalysisports(1);
@@ -400,17 +400,18 @@ TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
   CCTDoc* schematic = NewCTDocument(kKindSchematic);
   ASSERT_NE(schematic, nullptr);
   for (int k = 0; k < 8; ++k) schematic->analysisDocs[k] = new RunPlot(k < 6 ? k : kAnalysisAC);
-  circuit->analysisDocs[kKindDynamicAC] = new RunPlot(kAnalysisAC);
+  circuit->analysisDocs[kAnalysisDynamicAC] = new RunPlot(kAnalysisAC);
   g_generateCode = 10401;
   struct Case {
     CCTDoc* document;
     bool worstCase;
     int dynamicAfter;
-  } cases[] = {{circuit, false, kKindDynamicAC}, {schematic, true, kKindDynamicAC}, {schematic, false, -1}};
+  } cases[] = {
+      {circuit, false, kAnalysisDynamicAC}, {schematic, true, kAnalysisDynamicAC}, {schematic, false, -1}};
   static bool worstCase;
   LifecycleHooks().worstCaseOpen = [] { return worstCase; };
   for (const Case& c : cases) {
-    CurrentAnalysis().dynamicMode = kKindDynamicAC;
+    CurrentAnalysis().dynamicMode = kAnalysisDynamicAC;
     worstCase = c.worstCase;
     EXPECT_EQ(c.document->RunAnalysis(kAnalysisAC, 0), 10401);
     EXPECT_EQ(CurrentAnalysis().dynamicMode, c.dynamicAfter) << c.worstCase;
@@ -923,9 +924,9 @@ TEST_F(RunLifecycle, AnalysisFilePaths) {
               std::string("/tmp/rc filter.") + letters[kind] + "NO");
   }
   CurrentAnalysis().currentKind = 0;
-  CurrentAnalysis().dynamicMode = kKindDynamicAC;
+  CurrentAnalysis().dynamicMode = kAnalysisDynamicAC;
   EXPECT_EQ(BuildAnalysisFilePath(circuit, "NO", false), "/tmp/rc filter.DANO");
-  CurrentAnalysis().dynamicMode = kKindDynamicDC;
+  CurrentAnalysis().dynamicMode = kAnalysisDynamicDC;
   EXPECT_EQ(BuildAnalysisFilePath(circuit, "", false), "/tmp/rc filter.DD");
   CurrentAnalysis().dynamicMode = -1;
   EXPECT_EQ(BuildAnalysisFilePath(circuit, "SV", true), "/tmp/rc filter_cir.TSV");
@@ -1185,7 +1186,7 @@ TEST_F(PlotDataPointTest, OnlySlotZeroKeepsExtentsAndRedraws) {
   EXPECT_EQ(plot.redraws.size(), 3u);
   // Dynamic mode plots nothing, unless a worst-case run plots.
   plot.runMode = 0;
-  CurrentAnalysis().dynamicMode = kKindDynamicAC;
+  CurrentAnalysis().dynamicMode = kAnalysisDynamicAC;
   Point(contexts[0], 10, 100);
   EXPECT_EQ(Curve().extents.maxY, 30);
   EXPECT_EQ(plot.redraws.size(), 3u);

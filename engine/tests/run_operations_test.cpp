@@ -171,7 +171,7 @@ TEST_F(RunOperations, DependentWindowsOfTheKind) {
   EXPECT_EQ(windows[3].releases, 0) << "not marked releasable";
   // Dynamic mode leaves them all alone; a probe plot does not use the
   // Monte Carlo list.
-  CurrentAnalysis().dynamicMode = kKindDynamicAC;
+  CurrentAnalysis().dynamicMode = kAnalysisDynamicAC;
   plot.RefreshDependentDocuments();
   plot.ReleaseDependentData();
   EXPECT_EQ(windows[2].recalculations, 1);

@@ -327,7 +327,7 @@ TEST_F(RunServicesTest, IntervalRandomsAreListedWithBreakpointsAndRedrawnDuringL
   AddDevice(t, kFamCapacitor, h);
 
   t->CollectIntervalRandoms();
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
   ASSERT_EQ(t->intervalRandoms.size(), 1u);
   EXPECT_EQ(bp.added, (std::vector<int64_t>{0, 1000000000000, 2000000000000, 3000000000000}));
 
@@ -355,7 +355,7 @@ TEST_F(RunServicesTest, IntervalRandomsAddTheirBreakpointsToTheContextList) {
   e.c(1e-3).push(kOpRndi).value(-1);
   AddDevice(t, kFamCapacitor, Keep(std::move(e), t, kFeatureRandomInterval));
   ASSERT_EQ(t->SetupBreakpoints(), 0);
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
   EXPECT_EQ(t->intervalRandoms.size(), 1u);
   // Interval ends at 0, 1, 2 and 3 ms beside TSTART, the case's start and
   // the end (requests at the start time never merge).
@@ -374,7 +374,7 @@ TEST_F(RunServicesTest, ATinyIntervalOverALongRunIsBoundedAndWarned) {
   e.c(1e-15).push(kOpRndi);
   AddDevice(t, kFamResistor, Keep(std::move(e), t, kFeatureRandomInterval));
   t->CollectIntervalRandoms();  // breakpoints dropped: no breakpoint service
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
   EXPECT_EQ(t->intervalRandoms.size(), 1u);
   ASSERT_EQ(host.errorWindow.size(), 1u);
   EXPECT_NE(host.errorWindow[0].text.find("RNDI"), std::string::npos);

@@ -138,7 +138,7 @@ class TransientTest : public SolveTest {
     SolveOptions(c.options);
     c.options.ITL1 = 100;
     c.options.ITL4 = 10;
-    c.options.integrationMethod = kMethodTrap;
+    c.options.integrationMethod = kMethodTrapezoidal;
     c.nodeCount = 2;
     auto add = [&c](int family, CDevice* d) {
       d->header = &c.families[family];
@@ -726,7 +726,7 @@ TEST_F(TransientTest, ADigitalOnlyCircuitDoublesItsStep) {
   owned.push_back(std::make_unique<CThread>());
   CThread& empty = *owned.back();
   SolveOptions(empty.options);
-  empty.options.integrationMethod = kMethodTrap;
+  empty.options.integrationMethod = kMethodTrapezoidal;
   contexts = {&empty};
   static std::vector<double> times;
   times.clear();

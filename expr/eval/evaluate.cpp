@@ -204,7 +204,7 @@ int PushNoise(EvalFrame& f, RPNNode& n) {
 int PushRandom(EvalFrame& f, RPNNode& n) {
   ExprStackEntry* s = f.OperandSlot(n);
   if (!s) return 10444;
-  bool nominal = n.op == 99 && f.context.runStateFlags[0] && CurrentAnalysisType() != kNoAnalysis;
+  bool nominal = n.op == 99 && f.context.runStateFlags[0] && CurrentAnalysisType() != kAnalysisKindNone;
   s->value = {nominal ? 1.0 : n.value.re, 0};
   return 0;
 }

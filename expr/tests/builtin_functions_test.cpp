@@ -231,7 +231,7 @@ TEST(BuiltinFunctions, ImpulseHasUnitArea) {
   EXPECT_EQ(stp.Eval().re, 0);
   ctx().T = 2e-3;
   EXPECT_EQ(stp.Eval().re, 1);
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
 TEST(BuiltinFunctions, TolerancesApplyOnlyInMonteCarloCases) {

@@ -101,7 +101,7 @@ class CompileDocumentsTest : public ::testing::Test {
     SetCurrentAnalysisType(0);
   }
   void TearDown() override {
-    SetCurrentAnalysisType(kNoAnalysis);
+    SetCurrentAnalysisType(kAnalysisKindNone);
     SetExprDocuments(nullptr);
   }
 

@@ -628,7 +628,7 @@ TEST_F(CompilerTest, SubExpressionEntryCompilesOneArgument) {
   r.collectedNames = &names;
   ASSERT_EQ(CompileSubExpression(r), 0) << error;
   EXPECT_EQ(names, (std::vector<std::string>{"SIN", "A", "B", "PI"}));
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
 // The sub-tree of EXP over a sum of 300000 terms: as deep as it is long.
@@ -846,7 +846,7 @@ TEST_F(CompilerTest, PostRunCompileRefusesRunTimeOperands) {
   EXPECT_EQ(static_cast<double*>(header_.last->state)[0], 42);
   ASSERT_EQ(header_.CompileText(nullptr, "AVG(PI)", nullptr, nullptr, -1, -1, -1, &error, 0), 0);
   EXPECT_EQ(static_cast<double*>(header_.last->state)[0], 0);
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
 }  // namespace
@@ -867,7 +867,7 @@ TEST_F(CompilerTest, DigitalForms) {
 TEST_F(CompilerTest, AnalysisSpecificNames) {
   SetCurrentAnalysisType(1);
   EXPECT_EQ(Compile("DDT(A)", {.mode = 0x2}).code, 10426);
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
   header_.Clear();
   CExpr e(nullptr);
   e.Init(0, nullptr, "T", &header_, 0x100, 0x800);

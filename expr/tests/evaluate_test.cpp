@@ -24,12 +24,12 @@ class EvaluateTest : public ::testing::Test {
   void SetUp() override {
     ctx().stackTop = 0;
     ctx().depth = 0;
-    SetCurrentAnalysisType(kNoAnalysis);
+    SetCurrentAnalysisType(kAnalysisKindNone);
   }
   void TearDown() override {
     ctx().plotData = nullptr;
     ctx().definitions = nullptr;
-    SetCurrentAnalysisType(kNoAnalysis);
+    SetCurrentAnalysisType(kAnalysisKindNone);
   }
   static ExprContext& ctx() { return StandaloneExprContext(); }
 };

@@ -26,7 +26,7 @@ class RunningStateTest : public ::testing::Test {
     ctx().phaseUnwrap = 1;
   }
   void TearDown() override {
-    SetCurrentAnalysisType(kNoAnalysis);
+    SetCurrentAnalysisType(kAnalysisKindNone);
     ctx().breakpoints = nullptr;
   }
 

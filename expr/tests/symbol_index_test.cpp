@@ -102,7 +102,7 @@ TEST(SymbolQueries, AvailabilityInAnalysis) {
   EXPECT_EQ(CurrentAnalysisValue(), 2.0);
   EXPECT_TRUE(IsSymbolInAnalysis("DCINPUT1"));
   EXPECT_FALSE(IsSymbolInAnalysis("DT"));
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
   EXPECT_FALSE(IsSymbolInAnalysis("DCINPUT1"));
   EXPECT_TRUE(IsSymbolInAnalysis("ANALYSIS"));
 }

@@ -70,7 +70,7 @@ TEST(FunctionMenu, GroupsFollowTheAnalysis) {
 
   SetCurrentAnalysisType(6);
   EXPECT_EQ(BuildFunctionMenu()->popups.size(), 1u);
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
   EXPECT_EQ(BuildFunctionMenu()->popups.size(), BuildFunctionMenu(-1)->popups.size());
 }
 

@@ -220,7 +220,7 @@ TEST(RunStart, PointsBeforeTstartAreNotShown) {
     bool past;
   };
   const Case cases[] = {{0, 0.5e-3, false}, {0, 0.99995e-3, true}, {0, 2e-3, true},
-                        {3, 0.5e-3, false}, {1, 0.5e-3, true},     {kNoAnalysis, 0, true}};
+                        {3, 0.5e-3, false}, {1, 0.5e-3, true},     {kAnalysisKindNone, 0, true}};
   for (const Case& c : cases) {
     SetCurrentAnalysisType(c.analysis);
     context.time = c.time;
@@ -229,7 +229,7 @@ TEST(RunStart, PointsBeforeTstartAreNotShown) {
   context.startTime = 0;
   SetCurrentAnalysisType(0);
   EXPECT_TRUE(context.IsAtOrPastStart());
-  SetCurrentAnalysisType(kNoAnalysis);
+  SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
 }  // namespace
