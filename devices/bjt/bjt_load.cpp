@@ -13,6 +13,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/bjt/bjt_stamps.h"
 #include "devices/common/family_load.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
 
@@ -89,26 +90,26 @@ int LoadBipolar(CThread& t, CDevice* device) {
   Voltages u;
   double vbx = 0;
   bool evaluate = true;  // limiting and the bypass test apply
-  if (mode == 2) {
-    if (t.analysisMode == 1 && uic) {
+  if (mode == kInitJunction) {
+    if (t.analysisMode == kModeDc && uic) {
       u.vbe = p * q->initialVbe;
       u.vbc = u.vbcx = vbx = p * (q->initialVbe - q->initialVce);
     } else {
       u.vbe = q->off ? 0 : v[kBjtBeVcrit];
     }
     evaluate = false;
-  } else if (mode == 3 && q->off) {
+  } else if (mode == kInitFixed && q->off) {
     evaluate = false;
-  } else if (mode == 4 || mode == 5) {
+  } else if (mode == kInitSmallSignal || mode == kInitTransientStart) {
     u = {q->vbe, q->vbc, q->vbcx, q->vsub};
-    if (mode == 4)
+    if (mode == kInitSmallSignal)
       vbx = p * (V(t, n.b) - V(t, n.cp));
-    else if (t.analysisMode == 2 && t.useInitialConditions)
+    else if (t.analysisMode == kModeTransient && t.useInitialConditions)
       vbx = p * (q->initialVbe - q->initialVce);
     else
       vbx = p * AcceptedVoltage(t, 0, n.b, n.cp);
     evaluate = false;
-  } else if (mode == 6) {
+  } else if (mode == kInitPredict) {
     const Voltages x1 = FromSolution(*q, n, p, quasi, t.acceptedSolution[0]);
     const Voltages x2 = FromSolution(*q, n, p, quasi, t.acceptedSolution[1]);
     q->vbe = x1.vbe;
@@ -234,13 +235,13 @@ int LoadBipolar(CThread& t, CDevice* device) {
     // Excess phase.
     double cc0 = 0, cex = cbe, gex = gbe;
     const double td = v[kBjtPtf];
-    if (t.analysisMode != 1 && td != 0 && cs) {
+    if (t.analysisMode != kModeDc && td != 0 && cs) {
       double e1 = t.dt / td;
       const double e2 = 3 * e1;
       e1 = e2 * e1;
       const double denom = 1 + e1 + e2, e3 = e1 / denom;
       double* h = cs + kExcessPhase;
-      if (mode == 5) h[1] = h[2] = cbe / qb;
+      if (mode == kInitTransientStart) h[1] = h[2] = cbe / qb;
       cc0 = (h[1] * (1 + t.stepRatio + e2) - h[2] * t.stepRatio) / denom;
       cex = cbe * e3;
       gex = gbe * e3;
@@ -290,7 +291,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
     // Charges.
     double capbe = 0, capbc = 0, capcs = 0, capbx = 0, capo = 0, capw = 0;
     double geqcb = 0, geqbx = 0, geqcs = 0;
-    if (t.analysisMode != 1 || uic || mode == 4) {
+    if (t.analysisMode != kModeDc || uic || mode == kInitSmallSignal) {
       double cbeQ = cbe, gbeQ = gbe;
       const double TF = v[kBjtTf], ovtf = v[kBjtVtf];
       if (TF != 0 && vbe > 0) {
@@ -342,18 +343,18 @@ int LoadBipolar(CThread& t, CDevice* device) {
       }
       // A DC pass with initial conditions only fixes the charges: nothing is
       // integrated or stored.
-      if (!(t.analysisMode == 1 && uic && mode != 4)) {
+      if (!(t.analysisMode == kModeDc && uic && mode != kInitSmallSignal)) {
         q->capbe = capbe;
         q->capbc = capbc;
         q->capcs = capcs;
         q->capbx = capbx;
         q->geqcb = geqcb;
-        if (mode == 4 && !uic) {
+        if (mode == kInitSmallSignal && !uic) {
           fromRecord = true;
           evaluated = false;
           tested = false;
         } else if (qs) {
-          if (mode == 5) {
+          if (mode == kInitTransientStart) {
             for (int k : {kQbe, kQbc, kQcs, kQbx}) qs[k + 1] = qs[k];
             if (quasi)
               for (int k : {kQo, kQw}) qs[k + 1] = qs[k];
@@ -375,14 +376,14 @@ int LoadBipolar(CThread& t, CDevice* device) {
           cb += cs[kQbc];
           cc -= cs[kQbc];
           if (t.collectAuxMatrix) StampAuxMatrix(t, geq, n.bp, n.cp);
-          if (mode == 5) {
+          if (mode == kInitTransientStart) {
             cs[kQbe + 1] = cs[kQbe];
             cs[kQbc + 1] = cs[kQbc];
           }
           IntegrateChargeConductance(t, &geqcs, capcs, base + kQcs);
           csub += cs[kQcs];
           IntegrateChargeConductance(t, &geqbx, capbx, base + kQbx);
-          if (mode == 5) {
+          if (mode == kInitTransientStart) {
             cs[kQcs + 1] = cs[kQcs];
             cs[kQbx + 1] = cs[kQbx];
             if (quasi) {
@@ -399,7 +400,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
 
     if (!fromRecord) {
       // Convergence test.
-      if (tested && !(mode == 3 && q->off)) {
+      if (tested && !(mode == kInitFixed && q->off)) {
         const double rel = t.options.RELTOL, abstol = t.options.ABSTOL;
         auto apart = [rel, abstol](double a, double hat) {
           return std::fabs(a - hat) > rel * std::max(std::fabs(a), std::fabs(hat)) + abstol;
@@ -463,7 +464,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
   }
 
   // Right-hand side.
-  const bool charged = t.analysisMode != 1 && cs;
+  const bool charged = t.analysisMode != kModeDc && cs;
   const double cqbx = charged ? cs[kQbx] : 0;
   const double ceqbx = p * (cqbx - vbx * g.geqbx);
   const double ceqbe = p * (cc + cb - u.vbe * (g.go + g.gm + g.gpi) + u.vbc * (g.go - g.geqcb));

@@ -148,7 +148,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
   }
 
   const int initMode = t.initMode;
-  const bool transient = t.analysisMode == 2;
+  const bool transient = t.analysisMode == kModeTransient;
   const int dcKind = DcSolveKind(t);
   const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
   const double gmin = t.options.GMIN;
@@ -157,25 +157,26 @@ int LoadBsim12(CThread& t, CDevice* device) {
 
   double vbs = 0, vgs = 0, vds = 0;
   bool predictAndLimit = false;
-  if (initMode == 5) {
+  if (initMode == kInitTransientStart) {
     vds = q->vds1;
     vbs = q->vbs1;
     vgs = q->vgs1;
-  } else if (initMode == 2) {
+  } else if (initMode == kInitJunction) {
     if (!q->off) {
-      const MosBias b = InitialConditionBias(q->initial, p,
-                                             transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
-                                             {0, p * q->threshold, -1});
+      const MosBias b = InitialConditionBias(
+          q->initial, p,
+          transient || dcKind == kDcOperatingPoint || dcKind == kDcSweep || !t.useInitialConditions,
+          {0, p * q->threshold, -1});
       vds = b.vds;
       vgs = b.vgs;
       vbs = b.vbs;
     }
-  } else if (initMode == 3 && q->off) {
-  } else if (initMode == 4) {
+  } else if (initMode == kInitFixed && q->off) {
+  } else if (initMode == kInitSmallSignal) {
     vds = q->vds;
     vbs = q->vbs;
     vgs = q->vgs;
-  } else if (initMode == 6) {
+  } else if (initMode == kInitPredict) {
     // A predicted step starts from the last accepted point: its bias, its
     // currents and conductances and its capacitances (the last load may
     // have been an iteration of a step that was given up).
@@ -213,7 +214,8 @@ int LoadBsim12(CThread& t, CDevice* device) {
                              : q->cd - (q->gbd - q->gmbs) * dvbd - q->gm * dvgd + q->gds * dvds;
     const double cbOld = q->cbs + q->cbd;
     cbhat = cbOld + q->gbd * dvbd + q->gbs * dvbs;
-    if (initMode != 6 && std::fabs(dvbs) < bypassTol * std::max(std::fabs(vbs), std::fabs(q->vbs)) + vntol &&
+    if (initMode != kInitPredict &&
+        std::fabs(dvbs) < bypassTol * std::max(std::fabs(vbs), std::fabs(q->vbs)) + vntol &&
         std::fabs(dvbd) < bypassTol * std::max(std::fabs(vbd), std::fabs(q->vbd)) + vntol &&
         std::fabs(dvgs) < bypassTol * std::max(std::fabs(vgs), std::fabs(q->vgs)) + vntol &&
         std::fabs(dvds) < bypassTol * std::max(std::fabs(vds), std::fabs(q->vds)) + vntol &&
@@ -279,9 +281,9 @@ int LoadBsim12(CThread& t, CDevice* device) {
       }
     }
 
-    if (predictAndLimit && !(initMode == 3 && q->off)) {
+    if (predictAndLimit && !(initMode == kInitFixed && q->off)) {
       TestPredictedCurrents(t, q, limited, cdhat, cd, cbhat, cbs + cbd, reltol, abstol, kFailCurrent, kFailCurrent);
-    } else if (!(initMode == 3 && q->off) && limited) {
+    } else if (!(initMode == kInitFixed && q->off) && limited) {
       // Passes without limiting (junction, small-signal and transient
       // initialisation) are not converged yet.
       ++t.nonConverged;
@@ -317,13 +319,13 @@ int LoadBsim12(CThread& t, CDevice* device) {
     g = Bsim12ChargeConductances(*q, caps, t.ag0, normal, vgd, vgs, vgb, qgIntrinsic, qbIntrinsic, qdIntrinsic);
     // Integrated in transient time steps only (a transient operating
     // point from initial conditions keeps the charges without currents).
-    const bool dynamic = t.analysisMode == 2;
+    const bool dynamic = t.analysisMode == kModeTransient;
     if (!bypassed) {
       qs[kQg] = g.qgate;
       qs[kQb] = g.qbulk + qs[kQbd] + qs[kQbs];
       qs[kQd] = g.qdrain - qs[kQbd];
     }
-    if (initMode == 4) {
+    if (initMode == kInitSmallSignal) {
       // Small-signal set-up: the capacitances are kept for the AC stamps;
       // nothing is stamped, the cursor moves past the device's elements.
       t.elementCursor += kElementCount;
@@ -332,7 +334,7 @@ int LoadBsim12(CThread& t, CDevice* device) {
     }
     if (dynamic) {
       if (!bypassed) {
-        if (initMode == 5)
+        if (initMode == kInitTransientStart)
           for (int k : {kQg, kQb, kQd}) qs[k + 1] = qs[k];
         double geq = 0, ceq = 0;
         for (int k : {kQg, kQb, kQd}) IntegrateCharge(t, &geq, &ceq, 0, q->firstState + k);
@@ -340,11 +342,11 @@ int LoadBsim12(CThread& t, CDevice* device) {
       ceqqg = cs[kQg] - g.gg * vgb + g.gd * vbd + g.gs * vbs;
       ceqqb = cs[kQb] - g.bg * vgb + g.bd * vbd + g.bs * vbs;
       ceqqd = cs[kQd] - g.dg * vgb + g.dd * vbd + g.ds * vbs;
-      if (initMode == 5)
+      if (initMode == kInitTransientStart)
         for (int k : {kQg, kQb, kQd}) cs[k + 1] = cs[k + 2] = cs[k + 3] = cs[k];
       chargeTerms = true;
     }
-  } else if (initMode == 4) {
+  } else if (initMode == kInitSmallSignal) {
     t.elementCursor += kElementCount;
     return 0;
   }

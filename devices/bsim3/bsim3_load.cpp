@@ -356,10 +356,11 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
   const Nodes n = NodesOf(*q);
   const bool nqs = HasNqs(*q);
   const int mode = t.initMode;
-  const bool transient = t.analysisMode == 2;
+  const bool transient = t.analysisMode == kModeTransient;
   const bool ac = AcTypeAnalysis(t);
   const int dcKind = DcSolveKind(t);
-  const bool chargesNeeded = transient || ac || dcKind == 2 || mode == 4;
+  const bool chargesNeeded =
+      transient || ac || dcKind == kDcTransientOperatingPoint || mode == kInitSmallSignal;
   const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
   const double bypassTol = reltol * 0.001;
   const std::size_t base = static_cast<std::size_t>(q->firstState);
@@ -369,28 +370,29 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
   int check = 1;
   bool evaluated = true, bypassed = false, predicted = false;
   double vbs = 0, vgs = 0, vds = 0, qdef = 0, cdhat = 0, cbhat = 0;
-  if (mode == 4) {
+  if (mode == kInitSmallSignal) {
     vbs = q->vbs;
     vgs = q->vgs;
     vds = q->vds;
     qdef = o.qdef;
-  } else if (mode == 5) {
+  } else if (mode == kInitTransientStart) {
     vbs = q->vbs1;
     vgs = q->vgs1;
     vds = q->vds1;
     qdef = qs && nqs ? qs[kQDef + 1] / kChargeScale : 0;
-  } else if ((mode == 2 || mode == 3) && q->off) {
+  } else if ((mode == kInitJunction || mode == kInitFixed) && q->off) {
     // Fixed at zero bias.
-  } else if (mode == 2) {
-    const MosBias b = InitialConditionBias(q->initial, tau,
-                                           transient || ac || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
-                                           {0.1, tau * DeviceVth0(*q, model) + 0.1, 0});
+  } else if (mode == kInitJunction) {
+    const MosBias b = InitialConditionBias(
+        q->initial, tau,
+        transient || ac || dcKind == kDcOperatingPoint || dcKind == kDcSweep || !t.useInitialConditions,
+        {0.1, tau * DeviceVth0(*q, model) + 0.1, 0});
     vds = b.vds;
     vgs = b.vgs;
     vbs = b.vbs;
   } else {
     predicted = true;
-    if (mode == 6) {
+    if (mode == kInitPredict) {
       q->vbs = q->vbs1;
       q->vgs = q->vgs1;
       q->vds = q->vds1;
@@ -432,7 +434,7 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
     }
     o.Idtot = Idtot;
 
-    if (mode != 6 &&
+    if (mode != kInitPredict &&
         std::fabs(delvbs) < bypassTol * std::max(std::fabs(vbs), std::fabs(q->vbs)) + vntol &&
         std::fabs(delvbd) < bypassTol * std::max(std::fabs(vbd), std::fabs(q->vbd)) + vntol &&
         std::fabs(delvgs) < bypassTol * std::max(std::fabs(vgs), std::fabs(q->vgs)) + vntol &&
@@ -460,7 +462,7 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
   bool chargeTerms = false;  // the charge conductances and currents apply
   double qgate = 0, qbulk = 0, qdrn = 0, qcheq = 0;
   if (bypassed) {
-    if (transient || ac || dcKind == 2) {
+    if (transient || ac || dcKind == kDcTransientOperatingPoint) {
       qgate = o.qgate;
       qbulk = o.qbulk;
       qdrn = o.qdrn;
@@ -537,7 +539,7 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
   }
 
   // Convergence test.
-  if (!bypassed && !(q->off && mode == 3)) {
+  if (!bypassed && !(q->off && mode == kInitFixed)) {
     const double Idtot = q->modeSign >= 0 ? q->cd + o.csub - q->cbd : q->cd - q->cbd;
     const double Ibtot = q->cbd + q->cbs - o.csub;
     if (!predicted) check = 1;
@@ -571,13 +573,13 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
     }
     const int slots[5] = {kQBulk, kQGate, kQDrain, kQDef, kQCheq};
     const int stored = nqs ? 5 : 3;
-    if (transient && mode != 4) {
-      if (mode == 5)
+    if (transient && mode != kInitSmallSignal) {
+      if (mode == kInitTransientStart)
         for (int k = 0; k < stored; ++k) qs[slots[k] + 1] = qs[slots[k]];
       double geq = 0, ceq = 0;
       for (int k = 0; k < stored; ++k) IntegrateCharge(t, &geq, &ceq, 0, q->firstState + slots[k]);
       HistoryCurrents(*q, cs, vgb, vbd, vbs, qdef, g);
-      if (mode == 5)
+      if (mode == kInitTransientStart)
         for (int k = 0; k < stored; ++k) cs[slots[k] + 1] = cs[slots[k] + 2] = cs[slots[k] + 3] = cs[slots[k]];
       chargeTerms = true;
     } else {
@@ -636,7 +638,7 @@ int LoadBsim3Device(CThread& t, CDevice* device) {
 
   // Small-signal initialisation only stores the operating point: nothing
   // is loaded and no element consumed.
-  const bool load = mode != 4;
+  const bool load = mode != kInitSmallSignal;
   if (load) {
     auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
     rhs(n.gp) -= ceqqg;

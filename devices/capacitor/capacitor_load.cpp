@@ -3,6 +3,7 @@
 
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
+#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
@@ -71,7 +72,7 @@ int LoadCapacitor(CThread& t, CDevice* d) {
   double g = 0;
   const bool stamps = !c->Carried() || c->timeOnly;
   const bool haveStates = h + 3 < t.state.size() && h + 3 < t.stateDerivative.size();
-  if (t.analysisMode != 1 && haveStates) {
+  if (t.analysisMode != kModeDc && haveStates) {
     double& q0 = t.state[h];
     double& i0 = t.stateDerivative[h];
     if (c->Carried() && c->companion && !c->timeOnly) {
@@ -80,10 +81,10 @@ int LoadCapacitor(CThread& t, CDevice* d) {
       if (CDeviceOutputs* out = OutputsOf(c->companion)) i0 = out->current;
       q0 = c->chargeExpression.compiled ? chargeValue : C * V;
     } else {
-      if (t.initMode == 6) {
+      if (t.initMode == kInitPredict) {
         q0 = t.state[h + 1];
       } else if (c->linear) {
-        if (t.initMode == 5) {
+        if (t.initMode == kInitTransientStart) {
           // The charge of the initial condition, else of the operating
           // point just solved (the DC loads kept the capacitor open and
           // stored none).
@@ -93,16 +94,17 @@ int LoadCapacitor(CThread& t, CDevice* d) {
           q0 = c->chargeExpression.compiled ? chargeValue : C * V;
         }
       } else {
-        const double v = t.initMode == 5 && t.useInitialConditions ? c->instance.initial : V;
+        const double v =
+            t.initMode == kInitTransientStart && t.useInitialConditions ? c->instance.initial : V;
         q0 = C0 * (v + vc1 * v * v / 2 + vc2 * v * v * v / 3);
-        if (t.initMode == 5) t.state[h + 1] = q0;
+        if (t.initMode == kInitTransientStart) t.state[h + 1] = q0;
       }
       double ceq = 0;
       IntegrateCharge(t, &g, &ceq, C, static_cast<int>(h));
       if (!c->linear) ceq = i0 - g * V;
       ceq = std::clamp(ceq, -1e50, 1e50);
       if (t.collectAuxMatrix && g == 0 && t.dt != 0) g = C / t.dt;
-      if (t.initMode == 5) t.stateDerivative[h + 1] = i0;
+      if (t.initMode == kInitTransientStart) t.stateDerivative[h + 1] = i0;
       t.rhs[static_cast<std::size_t>(c->node1)] -= ceq;
       t.rhs[static_cast<std::size_t>(c->node2)] += ceq;
     }

@@ -45,11 +45,14 @@ int RefreshValue(CThread& t, CDevice* record, ValuedDevice& valued, void (*clamp
 
 // Whether the load reads the circuit's voltages (else initial conditions).
 inline bool UseSolutionVoltage(const CThread& t) {
-  return !((t.analysisMode == 1 && t.initMode == 2) || (t.useInitialConditions && t.initMode == 5));
+  return !((t.analysisMode == kModeDc && t.initMode == kInitJunction) ||
+           (t.useInitialConditions && t.initMode == kInitTransientStart));
 }
 
 // AC-type analysis (AC or stability).
-inline bool AcTypeAnalysis(const CThread& t) { return t.analysisKind == 1 || t.analysisKind == 5; }
+inline bool AcTypeAnalysis(const CThread& t) {
+  return t.analysisKind == kAnalysisAC || t.analysisKind == kAnalysisStability;
+}
 
 // The list value nearest to value.
 double NearestStandardValue(const std::vector<double>& list, double value);

@@ -23,8 +23,8 @@ bool JunctionFetStartVoltages(CThread& t, Record& r, double p, bool icInDcOnly, 
   const int mode = t.initMode;
   const bool uic = t.operatingPoint == 2 && t.useInitialConditions;
   *vgs = *vgd = 0;
-  if (mode == 2) {
-    if (uic && (!icInDcOnly || t.analysisMode == 1)) {
+  if (mode == kInitJunction) {
+    if (uic && (!icInDcOnly || t.analysisMode == kModeDc)) {
       *vgs = p * r.initialVgs;
       *vgd = *vgs - p * r.initialVds;
     } else if (!r.off) {
@@ -32,13 +32,13 @@ bool JunctionFetStartVoltages(CThread& t, Record& r, double p, bool icInDcOnly, 
     }
     return false;
   }
-  if (mode == 3 && r.off) return false;
-  if (mode == 4 || mode == 5) {
+  if (mode == kInitFixed && r.off) return false;
+  if (mode == kInitSmallSignal || mode == kInitTransientStart) {
     *vgs = r.vgs;
     *vgd = r.vgd;
     return false;
   }
-  if (mode == 6) {
+  if (mode == kInitPredict) {
     r.vgs = p * AcceptedVoltage(t, 0, gate, source);
     r.vgd = p * AcceptedVoltage(t, 0, gate, drain);
     const double x = t.stepRatio;
@@ -72,7 +72,7 @@ bool JunctionFetPredict(CThread& t, const Record& r, double vgs, double vgd, dou
 template <class Record, class Conductances>
 void JunctionFetGateCharges(CThread& t, const Record& r, int gateNode, double capgs, double capgd, int qgs,
                             int qgd, double* qs, double* cs, Conductances& g, double* cqgs, double* cqgd) {
-  const bool first = t.initMode == 5;
+  const bool first = t.initMode == kInitTransientStart;
   if (first) {
     qs[qgs + 1] = qs[qgs];
     qs[qgd + 1] = qs[qgd];
@@ -97,7 +97,7 @@ void JunctionFetGateCharges(CThread& t, const Record& r, int gateNode, double ca
 template <class Record>
 void JunctionFetConvergence(CThread& t, Record* r, bool limited, double cg, double cghat, double cd, double cdhat,
                             int failJunction) {
-  if (t.initMode == 3 && r->off) return;
+  if (t.initMode == kInitFixed && r->off) return;
   auto fail = [&t, r](int reason, double value) {
     ++t.nonConverged;
     t.RecordDeviceFailure(r, reason, value);

@@ -332,7 +332,7 @@ double StartConvolutionRun(CThread& t, int plan, double df) {
 
 bool KeepsRunStates(const CThread& t) {
   const int mode = t.stateVariablesMode;
-  return (mode == 2 || mode == 3) && ContinuesPreviousCase(t);
+  return (mode == kStatesLeave || mode == kStatesRetrace) && ContinuesPreviousCase(t);
 }
 
 void InstallConvolutionRunHooks() {

@@ -6,6 +6,7 @@
 #include "devices/common/family_load.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/diode/diode.h"
+#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
@@ -32,15 +33,15 @@ double StateCurrent(const CThread& t, const CDiodeRecord& d) {
 double JunctionVoltage(CThread& t, CDiodeRecord& d, double vcrit) {
   const auto node = [&t](int n) { return t.solution[static_cast<std::size_t>(n)]; };
   switch (t.initMode) {
-    case 2:
+    case kInitJunction:
       if (t.operatingPoint == 2 && t.useInitialConditions) return d.initialVoltage;
       return d.off ? 0 : vcrit;
-    case 3:
+    case kInitFixed:
       return d.off ? 0 : node(d.anode) - node(d.innerCathode);
-    case 4:
-    case 5:
+    case kInitSmallSignal:
+    case kInitTransientStart:
       return d.lastVoltage;
-    case 6: {
+    case kInitPredict: {
       const double vd1 = AcceptedVoltage(t, 0, d.anode, d.innerCathode);
       const double vd2 = AcceptedVoltage(t, 1, d.anode, d.innerCathode);
       d.lastVoltage = vd1;
@@ -173,14 +174,14 @@ int LoadDiode(CThread& t, CDevice* device) {
   const double area = d->area, gmin = t.options.GMIN;
   const double gRS = DiodeSeriesConductance(*d);
   const int mode = t.initMode;
-  const bool offHeld = mode == 3 && d->off;
+  const bool offHeld = mode == kInitFixed && d->off;
 
   double vd = JunctionVoltage(t, *d, vcrit);
   double id = 0, gd = 0;
   double predicted = d->lastCurrent;
   bool bypassed = false;
   int limited = 1;
-  if (mode == 1 || (mode == 3 && !d->off) || mode == 6) {
+  if (mode == kInitFloat || (mode == kInitFixed && !d->off) || mode == kInitPredict) {
     if (t.collectAuxMatrix) vd = std::min(vd, 2 * vcrit);
     predicted = d->lastCurrent + d->lastConductance * (vd - d->lastVoltage);
     if (t.bypassAllowed && t.VoltageConverged(vd, d->lastVoltage) &&
@@ -197,13 +198,13 @@ int LoadDiode(CThread& t, CDevice* device) {
     DiodeCurrent(v, vd, area, gmin, &id, &gd);
 
     const bool uicOperatingPoint = t.operatingPoint == 2 && t.useInitialConditions;
-    if (t.analysisMode != 1 || uicOperatingPoint || mode == 4) {
+    if (t.analysisMode != kModeDc || uicOperatingPoint || mode == kInitSmallSignal) {
       double c = 0;
       t.JunctionCharge(v, kDioFc, kDioCoefA, d->firstState, vd, v[kDioVj], v[kDioM], v[kDioTt], id,
                        v[kDioCjo] * area, gd, &c);
       if (!uicOperatingPoint) {
         d->capacitance = c;
-        if (mode == 4) {
+        if (mode == kInitSmallSignal) {
           // The small-signal set-up only wants the capacitance; the
           // cursor still moves past the device's elements so that later
           // families stamp into their own.
@@ -215,7 +216,7 @@ int LoadDiode(CThread& t, CDevice* device) {
       const std::size_t s = static_cast<std::size_t>(d->firstState);
       const bool haveState = d->firstState >= 0 && s + 3 < t.state.size() && s + 3 < t.stateDerivative.size();
       if (haveState) {
-        if (mode == 5) t.state[s + 1] = t.state[s];
+        if (mode == kInitTransientStart) t.state[s + 1] = t.state[s];
         double geq = 0;
         IntegrateChargeConductance(t, &geq, c, d->firstState);
         gd += geq;
@@ -223,7 +224,7 @@ int LoadDiode(CThread& t, CDevice* device) {
         // junction's charge.
         if (t.collectAuxMatrix && geq != 0) StampAuxMatrix(t, geq, d->anode, d->innerCathode);
         id += t.stateDerivative[s];
-        if (mode == 5) t.stateDerivative[s + 1] = t.stateDerivative[s];
+        if (mode == kInitTransientStart) t.stateDerivative[s + 1] = t.stateDerivative[s];
       }
     }
 

@@ -137,7 +137,7 @@ int LoadEkv(CThread& t, CDevice* device) {
   }
 
   const int mode = t.initMode;
-  const bool transient = t.analysisMode == 2;
+  const bool transient = t.analysisMode == kModeTransient;
   const int dcKind = DcSolveKind(t);
   const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
   const double gmin = t.options.GMIN, tol = reltol * 0.001;
@@ -147,7 +147,8 @@ int LoadEkv(CThread& t, CDevice* device) {
   const std::size_t base = static_cast<std::size_t>(q->firstState);
   const bool withStates =
       q->firstState >= 0 && base + 20 <= t.state.size() && base + 20 <= t.stateDerivative.size();
-  const bool charges = (transient || dcKind == 2 || mode == 4) && withStates;
+  const bool charges =
+      (transient || dcKind == kDcTransientOperatingPoint || mode == kInitSmallSignal) && withStates;
   double* qs = withStates ? &t.state[base] : nullptr;
   double* cs = withStates ? &t.stateDerivative[base] : nullptr;
 
@@ -155,24 +156,25 @@ int LoadEkv(CThread& t, CDevice* device) {
   double vbs = 0, vgs = 0, vds = 0;
   bool process = false;  // steps 2 to 4 apply
   const bool off = q->off != 0;
-  if (mode == 2) {
+  if (mode == kInitJunction) {
     if (!off) {
       const MosBias b = InitialConditionBias(
-          q->initial, p, transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
+          q->initial, p,
+          transient || dcKind == kDcOperatingPoint || dcKind == kDcSweep || !t.useInitialConditions,
           {0, p * q->vtoT, -1});
       vds = b.vds, vgs = b.vgs, vbs = b.vbs;
     }
-  } else if (mode == 1 || (mode == 3 && !off) || mode == 4) {
+  } else if (mode == kInitFloat || (mode == kInitFixed && !off) || mode == kInitSmallSignal) {
     vbs = p * (V(t, n.bp) - V(t, n.sp));
     vgs = p * (V(t, n.gp) - V(t, n.sp));
     vds = p * (V(t, n.dp) - V(t, n.sp));
     process = true;
-  } else if (mode == 5 || mode == 6) {
+  } else if (mode == kInitTransientStart || mode == kInitPredict) {
     // The first time point has the operating point as its whole history:
     // a stale older bias (of an earlier run or case) would move the
     // prediction away from it, and the junction charges of the predicted
     // bias become the history of the first step.
-    if (mode == 5) q->vbs2 = q->vbs1, q->vgs2 = q->vgs1, q->vds2 = q->vds1;
+    if (mode == kInitTransientStart) q->vbs2 = q->vbs1, q->vgs2 = q->vgs1, q->vds2 = q->vds1;
     q->vbs = q->vbs1, q->vgs = q->vgs1, q->vds = q->vds1;
     q->vbd = q->vbs1 - q->vds1;
     vbs = x1 * q->vbs1 - x * q->vbs2;
@@ -198,7 +200,7 @@ int LoadEkv(CThread& t, CDevice* device) {
     const double cbOld = q->cbs + q->cbd;
     cbhat = cbOld + q->gbd * dvbd + q->gbs * dvbs;
     // 3. Bypass.
-    if (mode != 4 && mode != 5 && mode != 6 &&
+    if (mode != kInitSmallSignal && mode != kInitTransientStart && mode != kInitPredict &&
         std::fabs(cbhat - cbOld) < tol * (std::max(std::fabs(cbhat), std::fabs(cbOld)) + abstol) &&
         std::fabs(dvbs) < tol * std::max(std::fabs(vbs), std::fabs(q->vbs)) + vntol &&
         std::fabs(dvbd) < tol * std::max(std::fabs(vbd), std::fabs(q->vbd)) + vntol &&
@@ -235,7 +237,7 @@ int LoadEkv(CThread& t, CDevice* device) {
     // The channel current of the last evaluation: cd + cbd would also
     // carry the gate-drain charge current cd holds for the terminal current.
     cdrain = q->cdrain;
-    if (transient || dcKind == 2) {
+    if (transient || dcKind == kDcTransientOperatingPoint) {
       q->cgsTotal = q->capgs + q->capgs1 + cgso;
       q->cgdTotal = q->capgd + q->capgd1 + cgdo;
       q->cgbTotal = q->capgb + q->capgb1 + cgbo;
@@ -260,8 +262,8 @@ int LoadEkv(CThread& t, CDevice* device) {
       JunctionCharge(*q, m, vbs, q->czbs, q->czbssw, q->sourceF, cbs, gbs, &qbs, &q->capbs);
       qs[kQbd] = qbd;
       qs[kQbs] = qbs;
-      if (transient || (mode == 5 && !t.useInitialConditions)) {
-        if (mode == 5)
+      if (transient || (mode == kInitTransientStart && !t.useInitialConditions)) {
+        if (mode == kInitTransientStart)
           for (int k : {kQbd, kQbs}) qs[k + 1] = qs[k + 2] = qs[k + 3] = qs[k];
         const double iqgd = cs[kQgd];
         double geq = 0;
@@ -281,7 +283,7 @@ int LoadEkv(CThread& t, CDevice* device) {
       }
     }
     // 8. Convergence.
-    if (!(off && (mode == 3 || mode == 4)) &&
+    if (!(off && (mode == kInitFixed || mode == kInitSmallSignal)) &&
         (limited || std::fabs(cdhat - cd) >= reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + abstol ||
          std::fabs(cbhat - (cbs + cbd)) >
              reltol * std::max(std::fabs(cbhat), std::fabs(cbs + cbd)) + abstol)) {
@@ -303,7 +305,7 @@ int LoadEkv(CThread& t, CDevice* device) {
       q->capgs *= 0.5;
       q->capgd *= 0.5;
       q->capgb *= 0.5;
-      if (dcKind == 2 || mode == 4) {
+      if (dcKind == kDcTransientOperatingPoint || mode == kInitSmallSignal) {
         q->cgsTotal = 2 * q->capgs + cgso;
         q->cgdTotal = 2 * q->capgd + cgdo;
         q->cgbTotal = 2 * q->capgb + cgbo;
@@ -313,9 +315,9 @@ int LoadEkv(CThread& t, CDevice* device) {
         q->cgbTotal = q->capgb + q->capgb1 + cgbo;
       }
       const double vgb = vgs - vbs;
-      if (mode == 5 || mode == 6) {
+      if (mode == kInitTransientStart || mode == kInitPredict) {
         for (int k : {kQgs, kQgd, kQgb}) qs[k] = x1 * qs[k + 1] - x * qs[k + 2];
-      } else if (transient && mode != 4) {
+      } else if (transient && mode != kInitSmallSignal) {
         // (The small-signal pass that starts a transient run stores the
         // charges of its bias point: the bias history is not yet that
         // point's.)
@@ -333,7 +335,7 @@ int LoadEkv(CThread& t, CDevice* device) {
   // 10. Gate integration.
   const double vgb = vgs - vbs;
   double ceqgs = 0, ceqgd = 0, ceqgb = 0;
-  if (transient && mode != 5 && withStates) {
+  if (transient && mode != kInitTransientStart && withStates) {
     const int states[3] = {kQgs, kQgd, kQgb};
     const double caps[3] = {q->cgsTotal, q->cgdTotal, q->cgbTotal};
     const double volts[3] = {vgs, vgd, vgb};
@@ -346,7 +348,7 @@ int LoadEkv(CThread& t, CDevice* device) {
       *e[i] = ceq - *g[i] * volts[i] + t.ag0 * qs[states[i]];
     }
   }
-  if (mode == 5 && withStates && charges)
+  if (mode == kInitTransientStart && withStates && charges)
     for (int k : {kQgs, kQgd, kQgb}) cs[k + 1] = cs[k + 2] = cs[k + 3] = cs[k];
 
   // 11. Right-hand side.
@@ -408,7 +410,8 @@ void EkvAdvanceStates(CThread& context, CDeviceHeader& header) {
     auto* q = static_cast<CEkvRecord*>(d);
     q->vbs2 = q->vbs1, q->vgs2 = q->vgs1, q->vds2 = q->vds1;
     q->vbs1 = q->vbs, q->vgs1 = q->vgs, q->vds1 = q->vds;
-    if (context.analysisMode == 2) q->capgs1 = q->capgs, q->capgd1 = q->capgd, q->capgb1 = q->capgb;
+    if (context.analysisMode == kModeTransient)
+      q->capgs1 = q->capgs, q->capgd1 = q->capgd, q->capgb1 = q->capgb;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/gaasfet/gaasfet_stamps.h"
+#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -147,7 +148,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
 
     // Charges.
     double cqgs = 0, cqgd = 0, cqds = 0;
-    if (t.analysisMode == 2 || t.analysisMode == 3 || mode == 4 || uic) {
+    if (t.analysisMode == kModeTransient || t.analysisMode == kModeAc || mode == kInitSmallSignal || uic) {
       double capgs = 0, capgd = 0, qgs = 0, qgd = 0;
       const double cgsA = area * mv.cgs, cgdA = area * mv.cgd;
       if (mv.parker) {
@@ -156,7 +157,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
         capgd = q->capgd;
         qgs = q->psQgs;
         qgd = q->psQgd;
-        if (qs && mode == 5) {
+        if (qs && mode == kInitTransientStart) {
           qs[kQgs + 1] = q->psQgs1;
           qs[kQgd + 1] = q->psQgd1;
         }
@@ -176,7 +177,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
           return StatzCharge(a, b, mv.vbi, ia, mv.vto, vdel, vmax, cgsA, cgdA);
         };
         const GateCharge q11 = Q(vgs, vgd), q21 = Q(vgs1, vgd), q12 = Q(vgs, vgd1), q22 = Q(vgs1, vgd1);
-        if (qs && mode == 5) qs[kQgs + 1] = qs[kQgd + 1] = q11.charge;
+        if (qs && mode == kInitTransientStart) qs[kQgs + 1] = qs[kQgd + 1] = q11.charge;
         const double qgs1 = qs ? qs[kQgs + 1] : 0, qgd1 = qs ? qs[kQgd + 1] : 0;
         qgs = qgs1 + ((q11.charge - q21.charge) + (q12.charge - q22.charge)) / 2;
         qgd = qgd1 + ((q11.charge - q12.charge) + (q21.charge - q22.charge)) / 2;
@@ -188,20 +189,20 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
         qs[kQgd] = qgd;
         qs[kQds] = area * mv.cds * vds;
       }
-      if (!(t.analysisMode == 1 && uic && mode != 4)) {
+      if (!(t.analysisMode == kModeDc && uic && mode != kInitSmallSignal)) {
         q->capgs = capgs;
         q->capgd = capgd;
         q->cds = area * mv.cds;
         // The small-signal set-up only wants the capacitances.
-        if (mode != 4 && qs) {
+        if (mode != kInitSmallSignal && qs) {
           JunctionFetGateCharges(t, *q, q->innerGate, capgs, capgd, kQgs, kQgd, qs, cs, g, &cqgs, &cqgd);
-          if (mode == 5) qs[kQds + 1] = qs[kQds];
+          if (mode == kInitTransientStart) qs[kQds + 1] = qs[kQds];
           double geq = 0;
           IntegrateChargeConductance(t, &geq, q->cds, q->firstState + kQds);
           g.gds += geq;
           if (t.collectAuxMatrix) StampAuxMatrix(t, geq, q->innerDrain, q->innerSource);
           cqds = cs[kQds];
-          if (mode == 5) cs[kQds + 1] = cs[kQds];
+          if (mode == kInitTransientStart) cs[kQds + 1] = cs[kQds];
           cg += cqgs + cqgd;
           cgs += cqgs;
           cgd += cqgd;
@@ -252,7 +253,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
 int GaAsFetLoad(CDeviceHeader& header) {
   const int code = GuardedFamilyLoad(header, "CGaasfetHeader::LoadDevices", LoadGaAsFet);
   // Outside transient runs the filtered states follow every load.
-  if (!code && header.owner->analysisMode != 2) ParkerSkellernAdvance(*header.owner, header);
+  if (!code && header.owner->analysisMode != kModeTransient) ParkerSkellernAdvance(*header.owner, header);
   return code;
 }
 

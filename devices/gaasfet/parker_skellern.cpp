@@ -72,7 +72,7 @@ ParkerSkellernResult ParkerSkellernLoad(CThread& t, CGaAsFetRecord& g, double vg
   GateDiode(m, area, area * g.psIs, nvt, gmin, vgd, &r.cgd, &r.ggd);
 
   // Filtered gate voltages (dispersion only in transient runs).
-  const bool transient = t.analysisMode == 2;
+  const bool transient = t.analysisMode == kModeTransient;
   const double wg = transient ? Weight(m[kPsTaug], t.dt) : 0;
   g.psVgsLf = transient ? wg * g.psVgsLf1 + (1 - wg) * vgs : vgs;
   g.psVgdLf = transient ? wg * g.psVgdLf1 + (1 - wg) * vgd : vgd;
@@ -179,7 +179,7 @@ GateCharge ParkerSkellernChargeFunction(const CGaAsFetRecord& g, double vgs, dou
 
 void ParkerSkellernCharge(CThread& t, CGaAsFetRecord& g, double vgs, double vgd) {
   const GateCharge q1 = ParkerSkellernChargeFunction(g, vgs, vgd);
-  if (t.analysisMode != 2) {
+  if (t.analysisMode != kModeTransient) {
     g.capgs = q1.capgs;
     g.capgd = q1.capgd;
     g.psQgs = g.psQgd = g.psQgs1 = g.psQgd1 = q1.charge;

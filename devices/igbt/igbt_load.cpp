@@ -11,6 +11,7 @@
 #include "devices/common/family_load.h"
 #include "devices/igbt/igbt.h"
 #include "devices/igbt/igbt_stamps.h"
+#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -134,7 +135,8 @@ int LoadIgbt(CThread& t, CDevice* device) {
   const Terminals n = TerminalsOf(*z);
   const int mode = t.initMode;
   const bool uic = t.operatingPoint == 2 && t.useInitialConditions;
-  const bool predictor = t.analysisMode == 2 && (mode == 5 || mode == 6);
+  const bool predictor =
+      t.analysisMode == kModeTransient && (mode == kInitTransientStart || mode == kInitPredict);
   const bool dcSolution = t.dcSolve != 0;
   const bool states = HasStates(t, *z);
   double* qs = states ? &t.state[static_cast<std::size_t>(z->firstState)] : nullptr;
@@ -144,9 +146,9 @@ int LoadIgbt(CThread& t, CDevice* device) {
   // 1. Voltages.
   Bias u;
   bool limitAndBypass = true;
-  if ((mode == 2 || mode == 3) && z->off) {
+  if ((mode == kInitJunction || mode == kInitFixed) && z->off) {
     limitAndBypass = false;
-  } else if (mode == 2) {
+  } else if (mode == kInitJunction) {
     // Initial conditions in the order the part gives them: vgs, vae, vds, veb.
     auto ic = [z](int i) { return (z->initialGiven >> i & 1) != 0 ? z->initial[i] : 0.0; };
     u = {ic(0), ic(2), ic(3), ic(1)};
@@ -164,7 +166,7 @@ int LoadIgbt(CThread& t, CDevice* device) {
     z->vds = last.vds;
     z->veb = last.veb;
     z->vae = last.vae;
-  } else if (mode == 4) {
+  } else if (mode == kInitSmallSignal) {
     u = {z->vgs, z->vds, z->veb, z->vae};
   } else {
     u = FromVector(t.solution, n);
@@ -187,7 +189,8 @@ int LoadIgbt(CThread& t, CDevice* device) {
 
   // 2. Bypass.
   bool bypassed = false;
-  if (limitAndBypass && u.veb <= kBypassEmitterBias && t.analysisMode == 2 && !predictor && mode != 4) {
+  if (limitAndBypass && u.veb <= kBypassEmitterBias && t.analysisMode == kModeTransient && !predictor &&
+      mode != kInitSmallSignal) {
     const double tol = reltol * 0.001;
     auto still = [&](double now, double old) {
       return std::fabs(now - old) < tol * (vntol + std::max(std::fabs(now), std::fabs(old)));
@@ -199,10 +202,10 @@ int LoadIgbt(CThread& t, CDevice* device) {
     bypassed = still(u.vgs, z->vgs) && still(u.vds, z->vds) && still(u.veb, z->veb) && still(u.vae, z->vae) &&
                same(hat.imos, z->imos) && same(hat.ibss, z->ibss) && same(hat.icss, z->icss) &&
                same(hat.imult, z->imult) && same(hat.it, z->it) &&
-               (mode == 5 || CerCurrentPlausible(t, z->charges[kIgbtQcer].current, qs));
+               (mode == kInitTransientStart || CerCurrentPlausible(t, z->charges[kIgbtQcer].current, qs));
   }
 
-  const bool chargesActive = mode == 4 || t.analysisMode != 1 || uic;
+  const bool chargesActive = mode == kInitSmallSignal || t.analysisMode != kModeDc || uic;
   double gmult = 0;  // the multiplication charge's conductance in the DC solution
   if (bypassed) {
     u = {z->vgs, z->vds, z->veb, z->vae};
@@ -246,7 +249,7 @@ int LoadIgbt(CThread& t, CDevice* device) {
       if (u.veb < 0 || !(ccer >= kMinimumCcer)) ccer = kMinimumCcer;
       z->ccer = ccer;
       q[kIgbtQcer].capacitance = ccer;
-      if (t.analysisMode == 1 && t.operatingPoint == 2) {
+      if (t.analysisMode == kModeDc && t.operatingPoint == 2) {
         q[kIgbtQcer].charge = u.vds * ccer;
       } else {
         const double previous = qs ? qs[4 * kIgbtQcer + 1] : 0;
@@ -258,15 +261,15 @@ int LoadIgbt(CThread& t, CDevice* device) {
       q[kIgbtQmult].capacitance = M1 * ccer;
       if (qs)
         for (int i = 0; i < kIgbtChargeCount; ++i) qs[4 * i] = q[i].charge;
-      if (mode == 5) z->ccerLast = ccer;
+      if (mode == kInitTransientStart) z->ccerLast = ccer;
 
       // 6. Integration (the small-signal set-up only wants the capacitances).
-      if (!uic && mode != 4 && qs) {
+      if (!uic && mode != kInitSmallSignal && qs) {
         for (int i = 0; i < kIgbtChargeCount; ++i) {
-          if (mode == 5) qs[4 * i + 1] = qs[4 * i];
+          if (mode == kInitTransientStart) qs[4 * i + 1] = qs[4 * i];
           IntegrateChargeConductance(t, &q[i].conductance, q[i].capacitance, z->firstState + 4 * i);
           q[i].current = cs[4 * i];
-          if (mode == 5) cs[4 * i + 1] = cs[4 * i];
+          if (mode == kInitTransientStart) cs[4 * i + 1] = cs[4 * i];
         }
       }
       if (t.collectAuxMatrix && SolveHooks().addAuxiliaryElement) CollectAuxiliary(t, n, q);
@@ -284,7 +287,7 @@ int LoadIgbt(CThread& t, CDevice* device) {
       c.icss += q[kIgbtQcer].current;
       dIcssVds += q[kIgbtQcer].conductance;
     }
-    if (!(mode == 3 && z->off)) {
+    if (!(mode == kInitFixed && z->off)) {
       const Currents hat = Predicted(*z, u);
       auto moved = [&](double predicted, double now) {
         return std::fabs(predicted - now) > reltol * std::max(std::fabs(predicted), std::fabs(now)) + abstol;

@@ -126,7 +126,7 @@ void SolveCore(CThread& t, CCoreRecord& core) {
     return;  // H keeps its value
   }
   if (t.iteration > 0 || t.dcSolve) {
-    if (t.initMode != 3 && CoreValueChanged(t, M, core.memoryM))
+    if (t.initMode != kInitFixed && CoreValueChanged(t, M, core.memoryM))
       t.RecordDeviceFailure(&core, kFailCoreM, core.memoryM);
     const double r = MS != 0 ? std::fabs((M - core.lastM) / MS) : 0;
     if (t.nonConverged == 0 && r != 0) {
@@ -145,7 +145,8 @@ void CoreWindingUpdate(CThread& t, CInductorRecord* w, double K) {
   if (!w || !w->core || w->windingUpdated) return;
   w->windingUpdated = 1;
   auto& core = *static_cast<CCoreRecord*>(w->core);
-  if (w->instance.initialGiven && (t.pseudoTransient || (t.useInitialConditions && t.initMode == 5))) {
+  if (w->instance.initialGiven &&
+      (t.pseudoTransient || (t.useInitialConditions && t.initMode == kInitTransientStart))) {
     const double H = w->turns / core.pathLength * w->instance.initial;
     core.H = core.lastH = core.applied = core.lastApplied = H;
     core.M = core.lastM = w->effectiveValue * w->instance.initial / (core.area * kMu0);

@@ -29,7 +29,7 @@ double ModelSlot(const CInductorRecord& l, int slot) {
 // Initial conditions apply: the pseudo-transient phase, or the first
 // transient step of a run that uses them.
 bool ApplyInitialConditions(const CThread& t) {
-  return t.pseudoTransient || (t.useInitialConditions && t.initMode == 5);
+  return t.pseudoTransient || (t.useInitialConditions && t.initMode == kInitTransientStart);
 }
 
 bool HasState(const CThread& t, int h) {
@@ -117,10 +117,10 @@ int LoadInductor(CThread& t, CDevice* d) {
     double req = 0, veq = 0;
     const int h = l->firstState;
     const std::size_t s = static_cast<std::size_t>(h);
-    if (t.analysisMode != 1 && !HeldByInitialCondition(t, *l) && HasState(t, h)) {
-      if (t.initMode == 6)
+    if (t.analysisMode != kModeDc && !HeldByInitialCondition(t, *l) && HasState(t, h)) {
+      if (t.initMode == kInitPredict)
         t.state[s] = t.state[s + 1];
-      else if (t.initMode == 5)
+      else if (t.initMode == kInitTransientStart)
         t.state[s + 1] = t.state[s];
       const double L = l->effectiveValue;
       if (l->fluxExpression.compiled) {
@@ -131,7 +131,7 @@ int LoadInductor(CThread& t, CDevice* d) {
         IntegrateCharge(t, &req, &history, L, h);
         veq = !l->linear || l->core ? history - req * I + t.ag[0] * l->flux : history;
       }
-      if (t.initMode == 5) t.stateDerivative[s + 1] = t.stateDerivative[s];
+      if (t.initMode == kInitTransientStart) t.stateDerivative[s + 1] = t.stateDerivative[s];
     }
     const bool stamp = !HeldByInitialCondition(t, *l);
     t.rhs[static_cast<std::size_t>(l->branch)] += veq;
@@ -152,7 +152,7 @@ int LoadInductor(CThread& t, CDevice* d) {
 bool HasCompanion(const CInductorRecord& l) { return l.companion || l.linkedFunctionSource; }
 
 bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l) {
-  return l.instance.initialGiven && (t.analysisMode == 1 || t.pseudoTransient);
+  return l.instance.initialGiven && (t.analysisMode == kModeDc || t.pseudoTransient);
 }
 
 CInductorRecord* FindInductor(CThread& context, int n) {

@@ -16,7 +16,7 @@ namespace {
 CInductorRecord* First(const CMutualInductorRecord& m) { return static_cast<CInductorRecord*>(m.primary); }
 CInductorRecord* Second(const CMutualInductorRecord& m) { return static_cast<CInductorRecord*>(m.secondary); }
 
-bool CouplingsLeftOut(const CThread& t) { return t.analysisMode == 1 || t.pseudoTransient; }
+bool CouplingsLeftOut(const CThread& t) { return t.analysisMode == kModeDc || t.pseudoTransient; }
 
 // An inductance with its magnitude raised to at least 1e-30, sign kept.
 double Floored(double L) {
@@ -91,7 +91,8 @@ int EvaluateCoupling(CThread& t, CMutualInductorRecord& m, double* K) {
 double MutualFluxTerm(const CThread& t, const CInductorRecord& w, double x) {
   // A plain linear winding already holds its partner's flux in its state.
   if (w.linear && !w.core && !w.fluxExpression.compiled) return 0;
-  if (t.pseudoTransient || (t.useInitialConditions && t.initMode == 5)) return x * w.instance.initial;
+  if (t.pseudoTransient || (t.useInitialConditions && t.initMode == kInitTransientStart))
+    return x * w.instance.initial;
   const std::size_t b = static_cast<std::size_t>(w.branch);
   return w.branch > 0 && b < t.solution.size() ? x * t.solution[b] : 0;
 }

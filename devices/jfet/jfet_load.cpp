@@ -12,6 +12,7 @@
 #include "devices/common/junction_fet_load.h"
 #include "devices/jfet/jfet.h"
 #include "devices/jfet/jfet_stamps.h"
+#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
@@ -146,17 +147,17 @@ int LoadJfet(CThread& t, CDevice* device) {
 
     // Charges.
     double cqgs = 0, cqgd = 0;
-    if (t.analysisMode == 2 || t.analysisMode == 3 || mode == 4 || uic) {
+    if (t.analysisMode == kModeTransient || t.analysisMode == kModeAc || mode == kInitSmallSignal || uic) {
       double capgs = 0, capgd = 0;
       t.JunctionCharge(m, kJfFc, kJfCoefA, states ? j->firstState + kQgs : -1, vgs, m[kJfPb], m[kJfM], 0, 0,
                        area * m[kJfCgs], 0, &capgs);
       t.JunctionCharge(m, kJfFc, kJfCoefA, states ? j->firstState + kQgd : -1, vgd, m[kJfPb], m[kJfM], 0, 0,
                        area * m[kJfCgd], 0, &capgd);
-      if (!(t.analysisMode == 1 && uic && mode != 4)) {
+      if (!(t.analysisMode == kModeDc && uic && mode != kInitSmallSignal)) {
         j->capgs = capgs;
         j->capgd = capgd;
         // The small-signal set-up only wants the capacitances.
-        if (mode != 4 && qs) {
+        if (mode != kInitSmallSignal && qs) {
           JunctionFetGateCharges(t, *j, j->gate, capgs, capgd, kQgs, kQgd, qs, cs, g, &cqgs, &cqgd);
           cg += cqgs + cqgd;
           cd -= cqgd;

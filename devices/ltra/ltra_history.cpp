@@ -131,7 +131,7 @@ std::size_t PlannedEntries(double time, double step) {
 int LtraAcceptTimePoint(CThread& t) {
   LtraRun& run = LtraRunOf(t);
   try {
-    if (t.initMode == 5) {
+    if (t.initMode == kInitTransientStart) {
       // A fresh array for the run: room for the whole run at its largest
       // step, the index before the first entry.
       run.growthIncrement = 10;
@@ -166,7 +166,7 @@ int LtraStore(CThread& t) {
     if (failure) return;
     double* m = model.ModelValues.data();
     LtraModelArrays& arrays = run.ArraysOf(&model);
-    if (t.initMode == 5) {
+    if (t.initMode == kInitTransientStart) {
       m[kLtraCapacity] = 100;
       for (std::vector<double>* h : {&arrays.h1, &arrays.h2, &arrays.h3})
         if (!Fresh(*h, 101)) failure = kErrOutOfMemory;
@@ -181,7 +181,7 @@ int LtraStore(CThread& t) {
     for (CDevice* d = t.families[kFamLossyLine].First(); d && !failure; d = CDeviceHeader::Next(d)) {
       if (d->model != &model) continue;
       auto& l = *static_cast<CLossyLineRecord*>(d);
-      if (t.initMode == 5) {
+      if (t.initMode == kInitTransientStart) {
         l.historyCapacity = 100;
         for (std::vector<double>* h : {&l.v1, &l.i1, &l.v2, &l.i2})
           if (!Fresh(*h, 101)) failure = kErrOutOfMemory;
@@ -205,7 +205,7 @@ int LtraStore(CThread& t) {
       // The run's first point is the line's start, also when the driver's
       // first step has no first-step iteration of its own (a run that
       // continues from read state variables).
-      if (t.initMode == 5 && !t.useInitialConditions) {
+      if (t.initMode == kInitTransientStart && !t.useInitialConditions) {
         l.initialV1 = l.v1[k], l.initialV2 = l.v2[k];
         l.initialI1 = l.i1[k], l.initialI2 = l.i2[k];
       }
@@ -393,7 +393,7 @@ bool RunStarted(const CThread& t) {
 int DriverAcceptTimePoint(CThread& t) {
   if (!RunsLossyLines(t)) return 0;
   const int mode = t.initMode;
-  t.initMode = RunStarted(t) ? 6 : 5;
+  t.initMode = RunStarted(t) ? kInitPredict : kInitTransientStart;
   const int code = LtraAcceptTimePoint(t);
   t.initMode = mode;
   return code;

@@ -10,6 +10,7 @@
 #include "devices/common/family_load.h"
 #include "devices/ltra/ltra.h"
 #include "devices/ltra/ltra_stamps.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/solve/guarded_load.h"
@@ -130,11 +131,11 @@ int UpdateModel(CThread& t, LtraRun& run, ModelRecord& model, bool* delayPassed,
 int LoadModel(CThread& t, LtraRun& run, ModelRecord& model) {
   double* m = model.ModelValues.data();
   const int kind = static_cast<int>(m[kLtraKind]);
-  const bool dc = t.analysisMode == 1;
+  const bool dc = t.analysisMode == kModeDc;
   // The per-model work and the history terms wait for a loaded matrix (the
   // set-up's structure pass only walks the elements).
   const bool ready = t.matrixReady != 0;
-  const bool firstIteration = ready && (t.initMode == 5 || t.initMode == 6);
+  const bool firstIteration = ready && (t.initMode == kInitTransientStart || t.initMode == kInitPredict);
   bool delayPassed = false;
   int delayedIndex = 0;
   if (!ready) {
@@ -162,7 +163,7 @@ int LoadModel(CThread& t, LtraRun& run, ModelRecord& model) {
       continue;
     }
     if (!KnownKind(kind)) return kLtraUnsupportedKind;
-    if (t.initMode == 5 && !t.useInitialConditions) {
+    if (t.initMode == kInitTransientStart && !t.useInitialConditions) {
       line.initialV1 = x(line.pins[0]) - x(line.pins[1]);
       line.initialV2 = x(line.pins[2]) - x(line.pins[3]);
       line.initialI1 = x(line.branch);

@@ -23,7 +23,7 @@ void ReserveLayout(const CThread& t, CLossyLineRecord& line) {
     slot = &line.reserved[0];
   }
   slot->handles = t.handleList;
-  slot->dc = t.analysisMode == 1;
+  slot->dc = t.analysisMode == kModeDc;
 }
 
 }  // namespace

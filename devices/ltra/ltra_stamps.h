@@ -20,7 +20,7 @@ inline bool DcLayout(const CThread& t, const CLossyLineRecord& line, int kind) {
   if (kind == kLtraRg) return true;
   for (const CLossyLineRecord::ReservedLayout& r : line.reserved)
     if (r.handles && r.handles == t.handleList) return r.dc;
-  return t.analysisMode == 1;
+  return t.analysisMode == kModeDc;
 }
 
 // The elements of one device with their values, in layout order.

@@ -271,8 +271,8 @@ class DeviceCharges {
 struct LoadPass {
   explicit LoadPass(const CThread& t)
       : initMode(t.initMode),
-        transient(t.analysisMode == 2),
-        predict(transient && (initMode == 5 || initMode == 6)),
+        transient(t.analysisMode == kModeTransient),
+        predict(transient && (initMode == kInitTransientStart || initMode == kInitPredict)),
         charges(t.loadFlags.chargeStorage),
         dcKind(DcSolveKind(t)),
         reltol(t.options.RELTOL),
@@ -320,7 +320,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
     // stale older bias moved the predicted bias far from the operating
     // point, and the junction charges of that bias became the history of
     // the first step (a kick of millivolts at the first point).
-    if (initMode == 5) {
+    if (initMode == kInitTransientStart) {
       q->vbs2 = q->vbs1;
       q->vgs2 = q->vgs1;
       q->vds2 = q->vds1;
@@ -333,18 +333,20 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
     vbs = c1 * q->vbs1 - c0 * q->vbs2;
     vgs = c1 * q->vgs1 - c0 * q->vgs2;
     vds = c1 * q->vds1 - c0 * q->vds2;
-  } else if (initMode == 1 || (initMode == 3 && !q->off) || initMode == 5 || initMode == 6) {
+  } else if (initMode == kInitFloat || (initMode == kInitFixed && !q->off) ||
+             initMode == kInitTransientStart || initMode == kInitPredict) {
     vbs = p * (V(t, n.bp) - V(t, n.sp));
     vgs = p * (V(t, n.gp) - V(t, n.sp));
     vds = p * (V(t, n.dp) - V(t, n.sp));
-  } else if (initMode == 4) {
+  } else if (initMode == kInitSmallSignal) {
     vbs = q->vbs;
     vgs = q->vgs;
     vds = q->vds;
-  } else if (initMode == 2 && !q->off) {
-    const MosBias b = InitialConditionBias(q->initial, p,
-                                           transient || dcKind == 1 || dcKind == 3 || !t.useInitialConditions,
-                                           {0, p * q->vto, -1});
+  } else if (initMode == kInitJunction && !q->off) {
+    const MosBias b = InitialConditionBias(
+        q->initial, p,
+        transient || dcKind == kDcOperatingPoint || dcKind == kDcSweep || !t.useInitialConditions,
+        {0, p * q->vto, -1});
     vds = b.vds;
     vgs = b.vgs;
     vbs = b.vbs;
@@ -372,7 +374,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
   const double cbhat = q->cbs + q->cbd + q->gbd * dvbd + q->gbs * dvbs;
   const double cbOld = q->cbs + q->cbd;
   bool bypassed = false;
-  if (limit && !predict && initMode != 4 &&
+  if (limit && !predict && initMode != kInitSmallSignal &&
       std::fabs(cbhat - cbOld) < (std::max(std::fabs(cbhat), std::fabs(cbOld)) + abstol) * bypassTol &&
       std::fabs(dvbs) < bypassTol * std::max(std::fabs(vbs), std::fabs(q->vbs)) + vntol &&
       std::fabs(dvbd) < bypassTol * std::max(std::fabs(vbd), std::fabs(q->vbd)) + vntol &&
@@ -416,7 +418,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
     vds = q->vds;
     vgd = vgs - vds;
     cdrain = q->modeSign * (q->cd + q->cbd);
-    if (transient || dcKind == 2) {
+    if (transient || dcKind == kDcTransientOperatingPoint) {
       q->capgs = q->capgs0 + q->capgs1 + q->gateSourceOverlapCap;
       q->capgd = q->capgd0 + q->capgd1 + q->gateDrainOverlapCap;
       q->capgb = q->capgb0 + q->capgb1 + q->gateBulkOverlapCap;
@@ -466,8 +468,8 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
       JunctionCharge(*q, m, vbd, q->cbd0, q->cbdsw, q->f2d, q->f3d, q->f4d, q->cbd, q->gbd, &qbd, &q->capbd);
       qs[kQbs] = qbs;
       qs[kQbd] = qbd;
-      if (transient || (initMode == 5 && !t.useInitialConditions)) {
-        if (initMode == 5)
+      if (transient || (initMode == kInitTransientStart && !t.useInitialConditions)) {
+        if (initMode == kInitTransientStart)
           for (int k : {kQbd, kQbs}) qs[k + 1] = qs[k + 2] = qs[k + 3] = qs[k];
         double geq = 0, ceq = 0;
         charge.Integrate(&geq, &ceq, q->capbd, kQbd);
@@ -488,7 +490,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
     // off devices while fixing) have no predicted currents to compare with:
     // they are not tested.
     const bool predicted = limit;
-    if ((!q->off || (initMode != 3 && initMode != 4)) && predicted) {
+    if ((!q->off || (initMode != kInitFixed && initMode != kInitSmallSignal)) && predicted) {
       TestPredictedCurrents(t, q, limited, cdhat, q->cd, cbhat, q->cbs + q->cbd, reltol, abstol,
                             kFailDrainCurrent, kFailBulkCurrent);
     }
@@ -513,7 +515,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
       } else {
         q->capgs0 = q->capgd0 = q->capgb0 = 0;
       }
-      if (dcKind == 2 || initMode == 4) {
+      if (dcKind == kDcTransientOperatingPoint || initMode == kInitSmallSignal) {
         q->capgs = 2 * q->capgs0 + q->gateSourceOverlapCap;
         q->capgd = 2 * q->capgd0 + q->gateDrainOverlapCap;
         q->capgb = 2 * q->capgb0 + q->gateBulkOverlapCap;
@@ -532,7 +534,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
     // order of the step in every accepted point). The small-signal pass
     // that starts a transient run stores the charges of its bias point:
     // the record's bias history is not yet that point's.
-    if (transient && initMode != 4) {
+    if (transient && initMode != kInitSmallSignal) {
       qs[kQgs] = (vgs - q->vgs1) * q->capgs + qs[kQgs + 1];
       qs[kQgd] = (vgd - (q->vgs1 - q->vds1)) * q->capgd + qs[kQgd + 1];
       qs[kQgb] = (vgb - (q->vgs1 - q->vbs1)) * q->capgb + qs[kQgb + 1];
@@ -541,7 +543,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
       qs[kQgd] = vgd * q->capgd;
       qs[kQgb] = vgb * q->capgb;
     }
-    if (transient && initMode != 5) {
+    if (transient && initMode != kInitTransientStart) {
       charge.Gate(kQgs, q->capgs, vgs, &gcgs, &ceqgs);
       charge.Gate(kQgd, q->capgd, vgd, &gcgd, &ceqgd);
       charge.Gate(kQgb, q->capgb, vgb, &gcgb, &ceqgb);
@@ -552,7 +554,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
         StampAuxMatrix(t, gcgb, q->innerGate, q->innerBody);
       }
     }
-    if (initMode == 5)
+    if (initMode == kInitTransientStart)
       for (int k : {kQgs, kQgd, kQgb}) cs[k + 1] = cs[k + 2] = cs[k + 3] = cs[k];
   }
 
@@ -696,7 +698,7 @@ void MosfetAdvanceStates(CThread& context, CDeviceHeader& header) {
     q->vbs1 = q->vbs;
     q->vgs1 = q->vgs;
     q->vds1 = q->vds;
-    if (context.analysisMode == 2) {
+    if (context.analysisMode == kModeTransient) {
       q->capgs1 = q->capgs0;
       q->capgd1 = q->capgd0;
       q->capgb1 = q->capgb0;

@@ -131,7 +131,7 @@ int MosfetTemperature(CThread& context, double T) {
     q->gateBulkOverlapCap = q->leff * v[kMosCgbo];
     q->beta = v[kMosKp] * ratio15 * q->weff / q->leff;
     q->oxideCap = q->weff * q->leff * v[kMosTox];
-    if (context.analysisKind != 1 && context.analysisKind != 5)
+    if (context.analysisKind != kAnalysisAC && context.analysisKind != kAnalysisStability)
       q->capgs0 = q->capgs1 = q->capgd0 = q->capgd1 = q->capgb0 = q->capgb1 = 1e-12;
     q->vgs1 = q->vbs1 = q->vds1 = q->vgs2 = q->vbs2 = q->vds2 = 0;
   }

@@ -68,7 +68,7 @@ int LoadPolySource(CThread& t, CDevice* device) {
     in.value = ControllingValue(t, in.initial, a, b, &limited);
   }
   const double y = PolyValue(s, 0);
-  if (limited || t.initMode == 6) {
+  if (limited || t.initMode == kInitPredict) {
     ++t.nonConverged;
     t.RecordDeviceFailure(&s, kReasonInputLimited, 0);
   } else if (CurrentOutput(s) ? PolyCurrentChanged(t, y, s.outputValue)
@@ -179,16 +179,16 @@ double ControllingValue(const CThread& t, double initialValue, int a, int b, int
     return i < x.size() && k < x.size() ? x[i] - x[k] : 0;
   };
   switch (t.initMode) {
-    case 2:
+    case kInitJunction:
       *limited = 1;
       return initialValue;
-    case 4:
+    case kInitSmallSignal:
       *limited = 1;
       return present();
-    case 5:
+    case kInitTransientStart:
       *limited = 1;
       return AcceptedVoltage(t, 0, a, b);
-    case 6: {
+    case kInitPredict: {
       const double d = present();
       const double r = t.stepRatio;
       double p = (1 + r) * AcceptedVoltage(t, 0, a, b) - r * AcceptedVoltage(t, 1, a, b);

@@ -32,9 +32,12 @@ constexpr double kChangeFraction = 1e-5;
 constexpr double kMagnitudeFloor = 1e-50;
 
 bool TransientType(const CThread& t) {
-  return t.analysisKind == 0 || t.analysisKind == 3 || t.analysisKind == 4;
+  return t.analysisKind == kAnalysisTransient || t.analysisKind == kAnalysisHmDistortion ||
+         t.analysisKind == kAnalysisImDistortion;
 }
-bool AcType(const CThread& t) { return t.analysisKind == 1 || t.analysisKind == 5; }
+bool AcType(const CThread& t) {
+  return t.analysisKind == kAnalysisAC || t.analysisKind == kAnalysisStability;
+}
 bool UserStopped() { return RunKeyboard().stopFlag.load() != 0; }
 
 template <class Visit>
@@ -102,7 +105,7 @@ ComplexValue Lookup(CThread& t, CWaveUserSource& s, const double* x, int n, Y y,
 
 // A DC sweep that writes the source's value owns it.
 bool Swept(CThread& t, const CWaveUserSource& s) {
-  if (t.analysisKind != 2 || !t.runPlotDocument) return false;
+  if (t.analysisKind != kAnalysisDC || !t.runPlotDocument) return false;
   const DCSweepState& state = SweepStateOf(*t.runPlotDocument, t);
   return state.cell[0] == &s.value || state.cell[1] == &s.value;
 }
@@ -144,7 +147,7 @@ int WaveSourcesStamp(CThread& t, int family, bool user, int flag) {
       continue;
     }
     ComplexValue v{0, 0};
-    if (t.analysisKind != 5) {
+    if (t.analysisKind != kAnalysisStability) {
       if (user) {
         auto* u = static_cast<CUserFileSource*>(s);
         if (u->singleValue)
@@ -173,14 +176,14 @@ int WaveSourcesStamp(CThread& t, int family, bool user, int flag) {
 
 double CurrentSweepValue(const CThread& t) {
   if (TransientType(t)) return t.time;
-  if (t.analysisKind == 2) return t.expression.dcSweep;
+  if (t.analysisKind == kAnalysisDC) return t.expression.dcSweep;
   if (AcType(t)) return t.ac.frequency;
   return 0;
 }
 
 double SweepStartValue(const CThread& t) {
   if (TransientType(t)) return t.caseStartTime;
-  if (t.analysisKind == 2) return t.expression.dcStart;
+  if (t.analysisKind == kAnalysisDC) return t.expression.dcStart;
   if (AcType(t)) return t.runPlotDocument ? t.runPlotDocument->lower : 0;
   return 0;
 }
@@ -221,13 +224,13 @@ void WavSourceValue(CThread& t, double* value, CWavFileSource& s) {
     return;
   }
   const int n = std::min<int>(s.pointCount, static_cast<int>(std::min(s.times.size(), s.samples.size())));
-  if (t.analysisKind == 2 || n <= 0) return;
+  if (t.analysisKind == kAnalysisDC || n <= 0) return;
   *value = Lookup(
                t, s, s.times.data(), n,
                [&s](int i) {
                  return ComplexValue{s.samples[static_cast<std::size_t>(i)], 0};
                },
-               t.analysisKind == 0)
+               t.analysisKind == kAnalysisTransient)
                .re;
 }
 

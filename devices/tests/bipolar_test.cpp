@@ -12,6 +12,7 @@
 
 #include "devices/bjt/bjt.h"
 #include "devices/tests/transistor_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 
@@ -174,8 +175,8 @@ TEST_F(Bipolars, ElementCountsFollowTheTableConditions) {
     ASSERT_EQ(Prepare(), 0);
     EXPECT_EQ(BipolarElementCount(*q), c.elements);
     StandIn(64, static_cast<std::size_t>(next));
-    t.initMode = 1;
-    t.analysisMode = 1;
+    t.initMode = kInitFloat;
+    t.analysisMode = kModeDc;
     ASSERT_EQ(Load(kFamBipolar), 0);
     EXPECT_EQ(t.elementCursor, static_cast<std::size_t>(c.elements));
   }
@@ -188,8 +189,8 @@ TEST_F(Bipolars, JunctionPassStartVoltagesAndClamps) {
   off->off = 1;
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 3);
-  t.initMode = 2;
-  t.analysisMode = 1;
+  t.initMode = kInitJunction;
+  t.analysisMode = kModeDc;
   ASSERT_EQ(Load(kFamBipolar), 0);
   EXPECT_DOUBLE_EQ(on->vbe, m->ModelValues[kBjtBeVcrit]);
   EXPECT_EQ(on->vbc, 0);
@@ -200,7 +201,7 @@ TEST_F(Bipolars, JunctionPassStartVoltagesAndClamps) {
 
   // While the periodic steady state collects, forward bias stops at 1.5 V.
   t.nonConverged = 0;
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   t.collectAuxMatrix = 1;
   t.solution[2] = 3;
   on->vbe = off->vbe = 1.5;  // no limiting step from here
@@ -221,8 +222,8 @@ TEST_F(Bipolars, HighInjectionFormsAndRegionCodes) {
     q->variableMark = 1;
     ASSERT_EQ(Prepare(), 0);
     StandIn(64, 3);
-    t.initMode = 1;
-    t.analysisMode = 1;
+    t.initMode = kInitFloat;
+    t.analysisMode = kModeDc;
     t.solution[1] = 3;
     t.solution[2] = 0.75;
     q->vbe = 0.75;
@@ -243,8 +244,8 @@ TEST_F(Bipolars, HighInjectionFormsAndRegionCodes) {
   q->variableMark = 1;
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 3);
-  t.initMode = 1;
-  t.analysisMode = 1;
+  t.initMode = kInitFloat;
+  t.analysisMode = kModeDc;
   struct Bias {
     double vc, vb;
     int region;
@@ -270,8 +271,8 @@ TEST_F(Bipolars, LateralPnpSubstrateSitsOnTheBase) {
   q->valueMark = 1;
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 4);
-  t.initMode = 1;
-  t.analysisMode = 1;
+  t.initMode = kInitFloat;
+  t.analysisMode = kModeDc;
   // Substrate 0.6 V above the base: forward, without the polarity sign.
   t.solution[3] = 0;
   t.solution[2] = -0.7;
@@ -301,8 +302,8 @@ TEST_F(Bipolars, QuasiSaturationCurrentAndItsDerivatives) {
   ASSERT_EQ(q->secondCollector, 1);
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, static_cast<std::size_t>(next));
-  t.initMode = 1;
-  t.analysisMode = 1;
+  t.initMode = kInitFloat;
+  t.analysisMode = kModeDc;
   const int cp = q->innerCollector;
   // Base 0.75 V, intrinsic collector at vc, epi node at vx.
   auto load = [&](double vc, double vx) {
@@ -339,8 +340,8 @@ TEST_F(Bipolars, NoExcessPhaseInADcPass) {
         Q(BjtModel(kModelNpn, {{kBjtTf, "", 1e-9}, {kBjtPtf, "", i == 0 ? 0.0 : 40.0}}), 1, 2, 0, 0);
     ASSERT_EQ(Prepare(), 0);
     StandIn(64, 3);
-    t.initMode = 1;
-    t.analysisMode = 1;
+    t.initMode = kInitFloat;
+    t.analysisMode = kModeDc;
     t.solution[1] = 2;
     t.solution[2] = 0.7;
     q->vbe = 0.7;
@@ -355,8 +356,8 @@ TEST_F(Bipolars, BaseCurrentIsTestedOnlyWhileNothingElseFailed) {
   CBipolarRecord* q = Q(BjtModel(kModelNpn, {{kBjtIs, "", 1e-16}}), 1, 2, 0, 0);
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 3);
-  t.initMode = 1;
-  t.analysisMode = 1;
+  t.initMode = kInitFloat;
+  t.analysisMode = kModeDc;
   t.solution[1] = 2;
   t.solution[2] = 0.7;
   q->vbe = 0.7;

@@ -16,6 +16,7 @@
 #include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/tests/reference_simulator.h"
 
@@ -247,7 +248,7 @@ TEST_F(Bsim12, InverterOperatingPointsMatchTheReference) {
 TEST_F(Bsim12, InverterTransientMatchesTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   Tolerances(1e-6, 1e-9, 1e-15);
-  t.options.integrationMethod = 2;  // trapezoidal
+  t.options.integrationMethod = kMethodTrapezoidal;  // trapezoidal
   const std::vector<Param> caps = {{"CJ", 3e-4},  {"CJSW", 5e-10}, {"MJ", 0.45},  {"MJSW", 0.3},   {"PB", 0.75},
                                    {"PBSW", 0.9}, {"CGSO", 3e-10}, {"CGDO", 3e-10}, {"CGBO", 2e-10}};
   struct Case {
@@ -316,7 +317,7 @@ TEST_F(Bsim12, CommonSourceStageAcAndNoiseMatchTheReference) {
     ClearCircuit();
     FreeNoiseTables(t);
     FreeACSystem(t);
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
     t.ac.noise = 0;
     std::vector<Param> card = *lv.nCard;
     card.insert(card.end(), extra.begin(), extra.end());
@@ -397,7 +398,7 @@ TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
     std::complex<double> currents[2][2];
     for (int reversed = 0; reversed < 2; ++reversed) {
       FreeACSystem(t);
-      t.analysisKind = 0;
+      t.analysisKind = kAnalysisTransient;
       std::vector<Param> card = *lv.nCard;
       card.push_back({"XPART", 0});
       Build(lv, card, reversed == 1);
@@ -426,7 +427,7 @@ TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInTheSmallSignalAnalysis) {
 // its mirror's.
 TEST_F(Bsim12Mirror, ReversedDeviceMatchesItsMirrorInATransient) {
   Tolerances(1e-9, 1e-12, 1e-18);
-  t.options.integrationMethod = 2;
+  t.options.integrationMethod = kMethodTrapezoidal;
   for (const Level& lv : kLevels) {
     for (double xpart : {0.0, 1.0}) {
       std::vector<double> waves[2];
@@ -557,14 +558,14 @@ TEST_F(Bsim12, LoadPassesAndThePredictedStep) {
   ASSERT_EQ(Prepare(), 0);
   StandIn(32, 2);
   t.matrixReady = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.operatingPoint = 1;
-  t.initMode = 2;
+  t.initMode = kInitJunction;
   ASSERT_EQ(Load(kFamBsim1), 0);
   EXPECT_EQ(q->vbs, -1);
   EXPECT_EQ(q->vds, 0);
   EXPECT_DOUBLE_EQ(q->vgs, -q->threshold);  // p-channel: the threshold's sign turned
-  t.initMode = 4;
+  t.initMode = kInitSmallSignal;
   ASSERT_EQ(Load(kFamBsim1), 0);
   EXPECT_EQ(t.elementCursor, 32u);
   for (double c : cells) EXPECT_EQ(c, 0);
@@ -574,7 +575,7 @@ TEST_F(Bsim12, LoadPassesAndThePredictedStep) {
   ASSERT_EQ(Prepare(), 0);
   StandIn(32, 2);
   t.matrixReady = 1;
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   const auto loadAt = [&](double vd, double vg) {
     t.solution[1] = vd, t.solution[2] = vg;
     for (int k = 0; k < 30; ++k) ASSERT_EQ(Load(kFamBsim2), 0);
@@ -584,7 +585,7 @@ TEST_F(Bsim12, LoadPassesAndThePredictedStep) {
   const double accepted[3] = {q->cd, q->gm, q->gds};
   loadAt(0.3, 1.2);  // iterations of a step that failed
   ASSERT_NE(q->gm, accepted[1]);
-  t.initMode = 6;
+  t.initMode = kInitPredict;
   t.stepRatio = 0, t.stepRatioPlusOne = 1;  // predicted at the accepted bias
   t.nonConverged = 0;
   ASSERT_EQ(Load(kFamBsim2), 0);

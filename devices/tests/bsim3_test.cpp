@@ -23,6 +23,7 @@
 #include "engine/analysis/ac/noise.h"
 #include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/reference_simulator.h"
@@ -130,7 +131,7 @@ TEST_F(Bsim3, ReservesThirtyTwoOrFortyElementsInTableOrderDeviceAfterDevice) {
   nqs->nqsMode = 1;
   nqs->chargeNode = 9;
   t.nodeCount = 9;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.operatingPoint = 1;
   ASSERT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
   ASSERT_EQ(t.elementHandles.size(), 72u);
@@ -162,9 +163,9 @@ TEST_F(Bsim3, FirstOperatingPointIterationStartsAboveThresholdUnlessInitialCondi
   ASSERT_EQ(Prepare(), 0);
   StandIn(96, 3);
   t.matrixReady = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.operatingPoint = 1;
-  t.initMode = 2;
+  t.initMode = kInitJunction;
   t.nonConverged = 0;
   ASSERT_EQ(Load(kFamBsim3), 0);
   EXPECT_EQ(t.elementCursor, 96u);
@@ -179,15 +180,15 @@ TEST_F(Bsim3, FirstOperatingPointIterationStartsAboveThresholdUnlessInitialCondi
 
   // The operating point of a transient run with initial conditions in use.
   t.useInitialConditions = 1;
-  t.analysisKind = 2;
+  t.analysisKind = kAnalysisDC;
   t.nonConverged = 0;
   ASSERT_EQ(Load(kFamBsim3), 0);
   for (CMosfetRecord* q : {qn, qp}) EXPECT_TRUE(q->vbs == 0 && q->vgs == 0 && q->vds == 0);
 
   // Fixing: the OFF device is held at zero bias and never counted.
   t.useInitialConditions = 0;
-  t.analysisKind = 0;
-  t.initMode = 3;
+  t.analysisKind = kAnalysisTransient;
+  t.initMode = kInitFixed;
   t.nonConverged = 0;
   t.solution[1] = 1;
   t.solution[2] = 1;
@@ -195,7 +196,7 @@ TEST_F(Bsim3, FirstOperatingPointIterationStartsAboveThresholdUnlessInitialCondi
   EXPECT_EQ(off->vds, 0);
   EXPECT_LE(t.nonConverged, 2);
   // Small-signal initialisation consumes no element.
-  t.initMode = 4;
+  t.initMode = kInitSmallSignal;
   t.nonConverged = 0;
   ASSERT_EQ(Load(kFamBsim3), 0);
   EXPECT_EQ(t.elementCursor, 0u);
@@ -217,9 +218,9 @@ TEST_F(Bsim3, JunctionLimitCurrentMultiplierAndPowerLimit) {
   EXPECT_EQ(one->drainSatCur, 1e-14);  // no area, no perimeter
   StandIn(64, 2);
   t.matrixReady = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.operatingPoint = 1;
-  t.initMode = 4;
+  t.initMode = kInitSmallSignal;
   for (CMosfetRecord* q : {one, two}) {
     q->vgs = 1.5;
     q->vds = -0.9;  // the drain junction 0.9 V forward, past the IJTH limit
@@ -270,7 +271,7 @@ TEST_F(Bsim3, JacobianMatchesFiniteDifferencesInAllRegionsCapacitanceModelsAndPa
                               {2.5, 1.5, 0, -1.0},  {-0.4, 1.8, 0, -0.2},   {1.0, 1.2, 0, 0.3}};
   t.options.RELTOL = 1e-12;  // nothing is bypassed
   t.options.VNTOL = 0;
-  t.options.integrationMethod = 2;
+  t.options.integrationMethod = kMethodTrapezoidal;
   for (bool nChannel : {true, false})
     for (const JacobianCase& jc : cases) {
       t.FreeDevices(0);
@@ -293,13 +294,13 @@ TEST_F(Bsim3, JacobianMatchesFiniteDifferencesInAllRegionsCapacitanceModelsAndPa
       ASSERT_EQ(t.LayoutStates(), 0);
       StandIn(40, 5);
       t.matrixReady = 1;
-      t.analysisMode = 2;
+      t.analysisMode = kModeTransient;
       t.operatingPoint = 0;
       t.dt = 1e-10;
       for (double& s : t.stepSizes) s = 1e-10;
       t.integrationOrder = 1;
       t.ComputeIntegrationCoefficients();
-      t.initMode = 1;
+      t.initMode = kInitFloat;
       const int D = 1, G = 2, S = 3, B = 4, Q = 5;
       const int order[40][2] = {{D, S}, {S, D}, {D, D}, {S, S}, {D, D}, {G, G}, {G, G}, {G, G}, {G, G}, {S, S},
                                 {B, B}, {B, B}, {B, B}, {B, B}, {D, D}, {S, S}, {D, D}, {G, B}, {G, D}, {G, S},
@@ -407,7 +408,7 @@ TEST_F(Bsim3, InverterTransientMatchesTheReference) {
   t.options.RELTOL = 1e-6;
   t.options.VNTOL = 1e-9;
   t.options.ABSTOL = 1e-15;
-  t.options.integrationMethod = 2;  // trapezoidal
+  t.options.integrationMethod = kMethodTrapezoidal;  // trapezoidal
   const JacobianCase cases[] = {{3, 0, false}, {0, 0.5, false}, {1, 0.5, false}, {2, 1, false}, {3, 0, true}};
   for (const JacobianCase& c : cases) {
     t.FreeDevices(0);
@@ -486,7 +487,7 @@ TEST_F(Bsim3, SmallSignalAdmittancesMatchTheReference) {
   for (const Case& c : cases) {
     t.FreeDevices(0);
     FreeACSystem(t);
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
     char selectors[80];
     std::snprintf(selectors, sizeof selectors, " capmod=%d xpart=%g elm=0", c.capmod, c.xpart);
     const std::vector<Param> extra = {{"CAPMOD", static_cast<double>(c.capmod)}, {"XPART", c.xpart}, {"ELM", 0}};
@@ -568,7 +569,7 @@ TEST_F(Bsim3, NoiseOfEachNoiseModelMatchesTheReference) {
     t.FreeDevices(0);
     FreeNoiseTables(t);
     FreeACSystem(t);
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
     t.ac.noise = 0;
     const std::vector<Param> extra = {{"NOIMOD", static_cast<double>(noimod)}, {"KF", 1e-26}, {"AF", 1.2},
                                       {"EF", 1.1}};

@@ -13,6 +13,7 @@
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
@@ -26,7 +27,7 @@ class Convolution : public DeviceTest {
     DeviceTest::SetUp();
     InstallExprContextLookup();
     t.matrixReady = 1;
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
   }
   void TearDown() override {
     // The expressions belong to the test's builders.

@@ -102,7 +102,7 @@ TEST_F(DCSweepReference, NestedSweepOfADiodeBehindAResistor) {
   const auto reference = RunReferenceSimulatorPoints(DiodeDeck());
   ASSERT_EQ(reference.size(), 3u * 101u);
   DiodeCircuit();
-  t.analysisKind = 2;
+  t.analysisKind = kAnalysisDC;
   ASSERT_EQ(t.LayoutStates(), 0);
   ASSERT_EQ(t.modchk(27), 0);
   double T = 27;
@@ -121,7 +121,7 @@ TEST_F(DCSweepReference, NestedSweepOfADiodeBehindAResistor) {
   EXPECT_EQ(doc.sweepCount[1], 3);
 
   t.operatingPoint = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.dcForm = 1;
   ASSERT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
   std::vector<double> ours;
@@ -129,14 +129,14 @@ TEST_F(DCSweepReference, NestedSweepOfADiodeBehindAResistor) {
   FirstSweepValue(doc, t, 1);
   for (;;) {
     FirstSweepValue(doc, t, 0);
-    t.initMode = 2;  // each branch starts at the junctions' start values
+    t.initMode = kInitJunction;  // each branch starts at the junctions' start values
     for (;;) {
       ClampSweepValue(doc, t, 0);
       int error = 0;
       ApplySweepValues(doc, t, &error);
       ASSERT_EQ(t.iter8(100, 0), 0) << SweepStateOf(doc, t).value[0];
       ours.push_back(t.solution[2]);
-      t.initMode = 1;
+      t.initMode = kInitFloat;
       ++SweepStateOf(doc, t).index[0];
       if (!SweepHasNext(doc, t, 0)) break;
       NextSweepValue(doc, t, 0);

@@ -9,6 +9,7 @@
 #include "devices/common/family_load.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/context/documents.h"
+#include "engine/context/modes.h"
 
 namespace orvx::testing {
 namespace {
@@ -17,7 +18,7 @@ TEST_F(DeviceTest, ChargeIntegrationByMethodAndOrder) {
   t.ResizeStates(1);
   const double h = 1e-9;
   // Trapezoidal, second order: I = (2/h)(Q0 - Q1) - I1.
-  t.options.integrationMethod = 2;
+  t.options.integrationMethod = kMethodTrapezoidal;
   t.integrationOrder = 2;
   t.ag[0] = 2 / h;
   t.ag[1] = 1;
@@ -111,8 +112,8 @@ TEST_F(DiodeBench, ForwardLoadStampsAndRightHandSide) {
   Prepared();
   CDiodeRecord* d = Diode(1, 0, 0);
   StandIn(4, 1);
-  t.analysisMode = 1;
-  t.initMode = 1;
+  t.analysisMode = kModeDc;
+  t.initMode = kInitFloat;
   t.solution[1] = 0.7;
   d->lastVoltage = 0.7;
   ASSERT_EQ(Load(kFamDiode), 0);
@@ -168,8 +169,8 @@ TEST_F(DiodeBench, LimitingOffDevicesAndSmallSignalSetUp) {
   CDiodeRecord* d = Diode(1, 0, 0);
   StandIn(4, 1);
   t.LayoutStates();
-  t.analysisMode = 1;
-  t.initMode = 1;
+  t.analysisMode = kModeDc;
+  t.initMode = kInitFloat;
   // A step far past the critical voltage is cut back logarithmically and
   // the device counts as not converged.
   t.solution[1] = 1.5;
@@ -183,13 +184,13 @@ TEST_F(DiodeBench, LimitingOffDevicesAndSmallSignalSetUp) {
   // An off device is held at 0 V in the fixed initialisation and not tested.
   t.nonConverged = 0;
   d->off = 1;
-  t.initMode = 3;
+  t.initMode = kInitFixed;
   t.solution[1] = 0.5;
   ASSERT_EQ(Load(kFamDiode), 0);
   EXPECT_EQ(d->lastVoltage, 0);
   EXPECT_EQ(t.nonConverged, 0);
   // ... and starts at 0 V in the junction initialisation; others at vcrit.
-  t.initMode = 2;
+  t.initMode = kInitJunction;
   ASSERT_EQ(Load(kFamDiode), 0);
   EXPECT_EQ(d->lastVoltage, 0);
   d->off = 0;
@@ -199,8 +200,8 @@ TEST_F(DiodeBench, LimitingOffDevicesAndSmallSignalSetUp) {
   // The small-signal set-up keeps the capacitance, stamps nothing and
   // still moves the cursor past the device's elements.
   d->lastVoltage = 0;
-  t.initMode = 4;
-  t.analysisMode = 3;
+  t.initMode = kInitSmallSignal;
+  t.analysisMode = kModeAc;
   ASSERT_EQ(Load(kFamDiode), 0);
   EXPECT_NEAR(d->capacitance, 2e-12, 1e-18);
   EXPECT_EQ(t.elementCursor, 4u);
@@ -214,8 +215,8 @@ TEST_F(DiodeBench, PowerAndDisplayState) {
   d->power = 1;  // watts, as generation gives a diode without POWER
   d->keepPower = d->keepCurrents = 1;
   StandIn(4, 1);
-  t.analysisMode = 1;
-  t.initMode = 1;
+  t.analysisMode = kModeDc;
+  t.initMode = kInitFloat;
   const struct {
     double volts, rating;
     int state;
@@ -238,8 +239,8 @@ TEST_F(DiodeBench, BypassReusesTheLastEvaluation) {
   d->keepPower = 1;
   d->power = 1;
   StandIn(4, 1);
-  t.analysisMode = 1;
-  t.initMode = 1;
+  t.analysisMode = kModeDc;
+  t.initMode = kInitFloat;
   t.solution[1] = d->lastVoltage = 0.65;
   ASSERT_EQ(Load(kFamDiode), 0);
   const double id = d->lastCurrent, gd = d->lastConductance, dissipated = d->powerDissipated;
@@ -278,8 +279,8 @@ TEST_F(DiodeBench, ConductanceIsTheCurrentsDerivative) {
     t.FreeDevices(0);
     CDiodeRecord* d = Diode(1, 0, 0);
     StandIn(4, 1);
-    t.analysisMode = 1;
-    t.initMode = 1;
+    t.analysisMode = kModeDc;
+    t.initMode = kInitFloat;
     const auto current = [&](double v) {
       t.solution[1] = v;
       d->lastVoltage = v;

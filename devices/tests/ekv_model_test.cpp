@@ -14,6 +14,7 @@
 #include "devices/common/named_quantities.h"
 #include "devices/ekv/ekv.h"
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
 
@@ -447,7 +448,7 @@ TEST_F(EkvFamily, ReservesTwentyEightElementsInOrderDeviceAfterDevice) {
   CEkvRecord* inner = M(m, 1, 2, 3, 4);
   inner->drainPrime = 5, inner->gatePrime = 6, inner->sourcePrime = 7, inner->bulkPrime = 8;
   t.nodeCount = 8;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.operatingPoint = 1;
   ASSERT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
   ASSERT_EQ(t.elementHandles.size(), 56u);
@@ -491,9 +492,9 @@ TEST_F(EkvFamily, StaticLoadJacobianMatchesFiniteDifferences) {
     StandIn(28, 8);
     t.nodeCount = 8;
     t.matrixReady = 1;
-    t.analysisMode = 1;
+    t.analysisMode = kModeDc;
     t.operatingPoint = 1;
-    t.initMode = 1;
+    t.initMode = kInitFloat;
     const int D = 1, G = 2, S = 3, B = 4, dp = 5, gp = 6, sp = 7, bp = 8;
     const int order[28][2] = {{G, G},   {G, gp},  {gp, G},  {B, B},   {B, bp},  {bp, B},  {D, D},
                               {gp, gp}, {S, S},   {bp, bp}, {dp, dp}, {sp, sp}, {D, dp},  {gp, bp},
@@ -550,7 +551,7 @@ TEST_F(EkvFamily, StaticLoadJacobianMatchesFiniteDifferences) {
 TEST_F(EkvFamily, TransientLoadJacobianMatchesFiniteDifferences) {
   t.options.RELTOL = 1e-9;
   t.options.VNTOL = 1e-15;
-  t.options.integrationMethod = 2;  // trapezoidal
+  t.options.integrationMethod = kMethodTrapezoidal;  // trapezoidal
   for (double dyn : {0.0, 1.0})
     for (double xqc : {0.4, 1.0}) {
       ClearCircuit();
@@ -581,9 +582,9 @@ TEST_F(EkvFamily, TransientLoadJacobianMatchesFiniteDifferences) {
       q->firstState = 0;
       t.nodeCount = 6;
       t.matrixReady = 1;
-      t.analysisMode = 2;
+      t.analysisMode = kModeTransient;
       t.operatingPoint = 0;
-      t.initMode = 1;
+      t.initMode = kInitFloat;
       t.dt = 1e-10;
       t.integrationOrder = 1;
       t.ComputeIntegrationCoefficients();
@@ -666,11 +667,11 @@ TEST_F(EkvFamily, SmallSignalTotalsCollectionClampAndTransitTimeCharge) {
   q->firstState = 0;
   t.nodeCount = 4;
   t.matrixReady = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.operatingPoint = 1;
   // Mode 4: bias from the solution, totals twice the intrinsic values plus
   // the overlaps, nothing integrated.
-  t.initMode = 4;
+  t.initMode = kInitSmallSignal;
   t.solution = {0, 1.0, 2.0, 0.0, 0.0, 0};
   ASSERT_EQ(Load(kFamEkv), 0);
   EXPECT_NEAR(q->vgs, 2.0, 1e-12);
@@ -690,8 +691,8 @@ TEST_F(EkvFamily, SmallSignalTotalsCollectionClampAndTransitTimeCharge) {
   // bulk 4 above source 3.
   const double pb = q->pbT, c0 = q->czbs;
   for (double vbs : {-1.0, 0.2, 0.6}) {
-    t.initMode = 3;  // fixed initialisation: the solution's bias, no prediction
-    t.analysisMode = 2;
+    t.initMode = kInitFixed;  // fixed initialisation: the solution's bias, no prediction
+    t.analysisMode = kModeTransient;
     t.solution = {0, 0.0, 0.0, 0.0, vbs, 0};
     q->vbs = vbs, q->vbd = vbs - 1e-3, q->vgs = 0, q->vds = 1e-3;  // no limiting, no bypass
     ASSERT_EQ(Load(kFamEkv), 0);
@@ -707,8 +708,8 @@ TEST_F(EkvFamily, SmallSignalTotalsCollectionClampAndTransitTimeCharge) {
     EXPECT_NEAR(t.state[16], expected, 1e-6 * std::fabs(expected)) << vbs;
   }
   // Collecting the auxiliary matrix, a forward junction is taken at 2 V at most.
-  t.analysisMode = 1;
-  t.initMode = 1;
+  t.analysisMode = kModeDc;
+  t.initMode = kInitFloat;
   t.collectAuxMatrix = 1;
   q->vbs = q->vbd = 3, q->vgs = 0, q->vds = 0;
   t.solution = {0, 0.0, 0.0, 0.0, 3.0, 0};
@@ -733,8 +734,8 @@ TEST_F(EkvFamily, JunctionChargeStaysFiniteWhenHotPotentialFallsBelowTheThreshol
   q->firstState = 0;
   t.nodeCount = 4;
   t.matrixReady = 1;
-  t.analysisMode = 2;
-  t.initMode = 3;
+  t.analysisMode = kModeTransient;
+  t.initMode = kInitFixed;
   const double v = (q->pbT + q->forwardThreshold) / 2;
   t.solution = {0, 0.0, 0.0, 0.0, v, 0};
   q->vbs = v, q->vbd = v - 1e-3, q->vgs = 0, q->vds = 1e-3;

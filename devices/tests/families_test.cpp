@@ -14,6 +14,7 @@
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/devices/opamp_level3.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/rpn_builder.h"
@@ -168,7 +169,7 @@ TEST_F(CapacitorLoads, DcAddsZerosAndInitialConditionsFillBothSlots) {
   StandIn(4, 1);
   C(1, 0, 1e-6)->instance.initial = 2;
   States(1);
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.solution[1] = 5;
   ASSERT_EQ(Load(kFamCapacitor), 0);
   EXPECT_EQ(cells, std::vector<double>(4, 0.0));
@@ -176,10 +177,10 @@ TEST_F(CapacitorLoads, DcAddsZerosAndInitialConditionsFillBothSlots) {
   EXPECT_EQ(t.elementCursor, 4u);
 
   // First transient point with initial conditions in use.
-  t.analysisMode = 2;
-  t.initMode = 5;
+  t.analysisMode = kModeTransient;
+  t.initMode = kInitTransientStart;
   t.useInitialConditions = 1;
-  t.options.integrationMethod = 0;
+  t.options.integrationMethod = kMethodEuler;
   t.integrationOrder = 1;
   t.dt = t.stepSizes[0] = 1e-6;
   t.ComputeIntegrationCoefficients();
@@ -199,9 +200,9 @@ TEST_F(CapacitorLoads, NonLinearChargeAndConductance) {
   States(1);
   CapacitorUpdateTemperature(t.families[kFamCapacitor], 27);
   EXPECT_EQ(c->linear, 0);
-  t.analysisMode = 2;
-  t.initMode = 1;
-  t.options.integrationMethod = 0;
+  t.analysisMode = kModeTransient;
+  t.initMode = kInitFloat;
+  t.options.integrationMethod = kMethodEuler;
   t.integrationOrder = 1;
   t.dt = t.stepSizes[0] = 1e-3;
   t.ComputeIntegrationCoefficients();
@@ -223,7 +224,7 @@ TEST_F(CapacitorLoads, CarriedCapacitorsAllocateNothing) {
   c->chargeExpression.compiled = charge.h.get();
   t.nodeCount = 1;
   t.operatingPoint = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   ASSERT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
   EXPECT_TRUE(t.elementHandles.empty());
   c->chargeExpression.compiled = nullptr;

@@ -8,6 +8,7 @@
 
 #include "devices/tests/device_fixture.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
@@ -136,11 +137,11 @@ TEST_F(FunctionSource, AnExpressionErrorIsReportedExceptInADcSweep) {
   test::Rpn broken;
   broken.push(400, 5);  // a measurement that does not exist
   Source(37, broken, kDerivativeZero, {});
-  t.analysisKind = 2;
+  t.analysisKind = kAnalysisDC;
   const int swept = Load(kFamFunctionSource);
   EXPECT_EQ(swept, kErrMessageReady);  // handed back as it came
   EXPECT_TRUE(host.errorWindow.empty());
-  t.analysisKind = 0;
+  t.analysisKind = kAnalysisTransient;
   EXPECT_EQ(Load(kFamFunctionSource), kErrAlreadyReported);
 }
 

@@ -16,6 +16,7 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/model_walk.h"
 #include "devices/tests/transistor_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 
@@ -150,8 +151,8 @@ TEST_F(GaAsFets, GateResistanceIsNotScaledAndDrainResistanceIs) {
   q->area = 2;
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, static_cast<std::size_t>(next));
-  t.initMode = 2;
-  t.analysisMode = 1;
+  t.initMode = kInitJunction;
+  t.analysisMode = kModeDc;
   ASSERT_EQ(Load(kFamGaAsFet), 0);
   EXPECT_EQ(t.elementCursor, 15u);       // 3 + 3 + 9
   EXPECT_DOUBLE_EQ(cells[2], 0.1);       // G, G: 1/RG
@@ -172,7 +173,7 @@ TEST_F(GaAsFets, ParkerSkellernCurrentHasExactDerivativesAndNoDispersionInAnOper
   ModelRecord* m = GasModel(kModelTypeParkerSkellern, ParkerModel());
   CGaAsFetRecord* q = Z(m, 1, 2, 0);
   ASSERT_EQ(Prepare(), 0);
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   for (double vgs : {-1.0, -0.4, 0.2})
     for (double vds : {0.2, 1.0, 3.0}) {
       const ParkerSkellernResult r = ParkerSkellernLoad(t, *q, vgs, vgs - vds);
@@ -210,7 +211,7 @@ TEST_F(GaAsFets, ParkerSkellernChargeAndAdmittanceLimits) {
   EXPECT_NEAR(ParkerSkellernChargeFunction(*q, v, v).charge, expected, 1e-9 * std::fabs(expected));
   // Outside transient runs one evaluation sets the charges and their last
   // accepted values.
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   ParkerSkellernCharge(t, *q, -0.3, -2);
   EXPECT_EQ(q->psQgs, q->psQgs1);
   EXPECT_EQ(q->psQgd, ParkerSkellernChargeFunction(*q, -0.3, -2).charge);

@@ -11,12 +11,12 @@ namespace orvx::testing {
 // sources at full value, then the Newton iterations. 0 or the failing code.
 inline int SolveGeneratedOperatingPoint(CThread& c) {
   c.operatingPoint = 1;
-  c.analysisMode = 1;
+  c.analysisMode = kModeDc;
   c.dcForm = 1;
   if (const int code = c.SetUp(1, &c.dcMatrix[0], &c.elementHandles)) return code;
   c.sourceFactor = 1;
   if (const int code = UpdateSourceValues(c, false)) return code;
-  c.initMode = 1;
+  c.initMode = kInitFloat;
   return c.iter8(100, 0);
 }
 

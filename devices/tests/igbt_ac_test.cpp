@@ -24,6 +24,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
+#include "engine/context/modes.h"
 #include "engine/context/run_host.h"
 #include "engine/devices/family_table.h"
 #include "engine/spice/model_statement.h"
@@ -65,7 +66,7 @@ class IgbtSmallSignal : public TransistorTest {
   void NewCircuit() {
     ClearCircuit();
     FreeACSystem(t);
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
     std::fill(t.solution.begin(), t.solution.end(), 0.0);
   }
   // The index of the IGBTs' first element handle: the stamp calls of the
@@ -145,7 +146,7 @@ TEST_F(IgbtSmallSignal, StampIsTheJacobianOfTheCurrentsAndOmegaTimesTheChargeSlo
     // voltages). The model carries the base charge's dependence on vds in
     // Ccer: Qb is taken by veb at the operating point's vds, and Qcer as vds
     // Ccer with Ccer held at the operating point's.
-    t.initMode = 4;
+    t.initMode = kInitSmallSignal;
     ASSERT_EQ(Load(kFamIgbt), 0);
     const double ccer = z->ccer;
     auto nodeCharges = [&](const std::vector<double>& v) {

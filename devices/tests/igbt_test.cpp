@@ -15,6 +15,7 @@
 #include "devices/common/device_constants.h"
 #include "devices/diode/diode.h"
 #include "devices/tests/transistor_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/model_statement.h"
@@ -50,9 +51,9 @@ class Igbts : public TransistorTest {
     EXPECT_EQ(Prepare(), 0);
     StandIn(21, 5);
     t.matrixReady = 1;
-    t.analysisMode = 1;
+    t.analysisMode = kModeDc;
     t.dcSolve = 1;
-    t.initMode = 1;
+    t.initMode = kInitFloat;
     return z;
   }
   // The solution for the controlling voltages (emitter at 0).
@@ -128,9 +129,9 @@ TEST_F(Igbts, SetUpReservesTheElementsInOrderAndDeclaresThreePairs) {
   // Every element is reached once per load.
   StandIn(21, 5);
   t.matrixReady = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.dcSolve = 1;
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   Bias(10, 1, 0.7, 0.1);
   ASSERT_EQ(Load(kFamIgbt), 0);
   EXPECT_EQ(t.elementCursor, 21u);
@@ -141,7 +142,7 @@ TEST_F(Igbts, StartVoltagesAndLimiting) {
   ModelRecord* m = ListedModel(kModelTypeNigbt);
   CIgbtRecord* z = StandInDevice(m);
   // The first junction pass without IC.
-  t.initMode = 2;
+  t.initMode = kInitJunction;
   ASSERT_EQ(Load(kFamIgbt), 0);
   EXPECT_DOUBLE_EQ(z->vgs, 4.8);
   EXPECT_DOUBLE_EQ(z->veb, 0.55);
@@ -184,7 +185,7 @@ TEST_F(Igbts, StartVoltagesAndLimiting) {
   struct Case {
     double oldVeb, newVeb, expectedVeb, oldVds, newVds, expectedVds;
   };
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   for (const Case& c : {Case{0.7, 0.9, 0.75, 1, 1, 1}, Case{1.98, 2.5, 2.0, 1, 1, 1},
                         Case{0.3, 0.32, 0.32, 0, -5, -0.599}, Case{0.6, 0.5, 0.5, -0.3, -0.4, -0.4}}) {
     z->veb = c.oldVeb;
@@ -321,7 +322,7 @@ TEST_F(Igbts, CapacitancesAreTheSlopesOfTheirCharges) {
   CIgbtRecord* z = StandInDevice(m);
   ASSERT_EQ(t.LayoutStates(), 0);
   // The small-signal pass: charges at the stored voltages, nothing limited.
-  t.initMode = 4;
+  t.initMode = kInitSmallSignal;
   // (vgs, vds, veb): gate-drain overlap depleted and accumulated, emitter
   // junction off and conducting, base-collector junction near its edge.
   const double biases[][3] = {{0, 50, 0.3}, {12, 1, 0.72}, {15, -0.2, 0.8}, {5, 0.5, -0.2}};
@@ -360,9 +361,9 @@ TEST_F(Igbts, TransientMergesChargeCurrentsAndBypassesOnlyNearCutOff) {
   ModelRecord* m = ListedModel(kModelTypeNigbt);
   CIgbtRecord* z = StandInDevice(m);
   ASSERT_EQ(t.LayoutStates(), 0);
-  t.analysisMode = 2;
+  t.analysisMode = kModeTransient;
   t.dcSolve = 0;
-  t.options.integrationMethod = 2;
+  t.options.integrationMethod = kMethodTrapezoidal;
   t.dt = 1e-9;
   for (double& s : t.stepSizes) s = 1e-9;
   t.integrationOrder = 1;
@@ -411,9 +412,9 @@ TEST_F(Igbts, TransientMergesChargeCurrentsAndBypassesOnlyNearCutOff) {
 TEST_F(Igbts, AuxiliaryMatrixCollection) {
   CIgbtRecord* z = StandInDevice(ListedModel(kModelTypeNigbt));
   ASSERT_EQ(t.LayoutStates(), 0);
-  t.analysisMode = 2;
+  t.analysisMode = kModeTransient;
   t.dcSolve = 0;
-  t.options.integrationMethod = 2;
+  t.options.integrationMethod = kMethodTrapezoidal;
   t.dt = 1e-9;
   for (double& s : t.stepSizes) s = 1e-9;
   t.integrationOrder = 1;

@@ -10,6 +10,7 @@
 #include "core/errors/result_codes.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/transient.h"
+#include "engine/context/modes.h"
 #include "engine/gen/couplings.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/rpn_builder.h"
@@ -46,8 +47,8 @@ class Inductors : public DeviceTest {
     t.stateDerivative.assign(static_cast<std::size_t>(slot), 0.0);
   }
   void Transient(double dt, int order) {
-    t.analysisMode = 2;
-    t.options.integrationMethod = 2;
+    t.analysisMode = kModeTransient;
+    t.options.integrationMethod = kMethodTrapezoidal;
     t.integrationOrder = order;
     t.dt = t.stepSizes[0] = dt;
     t.ComputeIntegrationCoefficients();
@@ -64,7 +65,7 @@ TEST_F(Inductors, OperatingPointIsAShortAndInitialConditionsLeaveItOut) {
   double T = 27;
   InductorUpdateTemperature(t, T);
   States();
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.solution[3] = 0.5;
   ASSERT_EQ(Load(kFamInductor), 0);
   EXPECT_EQ(cells, (std::vector<double>{0, 1, 1, -1, -1}));
@@ -86,7 +87,7 @@ TEST_F(Inductors, OperatingPointIsAShortAndInitialConditionsLeaveItOut) {
   // The first transient point starts the flux at IC x L.
   l->reserved = 1;
   Transient(1e-6, 1);
-  t.initMode = 5;
+  t.initMode = kInitTransientStart;
   t.useInitialConditions = 1;
   ASSERT_EQ(Load(kFamInductor), 0);
   EXPECT_DOUBLE_EQ(t.state[0], 2e-3);
@@ -108,7 +109,7 @@ TEST_F(Inductors, ValueLimitsModelTemperatureAndNonlinearFlux) {
   tiny->expression.compiled = n.h.get();
   InductorUpdateTemperature(t, 27);
   States();
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   ASSERT_EQ(Load(kFamInductor), 0);
   EXPECT_EQ(zero->baseValue, 1e-100);
   EXPECT_EQ(tiny->baseValue, -1e-100);
@@ -130,7 +131,7 @@ TEST_F(Inductors, ValueLimitsModelTemperatureAndNonlinearFlux) {
   EXPECT_TRUE(Reported(13398));
   EXPECT_FALSE(Reported(13399));
   States();
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   const double I = 3;
   t.solution[2] = I;
   ASSERT_EQ(Load(kFamInductor), 0);
@@ -148,7 +149,7 @@ TEST_F(Inductors, CurrentAndPowerWithSeriesResistance) {
   l->valueMark = 1;
   InductorUpdateTemperature(t, 27);
   States();
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.solution[1] = 2;
   t.solution[2] = 0.5;
   t.solution[3] = 0.25;
@@ -177,7 +178,7 @@ TEST_F(Inductors, LinearCouplingAddsPartnerFluxAndStampsBothBranches) {
   InductorUpdateTemperature(t, 27);
   States();
   Transient(1e-6, 1);
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   t.solution[3] = 2;
   t.solution[4] = -1;
   ASSERT_EQ(Load(kFamInductor), 0);
@@ -190,7 +191,7 @@ TEST_F(Inductors, LinearCouplingAddsPartnerFluxAndStampsBothBranches) {
   EXPECT_EQ(t.elementCursor, 12u);
 
   // In the operating point the coupling's reserved handles stay at zero.
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   ASSERT_EQ(Load(kFamInductor), 0);
   EXPECT_EQ(cells[10], 0);
   EXPECT_EQ(t.elementCursor, 12u);
@@ -335,7 +336,7 @@ TEST_F(Cores, WindingInitialCurrentSetsTheCore) {
   w->instance.initial = 0.5;
   w->effectiveValue = 2e-3;
   t.useInitialConditions = 1;
-  t.initMode = 5;
+  t.initMode = kInitTransientStart;
   ASSERT_EQ(UpdateCoreMutuals(t), 0);
   EXPECT_DOUBLE_EQ(core->H, 10 / 0.01 * 0.5);
   EXPECT_DOUBLE_EQ(core->lastApplied, 10 / 0.01 * 0.5);
@@ -368,7 +369,7 @@ TEST_F(Cores, AFreshCaseStartsFromADemagnetisedCore) {
   ASSERT_EQ(UpdateCoreMutuals(t), 0);
   ASSERT_EQ(TranHooks().acceptHistories(t), 0);
   ASSERT_NE(core->M, 0);
-  t.stateVariablesMode = 0;
+  t.stateVariablesMode = kStatesZero;
   ASSERT_EQ(ResetCaseState(t), 0);
   EXPECT_EQ(core->M, 0);
   EXPECT_EQ(core->lastM, 0);

@@ -11,6 +11,7 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/tests/transistor_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/tests/reference_simulator.h"
 
 namespace orvx::testing {
@@ -92,8 +93,8 @@ TEST_F(Jfets, StartVoltagesAndSeriesResistanceRows) {
     CJfetRecord* on = J(m, 1, 2, 3, &next);
     ASSERT_EQ(Prepare(), 0);
     StandIn(64, static_cast<std::size_t>(next));
-    t.initMode = 2;
-    t.analysisMode = 1;
+    t.initMode = kInitJunction;
+    t.analysisMode = kModeDc;
     ASSERT_EQ(Load(kFamJfet), 0);
     EXPECT_EQ(t.elementCursor, c.elements);
     EXPECT_EQ(on->vgs, -1);
@@ -105,7 +106,7 @@ TEST_F(Jfets, StartVoltagesAndSeriesResistanceRows) {
   off->off = 1;
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 3);
-  t.initMode = 2;
+  t.initMode = kInitJunction;
   ASSERT_EQ(Load(kFamJfet), 0);
   EXPECT_EQ(off->vgs, 0);
   EXPECT_EQ(off->vgd, 0);
@@ -116,8 +117,8 @@ TEST_F(Jfets, ImpactIonizationOnlyInForwardSaturation) {
   CJfetRecord* j = J(m, 1, 2, 3);
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 3);
-  t.initMode = 1;
-  t.analysisMode = 1;
+  t.initMode = kInitFloat;
+  t.analysisMode = kModeDc;
   const double vt = m->ModelValues[kJfVt], gmin = 1e-12;
   const double diode = 1e-14 * std::expm1(-1 / vt) - gmin;  // a gate diode at -1 V
   // Forward saturation: vgs = 0, vds = 5, vgst = 2, vdif = 3.
@@ -142,8 +143,8 @@ TEST_F(Jfets, RecombinationCurrentAndItsFactor) {
   CJfetRecord* j = J(m, 1, 2, 3);
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 3);
-  t.initMode = 1;
-  t.analysisMode = 1;
+  t.initMode = kInitFloat;
+  t.analysisMode = kModeDc;
   // The gate at the junction potential: the factor's base is 0.005.
   LoadAt(j, 0.8, 0.8, 0);
   const double vt = m->ModelValues[kJfVt];
@@ -162,8 +163,8 @@ TEST_F(Jfets, BypassedDeviceLoadsTheSameRightHandSide) {
   CJfetRecord* j = J(m, 1, 2, 3);
   ASSERT_EQ(Prepare(), 0);
   StandIn(64, 3);
-  t.initMode = 1;
-  t.analysisMode = 1;
+  t.initMode = kInitFloat;
+  t.analysisMode = kModeDc;
   LoadAt(j, 3, -0.5, 0);
   LoadAt(j, 3, -0.5, 0);  // evaluated again at its own voltages
   const std::vector<double> rhs = t.rhs, stamps = cells;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expression_compile.h"
 #include "engine/spice/model_statement.h"
@@ -301,10 +302,10 @@ class LossyLineStep : public LossyLine {
     EXPECT_EQ(line->branch, 5);
     EXPECT_EQ(line->branch2, 6);
     t.operatingPoint = 0;
-    t.analysisMode = 2;
+    t.analysisMode = kModeTransient;
     t.dcForm = 0;
     t.time = 0;
-    t.initMode = 5;
+    t.initMode = kInitTransientStart;
     if (const int code = t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles)) {
       ADD_FAILURE() << "transient set-up " << code;
       return {};
@@ -317,7 +318,7 @@ class LossyLineStep : public LossyLine {
     for (int step = 1; step * dt <= stop + dt / 2; ++step) {
       t.time = step * dt;
       t.dt = dt;
-      t.initMode = step == 1 ? 5 : 6;
+      t.initMode = step == 1 ? kInitTransientStart : kInitPredict;
       v->value = pulse(t.time);
       double proposed = dt;
       int code = t.iter8(50, 0);
@@ -420,9 +421,9 @@ TEST_F(LossyLineStep, LoadsWalkTheLayoutTheirMatrixReserved) {
   EXPECT_NEAR(Node(3), 0.5, 1e-9);
   g_mismatches = 0;
   SetStampMismatchHandler([](int, std::size_t, std::size_t) { ++g_mismatches; });
-  t.analysisMode = 2;
+  t.analysisMode = kModeTransient;
   t.dcForm = 0;
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   const int code = t.iter8(50, 0);
   SetStampMismatchHandler(nullptr);
   ASSERT_EQ(code, 0);
@@ -433,7 +434,7 @@ TEST_F(LossyLineStep, LoadsWalkTheLayoutTheirMatrixReserved) {
 TEST_F(LossyLine, DcLayoutOfALosslessLine) {
   PreparedLine(0, 250e-9, 0, 100e-12);
   StandIn(9, 4);
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.matrixReady = 1;
   // While the engine solves for a DC solution the last element holds a
   // small conductance instead of -R·LEN = 0.
@@ -533,9 +534,9 @@ TEST_F(LossyLineHistory, StepBoundsAndTheDelayedPoint) {
   ASSERT_EQ(LtraTruncate(t, &step), 0);
   EXPECT_EQ(step, std::min(td, model->ModelValues[kLtraMaxSafeStep]));
   // A first step longer than the delay has no stored point before it.
-  t.analysisMode = 2;
+  t.analysisMode = kModeTransient;
   t.matrixReady = 1;
-  t.initMode = 6;
+  t.initMode = kInitPredict;
   t.time = 2 * td;
   StandIn(28, 9);
   EXPECT_EQ(Load(kFamLossyLine), kLtraDelayedBeforeHistory);
@@ -655,8 +656,8 @@ TEST_F(LossyLine, RgLineStampsItsDcLayoutOnly) {
   CLossyLineRecord* line = PreparedLine(1, 0, 1e-3, 0);
   ModelRecord* model = line->model;
   StandIn(13, 4);
-  t.analysisMode = 2;
-  t.initMode = 6;
+  t.analysisMode = kModeTransient;
+  t.initMode = kInitPredict;
   line->input1 = line->input2 = 5;
   ASSERT_EQ(Load(kFamLossyLine), 0);
   const double* m = model->ModelValues.data();

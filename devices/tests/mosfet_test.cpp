@@ -12,6 +12,7 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/reference_simulator.h"
@@ -153,8 +154,8 @@ TEST_F(Mosfets, ThirtyTwoStampsInTableOrderAndReverseMode) {
   ASSERT_EQ(Prepare(), 0);
   StandIn(32, 4);
   t.matrixReady = 1;
-  t.initMode = 4;  // evaluates the stored voltages, never bypassed
-  t.analysisMode = 1;
+  t.initMode = kInitSmallSignal;  // evaluates the stored voltages, never bypassed
+  t.analysisMode = kModeDc;
   // Forward: vds = 3, vgs = 3, vbs = 0.
   q->vds = 3;
   q->vgs = 3;
@@ -188,8 +189,8 @@ TEST_F(Mosfets, JunctionPassStartsAtThresholdOrZeroWithInitialConditions) {
   ASSERT_EQ(Prepare(), 0);
   StandIn(32, 2);
   t.matrixReady = 1;
-  t.initMode = 2;
-  t.analysisMode = 1;
+  t.initMode = kInitJunction;
+  t.analysisMode = kModeDc;
   t.operatingPoint = 1;
   ASSERT_EQ(Load(kFamMosfet), 0);
   EXPECT_EQ(q->vbs, -1);
@@ -198,7 +199,7 @@ TEST_F(Mosfets, JunctionPassStartsAtThresholdOrZeroWithInitialConditions) {
   // A transient operating point with UIC starts from zeros.
   t.operatingPoint = 0;
   t.useInitialConditions = 1;
-  t.analysisKind = 2;
+  t.analysisKind = kAnalysisDC;
   ASSERT_EQ(Load(kFamMosfet), 0);
   EXPECT_EQ(q->vbs, 0);
   EXPECT_EQ(q->vgs, 0);
@@ -215,8 +216,8 @@ TEST_F(Mosfets, HugeVoltagesAreClampedAndRestoreRebuildsTheMode) {
   EXPECT_EQ(q->vds, -2);
   EXPECT_EQ(q->vds1, 1);
   t.matrixReady = 1;
-  t.initMode = 4;
-  t.analysisMode = 1;
+  t.initMode = kInitSmallSignal;
+  t.analysisMode = kModeDc;
   q->vds = 5e12;
   q->vgs = 2;
   ASSERT_EQ(Load(kFamMosfet), 0);
@@ -232,16 +233,16 @@ TEST_F(Mosfets, JunctionPassIsNotTestedAgainstStaleCurrents) {
   ASSERT_EQ(Prepare(), 0);
   StandIn(32, 2);
   t.matrixReady = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.operatingPoint = 1;
   q->cd = 5;
   q->cbs = 3;
-  t.initMode = 2;
+  t.initMode = kInitJunction;
   ASSERT_EQ(Load(kFamMosfet), 0);
   EXPECT_EQ(t.nonConverged, 0);
   EXPECT_EQ(t.failureCount, 0);
   // A general iteration far from the stored currents is counted.
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   t.solution[1] = 5;
   t.solution[2] = 5;
   ASSERT_EQ(Load(kFamMosfet), 0);
@@ -332,7 +333,7 @@ TEST_F(LevelTwoBelowThreshold, OffSourceFollowerConverges) {
   // and ran out of the 100 allowed from -0.55 V.
   for (double start : {-0.3, -0.45, -0.55, -0.7}) {
     t.solution[4] = start;
-    t.initMode = 1;
+    t.initMode = kInitFloat;
     ASSERT_EQ(t.iter8(100, 0), 0) << start;
     EXPECT_LE(t.iteration, 5) << start;
     EXPECT_NEAR(Node(4), -0.5, 1e-6) << start;
@@ -347,8 +348,8 @@ TEST_F(Mosfets, PowerAboveTheLimitAndJunctionClampWhileCollecting) {
   ASSERT_EQ(Prepare(), 0);
   StandIn(32, 2);
   t.matrixReady = 1;
-  t.analysisMode = 1;
-  t.initMode = 4;
+  t.analysisMode = kModeDc;
+  t.initMode = kInitSmallSignal;
   q->vds = 5;
   q->vgs = 5;
   ASSERT_EQ(Load(kFamMosfet), 0);
@@ -357,7 +358,7 @@ TEST_F(Mosfets, PowerAboveTheLimitAndJunctionClampWhileCollecting) {
   // Forward bulk bias above 2 V is held at 2 V while the auxiliary matrix
   // is collected.
   t.collectAuxMatrix = 1;
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   t.solution[1] = 0.5;  // drain
   q->bulk = q->innerBody = 2;
   t.solution[2] = 3;  // bulk 3 V above the source
@@ -393,7 +394,7 @@ TEST_F(Mosfets, MeyerCapacitancesByRegion) {
 // (half at the new bias + half at the last accepted bias) times its
 // voltage change.
 TEST_F(Mosfets, MeyerChargesOverFixedStepsAndAtAPredictedPoint) {
-  t.options.integrationMethod = 2;  // trapezoidal
+  t.options.integrationMethod = kMethodTrapezoidal;  // trapezoidal
   V(1, 0, 5);
   TestVoltageSource* gate = V(2, 0, 0);
   CMosfetRecord* q = M(MosModel(true, {{kMosVto, "vto", 0.8},
@@ -442,7 +443,7 @@ TEST_F(Mosfets, MeyerChargesOverFixedStepsAndAtAPredictedPoint) {
   EXPECT_NEAR(charge(0), cox / 3 + 2 * cox / 3 * 1, tol);
   EXPECT_NEAR(charge(2), cox / 2, tol);
   // The step itself ends at the same charges.
-  t.initMode = 6;
+  t.initMode = kInitPredict;
   ASSERT_EQ(step(3, 2), 0);
   EXPECT_NEAR(Node(2), 2, 1e-9);
   EXPECT_NEAR(charge(0), cox, tol);
@@ -452,7 +453,7 @@ TEST_F(Mosfets, MeyerChargesOverFixedStepsAndAtAPredictedPoint) {
 }
 
 TEST_F(Mosfets, ABypassedDeviceAddsAgainWhatItsLoadComputes) {
-  t.options.integrationMethod = 2;
+  t.options.integrationMethod = kMethodTrapezoidal;
   V(1, 0, 5);
   V(2, 0, 2);
   CMosfetRecord* q = M(MosModel(true, {{kMosVto, "vto", 0.8},
@@ -645,7 +646,7 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
   t.options.RELTOL = 1e-6;
   t.options.VNTOL = 1e-9;
   t.options.ABSTOL = 1e-15;
-  t.options.integrationMethod = 2;  // trapezoidal
+  t.options.integrationMethod = kMethodTrapezoidal;  // trapezoidal
   const std::vector<Param> charges = {{kMosTox, "tox", 2e-8},
                                       {kMosCgso, "cgso", 3e-10},
                                       {kMosCgdo, "cgdo", 3e-10},
@@ -694,7 +695,7 @@ TEST_F(Mosfets, InverterTransientMatchesTheReference) {
 // extrapolated from their history instead of formed from the predicted
 // bias, ours differed by 65, 52 and 48 mV.
 TEST_F(Mosfets, InverterWithGateChargesIsInsensitiveToTheStep) {
-  t.options.integrationMethod = 2;  // trapezoidal
+  t.options.integrationMethod = kMethodTrapezoidal;  // trapezoidal
   for (const LevelModels& level : Levels()) {
     std::vector<Param> n = level.n, p = level.p;
     if (level.level == 1) {

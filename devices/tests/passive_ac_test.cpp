@@ -14,6 +14,7 @@
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/modes.h"
 #include "engine/devices/core_records.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/reference_simulator.h"
@@ -79,7 +80,7 @@ class PassiveAc : public DeviceTest {
   int Build(int nodes) {
     int branch = nodes;
     for (CDevice* d : branchRecords) BranchOf(d)->branch = ++branch;
-    t.analysisKind = 1;
+    t.analysisKind = kAnalysisAC;
     t.nodeCount = nodes;
     t.equationCount = 2 * branch;
     const std::size_t n = static_cast<std::size_t>(t.equationCount) + 2;

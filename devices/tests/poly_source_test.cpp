@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/tests/device_fixture.h"
+#include "engine/context/modes.h"
 
 namespace orvx::testing {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(PolyBench, TransconductanceValueDerivativesAndStamps) {
   // 0.5 + 2 x1 + 3 x2 + 4 x1^2.
   CSpicePolyRecord* g = Source(kPolyG, 3, 0, {{1, 0}, {2, 0}}, {0.5, 2, 3, 4});
   StandIn(8, 3);
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   t.solution[1] = 1.5;
   t.solution[2] = -0.25;
   ASSERT_EQ(Load(kFamSpicePoly), 0);
@@ -94,7 +95,7 @@ TEST_F(PolyBench, VoltageOutputsAndUnitGain) {
   CSpicePolyRecord* e = Source(kPolyE, 2, 0, {{1, 0}}, {0, 1});
   e->branch = 3;
   StandIn(6, 3);
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   t.solution[1] = 2;
   ASSERT_EQ(Load(kFamSpicePoly), 0);
   const double stamps[6] = {1, -1, 1, -1, -0.99999, 0.99999};
@@ -128,20 +129,20 @@ TEST_F(PolyBench, ControllingValuesOfTheIterationModes) {
   t.solution = {0, 3, 1};
   t.acceptedSolution[0] = {0, 2, 0};
   t.acceptedSolution[1] = {0, 1, 0};
-  t.initMode = 1;
+  t.initMode = kInitFloat;
   EXPECT_EQ(ControllingValue(t, 9, 1, 2, &limited), 2);
   EXPECT_EQ(limited, 0);
-  t.initMode = 2;
+  t.initMode = kInitJunction;
   EXPECT_EQ(ControllingValue(t, 9, 1, 2, &limited), 9);
   EXPECT_EQ(limited, 1);
   limited = 0;
-  t.initMode = 5;
+  t.initMode = kInitTransientStart;
   EXPECT_EQ(ControllingValue(t, 9, 1, 2, &limited), 2);
   EXPECT_EQ(limited, 1);
   // Predictor: 2 V1 - V2 from the accepted points, close to the present 2
   // (within 0.1): kept.
   limited = 0;
-  t.initMode = 6;
+  t.initMode = kInitPredict;
   t.stepRatio = 1;
   t.acceptedSolution[0] = {0, 1.25, 0};
   t.acceptedSolution[1] = {0, 0.45, 0};
@@ -157,7 +158,7 @@ TEST_F(PolyBench, ControllingValuesOfTheIterationModes) {
   CSpicePolyRecord* g = Source(kPolyG, 3, 0, {{1, 0}}, {0, 2});
   g->inputs[0].initial = 0.25;
   StandIn(4, 3);
-  t.initMode = 2;
+  t.initMode = kInitJunction;
   t.nonConverged = 0;
   ASSERT_EQ(Load(kFamSpicePoly), 0);
   EXPECT_DOUBLE_EQ(g->outputValue, 0.5);

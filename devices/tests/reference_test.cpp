@@ -48,10 +48,10 @@ class Circuits : public SolvedCircuitTest {
   }
   void TearDown() override { TearDownCircuit({}); }
   // initMode 2 starts junctions at their critical voltage.
-  int OperatingPoint(int nodes, int initMode = 1) {
+  int OperatingPoint(int nodes, int initMode = kInitFloat) {
     t.nodeCount = nodes;
     t.operatingPoint = 1;
-    t.analysisMode = 1;
+    t.analysisMode = kModeDc;
     t.dcForm = 1;
     if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
     t.initMode = initMode;
@@ -91,15 +91,15 @@ class Circuits : public SolvedCircuitTest {
     std::vector<double> values = {0};
     if (t.LayoutStates() != 0) return {};
     t.nodeCount = nodes;
-    t.analysisMode = 2;
+    t.analysisMode = kModeTransient;
     t.useInitialConditions = 1;
-    t.options.integrationMethod = 2;
+    t.options.integrationMethod = kMethodTrapezoidal;
     t.dt = dt;
     for (double& s : t.stepSizes) s = dt;
     t.integrationOrder = 1;
     t.ComputeIntegrationCoefficients();
     if (t.SetUp(1, &t.transientMatrix[0], &t.transientElementHandles) != 0) return {};
-    t.initMode = 5;
+    t.initMode = kInitTransientStart;
     for (int step = 1; step * dt <= stop + dt / 2; ++step) {
       t.time = step * dt;
       drive(t.time);
@@ -112,7 +112,7 @@ class Circuits : public SolvedCircuitTest {
       t.PushAcceptedSolution();
       t.integrationOrder = 2;
       t.ComputeIntegrationCoefficients();
-      t.initMode = 6;
+      t.initMode = kInitPredict;
     }
     return values;
   }

@@ -6,6 +6,7 @@
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 
 namespace orvx::testing {
@@ -27,11 +28,11 @@ inline int UnitDriveSourceAC(CThread& t, int flag) {
 // (without the load when the devices were never loaded at a bias point).
 inline int SmallSignalSystem(CThread& t, bool afterOperatingPoint = true) {
   if (const int code = t.LayoutStates()) return code;
-  t.initMode = 4;
+  t.initMode = kInitSmallSignal;
   if (afterOperatingPoint)
     if (const int code = t.Devices()) return code;
-  t.analysisKind = 1;
-  t.analysisMode = 3;
+  t.analysisKind = kAnalysisAC;
+  t.analysisMode = kModeAc;
   t.equationCount = t.EquationCount();
   t.ResizeSolveVectors();
   return BuildACSystem(t);

@@ -28,6 +28,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/modes.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
@@ -85,7 +86,7 @@ class SmallSignal : public TransistorTest {
     ClearCircuit();
     drive.clear();
     FreeACSystem(t);
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
     t.ac.noise = 0;
     worstDb = worstDegrees = 0;
   }
@@ -658,7 +659,7 @@ TEST_F(SmallSignal, SineAndPulseSourcesExciteWithOneVoltExceptInLoopGainRuns) {
   ASSERT_GT(sine->branch, 0);
   EXPECT_EQ(At(1e3, 1), Complex(1, 0));
   EXPECT_EQ(Unknown(2), Complex(1, 0));
-  t.analysisKind = 5;
+  t.analysisKind = kAnalysisStability;
   EXPECT_EQ(At(1e3, 1), Complex(0, 0));
   EXPECT_EQ(Unknown(2), Complex(0, 0));
 }
@@ -685,7 +686,7 @@ TEST_F(SmallSignal, LoopGainRunsDriveOneInjectionSourcePerRun) {
   R(3, 0, 1e3);
   t.nodeCount = 3;
   ASSERT_EQ(SmallSignalPass(false), 0);
-  t.analysisKind = 5;
+  t.analysisKind = kAnalysisStability;
   struct Case {
     int tian, run;
     double v1, v2;
@@ -701,7 +702,7 @@ TEST_F(SmallSignal, LoopGainRunsDriveOneInjectionSourcePerRun) {
     expect({c.v1, c.v2, 0}, (c.tian ? "Tian run " : "Middlebrook run ") + std::to_string(c.run));
   }
   // In an AC run every source excites with its magnitude.
-  t.analysisKind = 1;
+  t.analysisKind = kAnalysisAC;
   At(1e3, 1);
   expect({3, 3e3, 3}, "AC");
 }

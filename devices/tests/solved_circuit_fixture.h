@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/tests/device_fixture.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/solve_fixtures.h"
@@ -66,11 +67,11 @@ class SolvedCircuitTest : public DeviceTest {
   int OperatingPoint(int nodes) {
     t.nodeCount = nodes;
     t.operatingPoint = 1;
-    t.analysisMode = 1;
+    t.analysisMode = kModeDc;
     t.dcForm = 1;
     t.FreeAnalysisMatrices();
     if (const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles)) return code;
-    t.initMode = 2;
+    t.initMode = kInitJunction;
     return t.iter8(200, 0);
   }
   double Node(int n) const { return t.solution[static_cast<std::size_t>(n)]; }
@@ -79,7 +80,7 @@ class SolvedCircuitTest : public DeviceTest {
   int StartFixedStepTransient(double dt) {
     if (const int code = t.LayoutStates()) return code;
     t.operatingPoint = 0;
-    t.analysisMode = 2;
+    t.analysisMode = kModeTransient;
     t.dcForm = 0;
     t.dt = dt;
     for (double& s : t.stepSizes) s = dt;
@@ -90,7 +91,7 @@ class SolvedCircuitTest : public DeviceTest {
     t.solution = start;
     t.ShiftMosHistory();
     t.ShiftMosHistory();
-    t.initMode = 5;
+    t.initMode = kInitTransientStart;
     return 0;
   }
   // V(node) at the operating point just solved and after each fixed step dt
@@ -121,7 +122,7 @@ class SolvedCircuitTest : public DeviceTest {
     t.ShiftMosHistory();
     t.integrationOrder = 2;
     t.ComputeIntegrationCoefficients();
-    t.initMode = 6;
+    t.initMode = kInitPredict;
   }
 };
 

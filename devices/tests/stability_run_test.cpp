@@ -15,6 +15,7 @@
 
 #include "devices/tests/ac_run_fixture.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/modes.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 #include "engine/analysis/stability.h"
@@ -219,7 +220,7 @@ void StabilityRun::Check(int stages, const char* method) {
       int analysis = CurrentAnalysisType();
       ~Restore() { SetCurrentAnalysisType(analysis); }
     } restore;
-    SetCurrentAnalysisType(5);
+    SetCurrentAnalysisType(kAnalysisStability);
     CRPNHeader probeValues;
     std::string error;
     ASSERT_EQ(probeValues.CompileText(t, "mag(LOOPGAIN_V_OL)+im(MIDDLEBROOK)", nullptr, nullptr, 0, -1, -1, &error, 0),

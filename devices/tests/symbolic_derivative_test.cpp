@@ -8,6 +8,7 @@
 
 #include "devices/tests/device_fixture.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/modes.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
@@ -133,7 +134,7 @@ TEST_F(SymbolicDerivative, Refusals) {
 
 TEST_F(SymbolicDerivative, TextCommandChoosesItsVariable) {
   // T and TEMP are variables of a transient run's context.
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   std::string name, out;
   ASSERT_EQ(DifferentiateExpression(t, "T*TEMP^2", name, out), 0) << out;
   EXPECT_EQ(name, "TEMP");
@@ -159,7 +160,7 @@ TEST_F(SymbolicDerivative, TextCommandChoosesItsVariable) {
 }
 
 TEST_F(SymbolicDerivative, ExpressionLanguageDerivativeFunction) {
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   CThreadExprCircuit circuit(t);
   CRPNHeader header;
   CExpr e(&t);

@@ -14,6 +14,7 @@
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/modes.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/lines.h"
 #include "engine/tests/reference_simulator.h"
@@ -159,23 +160,23 @@ class LineStep : public TransmissionLine {
     R(3, 0, load);
     line = Line({2, 0, 3, 0, 4, 5, 0, 0}, 50, 10e-9);
     t.nodeCount = 5;
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
     t.stopTime = stop;
     t.digitalTimeStep = stop * 1e-9;
     t.caseStartTime = 0;
 
     // The operating point in the DC form, then the transient matrix.
     t.operatingPoint = 1;
-    t.analysisMode = 1;
+    t.analysisMode = kModeDc;
     t.dcForm = 1;
     EXPECT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
     // The source's branch is 6, the line's two follow.
     EXPECT_EQ(line->branch, 7);
     EXPECT_EQ(line->branch2, 8);
-    t.initMode = 1;
+    t.initMode = kInitFloat;
     if (t.iter8(50, 0) != 0) return {};
     t.operatingPoint = 0;
-    t.analysisMode = 2;
+    t.analysisMode = kModeTransient;
     t.dcForm = 0;
     if (t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles) != 0) return {};
     maxStep = 1;
@@ -184,7 +185,7 @@ class LineStep : public TransmissionLine {
     for (int step = 1; step * kStep <= stop + kStep / 2; ++step) {
       t.time = step * kStep;
       t.dt = kStep;
-      t.initMode = 6;
+      t.initMode = kInitPredict;
       v->value = std::min(t.time / 1e-9, 1.0);
       TransmissionLineInterpolateDelayed(t.families[kFamTransmissionLine]);
       if (t.iter8(50, 0) != 0 || AcceptLineTimePoint(t) != 0) {
@@ -270,7 +271,7 @@ TEST_F(TransmissionLine, TransientRunCarriesTheWaveAndBoundsTheStep) {
   R(3, 0, 50);
   CIdealLineRecord* line = Line({2, 0, 3, 0, 4, 5, 0, 0}, 50, 10e-9);
   t.nodeCount = 5;
-  t.analysisKind = 0;
+  t.analysisKind = kAnalysisTransient;
   g_lineContext = &t;
   g_lineSource = v;
   const TransientHooks saved = TranHooks();

@@ -21,6 +21,7 @@
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/modes.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/source_values.h"
 #include "engine/tests/reference_simulator.h"
@@ -602,7 +603,7 @@ TEST_F(LossyLineRun, RcLineWithItsOwnStepsFollowsTheReference) { Check("R=100 C=
 // first stored point. A line biased by a DC source shows it: start values
 // of 0 would send a wave down the line.
 TEST_F(LossyLineRun, RlcLineInStateModeRead) {
-  doc.stateVariableMode = 1;
+  doc.stateVariableMode = kStatesRead;
   Check("R=10 L=250n C=100p LEN=1", "0.01n", "V1 1 0 PULSE(1 2 0 1n 1n 20n 100n)");
 }
 

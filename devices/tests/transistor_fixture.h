@@ -12,6 +12,7 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/context/modes.h"
 
 namespace orvx::testing {
 
@@ -47,9 +48,9 @@ class TransistorTest : public SolvedCircuitTest {
   std::vector<double> TransientFromOperatingPoint(double dt, double stop, int node,
                                                   const std::function<void(double)>& drive) {
     if (t.LayoutStates() != 0) return {};
-    t.options.integrationMethod = 2;
+    t.options.integrationMethod = kMethodTrapezoidal;
     t.operatingPoint = 0;
-    t.analysisMode = 2;
+    t.analysisMode = kModeTransient;
     t.dcForm = 0;
     t.dt = dt;
     for (double& s : t.stepSizes) s = dt;
@@ -61,7 +62,7 @@ class TransistorTest : public SolvedCircuitTest {
     t.SetAcceptedSolution();
     t.PushAcceptedSolution();
     std::vector<double> values = {Node(node)};
-    t.initMode = 5;
+    t.initMode = kInitTransientStart;
     for (int step = 1; step * dt <= stop + dt / 2; ++step) {
       t.time = step * dt;
       drive(t.time);
@@ -74,7 +75,7 @@ class TransistorTest : public SolvedCircuitTest {
       t.PushAcceptedSolution();
       t.integrationOrder = 2;
       t.ComputeIntegrationCoefficients();
-      t.initMode = 6;
+      t.initMode = kInitPredict;
     }
     return values;
   }

@@ -22,6 +22,7 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/tests/dc_sweep_doc.h"
@@ -49,7 +50,7 @@ class WaveLookup : public DeviceTest {
   // The values at the times given, each time accepted as a transient point.
   std::vector<double> Play(CUserFileSource& s, const std::vector<double>& times,
                            const std::vector<double>& enable = {}) {
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
     t.caseStartTime = 0;
     ResetWaveSource(t, s);
     std::vector<double> out;
@@ -88,7 +89,7 @@ TEST_F(WaveLookup, RepeatPlaysTheWaveformThatManyTimesThenHoldsItsEnd) {
 TEST_F(WaveLookup, ATrialPointBeforeTheNextPeriodDoesNotRestartTheWaveform) {
   CUserFileSource s;
   Fill(s, {{0, 0}, {1, 10}, {2, 20}}, -1);
-  t.analysisKind = 0;
+  t.analysisKind = kAnalysisTransient;
   ResetWaveSource(t, s);
   for (double time : {0.0, 1.5}) {
     t.time = time;
@@ -128,7 +129,7 @@ TEST_F(WaveLookup, EnableChangesInsideNewtonIterationsAreNotConverged) {
   rpn.c(1);
   CUserFileSource s;
   s.enable.expression.compiled = rpn.h.get();
-  t.analysisKind = 0;
+  t.analysisKind = kAnalysisTransient;
   t.nonConverged = 0;
   t.iteration = 0;  // the first iteration always counts
   EXPECT_EQ(s.enable.CheckInIteration(t, 30), 1);
@@ -138,10 +139,10 @@ TEST_F(WaveLookup, EnableChangesInsideNewtonIterationsAreNotConverged) {
   rpn.last->value = {0, 0};
   EXPECT_EQ(s.enable.CheckInIteration(t, 30), 0);
   EXPECT_EQ(t.nonConverged, 2);
-  t.analysisKind = 1;  // no gating outside transient-type runs
+  t.analysisKind = kAnalysisAC;  // no gating outside transient-type runs
   EXPECT_EQ(s.enable.CheckInIteration(t, 30), 3);
   s.enable.expression.compiled = nullptr;
-  t.analysisKind = 0;
+  t.analysisKind = kAnalysisTransient;
   EXPECT_EQ(s.enable.CheckInIteration(t, 30), 3);
 }
 
@@ -151,10 +152,10 @@ TEST_F(WaveLookup, WavValuesOutsideTransientRuns) {
   s.samples = {0.25, 0.75};
   s.times = {0, 1};
   double v = -1;
-  t.analysisKind = 1;
+  t.analysisKind = kAnalysisAC;
   WavSourceValue(t, &v, s);
   EXPECT_EQ(v, 1);
-  t.analysisKind = 2;
+  t.analysisKind = kAnalysisDC;
   WavSourceValue(t, &v, s);
   EXPECT_EQ(v, 0);
 }
@@ -202,7 +203,7 @@ class WaveSourceRun : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     UseTransientOptionDefaults();
-    t.analysisKind = 0;
+    t.analysisKind = kAnalysisTransient;
     current = this;
     TranHooks().runContext = [](CG2DDoc&, int index) { return index == 0 ? &current->t : nullptr; };
     TranHooks().plotDataPoint = [](CThread& c) { current->points.emplace_back(c.time, c.solution[2]); };
@@ -403,7 +404,7 @@ class WaveSourceDc : public DeviceTest {
     g_r1 = R(1, 2, 1e3);
     R(2, 0, 1e3);
     t.nodeCount = 2;
-    t.analysisKind = 2;
+    t.analysisKind = kAnalysisDC;
     t.options.ITL1 = 100;
     t.options.ITL2 = 50;
     EXPECT_EQ(t.LayoutStates(), 0);

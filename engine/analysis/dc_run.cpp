@@ -91,8 +91,8 @@ int SolveDCPoint(CG2DDoc& doc, CThread& t, bool cold) {
   s.phaseCounter = 0;
   s.opComputed = 0;
   t.dt = 1000;
-  t.stateVariablesMode = 0;
-  t.analysisMode = 1;
+  t.stateVariablesMode = kStatesZero;
+  t.analysisMode = kModeDc;
   t.dcForm = 1;
   // A warm point is a sweep continuation: Newton from the prediction with
   // the sweep's iteration limit, no operating-point status per iteration.
@@ -122,7 +122,7 @@ void PredictDCPoint(CThread& t) {
 // the present circuit and the digital stimuli applied.
 int SetUpOperatingPoint(CThread& t) {
   t.operatingPoint = 1;
-  t.analysisMode = 1;
+  t.analysisMode = kModeDc;
   t.dcForm = 1;
   t.equationCount = t.EquationCount();
   t.ResizeSolveVectors();

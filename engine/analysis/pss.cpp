@@ -220,8 +220,8 @@ int StartPSS(CG2DDoc& doc) {
   doc.pssIterations = iterations;
   doc.pssTolerance = tolerance;
   if (zero) doc.pssSavedMethod = zero->options.integrationMethod;
-  if (doc.stateVariableMode == 3) {
-    doc.stateVariableMode = 2;
+  if (doc.stateVariableMode == kStatesRetrace) {
+    doc.stateVariableMode = kStatesLeave;
     if (zero) zero->RunMessage(kRunMsgErrorWindow, "Ignoring Retrace\n");
   }
   if (!doc.pssShowIterations) doc.RedrawPlot();
@@ -398,9 +398,9 @@ int PSSdctran(CThread& t) {
   // last period ended with).
   if (t.nodeCount > 0) {
     const int mode = t.initMode;
-    t.initMode = 3;
+    t.initMode = kInitFixed;
     int code = t.Devices();
-    t.initMode = 4;
+    t.initMode = kInitSmallSignal;
     if (!code) code = t.Devices();
     t.initMode = mode;
     if (code) return code;

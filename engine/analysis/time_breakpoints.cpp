@@ -93,7 +93,9 @@ BreakpointSettings& BreakpointPreferences() {
   return settings;
 }
 
-bool CThread::KeepsBreakpoints() const { return analysisKind != 1 && analysisKind != 2 && analysisKind != 5; }
+bool CThread::KeepsBreakpoints() const {
+  return analysisKind != kAnalysisAC && analysisKind != kAnalysisDC && analysisKind != kAnalysisStability;
+}
 
 bool CThread::TimeToUnits(double t, std::uint32_t* units) const {
   *units = 0;
@@ -268,7 +270,7 @@ void CThread::CarryBreakpoints() {
   BreakpointList& bp = breakpoints;
   const int carryMode = stateVariablesMode;
   const bool laterCase = runPlotDocument && runPlotDocument->casesFinished > 0;
-  if (carryMode == 3 && laterCase && digitalTimeStep > 0) {
+  if (carryMode == kStatesRetrace && laterCase && digitalTimeStep > 0) {
     CNodeList old = bp.list;
     bp.list.head = bp.list.tail = nullptr;
     bp.list.count = 0;
@@ -283,7 +285,7 @@ void CThread::CarryBreakpoints() {
       n = n->next;
     }
     old.FreeAll();
-  } else if (carryMode == 2 && bp.previousUnit > 0) {
+  } else if (carryMode == kStatesLeave && bp.previousUnit > 0) {
     const double lowered = bp.previousEnd / bp.previousUnit + 0.5;
     const std::uint32_t by =
         lowered >= kUnitsSaturated ? kUnitsSaturated : static_cast<std::uint32_t>(lowered);
@@ -361,8 +363,9 @@ int CThread::SetupBreakpoints() {
 
 int CThread::AddDistortionBreakpoints() {
   const int type = runPlotDocument->analysisKind;
-  if (type != 3 && type != 4) return 0;
-  const double f = type == 3 ? distortionFrequency : runPlotDocument->intermodulationFrequency;
+  if (type != kAnalysisHmDistortion && type != kAnalysisImDistortion) return 0;
+  const double f =
+      type == kAnalysisHmDistortion ? distortionFrequency : runPlotDocument->intermodulationFrequency;
   if (!(f > 0)) return 0;
   for (int k = 1; k < runPlotDocument->distortionPeriods && k / f <= stopTime; ++k) {
     std::uint32_t u = 0;

@@ -77,7 +77,7 @@ int PrepareTransientMatrix(CThread& t, bool rebuild) {
     // The families lay out their transient elements (the case is still in
     // its operating-point mode here).
     const int mode = t.analysisMode;
-    t.analysisMode = 2;
+    t.analysisMode = kModeTransient;
     const int code = t.SetUp(0, &t.transientMatrix[0], &t.transientElementHandles);
     t.analysisMode = mode;
     if (code) return code;
@@ -117,7 +117,8 @@ TransientPreferences& TransientPrefs() { return g_prefs; }
 
 bool ContinuesPreviousCase(const CThread& t) {
   const int mode = t.stateVariablesMode;
-  return (mode == 2 || mode == 3) && t.runPlotDocument && t.runPlotDocument->casesFinished > 0;
+  return (mode == kStatesLeave || mode == kStatesRetrace) && t.runPlotDocument &&
+         t.runPlotDocument->casesFinished > 0;
 }
 TransientHooks& TranHooks() { return g_hooks; }
 
@@ -168,7 +169,7 @@ int CalcTime(CThread& t, int firstCall, int /*distortion*/) {
     const int mode = t.stateVariablesMode;
     // A continued case keeps the times of the first one; the later ones
     // continue from where the previous case ended (below).
-    if (!firstCall && mode == 3 && !ContinuesPreviousCase(t)) return 0;
+    if (!firstCall && mode == kStatesRetrace && !ContinuesPreviousCase(t)) return 0;
     double tmax = t.stopTime, tstart = t.startTime, t0 = 0;
     const bool distortion = doc && IsDistortionAnalysis(doc->analysisKind);
     // A case in a worker thread keeps the times its context's set-up read:
@@ -187,7 +188,7 @@ int CalcTime(CThread& t, int firstCall, int /*distortion*/) {
       if (int code = LimitValues(doc, kLimitTimeRange, &tmax, &tstart, &count)) return code;
       if (count < 2) tstart = 0;
     }
-    if (mode == 3 && doc) {
+    if (mode == kStatesRetrace && doc) {
       TransientRunSettings& run = doc->transientRun;
       const double span = tmax - tstart;
       if (ContinuesPreviousCase(t)) {
@@ -202,7 +203,7 @@ int CalcTime(CThread& t, int firstCall, int /*distortion*/) {
       tstart = t0;
       run.continuationEnd = tmax;
       if (!ContinuesPreviousCase(t)) run.timeOrigin = t0;
-    } else if (doc && !t.threaded && (mode != 2 || !ContinuesPreviousCase(t))) {
+    } else if (doc && !t.threaded && (mode != kStatesLeave || !ContinuesPreviousCase(t))) {
       // The run's time origin (the cases in worker threads share the one
       // their set-up wrote).
       doc->transientRun.timeOrigin = t0;
@@ -293,7 +294,7 @@ void ResetCurveStates(CThread& t) {
 
 int ResetCaseState(CThread& t) {
   const int mode = t.stateVariablesMode;
-  const bool keep = (mode == 2 || mode == 3) && ContinuesPreviousCase(t);
+  const bool keep = (mode == kStatesLeave || mode == kStatesRetrace) && ContinuesPreviousCase(t);
   if (!keep) {
     std::fill(t.solution.begin(), t.solution.end(), 0.0);
     std::fill(t.previousSolution.begin(), t.previousSolution.end(), 0.0);
@@ -405,7 +406,7 @@ int PrepareCaseTemperature(CThread& t) {
 
 int PrepareCaseStart(CThread& t) {
   if (int code = ResetCaseState(t)) return code;
-  if (t.stateVariablesMode == 1 && g_hooks.readStateVariables)
+  if (t.stateVariablesMode == kStatesRead && g_hooks.readStateVariables)
     if (int code = g_hooks.readStateVariables(t)) return code;
   if (!ContinuesPreviousCase(t)) ApplyInitialConditions(t);
   if (t.dt == 0) t.dt = 1;
@@ -483,7 +484,7 @@ int dctran(CThread& t) {
   s.rejected = 0;
   const bool analog = t.nodeCount > 0;
 
-  if (t.analysisMode == 2) {
+  if (t.analysisMode == kModeTransient) {
     if (!t.periodicSteadyState)
       t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Transient Analysis start AC Fillins=%d\n",
                    t.transientMatrix[0] ? t.transientMatrix[0]->fillinCount : 0);
@@ -493,7 +494,7 @@ int dctran(CThread& t) {
       t.finishFlag.store(0);
       if (int code = ReadReplayRecord(t)) return code;
     } else if (analog) {
-      t.initMode = 4;
+      t.initMode = kInitSmallSignal;
       if (int code = t.Devices()) return code;
     }
     if (t.periodicSteadyState) {
@@ -510,11 +511,14 @@ int dctran(CThread& t) {
   if (h.updateSourceValues)
     if (int code = h.updateSourceValues(t)) return code;
   if (s.savedStatesAsked && h.readStateVariables) {
-    t.initMode = 1;
+    t.initMode = kInitFloat;
     if (int code = h.readStateVariables(t)) return code;
   }
   const int mode = t.stateVariablesMode;
-  t.initMode = (mode == 1 || mode == 2 || (mode == 3 && ContinuesPreviousCase(t)) || s.opPhaseFlag) ? 1 : 2;
+  t.initMode = (mode == kStatesRead || mode == kStatesLeave ||
+                (mode == kStatesRetrace && ContinuesPreviousCase(t)) || s.opPhaseFlag)
+                   ? kInitFloat
+                   : kInitJunction;
   int code = 0;
   if (!analog) {
     code = t.iter8(t.options.ITL1, 0);
@@ -533,7 +537,7 @@ int dctran(CThread& t) {
     s.opComputed = 1;
     // The held currents are the inductors' part of the operating point.
     HoldInductorCurrents(t);
-    t.initMode = 4;
+    t.initMode = kInitSmallSignal;
     if ((code = t.Devices())) return code;
   }
   SpreadOperatingPointStates(t);
@@ -604,7 +608,8 @@ int TransientThread(CThread& t) {
         s.timeSetupFailed = 1;
         return t.resultCode = code;
       }
-      if (!((mode == 2 || mode == 3) && ContinuesPreviousCase(t)) && h.resetTimers) h.resetTimers(t);
+      if (!((mode == kStatesLeave || mode == kStatesRetrace) && ContinuesPreviousCase(t)) && h.resetTimers)
+        h.resetTimers(t);
       s.opFlag = s.operatingPointOption;
       if ((code = SetMaxTimeStep(doc, t)) != 0) {
         s.timeSetupFailed = 1;
@@ -617,7 +622,8 @@ int TransientThread(CThread& t) {
       s.baseMaxStep = t.TMAX;
       s.minStep = t.TMAX * 1e-18;
       t.time = t.caseStartTime;
-      if (!((mode == 2 || mode == 3) && ContinuesPreviousCase(t))) ResetCurveStates(t);
+      if (!((mode == kStatesLeave || mode == kStatesRetrace) && ContinuesPreviousCase(t)))
+        ResetCurveStates(t);
       if ((code = t.SetupBreakpoints()) != 0) {
         s.caseFailed = 1;
         return t.resultCode = code;
@@ -634,7 +640,7 @@ int TransientThread(CThread& t) {
         for (double& d : t.stepSizes) d = t.TMAX;
         s.noOperatingPoint = !s.opFlag;
         t.useInitialConditions = s.noOperatingPoint || s.userIC;
-        t.analysisMode = 1;
+        t.analysisMode = kModeDc;
         if ((code = PrepareCaseStart(t)) != 0) {
           s.caseFailed = 1;
           return t.resultCode = code;
@@ -688,7 +694,7 @@ int TransientThread(CThread& t) {
         if (s.operatingPointOnly) break;
         const int failedPhase = s.phaseCounter;
         const int savedMode = t.stateVariablesMode;
-        t.stateVariablesMode = 0;
+        t.stateVariablesMode = kStatesZero;
         code = PrepareCaseStart(t);
         t.stateVariablesMode = savedMode;
         if (code) break;
@@ -723,7 +729,7 @@ int TransientThread(CThread& t) {
       // The transmission lines start their wave histories at T0 (a kept
       // case moves the previous ones back) and bound the step by half their
       // delay.
-      if (ContinuesPreviousCase(t) && mode == 2) {
+      if (ContinuesPreviousCase(t) && mode == kStatesLeave) {
         KeepLineHistories(t, &t.TMAX);
       } else if ((code = StartLineHistories(t, &t.TMAX)) != 0) {
         s.caseFailed = 1;
@@ -746,7 +752,7 @@ int TransientThread(CThread& t) {
           t.RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Starting transient analysis.\n");
         startMessage = false;
         t.periodicSteadyState = s.pssSaved;
-        t.analysisMode = 2;
+        t.analysisMode = kModeTransient;
         t.operatingPoint = 0;
         s.mathError = 0;
         // The steady-state search runs its periods itself.
@@ -800,7 +806,7 @@ int TransientThread(CThread& t) {
   const bool stopAsked = t.StopRequested() || UserAbortRequested(t);
   if (stopAsked) t.stopFlag.store(1);
   RunKeyboard().lastKey.store(0);
-  if (t.stateVariablesMode == 0 || t.stateVariablesMode == 1) t.FreeLineHistories();
+  if (t.stateVariablesMode == kStatesZero || t.stateVariablesMode == kStatesRead) t.FreeLineHistories();
   if (g_hooks.lineFree) g_hooks.lineFree(t);
   t.periodicSteadyState = s.pssSaved;
   t.resultCode = code;

@@ -127,12 +127,12 @@ void SetCaseRunModes(CG2DDoc& doc, CThread& t) {
   s.operatingPointOnly = 0;
   s.opFlag = 0;
   int mode = doc.stateVariableMode;
-  if (doc.optimizerRun || doc.modelProgramDriver) mode = 0;
+  if (doc.optimizerRun || doc.modelProgramDriver) mode = kStatesZero;
   const bool lines = t.families[kFamLossyLine].count > 0;
-  if (lines && mode == 2) mode = 0;
-  if ((IsDistortionAnalysis(doc.analysisKind) || lines) && mode == 3) mode = 0;
+  if (lines && mode == kStatesLeave) mode = kStatesZero;
+  if ((IsDistortionAnalysis(doc.analysisKind) || lines) && mode == kStatesRetrace) mode = kStatesZero;
   t.stateVariablesMode = mode;
-  if (doc.casesFinished != 0 && mode == 3) return;
+  if (doc.casesFinished != 0 && mode == kStatesRetrace) return;
   s.operatingPointOption = run.operatingPoint;
   if (run.operatingPointOnly) {
     s.operatingPointOption = 1;
@@ -317,7 +317,9 @@ int Transient(CG2DDoc& doc) {
       // file is written or read
       int contexts = std::max(1, doc.ownerDoc ? doc.ownerDoc->runThreadCount : run.runContexts);
       contexts = std::min(contexts, RunContextLimit(*t0));
-      if (doc.stateVariableMode == 2 || doc.stateVariableMode == 3 || doc.stateMode != 0) contexts = 1;
+      if (doc.stateVariableMode == kStatesLeave || doc.stateVariableMode == kStatesRetrace ||
+          doc.stateMode != 0)
+        contexts = 1;
       contexts = std::min(contexts, run.cases);
       run.runContexts = contexts;
       for (int i = 0; i < contexts && !code; ++i) {

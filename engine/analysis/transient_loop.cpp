@@ -202,15 +202,16 @@ int transient_analysis(CThread& t) {
     const bool special = SpecialSources(t);
     const bool fixed = FixedMaxStep(t);
     const bool lossyLines = t.families[kFamLossyLine].count > 0;
-    const bool continuing = mode == 1 || t.periodicSteadyState || ((mode == 2 || mode == 3) && later);
+    const bool continuing = mode == kStatesRead || t.periodicSteadyState ||
+                            ((mode == kStatesLeave || mode == kStatesRetrace) && later);
 
     // ---- start
     if (continuing) {
-      t.initMode = 6;
+      t.initMode = kInitPredict;
       t.integrationOrder = 2;
     } else {
       if (h.resetPinDelays) h.resetPinDelays(t);
-      t.initMode = 5;
+      t.initMode = kInitTransientStart;
       t.integrationOrder = 1;
       t.dt = ApplyTimeTables(t, t.TMAX);
       for (double& d : t.stepSizes) d = t.dt;
@@ -232,7 +233,7 @@ int transient_analysis(CThread& t) {
     if (h.prepareSources)
       if (int code = h.prepareSources(t)) return code;
     s.continuationStep = 0;
-    if (mode == 3 && later && s.rememberedStep > 0) {
+    if (mode == kStatesRetrace && later && s.rememberedStep > 0) {
       t.dt = s.rememberedStep;
       s.continuationStep = 1;
     }
@@ -260,7 +261,8 @@ int transient_analysis(CThread& t) {
       // ---- output of the last accepted point
       bool output = false;
       if (!pseudo &&
-          (replaying || s.accepted > 0 || s.opComputed || mode == 1 || mode == 2 || (mode == 3 && later)) &&
+          (replaying || s.accepted > 0 || s.opComputed || mode == kStatesRead || mode == kStatesLeave ||
+           (mode == kStatesRetrace && later)) &&
           (AnalogKind(s.breakKind) || atEnd || (replaying && s.breakKind == kBreakDigitalEvent))) {
         if ((code = AcceptTimePoint(t)) != 0) break;
         output = true;
@@ -329,9 +331,9 @@ int transient_analysis(CThread& t) {
         }
         DropPassedBreakpoints(t);
         if (!t.breakpoints.First()) break;
-        if (AnalogKind(s.breakKind) && !(mode == 1 && s.accepted == 0)) {
+        if (AnalogKind(s.breakKind) && !(mode == kStatesRead && s.accepted == 0)) {
           const TimeBreakpoint* b = t.breakpoints.First();
-          if (b->breakKind == kBreakAnalog || (mode == 2 && s.accepted == 0)) {
+          if (b->breakKind == kBreakAnalog || (mode == kStatesLeave && s.accepted == 0)) {
             const double d = BreakpointTime(t, b) - t.time;
             double step = t.TMAX;
             const double small = 0.1 * std::min(d, s.preBreakStep);
@@ -389,7 +391,7 @@ int transient_analysis(CThread& t) {
           s.pseudoStatus = t.PseudoTransientSteady();
           if (s.pseudoStatus != 1) return 0;
         }
-        if (mode == 3 && s.accepted > 5) {
+        if (mode == kStatesRetrace && s.accepted > 5) {
           s.retraceSteps[0] = s.retraceSteps[1];
           s.retraceSteps[1] = t.dt;
         }
@@ -422,7 +424,7 @@ int transient_analysis(CThread& t) {
         if (s.stopLoop) break;
 
         if (analog && !stuck) {
-          t.initMode = s.accepted == 0 && !continuing ? 5 : 6;
+          t.initMode = s.accepted == 0 && !continuing ? kInitTransientStart : kInitPredict;
           const int limit = s.accepted == 0 && s.noOperatingPoint ? t.options.ITL1 : t.options.ITL4;
           t.stepSizes[0] = t.dt;
           t.ComputeIntegrationCoefficients();

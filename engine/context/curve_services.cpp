@@ -197,9 +197,9 @@ int CG2DDoc::ProcessAdd() {
     }
     std::vector<int> redraw;
     double* slot = &t->time;
-    if (analysisKind == 1 || analysisKind >= 5)
+    if (analysisKind == kAnalysisAC || analysisKind >= kAnalysisStability)
       slot = &t->expression.F;
-    else if (analysisKind == 2)
+    else if (analysisKind == kAnalysisDC)
       slot = &t->expression.dcSweep;
 
     const int count = static_cast<int>(Records().size());

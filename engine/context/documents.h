@@ -24,6 +24,7 @@
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/analysis/transient_state.h"
+#include "engine/context/modes.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
@@ -313,7 +314,7 @@ class CG2DDoc : public CAPDoc,
   std::int32_t timingViolationReported = 0;
   std::int32_t endOfRunRefresh = 0;
   std::int32_t runMade = 0;
-  std::int32_t stateVariableMode = 0;  // 3: retrace
+  std::int32_t stateVariableMode = kStatesZero;  // 3: retrace
   std::int32_t option17115 = 0;
   std::int32_t option17116 = 0;
   std::int32_t autoScaleOption = 0;  // check box 17105

@@ -1,3 +1,4 @@
+#include "engine/context/modes.h"
 #include "engine/context/option_table.h"
 
 #include <atomic>
@@ -130,7 +131,7 @@ void ApplyDefaultOptions(SimulatorOptions& options, int all) {
     else
       options.*r.integer = r.type == kOptionInteger ? ClampToInt(value) : (value != 0 ? 1 : 0);
   }
-  if (all || !MethodGivenByOptions()) options.integrationMethod = 2;
+  if (all || !MethodGivenByOptions()) options.integrationMethod = kMethodTrapezoidal;
 }
 
 bool OptionGiven(int row) { return g_given[static_cast<std::size_t>(row)].load() != 0; }

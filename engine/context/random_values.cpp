@@ -99,7 +99,7 @@ void CThread::CollectIntervalRandoms() {
     return;  // without a list the RNDI values are not refreshed
   }
   IntervalRandomRun run;
-  run.transient = CurrentAnalysisType() == 0;
+  run.transient = CurrentAnalysisType() == kAnalysisTransient;
   run.start = expression.runStart;
   run.end = stopTime;
   run.unit = expression.timeQuantum;

@@ -393,7 +393,7 @@ int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) {
 }
 
 int CThread::GenerateThread(double /*argument*/) {
-  analysisMode = 1;
+  analysisMode = kModeDc;
   // Outside any sweep: a case run on the regenerated circuit finds its
   // operating point with every method, as one on the first generation does
   // (a sweep point's Newton takes the sweep's limit and no source stepping).
@@ -413,7 +413,7 @@ int CThread::GenerateThread(double /*argument*/) {
     double T = 27;
     if ((code = modchk(T)) != 0) return code;
     if ((code = tmpupd(&T)) != 0) return code;
-    if (!runPlotDocument || runPlotDocument->analysisKind != 0) return 0;
+    if (!runPlotDocument || runPlotDocument->analysisKind != kAnalysisTransient) return 0;
     runPlotDocument->PrepareNodeData(this);
     operatingPoint = 1;
     if (!runPlotDocument->ForbidsTransientSetUp()) {
@@ -519,7 +519,7 @@ int CG2DDoc::NextCaseSlot() {
   if (startedCount + 1 == preparedCount) return 0;
   bool allAtEnd = true;
   for (const CaseCounter& counter : caseCounters) allAtEnd = allAtEnd && counter.index >= counter.end;
-  if (analysisKind == 2) allAtEnd = allAtEnd && outerSweepCounter.index >= outerSweepCounter.end;
+  if (analysisKind == kAnalysisDC) allAtEnd = allAtEnd && outerSweepCounter.index >= outerSweepCounter.end;
   return allAtEnd ? 0 : startedCount + 1;
 }
 
@@ -578,7 +578,8 @@ int CG2DDoc::RunInThread(RunBody body, double argument, double caseValue, int ca
       code = BeginBranch(context);
     }
   }
-  if (analysisKind == 3 || analysisKind == 4) SetupDistortionCase(context);
+  if (analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion)
+    SetupDistortionCase(context);
   if (StopsBatchAt(context)) return code;
   context->startedMark.store(1);
   startedSlots.push_back(slotMap[static_cast<std::size_t>(position)]);

@@ -183,7 +183,9 @@ CThread* ConstructThreadForKind(int documentKind) {
 
 bool CThread::IsAtOrPastStart() const {
   const int type = CurrentAnalysisType();
-  if ((type != 0 && type != 3 && type != 4) || startTime == 0) return true;
+  if ((type != kAnalysisTransient && type != kAnalysisHmDistortion && type != kAnalysisImDistortion) ||
+      startTime == 0)
+    return true;
   const double larger = std::max(std::fabs(time), std::fabs(startTime));
   return !(startTime - time > 1e-4 * larger);
 }

@@ -22,7 +22,8 @@ int SourceEnableExpr::Evaluate(double* value) const {
 
 int SourceEnableExpr::CheckInIteration(CThread& context, int toleranceKind) {
   const int kind = context.analysisKind;
-  const bool transientType = kind == 0 || kind == 3 || kind == 4;
+  const bool transientType =
+      kind == kAnalysisTransient || kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion;
   if (!transientType || !expression.compiled || expression.compiled->nodeCount == 0) return 3;
   double v = 0;
   const int answer = Evaluate(&v);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/lists/doc_list.h"
+#include "engine/context/modes.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_waveform.h"
@@ -103,7 +104,7 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   CCTDoc* ownerDoc = nullptr;  // the circuit or text document the analysis belongs to
   void* morePointer = nullptr;
 
-  std::int32_t analysisKind = 0;  // 0 transient, 1 AC, 2 DC ...
+  std::int32_t analysisKind = kAnalysisTransient;  // 0 transient, 1 AC, 2 DC ...
   std::int32_t cursorMode = kCmdCursorNext;
   std::int32_t cursorStep = kCursorStepRight;
   std::int32_t lastCursor = 0;  // 0 left, 1 right

@@ -224,7 +224,7 @@ int CG2DDoc::GetLimitsRange(const PlotWaveform& curve, int axis, double* low, do
       return 1;
     }
     found = variable();
-  } else if (mark == 'F' && (analysisKind == 1 || analysisKind == 5)) {
+  } else if (mark == 'F' && (analysisKind == kAnalysisAC || analysisKind == kAnalysisStability)) {
     if (chosenMethod == 3 && !frequencyList.empty()) {
       *low = *std::min_element(frequencyList.begin(), frequencyList.end());
       *high = *std::max_element(frequencyList.begin(), frequencyList.end());
@@ -233,7 +233,7 @@ int CG2DDoc::GetLimitsRange(const PlotWaveform& curve, int axis, double* low, do
       *high = upper;
     }
     found = true;
-  } else if (mark == 'T' && analysisKind == 0) {
+  } else if (mark == 'T' && analysisKind == kAnalysisTransient) {
     if (!branches.empty()) {
       *low = branches.front().runRange[0];
       *high = branches.front().runRange[1];

@@ -63,7 +63,8 @@ bool Visited(const CRPNHeader& h) { return (h.featureFlags & kFeatureRunningStat
 
 // Only the plot document's own array follows "StateVar"; DC runs keep none.
 bool CarriesStates(const CG2DDoc& plot) {
-  return plot.analysisKind != kAnalysisDC && (plot.stateVariableMode == 2 || plot.stateVariableMode == 3);
+  return plot.analysisKind != kAnalysisDC &&
+         (plot.stateVariableMode == kStatesLeave || plot.stateVariableMode == kStatesRetrace);
 }
 
 }  // namespace

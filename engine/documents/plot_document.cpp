@@ -58,7 +58,7 @@ CG2DDoc::CG2DDoc(int analysisType, int flags) : DistortionSettings(analysisType)
   SetRefreshInterval(1);
   periodicRedraw = 0;
   LoadKindToolbar(analysisType);
-  stateVariableMode = 0;
+  stateVariableMode = kStatesZero;
 
   if (!(flags & kPlotNoPerformanceTexts)) {
     PerformanceDefaultSource source = g_performanceDefaults.load(std::memory_order_acquire);
@@ -199,7 +199,7 @@ std::string CG2DDoc::BuildTitleTemplate(int branch, int plot, int /*option*/) {
   std::string text = "$NAMEEXT";
   if (plot >= 0 && PageCount() > 1) text += " $PAGENAME";
   const CG2DDoc* current = ownerDoc && ownerDoc->currentAnalysisDoc ? ownerDoc->currentAnalysisDoc : this;
-  if (CurrentAnalysisType() == kAnalysisTransient && branch == 0 && stateVariableMode == 3 &&
+  if (CurrentAnalysisType() == kAnalysisTransient && branch == 0 && stateVariableMode == kStatesRetrace &&
       current->retraceRuns > 1)
     text += " Run=" + std::to_string(current->retraceRun + 1);
   std::string macros = BuildTitleMacroList(branch);

@@ -21,7 +21,10 @@ namespace orvx {
 
 namespace {
 
-bool IsTransientLike(int analysisKind) { return analysisKind == 0 || analysisKind == 3 || analysisKind == 4; }
+bool IsTransientLike(int analysisKind) {
+  return analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
+         analysisKind == kAnalysisImDistortion;
+}
 
 // Whether the curve's expression on axis j is the run's time variable alone
 // and may take the shared column 0.

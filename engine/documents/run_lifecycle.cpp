@@ -64,7 +64,7 @@ int DefaultTransientSetUp(CThread& context) {
   // context ran last (a lossy line's elements differ between the modes).
   const int mode = context.analysisMode;
   context.matrixReady = 0;
-  context.analysisMode = 1;
+  context.analysisMode = kModeDc;
   const int code = context.SetUp(1, context.dcMatrix, &context.elementHandles);
   context.analysisMode = mode;
   context.matrixReady = ready;
@@ -900,7 +900,8 @@ int CG2DDoc::RunAnalysis(int type) {
     if (pss)
       if (const int code = StartPSS(*this)) return code;
     retraceRuns = 1;
-    if (type == kAnalysisTransient && stateVariableMode == 3 && InteractiveRun(*this) && runMode == 0) {
+    if (type == kAnalysisTransient && stateVariableMode == kStatesRetrace && InteractiveRun(*this) &&
+        runMode == 0) {
       double runs = 1, unused = 0;
       int count = 0;
       if (EvalLimitFieldValues(4, &runs, &unused, &unused, &count) == 0 && count > 0) {

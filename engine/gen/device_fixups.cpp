@@ -38,7 +38,9 @@ constexpr std::uint64_t kAttrIdRef = 27;
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
-bool IsAcType(const CThread& context) { return context.analysisKind == 1 || context.analysisKind == 5; }
+bool IsAcType(const CThread& context) {
+  return context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability;
+}
 
 int TypeOf(const DrawingItem* item) {
   const auto* part = static_cast<const ComponentItem*>(item);
@@ -436,7 +438,7 @@ int WarnPartNodeNames(CThread& context) {
 
 void WarnNoACSource(CThread& context) {
   IGenerationServices& services = GenerationServices();
-  if (context.analysisKind == 5 || services.AnalysisKind() == 5) return;
+  if (context.analysisKind == kAnalysisStability || services.AnalysisKind() == kAnalysisStability) return;
   bool any = false;
   for (int family : {static_cast<int>(kFamSineSource), static_cast<int>(kFamPulseSource),
                      static_cast<int>(kFamUserSource), static_cast<int>(kFamWavSource)})

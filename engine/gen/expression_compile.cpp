@@ -53,9 +53,12 @@ std::atomic<decltype(DerivativeServices::buildPartialDerivative)> g_partial{null
 
 void DeleteCompiled(CRPNHeader* header) { delete header; }
 
-bool IsAcType(const CThread& context) { return context.analysisKind == 1 || context.analysisKind == 5; }
+bool IsAcType(const CThread& context) {
+  return context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability;
+}
 bool IsTransientType(const CThread& context) {
-  return context.analysisKind == 0 || context.analysisKind == 3 || context.analysisKind == 4;
+  return context.analysisKind == kAnalysisTransient || context.analysisKind == kAnalysisHmDistortion ||
+         context.analysisKind == kAnalysisImDistortion;
 }
 
 bool Collecting() { return Services::ReportHost().IsErrorWindowCollecting(); }

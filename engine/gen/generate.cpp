@@ -413,7 +413,7 @@ int generate2(CThread& context, int flags) {
       ClearGenerated(context, kClearAfterGenerate);
     // 23-25
     if (!EmergencyReserve()) AllocEmergencyReserve();
-    if (ok() && (services.AnalysisKind() == 1 || services.AnalysisKind() == 5))
+    if (ok() && (services.AnalysisKind() == kAnalysisAC || services.AnalysisKind() == kAnalysisStability))
       RunPass(context, GenPass::kWarnNoACSource);
     g.noNodes = context.nodeCount == 0 ? 1 : 0;
     if (context.contextIndex == 0) services.RecordRealComponents(g.realComponents);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/context/modes.h"
 #include "engine/run/run_messages.h"
 
 namespace orvx {
@@ -111,7 +112,7 @@ struct GenerationGlobals {
   std::string notes;  // warnings for the circuit listing
   int sectionSelection = 0;
   int otherSection = 0;
-  int analysisKind = 0;
+  int analysisKind = kAnalysisTransient;
   int instanceTempWarned = 0;
   std::atomic<int> busyCounter{0};  // the main frame's busy counter
   int deviceLineSwitch = 0;

@@ -82,7 +82,7 @@ int GenerateIdealLine(CThread& context, ComponentItem& part, ModelRecord* model,
   int code = 0;
   ApplySteppedLineValues(context, part, line, &code);
   if (code) return code;
-  if (context.analysisKind == 0 && line->tdGiven && line->td <= kMinimumLineDelay) {
+  if (context.analysisKind == kAnalysisTransient && line->tdGiven && line->td <= kMinimumLineDelay) {
     ReportMessage(&context, 0, "NE", &part, kMsgLineDelayTooSmall);
     return kErrAlreadyReported;
   }

@@ -47,7 +47,7 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
   // FSV: a table of values over frequency; FREQ: the value over frequency,
   // kept for the small-signal analyses only.
   instance.frequencyTable = GetPartAttribute(context, part, kAttrIdFsv, &code);
-  if (!code && (context.analysisKind == 1 || context.analysisKind == 5))
+  if (!code && (context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability))
     instance.frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
   if (code) return code;
   const int section = context.definitionsRow;
@@ -217,7 +217,8 @@ int ExpandCapacitor(CThread& context, ComponentItem& part, AttributeId* reading)
                                 &code, capacitor, "NFI", true, false))
         return code;
     } else if (valueExpression &&
-               (context.analysisKind == 0 || context.analysisKind == 3 || context.analysisKind == 4)) {
+               (context.analysisKind == kAnalysisTransient || context.analysisKind == kAnalysisHmDistortion ||
+                context.analysisKind == kAnalysisImDistortion)) {
       capacitor->instance.expressionValue = 1;
     }
   }

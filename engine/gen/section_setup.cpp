@@ -104,7 +104,7 @@ int GenerateSection(CThread& context, int section, DrawingItem* single, int flag
   if (result == 0) result = services.ApplyOptionLines(context, 0);
   globals.sectionSelection = 0;
   g.lastFailed = result != 0 ? 1 : 0;
-  globals.analysisKind = -1;
+  globals.analysisKind = kAnalysisKindNone;
   globals.otherSection = 0;
   return result;
 }

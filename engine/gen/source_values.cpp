@@ -352,7 +352,7 @@ int SourceValueReader::ReadAc(const Field& keyword) {
   Note(kSourceFieldAcMagnitude, value);
   if (const int code = Store(value, &Description().acMagnitude)) return code;
   // The small-signal analysis of kind 5 runs without AC stimuli.
-  if (context_.analysisKind == 5) Description().acMagnitude = 0;
+  if (context_.analysisKind == kAnalysisStability) Description().acMagnitude = 0;
   return 0;
 }
 

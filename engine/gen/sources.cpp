@@ -373,7 +373,9 @@ std::string TableAttribute(CThread& context, DrawingItem& part, std::uint64_t at
   return buffer.data();
 }
 
-bool AcTypeAnalysis(const CThread& context) { return context.analysisKind == 1 || context.analysisKind == 5; }
+bool AcTypeAnalysis(const CThread& context) {
+  return context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability;
+}
 
 }  // namespace
 

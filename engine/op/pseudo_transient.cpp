@@ -71,7 +71,7 @@ int CThread::PseudoTransient(int code) {
   iterationLimit = 0;
   options.RELTOL = 0.001;
   operatingPoint = 0;
-  analysisMode = 2;
+  analysisMode = kModeTransient;
   options.integrationMethod = kMethodGear;
   startTime = 0;
   stopTime = std::clamp(kTimeScale * stopTime, kShortestSpan, kLongestSpan);

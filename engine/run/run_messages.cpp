@@ -19,8 +19,8 @@ namespace orvx {
 void CThread::RunMessage(unsigned flags, const char* format, ...) {
   if (!format) return;
   CG2DDoc* plot = runPlotDocument;
-  const bool outputUsable =
-      plot && !plot->suppress[0] && !plot->suppress[1] && plot->analysisKind != 9 && plot->analysisKind != 10;
+  const bool outputUsable = plot && !plot->suppress[0] && !plot->suppress[1] &&
+                            plot->analysisKind != kAnalysisSensitivity && plot->analysisKind != 10;
   const bool statusUsable = GetRunHost().StatusBarShown();
   const bool anySink = (outputUsable && (flags & (kRunMsgNumericOutput | kRunMsgOutputFile))) ||
                        (statusUsable && (flags & kRunMsgStatus));

@@ -221,7 +221,7 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
       for (int i = 0; i < 10 && !plot->LimitsWindow(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (plot->analysisKind == 1 && plot->acAlternativeMode)
+    if (plot->analysisKind == kAnalysisAC && plot->acAlternativeMode)
       fieldType = MapAcFieldType(fieldType, plot->acAlternativeVariant);
     std::string label = placeKind == 1 ? plot->LimitFieldLabel(fieldType, row) : std::string();
     SourcePos place;

@@ -83,9 +83,9 @@ void CThread::IntegrateState(int k) {
 
 void CThread::IntegrateStateInit(int k) {
   const std::size_t s = 4 * static_cast<std::size_t>(k);
-  if (initMode == 5) state[s + 1] = state[s];
+  if (initMode == kInitTransientStart) state[s + 1] = state[s];
   IntegrateState(k);
-  if (initMode == 5)
+  if (initMode == kInitTransientStart)
     stateDerivative[s + 1] = stateDerivative[s + 2] = stateDerivative[s + 3] = stateDerivative[s];
 }
 

@@ -52,13 +52,13 @@ void CThread::DeriveLoadFlags() {
   const bool d = singlePass != 0;
   LoadFlags& f = loadFlags;
   f.dcSolve = dcSolve != 0;
-  f.notFirstJunction = !((c == 1 && g == 2) || (d && g == 5));
-  f.timeOrSmallSignal = c == 2 || c == 3;
+  f.notFirstJunction = !((c == kModeDc && g == kInitJunction) || (d && g == kInitTransientStart));
+  f.timeOrSmallSignal = c == kModeTransient || c == kModeAc;
   f.sweepContinuation = s == 2 && d;
-  f.dynamic = c == 2 || s == 2 || g == 4;
-  f.steadyStart = pseudoTransient || (g == 5 && d);
-  f.firstTimePoint = g == 5 || g == 6;
-  f.chargeStorage = c == 2 || c == 3 || f.sweepContinuation || g == 4;
+  f.dynamic = c == kModeTransient || s == 2 || g == kInitSmallSignal;
+  f.steadyStart = pseudoTransient || (g == kInitTransientStart && d);
+  f.firstTimePoint = g == kInitTransientStart || g == kInitPredict;
+  f.chargeStorage = c == kModeTransient || c == kModeAc || f.sweepContinuation || g == kInitSmallSignal;
 }
 
 namespace {
@@ -72,8 +72,8 @@ void StampNodeConditionsOf(CThread& t) {
   const CG2DDoc* plot = t.runPlotDocument;
   const int type = plot ? plot->analysisKind : t.analysisKind;
   ConditionStampState state;
-  state.operatingPointInit = t.operatingPoint != 0 && t.analysisMode != 2;
-  state.nodeSetPhase = state.operatingPointInit && (t.initMode == 2 || t.initMode == 3);
+  state.operatingPointInit = t.operatingPoint != 0 && t.analysisMode != kModeTransient;
+  state.nodeSetPhase = state.operatingPointInit && (t.initMode == kInitJunction || t.initMode == kInitFixed);
   state.dcSweep = type == kAnalysisDC;
   state.icsSwitchedOff = state.dcSweep;
   t.nodeConditions.StampNodeConditions(state, t.rhs.empty() ? nullptr : t.rhs.data(), nullptr);
@@ -91,7 +91,8 @@ int CThread::Devices() {
     dcSolve = operatingPoint || pseudoTransient;
     ClearPowerTotals();
     DeriveLoadFlags();
-    if (matrixReady && (initMode == 5 || initMode == 6 || (operatingPoint && iteration == 0))) {
+    if (matrixReady &&
+        (initMode == kInitTransientStart || initMode == kInitPredict || (operatingPoint && iteration == 0))) {
       RefreshIntervalRandoms();
       if (hooks.renewRandomValues) hooks.renewRandomValues(*this);
     }
@@ -110,7 +111,7 @@ int CThread::Devices() {
 
     // The small-signal initialisation only stores operating points: a
     // family may load nothing there.
-    const bool check = StampCheckOn() && initMode != 4 &&
+    const bool check = StampCheckOn() && initMode != kInitSmallSignal &&
                        familyHandleCounts.size() == static_cast<std::size_t>(activeFamilyCount);
     for (int i = 0; i < activeFamilyCount; ++i) {
       const std::size_t before = elementCursor;

@@ -188,7 +188,8 @@ int CThread::iter8(int limit, double diagonalGminValue) {
           }
           if ((code = PollForStop(*this))) break;
           if (hooks.firstRunError && (code = hooks.firstRunError(*this))) break;
-          lateIteration = (dcSweepMode != 0 || operatingPoint) ? 0 : (initMode != 6 && iteration >= 2);
+          lateIteration =
+              (dcSweepMode != 0 || operatingPoint) ? 0 : (initMode != kInitPredict && iteration >= 2);
           if (operatingPoint && sourcesDependOnCircuit && hooks.reevaluateSources &&
               (code = hooks.reevaluateSources(*this)))
             break;
@@ -207,41 +208,41 @@ int CThread::iter8(int limit, double diagonalGminValue) {
             }
             if (hooks.digitalStep && (code = hooks.digitalStep(*this))) break;
           }
-          if (analysisMode == 1 && dcSweepMode == 2 && singlePass) break;
+          if (analysisMode == kModeDc && dcSweepMode == 2 && singlePass) break;
 
           ++iteration;
           bool converged = false;
           switch (initMode) {
-            case 1:
-              if (analysisMode == 1 && nodesets && pendingPass) {
+            case kInitFloat:
+              if (analysisMode == kModeDc && nodesets && pendingPass) {
                 nonConverged += pendingPass;
                 pendingPass = 0;
               }
               if (nonConverged == 0 &&
-                  (analysisMode == 2 || (dcSweepMode == 3 && iteration >= 2) || iteration > 2))
+                  (analysisMode == kModeTransient || (dcSweepMode == 3 && iteration >= 2) || iteration > 2))
                 converged = true;
               break;
-            case 2:
-              initMode = nonConverged != 0 ? 3 : 1;
+            case kInitJunction:
+              initMode = nonConverged != 0 ? kInitFixed : kInitFloat;
               pendingPass = 1;
               break;
-            case 3:
-              if (nonConverged == 0) initMode = 1;
+            case kInitFixed:
+              if (nonConverged == 0) initMode = kInitFloat;
               pendingPass = 1;
               break;
-            case 4:
-            case 5:
-            case 6:
-              initMode = 1;
+            case kInitSmallSignal:
+            case kInitTransientStart:
+            case kInitPredict:
+              initMode = kInitFloat;
               break;
             default:
               break;
           }
           if (converged) break;
-          if (!acIteration && (analysisKind == 1 || analysisKind == 5)) break;
+          if (!acIteration && (analysisKind == kAnalysisAC || analysisKind == kAnalysisStability)) break;
           if (iteration >= limit || iterationLimit) {
             iterationLimit = 1;
-            if (analysisMode == 1) code = kErrIterationLimit;
+            if (analysisMode == kModeDc) code = kErrIterationLimit;
             break;
           }
           ++totalIterations;
@@ -268,7 +269,7 @@ int CThread::iter8(int limit, double diagonalGminValue) {
           // with failures the next load may pass on currents alone (an
           // ABSTOL above every current of the circuit passes any current)
           // while the node voltages are still far from settled.
-          if (iteration > 1 && (h == 0 || analysisMode == 1)) {
+          if (iteration > 1 && (h == 0 || analysisMode == kModeDc)) {
             for (int i = 1; i <= nodeCount; ++i) {
               const double old = previousSolution[static_cast<std::size_t>(i)];
               if (TestNodeConvergence(solution[static_cast<std::size_t>(i)], old)) {

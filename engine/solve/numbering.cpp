@@ -78,7 +78,7 @@ int CThread::NumberBranchEquations() {
 
 int CThread::EquationCount() {
   const int count = NumberBranchEquations();
-  return analysisKind == 1 || analysisKind == 5 ? 2 * count : count;
+  return analysisKind == kAnalysisAC || analysisKind == kAnalysisStability ? 2 * count : count;
 }
 
 }  // namespace orvx

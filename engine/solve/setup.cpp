@@ -123,7 +123,7 @@ int CThread::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>*
     stepRatio = 1;
     stepRatioPlusOne = 2;
     time = 0;
-    initMode = 5;
+    initMode = kInitTransientStart;
 
     equationCount = NumberBranchEquations();
     matrixHolder = holder;

@@ -428,7 +428,8 @@ int ApplyOptionStatements(CThread& context, int apply) {
   }
   // Distortion needs the GEAR method whatever the statements said.
   const int analysis = CurrentAnalysisType();
-  if (analysis == 3 || analysis == 4) context.options.integrationMethod = 1;
+  if (analysis == kAnalysisHmDistortion || analysis == kAnalysisImDistortion)
+    context.options.integrationMethod = kMethodGear;
   return result;
 }
 

@@ -28,7 +28,7 @@ thread_local SimStateBuffer* g_activeExchange = nullptr;
 
 StateFileFolderResolver g_folderResolver = nullptr;
 
-bool IsAcType(int analysisKind) { return analysisKind == 1 || analysisKind == 5; }
+bool IsAcType(int analysisKind) { return analysisKind == kAnalysisAC || analysisKind == kAnalysisStability; }
 
 // The mixed-mode states a record can hold: none, re-check pending, after a
 // re-check. NaN compares false and fails.

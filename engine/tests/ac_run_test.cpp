@@ -152,7 +152,7 @@ class AcRun : public ::testing::Test {
     ACHooks().operatingPoint = [this](CThread& c) {
       ++solves;
       if (failingCase == c.caseNumber) return kErrIterationLimit;
-      c.initMode = 1;
+      c.initMode = kInitFloat;
       return c.iter8(100, 0);
     };
     OPState().retrySetting = 0;
@@ -243,7 +243,7 @@ TEST_F(AcRun, ACurvesRunningMaximumCarriesIntoTheNextRunWithLeave) {
   EXPECT_EQ(RunningMaximumEnds(plot, 0, run), (std::vector<double>{2, 1}));
   EXPECT_EQ(RunningMaximumEnds(plot, 2, run), (std::vector<double>{2, 2}));
   plot.plotRecords[0].contexts[0].y.reset();
-  plot.stateVariableMode = 0;
+  plot.stateVariableMode = kStatesZero;
   plot.FreeFunctionStates(nullptr);
 }
 
@@ -478,7 +478,7 @@ TEST_F(AcRun, ACaseThatFailsBesideAnotherReportsItsFailureNotTheStopItCaused) {
     // The first case goes on only once the second has aborted the run.
     for (int i = 0; i < 10000 && !plot.abortAll; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    c.initMode = 1;
+    c.initMode = kInitFloat;
     return c.iter8(100, 0);
   };
   plot.fields[2] = "127,27,100";  // final, start, step: two temperatures

@@ -44,7 +44,7 @@ class AcSystem : public ::testing::Test {
   // nodes and branches of the complex system: vectors of 2 x (unknowns + 1)
   // doubles (the layout of an AC-type run).
   void Size(int nodes, int branches) {
-    t.analysisKind = 1;
+    t.analysisKind = kAnalysisAC;
     t.nodeCount = nodes;
     t.equationCount = 2 * (nodes + branches);
     const std::size_t n = static_cast<std::size_t>(t.equationCount) + 2;

@@ -280,7 +280,7 @@ TEST_F(DCRun, AutoStepDoublesOnAFlatCurveUpToTheMaximumAndShrinksOnAJump) {
 TEST_F(DCRun, PointThatDoesNotConvergeIsSkippedWithAWarning) {
   DCHooks().operatingPoint = [](CThread& c, bool) {
     if (std::fabs(g_dividers[c.contextIndex].v1->value - 1) < 1e-9) return kErrIterationLimit;
-    c.initMode = 1;
+    c.initMode = kInitFloat;
     return c.iter8(100, 0);
   };
   plot.sweepMethod[1] = kSweepNone;
@@ -343,7 +343,7 @@ TEST_F(DCRun, EscEndsTheRunAndTheStepCaseDoesNotAdvance) {
   DCHooks().operatingPoint = [&solves, this](CThread& c, bool) {
     // Esc during the second step case.
     if (++solves == 7) RunKeyboard().lastKey = kKeyEscape;
-    c.initMode = 1;
+    c.initMode = kInitFloat;
     return c.iter8(100, 0);
   };
   EXPECT_EQ(Run(), kErrUserStop);
@@ -360,7 +360,7 @@ TEST_F(DCRun, ReadBackGivesTheSavedPointsWithoutSolving) {
   int solves = 0;
   DCHooks().operatingPoint = [&solves](CThread& c, bool) {
     ++solves;
-    c.initMode = 1;
+    c.initMode = kInitFloat;
     return c.iter8(100, 0);
   };
   plot.stateMode = 1;

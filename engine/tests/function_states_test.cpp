@@ -27,7 +27,7 @@ ExprContext& ctx() { return StandaloneExprContext(); }
 class FunctionStates : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetCurrentAnalysisType(0);
+    SetCurrentAnalysisType(kAnalysisTransient);
     ctx().T = 0;
     ctx().TMAX = 1;
     ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, 0, &plot.recordCapacity, 0), 0);
@@ -36,7 +36,7 @@ class FunctionStates : public ::testing::Test {
     Curve().rowId = 3;
     Curve().expressionText[1] = "SUM(V(1),T)+SUM(V(2),T)";
     plot.analysisKind = kAnalysisTransient;
-    plot.stateVariableMode = 2;  // Leave
+    plot.stateVariableMode = kStatesLeave;  // Leave
     context.contextIndex = 0;
   }
   void TearDown() override { SetCurrentAnalysisType(kAnalysisKindNone); }
@@ -115,12 +115,12 @@ TEST_F(FunctionStates, ZeroReadAndDCCarryNothing) {
     EXPECT_TRUE(plot.functionStates.empty()) << c.mode << " " << c.kind;
   }
   // A record kept from before is not given back in those modes either.
-  plot.stateVariableMode = 2;
+  plot.stateVariableMode = kStatesLeave;
   plot.analysisKind = kAnalysisTransient;
   Compile();
   Run(0, 4);
   plot.SaveFunctionStates(&context, nullptr);
-  plot.stateVariableMode = 0;
+  plot.stateVariableMode = kStatesZero;
   Compile();
   plot.RestoreFunctionStates(&context, nullptr);
   EXPECT_NEAR(Run(0, 2), 11 * 0.0, 1e-15);

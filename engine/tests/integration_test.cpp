@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/context/modes.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {
@@ -92,7 +93,7 @@ TEST_F(IntegrationTest, StateCurrentsByMethod) {
   }
   // On the first time point the histories are seeded from the present.
   Method(kMethodTrapezoidal, 1, dt);
-  t.initMode = 5;
+  t.initMode = kInitTransientStart;
   t.IntegrateStateInit(0);
   EXPECT_EQ(q[1], 3);
   EXPECT_EQ(i[0], 0);

@@ -30,10 +30,10 @@ class MeasureCompile : public ::testing::Test {
     context.ownerDocument = &circuit;
     place.placeKind = 2;
     place.macroInstance = 0;
-    SetCurrentAnalysisType(0);
+    SetCurrentAnalysisType(kAnalysisTransient);
   }
   void TearDown() override {
-    SetCurrentAnalysisType(-1);
+    SetCurrentAnalysisType(kAnalysisKindNone);
     context.runPlotDocument = nullptr;
     context.ownerDocument = nullptr;
     context.FreeAllObjects();

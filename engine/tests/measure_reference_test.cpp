@@ -136,7 +136,7 @@ TEST(MeasureReference, RcStepResponseAgreesWithNgspice) {
   CG2DDoc plot;
   CThread context;
   context.runPlotDocument = &plot;
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   SourcePos place;
   place.placeKind = 2;
   WaveformSource source(ref.points);
@@ -154,7 +154,7 @@ TEST(MeasureReference, RcStepResponseAgreesWithNgspice) {
     const double expected = ref.results.at(s.first);
     EXPECT_NEAR(m.results[0].real(), expected, 0.005 * std::fabs(expected)) << s.second;
   }
-  SetCurrentAnalysisType(-1);
+  SetCurrentAnalysisType(kAnalysisKindNone);
   context.runPlotDocument = nullptr;
   context.FreeAllObjects();
 }

@@ -31,10 +31,10 @@ class Measures : public ::testing::Test {
     context.runPlotDocument = &plot;
     place.placeKind = 2;
     place.macroInstance = 1;
-    SetCurrentAnalysisType(0);
+    SetCurrentAnalysisType(kAnalysisTransient);
   }
   void TearDown() override {
-    SetCurrentAnalysisType(-1);
+    SetCurrentAnalysisType(kAnalysisKindNone);
     context.runPlotDocument = nullptr;
     context.FreeAllObjects();
   }
@@ -326,7 +326,7 @@ TEST_F(Measures, TransientWindowsBecomeBreakpoints) {
   EXPECT_EQ(AddMeasureBreakpoints(context, plot.measures), 0);
   EXPECT_EQ(context.breakpoints.Times(), (std::vector<std::uint32_t>{2, 500, 1000}));
   context.breakpoints.Clear();
-  SetCurrentAnalysisType(1);
+  SetCurrentAnalysisType(kAnalysisAC);
   EXPECT_EQ(AddMeasureBreakpoints(context, plot.measures), 0);
   EXPECT_EQ(context.breakpoints.Count(), 0);
 

@@ -15,6 +15,7 @@
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/modes.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 
@@ -121,9 +122,9 @@ TEST_F(SolveTest, ControlledSourcesOfEveryKindSolve) {
     if (!currentControlled) r(2, 4, 1e-3);  // keeps the divider for G and E
     fresh.nodeCount = 4;
     fresh.operatingPoint = 1;
-    fresh.analysisMode = 1;
+    fresh.analysisMode = kModeDc;
     ASSERT_EQ(fresh.SetUp(1, &fresh.dcMatrix[0], &fresh.elementHandles), 0) << c.kind;
-    fresh.initMode = 1;
+    fresh.initMode = kInitFloat;
     ASSERT_EQ(fresh.iter8(100, 0), 0) << c.kind;
     EXPECT_NEAR(NodeVoltage(fresh, 3), c.expected, 1e-6 * std::fabs(c.expected)) << "kind " << c.kind;
   }
@@ -157,7 +158,7 @@ TEST_F(SolveTest, TheIterationLimitFailsOnlyTheOperatingPoint) {
   EXPECT_EQ(t.iteration, 5);
 
   t.operatingPoint = 0;
-  t.analysisMode = 2;
+  t.analysisMode = kModeTransient;
   EXPECT_EQ(t.iter8(5, 0), 0);
   EXPECT_EQ(t.iterationLimit, 1);
 }
@@ -167,7 +168,7 @@ TEST_F(SolveTest, TransientConvergesOnTheFirstLoadWithoutFailures) {
   V(1, 0, 1);
   ASSERT_EQ(SetUpOperatingPoint(1), 0);
   t.operatingPoint = 0;
-  t.analysisMode = 2;
+  t.analysisMode = kModeTransient;
   EXPECT_EQ(t.iter8(5, 0), 0);
   EXPECT_EQ(t.iteration, 1);
 }
@@ -177,8 +178,8 @@ TEST_F(SolveTest, AnAcTypeAnalysisWithoutIterationLoadsOnce) {
   R(1, 0, 1e3);
   ASSERT_EQ(SetUpOperatingPoint(1), 0);
   t.operatingPoint = 0;
-  t.analysisMode = 3;
-  t.analysisKind = 1;
+  t.analysisMode = kModeAc;
+  t.analysisKind = kAnalysisAC;
   t.acIteration = 0;
   EXPECT_EQ(t.iter8(100, 0), 0);
   EXPECT_EQ(t.iteration, 1);
@@ -359,7 +360,7 @@ TEST_F(SolveTest, ContextsSetUpAndSolveInParallel) {
     add(kFamDependentSource, e);
     c.nodeCount = 3;
     c.operatingPoint = 1;
-    c.analysisMode = 1;
+    c.analysisMode = kModeDc;
     *out = -1;
     if (c.SetUp(1, &c.dcMatrix[0], &c.elementHandles) == 0 && c.iter8(100, 0) == 0) *out = c.solution[3];
   };
@@ -391,7 +392,7 @@ TEST_F(SolveTest, StoppingAWorkerEndsItsSolve) {
   c->families[kFamResistor].AddDevice(r);
   c->nodeCount = 1;
   c->operatingPoint = 1;
-  c->analysisMode = 1;
+  c->analysisMode = kModeDc;
   ASSERT_EQ(c->SetUp(1, &c->dcMatrix[0], &c->elementHandles), 0);
   constexpr int kLimit = 1000000;
   std::atomic<int> code{-1};

@@ -11,6 +11,7 @@
 
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
+#include "engine/context/modes.h"
 #include "engine/context/run_host.h"
 #include "engine/op/op_methods.h"
 #include "engine/tests/reference_simulator.h"
@@ -77,7 +78,7 @@ class engine_op_methods : public testing::SolveTest {
     t.savedGmin = t.options.GMIN;
     t.sourceFactor = 1;
     t.operatingPoint = 1;
-    t.analysisMode = 1;
+    t.analysisMode = kModeDc;
     ResetOperatingPointAttempts(t);
     OPState().retrySetting = 1;
     OPState().timingMode = 0;
@@ -367,7 +368,7 @@ TEST_F(engine_op_methods, SourceSteppingSearchesDownThenRamps) {
     EXPECT_EQ(t.sourceFactor, 1);
     EXPECT_EQ(t.iterationLimit, 0);  // cleared on the way out, failed or not
     if (c.code) {
-      EXPECT_EQ(t.initMode, 2);
+      EXPECT_EQ(t.initMode, kInitJunction);
     }
     const std::string line = Lines()[2];
     EXPECT_EQ(line.rfind(c.code ? "Phase 1: Power supply stepping.   Failed.    Iterations = "
@@ -686,7 +687,7 @@ TEST_F(engine_op_methods, PseudoTransientTimeScale) {
     EXPECT_EQ(g_seen.reltol, 0.001);
     EXPECT_EQ(g_seen.itl4, 50);
     EXPECT_EQ(g_seen.method, 1);
-    EXPECT_EQ(g_seen.analysisMode, 2);
+    EXPECT_EQ(g_seen.analysisMode, kModeTransient);
     EXPECT_EQ(g_seen.operatingPoint, 0);
     EXPECT_EQ(t.stopTime, stop);
     EXPECT_DOUBLE_EQ(t.runSpan, stop - 2e-4);
@@ -700,7 +701,7 @@ TEST_F(engine_op_methods, PseudoTransientSettlesAndRestoresTheRun) {
   g_fails = [](const CThread&, int call) { return call == 1; };
   t.stopTime = 1e-3;
   t.TMAX = 1e-5;
-  t.options.integrationMethod = 2;
+  t.options.integrationMethod = kMethodTrapezoidal;
   const double reltol = t.options.RELTOL;
   int retry = 0;
   EXPECT_EQ(t.OPMethod(&retry), 0);
@@ -712,11 +713,11 @@ TEST_F(engine_op_methods, PseudoTransientSettlesAndRestoresTheRun) {
   // Time span 1e5 x 1e-3 = 100 s, steps of 1 s.
   EXPECT_EQ(t.stopTime, 1e-3);
   EXPECT_EQ(t.TMAX, 1e-5);
-  EXPECT_EQ(t.options.integrationMethod, 2);
+  EXPECT_EQ(t.options.integrationMethod, kMethodTrapezoidal);
   EXPECT_EQ(t.options.ITL4, 10);
   EXPECT_EQ(t.options.RELTOL, reltol);
   EXPECT_EQ(t.operatingPoint, 1);
-  EXPECT_EQ(t.analysisMode, 1);
+  EXPECT_EQ(t.analysisMode, kModeDc);
   EXPECT_EQ(t.transientMatrix[0], nullptr);
   EXPECT_NE(t.dcMatrix[0], nullptr);
   EXPECT_EQ(t.pseudoTransient, 0);

@@ -103,15 +103,15 @@ TEST_F(Options, DefaultsFillEveryRowAndAStatementsValueSurvivesAPartialApply) {
   EXPECT_EQ(o.PRIVATEANALOG, 1);
   EXPECT_EQ(o.VOLTAGE_LOOP_CHECK, 1);
   EXPECT_DOUBLE_EQ(o.RSHUNT, 0);  // zero is "off", not clamped up
-  EXPECT_EQ(o.integrationMethod, 2);
+  EXPECT_EQ(o.integrationMethod, kMethodTrapezoidal);
 
   ASSERT_EQ(Read("RELTOL=5m METHOD=GEAR"), 0);
   ApplyDefaultOptions(context.options, 0);
   EXPECT_DOUBLE_EQ(o.RELTOL, 5e-3);
-  EXPECT_EQ(o.integrationMethod, 1);
+  EXPECT_EQ(o.integrationMethod, kMethodGear);
   ApplyDefaultOptions(context.options, 1);
   EXPECT_DOUBLE_EQ(o.RELTOL, 1e-3);
-  EXPECT_EQ(o.integrationMethod, 2);
+  EXPECT_EQ(o.integrationMethod, kMethodTrapezoidal);
 }
 
 TEST_F(Options, NamesAndValuesAreReadInAnyCase) {
@@ -174,7 +174,7 @@ TEST_F(Options, TheSmallestPositiveMaximumStepWins) {
 
 TEST_F(Options, MethodAndDigits) {
   ASSERT_EQ(Read("METHOD=gear"), 0);
-  EXPECT_EQ(context.options.integrationMethod, 1);
+  EXPECT_EQ(context.options.integrationMethod, kMethodGear);
   EXPECT_TRUE(MethodGivenByOptions());
   EXPECT_EQ(Read("METHOD=BDF"), kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "EULER, GEAR or TRAP"));
@@ -236,15 +236,15 @@ TEST_F(Options, StatementsOfTheirLevelAreAppliedAndDistortionKeepsGear) {
   ASSERT_EQ(ApplyOptionStatements(context, 1), 0);
   EXPECT_DOUBLE_EQ(context.options.RELTOL, 5e-3);
   EXPECT_DOUBLE_EQ(context.options.ABSTOL, 7e-12);
-  EXPECT_EQ(context.options.integrationMethod, 2);
+  EXPECT_EQ(context.options.integrationMethod, kMethodTrapezoidal);
   EXPECT_DOUBLE_EQ(context.options.GMIN, 0);
   ASSERT_EQ(ApplyOptionStatements(context, 0), 0);
   EXPECT_DOUBLE_EQ(context.options.GMIN, 0);
   EXPECT_TRUE(Contains(LastError(), "not used"));
 
-  SetCurrentAnalysisType(3);
+  SetCurrentAnalysisType(kAnalysisHmDistortion);
   ASSERT_EQ(ApplyOptionStatements(context, 1), 0);
-  EXPECT_EQ(context.options.integrationMethod, 1);
+  EXPECT_EQ(context.options.integrationMethod, kMethodGear);
 }
 
 TEST_F(Options, WrittenValuesReplaceTheItemOrAppendAStatement) {

@@ -174,8 +174,8 @@ TEST_F(PlotDocumentTest, TitleTemplateAndTrimmedValues) {
   ASSERT_EQ(doc.AddPage(), 0);
   EXPECT_EQ(doc.BuildTitleTemplate(0, 0, 0), "$NAMEEXT $PAGENAME");
   EXPECT_EQ(doc.BuildTitleTemplate(0, -1, 0), "$NAMEEXT");
-  SetCurrentAnalysisType(0);
-  doc.stateVariableMode = 3;
+  SetCurrentAnalysisType(kAnalysisTransient);
+  doc.stateVariableMode = kStatesRetrace;
   doc.retraceRuns = 4;
   doc.retraceRun = 1;
   EXPECT_EQ(doc.BuildTitleTemplate(0, -1, 0), "$NAMEEXT Run=2");

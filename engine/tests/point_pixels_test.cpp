@@ -112,12 +112,12 @@ TEST_F(PointPixelsTest, BranchPixelsOfAnAnalogCurve) {
   EXPECT_TRUE(doc.UpdateBranchPixels(&context, 0));
   EXPECT_EQ(Branch(1).lastPixels[0][0], 20);
   // ...except for the first curve of an AC analysis.
-  doc.analysisKind = 1;
+  doc.analysisKind = kAnalysisAC;
   EXPECT_TRUE(doc.UpdateBranchPixels(&context, 0));
   EXPECT_EQ(Branch(1).lastPixels[0][0], 22);
   // One thread, but drawing deferred by the document.
   host.threads = 1;
-  doc.analysisKind = 0;
+  doc.analysisKind = kAnalysisTransient;
   doc.deferPointPixels = 1;
   Store(12, 22);
   EXPECT_TRUE(doc.UpdateBranchPixels(&context, 0));

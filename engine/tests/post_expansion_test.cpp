@@ -12,6 +12,7 @@
 #include "circuit/node_names.h"
 #include "core/errors/result_codes.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -188,7 +189,7 @@ TEST_F(PostExpansion, LossyLineParametersConstantOrFrequencyDependent) {
   line->parameters[0].expression.text = "2*50";
   line->parameters[1].values[kLineStateSlot] = kLineExpression;
   line->parameters[1].expression.text = "1n*SQRT(1+S)";
-  context.analysisKind = 0;
+  context.analysisKind = kAnalysisTransient;
   int* warn = GenerationServices().WarningSwitch("TransmissionLine_FS");
   for (const int on : {1, 0}) {
     *warn = on;
@@ -215,17 +216,17 @@ TEST_F(PostExpansion, LaplaceAcExpressionInAcAnalysesOnly) {
   source->expression.text = "1/(1+S)";
   source->acExpression.text = "TIME/(1+S)";
   int result = 0;
-  context.analysisKind = 0;
+  context.analysisKind = kAnalysisTransient;
   EXPECT_EQ(CompileDeviceExpressions(context, &result), 0) << LastError();
   EXPECT_EQ(source->acExpression.compiled, nullptr);
-  context.analysisKind = 1;
+  context.analysisKind = kAnalysisAC;
   EXPECT_EQ(CompileDeviceExpressions(context, &result), kErrAlreadyReported);
   EXPECT_TRUE(ErrorSays("Laplace expression may use only S"));
   result = 0;
   source->acExpression.text = "2/(1+S/1k)";
   EXPECT_EQ(CompileDeviceExpressions(context, &result), 0) << LastError();
   EXPECT_NE(source->acExpression.compiled, nullptr);
-  context.analysisKind = 0;
+  context.analysisKind = kAnalysisTransient;
 }
 
 // A sample-and-hold device whose second (sampling) expression must be
@@ -398,7 +399,7 @@ TEST_F(PostExpansion, InductorsThatReadCircuitCurrentsBecomeVoltageSources) {
   CInductorRecord* ac = Inductor("L5", 1, 2);
   ac->instance.valueText = "1u+1m*I(L5)";
   ac->instance.expressionValue = 1;
-  context.analysisKind = 1;
+  context.analysisKind = kAnalysisAC;
   ASSERT_EQ(ConvertExpressionInductors(context), 0);
   EXPECT_EQ(ac->companion, nullptr);
 }
@@ -588,7 +589,7 @@ TEST_F(PostExpansion, PartNamedLikeANodeAndMissingAcSource) {
   EXPECT_EQ(host.errorWindow.size(), before + 1);
   EXPECT_TRUE(ErrorSays("also the name of a node"));
 
-  context.analysisKind = 1;
+  context.analysisKind = kAnalysisAC;
   GenerationNotes().clear();
   WarnNoACSource(context);
   EXPECT_TRUE(ErrorSays("no AC source"));

@@ -148,10 +148,10 @@ TEST_F(Pss, StartChecksTheSettings) {
   }
   CG2DDoc doc(kAnalysisTransient);
   doc.runContext = &context;
-  doc.stateVariableMode = 3;
+  doc.stateVariableMode = kStatesRetrace;
   doc.pssTexts[0] = "3";
   EXPECT_EQ(StartPSS(doc), 0);
-  EXPECT_EQ(doc.stateVariableMode, 2);
+  EXPECT_EQ(doc.stateVariableMode, kStatesLeave);
   EXPECT_NE(Shown().find("Ignoring Retrace"), std::string::npos) << Shown();
   EXPECT_EQ(doc.pssPeriods, 3);
   doc.pssShowIterations = 0;

@@ -91,7 +91,7 @@ TEST_F(engine_analysis_breakpoints, NearbyRequestsMergeAndLimitsHold) {
     t.analysisKind = kind;
     EXPECT_EQ(Add(3000), 0);
   }
-  t.analysisKind = 0;
+  t.analysisKind = kAnalysisTransient;
   EXPECT_EQ(t.breakpoints.Count(), 5);
 }
 
@@ -164,7 +164,7 @@ TEST_F(engine_analysis_breakpoints, SetupCarriesDelaysOptionTablesAndSources) {
 }
 
 TEST_F(engine_analysis_breakpoints, StateModesCarryTheList) {
-  t.stateVariablesMode = 2;  // Leave: shifted down by the last end time
+  t.stateVariablesMode = kStatesLeave;  // Leave: shifted down by the last end time
   ASSERT_EQ(t.SetupBreakpoints(), 0);
   Add(1200000000u);
   ASSERT_EQ(t.SetupBreakpoints(), 0);
@@ -174,7 +174,7 @@ TEST_F(engine_analysis_breakpoints, StateModesCarryTheList) {
 
   // Retrace: re-inserted past the last end, on the new start time.
   t.FreeBreakpoints();
-  t.stateVariablesMode = 3;
+  t.stateVariablesMode = kStatesRetrace;
   plot.casesFinished = 1;
   ASSERT_EQ(t.SetupBreakpoints(), 0);
   Add(1500000000u);
@@ -189,12 +189,12 @@ TEST_F(engine_analysis_breakpoints, StateModesCarryTheList) {
 }
 
 TEST_F(engine_analysis_breakpoints, DistortionRunsBreakAtEachPeriod) {
-  plot.analysisKind = 3;  // harmonic: the context's fundamental
+  plot.analysisKind = kAnalysisHmDistortion;  // harmonic: the context's fundamental
   plot.distortionPeriods = 5;
   t.distortionFrequency = 4e3;  // 0.25 ms periods
   ASSERT_EQ(t.SetupBreakpoints(), 0);
   EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 0, 250000000u, 500000000u, 750000000u, kUnitsAtEnd}));
-  plot.analysisKind = 4;  // intermodulation: the document's frequency
+  plot.analysisKind = kAnalysisImDistortion;  // intermodulation: the document's frequency
   plot.intermodulationFrequency = 2e3;
   ASSERT_EQ(t.SetupBreakpoints(), 0);
   EXPECT_EQ(Times(), (std::vector<std::uint32_t>{0, 0, 500000000u, kUnitsAtEnd}));

@@ -424,7 +424,7 @@ TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
 TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) {
   RunPlot& plot = *plots[0];
   plot.ownerDoc = circuit;
-  plot.stateVariableMode = 3;
+  plot.stateVariableMode = kStatesRetrace;
   plot.fields[4] = "3";
   ASSERT_EQ(plot.RunAnalysis(kAnalysisTransient), 0);
   ASSERT_EQ(g_calls.size(), 3u);
@@ -790,7 +790,7 @@ TEST_F(RunLifecycle, ProbeRunsRecordDeviceValues) {
 TEST_F(RunLifecycle, OutOfRangeRetraceCountsAndSeedsAreTold) {
   RunPlot& plot = *plots[0];
   plot.ownerDoc = circuit;
-  plot.stateVariableMode = 3;
+  plot.stateVariableMode = kStatesRetrace;
   // A count below one runs once (not nothing, which would pass for
   // success); a huge one is bounded. Each is told.
   for (auto [text, runs] : {std::pair{"0", 1}, std::pair{"-3", 1}, std::pair{"1e9", kMaxRetraceRuns}}) {

@@ -57,7 +57,7 @@ TEST(engine_context_run_message, SinksSkippedForKinds9And10AndSuppressedDocument
     plot.analysisKind = kind;
     t.RunMessage(kRunMsgNumericOutput, "x");
   }
-  plot.analysisKind = 0;
+  plot.analysisKind = kAnalysisTransient;
   plot.suppress[1] = 1;
   t.RunMessage(kRunMsgNumericOutput, "x");
   EXPECT_EQ(t.textOutput, "");

@@ -320,7 +320,7 @@ TEST_F(RunServicesTest, IntervalRandomsAreListedWithBreakpointsAndRedrawnDuringL
   t->expression.runStart = 0;
   t->expression.timeQuantum = 1e-15;
   t->stopTime = 2.5e-3;
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   Rpn e;
   e.c(1e-3).push(kOpRndi).value(-1);
   CRPNHeader* h = Keep(std::move(e), t, kFeatureRandomInterval);
@@ -350,7 +350,7 @@ TEST_F(RunServicesTest, IntervalRandomsAreListedWithBreakpointsAndRedrawnDuringL
 TEST_F(RunServicesTest, IntervalRandomsAddTheirBreakpointsToTheContextList) {
   t->stopTime = 2.5e-3;
   t->digitalTimeStep = 2.5e-12;
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   Rpn e;
   e.c(1e-3).push(kOpRndi).value(-1);
   AddDevice(t, kFamCapacitor, Keep(std::move(e), t, kFeatureRandomInterval));
@@ -369,7 +369,7 @@ TEST_F(RunServicesTest, ATinyIntervalOverALongRunIsBoundedAndWarned) {
   ScopedServicesReset reset;
   Services::SetReportHost(&host);
   t->stopTime = 1;
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   Rpn e;
   e.c(1e-15).push(kOpRndi);
   AddDevice(t, kFamResistor, Keep(std::move(e), t, kFeatureRandomInterval));

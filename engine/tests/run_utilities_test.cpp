@@ -176,7 +176,7 @@ TEST_F(engine_context_run_errors, OnlyTheFirstErrorOfARunAgainstTheLimits) {
   g_errors.clear();
   CThread t;
   t.runPlotDocument = &plot;
-  plot.analysisKind = 1;
+  plot.analysisKind = kAnalysisAC;
   plot.acAlternativeMode = 1;
   plot.acAlternativeVariant = 3;
   ShowRunError(&t, 1, 2, 0, "R1", nullptr, 15002, "a");
@@ -211,7 +211,7 @@ TEST_F(engine_context_run_errors, AnalysisPromptUsesTheKindString) {
   strings.texts[13992] = "AC analysis";
   Services::SetStatus(&status);
   Services::SetStrings(&strings);
-  plot.analysisKind = 1;
+  plot.analysisKind = kAnalysisAC;
   ShowAnalysisPrompt();
   EXPECT_EQ(status.prompts, std::vector<std::string>{"AC analysis"});
 }

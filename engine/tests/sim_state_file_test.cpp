@@ -210,7 +210,7 @@ TEST_F(engine_state_file_io, SavedEveryNthPointAndTheLast) {
 }
 
 TEST_F(engine_state_file_io, AcRecordsKeepTheSecondHalves) {
-  plot.analysisKind = 1;
+  plot.analysisKind = kAnalysisAC;
   plot.stateMode = 1;
   t->solution.assign(6, 0);
   ASSERT_EQ(plot.OpenSimFile(nullptr, 0), kOk);

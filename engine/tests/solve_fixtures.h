@@ -186,9 +186,9 @@ class SolveTest : public ::testing::Test {
   int SetUpOperatingPoint(int nodes) {
     t.nodeCount = nodes;
     t.operatingPoint = 1;
-    t.analysisMode = 1;
+    t.analysisMode = kModeDc;
     const int code = t.SetUp(1, &t.dcMatrix[0], &t.elementHandles);
-    t.initMode = 1;
+    t.initMode = kInitFloat;
     return code;
   }
 

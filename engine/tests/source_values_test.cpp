@@ -1,6 +1,7 @@
 // The value text of an independent source: DC, AC and transient fields,
 // tolerances, the piece-wise linear form with its keywords and point files,
 // and the text and span modes the attribute dialog uses.
+#include "engine/context/modes.h"
 #include "engine/gen/source_values.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F(SourceValues, RefusedTexts) {
 }
 
 TEST_F(SourceValues, AcMagnitudeOfAnalysisKindFive) {
-  context.analysisKind = 5;
+  context.analysisKind = kAnalysisStability;
   int code = 0;
   const SourceDescription& d = Parse("AC 2 45", &code).description;
   EXPECT_EQ(code, 0);

@@ -326,7 +326,7 @@ TEST_F(SourceExpansion, CapacitorChargeAndFrequencyValues) {
   // FREQ and FSV.
   ASSERT_EQ(GenerateCapacitor(context, *Part("C2", kTypeCapacitor, {{kAttrIdCapacitance, "{V(1)}"}})), 0);
   EXPECT_EQ(Records<CCapacitorRecord>(context, kFamCapacitor).back()->instance.expressionValue, 1);
-  context.analysisKind = 1;
+  context.analysisKind = kAnalysisAC;
   ASSERT_EQ(
       GenerateCapacitor(
           context, *Part("C3", kTypeCapacitor,

@@ -27,6 +27,7 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
+#include "engine/context/modes.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/devices/expansion_records.h"
@@ -416,10 +417,10 @@ TEST_F(TransientTest, TheRunShowsItsStepsThroughTheRunHost) {
   // State mode Read reads them at every case start, and so does the
   // operating point of a circuit whose text asks for them.
   points.clear();
-  doc.stateVariableMode = 1;
+  doc.stateVariableMode = kStatesRead;
   ASSERT_EQ(Transient(doc), 0);
   EXPECT_EQ(reads, 2);
-  doc.stateVariableMode = 0;
+  doc.stateVariableMode = kStatesZero;
   reads = 0;
   t.transient.savedStatesAsked = 1;
   ASSERT_EQ(Transient(doc), 0);
@@ -660,7 +661,7 @@ TEST_F(TransientTest, ConvergenceAssistOptionsAreWrittenIntoTheCircuit) {
   };
   static bool stepTooSmall;
   SolveHooks().newtonStarts = [](CThread& c) {
-    const bool fail = stepTooSmall ? c.analysisMode == 2 && c.time > 0.5e-3
+    const bool fail = stepTooSmall ? c.analysisMode == kModeTransient && c.time > 0.5e-3
                                    : c.operatingPoint && c.transient.phaseCounter < 2;
     for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
       static_cast<TestConductance*>(d)->stubborn = fail;
@@ -701,7 +702,7 @@ TEST_F(TransientTest, NewtonFailureRetriesWithAnEighthOfTheStepAtOrderOne) {
   attempts.clear();
   failed = false;
   SolveHooks().newtonStarts = [](CThread& c) {
-    if (c.analysisMode != 2) return;
+    if (c.analysisMode != kModeTransient) return;
     attempts.push_back({c.transient.told, c.time, c.dt, c.integrationOrder});
     const bool fail = !failed && c.time > 0.5e-3;
     failed = failed || fail;
@@ -760,7 +761,7 @@ TEST_F(TransientTest, ACurvesRunningMaximumCarriesIntoTheNextRunWithLeave) {
 }
 
 TEST_F(TransientTest, ContinuedCasesFollowEachOther) {
-  doc.stateVariableMode = 3;
+  doc.stateVariableMode = kStatesRetrace;
   doc.stepCases = 4;
   ASSERT_EQ(Transient(doc), 0);
   for (int branch = 0; branch < 4; ++branch) {
@@ -838,7 +839,7 @@ TEST_F(TransientTest, EscDropsTheInterruptedDistortionCase) {
 // half the run.
 TEST_F(TransientTest, TimeStepTooSmallRestartsOnceThenEndsTheCase) {
   SolveHooks().newtonStarts = [](CThread& c) {
-    const bool fail = c.analysisMode == 2 && c.time > 0.5e-3;
+    const bool fail = c.analysisMode == kModeTransient && c.time > 0.5e-3;
     for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
       static_cast<TestConductance*>(d)->stubborn = fail;
   };

@@ -137,11 +137,11 @@ TEST(UserWaveformFile, NamesAndExtensions) {
   DefaultUserFileExtension(p, true);
   EXPECT_EQ(p, "a.wav");
   CThread t;
-  t.analysisKind = 3;
+  t.analysisKind = kAnalysisHmDistortion;
   EXPECT_EQ(GetMainXName(t), "T");
-  t.analysisKind = 5;
+  t.analysisKind = kAnalysisStability;
   EXPECT_EQ(GetMainXName(t), "F");
-  t.analysisKind = 2;  // a DC run without its plot document: no sweep variable
+  t.analysisKind = kAnalysisDC;  // a DC run without its plot document: no sweep variable
   EXPECT_EQ(GetMainXName(t), "");
   const char* line = "  , 6k ,x";
   EXPECT_EQ(NextDataField(nullptr, line), 6000);

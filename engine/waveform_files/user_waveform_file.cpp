@@ -256,14 +256,14 @@ int ReadUserWaveform(CTextFile& file, CThread* context, const UserWaveformReques
 
 std::string GetMainXName(CThread& context) {
   switch (context.analysisKind) {
-    case 0:
-    case 3:
-    case 4:
+    case kAnalysisTransient:
+    case kAnalysisHmDistortion:
+    case kAnalysisImDistortion:
       return "T";
-    case 1:
-    case 5:
+    case kAnalysisAC:
+    case kAnalysisStability:
       return "F";
-    case 2: {
+    case kAnalysisDC: {
       std::string label;
       if (context.runPlotDocument && DCInput1Label(*context.runPlotDocument, context, &label) == 0)
         return Upper(label.substr(0, 149));
@@ -403,7 +403,7 @@ int LoadUserWaveforms(CG2DDoc* document, CThread& context, const char* mainX, CU
   UserWaveformRequest request;
   request.label = source.expression.empty() ? std::string("Label vs T") : source.expression;
   request.mainX = mainX ? mainX : "";
-  request.acType = context.analysisKind == 1 || context.analysisKind == 5;
+  request.acType = context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability;
   request.singleValue = true;
   std::vector<std::string> tried;
   int code = FindUserFile(context, path, false, &tried);
@@ -437,7 +437,8 @@ int LoadUserWaveforms(CG2DDoc* document, CThread& context, const char* mainX, CU
                   request.mainX.c_str(), "Expression", request.label.c_str(), kMsgWaveformShort, path.c_str(),
                   data.read, data.declared);
   const int kind = context.analysisKind;
-  if ((kind == 0 || kind == 3 || kind == 4) && !data.mainXMatched && data.hasXColumn)
+  if ((kind == kAnalysisTransient || kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion) &&
+      !data.mainXMatched && data.hasXColumn)
     ReportMessage(&context, 0, "NE", static_cast<DrawingItem*>(source.part), kMsgWaveformOtherVariable,
                   path.c_str());
   source.mainX = std::move(data.mainX);

@@ -156,7 +156,7 @@ int FindWavSourceFile(CThread& context, const CWavFileSource& source, std::strin
 
 int LoadWavFile(CG2DDoc* document, CThread& context, CWavFileSource& source, int channel) {
   const int kind = context.analysisKind;
-  if (kind == 1 || kind == 2 || kind == 5) return 0;
+  if (kind == kAnalysisAC || kind == kAnalysisDC || kind == kAnalysisStability) return 0;
   source.AllocSamples(0);
   std::string path;
   std::vector<std::string> tried;

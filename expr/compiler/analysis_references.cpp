@@ -5,6 +5,7 @@
 // references (IMPORT, BUFFER, CURVEX, CURVEY).
 #include <cstdio>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "expr/analysis_type.h"
@@ -79,12 +80,12 @@ int CExpr::PushAxisVariable(bool timeOnly) {
     name = "T";
   } else {
     switch (CurrentAnalysisType()) {
-      case 0:
-      case 3:
-      case 4:
+      case kAnalysisTransient:
+      case kAnalysisHmDistortion:
+      case kAnalysisImDistortion:
         name = "T";
         break;
-      case 2:
+      case kAnalysisDC:
         name = "DCINPUT1";
         break;
       default:
@@ -149,7 +150,7 @@ int CExpr::MakeStoredWaveformRef(size_t* position, int firstToken, int symbol, b
   if (sym.opcode == kOpImport || sym.opcode == kOpBuffer || sym.opcode == kOpCurveX ||
       sym.opcode == kOpCurveY)
     FormatDataReference(joined, sym.opcode);
-  if (CurrentAnalysisType() == 5 && str_equal_nocase(joined, "LOOPGAIN")) {
+  if (CurrentAnalysisType() == kAnalysisStability && str_equal_nocase(joined, "LOOPGAIN")) {
     if (plot->LoopGainMethod() == "Tian") {
       plot->RegisterStoredWaveform("LOOPGAIN_V_OL");
       plot->RegisterStoredWaveform("LOOPGAIN_I_VINJ");
@@ -316,7 +317,7 @@ int CExpr::BindBodeCurve(int reference, std::string_view name) {
 }
 
 int RebindCurveReferences(CThread* context, IExprPlot& plot, bool quiet, std::string* errorText) {
-  const bool stability = plot.AnalysisKind() == 5;
+  const bool stability = plot.AnalysisKind() == kAnalysisStability;
   const int curves = plot.CurveCount();
   for (int i = 0; i < curves; ++i) {
     for (int which = 0; which < 2; ++which) {

@@ -1,6 +1,7 @@
 // The compile driver: binding a text to a compiled record, the pool of
 // token buffers shared by all compiles, the passes in their fixed order with
 // one retry, and error reporting.
+#include "catalog/analysis_kinds.h"
 #include "expr/compiler/cexpr.h"
 
 #include <algorithm>
@@ -319,7 +320,7 @@ int CExpr::ReportError(int code, std::string_view t1, std::string_view t2, std::
 void CExpr::ReopenLimitsDialog(CWnd** owner) {
   IExprDocuments& documents = ExprDocuments();
   CG2DDoc* plot = documents.CurrentPlotDocument();
-  if (!plot || documents.AnalysisKind(plot) == 9) return;
+  if (!plot || documents.AnalysisKind(plot) == kAnalysisSensitivity) return;
   int state = documents.RunState(plot);
   if (state != 0 && state != 1) return;
   documents.UnblockLimits(plot);

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
@@ -118,7 +119,7 @@ int CRPNHeader::CompileExpanded(CThread* context, std::string_view source, void*
   e.ownerWnd = static_cast<CWnd*>(owner);
   e.plotDoc = caller;
   e.quiet = errorOut != nullptr || Services::ReportHost().QuietCounter(0) > 0;
-  e.acType = CurrentAnalysisType() == 1 || CurrentAnalysisType() == 5;
+  e.acType = CurrentAnalysisType() == kAnalysisAC || CurrentAnalysisType() == kAnalysisStability;
   e.runDataRow = row;
   e.runDataColumn = column;
   rc = e.setuprpn();
@@ -163,7 +164,7 @@ int CRPNHeader::CompileWithDefinesExpanded(CThread* context, std::string_view so
   CExpr e(context);
   e.Init(0, nullptr, expanded, this, AnalysisBit() | 0x100, 2112);
   e.quiet = true;
-  e.acType = CurrentAnalysisType() == 1 || CurrentAnalysisType() == 5;
+  e.acType = CurrentAnalysisType() == kAnalysisAC || CurrentAnalysisType() == kAnalysisStability;
   callerRef = callerData;
   rc = e.setuprpn();
   e.Reset();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
@@ -56,10 +57,10 @@ bool ContainsNoCase(std::string_view hay, std::string_view needle) {
 
 const char* SweepVariableName() {
   switch (CurrentAnalysisType()) {
-    case 1:
-    case 5:
+    case kAnalysisAC:
+    case kAnalysisStability:
       return "F";
-    case 2:
+    case kAnalysisDC:
       return "DCINPUT1";
     default:
       return "T";
@@ -1204,17 +1205,17 @@ int Lexer::FoundSymbol(int record, const std::string& word, bool paren) {
       return Err(e.quiet ? 10434 : 10432, word);
     }
     switch (CurrentAnalysisType()) {
-      case 0:
+      case kAnalysisTransient:
         return Err(10428, word);
-      case 1:
+      case kAnalysisAC:
         return Err(10426, word);
-      case 2:
+      case kAnalysisDC:
         return Err(10427, word);
-      case 3:
+      case kAnalysisHmDistortion:
         return Err(10421, word);
-      case 4:
+      case kAnalysisImDistortion:
         return Err(10456, word);
-      case 5:
+      case kAnalysisStability:
         return Err(10465, word);
       default:
         break;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
@@ -649,7 +650,7 @@ int OpExpLimited(EvalFrame& f, RPNNode& n) {
 
 int OpStep(EvalFrame& f, RPNNode&) {
   ComplexValue& z = f.at(f.top()).value;
-  if (CurrentAnalysisType() == 0)
+  if (CurrentAnalysisType() == kAnalysisTransient)
     z = {f.context.T >= z.re ? 1.0 : 0.0, 0};
   else
     z.re = 0;
@@ -784,7 +785,7 @@ int OpAddCurves(EvalFrame& f, RPNNode& n) {
   for (int i = 0; i < 2; ++i) {
     ComplexValue v = plot.CurveValueAt(f.header.document, f.context.thread, curves[i], f.header.caseIndex,
                                        positions[i], *cursors[i]);
-    if (!(CurrentAnalysisType() == 1 || CurrentAnalysisType() == 5)) v.im = 0;
+    if (!(CurrentAnalysisType() == kAnalysisAC || CurrentAnalysisType() == kAnalysisStability)) v.im = 0;
     sum.re += v.re;
     sum.im += v.im;
   }

@@ -1,5 +1,6 @@
 // The walk over a compiled node list: entry, operand kinds, dispatch,
 // failure handling and the point cache.
+#include "catalog/analysis_kinds.h"
 #include "expr/eval/evaluate.h"
 
 #include <algorithm>
@@ -63,12 +64,13 @@ const HandlerTable& Handlers() {
   return table;
 }
 
-bool IsAcType(int type) { return type == 1 || type == 5; }
+bool IsAcType(int type) { return type == kAnalysisAC || type == kAnalysisStability; }
 
 // The point lies at or after the start of the stored data.
 bool PointIsStored(const ExprContext& c) {
   int type = CurrentAnalysisType();
-  if (type != 0 && type != 3 && type != 4) return true;
+  if (type != kAnalysisTransient && type != kAnalysisHmDistortion && type != kAnalysisImDistortion)
+    return true;
   if (c.TSTART == 0 || c.T >= c.TSTART) return true;
   double scale = std::fmax(std::fabs(c.T), std::fabs(c.TSTART));
   return std::fabs(c.T - c.TSTART) <= 1e-4 * scale;

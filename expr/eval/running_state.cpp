@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/math/complex_value.h"
 #include "expr/analysis_type.h"
@@ -202,7 +203,7 @@ int OpSum(EvalFrame& f, RPNNode& n) {
 }
 
 bool PastStart(const ExprContext& c, double start) {
-  if (CurrentAnalysisType() >= 6) return true;  // no sweep range is defined there
+  if (CurrentAnalysisType() >= kAnalysisDynamicAC) return true;  // no sweep range is defined there
   double x = CurrentSweepValue(c);
   if (SweepStartValue(c) >= SweepEndValue(c)) return x <= start;
   return x >= start;
@@ -443,8 +444,8 @@ void CommitMinMax(CRPNHeader& header) { CommitMinMaxNodes(header); }
 
 double CurrentSweepValue(const ExprContext& c) {
   int type = CurrentAnalysisType();
-  if (type == 1 || type == 5 || type >= 6) return c.F;
-  if (type == 2) return c.dcSweep;
+  if (type == kAnalysisAC || type == kAnalysisStability || type >= 6) return c.F;
+  if (type == kAnalysisDC) return c.dcSweep;
   return c.T;
 }
 
@@ -453,8 +454,8 @@ double CurrentSweepValue(const ExprContext& c) {
 // types that have no sweep range).
 static double ByAnalysis(double frequency, double dc, double time) {
   int type = CurrentAnalysisType();
-  if (type == 1 || type == 5) return frequency;
-  if (type == 2) return dc;
+  if (type == kAnalysisAC || type == kAnalysisStability) return frequency;
+  if (type == kAnalysisDC) return dc;
   if (type >= 6) return 0;
   return time;
 }
@@ -466,7 +467,7 @@ double SweepEndValue(const ExprContext& c) { return ByAnalysis(c.fmax, c.dcEnd, 
 double StoredDataStart(const ExprContext& c) { return ByAnalysis(c.fmin, c.dcStart, c.TSTART); }
 
 int CollectStepBreakpoints(const CRPNHeader& h, ExprContext& c) {
-  if (CurrentAnalysisType() != 0) return 0;
+  if (CurrentAnalysisType() != kAnalysisTransient) return 0;
   constexpr uint64_t kStepFeatures = (1ULL << 29) | (1ULL << 30);
   if (!(h.featureFlags & kStepFeatures)) return 0;
   bool known = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "expr/analysis_type.h"
@@ -92,7 +93,7 @@ void OneNode(CRPNHeader& header, int op, int64_t index, const char* text) {
 class AnalysisReferences : public ::testing::Test {
  protected:
   void SetUp() override { Services::SetStrings(&strings_); }
-  void TearDown() override { SetCurrentAnalysisType(-1); }
+  void TearDown() override { SetCurrentAnalysisType(kAnalysisKindNone); }
 
   int Code() const {
     size_t at = header_.errorText.find('E');
@@ -165,7 +166,7 @@ TEST_F(AnalysisReferences, StoredWaveformsOfSteppingCases) {
 }
 
 TEST_F(AnalysisReferences, LoopGainRegistersItsComponents) {
-  SetCurrentAnalysisType(5);
+  SetCurrentAnalysisType(kAnalysisStability);
   plot_.method = "Tian";
   ASSERT_EQ(Compile("LOOPGAIN", 0x20), 0) << header_.errorText;
   EXPECT_EQ(plot_.stored, (std::vector<std::string>{"LOOPGAIN_V_OL", "LOOPGAIN_I_VINJ", "LOOPGAIN"}));
@@ -341,7 +342,7 @@ TEST_F(AnalysisReferences, DataReferenceTexts) {
 }
 
 TEST_F(AnalysisReferences, AxisVariableAndStartArguments) {
-  SetCurrentAnalysisType(2);
+  SetCurrentAnalysisType(kAnalysisDC);
   Start("1");
   ASSERT_EQ(e_.PushAxisVariable(false), 0);
   EXPECT_EQ(e_.Token(e_.tokenIndex).text, "DCINPUT1");

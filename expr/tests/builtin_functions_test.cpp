@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/fp_guard.h"
 #include "expr/analysis_type.h"
 #include "expr/eval/digital_expressions.h"
@@ -201,7 +202,7 @@ TEST(BuiltinFunctions, DigitalOperatorsUseTheStateTables) {
 }
 
 TEST(BuiltinFunctions, ImpulseHasUnitArea) {
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   Rpn e;
   e.c(1000).op(161);
   // Height 1000 for 1e-3 s plus two ramps of 1e-7 s: 1 + 1000 x 1e-7 by

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "expr/analysis_type.h"
@@ -178,7 +179,7 @@ struct Result {
 class CircuitVariables : public ::testing::Test {
  protected:
   void SetUp() override { Services::SetStrings(&strings_); }
-  void TearDown() override { SetCurrentAnalysisType(-1); }
+  void TearDown() override { SetCurrentAnalysisType(kAnalysisKindNone); }
 
   // ops of the compiled list in order
   std::vector<int> Ops() const {
@@ -287,7 +288,7 @@ TEST_F(CircuitVariables, ImpedanceAndConductance) {
 
 TEST_F(CircuitVariables, AcAnalysesUseComplexOperands) {
   ac_ = true;
-  SetCurrentAnalysisType(1);
+  SetCurrentAnalysisType(kAnalysisAC);
   ASSERT_EQ(Compile("V(R1)").rc, 0) << result_.error;
   EXPECT_EQ(Ops(), (std::vector<int>{kOpNodeByIndex, kOpNodeByIndex, kOpSubtract}));
   EXPECT_EQ(result_.nodes[1]->index, 2);
@@ -342,12 +343,12 @@ TEST_F(CircuitVariables, StoredCurrentsReadTheirProbes) {
   EXPECT_TRUE(header_.storedCurrents.empty());
   // In the complex expression of an AC-type run, the branch's complex unknown.
   ac_ = true;
-  SetCurrentAnalysisType(1);
+  SetCurrentAnalysisType(kAnalysisAC);
   ASSERT_EQ(Compile("I(R1)").rc, 0);
   EXPECT_EQ(Ops(), (std::vector<int>{kOpNodeByIndex}));
   EXPECT_EQ(result_.nodes[0]->index, 13);
   ac_ = false;
-  SetCurrentAnalysisType(-1);
+  SetCurrentAnalysisType(kAnalysisKindNone);
   const std::size_t asked = circuit_.probes.size();
   ASSERT_EQ(Compile("I(V1)").rc, 0);
   EXPECT_EQ(result_.nodes[0]->address, &circuit_.solution[12]);
@@ -418,7 +419,7 @@ TEST_F(CircuitVariables, ChargeOffsetsByFamily) {
   EXPECT_EQ(result_.code, 808);
   EXPECT_NE(result_.error.find("QBDD|BSIM 1|"), std::string::npos) << result_.error;
   // EKV charges in a transient analysis.
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   EXPECT_EQ(Compile("QGS(E1)").code, 10455);
 }
 
@@ -461,9 +462,9 @@ TEST_F(CircuitVariables, CapacitancesAskTheKitByName) {
   // Device fields; EKV capacitances only outside transient analyses.
   ASSERT_EQ(Compile("CGS(M3)").rc, 0);
   EXPECT_EQ(result_.nodes[0]->address, &circuit_.values["M3.CGS"]);
-  SetCurrentAnalysisType(1);
+  SetCurrentAnalysisType(kAnalysisAC);
   ASSERT_EQ(Compile("CGS(E1)").rc, 0);
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   EXPECT_EQ(Compile("CGS(E1)").code, 10455);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
@@ -28,7 +29,7 @@ class RecordingDocuments final : public IExprDocuments {
   CDoc* circuit = nullptr;
   CG2DDoc* plot = nullptr;
   int recompileResult = 0;  // for a single case
-  int analysisKind = 0;
+  int analysisKind = kAnalysisTransient;
   int runState = 0;
   std::vector<std::string>* log = nullptr;
   std::vector<CG2DDoc*> plotsNamed;
@@ -98,7 +99,7 @@ class CompileDocumentsTest : public ::testing::Test {
     host_.limits = Fake<CWnd>(1);
     documents_.circuit = Fake<CDoc>(2);
     documents_.plot = Fake<CG2DDoc>(3);
-    SetCurrentAnalysisType(0);
+    SetCurrentAnalysisType(kAnalysisTransient);
   }
   void TearDown() override {
     SetCurrentAnalysisType(kAnalysisKindNone);

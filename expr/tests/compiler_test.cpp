@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -582,7 +583,7 @@ TEST(ExprArguments, EndsOfArgumentsAndLists) {
 }
 
 TEST_F(CompilerTest, SubExpressionEntryCompilesOneArgument) {
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   CRPNHeader target;
   std::string error, argument;
   std::vector<std::string> names;
@@ -833,7 +834,7 @@ TEST_F(CompilerTest, ListQueriesAndExport) {
 }
 
 TEST_F(CompilerTest, PostRunCompileRefusesRunTimeOperands) {
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   std::string error;
   EXPECT_EQ(header_.CompileText(nullptr, "T*2", nullptr, nullptr, -1, -1, -1, &error, 0), 15055);
   EXPECT_NE(error.find("E13781:T|T*2"), std::string::npos) << error;
@@ -865,7 +866,7 @@ TEST_F(CompilerTest, DigitalForms) {
 }
 
 TEST_F(CompilerTest, AnalysisSpecificNames) {
-  SetCurrentAnalysisType(1);
+  SetCurrentAnalysisType(kAnalysisAC);
   EXPECT_EQ(Compile("DDT(A)", {.mode = 0x2}).code, 10426);
   SetCurrentAnalysisType(kAnalysisKindNone);
   header_.Clear();

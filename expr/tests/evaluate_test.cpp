@@ -1,5 +1,6 @@
 // The walk of compiled expressions: fast path, stack discipline, failures
 // and their texts, complex mode, nested evaluations and the point cache.
+#include "catalog/analysis_kinds.h"
 #include "expr/eval/evaluate.h"
 
 #include <gtest/gtest.h>
@@ -512,7 +513,7 @@ TEST_F(EvaluateTest, ReplayStopsAtAWholeWaveformFunction) {
   // Point by point, FFT passes its operand through; recording stores the
   // pushed values per point and advances the point index at the commit.
   ExprPointCache rec;
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   r = fft.Eval(&code, &rec);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(r.re, 0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/eval/eval_context.h"
@@ -20,7 +21,7 @@ ExprContext& ctx() { return StandaloneExprContext(); }
 class RunningStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetCurrentAnalysisType(0);
+    SetCurrentAnalysisType(kAnalysisTransient);
     ctx().T = ctx().F = ctx().runStart = 0;
     ctx().TMAX = 1;
     ctx().phaseUnwrap = 1;
@@ -134,7 +135,7 @@ TEST_F(RunningStateTest, PhaseUnwrapsAcrossMinus180) {
 }
 
 TEST_F(RunningStateTest, GroupDelayOfAPureDelay) {
-  SetCurrentAnalysisType(1);
+  SetCurrentAnalysisType(kAnalysisAC);
   const double tau = 0.01;
   ComplexValue y;
   Rpn e;
@@ -234,7 +235,7 @@ TEST_F(RunningStateTest, BreakpointsOfStartsStepsAndImpulses) {
   // STP at 1e-3; IMPULSE: b = 1e-3, c = 1e-7 at c, c + b, 2c + b.
   EXPECT_EQ(bp.at,
             (std::vector<int64_t>{1000000000000000, 100000000000, 1000100000000000, 1000200000000000}));
-  SetCurrentAnalysisType(1);
+  SetCurrentAnalysisType(kAnalysisAC);
   bp.at.clear();
   EXPECT_EQ(CollectStepBreakpoints(*steps.h, ctx()), 0);
   EXPECT_TRUE(bp.at.empty());

@@ -1,3 +1,4 @@
+#include "catalog/analysis_kinds.h"
 #include "expr/symbol_index.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST(SymbolQueries, AvailabilityInAnalysis) {
   EXPECT_FALSE(IsSymbolInAnalysis("T", -1));
   EXPECT_FALSE(IsSymbolInAnalysis("nosuch", 0));
 
-  SetCurrentAnalysisType(2);
+  SetCurrentAnalysisType(kAnalysisDC);
   EXPECT_EQ(CurrentAnalysisValue(), 2.0);
   EXPECT_TRUE(IsSymbolInAnalysis("DCINPUT1"));
   EXPECT_FALSE(IsSymbolInAnalysis("DT"));

@@ -1,3 +1,4 @@
+#include "catalog/analysis_kinds.h"
 #include "expr/symbol_menus.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST(FunctionMenu, GroupsFollowTheAnalysis) {
   // No function belongs to analysis type 9: no menu at all.
   EXPECT_FALSE(BuildFunctionMenu(9).has_value());
 
-  SetCurrentAnalysisType(6);
+  SetCurrentAnalysisType(kAnalysisDynamicAC);
   EXPECT_EQ(BuildFunctionMenu()->popups.size(), 1u);
   SetCurrentAnalysisType(kAnalysisKindNone);
   EXPECT_EQ(BuildFunctionMenu()->popups.size(), BuildFunctionMenu(-1)->popups.size());

@@ -143,9 +143,9 @@ int CAnalysisLimitsDoc::ComputeCurveRanges(CThread* context, int curve, int rowI
       // A retraced transient keeps the bounds of its first pass unless they
       // were written in terms of the run's own end and start.
       const PlotWaveformContext* r = c.ContextRecord(context ? std::max(0, context->contextIndex) : 0);
-      if (!parseError && a == 0 && context &&
-          (analysisKind == kAnalysisTransient || distortion) && stateVariableMode == 3 && retraceRun != 0 &&
-          r && r->x && (r->x->featureFlags & kFlagRetraceBound)) {
+      if (!parseError && a == 0 && context && (analysisKind == kAnalysisTransient || distortion) &&
+          stateVariableMode == kStatesRetrace && retraceRun != 0 && r && r->x &&
+          (r->x->featureFlags & kFlagRetraceBound)) {
         if (!(highMark & kFlagRetraceBound)) high = context->stopTime;
         if (!(lowMark & kFlagRetraceBound)) low = context->startTime;
       }

@@ -35,7 +35,9 @@ void HeapArrayAllocator<T>::deallocate(T* p, std::size_t) noexcept {
 
 template struct HeapArrayAllocator<PlotRow>;
 
-bool HasFixedLeadingRows(int type) { return type == 3 || type == 4 || type == 5; }
+bool HasFixedLeadingRows(int type) {
+  return type == kAnalysisHmDistortion || type == kAnalysisImDistortion || type == kAnalysisStability;
+}
 
 CAnalysisLimitsDoc::CAnalysisLimitsDoc(int type) : CG2DDoc(type) {}
 
@@ -69,8 +71,9 @@ std::string CAnalysisLimitsDoc::GetLimitText(int n, int* status) const {
   if (n < 0 || n >= kMaxLimitFields) return {};
   const std::string* chosen = &limitStrings[static_cast<std::size_t>(n)];
   if (CurrentDynamicMode() != kNoDynamicMode && !DynamicSettingsSuppressed()) {
-    if ((analysisKind == 0 && n == 3) || (analysisKind == 1 && n == 2)) chosen = &dynamicTemperature;
-    if (analysisKind == 1 && n == 0) chosen = &dynamicFrequency;
+    if ((analysisKind == kAnalysisTransient && n == 3) || (analysisKind == kAnalysisAC && n == 2))
+      chosen = &dynamicTemperature;
+    if (analysisKind == kAnalysisAC && n == 0) chosen = &dynamicFrequency;
   }
   CThread* context = Context();
   if (!context) return *chosen;
@@ -234,7 +237,7 @@ int CAnalysisLimitsDoc::SetDefaultLimits(bool noFields, bool forceRanges, bool r
     }
   }
 
-  const bool acLike = type == 1 || type == 5;
+  const bool acLike = type == kAnalysisAC || type == kAnalysisStability;
   const int step = acLike ? 2 : 1;
   nodeWalk_[0] = NodeWalk{};
   nodeWalk_[1] = NodeWalk{};
@@ -274,7 +277,8 @@ int CAnalysisLimitsDoc::SetDefaultLimits(bool noFields, bool forceRanges, bool r
       row.aliasId = NextAliasID(0);
       changed = true;
     }
-    const bool fixedDistortionRow = (type == 3 || type == 4) && i < fixedRowCount;
+    const bool fixedDistortionRow =
+        (type == kAnalysisHmDistortion || type == kAnalysisImDistortion) && i < fixedRowCount;
     if (!fixedDistortionRow) {
       for (std::string* range : {&row.xRng, &row.yRng}) {
         if ((range->empty() || forceRanges) && *range != "Auto") {

@@ -14,6 +14,7 @@
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
+#include "engine/context/modes.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/waveform_buffers.h"
 
@@ -49,7 +50,7 @@ int CAnalysisLimitsDoc::SetPlotRowCount(int count) {
   for (int i = old; i < count; ++i) {
     PlotRow& row = rows[static_cast<std::size_t>(i)];
     InitPlotRow(&row, i);
-    if (analysisKind == 3 || analysisKind == 4) row.style.rainbow = 1;
+    if (analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion) row.style.rainbow = 1;
   }
   return 0;
 }
@@ -234,7 +235,7 @@ void CAnalysisLimitsDoc::AddBufferRows(const std::vector<int>& buffers, const ch
   }
 
   const int type = analysisKind;
-  const bool acLike = type == 1 || type == 5;
+  const bool acLike = type == kAnalysisAC || type == kAnalysisStability;
   for (const WaveformBuffer& buffer : chosen) {
     const std::string page = viewPage && *viewPage ? viewPage : "Main";
     const std::string y = bufferText(buffer);
@@ -306,11 +307,12 @@ void CAnalysisLimitsDoc::AddBufferRows(const std::vector<int>& buffers, const ch
     const std::string& bx = buffer.xVariable;
     const bool startsT = !bx.empty() && std::toupper(static_cast<unsigned char>(bx[0])) == 'T';
     const bool startsF = !bx.empty() && std::toupper(static_cast<unsigned char>(bx[0])) == 'F';
-    if ((type == 0 || type == 3 || type == 4) && startsT)
+    if ((type == kAnalysisTransient || type == kAnalysisHmDistortion || type == kAnalysisImDistortion) &&
+        startsT)
       x = "T";
     else if (acLike && startsF)
       x = "F";
-    else if (type == 2 && SameNoCase(bx, "DCINPUT1"))
+    else if (type == kAnalysisDC && SameNoCase(bx, "DCINPUT1"))
       x = "DCINPUT1";
     else if (pageUsesX)
       x = bx;

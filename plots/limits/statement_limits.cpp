@@ -1,3 +1,4 @@
+#include "engine/context/modes.h"
 #include "plots/limits/statement_limits.h"
 
 #include <algorithm>
@@ -70,7 +71,8 @@ int TakeStatementLimits(CAnalysisLimitsDoc& document, const AnalysisStatementLim
 void ResetPlotLimitsForText(CAnalysisLimitsDoc& document) {
   document.FreePlotRows();
   const int kind = CurrentAnalysisType();
-  if (kind == 0 || kind == 1 || kind == 5) document.transientRun.operatingPoint = 1;
+  if (kind == kAnalysisTransient || kind == kAnalysisAC || kind == kAnalysisStability)
+    document.transientRun.operatingPoint = 1;
   document.transientRun.operatingPointOnly = 0;
   document.ClearLimitStrings();
 }

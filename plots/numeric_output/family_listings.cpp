@@ -486,9 +486,11 @@ void DeviceListing::ListEkvs(CThread& t, int type) {
     // The derived currents and power: from the gate charge currents in the
     // state vector (entries 0, 4 and 8 past the device's first state); all
     // zero in small-signal runs.
-    const bool smallSignal = t.analysisKind == 1 || t.analysisKind == 5;
+    const bool smallSignal = t.analysisKind == kAnalysisAC || t.analysisKind == kAnalysisStability;
     const bool timeDomain =
-        (t.analysisKind == 0 || t.analysisKind == 3 || t.analysisKind == 4) && t.initMode != 2;
+        (t.analysisKind == kAnalysisTransient || t.analysisKind == kAnalysisHmDistortion ||
+         t.analysisKind == kAnalysisImDistortion) &&
+        t.initMode != kInitJunction;
     auto charge = [&](CDevice* d) {
       double sum = 0;
       for (int k : {0, 4, 8}) {

@@ -227,7 +227,7 @@ TEST(RunStart, PointsBeforeTstartAreNotShown) {
     EXPECT_EQ(context.IsAtOrPastStart(), c.past) << c.analysis << " " << c.time;
   }
   context.startTime = 0;
-  SetCurrentAnalysisType(0);
+  SetCurrentAnalysisType(kAnalysisTransient);
   EXPECT_TRUE(context.IsAtOrPastStart());
   SetCurrentAnalysisType(kAnalysisKindNone);
 }

@@ -18,7 +18,7 @@ namespace orvx::testing_support {
 
 class BranchOutputPlot : public CG2DDoc {
  public:
-  BranchOutputPlot() : CG2DDoc(0, 0) { analysisKind = 0; }
+  BranchOutputPlot() : CG2DDoc(0, 0) { analysisKind = kAnalysisTransient; }
 };
 
 class BranchOutputFixture : public ::testing::Test {

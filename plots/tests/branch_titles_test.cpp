@@ -181,7 +181,7 @@ TEST_F(BranchTitles, StateTakenFromTheRunAndTheDcSecondSweep) {
   all.allBranches = true;
   EXPECT_EQ(Expand("$DCSource2", all), "V2=0...5");
   SetDCSweepTitleExpander(previous);
-  doc.analysisKind = 0;
+  doc.analysisKind = kAnalysisTransient;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/context/modes.h"
 #include "engine/documents/run_lifecycle.h"
 #include "plots/tests/limits_fixture.h"
 
@@ -39,7 +40,7 @@ void PrepareRows(CAnalysisLimitsDoc& doc) {
   for (int i = 0; i < 7; ++i) std::snprintf(doc.rows[i].plotNumber, 4, "%s", plots[i]);
   doc.rows[6].yExp = "v(9)";
   doc.rows[6].options = kRowNumericOutput | kRowLinearX;
-  if (doc.analysisKind >= 3) {
+  if (doc.analysisKind >= kAnalysisHmDistortion) {
     doc.fixedRowCount = 1;
     doc.rows[0].yExp = "HARM(v(Out))";
   }

@@ -1,5 +1,6 @@
 // [Limits] sections: limit texts and options by target version, the packed
 // option word of older files, and sections the circuit has no window for.
+#include "engine/context/modes.h"
 #include "plots/limits/limits_sections.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST_F(LimitsSectionsTest, OptionsOfTheFileReachTheLimitsText) {
   CAnalysisLimitsDoc& hm = *limits_[kAnalysisHmDistortion];
   EXPECT_TRUE(line(hm, GetLimitFieldLabel(3, 0), "Log 1k,10k,1k")) << ListLimitsText(hm, true);
   EXPECT_TRUE(line(hm, GetLimitFieldLabel(3, 2), "Linear 0.1,1,0.1"));
-  EXPECT_EQ(hm.stateVariableMode, 2);
+  EXPECT_EQ(hm.stateVariableMode, kStatesLeave);
   EXPECT_EQ(hm.keepPreviousRuns, 1);
   EXPECT_EQ(hm.pssEnabled, 0) << "DoPSS of the analysis section";
   EXPECT_EQ(hm.transientRun.operatingPoint, 1);

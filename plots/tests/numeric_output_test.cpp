@@ -1168,7 +1168,7 @@ TEST_F(NumericOutput, EkvDerivedCurrentsAndPowerFollowTheRun) {
     context->state[10] = 0.4e-3;
     context->analysisKind = c.analysisKind;
     context->dcSolve = c.dcSolve;
-    context->initMode = 0;
+    context->initMode = kInitNone;
     std::string text;
     DeviceInfoText(*context, &p, text, e);
     context->operatingPoint = 1;

@@ -27,7 +27,7 @@ namespace {
 class WarningServicesScope {
  public:
   WarningServicesScope() : saved_(CurrentAnalysisType()) {
-    SetCurrentAnalysisType(-1);
+    SetCurrentAnalysisType(kAnalysisKindNone);
     InstallWarningConditions();
   }
   ~WarningServicesScope() {
@@ -110,7 +110,7 @@ TEST_F(WarningConditions, StatementsGiveNameMessageConditionAndValue) {
 }
 
 TEST_F(WarningConditions, StatementsOfAnotherAnalysisArePassedOver) {
-  SetCurrentAnalysisType(0);  // a transient run
+  SetCurrentAnalysisType(kAnalysisTransient);  // a transient run
   ASSERT_EQ(Read(".WARNING AC \"m\" V(1)>1"), 0);
   EXPECT_TRUE(context.warnings.empty());
   ASSERT_EQ(Read(".WARNING Transient \"m\" V(1)>1"), 0);

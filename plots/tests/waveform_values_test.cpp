@@ -138,7 +138,7 @@ TEST_F(WaveformValues, UserLimitsAreOrderedClippedOrReported) {
 }
 
 TEST_F(WaveformValues, DcSweepHeadingLosesTheKindWord) {
-  plot.analysisKind = 2;
+  plot.analysisKind = kAnalysisDC;
   struct Case {
     int kind;
     const char* name;
@@ -169,7 +169,7 @@ TEST_F(WaveformValues, NothingWithoutItsSwitchesOrStoredPoints) {
 }
 
 TEST_F(WaveformValues, DistortionBranchTitlesShowLoadNoiseAndDescription) {
-  plot.analysisKind = 3;  // harmonic distortion
+  plot.analysisKind = kAnalysisHmDistortion;  // harmonic distortion
   // Without the distortion layer: a load of 0 and no noise.
   std::string title = BuildBranchTitle(plot, *context, 1, 0);
   EXPECT_NE(title.find(" RLoad=0 "), std::string::npos) << title;
@@ -184,7 +184,7 @@ TEST_F(WaveformValues, DistortionBranchTitlesShowLoadNoiseAndDescription) {
   for (const char* line : {"RLoad=50", "Vnoise(RMS)=0.002", "Vnoise=0.00282843", "THD of V(OUT)"})
     EXPECT_NE(title.find(std::string(" ") + line + " "), std::string::npos) << line << "\n" << title;
   // A transient run's title has none of them.
-  plot.analysisKind = 0;
+  plot.analysisKind = kAnalysisTransient;
   EXPECT_EQ(BuildBranchTitle(plot, *context, 1, 0).find("RLoad"), std::string::npos);
 }
 

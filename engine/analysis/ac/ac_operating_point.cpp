@@ -47,7 +47,7 @@ int SolveOperatingPoint(CThread& t, CG2DDoc& doc) {
     if (TranHooks().doStim)
       if (int stim = TranHooks().doStim(t)) return stim;
     t.stateVariablesMode = doc.stateVariableMode;
-    t.analysisMode = 1;
+    t.analysisMode = kModeDc;
     // The operating point iterates to convergence: without the AC-iteration
     // flag the Newton loop of an AC-type run loads once and stops, leaving
     // every node at its start value (0 V) as the point the small-signal
@@ -61,7 +61,7 @@ int SolveOperatingPoint(CThread& t, CG2DDoc& doc) {
   // One more load at the solution leaves the devices' small-signal
   // capacitances in their records for the AC stamps.
   if (!code) {
-    t.initMode = 4;
+    t.initMode = kInitSmallSignal;
     code = t.Devices();
   }
   return code;
@@ -125,7 +125,7 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     run.operatingPointValid = 0;
     run.operatingPointFlag = doc.operatingPointOption;
     int mode = doc.stateVariablesOption;
-    if (doc.DynamicACMode() || doc.modelProgramDriver) mode = 0;
+    if (doc.DynamicACMode() || doc.modelProgramDriver) mode = kStatesZero;
     if (doc.stateVariableMode != mode) doc.stateVariableMode = mode;
     stateVariablesMode = mode;
 
@@ -137,12 +137,12 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     }
     run.computingOperatingPoint = 1;
     operatingPoint = 1;
-    analysisMode = 1;
+    analysisMode = kModeDc;
     dcForm = 1;
     // The models checked and the devices at the case temperature first.
     code = PrepareCaseTemperature(*this);
-    if (!code) code = SetUp(mode == 0 ? 1 : 0, &dcMatrix[0], &elementHandles);
-    if (!code) code = ReinitDigital(*this, mode == 0 ? 1 : 0);
+    if (!code) code = SetUp(mode == kStatesZero ? 1 : 0, &dcMatrix[0], &elementHandles);
+    if (!code) code = ReinitDigital(*this, mode == kStatesZero ? 1 : 0);
     if (!code) code = SolveOperatingPoint(*this, doc);
     run.computingOperatingPoint = 0;
     operatingPoint = 0;

@@ -456,7 +456,7 @@ int CThread::ACThread() {
     run.noiseNodesAtOperatingPoint[0] = run.noiseInputNodes[0];
     run.noiseNodesAtOperatingPoint[1] = run.noiseInputNodes[1];
     run.noiseFlagAtOperatingPoint = doc.runNoiseFlag;
-    analysisMode = 3;
+    analysisMode = kModeAc;
     SizeACVectors(*this);
     std::fill(solution.begin(), solution.end(), 0.0);
     SelectACSystem(*this);

@@ -8,6 +8,8 @@
 // or a list; 1 the number of points; 3 the maximum change in percent.
 #pragma once
 
+#include "engine/context/modes.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -62,7 +64,7 @@ struct ACSweepLimits {
   std::int32_t thdnFlag = 0;         // the distortion analysis runs its AC pre-run
   std::int32_t zeroFrequencyFlag = 0;  // a frequency of 0 stays 0
   std::int32_t operatingPointOption = 1;  // the case computes its operating point (0: a Newton solve from the initial conditions)
-  std::int32_t stateVariablesOption = 0;
+  std::int32_t stateVariablesOption = kStatesZero;
   std::int32_t steppingFlag = 0;  // a stepping run is active
   // A failing case stops its siblings through this flag; readers never clear
   // it, and it is kept apart from the user's Esc so that the failure, not a

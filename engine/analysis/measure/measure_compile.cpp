@@ -32,8 +32,8 @@ MeasureLists* ListsOf(CThread& context) {
 // transient.
 int CompileAnalysis(const CThread& context) {
   const int a = MeasureAnalysisType(context);
-  if (a == 6) return 1;
-  if (a == 7) return 0;
+  if (a == kAnalysisDynamicAC) return 1;
+  if (a == kAnalysisDynamicDC) return 0;
   return std::clamp(a, 0, 7);
 }
 

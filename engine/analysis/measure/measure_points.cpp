@@ -274,12 +274,16 @@ int StoredPointSource::Count(const MeasureStatement& m, const std::string& text,
 }
 
 double StoredPointSource::SweepStart() {
-  if (plot_.analysisKind == 0 || plot_.analysisKind == 3 || plot_.analysisKind == 4) return run_.startTime;
+  if (plot_.analysisKind == kAnalysisTransient || plot_.analysisKind == kAnalysisHmDistortion ||
+      plot_.analysisKind == kAnalysisImDistortion)
+    return run_.startTime;
   return firstPoint_ <= lastPoint_ ? X(firstPoint_) : 0;
 }
 
 double StoredPointSource::SweepEnd() {
-  if (plot_.analysisKind == 0 || plot_.analysisKind == 3 || plot_.analysisKind == 4) return run_.stopTime;
+  if (plot_.analysisKind == kAnalysisTransient || plot_.analysisKind == kAnalysisHmDistortion ||
+      plot_.analysisKind == kAnalysisImDistortion)
+    return run_.stopTime;
   return firstPoint_ <= lastPoint_ ? X(lastPoint_) : 0;
 }
 
@@ -290,7 +294,8 @@ bool StoredPointSource::LogX() {
 
 double StoredPointSource::BoundTolerance() {
   const int type = MeasureAnalysisType(run_);
-  const bool transient = type == 0 || type == 3 || type == 4;
+  const bool transient =
+      type == kAnalysisTransient || type == kAnalysisHmDistortion || type == kAnalysisImDistortion;
   return transient && run_.digitalTimeStep > 0 ? 0.5 * run_.digitalTimeStep : 0;
 }
 

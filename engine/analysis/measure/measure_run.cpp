@@ -99,7 +99,7 @@ int OrderMeasures(CThread& context, MeasureLists& lists, const MeasureDependenci
 }
 
 int AddMeasureBreakpoints(CThread& context, MeasureLists& lists) {
-  if (MeasureAnalysisType(context) != 0) return 0;
+  if (MeasureAnalysisType(context) != kAnalysisTransient) return 0;
   const MeasureStatement* statement = nullptr;
   auto add = [&](const std::string& text) -> int {
     if (text.empty()) return 0;
