@@ -1,12 +1,15 @@
 #include "platform/gui/dialog2.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextEdit>
 
 #include "platform/gui/dialog_template.h"
 
@@ -60,6 +63,23 @@ void CDialog2::BuildControls() {
       case ControlKind::GroupBox:
         w = new QGroupBox(text, this);
         break;
+      case ControlKind::CheckBox:
+        w = new QCheckBox(text, this);
+        break;
+      case ControlKind::MultiLineEdit: {
+        auto* edit = new QPlainTextEdit(text, this);
+        edit->setReadOnly(true);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        w = edit;
+        break;
+      }
+      case ControlKind::RichEdit: {
+        auto* edit = new QTextEdit(this);
+        edit->setPlainText(text);
+        edit->setReadOnly(true);
+        w = edit;
+        break;
+      }
       case ControlKind::Button:
       case ControlKind::DefaultButton: {
         auto* button = new QPushButton(text, this);
