@@ -59,6 +59,7 @@ class AnchorLayout {
   void SetOwner(QWidget* owner);
   QWidget* Owner() const { return owner_; }
   QSize InitialWindowSize() const { return initialWindow_.size(); }
+  QSize InitialClientSize() const { return initialClient_.size(); }
 
   void AddControl(QWidget* control, int flags, QWidget* ref = nullptr, double ratio = 0,
                   QWidget* ref2 = nullptr);

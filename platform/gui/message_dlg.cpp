@@ -267,7 +267,7 @@ void CMessageDlg::OnButton(int id) {
     if (auto* check = Item<QCheckBox>(kMessageShowAgainControl))
       *record_.showAgain = check->isChecked() ? 0 : 1;
   timer_.stop();
-  done(id);
+  EndDialog(id);
 }
 
 void CMessageDlg::OnHelpText() {
