@@ -58,6 +58,7 @@ QWidget* TopOpenDialog() {
 }
 
 int ModalDialogCount() { return g_modalDialogs; }
+void RegisterModalLoop(int delta) { g_modalDialogs += delta; }
 
 CDialog2::CDialog2(int templateId, QWidget* parent) : QDialog(parent), templateId_(templateId) {}
 

@@ -81,7 +81,8 @@ class CDialog2 : public QDialog {
 void RegisterOpenDialog(QWidget* window);
 void UnregisterOpenDialog(QWidget* window);  // every entry of the window
 QWidget* TopOpenDialog();
-// Modal program dialogs now running.
+// Modal program dialogs and sheets now running.
 int ModalDialogCount();
+void RegisterModalLoop(int delta);
 
 }  // namespace orvx
