@@ -8,19 +8,13 @@
 #include <QTabWidget>
 #include <memory>
 
+#include "platform/gui/tests/qt_test_app.h"
+
 namespace orvx {
 namespace {
 
-class AnchorLayoutTest : public ::testing::Test {
+class AnchorLayoutTest : public QtAppTest {
  protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
   void SetUp() override {
     owner_ = std::make_unique<QWidget>();
     owner_->resize(400, 300);
@@ -32,10 +26,6 @@ class AnchorLayoutTest : public ::testing::Test {
   }
 
   std::unique_ptr<QWidget> owner_;
-  static inline int argc_ = 1;
-  static inline char name_[] = "orvx_gui_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
 };
 
 TEST_F(AnchorLayoutTest, FixedControlsAloneNeverArrange) {

@@ -7,6 +7,7 @@
 
 #include "core/services/test_doubles.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
 namespace {
@@ -86,16 +87,8 @@ class FixedMonitors final : public IMonitorQuery {
   std::vector<MonitorArea> Monitors() override { return monitors; }
 };
 
-class DialogPlaceTest : public ::testing::Test {
+class DialogPlaceTest : public QtAppTest {
  protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
   void SetUp() override {
     monitors_.monitors = {Monitor(0, 0, 1920, 1080)};
     Services::SetMonitors(&monitors_);
@@ -108,10 +101,6 @@ class DialogPlaceTest : public ::testing::Test {
 
   FixedMonitors monitors_;
   doubles::RecordingReportHost host_;
-  static inline int argc_ = 1;
-  static inline char name_[] = "orvx_gui_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
 };
 
 TEST_F(DialogPlaceTest, RestoresCentresAndRefusesMovesOffTheScreen) {

@@ -11,6 +11,7 @@
 #include "core/services/test_doubles.h"
 #include "platform/gui/message_dlg.h"
 #include "platform/gui/message_layout.h"
+#include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
 namespace {
@@ -116,16 +117,8 @@ TEST(MessageLayout, ControlsStackWithoutOverlap) {
   EXPECT_LE(out.window.bottom, 750);
 }
 
-class MessageDialogTest : public ::testing::Test {
+class MessageDialogTest : public QtAppTest {
  protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
   void SetUp() override {
     Services::SetReportHost(&host_);
     Services::SetHelp(&help_);
@@ -144,10 +137,6 @@ class MessageDialogTest : public ::testing::Test {
 
   doubles::RecordingReportHost host_;
   doubles::RecordingHelp help_;
-  static inline int argc_ = 1;
-  static inline char name_[] = "orvx_gui_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
 };
 
 // Help texts come from the test, not from a help file.

@@ -10,6 +10,7 @@
 #include "core/services/test_doubles.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/property_sheet2.h"
+#include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
 namespace {
@@ -37,16 +38,8 @@ class TracingPage : public CPropertyPage2 {
   bool veto_;
 };
 
-class PropertySheetTest : public ::testing::Test {
+class PropertySheetTest : public QtAppTest {
  protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
   void SetUp() override {
     Services::SetHelp(&help_);
     Services::SetReportHost(&host_);
@@ -64,10 +57,6 @@ class PropertySheetTest : public ::testing::Test {
   std::string trace_;
   doubles::RecordingHelp help_;
   doubles::RecordingReportHost host_;
-  static inline int argc_ = 1;
-  static inline char name_[] = "orvx_gui_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
 };
 
 TEST_F(PropertySheetTest, VetoKeepsTheSheetOpenAndLaterPagesUnasked) {
