@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/profile/fill_table.h"
+
 namespace orvx {
 namespace {
 
@@ -198,6 +200,14 @@ PenSpec CreateStylePen(const CDrawContext* ctx, int style, int width, ColorValue
   pen.capsAndJoins = kPenCapFlat | (extraStyle & kPenJoinMask);
   pen.dashes = DashPattern(style, width);
   return pen;
+}
+
+BrushSpec CreateColorBrush(ColorValue colour) {
+  if (!(colour & FillEffectFlag)) return {BrushSpec::Solid, colour, -1};
+  const int index = static_cast<int>(colour & ~FillEffectFlag);
+  const FillRecord* fill = GetFillPattern(index);
+  if (fill && fill->kind == kFillPattern) return {BrushSpec::Pattern, 0, index};
+  return {BrushSpec::Solid, 0xFFFFFF, -1};
 }
 
 void DashedLine::Clear() { *this = DashedLine{}; }

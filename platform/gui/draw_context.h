@@ -117,6 +117,16 @@ inline PenSpec CreateSolidPenForDC(const CDrawContext* ctx, ColorValue colour) {
   return CreateStylePen(ctx, 0, 1, colour, kPenSquareMitred);
 }
 
+// A brush as the painter asked for it.
+struct BrushSpec {
+  enum Kind { Solid, Pattern } kind = Solid;
+  ColorValue colour = 0;
+  int fillIndex = -1;  // Pattern: the entry of the fill table
+};
+// A plain colour gives a solid brush; a fill effect gives the pattern of its
+// bitmap-pattern entry, and anything else (a picture, a missing entry) white.
+BrushSpec CreateColorBrush(ColorValue colour);
+
 // A dash pattern stepped by the program itself so that the phase runs on
 // across the joints of a polyline.
 struct DashedLine {

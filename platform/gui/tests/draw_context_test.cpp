@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "core/profile/fill_table.h"
 #include "platform/gui/style_pickers.h"
 
 namespace orvx {
@@ -159,6 +160,30 @@ TEST(DrawContext, StylePensFollowTheDevice) {
   const PenSpec special = CreateStylePen(&screen, 2, 1, FillEffectFlag | 3, 0x2100);
   EXPECT_EQ(special.colour, 0xFFFFFFu);
   EXPECT_FALSE(special.geometric);
+}
+
+TEST(DrawContext, ColourBrushesOfPlainColoursAndFills) {
+  ClearFillTable();
+  FillRecord pattern;
+  pattern.pattern = 3;
+  const int patternIndex = AddFillPattern(pattern);
+  FillRecord picture;
+  picture.kind = kFillPicture;
+  picture.pictureFile = "logo.png";
+  const int pictureIndex = AddFillPattern(picture);
+
+  const BrushSpec plain = CreateColorBrush(0x00FF00);
+  EXPECT_EQ(plain.kind, BrushSpec::Solid);
+  EXPECT_EQ(plain.colour, 0x00FF00u);
+  const BrushSpec patterned = CreateColorBrush(FillEffectFlag | patternIndex);
+  EXPECT_EQ(patterned.kind, BrushSpec::Pattern);
+  EXPECT_EQ(patterned.fillIndex, patternIndex);
+  for (ColorValue white : {FillEffectFlag | pictureIndex, FillEffectFlag | 999}) {
+    const BrushSpec brush = CreateColorBrush(white);
+    EXPECT_EQ(brush.kind, BrushSpec::Solid);
+    EXPECT_EQ(brush.colour, 0xFFFFFFu);
+  }
+  ClearFillTable();
 }
 
 TEST(DrawContext, DashedPolylineKeepsItsPhaseAtTheJoint) {
