@@ -299,6 +299,8 @@ public:
   virtual bool HelpAvailable() { return false; }
   // Opens the help at a context id.
   virtual void ShowHelpContext(int /*topic*/) {}
+  // The help context of a message number, 0 when the help has none.
+  virtual int MessageHelpContext(int /*message*/) { return 0; }
   // True when the help index holds the keyword and its topic was shown.
   virtual bool ShowKeywordHelp(std::string_view /*keyword*/) { return false; }
 };

@@ -356,7 +356,9 @@ public:
     keywords.emplace_back(keyword);
     return knownKeywords.count(std::string(keyword)) != 0;
   }
+  int MessageHelpContext(int message) override { return message == contextMessage ? context : 0; }
   bool available = true;
+  int contextMessage = 0, context = 0;
   std::set<std::string> knownKeywords;
   std::vector<int> topics;
   std::vector<std::string> keywords;

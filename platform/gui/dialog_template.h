@@ -7,7 +7,18 @@
 
 namespace orvx {
 
-enum class ControlKind { Static, Edit, SpinButton, Radio, GroupBox, Button, DefaultButton };
+enum class ControlKind {
+  Static,
+  Edit,
+  SpinButton,
+  Radio,
+  GroupBox,
+  Button,
+  DefaultButton,
+  CheckBox,
+  MultiLineEdit,  // read-only, scrolls
+  RichEdit,       // read-only, word-wrapped, keeps its selection
+};
 
 struct DialogControl {
   int id;

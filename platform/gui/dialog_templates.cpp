@@ -38,9 +38,20 @@ constexpr DialogControl kSpinEditPair[] = {
 
 #undef ORVX_SPIN_EDIT
 
+// The message dialog: sizes here are the starting sizes; the dialog lays
+// itself out around the message.
+constexpr DialogControl kMessage[] = {
+    {101, K::Static, 10, 10, 180, 10, ""},
+    {109, K::MultiLineEdit, 10, 30, 180, 30, ""},
+    {112, K::CheckBox, 10, 64, 180, 10, "Do not show this message again"},
+    {116, K::MultiLineEdit, 10, 80, 180, 60, ""},
+    {126, K::RichEdit, 10, 144, 180, 24, ""},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {454, "Number Format", 258, 72, kSpinEdit},
     {24161, "Number Formats", 258, 138, kSpinEditPair},
+    {1123, "", 200, 180, kMessage},
 };
 
 }  // namespace

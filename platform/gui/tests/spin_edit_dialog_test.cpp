@@ -10,21 +10,13 @@
 #include "core/numbers/engineering_numbers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/spin_edit.h"
+#include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
 namespace {
 
-class SpinEditDialogTest : public ::testing::Test {
+class SpinEditDialogTest : public QtAppTest {
  protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-
   static std::string Sample(int digits, char letter) {
     char buffer[350];
     const double value = kSpinSampleValue;
@@ -33,11 +25,6 @@ class SpinEditDialogTest : public ::testing::Test {
   static std::string Text(CDialog2& d, int id) { return d.Item<QLabel>(id)->text().toStdString(); }
   static void Click(CDialog2& d, int id) { d.Item<QAbstractButton>(id)->click(); }
   static void Type(CDialog2& d, int id, const char* text) { d.Item<QLineEdit>(id)->setText(text); }
-
-  static inline int argc_ = 1;
-  static inline char name_[] = "orvx_gui_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
 };
 
 TEST_F(SpinEditDialogTest, ShowsTheFormatAndRefreshesTheSample) {
