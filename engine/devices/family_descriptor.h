@@ -123,6 +123,13 @@ struct FamilyDescriptor {
   // breakpoint sources, failure values, listing entries. Runs once per
   // install, in the order of the install list.
   void (*installHooks)() = nullptr;
+  // The run statistics follow every record's first two value blocks (a
+  // current and a power); these families' records follow their third too.
+  bool followsThirdBlock = false;
+  // The value block whose RMS the run statistics rewrite as a value word
+  // times the fourth block's RMS (the passives' first, the sources' third),
+  // or -1 for none.
+  int powerScaledBlock = -1;
 };
 
 // The descriptor registered for a family, or null.
