@@ -130,6 +130,10 @@ struct FamilyDescriptor {
   // times the fourth block's RMS (the passives' first, the sources' third),
   // or -1 for none.
   int powerScaledBlock = -1;
+  // The terminal currents the AC value pass keeps as phasors in the
+  // small-signal fields, named in their slot order (null-terminated), or
+  // null for none.
+  const char* const* acCurrentNames = nullptr;
 };
 
 // The descriptor registered for a family, or null.
