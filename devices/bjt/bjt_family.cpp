@@ -9,6 +9,9 @@
 
 namespace orvx {
 
+// The phasor terminal currents, in slot order.
+constexpr const char* kBipolarAcCurrentNames[] = {"IC", "IB", "IE", "IS", nullptr};
+
 const FamilyDescriptor& BipolarFamily() {
   // Each step once per model type, in the order NPN, PNP, LPNP.
   static const FamilyDescriptor family{
@@ -48,6 +51,7 @@ const FamilyDescriptor& BipolarFamily() {
       .noise = BipolarNoise,
       .truncation = LeadingStatesTruncation<3>,  // qbe, qbc, qcs
       .installHooks = InstallBipolarFailureValues,
+      .acCurrentNames = kBipolarAcCurrentNames,
   };
   return family;
 }

@@ -3,6 +3,7 @@
 #include "devices/bsim/bsim.h"
 #include "devices/bsim/bsim12.h"
 #include "engine/devices/family_table.h"
+#include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
 
@@ -24,6 +25,7 @@ const FamilyDescriptor& Bsim1Family() {
       .acStamp = Bsim1AC,
       .noise = Bsim1Noise,
       .historyShift = Bsim12AdvanceStates,
+      .acCurrentNames = kFetAcCurrentNames,
   };
   return family;
 }
@@ -37,6 +39,7 @@ const FamilyDescriptor& Bsim2Family() {
       .acStamp = Bsim2AC,
       .noise = Bsim2Noise,
       .historyShift = Bsim12AdvanceStates,
+      .acCurrentNames = kFetAcCurrentNames,
   };
   return family;
 }

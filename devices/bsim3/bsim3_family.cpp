@@ -18,6 +18,7 @@ const FamilyDescriptor& Bsim3Family() {
       .acStamp = Bsim3AC,
       .noise = Bsim3Noise,
       .historyShift = MosfetAdvanceStates,
+      .acCurrentNames = kFetAcCurrentNames,
   };
   return family;
 }

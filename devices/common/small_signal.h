@@ -27,6 +27,9 @@ struct StampEntry {
 int StampEntries(CThread& context, std::initializer_list<StampEntry> entries);
 int StampEntries(CThread& context, const std::vector<StampEntry>& entries);
 
+// The phasor terminal currents of the field-effect families, in slot order.
+inline constexpr const char* kFetAcCurrentNames[] = {"IG", "ID", "IS", "IB", nullptr};
+
 int DiodeAC(CThread& context, int flag);
 int BipolarAC(CThread& context, int flag);
 int JfetAC(CThread& context, int flag);

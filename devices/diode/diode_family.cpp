@@ -8,6 +8,9 @@
 
 namespace orvx {
 
+// The phasor terminal currents, in slot order.
+constexpr const char* kDiodeAcCurrentNames[] = {"I", nullptr};
+
 const FamilyDescriptor& DiodeFamily() {
   static const FamilyDescriptor family{
       .family = kFamDiode,
@@ -31,6 +34,7 @@ const FamilyDescriptor& DiodeFamily() {
       .acStamp = DiodeAC,
       .noise = DiodeNoise,
       .truncation = FirstStateTruncation,
+      .acCurrentNames = kDiodeAcCurrentNames,
   };
   return family;
 }

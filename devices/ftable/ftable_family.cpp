@@ -13,6 +13,8 @@ const FamilyDescriptor& Table3SourceFamily() {
       .name = "Table3 Source",
       .header = {SourceExchangeStates, Table3DeclareNodeLinks, Table3Load, Table3Setup},
       .acStamp = Table3AC,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }

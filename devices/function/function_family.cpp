@@ -14,6 +14,8 @@ const FamilyDescriptor& FunctionSourceFamily() {
       .header = {SourceExchangeStates, FunctionDeclareNodeLinks, FunctionLoad, FunctionSetup},
       .acStamp = FunctionSourcesAC,
       .noise = FunctionSourceNoise,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }

@@ -23,6 +23,7 @@ const FamilyDescriptor& InductorFamily() {
                               }}},
       .acStamp = InductorAC,
       .truncation = InductorTruncation,
+      .powerScaledBlock = 0,
   };
   return family;
 }

@@ -38,6 +38,7 @@ const FamilyDescriptor& JfetFamily() {
       // fast).
       .truncation = LeadingStatesTruncation<2>,  // qgs, qgd
       .installHooks = InstallJfetFailureValues,
+      .acCurrentNames = kFetAcCurrentNames,
   };
   return family;
 }

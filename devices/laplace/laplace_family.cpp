@@ -13,6 +13,8 @@ const FamilyDescriptor& LaplaceSourceFamily() {
       .name = "Laplace Source",
       .header = {SourceExchangeStates, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup},
       .acStamp = LaplaceAC,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }

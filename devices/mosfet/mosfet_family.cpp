@@ -57,6 +57,7 @@ const FamilyDescriptor& MosfetFamily() {
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
       .historyShift = MosfetAdvanceStates,
       .installHooks = InstallMosfetFailureValues,
+      .acCurrentNames = kFetAcCurrentNames,
   };
   return family;
 }

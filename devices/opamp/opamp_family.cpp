@@ -13,6 +13,7 @@ const FamilyDescriptor& OpampFamily() {
       .header = {nullptr, nullptr, OpampLoad, OpampSetup},
       .modelChecks = {{CheckStep::Opamps, CheckOpamps}},
       .acStamp = OpampsAC,
+      .followsThirdBlock = true,
   };
   return family;
 }

@@ -13,6 +13,8 @@ const FamilyDescriptor& SpicePolyFamily() {
       .name = "Spice Poly",
       .header = {SourceExchangeStates, PolyDeclareNodeLinks, PolyLoad, PolySetup},
       .acStamp = SpicePolyAC,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }

@@ -22,6 +22,8 @@ const FamilyDescriptor& SampleHoldFamily() {
             if (!breakpointsRegistered) RegisterBreakpointSource(SampleAndHoldBreakpoints);
             breakpointsRegistered = true;
           },
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }

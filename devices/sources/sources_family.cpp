@@ -17,6 +17,8 @@ const FamilyDescriptor& DependentSourceFamily() {
       .name = "Dependent Source",
       .header = {SourceExchangeStates, DependentSourceNodeLinks, nullptr, nullptr},
       .acStamp = DependentSourcesAC,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }
@@ -29,6 +31,8 @@ const FamilyDescriptor& PulseSourceFamily() {
       .modelChecks = {{CheckStep::PulseModels, [](CThread& c, double) { return OrderPulseModels(c); }}},
       .acStamp = PulseSourcesAC,
       .installHooks = InstallIndependentSourceHooks,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }
@@ -39,6 +43,8 @@ const FamilyDescriptor& SineSourceFamily() {
       .name = "Sine source",
       .header = {SourceExchangeStates, SineSourceNodeLinks, SineSourceLoad, SineSourceSetup},
       .acStamp = SineSourcesAC,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }
@@ -54,6 +60,8 @@ const FamilyDescriptor& SpiceSourceFamily() {
                          return 0;
                        }}},
       .acStamp = IndependentSourcesAC,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }
@@ -67,6 +75,8 @@ const FamilyDescriptor& UserSourceFamily() {
       .header = {SourceExchangeStates, WaveSourceNodeLinks, WaveSourceLoad, WaveSourceSetup},
       .acStamp = UserSourcesAC,
       .installHooks = InstallWaveSourceHooks,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }
@@ -77,6 +87,8 @@ const FamilyDescriptor& WavSourceFamily() {
       .name = "WAV File Source",
       .header = {SourceExchangeStates, WaveSourceNodeLinks, WaveSourceLoad, WaveSourceSetup},
       .acStamp = WavSourcesAC,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }

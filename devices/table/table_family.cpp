@@ -14,6 +14,8 @@ const FamilyDescriptor& TableSourceFamily() {
       .name = "Table Source",
       .header = {SourceExchangeStates, TableDeclareNodeLinks, TableLoad, TableSetup},
       .acStamp = TableSourcesAC,
+      .followsThirdBlock = true,
+      .powerScaledBlock = 2,
   };
   return family;
 }

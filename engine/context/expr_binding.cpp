@@ -13,6 +13,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/small_signal_fields.h"
 #include "engine/devices/valued_device.h"
@@ -321,6 +322,18 @@ bool IsMainDevice(CDevice* device) {
   return device->part && (!fields || !fields->owner);
 }
 
+// The small-signal slot of the terminal current named, as the record's
+// family names its phasor currents; -1 when the family keeps none by that
+// name.
+int AcCurrentSlot(const CDevice& record, std::string_view name) {
+  const auto* header = dynamic_cast<const CFamilyHeader*>(record.header);
+  const FamilyDescriptor* family = header ? GetFamilyDescriptor(header->familyIndex) : nullptr;
+  if (!family || !family->acCurrentNames) return -1;
+  for (int slot = 0; family->acCurrentNames[slot]; ++slot)
+    if (name == family->acCurrentNames[slot]) return slot;
+  return -1;
+}
+
 }  // namespace
 
 ExprDevice DescribeDevice(CDevice& device) {
@@ -478,13 +491,7 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
     // The semiconductors keep their terminal currents as phasors, in their
     // family's terminal order.
     if (auto* fields = dynamic_cast<SmallSignalFields*>(record)) {
-      int terminal = -1;
-      if (dynamic_cast<CBipolarRecord*>(record))
-        terminal = name == "IC" ? 0 : name == "IB" ? 1 : name == "IE" ? 2 : name == "IS" ? 3 : -1;
-      else if (dynamic_cast<CDiodeRecord*>(record))
-        terminal = name == "I" ? 0 : -1;
-      else if (dynamic_cast<CJfetRecord*>(record) || dynamic_cast<CMosfetRecord*>(record))
-        terminal = name == "IG" ? 0 : name == "ID" ? 1 : name == "IS" ? 2 : name == "IB" ? 3 : -1;
+      const int terminal = AcCurrentSlot(*record, name);
       if (terminal >= 0) return &fields->acCurrent[terminal];
     }
   }

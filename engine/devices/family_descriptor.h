@@ -123,6 +123,17 @@ struct FamilyDescriptor {
   // breakpoint sources, failure values, listing entries. Runs once per
   // install, in the order of the install list.
   void (*installHooks)() = nullptr;
+  // The run statistics follow every record's first two value blocks (a
+  // current and a power); these families' records follow their third too.
+  bool followsThirdBlock = false;
+  // The value block whose RMS the run statistics rewrite as a value word
+  // times the fourth block's RMS (the passives' first, the sources' third),
+  // or -1 for none.
+  int powerScaledBlock = -1;
+  // The terminal currents the AC value pass keeps as phasors in the
+  // small-signal fields, named in their slot order (null-terminated), or
+  // null for none.
+  const char* const* acCurrentNames = nullptr;
 };
 
 // The descriptor registered for a family, or null.

@@ -66,7 +66,7 @@ int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int
   if (!device) return -1;
   auto* inductor = dynamic_cast<CInductorRecord*>(device);
   if (inductor && inductor->senseSource) return BranchNumber(inductor->senseSource);
-  if (dynamic_cast<CResistorRecord*>(device) || dynamic_cast<CCapacitorRecord*>(device))
+  if (device->header == &context.families[kFamResistor] || device->header == &context.families[kFamCapacitor])
     if (CDevice* series = OwnedDevice(context, kFamInductor, device, "LS")) return BranchNumber(series);
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = d->next) {
     auto* probe = dynamic_cast<CSpiceSourceRecord*>(d);

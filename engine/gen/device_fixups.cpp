@@ -378,8 +378,9 @@ int BindWDevices(CThread& context) {
     const PartBinding* binding = found ? FindPartBinding(context, found) : nullptr;
     CDevice* device = binding ? binding->device : nullptr;
     const auto* spice = dynamic_cast<CSpiceSourceRecord*>(device);
-    const bool voltageSource = dynamic_cast<CPulseSourceRecord*>(device) ||
-                               dynamic_cast<CSineSourceRecord*>(device) ||
+    const CDeviceHeader* family = device ? device->header : nullptr;
+    const bool voltageSource = (family && (family == &context.families[kFamPulseSource] ||
+                                           family == &context.families[kFamSineSource])) ||
                                (spice && spice->sourceKind == kSourceKindVoltage);
     if (!voltageSource) {
       ReportMessage(&context, 0, "NE", w->part, kMsgBadSwitchReference, name.c_str());

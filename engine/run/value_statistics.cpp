@@ -11,6 +11,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device.h"
+#include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/valued_device.h"
 
@@ -65,53 +66,19 @@ RunStatisticsHooks Defaults() {
 
 RunStatisticsHooks g_hooks = Defaults();
 
-// Families whose records follow their third block too.
+// What the family's descriptor says of its value blocks; a family without
+// one follows two blocks and rescales none.
 bool HasExtraBlock(int family) {
-  switch (family) {
-    case kFamSineSource:
-    case kFamPulseSource:
-    case kFamSpiceSource:
-    case kFamUserSource:
-    case kFamWavSource:
-    case kFamSpicePoly:
-    case kFamDependentSource:
-    case kFamSampleAndHold:
-    case kFamTableSource:
-    case kFamFunctionSource:
-    case kFamTable3Source:
-    case kFamLaplaceSource:
-    case kFamOpamp:
-      return true;
-    default:
-      return false;
-  }
+  const FamilyDescriptor* d = GetFamilyDescriptor(family);
+  return d && d->followsThirdBlock;
 }
 
 // Families whose power RMS is a value word times the RMS of the fourth
 // block: the passives (first block) and the sources (third block, the last
 // four with their second value word, which the hook hands over).
 int ScaledBlock(int family) {
-  switch (family) {
-    case kFamResistor:
-    case kFamCapacitor:
-    case kFamInductor:
-      return 0;
-    case kFamSpiceSource:
-    case kFamSineSource:
-    case kFamPulseSource:
-    case kFamUserSource:
-    case kFamWavSource:
-    case kFamFunctionSource:
-    case kFamSpicePoly:
-    case kFamSampleAndHold:
-    case kFamDependentSource:
-    case kFamLaplaceSource:
-    case kFamTableSource:
-    case kFamTable3Source:
-      return 2;
-    default:
-      return -1;
-  }
+  const FamilyDescriptor* d = GetFamilyDescriptor(family);
+  return d ? d->powerScaledBlock : -1;
 }
 
 bool IsSemiconductorOrSource(GenerateOp op) {

@@ -7,6 +7,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_descriptor.h"
+#include "engine/devices/family_table.h"
 #include "engine/run/value_statistics.h"
 #include "catalog/component_type.h"
 #include "circuit/drawing_item.h"
@@ -76,6 +78,11 @@ TEST(engine_run_statistics, OnlyPeakKeepsNoRmsAndZeroStaysZero) {
 class StatisticsTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The inductor's descriptor as the device layer fills it: its power RMS
+    // is its value word times its current's RMS.
+    static const FamilyDescriptor inductorFamily{.family = kFamInductor, .name = "Inductor", .powerScaledBlock = 0};
+    previous = GetFamilyDescriptor(kFamInductor);
+    RecordFamilyDescriptor(inductorFamily);
     doc = NewCTDocument(1);
     ASSERT_NE(doc, nullptr);
     context = GetDocThread(doc);
@@ -91,7 +98,9 @@ class StatisticsTableTest : public ::testing::Test {
     FreeStatisticsTable();
     inductor->related = nullptr;
     delete doc;
+    if (previous) RecordFamilyDescriptor(*previous);
   }
+  const FamilyDescriptor* previous = nullptr;
   CCTDoc* doc = nullptr;
   CThread* context = nullptr;
   CInductorRecord* inductor = nullptr;
