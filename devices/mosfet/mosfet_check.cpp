@@ -149,8 +149,6 @@ void ConvertMosfetModels(CThread& context, int modelType) {
       v[kMosUexp] = cox != 0 ? v[kMosEta] * 8.15e-22 / cox : 0;
       if (v[kMosNsub] > 0) v[kMosLambda] = 2 * kSiliconPermittivity / (v[kMosNsub] * kCharge);
     }
-    v[kMosFc] = v[kMosPb] * v[kMosFc];
-    if (v[kMosFc] >= 1) v[kMosFc] = 0.999;
     const double p = Polarity(v);
     v[kMosVbiNominal] =
         v[kMosVto] - SafeSqrt(context, v[kMosPhi], kLowestTemperature, m.entryIndex) * p * v[kMosGamma];
