@@ -1,4 +1,4 @@
-// The filter designer's design record: the specification the pages edit,
+// The filter designer's design record: the requirements the pages edit,
 // the normalised prototype's pole tables, the per-stage arrays and the
 // component values of every stage. Plain data; the design routines, the
 // pages, the circuit generation and the plots all work on one `CFilter`.
