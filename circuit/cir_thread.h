@@ -70,6 +70,9 @@ class CCirThread {
   std::int32_t paneCount = 1;
   std::int32_t activeSection = -1;
   std::int32_t renumberFlag = 0;
+  // Wires need clean-up: 1, or 3 for the walking mode that connects crossings.
+  std::int32_t wireCleanUpRequest = 0;
+  void RequestWireCleanUp() { wireCleanUpRequest = 1; }
 
   MacroInstance* instances = nullptr;
   std::int32_t instanceCount = 0;
