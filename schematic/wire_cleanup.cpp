@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "schematic/grid_snap.h"
+
 namespace orvx {
 
 namespace {
@@ -28,13 +30,9 @@ PagePoint WireEnd(const DrawingItem* w, bool second) {
   return {w->place.section, w->place.page, (second ? w->endX : w->x) / 8, (second ? w->endY : w->y) / 8};
 }
 
-// Nearest grid step of a drawing-unit coordinate: a remainder above 3 goes up.
-std::int32_t NearestGrid(std::int32_t v) {
-  const std::int32_t q = v / 8, r = v % 8;
-  if (r > 3) return q + 1;
-  if (r < -3) return q - 1;
-  return q;
-}
+// Drawing units of a grid coordinate; held at the range's ends, where no
+// wire can hold it strictly inside.
+std::int32_t Units(std::int32_t grid) { return ScaledToInt32(grid, kUnitsPerGrid); }
 
 class WireCleanUp {
  public:
@@ -55,9 +53,9 @@ class WireCleanUp {
       }
       for (CNode* n = c_.gridTexts.head; n; n = n->next) {
         auto* text = static_cast<GridTextItem*>(n);
-        if (IsNodeNameText(text))
-          SplitAt(NearestGrid(text->x) * 8, NearestGrid(text->y) * 8, text->place.section, text->place.page,
-                  nullptr, true);
+        if (!IsNodeNameText(text)) continue;
+        const GridPoint anchor = SnapToGrid(GridPoint{text->x, text->y});
+        SplitAt(anchor.x, anchor.y, text->place.section, text->place.page, nullptr, true);
       }
       bool joined = JoinPass(object);
       while (joined) joined = JoinPass(object);
@@ -203,7 +201,7 @@ class WireCleanUp {
           GridPoint p;
           if (!PinGridPosInRange(item, i, &p)) continue;
           points.push_back(p);
-          SplitAt(p.x * 8, p.y * 8, section, page, item, true);
+          SplitAt(Units(p.x), Units(p.y), section, page, item, true);
         }
         if (removeShorts_ && pins == 2 && points.size() == 2 && (item->style.flags & kStyleSelected))
           RemoveShort(item, points[0], points[1]);
@@ -211,15 +209,17 @@ class WireCleanUp {
       }
       case kItemBus: {
         const GridPoint node = BusNodeGridPos(static_cast<BusItem*>(item));
-        SplitAt(node.x * 8, node.y * 8, section, page, item, false);
+        SplitAt(Units(node.x), Units(node.y), section, page, item, false);
         for (int i = 0; i < item->nodeCount; ++i) {
           GridPoint p;
-          if (PinGridPosInRange(item, i, &p)) SplitAt(p.x * 8, p.y * 8, section, page, item, true);
+          if (PinGridPosInRange(item, i, &p)) SplitAt(Units(p.x), Units(p.y), section, page, item, true);
         }
         break;
       }
       case kItemWire: {
-        const bool straight = IsHorizontal(item) || IsVertical(item);
+        // A wire longer than any page walks as a diagonal one: ends only.
+        const std::int64_t steps = (std::int64_t{item->endX} - item->x + std::int64_t{item->endY} - item->y) / 8;
+        const bool straight = (IsHorizontal(item) || IsVertical(item)) && steps < kMaxWireGridPoints;
         if (!walk_ || !straight) {
           const std::int32_t x1 = item->x, y1 = item->y, x2 = item->endX, y2 = item->endY;
           SplitAt(x1, y1, section, page, item, false);
@@ -285,7 +285,7 @@ class WireCleanUp {
     for (CNode* n = c_.gridTexts.head; n; n = n->next) {
       auto* text = static_cast<GridTextItem*>(n);
       if (IsNodeNameText(text))
-        points_[{text->place.section, text->place.page, NearestGrid(text->x), NearestGrid(text->y)}].push_back(
+        points_[{text->place.section, text->place.page, CoordinateToGrid(text->x), CoordinateToGrid(text->y)}].push_back(
             {text, kPointPin});
     }
   }

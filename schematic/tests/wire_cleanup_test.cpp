@@ -217,6 +217,15 @@ TEST_F(WireCleanUpTest, BusWiresSplitOnlyAtBusConnectionPoints) {
   EXPECT_EQ(Wires(c_), "0:20,0-20,8 0:20,8-20,12 0:40,0-40,4 0:40,4-40,5 0:40,5-40,12");
 }
 
+TEST_F(WireCleanUpTest, AWireLongerThanAnyPageWalksByItsEndsOnly) {
+  AddWire(c_, 0, 0, 2000000000, 0);
+  AddWire(c_, 80, -80, 80, 80);
+  // Walked point by point the long wire would split the crossing one; by its
+  // ends it does not, and the two stay unconnected.
+  CleanUpWires(c_, nullptr, true, false);
+  EXPECT_EQ(Wires(c_), "0:0,0-250000000,0 0:10,-10-10,10");
+}
+
 TEST_F(WireCleanUpTest, AddedSegmentsAreSelectedAndAskForCleanUp) {
   EXPECT_EQ(AddWireSegment(c_, 8, 8, 8, 8), nullptr);
   EXPECT_EQ(c_.wireCleanUpRequest, 0);
