@@ -402,6 +402,11 @@ struct CircuitFileSettings {
   TransferFunctionSettings transferFunction;  // [TF]
 };
 
+// Most undo steps a circuit of that many top-level items keeps: each step
+// copies the whole circuit, so about 100,000 item copies at most, between 10
+// and 200 steps.
+int UndoStepLimit(int itemCount);
+
 // The headless half of a circuit or SPICE text document.
 class CCirDoc : public CDoc {
  public:
@@ -432,6 +437,11 @@ class CCirDoc : public CDoc {
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
   int SaveUndo(const char* label) override;
+  // Trims the list to the step limit, then appends as every document does.
+  void AddUndoRecord(int recordKind, const char* label) override;
+  // Frees the oldest records while the list holds more than the limit; a
+  // freed current record leaves nothing current.
+  void TrimUndoList();
   void OnCircuitChanged() { ++changeCount; }
   // The document's selection operations (items 1, grid texts 2, attribute
   // texts 8), forwarded to its circuit.
