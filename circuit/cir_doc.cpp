@@ -1,5 +1,6 @@
 // Circuit and SPICE text documents (their headless halves), their undo
 // snapshots of sections, and the walks over every open circuit document.
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -90,7 +91,37 @@ CCirDoc::~CCirDoc() {
   circuit.view = nullptr;
 }
 
+int UndoStepLimit(int itemCount) {
+  if (itemCount < 0) itemCount = 0;
+  return std::clamp(100000 / (itemCount + 1), 10, 200);
+}
+
+void CCirDoc::TrimUndoList() {
+  if (undoLocked) return;
+  int items = 0;
+  for (CNode* n = circuit.items.head; n; n = n->next)
+    if (static_cast<DrawingItem*>(n)->place.macroInstance == 1) ++items;
+  const int limit = UndoStepLimit(items);
+  while (undoList.count > limit) {
+    CNode* oldest = undoList.head;
+    if (oldest == currentUndo) currentUndo = nullptr;
+    undoList.RemoveAndFree(oldest);
+  }
+}
+
+void CCirDoc::AddUndoRecord(int recordKind, const char* label) {
+  TrimUndoList();
+  CDoc::AddUndoRecord(recordKind, label);
+}
+
 int CCirDoc::SaveUndo(const char* label) {
+  TrimUndoList();
+  // A new step ends every redo: the records after the current one go, or
+  // all of them when everything was undone.
+  if (currentUndo)
+    undoList.FreeFrom(currentUndo->next);
+  else
+    undoList.FreeAll();
   auto* record = static_cast<CircuitUndoRecord*>(undoList.NewNode(1));
   if (!record) return kErrOutOfMemory;
   undoList.AddTail(record);

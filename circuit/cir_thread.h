@@ -70,6 +70,9 @@ class CCirThread {
   std::int32_t paneCount = 1;
   std::int32_t activeSection = -1;
   std::int32_t renumberFlag = 0;
+  // Wires need clean-up: 1, or 3 for the walking mode that connects crossings.
+  std::int32_t wireCleanUpRequest = 0;
+  void RequestWireCleanUp() { wireCleanUpRequest = 1; }
 
   MacroInstance* instances = nullptr;
   std::int32_t instanceCount = 0;
@@ -399,6 +402,11 @@ struct CircuitFileSettings {
   TransferFunctionSettings transferFunction;  // [TF]
 };
 
+// Most undo steps a circuit of that many top-level items keeps: each step
+// copies the whole circuit, so about 100,000 item copies at most, between 10
+// and 200 steps.
+int UndoStepLimit(int itemCount);
+
 // The headless half of a circuit or SPICE text document.
 class CCirDoc : public CDoc {
  public:
@@ -429,6 +437,11 @@ class CCirDoc : public CDoc {
 
   // Records a labelled snapshot of the sections; 0 or kErrOutOfMemory.
   int SaveUndo(const char* label) override;
+  // Trims the list to the step limit, then appends as every document does.
+  void AddUndoRecord(int recordKind, const char* label) override;
+  // Frees the oldest records while the list holds more than the limit; a
+  // freed current record leaves nothing current.
+  void TrimUndoList();
   void OnCircuitChanged() { ++changeCount; }
   // The document's selection operations (items 1, grid texts 2, attribute
   // texts 8), forwarded to its circuit.
