@@ -86,7 +86,9 @@ void SetCurveMapping(std::span<PlotWaveform> curves, int index, int panel, int l
   int digitalCurves = 0, before = 0;
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const PlotWaveform& c = curves[i];
-    if (c.digital != 1 || c.pageIndex != curve.pageIndex || c.plotNumber != curve.plotNumber) continue;
+    if (c.digital != 1 || c.pageIndex != curve.pageIndex || c.plotGroup != curve.plotGroup ||
+        c.plotNumber != curve.plotNumber)
+      continue;
     ++digitalCurves;
     if (i < static_cast<std::size_t>(index)) ++before;
   }

@@ -110,9 +110,10 @@ TEST(PlotCoordinatesTest, LogarithmicAxesReplaceBadEnds) {
   EXPECT_NEAR(PixelToValue(c, kPanel, 0, 233), 10, 0.2);
 }
 
-// Two digital curves and an analog one in a plot 30 lines of 16 pixels high.
+// Two digital curves and an analog one in a plot 30 lines of 16 pixels high,
+// and a digital curve of another plot between them.
 TEST(PlotCoordinatesTest, DigitalCurvesGetBandsFromTheTop) {
-  std::vector<PlotWaveform> curves(3);
+  std::vector<PlotWaveform> curves(4);
   for (PlotWaveform& c : curves) {
     SetRect(c, 0, 0, 400, 480);
     SetRange(c, 0, 0, 1);
@@ -120,13 +121,16 @@ TEST(PlotCoordinatesTest, DigitalCurvesGetBandsFromTheTop) {
   }
   curves[0].digital = 1;
   curves[2].digital = 1;
-  for (int i = 0; i < 3; ++i) SetCurveMapping(curves, i, kPanel, 16);
+  curves[1].digital = 1;
+  curves[1].plotGroup = 2;  // another plot's digital curve takes no band here
+  for (int i = 0; i < 4; ++i) SetCurveMapping(curves, i, kPanel, 16);
   // Ten bands of 48 pixels: the first curve's "0" level 9/10 up, one pixel higher.
   EXPECT_EQ(curves[0].rowBottom[kPanel], 47);
   EXPECT_EQ(curves[0].rowTop[kPanel], 23);
   EXPECT_EQ(curves[2].rowBottom[kPanel], 95);
   EXPECT_EQ(curves[2].rowTop[kPanel], 71);
-  EXPECT_EQ(curves[1].rowBottom[kPanel], 0);  // analog curves get no rows
+  EXPECT_EQ(curves[1].rowBottom[kPanel], 47);  // the top band of its own plot
+  EXPECT_EQ(curves[3].rowBottom[kPanel], 0);   // analog curves get no rows
 
   EXPECT_EQ(DigitalBandCount(2, 480, 16), 10);
   EXPECT_EQ(DigitalBandCount(2, 100, 16), 6);  // a tenth of the plot is below one line
@@ -146,7 +150,7 @@ TEST(PlotCoordinatesTest, DigitalCurvesGetBandsFromTheTop) {
   EXPECT_DOUBLE_EQ(DigitalPixelToFraction(d, kPanel, 23), 0);
   EXPECT_DOUBLE_EQ(DigitalPixelToFraction(d, kPanel, 47), -1);
   EXPECT_EQ(RowFractionToPixel(d, kPanel, DigitalPixelToFraction(d, kPanel, 35)), 35);
-  EXPECT_DOUBLE_EQ(DigitalPixelToFraction(curves[1], kPanel, 10), 0);  // no rows
+  EXPECT_DOUBLE_EQ(DigitalPixelToFraction(curves[3], kPanel, 10), 0);  // no rows
 }
 
 TEST(PlotCoordinatesTest, ScaleUnitLettersAndFactors) {
