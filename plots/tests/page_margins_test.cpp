@@ -1,0 +1,67 @@
+#include "plots/plot2d/page_margins.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orvx {
+namespace {
+
+// Line 16, widest character 8, "R" 8, "180" 24, "W" 10, "0" 7.
+class FixedMetrics : public TextMetrics {
+ public:
+  int LineHeight() const override { return 16; }
+  int WidestChar() const override { return 8; }
+  int Width(const std::string& text) const override {
+    if (text == "180") return 24;
+    if (text == "W") return 10;
+    if (text == "0") return 7;
+    return 8 * static_cast<int>(text.size());
+  }
+};
+
+TEST(PageMarginsTest, EdgesOfAn800By600Page) {
+  const FixedMetrics metrics;
+  const PageMargins m = ComputePageMargins(metrics, {0, 0, 800, 600}, 50, 2, true, true);
+  EXPECT_DOUBLE_EQ(m.halfLine, 8);
+  EXPECT_EQ(m.cursorBox, 12);
+  EXPECT_EQ(m.tokenSpace, 16);
+  EXPECT_EQ(m.angleWidth, 24);
+  EXPECT_EQ(m.plotLeft, 56);
+  EXPECT_EQ(m.chartLeft, 30);
+  EXPECT_EQ(m.firstTop, 2 * 16 + 1 + 4);
+  EXPECT_EQ(m.plotRight, 792);
+  EXPECT_EQ(m.plotBottom, 595);
+  EXPECT_EQ(m.leftHalfEnd, 370);
+  EXPECT_EQ(m.rightHalfStart, 430);
+  EXPECT_EQ(m.rightHalfEnd, 770);
+
+  const PageMargins plain = ComputePageMargins(metrics, {10, 20, 810, 620}, 0, 0, false, false);
+  EXPECT_EQ(plain.cursorBox, 0);
+  EXPECT_EQ(plain.tokenSpace, 0);
+  EXPECT_EQ(plain.plotLeft, 16);
+  EXPECT_EQ(plain.firstTop, 25);
+
+  EXPECT_EQ(LabelWidth(metrics, 40, false, false), 50);
+  EXPECT_EQ(LabelWidth(metrics, 40, true, false), 50 + 119);
+  EXPECT_EQ(LabelWidth(metrics, 40, true, true), 50 + 238);
+}
+
+TEST(PageMarginsTest, StackedAndSideBySidePlots) {
+  // 40 % + 60 % of 500 pixels; the third plot shares the second's row.
+  const std::vector<PlotRowInput> plots = {{40, 2, true}, {60, 3, true}, {60, 3, false}};
+  const std::vector<PlotPlace> placed = PlacePlots(plots, 37, 500, 16);
+  EXPECT_EQ(placed[0].top, 37);
+  EXPECT_EQ(placed[0].area, 200 - 41);
+  EXPECT_EQ(placed[1].top, 237);
+  EXPECT_EQ(placed[1].area, 300 - 57);
+  EXPECT_EQ(placed[2].top, 237);
+  EXPECT_EQ(placed[2].area, placed[1].area);
+  // Nothing to share: areas may be negative but stay finite integers.
+  const std::vector<PlotPlace> none = PlacePlots(plots, 0, 0, 16);
+  EXPECT_EQ(none[1].top, 0);
+  EXPECT_EQ(none[1].area, -57);
+}
+
+}  // namespace
+}  // namespace orvx
