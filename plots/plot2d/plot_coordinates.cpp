@@ -139,6 +139,18 @@ int ParseScaleUnit(const char* text, char* letter, double* factor) {
   return 1;
 }
 
+int ApplyScaleUnitText(PlotWaveform& curve, int axis) {
+  if (!ValidAxis(axis)) return 0;
+  char letter = 0;
+  double factor = 1;
+  if (!ParseScaleUnit(curve.scaleUnit[axis].c_str(), &letter, &factor)) return 0;
+  for (auto& type : curve.numberFormats) {
+    type[axis].scale = factor;
+    type[axis].suffixLetter = letter;
+  }
+  return 1;
+}
+
 int GetGridDivisions(const PlotWaveform& curve, int panel, int axis, int xDivisions, int yDivisions,
                      int lineHeight) {
   if (!ValidAxis(axis)) return 1;

@@ -47,6 +47,11 @@ double DigitalPixelToFraction(const PlotWaveform& curve, int panel, int pixel);
 // 'm', any other text its first character, and factor 1 / its suffix value.
 int ParseScaleUnit(const char* text, char* letter, double* factor);
 
+// Gives the axis's three number formats the factor and letter of its
+// scale-unit text; 0 (formats untouched) for "Auto" and "None", which keep
+// the scale the formats chose for the range.
+int ApplyScaleUnitText(PlotWaveform& curve, int axis);
+
 // Grid divisions of an axis: the document's count on linear axes (on Y at
 // most the text lines that fit the panel's plot rectangle), the decades on
 // logarithmic ones; at least 1.

@@ -179,6 +179,21 @@ TEST(PlotCoordinatesTest, ScaleUnitLettersAndFactors) {
   }
 }
 
+TEST(PlotCoordinatesTest, ScaleUnitTextSetsAllThreeFormatsOfTheAxis) {
+  PlotWaveform c;
+  for (auto& type : c.numberFormats) type[0].scale = 5, type[1].scale = 5;
+  c.scaleUnit[1] = "meg";
+  EXPECT_EQ(ApplyScaleUnitText(c, 1), 1);
+  for (const auto& type : c.numberFormats) {
+    EXPECT_DOUBLE_EQ(type[1].scale, 1e-6);
+    EXPECT_EQ(type[1].suffixLetter, 'M');
+    EXPECT_DOUBLE_EQ(type[0].scale, 5);  // the other axis keeps its own
+  }
+  c.scaleUnit[0] = "Auto";
+  EXPECT_EQ(ApplyScaleUnitText(c, 0), 0);
+  EXPECT_DOUBLE_EQ(c.numberFormats[0][0].scale, 5);
+}
+
 TEST(PlotCoordinatesTest, GridDivisions) {
   PlotWaveform c;
   SetRect(c, 0, 0, 400, 47);  // 48 rows: three lines of 16
