@@ -32,6 +32,35 @@ int LabelWidth(const TextMetrics& metrics, int yLabelWidth, bool screen, bool do
   return width;
 }
 
+std::vector<LabelPlace> PlaceLabels(const TextMetrics& metrics, const PageMargins& m,
+                                    std::span<const LabelInput> curves, int plotLeft, int available,
+                                    int scaleColumn, bool cursorMode, bool screen, bool probeMode,
+                                    bool showsXLabelLine, int* labelLines) {
+  std::vector<LabelPlace> out(curves.size());
+  const int b = m.cursorBox, t = m.tokenSpace;
+  int row = cursorMode ? 2 : 1, lastRow = 0, running = 0;
+  bool rowUsed = false;
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const LabelInput& c = curves[i];
+    if (c.digitalPlot) {
+      out[i] = {plotLeft + b - scaleColumn, cursorMode ? 1 : 0};
+      if (out[i].row > lastRow) lastRow = out[i].row;
+      continue;
+    }
+    const int width = LabelWidth(metrics, c.yLabelWidth, screen, c.digital || probeMode);
+    if (rowUsed && (cursorMode || static_cast<long long>(running) + width + t + b > available)) {
+      ++row;
+      running = 0;
+    }
+    out[i] = {plotLeft + running + b + t, row};
+    running += width + t + b;
+    rowUsed = true;
+    if (row > lastRow) lastRow = row;
+  }
+  if (labelLines) *labelLines = lastRow + (showsXLabelLine ? 2 : 1);
+  return out;
+}
+
 std::vector<PlotPlace> PlacePlots(std::span<const PlotRowInput> plots, int firstTop, int available,
                                   int lineHeight) {
   std::vector<PlotPlace> out(plots.size());

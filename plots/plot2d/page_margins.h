@@ -47,6 +47,26 @@ PageMargins ComputePageMargins(const TextMetrics& metrics, const PageRect& page,
 // read-out of 17 zeros (34 for digital curves and in probe mode).
 int LabelWidth(const TextMetrics& metrics, int yLabelWidth, bool screen, bool doubleReadout);
 
+// One curve of a plot, in array order, for its label place.
+struct LabelInput {
+  int yLabelWidth = 0;  // the Y label's width + 2
+  bool digital = false;
+  bool digitalPlot = false;  // labelled in the left margin
+};
+struct LabelPlace {
+  int x = 0;
+  int row = 0;
+};
+// Label rows of one plot's curves: digital-plot curves in the left margin
+// (row 0, 1 in cursor mode), the others from row 1 (2) side by side while
+// they fit `available` pixels, each on a row of its own in cursor mode.
+// *labelLines gets the plot's label lines: the last row + 2 when it shows the
+// X-label line, else + 1.
+std::vector<LabelPlace> PlaceLabels(const TextMetrics& metrics, const PageMargins& m,
+                                    std::span<const LabelInput> curves, int plotLeft, int available,
+                                    int scaleColumn, bool cursorMode, bool screen, bool probeMode,
+                                    bool showsXLabelLine, int* labelLines);
+
 // A stacked plot: its effective percentage, label lines and whether it
 // starts a row.
 struct PlotRowInput {

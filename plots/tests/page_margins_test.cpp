@@ -47,6 +47,38 @@ TEST(PageMarginsTest, EdgesOfAn800By600Page) {
   EXPECT_EQ(LabelWidth(metrics, 40, true, true), 50 + 238);
 }
 
+TEST(PageMarginsTest, LabelRowsFillThePlotWidth) {
+  const FixedMetrics metrics;
+  const PageMargins m = ComputePageMargins(metrics, {0, 0, 800, 600}, 50, 1, false, false);
+  // Each analog label needs 10 + 40 + 119 = 169 pixels; 400 hold two.
+  const std::vector<LabelInput> curves = {{40}, {40}, {40}, {40, true}};
+  int lines = 0;
+  auto placed = PlaceLabels(metrics, m, curves, 56, 400, 50, false, true, false, true, &lines);
+  EXPECT_EQ(placed[0].x, 56);
+  EXPECT_EQ(placed[0].row, 1);
+  EXPECT_EQ(placed[1].x, 56 + 169);
+  EXPECT_EQ(placed[1].row, 1);
+  EXPECT_EQ(placed[2].x, 56);  // a new row
+  EXPECT_EQ(placed[2].row, 2);
+  EXPECT_EQ(placed[3].row, 3);  // a digital label is twice the read-out wider: alone on its row
+  EXPECT_EQ(lines, 5);
+
+  // Cursor mode: one label a row from row 2, after the letter box.
+  const PageMargins cm = ComputePageMargins(metrics, {0, 0, 800, 600}, 50, 1, true, true);
+  placed = PlaceLabels(metrics, cm, curves, 56, 4000, 50, true, false, false, false, &lines);
+  EXPECT_EQ(placed[0].x, 56 + 12 + 16);
+  EXPECT_EQ(placed[0].row, 2);
+  EXPECT_EQ(placed[1].row, 3);
+  EXPECT_EQ(lines, 6);
+
+  // Digital plots label in the left margin.
+  const std::vector<LabelInput> bus = {{40, true, true}};
+  placed = PlaceLabels(metrics, m, bus, 56, 400, 50, false, true, false, false, &lines);
+  EXPECT_EQ(placed[0].x, 6);
+  EXPECT_EQ(placed[0].row, 0);
+  EXPECT_EQ(lines, 1);
+}
+
 TEST(PageMarginsTest, StackedAndSideBySidePlots) {
   // 40 % + 60 % of 500 pixels; the third plot shares the second's row.
   const std::vector<PlotRowInput> plots = {{40, 2, true}, {60, 3, true}, {60, 3, false}};
