@@ -100,6 +100,25 @@ bool PolarRingLabelled(const PlotWaveform& curve, int panel, int ring, int width
   return width100 <= ChartCircle(curve, panel).r / 10 || ring % 2 == 1;
 }
 
+bool HitTestPlotArea(const PlotWaveform& curve, int panel, int x, int y, int inflate) {
+  if (!ValidPanel(panel)) return false;
+  ChartRect r;
+  if (curve.plotKind == kPlotPolar || curve.plotKind == kPlotSmith) {
+    r = GetChartRect(curve, panel);
+  } else {
+    const std::int32_t* p = curve.panelRects[panel];
+    r = {p[0], p[1], p[2], p[3]};
+  }
+  const double left = static_cast<double>(r.left) - inflate, right = static_cast<double>(r.right) + inflate;
+  const double top = static_cast<double>(r.top) - inflate, bottom = static_cast<double>(r.bottom) + inflate;
+  if (!(right > left) || !(bottom > top)) return false;
+  if (curve.plotKind != kPlotPolar && curve.plotKind != kPlotSmith)
+    return x >= left && x < right && y >= top && y < bottom;
+  const double cx = (left + right) / 2, cy = (top + bottom) / 2, radius = (right - left) / 2;
+  const double dx = x - cx, dy = y - cy;
+  return dx * dx + dy * dy <= radius * radius;
+}
+
 std::string SmithLabel(double value, double reference) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value * reference);

@@ -57,6 +57,11 @@ int PolarRingRadius(const PlotWaveform& curve, int panel, int ring);
 // text "100" is wider than a tenth of the radius.
 bool PolarRingLabelled(const PlotWaveform& curve, int panel, int ring, int width100);
 
+// Whether (x, y) lies in the curve's plot area of the panel inflated by
+// `inflate` pixels: the chart circle for polar and Smith curves, else the
+// plot rectangle (right and bottom edges outside). An empty area never hits.
+bool HitTestPlotArea(const PlotWaveform& curve, int panel, int x, int y, int inflate);
+
 // "%g" of a grid value times the Smith reference value.
 std::string SmithLabel(double value, double reference);
 

@@ -76,6 +76,29 @@ TEST(ChartGeometryTest, SmithCirclesAndArcsOfRadius100) {
   EXPECT_TRUE(none.rect == ChartRect{});
 }
 
+TEST(ChartGeometryTest, PlotAreaHitTest) {
+  PlotWaveform chart = Chart(kPlotSmith);  // circle of radius 100 around (100, 130)
+  struct Case {
+    int x, y, inflate;
+    bool hit;
+  };
+  const Case chartCases[] = {
+      {100, 130, 0, true},  {195, 130, 0, true}, {180, 60, 0, false},  // a corner of the square
+      {203, 130, 0, false}, {203, 130, 5, true}, {100, 130, -101, false}};
+  for (const Case& k : chartCases)
+    EXPECT_EQ(HitTestPlotArea(chart, kPanel, k.x, k.y, k.inflate), k.hit)
+        << k.x << " " << k.y << " " << k.inflate;
+
+  PlotWaveform plain = Chart(kPlotRectangular);  // rectangle (0, 0) - (200, 260)
+  const Case rectCases[] = {{0, 0, 0, true},    {199, 259, 0, true}, {200, 100, 0, false},
+                            {-3, 100, 3, true}, {-4, 100, 3, false}, {100, 100, -100, false}};
+  for (const Case& k : rectCases)
+    EXPECT_EQ(HitTestPlotArea(plain, kPanel, k.x, k.y, k.inflate), k.hit)
+        << k.x << " " << k.y << " " << k.inflate;
+  EXPECT_FALSE(HitTestPlotArea(PlotWaveform{}, kPanel, 0, 0, 0));  // no area yet
+  EXPECT_FALSE(HitTestPlotArea(plain, kPlotPanels, 0, 0, 0));
+}
+
 TEST(ChartGeometryTest, SmithLabelsScaleWithTheReference) {
   std::string circles, arcs;
   for (const double r : kSmithResistances) circles += SmithLabel(r, 50) + " ";
