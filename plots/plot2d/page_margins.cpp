@@ -61,6 +61,12 @@ std::vector<LabelPlace> PlaceLabels(const TextMetrics& metrics, const PageMargin
   return out;
 }
 
+int ShrunkFontSize(double plotHeight, int divisions, int lineHeight, int size) {
+  if (divisions < 1) divisions = 1;
+  if (!(plotHeight / divisions < lineHeight) || (size >= -10 && size <= 10)) return size;
+  return size > 0 ? size - 1 : size + 1;
+}
+
 std::vector<PlotPlace> PlacePlots(std::span<const PlotRowInput> plots, int firstTop, int available,
                                   int lineHeight) {
   std::vector<PlotPlace> out(plots.size());

@@ -67,6 +67,11 @@ std::vector<LabelPlace> PlaceLabels(const TextMetrics& metrics, const PageMargin
                                     int scaleColumn, bool cursorMode, bool screen, bool probeMode,
                                     bool showsXLabelLine, int* labelLines);
 
+// The view font size for the next layout: one unit toward 0 while a grid
+// division of a plot `plotHeight` high is less than a line and the size's
+// magnitude exceeds 10, else unchanged (so repeated layouts stop).
+int ShrunkFontSize(double plotHeight, int divisions, int lineHeight, int size);
+
 // A stacked plot: its effective percentage, label lines and whether it
 // starts a row.
 struct PlotRowInput {

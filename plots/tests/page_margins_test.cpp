@@ -79,6 +79,20 @@ TEST(PageMarginsTest, LabelRowsFillThePlotWidth) {
   EXPECT_EQ(lines, 1);
 }
 
+TEST(PageMarginsTest, FontShrinksUntilDivisionsHoldALine) {
+  EXPECT_EQ(ShrunkFontSize(100, 10, 16, 14), 13);
+  EXPECT_EQ(ShrunkFontSize(100, 10, 16, -14), -13);  // sizes in either sign
+  EXPECT_EQ(ShrunkFontSize(160, 10, 16, 14), 14);    // exactly a line
+  EXPECT_EQ(ShrunkFontSize(100, 10, 16, 10), 10);
+  EXPECT_EQ(ShrunkFontSize(100, 10, 16, -10), -10);
+  EXPECT_EQ(ShrunkFontSize(10, 0, 16, 12), 11);  // no divisions count as one
+  // Repeated layouts end: the size reaches 10 however small the plot.
+  int size = 40, layouts = 0;
+  for (int next; (next = ShrunkFontSize(1, 20, 16, size)) != size; size = next) ++layouts;
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(layouts, 30);
+}
+
 TEST(PageMarginsTest, StackedAndSideBySidePlots) {
   // 40 % + 60 % of 500 pixels; the third plot shares the second's row.
   const std::vector<PlotRowInput> plots = {{40, 2, true}, {60, 3, true}, {60, 3, false}};
