@@ -18,6 +18,7 @@
 #include "engine/context/modes.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/plot_graphic_object.h"
+#include "engine/documents/plot_settings.h"
 #include "engine/documents/plot_waveform.h"
 
 namespace orvx {
@@ -242,6 +243,18 @@ class CAPDoc : public CANDoc {
  public:
   CAPDoc();
   ~CAPDoc() override;
+
+  // The plot settings every plot window shares.
+  PlotDisplayOptions displayOptions;
+  PlotAxisOptions axisOptions;
+  PlotStyle plotStyle;
+  // The title block's text ("$" fields are filled when it is shown), the
+  // separator character, and whether curves that ask for it take a colour
+  // per run branch.
+  std::string titleBlockText = kDefaultTitleBlock;
+  char separator = ' ';
+  std::int32_t colourByBranch = 1;
+  static constexpr const char* kDefaultTitleBlock = "$OV\n$user\n$company\n$Analysis of $name\n$date $time";
 
   std::int32_t alignCursors = 0;
   // The numeric output file's settings and run state (plots/numeric_output).

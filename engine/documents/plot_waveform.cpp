@@ -120,6 +120,11 @@ void CopyPlotRecord(PlotWaveform* dst, const PlotWaveform& src) {
     }
     dst->rowTop[p] = src.rowTop[p];
     dst->rowBottom[p] = src.rowBottom[p];
+    dst->plotSize[p][0] = src.plotSize[p][0];
+    dst->plotSize[p][1] = src.plotSize[p][1];
+    dst->chartCentre[p][0] = src.chartCentre[p][0];
+    dst->chartCentre[p][1] = src.chartCentre[p][1];
+    dst->chartRadius[p] = src.chartRadius[p];
   }
   for (int i = 0; i < kPlotAxes; ++i) {
     dst->expressionText[i] = src.expressionText[i];

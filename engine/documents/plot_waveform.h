@@ -170,6 +170,11 @@ struct PlotWaveform {
   double scale[kPlotPanels][kPlotAxes] = {};
   std::int32_t rowTop[kPlotPanels] = {};
   std::int32_t rowBottom[kPlotPanels] = {};
+  // Per panel the plot width and height the mapping was computed from.
+  std::int32_t plotSize[kPlotPanels][2] = {};
+  // Per panel the centre (x, y) and radius of a polar or Smith chart.
+  std::int32_t chartCentre[kPlotPanels][2] = {};
+  double chartRadius[kPlotPanels] = {};
   std::int32_t plotKind = kPlotRectangular;
   double referenceImpedance = 50.0;  // Z0 of the Smith chart
   std::int32_t plotGroup = 0;
