@@ -32,6 +32,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from compare_rows import bracket, interpolate  # noqa: E402
+
 # deck -> reason. A deck here runs, but its differences are reported, not
 # failed on.
 KNOWN = {
@@ -275,35 +278,11 @@ def our_op(path):
     return values
 
 
-def interpolate(xs, ys, x):
-    if x <= xs[0]:
-        return ys[0]
-    if x >= xs[-1]:
-        return ys[-1]
-    lo, hi = 0, len(xs) - 1
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if xs[mid] <= x:
-            lo = mid
-        else:
-            hi = mid
-    if xs[hi] == xs[lo]:
-        return ys[hi]
-    w = (x - xs[lo]) / (xs[hi] - xs[lo])
-    return ys[lo] + w * (ys[hi] - ys[lo])
-
-
 def interpolation_uncertainty(xs, ys, x):
     """|line - parabola| at x through the stored points around it."""
     if len(xs) < 3 or x <= xs[0] or x >= xs[-1]:
         return 0.0
-    lo, hi = 0, len(xs) - 1
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if xs[mid] <= x:
-            lo = mid
-        else:
-            hi = mid
+    lo, hi = bracket(xs, x)
     third = hi + 1 if hi + 1 < len(xs) and (lo == 0 or xs[hi + 1] - x < x - xs[lo - 1]) else lo - 1
     if third < 0:
         return 0.0
