@@ -24,6 +24,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
+#include "plots/plot2d/thin_plot_data.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/monte_carlo.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -61,6 +62,7 @@ void InstallProgramServices() {
   InstallNumericOutputWriters();
   InstallWarningConditions();
   InstallQuietStartLimits();
+  InstallThinPlotData();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
 }

@@ -22,6 +22,7 @@ class CMDIView;  // document window, owned by the window layer
 class CThread;  // circuit and simulation context, owned by higher layers
 struct InputRequest;
 struct ListSelectRequest;
+struct ReduceDataRequest;
 
 // Shows (or routes) one message to the user; returns the button pressed,
 // 0 when nothing was shown. The headless default writes to stderr.
@@ -139,6 +140,8 @@ public:
   // Returns IDOK (1), IDCANCEL (2) or 25; on IDOK the request holds the answer.
   virtual int RunEditText(InputRequest& request) = 0;
   virtual int RunListSelect(ListSelectRequest& request) = 0;
+  // The plot-thinning dialog; headless: IDCANCEL.
+  virtual int RunReduceData(ReduceDataRequest& /*request*/) { return 2; }
   // Text of a control of an open dialog, and setting it.
   virtual std::string GetItemText(CWnd* /*dialog*/, int /*controlId*/) { return {}; }
   virtual void SetItemText(CWnd* /*dialog*/, int /*controlId*/, const std::string& /*text*/) {}

@@ -352,6 +352,17 @@ class CG2DDoc : public CAPDoc,
   std::int32_t refreshInterval = 1;
   std::int32_t periodicRedraw = 0;
   void SetRefreshInterval(int n) { refreshInterval = n < 1 ? 1 : n; }
+  // Later runs keep only every n-th computed point for plotting (never
+  // below 1); the saved run state's interval is stateSaveInterval.
+  std::int32_t plotEveryN = 1;
+  // The stored points of every curve are dropped once a run's final
+  // processing is done.
+  std::int32_t discardPoints = 0;
+  // Re-applies a curve's range record of an axis (0 X, 1 Y) after its
+  // stored points changed; headless: its scale units again.
+  virtual void ApplyCurveRange(int curve, int axis);
+  // Every curve's drawing caches emptied (the caches stay).
+  virtual void FreeCurveCaches();
   std::int32_t deviceValueMode = 0;
   std::int32_t deviceValueModeDefault = 0;
   std::int32_t stabilityFlag = 0;

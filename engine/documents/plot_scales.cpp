@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/context/documents.h"
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/scale_units.h"
 
@@ -124,6 +125,15 @@ void CAPDoc::RenumberPlots() {
         if (pageOf(c) == p && c.compactPlot == j) c.plotPosition = position++;
     }
   }
+}
+
+void CG2DDoc::ApplyCurveRange(int curve, int axis) {
+  if (curve < 0 || curve >= recordTotal || axis < 0 || axis > 1) return;
+  UpdateScaleUnits(&plotRecords[curve], axis);
+}
+
+void CG2DDoc::FreeCurveCaches() {
+  for (int i = 0; i < recordTotal; ++i) FreePlotCurveBuffers(&plotRecords[i]);
 }
 
 }  // namespace orvx

@@ -247,6 +247,7 @@ struct PlotWaveform {
   std::int32_t shareScale = 1;    // may share the Y axis of an equal curve of its plot group
   std::int32_t drawsOwnAxis = 1;  // draws its own Y axis
   std::int32_t noDataYet = 0;     // nothing stored for the curve yet
+  std::int32_t notStored = 0;     // the curve's points are drawn but never stored
   // A range of the curve's own (set with its low and high): an axis waiting
   // for scaling takes it while the other axis does not wait.
   std::int32_t presetRange = 0;

@@ -1048,6 +1048,8 @@ int CG2DDoc::FinishRun(int code) {
   // The measurements bar shows every result of the finished run afresh.
   MarkMeasurementTableChanged(*this);
   // The plots of an interactive run take the finished run.
+  if (interactive && kind == kKindPlot2D && g_hooks.promptThinPlotData && g_hooks.promptThinPlotData(*this))
+    RedrawPlot();
   if (interactive && g_hooks.plotUpdateAfterRun) g_hooks.plotUpdateAfterRun(*this, code, finalChanged);
   if (interactive && tool != kCmdCursor && g_hooks.placeCursorsAfterRun)
     g_hooks.placeCursorsAfterRun(*this, code == 0 || code == kErrUserStop);

@@ -238,6 +238,9 @@ struct RunLifecycleHooks {
   // The device families that keep state of their own from case to case
   // start the case afresh (the device layer's; none keep any headless).
   void (*resetCaseFamilies)(CThread& context) = nullptr;
+  // A run that stored a great many points may have them thinned before the
+  // plot takes the run: 1 when they were (the whole plot is drawn again).
+  int (*promptThinPlotData)(CG2DDoc& document) = nullptr;
   void (*plotUpdateAfterRun)(CG2DDoc& document, int code, int finalChanged) = nullptr;
   void (*placeCursorsAfterRun)(CG2DDoc& document, bool redrawReadouts) = nullptr;
   // The window steps of a run's start: the keyboard focus to the top child

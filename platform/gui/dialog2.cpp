@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -442,6 +443,13 @@ void CDialog2::BuildControls() {
         auto* list = new QListWidget(this);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         w = list;
+        break;
+      }
+      case ControlKind::ComboBox: {
+        auto* combo = new QComboBox(this);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        w = combo;
         break;
       }
     }

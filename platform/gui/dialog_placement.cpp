@@ -1,6 +1,8 @@
 #include "platform/gui/dialog_placement.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace orvx {
 namespace {
@@ -96,6 +98,14 @@ bool MoveKeepsWindowOnScreen(const std::vector<MonitorArea>& monitors, const Rec
   }
   return IsOnMonitor(monitors, rect.left, rect.top, kTopLeftCornerTests) &&
          IsOnMonitor(monitors, right, rect.top, kTopRightCornerTests);
+}
+
+PointI* DialogPositionRecord(std::string_view name) {
+  // Window-thread only, like every dialog; node-based, so records never move.
+  static std::map<std::string, PointI, std::less<>> table;
+  auto found = table.find(name);
+  if (found == table.end()) found = table.emplace(std::string(name), PointI{-1, -1}).first;
+  return &found->second;
 }
 
 }  // namespace orvx

@@ -4,6 +4,7 @@
 // list, so any desktop can be given to them.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "core/services/services.h"
@@ -43,5 +44,9 @@ DialogPlacement PlaceWindow(const std::vector<MonitorArea>& monitors, const Poin
                             const RectI* rect);
 // Whether a top-level dialog may move to the rectangle.
 bool MoveKeepsWindowOnScreen(const std::vector<MonitorArea>& monitors, const RectI& rect);
+
+// The program's table of dialog positions: one record per name, (-1, -1)
+// until the dialog first closes; the record lives as long as the program.
+PointI* DialogPositionRecord(std::string_view name);
 
 }  // namespace orvx

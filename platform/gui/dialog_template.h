@@ -19,6 +19,7 @@ enum class ControlKind {
   MultiLineEdit,  // read-only, scrolls
   RichEdit,       // read-only, word-wrapped, keeps its selection
   ListBox,        // several entries may be selected
+  ComboBox,       // drop-down list whose text may also be typed
 };
 
 struct DialogControl {

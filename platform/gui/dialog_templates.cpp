@@ -105,8 +105,36 @@ constexpr DialogControl kRename[] = {
 #undef ORVX_INPUT_FIELD
 #undef ORVX_INPUT_BUTTONS
 
+// Thinning a plot's stored points: the end-of-run prompt and the
+// plot-every settings (combo heights include the drop-down list).
+constexpr DialogControl kReducePrompt[] = {
+    {802, K::Static, 7, 7, 216, 10, ""},
+    {0, K::Static, 7, 24, 60, 10, "Keep every"},
+    {18702, K::ComboBox, 70, 22, 70, 120, ""},
+    {0, K::Static, 146, 24, 60, 10, "data point"},
+    {112, K::CheckBox, 7, 42, 216, 10, "Do not show this message again"},
+    {kIdOk, K::DefaultButton, 60, 60, 50, 14, "OK"},
+    {kIdCancel, K::Button, 120, 60, 50, 14, "Cancel"},
+};
+
+constexpr DialogControl kReduceSettings[] = {
+    {0, K::Static, 7, 9, 60, 10, "Plot every"},
+    {18702, K::ComboBox, 70, 7, 70, 120, ""},
+    {0, K::Static, 146, 9, 70, 10, "data point"},
+    {0, K::Static, 7, 27, 60, 10, "Save every"},
+    {18701, K::ComboBox, 70, 25, 70, 120, ""},
+    {0, K::Static, 146, 27, 70, 10, "data point"},
+    {18703, K::Radio, 7, 45, 216, 10, "Thin the stored data points now"},
+    {18704, K::Radio, 7, 58, 216, 10, "Use the settings for later runs"},
+    {18705, K::CheckBox, 7, 74, 216, 10, "Discard the data points after each run"},
+    {kIdOk, K::DefaultButton, 60, 92, 50, 14, "OK"},
+    {kIdCancel, K::Button, 120, 92, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {454, "Number Format", 258, 72, kSpinEdit},
+    {462, "Data Points", 230, 82, kReducePrompt},
+    {18700, "Plot Every", 230, 114, kReduceSettings},
     {24161, "Number Formats", 258, 138, kSpinEditPair},
     {1123, "", 200, 180, kMessage},
     {12207, "Select", 251, 134, kListSelect},

@@ -11,6 +11,7 @@
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/reduce_data_dlg.h"
 
 namespace orvx {
 namespace {
@@ -255,6 +256,13 @@ int WindowSmallDialogs::RunListSelect(ListSelectRequest& request) {
     const int result = dialog.DoModal();
     if (result == kIdOk) request.selection = dialog.Request().selection;
     return result;
+  });
+}
+
+int WindowSmallDialogs::RunReduceData(ReduceDataRequest& request) {
+  return OnWindowThread([&request] {
+    CReduceDataDlg dialog(&request, OwnerOrMainWindow(nullptr));
+    return dialog.DoModal();
   });
 }
 

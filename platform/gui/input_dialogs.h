@@ -79,6 +79,7 @@ class WindowSmallDialogs : public ISmallDialogs {
  public:
   int RunEditText(InputRequest& request) override;
   int RunListSelect(ListSelectRequest& request) override;
+  int RunReduceData(ReduceDataRequest& request) override;
   std::string GetItemText(CWnd* dialog, int controlId) override;
   void SetItemText(CWnd* dialog, int controlId, const std::string& text) override;
 };
