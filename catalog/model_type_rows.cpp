@@ -9,8 +9,8 @@ namespace orvx {
 
 // ParamCount, ValueCount, DefinitionIndex, Params, TempParamIndex, Keyword,
 // Polarity, DigitalKind, PresetMinusOne, TypeFlags, Description, AltName.
-// Arrays of later subsystems (BSIM4, PSP) are attached at
-// start-up through SetModelTypeParams; their rows start without one.
+// Arrays built at start-up (the kit variants, BSIM4, PSP) are filled by
+// InitModelTypeTable before any reader sees them.
 const ModelTypeRowData kModelTypeRowData[kModelTypeRows] = {
     {24, 24, 19, g_opampParams, 20, "OPA", 0, 0, 0, 1, "Opamp", "OPAMP"},                               // 0
     {31, 37, 5, g_diodeParams, 27, "D", 0, 0, 0, 1, "Diode", "DIODE"},                                  // 1
@@ -148,20 +148,20 @@ const ModelTypeRowData kModelTypeRowData[kModelTypeRows] = {
      nullptr},  // 96
     {23, 23, 8, g_mos40ThermalParams, 0, "PMOS", 1, 0, 0, 6, "MOS 40 Electrical Thermal PMOS",
      nullptr},                                                                                   // 97
-    {190, 191, 9, nullptr, 0, "NMOS", 0, 0, 0, 4, "MOS PSP 102 Electrical NMOS", nullptr},       // 98
-    {190, 191, 8, nullptr, 0, "PMOS", 1, 0, 0, 4, "MOS PSP 102 Electrical PMOS", nullptr},       // 99
-    {315, 316, 9, nullptr, 0, "NMOS", 0, 0, 0, 4, "MOS PSP 102 Geometrical NMOS", nullptr},      // 100
-    {315, 316, 8, nullptr, 0, "PMOS", 1, 0, 0, 4, "MOS PSP 102 Geometrical PMOS", nullptr},      // 101
-    {367, 368, 9, nullptr, 0, "NMOS", 0, 0, 0, 4, "MOS PSP 102 Binning NMOS", nullptr},          // 102
-    {367, 368, 8, nullptr, 0, "PMOS", 1, 0, 0, 4, "MOS PSP 102 Binning PMOS", nullptr},          // 103
+    {190, 191, 9, g_pspElectricalParams, 0, "NMOS", 0, 0, 0, 4, "MOS PSP 102 Electrical NMOS", nullptr},       // 98
+    {190, 191, 8, g_pspElectricalParams, 0, "PMOS", 1, 0, 0, 4, "MOS PSP 102 Electrical PMOS", nullptr},       // 99
+    {315, 316, 9, g_pspGeometricalParams, 0, "NMOS", 0, 0, 0, 4, "MOS PSP 102 Geometrical NMOS", nullptr},      // 100
+    {315, 316, 8, g_pspGeometricalParams, 0, "PMOS", 1, 0, 0, 4, "MOS PSP 102 Geometrical PMOS", nullptr},      // 101
+    {367, 368, 9, g_pspBinningParams, 0, "NMOS", 0, 0, 0, 4, "MOS PSP 102 Binning NMOS", nullptr},          // 102
+    {367, 368, 8, g_pspBinningParams, 0, "PMOS", 1, 0, 0, 4, "MOS PSP 102 Binning PMOS", nullptr},          // 103
     {29, 29, 5, g_juncapParams, 0, "D", 0, 0, 0, 4, "Diode Juncap", nullptr},                    // 104
     {53, 53, 5, g_juncap2Params, 0, "D", 0, 0, 0, 4, "Diode Juncap 2", nullptr},                 // 105
-    {192, 193, 9, nullptr, 0, "NMOS", 0, 0, 0, 4, "MOS PSP NQS 102 Electrical NMOS", nullptr},   // 106
-    {192, 193, 8, nullptr, 0, "PMOS", 1, 0, 0, 4, "MOS PSP NQS 102 Electrical PMOS", nullptr},   // 107
-    {317, 318, 9, nullptr, 0, "NMOS", 0, 0, 0, 4, "MOS PSP NQS 102 Geometrical NMOS", nullptr},  // 108
-    {317, 318, 8, nullptr, 0, "PMOS", 1, 0, 0, 4, "MOS PSP NQS 102 Geometrical PMOS", nullptr},  // 109
-    {369, 370, 9, nullptr, 0, "NMOS", 0, 0, 0, 4, "MOS PSP NQS 102 Binning NMOS", nullptr},      // 110
-    {369, 370, 8, nullptr, 0, "PMOS", 1, 0, 0, 4, "MOS PSP NQS 102 Binning PMOS", nullptr},      // 111
+    {192, 193, 9, g_pspNqsElectricalParams, 0, "NMOS", 0, 0, 0, 4, "MOS PSP NQS 102 Electrical NMOS", nullptr},   // 106
+    {192, 193, 8, g_pspNqsElectricalParams, 0, "PMOS", 1, 0, 0, 4, "MOS PSP NQS 102 Electrical PMOS", nullptr},   // 107
+    {317, 318, 9, g_pspNqsGeometricalParams, 0, "NMOS", 0, 0, 0, 4, "MOS PSP NQS 102 Geometrical NMOS", nullptr},  // 108
+    {317, 318, 8, g_pspNqsGeometricalParams, 0, "PMOS", 1, 0, 0, 4, "MOS PSP NQS 102 Geometrical PMOS", nullptr},  // 109
+    {369, 370, 9, g_pspNqsBinningParams, 0, "NMOS", 0, 0, 0, 4, "MOS PSP NQS 102 Binning NMOS", nullptr},      // 110
+    {369, 370, 8, g_pspNqsBinningParams, 0, "PMOS", 1, 0, 0, 4, "MOS PSP NQS 102 Binning PMOS", nullptr},      // 111
     {50, 57, 48, g_parkerSkellernParams, 22, "GASFET", 0, 0, 0, 0, "GaAsFET Parker-Skellern model",
      "GaAsFET Parker-Skellern model"},                    // 112
     {1, 1, 0, nullptr, 0, "PWL", 0, 0, 0, 0, "", "PWL"},  // 113

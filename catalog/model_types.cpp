@@ -155,6 +155,7 @@ void InitModelTypeTable() {
   std::call_once(g_tableOnce, [] {
     InitDigitalStageArrays();
     InitKitVariantArrays();
+    InitPspParamArrays();
     InitBSIM4ParameterTable();
     for (int row = 0; row < kModelTypeRows; ++row) {
       const ModelTypeRowData& d = kModelTypeRowData[row];

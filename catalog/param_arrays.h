@@ -83,6 +83,26 @@ void InitDigitalStageArrays();
 // Model 11 level 1102). Run by InitModelTypeTable.
 void InitKitVariantArrays();
 
+// The PSP 102 arrays (electrical, geometrical, binning) and their
+// non-quasi-static forms, two rows longer each; InitPspParamArrays builds
+// all six. Run by InitModelTypeTable.
+inline constexpr int kPspElectricalRows = 191;
+inline constexpr int kPspGeometricalRows = 316;
+inline constexpr int kPspBinningRows = 368;
+extern ModelParameter g_pspElectricalParams[kPspElectricalRows];
+extern ModelParameter g_pspGeometricalParams[kPspGeometricalRows];
+extern ModelParameter g_pspBinningParams[kPspBinningRows];
+extern ModelParameter g_pspNqsElectricalParams[kPspElectricalRows + 2];
+extern ModelParameter g_pspNqsGeometricalParams[kPspGeometricalRows + 2];
+extern ModelParameter g_pspNqsBinningParams[kPspBinningRows + 2];
+void InitPspElectricalParams();
+void InitPspGeometricalParams();
+void InitPspBinningParams();
+void InitPspNqsElectricalParams();
+void InitPspNqsGeometricalParams();
+void InitPspNqsBinningParams();
+void InitPspParamArrays();
+
 // Fills the BSIM4 array (both BSIM4 rows point at it) with its sort
 // positions cleared. Run by InitModelTypeTable.
 void InitBSIM4ParameterTable();

@@ -471,7 +471,8 @@ TEST_F(KitTablesTest, LevelChecks) {
 TEST_F(KitTablesTest, MosfetLevelList) {
   const std::string text = MosfetLevelListText();
   EXPECT_EQ(text.rfind("LEVEL must be 1,2,3,4,5,8,14,44,11001,11002,11011,", 0), 0u) << text;
-  EXPECT_EQ(text.substr(text.size() - 15), "40001 or 40004.");
+  EXPECT_EQ(text.substr(text.size() - 15), "10208 or 10219.");
+  EXPECT_NE(text.find("40004,102,1020,1021,1027,"), std::string::npos) << text;
   // Each level once; lines are broken after a comma once they pass 100
   // characters.
   EXPECT_EQ(text.find("11001,11001"), std::string::npos);

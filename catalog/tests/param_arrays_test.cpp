@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog/model_types.h"
+#include "catalog/param_arrays.h"
 
 namespace orvx {
 namespace {
@@ -180,26 +181,11 @@ TEST_F(ParamArraysTest, ParameterNameLookup) {
   EXPECT_EQ(ModelParamIndex(2, "IS" + std::string(28, ' ')), -1);
 }
 
-// Rows whose arrays belong to later subsystems read as having no parameters
-// until their owners attach them.
-TEST_F(ParamArraysTest, PlaceholderRowsHaveNoParametersYet) {
-  std::vector<int> expected;
-  for (int row = 98; row <= 103; ++row) expected.push_back(row);
-  for (int row = 106; row <= 111; ++row) expected.push_back(row);
-  EXPECT_EQ(RowsAwaitingParameterArrays(), expected);
-  for (int row : {98, 103, 106, 111}) {
-    EXPECT_GT(ModelTypeRow(row).ParamCount, 0) << row;
-    EXPECT_EQ(ListedParamCount(row), 0) << row;
-    EXPECT_EQ(ModelParamRecord(row, 0), nullptr) << row;
-    EXPECT_EQ(ModelParamIndex(row, "LEVEL"), -1) << row;
-  }
-}
-
 // A later subsystem attaches its array; start-up completion then prepares it
 // like the others (alphabetical index, state-character defaults, name
 // length) and leaves it alone on a second run.
 TEST_F(ParamArraysTest, AttachedArrayIsPreparedOnce) {
-  constexpr int kRow = 111;     // a row whose array belongs to a later subsystem
+  constexpr int kRow = 111;     // any row; its own array is put back at the end
   constexpr int kCount = 369;  // its ParamCount
   ASSERT_EQ(ModelTypeRow(kRow).ParamCount, kCount);
   // A fresh array per run: arrays are remembered by address once prepared.
@@ -227,6 +213,7 @@ TEST_F(ParamArraysTest, AttachedArrayIsPreparedOnce) {
 
   ASSERT_TRUE(SetModelTypeParams(kRow, nullptr));
   EXPECT_EQ(ListedParamCount(kRow), 0);
+  ASSERT_TRUE(SetModelTypeParams(kRow, g_pspNqsBinningParams));
 }
 
 TEST_F(ParamArraysTest, LevelSortsFirstThenNamesIgnoringCase) {
