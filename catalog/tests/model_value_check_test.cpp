@@ -110,7 +110,7 @@ TEST_F(ModelValueCheckTest, SilentWithoutOwnerAndSafeOnBadIndex) {
   const int vj = ModelParamIndex(1, "VJ");
   EXPECT_EQ(CheckModelParameterValue(nullptr, "", "", "", vj, 1, 0, -1), kModelValueRejected);
   EXPECT_EQ(CheckModelParameterValue(nullptr, "", "", "", 999, 1, 0, -1), 0);
-  EXPECT_EQ(CheckModelParameterValue(nullptr, "", "", "", 0, 98, 0, -1), 0);  // array not attached yet
+  EXPECT_EQ(CheckModelParameterValue(nullptr, "", "", "", 0, 98, 0, -1), kModelValueRejected);  // no PSP level
   EXPECT_EQ(CheckModelParameterValue(nullptr, "", "", "", 0, 113, 0, -1), 0);
 }
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "catalog/model_types.h"
+#include "catalog/model_value_check.h"
 #include "catalog/param_arrays.h"
+#include "catalog/tests/recording_check_owner.h"
 
 namespace orvx {
 namespace {
@@ -153,6 +155,14 @@ TEST_F(PspTablesTest, LevelSelection) {
   }
   for (int level : {1022, 1028})
     EXPECT_EQ(ModelTypeForLevel(3, level, false), -1) << level;
+  // A card of a PSP type whose LEVEL is another kit level is refused with
+  // the table's own level, and only when there is someone to tell.
+  RecordingOwner owner;
+  EXPECT_EQ(CheckModelParameterValue(&owner, "M1", "a.cir", "line 2", 0, 100, 1021, -1), kModelValueRejected);
+  ASSERT_EQ(owner.reports.size(), 1u);
+  EXPECT_EQ(owner.reports[0].text, "Level must be 1020");
+  EXPECT_EQ(CheckModelParameterValue(&owner, "M1", "a.cir", "line 2", 0, 100, 1020, -1), 0);
+  EXPECT_EQ(owner.reports.size(), 1u);
 }
 
 }  // namespace

@@ -606,6 +606,39 @@ TEST_F(ModelStatements, KitModelTypesFollowKeywordAndLevel) {
   }
 }
 
+// PSP cards: the form by keyword and truncated LEVEL, the polarity's
+// defaults, and a written text with LEVEL, the changed values and no TYPE.
+TEST_F(ModelStatements, PspCardsChooseTheirFormAndWriteBack) {
+  struct Case {
+    const char* text;
+    int type;
+  } cases[] = {
+      {".MODEL PE NMOS (LEVEL=102)", 98},       {".MODEL PG PMOS (LEVEL=1020)", 101},
+      {".MODEL PB NMOS (LEVEL=1021)", 102},     {".MODEL PT NMOS (LEVEL=1020.8)", 100},
+      {".MODEL NE PMOS (LEVEL=1027)", 107},     {".MODEL NG NMOS (LEVEL=10208)", 108},
+      {".MODEL NB PMOS (LEVEL=10219)", 111},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ModelRecord* m = Bind(Read(c.text));
+    ASSERT_NE(m, nullptr) << LastError();
+    EXPECT_EQ(m->modelType, c.type);
+    EXPECT_EQ(Value(m, "QMC"), 1);
+  }
+  // No PSP form has these levels.
+  for (const char* text : {".MODEL X1 NMOS (LEVEL=1022)", ".MODEL X2 NMOS (LEVEL=1028)"}) {
+    const int i = Read(text);
+    ASSERT_GE(i, 0) << text;
+    EXPECT_EQ(Entry(i).levelType, 3) << text;
+  }
+  std::vector<double> values = Defaults(101);
+  EXPECT_EQ(FormatModelStatement(101, 200, 0, values, "PG", false, {}, {}), ".MODEL PG PMOS (LEVEL=1020)");
+  values[static_cast<std::size_t>(ModelParamIndex(101, "TOXO"))] = 1.5e-9;
+  values[static_cast<std::size_t>(ModelParamIndex(101, "RGO"))] = 0;  // given, equal to the default
+  EXPECT_EQ(FormatModelStatement(101, 200, 0, values, "PG", false, {}, {}),
+            ".MODEL PG PMOS (LEVEL=1020 TOXO=1.5e-09)");
+}
+
 TEST_F(ModelStatements, ModelTextOfASectionAndOfExport) {
   const int d = Read(".MODEL D1 D(IS=1e-14, RS={RS0})");
   ASSERT_EQ(table.AddDefinition("RS0", nullptr, "5", SourcePos(), kDefineKind, nullptr), 0);
