@@ -25,6 +25,7 @@
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
 #include "plots/plot2d/thin_plot_data.h"
+#include "tools/models/library_service.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/monte_carlo.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -63,6 +64,7 @@ void InstallProgramServices() {
   InstallWarningConditions();
   InstallQuietStartLimits();
   InstallThinPlotData();
+  InstallModelLibraryReader();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
 }

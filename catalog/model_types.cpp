@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -388,6 +389,12 @@ int FindModelTypeByName(std::string_view text) {
     if (str_equal_nocase(name, text)) return row;
   }
   return -1;
+}
+
+void GetModelParamName(char* buffer, std::size_t size, int row, int index) {
+  if (!buffer || size == 0) return;
+  const ModelParameter* p = ModelParamRecord(row, index);
+  std::snprintf(buffer, size, "%s", p ? p->Name : "");
 }
 
 }  // namespace orvx

@@ -99,6 +99,10 @@ int ModelTypeForLevel(int baseRow, int level, bool allowLevelZero);
 // first 0/O swapped, then the row's alternative names), -1 when unknown.
 int ModelParamIndex(int row, std::string_view name);
 
+// The name of parameter `index` of the row into buffer, cut to size - 1
+// characters and terminated; empty for a bad row or index.
+void GetModelParamName(char* buffer, std::size_t size, int row, int index);
+
 // Display name: AltName when non-empty, else Description.
 std::string GetModelTypeName(int row);
 char* GetModelTypeName(char* buffer, std::size_t size, int row);

@@ -176,6 +176,14 @@ TEST_F(ParamArraysTest, ParameterNameLookup) {
                {1, "JSSW", -1}, {7, "ZO ", -1},   {1, "", -1},    {39, "VTHO", 91}, {113, "X", -1},
                {30, "X", -1}};
   for (const Case& c : cases) EXPECT_EQ(ModelParamIndex(c.row, c.name), c.index) << c.row << " " << c.name;
+  // The name into a buffer, cut to fit.
+  char name[4] = "zz";
+  GetModelParamName(name, sizeof name, 2, ModelParamIndex(2, "VAF"));
+  EXPECT_STREQ(name, "VAF");
+  GetModelParamName(name, 3, 2, ModelParamIndex(2, "VAF"));
+  EXPECT_STREQ(name, "VA");
+  GetModelParamName(name, sizeof name, 2, 9999);
+  EXPECT_STREQ(name, "");
   // Names of 30 characters or more are never found.
   EXPECT_EQ(ModelParamIndex(2, std::string(29, 'X')), -1);
   EXPECT_EQ(ModelParamIndex(2, "IS" + std::string(28, ' ')), -1);

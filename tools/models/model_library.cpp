@@ -1,0 +1,571 @@
+#include "tools/models/model_library.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "catalog/model_parameter.h"
+#include "catalog/model_types.h"
+#include "core/errors/result_codes.h"
+#include "core/files/bin_file.h"
+#include "core/files/file_codes.h"
+#include "core/files/file_system.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/spice/library_documents.h"
+#include "tools/models/library_translations.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kBsim3N = 36, kBsim3P = 37, kBsim4N = 39, kBsim4P = 40;
+constexpr int kNpn = 2, kPnp = 15, kNmos = 3, kPmos = 16, kNjf = 4, kPjf = 17;
+
+bool ValidType(int type) { return type >= 0 && type < kModelTypeCount; }
+
+void FreeModelNode(CNode* node) {
+  auto* m = static_cast<LibraryModel*>(node);
+  delete[] m->values;
+  delete[] m->memo;
+  m->values = nullptr;
+  m->memo = nullptr;
+}
+
+std::int16_t I16(const unsigned char* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
+void PutI16(unsigned char* p, int v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+// At most size - 1 characters up to the first terminator.
+void CopyField(char* dst, int size, const unsigned char* src, int srcBytes) {
+  int n = 0;
+  while (n < size - 1 && n < srcBytes && src[n] != 0) ++n;
+  std::memcpy(dst, src, static_cast<std::size_t>(n));
+  dst[n] = 0;
+}
+
+// A value stored in single precision reads as the number it was typed as:
+// printed to the digits a single-precision number holds and read back, so
+// 0.1f gives exactly 0.1 (more digits would bring back the float's error).
+double FromSingle(float f) {
+  if (f == static_cast<float>(kNotGiven)) return kNotGiven;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(f));
+  return std::strtod(text, nullptr);
+}
+
+// A cell taken from a file only into a numeric parameter: the bytes of a
+// text cell would otherwise become a pointer, and a character cell keeps
+// its parameter's own default.
+void StoreCell(LibraryModel& m, int index, double value) {
+  if (index < 0 || index >= m.valueCount) return;
+  const ModelParameter* p = ModelParamRecord(m.type, index);
+  if (!p || p->ValueType != kValueNumber) return;
+  m.values[index] = value;
+}
+
+}  // namespace
+
+void SetLibraryModelDefaults(LibraryModel& model) {
+  const int polarity = ModelTypeRow(model.type).Polarity;
+  for (int i = 0; i < model.valueCount; ++i) {
+    const ModelParameter* p = ModelParamRecord(model.type, i);
+    model.values[i] = p ? p->Default(polarity) : 0.0;
+  }
+}
+
+CLBRDoc::CLBRDoc() {
+  models_.Init();
+  models_.nodeSize = sizeof(LibraryModel);
+  models_.freeCallback = &FreeModelNode;
+}
+
+CLBRDoc::~CLBRDoc() { FreeModels(); }
+
+LibraryModel* CLBRDoc::Append(int type) {
+  auto* m = static_cast<LibraryModel*>(models_.NewNode(0));
+  if (!m) return nullptr;
+  models_.AddTail(m);
+  m->type = type;
+  m->valueCount = std::max(0, ListedParamCount(type));
+  m->values = new (std::nothrow) double[static_cast<std::size_t>(std::max(1, m->valueCount))];
+  m->memo = new (std::nothrow) char[kLibraryMemoSize]();
+  if (!m->values || !m->memo) {
+    models_.RemoveAndFree(m);
+    return nullptr;
+  }
+  SetLibraryModelDefaults(*m);
+  return m;
+}
+
+LibraryModel* CLBRDoc::AddNewModel(int type) {
+  if (!ValidType(type)) return nullptr;
+  LibraryModel* m = Append(type);
+  if (!m) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return nullptr;
+  }
+  modified = true;
+  return m;
+}
+
+void CLBRDoc::RemoveModel(LibraryModel* model) {
+  if (model) models_.RemoveAndFree(model);
+}
+
+void CLBRDoc::FreeModels() { models_.FreeAll(); }
+
+int CLBRDoc::CountModelsOfType(int type) const {
+  int n = 0;
+  for (const LibraryModel* m = First(); m; m = Next(m)) n += m->type == type;
+  return n;
+}
+
+LibraryModel* CLBRDoc::FindModelOfType(int type, int n) const {
+  if (n < 0) return nullptr;
+  for (LibraryModel* m = First(); m; m = Next(m))
+    if (m->type == type && n-- == 0) return m;
+  return nullptr;
+}
+
+int CLBRDoc::IndexOfModel(std::string_view name, int type) const {
+  int position = 0;
+  for (const LibraryModel* m = First(); m; m = Next(m)) {
+    if (m->type != type) continue;
+    if (str_equal_nocase(m->name, name)) return position;
+    ++position;
+  }
+  return -1;
+}
+
+namespace {
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+}  // namespace
+
+LibraryModel* CLBRDoc::FindModelByName(std::string_view name, int type) const {
+  name = Trim(name);
+  if (name.size() > kLibraryNameSize - 1) return nullptr;
+  const int i = IndexOfModel(name, type);
+  return i >= 0 ? FindModelOfType(type, i) : nullptr;
+}
+
+LibraryModel* CLBRDoc::FindModelByPattern(std::string_view pattern, int type) const {
+  pattern = Trim(pattern);
+  if (pattern.size() > kLibraryNameSize - 1) return nullptr;
+  const std::string p(pattern);
+  for (LibraryModel* m = First(); m; m = Next(m))
+    if (m->type == type && WildcardCompare(p.c_str(), m->name) == 0) return m;
+  return nullptr;
+}
+
+void CLBRDoc::RemoveUnnamedAndDuplicates() {
+  for (CNode* n = models_.head; n;) {
+    auto* m = static_cast<LibraryModel*>(n);
+    n = m->name[0] == 0 ? models_.RemoveAndFree(m) : m->next;
+  }
+  for (CNode* n = models_.head; n;) {
+    auto* m = static_cast<LibraryModel*>(n);
+    bool later = false;
+    if (ModelTypeRow(m->type).DigitalKind == 0)
+      for (const LibraryModel* e = First(); e && e != m; e = Next(e))
+        if (e->type == m->type && str_equal_nocase(e->name, m->name)) {
+          later = true;
+          break;
+        }
+    n = later ? models_.RemoveAndFree(m) : m->next;
+  }
+}
+
+int CLBRDoc::SortModels() {
+  if (models_.count == 0) return 0;
+  const int total = models_.count;
+  std::vector<std::vector<LibraryModel*>> byType(kModelTypeCount);
+  try {
+    int done = 0;
+    for (int type = 0; type < kModelTypeCount; ++type) {
+      if (ModelTypeRow(type).DigitalKind != 0 || ListedParamCount(type) == 0) continue;
+      for (LibraryModel* m = First(); m; m = Next(m))
+        if (m->type == type) byType[static_cast<std::size_t>(type)].push_back(m);
+      auto& list = byType[static_cast<std::size_t>(type)];
+      if (list.empty()) continue;
+      char status[96];
+      std::snprintf(status, sizeof status, "Sorting %-20s %d%%", GetModelTypeName(type).c_str(), done * 100 / total);
+      Services::Status().SetPrompt(status);
+      std::stable_sort(list.begin(), list.end(),
+                       [](const LibraryModel* a, const LibraryModel* b) { return CompareNatural(a->name, b->name) < 0; });
+      done += static_cast<int>(list.size());
+    }
+  } catch (const std::bad_alloc&) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    Services::Status().ClearPrompt();
+    return kErrOutOfMemory;
+  }
+  // Everything unlinked, then the kept models linked again in order; the
+  // models of no sorted type are freed.
+  std::vector<char> kept(kModelTypeCount, 0);
+  for (int t = 0; t < kModelTypeCount; ++t) kept[static_cast<std::size_t>(t)] = !byType[static_cast<std::size_t>(t)].empty();
+  for (CNode* n = models_.head; n;) {
+    auto* m = static_cast<LibraryModel*>(n);
+    const bool keep = ValidType(m->type) && kept[static_cast<std::size_t>(m->type)];
+    n = keep ? models_.Unlink(m) : models_.RemoveAndFree(m);
+  }
+  for (auto& list : byType)
+    for (LibraryModel* m : list) models_.AddTail(m);
+  Services::Status().ClearPrompt();
+  return 0;
+}
+
+int CLBRDoc::PackLibrary() {
+  RemoveUnnamedAndDuplicates();
+  return SortModels();
+}
+
+std::string CleanModelName(int type, std::string_view name, char replacement) {
+  std::string out(Trim(name));
+  const std::size_t dot = out.rfind('.');
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '$' && c != '%' && c != '_') c = replacement;
+  }
+  const bool binned = type == kBsim3N || type == kBsim3P || type == kBsim4N || type == kBsim4P;
+  if (binned && dot != std::string::npos && dot != 0) out[dot] = '.';
+  return out;
+}
+
+// ---- reading
+
+enum class LibraryVersion { None, V4, V5, V61, V611 };
+
+namespace {
+
+LibraryVersion ProbeVersion(CBinFile& in) {
+  std::int32_t version = 0;
+  in.ReadHeader("LBR", &version);
+  if (in.status == 0) {
+    if (version == kLibraryVersion61) return LibraryVersion::V61;
+    if (version == kLibraryVersion611) return LibraryVersion::V611;
+    return LibraryVersion::None;
+  }
+  in.status = 0;
+  in.Seek(0, SEEK_SET);
+  const unsigned v = in.ReadU16();
+  if (in.status != 0) return LibraryVersion::None;
+  return v == 4 ? LibraryVersion::V4 : v == 5 ? LibraryVersion::V5 : LibraryVersion::None;
+}
+
+}  // namespace
+
+bool IsBinaryModelLibrary(const std::string& path) {
+  CBinFile in;
+  if (in.OpenRead(path.c_str()) != 0) return false;
+  const bool known = ProbeVersion(in) != LibraryVersion::None;
+  in.Close();
+  return known;
+}
+
+struct LibraryReader {
+  CLBRDoc& doc;
+  CBinFile& in;
+  std::int64_t size;
+
+  std::int64_t Left() const {
+    const long at = std::ftell(in.stream);
+    return at < 0 ? 0 : size - at;
+  }
+  int Skip(std::int64_t bytes) {
+    if (bytes > Left()) return in.status = kEndOfData;
+    return in.Seek(bytes, SEEK_CUR);
+  }
+  LibraryModel* NewModel(int type) {
+    LibraryModel* m = doc.Append(type);
+    if (!m && in.status == 0) in.status = kErrOutOfMemory;
+    return m;
+  }
+
+  int ReadV611() {
+    if (Skip(kLibraryReservedBytes)) return in.status;
+    const std::int32_t entries = in.ReadInt();
+    if (in.status) return in.status;
+    if (entries < 0 || entries > Left() / 8) return in.status = kHeaderMismatch;
+    std::vector<std::vector<int>> cells(kModelTypeCount);
+    std::vector<char> seen(kModelTypeCount, 0);
+    for (std::int32_t e = 0; e < entries && in.status == 0; ++e) {
+      const std::int32_t type = in.ReadInt();
+      const std::int32_t n = in.ReadInt();
+      if (in.status) break;
+      if (n < 0 || n > Left() / 2) return in.status = kHeaderMismatch;
+      std::vector<int>* table = ValidType(type) ? &cells[static_cast<std::size_t>(type)] : nullptr;
+      if (table) {
+        table->clear();
+        seen[static_cast<std::size_t>(type)] = 1;
+      }
+      std::string name;
+      for (std::int32_t j = 0; j < n && in.status == 0; ++j) {
+        if (in.ReadCString(name)) break;
+        if (table) table->push_back(ModelParamIndex(type, name));
+      }
+    }
+    if (in.status) return in.status;
+    const std::int32_t count = in.ReadInt();
+    if (in.status) return in.status;
+    if (count < 0 || count > Left() / kModelRecordSize) return in.status = kEndOfData;
+    for (std::int32_t k = 0; k < count && in.status == 0; ++k) {
+      unsigned char record[kModelRecordSize];
+      if (in.Read(record, sizeof record)) break;
+      const int length = I16(record);
+      const int type = I16(record + 26);
+      if (length < 0) return in.status = kHeaderMismatch;
+      if (!ValidType(type)) {
+        Skip(length);
+        continue;
+      }
+      LibraryModel* m = NewModel(type);
+      if (!m) break;
+      CopyField(m->name, kLibraryNameSize, record + 2, 24);
+      CopyField(m->memo, kLibraryMemoSize, record + 28, 42);
+      const std::vector<int>& table = cells[static_cast<std::size_t>(type)];
+      if (static_cast<std::int64_t>(table.size()) * 8 > Left()) return in.status = kEndOfData;
+      for (int index : table) {
+        double cell = 0;
+        if (in.Read(&cell, 8)) break;
+        StoreCell(*m, index, cell);
+      }
+    }
+    return in.status;
+  }
+
+  // The cells of one old block: cellBytes 8 (6.1) or 4 (4, 5).
+  int ReadBlock(LibraryModel& m, int length, int cellBytes, const CellTranslation* table) {
+    if (length < 0 || length % cellBytes != 0) return in.status = kHeaderMismatch;
+    if (length > Left()) return in.status = kEndOfData;
+    const int stored = length / cellBytes;
+    std::vector<double> values(static_cast<std::size_t>(stored));
+    for (int i = 0; i < stored && in.status == 0; ++i) {
+      if (cellBytes == 8) {
+        in.Read(&values[static_cast<std::size_t>(i)], 8);
+      } else {
+        float f = 0;
+        in.Read(&f, 4);
+        values[static_cast<std::size_t>(i)] = FromSingle(f);
+      }
+    }
+    if (in.status) return in.status;
+    if (table) {
+      const int limit = table->storedCells < 0 ? m.valueCount : std::min(stored, table->storedCells);
+      for (int i = 0; i < std::min(limit, stored); ++i)
+        StoreCell(m, table->Target(i), values[static_cast<std::size_t>(i)]);
+    } else if (stored == m.valueCount) {
+      for (int i = 0; i < stored; ++i) StoreCell(m, i, values[static_cast<std::size_t>(i)]);
+    }
+    return 0;
+  }
+
+  int ReadV61() {
+    if (Skip(kLibraryReservedBytes)) return in.status;
+    const std::int32_t count = in.ReadInt();
+    if (in.status) return in.status;
+    if (count < 0 || count > Left() / kModelRecordSize) return in.status = kEndOfData;
+    for (std::int32_t k = 0; k < count && in.status == 0; ++k) {
+      unsigned char record[kModelRecordSize];
+      if (in.Read(record, sizeof record)) break;
+      const int length = I16(record);
+      const int type = I16(record + 26);
+      if (length < 0 || length % 8 != 0) return in.status = kHeaderMismatch;
+      if (!ValidType(type)) {
+        Skip(length);
+        continue;
+      }
+      LibraryModel* m = NewModel(type);
+      if (!m) break;
+      CopyField(m->name, kLibraryNameSize, record + 2, 24);
+      CopyField(m->memo, kLibraryMemoSize, record + 28, 42);
+      ReadBlock(*m, length, 8, Translation61(type));
+    }
+    return in.status;
+  }
+
+  int ReadV45(bool v4, const std::string& path) {
+    if (LibraryDocuments().StatusBarShown()) Services::Status().SetPrompt("Converting library " + path);
+    const unsigned count = in.ReadU16();
+    in.ReadU16();
+    if (in.status) return in.status;
+    const int recordSize = v4 ? kModelRecordSize4 : kModelRecordSize;
+    if (static_cast<std::int64_t>(count) > Left() / recordSize) return in.status = kEndOfData;
+    for (unsigned k = 0; k < count && in.status == 0; ++k) {
+      unsigned char record[kModelRecordSize];
+      if (in.Read(record, static_cast<std::size_t>(recordSize))) break;
+      const int length = I16(record);
+      if (length < 0 || length % 4 != 0) return in.status = kHeaderMismatch;
+      int type = -1;
+      const CellTranslation* table = nullptr;
+      const unsigned char* memo = nullptr;
+      char name[kLibraryNameSize];
+      if (v4) {
+        const int code = I16(record + 12);
+        type = Version4Type(code);
+        table = Translation4(code);
+        memo = record + 14;
+        if (std::toupper(memo[0]) == 'P') {
+          if (type == kNpn) type = kPnp;
+          else if (type == kNmos) type = kPmos;
+          else if (type == kNjf) type = kPjf;
+        }
+        CopyField(name, 11, record + 2, 10);
+      } else {
+        type = I16(record + 26);
+        memo = record + 28;
+        CopyField(name, kLibraryNameSize, record + 2, 24);
+        if (ValidType(type)) table = Translation5(type);
+      }
+      if (!ValidType(type)) {
+        Skip(length);
+        continue;
+      }
+      LibraryModel* m = NewModel(type);
+      if (!m) break;
+      const std::string clean = CleanModelName(type, name, '_');
+      std::snprintf(m->name, kLibraryNameSize, "%s", clean.c_str());
+      ReadBlock(*m, length, 4, table);
+      CopyField(m->memo, kLibraryMemoSize, memo, 42);
+    }
+    return in.status;
+  }
+};
+
+namespace {
+
+// The old file's place for its backup: the extension replaced by the first
+// free letter of A to Z; empty when every one is taken.
+std::string BackupPath(const std::string& path) {
+  std::filesystem::path p(path);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::filesystem::path candidate = p;
+    candidate.replace_extension(std::string(1, letter));
+    std::error_code ec;
+    if (!std::filesystem::exists(candidate, ec) && !ec) return candidate.string();
+  }
+  return {};
+}
+
+}  // namespace
+
+int CLBRDoc::ReadLibraryFile(const std::string& path, bool report) {
+  CNode* before = models_.tail;
+  CBinFile in;
+  int code = in.OpenRead(path.c_str());
+  LibraryVersion version = LibraryVersion::None;
+  if (code == 0) {
+    fileTime = FileModTime(path.c_str());
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    LibraryReader reader{*this, in, ec ? 0 : static_cast<std::int64_t>(bytes)};
+    version = ProbeVersion(in);
+    if (version == LibraryVersion::None) {
+      in.Close();
+      ReportMessage(nullptr, 0, "fE", path.c_str(), kMsgNotAModelLibrary);
+      return kErrAlreadyReported;
+    }
+    in.status = 0;
+    switch (version) {
+      case LibraryVersion::V611: code = reader.ReadV611(); break;
+      case LibraryVersion::V61: code = reader.ReadV61(); break;
+      case LibraryVersion::V5: code = reader.ReadV45(false, path); break;
+      case LibraryVersion::V4: code = reader.ReadV45(true, path); break;
+      case LibraryVersion::None: break;
+    }
+    in.Close();
+    if (version == LibraryVersion::V4 || version == LibraryVersion::V5) Services::Status().ClearPrompt();
+  }
+  CNode* firstNew = before ? before->next : models_.head;
+  if (code != 0) {
+    if (firstNew) models_.FreeFrom(firstNew);
+    if (!report) return code;
+    if (code == kHeaderMismatch)
+      ReportMessage(nullptr, 0, "fE", path.c_str(), kMsgNotAModelLibrary);
+    else
+      ReportMessage(nullptr, 0, "fE", path.c_str(), code, path.c_str());
+    return kErrAlreadyReported;
+  }
+  // An old file is moved aside and written again as 6.11, holding only the
+  // models read from it; without a free backup name it is left as it was.
+  if (version != LibraryVersion::V611) {
+    const std::string backup = BackupPath(path);
+    std::error_code ec;
+    if (backup.empty()) {
+      ReportMessage(nullptr, 0, "fE", path.c_str(), kCloseOrWriteFailed, path.c_str());
+    } else if (std::filesystem::rename(path, backup, ec); !ec) {
+      const int written = WriteModels(path, static_cast<LibraryModel*>(firstNew));
+      if (written != 0 && written != kErrAlreadyReported && report)
+        ReportMessage(nullptr, 0, "fE", path.c_str(), written, path.c_str());
+    }
+  }
+  return 0;
+}
+
+// ---- writing
+
+int CLBRDoc::WriteLibraryFile(const std::string& path) {
+  const int code = WriteModels(path, First());
+  if (code == 0) modified = false;
+  return code;
+}
+
+int CLBRDoc::WriteModels(const std::string& path, LibraryModel* first) {
+  CBinFile out;
+  if (const int code = out.OpenWrite(path.c_str()); code != 0) {
+    ReportMessage(nullptr, 0, "fE", path.c_str(), code, path.c_str());
+    return kErrAlreadyReported;
+  }
+  out.WriteHeader("LBR", kLibraryVersion611);
+  const unsigned char reserved[kLibraryReservedBytes] = {};
+  out.Write(reserved, sizeof reserved);
+  std::vector<char> present(kModelTypeCount, 0);
+  int count = 0;
+  for (const LibraryModel* m = first; m; m = Next(m)) {
+    if (ValidType(m->type)) present[static_cast<std::size_t>(m->type)] = 1;
+    ++count;
+  }
+  int entries = 0;
+  for (char p : present) entries += p;
+  out.WriteInt(entries);
+  for (int type = 0; type < kModelTypeCount && out.status == 0; ++type) {
+    if (!present[static_cast<std::size_t>(type)]) continue;
+    const int n = ListedParamCount(type);
+    out.WriteInt(type);
+    out.WriteInt(n);
+    for (int i = 0; i < n; ++i) out.WriteString(ModelParamRecord(type, i)->Name);
+  }
+  out.WriteInt(count);
+  for (const LibraryModel* m = first; m && out.status == 0; m = Next(m)) {
+    unsigned char record[kModelRecordSize] = {};
+    PutI16(record, 8 * m->valueCount);
+    std::memcpy(record + 2, m->name, std::strlen(m->name));
+    PutI16(record + 26, m->type);
+    std::memcpy(record + 28, m->memo, std::strlen(m->memo));
+    out.Write(record, sizeof record);
+    for (int i = 0; i < m->valueCount; ++i) {
+      // A text cell never goes out as its bytes: it is written as not given.
+      const ModelParameter* p = ModelParamRecord(m->type, i);
+      const double cell = p && p->ValueType == kValueText ? kNotGiven : m->values[i];
+      out.Write(&cell, 8);
+    }
+  }
+  const int status = out.status;
+  const int closed = out.Close();
+  if (status == 0 && closed == 0) fileTime = FileModTime(path.c_str());
+  return status ? status : closed;
+}
+
+}  // namespace orvx
