@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/draw_support.h"
 
 class QPrinter;

@@ -19,6 +19,9 @@ class CRecordingDC : public CDC {
   explicit CRecordingDC(int technology = kDeviceRasterDisplay) : technology_(technology) {}
 
   std::vector<std::string> calls;
+  // When set, the calls go here instead (a device made and dropped by the
+  // code under test).
+  std::vector<std::string>* sink = nullptr;
   // The measurer: width of a character (charWidths, else charWidth) and the
   // font's height and external leading; C widths of characters that have
   // an overhang.
@@ -164,7 +167,7 @@ class CRecordingDC : public CDC {
   }
 
  private:
-  void Log(std::string line) { calls.push_back(std::move(line)); }
+  void Log(std::string line) { (sink ? *sink : calls).push_back(std::move(line)); }
   int technology_;
 };
 
