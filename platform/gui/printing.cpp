@@ -523,8 +523,10 @@ void EndPrinting(CDrawContext& ctx) {
 
 int PrintAbortProc() {
   PrintJobState& job = Job();
-  if (!job.dialog) return 1;
+  // Cancel takes the dialog down with it: the flag is asked first so that
+  // the job is dropped all the same.
   if (job.aborted) return 0;
+  if (!job.dialog) return 1;
   // Serve what waits (a Cancel among it) while the job runs.
   QCoreApplication::processEvents();
   return job.aborted ? 0 : 1;

@@ -307,6 +307,25 @@ TEST_F(Printing, WindowsScaleToThePrinterAndShrinkToThePage) {
   EXPECT_TRUE(host_.log.empty());
 }
 
+TEST_F(Printing, CancelDropsTheJob) {
+  QTemporaryDir dir;
+  PdfPrintHost pdf(dir.filePath("cancelled.pdf").toStdString(), 72);
+  SetPrintHost(&pdf);
+  std::unique_ptr<CDC> dc;
+  CPrintAbortDlg* dialog = nullptr;
+  ASSERT_EQ(printWindowSetup(&dc, nullptr, nullptr, &dialog), 1);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(PrintAbortProc(), 1);
+  dialog->OnCommand(kIdCancel);
+  EXPECT_TRUE(PrintJobAborted());
+  EXPECT_EQ(PrintAbortProc(), 0);
+  EXPECT_EQ(dc->StartPage(), 1);
+  EXPECT_EQ(dc->EndPage(), -1);  // the page end notices the cancel
+  CDrawContext ctx(dc.get());
+  EndPrinting(ctx);
+  EXPECT_FALSE(PrintJobRunning());
+}
+
 // The PDF printer with a window of its own to capture.
 class PdfWindowHost : public PdfPrintHost {
  public:
