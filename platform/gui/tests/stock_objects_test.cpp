@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QPalette>
+
 #include "core/profile/palette.h"
+#include "platform/gui/display_info.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
 namespace {
@@ -25,6 +31,28 @@ TEST(StockObjects, MadeFromFixedAndSystemColours) {
   FreeStockGdiObjects();
   EXPECT_FALSE(StockObjects().made);
   EXPECT_EQ(StockObjects().faceBrush.colour, ProgramColor(kColorSlotButtonFace));
+}
+
+class SystemColours : public QtAppTest {};
+
+TEST_F(SystemColours, SlotsComeFromTheApplicationPalette) {
+  QtDisplayInfo display;
+  Services::SetDisplay(&display);
+  InitColors();
+  const QPalette palette = QGuiApplication::palette();
+  EXPECT_EQ(ProgramColor(kColorSlotButtonFace), FromQColor(palette.color(QPalette::Button)));
+  EXPECT_EQ(ProgramColor(kColorSlotButtonShadow), FromQColor(palette.color(QPalette::Dark)));
+  EXPECT_EQ(ProgramColor(kColorSlotWindow), FromQColor(palette.color(QPalette::Base)));
+  MakeStockGdiObjects();
+  EXPECT_EQ(StockObjects().faceBrush.colour, FromQColor(palette.color(QPalette::Button)));
+  // Faces: fixed pitch only when installed and of fixed pitch.
+  EXPECT_FALSE(display.IsFixedPitchFace("No Such Face"));
+  if (QFontDatabase::families().contains("DejaVu Sans Mono")) {
+    EXPECT_TRUE(display.IsFixedPitchFace("dejavu sans mono"));
+    EXPECT_FALSE(display.IsFixedPitchFace("DejaVu Sans"));
+  }
+  Services::SetDisplay(nullptr);
+  InitColors();
 }
 
 }  // namespace
