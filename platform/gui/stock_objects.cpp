@@ -50,5 +50,6 @@ void FreeStockGdiObjects() {
 const StockGdiObjects& StockObjects() { return Stock(); }
 
 void RecreatePalette(CWnd* /*window*/) {}
+void FreeProgramPalette() {}
 
 }  // namespace orvx

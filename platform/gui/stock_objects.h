@@ -35,5 +35,8 @@ const StockGdiObjects& StockObjects();
 // window when null): nothing to do on the true-colour devices this program
 // draws on.
 void RecreatePalette(CWnd* window);
+// Lets go of the palette object when the main window is destroyed; there is
+// none on true-colour devices.
+void FreeProgramPalette();
 
 }  // namespace orvx

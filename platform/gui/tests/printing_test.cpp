@@ -95,6 +95,8 @@ class FakePrintHost : public IPrintHost {
     return std::make_unique<Capture>(part.right - part.left, part.bottom - part.top);
   }
   void EnableWindow(CWnd*, bool enable) override { log.push_back(enable ? "enable" : "disable"); }
+  void PrinterChanged() override { ++changes; }
+  int changes = 0;
 };
 
 class Printing : public QtAppTest {
@@ -215,6 +217,18 @@ TEST_F(Printing, ABatchShowsNoPrintDialog) {
   EXPECT_EQ(last, 3);
   PrintSetupCommand(nullptr);
   EXPECT_EQ(host_.dialogs, 0);
+  EXPECT_EQ(host_.changes, 0);
+}
+
+TEST_F(Printing, SetupKeepsTheAnswerAndTellsTheDocuments) {
+  host_.answer = kIdCancel;
+  PrintSetupCommand(nullptr);
+  EXPECT_EQ(host_.shownFlags, kPdPrintSetup | kPdNoPageNums | kPdNoSelection);
+  EXPECT_EQ(host_.changes, 0);
+  host_.answer = kIdOk;
+  PrintSetupCommand(nullptr);
+  EXPECT_EQ(host_.changes, 1);
+  EXPECT_EQ(PrintSettings().paperSize, 1);  // read back from the printer
 }
 
 TEST_F(Printing, JobsStartEndAndFail) {

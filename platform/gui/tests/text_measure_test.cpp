@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,33 @@ TEST_F(PainterText, PainterMeasuresWithTheFontItWasGiven) {
   EXPECT_NEAR(QFontMetrics(ToQFont(font, 96)).height(), 30, 1);
   font.lfWeight = 700;
   EXPECT_TRUE(ToQFont(font, 96).bold());
+}
+
+TEST_F(PainterText, WindowFontsAndCachedLineHeights) {
+  QWidget window;
+  QFont font = GoldenFont(14);
+  window.setFont(font);
+  CFont2 copy, bold;
+  CopyWindowFont(&copy, &window);
+  CreateBoldWindowFont(&bold, &window);
+  EXPECT_EQ(copy.Font().lfHeight, -14);
+  EXPECT_EQ(copy.Font().lfWeight, 400);
+  EXPECT_EQ(bold.Font().lfWeight, 700);
+  EXPECT_EQ(std::string(bold.Font().lfFaceName), GoldenFontFamily().toStdString());
+  SetWindowFontBold(&window);
+  EXPECT_TRUE(window.font().bold());
+  CFont2 shell;
+  CreateShellDlgFont(&shell, &window);
+  EXPECT_STREQ(shell.Font().lfFaceName, "MS Shell Dlg");
+  EXPECT_EQ(shell.Font().lfHeight, QFontMetrics(window.font()).height());
+  EXPECT_EQ(shell.lineHeight, 0);
+
+  // A cached line height is taken as it is; else the screen measures.
+  copy.lineHeight = 33;
+  EXPECT_EQ(FontLineHeight(copy), 33);
+  copy.lineHeight = 0;
+  const QFontMetrics fm(ToQFont(copy.Font(), 96));
+  EXPECT_EQ(FontLineHeight(copy), fm.height() + fm.leading());
 }
 
 }  // namespace
