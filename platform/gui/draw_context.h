@@ -282,7 +282,9 @@ struct CDrawContext {
   // its top-left corner and gets the widest line (+5 for several lines) and
   // lineHeight x lines. Returns the height. lineHeight 0: measured.
   int MeasureText(const char* text, RectI* rect, int lineHeight) const;
-  int TextRect(const char* text, RectI* rect, int lineHeight) const { return MeasureText(text, rect, lineHeight); }
+  int TextRect(const char* text, RectI* rect, int lineHeight) const {
+    return MeasureText(text, rect, lineHeight);
+  }
   // Widest single character of the text and the line height, in that font.
   void MeasureCharCell(int* width, int* height, const LogFont& font, std::string_view characters);
 };

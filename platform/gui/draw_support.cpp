@@ -254,8 +254,8 @@ int CDrawContext::FillRectWithPicture(const RectI& rect, ColorValue effect, Colo
           const int y = t == 0 ? 0 : static_cast<int>(t) - FloorMod(static_cast<int>(t) + T, ph);
           const int h = static_cast<long long>(T) + y + ph > B ? B - T - y : ph;
           if (x < 0 || y < 0 || x >= spanX || y >= spanY || w <= 0 || h <= 0) continue;
-          DrawFillPicture(L + x, T + y, w, h, effect, s == 0 ? FloorMod(L, pw) : 0, t == 0 ? FloorMod(T, ph) : 0,
-                          w, h);
+          DrawFillPicture(L + x, T + y, w, h, effect, s == 0 ? FloorMod(L, pw) : 0,
+                          t == 0 ? FloorMod(T, ph) : 0, w, h);
         }
       }
       break;

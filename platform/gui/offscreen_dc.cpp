@@ -62,7 +62,8 @@ CDrawContext& COffscreenDC::Begin(const CDrawContext& targetCtx, const RectI& pa
 
 CDrawContext& COffscreenDC::BeginForView(const CDrawContext& targetCtx, const IOffscreenView& view,
                                          const RectI& paintArea, int option, int originX, int originY) {
-  useOffscreen = !view.ForbidsOffscreen() && !targetCtx.preview && targetCtx.deviceKind == kDeviceRasterDisplay;
+  useOffscreen =
+      !view.ForbidsOffscreen() && !targetCtx.preview && targetCtx.deviceKind == kDeviceRasterDisplay;
   background = view.BackgroundColor(targetCtx, option);
   return Begin(targetCtx, paintArea, originX, originY);
 }

@@ -35,7 +35,8 @@ QImage PatternImageOf(const PatternBits& bits, ColorValue background, ColorValue
   QImage cell(8, 8, QImage::Format_RGB32);
   const QRgb back = ToQColor(background).rgb(), fore = ToQColor(foreground).rgb();
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) cell.setPixel(x, y, (bits[static_cast<std::size_t>(y)] >> (7 - x) & 1) ? back : fore);
+    for (int x = 0; x < 8; ++x)
+      cell.setPixel(x, y, (bits[static_cast<std::size_t>(y)] >> (7 - x) & 1) ? back : fore);
   return cell;
 }
 
@@ -67,7 +68,8 @@ QFont ToQFont(const LogFont& font, int /*dotsPerInch*/) {
     q.setPixelSize(font.lfHeight);
     const int cell = QFontMetrics(q).height();
     if (cell > 0)
-      q.setPixelSize(std::max(1, static_cast<int>(std::lround(double(font.lfHeight) * font.lfHeight / cell))));
+      q.setPixelSize(
+          std::max(1, static_cast<int>(std::lround(double(font.lfHeight) * font.lfHeight / cell))));
   } else {
     q.setPixelSize(16);
   }
@@ -340,7 +342,8 @@ bool CPainterDC::PictureSize(int fillIndex, int* width, int* height) {
   return !picture.isNull();
 }
 
-void CPainterDC::DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY, int srcWidth, int srcHeight) {
+void CPainterDC::DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY, int srcWidth,
+                             int srcHeight) {
   if (!painter_ || !painter_->isActive() || box.Empty() || srcWidth <= 0 || srcHeight <= 0) return;
   const QImage picture = FillPicture(fillIndex);
   if (picture.isNull()) return;
@@ -359,7 +362,8 @@ LogFont CPainterDC::SelectFont(const LogFont& font) { return CDC::SelectFont(fon
 
 TextMetrics CPainterDC::GetTextMetrics() const {
   const QFont font = CurrentQFont();
-  const QFontMetrics fm = painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
+  const QFontMetrics fm =
+      painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
   TextMetrics tm;
   tm.ascent = fm.ascent();
   tm.descent = fm.descent();
@@ -373,7 +377,8 @@ TextMetrics CPainterDC::GetTextMetrics() const {
 
 int CPainterDC::TabbedTextWidth(std::string_view text) const {
   const QFont font = CurrentQFont();
-  const QFontMetrics fm = painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
+  const QFontMetrics fm =
+      painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
   // Tab stops every eight average characters.
   const int stop = std::max(1, 8 * fm.averageCharWidth());
   int x = 0;
@@ -390,7 +395,8 @@ int CPainterDC::TabbedTextWidth(std::string_view text) const {
 
 bool CPainterDC::CharABCWidths(unsigned char ch, int* a, int* b, int* c) const {
   const QFont font = CurrentQFont();
-  const QFontMetrics fm = painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
+  const QFontMetrics fm =
+      painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
   const QChar q = QChar::fromLatin1(static_cast<char>(ch));
   *a = fm.leftBearing(q);
   *c = fm.rightBearing(q);

@@ -16,8 +16,8 @@
 #include <cstdio>
 
 #include "core/demo/demo_state.h"
-#include "core/profile/fill_table.h"
 #include "core/log/verbose_log.h"
+#include "core/profile/fill_table.h"
 #include "core/report/report_message.h"
 #include "core/services/document_files.h"
 #include "core/services/services.h"
@@ -120,8 +120,8 @@ void ApplyDevMode(QPrinter& printer, const DevMode& mode) {
 
 void ReadDevMode(const QPrinter& printer, DevMode* mode) {
   mode->deviceName = printer.printerName().toStdString();
-  mode->orientation =
-      printer.pageLayout().orientation() == QPageLayout::Landscape ? kOrientationLandscape : kOrientationPortrait;
+  mode->orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? kOrientationLandscape
+                                                                                   : kOrientationPortrait;
   mode->color = printer.colorMode() == QPrinter::GrayScale ? kDevModeMonochrome : kDevModeColor;
   mode->paperSize = PaperNumberOf(printer.pageLayout().pageSize().id());
   mode->copies = printer.copyCount();
@@ -219,23 +219,39 @@ void ReadSettingsFromDevMode(const DevMode& mode) {
 std::vector<std::string> DevModeLines(const DevMode& m) {
   std::vector<std::string> lines{"dmDeviceName=" + m.deviceName + "\n"};
   const std::pair<const char*, int> fields[] = {
-      {"dmSpecVersion", m.specVersion},     {"dmDriverVersion", m.driverVersion},
-      {"dmSize", m.size},                   {"dmDriverExtra", m.driverExtra},
-      {"dmFields", m.fields},               {"dmOrientation", m.orientation},
-      {"dmPaperSize", m.paperSize},         {"dmPaperLength", m.paperLength},
-      {"dmPaperWidth", m.paperWidth},       {"dmScale", m.scale},
-      {"dmCopies", m.copies},               {"dmDefaultSource", m.defaultSource},
-      {"dmPrintQuality", m.printQuality},   {"dmColor", m.color},
-      {"dmDuplex", m.duplex},               {"dmYResolution", m.yResolution},
-      {"dmTTOption", m.ttOption},           {"dmCollate", m.collate},
-      {"dmLogPixels", m.logPixels},         {"dmBitsPerPel", m.bitsPerPel},
-      {"dmPelsWidth", m.pelsWidth},         {"dmPelsHeight", m.pelsHeight},
-      {"dmDisplayFlags", m.displayFlags},   {"dmDisplayFrequency", m.displayFrequency},
-      {"dmICMMethod", m.icmMethod},         {"dmICMIntent", m.icmIntent},
-      {"dmMediaType", m.mediaType},         {"dmDitherType", m.ditherType},
-      {"dmPanningWidth", m.panningWidth},   {"dmPanningHeight", m.panningHeight},
+      {"dmSpecVersion", m.specVersion},
+      {"dmDriverVersion", m.driverVersion},
+      {"dmSize", m.size},
+      {"dmDriverExtra", m.driverExtra},
+      {"dmFields", m.fields},
+      {"dmOrientation", m.orientation},
+      {"dmPaperSize", m.paperSize},
+      {"dmPaperLength", m.paperLength},
+      {"dmPaperWidth", m.paperWidth},
+      {"dmScale", m.scale},
+      {"dmCopies", m.copies},
+      {"dmDefaultSource", m.defaultSource},
+      {"dmPrintQuality", m.printQuality},
+      {"dmColor", m.color},
+      {"dmDuplex", m.duplex},
+      {"dmYResolution", m.yResolution},
+      {"dmTTOption", m.ttOption},
+      {"dmCollate", m.collate},
+      {"dmLogPixels", m.logPixels},
+      {"dmBitsPerPel", m.bitsPerPel},
+      {"dmPelsWidth", m.pelsWidth},
+      {"dmPelsHeight", m.pelsHeight},
+      {"dmDisplayFlags", m.displayFlags},
+      {"dmDisplayFrequency", m.displayFrequency},
+      {"dmICMMethod", m.icmMethod},
+      {"dmICMIntent", m.icmIntent},
+      {"dmMediaType", m.mediaType},
+      {"dmDitherType", m.ditherType},
+      {"dmPanningWidth", m.panningWidth},
+      {"dmPanningHeight", m.panningHeight},
   };
-  for (const auto& [name, value] : fields) lines.push_back(std::string(name) + "=" + std::to_string(value) + "\n");
+  for (const auto& [name, value] : fields)
+    lines.push_back(std::string(name) + "=" + std::to_string(value) + "\n");
   return lines;
 }
 
@@ -329,7 +345,8 @@ std::unique_ptr<CBitmap> QtPrintHost::CaptureWindow(CWnd* window, const RectI& p
   if (!widget || part.Empty()) return nullptr;
   // The part is in screen coordinates; the widget grabs its own.
   const QRect frame = widget->frameGeometry();
-  const QRect local(part.left - frame.left(), part.top - frame.top(), part.right - part.left, part.bottom - part.top);
+  const QRect local(part.left - frame.left(), part.top - frame.top(), part.right - part.left,
+                    part.bottom - part.top);
   QImage image = widget->grab(local).toImage();
   if (image.isNull()) return nullptr;
   return std::make_unique<CImageBitmap>(std::move(image));
@@ -444,9 +461,7 @@ int GetPrinterDC(std::unique_ptr<CDC>* dc) {
 bool PrintJobRunning() { return Job().running; }
 bool PrintJobAborted() { return Job().aborted; }
 
-void ReportNoPrinter(CWnd* view) {
-  ReportMessage(nullptr, 0, "PSE", view, 0, kMsgNoPrinter);
-}
+void ReportNoPrinter(CWnd* view) { ReportMessage(nullptr, 0, "PSE", view, 0, kMsgNoPrinter); }
 
 int printWindowSetup(std::unique_ptr<CDC>* dc, CWnd* owner, CWnd* window, CPrintAbortDlg** outDialog) {
   VerboseLog("printWindowSetup\n");
@@ -466,7 +481,8 @@ int printWindowSetup(std::unique_ptr<CDC>* dc, CWnd* owner, CWnd* window, CPrint
     job.dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     job.dialog->Initialize();
     const std::string titleLine = "'" + job.title + "' on the";
-    if (auto* label = job.dialog->Item<QLabel>(kAbortTitleControl)) label->setText(QString::fromLatin1(titleLine.c_str()));
+    if (auto* label = job.dialog->Item<QLabel>(kAbortTitleControl))
+      label->setText(QString::fromLatin1(titleLine.c_str()));
     if (auto* label = job.dialog->Item<QLabel>(kAbortPrinterControl))
       label->setText(QString::fromLatin1(PrintSettings().printerName.c_str()));
     RegisterOpenDialog(job.dialog);
@@ -553,8 +569,8 @@ bool CPrintAbortDlg::OnCommand(int /*id*/) {
   return true;
 }
 
-PrintScale PrintWindowScale(int bitmapWidth, int bitmapHeight, int screenDpiX, int screenDpiY, int printerDpiX,
-                            int printerDpiY, int pageWidth, int pageHeight) {
+PrintScale PrintWindowScale(int bitmapWidth, int bitmapHeight, int screenDpiX, int screenDpiY,
+                            int printerDpiX, int printerDpiY, int pageWidth, int pageHeight) {
   PrintScale scale;
   if (bitmapWidth <= 0 || bitmapHeight <= 0) return scale;
   // Printer pixels per screen pixel, so the window keeps its size on paper.
@@ -626,18 +642,21 @@ RectI PageSampleRect(const CDC& printer, int width, int height, bool bindingMarg
   const int physicalHeight = printer.DeviceCaps(kCapPhysicalHeight);
   // A sheet of no size (a broken driver) leaves the whole sample.
   if (physicalWidth <= 0 || physicalHeight <= 0) return {0, 0, width, height};
-  const int offsetX = printer.DeviceCaps(kCapPhysicalOffsetX), offsetY = printer.DeviceCaps(kCapPhysicalOffsetY);
+  const int offsetX = printer.DeviceCaps(kCapPhysicalOffsetX),
+            offsetY = printer.DeviceCaps(kCapPhysicalOffsetY);
   const int binding = bindingMargin ? static_cast<int>(0.7 * printer.DeviceCaps(kCapLogPixelsX)) : 0;
   RectI r;
   r.left = MulDiv(offsetX + binding, width + 1, physicalWidth);
-  r.right = width - MulDiv(physicalWidth - printer.DeviceCaps(kCapHorzRes) - offsetX, width + 1, physicalWidth);
+  r.right =
+      width - MulDiv(physicalWidth - printer.DeviceCaps(kCapHorzRes) - offsetX, width + 1, physicalWidth);
   r.top = MulDiv(offsetY, height + 1, physicalHeight);
   r.bottom =
       height - MulDiv(physicalHeight - printer.DeviceCaps(kCapVertRes) - offsetY, height + 1, physicalHeight);
   return r;
 }
 
-RectI GetPageSampleRect(CDialog2* dialog, const CDrawContext& printer, CDrawContext* sample, bool bindingMargin) {
+RectI GetPageSampleRect(CDialog2* dialog, const CDrawContext& printer, CDrawContext* sample,
+                        bool bindingMargin) {
   const QWidget* control = dialog ? dialog->GetDlgItem(kPageSampleControl) : nullptr;
   if (!control || !printer.dc) return {};
   const RectI r = PageSampleRect(*printer.dc, control->width(), control->height(), bindingMargin);
@@ -701,7 +720,8 @@ void SetNoMetafileBackgrounds(bool on) { g_noMetafileBackgrounds.store(on); }
 void FillPageBackground(IPageBackgroundView& view, CDrawContext& ctx, ColorValue colour, bool border,
                         const RectI* rect) {
   if (!ctx.dc) return;
-  const bool displayPicture = ctx.deviceKind == kDeviceMetafile && ctx.dc->Technology() == kDeviceRasterDisplay;
+  const bool displayPicture =
+      ctx.deviceKind == kDeviceMetafile && ctx.dc->Technology() == kDeviceRasterDisplay;
   if (displayPicture && NoMetafileBackgrounds()) return;
   const bool useColor = view.UseColor(ctx);
   ctx.RealizePalette();

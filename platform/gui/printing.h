@@ -124,7 +124,8 @@ class QtPrintHost : public IPrintHost {
 // and tests. Its dialog confirms without showing anything.
 class PdfPrintHost : public QtPrintHost {
  public:
-  explicit PdfPrintHost(std::string path, int dotsPerInch = 300) : path_(std::move(path)), dpi_(dotsPerInch) {}
+  explicit PdfPrintHost(std::string path, int dotsPerInch = 300)
+      : path_(std::move(path)), dpi_(dotsPerInch) {}
   bool GetPrinterDeviceDefaults(PrintDialogRequest& request) override;
   int DoPrintDialog(PrintDialogRequest& request) override;
   std::unique_ptr<CDC> CreatePrinterDC(const PrintDialogRequest& request) override;
@@ -182,8 +183,8 @@ void PrintActiveWindowCommand();
 struct PrintScale {
   double x = 1, y = 1;
 };
-PrintScale PrintWindowScale(int bitmapWidth, int bitmapHeight, int screenDpiX, int screenDpiY, int printerDpiX,
-                            int printerDpiY, int pageWidth, int pageHeight);
+PrintScale PrintWindowScale(int bitmapWidth, int bitmapHeight, int screenDpiX, int screenDpiY,
+                            int printerDpiX, int printerDpiY, int pageWidth, int pageHeight);
 
 // Page geometry in the printer's device units.
 void GetPrintableMargins(const CDrawContext& printer, int* left, int* top, int* right, int* bottom);

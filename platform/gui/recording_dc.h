@@ -29,7 +29,7 @@ class CRecordingDC : public CDC {
   std::map<char, int> charWidths;
   std::map<char, int> cWidths;
   int fontHeight = 13, externalLeading = 2;
-  std::map<int, int> caps;  // device facts other than the 96 dpi screen's
+  std::map<int, int> caps;                          // device facts other than the 96 dpi screen's
   std::map<int, std::pair<int, int>> pictureSizes;  // fill index -> size
   bool setAbortProcResult = true;
   int startDocResult = 1;
@@ -108,7 +108,9 @@ class CRecordingDC : public CDC {
   void DrawTextRect(std::string_view text, const RectI& r, unsigned flags) override {
     Log("DrawText " + std::string(text) + " " + Rect(r) + " " + std::to_string(flags));
   }
-  void TextOut(int x, int y, std::string_view text) override { Log("TextOut " + Xy(x, y) + " " + std::string(text)); }
+  void TextOut(int x, int y, std::string_view text) override {
+    Log("TextOut " + Xy(x, y) + " " + std::string(text));
+  }
   int SetBkMode(int mode) override {
     Log("SetBkMode " + std::to_string(mode));
     return CDC::SetBkMode(mode);

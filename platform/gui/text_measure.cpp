@@ -1,12 +1,12 @@
 #include "platform/gui/text_measure.h"
 
+#include <strings.h>
+
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 #include <utility>
-
-#include <QGuiApplication>
 
 #include "platform/gui/painter_dc.h"
 
@@ -54,10 +54,14 @@ int WidthOn(const CDC& dc, std::string_view text, bool extent) {
 
 const char* SubstituteFaceName(const char* face) {
   static constexpr std::pair<const char*, const char*> kFaces[] = {
-      {"Arial", "Liberation Sans"},         {"Helvetica", "Liberation Sans"},
-      {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-      {"MS Shell Dlg", "DejaVu Sans"},      {"MS Shell Dlg 2", "DejaVu Sans"},
-      {"Tahoma", "DejaVu Sans"},            {"MS Sans Serif", "DejaVu Sans"},
+      {"Arial", "Liberation Sans"},
+      {"Helvetica", "Liberation Sans"},
+      {"Times New Roman", "Liberation Serif"},
+      {"Courier New", "Liberation Mono"},
+      {"MS Shell Dlg", "DejaVu Sans"},
+      {"MS Shell Dlg 2", "DejaVu Sans"},
+      {"Tahoma", "DejaVu Sans"},
+      {"MS Sans Serif", "DejaVu Sans"},
   };
   if (!face) return "";
   for (const auto& [name, installed] : kFaces)
@@ -184,7 +188,8 @@ int CDrawContext::MeasureText(const char* text, RectI* rect, int lineHeight) con
   return lineHeight * lines;
 }
 
-void CDrawContext::MeasureCharCell(int* width, int* height, const LogFont& font, std::string_view characters) {
+void CDrawContext::MeasureCharCell(int* width, int* height, const LogFont& font,
+                                   std::string_view characters) {
   *width = *height = 1;
   if (!dc) return;
   const LogFont old = dc->SelectFont(font);

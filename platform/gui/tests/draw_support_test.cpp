@@ -63,7 +63,8 @@ TEST(DashPatterns, StylesWidthsAndSpacing) {
   for (const auto& c : kCases) {
     int pattern[8] = {};
     const int n = GetDashPattern(pattern, c.spacing, c.width, c.style);
-    EXPECT_EQ(std::vector<int>(pattern, pattern + n), c.pattern) << "style " << c.style << " width " << c.width;
+    EXPECT_EQ(std::vector<int>(pattern, pattern + n), c.pattern)
+        << "style " << c.style << " width " << c.width;
   }
 }
 
@@ -72,7 +73,8 @@ TEST(DashPatterns, SatDivSaturatesAtTheIntRange) {
     double a, b;
     int result;
   } kCases[] = {
-      {5, 0, INT_MAX}, {-5, 0, INT_MIN}, {7, 2, 3}, {-7, 2, -3}, {1e12, 3, INT_MAX}, {-1e12, 3, INT_MIN}, {0, 0, 0},
+      {5, 0, INT_MAX},    {-5, 0, INT_MIN},    {7, 2, 3}, {-7, 2, -3},
+      {1e12, 3, INT_MAX}, {-1e12, 3, INT_MIN}, {0, 0, 0},
   };
   for (const auto& c : kCases) EXPECT_EQ(SatDiv(c.a, c.b), c.result) << c.a << " / " << c.b;
 }
@@ -102,7 +104,8 @@ TEST_F(FillTableTest, BrushesAndPensOfColourValues) {
 }
 
 TEST_F(FillTableTest, PicturesAreFittedCentredOrTiled) {
-  const ColorValue fit = Picture(kPictureFitToSize), centre = Picture(kPictureCenter), tile = Picture(kPictureTile);
+  const ColorValue fit = Picture(kPictureFitToSize), centre = Picture(kPictureCenter),
+                   tile = Picture(kPictureTile);
   CRecordingDC dc;
   for (ColorValue v : {fit, centre, tile}) dc.pictureSizes[static_cast<int>(v & ~FillEffectFlag)] = {10, 8};
   CDrawContext ctx(&dc);
@@ -125,10 +128,10 @@ TEST_F(FillTableTest, PicturesAreFittedCentredOrTiled) {
                               "DrawPicture 10,0-20,8 #" + t + " src 0,0 10,8",
                               "DrawPicture 20,0-30,8 #" + t + " src 0,0 10,8"}));
   ctx.FillRectWithPicture({-3, 2, 4, 9}, tile, ColorNone);
-  EXPECT_EQ(dc.Take(), (Calls{"DrawPicture -3,2-4,9 #" + t + " src 7,2 7,7",
-                              "DrawPicture -3,8-4,9 #" + t + " src 7,0 7,1",
-                              "DrawPicture 0,2-4,9 #" + t + " src 0,2 4,7",
-                              "DrawPicture 0,8-4,9 #" + t + " src 0,0 4,1"}));
+  EXPECT_EQ(
+      dc.Take(),
+      (Calls{"DrawPicture -3,2-4,9 #" + t + " src 7,2 7,7", "DrawPicture -3,8-4,9 #" + t + " src 7,0 7,1",
+             "DrawPicture 0,2-4,9 #" + t + " src 0,2 4,7", "DrawPicture 0,8-4,9 #" + t + " src 0,0 4,1"}));
 
   // A picture that cannot be loaded leaves the background.
   dc.pictureSizes.clear();
@@ -177,8 +180,8 @@ TEST_F(FillTableTest, ImageButtonsAndFramedRectangles) {
   ctx.DrawImageButton(Strip(), 3, 4, 2, 24, 22, true, 1);
   EXPECT_EQ(dc.Take(), (Calls{"PushButton 3,4-27,26 pushed", "DrawBitmap src 36,0 18,18 to 6,7"}));
   ctx.FillFramedRect({1, 2, 3, 4}, 0x0000FF, 0x00FF00);
-  EXPECT_EQ(dc.Take(), (Calls{"SelectPen 0000FF", "SelectBrush solid 00FF00", "Rectangle 1,2-3,4", "SelectPen 000000",
-                              "SelectBrush solid 000000"}));
+  EXPECT_EQ(dc.Take(), (Calls{"SelectPen 0000FF", "SelectBrush solid 00FF00", "Rectangle 1,2-3,4",
+                              "SelectPen 000000", "SelectBrush solid 000000"}));
 }
 
 TEST(DrawSupport, ColourModes) {
@@ -186,10 +189,8 @@ TEST(DrawSupport, ColourModes) {
     int grey, blackWhite, mono;
     int greyScale, mapping;
   } kCases[] = {
-      {0, 0, 0, 0, 0},
-      {1, 0, 0, 1, 1},
-      {0, 1, 0, 0, 1},
-      {0, 0, 1, 1, 1},  // a monochrome device is drawn in grey
+      {0, 0, 0, 0, 0}, {1, 0, 0, 1, 1},
+      {0, 1, 0, 0, 1}, {0, 0, 1, 1, 1},  // a monochrome device is drawn in grey
       {0, 1, 1, 0, 1},
   };
   CRecordingDC dc;

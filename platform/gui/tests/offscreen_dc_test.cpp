@@ -138,7 +138,9 @@ TEST(OffscreenDC, PatternBackgroundsKeepTheirCellsAtTheContentOrigin) {
 class View : public IOffscreenView {
  public:
   bool ForbidsOffscreen() const override { return forbids; }
-  ColorValue BackgroundColor(const CDrawContext&, int option) const override { return option == 1 ? 0x00FF00 : 0; }
+  ColorValue BackgroundColor(const CDrawContext&, int option) const override {
+    return option == 1 ? 0x00FF00 : 0;
+  }
   bool forbids = false;
 };
 

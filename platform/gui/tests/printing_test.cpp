@@ -35,9 +35,9 @@ class LoggedPrinter : public CRecordingDC {
     sink = log;
     // A letter sheet at 600 dpi: a quarter inch unprintable left and right,
     // an eighth at the top.
-    caps = {{kCapLogPixelsX, 600}, {kCapLogPixelsY, 600},      {kCapPhysicalWidth, 5100},
+    caps = {{kCapLogPixelsX, 600},      {kCapLogPixelsY, 600},      {kCapPhysicalWidth, 5100},
             {kCapPhysicalHeight, 6600}, {kCapPhysicalOffsetX, 150}, {kCapPhysicalOffsetY, 75},
-            {kCapHorzRes, 4800},       {kCapVertRes, 6000}};
+            {kCapHorzRes, 4800},        {kCapVertRes, 6000}};
   }
 };
 
@@ -155,7 +155,8 @@ TEST_F(Printing, StoredSettingsGoIntoTheDeviceModeAndBack) {
   // The dialog shows the black-and-white setting; what it returns is kept.
   EXPECT_EQ(PrintDialogNoPages(), 1);
   EXPECT_EQ(host_.shownMode.color, kDevModeMonochrome);
-  EXPECT_EQ(host_.shownFlags, kPdNoSelection | kPdNoPageNums | kPdHidePrintToFile | kPdUseDevModeCopiesAndCollate);
+  EXPECT_EQ(host_.shownFlags,
+            kPdNoSelection | kPdNoPageNums | kPdHidePrintToFile | kPdUseDevModeCopiesAndCollate);
   mode.orientation = 2;
   mode.color = kDevModeColor;
   mode.paperSize = 8;
@@ -313,8 +314,9 @@ TEST_F(Printing, WindowsScaleToThePrinterAndShrinkToThePage) {
   // A window partly off the screen is captured clipped to it and printed
   // centred on one page.
   PrintActiveWindowCommand();
-  EXPECT_EQ(host_.log, (Calls{"capture 0,50-700,650", "disable", "SetAbortProc", "StartDoc amp.cir", "StartPage",
-                              "StretchBitmap 212,1125-4587,4875", "EndPage", "EndDoc", "enable"}));
+  EXPECT_EQ(host_.log,
+            (Calls{"capture 0,50-700,650", "disable", "SetAbortProc", "StartDoc amp.cir", "StartPage",
+                   "StretchBitmap 212,1125-4587,4875", "EndPage", "EndDoc", "enable"}));
   host_.log.clear();
   host_.window = {10, 10, 10, 300};
   PrintActiveWindowCommand();  // nothing to print
@@ -368,7 +370,8 @@ TEST_F(Printing, TheActiveWindowPrintsToOnePdfPage) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray pdfText = file.readAll();
   EXPECT_TRUE(pdfText.startsWith("%PDF"));
-  EXPECT_EQ(pdfText.count("/Type /Page\n") + pdfText.count("/Type /Page\r") + pdfText.count("/Type /Page/"), 1)
+  EXPECT_EQ(pdfText.count("/Type /Page\n") + pdfText.count("/Type /Page\r") + pdfText.count("/Type /Page/"),
+            1)
       << pdfText.left(2000).toStdString();
   EXPECT_NE(pdfText.indexOf("/Width 400"), -1);
 
@@ -419,9 +422,10 @@ TEST_F(Printing, PageBackgrounds) {
   screen.pictureSizes[index] = {50, 40};
   view.useColor = true;
   FillPageBackground(view, ctx, FillEffectFlag | static_cast<ColorValue>(index), true, nullptr);
-  EXPECT_EQ(screen.Take(), (Calls{"SelectPen 0000FF", "DrawPicture 0,0-50,40 #" + std::to_string(index) + " src 0,0 50,40",
-                                  "SelectBrush hollow", "Rectangle 0,0-50,40", "SelectPen 000000",
-                                  "SelectBrush solid 000000"}));
+  EXPECT_EQ(
+      screen.Take(),
+      (Calls{"SelectPen 0000FF", "DrawPicture 0,0-50,40 #" + std::to_string(index) + " src 0,0 50,40",
+             "SelectBrush hollow", "Rectangle 0,0-50,40", "SelectPen 000000", "SelectBrush solid 000000"}));
   ClearFillTable();
 
   // Display pictures may be kept free of backgrounds.
