@@ -248,6 +248,10 @@ void CPainterDC::FillPatternRect(const RectI& rect, int fillIndex, int originX, 
   painter_->restore();
 }
 
+QFontMetrics CPainterDC::Metrics(const QFont& font) const {
+  return painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
+}
+
 int CPainterDC::DotsPerInchY() const {
   return painter_ && painter_->device() ? painter_->device()->logicalDpiY() : 96;
 }
@@ -362,8 +366,7 @@ LogFont CPainterDC::SelectFont(const LogFont& font) { return CDC::SelectFont(fon
 
 TextMetrics CPainterDC::GetTextMetrics() const {
   const QFont font = CurrentQFont();
-  const QFontMetrics fm =
-      painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
+  const QFontMetrics fm = Metrics(font);
   TextMetrics tm;
   tm.ascent = fm.ascent();
   tm.descent = fm.descent();
@@ -377,8 +380,7 @@ TextMetrics CPainterDC::GetTextMetrics() const {
 
 int CPainterDC::TabbedTextWidth(std::string_view text) const {
   const QFont font = CurrentQFont();
-  const QFontMetrics fm =
-      painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
+  const QFontMetrics fm = Metrics(font);
   // Tab stops every eight average characters.
   const int stop = std::max(1, 8 * fm.averageCharWidth());
   int x = 0;
@@ -395,8 +397,7 @@ int CPainterDC::TabbedTextWidth(std::string_view text) const {
 
 bool CPainterDC::CharABCWidths(unsigned char ch, int* a, int* b, int* c) const {
   const QFont font = CurrentQFont();
-  const QFontMetrics fm =
-      painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
+  const QFontMetrics fm = Metrics(font);
   const QChar q = QChar::fromLatin1(static_cast<char>(ch));
   *a = fm.leftBearing(q);
   *c = fm.rightBearing(q);
@@ -431,7 +432,7 @@ void CPainterDC::TextOut(int x, int y, std::string_view text) {
   painter_->translate(x, y);
   // Escapement in tenths of a degree, counter-clockwise.
   if (font_.lfEscapement) painter_->rotate(-font_.lfEscapement / 10.0);
-  painter_->drawText(QPoint(0, QFontMetrics(font, painter_->device()).ascent()), ToQString(text));
+  painter_->drawText(QPoint(0, Metrics(font).ascent()), ToQString(text));
   painter_->restore();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -100,6 +101,8 @@ class CPainterDC : public CDC {
 
  private:
   int DotsPerInchY() const;
+  // Metrics of a font on this device.
+  QFontMetrics Metrics(const QFont& font) const;
   QFont CurrentQFont() const { return ToQFont(font_, DotsPerInchY()); }
   QPainter* painter_;
   int kind_;

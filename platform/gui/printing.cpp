@@ -77,37 +77,19 @@ QPageLayout::Orientation ToQtOrientation(int orientation) {
 }
 
 // The system's paper numbers that have Qt sizes.
+constexpr std::pair<int, QPageSize::PageSizeId> kPapers[] = {
+    {1, QPageSize::Letter}, {5, QPageSize::Legal}, {8, QPageSize::A3},
+    {9, QPageSize::A4},     {11, QPageSize::A5},
+};
 QPageSize::PageSizeId PaperOf(int paper) {
-  switch (paper) {
-    case 1:
-      return QPageSize::Letter;
-    case 5:
-      return QPageSize::Legal;
-    case 8:
-      return QPageSize::A3;
-    case 9:
-      return QPageSize::A4;
-    case 11:
-      return QPageSize::A5;
-    default:
-      return QPageSize::Custom;
-  }
+  for (const auto& [number, id] : kPapers)
+    if (number == paper) return id;
+  return QPageSize::Custom;
 }
-int PaperNumberOf(QPageSize::PageSizeId id) {
-  switch (id) {
-    case QPageSize::Letter:
-      return 1;
-    case QPageSize::Legal:
-      return 5;
-    case QPageSize::A3:
-      return 8;
-    case QPageSize::A4:
-      return 9;
-    case QPageSize::A5:
-      return 11;
-    default:
-      return 0;
-  }
+int PaperNumberOf(QPageSize::PageSizeId paper) {
+  for (const auto& [number, id] : kPapers)
+    if (id == paper) return number;
+  return 0;
 }
 
 void ApplyDevMode(QPrinter& printer, const DevMode& mode) {
