@@ -1,5 +1,6 @@
 #include "platform/gui/printing.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPageLayout>
@@ -512,6 +513,8 @@ void EndPrinting(CDrawContext& ctx) {
   }
   job.documentStarted = false;
   job.running = false;
+  // The wait cursor of the job's caller ends with the job.
+  if (QApplication::instance() && QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   if (!job.aborted) {
     PrintHost().EnableWindow(job.owner, true);
     DestroyAbortDialog();
@@ -687,6 +690,33 @@ void CPrintLayoutDlg::LayoutPageSample(bool layoutFlag, const CDC* printer) {
   sample->setGeometry(placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top);
 }
 
+PrintPageOptions& PrintOptions() {
+  static PrintPageOptions options;
+  return options;
+}
+
+void SetExclusivePrintOption(int id, bool checked) {
+  PrintPageOptions& options = PrintOptions();
+  if (id == kExclusiveOptionFirst) {
+    options.first = checked ? 1 : 0;
+    if (checked) options.second = 0;
+  } else if (id == kColorOptionControl) {
+    options.second = checked ? 1 : 0;
+    if (checked) options.first = 0;
+  }
+}
+
+bool CPrintLayoutDlg::OnCommand(int id) {
+  if (id != kExclusiveOptionFirst && id != kColorOptionControl) return CDialog2::OnCommand(id);
+  auto* option = Item<QAbstractButton>(id);
+  if (!option) return false;
+  SetExclusivePrintOption(id, option->isChecked());
+  const int other = id == kExclusiveOptionFirst ? kColorOptionControl : kExclusiveOptionFirst;
+  if (auto* otherOption = Item<QAbstractButton>(other); otherOption && option->isChecked())
+    otherOption->setChecked(false);
+  return true;
+}
+
 void CPrintLayoutDlg::InvalidatePageSample() {
   if (QWidget* sample = GetDlgItem(kPageSampleControl)) sample->update();
 }
@@ -709,7 +739,8 @@ void FillPageBackground(IPageBackgroundView& view, CDrawContext& ctx, ColorValue
   ctx.RealizePalette();
   if (!useColor && !border) return;
 
-  const ColorValue mapped = ctx.MapColor(colour, false);
+  // Fill effects keep their entry; only plain colours are mapped.
+  const ColorValue mapped = colour & FillEffectFlag ? colour : ctx.MapColor(colour, false);
   BrushSpec brush;
   CreateFillBrush(&brush, mapped);
   const int kind = GetFillPatternKind(mapped);

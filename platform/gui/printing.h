@@ -199,10 +199,23 @@ RectI GetPageSampleRect(CDialog2* dialog, const CDrawContext& printer, CDrawCont
 // The page scaled into the free area and centred there.
 RectI FitPageSample(const RectI& freeArea, int pageWidth, int pageHeight);
 
+// The two options of the print settings page that exclude each other
+// (controls 12544 and 12545), kept for the main window: checking one clears
+// the other.
+struct PrintPageOptions {
+  int first = 0;   // 12544
+  int second = 0;  // 12545
+};
+PrintPageOptions& PrintOptions();
+inline constexpr int kExclusiveOptionFirst = 12544;
+void SetExclusivePrintOption(int id, bool checked);
+
 // The base of the page-layout dialogs of circuit and text windows.
 class CPrintLayoutDlg : public CDialog2 {
  public:
   explicit CPrintLayoutDlg(int templateId) : CDialog2(templateId, nullptr) {}
+  // The exclusive options follow each other; the rest as every dialog.
+  bool OnCommand(int id) override;
   // Places control 460 (the page sample) for the printer (null: none).
   void LayoutPageSample(bool layoutFlag, const CDC* printer);
   void InvalidatePageSample();

@@ -342,6 +342,18 @@ TEST_F(Printing, CancelDropsTheJob) {
   EXPECT_FALSE(PrintJobRunning());
 }
 
+TEST_F(Printing, ExclusiveOptionsClearEachOther) {
+  PrintOptions() = {};
+  SetExclusivePrintOption(kExclusiveOptionFirst, true);
+  EXPECT_EQ(PrintOptions().first, 1);
+  SetExclusivePrintOption(kColorOptionControl, true);
+  EXPECT_EQ(PrintOptions().first, 0);
+  EXPECT_EQ(PrintOptions().second, 1);
+  SetExclusivePrintOption(kColorOptionControl, false);
+  EXPECT_EQ(PrintOptions().second, 0);
+  PrintOptions() = {};
+}
+
 // The PDF printer with a window of its own to capture.
 class PdfWindowHost : public PdfPrintHost {
  public:
@@ -421,6 +433,7 @@ TEST_F(Printing, PageBackgrounds) {
   const int index = AddFillPattern(picture);
   screen.pictureSizes[index] = {50, 40};
   view.useColor = true;
+  ctx.greyScale = ctx.colorMapping = 1;  // grey mapping leaves fill effects alone
   FillPageBackground(view, ctx, FillEffectFlag | static_cast<ColorValue>(index), true, nullptr);
   EXPECT_EQ(
       screen.Take(),
