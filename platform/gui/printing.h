@@ -173,6 +173,9 @@ class CPrintAbortDlg : public CDialog2 {
 
  protected:
   bool OnInitDialog() override;
+  // Cancel, Escape and Enter all cancel the job.
+  void OnOK() override { OnCommand(kIdOk); }
+  void OnCancel() override { OnCommand(kIdCancel); }
 };
 inline constexpr int kPrintAbortTemplate = 209;
 

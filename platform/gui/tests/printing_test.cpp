@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
@@ -332,7 +334,12 @@ TEST_F(Printing, CancelDropsTheJob) {
   ASSERT_EQ(printWindowSetup(&dc, nullptr, nullptr, &dialog), 1);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(PrintAbortProc(), 1);
-  dialog->OnCommand(kIdCancel);
+  ASSERT_NE(dialog->Item<QLabel>(11000), nullptr);
+  EXPECT_EQ(dialog->Item<QLabel>(11000)->text(), "'' on the");
+  EXPECT_EQ(dialog->Item<QLabel>(11001)->text(), "PDF");
+  auto* cancel = dialog->Item<QPushButton>(kIdCancel);
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
   EXPECT_TRUE(PrintJobAborted());
   EXPECT_EQ(PrintAbortProc(), 0);
   EXPECT_EQ(dc->StartPage(), 1);
