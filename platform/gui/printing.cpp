@@ -121,10 +121,14 @@ struct PrinterSurface {
 
 class CPrinterDC : private PrinterSurface, public CPainterDC {
  public:
-  explicit CPrinterDC(std::unique_ptr<QPrinter> p)
-      : PrinterSurface(std::move(p)), CPainterDC(&painter, kDeviceRasterPrinter) {}
+  CPrinterDC(std::unique_ptr<QPrinter> p, PendingFile* output)
+      : PrinterSurface(std::move(p)), CPainterDC(&painter, kDeviceRasterPrinter) {
+    if (output) output_ = std::move(*output), hasOutput_ = true;
+  }
   ~CPrinterDC() override {
     if (painter.isActive()) painter.end();
+    // A document never ended leaves the file as it was.
+    if (hasOutput_) DiscardPendingFile(output_);
   }
   bool HasHandle() const override { return true; }
   int NumColors() const override { return printer->colorMode() == QPrinter::GrayScale ? 2 : -1; }
@@ -167,15 +171,28 @@ class CPrinterDC : private PrinterSurface, public CPainterDC {
     if (!painter.isActive()) return -1;
     return PrintAbortProc() ? 1 : -1;
   }
-  int EndDoc() override { return painter.isActive() && painter.end() ? 1 : -1; }
+  int EndDoc() override {
+    const bool ended = painter.isActive() && painter.end();
+    if (!hasOutput_) return ended ? 1 : -1;
+    hasOutput_ = false;
+    if (!ended) {
+      DiscardPendingFile(output_);
+      return -1;
+    }
+    return CommitPendingFile(output_) == 0 ? 1 : -1;
+  }
   int AbortDoc() override {
     printer->abort();
     if (painter.isActive()) painter.end();
+    if (hasOutput_) DiscardPendingFile(output_);
+    hasOutput_ = false;
     return 1;
   }
 
  private:
   int pages_ = 0;
+  PendingFile output_;
+  bool hasOutput_ = false;
 };
 
 }  // namespace
@@ -355,17 +372,23 @@ int PdfPrintHost::DoPrintDialog(PrintDialogRequest& /*request*/) {
 }
 
 std::unique_ptr<CDC> PdfPrintHost::CreatePrinterDC(const PrintDialogRequest& request) {
+  // The file is written beside its place and renamed over it at the end.
+  PendingFile output;
+  if (OpenPendingFile(path_, output) != 0) return nullptr;
+  std::fclose(output.stream);
+  output.stream = nullptr;
+  const std::string& written = output.temporary.empty() ? output.target : output.temporary;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
-  printer->setOutputFileName(QString::fromLocal8Bit(path_.c_str()));
+  printer->setOutputFileName(QString::fromLocal8Bit(written.c_str()));
   printer->setResolution(dpi_);
   ApplyDevMode(*printer, request.devMode);
-  return CreateQPrinterDC(std::move(printer));
+  return CreateQPrinterDC(std::move(printer), &output);
 }
 
-std::unique_ptr<CDC> CreateQPrinterDC(std::unique_ptr<QPrinter> printer) {
+std::unique_ptr<CDC> CreateQPrinterDC(std::unique_ptr<QPrinter> printer, PendingFile* output) {
   if (!printer) return nullptr;
-  return std::make_unique<CPrinterDC>(std::move(printer));
+  return std::make_unique<CPrinterDC>(std::move(printer), output);
 }
 
 int PrintDialogNoPages() {
@@ -452,6 +475,7 @@ int printWindowSetup(std::unique_ptr<CDC>* dc, CWnd* owner, CWnd* window, CPrint
   job.title = window ? PrintHost().WindowText(window).substr(0, 260) : std::string();
   GetPrinterDC(dc);
   if (!owner) owner = PrintHost().MainWindow();
+  DestroyAbortDialog();  // one job at a time
   if (!*dc) {
     if (!DemoPlayer().running.load()) ReportNoPrinter(owner);
     return 0;

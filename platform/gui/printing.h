@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/replace_file.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/draw_support.h"
@@ -137,8 +138,10 @@ class PdfPrintHost : public QtPrintHost {
 };
 
 // A printer device over a QPrinter (printer kind). The job's pages are the
-// printer's; each page end lets the abort dialog be served.
-std::unique_ptr<CDC> CreateQPrinterDC(std::unique_ptr<QPrinter> printer);
+// printer's; each page end lets the abort dialog be served. With an output
+// file the printer writes its temporary, which takes the file's place when
+// the document ends (and is dropped when it is aborted).
+std::unique_ptr<CDC> CreateQPrinterDC(std::unique_ptr<QPrinter> printer, PendingFile* output = nullptr);
 
 // The dialogs. Both are not shown in an AutoRun batch and count as
 // confirmed there. With pages: first and last are the chosen range, the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -347,6 +348,9 @@ TEST_F(Printing, CancelDropsTheJob) {
   CDrawContext ctx(dc.get());
   EndPrinting(ctx);
   EXPECT_FALSE(PrintJobRunning());
+  dc.reset();
+  // A dropped job leaves no file, not even its temporary.
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(Printing, ExclusiveOptionsClearEachOther) {
@@ -393,6 +397,7 @@ TEST_F(Printing, TheActiveWindowPrintsToOnePdfPage) {
             1)
       << pdfText.left(2000).toStdString();
   EXPECT_NE(pdfText.indexOf("/Width 400"), -1);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"window.pdf"});  // no temporary left
 
   // Outside a batch the dialog is asked.
   files_.autoRun = false;
