@@ -65,6 +65,11 @@ inline constexpr unsigned kDtNoPrefix = 0x0800;
 // Background modes.
 inline constexpr int kBkTransparent = 1;
 inline constexpr int kBkOpaque = 2;
+// How lines and fills combine with what is there: XOR feedback (rubber
+// bands, drag outlines) is drawn twice to vanish again.
+inline constexpr int kRop2Not = 6;       // inverts what lies under the pen
+inline constexpr int kRop2XorPen = 7;    // pen colour XOR the pixels
+inline constexpr int kRop2CopyPen = 13;  // plain drawing
 
 // A bitmap the drawing code blits: a button strip, a captured window. The
 // window side keeps the pixels.
@@ -183,6 +188,8 @@ class CDC {
   virtual void DrawTextRect(std::string_view /*text*/, const RectI& /*rect*/, unsigned /*flags*/) {}
   virtual void TextOut(int /*x*/, int /*y*/, std::string_view /*text*/) {}
   virtual int SetBkMode(int mode);
+  // Returns the mode it replaces; devices that cannot combine draw plainly.
+  virtual int SetROP2(int mode);
   virtual ColorValue SetBkColor(ColorValue colour);
   virtual ColorValue SetTextColor(ColorValue colour);
 
@@ -204,6 +211,7 @@ class CDC {
  protected:
   LogFont font_{};
   int bkMode_ = kBkOpaque;
+  int rop2_ = kRop2CopyPen;
   ColorValue bkColor_ = 0xFFFFFF;
   ColorValue textColor_ = 0;
   PenSpec pen_{};

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QList>
+#include <QPaintEngine>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -434,6 +435,25 @@ void CPainterDC::TextOut(int x, int y, std::string_view text) {
   if (font_.lfEscapement) painter_->rotate(-font_.lfEscapement / 10.0);
   painter_->drawText(QPoint(0, Metrics(font).ascent()), ToQString(text));
   painter_->restore();
+}
+
+int CPainterDC::SetROP2(int mode) {
+  const int old = CDC::SetROP2(mode);
+  if (!painter_ || !painter_->isActive() || !painter_->paintEngine() ||
+      !painter_->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
+    return old;
+  switch (mode) {
+    case kRop2XorPen:
+      painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      break;
+    case kRop2Not:
+      painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+      break;
+    default:
+      painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+      break;
+  }
+  return old;
 }
 
 void CPainterDC::LPtoDP(int* x, int* y) const {

@@ -92,6 +92,8 @@ class CPainterDC : public CDC {
   bool CharABCWidths(unsigned char ch, int* a, int* b, int* c) const override;
   void DrawTextRect(std::string_view text, const RectI& rect, unsigned flags) override;
   void TextOut(int x, int y, std::string_view text) override;
+  // XOR and NOT need a raster device (an image): other devices draw plainly.
+  int SetROP2(int mode) override;
   void LPtoDP(int* x, int* y) const override;
   void SelectClipRect(const RectI* deviceRect) override;
 

@@ -106,5 +106,28 @@ TEST_F(DrawSupportImage, ButtonsPatternsAndPictures) {
   EXPECT_TRUE(MatchesGolden(image, "draw_support.png"));
 }
 
+TEST_F(DrawSupportImage, XorFeedbackVanishesWhenDrawnAgain) {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(QColor(10, 200, 30));
+  const QImage before = image.copy();
+  QPainter painter(&image);
+  CPainterDC dc(&painter);
+  CDrawContext ctx(&dc);
+  EXPECT_EQ(dc.SetROP2(kRop2XorPen), kRop2CopyPen);
+  const PenSpec white = CreateSolidPen(0xFFFFFF);
+  dc.SelectPen(white);
+  dc.SelectBrush({BrushSpec::Hollow});
+  dc.Rectangle({5, 5, 30, 20});
+  painter.end();
+  // XOR with white inverts: the outline shows the complement.
+  EXPECT_EQ(image.pixel(5, 10) & 0xFFFFFF, qRgb(245, 55, 225) & 0xFFFFFF);
+  EXPECT_EQ(image.pixel(15, 10), before.pixel(15, 10));  // inside untouched
+  painter.begin(&image);
+  dc.SetROP2(kRop2XorPen);
+  dc.Rectangle({5, 5, 30, 20});
+  painter.end();
+  EXPECT_EQ(image, before);
+}
+
 }  // namespace
 }  // namespace orvx
