@@ -1,8 +1,9 @@
 // What the painting code knows about its output device, the pens every
 // painter makes, the line clipper for old 16-bit coordinate limits and
 // metafiles, and dashed polylines that keep their phase across segments.
-// Headless: the device is reached through the small `CDC` interface, which
-// the Qt painter implements and tests replace with a recording one.
+// Headless: the device is reached through the `CDC` interface (pens and
+// brushes, shapes, bitmaps, fonts and text, clipping, print jobs), which the
+// Qt painter implements and tests replace with a recording one.
 #pragma once
 
 #include <cstdint>
