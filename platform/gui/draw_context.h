@@ -175,6 +175,9 @@ class CDC {
   virtual bool PictureSize(int /*fillIndex*/, int* /*width*/, int* /*height*/) { return false; }
   virtual void DrawPicture(const RectI& /*box*/, int /*fillIndex*/, int /*srcX*/, int /*srcY*/,
                            int /*srcWidth*/, int /*srcHeight*/) {}
+  // The picture repeated over the rectangle, its (srcX, srcY) at the
+  // rectangle's top-left corner: for tilings of very many small tiles.
+  virtual void TilePicture(const RectI& /*rect*/, int /*fillIndex*/, int /*srcX*/, int /*srcY*/) {}
 
   // Fonts and text. SelectFont returns the font it replaces.
   virtual LogFont SelectFont(const LogFont& font);

@@ -27,6 +27,9 @@ const FillRecord* FillEntryOf(ColorValue colour) {
   return GetFillPattern(FillIndexOf(colour));
 }
 
+// Most tiles drawn one by one.
+constexpr long long kMaxPictureTiles = 4096;
+
 RectI Deflate(const RectI& r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
 // Remainder that keeps the sign of the divisor, so tile edges fall on
@@ -247,6 +250,12 @@ int CDrawContext::FillRectWithPicture(const RectI& rect, ColorValue effect, Colo
     }
     case kPictureTile: {
       const long long spanX = static_cast<long long>(R) - L, spanY = static_cast<long long>(B) - T;
+      // A small picture over a large area would make millions of tiles:
+      // the device repeats it itself, with the same edges.
+      if ((spanX / pw + 2) * (spanY / ph + 2) > kMaxPictureTiles) {
+        if (dc && spanX > 0 && spanY > 0) dc->TilePicture(rect, index, FloorMod(L, pw), FloorMod(T, ph));
+        break;
+      }
       for (long long s = 0; s < spanX + pw; s += pw) {
         const int x = s == 0 ? 0 : static_cast<int>(s) - FloorMod(static_cast<int>(s) + L, pw);
         const int w = static_cast<long long>(L) + x + pw > R ? R - L - x : pw;

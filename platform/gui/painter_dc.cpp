@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QList>
 #include <QPaintEngine>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -361,6 +362,14 @@ void CPainterDC::DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY
   const QRectF target(box.left + (inside.x() - srcX) * sx, box.top + (inside.y() - srcY) * sy,
                       inside.width() * sx, inside.height() * sy);
   painter_->drawImage(target, picture, inside);
+}
+
+void CPainterDC::TilePicture(const RectI& rect, int fillIndex, int srcX, int srcY) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  const QImage picture = FillPicture(fillIndex);
+  if (picture.isNull()) return;
+  painter_->drawTiledPixmap(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+                            QPixmap::fromImage(picture), QPoint(srcX, srcY));
 }
 
 LogFont CPainterDC::SelectFont(const LogFont& font) { return CDC::SelectFont(font); }

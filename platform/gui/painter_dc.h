@@ -86,6 +86,7 @@ class CPainterDC : public CDC {
   void StretchBitmap(const CBitmap& bitmap, const RectI& dest) override;
   bool PictureSize(int fillIndex, int* width, int* height) override;
   void DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY, int srcWidth, int srcHeight) override;
+  void TilePicture(const RectI& rect, int fillIndex, int srcX, int srcY) override;
   LogFont SelectFont(const LogFont& font) override;
   TextMetrics GetTextMetrics() const override;
   int TabbedTextWidth(std::string_view text) const override;

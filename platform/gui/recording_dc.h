@@ -79,6 +79,9 @@ class CRecordingDC : public CDC {
   void DrawPicture(const RectI& r, int index, int sx, int sy, int sw, int sh) override {
     Log("DrawPicture " + Rect(r) + " #" + std::to_string(index) + " src " + Xy(sx, sy) + " " + Xy(sw, sh));
   }
+  void TilePicture(const RectI& r, int index, int sx, int sy) override {
+    Log("TilePicture " + Rect(r) + " #" + std::to_string(index) + " from " + Xy(sx, sy));
+  }
   LogFont SelectFont(const LogFont& font) override {
     Log(std::string("SelectFont ") + font.lfFaceName + " " + std::to_string(font.lfHeight));
     return CDC::SelectFont(font);

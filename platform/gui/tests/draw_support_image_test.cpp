@@ -106,6 +106,30 @@ TEST_F(DrawSupportImage, ButtonsPatternsAndPictures) {
   EXPECT_TRUE(MatchesGolden(image, "draw_support.png"));
 }
 
+TEST_F(DrawSupportImage, ManySmallTilesKeepTheirEdges) {
+  QImage image(400, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  CPainterDC dc(&painter);
+  CDrawContext ctx(&dc);
+  FillRecord record;
+  record.kind = kFillPicture;
+  record.pictureFile = "dots.png";
+  record.pictureMode = kPictureTile;
+  const int index = AddFillPattern(record);
+  QImage dots(2, 2, QImage::Format_RGB32);
+  dots.fill(Qt::black);
+  dots.setPixel(0, 0, qRgb(255, 0, 0));
+  SetFillPicture(index, dots);
+  ctx.FillRectWithPicture({3, 5, 400, 300}, FillEffectFlag | static_cast<ColorValue>(index), ColorNone);
+  painter.end();
+  // Red where both coordinates are even, as one tile at a time would give.
+  EXPECT_EQ(image.pixel(4, 6) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(image.pixel(3, 6) & 0xFFFFFF, 0u);
+  EXPECT_EQ(image.pixel(398, 298) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(image.pixel(2, 6) & 0xFFFFFF, 0xFFFFFFu);  // outside
+}
+
 TEST_F(DrawSupportImage, XorFeedbackVanishesWhenDrawnAgain) {
   QImage image(40, 30, QImage::Format_RGB32);
   image.fill(QColor(10, 200, 30));

@@ -133,6 +133,11 @@ TEST_F(FillTableTest, PicturesAreFittedCentredOrTiled) {
       (Calls{"DrawPicture -3,2-4,9 #" + t + " src 7,2 7,7", "DrawPicture -3,8-4,9 #" + t + " src 7,0 7,1",
              "DrawPicture 0,2-4,9 #" + t + " src 0,2 4,7", "DrawPicture 0,8-4,9 #" + t + " src 0,0 4,1"}));
 
+  // A one-pixel picture over a whole page is repeated by the device.
+  dc.pictureSizes[static_cast<int>(tile & ~FillEffectFlag)] = {1, 1};
+  ctx.FillRectWithPicture({5, 0, 30000, 20000}, tile, ColorNone);
+  EXPECT_EQ(dc.Take(), (Calls{"TilePicture 5,0-30000,20000 #" + t + " from 0,0"}));
+
   // A picture that cannot be loaded leaves the background.
   dc.pictureSizes.clear();
   ctx.FillRectWithPicture({0, 0, 5, 5}, tile, 0x00FF00);
