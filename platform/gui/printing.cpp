@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QWidget>
@@ -46,7 +47,7 @@ struct PrintJobState {
   bool documentStarted = false;
   CWnd* owner = nullptr;
   std::string title;
-  CPrintAbortDlg* dialog = nullptr;
+  QPointer<CPrintAbortDlg> dialog;  // its owner window may take it down first
 };
 PrintJobState& Job() {
   static PrintJobState job;
@@ -68,8 +69,7 @@ void DestroyAbortDialog() {
   PrintJobState& job = Job();
   if (!job.dialog) return;
   UnregisterOpenDialog(job.dialog);
-  job.dialog->hide();
-  job.dialog->deleteLater();
+  delete job.dialog.data();  // never inside its own handlers: those cancel instead
   job.dialog = nullptr;
 }
 
@@ -495,7 +495,7 @@ int printWindowSetup(std::unique_ptr<CDC>* dc, CWnd* owner, CWnd* window, CPrint
     RegisterOpenDialog(job.dialog);
     job.dialog->show();
   }
-  if (outDialog) *outDialog = job.dialog;
+  if (outDialog) *outDialog = job.dialog.data();
   PrintHost().EnableWindow(owner, false);
 
   bool failed = false;

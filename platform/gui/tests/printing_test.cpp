@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -351,6 +352,8 @@ TEST_F(Printing, CancelDropsTheJob) {
   dc.reset();
   // A dropped job leaves no file, not even its temporary.
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+  // The cancelled dialog went with the next turn of the event loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(Printing, ExclusiveOptionsClearEachOther) {
