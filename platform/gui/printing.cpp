@@ -6,9 +6,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPointer>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QWidget>
