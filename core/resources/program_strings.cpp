@@ -440,6 +440,8 @@ constexpr StringEntry kProgramStrings[] = {
     {14078, "%EA thermal MOSFET part needs a model with a thermal node; this model has none."},
     {14081, "%EA thermal bipolar part needs a model with thermal terminals; this model has none."},
     {14086, "%WThe IGBT model's base doping NB is not positive; 2e14 per cm^3 is used."},
+    {14092, "%EThe document could not be printed."},
+    {14093, "%EThere is no printer. Install a printer, or choose one, to print."},
     {14181, "%EThe lossy transmission line's R, L, G and C form no line this program simulates (RLC, RC, RG or LC)."},
     {14182, "%EThe lossy transmission line's delayed time point lies before every stored time point."},
     {14183, "%EThe lossy transmission line has no length LEN."},

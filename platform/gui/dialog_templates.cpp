@@ -131,6 +131,14 @@ constexpr DialogControl kReduceSettings[] = {
     {kIdCancel, K::Button, 120, 92, 50, 14, "Cancel"},
 };
 
+// The job's abort dialog: the document and the printer it goes to.
+constexpr DialogControl kPrintAbort[] = {
+    {0, K::Static, 7, 7, 40, 8, "Printing"},
+    {11000, K::Static, 48, 7, 140, 8, ""},
+    {11001, K::Static, 7, 19, 181, 8, ""},
+    {kIdCancel, K::DefaultButton, 75, 34, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {454, "Number Format", 258, 72, kSpinEdit},
     {462, "Data Points", 230, 82, kReducePrompt},
@@ -144,6 +152,7 @@ constexpr DialogTemplate kTemplates[] = {
     {3112, "Pin", 200, 74, kInputDelayPin},
     {3113, "Pin", 200, 112, kInputDelayPair},
     {3114, "Pin", 200, 112, kInputDelayPair},
+    {209, "Printing", 195, 55, kPrintAbort},
 };
 
 }  // namespace

@@ -37,6 +37,30 @@ struct Point {
 
 }  // namespace
 
+int CDC::DeviceCaps(int index) const {
+  switch (index) {
+    case kCapTechnology:
+      return Technology();
+    case kCapNumColors:
+      return NumColors();
+    case kCapRasterCaps:
+      return HasPalette() ? kRasterCapsPalette : 0;
+    case kCapLogPixelsX:
+    case kCapLogPixelsY:
+      return 96;
+    default:
+      return 0;
+  }
+}
+
+PenSpec CDC::SelectPen(const PenSpec& pen) { return std::exchange(pen_, pen); }
+BrushSpec CDC::SelectBrush(const BrushSpec& brush) { return std::exchange(brush_, brush); }
+LogFont CDC::SelectFont(const LogFont& font) { return std::exchange(font_, font); }
+int CDC::SetBkMode(int mode) { return std::exchange(bkMode_, mode); }
+int CDC::SetROP2(int mode) { return std::exchange(rop2_, mode); }
+ColorValue CDC::SetBkColor(ColorValue colour) { return std::exchange(bkColor_, colour); }
+ColorValue CDC::SetTextColor(ColorValue colour) { return std::exchange(textColor_, colour); }
+
 bool ForceBlackAndWhitePrint() { return g_forceBlackAndWhitePrint.load(); }
 void SetForceBlackAndWhitePrint(bool on) { g_forceBlackAndWhitePrint.store(on); }
 

@@ -1,14 +1,17 @@
 // What the painting code knows about its output device, the pens every
 // painter makes, the line clipper for old 16-bit coordinate limits and
 // metafiles, and dashed polylines that keep their phase across segments.
-// Headless: the device is reached through the small `CDC` interface, which
-// the Qt painter implements and tests replace with a recording one.
+// Headless: the device is reached through the `CDC` interface (pens and
+// brushes, shapes, bitmaps, fonts and text, clipping, print jobs), which the
+// Qt painter implements and tests replace with a recording one.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 
 namespace orvx {
@@ -27,6 +30,94 @@ enum DeviceKind : int {
   kDeviceCharStream = 4,
   kDeviceMetafile = 5,
   kDeviceDisplayFile = 6,
+};
+
+// Indexes of the device facts a device reports (the values its system
+// numbers them by, so logs and stored pages keep their meaning).
+enum DeviceCap : int {
+  kCapTechnology = 2,
+  kCapHorzRes = 8,  // printable width in pixels
+  kCapVertRes = 10,
+  kCapNumColors = 24,
+  kCapRasterCaps = 38,
+  kCapLogPixelsX = 88,
+  kCapLogPixelsY = 90,
+  kCapPhysicalWidth = 110,  // the whole sheet
+  kCapPhysicalHeight = 111,
+  kCapPhysicalOffsetX = 112,  // the unprintable left and top margins
+  kCapPhysicalOffsetY = 113,
+};
+inline constexpr int kRasterCapsPalette = 0x0100;
+
+// Metrics of the selected font, in device units.
+struct TextMetrics {
+  int height = 0, ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
+  int averageCharWidth = 0, maxCharWidth = 0;
+};
+
+// Text layout flags of DrawText.
+inline constexpr unsigned kDtCenter = 0x0001;
+inline constexpr unsigned kDtRight = 0x0002;
+inline constexpr unsigned kDtVCenter = 0x0004;
+inline constexpr unsigned kDtBottom = 0x0008;
+inline constexpr unsigned kDtWordBreak = 0x0010;
+inline constexpr unsigned kDtSingleLine = 0x0020;
+inline constexpr unsigned kDtNoPrefix = 0x0800;
+// Background modes.
+inline constexpr int kBkTransparent = 1;
+inline constexpr int kBkOpaque = 2;
+// How lines and fills combine with what is there: XOR feedback (rubber
+// bands, drag outlines) is drawn twice to vanish again.
+inline constexpr int kRop2Not = 6;       // inverts what lies under the pen
+inline constexpr int kRop2XorPen = 7;    // pen colour XOR the pixels
+inline constexpr int kRop2CopyPen = 13;  // plain drawing
+
+// A bitmap the drawing code blits: a button strip, a captured window. The
+// window side keeps the pixels.
+class CBitmap {
+ public:
+  virtual ~CBitmap() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+};
+
+// Pen styles of the system layer; the values are those stored in the pen
+// style word, with the cap and join bits below.
+enum PenDash : int {
+  kPenSolid = 0,
+  kPenDash = 1,
+  kPenDot = 2,
+  kPenDashDot = 3,
+  kPenDashDotDot = 4,
+  kPenUserDashes = 7,
+};
+inline constexpr std::uint32_t kPenCapRound = 0x0000;
+inline constexpr std::uint32_t kPenCapSquare = 0x0100;
+inline constexpr std::uint32_t kPenCapFlat = 0x0200;
+inline constexpr std::uint32_t kPenJoinMiter = 0x2000;
+inline constexpr std::uint32_t kPenJoinMask = 0xF000;
+inline constexpr std::uint32_t kPenSquareMitred = kPenCapSquare | kPenJoinMiter;
+inline constexpr int kPenNull = 5;  // draws nothing
+
+// A pen as the painter asked for it; the Qt side turns it into a QPen.
+struct PenSpec {
+  bool geometric = false;  // caps, joins and dashes scale with the width
+  int dash = kPenSolid;
+  std::uint32_t capsAndJoins = 0;
+  int width = 1;
+  ColorValue colour = 0;
+  std::vector<std::uint32_t> dashes;  // with kPenUserDashes: dash, gap, ...
+  bool operator==(const PenSpec&) const = default;
+};
+
+// A brush as the painter asked for it.
+struct BrushSpec {
+  enum Kind { Solid, Pattern, Hollow } kind = Solid;
+  ColorValue colour = 0;
+  int fillIndex = -1;  // Pattern: the entry of the fill table
+  // Pattern: the cells start at this device point (set before each fill).
+  int originX = 0, originY = 0;
+  bool operator==(const BrushSpec&) const = default;
 };
 
 // The output device. Defaults describe a colour screen without palette.
@@ -59,6 +150,76 @@ class CDC {
   // to logical (x, y) here.
   virtual void BitBlt(int /*x*/, int /*y*/, int /*width*/, int /*height*/, CDC& /*source*/) {}
   virtual void RealizePalette() {}
+
+  // Device facts; the defaults are those of a 96 dpi screen.
+  virtual int DeviceCaps(int index) const;
+
+  // The pen and brush that Rectangle and the lines use; each returns the
+  // one it replaces so that callers put it back.
+  virtual PenSpec SelectPen(const PenSpec& pen);
+  virtual BrushSpec SelectBrush(const BrushSpec& brush);
+  // Outline with the pen, inside with the brush; right and bottom excluded.
+  virtual void Rectangle(const RectI& /*rect*/) {}
+  // A push button's face and raised (or, pushed, sunk) edge.
+  virtual void DrawPushButtonFrame(const RectI& /*rect*/, bool /*pushed*/) {}
+  // One-pixel frame: top and left edges in one colour, bottom and right in
+  // the other.
+  virtual void Draw3dRect(const RectI& /*rect*/, ColorValue /*topLeft*/, ColorValue /*bottomRight*/) {}
+  // Copies width x height pixels of the bitmap from (srcX, srcY) to (x, y).
+  virtual void DrawBitmap(const CBitmap& /*bitmap*/, int /*srcX*/, int /*srcY*/, int /*width*/,
+                          int /*height*/, int /*x*/, int /*y*/) {}
+  // The whole bitmap stretched into the rectangle.
+  virtual void StretchBitmap(const CBitmap& /*bitmap*/, const RectI& /*dest*/) {}
+  // The picture of a fill-table entry: its size (false: none), and a part
+  // of it drawn into a box.
+  virtual bool PictureSize(int /*fillIndex*/, int* /*width*/, int* /*height*/) { return false; }
+  virtual void DrawPicture(const RectI& /*box*/, int /*fillIndex*/, int /*srcX*/, int /*srcY*/,
+                           int /*srcWidth*/, int /*srcHeight*/) {}
+  // The picture repeated over the rectangle, its (srcX, srcY) at the
+  // rectangle's top-left corner: for tilings of very many small tiles.
+  virtual void TilePicture(const RectI& /*rect*/, int /*fillIndex*/, int /*srcX*/, int /*srcY*/) {}
+
+  // Fonts and text. SelectFont returns the font it replaces.
+  virtual LogFont SelectFont(const LogFont& font);
+  virtual LogFont CurrentFont() const { return font_; }
+  virtual TextMetrics GetTextMetrics() const { return {}; }
+  // Width of a text written in one go (tabs at the default stops).
+  virtual int TabbedTextWidth(std::string_view /*text*/) const { return 0; }
+  virtual int TextExtentWidth(std::string_view text) const { return TabbedTextWidth(text); }
+  // A, B and C widths of one character; false when the font has none.
+  virtual bool CharABCWidths(unsigned char /*ch*/, int* /*a*/, int* /*b*/, int* /*c*/) const { return false; }
+  // The device's own text layout.
+  virtual void DrawTextRect(std::string_view /*text*/, const RectI& /*rect*/, unsigned /*flags*/) {}
+  virtual void TextOut(int /*x*/, int /*y*/, std::string_view /*text*/) {}
+  virtual int SetBkMode(int mode);
+  // Returns the mode it replaces; devices that cannot combine draw plainly.
+  virtual int SetROP2(int mode);
+  virtual ColorValue SetBkColor(ColorValue colour);
+  virtual ColorValue SetTextColor(ColorValue colour);
+
+  // Clipping. Logical to device coordinates; a clip rectangle in device
+  // coordinates, or none.
+  virtual void LPtoDP(int* /*x*/, int* /*y*/) const {}
+  virtual void SelectClipRect(const RectI* /*deviceRect*/) {}
+  virtual void SetMetafileClip(const RectI& /*clip*/) {}
+
+  // A print job on a printer device: positive results (StartDoc) and
+  // non-negative ones (the rest) mean success.
+  virtual bool SetAbortProc() { return false; }
+  virtual int StartDoc(std::string_view /*title*/) { return -1; }
+  virtual int StartPage() { return -1; }
+  virtual int EndPage() { return -1; }
+  virtual int EndDoc() { return -1; }
+  virtual int AbortDoc() { return -1; }
+
+ protected:
+  LogFont font_{};
+  int bkMode_ = kBkOpaque;
+  int rop2_ = kRop2CopyPen;
+  ColorValue bkColor_ = 0xFFFFFF;
+  ColorValue textColor_ = 0;
+  PenSpec pen_{};
+  BrushSpec brush_{};
 };
 
 // True when the program-wide "ForceBlackandWhite" print setting is on; the
@@ -79,6 +240,7 @@ struct CDrawContext {
   int greyScale = 0;
   int paletteDevice = 0;
   int preview = 0;
+  ColorValue background = 0;
 
   explicit CDrawContext(CDC* device);
 
@@ -88,33 +250,55 @@ struct CDrawContext {
   ColorValue MapColor(ColorValue colour, bool isInk) const;
   // Clips the segment in place; 0 when nothing of it is visible.
   int ClipLine(int& x1, int& y1, int& x2, int& y2, int clampOnly, int force) const;
-};
 
-// Pen styles of the system layer; the values are those stored in the pen
-// style word, with the cap and join bits below.
-enum PenDash : int {
-  kPenSolid = 0,
-  kPenDash = 1,
-  kPenDot = 2,
-  kPenDashDot = 3,
-  kPenDashDotDot = 4,
-  kPenUserDashes = 7,
-};
-inline constexpr std::uint32_t kPenCapRound = 0x0000;
-inline constexpr std::uint32_t kPenCapSquare = 0x0100;
-inline constexpr std::uint32_t kPenCapFlat = 0x0200;
-inline constexpr std::uint32_t kPenJoinMiter = 0x2000;
-inline constexpr std::uint32_t kPenJoinMask = 0xF000;
-inline constexpr std::uint32_t kPenSquareMitred = kPenCapSquare | kPenJoinMiter;
+  // Drawing support (draw_support.cpp).
+  ColorValue SetBkColor(ColorValue colour);
+  ColorValue SetTextColor(ColorValue colour);
+  // Selects the program palette when the device is palette-based; true
+  // colour devices have nothing to realise.
+  void RealizePalette();
+  // Fills with a colour value as this device shows it: plain colours mapped,
+  // patterns with their cells at the origin, pictures white, none nothing.
+  void FillColor(const RectI& rect, ColorValue colour);
+  // Sets the device's colours and brush origin for a pattern fill.
+  void PreparePatternBrush(ColorValue colour, BrushSpec* brush, int x, int y);
+  void FillFramedRect(const RectI& rect, ColorValue frame, ColorValue fill);
+  // A push-button frame with image index of a strip, the image being
+  // width - 2 inset - 4 pixels wide.
+  void DrawImageButton(const CBitmap& strip, int x, int y, int image, int width, int height, bool pushed,
+                       int inset);
+  void DrawColorButton(const RectI& rect, bool pushed, ColorValue colour);
+  // Fills with the picture of a fill effect (fit, centre or tile) on a
+  // background (ColorNone: none). Returns 1.
+  int FillRectWithPicture(const RectI& rect, ColorValue effect, ColorValue backgroundColour);
+  // The entry's picture (source part) into a box.
+  void DrawFillPicture(int x, int y, int width, int height, ColorValue effect, int srcX, int srcY,
+                       int srcWidth, int srcHeight);
+  void SetClipRect(int x1, int y1, int x2, int y2);
+  void ResetClip();
+  void SetColorMode(int grey, int blackWhite, int monochromeDevice, ColorValue backgroundColour);
+  // DrawText, aligned here on old-style metafiles. count -1: the whole text.
+  void DrawText(std::string_view text, const RectI& rect, unsigned flags, int count = -1);
+  // Clips and draws a segment or rectangle; 0 when nothing was drawn.
+  int ClippedLine(int x1, int y1, int x2, int y2, bool asRectangle, int option);
 
-// A pen as the painter asked for it; the Qt side turns it into a QPen.
-struct PenSpec {
-  bool geometric = false;  // caps, joins and dashes scale with the width
-  int dash = kPenSolid;
-  std::uint32_t capsAndJoins = 0;
-  int width = 1;
-  ColorValue colour = 0;
-  std::vector<std::uint32_t> dashes;  // with kPenUserDashes: dash, gap, ...
+  // Text measuring (text_measure.cpp). On metafiles every measurement is
+  // made on a screen device with the metafile's current font.
+  int GetLineHeight() const;
+  TextMetrics GetTextMetrics() const;
+  LogFont GetCurrentFont() const;
+  // Width including the last character's negative C overhang.
+  int GetTextWidth(std::string_view text, int count = -1) const;
+  // Lines end at CR when the text has one (a LF after it belongs to it),
+  // else at LF; a trailing line end adds an empty line. The rectangle keeps
+  // its top-left corner and gets the widest line (+5 for several lines) and
+  // lineHeight x lines. Returns the height. lineHeight 0: measured.
+  int MeasureText(const char* text, RectI* rect, int lineHeight) const;
+  int TextRect(const char* text, RectI* rect, int lineHeight) const {
+    return MeasureText(text, rect, lineHeight);
+  }
+  // Widest single character of the text and the line height, in that font.
+  void MeasureCharCell(int* width, int* height, const LogFont& font, std::string_view characters);
 };
 
 // Segment lengths of line styles 1-10 for a pen width (styles above 10 as 10).
@@ -131,12 +315,6 @@ inline PenSpec CreateSolidPenForDC(const CDrawContext* ctx, ColorValue colour) {
   return CreateStylePen(ctx, 0, 1, colour, kPenSquareMitred);
 }
 
-// A brush as the painter asked for it.
-struct BrushSpec {
-  enum Kind { Solid, Pattern } kind = Solid;
-  ColorValue colour = 0;
-  int fillIndex = -1;  // Pattern: the entry of the fill table
-};
 // A plain colour gives a solid brush; a fill effect gives the pattern of its
 // bitmap-pattern entry, and anything else (a picture, a missing entry) white.
 BrushSpec CreateColorBrush(ColorValue colour);

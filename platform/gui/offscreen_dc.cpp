@@ -60,6 +60,21 @@ CDrawContext& COffscreenDC::Begin(const CDrawContext& targetCtx, const RectI& pa
   return inner;
 }
 
+CDrawContext& COffscreenDC::BeginForView(const CDrawContext& targetCtx, const IOffscreenView& view,
+                                         const RectI& paintArea, int option, int originX, int originY) {
+  useOffscreen =
+      !view.ForbidsOffscreen() && !targetCtx.preview && targetCtx.deviceKind == kDeviceRasterDisplay;
+  background = view.BackgroundColor(targetCtx, option);
+  return Begin(targetCtx, paintArea, originX, originY);
+}
+
+CDrawContext& COffscreenDC::BeginDirect(const CDrawContext& targetCtx, const IOffscreenView& view,
+                                        const RectI& paintArea, int option, int originX, int originY) {
+  useOffscreen = 0;
+  background = view.BackgroundColor(targetCtx, option);
+  return Begin(targetCtx, paintArea, originX, originY);
+}
+
 void COffscreenDC::Flush() {
   if (!active || !memDC || !target) return;
   memDC->SetWindowOrigin(0, 0);

@@ -9,6 +9,15 @@
 
 namespace orvx {
 
+// What a view's painting tells the buffer: whether its document forbids
+// buffering (while it is exported, say) and the view's background colour.
+class IOffscreenView {
+ public:
+  virtual ~IOffscreenView() = default;
+  virtual bool ForbidsOffscreen() const { return false; }
+  virtual ColorValue BackgroundColor(const CDrawContext& ctx, int option) const = 0;
+};
+
 class COffscreenDC {
  public:
   CDC* target = nullptr;
@@ -32,6 +41,14 @@ class COffscreenDC {
   // lies, for the cells of pattern backgrounds. Clears useOffscreen for
   // print output and non-display devices.
   CDrawContext& Begin(const CDrawContext& targetCtx, const RectI& area, int originX, int originY);
+  // A view's paint pass: buffered on the display unless the document
+  // forbids it, on the view's background (option: what the view's
+  // background colour is asked for).
+  CDrawContext& BeginForView(const CDrawContext& targetCtx, const IOffscreenView& view, const RectI& area,
+                             int option, int originX, int originY);
+  // The same painted straight onto the target.
+  CDrawContext& BeginDirect(const CDrawContext& targetCtx, const IOffscreenView& view, const RectI& area,
+                            int option, int originX, int originY);
   // Copies the buffer to the target at the area (nothing when not buffering).
   void Flush();
   void Release();

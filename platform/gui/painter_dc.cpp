@@ -1,13 +1,172 @@
 #include "platform/gui/painter_dc.h"
 
+#include <QFontMetrics>
 #include <QList>
+#include <QPaintEngine>
+#include <QPixmap>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 #include "core/profile/fill_table.h"
+#include "platform/gui/draw_support.h"
+#include "platform/gui/stock_objects.h"
+#include "platform/gui/text_measure.h"
 
 namespace orvx {
+namespace {
+
+std::mutex g_fillLock;
+std::function<PatternBits(int)>& PatternSource() {
+  static std::function<PatternBits(int)> source;
+  return source;
+}
+std::map<int, QImage>& Pictures() {
+  static std::map<int, QImage> pictures;
+  return pictures;
+}
+
+// Texts are the program's 8-bit bytes; Latin-1 keeps every byte a character.
+QString ToQString(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QImage PatternImageOf(const PatternBits& bits, ColorValue background, ColorValue foreground) {
+  QImage cell(8, 8, QImage::Format_RGB32);
+  const QRgb back = ToQColor(background).rgb(), fore = ToQColor(foreground).rgb();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      cell.setPixel(x, y, (bits[static_cast<std::size_t>(y)] >> (7 - x) & 1) ? back : fore);
+  return cell;
+}
+
+QImage PatternImage(int pattern, ColorValue background, ColorValue foreground) {
+  return PatternImageOf(FillPatternBits(pattern), background, foreground);
+}
+
+const QImage* ImageOf(const CBitmap& bitmap) {
+  const auto* held = dynamic_cast<const CImageBitmap*>(&bitmap);
+  return held && !held->image.isNull() ? &held->image : nullptr;
+}
+
+}  // namespace
 
 QColor ToQColor(ColorValue colour) { return QColor(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF); }
+ColorValue FromQColor(const QColor& colour) {
+  return static_cast<ColorValue>(colour.red()) | static_cast<ColorValue>(colour.green()) << 8 |
+         static_cast<ColorValue>(colour.blue()) << 16;
+}
+
+QFont ToQFont(const LogFont& font, int /*dotsPerInch*/) {
+  QFont q;
+  if (font.lfFaceName[0]) q.setFamily(QString::fromLatin1(SubstituteFaceName(font.lfFaceName)));
+  if (font.lfHeight < 0) {
+    q.setPixelSize(-font.lfHeight);
+  } else if (font.lfHeight > 0) {
+    // A positive height is the cell (ascent plus descent): find the em size
+    // that gives it.
+    q.setPixelSize(font.lfHeight);
+    const int cell = QFontMetrics(q).height();
+    if (cell > 0)
+      q.setPixelSize(
+          std::max(1, static_cast<int>(std::lround(double(font.lfHeight) * font.lfHeight / cell))));
+  } else {
+    q.setPixelSize(16);
+  }
+  if (font.lfWeight > 0) q.setWeight(static_cast<QFont::Weight>(std::clamp<int>(font.lfWeight, 1, 1000)));
+  q.setItalic(font.lfItalic != 0);
+  q.setUnderline(font.lfUnderline != 0);
+  q.setStrikeOut(font.lfStrikeOut != 0);
+  return q;
+}
+
+LogFont FromQFont(const QFont& font, int dotsPerInch) {
+  LogFont lf;
+  const QByteArray family = font.family().toLatin1();
+  std::strncpy(lf.lfFaceName, family.constData(), kMaxFaceName);
+  lf.lfHeight = font.pixelSize() > 0 ? -font.pixelSize()
+                                     : -static_cast<int>(std::lround(font.pointSizeF() * dotsPerInch / 72.0));
+  lf.lfWeight = font.weight() >= QFont::Bold ? 700 : 400;
+  lf.lfItalic = font.italic() ? 1 : 0;
+  lf.lfUnderline = font.underline() ? 1 : 0;
+  lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
+  lf.lfCharSet = 1;
+  return lf;
+}
+
+void SetFillPatternBits(std::function<PatternBits(int)> bits) {
+  std::lock_guard<std::mutex> hold(g_fillLock);
+  PatternSource() = std::move(bits);
+}
+
+PatternBits FillPatternBits(int pattern) {
+  std::function<PatternBits(int)> source;
+  {
+    std::lock_guard<std::mutex> hold(g_fillLock);
+    source = PatternSource();
+  }
+  return source ? source(pattern) : kHalftonePattern;
+}
+
+void SetFillPicture(int fillIndex, const QImage& picture) {
+  std::lock_guard<std::mutex> hold(g_fillLock);
+  Pictures()[fillIndex] = picture;
+}
+
+QImage FillPicture(int fillIndex) {
+  {
+    std::lock_guard<std::mutex> hold(g_fillLock);
+    auto it = Pictures().find(fillIndex);
+    if (it != Pictures().end()) return it->second;
+  }
+  const FillRecord* entry = GetFillPattern(fillIndex);
+  QImage picture;
+  if (entry && entry->kind == kFillPicture && !entry->pictureFile.empty())
+    picture.load(QString::fromLocal8Bit(entry->pictureFile.c_str()));
+  // A picture that does not load stays empty and is not read again.
+  std::lock_guard<std::mutex> hold(g_fillLock);
+  return Pictures().emplace(fillIndex, picture).first->second;
+}
+
+void ClearFillPictures() {
+  std::lock_guard<std::mutex> hold(g_fillLock);
+  Pictures().clear();
+}
+
+void CopyWindowFont(CFont2* font, const QWidget* window) {
+  if (!window) return;
+  font->Attach(FromQFont(window->font(), window->logicalDpiY()));
+}
+
+void CreateBoldWindowFont(CFont2* font, const QWidget* window) {
+  if (!window) return;
+  LogFont lf = FromQFont(window->font(), window->logicalDpiY());
+  lf.lfWeight = 700;
+  font->Attach(lf);
+}
+
+void SetWindowFontBold(QWidget* window) {
+  // The window keeps its font by value, so the bold copy lives as long as
+  // the window uses it.
+  if (!window) return;
+  QFont bold = window->font();
+  bold.setBold(true);
+  window->setFont(bold);
+}
+
+void CreateShellDlgFont(CFont2* font, const QWidget* view) {
+  if (!view) return;
+  FontDesc desc;
+  desc.colour = 0;
+  desc.height = static_cast<std::int16_t>(QFontMetrics(view->font()).height());
+  desc.face = static_cast<std::int16_t>(FontFaceIndex("MS Shell Dlg"));
+  desc.style = 0;
+  desc.lineHeight = 0;
+  font->CreateFrom(desc);
+  font->lineHeight = 0;
+}
 
 void ExcludeWindowFromRegion(const QWidget* parent, QRegion* region, const QWidget* child) {
   if (!parent || !region || !child) return;
@@ -77,9 +236,251 @@ void CPainterDC::FillRect(const RectI& rect, ColorValue colour) {
                      ToQColor(colour));
 }
 
-void CPainterDC::FillPatternRect(const RectI& rect, int fillIndex, int, int) {
+void CPainterDC::FillPatternRect(const RectI& rect, int fillIndex, int originX, int originY) {
   const FillRecord* fill = GetFillPattern(fillIndex);
-  FillRect(rect, fill ? fill->color1 : 0xFFFFFF);
+  if (!fill || fill->kind != kFillPattern) {
+    FillRect(rect, 0xFFFFFF);
+    return;
+  }
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  painter_->save();
+  painter_->setBrushOrigin(originX, originY);
+  painter_->fillRect(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)),
+                     QBrush(PatternImage(fill->pattern, fill->color1, fill->color2)));
+  painter_->restore();
+}
+
+QFontMetrics CPainterDC::Metrics(const QFont& font) const {
+  return painter_ && painter_->device() ? QFontMetrics(font, painter_->device()) : QFontMetrics(font);
+}
+
+int CPainterDC::DotsPerInchY() const {
+  return painter_ && painter_->device() ? painter_->device()->logicalDpiY() : 96;
+}
+
+int CPainterDC::DeviceCaps(int index) const {
+  const QPaintDevice* device = painter_ ? painter_->device() : nullptr;
+  if (!device) return CDC::DeviceCaps(index);
+  switch (index) {
+    case kCapLogPixelsX:
+      return device->logicalDpiX();
+    case kCapLogPixelsY:
+      return device->logicalDpiY();
+    case kCapHorzRes:
+    case kCapPhysicalWidth:
+      return device->width();
+    case kCapVertRes:
+    case kCapPhysicalHeight:
+      return device->height();
+    default:
+      return CDC::DeviceCaps(index);
+  }
+}
+
+void CPainterDC::Rectangle(const RectI& rect) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  painter_->save();
+  QBrush brush(Qt::NoBrush);
+  if (brush_.kind == BrushSpec::Solid) {
+    brush = QBrush(ToQColor(brush_.colour));
+  } else if (brush_.kind == BrushSpec::Pattern && brush_.fillIndex == kHalftoneBrushIndex) {
+    brush = QBrush(PatternImageOf(kHalftonePattern, 0xFFFFFF, 0));
+    painter_->setBrushOrigin(brush_.originX, brush_.originY);
+  } else if (brush_.kind == BrushSpec::Pattern) {
+    const FillRecord* fill = GetFillPattern(brush_.fillIndex);
+    brush = QBrush(PatternImage(fill ? fill->pattern : 0, bkColor_, textColor_));
+    painter_->setBrushOrigin(brush_.originX, brush_.originY);
+  }
+  painter_->setBrush(brush);
+  const int w = rect.right - rect.left - 1, h = rect.bottom - rect.top - 1;
+  if (pen_.dash == kPenNull) {
+    // Without an outline the fill ends a pixel short of right and bottom.
+    painter_->setPen(Qt::NoPen);
+    painter_->drawRect(QRectF(rect.left, rect.top, w, h));
+  } else {
+    painter_->setPen(ToQPen(pen_));
+    painter_->drawRect(QRect(rect.left, rect.top, w, h));
+  }
+  painter_->restore();
+}
+
+void CPainterDC::Draw3dRect(const RectI& r, ColorValue topLeft, ColorValue bottomRight) {
+  if (!painter_ || !painter_->isActive() || r.Empty()) return;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const QColor tl = ToQColor(topLeft), br = ToQColor(bottomRight);
+  painter_->fillRect(QRect(r.left, r.top, w - 1, 1), tl);
+  painter_->fillRect(QRect(r.left, r.top, 1, h - 1), tl);
+  painter_->fillRect(QRect(r.right - 1, r.top, 1, h), br);
+  painter_->fillRect(QRect(r.left, r.bottom - 1, w, 1), br);
+}
+
+void CPainterDC::DrawPushButtonFrame(const RectI& rect, bool pushed) {
+  if (rect.Empty()) return;
+  FillRect(rect, ProgramColor(kColorSlotButtonFace));
+  const RectI inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+  const ColorValue shadow = ProgramColor(kColorSlotButtonShadow);
+  const ColorValue highlight = ProgramColor(kColorSlotButtonHighlight);
+  if (pushed) {
+    Draw3dRect(rect, kColor3dDarkShadow, highlight);
+    Draw3dRect(inner, shadow, kColor3dLight);
+  } else {
+    Draw3dRect(rect, highlight, kColor3dDarkShadow);
+    Draw3dRect(inner, kColor3dLight, shadow);
+  }
+}
+
+void CPainterDC::DrawBitmap(const CBitmap& bitmap, int srcX, int srcY, int width, int height, int x, int y) {
+  const QImage* image = ImageOf(bitmap);
+  if (!painter_ || !painter_->isActive() || !image || width <= 0 || height <= 0) return;
+  painter_->drawImage(QPoint(x, y), *image, QRect(srcX, srcY, width, height));
+}
+
+void CPainterDC::StretchBitmap(const CBitmap& bitmap, const RectI& dest) {
+  const QImage* image = ImageOf(bitmap);
+  if (!painter_ || !painter_->isActive() || !image || dest.Empty()) return;
+  painter_->drawImage(QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), *image);
+}
+
+bool CPainterDC::PictureSize(int fillIndex, int* width, int* height) {
+  const QImage picture = FillPicture(fillIndex);
+  *width = picture.width();
+  *height = picture.height();
+  return !picture.isNull();
+}
+
+void CPainterDC::DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY, int srcWidth,
+                             int srcHeight) {
+  if (!painter_ || !painter_->isActive() || box.Empty() || srcWidth <= 0 || srcHeight <= 0) return;
+  const QImage picture = FillPicture(fillIndex);
+  if (picture.isNull()) return;
+  // The part of the source outside the picture draws nothing; the rest
+  // keeps its place in the box.
+  const QRect source(srcX, srcY, srcWidth, srcHeight);
+  const QRect inside = source & picture.rect();
+  if (inside.isEmpty()) return;
+  const double sx = double(box.right - box.left) / srcWidth, sy = double(box.bottom - box.top) / srcHeight;
+  const QRectF target(box.left + (inside.x() - srcX) * sx, box.top + (inside.y() - srcY) * sy,
+                      inside.width() * sx, inside.height() * sy);
+  painter_->drawImage(target, picture, inside);
+}
+
+void CPainterDC::TilePicture(const RectI& rect, int fillIndex, int srcX, int srcY) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  const QImage picture = FillPicture(fillIndex);
+  if (picture.isNull()) return;
+  painter_->drawTiledPixmap(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+                            QPixmap::fromImage(picture), QPoint(srcX, srcY));
+}
+
+LogFont CPainterDC::SelectFont(const LogFont& font) { return CDC::SelectFont(font); }
+
+TextMetrics CPainterDC::GetTextMetrics() const {
+  const QFont font = CurrentQFont();
+  const QFontMetrics fm = Metrics(font);
+  TextMetrics tm;
+  tm.ascent = fm.ascent();
+  tm.descent = fm.descent();
+  tm.height = fm.height();
+  tm.internalLeading = std::max(0, fm.height() - font.pixelSize());
+  tm.externalLeading = std::max(0, fm.leading());
+  tm.averageCharWidth = fm.averageCharWidth();
+  tm.maxCharWidth = fm.maxWidth();
+  return tm;
+}
+
+int CPainterDC::TabbedTextWidth(std::string_view text) const {
+  const QFont font = CurrentQFont();
+  const QFontMetrics fm = Metrics(font);
+  // Tab stops every eight average characters.
+  const int stop = std::max(1, 8 * fm.averageCharWidth());
+  int x = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = text.find('\t', start);
+    x += fm.horizontalAdvance(ToQString(text.substr(start, tab == text.npos ? text.npos : tab - start)));
+    if (tab == text.npos) break;
+    x = (x / stop + 1) * stop;
+    start = tab + 1;
+  }
+  return x;
+}
+
+bool CPainterDC::CharABCWidths(unsigned char ch, int* a, int* b, int* c) const {
+  const QFont font = CurrentQFont();
+  const QFontMetrics fm = Metrics(font);
+  const QChar q = QChar::fromLatin1(static_cast<char>(ch));
+  *a = fm.leftBearing(q);
+  *c = fm.rightBearing(q);
+  *b = fm.horizontalAdvance(q) - *a - *c;
+  return true;
+}
+
+void CPainterDC::DrawTextRect(std::string_view text, const RectI& rect, unsigned flags) {
+  if (!painter_ || !painter_->isActive()) return;
+  int align = flags & kDtCenter ? Qt::AlignHCenter : flags & kDtRight ? Qt::AlignRight : Qt::AlignLeft;
+  align |= flags & kDtVCenter ? Qt::AlignVCenter : flags & kDtBottom ? Qt::AlignBottom : Qt::AlignTop;
+  if (flags & kDtWordBreak) align |= Qt::TextWordWrap;
+  if (flags & kDtSingleLine) align |= Qt::TextSingleLine;
+  painter_->save();
+  painter_->setFont(CurrentQFont());
+  painter_->setPen(ToQColor(textColor_));
+  painter_->setBackgroundMode(bkMode_ == kBkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+  painter_->setBackground(ToQColor(bkColor_));
+  painter_->drawText(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), align,
+                     ToQString(text));
+  painter_->restore();
+}
+
+void CPainterDC::TextOut(int x, int y, std::string_view text) {
+  if (!painter_ || !painter_->isActive()) return;
+  painter_->save();
+  const QFont font = CurrentQFont();
+  painter_->setFont(font);
+  painter_->setPen(ToQColor(textColor_));
+  painter_->setBackgroundMode(bkMode_ == kBkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+  painter_->setBackground(ToQColor(bkColor_));
+  painter_->translate(x, y);
+  // Escapement in tenths of a degree, counter-clockwise.
+  if (font_.lfEscapement) painter_->rotate(-font_.lfEscapement / 10.0);
+  painter_->drawText(QPoint(0, Metrics(font).ascent()), ToQString(text));
+  painter_->restore();
+}
+
+int CPainterDC::SetROP2(int mode) {
+  const int old = CDC::SetROP2(mode);
+  if (!painter_ || !painter_->isActive() || !painter_->paintEngine() ||
+      !painter_->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
+    return old;
+  switch (mode) {
+    case kRop2XorPen:
+      painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      break;
+    case kRop2Not:
+      painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+      break;
+    default:
+      painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+      break;
+  }
+  return old;
+}
+
+void CPainterDC::LPtoDP(int* x, int* y) const {
+  if (!painter_) return;
+  const QPoint device = painter_->transform().map(QPoint(*x, *y));
+  *x = device.x();
+  *y = device.y();
+}
+
+void CPainterDC::SelectClipRect(const RectI* deviceRect) {
+  if (!painter_ || !painter_->isActive()) return;
+  if (!deviceRect) {
+    painter_->setClipping(false);
+    return;
+  }
+  const QRect device(deviceRect->left, deviceRect->top, deviceRect->right - deviceRect->left,
+                     deviceRect->bottom - deviceRect->top);
+  painter_->setClipRect(painter_->transform().inverted().mapRect(device));
 }
 
 void CPainterDC::BitBlt(int x, int y, int width, int height, CDC& source) {

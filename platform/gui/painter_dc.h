@@ -2,17 +2,60 @@
 // a pen the painting code asked for.
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
 #include <QWidget>
+#include <array>
+#include <functional>
 
 #include "platform/gui/draw_context.h"
 
 namespace orvx {
 
+class CFont2;
+
 QColor ToQColor(ColorValue colour);  // 0x00BBGGRR
+ColorValue FromQColor(const QColor& colour);
+// The Qt font of a font request (faces substituted, negative heights the
+// character height, positive ones the cell height) and back, for a device
+// of the given dots per inch.
+QFont ToQFont(const LogFont& font, int dotsPerInch);
+LogFont FromQFont(const QFont& font, int dotsPerInch);
+
+// A bitmap held as an image.
+class CImageBitmap : public CBitmap {
+ public:
+  explicit CImageBitmap(QImage image) : image(std::move(image)) {}
+  int Width() const override { return image.width(); }
+  int Height() const override { return image.height(); }
+  QImage image;
+};
+
+// The 8x8 cells of the fill table's patterns: one byte per row, the most
+// significant bit leftmost; a set bit shows the background colour, a clear
+// one the foreground. Until the pattern set is installed every pattern is
+// the halftone checkerboard.
+using PatternBits = std::array<std::uint8_t, 8>;
+inline constexpr PatternBits kHalftonePattern = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+void SetFillPatternBits(std::function<PatternBits(int pattern)> bits);
+PatternBits FillPatternBits(int pattern);
+// The picture of a fill-table entry, loaded from its file when first drawn
+// (or set here, as tests and pasted pictures do); a null image when none.
+void SetFillPicture(int fillIndex, const QImage& picture);
+QImage FillPicture(int fillIndex);
+void ClearFillPictures();
+
+// Window fonts: a copy (bold when asked) of the window's font; the window
+// keeping a bold copy of its own; "MS Shell Dlg" at the height of the
+// window's text.
+void CopyWindowFont(CFont2* font, const QWidget* window);
+void CreateBoldWindowFont(CFont2* font, const QWidget* window);
+void SetWindowFontBold(QWidget* window);
+void CreateShellDlgFont(CFont2* font, const QWidget* view);
 // Takes the child's rectangle, in the parent's coordinates, out of a region.
 void ExcludeWindowFromRegion(const QWidget* parent, QRegion* region, const QWidget* child);
 QPen ToQPen(const PenSpec& pen);
@@ -34,11 +77,36 @@ class CPainterDC : public CDC {
   // background colour.
   void FillPatternRect(const RectI& rect, int fillIndex, int originX, int originY) override;
   void BitBlt(int x, int y, int width, int height, CDC& source) override;
+
+  int DeviceCaps(int index) const override;
+  void Rectangle(const RectI& rect) override;
+  void DrawPushButtonFrame(const RectI& rect, bool pushed) override;
+  void Draw3dRect(const RectI& rect, ColorValue topLeft, ColorValue bottomRight) override;
+  void DrawBitmap(const CBitmap& bitmap, int srcX, int srcY, int width, int height, int x, int y) override;
+  void StretchBitmap(const CBitmap& bitmap, const RectI& dest) override;
+  bool PictureSize(int fillIndex, int* width, int* height) override;
+  void DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY, int srcWidth, int srcHeight) override;
+  void TilePicture(const RectI& rect, int fillIndex, int srcX, int srcY) override;
+  LogFont SelectFont(const LogFont& font) override;
+  TextMetrics GetTextMetrics() const override;
+  int TabbedTextWidth(std::string_view text) const override;
+  bool CharABCWidths(unsigned char ch, int* a, int* b, int* c) const override;
+  void DrawTextRect(std::string_view text, const RectI& rect, unsigned flags) override;
+  void TextOut(int x, int y, std::string_view text) override;
+  // XOR and NOT need a raster device (an image): other devices draw plainly.
+  int SetROP2(int mode) override;
+  void LPtoDP(int* x, int* y) const override;
+  void SelectClipRect(const RectI* deviceRect) override;
+
   QPainter* Painter() const { return painter_; }
   // The image a memory device paints into; null for other devices.
   virtual const QImage* Image() const { return nullptr; }
 
  private:
+  int DotsPerInchY() const;
+  // Metrics of a font on this device.
+  QFontMetrics Metrics(const QFont& font) const;
+  QFont CurrentQFont() const { return ToQFont(font_, DotsPerInchY()); }
   QPainter* painter_;
   int kind_;
   QPoint current_;

@@ -135,6 +135,35 @@ TEST(OffscreenDC, PatternBackgroundsKeepTheirCellsAtTheContentOrigin) {
   ClearFillTable();
 }
 
+class View : public IOffscreenView {
+ public:
+  bool ForbidsOffscreen() const override { return forbids; }
+  ColorValue BackgroundColor(const CDrawContext&, int option) const override {
+    return option == 1 ? 0x00FF00 : 0;
+  }
+  bool forbids = false;
+};
+
+TEST(OffscreenDC, ViewsBufferUnlessTheirDocumentForbidsIt) {
+  std::string log;
+  LogDC screen("screen", &log);
+  const CDrawContext target(&screen);
+  View view;
+  COffscreenDC buffer;
+  buffer.BeginForView(target, view, {0, 0, 4, 2}, 1, 0, 0);
+  EXPECT_EQ(buffer.active, 1);
+  EXPECT_EQ(buffer.background, 0x00FF00u);  // the view's background
+  buffer.Release();
+  view.forbids = true;
+  log.clear();
+  buffer.BeginForView(target, view, {0, 0, 4, 2}, 1, 0, 0);
+  EXPECT_EQ(buffer.active, 0);
+  EXPECT_EQ(log, "screen: fill 0,0-4,2 " + std::to_string(0x00FF00) + "\n");
+  view.forbids = false;
+  buffer.BeginDirect(target, view, {0, 0, 4, 2}, 0, 0, 0);
+  EXPECT_EQ(buffer.active, 0);
+}
+
 TEST(OffscreenDC, PaintsThroughAnImageOntoTheWindow) {
   QImage window(40, 40, QImage::Format_RGB32);
   window.fill(Qt::white);
