@@ -428,6 +428,11 @@ TEST_F(Bsim4Defaults, GateBodyAndChargeNodesAreMadeOnceAndNamed) {
   // A second build pass keeps the nodes it finds.
   ASSERT_EQ(BSIM4defaults(t, *d, true), 0);
   EXPECT_EQ(t.nodeCount, 10);
+  // After a failed creation no node is made or named.
+  int failed = 15002;
+  EXPECT_EQ(BSIM4NewNode(t, d->part, "_GATE_INT", &failed), 0);
+  EXPECT_EQ(failed, 15002);
+  EXPECT_EQ(t.nodeCount, 10);
 
   // rgateMod 1: a gate node only; rbodyMod 0 puts the body nodes on the
   // bulk, trnqsMod 0 leaves the charge node 0.
