@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "catalog/bsim4_rows.h"
 #include "catalog/model_parameter.h"
@@ -573,10 +575,12 @@ void BSIM4NormaliseModel(CThread& context, CBSim4Device& d, ModelRecord& model) 
   }
 }
 
-int BSIM4defaults(CThread& context, CBSim4Device& d, bool build) {
+namespace {
+
+int Defaults(CThread& context, CBSim4Device& d, bool build, bool normalise) {
   ModelRecord& model = *d.model;
   Card m(model);
-  if (!build) BSIM4NormaliseModel(context, d, model);
+  if (normalise) BSIM4NormaliseModel(context, d, model);
   // A channel type never set is N-channel: the build pass's type-dependent
   // defaults are the N-channel ones until the model check corrects them.
   bool nChannel = true;
@@ -606,11 +610,23 @@ int BSIM4defaults(CThread& context, CBSim4Device& d, bool build) {
   return code;
 }
 
+}  // namespace
+
+int BSIM4defaults(CThread& context, CBSim4Device& d, bool build) {
+  return Defaults(context, d, build, !build);
+}
+
 int BSIM4defaultsAll(CThread& context) {
+  // A card shared by several devices is normalised once per check: a
+  // second pass would take a doping far above its limit for per cubic
+  // centimetre again.
+  std::vector<const ModelRecord*> normalised;
   for (CDevice* device = context.families[kFamBsim4].First(); device; device = CDeviceHeader::Next(device)) {
     auto* d = static_cast<CBSim4Device*>(device);
     if (!d->model) continue;
-    if (const int code = BSIM4defaults(context, *d, false)) return code;
+    const bool first = std::find(normalised.begin(), normalised.end(), d->model) == normalised.end();
+    if (first) normalised.push_back(d->model);
+    if (const int code = Defaults(context, *d, false, first)) return code;
   }
   return 0;
 }

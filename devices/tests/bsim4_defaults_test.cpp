@@ -203,8 +203,9 @@ TEST_F(Bsim4Defaults, AnEmptyCardAndDeviceTakeTheListedDefaults) {
 }
 
 TEST_F(Bsim4Defaults, TheChannelTypeAndTheCheckPassNormalisation) {
-  ModelRecord* p = Card({{NDEP, 1.7e23}, {LNDEP, 1e20}, {NSD, 1e23}, {NGATE, 2e23}, {WNGATE, 5e23}}, kBsim4P);
+  ModelRecord* p = Card({{NDEP, 1.7e23}, {LNDEP, 1e20}, {NSD, 1e23}, {NGATE, 2e23}, {WNGATE, 5e30}}, kBsim4P);
   Device(p, "M1");
+  Device(p, "M2");  // a shared card is converted once
   // The build pass knows no channel type yet and converts nothing.
   EXPECT_EQ(V(p, VTH0), 0.7);
   EXPECT_EQ(V(p, NDEP), 1.7e23);
@@ -213,7 +214,7 @@ TEST_F(Bsim4Defaults, TheChannelTypeAndTheCheckPassNormalisation) {
       {VTH0, -0.7},     {U0, 0.025},    {VDDEOT, -1.5},   {EU, 1.0},
       {NOIA, 6.188e40}, {NOIB, 1.5e25}, {AIGC, 0.0098},   {BIGS, 7.59e-4},
       {CIGD, 0.03},     {NDEP, 1.7e17}, {LNDEP, 1e20},    {NSD, 1e23},
-      {NGATE, 2e17},    {WNGATE, 5e17}, {T_MEASURED, 27}, {kB4ModelChannelType, -1},
+      {NGATE, 2e17},    {WNGATE, 5e24}, {T_MEASURED, 27}, {kB4ModelChannelType, -1},
   };
   for (auto [row, value] : expected) EXPECT_NEAR(V(p, row), value, std::fabs(value) * 1e-12) << row;
 }
