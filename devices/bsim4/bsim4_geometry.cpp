@@ -17,8 +17,7 @@ struct DiffusionCounts {
 
 DiffusionCounts CountDiffusions(double nf, int minSD) {
   DiffusionCounts c;
-  const auto whole = static_cast<long long>(std::trunc(nf));
-  if (whole % 2 != 0) {
+  if (std::fmod(std::trunc(nf), 2.0) != 0.0) {
     c.endSource = c.endDrain = 1.0;
     c.interiorSource = c.interiorDrain = 2.0 * std::max((nf - 1.0) / 2.0, 0.0);
     return c;
@@ -86,49 +85,60 @@ int PerimAreaGeo(CThread& context, double nf, int geo, int minSD, double Weffcj,
   return 0;
 }
 
-int IsolatedEndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh,
-                          double DMCG, double DMCI, double DMDG, double nuEnd, int rgeo, int side,
-                          double* Rend) {
-  (void)DMDG;
-  // Contacts along the gate (first form) or at the end of the diffusion
-  // (second form): which RGEOMOD values select each depends on the side.
+namespace {
+
+// Where a side's end diffusions are contacted, by RGEOMOD: along the gate
+// (the first form of the end resistance) or at the diffusion's end (the
+// second); which values select each depends on the side.
+enum class Contact { AlongGate, AtEnd, None };
+
+Contact ContactOf(int rgeo, int side) {
   const bool source = IsSource(side);
-  const bool along = source ? (rgeo == 1 || rgeo == 2 || rgeo == 5) : (rgeo == 1 || rgeo == 3 || rgeo == 7);
-  const bool atEnd = source ? (rgeo == 3 || rgeo == 4 || rgeo == 6) : (rgeo == 2 || rgeo == 4 || rgeo == 8);
-  *Rend = 0.0;
-  if (along) {
-    if (nuEnd != 0.0) *Rend = Rsh * DMCG / (Weffcj * nuEnd);
-  } else if (atEnd) {
-    const double sum = DMCG + DMCI;
-    if (sum == 0.0) ReportPartText(&context, 0, PartOf(device), "(DMCG + DMCI) can not be equal to zero");
-    if (nuEnd != 0.0 && sum != 0.0) *Rend = Rsh * Weffcj / (3.0 * nuEnd * sum);
-  } else {
-    ReportPartText(&context, 0, PartOf(device), "Warning: Specified RGEO = %d not matched\n", rgeo);
-  }
-  return 0;
+  if (source ? (rgeo == 1 || rgeo == 2 || rgeo == 5) : (rgeo == 1 || rgeo == 3 || rgeo == 7))
+    return Contact::AlongGate;
+  if (source ? (rgeo == 3 || rgeo == 4 || rgeo == 6) : (rgeo == 2 || rgeo == 4 || rgeo == 8))
+    return Contact::AtEnd;
+  return Contact::None;
 }
 
-namespace {
+// The end resistance of nuEnd end diffusions: along the gate each has
+// RSH DMCG / W; contacted at its end, RSH W over divisor times nuEnd times
+// the length, after the message when that length is 0.
+void EndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh, double DMCG,
+                   double nuEnd, int rgeo, int side, double divisor, double length, const char* zeroLength,
+                   double* Rend) {
+  *Rend = 0.0;
+  switch (ContactOf(rgeo, side)) {
+    case Contact::AlongGate:
+      if (nuEnd != 0.0) *Rend = Rsh * DMCG / (Weffcj * nuEnd);
+      break;
+    case Contact::AtEnd:
+      if (length == 0.0) ReportPartText(&context, 0, PartOf(device), "%s", zeroLength);
+      if (nuEnd != 0.0 && length != 0.0) *Rend = Rsh * Weffcj / (divisor * nuEnd * length);
+      break;
+    case Contact::None:
+      ReportPartText(&context, 0, PartOf(device), "Warning: Specified RGEO = %d not matched\n", rgeo);
+  }
+}
 
 // The end resistance of a side whose end diffusions are shared with a
 // neighbouring device.
 void SharedEndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh, double DMCG,
                          double nuEnd, int rgeo, int side, double* Rend) {
-  const bool source = IsSource(side);
-  const bool along = source ? (rgeo == 1 || rgeo == 2 || rgeo == 5) : (rgeo == 1 || rgeo == 3 || rgeo == 7);
-  const bool atEnd = source ? (rgeo == 3 || rgeo == 4 || rgeo == 6) : (rgeo == 2 || rgeo == 4 || rgeo == 8);
-  *Rend = 0.0;
-  if (along) {
-    if (nuEnd != 0.0) *Rend = Rsh * DMCG / (Weffcj * nuEnd);
-  } else if (atEnd) {
-    if (DMCG == 0.0) ReportPartText(&context, 0, PartOf(device), "DMCG can not be equal to zero");
-    if (nuEnd != 0.0 && DMCG != 0.0) *Rend = Rsh * Weffcj / (6.0 * nuEnd * DMCG);
-  } else {
-    ReportPartText(&context, 0, PartOf(device), "Warning: Specified RGEO = %d not matched\n", rgeo);
-  }
+  EndResistance(context, device, Weffcj, Rsh, DMCG, nuEnd, rgeo, side, 6.0, DMCG,
+                "DMCG can not be equal to zero", Rend);
 }
 
 }  // namespace
+
+int IsolatedEndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh,
+                          double DMCG, double DMCI, double DMDG, double nuEnd, int rgeo, int side,
+                          double* Rend) {
+  (void)DMDG;  // the merged distance has no part in an isolated end
+  EndResistance(context, device, Weffcj, Rsh, DMCG, nuEnd, rgeo, side, 3.0, DMCG + DMCI,
+                "(DMCG + DMCI) can not be equal to zero", Rend);
+  return 0;
+}
 
 int RdseffGeo(CThread& context, const CBSim4Device* device, double nf, int geo, int rgeo, int minSD,
               double Weffcj, double Rsh, double DMCG, double DMCI, double DMDG, int side, double* Rtot) {
