@@ -39,13 +39,23 @@ enum Bsim2Derived {
 };
 
 // The model check's defaults of the BSIM1, BSIM2 and BSIM3 devices, before
-// their temperature update: the card's series and shunt resistances (RDS,
-// RG, RD, RS, RB, RSH) become the conductances the devices use (from the
-// values as given, so a second check gives the same), never above 1/RMIN;
-// an instance's NRG or NRB that is not a number becomes 0. BSIM1 and BSIM2:
-// a TOX not given or 0 and an IS or JS not above 0 take their defaults.
-// BSIM3: the model's NQSMOD and ACNQSMOD selectors are made 0 or 1 and
-// reach the instances that do not set their own.
+// their temperature update, each walking its family in list order. The
+// card's series and shunt resistances (RDS, RG, RD, RS, RB, RSH) become the
+// conductances the devices use, 1/max(value as given, RMIN), except while
+// the netlist is generated again for a further case; an instance's NRG or
+// NRB that is not a number becomes 0.
+// BSIM1 and BSIM2: a TOX not given or 0 and an IS or JS not above 0 take
+// their defaults.
+void BSIM1defaults(CThread& context);
+void BSIM2defaults(CThread& context);
+// BSIM3: the device's W and L; the NQSMOD and ACNQSMOD selectors made 0 or
+// 1, reaching the instances that do not set their own; TOX, JS, U0; the
+// oxide capacitance per area; the defaults that follow other parameters
+// (TOXM, CF, UC, UC1, DLC, DWC, the overlap capacitances, the gate-edge
+// sidewall junction, the noise coefficients, DSUB, NGATE) and the
+// reference temperature.
+void BSIM3defaults(CThread& context);
+// The three in that order: the model check's step.
 void BsimModelDefaults(CThread& context);
 
 // Each returns 0 or 15055 after reporting (the run does not start); BSIM3

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "catalog/param_arrays.h"
@@ -166,12 +167,14 @@ double ZeroUnlessNumber(double value) { return std::isnan(value) ? 0.0 : value; 
 // Converts each model once in a check, even one shared by several devices
 // (a model without the card's values kept converts its working values).
 void ConvertBsimResistances(CThread& context, ModelRecord& model, std::vector<ModelRecord*>& converted) {
-  if (context.reGenerating || std::find(converted.begin(), converted.end(), &model) != converted.end()) return;
+  if (context.reGenerating || std::find(converted.begin(), converted.end(), &model) != converted.end())
+    return;
   converted.push_back(&model);
   for (int slot : kBsimResistances) ResistanceToConductance(context, model, slot);
 }
 
-void Bsim12Defaults(CThread& context, int family, const Bsim12Table& table, std::vector<ModelRecord*>& converted) {
+void Bsim12Defaults(CThread& context, int family, const Bsim12Table& table) {
+  std::vector<ModelRecord*> converted;
   for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);
     if (!q->model || q->model->ModelValues.size() < static_cast<std::size_t>(table.slots)) continue;
@@ -190,31 +193,97 @@ void Bsim12Defaults(CThread& context, int family, const Bsim12Table& table, std:
 // A selector that only knows off and on: 1 for any nonzero value.
 double OnOrOff(double value) { return value != 0 ? 1.0 : 0.0; }
 
-void Bsim3Defaults(CThread& context, std::vector<ModelRecord*>& converted) {
-  static const int nqsmod = Bsim3Slot("NQSMOD"), acnqsmod = Bsim3Slot("ACNQSMOD");
-  for (CDevice* d = context.families[kFamBsim3].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* q = static_cast<CMosfetRecord*>(d);
-    if (!q->model || q->model->ModelValues.size() < 421) continue;
-    ModelRecord& model = *q->model;
-    double* v = model.ModelValues.data();
-    q->nrg = ZeroUnlessNumber(q->nrg);
-    q->nrb = ZeroUnlessNumber(q->nrb);
-    v[nqsmod] = model.Given(nqsmod) ? OnOrOff(v[nqsmod]) : 0.0;
-    if (!(q->nqsGiven & 1)) q->nqsMode = v[nqsmod];
-    const auto selector = [](double x) { return x == 0 || x == 1; };
-    if (!model.Given(acnqsmod) || !selector(v[acnqsmod])) v[acnqsmod] = 0;
-    if (!(q->nqsGiven & 2) || !selector(q->acNqsMode)) q->acNqsMode = v[acnqsmod];
-    ConvertBsimResistances(context, model, converted);
-  }
+// The oxide capacitance per area of a BSIM3 model by its TOX (F/m^2).
+constexpr double kB3OxideCapPerToxDefault = 3.453133e-11;
+
+// A device's width (or length): one not given starts at 0, or at 5 um when
+// the model names none either; 0 takes the model's own when that is set,
+// else the option's. The not-given marker is never taken for a size.
+double Bsim3Size(double own, bool given, double modelValue, double option) {
+  const bool modelHasNone = IsNotGiven(modelValue);
+  double size = given ? own : modelHasNone ? 5e-6 : 0.0;
+  if (size == 0) size = !modelHasNone && modelValue != 0 ? modelValue : option;
+  return size;
 }
 
 }  // namespace
 
-void BsimModelDefaults(CThread& context) {
+void BSIM1defaults(CThread& context) { Bsim12Defaults(context, kFamBsim1, kBsim1Table); }
+void BSIM2defaults(CThread& context) { Bsim12Defaults(context, kFamBsim2, kBsim2Table); }
+
+void BSIM3defaults(CThread& context) {
+  static const int nqsmod = Bsim3Slot("NQSMOD"), acnqsmod = Bsim3Slot("ACNQSMOD"), wSlot = Bsim3Slot("W"),
+                   lSlot = Bsim3Slot("L"), js = Bsim3Slot("JS"), u0 = Bsim3Slot("U0"), tox = Bsim3Slot("TOX"),
+                   toxm = Bsim3Slot("TOXM"), cf = Bsim3Slot("CF"), mobmod = Bsim3Slot("MOBMOD"),
+                   uc = Bsim3Slot("UC"), uc1 = Bsim3Slot("UC1"), dlc = Bsim3Slot("DLC"),
+                   lint = Bsim3Slot("LINT"), dwc = Bsim3Slot("DWC"), wint = Bsim3Slot("WINT"),
+                   cgdo = Bsim3Slot("CGDO"), cgso = Bsim3Slot("CGSO"), cgbo = Bsim3Slot("CGBO"),
+                   cgdl = Bsim3Slot("CGDL"), cgsl = Bsim3Slot("CGSL"), xj = Bsim3Slot("XJ"),
+                   pbsw = Bsim3Slot("PBSW"), pbswg = Bsim3Slot("PBSWG"), cjsw = Bsim3Slot("CJSW"),
+                   cjswg = Bsim3Slot("CJSWG"), mjsw = Bsim3Slot("MJSW"), mjswg = Bsim3Slot("MJSWG"),
+                   noia = Bsim3Slot("NOIA"), noib = Bsim3Slot("NOIB"), noic = Bsim3Slot("NOIC"),
+                   dsub = Bsim3Slot("DSUB"), drout = Bsim3Slot("DROUT"), ngate = Bsim3Slot("NGATE"),
+                   tnom = Bsim3Slot("TNOM"), tMeasured = Bsim3Slot("T_MEASURED");
   std::vector<ModelRecord*> converted;
-  Bsim12Defaults(context, kFamBsim1, kBsim1Table, converted);
-  Bsim12Defaults(context, kFamBsim2, kBsim2Table, converted);
-  Bsim3Defaults(context, converted);
+  const SimulatorOptions& o = context.options;
+  for (CDevice* d = context.families[kFamBsim3].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* q = static_cast<CMosfetRecord*>(d);
+    if (!q->model || q->model->ModelValues.size() < kB3ModelValueCount) continue;
+    ModelRecord& model = *q->model;
+    double* v = model.ModelValues.data();
+    const auto given = [&model](int slot) { return model.Given(slot); };
+    const auto fallback = [&](int slot, double value) {
+      if (!given(slot)) v[slot] = value;
+    };
+    q->w = Bsim3Size(q->w, q->given >> 1 & 1, v[wSlot], o.DEFW);
+    q->l = Bsim3Size(q->l, q->given & 1, v[lSlot], o.DEFL);
+    q->nrg = ZeroUnlessNumber(q->nrg);
+    q->nrb = ZeroUnlessNumber(q->nrb);
+    v[nqsmod] = given(nqsmod) ? OnOrOff(v[nqsmod]) : 0.0;
+    if (!(q->nqsGiven & 1)) q->nqsMode = v[nqsmod];
+    const auto selector = [](double x) { return x == 0 || x == 1; };
+    if (!given(acnqsmod) || !selector(v[acnqsmod])) v[acnqsmod] = 0;
+    if (!(q->nqsGiven & 2) || !selector(q->acNqsMode)) q->acNqsMode = v[acnqsmod];
+    ConvertBsimResistances(context, model, converted);
+
+    if (!given(tox) || v[tox] == 0) v[tox] = g_bsim3Params[tox].DefaultN;
+    if (!given(js) || !(v[js] > 0)) v[js] = 1e-4;
+    const bool nChannel = v[kB3ModelType] == 1;
+    fallback(u0, nChannel ? 0.067 : 0.025);
+    const double cox = kB3OxideCapPerToxDefault / v[tox];
+    v[kB3ModelCox] = cox;
+    fallback(toxm, v[tox]);
+    fallback(cf, 2 * kOxidePermittivity / std::numbers::pi * std::log(1 + 4e-7 / v[tox]));
+    const bool third = v[mobmod] == 3;
+    fallback(uc, third ? -0.0465 : -4.65e-11);
+    fallback(uc1, third ? -0.056 : -5.6e-11);
+    const bool dlcGiven = given(dlc);
+    fallback(dlc, v[lint]);
+    fallback(dwc, v[wint]);
+    // The overlap capacitances from the C-V length offset when one was
+    // given, else from the junction depth; never negative.
+    const auto overlap = [&](int slot, int offset) {
+      fallback(slot, dlcGiven && v[dlc] > 0 ? std::max(v[dlc] * cox - v[offset], 0.0) : 0.6 * v[xj] * cox);
+    };
+    overlap(cgdo, cgdl);
+    fallback(cgbo, 2 * v[dwc] * cox);
+    fallback(pbswg, v[pbsw]);
+    fallback(cjswg, v[cjsw]);
+    fallback(mjswg, v[mjsw]);
+    overlap(cgso, cgsl);
+    fallback(noia, nChannel ? 1e20 : 9.9e18);
+    fallback(noib, nChannel ? 5e4 : 2400);
+    fallback(noic, nChannel ? -1.4e-12 : 1.4e-12);
+    fallback(dsub, v[drout]);
+    fallback(ngate, 0.0);
+    ResolveReferenceTemperature(context, model, tnom, tMeasured, q->part);
+  }
+}
+
+void BsimModelDefaults(CThread& context) {
+  BSIM1defaults(context);
+  BSIM2defaults(context);
+  BSIM3defaults(context);
 }
 
 int PrepareBsim1Devices(CThread& context, double T) {

@@ -256,8 +256,8 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
     if (!given(s.dsub)) v[s.dsub] = v[s.drout];
     const double oxide = kB3OxideCapPerTox / v[s.tox];
     const bool dlcGiven = given(s.dlc) && v[s.dlc] > 0;
-    if (!given(s.cgdo)) v[s.cgdo] = dlcGiven ? v[s.dlc] * oxide - v[cgdl] : 0.6 * v[s.xj] * oxide;
-    if (!given(s.cgso)) v[s.cgso] = dlcGiven ? v[s.dlc] * oxide - v[cgsl] : 0.6 * v[s.xj] * oxide;
+    if (!given(s.cgdo)) v[s.cgdo] = dlcGiven ? std::max(v[s.dlc] * oxide - v[cgdl], 0.0) : 0.6 * v[s.xj] * oxide;
+    if (!given(s.cgso)) v[s.cgso] = dlcGiven ? std::max(v[s.dlc] * oxide - v[cgsl], 0.0) : 0.6 * v[s.xj] * oxide;
     if (!given(s.cgbo)) v[s.cgbo] = 2 * v[s.dwc] * oxide;
   }
 

@@ -1,7 +1,9 @@
-// The BSIM4 (version 4.7.0) MOSFET family: the set-up of a new device
-// (instance defaults and selectors), the temperature update's walk with the
-// model check of each device, and the poly-gate depletion the evaluation
-// applies to the gate voltage.
+// The BSIM4 (version 4.7.0) MOSFET family: the defaults of model cards and
+// devices with their internal nodes, the layout geometry of the junctions
+// and series resistances, the temperature update's walk with the model
+// check of each device, the run services (time-step limit, initial
+// conditions) and the poly-gate depletion the evaluation applies to the
+// gate voltage.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@ namespace orvx {
 class CBSim4Device;
 class CDevice;
 class CThread;
+struct DrawingItem;
 struct ModelRecord;
 
 // Model value slots after the 885 parameters: the emission coefficients of
@@ -18,22 +21,65 @@ struct ModelRecord;
 inline constexpr std::size_t kB4ModelNjtsswdT = 887, kB4ModelNjtsswT = 888, kB4ModelNjtsswgT = 889,
                              kB4ModelNjtsT = 890, kB4ModelNjtsswgdT = 891, kB4ModelNjtsdT = 892;
 
+// The model slot of the channel type (+1 N-channel, -1 P-channel).
+inline constexpr std::size_t kB4ModelChannelType = 916;
+
 // Instance defaults of a BSIM4 device.
 inline constexpr double kB4DefaultLength = 5e-6, kB4DefaultWidth = 5e-6;
 
 // The version a model runs with when it gives none.
 inline constexpr const char* kB4RunVersion = "4.7.0";
 
-// The set-up of a new device (after its line is read and it is bound):
-// the defaults of what the line did not give, the selectors checked against
-// their ranges (a warning for each one replaced by the model's value), the
-// model's version text. Reports its warnings for the part; returns 0.
+// CThread::BSIM4defaults: completes the model card and the device with the
+// defaults of every parameter neither gave, replacing selectors outside
+// their values with a warning. With build set (netlist generation, right
+// after the device is bound) it also makes the internal nodes the device
+// needs and drops its warnings; with build clear (the model check) the
+// card is first normalised and the warnings are reported once for the
+// part, unless the quiet-warnings flag is set. 0, or the code of the first
+// node that could not be made (the remaining steps still run).
+int BSIM4defaults(CThread& context, CBSim4Device& device, bool build);
+// The build pass as generation's set-up of a new device.
 int PrepareNewBsim4Device(CThread& context, CDevice* device);
+// The model check's preparation of a card: dopings above their limits
+// taken from per cubic centimetre, the reference temperature, the channel
+// type from the model type.
+void BSIM4NormaliseModel(CThread& context, CBSim4Device& device, ModelRecord& model);
+// A new internal node named by the part and suffix; 0 without a try when
+// result already holds an error, else the node (the naming's code in
+// result).
+int BSIM4NewNode(CThread& context, DrawingItem* part, const char* suffix, int* result);
+// The model check's step: BSIM4defaults of every device (build clear) in
+// list order; the first nonzero result.
+int BSIM4defaultsAll(CThread& context);
 
-// The values a model leaves to the set-up that the check and the junctions
-// read (drain side from source side, oxide thicknesses from TOXE); a value
-// the model gave is kept. Run before the devices of a temperature update.
+// Values a model leaves to the defaults that the temperature update reads
+// (drain side from source side, oxide thicknesses from TOXE), for a card
+// the defaults have not completed; a value the model gave is kept.
 void CompleteBsim4Model(ModelRecord& model);
+
+// Layout geometry. side 1 is the source, any other the drain; MIN 1 gives
+// the source the fewer diffusions of an even finger count. The distances
+// DMCG and DMDG come already reduced by DMCGT. All return 0.
+// The junction perimeters and areas of both sides; a GEOMOD outside 0..10
+// is reported and writes none of them.
+int PerimAreaGeo(CThread& context, double nf, int geo, int minSD, double Weffcj, double DMCG, double DMCI,
+                 double DMDG, double* Ps, double* Pd, double* As, double* Ad);
+// One side's series resistance in ohms; messages go to the device's part.
+int RdseffGeo(CThread& context, const CBSim4Device* device, double nf, int geo, int rgeo, int minSD,
+              double Weffcj, double Rsh, double DMCG, double DMCI, double DMDG, int side, double* Rtot);
+// The resistance of nuEnd end diffusions ending at an isolation edge.
+int IsolatedEndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh,
+                          double DMCG, double DMCI, double DMDG, double nuEnd, int rgeo, int side,
+                          double* Rend);
+
+// Run services: the running time-step limit narrowed by every device's
+// charges (gate, body, drain; the charge deficit with trnqsMod, the
+// junction charges with rbodyMod, the mid gate with rgateMod 3), and the
+// initial vds, vgs and vbs taken from the solution where the device's IC
+// did not give them.
+void BSIM4StepLimit(CThread& context, double* limit);
+void BSIM4ICFromSolution(CThread& context);
 
 // The model check of one device, after the temperature update computed the
 // device's values: the fatal tests, the resets and (with PARAMCHK 1) the

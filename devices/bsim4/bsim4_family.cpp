@@ -4,6 +4,7 @@
 #include "devices/common/family_listing.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/analysis/transient.h"
 #include "engine/devices/family_table.h"
 #include "engine/gen/mosfets.h"
 
@@ -14,12 +15,22 @@ const FamilyDescriptor& Bsim4Family() {
       .family = kFamBsim4,
       .name = "BSIM 4",
       .header = {InstanceMosfetExchangeStates, nullptr, nullptr, nullptr},
+      .modelChecks = {{CheckStep::Bsim4Checks, [](CThread& c, double) { return BSIM4defaultsAll(c); }}},
       .temperatureUpdates = {{TemperatureStep::Bsim4, PrepareBsim4Devices}},
+      .truncation =
+          [](CThread& c, CDeviceHeader&, double running) {
+            BSIM4StepLimit(c, &running);
+            return running;
+          },
       .opListing =
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {39, 40})) ListBsim4s(c, out, type);
           },
-      .installHooks = [] { SetNewBsim4Setup(PrepareNewBsim4Device); },
+      .installHooks =
+          [] {
+            SetNewBsim4Setup(PrepareNewBsim4Device);
+            TranHooks().bsim4InitialConditions = BSIM4ICFromSolution;
+          },
   };
   return family;
 }

@@ -211,10 +211,10 @@ TEST_F(Bsim3, JunctionLimitCurrentMultiplierAndPowerLimit) {
   CMosfetRecord* one = M(m, 1, 2, 0, 0, 0.5e-6, 5e-6);
   CMosfetRecord* two = M(m, 1, 2, 0, 0, 0.5e-6, 5e-6);
   two->m = 2;  // two parts of 5 um: 10 um in all
-  one->as = two->as = 1e-12;  // source: an area without current density
+  one->as = two->as = 1e-12;  // source: an area; a JS not above 0 takes 1e-4
   one->given = two->given = 0x0b;
   ASSERT_EQ(Prepare(), 0);
-  EXPECT_EQ(one->sourceSatCur, 0);
+  EXPECT_NEAR(one->sourceSatCur, 1e-16, 1e-30);
   EXPECT_EQ(one->drainSatCur, 1e-14);  // no area, no perimeter
   StandIn(64, 2);
   t.matrixReady = 1;
@@ -233,7 +233,7 @@ TEST_F(Bsim3, JunctionLimitCurrentMultiplierAndPowerLimit) {
   const double vlim = nvt * std::log(0.1 / 1e-14 + 1), k = (1e-14 + 0.1) / nvt;
   EXPECT_NEAR(one->gbd, k + 1e-12, 1e-9 * k);
   EXPECT_NEAR(one->cbd, (0.9 - vlim) * k + 0.1 + 1e-12 * 0.9, 1e-12);
-  EXPECT_EQ(one->gbs, 1e-12);  // GMIN only
+  EXPECT_NEAR(one->gbs, 1e-16 / nvt + 1e-12, 1e-24);
   EXPECT_EQ(one->cbs, 0);
   // Two parts in parallel carry twice the channel current.
   EXPECT_EQ(one->modeSign, -1);

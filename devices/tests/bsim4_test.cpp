@@ -243,11 +243,15 @@ TEST_F(Bsim4, NewDeviceDefaultsAndSelectors) {
   EXPECT_EQ(out->trnqsMod, 0);
   EXPECT_EQ(out->rbodyMod, 0);
   EXPECT_EQ(out->acnqsMod, 1);
+  // The build pass keeps its warnings to itself; the model check reports
+  // them.
+  EXPECT_TRUE(host.dialogs.empty());
+  ASSERT_EQ(BSIM4defaults(t, *out, false), 0);
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(ReportedFor(out),
-            "Warning: trnqsMod has been set to its global value 0.\n"
             "Warning: rbodyMod has been set to its global value 0.\n"
-            "Warning: rgateMod has been set to its global value 1.\n");
+            "Warning: rgateMod has been set to its global value 1.\n"
+            "Warning: trnqsMod has been set to its global value 0.\n");
 }
 
 TEST_F(Bsim4, PolyGateDepletion) {

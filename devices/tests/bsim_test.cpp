@@ -4,12 +4,17 @@
 // device temperature, derived values and the parameter check. Expected
 // numbers are worked by hand from the published formulas.
 #include "devices/bsim/bsim.h"
-#include "devices/bsim3/bsim3.h"
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
+#include "catalog/model_parameter.h"
+#include "catalog/model_types.h"
 #include "catalog/param_arrays.h"
+#include "devices/bsim3/bsim3.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/devices/family_table.h"
 
@@ -160,6 +165,148 @@ TEST_F(Bsim, Bsim3VersionBinningAndDefaults) {
   EXPECT_EQ(q->sizeParams[static_cast<std::size_t>(B3("K2"))], -0.0186);
   EXPECT_TRUE(Reported(13681));
   EXPECT_FALSE(Reported(13680));
+}
+
+// ---- model-check defaults
+
+TEST_F(Bsim, Bsim1And2DefaultsAndTheConductancesOfTheCard) {
+  t.options.RMIN = 1e-3;
+  const auto slot = [](const ModelRecord* m, const char* name) {
+    return static_cast<std::size_t>(ModelParamIndex(m->modelType, name));
+  };
+  ModelRecord* b1 = Model(kBsim1N);
+  Give(b1, static_cast<int>(slot(b1, "TOX")), 0);
+  Give(b1, static_cast<int>(slot(b1, "IS")), -1);
+  Give(b1, static_cast<int>(slot(b1, "RD")), 100);
+  Give(b1, static_cast<int>(slot(b1, "RS")), 1e-6);
+  Give(b1, static_cast<int>(slot(b1, "RG")), 0);
+  b1->ModelSnapshot = std::make_shared<std::vector<double>>(b1->ModelValues);
+  CMosfetRecord* q = Device(kFamBsim1, b1, 2e-6, 10e-6);
+  q->nrg = std::nan("");
+  q->nrb = 2;
+  ModelRecord* b2 = Model(kBsim2N);
+  Device(kFamBsim2, b2, 2e-6, 10e-6);
+  BSIM1defaults(t);
+  BSIM2defaults(t);
+  const auto v = [&](const ModelRecord* m, const char* name) { return m->ModelValues[slot(m, name)]; };
+  EXPECT_EQ(v(b1, "TOX"), 0.03);
+  EXPECT_EQ(v(b2, "TOX"), 0.03);  // the BSIM2 table's default
+  EXPECT_EQ(v(b1, "IS"), 1e-15);
+  EXPECT_EQ(v(b1, "JS"), 1e-4);
+  EXPECT_DOUBLE_EQ(v(b1, "RD"), 0.01);
+  EXPECT_DOUBLE_EQ(v(b1, "RS"), 1000);  // never above 1/RMIN
+  EXPECT_EQ(v(b1, "RG"), 0);            // no resistance stays none
+  EXPECT_EQ(q->nrg, 0);
+  EXPECT_EQ(q->nrb, 2);
+
+  // While the netlist is generated again for a further case the working
+  // values stay as they are.
+  Give(b1, static_cast<int>(slot(b1, "RD")), 100);
+  t.reGenerating = 1;
+  BSIM1defaults(t);
+  t.reGenerating = 0;
+  EXPECT_EQ(v(b1, "RD"), 100);
+}
+
+TEST_F(Bsim, Bsim3ModelCheckDefaults) {
+  const auto v = [](const ModelRecord* m, const char* name) {
+    return m->ModelValues[static_cast<std::size_t>(B3(name))];
+  };
+  ModelRecord* n = Bsim3Model();
+  Give(n, B3("NQSMOD"), 3);
+  Give(n, B3("ACNQSMOD"), 2);
+  Give(n, B3("DLC"), 0);
+  Give(n, B3("XJ"), 2e-7);
+  Give(n, B3("CGSL"), 1);  // no effect: DLC is not above 0
+  ModelRecord* p = Model(kBsim3N + 1);
+  p->ModelValues[421] = -1;
+  Give(p, B3("MOBMOD"), 3);
+  Give(p, B3("DLC"), 1e-8);
+  Give(p, B3("CGDL"), 1);  // far above DLC·cox
+  Give(p, B3("CGSL"), 1e-12);
+  Give(p, B3("TOX"), 0);
+  Give(p, B3("JS"), -1);
+  Give(p, B3("LINT"), 2e-8);
+  Give(p, B3("WINT"), 3e-8);
+  Give(p, B3("PBSW"), 0.8);
+  CMosfetRecord* a = Device(kFamBsim3, n, 2e-6, 10e-6);
+  CMosfetRecord* b = Device(kFamBsim3, p, 2e-6, 10e-6);
+  BSIM3defaults(t);
+  const double cox = 3.453133e-11 / 1.5e-8;
+  EXPECT_NEAR(cox, 2.302089e-3, 1e-9);
+  const double cf = 2 * 3.45314379969e-11 / std::acos(-1.0) * std::log(1 + 4e-7 / 1.5e-8);
+  EXPECT_NEAR(cf, 7.29899e-11, 1e-16);
+  const struct {
+    const ModelRecord* m;
+    const char* name;
+    double expected;
+  } cases[] = {
+      {n, "NQSMOD", 1},
+      {n, "ACNQSMOD", 0},
+      {n, "TOX", 1.5e-8},
+      {n, "TOXM", 1.5e-8},
+      {n, "CF", cf},
+      {n, "U0", 0.067},
+      {n, "UC", -4.65e-11},
+      {n, "UC1", -5.6e-11},
+      {n, "CGDO", 0.6 * 2e-7 * cox},
+      {n, "CGSO", 0.6 * 2e-7 * cox},
+      {n, "CGBO", 0},
+      {n, "NOIA", 1e20},
+      {n, "NOIB", 5e4},
+      {n, "NOIC", -1.4e-12},
+      {n, "NGATE", 0},
+      {n, "T_MEASURED", 27},
+      {p, "TOX", 1.5e-8},
+      {p, "JS", 1e-4},
+      {p, "U0", 0.025},
+      {p, "UC", -0.0465},
+      {p, "UC1", -0.056},
+      {p, "DWC", 3e-8},
+      {p, "CGDO", 0},
+      {p, "CGSO", 1e-8 * cox - 1e-12},
+      {p, "CGBO", 2 * 3e-8 * cox},
+      {p, "PBSWG", 0.8},
+      {p, "NOIA", 9.9e18},
+      {p, "NOIB", 2400},
+      {p, "NOIC", 1.4e-12},
+      {p, "DSUB", v(p, "DROUT")},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(v(c.m, c.name), c.expected, std::fabs(c.expected) * 1e-9) << c.name;
+  EXPECT_NEAR(n->ModelValues[kB3ModelCox], cox, 1e-15);
+  EXPECT_EQ(a->nqsMode, 1);
+  EXPECT_EQ(b->acNqsMode, 0);
+}
+
+// A width or length the line leaves, or gives as 0, takes the model's when
+// the model sets one, else the option; the not-given marker never becomes
+// a size.
+TEST_F(Bsim, Bsim3DeviceSizes) {
+  t.options.DEFW = 100e-6;
+  t.options.DEFL = 50e-6;
+  const struct {
+    double modelW;
+    bool modelGiven, lineGiven;
+    double lineW, expected;
+  } cases[] = {
+      {2e-6, true, true, 0, 2e-6},  {0, true, true, 0, 100e-6},         {kNotGiven, false, true, 0, 100e-6},
+      {2e-6, true, false, 0, 2e-6}, {kNotGiven, false, false, 0, 5e-6}, {2e-6, true, true, 3e-6, 3e-6},
+  };
+  for (const auto& c : cases) {
+    ModelRecord* m = Bsim3Model();
+    m->ModelValues[static_cast<std::size_t>(B3("W"))] = c.modelW;
+    m->ModelValues[static_cast<std::size_t>(B3("L"))] = c.modelW;
+    if (c.modelGiven) {
+      Give(m, B3("W"), c.modelW);
+      Give(m, B3("L"), c.modelW);
+    }
+    CMosfetRecord* q = Device(kFamBsim3, m, c.lineW, c.lineW);
+    q->given = c.lineGiven ? 3 : 0;
+    BSIM3defaults(t);
+    EXPECT_EQ(q->w, c.expected) << c.modelW << " " << c.lineGiven << " " << c.lineW;
+    EXPECT_EQ(q->l, c.expected == 100e-6 ? 50e-6 : c.expected);
+    t.FreeDevices(0);
+  }
 }
 
 TEST_F(Bsim, Bsim3NoffIsFatalAboveFourAndAWarningBelowATenth) {

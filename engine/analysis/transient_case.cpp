@@ -386,16 +386,7 @@ void ApplyInitialConditions(CThread& t) {
   for (CDevice* d = t.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
     if (auto* diode = dynamic_cast<CDiodeRecord*>(d); diode && !diode->initialGiven)
       diode->initialVoltage = at(diode->anode) - at(diode->innerCathode);
-  // BSIM4: VDS, VGS and VBS, each where not given (pins drain, gate,
-  // source, bulk).
-  for (CDevice* d = t.families[kFamBsim4].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* m = dynamic_cast<CBSim4Device*>(d);
-    if (!m) continue;
-    const double vs = at(m->pins[2]);
-    const double solved[3] = {at(m->pins[0]) - vs, at(m->pins[1]) - vs, at(m->pins[3]) - vs};
-    for (int i = 0; i < 3; ++i)
-      if (!(m->initialGiven >> i & 1)) m->initial[i] = solved[i];
-  }
+  if (g_hooks.bsim4InitialConditions) g_hooks.bsim4InitialConditions(t);
 }
 
 int PrepareCaseTemperature(CThread& t) {

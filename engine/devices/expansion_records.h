@@ -504,9 +504,15 @@ struct Bsim4OperatingPoint {
 // value given, every selector 0, no internal node.
 class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
  public:
-  // Internal nodes made by the set-up (0 until made): the mid gate
-  // (RGATEMOD 3), the drain-side and source-side body (RBODYMOD 1 or 2).
-  std::int32_t midGate = 0, drainBody = 0, sourceBody = 0;
+  // The external nodes are the pins: drain, gate, source, bulk.
+  std::int32_t& dNode() { return pins[0]; }
+  std::int32_t& gNodeExt() { return pins[1]; }
+  std::int32_t& sNode() { return pins[2]; }
+  std::int32_t& bNode() { return pins[3]; }
+  // Internal nodes made by the defaults of the build pass (0 until made);
+  // one not needed holds its external node's number (the charge node 0).
+  std::int32_t dNodePrime = 0, sNodePrime = 0, gNodePrime = 0, gNodeMid = 0, dbNode = 0, bNodePrime = 0,
+               sbNode = 0, qNode = 0;
   // Series conductances of the source and drain diffusions.
   double sourceConductance = 0, drainConductance = 0;
   // Values the layout-stress model adjusts for this device: mobility and

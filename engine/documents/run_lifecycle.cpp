@@ -26,6 +26,7 @@
 #include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/measure/measure_run.h"
 #include "engine/analysis/pss.h"
+#include "engine/analysis/quiet_warnings.h"
 #include "engine/analysis/stability.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
@@ -41,8 +42,8 @@
 #include "engine/run/run_utilities.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/text_place.h"
-#include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/monte_carlo.h"
+#include "engine/stepping/plot_stepping.h"
 
 namespace orvx {
 
@@ -889,6 +890,17 @@ int CG2DDoc::RunAnalysis(int type) {
       // A file that cannot be made is reported; the run goes on without it.
       if (CThread* zero = GetDocThread(ownerDoc)) OpenRunNumericOutput(*this, *zero, 1);
     }
+    // While the run is under way the model checks of its cases repeat the
+    // warnings the start already showed: they are kept quiet until it ends.
+    struct QuietWhileRunning {
+      explicit QuietWhileRunning(bool on) : on(on) {
+        if (on) SetQuietWarnings(true);
+      }
+      ~QuietWhileRunning() {
+        if (on) SetQuietWarnings(false);
+      }
+      bool on;
+    } quietRun(code == 0);
     if (!code) code = g_hooks.driver ? g_hooks.driver(*this, t) : DefaultDriver(*this, t);
     CompleteRun(&code);
     return FinishRun(code);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "catalog/model_types.h"
@@ -196,6 +197,7 @@ int CreateLevelMosfet(CThread& context, ComponentItem& part, int type, const std
     *fields[i] = geometry[i].given ? geometry[i].value : i < 4 ? fallback[i] : 0.0;
     if (geometry[i].given) q->given |= 1 << i;
   }
+  DefaultMosGeometry(context, *q);
   q->m = m > 0 ? m : 1.0;
   q->nrb = nrb;
   q->nrg = nrg;
@@ -301,6 +303,15 @@ KitMosModel KitModelOf(int kind) {
 }
 
 }  // namespace
+
+void DefaultMosGeometry(CThread& context, CMosfetRecord& q) {
+  const SimulatorOptions& o = context.options;
+  // Bits 4 to 7 of the given word: PD, PS, NRD, NRS.
+  const std::pair<double*, double> fields[] = {
+      {&q.pd, o.DEFPD}, {&q.ps, o.DEFPS}, {&q.nrd, o.DEFNRD}, {&q.nrs, o.DEFNRS}};
+  for (int i = 0; i < 4; ++i)
+    if (!(q.given >> (4 + i) & 1)) *fields[i].first = fields[i].second;
+}
 
 int MosfetPolaritySlot(int modelType) {
   const MosfetModelRow* row = FindMosfetModelRow(modelType);

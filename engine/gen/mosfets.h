@@ -11,6 +11,7 @@ namespace orvx {
 
 class CThread;
 class CDevice;
+class CMosfetRecord;
 struct ComponentItem;
 struct DrawingItem;
 struct ModelRecord;
@@ -51,6 +52,11 @@ void SetKitMosfetCreator(KitMosModel model, KitMosfetCreator creator);
 using NewMosfetSetup = int (*)(CThread& context, CDevice* device);
 void SetNewBsim4Setup(NewMosfetSetup setup);
 void SetNewEkvSetup(NewMosfetSetup setup);
+
+// CThread::DefaultMosGeometry: NRD, NRS, PD and PS of a new SPICE-level or
+// BSIM1 to BSIM3 device that its line did not give take the options
+// DEFNRD, DEFNRS, DEFPD and DEFPS.
+void DefaultMosGeometry(CThread& context, CMosfetRecord& device);
 
 // Length (bit 1) and width (bit 2) of the part: a stepping or Monte Carlo
 // run's current values, else "L=" and "W=" of the value text.

@@ -821,6 +821,7 @@ TEST_F(MosfetExpansion, SpiceLevelsNodesDefaultsAndPolarity) {
   context.nodeCount = 4;
   context.options.DEFL = 7e-6;
   context.options.DEFAS = 3e-12;
+  context.options.DEFPS = 2e-6;
 
   // RD gives the drain node, RSH times NRS the source node; gate and body
   // stay on their pins.
@@ -834,6 +835,8 @@ TEST_F(MosfetExpansion, SpiceLevelsNodesDefaultsAndPolarity) {
   EXPECT_DOUBLE_EQ(m1->w, 10e-6);
   EXPECT_EQ(m1->l, 7e-6);  // DEFL
   EXPECT_EQ(m1->as, 3e-12);
+  EXPECT_EQ(m1->ps, 2e-6);  // DEFPS
+  EXPECT_EQ(m1->nrs, 2);    // given
   EXPECT_EQ(m1->off, 1);
   EXPECT_EQ(m1->initialGiven, 7);
   EXPECT_EQ(m1->initial[2], 3);

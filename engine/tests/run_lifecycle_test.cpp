@@ -17,6 +17,7 @@
 #include "core/services/test_doubles.h"
 #include "core/utilities/random.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/quiet_warnings.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
@@ -302,7 +303,9 @@ TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
     errorText = c.text;
     EXPECT_EQ(circuit->RunAnalysis(c.kind, 0), c.code);
     EXPECT_EQ(Reports(), c.reports) << c.generateCode << " " << c.text;
-    if (!c.text.empty()) EXPECT_TRUE(Reported("The netlist is bad."));
+    if (!c.text.empty()) {
+      EXPECT_TRUE(Reported("The netlist is bad."));
+    }
     EXPECT_EQ(CurrentAnalysis().currentKind, -1);
     EXPECT_EQ(circuit->currentAnalysisDoc, nullptr);
   }
@@ -420,6 +423,26 @@ TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
   g_generateCode = 0;
   CurrentAnalysis() = CurrentAnalysisState{};
   delete schematic;
+}
+
+// The cases' model checks run quietly while the run is under way; the
+// flag is clear again when it ends, failed or not.
+TEST_F(RunLifecycle, WarningsAreQuietOnlyWhileTheRunIsUnderWay) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  static int quietDuringRun;
+  quietDuringRun = -1;
+  LifecycleHooks().driver = [](CG2DDoc&, int) {
+    quietDuringRun = QuietWarnings() ? 1 : 0;
+    return g_driverCodes.empty() ? 0 : g_driverCodes.front();
+  };
+  EXPECT_FALSE(QuietWarnings());
+  ASSERT_EQ(plot.RunAnalysis(kAnalysisTransient), 0);
+  EXPECT_EQ(quietDuringRun, 1);
+  EXPECT_FALSE(QuietWarnings());
+  g_driverCodes = {10401};
+  EXPECT_EQ(plot.RunAnalysis(kAnalysisTransient), kErrAlreadyReported);
+  EXPECT_FALSE(QuietWarnings());
 }
 
 TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) {

@@ -309,9 +309,6 @@ TEST_F(TransientTest, DevicesWithoutInitialValuesTakeThemFromTheSolution) {
   diode->anode = 2, diode->innerCathode = 1;
   auto* fixed = add(kFamDiode, new CDiodeRecord);
   fixed->anode = 2, fixed->initialVoltage = 7, fixed->initialGiven = 1;
-  auto* mos = add(kFamBsim4, new CBSim4Device);
-  mos->pins[0] = 2, mos->pins[1] = 1, mos->pins[2] = 0, mos->pins[3] = 0;
-  mos->initial[1] = 9, mos->initialGiven = 2;  // VGS given
   ApplyInitialConditions(t);
   EXPECT_EQ(given->instance.initial, 3);
   EXPECT_EQ(solved->instance.initial, 0.5);
@@ -321,9 +318,6 @@ TEST_F(TransientTest, DevicesWithoutInitialValuesTakeThemFromTheSolution) {
   EXPECT_FALSE(free->instance.initialGiven);
   EXPECT_EQ(diode->initialVoltage, 0.5);
   EXPECT_EQ(fixed->initialVoltage, 7);
-  EXPECT_EQ(mos->initial[0], 0.75);
-  EXPECT_EQ(mos->initial[1], 9);
-  EXPECT_EQ(mos->initial[2], 0);
 }
 
 // An I entry gives its current to the inductor it names: the part's own
