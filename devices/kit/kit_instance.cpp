@@ -2,10 +2,11 @@
 // start values and freeing.
 #include "devices/kit/kit_instance.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
@@ -31,7 +32,7 @@ const SimulatorInterface& Iface() {
 
 const KitModelRecord* RecordOf(const KitInstance* instance) {
   return instance && instance->definition && instance->definition->type ? instance->definition->type->record
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 int WalkedCount(const KitModelRecord* r) { return r->modelParamCount + r->instanceParamCount; }
@@ -118,7 +119,8 @@ void DoNothing(KitInstance*) {}
 int Scale(KitInstance* i, KitAnalysisContext* c) { return MIN_scale_device_parameters(i, c); }
 
 void JunctionLimitCallback(double is, double* v, double vprev, double c, double* offset, double* g, double vc,
-                           double gm, int disable, int limitFlag, int iteration, int* limited, double* current) {
+                           double gm, int disable, int limitFlag, int iteration, int* limited,
+                           double* current) {
   KitJunctionLimit(is, v, vprev, c, offset, g, vc, gm, disable, limitFlag, iteration, limited, current);
 }
 
@@ -143,10 +145,12 @@ KitOperations& KitOperationsTable() {
 
 KitModelRecord* GetKitModelOfInstance(const KitInstance* instance) {
   return instance && instance->definition && instance->definition->type ? instance->definition->type->record
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
-double* GetKitEvalContext(KitAnalysisContext* context) { return context ? context->evaluationPair : g_idlePair; }
+double* GetKitEvalContext(KitAnalysisContext* context) {
+  return context ? context->evaluationPair : g_idlePair;
+}
 
 int AllocKitInstance(CThread* /*context*/, int typeId, const char* name, KitInstance** out) {
   *out = nullptr;
@@ -163,8 +167,9 @@ int AllocKitInstance(CThread* /*context*/, int typeId, const char* name, KitInst
   k->settableValues = Alloc<double>(static_cast<std::size_t>(d->settableCount));
   k->listedValues = Alloc<double>(static_cast<std::size_t>(d->listedCount));
   k->unlistedValues = Alloc<double>(static_cast<std::size_t>(d->unlistedCount));
-  if (!k->name || (d->outputCount > 0 && !k->operatingPointValues) || (d->settableCount > 0 && !k->settableValues) ||
-      (d->listedCount > 0 && !k->listedValues) || (d->unlistedCount > 0 && !k->unlistedValues)) {
+  if (!k->name || (d->outputCount > 0 && !k->operatingPointValues) ||
+      (d->settableCount > 0 && !k->settableValues) || (d->listedCount > 0 && !k->listedValues) ||
+      (d->unlistedCount > 0 && !k->unlistedValues)) {
     FreeKitInstance(nullptr, k);
     return kKitOutOfMemory;
   }
@@ -186,9 +191,10 @@ int NewKitInstance(void* owner, int typeId, const char* name, KitInstance** out)
     FreeKitInstance(nullptr, k);
     return result;
   };
-  k->model = r->createModel ? r->createModel(r, k->name, type->polarity == 1 ? kitlib::kKitPolarityP
-                                                                             : kitlib::kKitPolarityN)
-                            : nullptr;
+  k->model =
+      r->createModel
+          ? r->createModel(r, k->name, type->polarity == 1 ? kitlib::kKitPolarityP : kitlib::kKitPolarityN)
+          : nullptr;
   if (!k->model) return fail(kKitOutOfMemory);
   k->handles = Alloc<KitHandles>(1);
   if (!k->handles) return fail(kKitRefused);
@@ -228,34 +234,38 @@ int SetKitParameter(KitInstance* instance, const char* name, double value, int f
     }
   if (found < 0) return kKitNotTaken;
   KitInstanceObject* object = instance->handles->instance;
-  const int result = Descriptor(r, found).modelLevel ? instance->model->Set(found, value) : object->Set(found, value);
+  const int result =
+      Descriptor(r, found).modelLevel ? instance->model->Set(found, value) : object->Set(found, value);
   if (result == 0) return kKitOk;
   const char* who = object->name().empty() ? "<unknown>" : object->name().c_str();
   char text[1024];
   if (result == kitlib::kKitTopologyChange) {
     char number[64];
     std::snprintf(number, sizeof number, "%e", value);
-    std::snprintf(text, sizeof text,
-                  "Parameter '%s' of instance '%s' cannot be set to %s, because this will change the topology of "
-                  "the device",
-                  name, who, number);
+    std::snprintf(
+        text, sizeof text,
+        "Parameter '%s' of instance '%s' cannot be set to %s, because this will change the topology of "
+        "the device",
+        name, who, number);
     const char* args[] = {text, nullptr};
     if (Iface().report) Iface().report(3, "SK_report_to_simulator", args);
   } else {
-    std::snprintf(text, sizeof text, "Parameter '%s' of instance '%s' cannot be set to %e.\n", name, who, value);
+    std::snprintf(text, sizeof text, "Parameter '%s' of instance '%s' cannot be set to %e.\n", name, who,
+                  value);
     if (Iface().message) Iface().message(text);
   }
   return kKitNotTaken;
 }
 
-int PushKitParameters(KitInstance* instance, const ModelRecord* model, std::span<const KitLineValue> line, int index) {
+int PushKitParameters(KitInstance* instance, const ModelRecord* model, std::span<const KitLineValue> line,
+                      int index) {
   if (!instance || !model) return kKitOk;
   const int count = ListedParamCount(model->modelType);
   for (int i = 0; i < count; ++i) {
     if (index != -1 && i != index) continue;
     if (static_cast<std::size_t>(i) >= model->ModelValues.size()) break;
-    SetKitParameter(instance, ModelParamRecord(model->modelType, i)->Name, model->ModelValues[static_cast<std::size_t>(i)],
-                    0);
+    SetKitParameter(instance, ModelParamRecord(model->modelType, i)->Name,
+                    model->ModelValues[static_cast<std::size_t>(i)], 0);
   }
   std::size_t next = 0;
   for (int i = 0; i < count && next < line.size(); ++i) {
@@ -279,7 +289,8 @@ void ReadBackKitModelValues(KitInstance* instance, ModelRecord* model) {
     for (int k = 0; k < walked; ++k) {
       if (!Descriptor(r, k).settable || strcasecmp(Descriptor(r, k).name.c_str(), name) != 0) continue;
       double value = 0;
-      if (instance->model->Get(k, g_idlePair, &value) == 0) model->ModelValues[static_cast<std::size_t>(i)] = value;
+      if (instance->model->Get(k, g_idlePair, &value) == 0)
+        model->ModelValues[static_cast<std::size_t>(i)] = value;
       break;
     }
   }
@@ -375,7 +386,8 @@ int SetUpKitTopology(KitInstance* instance) {
     if (!type->noiseSourceNames || !type->noiseSourceNames[0]) return kKitRefused;
     h->noiseSourceNames = Alloc<const char*>(static_cast<std::size_t>(names) + 1);
     if (!h->noiseSourceNames) return kKitOutOfMemory;
-    for (int i = 0; i < names && type->noiseSourceNames[i]; ++i) h->noiseSourceNames[i] = type->noiseSourceNames[i];
+    for (int i = 0; i < names && type->noiseSourceNames[i]; ++i)
+      h->noiseSourceNames[i] = type->noiseSourceNames[i];
   }
   const int count = static_cast<int>(object->branches.size());
   const bool nType = IsNType(instance);
@@ -424,8 +436,10 @@ int SelectKitStartValues(KitInstance* instance, int code) {
   const auto& kitBranches = instance->handles->instance->branches;
   for (int b = 0; b < instance->branchCounts[0]; ++b) {
     ControllingVoltage& cv = instance->voltages[b];
-    if (code >= kKitStartFirst && code <= kKitStartThird) cv.present = instance->branches[b].start[code - kKitStartFirst];
-    if (static_cast<std::size_t>(b) < kitBranches.size() && kitBranches[static_cast<std::size_t>(b)].negNode == -1)
+    if (code >= kKitStartFirst && code <= kKitStartThird)
+      cv.present = instance->branches[b].start[code - kKitStartFirst];
+    if (static_cast<std::size_t>(b) < kitBranches.size() &&
+        kitBranches[static_cast<std::size_t>(b)].negNode == -1)
       cv.kind = kKitVoltageNode;
   }
   return kKitOk;

@@ -112,21 +112,21 @@ struct KitOperations {
   int (*updateControllingVoltages)(KitInstance* instance, const double* values);  // 7
   int (*load)(KitInstance* instance, void* engine);                               // 8
   int (*noise)(KitInstance* instance, void* ignored, const double* real, const double* imag,
-               KitAnalysisContext* context, double* total, double** values);      // 9
-  double* (*noiseValues)(KitInstance* instance);                                  // 10
-  double* (*noiseDensities)(KitInstance* instance, const double* arguments);      // 11
-  std::int32_t* (*noiseNodes)(KitInstance* instance);                             // 12
-  const char** (*noiseGroupNames)(KitInstance* instance);                         // 13
-  int (*setInstanceName)(KitInstance* instance, const char* name);                // 14
-  int (*constant)(KitInstance* instance);                                         // 15
-  int (*sumNoiseGroups)(KitInstance* instance, double* values);                   // 16
-  void* empty;                                                                    // 17
+               KitAnalysisContext* context, double* total, double** values);  // 9
+  double* (*noiseValues)(KitInstance* instance);                              // 10
+  double* (*noiseDensities)(KitInstance* instance, const double* arguments);  // 11
+  std::int32_t* (*noiseNodes)(KitInstance* instance);                         // 12
+  const char** (*noiseGroupNames)(KitInstance* instance);                     // 13
+  int (*setInstanceName)(KitInstance* instance, const char* name);            // 14
+  int (*constant)(KitInstance* instance);                                     // 15
+  int (*sumNoiseGroups)(KitInstance* instance, double* values);               // 16
+  void* empty;                                                                // 17
   int (*outputNodeDerivative)(KitInstance* instance, const char* output, const char* node,
-                              double* value);                                     // 18
+                              double* value);                                         // 18
   int (*operatingPointInfo)(KitInstance* instance, const char* name, double* value);  // 19
-  void (*nothing)(KitInstance* instance);                                         // 20
-  int (*setUpTopology)(KitInstance* instance);                                    // 21
-  int (*connectTerminals)(KitInstance* instance, int terminals);                  // 22
+  void (*nothing)(KitInstance* instance);                                             // 20
+  int (*setUpTopology)(KitInstance* instance);                                        // 21
+  int (*connectTerminals)(KitInstance* instance, int terminals);                      // 22
 };
 
 // The one table every definition carries (the evaluation code fills its

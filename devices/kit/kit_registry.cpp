@@ -27,10 +27,21 @@ void IfaceMessage(const char* /*text*/) {}
 void IfaceReport(int /*code*/, const char* /*source*/, const char* const* /*args*/) {}
 
 const SimulatorInterface kProgramInterface = {
-    kSimulatorInterfaceVersion, KitIfaceCalloc,      KitIfaceRealloc,     KitIfaceFree,
-    IfaceMessage,               IfaceReport,         &kLimitingSlope,     &kForwardThreshold,
-    &kReverseStep,              &kProportionalStep,  &kMaximumVoltageStep, &kReverseProportion,
-    &kMinimumConductance,       &kReferenceCurrent,  &kLimitingConductance,
+    kSimulatorInterfaceVersion,
+    KitIfaceCalloc,
+    KitIfaceRealloc,
+    KitIfaceFree,
+    IfaceMessage,
+    IfaceReport,
+    &kLimitingSlope,
+    &kForwardThreshold,
+    &kReverseStep,
+    &kProportionalStep,
+    &kMaximumVoltageStep,
+    &kReverseProportion,
+    &kMinimumConductance,
+    &kReferenceCurrent,
+    &kLimitingConductance,
 };
 
 std::atomic<const SimulatorInterface*> g_kept{nullptr};
@@ -71,7 +82,9 @@ const char* const* StartUpOrder() {
   return order;
 }
 
-bool IsTerminator(const KitParamEntry& e) { return e.name && e.name[0] == '\0' && e.hasDefault == 0 && e.defaultValue == 1.0; }
+bool IsTerminator(const KitParamEntry& e) {
+  return e.name && e.name[0] == '\0' && e.hasDefault == 0 && e.defaultValue == 1.0;
+}
 
 void FreeDefinition(KitDeviceDef* d) {
   std::free(d->settable);
@@ -105,8 +118,9 @@ void BindKitModels() {
     if (KitTypeEntry* e = get_p_model_dependency(order[i])) e->record = g_finder(e->kitModelName);
 }
 
-int BuildKitParamLists(const KitModelRecord* record, int polarity, KitParamEntry** settable, int* settableCount,
-                       KitParamEntry** listed, int* listedCount, KitParamEntry** unlisted, int* unlistedCount) {
+int BuildKitParamLists(const KitModelRecord* record, int polarity, KitParamEntry** settable,
+                       int* settableCount, KitParamEntry** listed, int* listedCount, KitParamEntry** unlisted,
+                       int* unlistedCount) {
   const int walked = record->modelParamCount + record->instanceParamCount;
   const std::size_t size = sizeof(KitParamEntry) * (static_cast<std::size_t>(walked) + 1);
   auto* s = static_cast<KitParamEntry*>(KitCalloc(size));
@@ -188,14 +202,16 @@ int InitKitBinding(const SimulatorInterface* iface) {
     }
     if (!r->createModel) return kKitRefused;
     KitDeviceDef def{};
-    int code = BuildKitParamLists(r, e->polarity, &def.settable, &def.settableCount, &def.listed, &def.listedCount,
-                                  &def.unlisted, &def.unlistedCount);
+    int code = BuildKitParamLists(r, e->polarity, &def.settable, &def.settableCount, &def.listed,
+                                  &def.listedCount, &def.unlisted, &def.unlistedCount);
     if (code != kKitOk) return code;
     const int outputs = r->outputCount;
     const int firstOutput = r->modelParamCount + r->instanceParamCount;
     const int nodes = r->terminalCount + static_cast<int>(r->internalNodeNames.size());
-    def.outputNames = static_cast<const char**>(KitCalloc(sizeof(char*) * (static_cast<std::size_t>(outputs) + 1)));
-    def.nodeNames = static_cast<const char**>(KitCalloc(sizeof(char*) * (static_cast<std::size_t>(nodes) + 1)));
+    def.outputNames =
+        static_cast<const char**>(KitCalloc(sizeof(char*) * (static_cast<std::size_t>(outputs) + 1)));
+    def.nodeNames =
+        static_cast<const char**>(KitCalloc(sizeof(char*) * (static_cast<std::size_t>(nodes) + 1)));
     auto* d = static_cast<KitDeviceDef*>(KitCalloc(sizeof(KitDeviceDef)));
     if (!def.outputNames || !def.nodeNames || !d) {
       std::free(d);
@@ -209,7 +225,8 @@ int InitKitBinding(const SimulatorInterface* iface) {
     for (int i = 0; i < outputs; ++i)
       def.outputNames[i] = r->descriptors[static_cast<std::size_t>(firstOutput + i)].name.c_str();
     def.outputNames[outputs] = "";
-    for (int i = 0; i < r->terminalCount; ++i) def.nodeNames[i] = r->terminalNames[static_cast<std::size_t>(i)].c_str();
+    for (int i = 0; i < r->terminalCount; ++i)
+      def.nodeNames[i] = r->terminalNames[static_cast<std::size_t>(i)].c_str();
     for (std::size_t j = 0; j < r->internalNodeNames.size(); ++j)
       def.nodeNames[static_cast<std::size_t>(r->terminalCount) + j] = r->internalNodeNames[j].c_str();
     def.version = kSimulatorInterfaceVersion;
@@ -252,7 +269,9 @@ const char* GetKitTypeName(int typeId) {
   return nullptr;
 }
 
-const char* GetKitKindKey(const KitDeviceDef* definition) { return definition ? definition->kindKey : nullptr; }
+const char* GetKitKindKey(const KitDeviceDef* definition) {
+  return definition ? definition->kindKey : nullptr;
+}
 
 int ReleaseKitBinding() {
   while (g_count > 0) {

@@ -36,15 +36,15 @@ struct SimulatorInterface {
   void (*free)(void* block);
   void (*message)(const char* text);
   void (*report)(int code, const char* source, const char* const* args);
-  const double* limitingSlope;          // 2.0
-  const double* forwardThreshold;       // -1.0
-  const double* reverseStep;            // 10.0
-  const double* proportionalStep;       // 10.0
-  const double* maximumVoltageStep;     // 5.0
-  const double* reverseProportion;      // 0.19
-  const double* minimumConductance;     // 1e-12
-  const double* referenceCurrent;       // 2e-7
-  const double* limitingConductance;    // 1e-4
+  const double* limitingSlope;        // 2.0
+  const double* forwardThreshold;     // -1.0
+  const double* reverseStep;          // 10.0
+  const double* proportionalStep;     // 10.0
+  const double* maximumVoltageStep;   // 5.0
+  const double* reverseProportion;    // 0.19
+  const double* minimumConductance;   // 1e-12
+  const double* referenceCurrent;     // 2e-7
+  const double* limitingConductance;  // 1e-4
 };
 
 // The program's record (version 4).
@@ -68,7 +68,7 @@ struct KitTypeEntry {
   std::int32_t noiseGroupCount;
   const char* const* noiseGroupNames;
   const char* const* noiseSourceNames;  // each group closed by an empty entry
-  const char* modelText;  // the kit model name text ("jc_1", "t_504" ...)
+  const char* modelText;                // the kit model name text ("jc_1", "t_504" ...)
 };
 
 inline constexpr int kKitTypeCount = 66;
@@ -113,8 +113,9 @@ int InitKitBinding(const SimulatorInterface* iface);
 void BindKitModels();
 // The three lists of a record for a polarity (1 p-type); 1 when memory runs
 // out (nothing is kept then).
-int BuildKitParamLists(const KitModelRecord* record, int polarity, KitParamEntry** settable, int* settableCount,
-                       KitParamEntry** listed, int* listedCount, KitParamEntry** unlisted, int* unlistedCount);
+int BuildKitParamLists(const KitModelRecord* record, int polarity, KitParamEntry** settable,
+                       int* settableCount, KitParamEntry** listed, int* listedCount, KitParamEntry** unlisted,
+                       int* unlistedCount);
 // Registers a definition (null does nothing); 1 when the registry cannot grow.
 int MUT_add_device_def(KitDeviceDef* definition);
 int FindKitDeviceDef(int typeId, KitDeviceDef** definition);

@@ -71,9 +71,9 @@ double ReferenceCurrent() { return *Iface().referenceCurrent; }
 
 // The junction-limiting steps shared by KitJunctionLimit and
 // KitJunctionLimitCharge.
-void LimitJunction(double is, double* v, double vprev, double c, double gIn, double offsetIn, double vc, double gm,
-                   int disable, int limitFlag, int iteration, int* limited, double* current, double* gOut,
-                   double* offsetOut) {
+void LimitJunction(double is, double* v, double vprev, double c, double gIn, double offsetIn, double vc,
+                   double gm, int disable, int limitFlag, int iteration, int* limited, double* current,
+                   double* gOut, double* offsetOut) {
   const SimulatorInterface& iface = Iface();
   const bool active = iteration >= 2 && !disable;
   double u = 1.0;
@@ -139,7 +139,8 @@ void LimitJunction(double is, double* v, double vprev, double c, double gIn, dou
         i = f;
         *limited = 1;
         done = true;
-      } else if (volt != h && (i - f) / (volt - h) > *iface.limitingSlope * std::max(gIn, *iface.limitingConductance)) {
+      } else if (volt != h &&
+                 (i - f) / (volt - h) > *iface.limitingSlope * std::max(gIn, *iface.limitingConductance)) {
         change(h);
         i = f;
         *limited = 1;
@@ -191,12 +192,15 @@ void sk_report_to_simulator(int code, const char* const* a) {
       Show('W', Format("Parameter %s in %s clipped to %s.\n", Arg(a, 0), Arg(a, 1), Arg(a, 4)));
       break;
     case 3:
-      Show('W', Format("Junction %s (model %s) has negative effective width after scaling. Value set to 1.0e-9.\n",
-                       Arg(a, 1), Arg(a, 0)));
+      Show('W',
+           Format("Junction %s (model %s) has negative effective width after scaling. Value set to 1.0e-9.\n",
+                  Arg(a, 1), Arg(a, 0)));
       break;
     case 4:
-      Show('W', Format("Junction %s (model %s) has negative effective length after scaling. Value set to 1.0e-9.\n",
-                       Arg(a, 1), Arg(a, 0)));
+      Show(
+          'W',
+          Format("Junction %s (model %s) has negative effective length after scaling. Value set to 1.0e-9.\n",
+                 Arg(a, 1), Arg(a, 0)));
       break;
     case 5:
       Show('W', Arg(a, 0));
@@ -232,23 +236,25 @@ void SK_report_to_simulator(int code, const char* const* a) {
     case 2:
       if (g_clippingSwitch.load() == 1)
         IfaceReport(4, self,
-                    Format("Parameter %s in device %s%s has been clipped to %s", Arg(a, 0), Arg(a, 1), Arg(a, 3),
-                           Arg(a, 4))
+                    Format("Parameter %s in device %s%s has been clipped to %s", Arg(a, 0), Arg(a, 1),
+                           Arg(a, 3), Arg(a, 4))
                         .c_str());
       break;
     case 3:
-      IfaceReport(4, Arg(a, 0),
-                  Format("Effective width in mos device %s becomes negative or zero, value set to small positive "
-                         "(1.0e-9) value",
-                         Arg(a, 1))
-                      .c_str());
+      IfaceReport(
+          4, Arg(a, 0),
+          Format("Effective width in mos device %s becomes negative or zero, value set to small positive "
+                 "(1.0e-9) value",
+                 Arg(a, 1))
+              .c_str());
       break;
     case 4:
-      IfaceReport(4, Arg(a, 0),
-                  Format("Effective length in mos device %s becomes negative or zero, value set to small positive "
-                         "(1.0e-9) value",
-                         Arg(a, 1))
-                      .c_str());
+      IfaceReport(
+          4, Arg(a, 0),
+          Format("Effective length in mos device %s becomes negative or zero, value set to small positive "
+                 "(1.0e-9) value",
+                 Arg(a, 1))
+              .c_str());
       break;
     case 5:
       IfaceMessage(Format("%s", Arg(a, 0)));
@@ -295,16 +301,18 @@ void KitCheckFinite(KitInstanceObject* instance, const char* occurrence, const c
       const bool badValue = !std::isfinite(out.value);
       if (!badValue && bad == 0) continue;
       if (!found) {
-        say(Format("<WARNING> Infinite or NaN values found for instance:\n          '%s' occurrence '%s' (model "
-                   "'%s')\n",
-                   instanceName ? instanceName : "<unknown>", occurrence ? occurrence : "<unknown>",
-                   instance->name().c_str()));
+        say(Format(
+            "<WARNING> Infinite or NaN values found for instance:\n          '%s' occurrence '%s' (model "
+            "'%s')\n",
+            instanceName ? instanceName : "<unknown>", occurrence ? occurrence : "<unknown>",
+            instance->name().c_str()));
         found = true;
       }
       if (badValue) say(Format("          Branch '%s'", out.name.c_str()));
       if (bad > 0)
-        say(Format(badValue ? " and %d derivatives of branch '%s'" : "          %d derivatives of branch '%s'", bad,
-                   out.name.c_str()));
+        say(Format(
+            badValue ? " and %d derivatives of branch '%s'" : "          %d derivatives of branch '%s'", bad,
+            out.name.c_str()));
       say("\n");
     }
   }
@@ -316,10 +324,12 @@ void KitCheckFinite(KitInstanceObject* instance, const char* occurrence, const c
       if (instance->internalNodes[i] == node) return instance->internalNodeNames[i];
     return "0";
   };
-  say("          Input parameters. Voltages between positive and negative node:\n          Pos.Node             "
+  say("          Input parameters. Voltages between positive and negative node:\n          Pos.Node          "
+      "   "
       "Neg.Node                    Voltage\n");
   for (const kitlib::KitBranch& b : instance->branches)
-    say(Format("          %-20s %-20s %14.5e\n", nodeName(b.posNode).c_str(), nodeName(b.negNode).c_str(), b.value));
+    say(Format("          %-20s %-20s %14.5e\n", nodeName(b.posNode).c_str(), nodeName(b.negNode).c_str(),
+               b.value));
   say("\n");
   if (++g_finiteFindings == kFiniteReportLimit)
     say("<WARNING> This warning was given 10 times. Following occurrences will not be given anymore.\n\n");
@@ -359,7 +369,8 @@ void KitCriticalVoltage(double is, double /*ignored*/, double nvt, double* out) 
   *out = std::isfinite(value) ? value : 0.5;
 }
 
-void KitJunctionSetup(double /*ignored*/, double is, double k1, double b, double k2, KitJunctionRecord* junction) {
+void KitJunctionSetup(double /*ignored*/, double is, double k1, double b, double k2,
+                      KitJunctionRecord* junction) {
   if (!junction) return;
   if (junction->criticalVoltage == -1.7e38) {
     double vc = 0.5;
@@ -376,9 +387,10 @@ void KitJunctionSetup(double /*ignored*/, double is, double k1, double b, double
   junction->k2 = k2;
 }
 
-void KitJunctionLimit(double is, double* v, double vprev, double c, double* offset, double* g, double vc, double gm,
-                      int disable, int limitFlag, int iteration, int* limited, double* current) {
-  LimitJunction(is, v, vprev, c, *g, *offset, vc, gm, disable, limitFlag, iteration, limited, current, g, offset);
+void KitJunctionLimit(double is, double* v, double vprev, double c, double* offset, double* g, double vc,
+                      double gm, int disable, int limitFlag, int iteration, int* limited, double* current) {
+  LimitJunction(is, v, vprev, c, *g, *offset, vc, gm, disable, limitFlag, iteration, limited, current, g,
+                offset);
 }
 
 void KitJunctionLimitCharge(double* v, double vprev, double gm, int disable, int limitFlag, int iteration,
@@ -474,7 +486,8 @@ void KitDeviceTemperatures(double t1, double t2, double t3, double t4, double tm
   KitDeviceTemperaturesFlagged(t1, t2, t3, t4, tmin, tmax, out1, out2, nullptr);
 }
 
-void KitClearOutputs(KitOutputRecord* outputs, int count, const std::int32_t* list, double* block, int rowLength) {
+void KitClearOutputs(KitOutputRecord* outputs, int count, const std::int32_t* list, double* block,
+                     int rowLength) {
   for (int i = 0; i < count; ++i) {
     KitOutputRecord& out = outputs[list[i]];
     out.value = 0;

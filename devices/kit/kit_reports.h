@@ -48,8 +48,8 @@ void* KitRealloc(void* block, std::size_t bytes);
 void FailKitAllocationsAfter(int count);
 
 // Limiting callbacks (installed into each kit instance's limiting record).
-void KitJunctionLimit(double is, double* v, double vprev, double c, double* offset, double* g, double vc, double gm,
-                      int disable, int limitFlag, int iteration, int* limited, double* current);
+void KitJunctionLimit(double is, double* v, double vprev, double c, double* offset, double* g, double vc,
+                      double gm, int disable, int limitFlag, int iteration, int* limited, double* current);
 void MUT_pstar_exp(double x, double ignored, double* value, double* derivative);
 void KitCriticalVoltage(double is, double ignored, double nvt, double* out);
 void KitVoltageStepLimit(double* v, double x, int disable, int iteration, int* limited);
@@ -88,7 +88,8 @@ struct KitOutputRecord {
   double value;
   double* derivatives;
 };
-void KitClearOutputs(KitOutputRecord* outputs, int count, const std::int32_t* list, double* block, int rowLength);
+void KitClearOutputs(KitOutputRecord* outputs, int count, const std::int32_t* list, double* block,
+                     int rowLength);
 
 // A descriptor's two defaults as KitDefaultsByPolarity reads them.
 struct KitDefaultPair {

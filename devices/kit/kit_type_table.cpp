@@ -18,21 +18,23 @@ const char* const kNoGroups[] = {nullptr};
 const char* const kJuncap2Groups[] = {"Iak", nullptr};
 const char* const kJuncap2Sources[] = {"Ids", "", nullptr};
 const char* const kMextramGroups[] = {"Rc", "Rb", "Re", "Ic", "Ib", nullptr};
-const char* const kMextramSources[] = {"Rcc", "", "Rbc", "Rbv", "", "Re", "", "Ic", "IavlCC", "IavlBB", "IavlBC",
-                                       "", "Ib", "Ibfl", "Ib3", "Ib3fl", "S1b1", "S1b1fl", "Iex", "Iexfl", "XIex",
-                                       "XIexfl", "Isub", "XIsub", "", nullptr};
-const char* const kMextram3Sources[] = {"Rcc", "", "Rbc", "Rbv", "", "Re", "", "Ic", "IavlCC", "IavlBB", "IavlBC",
-                                        "", "Ib", "Ibfl", "Ib3", "Ib3fl", "S1b1", "S1b1fl", "Iex", "Iexfl", "XIex",
-                                        "XIexfl", "", nullptr};
-const char* const kModellaGroups[] = {"Reex", "Rein", "Rcin", "Rcex", "Rbe", "Rbc", "Rsb", "Iclat", "Icver", "Ib",
-                                      nullptr};
-const char* const kModellaSources[] = {"Reex", "", "Rein", "", "Rcin", "", "Rcex", "", "Rbe", "", "Rbc", "",
-                                       "Rsb", "", "Iclat", "", "Icver", "", "Ib", "Ibfl", "", nullptr};
+const char* const kMextramSources[] = {"Rcc",    "",       "Rbc",    "Rbv",    "",     "Re",    "",
+                                       "Ic",     "IavlCC", "IavlBB", "IavlBC", "",     "Ib",    "Ibfl",
+                                       "Ib3",    "Ib3fl",  "S1b1",   "S1b1fl", "Iex",  "Iexfl", "XIex",
+                                       "XIexfl", "Isub",   "XIsub",  "",       nullptr};
+const char* const kMextram3Sources[] = {
+    "Rcc", "",     "Rbc", "Rbv",   "",     "Re",     "",    "Ic",    "IavlCC", "IavlBB", "IavlBC", "",
+    "Ib",  "Ibfl", "Ib3", "Ib3fl", "S1b1", "S1b1fl", "Iex", "Iexfl", "XIex",   "XIexfl", "",       nullptr};
+const char* const kModellaGroups[] = {"Reex", "Rein",  "Rcin",  "Rcex", "Rbe",  "Rbc",
+                                      "Rsb",  "Iclat", "Icver", "Ib",   nullptr};
+const char* const kModellaSources[] = {"Reex",  "", "Rein", "",     "Rcin", "",     "Rcex",  "",
+                                       "Rbe",   "", "Rbc",  "",     "Rsb",  "",     "Iclat", "",
+                                       "Icver", "", "Ib",   "Ibfl", "",     nullptr};
 const char* const kMosGroups[] = {"Sfl", "Sth", "Sig", "Sigth", nullptr};
-const char* const kMos11Sources[] = {"Sfl", "", "Sth1", "Sth2", "", "Sig1", "Sig2", "", "Sigth1", "Sigth2", "",
-                                     nullptr};
-const char* const kMos12Sources[] = {"Sfl", "", "Sth1", "Sth2", "", "Sig01", "Sig02", "Sig1", "Sig2", "",
-                                     "Sigth1", "Sigth2", "", nullptr};
+const char* const kMos11Sources[] = {"Sfl",  "", "Sth1",   "Sth2",   "", "Sig1",
+                                     "Sig2", "", "Sigth1", "Sigth2", "", nullptr};
+const char* const kMos12Sources[] = {"Sfl",  "",     "Sth1", "Sth2",   "",       "Sig01", "Sig02",
+                                     "Sig1", "Sig2", "",     "Sigth1", "Sigth2", "",      nullptr};
 const char* const kIdsGroups[] = {"Ids", nullptr};
 const char* const kIdsSources[] = {"Ids", "Idsfl", "", nullptr};
 

@@ -114,9 +114,9 @@ class KitBindingTest : public ::testing::Test {
 TEST_F(KitBindingTest, InterfaceRecordCarriesVersionFourAndTheLimitingValues) {
   const SimulatorInterface& i = ProgramSimulatorInterface();
   EXPECT_EQ(i.version, 4);
-  const double* values[] = {i.limitingSlope,      i.forwardThreshold,  i.reverseStep,
+  const double* values[] = {i.limitingSlope,      i.forwardThreshold,   i.reverseStep,
                             i.proportionalStep,   i.maximumVoltageStep, i.reverseProportion,
-                            i.minimumConductance, i.referenceCurrent,  i.limitingConductance};
+                            i.minimumConductance, i.referenceCurrent,   i.limitingConductance};
   const double expected[] = {2.0, -1.0, 10.0, 10.0, 5.0, 0.19, 1e-12, 2e-7, 1e-4};
   for (int k = 0; k < 9; ++k) EXPECT_EQ(*values[k], expected[k]) << k;
   EXPECT_EQ(i.calloc(0), nullptr);
@@ -176,8 +176,9 @@ TEST_F(KitBindingTest, MissingKitModelSkipsExactlyItsTypes) {
   EXPECT_EQ(FindKitDeviceDef(754, nullptr), 3);
   EXPECT_EQ(FindKitDeviceDef(854, nullptr), 3);
   EXPECT_EQ(FindKitDeviceDef(4255, nullptr), 0);
-  EXPECT_EQ(g_messages, (std::vector<std::string>{"Model 'TNS_504' is not available in the model library.\n",
-                                                  "Model 'TPS_504' is not available in the model library.\n"}));
+  EXPECT_EQ(g_messages,
+            (std::vector<std::string>{"Model 'TNS_504' is not available in the model library.\n",
+                                      "Model 'TPS_504' is not available in the model library.\n"}));
 }
 
 TEST_F(KitBindingTest, KitModelWithoutCreateModelStopsStartUp) {
@@ -262,9 +263,10 @@ TEST_F(KitBindingTest, NoiseGroupsOfTheTypes) {
   EXPECT_EQ(flat(jc2->noiseSourceNames), "Ids,/");
   const KitTypeEntry* tns = get_p_model_dependency("TNS_504");
   EXPECT_EQ(flat(tns->noiseGroupNames), "Rc,Rb,Re,Ic,Ib,");
-  EXPECT_EQ(flat(tns->noiseSourceNames),
-            "Rcc,/Rbc,Rbv,/Re,/Ic,IavlCC,IavlBB,IavlBC,/Ib,Ibfl,Ib3,Ib3fl,S1b1,S1b1fl,Iex,Iexfl,XIex,XIexfl,Isub,"
-            "XIsub,/");
+  EXPECT_EQ(
+      flat(tns->noiseSourceNames),
+      "Rcc,/Rbc,Rbv,/Re,/Ic,IavlCC,IavlBB,IavlBC,/Ib,Ibfl,Ib3,Ib3fl,S1b1,S1b1fl,Iex,Iexfl,XIex,XIexfl,Isub,"
+      "XIsub,/");
   for (const char* name : {"MNE_1102", "PSP_1020"})
     EXPECT_EQ(flat(get_p_model_dependency(name)->noiseSourceNames),
               "Sfl,/Sth1,Sth2,/Sig01,Sig02,Sig1,Sig2,/Sigth1,Sigth2,/");
@@ -384,9 +386,10 @@ TEST_F(KitBindingTest, BindingReportsGoToTheInterfaceRoutines) {
   EXPECT_EQ(g_reports[0].code, 4);
   EXPECT_EQ(g_reports[0].text, "Parameter P in device dev.x has been clipped to 2.0");
   EXPECT_EQ(g_reports[1].code, 3);
-  EXPECT_EQ(g_reports[1].text,
-            "Parameter 'P' of instance 'dev' cannot be set to 1.5, because this will change the topology of the "
-            "device");
+  EXPECT_EQ(
+      g_reports[1].text,
+      "Parameter 'P' of instance 'dev' cannot be set to 1.5, because this will change the topology of the "
+      "device");
   EXPECT_EQ(g_reports[2].code, 2);
   EXPECT_EQ(g_reports[2].text, "Out of memory");
   SK_report_to_simulator(9, a);
@@ -410,21 +413,23 @@ TEST_F(KitBindingTest, InfOrNanCheckReportsTenTimesThenFallsSilent) {
   KitCheckFinite(object, "occ", nullptr);
   std::vector<std::string> lines;
   for (auto& s : g_shown) lines.push_back(s.second);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "<WARNING> Infinite or NaN values found for instance:\n          '<unknown>' occurrence 'occ' "
-                       "(model 'JUNCAP')\n",
-                       "          Branch 'I(A_K)'", "\n", "          1 derivatives of branch 'Q(A_K)'", "\n",
-                       "          Input parameters. Voltages between positive and negative node:\n          "
-                       "Pos.Node             Neg.Node                    Voltage\n",
-                       std::string(10, ' ') + "A" + std::string(20, ' ') + "K" + std::string(23, ' ') +
-                           "2.50000e-01\n",
-                       "\n"}));
+  EXPECT_EQ(
+      lines,
+      (std::vector<std::string>{
+          "<WARNING> Infinite or NaN values found for instance:\n          '<unknown>' occurrence 'occ' "
+          "(model 'JUNCAP')\n",
+          "          Branch 'I(A_K)'", "\n", "          1 derivatives of branch 'Q(A_K)'", "\n",
+          "          Input parameters. Voltages between positive and negative node:\n          "
+          "Pos.Node             Neg.Node                    Voltage\n",
+          std::string(10, ' ') + "A" + std::string(20, ' ') + "K" + std::string(23, ' ') + "2.50000e-01\n",
+          "\n"}));
   for (int call = 2; call <= 10; ++call) {
     g_shown.clear();
     KitCheckFinite(object, "occ", "dev");
   }
-  EXPECT_EQ(g_shown.back().second,
-            "<WARNING> This warning was given 10 times. Following occurrences will not be given anymore.\n\n");
+  EXPECT_EQ(
+      g_shown.back().second,
+      "<WARNING> This warning was given 10 times. Following occurrences will not be given anymore.\n\n");
   g_shown.clear();
   KitCheckFinite(object, "occ", "dev");
   EXPECT_TRUE(g_shown.empty());
@@ -658,8 +663,8 @@ TEST_F(KitBindingTest, Juncap2InstanceTakesModelAndLineValuesByName) {
   EXPECT_EQ(k->settableValues[dta], k->definition->settable[dta].defaultValue);
   EXPECT_EQ(k->settableValues[imax], aboveMarker);
   EXPECT_EQ(k->handles->instance->limiting->scaledValue, 1.7e36);
-  EXPECT_EQ(k->listedValues[0], 200);    // LEVEL from the model
-  EXPECT_EQ(k->listedValues[2], 323.15); // the device temperature
+  EXPECT_EQ(k->listedValues[0], 200);     // LEVEL from the model
+  EXPECT_EQ(k->listedValues[2], 323.15);  // the device temperature
   EXPECT_NEAR(k->unlistedValues[2], 1.3806226e-23 * 323.15 / 1.6021918e-19, 1e-12);
 
   // The model record shows what the kit holds.
@@ -695,9 +700,7 @@ TEST_F(KitBindingTest, StartValueSignRule) {
       {201, std::nan(""), -1},  // JC_1 is p-type, its TYPE default -1
       {201, 1.0, +1},           // a p-type device whose model sets TYPE = 1
       {201, 0.2, -1},           // in between: the type's polarity
-      {202, -1.0, -1},
-      {202, 0.0, +1},
-      {1094, std::nan(""), +1},  // MOS without TYPE: polarity
+      {202, -1.0, -1},          {202, 0.0, +1}, {1094, std::nan(""), +1},  // MOS without TYPE: polarity
       {1194, std::nan(""), -1},
   };
   for (const Case& c : cases) {

@@ -19,11 +19,11 @@ KitHostCalls g_host;
 
 constexpr double kBoltzmann = 1.3806226e-23;
 constexpr double kCharge = 1.6021918e-19;
-constexpr double kSurrogateIs = 1e-14;      // saturation current of every surrogate junction
-constexpr double kSurrogateCap = 1e-15;     // linear capacitance of the surrogate charges
-constexpr double kSurrogateBeta = 1e-4;     // square-law factor of the surrogate channel
-constexpr double kSurrogateVth = 0.5;       // threshold of the surrogate channel
-constexpr double kTieConductance = 1.0;     // internal nodes hang on their parent by 1 S
+constexpr double kSurrogateIs = 1e-14;   // saturation current of every surrogate junction
+constexpr double kSurrogateCap = 1e-15;  // linear capacitance of the surrogate charges
+constexpr double kSurrogateBeta = 1e-4;  // square-law factor of the surrogate channel
+constexpr double kSurrogateVth = 0.5;    // threshold of the surrogate channel
+constexpr double kTieConductance = 1.0;  // internal nodes hang on their parent by 1 S
 constexpr double kBipolarBf = 100.0, kBipolarBr = 10.0;
 
 // How a record is built: its class, the parameter-table row its descriptors
@@ -45,24 +45,37 @@ struct RecordPlan {
   bool withoutSubstrate = false;
 };
 
-#define MOS_NOISE_11 {"Sfl", "Sth1", "Sth2", "Sig1", "Sig2", "Sigth1", "Sigth2"}
-#define MOS_NOISE_12 {"Sfl", "Sth1", "Sth2", "Sig01", "Sig02", "Sig1", "Sig2", "Sigth1", "Sigth2"}
-#define MEXTRAM_NODES                                                                                \
-  {{"B1", "B", "RB"}, {"E1", "E", "RE"}, {"B2", "B1", "IB1B2"}, {"C3", "C", "RC"}, {"C2", "C3", "IC1C2"}}
-#define MEXTRAM_NOISE                                                                                      \
-  {"Rcc", "Rbc", "Rbv", "Re", "Ic", "IavlCC", "IavlBB", "IavlBC", "Ib", "Ibfl", "Ib3", "Ib3fl", "S1b1", "S1b1fl", \
-   "Iex", "Iexfl", "XIex", "XIexfl", "Isub", "XIsub"}
-#define MEXTRAM_NOISE_3                                                                                    \
-  {"Rcc", "Rbc", "Rbv", "Re", "Ic", "IavlCC", "IavlBB", "IavlBC", "Ib", "Ibfl", "Ib3", "Ib3fl", "S1b1", "S1b1fl", \
-   "Iex", "Iexfl", "XIex", "XIexfl"}
-#define MODELLA_NODES                                                                                    \
-  {{"B1", "B", "RBE"}, {"C1", "C", "RCEX"}, {"E1", "E", "REEX"}, {"B2", "B1", "RBC"}, {"C2", "C1", "RCIN"}, \
-   {"E2", "E1", "REIN"}, {"INL", "E2", "RINL"}, {"IXV", "E2", "RIXV"}, {"DIXL", "E2", "RDIXL"},             \
-   {"DIXV", "E2", "RDIXV"}}
+#define MOS_NOISE_11 \
+  { "Sfl", "Sth1", "Sth2", "Sig1", "Sig2", "Sigth1", "Sigth2" }
+#define MOS_NOISE_12 \
+  { "Sfl", "Sth1", "Sth2", "Sig01", "Sig02", "Sig1", "Sig2", "Sigth1", "Sigth2" }
+#define MEXTRAM_NODES                                                                                       \
+  {                                                                                                         \
+    {"B1", "B", "RB"}, {"E1", "E", "RE"}, {"B2", "B1", "IB1B2"}, {"C3", "C", "RC"}, { "C2", "C3", "IC1C2" } \
+  }
+#define MEXTRAM_NOISE                                                                                    \
+  {                                                                                                      \
+    "Rcc", "Rbc", "Rbv", "Re", "Ic", "IavlCC", "IavlBB", "IavlBC", "Ib", "Ibfl", "Ib3", "Ib3fl", "S1b1", \
+        "S1b1fl", "Iex", "Iexfl", "XIex", "XIexfl", "Isub", "XIsub"                                      \
+  }
+#define MEXTRAM_NOISE_3                                                                                  \
+  {                                                                                                      \
+    "Rcc", "Rbc", "Rbv", "Re", "Ic", "IavlCC", "IavlBB", "IavlBC", "Ib", "Ibfl", "Ib3", "Ib3fl", "S1b1", \
+        "S1b1fl", "Iex", "Iexfl", "XIex", "XIexfl"                                                       \
+  }
+#define MODELLA_NODES                                                                                        \
+  {                                                                                                          \
+    {"B1", "B", "RBE"}, {"C1", "C", "RCEX"}, {"E1", "E", "REEX"}, {"B2", "B1", "RBC"}, {"C2", "C1", "RCIN"}, \
+        {"E2", "E1", "REIN"}, {"INL", "E2", "RINL"}, {"IXV", "E2", "RIXV"}, {"DIXL", "E2", "RDIXL"}, {       \
+      "DIXV", "E2", "RDIXV"                                                                                  \
+    }                                                                                                        \
+  }
 #define MODELLA_NOISE \
-  {"Reex", "Rein", "Rcin", "Rcex", "Rbe", "Rbc", "Rsb", "Iclat", "Icver", "Ib", "Ibfl"}
-#define MOS_TERMS {"D", "G", "S", "B"}
-#define MOS_TERMS_T {"D", "G", "S", "B", "DT"}
+  { "Reex", "Rein", "Rcin", "Rcex", "Rbe", "Rbc", "Rsb", "Iclat", "Icver", "Ib", "Ibfl" }
+#define MOS_TERMS \
+  { "D", "G", "S", "B" }
+#define MOS_TERMS_T \
+  { "D", "G", "S", "B", "DT" }
 
 const RecordPlan kPlans[] = {
     {"juncap", kKitClassJunction, 104, {"A", "K"}, {}, 4, {}},
@@ -117,8 +130,8 @@ bool Mos31KitDefault(const char* name, double* value) {
   static const struct {
     const char* name;
     double value;
-  } kValues[] = {{"RON", 1},      {"RSAT", 1}, {"VSAT", 10},  {"VP", -1},    {"TOX", -1}, {"DCH", 1e21},
-                 {"VGAP", 1.2},   {"CGATE", 0}, {"CSUB", 0},  {"TAUSC", 0},  {"ACH", 0}};
+  } kValues[] = {{"RON", 1},    {"RSAT", 1},  {"VSAT", 10}, {"VP", -1},   {"TOX", -1}, {"DCH", 1e21},
+                 {"VGAP", 1.2}, {"CGATE", 0}, {"CSUB", 0},  {"TAUSC", 0}, {"ACH", 0}};
   for (const auto& v : kValues)
     if (std::strcmp(name, v.name) == 0) {
       *value = v.value;
@@ -194,7 +207,8 @@ KitModelRecord* BuildRecord(const RecordPlan& plan) {
   }
   r->modelParamCount = static_cast<int>(r->descriptors.size());
   if (row.Params) {
-    for (const ModelParameter* p : instance) AddDescriptor(*r, p->Name, true, false, true, p->DefaultN, p->DefaultP);
+    for (const ModelParameter* p : instance)
+      AddDescriptor(*r, p->Name, true, false, true, p->DefaultN, p->DefaultP);
   } else {
     AddDescriptor(*r, "MULT", true, false, true, 1, 1);
   }
@@ -276,7 +290,8 @@ double KitModelObject::Value(const char* name, double fallback) const {
   return i < 0 ? fallback : values_[static_cast<std::size_t>(i)];
 }
 
-KitInstanceObject* KitModelObject::CreateInstance(void* owner, const char* name, int /*flags*/, void** privateSlot) {
+KitInstanceObject* KitModelObject::CreateInstance(void* owner, const char* name, int /*flags*/,
+                                                  void** privateSlot) {
   auto* instance = new KitInstanceObject(this, owner, name ? name : "");
   if (privateSlot) {
     std::size_t n = instance->name().size() + 1;
@@ -477,7 +492,8 @@ int KitInstanceObject::Scale(const double* context, unsigned /*flags*/) {
   int tkd = FindDescriptor(r, "TKD", r->modelParamCount, r->modelParamCount + r->instanceParamCount);
   int vt = FindDescriptor(r, "VTHERM", r->modelParamCount, r->modelParamCount + r->instanceParamCount);
   if (tkd >= 0) values_[static_cast<std::size_t>(tkd - r->modelParamCount)] = temperature_;
-  if (vt >= 0) values_[static_cast<std::size_t>(vt - r->modelParamCount)] = kBoltzmann * temperature_ / kCharge;
+  if (vt >= 0)
+    values_[static_cast<std::size_t>(vt - r->modelParamCount)] = kBoltzmann * temperature_ / kCharge;
   junction_ = KitJunctionRecord{};
   return 0;
 }
@@ -493,8 +509,8 @@ void KitInstanceObject::EvaluateJunction(double vt) {
     double vc = 0, offset = 0;
     int limited = 0;
     limiting->criticalVoltage(kSurrogateIs, 0, vt, &vc);
-    limiting->junctionLimit(kSurrogateIs, &v, vprev, vt, &offset, &g, vc, 0, 0, 0, limiting->iteration, &limited,
-                            &current);
+    limiting->junctionLimit(kSurrogateIs, &v, vprev, vt, &offset, &g, vc, 0, 0, 0, limiting->iteration,
+                            &limited, &current);
     if (limited) b.value = sign * v;
   } else {
     double e = limited_exp(v / vt);

@@ -26,11 +26,11 @@ inline constexpr int kKitClassJunction = 3;
 
 // Results of the kit's operations.
 inline constexpr int kKitOk = 0;
-inline constexpr int kKitUnknown = 4;        // no such descriptor
-inline constexpr int kKitTopologyChange = 8; // the change alters the topology
-inline constexpr int kKitReadOnly = 9;       // descriptor cannot be set
-inline constexpr int kKitBadConnect = 6;     // terminal count refused
-inline constexpr int kKitBadValue = 5;       // value out of the parameter's range
+inline constexpr int kKitUnknown = 4;         // no such descriptor
+inline constexpr int kKitTopologyChange = 8;  // the change alters the topology
+inline constexpr int kKitReadOnly = 9;        // descriptor cannot be set
+inline constexpr int kKitBadConnect = 6;      // terminal count refused
+inline constexpr int kKitBadValue = 5;        // value out of the parameter's range
 
 // Evaluation flag bits.
 inline constexpr unsigned kKitEvalOperatingPoint = 0x10;
@@ -84,8 +84,8 @@ struct KitNoiseSource {
   std::string name;
   int kind = 0;
   int nodes[4] = {-1, -1, -1, -1};
-  double value = 0;        // evaluated value (set by a noise evaluation)
-  double density = 0;      // last density asked
+  double value = 0;            // evaluated value (set by a noise evaluation)
+  double density = 0;          // last density asked
   std::vector<int> dependsOn;  // other sources whose evaluated values it needs
   bool flicker = false;
 };
@@ -98,7 +98,7 @@ struct KitJunctionRecord {
   double k1 = 0;
   double inverseEmissionVoltage = 0;  // 1 / (N Vt)
   double k2 = 0;
-  double criticalVoltage = -1.7e38;   // -1.7e38: not yet computed
+  double criticalVoltage = -1.7e38;  // -1.7e38: not yet computed
 };
 struct KitExpCoefficients {
   double factor = 1;
@@ -140,7 +140,8 @@ class KitInstanceObject;
 // binding; null ones are skipped.
 struct KitHostCalls {
   void (*report)(int code, const char* const* args) = nullptr;
-  void (*checkFinite)(KitInstanceObject* instance, const char* occurrence, const char* instanceName) = nullptr;
+  void (*checkFinite)(KitInstanceObject* instance, const char* occurrence,
+                      const char* instanceName) = nullptr;
 };
 void SetKitHostCalls(const KitHostCalls& calls);
 
