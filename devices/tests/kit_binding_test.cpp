@@ -12,6 +12,8 @@
 
 #include "catalog/model_types.h"
 #include "core/math/guarded_math.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "devices/kit/kit_instance.h"
 #include "devices/kit/kit_registry.h"
 #include "devices/kit/kit_reports.h"
@@ -251,6 +253,42 @@ TEST_F(KitBindingTest, TypeTableRows) {
   EXPECT_EQ(get_p_model_dependency("jc_2"), nullptr);  // exact case only
 }
 
+TEST_F(KitBindingTest, KitDescriptorsAreTheProgramTablesRows) {
+  struct Case {
+    const char* record;
+    int row;
+    bool withoutSubstrate;
+  };
+  const Case cases[] = {{"juncap", 104, false},   {"juncap200", 105, false}, {"bjt504", 44, false},
+                        {"bjtd504t", 46, true},   {"bjt500", 48, false},     {"mos1100e", 50, false},
+                        {"mos11021t", 76, false}, {"mos2002", 88, false},    {"mos3100", 90, false},
+                        {"mos40t", 96, false}};
+  const char* substrate[] = {"ISS", "IKS", "CJS", "VDS", "PS", "VGS", "AS"};
+  for (const Case& c : cases) {
+    const KitModelRecord* r = kitlib::FindKitModelRecord(c.record);
+    std::vector<std::string> table, kit;
+    for (int i = 0; i < ModelTypeRow(c.row).ParamCount; ++i) {
+      std::string name = ModelTypeRow(c.row).Params[i].Name;
+      bool skip = false;
+      for (const char* s : substrate) skip |= c.withoutSubstrate && name == s;
+      if (!skip) table.push_back(name);
+    }
+    // The kit's own two computed quantities close the instance descriptors.
+    for (int i = 0; i < r->modelParamCount + r->instanceParamCount - 2; ++i)
+      kit.push_back(r->descriptors[static_cast<std::size_t>(i)].name);
+    EXPECT_EQ(kit, table) << c.record;
+    EXPECT_EQ(r->descriptors[0].name, "LEVEL");
+    EXPECT_EQ(r->descriptors[0].defaultN, r->level) << c.record;
+  }
+  const KitModelRecord* mos31 = kitlib::FindKitModelRecord("mos3100");
+  for (const auto& d : mos31->descriptors) {
+    if (d.name == "DCH") {
+      EXPECT_EQ(d.defaultN, 1e21);
+    }
+  }
+  EXPECT_EQ(kitlib::FindKitModelRecord("bjtd504")->terminalCount, 3);
+}
+
 TEST_F(KitBindingTest, NoiseGroupsOfTheTypes) {
   auto flat = [](const char* const* list) {
     std::string s;
@@ -372,6 +410,22 @@ TEST_F(KitBindingTest, KitReportsByCode) {
   sk_report_to_simulator(2, one);
   EXPECT_EQ(g_shown.back().second, "Parameter only in  clipped to .\n");
   EXPECT_EQ(KitReportsInProgress(), 0);
+}
+
+TEST_F(KitBindingTest, KitTextsReachTheMessageRoutineUnformatted) {
+  ScopedServicesReset reset;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  SetKitReportSink(nullptr);
+  const char* text[] = {"100%d done %s", nullptr};
+  sk_report_to_simulator(5, text);
+  sk_report_to_simulator(11, nullptr);
+  ASSERT_EQ(host.dialogs.size(), 2u);
+  EXPECT_EQ(host.dialogs[0].text.rfind("100%d done %s", 0), 0u);
+  EXPECT_EQ(host.dialogs[0].caption, "OV11 Warning");
+  EXPECT_EQ(host.dialogs[1].text.rfind("Out of memory", 0), 0u);
+  EXPECT_EQ(host.dialogs[1].caption, "OV11 Error");
 }
 
 TEST_F(KitBindingTest, BindingReportsGoToTheInterfaceRoutines) {
