@@ -9,10 +9,11 @@ namespace orvx::kit {
 namespace {
 
 // Branch codes: one per controlling branch of the kit model, in the kit's
-// branch order (core branches first, then the internal-node ties).
-const std::int32_t kJunctionCodes[] = {1};
-const std::int32_t kBipolarCodes[] = {1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
-const std::int32_t kMosCodes[] = {1, 2, 3};
+// branch order (core branches first, then the internal-node ties), closed by
+// a 0 (a branch past the end gets code 0).
+const std::int32_t kJunctionCodes[] = {1, 0};
+const std::int32_t kBipolarCodes[] = {1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0};
+const std::int32_t kMosCodes[] = {1, 2, 3, 0};
 
 const char* const kNoGroups[] = {nullptr};
 const char* const kJuncap2Groups[] = {"Iak", nullptr};

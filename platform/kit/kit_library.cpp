@@ -405,7 +405,7 @@ int KitInstanceObject::SetUpTopology() {
     }
     case kKitClassBipolar: {
       const bool modella = plan->level == 500;
-      int b = nodeOf(modella ? "B2" : "B2"), e = nodeOf(modella ? "E2" : "E1"), c = nodeOf("C2");
+      int b = nodeOf("B2"), e = nodeOf(modella ? "E2" : "E1"), c = nodeOf("C2");
       addBranch(b, e, 0.7, 0.6, 0.0);
       addBranch(b, c, 0.0, -0.5, 0.0);
       int in = addOutput(modella ? "ILAT" : "IN");
