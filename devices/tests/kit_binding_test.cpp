@@ -829,6 +829,33 @@ TEST_F(KitBindingTest, SurrogatePhysicsIsFiniteAndHandCheckable) {
   EXPECT_NEAR(diode->outputs[0].derivatives[0], 1e-14 * std::exp(0.6 / vt) / vt, 1e-16);
   EXPECT_EQ(diode->operatingPoint[1], diode->outputs[0].value);
 
+  // A Mextram core in forward operation: the transport current through the
+  // program's guarded exponential; a bias that overflows it is reported.
+  KitInstance* q = Make(754);
+  ASSERT_NE(q, nullptr);
+  MIN_scale_device_parameters(q, &context);
+  KitInstanceObject* bjt = q->handles->instance;
+  bjt->branches[0].value = 0.65;  // vb2e1
+  bjt->branches[1].value = -1.0;  // vb2c2
+  ASSERT_EQ(bjt->Evaluate(GetKitEvalContext(&context), 0x0F, nullptr), 0);
+  EXPECT_NEAR(bjt->outputs[0].value, 1e-14 * (std::exp(0.65 / vt) - std::exp(-1.0 / vt)), 1e-15);
+  EXPECT_TRUE(g_reports.empty());  // rescaling keeps the topology parameters as they are
+  bjt->branches[0].value = 3.0;
+  bjt->Evaluate(GetKitEvalContext(&context), 0x0F, nullptr);
+  ASSERT_FALSE(g_reports.empty());
+  EXPECT_EQ(g_reports.back().source, "MUT_pstar_exp");
+  EXPECT_TRUE(std::isfinite(bjt->outputs[0].value));
+  FreeKitInstance(nullptr, q);
+
+  // Too hot: the kit's report reaches the user as a warning.
+  context.temperature = 400.0;
+  MIN_scale_device_parameters(d, &context);
+  ASSERT_FALSE(g_shown.empty());
+  EXPECT_EQ(g_shown.back(),
+            (std::pair<char, std::string>('W', "Device juncap200 instance JUNCAP is too hot (673.15 K)\n")));
+  g_shown.clear();
+  context.temperature = 27.0;
+
   KitInstance* m = Make(1094);
   ASSERT_NE(m, nullptr);
   KitInstanceObject* mos = m->handles->instance;

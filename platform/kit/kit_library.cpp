@@ -3,6 +3,7 @@
 #include "platform/kit/kit_library.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -25,6 +26,7 @@ constexpr double kSurrogateBeta = 1e-4;  // square-law factor of the surrogate c
 constexpr double kSurrogateVth = 0.5;    // threshold of the surrogate channel
 constexpr double kTieConductance = 1.0;  // internal nodes hang on their parent by 1 S
 constexpr double kBipolarBf = 100.0, kBipolarBr = 10.0;
+constexpr double kHottest = 573.15;  // K
 
 // How a record is built: its class, the parameter-table row its descriptors
 // come from (-1 for none), terminals, internal nodes with the node each hangs
@@ -273,7 +275,10 @@ KitModelObject::KitModelObject(const KitModelRecord* record, std::string name, i
 int KitModelObject::Set(int descriptor, double value) {
   if (descriptor < 0 || descriptor >= static_cast<int>(record_->descriptors.size())) return kKitUnknown;
   if (descriptor >= record_->modelParamCount) return kKitReadOnly;
-  if (topologyLocked_ && IsTopologyParameter(record_->descriptors[static_cast<std::size_t>(descriptor)].name))
+  // Setting the value it has already changes nothing and is taken.
+  if (topologyLocked_ &&
+      IsTopologyParameter(record_->descriptors[static_cast<std::size_t>(descriptor)].name) &&
+      values_[static_cast<std::size_t>(descriptor)] != value)
     return kKitTopologyChange;
   values_[static_cast<std::size_t>(descriptor)] = value;
   return kKitOk;
@@ -323,7 +328,9 @@ int KitInstanceObject::Set(int descriptor, double value) {
   if (descriptor < first || descriptor >= end) return kKitReadOnly;
   const KitDescriptor& d = r->descriptors[static_cast<std::size_t>(descriptor)];
   if (!d.settable) return kKitReadOnly;
-  if (topologyReady && IsTopologyParameter(d.name)) return kKitTopologyChange;
+  if (topologyReady && IsTopologyParameter(d.name) &&
+      values_[static_cast<std::size_t>(descriptor - first)] != value)
+    return kKitTopologyChange;
   if (d.name == "MULT" && !(value > 0)) return kKitBadValue;
   values_[static_cast<std::size_t>(descriptor - first)] = value;
   return kKitOk;
@@ -495,6 +502,14 @@ int KitInstanceObject::Scale(const double* context, unsigned /*flags*/) {
   if (vt >= 0)
     values_[static_cast<std::size_t>(vt - r->modelParamCount)] = kBoltzmann * temperature_ / kCharge;
   junction_ = KitJunctionRecord{};
+  // Above 300 degrees Celsius the kit tells the program it is too hot and
+  // goes on.
+  if (temperature_ > kHottest && g_host.report) {
+    char kelvin[32];
+    std::snprintf(kelvin, sizeof kelvin, "%g", temperature_);
+    const char* args[] = {r->name, name_.c_str(), kelvin, nullptr};
+    g_host.report(10, args);
+  }
   return 0;
 }
 
@@ -531,7 +546,16 @@ void KitInstanceObject::EvaluateBipolar(double vt) {
   const double mult = InstanceValue("MULT", 1.0);
   const double s = model_->polarity() == kKitPolarityP ? -1.0 : 1.0;
   const double vbe = s * branches[0].value, vbc = s * branches[1].value;
-  const double ebe = limited_exp(vbe / vt), ebc = limited_exp(vbc / vt);
+  // The exponentials go through the program's guarded exponential when it
+  // is installed, so an overflow is reported there.
+  double ebe = 0, ebc = 0, slope = 0;
+  if (limiting->exp) {
+    limiting->exp(vbe / vt, 0, &ebe, &slope);
+    limiting->exp(vbc / vt, 0, &ebc, &slope);
+  } else {
+    ebe = limited_exp(vbe / vt);
+    ebc = limited_exp(vbc / vt);
+  }
   const double is = mult * kSurrogateIs;
   // Transport current (collector to emitter), forward and reverse base currents.
   outputs[0].value = s * is * (ebe - ebc);
