@@ -178,7 +178,7 @@ int AllocKitInstance(CThread* /*context*/, int typeId, const char* name, KitInst
   return kKitAllocated;
 }
 
-int NewKitInstance(void* owner, int typeId, const char* name, KitInstance** out) {
+int NewKitInstance(CDevice* owner, int typeId, const char* name, KitInstance** out) {
   *out = nullptr;
   KitInstance* k = nullptr;
   int code = AllocKitInstance(nullptr, typeId, name, &k);

@@ -14,6 +14,7 @@
 #include "engine/devices/kit_binding.h"
 
 namespace orvx {
+class CDevice;
 class CThread;
 struct ModelRecord;
 }  // namespace orvx
@@ -87,7 +88,7 @@ struct KitInstance {
   // nodePositions[0] stays 0, so that position -1 (ground) gives equation 0;
   // position p is at nodePositions[1 + p].
   std::int32_t nodePositions[1 + kKitMaxNodePositions];
-  void* owner;
+  CDevice* owner;
   double* noise;
   double* nodeValues;  // work array, one per node position plus one
 };
@@ -136,7 +137,7 @@ KitOperations& KitOperationsTable();
 // 10 and the new record, 3 without a definition of the type, 1 out of memory.
 int AllocKitInstance(CThread* context, int typeId, const char* name, KitInstance** out);
 // 0 and the record, or 3 (none made), 1 or 15.
-int NewKitInstance(void* owner, int typeId, const char* name, KitInstance** out);
+int NewKitInstance(CDevice* owner, int typeId, const char* name, KitInstance** out);
 // 0 when the kit took the value, 8 otherwise.
 int SetKitParameter(KitInstance* instance, const char* name, double value, int firstDescriptor);
 // Model values by name, then the given device-line values (one per record

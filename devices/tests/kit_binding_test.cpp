@@ -446,6 +446,25 @@ TEST_F(KitBindingTest, BindingReportsGoToTheInterfaceRoutines) {
       "device");
   EXPECT_EQ(g_reports[2].code, 2);
   EXPECT_EQ(g_reports[2].text, "Out of memory");
+  const struct {
+    int code, reportCode;
+    const char* source;
+    const char* text;
+  } more[] = {
+      {3, 4, "P",
+       "Effective width in mos device dev becomes negative or zero, value set to small positive (1.0e-9) "
+       "value"},
+      {4, 4, "P",
+       "Effective length in mos device dev becomes negative or zero, value set to small positive (1.0e-9) "
+       "value"},
+      {10, 2, "SK_report_to_simulator", "Device P instance dev is too hot (1.5 K)"},
+  };
+  for (const auto& m : more) {
+    SK_report_to_simulator(m.code, a);
+    EXPECT_EQ(g_reports.back().code, m.reportCode) << m.code;
+    EXPECT_EQ(g_reports.back().source, m.source) << m.code;
+    EXPECT_EQ(g_reports.back().text, m.text) << m.code;
+  }
   SK_report_to_simulator(9, a);
   EXPECT_EQ(g_reports.back().code, 0);
   EXPECT_NE(g_messages.back().find("unknown error"), std::string::npos);
