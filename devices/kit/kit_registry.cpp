@@ -115,7 +115,7 @@ void SetKitRecordFinder(KitRecordFinder finder) { g_finder = finder ? finder : D
 void BindKitModels() {
   const char* const* order = StartUpOrder();
   for (int i = 0; i < kKitTypeCount; ++i)
-    if (KitTypeEntry* e = get_p_model_dependency(order[i])) e->record = g_finder(e->kitModelName);
+    if (KitTypeEntry* e = get_p_model_dependency(order[i])) e->record = g_finder(e->recordName);
 }
 
 int BuildKitParamLists(const KitModelRecord* record, int polarity, KitParamEntry** settable,

@@ -7,6 +7,7 @@
 // the registry and the definitions are only read, without a lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/kit/kit_library.h"
@@ -58,7 +59,7 @@ void KitIfaceFree(void* block);
 
 struct KitTypeEntry {
   const char* typeName;
-  const char* kitModelName;  // the record name in the kit
+  const char* kitModelName;  // the kit model name text ("jc_1", "t_504" ...)
   KitModelRecord* record;    // bound at start-up
   const char* kindKey;
   std::int32_t typeId;
@@ -68,7 +69,7 @@ struct KitTypeEntry {
   std::int32_t noiseGroupCount;
   const char* const* noiseGroupNames;
   const char* const* noiseSourceNames;  // each group closed by an empty entry
-  const char* modelText;                // the kit model name text ("jc_1", "t_504" ...)
+  const char* recordName;               // the kit model record that evaluates the type ("juncap" ...)
 };
 
 inline constexpr int kKitTypeCount = 66;

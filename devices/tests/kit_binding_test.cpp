@@ -136,6 +136,8 @@ TEST_F(KitBindingTest, StartUpRegistersAllTypesAndReleaseAllowsANewStart) {
   KitDeviceDef* d = nullptr;
   ASSERT_EQ(FindKitDeviceDef(202, &d), 0);
   EXPECT_STREQ(d->type->typeName, "JC_2");
+  EXPECT_STREQ(d->kitModelName, "jc_2");
+  EXPECT_STREQ(d->kindKey, "JUNCAP");
   EXPECT_EQ(d->version, 4);
   EXPECT_EQ(d->terminalCount, 2);
   EXPECT_STREQ(d->nodeNames[0], "A");
@@ -233,17 +235,17 @@ TEST_F(KitBindingTest, TypeTableRows) {
   for (const Row& r : rows) {
     const KitTypeEntry* e = get_p_model_dependency(r.name);
     ASSERT_NE(e, nullptr) << r.name;
-    EXPECT_STREQ(e->kitModelName, r.model);
+    EXPECT_STREQ(e->recordName, r.model);
     EXPECT_EQ(e->typeId, r.id);
     EXPECT_EQ(e->level, r.level);
     EXPECT_EQ(e->polarity, r.polarity);
     EXPECT_STREQ(e->kindKey, r.kind);
-    EXPECT_STREQ(e->modelText, r.text);
+    EXPECT_STREQ(e->kitModelName, r.text);
   }
   // Unique names and ids; every kit model is one of the kit's records.
   const KitTypeEntry* t = KitTypeTable();
   for (int i = 0; i < kKitTypeCount; ++i) {
-    EXPECT_NE(kitlib::FindKitModelRecord(t[i].kitModelName), nullptr) << t[i].kitModelName;
+    EXPECT_NE(kitlib::FindKitModelRecord(t[i].recordName), nullptr) << t[i].recordName;
     for (int k = 0; k < i; ++k) {
       EXPECT_NE(t[i].typeId, t[k].typeId);
       EXPECT_STRNE(t[i].typeName, t[k].typeName);
@@ -314,7 +316,7 @@ TEST_F(KitBindingTest, NoiseGroupsOfTheTypes) {
     std::vector<std::string> grouped;
     for (int k = 0; e.noiseSourceNames[k]; ++k)
       if (e.noiseSourceNames[k][0]) grouped.emplace_back(e.noiseSourceNames[k]);
-    EXPECT_EQ(grouped, kitlib::FindKitModelRecord(e.kitModelName)->noiseSourceNames) << e.typeName;
+    EXPECT_EQ(grouped, kitlib::FindKitModelRecord(e.recordName)->noiseSourceNames) << e.typeName;
   }
 }
 
