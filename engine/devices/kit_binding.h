@@ -24,6 +24,20 @@ struct KitSimulatorInterface {
   std::vector<double*>* elementList = nullptr;     // the element handles of the set-up in use
 };
 
+// What the kit binding needs of the present analysis of one simulation
+// context. The evaluation pair (temperature, then time or frequency) is
+// written just before each call into the kit; each context has its own, so
+// contexts running at the same time never see each other's values.
+struct KitAnalysisContext {
+  std::int32_t mode = 3;
+  std::uint8_t flag = 1;
+  std::int32_t iteration = 0;
+  double temperature = 27.0;
+  double minimumConductance = 1e-12;
+  double timeOrFrequency = 0;
+  double evaluationPair[2] = {27.0, 0};
+};
+
 // The operations of a kit device definition the engine calls directly.
 struct KitOperationTable {
   // Start of a case; non-zero refuses.
