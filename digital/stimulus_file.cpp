@@ -252,8 +252,8 @@ int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector
         std::string folders;
         for (const std::string& folder : tried) folders += (folders.empty() ? "" : "; ") + folder;
         const std::string name(fileName);
-        ReportMessage(&context, 0, "dNE", static_cast<CMDIView*>(nullptr), component, kMsgFileNotFound,
-                      name.c_str(), folders.c_str());
+        ReportMessage(&context, 0, "dNME", static_cast<CMDIView*>(nullptr), component, "Folders searched:",
+                      folders.c_str(), kMsgFileNotFound, name.c_str());
       } else {
         ReportMessage(&context, 0, "dNE", static_cast<CMDIView*>(nullptr), component, found, "");
       }

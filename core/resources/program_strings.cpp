@@ -626,7 +626,6 @@ constexpr StringEntry kProgramStrings[] = {
     {15219, "%1 KB"},
     {15221, "%1 MB"},
     {15240, "%1 GB"},
-    {15952, "%EThe file %s was not found. Folders searched: %s"},
     {16960, "%EAn optimizer run can use only one temperature."},
     {16969, "%EA DC sweep with a second sweep variable cannot run with parameter sliders or an optimizer."},
     {16978, "%EAn optimization method takes at most 100 parameters."},

@@ -324,7 +324,10 @@ TEST_F(StimulusFileTest, BadFilesNameFileAndLine) {
 
   host.errorWindow.clear();
   EXPECT_EQ(ReadStimulusFile(t, part, {"A"}, "no_such_stimulus_file.stl", ""), kErrAlreadyReported);
-  EXPECT_EQ(LastMessage(), 15952) << host.errorWindow.back().text;
+  // The system's own text of a missing file, with the folders tried.
+  const std::string& text = host.errorWindow.back().text;
+  EXPECT_NE(text.find("no_such_stimulus_file.stl"), std::string::npos) << text;
+  EXPECT_NE(text.find("Folders searched:"), std::string::npos) << text;
 }
 
 TEST_F(StimulusFileTest, RepeatWrapsTheFile) {
