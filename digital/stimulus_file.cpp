@@ -211,6 +211,13 @@ class StimulusFileReader {
 
 }  // namespace
 
+int FindDataFile(std::string& name, std::vector<std::string>* tried) {
+  int found = FindFileInPaths(name, kPathData, nullptr, tried);
+  std::error_code missing;
+  if (!found && !std::filesystem::is_regular_file(name, missing)) found = kMsgFileNotFound;
+  return found;
+}
+
 int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector<std::string>& pinNodeNames,
                      std::string_view fileName, std::string_view signalNames) {
   try {
@@ -244,10 +251,7 @@ int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector
 
     std::string path(fileName);
     std::vector<std::string> tried;
-    int found = FindFileInPaths(path, kPathData, nullptr, &tried);
-    std::error_code missing;
-    if (!found && !std::filesystem::is_regular_file(path, missing)) found = kMsgFileNotFound;
-    if (found) {
+    if (const int found = FindDataFile(path, &tried)) {
       if (!fileName.empty()) {
         std::string folders;
         for (const std::string& folder : tried) folders += (folders.empty() ? "" : "; ") + folder;

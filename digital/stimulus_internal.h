@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvx {
 
@@ -17,5 +18,10 @@ int ReportStimulusText(CThread& context, DrawingItem* part, const std::string& t
 // The checks of a format against the part's pins (13200, 13190, 13193,
 // 13181), reported with the FORMAT attribute; 0 or 15055.
 int CheckStimulusFormat(CThread& context, DrawingItem* component, std::string_view format, int pinCount);
+
+// Finds a file in the data folders (the folders tried go to `tried`): 0
+// with the path in `name`, else the code of the failure (15952 when the
+// file is not there).
+int FindDataFile(std::string& name, std::vector<std::string>* tried = nullptr);
 
 }  // namespace orvx
