@@ -86,7 +86,7 @@ class Player {
         if (rc == kPassEnds) break;
         if (rc) return rc;
       }
-      if (CheckUserBreak(1)) return kErrUserStop;
+      if (CheckUserBreak(1) == kKeyEscape) return kErrUserStop;
     }
     return 0;
   }
@@ -169,11 +169,14 @@ class Player {
            std::vector<double>& jumpTime, std::vector<std::string>& jumpValue) {
     const int count = static_cast<int>(g.commands.size());
     int i = 0;
-    // A backward jump from command `from`; false when the loop stood still.
+    // A backward jump from command `from`; false when the loop stood still
+    // since the last jump from there: neither the time (to the resolution
+    // of a digital step) nor the value moved on.
     auto loopMoves = [&](int from) {
       const auto f = static_cast<std::size_t>(from);
-      if (jumpTime[f] == w && jumpValue[f] == present) return false;
-      jumpTime[f] = w;
+      const double at = t_.digitalTimeStep > 0 ? std::floor(w / t_.digitalTimeStep + 0.5) : w;
+      if (jumpTime[f] == at && jumpValue[f] == present) return false;
+      jumpTime[f] = at;
       jumpValue[f] = present;
       return true;
     };
@@ -181,7 +184,7 @@ class Player {
       StimulusCommand& c = g.commands[static_cast<std::size_t>(i)];
       std::string value = c.value;
       if (type == kTypeDigitalSwitch && c.IsValueCommand() && !c.value.empty())
-        value = GetStateAttribute(static_cast<ComponentItem*>(g.component)) ? "1" : "0";
+        value.assign(1, GetStateAttribute(static_cast<ComponentItem*>(g.component)) ? '1' : '0');
       if (newIteration) v = w;
       if (jumped) {
         v = w - c.firedAt;
@@ -214,20 +217,31 @@ class Player {
         }
       } else if (c.flags & kStimEndRepeat) {
         if (w == 0) return 0;  // no loop at time 0
-        const StimulusCommand& repeat = g.commands[static_cast<std::size_t>(c.target)];
-        if (repeat.count == -1 && !loopMoves(i)) return StandingLoop(g, w), 0;
+        StimulusCommand& repeat = g.commands[static_cast<std::size_t>(c.target)];
         next = c.target;
+        if (!loopMoves(i)) {
+          // The body came back to the same time and value: every further
+          // pass would repeat it unchanged. A counted block is left as if
+          // its count had run out; a block repeated forever ends the walk.
+          if (repeat.count == -1) return StandingLoop(g, w), 0;
+          repeat.remaining = repeat.count;
+          resetBase = true;
+          next = i + 1;
+        }
       } else if ((c.flags & kStimGoto) && !(c.flags & kStimUntilMask)) {
+        if (w == 0) return 0;
+        if (c.remaining != 0 && !loopMoves(i)) {
+          if (c.count == -1) return StandingLoop(g, w), 0;
+          c.remaining = 0;  // as if the count had run out
+        }
         if (c.remaining != 0) {
           if (c.remaining != -1) --c.remaining;
-          if (c.count == -1 && w != 0 && !loopMoves(i)) return StandingLoop(g, w), 0;
           next = c.target;
           jumped = true;
         } else {
           c.remaining = c.count;
           resetBase = true;
         }
-        if (w == 0) return 0;
       } else if (c.flags & kStimGoto) {
         const std::uint32_t a = StimulusBitsValue(t_, present, g.width, draw_);
         const std::uint32_t b = StimulusBitsValue(t_, value, g.width, draw_);
@@ -250,7 +264,7 @@ class Player {
         const std::int64_t s =
             t_.digitalTimeStep > 0 ? static_cast<std::int64_t>(std::min(w / t_.digitalTimeStep + 0.5, 4e18)) : 0;
         if (int rc = OutputStep(g, gate, pins, last, present, s)) return rc;
-        if (CheckUserBreak(kPollEvery)) return kErrUserStop;
+        if (CheckUserBreak(kPollEvery) == kKeyEscape) return kErrUserStop;
         if (s < lastStep) {
           ReportStimulusError(t_, g.component, kMsgBackwards);
           return kErrAlreadyReported;
