@@ -1,4 +1,5 @@
 // The stimulus language, stimulus files and their playback into events.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -269,6 +270,46 @@ TEST_F(StimulusTest, TimesGoingBackwardsAreRefused) {
   ASSERT_EQ(Stim("10ns 1 5ns 0", "1", 1), 0);
   EXPECT_EQ(DoStim(t), kErrAlreadyReported);
   EXPECT_EQ(LastMessage(), 13194);
+}
+
+TEST_F(StimulusTest, SwitchesStatesAndPullsStartFromTheirAttributes) {
+  GateSpec pullup;
+  pullup.type = kTypePullup;
+  pullup.outputs = {1};
+  pullup.high = 30;
+  GateSpec sw;
+  sw.type = kTypeDigitalSwitch;
+  sw.outputs = {2};
+  GateSpec state;
+  state.type = kTypeDigitalState;
+  state.outputs = {3};
+  Build(3, {pullup, sw, state});
+  SetAttribute(part, kAttrIdState, "0");
+  ComponentItem* statePart = t.NewComponent();
+  ASSERT_EQ(GetStim(t, part, 1, "0 1", "1"), 0);
+  ASSERT_EQ(GetStim(t, statePart, 1, "0 X", "1"), 0);
+  ASSERT_EQ(DoStim(t), 0);
+  const std::vector<PendingEvent> events = Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), PendingEvent{100, 1, 1, MakeWord(kLevel1, 30)}), events.end());
+  EXPECT_EQ(NodeEvents(2), (std::vector<std::pair<std::uint32_t, int>>{{100, kLevel0}})) << "STATE 0 drives '0'";
+  EXPECT_EQ(NodeEvents(3), (std::vector<std::pair<std::uint32_t, int>>{{100, kLevelX}}));
+}
+
+TEST_F(StimulusTest, AMillionEventsAskBeforeTheRun) {
+  StimGate(1);
+  BreakpointPreferences().excessiveSourcePointsWarning = 1;
+  ASSERT_EQ(Stim("0ns 0 REPEAT FOREVER +1ps 1 +1ps 0 ENDREPEAT", "1", 1), 0);
+  host.dialogAnswer = 7;  // No
+  EXPECT_EQ(DoStim(t), kErrUserStop);
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_NE(host.dialogs[0].text.find("E13552"), std::string::npos) << host.dialogs[0].text;
+  EXPECT_TRUE(Events().empty()) << "the counting pass adds nothing";
+  // A later branch of the run does not count.
+  t.currentBranch = 1;
+  ASSERT_EQ(Stim("0ns 0 +1ns 1", "1", 1), 0);
+  StimulusGeneratorsOf(t).generators.erase(StimulusGeneratorsOf(t).generators.begin());
+  EXPECT_EQ(DoStim(t), 0);
+  EXPECT_EQ(host.dialogs.size(), 1u);
 }
 
 class StimulusFileTest : public StimulusTest {
