@@ -40,8 +40,8 @@ class JedecReader {
     int line = 1;
     for (std::size_t i = 0; i < p_ && i < s_.size(); ++i) line += s_[i] == '\n';
     const std::string lineText = std::to_string(line);
-    ReportMessage(&t_, 0, "dNMME", static_cast<CMDIView*>(nullptr), part_, "File:", file_.c_str(), "Line:",
-                  lineText.c_str(), message, std::forward<A>(values)...);
+    ReportMessage(&t_, 0, "dNMME", static_cast<CMDIView*>(nullptr), part_, "File:", file_.c_str(),
+                  "Line:", lineText.c_str(), message, std::forward<A>(values)...);
     SetErrorLocation(t_, part_);
     return kErrAlreadyReported;
   }
@@ -122,7 +122,9 @@ class JedecReader {
         continue;
       }
       const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const int v = std::isdigit(static_cast<unsigned char>(u)) ? u - '0' : (u >= 'A' && u <= 'F') ? u - 'A' + 10 : -1;
+      const int v = std::isdigit(static_cast<unsigned char>(u)) ? u - '0'
+                    : (u >= 'A' && u <= 'F')                    ? u - 'A' + 10
+                                                                : -1;
       if (v < 0) return Fail(kMsgFuseDigit, std::string(1, c).c_str());
       for (int b = 3; b >= 0; --b)
         if (int rc = set(((v >> b) & 1) ? '1' : '0')) return rc;
@@ -153,7 +155,9 @@ int ReadFuseData(CThread& context, DrawingItem* part, std::string_view data, int
   map.fuses.assign(static_cast<std::size_t>(fuseCount > 0 ? fuseCount : 0), 0);
   map.fromJedec = false;
   std::size_t i = 0;
-  while (i < data.size() && (std::isspace(static_cast<unsigned char>(data[i])) || data[i] == '(' || data[i] == '{')) ++i;
+  while (i < data.size() &&
+         (std::isspace(static_cast<unsigned char>(data[i])) || data[i] == '(' || data[i] == '{'))
+    ++i;
   if (i >= data.size()) return 0;
   auto fail = [&](int message, const std::string& value) {
     ReportMessage(&context, 0, "dNE", static_cast<CMDIView*>(nullptr), part, message, value.c_str());

@@ -108,7 +108,8 @@ class TextParser {
     if (!Keyword("=")) return Expected("=", keyword);
     Skip();
     const std::size_t start = p_;
-    while (p_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[p_])) || std::strchr(".+-", s_[p_]))) ++p_;
+    while (p_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[p_])) || std::strchr(".+-", s_[p_])))
+      ++p_;
     const std::string text(s_.substr(start, p_ - start));
     int error = 0;
     *value = text.empty() ? 0 : ParseNumber(text.c_str(), &error);
@@ -171,8 +172,9 @@ class TextParser {
         CompiledDigitalExpression::Item item;
         item.op = node->op;
         item.value = node->value.re;
-        item.arg = (node->op == kOpDelayConstant || node->op == kOpConstant) ? static_cast<std::int32_t>(node->value.re)
-                                                                             : static_cast<std::int32_t>(node->index);
+        item.arg = (node->op == kOpDelayConstant || node->op == kOpConstant)
+                       ? static_cast<std::int32_t>(node->value.re)
+                       : static_cast<std::int32_t>(node->index);
         compiled->items.push_back(item);
       }
       *out = std::move(compiled);
@@ -194,7 +196,8 @@ int StartNames(CThread& t, DrawingItem* part, const PrimitivePins& pins, std::ve
                std::vector<int>& roles) {
   for (std::size_t i = 0; i < pins.names.size(); ++i) {
     if (!ValidName(pins.names[i])) {
-      ReportMessage(&t, 0, "dNE", static_cast<CMDIView*>(nullptr), part, kMsgBadPinName, pins.names[i].c_str());
+      ReportMessage(&t, 0, "dNE", static_cast<CMDIView*>(nullptr), part, kMsgBadPinName,
+                    pins.names[i].c_str());
       SetErrorLocation(t, part);
       return kErrAlreadyReported;
     }
@@ -318,7 +321,8 @@ class SectionParser : public TextParser {
         return Fail(kMsgNotOutput, name.c_str());
       outputs.push_back(index - n_.inputCount);
     }
-    if (outputs.empty()) return Expected("an output name", type_ == PrimitiveRule::kTristate ? "TRISTATE" : "PINDLY");
+    if (outputs.empty())
+      return Expected("an output name", type_ == PrimitiveRule::kTristate ? "TRISTATE" : "PINDLY");
     std::string text;
     if (int rc = Braced(&text, "PINDLY")) return rc;
     PrimitiveRule& rule = NewRule();
@@ -441,7 +445,8 @@ class SectionParser : public TextParser {
 };
 
 int PinCountError(CThread& t, DrawingItem* part) {
-  ReportMessage(&t, 0, "dNE", static_cast<CMDIView*>(nullptr), part, kMsgSyntaxOutside, "the part's pins", "none");
+  ReportMessage(&t, 0, "dNE", static_cast<CMDIView*>(nullptr), part, kMsgSyntaxOutside, "the part's pins",
+                "none");
   SetErrorLocation(t, part);
   return kErrAlreadyReported;
 }
@@ -471,7 +476,8 @@ int ParseLogicText(DigitalNetwork& network, DrawingItem* part, std::string_view 
     auto record = std::make_shared<LogicRecord>();
     if (int rc = StartNames(t, part, pins, record->names, record->roles)) return rc;
     record->inputCount = pins.inputs;
-    TextParser p(t, part, text, {record->names, record->roles, static_cast<int>(pins.names.size()), pins.inputs});
+    TextParser p(t, part, text,
+                 {record->names, record->roles, static_cast<int>(pins.names.size()), pins.inputs});
     if (!p.Keyword("LOGIC:")) return p.Fail(kMsgNoLogicKeyword);
     while (!p.AtEnd()) {
       const std::string name = p.Name();
@@ -481,7 +487,8 @@ int ParseLogicText(DigitalNetwork& network, DrawingItem* part, std::string_view 
       LogicRecord::Assignment a;
       if (int rc = p.Compile(expression, kLogicMask, &a.expression)) return rc;
       if (int rc = p.FindOrAdd(name, kNameInternal, kMsgBadAssigned, &a.target)) return rc;
-      if (record->roles[static_cast<std::size_t>(a.target)] == kNameInput) return p.Fail(kMsgSetsInput, name.c_str());
+      if (record->roles[static_cast<std::size_t>(a.target)] == kNameInput)
+        return p.Fail(kMsgSetsInput, name.c_str());
       record->assignments.push_back(std::move(a));
     }
     record->data.assign(record->names.size(), kStateUnknown);
@@ -526,8 +533,9 @@ int ParseConstraintText(DigitalNetwork& network, DrawingItem* part, std::string_
     PrimitivePins all = pins;
     all.inputs = static_cast<int>(pins.names.size());  // every pin is an input
     if (int rc = StartNames(t, part, all, record->names, record->roles)) return rc;
-    SectionParser p(t, part, text, {record->names, record->roles, static_cast<int>(all.names.size()), all.inputs},
-                    false, record->rules, all);
+    SectionParser p(t, part, text,
+                    {record->names, record->roles, static_cast<int>(all.names.size()), all.inputs}, false,
+                    record->rules, all);
     if (int rc = p.Run()) return rc;
     record->data.assign(record->names.size(), kStateUnknown);
     record->pins.resize(all.names.size());

@@ -48,7 +48,8 @@ int DigitValue(char c) {
 }
 
 bool StartsCount(std::string_view token) {
-  return !token.empty() && (std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '{' || token[0] == '-');
+  return !token.empty() &&
+         (std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '{' || token[0] == '-');
 }
 
 // Reads the command text token by token.
@@ -58,7 +59,9 @@ class CommandTokens {
   // The next token; empty at the end. With `equalsSeparates`, '=' ends a
   // token and is skipped like a blank.
   std::string_view Next(bool equalsSeparates) {
-    auto separator = [&](char c) { return c == ' ' || c == '(' || c == ')' || (equalsSeparates && c == '='); };
+    auto separator = [&](char c) {
+      return c == ' ' || c == '(' || c == ')' || (equalsSeparates && c == '=');
+    };
     while (at_ < text_.size() && separator(text_[at_])) ++at_;
     if (at_ >= text_.size()) return {};
     const std::size_t start = at_;
@@ -348,8 +351,8 @@ int CheckStimulusValue(CThread& context, std::string& value, int generator, Draw
 int CheckStimulusFormat(CThread& context, DrawingItem* component, std::string_view format, int pinCount) {
   const std::string text(format);
   auto fail = [&](int message) {
-    ReportMessage(&context, 0, "dNME", static_cast<CMDIView*>(nullptr), component, "Attribute:",
-                  ("FORMAT=" + text).c_str(), message);
+    ReportMessage(&context, 0, "dNME", static_cast<CMDIView*>(nullptr), component,
+                  "Attribute:", ("FORMAT=" + text).c_str(), message);
     SetErrorLocation(context, component);
     return kErrAlreadyReported;
   };

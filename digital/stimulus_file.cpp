@@ -1,8 +1,8 @@
 // Stimulus files of FSTIM parts: a header of signal names (with HEX and
 // OCT groups and a TIMESCALE), an empty line, then one timed value a line.
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -66,7 +66,8 @@ class StimulusFileReader {
       std::string text(buffer.c_str());
       while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
       // A longer line would be cut and its tail read as a line of its own.
-      if (text.size() > static_cast<std::size_t>(kMaxStimFileLine)) return FileError(kMsgLineTooLong, kMaxStimFileLine);
+      if (text.size() > static_cast<std::size_t>(kMaxStimFileLine))
+        return FileError(kMsgLineTooLong, kMaxStimFileLine);
       text = str_upper_copy(text);
       if (std::size_t cut = text.find_first_of(";*"); cut != std::string::npos) text.resize(cut);
       text = std::string(str_trim_blanks(text));
@@ -92,8 +93,8 @@ class StimulusFileReader {
   template <class... A>
   int FileError(int message, A&&... values) {
     const std::string lineText = std::to_string(line_);
-    ReportMessage(&t_, 0, "dNMME", static_cast<CMDIView*>(nullptr), part_, "File:", fileName.c_str(), "Line:",
-                  lineText.c_str(), message, std::forward<A>(values)...);
+    ReportMessage(&t_, 0, "dNMME", static_cast<CMDIView*>(nullptr), part_, "File:", fileName.c_str(),
+                  "Line:", lineText.c_str(), message, std::forward<A>(values)...);
     SetErrorLocation(t_, part_);
     return kErrAlreadyReported;
   }
@@ -103,8 +104,8 @@ class StimulusFileReader {
     *value = EvaluateTextWithResult(text.c_str(), &error, &t_, 0);
     if (!error.empty()) {
       const std::string lineText = std::to_string(line_);
-      ReportMessage(&t_, 0, "dNMMF", static_cast<CMDIView*>(nullptr), part_, "File:", fileName.c_str(), "Line:",
-                    lineText.c_str(), "%s", error.c_str());
+      ReportMessage(&t_, 0, "dNMMF", static_cast<CMDIView*>(nullptr), part_, "File:", fileName.c_str(),
+                    "Line:", lineText.c_str(), "%s", error.c_str());
       SetErrorLocation(t_, part_);
       return kErrAlreadyReported;
     }
@@ -112,7 +113,8 @@ class StimulusFileReader {
   }
 
   int AddName(const std::string& name) {
-    if (static_cast<int>(names.size()) >= kMaxFileStimSignals) return FileError(kMsgTooManySignals, kMaxFileStimSignals);
+    if (static_cast<int>(names.size()) >= kMaxFileStimSignals)
+      return FileError(kMsgTooManySignals, kMaxFileStimSignals);
     if (CheckSymbolName(t_, name.c_str(), 1, kSymbolCheckCharacters | kSymbolSkipBuiltins, part_))
       return FileError(kMsgBadName, name.c_str());
     names.push_back(name);
@@ -223,7 +225,8 @@ int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector
   try {
     // The repeat count of the whole file.
     int repeat = 1;
-    if (const AttributeNode* a = FindAttribute(component, LookupAttributeIndex("REPEAT")); a && a->value && *a->value) {
+    if (const AttributeNode* a = FindAttribute(component, LookupAttributeIndex("REPEAT"));
+        a && a->value && *a->value) {
       const std::string text = std::string(str_trim_blanks(a->value));
       if (str_equal_nocase(text, "FOREVER")) {
         repeat = -1;
@@ -232,7 +235,8 @@ int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector
         const double v = EvaluateTextWithResult(text.c_str(), &error, &context, 0);
         if (!error.empty()) return ReportStimulusText(context, component, error);
         // Counts below -1 would never run out.
-        if (!(v > -1.5 && v < 1e9)) return ReportStimulusError(context, component, kMsgRepeatCount, text.c_str());
+        if (!(v > -1.5 && v < 1e9))
+          return ReportStimulusError(context, component, kMsgRepeatCount, text.c_str());
         repeat = static_cast<int>(std::lround(v));
       }
     }
@@ -256,8 +260,8 @@ int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector
         std::string folders;
         for (const std::string& folder : tried) folders += (folders.empty() ? "" : "; ") + folder;
         const std::string name(fileName);
-        ReportMessage(&context, 0, "dNME", static_cast<CMDIView*>(nullptr), component, "Folders searched:",
-                      folders.c_str(), kMsgFileNotFound, name.c_str());
+        ReportMessage(&context, 0, "dNME", static_cast<CMDIView*>(nullptr), component,
+                      "Folders searched:", folders.c_str(), kMsgFileNotFound, name.c_str());
       } else {
         ReportMessage(&context, 0, "dNE", static_cast<CMDIView*>(nullptr), component, found, "");
       }

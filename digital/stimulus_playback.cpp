@@ -80,7 +80,8 @@ class Player {
         for (int k = 1; k <= n_.OutputCount(gate); ++k)
           if (int rc = AddEvent(presentStep_ + initialDelay_, gate, n_.OutputNode(gate, k), word)) return rc;
       }
-      if (type == kTypeStim || type == kTypeFileStim || type == kTypeDigitalSwitch || type == kTypeDigitalState) {
+      if (type == kTypeStim || type == kTypeFileStim || type == kTypeDigitalSwitch ||
+          type == kTypeDigitalState) {
         if (generator >= n_.Stimuli.generators.size()) break;
         const int rc = Play(n_.Stimuli.generators[generator++], gate, type);
         if (rc == kPassEnds) break;
@@ -136,8 +137,8 @@ class Player {
           std::string error;
           const double value = EvaluateTextWithResult(a->value, &error, &t_, 0);
           if (!error.empty()) {
-            ReportMessage(&t_, 0, "dNMF", static_cast<CMDIView*>(nullptr), g.component, "Attribute:",
-                          (std::string("SEED=") + a->value).c_str(), "%s", error.c_str());
+            ReportMessage(&t_, 0, "dNMF", static_cast<CMDIView*>(nullptr), g.component,
+                          "Attribute:", (std::string("SEED=") + a->value).c_str(), "%s", error.c_str());
             SetErrorLocation(t_, g.component);
             return kErrAlreadyReported;
           }
@@ -261,8 +262,9 @@ class Player {
       }
 
       if (output) {
-        const std::int64_t s =
-            t_.digitalTimeStep > 0 ? static_cast<std::int64_t>(std::min(w / t_.digitalTimeStep + 0.5, 4e18)) : 0;
+        const std::int64_t s = t_.digitalTimeStep > 0
+                                   ? static_cast<std::int64_t>(std::min(w / t_.digitalTimeStep + 0.5, 4e18))
+                                   : 0;
         if (int rc = OutputStep(g, gate, pins, last, present, s)) return rc;
         if (CheckUserBreak(kPollEvery) == kKeyEscape) return kErrUserStop;
         if (s < lastStep) {
@@ -278,8 +280,8 @@ class Player {
     return 0;
   }
 
-  int OutputStep(const StimulusGenerator& g, int gate, int pins, std::vector<int>& last, const std::string& present,
-                 std::int64_t s) {
+  int OutputStep(const StimulusGenerator& g, int gate, int pins, std::vector<int>& last,
+                 const std::string& present, std::int64_t s) {
     for (int j = 0; j < pins; ++j) {
       const int bit = j < static_cast<int>(g.pinBit.size()) ? g.pinBit[static_cast<std::size_t>(j)] : j;
       if (bit < 0 || bit >= static_cast<int>(present.size())) continue;  // no value yet
@@ -287,7 +289,9 @@ class Player {
       if (level < 0 || level == last[static_cast<std::size_t>(j)]) continue;
       if (s > kLastStep) break;
       const auto gi = static_cast<std::size_t>(gate);
-      const int strength = level == kLevelZ ? 0 : UsesHighDrive(level) ? n_.GateDriveHigh[gi] : n_.GateDriveLow[gi];
+      const int strength = level == kLevelZ       ? 0
+                           : UsesHighDrive(level) ? n_.GateDriveHigh[gi]
+                                                  : n_.GateDriveLow[gi];
       int word = MakeWord(level, strength);
       // Pins in order: the first pin is the first output.
       const int k = pins - j;
@@ -300,12 +304,14 @@ class Player {
           word = n_.NodeState[nd];
         n_.NodeProjected[nd] = static_cast<std::int16_t>(word);
         if (!timed_) n_.NodeState[nd] = static_cast<std::int16_t>(word);
-        const std::int64_t at = (s == presentStep_ && !t_.operatingPoint) ? presentStep_ + initialDelay_ : presentStep_;
+        const std::int64_t at =
+            (s == presentStep_ && !t_.operatingPoint) ? presentStep_ + initialDelay_ : presentStep_;
         if (int rc = AddEvent(at, gate, node, word)) return rc;
       } else {
         const int slot = n_.OutputSlot(gate, k);
         const auto sl = static_cast<std::size_t>(slot);
-        const std::int64_t delay = UsesHighDrive(level) ? n_.OutputRiseLoadDelay[sl] : n_.OutputFallLoadDelay[sl];
+        const std::int64_t delay =
+            UsesHighDrive(level) ? n_.OutputRiseLoadDelay[sl] : n_.OutputFallLoadDelay[sl];
         if (s + delay >= presentStep_)
           if (int rc = AddEvent(s + delay, gate, node, word)) return rc;
         n_.NodeProjected[nd] = static_cast<std::int16_t>(word);
@@ -320,7 +326,8 @@ class Player {
     BreakpointSettings& prefs = BreakpointPreferences();
     if (prefs.excessiveSourcePointsWarning) {
       int showAgain = prefs.excessiveSourcePointsWarning;
-      const int answer = ReportMessage(&t_, 0, "NESC", g.component, kMsgManyEvents, kStyleYesNoDefaultNo, &showAgain);
+      const int answer =
+          ReportMessage(&t_, 0, "NESC", g.component, kMsgManyEvents, kStyleYesNoDefaultNo, &showAgain);
       prefs.excessiveSourcePointsWarning = showAgain;
       if (answer == kAnswerNo) return kErrUserStop;
     }

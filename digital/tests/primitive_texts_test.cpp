@@ -1,4 +1,6 @@
 // LOGICEXP, PINDLY and CONSTRAINT texts, DATA fuse texts and JEDEC files.
+#include "digital/primitive_texts.h"
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -6,7 +8,6 @@
 #include "circuit/attributes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "digital/primitive_texts.h"
 #include "digital/tests/network_fixture.h"
 #include "engine/gen/expansion.h"
 #include "expr/analysis_type.h"
@@ -211,10 +212,10 @@ TEST_F(FuseMapTest, JedecDefaultsConnectUnlistedFuses) {
     const char* text;
     int message;
   } cases[] = {
-      {"*L0 1*QF8*", 13236},        {"*QF8*F2*", 13237},          {"*QF8*F0*L 1*", 13238},
-      {"*QF8*QF8*", 13239},         {"*QF4*F0*L3 01*", 13240},    {"*QF4*L0 01*", 13241},
-      {"*QF4*F0*", 13242},          {"*QF4*F0*L-1 0*", 13249},    {"*QF-5*", 13251},
-      {"*QF99999999999*", 13251},   {"*QF4*F0*L0 2*", 13235},     {"*QF4*F0*K0 G*", 13235},
+      {"*L0 1*QF8*", 13236},      {"*QF8*F2*", 13237},       {"*QF8*F0*L 1*", 13238},
+      {"*QF8*QF8*", 13239},       {"*QF4*F0*L3 01*", 13240}, {"*QF4*L0 01*", 13241},
+      {"*QF4*F0*", 13242},        {"*QF4*F0*L-1 0*", 13249}, {"*QF-5*", 13251},
+      {"*QF99999999999*", 13251}, {"*QF4*F0*L0 2*", 13235},  {"*QF4*F0*K0 G*", 13235},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Jedec(c.text, map), kErrAlreadyReported) << c.text;

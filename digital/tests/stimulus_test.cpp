@@ -1,4 +1,6 @@
 // The stimulus language, stimulus files and their playback into events.
+#include "digital/stimulus.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -6,7 +8,6 @@
 #include "circuit/attributes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "digital/stimulus.h"
 #include "digital/tests/network_fixture.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/gen/expansion.h"
@@ -155,9 +156,12 @@ TEST_F(StimulusTest, BadTextsAreReportedWithTheirMessage) {
 TEST_F(StimulusTest, LabelsBlocksAndClockPeriods) {
   StimGate(1);
   SetAttribute(part, LookupAttributeIndex("TIMESTEP"), "20n");
-  ASSERT_EQ(Stim("REPEAT FOREVER LABEL=A 10c 1 ENDREPEAT LABEL=B +5ns GOTO A 0 TIMES", "1", 1), kErrAlreadyReported)
+  ASSERT_EQ(Stim("REPEAT FOREVER LABEL=A 10c 1 ENDREPEAT LABEL=B +5ns GOTO A 0 TIMES", "1", 1),
+            kErrAlreadyReported)
       << "a label cannot stand inside a block";
-  ASSERT_EQ(Stim("LABEL=A LABEL=B 10c 1 REPEAT 0 TIMES +1ns 0 ENDREPEAT LABEL=C +1ns 1 +1ns GOTO C -1 TIMES", "1", 1), 0);
+  ASSERT_EQ(Stim("LABEL=A LABEL=B 10c 1 REPEAT 0 TIMES +1ns 0 ENDREPEAT LABEL=C +1ns 1 +1ns GOTO C -1 TIMES",
+                 "1", 1),
+            0);
   const StimulusGenerator& g = Last();
   ASSERT_EQ(g.commands.size(), 6u);
   EXPECT_DOUBLE_EQ(g.commands[0].time, 200e-9);
@@ -290,8 +294,10 @@ TEST_F(StimulusTest, SwitchesStatesAndPullsStartFromTheirAttributes) {
   ASSERT_EQ(GetStim(t, statePart, 1, "0 X", "1"), 0);
   ASSERT_EQ(DoStim(t), 0);
   const std::vector<PendingEvent> events = Events();
-  EXPECT_NE(std::find(events.begin(), events.end(), PendingEvent{100, 1, 1, MakeWord(kLevel1, 30)}), events.end());
-  EXPECT_EQ(NodeEvents(2), (std::vector<std::pair<std::uint32_t, int>>{{100, kLevel0}})) << "STATE 0 drives '0'";
+  EXPECT_NE(std::find(events.begin(), events.end(), PendingEvent{100, 1, 1, MakeWord(kLevel1, 30)}),
+            events.end());
+  EXPECT_EQ(NodeEvents(2), (std::vector<std::pair<std::uint32_t, int>>{{100, kLevel0}}))
+      << "STATE 0 drives '0'";
   EXPECT_EQ(NodeEvents(3), (std::vector<std::pair<std::uint32_t, int>>{{100, kLevelX}}));
 }
 
@@ -326,8 +332,8 @@ class StimulusFileTest : public StimulusTest {
 
 TEST_F(StimulusFileTest, HeaderGroupsTimescaleAndSignalNames) {
   StimGate(3);
-  ASSERT_EQ(Read("TIMESCALE = 1n\r\nA HEX(B C D E)\r\nF\r\n\r\n0 1A0\r\n+5, 0F1 ; comment\r\n",
-                 "F A", {"F", "A", "C"}),
+  ASSERT_EQ(Read("TIMESCALE = 1n\r\nA HEX(B C D E)\r\nF\r\n\r\n0 1A0\r\n+5, 0F1 ; comment\r\n", "F A",
+                 {"F", "A", "C"}),
             0)
       << (host.errorWindow.empty() ? "" : host.errorWindow.back().text);
   const StimulusGenerator& g = Last();
