@@ -469,15 +469,35 @@ int CompiledDigitalExpression::Evaluate(const std::uint8_t* data) const {
   return state;
 }
 
-int ParseLogicText(DigitalNetwork& network, DrawingItem* part, std::string_view text, int gate,
-                   const PrimitivePins& pins) {
+namespace {
+
+// Builds a record of kind R: its name table from the pins, then what
+// `fill` reads of the text; the record becomes the gate's object.
+template <class R, class Fill>
+int MakeRecord(DigitalNetwork& network, DrawingItem* part, int gate, const PrimitivePins& pins, Fill fill) {
   CThread& t = network.context;
   try {
-    auto record = std::make_shared<LogicRecord>();
+    auto record = std::make_shared<R>();
     if (int rc = StartNames(t, part, pins, record->names, record->roles)) return rc;
-    record->inputCount = pins.inputs;
-    TextParser p(t, part, text,
-                 {record->names, record->roles, static_cast<int>(pins.names.size()), pins.inputs});
+    if (int rc = fill(*record, NameTable{record->names, record->roles, static_cast<int>(pins.names.size()),
+                                         pins.inputs}))
+      return rc;
+    record->data.assign(record->names.size(), kStateUnknown);
+    if (!GateInRange(network, gate)) return PinCountError(t, part);
+    network.GateObject[static_cast<std::size_t>(gate)] = std::move(record);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+}
+
+}  // namespace
+
+int ParseLogicText(DigitalNetwork& network, DrawingItem* part, std::string_view text, int gate,
+                   const PrimitivePins& pins) {
+  return MakeRecord<LogicRecord>(network, part, gate, pins, [&](LogicRecord& record, NameTable table) {
+    record.inputCount = pins.inputs;
+    TextParser p(network.context, part, text, table);
     if (!p.Keyword("LOGIC:")) return p.Fail(kMsgNoLogicKeyword);
     while (!p.AtEnd()) {
       const std::string name = p.Name();
@@ -487,64 +507,40 @@ int ParseLogicText(DigitalNetwork& network, DrawingItem* part, std::string_view 
       LogicRecord::Assignment a;
       if (int rc = p.Compile(expression, kLogicMask, &a.expression)) return rc;
       if (int rc = p.FindOrAdd(name, kNameInternal, kMsgBadAssigned, &a.target)) return rc;
-      if (record->roles[static_cast<std::size_t>(a.target)] == kNameInput)
+      if (record.roles[static_cast<std::size_t>(a.target)] == kNameInput)
         return p.Fail(kMsgSetsInput, name.c_str());
-      record->assignments.push_back(std::move(a));
+      record.assignments.push_back(std::move(a));
     }
-    record->data.assign(record->names.size(), kStateUnknown);
-    if (!GateInRange(network, gate)) return PinCountError(t, part);
-    network.GateObject[static_cast<std::size_t>(gate)] = std::move(record);
     return 0;
-  } catch (const std::bad_alloc&) {
-    return kErrOutOfMemory;
-  }
+  });
 }
 
 int ParsePinDelayText(DigitalNetwork& network, DrawingItem* part, std::string_view text, int gate,
                       const PrimitivePins& pins) {
-  CThread& t = network.context;
-  try {
-    auto record = std::make_shared<PinDelayRecord>();
-    if (int rc = StartNames(t, part, pins, record->names, record->roles)) return rc;
-    record->paths = static_cast<int>(pins.names.size()) - pins.inputs;
-    record->enables = pins.enables;
-    record->references = pins.references;
-    if (record->paths < 0 || record->paths + pins.enables + pins.references != pins.inputs)
-      return PinCountError(t, part);
-    SectionParser p(t, part, text,
-                    {record->names, record->roles, static_cast<int>(pins.names.size()), pins.inputs}, true,
-                    record->rules, pins);
+  return MakeRecord<PinDelayRecord>(network, part, gate, pins, [&](PinDelayRecord& record, NameTable table) {
+    record.paths = static_cast<int>(pins.names.size()) - pins.inputs;
+    record.enables = pins.enables;
+    record.references = pins.references;
+    if (record.paths < 0 || record.paths + pins.enables + pins.references != pins.inputs)
+      return PinCountError(network.context, part);
+    SectionParser p(network.context, part, text, table, true, record.rules, pins);
     if (int rc = p.Run()) return rc;
-    record->data.assign(record->names.size(), kStateUnknown);
-    record->outputs.resize(static_cast<std::size_t>(record->paths));
-    if (!GateInRange(network, gate)) return PinCountError(t, part);
-    network.GateObject[static_cast<std::size_t>(gate)] = std::move(record);
+    record.outputs.resize(static_cast<std::size_t>(record.paths));
     return 0;
-  } catch (const std::bad_alloc&) {
-    return kErrOutOfMemory;
-  }
+  });
 }
 
 int ParseConstraintText(DigitalNetwork& network, DrawingItem* part, std::string_view text, int gate,
                         const PrimitivePins& pins) {
-  CThread& t = network.context;
-  try {
-    auto record = std::make_shared<ConstraintRecord>();
-    PrimitivePins all = pins;
-    all.inputs = static_cast<int>(pins.names.size());  // every pin is an input
-    if (int rc = StartNames(t, part, all, record->names, record->roles)) return rc;
-    SectionParser p(t, part, text,
-                    {record->names, record->roles, static_cast<int>(all.names.size()), all.inputs}, false,
-                    record->rules, all);
-    if (int rc = p.Run()) return rc;
-    record->data.assign(record->names.size(), kStateUnknown);
-    record->pins.resize(all.names.size());
-    if (!GateInRange(network, gate)) return PinCountError(t, part);
-    network.GateObject[static_cast<std::size_t>(gate)] = std::move(record);
-    return 0;
-  } catch (const std::bad_alloc&) {
-    return kErrOutOfMemory;
-  }
+  PrimitivePins all = pins;
+  all.inputs = static_cast<int>(pins.names.size());  // every pin is an input
+  return MakeRecord<ConstraintRecord>(
+      network, part, gate, all, [&](ConstraintRecord& record, NameTable table) {
+        SectionParser p(network.context, part, text, table, false, record.rules, all);
+        if (int rc = p.Run()) return rc;
+        record.pins.resize(all.names.size());
+        return 0;
+      });
 }
 
 }  // namespace orvx

@@ -9,16 +9,12 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "digital/tests/network_fixture.h"
+#include "digital/tests/reported_messages.h"
 #include "engine/gen/expansion.h"
 #include "expr/analysis_type.h"
 
 namespace orvx::testing {
 namespace {
-
-class NumberedStrings final : public IStringTable {
- public:
-  std::string GetString(int id) override { return "%EE" + std::to_string(id) + ":%s|%s|%s"; }
-};
 
 class PrimitiveTextTest : public DigitalNetworkTest {
  protected:
@@ -46,14 +42,7 @@ class PrimitiveTextTest : public DigitalNetworkTest {
     GlobalErrorLocation() = {};
     return parse(*t.digitalNetwork, part, text, 1, pins);
   }
-  int LastMessage() const {
-    if (host.errorWindow.empty()) return 0;
-    const std::string& text = host.errorWindow.back().text;
-    for (std::size_t at = text.find('E'); at != std::string::npos; at = text.find('E', at + 1))
-      if (at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1])))
-        return std::atoi(text.c_str() + at + 1);
-    return -1;
-  }
+  int LastMessage() const { return LastMessageNumber(host); }
   template <class R>
   R& Record() {
     return dynamic_cast<R&>(*t.digitalNetwork->GateObject[1]);

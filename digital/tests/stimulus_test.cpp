@@ -9,18 +9,13 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "digital/tests/network_fixture.h"
+#include "digital/tests/reported_messages.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/gen/expansion.h"
 #include "expr/analysis_type.h"
 
 namespace orvx::testing {
 namespace {
-
-// Message texts that carry their own number, so a report tells which it was.
-class NumberedStrings final : public IStringTable {
- public:
-  std::string GetString(int id) override { return "%EE" + std::to_string(id) + ":%s|%s"; }
-};
 
 class StimulusTest : public DigitalNetworkTest {
  protected:
@@ -61,14 +56,7 @@ class StimulusTest : public DigitalNetworkTest {
     return GetStim(t, part, pins, command, format);
   }
   // The message number of the last report ("E<number>" in its text).
-  int LastMessage() const {
-    if (host.errorWindow.empty()) return 0;
-    const std::string& text = host.errorWindow.back().text;
-    for (std::size_t at = text.find('E'); at != std::string::npos; at = text.find('E', at + 1))
-      if (at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1])))
-        return std::atoi(text.c_str() + at + 1);
-    return -1;
-  }
+  int LastMessage() const { return LastMessageNumber(host); }
   const StimulusGenerator& Last() { return StimulusGeneratorsOf(t).generators.back(); }
   // Events of node `node` as (step, level).
   std::vector<std::pair<std::uint32_t, int>> NodeEvents(int node) const {
