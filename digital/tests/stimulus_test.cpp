@@ -173,23 +173,28 @@ TEST_F(StimulusTest, PlaybackGivesTheFirstLevelThenLoadDelayedChanges) {
   EXPECT_EQ(NodeEvents(0), (std::vector<std::pair<std::uint32_t, int>>{{100, 0}}));
 }
 
-TEST_F(StimulusTest, RepeatBlocksCountAbsoluteTimesFromEachIteration) {
-  StimGate(1);
-  ASSERT_EQ(Stim("0ns 0 REPEAT 2 TIMES 5ns 1 10ns 0 ENDREPEAT 50ns 1", "1", 1), 0);
-  ASSERT_EQ(DoStim(t), 0);
-  std::vector<std::uint32_t> times;
-  for (auto [time, level] : NodeEvents(1)) times.push_back(time);
-  EXPECT_EQ(times, (std::vector<std::uint32_t>{100, 5 * kNs, 10 * kNs, 15 * kNs, 20 * kNs, 50 * kNs}));
-}
-
-TEST_F(StimulusTest, GotoTimesShiftsLaterAbsoluteTimes) {
-  StimGate(1);
-  ASSERT_EQ(Stim("0ns 0 LABEL=L +5ns 1 10ns 0 20ns GOTO L 1 TIMES 30ns 1", "1", 1), 0);
-  ASSERT_EQ(DoStim(t), 0);
-  std::vector<std::uint32_t> times;
-  for (auto [time, level] : NodeEvents(1)) times.push_back(time);
-  // 5 and 10 ns, then again at 20 (the jump) and 25 ns; 30 ns from 0 again.
-  EXPECT_EQ(times, (std::vector<std::uint32_t>{100, 5 * kNs, 10 * kNs, 20 * kNs, 25 * kNs, 30 * kNs}));
+TEST_F(StimulusTest, BlocksAndJumpsMoveTheBaseOfAbsoluteTimes) {
+  struct Case {
+    const char* command;
+    std::vector<std::uint32_t> times;
+  } cases[] = {
+      // Inside a block times count from each iteration, after it from 0 again.
+      {"0ns 0 REPEAT 2 TIMES 5ns 1 10ns 0 ENDREPEAT 50ns 1",
+       {100, 5 * kNs, 10 * kNs, 15 * kNs, 20 * kNs, 50 * kNs}},
+      // The labelled command again at 20 ns shifts what follows by 15 ns;
+      // after the count has run out 30 ns counts from 0.
+      {"0ns 0 LABEL=L +5ns 1 10ns 0 20ns GOTO L 1 TIMES 30ns 1",
+       {100, 5 * kNs, 10 * kNs, 20 * kNs, 25 * kNs, 30 * kNs}},
+  };
+  for (const Case& c : cases) {
+    StimGate(1);
+    ASSERT_EQ(Stim(c.command, "1", 1), 0);
+    ASSERT_EQ(DoStim(t), 0);
+    std::vector<std::uint32_t> times;
+    for (auto [time, level] : NodeEvents(1)) times.push_back(time);
+    EXPECT_EQ(times, c.times) << c.command;
+    t.breakpoints.Clear();
+  }
 }
 
 TEST_F(StimulusTest, DcSweepSetsStatesWithoutEvents) {
