@@ -7,6 +7,7 @@
 #include <new>
 
 #include "circuit/attributes.h"
+#include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
@@ -393,6 +394,9 @@ int GetStim(CThread& context, DrawingItem* component, int pinCount, std::string_
   } catch (const std::bad_alloc&) {
     SetErrorLocation(context, component);
     return kErrOutOfMemory;
+  } catch (CMathErrorStr& e) {
+    AppendErrorStack(e, "CThread::GetStim");
+    throw;
   }
 }
 

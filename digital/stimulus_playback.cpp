@@ -9,6 +9,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/attributes.h"
+#include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
@@ -385,6 +386,9 @@ int DoStim(CThread& context) {
     return 0;
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
+  } catch (CMathErrorStr& e) {
+    AppendErrorStack(e, "CThread::DoStim");
+    throw;
   }
 }
 
