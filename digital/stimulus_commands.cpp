@@ -197,6 +197,7 @@ class CommandParser {
     } else {
       *seconds = v;
     }
+    if (!std::isfinite(*seconds)) return Fail(kMsgUnknownWord, text);
     return 0;
   }
 

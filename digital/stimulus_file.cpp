@@ -27,7 +27,7 @@ namespace {
 constexpr int kMsgMissingParenthesis = 11901, kMsgGroupShort = 13252, kMsgAfterTimescale = 13253;
 constexpr int kMsgValueLength = 13254, kMsgSignalMissing = 13255, kMsgTooManySignals = 13256;
 constexpr int kMsgTimescaleEquals = 13257, kMsgNoData = 13258, kMsgLineTooLong = 13259;
-constexpr int kMsgRepeatCount = 13197, kMsgFileNotFound = 15952, kMsgBadName = 10897;
+constexpr int kMsgNotATime = 11905, kMsgRepeatCount = 13197, kMsgFileNotFound = 15952, kMsgBadName = 10897;
 constexpr int kReadEnd = 15007;
 
 // Fields of a line: blanks and commas separate, '=', '(' and ')' stand alone.
@@ -187,6 +187,7 @@ class StimulusFileReader {
     double time = 0;
     if (int rc = Evaluate(timeText, &time)) return rc;
     command.time = time * timeScale_;
+    if (!std::isfinite(command.time)) return FileError(kMsgNotATime, timeText.c_str());
     std::string value;
     for (char c : rest)
       if (c != ' ' && c != ',' && c != '\t') value += c;

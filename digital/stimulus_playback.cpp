@@ -2,6 +2,7 @@
 // are walked from the present time to the end of the run, and each change
 // of an output pin becomes a digital event (timed runs) or an initial node
 // state (AC, DC sweep, stability).
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -263,9 +264,11 @@ class Player {
       }
 
       if (output) {
-        const std::int64_t s = t_.digitalTimeStep > 0
-                                   ? static_cast<std::int64_t>(std::min(w / t_.digitalTimeStep + 0.5, 4e18))
-                                   : 0;
+        // Times are finite when read; the clamp keeps a sum of many of them
+        // inside the integer range (it then fails the order check or ends).
+        const double steps = t_.digitalTimeStep > 0 ? w / t_.digitalTimeStep + 0.5 : 0;
+        const std::int64_t s =
+            static_cast<std::int64_t>(std::clamp(std::isnan(steps) ? -4e18 : steps, -4e18, 4e18));
         if (int rc = OutputStep(g, gate, pins, last, present, s)) return rc;
         if (CheckUserBreak(kPollEvery) == kKeyEscape) return kErrUserStop;
         if (s < lastStep) {
