@@ -14,6 +14,7 @@
 
 #include "digital/digital_state.h"
 #include "digital/digital_types.h"
+#include "digital/stimulus.h"
 
 namespace orvx {
 
@@ -76,12 +77,17 @@ class LogicExpression {
 
 // A LOGICEXP primitive: names (input pins, output pins, internal names), a
 // level per name and the assignments in text order.
+// Roles of the names of a primitive's name table.
+inline constexpr int kNameInput = 1, kNameOutput = 2, kNameInternal = 8;
+
 struct LogicRecord : GateRecord {
   struct Assignment {
     int target = 0;
     std::shared_ptr<const LogicExpression> expression;
   };
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // upper case; the pins first, in pin order
+  std::vector<int> roles;
+  int inputCount = 0;
   std::vector<std::uint8_t> data;
   std::vector<Assignment> assignments;
 };
@@ -106,6 +112,18 @@ struct PrimitiveRule {
   int enablePin = -1;        // TRISTATE: offset of the enable in the pin list
   bool enableHigh = false;   // "ENABLE HI" (else "ENABLE LO")
   std::vector<int> outputs;  // PINDLY, TRISTATE: the outputs it names (from the first)
+  // SETUP_HOLD: the clock name and its edge, the data names.
+  int clock = -1;
+  bool clockRising = false;
+  std::vector<int> dataNames;
+  int node = -1;  // WIDTH, FREQ: the name watched
+  // Times in seconds, by CheckTime (their steps are filled at run start).
+  enum CheckTime {
+    kSetup, kSetupHigh, kSetupLow, kHold, kHoldHigh, kHoldLow, kRelease, kReleaseLh, kReleaseHl,
+    kMinHigh, kMinLow, kMinFrequency, kMaxFrequency, kShortestPeriod, kLongestPeriod, kCheckTimeCount
+  };
+  double times[kCheckTimeCount] = {};
+  std::string message;
   int reportCount = 0;
   int errorLimit = 0;  // 0: no limit
   bool Exhausted() const { return errorLimit > 0 && reportCount > errorLimit; }
@@ -114,6 +132,8 @@ struct PrimitiveRule {
 // A CONSTRAINT primitive: a level per name (its pins first), a change
 // record per pin, and its rules.
 struct ConstraintRecord : GateRecord {
+  std::vector<std::string> names;  // as a logic record's
+  std::vector<int> roles;
   std::vector<std::uint8_t> data;
   std::vector<PinTransitionRecord> pins;
   std::vector<PrimitiveRule> rules;
@@ -130,6 +150,8 @@ struct PinDelayRecord : GateRecord {
     std::int32_t delay[3] = {};  // minimum, typical, maximum in steps
   };
   int paths = 0, enables = 0, references = 0;
+  std::vector<std::string> names;  // as a logic record's
+  std::vector<int> roles;
   std::vector<std::uint8_t> data;
   std::vector<Output> outputs;
   std::vector<PrimitiveRule> rules;
@@ -208,6 +230,9 @@ class DigitalNetwork {
   std::vector<std::int16_t> NodeFanoutStart, FanoutGates;
   std::vector<std::int16_t> NodeDriverStart, DriverGates, DriverTypes;
   std::vector<std::uint8_t> NodeHasInterface, NodeFixed;
+
+  // ---- stimulus generators, one per stimulus gate in gate order
+  StimulusTable Stimuli;
 
   // ---- changed nodes and undo logs
   std::vector<std::int16_t> ChangedNodes;

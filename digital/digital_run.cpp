@@ -1,6 +1,7 @@
 #include "digital/digital_run.h"
 
 #include "digital/digital_network.h"
+#include "digital/stimulus.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
@@ -23,6 +24,7 @@ void InstallDigitalEngine() {
   SolveHooks().digitalStep = DigitalStep;
   LifecycleHooks().reportViolationTotal = ReportRunViolations;
   TransientHooks& h = TranHooks();
+  h.doStim = DoStim;
   h.digitalLogsPending = [](CThread& context) {
     const DigitalNetwork* net = NetworkOf(context);
     return net && (!net->ChangeLog.empty() || !net->ApplyLog.empty());

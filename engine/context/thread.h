@@ -409,6 +409,9 @@ class CThread : public CPointStore,
   std::int32_t methodIterations[5] = {}, methodSucceeded[5] = {};
   std::int32_t pseudoTransient = 0, steadyPoints = 0, noAnalogNodes = 0, digitalRandomTiming = 0;
   std::int32_t mixedModeState = 0, digitalChanges[4] = {};
+  // Some stimulus value is drawn at random ("RND" or '?'); the operating
+  // point reads it. Cleared when the circuit is generated again.
+  std::int32_t randomStimulus = 0;
   FailureRecord failures[kFailureListSize];
   std::int32_t failureCount = 0;
   double failureTime = 0;

@@ -207,6 +207,7 @@ int generate2(CThread& context, int flags) {
   try {
     // 1-5: start from nothing.
     if (flags & kGenClearGroundWarning) g.pathToGroundShown = 0;
+    context.randomStimulus = 0;  // the digital set-up marks it again
     context.DeleteItemDevices();
     // Records a previous generation left in the family lists (its run did
     // not release them) would otherwise be loaded twice: every resistor at
