@@ -217,7 +217,7 @@ int ReadPlotExpressionKey(CProfileFile& /*file*/, int analysisKind, const char* 
   } else if (!std::strcmp(key, "WAVEFORMBUFFER")) {
     e.bufferName = value;
   } else if (!std::strcmp(key, "FUNCTION")) {
-    f.index = PerformanceFunctionIndex(value);
+    f.index = PerformanceFunctionRowIndex(value);
   } else if (!std::strcmp(key, "EXPRESSION")) {
     f.expression = value;
   } else if (!std::strcmp(key, "BOOLEAN")) {

@@ -76,19 +76,24 @@ int PerformanceFunctionParameterCount(const PerformanceFunctionDef& row) {
   return n;
 }
 
-int PerformanceFunctionIndex(std::string_view name) {
+int PerformanceFunctionRowIndex(std::string_view name) {
   name = str_trim_blanks(name);
+  for (int i = 0; i < kPerformanceFunctionCount; ++i)
+    if (str_equal_nocase(name, PerformanceFunctionTable[i].name)) return i;
+  return -1;
+}
+
+int PerformanceFunctionIndex(std::string_view name) {
   struct Alias {
     const char* name;
     int code;
   };
   static constexpr Alias kAliases[] = {
       {"Peak", kPerfPeakY}, {"Low", kPerfLowY}, {"High", kPerfHighY}, {"Valley", kPerfValleyY}};
+  const std::string_view trimmed = str_trim_blanks(name);
   for (const Alias& a : kAliases)
-    if (str_equal_nocase(name, a.name)) return a.code;
-  for (int i = 0; i < kPerformanceFunctionCount; ++i)
-    if (str_equal_nocase(name, PerformanceFunctionTable[i].name)) return i;
-  return -1;
+    if (str_equal_nocase(trimmed, a.name)) return a.code;
+  return PerformanceFunctionRowIndex(trimmed);
 }
 
 int PerformanceFunctionArgCount(int code) {
@@ -127,7 +132,7 @@ PerformanceFunction ParsePerformanceExpression(const std::string& text) {
   const std::size_t open = text.find('(');
   const std::size_t close = text.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return f;
-  const int index = PerformanceFunctionIndex(text.substr(0, open));
+  const int index = PerformanceFunctionRowIndex(text.substr(0, open));
   const PerformanceFunctionDef* row = PerformanceFunctionAt(index);
   if (!row) return f;
   const std::vector<std::string> parts = SplitArguments(text.substr(open + 1, close - open - 1));

@@ -82,6 +82,9 @@ int PerformanceFunctionParameterCount(const PerformanceFunctionDef& row);
 // "Low" 13, "High" 11, "Valley" 5, else the first row of that name; -1 for
 // none.
 int PerformanceFunctionIndex(std::string_view name);
+// The row of that name alone, case and surrounding blanks ignored (the
+// names files store and measurements may not take); -1 for none.
+int PerformanceFunctionRowIndex(std::string_view name);
 // The argument count of codes 0 to 999 (0 for codes past the table); 0 for
 // measurements (1000 up) and for negative codes.
 int PerformanceFunctionArgCount(int code);

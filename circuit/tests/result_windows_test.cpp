@@ -443,7 +443,7 @@ TEST_F(ResultWindowsTest, DistortionNumericOutputColumns) {
 
 TEST(PerformanceFunctions, ComposeAndParse) {
   PerformanceFunction f;
-  f.index = PerformanceFunctionIndex(" x_range ");
+  f.index = PerformanceFunctionRowIndex(" x_range ");
   ASSERT_EQ(f.index, 18);
   f.expression = "v(a,b)";
   f.args[0] = 1;
