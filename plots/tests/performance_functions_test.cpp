@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
+#include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
@@ -468,6 +470,44 @@ TEST_F(PerformanceStore, TheEvaluatorsServiceReadsTheCurve) {
   call.curve = 5;
   EXPECT_EQ(Services::Performance().Evaluate(call, out), kPerfNotFound);
   thread.runPlotDocument = nullptr;
+}
+
+// A compiled call: the evaluator hands the curve, the condition and the
+// parameters to the registered service; not found becomes "Not found".
+TEST_F(PerformanceStore, ACompiledCallReachesTheFunctions) {
+  SetCurve(0, Ramp(11, 0, 10), Ramp(11, 0, 1));
+  InstallPerformanceFunctions();
+  auto compiled = [&](double n) {
+    auto h = std::make_unique<CRPNHeader>();
+    h->document = static_cast<CDoc*>(&plot);
+    CRPNHeader* condition = h->AddBranch();
+    RPNNode* one = condition->NewNode(kNodeTagCompiled);
+    one->op = kOpConstant;
+    one->value = {1, 0};
+    condition->LinkNode(one);
+    auto add = [&](int op, double value, std::int64_t index) {
+      RPNNode* node = h->NewNode(kNodeTagCompiled);
+      node->op = op;
+      node->pushes = op != 520;
+      node->value = {value, 0};
+      node->index = index;
+      h->LinkNode(node);
+    };
+    add(kOpWaveformRef, 0, 0 * 2 + 1);  // Rise_Time(V(OUT),1,N,0.1,0.9)
+    add(kOpBranch, 0, 0);
+    add(kOpConstant, n, 0);
+    add(kOpConstant, 0.1, 0);
+    add(kOpConstant, 0.9, 0);
+    add(520, 0, 0);
+    return h;
+  };
+  ComplexValue value;
+  auto first = compiled(1);
+  ASSERT_EQ(first->gettotal(nullptr, &value), 0) << first->errorText;
+  EXPECT_NEAR(value.re, 8, 1e-12);
+  auto second = compiled(2);
+  EXPECT_EQ(second->gettotal(nullptr, &value), kErrMessageReady);
+  EXPECT_EQ(second->errorText, "Not found");
 }
 
 }  // namespace
