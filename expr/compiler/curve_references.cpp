@@ -159,7 +159,8 @@ int CRPNHeader::ReplaceCurveReferences(IExprPlot& document, int kind, std::strin
       std::vector<const Candidate*> restricted;
       if (group >= 0)
         for (const Candidate& c : candidates)
-          if (document.Curve(c.curve).page == group && (curve == -1 || c.curve == curve)) restricted.push_back(&c);
+          if (document.Curve(c.curve).page == group && (curve == -1 || c.curve == curve))
+            restricted.push_back(&c);
       std::vector<const Candidate*> all;
       for (const Candidate& c : candidates) all.push_back(&c);
 

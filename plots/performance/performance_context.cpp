@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "circuit/file/performance_functions.h"
 #include "core/math/complex_value.h"
 #include "core/math/guarded_math.h"
 #include "core/report/report_message.h"
@@ -15,7 +16,6 @@
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/evaluate.h"
 #include "plots/numeric_output/device_listing.h"
-#include "circuit/file/performance_functions.h"
 
 namespace orvx {
 
@@ -121,8 +121,8 @@ double PerformanceContext::RawY(int point) const {
 void PerformanceContext::ReportConditionFailure() {
   if (conditionReported) return;
   conditionReported = true;
-  std::string text = condition->errorText.empty() ? std::string("The condition cannot be evaluated.")
-                                                  : condition->errorText;
+  std::string text =
+      condition->errorText.empty() ? std::string("The condition cannot be evaluated.") : condition->errorText;
   if (!condition->templateText.empty()) text += "\r\n" + condition->templateText;
   ReportMessage(thread, kReportNoDialogInRun, "d%SZ", document ? document->view : nullptr, text.c_str());
 }
@@ -304,6 +304,10 @@ int EvaluatePerformanceFunction(PerformanceContext& context, int code, const dou
   if (!curve || curve->firstPoint.empty() || curve->lastPoint.empty() || !context.document) return 0;
   if (context.branch < 0 || static_cast<std::size_t>(context.branch) >= curve->firstPoint.size() ||
       static_cast<std::size_t>(context.branch) >= curve->lastPoint.size())
+    return kPerfNotFound;
+  // A branch with no stored point has nothing to find (and no index to read).
+  const std::size_t b = static_cast<std::size_t>(context.branch);
+  if (curve->firstPoint[b] < 0 || curve->lastPoint[b] < curve->firstPoint[b] + curve->skipCount)
     return kPerfNotFound;
   double levels[3] = {0, 0, 0};
   double first = count > 0 && args ? args[0] : 0;

@@ -2,6 +2,8 @@
 // branch, built from the event search, the digital state search and the
 // extremes of the counted points; and the margins, which pair a dB curve
 // with its phase curve.
+#include "circuit/file/performance_functions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -20,7 +22,6 @@
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/performance/performance_context.h"
-#include "circuit/file/performance_functions.h"
 
 namespace orvx {
 
@@ -45,7 +46,9 @@ struct Found {
 Found Take(const PerformanceContext& c) { return {c.firstIndex, c.x1, c.y1, c.value, c.other}; }
 
 bool Failed(int code) { return code != 0 && code != kPerfConditionFailed; }
-int Merge(int a, int b) { return (a == kPerfConditionFailed || b == kPerfConditionFailed) ? kPerfConditionFailed : 0; }
+int Merge(int a, int b) {
+  return (a == kPerfConditionFailed || b == kPerfConditionFailed) ? kPerfConditionFailed : 0;
+}
 
 // Two events: the result is B's value minus A's, the markers A and B.
 int Span(PerformanceContext& c, const Found& a, const Found& b, int code) {

@@ -3,6 +3,7 @@
 // PerformanceContext.
 #include <algorithm>
 
+#include "circuit/file/performance_functions.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -10,7 +11,6 @@
 #include "engine/documents/plot_waveform.h"
 #include "expr/analysis_type.h"
 #include "plots/performance/performance_context.h"
-#include "circuit/file/performance_functions.h"
 
 namespace orvx {
 

@@ -2,6 +2,8 @@
 // interpolation and event searches, the 27 functions on ramps, sines and
 // digital words, their bad inputs, the margins of a dB and phase pair, and
 // the service the expression evaluator calls.
+#include "circuit/file/performance_functions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
-#include "circuit/file/performance_functions.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -145,7 +146,8 @@ TEST(PerformanceTable, RowsNamesAndRules) {
     EXPECT_EQ(d.markedPoints, r.points) << r.name;
     EXPECT_EQ(d.tagKind, r.tag) << r.name;
     std::string names;
-    for (int p = 0; p < 4 && d.parameterNames[p]; ++p) names += std::string(p ? "," : "") + d.parameterNames[p];
+    for (int p = 0; p < 4 && d.parameterNames[p]; ++p)
+      names += std::string(p ? "," : "") + d.parameterNames[p];
     EXPECT_EQ(names, r.parameters) << r.name;
     EXPECT_EQ(d.parameterNames[3], nullptr);
     for (int p = 0; p < 3; ++p) {
@@ -182,7 +184,7 @@ TEST(PerformanceTable, RowsNamesAndRules) {
 
 TEST(PerformanceInterpolation, LinearAndLogarithmic) {
   EXPECT_DOUBLE_EQ(InterpolateAtLevel(1, 1, 2, 0.5, 1.5, 0), 1.5);
-  EXPECT_DOUBLE_EQ(InterpolateAtLevel(1, 3, 5, 2, 2, 0), 4.0);     // equal inputs: the mean
+  EXPECT_DOUBLE_EQ(InterpolateAtLevel(1, 3, 5, 2, 2, 0), 4.0);  // equal inputs: the mean
   // Output logarithmic: X between 10 and 1000 at the middle is 100.
   EXPECT_NEAR(InterpolateAtLevel(0.5, 10, 1000, 0, 1, 1), 100.0, 1e-9);
   // A stored 0 on a logarithmic output counts as 1e-50.
@@ -408,6 +410,16 @@ TEST_F(PerformanceStore, ConditionsAndBadInputs) {
   ASSERT_EQ(Apply(1000, {}, &v), 0);
   EXPECT_EQ(v, 2.5);
   EXPECT_EQ(Apply(1001, {}), kPerfNotFound);
+
+  // A branch with nothing stored, or a branch past the curve's tables.
+  PlotWaveform& empty = SetCurve(2, {}, {});
+  empty.firstPoint = {-1};
+  empty.lastPoint = {-1};
+  c = Context(2);
+  EXPECT_EQ(EvaluatePerformanceFunction(c, kPerfHighY, nullptr, 0), kPerfNotFound);
+  c = Context();
+  c.branch = 3;
+  EXPECT_EQ(EvaluatePerformanceFunction(c, kPerfRiseTime, rise, 3), kPerfNotFound);
 
   // A curve without per-branch tables leaves the context as it was.
   plot.plotRecords[1].firstPoint.clear();
