@@ -55,6 +55,11 @@ double DigitalStateLevel(char state) {
   }
 }
 
+char StateLetterOf(double word) {
+  const bool isWord = word >= 0 && word < 4294967296.0;
+  return DigitalStateChar(isWord ? static_cast<unsigned>(word) : 0u);
+}
+
 double InterpolateAtLevel(double level, double out1, double out2, double in1, double in2, int flags) {
   if (flags & 1) {
     out1 = Log10Magnitude(out1);
@@ -73,7 +78,7 @@ double CurvePointValue(CAPDoc& document, const PlotWaveform& curve, int axis, in
   const double* v = document.GetPointValue(thread, axis == 0 ? curve.xColumn : curve.yColumn, point);
   const double stored = v ? *v : 0.0;
   if (axis == 0 || !curve.digital) return stored;
-  return DigitalStateLevel(DigitalStateChar(static_cast<unsigned>(stored)));
+  return DigitalStateLevel(StateLetterOf(stored));
 }
 
 void PerformanceContext::ResetResults() {
@@ -274,7 +279,7 @@ int PerformanceContext::FindDigitalState(int n, char state, int start, bool matc
       continue;
     }
     const double word = RawY(p);
-    const bool same = DigitalStateChar(static_cast<unsigned>(word)) == state;
+    const bool same = StateLetterOf(word) == state;
     if (same != match) continue;
     if (++count == n) {
       y1 = word;

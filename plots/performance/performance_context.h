@@ -35,6 +35,9 @@ enum PerformanceEventKind : int {
 
 // Stored Y of digital curves mapped to a plotted level.
 double DigitalStateLevel(char state);
+// The state letter of a stored word; a value that is no word (negative,
+// too large, not a number) reads as an undriven word.
+char StateLetterOf(double word);
 
 struct PerformanceContext {
   CAPDoc* document = nullptr;

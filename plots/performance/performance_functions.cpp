@@ -19,7 +19,6 @@
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_plot.h"
 #include "expr/eval/evaluate.h"
-#include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/performance/performance_context.h"
 
@@ -571,7 +570,7 @@ int ApplyPerformanceFunction(PerformanceContext& c, int code, int n, const doubl
       return c.FindEvent(n, c.Neighbours(), kEventPeakValley, 0, -1);
     case kPerfXLevel:
       if (digital) {
-        const char state = DigitalStateChar(static_cast<unsigned>(v[1]));
+        const char state = StateLetterOf(v[1]);
         return c.FindDigitalState(n, state, -1, true);
       }
       return c.FindEvent(n, c.Neighbours(), kEventYReaches, v[1], -1);

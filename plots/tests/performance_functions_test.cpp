@@ -348,6 +348,7 @@ TEST_F(PerformanceStore, DigitalWords) {
   ASSERT_EQ(Apply(kPerfXLevel, {2, k1}, &v), 0);
   EXPECT_EQ(v, 4);
   EXPECT_EQ(Apply(kPerfYRange, {1, 0, 8}), kPerfNotFound);
+  EXPECT_EQ(Apply(kPerfXLevel, {1, -1e300}), kPerfNotFound) << "no state word: no point in it";
   // R at the last point has no end inside the branch.
   SetCurve(0, {0, 1}, {k0, kR}).digital = 1;
   EXPECT_EQ(Apply(kPerfRiseTime, {1, 0, 0}), kPerfNotFound);
