@@ -30,6 +30,7 @@
 #include "engine/stepping/monte_carlo.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
+#include "plots/performance/performance_context.h"
 #include "schematic/wire_cleanup.h"
 
 namespace orvx {
@@ -61,6 +62,7 @@ void InstallProgramServices() {
   InstallStabilityRun();
   InstallStabilityPlots();
   InstallNumericOutputWriters();
+  InstallPerformanceFunctions();
   InstallWarningConditions();
   InstallQuietStartLimits();
   InstallThinPlotData();

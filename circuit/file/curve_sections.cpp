@@ -175,12 +175,12 @@ int WritePlotExpressionKeys(CircuitFileContext& file, PlotExpression& e, int win
     PerformanceFunction f = ParsePerformanceExpression(e.pmExpression);
     // Functions the older targets do not know are written as High_X.
     if (f.index >= 21 && f.index <= 26) f.index = 10;
-    if (const PerformanceFunctionRow* row = PerformanceFunctionAt(f.index)) {
+    if (const PerformanceFunctionDef* row = PerformanceFunctionAt(f.index)) {
       file.WriteValue("Function", row->name);
       if (!f.expression.empty()) file.WriteValue("Expression", f.expression.c_str());
       if (!f.boolean.empty()) file.WriteValue("Boolean", f.boolean.c_str());
       char key[16], number[40];
-      for (int a = 0; a < row->argCount; ++a) {
+      for (int a = 0; a < PerformanceFunctionParameterCount(*row); ++a) {
         std::snprintf(key, sizeof key, "Arg %d", a);
         std::snprintf(number, sizeof number, "%.8g", f.args[a]);
         file.WriteValue(key, number);
@@ -217,7 +217,7 @@ int ReadPlotExpressionKey(CProfileFile& /*file*/, int analysisKind, const char* 
   } else if (!std::strcmp(key, "WAVEFORMBUFFER")) {
     e.bufferName = value;
   } else if (!std::strcmp(key, "FUNCTION")) {
-    f.index = PerformanceFunctionIndex(value);
+    f.index = PerformanceFunctionRowIndex(value);
   } else if (!std::strcmp(key, "EXPRESSION")) {
     f.expression = value;
   } else if (!std::strcmp(key, "BOOLEAN")) {

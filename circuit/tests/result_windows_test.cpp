@@ -443,8 +443,8 @@ TEST_F(ResultWindowsTest, DistortionNumericOutputColumns) {
 
 TEST(PerformanceFunctions, ComposeAndParse) {
   PerformanceFunction f;
-  f.index = PerformanceFunctionIndex(" x_range ");
-  ASSERT_EQ(f.index, 17);
+  f.index = PerformanceFunctionRowIndex(" x_range ");
+  ASSERT_EQ(f.index, 18);
   f.expression = "v(a,b)";
   f.args[0] = 1;
   f.args[1] = -0.5;

@@ -98,6 +98,7 @@ IDocumentFiles g_default_document_files;
 IHelpViewer g_default_help;
 IDisplayInfo g_default_display;
 IAnalysisViewService g_default_analysis_views;
+IPerformanceFunctions g_default_performance;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -117,6 +118,7 @@ std::atomic<IDocumentFiles*> g_document_files{nullptr};
 std::atomic<IHelpViewer*> g_help{nullptr};
 std::atomic<IDisplayInfo*> g_display{nullptr};
 std::atomic<IAnalysisViewService*> g_analysis_views{nullptr};
+std::atomic<IPerformanceFunctions*> g_performance{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -161,6 +163,11 @@ void Services::SetAnalysisViews(IAnalysisViewService* service) {
   g_analysis_views.store(service, std::memory_order_release);
 }
 
+IPerformanceFunctions& Services::Performance() { return Current(g_performance, g_default_performance); }
+void Services::SetPerformance(IPerformanceFunctions* functions) {
+  g_performance.store(functions, std::memory_order_release);
+}
+
 IDisplayInfo& Services::Display() { return Current(g_display, g_default_display); }
 void Services::SetDisplay(IDisplayInfo* display) { g_display.store(display, std::memory_order_release); }
 
@@ -191,6 +198,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetHelp(nullptr);
   Services::SetDisplay(nullptr);
   Services::SetAnalysisViews(nullptr);
+  Services::SetPerformance(nullptr);
 }
 
 bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }

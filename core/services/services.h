@@ -12,6 +12,7 @@
 
 #include "core/services/document_files.h"
 #include "core/services/expression_service.h"
+#include "core/services/performance_service.h"
 #include "core/services/report_host.h"
 
 namespace orvx {
@@ -332,6 +333,7 @@ public:
   static IHelpViewer& Help();
   static IDisplayInfo& Display();
   static IAnalysisViewService& AnalysisViews();
+  static IPerformanceFunctions& Performance();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -349,6 +351,7 @@ public:
   static void SetHelp(IHelpViewer* viewer);
   static void SetDisplay(IDisplayInfo* display);
   static void SetAnalysisViews(IAnalysisViewService* service);
+  static void SetPerformance(IPerformanceFunctions* functions);
 };
 
 // Restores every service to its headless default when the scope ends; tests

@@ -27,60 +27,6 @@
 namespace orvx {
 namespace {
 
-// The reference's measurement results ("name = value" lines of its output)
-// and the waveform it wrote; empty when it did not run.
-struct Reference {
-  std::map<std::string, double> results;
-  std::vector<std::map<std::string, double>> points;
-};
-
-Reference RunWithMeasurements(const std::string& deck) {
-  Reference out;
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvx_meas_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return out;
-  const std::filesystem::path folder = pattern;
-  std::ofstream(folder / "deck.cir") << deck;
-  const std::string log = (folder / "log.txt").string();
-  std::string program = testing::kReferenceSimulator, batch = "-b", deckName = "deck.cir";
-  char* argv[] = {program.data(), batch.data(), deckName.data(), nullptr};
-  const pid_t child = fork();
-  if (child == 0) {
-    const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (file >= 0) {
-      dup2(file, STDOUT_FILENO);
-      dup2(file, STDERR_FILENO);
-    }
-    if (chdir(folder.c_str()) == 0) execv(testing::kReferenceSimulator, argv);
-    _exit(127);
-  }
-  int status = 0;
-  // A control section in batch mode ends with status 1: the written
-  // waveform is what shows the run worked.
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    std::ifstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string name, equals;
-      double value;
-      if (fields >> name >> equals >> value && equals == "=") out.results[name] = value;
-    }
-    // The written file separates points by blank lines, which the raw
-    // reader takes for the end of the values.
-    const std::string raw = (folder / "wave.raw").string(), packed = (folder / "packed.raw").string();
-    {
-      std::ifstream rawIn(raw);
-      std::ofstream rawOut(packed);
-      while (std::getline(rawIn, line))
-        if (line.find_first_not_of(" \t\r") != std::string::npos) rawOut << line << "\n";
-    }
-    out.points = testing::ReadAsciiRawPoints(packed);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return out;
-}
-
 // The stored points of one transient branch, read from the reference's
 // waveform; texts name its vectors, constants are plain numbers.
 class WaveformSource : public MeasurePointSource {
@@ -127,7 +73,7 @@ TEST(MeasureReference, RcStepResponseAgreesWithNgspice) {
       ".control\nset filetype=ascii\nrun\n";
   for (const auto& s : statements) deck += "meas tran " + s.second + "\n";
   deck += "write wave.raw v(in) v(out)\n.endc\n.end\n";
-  const Reference ref = RunWithMeasurements(deck);
+  const testing::MeasuredReference ref = testing::RunReferenceWithMeasurements(deck);
   ASSERT_GT(ref.points.size(), 100u) << "the reference run failed";
 
   ScopedServicesReset services;

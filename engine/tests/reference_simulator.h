@@ -136,6 +136,61 @@ inline std::vector<std::map<std::string, double>> RunReferenceSimulatorPoints(co
   return values;
 }
 
+// The reference's measurement results ("name = value" lines of its output)
+// and the waveform its control section wrote to "wave.raw"; empty when it
+// did not run.
+struct MeasuredReference {
+  std::map<std::string, double> results;
+  std::vector<std::map<std::string, double>> points;
+};
+
+inline MeasuredReference RunReferenceWithMeasurements(const std::string& deck) {
+  MeasuredReference out;
+  std::string pattern = (std::filesystem::temp_directory_path() / "orvx_meas_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return out;
+  const std::filesystem::path folder = pattern;
+  std::ofstream(folder / "deck.cir") << deck;
+  const std::string log = (folder / "log.txt").string();
+  std::string program = kReferenceSimulator, batch = "-b", deckName = "deck.cir";
+  char* argv[] = {program.data(), batch.data(), deckName.data(), nullptr};
+  const pid_t child = fork();
+  if (child == 0) {
+    const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file >= 0) {
+      dup2(file, STDOUT_FILENO);
+      dup2(file, STDERR_FILENO);
+    }
+    if (chdir(folder.c_str()) == 0) execv(kReferenceSimulator, argv);
+    _exit(127);
+  }
+  int status = 0;
+  // A control section in batch mode ends with status 1: the written
+  // waveform is what shows the run worked.
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string name, equals;
+      double value;
+      if (fields >> name >> equals >> value && equals == "=") out.results[name] = value;
+    }
+    // The written file separates points by blank lines, which the raw
+    // reader takes for the end of the values.
+    const std::string raw = (folder / "wave.raw").string(), packed = (folder / "packed.raw").string();
+    {
+      std::ifstream rawIn(raw);
+      std::ofstream rawOut(packed);
+      while (std::getline(rawIn, line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos) rawOut << line << "\n";
+    }
+    out.points = ReadAsciiRawPoints(packed);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return out;
+}
+
 // The first point of the deck's results; empty when the run produced nothing.
 inline std::map<std::string, double> RunReferenceSimulator(const std::string& deck) {
   std::vector<std::map<std::string, double>> points = RunReferenceSimulatorPoints(deck);

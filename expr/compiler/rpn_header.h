@@ -18,6 +18,7 @@
 namespace orvx {
 
 class CThread;
+class IExprPlot;
 struct RPNNode;
 struct ThreadRecord;
 struct ExprPointCache;
@@ -163,6 +164,25 @@ class CRPNHeader {
 
   // Nodes in list order (for tests and tools).
   std::vector<const RPNNode*> Nodes() const;
+
+  // ---- curve references (curve_references.cpp)
+  // Every part of this expression that is literally the compiled X or Y
+  // expression of a curve of the document becomes one reference node of
+  // `kind` (operand curve x 2 + axis, the curve's text), longer curve
+  // expressions tried first. group >= 0 tries the curves of that page
+  // first (only `curve` unless it is -1). 15002 when memory runs out, else
+  // the result of CheckRunTimeVariables.
+  int ReplaceCurveReferences(IExprPlot& document, int kind, std::string* errorText, int group, int curve);
+  // Whether this expression equals the curve's compiled X (axis 0) or Y
+  // (axis 1) expression node by node (texts compared without regard to
+  // case where the operands differ).
+  bool EqualsCurveExpression(IExprPlot& document, int curve, int axis);
+  // Clears the running state of the stateful nodes (when the expression
+  // keeps any); with operandsOut, every node's operand words in node order.
+  void ResetState(std::vector<ComplexValue>* operandsOut = nullptr);
+  // 0, or 13781 with nameOut set to the text of the first operand that
+  // only exists while a run is in progress.
+  int CheckRunTimeVariables(std::string* nameOut) const;
 
   RPNNode* first = nullptr;
   RPNNode* last = nullptr;

@@ -103,18 +103,17 @@ class IExprPlotData {
                                     double /*position*/, int32_t& /*cursor*/) {
     return {};
   }
-  // The performance-function engine: function 0..26, the curve, the case,
-  // the branch sub-expression and the numeric parameters. 0 or a result code
-  // (15058: the feature was not found); value and the two auxiliary values.
-  virtual int Performance(void* /*document*/, CThread* /*thread*/, int /*function*/, int /*curve*/,
-                          int /*caseIndex*/, CRPNHeader* /*branch*/, const double* /*params*/,
-                          int /*paramCount*/, double& /*value*/, ComplexValue& /*aux1*/,
-                          ComplexValue& /*aux2*/) {
-    return 15058;
-  }
-  // Argument count of a performance function (from its table); 2 when the
-  // table is not there.
-  virtual int PerformanceArgCount(int /*function*/) { return 2; }
+  // The performance-function engine: function 0..26 (1000 + i a
+  // measurement), the curve, the case, the branch sub-expression (the
+  // condition) and the numeric parameters. 0 or a result code (15058: the
+  // feature was not found); value and the two marked points. The default
+  // hands the call to the registered performance service.
+  virtual int Performance(void* document, CThread* thread, int function, int curve, int caseIndex,
+                          CRPNHeader* branch, const double* params, int paramCount, double& value,
+                          ComplexValue& aux1, ComplexValue& aux2);
+  // Argument count of a performance function (from the service's table); 2
+  // when no table is registered.
+  virtual int PerformanceArgCount(int function);
   // A data window (op = window id) applied to the parameter at time T over
   // the span TMAX: the value; 0 or a result code with its text.
   virtual int Window(int op, double T, double& parameter, double tmax, double& value, std::string& /*text*/) {

@@ -13,6 +13,7 @@
 #include "core/errors/error_texts.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
+#include "core/services/services.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/eval/eval_internal.h"
@@ -374,6 +375,28 @@ IExprPlotData& PlotDataOf(ExprContext& context) {
   static IExprPlotData none;
   return context.plotData ? *context.plotData : none;
 }
+
+int IExprPlotData::Performance(void* document, CThread* thread, int function, int curve, int caseIndex,
+                               CRPNHeader* branch, const double* params, int paramCount, double& value,
+                               ComplexValue& aux1, ComplexValue& aux2) {
+  PerformanceCall call;
+  call.document = document;
+  call.thread = thread;
+  call.function = function;
+  call.curve = curve;
+  call.branch = caseIndex;
+  call.condition = branch;
+  call.params = params;
+  call.paramCount = paramCount;
+  PerformanceOutcome out;
+  const int code = Services::Performance().Evaluate(call, out);
+  value = out.value;
+  aux1 = out.first;
+  aux2 = out.second;
+  return code;
+}
+
+int IExprPlotData::PerformanceArgCount(int function) { return Services::Performance().ArgumentCount(function); }
 
 // --- helpers --------------------------------------------------------------
 

@@ -499,7 +499,7 @@ int FindStoredMeasureText(CThread& context, const std::string& name) {
 }
 
 int CheckMeasureName(CThread& context, const std::string& name, const SourcePos& place, int key) {
-  if (PerformanceFunctionIndex(name.c_str()) >= 0) {
+  if (PerformanceFunctionRowIndex(name) >= 0) {
     NoteErrorPlace(context, place);
     ReportMessage(&context, 0, "EW", kMsgBuiltinName, &place, name.c_str());
     return kAlreadyReported;
