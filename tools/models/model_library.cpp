@@ -504,7 +504,9 @@ int CLBRDoc::ReadLibraryFile(const std::string& path, bool report) {
     const std::string backup = BackupPath(path);
     std::error_code ec;
     if (backup.empty()) {
-      ReportMessage(nullptr, 0, "fE", path.c_str(), kCloseOrWriteFailed, path.c_str());
+      if (report)
+        ReportText(nullptr, 0, "The library %s was read but not converted to the current version: no backup "
+                   "name with an extension from A to Z is free.", path.c_str());
     } else if (std::filesystem::rename(path, backup, ec); !ec) {
       const int written = WriteModels(path, static_cast<LibraryModel*>(firstNew));
       if (written != 0 && written != kErrAlreadyReported && report)

@@ -227,6 +227,14 @@ TEST_F(ModelLibraryTest, Version5SinglePrecisionTablesAndBackupName) {
   // LIB.A was taken: the old file went to LIB.B.
   EXPECT_EQ(testing::ReadBytes(dir.Path("LIB.A")), "taken");
   EXPECT_EQ(testing::ReadBytes(dir.Path("LIB.B")), f.b);
+  // With every backup name taken the file is read and left as it was.
+  const std::string full = dir.Write("FULL.LBR", f.b);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) dir.Write(std::string("FULL.") + letter, "x");
+  CLBRDoc kept;
+  ASSERT_EQ(kept.ReadLibraryFile(full, true), 0);
+  EXPECT_EQ(kept.ModelCount(), 3);
+  EXPECT_EQ(testing::ReadBytes(full), f.b);
+  EXPECT_NE(Reported().find("not converted"), std::string::npos) << Reported();
   CLBRDoc again;
   ASSERT_EQ(again.ReadLibraryFile(path, true), 0);
   EXPECT_EQ(again.ModelCount(), 3);
