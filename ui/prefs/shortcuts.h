@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/commands/command_rows.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx {
 
@@ -96,7 +96,6 @@ int MakeButtonImage(ButtonImage& image, int index, bool follow);
 
 bool CommandHasImage(int row);
 bool DrawsOwnButtonImage(int row);
-bool IsComponentButton(std::int32_t commandId);
 
 // Whether "EXITA" and "REPEAT" share a shortcut (F3 does two things then).
 int RepeatAndExitShareShortcut();
