@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 
 namespace orvx {
@@ -78,9 +79,6 @@ void SetMainMenuSource(std::function<MenuModel*()> source);
 void UpdateMenuShortcuts(MenuModel* menu);
 int FindMenuItemPath(const MenuModel& menu, std::int32_t commandId, char* buffer, int size);
 
-// A tool-button image: 16 by 15 pixels of 32-bit colours.
-inline constexpr int kButtonImageWidth = 16, kButtonImageHeight = 15;
-using ButtonImage = std::array<std::uint32_t, kButtonImageWidth * kButtonImageHeight>;
 // Where the pixels come from: the tool-bar layer's user bitmaps, the
 // built-in images of rows with an image strip and the component buttons'
 // images. Each returns whether it drew; none are installed headless.
