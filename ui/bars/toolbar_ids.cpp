@@ -22,8 +22,7 @@ std::array<KindTable, kMaxKind + 1>& Tables() {
   static std::array<KindTable, kMaxKind + 1> tables = [] {
     std::array<KindTable, kMaxKind + 1> t;
     // The model-library and watch bars show every button whatever the width.
-    t[3].setting = 0;
-    t[11].setting = 0;
+    for (std::size_t kind = 0; kind < t.size(); ++kind) t[kind].setting = kind == 3 || kind == 11 ? 0 : 1;
     return t;
   }();
   return tables;
