@@ -29,6 +29,9 @@
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "schematic/wire_cleanup.h"
+#include "ui/bars/button_images.h"
+#include "ui/bars/toolbar_ids.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx {
 
@@ -63,6 +66,10 @@ void InstallProgramServices() {
   InstallQuietStartLimits();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
+  // The command table before the settings name commands by keyword.
+  InstallCommandTable();
+  InstallButtonImageSources();
+  SetupToolBarIDS();
 }
 
 bool TakeNumericOutputSwitch(CommandArgs& args) {

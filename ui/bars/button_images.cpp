@@ -53,9 +53,7 @@ std::function<void(std::int32_t, ButtonBitmap&)>& ShapeEditorPainter() {
 constexpr int kNoComponentString = 14220;
 constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 
-std::uint32_t SwapRedBlue(std::uint32_t c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+std::uint32_t SwapRedBlue(std::uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -114,7 +112,8 @@ void ResolveComponentButtons() {
     if (position >= 0) r.componentCmd = kFirstComponentCommand + position;
   }
   for (ToolButtonEntry& e : MainEntries()) {
-    if (e.group != kComponentButtonGroup || e.row < 0 || static_cast<std::size_t>(e.row) >= rows.size()) continue;
+    if (e.group != kComponentButtonGroup || e.row < 0 || static_cast<std::size_t>(e.row) >= rows.size())
+      continue;
     if (rows[static_cast<std::size_t>(e.row)].componentCmd == 0) e.shown = 0;
   }
 }
@@ -129,7 +128,8 @@ void MapComponentButtons() {
 }
 
 int ComponentButtonEntry(int button) {
-  return button >= 0 && button < kComponentButtonCount ? EntryOfButton()[static_cast<std::size_t>(button)] : -1;
+  return button >= 0 && button < kComponentButtonCount ? EntryOfButton()[static_cast<std::size_t>(button)]
+                                                       : -1;
 }
 
 std::int32_t FindComponentButton(const char* name) {
@@ -174,13 +174,15 @@ void DrawButtonImageStrip(ButtonBitmap& bitmap, const ButtonImage* images) {
     for (int y = 0; y < kButtonImageHeight; ++y)
       for (int x = 0; x < kButtonImageWidth; ++x)
         if (images[n].At(x, y) != kTransparentPixel)
-          bitmap.pixels[static_cast<std::size_t>(y * bitmap.width + n * kButtonImageWidth + x)] = images[n].At(x, y);
+          bitmap.pixels[static_cast<std::size_t>(y * bitmap.width + n * kButtonImageWidth + x)] =
+              images[n].At(x, y);
 }
 
 void DrawButtonImage(ButtonBitmap& bitmap, const ButtonImage& image) {
   bitmap.width = kButtonImageWidth;
   bitmap.height = kButtonImageHeight;
-  bitmap.pixels.assign(static_cast<std::size_t>(kButtonImageWidth * kButtonImageHeight), CurrentButtonColors().face);
+  bitmap.pixels.assign(static_cast<std::size_t>(kButtonImageWidth * kButtonImageHeight),
+                       CurrentButtonColors().face);
   for (std::size_t i = 0; i < image.size(); ++i)
     if (image[i] != kTransparentPixel) bitmap.pixels[i] = image[i];
 }
@@ -209,9 +211,9 @@ ImagePlace FramedImagePlace(const int rect[4], int width, int height, bool centr
 void RecolorStripWords(std::vector<std::uint32_t>& words, const ButtonColors& colors) {
   // Strip words hold red in bits 16 to 23: the replacements are swapped.
   const std::uint32_t fixed[4] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF};
-  const std::uint32_t replacement[4] = {SwapRedBlue(colors.text & kRgbMask), SwapRedBlue(colors.shadow & kRgbMask),
-                                        SwapRedBlue(colors.face & kRgbMask),
-                                        SwapRedBlue(colors.highlight & kRgbMask)};
+  const std::uint32_t replacement[4] = {
+      SwapRedBlue(colors.text & kRgbMask), SwapRedBlue(colors.shadow & kRgbMask),
+      SwapRedBlue(colors.face & kRgbMask), SwapRedBlue(colors.highlight & kRgbMask)};
   for (std::uint32_t& w : words)
     for (int i = 0; i < 4; ++i)
       if ((w & kRgbMask) == fixed[i]) {
@@ -265,7 +267,8 @@ void MakeCommandBitmap(ButtonBitmap& bitmap, std::int32_t commandId) {
         bitmap.pixels[static_cast<std::size_t>(y * kButtonImageWidth + x)] = strip->bitmap.At(sx, y);
     }
   if (commandId == 57601 && VerboseLevel() > 0) VerboseLog("bmp bits=%d\n", 32);
-  if ((commandId == 17873 || commandId == 17874) && ShapeEditorPainter()) ShapeEditorPainter()(commandId, bitmap);
+  if ((commandId == 17873 || commandId == 17874) && ShapeEditorPainter())
+    ShapeEditorPainter()(commandId, bitmap);
 }
 
 void SetShapeEditorImagePainter(std::function<void(std::int32_t, ButtonBitmap&)> painter) {
@@ -304,7 +307,9 @@ std::uint32_t ParsePixel(const char* field) {
   return static_cast<std::uint32_t>(std::strtoul(field, nullptr, 10));
 }
 
-bool HasPrefix(const char* key, const char* prefix) { return strncasecmp(key, prefix, std::strlen(prefix)) == 0; }
+bool HasPrefix(const char* key, const char* prefix) {
+  return strncasecmp(key, prefix, std::strlen(prefix)) == 0;
+}
 
 // A decimal number at *p (advanced past it); -1 without digits or when it
 // does not fit.

@@ -42,11 +42,16 @@ void SetPromptSources(PromptSources sources) { Sources() = std::move(sources); }
 
 int PromptStringForId(int id) {
   switch (id) {
-    case 1: return 18001;
-    case 2: return 18002;
-    case 9: return 18009;
-    case 12321: return 18012;
-    default: break;
+    case 1:
+      return 18001;
+    case 2:
+      return 18002;
+    case 9:
+      return 18009;
+    case 12321:
+      return 18012;
+    default:
+      break;
   }
   if (In(id, 19816, 19863) || In(id, 19882, 19929) || In(id, 19948, 19995)) return 19816;
   if (In(id, 19932, 19947) || id == 19996 || id == 19997) return id - 132;

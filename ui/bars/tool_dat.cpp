@@ -210,7 +210,8 @@ int ReadToolDat(IToolDatFrame& frame) {
   if (VerboseLevel() > 0) VerboseLog("Start Read Tool.dat\n");
   CProfileFile file;
   DockState state;
-  if (file.OpenInput(ToolDatPath().c_str(), "r") == 0 && ToolDatSections(file, state, frame.FrameMetrics()) == 0)
+  if (file.OpenInput(ToolDatPath().c_str(), "r") == 0 &&
+      ToolDatSections(file, state, frame.FrameMetrics()) == 0)
     frame.SetDockState(state);
   frame.DockStateApplied();
   if (VerboseLevel() > 0) VerboseLog("Finished Read Tool.dat\n");

@@ -20,7 +20,7 @@ struct BarRecord {
   bool visible = true;
   bool floating = false;
   bool horizontal = true;
-  bool dockBar = false;  // the record of a dock bar (its list holds bars)
+  bool dockBar = false;            // the record of a dock bar (its list holds bars)
   std::int32_t pos[2] = {-1, -1};  // -1,-1: none
   std::uint32_t mruWidth = kNoBarWidth;
   bool docking = false;

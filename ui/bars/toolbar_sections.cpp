@@ -158,9 +158,11 @@ void RegisterToolBarSettings() {
   RegisterSettingsSection("Component Palette",
                           [](SettingsFileContext& file) { return ComponentPaletteSection(file); });
   RegisterSettingsSection(
-      "Tool Bitmaps", [](SettingsFileContext& file) { return ToolBitmapsSection(file); }, ToolBitmapsDefaults);
+      "Tool Bitmaps", [](SettingsFileContext& file) { return ToolBitmapsSection(file); },
+      ToolBitmapsDefaults);
   RegisterSettingsSection(
-      "Main Toolbar", [](SettingsFileContext& file) { return MainToolbarSection(file); }, MainToolbarDefaults);
+      "Main Toolbar", [](SettingsFileContext& file) { return MainToolbarSection(file); },
+      MainToolbarDefaults);
   for (const char* section : kKindSections) {
     const int kind = ToolBarKindFromSectionName(section);
     RegisterSettingsSection(

@@ -148,14 +148,15 @@ TEST_F(CommandTableTest, MainBarsGroupsWidthClassesAndSeparators) {
   std::map<int, int> perGroup;
   for (const CommandDef& r : CommandTable())
     if (r.toolBits & kToolMainBarButton) ++perGroup[r.group];
-  EXPECT_EQ(perGroup, (std::map<int, int>{{0, 22}, {1, 19}, {2, 20}, {3, 15}, {4, 22}, {5, 109}, {6, 2}, {7, 33}}));
+  EXPECT_EQ(perGroup,
+            (std::map<int, int>{{0, 22}, {1, 19}, {2, 20}, {3, 15}, {4, 22}, {5, 109}, {6, 2}, {7, 33}}));
   const struct {
     std::int32_t id;
     std::uint32_t bits;
   } kBits[] = {
-      {11400, 0x18},  {57604, 0x08},  {57632, 0x28}, {14203, 0x28}, {14200, 0x18},
-      {14212, 0x08},  {17303, 0x09},  {17330, 0x19}, {17181, 0x18}, {5400, 0x19},
-      {17381, 0x09},  {14682, 0x08},  {16100, 0x08}, {17756, 0x08}, {17506, 0x18},
+      {11400, 0x18}, {57604, 0x08}, {57632, 0x28}, {14203, 0x28}, {14200, 0x18},
+      {14212, 0x08}, {17303, 0x09}, {17330, 0x19}, {17181, 0x18}, {5400, 0x19},
+      {17381, 0x09}, {14682, 0x08}, {16100, 0x08}, {17756, 0x08}, {17506, 0x18},
   };
   for (const auto& c : kBits) EXPECT_EQ(RowOf(c.id).toolBits & 0x1F9, c.bits) << c.id;
   EXPECT_EQ(RowOf(17207).group, 8);
@@ -188,7 +189,7 @@ TEST_F(CommandTableTest, MainBarsGroupsWidthClassesAndSeparators) {
 }
 
 TEST_F(CommandTableTest, DefaultButtonTablesPerKind) {
-  const std::map<int, int> kCounts = {{1, 132}, {2, 31}, {3, 3},  {4, 65},   {5, 126},  {6, 32},
+  const std::map<int, int> kCounts = {{1, 132}, {2, 31}, {3, 3},   {4, 65}, {5, 126},  {6, 32},
                                       {7, 61},  {9, 30}, {10, 71}, {11, 2}, {12, 102}, {13, 102}};
   SetupToolBarIDS();
   for (const auto& [kind, count] : kCounts) {
@@ -214,7 +215,7 @@ TEST_F(CommandTableTest, DefaultButtonTablesPerKind) {
 
   const struct {
     int width, widthClass;
-  } kClasses[] = {{800, 0x10}, {1023, 0x10}, {1024, 0x30}, {1279, 0x30}, {1280, 0x70},
+  } kClasses[] = {{800, 0x10},  {1023, 0x10}, {1024, 0x30}, {1279, 0x30},  {1280, 0x70},
                   {1599, 0x70}, {1600, 0xF0}, {1919, 0xF0}, {1920, 0x1F0}, {3840, 0x1F0}};
   for (const auto& c : kClasses) EXPECT_EQ(ScreenWidthClass(c.width), c.widthClass) << c.width;
 
@@ -253,14 +254,42 @@ TEST_F(CommandTableTest, PromptTextsOfIds) {
     int id;
     const char* text;
   } kCases[] = {
-      {1, "S18001"},      {2, "S18002"},      {9, "Help"},        {12321, "S18012"},  {61536, "S61190"},
-      {61441, "S61184"},  {19820, "S19816"},  {19890, "S19816"},  {19950, "S19816"},  {19940, "S19808"},
-      {19997, "S19865"},  {19996, "S19798"},  {19864, "S19798"},  {19930, "S19798"},  {19870, "S19804"},
-      {19931, "S19865"},  {19805, "S19805"},  {20560, "S20552"},  {14605, "S14603"},  {14575, "S14573"},
-      {14965, "S14932"},  {14655, "S14652"},  {1466, "S24301"},   {7325, "S7320"},    {7411, "S7410"},
-      {14680, "S14672"},  {15395, "S15390"},  {17375, "S17371"},  {14350, "S14303"},  {14450, "S14403"},
-      {18600, "Load /data/amp.cir"},          {18601, ""},        {4242, ""},         {555, "S555"},
-      {17700, ""},        {9001, ""},
+      {1, "S18001"},
+      {2, "S18002"},
+      {9, "Help"},
+      {12321, "S18012"},
+      {61536, "S61190"},
+      {61441, "S61184"},
+      {19820, "S19816"},
+      {19890, "S19816"},
+      {19950, "S19816"},
+      {19940, "S19808"},
+      {19997, "S19865"},
+      {19996, "S19798"},
+      {19864, "S19798"},
+      {19930, "S19798"},
+      {19870, "S19804"},
+      {19931, "S19865"},
+      {19805, "S19805"},
+      {20560, "S20552"},
+      {14605, "S14603"},
+      {14575, "S14573"},
+      {14965, "S14932"},
+      {14655, "S14652"},
+      {1466, "S24301"},
+      {7325, "S7320"},
+      {7411, "S7410"},
+      {14680, "S14672"},
+      {15395, "S15390"},
+      {17375, "S17371"},
+      {14350, "S14303"},
+      {14450, "S14403"},
+      {18600, "Load /data/amp.cir"},
+      {18601, ""},
+      {4242, ""},
+      {555, "S555"},
+      {17700, ""},
+      {9001, ""},
   };
   for (const auto& c : kCases) EXPECT_EQ(prompt(c.id), c.text) << c.id;
 
@@ -308,14 +337,16 @@ TEST_F(CommandTableTest, CircuitToolLinesFollowTheVersionRules) {
     ReadWriteToolsSection(f);
     return text;
   };
-  EXPECT_EQ(save(FileVersion(11, 0)), "[Tools]\r\nPos=Top\r\nFLIPX=Yes\r\nLINK=Yes\r\nENXSCALE=No\r\nSELECT=No\r\n");
+  EXPECT_EQ(save(FileVersion(11, 0)),
+            "[Tools]\r\nPos=Top\r\nFLIPX=Yes\r\nLINK=Yes\r\nENXSCALE=No\r\nSELECT=No\r\n");
   EXPECT_EQ(save(FileVersion(10, 0)), "[Tools]\r\nPos=Top\r\nFLIPX=Yes\r\nLINK=Yes\r\nSELECT=No\r\n");
   EXPECT_EQ(save(FileVersion(9, 0)), "[Tools]\r\nPos=Top\r\nFLIPX=Yes\r\nSELECT=No\r\n");
   EXPECT_EQ(save(FileVersion(8, 0)), "[Tools]\r\nPos=Top\r\nFILPX=Yes\r\nSELECT=No\r\n");
 
   for (ToolEntry& e : tools.entries) e.state = 0;
   CircuitFileContext f;
-  ASSERT_EQ(f.OpenMemoryText("Pos=Left\r\nFILPX=Yes\r\nselect=Yes\r\nNOSUCHTOOL=Yes\r\n=Yes\r\n[Next]\r\n"), 0);
+  ASSERT_EQ(f.OpenMemoryText("Pos=Left\r\nFILPX=Yes\r\nselect=Yes\r\nNOSUCHTOOL=Yes\r\n=Yes\r\n[Next]\r\n"),
+            0);
   f.version = FileVersion(8, 0);
   f.currentTools = &tools;
   EXPECT_EQ(ReadWriteToolsSection(f), 0);

@@ -1,7 +1,6 @@
 // The tool-bar sections of the settings file, the component buttons and
 // their images, and the dock records of tool.dat.
 #include <gtest/gtest.h>
-
 #include <strings.h>
 
 #include <fstream>
@@ -89,7 +88,8 @@ TEST_F(ToolBarSettingsTest, FixtureIsReadAndWrittenBackUnchanged) {
   EXPECT_EQ(part.At(1, 1), 0u);
   EXPECT_EQ(part.At(2, 1), 0x00FF00u);
   EXPECT_EQ(part.At(3, 1), 0x0000FFu);
-  for (int x = 0; x < kButtonImageWidth; ++x) EXPECT_EQ(ComponentButtonImages()[2].At(x, 6), kTransparentPixel);
+  for (int x = 0; x < kButtonImageWidth; ++x)
+    EXPECT_EQ(ComponentButtonImages()[2].At(x, 6), kTransparentPixel);
   EXPECT_EQ(ComponentButtonImages()[2].At(0, 7), DefaultComponentButtonImage(2).At(0, 7));
   ASSERT_EQ(UserButtonImages().size(), 2u);
   EXPECT_TRUE(UserButtonImages()[0].Empty());
@@ -102,9 +102,10 @@ TEST_F(ToolBarSettingsTest, FixtureIsReadAndWrittenBackUnchanged) {
   EXPECT_NE(first.find("[Component Palette]\r\nBar 0=Passive\r\nBar 1=Analog Models\r\n"), std::string::npos);
   EXPECT_NE(first.find("[Main Toolbar]\r\nNEW=Off\r\nOPENFILE=On\r\n"), std::string::npos);
   EXPECT_NE(first.find("[PFM Default ToolBar]\r\nPos=Left\r\n"), std::string::npos);
-  EXPECT_NE(first.find("[Tool Bitmaps]\r\nBITMAP_COLS=16\r\nBITMAP_ROWS=15\r\n\r\nBITMAP_NAME_1=\"Ground\"\r\n"
-                       "BITMAP_COMP_DATA_1_0="),
-            std::string::npos);
+  EXPECT_NE(
+      first.find("[Tool Bitmaps]\r\nBITMAP_COLS=16\r\nBITMAP_ROWS=15\r\n\r\nBITMAP_NAME_1=\"Ground\"\r\n"
+                 "BITMAP_COMP_DATA_1_0="),
+      std::string::npos);
   EXPECT_NE(first.find("\r\n\r\nBITMAP_NAME_13=\"My Part\"\r\nBITMAP_COMP_DATA_13_0=#FF0000\r\n"
                        "BITMAP_COMP_DATA_13_1=T,0,#00FF00,#FF0000,T,T,T,T,T,T,T,T,T,T,T,T\r\n"),
             std::string::npos);
@@ -126,10 +127,18 @@ TEST_F(ToolBarSettingsTest, SectionKindsFromTheirNames) {
   const struct {
     const char* name;
     int kind;
-  } kCases[] = {{"Cir Default ToolBar", 1}, {"[txt Default ToolBar]", 2}, {"LBR Default ToolBar", 3},
-                {"G2D Default ToolBar", 5}, {"g3d", 7},                  {"PFM Default ToolBar", 12},
-                {"PFx", 12},                {"MCL Default ToolBar", 6},  {"Mc", 6},
-                {"ci", 0},                  {"Main Toolbar", 0},         {"G4D", 0}};
+  } kCases[] = {{"Cir Default ToolBar", 1},
+                {"[txt Default ToolBar]", 2},
+                {"LBR Default ToolBar", 3},
+                {"G2D Default ToolBar", 5},
+                {"g3d", 7},
+                {"PFM Default ToolBar", 12},
+                {"PFx", 12},
+                {"MCL Default ToolBar", 6},
+                {"Mc", 6},
+                {"ci", 0},
+                {"Main Toolbar", 0},
+                {"G4D", 0}};
   for (const auto& c : kCases) EXPECT_EQ(ToolBarKindFromSectionName(c.name), c.kind) << c.name;
 }
 
@@ -150,7 +159,8 @@ TEST_F(ToolBarSettingsTest, ToolBitmapLinesOutOfRangeAndOldMasks) {
   ASSERT_EQ(UserButtonImages().size(), 25u);
   EXPECT_TRUE(UserButtonImages()[23].Empty());
   EXPECT_EQ(UserButtonImages()[24].At(7, 4), 0x302010u);
-  for (int x = 0; x < kButtonImageWidth; ++x) EXPECT_EQ(ComponentButtonImages()[2].At(x, 14), kTransparentPixel);
+  for (int x = 0; x < kButtonImageWidth; ++x)
+    EXPECT_EQ(ComponentButtonImages()[2].At(x, 14), kTransparentPixel);
   EXPECT_EQ(ComponentButtonNames()[1], "\"Quoted\"");  // older files are not unquoted
   // 0x50028: the first field is skipped, then one mask per row.
   const ButtonImage& masked = ComponentButtonImages()[4];
@@ -162,7 +172,8 @@ TEST_F(ToolBarSettingsTest, ToolBitmapLinesOutOfRangeAndOldMasks) {
   EXPECT_EQ(masked.At(15, 14), 0u);
   EXPECT_EQ(masked.At(14, 14), kTransparentPixel);
 
-  EXPECT_EQ(testing::ReadBy(ToolBitmapsSection, "BITMAP_NAME_2=\"Quoted\"\r\nBITMAP_DATA_5=1\r\n", 0xA0000), 0);
+  EXPECT_EQ(testing::ReadBy(ToolBitmapsSection, "BITMAP_NAME_2=\"Quoted\"\r\nBITMAP_DATA_5=1\r\n", 0xA0000),
+            0);
   EXPECT_EQ(ComponentButtonNames()[1], "Quoted");
   EXPECT_EQ(ComponentButtonImages()[4].At(0, 0), 0u);
   EXPECT_EQ(ComponentButtonImages()[4].At(1, 0), kTransparentPixel);
@@ -176,7 +187,8 @@ TEST_F(ToolBarSettingsTest, ComponentButtonsResolveToTheFirstMatchingComponent) 
   const std::vector<std::string> library = {"Capacitor", "Resistor", "Ground", "RESISTOR"};
   SetComponentButtonSources({[&](const std::string& name) {
                                for (std::size_t i = 0; i < library.size(); ++i)
-                                 if (strcasecmp(library[i].c_str(), name.c_str()) == 0) return static_cast<int>(i);
+                                 if (strcasecmp(library[i].c_str(), name.c_str()) == 0)
+                                   return static_cast<int>(i);
                                return -1;
                              },
                              [](const std::string& name, std::string& label) {
@@ -369,8 +381,8 @@ TEST_F(ToolBarSettingsTest, ToolDatScalesAndKeepsFloatingBarsOnTheDesktop) {
   EXPECT_EQ(read.bars[0].pos[0], 200);
   EXPECT_EQ(read.bars[0].pos[1], 100);
   EXPECT_EQ(read.bars[0].bars, (std::vector<std::uint32_t>{7, 8}));  // beyond "Bars" dropped
-  EXPECT_EQ(read.bars[1].pos[0], 4);    // left of the desktop
-  EXPECT_EQ(read.bars[1].pos[1], 21);   // above it: caption and frame
+  EXPECT_EQ(read.bars[1].pos[0], 4);                                 // left of the desktop
+  EXPECT_EQ(read.bars[1].pos[1], 21);                                // above it: caption and frame
   // Scaled to (3000, 800): inside the desktop's span but on no monitor, so
   // back to the top-left corner.
   EXPECT_EQ(read.bars[2].pos[0], 4);
