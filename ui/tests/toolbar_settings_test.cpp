@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -390,6 +391,44 @@ TEST_F(ToolBarSettingsTest, ToolDatScalesAndKeepsFloatingBarsOnTheDesktop) {
   EXPECT_EQ(read.bars[3].pos[0], 2960);  // on the second monitor
   EXPECT_EQ(read.bars[3].pos[1], 400);
   Services::SetMonitors(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The default component buttons as the Component bar shows them: a 320 by 15
+// strip on the button face, against a binary PPM in tests/data. Regenerate
+// with ORVX_UPDATE_GOLDEN=1 after changing a picture on purpose.
+TEST(ComponentButtonPictures, DefaultStripMatchesItsGoldenImage) {
+  ScopedServicesReset services;
+  UpdateSystemColors();
+  std::array<ButtonImage, kComponentButtonCount> images;
+  std::array<std::string, kComponentButtonCount> names;
+  ResetComponentButtonsInto(images.data(), names.data());
+  ButtonBitmap strip;
+  DrawButtonImageStrip(strip, images.data());
+  std::string ppm = "P6\n" + std::to_string(strip.width) + " " + std::to_string(strip.height) + "\n255\n";
+  for (std::uint32_t p : strip.pixels) {
+    ppm += static_cast<char>(p & 0xFF);
+    ppm += static_cast<char>((p >> 8) & 0xFF);
+    ppm += static_cast<char>((p >> 16) & 0xFF);
+  }
+  const std::string path = std::string(ORVX_TEST_DATA) + "/component_buttons.ppm";
+  if (const char* update = std::getenv("ORVX_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << ppm;
+    GTEST_SKIP() << "golden image rewritten";
+  }
+  const std::string golden = Fixture("component_buttons.ppm");
+  ASSERT_EQ(golden.size(), ppm.size());
+  // A channel may differ by a small amount (a face colour of another theme
+  // rounding); a changed picture differs by far more.
+  int off = 0;
+  for (std::size_t i = 0; i < ppm.size(); ++i)
+    off += std::abs(static_cast<unsigned char>(ppm[i]) - static_cast<unsigned char>(golden[i])) > 8 ? 1 : 0;
+  EXPECT_EQ(off, 0);
 }
 
 }  // namespace
