@@ -363,6 +363,42 @@ TEST_F(ToolBarSettingsTest, ToolDatRecordsRoundTrip) {
   Services::SetMonitors(nullptr);
 }
 
+struct RecordingFrame : IToolDatFrame {
+  DockState state;
+  int applied = 0, set = 0;
+  DockState GetDockState() override { return state; }
+  void SetDockState(const DockState& s) override {
+    state = s;
+    ++set;
+  }
+  void DockStateApplied() override { ++applied; }
+};
+
+TEST_F(ToolBarSettingsTest, ToolDatFileOfTheDataRoot) {
+  RecordingFrame frame;
+  BarRecord bar;
+  bar.barId = 14900;
+  bar.visible = false;
+  frame.state.bars = {bar};
+  // A missing file leaves the default docking; the frame still follows up.
+  EXPECT_EQ(ReadToolDat(frame), 0);
+  EXPECT_EQ(frame.set, 0);
+  EXPECT_EQ(frame.applied, 1);
+
+  Settings().firstInstance = false;
+  EXPECT_EQ(WriteToolDat(frame), -1);
+  EXPECT_EQ(root.Read("tool.dat"), "");
+  Settings().firstInstance = true;
+  ASSERT_EQ(WriteToolDat(frame), 0);
+  EXPECT_EQ(
+      root.Read("tool.dat"),
+      "[BarState-Summary]\r\nBars=1\r\nScreen=0,0\r\n\r\n[BarState]\r\nBarID=14900\r\nVisible=False\r\n");
+  frame.state = DockState();
+  EXPECT_EQ(ReadToolDat(frame), 0);
+  ASSERT_EQ(frame.state.bars.size(), 1u);
+  EXPECT_EQ(frame.state.bars[0], bar);
+}
+
 TEST_F(ToolBarSettingsTest, ToolDatScalesAndKeepsFloatingBarsOnTheDesktop) {
   FixedMonitors monitors;
   monitors.areas = {Area(0, 0, 1920, 1080), Area(1920, 0, 3840, 500)};
