@@ -153,6 +153,11 @@ int ToolWindowsSection(CProfileFile& file) {
   return file.SkipSection();
 }
 
+void FreeToolBarNames() {
+  for (std::string& name : ComponentButtonNames()) std::string().swap(name);
+  for (std::string& name : Settings().paletteNames) std::string().swap(name);
+}
+
 void RegisterToolBarSettings() {
   RegisterSettingsSection("Tool Windows", [](SettingsFileContext& file) { return ToolWindowsSection(file); });
   RegisterSettingsSection("Component Palette",

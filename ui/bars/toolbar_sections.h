@@ -25,6 +25,9 @@ int MainToolbarSection(CProfileFile& file);
 int ComponentPaletteSection(CProfileFile& file);
 int ToolWindowsSection(CProfileFile& file);
 
+// At exit: the component-button and palette names.
+void FreeToolBarNames();
+
 // Registers the handlers above and "Tool Bitmaps" with the settings file,
 // with their factory defaults.
 void RegisterToolBarSettings();
