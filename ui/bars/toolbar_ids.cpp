@@ -22,6 +22,8 @@ std::array<KindTable, kMaxKind + 1>& Tables() {
   static std::array<KindTable, kMaxKind + 1> tables = [] {
     std::array<KindTable, kMaxKind + 1> t;
     // The model-library and watch bars show every button whatever the width.
+    // Every word is set here: GCC 12 at -O2 drops the member default of the
+    // elements past the third when this array is returned from the lambda.
     for (std::size_t kind = 0; kind < t.size(); ++kind) t[kind].setting = kind == 3 || kind == 11 ? 0 : 1;
     return t;
   }();
