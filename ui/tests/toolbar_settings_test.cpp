@@ -40,6 +40,17 @@ std::span<const ToolButtonEntry> KindEntries(int kind) {
   return {info.entries, static_cast<std::size_t>(info.count)};
 }
 
+struct FixedMonitors : IMonitorQuery {
+  std::vector<MonitorArea> areas;
+  std::vector<MonitorArea> Monitors() override { return areas; }
+};
+MonitorArea Area(int l, int t, int r, int b) {
+  MonitorArea m;
+  m.bounds = {l, t, r, b};
+  m.workArea = m.bounds;
+  return m;
+}
+
 class ToolBarSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +63,8 @@ class ToolBarSettingsTest : public ::testing::Test {
     UserButtonImages().clear();
     SetComponentButtonSources({});
   }
+  // Before the root: its end sets the defaults, which ask for the monitors.
+  FixedMonitors monitors;
   testing::SettingsRoot root;
 };
 
@@ -293,17 +306,6 @@ TEST_F(ToolBarSettingsTest, CommandImagesComeFromCachedStrips) {
   SetStripSource({});
 }
 
-struct FixedMonitors : IMonitorQuery {
-  std::vector<MonitorArea> areas;
-  std::vector<MonitorArea> Monitors() override { return areas; }
-};
-MonitorArea Area(int l, int t, int r, int b) {
-  MonitorArea m;
-  m.bounds = {l, t, r, b};
-  m.workArea = m.bounds;
-  return m;
-}
-
 TEST_F(ToolBarSettingsTest, ToolDatRecordsRoundTrip) {
   DockState state;
   state.screen[0] = 1920;
@@ -346,7 +348,6 @@ TEST_F(ToolBarSettingsTest, ToolDatRecordsRoundTrip) {
             "[BarState]\r\nBarID=14904\r\nVisible=False\r\nDocking=True\r\nMRUDockID=59421\r\n"
             "MRUDock=1,2,3,4\r\nMRUFloatStyle=8192\r\nFloatPos=50,60\r\n");
 
-  FixedMonitors monitors;
   monitors.areas = {Area(0, 0, 1920, 1080)};
   Services::SetMonitors(&monitors);
   DockState read;
@@ -360,7 +361,6 @@ TEST_F(ToolBarSettingsTest, ToolDatRecordsRoundTrip) {
   EXPECT_EQ(read.bars[0], dock);
   EXPECT_EQ(read.bars[1], floating);
   EXPECT_EQ(read.bars[2], hidden);
-  Services::SetMonitors(nullptr);
 }
 
 struct RecordingFrame : IToolDatFrame {
@@ -400,7 +400,6 @@ TEST_F(ToolBarSettingsTest, ToolDatFileOfTheDataRoot) {
 }
 
 TEST_F(ToolBarSettingsTest, ToolDatScalesAndKeepsFloatingBarsOnTheDesktop) {
-  FixedMonitors monitors;
   monitors.areas = {Area(0, 0, 1920, 1080), Area(1920, 0, 3840, 500)};
   Services::SetMonitors(&monitors);
   const std::string text =
@@ -426,7 +425,6 @@ TEST_F(ToolBarSettingsTest, ToolDatScalesAndKeepsFloatingBarsOnTheDesktop) {
   EXPECT_EQ(read.bars[2].pos[1], 21);
   EXPECT_EQ(read.bars[3].pos[0], 2960);  // on the second monitor
   EXPECT_EQ(read.bars[3].pos[1], 400);
-  Services::SetMonitors(nullptr);
 }
 
 }  // namespace
