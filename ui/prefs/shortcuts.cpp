@@ -197,7 +197,8 @@ void CommandShortcutText(std::int32_t commandId, char* buffer, int capacity, int
   const int row = FindCommandRow(commandId);
   if (row < 0) return;
   const HotKeyCode code = EffectiveShortcut(row, 0);
-  if (code == 0 || (CommandTable()[static_cast<std::size_t>(row)].windowMask & kCommandNoShortcutText)) return;
+  if (code == 0 || (CommandTable()[static_cast<std::size_t>(row)].windowMask & kCommandNoShortcutText))
+    return;
   const std::string text = ShortcutKeyText(code, options);
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
   std::memcpy(buffer, text.data(), n);
@@ -224,8 +225,7 @@ void ValidateButtonImages() {
   const int count = UserBitmapCount() ? UserBitmapCount()() : 0;
   for (CommandDef& row : CommandTable()) {
     if (!Saved(row) || row.image == -1) continue;
-    if (row.image < 0 ||
-        (row.image >= kUserBitmapBase && row.image - kUserBitmapBase >= count))
+    if (row.image < 0 || (row.image >= kUserBitmapBase && row.image - kUserBitmapBase >= count))
       row.image = -1;
   }
 }
@@ -354,7 +354,6 @@ int MakeButtonImage(ButtonImage& image, int index, bool follow) {
   return drawn ? 1 : 0;
 }
 
-
 bool CommandHasImage(int row) {
   const CommandDef* r = Row(row);
   return r && (r->image != -1 || IsComponentButton(r->id) || r->bitmapId != 0);
@@ -440,8 +439,7 @@ int SettingsUserBitmapsSection(CProfileFile& file) {
       char* end = nullptr;
       errno = 0;
       const long n = std::strtol(value, &end, 10);
-      if (errno == 0 && n <= 0x7FFFFFFF - kUserBitmapBase)
-        r.image = static_cast<int>(n) + kUserBitmapBase;
+      if (errno == 0 && n <= 0x7FFFFFFF - kUserBitmapBase) r.image = static_cast<int>(n) + kUserBitmapBase;
     }
     const int target = RowByKeyName(value);
     if (target >= 0) r.image = target;
