@@ -32,6 +32,9 @@
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_context.h"
 #include "schematic/wire_cleanup.h"
+#include "ui/bars/button_images.h"
+#include "ui/bars/toolbar_ids.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx {
 
@@ -69,6 +72,10 @@ void InstallProgramServices() {
   InstallModelLibraryReader();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
+  // The command table before the settings name commands by keyword.
+  InstallCommandTable();
+  InstallButtonImageSources();
+  SetupToolBarIDS();
 }
 
 bool TakeNumericOutputSwitch(CommandArgs& args) {

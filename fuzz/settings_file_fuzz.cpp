@@ -5,20 +5,16 @@
 #include <filesystem>
 
 #include "fuzz/fuzz_root.h"
-#include "ui/commands/command_rows.h"
+#include "ui/commands/command_table.h"
 #include "ui/settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
   fuzz::UseScratchRoot();
   Settings() = SettingsState();
-  // A few command rows so that the shortcut and button-image readers have
-  // rows to change (the window layer installs the real table).
-  if (CommandRows().empty())
-    InstallCommandRows({{"NEW", "", 100, 0x1, {0x24E, 0}, 1},
-                        {"REPLACE", "", 102, 0x4, {0x248, 0}, 0},
-                        {"SCALE", "", 17576, 0x80, {0, 0}, 0},
-                        {"ALIAS", "", 104, 0x4 | kCommandAlias, {0, 0}, 0, {0, 0}, 100}});
+  // The program's command rows, so that the shortcut, button-image and
+  // tool-bar readers have rows to change.
+  if (CommandTable().empty()) InstallCommandTable();
   fuzz::WriteRootFile(kSettingsFileName, data, size);
   CurrentFilesList files;
   LoadSettings(&files);

@@ -225,7 +225,7 @@ int ReadWriteToolsSection(CircuitFileContext& file) {
     file.WriteValue("Pos", kToolSides[tools->position >= 0 && tools->position < 4 ? tools->position : 0]);
     for (const ToolEntry& entry : tools->entries) {
       const char* name = CommandName(entry.commandId);
-      if (!name) continue;
+      if (!name || !*name) continue;  // a command without a keyword is in no file
       const unsigned flags = CommandFlags(entry.commandId);
       if (((flags & 0x200) && Before(file, 10)) || ((flags & 0x400) && Before(file, 11))) continue;
       if (entry.commandId == kFlipXCommand && Before(file, 9)) name = "FILPX";

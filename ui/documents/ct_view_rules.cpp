@@ -6,7 +6,7 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "ui/commands/command_rows.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx {
 
@@ -55,9 +55,9 @@ bool SetTextPageColor(CCTDoc& document, int section, int page, std::uint32_t col
   return document.ChangeFont(section, page, font, "Color Change");
 }
 
-bool KeysShared(const CommandRow& repeat, const CommandRow& exitAnalysis) {
-  const HotKeyCode* a = repeat.shortcut;
-  const HotKeyCode* b = exitAnalysis.shortcut;
+bool KeysShared(const CommandDef& repeat, const CommandDef& exitAnalysis) {
+  const std::int32_t a[2] = {repeat.key1, repeat.key2};
+  const std::int32_t b[2] = {exitAnalysis.key1, exitAnalysis.key2};
   if (!a[0] || !b[0]) return false;
   return a[0] == b[0] || (b[1] && a[0] == b[1]) || (a[1] && a[1] == b[0]);
 }

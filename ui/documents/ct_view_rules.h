@@ -13,7 +13,7 @@ namespace orvx {
 
 class CCTDoc;
 class CMDIView;
-struct CommandRow;
+struct CommandDef;
 
 // Pane furniture of a circuit or text view, per pane p (0..3): scroll bars
 // and the page and section tab bars.
@@ -59,7 +59,7 @@ bool SetTextPageColor(CCTDoc& document, int section, int page, std::uint32_t col
 
 // REPEAT and EXITA share a key when both rows have one and their primary
 // keys are equal or one row's primary key is the other's second key.
-bool KeysShared(const CommandRow& repeat, const CommandRow& exitAnalysis);
+bool KeysShared(const CommandDef& repeat, const CommandDef& exitAnalysis);
 // What REPEAT or EXITA does: kCmdRepeat (find again) or kCmdExitAnalysis
 // (leave analysis mode). With a shared key the key leaves analysis mode
 // while an analysis is active and the document lacks flag 4, else repeats.

@@ -82,18 +82,19 @@ const char* FixedEnglishName(int vk) {
   }
 }
 
-CommandRow* Row(int index) {
-  std::vector<CommandRow>& rows = CommandRows();
+CommandDef* Row(int index) {
+  std::vector<CommandDef>& rows = CommandTable();
   return index >= 0 && static_cast<std::size_t>(index) < rows.size() ? &rows[static_cast<std::size_t>(index)]
                                                                      : nullptr;
 }
 
-bool Saved(const CommandRow& row) { return !(row.flags & (kCommandHidden | kCommandAlias)); }
+bool Saved(const CommandDef& row) { return !(row.windowMask & (kCommandHidden | kCommandAlias)); }
 
 int RowByKeyName(const char* key) {
-  const std::vector<CommandRow>& rows = CommandRows();
+  if (!key || !*key) return -1;  // rows without a keyword are in no file
+  const std::vector<CommandDef>& rows = CommandTable();
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (std::strcmp(rows[i].keyName, key) == 0) return static_cast<int>(i);
+    if (std::strcmp(rows[i].keyword, key) == 0) return static_cast<int>(i);
   return -1;
 }
 
@@ -196,7 +197,8 @@ void CommandShortcutText(std::int32_t commandId, char* buffer, int capacity, int
   const int row = FindCommandRow(commandId);
   if (row < 0) return;
   const HotKeyCode code = EffectiveShortcut(row, 0);
-  if (code == 0 || (CommandRows()[static_cast<std::size_t>(row)].flags & kCommandNoShortcutText)) return;
+  if (code == 0 || (CommandTable()[static_cast<std::size_t>(row)].windowMask & kCommandNoShortcutText))
+    return;
   const std::string text = ShortcutKeyText(code, options);
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
   std::memcpy(buffer, text.data(), n);
@@ -210,10 +212,10 @@ void AppendCommandShortcut(std::int32_t commandId, std::string& text) {
 }
 
 void ResetShortcutsToDefaults() {
-  for (CommandRow& row : CommandRows()) {
-    row.shortcut[0] = row.defaultShortcut[0];
-    row.shortcut[1] = row.defaultShortcut[1];
-    row.buttonImage = -1;
+  for (CommandDef& row : CommandTable()) {
+    row.key1 = row.defaultKey1;
+    row.key2 = row.defaultKey2;
+    row.image = -1;
   }
 }
 
@@ -221,11 +223,10 @@ void SetUserBitmapCountSource(std::function<int()> source) { UserBitmapCount() =
 
 void ValidateButtonImages() {
   const int count = UserBitmapCount() ? UserBitmapCount()() : 0;
-  for (CommandRow& row : CommandRows()) {
-    if (!Saved(row) || row.buttonImage == -1) continue;
-    if (row.buttonImage < 0 ||
-        (row.buttonImage >= kUserBitmapBase && row.buttonImage - kUserBitmapBase >= count))
-      row.buttonImage = -1;
+  for (CommandDef& row : CommandTable()) {
+    if (!Saved(row) || row.image == -1) continue;
+    if (row.image < 0 || (row.image >= kUserBitmapBase && row.image - kUserBitmapBase >= count))
+      row.image = -1;
   }
 }
 
@@ -234,13 +235,13 @@ void BuildAcceleratorTable(std::uint32_t mask, AcceleratorTable& table) {
   std::shared_ptr<std::vector<AcceleratorEntry>> entries;
   try {
     entries = std::make_shared<std::vector<AcceleratorEntry>>();
-    entries->reserve(2 * CommandRows().size());
+    entries->reserve(2 * CommandTable().size());
   } catch (const std::bad_alloc&) {
     return;
   }
-  const std::vector<CommandRow>& rows = CommandRows();
+  const std::vector<CommandDef>& rows = CommandTable();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!(rows[i].flags & mask & kCommandWindowKinds)) continue;
+    if (!(rows[i].windowMask & mask & kCommandWindowKinds)) continue;
     for (int slot = 0; slot < 2; ++slot) {
       const HotKeyCode code = EffectiveShortcut(static_cast<int>(i), slot);
       if (code == 0) continue;
@@ -250,7 +251,7 @@ void BuildAcceleratorTable(std::uint32_t mask, AcceleratorTable& table) {
       if (code & kHotKeyControl) e.flags |= kAccelControl;
       if (code & kHotKeyAlt) e.flags |= kAccelAlt;
       e.key = code & 0xFF;
-      e.command = static_cast<std::uint32_t>(rows[i].commandId);
+      e.command = static_cast<std::uint32_t>(rows[i].id);
       entries->push_back(e);
     }
   }
@@ -333,8 +334,8 @@ void SetButtonImageSources(ButtonImageSources sources) { ImageSources() = std::m
 int MakeButtonImage(ButtonImage& image, int index, bool follow) {
   image.fill(0);
   if (follow && index < kUserBitmapBase) {
-    const CommandRow* r = Row(index);
-    if (r && r->buttonImage != -1) index = r->buttonImage;
+    const CommandDef* r = Row(index);
+    if (r && r->image != -1) index = r->image;
   }
   const ButtonImageSources& sources = ImageSources();
   if (index >= kUserBitmapBase) {
@@ -342,51 +343,49 @@ int MakeButtonImage(ButtonImage& image, int index, bool follow) {
     image.fill(0);
     return 0;
   }
-  const CommandRow* r = Row(index);
+  const CommandDef* r = Row(index);
   if (!r) return 0;
   bool drawn = false;
-  if (IsComponentButton(r->commandId))
-    drawn = sources.componentButton && sources.componentButton(r->commandId - 14200, image);
-  else if (r->imageStrip != 0)
+  if (IsComponentButton(r->id))
+    drawn = sources.componentButton && sources.componentButton(r->id - kFirstComponentButton, image);
+  else if (r->bitmapId != 0)
     drawn = sources.commandBitmap && sources.commandBitmap(index, image);
   if (!drawn) image.fill(0);
   return drawn ? 1 : 0;
 }
 
-bool IsComponentButton(std::int32_t commandId) { return commandId >= 14200 && commandId <= 14219; }
-
 bool CommandHasImage(int row) {
-  const CommandRow* r = Row(row);
-  return r && (r->buttonImage != -1 || IsComponentButton(r->commandId) || r->imageStrip != 0);
+  const CommandDef* r = Row(row);
+  return r && (r->image != -1 || IsComponentButton(r->id) || r->bitmapId != 0);
 }
 
 bool DrawsOwnButtonImage(int row) {
-  const CommandRow* r = Row(row);
+  const CommandDef* r = Row(row);
   if (!r) return false;
-  if (IsComponentButton(r->commandId)) return r->buttonImage == -1 || r->buttonImage >= kUserBitmapBase;
-  return r->buttonImage != -1;
+  if (IsComponentButton(r->id)) return r->image == -1 || r->image >= kUserBitmapBase;
+  return r->image != -1;
 }
 
 int RepeatAndExitShareShortcut() {
   const int exit = FindCommandRow(17293), repeat = FindCommandRow(17217);
-  const CommandRow* a = Row(exit);
-  const CommandRow* b = Row(repeat);
-  if (!a || !b || a->shortcut[0] == 0 || b->shortcut[0] == 0) return 0;
-  for (HotKeyCode x : a->shortcut)
-    for (HotKeyCode y : b->shortcut)
-      if (x != 0 && x == y) return 1;
+  const CommandDef* a = Row(exit);
+  const CommandDef* b = Row(repeat);
+  if (!a || !b || a->key1 == 0 || b->key1 == 0) return 0;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      if (a->Key(i) != 0 && a->Key(i) == b->Key(j)) return 1;
   return 0;
 }
 
 int SettingsShortcutsSection(CProfileFile& file) {
-  std::vector<CommandRow>& rows = CommandRows();
+  std::vector<CommandDef>& rows = CommandTable();
   if (file.mode == 1) {
-    for (const CommandRow& row : rows) {
+    for (const CommandDef& row : rows) {
       if (!Saved(row)) continue;
       for (int slot = 0; slot < 2; ++slot) {
-        if (row.shortcut[slot] == row.defaultShortcut[slot]) continue;
-        file.Printf("%s%s=%d ; %s\n", row.keyName, slot == 1 ? ".2" : "", row.shortcut[slot],
-                    ShortcutKeyText(row.shortcut[slot], 0).c_str());
+        if (row.Key(slot) == row.DefaultKey(slot)) continue;
+        file.Printf("%s%s=%d ; %s\n", row.keyword, slot == 1 ? ".2" : "", row.Key(slot),
+                    ShortcutKeyText(row.Key(slot), 0).c_str());
       }
     }
     return file.status;
@@ -408,21 +407,21 @@ int SettingsShortcutsSection(CProfileFile& file) {
     errno = 0;
     const long code = std::strtol(value, &end, 10);
     if (end == value || errno != 0 || code < 0 || code > 0xFFFF) continue;
-    rows[static_cast<std::size_t>(row)].shortcut[slot] = static_cast<HotKeyCode>(code);
+    rows[static_cast<std::size_t>(row)].Key(slot) = static_cast<std::int32_t>(code);
   }
   return file.status;
 }
 
 int SettingsUserBitmapsSection(CProfileFile& file) {
-  std::vector<CommandRow>& rows = CommandRows();
+  std::vector<CommandDef>& rows = CommandTable();
   if (file.mode == 1) {
-    for (const CommandRow& row : rows) {
-      if (!Saved(row) || row.buttonImage == -1) continue;
-      if (row.buttonImage < kUserBitmapBase) {
-        const CommandRow* target = Row(row.buttonImage);
-        if (target) file.Printf("%s=%s\n", row.keyName, target->keyName);
+    for (const CommandDef& row : rows) {
+      if (!Saved(row) || row.image == -1) continue;
+      if (row.image < kUserBitmapBase) {
+        const CommandDef* target = Row(row.image);
+        if (target) file.Printf("%s=%s\n", row.keyword, target->keyword);
       } else {
-        file.Printf("%s=%d\n", row.keyName, row.buttonImage - kUserBitmapBase);
+        file.Printf("%s=%d\n", row.keyword, row.image - kUserBitmapBase);
       }
     }
     return file.status;
@@ -433,18 +432,17 @@ int SettingsUserBitmapsSection(CProfileFile& file) {
     if (!key || !value) continue;
     const int row = RowByKeyName(key);
     if (row < 0) continue;
-    CommandRow& r = rows[static_cast<std::size_t>(row)];
+    CommandDef& r = rows[static_cast<std::size_t>(row)];
     if (value[0] >= '0' && value[0] <= '9') {
       // Bounded so that adding the base cannot overflow; a number past the
       // bitmaps there are is reset by ValidateButtonImages.
       char* end = nullptr;
       errno = 0;
       const long n = std::strtol(value, &end, 10);
-      if (errno == 0 && n <= 0x7FFFFFFF - kUserBitmapBase)
-        r.buttonImage = static_cast<int>(n) + kUserBitmapBase;
+      if (errno == 0 && n <= 0x7FFFFFFF - kUserBitmapBase) r.image = static_cast<int>(n) + kUserBitmapBase;
     }
     const int target = RowByKeyName(value);
-    if (target >= 0) r.buttonImage = target;
+    if (target >= 0) r.image = target;
   }
   return file.status;
 }

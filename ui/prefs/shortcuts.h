@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/commands/command_rows.h"
+#include "ui/bars/button_images.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx {
 
@@ -78,9 +79,6 @@ void SetMainMenuSource(std::function<MenuModel*()> source);
 void UpdateMenuShortcuts(MenuModel* menu);
 int FindMenuItemPath(const MenuModel& menu, std::int32_t commandId, char* buffer, int size);
 
-// A tool-button image: 16 by 15 pixels of 32-bit colours.
-inline constexpr int kButtonImageWidth = 16, kButtonImageHeight = 15;
-using ButtonImage = std::array<std::uint32_t, kButtonImageWidth * kButtonImageHeight>;
 // Where the pixels come from: the tool-bar layer's user bitmaps, the
 // built-in images of rows with an image strip and the component buttons'
 // images. Each returns whether it drew; none are installed headless.
@@ -96,7 +94,6 @@ int MakeButtonImage(ButtonImage& image, int index, bool follow);
 
 bool CommandHasImage(int row);
 bool DrawsOwnButtonImage(int row);
-bool IsComponentButton(std::int32_t commandId);
 
 // Whether "EXITA" and "REPEAT" share a shortcut (F3 does two things then).
 int RepeatAndExitShareShortcut();

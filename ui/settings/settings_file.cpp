@@ -20,6 +20,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "ui/bars/toolbar_sections.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/prefs/rainbow_colors.h"
@@ -330,6 +331,7 @@ void RegisterOwnSections() {
                           [](SettingsFileContext& file) { return SettingsUserBitmapsSection(file); });
   RegisterSettingsSection(
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
+  RegisterToolBarSettings();
 }
 
 // The old "5.3" format: comma- or line-separated fields in a fixed order.

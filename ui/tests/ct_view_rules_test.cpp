@@ -12,7 +12,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "ui/commands/command_rows.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {
@@ -110,13 +110,13 @@ TEST_F(TextPageCommandsTest, FourPanesGetTheirScrollAndTabBarsAfterThePageEditor
 }
 
 TEST(SharedKey, RepeatAndExitAnalysisFollowTheAnalysisState) {
-  CommandRow repeat, exitA;
-  repeat.shortcut[0] = 0x200 | 'R';
-  exitA.shortcut[0] = 0x200 | 'X';
+  CommandDef repeat, exitA;
+  repeat.key1 = 0x200 | 'R';
+  exitA.key1 = 0x200 | 'X';
   EXPECT_FALSE(KeysShared(repeat, exitA));
-  exitA.shortcut[1] = 0x200 | 'R';  // REPEAT's key is EXITA's second one
+  exitA.key2 = 0x200 | 'R';  // REPEAT's key is EXITA's second one
   EXPECT_TRUE(KeysShared(repeat, exitA));
-  exitA.shortcut[0] = 0;
+  exitA.key1 = 0;
   EXPECT_FALSE(KeysShared(repeat, exitA));  // a row without a key shares nothing
 
   for (int command : {kCmdRepeat, kCmdExitAnalysis}) {

@@ -15,7 +15,7 @@
 #include "core/tests/profile_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
-#include "ui/commands/command_rows.h"
+#include "ui/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
@@ -275,7 +275,7 @@ TEST_F(PreferencesTest, NewPlotDocumentsTakeTheNumericOutputDefaults) {
 
 TEST_F(PreferencesTest, EndModeIsStoredByCommandNameAndTheSectionsLoadWithTheFile) {
   InstallCommandRows(
-      {{"SCALE", "", kEndModeScaleCommand, 0x80, {0, 0}, 0}, {"REPLACE", "", 102, 0x4, {0x248, 0}, 0}});
+      {{"SCALE", "", kEndModeScaleCommand, 0x80, 0, 0, 0, 0, 0, -1, 0, 0, 0}, {"REPLACE", "", 102, 0x4, 0x248, 0, 0, 0, 0, -1, 0x248, 0, 0}});
   Defaults().g2d.format.options.endMode = kEndModeScaleCommand;
   EXPECT_NE(WriteSection().find("\r\nG2D EndMode=SCALE\r\n"), std::string::npos);
 

@@ -20,8 +20,9 @@ class OneMonitor final : public IMonitorQuery {
 };
 
 TEST(SettingsFile, WrittenFileHoldsTheWrittenSectionsInTableOrderWithTheMainKeysFirst) {
-  SettingsRoot root;
+  // The monitor outlives the root, whose end sets the defaults again.
   OneMonitor monitor;
+  SettingsRoot root;
   Services::SetMonitors(&monitor);
   ASSERT_EQ(LoadSettings(nullptr), 0);
   SetPathSetting(kPathLibrary, "/lib/a;/lib/b");
@@ -246,8 +247,8 @@ TEST(SettingsFile, FailedWriteIsReportedWithItsPathAndLeavesNoTemporaryFile) {
 
 TEST(SettingsFile, ScreenChangeForgetsEveryWindowPosition) {
   for (const bool sameScreen : {true, false}) {
-    SettingsRoot root;
     OneMonitor monitor;
+    SettingsRoot root;
     Services::SetMonitors(&monitor);
     root.Write(std::string("[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\nScreen=") +
                (sameScreen ? "1920,1080" : "1024,768") + "\r\n[Windows Pos]\r\nCalc=10,20,400,300\r\n");

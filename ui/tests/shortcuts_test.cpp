@@ -19,16 +19,16 @@ class ShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Settings().englishShortcutKeys = true;
-    // Rows: key name, menu path, id, flags, defaults, image strip.
+    // Rows: keyword, label, id, window mask, default keys, image strip, cell, tool bits, group, keys, alias.
     InstallCommandRows({
-        {"NEW", "File.New", 100, 0x1 | 0x4, {kCtrl | 'N', 0}, 1},
-        {"OPENFILE", "File.Open", 101, 0x1, {kCtrl | 'O', kCtrl | kShift | 'O'}, 0},
-        {"REPLACE", "Edit.Replace", 102, 0x4, {kCtrl | 'H', 0}, 0},
-        {"HIDDEN", "", 103, 0x1 | kCommandHidden, {kCtrl | 'J', 0}, 0},
-        {"NEWALIAS", "", 104, 0x4 | kCommandAlias, {0, 0}, 0, {0, 0}, 100},
-        {"EXITA", "", 17293, 0x10, {0x72, 0}, 0},
-        {"REPEAT", "", 17217, 0x10, {0x72, 0}, 0},
-        {"TCOMP01", "", 14200, 0x4, {'R', 0}, 0},
+        {"NEW", "File.New", 100, 0x1 | 0x4, kCtrl | 'N', 0, 1, 0, 0, -1, kCtrl | 'N', 0, 0},
+        {"OPENFILE", "File.Open", 101, 0x1, kCtrl | 'O', kCtrl | kShift | 'O', 0, 0, 0, -1, kCtrl | 'O', kCtrl | kShift | 'O', 0},
+        {"REPLACE", "Edit.Replace", 102, 0x4, kCtrl | 'H', 0, 0, 0, 0, -1, kCtrl | 'H', 0, 0},
+        {"HIDDEN", "", 103, 0x1 | kCommandHidden, kCtrl | 'J', 0, 0, 0, 0, -1, kCtrl | 'J', 0, 0},
+        {"NEWALIAS", "", 104, 0x4 | kCommandAlias, 0, 0, 0, 0, 0, -1, 0, 0, 100},
+        {"EXITA", "", 17293, 0x10, 0x72, 0, 0, 0, 0, -1, 0x72, 0, 0},
+        {"REPEAT", "", 17217, 0x10, 0x72, 0, 0, 0, 0, -1, 0x72, 0, 0},
+        {"TCOMP01", "", 14200, 0x4, 'R', 0, 0, 0, 0, -1, 'R', 0, 0},
     });
     ResetShortcutsToDefaults();
   }
@@ -90,7 +90,7 @@ TEST_F(ShortcutsTest, AcceleratorTablesFollowTheMasks) {
   ASSERT_TRUE(AcceleratorTableAt(0));
   EXPECT_EQ(AcceleratorTableAt(0)->size(), 4u);  // NEW, OPENFILE twice, HIDDEN
   EXPECT_EQ(RepeatAndExitShareShortcut(), 1);
-  CommandRows()[6].shortcut[0] = 0x73;
+  CommandTable()[6].key1 = 0x73;
   EXPECT_EQ(RepeatAndExitShareShortcut(), 0);
 }
 
@@ -102,8 +102,8 @@ TEST_F(ShortcutsTest, MenusGetTheShortcutColumn) {
                  {"Other\tX", 999, nullptr}};
   MenuModel bar;
   bar.items = {{"&File", 0, file}};
-  CommandRows()[1].shortcut[0] = 0;  // the user removed Ctrl+O
-  CommandRows()[2].shortcut[0] = 0;
+  CommandTable()[1].key1 = 0;  // the user removed Ctrl+O
+  CommandTable()[2].key1 = 0;
   UpdateMenuShortcuts(&bar);
   std::vector<std::string> texts;
   for (const MenuItem& item : file->items) texts.push_back(item.text);
@@ -115,12 +115,12 @@ TEST_F(ShortcutsTest, MenusGetTheShortcutColumn) {
 }
 
 TEST_F(ShortcutsTest, SectionsKeepOnlyChangesAndReadThemBack) {
-  CommandRows()[1].shortcut[0] = 0;            // removed default
-  CommandRows()[1].shortcut[1] = kCtrl | 'P';  // changed second slot
-  CommandRows()[0].shortcut[0] = kCtrl | kAlt | 'N';
-  CommandRows()[3].shortcut[0] = 0;  // hidden rows are never written
-  CommandRows()[2].buttonImage = 0;
-  CommandRows()[0].buttonImage = kUserBitmapBase + 1;
+  CommandTable()[1].key1 = 0;            // removed default
+  CommandTable()[1].key2 = kCtrl | 'P';  // changed second slot
+  CommandTable()[0].key1 = kCtrl | kAlt | 'N';
+  CommandTable()[3].key1 = 0;  // hidden rows are never written
+  CommandTable()[2].image = 0;
+  CommandTable()[0].image = kUserBitmapBase + 1;
   const std::string shortcuts = testing::WrittenBy(SettingsShortcutsSection);
   EXPECT_EQ(shortcuts, "NEW=1614 ; Ctrl+Alt+N\r\nOPENFILE=0 ; \r\nOPENFILE.2=592 ; Ctrl+P\r\n");
   const std::string bitmaps = testing::WrittenBy(SettingsUserBitmapsSection);
@@ -130,25 +130,25 @@ TEST_F(ShortcutsTest, SectionsKeepOnlyChangesAndReadThemBack) {
   testing::ReadBy(SettingsShortcutsSection,
                   shortcuts + "PEPLACE=1102 ; Ctrl+N\r\nREPLACE.2=70000\r\nREPLACE.2=abc\r\nNOSUCH=5\r\n",
                   FileVersion(11, 0));
-  EXPECT_EQ(CommandRows()[0].shortcut[0], kCtrl | kAlt | 'N');
-  EXPECT_EQ(CommandRows()[1].shortcut[0], 0);
-  EXPECT_EQ(CommandRows()[1].shortcut[1], kCtrl | 'P');
-  EXPECT_EQ(CommandRows()[2].shortcut[0], 1102);
-  EXPECT_EQ(CommandRows()[2].shortcut[1], 0);  // out-of-range and non-numeric codes are refused
+  EXPECT_EQ(CommandTable()[0].key1, kCtrl | kAlt | 'N');
+  EXPECT_EQ(CommandTable()[1].key1, 0);
+  EXPECT_EQ(CommandTable()[1].key2, kCtrl | 'P');
+  EXPECT_EQ(CommandTable()[2].key1, 1102);
+  EXPECT_EQ(CommandTable()[2].key2, 0);  // out-of-range and non-numeric codes are refused
 
   testing::ReadBy(SettingsUserBitmapsSection, bitmaps + "OPENFILE=2147483647\r\nTCOMP01=0\r\n",
                   FileVersion(11, 0));
-  EXPECT_EQ(CommandRows()[0].buttonImage, kUserBitmapBase + 1);
-  EXPECT_EQ(CommandRows()[2].buttonImage, 0);
-  EXPECT_EQ(CommandRows()[1].buttonImage, -1);  // would overflow
-  EXPECT_EQ(CommandRows()[7].buttonImage, kUserBitmapBase);
+  EXPECT_EQ(CommandTable()[0].image, kUserBitmapBase + 1);
+  EXPECT_EQ(CommandTable()[2].image, 0);
+  EXPECT_EQ(CommandTable()[1].image, -1);  // would overflow
+  EXPECT_EQ(CommandTable()[7].image, kUserBitmapBase);
 
   SetUserBitmapCountSource([] { return 1; });
-  CommandRows()[2].buttonImage = -5;
+  CommandTable()[2].image = -5;
   ValidateButtonImages();
-  EXPECT_EQ(CommandRows()[0].buttonImage, -1);  // bitmap 1 of 1 does not exist
-  EXPECT_EQ(CommandRows()[2].buttonImage, -1);
-  EXPECT_EQ(CommandRows()[7].buttonImage, kUserBitmapBase);
+  EXPECT_EQ(CommandTable()[0].image, -1);  // bitmap 1 of 1 does not exist
+  EXPECT_EQ(CommandTable()[2].image, -1);
+  EXPECT_EQ(CommandTable()[7].image, kUserBitmapBase);
 
   EXPECT_TRUE(CommandHasImage(0));  // image strip
   EXPECT_FALSE(CommandHasImage(1));
@@ -173,8 +173,8 @@ TEST_F(ShortcutsTest, ButtonImagesFollowTheirReferences) {
                            image.fill(3);
                            return true;
                          }});
-  CommandRows()[2].buttonImage = 0;                    // REPLACE shows NEW's image
-  CommandRows()[1].buttonImage = kUserBitmapBase + 4;  // a bitmap that does not exist
+  CommandTable()[2].image = 0;                    // REPLACE shows NEW's image
+  CommandTable()[1].image = kUserBitmapBase + 4;  // a bitmap that does not exist
   ButtonImage image;
   EXPECT_EQ(MakeButtonImage(image, 2, true), 1);
   EXPECT_EQ(image[0], 2u);
