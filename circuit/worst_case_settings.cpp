@@ -10,6 +10,7 @@
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/profile_file.h"
+#include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/resources/string_table.h"
 
@@ -196,6 +197,67 @@ std::string CleanToleranceText(const std::string& text) {
   if (first == std::string::npos) return std::string();
   const std::size_t last = t.find_last_not_of(" \t");
   return t.substr(first, last - first + 1);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+std::vector<std::string> WorstCaseFormatLabels(const WorstCaseSettings& block) {
+  std::vector<std::string> labels;
+  for (const FormatSpec& format : block.formats) labels.push_back(format.GetLabel());
+  return labels;
+}
+
+int AcceptToleranceCellTexts(std::string texts[3], ToleranceCell& cell) {
+  for (int i = 0; i < 3; ++i) texts[i] = CleanToleranceText(texts[i]);
+  if (HasNonZeroValue(texts[kTolNeg].c_str()) && HasNonZeroValue(texts[kTolPos].c_str())) {
+    ReportMessage(nullptr, 0, "E", kMsgToleranceBothWays);
+    return kMsgToleranceBothWays;
+  }
+  for (int i = 0; i < 3; ++i) cell.entries[i].text = texts[i];
+  return 0;
+}
+
+ToleranceColumnEditor::ToleranceColumnEditor(const ToleranceTable& source) {
+  table.inputNames = source.inputNames;
+  table.varWidth = source.varWidth;
+  table.nominalWidth = source.nominalWidth;
+  table.tolWidth = source.tolWidth;
+  table.columns = source.columns;
+  Select(0);
+}
+
+void ToleranceColumnEditor::Select(int line) {
+  selected = line >= 0 && line < static_cast<int>(table.columns.size()) ? line : -1;
+  nameEdit = selected >= 0 ? table.columns[static_cast<std::size_t>(selected)].name : std::string();
+}
+
+void ToleranceColumnEditor::Rename(const std::string& text) {
+  nameEdit = text;
+  if (selected >= 0) table.columns[static_cast<std::size_t>(selected)].name = text;
+}
+
+void ToleranceColumnEditor::Add() {
+  table.AddColumn();
+  selected = static_cast<int>(table.columns.size()) - 1;
+  nameEdit.clear();
+}
+
+void ToleranceColumnEditor::Remove() {
+  if (selected < 0) return;
+  table.RemoveColumns(selected, 1);
+  const int count = static_cast<int>(table.columns.size());
+  Select(selected < count ? selected : count - 1);
+}
+
+void ToleranceColumnEditor::Drop(int from, int at) {
+  const int count = static_cast<int>(table.columns.size());
+  if (from < 0 || from >= count) return;
+  const ToleranceColumn moved = table.columns[static_cast<std::size_t>(from)];
+  table.RemoveColumns(from, 1);
+  if (at < 0 || at > count) at = count - 1;
+  else if (from < at) --at;
+  table.InsertColumns(at, moved);
+  Select(at < static_cast<int>(table.columns.size()) ? at : static_cast<int>(table.columns.size()) - 1);
 }
 
 }  // namespace orvx

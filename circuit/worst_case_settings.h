@@ -166,4 +166,41 @@ int HasNonZeroValue(const char* text);
 // blanks trimmed at both ends.
 std::string CleanToleranceText(const std::string& text);
 
+// ---- What the three small worst-case dialogs do, without their windows
+
+// The format dialog's eight labels, in table order.
+std::vector<std::string> WorstCaseFormatLabels(const WorstCaseSettings& block);
+
+// The cell dialog's OK: texts (Neg, Pos, Rnd) cleaned in place; when Neg
+// and Pos both hold a value, message 16970 is reported and 16970 returned
+// (the dialog stays open); else the texts go into the cell and 0.
+inline constexpr int kMsgToleranceBothWays = 16970;
+int AcceptToleranceCellTexts(std::string texts[3], ToleranceCell& cell);
+
+// The column dialog: its own copy of the table, the selected line and the
+// name edit.
+class ToleranceColumnEditor {
+ public:
+  // OnInitDialog: the copy made, line 0 selected.
+  explicit ToleranceColumnEditor(const ToleranceTable& source);
+  ToleranceTable table;
+  int selected = -1;
+  std::string nameEdit;
+
+  void Select(int line);
+  // The edit's text changed: the selected column renamed.
+  void Rename(const std::string& text);
+  // 16975: a column added, the last line selected, the edit cleared.
+  void Add();
+  // 16976: the selected column removed; the same line selected again, or
+  // the one before when it no longer exists.
+  void Remove();
+  // A line dragged from one index and dropped at another (-1: the end).
+  void Drop(int from, int at);
+  // The edit and the remove button are enabled only with a line selected.
+  bool EditEnabled() const { return selected >= 0; }
+  // OnOK: the copy goes back to the worst-case dialog's table.
+  void Commit(ToleranceTable& target) const { target.CopyFrom(table); }
+};
+
 }  // namespace orvx

@@ -11,6 +11,8 @@
 #include "circuit/worst_case_settings.h"
 #include "core/errors/math_error.h"
 #include "core/profile/profile_names.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 
 namespace orvx {
 namespace {
@@ -81,6 +83,67 @@ TEST(ToleranceTable, ValueTextsOfTheCellDialog) {
   EXPECT_EQ(CleanToleranceText("-5%"), "5%");
   EXPECT_EQ(CleanToleranceText("  2 "), "2");
   EXPECT_EQ(CleanToleranceText("--1"), "-1");
+}
+
+TEST(WorstCaseDialogs, CellTextsAreCleanedAndBiasedOneWay) {
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  host.timeout = 5;
+  Services::SetReportHost(&host);
+  ToleranceCell cell;
+  std::string texts[3] = {"-5% ", "0", " 1"};
+  EXPECT_EQ(AcceptToleranceCellTexts(texts, cell), 0);
+  EXPECT_EQ(cell.Neg().text, "5%");
+  EXPECT_EQ(cell.Pos().text, "0");
+  EXPECT_EQ(cell.Rnd().text, "1");
+  std::string both[3] = {"1", "-2", ""};
+  EXPECT_EQ(AcceptToleranceCellTexts(both, cell), kMsgToleranceBothWays);
+  EXPECT_EQ(both[1], "2");          // cleaned even when refused
+  EXPECT_EQ(cell.Neg().text, "5%");  // the cell keeps what it had
+  EXPECT_EQ(host.dialogs.size(), 1u);
+  Services::SetReportHost(nullptr);
+}
+
+TEST(WorstCaseDialogs, ColumnListEditing) {
+  ToleranceTable source;
+  source.AddInput("R1");
+  for (const char* name : {"A", "B", "C"}) {
+    source.AddColumn();
+    source.columns.back().name = name;
+  }
+  ToleranceColumnEditor editor(source);
+  EXPECT_EQ(editor.selected, 0);
+  EXPECT_EQ(editor.nameEdit, "A");
+  editor.Rename("Aging");
+  editor.Drop(0, -1);  // to the end
+  auto names = [&] {
+    std::string all;
+    for (const auto& c : editor.table.columns) all += c.name + ",";
+    return all;
+  };
+  EXPECT_EQ(names(), "B,C,Aging,");
+  editor.Drop(0, 2);  // the source lay before the drop: one less
+  EXPECT_EQ(names(), "C,B,Aging,");
+  editor.Select(2);
+  editor.Remove();  // the last line: the new last is selected
+  EXPECT_EQ(editor.selected, 1);
+  EXPECT_EQ(editor.nameEdit, "B");
+  editor.Add();
+  EXPECT_EQ(editor.selected, 2);
+  EXPECT_TRUE(editor.nameEdit.empty());
+  EXPECT_EQ(editor.table.columns[2].cells.size(), 1u);
+  EXPECT_EQ(source.columns[0].name, "A");  // the opener's table until OK
+  editor.Commit(source);
+  EXPECT_EQ(source.columns.size(), 3u);
+  editor.Select(-1);
+  EXPECT_FALSE(editor.EditEnabled());
+
+  WorstCaseSettings block;
+  SetFormatSpec(&block.FormatOfButton(11550), "7G");
+  const auto labels = WorstCaseFormatLabels(block);
+  ASSERT_EQ(labels.size(), 8u);
+  EXPECT_EQ(labels[4], block.formats[4].GetLabel());
+  EXPECT_NE(labels[4], labels[3]);
 }
 
 class WorstCaseSections : public ::testing::Test {
