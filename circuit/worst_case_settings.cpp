@@ -1,8 +1,6 @@
 // Worst-case settings blocks and the tolerance table's containers.
 #include "circuit/worst_case_settings.h"
 
-#include <strings.h>
-
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +11,15 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/resources/string_table.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
 
 constexpr std::array<const char*, kWorstCaseFlagCount> kFlagKeys = {
-    "Do SENS",        "Do RSS",         "Do EVA",         "Do EVAO",       "Do MCA",      "Estimate",
-    "TileWindow",     nullptr,          "Excel",          "UpdatePlot",    "PRINT_RSSTable",
-    "PRINT_EVATable", "PRINT_MCDetail", "PRINT_Change",   "PRINT_Value",   "PRINT_Percent",
+    "Do SENS",        "Do RSS",       "Do EVA",      "Do EVAO",       "Do MCA",         "Estimate",
+    "TileWindow",     nullptr,        "Excel",       "UpdatePlot",    "PRINT_RSSTable", "PRINT_EVATable",
+    "PRINT_MCDetail", "PRINT_Change", "PRINT_Value", "PRINT_Percent",
 };
 constexpr std::array<std::uint8_t, kWorstCaseFlagCount> kFlagDefaults = {1, 1, 1, 0, 1, 0, 1, 0,
                                                                          0, 1, 1, 1, 0, 0, 1, 1};
@@ -65,15 +64,16 @@ std::string WorstCaseSortHeadingText(int column) {
 int WorstCaseSortColumnOfText(const char* text) {
   if (!text || !*text) return -1;
   for (int column = 0; column < kWorstCaseSortColumns; ++column)
-    if (!strcasecmp(WorstCaseSortHeadingText(column).c_str(), text)) return column;
+    if (str_equal_nocase(WorstCaseSortHeadingText(column), text)) return column;
   // The heading is written in the language of the day: a file saved under
   // another language still names the column by its English heading or by
   // its number.
   for (int column = 0; column < kWorstCaseSortColumns; ++column)
-    if (!strcasecmp(std::string(ProgramString(WorstCaseSortHeadingId(column))).c_str(), text)) return column;
+    if (str_equal_nocase(ProgramString(WorstCaseSortHeadingId(column)), text)) return column;
   char* end = nullptr;
   const long number = std::strtol(text, &end, 10);
-  if (end != text && *end == 0 && number >= 0 && number < kWorstCaseSortColumns) return static_cast<int>(number);
+  if (end != text && *end == 0 && number >= 0 && number < kWorstCaseSortColumns)
+    return static_cast<int>(number);
   return -1;
 }
 
@@ -89,7 +89,8 @@ void WorstCaseSettings::SetDefaultFlags() {
 }
 
 void WorstCaseSettings::SetDefaultFormats() {
-  for (int i = 0; i < kWorstCaseFormatCount; ++i) SetFormatSpec(&formats[i], kFormatRows[static_cast<std::size_t>(i)].defaultText);
+  for (int i = 0; i < kWorstCaseFormatCount; ++i)
+    SetFormatSpec(&formats[i], kFormatRows[static_cast<std::size_t>(i)].defaultText);
 }
 
 FormatSpec& WorstCaseSettings::FormatOfButton(int buttonId) {
@@ -101,7 +102,7 @@ FormatSpec& WorstCaseSettings::FormatOfButton(int buttonId) {
 int WorstCaseSettings::ReadFormatKey(const char* key, const char* text) {
   if (!key) return 0;
   for (int i = 0; i < kWorstCaseFormatCount; ++i) {
-    if (strcasecmp(kFormatRows[static_cast<std::size_t>(i)].key, key)) continue;
+    if (!str_equal_nocase(kFormatRows[static_cast<std::size_t>(i)].key, key)) continue;
     SetFormatSpec(&formats[i], text ? text : "");
     return 1;
   }
@@ -172,7 +173,7 @@ void ToleranceTable::RemoveColumns(int start, int count) {
 
 int ToleranceTable::FindInput(const std::string& name) const {
   for (std::size_t i = 0; i < inputNames.size(); ++i)
-    if (!strcasecmp(inputNames[i].c_str(), name.c_str())) return static_cast<int>(i);
+    if (str_equal_nocase(inputNames[i], name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -254,8 +255,10 @@ void ToleranceColumnEditor::Drop(int from, int at) {
   if (from < 0 || from >= count) return;
   const ToleranceColumn moved = table.columns[static_cast<std::size_t>(from)];
   table.RemoveColumns(from, 1);
-  if (at < 0 || at > count) at = count - 1;
-  else if (from < at) --at;
+  if (at < 0 || at > count)
+    at = count - 1;
+  else if (from < at)
+    --at;
   table.InsertColumns(at, moved);
   Select(at < static_cast<int>(table.columns.size()) ? at : static_cast<int>(table.columns.size()) - 1);
 }

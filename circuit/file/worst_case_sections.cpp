@@ -1,6 +1,4 @@
 // The [WorstCase] and [WCTolerance] sections of circuit files.
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +6,7 @@
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/file_internal.h"
 #include "core/profile/profile_names.h"
+#include "core/str/str.h"
 
 namespace orvx {
 using namespace circuit_file;
@@ -63,7 +62,7 @@ void ReadBlockKey(CircuitFileContext& file, WorstCaseSettings& block, const char
   if (AtLeast(file, 11)) {
     for (int flag = 0; flag < kWorstCaseFlagCount; ++flag) {
       const char* name = WorstCaseFlagKey(flag);
-      if (name && !strcasecmp(name, key)) {
+      if (name && str_equal_nocase(name, key)) {
         block.SetFlag(flag, IsTrue(value));
         return;
       }
@@ -124,7 +123,8 @@ int ReadWriteWorstCaseSection(CircuitFileContext& file) {
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
     if (std::strcmp(key, "ANALYSIS")) continue;
-    if (!strcasecmp(value, kDcOpKeyword)) return ExchangeWorstCaseSettings(file, blocks[kWcTargetDcOp]);
+    if (value && str_equal_nocase(value, kDcOpKeyword))
+      return ExchangeWorstCaseSettings(file, blocks[kWcTargetDcOp]);
     const int target = TargetOfAnalysis(AnalysisFromKeyword(value));
     if (target < 0) continue;  // an analysis without a worst-case block
     if (!doc->Analysis(AnalysisOfTarget(target))) {
@@ -178,11 +178,13 @@ int ReadWriteWCToleranceSection(CircuitFileContext& file) {
       table.columns.back().name = text;
       input = -1;
     } else if (!std::strcmp(key, "COL WIDTH")) {
-      if (current >= 0) table.columns[static_cast<std::size_t>(current)].width = static_cast<int>(ToLong(value));
+      if (current >= 0)
+        table.columns[static_cast<std::size_t>(current)].width = static_cast<int>(ToLong(value));
     } else if (!std::strcmp(key, "INPUT NAME")) {
       input = table.AddInput(text);
     } else if (current >= 0 && input >= 0) {
-      ToleranceCell& cell = table.columns[static_cast<std::size_t>(current)].cells[static_cast<std::size_t>(input)];
+      ToleranceCell& cell =
+          table.columns[static_cast<std::size_t>(current)].cells[static_cast<std::size_t>(input)];
       if (!std::strcmp(key, "NEG")) {
         cell.Neg().text = text;
         KeepOneBias(cell);

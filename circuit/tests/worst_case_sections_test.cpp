@@ -98,7 +98,7 @@ TEST(WorstCaseDialogs, CellTextsAreCleanedAndBiasedOneWay) {
   EXPECT_EQ(cell.Rnd().text, "1");
   std::string both[3] = {"1", "-2", ""};
   EXPECT_EQ(AcceptToleranceCellTexts(both, cell), kMsgToleranceBothWays);
-  EXPECT_EQ(both[1], "2");          // cleaned even when refused
+  EXPECT_EQ(both[1], "2");           // cleaned even when refused
   EXPECT_EQ(cell.Neg().text, "5%");  // the cell keeps what it had
   EXPECT_EQ(host.dialogs.size(), 1u);
   Services::SetReportHost(nullptr);
@@ -172,7 +172,8 @@ class WorstCaseSections : public ::testing::Test {
 };
 
 TEST_F(WorstCaseSections, OlderTargetsGetOutputsOnly) {
-  for (int n = 0; n < 12; ++n) Block(kWcTargetDcOp).outputs.push_back(n == 3 ? "" : "V(" + std::to_string(n) + ")");
+  for (int n = 0; n < 12; ++n)
+    Block(kWcTargetDcOp).outputs.push_back(n == 3 ? "" : "V(" + std::to_string(n) + ")");
   Block(kWcTargetDcOp).SetFlag(kWcInUse, true);
   Block(kWcTargetAC).SetFlag(kWcInUse, true);
   Table().AddInput("R1");
@@ -222,12 +223,13 @@ TEST_F(WorstCaseSections, CurrentTargetsRoundTrip) {
 }
 
 TEST_F(WorstCaseSections, ReadingRules) {
-  ASSERT_EQ(Load("11.01",
-                 "[WorstCase]\r\nOutput=lost\r\nAnalysis=Noise\r\nAnalysis=DC OP\r\nDo EVA=True\r\n"
-                 "Do EVAO=True\r\nSortColumn=Empfindlichkeit\r\nfmt_nominal=4E\r\nUnknown=1\r\nOutput=V(a)\r\n"
-                 "[WorstCase]\r\nAnalysis=DC\r\nSortColumn=13\r\n"
-                 "[WorstCase]\r\nAnalysis=Transient\r\nSortColumn=rss max%\r\n"),
-            0);
+  ASSERT_EQ(
+      Load("11.01",
+           "[WorstCase]\r\nOutput=lost\r\nAnalysis=Noise\r\nAnalysis=DC OP\r\nDo EVA=True\r\n"
+           "Do EVAO=True\r\nSortColumn=Empfindlichkeit\r\nfmt_nominal=4E\r\nUnknown=1\r\nOutput=V(a)\r\n"
+           "[WorstCase]\r\nAnalysis=DC\r\nSortColumn=13\r\n"
+           "[WorstCase]\r\nAnalysis=Transient\r\nSortColumn=rss max%\r\n"),
+      0);
   const WorstCaseSettings& op = Block(kWcTargetDcOp);
   EXPECT_TRUE(op.Flag(kWcInUse));
   EXPECT_EQ(op.outputs, std::vector<std::string>{"V(a)"});
@@ -242,8 +244,10 @@ TEST_F(WorstCaseSections, ReadingRules) {
   // takes nothing.
   doc_.reset(NewCircuitDocument());
   doc_->EnsureAnalysis(kAnalysisTransient)->settingsPresent = 1;
-  ASSERT_EQ(Load("10.00", "[WorstCase]\r\nAnalysis=DC OP\r\nDo SENS=False\r\n[WorstCase]\r\nAnalysis=AC\r\nOutput=x\r\n"),
-            0);
+  ASSERT_EQ(
+      Load("10.00",
+           "[WorstCase]\r\nAnalysis=DC OP\r\nDo SENS=False\r\n[WorstCase]\r\nAnalysis=AC\r\nOutput=x\r\n"),
+      0);
   EXPECT_TRUE(Block(kWcTargetDcOp).Flag(kWcDoSens));
   EXPECT_TRUE(Block(kWcTargetAC).outputs.empty());
   EXPECT_FALSE(Block(kWcTargetAC).Flag(kWcInUse));
@@ -273,9 +277,10 @@ TEST_F(WorstCaseSections, ToleranceTableRoundTrip) {
   EXPECT_EQ(t.columns[1].cells[2].Rnd().text, "1");
 
   const std::string text = Text(kCircuitVersionCurrent);
-  EXPECT_NE(text.find("[WCTolerance]\r\nVar Width=90\r\nNominal Width=60\r\nTol Width=70\r\nTol Name=Aging\r\n"
-                      "Col Width=55\r\nInput Name=R1\r\nNeg=2%\r\nRnd=5%\r\nInput Name=C1\r\nRnd=0\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("[WCTolerance]\r\nVar Width=90\r\nNominal Width=60\r\nTol Width=70\r\nTol Name=Aging\r\n"
+                "Col Width=55\r\nInput Name=R1\r\nNeg=2%\r\nRnd=5%\r\nInput Name=C1\r\nRnd=0\r\n"),
+      std::string::npos);
   EXPECT_EQ(Text(FileVersion(10, 0)).find("[WCTolerance]"), std::string::npos);
   const ToleranceTable before = t;
   // Read into a fresh table, the written one comes back unchanged.

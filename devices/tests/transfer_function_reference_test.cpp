@@ -55,7 +55,8 @@ class TransferFunctionReference : public TransistorTest, public TransferFunction
     return 0;
   }
   BuiltCircuit DifferentialPair(double inputStep) {
-    ModelRecord* qn = ModelWith(kModelNpn, {{kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 100}, {kBjtVaf, "vaf", 60}});
+    ModelRecord* qn =
+        ModelWith(kModelNpn, {{kBjtIs, "is", 1e-15}, {kBjtBf, "bf", 100}, {kBjtVaf, "vaf", 60}});
     V(1, 0, 12);
     V(2, 0, -12);
     TestVoltageSource* vin = V(3, 0, inputStep);
@@ -117,11 +118,12 @@ TEST_F(TransferFunctionReference, DifferentialPairMatchesReference) {
   // Our emission coefficient 1 is the reference's kEmissionScale: the deck
   // states it.
   char model[160];
-  std::snprintf(model, sizeof model, ".model qn npn(is=1e-15 bf=100 vaf=60 nf=%.17g nr=%.17g)\n", kEmissionScale,
-                kEmissionScale);
-  const std::string deck = std::string("bjt differential pair\nVCC 1 0 12\nVEE 2 0 -12\nVIN 3 0 0\nRS1 3 4 1k\n") +
-                           "RS2 5 0 1k\nQ1 6 4 8 qn\nQ2 7 5 8 qn\nRC1 1 6 10k\nRC2 1 7 10k\nRE 8 2 11.3k\n" + model +
-                           ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.tf v(7) vin\n.end\n";
+  std::snprintf(model, sizeof model, ".model qn npn(is=1e-15 bf=100 vaf=60 nf=%.17g nr=%.17g)\n",
+                kEmissionScale, kEmissionScale);
+  const std::string deck =
+      std::string("bjt differential pair\nVCC 1 0 12\nVEE 2 0 -12\nVIN 3 0 0\nRS1 3 4 1k\n") +
+      "RS2 5 0 1k\nQ1 6 4 8 qn\nQ2 7 5 8 qn\nRC1 1 6 10k\nRC2 1 7 10k\nRE 8 2 11.3k\n" + model +
+      ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.tf v(7) vin\n.end\n";
   const std::string data = ORVX_TEST_DATA;
   ASSERT_EQ(ReadText(data + "/diff_pair_tf.cir"), deck) << "the stored deck is the one compared";
   const auto stored = ReadReference(data + "/diff_pair_tf.ref");

@@ -45,7 +45,8 @@ void AddModelParameters(const ParameterRequest& r, int modelType, SteppableNameL
     if (r.owner) {
       if ((r.options & kChooserWorstCase) && r.owner->accepts && !r.owner->accepts(r.name, name)) continue;
       if (r.owner->binds && !r.owner->binds(r.name, name)) continue;
-      if (r.mode == 1 && !r.owner->restrictionOff && (r.modelTypeRestricted || (p.Flags & kParamStepRestricted)))
+      if (r.mode == 1 && !r.owner->restrictionOff &&
+          (r.modelTypeRestricted || (p.Flags & kParamStepRestricted)))
         continue;
     }
     if (p.Flags & kParamNeverStepped) continue;
@@ -122,7 +123,8 @@ ParameterChoice FillParameters(const ParameterRequest& r) {
       const ModelTypeEntry& type = ModelTypeRow(modelType);
       for (int i = 0; type.Params && i < ListedParamCount(modelType); ++i) {
         const ModelParameter& p = type.Params[i];
-        if (p.Name && (p.Flags & kParamKitInstance)) list.Add("value." + Lower(p.Name), r.name, kFlagsComponent, {});
+        if (p.Name && (p.Flags & kParamKitInstance))
+          list.Add("value." + Lower(p.Name), r.name, kFlagsComponent, {});
       }
     } else {
       // The sources' own rows came above, by their function.

@@ -58,7 +58,7 @@ inline constexpr const char* kChooserTrialTo = "2";
 inline constexpr const char* kChooserTrialValue = "1.001";
 
 struct ParameterRequest {
-  std::string name;        // the selected name entry
+  std::string name;           // the selected name entry
   bool componentKind = true;  // component (parameters flag 8) or model kind (4)
   bool partFound = true;      // the component was found in the circuit
   int componentType = 0;
@@ -68,11 +68,11 @@ struct ParameterRequest {
   bool acAnalysis = false;
   bool dcOnlySource = false;
   bool hasValue = true;  // a part without a model: it has a value attribute
-  bool full = true;  // the list's full flag
-  int mode = 0;      // the list's mode
+  bool full = true;      // the list's full flag
+  int mode = 0;          // the list's mode
   int options = 0;
-  bool sortedParameterLists = false;  // the program setting
-  bool modelTypeRestricted = false;   // the model type's restriction flag
+  bool sortedParameterLists = false;     // the program setting
+  bool modelTypeRestricted = false;      // the model type's restriction flag
   bool firstParameterUndefined = false;  // a model of type 7 whose first parameter is not given
   const ChooserOwner* owner = nullptr;
   std::string current;   // the given current parameter

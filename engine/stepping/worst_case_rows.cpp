@@ -2,8 +2,6 @@
 // entries, and each row's percentage totals.
 #include "engine/stepping/worst_case_rows.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +10,7 @@
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/spice/model_binding.h"
 
@@ -44,10 +43,11 @@ std::string ShownToleranceText(const std::string& raw) {
   return shown;
 }
 
-int FindToleranceEntry(const std::vector<CircuitToleranceEntry>& entries, int kind, const std::string& partName,
-                       const std::string& parameterName, CThread* context, PartModelLookup modelOf) {
+int FindToleranceEntry(const std::vector<CircuitToleranceEntry>& entries, int kind,
+                       const std::string& partName, const std::string& parameterName, CThread* context,
+                       PartModelLookup modelOf) {
   std::string name = partName;
-  if (strcasecmp(parameterName.c_str(), "value") && (kind & kKindComponent) && modelOf) {
+  if (!str_equal_nocase(parameterName, "value") && (kind & kKindComponent) && modelOf) {
     const std::string model = modelOf(context, partName);
     if (!model.empty()) {
       name = model;
@@ -115,9 +115,10 @@ int WorstCaseInputs::ParseToleranceTable() {
       for (int kind = kTolNeg; kind <= kTolRnd; ++kind) {
         ToleranceEntry& entry = cell.entries[kind];
         // A cell is biased one way only: with a Neg value the Pos text goes.
-        if (kind == kTolPos && cell.Neg().value != 0 && HasNonZeroValue(entry.text.c_str())) entry.text.clear();
-        entry.percent =
-            ParseToleranceText(entry.text, ToleranceEntryName(kind), column.name, inputName, &entry.value, errors, context);
+        if (kind == kTolPos && cell.Neg().value != 0 && HasNonZeroValue(entry.text.c_str()))
+          entry.text.clear();
+        entry.percent = ParseToleranceText(entry.text, ToleranceEntryName(kind), column.name, inputName,
+                                           &entry.value, errors, context);
       }
     }
     row.needsSetup = 1;
@@ -145,8 +146,8 @@ double WorstCaseInputs::EntryPercent(const ToleranceEntry& entry, bool nominalUn
   if (*code) return 0;
   if (!entry.percent) return entry.value / nominal * 100;
   if (nominalUndefined) {
-    ReportMessage(context, 0, "EMM", kMsgPercentOfUndefinedNominal, "Input", row.displayName.c_str(), "Tolerance",
-                  column.name.c_str());
+    ReportMessage(context, 0, "EMM", kMsgPercentOfUndefinedNominal, "Input", row.displayName.c_str(),
+                  "Tolerance", column.name.c_str());
     *code = kErrAlreadyReported;
   }
   return entry.value;
@@ -204,8 +205,8 @@ int WorstCaseInputs::SetupRow(WorstCaseRow& row, int* hasTolerance) {
     lastPercent = tolerance.percent != 0;
   }
   if (lastPercent && undefined) {
-    ReportMessage(context, 0, "EMM", kMsgPercentOfUndefinedNominal, "Input", row.displayName.c_str(), "Tolerance",
-                  ShownToleranceText(raw).c_str());
+    ReportMessage(context, 0, "EMM", kMsgPercentOfUndefinedNominal, "Input", row.displayName.c_str(),
+                  "Tolerance", ShownToleranceText(raw).c_str());
     return kErrAlreadyReported;
   }
   const double own = tolerance.lot / c * 100;

@@ -70,7 +70,7 @@ std::string ShownToleranceText(const std::string& raw);
 struct CircuitToleranceEntry {
   std::string partName;
   std::string parameterName;
-  int kind = 0;  // stepping kind bits
+  int kind = 0;      // stepping kind bits
   bool lot = false;  // the text names LOT
   std::string text;  // keyword, 0x01, value; specifications joined by 0x02
   DrawingItem* part = nullptr;
@@ -81,9 +81,9 @@ using PartModelLookup = std::string (*)(CThread* context, const std::string& par
 // FindToleranceEntry: the first entry with the LOT mark and a text whose
 // kind agrees in the bits 0x2c and whose names are equal (with case); a
 // component's non-"value" parameter is searched on its model (kind 4).
-int FindToleranceEntry(const std::vector<CircuitToleranceEntry>& entries, int kind, const std::string& partName,
-                       const std::string& parameterName, CThread* context = nullptr,
-                       PartModelLookup modelOf = nullptr);
+int FindToleranceEntry(const std::vector<CircuitToleranceEntry>& entries, int kind,
+                       const std::string& partName, const std::string& parameterName,
+                       CThread* context = nullptr, PartModelLookup modelOf = nullptr);
 
 // The collector of "%s %s %s %s=%s\n" error lines: the first ten, then "...".
 class ToleranceErrorLines {
@@ -123,8 +123,8 @@ class WorstCaseInputs {
 
  private:
   int SetupRow(WorstCaseRow& row, int* hasTolerance);
-  double EntryPercent(const ToleranceEntry& entry, bool nominalUndefined, double nominal, const WorstCaseRow& row,
-                      const ToleranceColumn& column, int* code);
+  double EntryPercent(const ToleranceEntry& entry, bool nominalUndefined, double nominal,
+                      const WorstCaseRow& row, const ToleranceColumn& column, int* code);
 };
 
 }  // namespace orvx

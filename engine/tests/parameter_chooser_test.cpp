@@ -32,16 +32,16 @@ TEST_F(ParameterChooser, ResistorWithoutModelGetsItsTableAndResistorModelParamet
   r.componentType = 2;
   ParameterChoice c = FillParameters(r);
   // The resistor table, then model type 14 without its temperature block.
-  EXPECT_EQ(Names(c), (std::vector<std::string>{"value", "value.tc1", "value.tc2", "R", "TC1", "TC2", "TCE", "NM",
-                                                "CP", "LS"}));
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"value", "value.tc1", "value.tc2", "R", "TC1", "TC2", "TCE",
+                                                "NM", "CP", "LS"}));
   EXPECT_EQ(c.entries[3].flags, 8);
   EXPECT_EQ(c.selected, 0);
 
   r.sortedParameterLists = true;
   r.current = "TC";
   c = FillParameters(r);
-  EXPECT_EQ(Names(c), (std::vector<std::string>{"value", "value.tc1", "value.tc2", "CP", "LS", "NM", "R", "TC1",
-                                                "TC2", "TCE"}));
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"value", "value.tc1", "value.tc2", "CP", "LS", "NM", "R",
+                                                "TC1", "TC2", "TCE"}));
   EXPECT_EQ(c.entries[static_cast<std::size_t>(c.selected)].quantity, "TC1");  // by prefix
 
   // Worst-case use: no device table; the owner refuses and the binding fails.
@@ -67,7 +67,8 @@ TEST_F(ParameterChooser, SourcesOfferTheirFunctionAndAcRowsOnlyInAc) {
   r.componentType = 30;
   r.sourceFunctionKind = 2;  // sine
   ParameterChoice c = FillParameters(r);
-  const std::vector<std::string> dc = {"dc.value", "sin.vo", "sin.va", "sin.freq", "sin.td", "sin.df", "sin.ph"};
+  const std::vector<std::string> dc = {"dc.value", "sin.vo", "sin.va", "sin.freq",
+                                       "sin.td",   "sin.df", "sin.ph"};
   EXPECT_EQ(Names(c), dc);
   r.acAnalysis = true;
   c = FillParameters(r);

@@ -78,9 +78,11 @@ TEST(TransferFunction, SpecialOutcomes) {
     const char* output;
     bool outputStored;
   } cases[] = {
-      {"held by an ideal source", [](DividerPasses& p) { p.heldByIdealSource = true; }, nullptr, nullptr, "0", true},
+      {"held by an ideal source", [](DividerPasses& p) { p.heldByIdealSource = true; }, nullptr, nullptr, "0",
+       true},
       {"no test source", [](DividerPasses& p) { p.outputApplicable = false; }, nullptr, nullptr, "NA", false},
-      {"input current unchanged", [](DividerPasses& p) { p.inputMoves = false; }, nullptr, "inf", nullptr, true},
+      {"input current unchanged", [](DividerPasses& p) { p.inputMoves = false; }, nullptr, "inf", nullptr,
+       true},
       {"output pass fails", [](DividerPasses& p) { p.failOutputPass = 1; }, nullptr, nullptr, "Error", false},
       {"transfer pass fails", [](DividerPasses& p) { p.failPass = 1; }, "Error", "", "NA", false},
   };
@@ -88,9 +90,15 @@ TEST(TransferFunction, SpecialOutcomes) {
     DividerPasses passes;
     c.set(passes);
     const TransferFunctionResult r = CalculateTransferFunction(passes);
-    if (c.transfer) EXPECT_EQ(r.transferText, c.transfer) << c.what;
-    if (c.input) EXPECT_EQ(r.inputImpedanceText, c.input) << c.what;
-    if (c.output) EXPECT_EQ(r.outputImpedanceText, c.output) << c.what;
+    if (c.transfer) {
+      EXPECT_EQ(r.transferText, c.transfer) << c.what;
+    }
+    if (c.input) {
+      EXPECT_EQ(r.inputImpedanceText, c.input) << c.what;
+    }
+    if (c.output) {
+      EXPECT_EQ(r.outputImpedanceText, c.output) << c.what;
+    }
     EXPECT_EQ(r.outputStored, c.outputStored) << c.what;
   }
   // A failed transfer pass stores nothing for the result text.

@@ -33,7 +33,8 @@ class WorstCaseRows : public ::testing::Test {
     row.displayName = RowDisplayName(row);
     row.nominal = nominal;
     if (!lot.empty()) row.rawToleranceText = std::string("LOT") + kToleranceValueMark + lot;
-    if (!dev.empty()) row.rawToleranceText += std::string(1, kToleranceSpecMark) + "DEV" + kToleranceValueMark + dev;
+    if (!dev.empty())
+      row.rawToleranceText += std::string(1, kToleranceSpecMark) + "DEV" + kToleranceValueMark + dev;
     inputs.rows.push_back(row);
     return inputs.rows.back();
   }
@@ -47,7 +48,8 @@ class WorstCaseRows : public ::testing::Test {
       index = static_cast<int>(inputs.table.columns.size()) - 1;
       inputs.table.columns.back().name = name;
     }
-    ToleranceCell& cell = inputs.table.columns[static_cast<std::size_t>(index)].cells[static_cast<std::size_t>(input)];
+    ToleranceCell& cell =
+        inputs.table.columns[static_cast<std::size_t>(index)].cells[static_cast<std::size_t>(input)];
     cell.Neg().text = neg;
     cell.Pos().text = pos;
     cell.Rnd().text = rnd;
@@ -162,10 +164,19 @@ TEST_F(WorstCaseRows, EntryErrorsAreReportedOnceAndBiasGoesOneWay) {
 
 TEST(WorstCaseToleranceEntries, LookupRules) {
   std::vector<CircuitToleranceEntry> entries = {
-      {"R1", "value", 8, false, "DEV\x01" "1%", nullptr},   // no LOT: never found
-      {"R1", "value", 8, true, "", nullptr},                // no text
-      {"R1", "value", 0x18, true, "LOT\x01" "1%", nullptr},  // kind agrees in 0x2c
-      {"QMOD", "BF", 4, true, "LOT\x01" "5%", nullptr},
+      {"R1", "value", 8, false,
+       "DEV\x01"
+       "1%",
+       nullptr},                              // no LOT: never found
+      {"R1", "value", 8, true, "", nullptr},  // no text
+      {"R1", "value", 0x18, true,
+       "LOT\x01"
+       "1%",
+       nullptr},  // kind agrees in 0x2c
+      {"QMOD", "BF", 4, true,
+       "LOT\x01"
+       "5%",
+       nullptr},
   };
   EXPECT_EQ(FindToleranceEntry(entries, 8, "R1", "value"), 2);
   EXPECT_EQ(FindToleranceEntry(entries, 8, "r1", "value"), -1);  // names compare with case
@@ -176,7 +187,11 @@ TEST(WorstCaseToleranceEntries, LookupRules) {
   };
   EXPECT_EQ(FindToleranceEntry(entries, 8, "Q1", "BF", nullptr, modelOf), 3);
   EXPECT_EQ(FindToleranceEntry(entries, 8, "Q1", "BF"), -1);
-  EXPECT_EQ(ShownToleranceText("LOT\x01" "1%\x02" "DEV\x01" "2 "), "LOT=1% DEV=2");
+  EXPECT_EQ(ShownToleranceText("LOT\x01"
+                               "1%\x02"
+                               "DEV\x01"
+                               "2 "),
+            "LOT=1% DEV=2");
 }
 
 }  // namespace
