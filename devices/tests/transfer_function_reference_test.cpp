@@ -11,12 +11,22 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "catalog/component_type.h"
+#include "circuit/attributes.h"
+#include "circuit/sections.h"
+#include "circuit/tests/schematic_builder.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "devices/bjt/bjt.h"
+#include "devices/tests/generated_operating_point.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/transfer_function.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/generate.h"
 #include "engine/tests/reference_simulator.h"
 
 namespace orvx::testing {
@@ -146,6 +156,58 @@ TEST_F(TransferFunctionReference, DifferentialPairMatchesReference) {
   EXPECT_NEAR(ref.at("v(transfer_function)"), stored.at("transfer_function"), 1e-9 * 76);
   EXPECT_NEAR(ref.at("v(vin#input_impedance)"), stored.at("input_impedance"), 1e-9 * 13617);
   EXPECT_NEAR(ref.at("v(output_impedance_at_v(7))"), stored.at("output_impedance"), 1e-9 * 9651);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// The expressions of the dialog evaluated at a generated circuit's
+// operating point: node voltages, and a quantity the part lacks.
+TEST(TransferFunctionExpressions, EvaluatedAtAGeneratedOperatingPoint) {
+  ScopedServicesReset reset;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  host.timeout = 5;
+  Services::SetReportHost(&host);
+  InstallExpansionHandlers();
+  InstallDeviceFamilies();
+  auto release = [](CThread* t) {
+    t->FreeAllObjects();
+    delete t;
+  };
+  std::unique_ptr<CThread, decltype(release)> c{ConstructSchematicThread(), release};
+  ASSERT_EQ(c->SetSectionCount(1), 0);
+  ASSERT_EQ(c->SetPageCount(0, 1), 0);
+  c->sections[0].Type = kSectionMain;
+  ASSERT_EQ(c->sections[0].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
+  testing_support::SchematicBuilder b(*c);
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");
+  SetAttribute(v1, kAttrIdValue, "1");
+  SetAttribute(b.Resistor(10, 10, 0, 0, "R1"), kAttrIdResistance, "1k");
+  SetAttribute(b.Resistor(14, 10, 0, 0, "R2"), kAttrIdResistance, "1k");
+  b.Wire(18, 10, 18, 14);
+  b.Wire(10, 14, 18, 14);
+  b.Ground(10, 14);
+  c->numbering.batchMode = 1;
+  c->renumberFlag = 1;
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
+  double v = 0;
+  EXPECT_EQ(EvaluateAtOperatingPoint(*c, "V(2)", &v), 0);
+  EXPECT_NEAR(v, 0.5, 1e-12);
+  EXPECT_EQ(EvaluateAtOperatingPoint(*c, "V(2)-V(1)", &v), 0);
+  EXPECT_NEAR(v, -0.5, 1e-12);
+  EXPECT_TRUE(host.dialogs.empty());
+  // A quantity the part does not have: reported once, the code says so.
+  EXPECT_EQ(EvaluateAtOperatingPoint(*c, "I(V1)", &v), kErrAlreadyReported);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(host.dialogs.size(), 1u);
+  EXPECT_NE(EvaluateAtOperatingPoint(*c, "V(2", &v), 0);
 }
 
 }  // namespace

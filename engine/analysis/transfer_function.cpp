@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "expr/compiler/cexpr.h"
 
 namespace orvx {
 namespace {
@@ -151,6 +155,24 @@ std::string TransferFunctionResultText(const TransferFunctionResult& result, con
   if (result.outputStored) text += "\r\nOutput Impedance =" + result.outputImpedanceText;
   if (text.size() > static_cast<std::size_t>(kTfResultTextLimit)) text.resize(kTfResultTextLimit);
   return text;
+}
+
+int EvaluateAtOperatingPoint(CThread& context, const std::string& text, double* value) {
+  *value = 0;
+  CRPNHeader header;
+  CExpr e(&context);
+  const int kind = context.analysisKind;
+  e.Init(0, context.ownerDocument, text, &header, kind >= 0 && kind < 31 ? 1 << kind : 1, 0x800);
+  const int compiled = e.setuprpn();
+  e.Reset();
+  if (compiled) return compiled;
+  ComplexValue result{};
+  if (header.gettotal(&context.threadRecord, &result)) {
+    ReportText(&context, 0, "%s", header.errorText.c_str());
+    return kErrAlreadyReported;
+  }
+  *value = result.re;
+  return 0;
 }
 
 std::string TransferFunctionCommandLine(const std::string& expression, const std::string& inputSource) {

@@ -15,6 +15,8 @@
 
 namespace orvx {
 
+class CThread;
+
 // The main frame's command and the dialog's controls.
 inline constexpr int kCmdTransferFunction = 17230;
 inline constexpr const char* kCmdTransferFunctionKey = "TF";
@@ -94,6 +96,11 @@ std::string TransferFunctionResultText(const TransferFunctionResult& result, con
                                        const std::string& inputSource);
 // The ".TF" line written into a SPICE text.
 std::string TransferFunctionCommandLine(const std::string& expression, const std::string& inputSource);
+// EvaluateAtOperatingPoint: text compiled for the context's analysis kind
+// and evaluated at its solution. 0 with the value; an evaluation error is
+// shown (ReportText) and gives 15055; a compile error gives its code.
+int EvaluateAtOperatingPoint(CThread& context, const std::string& text, double* value);
+
 // Where the result text goes when the document stored no place (-1, -1).
 inline int DefaultResultTextX() { return 16; }
 inline int DefaultResultTextY(int textHeight) { return textHeight + 16; }
