@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
@@ -12,6 +13,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -92,6 +94,37 @@ int ParseToleranceText(const std::string& text, const char* entryName, const std
   }
   *value = v;
   return percent;
+}
+
+int WorstCaseInputs::CollectToleranceRows(const ToleranceRowSources& sources) {
+  rows.clear();
+  try {
+    auto add = [this](const std::string& part, const std::string& parameter, int kind,
+                      const std::string& text) {
+      for (const WorstCaseRow& row : rows)
+        if (row.partName == part && row.parameterName == parameter) return;
+      WorstCaseRow row;
+      row.partName = part;
+      row.parameterName = parameter;
+      row.displayName = RowDisplayName(row);
+      row.flags = kind | 0x11;
+      row.rawToleranceText = text;
+      rows.push_back(std::move(row));
+    };
+    for (const ToleranceRowSources::Offered& o : sources.offered) add(o.part, o.parameter, o.kind, {});
+    if (sources.entries)
+      for (const CircuitToleranceEntry& e : *sources.entries)
+        if (e.kind == kRowKindComponent && !e.text.empty() && e.part)
+          add(e.partName, e.parameterName, e.kind, e.text);
+    for (const DefineEntry* d : sources.definitions)
+      if (d && !d->toleranceText.empty() && d->used && d->kind != kDefinitionKindExcluded)
+        add(d->name, {}, kRowKindSymbolic, d->toleranceText);
+  } catch (const std::bad_alloc&) {
+    rows.clear();
+    ReportMessage(context, 0, "E", kErrOutOfMemory);
+    return kErrAlreadyReported;
+  }
+  return 0;
 }
 
 void WorstCaseInputs::AddRowInputs() {

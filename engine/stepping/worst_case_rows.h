@@ -104,12 +104,38 @@ int ParseToleranceText(const std::string& text, const char* entryName, const std
                        const std::string& inputName, double* value, ToleranceErrorLines& errors,
                        CThread* context);
 
+struct DefineEntry;
+
+// Kinds of the rows: a component's parameter, a model's, a definition.
+inline constexpr int kRowKindComponent = 8;
+inline constexpr int kRowKindModel = 4;
+inline constexpr int kRowKindSymbolic = 49;
+// Definitions of this kind never become rows.
+inline constexpr int kDefinitionKindExcluded = 35;
+
+// Where the rows come from, in their order: the parameters the chooser
+// offered each simulated component in worst-case use (with their kind, 8
+// or 4), the circuit's tolerance entries, and the current section's
+// definitions.
+struct ToleranceRowSources {
+  struct Offered {
+    std::string part, parameter;
+    int kind = kRowKindComponent;
+  };
+  std::vector<Offered> offered;
+  const std::vector<CircuitToleranceEntry>* entries = nullptr;
+  std::vector<const DefineEntry*> definitions;
+};
+
 class WorstCaseInputs {
  public:
   std::vector<WorstCaseRow> rows;
   ToleranceTable table;  // the dialog's copy of the circuit's table
   CThread* context = nullptr;
 
+  // CollectToleranceRows: the rows of every source, each part and
+  // parameter pair once. 0, or 15055 after reporting 15002.
+  int CollectToleranceRows(const ToleranceRowSources& sources);
   // Adds every row's display name to the table's inputs.
   void AddRowInputs();
   // Binds rows to the table's inputs and parses their entries; 0, or 15055

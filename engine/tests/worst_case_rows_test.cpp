@@ -8,9 +8,11 @@
 #include <cmath>
 #include <string>
 
+#include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 
 namespace orvx {
 namespace {
@@ -192,6 +194,75 @@ TEST(WorstCaseToleranceEntries, LookupRules) {
                                "DEV\x01"
                                "2 "),
             "LOT=1% DEV=2");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The rows of the three sources, in order, each part and parameter once:
+// the chooser's offers without text, the tolerance entries of components,
+// and the used definitions with a tolerance text (kind 35 left out).
+TEST(WorstCaseRowCollection, SourcesInOrderEachPairOnce) {
+  ComponentItem part;
+  CircuitToleranceEntry on{"R1",
+                           "value",
+                           8,
+                           true,
+                           "LOT\x01"
+                           "1%",
+                           &part};
+  CircuitToleranceEntry again = on;
+  CircuitToleranceEntry partless{"R2",
+                                 "value",
+                                 8,
+                                 true,
+                                 "LOT\x01"
+                                 "2%",
+                                 nullptr};
+  CircuitToleranceEntry model{"QM",
+                              "BF",
+                              4,
+                              true,
+                              "LOT\x01"
+                              "5%",
+                              nullptr};
+  model.part = &part;
+  const std::vector<CircuitToleranceEntry> entries = {on, again, partless, model};
+  DefineEntry used, unused, excluded, plain;
+  used.name = "GAIN";
+  used.used = 1;
+  used.toleranceText =
+      "LOT\x01"
+      "10%";
+  unused = used;
+  unused.name = "OTHER";
+  unused.used = 0;
+  excluded = used;
+  excluded.name = "TABLE";
+  excluded.kind = kDefinitionKindExcluded;
+  plain = used;
+  plain.name = "PLAIN";
+  plain.toleranceText.clear();
+
+  ToleranceRowSources sources;
+  sources.offered = {{"Q1", "BF", kRowKindModel}, {"R1", "value", kRowKindComponent}};
+  sources.entries = &entries;
+  sources.definitions = {&used, &unused, &excluded, &plain};
+  WorstCaseInputs inputs;
+  ASSERT_EQ(inputs.CollectToleranceRows(sources), 0);
+  ASSERT_EQ(inputs.rows.size(), 3u);
+  EXPECT_EQ(inputs.rows[0].displayName, "Q1.BF");
+  EXPECT_EQ(inputs.rows[0].flags, 4 | 0x11);
+  EXPECT_EQ(inputs.rows[1].displayName, "R1.value");
+  EXPECT_TRUE(inputs.rows[1].rawToleranceText.empty());  // the offer came first
+  EXPECT_EQ(inputs.rows[2].displayName, "GAIN");
+  EXPECT_EQ(inputs.rows[2].flags, 49 | 0x11);
+  EXPECT_EQ(inputs.rows[2].rawToleranceText, used.toleranceText);
+  EXPECT_EQ(inputs.rows[2].needsSetup, 1);
+  EXPECT_EQ(inputs.rows[2].inputIndex, -1);
 }
 
 }  // namespace
