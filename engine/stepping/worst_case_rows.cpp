@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "circuit/attributes.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -15,6 +16,7 @@
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {
@@ -45,12 +47,19 @@ std::string ShownToleranceText(const std::string& raw) {
   return shown;
 }
 
+std::string PartModelName(CThread* context, const std::string& partName) {
+  if (!context) return {};
+  const DrawingItem* part = FindPart(*context, partName, -1);
+  const char* model = part ? GetAttributeText(part, kAttrIdModel) : nullptr;
+  return model ? std::string(model) : std::string();
+}
+
 int FindToleranceEntry(const std::vector<CircuitToleranceEntry>& entries, int kind,
                        const std::string& partName, const std::string& parameterName, CThread* context,
                        PartModelLookup modelOf) {
   std::string name = partName;
-  if (!str_equal_nocase(parameterName, "value") && (kind & kKindComponent) && modelOf) {
-    const std::string model = modelOf(context, partName);
+  if (!str_equal_nocase(parameterName, "value") && (kind & kKindComponent)) {
+    const std::string model = (modelOf ? modelOf : PartModelName)(context, partName);
     if (!model.empty()) {
       name = model;
       kind = kKindModel;

@@ -78,9 +78,12 @@ struct CircuitToleranceEntry {
 // How FindToleranceEntry learns that a part's parameter belongs to its
 // model: the model's name, or empty when the part has none.
 using PartModelLookup = std::string (*)(CThread* context, const std::string& partName);
+// The default: the part found in the circuit and its MODEL attribute.
+std::string PartModelName(CThread* context, const std::string& partName);
 // FindToleranceEntry: the first entry with the LOT mark and a text whose
 // kind agrees in the bits 0x2c and whose names are equal (with case); a
-// component's non-"value" parameter is searched on its model (kind 4).
+// component's non-"value" parameter is searched on its model (kind 4),
+// named by modelOf (PartModelName when null).
 int FindToleranceEntry(const std::vector<CircuitToleranceEntry>& entries, int kind,
                        const std::string& partName, const std::string& parameterName,
                        CThread* context = nullptr, PartModelLookup modelOf = nullptr);

@@ -188,7 +188,7 @@ TEST(WorstCaseToleranceEntries, LookupRules) {
     return part == "Q1" ? std::string("QMOD") : std::string();
   };
   EXPECT_EQ(FindToleranceEntry(entries, 8, "Q1", "BF", nullptr, modelOf), 3);
-  EXPECT_EQ(FindToleranceEntry(entries, 8, "Q1", "BF"), -1);
+  EXPECT_EQ(FindToleranceEntry(entries, 8, "Q1", "BF"), -1);  // no circuit: no model
   EXPECT_EQ(ShownToleranceText("LOT\x01"
                                "1%\x02"
                                "DEV\x01"
