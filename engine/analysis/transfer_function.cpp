@@ -61,6 +61,19 @@ bool Is(const std::string& token, char letter) {
 
 }  // namespace
 
+bool TransferFunctionCommandEnabled(const TransferFunctionCommandState& s) {
+  if (!s.topDocument || s.analysisKind != -1 || s.autoRunActive) return false;
+  return s.dynamicRun || (s.schematic && s.componentCount > 0) || s.textDocument;
+}
+
+int RunTransferFunctionCommand(const std::function<int()>& runDialog) {
+  int code = 0;
+  do {
+    code = runDialog();
+  } while (code == kTfReopenCode);
+  return code;
+}
+
 bool IsTransferInputKind(int kind) {
   switch (kind) {
     case 11:

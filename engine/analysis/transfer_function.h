@@ -9,6 +9,7 @@
 // source the output pass needs.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/errors/result_codes.h"  // kStrErrorWord, the word shown for a failed value
@@ -39,6 +40,21 @@ inline constexpr const char* kTfBadSource = "Bad source.";
 inline constexpr unsigned kTfResultTextFlag = 0x40;
 inline constexpr int kTfResultTextLimit = 299;
 inline constexpr int kTfExpressionLimit = 99;
+
+// What the main frame's update of the command looks at.
+struct TransferFunctionCommandState {
+  bool topDocument = false;
+  int analysisKind = -1;  // -1: no analysis active
+  bool autoRunActive = false;
+  bool dynamicRun = false;  // the main frame's dynamic-run flag
+  bool schematic = false;
+  int componentCount = 0;
+  bool textDocument = false;
+};
+bool TransferFunctionCommandEnabled(const TransferFunctionCommandState& state);
+// The command's loop: the dialog opened modally again for as long as it
+// ends with kTfReopenCode; the last end code.
+int RunTransferFunctionCommand(const std::function<int()>& runDialog);
 
 // Component kinds that may be the input source; kinds 11 and 35 are
 // current sources, the others act as voltage sources.

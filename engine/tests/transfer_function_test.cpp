@@ -123,6 +123,39 @@ TEST(TransferFunction, CurrentSourceInputAndMissingSource) {
   EXPECT_EQ(none.calls, 2);
 }
 
+TEST(TransferFunction, TheCommandsStateAndItsReopeningLoop) {
+  TransferFunctionCommandState s;
+  s.topDocument = true;
+  s.schematic = true;
+  s.componentCount = 1;
+  EXPECT_TRUE(TransferFunctionCommandEnabled(s));
+  struct Case {
+    const char* what;
+    void (*change)(TransferFunctionCommandState&);
+    bool enabled;
+  } cases[] = {
+      {"no document", [](TransferFunctionCommandState& t) { t.topDocument = false; }, false},
+      {"an analysis runs", [](TransferFunctionCommandState& t) { t.analysisKind = 0; }, false},
+      {"a batch runs", [](TransferFunctionCommandState& t) { t.autoRunActive = true; }, false},
+      {"an empty schematic", [](TransferFunctionCommandState& t) { t.componentCount = 0; }, false},
+      {"empty, dynamic run",
+       [](TransferFunctionCommandState& t) { t.componentCount = 0, t.dynamicRun = true; }, true},
+      {"a text document",
+       [](TransferFunctionCommandState& t) {
+         t.schematic = false, t.componentCount = 0, t.textDocument = true;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    TransferFunctionCommandState t = s;
+    c.change(t);
+    EXPECT_EQ(TransferFunctionCommandEnabled(t), c.enabled) << c.what;
+  }
+  int opened = 0;
+  EXPECT_EQ(RunTransferFunctionCommand([&] { return ++opened < 3 ? kTfReopenCode : 2; }), 2);
+  EXPECT_EQ(opened, 3);
+}
+
 TEST(TransferFunction, InputKindsAndOutputExpressions) {
   for (int kind : {11, 13, 16, 17, 30, 35, 37, 154}) EXPECT_TRUE(IsTransferInputKind(kind)) << kind;
   for (int kind : {0, 2, 12, 31, 36}) EXPECT_FALSE(IsTransferInputKind(kind)) << kind;
