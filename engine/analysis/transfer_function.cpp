@@ -3,11 +3,15 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "expr/compiler/cexpr.h"
@@ -186,6 +190,43 @@ int EvaluateAtOperatingPoint(CThread& context, const std::string& text, double* 
   }
   *value = result.re;
   return 0;
+}
+
+GridTextItem* PlaceTransferFunctionText(CCirThread& circuit, int section, int page, const std::string& text,
+                                        bool remove, int x, int y, int textHeight) {
+  GridTextItem* found = nullptr;
+  for (CNode* node = circuit.gridTexts.head; node && !found; node = node->next) {
+    auto* t = static_cast<GridTextItem*>(node);
+    if (t->place.section == section && t->place.page == page && (t->flags & kGridTextBannerTF) &&
+        !(t->flags & kGridTextFlagMarker))
+      found = t;
+  }
+  if (found && remove) {
+    circuit.DeleteGridText(found);
+    return nullptr;
+  }
+  if (!found && remove) return nullptr;
+  char* copy = str_dup(text.c_str());
+  if (!copy) return nullptr;
+  if (!found) {
+    found = circuit.NewGridTextOnPage();
+    if (!found) {
+      str_free(&copy);
+      return nullptr;
+    }
+    found->place.section = section;
+    found->place.page = page;
+    const bool stored = !(x == -1 && y == -1);
+    found->x = stored ? x : DefaultResultTextX();
+    found->y = stored ? y : DefaultResultTextY(textHeight);
+  }
+  const int oldLength = found->block.text ? static_cast<int>(std::strlen(found->block.text)) : 0;
+  str_free(&found->block.text);
+  found->block.text = copy;
+  found->ReplaceRichText(0, oldLength);
+  found->UpdateFlags();
+  found->flags |= kGridTextBannerTF;
+  return found;
 }
 
 std::string TransferFunctionCommandLine(const std::string& expression, const std::string& inputSource) {

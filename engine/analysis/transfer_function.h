@@ -16,7 +16,9 @@
 
 namespace orvx {
 
+class CCirThread;
 class CThread;
+struct GridTextItem;
 
 // The main frame's command and the dialog's controls.
 inline constexpr int kCmdTransferFunction = 17230;
@@ -120,5 +122,13 @@ int EvaluateAtOperatingPoint(CThread& context, const std::string& text, double* 
 // Where the result text goes when the document stored no place (-1, -1).
 inline int DefaultResultTextX() { return 16; }
 inline int DefaultResultTextY(int textHeight) { return textHeight + 16; }
+
+// The result text on a page of the schematic: the page's grid text marked
+// as the result (flag 0x40, not a marker text) gets the new text, or is
+// removed with remove set; without one a new text is made with the page's
+// font at the stored place (x, y), or at the default place when both are
+// -1. The text to redraw; null when it was removed or none was made.
+GridTextItem* PlaceTransferFunctionText(CCirThread& circuit, int section, int page, const std::string& text,
+                                        bool remove, int x, int y, int textHeight);
 
 }  // namespace orvx

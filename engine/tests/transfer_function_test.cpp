@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
+#include "engine/context/thread.h"
+
 namespace orvx {
 namespace {
 
@@ -154,6 +158,40 @@ TEST(TransferFunction, TheCommandsStateAndItsReopeningLoop) {
   int opened = 0;
   EXPECT_EQ(RunTransferFunctionCommand([&] { return ++opened < 3 ? kTfReopenCode : 2; }), 2);
   EXPECT_EQ(opened, 3);
+}
+
+// The schematic's result text: made at the default place, replaced, removed
+// when the option is cleared, and made again at the stored place; a marker
+// text with the flag is left alone.
+TEST(TransferFunction, ResultTextInTheSchematic) {
+  CThread t;
+  ASSERT_EQ(t.SetSectionCount(1), 0);
+  ASSERT_EQ(t.SetPageCount(0, 1), 0);
+  t.sections[0].Type = kSectionMain;
+  ASSERT_EQ(t.sections[0].pages[0].SetType(t.documentKind, kPageSchematic, "Main"), 0);
+  GridTextItem* marker = t.NewGridText();
+  marker->flags = kGridTextBannerTF | kGridTextFlagMarker;
+
+  GridTextItem* text = PlaceTransferFunctionText(t, 0, 0, "first", false, -1, -1, 20);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text, marker);
+  EXPECT_EQ(text->x, 16);
+  EXPECT_EQ(text->y, 36);
+  EXPECT_TRUE(text->flags & kGridTextBannerTF);
+  EXPECT_EQ(PlaceTransferFunctionText(t, 0, 0, "second", false, 5, 5, 20), text);
+  EXPECT_STREQ(text->block.text, "second");
+  EXPECT_EQ(text->x, 16);  // an existing text keeps its place
+
+  EXPECT_EQ(PlaceTransferFunctionText(t, 0, 0, "", true, -1, -1, 20), nullptr);
+  int count = 0;
+  for (CNode* n = t.gridTexts.head; n; n = n->next) ++count;
+  EXPECT_EQ(count, 1);  // only the marker text is left
+  GridTextItem* again = PlaceTransferFunctionText(t, 0, 0, "third", false, 40, 48, 20);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->x, 40);
+  EXPECT_EQ(again->y, 48);
+  EXPECT_STREQ(marker->block.text, nullptr);
+  t.FreeAllObjects();
 }
 
 TEST(TransferFunction, InputKindsAndOutputExpressions) {
