@@ -25,8 +25,11 @@
 #include "devices/tests/generated_operating_point.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/transfer_function.h"
+#include "engine/analysis/transfer_function_client.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
+#include "engine/gen/generation_services.h"
 #include "engine/tests/reference_simulator.h"
 
 namespace orvx::testing {
@@ -208,6 +211,90 @@ TEST(TransferFunctionExpressions, EvaluatedAtAGeneratedOperatingPoint) {
   EXPECT_EQ(v, 0);
   EXPECT_EQ(host.dialogs.size(), 1u);
   EXPECT_NE(EvaluateAtOperatingPoint(*c, "V(2", &v), 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// The passes through generation: the input source raised by the case
+// preparation, the test source made by generation's pass, and the loop it
+// closes on a node an ideal source holds.
+class GeneratedPasses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    host.timeout = 5;
+    Services::SetReportHost(&host);
+    InstallExpansionHandlers();
+    InstallDeviceFamilies();
+    InstallTransferFunctionPasses();
+    c.reset(ConstructSchematicThread());
+    ASSERT_EQ(c->SetSectionCount(1), 0);
+    ASSERT_EQ(c->SetPageCount(0, 1), 0);
+    c->sections[0].Type = kSectionMain;
+    ASSERT_EQ(c->sections[0].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
+    testing_support::SchematicBuilder b(*c);
+    DrawingItem* v1 = b.Part(b.Def(30, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1");
+    SetAttribute(v1, kAttrIdValue, "1");
+    SetAttribute(b.Resistor(10, 10, 0, 0, "R1"), kAttrIdResistance, "1k");
+    SetAttribute(b.Resistor(14, 10, 0, 0, "R2"), kAttrIdResistance, "1k");
+    b.Wire(18, 10, 18, 14);
+    b.Wire(10, 14, 18, 14);
+    b.Ground(10, 14);
+    c->numbering.batchMode = 1;
+    c->renumberFlag = 1;
+    ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  }
+  void TearDown() override {
+    RegisterGenPass(GenPass::kBindTransferFunction, nullptr);
+    SetTransferFunctionLoopNote(nullptr);
+    LifecycleHooks() = RunLifecycleHooks{};
+    if (c) c->FreeAllObjects();
+    c.reset();
+  }
+  // Generation, the case preparation's step, the operating point.
+  static int Solve(CThread& context) {
+    if (const int code = generate(context, 0, kGenFromWorker)) return code;
+    if (const int code = RecheckTransferSource(context)) return code;
+    return SolveGeneratedOperatingPoint(context);
+  }
+  ScopedServicesReset reset;
+  doubles::RecordingReportHost host;
+  std::unique_ptr<CThread> c;
+};
+
+TEST_F(GeneratedPasses, DividerThroughGeneration) {
+  GeneratedTransferFunction passes(*c, Solve, "V(2)", "V1");
+  const TransferFunctionResult r = CalculateTransferFunction(passes);
+  for (const auto& d : host.dialogs) ADD_FAILURE() << d.text;
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.inputKind, 30);
+  EXPECT_EQ(r.transferText, "0.5");
+  EXPECT_EQ(r.inputImpedanceText, "2000");
+  EXPECT_EQ(r.outputImpedanceText, "500");
+}
+
+TEST_F(GeneratedPasses, OutputsHeldByASourceOrNotAVoltage) {
+  {
+    GeneratedTransferFunction passes(*c, Solve, "V(1)", "V1");
+    const TransferFunctionResult r = CalculateTransferFunction(passes);
+    EXPECT_EQ(r.transferText, "1");
+    EXPECT_EQ(r.outputImpedanceText, "0");
+  }
+  EXPECT_TRUE(host.dialogs.empty());  // the loop is noted, not reported
+  {
+    GeneratedTransferFunction passes(*c, Solve, "V(2)*2", "V1");
+    EXPECT_EQ(CalculateTransferFunction(passes).outputImpedanceText, "NA");
+  }
+  {
+    GeneratedTransferFunction passes(*c, Solve, "V(2)", "R1");  // not an input kind
+    const TransferFunctionResult r = CalculateTransferFunction(passes);
+    EXPECT_EQ(r.inputKind, 0);
+    EXPECT_TRUE(r.inputImpedanceText.empty());
+  }
 }
 
 }  // namespace
