@@ -5,6 +5,7 @@
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -85,6 +86,39 @@ bool OffersComponentName(const ChooserPart& part, bool topLevelOnly) {
   if (!part.hasModel && !part.hasValue) return false;
   if (part.distortionInput) return false;
   return part.componentType != kChooserExcludedType;
+}
+
+std::vector<std::string> ModelNameEntries(const std::vector<ChooserModel>& models, bool topLevelOnly) {
+  std::vector<std::string> names;
+  for (int type = 0; type < kModelTypeRows; ++type)
+    for (const ChooserModel& m : models) {
+      if (m.modelType != type || m.macroChainFlagged || (topLevelOnly && !m.topLevel)) continue;
+      const char* keyword = ModelTypeRow(type).Keyword;
+      const std::string entry = std::string(keyword ? keyword : "") + " " + m.name;
+      bool known = false;
+      for (const std::string& n : names) known = known || n == entry;
+      if (!known) names.push_back(entry);
+    }
+  return names;
+}
+
+std::vector<std::string> SymbolicNameEntries(const std::vector<ChooserDefinition>& definitions,
+                                             bool topLevelOnly) {
+  std::vector<std::string> names;
+  for (const ChooserDefinition& d : definitions) {
+    if ((topLevelOnly && d.scope != 0) || d.scopeFlagged || d.flagged || d.type == '#' || d.text.empty())
+      continue;
+    names.push_back(d.name);
+  }
+  return names;
+}
+
+int ChooseName(const std::vector<std::string>& names, const std::string& current) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (str_equal_nocase(names[i], current)) return static_cast<int>(i);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (str_starts_nocase(names[i], current)) return static_cast<int>(i);
+  return -1;
 }
 
 int ChooseEntry(const std::vector<SteppableNameList::Entry>& entries, const std::string& remembered,

@@ -41,6 +41,33 @@ struct ChooserPart {
 // of the top level are asked for).
 bool OffersComponentName(const ChooserPart& part, bool topLevelOnly);
 
+// A model of the circuit as the model-name list sees it.
+struct ChooserModel {
+  int modelType = 0;
+  std::string name;
+  bool macroChainFlagged = false;
+  bool topLevel = true;
+};
+// The model names: for every model type in catalog order, its models as
+// "<type keyword> <name>", each entry once.
+std::vector<std::string> ModelNameEntries(const std::vector<ChooserModel>& models, bool topLevelOnly);
+
+// A definition as the symbolic-name list sees it, with its scope.
+struct ChooserDefinition {
+  std::string name;
+  std::string text;
+  char type = 0;  // '#': never offered
+  bool flagged = false;
+  int scope = 0;  // 0 the top level
+  bool scopeFlagged = false;
+};
+std::vector<std::string> SymbolicNameEntries(const std::vector<ChooserDefinition>& definitions,
+                                             bool topLevelOnly);
+
+// The name to select after a fill: equal to current ignoring case, else
+// the first that begins with it; -1 when none.
+int ChooseName(const std::vector<std::string>& names, const std::string& current);
+
 // The worst-case owner's part in a request: whether it accepts a parameter
 // (asked with option 8), whether a trial step record binds to the circuit,
 // and its restriction setting.

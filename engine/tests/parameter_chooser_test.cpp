@@ -109,6 +109,27 @@ TEST_F(ParameterChooser, ModelKindAndTheSplitLineModel) {
   EXPECT_EQ(ChooserModelTypeOfPart(5), -1);
 }
 
+TEST_F(ParameterChooser, ModelAndSymbolicNames) {
+  const std::vector<ChooserModel> models = {
+      {14, "RM", false, true}, {7, "T1", false, true},    {14, "RM", false, true},
+      {14, "RX", true, true},  {14, "RIN", false, false},
+  };
+  // Catalog order (type 7 before 14), each entry once, flagged chains left out.
+  EXPECT_EQ(ModelNameEntries(models, false), (std::vector<std::string>{"TRN T1", "RES RM", "RES RIN"}));
+  EXPECT_EQ(ModelNameEntries(models, true), (std::vector<std::string>{"TRN T1", "RES RM"}));
+  const std::vector<ChooserDefinition> definitions = {
+      {"GAIN", "10", 0, false, 0, false},   {"HIDDEN", "1", 0, true, 0, false},
+      {"TABLE", "x", '#', false, 0, false}, {"EMPTY", "", 0, false, 0, false},
+      {"INNER", "2", 0, false, 1, false},   {"OFF", "3", 0, false, 2, true},
+  };
+  EXPECT_EQ(SymbolicNameEntries(definitions, false), (std::vector<std::string>{"GAIN", "INNER"}));
+  EXPECT_EQ(SymbolicNameEntries(definitions, true), std::vector<std::string>{"GAIN"});
+  const std::vector<std::string> names = {"R10", "R1", "C1"};
+  EXPECT_EQ(ChooseName(names, "r1"), 1);  // equal first, then by prefix
+  EXPECT_EQ(ChooseName(names, "c"), 2);
+  EXPECT_EQ(ChooseName(names, "L"), -1);
+}
+
 TEST_F(ParameterChooser, ComponentNames) {
   ChooserPart plain;
   plain.name = "R1";
