@@ -17,6 +17,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/name_tries.h"
+#include "engine/stepping/parameter_chooser.h"
 
 namespace orvx {
 namespace {
@@ -103,6 +104,25 @@ int ParseToleranceText(const std::string& text, const char* entryName, const std
   }
   *value = v;
   return percent;
+}
+
+void OfferToleranceParameters(std::vector<ParameterRequest> components,
+                              const std::vector<CircuitToleranceEntry>& entries,
+                              const std::function<bool(const std::string&, const std::string&)>& binds,
+                              bool operatingPoint, CThread* context, ToleranceRowSources& sources) {
+  ChooserOwner owner;
+  owner.accepts = [&](const std::string& name, const std::string& parameter) {
+    return FindToleranceEntry(entries, kRowKindComponent, name, parameter, context) >= 0;
+  };
+  owner.binds = binds;
+  owner.restrictionOff = false;
+  for (ParameterRequest& request : components) {
+    request.options |= kChooserLeaveOutBinning | kChooserWorstCase;
+    request.owner = &owner;
+    if (operatingPoint) request.mode = 1;
+    for (const SteppableNameList::Entry& e : FillParameters(request).entries)
+      sources.offered.push_back({request.name, e.quantity, kRowKindComponent});
+  }
 }
 
 int WorstCaseInputs::CollectToleranceRows(const ToleranceRowSources& sources) {

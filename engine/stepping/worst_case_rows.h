@@ -4,6 +4,7 @@
 // (`SetupToleranceData`). The worst-case dialog owns one `WorstCaseInputs`.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,18 @@ struct ToleranceRowSources {
   const std::vector<CircuitToleranceEntry>* entries = nullptr;
   std::vector<const DefineEntry*> definitions;
 };
+
+struct ParameterRequest;
+
+// The first source of the rows: the parameters the chooser offers each
+// component in worst-case use (options 4 and 8), each asked whether the
+// circuit has a tolerance entry for it and whether a trial step record
+// binds (binds null: every one does). operatingPoint leaves out restricted
+// records. Appended to sources.offered.
+void OfferToleranceParameters(std::vector<ParameterRequest> components,
+                              const std::vector<CircuitToleranceEntry>& entries,
+                              const std::function<bool(const std::string&, const std::string&)>& binds,
+                              bool operatingPoint, CThread* context, ToleranceRowSources& sources);
 
 class WorstCaseInputs {
  public:

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <string>
 
+#include "catalog/model_types.h"
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
+#include "engine/stepping/parameter_chooser.h"
 
 namespace orvx {
 namespace {
@@ -205,6 +207,41 @@ namespace {
 // The rows of the three sources, in order, each part and parameter once:
 // the chooser's offers without text, the tolerance entries of components,
 // and the used definitions with a tolerance text (kind 35 left out).
+// A component's parameters become rows only when the circuit has a LOT
+// entry for them and a trial record binds.
+TEST(WorstCaseRowCollection, ComponentParametersWithEntriesAreOffered) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  const std::vector<CircuitToleranceEntry> entries = {
+      {"R1", "TC1", 8, true,
+       "LOT\x01"
+       "1%",
+       nullptr},
+      {"R1", "TC2", 8, true,
+       "LOT\x01"
+       "1%",
+       nullptr},
+      {"R1", "NM", 8, false,
+       "DEV\x01"
+       "1%",
+       nullptr},
+  };
+  ParameterRequest r1;
+  r1.name = "R1";
+  r1.componentType = 2;
+  ToleranceRowSources sources;
+  OfferToleranceParameters(
+      {r1}, entries, [](const std::string&, const std::string& p) { return p != "TC2"; }, false, nullptr,
+      sources);
+  ASSERT_EQ(sources.offered.size(), 1u);
+  EXPECT_EQ(sources.offered[0].part, "R1");
+  EXPECT_EQ(sources.offered[0].parameter, "TC1");
+  // In operating-point mode restricted records (TC1 carries 0x200) go.
+  sources.offered.clear();
+  OfferToleranceParameters({r1}, entries, nullptr, true, nullptr, sources);
+  EXPECT_TRUE(sources.offered.empty());
+}
+
 TEST(WorstCaseRowCollection, SourcesInOrderEachPairOnce) {
   ComponentItem part;
   CircuitToleranceEntry on{"R1",
