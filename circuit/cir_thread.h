@@ -16,6 +16,7 @@
 #include "circuit/node_names.h"
 #include "circuit/node_numbering.h"
 #include "circuit/sections.h"
+#include "circuit/worst_case_settings.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
@@ -426,6 +427,11 @@ struct CircuitFileSettings {
   std::int32_t show[kDisplaySwitchCount] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
   CircuitWindowLayout layout;
   TransferFunctionSettings transferFunction;  // [TF]
+  // [WorstCase]: the operating-point target's block (the simulation
+  // context's) and those of the transient, AC and DC documents, by
+  // WorstCaseTarget; [WCTolerance]: the circuit's tolerance table.
+  WorstCaseSettings worstCase[kWorstCaseTargets];
+  ToleranceTable tolerances;
 };
 
 // Most undo steps a circuit of that many top-level items keeps: each step

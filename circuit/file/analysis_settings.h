@@ -152,6 +152,13 @@ int ReadWriteDSPSection(CircuitFileContext& file);
 // The transfer-function settings ([TF]), written from 6.0 when results exist.
 int ReadWriteTFSection(CircuitFileContext& file);
 int ReadWritePaneSection(CircuitFileContext& file);
+// The worst-case blocks ([WorstCase], one section per target in use) and
+// the tolerance table ([WCTolerance], targets from 11.0).
+int ReadWriteWorstCaseSection(CircuitFileContext& file);
+int ReadWriteWCToleranceSection(CircuitFileContext& file);
+// ExchangeWorstCaseSettings: the keys of one block, written for the
+// file's target version or read from the section's remaining lines.
+int ExchangeWorstCaseSettings(CircuitFileContext& file, WorstCaseSettings& block);
 // The per-analysis section of kind 0-5 ([Transient], [AC], [DC],
 // [HmDistortion] ("Distortion" before 10.0), [ImDistortion], [Stability]).
 int ReadWriteAnalysisSection(CircuitFileContext& file, int kind);

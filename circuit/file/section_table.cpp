@@ -132,6 +132,10 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteSteppingSection(file);
     case kSecTF:
       return ReadWriteTFSection(file);
+    case kSecWorstCase:
+      return ReadWriteWorstCaseSection(file);
+    case kSecWCTolerance:
+      return ReadWriteWCToleranceSection(file);
     case kSecDSP:
       return ReadWriteDSPSection(file);
     case kSecPane:

@@ -196,6 +196,19 @@ std::string IGenerationServices::DocumentPath(CThread& context) {
 }
 
 namespace {
+std::atomic<bool (*)(CThread&)> g_loopNote{nullptr};
+}  // namespace
+
+bool IGenerationServices::NoteTransferFunctionLoop(CThread& context) {
+  bool (*note)(CThread&) = g_loopNote.load(std::memory_order_acquire);
+  return note && note(context);
+}
+
+void SetTransferFunctionLoopNote(bool (*note)(CThread& context)) {
+  g_loopNote.store(note, std::memory_order_release);
+}
+
+namespace {
 IGenerationServices g_defaults;
 std::atomic<IGenerationServices*> g_services{nullptr};
 }  // namespace

@@ -243,7 +243,8 @@ class IGenerationServices {
   virtual bool DynamicAcDcMode(CThread&) { return false; }
   // A loop of voltage sources was found: when the transfer-function
   // analysis is armed it notes the loop and true is returned (no message).
-  virtual bool NoteTransferFunctionLoop(CThread&) { return false; }
+  // The default asks the note the transfer function registered.
+  virtual bool NoteTransferFunctionLoop(CThread& context);
   // A demonstration plays, or a batch run is in progress.
   virtual bool DemonstrationPlaying() { return false; }
   virtual bool BatchRunInProgress() { return false; }
@@ -254,5 +255,7 @@ class IGenerationServices {
 IGenerationServices& GenerationServices();
 // Non-owning; null restores the headless defaults.
 void SetGenerationServices(IGenerationServices* services);
+// The transfer function's note of a voltage-source loop (null: none).
+void SetTransferFunctionLoopNote(bool (*note)(CThread& context));
 
 }  // namespace orvx
