@@ -11,6 +11,7 @@
 #include "engine/analysis/dc_sweep_lookup.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/analysis/stability.h"
+#include "engine/analysis/transfer_function_client.h"
 #include "engine/context/expr_binding.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
@@ -70,6 +71,7 @@ void InstallProgramServices() {
   InstallQuietStartLimits();
   InstallThinPlotData();
   InstallModelLibraryReader();
+  InstallTransferFunctionPasses();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
   // The command table before the settings name commands by keyword.
