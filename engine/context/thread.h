@@ -493,6 +493,10 @@ class CThread : public CPointStore,
   // test (5 at the start of a run) and the THD it found then.
   std::int32_t thdTestPeriods = 5;
   double lastTestTHD = 0;
+  // The input source a distortion run drives and the frequency of its local
+  // oscillator (intermodulation; null without one), set by the limit checks.
+  CDevice* distortionInput = nullptr;
+  double* distortionLO = nullptr;
   LoopGainBase loopGain;           // stability runs: injection mode and probe values
   double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it
   std::vector<TimeValuePair> reltolTable, maxStepTable;  // time-dependent RELTOL and largest step

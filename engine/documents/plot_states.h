@@ -12,6 +12,7 @@
 
 #include "circuit/file/settings_keys.h"
 #include "core/math/complex_value.h"
+#include "engine/fourier/work_buffers.h"
 
 namespace orvx {
 
@@ -68,6 +69,8 @@ struct DistortionState {
   std::vector<std::pair<double, double>> noiseTable;
   double topFrequency = 0;  // highest F0 (harmonic) or F2 (intermodulation)
   double F1 = 0, F2 = 0, F1Level = 0;
+  // The texts of the run's Fourier window: upper time, lower time, points.
+  FourierSettings fourierSettings;
 };
 
 // The margins of one branch of a stability run: the Nyquist crossings

@@ -1,0 +1,270 @@
+// The limit checks and the run window of the two distortion analyses on a
+// small generated circuit: a SIN voltage source, a PULSE source, a load and
+// a source resistor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "catalog/analysis_kinds.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/source_records.h"
+#include "engine/gen/independent_sources.h"
+#include "engine/gen/passives.h"
+#include "engine/run/run_utilities.h"
+#include "engine/stepping/stepping_record.h"
+#include "engine/stepping/stepping_run.h"
+#include "engine/tests/part_fixture.h"
+#include "plots/distortion/distortion_limits.h"
+#include "plots/distortion/distortion_run.h"
+#include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_doc.h"
+
+namespace orvx {
+namespace {
+
+std::vector<int>& ErrorCodes() {
+  static std::vector<int> codes;
+  return codes;
+}
+int RecordCode(CThread*, const char*, std::span<const ReportArg> args) {
+  for (const ReportArg& a : args)
+    if (const long* code = std::get_if<long>(&a.value)) ErrorCodes().push_back(static_cast<int>(*code));
+  return 0;
+}
+
+// Counts what the checks ask of the limits dialog.
+class LimitsDoc : public CAnalysisLimitsDoc {
+ public:
+  using CAnalysisLimitsDoc::CAnalysisLimitsDoc;
+  void CloseLimitsDialog() override { ++closed; }
+  int closed = 0;
+};
+
+class plots_distortion_limits : public testing_support::PartFixture {
+ protected:
+  void SetUp() override {
+    PartFixture::SetUp();
+    SetRunErrorSink(&RecordCode);
+    ErrorCodes().clear();
+    ASSERT_EQ(GenerateSpiceSource(context, *Part("V1", kTypeVSpice, {{kAttrIdValue, "SIN 0.5 1 1k 1m"}})), 0)
+        << LastError();
+    ASSERT_EQ(GenerateSpiceSource(context, *Part("VP", kTypeVSpice, {{kAttrIdValue, "PULSE 0 1"}})), 0)
+        << LastError();
+    ASSERT_EQ(GenerateResistor(context, *Part("RL", kTypeResistor, {{kAttrIdResistance, "8"}})), 0);
+    ASSERT_EQ(GenerateResistor(context, *Part("RS", kTypeResistor, {{kAttrIdResistance, "50"}})), 0);
+    // Parts of the fixture belong to no section: they take part in every run.
+    for (ComponentItem* part : parts) part->place.placeKind = 0;
+  }
+  void TearDown() override {
+    SetRunErrorSink(nullptr);
+    PartFixture::TearDown();
+  }
+  // A document of the type with the default fields and the circuit's names.
+  void Fill(LimitsDoc& doc) {
+    for (int i = 0; i < GetLimitFieldCount(doc.analysisKind); ++i)
+      doc.limitStrings[static_cast<std::size_t>(i)] = GetLimitFieldRecord(doc.analysisKind, i)->defaultText;
+    const DistFieldIndices f = DistFields(doc.analysisKind);
+    doc.limitStrings[static_cast<std::size_t>(f.source)] = "V1";
+    doc.limitStrings[static_cast<std::size_t>(f.load)] = "RL";
+  }
+  int Check(LimitsDoc& doc) {
+    ErrorCodes().clear();
+    return CheckDistLimits(doc, &context);
+  }
+  CIndependentSourceRecord* Source() {
+    return testing_support::Records<CIndependentSourceRecord>(context, kFamSpiceSource).front();
+  }
+};
+
+TEST_F(plots_distortion_limits, HarmonicRunIsPrepared) {
+  LimitsDoc doc(kAnalysisHmDistortion);
+  Fill(doc);
+  doc.limitStrings[0] = "1K,2K,5K";
+  doc.freqMethod = 1;
+  doc.limitStrings[3] = "RS";
+  context.distortionFrequency = 1e3;
+  ASSERT_EQ(Check(doc), 0);
+  EXPECT_TRUE(ErrorCodes().empty());
+  EXPECT_EQ(doc.topFrequency, 5e3);
+  EXPECT_EQ(doc.harmonicCount, 7);
+  // The F0 list and the logarithmic level sweep of the source's amplitude.
+  const ParamRef& f0 = doc.stepRecords[50];
+  EXPECT_EQ(f0.name, "F");
+  EXPECT_EQ(f0.flags, kSteppingFundamental | kSteppingOn | kSteppingList);
+  const ParamRef& level = doc.stepRecords[51];
+  EXPECT_EQ(level.name, "V1");
+  EXPECT_EQ(level.parameter, "sin.va");
+  EXPECT_EQ(level.flags, kSteppingComponent | kSteppingOn | kSteppingLog);
+  EXPECT_EQ(level.fromText, "1m");
+  EXPECT_EQ(level.toText, "100m");
+  EXPECT_EQ(level.stepText, "2");
+  // The source gives a pure sine at the fundamental.
+  const SourceDescription& d = Source()->description;
+  EXPECT_EQ(d.parameters[0], 0);
+  EXPECT_EQ(d.parameters[2], 1e3);
+  EXPECT_EQ(d.parameters[3], 0);
+  EXPECT_EQ(d.acMagnitude, 1);
+  EXPECT_EQ(context.distortionInput, Source());
+  // SourceRes None in any case needs no resistor.
+  for (const char* none : {"None", "NONE", "none"}) {
+    doc.limitStrings[3] = none;
+    EXPECT_EQ(Check(doc), 0) << none;
+  }
+}
+
+TEST_F(plots_distortion_limits, ErrorsAtTheirFields) {
+  struct Case {
+    int analysis, field;
+    const char* text;
+    int code;
+  } cases[] = {
+      {kAnalysisHmDistortion, 4, "", kMsgNoLoadResistor},
+      {kAnalysisHmDistortion, 4, "RX", kMsgBadLoadResistor},
+      {kAnalysisHmDistortion, 4, "V1", kMsgBadLoadResistor},
+      {kAnalysisHmDistortion, 3, "", kMsgNoSourceResistor},
+      {kAnalysisHmDistortion, 3, "R9", kMsgBadSourceResistor},
+      {kAnalysisHmDistortion, 10, "", kMsgNoHarmonics},
+      {kAnalysisHmDistortion, 1, "", kMsgNoInputSource},
+      {kAnalysisHmDistortion, 1, "VP", kMsgBadInputSource},
+      {kAnalysisHmDistortion, 1, "RS", kMsgBadInputSource},
+      {kAnalysisImDistortion, 0, "0", kMsgBadF1},
+      {kAnalysisImDistortion, 2, "VX", kMsgBadLOSource},
+      {kAnalysisImDistortion, 2, "VP", kMsgBadLOSource},
+      {kAnalysisImDistortion, 2, "", kMsgNoLOSource},
+      {kAnalysisImDistortion, 7, "", kMsgNoLoadResistor},
+  };
+  for (const Case& c : cases) {
+    LimitsDoc doc(c.analysis);
+    Fill(doc);
+    doc.limitStrings[static_cast<std::size_t>(c.field)] = c.text;
+    EXPECT_EQ(Check(doc), kErrAlreadyReported) << c.field << " " << c.text;
+    ASSERT_FALSE(ErrorCodes().empty()) << c.field << " " << c.text;
+    EXPECT_EQ(ErrorCodes().front(), c.code) << c.field << " " << c.text;
+  }
+  // A linear level sweep of step 0 between different ends.
+  LimitsDoc doc(kAnalysisHmDistortion);
+  Fill(doc);
+  doc.ampMethod = 0;
+  doc.limitStrings[2] = "100m,1m";
+  EXPECT_EQ(Check(doc), kErrAlreadyReported);
+  ASSERT_FALSE(ErrorCodes().empty());
+  EXPECT_EQ(ErrorCodes().front(), kMsgBadStepValue);
+  // The circuit without a usable source.
+  parts[0]->style.disabled = 1;
+  EXPECT_FALSE(HasDistInputSource(context));
+}
+
+TEST_F(plots_distortion_limits, MethodsAndCountsCorrected) {
+  LimitsDoc doc(kAnalysisHmDistortion);
+  Fill(doc);
+  // The default three-value level keeps its logarithmic method.
+  ASSERT_EQ(Check(doc), 0);
+  EXPECT_EQ(doc.ampMethod, 2);
+  EXPECT_EQ(doc.closed, 0);
+  // One F0 value is a list; one level with the log method becomes a list
+  // too, and the open dialog is closed so it shows the new method.
+  EXPECT_EQ(doc.freqMethod, 1);
+  doc.limitStrings[2] = "1";
+  doc.limitStrings[10] = "1";
+  ASSERT_EQ(Check(doc), 0);
+  EXPECT_EQ(doc.ampMethod, 1);
+  EXPECT_EQ(doc.closed, 1);
+  EXPECT_EQ(doc.stepRecords[51].flags & kSteppingMethodMask, kSteppingList);
+  EXPECT_EQ(doc.stepRecords[51].fromText, "1");
+  EXPECT_EQ(doc.harmonicCount, 2);
+  EXPECT_EQ(doc.limitStrings[10], "2");
+}
+
+TEST_F(plots_distortion_limits, InputSourceOfTheCircuit) {
+  EXPECT_TRUE(HasDistInputSource(context));
+  EXPECT_TRUE(IsDistInputSource(context, parts[0]));
+  EXPECT_FALSE(IsDistInputSource(context, parts[1]));  // PULSE
+  EXPECT_FALSE(IsDistInputSource(context, parts[2]));  // a resistor
+  EXPECT_EQ(FindDistResistor(context, "RL")->resistance, 8);
+  EXPECT_EQ(FindDistResistor(context, "V1"), nullptr);
+}
+
+TEST_F(plots_distortion_limits, HarmonicRunWindow) {
+  LimitsDoc doc(kAnalysisHmDistortion);
+  Fill(doc);
+  doc.limitStrings[8] = "0";
+  ASSERT_EQ(Check(doc), 0);
+  ASSERT_EQ(SetDistLimits(doc, &context, 0, 1, 0), 0);
+  EXPECT_DOUBLE_EQ(context.stopTime, 50e-3);
+  EXPECT_DOUBLE_EQ(context.startTime, 49e-3);
+  EXPECT_DOUBLE_EQ(context.fourier.windowStart, 49e-3);
+  EXPECT_EQ(doc.fourierSettings.upperTimeText, "TMAX");
+  EXPECT_EQ(doc.fourierSettings.lowerTimeText, "0.049");
+  EXPECT_EQ(context.fourier.pointCount, 16384);
+  // The fixed rows.
+  ASSERT_GE(doc.PlotRowCount(), 5);
+  EXPECT_EQ(doc.rows[0].yExp, "HARM(V(RL))");
+  EXPECT_EQ(doc.rows[0].xRng, "10000");
+  EXPECT_EQ(doc.rows[1].yExp, "V(RL)");
+  EXPECT_EQ(doc.rows[1].xRng, "TMAX,TSTART");
+  EXPECT_EQ(doc.rows[2].yExp, "THD(HARM(V(RL)))");
+  EXPECT_EQ(doc.rows[3].yExp, "THDN(HARM(V(RL)))");
+  EXPECT_EQ(doc.rows[4].yExp, "HARM(I(V1))");
+  EXPECT_EQ(doc.rows[0].options, kRowLinearX | kRowSpectrumRole);
+  EXPECT_EQ(doc.rows[1].options, kRowLinearX | kRowLinearY | kRowWaveformRole);
+  EXPECT_EQ(doc.rows[4].options & kRowInputCurrentRole, kRowInputCurrentRole);
+  // A typed range stays unless forced; Auto stays always.
+  doc.rows[0].xRng = "0,100K";
+  doc.rows[2].xRng = "Auto";
+  ASSERT_EQ(SetDistLimits(doc, &context, 0, 1, 0), 0);
+  EXPECT_EQ(doc.rows[0].xRng, "0,100K");
+  ASSERT_EQ(SetDistLimits(doc, &context, 1, 1, 0), 0);
+  EXPECT_EQ(doc.rows[0].xRng, "10000");
+  EXPECT_EQ(doc.rows[2].xRng, "Auto");
+  // With a stop tolerance the stored data starts at 0.
+  doc.limitStrings[8] = "1u";
+  ASSERT_EQ(SetDistLimits(doc, &context, 0, 1, 0), 0);
+  EXPECT_EQ(context.startTime, 0);
+  // Fewer than 4 cycles: reported, corrected, run with 4.
+  doc.limitStrings[7] = "2";
+  host.errorWindow.clear();
+  ASSERT_EQ(SetDistLimits(doc, &context, 0, 1, 0), 0);
+  EXPECT_EQ(doc.limitStrings[7], "4");
+  EXPECT_EQ(doc.cycles, 4);
+  EXPECT_DOUBLE_EQ(context.stopTime, 4e-3);
+  EXPECT_FALSE(host.errorWindow.empty());
+}
+
+TEST_F(plots_distortion_limits, IntermodulationRunWindow) {
+  LimitsDoc doc(kAnalysisImDistortion);
+  Fill(doc);
+  ASSERT_EQ(Check(doc), 0);
+  EXPECT_EQ(doc.topFrequency, 14e3);
+  EXPECT_EQ(doc.F1, 13e3);
+  ASSERT_EQ(SetDistLimits(doc, &context, 0, 1, 0), 0);
+  EXPECT_NEAR(context.stopTime, 4e-3, 1e-15);
+  EXPECT_NEAR(context.startTime, 2e-3, 1e-15);
+  EXPECT_NEAR(context.fourier.windowStart, 3e-3, 1e-15);
+  EXPECT_EQ(doc.rows[0].xRng, "56000");
+  EXPECT_EQ(doc.rows[2].yExp, "HARM(I(V1))");
+  EXPECT_NEAR(GetDistStopTime(doc, &context), 4e-3, 1e-15);
+  // Equal tones have no common period.
+  doc.limitStrings[1] = "13Khz";
+  doc.topFrequency = 13e3;
+  host.errorWindow.clear();
+  EXPECT_EQ(SetDistLimits(doc, &context, 0, 1, 0), kErrAlreadyReported);
+  EXPECT_FALSE(host.errorWindow.empty());
+}
+
+TEST_F(plots_distortion_limits, NoiseRangeText) {
+  LimitsDoc doc(kAnalysisHmDistortion);
+  Fill(doc);
+  std::string text;
+  ASSERT_EQ(GetNoiseRangeText(doc, &text), 0);
+  EXPECT_EQ(text, "Noise Frequency Range=1 to 100K");
+  doc.limitStrings[5] = "100K";
+  text = "kept";
+  EXPECT_NE(GetNoiseRangeText(doc, &text), 0);
+  EXPECT_EQ(text, "kept");
+}
+
+}  // namespace
+}  // namespace orvx
