@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/math/fourier_transform.h"
 #include "plots/distortion/distortion_window.h"
 
 namespace orvx {
@@ -83,6 +85,35 @@ TEST(plots_distortion_window, WindowTHDAndChange) {
   EXPECT_NEAR(RelativeTHDChange(1.01, 1.0), 0.01 / 1.01, 1e-15);
   EXPECT_DOUBLE_EQ(RelativeTHDChange(0, 0), 0);
   EXPECT_DOUBLE_EQ(RelativeTHDChange(1e-12, 0), 1e-3);
+}
+
+// The THD of one period of a waveform, sampled at n points, through the
+// program's transform.
+double SampledTHD(double (*waveform)(double phase), int n) {
+  std::vector<double> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n), 0.0);
+  for (int k = 0; k < n; ++k) re[static_cast<std::size_t>(k)] = waveform(2 * M_PI * k / n);
+  FourierTwiddles twiddles;
+  EXPECT_EQ(fouriertransform(re.data(), im.data(), n, kFourierForward, twiddles), 0);
+  std::vector<double> bins(9);
+  for (std::size_t b = 0; b < bins.size(); ++b) bins[b] = std::hypot(re[b], im[b]);
+  return WindowTHD(bins);
+}
+
+TEST(plots_distortion_window, THDOfKnownWaveforms) {
+  // A stage y = x + 0.1 x^2 + 0.05 x^3 driven by 0.5 sin: the power series
+  // gives H1 = 0.5 + 3/4 0.05 0.125, H2 = 0.1 0.25 / 2, H3 = 0.05 0.125 / 4.
+  const double h1 = 0.5 + 0.75 * 0.05 * 0.125, h2 = 0.1 * 0.25 / 2, h3 = 0.05 * 0.125 / 4;
+  const double series = SampledTHD(
+      [](double p) {
+        const double x = 0.5 * std::sin(p);
+        return x + 0.1 * x * x + 0.05 * x * x * x;
+      },
+      1024);
+  EXPECT_NEAR(series, 100 * std::hypot(h2, h3) / h1, 1e-9);
+  // A sine clipped at 0.8: numpy's FFT of the same 1024 samples gives
+  // 8.891466981953105 %.
+  const double clipped = SampledTHD([](double p) { return std::clamp(std::sin(p), -0.8, 0.8); }, 1024);
+  EXPECT_NEAR(clipped, 8.891466981953105, 1e-9);
 }
 
 }  // namespace
