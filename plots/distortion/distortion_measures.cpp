@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catalog/analysis_kinds.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "plots/distortion/distortion_measure_names.h"
 
@@ -203,6 +204,64 @@ int EvalDistMeasure(const DistMeasureInputs& in, std::uint32_t code, int arg, do
   }
   if (in.analysis == kAnalysisHmDistortion) return Harmonic(in, code, base, arg, out);
   return Intermodulation(in, code, base, out);
+}
+
+namespace {
+
+// The stored points of a curve for one branch; false without a curve.
+bool CasePoints(CG2DDoc& document, int curve, int branch, DistCurvePoints& points) {
+  if (curve < 0 || curve >= document.recordCount) return false;
+  const PlotWaveform& record = document.plotRecords[curve];
+  points = DistCurvePoints{};
+  const auto b = static_cast<std::size_t>(branch);
+  if (b < record.firstPoint.size() || b < record.lastPoint.size()) {
+    const int first = b < record.firstPoint.size() ? record.firstPoint[b] : 0;
+    const int last = b < record.lastPoint.size() ? record.lastPoint[b] : -1;
+    for (int i = std::max(0, first); i <= last; ++i) {
+      points.x.push_back(*document.GetPointValue(nullptr, record.xColumn, i));
+      points.y.push_back(*document.GetPointValue(nullptr, record.yColumn, i));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+DistMeasureInputs DistCaseInputs(CG2DDoc& document, int caseIndex, DistCaseStorage& storage) {
+  DistMeasureInputs in;
+  in.analysis = document.analysisKind;
+  in.harmonicCount = document.harmonicCount;
+  in.f1 = document.F1;
+  in.f2 = document.F2;
+  in.sourceIsNone = str_equal_nocase(document.sourceResistorName, "none");
+  if (CasePoints(document, document.spectrumCurve, caseIndex, storage.spectrum)) in.spectrum = &storage.spectrum;
+  if (CasePoints(document, document.inputCurrentCurve, caseIndex, storage.inputCurrent))
+    in.inputCurrent = &storage.inputCurrent;
+  if (CasePoints(document, document.thdCurve, caseIndex, storage.thd)) in.thd = &storage.thd;
+  if (CasePoints(document, document.thdnCurve, caseIndex, storage.thdn)) in.thdn = &storage.thdn;
+  if (caseIndex >= 0 && caseIndex < static_cast<int>(document.branches.size())) {
+    const BranchRecord& branch = document.branches[static_cast<std::size_t>(caseIndex)];
+    in.f0 = document.analysisKind == kAnalysisHmDistortion ? branch.steppedValues[50] : document.F1;
+    in.vin = branch.steppedValues[51];
+    in.rl = branch.loadResistance;
+    in.rs = branch.sourceResistance;
+    in.fl = branch.loFrequency;
+    in.phase = branch.phase;
+  }
+  if (caseIndex >= 0 && caseIndex < static_cast<int>(document.noiseTable.size())) {
+    in.noiseS = document.noiseTable[static_cast<std::size_t>(caseIndex)].first;
+    in.noiseN = document.noiseTable[static_cast<std::size_t>(caseIndex)].second;
+  }
+  return in;
+}
+
+int EvalDistMeasureAt(CG2DDoc& document, double* out, int caseIndex, std::uint32_t code, int arg) {
+  if (caseIndex < 0 || caseIndex >= static_cast<int>(document.branches.size())) {
+    *out = 0;
+    return 1;
+  }
+  DistCaseStorage storage;
+  return EvalDistMeasure(DistCaseInputs(document, caseIndex, storage), code, arg, out);
 }
 
 int GetDistMeasureCurve(const CG2DDoc& document, std::uint32_t code) {

@@ -52,4 +52,16 @@ int EvalDistMeasure(const DistMeasureInputs& in, std::uint32_t code, int arg, do
 // The curve of the document a measure reads, -1 when none.
 int GetDistMeasureCurve(const CG2DDoc& document, std::uint32_t code);
 
+// The inputs of one run case of the document: its curves' stored points of
+// that case's branch (first to last point), the case's stepped F0 and
+// input level (step rows 50 and 51), its distortion fields and its noise.
+// The point arrays live in `storage`.
+struct DistCaseStorage {
+  DistCurvePoints spectrum, inputCurrent, thd, thdn;
+};
+DistMeasureInputs DistCaseInputs(CG2DDoc& document, int caseIndex, DistCaseStorage& storage);
+// EvalDistMeasure on the document's case (1: not available, also for a
+// case outside the run).
+int EvalDistMeasureAt(CG2DDoc& document, double* out, int caseIndex, std::uint32_t code, int arg);
+
 }  // namespace orvx

@@ -25,6 +25,7 @@
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
+#include "plots/numeric_output/waveform_values.h"
 
 namespace orvx {
 namespace {
@@ -407,6 +408,11 @@ void InstallDistortionRuns() {
     return limits ? TestTHDConvergence(*limits, context, goOn) : 0;
   };
   LifecycleHooks().hasDistortionSource = [](CThread& context) { return HasDistInputSource(context); };
+  SetDistortionTitleSource([](CG2DDoc& plot, CThread&, int branch, DistortionTitleValues* out) {
+    const auto b = static_cast<std::size_t>(branch);
+    if (branch >= 0 && b < plot.branches.size()) out->loadResistance = plot.branches[b].loadResistance;
+    if (branch >= 0 && b < plot.noiseTable.size()) out->noise = plot.noiseTable[b].second;
+  });
 }
 
 }  // namespace orvx

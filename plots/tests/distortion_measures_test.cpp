@@ -4,6 +4,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "plots/distortion/distortion_measure_names.h"
+#include "engine/context/documents.h"
 #include "plots/distortion/distortion_measures.h"
 
 namespace orvx {
@@ -147,6 +148,56 @@ TEST(plots_distortion_measures, IntermodulationProducts) {
   EXPECT_EQ(v, 0);
   in.spectrum = nullptr;
   EXPECT_EQ(EvalDistMeasure(in, ParseDistMeasureName(im, "H1V", &n), n, &v), 1);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Two harmonic cases stored in a document: the spectrum curve holds 5
+// bins per case, the second case at twice the level.
+TEST(plots_distortion_measures, CasesOfADocument) {
+  CG2DDoc plot(kAnalysisHmDistortion);
+  ASSERT_EQ(AllocPlotRecords(&plot.plotRecords, &plot.recordTotal, 1), 0);
+  plot.recordCount = 1;
+  plot.pointStore.columnCount = 3;
+  ASSERT_EQ(plot.pointStore.Setup(0, 0, 0), 0);
+  PlotWaveform& spectrum = plot.plotRecords[0];
+  spectrum.xColumn = 1;
+  spectrum.yColumn = 2;
+  spectrum.firstPoint = {0, 5};
+  spectrum.lastPoint = {4, 9};
+  const double bins[] = {0, 1, 0.1, 0.01, 0};
+  for (int c = 0; c < 2; ++c)
+    for (int k = 0; k < 5; ++k) {
+      const double f = k * 1e3, y = (c + 1) * bins[k];
+      plot.SetPointValue(nullptr, 1, 5 * c + k, &f);
+      plot.SetPointValue(nullptr, 2, 5 * c + k, &y);
+    }
+  plot.spectrumCurve = 0;
+  plot.harmonicCount = 3;
+  plot.sourceResistorName = "RS";
+  plot.branches.resize(2);
+  for (int c = 0; c < 2; ++c) {
+    plot.branches[c].steppedValues[50] = 1e3;
+    plot.branches[c].steppedValues[51] = 0.1 * (c + 1);
+    plot.branches[c].loadResistance = 10;
+    plot.branches[c].sourceResistance = 50;
+  }
+  double v = 0;
+  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 1, ParseDistMeasureName(kAnalysisHmDistortion, "H2V", nullptr), 2), 0);
+  EXPECT_DOUBLE_EQ(v, 0.2);
+  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "GAINV", nullptr), 1), 0);
+  EXPECT_DOUBLE_EQ(v, 10);
+  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 1, ParseDistMeasureName(kAnalysisHmDistortion, "VIN", nullptr), 1), 0);
+  EXPECT_DOUBLE_EQ(v, 0.2);
+  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "POUT", nullptr), 1), 0);
+  EXPECT_DOUBLE_EQ(v, (1 + 0.01 + 0.0001) / 10);
+  // No THD curve in this run, and no third case.
+  EXPECT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "THDV", nullptr), 1), 1);
+  EXPECT_EQ(EvalDistMeasureAt(plot, &v, 2, ParseDistMeasureName(kAnalysisHmDistortion, "H2V", nullptr), 2), 1);
 }
 
 }  // namespace
