@@ -250,31 +250,6 @@ int SetDistLimitsLocked(CAnalysisLimitsDoc& doc, CThread* context, int forceRang
   return 0;
 }
 
-// One period of the waveform curve ending at t, sampled at n points by
-// linear interpolation on the stored points of the context's branch.
-bool SamplePeriod(CAnalysisLimitsDoc& doc, CThread& context, const PlotWaveform& curve, double t, double period,
-                  std::vector<double>& samples) {
-  const int branch = context.currentBranch;
-  if (branch < 0 || branch >= static_cast<int>(curve.firstPoint.size())) return false;
-  const int firstPoint = curve.firstPoint[static_cast<std::size_t>(branch)];
-  const int lastPoint = curve.currentPoint;
-  const auto x = [&](int i) { return *doc.GetPointValue(&context, curve.xColumn, i); };
-  const auto y = [&](int i) { return *doc.GetPointValue(&context, curve.yColumn, i); };
-  int i = firstPoint;
-  while (i <= lastPoint && x(i) < t - period) ++i;
-  if (i > lastPoint || x(i) > t) return false;
-  if (i > firstPoint) --i;
-  const std::size_t n = samples.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const double at = t - period + period * static_cast<double>(k) / static_cast<double>(n);
-    while (i + 1 < lastPoint && x(i + 1) < at) ++i;
-    const double x1 = x(i), x2 = i + 1 <= lastPoint ? x(i + 1) : x1;
-    const double y1 = y(i), y2 = i + 1 <= lastPoint ? y(i + 1) : y1;
-    samples[k] = x2 == x1 ? y1 : y1 + (y2 - y1) * (at - x1) / (x2 - x1);
-  }
-  return true;
-}
-
 }  // namespace
 
 int SetDistLimits(CAnalysisLimitsDoc& document, CThread* context, int forceRanges, int evaluate, int keep) {
@@ -319,23 +294,23 @@ int TestTHDConvergence(CAnalysisLimitsDoc& document, CThread& context, int* goOn
     return 0;
   *goOn = 0;
   const PlotWaveform& curve = document.plotRecords[document.waveformCurve];
-  const int n = context.fourier.pointCount > 0 ? context.fourier.pointCount : 16384;
-  std::vector<double> re, im;
-  try {
-    re.assign(static_cast<std::size_t>(n), 0.0);
-    im.assign(static_cast<std::size_t>(n), 0.0);
-  } catch (const std::bad_alloc&) {
-    return kErrOutOfMemory;
-  }
-  if (!SamplePeriod(document, context, curve, context.time, 1 / fund, re)) {
+  const int branch = context.currentBranch;
+  if (branch < 0 || branch >= static_cast<int>(curve.firstPoint.size())) {
     *goOn = 1;
     return 0;
   }
-  if (const int code = fouriertransform(re.data(), im.data(), n, kFourierForward, context.fourierTwiddles))
+  const int n = context.fourier.pointCount > 0 ? context.fourier.pointCount : 16384;
+  const auto x = [&](int i) { return *document.GetPointValue(&context, curve.xColumn, i); };
+  const auto y = [&](int i) { return *document.GetPointValue(&context, curve.yColumn, i); };
+  double thd = 0;
+  bool found = false;
+  if (const int code = PeriodTHD(x, y, curve.firstPoint[static_cast<std::size_t>(branch)], curve.currentPoint,
+                                 context.time, 1 / fund, n, context.fourierTwiddles, &thd, &found))
     return code;
-  std::vector<double> magnitudes(std::min<std::size_t>(9, re.size()));
-  for (std::size_t b = 0; b < magnitudes.size(); ++b) magnitudes[b] = std::hypot(re[b], im[b]);
-  const double thd = WindowTHD(magnitudes);
+  if (!found) {
+    *goOn = 1;
+    return 0;
+  }
   if (RelativeTHDChange(thd, context.lastTestTHD) > document.thdStopTolerance) *goOn = 1;
   context.lastTestTHD = thd;
   context.thdTestPeriods = k;

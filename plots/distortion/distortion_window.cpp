@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
+#include "core/errors/result_codes.h"
+#include "core/math/fourier_transform.h"
 #include "core/numbers/engineering_numbers.h"
 
 namespace orvx {
@@ -50,6 +54,37 @@ double WindowTHD(std::span<const double> magnitudes) {
   double sum = 0;
   for (std::size_t k = 2; k <= 8 && k < magnitudes.size(); ++k) sum += magnitudes[k] * magnitudes[k];
   return 100 * std::sqrt(sum) / magnitudes[1];
+}
+
+int PeriodTHD(const std::function<double(int)>& x, const std::function<double(int)>& y, int first, int last,
+              double t, double period, int n, FourierTwiddles& twiddles, double* thd, bool* found) {
+  *thd = 0;
+  *found = false;
+  if (n < 2 || last <= first) return 0;
+  int i = first;
+  while (i <= last && x(i) < t - period) ++i;
+  if (i > last || x(i) > t || (i == first && x(first) > t - period)) return 0;
+  if (i > first) --i;
+  std::vector<double> re, im;
+  try {
+    re.assign(static_cast<std::size_t>(n), 0.0);
+    im.assign(static_cast<std::size_t>(n), 0.0);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  for (int k = 0; k < n; ++k) {
+    const double at = t - period + period * k / n;
+    while (i + 1 < last && x(i + 1) < at) ++i;
+    const double x1 = x(i), x2 = x(i + 1), y1 = y(i), y2 = y(i + 1);
+    re[static_cast<std::size_t>(k)] = x2 == x1 ? y1 : y1 + (y2 - y1) * (at - x1) / (x2 - x1);
+  }
+  if (const int code = fouriertransform(re.data(), im.data(), n, kFourierForward, twiddles)) return code;
+  // Bins 0 to 8: the window is one period, so bin k is harmonic k.
+  double magnitudes[9] = {};
+  for (std::size_t b = 0; b < 9 && b < re.size(); ++b) magnitudes[b] = std::hypot(re[b], im[b]);
+  *thd = WindowTHD(magnitudes);
+  *found = true;
+  return 0;
 }
 
 int THDTestPeriodsAt(double t, double stopTime, double fundamental, const THDTestMemory& memory) {

@@ -33,6 +33,15 @@ DistortionWindow IntermodulationWindow(double period, int cycles, bool periodicS
 // fundamental (bin 1); 0 without a fundamental.
 double WindowTHD(std::span<const double> magnitudes);
 
+// The THD in percent of the period (t - period, t] of a stored waveform:
+// the points (x(i), y(i)), i from first to last, sampled at n times by
+// linear interpolation and transformed (n a power of two). 0 or the
+// transform's code; *found is false when the points do not reach back to
+// the period's start.
+struct FourierTwiddles;
+int PeriodTHD(const std::function<double(int)>& x, const std::function<double(int)>& y, int first, int last,
+              double t, double period, int n, FourierTwiddles& twiddles, double* thd, bool* found);
+
 // What the stop test keeps in its context between tests.
 struct THDTestMemory {
   int periods = 5;  // the period count of the last test
