@@ -98,6 +98,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10509, "%EThe source resistor names no resistor of the circuit (give None for no source resistor)."},
     {10510, "%EThe local-oscillator source is not usable: it must be a source with a SIN waveform, or a sine source."},
     {10511, "%EThe local-oscillator source is not given: name it, or give None."},
+    {10512, "%WThe noise run gave more values than the distortion run has cases; the extra values are left out."},
     {10592, "%EThe capacitance or inductance cannot be derived from the expression of %s."},
     {10593, "%WThe AC analysis takes %s at its operating-point value in this source: the source's dependence on its small-signal change is left out."},
     {10595, "Circuit definitions"},

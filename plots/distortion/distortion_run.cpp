@@ -21,6 +21,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/spice/name_tries.h"
 #include "plots/distortion/distortion_limits.h"
+#include "plots/distortion/distortion_noise.h"
 #include "plots/distortion/distortion_window.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
@@ -353,7 +354,8 @@ int GetNoiseRangeText(CAnalysisLimitsDoc& document, std::string* text) {
 
 int CAnalysisLimitsDoc::SetupDistortion(CThread* context) {
   if (const int code = CheckDistLimits(*this, context)) return code;
-  noiseReady = noiseReady && runCounter > 0;
+  // An edit that changes what the run computes asks for the noise anew.
+  if (runCounter == 0) noiseReady = 0;
   return SetDistLimits(*this, context, 0, 1, 0);
 }
 
@@ -371,6 +373,10 @@ void InstallDistortionRuns() {
     return limits ? SetDistLimits(*limits, &context, 0, 1, 1) : 0;
   };
   h.findDistortionCurves = [](CG2DDoc& document) { FindDistCurves(document); };
+  h.distortionACPass = [](CG2DDoc& document) {
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
+    return limits ? RunTHDNNoise(*limits) : 0;
+  };
   h.prepareDistortionCase = [](CG2DDoc& document, CThread& context) {
     auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
     context.thdTestPeriods = 5;

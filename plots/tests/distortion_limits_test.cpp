@@ -268,3 +268,94 @@ TEST_F(plots_distortion_limits, NoiseRangeText) {
 
 }  // namespace
 }  // namespace orvx
+
+#include "engine/documents/plot_waveform.h"
+#include "plots/distortion/distortion_noise.h"
+
+namespace orvx {
+namespace {
+
+// A noise run host whose AC run stores the given integrated noise at the
+// last point of each of its branches.
+class FakeNoiseHost : public NoiseRunHost {
+ public:
+  FakeNoiseHost(CThread& context, std::vector<double> noise) : context_(context), noise_(std::move(noise)) {}
+  int MakeTempAnalysisDoc(CAnalysisLimitsDoc&, CAnalysisLimitsDoc** temp, CThread** context) override {
+    made = std::make_unique<CAnalysisLimitsDoc>(kAnalysisAC);
+    *temp = made.get();
+    *context = &context_;
+    return 0;
+  }
+  int PrepareAC(CAnalysisLimitsDoc&) override { return 0; }
+  int RunAC(CAnalysisLimitsDoc& temp) override {
+    ++runs;
+    seen = temp.limitStrings;
+    seenY = temp.rows[0].yExp;
+    EXPECT_EQ(AllocPlotRecords(&temp.plotRecords, &temp.recordTotal, 1), 0);
+    temp.recordCount = 1;
+    temp.pointStore.columnCount = 2;
+    EXPECT_EQ(temp.pointStore.Setup(0, 0, 0), 0);
+    PlotWaveform& curve = temp.plotRecords[0];
+    curve.xColumn = 0;
+    curve.yColumn = 1;
+    for (std::size_t k = 0; k < noise_.size(); ++k) {
+      const int last = static_cast<int>(2 * k + 1);
+      temp.SetPointValue(nullptr, 1, last, &noise_[k]);
+      curve.lastPoint.push_back(last);
+    }
+    return 0;
+  }
+  void FreeTempAnalysisDoc(CAnalysisLimitsDoc&, CAnalysisLimitsDoc* temp) override {
+    EXPECT_EQ(temp, made.get());
+    made.reset();
+  }
+  std::unique_ptr<CAnalysisLimitsDoc> made;
+  std::array<std::string, kMaxLimitFields> seen;
+  std::string seenY;
+  int runs = 0;
+
+ private:
+  CThread& context_;
+  std::vector<double> noise_;
+};
+
+TEST_F(plots_distortion_limits, NoiseRunFillsTheTable) {
+  LimitsDoc doc(kAnalysisHmDistortion);
+  Fill(doc);
+  doc.freqMethod = doc.ampMethod = 1;
+  doc.limitStrings[0] = "1K,2K";
+  doc.limitStrings[2] = "1m,2m,3m";
+  ASSERT_EQ(Check(doc), 0);
+  doc.branches.resize(6);
+  doc.runContext = &context;
+  FakeNoiseHost host(context, {9e-12});
+  SetNoiseRunHost(&host);
+  ASSERT_EQ(RunTHDNNoise(doc), 0);
+  // The hidden AC run's limits.
+  EXPECT_EQ(host.seen[0], "100K,1");
+  EXPECT_EQ(host.seen[1], "1000");
+  EXPECT_EQ(host.seen[2], "27");
+  EXPECT_EQ(host.seen[4], "V1");
+  EXPECT_EQ(host.seen[5], "1,2");
+  EXPECT_EQ(host.seenY, "SD(ONOISE*ONOISE)");
+  // Three levels times two F0 values: one AC branch fills six entries.
+  ASSERT_EQ(doc.noiseTable.size(), 6u);
+  for (const auto& entry : doc.noiseTable) EXPECT_DOUBLE_EQ(entry.second, 3e-6);
+  EXPECT_EQ(doc.noiseReady, 1);
+  // A second run without kept runs uses the table as it is.
+  ASSERT_EQ(RunTHDNNoise(doc), 0);
+  EXPECT_EQ(host.runs, 1);
+  // A load that names no resistor is refused after the clean-up.
+  doc.noiseReady = 0;
+  doc.loadResistorName = "RX";
+  this->host.dialogs.clear();
+  EXPECT_EQ(RunTHDNNoise(doc), kErrAlreadyReported);
+  EXPECT_EQ(host.runs, 1);
+  EXPECT_EQ(host.made, nullptr);
+  ASSERT_FALSE(this->host.dialogs.empty());
+  EXPECT_NE(this->host.dialogs.back().text.find("Bad Resistor can't Use THDN"), std::string::npos);
+  SetNoiseRunHost(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
