@@ -59,10 +59,10 @@ void InstallProgramServices() {
   InstallNoiseAnalysis();
   InstallStabilityRun();
   InstallStabilityPlots();
-  InstallDistortionRuns();
   InstallNumericOutputWriters();
   InstallWarningConditions();
   InstallQuietStartLimits();
+  InstallDistortionRuns();  // after the quiet start's limits, which it extends
   InstallNumericDigitsPass();
   InstallWireCleanUp();
 }

@@ -162,7 +162,8 @@ int SetDistLimitsLocked(CAnalysisLimitsDoc& doc, CThread* context, int forceRang
   }
   // 7.
   std::string& source = doc.limitStrings[static_cast<std::size_t>(f.source)];
-  if (source.empty() && doc.Context()) source = FirstInputSource(*doc.Context());
+  CThread* circuit = doc.Context() ? doc.Context() : context;
+  if (source.empty() && circuit) source = FirstInputSource(*circuit);
   if (first && !keep) {
     WriteRange(rows[next].xRng, spectrumRange, forceRanges);
     SetRow(rows[next], "F", Expression("HARM(I(%s))", source), kRowInputCurrentRole, 0, kRowLinearX, true);
@@ -365,7 +366,54 @@ int CAnalysisLimitsDoc::SetupDistortionCase(CThread* context) {
   return 0;
 }
 
+int StartDistortion(CAnalysisLimitsDoc& document) {
+  document.noiseReady = 0;
+  if (const int code = document.SetupAnalysisWindow(document.analysisKind)) return code;
+  if (document.probeMode) return 0;
+  document.GetLimitFields();
+  document.SetDefaultLimits(false, false, false);
+  // Its errors are shown at their fields; the limits open either way.
+  SetDistLimits(document, document.Context(), 0, 0, 0);
+  document.OpenLimit();
+  return 0;
+}
+
+namespace {
+
+RunLifecycleHooks g_previousLifecycle;
+
+int OpenAnalysisWindow(CG2DDoc& document, int kind) {
+  if (kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion)
+    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document)) return StartDistortion(*limits);
+  if (g_previousLifecycle.openAnalysisWindow) return g_previousLifecycle.openAnalysisWindow(document, kind);
+  // The lifecycle's own steps for the other analyses.
+  if (kind == kAnalysisAC) return document.OpenACLimits();
+  const int code = document.SetupAnalysisWindow(kind);
+  if (!code && !document.probeMode) document.OpenLimit();
+  return code;
+}
+
+void PrepareLimitsOnly(CG2DDoc& document, int kind) {
+  if (g_previousLifecycle.prepareLimitsOnly) g_previousLifecycle.prepareLimitsOnly(document, kind);
+  if (kind != kAnalysisHmDistortion && kind != kAnalysisImDistortion) return;
+  // A quiet run starts as a started analysis would: the rows, the input
+  // source and the run window from the limits.
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
+  if (!limits) return;
+  limits->noiseReady = 0;
+  SetDistLimits(*limits, limits->Context(), 0, 0, 0);
+}
+
+}  // namespace
+
 void InstallDistortionRuns() {
+  RunLifecycleHooks& lifecycle = LifecycleHooks();
+  if (lifecycle.openAnalysisWindow != &OpenAnalysisWindow) {
+    g_previousLifecycle.openAnalysisWindow = lifecycle.openAnalysisWindow;
+    g_previousLifecycle.prepareLimitsOnly = lifecycle.prepareLimitsOnly;
+  }
+  lifecycle.openAnalysisWindow = &OpenAnalysisWindow;
+  lifecycle.prepareLimitsOnly = &PrepareLimitsOnly;
   TransientHooks& h = TranHooks();
   h.setDistortionLimits = [](CG2DDoc& document, CThread& context) {
     auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);

@@ -43,7 +43,13 @@ int ApplyTimeStepRatio(CAnalysisLimitsDoc& document);
 // (second item first); 0, else the split's code and text left as it was.
 int GetNoiseRangeText(CAnalysisLimitsDoc& document, std::string* text);
 
-// Registers the distortion side of the transient run's hooks.
+// The distortion start of an analysis from the menu: the noise asked for
+// anew, the plot window, then (not in probe mode) default limits, the fixed
+// rows and the limits dialog. 0 or the window's code.
+int StartDistortion(CAnalysisLimitsDoc& document);
+
+// Registers the distortion side of the transient run's hooks and of the
+// analysis start (after the program's own start-up registrations).
 void InstallDistortionRuns();
 
 }  // namespace orvx

@@ -359,3 +359,27 @@ TEST_F(plots_distortion_limits, NoiseRunFillsTheTable) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(plots_distortion_limits, StartFillsRowsAndSource) {
+  LimitsDoc doc(kAnalysisHmDistortion);
+  Fill(doc);
+  doc.limitStrings[1].clear();  // the source is found in the circuit
+  doc.noiseReady = 1;
+  ASSERT_EQ(SetDistLimits(doc, &context, 0, 0, 0), 0);
+  EXPECT_EQ(doc.limitStrings[1], "V1");
+  EXPECT_EQ(doc.rows[4].yExp, "HARM(I(V1))");
+  EXPECT_EQ(doc.fixedRowCount, 5);
+  // Without a usable source the field stays empty and the check refuses it.
+  doc.limitStrings[1].clear();
+  parts[0]->style.disabled = 1;
+  ASSERT_EQ(SetDistLimits(doc, &context, 0, 0, 0), 0);
+  EXPECT_EQ(doc.limitStrings[1], "");
+  EXPECT_EQ(Check(doc), kErrAlreadyReported);
+  EXPECT_EQ(ErrorCodes().front(), kMsgNoInputSource);
+}
+
+}  // namespace
+}  // namespace orvx
