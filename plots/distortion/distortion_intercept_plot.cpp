@@ -44,12 +44,14 @@ std::span<const DistSweepPoint> Column(const DistSweepRecord& r, int column) {
 
 bool IsDistPowerSweepRow(const DistSweepRecord& r) {
   const std::uint32_t yUnit = r.yCode & kUnitBits;
-  return !r.hidden && (r.xCode & kDistPin) && (r.yCode & kDistPower) && yUnit != 0 && yUnit == (r.xCode & kUnitBits);
+  return !r.hidden && (r.xCode & kDistPin) && (r.yCode & kDistPower) && yUnit != 0 &&
+         yUnit == (r.xCode & kUnitBits);
 }
 
 std::vector<DistLabel> P1dBLabels(int analysis, const DistSweepRecord& curve, bool showP1dB) {
   std::vector<DistLabel> labels;
-  if (analysis != kAnalysisImDistortion || !showP1dB || !IsDistPowerSweepRow(curve) || !HasH1(curve)) return labels;
+  if (analysis != kAnalysisImDistortion || !showP1dB || !IsDistPowerSweepRow(curve) || !HasH1(curve))
+    return labels;
   for (int j = 0; j < static_cast<int>(curve.columns.size()); ++j) {
     DistLabel label;
     label.text = FormatP1dB(Column(curve, j), curve.yCode, &label.x, &label.y);
@@ -89,7 +91,8 @@ std::vector<DistLabel> InterceptLabels(int analysis, const std::vector<DistSweep
   return labels;
 }
 
-InterceptLineSet InterceptLines(int analysis, const std::vector<DistSweepRecord>& plot, bool showIP2, bool showIP3) {
+InterceptLineSet InterceptLines(int analysis, const std::vector<DistSweepRecord>& plot, bool showIP2,
+                                bool showIP3) {
   InterceptLineSet set;
   if (analysis != kAnalysisImDistortion) return set;
   int fundamental = -1;
@@ -120,7 +123,14 @@ InterceptLineSet InterceptLines(int analysis, const std::vector<DistSweepRecord>
         has3 = FindIntercept(*entry, Column(f, j), nullptr, &ip3);
       }
     }
-    bool fundamentalDone = false, im2Done = false, im3Done = false;
+    // A product's line to its intercept, which the plot then records.
+    const auto productLine = [&](int i, const InterceptBlock& ip, int* curve, double* iip, double* oip) {
+      set.lines.push_back(Extended(i, j, ip.xLow, ip.yLow, ip.iip, ip.oip, 0.1));
+      *curve = i;
+      *iip = ip.iip;
+      *oip = ip.oip;
+    };
+    bool fundamentalDone = false;
     for (int i = 0; i < static_cast<int>(plot.size()); ++i) {
       const DistSweepRecord& r = plot[static_cast<std::size_t>(i)];
       const std::span<const DistSweepPoint> points = Column(r, j);
@@ -128,29 +138,17 @@ InterceptLineSet InterceptLines(int analysis, const std::vector<DistSweepRecord>
       double x0 = 0, y0 = 0;
       if (!fundamentalDone && HasH1(r) && FindLinearPoint(points, &x0, &y0)) {
         fundamentalDone = true;
-        if (has3 && (!has2 || ip3.iip > ip2.iip))
+        if (has3 && (!has2 || ip3.iip > ip2.iip)) {
           set.lines.push_back(Extended(i, j, x0, y0, ip3.iip, ip3.oip, 0.1));
-        else if (has2)
+        } else if (has2) {
           set.lines.push_back(Extended(i, j, x0, y0, ip2.iip, ip2.oip, 0.1));
-        else {
+        } else {
           const double last = points.back().x;
           set.lines.push_back(Extended(i, j, x0, y0, last, last - x0 + y0, 0.5));
         }
       }
-      if (!im2Done && has2 && i == im2) {
-        im2Done = true;
-        set.lines.push_back(Extended(i, j, ip2.xLow, ip2.yLow, ip2.iip, ip2.oip, 0.1));
-        set.ip2Curve = i;
-        set.iip2 = ip2.iip;
-        set.oip2 = ip2.oip;
-      }
-      if (!im3Done && has3 && i == im3) {
-        im3Done = true;
-        set.lines.push_back(Extended(i, j, ip3.xLow, ip3.yLow, ip3.iip, ip3.oip, 0.1));
-        set.ip3Curve = i;
-        set.iip3 = ip3.iip;
-        set.oip3 = ip3.oip;
-      }
+      if (has2 && i == im2) productLine(i, ip2, &set.ip2Curve, &set.iip2, &set.oip2);
+      if (has3 && i == im3) productLine(i, ip3, &set.ip3Curve, &set.iip3, &set.oip3);
     }
   }
   return set;

@@ -55,6 +55,7 @@ struct InterceptLineSet {
 };
 // The lines of one plot: the fundamental's line of slope 1 to the nearer
 // intercept (or across the sweep), the products' lines to theirs.
-InterceptLineSet InterceptLines(int analysis, const std::vector<DistSweepRecord>& plot, bool showIP2, bool showIP3);
+InterceptLineSet InterceptLines(int analysis, const std::vector<DistSweepRecord>& plot, bool showIP2,
+                                bool showIP3);
 
 }  // namespace orvx

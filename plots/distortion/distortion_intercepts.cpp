@@ -59,7 +59,9 @@ bool BestProductPair(std::span<const DistSweepPoint> points, int order, double* 
   return found;
 }
 
-bool WithinOrder(double slope, int order) { return slope >= order - kOrderWindow && slope < order + kOrderWindow; }
+bool WithinOrder(double slope, int order) {
+  return slope >= order - kOrderWindow && slope < order + kOrderWindow;
+}
 
 void InterceptOf(int order, double x0, double y0, const DistSweepPoint& low, double* iip, double* oip) {
   const int c = order - 1;
@@ -74,8 +76,8 @@ std::string Trimmed(std::string text) {
 
 // The points of a column list for an X and a Y code; columns whose values
 // are not available are left out.
-std::vector<DistSweepPoint> ColumnPoints(std::span<const int> columns, std::uint32_t xCode, std::uint32_t yCode,
-                                         const DistColumnValue& evaluate) {
+std::vector<DistSweepPoint> ColumnPoints(std::span<const int> columns, std::uint32_t xCode,
+                                         std::uint32_t yCode, const DistColumnValue& evaluate) {
   std::vector<DistSweepPoint> points;
   for (int column : columns) {
     DistSweepPoint p;
@@ -113,8 +115,8 @@ std::string FormatP1dB(std::span<const DistSweepPoint> points, std::uint32_t yCo
   return text;
 }
 
-bool FindIntercept(const InterceptEntry& entry, std::span<const DistSweepPoint> fundamental, std::string* text,
-                   InterceptBlock* block) {
+bool FindIntercept(const InterceptEntry& entry, std::span<const DistSweepPoint> fundamental,
+                   std::string* text, InterceptBlock* block) {
   const int order = (entry.code & kDistIm2) ? 2 : 3;
   std::vector<DistSweepPoint> points;
   points.reserve(entry.points.size());
@@ -162,12 +164,14 @@ std::string FormatInterceptText(int analysis, std::span<const int> columns, std:
   double slope = 0;
   DistSweepPoint low;
   if (!BestProductPair(product, order, &slope, &low)) return {};
-  const std::uint32_t fundamentalCode = (code & 0x6C0) | (code & (kDistPlusLO | kDistMinusLO)) | kDistH1 | kDistPower;
+  const std::uint32_t fundamentalCode =
+      (code & 0x6C0) | (code & (kDistPlusLO | kDistMinusLO)) | kDistH1 | kDistPower;
   const std::vector<DistSweepPoint> fundamental = ColumnPoints(columns, xCode, fundamentalCode, evaluate);
   double x0 = 0, y0 = 0;
   char text[160];
   if (!FindLinearPoint(fundamental, &x0, &y0) || !WithinOrder(slope, order)) {
-    std::snprintf(text, sizeof text, " IIP%d: Slope (%g) too inaccurate to calculate OIP%d.", order, slope, order);
+    std::snprintf(text, sizeof text, " IIP%d: Slope (%g) too inaccurate to calculate OIP%d.", order, slope,
+                  order);
     return text;
   }
   double iip = 0, oip = 0;

@@ -179,7 +179,8 @@ int FindDistLO(CAnalysisLimitsDoc& document, CThread* context, bool report) {
     if (const PartBinding* binding = BindingOf(*context, part)) {
       if (CIndependentSourceRecord* source = SineSpiceSource(*binding))
         frequency = &source->description.parameters[kSinFrequency];
-      else if (binding->typeNumber == kTypeSineSource && binding->model && !binding->model->ModelValues.empty())
+      else if (binding->typeNumber == kTypeSineSource && binding->model &&
+               !binding->model->ModelValues.empty())
         frequency = &binding->model->ModelValues[0];
     }
   }
@@ -188,8 +189,10 @@ int FindDistLO(CAnalysisLimitsDoc& document, CThread* context, bool report) {
     return 0;
   }
   if (report) {
-    if (name.empty()) ShowRunErrorCode(context, 1, -1, 2, "", kMsgNoLOSource);
-    else ShowRunErrorCode(context, 1, -1, 2, name.c_str(), kMsgBadLOSource);
+    if (name.empty())
+      ShowRunErrorCode(context, 1, -1, 2, "", kMsgNoLOSource);
+    else
+      ShowRunErrorCode(context, 1, -1, 2, name.c_str(), kMsgBadLOSource);
   }
   return kErrAlreadyReported;
 }
@@ -197,7 +200,8 @@ int FindDistLO(CAnalysisLimitsDoc& document, CThread* context, bool report) {
 int PrepareDistSource(CAnalysisLimitsDoc& document, CThread* context) {
   if (!context) return 0;
   context->distortionInput = nullptr;
-  DrawingItem* part = document.inputSourceName.empty() ? nullptr : FindPart(*context, document.inputSourceName, -1);
+  DrawingItem* part =
+      document.inputSourceName.empty() ? nullptr : FindPart(*context, document.inputSourceName, -1);
   const PartBinding* binding = BindingOf(*context, part);
   if (!binding) return 0;
   const double fundamental = context->distortionFrequency;
@@ -247,7 +251,8 @@ int CheckDistLimits(CAnalysisLimitsDoc& document, CThread* context) {
     document.ActivateCircuitWindow();
     return c.Fail(f.load, kMsgNoLoadResistor);
   }
-  if (!context || !FindDistResistor(*context, document.loadResistorName)) return c.Fail(f.load, kMsgBadLoadResistor);
+  if (!context || !FindDistResistor(*context, document.loadResistorName))
+    return c.Fail(f.load, kMsgBadLoadResistor);
   document.sourceResistorName = c.Field(f.sourceRes);
   if (document.sourceResistorName.empty()) {
     document.ActivateCircuitWindow();
@@ -277,8 +282,10 @@ int CheckDistLimits(CAnalysisLimitsDoc& document, CThread* context) {
   const PartBinding* binding = context ? BindingOf(*context, input) : nullptr;
   const bool usable = context && IsDistInputSource(*context, input);
   const auto sourceError = [&] {
-    if (c.Field(f.source).empty()) c.Code(f.source, kMsgNoInputSource);
-    else c.Code(f.source, kMsgBadInputSource);
+    if (c.Field(f.source).empty())
+      c.Code(f.source, kMsgNoInputSource);
+    else
+      c.Code(f.source, kMsgBadInputSource);
     c.Mark(f.amplitude);
     return kErrAlreadyReported;
   };
@@ -292,7 +299,8 @@ int CheckDistLimits(CAnalysisLimitsDoc& document, CThread* context) {
       document.freqMethod = 1;
       document.ShowSweepMethod(1);
     }
-    int code = items.empty() ? kMsgBadStepValue : BuildDistStep(document, context, f0Row, document.freqMethod, 0);
+    int code =
+        items.empty() ? kMsgBadStepValue : BuildDistStep(document, context, f0Row, document.freqMethod, 0);
     if (!code) {
       f0Row.flags |= kSteppingFundamental;
       f0Row.name = "F";
@@ -306,8 +314,10 @@ int CheckDistLimits(CAnalysisLimitsDoc& document, CThread* context) {
       code = SetupStepValue(record, *context, 0, false);
       if (!code) {
         record.CountSteps();
-        if (record.listValues.empty()) code = kMsgEmptyStepList;
-        else document.topFrequency = *std::max_element(record.listValues.begin(), record.listValues.end());
+        if (record.listValues.empty())
+          code = kMsgEmptyStepList;
+        else
+          document.topFrequency = *std::max_element(record.listValues.begin(), record.listValues.end());
       }
     }
     if (code) {

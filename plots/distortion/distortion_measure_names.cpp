@@ -15,9 +15,8 @@ bool Harmonic(int analysis) { return analysis == kAnalysisHmDistortion; }
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Upper(x) == Upper(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 std::size_t FindWord(const std::string& text, std::string_view word, bool ignoreCase = true) {
@@ -78,10 +77,8 @@ std::uint32_t ParseDistMeasureName(int analysis, std::string_view name, int* n) 
     text[0] = ' ';
     return code | (Harmonic(analysis) ? kDistFrequency : kDistVin) | ParseUnit(text);
   }
-  if (const std::uint32_t level = TakeFirst(text, {{"VIN", kDistVin},
-                                                   {"VOUT", kDistVout},
-                                                   {"POUT", kDistPout},
-                                                   {"PIN", kDistPin}}))
+  if (const std::uint32_t level =
+          TakeFirst(text, {{"VIN", kDistVin}, {"VOUT", kDistVout}, {"POUT", kDistPout}, {"PIN", kDistPin}}))
     return code | level | ParseUnit(text);
 
   if (Harmonic(analysis)) {
@@ -153,8 +150,10 @@ std::string FormatDistMeasureUnits(std::uint32_t code, const DistUnitsRecord* un
   if (!units) return byBits;
   std::string text;
   if (EqualNoCase(units->scaleText, "Auto")) {
-    if (units->autoPrefix == 'M') text = "MEG";
-    else if (units->autoPrefix) text = std::string(1, units->autoPrefix);
+    if (units->autoPrefix == 'M')
+      text = "MEG";
+    else if (units->autoPrefix)
+      text = std::string(1, units->autoPrefix);
   } else if (!EqualNoCase(units->scaleText, "None")) {
     text = units->scaleText;
   }
@@ -167,9 +166,9 @@ std::string FormatDistMeasureUnits(std::uint32_t code, const DistUnitsRecord* un
   if (EqualNoCase(units->unitText, "None")) return text;
   if (autoUnit) {
     // The formatter's unit table, by the index the unit class gives.
-    static const std::uint64_t kBits[] = {0x1,     0x2,       0x4,       0x8,       0x10,      0x20,
-                                          0x40,    0x80,      0x100,     0x200,     0x400,     0x800,
-                                          0x1000,  0x2000,    0x4000,    0x8000,    0x10000,   0x20000,
+    static const std::uint64_t kBits[] = {0x1,        0x2,        0x4,        0x8,        0x10,      0x20,
+                                          0x40,       0x80,       0x100,      0x200,      0x400,     0x800,
+                                          0x1000,     0x2000,     0x4000,     0x8000,     0x10000,   0x20000,
                                           1ull << 36, 1ull << 37, 1ull << 42, 1ull << 46, 1ull << 47};
     if (units->unitIndex >= 0 && units->unitIndex < static_cast<int>(std::size(kBits)))
       text += UnitNameOfBit(kBits[units->unitIndex]);
@@ -178,7 +177,8 @@ std::string FormatDistMeasureUnits(std::uint32_t code, const DistUnitsRecord* un
   return text + units->unitText;
 }
 
-std::string FormatDistMeasureName(int analysis, std::uint32_t code, int n, int form, const DistUnitsRecord* units) {
+std::string FormatDistMeasureName(int analysis, std::uint32_t code, int n, int form,
+                                  const DistUnitsRecord* units) {
   if (code & kDistLevelMask) return DistMeasureBaseName(analysis, code);
   const char letter = (code & kDistVoltage) ? 'V' : 'P';
   const std::string unit = FormatDistMeasureUnits(code, units);
@@ -224,28 +224,39 @@ std::string FormatDistMeasureName(int analysis, std::uint32_t code, int n, int f
     product(kDist2F1MinusF2, "2F1-F2");
     product(kDist2F1PlusF2, "2F1+F2");
   }
-  if (code & kDistPlusLO) text += "+FL";
-  else if (code & kDistMinusLO) text += "-FL";
+  if (code & kDistPlusLO)
+    text += "+FL";
+  else if (code & kDistMinusLO)
+    text += "-FL";
   text += ") / ";
   const bool f2 = (code & kDistRefF2) != 0, one = (code & kDistRefOne) != 0;
-  if (f2 && one) text += "(F2 + 1)";
-  else if (f2) text += "F2";
-  else if (one) text += "1";
+  if (f2 && one)
+    text += "(F2 + 1)";
+  else if (f2)
+    text += "F2";
+  else if (one)
+    text += "1";
   return text;
 }
 
 int DistMeasureUnitKind(int analysis, std::uint32_t code) {
-  static const int kWatt = UnitIndexOfBit(0x20000), kVolt = UnitIndexOfBit(0x1), kHertz = UnitIndexOfBit(0x2000),
-                   kWattRatio = UnitIndexOfBit(1ull << 46), kVoltRatio = UnitIndexOfBit(1ull << 47);
+  static const int kWatt = UnitIndexOfBit(0x20000), kVolt = UnitIndexOfBit(0x1),
+                   kHertz = UnitIndexOfBit(0x2000), kWattRatio = UnitIndexOfBit(1ull << 46),
+                   kVoltRatio = UnitIndexOfBit(1ull << 47);
   const bool ratio = RatioQuantity(analysis, code);
   if (ratio && (code & (kDistDb | kDistDbm))) return -1;
   int unit = -1;
-  if (code & (kDistPower | kDistPin | kDistPout)) unit = kWatt;
-  else if (code & (kDistVoltage | kDistVout | kDistVin)) unit = kVolt;
-  else if (code & kDistFrequency) unit = kHertz;
+  if (code & (kDistPower | kDistPin | kDistPout))
+    unit = kWatt;
+  else if (code & (kDistVoltage | kDistVout | kDistVin))
+    unit = kVolt;
+  else if (code & kDistFrequency)
+    unit = kHertz;
   const bool asRatio = (code & kDistPercent) || (Harmonic(analysis) && ratio && (code & kDistPlain));
-  if (asRatio && unit == kWatt) unit = kWattRatio;
-  else if (asRatio && unit == kVolt) unit = kVoltRatio;
+  if (asRatio && unit == kWatt)
+    unit = kWattRatio;
+  else if (asRatio && unit == kVolt)
+    unit = kVoltRatio;
   return unit;
 }
 

@@ -12,7 +12,7 @@ namespace orvx {
 namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
-constexpr double kTiny = 1e-100;     // values at or below it count as none
+constexpr double kTiny = 1e-100;  // values at or below it count as none
 constexpr double kPowerFloor = 1e-200;
 constexpr double kLevelFloor = 1e-50;  // what dB and dBm show for nothing
 
@@ -52,9 +52,12 @@ int Harmonic(const DistMeasureInputs& in, std::uint32_t code, std::uint32_t base
   const DistCurvePoints* curve = spectrumMeasure ? in.spectrum : (base & kDistThd) ? in.thd : in.thdn;
   if (!curve) return NotAvailable(out, 0);
   long k = 0;
-  if (base & kDistHarmonic) k = std::clamp(arg, 1, kDistMaxHarmonic);
-  else if (base & (kDistGain | kDistPhase)) k = 1;
-  else k = static_cast<long>(curve->pointsPerHarmonic) * in.harmonicCount;
+  if (base & kDistHarmonic)
+    k = std::clamp(arg, 1, kDistMaxHarmonic);
+  else if (base & (kDistGain | kDistPhase))
+    k = 1;
+  else
+    k = static_cast<long>(curve->pointsPerHarmonic) * in.harmonicCount;
   double v = CurveValue(*curve, k);
   const bool power = !(code & kDistVoltage);
   const bool ratio = (base & kThdGroup) != 0;
@@ -84,8 +87,10 @@ int Harmonic(const DistMeasureInputs& in, std::uint32_t code, std::uint32_t base
       const double amplitude = in.vin * v;
       const double pin = DistInputPower(in, code);
       if (in.rl == 0) return NotAvailable(out, 0);
-      if (std::fabs(amplitude) <= kTiny) v = kPowerFloor;
-      else v = pin == 0 ? 1e200 : amplitude * amplitude / in.rl / pin;
+      if (std::fabs(amplitude) <= kTiny)
+        v = kPowerFloor;
+      else
+        v = pin == 0 ? 1e200 : amplitude * amplitude / in.rl / pin;
     }
   }
   if ((code & kDistPercent) && !ratio) {
@@ -113,16 +118,19 @@ int Intermodulation(const DistMeasureInputs& in, std::uint32_t code, std::uint32
     struct Product {
       std::uint32_t group, bit;
       double f;
-    } const products[] = {{kDistIm2, kDistF1PlusF2, f1 + f2},     {kDistIm2, kDistF2MinusF1, f2 - f1},
+    } const products[] = {{kDistIm2, kDistF1PlusF2, f1 + f2},       {kDistIm2, kDistF2MinusF1, f2 - f1},
                           {kDistIm3, kDist2F2MinusF1, 2 * f2 - f1}, {kDistIm3, kDist2F2PlusF1, 2 * f2 + f1},
                           {kDistIm3, kDist2F1MinusF2, 2 * f1 - f2}, {kDistIm3, kDist2F1PlusF2, 2 * f1 + f2}};
     for (const Product& p : products)
       if ((base & p.group) && (base & p.bit)) numerator += HarmPowerAt(in, p.f + fl, code);
     numerator = perLoad(numerator);
     const double reference = (code & kDistRefF2) ? perLoad(HarmPowerAt(in, f2 + fl, code)) : 0;
-    if (code & kDistRefOne) v = numerator;
-    else if (reference == 0) return NotAvailable(out, 0);
-    else v = numerator / reference;
+    if (code & kDistRefOne)
+      v = numerator;
+    else if (reference == 0)
+      return NotAvailable(out, 0);
+    else
+      v = numerator / reference;
   }
   if (!power) v = std::sqrt(std::fabs(v));
   if (code & kDistPercent) v = (base & kDistH1) ? 100 : v * 100;
@@ -234,7 +242,8 @@ DistMeasureInputs DistCaseInputs(CG2DDoc& document, int caseIndex, DistCaseStora
   in.f1 = document.F1;
   in.f2 = document.F2;
   in.sourceIsNone = str_equal_nocase(document.sourceResistorName, "none");
-  if (CasePoints(document, document.spectrumCurve, caseIndex, storage.spectrum)) in.spectrum = &storage.spectrum;
+  if (CasePoints(document, document.spectrumCurve, caseIndex, storage.spectrum))
+    in.spectrum = &storage.spectrum;
   if (CasePoints(document, document.inputCurrentCurve, caseIndex, storage.inputCurrent))
     in.inputCurrent = &storage.inputCurrent;
   if (CasePoints(document, document.thdCurve, caseIndex, storage.thd)) in.thd = &storage.thd;

@@ -44,11 +44,13 @@ bool FillNoiseTable(std::vector<std::pair<double, double>>& table, std::span<con
   return complete;
 }
 
-bool ResizeNoiseTable(std::vector<std::pair<double, double>>& table, int slots, int runNumber, int firstSlot) {
+bool ResizeNoiseTable(std::vector<std::pair<double, double>>& table, int slots, int runNumber,
+                      int firstSlot) {
   try {
     std::vector<std::pair<double, double>> fresh(static_cast<std::size_t>(std::max(0, slots)), {0.0, 0.0});
     if (runNumber >= 2) {
-      const auto keep = static_cast<std::size_t>(std::clamp(firstSlot, 0, std::min(slots, static_cast<int>(table.size()))));
+      const auto keep =
+          static_cast<std::size_t>(std::clamp(firstSlot, 0, std::min(slots, static_cast<int>(table.size()))));
       std::copy_n(table.begin(), keep, fresh.begin());
     }
     table.swap(fresh);
@@ -82,7 +84,8 @@ void CopyRunSettings(CAnalysisLimitsDoc& from, CAnalysisLimitsDoc& to) {
 // The number of values of a distortion sweep row (1 when it is off).
 int StepCount(const ParamRef& row, CThread* context) {
   if (!(row.flags & kSteppingOn)) return 1;
-  if (row.flags & kSteppingList) return std::max<int>(1, static_cast<int>(SplitDistItems(row.fromText).size()));
+  if (row.flags & kSteppingList)
+    return std::max<int>(1, static_cast<int>(SplitDistItems(row.fromText).size()));
   CStepping record;
   record.flags = row.flags;
   double from = 0, to = 0, step = 0;
@@ -146,10 +149,10 @@ int RunTHDNNoise(CAnalysisLimitsDoc& document) {
   }
   if (r == 0 && loadFound) r = host->RunAC(*temp);
   if (r == 0 && loadFound && temp->recordCount > 0) {
-    const int m = NoiseCasesPerValue(harmonic, document.simultaneousStepping != 0,
-                                     StepCount(document.stepRecords[kDistortionFirstSweepRow + 1], tempContext),
-                                     harmonic ? StepCount(document.stepRecords[kDistortionFirstSweepRow], tempContext)
-                                              : 1);
+    const int m = NoiseCasesPerValue(
+        harmonic, document.simultaneousStepping != 0,
+        StepCount(document.stepRecords[kDistortionFirstSweepRow + 1], tempContext),
+        harmonic ? StepCount(document.stepRecords[kDistortionFirstSweepRow], tempContext) : 1);
     const int firstSlot =
         runNumber < 2 || document.branches.empty() ? 0 : document.branches.front().firstSlotOfRun;
     const int slots = static_cast<int>(document.branches.size());
@@ -163,7 +166,8 @@ int RunTHDNNoise(CAnalysisLimitsDoc& document) {
       for (std::size_t k = 0; k < curve.lastPoint.size(); ++k)
         integrated.push_back(*temp->GetPointValue(nullptr, curve.yColumn, curve.lastPoint[k]));
       if (!FillNoiseTable(document.noiseTable, integrated, m, firstSlot))
-        ReportMessage(document.runContext ? document.runContext : document.Context(), 0, "W", kMsgNoiseTableShort);
+        ReportMessage(document.runContext ? document.runContext : document.Context(), 0, "W",
+                      kMsgNoiseTableShort);
       document.noiseReady = 1;
     }
   }

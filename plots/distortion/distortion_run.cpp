@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
@@ -19,6 +20,7 @@
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_utilities.h"
 #include "engine/spice/name_tries.h"
 #include "plots/distortion/distortion_limits.h"
 #include "plots/distortion/distortion_noise.h"
@@ -62,8 +64,8 @@ std::string Expression(const char* format, const std::string& name) {
 
 // The row's expressions put back; a row whose Y expression had changed is
 // reset to the row's plot, options and number format.
-void SetRow(PlotRow& row, const char* x, const std::string& y, unsigned role, int group, std::uint16_t options,
-            bool numberFormat) {
+void SetRow(PlotRow& row, const char* x, const std::string& y, unsigned role, int group,
+            std::uint16_t options, bool numberFormat) {
   row.xExp = x;
   if (row.yExp != y) {
     row.yExp = y;
@@ -127,10 +129,10 @@ int SetDistLimitsLocked(CAnalysisLimitsDoc& doc, CThread* context, int forceRang
     for (const std::string& item : items) {
       double v = 0;
       int count = 0;
-      if (EvalLimitListValues(doc.Context(), item.c_str(), &v, nullptr, nullptr, &count)) {
-        // Reported at the field by the document's own evaluation.
-        double whole = 0;
-        return EvalValue(doc, 0, &whole) ? kErrAlreadyReported : kErrAlreadyReported;
+      if (const std::optional<std::string> error = EvalLimitListValues(
+              doc.Context() ? doc.Context() : context, item.c_str(), &v, nullptr, nullptr, &count)) {
+        ShowRunErrorText(context, 1, 0, -1, doc.limitStrings[0].c_str(), error->c_str());
+        return kErrAlreadyReported;
       }
       lo = any ? std::min(lo, v) : v;
       hi = any ? std::max(hi, v) : v;
@@ -155,7 +157,8 @@ int SetDistLimitsLocked(CAnalysisLimitsDoc& doc, CThread* context, int forceRang
       const std::string range = Format("%g", 10 * fund);
       WriteRange(rows[2].xRng, range, forceRanges);
       WriteRange(rows[3].xRng, range, forceRanges);
-      SetRow(rows[2], "F", Expression("THD(HARM(V(%s)))", load), kRowTHDRole, 0, kRowLinearX | kRowLinearY, true);
+      SetRow(rows[2], "F", Expression("THD(HARM(V(%s)))", load), kRowTHDRole, 0, kRowLinearX | kRowLinearY,
+             true);
       SetRow(rows[3], "F", Expression("THDN(HARM(V(%s)))", load), kRowTHDNRole, 0, kRowLinearX | kRowLinearY,
              true);
     }
@@ -228,8 +231,10 @@ int SetDistLimitsLocked(CAnalysisLimitsDoc& doc, CThread* context, int forceRang
   FourierSettings& fourier = doc.fourierSettings;
   if (fund != 0 && context) {
     double start = 0;
-    if (harmonic) start = (doc.cycles - 1) / fund;
-    else if (doc.cycles != 0) start = (1 - 1.0 / doc.cycles) * context->stopTime;
+    if (harmonic)
+      start = (doc.cycles - 1) / fund;
+    else if (doc.cycles != 0)
+      start = (1 - 1.0 / doc.cycles) * context->stopTime;
     fourier.lowerTimeText = Format("%.16g", start);
     context->fourier.windowStart = start;
     if (context->caseIndex < 1) {
@@ -243,7 +248,8 @@ int SetDistLimitsLocked(CAnalysisLimitsDoc& doc, CThread* context, int forceRang
     context->fourier.windowEnd = context->stopTime;
     double points = 0;
     int count = 0;
-    if (EvalLimitListValues(doc.Context(), fourier.pointCountText.c_str(), &points, nullptr, nullptr, &count)) {
+    if (EvalLimitListValues(doc.Context(), fourier.pointCountText.c_str(), &points, nullptr, nullptr,
+                            &count)) {
       ReportMessage(context, 0, "E", kErrAlreadyReported);
       return kErrAlreadyReported;
     }
@@ -321,7 +327,8 @@ int TestTHDConvergence(CAnalysisLimitsDoc& document, CThread& context, int* goOn
 }
 
 void CopyDistSourceName(CAnalysisLimitsDoc& document) {
-  document.inputSourceName = document.limitStrings[static_cast<std::size_t>(DistFields(document.analysisKind).source)];
+  document.inputSourceName =
+      document.limitStrings[static_cast<std::size_t>(DistFields(document.analysisKind).source)];
 }
 
 std::string DefaultDistLoad(CAnalysisLimitsDoc& document) {
@@ -339,7 +346,8 @@ std::string DefaultDistLoad(CAnalysisLimitsDoc& document) {
 
 int ApplyTimeStepRatio(CAnalysisLimitsDoc& document) {
   double ratio = 0;
-  if (EvalValue(document, DistFields(document.analysisKind).timeStepRatio, &ratio)) return kErrAlreadyReported;
+  if (EvalValue(document, DistFields(document.analysisKind).timeStepRatio, &ratio))
+    return kErrAlreadyReported;
   document.transientRun.distortionStepFactor = ratio;
   return 0;
 }

@@ -16,8 +16,8 @@ namespace orvx {
 double DistortionCommonPeriod(double f1, double f2, double lo);
 
 struct DistortionWindow {
-  double stopTime = 0;     // TMAX
-  double startTime = 0;    // TSTART: the start of the stored data
+  double stopTime = 0;      // TMAX
+  double startTime = 0;     // TSTART: the start of the stored data
   double fourierStart = 0;  // the start of the Fourier window
 };
 // Harmonic: Cycles periods of the fundamental, the last one transformed;

@@ -1,9 +1,10 @@
+#include "plots/distortion/distortion_intercept_plot.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
-#include "plots/distortion/distortion_intercept_plot.h"
 #include "plots/distortion/distortion_measure_names.h"
 
 namespace orvx {

@@ -1,10 +1,11 @@
+#include "plots/distortion/distortion_intercepts.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
-#include "plots/distortion/distortion_intercepts.h"
 #include "plots/distortion/distortion_measure_names.h"
 
 namespace orvx {
@@ -77,10 +78,14 @@ struct SweepColumns {
   double im3Slope = 3;
   bool operator()(int column, std::uint32_t code, double* value) const {
     const double x = pin[static_cast<std::size_t>(column)];
-    if (code & kDistPin) *value = x;
-    else if (code & kDistH1) *value = Fundamental(x);
-    else if (code & kDistIm3) *value = -80 + im3Slope * (x + 40);
-    else return false;
+    if (code & kDistPin)
+      *value = x;
+    else if (code & kDistH1)
+      *value = Fundamental(x);
+    else if (code & kDistIm3)
+      *value = -80 + im3Slope * (x + 40);
+    else
+      return false;
     return true;
   }
 };

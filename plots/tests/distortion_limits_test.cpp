@@ -1,6 +1,8 @@
 // The limit checks and the run window of the two distortion analyses on a
 // small generated circuit: a SIN voltage source, a PULSE source, a load and
 // a source resistor.
+#include "plots/distortion/distortion_limits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +19,6 @@
 #include "engine/stepping/stepping_record.h"
 #include "engine/stepping/stepping_run.h"
 #include "engine/tests/part_fixture.h"
-#include "plots/distortion/distortion_limits.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
@@ -431,6 +432,25 @@ TEST_F(plots_distortion_limits, StopTestEndsASettledRun) {
   EXPECT_NEAR(context.lastTestTHD, 10, 0.01);  // less what linear interpolation loses
   // The Fourier window starts at the last whole period.
   EXPECT_NEAR(context.fourier.windowStart, 174 / f, 1e-12);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(plots_distortion_limits, F0ItemsThatDoNotEvaluate) {
+  LimitsDoc doc(kAnalysisHmDistortion);
+  Fill(doc);
+  doc.limitStrings[0] = "1K,(2K";
+  ErrorCodes().clear();
+  EXPECT_EQ(SetDistLimits(doc, &context, 0, 0, 0), kErrAlreadyReported);
+  // An F0 field without items becomes 10 kHz.
+  doc.limitStrings[0] = " , ";
+  ASSERT_EQ(SetDistLimits(doc, &context, 0, 0, 0), 0);
+  EXPECT_EQ(doc.limitStrings[0], "10Khz");
+  EXPECT_EQ(doc.rows[0].xRng, "100000");
 }
 
 }  // namespace

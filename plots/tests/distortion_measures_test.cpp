@@ -1,11 +1,12 @@
+#include "plots/distortion/distortion_measures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "catalog/analysis_kinds.h"
-#include "plots/distortion/distortion_measure_names.h"
 #include "engine/context/documents.h"
-#include "plots/distortion/distortion_measures.h"
+#include "plots/distortion/distortion_measure_names.h"
 
 namespace orvx {
 namespace {
@@ -187,17 +188,23 @@ TEST(plots_distortion_measures, CasesOfADocument) {
     plot.branches[c].sourceResistance = 50;
   }
   double v = 0;
-  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 1, ParseDistMeasureName(kAnalysisHmDistortion, "H2V", nullptr), 2), 0);
+  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 1, ParseDistMeasureName(kAnalysisHmDistortion, "H2V", nullptr), 2),
+            0);
   EXPECT_DOUBLE_EQ(v, 0.2);
-  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "GAINV", nullptr), 1), 0);
+  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "GAINV", nullptr), 1),
+            0);
   EXPECT_DOUBLE_EQ(v, 10);
-  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 1, ParseDistMeasureName(kAnalysisHmDistortion, "VIN", nullptr), 1), 0);
+  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 1, ParseDistMeasureName(kAnalysisHmDistortion, "VIN", nullptr), 1),
+            0);
   EXPECT_DOUBLE_EQ(v, 0.2);
-  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "POUT", nullptr), 1), 0);
+  ASSERT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "POUT", nullptr), 1),
+            0);
   EXPECT_DOUBLE_EQ(v, (1 + 0.01 + 0.0001) / 10);
   // No THD curve in this run, and no third case.
-  EXPECT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "THDV", nullptr), 1), 1);
-  EXPECT_EQ(EvalDistMeasureAt(plot, &v, 2, ParseDistMeasureName(kAnalysisHmDistortion, "H2V", nullptr), 2), 1);
+  EXPECT_EQ(EvalDistMeasureAt(plot, &v, 0, ParseDistMeasureName(kAnalysisHmDistortion, "THDV", nullptr), 1),
+            1);
+  EXPECT_EQ(EvalDistMeasureAt(plot, &v, 2, ParseDistMeasureName(kAnalysisHmDistortion, "H2V", nullptr), 2),
+            1);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ TEST(plots_distortion_names, ParsedCodes) {
       {kHm, "VOUT_RMS(dB)", kDistVout | kDistRms | kDistDb, 1},
       {kIm, "IM3V(dB)", kDistIm3 | kDistMinusLO | kDistVoltage | kDistDb | kDistPeak, 1},
       {kIm, "IM2NP(dBm)", kDistIm2 | kDistWithNoise | kDistMinusLO | kDistPower | kDistDbm | kDistPeak, 1},
-      {kIm, "IM3P 2F1-F2+FL/F2", kDistIm3 | kDist2F1MinusF2 | kDistPlusLO | kDistRefF2 | kDistPower |
-                                     kDistPlain | kDistPeak, 1},
+      {kIm, "IM3P 2F1-F2+FL/F2",
+       kDistIm3 | kDist2F1MinusF2 | kDistPlusLO | kDistRefF2 | kDistPower | kDistPlain | kDistPeak, 1},
   };
   for (const Case& c : cases) {
     int n = -7;

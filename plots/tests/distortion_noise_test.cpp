@@ -1,9 +1,9 @@
+#include "plots/distortion/distortion_noise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "plots/distortion/distortion_noise.h"
 
 namespace orvx {
 namespace {

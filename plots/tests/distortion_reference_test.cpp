@@ -2,9 +2,8 @@
 // diodes behind 1k, driven by a 2 V sine) computed from the stored
 // waveform, against the reference simulator's own Fourier analysis of the
 // same run (harmonics up to the 8th, as the stop test sums them).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,7 +116,8 @@ TEST(plots_distortion_reference, SoftClippingTHDMatchesTheReferenceFourier) {
   FourierTwiddles twiddles;
   const auto x = [&](int i) { return r.time[static_cast<std::size_t>(i)]; };
   const auto y = [&](int i) { return r.value[static_cast<std::size_t>(i)]; };
-  ASSERT_EQ(PeriodTHD(x, y, 0, static_cast<int>(r.time.size()) - 1, 5e-3, 1e-3, 1024, twiddles, &thd, &found), 0);
+  ASSERT_EQ(PeriodTHD(x, y, 0, static_cast<int>(r.time.size()) - 1, 5e-3, 1e-3, 1024, twiddles, &thd, &found),
+            0);
   ASSERT_TRUE(found);
   // The reference samples the period at 200 points, we at 1024: both
   // interpolate the same stored points linearly.

@@ -1,3 +1,5 @@
+#include "plots/distortion/distortion_window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "core/math/fourier_transform.h"
-#include "plots/distortion/distortion_window.h"
 
 namespace orvx {
 namespace {
