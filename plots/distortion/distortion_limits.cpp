@@ -8,6 +8,7 @@
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
+#include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
@@ -269,8 +270,8 @@ int CheckDistLimits(CAnalysisLimitsDoc& document, CThread* context) {
       int count = 0;
       if (document.EvalLimitFieldValues(kHarmonicsField, &value, nullptr, nullptr, &count))
         return kErrAlreadyReported;
-      document.harmonicCount = std::max(2, static_cast<int>(std::clamp(value, -1e9, 1e9)));
-      if (value < 2) {
+      document.harmonicCount = std::max(2, ClampToInt(value));
+      if (!(value >= 2)) {
         document.limitStrings[kHarmonicsField] = "2";
         if (document.LimitsDialogOpen()) document.FillLimitsDialog(true);
       }
