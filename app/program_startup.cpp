@@ -22,6 +22,7 @@
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
 #include "plots/curves/branch_titles.h"
+#include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
@@ -69,6 +70,7 @@ void InstallProgramServices() {
   InstallPerformanceFunctions();
   InstallWarningConditions();
   InstallQuietStartLimits();
+  InstallDistortionRuns();  // after the quiet start's limits, which it extends
   InstallThinPlotData();
   InstallModelLibraryReader();
   InstallTransferFunctionPasses();

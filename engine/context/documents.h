@@ -293,6 +293,7 @@ class CG2DDoc : public CAPDoc,
                 public DCSweepSettings,
                 public RetraceState,
                 public DistortionSettings,
+                public DistortionState,
                 public StabilityState,
                 public DynamicDisplaySettings,
                 public DynamicDisplayTexts {

@@ -75,6 +75,12 @@ struct BranchRecord {
   std::int32_t firstSlotOfRun = 0;
   // The context's run range (start, end) and a third run value.
   double runRange[3] = {0, 0, 0};
+  // Distortion runs: the load and source resistances and the local
+  // oscillator's frequency of the case, and the phase of its fundamental.
+  double loadResistance = 0;
+  double sourceResistance = 0;
+  double loFrequency = 0;
+  double phase = 0;
 };
 using RunBranchRecord = BranchRecord;
 

@@ -492,6 +492,14 @@ class CThread : public CPointStore,
   ContextBreakpointHook breakpointHook{*this};
   std::int32_t stateVariablesMode = kStatesZero;  // StatesModeCode
   double distortionFrequency = 0;  // harmonic distortion: the case's fundamental
+  // The THD stop test of a harmonic run: the periods counted at its last
+  // test (5 at the start of a run) and the THD it found then.
+  std::int32_t thdTestPeriods = 5;
+  double lastTestTHD = 0;
+  // The input source a distortion run drives and the frequency of its local
+  // oscillator (intermodulation; null without one), set by the limit checks.
+  CDevice* distortionInput = nullptr;
+  double* distortionLO = nullptr;
   LoopGainBase loopGain;           // stability runs: injection mode and probe values
   double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it
   std::vector<TimeValuePair> reltolTable, maxStepTable;  // time-dependent RELTOL and largest step

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "circuit/file/settings_keys.h"
 #include "core/math/complex_value.h"
+#include "engine/fourier/work_buffers.h"
 
 namespace orvx {
 
@@ -34,14 +36,41 @@ struct RetraceState {
 
 struct DistortionSettings {
   explicit DistortionSettings(int analysisType)
-      : distortionMode(analysisType == kAnalysisHmDistortion ? 2 : 1) {}
+      : distortionMode(analysisType == kAnalysisHmDistortion ? 2 : 1),
+        freqMethod(analysisType == kAnalysisHmDistortion ? 2 : 1) {}
   virtual ~DistortionSettings() = default;
   std::int32_t distortionMode;
   std::string distortionTexts[4];
   std::int32_t distortionIndices[2] = {-1, -1};
   // How the distortion run steps its frequency and its source amplitude:
   // 0 Linear, 2 Log, anything else List.
-  std::int32_t freqMethod = 1, ampMethod = 1;
+  std::int32_t freqMethod = 1, ampMethod = 2;
+};
+
+// What a harmonic or intermodulation run keeps between its limit checks,
+// its cases and its measures (the step methods are DistortionSettings').
+struct DistortionState {
+  virtual ~DistortionState() = default;
+  std::string sourceResistorName;
+  std::string loadResistorName;
+  std::string inputSourceName;
+  std::string harmonicsText;
+  std::int32_t harmonicCount = 0;  // at least 2 after the limit checks
+  // Curve indices by role, -1 when the run has no such curve.
+  std::int32_t spectrumCurve = -1;
+  std::int32_t inputCurrentCurve = -1;
+  std::int32_t thdCurve = -1;
+  std::int32_t thdnCurve = -1;
+  std::int32_t waveformCurve = -1;
+  std::int32_t cycles = 0;          // periods simulated, at least 4
+  double thdStopTolerance = 0;      // 0: the run never ends early
+  std::int32_t noiseReady = 0;      // the noise table holds this run's THDN noise
+  // Per run case: {amplitude of the reference harmonic, RMS noise}.
+  std::vector<std::pair<double, double>> noiseTable;
+  double topFrequency = 0;  // highest F0 (harmonic) or F2 (intermodulation)
+  double F1 = 0, F2 = 0, F1Level = 0;
+  // The texts of the run's Fourier window: upper time, lower time, points.
+  FourierSettings fourierSettings;
 };
 
 // The margins of one branch of a stability run: the Nyquist crossings

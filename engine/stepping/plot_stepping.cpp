@@ -49,7 +49,8 @@ int SlotOf(const CThread& context) { return std::max(0, context.threadIndex); }
 void RowToRecord(const ParamRef& row, CStepping& record) {
   record = CStepping{};
   record.flags = row.flags & (kSteppingLog | kSteppingLinear | kSteppingModel | kSteppingComponent |
-                              kSteppingOn | kSteppingSymbolic | kSteppingList | kSteppingLoopGain);
+                              kSteppingOn | kSteppingSymbolic | kSteppingList | kSteppingLoopGain |
+                              kSteppingFundamental);
   constexpr std::uint32_t kKinds = kSteppingModel | kSteppingComponent | kSteppingSymbolic;
   record.name = row.name;
   record.param = row.parameter;

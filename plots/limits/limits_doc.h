@@ -212,10 +212,18 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // Cuts the measurement objects back to the count.
   virtual void TruncateMeasurements(int count) { curveSetup.measurementCount = count; }
 
+  // ---- Distortion runs (plots/distortion): the limit checks and run window
+  // at the start, the case values before each case.
+  int SetupDistortion(CThread* context) override;
+  int SetupDistortionCase(CThread* context) override;
+
   // ---- Hooks of the window layer (headless defaults).
   // The other analysis documents of the same circuit, by type; null when none.
   virtual CAnalysisLimitsDoc* SiblingAnalysis(int /*type*/) const { return nullptr; }
   virtual bool LimitsDialogOpen() const { return false; }
+  // Brings the circuit's window to the front (a limit that names a part of
+  // it is missing).
+  virtual void ActivateCircuitWindow() {}
   virtual int LimitsDialogCapacity() const { return 30; }
   virtual void SetLimitsDialogChanged() {}
   virtual void FillLimitsDialog(bool /*keepShowState*/) {}
