@@ -1,0 +1,178 @@
+// Tools, Edit-menu updates and drawing order of the view base.
+#include <gtest/gtest.h>
+
+#include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
+
+namespace orvx {
+namespace {
+
+using testing_views::FakeDoc;
+using testing_views::FakeView;
+using testing_views::ScopedHost;
+
+class MdiViewTest : public QtAppTest {
+ protected:
+  ScopedHost scoped;
+  testing_views::FakeHost& host = scoped.host;
+  FakeDoc doc;
+  FakeView view{&doc};
+  void SetUp() override {
+    doc.tool = kToolSelect;
+    view.kind = kKindCircuit;
+  }
+  CmdUIState Update(int id, bool menu = false) {
+    CmdUIState cmd;
+    cmd.id = id;
+    cmd.fromMenu = menu;
+    EXPECT_TRUE(view.UpdateViewCommand(cmd));
+    return cmd;
+  }
+};
+
+TEST_F(MdiViewTest, EscapeReturnsToSelectOrToTheMacroLevelTool) {
+  struct Case {
+    bool macro, probe;
+    int expected;
+  } cases[] = {{false, false, kToolSelect}, {true, false, kToolInfo}, {true, true, kToolProbe}};
+  for (const Case& c : cases) {
+    host.macro = c.macro;
+    host.probe = c.probe;
+    doc.tool = kToolLine;
+    view.OnViewKeyDown(27, 0, 0);
+    EXPECT_EQ(doc.tool, c.expected) << c.macro << c.probe;
+  }
+}
+
+TEST_F(MdiViewTest, ToggleModeTwiceReturnsToTheShapeTool) {
+  view.OnViewCommand(kToolEllipse);
+  EXPECT_EQ(doc.tool, kToolEllipse);
+  view.OnViewCommand(kCmdToggleMode);
+  EXPECT_EQ(doc.tool, kToolSelect);
+  view.OnViewCommand(kCmdToggleMode);
+  EXPECT_EQ(doc.tool, kToolEllipse);
+  // In probe mode a circuit view toggles between PROBE and the last tool.
+  host.probe = true;
+  doc.tool = kToolProbe;
+  doc.previousTool = kToolInfo;
+  view.OnViewCommand(kCmdToggleMode);
+  EXPECT_EQ(doc.tool, kToolInfo);
+  view.OnViewCommand(kCmdToggleMode);
+  EXPECT_EQ(doc.tool, kToolProbe);
+}
+
+TEST_F(MdiViewTest, AnalysisToolsAreHandledByTheAnalysisViewsAndCursorChangesAreAnnounced) {
+  view.OnViewCommand(kToolScale);
+  EXPECT_EQ(doc.tool, kToolSelect);
+  view.SetToolMode(kToolCursor);
+  view.SetToolMode(kToolCursor);
+  view.SetToolMode(kToolSelect);
+  EXPECT_EQ(host.cursorChanges, 2);
+  EXPECT_EQ(doc.previousTool, kToolCursor);
+}
+
+TEST_F(MdiViewTest, ToolUpdatesFollowModesRunsAndTheToolList) {
+  doc.toolCommands = {kToolSelect, kToolLine, kToolProbe, kToolInfo};
+  EXPECT_TRUE(Update(kToolLine).enabled);
+  EXPECT_FALSE(Update(kToolRect).enabled);  // not in the list
+  EXPECT_FALSE(Update(kToolProbe).enabled);  // outside probe mode
+  host.macro = true;
+  EXPECT_FALSE(Update(kToolLine).enabled);
+  EXPECT_TRUE(Update(kToolInfo).enabled);
+  host.dynamic = true;
+  EXPECT_TRUE(Update(kToolLine).enabled);
+  host.macro = host.dynamic = false;
+  host.running = true;
+  EXPECT_FALSE(Update(kToolLine).enabled);
+  host.paused = true;
+  EXPECT_TRUE(Update(kToolLine).enabled);
+  host.pathDelay = true;
+  EXPECT_FALSE(Update(kToolSelect).enabled);
+  host.pathDelay = false;
+  // Analysis documents without points keep only SELECT.
+  view.kind = kKindPlot2D;
+  host.analysis = true;
+  EXPECT_TRUE(Update(kToolSelect).enabled);
+  EXPECT_FALSE(Update(kToolLine).enabled);
+  // GRAPHIC carries the check mark of any shape tool.
+  doc.tool = kToolPie;
+  EXPECT_TRUE(Update(kToolGraphic).checked);
+  EXPECT_TRUE(Update(kToolPie).checked);
+  EXPECT_FALSE(Update(kToolLine).checked);
+}
+
+TEST_F(MdiViewTest, UndoAndRedoMenuTextsCarryTheLabelAndTheShortcut) {
+  host.shortcut = "\tCtrl+Z";
+  EXPECT_EQ(Update(kCmdUndo, true).text, "Can't Undo\tCtrl+Z");
+  EXPECT_EQ(Update(kCmdRedo, true).text, "Can't Redo\tCtrl+Z");
+  doc.view = &view;  // a document records steps only with a view
+  doc.AddUndoRecord(kUndoSnapshot, "Move");
+  CmdUIState undo = Update(kCmdUndo, true);
+  EXPECT_TRUE(undo.enabled);
+  EXPECT_EQ(undo.text, "&Undo Move\tCtrl+Z");
+  doc.AddUndoRecord(kUndoSnapshot, nullptr);
+  EXPECT_EQ(Update(kCmdUndo, true).text, "&Undo \tCtrl+Z");
+  EXPECT_TRUE(Update(kCmdUndo, false).text.empty());  // tool-bar updates keep their text
+  host.running = true;
+  EXPECT_FALSE(Update(kCmdUndo).enabled);
+  doc.view = nullptr;
+}
+
+TEST_F(MdiViewTest, DrawingOrderNeedsExactlyOneSelectedObject) {
+  host.menuText = "Bring to &Front...\tCtrl+F";
+  for (int count : {0, 2}) {
+    doc.selected = count;
+    EXPECT_FALSE(Update(kCmdToFront).enabled);
+    view.OnViewCommand(kCmdToFront);
+  }
+  EXPECT_TRUE(doc.orderModes.empty());
+  doc.selected = 1;
+  EXPECT_TRUE(Update(kCmdToBack).enabled);
+  view.OnViewCommand(kCmdToFront);
+  view.OnViewCommand(kCmdToBack);
+  EXPECT_EQ(doc.orderModes, (std::vector<int>{2, 1}));
+  EXPECT_EQ(doc.undoLabels, (std::vector<std::string>{"Bring to &Front", "Bring to &Front"}));
+  EXPECT_EQ(view.hints, (std::vector<std::uint32_t>{0x418, 0x418}));
+  // Macro levels and other kinds never reorder.
+  host.macro = true;
+  EXPECT_FALSE(Update(kCmdToFront).enabled);
+}
+
+TEST_F(MdiViewTest, CloseAndPrintRulesRespectModalStatesAndRuns) {
+  EXPECT_TRUE(Update(kCmdFileClose).enabled);
+  host.busy = true;
+  EXPECT_FALSE(Update(kCmdFileClose).enabled);
+  host.busy = false;
+  EXPECT_TRUE(Update(kCmdPrint).enabled);
+  host.running = true;
+  EXPECT_FALSE(Update(kCmdPrint).enabled);
+  host.dynamic = true;
+  EXPECT_TRUE(Update(kCmdPrint).enabled);
+  EXPECT_FALSE(Update(kCmdPrintPreview).enabled);  // not a printable document
+  view.kind = kKindModelLibrary;
+  EXPECT_FALSE(Update(kCmdPrint).enabled);
+  EXPECT_FALSE(Update(kCmdClipboardBitmapSelect).enabled);
+  doc.selectionRect = DocRect{1, 1, 5, 5};
+  EXPECT_TRUE(Update(kCmdClipboardBitmapSelect).enabled);
+}
+
+TEST_F(MdiViewTest, DrawRectAndBackgroundFollowFixedSizeAndDevice) {
+  view.resize(300, 200);
+  EXPECT_EQ(view.GetDrawRect(nullptr), QRect(0, 0, 300, 200));
+  view.fixedSize = 1;
+  view.fixedWidth = 640;
+  view.fixedHeight = 480;
+  int w = 0, h = 0;
+  view.GetDrawSize(nullptr, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  doc.fonts[0].colour = 0x102030;
+  EXPECT_EQ(view.GetBkColor(nullptr), 0x102030u);
+  DocRect page{0, 0, 100, 100};
+  doc.fixedPageRect = &page;  // fixed-page drawing is white unless printing backgrounds
+  EXPECT_EQ(view.GetBkColor(nullptr), 0xffffffu);
+  doc.fixedPageRect = nullptr;
+}
+
+}  // namespace
+}  // namespace orvx
