@@ -116,6 +116,12 @@ void CMDIFrame::focusInEvent(QFocusEvent* event) {
   if (view) view->setFocus();
 }
 
+void CMDIFrame::enterEvent(QEnterEvent* event) {
+  IViewHost& host = ViewHost();
+  if (!host.RunInProgress() || host.RunPaused()) host.ClearPrompt();
+  QMdiSubWindow::enterEvent(event);
+}
+
 void CMDIFrame::OnMdiActivate(bool activated) {
   IViewHost& host = ViewHost();
   if (activated) {

@@ -59,6 +59,7 @@ class CMDIFrame : public QMdiSubWindow {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
 
  private:
   void ResetDocumentPanels();

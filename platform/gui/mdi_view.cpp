@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTextEdit>
 #include <new>
 
@@ -11,6 +12,7 @@
 
 #include "platform/gui/draw_context.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/painter_dc.h"
 
 namespace orvx {
 namespace {
@@ -305,6 +307,12 @@ bool CMDIView::OnViewCommand(int id) {
     case kCmdSaveFile: return true;
     case kCmdPrint: Print(); return true;
     case kCmdPrintWindow: PrintWindow(); return true;
+    case kCmdPrintPreview: ViewHost().PrintPreview(this); return true;
+    case kCmdClipboardBitmap: ViewHost().CopyBitmapToClipboard(this, 0); return true;
+    case kCmdClipboardBitmapSelect: ViewHost().CopyBitmapToClipboard(this, 1); return true;
+    case kCmdClipboardWmf:
+    case kCmdPictureFile:
+    case kCmdClipboardEmf: ViewHost().ExportPicture(this, id); return true;
     case kCmdProperty: OnProperties(); return true;
     case kCmdToFront:
     case kCmdToBack: ChangeDrawingOrder(id); return true;
@@ -445,7 +453,23 @@ void CMDIView::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-void CMDIView::paintEvent(QPaintEvent* e) { updateRect = e->rect(); }
+void CMDIView::paintEvent(QPaintEvent* e) {
+  updateRect = e->rect();
+  // Circuit and text views paint every pixel themselves; the others start
+  // from the background colour.
+  if (kind != kKindCircuit && kind != kKindSpiceText) {
+    QPainter painter(this);
+    painter.fillRect(e->rect(), ToQColor(static_cast<ColorValue>(GetBkColor(nullptr))));
+  }
+  OnDraw();
+}
+
+void CMDIView::mousePressEvent(QMouseEvent* e) {
+  if ((e->button() == Qt::LeftButton || e->button() == Qt::RightButton) && document_ &&
+      document_->kind == kKindCircuit)
+    ViewHost().ClearSliderMarks(this);
+  QWidget::mousePressEvent(e);
+}
 
 void CMDIView::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::RightButton) {

@@ -12,6 +12,7 @@
 
 #include "core/lists/doc_list.h"
 #include "platform/gui/draw_context.h"
+#include "platform/gui/edit2.h"
 #include "platform/gui/view_host.h"
 
 namespace orvx {
@@ -20,18 +21,12 @@ class CDrawContext;
 class CMDIFrame;
 struct WindowPlacement;
 
-// Command ids of the shared view commands.
+// Command ids of the shared view commands (the clipboard and undo ones
+// come with the edit fields).
 inline constexpr int kCmdFileClose = 57602;
 inline constexpr int kCmdSaveFile = 57603;
 inline constexpr int kCmdPrint = 57607;
 inline constexpr int kCmdPrintPreview = 57609;
-inline constexpr int kCmdClear = 57632;
-inline constexpr int kCmdCopy = 57634;
-inline constexpr int kCmdCut = 57635;
-inline constexpr int kCmdPaste = 57637;
-inline constexpr int kCmdSelectAll = 57642;
-inline constexpr int kCmdUndo = 57643;
-inline constexpr int kCmdRedo = 57644;
 inline constexpr int kCmdPasteImage = 12204;
 inline constexpr int kCmdProperty = 15678;
 inline constexpr int kCmdClipboardBitmap = 17206;
@@ -162,6 +157,9 @@ class CMDIView : public QWidget {
   virtual void Print() {}
   virtual void PrintWindow() {}
   virtual void OnViewKeyDown(int key, int repeat, int flags);
+  // The derived views paint here (after the background of the kinds that
+  // erase it).
+  virtual void OnDraw() {}
 
   // ---- creation and destruction of the window
   // The creation steps after the widget exists: the hidden text helper of
@@ -273,6 +271,7 @@ class CMDIView : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void OnToolCommand(int tool);

@@ -103,6 +103,15 @@ class IViewHost {
   // The document of several panels drops its panel layout on close.
   virtual void DropPanelLayout(CDoc* /*doc*/) {}
 
+  // The picture commands: the window or its selection area as a bitmap on
+  // the clipboard, and the picture exports by command id.
+  virtual void CopyBitmapToClipboard(CMDIView* /*view*/, int /*selectionOnly*/) {}
+  virtual void ExportPicture(CMDIView* /*view*/, int /*command*/) {}
+  virtual void PrintPreview(CMDIView* /*view*/) {}
+  // A button press in a view of a circuit document: the active marks of
+  // the parameter sliders of its current analysis are cleared.
+  virtual void ClearSliderMarks(CMDIView* /*view*/) {}
+
   // ---- gestures
   // One command to the drag tracker: an argument and an opcode.
   virtual void DragTrackerCommand(std::intptr_t /*argument*/, std::uint32_t /*opcode*/) {}
