@@ -87,21 +87,46 @@ bool CMDIFrame::OnQueryEndSession() {
   return true;
 }
 
+namespace {
+
+// Pauses a running, unpaused 2D plot's workers for one layout and resumes
+// them afterwards.
+class LayoutPause {
+ public:
+  explicit LayoutPause(int kind) {
+    IViewHost& host = ViewHost();
+    paused_ = kind == kKindPlot2D && host.RunInProgress() && !host.RunPaused() && host.PauseRunThreads();
+  }
+  ~LayoutPause() {
+    if (paused_) ViewHost().ResumeRunThreads();
+  }
+  LayoutPause(const LayoutPause&) = delete;
+  LayoutPause& operator=(const LayoutPause&) = delete;
+
+ private:
+  bool paused_ = false;
+};
+
+}  // namespace
+
 void CMDIFrame::RecalcLayout() {
   if (inLayout_) return;
   inLayout_ = true;
   IViewHost& host = ViewHost();
-  const bool paused = kind == kKindPlot2D && host.RunInProgress() && !host.RunPaused() && host.PauseRunThreads();
-  if (widget()) widget()->setGeometry(contentsRect());
-  if (paused) host.ResumeRunThreads();
+  if (kind != kKindMonteCarlo && host.AnalysisPlotCurrent()) host.RepositionControlBars(this, kFramePaneId);
+  {
+    LayoutPause pause(kind);
+    if (widget()) widget()->setGeometry(contentsRect());
+  }
   inLayout_ = false;
 }
 
 void CMDIFrame::resizeEvent(QResizeEvent* event) {
-  IViewHost& host = ViewHost();
-  const bool paused = kind == kKindPlot2D && host.RunInProgress() && !host.RunPaused() && host.PauseRunThreads();
-  QMdiSubWindow::resizeEvent(event);
-  if (paused) host.ResumeRunThreads();
+  {
+    LayoutPause pause(kind);
+    QMdiSubWindow::resizeEvent(event);
+  }
+  ViewHost().RepositionControlBars(this, kFramePaneId);
   if (windowState() == Qt::WindowNoState) normalRect = geometry();
   update();
 }

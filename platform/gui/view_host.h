@@ -47,6 +47,9 @@ class IViewHost {
   virtual bool BlockSelect() { return false; }
   virtual bool PrintBackground() { return false; }
 
+  // Lays the frame's control bars out around the pane with that id.
+  virtual void RepositionControlBars(CMDIFrame* /*frame*/, int /*paneId*/) {}
+
   // ---- runs and modal states
   virtual bool RunInProgress() { return false; }
   virtual bool RunPaused() { return false; }

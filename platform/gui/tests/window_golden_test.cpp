@@ -57,7 +57,9 @@ TEST_F(GoldenImagesWindows, PlotInTheUpperRightQuarterOverAnotherWindow) {
   circuitView->kind = kKindPlot3D;  // a kind that erases its background
   circuit->AttachView(circuitView);
   circuit->setWindowTitle("amp.cir: 3D");
-  area.addSubWindow(circuit);
+  // Frames without decoration: the title bars' hover and activation
+  // states depend on what ran before in the process.
+  area.addSubWindow(circuit, Qt::FramelessWindowHint);
   circuit->setGeometry(10, 10, 220, 160);
   circuit->show();
   auto* plot = new CMDIFrame;
@@ -65,10 +67,11 @@ TEST_F(GoldenImagesWindows, PlotInTheUpperRightQuarterOverAnotherWindow) {
   plotView->kind = kKindPlot2D;
   plot->AttachView(plotView);
   plot->setWindowTitle("amp.cir: plot");
-  area.addSubWindow(plot);
+  area.addSubWindow(plot, Qt::FramelessWindowHint);
   plot->show();
   PlaceInUpperRightQuarter(plot);
   QApplication::processEvents();
+  EXPECT_EQ(plot->geometry(), QRect(200, 0, 200, 150));
   EXPECT_TRUE(MatchesGolden(area.grab().toImage(), "windows_upper_right_plot.png"));
 }
 
