@@ -5,8 +5,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
-#include <QStyle>
-#include <QStyleFactory>
+#include <memory>
 
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/new_document_dialog.h"
@@ -25,21 +24,10 @@ class GoldenImagesWindows : public QtAppTest {
  protected:
   void SetUp() override {
     ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
-    savedFont_ = QApplication::font();
-    savedPalette_ = QApplication::palette();
-    savedStyle_ = QApplication::style()->name();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setPalette(QApplication::style()->standardPalette());
-    QApplication::setFont(GoldenFont(12));
+    style_ = std::make_unique<GoldenStyleScope>();
   }
-  void TearDown() override {
-    QApplication::setFont(savedFont_);
-    QApplication::setStyle(savedStyle_);
-    QApplication::setPalette(savedPalette_);
-  }
-  QFont savedFont_;
-  QPalette savedPalette_;
-  QString savedStyle_;
+  void TearDown() override { style_.reset(); }
+  std::unique_ptr<GoldenStyleScope> style_;
 };
 
 TEST_F(GoldenImagesWindows, PlotInTheUpperRightQuarterOverAnotherWindow) {
