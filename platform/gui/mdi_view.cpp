@@ -438,6 +438,35 @@ std::uint32_t CMDIView::GetBkColor(const CDrawContext* context, const FontDesc* 
   return context ? static_cast<std::uint32_t>(context->MapColor(colour, false)) : static_cast<std::uint32_t>(colour);
 }
 
+ViewDrawDC::ViewDrawDC(CMDIView* view, bool realizePalette) : view_(view) {
+  QImage& buffer = view->BackBuffer();
+  if (buffer.size() != view->size()) {
+    buffer = QImage(view->size(), QImage::Format_RGB32);
+    buffer.fill(ToQColor(static_cast<ColorValue>(view->GetBkColor(nullptr))));
+  }
+  painter_ = std::make_unique<QPainter>(&buffer);
+  device_ = std::make_unique<CPainterDC>(painter_.get());
+  context_ = std::make_unique<CDrawContext>(device_.get());
+  if (realizePalette) context_->RealizePalette();
+}
+
+ViewDrawDC::~ViewDrawDC() {
+  context_.reset();
+  device_.reset();
+  painter_.reset();
+  view_->update();
+}
+
+std::unique_ptr<ViewDrawDC> CMDIView::GetDrawDC() {
+  if (width() <= 0 || height() <= 0) return nullptr;
+  return std::make_unique<ViewDrawDC>(this, true);
+}
+
+std::unique_ptr<ViewDrawDC> CMDIView::GetDCInfo() {
+  if (width() <= 0 || height() <= 0) return nullptr;
+  return std::make_unique<ViewDrawDC>(this, false);
+}
+
 // ---- messages
 
 bool CMDIView::event(QEvent* e) {
@@ -460,6 +489,10 @@ void CMDIView::paintEvent(QPaintEvent* e) {
   if (kind != kKindCircuit && kind != kKindSpiceText) {
     QPainter painter(this);
     painter.fillRect(e->rect(), ToQColor(static_cast<ColorValue>(GetBkColor(nullptr))));
+  }
+  if (!backBuffer_.isNull()) {
+    QPainter painter(this);
+    painter.drawImage(e->rect(), backBuffer_, e->rect());
   }
   OnDraw();
 }

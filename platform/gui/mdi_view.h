@@ -5,8 +5,11 @@
 // gestures of the SELECT and shape tools (view_gestures.h).
 #pragma once
 
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,27 @@
 
 namespace orvx {
 
-class CDrawContext;
 class CMDIFrame;
+class CMDIView;
+class CPainterDC;
+
+// A drawing context on a view outside a paint (rubber bands, one redrawn
+// object): it draws into the view's back buffer, which the next paint
+// shows. Releasing it (its end) asks for that paint.
+class ViewDrawDC {
+ public:
+  ViewDrawDC(CMDIView* view, bool realizePalette);
+  ~ViewDrawDC();
+  ViewDrawDC(const ViewDrawDC&) = delete;
+  ViewDrawDC& operator=(const ViewDrawDC&) = delete;
+  CDrawContext& Context() { return *context_; }
+
+ private:
+  CMDIView* view_;
+  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<CPainterDC> device_;
+  std::unique_ptr<CDrawContext> context_;
+};
 struct WindowPlacement;
 
 // Command ids of the shared view commands (the clipboard and undo ones
@@ -187,6 +209,12 @@ class CMDIView : public QWidget {
   static void SetCommandFromToolbar(bool on);
 
   // ---- drawing services
+  // The view's drawing context with the program palette realised, and the
+  // same without the palette; null while the view has no size.
+  std::unique_ptr<ViewDrawDC> GetDrawDC();
+  std::unique_ptr<ViewDrawDC> GetDCInfo();
+  // What drawing outside a paint left for the next paint to show.
+  QImage& BackBuffer() { return backBuffer_; }
   QRect GetDrawRect(const CDrawContext* context) const;
   void GetDrawSize(const CDrawContext* context, int* width, int* height) const;
   bool UseColor(const CDrawContext* context) const;
@@ -282,6 +310,7 @@ class CMDIView : public QWidget {
   void ClearHover();
 
   CDoc* document_ = nullptr;
+  QImage backBuffer_;
 };
 
 // Objects a press can hit, and what the hit test reports of them.

@@ -174,5 +174,21 @@ TEST_F(MdiViewTest, DrawRectAndBackgroundFollowFixedSizeAndDevice) {
   doc.fixedPageRect = nullptr;
 }
 
+TEST_F(MdiViewTest, DrawingOutsideAPaintShowsAtTheNextPaint) {
+  view.resize(0, 0);
+  EXPECT_EQ(view.GetDrawDC(), nullptr);  // nothing to draw on
+  view.kind = kKindPlot2D;
+  doc.fonts[0].colour = 0xffffff;
+  view.resize(40, 30);
+  {
+    auto dc = view.GetDrawDC();
+    ASSERT_NE(dc, nullptr);
+    dc->Context().dc->FillRect(RectI{10, 10, 20, 20}, 0x0000ff);  // red
+  }
+  const QImage shown = view.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(15, 15), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(2, 2), QColor(255, 255, 255));
+}
+
 }  // namespace
 }  // namespace orvx
