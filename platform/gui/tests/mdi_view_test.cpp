@@ -174,6 +174,36 @@ TEST_F(MdiViewTest, DrawRectAndBackgroundFollowFixedSizeAndDevice) {
   doc.fixedPageRect = nullptr;
 }
 
+TEST_F(MdiViewTest, ClipboardCommandsFollowTheEditState) {
+  // Circuit objects: the selection and the object clipboard.
+  doc.selected = 2;
+  host.clipboardObjects = true;
+  host.clipboardText = false;
+  EXPECT_TRUE(Update(kCmdCut).enabled);
+  EXPECT_TRUE(Update(kCmdPaste).enabled);
+  // Inside a macro level nothing is cut or pasted.
+  host.macro = true;
+  EXPECT_FALSE(Update(kCmdCopy).enabled);
+  EXPECT_FALSE(Update(kCmdPaste).enabled);
+  host.macro = false;
+  // A text page goes by the text selection and the system clipboard.
+  host.textPage = true;
+  EXPECT_FALSE(Update(kCmdCopy).enabled);
+  EXPECT_FALSE(Update(kCmdPaste).enabled);
+  host.textSelection = host.clipboardText = true;
+  EXPECT_TRUE(Update(kCmdClear).enabled);
+  EXPECT_TRUE(Update(kCmdPaste).enabled);
+  // Pictures paste only where objects can take them, never during a run.
+  host.textPage = false;
+  host.picture = true;
+  EXPECT_TRUE(Update(kCmdPasteImage).enabled);
+  host.running = true;
+  EXPECT_FALSE(Update(kCmdPasteImage).enabled);
+  host.running = false;
+  view.kind = kKindModelLibrary;
+  EXPECT_FALSE(Update(kCmdPasteImage).enabled);
+}
+
 TEST_F(MdiViewTest, DrawingOutsideAPaintShowsAtTheNextPaint) {
   view.resize(0, 0);
   EXPECT_EQ(view.GetDrawDC(), nullptr);  // nothing to draw on

@@ -19,6 +19,7 @@ struct FakeHost : IViewHost {
   bool mainWindow = true, minimised = false, probe = false, macro = false, pathDelay = false, busy = false;
   bool running = false, paused = false, dynamic = false, analysis = false, plotRecords = false, pointData = false;
   bool blockSelect = false;
+  bool textPage = false, clipboardObjects = false, clipboardText = false, textSelection = false, picture = false;
   QMdiArea* area = nullptr;
   std::string shortcut;
   std::string menuText;
@@ -54,6 +55,11 @@ struct FakeHost : IViewHost {
     tracker.emplace_back(argument, opcode);
   }
   void ShowTip(int id) override { tips.push_back(id); }
+  bool ShowsTextPage(const CMDIView*) override { return textPage; }
+  bool ClipboardHasObjects(const CMDIView*) override { return clipboardObjects; }
+  bool ClipboardHasText() override { return clipboardText; }
+  bool TextPageHasSelection(const CMDIView*) override { return textSelection; }
+  bool ClipboardHasPicture() override { return picture; }
 
   std::vector<std::uint32_t> Opcodes() const {
     std::vector<std::uint32_t> out;
