@@ -14,9 +14,10 @@ CMDIFrame::CMDIFrame(QWidget* parent) : QMdiSubWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAttribute(Qt::WA_OpaquePaintEvent);  // nothing is erased
   connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnMdiActivate(true); });
-  connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-    if ((before & Qt::WindowActive) && !(now & Qt::WindowActive)) OnMdiActivate(false);
-  });
+  connect(this, &QMdiSubWindow::windowStateChanged, this,
+          [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if ((before & Qt::WindowActive) && !(now & Qt::WindowActive)) OnMdiActivate(false);
+          });
 }
 
 CMDIFrame::~CMDIFrame() {

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "core/log/verbose_log.h"
-
 #include "platform/gui/draw_context.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/painter_dc.h"
@@ -101,7 +100,8 @@ void CMDIView::OnDestroy() {
   if (!doc) return;
   CMDIView* replacement = nullptr;
   if (doc->view == this) doc->view = nullptr;
-  if ((doc->flags & kDocPanelGrid) && doc->activeViewSlot && *doc->activeViewSlot && *doc->activeViewSlot != this) {
+  if ((doc->flags & kDocPanelGrid) && doc->activeViewSlot && *doc->activeViewSlot &&
+      *doc->activeViewSlot != this) {
     replacement = *doc->activeViewSlot;
     doc->view = replacement;
     if (frame) {
@@ -131,7 +131,8 @@ void CMDIView::SetToolMode(int tool) {
   IViewHost& host = ViewHost();
   const int old = doc->tool;
   if (tool != old) {
-    if ((kind == kKindCircuit || kind == kKindSpiceText) && host.InMacroLevel(this) && !IsMacroLevelTool(tool))
+    if ((kind == kKindCircuit || kind == kKindSpiceText) && host.InMacroLevel(this) &&
+        !IsMacroLevelTool(tool))
       tool = host.ProbeMode() ? kToolProbe : kToolInfo;
     const int home = ProbeHome() ? kToolProbe : kToolSelect;
     if (old != home) doc->previousTool = old;
@@ -191,7 +192,8 @@ void CMDIView::UpdateToolCommand(CmdUIState& cmd) {
     cmd.enabled = false;
     analysisNoData = true;
   } else {
-    cmd.enabled = std::find(doc->toolCommands.begin(), doc->toolCommands.end(), id) != doc->toolCommands.end();
+    cmd.enabled =
+        std::find(doc->toolCommands.begin(), doc->toolCommands.end(), id) != doc->toolCommands.end();
   }
   if (cmd.enabled && IsCircuitView()) {
     if (id == kToolProbe && !host.ProbeMode()) cmd.enabled = false;
@@ -248,7 +250,8 @@ bool CMDIView::CanUndo() const {
 bool CMDIView::CanRedo() const {
   CDoc* doc = document_;
   if (!doc || ViewHost().RunInProgress()) return false;
-  const auto* record = static_cast<const UndoRecord*>(doc->currentUndo ? doc->currentUndo->next : doc->undoList.head);
+  const auto* record =
+      static_cast<const UndoRecord*>(doc->currentUndo ? doc->currentUndo->next : doc->undoList.head);
   if (!record || record->recordKind == 0) return false;
   return !IsAnalysis(doc) || ViewHost().HasPlotRecords(doc);
 }
@@ -284,17 +287,27 @@ bool CMDIView::OnViewCommand(int id) {
     return true;
   }
   switch (id) {
-    case kCmdCut: Cut(1); return true;
-    case kCmdCopy: Copy(); return true;
-    case kCmdPaste: Paste(); return true;
-    case kCmdPasteImage: PasteImage(); return true;
+    case kCmdCut:
+      Cut(1);
+      return true;
+    case kCmdCopy:
+      Copy();
+      return true;
+    case kCmdPaste:
+      Paste();
+      return true;
+    case kCmdPasteImage:
+      PasteImage();
+      return true;
     case kCmdClear: {
       QGuiApplication::setOverrideCursor(Qt::WaitCursor);
       Clear();
       QGuiApplication::restoreOverrideCursor();
       return true;
     }
-    case kCmdSelectAll: SelectAll(); return true;
+    case kCmdSelectAll:
+      SelectAll();
+      return true;
     case kCmdUndo:
       if (doc) doc->Undo();
       return true;
@@ -304,20 +317,40 @@ bool CMDIView::OnViewCommand(int id) {
     case kCmdFileClose:
       if (ViewHost().MainWindowExists()) CloseFrame(this);
       return true;
-    case kCmdSaveFile: return true;
-    case kCmdPrint: Print(); return true;
-    case kCmdPrintWindow: PrintWindow(); return true;
-    case kCmdPrintPreview: ViewHost().PrintPreview(this); return true;
-    case kCmdClipboardBitmap: ViewHost().CopyBitmapToClipboard(this, 0); return true;
-    case kCmdClipboardBitmapSelect: ViewHost().CopyBitmapToClipboard(this, 1); return true;
+    case kCmdSaveFile:
+      return true;
+    case kCmdPrint:
+      Print();
+      return true;
+    case kCmdPrintWindow:
+      PrintWindow();
+      return true;
+    case kCmdPrintPreview:
+      ViewHost().PrintPreview(this);
+      return true;
+    case kCmdClipboardBitmap:
+      ViewHost().CopyBitmapToClipboard(this, 0);
+      return true;
+    case kCmdClipboardBitmapSelect:
+      ViewHost().CopyBitmapToClipboard(this, 1);
+      return true;
     case kCmdClipboardWmf:
     case kCmdPictureFile:
-    case kCmdClipboardEmf: ViewHost().ExportPicture(this, id); return true;
-    case kCmdProperty: OnProperties(); return true;
+    case kCmdClipboardEmf:
+      ViewHost().ExportPicture(this, id);
+      return true;
+    case kCmdProperty:
+      OnProperties();
+      return true;
     case kCmdToFront:
-    case kCmdToBack: ChangeDrawingOrder(id); return true;
-    case kCmdToggleMode: ToggleMode(); return true;
-    default: return false;
+    case kCmdToBack:
+      ChangeDrawingOrder(id);
+      return true;
+    case kCmdToggleMode:
+      ToggleMode();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -333,21 +366,31 @@ bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
   switch (id) {
     case kCmdCut:
     case kCmdCopy:
-    case kCmdClear: cmd.enabled = ComputeEditState().selection; return true;
-    case kCmdPaste: cmd.enabled = ComputeEditState().paste; return true;
+    case kCmdClear:
+      cmd.enabled = ComputeEditState().selection;
+      return true;
+    case kCmdPaste:
+      cmd.enabled = ComputeEditState().paste;
+      return true;
     case kCmdPasteImage: {
       bool ok = !host.RunInProgress() && doc && host.ClipboardHasPicture();
-      if (ok && IsAnalysis(doc)) ok = host.HasPlotRecords(doc);
-      else if (ok && (kind == kKindCircuit || kind == kKindSpiceText)) ok = !ShowsTextPage();
-      else if (ok) ok = false;
+      if (ok && IsAnalysis(doc))
+        ok = host.HasPlotRecords(doc);
+      else if (ok && (kind == kKindCircuit || kind == kKindSpiceText))
+        ok = !ShowsTextPage();
+      else if (ok)
+        ok = false;
       cmd.enabled = ok;
       return true;
     }
     case kCmdSelectAll: {
       bool ok = false;
-      if (doc && IsCircuitView() && !host.ShowsTextPage(this)) ok = !host.InMacroLevel(this) && host.HasAnyObject(this);
-      else if (doc && IsAnalysis(doc)) ok = host.HasPlotRecords(doc) && host.HasAnyObject(this);
-      else if (doc) ok = host.TextPageHasText(this);
+      if (doc && IsCircuitView() && !host.ShowsTextPage(this))
+        ok = !host.InMacroLevel(this) && host.HasAnyObject(this);
+      else if (doc && IsAnalysis(doc))
+        ok = host.HasPlotRecords(doc) && host.HasAnyObject(this);
+      else if (doc)
+        ok = host.TextPageHasText(this);
       cmd.enabled = ok;
       return true;
     }
@@ -359,7 +402,8 @@ bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
         const UndoRecord* record = nullptr;
         if (doc) {
           record = undo ? doc->CurrentUndoRecord()
-                        : static_cast<const UndoRecord*>(doc->currentUndo ? doc->currentUndo->next : doc->undoList.head);
+                        : static_cast<const UndoRecord*>(doc->currentUndo ? doc->currentUndo->next
+                                                                          : doc->undoList.head);
         }
         if (cmd.enabled && record)
           cmd.text = std::string(undo ? "&Undo " : "&Redo ") + (record->label ? record->label : "");
@@ -369,8 +413,11 @@ bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
       }
       return true;
     }
-    case kCmdFileClose: cmd.enabled = !host.ModelProgramBusy() && !host.PathDelayDialogOpen(); return true;
-    case kCmdSaveFile: return true;
+    case kCmdFileClose:
+      cmd.enabled = !host.ModelProgramBusy() && !host.PathDelayDialogOpen();
+      return true;
+    case kCmdSaveFile:
+      return true;
     case kCmdPrint:
     case kCmdPrintWindow:
       cmd.enabled = kind != kKindModelLibrary && kind != kKindModelProgram && !printBlocked;
@@ -378,9 +425,15 @@ bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
     case kCmdPrintPreview:
       cmd.enabled = doc && (static_cast<std::uint32_t>(doc->flags) & 0x80000000u) && !printBlocked;
       return true;
-    case kCmdProperty: EnablePopupMenuItem(cmd); return true;
-    case kCmdClipboardBitmap: cmd.enabled = true; return true;
-    case kCmdClipboardBitmapSelect: cmd.enabled = doc && doc->selectionRect.left != -1; return true;
+    case kCmdProperty:
+      EnablePopupMenuItem(cmd);
+      return true;
+    case kCmdClipboardBitmap:
+      cmd.enabled = true;
+      return true;
+    case kCmdClipboardBitmapSelect:
+      cmd.enabled = doc && doc->selectionRect.left != -1;
+      return true;
     case kCmdClipboardWmf:
     case kCmdPictureFile:
     case kCmdClipboardEmf: {
@@ -392,12 +445,15 @@ bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
     case kCmdToFront:
     case kCmdToBack: {
       int kinds = 0;
-      if (doc && IsCircuitView() && !host.InMacroLevel(this)) kinds = 3;
-      else if (doc && IsAnalysis(doc) && host.HasPlotRecords(doc)) kinds = 4;
+      if (doc && IsCircuitView() && !host.InMacroLevel(this))
+        kinds = 3;
+      else if (doc && IsAnalysis(doc) && host.HasPlotRecords(doc))
+        kinds = 4;
       cmd.enabled = kinds && doc->CountSelected(kinds, nullptr) == 1;
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -435,7 +491,8 @@ std::uint32_t CMDIView::GetBkColor(const CDrawContext* context, const FontDesc* 
   if (!UseColor(context)) return 0xffffff;
   ColorValue colour = document_ ? static_cast<ColorValue>(document_->BkColor()) : 0xffffff;
   if (pageBackground && (kind == kKindCircuit || kind == kKindSpiceText)) colour = pageBackground->colour;
-  return context ? static_cast<std::uint32_t>(context->MapColor(colour, false)) : static_cast<std::uint32_t>(colour);
+  return context ? static_cast<std::uint32_t>(context->MapColor(colour, false))
+                 : static_cast<std::uint32_t>(colour);
 }
 
 ViewDrawDC::ViewDrawDC(CMDIView* view, bool realizePalette) : view_(view) {

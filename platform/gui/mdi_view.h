@@ -116,11 +116,11 @@ bool ViewWindowClassRegistered();
 // The update of one command: enable, check mark and, for menus, the text.
 struct CmdUIState {
   int id = 0;
-  bool fromMenu = false;   // the command is a menu entry (texts are set)
-  bool popupEntry = false; // an entry of a popup menu (enabled by position)
+  bool fromMenu = false;    // the command is a menu entry (texts are set)
+  bool popupEntry = false;  // an entry of a popup menu (enabled by position)
   bool enabled = false;
   bool checked = false;
-  std::string text;        // set only when the handler changes it
+  std::string text;  // set only when the handler changes it
 };
 
 // Flags of the edit state of the Cut, Copy, Paste and Clear updates.
@@ -162,11 +162,14 @@ class CMDIView : public QWidget {
     if (rect) *rect = QRect();
     return false;
   }
-  virtual bool AddDrawnObject(int /*style*/, int /*shapeKind*/, const QRect& /*rect*/, std::intptr_t /*extra*/) {
+  virtual bool AddDrawnObject(int /*style*/, int /*shapeKind*/, const QRect& /*rect*/,
+                              std::intptr_t /*extra*/) {
     return false;
   }
   struct HitResult;
-  virtual void* HitTest(QPoint /*point*/, int /*mode*/, HitResult* /*out*/, bool /*wantHandle*/) { return nullptr; }
+  virtual void* HitTest(QPoint /*point*/, int /*mode*/, HitResult* /*out*/, bool /*wantHandle*/) {
+    return nullptr;
+  }
   virtual void Cut(int /*refresh*/) {}
   virtual void Copy() {}
   virtual void Paste() {}
@@ -316,20 +319,20 @@ class CMDIView : public QWidget {
 // Objects a press can hit, and what the hit test reports of them.
 struct CMDIView::HitResult {
   void* object = nullptr;
-  int objectKind = 0;  // 1 drawing item, 2 grid text, 3 plot graphic object, 10 attribute text
-  int itemKind = 0;    // drawing items: 0 component, 1 wire, 2 graphic object, 3 bus
-  int shapeKind = 0;   // graphic objects: 10 picture, 11 polygon, 12 text, ...
+  int objectKind = 0;              // 1 drawing item, 2 grid text, 3 plot graphic object, 10 attribute text
+  int itemKind = 0;                // drawing items: 0 component, 1 wire, 2 graphic object, 3 bus
+  int shapeKind = 0;               // graphic objects: 10 picture, 11 polygon, 12 text, ...
   std::uint32_t* flags = nullptr;  // bit 0: selected
-  int handle = 0;      // 0xa00 bits: the rotation handle of a text
-  int part = 0;        // 555: the value box of a graphic object with a switch formula
+  int handle = 0;                  // 0xa00 bits: the rotation handle of a text
+  int part = 0;                    // 555: the value box of a graphic object with a switch formula
   std::intptr_t extra = 0;
   bool resizableComponent = false;
   bool fixedAspect = false;
-  bool filled = false;         // a graphic item whose fill is not the default
+  bool filled = false;  // a graphic item whose fill is not the default
   bool hasSwitchFormula = false;
-  int trackerStyle = 0;        // the shape kind's tracker style
-  int recordIndex = -1;        // plot objects: the record they belong to
-  QRect rect;                  // the object's rectangle (device units for plot objects)
+  int trackerStyle = 0;  // the shape kind's tracker style
+  int recordIndex = -1;  // plot objects: the record they belong to
+  QRect rect;            // the object's rectangle (device units for plot objects)
   std::intptr_t pictureFile = 0, secondPoint = 0, angle = 0;
   void* firstDisplayedAttribute = nullptr;
 };

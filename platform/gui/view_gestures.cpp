@@ -31,10 +31,18 @@ bool ShapeToolStartOf(int tool, ShapeToolStart* start) {
     std::uint32_t flags;
     int kind;
   } kTable[] = {
-      {kToolLine, 7, 1},          {kToolEllipse, 0x8007, 2},   {kToolRect, 0x8007, 3},
-      {kToolDiam, 0x8007, 4},     {kToolArc, 7, 5},            {kToolPie, 7, 6},
-      {kToolMeta, 0x88007, 10},   {kToolPolyClos, 7, 11},      {kToolLeftBrk, 0x8007, 13},
-      {kToolRightBrk, 0x8007, 14}, {kToolBothBrk, 0x8007, 15}, {kToolRegionEnable, 0x8007, 18},
+      {kToolLine, 7, 1},
+      {kToolEllipse, 0x8007, 2},
+      {kToolRect, 0x8007, 3},
+      {kToolDiam, 0x8007, 4},
+      {kToolArc, 7, 5},
+      {kToolPie, 7, 6},
+      {kToolMeta, 0x88007, 10},
+      {kToolPolyClos, 7, 11},
+      {kToolLeftBrk, 0x8007, 13},
+      {kToolRightBrk, 0x8007, 14},
+      {kToolBothBrk, 0x8007, 15},
+      {kToolRegionEnable, 0x8007, 18},
       {kToolTitleBlock, 0x88007, 19},
   };
   for (const auto& row : kTable) {
@@ -53,10 +61,14 @@ void InitBounds(RectI* box) {
 void ExtendBounds(RectI* box, const RectI& rect) {
   const int xs[2] = {rect.left, rect.right}, ys[2] = {rect.top, rect.bottom};
   for (int i = 0; i < 2; ++i) {
-    if (xs[i] < box->left) box->left = xs[i];
-    else if (xs[i] > box->right) box->right = xs[i];
-    if (ys[i] < box->top) box->top = ys[i];
-    else if (ys[i] > box->bottom) box->bottom = ys[i];
+    if (xs[i] < box->left)
+      box->left = xs[i];
+    else if (xs[i] > box->right)
+      box->right = xs[i];
+    if (ys[i] < box->top)
+      box->top = ys[i];
+    else if (ys[i] > box->bottom)
+      box->bottom = ys[i];
   }
 }
 
@@ -113,7 +125,8 @@ void CMDIView::SelectAllOrNone(int select) {
 static void StartResizeTracker(CMDIView* view, CMDIView::HitResult& hit, void* pane) {
   const bool plot = hit.objectKind == 3;
   view->trackerRect = ToRectI(hit.rect);
-  std::uint32_t opcode = static_cast<std::uint32_t>(hit.trackerStyle) | static_cast<std::uint32_t>(hit.handle) | 0x6017;
+  std::uint32_t opcode =
+      static_cast<std::uint32_t>(hit.trackerStyle) | static_cast<std::uint32_t>(hit.handle) | 0x6017;
   if (hit.fixedAspect) opcode += kTrackFixedAspect;
   Track(Arg(&view->trackerRect), opcode);
   Track(Arg(hit.flags), kTrackOpStyle);
@@ -124,7 +137,8 @@ static void StartResizeTracker(CMDIView* view, CMDIView::HitResult& hit, void* p
     Track(hit.extra, kTrackOpHitExtra);
     Track(hit.shapeKind, kTrackOpShapeKind);
     if (hit.shapeKind == 10) Track(hit.pictureFile, kTrackOpPicture);
-    if ((hit.shapeKind >= 13 && hit.shapeKind <= 15) || hit.shapeKind == 19) Track(hit.secondPoint, kTrackOpBracePoint);
+    if ((hit.shapeKind >= 13 && hit.shapeKind <= 15) || hit.shapeKind == 19)
+      Track(hit.secondPoint, kTrackOpBracePoint);
     return;
   }
   Track(hit.recordIndex, kTrackOpRecord);
@@ -265,11 +279,15 @@ void CMDIView::ClickSelect(bool shiftHeld, QPoint point, int dragging, int keyFl
       RefreshView(8);
     } else if (hit.flags) {
       *hit.flags |= 1u;
-      if (filled) RefreshView(0x218);
-      else RedrawObject(hit);
+      if (filled)
+        RefreshView(0x218);
+      else
+        RedrawObject(hit);
     }
-    if (IsCircuitView()) RecacheObjectLists();
-    else Services::AnalysisViews().SetObjectDrawRange(this, nullptr, nullptr);
+    if (IsCircuitView())
+      RecacheObjectLists();
+    else
+      Services::AnalysisViews().SetObjectDrawRange(this, nullptr, nullptr);
     if (hit.flags && (*hit.flags & 1) && dragging) {
       doc->tracking = kTrackDragSelection;
       DragSelection(ctrl);
@@ -286,7 +304,8 @@ void CMDIView::ClickSelect(bool shiftHeld, QPoint point, int dragging, int keyFl
   }
   if (selected) {
     if (ctrl && IsCircuitView()) {
-      SetCurrentObject(hit.objectKind == 1 && hit.firstDisplayedAttribute ? hit.firstDisplayedAttribute : object);
+      SetCurrentObject(hit.objectKind == 1 && hit.firstDisplayedAttribute ? hit.firstDisplayedAttribute
+                                                                          : object);
       RefreshView(0x218);
     }
     if (dragging) {
@@ -297,12 +316,16 @@ void CMDIView::ClickSelect(bool shiftHeld, QPoint point, int dragging, int keyFl
     return;
   }
   if (dragging) return;
-  if (filled) DeselectAll();
-  else SelectAllOrNone(0);
+  if (filled)
+    DeselectAll();
+  else
+    SelectAllOrNone(0);
   if (IsCircuitView() && hit.objectKind != 1) SetCurrentObject(object);
   if (hit.flags) *hit.flags |= 1u;
-  if (filled) RefreshView(0x218);
-  else RedrawObject(hit);
+  if (filled)
+    RefreshView(0x218);
+  else
+    RedrawObject(hit);
   if (IsCircuitView() && wire) ViewHost().ShowTip(kTipWire);
 }
 
@@ -425,11 +448,20 @@ void CMDIView::RedrawAttributeOwner(void* attribute, int mode) {
 
 void CMDIView::RedrawByKind(const HitResult& object, int mode) {
   switch (object.objectKind) {
-    case 1: RedrawPart(object.object, mode); break;
-    case 2: RedrawText(object.object, mode); break;
-    case 3: RedrawPlotObject(object.object, mode); break;
-    case 10: RedrawAttributeOwner(object.object, mode); break;
-    default: break;
+    case 1:
+      RedrawPart(object.object, mode);
+      break;
+    case 2:
+      RedrawText(object.object, mode);
+      break;
+    case 3:
+      RedrawPlotObject(object.object, mode);
+      break;
+    case 10:
+      RedrawAttributeOwner(object.object, mode);
+      break;
+    default:
+      break;
   }
 }
 

@@ -30,13 +30,13 @@ inline constexpr int kHitSwitchValueBox = 555;
 inline constexpr int kRotationHandleBits = 0xa00;
 
 // Drag-tracker opcodes (the argument's meaning in the comment).
-inline constexpr std::uint32_t kTrackOpStyle = 128;         // a style or flag word
-inline constexpr std::uint32_t kTrackOpView = 176;          // the view
-inline constexpr std::uint32_t kTrackOpPane = 112;          // the circuit pane
-inline constexpr std::uint32_t kTrackOpItem = 240;          // a drawing item
-inline constexpr std::uint32_t kTrackOpPicture = 208;       // a picture's file name
-inline constexpr std::uint32_t kTrackOpAngle = 144;         // an angle value
-inline constexpr std::uint32_t kTrackOpSecondPoint = 192;   // a plot object's second point
+inline constexpr std::uint32_t kTrackOpStyle = 128;        // a style or flag word
+inline constexpr std::uint32_t kTrackOpView = 176;         // the view
+inline constexpr std::uint32_t kTrackOpPane = 112;         // the circuit pane
+inline constexpr std::uint32_t kTrackOpItem = 240;         // a drawing item
+inline constexpr std::uint32_t kTrackOpPicture = 208;      // a picture's file name
+inline constexpr std::uint32_t kTrackOpAngle = 144;        // an angle value
+inline constexpr std::uint32_t kTrackOpSecondPoint = 192;  // a plot object's second point
 inline constexpr std::uint32_t kTrackOpPolygonStart = 48;
 inline constexpr std::uint32_t kTrackOpPolygonList = 224;
 inline constexpr std::uint32_t kTrackOpPlotObject = 0x1000000;

@@ -44,8 +44,10 @@ QList<QMdiSubWindow*> TopDown(QMdiArea* area) {
 }
 
 void RestoreStep(CMDIFrame* frame) {
-  if (frame->isMinimized() || frame->isMaximized()) ShowWindowMapped(frame, kSwRestore);
-  else if (Minimised()) ShowWindowMapped(frame, kSwMinimize);
+  if (frame->isMinimized() || frame->isMaximized())
+    ShowWindowMapped(frame, kSwRestore);
+  else if (Minimised())
+    ShowWindowMapped(frame, kSwMinimize);
 }
 
 void Activate(CMDIFrame* frame) {
@@ -60,10 +62,13 @@ int MapShowCommand(int showCommand, bool minimised) {
   switch (showCommand) {
     case kSwShowNormal:
     case kSwShowMaximized:
-    case kSwShow: return kSwShowMinNoActive;
+    case kSwShow:
+      return kSwShowMinNoActive;
     case kSwRestore:
-    case kSwForceMinimize: return kSwMinimize;
-    default: return showCommand;
+    case kSwForceMinimize:
+      return kSwMinimize;
+    default:
+      return showCommand;
   }
 }
 
@@ -136,14 +141,22 @@ bool ShowWindowMapped(CMDIFrame* frame, int showCommand) {
   if (!frame) return false;
   const bool wasVisible = frame->isVisible();
   switch (MapShowCommand(showCommand, Minimised())) {
-    case kSwHide: frame->hide(); break;
-    case kSwShowMaximized: frame->showMaximized(); break;
+    case kSwHide:
+      frame->hide();
+      break;
+    case kSwShowMaximized:
+      frame->showMaximized();
+      break;
     case kSwShowMinimized:
     case kSwMinimize:
     case kSwShowMinNoActive:
-    case kSwForceMinimize: frame->showMinimized(); break;
+    case kSwForceMinimize:
+      frame->showMinimized();
+      break;
     case kSwShowNa:
-    case kSwShow: frame->show(); break;
+    case kSwShow:
+      frame->show();
+      break;
     default: {
       const QRect normal = frame->normalRect;  // the show step's own move events overwrite it
       frame->showNormal();
@@ -172,7 +185,9 @@ WindowPlacement FramePlacement(const CMDIFrame* frame) {
   WindowPlacement p;
   if (!frame) return p;
   p.length = kWindowPlacementLength;
-  p.showCmd = frame->isMaximized() ? kSwShowMaximized : frame->isMinimized() ? kSwShowMinimized : kSwShowNormal;
+  p.showCmd = frame->isMaximized()   ? kSwShowMaximized
+              : frame->isMinimized() ? kSwShowMinimized
+                                     : kSwShowNormal;
   if (frame->isMinimized()) p.flags = kWpfSetMinPosition;
   const QRect n = frame->normalRect.isEmpty() ? frame->geometry() : frame->normalRect;
   p.left = n.left();
@@ -197,9 +212,10 @@ void CMDIView::RestoreFramePlacement(WindowPlacement* placement, int bringToTop,
     QMdiArea* area = Client();
     const QRect client = area ? area->viewport()->rect() : QRect();
     if (placement->left != placement->right) {
-      const QRect fitted = FitRectToClient(
-          QRect(placement->left, placement->top, placement->right - placement->left, placement->bottom - placement->top),
-          client);
+      const QRect fitted =
+          FitRectToClient(QRect(placement->left, placement->top, placement->right - placement->left,
+                                placement->bottom - placement->top),
+                          client);
       placement->left = fitted.left();
       placement->top = fitted.top();
       placement->right = fitted.left() + fitted.width();
@@ -227,7 +243,9 @@ void CMDIView::RestoreFramePlacement(WindowPlacement* placement, int bringToTop,
 
 namespace {
 
-bool ExemptFromProbeFill(int kind) { return kind == kKindPlot3D || kind == kKindPerformance || kind == kKindFFT; }
+bool ExemptFromProbeFill(int kind) {
+  return kind == kKindPlot3D || kind == kKindPerformance || kind == kKindFFT;
+}
 
 // The show and layout steps after the probe-mode branch.
 int LayoutShown(CMDIView* view, int bringToTop, int maximise) {
@@ -272,8 +290,10 @@ int CMDIView::ShowNewFrame() {
   }
   const int maximise = anyMaximised || !anyOther;
   if (ViewHost().ProbeMode()) {
-    if (ExemptFromProbeFill(kind)) Activate(frame);
-    else FillMDIClient(frame);
+    if (ExemptFromProbeFill(kind))
+      Activate(frame);
+    else
+      FillMDIClient(frame);
     ShowWindowMapped(frame, kSwShowNormal);
     return 3;
   }

@@ -23,10 +23,14 @@ struct NameForm {
 };
 
 constexpr NameForm kForms[] = {
-    {kNewCircuit, "cir", "circuit%i.cir", 0, 0},       {kNewCircuit, "mac", "circuit%i.mac", 1, 0},
-    {kNewText, "txt", "text%i.txt", 2, 0},             {kNewText, "ckt", "circuit%i.ckt", 3, 0},
-    {kNewText, "lib", "library%i.lib", 4, 1},          {kNewText, "bat", "script%i.bat", 2, 0},
-    {kNewModelLibrary, "lbr", "library%i.lbr", 5, 1}, {kNewModelProgram, "mdl", "mdl%i.mdl", 6, 1},
+    {kNewCircuit, "cir", "circuit%i.cir", 0, 0},
+    {kNewCircuit, "mac", "circuit%i.mac", 1, 0},
+    {kNewText, "txt", "text%i.txt", 2, 0},
+    {kNewText, "ckt", "circuit%i.ckt", 3, 0},
+    {kNewText, "lib", "library%i.lib", 4, 1},
+    {kNewText, "bat", "script%i.bat", 2, 0},
+    {kNewModelLibrary, "lbr", "library%i.lbr", 5, 1},
+    {kNewModelProgram, "mdl", "mdl%i.mdl", 6, 1},
 };
 
 std::array<int, 7> counters{};

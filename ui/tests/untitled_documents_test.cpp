@@ -2,11 +2,11 @@
 #include "ui/documents/untitled_documents.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/context/thread.h"
 
@@ -20,10 +20,14 @@ TEST(UntitledDocumentsTest, NameFormsAndSharedCounters) {
     int type;
     const char* extension;
     const char* form;
-  } table[] = {{kNewCircuit, "cir", "circuit%i.cir"}, {kNewCircuit, "mac", "circuit%i.mac"},
-               {kNewText, "txt", "text%i.txt"},       {kNewText, "ckt", "circuit%i.ckt"},
-               {kNewText, "lib", "library%i.lib"},    {kNewText, "bat", "script%i.bat"},
-               {kNewModelLibrary, "lbr", "library%i.lbr"}, {kNewModelProgram, "mdl", "mdl%i.mdl"}};
+  } table[] = {{kNewCircuit, "cir", "circuit%i.cir"},
+               {kNewCircuit, "mac", "circuit%i.mac"},
+               {kNewText, "txt", "text%i.txt"},
+               {kNewText, "ckt", "circuit%i.ckt"},
+               {kNewText, "lib", "library%i.lib"},
+               {kNewText, "bat", "script%i.bat"},
+               {kNewModelLibrary, "lbr", "library%i.lbr"},
+               {kNewModelProgram, "mdl", "mdl%i.mdl"}};
   for (const auto& row : table) EXPECT_EQ(UntitledNameForm(row.type, row.extension), row.form);
   EXPECT_EQ(UntitledNameForm(kNewCircuit, "txt"), "");
 

@@ -74,7 +74,7 @@ TEST_F(MdiViewTest, AnalysisToolsAreHandledByTheAnalysisViewsAndCursorChangesAre
 TEST_F(MdiViewTest, ToolUpdatesFollowModesRunsAndTheToolList) {
   doc.toolCommands = {kToolSelect, kToolLine, kToolProbe, kToolInfo};
   EXPECT_TRUE(Update(kToolLine).enabled);
-  EXPECT_FALSE(Update(kToolRect).enabled);  // not in the list
+  EXPECT_FALSE(Update(kToolRect).enabled);   // not in the list
   EXPECT_FALSE(Update(kToolProbe).enabled);  // outside probe mode
   host.macro = true;
   EXPECT_FALSE(Update(kToolLine).enabled);

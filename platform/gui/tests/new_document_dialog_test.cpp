@@ -18,8 +18,9 @@ TEST_F(NewDocumentDialogTest, ChoicesMapToTypesAndExtensions) {
   const struct {
     int radio, picture, type;
     const char* extension;
-  } table[] = {{11401, 129, 1, "cir"}, {11402, 137, 1, "mac"}, {11403, 130, 2, "txt"}, {11404, 134, 2, "ckt"},
-               {11405, 136, 2, "lib"}, {11406, 131, 3, "lbr"}, {11407, 132, 4, "mdl"}, {11408, 138, 2, "bat"}};
+  } table[] = {{11401, 129, 1, "cir"}, {11402, 137, 1, "mac"}, {11403, 130, 2, "txt"},
+               {11404, 134, 2, "ckt"}, {11405, 136, 2, "lib"}, {11406, 131, 3, "lbr"},
+               {11407, 132, 4, "mdl"}, {11408, 138, 2, "bat"}};
   for (const auto& row : table) {
     const NewDocumentChoice* c = NewDocumentChoiceOfRadio(row.radio);
     ASSERT_NE(c, nullptr);
@@ -42,7 +43,7 @@ TEST_F(NewDocumentDialogTest, APictureClickChoosesAndTheChoiceIsKept) {
     dialog.ClickAt(picture->geometry().center());
     EXPECT_EQ(GetCheckedButtonInRange(&dialog, 11401, 11408), 11406);
     EXPECT_EQ(dialog.documentType, -1);  // still open, nothing chosen yet
-    dialog.ClickAt(QPoint(1, 1));         // outside every picture
+    dialog.ClickAt(QPoint(1, 1));        // outside every picture
     EXPECT_EQ(GetCheckedButtonInRange(&dialog, 11401, 11408), 11406);
     dialog.accept();
     EXPECT_EQ(dialog.documentType, 3);

@@ -17,9 +17,11 @@ namespace orvx::testing_views {
 
 struct FakeHost : IViewHost {
   bool mainWindow = true, minimised = false, probe = false, macro = false, pathDelay = false, busy = false;
-  bool running = false, paused = false, dynamic = false, analysis = false, plotRecords = false, pointData = false;
+  bool running = false, paused = false, dynamic = false, analysis = false, plotRecords = false,
+       pointData = false;
   bool blockSelect = false;
-  bool textPage = false, clipboardObjects = false, clipboardText = false, textSelection = false, picture = false;
+  bool textPage = false, clipboardObjects = false, clipboardText = false, textSelection = false,
+       picture = false;
   QMdiArea* area = nullptr;
   std::string shortcut;
   std::string menuText;

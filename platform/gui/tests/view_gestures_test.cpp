@@ -110,8 +110,9 @@ TEST_F(GestureTest, HandlesResizeShapesChangeWiresAndRotateTexts) {
   view.ClickSelect(false, QPoint(20, 20), 1, 0);
   EXPECT_EQ(doc.trackObject, &token);
   EXPECT_EQ(doc.trackRect, (DocRect{10, 10, 50, 30}));
-  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{0x6017, kTrackOpStyle, kTrackOpView, kTrackOpPlotObject,
-                                                         kTrackOpRecord, kTrackOpSecondPoint}));
+  EXPECT_EQ(host.Opcodes(),
+            (std::vector<std::uint32_t>{0x6017, kTrackOpStyle, kTrackOpView, kTrackOpPlotObject,
+                                        kTrackOpRecord, kTrackOpSecondPoint}));
 }
 
 TEST_F(GestureTest, ShiftClickTogglesOnlyTheObjectAndEmptySpaceClearsTheArea) {
@@ -172,10 +173,18 @@ TEST_F(GestureTest, TheSwitchValueBoxTogglesTheFormula) {
 }
 
 TEST_F(GestureTest, ShapeToolsStartTheTrackerFromTheTable) {
-  const int tools[][3] = {{kToolLine, 7, 1},          {kToolEllipse, 0x8007, 2},  {kToolRect, 0x8007, 3},
-                          {kToolDiam, 0x8007, 4},     {kToolArc, 7, 5},           {kToolPie, 7, 6},
-                          {kToolMeta, 0x88007, 10},   {kToolPolyClos, 7, 11},     {kToolLeftBrk, 0x8007, 13},
-                          {kToolRightBrk, 0x8007, 14}, {kToolBothBrk, 0x8007, 15}, {kToolRegionEnable, 0x8007, 18},
+  const int tools[][3] = {{kToolLine, 7, 1},
+                          {kToolEllipse, 0x8007, 2},
+                          {kToolRect, 0x8007, 3},
+                          {kToolDiam, 0x8007, 4},
+                          {kToolArc, 7, 5},
+                          {kToolPie, 7, 6},
+                          {kToolMeta, 0x88007, 10},
+                          {kToolPolyClos, 7, 11},
+                          {kToolLeftBrk, 0x8007, 13},
+                          {kToolRightBrk, 0x8007, 14},
+                          {kToolBothBrk, 0x8007, 15},
+                          {kToolRegionEnable, 0x8007, 18},
                           {kToolTitleBlock, 0x88007, 19}};
   for (const auto& row : tools) {
     ShapeToolStart start;
@@ -187,8 +196,8 @@ TEST_F(GestureTest, ShapeToolsStartTheTrackerFromTheTable) {
 
   view.StartShapeTool(kToolMeta, QPoint(3, 4), nullptr);
   EXPECT_EQ(doc.tracking, kTrackNewShape);
-  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{0x88007 | 0x4510, kTrackOpStyle, kTrackOpView, kTrackOpPane,
-                                                         kTrackOpShapeKind, kTrackOpPicture}));
+  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{0x88007 | 0x4510, kTrackOpStyle, kTrackOpView,
+                                                        kTrackOpPane, kTrackOpShapeKind, kTrackOpPicture}));
   // A polygon being drawn is not restarted.
   host.tracker.clear();
   view.StartShapeTool(kToolPolyClos, QPoint(3, 4), nullptr);

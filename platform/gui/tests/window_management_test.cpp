@@ -65,9 +65,9 @@ class WindowManagementTest : public QtAppTest {
 };
 
 TEST_F(WindowManagementTest, ShowCommandsMapToTheirMinimisedForms) {
-  const int table[][2] = {{kSwShowNormal, kSwShowMinNoActive}, {kSwShowMaximized, kSwShowMinNoActive},
-                          {kSwShow, kSwShowMinNoActive},       {kSwRestore, kSwMinimize},
-                          {kSwForceMinimize, kSwMinimize},     {kSwHide, kSwHide},
+  const int table[][2] = {{kSwShowNormal, kSwShowMinNoActive},   {kSwShowMaximized, kSwShowMinNoActive},
+                          {kSwShow, kSwShowMinNoActive},         {kSwRestore, kSwMinimize},
+                          {kSwForceMinimize, kSwMinimize},       {kSwHide, kSwHide},
                           {kSwShowNoActivate, kSwShowNoActivate}};
   for (const auto& row : table) {
     EXPECT_EQ(MapShowCommand(row[0], true), row[1]) << row[0];
@@ -117,7 +117,8 @@ TEST_F(WindowManagementTest, AStoredPlacementOutsideTheClientIsMovedBackIn) {
   p.bottom = 4200;
   w.view->RestoreFramePlacement(&p, 1, 0);
   const QRect client = area.viewport()->rect();
-  EXPECT_TRUE(client.contains(w.frame->geometry())) << w.frame->geometry().x() << "," << w.frame->geometry().y();
+  EXPECT_TRUE(client.contains(w.frame->geometry()))
+      << w.frame->geometry().x() << "," << w.frame->geometry().y();
   EXPECT_EQ(w.frame->geometry().size(), QSize(300, 200));
   // A placement from a maximised frame reopens maximised.
   p.flags = kWpfRestoreToMaximized;
