@@ -12,6 +12,7 @@
 #include "platform/gui/draw_context.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/virtual_keys.h"
 
 namespace orvx {
 namespace {
@@ -535,7 +536,8 @@ bool CMDIView::event(QEvent* e) {
 }
 
 void CMDIView::keyPressEvent(QKeyEvent* e) {
-  OnViewKeyDown(e->key() == Qt::Key_Escape ? 27 : e->nativeVirtualKey(), e->isAutoRepeat() ? 1 : 0, 0);
+  // The views work with virtual-key codes: the low byte of the stored code.
+  OnViewKeyDown(HotKeyCodeFromQtKey(e->key(), Qt::NoModifier) & 0xff, e->isAutoRepeat() ? 1 : 0, 0);
   QWidget::keyPressEvent(e);
 }
 

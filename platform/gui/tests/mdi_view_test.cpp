@@ -1,6 +1,9 @@
 // Tools, Edit-menu updates and drawing order of the view base.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 
@@ -42,6 +45,13 @@ TEST_F(MdiViewTest, EscapeReturnsToSelectOrToTheMacroLevelTool) {
     view.OnViewKeyDown(27, 0, 0);
     EXPECT_EQ(doc.tool, c.expected) << c.macro << c.probe;
   }
+}
+
+TEST_F(MdiViewTest, TheEscapeKeyReachesTheView) {
+  doc.tool = kToolRect;
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&view, &esc);
+  EXPECT_EQ(doc.tool, kToolSelect);
 }
 
 TEST_F(MdiViewTest, ToggleModeTwiceReturnsToTheShapeTool) {
