@@ -47,6 +47,36 @@ TEST_F(MdiViewTest, EscapeReturnsToSelectOrToTheMacroLevelTool) {
   }
 }
 
+TEST_F(MdiViewTest, CreationMakesTheTextHelperAndTheKindsToolBar) {
+  EXPECT_EQ(view.OnCreate(), 0);
+  ASSERT_NE(view.textHelper, nullptr);
+  EXPECT_FALSE(view.textHelper->isVisibleTo(&view));
+  EXPECT_EQ(view.textHelper->geometry(), QRect(QPoint(2, 2), QPoint(289, 249)));
+  EXPECT_EQ(CMDIView::ControlIdOf(view.textHelper, &view), kTextHelperId);
+  EXPECT_EQ(CMDIView::ControlIdOf(&view, &view), 0);
+  EXPECT_EQ(host.toolbars, 1);
+  // Text views have no helper; plot views build no tool bar of their own.
+  const struct {
+    int kind;
+    bool helper;
+    int toolbars;
+  } cases[] = {{kKindSpiceText, false, 1}, {kKindPlot2D, true, 0}, {kKindThumbnail, false, 0}};
+  for (const auto& c : cases) {
+    FakeView other(&doc);
+    other.kind = c.kind;
+    host.toolbars = 0;
+    EXPECT_EQ(other.OnCreate(), 0);
+    EXPECT_EQ(other.textHelper != nullptr, c.helper) << c.kind;
+    EXPECT_EQ(host.toolbars, c.toolbars) << c.kind;
+  }
+  host.toolbarFails = true;
+  FakeView failing(&doc);
+  failing.kind = kKindModelLibrary;
+  EXPECT_EQ(failing.OnCreate(), -1);
+  failing.secondary = 1;  // side-panel views skip every step
+  EXPECT_EQ(failing.OnCreate(), 0);
+}
+
 TEST_F(MdiViewTest, TheEscapeKeyReachesTheView) {
   doc.tool = kToolRect;
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -62,6 +62,12 @@ struct FakeHost : IViewHost {
   bool ClipboardHasText() override { return clipboardText; }
   bool TextPageHasSelection(const CMDIView*) override { return textSelection; }
   bool ClipboardHasPicture() override { return picture; }
+  int toolbars = 0;
+  bool toolbarFails = false;
+  bool BuildKindToolbar(CMDIView*) override {
+    ++toolbars;
+    return !toolbarFails;
+  }
 
   std::vector<std::uint32_t> Opcodes() const {
     std::vector<std::uint32_t> out;
