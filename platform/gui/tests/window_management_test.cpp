@@ -141,6 +141,18 @@ TEST_F(WindowManagementTest, UpperRightQuarterAndFillUseTheClientArea) {
   EXPECT_EQ(w.frame->geometry(), area.viewport()->rect());
 }
 
+TEST_F(WindowManagementTest, InProbeModeWindowsCoverTheClientExceptPlotsOfTheirOwn) {
+  host.probe = true;
+  Window& circuit = Open(kKindCircuit);
+  EXPECT_EQ(circuit.view->ShowNewFrame(), 3);
+  EXPECT_EQ(circuit.frame->geometry(), area.viewport()->rect());
+  Window& fft = Open(kKindFFT);
+  EXPECT_EQ(fft.view->ShowAndLayoutFrame(1, 1), 3);
+  EXPECT_EQ(fft.frame->geometry().size(), QSize(200, 150));
+  EXPECT_EQ(area.activeSubWindow(), fft.frame);
+  EXPECT_EQ(GetTopMDIFrame(), fft.frame);  // probe mode: the active child
+}
+
 TEST_F(WindowManagementTest, ViewsWithoutFrameOrMainWindowDoNothing) {
   FakeDoc doc;
   FakeView lone(&doc);
