@@ -139,6 +139,29 @@ constexpr DialogControl kPrintAbort[] = {
     {kIdCancel, K::DefaultButton, 75, 34, 50, 14, "Cancel"},
 };
 
+// The NEW command's choices: a radio button per kind of file, each with a
+// picture beside it that can be clicked instead.
+constexpr DialogControl kNewDocument[] = {
+    {11401, K::Radio, 40, 10, 150, 10, "Schematic circuit (.cir)"},
+    {129, K::Static, 10, 7, 24, 16, ""},
+    {11402, K::Radio, 40, 30, 150, 10, "Schematic macro (.mac)"},
+    {137, K::Static, 10, 27, 24, 16, ""},
+    {11403, K::Radio, 40, 50, 150, 10, "Text file (.txt)"},
+    {130, K::Static, 10, 47, 24, 16, ""},
+    {11404, K::Radio, 40, 70, 150, 10, "SPICE text circuit (.ckt)"},
+    {134, K::Static, 10, 67, 24, 16, ""},
+    {11405, K::Radio, 40, 90, 150, 10, "SPICE text library (.lib)"},
+    {136, K::Static, 10, 87, 24, 16, ""},
+    {11406, K::Radio, 40, 110, 150, 10, "Model library (.lbr)"},
+    {131, K::Static, 10, 107, 24, 16, ""},
+    {11407, K::Radio, 40, 130, 150, 10, "Model program file (.mdl)"},
+    {132, K::Static, 10, 127, 24, 16, ""},
+    {11408, K::Radio, 40, 150, 150, 10, "Command file (.bat)"},
+    {138, K::Static, 10, 147, 24, 16, ""},
+    {kIdOk, K::DefaultButton, 40, 172, 50, 14, "OK"},
+    {kIdCancel, K::Button, 100, 172, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {454, "Number Format", 258, 72, kSpinEdit},
     {462, "Data Points", 230, 82, kReducePrompt},
@@ -153,6 +176,7 @@ constexpr DialogTemplate kTemplates[] = {
     {3113, "Pin", 200, 112, kInputDelayPair},
     {3114, "Pin", 200, 112, kInputDelayPair},
     {209, "Printing", 195, 55, kPrintAbort},
+    {11400, "New", 200, 194, kNewDocument},
 };
 
 }  // namespace

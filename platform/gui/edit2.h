@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/report/report_message.h"  // kCmdUndo
+#include "platform/gui/dialog_host.h"      // kCmdSelectAll
 
 namespace orvx {
 
@@ -19,7 +20,6 @@ inline constexpr int kCmdClear = 57632;
 inline constexpr int kCmdCopy = 57634;
 inline constexpr int kCmdCut = 57635;
 inline constexpr int kCmdPaste = 57637;
-inline constexpr int kCmdSelectAll = 57642;
 // More entries than this are chosen in the list's own dialog.
 inline constexpr int kMaxListEntriesInMenu = 22;
 

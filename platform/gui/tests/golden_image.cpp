@@ -1,6 +1,9 @@
 #include "platform/gui/tests/golden_image.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -83,6 +86,19 @@ QFont GoldenFont(int pixelSize) {
     return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ (" << allowed
                                          << " allowed); actual kept as " << KeepActual(image, name);
   return ::testing::AssertionSuccess();
+}
+
+GoldenStyleScope::GoldenStyleScope()
+    : font_(QApplication::font()), palette_(QApplication::palette()), style_(QApplication::style()->name()) {
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  QApplication::setFont(GoldenFont(12));
+}
+
+GoldenStyleScope::~GoldenStyleScope() {
+  QApplication::setFont(font_);
+  QApplication::setStyle(style_);
+  QApplication::setPalette(palette_);
 }
 
 }  // namespace orvx

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPalette>
 #include <string>
 
 namespace orvx {
@@ -25,5 +26,20 @@ QFont GoldenFont(int pixelSize);
 // the same size, and at most a few pixels differing by more than a small
 // amount per channel. With ORVX_UPDATE_GOLDEN=1 the file is written instead.
 ::testing::AssertionResult MatchesGolden(const QImage& image, const std::string& name);
+
+// Sets the fixed test font, the Fusion style and its standard palette for
+// its lifetime, and restores what was set before.
+class GoldenStyleScope {
+ public:
+  GoldenStyleScope();
+  ~GoldenStyleScope();
+  GoldenStyleScope(const GoldenStyleScope&) = delete;
+  GoldenStyleScope& operator=(const GoldenStyleScope&) = delete;
+
+ private:
+  QFont font_;
+  QPalette palette_;
+  QString style_;
+};
 
 }  // namespace orvx

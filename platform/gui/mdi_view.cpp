@@ -1,0 +1,574 @@
+#include "platform/gui/mdi_view.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextEdit>
+#include <new>
+
+#include "core/log/verbose_log.h"
+#include "platform/gui/draw_context.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/virtual_keys.h"
+
+namespace orvx {
+namespace {
+
+thread_local bool commandFromToolbar = false;
+
+// Kinds whose documents are analysis windows for the edit rules.
+bool IsAnalysis(const CDoc* doc) { return doc && ViewHost().IsAnalysisDocument(doc); }
+
+bool RunBlocks() {
+  IViewHost& host = ViewHost();
+  return host.RunInProgress() && !host.RunPaused();
+}
+
+// The label of a drawing-order step: the command's menu text up to its tab,
+// without any "...".
+std::string OrderLabel(int command) {
+  std::string text = ViewHost().MainMenuText(command);
+  if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+  for (auto dots = text.find("..."); dots != std::string::npos; dots = text.find("...")) text.erase(dots, 3);
+  return text;
+}
+
+}  // namespace
+
+bool IsMacroLevelTool(int tool) {
+  return tool == kToolHelp || tool == kToolInfo || tool == kToolProbe || tool == kToolLink;
+}
+
+bool IsShapeTool(int tool) {
+  return (tool >= kToolLine && tool <= kToolBothBrk) || tool == kToolPie || tool == kToolMeta ||
+         tool == kToolPolyClos;
+}
+
+namespace {
+bool windowClassRegistered = false;
+}
+
+void RegisterViewWindowClass() { windowClassRegistered = true; }
+void UnregisterViewWindowClass() { windowClassRegistered = false; }
+bool ViewWindowClassRegistered() { return windowClassRegistered; }
+
+CMDIView::CMDIView(CDoc* document, QWidget* parent) : QWidget(parent), document_(document) {
+  setObjectName(kViewWindowClass);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+}
+
+CMDIView::~CMDIView() { OnDestroy(); }
+
+int CMDIView::OnCreate() {
+  if (secondary) return 0;
+  IViewHost& host = ViewHost();
+  switch (kind) {
+    case kKindCircuit:
+    case kKindPlot2D:
+    case kKindMonteCarlo:
+    case kKindPlot3D:
+    case kKindFilterDesigner:
+    case kKindPerformance:
+    case kKindFFT: {
+      auto* helper = new (std::nothrow) QTextEdit(this);
+      if (!helper) {
+        VerboseLog("Failed to create the rtf\n");
+        return -1;
+      }
+      helper->hide();
+      helper->setGeometry(QRect(QPoint(kTextHelperRect.left, kTextHelperRect.top),
+                                QPoint(kTextHelperRect.right - 1, kTextHelperRect.bottom - 1)));
+      helper->setProperty("controlId", kTextHelperId);
+      textHelper = helper;
+      break;
+    }
+    default:
+      break;
+  }
+  if (kind == kKindPlot3D && host.EmbeddedPlot(document_)) return 0;
+  if (kind == kKindPlot2D || kind == kKindThumbnail || kind == kKindDialogPlotView) return 0;
+  return host.BuildKindToolbar(this) ? 0 : -1;
+}
+
+void CMDIView::OnDestroy() {
+  CDoc* doc = secondary ? nullptr : document_;
+  document_ = nullptr;
+  if (frame && frame->view == this) frame->view = nullptr;
+  if (!doc) return;
+  CMDIView* replacement = nullptr;
+  if (doc->view == this) doc->view = nullptr;
+  if ((doc->flags & kDocPanelGrid) && doc->activeViewSlot && *doc->activeViewSlot &&
+      *doc->activeViewSlot != this) {
+    replacement = *doc->activeViewSlot;
+    doc->view = replacement;
+    if (frame) {
+      frame->view = replacement;
+      replacement->frame = frame;
+    }
+  }
+  if (doc->activeViewSlot && *doc->activeViewSlot == this) doc->activeViewSlot = &doc->view;
+  ViewHost().ViewDestroyed(this, replacement);
+}
+
+bool CMDIView::IsCommandFromToolbar() { return commandFromToolbar; }
+void CMDIView::SetCommandFromToolbar(bool on) { commandFromToolbar = on; }
+
+bool CMDIView::ShowsTextPage() const {
+  if (!frame) return false;
+  return kind == kKindSpiceText || (kind == kKindCircuit && ViewHost().ShowsTextPage(this));
+}
+
+bool CMDIView::ProbeHome() const { return IsCircuitView() && ViewHost().ProbeMode(); }
+
+// ---- tools
+
+void CMDIView::SetToolMode(int tool) {
+  CDoc* doc = document_;
+  if (!doc) return;
+  IViewHost& host = ViewHost();
+  const int old = doc->tool;
+  if (tool != old) {
+    if ((kind == kKindCircuit || kind == kKindSpiceText) && host.InMacroLevel(this) &&
+        !IsMacroLevelTool(tool))
+      tool = host.ProbeMode() ? kToolProbe : kToolInfo;
+    const int home = ProbeHome() ? kToolProbe : kToolSelect;
+    if (old != home) doc->previousTool = old;
+  }
+  if ((tool == kToolCursor) != (old == kToolCursor)) {
+    doc->tool = tool;
+    host.CursorToolChanged(this);
+  }
+  doc->tool = tool;
+  host.UpdateModePane();
+}
+
+void CMDIView::OnToolCommand(int tool) {
+  if (IsCircuitView()) CommitInPlaceEdit();
+  switch (tool) {
+    case kToolScale:
+    case kToolCursor:
+    case kToolMeasureH:
+    case kToolMeasureV:
+    case kToolTag:
+    case kToolTag2:
+    case kToolPTag:
+      return;  // the analysis views handle these
+    case kToolGraphic:
+      ShowShapeMenu();
+      return;
+    default:
+      SetToolMode(tool);
+  }
+}
+
+void CMDIView::ToggleMode() {
+  CDoc* doc = document_;
+  if (!doc) return;
+  if (ProbeHome()) {
+    SetToolMode(doc->tool == kToolProbe && doc->previousTool ? doc->previousTool : kToolProbe);
+    return;
+  }
+  if (doc->tool == kToolSelect)
+    SetToolMode(doc->previousTool ? doc->previousTool : kToolSelect);
+  else
+    SetToolMode(kToolSelect);
+}
+
+void CMDIView::UpdateToolCommand(CmdUIState& cmd) {
+  IViewHost& host = ViewHost();
+  CDoc* doc = document_;
+  const int id = cmd.id;
+  bool analysisNoData = false;
+  if (host.PathDelayDialogOpen() || !doc) {
+    cmd.enabled = false;
+  } else if (IsCircuitView() && host.InMacroLevel(this)) {
+    cmd.enabled = IsMacroLevelTool(id) || host.DynamicAnalysisMode();
+  } else if (RunBlocks()) {
+    cmd.enabled = false;
+  } else if (IsAnalysis(doc) && id != kToolSelect && !host.HasPointData(doc)) {
+    cmd.enabled = false;
+    analysisNoData = true;
+  } else {
+    cmd.enabled =
+        std::find(doc->toolCommands.begin(), doc->toolCommands.end(), id) != doc->toolCommands.end();
+  }
+  if (cmd.enabled && IsCircuitView()) {
+    if (id == kToolProbe && !host.ProbeMode()) cmd.enabled = false;
+    if ((id == kToolDigTrc || id == kToolDigTrc2) && host.ProbeMode()) cmd.enabled = false;
+  }
+  if (cmd.popupEntry) cmd.enabled = !(kind == kKindModelLibrary || analysisNoData);
+  const int current = doc ? doc->tool : 0;
+  cmd.checked = id == kToolGraphic ? IsShapeTool(current) && current != kToolGraphic : id == current;
+}
+
+void CMDIView::OnViewKeyDown(int key, int /*repeat*/, int /*flags*/) {
+  if (key == 27) SetToolMode(kToolSelect);
+}
+
+void CMDIView::EnablePopupMenuItem(CmdUIState& cmd) {
+  if (cmd.popupEntry) cmd.enabled = true;
+}
+
+// ---- edit state and commands
+
+EditState CMDIView::ComputeEditState() {
+  EditState state;
+  CDoc* doc = document_;
+  if (!doc) return state;
+  IViewHost& host = ViewHost();
+  const bool textPage = host.ShowsTextPage(this) || kind == kKindSpiceText;
+  const bool macro = host.InMacroLevel(this);
+  if ((IsCircuitView() && !textPage) || IsAnalysis(doc)) {
+    if (IsCircuitView() && !macro) {
+      state.selection = doc->CountSelected(3, nullptr) != 0;
+      state.paste = host.ClipboardHasObjects(this);
+    } else if (IsAnalysis(doc) && host.HasPlotRecords(doc)) {
+      state.selection = doc->CountSelected(4, nullptr) != 0;
+      state.paste = host.ClipboardHasObjects(this);
+    }
+  } else if (textPage) {
+    state.paste = host.ClipboardHasText();
+    state.selection = host.TextPageHasSelection(this);
+  }
+  if (IsCircuitView() && macro) state = EditState{};
+  if (kind != kKindSpiceText && kind != kKindModelLibrary && kind != kKindWatch)
+    state.selectedCount = doc->CountSelected(IsAnalysis(doc) ? 4 : 11, nullptr);
+  return state;
+}
+
+bool CMDIView::CanUndo() const {
+  CDoc* doc = document_;
+  if (!doc || ViewHost().RunInProgress()) return false;
+  const UndoRecord* record = doc->CurrentUndoRecord();
+  if (!record || record->recordKind == 0) return false;
+  return !IsAnalysis(doc) || ViewHost().HasPlotRecords(doc);
+}
+
+bool CMDIView::CanRedo() const {
+  CDoc* doc = document_;
+  if (!doc || ViewHost().RunInProgress()) return false;
+  const auto* record =
+      static_cast<const UndoRecord*>(doc->currentUndo ? doc->currentUndo->next : doc->undoList.head);
+  if (!record || record->recordKind == 0) return false;
+  return !IsAnalysis(doc) || ViewHost().HasPlotRecords(doc);
+}
+
+void CMDIView::CloseFrame(CMDIView* view) {
+  if (view && view->frame) view->frame->close();
+}
+
+void CMDIView::PostCloseFrame(CMDIView* view) {
+  if (!view || !view->frame) return;
+  QMetaObject::invokeMethod(view->frame, "close", Qt::QueuedConnection);
+}
+
+void CMDIView::ChangeDrawingOrder(int command) {
+  CDoc* doc = document_;
+  if (!doc) return;
+  int kinds = 0;
+  if (IsCircuitView() && !ViewHost().InMacroLevel(this))
+    kinds = 3;
+  else if (IsAnalysis(doc) && ViewHost().HasPlotRecords(doc))
+    kinds = 4;
+  if (!kinds || doc->CountSelected(kinds, nullptr) != 1) return;
+  doc->SaveUndo(OrderLabel(command).c_str());
+  doc->BringSelectionToFront(command == kCmdToFront ? 2 : 1);
+  doc->NotifyChanged();
+  RefreshView(kHintDrawingOrder);
+}
+
+bool CMDIView::OnViewCommand(int id) {
+  CDoc* doc = document_;
+  if (id >= kToolFirst && id <= kToolLast) {
+    OnToolCommand(id);
+    return true;
+  }
+  switch (id) {
+    case kCmdCut:
+      Cut(1);
+      return true;
+    case kCmdCopy:
+      Copy();
+      return true;
+    case kCmdPaste:
+      Paste();
+      return true;
+    case kCmdPasteImage:
+      PasteImage();
+      return true;
+    case kCmdClear: {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      Clear();
+      QGuiApplication::restoreOverrideCursor();
+      return true;
+    }
+    case kCmdSelectAll:
+      SelectAll();
+      return true;
+    case kCmdUndo:
+      if (doc) doc->Undo();
+      return true;
+    case kCmdRedo:
+      if (doc) doc->UndoRedoCommand(0);
+      return true;
+    case kCmdFileClose:
+      if (ViewHost().MainWindowExists()) CloseFrame(this);
+      return true;
+    case kCmdSaveFile:
+      return true;
+    case kCmdPrint:
+      Print();
+      return true;
+    case kCmdPrintWindow:
+      PrintWindow();
+      return true;
+    case kCmdPrintPreview:
+      ViewHost().PrintPreview(this);
+      return true;
+    case kCmdClipboardBitmap:
+      ViewHost().CopyBitmapToClipboard(this, 0);
+      return true;
+    case kCmdClipboardBitmapSelect:
+      ViewHost().CopyBitmapToClipboard(this, 1);
+      return true;
+    case kCmdClipboardWmf:
+    case kCmdPictureFile:
+    case kCmdClipboardEmf:
+      ViewHost().ExportPicture(this, id);
+      return true;
+    case kCmdProperty:
+      OnProperties();
+      return true;
+    case kCmdToFront:
+    case kCmdToBack:
+      ChangeDrawingOrder(id);
+      return true;
+    case kCmdToggleMode:
+      ToggleMode();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
+  IViewHost& host = ViewHost();
+  CDoc* doc = document_;
+  const int id = cmd.id;
+  if (id >= kToolFirst && id <= kToolLast) {
+    UpdateToolCommand(cmd);
+    return true;
+  }
+  const bool printBlocked = host.PathDelayDialogOpen() || (RunBlocks() && !host.DynamicAnalysisMode());
+  switch (id) {
+    case kCmdCut:
+    case kCmdCopy:
+    case kCmdClear:
+      cmd.enabled = ComputeEditState().selection;
+      return true;
+    case kCmdPaste:
+      cmd.enabled = ComputeEditState().paste;
+      return true;
+    case kCmdPasteImage: {
+      bool ok = !host.RunInProgress() && doc && host.ClipboardHasPicture();
+      if (ok && IsAnalysis(doc))
+        ok = host.HasPlotRecords(doc);
+      else if (ok && (kind == kKindCircuit || kind == kKindSpiceText))
+        ok = !ShowsTextPage();
+      else if (ok)
+        ok = false;
+      cmd.enabled = ok;
+      return true;
+    }
+    case kCmdSelectAll: {
+      bool ok = false;
+      if (doc && IsCircuitView() && !host.ShowsTextPage(this))
+        ok = !host.InMacroLevel(this) && host.HasAnyObject(this);
+      else if (doc && IsAnalysis(doc))
+        ok = host.HasPlotRecords(doc) && host.HasAnyObject(this);
+      else if (doc)
+        ok = host.TextPageHasText(this);
+      cmd.enabled = ok;
+      return true;
+    }
+    case kCmdUndo:
+    case kCmdRedo: {
+      const bool undo = id == kCmdUndo;
+      cmd.enabled = undo ? CanUndo() : CanRedo();
+      if (cmd.fromMenu) {
+        const UndoRecord* record = nullptr;
+        if (doc) {
+          record = undo ? doc->CurrentUndoRecord()
+                        : static_cast<const UndoRecord*>(doc->currentUndo ? doc->currentUndo->next
+                                                                          : doc->undoList.head);
+        }
+        if (cmd.enabled && record)
+          cmd.text = std::string(undo ? "&Undo " : "&Redo ") + (record->label ? record->label : "");
+        else
+          cmd.text = undo ? "Can't Undo" : "Can't Redo";
+        cmd.text += host.ShortcutText(id);
+      }
+      return true;
+    }
+    case kCmdFileClose:
+      cmd.enabled = !host.ModelProgramBusy() && !host.PathDelayDialogOpen();
+      return true;
+    case kCmdSaveFile:
+      return true;
+    case kCmdPrint:
+    case kCmdPrintWindow:
+      cmd.enabled = kind != kKindModelLibrary && kind != kKindModelProgram && !printBlocked;
+      return true;
+    case kCmdPrintPreview:
+      cmd.enabled = doc && (static_cast<std::uint32_t>(doc->flags) & 0x80000000u) && !printBlocked;
+      return true;
+    case kCmdProperty:
+      EnablePopupMenuItem(cmd);
+      return true;
+    case kCmdClipboardBitmap:
+      cmd.enabled = true;
+      return true;
+    case kCmdClipboardBitmapSelect:
+      cmd.enabled = doc && doc->selectionRect.left != -1;
+      return true;
+    case kCmdClipboardWmf:
+    case kCmdPictureFile:
+    case kCmdClipboardEmf: {
+      const bool kindOk = kind == kKindCircuit || kind == kKindPlot2D || kind == kKindMonteCarlo ||
+                          kind == kKindPlot3D || kind == kKindPerformance || kind == kKindFFT;
+      cmd.enabled = kindOk && !ShowsTextPage();
+      return true;
+    }
+    case kCmdToFront:
+    case kCmdToBack: {
+      int kinds = 0;
+      if (doc && IsCircuitView() && !host.InMacroLevel(this))
+        kinds = 3;
+      else if (doc && IsAnalysis(doc) && host.HasPlotRecords(doc))
+        kinds = 4;
+      cmd.enabled = kinds && doc->CountSelected(kinds, nullptr) == 1;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---- drawing services
+
+QRect CMDIView::GetDrawRect(const CDrawContext* context) const {
+  if (fixedSize) return QRect(0, 0, fixedWidth, fixedHeight);
+  if (document_ && document_->fixedPageRect) {
+    const DocRect& r = *document_->fixedPageRect;
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+  }
+  if (context && context->dc && context->deviceKind != kDeviceRasterDisplay) {
+    if (!(context->dc->IsEnhancedMetafileDC() && context->dc->Technology() == kDeviceRasterDisplay))
+      return QRect(0, 0, context->dc->DeviceCaps(kCapHorzRes), context->dc->DeviceCaps(kCapVertRes));
+  }
+  return rect();
+}
+
+void CMDIView::GetDrawSize(const CDrawContext* context, int* width, int* height) const {
+  const QRect r = GetDrawRect(context);
+  if (width) *width = r.width();
+  if (height) *height = r.height();
+}
+
+bool CMDIView::UseColor(const CDrawContext* context) const {
+  const bool displayBound =
+      !context || !context->dc || context->deviceKind == kDeviceRasterDisplay ||
+      (context->dc->IsEnhancedMetafileDC() && context->dc->Technology() == kDeviceRasterDisplay);
+  const bool colour = !context || !context->monochrome;
+  if (displayBound && colour && !(document_ && document_->fixedPageRect)) return true;
+  return ViewHost().PrintBackground();
+}
+
+std::uint32_t CMDIView::GetBkColor(const CDrawContext* context, const FontDesc* pageBackground) const {
+  if (!UseColor(context)) return 0xffffff;
+  ColorValue colour = document_ ? static_cast<ColorValue>(document_->BkColor()) : 0xffffff;
+  if (pageBackground && (kind == kKindCircuit || kind == kKindSpiceText)) colour = pageBackground->colour;
+  return context ? static_cast<std::uint32_t>(context->MapColor(colour, false))
+                 : static_cast<std::uint32_t>(colour);
+}
+
+ViewDrawDC::ViewDrawDC(CMDIView* view, bool realizePalette) : view_(view) {
+  QImage& buffer = view->BackBuffer();
+  if (buffer.size() != view->size()) {
+    buffer = QImage(view->size(), QImage::Format_RGB32);
+    buffer.fill(ToQColor(static_cast<ColorValue>(view->GetBkColor(nullptr))));
+  }
+  painter_ = std::make_unique<QPainter>(&buffer);
+  device_ = std::make_unique<CPainterDC>(painter_.get());
+  context_ = std::make_unique<CDrawContext>(device_.get());
+  if (realizePalette) context_->RealizePalette();
+}
+
+ViewDrawDC::~ViewDrawDC() {
+  context_.reset();
+  device_.reset();
+  painter_.reset();
+  view_->update();
+}
+
+std::unique_ptr<ViewDrawDC> CMDIView::GetDrawDC() {
+  if (width() <= 0 || height() <= 0) return nullptr;
+  return std::make_unique<ViewDrawDC>(this, true);
+}
+
+std::unique_ptr<ViewDrawDC> CMDIView::GetDCInfo() {
+  if (width() <= 0 || height() <= 0) return nullptr;
+  return std::make_unique<ViewDrawDC>(this, false);
+}
+
+// ---- messages
+
+bool CMDIView::event(QEvent* e) {
+  if (e->type() == QEvent::Type(QEvent::User + kMsgActivateFrame)) {
+    ActivateFrame();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void CMDIView::keyPressEvent(QKeyEvent* e) {
+  // The views work with virtual-key codes: the low byte of the stored code.
+  OnViewKeyDown(HotKeyCodeFromQtKey(e->key(), Qt::NoModifier) & 0xff, e->isAutoRepeat() ? 1 : 0, 0);
+  QWidget::keyPressEvent(e);
+}
+
+void CMDIView::paintEvent(QPaintEvent* e) {
+  updateRect = e->rect();
+  // Circuit and text views paint every pixel themselves; the others start
+  // from the background colour.
+  if (kind != kKindCircuit && kind != kKindSpiceText) {
+    QPainter painter(this);
+    painter.fillRect(e->rect(), ToQColor(static_cast<ColorValue>(GetBkColor(nullptr))));
+  }
+  if (!backBuffer_.isNull()) {
+    QPainter painter(this);
+    painter.drawImage(e->rect(), backBuffer_, e->rect());
+  }
+  OnDraw();
+}
+
+void CMDIView::mousePressEvent(QMouseEvent* e) {
+  if ((e->button() == Qt::LeftButton || e->button() == Qt::RightButton) && document_ &&
+      document_->kind == kKindCircuit)
+    ViewHost().ClearSliderMarks(this);
+  QWidget::mousePressEvent(e);
+}
+
+void CMDIView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton) {
+    rightDragging = 0;
+    if (e->buttons() == Qt::NoButton) releaseMouse();
+  }
+  QWidget::mouseReleaseEvent(e);
+}
+
+}  // namespace orvx
