@@ -10,7 +10,7 @@
 
 namespace orvx {
 
-class CCirThread;
+class CThread;
 
 inline constexpr int kFitMethodCombinations = 1851;
 inline constexpr int kFitMethodSingle = 1852;
@@ -18,7 +18,7 @@ inline constexpr const char* kFitUndoLabel = "Fix To Standard Values";
 inline constexpr const char* kStandardValuesPage = "Standard Values";
 
 struct FitRun {
-  CCirThread* document = nullptr;
+  CThread* document = nullptr;
   bool useCombinations = true;
   bool makeReport = true;
   std::string report;
@@ -29,7 +29,7 @@ struct FitRun {
   double largestError = 0;
   PartCountList partList;
 
-  FitRun(CCirThread* doc, bool combinations, bool reportWanted)
+  FitRun(CThread* doc, bool combinations, bool reportWanted)
       : document(doc), useCombinations(combinations), makeReport(reportWanted) {}
 
   // The part-count table of the run's part list for a kind ("" when empty);
