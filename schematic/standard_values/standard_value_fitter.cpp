@@ -15,6 +15,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/utilities/memory_status.h"
 #include "core/utilities/small_texts.h"
 #include "schematic/standard_values/fit_run.h"
 
@@ -318,6 +319,11 @@ int StandardValueFitter::BuildTable() {
     if (overflowed) return kFitLoadFailed;
   }
   FreeTables();
+  // A table the machine cannot hold is refused before it is allocated: an
+  // over-committed allocation would only fail while the entries are written.
+  MemoryStatus memory;
+  const std::uint64_t bytes = static_cast<std::uint64_t>(size) * sizeof(CombinationEntry);
+  if (QueryMemoryStatus(&memory) && bytes > AvailableMemory(memory)) return kOutOfMemory;
   try {
     table.reserve(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 #include "core/profile/profile_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/utilities/memory_status.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "schematic/standard_values/fit_run.h"
 #include "schematic/standard_values/standard_value_fitter.h"
@@ -114,6 +115,18 @@ TEST(CombinationTable, LargeTablesAskAndEscStops) {
   guard.host.dialogAnswer = 1;
   EXPECT_EQ(f.BuildTable(), kFitLoadFailed);
   EXPECT_EQ(guard.host.dialogs.back().style & 15, 8u);
+
+  // A machine without the memory for the table refuses it before allocating.
+  SetMemoryStatusProvider([](MemoryStatus* record) {
+    *record = MemoryStatus();
+    record->length = 64;
+    record->totalPhys = record->availPhys = record->totalPageFile = record->availPageFile = 1 << 16;
+    record->totalVirtual = record->availVirtual = 1ull << 40;
+    return 1;
+  });
+  f.maxElements = 2;
+  EXPECT_EQ(f.BuildTable(), 15002);
+  SetMemoryStatusProvider(nullptr);
 
   ScriptedKeys keys;
   keys.keys = {27};
