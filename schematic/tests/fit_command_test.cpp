@@ -3,6 +3,7 @@
 // ORVX_UPDATE_GOLDEN=1 to write the file again after a deliberate change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/standard_values/combination_settings.h"
@@ -130,6 +132,37 @@ TEST_F(FitCommandTest, SinglePartUsesOwnFilesAndSkipsUnreadableOnes) {
   EXPECT_STREQ(GetAttributeText(plain, AttrName(kCombinationAttribute)), "");
   EXPECT_EQ(PageText(), "");  // no report asked for
   (void)written;  // a model that the circuit does not hold is not written
+}
+
+// The command is one labelled undo step of the circuit's document.
+TEST_F(FitCommandTest, TheCommandIsOneUndoStep) {
+  CCTDoc doc{kDocSchematic};
+  // Undo steps are recorded for a document with a window; a token stands for it.
+  doc.view = reinterpret_cast<CMDIView*>(std::uintptr_t{0x1000});
+  CThread* circuit = GetDocThread(&doc);
+  ASSERT_NE(circuit, nullptr);
+  ASSERT_EQ(circuit->SetSectionCount(1), 0);
+  ASSERT_GE(circuit->AddPage(0, kPageSchematic, "Page 1", false), 0);
+  for (const char* value : {"1.4k", "2.6k"}) {
+    ComponentItem* part = circuit->NewComponent();
+    part->place.macroInstance = 1;
+    definitions[kFitKindResistor].type = kFitKindResistor;
+    part->definition = &definitions[kFitKindResistor];
+    SetAttribute(part, kAttrIdResistance, value);
+  }
+  auto values = [&] {
+    std::string all;
+    for (CNode* n = circuit->items.head; n; n = n->next)
+      all += std::string(GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdResistance)) + ";";
+    return all;
+  };
+  FitRun run(circuit, false, true);
+  RunFitCommand(*circuit, run);
+  EXPECT_EQ(values(), "1.5K;1.5K;");
+  ASSERT_TRUE(doc.CanUndo());
+  EXPECT_EQ(doc.undoList.count, 1);
+  EXPECT_NE(doc.UndoMenuText().find(kFitUndoLabel), std::string::npos) << doc.UndoMenuText();
+  doc.view = nullptr;
 }
 
 TEST_F(FitCommandTest, ModelToleranceTargetNamesTheFirstParameter) {
