@@ -82,6 +82,8 @@ TEST(StandardValueFile, LoadFindsReadsAndReports) {
   f.file = path.string();
   EXPECT_EQ(f.Load(false), kFitLoadFailed);
   ASSERT_EQ(guard.host.dialogs.size(), 1u);
+  EXPECT_NE(guard.host.dialogs[0].text.find("orvx_stdval_test.res"), std::string::npos)
+      << guard.host.dialogs[0].text;
 }
 
 TEST(CombinationTable, SizeLevelsAndOverflow) {
