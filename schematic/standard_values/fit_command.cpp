@@ -199,7 +199,7 @@ void FitKindParts(StandardValueFitter& fitter, FitRun& run) {
         }
         AddPartName(names, GetAttributeText(q, kAttrIdPart), width);
       }
-      if (ok) WriteModelTolerance(context, q, *used);
+      WriteModelTolerance(context, q, *used);
     }
     if (run.makeReport) {
       const bool several = names.find(',') != std::string::npos;
