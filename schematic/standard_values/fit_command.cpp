@@ -13,12 +13,14 @@
 #include "circuit/sections.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/text/spice_field.h"
+#include "engine/analysis/value_change_list.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {
@@ -28,9 +30,9 @@ namespace {
 constexpr int kOutOfMemory = 15002;
 constexpr int kDefaultLineWidth = 80;
 
-ModelToleranceWriter& ToleranceWriter() {
-  static ModelToleranceWriter writer;
-  return writer;
+BackAnnotator& Annotator() {
+  static BackAnnotator annotator;
+  return annotator;
 }
 
 std::string Trim(const std::string& text) {
@@ -86,18 +88,24 @@ void AddPartName(std::string& list, const std::string& name, int width) {
 
 void WriteModelTolerance(CThread& context, DrawingItem* part, const StandardValueFitter& fitter) {
   const char* model = GetAttributeText(part, kAttrIdModel);
-  if (!model[0] || !ToleranceWriter()) return;
-  if (AttachPartModel(context, part, static_cast<int>(kAttrIdModel)) != 0) return;
+  if (!model[0] || !Annotator()) return;
+  const int entry = AttachPartModel(context, part, static_cast<int>(kAttrIdModel));
+  if (entry < 0) return;
   int result = 0;
-  if (!FindPartModel(context, part, &result)) return;
+  if (!FindModel(context, part, -1, entry, false, false, &result)) return;
   const std::string target = ModelToleranceTarget(fitter.kind, model);
   if (target.empty()) return;
-  ToleranceWriter()(context, part, target, "LOT=" + fitter.tolerance);
+  ValueChange change{target, "LOT=" + fitter.tolerance};
+  ValueChangeList changes;
+  changes.changes = &change;
+  changes.count = 1;
+  Annotator()(context, changes);
+  changes.Free();
 }
 
 }  // namespace
 
-void SetModelToleranceWriter(ModelToleranceWriter writer) { ToleranceWriter() = std::move(writer); }
+void SetBackAnnotator(BackAnnotator annotator) { Annotator() = std::move(annotator); }
 
 std::string ModelToleranceTarget(int kind, const std::string& modelName) {
   const char* keyword = kind == kFitKindInductor ? "IND" : kind == kFitKindCapacitor ? "CAP" : "RES";

@@ -16,6 +16,7 @@ namespace orvx {
 class CThread;
 struct ComponentItem;
 struct DrawingItem;
+struct ValueChangeList;
 
 inline constexpr const char* kCombinationAttribute = "COMBINATION";
 inline constexpr int kFitCommandId = 17457;
@@ -44,11 +45,11 @@ int FitSingleValue(std::string& combinationText, double& fittedValue, const std:
                    int kind, bool useCombinations, std::string& tolerance, std::string& report,
                    const char* ownFile);
 
-// Writing a tolerance into a part's model ("RES name(R)", "LOT=1%"): the
-// model layer registers the writer; without one nothing is written.
-using ModelToleranceWriter =
-    std::function<int(CThread& context, DrawingItem* part, const std::string& target, const std::string& text)>;
-void SetModelToleranceWriter(ModelToleranceWriter writer);
+// Writing the standard parts' tolerance back into a part's model: one
+// change {"RES name(R)", "LOT=1%"} handed to the back-annotation of the
+// model layer, which registers it; without one nothing is written.
+using BackAnnotator = std::function<int(CThread& context, ValueChangeList& changes)>;
+void SetBackAnnotator(BackAnnotator annotator);
 // The target text of a kind's model ("%s %s(%s)"): keyword, model name and
 // the name of the model type's first parameter; empty for an unknown type.
 std::string ModelToleranceTarget(int kind, const std::string& modelName);

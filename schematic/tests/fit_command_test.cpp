@@ -17,8 +17,12 @@
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/value_change_list.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "catalog/model_types.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "schematic/standard_values/fit_command.h"
@@ -47,7 +51,7 @@ class FitCommandTest : public ::testing::Test {
     context.FreeAllObjects();
     Services::SetReportHost(nullptr);
     Services::SetExpressions(nullptr);
-    SetModelToleranceWriter(nullptr);
+    SetBackAnnotator(nullptr);
     ResetCombinationsSettings();
     std::filesystem::remove_all(dir);
   }
@@ -119,9 +123,17 @@ TEST_F(FitCommandTest, SinglePartUsesOwnFilesAndSkipsUnreadableOnes) {
   ComponentItem* own = Part("R2", kFitKindResistor, "1.4k", (dir / "own.res").string().c_str());
   ComponentItem* broken = Part("R3", kFitKindResistor, "1.4k", (dir / "missing.res").string().c_str());
   SetAttribute(plain, kAttrIdModel, "RMOD");
+  SetAttribute(own, kAttrIdModel, "NOSUCH");
+  InitModelTypeTable();
+  PrepareModelTables();
+  SourcePos place;
+  place.placeKind = kModelPlaceText;
+  place.macroInstance = 1;
+  int index = -1;
+  ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL RMOD RES(R=1)", place, 0, &index), 0);
   std::vector<std::string> written;
-  SetModelToleranceWriter([&](CThread&, DrawingItem*, const std::string& target, const std::string& text) {
-    written.push_back(target + " " + text);
+  SetBackAnnotator([&](CThread&, ValueChangeList& changes) {
+    for (int i = 0; i < changes.count; ++i) written.push_back(changes.changes[i].target + " " + changes.changes[i].value);
     return 0;
   });
   FitRun run(&context, false, false);
@@ -131,7 +143,9 @@ TEST_F(FitCommandTest, SinglePartUsesOwnFilesAndSkipsUnreadableOnes) {
   EXPECT_STREQ(GetAttributeText(broken, kAttrIdResistance), "1.4k");
   EXPECT_STREQ(GetAttributeText(plain, AttrName(kCombinationAttribute)), "");
   EXPECT_EQ(PageText(), "");  // no report asked for
-  (void)written;  // a model that the circuit does not hold is not written
+  // The model the circuit holds gets the file's tolerance; a missing one nothing.
+  EXPECT_EQ(written, (std::vector<std::string>{"RES RMOD(R) LOT=1%"}));
+  FreeModelRecords(context);
 }
 
 // The command is one labelled undo step of the circuit's document.
