@@ -27,6 +27,8 @@
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
 #include "plots/plot2d/thin_plot_data.h"
+#include "schematic/standard_values/combination_settings.h"
+#include "ui/settings/settings_file.h"
 #include "tools/models/library_service.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/monte_carlo.h"
@@ -76,6 +78,9 @@ void InstallProgramServices() {
   InstallTransferFunctionPasses();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
+  RegisterSettingsSection(
+      kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
+      ResetCombinationsSettings);
   // The command table before the settings name commands by keyword.
   InstallCommandTable();
   InstallButtonImageSources();
