@@ -176,6 +176,8 @@ void ExcludeWindowFromRegion(const QWidget* parent, QRegion* region, const QWidg
 QPen ToQPen(const PenSpec& pen) {
   QPen q(ToQColor(pen.colour));
   q.setWidth(std::max(pen.width, 0));
+  // A thin simple pen is one device pixel at every mapping.
+  if (!pen.geometric && pen.width <= 1) q.setCosmetic(true);
   if (!pen.geometric) {
     // Simple pens have round ends and joins and the system's own dashes.
     q.setCapStyle(Qt::RoundCap);
@@ -214,7 +216,13 @@ QPen ToQPen(const PenSpec& pen) {
 }
 
 void CPainterDC::LineTo(int x, int y) {
-  if (painter_ && painter_->isActive()) painter_->drawLine(current_, QPoint(x, y));
+  // Lines take the selected pen; the null pen draws none.
+  if (painter_ && painter_->isActive() && pen_.dash != kPenNull) {
+    painter_->save();
+    painter_->setPen(ToQPen(pen_));
+    painter_->drawLine(current_, QPoint(x, y));
+    painter_->restore();
+  }
   current_ = QPoint(x, y);
 }
 
