@@ -41,7 +41,12 @@ BrushSpec HollowBrush() {
   brush.kind = BrushSpec::Hollow;
   return brush;
 }
-int RoundHalfAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
+int RoundHalfAway(double v) { return SaturateToInt(v >= 0 ? v + 0.5 : v - 0.5); }
+
+// The largest side of an off-screen bitmap of a whole page, in pixels.
+constexpr int kMaxBufferSide = 16384;
+// The most printed-page outlines one paint draws.
+constexpr long long kMaxPageTiles = 100000;
 
 // The fill-table entry kind of a background (0: a plain colour).
 int BackgroundFillKind(ColorValue background) {
@@ -203,18 +208,17 @@ void CCirDrawView::PaintPane(PanePainter& p) {
   const bool display = p.deviceKind == kDeviceRasterDisplay;
   const bool buffered = display && !options.printRectSlot && !target->preview && paintMode != kPaintXor &&
                         !directPaint && !p.wholePage;
-  if (buffered || p.wholePage) {
-    CDrawContext* inner = nullptr;
-    if (p.wholePage) {
-      const Rect extent = page ? page->extentRect : Rect{0, 0, 0, 0};
-      const double zoom = p.zoom > 0 ? p.zoom : 1.0;
-      inner = &buffer.BeginForView(
-          *target, *this,
-          {0, 0, static_cast<int>(extent.right / zoom) + 1, static_cast<int>(extent.bottom / zoom) + 1}, 0,
-          p.originX, p.originY);
-    } else {
-      inner = &buffer.BeginForView(*target, *this, p.paneRect, 0, p.originX, p.originY);
-    }
+  const double zoom = UsableZoom(p.zoom);
+  RectI pageArea;
+  if (p.wholePage) {
+    const Rect extent = page ? page->extentRect : Rect{0, 0, 0, 0};
+    pageArea = {0, 0, SaturateToInt(extent.right / zoom + 1), SaturateToInt(extent.bottom / zoom + 1)};
+  }
+  // A page too large for one bitmap is painted straight onto the target.
+  const bool pageFits = pageArea.right <= kMaxBufferSide && pageArea.bottom <= kMaxBufferSide;
+  if (buffered || (p.wholePage && pageFits)) {
+    CDrawContext* inner =
+        &buffer.BeginForView(*target, *this, p.wholePage ? pageArea : p.paneRect, 0, p.originX, p.originY);
     p.ctx = inner;
     if (buffer.active) {
       p.buffer = &buffer;
@@ -234,7 +238,8 @@ void CCirDrawView::PaintPane(PanePainter& p) {
     }
   } restore{p, target, buffer};
 
-  currentZoom = p.zoom;
+  p.zoom = zoom;
+  currentZoom = zoom;
   RectI paint = p.updateRect;
   if (display && !p.wholePage && !IsUpdateVisible(p.updateRect)) return;
   if (options.quiet) return;
@@ -256,7 +261,7 @@ void CCirDrawView::PaintPane(PanePainter& p) {
   if (p.deviceKind == kDeviceMetafile && page) {
     const Rect& e = page->extentRect;
     ctx.FillColor({e.left, e.top, e.right, e.bottom}, background);
-    paint = {0, 0, e.right + 1200, e.bottom + 1200};
+    paint = {0, 0, SaturateToInt(e.right + 1200.0), SaturateToInt(e.bottom + 1200.0)};
   }
   if (!paint.Empty()) {
     const double z = p.zoom;
@@ -366,13 +371,24 @@ void CCirDrawView::DrawPageTiles(CDrawContext& ctx, PanePainter& p, bool force, 
       ctx.dc->Rectangle(r);
   };
   const Rect& extent = p.page->extentRect;
+  auto toRect = [](long long l, long long t, long long r, long long b) {
+    return RectI{SaturateToInt(static_cast<double>(l)), SaturateToInt(static_cast<double>(t)),
+                 SaturateToInt(static_cast<double>(r)), SaturateToInt(static_cast<double>(b))};
+  };
   if (p.borderMode == kBorderOne || p.onePage || p.page->PrinterScale < 0) {
-    tile({0, 0, w * ((extent.right + w - 1) / w), h * ((extent.bottom + h - 1) / h)});
+    const long long right = extent.right > 0 ? (extent.right + static_cast<long long>(w) - 1) / w : 0;
+    const long long bottom = extent.bottom > 0 ? (extent.bottom + static_cast<long long>(h) - 1) / h : 0;
+    tile(toRect(0, 0, w * right, h * bottom));
   } else {
-    const int column = std::max(0, w * (p.originX / w - 1));
-    const int row = std::max(0, h * (p.originY / h) - h);
-    for (int y = row; y < extent.bottom; y += h)
-      for (int x = column; x < extent.right; x += w) tile({x, y, x + w, y + h});
+    const long long column = std::max(0LL, static_cast<long long>(w) * (p.originX / w - 1));
+    const long long row = std::max(0LL, static_cast<long long>(h) * (p.originY / h) - h);
+    // A page size absurdly small for its extent would mean millions of
+    // outlines: none are drawn then.
+    const long long columns = extent.right > column ? (extent.right - column + w - 1) / w : 0;
+    const long long rows = extent.bottom > row ? (extent.bottom - row + h - 1) / h : 0;
+    if (columns * rows <= kMaxPageTiles)
+      for (long long y = row; y < extent.bottom; y += h)
+        for (long long x = column; x < extent.right; x += w) tile(toRect(x, y, x + w, y + h));
   }
   ctx.dc->SelectBrush(oldBrush);
   if (!force) ctx.dc->SelectPen(oldPen);

@@ -13,12 +13,24 @@ namespace {
 // never nests, so one slot serves every pane.
 int g_savedMapMode = kMapText;
 
-int RoundHalfAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
+int RoundHalfAway(double v) { return SaturateToInt(v >= 0 ? v + 0.5 : v - 0.5); }
 
 }  // namespace
 
+int SaturateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(value);
+}
+
+double UsableZoom(double zoom) {
+  if (zoom == 0 || !std::isfinite(zoom)) return 1.0;
+  return std::clamp(std::fabs(zoom), 1e-6, 1e6);
+}
+
 void ZoomExtents(double zoom, int* windowExtent, int* viewportExtent) {
-  if (zoom == 0) zoom = 1;
+  zoom = UsableZoom(zoom);
   *windowExtent = zoom > 1 ? RoundHalfAway(kBaseExtent * zoom) : kBaseExtent;
   *viewportExtent = zoom < 1 ? RoundHalfAway(kBaseExtent / zoom) : kBaseExtent;
 }
@@ -62,7 +74,7 @@ void PanePainter::Init(CDrawContext* drawContext, CCirDrawView* paintView, int p
   } else if (page) {
     zoom = TakePaneZoom(*page, pane);
   }
-  if (zoom == 0) zoom = 1.0;
+  zoom = UsableZoom(zoom);
   UpdateVisibleRect();
 }
 
@@ -80,8 +92,10 @@ void PanePainter::SetPage(CCirThread* circuit, int section, int pageNumber) {
 void PanePainter::UpdateVisibleRect() {
   if (!view) return;
   const int w = paneRect.right - paneRect.left, h = paneRect.bottom - paneRect.top;
-  RectI r{originX, originY, static_cast<int>(w * zoom) + originX, static_cast<int>(h * zoom) + originY};
-  view->cullRect = {r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+  const double z = UsableZoom(zoom);
+  view->cullRect = {SaturateToInt(originX - 2.0), SaturateToInt(originY - 2.0),
+                    SaturateToInt(static_cast<double>(static_cast<long long>(w * z)) + originX + 2.0),
+                    SaturateToInt(static_cast<double>(static_cast<long long>(h * z)) + originY + 2.0)};
 }
 
 int PanePainter::SetClip(int flags) {

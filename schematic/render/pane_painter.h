@@ -30,6 +30,13 @@ inline constexpr int kBorderNone = 0;
 inline constexpr int kBorderEach = 1;  // BORDER: every printed sheet
 inline constexpr int kBorderOne = 2;   // BORDERONE: one outline around all
 
+// A real brought to an int by truncation, held to the int range (NaN: 0),
+// so that no stored zoom or extent can overflow a coordinate.
+int SaturateToInt(double value);
+// A zoom as painting uses it: 0, NaN and infinities are 1; others are held
+// to 1e-6..1e6, where every extent and coordinate stays representable.
+double UsableZoom(double zoom);
+
 // round(24 * z) for z > 1, else 24; round(24 / z) for z < 1, else 24.
 void ZoomExtents(double zoom, int* windowExtent, int* viewportExtent);
 

@@ -10,9 +10,13 @@
 #include "core/services/services.h"
 #include "schematic/render/colour_rules.h"
 #include "schematic/render/handles.h"
+#include "schematic/render/pane_painter.h"
 
 namespace orvx {
 namespace {
+
+// The largest side of the feedback bitmap of a text, in pixels.
+constexpr double kMaxXorSide = 16384;
 
 RectI Normalised(RectI r) {
   if (r.left > r.right) std::swap(r.left, r.right);
@@ -141,9 +145,12 @@ void DrawTextXor(CDrawContext& ctx, const TextDrawRequest& request, double zoom)
   if (!ctx.dc) return;
   const RectI& r = request.rect;
   if (r.left == r.right || r.top == r.bottom) return;
-  if (zoom <= 0) zoom = 1;
-  const int w = static_cast<int>(std::abs(r.right - r.left) / zoom);
-  const int h = static_cast<int>(std::abs(r.bottom - r.top) / zoom);
+  zoom = UsableZoom(zoom);
+  const double wide = std::fabs(static_cast<double>(r.right) - r.left) / zoom;
+  const double high = std::fabs(static_cast<double>(r.bottom) - r.top) / zoom;
+  // Feedback larger than any screen is not drawn (no unbounded bitmap).
+  if (wide > kMaxXorSide || high > kMaxXorSide) return;
+  const int w = static_cast<int>(wide), h = static_cast<int>(high);
   std::unique_ptr<CDC> memory = ctx.dc->CreateCompatible(w, h);
   if (!memory) return;
   const MappingState& target = ctx.dc->Mapping();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/profile/fill_table.h"
 #include "paint_fixture.h"
 
@@ -220,6 +222,23 @@ TEST(PageTiles, PrintedPageSizeFromTheDevice) {
   GetPrintPageSize(f.ctx, 1.5, &w, &h);
   EXPECT_EQ(w, 1152);  // 4800 * 96 * 1.5 / 600
   EXPECT_EQ(h, 1584);
+}
+
+TEST(PaintPane, AbsurdStoredValuesNeitherOverflowNorHang) {
+  test::PaintFixture f;
+  f.page.extentRect = {0, 0, 256000, 256000};
+  f.view.options.borderMode = kBorderEach;
+  f.view.options.pageWidth = 1;  // millions of sheets
+  f.view.options.pageHeight = 1;
+  for (double zoom : {1e300, -5.0, 1e-300, std::nan("")}) {
+    PanePainter p = f.Painter();
+    p.zoom = zoom;
+    p.originX = 2147483000;
+    f.view.PaintPane(p);
+    EXPECT_GE(f.view.currentZoom, 1e-6) << zoom;
+    EXPECT_LE(f.view.currentZoom, 1e6) << zoom;
+  }
+  EXPECT_EQ(test::CountCalls(f.dc.calls, "Rectangle"), 0);
 }
 
 }  // namespace
