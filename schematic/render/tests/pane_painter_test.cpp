@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "circuit/tests/circuit_fixture.h"
 #include "paint_fixture.h"
 
 namespace orvx {
@@ -130,6 +131,49 @@ TEST(PaneMapping, PrinterUsesPrintScalingAndTheWholeDevice) {
   f.view.options.box.rect = {0, 0, 400, 0};
   EXPECT_EQ(p.SetClip(kMapSet), 1);  // empty: nothing selected
   EXPECT_TRUE(f.dc.Take().empty());
+}
+
+class PainterInit : public testing_support::CircuitTest {};
+
+TEST_F(PainterInit, TakesThePageShownInThePane) {
+  testing_support::DocPtr doc = NewCircuit();
+  CCirThread& circuit = doc->circuit;
+  CCirView model(&circuit);
+  CircuitPage& page = circuit.GetSection(0)->pages[circuit.GetCurrentPageIndexOfView(0)];
+  page.scrollX[0] = 160;
+  page.scrollY[0] = 40;
+  page.Scale[0] = 0;
+  test::LayerView view;
+  view.model = &model;
+  view.geometry.client = {0, 0, 400, 300};
+  view.geometry.canSplit = false;
+  view.options.borderMode = kBorderOne;
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  PanePainter p;
+  p.Init(&ctx, &view, 0);
+  EXPECT_EQ(p.page, &page);
+  EXPECT_EQ(p.sectionCount, circuit.GetSectionCount());
+  EXPECT_EQ(p.originX, 160);
+  EXPECT_EQ(p.zoom, 1.0);
+  EXPECT_EQ(page.Scale[0], 1.0);  // stored back
+  EXPECT_EQ(p.paneRect.right, 384);
+  EXPECT_EQ(p.borderMode, kBorderOne);
+  // The cull rectangle: the pane in drawing units from the origin, grown
+  // by 2.
+  EXPECT_EQ(view.cullRect.left, 158);
+  EXPECT_EQ(view.cullRect.right, 160 + 384 + 2);
+  // A metafile paints the page from (0, 0) at 1:1; a printer at the print
+  // scale.
+  CRecordingDC metafile(kDeviceMetafile);
+  CDrawContext metaCtx(&metafile);
+  p.Init(&metaCtx, &view, 0);
+  EXPECT_EQ(p.originX, 0);
+  view.options.printScale = 2.5;
+  CRecordingDC printer(kDeviceRasterPrinter);
+  CDrawContext printCtx(&printer);
+  p.Init(&printCtx, &view, 0);
+  EXPECT_EQ(p.zoom, 2.5);
 }
 
 TEST(TitleBlockPlacements, GrowthAndNegativeSize) {
