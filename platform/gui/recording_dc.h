@@ -148,10 +148,6 @@ class CRecordingDC : public CDC {
     Log("SetWindowOrigin " + Xy(x, y));
     CDC::SetWindowOrigin(x, y);
   }
-  int SetROP2(int mode) override {
-    Log("SetROP2 " + std::to_string(mode));
-    return CDC::SetROP2(mode);
-  }
   int SetGraphicsMode(int mode) override {
     Log("SetGraphicsMode " + std::to_string(mode));
     return CDC::SetGraphicsMode(mode);
