@@ -273,6 +273,11 @@ void CCirDrawView::PaintPane(PanePainter& p) {
     ExpandTitleBlocks();
     TitleBlocksOf(page).RemoveAll();
     SetupPaintTools(ctx, 1, page);
+    brushOriginX = brushOriginY = 0;
+    if (!target->dc->IsEnhancedMetafileDC()) {
+      brushOriginX = -p.originX;
+      brushOriginY = -p.originY;
+    }
     if (page) ComplementIfBackground(background, &page->display.disabledText);
     if (outlineOnly)
       DrawComponents(p, 0);
@@ -451,6 +456,10 @@ void CCirDrawView::SelectItemTools(const PanePainter& p, CDrawContext& ctx, cons
       itemBrush_ = HollowBrush();
     else
       CreateFillBrush(&itemBrush_, brush);
+    if (itemBrush_.kind == BrushSpec::Pattern) {
+      itemBrush_.originX = brushOriginX;
+      itemBrush_.originY = brushOriginY;
+    }
     const BrushSpec old = ctx.dc->SelectBrush(itemBrush_);
     if (!cache.brushSaved) {
       cache.savedBrush = old;

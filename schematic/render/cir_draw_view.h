@@ -134,6 +134,9 @@ class CCirDrawView : public IOffscreenView {
   ColorValue selectionColour = 0, anchorColour = 0, boxColour = 0, paperColour = 0xFFFFFF;
   PenSpec selectionPen, paperPen;
   BrushSpec selectionBrush, paperBrush;
+  // Where pattern brushes of this paint start their cells: minus the
+  // painter's origin, so patterns stay put on the page while it scrolls.
+  int brushOriginX = 0, brushOriginY = 0;
   // The colour a highlighted node's members are drawn in.
   ColorValue nodeHighlightColour = 0x00FFFF;
 

@@ -157,6 +157,16 @@ TEST(PaintPane, BoxRegionOnlyInItsPaneAndNeverWhilePrinting) {
   EXPECT_FALSE(boxDrawn(2, 3 | kPaintFlagNoBox));
 }
 
+TEST(PaintPane, PatternCellsStartAtThePageOrigin) {
+  test::PaintFixture f;
+  PanePainter p = f.Painter();
+  p.originX = 64;
+  p.originY = 24;
+  f.view.PaintPane(p);
+  EXPECT_EQ(f.view.brushOriginX, -64);
+  EXPECT_EQ(f.view.brushOriginY, -24);
+}
+
 TEST(PaintPane, SetPaintFlagsFilters) {
   CCirDrawView view;
   struct Case {
