@@ -49,6 +49,7 @@ struct SchematicPaintOptions {
   bool printBackground = false;  // print option 12543
   bool printBlackWhite = false;  // print option 12544
   bool printGreyScale = false;   // print option 12545
+  bool printLiveOnly = false;    // print option 12537, read by the item layers
   bool selectionAsFilledBox = false;
   bool quiet = false;  // the batch option "/QUIET"
   bool dynamicACDisplay = false;
@@ -62,7 +63,8 @@ struct SchematicPaintOptions {
 inline constexpr int kPrintOptionBackground = 12543;
 inline constexpr int kPrintOptionBlackWhite = 12544;
 inline constexpr int kPrintOptionGreyScale = 12545;
-inline constexpr int kPrintOptionTitle = 12537;
+// Printing leaves out items that are not live.
+inline constexpr int kPrintOptionLiveOnly = 12537;
 
 // SetPaintFlags bits.
 inline constexpr int kPaintFlagOutlineToggle = 128;
