@@ -441,9 +441,9 @@ void CCirDrawView::SelectItemTools(const PanePainter& p, CDrawContext& ctx, cons
                                         true, &cache.brushDefaulted);
   SetMappedTextColor(ctx, pen);
   if (pen != cache.penColour) {
-    PenSpec spec = ThinPen(pen);
-    if (pen == ColorNone) spec.dash = kPenNull;
-    itemPen_ = spec;
+    PenSpec chosen = ThinPen(pen);
+    if (pen == ColorNone) chosen.dash = kPenNull;
+    itemPen_ = chosen;
     const PenSpec old = ctx.dc->SelectPen(itemPen_);
     if (!cache.penSaved) {
       cache.savedPen = old;

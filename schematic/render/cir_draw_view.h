@@ -155,7 +155,7 @@ class CCirDrawView : public IOffscreenView {
   void DrawPageTiles(CDrawContext& ctx, PanePainter& painter, bool force, bool pictures);
   TitleBlockPlacementList& TitleBlocksOf(const CircuitPage* page) { return titleBlocks_[page]; }
 
-  // Colours of an item for its state (Part of every item loop).
+  // Colours of an item for its state, as every item loop asks them.
   ColorValue GetItemColor(const PanePainter& painter, CDrawContext& ctx, const DrawingItem& item,
                           std::uint16_t itemFlags, bool stateFlag, ColorValue colour,
                           ColorValue defaultColour, bool useDefault, bool* defaultUsed);
