@@ -372,6 +372,10 @@ inline constexpr std::int32_t kCmdComponent = 17562;
 // Grid types of the circuit window.
 inline constexpr std::int32_t kGridNone = 17421;
 inline constexpr std::int32_t kGridNormal = 17422;
+inline constexpr std::int32_t kGridBold5 = 17423;
+inline constexpr std::int32_t kGridBold6 = 17424;
+inline constexpr std::int32_t kGridBoldUser = 17425;
+inline constexpr std::int32_t kGraphPaper = 17426;
 
 // How the circuit window looks, kept in [Schematic], [Tools] and [Printer].
 struct CircuitWindowLayout {

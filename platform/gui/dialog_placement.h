@@ -12,10 +12,6 @@
 
 namespace orvx {
 
-struct PointI {
-  int x = 0, y = 0;
-};
-
 // Tests of IsOnMonitor.
 enum MonitorEdgeTest : int {
   kTestLeft = 0x100,

@@ -58,6 +58,34 @@ BrushSpec CDC::SelectBrush(const BrushSpec& brush) { return std::exchange(brush_
 LogFont CDC::SelectFont(const LogFont& font) { return std::exchange(font_, font); }
 int CDC::SetBkMode(int mode) { return std::exchange(bkMode_, mode); }
 int CDC::SetROP2(int mode) { return std::exchange(rop2_, mode); }
+
+int CDC::SetMapMode(int mode) { return std::exchange(mapping_.mode, mode); }
+
+void CDC::SetWindowExt(int cx, int cy) {
+  mapping_.windowExtX = cx ? cx : 1;
+  mapping_.windowExtY = cy ? cy : 1;
+}
+
+void CDC::SetViewportExt(int cx, int cy) {
+  mapping_.viewportExtX = cx ? cx : 1;
+  mapping_.viewportExtY = cy ? cy : 1;
+}
+
+void CDC::SetViewportOrigin(int x, int y) {
+  mapping_.viewportOrgX = x;
+  mapping_.viewportOrgY = y;
+}
+
+void CDC::DeviceToLogical(int* x, int* y) const {
+  const MappingState& m = mapping_;
+  if (m.mode != kMapAnisotropic) {
+    *x = *x - m.viewportOrgX + m.windowOrgX;
+    *y = *y - m.viewportOrgY + m.windowOrgY;
+    return;
+  }
+  *x = static_cast<int>(static_cast<long long>(*x - m.viewportOrgX) * m.windowExtX / m.viewportExtX) + m.windowOrgX;
+  *y = static_cast<int>(static_cast<long long>(*y - m.viewportOrgY) * m.windowExtY / m.viewportExtY) + m.windowOrgY;
+}
 ColorValue CDC::SetBkColor(ColorValue colour) { return std::exchange(bkColor_, colour); }
 ColorValue CDC::SetTextColor(ColorValue colour) { return std::exchange(textColor_, colour); }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/profile/font_faces.h"
@@ -19,6 +20,35 @@ namespace orvx {
 struct RectI {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool Empty() const { return right <= left || bottom <= top; }
+};
+
+struct PointI {
+  int x = 0, y = 0;
+  bool operator==(const PointI&) const = default;
+};
+
+// Mapping modes: text (one logical unit per pixel) and anisotropic (window
+// and viewport extents scale each axis on its own).
+inline constexpr int kMapText = 1;
+inline constexpr int kMapAnisotropic = 8;
+// Graphics modes: the advanced one honours the world transform.
+inline constexpr int kGraphicsCompatible = 1;
+inline constexpr int kGraphicsAdvanced = 2;
+
+// How logical coordinates reach the device: device = viewport origin +
+// (logical - window origin) * viewport extent / window extent.
+struct MappingState {
+  int mode = kMapText;
+  int windowOrgX = 0, windowOrgY = 0;
+  int windowExtX = 1, windowExtY = 1;
+  int viewportOrgX = 0, viewportOrgY = 0;
+  int viewportExtX = 1, viewportExtY = 1;
+};
+
+// A world transform: x' = x * m11 + y * m21 + dx, y' = x * m12 + y * m22 + dy.
+struct XForm {
+  double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+  bool operator==(const XForm&) const = default;
 };
 
 // Device technology as the system reports it.
@@ -62,6 +92,7 @@ inline constexpr unsigned kDtVCenter = 0x0004;
 inline constexpr unsigned kDtBottom = 0x0008;
 inline constexpr unsigned kDtWordBreak = 0x0010;
 inline constexpr unsigned kDtSingleLine = 0x0020;
+inline constexpr unsigned kDtNoClip = 0x0100;
 inline constexpr unsigned kDtNoPrefix = 0x0800;
 // Background modes.
 inline constexpr int kBkTransparent = 1;
@@ -142,7 +173,10 @@ class CDC {
   // memory device of its kind returns null and is painted on directly.
   virtual std::unique_ptr<CDC> CreateCompatible(int /*width*/, int /*height*/) { return nullptr; }
   // Logical (x, y) lands on the device's (0, 0).
-  virtual void SetWindowOrigin(int /*x*/, int /*y*/) {}
+  virtual void SetWindowOrigin(int x, int y) {
+    mapping_.windowOrgX = x;
+    mapping_.windowOrgY = y;
+  }
   virtual void FillRect(const RectI& /*rect*/, ColorValue /*colour*/) {}
   // A fill-table pattern with its cell origin at (originX, originY).
   virtual void FillPatternRect(const RectI& /*rect*/, int /*fillIndex*/, int /*originX*/, int /*originY*/) {}
@@ -203,6 +237,35 @@ class CDC {
   virtual void SelectClipRect(const RectI* /*deviceRect*/) {}
   virtual void SetMetafileClip(const RectI& /*clip*/) {}
 
+  // Mapping. The state is kept here so every device reports it alike;
+  // drawing devices apply it. Extents of 0 are taken as 1. Each setter
+  // returns nothing; SetMapMode returns the mode it replaces.
+  virtual int SetMapMode(int mode);
+  virtual void SetWindowExt(int cx, int cy);
+  virtual void SetViewportExt(int cx, int cy);
+  virtual void SetViewportOrigin(int x, int y);
+  const MappingState& Mapping() const { return mapping_; }
+  // A device point in logical units under the stored mapping (truncated).
+  void DeviceToLogical(int* x, int* y) const;
+  // World transform of the advanced graphics mode.
+  virtual int SetGraphicsMode(int mode) { return std::exchange(graphicsMode_, mode); }
+  int GraphicsMode() const { return graphicsMode_; }
+  virtual void SetWorldTransform(const XForm& xf) { world_ = xf; }
+  XForm GetWorldTransform() const { return world_; }
+
+  // Shapes with the current pen and brush.
+  virtual void Polygon(const PointI* /*points*/, int /*count*/) {}
+  virtual void Polyline(const PointI* /*points*/, int /*count*/) {}
+  // Ellipse inside the rectangle (right and bottom excluded).
+  virtual void Ellipse(const RectI& /*rect*/) {}
+  // Counter-clockwise arc of the ellipse in the rectangle from the ray
+  // through (x1, y1) to the ray through (x2, y2), closed to its centre and
+  // filled (a pie).
+  virtual void Pie(const RectI& /*rect*/, int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
+  // Combines width x height device pixels of a memory device onto logical
+  // (x, y) by exclusive or, so that doing it twice restores the pixels.
+  virtual void XorBlt(int /*x*/, int /*y*/, int /*width*/, int /*height*/, CDC& /*source*/) {}
+
   // A print job on a printer device: positive results (StartDoc) and
   // non-negative ones (the rest) mean success.
   virtual bool SetAbortProc() { return false; }
@@ -220,6 +283,9 @@ class CDC {
   ColorValue textColor_ = 0;
   PenSpec pen_{};
   BrushSpec brush_{};
+  MappingState mapping_{};
+  int graphicsMode_ = kGraphicsCompatible;
+  XForm world_{};
 };
 
 // True when the program-wide "ForceBlackandWhite" print setting is on; the

@@ -176,6 +176,8 @@ void ExcludeWindowFromRegion(const QWidget* parent, QRegion* region, const QWidg
 QPen ToQPen(const PenSpec& pen) {
   QPen q(ToQColor(pen.colour));
   q.setWidth(std::max(pen.width, 0));
+  // A thin simple pen is one device pixel at every mapping.
+  if (!pen.geometric && pen.width <= 1) q.setCosmetic(true);
   if (!pen.geometric) {
     // Simple pens have round ends and joins and the system's own dashes.
     q.setCapStyle(Qt::RoundCap);
@@ -214,7 +216,13 @@ QPen ToQPen(const PenSpec& pen) {
 }
 
 void CPainterDC::LineTo(int x, int y) {
-  if (painter_ && painter_->isActive()) painter_->drawLine(current_, QPoint(x, y));
+  // Lines take the selected pen; the null pen draws none.
+  if (painter_ && painter_->isActive() && pen_.dash != kPenNull) {
+    painter_->save();
+    painter_->setPen(ToQPen(pen_));
+    painter_->drawLine(current_, QPoint(x, y));
+    painter_->restore();
+  }
   current_ = QPoint(x, y);
 }
 
@@ -226,8 +234,129 @@ std::unique_ptr<CDC> CPainterDC::CreateCompatible(int width, int height) {
 }
 
 void CPainterDC::SetWindowOrigin(int x, int y) {
+  CDC::SetWindowOrigin(x, y);
+  if (mapped_) {
+    origin_ = QPoint(x, y);
+    ApplyMapping();
+    return;
+  }
   if (painter_ && painter_->isActive()) painter_->translate(origin_ - QPoint(x, y));
   origin_ = QPoint(x, y);
+}
+
+void CPainterDC::ApplyMapping() {
+  if (!painter_ || !painter_->isActive()) return;
+  if (!mapped_) {
+    // The transform without the window origin already applied.
+    base_ = QTransform::fromTranslate(origin_.x(), origin_.y()) * painter_->transform();
+    mapped_ = true;
+  }
+  const MappingState& m = Mapping();
+  QTransform t = QTransform::fromTranslate(-m.windowOrgX, -m.windowOrgY);
+  if (m.mode == kMapAnisotropic)
+    t *= QTransform::fromScale(static_cast<double>(m.viewportExtX) / m.windowExtX,
+                               static_cast<double>(m.viewportExtY) / m.windowExtY);
+  t *= QTransform::fromTranslate(m.viewportOrgX, m.viewportOrgY);
+  const XForm w = GetWorldTransform();
+  QTransform world;
+  if (GraphicsMode() == kGraphicsAdvanced) world = QTransform(w.m11, w.m12, w.m21, w.m22, w.dx, w.dy);
+  painter_->setTransform(world * t * base_);
+}
+
+int CPainterDC::SetMapMode(int mode) {
+  const int old = CDC::SetMapMode(mode);
+  ApplyMapping();
+  return old;
+}
+
+void CPainterDC::SetWindowExt(int cx, int cy) {
+  CDC::SetWindowExt(cx, cy);
+  ApplyMapping();
+}
+
+void CPainterDC::SetViewportExt(int cx, int cy) {
+  CDC::SetViewportExt(cx, cy);
+  ApplyMapping();
+}
+
+void CPainterDC::SetViewportOrigin(int x, int y) {
+  CDC::SetViewportOrigin(x, y);
+  ApplyMapping();
+}
+
+int CPainterDC::SetGraphicsMode(int mode) {
+  const int old = CDC::SetGraphicsMode(mode);
+  ApplyMapping();
+  return old;
+}
+
+void CPainterDC::SetWorldTransform(const XForm& xf) {
+  CDC::SetWorldTransform(xf);
+  ApplyMapping();
+}
+
+void CPainterDC::PreparePenAndBrush() {
+  painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour)) : QBrush(Qt::NoBrush));
+  if (pen_.dash == kPenNull)
+    painter_->setPen(Qt::NoPen);
+  else
+    painter_->setPen(ToQPen(pen_));
+}
+
+void CPainterDC::Polygon(const PointI* points, int count) {
+  if (!painter_ || !painter_->isActive() || count < 2) return;
+  QPolygon polygon;
+  for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+  painter_->save();
+  PreparePenAndBrush();
+  painter_->drawPolygon(polygon);
+  painter_->restore();
+}
+
+void CPainterDC::Polyline(const PointI* points, int count) {
+  if (!painter_ || !painter_->isActive() || count < 2) return;
+  QPolygon polygon;
+  for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+  painter_->save();
+  PreparePenAndBrush();
+  painter_->drawPolyline(polygon);
+  painter_->restore();
+}
+
+void CPainterDC::Ellipse(const RectI& rect) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  painter_->save();
+  PreparePenAndBrush();
+  painter_->drawEllipse(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1));
+  painter_->restore();
+}
+
+void CPainterDC::Pie(const RectI& rect, int x1, int y1, int x2, int y2) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
+  // Angles counter-clockwise from three o'clock, y growing downward.
+  const double a1 = std::atan2(cy - y1, x1 - cx) * 180 / M_PI;
+  double a2 = std::atan2(cy - y2, x2 - cx) * 180 / M_PI;
+  double span = a2 - a1;
+  if (span <= 0) span += 360;
+  painter_->save();
+  PreparePenAndBrush();
+  painter_->drawPie(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1),
+                    static_cast<int>(std::lround(a1 * 16)), static_cast<int>(std::lround(span * 16)));
+  painter_->restore();
+}
+
+void CPainterDC::XorBlt(int x, int y, int width, int height, CDC& source) {
+  const auto* memory = dynamic_cast<const CPainterDC*>(&source);
+  const QImage* image = memory ? memory->Image() : nullptr;
+  if (!painter_ || !painter_->isActive() || !image || width <= 0 || height <= 0) return;
+  const QPoint device = painter_->transform().map(QPoint(x, y));
+  painter_->save();
+  painter_->resetTransform();
+  if (painter_->paintEngine() && painter_->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
+    painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter_->drawImage(device, *image, QRect(0, 0, width, height));
+  painter_->restore();
 }
 
 void CPainterDC::FillRect(const RectI& rect, ColorValue colour) {
@@ -421,6 +550,7 @@ void CPainterDC::DrawTextRect(std::string_view text, const RectI& rect, unsigned
   align |= flags & kDtVCenter ? Qt::AlignVCenter : flags & kDtBottom ? Qt::AlignBottom : Qt::AlignTop;
   if (flags & kDtWordBreak) align |= Qt::TextWordWrap;
   if (flags & kDtSingleLine) align |= Qt::TextSingleLine;
+  if (flags & kDtNoClip) align |= Qt::TextDontClip;
   painter_->save();
   painter_->setFont(CurrentQFont());
   painter_->setPen(ToQColor(textColor_));

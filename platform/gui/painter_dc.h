@@ -97,6 +97,19 @@ class CPainterDC : public CDC {
   int SetROP2(int mode) override;
   void LPtoDP(int* x, int* y) const override;
   void SelectClipRect(const RectI* deviceRect) override;
+  // The anisotropic mapping and the world transform become the painter's
+  // transform over the one it had when the mapping was first changed.
+  int SetMapMode(int mode) override;
+  void SetWindowExt(int cx, int cy) override;
+  void SetViewportExt(int cx, int cy) override;
+  void SetViewportOrigin(int x, int y) override;
+  int SetGraphicsMode(int mode) override;
+  void SetWorldTransform(const XForm& xf) override;
+  void Polygon(const PointI* points, int count) override;
+  void Polyline(const PointI* points, int count) override;
+  void Ellipse(const RectI& rect) override;
+  void Pie(const RectI& rect, int x1, int y1, int x2, int y2) override;
+  void XorBlt(int x, int y, int width, int height, CDC& source) override;
 
   QPainter* Painter() const { return painter_; }
   // The image a memory device paints into; null for other devices.
@@ -109,8 +122,14 @@ class CPainterDC : public CDC {
   QFont CurrentQFont() const { return ToQFont(font_, DotsPerInchY()); }
   QPainter* painter_;
   int kind_;
+  // Applies the stored mapping over the base transform.
+  void ApplyMapping();
+  // Pen and brush of the shapes.
+  void PreparePenAndBrush();
   QPoint current_;
   QPoint origin_;
+  bool mapped_ = false;  // base_ holds the transform without our mapping
+  QTransform base_;
 };
 
 namespace detail {

@@ -128,6 +128,44 @@ class CRecordingDC : public CDC {
   }
   void SelectClipRect(const RectI* r) override { Log("Clip " + (r ? Rect(*r) : std::string("none"))); }
   void SetMetafileClip(const RectI& r) override { Log("MetafileClip " + Rect(r)); }
+  int SetMapMode(int mode) override {
+    Log("SetMapMode " + std::to_string(mode));
+    return CDC::SetMapMode(mode);
+  }
+  void SetWindowExt(int cx, int cy) override {
+    Log("SetWindowExt " + Xy(cx, cy));
+    CDC::SetWindowExt(cx, cy);
+  }
+  void SetViewportExt(int cx, int cy) override {
+    Log("SetViewportExt " + Xy(cx, cy));
+    CDC::SetViewportExt(cx, cy);
+  }
+  void SetViewportOrigin(int x, int y) override {
+    Log("SetViewportOrigin " + Xy(x, y));
+    CDC::SetViewportOrigin(x, y);
+  }
+  void SetWindowOrigin(int x, int y) override {
+    Log("SetWindowOrigin " + Xy(x, y));
+    CDC::SetWindowOrigin(x, y);
+  }
+  int SetGraphicsMode(int mode) override {
+    Log("SetGraphicsMode " + std::to_string(mode));
+    return CDC::SetGraphicsMode(mode);
+  }
+  void SetWorldTransform(const XForm& xf) override {
+    char text[128];
+    std::snprintf(text, sizeof text, "SetWorldTransform %g %g %g %g %g %g", xf.m11, xf.m12, xf.m21, xf.m22, xf.dx,
+                  xf.dy);
+    Log(text);
+    CDC::SetWorldTransform(xf);
+  }
+  void Polygon(const PointI* points, int count) override { Log("Polygon" + Points(points, count)); }
+  void Polyline(const PointI* points, int count) override { Log("Polyline" + Points(points, count)); }
+  void Ellipse(const RectI& r) override { Log("Ellipse " + Rect(r)); }
+  void Pie(const RectI& r, int x1, int y1, int x2, int y2) override {
+    Log("Pie " + Rect(r) + " " + Xy(x1, y1) + " " + Xy(x2, y2));
+  }
+  void XorBlt(int x, int y, int w, int h, CDC&) override { Log("XorBlt " + Xy(x, y) + " " + Xy(w, h)); }
   bool SetAbortProc() override {
     Log("SetAbortProc");
     return setAbortProcResult;
@@ -154,6 +192,11 @@ class CRecordingDC : public CDC {
   }
 
   static std::string Xy(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+  static std::string Points(const PointI* points, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += " " + Xy(points[i].x, points[i].y);
+    return text;
+  }
   static std::string Rect(const RectI& r) { return Xy(r.left, r.top) + "-" + Xy(r.right, r.bottom); }
   static std::string Hex(ColorValue c) {
     char text[16];
