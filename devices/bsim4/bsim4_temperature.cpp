@@ -8,6 +8,7 @@
 #include "catalog/bsim4_rows.h"
 #include "catalog/model_parameter.h"
 #include "circuit/attributes.h"
+#include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/math/guarded_math.h"
@@ -556,6 +557,9 @@ int BSIM4temp(CThread& context, const double& celsius) {
       // A device's own TEMP stands in for the circuit temperature.
       const double circuit = d->temperatureGiven ? d->temperature : celsius;
       if (const int code = Preprocess(context, *d, circuit)) return code;
+      // A floating-point fault of this device's values is its own failure,
+      // reported before the check reads them.
+      CheckMathGuard();
       // Step 34: the model check of the device just processed.
       if (BSIM4check(context, *d->model, *d) != 0) return kErrAlreadyReported;
     }
