@@ -20,7 +20,6 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
@@ -31,13 +30,6 @@ using namespace b4const;
 double BandGap(Bsim4Pass& p, double kelvin) {
   if (p.m(MTRLMOD) == 0.0) return 1.16 - 7.02e-4 * kelvin * kelvin / (kelvin + 1108.0);
   return p.m(BG0SUB) - p.m(TBGASUB) * kelvin * kelvin / (kelvin + p.m(TBGBSUB));
-}
-
-std::string ModelNameOf(CThread& context, const ModelRecord& model) {
-  ModelList& list = CurrentModelList(context);
-  if (model.entryIndex >= 0 && model.entryIndex < list.Count())
-    return list.entries[static_cast<std::size_t>(model.entryIndex)].name;
-  return model.scopedName;
 }
 
 // Steps 1 to 3: the temperatures of this device.
@@ -260,19 +252,19 @@ int EffectiveSizes(Bsim4Pass& p) {
   const struct {
     double* value;
     double drawn, offset;
-    const char* what;
-  } sizes[] = {{&d.leff, p.lnew, s.dl, "length"},
-               {&d.weff, p.wnew, s.dw, "width"},
-               {&d.leffCV, p.lnew, s.dlc, "length for C-V"},
-               {&d.weffCV, p.wnew, s.dwc, "width for C-V"},
-               {&d.weffCJ, p.wnew, s.dwj, "width for S/D junctions"}};
+    const char* message;
+  } sizes[] = {
+      {&d.leff, p.lnew, s.dl, "BSIM4: mosfet %s, model %s: Effective channel length <= 0"},
+      {&d.weff, p.wnew, s.dw, "BSIM4: mosfet %s, model %s: Effective channel width <= 0"},
+      {&d.leffCV, p.lnew, s.dlc, "BSIM4: mosfet %s, model %s: Effective channel length for C-V <= 0"},
+      {&d.weffCV, p.wnew, s.dwc, "BSIM4: mosfet %s, model %s: Effective channel width for C-V <= 0"},
+      {&d.weffCJ, p.wnew, s.dwj, "BSIM4: mosfet %s, model %s: Effective channel width for S/D junctions <= 0"}};
   for (const auto& z : sizes) {
     *z.value = z.drawn - 2.0 * z.offset;
     if (*z.value <= 0.0) {
       const char* partName = GetAttributeText(d.part, kAttrIdPart);
-      const std::string model = ModelNameOf(p.context, p.model);
-      p.Say("BSIM4: mosfet %s, model %s: Effective channel %s <= 0", partName ? partName : "",
-            model.c_str(), z.what);
+      const std::string model = ModelName(p.context, p.model);
+      p.Say(z.message, partName ? partName : "", model.c_str());
       return kErrAlreadyReported;
     }
   }

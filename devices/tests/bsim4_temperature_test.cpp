@@ -103,6 +103,38 @@ TEST_F(Bsim4Temperature, DefaultCardAtTheReferenceTemperature) {
   EXPECT_DOUBLE_EQ(Bsim4GuardedExp(40.0), 5.834617425e14 * 7.0);
 }
 
+// The threshold the evaluation forms at zero bias from the values the
+// update leaves (published equations, Vds = Vbs = 0, T = Tnom), against
+// the 0.221843 V ngspice reports for the default card, L = 1 um,
+// W = 10 um, NF = 2 ("show m1 : vth" at Vgs = Vds = 0). They agree to
+// 1.5e-6 V: the residual is of the size the reference's rounder vacuum
+// permittivity (8.85418e-12 against 8.854214871e-12 here) makes.
+TEST_F(Bsim4Temperature, ZeroBiasThresholdMatchesTheReference) {
+  ModelRecord* m = Card({});
+  CBSim4Device* d = Device(m, "M1", {{kB4L, 1e-6}, {kB4W, 1e-5}, {kB4NF, 2}});
+  ASSERT_EQ(Update(), 0);
+  const auto b = [&](int row) { return d->Binned(row); };
+  const Bsim4SizeValues& s = d->size;
+  double t0 = 0.0 - d->vbsc - 0.001;
+  double vbseff = d->vbsc + 0.5 * (t0 + std::sqrt(t0 * t0 - 0.004 * d->vbsc));
+  const double t9 = 0.95 * d->phi;
+  t0 = t9 - vbseff - 0.001;
+  vbseff = t9 - 0.5 * (t0 + std::sqrt(t0 * t0 + 0.004 * t9));
+  const double sqrtPhis = std::sqrt(d->phi - vbseff);
+  const double xdep = s.xdep0 * sqrtPhis / s.sqrtPhi;
+  const double factor1 = V(m, kB4ModelFactor1);
+  const double lt1 = factor1 * std::sqrt(xdep) * (1 + b(DVT2) * vbseff);
+  const double ltw = factor1 * std::sqrt(xdep) * (1 + b(DVT2W) * vbseff);
+  const double v0 = s.vbi - d->phi;
+  const double shortChannel = b(DVT0) * Bsim4Theta(b(DVT1) * d->leff / lt1) * v0;
+  const double narrow = b(DVT0W) * Bsim4Theta(b(DVT1W) * d->weff * d->leff / ltw) * v0;
+  const double lpe = s.k1ox * (std::sqrt(1 + b(LPE0) / d->leff) - 1) * sqrtPhis;
+  const double narrowWidth = 3e-9 * d->phi / (d->weff + b(W0));
+  const double vth = d->vth0 + (s.k1ox * sqrtPhis - b(K1) * s.sqrtPhi) * std::sqrt(1 + b(LPEB) / d->leff) -
+                     d->k2ox * vbseff - shortChannel - narrow + (b(K3) + b(K3B) * vbseff) * narrowWidth + lpe;
+  EXPECT_NEAR(vth, 0.221843, 3e-6);
+}
+
 // ngspice, same card with TCJ 1e-3, TCJSW 2e-3, TCJSWG 3e-3, CJS 1e-3,
 // CJSWS 2e-10, CJSWGS 4e-10, AS 2e-12, PS 6e-6, at 77 C: capbs 6.7e-15,
 // capbd 4.6e-15. PS minus the gate-edge width is negative (PERMOD 1).
