@@ -107,8 +107,9 @@ TEST_F(Bsim4Temperature, DefaultCardAtTheReferenceTemperature) {
 // update leaves (published equations, Vds = Vbs = 0, T = Tnom), against
 // the 0.221843 V ngspice reports for the default card, L = 1 um,
 // W = 10 um, NF = 2 ("show m1 : vth" at Vgs = Vds = 0). They agree to
-// 1.5e-6 V: the residual is of the size the reference's rounder vacuum
-// permittivity (8.85418e-12 against 8.854214871e-12 here) makes.
+// 1.5e-6 V, all of it from the reference's rounder vacuum permittivity
+// (8.85418e-12 against 8.854214871e-12 here): with that value the two
+// agree to the six digits printed.
 TEST_F(Bsim4Temperature, ZeroBiasThresholdMatchesTheReference) {
   ModelRecord* m = Card({});
   CBSim4Device* d = Device(m, "M1", {{kB4L, 1e-6}, {kB4W, 1e-5}, {kB4NF, 2}});
