@@ -209,9 +209,11 @@ void JunctionGeometry(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   const double nf = d.values[kB4NF];
   const double dmcg = p.m(DMCG) - p.m(DMCGT), dmci = p.m(DMCI), dmdg = p.m(DMDG) - p.m(DMCGT);
-  double ps = 0, pd = 0, as = 0, ad = 0;
-  PerimAreaGeo(p.context, nf, d.geoMod, d.min, d.weffCJ, dmcg, dmci, dmdg, &ps, &pd, &as, &ad);
   const auto given = [&](int index) { return (d.given >> index & 1) != 0; };
+  // The layout's values, needed only for what the line does not give.
+  double ps = 0, pd = 0, as = 0, ad = 0;
+  if (!given(kB4PS) || !given(kB4PD) || !given(kB4AS) || !given(kB4AD))
+    PerimAreaGeo(p.context, nf, d.geoMod, d.min, d.weffCJ, dmcg, dmci, dmdg, &ps, &pd, &as, &ad);
   const auto perimeter = [&](int index, double geometric, const char* negativeGiven, const char* negative) {
     double value = geometric;
     if (given(index)) {
