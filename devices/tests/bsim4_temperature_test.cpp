@@ -104,36 +104,67 @@ TEST_F(Bsim4Temperature, DefaultCardAtTheReferenceTemperature) {
 }
 
 // The threshold the evaluation forms at zero bias from the values the
-// update leaves (published equations, Vds = Vbs = 0, T = Tnom), against
-// the 0.221843 V ngspice reports for the default card, L = 1 um,
-// W = 10 um, NF = 2 ("show m1 : vth" at Vgs = Vds = 0). They agree to
-// 1.5e-6 V, all of it from the reference's rounder vacuum permittivity
-// (8.85418e-12 against 8.854214871e-12 here): with that value the two
-// agree to the six digits printed.
+// update leaves (published equations at Vds = Vbs = 0), against what
+// ngspice reports for the same decks ("show m1 : vth" at Vgs = Vds = 0,
+// L = 1 um, W = 10 um). They agree to 1.9e-6 V or better, all of it from the
+// reference's rounder vacuum permittivity (8.85418e-12 against
+// 8.854214871e-12 here): with that value the default deck agrees to the
+// six digits printed.
 TEST_F(Bsim4Temperature, ZeroBiasThresholdMatchesTheReference) {
-  ModelRecord* m = Card({});
-  CBSim4Device* d = Device(m, "M1", {{kB4L, 1e-6}, {kB4W, 1e-5}, {kB4NF, 2}});
-  ASSERT_EQ(Update(), 0);
-  const auto b = [&](int row) { return d->Binned(row); };
-  const Bsim4SizeValues& s = d->size;
-  double t0 = 0.0 - d->vbsc - 0.001;
-  double vbseff = d->vbsc + 0.5 * (t0 + std::sqrt(t0 * t0 - 0.004 * d->vbsc));
-  const double t9 = 0.95 * d->phi;
-  t0 = t9 - vbseff - 0.001;
-  vbseff = t9 - 0.5 * (t0 + std::sqrt(t0 * t0 + 0.004 * t9));
-  const double sqrtPhis = std::sqrt(d->phi - vbseff);
-  const double xdep = s.xdep0 * sqrtPhis / s.sqrtPhi;
-  const double factor1 = V(m, kB4ModelFactor1);
-  const double lt1 = factor1 * std::sqrt(xdep) * (1 + b(DVT2) * vbseff);
-  const double ltw = factor1 * std::sqrt(xdep) * (1 + b(DVT2W) * vbseff);
-  const double v0 = s.vbi - d->phi;
-  const double shortChannel = b(DVT0) * Bsim4Theta(b(DVT1) * d->leff / lt1) * v0;
-  const double narrow = b(DVT0W) * Bsim4Theta(b(DVT1W) * d->weff * d->leff / ltw) * v0;
-  const double lpe = s.k1ox * (std::sqrt(1 + b(LPE0) / d->leff) - 1) * sqrtPhis;
-  const double narrowWidth = 3e-9 * d->phi / (d->weff + b(W0));
-  const double vth = d->vth0 + (s.k1ox * sqrtPhis - b(K1) * s.sqrtPhi) * std::sqrt(1 + b(LPEB) / d->leff) -
-                     d->k2ox * vbseff - shortChannel - narrow + (b(K3) + b(K3B) * vbseff) * narrowWidth + lpe;
-  EXPECT_NEAR(vth, 0.221843, 3e-6);
+  const struct {
+    std::initializer_list<std::pair<int, double>> card;
+    std::initializer_list<std::pair<int, double>> line;
+    double celsius, vth;
+    int type = kBsim4N;
+  } cases[] = {
+      {{}, {{kB4NF, 2}}, 27, 0.221843},
+      {{}, {{kB4NF, 2}}, 77, 0.203519},
+      {{}, {{kB4NF, 2}}, 27, 0.221843, kBsim4P},
+      {{{KVTH0, 1e-8}, {STK2, 1e-8}, {KU0, 1e-7}, {LODK2, 1}}, {{kB4SA, 2e-6}, {kB4SB, 3e-6}}, 27, 0.204858},
+      {{{KVTH0, 1e-8}, {STK2, 1e-8}, {KU0, 1e-7}, {LODK2, 1}},
+       {{kB4NF, 2}, {kB4SA, 2e-6}, {kB4SB, 3e-6}, {kB4SD, 1e-6}},
+       27,
+       0.213958},
+      {{{LVTH0, 0.01}, {WVTH0, 0.02}, {PVTH0, 0.001}, {VTH0, 0.5}}, {{kB4NF, 2}}, 27, 0.569343},
+      {{}, {{kB4NF, 2}, {kB4DELVTO, 0.05}}, 27, 0.271843},
+      {{{WPEMOD, 1}, {KVTH0WE, 1e-3}, {K2WE, 1e-4}}, {{kB4NF, 2}, {kB4SC, 1e-6}}, 27, 0.22201},
+      {{{VTH0, 0.5}, {K1, 0.4}, {K2, 0.01}}, {{kB4NF, 2}}, 27, 0.55654},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ModelRecord* m = Card(c.card, c.type);
+    CBSim4Device* d = Device(m, ("M" + std::to_string(++n)).c_str(), {{kB4L, 1e-6}, {kB4W, 1e-5}});
+    for (auto [index, value] : c.line) {
+      d->values[index] = value;
+      d->given |= std::uint64_t{1} << index;
+    }
+    ASSERT_EQ(Update(c.celsius), 0) << n << Messages();
+    const auto b = [&](int row) { return d->Binned(row); };
+    const Bsim4SizeValues& s = d->size;
+    double t0 = 0.0 - d->vbsc - 0.001;
+    double vbseff = d->vbsc + 0.5 * (t0 + std::sqrt(t0 * t0 - 0.004 * d->vbsc));
+    const double t9 = 0.95 * d->phi;
+    t0 = t9 - vbseff - 0.001;
+    vbseff = t9 - 0.5 * (t0 + std::sqrt(t0 * t0 + 0.004 * t9));
+    const double sqrtPhis = std::sqrt(d->phi - vbseff);
+    const double xdep = s.xdep0 * sqrtPhis / s.sqrtPhi;
+    const double factor1 = V(m, kB4ModelFactor1);
+    const double lt1 = factor1 * std::sqrt(xdep) * (1 + b(DVT2) * vbseff);
+    const double ltw = factor1 * std::sqrt(xdep) * (1 + b(DVT2W) * vbseff);
+    const double v0 = s.vbi - d->phi;
+    const double shortChannel = b(DVT0) * Bsim4Theta(b(DVT1) * d->leff / lt1) * v0;
+    const double narrow = b(DVT0W) * Bsim4Theta(b(DVT1W) * d->weff * d->leff / ltw) * v0;
+    const double tempRatio = (c.celsius + 273.15) / 300.15 - 1;
+    const double lpe = s.k1ox * (std::sqrt(1 + b(LPE0) / d->leff) - 1) * s.sqrtPhi +
+                       (b(KT1) + b(KT1L) / d->leff + b(KT2) * vbseff) * tempRatio;
+    const double narrowWidth = 3e-9 * d->phi / (d->weff + b(W0));
+    const double type = c.type == kBsim4N ? 1 : -1;
+    const double vth = type * d->vth0 +
+                       (s.k1ox * sqrtPhis - b(K1) * s.sqrtPhi) * std::sqrt(1 + b(LPEB) / d->leff) -
+                       d->k2ox * vbseff - shortChannel - narrow + (b(K3) + b(K3B) * vbseff) * narrowWidth + lpe;
+    EXPECT_NEAR(vth, c.vth, 3e-6) << n;
+    t.FreeDevices(0);
+  }
 }
 
 // ngspice, same card with TCJ 1e-3, TCJSW 2e-3, TCJSWG 3e-3, CJS 1e-3,
