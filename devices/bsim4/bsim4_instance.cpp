@@ -161,10 +161,10 @@ void BodyNetwork(Bsim4Pass& p) {
     };
     const auto parallel = [](double a, double b) { return a * b / (a + b); };
     if (mode == 5) {
-      d.values[kB4RBSB] = parallel(scaled(RBSBX0, RBSDBXL, RBSDBXW, RBSDBXNF),
-                                   scaled(RBSBY0, RBSDBYL, RBSDBYW, RBSDBYNF));
-      d.values[kB4RBDB] = parallel(scaled(RBDBX0, RBSDBXL, RBSDBXW, RBSDBXNF),
-                                   scaled(RBDBY0, RBSDBYL, RBSDBYW, RBSDBYNF));
+      d.values[kB4RBSB] =
+          parallel(scaled(RBSBX0, RBSDBXL, RBSDBXW, RBSDBXNF), scaled(RBSBY0, RBSDBYL, RBSDBYW, RBSDBYNF));
+      d.values[kB4RBDB] =
+          parallel(scaled(RBDBX0, RBSDBXL, RBSDBXW, RBSDBXNF), scaled(RBDBY0, RBSDBYL, RBSDBYW, RBSDBYNF));
     }
     if (mode == 3 || mode == 5) {
       d.values[kB4RBPS] = scaled(RBPS0, RBPSL, RBPSW, RBPSNF);
@@ -195,7 +195,8 @@ void BodyNetwork(Bsim4Pass& p) {
 void GateElectrode(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   const double ngcon = d.values[kB4NGCON], nf = d.values[kB4NF];
-  const double r = p.m(RSHG) * (d.values[kB4XGW] + d.weffCJ / 3.0 / ngcon) / (ngcon * nf * (p.lnew - p.m(XGL)));
+  const double r =
+      p.m(RSHG) * (d.values[kB4XGW] + d.weffCJ / 3.0 / ngcon) / (ngcon * nf * (p.lnew - p.m(XGL)));
   if (r > 0.0) {
     d.gateConductance = 1.0 / r;
   } else {
@@ -254,7 +255,8 @@ void JunctionGeometry(Bsim4Pass& p) {
     if (given(squares))
       r = p.m(RSH) * d.values[squares];
     else if (d.rgeoMod >= 1)
-      RdseffGeo(p.context, &d, nf, d.geoMod, d.rgeoMod, d.min, d.weffCJ, p.m(RSH), dmcg, dmci, dmdg, side, &r);
+      RdseffGeo(p.context, &d, nf, d.geoMod, d.rgeoMod, d.min, d.weffCJ, p.m(RSH), dmcg, dmci, dmdg, side,
+                &r);
     return r > 0.0 ? 1.0 / r : 1.0e3;
   };
   d.sourceConductance = series(d.sNode(), d.sNodePrime, kB4NRS, 1);
@@ -278,7 +280,9 @@ void JunctionLimits(Bsim4Pass& p, const JunctionInputs& in, Bsim4JunctionLimits&
                       d.weffCJ * d.values[kB4NF] * p.entry(in.jsGate);
   if (!(isat > 0.0)) return;
   const double bv = p.m(in.bvRow), xjbv = p.m(in.xjbvRow);
-  const auto breakdown = [&] { return bv / n > kExpThreshold ? xjbv * kMinExp : xjbv * limited_exp(-bv / n); };
+  const auto breakdown = [&] {
+    return bv / n > kExpThreshold ? xjbv * kMinExp : xjbv * limited_exp(-bv / n);
+  };
   const int dioMod = static_cast<int>(p.m(DIOMOD));
   switch (dioMod) {
     case 0:
@@ -323,8 +327,8 @@ void TrapAssistedTunnelling(Bsim4Pass& p) {
   const struct {
     std::size_t slot;
     int row, coefficient;
-  } emission[] = {{kB4ModelNjtsT, NJTS, TNJTS},           {kB4ModelNjtsswT, NJTSSW, TNJTSSW},
-                  {kB4ModelNjtsswgT, NJTSSWG, TNJTSSWG},  {kB4ModelNjtsdT, NJTSD, TNJTSD},
+  } emission[] = {{kB4ModelNjtsT, NJTS, TNJTS},          {kB4ModelNjtsswT, NJTSSW, TNJTSSW},
+                  {kB4ModelNjtsswgT, NJTSSWG, TNJTSSWG}, {kB4ModelNjtsdT, NJTSD, TNJTSD},
                   {kB4ModelNjtsswdT, NJTSSWD, TNJTSSWD}, {kB4ModelNjtsswgdT, NJTSSWGD, TNJTSSWGD}};
   for (const auto& e : emission) p.entry(e.slot) = p.m(e.row) * (1.0 + p.m(e.coefficient) * r1);
   const double g = p.eg0 / p.entry(kB4ModelVtm) * r1;
@@ -398,9 +402,8 @@ void PhysicalOxide(Bsim4Pass& p) {
   const double shortChannel = p.b(DVT0) * theta0 * v0;
   const double narrowChannel = p.b(DVT0W) * Bsim4Theta(p.b(DVT1W) * weot * leot / lt) * v0;
   const double sqrtPhi = std::sqrt(phi);
-  const double temperature =
-      s.k1ox * (std::sqrt(1.0 + p.b(LPE0) / leot) - 1.0) * sqrtPhi +
-      (p.b(KT1) + p.b(KT1L) / leot) * (p.m(TEMPEOT) / p.Tnom - 1.0);
+  const double temperature = s.k1ox * (std::sqrt(1.0 + p.b(LPE0) / leot) - 1.0) * sqrtPhi +
+                             (p.b(KT1) + p.b(KT1L) / leot) * (p.m(TEMPEOT) / p.Tnom - 1.0);
   const double narrowWidth = p.tox * phi / (weot + p.b(W0));
   const double lpeb = std::sqrt(1.0 + p.b(LPEB) / leot);
   double vth = p.type * d.vth0 + (s.k1ox - p.b(K1)) * sqrtPhi * lpeb - shortChannel - narrowChannel +

@@ -86,8 +86,7 @@ void Oxide(Bsim4Pass& p) {
     const double r = p.m(EPSROX) / 3.9;
     if (p.given(EOT) && p.given(TOXP) && p.given(DTOX) &&
         std::fabs(p.m(EOT) * r - (p.m(TOXP) + p.m(DTOX))) > 1e-20) {
-      p.Say(
-          "Warning: eot, toxp and dtox all given and eot * EPSROX / 3.9 != toxp + dtox; dtox ignored.\n");
+      p.Say("Warning: eot, toxp and dtox all given and eot * EPSROX / 3.9 != toxp + dtox; dtox ignored.\n");
     } else if (p.given(EOT) && !p.given(TOXP)) {
       p.m(TOXP) = r * p.m(EOT) - p.m(DTOX);
     } else if (!p.given(EOT) && p.given(TOXP)) {
@@ -127,8 +126,9 @@ int ModelTemperature(Bsim4Pass& p) {
   if (p.m(MTRLMOD) == 0.0)
     p.ni = 1.45e10 * scale * limited_exp(21.5565981 - p.eg0 / (2.0 * p.vt0));
   else
-    p.ni = p.m(NI0SUB) * scale *
-           std::exp((p.m(BG0SUB) - p.m(TBGASUB) * 90090.0225 / (300.15 + p.m(TBGBSUB)) - p.eg0) / (2.0 * p.vt0));
+    p.ni =
+        p.m(NI0SUB) * scale *
+        std::exp((p.m(BG0SUB) - p.m(TBGASUB) * 90090.0225 / (300.15 + p.m(TBGBSUB)) - p.eg0) / (2.0 * p.vt0));
   p.entry(kB4ModelEg0) = p.eg0;
   p.entry(kB4ModelVtm) = p.vt;
 
@@ -150,9 +150,9 @@ int ModelTemperature(Bsim4Pass& p) {
     std::size_t slot;
     int row;
     double factor;
-  } densities[] = {{kB4ModelJss, JSS, sourceFactor},  {kB4ModelJsws, JSWS, sourceFactor},
+  } densities[] = {{kB4ModelJss, JSS, sourceFactor},     {kB4ModelJsws, JSWS, sourceFactor},
                    {kB4ModelJswgs, JSWGS, sourceFactor}, {kB4ModelJsd, JSD, drainFactor},
-                   {kB4ModelJswd, JSWD, drainFactor},   {kB4ModelJswgd, JSWGD, drainFactor}};
+                   {kB4ModelJswd, JSWD, drainFactor},    {kB4ModelJswgd, JSWGD, drainFactor}};
   for (const auto& j : densities) p.entry(j.slot) = std::fmax(p.m(j.row) * j.factor, 0.0);
 
   // Step 9. A capacitance the temperature drives below zero is 0, even one
@@ -227,7 +227,9 @@ int ModelTemperature(Bsim4Pass& p) {
   reset(IJTHDREV, p.m(IJTHDREV) <= 0.0, "Ijthdrev reset to %g.\n");
   reset(IJTHSREV, p.m(IJTHSREV) <= 0.0, "Ijthsrev reset to %g.\n");
   const double dioMod = p.m(DIOMOD);
-  const auto junctionFactor = [&](double x) { return (x <= 0.0 && dioMod == 2.0) || (x < 0.0 && dioMod == 0.0); };
+  const auto junctionFactor = [&](double x) {
+    return (x <= 0.0 && dioMod == 2.0) || (x < 0.0 && dioMod == 0.0);
+  };
   reset(XJBVD, junctionFactor(p.m(XJBVD)), "Xjbvd reset to %g.\n");
   reset(BVD, p.m(BVD) <= 0.0, "BVD reset to %g.\n");
   reset(XJBVS, junctionFactor(p.m(XJBVS)), "Xjbvs reset to %g.\n");
@@ -258,7 +260,8 @@ int EffectiveSizes(Bsim4Pass& p) {
       {&d.weff, p.wnew, s.dw, "BSIM4: mosfet %s, model %s: Effective channel width <= 0"},
       {&d.leffCV, p.lnew, s.dlc, "BSIM4: mosfet %s, model %s: Effective channel length for C-V <= 0"},
       {&d.weffCV, p.wnew, s.dwc, "BSIM4: mosfet %s, model %s: Effective channel width for C-V <= 0"},
-      {&d.weffCJ, p.wnew, s.dwj, "BSIM4: mosfet %s, model %s: Effective channel width for S/D junctions <= 0"}};
+      {&d.weffCJ, p.wnew, s.dwj,
+       "BSIM4: mosfet %s, model %s: Effective channel width for S/D junctions <= 0"}};
   for (const auto& z : sizes) {
     *z.value = z.drawn - 2.0 * z.offset;
     if (*z.value <= 0.0) {
@@ -284,12 +287,10 @@ void Binning(Bsim4Pass& p) {
   for (std::size_t i = 0; i < kBsim4BinTerms.size(); ++i) {
     const Bsim4BinTerms& t = kBsim4BinTerms[i];
     // A term left unset by a card the defaults never completed adds nothing.
-    const auto term = [&](int row, double factor) {
-      return IsNotGiven(p.m(row)) ? 0.0 : p.m(row) * factor;
-    };
-    d.binned[i] = IsNotGiven(p.m(t.base)) ? p.m(t.base)
-                                          : p.m(t.base) + term(t.length, invL) + term(t.width, invW) +
-                                                term(t.product, invLW);
+    const auto term = [&](int row, double factor) { return IsNotGiven(p.m(row)) ? 0.0 : p.m(row) * factor; };
+    d.binned[i] = IsNotGiven(p.m(t.base))
+                      ? p.m(t.base)
+                      : p.m(t.base) + term(t.length, invL) + term(t.width, invW) + term(t.product, invLW);
   }
   p.b(VTH0) += p.m(VTH0M) / std::sqrt(d.leff * d.weff);
 }

@@ -93,10 +93,10 @@ TEST_F(Bsim4Temperature, DefaultCardAtTheReferenceTemperature) {
   EXPECT_DOUBLE_EQ(V(m, kB4ModelCjs), V(m, CJS));
   EXPECT_NEAR(V(m, CGDO), 1.03594e-9, 1e-14);
 
-  const double capbs = d->aseff * V(m, kB4ModelCjs) + d->pseff * V(m, kB4ModelCjsws) +
-                       d->weffCJ * 2 * V(m, kB4ModelCjswgs);
-  const double capbd = d->adeff * V(m, kB4ModelCjd) + d->pdeff * V(m, kB4ModelCjswd) +
-                       d->weffCJ * 2 * V(m, kB4ModelCjswgd);
+  const double capbs =
+      d->aseff * V(m, kB4ModelCjs) + d->pseff * V(m, kB4ModelCjsws) + d->weffCJ * 2 * V(m, kB4ModelCjswgs);
+  const double capbd =
+      d->adeff * V(m, kB4ModelCjd) + d->pdeff * V(m, kB4ModelCjswd) + d->weffCJ * 2 * V(m, kB4ModelCjswgd);
   EXPECT_NEAR(capbs, 1e-14, 1e-20);
   EXPECT_NEAR(capbd, 5e-15, 1e-20);
   EXPECT_NEAR(Bsim4Theta(40.0), 1.7139084e-15, 1e-22);
@@ -159,9 +159,9 @@ TEST_F(Bsim4Temperature, ZeroBiasThresholdMatchesTheReference) {
                        (b(KT1) + b(KT1L) / d->leff + b(KT2) * vbseff) * tempRatio;
     const double narrowWidth = 3e-9 * d->phi / (d->weff + b(W0));
     const double type = c.type == kBsim4N ? 1 : -1;
-    const double vth = type * d->vth0 +
-                       (s.k1ox * sqrtPhis - b(K1) * s.sqrtPhi) * std::sqrt(1 + b(LPEB) / d->leff) -
-                       d->k2ox * vbseff - shortChannel - narrow + (b(K3) + b(K3B) * vbseff) * narrowWidth + lpe;
+    const double vth =
+        type * d->vth0 + (s.k1ox * sqrtPhis - b(K1) * s.sqrtPhi) * std::sqrt(1 + b(LPEB) / d->leff) -
+        d->k2ox * vbseff - shortChannel - narrow + (b(K3) + b(K3B) * vbseff) * narrowWidth + lpe;
     EXPECT_NEAR(vth, c.vth, 3e-6) << n;
     t.FreeDevices(0);
   }
@@ -176,10 +176,10 @@ TEST_F(Bsim4Temperature, JunctionValuesAtAnotherTemperatureMatchTheReference) {
   CBSim4Device* d = Device(m, "M1", {{kB4L, 1e-6}, {kB4W, 1e-5}, {kB4NF, 2}, {kB4AS, 2e-12}, {kB4PS, 6e-6}});
   ASSERT_EQ(Update(77), 0);
   EXPECT_EQ(Count("Warning: Pseff is negative, it is set to zero.\n"), 1);
-  const double capbs = d->aseff * V(m, kB4ModelCjs) + d->pseff * V(m, kB4ModelCjsws) +
-                       d->weffCJ * 2 * V(m, kB4ModelCjswgs);
-  const double capbd = d->adeff * V(m, kB4ModelCjd) + d->pdeff * V(m, kB4ModelCjswd) +
-                       d->weffCJ * 2 * V(m, kB4ModelCjswgd);
+  const double capbs =
+      d->aseff * V(m, kB4ModelCjs) + d->pseff * V(m, kB4ModelCjsws) + d->weffCJ * 2 * V(m, kB4ModelCjswgs);
+  const double capbd =
+      d->adeff * V(m, kB4ModelCjd) + d->pdeff * V(m, kB4ModelCjswd) + d->weffCJ * 2 * V(m, kB4ModelCjswgd);
   EXPECT_NEAR(capbs, 6.7e-15, 1e-21);
   EXPECT_NEAR(capbd, 4.6e-15, 1e-21);
   // The saturation densities follow the band gap at the new temperature.
@@ -216,7 +216,8 @@ TEST_F(Bsim4Temperature, BinningUnitsReferenceSizesAndMatching) {
   CBSim4Device* matched = Device(Card({{VTH0M, 5e-9}}), "Q");
   ASSERT_EQ(Update(), 0);
   EXPECT_DOUBLE_EQ(matched->Binned(VTH0), plain->Binned(VTH0));
-  EXPECT_DOUBLE_EQ(plain->Binned(VTH0), plain->Binned(VFB) + plain->phi + plain->Binned(K1) * plain->size.sqrtPhi);
+  EXPECT_DOUBLE_EQ(plain->Binned(VTH0),
+                   plain->Binned(VFB) + plain->phi + plain->Binned(K1) * plain->size.sqrtPhi);
 }
 
 TEST_F(Bsim4Temperature, OxideThicknessesAndTheirMismatch) {
@@ -242,8 +243,8 @@ TEST_F(Bsim4Temperature, OxideThicknessesAndTheirMismatch) {
 
 TEST_F(Bsim4Temperature, FloorsClampsAndDiodeLimitResets) {
   // Two devices of one card: a floor changes the model, so it fires once.
-  ModelRecord* m = Card({{PBS, 0.05}, {TCJ, -0.1}, {CJD, 0}, {TPB, 0.05}, {IJTHDFWD, -1}, {DIOMOD, 2},
-                         {XJBVS, 0}});
+  ModelRecord* m =
+      Card({{PBS, 0.05}, {TCJ, -0.1}, {CJD, 0}, {TPB, 0.05}, {IJTHDFWD, -1}, {DIOMOD, 2}, {XJBVS, 0}});
   CBSim4Device* first = Device(m, "M1");
   Device(m, "M2");
   V(m, kB4ModelCjd) = 5;  // a stale value must not survive
@@ -279,7 +280,8 @@ TEST_F(Bsim4Temperature, K1AndK2GivenAloneOrWithTheDopingParameters) {
        "Warning: vbx is ignored because k1 or k2 is given.\n"
        "Warning: gamma1 is ignored because k1 or k2 is given.\n"
        "Warning: gamma2 is ignored because k1 or k2 is given.\n",
-       0.4, 0.01},
+       0.4,
+       0.01},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -302,8 +304,14 @@ TEST_F(Bsim4Temperature, K1AndK2GivenAloneOrWithTheDopingParameters) {
 
 TEST_F(Bsim4Temperature, TemperatureModesOfMobilityAndTheFlatBandFactor) {
   const auto mobility = [&](double tempMod, double celsius, double* vfbzbfactor) {
-    CBSim4Device* d = Device(Card({{TEMPMOD, tempMod}, {AT, 0}, {UA, 1e-9}, {UA1, 2e-3}, {UD, 1e-15}, {UD1, 1e-3},
-                                   {KT1, -0.1}, {KT1L, 1e-9}}),
+    CBSim4Device* d = Device(Card({{TEMPMOD, tempMod},
+                                   {AT, 0},
+                                   {UA, 1e-9},
+                                   {UA1, 2e-3},
+                                   {UD, 1e-15},
+                                   {UD1, 1e-3},
+                                   {KT1, -0.1},
+                                   {KT1L, 1e-9}}),
                              "M1");
     EXPECT_EQ(Update(celsius), 0) << Messages();
     const double ua = d->Binned(UA), ud = d->Binned(UD);
@@ -345,8 +353,7 @@ TEST_F(Bsim4Temperature, ANonPositiveEffectiveSizeStopsTheWalkAtItsDevice) {
     CBSim4Device* devices[5] = {Device(good, "M1"), Device(good, "M2"), Device(bad, "M3"), Device(good, "M4"),
                                 Device(good, "M5")};
     EXPECT_EQ(Update(), 15055) << c.what;
-    EXPECT_EQ(Messages(),
-              std::string("BSIM4: mosfet M3, model BAD: Effective channel ") + c.what + " <= 0\n")
+    EXPECT_EQ(Messages(), std::string("BSIM4: mosfet M3, model BAD: Effective channel ") + c.what + " <= 0\n")
         << c.what;
     EXPECT_GT(devices[0]->u0temp, 0) << c.what;
     EXPECT_GT(devices[1]->u0temp, 0) << c.what;
@@ -410,7 +417,8 @@ TEST_F(Bsim4Temperature, StressAndWellProximity) {
   const double scb =
       ((0.1e-6 + 0.01e-6) * std::exp(-10.0) - (0.1 * s + 0.01e-6) * std::exp(-10.0 * s / 1e-6)) / 1e-5;
   EXPECT_NEAR(withSc->values[kB4SCB], scb, 1e-15);
-  const double sceff = withSc->values[kB4SCA] + V(w, WEB) * withSc->values[kB4SCB] + V(w, WEC) * withSc->values[kB4SCC];
+  const double sceff =
+      withSc->values[kB4SCA] + V(w, WEB) * withSc->values[kB4SCB] + V(w, WEC) * withSc->values[kB4SCC];
   EXPECT_NEAR(withSc->vth0 - withSc->Binned(VTH0), 1e-3 * sceff, 1e-15);
   EXPECT_EQ(zeroSc->values[kB4SCA], 0);
   EXPECT_EQ(Count("Warning: No WPE as none of SCA, SCB, SCC, SC is given and/or SC not positive.\n"), 1);
@@ -429,8 +437,8 @@ TEST_F(Bsim4Temperature, GateBodyAndSeriesConductancesAndPerimeters) {
   // Body mode 3: body-to-bulk conductances are GBMIN, RBPS from RBPS0.
   EXPECT_EQ(d->grbsb, V(m, GBMIN));
   EXPECT_EQ(d->grbdb, V(m, GBMIN));
-  EXPECT_NEAR(d->values[kB4RBPS], 50 * std::pow(d->leff * 1e6, V(m, RBPSL)) * std::pow(d->weff * 1e6, V(m, RBPSW)),
-              1e-9);
+  EXPECT_NEAR(d->values[kB4RBPS],
+              50 * std::pow(d->leff * 1e6, V(m, RBPSL)) * std::pow(d->weff * 1e6, V(m, RBPSW)), 1e-9);
   EXPECT_NEAR(d->grbps, V(m, GBMIN) + 1 / d->values[kB4RBPS], 1e-12);
   // PS given as 0 is silent, a negative PD warns; both give 0.
   EXPECT_EQ(d->pseff, 0);
@@ -449,8 +457,8 @@ TEST_F(Bsim4Temperature, ReverseLimitOfASmallIjthsrev) {
   ASSERT_EQ(Update(), 0);
   EXPECT_EQ(Count("Warning: ijthsrev too small and set to 10 times IsbSat.\n"), 1);
   const double n = V(m, kB4ModelVtm) * V(m, NJS);
-  const double isat = d->aseff * V(m, kB4ModelJss) + d->pseff * V(m, kB4ModelJsws) +
-                      d->weffCJ * V(m, kB4ModelJswgs);
+  const double isat =
+      d->aseff * V(m, kB4ModelJss) + d->pseff * V(m, kB4ModelJsws) + d->weffCJ * V(m, kB4ModelJswgs);
   EXPECT_NEAR(d->sourceLimits.vjmRev, -V(m, BVS) - n * std::log(9.0 / V(m, XJBVS)), 1e-12);
   const double tail = V(m, XJBVS) * std::exp(-(V(m, BVS) + d->sourceLimits.vjmRev) / n);
   EXPECT_NEAR(d->sourceLimits.ivjmRev, isat * (1 + tail), 1e-12 * isat);

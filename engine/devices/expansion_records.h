@@ -506,7 +506,7 @@ struct Bsim4SizeValues {
   double vbi = 0, litl = 0;  // junction built-in potential, drain-field length
   double sqrtPhi = 0, phis3 = 0, xdep0 = 0, sqrtXdep0 = 0;
   double rsw = 0, rdw = 0, rswmin = 0, rdwmin = 0;  // at temperature, per width
-  double tfactor = 0;                              // source-end velocity factor
+  double tfactor = 0;                               // source-end velocity factor
   // Layout stress: mobility factor, threshold factor, mobility factor at
   // temperature, reference ratio, inverse reference diffusion distance.
   double ku0 = 0, kvth0 = 0, ku0temp = 0, rhoRef = 0, invOdRef = 0;
