@@ -515,6 +515,10 @@ int RefuseDividingValues(Bsim4Pass& p) {
     p.Say("Fatal: The parameter ngcon cannot be smaller than one.\n");
     result = kErrAlreadyReported;
   }
+  if (p.d.values[kB4L] + p.m(XL) <= p.m(XGL)) {
+    p.Say("Fatal: The parameter xgl must be smaller than Ldrawn+XL.\n");
+    result = kErrAlreadyReported;
+  }
   return result;
 }
 

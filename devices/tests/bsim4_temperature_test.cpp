@@ -372,6 +372,7 @@ TEST_F(Bsim4Temperature, DividingValuesAreRefusedFirst) {
   } cases[] = {
       {{}, {{kB4NF, 0.5}}, "Fatal: Number of finger = 0.5 is smaller than one.\n"},
       {{}, {{kB4NGCON, 0}}, "Fatal: The parameter ngcon cannot be smaller than one.\n"},
+      {{{XGL, 6e-6}}, {}, "Fatal: The parameter xgl must be smaller than Ldrawn+XL.\n"},
       {{{NJS, 0}}, {}, "Fatal: Njs = 0 is not positive.\n"},
       {{{NJD, -1}}, {}, "Fatal: Njd = -1 is not positive.\n"},
   };

@@ -117,7 +117,6 @@ TEST_F(Bsim4, ModelChecksCollectTheirMessages) {
        "Fatal: SAref = 0 is not positive.\nWarning: LODK2 = 0 is not positive.\n",
        15055},
       {{{SAREF, 0}}, {{kB4SA, 1e-6}}, "", 0},
-      {{{XGL, 6e-6}}, {}, "Fatal: The parameter xgl must be smaller than Ldrawn+XL.\n", 15055},
       {{{VTL, 1e4}, {XN, 2}, {LC, -1}},
        {},
        "Warning: Thermal velocity vtl = 10000 may be too small.\n"
