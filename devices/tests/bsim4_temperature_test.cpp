@@ -182,6 +182,18 @@ TEST_F(Bsim4Temperature, JunctionValuesAtAnotherTemperatureMatchTheReference) {
       d->adeff * V(m, kB4ModelCjd) + d->pdeff * V(m, kB4ModelCjswd) + d->weffCJ * 2 * V(m, kB4ModelCjswgd);
   EXPECT_NEAR(capbs, 6.7e-15, 1e-21);
   EXPECT_NEAR(capbd, 4.6e-15, 1e-21);
+  t.FreeDevices(0);
+  // With contact distances the layout gives areas and perimeters: ngspice
+  // reports 1.14e-14 and 5.7e-15 (RSH 5, DMCG = DMCI = 0.1 um, 27 C).
+  ModelRecord* layout = Card({{RSH, 5}, {DMCG, 1e-7}, {DMCI, 1e-7}});
+  CBSim4Device* e = Device(layout, "M2", {{kB4L, 1e-6}, {kB4W, 1e-5}, {kB4NF, 2}});
+  ASSERT_EQ(Update(27), 0);
+  EXPECT_NEAR(e->aseff * V(layout, kB4ModelCjs) + e->pseff * V(layout, kB4ModelCjsws) +
+                  e->weffCJ * 2 * V(layout, kB4ModelCjswgs),
+              1.14e-14, 1e-20);
+  EXPECT_NEAR(e->adeff * V(layout, kB4ModelCjd) + e->pdeff * V(layout, kB4ModelCjswd) +
+                  e->weffCJ * 2 * V(layout, kB4ModelCjswgd),
+              5.7e-15, 1e-20);
   // The saturation densities follow the band gap at the new temperature.
   const double tnom = 300.15, temp = 350.15;
   const double eg = [](double k) { return 1.16 - 7.02e-4 * k * k / (k + 1108.0); }(temp);
