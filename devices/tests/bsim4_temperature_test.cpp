@@ -202,6 +202,22 @@ TEST_F(Bsim4Temperature, JunctionValuesAtAnotherTemperatureMatchTheReference) {
               1e-9);
 }
 
+TEST_F(Bsim4Temperature, DeviceTemperatureRule) {
+  const struct {
+    std::initializer_list<std::pair<int, double>> card;
+    double celsius;
+  } cases[] = {{{}, 27}, {{{T_ABS, 50}}, 50}, {{{T_REL_GLOBAL, 10}}, 37}, {{{T_MEASURED, 50}}, 27}};
+  for (const auto& c : cases) {
+    ModelRecord* m = Card(c.card);
+    Device(m, "M1");
+    ASSERT_EQ(Update(27), 0);
+    EXPECT_EQ(V(m, kB4ModelDeviceCelsius), c.celsius);
+    EXPECT_DOUBLE_EQ(V(m, kB4ModelVtm), 8.617087e-5 * (c.celsius + 273.15));
+    EXPECT_DOUBLE_EQ(V(m, kB4ModelVtm0), 8.617087e-5 * (V(m, T_MEASURED) + 273.15));
+    t.FreeDevices(0);
+  }
+}
+
 TEST_F(Bsim4Temperature, BinningUnitsReferenceSizesAndMatching) {
   const struct {
     std::initializer_list<std::pair<int, double>> card;
