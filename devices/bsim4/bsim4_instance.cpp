@@ -17,7 +17,7 @@ using namespace b4const;
 
 constexpr double kStressDelta = 1.0e-9;
 
-// Step 22: length of diffusion.
+// Length of diffusion.
 void Stress(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   Bsim4SizeValues& s = d.size;
@@ -71,7 +71,7 @@ void Stress(Bsim4Pass& p) {
   }
 }
 
-// Step 23: well proximity.
+// Well proximity.
 void WellProximity(Bsim4Pass& p) {
   if (p.m(WPEMOD) == 0.0) return;
   CBSim4Device& d = p.d;
@@ -119,7 +119,7 @@ void WellProximity(Bsim4Pass& p) {
   d.u0temp *= factor;
 }
 
-// Step 24: the instance's threshold set.
+// The instance's threshold set.
 void ThresholdSet(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   const double delvto = d.values[kB4DELVTO];
@@ -145,7 +145,7 @@ void ThresholdSet(Bsim4Pass& p) {
   d.cgdo = d.size.cgdo;
 }
 
-// Step 25: the body-resistance network.
+// The body-resistance network.
 void BodyNetwork(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   if (d.rbodyMod == 0) return;
@@ -191,7 +191,7 @@ void BodyNetwork(Bsim4Pass& p) {
   }
 }
 
-// Step 26: the gate electrode.
+// The gate electrode.
 void GateElectrode(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   const double ngcon = d.values[kB4NGCON], nf = d.values[kB4NF];
@@ -205,7 +205,7 @@ void GateElectrode(Bsim4Pass& p) {
   }
 }
 
-// Steps 27 and 28: junction perimeters and areas, series conductances.
+// Junction perimeters and areas, series conductances.
 void JunctionGeometry(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   const double nf = d.values[kB4NF];
@@ -263,7 +263,7 @@ void JunctionGeometry(Bsim4Pass& p) {
   d.drainConductance = series(d.dNode(), d.dNodePrime, kB4NRD, 0);
 }
 
-// Step 29: one junction's limiting points.
+// One junction's limiting points.
 struct JunctionInputs {
   int nRow, ijthFwdRow, ijthRevRow, bvRow, xjbvRow;
   double area, perimeter;
@@ -320,7 +320,7 @@ void JunctionLimits(Bsim4Pass& p, const JunctionInputs& in, Bsim4JunctionLimits&
   }
 }
 
-// Step 30: trap-assisted tunnelling.
+// Trap-assisted tunnelling.
 void TrapAssistedTunnelling(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   const double r1 = p.ratio - 1.0;
@@ -357,8 +357,9 @@ double InversionChargeConstant(Bsim4Pass& p, double vt) {
   return (p.epssub / p.d.size.xdep0 + p.coxe + p.b(CIT)) * vt / kB4ChargeRounded;
 }
 
-// Step 31, with the inversion-charge constant computed for every model: the
-// flicker noise reads it whatever the mobility model.
+// Mobility model 3's gate drive at threshold, and the inversion-charge
+// constant, computed for every model: the flicker noise reads it whatever
+// the mobility model.
 void MobilityModel3(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   Bsim4SizeValues& s = d.size;
@@ -374,7 +375,7 @@ void MobilityModel3(Bsim4Pass& p) {
   s.vgsteffVth = v * std::log(2.0) / (s.mstar + c * n);
 }
 
-// Step 33: the physical oxide thickness from EOT.
+// The physical oxide thickness from EOT.
 void PhysicalOxide(Bsim4Pass& p) {
   if (p.m(MTRLMOD) == 0.0 || p.m(MTRLCOMPATMOD) != 0.0) return;
   CBSim4Device& d = p.d;
@@ -444,7 +445,7 @@ void Bsim4InstanceCorrections(Bsim4Pass& p) {
                  d.drainLimits);
   TrapAssistedTunnelling(p);
   MobilityModel3(p);
-  // Step 32.
+  // The length factor of DVTP2.
   d.size.dvtp2factor = p.b(DVTP5) + p.b(DVTP2) * Bsim4GuardedExp(-p.b(DVTP3) * std::log(d.leff));
   PhysicalOxide(p);
 }

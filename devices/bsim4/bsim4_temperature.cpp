@@ -32,7 +32,7 @@ double BandGap(Bsim4Pass& p, double kelvin) {
   return p.m(BG0SUB) - p.m(TBGASUB) * kelvin * kelvin / (kelvin + p.m(TBGBSUB));
 }
 
-// Steps 1 to 3: the temperatures of this device.
+// The temperatures of this device.
 void Temperatures(Bsim4Pass& p, double circuitCelsius) {
   if (IsNotGiven(p.m(T_MEASURED))) p.m(T_MEASURED) = p.given(TNOM) ? p.m(TNOM) : p.context.options.TNOM;
   p.Tnom = p.m(T_MEASURED) + kCelsiusToKelvin;
@@ -49,7 +49,7 @@ void Temperatures(Bsim4Pass& p, double circuitCelsius) {
   p.d.vtmJunction = p.m(NFACTOR) * p.T * kB4Boltzmann / kB4Charge;
 }
 
-// Step 4: the built-in potential floors; each changes the model value, so
+// The built-in potential floors; each changes the model value, so
 // it is reported once per model.
 void PotentialFloors(Bsim4Pass& p) {
   const struct {
@@ -68,7 +68,7 @@ void PotentialFloors(Bsim4Pass& p) {
     }
 }
 
-// Steps 5 and 6: oxide thicknesses, materials, the oxide capacitances and
+// Oxide thicknesses, materials, the oxide capacitances and
 // the overlap-capacitance defaults.
 void Oxide(Bsim4Pass& p) {
   if (p.m(MTRLMOD) == 0.0) {
@@ -115,7 +115,7 @@ void Oxide(Bsim4Pass& p) {
   if (!p.given(CGBO)) p.m(CGBO) = 2.0 * p.m(DWC) * p.coxe;
 }
 
-// Steps 7 to 11: the model's values at the device temperature.
+// The model's values at the device temperature.
 int ModelTemperature(Bsim4Pass& p) {
   const double vtj = p.d.vtmJunction;
   p.entry(kB4ModelVcrit) = vtj * std::log(vtj / (std::sqrt(2.0) * 1.0e-14));
@@ -132,7 +132,7 @@ int ModelTemperature(Bsim4Pass& p) {
   p.entry(kB4ModelEg0) = p.eg0;
   p.entry(kB4ModelVtm) = p.vt;
 
-  // Step 8. The emission coefficients divide here, so a coefficient that is
+  // The emission coefficients divide here, so a coefficient that is
   // not positive is refused before it is used.
   if (p.m(NJS) <= 0.0 || p.m(NJD) <= 0.0) {
     if (p.m(NJS) <= 0.0) p.Say("Fatal: Njs = %g is not positive.\n", p.m(NJS));
@@ -155,7 +155,7 @@ int ModelTemperature(Bsim4Pass& p) {
                    {kB4ModelJswd, JSWD, drainFactor},    {kB4ModelJswgd, JSWGD, drainFactor}};
   for (const auto& j : densities) p.entry(j.slot) = std::fmax(p.m(j.row) * j.factor, 0.0);
 
-  // Step 9. A capacitance the temperature drives below zero is 0, even one
+  // A capacitance the temperature drives below zero is 0, even one
   // whose parameter was not positive (nothing stale is left in its entry).
   const auto capacitances = [&](double t, int sRow, int dRow, std::size_t sSlot, std::size_t dSlot,
                                 const char* sMessage, const char* dMessage) {
@@ -187,7 +187,7 @@ int ModelTemperature(Bsim4Pass& p) {
                "Temperature effect has caused cjswgs to be negative. Cjswgs is clamped to zero.\n",
                "Temperature effect has caused cjswgd to be negative. Cjswgd is clamped to zero.\n");
 
-  // Step 10: the bottom potentials are held below 0.01, the sidewall ones
+  // The bottom potentials are held below 0.01, the sidewall ones
   // at or below.
   const struct {
     std::size_t slot;
@@ -216,7 +216,7 @@ int ModelTemperature(Bsim4Pass& p) {
     }
   }
 
-  // Step 11: the diode limits.
+  // The diode limits.
   const auto reset = [&](int row, bool when, const char* message) {
     if (!when) return;
     p.m(row) = 0.0;
@@ -237,7 +237,7 @@ int ModelTemperature(Bsim4Pass& p) {
   return 0;
 }
 
-// Step 12: effective sizes, each tested as soon as it is known.
+// Effective sizes, each tested as soon as it is known.
 int EffectiveSizes(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   p.lnew = d.values[kB4L] + p.m(XL);
@@ -274,7 +274,7 @@ int EffectiveSizes(Bsim4Pass& p) {
   return 0;
 }
 
-// Step 13: the binned set.
+// The binned set.
 void Binning(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   const double u = p.m(BINUNIT) == 1.0 ? 1.0e-6 : 1.0;
@@ -295,7 +295,7 @@ void Binning(Bsim4Pass& p) {
   p.b(VTH0) += p.m(VTH0M) / std::sqrt(d.leff * d.weff);
 }
 
-// Steps 14 to 17: mobility, velocity and resistances at temperature.
+// Mobility, velocity and resistances at temperature.
 void SizeTemperature(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
   Bsim4SizeValues& s = d.size;
@@ -356,7 +356,7 @@ void SizeTemperature(Bsim4Pass& p) {
   s.rsw = rsw / widthFactor;
   s.rswmin = rswmin / widthFactor;
 
-  // Step 15. A mobility above 1 was given in cm^2/Vs.
+  // A mobility above 1 was given in cm^2/Vs.
   if (p.b(U0) > 1.0) p.b(U0) *= 1.0e-4;
   s.u0temp = p.b(U0) * (1.0 - p.b(UP) * limited_exp(-d.leff / p.b(LP))) * std::pow(p.ratio, p.b(UTE));
   if (p.b(EU) < 0.0) {
@@ -373,7 +373,7 @@ void SizeTemperature(Bsim4Pass& p) {
   p.b(VOFFCV) *= 1.0 + p.b(TVOFFCV) * p.dT;
   p.b(ETA0) += p.b(TETA0) * p.dT / p.Tnom;
 
-  // Step 16: source-end velocity limit.
+  // Source-end velocity limit.
   if (p.given(VTL) && p.m(VTL) > 0.0) {
     d.lc = std::fmax(p.m(LC), 0.0);
     const double t = d.leff / (p.b(XN) * d.leff + d.lc);
@@ -382,13 +382,13 @@ void SizeTemperature(Bsim4Pass& p) {
     d.lc = p.m(LC);
   }
 
-  // Step 17: overlap capacitances.
+  // Overlap capacitances.
   s.cgdo = (p.m(CGDO) + p.b(CF)) * d.weffCV;
   s.cgso = (p.m(CGSO) + p.b(CF)) * d.weffCV;
   s.cgbo = p.m(CGBO) * d.leffCV * nf;
 }
 
-// Steps 18 to 21: doping, potentials, tunnelling factors, K1 and K2, the
+// Doping, potentials, tunnelling factors, K1 and K2, the
 // flat band and the short-channel factors.
 void Potentials(Bsim4Pass& p) {
   CBSim4Device& d = p.d;
@@ -437,7 +437,7 @@ void Potentials(Bsim4Pass& p) {
   s.ldeb = std::sqrt(p.epssub * p.vt0 / (kB4ChargeRounded * ndep * 1.0e6)) / 3.0;
   p.b(ACDE) *= std::pow(ndep / 2.0e16, -0.25);
 
-  // Step 19: K1 and K2.
+  // K1 and K2.
   if (!p.given(K1) && !p.given(K2)) {
     if (!p.given(VBX)) p.b(VBX) = d.phi - 7.7348e-4 * ndep * p.b(XT) * p.b(XT);
     if (p.b(VBX) > 0.0) p.b(VBX) = -p.b(VBX);
@@ -470,7 +470,7 @@ void Potentials(Bsim4Pass& p) {
       if (p.given(i.row)) p.Say(i.message);
   }
 
-  // Step 20: flat band and threshold.
+  // Flat band and threshold.
   if (!p.given(VFB)) {
     if (p.given(VTH0)) {
       p.b(VFB) = p.type * p.b(VTH0) - d.phi - p.b(K1) * s.sqrtPhi;
@@ -486,7 +486,7 @@ void Potentials(Bsim4Pass& p) {
   if (!p.given(VTH0)) p.b(VTH0) = p.type * (p.b(VFB) + d.phi + p.b(K1) * s.sqrtPhi);
   s.k1ox = p.b(K1) * tox / p.m(TOXM);
 
-  // Step 21: short-channel factors.
+  // Short-channel factors.
   const auto theta = [](double x) { return Bsim4Theta(x, limited_exp); };
   const double l0 = std::sqrt(p.epssub / (p.epsrox * kB4Eps0) * tox * s.xdep0);
   s.theta0vb0 = theta(p.b(DSUB) * d.leff / l0);
@@ -522,7 +522,8 @@ int RefuseDividingValues(Bsim4Pass& p) {
   return result;
 }
 
-// Steps 1 to 33 for one device at the circuit temperature (Celsius).
+// Everything but the model check for one device at the circuit
+// temperature (Celsius).
 int Preprocess(CThread& context, CBSim4Device& d, double circuitCelsius) {
   Bsim4Pass p{context, *d.model, d};
   if (const int code = RefuseDividingValues(p)) return code;
@@ -557,7 +558,7 @@ int BSIM4temp(CThread& context, const double& celsius) {
       // A floating-point fault of this device's values is its own failure,
       // reported before the check reads them.
       CheckMathGuard();
-      // Step 34: the model check of the device just processed.
+      // The model check of the device just processed.
       if (BSIM4check(context, *d->model, *d) != 0) return kErrAlreadyReported;
     }
     return 0;
