@@ -87,21 +87,18 @@ void BSIM4ICFromSolution(CThread& context);
 // 15055 when a fatal test failed, else 0.
 int BSIM4check(CThread& context, ModelRecord& model, CBSim4Device& device);
 
-// The size- and temperature-dependent values of one device at the run
-// temperature (kelvin): effective sizes, the binned set, the values at the
-// device temperature the check and the evaluation read. Its own code
-// replaces the default through SetBsim4DeviceTemperature.
-using Bsim4DeviceTemperature = int (*)(CThread& context, ModelRecord& model, CBSim4Device& device,
-                                       double kelvin);
-void SetBsim4DeviceTemperature(Bsim4DeviceTemperature compute);
-// The default: effective sizes and binning from the model's values as given,
-// and the temperature terms of TEMPMOD 0 the check reads.
+// The temperature update's pre-processing of one device with the circuit
+// at kelvin: the model's values at the device temperature, the effective
+// sizes, the binned set and the instance's corrections, without the model
+// check. 0, or 15055 after a reported failure.
 int ComputeBsim4SizeValues(CThread& context, ModelRecord& model, CBSim4Device& device, double kelvin);
 
-// The temperature update of the family: each device's values, then its
-// check, in list order; a failed check ends the walk with 15055 (already
-// reported), so later devices are neither updated nor checked.
-int PrepareBsim4Devices(CThread& context, double celsius);
+// The temperature update of the family at the circuit temperature
+// (Celsius): each device's pre-processing, then its model check, in list
+// order. 15055 ends the walk at a reported failure (later devices are not
+// updated); a caught exception is reported for the device (15060), any
+// other failure gives 15111.
+int BSIM4temp(CThread& context, const double& celsius);
 
 // The effective gate voltage of a depleted poly-silicon gate and its
 // derivative by the applied gate voltage. Depletion is modelled only for

@@ -16,7 +16,8 @@ const FamilyDescriptor& Bsim4Family() {
       .name = "BSIM 4",
       .header = {InstanceMosfetExchangeStates, nullptr, nullptr, nullptr},
       .modelChecks = {{CheckStep::Bsim4Checks, [](CThread& c, double) { return BSIM4defaultsAll(c); }}},
-      .temperatureUpdates = {{TemperatureStep::Bsim4, PrepareBsim4Devices}},
+      .temperatureUpdates = {{TemperatureStep::Bsim4,
+                              [](CThread& c, double celsius) { return BSIM4temp(c, celsius); }}},
       .truncation =
           [](CThread& c, CDeviceHeader&, double running) {
             BSIM4StepLimit(c, &running);

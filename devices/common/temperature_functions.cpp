@@ -45,13 +45,6 @@ bool TakeWarning(const std::string& name) {
   return true;
 }
 
-std::string ModelName(CThread& context, const ModelRecord& model) {
-  ModelList& list = CurrentModelList(context);
-  if (model.entryIndex >= 0 && model.entryIndex < list.Count())
-    return list.entries[static_cast<std::size_t>(model.entryIndex)].name;
-  return model.scopedName;
-}
-
 const ModelRecord* AkoParent(CThread& context, const ModelRecord& model) {
   ModelList& list = CurrentModelList(context);
   if (model.entryIndex < 0 || model.entryIndex >= list.Count()) return nullptr;
@@ -66,6 +59,13 @@ double Slot(const ModelRecord& model, int slot) {
 }
 
 }  // namespace
+
+std::string ModelName(CThread& context, const ModelRecord& model) {
+  ModelList& list = CurrentModelList(context);
+  if (model.entryIndex >= 0 && model.entryIndex < list.Count())
+    return list.entries[static_cast<std::size_t>(model.entryIndex)].name;
+  return model.scopedName;
+}
 
 JunctionTemperatureResult JunctionTemperature(double tMeasured, double deviceTemperature, double* values,
                                               int capacitanceSlot, int potentialSlot, double grading) {

@@ -39,6 +39,10 @@ inline double SafeSqrt(CThread& context, double x, double Td, int entryIndex) {
   return x > 0 ? std::sqrt(x) : SafeSqrtOfNonPositive(context, x, Td, entryIndex);
 }
 
+// The model's name in the context's model list (its scoped name when it
+// has no entry there).
+std::string ModelName(CThread& context, const ModelRecord& model);
+
 // The AKO-relative device temperature into *result when the rule applies.
 void AkoRelativeTemperature(CThread& context, const ModelRecord& model, int tAbsSlot, double* result,
                             int tRelLocalSlot);

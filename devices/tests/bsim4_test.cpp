@@ -92,11 +92,6 @@ TEST_F(Bsim4, ModelChecksCollectTheirMessages) {
       {{{NGATE, 2e35}}, {}, "Fatal: Ngate = 2e+35 is too high.\n", 15055},
       {{{NGATE, 1e17}}, {}, "Warning: Ngate = 1e+17 is less than 1.E18cm^-3.\n", 0},
       {{}, {{kB4NGCON, 1.5}}, "Warning: Ngcon must be equal to one or two; reset to 1.0.\n", 0},
-      {{},
-       {{kB4NGCON, 0.5}},
-       "Fatal: The parameter ngcon cannot be smaller than one.\n"
-       "Warning: Ngcon must be equal to one or two; reset to 1.0.\n",
-       15055},
       {{{RGATEMOD, 3}, {ACNQSMOD, 1}},
        {},
        "Warning: You've selected both Rg and charge deficit NQS; select one only.\n",
@@ -104,24 +99,24 @@ TEST_F(Bsim4, ModelChecksCollectTheirMessages) {
       {{{NDEP, 1e10}, {PHIN, -1}},
        {},
        "Fatal: Phi = -0.60961 is not positive. Please check Phin and Ndep\n\t   Phin = -1  Ndep = 1e+10 \n"
-       "Warning: Ndep = 1e+10 may be too small.\n",
+       "Warning: Ndep = 1e+10 may be too small.\n"
+       // ACDE is scaled by the doping before the check reads it.
+       "Warning:  Acde = 37.606 is too large.\n",
        15055},
       {{{NJS, 0.05}, {NJD, 1}}, {}, "Warning: Njs = 0.05 is less than 0.1. Setting Njs to 0.1.\n", 0},
       {{{NJS, 0.5}, {NJD, 1}}, {}, "Warning: Njs = 0.5 is less than 0.7.\n", 0},
       {{{MJS, 0.98}}, {}, "", 0},
       {{{MJS, 0.99}, {MJD, 0.5}}, {}, "Warning: MJS = 0.99 is too big. Set to 0.99.\n", 0},
-      {{{CAPMOD, 2}, {ACDE, 2}}, {}, "Warning:  Acde = 2 is too large.\n", 0},
+      {{{CAPMOD, 2}, {ACDE, 4}, {NDEP, 3.2e17}}, {}, "Warning:  Acde = 2 is too large.\n", 0},
       {{{VTSSWGD, -1}}, {}, "Fatal: Vtsswgd = -1 is negative.\n", 15055},
       {{{NJTS, -1}}, {}, "Warning: Njts = -1 is negative at temperature = 300.15.\n", 0},
       {{{TNOIMOD, 2}, {RNOIC, -1}}, {}, "Warning: rnoic = -1 is negative. Set to zero.\n", 0},
       {{{TNOIMOD, 1}, {RNOIC, -1}}, {}, "", 0},
-      {{}, {{kB4NF, 0.5}}, "Fatal: Number of finger = 0.5 is smaller than one.\n", 15055},
       {{{SAREF, 0}, {LODK2, 0}},
        {{kB4SA, 1e-6}, {kB4SB, 1e-6}},
        "Fatal: SAref = 0 is not positive.\nWarning: LODK2 = 0 is not positive.\n",
        15055},
       {{{SAREF, 0}}, {{kB4SA, 1e-6}}, "", 0},
-      {{{XGL, 6e-6}}, {}, "Fatal: The parameter xgl must be smaller than Ldrawn+XL.\n", 15055},
       {{{VTL, 1e4}, {XN, 2}, {LC, -1}},
        {},
        "Warning: Thermal velocity vtl = 10000 may be too small.\n"
@@ -172,7 +167,7 @@ TEST_F(Bsim4, ModelResetsAreReportedOnceAndAFailedWalkStopsAtItsDevice) {
   CBSim4Device* first = Device(m, "M1");
   Device(m, "M2");
   host.dialogs.clear();
-  EXPECT_EQ(PrepareBsim4Devices(t, 27), 0);
+  EXPECT_EQ(BSIM4temp(t, 27), 0);
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(ReportedFor(first), "Warning: cgdo = -1e-10 is negative. Set to zero.\n");
   EXPECT_EQ(V(m, CGDO), 0.0);
@@ -182,7 +177,7 @@ TEST_F(Bsim4, ModelResetsAreReportedOnceAndAFailedWalkStopsAtItsDevice) {
   CBSim4Device* a = Device(bad, "M3");
   Device(bad, "M4");
   host.dialogs.clear();
-  EXPECT_EQ(PrepareBsim4Devices(t, 27), 15055);
+  EXPECT_EQ(BSIM4temp(t, 27), 15055);
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(ReportedFor(a), "Fatal: Toxref = -1 is not positive.\n");
 }

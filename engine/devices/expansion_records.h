@@ -498,6 +498,29 @@ struct Bsim4OperatingPoint {
   double qb = 0, gcrg = 0, qd = 0, qdef = 0, qg = 0, qs = 0, gtau = 0;
   double vbs = 0, vds = 0, vdsat = 0, vgs = 0, vth = 0;
 };
+// The size-dependent values the temperature update derives for one BSIM4
+// device beyond its binned set, in the order the evaluation groups them.
+// Recomputed whole on every update; never shared between devices.
+struct Bsim4SizeValues {
+  double wdrawn = 0, ldrawn = 0, nf = 0;
+  double vbi = 0, litl = 0;  // junction built-in potential, drain-field length
+  double sqrtPhi = 0, phis3 = 0, xdep0 = 0, sqrtXdep0 = 0;
+  double rsw = 0, rdw = 0, rswmin = 0, rdwmin = 0;  // at temperature, per width
+  double tfactor = 0;                               // source-end velocity factor
+  // Layout stress: mobility factor, threshold factor, mobility factor at
+  // temperature, reference ratio, inverse reference diffusion distance.
+  double ku0 = 0, kvth0 = 0, ku0temp = 0, rhoRef = 0, invOdRef = 0;
+  double dw = 0, dl = 0, dwc = 0, dlc = 0, dwj = 0, abulkCVfactor = 0;
+  double cgso = 0, cgdo = 0, cgbo = 0, u0temp = 0;
+  double theta0vb0 = 0, thetaRout = 0, mstar = 0, vgsteffVth = 0, mstarcv = 0, voffcbn = 0, voffcbncv = 0;
+  double vfbsd = 0, cdep0 = 0, toxRatio = 0, aechvb = 0, bechvb = 0, toxRatioEdge = 0, aechvbEdgeS = 0,
+         aechvbEdgeD = 0, bechvbEdge = 0, ldeb = 0, k1ox = 0, vfbzbfactor = 0, dvtp2factor = 0;
+};
+// One junction's limiting points: forward and reverse voltage, breakdown
+// factor, forward and reverse slope, current at each point.
+struct Bsim4JunctionLimits {
+  double vjmFwd = 0, vjmRev = 0, xExpBV = 0, slopeFwd = 0, slopeRev = 0, ivjmFwd = 0, ivjmRev = 0;
+};
 // A BSIM4 MOSFET. Beyond the instance values of its template it keeps what
 // the set-up and the temperature update derive for this one device, which
 // the model check and the evaluation read. A new record is all zeros: no
@@ -535,6 +558,23 @@ class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
   // Surface potential, the source/drain resistance at the device
   // temperature and its minimum, the working LC of the evaluation.
   double phi = 0, rds = 0, rdswmin = 0, lc = 0;
+  // The thermal voltage of junction-voltage limiting (NFACTOR times kT/q).
+  double vtmJunction = 0;
+  double cgso = 0, cgdo = 0;
+  // Body conductances: source-side body to bulk, drain-side body to bulk,
+  // internal bulk to bulk, source-side and drain-side body to internal bulk.
+  double grbsb = 0, grbdb = 0, grbpb = 0, grbps = 0, grbpd = 0;
+  double gateConductance = 0;
+  double pseff = 0, pdeff = 0, aseff = 0, adeff = 0;
+  Bsim4JunctionLimits sourceLimits, drainLimits;
+  // Threshold set after stress, well proximity and DELVTO.
+  double vtfbphi1 = 0, vtfbphi2 = 0, vbsc = 0;
+  double nstar = 0;  // inversion-charge constant of flicker noise
+  // Trap-assisted tunnelling reverse saturation currents: source and drain
+  // area, sidewall and gate-edge sidewall.
+  double sjctTempRevSatCur = 0, djctTempRevSatCur = 0, sswTempRevSatCur = 0, dswTempRevSatCur = 0,
+         sswgTempRevSatCur = 0, dswgTempRevSatCur = 0;
+  Bsim4SizeValues size;
   Bsim4OperatingPoint operatingPoint;
 
   double& Binned(int row) { return binned[Bsim4BinnedSlot(row)]; }
