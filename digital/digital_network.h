@@ -103,6 +103,19 @@ struct PinTransitionRecord {
   std::int16_t kind = 4;
 };
 
+// What a check keeps of each pin it watches: its last level and the times
+// of its last two changes; and of the primitive's own node.
+struct ConstraintWatch {
+  struct Pin {
+    int offset = 0;  // from the pin base
+    int lastLevel = -1;
+    std::int32_t lastChange = 0, changeBefore = 0;
+  };
+  std::vector<Pin> pins;
+  int ownLevel = -1;
+  std::int32_t ownChangeTime = 0;
+};
+
 // A rule of a pin-delay or constraint primitive, in text order.
 struct PrimitiveRule {
   enum Type { kBoolean, kPinDelay, kTristate, kSetupHold, kWidth, kFrequency, kGeneral };
@@ -119,10 +132,35 @@ struct PrimitiveRule {
   int node = -1;  // WIDTH, FREQ: the name watched
   // Times in seconds, by CheckTime (their steps are filled at run start).
   enum CheckTime {
-    kSetup, kSetupHigh, kSetupLow, kHold, kHoldHigh, kHoldLow, kRelease, kReleaseLh, kReleaseHl,
-    kMinHigh, kMinLow, kMinFrequency, kMaxFrequency, kShortestPeriod, kLongestPeriod, kCheckTimeCount
+    kSetup,
+    kSetupHigh,
+    kSetupLow,
+    kHold,
+    kHoldHigh,
+    kHoldLow,
+    kRelease,
+    kReleaseLh,
+    kReleaseHl,
+    kMinHigh,
+    kMinLow,
+    kMinFrequency,
+    kMaxFrequency,
+    kShortestPeriod,
+    kLongestPeriod,
+    kCheckTimeCount
   };
   double times[kCheckTimeCount] = {};
+  // The limits of `times` in digital steps (filled at run start; the
+  // longest period is 1e9 steps when no minimum frequency was given).
+  std::int32_t steps[kCheckTimeCount] = {};
+  // Run state of the checks: SETUP_HOLD watches its data pins, its own
+  // level and change time being those of the clock; WIDTH keeps the times
+  // of its last rise and fall, FREQ those of its last high and low edges
+  // and whether each frequency violation may be reported again.
+  ConstraintWatch watch;
+  std::int32_t lastRiseTime = 0, lastFallTime = 0;
+  std::int32_t lastHighEdgeTime = 0, lastLowEdgeTime = 0;
+  bool maxFreqArmed = true, minFreqArmed = true;
   std::string message;
   int reportCount = 0;
   int errorLimit = 0;  // 0: no limit
@@ -155,19 +193,6 @@ struct PinDelayRecord : GateRecord {
   std::vector<std::uint8_t> data;
   std::vector<Output> outputs;
   std::vector<PrimitiveRule> rules;
-};
-
-// What a check keeps of each pin it watches: its last level and the times
-// of its last two changes; and of the primitive's own node.
-struct ConstraintWatch {
-  struct Pin {
-    int offset = 0;  // from the pin base
-    int lastLevel = -1;
-    std::int32_t lastChange = 0, changeBefore = 0;
-  };
-  std::vector<Pin> pins;
-  int ownLevel = -1;
-  std::int32_t ownChangeTime = 0;
 };
 
 // What the engine calls of the converters and interface devices and of

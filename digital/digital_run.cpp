@@ -2,6 +2,7 @@
 
 #include "digital/digital_network.h"
 #include "digital/stimulus.h"
+#include "digital/timing_checks.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
@@ -28,6 +29,22 @@ void InstallDigitalEngine() {
   h.digitalLogsPending = [](CThread& context) {
     const DigitalNetwork* net = NetworkOf(context);
     return net && (!net->ChangeLog.empty() || !net->ApplyLog.empty());
+  };
+  DigitalServices& d = DigitalHooks();
+  d.runCheck = RunTimingCheck;
+  d.updatePinRecords = UpdatePinRecords;
+  h.resetConstraints = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) ResetConstraints(*net);
+  };
+  h.resetPinDelays = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) ResetPinDelays(*net);
+  };
+  h.shiftPinRecords = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) ShiftPinRecords(*net);
+  };
+  h.convertDigitalTiming = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) ConvertCheckTimes(*net);
+    return 0;
   };
   h.rollBackDigitalStep = [](CThread& context) {
     if (DigitalNetwork* net = NetworkOf(context)) {
