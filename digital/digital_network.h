@@ -279,6 +279,8 @@ class DigitalNetwork {
   std::int32_t ScheduleResult = 0;
   std::int32_t OutputChanged = 0;
   std::int32_t DelaySelectInEffect = 0;
+  // A digital-to-analog output changed: the analog side must solve again.
+  std::int32_t InterfaceChanged = 0;
   // Set while the path-delay computation runs on this network: scheduling
   // then does nothing. It belongs to the network, so runs of other
   // contexts keep scheduling meanwhile.

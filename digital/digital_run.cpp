@@ -1,5 +1,6 @@
 #include "digital/digital_run.h"
 
+#include "digital/converters.h"
 #include "digital/digital_network.h"
 #include "digital/stimulus.h"
 #include "digital/timing_checks.h"
@@ -21,6 +22,15 @@ int DigitalStep(CThread& context) {
   return net->SettleTimePoint(static_cast<int>(units));
 }
 
+int StartDigitalRun(CThread& context, int freshStart) {
+  if (DigitalNetwork* net = NetworkOf(context)) {
+    net->ViolationCount = 0;
+    if (freshStart) net->InitFlipFlops(freshStart);
+  }
+  if (int code = InitAdc(context, freshStart)) return code;
+  return InitDac(context, freshStart);
+}
+
 void InstallDigitalEngine() {
   SolveHooks().digitalStep = DigitalStep;
   LifecycleHooks().reportViolationTotal = ReportRunViolations;
@@ -33,6 +43,13 @@ void InstallDigitalEngine() {
   DigitalServices& d = DigitalHooks();
   d.runCheck = RunTimingCheck;
   d.updatePinRecords = UpdatePinRecords;
+  d.adcConvertEdge = AdcConvertEdge;
+  d.dacInputsChanged = DacInputsChanged;
+  h.evaluateAdc = EvaluateAdc;
+  h.evaluateDac = [](CThread& context) { EvaluateDac(context); };
+  // A rejected point: the time is back at the last accepted one.
+  h.undoDac = [](CThread& context) { UndoDac(context, context.time); };
+  h.reinitDigital = [](CThread& context, int freshStart) { return StartDigitalRun(context, freshStart); };
   h.resetConstraints = [](CThread& context) {
     if (DigitalNetwork* net = NetworkOf(context)) ResetConstraints(*net);
   };

@@ -116,6 +116,11 @@ class CDacRecord : public CDevice, public CGeneratedFields, public CBranchRecord
   double previousCode = 0, newCode = 0;
   std::int32_t selector = 2;  // 1 minimum, 2 typical, 3 maximum switching time
   double outputValue = 0;     // the output of the last load
+  // The digital side: the DAC's gate (below 1: none) and what a rejected
+  // time point restores (the codes and the change time before the last
+  // change).
+  std::int32_t gate = 0;
+  double codeBeforeChange = 0, previousCodeBeforeChange = 0, previousChange = 0;
 };
 
 // The ENABLE_EXPR of a source that plays a file: the compiled expression
