@@ -19,6 +19,7 @@
 namespace orvx {
 
 class CThread;
+struct ModelRecord;
 struct TimeBreakpoint;
 
 // Node, gate and pin indices are 16-bit.
@@ -195,6 +196,16 @@ struct PinDelayRecord : GateRecord {
   std::vector<PrimitiveRule> rules;
 };
 
+// What the interface devices tell the analog run (kept per context).
+struct InterfaceRunState {
+  std::int32_t AtoDCrossingPending = 0;
+  double AtoDCrossingFraction = 1e30;
+  std::int32_t AtoDStateChanging = 0;
+  std::int32_t DtoASwitching = 0;
+  double DtoAStepLimit = 1e30;
+  double DtoAStepFactor = 1.0 / 20;
+  std::int32_t DtoAStateChanged = 0;
+};
 // What the engine calls of the converters and interface devices and of
 // the program around it. Empty members do nothing (codes 0).
 class DigitalNetwork;
@@ -214,6 +225,8 @@ struct DigitalServices {
   // `oldWord` to `newWord`.
   void (*pinDelay)(DigitalNetwork&, const PrimitiveRule&, int output, int newWord, int oldWord,
                    std::int32_t delay[3]) = nullptr;
+  // The file a model was read from (for messages; empty when unknown).
+  std::string (*modelSourceName)(CThread&, const ModelRecord* model) = nullptr;
   // The change records of a primitive's input pins at `now`.
   void (*updatePinRecords)(DigitalNetwork&, int gate, int now) = nullptr;
 };
@@ -281,6 +294,7 @@ class DigitalNetwork {
   std::int32_t DelaySelectInEffect = 0;
   // A digital-to-analog output changed: the analog side must solve again.
   std::int32_t InterfaceChanged = 0;
+  InterfaceRunState Interfaces;
   // Set while the path-delay computation runs on this network: scheduling
   // then does nothing. It belongs to the network, so runs of other
   // contexts keep scheduling meanwhile.

@@ -2,6 +2,7 @@
 
 #include "digital/converters.h"
 #include "digital/digital_network.h"
+#include "digital/interface_devices.h"
 #include "digital/stimulus.h"
 #include "digital/timing_checks.h"
 #include "engine/analysis/transient.h"
@@ -27,6 +28,8 @@ int StartDigitalRun(CThread& context, int freshStart) {
     net->ViolationCount = 0;
     if (freshStart) net->InitFlipFlops(freshStart);
   }
+  if (int code = InitAtoD(context, freshStart)) return code;
+  if (int code = InitDtoA(context, freshStart)) return code;
   if (int code = InitAdc(context, freshStart)) return code;
   return InitDac(context, freshStart);
 }
@@ -44,6 +47,16 @@ void InstallDigitalEngine() {
   d.runCheck = RunTimingCheck;
   d.updatePinRecords = UpdatePinRecords;
   d.adcConvertEdge = AdcConvertEdge;
+  d.dtoaNodeChanged = DtoANodeChanged;
+  SolveHooks().digitalLoad = AtoDStepControl;
+  SolveHooks().setDacOutputs = LoadDtoA;
+  h.evaluateAtoD = EvaluateAtoD;
+  h.dtoaStepControl = DtoAStepControl;
+  h.dtoaSwitchingStep = [](CThread& context) {
+    const InterfaceRunState& s = InterfaceStateOf(context);
+    return s.DtoASwitching ? s.DtoAStepLimit : 0.0;
+  };
+  h.atodCrossingPending = [](CThread& context) { return InterfaceStateOf(context).AtoDCrossingPending != 0; };
   d.dacInputsChanged = DacInputsChanged;
   h.evaluateAdc = EvaluateAdc;
   h.evaluateDac = [](CThread& context) { EvaluateDac(context); };

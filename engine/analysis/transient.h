@@ -54,7 +54,10 @@ struct TransientHooks {
   // ---- digital engine
   int (*evaluateAtoD)(CThread&) = nullptr;  // interface devices drive their digital nodes up to T
   int (*evaluateAdc)(CThread&) = nullptr;
-  void (*dtoaStepControl)(CThread&) = nullptr;
+  int (*dtoaStepControl)(CThread&) = nullptr;  // 0 or a code that ends the run
+  // An analog-to-digital threshold was crossed inside the present step (the
+  // load's interface step limit tells where).
+  bool (*atodCrossingPending)(CThread&) = nullptr;
   double (*dtoaSwitchingStep)(CThread&) = nullptr;  // > 0 while a D to A switch is in progress
   void (*rollBackDigitalStep)(CThread&) = nullptr;
   void (*undoDac)(CThread&) = nullptr;
