@@ -5,6 +5,7 @@
 #include "digital/interface_devices.h"
 #include "digital/stimulus.h"
 #include "digital/timing_checks.h"
+#include "digital/timing_conversion.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
@@ -73,7 +74,7 @@ void InstallDigitalEngine() {
     if (DigitalNetwork* net = NetworkOf(context)) ShiftPinRecords(*net);
   };
   h.convertDigitalTiming = [](CThread& context) {
-    if (DigitalNetwork* net = NetworkOf(context)) ConvertCheckTimes(*net);
+    if (DigitalNetwork* net = NetworkOf(context)) ConvertDigitalTiming(*net);
     return 0;
   };
   h.rollBackDigitalStep = [](CThread& context) {
