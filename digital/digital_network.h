@@ -335,6 +335,17 @@ class DigitalNetwork {
   int AppendChangedNode(int node);
   void SavePreviousStates();
 
+  // ---- case start
+  // When fresh, every gate output and its node start at the gate's resting
+  // word ('1' or '0' for pull-ups, pull-downs and programmable logic, else
+  // 'X' at full strength); the global level nodes always take their levels.
+  void InitGateOutputs(int fresh);
+  // The stimulus events at time 0 become the starting states at full
+  // strength.
+  void ApplyDigitalInitialStates();
+  // The node's present, projected and previous word.
+  void SetNodeWord(int node, int word);
+
   // ---- evaluation loop
   int evaluate(int time);
   int EvaluateGateOutputs(int node, int gate, int time);

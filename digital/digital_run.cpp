@@ -26,6 +26,7 @@ int DigitalStep(CThread& context) {
 
 int StartDigitalRun(CThread& context, int freshStart) {
   if (DigitalNetwork* net = NetworkOf(context)) {
+    net->InitGateOutputs(freshStart);
     net->ViolationCount = 0;
     if (freshStart) net->InitFlipFlops(freshStart);
   }
@@ -40,6 +41,9 @@ void InstallDigitalEngine() {
   LifecycleHooks().reportViolationTotal = ReportRunViolations;
   TransientHooks& h = TranHooks();
   h.doStim = DoStim;
+  h.applyDigitalInitialStates = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) net->ApplyDigitalInitialStates();
+  };
   h.digitalLogsPending = [](CThread& context) {
     const DigitalNetwork* net = NetworkOf(context);
     return net && (!net->ChangeLog.empty() || !net->ApplyLog.empty());

@@ -70,6 +70,8 @@ struct TransientHooks {
   int (*convertDigitalTiming)(CThread&) = nullptr;
   int (*reinitDigital)(CThread&, int freshStart) = nullptr;
   int (*doStim)(CThread&) = nullptr;
+  // The stimulus events at time 0 become the digital starting states.
+  void (*applyDigitalInitialStates)(CThread&) = nullptr;
   bool (*digitalLogsPending)(CThread&) = nullptr;  // ApplyLog or ChangeLog not empty
   // ---- the state-variables file: the saved state variables read into the
   // context for a case of state mode "Read"; 0 or a code
