@@ -134,7 +134,8 @@ int ScheduleAdcOutputs(CThread& t, AdcDevice& adc, bool changed, bool overRange)
 
 int EvaluateAdc(CThread& t) {
   DigitalNetwork* net = NetworkOf(t);
-  if (!net) return 0;
+  // Without converters the changed-node list is not this pass's to empty.
+  if (!net || t.families[kFamAdc].First() == nullptr) return 0;
   const bool op = t.operatingPoint != 0;
   if (op) net->ChangedLast = -1;
   if (const int code = EachOf<AdcDevice>(t, kFamAdc, [&](AdcDevice& adc) {

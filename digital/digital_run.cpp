@@ -55,6 +55,12 @@ void InstallDigitalEngine() {
   d.dtoaNodeChanged = DtoANodeChanged;
   SolveHooks().digitalLoad = AtoDStepControl;
   SolveHooks().setDacOutputs = LoadDtoA;
+  // In the operating point every ADC converts and every DAC takes its sum
+  // in each load pass.
+  SolveHooks().interfaceLoads = [](CThread& context) {
+    if (int code = EvaluateAdc(context)) return code;
+    return EvaluateDac(context);
+  };
   h.evaluateAtoD = EvaluateAtoD;
   h.dtoaStepControl = DtoAStepControl;
   h.dtoaSwitchingStep = [](CThread& context) {
