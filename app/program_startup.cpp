@@ -5,6 +5,8 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "devices/common/preparation.h"
+#include "devices/sources/independent_sources.h"
+#include "digital/converters.h"
 #include "digital/digital_run.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/dc_sweep.h"
@@ -57,6 +59,9 @@ void InstallProgramServices() {
   InstallMeasurementPasses();
   InstallDeviceFamilies();
   InstallDigitalEngine();
+  // The analog DAC load takes its codes from the digital inputs in the
+  // operating point.
+  SetDacCodeRefresh(RefreshDacCode);
   InstallSteppingServices();
   InstallMonteCarloServices();
   InstallDCSweepServices();

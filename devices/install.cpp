@@ -37,6 +37,7 @@
 #include "devices/switches/switches_family.h"
 #include "devices/table/table_family.h"
 #include "devices/table/table_source.h"
+#include "devices/timer/timer_family.h"
 #include "devices/tline/tline_family.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
@@ -79,7 +80,7 @@ void InstallDeviceFamilies() {
            LossyLineFamily,       UserSourceFamily,    WavSourceFamily,        PulseSourceFamily,
            SineSourceFamily,      SpiceSourceFamily,   DacFamily,              TrafficLightFamily,
            AnimatedMeterFamily,   MotorFamily,         AnalogBarFamily,        AnalogLedFamily,
-           LedFamily,             SevenSegFamily,
+           LedFamily,             SevenSegFamily,      TimerFamily,
        })
     RegisterFamily(family());
   InstallNoiseAnalysis();

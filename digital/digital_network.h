@@ -19,6 +19,7 @@
 namespace orvx {
 
 class CThread;
+struct ModelRecord;
 struct TimeBreakpoint;
 
 // Node, gate and pin indices are 16-bit.
@@ -103,6 +104,19 @@ struct PinTransitionRecord {
   std::int16_t kind = 4;
 };
 
+// What a check keeps of each pin it watches: its last level and the times
+// of its last two changes; and of the primitive's own node.
+struct ConstraintWatch {
+  struct Pin {
+    int offset = 0;  // from the pin base
+    int lastLevel = -1;
+    std::int32_t lastChange = 0, changeBefore = 0;
+  };
+  std::vector<Pin> pins;
+  int ownLevel = -1;
+  std::int32_t ownChangeTime = 0;
+};
+
 // A rule of a pin-delay or constraint primitive, in text order.
 struct PrimitiveRule {
   enum Type { kBoolean, kPinDelay, kTristate, kSetupHold, kWidth, kFrequency, kGeneral };
@@ -119,10 +133,35 @@ struct PrimitiveRule {
   int node = -1;  // WIDTH, FREQ: the name watched
   // Times in seconds, by CheckTime (their steps are filled at run start).
   enum CheckTime {
-    kSetup, kSetupHigh, kSetupLow, kHold, kHoldHigh, kHoldLow, kRelease, kReleaseLh, kReleaseHl,
-    kMinHigh, kMinLow, kMinFrequency, kMaxFrequency, kShortestPeriod, kLongestPeriod, kCheckTimeCount
+    kSetup,
+    kSetupHigh,
+    kSetupLow,
+    kHold,
+    kHoldHigh,
+    kHoldLow,
+    kRelease,
+    kReleaseLh,
+    kReleaseHl,
+    kMinHigh,
+    kMinLow,
+    kMinFrequency,
+    kMaxFrequency,
+    kShortestPeriod,
+    kLongestPeriod,
+    kCheckTimeCount
   };
   double times[kCheckTimeCount] = {};
+  // The limits of `times` in digital steps (filled at run start; the
+  // longest period is 1e9 steps when no minimum frequency was given).
+  std::int32_t steps[kCheckTimeCount] = {};
+  // Run state of the checks: SETUP_HOLD watches its data pins, its own
+  // level and change time being those of the clock; WIDTH keeps the times
+  // of its last rise and fall, FREQ those of its last high and low edges
+  // and whether each frequency violation may be reported again.
+  ConstraintWatch watch;
+  std::int32_t lastRiseTime = 0, lastFallTime = 0;
+  std::int32_t lastHighEdgeTime = 0, lastLowEdgeTime = 0;
+  bool maxFreqArmed = true, minFreqArmed = true;
   std::string message;
   int reportCount = 0;
   int errorLimit = 0;  // 0: no limit
@@ -157,19 +196,16 @@ struct PinDelayRecord : GateRecord {
   std::vector<PrimitiveRule> rules;
 };
 
-// What a check keeps of each pin it watches: its last level and the times
-// of its last two changes; and of the primitive's own node.
-struct ConstraintWatch {
-  struct Pin {
-    int offset = 0;  // from the pin base
-    int lastLevel = -1;
-    std::int32_t lastChange = 0, changeBefore = 0;
-  };
-  std::vector<Pin> pins;
-  int ownLevel = -1;
-  std::int32_t ownChangeTime = 0;
+// What the interface devices tell the analog run (kept per context).
+struct InterfaceRunState {
+  std::int32_t AtoDCrossingPending = 0;
+  double AtoDCrossingFraction = 1e30;
+  std::int32_t AtoDStateChanging = 0;
+  std::int32_t DtoASwitching = 0;
+  double DtoAStepLimit = 1e30;
+  double DtoAStepFactor = 1.0 / 20;
+  std::int32_t DtoAStateChanged = 0;
 };
-
 // What the engine calls of the converters and interface devices and of
 // the program around it. Empty members do nothing (codes 0).
 class DigitalNetwork;
@@ -189,6 +225,8 @@ struct DigitalServices {
   // `oldWord` to `newWord`.
   void (*pinDelay)(DigitalNetwork&, const PrimitiveRule&, int output, int newWord, int oldWord,
                    std::int32_t delay[3]) = nullptr;
+  // The file a model was read from (for messages; empty when unknown).
+  std::string (*modelSourceName)(CThread&, const ModelRecord* model) = nullptr;
   // The change records of a primitive's input pins at `now`.
   void (*updatePinRecords)(DigitalNetwork&, int gate, int now) = nullptr;
 };
@@ -254,6 +292,9 @@ class DigitalNetwork {
   std::int32_t ScheduleResult = 0;
   std::int32_t OutputChanged = 0;
   std::int32_t DelaySelectInEffect = 0;
+  // A digital-to-analog output changed: the analog side must solve again.
+  std::int32_t InterfaceChanged = 0;
+  InterfaceRunState Interfaces;
   // Set while the path-delay computation runs on this network: scheduling
   // then does nothing. It belongs to the network, so runs of other
   // contexts keep scheduling meanwhile.
@@ -293,6 +334,17 @@ class DigitalNetwork {
   int AddChangedNode(int node);
   int AppendChangedNode(int node);
   void SavePreviousStates();
+
+  // ---- case start
+  // When fresh, every gate output and its node start at the gate's resting
+  // word ('1' or '0' for pull-ups, pull-downs and programmable logic, else
+  // 'X' at full strength); the global level nodes always take their levels.
+  void InitGateOutputs(int fresh);
+  // The stimulus events at time 0 become the starting states at full
+  // strength.
+  void ApplyDigitalInitialStates();
+  // The node's present, projected and previous word.
+  void SetNodeWord(int node, int word);
 
   // ---- evaluation loop
   int evaluate(int time);

@@ -1,7 +1,11 @@
 #include "digital/digital_run.h"
 
+#include "digital/converters.h"
 #include "digital/digital_network.h"
+#include "digital/interface_devices.h"
 #include "digital/stimulus.h"
+#include "digital/timing_checks.h"
+#include "digital/timing_conversion.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
@@ -20,14 +24,68 @@ int DigitalStep(CThread& context) {
   return net->SettleTimePoint(static_cast<int>(units));
 }
 
+int StartDigitalRun(CThread& context, int freshStart) {
+  if (DigitalNetwork* net = NetworkOf(context)) {
+    net->InitGateOutputs(freshStart);
+    net->ViolationCount = 0;
+    if (freshStart) net->InitFlipFlops(freshStart);
+  }
+  if (int code = InitAtoD(context, freshStart)) return code;
+  if (int code = InitDtoA(context, freshStart)) return code;
+  if (int code = InitAdc(context, freshStart)) return code;
+  return InitDac(context, freshStart);
+}
+
 void InstallDigitalEngine() {
   SolveHooks().digitalStep = DigitalStep;
   LifecycleHooks().reportViolationTotal = ReportRunViolations;
   TransientHooks& h = TranHooks();
   h.doStim = DoStim;
+  h.applyDigitalInitialStates = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) net->ApplyDigitalInitialStates();
+  };
   h.digitalLogsPending = [](CThread& context) {
     const DigitalNetwork* net = NetworkOf(context);
     return net && (!net->ChangeLog.empty() || !net->ApplyLog.empty());
+  };
+  DigitalServices& d = DigitalHooks();
+  d.runCheck = RunTimingCheck;
+  d.updatePinRecords = UpdatePinRecords;
+  d.adcConvertEdge = AdcConvertEdge;
+  d.dtoaNodeChanged = DtoANodeChanged;
+  SolveHooks().digitalLoad = AtoDStepControl;
+  SolveHooks().setDacOutputs = LoadDtoA;
+  // In the operating point every ADC converts and every DAC takes its sum
+  // in each load pass.
+  SolveHooks().interfaceLoads = [](CThread& context) {
+    if (int code = EvaluateAdc(context)) return code;
+    return EvaluateDac(context);
+  };
+  h.evaluateAtoD = EvaluateAtoD;
+  h.dtoaStepControl = DtoAStepControl;
+  h.dtoaSwitchingStep = [](CThread& context) {
+    const InterfaceRunState& s = InterfaceStateOf(context);
+    return s.DtoASwitching ? s.DtoAStepLimit : 0.0;
+  };
+  h.atodCrossingPending = [](CThread& context) { return InterfaceStateOf(context).AtoDCrossingPending != 0; };
+  d.dacInputsChanged = DacInputsChanged;
+  h.evaluateAdc = EvaluateAdc;
+  h.evaluateDac = [](CThread& context) { EvaluateDac(context); };
+  // A rejected point: the time is back at the last accepted one.
+  h.undoDac = [](CThread& context) { UndoDac(context, context.time); };
+  h.reinitDigital = [](CThread& context, int freshStart) { return StartDigitalRun(context, freshStart); };
+  h.resetConstraints = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) ResetConstraints(*net);
+  };
+  h.resetPinDelays = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) ResetPinDelays(*net);
+  };
+  h.shiftPinRecords = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) ShiftPinRecords(*net);
+  };
+  h.convertDigitalTiming = [](CThread& context) {
+    if (DigitalNetwork* net = NetworkOf(context)) ConvertDigitalTiming(*net);
+    return 0;
   };
   h.rollBackDigitalStep = [](CThread& context) {
     if (DigitalNetwork* net = NetworkOf(context)) {

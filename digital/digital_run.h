@@ -17,6 +17,11 @@ struct DigitalMessagePreferences {
 };
 DigitalMessagePreferences& DigitalMessagePrefs();
 
+// The start of a run for the digital network and the converters: the
+// violation count cleared, on a fresh start the flip-flops' scratch values
+// and outputs, then the interface devices and the converters. 0 or the first failure's code.
+int StartDigitalRun(CThread& context, int freshStart);
+
 // Registers the operating-point and time-point settles and the rollback
 // with the analog solve and the transient loop.
 void InstallDigitalEngine();

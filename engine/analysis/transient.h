@@ -54,7 +54,10 @@ struct TransientHooks {
   // ---- digital engine
   int (*evaluateAtoD)(CThread&) = nullptr;  // interface devices drive their digital nodes up to T
   int (*evaluateAdc)(CThread&) = nullptr;
-  void (*dtoaStepControl)(CThread&) = nullptr;
+  int (*dtoaStepControl)(CThread&) = nullptr;  // 0 or a code that ends the run
+  // An analog-to-digital threshold was crossed inside the present step (the
+  // load's interface step limit tells where).
+  bool (*atodCrossingPending)(CThread&) = nullptr;
   double (*dtoaSwitchingStep)(CThread&) = nullptr;  // > 0 while a D to A switch is in progress
   void (*rollBackDigitalStep)(CThread&) = nullptr;
   void (*undoDac)(CThread&) = nullptr;
@@ -67,6 +70,8 @@ struct TransientHooks {
   int (*convertDigitalTiming)(CThread&) = nullptr;
   int (*reinitDigital)(CThread&, int freshStart) = nullptr;
   int (*doStim)(CThread&) = nullptr;
+  // The stimulus events at time 0 become the digital starting states.
+  void (*applyDigitalInitialStates)(CThread&) = nullptr;
   bool (*digitalLogsPending)(CThread&) = nullptr;  // ApplyLog or ChangeLog not empty
   // ---- the state-variables file: the saved state variables read into the
   // context for a case of state mode "Read"; 0 or a code

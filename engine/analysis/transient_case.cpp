@@ -397,6 +397,7 @@ int PrepareCaseTemperature(CThread& t) {
 
 int PrepareCaseStart(CThread& t) {
   if (int code = ResetCaseState(t)) return code;
+  if (g_hooks.applyDigitalInitialStates) g_hooks.applyDigitalInitialStates(t);
   if (t.stateVariablesMode == kStatesRead && g_hooks.readStateVariables)
     if (int code = g_hooks.readStateVariables(t)) return code;
   if (!ContinuesPreviousCase(t)) ApplyInitialConditions(t);

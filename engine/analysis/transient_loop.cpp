@@ -368,7 +368,10 @@ int transient_analysis(CThread& t) {
       if (doc && (analog || s.breakKind == kBreakDigitalEvent)) doc->UpdateRunDisplay();
       if (t.breakpoints.First()) SnapToBreakpoint(t);
       if (s.breakKind == kBreakNeedsDigital) s.breakKind = kBreakAnalog;
-      if (h.dtoaStepControl) h.dtoaStepControl(t);
+      if (h.dtoaStepControl && (code = h.dtoaStepControl(t)) != 0) {
+        s.stopLoop = 1;
+        break;
+      }
       if (h.dtoaSwitchingStep) {
         const double limit = h.dtoaSwitchingStep(t);
         if (limit > 0) {
@@ -477,7 +480,7 @@ int transient_analysis(CThread& t) {
             // the step; the interface factor stays at 1e30 unless limited.
             if (t.loadStepLimit[0] < 1) next = std::min(next, t.loadStepLimit[0] * t.dt);
             next = std::min(next, t.loadStepLimit[1] * t.dt);
-            const bool crossing = false;  // analog-to-digital threshold crossings come with the interfaces
+            const bool crossing = h.atodCrossingPending && h.atodCrossingPending(t);
             if (next >= kAcceptRatio * t.dt && !crossing) {
               s.reductions = -1;
               s.nextDelta = next;

@@ -14,7 +14,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/valued_device.h"  // CDeviceOutputs
-#include "engine/spice/model_binding.h"  // ToleranceRecord
+#include "engine/spice/model_binding.h"    // ToleranceRecord
 
 namespace orvx {
 
@@ -115,7 +115,12 @@ class CDacRecord : public CDevice, public CGeneratedFields, public CBranchRecord
   double lastChange = 0;             // time of the last code change
   double previousCode = 0, newCode = 0;
   std::int32_t selector = 2;  // 1 minimum, 2 typical, 3 maximum switching time
-  double outputValue = 0;    // the output of the last load
+  double outputValue = 0;     // the output of the last load
+  // The digital side: the DAC's gate (below 1: none) and what a rejected
+  // time point restores (the codes and the change time before the last
+  // change).
+  std::int32_t gate = 0;
+  double codeBeforeChange = 0, previousCodeBeforeChange = 0, previousChange = 0;
 };
 
 // The ENABLE_EXPR of a source that plays a file: the compiled expression
@@ -144,9 +149,9 @@ class CUserSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
   std::string expression;        // user source: the name (label) of the waveform in the file
   std::string enableExpression;  // "1" when the part gives none
   std::int32_t repeat = 0;       // -1 plays for ever
-  std::int32_t channel = 0;  // WAV only
-  double scale = 1.0;        // WAV only
-  SourceEnableExpr enable;   // enableExpression compiled at generation
+  std::int32_t channel = 0;      // WAV only
+  double scale = 1.0;            // WAV only
+  SourceEnableExpr enable;       // enableExpression compiled at generation
 };
 
 // The run's side of both file sources: the lookup position, repetitions
@@ -212,6 +217,11 @@ class CTimerRecord : public CDevice, public CValueExpressionRecord, public CGene
   CDevice* count = nullptr;
   CDevice* lastTime = nullptr;
   double elapsedScale = 0, increment = 0, initial = 0, minimum = 0, maximum = 0;
+  // The present count; 1 after an event until the input falls back (the
+  // last good input value decides when its evaluation fails).
+  double countValue = 0;
+  std::int32_t triggered = 0;
+  double lastInput = 0;
 };
 
 // One point of an ideal line's wave history: the waves that left port 1
