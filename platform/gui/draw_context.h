@@ -160,6 +160,13 @@ class CDC {
   virtual BrushSpec SelectBrush(const BrushSpec& brush);
   // Outline with the pen, inside with the brush; right and bottom excluded.
   virtual void Rectangle(const RectI& /*rect*/) {}
+  // The ellipse inscribed in the rectangle, outlined and filled as
+  // Rectangle; an arc of it running counter-clockwise from the ray through
+  // (x1, y1) to the ray through (x2, y2); a closed polygon of `count` points
+  // (x, y pairs).
+  virtual void Ellipse(const RectI& /*rect*/) {}
+  virtual void Arc(const RectI& /*rect*/, int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
+  virtual void Polygon(const int* /*xy*/, int /*count*/) {}
   // A push button's face and raised (or, pushed, sunk) edge.
   virtual void DrawPushButtonFrame(const RectI& /*rect*/, bool /*pushed*/) {}
   // One-pixel frame: top and left edges in one colour, bottom and right in
@@ -202,6 +209,9 @@ class CDC {
   virtual void LPtoDP(int* /*x*/, int* /*y*/) const {}
   virtual void SelectClipRect(const RectI* /*deviceRect*/) {}
   virtual void SetMetafileClip(const RectI& /*clip*/) {}
+  // Clips to the ellipse inscribed in `ellipse` (logical coordinates), or,
+  // with `outside`, to that rectangle minus the ellipse.
+  virtual void SelectClipEllipse(const RectI& /*ellipse*/, const RectI* /*outside*/) {}
 
   // A print job on a printer device: positive results (StartDoc) and
   // non-negative ones (the rest) mean success.

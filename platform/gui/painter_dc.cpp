@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPaintEngine>
 #include <QPixmap>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -214,8 +215,68 @@ QPen ToQPen(const PenSpec& pen) {
 }
 
 void CPainterDC::LineTo(int x, int y) {
-  if (painter_ && painter_->isActive()) painter_->drawLine(current_, QPoint(x, y));
+  // Lines are drawn with the selected pen (text drawing changes the
+  // painter's own pen on the way).
+  if (painter_ && painter_->isActive() && pen_.dash != kPenNull) {
+    painter_->save();
+    painter_->setPen(ToQPen(pen_));
+    painter_->drawLine(current_, QPoint(x, y));
+    painter_->restore();
+  }
   current_ = QPoint(x, y);
+}
+
+void CPainterDC::Ellipse(const RectI& rect) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  painter_->save();
+  painter_->setBrush(brush_.kind == BrushSpec::Hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_.colour)));
+  if (pen_.dash == kPenNull)
+    painter_->setPen(Qt::NoPen);
+  else
+    painter_->setPen(ToQPen(pen_));
+  painter_->drawEllipse(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1));
+  painter_->restore();
+}
+
+void CPainterDC::Arc(const RectI& rect, int x1, int y1, int x2, int y2) {
+  if (!painter_ || !painter_->isActive() || rect.Empty() || pen_.dash == kPenNull) return;
+  const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
+  // Angles counter-clockwise from the positive x axis, y pointing down.
+  const double a1 = std::atan2(cy - y1, x1 - cx) * 180.0 / M_PI;
+  const double a2 = std::atan2(cy - y2, x2 - cx) * 180.0 / M_PI;
+  double sweep = a2 - a1;
+  while (sweep <= 0) sweep += 360.0;
+  painter_->save();
+  painter_->setPen(ToQPen(pen_));
+  painter_->setBrush(Qt::NoBrush);
+  painter_->drawArc(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1),
+                    static_cast<int>(std::lround(a1 * 16)), static_cast<int>(std::lround(sweep * 16)));
+  painter_->restore();
+}
+
+void CPainterDC::Polygon(const int* xy, int count) {
+  if (!painter_ || !painter_->isActive() || !xy || count < 2) return;
+  QPolygon polygon;
+  for (int i = 0; i < count; ++i) polygon << QPoint(xy[2 * i], xy[2 * i + 1]);
+  painter_->save();
+  painter_->setBrush(brush_.kind == BrushSpec::Hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_.colour)));
+  if (pen_.dash == kPenNull)
+    painter_->setPen(Qt::NoPen);
+  else
+    painter_->setPen(ToQPen(pen_));
+  painter_->drawPolygon(polygon);
+  painter_->restore();
+}
+
+void CPainterDC::SelectClipEllipse(const RectI& ellipse, const RectI* outside) {
+  if (!painter_ || !painter_->isActive()) return;
+  QRegion region(QRect(ellipse.left, ellipse.top, ellipse.right - ellipse.left, ellipse.bottom - ellipse.top),
+                 QRegion::Ellipse);
+  if (outside)
+    region = QRegion(QRect(outside->left, outside->top, outside->right - outside->left,
+                           outside->bottom - outside->top))
+                 .subtracted(region);
+  painter_->setClipRegion(region);
 }
 
 std::unique_ptr<CDC> CPainterDC::CreateCompatible(int width, int height) {

@@ -59,6 +59,18 @@ class CRecordingDC : public CDC {
     return CDC::SelectBrush(brush);
   }
   void Rectangle(const RectI& r) override { Log("Rectangle " + Rect(r)); }
+  void Ellipse(const RectI& r) override { Log("Ellipse " + Rect(r)); }
+  void Arc(const RectI& r, int x1, int y1, int x2, int y2) override {
+    Log("Arc " + Rect(r) + " " + Xy(x1, y1) + " " + Xy(x2, y2));
+  }
+  void Polygon(const int* xy, int count) override {
+    std::string line = "Polygon";
+    for (int i = 0; i < count; ++i) line += " " + Xy(xy[2 * i], xy[2 * i + 1]);
+    Log(line);
+  }
+  void SelectClipEllipse(const RectI& r, const RectI* outside) override {
+    Log("ClipEllipse " + Rect(r) + (outside ? " outside " + Rect(*outside) : std::string()));
+  }
   void DrawPushButtonFrame(const RectI& r, bool pushed) override {
     Log(std::string("PushButton ") + Rect(r) + (pushed ? " pushed" : ""));
   }
