@@ -450,6 +450,7 @@ int CAPView::DrawLogScale(CDrawContext& ctx, int curve, int axis, int draw) {
   };
   auto measure = [&](double value, RectI* rect) {
     format(value);
+    if (axis == 0) TrimNumberText(text, sizeof text);  // as the X numbers are shown
     const int pixel = ScaleToAxis(c, panel, axis, value);
     return axis == 1 ? DrawScaleNumber(ctx, curve, axis, 0, pixel - lineHeight / 2, text, rect, 0)
                      : DrawScaleNumber(ctx, curve, axis, pixel, 0, text, rect, 0);
@@ -497,14 +498,17 @@ int CAPView::DrawLogScale(CDrawContext& ctx, int curve, int axis, int draw) {
             numbers[j].visible = false;
       }
     }
-    widest = 0;
-    for (const Number& number : numbers) {
-      if (!number.visible) continue;
-      ctx.DrawText(number.text, number.rect, kScaleNumberFlags);
-      widest = std::max(widest, number.rect.right - number.rect.left);
-      ++drawn;
+    // A single number says too little: the two end values are shown instead.
+    for (const Number& number : numbers) drawn += number.visible ? 1 : 0;
+    if (drawn > 1) {
+      widest = 0;
+      for (const Number& number : numbers) {
+        if (!number.visible) continue;
+        ctx.DrawText(number.text, number.rect, kScaleNumberFlags);
+        widest = std::max(widest, number.rect.right - number.rect.left);
+      }
+      return widest;
     }
-    if (drawn > 1) return widest;
   }
   // The two end values alone.
   widest = 0;
