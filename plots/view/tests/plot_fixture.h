@@ -123,6 +123,7 @@ class PlotFixture {
   }
 
   PointDoc doc;
+  LogFont font{};
   CRecordingDC dc;
   CDrawContext ctx{&dc};
   CAPView view{&doc};

@@ -44,20 +44,8 @@ TEST(PlotFramesTest, MajorLinesAreSolid) {
   PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 0);
   c.boldStep[0] = 5;
   f.doc.displayOptions.yGrid = 0;
-  f.view.DrawPlotFrames(f.ctx, -1);
-  // The pen selected before each vertical line.
-  std::vector<bool> solid;
-  PenSpec pen;
-  CRecordingDC probe;
-  bool dotted = false;
-  for (const std::string& call : f.dc.calls) {
-    if (call.rfind("SelectPen", 0) == 0) continue;
-    (void)call;
-  }
-  (void)pen;
-  (void)probe;
-  (void)dotted;
-  // Recording shows colours only: check through a device that keeps dashes.
+  // The recording device logs colours only: this one keeps the dash of
+  // the pen each line is drawn with.
   struct DashDC : CRecordingDC {
     std::vector<int> dashes;
     int current = 0;
