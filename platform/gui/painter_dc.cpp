@@ -238,7 +238,10 @@ void CPainterDC::Ellipse(const RectI& rect) {
   painter_->restore();
 }
 
-void CPainterDC::Arc(const RectI& rect, int x1, int y1, int x2, int y2) {
+void CPainterDC::Arc(const RectI& given, int x1, int y1, int x2, int y2) {
+  // A bounding rectangle may come with its edges in either order.
+  const RectI rect{std::min(given.left, given.right), std::min(given.top, given.bottom),
+                   std::max(given.left, given.right), std::max(given.top, given.bottom)};
   if (!painter_ || !painter_->isActive() || rect.Empty() || pen_.dash == kPenNull) return;
   const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
   // Angles counter-clockwise from the positive x axis, y pointing down.

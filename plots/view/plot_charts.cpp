@@ -47,7 +47,7 @@ void CAPView::DrawPolarGrid(CDrawContext& ctx, int curve) {
   if (!ctx.dc) return;
   CDC& dc = *ctx.dc;
   PlotWaveform& c = Curve(curve);
-  ctx.SetTextColor(c.style.textColor);
+  SetLabelTextColor(ctx, curve, 1);
   const int oldMode = dc.SetBkMode(kBkTransparent);
   const LogFont oldFont = dc.SelectFont(labelFont);
   const int cx = c.chartCentre[panel][0], cy = c.chartCentre[panel][1];
@@ -108,7 +108,7 @@ void CAPView::DrawSmithGrid(CDrawContext& ctx, int curve) {
   if (!ctx.dc) return;
   CDC& dc = *ctx.dc;
   PlotWaveform& c = Curve(curve);
-  ctx.SetTextColor(c.style.textColor);
+  SetLabelTextColor(ctx, curve, 1);
   const int oldMode = dc.SetBkMode(kBkTransparent);
   const LogFont oldFont = dc.SelectFont(labelFont);
   const int cx = c.chartCentre[panel][0], cy = c.chartCentre[panel][1];

@@ -88,8 +88,12 @@ void CAPView::DrawFramesAndScales(CDrawContext& ctx, int plot) {
     if (!CurveVisible(i) || !InPlot(i, plot)) continue;
     doc->SeparateCurveColors(i);
     DrawCurveScales(ctx, i);
+    SetCurveTextColor(ctx, i);
     DrawCurveLabel(ctx, i, 1, 0, nullptr);
+    if (!cursorMode) DrawCurveLabel(ctx, i, 1, 1, nullptr);
+    ctx.SetTextColor(textColour);
     DrawCurveLabel(ctx, i, 0, 0, nullptr);
+    if (!cursorMode) DrawCurveLabel(ctx, i, 0, 1, nullptr);
   }
 }
 

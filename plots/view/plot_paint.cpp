@@ -23,6 +23,39 @@ void CAPView::DrawClippedValue(CDrawContext& ctx, const RectI& column, const cha
   ctx.DrawText(shown, column, kDtRight | kDtSingleLine | kDtNoPrefix);
 }
 
+void CAPView::DrawValueText(CDrawContext& ctx, int curve, RectI rect, std::complex<double> value, int shift,
+                            bool chartForm, std::string* sink) {
+  char text[700];
+  text[0] = 0;
+  FormatComplexValue(text, sizeof text, 2, Curve(curve), value, chartForm, 0);
+  if (sink) {
+    *sink += '\t';
+    *sink += text;
+    return;
+  }
+  if (!ctx.dc) return;
+  rect.left += shift;
+  rect.right += shift;
+  ctx.MeasureText(text, &rect, lineHeight);
+  rect.right = rect.left + shift - 1;
+  ctx.DrawText(text, rect, kDtRight | kDtNoPrefix);
+}
+
+int CAPView::DrawAxisValueLabel(CDrawContext& ctx, int curve, int axis, int draw, double value, int* position,
+                                int* height) {
+  char text[350];
+  text[0] = 0;
+  PlotWaveform& c = Curve(curve);
+  FormatAxisValue(c, text, sizeof text, 1, axis, value, 0);
+  const int pixel = ScaleToAxis(c, panel, axis, value);
+  RectI rect;
+  const int result = axis == 1 ? DrawScaleNumber(ctx, curve, axis, 0, pixel - lineHeight / 2, text, &rect, draw)
+                               : DrawScaleNumber(ctx, curve, axis, pixel, 0, text, &rect, draw);
+  if (position) *position = axis == 1 ? rect.top : rect.left;
+  if (height) *height = rect.bottom - rect.top;
+  return result;
+}
+
 namespace {
 
 // The letter of a curve's cursor box.
@@ -115,11 +148,27 @@ void CAPView::DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOut
   dc.SelectFont(oldFont);
 }
 
+void CAPView::SetCurveTextColor(CDrawContext& ctx, int curve) {
+  ColorValue colour = Curve(curve).style.textColor;
+  if (ctx.monochrome) colour = ctx.MapColor(colour, true);
+  ctx.SetBkColor(backgroundColour);
+  // A nudged colour can land on the background again.
+  for (int k = 0; k < 2 && NudgeColorOff(&colour, backgroundColour); ++k) {
+  }
+  ctx.SetTextColor(colour);
+}
+
+void CAPView::SetLabelTextColor(CDrawContext& ctx, int curve, int part) {
+  const PlotWaveform& c = Curve(curve);
+  const bool own = (part == 1 && !doc->axisOptions.sameYScales) || c.plotKind != kPlotRectangular;
+  ctx.SetTextColor(own ? c.style.textColor : textColour);
+}
+
 void CAPView::DrawCurveLabels(CDrawContext& ctx, int readOuts, int plot) {
   if (thumbnail || opMethodTrial || !doc) return;
   for (int i = 0; i < doc->recordCount; ++i) {
     if (!CurveVisible(i) || !InPlot(i, plot)) continue;
-    ctx.SetTextColor(Curve(i).style.textColor);
+    SetCurveTextColor(ctx, i);
     DrawCurveLabel(ctx, i, 1, readOuts, nullptr);
     ctx.SetTextColor(textColour);
     DrawCurveLabel(ctx, i, 0, readOuts, nullptr);

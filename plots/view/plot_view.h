@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,9 +109,23 @@ class CAPView {
   void DrawCurveSegment(CDrawContext& ctx, CurveSegment& segment, bool last);
   void EndCurveSegment(CDrawContext& ctx, CurveSegment& segment);
 
+  // Text colours: the curve's text colour kept apart from the view's
+  // background; label parts in the curve's colour (the Y part unless one Y
+  // scale serves the plot, and complex-plane curves) or the document's.
+  void SetCurveTextColor(CDrawContext& ctx, int curve);
+  void SetLabelTextColor(CDrawContext& ctx, int curve, int part);
+
   // Labels (part 0 X, 1 Y).
   void DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOuts, std::string* sink);
   void DrawCurveLabels(CDrawContext& ctx, int readOuts, int plot);
+  // A complex value as text: appended to the sink after a tab, or drawn
+  // right-aligned to end `shift` pixels right of the rectangle's left edge.
+  void DrawValueText(CDrawContext& ctx, int curve, RectI rect, std::complex<double> value, int shift,
+                     bool chartForm, std::string* sink);
+  // An axis value placed (and with draw drawn) as a scale number at its
+  // axis coordinate; the number's top (Y) or left (X) and its height go out.
+  int DrawAxisValueLabel(CDrawContext& ctx, int curve, int axis, int draw, double value, int* position,
+                         int* height);
   // A value clipped to its column: "#" when wider than the column.
   void DrawClippedValue(CDrawContext& ctx, const RectI& column, const char* text);
 
