@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/documents/plot_mapping.h"
+#include "platform/sys/global_locks.h"
 #include "plots/view/plot_view.h"
 
 namespace orvx {
@@ -282,6 +283,10 @@ int CAPView::DrawBusSegment(CDrawContext& ctx, int curve, int x1, int x2, int, i
 
 void CAPView::BeginCurveSegment(CDrawContext& ctx, CurveSegment& segment) {
   if (segment.counter <= 0 && !doc->displayOptions.dataPoints) return;
+  if (segment.takeLock && !segment.locked) {
+    sys::GetGlobalLock(sys::GlobalLock::PlotDraw).lock();
+    segment.locked = true;
+  }
   ClipPlotArea(ctx, PlotRect(segment.curve), false);
   segment.oldPen = SelectCurvePen(ctx, segment.curve, segment.branch, &segment.createdPen);
 }
@@ -313,6 +318,10 @@ void CAPView::EndCurveSegment(CDrawContext& ctx, CurveSegment& segment) {
   if (segment.counter <= 0 && !doc->displayOptions.dataPoints) return;
   ctx.dc->SelectPen(segment.oldPen);
   ctx.ResetClip();
+  if (segment.locked) {
+    segment.locked = false;
+    sys::GetGlobalLock(sys::GlobalLock::PlotDraw).unlock();
+  }
 }
 
 void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {

@@ -5,6 +5,7 @@
 
 #include "engine/documents/plot_mapping.h"
 #include "platform/gui/offscreen_dc.h"
+#include "platform/sys/global_locks.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/view/plot_view.h"
 
@@ -254,6 +255,8 @@ void CAPView::OnDraw(CDrawContext& ctx, const RectI& client) {
     OnEraseBkgnd(ctx, client);
     return;
   }
+  // Run threads draw their segments under the same lock.
+  sys::GlobalLockGuard guard(sys::GlobalLock::PlotDraw);
   painting = true;
   if (printing) {
     Paint(ctx);

@@ -43,6 +43,7 @@ struct GridLineState {
 struct CurveSegment {
   int counter = 0;  // point counter of the run context
   int takeLock = 1;
+  bool locked = false;  // the plot lock is held for the segment
   PenSpec oldPen;
   bool createdPen = false;
   int curve = -1;
