@@ -137,10 +137,12 @@ void CAPView::DrawPlotFrames(CDrawContext& ctx, int plot) {
       DrawPolarGrid(ctx, i);
     else
       dc.Rectangle(r);
+    DrawObjectsBehindCurves(ctx, Curve(i).compactPlot);
   }
-  if (!anyVisible && !printing) {
+  if (!anyVisible && !printJobRunning) {
     const PageRect& p = layoutView.page;
     ctx.FillColor({p.left, p.top, p.right, p.bottom}, backgroundColour);
+    DrawObjectsBehindCurves(ctx, -1);
   }
 
   // Grid pens.

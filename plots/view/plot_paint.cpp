@@ -230,8 +230,22 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
       ctx.dc->SelectFont(oldFont);
     }
   }
+  if (plot == -1 || index == 0) DrawObjectsOnTop(ctx, plot);
   if (cursorMode) DrawCurveLabels(ctx, 1, plot);
   return 0;
+}
+
+void CAPView::SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool force) {
+  if (!doc || row < 0 || row >= doc->recordCount) return;
+  std::int32_t* target = which == 0 ? &doc->leftCursorCurve : which == 1 ? &doc->rightCursorCurve : &doc->selectedCurve;
+  const int old = *target;
+  if (!force && both && old >= 0 && old < doc->recordCount && Curve(old).pageIndex == Curve(row).pageIndex &&
+      Curve(old).compactPlot == Curve(row).compactPlot)
+    return;
+  if (old == row && (!both || (doc->leftCursorCurve == row && doc->rightCursorCurve == row))) return;
+  *target = row;
+  if (both) doc->leftCursorCurve = doc->rightCursorCurve = row;
+  if (ctx && ctx->dc) DrawCurveLabels(*ctx, 0, -1);
 }
 
 namespace {

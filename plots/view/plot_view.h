@@ -116,6 +116,18 @@ class CAPView {
   void SetCurveTextColor(CDrawContext& ctx, int curve);
   void SetLabelTextColor(CDrawContext& ctx, int curve, int part);
 
+  // The graphic objects drawn behind the curves of a plot (-1: all) and on
+  // top of everything; the object layer overrides them.
+  virtual void DrawObjectsBehindCurves(CDrawContext& /*ctx*/, int /*plot*/) {}
+  virtual void DrawObjectsOnTop(CDrawContext& /*ctx*/, int /*plot*/) {}
+
+  // Makes a curve the current one (which -1), the left-cursor (0) or the
+  // right-cursor curve (1); with both, the two cursor curves as well. Not
+  // forced, nothing happens for a move within one plot with both cursors,
+  // or when the curve already is the target. The labels are drawn again
+  // when a context is given.
+  void SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool force);
+
   // Labels (part 0 X, 1 Y).
   void DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOuts, std::string* sink);
   void DrawCurveLabels(CDrawContext& ctx, int readOuts, int plot);

@@ -203,3 +203,58 @@ TEST(PlotCurvesTest, AnimateStop) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A window with nothing stored only erases; so does a hidden view and any
+// view while a print job runs; with data the page is painted.
+TEST(PlotPaintTest, OnDrawPaintsOnlyWhatIsShown) {
+  struct Case {
+    bool data, shown, printJob, paints;
+  } cases[] = {{false, true, false, false}, {true, false, false, false}, {true, true, true, false},
+               {true, true, false, true}};
+  for (const Case& k : cases) {
+    testing::PlotFixture f;
+    f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 1);
+    if (k.data) f.doc.columns = {{0, 1}, {0, 1}};
+    f.view.shown = k.shown;
+    f.view.printJobRunning = k.printJob;
+    f.view.OnDraw(f.ctx, {0, 0, 600, 400});
+    const bool erased = f.dc.calls.size() == 1 && f.dc.calls[0] == "FillRect 0,0-601,401 FFFFFF";
+    EXPECT_EQ(erased, !k.paints) << k.data << k.shown << k.printJob;
+    EXPECT_EQ(!f.Lines().empty(), k.paints) << k.data << k.shown << k.printJob;
+  }
+}
+
+// Selecting with both cursors moves them together; the current curve's
+// label is drawn bold.
+TEST(PlotPaintTest, SelectCurve) {
+  testing::PlotFixture f(2);
+  f.Place(0, 1, 0, {50, 20, 550, 150}, 0, 10, 1, -5, 5, 1);
+  f.Place(1, 2, 0, {50, 180, 550, 320}, 0, 10, 1, -5, 5, 1);
+  f.doc.plotRecords[0].label[1] = "V(1)";
+  f.doc.plotRecords[1].label[1] = "I(R1)";
+  // The weight of the font each label is drawn in.
+  struct WeightDC : CRecordingDC {
+    int weight = 0;
+    std::vector<std::string> labels;
+    LogFont SelectFont(const LogFont& font) override {
+      weight = font.lfWeight;
+      return CRecordingDC::SelectFont(font);
+    }
+    void DrawTextRect(std::string_view text, const RectI& r, unsigned flags) override {
+      labels.push_back(std::string(text) + " " + std::to_string(weight));
+      CRecordingDC::DrawTextRect(text, r, flags);
+    }
+  } dc;
+  CDrawContext ctx(&dc);
+  f.view.SelectCurve(&ctx, 1, -1, true, false);
+  EXPECT_EQ(f.doc.selectedCurve, 1);
+  EXPECT_EQ(f.doc.leftCursorCurve, 1);
+  EXPECT_EQ(f.doc.rightCursorCurve, 1);
+  EXPECT_EQ(dc.labels, (std::vector<std::string>{"V(1) 0", "I(R1) 700"}));
+}
+
+}  // namespace
+}  // namespace orvx
