@@ -232,7 +232,7 @@ int CAPView::DrawSegment(CDrawContext& ctx, int x1, int y1, int x2, int y2, int 
   const int kind = c.style.curveKind;
   if (kind == 1 || kind == 3) {
     const int f = std::max(2, std::min((plot.right - plot.left) / 160, (plot.bottom - plot.top) / 160));
-    y2 = std::max(y2, -100);
+    y2 = std::clamp(y2, -100, kAxisPixelMax);
     const bool reference = viewKind == kFftWindowKind && c.usesReferenceLevel;
     int base;
     if (c.axisLinear[1])
@@ -301,7 +301,7 @@ void CAPView::DrawCurveSegment(CDrawContext& ctx, CurveSegment& segment, bool la
   if (probeMode) return;
   const int firstPlotted = c.firstCountedPoint;
   if (x0 == x1 && y0 == y1) {
-    if (segment.counter <= 2 || last) ctx.ClippedLine(x1, y1, x1 + 1, y1, false, 0);
+    if (segment.counter <= 2 || last) ctx.ClippedLine(x1, y1, std::min(x1, kAxisPixelMax) + 1, y1, false, 0);
   } else if (c.style.curveKind > 0 || c.digital || segment.counter <= firstPlotted) {
     DrawSegment(ctx, x0, y0, x1, y1, segment.curve, segment.counter > firstPlotted, segment.counter >= firstPlotted,
                 segment.branch);

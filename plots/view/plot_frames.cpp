@@ -199,9 +199,9 @@ void CAPView::DrawPlotFrames(CDrawContext& ctx, int plot) {
           const double count = std::trunc((high - first) / step);
           n = !std::isfinite(count) ? 20000 : static_cast<long long>(std::clamp(count, -1.0, 20000.0));
         }
-        // More lines than pixels tenfold: this axis and the plot's later
-        // ones stay without grid.
-        if (n > 10LL * extent) break;
+        // More lines than pixels tenfold (or a range that is no number):
+        // this axis and the plot's later ones stay without grid.
+        if (n > 10LL * extent || !std::isfinite(first) || !std::isfinite(step)) break;
         int previous = INT_MIN;
         for (long long k = 0; k <= n; ++k) {
           const double value = first + static_cast<double>(k) * step;
@@ -409,6 +409,10 @@ int CAPView::DrawLinearScale(CDrawContext& ctx, int curve, int axis, int draw) {
   const double count = std::trunc((larger - first) / step);
   const long long n = !std::isfinite(count) ? 20000 : static_cast<long long>(std::clamp(count, -1.0, 20000.0));
   if (draw && n > 10LL * AxisExtent(c, panel, axis)) return widest;
+  if (!std::isfinite(first) || !std::isfinite(step) || step == 0) {
+    place(larger, &rect, draw);
+    return widest;
+  }
   const int xWidth = ctx.GetTextWidth("X");
   int measured = 0;
   for (long long k = 0; k <= n; ++k) {
