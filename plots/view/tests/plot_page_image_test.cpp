@@ -12,6 +12,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/chart_geometry.h"
 #include "plots/view/tests/plot_fixture.h"
+#include "plots/view/view_layout_host.h"
 
 namespace orvx {
 namespace {
@@ -35,7 +36,6 @@ TEST_F(PlotPageImage, TwoPlotsWithASmithChart) {
   f.view.lineHeight = ctx.GetLineHeight();
   f.view.widestChar = ctx.GetTextWidth("W");
   f.view.layoutView.page = {0, 0, 480, 360};
-  ctx.FillColor({0, 0, 480, 360}, 0xFFFFFF);
 
   // A damped sine in plot 1, a spiral of reflection coefficients in plot 2.
   std::vector<double> t, v, re, im;
@@ -47,27 +47,45 @@ TEST_F(PlotPageImage, TwoPlotsWithASmithChart) {
     im.push_back(g.imag());
   }
   f.doc.columns = {t, v, re, im};
-  PlotWaveform& wave = f.Place(0, 1, 0, {50, 15, 460, 160}, 0, 10, 1, -1, 1, 0.5);
+  // The page layout places both plots; a Smith plot shares no X scale.
+  PlotWaveform& wave = f.doc.plotRecords[0];
+  wave.plotNumber = 1;
+  wave.expressionText[0] = "T";
+  wave.expressionText[1] = "V(OUT)";
+  wave.rangeLow[0] = 0, wave.rangeHigh[0] = 10, wave.gridStep[0] = 1;
+  wave.rangeLow[1] = -1, wave.rangeHigh[1] = 1, wave.gridStep[1] = 0.5;
+  wave.curveFlags = 0x4;
   wave.style.lineColor = 0x0000FF;
   wave.xColumn = 0, wave.yColumn = 1;
   wave.firstPoint = {0};
   wave.lastPoint = {200};
-  wave.label[1] = "V(OUT)";
-  wave.layout[0].labelX = 52, wave.layout[0].labelY = 178;
-  wave.layout[0].labelWidth[1] = 50;
-  PlotWaveform& smith = f.Place(1, 2, 0, {140, 195, 340, 355}, -1, 1, 0, -1, 1, 0);
+  PlotWaveform& smith = f.doc.plotRecords[1];
+  smith.plotNumber = 2;
+  smith.expressionText[0] = "F";
+  smith.expressionText[1] = "S11";
+  smith.rangeLow[0] = smith.rangeLow[1] = -1;
+  smith.rangeHigh[0] = smith.rangeHigh[1] = 1;
+  smith.curveFlags = 0x4;
   smith.plotKind = kPlotSmith;
   smith.smithValue = 50;
-  SetChartGeometry(smith, 0);
   smith.style.lineColor = 0x008000;
   smith.xColumn = 2, smith.yColumn = 3;
   smith.firstPoint = {0};
   smith.lastPoint = {200};
-  f.doc.scaleColumnWidth = 36;
+  for (PlotWaveform& c : f.doc.InUseRecords())
+    for (int a = 0; a < 2; ++a) {
+      std::snprintf(c.numberFormats[0][a].text, sizeof c.numberFormats[0][a].text, "3");
+      c.numberFormats[0][a].Parse();
+    }
+  f.doc.SetupScales();
   f.doc.displayOptions.zeroLine = 1;
-
-  f.view.DrawFramesAndScales(ctx, -1);
-  f.view.DrawStoredCurves(ctx, -1);
+  ViewLayoutHost host(f.view, ctx);
+  host.runLabel = "Damped sine and its reflection, Temperature = 27";
+  f.view.layoutHost = &host;
+  // A first layout that changed its run-label lines asks for another paint.
+  if (f.view.DrawPlots(ctx, -1) == 1) {
+    ASSERT_EQ(f.view.DrawPlots(ctx, -1), 0);
+  }
   EXPECT_TRUE(MatchesGolden(*image.Image(), "two_plot_page.png"));
 }
 
