@@ -174,3 +174,44 @@ TEST(PlotFramesTest, ScaleNumberPlaces) {
 
 }  // namespace
 }  // namespace orvx
+
+#include "plots/view/view_layout_host.h"
+
+namespace orvx {
+namespace {
+
+// The layout takes the Y-scale column from the scale measuring: the widest
+// Y number and its gap; the numbers then fill that column right-aligned,
+// ending 2 pixels left of the plot.
+TEST(PlotFramesTest, LayoutTakesTheMeasuredScaleColumn) {
+  testing::PlotFixture f;
+  PlotWaveform& c = f.doc.plotRecords[0];
+  c.plotNumber = 1;
+  c.expressionText[0] = "T";
+  c.expressionText[1] = "V(1)";
+  c.rangeLow[0] = 0, c.rangeHigh[0] = 10, c.gridStep[0] = 1;
+  c.rangeLow[1] = -1, c.rangeHigh[1] = 1, c.gridStep[1] = 0.5;
+  c.curveFlags = 0x4;
+  for (int a = 0; a < 2; ++a) {
+    std::snprintf(c.numberFormats[0][a].text, sizeof c.numberFormats[0][a].text, "3");
+    c.numberFormats[0][a].Parse();
+  }
+  f.doc.SetupScales();
+  ViewLayoutHost host(f.view, f.ctx);
+  f.view.layoutHost = &host;
+  f.view.layoutView.page = {0, 0, 600, 400};
+  if (f.view.DrawPlots(f.ctx, -1) == 1) f.view.DrawPlots(f.ctx, -1);
+  EXPECT_EQ(f.doc.scaleColumnWidth, 6 * 6 + 2);  // "-1.000"
+  const int left = c.panelRects[0][0] - f.doc.scaleColumnWidth - 2;
+  const std::string prefix = "DrawText -1.000 " + std::to_string(left) + ",";
+  bool found = false;
+  for (const std::string& call : f.dc.calls)
+    if (call.rfind(prefix, 0) == 0) {
+      found = true;
+      EXPECT_NE(call.find("-" + std::to_string(c.panelRects[0][0] - 2) + ","), std::string::npos) << call;
+    }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace orvx
