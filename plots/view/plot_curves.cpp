@@ -348,17 +348,27 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
       const PenSpec oldPen = SelectCurvePen(ctx, i, branch, &created);
       const int first = c.firstPoint[b], last = c.lastPoint[b];
       int px = 0, py = 0;
+      bool started = false;  // a previous point to draw from
       for (int p = first; p <= last && p >= 0; ++p) {
-        const int x = ValueToPixel(c, panel, 0, *doc->GetPointValue(nullptr, c.xColumn, p));
+        const double xValue = *doc->GetPointValue(nullptr, c.xColumn, p);
         const double yValue = *doc->GetPointValue(nullptr, c.yColumn, p);
+        // A logarithmic axis has no place for 0 on X; a Y not above 0
+        // breaks the line.
+        if (!c.axisLinear[0] && xValue == 0) continue;
+        if (!c.digital && !c.axisLinear[1] && yValue <= 0) {
+          started = false;
+          continue;
+        }
+        const int x = ValueToPixel(c, panel, 0, xValue);
         const int y = c.digital ? PlotMapValue(c, nullptr, panel, 1, yValue) : ValueToPixel(c, panel, 1, yValue);
         const int k = p - first;
-        if (k == 0)
+        if (!started)
           DrawSegment(ctx, x, y, x, y, i, false, k >= c.firstCountedPoint, branch);
         else
           DrawSegment(ctx, px, py, x, y, i, k > c.firstCountedPoint, k >= c.firstCountedPoint, branch);
         if (doc->displayOptions.tokens) DrawCurveToken(ctx, i, 0, i, x, y, branch);
         px = x, py = y;
+        started = true;
       }
       ctx.dc->SelectPen(oldPen);
       ctx.ResetClip();

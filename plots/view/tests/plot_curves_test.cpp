@@ -258,3 +258,28 @@ TEST(PlotPaintTest, SelectCurve) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Stored points: a line through every point; on a logarithmic Y axis a
+// value not above 0 breaks the line.
+TEST(PlotPaintTest, StoredCurveBreaksAtNonPositiveLogValues) {
+  testing::PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 4, 1, 0.1, 10, 0);
+  f.doc.columns = {{0, 1, 2, 3, 4}, {1, 2, 3, 4, 5}};
+  c.xColumn = 0, c.yColumn = 1;
+  c.firstPoint = {0};
+  c.lastPoint = {4};
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(f.Lines().size(), 4u);
+  c.axisLinear[1] = 0;
+  f.Map(0);
+  f.doc.columns[1][2] = -1;
+  f.dc.calls.clear();
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(f.Lines().size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvx
