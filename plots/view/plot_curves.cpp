@@ -46,14 +46,15 @@ void CAPView::DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int bran
     extra = 0;
   }
   const RectI r = PlotRect(curve);
-  if (x < r.left - (hw + 2) || x > r.right + (hw + 2) || y < r.top - (hh + 4) || y > r.bottom + (hh + 4)) return;
+  if (x < r.left - (hw + 2) || x > r.right + (hw + 2) || y < r.top - (hh + 4) || y > r.bottom + (hh + 4))
+    return;
   const int kind = c.style.dataPointStyle;
   const bool filled = kind == 1 || kind == 3;
   CDC& dc = *ctx.dc;
   bool created = false;
   const PenSpec oldPen = SelectCurvePen(ctx, curve, branch, &created);
-  const BrushSpec oldBrush =
-      dc.SelectBrush(filled ? CreateColorBrush(ctx.MapColor(c.style.lineColor, true)) : CreateColorBrush(backgroundColour));
+  const BrushSpec oldBrush = dc.SelectBrush(filled ? CreateColorBrush(ctx.MapColor(c.style.lineColor, true))
+                                                   : CreateColorBrush(backgroundColour));
   const RectI box{x - hw, y - hh, x + hw + extra, y + hh + extra};
   if (kind == 0 || kind == 1)
     dc.Ellipse(box);
@@ -143,7 +144,8 @@ int CAPView::DrawSegment(CDrawContext& ctx, int x1, int y1, int x2, int y2, int 
   if (!ctx.dc) return 0;
   CDC& dc = *ctx.dc;
   PlotWaveform& c = Curve(curve);
-  const bool marks = drawPoint && (doc->displayOptions.dataPoints || c.style.curveKind == 1 || c.style.curveKind == 2);
+  const bool marks =
+      drawPoint && (doc->displayOptions.dataPoints || c.style.curveKind == 1 || c.style.curveKind == 2);
   const RectI plot = PlotRect(curve);
   int result = 0;
   if (c.digital) {
@@ -259,7 +261,8 @@ int CAPView::DrawSegment(CDrawContext& ctx, int x1, int y1, int x2, int y2, int 
       const int shaftEnd = tip + direction * 4;
       const ColorValue fill = ctx.MapColor(c.style.lineColor, true);
       const BrushSpec old = dc.SelectBrush(CreateColorBrush(fill));
-      const int points[] = {x2, tip, x2 - size / 2, tip + direction * size, x2 + size / 2, tip + direction * size};
+      const int points[] = {
+          x2, tip, x2 - size / 2, tip + direction * size, x2 + size / 2, tip + direction * size};
       Line(dc, x2, shaftEnd, x2, tip + direction * size);
       dc.Polygon(points, 3);
       dc.SelectBrush(old);
@@ -303,15 +306,16 @@ void CAPView::DrawCurveSegment(CDrawContext& ctx, CurveSegment& segment, bool la
   if (x0 == x1 && y0 == y1) {
     if (segment.counter <= 2 || last) ctx.ClippedLine(x1, y1, std::min(x1, kAxisPixelMax) + 1, y1, false, 0);
   } else if (c.style.curveKind > 0 || c.digital || segment.counter <= firstPlotted) {
-    DrawSegment(ctx, x0, y0, x1, y1, segment.curve, segment.counter > firstPlotted, segment.counter >= firstPlotted,
-                segment.branch);
+    DrawSegment(ctx, x0, y0, x1, y1, segment.curve, segment.counter > firstPlotted,
+                segment.counter >= firstPlotted, segment.branch);
   } else if (doc->displayOptions.dataPoints) {
     DrawSegment(ctx, x0, y0, x1, y1, segment.curve, true, true, segment.branch);
   } else if ((x0 >= 0 || x1 >= 0) && (y0 >= 0 || y1 >= 0)) {
     ctx.dc->MoveTo(x0, y0);
     ctx.dc->LineTo(x1, y1);
   }
-  if (doc->displayOptions.tokens) DrawCurveToken(ctx, segment.curve, 3, segment.curve, x0, y0, segment.branch);
+  if (doc->displayOptions.tokens)
+    DrawCurveToken(ctx, segment.curve, 3, segment.curve, x0, y0, segment.branch);
 }
 
 void CAPView::EndCurveSegment(CDrawContext& ctx, CurveSegment& segment) {
@@ -360,7 +364,8 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
           continue;
         }
         const int x = ValueToPixel(c, panel, 0, xValue);
-        const int y = c.digital ? PlotMapValue(c, nullptr, panel, 1, yValue) : ValueToPixel(c, panel, 1, yValue);
+        const int y =
+            c.digital ? PlotMapValue(c, nullptr, panel, 1, yValue) : ValueToPixel(c, panel, 1, yValue);
         const int k = p - first;
         if (!started)
           DrawSegment(ctx, x, y, x, y, i, false, k >= c.firstCountedPoint, branch);

@@ -407,7 +407,8 @@ int CAPView::DrawLinearScale(CDrawContext& ctx, int curve, int axis, int draw) {
   const double first = smaller >= 0 ? smaller + step - std::fmod(std::fabs(smaller), step)
                                     : smaller + std::fmod(std::fabs(smaller), step);
   const double count = std::trunc((larger - first) / step);
-  const long long n = !std::isfinite(count) ? 20000 : static_cast<long long>(std::clamp(count, -1.0, 20000.0));
+  const long long n =
+      !std::isfinite(count) ? 20000 : static_cast<long long>(std::clamp(count, -1.0, 20000.0));
   if (draw && n > 10LL * AxisExtent(c, panel, axis)) return widest;
   if (!std::isfinite(first) || !std::isfinite(step) || step == 0) {
     place(larger, &rect, draw);
@@ -426,8 +427,8 @@ int CAPView::DrawLinearScale(CDrawContext& ctx, int curve, int axis, int draw) {
     place(value, &rect, 0);
     bool clear;
     if (axis == 0) {
-      clear = rect.right + xWidth < highRect.left &&
-              rect.left > previous.right + (previousMultiple ? xWidth : 0);
+      clear =
+          rect.right + xWidth < highRect.left && rect.left > previous.right + (previousMultiple ? xWidth : 0);
     } else {
       clear = rect.top >= highRect.bottom && (rect.bottom <= previous.top || rect.bottom > previous.bottom);
     }
@@ -475,7 +476,8 @@ int CAPView::DrawLogScale(CDrawContext& ctx, int curve, int axis, int draw) {
       auto take = [&](double value, bool decade) {
         RectI rect;
         const int w = measure(value, &rect);
-        if (rect.left == last.left && rect.top == last.top && rect.right == last.right && rect.bottom == last.bottom)
+        if (rect.left == last.left && rect.top == last.top && rect.right == last.right &&
+            rect.bottom == last.bottom)
           return;
         last = rect;
         widest = std::max(widest, w);
@@ -530,8 +532,8 @@ int CAPView::DrawLogScale(CDrawContext& ctx, int curve, int axis, int draw) {
   return widest;
 }
 
-int CAPView::DrawScaleNumber(CDrawContext& ctx, int curve, int axis, int x, int y, const char* text, RectI* out,
-                             int draw) {
+int CAPView::DrawScaleNumber(CDrawContext& ctx, int curve, int axis, int x, int y, const char* text,
+                             RectI* out, int draw) {
   const PlotWaveform& c = Curve(curve);
   const RectI plot = PlotRect(curve);
   char trimmed[401];

@@ -50,8 +50,9 @@ int CAPView::DrawAxisValueLabel(CDrawContext& ctx, int curve, int axis, int draw
   FormatAxisValue(c, text, sizeof text, 1, axis, value, 0);
   const int pixel = ScaleToAxis(c, panel, axis, value);
   RectI rect;
-  const int result = axis == 1 ? DrawScaleNumber(ctx, curve, axis, 0, pixel - lineHeight / 2, text, &rect, draw)
-                               : DrawScaleNumber(ctx, curve, axis, pixel, 0, text, &rect, draw);
+  const int result = axis == 1
+                         ? DrawScaleNumber(ctx, curve, axis, 0, pixel - lineHeight / 2, text, &rect, draw)
+                         : DrawScaleNumber(ctx, curve, axis, pixel, 0, text, &rect, draw);
   if (position) *position = axis == 1 ? rect.top : rect.left;
   if (height) *height = rect.bottom - rect.top;
   return result;
@@ -237,7 +238,9 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
 
 void CAPView::SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool force) {
   if (!doc || row < 0 || row >= doc->recordCount) return;
-  std::int32_t* target = which == 0 ? &doc->leftCursorCurve : which == 1 ? &doc->rightCursorCurve : &doc->selectedCurve;
+  std::int32_t* target = which == 0   ? &doc->leftCursorCurve
+                         : which == 1 ? &doc->rightCursorCurve
+                                      : &doc->selectedCurve;
   const int old = *target;
   if (!force && both && old >= 0 && old < doc->recordCount && Curve(old).pageIndex == Curve(row).pageIndex &&
       Curve(old).compactPlot == Curve(row).compactPlot)

@@ -59,14 +59,14 @@ class CAPView {
   CAPDoc* doc;
   int page = 0;
   int panel = 0;
-  int lineHeight = 13;  // LH of the view font
-  int widestChar = 7;   // W
+  int lineHeight = 13;         // LH of the view font
+  int widestChar = 7;          // W
   bool insideNumbers = false;  // preview plots: numbers inside the plot area
   bool thumbnail = false;
-  bool printing = false;      // drawing into a printer context
-  bool panelPrint = false;    // a panel print is in progress
+  bool printing = false;    // drawing into a printer context
+  bool panelPrint = false;  // a panel print is in progress
   bool transparentExport = false;
-  bool opMethodTrial = false;  // 2D plots draw nothing during an OP-method trial
+  bool opMethodTrial = false;   // 2D plots draw nothing during an OP-method trial
   bool explicitOutput = false;  // drawing a picture of the plot into a given rectangle
   bool useColor = true;
   bool probeMode = false;
@@ -75,10 +75,10 @@ class CAPView {
   double deviceScale = 1.0;
   int referenceDpi = 96;
   ColorValue backgroundColour = 0xFFFFFF;  // the view's background
-  LogFont font{};       // the view font
-  LogFont labelFont{};  // grid labels
-  ColorValue textColour = 0;  // the document's text colour (X scales, shared Y scales)
-  int pageRight = 0;  // the page's right edge (0: the cell's)
+  LogFont font{};                          // the view font
+  LogFont labelFont{};                     // grid labels
+  ColorValue textColour = 0;               // the document's text colour (X scales, shared Y scales)
+  int pageRight = 0;                       // the page's right edge (0: the cell's)
 
   // Frames and scales (plot -1: every plot of the page).
   void DrawFramesAndScales(CDrawContext& ctx, int plot);
@@ -100,8 +100,8 @@ class CAPView {
   void FillOutsideChart(CDrawContext& ctx, int curve, int left, int top, int right, int bottom);
 
   // Curves.
-  int DrawSegment(CDrawContext& ctx, int x1, int y1, int x2, int y2, int curve, bool drawLine,
-                  bool drawPoint, int branch);
+  int DrawSegment(CDrawContext& ctx, int x1, int y1, int x2, int y2, int curve, bool drawLine, bool drawPoint,
+                  int branch);
   void DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int branch);
   void DrawCurveToken(CDrawContext& ctx, int record, int kind, int curve, int x, int y, int branch);
   PenSpec SelectCurvePen(CDrawContext& ctx, int curve, int branch, bool* created);
@@ -158,7 +158,7 @@ class CAPView {
   // What the run display and cursors need of the view (defaults headless).
   virtual int CursorColumnWidth(CDrawContext& ctx) { return 17 * ctx.GetTextWidth("0"); }
   bool cursorMode = false;
-  bool shown = true;            // not hidden behind another maximised view
+  bool shown = true;             // not hidden behind another maximised view
   bool printJobRunning = false;  // a print job is being set up or run
   bool painting = false;
   // The document shows a message object (drawn even without data).

@@ -26,8 +26,8 @@ int ViewLayoutHost::ScaleColumnWidth(const CAPDoc& doc, int page) {
     const PlotWaveform& c = doc.plotRecords[i];
     if (c.hidden || c.pageIndex != page || !c.drawsOwnAxis || c.digital || c.plotKind != kPlotRectangular)
       continue;
-    widest = std::max(widest, c.axisLinear[1] ? view_.DrawLinearScale(ctx_, i, 1, 0)
-                                              : view_.DrawLogScale(ctx_, i, 1, 0));
+    widest = std::max(
+        widest, c.axisLinear[1] ? view_.DrawLinearScale(ctx_, i, 1, 0) : view_.DrawLogScale(ctx_, i, 1, 0));
   }
   return widest > 0 ? widest + 2 : 0;
 }

@@ -84,8 +84,9 @@ TEST(PlotChartsTest, EmptyPolarCurveAndPrintedChart) {
   EXPECT_TRUE(printer.calls.empty());
   f.view.printing = false;
   f.view.FillOutsideChart(f.ctx, 0, 50, 20, 250, 220);
-  EXPECT_NE(std::find(f.dc.calls.begin(), f.dc.calls.end(), "ClipEllipse 50,20-250,220 outside 50,20-251,221"),
-            f.dc.calls.end());
+  EXPECT_NE(
+      std::find(f.dc.calls.begin(), f.dc.calls.end(), "ClipEllipse 50,20-250,220 outside 50,20-251,221"),
+      f.dc.calls.end());
 }
 
 }  // namespace

@@ -42,18 +42,42 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, DigitalSegment,
     ::testing::Values(
         DigitalCase{"LowStaysLow", 0x08, 0x08, 60, 80, {"MoveTo 60,110", "LineTo 80,110"}},
-        DigitalCase{"LowRises", 0x08, 0x0B, 60, 80, {"MoveTo 80,100", "LineTo 80,110", "MoveTo 60,110", "LineTo 80,110"}},
-        DigitalCase{"HighFalls", 0x0B, 0x08, 60, 80, {"MoveTo 80,110", "LineTo 80,100", "MoveTo 60,100", "LineTo 80,100"}},
-        DigitalCase{"RisingBand", 0x09, 0x09, 60, 80,
+        DigitalCase{"LowRises",
+                    0x08,
+                    0x0B,
+                    60,
+                    80,
+                    {"MoveTo 80,100", "LineTo 80,110", "MoveTo 60,110", "LineTo 80,110"}},
+        DigitalCase{"HighFalls",
+                    0x0B,
+                    0x08,
+                    60,
+                    80,
+                    {"MoveTo 80,110", "LineTo 80,100", "MoveTo 60,100", "LineTo 80,100"}},
+        DigitalCase{"RisingBand",
+                    0x09,
+                    0x09,
+                    60,
+                    80,
                     {"MoveTo 68,101", "LineTo 80,101", "LineTo 72,109", "LineTo 60,109", "LineTo 68,101"}},
-        DigitalCase{"FallingBand", 0x0A, 0x0A, 60, 80,
+        DigitalCase{"FallingBand",
+                    0x0A,
+                    0x0A,
+                    60,
+                    80,
                     {"MoveTo 60,101", "LineTo 72,101", "LineTo 80,109", "LineTo 68,109", "LineTo 60,101"}},
         // Two pixels wide: the slope is x2 - x1 - 1 = 1 wide.
-        DigitalCase{"NarrowBand", 0x09, 0x09, 10, 12,
+        DigitalCase{"NarrowBand",
+                    0x09,
+                    0x09,
+                    10,
+                    12,
                     {"MoveTo 11,101", "LineTo 12,101", "LineTo 11,109", "LineTo 10,109", "LineTo 11,101"}},
         DigitalCase{"Undefined", 0x0C, 0x0C, 60, 80, {"Rectangle 60,101-81,110"}},
-        DigitalCase{"Conflict", 0x0D, 0x0D, 60, 80, {"Rectangle 60,101-81,110", "MoveTo 60,105", "LineTo 81,105"}},
-        DigitalCase{"NoStrength", 0x04, 0x04, 60, 80, {"Rectangle 60,101-81,110", "MoveTo 60,105", "LineTo 81,105"}},
+        DigitalCase{
+            "Conflict", 0x0D, 0x0D, 60, 80, {"Rectangle 60,101-81,110", "MoveTo 60,105", "LineTo 81,105"}},
+        DigitalCase{
+            "NoStrength", 0x04, 0x04, 60, 80, {"Rectangle 60,101-81,110", "MoveTo 60,105", "LineTo 81,105"}},
         DigitalCase{"Code6", 0x0E, 0x0E, 60, 80, {}}, DigitalCase{"Code7", 0x0F, 0x0F, 60, 80, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -68,7 +92,8 @@ TEST(PlotCurvesTest, StemsAndArrows) {
   f.view.DrawSegment(f.ctx, 100, 50, 210, base, 0, true, false, 0);
   EXPECT_EQ(Drawing(f.dc.Take()),
             (std::vector<std::string>{"MoveTo 200,60", "LineTo 200," + std::to_string(base),
-                                      "MoveTo 210," + std::to_string(base), "LineTo 210," + std::to_string(base + 1)}));
+                                      "MoveTo 210," + std::to_string(base),
+                                      "LineTo 210," + std::to_string(base + 1)}));
   c.style.curveKind = 3;
   c.usesReferenceLevel = 1;
   c.referenceLevel = 0;
@@ -102,7 +127,8 @@ TEST(PlotCurvesTest, TokenShapes) {
   f.view.DrawCurveToken(f.ctx, 1, 1, 1, 0, 0, 0);
   f.dc.calls.clear();
   for (int x : {66, 67, 80, 84}) f.view.DrawCurveToken(f.ctx, 1, 3, 1, x, 100, 0);
-  EXPECT_EQ(Drawing(f.dc.calls), (std::vector<std::string>{"Rectangle 65,98-69,102", "Rectangle 82,98-86,102"}));
+  EXPECT_EQ(Drawing(f.dc.calls),
+            (std::vector<std::string>{"Rectangle 65,98-69,102", "Rectangle 82,98-86,102"}));
 }
 
 // Markers: circles for kinds 0 and 1, squares for 2 and 3, two pixels
@@ -212,7 +238,9 @@ namespace {
 TEST(PlotPaintTest, OnDrawPaintsOnlyWhatIsShown) {
   struct Case {
     bool data, shown, printJob, paints;
-  } cases[] = {{false, true, false, false}, {true, false, false, false}, {true, true, true, false},
+  } cases[] = {{false, true, false, false},
+               {true, false, false, false},
+               {true, true, true, false},
                {true, true, false, true}};
   for (const Case& k : cases) {
     testing::PlotFixture f;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/recording_dc.h"
 #include "engine/documents/plot_mapping.h"
+#include "platform/gui/recording_dc.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view.h"
 

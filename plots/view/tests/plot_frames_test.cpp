@@ -84,17 +84,17 @@ TEST_P(LogGrid, LinesOfADecadeAxis) {
   EXPECT_EQ(f.LinePixels(0), f.Pixels(0, 0, GetParam().lines));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, LogGrid,
-    ::testing::Values(LogCase{"EveryMinorLine", 1, 0, [] {
-                                auto v = Range(2, 9, 1);
-                                for (double x : Range(10, 90, 10)) v.push_back(x);
-                                for (double x : Range(100, 900, 100)) v.push_back(x);
-                                return v;
-                              }()},
-                      LogCase{"TwoAndFive", 0, 1, {2, 5, 10, 20, 50, 100, 200, 500}},
-                      LogCase{"DecadesOnly", 0, 0, {10, 100}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, LogGrid,
+                         ::testing::Values(LogCase{"EveryMinorLine", 1, 0,
+                                                   [] {
+                                                     auto v = Range(2, 9, 1);
+                                                     for (double x : Range(10, 90, 10)) v.push_back(x);
+                                                     for (double x : Range(100, 900, 100)) v.push_back(x);
+                                                     return v;
+                                                   }()},
+                                           LogCase{"TwoAndFive", 0, 1, {2, 5, 10, 20, 50, 100, 200, 500}},
+                                           LogCase{"DecadesOnly", 0, 0, {10, 100}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LogNumbers {
   const char* name;
