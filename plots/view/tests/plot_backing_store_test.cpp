@@ -54,3 +54,41 @@ TEST_F(PlotBackingStoreTest, RunThreadsDrawWhileTheUiThreadPresents) {
 
 }  // namespace
 }  // namespace orvx
+
+#include "plots/view/live_segments.h"
+
+namespace orvx {
+namespace {
+
+// A run segment reaches every panel view showing the curve's page and no
+// other; each panel then starts its next segment where this one ended.
+TEST_F(PlotBackingStoreTest, NewSegmentGoesToTheViewsOfItsPage) {
+  testing::PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {0, 0, 100, 100}, 0, 10, 1, -5, 5, 1);
+  c.curveFlags = 0x4;
+  c.style.lineColor = 0x0000FF;
+  for (int p = 1; p < 3; ++p)
+    for (int k = 0; k < 4; ++k) c.panelRects[p][k] = c.panelRects[0][k];
+  CAPView second(&f.doc), otherPage(&f.doc);
+  second.panel = 1;
+  otherPage.panel = 2;
+  otherPage.page = 1;
+  PlotBackingStore stores[3];
+  for (PlotBackingStore& s : stores) s.Resize(100, 100, 0xFFFFFF);
+  const LiveView views[] = {{&f.view, &stores[0]}, {&second, &stores[1]}, {&otherPage, &stores[2]}};
+  SegmentPixels pixels;
+  for (int p = 0; p < 3; ++p) {
+    pixels.previous[p][0] = 10, pixels.previous[p][1] = 50;
+    pixels.current[p][0] = 90, pixels.current[p][1] = 50;
+  }
+  DrawNewSegmentInViews(f.doc, views, 5, 0, 0, false, pixels);
+  for (int k = 0; k < 3; ++k) {
+    CImageDC window(100, 100);
+    stores[k].Present(window, 0, 0);
+    EXPECT_EQ(window.Image()->pixel(50, 50), k < 2 ? qRgb(255, 0, 0) : qRgb(255, 255, 255)) << k;
+  }
+  EXPECT_EQ(pixels.previous[2][0], 90);
+}
+
+}  // namespace
+}  // namespace orvx
