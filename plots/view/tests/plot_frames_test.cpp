@@ -215,3 +215,18 @@ TEST(PlotFramesTest, LayoutTakesTheMeasuredScaleColumn) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Y numbers of a short plot keep clear of each other and of the top
+// number: 0 .. 10 on 60 pixels with 15-pixel lines shows 0, 3, 6 and 10.
+TEST(PlotFramesTest, CrowdedLinearYNumbersAreSkipped) {
+  testing::PlotFixture f;
+  f.Place(0, 1, 0, {50, 20, 550, 80}, 0, 10, 1, 0, 10, 1);
+  f.view.DrawLinearScale(f.ctx, 0, 1, 1);
+  EXPECT_EQ(f.Texts(), (std::vector<std::string>{"0.000", "3.000", "6.000", "10.000"}));
+}
+
+}  // namespace
+}  // namespace orvx
