@@ -70,7 +70,6 @@ class CAPView {
   bool explicitOutput = false;  // drawing a picture of the plot into a given rectangle
   bool useColor = true;
   bool probeMode = false;
-  bool runInProgress = false;
   int viewKind = 0;  // 13: FFT window
   double deviceScale = 1.0;
   int referenceDpi = 96;
