@@ -43,9 +43,10 @@ TEST_F(PlotBackingStoreTest, RunThreadsDrawWhileTheUiThreadPresents) {
   for (int k = 0; k < 50; ++k) store.Present(window, 0, 0);
   first.join();
   second.join();
-  EXPECT_TRUE(store.Dirty());
   ASSERT_TRUE(store.Present(window, 0, 0));
   EXPECT_FALSE(store.Dirty());
+  store.Draw([](CDrawContext&) {});
+  EXPECT_TRUE(store.Dirty());
   const QImage& image = *window.Image();
   EXPECT_EQ(image.pixel(150, 30), qRgb(255, 0, 0));
   EXPECT_EQ(image.pixel(150, 70), qRgb(0, 0, 255));
