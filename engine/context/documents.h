@@ -328,6 +328,15 @@ class CG2DDoc : public CAPDoc,
   std::int32_t pssShowIterations = 1;  // every iteration's period is drawn
   std::int32_t pssSavedMethod = -1;    // the integration method set aside while the search runs
   std::int32_t pssNoDrawing = 0;       // the search draws nothing while it iterates
+  // Animate setting: 0 never pauses, 1 pauses once the run's X reaches the
+  // until value (evaluated from its text at the run's start), 2 pauses at
+  // every run point.
+  std::int32_t animateMode = 0;
+  double animateUntil = 0;
+  // Whether the run display pauses at the run point whose X value is runX.
+  bool IsAnimateStopDue(double runX) const {
+    return animateMode == 2 || (animateMode == 1 && runX >= animateUntil);
+  }
   // The settings' values as the run's start evaluated them.
   std::int32_t pssPeriods = 1, pssIterations = 5;
   std::atomic<int> pssEquationWarning{0};  // the run warned of its equation count

@@ -282,6 +282,11 @@ struct PlotWaveform {
   std::int32_t numOutPrintY = 0;        // the Y column goes to the numeric output
   std::int32_t numOutWidth[2] = {0, 0};  // X and Y column widths of the numeric output's tables
   std::int32_t slopeCalculation = 0;
+  // Set by the first segment drawn right to left (an X that ran backwards).
+  std::int32_t xWentBackwards = 0;
+  // FFT curves measured against a reference level: stems start there.
+  std::int32_t usesReferenceLevel = 0;
+  double referenceLevel = 0;
   std::string smithText = "1";
   double smithValue = 1.0;
 

@@ -194,6 +194,10 @@ class CDC {
   virtual BrushSpec SelectBrush(const BrushSpec& brush);
   // Outline with the pen, inside with the brush; right and bottom excluded.
   virtual void Rectangle(const RectI& /*rect*/) {}
+  // An arc of the ellipse inscribed in the rectangle, running
+  // counter-clockwise from the ray through (x1, y1) to the ray through
+  // (x2, y2). Ellipse and Polygon are with the other shapes below.
+  virtual void Arc(const RectI& /*rect*/, int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
   // A push button's face and raised (or, pushed, sunk) edge.
   virtual void DrawPushButtonFrame(const RectI& /*rect*/, bool /*pushed*/) {}
   // One-pixel frame: top and left edges in one colour, bottom and right in
@@ -236,6 +240,9 @@ class CDC {
   virtual void LPtoDP(int* /*x*/, int* /*y*/) const {}
   virtual void SelectClipRect(const RectI* /*deviceRect*/) {}
   virtual void SetMetafileClip(const RectI& /*clip*/) {}
+  // Clips to the ellipse inscribed in `ellipse` (logical coordinates), or,
+  // with `outside`, to that rectangle minus the ellipse.
+  virtual void SelectClipEllipse(const RectI& /*ellipse*/, const RectI* /*outside*/) {}
 
   // Mapping. The state is kept here so every device reports it alike;
   // drawing devices apply it. Extents of 0 are taken as 1. Each setter

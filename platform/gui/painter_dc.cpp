@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPaintEngine>
 #include <QPixmap>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -224,6 +225,36 @@ void CPainterDC::LineTo(int x, int y) {
     painter_->restore();
   }
   current_ = QPoint(x, y);
+}
+
+void CPainterDC::Arc(const RectI& given, int x1, int y1, int x2, int y2) {
+  // A bounding rectangle may come with its edges in either order.
+  const RectI rect{std::min(given.left, given.right), std::min(given.top, given.bottom),
+                   std::max(given.left, given.right), std::max(given.top, given.bottom)};
+  if (!painter_ || !painter_->isActive() || rect.Empty() || pen_.dash == kPenNull) return;
+  const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
+  // Angles counter-clockwise from the positive x axis, y pointing down.
+  const double a1 = std::atan2(cy - y1, x1 - cx) * 180.0 / M_PI;
+  const double a2 = std::atan2(cy - y2, x2 - cx) * 180.0 / M_PI;
+  double sweep = a2 - a1;
+  while (sweep <= 0) sweep += 360.0;
+  painter_->save();
+  painter_->setPen(ToQPen(pen_));
+  painter_->setBrush(Qt::NoBrush);
+  painter_->drawArc(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1),
+                    static_cast<int>(std::lround(a1 * 16)), static_cast<int>(std::lround(sweep * 16)));
+  painter_->restore();
+}
+
+void CPainterDC::SelectClipEllipse(const RectI& ellipse, const RectI* outside) {
+  if (!painter_ || !painter_->isActive()) return;
+  QRegion region(QRect(ellipse.left, ellipse.top, ellipse.right - ellipse.left, ellipse.bottom - ellipse.top),
+                 QRegion::Ellipse);
+  if (outside)
+    region = QRegion(QRect(outside->left, outside->top, outside->right - outside->left,
+                           outside->bottom - outside->top))
+                 .subtracted(region);
+  painter_->setClipRegion(region);
 }
 
 std::unique_ptr<CDC> CPainterDC::CreateCompatible(int width, int height) {

@@ -80,6 +80,8 @@ class CPainterDC : public CDC {
 
   int DeviceCaps(int index) const override;
   void Rectangle(const RectI& rect) override;
+  void Arc(const RectI& rect, int x1, int y1, int x2, int y2) override;
+  void SelectClipEllipse(const RectI& ellipse, const RectI* outside) override;
   void DrawPushButtonFrame(const RectI& rect, bool pushed) override;
   void Draw3dRect(const RectI& rect, ColorValue topLeft, ColorValue bottomRight) override;
   void DrawBitmap(const CBitmap& bitmap, int srcX, int srcY, int width, int height, int x, int y) override;

@@ -59,6 +59,12 @@ class CRecordingDC : public CDC {
     return CDC::SelectBrush(brush);
   }
   void Rectangle(const RectI& r) override { Log("Rectangle " + Rect(r)); }
+  void Arc(const RectI& r, int x1, int y1, int x2, int y2) override {
+    Log("Arc " + Rect(r) + " " + Xy(x1, y1) + " " + Xy(x2, y2));
+  }
+  void SelectClipEllipse(const RectI& r, const RectI* outside) override {
+    Log("ClipEllipse " + Rect(r) + (outside ? " outside " + Rect(*outside) : std::string()));
+  }
   void DrawPushButtonFrame(const RectI& r, bool pushed) override {
     Log(std::string("PushButton ") + Rect(r) + (pushed ? " pushed" : ""));
   }

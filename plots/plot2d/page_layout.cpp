@@ -32,7 +32,7 @@ int PlotOf(const CAPDoc& doc, const PlotWaveform& c, const PageLayoutView& view)
 
 // The end of the longest run of whole words from pos that fits `width`;
 // with mustTake at least the first word.
-std::size_t FitWords(const TextMetrics& m, const std::string& s, std::size_t pos, int width, bool mustTake) {
+std::size_t FitWords(const PageTextMetrics& m, const std::string& s, std::size_t pos, int width, bool mustTake) {
   std::size_t best = pos, firstWord = std::string::npos;
   for (std::size_t i = pos + 1; i <= s.size(); ++i) {
     if (i < s.size() && s[i] != ' ') continue;
@@ -64,7 +64,7 @@ struct PlotInfo {
 
 }  // namespace
 
-RunLabelLines BreakRunLabel(const TextMetrics& metrics, const std::string& text, const std::string& stamp,
+RunLabelLines BreakRunLabel(const PageTextMetrics& metrics, const std::string& text, const std::string& stamp,
                             int blockWidth, int maxLines) {
   RunLabelLines out;
   const int stampWidth = stamp.empty() ? 0 : metrics.Width(stamp);
@@ -136,7 +136,7 @@ bool PlaceRunLabelBlock(CAPDoc& doc, PageLayoutHost& host, const PageLayoutView&
   if (!first || !block) return false;
   const std::optional<std::string> text = host.RunLabelText(doc, view.pageIndex);
   if (!text) return false;
-  const TextMetrics& m = host.Metrics();
+  const PageTextMetrics& m = host.Metrics();
   const int lh = std::max(1, m.LineHeight());
   int left = 0, width = 0;
   BlockSpan(*first, view, &left, &width);
@@ -189,7 +189,7 @@ int LayoutPage(CAPDoc& doc, PageLayoutHost& host, PageLayoutView& view, int dept
   doc.ComputeAutomaticRanges();
 
   // Measures of the font and the constants of this layout.
-  const TextMetrics& m = host.Metrics();
+  const PageTextMetrics& m = host.Metrics();
   const int lh = std::max(1, m.LineHeight());
   view.lineHeight = lh;
   view.widestChar = m.WidestChar();

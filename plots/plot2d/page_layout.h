@@ -25,7 +25,7 @@ struct RunLabelLines {
   bool centred = false;            // a single line centred in the block
   int Count() const { return lines.empty() ? 1 : static_cast<int>(lines.size()); }
 };
-RunLabelLines BreakRunLabel(const TextMetrics& metrics, const std::string& text, const std::string& stamp,
+RunLabelLines BreakRunLabel(const PageTextMetrics& metrics, const std::string& text, const std::string& stamp,
                             int blockWidth, int maxLines);
 
 // What the view gives and keeps across layouts of its pages.
@@ -33,7 +33,7 @@ class PageLayoutHost {
  public:
   virtual ~PageLayoutHost() = default;
   // Metrics of the view font at its present size.
-  virtual const TextMetrics& Metrics() = 0;
+  virtual const PageTextMetrics& Metrics() = 0;
   // The view font's size (negative sizes are character heights); the
   // layout moves it toward 0 when the plots are too small for it.
   virtual int FontSize() const = 0;

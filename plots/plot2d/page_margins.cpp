@@ -6,7 +6,7 @@
 
 namespace orvx {
 
-PageMargins ComputePageMargins(const TextMetrics& metrics, const PageRect& page, int scaleColumn,
+PageMargins ComputePageMargins(const PageTextMetrics& metrics, const PageRect& page, int scaleColumn,
                                int runLabelLines, bool cursorMode, bool tokens) {
   PageMargins m;
   const int lh = metrics.LineHeight();
@@ -26,13 +26,13 @@ PageMargins ComputePageMargins(const TextMetrics& metrics, const PageRect& page,
   return m;
 }
 
-int LabelWidth(const TextMetrics& metrics, int yLabelWidth, bool screen, bool doubleReadout) {
+int LabelWidth(const PageTextMetrics& metrics, int yLabelWidth, bool screen, bool doubleReadout) {
   int width = metrics.Width("W") + yLabelWidth;
   if (screen) width += metrics.Width("0") * 17 * (doubleReadout ? 2 : 1);
   return width;
 }
 
-std::vector<LabelPlace> PlaceLabels(const TextMetrics& metrics, const PageMargins& m,
+std::vector<LabelPlace> PlaceLabels(const PageTextMetrics& metrics, const PageMargins& m,
                                     std::span<const LabelInput> curves, int plotLeft, int available,
                                     int scaleColumn, bool cursorMode, bool screen, bool probeMode,
                                     bool showsXLabelLine, int* labelLines) {

@@ -11,9 +11,9 @@
 namespace orvx {
 
 // Text measures of the view font.
-class TextMetrics {
+class PageTextMetrics {
  public:
-  virtual ~TextMetrics() = default;
+  virtual ~PageTextMetrics() = default;
   virtual int LineHeight() const = 0;  // text height plus external leading
   virtual int WidestChar() const = 0;
   virtual int Width(const std::string& text) const = 0;
@@ -40,12 +40,12 @@ struct PageMargins {
 
 // scaleColumn is the widest stacked Y-scale column, runLabelLines the run
 // label block's line count.
-PageMargins ComputePageMargins(const TextMetrics& metrics, const PageRect& page, int scaleColumn,
+PageMargins ComputePageMargins(const PageTextMetrics& metrics, const PageRect& page, int scaleColumn,
                                int runLabelLines, bool cursorMode, bool tokens);
 
 // Room a curve label needs: "W" and the Y label, and on the screen a value
 // read-out of 17 zeros (34 for digital curves and in probe mode).
-int LabelWidth(const TextMetrics& metrics, int yLabelWidth, bool screen, bool doubleReadout);
+int LabelWidth(const PageTextMetrics& metrics, int yLabelWidth, bool screen, bool doubleReadout);
 
 // One curve of a plot, in array order, for its label place.
 struct LabelInput {
@@ -62,7 +62,7 @@ struct LabelPlace {
 // they fit `available` pixels, each on a row of its own in cursor mode.
 // *labelLines gets the plot's label lines: the last row + 2 when it shows the
 // X-label line, else + 1.
-std::vector<LabelPlace> PlaceLabels(const TextMetrics& metrics, const PageMargins& m,
+std::vector<LabelPlace> PlaceLabels(const PageTextMetrics& metrics, const PageMargins& m,
                                     std::span<const LabelInput> curves, int plotLeft, int available,
                                     int scaleColumn, bool cursorMode, bool screen, bool probeMode,
                                     bool showsXLabelLine, int* labelLines);

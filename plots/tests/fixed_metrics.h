@@ -10,7 +10,7 @@
 
 namespace orvx {
 
-class FixedMetrics : public TextMetrics {
+class FixedMetrics : public PageTextMetrics {
  public:
   FixedMetrics() = default;
   explicit FixedMetrics(std::map<std::string, int> widths) : widths_(std::move(widths)) {}

@@ -22,7 +22,7 @@ namespace {
 
 class FixedHost : public PageLayoutHost {
  public:
-  const TextMetrics& Metrics() override { return metrics; }
+  const PageTextMetrics& Metrics() override { return metrics; }
   int FontSize() const override { return fontSize; }
   void SetFontSize(int size) override { fontSize = size; }
   int ScaleColumnWidth(const CAPDoc&, int) override { return scaleColumn; }

@@ -1,0 +1,35 @@
+// The newest segment of a curve during a run, drawn in every panel view of
+// its document that shows the curve's page. Run threads call it: each view
+// is drawn into its backing image under the plot lock, never into the
+// window itself.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "plots/view/plot_backing_store.h"
+#include "plots/view/plot_view.h"
+
+namespace orvx {
+
+// Per panel the pixel point drawn last and the newest one (for digital
+// traces y holds the state code).
+struct SegmentPixels {
+  std::int32_t previous[kPlotPanels][2] = {};
+  std::int32_t current[kPlotPanels][2] = {};
+};
+
+// A panel view and the image its run segments go to.
+struct LiveView {
+  CAPView* view = nullptr;
+  PlotBackingStore* store = nullptr;
+};
+
+// Draws the segment from each view's previous to its current point (counter:
+// the run context's point counter; last: the branch's final point). Nothing
+// for a document that does not draw, a polar curve or a curve that is not
+// plotted. Afterwards every panel's previous point is its current one.
+void DrawNewSegmentInViews(CAPDoc& doc, std::span<const LiveView> views, int counter, int curve, int branch,
+                           bool last, SegmentPixels& pixels);
+
+}  // namespace orvx

@@ -1,0 +1,181 @@
+// The drawing of an analysis plot view (`CAPView`): frames, backgrounds,
+// grids and scale numbers of the plots of a page, polar and Smith charts,
+// curve segments in every curve style and as digital traces, data-point
+// markers and tokens, curve labels with their read-outs, and the full paint
+// of a page. Everything goes through a drawing context, so tests draw on
+// the recording device and golden images on an image device; the widget
+// that owns the view only hands its context over.
+#pragma once
+
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/context/documents.h"
+#include "platform/gui/draw_context.h"
+#include "plots/plot2d/page_layout.h"
+
+namespace orvx {
+
+// Global switch: while set no plot is drawn (a run rebuilding its curves).
+std::atomic<int>& SuspendPlotDrawing();
+
+// Flags of scale numbers: X numbers centred single line, Y numbers
+// right-aligned in their column.
+inline constexpr unsigned kScaleNumberFlags = 0x920;
+inline constexpr unsigned kScaleNumberRightFlags = 0x922;
+
+// What one pass of grid lines keeps: the two pens, whether lines go into a
+// path, and the X lines drawn so far (for the plus marks on Y lines).
+struct GridLineState {
+  PenSpec majorPen, minorPen;
+  int penWidth = 1;
+  bool usePath = false;
+  bool ruler = false, plusMarks = false, dotsOnly = false, divisions = false;
+  std::vector<int> xPositions;  // ended by -1 while a plus-mark pass runs
+  std::vector<std::uint8_t> xMajor;
+  std::vector<int> path;  // collected segments (x1, y1, x2, y2) with usePath
+};
+
+// One incremental segment of a curve during a run.
+struct CurveSegment {
+  int counter = 0;  // point counter of the run context
+  int takeLock = 1;
+  bool locked = false;  // the plot lock is held for the segment
+  PenSpec oldPen;
+  bool createdPen = false;
+  int curve = -1;
+  int branch = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+class CAPView {
+ public:
+  explicit CAPView(CAPDoc* document) : doc(document) {}
+  virtual ~CAPView() = default;
+
+  CAPDoc* doc;
+  int page = 0;
+  int panel = 0;
+  int lineHeight = 13;         // LH of the view font
+  int widestChar = 7;          // W
+  bool insideNumbers = false;  // preview plots: numbers inside the plot area
+  bool thumbnail = false;
+  bool printing = false;    // drawing into a printer context
+  bool panelPrint = false;  // a panel print is in progress
+  bool transparentExport = false;
+  bool opMethodTrial = false;   // 2D plots draw nothing during an OP-method trial
+  bool explicitOutput = false;  // drawing a picture of the plot into a given rectangle
+  bool useColor = true;
+  bool probeMode = false;
+  int viewKind = 0;  // 13: FFT window
+  double deviceScale = 1.0;
+  int referenceDpi = 96;
+  ColorValue backgroundColour = 0xFFFFFF;  // the view's background
+  LogFont font{};                          // the view font
+  LogFont labelFont{};                     // grid labels
+  ColorValue textColour = 0;               // the document's text colour (X scales, shared Y scales)
+  int pageRight = 0;                       // the page's right edge (0: the cell's)
+
+  // Frames and scales (plot -1: every plot of the page).
+  void DrawFramesAndScales(CDrawContext& ctx, int plot);
+  void DrawPlotFrames(CDrawContext& ctx, int plot);
+  void DrawGridLine(GridLineState& state, const RectI& grid, int axis, int pixel, bool major, int counter);
+  void DrawCurveScales(CDrawContext& ctx, int curve);
+  int DrawLinearScale(CDrawContext& ctx, int curve, int axis, int draw);
+  int DrawLogScale(CDrawContext& ctx, int curve, int axis, int draw);
+  int DrawScaleNumber(CDrawContext& ctx, int curve, int axis, int x, int y, const char* text, RectI* out,
+                      int draw);
+  void ClipPlotArea(CDrawContext& ctx, const RectI& rect, bool ellipse);
+
+  // Polar and Smith charts.
+  void DrawPolarGrid(CDrawContext& ctx, int curve);
+  void DrawSmithGrid(CDrawContext& ctx, int curve);
+  void DrawPolarCurve(CDrawContext& ctx, int curve, int branch);
+  void DrawSmithCurve(CDrawContext& ctx, int curve, int branch);
+  void ClipToChart(CDrawContext& ctx, int curve);
+  void FillOutsideChart(CDrawContext& ctx, int curve, int left, int top, int right, int bottom);
+
+  // Curves.
+  int DrawSegment(CDrawContext& ctx, int x1, int y1, int x2, int y2, int curve, bool drawLine, bool drawPoint,
+                  int branch);
+  void DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int branch);
+  void DrawCurveToken(CDrawContext& ctx, int record, int kind, int curve, int x, int y, int branch);
+  PenSpec SelectCurvePen(CDrawContext& ctx, int curve, int branch, bool* created);
+  void DrawStoredCurves(CDrawContext& ctx, int plot);
+  void BeginCurveSegment(CDrawContext& ctx, CurveSegment& segment);
+  void DrawCurveSegment(CDrawContext& ctx, CurveSegment& segment, bool last);
+  void EndCurveSegment(CDrawContext& ctx, CurveSegment& segment);
+
+  // Text colours: the curve's text colour kept apart from the view's
+  // background; label parts in the curve's colour (the Y part unless one Y
+  // scale serves the plot, and complex-plane curves) or the document's.
+  void SetCurveTextColor(CDrawContext& ctx, int curve);
+  void SetLabelTextColor(CDrawContext& ctx, int curve, int part);
+
+  // The graphic objects drawn behind the curves of a plot (-1: all) and on
+  // top of everything; the object layer overrides them.
+  virtual void DrawObjectsBehindCurves(CDrawContext& /*ctx*/, int /*plot*/) {}
+  virtual void DrawObjectsOnTop(CDrawContext& /*ctx*/, int /*plot*/) {}
+
+  // Makes a curve the current one (which -1), the left-cursor (0) or the
+  // right-cursor curve (1); with both, the two cursor curves as well. Not
+  // forced, nothing happens for a move within one plot with both cursors,
+  // or when the curve already is the target. The labels are drawn again
+  // when a context is given.
+  void SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool force);
+
+  // Labels (part 0 X, 1 Y).
+  void DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOuts, std::string* sink);
+  void DrawCurveLabels(CDrawContext& ctx, int readOuts, int plot);
+  // A complex value as text: appended to the sink after a tab, or drawn
+  // right-aligned to end `shift` pixels right of the rectangle's left edge.
+  void DrawValueText(CDrawContext& ctx, int curve, RectI rect, std::complex<double> value, int shift,
+                     bool chartForm, std::string* sink);
+  // An axis value placed (and with draw drawn) as a scale number at its
+  // axis coordinate; the number's top (Y) or left (X) and its height go out.
+  int DrawAxisValueLabel(CDrawContext& ctx, int curve, int axis, int draw, double value, int* position,
+                         int* height);
+  // A value clipped to its column: "#" when wider than the column.
+  void DrawClippedValue(CDrawContext& ctx, const RectI& column, const char* text);
+
+  // A bus segment between two columns; returns the row of its mark. The
+  // bus display of the digital layer replaces the plain two-line band.
+  virtual int DrawBusSegment(CDrawContext& ctx, int curve, int x1, int x2, int y1, int y2, bool drawLine);
+
+  // The page.
+  // Framework paint: off-screen on the screen, directly on printers; only
+  // the background when there is nothing to show.
+  void OnDraw(CDrawContext& ctx, const RectI& client);
+  void Paint(CDrawContext& ctx) { DrawPlots(ctx, -1); }
+  int DrawPlots(CDrawContext& ctx, int index);
+  // Erase handler: the client rectangle in the background colour. Returns 1.
+  int OnEraseBkgnd(CDrawContext& ctx, const RectI& client);
+
+  // What the run display and cursors need of the view (defaults headless).
+  virtual int CursorColumnWidth(CDrawContext& ctx) { return 17 * ctx.GetTextWidth("0"); }
+  bool cursorMode = false;
+  bool shown = true;             // not hidden behind another maximised view
+  bool printJobRunning = false;  // a print job is being set up or run
+  bool painting = false;
+  // The document shows a message object (drawn even without data).
+  virtual bool HasMessageObject() const { return false; }
+
+  // The layout host used by DrawPlots; set by the owner.
+  PageLayoutHost* layoutHost = nullptr;
+  PageLayoutView layoutView;
+
+ protected:
+  PlotWaveform& Curve(int index) const { return doc->plotRecords[index]; }
+  bool CurveVisible(int index) const;
+  bool InPlot(int index, int plot) const;
+  RectI PlotRect(int index) const;
+  bool OnScreen(const CDrawContext& ctx) const { return !printing && !ctx.DrawsForPrint(); }
+  // Tokens keep their last position per curve.
+  std::vector<std::pair<int, int>> lastToken_;
+  CDC* dc_ = nullptr;  // the device of the grid pass under way
+};
+
+}  // namespace orvx

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plots/view/tests/plot_fixture.h"
+
+namespace orvx {
+namespace {
+
+using testing::PlotFixture;
+
+std::vector<std::string> Drawing(const std::vector<std::string>& calls) {
+  std::vector<std::string> out;
+  for (const std::string& call : calls)
+    if (call.rfind("Select", 0) != 0 && call.rfind("Clip", 0) != 0) out.push_back(call);
+  return out;
+}
+
+// A digital trace with its high row at 100 and its low row at 110.
+struct DigitalCase {
+  const char* name;
+  int state, next, x1, x2;
+  std::vector<std::string> calls;
+};
+
+class DigitalSegment : public ::testing::TestWithParam<DigitalCase> {};
+
+TEST_P(DigitalSegment, DrawsTheLevelCode) {
+  PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, 0, 20, 0);
+  c.digital = 1;
+  c.rowTop[0] = 100;
+  c.rowBottom[0] = 110;
+  const DigitalCase& p = GetParam();
+  f.view.DrawSegment(f.ctx, p.x1, p.state, p.x2, p.next, 0, true, false, 0);
+  EXPECT_EQ(Drawing(f.dc.calls), p.calls);
+}
+
+// Strength bit 0x08 set except where a case says otherwise.
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DigitalSegment,
+    ::testing::Values(
+        DigitalCase{"LowStaysLow", 0x08, 0x08, 60, 80, {"MoveTo 60,110", "LineTo 80,110"}},
+        DigitalCase{"LowRises",
+                    0x08,
+                    0x0B,
+                    60,
+                    80,
+                    {"MoveTo 80,100", "LineTo 80,110", "MoveTo 60,110", "LineTo 80,110"}},
+        DigitalCase{"HighFalls",
+                    0x0B,
+                    0x08,
+                    60,
+                    80,
+                    {"MoveTo 80,110", "LineTo 80,100", "MoveTo 60,100", "LineTo 80,100"}},
+        DigitalCase{"RisingBand",
+                    0x09,
+                    0x09,
+                    60,
+                    80,
+                    {"MoveTo 68,101", "LineTo 80,101", "LineTo 72,109", "LineTo 60,109", "LineTo 68,101"}},
+        DigitalCase{"FallingBand",
+                    0x0A,
+                    0x0A,
+                    60,
+                    80,
+                    {"MoveTo 60,101", "LineTo 72,101", "LineTo 80,109", "LineTo 68,109", "LineTo 60,101"}},
+        // Two pixels wide: the slope is x2 - x1 - 1 = 1 wide.
+        DigitalCase{"NarrowBand",
+                    0x09,
+                    0x09,
+                    10,
+                    12,
+                    {"MoveTo 11,101", "LineTo 12,101", "LineTo 11,109", "LineTo 10,109", "LineTo 11,101"}},
+        DigitalCase{"Undefined", 0x0C, 0x0C, 60, 80, {"Rectangle 60,101-81,110"}},
+        DigitalCase{
+            "Conflict", 0x0D, 0x0D, 60, 80, {"Rectangle 60,101-81,110", "MoveTo 60,105", "LineTo 81,105"}},
+        DigitalCase{
+            "NoStrength", 0x04, 0x04, 60, 80, {"Rectangle 60,101-81,110", "MoveTo 60,105", "LineTo 81,105"}},
+        DigitalCase{"Code6", 0x0E, 0x0E, 60, 80, {}}, DigitalCase{"Code7", 0x0F, 0x0F, 60, 80, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Stems end on the baseline (Y = 0); one on the baseline is a pixel long;
+// an FFT reference-level arrow on its baseline is not drawn at all.
+TEST(PlotCurvesTest, StemsAndArrows) {
+  PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 1);
+  c.style.curveKind = 1;
+  const int base = ScaleToAxis(c, 0, 1, 0.0);
+  f.view.DrawSegment(f.ctx, 100, 50, 200, 60, 0, true, false, 0);
+  f.view.DrawSegment(f.ctx, 100, 50, 210, base, 0, true, false, 0);
+  EXPECT_EQ(Drawing(f.dc.Take()),
+            (std::vector<std::string>{"MoveTo 200,60", "LineTo 200," + std::to_string(base),
+                                      "MoveTo 210," + std::to_string(base),
+                                      "LineTo 210," + std::to_string(base + 1)}));
+  c.style.curveKind = 3;
+  c.usesReferenceLevel = 1;
+  c.referenceLevel = 0;
+  f.view.viewKind = 13;
+  EXPECT_EQ(f.view.DrawSegment(f.ctx, 100, 50, 210, base, 0, true, true, 0), 0);
+  EXPECT_TRUE(Drawing(f.dc.Take()).empty());
+  // Above the baseline the head sits at the point, its shaft below it.
+  f.view.DrawSegment(f.ctx, 100, 50, 220, 60, 0, true, false, 0);
+  const auto calls = Drawing(f.dc.Take());
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "Polygon 220,60 217,66 223,66");
+}
+
+// Tokens: the first curve of a plot has none, the second a filled square,
+// the ninth none (shapes repeat every eight).
+TEST(PlotCurvesTest, TokenShapes) {
+  PlotFixture f(10);
+  for (int i = 0; i < 10; ++i) f.Place(i, 1, i, {50, 20, 370, 340}, 0, 10, 1, -5, 5, 1);
+  auto token = [&](int curve) {
+    f.dc.calls.clear();
+    f.view.DrawCurveToken(f.ctx, curve, 2, curve, 100, 100, 0);
+    return Drawing(f.dc.calls);
+  };
+  EXPECT_TRUE(token(0).empty());
+  EXPECT_EQ(token(1), (std::vector<std::string>{"Rectangle 98,98-102,102"}));
+  EXPECT_EQ(token(3).size(), 4u);  // plus: two lines
+  EXPECT_TRUE(token(8).empty());
+  EXPECT_EQ(token(9), (std::vector<std::string>{"Rectangle 98,98-102,102"}));
+  // Run tokens keep (width / 80) x 4 = 16 pixels from the last one, which
+  // starts at the plot's left edge.
+  f.view.DrawCurveToken(f.ctx, 1, 1, 1, 0, 0, 0);
+  f.dc.calls.clear();
+  for (int x : {66, 67, 80, 84}) f.view.DrawCurveToken(f.ctx, 1, 3, 1, x, 100, 0);
+  EXPECT_EQ(Drawing(f.dc.calls),
+            (std::vector<std::string>{"Rectangle 65,98-69,102", "Rectangle 82,98-86,102"}));
+}
+
+// Markers: circles for kinds 0 and 1, squares for 2 and 3, two pixels
+// further out to the right and bottom on the screen.
+TEST(PlotCurvesTest, DataPointMarkers) {
+  PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 1);
+  c.style.lineWidth = 2;
+  const char* expected[] = {"Ellipse 97,97-105,105", "Ellipse 97,97-105,105", "Rectangle 97,97-105,105",
+                            "Rectangle 97,97-105,105"};
+  for (int kind = 0; kind < 4; ++kind) {
+    c.style.dataPointStyle = kind;
+    f.dc.calls.clear();
+    f.view.DrawDataPoint(f.ctx, 0, 100, 100, 0);
+    EXPECT_EQ(Drawing(f.dc.calls), std::vector<std::string>{expected[kind]}) << kind;
+    const bool filled = kind == 1 || kind == 3;
+    bool sawBrush = false;
+    for (const auto& call : f.dc.calls)
+      if (call.rfind("SelectBrush", 0) == 0 && !sawBrush) {
+        sawBrush = true;
+        EXPECT_EQ(call, filled ? "SelectBrush solid 000000" : "SelectBrush solid FFFFFF") << kind;
+      }
+  }
+  f.dc.calls.clear();
+  f.view.DrawDataPoint(f.ctx, 0, 600, 100, 0);  // outside the plot
+  EXPECT_TRUE(Drawing(f.dc.calls).empty());
+}
+
+// Run segments: a curve running right to left is marked; two equal pixels
+// give a dot only for the first points of a branch.
+TEST(PlotCurvesTest, RunSegments) {
+  PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 1);
+  c.style.curveKind = 0;
+  CurveSegment s;
+  s.curve = 0;
+  s.counter = 5;
+  s.x0 = 100, s.y0 = 100, s.x1 = 90, s.y1 = 110;
+  f.view.BeginCurveSegment(f.ctx, s);
+  f.view.DrawCurveSegment(f.ctx, s, false);
+  f.view.EndCurveSegment(f.ctx, s);
+  EXPECT_EQ(c.xWentBackwards, 1);
+  for (int counter : {2, 3}) {
+    f.dc.calls.clear();
+    s.counter = counter;
+    s.x0 = s.x1 = 120, s.y0 = s.y1 = 130;
+    f.view.DrawCurveSegment(f.ctx, s, false);
+    EXPECT_EQ(f.Lines().size(), counter <= 2 ? 1u : 0u) << counter;
+  }
+}
+
+// Read-out values wider than their column become "#"; the cursor letter box
+// shows "B" for a curve that carries both cursors; the current curve's
+// label is bold.
+TEST(PlotCurvesTest, LabelsAndReadOuts) {
+  PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 1);
+  f.view.DrawClippedValue(f.ctx, {10, 0, 40, 15}, "123456");
+  EXPECT_EQ(f.dc.calls.back(), "DrawText # 10,0-40,15 2082");
+  f.dc.calls.clear();
+  f.view.DrawClippedValue(f.ctx, {10, 0, 40, 15}, "12");
+  EXPECT_EQ(f.dc.calls.back(), "DrawText 12 10,0-40,15 2082");
+  c.label[1] = "V(OUT)";
+  c.layout[0].labelX = 60, c.layout[0].labelY = 330;
+  c.layout[0].cursorBox[0] = 52, c.layout[0].cursorBox[1] = 331;
+  c.layout[0].cursorBox[2] = 58, c.layout[0].cursorBox[3] = 343;
+  f.view.cursorMode = true;
+  f.doc.selectedCurve = 0;
+  f.doc.leftCursorCurve = f.doc.rightCursorCurve = 0;
+  f.font.lfWeight = 400;
+  f.view.font = f.font;
+  f.dc.calls.clear();
+  f.view.DrawCurveLabel(f.ctx, 0, 1, 0, nullptr);
+  const auto texts = f.Texts();
+  EXPECT_EQ(texts, (std::vector<std::string>{"B", "V(OUT)"}));
+  // With a text sink the label and the cursor values go out tab-separated.
+  std::string sink;
+  c.cursorLeft[1] = 1, c.cursorRight[1] = 3;
+  f.view.DrawCurveLabel(f.ctx, 0, 1, 1, &sink);
+  EXPECT_EQ(sink.substr(0, 7), "V(OUT)\t");
+  EXPECT_EQ(sink.substr(sink.size() - 2), "\r\n");
+}
+
+// Animate: mode 2 pauses always, mode 1 from the until value on, mode 0
+// never.
+TEST(PlotCurvesTest, AnimateStop) {
+  CG2DDoc doc;
+  doc.animateUntil = 5e-3;
+  doc.animateMode = 1;
+  EXPECT_FALSE(doc.IsAnimateStopDue(4.9e-3));
+  EXPECT_TRUE(doc.IsAnimateStopDue(5e-3));
+  EXPECT_TRUE(doc.IsAnimateStopDue(1));
+  doc.animateMode = 0;
+  EXPECT_FALSE(doc.IsAnimateStopDue(1));
+  doc.animateMode = 2;
+  EXPECT_TRUE(doc.IsAnimateStopDue(-1));
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A window with nothing stored only erases; so does a hidden view and any
+// view while a print job runs; with data the page is painted.
+TEST(PlotPaintTest, OnDrawPaintsOnlyWhatIsShown) {
+  struct Case {
+    bool data, shown, printJob, paints;
+  } cases[] = {{false, true, false, false},
+               {true, false, false, false},
+               {true, true, true, false},
+               {true, true, false, true}};
+  for (const Case& k : cases) {
+    testing::PlotFixture f;
+    f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 1);
+    if (k.data) f.doc.columns = {{0, 1}, {0, 1}};
+    f.view.shown = k.shown;
+    f.view.printJobRunning = k.printJob;
+    f.view.OnDraw(f.ctx, {0, 0, 600, 400});
+    const bool erased = f.dc.calls.size() == 1 && f.dc.calls[0] == "FillRect 0,0-601,401 FFFFFF";
+    EXPECT_EQ(erased, !k.paints) << k.data << k.shown << k.printJob;
+    EXPECT_EQ(!f.Lines().empty(), k.paints) << k.data << k.shown << k.printJob;
+  }
+}
+
+// Selecting with both cursors moves them together; the current curve's
+// label is drawn bold.
+TEST(PlotPaintTest, SelectCurve) {
+  testing::PlotFixture f(2);
+  f.Place(0, 1, 0, {50, 20, 550, 150}, 0, 10, 1, -5, 5, 1);
+  f.Place(1, 2, 0, {50, 180, 550, 320}, 0, 10, 1, -5, 5, 1);
+  f.doc.plotRecords[0].label[1] = "V(1)";
+  f.doc.plotRecords[1].label[1] = "I(R1)";
+  // The weight of the font each label is drawn in.
+  struct WeightDC : CRecordingDC {
+    int weight = 0;
+    std::vector<std::string> labels;
+    LogFont SelectFont(const LogFont& font) override {
+      weight = font.lfWeight;
+      return CRecordingDC::SelectFont(font);
+    }
+    void DrawTextRect(std::string_view text, const RectI& r, unsigned flags) override {
+      labels.push_back(std::string(text) + " " + std::to_string(weight));
+      CRecordingDC::DrawTextRect(text, r, flags);
+    }
+  } dc;
+  CDrawContext ctx(&dc);
+  f.view.SelectCurve(&ctx, 1, -1, true, false);
+  EXPECT_EQ(f.doc.selectedCurve, 1);
+  EXPECT_EQ(f.doc.leftCursorCurve, 1);
+  EXPECT_EQ(f.doc.rightCursorCurve, 1);
+  EXPECT_EQ(dc.labels, (std::vector<std::string>{"V(1) 0", "I(R1) 700"}));
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Stored points: a line through every point; on a logarithmic Y axis a
+// value not above 0 breaks the line.
+TEST(PlotPaintTest, StoredCurveBreaksAtNonPositiveLogValues) {
+  testing::PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 4, 1, 0.1, 10, 0);
+  f.doc.columns = {{0, 1, 2, 3, 4}, {1, 2, 3, 4, 5}};
+  c.xColumn = 0, c.yColumn = 1;
+  c.firstPoint = {0};
+  c.lastPoint = {4};
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(f.Lines().size(), 4u);
+  c.axisLinear[1] = 0;
+  f.Map(0);
+  f.doc.columns[1][2] = -1;
+  f.dc.calls.clear();
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(f.Lines().size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvx
