@@ -75,7 +75,7 @@ class FakeCircuit final : public IToleranceCircuit {
   }
   // Each entry rewrites the parameter of the model's statement from the
   // statement's own text, with the new LOT and DEV parts.
-  void BackAnnotate(int s, const std::vector<ToleranceChange>& changes, std::string_view) override {
+  void BackAnnotate(int s, const std::vector<ToleranceChange>& changes, const FormatSpec&) override {
     for (const ToleranceChange& c : changes) {
       written.push_back(c);
       const std::size_t blank = c.label.find(' '), open = c.label.find('(');
@@ -270,11 +270,11 @@ TEST_F(Tolerances, ApplyingE24RewritesTheModelAndCancelTakesItAllBack) {
   EXPECT_EQ(RText("RMOD"), "1K LOT=1%");
   EXPECT_EQ(circuit.undoLabels, (std::vector<std::string>{"Change Tolerance"}));
 
-  ToleranceFormat() = "6";
+  SetFormatSpec(&ToleranceFormat(), "6");
   s.Cancel();
   EXPECT_EQ(circuit.undos, 1);
   EXPECT_EQ(RText("RMOD"), "1K LOT=10%");
-  EXPECT_EQ(ToleranceFormat(), "3");
+  EXPECT_STREQ(ToleranceFormat().text, "3");
   EXPECT_TRUE(std::filesystem::exists(folder / "Tolerance.dat"));
 }
 

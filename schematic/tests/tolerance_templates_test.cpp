@@ -33,7 +33,7 @@ class TemplatesFile : public ::testing::Test {
   void TearDown() override {
     Services::SetReportHost(nullptr);
     std::filesystem::remove_all(folder);
-    ToleranceFormat() = "3";
+    SetFormatSpec(&ToleranceFormat(), "3");
   }
   static void Write(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
   static std::string Read(const std::string& file) {
@@ -95,7 +95,7 @@ TEST_F(TemplatesFile, SectionsAreReadAsTheirLinesAllow) {
         "[Template]\nDevice=No Such Type\nName=Lost\nR=LOT=9%\n");
   ToleranceTemplateList list;
   ASSERT_EQ(LoadToleranceTemplates(list, path), 0);
-  EXPECT_EQ(ToleranceFormat(), "5");
+  EXPECT_STREQ(ToleranceFormat().text, "5");
   ASSERT_EQ(list.size(), 2);
   EXPECT_EQ(list[0].Name, "Late");
   EXPECT_EQ(Value(list[0], "R"), "");

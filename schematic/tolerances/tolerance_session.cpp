@@ -31,14 +31,6 @@ void SortItems(std::vector<ToleranceSession::Item>& items) {
 
 }  // namespace
 
-std::vector<std::string> ToleranceTrackingChoices() {
-  std::vector<std::string> choices{"None"};
-  for (int i = 0; i <= 99; ++i) choices.push_back(std::to_string(i));
-  return choices;
-}
-
-std::vector<std::string> ToleranceDistributionChoices() { return {"Default", "UNIFORM", "GAUSS", "WCASE"}; }
-
 ToleranceSession::ToleranceSession(IToleranceCircuit* circuit, IToleranceDialogs* dialogs, std::string templatesPath)
     : circuit_(circuit), dialogs_(dialogs ? dialogs : &noDialogs_), path_(std::move(templatesPath)) {}
 
@@ -436,8 +428,50 @@ void ToleranceSession::DeleteTemplate() {
 }
 
 void ToleranceSession::EditFormat() {
-  std::string format = ToleranceFormat();
+  FormatSpec format = ToleranceFormat();
   if (dialogs_->EditFormat(format)) ToleranceFormat() = format;
+}
+
+void ToleranceSession::Command(int id) {
+  switch (id) {
+    case kTolSelectAllTypes:
+    case kTolSelectNoTypes:
+      SelectAllTypes(id == kTolSelectAllTypes);
+      break;
+    case kTolSelectAllModels:
+    case kTolSelectNoModels:
+      SelectAllModels(id == kTolSelectAllModels);
+      break;
+    case kTolSelectAllParameters:
+    case kTolSelectNoParameters:
+      SelectAllParameters(id == kTolSelectAllParameters);
+      break;
+    case kTolTypeList:
+      TypeSelectionChanged();
+      break;
+    case kTolModelList:
+      ModelSelectionChanged();
+      break;
+    case kTolApply:
+      ApplyGroups();
+      break;
+    case kTolSaveTemplate:
+      SaveModelAsTemplate();
+      break;
+    case kTolApplyTemplate:
+      ApplySelectedTemplate();
+      break;
+    case kTolDeleteTemplate:
+      DeleteTemplate();
+      break;
+    case kTolFormat:
+      EditFormat();
+      break;
+    default:
+      // The parameter and template lists and the radio buttons.
+      UpdateToleranceControls();
+      break;
+  }
 }
 
 }  // namespace orvx

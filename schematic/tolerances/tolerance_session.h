@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utilities/tolerance_dialog.h"
 #include "schematic/tolerances/tolerance_templates.h"
 
 namespace orvx {
@@ -59,66 +60,46 @@ class IToleranceCircuit {
   // Takes back the state saved by SaveUndo.
   virtual void UndoLast() = 0;
   // Writes the changes into the section's model statements.
-  virtual void BackAnnotate(int section, const std::vector<ToleranceChange>& changes, std::string_view format) = 0;
+  virtual void BackAnnotate(int section, const std::vector<ToleranceChange>& changes, const FormatSpec& format) = 0;
   // Sets the MODEL of the parts to name, putting a model of that name and
   // type into the section when the circuit has none; stops at the first
   // failure. True when some part got the model.
   virtual bool GiveModel(int section, int modelType, std::string_view name, const std::vector<std::string>& parts) = 0;
 };
 
-// The model-name dialog: the parts without a model, all selected at first.
-struct ToleranceModelNameRequest {
-  int section = 0;
-  int modelType = -1;
-  std::string name;
-  std::vector<std::string> parts;
-  std::vector<bool> selected;
-};
-
+// The questions the session asks; the default asks through the dialog
+// service (templates 370, 369 and 454).
 class IToleranceDialogs {
  public:
   virtual ~IToleranceDialogs() = default;
   // True on OK (the request then holds the name and selection).
-  virtual bool AskModelName(ToleranceModelNameRequest&) { return false; }
-  // The template-name dialog: OK is taken only when accept agrees; true
-  // with the accepted name in name.
-  virtual bool AskTemplateName(std::string&, const std::function<bool(const std::string&)>&) { return false; }
-  // The spin edit of the number format; true on OK.
-  virtual bool EditFormat(std::string&) { return false; }
+  virtual bool AskModelName(ToleranceModelNameRequest& request) { return RunToleranceModelNameDialog(request) == 1; }
+  // OK is taken only when accept agrees; true with the accepted name in name.
+  virtual bool AskTemplateName(std::string& name, const std::function<bool(const std::string&)>& accept) {
+    ToleranceNameRequest request{name, accept};
+    if (RunToleranceNameDialog(request) != 1) return false;
+    name = request.name;
+    return true;
+  }
+  virtual bool EditFormat(FormatSpec& format) { return RunFormatEditDialog(format) == 1; }
 };
 
-// The combos of the LOT and DEV groups.
-std::vector<std::string> ToleranceTrackingChoices();      // "None", "0".."99"
-std::vector<std::string> ToleranceDistributionChoices();  // "Default", "UNIFORM", "GAUSS", "WCASE"
-
-class ToleranceSession {
+class ToleranceSession : public IToleranceDialogLogic {
  public:
-  struct Item {
-    std::string text;
-    int data = 0;  // type lists: the model type; templates: the template's index
-    bool selected = false;
-  };
-  enum GroupMode { kSet = 0, kKeep = 1, kRemove = 2 };
-  struct Group {
-    int mode = kSet;
-    std::string tracking = "None";
-    std::string distribution = "Default";
-    std::string value;
-  };
-  // What UpdateToleranceControls enables.
-  struct Controls {
-    bool lotFields = false, devFields = false;  // combos and edit of the group
-    bool radios = false, apply = false;
-    bool selectModels = false, selectParameters = false;
-    bool saveTemplate = false, applyTemplate = false, deleteTemplate = false;
-  };
+  using Item = ToleranceListItem;
+  using Group = ToleranceGroup;
+  static constexpr int kSet = ToleranceGroup::kSet;
+  static constexpr int kKeep = ToleranceGroup::kKeep;
+  static constexpr int kRemove = ToleranceGroup::kRemove;
 
   // templatesPath: the templates file; the data root's when empty.
   ToleranceSession(IToleranceCircuit* circuit, IToleranceDialogs* dialogs, std::string templatesPath = {});
 
-  void Open();
-  void Ok();
-  void Cancel();
+  void Open() override;
+  void Ok() override;
+  void Cancel() override;
+  // The dialog's clicks and selection changes by control id.
+  void Command(int controlId) override;
 
   // Commands and notifications.
   void SelectAllTypes(bool all);
@@ -131,7 +112,7 @@ class ToleranceSession {
   void ApplyGroups() { ApplyTolerances(nullptr); }
   void ApplySelectedTemplate();
   void SaveModelAsTemplate();
-  void RenameTemplate();
+  void RenameTemplate() override;
   void DeleteTemplate();
   void EditFormat();
 
@@ -139,9 +120,6 @@ class ToleranceSession {
   int CommonModelType() const;
   void ApplyTolerances(const ToleranceTemplate* source);
 
-  std::vector<Item> types, models, parameters, templates;
-  Group lot, dev;
-  Controls controls;
   ToleranceTemplateList& TemplateList() { return list_; }
   bool changed() const { return changed_; }
   bool closed() const { return closed_; }
@@ -162,7 +140,7 @@ class ToleranceSession {
   IToleranceDialogs noDialogs_;
   std::string path_;
   ToleranceTemplateList list_;
-  std::string formatCopy_;
+  FormatSpec formatCopy_;
   bool changed_ = false;
   bool closed_ = false;
 };

@@ -41,7 +41,7 @@ int ReadFormat(CProfileFile& file) {
   while (file.NextEntry()) {
     char *key = nullptr, *value = nullptr;
     file.SplitCurrentLine(&key, &value);
-    if (key && value && str_equal_nocase(key, "Format")) ToleranceFormat() = value;
+    if (key && value && str_equal_nocase(key, "Format")) SetFormatSpec(&ToleranceFormat(), value);
   }
   return file.status;
 }
@@ -98,8 +98,12 @@ void Report(int code, const std::string& path) { ReportMessage(nullptr, 0, "E", 
 
 }  // namespace
 
-std::string& ToleranceFormat() {
-  static std::string format = "3";
+FormatSpec& ToleranceFormat() {
+  static FormatSpec format = [] {
+    FormatSpec spec;
+    SetFormatSpec(&spec, "3");
+    return spec;
+  }();
   return format;
 }
 
@@ -173,7 +177,7 @@ int WriteTemplatesFile(CProfileFile& file, const ToleranceTemplateList& list) {
   file.WriteSectionHeader("Main");
   file.WriteHeader(kToleranceFileName, kToleranceFileVersion);
   file.WriteSectionHeader("Format");
-  file.WriteValue("Format", ToleranceFormat().c_str());
+  file.WriteValue("Format", ToleranceFormat().text);
   for (int i = 0; i < list.size(); ++i) {
     const ToleranceTemplate& t = list[i];
     file.WriteSectionHeader("Template");
@@ -194,7 +198,7 @@ int WriteTemplatesFile(CProfileFile& file, const ToleranceTemplateList& list) {
 std::string ToleranceFilePath() { return RootFolderPath(kToleranceFileName); }
 
 int LoadToleranceTemplates(ToleranceTemplateList& list, const std::string& path) {
-  ToleranceFormat() = "3";
+  SetFormatSpec(&ToleranceFormat(), "3");
   const std::string file = path.empty() ? ToleranceFilePath() : path;
   CProfileFile input;
   input.quietOutput = 1;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/profile/number_format.h"
+
 namespace orvx {
 
 class CProfileFile;
@@ -49,7 +51,7 @@ class ToleranceTemplateList {
 
 // The number format of tolerance changes written into the circuit; outlives
 // the dialogs. "3" until a templates file says otherwise.
-std::string& ToleranceFormat();
+FormatSpec& ToleranceFormat();
 
 // The parameter takes LOT and DEV tolerances: a number, not an integer
 // (flag 0x1000) and without the no-tolerance flag 0x2000.
