@@ -35,6 +35,8 @@ class FakeCircuit final : public IToleranceCircuit {
   std::vector<Section> saved;
   std::vector<std::string> undoLabels;
   int undos = 0;
+  int closes = 0;
+  void DialogClosed() override { ++closes; }
   std::vector<ToleranceChange> written;
 
   int SectionCount() const override { return static_cast<int>(sections.size()); }
@@ -273,6 +275,7 @@ TEST_F(Tolerances, ApplyingE24RewritesTheModelAndCancelTakesItAllBack) {
   SetFormatSpec(&ToleranceFormat(), "6");
   s.Cancel();
   EXPECT_EQ(circuit.undos, 1);
+  EXPECT_EQ(circuit.closes, 1);
   EXPECT_EQ(RText("RMOD"), "1K LOT=10%");
   EXPECT_STREQ(ToleranceFormat().text, "3");
   EXPECT_TRUE(std::filesystem::exists(folder / "Tolerance.dat"));
@@ -392,6 +395,13 @@ TEST_F(Tolerances, SectionsPrefixTheirModelsAndKeepTheirChanges) {
   s.ApplyGroups();
   EXPECT_EQ(circuit.Statement("RMOD", 1), ".MODEL RMOD RES (R=5K LOT=1%)");
   EXPECT_EQ(RText("RMOD"), "1K LOT=10%");
+}
+
+// Without a window the command changes nothing.
+TEST_F(Tolerances, WithoutAWindowNothingOpens) {
+  EXPECT_EQ(EditTolerances(circuit, &dialogs), 2);
+  EXPECT_TRUE(circuit.undoLabels.empty());
+  EXPECT_EQ(circuit.closes, 0);
 }
 
 }  // namespace

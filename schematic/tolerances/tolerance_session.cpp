@@ -35,6 +35,7 @@ ToleranceSession::ToleranceSession(IToleranceCircuit* circuit, IToleranceDialogs
     : circuit_(circuit), dialogs_(dialogs ? dialogs : &noDialogs_), path_(std::move(templatesPath)) {}
 
 void ToleranceSession::Open() {
+  opened_ = true;
   LoadToleranceTemplates(list_, path_);
   FillModelTypeList();
   FillToleranceModels();
@@ -49,6 +50,7 @@ void ToleranceSession::Close() {
   if (closed_) return;
   closed_ = true;
   SaveToleranceTemplates(list_, path_);
+  if (circuit_) circuit_->DialogClosed();
 }
 
 void ToleranceSession::Ok() { Close(); }
@@ -472,6 +474,15 @@ void ToleranceSession::Command(int id) {
       UpdateToleranceControls();
       break;
   }
+}
+
+int EditTolerances(IToleranceCircuit& circuit, IToleranceDialogs* dialogs) {
+  ToleranceSession session(&circuit, dialogs);
+  const int result = RunToleranceDialog(session);
+  // A window that opened and went without OK or Cancel still ends the
+  // session as Cancel does.
+  if (session.opened() && !session.closed()) session.Cancel();
+  return result;
 }
 
 }  // namespace orvx

@@ -65,6 +65,8 @@ class IToleranceCircuit {
   // type into the section when the circuit has none; stops at the first
   // failure. True when some part got the model.
   virtual bool GiveModel(int section, int modelType, std::string_view name, const std::vector<std::string>& parts) = 0;
+  // The dialog has closed: the model lists its lookups made can go.
+  virtual void DialogClosed() {}
 };
 
 // The questions the session asks; the default asks through the dialog
@@ -123,6 +125,7 @@ class ToleranceSession : public IToleranceDialogLogic {
   ToleranceTemplateList& TemplateList() { return list_; }
   bool changed() const { return changed_; }
   bool closed() const { return closed_; }
+  bool opened() const { return opened_; }
 
  private:
   void FillModelTypeList();
@@ -143,6 +146,12 @@ class ToleranceSession : public IToleranceDialogLogic {
   FormatSpec formatCopy_;
   bool changed_ = false;
   bool closed_ = false;
+  bool opened_ = false;
 };
+
+// Runs the tolerance dialog on the circuit through the dialog service (the
+// circuit window's Tolerances command): IDOK (1) or IDCANCEL (2). Without a
+// window nothing opens and nothing changes.
+int EditTolerances(IToleranceCircuit& circuit, IToleranceDialogs* dialogs = nullptr);
 
 }  // namespace orvx
