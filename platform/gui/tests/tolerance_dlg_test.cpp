@@ -151,7 +151,7 @@ TEST_F(ToleranceDlgTest, ModelNameOffersThePartsAllSelected) {
 }
 
 // What a user sees: the three lists, both groups and the templates.
-TEST_F(ToleranceDlgTest, GoldenImage) {
+TEST_F(ToleranceDlgTest, GoldenImages) {
   ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
   const QFont savedFont = QApplication::font();
   const QPalette savedPalette = QApplication::palette();
