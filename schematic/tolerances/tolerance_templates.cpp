@@ -100,9 +100,9 @@ void Report(int code, const std::string& path) { ReportMessage(nullptr, 0, "E", 
 
 FormatSpec& ToleranceFormat() {
   static FormatSpec format = [] {
-    FormatSpec spec;
-    SetFormatSpec(&spec, "3");
-    return spec;
+    FormatSpec initial;
+    SetFormatSpec(&initial, "3");
+    return initial;
   }();
   return format;
 }
