@@ -112,6 +112,7 @@ TEST_F(TemplatesFile, AForeignFileIsReportedAndNeverOverwritten) {
   ASSERT_FALSE(host.dialogs.empty());
   const auto& m = host.dialogs.back();
   EXPECT_NE((m.text + m.formattedText + m.fileName).find(path), std::string::npos);
+  EXPECT_EQ((m.text + m.formattedText).find("%d"), std::string::npos);
   EXPECT_TRUE(list.readFailed);
   EXPECT_EQ(SaveToleranceTemplates(list, path), 0);
   EXPECT_EQ(Read(path), foreign);

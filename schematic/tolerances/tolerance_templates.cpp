@@ -94,7 +94,10 @@ int ReadTemplate(TemplatesFileContext& context) {
   return file.status;
 }
 
-void Report(int code, const std::string& path) { ReportMessage(nullptr, 0, "E", code, path.c_str()); }
+// The message names the file and, where reading stopped, the line.
+void Report(int code, const std::string& path, int line = 0) {
+  ReportMessage(nullptr, 0, "E", code, path.c_str(), line);
+}
 
 }  // namespace
 
@@ -208,10 +211,11 @@ int LoadToleranceTemplates(ToleranceTemplateList& list, const std::string& path)
   }
   TemplatesFileContext context{input, list, false, {}};
   const int rc = ReadTemplatesFile(context);
+  const int line = input.lineNumber;
   input.Close();
   if (rc) {
     list.readFailed = true;
-    Report(rc, file);
+    Report(rc, file, line);
   }
   return rc;
 }
@@ -234,14 +238,16 @@ int MergeToleranceTemplates(const std::string& otherPath, std::vector<std::strin
   CProfileFile input;
   input.quietOutput = 1;
   int rc = input.OpenInput(otherPath.c_str(), "r");
+  int line = 0;
   if (rc == 0) {
     TemplatesFileContext context{input, list, true, {}};
     rc = ReadTemplatesFile(context);
+    line = input.lineNumber;
     input.Close();
     if (messages) *messages = std::move(context.messages);
     SaveToleranceTemplates(list, ownPath);
   }
-  if (rc) Report(rc, otherPath);
+  if (rc) Report(rc, otherPath, line);
   return rc;
 }
 
