@@ -24,6 +24,10 @@ class CThread;  // circuit and simulation context, owned by higher layers
 struct InputRequest;
 struct ListSelectRequest;
 struct ReduceDataRequest;
+struct FormatSpec;
+class IToleranceDialogLogic;
+struct ToleranceNameRequest;
+struct ToleranceModelNameRequest;
 
 // Shows (or routes) one message to the user; returns the button pressed,
 // 0 when nothing was shown. The headless default writes to stderr.
@@ -143,6 +147,13 @@ public:
   virtual int RunListSelect(ListSelectRequest& request) = 0;
   // The plot-thinning dialog; headless: IDCANCEL.
   virtual int RunReduceData(ReduceDataRequest& /*request*/) { return 2; }
+  // The tolerance dialog and its template-name and model-name dialogs;
+  // headless: IDCANCEL.
+  virtual int RunTolerance(IToleranceDialogLogic& /*logic*/) { return 2; }
+  virtual int RunToleranceName(ToleranceNameRequest& /*request*/) { return 2; }
+  virtual int RunToleranceModelName(ToleranceModelNameRequest& /*request*/) { return 2; }
+  // The number-format spin edit (template 454); headless: IDCANCEL.
+  virtual int RunFormatEdit(FormatSpec& /*format*/) { return 2; }
   // Text of a control of an open dialog, and setting it.
   virtual std::string GetItemText(CWnd* /*dialog*/, int /*controlId*/) { return {}; }
   virtual void SetItemText(CWnd* /*dialog*/, int /*controlId*/, const std::string& /*text*/) {}

@@ -162,7 +162,70 @@ constexpr DialogControl kNewDocument[] = {
     {kIdCancel, K::Button, 100, 172, 50, 14, "Cancel"},
 };
 
+// The tolerance dialog: model types, models and parameters from left to
+// right, the LOT and DEV groups below, the templates on the right.
+#define ORVX_TOL_GROUP(first, x, label)                                   \
+  {0, K::GroupBox, x, 162, 172, 62, label},                               \
+      {first, K::Radio, (x) + 7, 174, 45, 10, "Set"},                     \
+      {(first) + 1, K::Radio, (x) + 7, 188, 45, 10, "Keep"},              \
+      {(first) + 2, K::Radio, (x) + 7, 202, 45, 10, "Remove"},            \
+      {0, K::Static, (x) + 56, 172, 50, 8, "Tracking"},                   \
+      {(first) + 3, K::ComboBox, (x) + 56, 181, 50, 13, ""},               \
+      {0, K::Static, (x) + 110, 172, 56, 8, "Distribution"},              \
+      {(first) + 4, K::ComboBox, (x) + 110, 181, 56, 13, ""},             \
+      {0, K::Static, (x) + 56, 200, 30, 8, "Value"}, {                    \
+    (first) + 5, K::Edit, (x) + 88, 198, 78, 12, ""                       \
+  }
+
+constexpr DialogControl kTolerance[] = {
+    {0, K::Static, 7, 7, 105, 8, "Model types"},
+    {1944, K::ListBox, 7, 18, 105, 120, ""},
+    {1936, K::Button, 7, 142, 50, 14, "All"},
+    {1937, K::Button, 62, 142, 50, 14, "None"},
+    {0, K::Static, 117, 7, 125, 8, "Models (parts)"},
+    {1943, K::ListBox, 117, 18, 125, 120, ""},
+    {1938, K::Button, 117, 142, 50, 14, "All"},
+    {1939, K::Button, 172, 142, 50, 14, "None"},
+    {0, K::Static, 247, 7, 110, 8, "Parameters"},
+    {1945, K::ListBox, 247, 18, 110, 120, ""},
+    {1940, K::Button, 247, 142, 50, 14, "All"},
+    {1941, K::Button, 302, 142, 50, 14, "None"},
+    ORVX_TOL_GROUP(1946, 7, "LOT"),
+    ORVX_TOL_GROUP(1952, 185, "DEV"),
+    {1942, K::Button, 7, 230, 50, 14, "Apply"},
+    {kIdOk, K::DefaultButton, 364, 7, 48, 14, "OK"},
+    {kIdCancel, K::Button, 416, 7, 48, 14, "Cancel"},
+    {1965, K::Button, 364, 25, 100, 14, "Format..."},
+    {0, K::Static, 364, 48, 100, 8, "Templates"},
+    {1959, K::ListBox, 364, 58, 100, 100, ""},
+    {1958, K::Button, 364, 162, 100, 14, "Save as template..."},
+    {1960, K::Button, 364, 180, 100, 14, "Apply template"},
+    {1961, K::Button, 364, 198, 100, 14, "Delete template"},
+};
+
+#undef ORVX_TOL_GROUP
+
+// The template name and the model name for parts without one.
+constexpr DialogControl kToleranceName[] = {
+    {0, K::Static, 7, 7, 186, 8, "Template name:"},
+    {117, K::Edit, 7, 18, 186, 12, ""},
+    {kIdOk, K::DefaultButton, 44, 38, 50, 14, "OK"},
+    {kIdCancel, K::Button, 104, 38, 50, 14, "Cancel"},
+};
+
+constexpr DialogControl kToleranceModelName[] = {
+    {0, K::Static, 7, 7, 150, 8, "Model name:"},
+    {117, K::Edit, 7, 18, 150, 12, ""},
+    {0, K::Static, 7, 36, 150, 8, "Parts that get the model:"},
+    {115, K::ListBox, 7, 46, 150, 80, ""},
+    {kIdOk, K::DefaultButton, 164, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 164, 24, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {1935, "Tolerances", 470, 250, kTolerance},
+    {369, "Tolerance Template", 200, 58, kToleranceName},
+    {370, "Model Name", 221, 132, kToleranceModelName},
     {454, "Number Format", 258, 72, kSpinEdit},
     {462, "Data Points", 230, 82, kReducePrompt},
     {18700, "Plot Every", 230, 114, kReduceSettings},

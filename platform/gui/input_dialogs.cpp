@@ -12,6 +12,8 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/reduce_data_dlg.h"
+#include "platform/gui/spin_edit.h"
+#include "platform/gui/tolerance_dlg.h"
 
 namespace orvx {
 namespace {
@@ -262,6 +264,34 @@ int WindowSmallDialogs::RunListSelect(ListSelectRequest& request) {
 int WindowSmallDialogs::RunReduceData(ReduceDataRequest& request) {
   return OnWindowThread([&request] {
     CReduceDataDlg dialog(&request, OwnerOrMainWindow(nullptr));
+    return dialog.DoModal();
+  });
+}
+
+int WindowSmallDialogs::RunTolerance(IToleranceDialogLogic& logic) {
+  return OnWindowThread([&logic] {
+    CToleranceDlg dialog(&logic, OwnerOrMainWindow(nullptr));
+    return dialog.DoModal();
+  });
+}
+
+int WindowSmallDialogs::RunToleranceName(ToleranceNameRequest& request) {
+  return OnWindowThread([&request] {
+    CToleranceTemplateDlg dialog(&request, OwnerOrMainWindow(nullptr));
+    return dialog.DoModal();
+  });
+}
+
+int WindowSmallDialogs::RunToleranceModelName(ToleranceModelNameRequest& request) {
+  return OnWindowThread([&request] {
+    CToleranceModelNameDlg dialog(&request, OwnerOrMainWindow(nullptr));
+    return dialog.DoModal();
+  });
+}
+
+int WindowSmallDialogs::RunFormatEdit(FormatSpec& format) {
+  return OnWindowThread([&format] {
+    CSpinEditDlg dialog(OwnerOrMainWindow(nullptr), &format);
     return dialog.DoModal();
   });
 }

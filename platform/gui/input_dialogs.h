@@ -80,6 +80,10 @@ class WindowSmallDialogs : public ISmallDialogs {
   int RunEditText(InputRequest& request) override;
   int RunListSelect(ListSelectRequest& request) override;
   int RunReduceData(ReduceDataRequest& request) override;
+  int RunTolerance(IToleranceDialogLogic& logic) override;
+  int RunToleranceName(ToleranceNameRequest& request) override;
+  int RunToleranceModelName(ToleranceModelNameRequest& request) override;
+  int RunFormatEdit(FormatSpec& format) override;
   std::string GetItemText(CWnd* dialog, int controlId) override;
   void SetItemText(CWnd* dialog, int controlId, const std::string& text) override;
 };

@@ -1,0 +1,174 @@
+#include "platform/gui/tolerance_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <functional>
+
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/input_dialogs.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+// A logic that fills the lists as a small resistor circuit would and
+// records what the dialog hands it.
+class RecordingLogic final : public IToleranceDialogLogic {
+ public:
+  void Open() override {
+    types = {{"DIODE", 2, false}, {"RESISTOR", 14, true}};
+    models = {{"<Blank> (R3)", 14, false}, {"RMOD (R1,R2)", 14, true}};
+    parameters = {{"R=1K LOT=10%", 0, true}, {"TC1=0", 1, false}, {"TC2=0", 2, false}};
+    templates = {{"E12", 0, false}, {"E24", 1, true}, {"E48", 2, false}, {"E96", 3, false}};
+    lot.value = "5%";
+    Update();
+  }
+  void Ok() override { ended = "ok"; }
+  void Cancel() override { ended = "cancel"; }
+  void Command(int id) override {
+    commands.push_back(id);
+    lotAtCommand = lot;
+    Update();
+  }
+  void RenameTemplate() override { ++renames; }
+  void Update() {
+    bool any = false;
+    for (const auto& p : parameters) any = any || p.selected;
+    controls.apply = controls.radios = any;
+    controls.lotFields = any && lot.mode == ToleranceGroup::kSet;
+    controls.devFields = any && dev.mode == ToleranceGroup::kSet;
+    controls.selectModels = controls.selectParameters = true;
+    controls.saveTemplate = controls.applyTemplate = controls.deleteTemplate = true;
+  }
+
+  std::vector<int> commands;
+  ToleranceGroup lotAtCommand;
+  std::string ended;
+  int renames = 0;
+};
+
+class ToleranceDlgTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    Services::SetDialogs(&dialogs_);
+    Services::SetReportHost(&report_);
+  }
+  static void WhenOpen(std::function<void(CDialog2&)> work) {
+    QTimer::singleShot(0, [work] {
+      auto* dialog = dynamic_cast<CDialog2*>(TopOpenDialog());
+      ASSERT_NE(dialog, nullptr);
+      work(*dialog);
+    });
+  }
+  static QAbstractButton* Button(CDialog2& d, int id) { return d.Item<QAbstractButton>(id); }
+  static QListWidget* List(CDialog2& d, int id) { return d.Item<QListWidget>(id); }
+
+  ScopedServicesReset reset_;
+  WindowSmallDialogs dialogs_;
+  doubles::RecordingReportHost report_;
+};
+
+TEST_F(ToleranceDlgTest, ShowsTheStateAndHandsBackEveryChange) {
+  RecordingLogic logic;
+  WhenOpen([&logic](CDialog2& d) {
+    ASSERT_NE(List(d, kTolModelList), nullptr);
+    EXPECT_EQ(List(d, kTolModelList)->count(), 2);
+    EXPECT_TRUE(List(d, kTolModelList)->item(1)->isSelected());
+    EXPECT_EQ(d.Item<QComboBox>(kTolLotTracking)->count(), 101);
+    EXPECT_EQ(d.Item<QComboBox>(kTolDevDistribution)->itemText(3), QStringLiteral("WCASE"));
+    EXPECT_TRUE(Button(d, kTolLotSet)->isChecked());
+    EXPECT_TRUE(d.GetDlgItem(kTolLotValue)->isEnabled());
+    d.Item<QComboBox>(kTolLotTracking)->setCurrentIndex(2);  // "1"
+    d.Item<QComboBox>(kTolLotDistribution)->setCurrentIndex(2);  // "GAUSS"
+    Button(d, kTolApply)->click();
+    EXPECT_EQ(logic.lotAtCommand.tracking, "1");
+    EXPECT_EQ(logic.lotAtCommand.distribution, "GAUSS");
+    EXPECT_EQ(logic.lotAtCommand.value, "5%");
+    // The keep radio clears the set radio and disables the fields.
+    Button(d, kTolLotKeep)->click();
+    EXPECT_EQ(logic.lot.mode, ToleranceGroup::kKeep);
+    EXPECT_FALSE(Button(d, kTolLotSet)->isChecked());
+    EXPECT_FALSE(d.GetDlgItem(kTolLotValue)->isEnabled());
+    List(d, kTolParameterList)->item(1)->setSelected(true);
+    EXPECT_TRUE(logic.parameters[1].selected);
+    emit List(d, kTolTemplateList)->itemDoubleClicked(List(d, kTolTemplateList)->item(1));
+    EXPECT_EQ(logic.renames, 1);
+    Button(d, kIdCancel)->click();
+  });
+  EXPECT_EQ(RunToleranceDialog(logic), kIdCancel);
+  EXPECT_EQ(logic.ended, "cancel");
+  ASSERT_GE(logic.commands.size(), 3u);
+  EXPECT_EQ(logic.commands[0], kTolApply);
+  EXPECT_EQ(logic.commands[1], kTolLotKeep);
+  EXPECT_EQ(logic.commands[2], kTolParameterList);
+}
+
+TEST_F(ToleranceDlgTest, TemplateNameStaysOpenUntilAccepted) {
+  ToleranceNameRequest request;
+  int asked = 0;
+  request.accept = [&asked](const std::string& name) {
+    ++asked;
+    return name != "E24";
+  };
+  WhenOpen([](CDialog2& d) {
+    auto* edit = d.Item<QLineEdit>(kTolNameEdit);
+    edit->setText(QStringLiteral("E24"));
+    Button(d, kIdOk)->click();
+    EXPECT_TRUE(d.isVisible());  // refused: still open
+    edit->setText(QStringLiteral(" Precise "));
+    Button(d, kIdOk)->click();
+  });
+  EXPECT_EQ(RunToleranceNameDialog(request), kIdOk);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(request.name, "Precise");
+}
+
+TEST_F(ToleranceDlgTest, ModelNameOffersThePartsAllSelected) {
+  ToleranceModelNameRequest request;
+  request.parts = {"R7", "R3"};
+  WhenOpen([](CDialog2& d) {
+    auto* list = List(d, kTolNamePartList);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("R3"));
+    EXPECT_TRUE(list->item(1)->isSelected());
+    list->item(1)->setSelected(false);  // R7
+    d.Item<QLineEdit>(kTolNameEdit)->setText(QStringLiteral("RNEW"));
+    Button(d, kIdOk)->click();
+  });
+  EXPECT_EQ(RunToleranceModelNameDialog(request), kIdOk);
+  EXPECT_EQ(request.name, "RNEW");
+  EXPECT_EQ(request.selected, (std::vector<bool>{false, true}));
+}
+
+// What a user sees: the three lists, both groups and the templates.
+TEST_F(ToleranceDlgTest, GoldenImages) {
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  const QFont savedFont = QApplication::font();
+  const QPalette savedPalette = QApplication::palette();
+  const QString savedStyle = QApplication::style()->name();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  QApplication::setFont(GoldenFont(12));
+  {
+    RecordingLogic logic;
+    CToleranceDlg dialog(&logic, nullptr);
+    dialog.Initialize();
+    EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "tolerance_dialog.png"));
+  }
+  QApplication::setFont(savedFont);
+  QApplication::setStyle(savedStyle);
+  QApplication::setPalette(savedPalette);
+}
+
+}  // namespace
+}  // namespace orvx
