@@ -15,6 +15,7 @@
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/run/run_messages.h"
 
 namespace orvx {
 
@@ -252,6 +253,91 @@ void NextPastePosition(std::int32_t* x, std::int32_t* y, const Rect& block, std:
     *y += block.bottom - block.top;
     if (*y - top > height) *y = top;
   }
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+namespace {
+
+// [start, end) of each line of the text, line ends excluded.
+std::vector<std::pair<std::size_t, std::size_t>> LineSpans(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t feed = text.find('\n', at);
+    std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+    std::size_t visible = end > at && text[end - 1] == '\r' ? end - 1 : end;
+    spans.emplace_back(at, visible);
+    if (feed == std::string_view::npos) break;
+    at = feed + 1;
+  }
+  return spans;
+}
+
+char FirstNonBlank(std::string_view text, std::pair<std::size_t, std::size_t> span) {
+  for (std::size_t i = span.first; i < span.second; ++i)
+    if (text[i] != ' ' && text[i] != '\t') return text[i];
+  return 0;
+}
+
+const PlaceRecord* LinkedPlace(const void* object) {
+  const auto* node = static_cast<const CNode*>(object);
+  if (node->kind == kTagDrawingItem) return &static_cast<const DrawingItem*>(node)->place;
+  if (node->kind == kTagGridText) return &static_cast<const GridTextItem*>(node)->place;
+  return nullptr;
+}
+
+}  // namespace
+
+bool GetStatementRange(std::string_view text, int line, std::int64_t* start, std::int64_t* end) {
+  const auto spans = LineSpans(text);
+  if (line < 0 || static_cast<std::size_t>(line) >= spans.size()) return false;
+  std::size_t first = static_cast<std::size_t>(line);
+  while (first > 0) {
+    const char c = FirstNonBlank(text, spans[first]);
+    if (c != '+' && c != '*') break;
+    --first;
+  }
+  std::size_t last = static_cast<std::size_t>(line);
+  for (std::size_t n = last + 1; n < spans.size(); ++n) {
+    const char c = FirstNonBlank(text, spans[n]);
+    if (c == '+')
+      last = n;
+    else if (c != '*')
+      break;
+  }
+  *start = static_cast<std::int64_t>(spans[first].first);
+  *end = static_cast<std::int64_t>(spans[last].second);
+  return true;
+}
+
+char* GetValueRefText(const PlaceRecord& reference, const CCirThread& circuit) {
+  const PlaceRecord* at = &reference;
+  const void* object = nullptr;
+  int links = 0;
+  while (at->placeKind == kPlaceDrawingItem || at->placeKind == kPlaceGridText) {
+    if (!at->object || ++links > kMaxValueRefLinks) return nullptr;
+    object = at->object;
+    at = LinkedPlace(object);
+    if (!at) return nullptr;
+  }
+  if (at->placeKind != kPlaceTextLine) {
+    const auto* node = static_cast<const CNode*>(object);
+    if (!node || node->kind != kTagGridText) return nullptr;
+    return AddContinuationMarks(static_cast<const GridTextItem*>(node)->block.text);
+  }
+  const int line = static_cast<int>(PlaceItemNumber(*at));
+  // A kind-1 reference keeps its own section; the line and page are the
+  // linked record's.
+  const int section = reference.placeKind == kPlaceGridText ? reference.section : at->section;
+  const CircuitPage* page = circuit.GetPage(section, at->page);
+  if (!page || !page->textWindow) return nullptr;
+  const std::string text = page->textWindow->GetText();
+  std::int64_t start = 0, end = 0;
+  if (!GetStatementRange(text, line, &start, &end)) return nullptr;
+  return str_dupn(text.c_str() + start, end - start);
 }
 
 }  // namespace orvx

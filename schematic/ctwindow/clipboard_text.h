@@ -99,3 +99,24 @@ void NextPastePosition(std::int32_t* x, std::int32_t* y, const Rect& block, std:
                        std::int32_t width, std::int32_t height);
 
 }  // namespace orvx
+
+namespace orvx {
+
+struct PlaceRecord;
+
+// Longest value-reference chain followed; a longer one is a loop.
+inline constexpr int kMaxValueRefLinks = 64;
+
+// Offsets [start, end) of the SPICE statement holding the line (from 0) of
+// CR LF text: its "+" continuation lines and the comment lines among them
+// included, the last line end excluded. False past the text's end.
+bool GetStatementRange(std::string_view text, int line, std::int64_t* start, std::int64_t* end);
+
+// The text a schematic object contributes when pasted into a Text page
+// (str_free): for a chain of references that ends in a line of a Text page,
+// that line's whole statement from the page's editor; otherwise the grid
+// text the chain ends at, with continuation marks. Null when there is no
+// such text, the chain is longer than kMaxValueRefLinks, or memory ran out.
+char* GetValueRefText(const PlaceRecord& reference, const CCirThread& circuit);
+
+}  // namespace orvx

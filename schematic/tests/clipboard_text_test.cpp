@@ -11,6 +11,8 @@
 #include "core/lists/node_list.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
+#include "engine/run/run_messages.h"
 
 namespace orvx {
 namespace {
@@ -183,6 +185,76 @@ TEST_F(ClipboardCaptureTest, ClipboardTextWithLineFeedsBecomesTheProgramClipboar
   std::string moved;
   ASSERT_TRUE(CopyGridTextsToClipboard(doc->circuit, &moved));
   EXPECT_EQ(moved, text);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(ClipboardText, StatementRangeTakesContinuationsAndCommentsBetween) {
+  const std::string text = "* deck\r\nR1 1 2\r\n* note\r\n+ 1k\r\n* after\r\nC1 2 0 1n";
+  const struct {
+    int line;
+    const char* statement;
+  } cases[] = {{1, "R1 1 2\r\n* note\r\n+ 1k"}, {3, "R1 1 2\r\n* note\r\n+ 1k"}, {5, "C1 2 0 1n"}};
+  for (const auto& c : cases) {
+    std::int64_t start = 0, end = 0;
+    ASSERT_TRUE(GetStatementRange(text, c.line, &start, &end)) << c.line;
+    EXPECT_EQ(text.substr(start, end - start), c.statement) << c.line;
+  }
+  std::int64_t start = 0, end = 0;
+  EXPECT_FALSE(GetStatementRange(text, 6, &start, &end));
+}
+
+class ValueRefTextTest : public CircuitTest {};
+
+TEST_F(ValueRefTextTest, ChainsEndInAStatementOrAGridTextAndLoopsGiveNothing) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  GridTextItem* a = c.NewGridText();
+  a->block.text = str_dup("V1 1 0\r\nDC 1");
+  a->place.placeKind = kPlaceTextLine + 1;  // not a link, not a line
+  PlaceRecord toA{kPlaceDrawingItem, 1, a, 0, 0, 0, -1};
+  char* text = GetValueRefText(toA, c);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "V1 1 0\r\n+DC 1");
+  str_free(&text);
+
+  // Two grid texts that point at each other: the walk gives up.
+  GridTextItem* b = c.NewGridText();
+  a->place = PlaceRecord{kPlaceDrawingItem, 1, b, 0, 0, 0, -1};
+  b->place = PlaceRecord{kPlaceDrawingItem, 1, a, 0, 0, 0, -1};
+  EXPECT_EQ(GetValueRefText(toA, c), nullptr);
+
+  // A line reference without a Text page editor has no statement to give.
+  PlaceRecord line{kPlaceTextLine, 1, PlaceItemWord(2), 0, 1, 0, -1};
+  EXPECT_EQ(GetValueRefText(line, c), nullptr);
+}
+
+TEST_F(ValueRefTextTest, LineReferencesGiveTheWholeStatementOfTheTextPage) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  CCirView view(&c);
+  c.view = &view;
+  c.OpenAllTextPageWindows();
+  c.sections[0].pages[1].textWindow->SetText("* amp\r\nR1 1 2\r\n+ 1k\r\n.tran 1n 1u\r\n");
+  PlaceRecord line{kPlaceTextLine, 1, PlaceItemWord(2), 0, 1, 0, -1};
+  char* text = GetValueRefText(line, c);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "R1 1 2\r\n+ 1k");
+  str_free(&text);
+
+  // A part whose place is that line: the chain is followed to it.
+  GridTextItem* label = c.NewGridText();
+  label->place = line;
+  PlaceRecord viaLabel{kPlaceDrawingItem, 1, label, 0, 0, 0, -1};
+  text = GetValueRefText(viaLabel, c);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "R1 1 2\r\n+ 1k");
+  str_free(&text);
+  c.view = nullptr;
 }
 
 }  // namespace
