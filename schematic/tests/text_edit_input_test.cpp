@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
@@ -124,7 +125,23 @@ TEST_F(TextEditInputTest, CutToEndOfLineCopiesWhatItRemoves) {
   EXPECT_EQ(Text(), "R1 \r\nC1");
 }
 
+class CaseUndoDocument : public ITextEditDocument {
+ public:
+  TextEditGroup* CurrentTextGroup() override { return nullptr; }
+  TextEditGroup* AddTextChangeRecord() override { return nullptr; }
+  bool ApplyingUndo() const override { return false; }
+  void GetPagePosition(const TextBuffer*, int* section, int* page) const override { *section = 0, *page = 1; }
+  void SaveEditorUndo(const char* label, int section, int page) override {
+    saved.push_back(std::string(label) + " " + std::to_string(section) + "/" + std::to_string(page));
+  }
+  void AfterEdit(TextBuffer*) override { ++edits; }
+  std::vector<std::string> saved;
+  int edits = 0;
+};
+
 TEST_F(TextEditInputTest, CaseConversionChangesAsciiLettersOnly) {
+  CaseUndoDocument document;
+  buffer.SetDocument(&document);
   Load("r1 \xE9t\xE0 Ab", 0);
   buffer.SetSel(0, 9);
   ASSERT_TRUE(ConvertSelectionCase(buffer, true));
@@ -132,6 +149,9 @@ TEST_F(TextEditInputTest, CaseConversionChangesAsciiLettersOnly) {
   buffer.SetSel(0, 2);
   ASSERT_TRUE(ConvertSelectionCase(buffer, false));
   EXPECT_EQ(Text(), "r1 \xE9T\xE0 AB");
+  EXPECT_EQ(document.saved, (std::vector<std::string>{"Upper case 0/1", "Lower case 0/1"}));
+  EXPECT_EQ(document.edits, 2);
+  buffer.SetDocument(nullptr);
 }
 
 }  // namespace

@@ -191,6 +191,12 @@ bool CutToEndOfLine(TextBuffer& buffer) {
 
 bool ConvertSelectionCase(TextBuffer& buffer, bool upper) {
   if (!IsEditable(buffer)) return false;
+  ITextEditDocument* document = buffer.Document();
+  if (document) {
+    int section = -1, page = -1;
+    document->GetPagePosition(&buffer, &section, &page);
+    if (section >= 0 && page >= 0) document->SaveEditorUndo(upper ? kUndoUpperCase : kUndoLowerCase, section, page);
+  }
   std::int64_t start = 0, end = 0;
   buffer.GetSel(&start, &end);
   if (!buffer.HasSelection() || start >= end) return true;
@@ -200,6 +206,8 @@ bool ConvertSelectionCase(TextBuffer& buffer, bool upper) {
     if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+  // The change bypasses the recorded edits: the document still learns of it.
+  if (document) document->AfterEdit(&buffer);
   return true;
 }
 
