@@ -43,23 +43,6 @@ void ShowProgress(const std::function<void(int)>& progress, int percent) {
 
 }  // namespace
 
-std::string ToCrLfLineEnds(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::vector<ClipboardTextEntry> SplitClipboardText(std::string_view text) {
   std::vector<ClipboardTextEntry> entries;
   ClipboardTextEntry entry;
@@ -164,7 +147,7 @@ int CaptureClipboardText(const CCirView& view, bool movingText) {
   IStatusSink& status = Services::Status();
   std::string text;
   if (ClipboardText().ReadText(&text)) {
-    text = ToCrLfLineEnds(text);
+    NormalizeLineEnds(text);
     ObjectListPair& clip = InternalClipboard();
     clip.items->FreeAll();
     clip.texts->FreeAll();

@@ -25,10 +25,6 @@ inline constexpr const char* kCopyingPrompt = "copying %d%%.";
 // Out of memory while making a grid text.
 inline constexpr int kMsgOutOfMemory = 15002;
 
-// Line ends made CR LF: a bare LF and a lone CR become CR LF, CR LF stays.
-// Clipboard text of this platform ends its lines with LF.
-std::string ToCrLfLineEnds(std::string_view text);
-
 // One statement of clipboard text: its lines joined with CR LF (the "+" of
 // each continuation removed), the number of continuations, and the offset
 // of the text that follows it.
@@ -75,7 +71,8 @@ int AppendGridTextsFromText(std::string_view text, CNodeList& list, const GridTe
 GridTextPlacement PlacementForView(const CCirView& view, bool movingText);
 
 // Replaces the program clipboard's contents with grid texts made from the
-// clipboard's text; without text the program clipboard is left as it was.
+// clipboard's text, its line ends made CR LF first (this platform's
+// clipboard text ends lines with LF); without text the program clipboard is left as it was.
 // Returns 0 or the message reported (kMsgOutOfMemory, code "PE").
 int CaptureClipboardText(const CCirView& view, bool movingText = false);
 

@@ -41,14 +41,9 @@ GridTextPlacement Plain() {
   return p;
 }
 
-TEST(ClipboardText, LineEndsBecomeCrLf) {
-  EXPECT_EQ(ToCrLfLineEnds("a\nb\r\nc\rd\n"), "a\r\nb\r\nc\r\nd\r\n");
-  EXPECT_EQ(ToCrLfLineEnds(""), "");
-}
-
 TEST(ClipboardText, ContinuationLinesMakeOneTallText) {
   GridTextList texts;
-  const std::string statement = ToCrLfLineEnds("R1 1 2\n+ 1k\n+ tc=0.01\n");
+  const std::string statement = "R1 1 2\r\n+ 1k\r\n+ tc=0.01\r\n";
   ASSERT_EQ(AppendGridTextsFromText(statement, texts.list, Plain()), 0);
   ASSERT_EQ(texts.list.count, 1);
   const GridTextItem* t = texts.At(0);
