@@ -97,6 +97,35 @@ TEST_F(TextEditInputTest, ParagraphMovesStopAtEmptyLinesOrTheEnds) {
   EXPECT_EQ(PreviousEmptyLine(text, 1), 0);
 }
 
+TEST_F(TextEditInputTest, EditorCommandsAndShiftMoves) {
+  Load("a\r\n\r\nb(c)", 8);
+  EXPECT_TRUE(RunEditorCommand(buffer, kCmdParagraphUp));
+  EXPECT_EQ(buffer.caret, 3);
+  EXPECT_TRUE(RunEditorCommand(buffer, kCmdParagraphUp));  // the first paragraph: offset 0
+  EXPECT_EQ(buffer.caret, 0);
+  EXPECT_TRUE(RunEditorCommand(buffer, kCmdParagraphDown));
+  EXPECT_EQ(buffer.caret, 3);
+  EXPECT_TRUE(RunEditorCommand(buffer, kCmdParagraphDown));  // the last paragraph: the end
+  EXPECT_EQ(buffer.caret, 9);
+  buffer.MoveCaret(6);
+  EXPECT_TRUE(RunEditorCommand(buffer, kCmdGoToBrace));
+  EXPECT_EQ(buffer.caret, 8);
+  EXPECT_TRUE(RunEditorCommand(buffer, kCmdToggleMode));  // types a blank
+  EXPECT_EQ(Text(), "a\r\n\r\nb(c )");
+  EXPECT_FALSE(RunEditorCommand(buffer, 12345));
+
+  // Shift extends from the old caret; a plain move drops the selection.
+  buffer.MoveCaret(5);
+  MoveCaretTo(buffer, 7, true);
+  std::int64_t start = 0, end = 0;
+  buffer.GetSel(&start, &end);
+  EXPECT_EQ(start, 5);
+  EXPECT_EQ(end, 7);
+  MoveCaretTo(buffer, 1, false);
+  EXPECT_FALSE(buffer.HasSelection());
+  EXPECT_EQ(buffer.caret, 1);
+}
+
 TEST_F(TextEditInputTest, GoToBraceMatchesTheSameKindOnly) {
   Load("a(b(c)d)e", 1);
   ASSERT_TRUE(GoToBrace(buffer));

@@ -211,4 +211,43 @@ bool ConvertSelectionCase(TextBuffer& buffer, bool upper) {
   return true;
 }
 
+void MoveCaretTo(TextBuffer& buffer, std::int64_t offset, bool extend) {
+  if (!extend) {
+    buffer.MoveCaret(offset);
+    return;
+  }
+  if (!buffer.HasSelection()) buffer.anchor = buffer.caret;
+  buffer.caret = std::clamp<std::int64_t>(offset, 0, buffer.GetTextLength());
+  buffer.selFlags |= 1u;
+}
+
+bool RunEditorCommand(TextBuffer& buffer, int command) {
+  switch (command) {
+    case kCmdGoToBrace:
+      GoToBrace(buffer);
+      return true;
+    case kCmdCutToEndOfLine:
+      CutToEndOfLine(buffer);
+      return true;
+    case kCmdLowerCase:
+    case kCmdUpperCase:
+      ConvertSelectionCase(buffer, command == kCmdUpperCase);
+      return true;
+    case kCmdToggleMode:
+      TypeChar(buffer, ' ');
+      return true;
+    case kCmdParagraphUp:
+      MoveCaretTo(buffer, PreviousEmptyLine(buffer.Text(), buffer.caret), false);
+      return true;
+    case kCmdParagraphDown:
+      MoveCaretTo(buffer, NextEmptyLine(buffer.Text(), buffer.caret), false);
+      return true;
+    case kCmdSelectAll:
+      if (IsEditable(buffer)) buffer.SetSel(0, -1);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace orvx

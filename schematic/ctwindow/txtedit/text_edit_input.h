@@ -24,6 +24,9 @@ inline constexpr int kCmdCutToEndOfLine = 3804;
 inline constexpr int kCmdLowerCase = 211;
 inline constexpr int kCmdUpperCase = 210;
 inline constexpr int kCmdToggleMode = 17672;
+inline constexpr int kCmdParagraphUp = 17646;    // Ctrl+Up
+inline constexpr int kCmdParagraphDown = 17647;  // Ctrl+Down
+inline constexpr int kCmdSelectAll = 57642;
 inline constexpr const char* kUndoLowerCase = "Lower case";
 inline constexpr const char* kUndoUpperCase = "Upper case";
 
@@ -61,5 +64,13 @@ bool CutToEndOfLine(TextBuffer& buffer);
 // LOWERCASE / UPPERCASE on the selection: only A-Z and a-z change. False
 // when the editor is read-only.
 bool ConvertSelectionCase(TextBuffer& buffer, bool upper);
+
+// The caret to an offset: with extend (Shift) the selection runs from the
+// anchor (the caret's old place when there was none), else it goes.
+void MoveCaretTo(TextBuffer& buffer, std::int64_t offset, bool extend);
+
+// Runs one of the editor's own commands above (TOGGLEMODE types a blank);
+// false for an id it does not handle. Refused edits count as handled.
+bool RunEditorCommand(TextBuffer& buffer, int command);
 
 }  // namespace orvx
