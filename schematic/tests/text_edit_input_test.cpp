@@ -124,6 +124,16 @@ TEST_F(TextEditInputTest, EditorCommandsAndShiftMoves) {
   MoveCaretTo(buffer, 1, false);
   EXPECT_FALSE(buffer.HasSelection());
   EXPECT_EQ(buffer.caret, 1);
+
+  // Shift+click selects from the old caret; in probe mode it only moves.
+  ClickCaret(buffer, 7, true, false);
+  buffer.GetSel(&start, &end);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 7);
+  buffer.MoveCaret(1);
+  ClickCaret(buffer, 7, true, true);
+  EXPECT_FALSE(buffer.HasSelection());
+  EXPECT_EQ(buffer.caret, 7);
 }
 
 TEST_F(TextEditInputTest, GoToBraceMatchesTheSameKindOnly) {

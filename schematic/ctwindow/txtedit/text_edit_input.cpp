@@ -221,6 +221,10 @@ void MoveCaretTo(TextBuffer& buffer, std::int64_t offset, bool extend) {
   buffer.selFlags |= 1u;
 }
 
+void ClickCaret(TextBuffer& buffer, std::int64_t offset, bool shift, bool probeMode) {
+  MoveCaretTo(buffer, offset, shift && !probeMode);
+}
+
 bool RunEditorCommand(TextBuffer& buffer, int command) {
   switch (command) {
     case kCmdGoToBrace:

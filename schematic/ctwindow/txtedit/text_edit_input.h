@@ -69,6 +69,10 @@ bool ConvertSelectionCase(TextBuffer& buffer, bool upper);
 // anchor (the caret's old place when there was none), else it goes.
 void MoveCaretTo(TextBuffer& buffer, std::int64_t offset, bool extend);
 
+// A click at an offset: Shift extends the selection from the caret, except
+// in probe mode, where every click only moves the caret.
+void ClickCaret(TextBuffer& buffer, std::int64_t offset, bool shift, bool probeMode);
+
 // Runs one of the editor's own commands above (TOGGLEMODE types a blank);
 // false for an id it does not handle. Refused edits count as handled.
 bool RunEditorCommand(TextBuffer& buffer, int command);
