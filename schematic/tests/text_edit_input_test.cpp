@@ -83,6 +83,14 @@ TEST_F(TextEditInputTest, WordMoves) {
     EXPECT_EQ(WordRight(text, c.from), c.right) << c.from;
     EXPECT_EQ(WordLeft(text, c.from), c.left) << c.from;
   }
+  // Plain and Ctrl arrows: line ends step as a whole; Ctrl+Left from a word
+  // start goes to the previous word.
+  EXPECT_EQ(CaretLeft(text, 0, false), 0);
+  EXPECT_EQ(CaretLeft(text, 21, false), 19);
+  EXPECT_EQ(CaretLeft(text, 3, true), 0);
+  EXPECT_EQ(CaretRight(text, 19, false), 21);
+  EXPECT_EQ(CaretRight(text, 25, false), 25);
+  EXPECT_EQ(CaretRight(text, 0, true), 3);
   for (unsigned char c : std::string_view("$%*+-/_.aZ9")) EXPECT_TRUE(IsWordChar(c)) << c;
   for (unsigned char c : std::string_view(";()=,\xE9")) EXPECT_FALSE(IsWordChar(c)) << c;
 }

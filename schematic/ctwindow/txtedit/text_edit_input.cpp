@@ -72,6 +72,21 @@ std::int64_t WordLeft(std::string_view text, std::int64_t caret) {
   return i;
 }
 
+std::int64_t CaretLeft(std::string_view text, std::int64_t caret, bool ctrl) {
+  std::int64_t i = std::clamp<std::int64_t>(caret, 0, Size(text));
+  if (i == 0) return 0;
+  i -= i >= 2 && At(text, i - 1) == '\n' && At(text, i - 2) == '\r' ? 2 : 1;
+  return ctrl ? WordLeft(text, i) : i;
+}
+
+std::int64_t CaretRight(std::string_view text, std::int64_t caret, bool ctrl) {
+  const std::int64_t n = Size(text);
+  std::int64_t i = std::clamp<std::int64_t>(caret, 0, n);
+  if (ctrl) return WordRight(text, i);
+  if (i >= n) return n;
+  return i + (At(text, i) == '\r' && i + 1 < n && At(text, i + 1) == '\n' ? 2 : 1);
+}
+
 std::int64_t PreviousEmptyLine(std::string_view text, std::int64_t caret) {
   std::int64_t start = LineStartOf(text, std::clamp<std::int64_t>(caret, 0, Size(text)));
   while (start > 0) {

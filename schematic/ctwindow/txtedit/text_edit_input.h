@@ -38,6 +38,11 @@ bool IsBlankChar(unsigned char c);
 // Caret targets in CR LF text.
 std::int64_t WordRight(std::string_view text, std::int64_t caret);
 std::int64_t WordLeft(std::string_view text, std::int64_t caret);
+// Left and Right: one character (a line end as a whole), nothing at the
+// text's ends; with Ctrl one character left and then a word left, or a
+// word right.
+std::int64_t CaretLeft(std::string_view text, std::int64_t caret, bool ctrl);
+std::int64_t CaretRight(std::string_view text, std::int64_t caret, bool ctrl);
 // The start of the nearest empty line above (else 0) / below (else the end).
 std::int64_t PreviousEmptyLine(std::string_view text, std::int64_t caret);
 std::int64_t NextEmptyLine(std::string_view text, std::int64_t caret);
