@@ -36,6 +36,9 @@ class ITextEditDocument {
   virtual bool IsInfoPage(const TextBuffer* editor) const { return (void)editor, false; }
   // The document's after-edit operation (a text document marks itself modified).
   virtual void AfterEdit(TextBuffer* editor) { (void)editor; }
+  // A whole-text undo record of the page (kind 14) before an edit the
+  // editor does not record itself, such as a case change.
+  virtual void SaveEditorUndo(const char* label, int section, int page) { (void)label, (void)section, (void)page; }
   // Set while definitions are written into a page by the program.
   virtual bool ProgrammaticUpdate() const { return false; }
   // The document's file can be written (0 makes its editors read-only).
