@@ -1,4 +1,5 @@
 // LOGICEXP, PINDLY and CONSTRAINT texts, DATA fuse texts and JEDEC files.
+#include "core/tests/file_test_util.h"
 #include "digital/primitive_texts.h"
 
 #include <cctype>
@@ -223,13 +224,14 @@ TEST_F(FuseMapTest, ThePartNamesItsFileOrData) {
   ASSERT_EQ(ReadFuseMap(*t.digitalNetwork, part, 1, 2), 0);
   EXPECT_EQ(Record<FuseMap>().fuses, (std::vector<std::uint8_t>{0, 1}));
 
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "orvx_fuse_test.jed";
+  const std::filesystem::path folder = testing::MakePrivateFolder("orvx_fuse");
+  const std::filesystem::path path = folder / "orvx_fuse_test.jed";
   std::ofstream(path, std::ios::binary) << "*QF2*F1*L1 0*";
   SetAttribute(part, kAttrIdFile, ("\"" + path.string() + "\"").c_str());
   ASSERT_EQ(ReadFuseMap(*t.digitalNetwork, part, 1, 2), 0) << LastMessage();
   EXPECT_EQ(Record<FuseMap>().fuses, (std::vector<std::uint8_t>{0, 1}));
   EXPECT_EQ(Record<FuseMap>().fileName, path.string());
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
   host.errorWindow.clear();
   EXPECT_EQ(ReadFuseMap(*t.digitalNetwork, part, 1, 2), kErrAlreadyReported);
   EXPECT_FALSE(host.errorWindow.empty());

@@ -1,4 +1,5 @@
 // The stimulus language, stimulus files and their playback into events.
+#include "core/tests/file_test_util.h"
 #include "digital/stimulus.h"
 
 #include <algorithm>
@@ -314,11 +315,12 @@ TEST_F(StimulusTest, AMillionEventsAskBeforeTheRun) {
 class StimulusFileTest : public StimulusTest {
  protected:
   int Read(const std::string& text, const char* signalNames, std::vector<std::string> nodes) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "orvx_stimulus_test.stl";
+    const std::filesystem::path folder = testing::MakePrivateFolder("orvx_stimulus");
+    const std::filesystem::path path = folder / "orvx_stimulus_test.stl";
     std::ofstream(path, std::ios::binary) << text;
     host.errorWindow.clear();
     const int rc = ReadStimulusFile(t, part, nodes, path.string(), signalNames);
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(folder);
     return rc;
   }
 };

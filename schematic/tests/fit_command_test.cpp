@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/file_test_util.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
@@ -39,8 +40,7 @@ class FitCommandTest : public ::testing::Test {
     ResetCombinationsSettings();
     ASSERT_EQ(context.SetSectionCount(1), 0);
     ASSERT_GE(context.AddPage(0, kPageSchematic, "Page 1", false), 0);
-    dir = std::filesystem::temp_directory_path() / "orvx_fit_command_test";
-    std::filesystem::create_directories(dir);
+    dir = testing::MakePrivateFolder("orvx_fit_command");
     std::ofstream(dir / "r.res") << "Tolerance\n1%\nDigits\n1\n1.2\n1.5\nMultipliers\n1K\n";
     std::ofstream(dir / "c.cap") << "Tolerance\n10%\nDigits\n1\nMultipliers\n1n\n";
     ResistorFitter().file = (dir / "r.res").string();

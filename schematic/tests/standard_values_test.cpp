@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/file_test_util.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/profile/profile_file.h"
 #include "core/services/services.h"
@@ -70,7 +71,8 @@ TEST(StandardValueFile, LoadFindsReadsAndReports) {
   EXPECT_EQ(f.Load(false), kFitLoadFailed);
   EXPECT_TRUE(guard.host.dialogs.empty());  // an empty name is silent
 
-  const auto path = std::filesystem::temp_directory_path() / "orvx_stdval_test.res";
+  const auto folder = testing::MakePrivateFolder("orvx_stdval");
+  const auto path = folder / "orvx_stdval_test.res";
   std::ofstream(path) << "Tolerance\r\n5%\r\nDigits\r\n1\r\n2.2\r\nMultipliers\r\n1k\r\n";
   f.file = path.string();
   ASSERT_EQ(f.Load(true), 0);
@@ -82,6 +84,7 @@ TEST(StandardValueFile, LoadFindsReadsAndReports) {
   f.file = path.string();
   EXPECT_EQ(f.Load(false), kFitLoadFailed);
   ASSERT_EQ(guard.host.dialogs.size(), 1u);
+  std::filesystem::remove_all(folder);
   EXPECT_NE(guard.host.dialogs[0].text.find("orvx_stdval_test.res"), std::string::npos)
       << guard.host.dialogs[0].text;
 }
