@@ -69,9 +69,9 @@ std::string FilterPattern(std::string_view filter, int n) {
     const std::size_t textEnd = filter.find('|', pos);
     if (textEnd == std::string_view::npos) return {};
     const std::size_t patternEnd = filter.find('|', textEnd + 1);
-    const std::string_view pattern = filter.substr(textEnd + 1, patternEnd == std::string_view::npos
-                                                                     ? std::string_view::npos
-                                                                     : patternEnd - textEnd - 1);
+    const std::string_view pattern =
+        filter.substr(textEnd + 1, patternEnd == std::string_view::npos ? std::string_view::npos
+                                                                        : patternEnd - textEnd - 1);
     if (i == n) return std::string(pattern);
     if (patternEnd == std::string_view::npos) return {};
     pos = patternEnd + 1;

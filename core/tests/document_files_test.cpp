@@ -78,13 +78,15 @@ TEST(DocumentFilesTest, FiltersOfKindsAndTouchstone) {
   EXPECT_EQ(std::count(all.begin(), all.end(), '|') % 2, 0);
 
   EXPECT_EQ(TouchstoneFilterText(2),
-            "Touchstone File (*.s2p;*.z2p;*.y2p;*.g2p;*.h2p;*.t2p;*.a2p)|*.s2p;*.z2p;*.y2p;*.g2p;*.h2p;*.t2p;*.a2p|");
+            "Touchstone File "
+            "(*.s2p;*.z2p;*.y2p;*.g2p;*.h2p;*.t2p;*.a2p)|*.s2p;*.z2p;*.y2p;*.g2p;*.h2p;*.t2p;*.a2p|");
   EXPECT_EQ(TouchstoneFilterText(3), "Touchstone File (*.s3p;*.z3p;*.y3p)|*.s3p;*.z3p;*.y3p|");
   EXPECT_LE(TouchstoneFilterText(2147483647).size(), 200u);
 }
 
 TEST(DocumentFilesTest, FilterExtensionsTypesAndTheNameOnAFilterChange) {
-  const std::string filter = "Circuit (*.cir)|*.cir|Macro (*.mac)|*.mac|Touchstone (*.s2p)|*.S2P|Any (*.*)|*.*|";
+  const std::string filter =
+      "Circuit (*.cir)|*.cir|Macro (*.mac)|*.mac|Touchstone (*.s2p)|*.S2P|Any (*.*)|*.*|";
   EXPECT_EQ(FilterExtension(filter, 1), "CIR");
   EXPECT_EQ(FilterExtension(filter, 2), "MAC");
   EXPECT_EQ(FilterExtension(filter, 0), "");
@@ -160,7 +162,9 @@ class DocumentLookupTest : public ::testing::Test {
     SetActiveDocumentFolderSource(nullptr);
     for (int t : {0, 1, 2, 5}) GetRememberedFolder(t)->clear();
   }
-  void Touch(const std::string& folder, const std::string& name) { std::ofstream(folder + "/" + name) << "*\n"; }
+  void Touch(const std::string& folder, const std::string& name) {
+    std::ofstream(folder + "/" + name) << "*\n";
+  }
   testing::ScratchFolder scratch;
   ScopedServicesReset services;
   std::string data, library;

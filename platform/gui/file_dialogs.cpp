@@ -30,7 +30,9 @@ std::string ResText(int id) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-void ShowRefusal(const std::string& message) { ReportMessage(nullptr, 0, "SF", kStyleError, "%s", message.c_str()); }
+void ShowRefusal(const std::string& message) {
+  ReportMessage(nullptr, 0, "SF", kStyleError, "%s", message.c_str());
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ QStringList QtFilterList(std::string_view filter) {
     if (bar == std::string_view::npos) break;
     const std::size_t end = filter.find('|', bar + 1);
     const std::string text(filter.substr(pos, bar - pos));
-    std::string pattern(filter.substr(bar + 1, end == std::string_view::npos ? std::string_view::npos : end - bar - 1));
+    std::string pattern(
+        filter.substr(bar + 1, end == std::string_view::npos ? std::string_view::npos : end - bar - 1));
     for (char& c : pattern)
       if (c == ';') c = ' ';
     // The text names its patterns already; the framework reads the last
@@ -97,7 +100,8 @@ bool CFileDialog2::CleanedInvalidName() {
   return true;
 }
 
-CCheckedFileDialog::CCheckedFileDialog(QWidget* parent, bool open, const std::string& filter, const QString& title)
+CCheckedFileDialog::CCheckedFileDialog(QWidget* parent, bool open, const std::string& filter,
+                                       const QString& title)
     : CFileDialog2(parent, open, filter, title), openDialog(open ? 1 : 0) {}
 
 void CCheckedFileDialog::accept() {
@@ -138,7 +142,8 @@ int RunFileDialog(int open, QWidget* parent, const char* initialFolders, std::st
   return 1;
 }
 
-CTypedFileDialog::CTypedFileDialog(QWidget* parent, int dialogMode, const std::string& filter, const QString& title)
+CTypedFileDialog::CTypedFileDialog(QWidget* parent, int dialogMode, const std::string& filter,
+                                   const QString& title)
     : CFileDialog2(parent, dialogMode != kTypedSave, filter, title), mode(dialogMode) {
   SelectFilterIndex(RememberedFilterIndex());
   if (mode == kTypedSave) setFileMode(QFileDialog::AnyFile);
@@ -257,7 +262,8 @@ ChosenDocuments OpenDocumentsDialog(QWidget* parent, int kind) {
   return chosen;
 }
 
-int SaveAsDialog(QWidget* parent, CDoc* document, std::string& path, const std::string& filterText, int kind) {
+int SaveAsDialog(QWidget* parent, CDoc* document, std::string& path, const std::string& filterText,
+                 int kind) {
   CTypedFileDialog dialog(parent, kTypedSave, filterText.substr(0, 256), Q(ResText(61441)));
   dialog.document = document;
   dialog.kind = kind;

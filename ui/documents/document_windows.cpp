@@ -121,7 +121,8 @@ void OpenHelpDocument(const std::string& file, int folderKind) {
   else if (result == 0)
     ReportMessage(nullptr, 0, "E", 15002);
   else
-    ReportText(nullptr, 0, "Error in loading %s.\nMake sure Adobe Acrobat Reader is installed on your system.",
+    ReportText(nullptr, 0,
+               "Error in loading %s.\nMake sure Adobe Acrobat Reader is installed on your system.",
                path.c_str());
 }
 

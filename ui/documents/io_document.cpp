@@ -144,7 +144,8 @@ CDoc* OpenIODocument(std::string& path, const char* name, unsigned openFlags, in
     code = kErrEmptyName;
   } else if (!(openFlags & kOpenAsGiven)) {
     if (HasDrive(path)) {
-      const int pathKind = kind == kDocKindModelLibrary || kind == kDocKindModelProgram ? kPathLibrary : kPathData;
+      const int pathKind =
+          kind == kDocKindModelLibrary || kind == kDocKindModelProgram ? kPathLibrary : kPathData;
       code = FindFileInPaths(path, pathKind, nullptr, &tried);
       searched = true;
     } else {
@@ -169,9 +170,9 @@ CDoc* OpenIODocument(std::string& path, const char* name, unsigned openFlags, in
     if (code == kErrNoSuchFile && !given.empty()) {
       std::string folders;
       if (!searched) {
-        AppendSearchReport(folders, given, kind == kDocKindModelLibrary || kind == kDocKindModelProgram
-                                               ? kPathLibrary
-                                               : kPathData);
+        AppendSearchReport(
+            folders, given,
+            kind == kDocKindModelLibrary || kind == kDocKindModelProgram ? kPathLibrary : kPathData);
       } else {
         AppendTriedPaths(folders, tried);
       }
@@ -194,10 +195,14 @@ void NewDocumentName(std::string& out, int kind, const char* extension) {
     form = is("cir") ? "cir" : "mac";
     pathKind = form == "cir" ? kPathData : kPathLibrary;
   } else if (kind == kDocKindText) {
-    if (is("lib")) form = "lib", pathKind = kPathLibrary;
-    else if (is("ckt")) form = "ckt";
-    else if (is("txt")) form = "txt";
-    else if (is("bat")) form = "bat", pathKind = kPathProgram;
+    if (is("lib"))
+      form = "lib", pathKind = kPathLibrary;
+    else if (is("ckt"))
+      form = "ckt";
+    else if (is("txt"))
+      form = "txt";
+    else if (is("bat"))
+      form = "bat", pathKind = kPathProgram;
   } else if (kind == kDocKindModelLibrary) {
     form = "lbr", pathKind = kPathLibrary;
   } else if (kind == kDocKindModelProgram) {

@@ -27,9 +27,9 @@ inline constexpr int kAnswerYesToAll = 32;
 inline constexpr int kAnswerNoToAll = 33;
 
 // Flags of OpenIODocument.
-inline constexpr unsigned kOpenQuiet = 0x80;         // failures are not reported
-inline constexpr unsigned kOpenAsGiven = 0x200;      // no search, no existence check, no recent file
-inline constexpr unsigned kOpenNoRecent = 0x800;     // not added to the recent files
+inline constexpr unsigned kOpenQuiet = 0x80;          // failures are not reported
+inline constexpr unsigned kOpenAsGiven = 0x200;       // no search, no existence check, no recent file
+inline constexpr unsigned kOpenNoRecent = 0x800;      // not added to the recent files
 inline constexpr unsigned kOpenMacroSearch = 0x2000;  // also the owner's macro instances; not activated
 
 inline constexpr int kMsgSaveChanges = 13556;

@@ -33,7 +33,9 @@ struct RecordingWindows : IDocumentWindowHost {
     DocListRemove(&GetOpenDocumentList(), d);
   }
   void MarkModified(CDoc* d) override { steps.push_back("modified " + Name(d)); }
-  void Refresh(CDoc* d, int hint) override { steps.push_back("refresh " + Name(d) + " " + std::to_string(hint)); }
+  void Refresh(CDoc* d, int hint) override {
+    steps.push_back("refresh " + Name(d) + " " + std::to_string(hint));
+  }
   void Invalidate(CDoc* d) override { steps.push_back("invalidate " + Name(d)); }
   void RedrawFrame(CDoc* d) override { steps.push_back("redraw " + Name(d)); }
   void ShowFrame(CDoc* d) override { steps.push_back("show " + Name(d)); }

@@ -51,8 +51,9 @@ struct WritingDoc : CIODoc {
 class IODocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path base = fs::temp_directory_path() / ("orvx_iodoc_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path base =
+        fs::temp_directory_path() / ("orvx_iodoc_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(base);
     data = (base / "data").string();
     library = (base / "library").string();
