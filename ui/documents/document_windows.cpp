@@ -1,5 +1,7 @@
 #include "ui/documents/document_windows.h"
 
+#include <algorithm>
+
 #include "core/demo/demo_state.h"
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
@@ -95,6 +97,41 @@ int OpenChosenDocuments(const std::vector<std::string>& names, int kind, const s
     if (OpenDocumentOfKind(name, found)) ++opened;
   }
   return opened;
+}
+
+int IsRectOnOneMonitor(const std::vector<MonitorArea>& monitors, const ScreenRect& rect) {
+  const int corners[4][2] = {
+      {rect.left, rect.top}, {rect.right, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}};
+  int found = -1;
+  for (const auto& corner : corners) {
+    for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
+      const ScreenRect& b = monitors[i].bounds;
+      if (corner[0] >= b.left && corner[0] < b.right && corner[1] >= b.top && corner[1] < b.bottom) {
+        if (found >= 0 && found != i) return 0;
+        found = i;
+        break;
+      }
+    }
+  }
+  return found >= 0 ? 1 : 0;
+}
+
+ScreenRect ClampRectToClient(ScreenRect rect, const ScreenRect& client) {
+  auto fit = [](std::int32_t& low, std::int32_t& high, std::int32_t limit) {
+    const std::int32_t size = high - low;
+    if (high > limit) {
+      low -= high - limit;
+      high = limit;
+      if (low < 0) low = 0;
+    }
+    if (size > limit || low > limit) {
+      low = 0;
+      high = std::min(limit, size);
+    }
+  };
+  fit(rect.left, rect.right, client.right);
+  fit(rect.top, rect.bottom, client.bottom);
+  return rect;
 }
 
 void ShellOpen(const std::string& command) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lists/doc_list.h"
+#include "core/services/services.h"
 
 namespace orvx {
 
@@ -65,6 +66,14 @@ int IsDocumentOpen(const CDoc* document);
 // may be empty) and the kind's known extensions in their folders. The
 // number of documents opened.
 int OpenChosenDocuments(const std::vector<std::string>& names, int kind, const std::string& filterExtension);
+
+// 1 when the corners of the rectangle that lie on a monitor all lie on the
+// same one, and at least one does.
+int IsRectOnOneMonitor(const std::vector<MonitorArea>& monitors, const ScreenRect& rect);
+// Fits the rectangle into the MDI client rectangle: moved left (and up)
+// when it passes the right (bottom) edge, cut to the client when wider
+// (higher) than it or starting beyond it.
+ScreenRect ClampRectToClient(ScreenRect rect, const ScreenRect& client);
 
 void ShellOpen(const std::string& command);
 void OpenHelpDocument(const std::string& file, int folderKind);

@@ -145,5 +145,30 @@ TEST_F(DocumentWindowsTest, DesktopOpenFailures) {
   EXPECT_NE(Shown().find("manual.pdf"), std::string::npos) << Shown();
 }
 
+TEST(ScreenGeometryTest, RectanglesOnMonitorsAndInTheClient) {
+  const std::vector<MonitorArea> two = {{{0, 0, 100, 100}, {0, 0, 100, 90}},
+                                        {{100, 0, 200, 100}, {100, 0, 200, 90}}};
+  EXPECT_EQ(IsRectOnOneMonitor(two, {10, 10, 50, 50}), 1);
+  EXPECT_EQ(IsRectOnOneMonitor(two, {90, 10, 150, 50}), 0);    // across two
+  EXPECT_EQ(IsRectOnOneMonitor(two, {150, 50, 300, 300}), 1);  // one corner on one
+  EXPECT_EQ(IsRectOnOneMonitor(two, {300, 300, 400, 400}), 0);
+
+  const ScreenRect client{0, 0, 100, 80};
+  const struct {
+    ScreenRect in, out;
+  } cases[] = {{{10, 10, 50, 50}, {10, 10, 50, 50}},
+               {{80, 10, 120, 50}, {60, 10, 100, 50}},  // moved left
+               {{-5, 70, 30, 100}, {-5, 50, 30, 80}},   // moved up
+               {{10, 0, 150, 20}, {0, 0, 100, 20}},     // wider than the client
+               {{120, 0, 130, 20}, {90, 0, 100, 20}}};
+  for (const auto& c : cases) {
+    const ScreenRect r = ClampRectToClient(c.in, client);
+    EXPECT_EQ(r.left, c.out.left);
+    EXPECT_EQ(r.top, c.out.top);
+    EXPECT_EQ(r.right, c.out.right);
+    EXPECT_EQ(r.bottom, c.out.bottom);
+  }
+}
+
 }  // namespace
 }  // namespace orvx
