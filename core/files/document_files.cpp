@@ -131,6 +131,25 @@ std::string TouchstoneFilterText(int ports) {
   return text;
 }
 
+int ComponentFileFilter(int componentType, bool hasModelType, int ports, std::string& filter) {
+  struct Row {
+    int type, filterId, folder;
+  };
+  static constexpr Row kRows[] = {{2, 10139, 1},  {3, 10140, 1},  {4, 10138, 1},   {16, 10141, 0},
+                                  {22, 10120, 1}, {49, 10147, 1}, {124, 10108, 0}, {154, 10099, 0}};
+  if (componentType == 136) {
+    filter = TouchstoneFilterText(ports);
+    return kFileTypeData;
+  }
+  int filterId = hasModelType ? 10114 : 10125;
+  int folder = hasModelType ? kFileTypeLibrary : kFileTypeData;
+  if (componentType >= 101 && componentType <= 112) filterId = 10149, folder = kFileTypeData;
+  for (const Row& row : kRows)
+    if (row.type == componentType) filterId = row.filterId, folder = row.folder;
+  filter = ResText(filterId);
+  return folder;
+}
+
 std::vector<std::string> ExtensionListFromFilter(std::string_view filter) {
   std::vector<std::string> list;
   std::size_t pos = 0;

@@ -52,6 +52,11 @@ void FilterTextOfKind(std::string& out, int kind);
 // Touchstone filter of an n-port component file (at most 200 characters).
 std::string TouchstoneFilterText(int ports);
 
+// The filter of the component-file browser for a component type (the
+// Touchstone filter of ports for N_PORT), hasModelType for types without
+// their own row; the folder kind searched (1 Library, 0 Data).
+int ComponentFileFilter(int componentType, bool hasModelType, int ports, std::string& filter);
+
 // The extensions of a filter's "*." patterns, in order, without duplicates
 // (ignoring case), at most 40 of 3 to 5 characters ("*" for "*.*").
 std::vector<std::string> ExtensionListFromFilter(std::string_view filter);

@@ -82,6 +82,21 @@ TEST(DocumentFilesTest, FiltersOfKindsAndTouchstone) {
             "(*.s2p;*.z2p;*.y2p;*.g2p;*.h2p;*.t2p;*.a2p)|*.s2p;*.z2p;*.y2p;*.g2p;*.h2p;*.t2p;*.a2p|");
   EXPECT_EQ(TouchstoneFilterText(3), "Touchstone File (*.s3p;*.z3p;*.y3p)|*.s3p;*.z3p;*.y3p|");
   EXPECT_LE(TouchstoneFilterText(2147483647).size(), 200u);
+
+  // The component browser: filter and folders by component type.
+  const struct {
+    int type;
+    bool model;
+    const char* pattern;
+    int folder;
+  } browse[] = {{2, true, "*.res", 1},   {16, false, "*.usr", 0},  {22, false, "*.cir", 1},
+                {105, true, "*.jed", 0}, {136, false, "*.s3p", 0}, {7, true, "*.lib", 1},
+                {7, false, "*.*", 0}};
+  for (const auto& b : browse) {
+    std::string filter;
+    EXPECT_EQ(ComponentFileFilter(b.type, b.model, 3, filter), b.folder) << b.type;
+    EXPECT_NE(filter.find(b.pattern), std::string::npos) << b.type << " " << filter;
+  }
 }
 
 TEST(DocumentFilesTest, FilterExtensionsTypesAndTheNameOnAFilterChange) {

@@ -2,15 +2,21 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <optional>
 
 #include "core/files/document_files.h"
+#include "core/files/file_search.h"
 #include "core/files/file_system.h"
+#include "core/files/path_groups.h"
 #include "core/files/protected_file.h"
+#include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
@@ -71,6 +77,21 @@ CFileDialog2::CFileDialog2(QWidget* parent, bool open, const std::string& filter
   extensions = ExtensionListFromFilter(filter);
   extensionCount = static_cast<int>(extensions.size());
   if (!extensions.empty() && extensions[0] != "*") setDefaultSuffix(Q(extensions[0]));
+  // The framework's list knows two of the remembered view modes.
+  if (FileDialogView() == kViewDetails) setViewMode(QFileDialog::Detail);
+  if (FileDialogView() == kViewList) setViewMode(QFileDialog::List);
+  const DialogRect& placement = GetFileDialogPlacement();
+  if (placement.right > placement.left && QGuiApplication::screenAt(QPoint(placement.left, placement.top)))
+    move(placement.left, placement.top);
+}
+
+CFileDialog2::~CFileDialog2() {
+  const QRect r = frameGeometry();
+  if (r.isValid()) GetFileDialogPlacement() = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+void CFileDialog2::RememberViewMode() {
+  FileDialogView() = viewMode() == QFileDialog::Detail ? kViewDetails : kViewList;
 }
 
 int CFileDialog2::SelectedFilterIndex() const {
@@ -89,6 +110,11 @@ std::string CFileDialog2::ChosenName() const {
   return {};
 }
 
+std::string CFileDialog2::TypedName() const {
+  if (auto* edit = findChild<QLineEdit*>("fileNameEdit")) return edit->text().toStdString();
+  return GetFileName(ChosenName());
+}
+
 bool CFileDialog2::CleanedInvalidName() {
   const std::string name = GetFileName(ChosenName());
   if (cleaned_ || name.find_first_of("\"*:<>?|\\") == std::string::npos) return false;
@@ -105,6 +131,7 @@ CCheckedFileDialog::CCheckedFileDialog(QWidget* parent, bool open, const std::st
     : CFileDialog2(parent, open, filter, title), openDialog(open ? 1 : 0) {}
 
 void CCheckedFileDialog::accept() {
+  RememberViewMode();
   if (CleanedInvalidName()) return;
   if (!pictureFilter && !CheckNameExtension(GetFileName(ChosenName()), extensions, &lastMessage)) {
     ShowRefusal(lastMessage);
@@ -142,11 +169,66 @@ int RunFileDialog(int open, QWidget* parent, const char* initialFolders, std::st
   return 1;
 }
 
+int BrowseForFileOfType(QWidget* parent, int type, std::string& path, int filterId, const char* title,
+                        int* filterIndex) {
+  std::string folder;
+  GetFileTypeDirectory(folder, type);
+  const int ok = RunFileDialog(1, parent, folder.c_str(), path, filterId, nullptr, title, 0, filterIndex);
+  if (ok && !path.empty())
+    if (std::string* remembered = GetRememberedFolder(type)) *remembered = GetFolder(path);
+  return ok;
+}
+
+int OpenFileInDataRoot(QWidget* parent, std::string& path, int filterId, const char* title) {
+  const std::string root = DefaultDataRoot();
+  return RunFileDialog(1, parent, root.c_str(), path, filterId, nullptr, title, 0, nullptr);
+}
+
+int SaveFileDialog(QWidget* parent, const char* initialFolders, std::string& path, int filterId,
+                   const char* title, int overwritePrompt) {
+  return RunFileDialog(0, parent, initialFolders, path, filterId, nullptr, title, overwritePrompt, nullptr);
+}
+
+int SaveFileDialogWithIndex(QWidget* parent, const char* initialFolders, std::string& path, int filterId,
+                            const char* title, int* filterIndex) {
+  return RunFileDialog(0, parent, initialFolders, path, filterId, nullptr, title, 1, filterIndex);
+}
+
+int BrowseForComponentFile(QWidget* parent, std::string& path, int componentType, bool hasModelType,
+                           int ports, int open, int makeRelative) {
+  std::string filter;
+  const int folderKind = ComponentFileFilter(componentType, hasModelType, ports, filter);
+  std::string name = path;
+  std::optional<std::string> folders = ResolvePathGroup(name);
+  if (!folders) folders = SearchPathsOfKind(folderKind);
+  StripPathGroup(path);
+  RunFileDialog(open, parent, folders ? folders->c_str() : nullptr, path, 0, filter.c_str(), "Browse", 1,
+                nullptr);
+  if (makeRelative && !path.empty()) MakeRelativePath(path, folderKind);
+  return folderKind;
+}
+
 CTypedFileDialog::CTypedFileDialog(QWidget* parent, int dialogMode, const std::string& filter,
                                    const QString& title)
     : CFileDialog2(parent, dialogMode != kTypedSave, filter, title), mode(dialogMode) {
   SelectFilterIndex(RememberedFilterIndex());
   if (mode == kTypedSave) setFileMode(QFileDialog::AnyFile);
+  connect(this, &QFileDialog::filterSelected, this,
+          [this](const QString& f) { OnFilterChange(static_cast<int>(nameFilters().indexOf(f)) + 1); });
+}
+
+void CTypedFileDialog::OnFilterChange(int index) {
+  const int type = FilterFileType(filter_, index);
+  if (type >= 0) {
+    std::string folder;
+    GetFileTypeDirectory(folder, type);
+    if (!folder.empty()) setDirectory(Q(folder));
+  }
+  const std::string typed = TypedName();
+  const std::string extension = FilterExtension(filter_, index);
+  if (typed.empty() || extension.empty()) return;
+  const std::string renamed = NameForNewFilter(typed, extension, extensions);
+  if (renamed != typed) selectFile(Q(renamed));
 }
 
 bool CTypedFileDialog::ValidateName(std::string* out) {
@@ -180,6 +262,7 @@ bool CTypedFileDialog::ValidateName(std::string* out) {
 }
 
 void CTypedFileDialog::accept() {
+  RememberViewMode();
   if (CleanedInvalidName()) return;
   if (!ValidateName()) return;
   if (mode == kTypedOpen && !path.empty() && FileAccessError(path) != 0) {
@@ -274,6 +357,24 @@ int SaveAsDialog(QWidget* parent, CDoc* document, std::string& path, const std::
       dialog.SelectFilterIndex(i + 1);
       break;
     }
+  if (!path.empty()) {
+    dialog.setDirectory(Q(GetFolder(path)));
+    dialog.selectFile(Q(GetFileName(path)));
+  }
+  if (dialog.exec() != QDialog::Accepted) {
+    path.clear();
+    return -1;
+  }
+  path = dialog.path;
+  return path.empty() ? -1 : dialog.kind;
+}
+
+int SaveAsDialogForKind(QWidget* parent, CDoc* document, std::string& path, int kind) {
+  std::string filter;
+  FilterTextOfKind(filter, kind);
+  CTypedFileDialog dialog(parent, kTypedSave, filter, QString());
+  dialog.document = document;
+  dialog.kind = kind;
   if (!path.empty()) {
     dialog.setDirectory(Q(GetFolder(path)));
     dialog.selectFile(Q(GetFileName(path)));

@@ -24,6 +24,8 @@ QStringList QtFilterList(std::string_view filter);
 class CFileDialog2 : public QFileDialog {
  public:
   CFileDialog2(QWidget* parent, bool open, const std::string& filter, const QString& title);
+  // The window rectangle becomes the placement of the next file dialog.
+  ~CFileDialog2() override;
   int okLabel = 0;        // the OK button reads "OK"
   int pictureFilter = 0;  // no extension check
   std::vector<std::string> extensions;
@@ -34,10 +36,14 @@ class CFileDialog2 : public QFileDialog {
   std::string FilterText() const { return filter_; }
   // The chosen name (the first selected file, else the typed text).
   std::string ChosenName() const;
+  // The typed text of the name field.
+  std::string TypedName() const;
 
  protected:
   // Invalid characters are removed once and the dialog stays open; true when it did.
   bool CleanedInvalidName();
+  // Keeps the list's view mode for the next dialog.
+  void RememberViewMode();
   std::string filter_;
   bool cleaned_ = false;
 };
@@ -57,6 +63,20 @@ class CCheckedFileDialog : public CFileDialog2 {
 int RunFileDialog(int open, QWidget* parent, const char* initialFolders, std::string& path, int filterId,
                   const char* filterText, const char* title, int overwritePrompt, int* filterIndex);
 
+// Open dialog starting in the type's initial folder; the chosen file's
+// folder becomes the type's remembered folder.
+int BrowseForFileOfType(QWidget* parent, int type, std::string& path, int filterId, const char* title,
+                        int* filterIndex);
+int OpenFileInDataRoot(QWidget* parent, std::string& path, int filterId, const char* title);
+int SaveFileDialog(QWidget* parent, const char* initialFolders, std::string& path, int filterId,
+                   const char* title, int overwritePrompt);
+int SaveFileDialogWithIndex(QWidget* parent, const char* initialFolders, std::string& path, int filterId,
+                            const char* title, int* filterIndex);
+// The component-file browser: filter and folders by component type, a
+// "<Group>" prefix choosing the folders; 1 for Library files, 0 for Data.
+int BrowseForComponentFile(QWidget* parent, std::string& path, int componentType, bool hasModelType,
+                           int ports, int open, int makeRelative);
+
 inline constexpr int kTypedOpen = 0;
 inline constexpr int kTypedOpenDocuments = 1;
 inline constexpr int kTypedSave = 2;
@@ -72,6 +92,9 @@ class CTypedFileDialog : public CFileDialog2 {
   // Checks the typed name, resolves it and remembers it in path.
   bool ValidateName(std::string* out = nullptr);
   void accept() override;
+  // The typed name after the filter changed to index (1-based): moved to the
+  // filter's folder type, the extension changed to the filter's.
+  void OnFilterChange(int index);
 };
 
 // File Open for documents: several files, a preview of the selected circuit.
@@ -100,5 +123,7 @@ struct ChosenDocuments {
 ChosenDocuments OpenDocumentsDialog(QWidget* parent, int kind);
 // Save As over document: the kind of the chosen name in path, or -1.
 int SaveAsDialog(QWidget* parent, CDoc* document, std::string& path, const std::string& filterText, int kind);
+// The same with the kind's filter; path emptied on cancel.
+int SaveAsDialogForKind(QWidget* parent, CDoc* document, std::string& path, int kind);
 
 }  // namespace orvx

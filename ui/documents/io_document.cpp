@@ -7,6 +7,7 @@
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
+#include "core/files/path_groups.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
@@ -27,6 +28,8 @@ std::string ResText(int id) {
 }
 
 }  // namespace
+
+void IIODocumentHost::AddRecentFile(const std::string& path) { AddToRecentFiles(path); }
 
 void SetIODocumentHost(IIODocumentHost* host) { registeredHost = host; }
 IIODocumentHost& IODocumentHost() {

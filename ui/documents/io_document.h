@@ -55,7 +55,7 @@ class IIODocumentHost {
   virtual void SaveAsDialog(CIODoc*, std::string& name, const std::string& /*filter*/, int /*kind*/) {
     name.clear();
   }
-  virtual void AddRecentFile(const std::string&) {}
+  virtual void AddRecentFile(const std::string& path);
   virtual void ShowAndActivate(CDoc*) {}
   virtual void RedrawMainWindow() {}
   virtual void RedrawDocumentWindow(CDoc*) {}

@@ -48,6 +48,19 @@ TEST_F(FileDialogsTest, CheckedDialogRefusesAnotherExtensionAndStaysOpen) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(FileDialogsTest, AnInvalidNameIsCleanedOnceAndShownAgain) {
+  testing::ScratchFolder scratch;
+  CCheckedFileDialog dialog(nullptr, false, "Circuits (*.cir)|*.cir|", "Save");
+  dialog.setDirectory(QString::fromStdString(scratch.Dir().string()));
+  dialog.selectFile("a<b>|c.cir");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(dialog.TypedName(), "abc.cir");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.ChosenName(), scratch.Path("abc.cir"));
+}
+
 TEST_F(FileDialogsTest, SaveAsRefusesAWrongCircuitExtensionAndCompletesABareName) {
   testing::ScratchFolder scratch;
   CTypedFileDialog dialog(nullptr, kTypedSave, "Circuit Files (*.cir)|*.cir|", "Save As");
@@ -61,6 +74,17 @@ TEST_F(FileDialogsTest, SaveAsRefusesAWrongCircuitExtensionAndCompletesABareName
   EXPECT_TRUE(dialog.ValidateName(&name));
   EXPECT_EQ(name, scratch.Path("amp.cir"));  // the default extension of the filter
   EXPECT_EQ(dialog.kind, 1);
+}
+
+TEST_F(FileDialogsTest, AFilterChangeCarriesTheTypedExtensionsLetterCase) {
+  testing::ScratchFolder scratch;
+  CTypedFileDialog dialog(nullptr, kTypedSave, "Circuit (*.cir)|*.cir|Macro (*.mac)|*.mac|", "Save As");
+  dialog.setDirectory(QString::fromStdString(scratch.Dir().string()));
+  for (const auto& [typed, renamed] : {std::pair{"amp.cir", "amp.mac"}, {"AMP.CIR", "AMP.MAC"}}) {
+    dialog.selectFile(typed);
+    dialog.OnFilterChange(2);
+    EXPECT_EQ(dialog.TypedName(), renamed);
+  }
 }
 
 TEST_F(FileDialogsTest, FileOpenPreviewShowsACircuitAndOnlyANoticeForAProtectedOne) {
