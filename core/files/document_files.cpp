@@ -326,6 +326,16 @@ std::string NameForNewFilter(std::string_view name, std::string_view newExtensio
   return out;
 }
 
+int NamePrefixMatch(std::string_view text, const std::vector<std::string>& items) {
+  for (std::size_t length = text.size(); length > 0; --length) {
+    const std::string_view prefix = text.substr(0, length);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].size() >= length && str_equal_nocase(std::string_view(items[i]).substr(0, length), prefix))
+        return static_cast<int>(i);
+  }
+  return -1;
+}
+
 int InitialPathOption() { return initialPathOption; }
 void SetInitialPathOption(int option) { initialPathOption = option; }
 int RememberedFilterIndex() { return rememberedFilterIndex; }

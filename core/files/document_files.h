@@ -93,6 +93,10 @@ int FilterFileType(std::string_view filter, int n);
 std::string NameForNewFilter(std::string_view name, std::string_view newExtension,
                              const std::vector<std::string>& list);
 
+// The name-box search: the first item that begins with the text (ignoring
+// case), the text shortened from its end until one does; -1 when none.
+int NamePrefixMatch(std::string_view text, const std::vector<std::string>& items);
+
 // --- program-wide dialog memory
 inline constexpr int kInitialPathDefined = 11115;
 inline constexpr int kInitialPathLast = 11116;

@@ -152,6 +152,15 @@ TEST(DocumentFilesTest, InvalidCharactersAndTheSpacedExtension) {
   EXPECT_EQ(name, "amp. txt");
 }
 
+TEST(DocumentFilesTest, NameBoxSearchShortensTheTextUntilAnItemMatches) {
+  const V items = {"Amp.cir", "amplifier.cir", "bias.cir"};
+  EXPECT_EQ(NamePrefixMatch("AMPL", items), 1);
+  EXPECT_EQ(NamePrefixMatch("ampx", items), 0);
+  EXPECT_EQ(NamePrefixMatch("bz", items), 2);
+  EXPECT_EQ(NamePrefixMatch("zz", items), -1);
+  EXPECT_EQ(NamePrefixMatch("", items), -1);
+}
+
 TEST(DocumentFilesTest, DialogViewNames) {
   for (const char* name : {"Thumbnails", "Tiles", "Icons", "List", "Details"})
     EXPECT_STREQ(FileDialogViewName(FileDialogViewFromName(name)), name);
