@@ -1,5 +1,6 @@
 #include "platform/gui/file_dialogs.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
@@ -386,6 +388,50 @@ int SaveAsDialogForKind(QWidget* parent, CDoc* document, std::string& path, int 
   }
   path = dialog.path;
   return path.empty() ? -1 : dialog.kind;
+}
+
+CFileNameDlg::CFileNameDlg(QWidget* parent, std::string dialogCaption, std::string& pathBuffer, int nameKind)
+    : CDialog2(2900, parent), caption(std::move(dialogCaption)), path(pathBuffer), kind(nameKind) {}
+
+bool CFileNameDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  if (!caption.empty()) setWindowTitle(Q(caption));
+  if (auto* edit = Item<QLineEdit>(116)) {
+    edit->setText(Q(path));
+    edit->setFocus();
+  }
+  if (auto* box = Item<QCheckBox>(2902)) box->setChecked(check != 0);
+  return false;
+}
+
+bool CFileNameDlg::OnCommand(int id) {
+  if (id != 1363) return CDialog2::OnCommand(id);
+  auto* edit = Item<QLineEdit>(116);
+  std::string name = edit ? edit->text().toStdString() : std::string();
+  const std::string filter = ResText(kind == kDocKindText ? 10147 : kind);
+  SaveAsDialog(this, nullptr, name, filter, kind);
+  if (edit && !name.empty()) edit->setText(Q(name));
+  return true;
+}
+
+void CFileNameDlg::OnOK() {
+  if (auto* edit = Item<QLineEdit>(116)) {
+    std::string name = edit->text().left(259).toStdString();
+    const std::size_t first = name.find_first_not_of(' ');
+    const std::size_t last = name.find_last_not_of(' ');
+    path = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+  }
+  if (auto* box = Item<QCheckBox>(2902)) check = box->isChecked() ? 1 : 0;
+  CDialog2::OnOK();
+}
+
+int RunFileNameDialog(QWidget* parent, const char* caption, std::string& path, int kind, int /*helpId*/,
+                      int* check) {
+  CFileNameDlg dialog(parent, caption ? caption : "", path, kind);
+  if (check) dialog.check = *check;
+  const int result = dialog.DoModal();
+  if (check) *check = dialog.check;
+  return result;
 }
 
 }  // namespace orvx

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gui/dialog2.h"
+
 class QLabel;
 
 namespace orvx {
@@ -125,5 +127,23 @@ ChosenDocuments OpenDocumentsDialog(QWidget* parent, int kind);
 int SaveAsDialog(QWidget* parent, CDoc* document, std::string& path, const std::string& filterText, int kind);
 // The same with the kind's filter; path emptied on cancel.
 int SaveAsDialogForKind(QWidget* parent, CDoc* document, std::string& path, int kind);
+
+// Asks for a file name with a Browse button (template 2900).
+class CFileNameDlg : public CDialog2 {
+ public:
+  CFileNameDlg(QWidget* parent, std::string caption, std::string& path, int kind);
+  std::string caption;
+  std::string& path;
+  int kind;
+  int check = 0;
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int id) override;
+  void OnOK() override;
+};
+// The dialog result; path and *check (when given) receive the answers.
+int RunFileNameDialog(QWidget* parent, const char* caption, std::string& path, int kind, int helpId,
+                      int* check);
 
 }  // namespace orvx

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,6 +87,24 @@ TEST_F(FileDialogsTest, AFilterChangeCarriesTheTypedExtensionsLetterCase) {
     dialog.OnFilterChange(2);
     EXPECT_EQ(dialog.TypedName(), renamed);
   }
+}
+
+TEST_F(FileDialogsTest, FileNameDialogTrimsTheNameAndReturnsTheCheckBox) {
+  std::string path = "old.txt";
+  CFileNameDlg dialog(nullptr, "Export", path, 2);
+  dialog.check = 1;
+  dialog.Initialize();
+  EXPECT_EQ(dialog.windowTitle(), "Export");
+  auto* edit = dialog.Item<QLineEdit>(116);
+  auto* box = dialog.Item<QCheckBox>(2902);
+  ASSERT_TRUE(edit && box);
+  EXPECT_EQ(edit->text(), "old.txt");
+  EXPECT_TRUE(box->isChecked());
+  edit->setText("  new.txt ");
+  box->setChecked(false);
+  dialog.accept();
+  EXPECT_EQ(path, "new.txt");
+  EXPECT_EQ(dialog.check, 0);
 }
 
 TEST_F(FileDialogsTest, FileOpenPreviewShowsACircuitAndOnlyANoticeForAProtectedOne) {
