@@ -61,10 +61,8 @@ constexpr DialogControl kListSelect[] = {
 // (3115 to 3117) and their second field (118) with its labels (3118, 3119).
 #define ORVX_INPUT_FIELD(label) \
   {0, K::Static, 7, 7, 186, 8, label}, { 116, K::Edit, 7, 18, 186, 12, "" }
-#define ORVX_INPUT_BUTTONS(top)                       \
-  {kIdOk, K::DefaultButton, 44, top, 50, 14, "OK"}, { \
-    kIdCancel, K::Button, 104, top, 50, 14, "Cancel"  \
-  }
+#define ORVX_INPUT_BUTTONS(top) \
+  {kIdOk, K::DefaultButton, 44, top, 50, 14, "OK"}, { kIdCancel, K::Button, 104, top, 50, 14, "Cancel" }
 
 constexpr DialogControl kInputConstraint[] = {
     ORVX_INPUT_FIELD("Constraint:"),
@@ -222,6 +220,17 @@ constexpr DialogControl kToleranceModelName[] = {
     {kIdCancel, K::Button, 164, 24, 50, 14, "Cancel"},
 };
 
+// The file-name dialog: the name (116) with its Browse button (1363) and the
+// caller's check box (2902).
+constexpr DialogControl kFileName[] = {
+    {0, K::Static, 7, 7, 186, 8, "File name:"},
+    {116, K::Edit, 7, 18, 140, 12, ""},
+    {1363, K::Button, 151, 17, 42, 14, "Browse..."},
+    {2902, K::CheckBox, 7, 36, 186, 10, "Open the file afterwards"},
+    {kIdOk, K::DefaultButton, 44, 54, 50, 14, "OK"},
+    {kIdCancel, K::Button, 104, 54, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {1935, "Tolerances", 470, 250, kTolerance},
     {369, "Tolerance Template", 200, 58, kToleranceName},
@@ -240,6 +249,7 @@ constexpr DialogTemplate kTemplates[] = {
     {3114, "Pin", 200, 112, kInputDelayPair},
     {209, "Printing", 195, 55, kPrintAbort},
     {11400, "New", 200, 194, kNewDocument},
+    {2900, "File Name", 200, 76, kFileName},
 };
 
 }  // namespace

@@ -34,6 +34,7 @@ constexpr NameForm kForms[] = {
 };
 
 std::array<int, 7> counters{};
+std::array<int, 7> keptCounters{};
 
 IUntitledDocumentHost* registeredHost = nullptr;
 IUntitledDocumentHost& Host() {
@@ -59,6 +60,15 @@ std::string UntitledNameForm(int type, std::string_view extension) {
 }
 
 void ResetUntitledCounters() { counters.fill(0); }
+
+void SetNewDocumentNumbering(int reset) {
+  if (reset) {
+    keptCounters = counters;
+    counters.fill(0);
+  } else {
+    counters = keptCounters;
+  }
+}
 
 std::string NextUntitledName(int type, std::string_view extension, const std::string& folder) {
   const NameForm* form = FindForm(type, extension);

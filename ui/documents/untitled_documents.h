@@ -49,6 +49,9 @@ std::string UntitledNameForm(int type, std::string_view extension);
 std::string NextUntitledName(int type, std::string_view extension, const std::string& folder);
 // Back to the start-up counters (tests).
 void ResetUntitledCounters();
+// Non-zero: keep the counters and number from 1 again; 0: restore the kept
+// ones (a demonstration always numbers its windows from 1).
+void SetNewDocumentNumbering(int reset);
 
 // Opens a new document of the type; the new view, or null.
 CMDIView* CreateUntitledDocument(int type, std::string_view extension);

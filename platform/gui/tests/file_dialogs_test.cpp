@@ -1,0 +1,141 @@
+// The file dialogs: filter lists, the name checks on OK, File Open's preview.
+// Regenerate the preview image: ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R GoldenImages
+#include "platform/gui/file_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class FileDialogsTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    reports.mainWindow = true;
+    Services::SetReportHost(&reports);
+  }
+  ScopedServicesReset services;
+  doubles::RecordingReportHost reports;
+};
+
+TEST_F(FileDialogsTest, FilterListsInTheFrameworksForm) {
+  EXPECT_EQ(QtFilterList("Circuit Files (*.cir)|*.cir|Both|*.cir;*.mac|"),
+            (QStringList{"Circuit Files (*.cir)", "Both (*.cir *.mac)"}));
+  EXPECT_TRUE(QtFilterList("no bars").isEmpty());
+}
+
+TEST_F(FileDialogsTest, CheckedDialogRefusesAnotherExtensionAndStaysOpen) {
+  testing::ScratchFolder scratch;
+  CCheckedFileDialog dialog(nullptr, false, "Circuits (*.cir;*.mac)|*.cir;*.mac|", "Save");
+  dialog.setDirectory(QString::fromStdString(scratch.Dir().string()));
+  dialog.selectFile("amp.txt");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(dialog.lastMessage, "File name must have an 'cir' or 'mac' extension.");
+  ASSERT_EQ(reports.dialogs.size(), 1u);
+  dialog.selectFile("amp.mac");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(FileDialogsTest, AnInvalidNameIsCleanedOnceAndShownAgain) {
+  testing::ScratchFolder scratch;
+  CCheckedFileDialog dialog(nullptr, false, "Circuits (*.cir)|*.cir|", "Save");
+  dialog.setDirectory(QString::fromStdString(scratch.Dir().string()));
+  dialog.selectFile("a<b>|c.cir");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(dialog.TypedName(), "abc.cir");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.ChosenName(), scratch.Path("abc.cir"));
+}
+
+TEST_F(FileDialogsTest, SaveAsRefusesAWrongCircuitExtensionAndCompletesABareName) {
+  testing::ScratchFolder scratch;
+  CTypedFileDialog dialog(nullptr, kTypedSave, "Circuit Files (*.cir)|*.cir|", "Save As");
+  dialog.kind = 1;
+  dialog.setDirectory(QString::fromStdString(scratch.Dir().string()));
+  dialog.selectFile("x.txt");
+  EXPECT_FALSE(dialog.ValidateName());
+  EXPECT_EQ(dialog.lastMessage, "File name must have an 'CIR' or 'MAC' extension.");
+  dialog.selectFile("amp");
+  std::string name;
+  EXPECT_TRUE(dialog.ValidateName(&name));
+  EXPECT_EQ(name, scratch.Path("amp.cir"));  // the default extension of the filter
+  EXPECT_EQ(dialog.kind, 1);
+}
+
+TEST_F(FileDialogsTest, AFilterChangeCarriesTheTypedExtensionsLetterCase) {
+  testing::ScratchFolder scratch;
+  CTypedFileDialog dialog(nullptr, kTypedSave, "Circuit (*.cir)|*.cir|Macro (*.mac)|*.mac|", "Save As");
+  dialog.setDirectory(QString::fromStdString(scratch.Dir().string()));
+  for (const auto& [typed, renamed] : {std::pair{"amp.cir", "amp.mac"}, {"AMP.CIR", "AMP.MAC"}}) {
+    dialog.selectFile(typed);
+    dialog.OnFilterChange(2);
+    EXPECT_EQ(dialog.TypedName(), renamed);
+  }
+}
+
+TEST_F(FileDialogsTest, FileNameDialogTrimsTheNameAndReturnsTheCheckBox) {
+  std::string path = "old.txt";
+  CFileNameDlg dialog(nullptr, "Export", path, 2);
+  dialog.check = 1;
+  dialog.Initialize();
+  EXPECT_EQ(dialog.windowTitle(), "Export");
+  auto* edit = dialog.Item<QLineEdit>(116);
+  auto* box = dialog.Item<QCheckBox>(2902);
+  ASSERT_TRUE(edit && box);
+  EXPECT_EQ(edit->text(), "old.txt");
+  EXPECT_TRUE(box->isChecked());
+  edit->setText("  new.txt ");
+  box->setChecked(false);
+  dialog.accept();
+  EXPECT_EQ(path, "new.txt");
+  EXPECT_EQ(dialog.check, 0);
+}
+
+TEST_F(FileDialogsTest, FileOpenPreviewShowsACircuitAndOnlyANoticeForAProtectedOne) {
+  testing::ScratchFolder scratch;
+  const std::string amp = scratch.Write("amp.cir", "* Amplifier\nR1 1 0 1k\nC1 1 0 1u\n");
+  const std::string locked = scratch.Write("locked.cir", std::string("CRP\0secret", 10));
+  COpenDocumentsDialog dialog(nullptr, "Circuit Files (*.cir)|*.cir|");
+  dialog.ShowPreview(amp);
+  EXPECT_EQ(dialog.PreviewTitle(), "amp.cir");
+  EXPECT_TRUE(dialog.PreviewText().startsWith("* Amplifier\nR1 1 0 1k"));
+  dialog.ShowPreview(scratch.Write("notes.txt", "text"));  // not a circuit: unchanged
+  EXPECT_EQ(dialog.PreviewTitle(), "amp.cir");
+  dialog.ShowPreview(locked);
+  EXPECT_EQ(dialog.PreviewTitle(), "Password Protected");
+  EXPECT_EQ(dialog.PreviewText(), "locked.cir is as Password Protected file");
+  EXPECT_EQ(dialog.PreviewText().indexOf("secret"), -1);
+}
+
+TEST_F(FileDialogsTest, GoldenImagesFileOpenPreview) {
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  testing::ScratchFolder scratch;
+  const std::string amp = scratch.Write("amp.cir", "* Amplifier\nR1 1 0 1k\nC1 1 0 1u\nV1 1 0 AC 1\n");
+  COpenDocumentsDialog dialog(nullptr, "Circuit Files (*.cir)|*.cir|");
+  dialog.ShowPreview(amp);
+  QWidget* preview = dialog.Preview();
+  preview->setFont(GoldenFont(12));
+  preview->setFixedSize(220, 160);
+  preview->ensurePolished();
+  EXPECT_TRUE(MatchesGolden(preview->grab().toImage(), "file_open_preview.png"));
+}
+
+}  // namespace
+}  // namespace orvx
