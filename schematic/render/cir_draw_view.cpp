@@ -9,6 +9,7 @@
 #include "core/services/services.h"
 #include "platform/gui/draw_support.h"
 #include "schematic/render/colour_rules.h"
+#include "schematic/render/render_tools.h"
 #include "schematic/render/text_drawing.h"
 
 namespace orvx {
@@ -26,22 +27,10 @@ struct NestingGuard {
   NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
-PenSpec ThinPen(ColorValue colour) {
-  PenSpec pen;
-  pen.colour = colour;
-  return pen;
-}
-BrushSpec SolidBrush(ColorValue colour) {
-  BrushSpec brush;
-  brush.colour = colour;
-  return brush;
-}
-BrushSpec HollowBrush() {
-  BrushSpec brush;
-  brush.kind = BrushSpec::Hollow;
-  return brush;
-}
-int RoundHalfAway(double v) { return SaturateToInt(v >= 0 ? v + 0.5 : v - 0.5); }
+using render::HollowBrush;
+using render::RoundHalfAway;
+using render::SolidBrush;
+using render::ThinPen;
 
 // The largest side of an off-screen bitmap of a whole page, in pixels.
 constexpr int kMaxBufferSide = 16384;

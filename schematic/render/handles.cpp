@@ -5,26 +5,15 @@
 #include <utility>
 
 #include "platform/gui/draw_support.h"
+#include "schematic/render/render_tools.h"
 
 namespace orvx {
 namespace {
 
-PenSpec ThinPen(ColorValue colour) {
-  PenSpec pen;
-  pen.colour = colour;
-  return pen;
-}
-BrushSpec SolidBrush(ColorValue colour) {
-  BrushSpec brush;
-  brush.colour = colour;
-  return brush;
-}
-BrushSpec HollowBrush() {
-  BrushSpec brush;
-  brush.kind = BrushSpec::Hollow;
-  return brush;
-}
-int RoundHalfAway(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
+using render::HollowBrush;
+using render::RoundHalfAway;
+using render::SolidBrush;
+using render::ThinPen;
 
 }  // namespace
 

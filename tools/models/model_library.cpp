@@ -300,17 +300,13 @@ struct LibraryReader {
     if (in.status) return in.status;
     if (entries < 0 || entries > Left() / 8) return in.status = kHeaderMismatch;
     std::vector<std::vector<int>> cells(kModelTypeCount);
-    std::vector<char> seen(kModelTypeCount, 0);
     for (std::int32_t e = 0; e < entries && in.status == 0; ++e) {
       const std::int32_t type = in.ReadInt();
       const std::int32_t n = in.ReadInt();
       if (in.status) break;
       if (n < 0 || n > Left() / 2) return in.status = kHeaderMismatch;
       std::vector<int>* table = ValidType(type) ? &cells[static_cast<std::size_t>(type)] : nullptr;
-      if (table) {
-        table->clear();
-        seen[static_cast<std::size_t>(type)] = 1;
-      }
+      if (table) table->clear();
       std::string name;
       for (std::int32_t j = 0; j < n && in.status == 0; ++j) {
         if (in.ReadCString(name)) break;
@@ -318,32 +314,17 @@ struct LibraryReader {
       }
     }
     if (in.status) return in.status;
-    const std::int32_t count = in.ReadInt();
-    if (in.status) return in.status;
-    if (count < 0 || count > Left() / kModelRecordSize) return in.status = kEndOfData;
-    for (std::int32_t k = 0; k < count && in.status == 0; ++k) {
-      unsigned char record[kModelRecordSize];
-      if (in.Read(record, sizeof record)) break;
-      const int length = I16(record);
-      const int type = I16(record + 26);
-      if (length < 0) return in.status = kHeaderMismatch;
-      if (!ValidType(type)) {
-        Skip(length);
-        continue;
-      }
-      LibraryModel* m = NewModel(type);
-      if (!m) break;
-      CopyField(m->name, kLibraryNameSize, record + 2, 24);
-      CopyField(m->memo, kLibraryMemoSize, record + 28, 42);
-      const std::vector<int>& table = cells[static_cast<std::size_t>(type)];
+    return ReadRecords(0, [&](LibraryModel& m, int /*length*/) {
+      // The cells are those the name table lists for the type.
+      const std::vector<int>& table = cells[static_cast<std::size_t>(m.type)];
       if (static_cast<std::int64_t>(table.size()) * 8 > Left()) return in.status = kEndOfData;
       for (int index : table) {
         double cell = 0;
         if (in.Read(&cell, 8)) break;
-        StoreCell(*m, index, cell);
+        StoreCell(m, index, cell);
       }
-    }
-    return in.status;
+      return in.status;
+    });
   }
 
   // The cells of one old block: cellBytes 8 (6.1) or 4 (4, 5).
@@ -374,6 +355,16 @@ struct LibraryReader {
 
   int ReadV61() {
     if (Skip(kLibraryReservedBytes)) return in.status;
+    return ReadRecords(8, [&](LibraryModel& m, int length) {
+      return ReadBlock(m, length, 8, Translation61(m.type));
+    });
+  }
+
+  // The i32 model count, then the 70-byte records of 6.1 and 6.11, each
+  // followed by its value block, which readBlock takes. A record of no known
+  // type is passed over with its block.
+  template <class BlockReader>
+  int ReadRecords(int cellBytes, BlockReader readBlock) {
     const std::int32_t count = in.ReadInt();
     if (in.status) return in.status;
     if (count < 0 || count > Left() / kModelRecordSize) return in.status = kEndOfData;
@@ -382,7 +373,7 @@ struct LibraryReader {
       if (in.Read(record, sizeof record)) break;
       const int length = I16(record);
       const int type = I16(record + 26);
-      if (length < 0 || length % 8 != 0) return in.status = kHeaderMismatch;
+      if (length < 0 || (cellBytes != 0 && length % cellBytes != 0)) return in.status = kHeaderMismatch;
       if (!ValidType(type)) {
         Skip(length);
         continue;
@@ -391,7 +382,7 @@ struct LibraryReader {
       if (!m) break;
       CopyField(m->name, kLibraryNameSize, record + 2, 24);
       CopyField(m->memo, kLibraryMemoSize, record + 28, 42);
-      ReadBlock(*m, length, 8, Translation61(type));
+      if (readBlock(*m, length)) break;
     }
     return in.status;
   }
