@@ -129,6 +129,16 @@ class IKitBinding {
   virtual void SetInstanceParameters(KitInstance& instance, ModelRecord* model) = 0;
   // Called for each record after its instance was loaded.
   virtual void RecordHook(CDevice& /*record*/) {}
+  // The per-record forms the family passes call; a binding whose records
+  // keep an instance of their own overrides them. The defaults go through
+  // the record's engine-side instance and skip a record without one.
+  virtual void LoadRecord(CDevice& record, KitSimulatorInterface& sim) {
+    if (KitInstance* instance = KitInstanceOf(&record)) LoadInstance(*instance, sim);
+  }
+  virtual double RecordConvergenceMeasure(const CDevice& record) {
+    const KitInstance* instance = KitInstanceOf(&record);
+    return instance ? ConvergenceMeasure(*instance) : 0;
+  }
   // What the operating-point listings read. The device definition of a kit
   // type code (null when the kit has none).
   virtual const KitDefinition* DefinitionOfCode(int /*code*/) { return nullptr; }

@@ -108,7 +108,7 @@ int KitSetup(CDeviceHeader& header) {
     for (record = header.First(); record; record = CDeviceHeader::Next(record)) {
       context.kitInterface.context = &context;
       context.kitInterface.elementList = context.handleList ? context.handleList : &context.elementHandles;
-      if (KitInstance* instance = KitInstanceOf(record)) kit->LoadInstance(*instance, context.kitInterface);
+      kit->LoadRecord(*record, context.kitInterface);
     }
   } catch (...) {
     return ReportKitFailure(context, record, "CDeviceHeader::SetupDevices");
@@ -127,7 +127,7 @@ int KitLoad(CDeviceHeader& header) {
     context.kitInterface.context = &context;
     context.kitInterface.iteration = context.iteration + 1;
     for (record = header.First(); record; record = CDeviceHeader::Next(record)) {
-      if (KitInstance* instance = KitInstanceOf(record)) kit->LoadInstance(*instance, context.kitInterface);
+      kit->LoadRecord(*record, context.kitInterface);
       kit->RecordHook(*record);
     }
   } catch (...) {
@@ -142,8 +142,7 @@ void CDeviceHeader::CheckKitConvergence() {
   kit->SetTerminalVoltages(*this);  // stops by itself at an instance that refuses
   const double threshold = std::min(owner->options.RELTOL, 1e-5);
   for (CDevice* record = First(); record; record = Next(record)) {
-    const KitInstance* instance = KitInstanceOf(record);
-    if (owner->iteration < 1 || (instance && kit->ConvergenceMeasure(*instance) > threshold)) {
+    if (owner->iteration < 1 || kit->RecordConvergenceMeasure(*record) > threshold) {
       ++owner->nonConverged;
       return;  // one per family and iteration
     }
