@@ -69,6 +69,15 @@ double ModelValueNamed(const ModelRecord& model, const char* name) {
              : 0.0;
 }
 
+// Position of the TYPE record in the PSP tables (electrical, geometrical,
+// binning; the NQS tables two further on), -1 for other model types.
+int PspTypePosition(int modelType) {
+  static constexpr int kPositions[] = {190, 315, 367};
+  if (modelType >= 98 && modelType <= 103) return kPositions[(modelType - 98) / 2];
+  if (modelType >= 106 && modelType <= 111) return kPositions[(modelType - 106) / 2] + 2;
+  return -1;
+}
+
 // Fills the node position table: the device's nodes in the kit's order.
 // The kit must address exactly these nodes.
 int FillNodeTable(CThread& context, CKitDevice* device, DrawingItem* part, const std::vector<int>& nodes) {
@@ -105,6 +114,7 @@ Record* MakeRecord(CThread& context, int family, ModelRecord* model) {
 }
 
 int Bind(CThread& context, CKitDevice* device, DrawingItem* part, ModelRecord* model) {
+  if (!part) return 0;  // a device made for another device, not for a part
   return BindDevice(context, device, ComponentTypeOf(*part), model, nullptr, part);
 }
 
@@ -272,15 +282,18 @@ int GenerateKitMosDevice(CThread& context, ComponentItem& part, ModelRecord* mod
 int GeneratePspDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4], int family) {
   const int type = ComponentTypeOf(part);
   if (IsThermalPart(type)) return Refuse(context, &part, kMsgThermalNotSelfHeating);
-  // The kit's TYPE follows the part, whatever the model card says.
-  const int typeIndex = ModelParamIndex(model->modelType, "TYPE");
+  // The kit's TYPE follows the part, whatever the model card says. TYPE is
+  // no listed parameter: it sits after the listed rows of each table.
+  const double polarity = type == kTypeNmos ? 1.0 : -1.0;
+  const int typeIndex = PspTypePosition(model->modelType);
   if (typeIndex >= 0 && static_cast<std::size_t>(typeIndex) < model->ModelValues.size())
-    model->ModelValues[static_cast<std::size_t>(typeIndex)] = type == kTypeNmos ? 1.0 : -1.0;
+    model->ModelValues[static_cast<std::size_t>(typeIndex)] = polarity;
   auto* d = MakeRecord<CKitPspDevice>(context, family, model);
   if (!d) return kErrOutOfMemory;
   if (const int code = CreateKitInstance(context, d, &part, KitTypeIdOfModelType(model->modelType, false, false),
                                          model))
     return code;
+  SetKitParameter(d->kit, "TYPE", polarity, 0);
   d->drain = pins[0];
   d->gate = pins[1];
   d->source = pins[2];
