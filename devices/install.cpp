@@ -97,6 +97,7 @@ void InstallDeviceFamilies() {
     run.acceptHistories = [](CThread& c) {
       AcceptTableSources(c);
       AcceptSampleAndHold(c);
+      kit::UpdateKitFamiliesAtAcceptedPoint(c);
       // A core's magnetisation moves from the last accepted point.
       ShiftCoreStates(c, 1);
       return 0;

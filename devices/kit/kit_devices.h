@@ -37,9 +37,14 @@ class CKitDevice : public CDevice {
  public:
   ~CKitDevice() override;
   KitInstance* kit = nullptr;  // owned; null when the netlist entry failed before it was made
+  // Each real power is followed by a zero, so that it reads as a complex
+  // value with no imaginary part.
   double powerDissipated = 0;
-  std::complex<double> acPowerDissipated{};
+  double powerDissipatedZero = 0;
   double powerStored = 0;
+  double powerStoredZero = 0;
+  double powerGenerated[2] = {0, 0};  // kit devices generate none
+  std::complex<double> acPowerDissipated{};
   std::complex<double> acPowerStored{};
   std::complex<double> acPowerGenerated{};
   std::uint8_t currentsRequested = 0;

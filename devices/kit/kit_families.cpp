@@ -541,6 +541,34 @@ class KitFamilyBinding final : public IKitBinding {
     if (sim.context && sim.context->loadFlag) sim.context->kitContext.iteration = sim.iteration;
     LoadKitRecord(record, false);
   }
+  void* RecordValue(CDevice& record, int what, const std::string& name, bool complex) override {
+    CKitDevice* d = AsKitDevice(&record);
+    if (!d) return nullptr;
+    if (what == kKitValuePower) {
+      if (name == "D") return complex ? static_cast<void*>(&d->acPowerDissipated) : &d->powerDissipated;
+      if (name == "S") return complex ? static_cast<void*>(&d->acPowerStored) : &d->powerStored;
+      if (name == "G") return complex ? static_cast<void*>(&d->acPowerGenerated) : d->powerGenerated;
+      return nullptr;
+    }
+    auto block = [complex](KitCurrentBlock& b) -> void* {
+      return complex ? static_cast<void*>(&b.ac) : &b.present;
+    };
+    if (auto* j = dynamic_cast<CKitJuncapDevice*>(d)) return name == "I" ? block(j->current) : nullptr;
+    if (auto* q = dynamic_cast<CKitBipolarDevice*>(d)) {
+      if (name == "IB") return block(q->terminals[kKitBase]);
+      if (name == "IE") return block(q->terminals[kKitEmitter]);
+      if (name == "IC") return block(q->terminals[kKitCollector]);
+      if (name == "IS") return block(q->terminals[kKitSubstrate]);
+      return nullptr;
+    }
+    if (auto* m = dynamic_cast<CKitMosDevice*>(d)) {
+      if (name == "IG") return block(m->terminals[kKitGate]);
+      if (name == "ID") return block(m->terminals[kKitDrain]);
+      if (name == "IS") return block(m->terminals[kKitSource]);
+      if (name == "IB") return block(m->terminals[kKitBulk]);
+    }
+    return nullptr;
+  }
   double RecordConvergenceMeasure(const CDevice& record) override {
     const CKitDevice* d = dynamic_cast<const CKitDevice*>(&record);
     return d && d->kit ? KitConvergenceMeasure(d->kit) : 0;
@@ -606,6 +634,10 @@ const std::array<FamilyDescriptor, 10>& Descriptors() {
 }  // namespace
 
 const int* KitUpdateOrder() { return kUpdateOrder; }
+
+void UpdateKitFamiliesAtAcceptedPoint(CThread& context) {
+  for (int family : kUpdateOrder) UpdateKitControllingVoltages(context.families[family]);
+}
 
 const FamilyDescriptor& KitFamily(int family) {
   for (const FamilyDescriptor& d : Descriptors())

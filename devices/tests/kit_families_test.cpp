@@ -132,6 +132,13 @@ TEST_F(KitFamiliesTest, JuncapOperatingPointCurrentAndPower) {
   EXPECT_NEAR(d->current.present, j, 1e-9 * j);
   EXPECT_NEAR(d->powerDissipated, vd * j + gmin * vd * vd, 1e-9 * vd * j);
   EXPECT_DOUBLE_EQ(d->powerStored, 0);
+  // What the expression variables PD and I(D1) read.
+  auto* pd = static_cast<const double*>(GetKitBinding()->RecordValue(*d, kKitValuePower, "D", false));
+  ASSERT_NE(pd, nullptr);
+  EXPECT_EQ(pd[0], d->powerDissipated);
+  EXPECT_EQ(pd[1], 0);
+  EXPECT_EQ(GetKitBinding()->RecordValue(*d, kKitValueCurrent, "I", false), &d->current.present);
+  EXPECT_EQ(GetKitBinding()->RecordValue(*d, kKitValueCurrent, "IB", false), nullptr);
 
   // AC: with 1 V on the anode the device current is its conductance, its
   // charge and its minimum conductance on the anode-cathode pair.

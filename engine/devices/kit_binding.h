@@ -112,6 +112,9 @@ struct KitInstance {
 KitInstance* KitInstanceOf(const CDevice* record);
 void SetKitInstance(CDevice* record, KitInstance* instance);
 
+inline constexpr int kKitValueCurrent = 0;
+inline constexpr int kKitValuePower = 1;
+
 // The binding's services. Load, terminal voltages and parameter refresh may
 // throw (kit errors are exceptions); the engine turns them into run errors.
 class IKitBinding {
@@ -134,6 +137,13 @@ class IKitBinding {
   // the record's engine-side instance and skip a record without one.
   virtual void LoadRecord(CDevice& record, KitSimulatorInterface& sim) {
     if (KitInstance* instance = KitInstanceOf(&record)) LoadInstance(*instance, sim);
+  }
+  // Where an expression reads a kit record's result: kKitValueCurrent with
+  // a terminal-current name ("I", "IB", "ID" ...), kKitValuePower with "D",
+  // "S" or "G" (a complex value: real power with a zero imaginary part, or
+  // with complex the AC accumulator). Null for a record or name it has none of.
+  virtual void* RecordValue(CDevice& /*record*/, int /*what*/, const std::string& /*name*/, bool /*complex*/) {
+    return nullptr;
   }
   virtual double RecordConvergenceMeasure(const CDevice& record) {
     const KitInstance* instance = KitInstanceOf(&record);
