@@ -1,5 +1,6 @@
 #include "devices/kit/kit_families.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -568,6 +569,29 @@ class KitFamilyBinding final : public IKitBinding {
       if (name == "IB") return block(m->terminals[kKitBulk]);
     }
     return nullptr;
+  }
+  bool RecordNoise(CDevice& record, double frequency, double* power) override {
+    CKitDevice* d = AsKitDevice(&record);
+    if (!d) return false;
+    *power = 0;
+    if (!d->kit || !record.header || !record.header->owner) return true;
+    CThread& t = *record.header->owner;
+    double real[kKitMaxNodePositions] = {}, imag[kKitMaxNodePositions] = {};
+    const int count = std::min(d->kit->nodePositionCount, kKitMaxNodePositions);
+    for (int i = 0; i < count; ++i) {
+      const std::size_t k = 2 * static_cast<std::size_t>(d->kit->nodePositions[1 + i]);
+      if (k == 0 || k + 1 >= t.smallSignal.size()) continue;
+      real[i] = t.smallSignal[k];
+      imag[i] = t.smallSignal[k + 1];
+    }
+    SetKitContextFrequency(t, frequency);
+    double* values = nullptr;
+    const KitOperations& ops = KitOperationsTable();
+    if (!ops.noise || ops.noise(d->kit, nullptr, real, imag, &t.kitContext, power, &values) != 0) return true;
+    // The instance keeps the last pass's per-source values.
+    KitIfaceFree(d->kit->noise);
+    d->kit->noise = values;
+    return true;
   }
   double RecordConvergenceMeasure(const CDevice& record) override {
     const CKitDevice* d = dynamic_cast<const CKitDevice*>(&record);

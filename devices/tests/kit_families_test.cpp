@@ -355,6 +355,12 @@ TEST_F(KitFamiliesTest, NoiseContributionByKind) {
     EXPECT_NEAR(total, c.factor * s, 1e-12 * std::fabs(s)) << c.kind;
     KitIfaceFree(values);
   }
+  // The engine's noise pass through the seam: the last kind (a fixed
+  // contribution) needs no node values; the device keeps the new array.
+  double power = 0;
+  ASSERT_TRUE(GetKitBinding()->RecordNoise(*d, 1e3, &power));
+  EXPECT_NEAR(power, object.noiseSources[0].value * object.noiseSources[0].density, 1e-30);
+  EXPECT_NE(d->kit->noise, nullptr);
 }
 
 // The power methods with fixed kit currents, node voltages and charge currents.

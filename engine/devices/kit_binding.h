@@ -145,6 +145,10 @@ class IKitBinding {
   virtual void* RecordValue(CDevice& /*record*/, int /*what*/, const std::string& /*name*/, bool /*complex*/) {
     return nullptr;
   }
+  // Noise of a record that keeps its own instance, from the context's
+  // small-signal values at its nodes and the present frequency: true with
+  // its noise power, false for a record the binding does not hold.
+  virtual bool RecordNoise(CDevice& /*record*/, double /*frequency*/, double* /*power*/) { return false; }
   virtual double RecordConvergenceMeasure(const CDevice& record) {
     const KitInstance* instance = KitInstanceOf(&record);
     return instance ? ConvergenceMeasure(*instance) : 0;

@@ -153,9 +153,15 @@ double CDeviceHeader::AddKitNoise() {
   if (!owner) return noiseTotal;
   const std::vector<double>& smallSignal = owner->smallSignal;
   std::vector<double> real, imag;
+  IKitBinding* kit = GetKitBinding();
   for (CDevice* record = First(); record; record = Next(record)) {
     KitInstance* instance = KitInstanceOf(record);
-    if (!instance || !instance->definition || !instance->definition->operations.noise) continue;
+    if (!instance) {
+      double power = 0;
+      if (kit && kit->RecordNoise(*record, owner->ac.frequency, &power)) noiseTotal += power;
+      continue;
+    }
+    if (!instance->definition || !instance->definition->operations.noise) continue;
     const KitOperationTable& ops = instance->definition->operations;
     const std::size_t terminals = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, instance->terminalCount)),
                                                         instance->terminalNodes.size());
