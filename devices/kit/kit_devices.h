@@ -116,7 +116,8 @@ int GeneratePspDevice(CThread& context, ComponentItem& part, ModelRecord* model,
 // The kit instance of a device of the part and type id, fed the model's and
 // the device line's values and set up: 0, 15002 (no memory), 15055 (the
 // kit refused, or no kit model of the type; reported) or a parse code.
-int CreateKitInstance(CThread& context, CKitDevice* device, DrawingItem* part, int typeId, ModelRecord* model);
+int CreateKitInstance(CThread& context, CKitDevice* device, DrawingItem* part, int typeId,
+                      ModelRecord* model);
 
 // Entries of the device-line values; only the first 25 can be filled.
 inline constexpr int kKitLineSlots = 28;

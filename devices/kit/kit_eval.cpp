@@ -69,13 +69,20 @@ double ClampReferenceVoltage(double value, double previous, bool nType) {
 
 unsigned ModeFlags(int mode) {
   switch (mode) {
-    case 1: return 1;
-    case 2: return 4;
-    case 3: return 3;
-    case 4: return 0x0C;
-    case 5: return 2;
-    case 6: return 8;
-    default: return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 4;
+    case 3:
+      return 3;
+    case 4:
+      return 0x0C;
+    case 5:
+      return 2;
+    case 6:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -333,11 +340,14 @@ int KitEvaluate(KitInstance* instance, KitAnalysisContext* context) {
   object->Evaluate(pair, flags, &object->branches);
   if (limiting) {
     instance->raisedConductance = limiting->raisedConductance;
-    for (int b = 0; b < count; ++b) instance->voltages[b].present = object->branches[static_cast<std::size_t>(b)].value;
+    for (int b = 0; b < count; ++b)
+      instance->voltages[b].present = object->branches[static_cast<std::size_t>(b)].value;
   }
   if ((flags & kitlib::kKitEvalOperatingPoint) && instance->operatingPointValues) {
-    const int outputs = std::min<int>(instance->definition->outputCount, static_cast<int>(object->operatingPoint.size()));
-    for (int i = 0; i < outputs; ++i) instance->operatingPointValues[i] = object->operatingPoint[static_cast<std::size_t>(i)];
+    const int outputs =
+        std::min<int>(instance->definition->outputCount, static_cast<int>(object->operatingPoint.size()));
+    for (int i = 0; i < outputs; ++i)
+      instance->operatingPointValues[i] = object->operatingPoint[static_cast<std::size_t>(i)];
   }
   for (kitlib::KitBranch& kb : object->branches) kb.changed = false;
   return 0;
@@ -474,7 +484,8 @@ int SumKitNoiseGroups(KitInstance* instance, double* values) {
   return 0;
 }
 
-void KitEvalAndLoad(KitInstance* instance, KitAnalysisContext* context, KitLoadTarget& target, bool acAnalysis) {
+void KitEvalAndLoad(KitInstance* instance, KitAnalysisContext* context, KitLoadTarget& target,
+                    bool acAnalysis) {
   if (!instance) return;
   const KitOperations& ops = KitOperationsTable();
   if (!acAnalysis || target.structurePass) {

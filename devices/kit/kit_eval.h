@@ -42,7 +42,8 @@ int SumKitNoiseGroups(KitInstance* instance, double* values);
 // Evaluate (in an AC analysis only while the structure is set up; the later
 // points reuse the operating point's derivatives), then load. None does
 // nothing.
-void KitEvalAndLoad(KitInstance* instance, KitAnalysisContext* context, KitLoadTarget& target, bool acAnalysis);
+void KitEvalAndLoad(KitInstance* instance, KitAnalysisContext* context, KitLoadTarget& target,
+                    bool acAnalysis);
 
 // Fills the evaluation slots of the operations table.
 void InstallKitEvaluation();

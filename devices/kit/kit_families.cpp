@@ -47,15 +47,17 @@ constexpr int kNoKitModel = kErrAlreadyReported;
 bool IsSelfHeating(int modelType) { return (ModelTypeRow(modelType).TypeFlags & kTypeThermal) != 0; }
 
 bool IsThermalPart(int type) {
-  return type == kTypeNpnT || type == kTypePnpT || type == kTypeNpn4T || type == kTypePnp4T || type == kTypeNmosT ||
-         type == kTypePmosT;
+  return type == kTypeNpnT || type == kTypePnpT || type == kTypeNpn4T || type == kTypePnp4T ||
+         type == kTypeNmosT || type == kTypePmosT;
 }
 
 bool HasSubstratePin(int type) {
   return type == kTypeNpn4 || type == kTypePnp4 || type == kTypeNpn4T || type == kTypePnp4T;
 }
 
-int PinOf(const DrawingItem& part, int pin) { return part.nodes && pin < part.nodeCount ? part.nodes[pin] : 0; }
+int PinOf(const DrawingItem& part, int pin) {
+  return part.nodes && pin < part.nodeCount ? part.nodes[pin] : 0;
+}
 
 int Refuse(CThread& context, DrawingItem* part, int message) {
   ReportMessage(&context, 0, "NE", part, message);
@@ -119,8 +121,8 @@ int Bind(CThread& context, CKitDevice* device, DrawingItem* part, ModelRecord* m
   return BindDevice(context, device, ComponentTypeOf(*part), model, nullptr, part);
 }
 
-int GenerateJuncap(CThread& context, DrawingItem* part, ModelRecord* model, int anode, int cathode, int family,
-                   int typeId) {
+int GenerateJuncap(CThread& context, DrawingItem* part, ModelRecord* model, int anode, int cathode,
+                   int family, int typeId) {
   if (anode == cathode) return 0;
   auto* d = MakeRecord<CKitJuncapDevice>(context, family, model);
   if (!d) return kErrOutOfMemory;
@@ -132,7 +134,9 @@ int GenerateJuncap(CThread& context, DrawingItem* part, ModelRecord* model, int 
 }
 
 // The thermal node of a part: the pin after the electrical ones.
-int ThermalPin(const DrawingItem& part, int pin, bool selfHeating) { return selfHeating ? PinOf(part, pin) : 0; }
+int ThermalPin(const DrawingItem& part, int pin, bool selfHeating) {
+  return selfHeating ? PinOf(part, pin) : 0;
+}
 
 int KitMos11(CThread& c, ComponentItem& p, ModelRecord* m, const int pins[4], const std::string&) {
   return GenerateKitMosDevice(c, p, m, pins, kFamMos11);
@@ -168,7 +172,8 @@ int KitTypeIdOfModelType(int modelType, bool withSubstrate, bool selfHeating) {
   static constexpr int kPspNqs[] = {2812, 2713, 2714};
   if (modelType == 104) return 201;
   if (modelType == 105) return 202;
-  if (modelType >= 44 && modelType <= 47) return (withSubstrate ? kMextramSubstrate : kMextram)[modelType - 44];
+  if (modelType >= 44 && modelType <= 47)
+    return (withSubstrate ? kMextramSubstrate : kMextram)[modelType - 44];
   if (modelType == 48 || modelType == 49) return selfHeating ? 4850 : 950;
   if (modelType >= 50 && modelType <= 77) return kMos11[modelType - 50];
   if (modelType >= 78 && modelType <= 89) return kMos20[modelType - 78];
@@ -196,8 +201,8 @@ int GenerateMextramDevice(CThread& context, DrawingItem* part, ModelRecord* mode
   auto* d = MakeRecord<CKitMextramDevice>(context, kFamMextram, model);
   if (!d) return kErrOutOfMemory;
   d->hasSubstrate = substrate ? 1 : 0;
-  if (const int code =
-          CreateKitInstance(context, d, part, KitTypeIdOfModelType(model->modelType, substrate, heating), model))
+  if (const int code = CreateKitInstance(context, d, part,
+                                         KitTypeIdOfModelType(model->modelType, substrate, heating), model))
     return code;
   d->collector = pins[0];
   d->base = pins[1];
@@ -247,8 +252,8 @@ int GenerateModellaDevice(CThread& context, DrawingItem* part, ModelRecord* mode
   int code = 0;
   std::int32_t* fields[] = {&d->base1,    &d->collector1, &d->emitter1, &d->base2, &d->collector2,
                             &d->emitter2, &d->inl,        &d->ixv,      &d->dixl,  &d->dixv};
-  const char* suffixes[] = {"base1", "collector1", "emitter1", "base2", "collector2",
-                            "emitter2", "inl", "ixv", "dixl", "dixv"};
+  const char* suffixes[] = {"base1",    "collector1", "emitter1", "base2", "collector2",
+                            "emitter2", "inl",        "ixv",      "dixl",  "dixv"};
   for (int i = 0; i < 10; ++i) {
     *fields[i] = NewNode(context, part, suffixes[i], &code);
     nodes.push_back(*fields[i]);
@@ -258,15 +263,16 @@ int GenerateModellaDevice(CThread& context, DrawingItem* part, ModelRecord* mode
   return Bind(context, d, part, model);
 }
 
-int GenerateKitMosDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4], int family) {
+int GenerateKitMosDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4],
+                         int family) {
   const int type = ComponentTypeOf(part);
   const bool heating = IsSelfHeating(model->modelType), thermal = IsThermalPart(type);
   if (thermal && !heating) return Refuse(context, &part, kMsgThermalNotSelfHeating);
   if (heating && !thermal) return Refuse(context, &part, kMsgSelfHeatingNotThermal);
   auto* d = MakeRecord<CKitMosDevice>(context, family, model);
   if (!d) return kErrOutOfMemory;
-  if (const int code = CreateKitInstance(context, d, &part, KitTypeIdOfModelType(model->modelType, false, heating),
-                                         model))
+  if (const int code =
+          CreateKitInstance(context, d, &part, KitTypeIdOfModelType(model->modelType, false, heating), model))
     return code;
   d->drain = pins[0];
   d->gate = pins[1];
@@ -280,7 +286,8 @@ int GenerateKitMosDevice(CThread& context, ComponentItem& part, ModelRecord* mod
   return Bind(context, d, &part, model);
 }
 
-int GeneratePspDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4], int family) {
+int GeneratePspDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4],
+                      int family) {
   const int type = ComponentTypeOf(part);
   if (IsThermalPart(type)) return Refuse(context, &part, kMsgThermalNotSelfHeating);
   // The kit's TYPE follows the part, whatever the model card says. TYPE is
@@ -291,8 +298,8 @@ int GeneratePspDevice(CThread& context, ComponentItem& part, ModelRecord* model,
     model->ModelValues[static_cast<std::size_t>(typeIndex)] = polarity;
   auto* d = MakeRecord<CKitPspDevice>(context, family, model);
   if (!d) return kErrOutOfMemory;
-  if (const int code = CreateKitInstance(context, d, &part, KitTypeIdOfModelType(model->modelType, false, false),
-                                         model))
+  if (const int code =
+          CreateKitInstance(context, d, &part, KitTypeIdOfModelType(model->modelType, false, false), model))
     return code;
   SetKitParameter(d->kit, "TYPE", polarity, 0);
   d->drain = pins[0];
@@ -334,7 +341,8 @@ int GeneratePspDevice(CThread& context, ComponentItem& part, ModelRecord* model,
   return Bind(context, d, &part, model);
 }
 
-int CreateKitInstance(CThread& context, CKitDevice* device, DrawingItem* part, int typeId, ModelRecord* model) {
+int CreateKitInstance(CThread& context, CKitDevice* device, DrawingItem* part, int typeId,
+                      ModelRecord* model) {
   KitDeviceDef* definition = nullptr;
   if (FindKitDeviceDef(typeId, &definition) != kKitOk || !definition) {
     // A model the kit does not supply is named, not taken for lack of memory.
@@ -356,8 +364,10 @@ int CreateKitInstance(CThread& context, CKitDevice* device, DrawingItem* part, i
   device->kit = instance;
   KitLineValue line[kKitLineSlots] = {};
   if (const int code = ReadKitDeviceLineValues(context, device, part, line, kKitLineSlots)) return code;
-  if (PushKitParameters(instance, model, std::span<const KitLineValue>(line, kKitLineFillable), -1) != kKitOk ||
-      ConnectKitTerminals(instance, definition->terminalCount) != kKitOk || SetUpKitTopology(instance) != kKitOk)
+  if (PushKitParameters(instance, model, std::span<const KitLineValue>(line, kKitLineFillable), -1) !=
+          kKitOk ||
+      ConnectKitTerminals(instance, definition->terminalCount) != kKitOk ||
+      SetUpKitTopology(instance) != kKitOk)
     return kErrAlreadyReported;
   return 0;
 }
@@ -388,7 +398,8 @@ int ReadKitDeviceLineValues(CThread& context, CKitDevice* device, DrawingItem* p
   std::vector<void*> outputs;
   const int fields = std::min(count, kKitLineFillable);
   for (int i = 0; i < fields; ++i) outputs.push_back(&given[i]);
-  code = ScanPartTemplate(context, part, text, pattern.c_str(), std::span<void* const>(outputs.data(), outputs.size()));
+  code = ScanPartTemplate(context, part, text, pattern.c_str(),
+                          std::span<void* const>(outputs.data(), outputs.size()));
   if (code) return code;
   for (int i = 0; i < fields; ++i) values[i] = {given[i].value, given[i].given != 0};
   return 0;
@@ -409,8 +420,9 @@ void DeclareMextramNodePairs(CDeviceHeader& family, int pass) {
   for (CDevice* r = family.First(); r; r = CDeviceHeader::Next(r)) {
     auto* d = dynamic_cast<CKitMextramDevice*>(r);
     if (!d) continue;
-    const int pairs[][2] = {{d->emitter, d->emitter1},      {d->emitter1, d->base1},   {d->emitter1, d->collector1},
-                            {d->base, d->base1},            {d->base1, d->base2},      {d->base1, d->collector1},
+    const int pairs[][2] = {{d->emitter, d->emitter1},      {d->emitter1, d->base1},
+                            {d->emitter1, d->collector1},   {d->base, d->base1},
+                            {d->base1, d->base2},           {d->base1, d->collector1},
                             {d->base1, d->emitter1},        {d->collector, d->collector3},
                             {d->collector3, d->collector4}, {d->collector4, d->collector1},
                             {d->collector1, d->collector2}};
@@ -430,12 +442,22 @@ void DeclareModellaNodePairs(CDeviceHeader& family, int pass) {
   for (CDevice* r = family.First(); r; r = CDeviceHeader::Next(r)) {
     auto* d = dynamic_cast<CKitModellaDevice*>(r);
     if (!d) continue;
-    const int pairs[][2] = {{d->emitter, d->emitter1},    {d->emitter1, d->base1},      {d->emitter1, d->collector1},
-                            {d->base, d->base1},          {d->base1, d->base2},         {d->base1, d->collector1},
-                            {d->base1, d->emitter1},      {d->base1, d->emitter2},      {d->base1, d->inl},
-                            {d->base1, d->ixv},           {d->base1, d->dixl},          {d->base1, d->dixv},
-                            {d->collector, d->collector1}, {d->collector1, d->collector2},
-                            {d->collector1, d->emitter1}, {d->collector1, d->base1}};
+    const int pairs[][2] = {{d->emitter, d->emitter1},
+                            {d->emitter1, d->base1},
+                            {d->emitter1, d->collector1},
+                            {d->base, d->base1},
+                            {d->base1, d->base2},
+                            {d->base1, d->collector1},
+                            {d->base1, d->emitter1},
+                            {d->base1, d->emitter2},
+                            {d->base1, d->inl},
+                            {d->base1, d->ixv},
+                            {d->base1, d->dixl},
+                            {d->base1, d->dixv},
+                            {d->collector, d->collector1},
+                            {d->collector1, d->collector2},
+                            {d->collector1, d->emitter1},
+                            {d->collector1, d->base1}};
     for (const auto& p : pairs) Pair(family, pass, p[0], p[1]);
     if (d->thermal) Pair(family, pass, d->thermal, d->emitter);
   }
@@ -488,7 +510,8 @@ int UpdateKitControllingVoltages(CDeviceHeader& family) {
     const int count = std::min(d->kit->nodePositionCount, kKitMaxNodePositions);
     for (int i = 0; i < count; ++i) {
       const int node = d->kit->nodePositions[1 + i];
-      values[i] = node > 0 && static_cast<std::size_t>(node) < x.size() ? x[static_cast<std::size_t>(node)] : 0.0;
+      values[i] =
+          node > 0 && static_cast<std::size_t>(node) < x.size() ? x[static_cast<std::size_t>(node)] : 0.0;
     }
     if (const int code = ops.updateControllingVoltages(d->kit, values)) return code;
   }
@@ -601,7 +624,7 @@ class KitFamilyBinding final : public IKitBinding {
 
 KitFamilyBinding g_binding;
 
-constexpr int kUpdateOrder[10] = {kFamMextram, kFamModella, kFamMos11, kFamMos20,   kFamMos31,
+constexpr int kUpdateOrder[10] = {kFamMextram, kFamModella, kFamMos11,  kFamMos20,   kFamMos31,
                                   kFamMos40,   kFamPsp,     kFamPspNqs, kFamJuncap4, kFamJuncap200};
 
 template <int Family>

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "devices/common/family_load.h"
 #include "engine/context/thread.h"
@@ -85,9 +85,10 @@ void PspPower(CKitDevice* device, const double* v, const int (&slot)[7]) {
   }
   if (d.powerRequested) {
     const double pd = vds * v[D_S] + (vs - vd) * v[S_D] + (vs - vbp) * v[S_BP] + (vd - vbp) * v[D_BP] +
-                      (vgp - vd) * v[GP_D] + (vgp - vs) * v[GP_S] + (vbs - vs) * v[BS_S] + (vbd - vd) * v[BD_D] +
-                      (vg - vgp) * v[G_GP] + (vb - vbi) * v[B_BI] + (vbs - vbi) * v[BS_BI] +
-                      (vbd - vbi) * v[BD_BI] + (vbp - vbi) * v[BP_BI] + gmin * Sq(vds);
+                      (vgp - vd) * v[GP_D] + (vgp - vs) * v[GP_S] + (vbs - vs) * v[BS_S] +
+                      (vbd - vd) * v[BD_D] + (vg - vgp) * v[G_GP] + (vb - vbi) * v[B_BI] +
+                      (vbs - vbi) * v[BS_BI] + (vbd - vbi) * v[BD_BI] + (vbp - vbi) * v[BP_BI] +
+                      gmin * Sq(vds);
     const double ps = (vbp - vs) * q[0] + (vbd - vd) * q[1] + (vbs - vs) * q[2] + (vgp - vbp) * q[3] +
                       (vgp - vd) * q[4] + (vgp - vs) * q[5] + vds * q[6];
     x.Power(pd, ps);
@@ -147,7 +148,9 @@ void ComputeMos3140Power(CKitDevice* device, const double* values) {
             (vd - vs) * i0 + (vg - vs) * i1 + (vg - vd) * i2 + (vb - vs) * i3 + (vb - vd) * i4);
 }
 
-void ComputePspPower(CKitDevice* device, const double* values) { PspPower(device, values, {0, 1, 2, 3, 4, 5, 6}); }
+void ComputePspPower(CKitDevice* device, const double* values) {
+  PspPower(device, values, {0, 1, 2, 3, 4, 5, 6});
+}
 
 void ComputePspNqsPower(CKitDevice* device, const double* values) {
   PspPower(device, values, {0, 10, 11, 12, 13, 14, 15});
@@ -210,12 +213,14 @@ void ComputeModellaPower(CKitDevice* device, const double* v) {
     }
   }
   if (d.powerRequested) {
-    const double pd = (vc1 - ve1) * v[ILAT] + (vc2 - ve1) * v[IRV] + (vc2 - vb2) * v[IBR] + (ve2 - vc1) * v[IVF] +
-                      (ve2 - vb1) * v[IBF] + (vc2 - vs) * v[ISC] + (ve2 - vs) * v[ISE] + (vs - vb) * v[ISF] +
-                      (vb2 - vb) * v[IB2B] + (vb1 - vb) * v[IB1B] + (ve2 - ve) * v[REEX] + (ve1 - ve2) * v[REIN] +
-                      (vc2 - vc) * v[RCEX] + (vc1 - vc2) * v[RCIN] + (vs - vb) * v[RSB] +
+    const double pd = (vc1 - ve1) * v[ILAT] + (vc2 - ve1) * v[IRV] + (vc2 - vb2) * v[IBR] +
+                      (ve2 - vc1) * v[IVF] + (ve2 - vb1) * v[IBF] + (vc2 - vs) * v[ISC] +
+                      (ve2 - vs) * v[ISE] + (vs - vb) * v[ISF] + (vb2 - vb) * v[IB2B] + (vb1 - vb) * v[IB1B] +
+                      (ve2 - ve) * v[REEX] + (ve1 - ve2) * v[REIN] + (vc2 - vc) * v[RCEX] +
+                      (vc1 - vc2) * v[RCIN] + (vs - vb) * v[RSB] +
                       x.gmin() * (Sq(vc1 - vb) + Sq(ve1 - vb) + Sq(vs - vb));
-    const double ps = (vc1 - vb) * i0 + (ve1 - vb) * i1 + (vc2 - vb2) * i2 + (ve2 - vb1) * i3 + (vs - vb) * i4;
+    const double ps =
+        (vc1 - vb) * i0 + (ve1 - vb) * i1 + (vc2 - vb2) * i2 + (ve2 - vb1) * i3 + (vs - vb) * i4;
     x.Power(pd, ps);
   }
 }
@@ -233,27 +238,36 @@ struct HookPlan {
   int count;
 };
 
-#define PSP_VALUES                                                                                           \
-  {"I(B_BI)", "I(BD_BI)", "I(BS_BI)", "I(BP_BI)", "I(G_GP)", "I(BD_D)", "I(BS_S)", "I(GP_BP)", "I(S_D)",     \
-   "I(S_BP)", "I(GP_D)", "I(GP_S)", "I(D_S)", "I(D_BP)"}
-#define MEXTRAM_VALUES(ISF_, ISUB_, XISUB_)                                                                  \
-  {"RC", "RE", "RB", "XIBR", "IC1C2", "IN", "IAVL", "IBF", "IB1B2", "SIB1", "IBR", ISF_, "RCBLX", "RCBLI",   \
-   ISUB_, XISUB_}
+#define PSP_VALUES                                                                                        \
+  {                                                                                                       \
+    "I(B_BI)", "I(BD_BI)", "I(BS_BI)", "I(BP_BI)", "I(G_GP)", "I(BD_D)", "I(BS_S)", "I(GP_BP)", "I(S_D)", \
+        "I(S_BP)", "I(GP_D)", "I(GP_S)", "I(D_S)", "I(D_BP)"                                              \
+  }
+#define MEXTRAM_VALUES(ISF_, ISUB_, XISUB_)                                                                 \
+  {                                                                                                         \
+    "RC", "RE", "RB", "XIBR", "IC1C2", "IN", "IAVL", "IBF", "IB1B2", "SIB1", "IBR", ISF_, "RCBLX", "RCBLI", \
+        ISUB_, XISUB_                                                                                       \
+  }
 
 const HookPlan kHookPlans[] = {
     {"juncap", ComputeJuncapPower, {"G"}, 1},
     {"juncap200", ComputeJuncapPower, {"I(A_K)"}, 1},
-    {"mos1100 mos1100e mos11010 mos11011 mos1101e mos11010t mos11011t mos1101et", ComputeMos11Power,
-     {"IDS", "IDB", "ISB", "IGD", "IGS", "IGB"}, 6},
-    {"mos11020 mos11021 mos1102e mos11020t mos11021t mos1102et", ComputeMos11Power,
-     {"IDS", "IDB", "ISB", "", "", ""}, 6},
+    {"mos1100 mos1100e mos11010 mos11011 mos1101e mos11010t mos11011t mos1101et",
+     ComputeMos11Power,
+     {"IDS", "IDB", "ISB", "IGD", "IGS", "IGB"},
+     6},
+    {"mos11020 mos11021 mos1102e mos11020t mos11021t mos1102et",
+     ComputeMos11Power,
+     {"IDS", "IDB", "ISB", "", "", ""},
+     6},
     {"mos2001 mos2001e mos2001t mos2001et mos2002 mos2002e", ComputeMos20Power, {"IDS", "IDB", "ISB"}, 3},
     {"mos3100 mos3100t mos40 mos40t", ComputeMos3140Power, {"IDS"}, 1},
     {"psp1020 psp1021 psp102e", ComputePspPower, PSP_VALUES, 14},
     {"pspnqs1020 pspnqs1021 pspnqs102e", ComputePspNqsPower, PSP_VALUES, 14},
     {"bjt504 bjt504t", ComputeMextramPower, MEXTRAM_VALUES("ISF", "ISUB", "XISUB"), 16},
     {"bjtd504 bjtd504t", ComputeMextramPower, MEXTRAM_VALUES("", "", ""), 16},
-    {"bjt500 bjt500t", ComputeModellaPower,
+    {"bjt500 bjt500t",
+     ComputeModellaPower,
      {"ILAT", "IRV", "IBR", "IVF", "IBF", "ISC", "ISE", "ISF", "IB2B", "IB1B", "REEX", "REIN", "RCEX", "RCIN",
       "RSB"},
      15},
@@ -373,15 +387,16 @@ int ComputeKitAcCurrents(CKitDevice* device, KitAcAccumulator accumulate) {
   auto derivative = [&object](const kitlib::KitOutputEntry& e, int branch) {
     if (e.output < 0 || static_cast<std::size_t>(e.output) >= object.outputs.size()) return 0.0;
     const auto& d = object.outputs[static_cast<std::size_t>(e.output)].derivatives;
-    return branch >= 0 && static_cast<std::size_t>(branch) < d.size() ? d[static_cast<std::size_t>(branch)] : 0.0;
+    return branch >= 0 && static_cast<std::size_t>(branch) < d.size() ? d[static_cast<std::size_t>(branch)]
+                                                                      : 0.0;
   };
   auto across = [&](int branch) {
     if (branch < 0 || static_cast<std::size_t>(branch) >= object.branches.size()) return Complex{};
     const kitlib::KitBranch& b = object.branches[static_cast<std::size_t>(branch)];
     return H(b.posNode) - H(b.negNode);
   };
-  auto emit = [&](const kitlib::KitNodePair& nodes, Complex current, Complex& accumulator, ComplexValue& total,
-                  double sign) {
+  auto emit = [&](const kitlib::KitNodePair& nodes, Complex current, Complex& accumulator,
+                  ComplexValue& total, double sign) {
     if (!std::isfinite(current.real()) || !std::isfinite(current.imag())) return;
     const Complex v = H(nodes.posNode) - H(nodes.negNode);
     AddAcPower(*t, accumulator, total, sign * 0.5 * std::conj(current) * v);
@@ -389,11 +404,12 @@ int ComputeKitAcCurrents(CKitDevice* device, KitAcAccumulator accumulate) {
   };
   for (const kitlib::KitOutputEntry& e : object.currents)
     for (int branch : e.branches)
-      emit({e.posNode, e.negNode}, derivative(e, branch) * across(branch), device->acPowerGenerated, t->ac.PGT,
-           -1.0);
+      emit({e.posNode, e.negNode}, derivative(e, branch) * across(branch), device->acPowerGenerated,
+           t->ac.PGT, -1.0);
   for (const kitlib::KitOutputEntry& e : object.derivativeTerms) {
     const double g = e.branches.empty() ? 0.0 : std::fabs(derivative(e, e.branches[0]));
-    emit({e.posNode, e.negNode}, g * (H(e.posNode) - H(e.negNode)), device->acPowerDissipated, t->ac.PDT, 1.0);
+    emit({e.posNode, e.negNode}, g * (H(e.posNode) - H(e.negNode)), device->acPowerDissipated, t->ac.PDT,
+         1.0);
   }
   for (const kitlib::KitOutputEntry& e : object.charges)
     for (int branch : e.branches)
@@ -401,12 +417,12 @@ int ComputeKitAcCurrents(CKitDevice* device, KitAcAccumulator accumulate) {
            t->ac.PST, 1.0);
   for (const kitlib::KitOutputEntry& e : object.singleCharges) {
     const double c = e.branches.empty() ? 0.0 : derivative(e, e.branches[0]);
-    emit({e.posNode, e.negNode}, j * omega * c * (H(e.posNode) - H(e.negNode)), device->acPowerStored, t->ac.PST,
-         1.0);
+    emit({e.posNode, e.negNode}, j * omega * c * (H(e.posNode) - H(e.negNode)), device->acPowerStored,
+         t->ac.PST, 1.0);
   }
   for (const kitlib::KitNodePair& pair : object.minConductancePairs)
-    emit(pair, k->minimumConductance * (H(pair.posNode) - H(pair.negNode)), device->acPowerDissipated, t->ac.PDT,
-         1.0);
+    emit(pair, k->minimumConductance * (H(pair.posNode) - H(pair.negNode)), device->acPowerDissipated,
+         t->ac.PDT, 1.0);
   return 0;
 }
 

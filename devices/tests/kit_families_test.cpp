@@ -1,6 +1,8 @@
 // The kit device families against the project's own kit: netlist entries and
 // their node tables, evaluation and loading in a solved circuit, the
 // convergence measure and noise, the power methods and AC currents.
+#include "devices/kit/kit_families.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include "circuit/drawing_item.h"
 #include "devices/common/family_load.h"
 #include "devices/kit/kit_eval.h"
-#include "devices/kit/kit_families.h"
 #include "devices/kit/kit_power.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
@@ -85,24 +86,26 @@ TEST(KitTypeIds, ModelTypeTable) {
     bool substrate, heating;
     int id;
   };
-  const Case cases[] = {
-      {104, false, false, 201}, {105, false, false, 202}, {44, true, false, 754},  {45, true, false, 854},
-      {46, true, true, 4255},   {47, true, true, 4355},   {44, false, false, 554}, {45, false, false, 654},
-      {46, false, true, 4055},  {47, false, true, 4155},  {48, false, false, 950}, {49, false, true, 4850},
-      {50, false, false, 1294}, {60, false, true, 4695},  {77, false, false, 4598}, {78, false, false, 1296},
-      {89, false, false, 1122}, {90, false, false, 1231}, {97, false, false, 4540}, {98, false, false, 2612},
-      {99, false, false, 2612}, {101, false, false, 2513}, {103, false, false, 2514}, {106, false, false, 2812},
-      {109, false, false, 2713}, {111, false, false, 2714}, {43, false, false, 0}, {112, false, false, 0},
-      {1, false, false, 0}};
+  const Case cases[] = {{104, false, false, 201},  {105, false, false, 202},  {44, true, false, 754},
+                        {45, true, false, 854},    {46, true, true, 4255},    {47, true, true, 4355},
+                        {44, false, false, 554},   {45, false, false, 654},   {46, false, true, 4055},
+                        {47, false, true, 4155},   {48, false, false, 950},   {49, false, true, 4850},
+                        {50, false, false, 1294},  {60, false, true, 4695},   {77, false, false, 4598},
+                        {78, false, false, 1296},  {89, false, false, 1122},  {90, false, false, 1231},
+                        {97, false, false, 4540},  {98, false, false, 2612},  {99, false, false, 2612},
+                        {101, false, false, 2513}, {103, false, false, 2514}, {106, false, false, 2812},
+                        {109, false, false, 2713}, {111, false, false, 2714}, {43, false, false, 0},
+                        {112, false, false, 0},    {1, false, false, 0}};
   for (const Case& c : cases)
-    EXPECT_EQ(KitTypeIdOfModelType(c.modelType, c.substrate, c.heating), c.id) << "model type " << c.modelType;
+    EXPECT_EQ(KitTypeIdOfModelType(c.modelType, c.substrate, c.heating), c.id)
+        << "model type " << c.modelType;
 }
 
 TEST_F(KitFamiliesTest, FamiliesAreNamedAndUpdatedInTransientOrder) {
-  const int order[] = {kFamMextram, kFamModella, kFamMos11, kFamMos20, kFamMos31,
+  const int order[] = {kFamMextram, kFamModella, kFamMos11,  kFamMos20,   kFamMos31,
                        kFamMos40,   kFamPsp,     kFamPspNqs, kFamJuncap4, kFamJuncap200};
-  const char* names[] = {"Mextram", "Modella", "MOS 11", "MOS 20", "MOS 31",
-                         "MOS 40", "Mosfet PSP", "Mosfet PSP NQS", "Juncap 4", "Juncap 200"};
+  const char* names[] = {"Mextram", "Modella",    "MOS 11",         "MOS 20",   "MOS 31",
+                         "MOS 40",  "Mosfet PSP", "Mosfet PSP NQS", "Juncap 4", "Juncap 200"};
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(KitUpdateOrder()[i], order[i]);
     EXPECT_STREQ(KitFamily(order[i]).name, names[i]);
@@ -171,8 +174,8 @@ TEST_F(KitFamiliesTest, MextramInternalNodesFollowTheModel) {
   EXPECT_EQ(t.nodeCount, 8);  // five internal nodes
   EXPECT_EQ(d->collector1, d->collector3);
   EXPECT_EQ(d->collector4, d->collector3);
-  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Q1base1", "Q1emitter1", "Q1base2", "Q1collector2",
-                                                   "Q1collector3"}));
+  EXPECT_EQ(NodeNames(),
+            (std::vector<std::string>{"Q1base1", "Q1emitter1", "Q1base2", "Q1collector2", "Q1collector3"}));
   EXPECT_EQ(d->kit->typeId, 554);
   EXPECT_EQ(d->stateOffsets[7], -1);
 }
@@ -209,9 +212,10 @@ TEST_F(KitFamiliesTest, EntriesRefuseMismatchedParts) {
     int partType;
     int message;
   };
-  const Case cases[] = {{60, kTypeNmos, kMsgSelfHeatingNotThermal}, {52, kTypeNmosT, kMsgThermalNotSelfHeating},
-                        {100, kTypeNmosT, kMsgThermalNotSelfHeating}, {46, kTypeNpn, kMsgBipolarSelfHeating},
-                        {44, kTypeNpnT, kMsgBipolarNotSelfHeating},  {48, kTypePnp, kMsgModellaPart}};
+  const Case cases[] = {
+      {60, kTypeNmos, kMsgSelfHeatingNotThermal},   {52, kTypeNmosT, kMsgThermalNotSelfHeating},
+      {100, kTypeNmosT, kMsgThermalNotSelfHeating}, {46, kTypeNpn, kMsgBipolarSelfHeating},
+      {44, kTypeNpnT, kMsgBipolarNotSelfHeating},   {48, kTypePnp, kMsgModellaPart}};
   const int pins[4] = {1, 2, 3, 4};
   for (const Case& c : cases) {
     host.errorWindow.clear();
@@ -255,8 +259,9 @@ TEST_F(KitFamiliesTest, MosReferenceBranchKeepsItsSign) {
                         {53, 2, 0.5, -0.3, 1e-6},  {53, 2, -0.2, 0.3, 0}, {52, 2, 0.2, 0.3, 0.3}};
   for (const Case& c : cases) {
     auto* d = Add(kFamMos11, new CKitMosDevice);
-    ASSERT_EQ(CreateKitInstance(t, d, nullptr, KitTypeIdOfModelType(c.modelType, false, false), Model(c.modelType)),
-              0);
+    ASSERT_EQ(
+        CreateKitInstance(t, d, nullptr, KitTypeIdOfModelType(c.modelType, false, false), Model(c.modelType)),
+        0);
     d->kit->voltages[0].previous = c.previous;
     d->kit->voltages[0].present = c.present;
     KitAnalysisContext context;
@@ -389,8 +394,8 @@ TEST_F(KitPowerTest, Mos11WithoutGateLeakageHasOnlyChargeGateCurrent) {
   EXPECT_DOUBLE_EQ(d->terminals[kKitGate].present, -1e-3 + 2e-3 - 3e-3 - 4e-3);
   EXPECT_DOUBLE_EQ(d->terminals[kKitDrain].present, 1e-2 + 1e-4 + 1e-3);
   EXPECT_DOUBLE_EQ(d->terminals[kKitSource].present, 1e-5 - 1e-2 - 2e-3 + 3e-3);
-  EXPECT_NEAR(d->terminals[kKitBulk].present + d->terminals[kKitDrain].present + d->terminals[kKitSource].present +
-                  d->terminals[kKitGate].present,
+  EXPECT_NEAR(d->terminals[kKitBulk].present + d->terminals[kKitDrain].present +
+                  d->terminals[kKitSource].present + d->terminals[kKitGate].present,
               0, 1e-18);
   EXPECT_DOUBLE_EQ(d->powerDissipated, 0.9 * 1e-2 + 1.2 * 1e-4 + 0.3 * 1e-5);
   EXPECT_DOUBLE_EQ(d->powerStored, 0.2 * 1e-3 + 0.7 * 2e-3 - 0.7 * 3e-3 - 1.0 * 4e-3);
@@ -428,9 +433,9 @@ TEST_F(KitPowerTest, MextramWithoutSubstrate) {
   Voltages({0, 2.0, 0.7, 0.0, 0.3, 1.0, 1.5});
   ChargeCurrents({0, 0, 0, 0, 0, 1e-6, 0, 2e-6, 3e-6});
   double values[16] = {};
-  values[0] = 1e-3;   // RC
-  values[2] = 1e-5;   // RB
-  values[13] = 2e-3;  // RCBLI, C4 > C1: (1.5 - 1.0) * 2e-3 positive
+  values[0] = 1e-3;                            // RC
+  values[2] = 1e-5;                            // RB
+  values[13] = 2e-3;                           // RCBLI, C4 > C1: (1.5 - 1.0) * 2e-3 positive
   values[11] = values[14] = values[15] = 7.0;  // ISF, ISUB, XISUB: no substrate
   ComputeMextramPower(d, values);
   EXPECT_DOUBLE_EQ(d->terminals[kKitBase].present, 1e-5 + 1e-6 + 2e-6 + 3e-6);
