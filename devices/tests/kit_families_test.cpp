@@ -469,3 +469,50 @@ TEST_F(KitPowerTest, NothingWithoutRequestFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pairs a family declares in the counting pass (each pair counts at both
+// of its nodes).
+int DeclaredPairs(CThread& t, void (*declare)(CDeviceHeader&, int), int family) {
+  t.generation.nodeLinkStarts.clear();
+  declare(t.families[family], 0);
+  int ends = 0;
+  for (auto n : t.generation.nodeLinkStarts) ends += static_cast<int>(n);
+  return ends / 2;
+}
+
+TEST_F(KitPowerTest, NodePairsOfEachLayout) {
+  struct Case {
+    int family;
+    bool substrate;
+    int thermal;
+    int pairs;
+  };
+  const Case cases[] = {{kFamMextram, false, 0, 13}, {kFamMextram, true, 0, 16}, {kFamMextram, true, 9, 17},
+                        {kFamModella, true, 0, 16},  {kFamModella, true, 9, 17}, {kFamMos11, false, 0, 1},
+                        {kFamPsp, false, 0, 8}};
+  for (const Case& c : cases) {
+    t.families[c.family].DeleteAllDevices();
+    void (*declare)(CDeviceHeader&, int) = nullptr;
+    if (c.family == kFamMextram) {
+      auto* d = Add(c.family, new CKitMextramDevice);
+      d->hasSubstrate = c.substrate;
+      d->thermal = c.thermal;
+      declare = DeclareMextramNodePairs;
+    } else if (c.family == kFamModella) {
+      Add(c.family, new CKitModellaDevice)->thermal = c.thermal;
+      declare = DeclareModellaNodePairs;
+    } else if (c.family == kFamMos11) {
+      Add(c.family, new CKitMosDevice);
+      declare = DeclareKitMosNodePairs;
+    } else {
+      Add(c.family, new CKitPspDevice);
+      declare = DeclarePspNodePairs;
+    }
+    EXPECT_EQ(DeclaredPairs(t, declare, c.family), c.pairs) << c.family << " " << c.thermal;
+    t.families[c.family].DeleteAllDevices();
+  }
+}
+
+}  // namespace
