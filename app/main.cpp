@@ -17,6 +17,7 @@
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "devices/kit/kit_families.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/startup_load.h"
@@ -53,7 +54,11 @@ int main(int argc, char** argv) {
   orvx::ContextExpressions expressions;
   orvx::Services::SetExpressions(&expressions);
   orvx::InstallProgramServices();
+  // The compact-model kit: a kit that does not start leaves its models
+  // unavailable, which device creation reports by name.
+  orvx::kit::InitModelKit();
   if (!orvx::TakeNumericOutputSwitch(args)) {
+    orvx::kit::ShutdownModelKit();
     orvx::Services::SetExpressions(nullptr);
     orvx::Services::SetReportHost(nullptr);
     orvx::FreeErrorRecords();
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
         "(each line names a SPICE deck and its analyses, e.g. \"rc.cir /T\").\n");
   }
   orvx::SetBatchHost(nullptr);
+  orvx::kit::ShutdownModelKit();
   orvx::Services::SetExpressions(nullptr);
   orvx::Services::SetReportHost(nullptr);
   orvx::FreeStartupStrings();

@@ -21,6 +21,7 @@
 #include "devices/inductor/inductor.h"
 #include "devices/inductor/inductor_family.h"
 #include "devices/jfet/jfet_family.h"
+#include "devices/kit/kit_families.h"
 #include "devices/laplace/laplace_family.h"
 #include "devices/laplace/laplace_source.h"
 #include "devices/ltra/ltra_family.h"
@@ -83,6 +84,9 @@ void InstallDeviceFamilies() {
            LedFamily,             SevenSegFamily,      TimerFamily,
        })
     RegisterFamily(family());
+  for (int family : {kFamJuncap4, kFamJuncap200, kFamMextram, kFamModella, kFamMos11, kFamMos20, kFamMos31,
+                     kFamMos40, kFamPsp, kFamPspNqs})
+    RegisterFamily(kit::KitFamily(family));
   InstallNoiseAnalysis();
 
   // The run-wide histories several families share. Table sources keep
@@ -94,6 +98,7 @@ void InstallDeviceFamilies() {
     run.acceptHistories = [](CThread& c) {
       AcceptTableSources(c);
       AcceptSampleAndHold(c);
+      kit::UpdateKitFamiliesAtAcceptedPoint(c);
       // A core's magnetisation moves from the last accepted point.
       ShiftCoreStates(c, 1);
       return 0;

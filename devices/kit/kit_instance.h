@@ -91,6 +91,9 @@ struct KitInstance {
   CDevice* owner;
   double* noise;
   double* nodeValues;  // work array, one per node position plus one
+  // The last load met a value that is not finite (nothing of it stamped);
+  // the convergence measure keeps the family iterating.
+  std::uint8_t nonFinite;
 };
 
 // One value of the device line: the value and whether it was given.

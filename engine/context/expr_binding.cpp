@@ -1,4 +1,5 @@
 #include "engine/context/expr_binding.h"
+#include "engine/devices/kit_binding.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -478,6 +479,11 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
                                       bool complex) {
   auto* record = static_cast<CDevice*>(device.handle);
   if (!record) return nullptr;
+  // The kit families keep their results in the binding's records.
+  if (IKitBinding* kit = GetKitBinding(); kit && (kind == ExprValue::kCurrent || kind == ExprValue::kPower))
+    if (void* value = kit->RecordValue(*record, kind == ExprValue::kCurrent ? kKitValueCurrent : kKitValuePower,
+                                       std::string(name), complex))
+      return value;
   if (complex && kind == ExprValue::kPower && !name.empty()) return ACPowerField(record, name[0]);
   // In AC-type runs the value pass keeps the complex current (real and
   // imaginary part side by side) of the records that keep their current.

@@ -727,6 +727,9 @@ class CThread : public CPointStore,
 
   // ---- compact-model kit binding (engine/devices/kit_families.cpp)
   KitSimulatorInterface kitInterface;
+  // What the kit binding reads of the present analysis (reset before each
+  // run case and each generation); each context has its own.
+  KitAnalysisContext kitContext;
   std::vector<double> kitValues;
   std::int32_t loadFlag = 0;  // 1 while kit families load, 0 while they are set up
   // After a temperature update: every kit instance whose record uses a model

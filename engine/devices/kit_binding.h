@@ -112,6 +112,9 @@ struct KitInstance {
 KitInstance* KitInstanceOf(const CDevice* record);
 void SetKitInstance(CDevice* record, KitInstance* instance);
 
+inline constexpr int kKitValueCurrent = 0;
+inline constexpr int kKitValuePower = 1;
+
 // The binding's services. Load, terminal voltages and parameter refresh may
 // throw (kit errors are exceptions); the engine turns them into run errors.
 class IKitBinding {
@@ -129,6 +132,27 @@ class IKitBinding {
   virtual void SetInstanceParameters(KitInstance& instance, ModelRecord* model) = 0;
   // Called for each record after its instance was loaded.
   virtual void RecordHook(CDevice& /*record*/) {}
+  // The per-record forms the family passes call; a binding whose records
+  // keep an instance of their own overrides them. The defaults go through
+  // the record's engine-side instance and skip a record without one.
+  virtual void LoadRecord(CDevice& record, KitSimulatorInterface& sim) {
+    if (KitInstance* instance = KitInstanceOf(&record)) LoadInstance(*instance, sim);
+  }
+  // Where an expression reads a kit record's result: kKitValueCurrent with
+  // a terminal-current name ("I", "IB", "ID" ...), kKitValuePower with "D",
+  // "S" or "G" (a complex value: real power with a zero imaginary part, or
+  // with complex the AC accumulator). Null for a record or name it has none of.
+  virtual void* RecordValue(CDevice& /*record*/, int /*what*/, const std::string& /*name*/, bool /*complex*/) {
+    return nullptr;
+  }
+  // Noise of a record that keeps its own instance, from the context's
+  // small-signal values at its nodes and the present frequency: true with
+  // its noise power, false for a record the binding does not hold.
+  virtual bool RecordNoise(CDevice& /*record*/, double /*frequency*/, double* /*power*/) { return false; }
+  virtual double RecordConvergenceMeasure(const CDevice& record) {
+    const KitInstance* instance = KitInstanceOf(&record);
+    return instance ? ConvergenceMeasure(*instance) : 0;
+  }
   // What the operating-point listings read. The device definition of a kit
   // type code (null when the kit has none).
   virtual const KitDefinition* DefinitionOfCode(int /*code*/) { return nullptr; }

@@ -108,7 +108,7 @@ int KitSetup(CDeviceHeader& header) {
     for (record = header.First(); record; record = CDeviceHeader::Next(record)) {
       context.kitInterface.context = &context;
       context.kitInterface.elementList = context.handleList ? context.handleList : &context.elementHandles;
-      if (KitInstance* instance = KitInstanceOf(record)) kit->LoadInstance(*instance, context.kitInterface);
+      kit->LoadRecord(*record, context.kitInterface);
     }
   } catch (...) {
     return ReportKitFailure(context, record, "CDeviceHeader::SetupDevices");
@@ -127,7 +127,7 @@ int KitLoad(CDeviceHeader& header) {
     context.kitInterface.context = &context;
     context.kitInterface.iteration = context.iteration + 1;
     for (record = header.First(); record; record = CDeviceHeader::Next(record)) {
-      if (KitInstance* instance = KitInstanceOf(record)) kit->LoadInstance(*instance, context.kitInterface);
+      kit->LoadRecord(*record, context.kitInterface);
       kit->RecordHook(*record);
     }
   } catch (...) {
@@ -142,8 +142,7 @@ void CDeviceHeader::CheckKitConvergence() {
   kit->SetTerminalVoltages(*this);  // stops by itself at an instance that refuses
   const double threshold = std::min(owner->options.RELTOL, 1e-5);
   for (CDevice* record = First(); record; record = Next(record)) {
-    const KitInstance* instance = KitInstanceOf(record);
-    if (owner->iteration < 1 || (instance && kit->ConvergenceMeasure(*instance) > threshold)) {
+    if (owner->iteration < 1 || kit->RecordConvergenceMeasure(*record) > threshold) {
       ++owner->nonConverged;
       return;  // one per family and iteration
     }
@@ -154,9 +153,15 @@ double CDeviceHeader::AddKitNoise() {
   if (!owner) return noiseTotal;
   const std::vector<double>& smallSignal = owner->smallSignal;
   std::vector<double> real, imag;
+  IKitBinding* kit = GetKitBinding();
   for (CDevice* record = First(); record; record = Next(record)) {
     KitInstance* instance = KitInstanceOf(record);
-    if (!instance || !instance->definition || !instance->definition->operations.noise) continue;
+    if (!instance) {
+      double power = 0;
+      if (kit && kit->RecordNoise(*record, owner->ac.frequency, &power)) noiseTotal += power;
+      continue;
+    }
+    if (!instance->definition || !instance->definition->operations.noise) continue;
     const KitOperationTable& ops = instance->definition->operations;
     const std::size_t terminals = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, instance->terminalCount)),
                                                         instance->terminalNodes.size());

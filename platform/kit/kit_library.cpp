@@ -53,7 +53,7 @@ struct RecordPlan {
   { "Sfl", "Sth1", "Sth2", "Sig01", "Sig02", "Sig1", "Sig2", "Sigth1", "Sigth2" }
 #define MEXTRAM_NODES                                                                                       \
   {                                                                                                         \
-    {"B1", "B", "RB"}, {"E1", "E", "RE"}, {"B2", "B1", "IB1B2"}, {"C3", "C", "RC"}, { "C2", "C3", "IC1C2" } \
+    {"B1", "B", "RB"}, {"E1", "E", "RE"}, {"B2", "B1", "IB1B2"}, {"C2", "C3", "IC1C2"}, { "C3", "C", "RC" } \
   }
 #define MEXTRAM_NOISE                                                                                    \
   {                                                                                                      \
@@ -365,20 +365,53 @@ int KitInstanceObject::SetUpTopology() {
   const RecordPlan* plan = PlanOf(r);
   if (!plan) return 1;
   const int terminals = r->terminalCount;
+  // The internal nodes this instance needs: the record's own, and those a
+  // model resistance or charge node asks for (the Mextram collector nodes,
+  // the PSP gate and bulk nodes, the NQS nodes), in the program's order.
+  std::vector<InternalNode> internals;
+  auto resistance = [this](const char* name) {
+    const std::string geometric = std::string(name) + "O";
+    return model_->Value(name, model_->Value(geometric.c_str(), 0.0));
+  };
+  if (r->deviceClass == kKitClassBipolar && plan->level == 504) {
+    const bool rcbli = model_->Value("RCBLI", 0.0) != 0, rcblx = model_->Value("RCBLX", 0.0) != 0;
+    const char* c4 = rcblx ? "C4" : "C3";
+    if (rcbli) internals.push_back({"C1", c4, "RCBLI"});
+    for (const InternalNode& n : plan->internals) internals.push_back(n);
+    if (rcblx) internals.push_back({"C4", "C3", "RCBLX"});
+  } else {
+    for (const InternalNode& n : plan->internals) internals.push_back(n);
+  }
+  if (r->deviceClass == kKitClassPsp) {
+    static const InternalNode kPspNodes[] = {{"GP", "G", "I(G_GP)"},
+                                             {"BP", "B", "I(B_BP)"},
+                                             {"BI", "B", "I(B_BI)"},
+                                             {"BS", "B", "I(B_BS)"},
+                                             {"BD", "B", "I(B_BD)"}};
+    static const char* const kPspResistances[] = {"RG", "RBULK", "RWELL", "RJUNS", "RJUND"};
+    for (int k = 0; k < 5; ++k)
+      if (resistance(kPspResistances[k]) != 0) internals.push_back(kPspNodes[k]);
+    if (std::strncmp(r->name, "pspnqs", 6) == 0) {
+      static const InternalNode kNqsNodes[] = {{"INT0", "S", "Q0"}, {"INT1", "S", "Q1"}, {"INT2", "S", "Q2"},
+                                               {"INT3", "S", "Q3"}, {"INT4", "S", "Q4"}, {"INT5", "S", "Q5"},
+                                               {"INT6", "S", "Q6"}, {"INT7", "S", "Q7"}, {"INT8", "S", "Q8"}};
+      for (const InternalNode& n : kNqsNodes) internals.push_back(n);
+    }
+  }
   auto nodeOf = [&](const char* name) {
     for (int i = 0; i < terminals; ++i)
       if (r->terminalNames[static_cast<std::size_t>(i)] == name) return i;
-    for (std::size_t j = 0; j < r->internalNodeNames.size(); ++j)
-      if (r->internalNodeNames[j] == name) return terminals + static_cast<int>(j);
+    for (std::size_t j = 0; j < internals.size(); ++j)
+      if (std::strcmp(internals[j].name, name) == 0) return terminals + static_cast<int>(j);
     return -1;
   };
   for (int i = 0; i < terminals; ++i) {
     externalNodes.push_back(i);
     externalNodeNames.push_back(r->terminalNames[static_cast<std::size_t>(i)]);
   }
-  for (std::size_t j = 0; j < r->internalNodeNames.size(); ++j) {
+  for (std::size_t j = 0; j < internals.size(); ++j) {
     internalNodes.push_back(terminals + static_cast<int>(j));
-    internalNodeNames.push_back(r->internalNodeNames[j]);
+    internalNodeNames.push_back(internals[j].name);
   }
   auto addBranch = [&](int p, int n, double s0, double s1, double s2) {
     KitBranch b;
@@ -455,7 +488,7 @@ int KitInstanceObject::SetUpTopology() {
   }
   coreBranches_ = static_cast<int>(branches.size());
   tieOutputStart_ = static_cast<int>(outputs.size());
-  for (const InternalNode& n : plan->internals) {
+  for (const InternalNode& n : internals) {
     int node = nodeOf(n.name), parent = nodeOf(n.parent);
     int branch = addBranch(node, parent, 0, 0, 0);
     int o = addOutput(n.tie);

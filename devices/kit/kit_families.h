@@ -1,0 +1,44 @@
+// The ten kit families as the engine sees them: their descriptors, the
+// binding behind the engine's kit seam, the node-pair declarations and the
+// family operations the temperature update, the analyses and stepping call;
+// the start and end of the binding.
+#pragma once
+
+#include "devices/kit/kit_devices.h"
+#include "engine/devices/family_descriptor.h"
+
+namespace orvx::kit {
+
+// Start-up: the binding with the program's interface record, the evaluation
+// slots, the power hooks, the netlist entries and the engine seam. The
+// result of the binding's start-up (0 when it is started).
+int InitModelKit();
+void ShutdownModelKit();
+
+// The descriptors of the ten families (one per family index).
+const FamilyDescriptor& KitFamily(int family);
+// The ten family indexes in the order the transient loop updates them.
+const int* KitUpdateOrder();
+
+void DeclareJuncapNodePairs(CDeviceHeader& family, int pass);
+void DeclareMextramNodePairs(CDeviceHeader& family, int pass);
+void DeclareModellaNodePairs(CDeviceHeader& family, int pass);
+void DeclareKitMosNodePairs(CDeviceHeader& family, int pass);
+void DeclarePspNodePairs(CDeviceHeader& family, int pass);
+
+void ResetKitAnalysisContext(CThread& context);
+void SetKitContextFrequency(CThread& context, double value);
+// 0 or 15055.
+int UpdateKitDeviceParameter(CDevice* device, int index);
+// 0, or the first non-zero result of the slot.
+int UpdateKitControllingVoltages(CDeviceHeader& family);
+void ScaleKitFamily(CDeviceHeader& family);
+// After an accepted time point: the controlling voltages of every kit
+// family, in the update order.
+void UpdateKitFamiliesAtAcceptedPoint(CThread& context);
+
+// The per-device load of a record of a kit family in the present pass of
+// its context (DC, transient or AC by the context's analysis).
+void LoadKitRecord(CDevice& record, bool acPass);
+
+}  // namespace orvx::kit
