@@ -10,6 +10,7 @@
 #include "circuit/attributes.h"
 #include "circuit/sections.h"
 #include "circuit/tests/schematic_builder.h"
+#include "devices/tests/schematic_context.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/sources/independent_sources.h"
@@ -39,15 +40,8 @@ TEST(SchematicGeneration, BatteryAndTwoResistors) {
   InstallDeviceFamilies();
 
   // A context without a document does not own its lists.
-  auto release = [](CThread* t) {
-    t->FreeAllObjects();
-    delete t;
-  };
-  std::unique_ptr<CThread, decltype(release)> c{ConstructSchematicThread(), release};
-  ASSERT_EQ(c->SetSectionCount(1), 0);
-  ASSERT_EQ(c->SetPageCount(0, 1), 0);
-  c->sections[0].Type = kSectionMain;
-  ASSERT_EQ(c->sections[0].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
+  const auto c = testing_support::NewOnePageSchematic();
+  ASSERT_NE(c, nullptr);
   SchematicBuilder b(*c);
   ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");

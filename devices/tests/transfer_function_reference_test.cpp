@@ -19,6 +19,7 @@
 #include "circuit/attributes.h"
 #include "circuit/sections.h"
 #include "circuit/tests/schematic_builder.h"
+#include "devices/tests/schematic_context.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/bjt/bjt.h"
@@ -177,15 +178,9 @@ TEST(TransferFunctionExpressions, EvaluatedAtAGeneratedOperatingPoint) {
   Services::SetReportHost(&host);
   InstallExpansionHandlers();
   InstallDeviceFamilies();
-  auto release = [](CThread* t) {
-    t->FreeAllObjects();
-    delete t;
-  };
-  std::unique_ptr<CThread, decltype(release)> c{ConstructSchematicThread(), release};
-  ASSERT_EQ(c->SetSectionCount(1), 0);
-  ASSERT_EQ(c->SetPageCount(0, 1), 0);
-  c->sections[0].Type = kSectionMain;
-  ASSERT_EQ(c->sections[0].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
+  // A context without a document does not own its lists.
+  const auto c = testing_support::NewOnePageSchematic();
+  ASSERT_NE(c, nullptr);
   testing_support::SchematicBuilder b(*c);
   ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
   DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");
@@ -231,11 +226,8 @@ class GeneratedPasses : public ::testing::Test {
     InstallExpansionHandlers();
     InstallDeviceFamilies();
     InstallTransferFunctionPasses();
-    c.reset(ConstructSchematicThread());
-    ASSERT_EQ(c->SetSectionCount(1), 0);
-    ASSERT_EQ(c->SetPageCount(0, 1), 0);
-    c->sections[0].Type = kSectionMain;
-    ASSERT_EQ(c->sections[0].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
+    c = testing_support::NewOnePageSchematic();
+    ASSERT_NE(c, nullptr);
     testing_support::SchematicBuilder b(*c);
     DrawingItem* v1 = b.Part(b.Def(30, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1");
     SetAttribute(v1, kAttrIdValue, "1");
@@ -252,7 +244,6 @@ class GeneratedPasses : public ::testing::Test {
     RegisterGenPass(GenPass::kBindTransferFunction, nullptr);
     SetTransferFunctionLoopNote(nullptr);
     LifecycleHooks() = RunLifecycleHooks{};
-    if (c) c->FreeAllObjects();
     c.reset();
   }
   // Generation, the case preparation's step, the operating point.
@@ -263,7 +254,7 @@ class GeneratedPasses : public ::testing::Test {
   }
   ScopedServicesReset reset;
   doubles::RecordingReportHost host;
-  std::unique_ptr<CThread> c;
+  testing_support::SchematicContext c;
 };
 
 TEST_F(GeneratedPasses, DividerThroughGeneration) {
