@@ -228,7 +228,10 @@ class GeneratedPasses : public ::testing::Test {
     InstallTransferFunctionPasses();
     c = testing_support::NewOnePageSchematic();
     ASSERT_NE(c, nullptr);
-    testing_support::SchematicBuilder b(*c);
+    // The builder owns the definitions the parts point at: it lives as long
+    // as the circuit.
+    builder = std::make_unique<testing_support::SchematicBuilder>(*c);
+    testing_support::SchematicBuilder& b = *builder;
     DrawingItem* v1 = b.Part(b.Def(30, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1");
     SetAttribute(v1, kAttrIdValue, "1");
     SetAttribute(b.Resistor(10, 10, 0, 0, "R1"), kAttrIdResistance, "1k");
@@ -245,6 +248,7 @@ class GeneratedPasses : public ::testing::Test {
     SetTransferFunctionLoopNote(nullptr);
     LifecycleHooks() = RunLifecycleHooks{};
     c.reset();
+    builder.reset();
   }
   // Generation, the case preparation's step, the operating point.
   static int Solve(CThread& context) {
@@ -255,6 +259,7 @@ class GeneratedPasses : public ::testing::Test {
   ScopedServicesReset reset;
   doubles::RecordingReportHost host;
   testing_support::SchematicContext c;
+  std::unique_ptr<testing_support::SchematicBuilder> builder;
 };
 
 TEST_F(GeneratedPasses, DividerThroughGeneration) {

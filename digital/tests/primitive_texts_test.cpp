@@ -34,6 +34,8 @@ class PrimitiveTextTest : public DigitalNetworkTest {
     part = t.NewComponent();
   }
   void TearDown() override {
+    t.DeleteItem(part);  // the part and its attributes
+    part = nullptr;
     SetCurrentAnalysisType(kAnalysisKindNone);
     DigitalNetworkTest::TearDown();
   }

@@ -33,6 +33,8 @@ class StimulusTest : public DigitalNetworkTest {
     SetAttribute(part, kAttrIdPart, "U1");
   }
   void TearDown() override {
+    t.DeleteItem(part);  // the part and its attributes
+    part = nullptr;
     BreakpointPreferences().excessiveSourcePointsWarning = 1;
     SetCurrentAnalysisType(kAnalysisKindNone);
     DigitalNetworkTest::TearDown();
@@ -284,6 +286,11 @@ TEST_F(StimulusTest, SwitchesStatesAndPullsStartFromTheirAttributes) {
   Build(3, {pullup, sw, state});
   SetAttribute(part, kAttrIdState, "0");
   ComponentItem* statePart = t.NewComponent();
+  struct Free {
+    CThread& t;
+    ComponentItem* item;
+    ~Free() { t.DeleteItem(item); }
+  } freeStatePart{t, statePart};
   ASSERT_EQ(GetStim(t, part, 1, "0 1", "1"), 0);
   ASSERT_EQ(GetStim(t, statePart, 1, "0 X", "1"), 0);
   ASSERT_EQ(DoStim(t), 0);

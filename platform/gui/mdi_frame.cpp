@@ -21,6 +21,9 @@ CMDIFrame::CMDIFrame(QWidget* parent) : QMdiSubWindow(parent) {
 }
 
 CMDIFrame::~CMDIFrame() {
+  // The sub-window base still signals while it is taken down, after this
+  // part of the object is gone.
+  disconnect(this, nullptr, this, nullptr);
   if (view && view->frame == this) view->frame = nullptr;
   kind = -1;
   view = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <initializer_list>
 #include <mutex>
 
@@ -245,10 +246,15 @@ int FindDescriptor(const KitModelRecord* r, const char* name, int from, int to) 
 void SetKitHostCalls(const KitHostCalls& calls) { g_host = calls; }
 
 std::vector<KitModelRecord*>& KitModelRecords() {
+  // The records live as long as the program; the owners free them at exit.
+  static std::vector<std::unique_ptr<KitModelRecord>> owned;
   static std::vector<KitModelRecord*> records = [] {
     InitModelTypeTable();
     std::vector<KitModelRecord*> built;
-    for (const RecordPlan& plan : kPlans) built.push_back(BuildRecord(plan));
+    for (const RecordPlan& plan : kPlans) {
+      owned.emplace_back(BuildRecord(plan));
+      built.push_back(owned.back().get());
+    }
     return built;
   }();
   return records;

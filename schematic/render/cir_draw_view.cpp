@@ -254,10 +254,12 @@ void CCirDrawView::PaintPane(PanePainter& p) {
   }
   if (!paint.Empty()) {
     const double z = p.zoom;
-    visibleRect = {static_cast<int>(paint.left * z) + p.originX, static_cast<int>(paint.top * z) + p.originY,
-                   static_cast<int>(paint.right * z) + p.originX,
-                   static_cast<int>(paint.bottom * z) + p.originY};
-    cullRect = {visibleRect.left - 2, visibleRect.top - 2, visibleRect.right + 2, visibleRect.bottom + 2};
+    // In double precision, so a stored origin near the int range cannot overflow.
+    auto at = [z](int value, int origin) { return SaturateToInt(std::trunc(value * z) + origin); };
+    visibleRect = {at(paint.left, p.originX), at(paint.top, p.originY), at(paint.right, p.originX),
+                   at(paint.bottom, p.originY)};
+    cullRect = {SaturateToInt(visibleRect.left - 2.0), SaturateToInt(visibleRect.top - 2.0),
+                SaturateToInt(visibleRect.right + 2.0), SaturateToInt(visibleRect.bottom + 2.0)};
     ctx.RealizePalette();
     ExpandTitleBlocks();
     TitleBlocksOf(page).RemoveAll();

@@ -32,12 +32,13 @@ class GoldenImagesWindows : public QtAppTest {
 
 TEST_F(GoldenImagesWindows, PlotInTheUpperRightQuarterOverAnotherWindow) {
   testing_views::ScopedHost scoped;
+  // The documents outlive the area, whose frames' views forget them as they go.
+  FakeDoc circuitDoc, plotDoc;
   QMdiArea area;
   area.setBackground(QColor(128, 128, 128));
   area.resize(400, 300);
   area.show();
   scoped.host.area = &area;
-  FakeDoc circuitDoc, plotDoc;
   circuitDoc.fonts[0].colour = 0xffffff;
   plotDoc.fonts[0].colour = 0xc0ffff;  // pale yellow behind the plot
   auto* circuit = new CMDIFrame;

@@ -119,7 +119,7 @@ TEST(ItemColours, ToolsAreReselectedOnlyWhenTheColourChanges) {
   test::PaintFixture f;
   f.page.display.componentColor = 0x000080;
   PanePainter p = f.Painter();
-  DrawingItem item{};
+  ComponentItem item{};
   item.kind = kItemComponent;
   item.style.borderColour = ColorDefault;
   item.style.fillColour = ColorNone;
