@@ -146,9 +146,9 @@ int EvaluateAdc(CThread& t) {
         adc.code =
             AdcCode(Voltage(t, adc.inputNode) - Voltage(t, adc.groundNode),
                     Voltage(t, adc.referenceNode) - Voltage(t, adc.groundNode), adc.bitCount, &overRange);
-        const int code = ScheduleAdcOutputs(t, adc, adc.code != adc.previousCode, overRange);
+        const int scheduled = ScheduleAdcOutputs(t, adc, adc.code != adc.previousCode, overRange);
         adc.previousCode = adc.code;
-        return code;
+        return scheduled;
       }))
     return code;
   int result = 0;
