@@ -2,6 +2,7 @@
 // part's pins, the compiled expressions over it, and the rule records.
 #include "digital/primitive_texts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -172,8 +173,14 @@ class TextParser {
         CompiledDigitalExpression::Item item;
         item.op = node->op;
         item.value = node->value.re;
+        // A constant of the text may lie outside the int range (6t): it
+        // saturates instead of converting undefined.
+        auto saturated = [](double v) {
+          if (!(v == v)) return std::int32_t{0};
+          return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+        };
         item.arg = (node->op == kOpDelayConstant || node->op == kOpConstant)
-                       ? static_cast<std::int32_t>(node->value.re)
+                       ? saturated(node->value.re)
                        : static_cast<std::int32_t>(node->index);
         compiled->items.push_back(item);
       }
