@@ -21,14 +21,45 @@ void Line(CDC& dc, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-PenSpec CAPView::SelectCurvePen(CDrawContext& ctx, int curve, int branch, bool* created) {
+ColorValue CAPView::BranchColour(int curve, int branch) const {
   const PlotWaveform& c = Curve(curve);
   ColorValue colour = c.style.lineColor;
   if (doc->colourByBranch && c.style.rainbow && branch >= 0) colour = PaletteColor(branch % 64);
+  ColorValue cursor = 0;
+  if (cursorMode && cursorBranchHighlight && CursorBranchColour(curve, branch, &cursor)) colour = cursor;
+  return colour;
+}
+
+void CAPView::CreateCurveGdiObjects(int curve, CDrawContext& ctx) {
+  if (!doc || curve < 0 || curve >= doc->recordCount) return;
+  if (curveObjects_.size() < static_cast<std::size_t>(doc->recordCount))
+    curveObjects_.resize(static_cast<std::size_t>(doc->recordCount));
+  const PlotWaveform& c = Curve(curve);
+  const ColorValue mapped = ctx.MapColor(c.style.lineColor, true);
   const int width = std::max(1, static_cast<int>(std::lround(c.style.lineWidth * deviceScale)));
+  CurveGdiObjects& objects = curveObjects_[static_cast<std::size_t>(curve)];
+  objects.pen = CreateStylePen(&ctx, c.style.linePattern, width, mapped, 0x2100);
+  objects.brush = CreateColorBrush(mapped);
+  objects.made = true;
+}
+
+PenSpec CAPView::SelectCurvePen(CDrawContext& ctx, int curve, int branch, bool* created) {
+  const PlotWaveform& c = Curve(curve);
+  const ColorValue colour = BranchColour(curve, branch);
   const ColorValue mapped = ctx.MapColor(colour, true);
-  if (created) *created = colour != c.style.lineColor || mapped != colour;
-  return ctx.dc->SelectPen(CreateStylePen(&ctx, c.style.linePattern, width, mapped, 0x2100));
+  const bool own = colour != c.style.lineColor || mapped != colour;
+  if (created) *created = own;
+  if (own) {
+    const int width = std::max(1, static_cast<int>(std::lround(c.style.lineWidth * deviceScale)));
+    return ctx.dc->SelectPen(CreateStylePen(&ctx, c.style.linePattern, width, mapped, 0x2100));
+  }
+  // The curve's own pen, made again when the device or the style changed.
+  const std::size_t k = static_cast<std::size_t>(curve);
+  const int width = std::max(1, static_cast<int>(std::lround(c.style.lineWidth * deviceScale)));
+  if (k >= curveObjects_.size() || !curveObjects_[k].made || curveObjects_[k].pen.colour != mapped ||
+      curveObjects_[k].pen.width != width)
+    CreateCurveGdiObjects(curve, ctx);
+  return ctx.dc->SelectPen(curveObjects_[k].pen);
 }
 
 void CAPView::DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int branch) {
@@ -53,7 +84,7 @@ void CAPView::DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int bran
   CDC& dc = *ctx.dc;
   bool created = false;
   const PenSpec oldPen = SelectCurvePen(ctx, curve, branch, &created);
-  const BrushSpec oldBrush = dc.SelectBrush(filled ? CreateColorBrush(ctx.MapColor(c.style.lineColor, true))
+  const BrushSpec oldBrush = dc.SelectBrush(filled ? CreateColorBrush(ctx.MapColor(BranchColour(curve, branch), true))
                                                    : CreateColorBrush(backgroundColour));
   const RectI box{x - hw, y - hh, x + hw + extra, y + hh + extra};
   if (kind == 0 || kind == 1)
@@ -97,7 +128,7 @@ void CAPView::DrawCurveToken(CDrawContext& ctx, int record, int kind, int curve,
   CDC& dc = *ctx.dc;
   bool created = false;
   const PenSpec oldPen = SelectCurvePen(ctx, curve, branch, &created);
-  BrushSpec brush = CreateColorBrush(ctx.MapColor(c.style.lineColor, true));
+  BrushSpec brush = CreateColorBrush(ctx.MapColor(BranchColour(curve, branch), true));
   if (shape == 1) brush = CreateColorBrush(backgroundColour);
   const BrushSpec oldBrush = dc.SelectBrush(brush);
   switch (shape) {
