@@ -364,13 +364,13 @@ class ViewBackground : public IOffscreenView {
 
 void CAPView::OnDraw(CDrawContext& ctx, const RectI& client) {
   if (!doc || doc->noDraw) return;
+  if (!cursorMode && HoldsCachedPens()) FreeCachedPens();
   const bool paint = printing || (!printJobRunning && doc->HasPointData() && shown) ||
                      (!printJobRunning && shown && HasMessageObject());
   if (!paint) {
     OnEraseBkgnd(ctx, client);
     return;
   }
-  if (!cursorMode && HoldsCachedPens()) FreeCachedPens();
   // Run threads draw their segments under the same lock.
   sys::GlobalLockGuard guard(sys::GlobalLock::PlotDraw);
   painting = true;
