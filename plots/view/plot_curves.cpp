@@ -1,7 +1,11 @@
 // Curve pens, segments in every curve style and as digital traces,
 // data-point markers, tokens and the stored-point drawing.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "engine/documents/plot_mapping.h"
 #include "platform/sys/global_locks.h"
@@ -361,8 +365,26 @@ void CAPView::EndCurveSegment(CDrawContext& ctx, CurveSegment& segment) {
 
 void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
   if (!ctx.dc || !doc) return;
-  for (int i = 0; i < doc->recordCount; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  bool slow = false;
+  int total = 0, drawn = 0;
+  for (int i = 0; i < doc->recordCount; ++i)
+    if (CurveVisible(i) && InPlot(i, plot)) ++total;
+  // A slow redraw says how far it got and stops on Esc; true to stop.
+  bool stopped = false;
+  auto pace = [&] {
+    if (!slow && std::chrono::steady_clock::now() - start >= slowDrawing) slow = true;
+    if (!slow) return false;
+    if (StoredDrawingStopped()) return stopped = true;
+    char text[64];
+    std::snprintf(text, sizeof text, "Drawing curves: %d%%", 100 * drawn / std::max(total, 1));
+    ShowDrawingProgress(text);
+    return false;
+  };
+  for (int i = 0; i < doc->recordCount && !stopped; ++i) {
     if (!CurveVisible(i) || !InPlot(i, plot)) continue;
+    if (pace()) break;
+    ++drawn;
     PlotWaveform& c = Curve(i);
     const std::size_t branches = std::min(c.firstPoint.size(), c.lastPoint.size());
     for (std::size_t b = 0; b < branches; ++b) {
@@ -385,6 +407,7 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
       int px = 0, py = 0;
       bool started = false;  // a previous point to draw from
       for (int p = first; p <= last && p >= 0; ++p) {
+        if (((p - first) & 4095) == 4095 && pace()) break;
         const double xValue = *doc->GetPointValue(nullptr, c.xColumn, p);
         const double yValue = *doc->GetPointValue(nullptr, c.yColumn, p);
         // A logarithmic axis has no place for 0 on X; a Y not above 0
@@ -408,8 +431,10 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
       }
       ctx.dc->SelectPen(oldPen);
       ctx.ResetClip();
+      if (stopped) break;
     }
   }
+  if (slow) ShowDrawingProgress({});
 }
 
 }  // namespace orvx

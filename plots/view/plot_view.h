@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <complex>
 #include <cstdint>
 #include <string>
@@ -126,7 +127,13 @@ class CAPView {
   // With cursor-branch highlighting in cursor mode: the colour of the
   // branch that a cursor of the cursor curves follows (false: none).
   virtual bool CursorBranchColour(int /*curve*/, int /*branch*/, ColorValue* /*colour*/) const { return false; }
+  // The stored points of the curves of a plot (-1: all). A redraw slower
+  // than slowDrawing shows its progress and stops on Esc.
   void DrawStoredCurves(CDrawContext& ctx, int plot);
+  std::chrono::milliseconds slowDrawing{500};
+  // The status text of a slow redraw (empty: done) and its Esc test.
+  virtual void ShowDrawingProgress(const std::string& /*text*/) {}
+  virtual bool StoredDrawingStopped() { return false; }
   void BeginCurveSegment(CDrawContext& ctx, CurveSegment& segment);
   void DrawCurveSegment(CDrawContext& ctx, CurveSegment& segment, bool last);
   void EndCurveSegment(CDrawContext& ctx, CurveSegment& segment);
