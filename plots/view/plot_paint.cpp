@@ -349,6 +349,23 @@ void CAPView::SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool
   RefreshCursorReadOuts();
 }
 
+void CAPView::ToggleCursorOption(CDrawContext* ctx, std::int32_t* option) {
+  if (!option) return;
+  const bool redraw = cursorMode && doc && ctx && ctx->dc;
+  const int plot = redraw && doc->selectedCurve >= 0 && doc->selectedCurve < doc->recordCount
+                       ? Curve(doc->selectedCurve).compactPlot
+                       : -1;
+  if (redraw) {
+    doc->BeginViewDrawing();
+    EraseCursors(*ctx, plot);
+  }
+  *option = *option ? 0 : 1;
+  if (redraw) {
+    DrawCursors(*ctx, plot);
+    doc->EndViewDrawing();
+  }
+}
+
 namespace {
 
 class ViewBackground : public IOffscreenView {

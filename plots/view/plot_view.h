@@ -180,6 +180,11 @@ class CAPView {
   // when a context is given.
   void SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool force);
 
+  // Toggles an int option of the cursors; in cursor mode the cursors of
+  // the current curve's plot are erased before and drawn after, inside the
+  // document's view-drawing bracket.
+  void ToggleCursorOption(CDrawContext* ctx, std::int32_t* option);
+
   // Labels (part 0 X, 1 Y).
   void DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOuts, std::string* sink);
   void DrawCurveLabels(CDrawContext& ctx, int readOuts, int plot);

@@ -253,3 +253,33 @@ TEST(StoredCurvesTest, ASlowRedrawShowsProgressAndStopsOnEsc) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// In cursor mode a toggled option has the current curve's cursors erased
+// before and drawn after; otherwise it only toggles.
+TEST(CursorOptionTest, ToggleRedrawsTheCursorsInCursorMode) {
+  struct CursorView : CAPView {
+    using CAPView::CAPView;
+    std::vector<std::string> calls;
+    void EraseCursors(CDrawContext&, int plot) override { calls.push_back("erase " + std::to_string(plot)); }
+    void DrawCursors(CDrawContext&, int plot) override { calls.push_back("draw " + std::to_string(plot)); }
+  };
+  testing::PlotFixture f(2);
+  f.Place(0, 1, 0, {50, 20, 550, 150}, 0, 10, 1, -5, 5, 1);
+  f.Place(1, 2, 0, {50, 180, 550, 320}, 0, 10, 1, -5, 5, 1);
+  f.doc.selectedCurve = 1;
+  CursorView view(&f.doc);
+  std::int32_t option = 0;
+  view.ToggleCursorOption(&f.ctx, &option);
+  EXPECT_EQ(option, 1);
+  EXPECT_TRUE(view.calls.empty());
+  view.cursorMode = true;
+  view.ToggleCursorOption(&f.ctx, &option);
+  EXPECT_EQ(option, 0);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"erase 2", "draw 2"}));
+}
+
+}  // namespace
+}  // namespace orvx
