@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/documents/plot_mapping.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/offscreen_dc.h"
 #include "platform/sys/global_locks.h"
 #include "plots/plot2d/axis_values.h"
@@ -287,8 +288,15 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
   if (twoD && doc->IsStabilityPlot()) DrawStabilityMarks(ctx, plot);
   DrawStoredCurves(ctx, plot);
   if ((plot == -1 || index == 0) && layoutHost) {
+    // The short form of the run label while a run draws or the cursors read
+    // out.
+    const auto* plot2d = dynamic_cast<const CG2DDoc*>(doc);
+    const bool running = RunFlags().runActive.load() != 0 && !(plot2d && plot2d->pauseFlag.load());
+    layoutView.runLabelMode = cursorMode || running ? 0 : 1;
     RunLabelBlock block;
-    if (PlaceRunLabelBlock(*doc, *layoutHost, layoutView, layoutView.runLabelLines, &block)) {
+    const bool placed = PlaceRunLabelBlock(*doc, *layoutHost, layoutView, layoutView.runLabelLines, &block);
+    layoutView.runLabelMode = 1;  // the layout measures the full text
+    if (placed) {
       const LogFont oldFont = ctx.dc->SelectFont(font);
       ctx.SetTextColor(textColour);
       for (const RunLabelBlock::Line& line : block.lines)

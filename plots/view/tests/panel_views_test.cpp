@@ -2,6 +2,7 @@
 // background around the plots, chart read-outs and the tool-tip relay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "plots/view/panel_views.h"
 #include "plots/view/tests/plot_fixture.h"
 #include "plots/view/tool_tip_relay.h"
+#include "plots/view/view_layout_host.h"
 
 namespace orvx {
 namespace {
@@ -279,6 +281,46 @@ TEST(CursorOptionTest, ToggleRedrawsTheCursorsInCursorMode) {
   view.ToggleCursorOption(&f.ctx, &option);
   EXPECT_EQ(option, 0);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"erase 2", "draw 2"}));
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The run label is asked for in full, and in its short form for a paint
+// in cursor mode.
+TEST(RunLabelModeTest, CursorModeDrawsTheShortForm) {
+  struct ModeHost : ViewLayoutHost {
+    using ViewLayoutHost::ViewLayoutHost;
+    std::vector<int> modes;
+    std::optional<std::string> RunLabelText(CAPDoc&, int, int mode) override {
+      modes.push_back(mode);
+      return mode ? "Full label" : "Short";
+    }
+  };
+  for (bool cursor : {false, true}) {
+    testing::PlotFixture f;
+    PlotWaveform& c = f.doc.plotRecords[0];
+    c.plotNumber = 1;
+    c.expressionText[0] = "T";
+    c.expressionText[1] = "V(1)";
+    c.rangeLow[0] = 0, c.rangeHigh[0] = 10, c.gridStep[0] = 1;
+    c.rangeLow[1] = -1, c.rangeHigh[1] = 1, c.gridStep[1] = 0.5;
+    c.curveFlags = 0x4;
+    f.doc.SetupScales();
+    ModeHost host(f.view, f.ctx);
+    f.view.layoutHost = &host;
+    f.view.layoutView.page = {0, 0, 600, 400};
+    f.view.cursorMode = cursor;
+    if (f.view.DrawPlots(f.ctx, -1) == 1) f.view.DrawPlots(f.ctx, -1);
+    ASSERT_FALSE(host.modes.empty());
+    EXPECT_EQ(host.modes.back(), cursor ? 0 : 1);
+    const auto texts = f.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), cursor ? "Short" : "Full"), texts.end()) << cursor;
+    EXPECT_EQ(f.view.layoutView.runLabelMode, 1);
+  }
 }
 
 }  // namespace
