@@ -389,27 +389,30 @@ class ViewBackground : public IOffscreenView {
 
 void CAPView::OnDraw(CDrawContext& ctx, const RectI& client) {
   if (!doc || doc->noDraw) return;
+  // The thumbnail shows a copy of the main plot, taken afresh each paint.
+  if (!printJobRunning && thumbnail) CopyMainPlot();
   if (!cursorMode && HoldsCachedPens()) FreeCachedPens();
   const bool paint = printing || (!printJobRunning && doc->HasPointData() && shown) ||
                      (!printJobRunning && shown && HasMessageObject());
   if (!paint) {
     OnEraseBkgnd(ctx, client);
-    return;
-  }
-  // Run threads draw their segments under the same lock.
-  sys::GlobalLockGuard guard(sys::GlobalLock::PlotDraw);
-  painting = true;
-  if (printing) {
-    Paint(ctx);
   } else {
-    COffscreenDC buffer;
-    ViewBackground background(backgroundColour);
-    CDrawContext& inner = buffer.BeginForView(ctx, background, client, 0, 0, 0);
-    Paint(inner);
-    buffer.Flush();
-    buffer.Release();
+    // Run threads draw their segments under the same lock.
+    sys::GlobalLockGuard guard(sys::GlobalLock::PlotDraw);
+    painting = true;
+    if (printing) {
+      Paint(ctx);
+    } else {
+      COffscreenDC buffer;
+      ViewBackground background(backgroundColour);
+      CDrawContext& inner = buffer.BeginForView(ctx, background, client, 0, 0, 0);
+      Paint(inner);
+      buffer.Flush();
+      buffer.Release();
+    }
+    painting = false;
   }
-  painting = false;
+  if (!printJobRunning && thumbnail) DrawRangeRect(ctx);
 }
 
 }  // namespace orvx

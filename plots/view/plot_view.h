@@ -150,11 +150,16 @@ class CAPView {
   virtual void DrawObjectsOnTop(CDrawContext& /*ctx*/, int /*plot*/) {}
 
   // What a full paint asks of the layers around the view (each a no-op
-  // until its layer overrides it): the thumbnail of the main plot, the
-  // stability margin texts and marks, the optimizer's marks, the
+  // until its layer overrides it): the thumbnail refresh (which does
+  // nothing unless the document is the main plot, a thumbnail is open and
+  // the view does not leave it alone), the stability margin texts and marks, the optimizer's marks, the
   // data-point labels, the cursors (drawn or erased for a plot, -1 all),
   // the cursor read-outs and the panel-grid print-preview clip.
   virtual void RefreshThumbnail() {}
+  // A thumbnail view: its copy of the main plot (before a paint) and the
+  // rectangle of the main plot's visible range (on top after it).
+  virtual void CopyMainPlot() {}
+  virtual void DrawRangeRect(CDrawContext& /*ctx*/) {}
   virtual void RefreshStabilityTexts() {}
   virtual void DrawStabilityMarks(CDrawContext& /*ctx*/, int /*plot*/) {}
   virtual void DrawOptimizerMarks(CDrawContext& /*ctx*/) {}

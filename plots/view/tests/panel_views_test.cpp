@@ -325,3 +325,30 @@ TEST(RunLabelModeTest, CursorModeDrawsTheShortForm) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A thumbnail copies the main plot before it paints and marks the visible
+// range after, also when it only erases; not while a print job runs.
+TEST(ThumbnailPaintTest, CopyBeforeAndRangeAfter) {
+  struct ThumbView : CAPView {
+    using CAPView::CAPView;
+    std::vector<std::string> steps;
+    void CopyMainPlot() override { steps.push_back("copy"); }
+    void DrawRangeRect(CDrawContext&) override { steps.push_back("range"); }
+  };
+  testing::PlotFixture f;
+  f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 1);
+  ThumbView view(&f.doc);
+  view.thumbnail = true;
+  view.OnDraw(f.ctx, {0, 0, 600, 400});  // nothing stored: erase only
+  EXPECT_EQ(view.steps, (std::vector<std::string>{"copy", "range"}));
+  view.steps.clear();
+  view.printJobRunning = true;
+  view.OnDraw(f.ctx, {0, 0, 600, 400});
+  EXPECT_TRUE(view.steps.empty());
+}
+
+}  // namespace
+}  // namespace orvx
