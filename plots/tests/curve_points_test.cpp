@@ -1,11 +1,12 @@
 // The per-point step of a curve: what reaches the store, and what is
 // skipped before it.
+#include "plots/plot2d/curve_points.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/context/thread.h"
-#include "plots/plot2d/curve_points.h"
 
 namespace orvx {
 namespace {

@@ -19,7 +19,8 @@ void DrawNewSegmentInViews(CAPDoc& doc, std::span<const LiveView> views, int cou
   const auto* plot2d = dynamic_cast<const CG2DDoc*>(&doc);
   const bool held = plot2d && plot2d->holdFlag.load() != 0;
   const LivePlottingTest live = g_livePlotting.load();
-  const bool draws = !doc.noDraw && !held && (!live || live()) && c.plotKind != kPlotPolar && (c.curveFlags & kCurvePlottedLive) != 0;
+  const bool draws = !doc.noDraw && !held && (!live || live()) && c.plotKind != kPlotPolar &&
+                     (c.curveFlags & kCurvePlottedLive) != 0;
   if (draws) {
     for (const LiveView& live : views) {
       if (!live.view || !live.store || live.view->doc != &doc) continue;

@@ -88,8 +88,9 @@ void CAPView::DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int bran
   CDC& dc = *ctx.dc;
   bool created = false;
   const PenSpec oldPen = SelectCurvePen(ctx, curve, branch, &created);
-  const BrushSpec oldBrush = dc.SelectBrush(filled ? CreateColorBrush(ctx.MapColor(BranchColour(curve, branch), true))
-                                                   : CreateColorBrush(backgroundColour));
+  const BrushSpec oldBrush =
+      dc.SelectBrush(filled ? CreateColorBrush(ctx.MapColor(BranchColour(curve, branch), true))
+                            : CreateColorBrush(backgroundColour));
   const RectI box{x - hw, y - hh, x + hw + extra, y + hh + extra};
   if (kind == 0 || kind == 1)
     dc.Ellipse(box);

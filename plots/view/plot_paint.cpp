@@ -210,7 +210,8 @@ namespace {
 // Fills the page area outside the plot rectangles: the area is cut into
 // bands between the rectangles' top and bottom edges, and each band is
 // filled where no rectangle covers it.
-void FillAroundPlots(CDrawContext& ctx, const RectI& area, const std::vector<RectI>& plots, ColorValue colour) {
+void FillAroundPlots(CDrawContext& ctx, const RectI& area, const std::vector<RectI>& plots,
+                     ColorValue colour) {
   std::vector<int> edges{area.top, area.bottom};
   for (const RectI& r : plots) {
     edges.push_back(std::clamp(r.top, area.top, area.bottom));
@@ -271,7 +272,8 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
     RectI area{0, 0, std::max(cell[2], layoutView.page.right), layoutView.page.bottom};
     if (!updateRect.Empty()) {
       area.left = std::max(area.left, updateRect.left), area.top = std::max(area.top, updateRect.top);
-      area.right = std::min(area.right, updateRect.right), area.bottom = std::min(area.bottom, updateRect.bottom);
+      area.right = std::min(area.right, updateRect.right),
+      area.bottom = std::min(area.bottom, updateRect.bottom);
     }
     const int half = std::max(1, static_cast<int>(std::lround(doc->plotStyle.frameWidth * deviceScale))) / 2;
     std::vector<RectI> plots;
@@ -331,8 +333,8 @@ void CAPView::SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool
                                       : &doc->selectedCurve;
   const int old = *target;
   const bool oldValid = old >= 0 && old < doc->recordCount;
-  const bool samePlot =
-      oldValid && Curve(old).pageIndex == Curve(row).pageIndex && Curve(old).compactPlot == Curve(row).compactPlot;
+  const bool samePlot = oldValid && Curve(old).pageIndex == Curve(row).pageIndex &&
+                        Curve(old).compactPlot == Curve(row).compactPlot;
   if (!force && both && samePlot) return;
   if (old == row && (!both || (doc->leftCursorCurve == row && doc->rightCursorCurve == row))) return;
   const int oldPlot = oldValid ? Curve(old).compactPlot : -1;

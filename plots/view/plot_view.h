@@ -126,7 +126,9 @@ class CAPView {
   ColorValue BranchColour(int curve, int branch) const;
   // With cursor-branch highlighting in cursor mode: the colour of the
   // branch that a cursor of the cursor curves follows (false: none).
-  virtual bool CursorBranchColour(int /*curve*/, int /*branch*/, ColorValue* /*colour*/) const { return false; }
+  virtual bool CursorBranchColour(int /*curve*/, int /*branch*/, ColorValue* /*colour*/) const {
+    return false;
+  }
   // The stored points of the curves of a plot (-1: all). A redraw slower
   // than slowDrawing shows its progress and stops on Esc.
   void DrawStoredCurves(CDrawContext& ctx, int plot);

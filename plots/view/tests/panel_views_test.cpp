@@ -1,5 +1,7 @@
 // Redraws in every panel view, the curve pens, the panel clip, the page
 // background around the plots, chart read-outs and the tool-tip relay.
+#include "plots/view/panel_views.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "plots/plot2d/axis_values.h"
-#include "plots/view/panel_views.h"
 #include "plots/view/tests/plot_fixture.h"
 #include "plots/view/tool_tip_relay.h"
 #include "plots/view/view_layout_host.h"
@@ -63,7 +64,8 @@ TEST(PanelViewsTest, ACurveIsRedrawnInTheViewsOfItsPage) {
   struct Case {
     int curve;
     bool hidden, first, second;
-  } cases[] = {{1, false, false, true}, {0, false, true, false}, {-1, false, true, true}, {1, true, false, false}};
+  } cases[] = {
+      {1, false, false, true}, {0, false, true, false}, {-1, false, true, true}, {1, true, false, false}};
   for (const Case& k : cases) {
     RecordedViews views;
     views.views = {&first, &second, &other};
@@ -162,7 +164,8 @@ TEST(PanelViewsTest, BackgroundSparesThePlotAreas) {
   for (const std::string& call : f.dc.calls) {
     if (call.rfind("Rectangle", 0) == 0) break;  // the frames come next
     RectI r;
-    if (std::sscanf(call.c_str(), "FillRect %d,%d-%d,%d", &r.left, &r.top, &r.right, &r.bottom) != 4) continue;
+    if (std::sscanf(call.c_str(), "FillRect %d,%d-%d,%d", &r.left, &r.top, &r.right, &r.bottom) != 4)
+      continue;
     fills.push_back(call);
     for (const RectI& plot : {RectI{50, 20, 550, 150}, RectI{50, 180, 550, 320}})
       EXPECT_FALSE(r.left < plot.right && r.right > plot.left && r.top < plot.bottom && r.bottom > plot.top)
