@@ -326,7 +326,15 @@ void CAPView::BeginCurveSegment(CDrawContext& ctx, CurveSegment& segment) {
     sys::GetGlobalLock(sys::GlobalLock::PlotDraw).lock();
     segment.locked = true;
   }
-  ClipPlotArea(ctx, PlotRect(segment.curve), false);
+  // The curve's clip of the panel: its plot one pixel larger, or the chart
+  // circle.
+  const PlotWaveform::PanelLayout& lay = Curve(segment.curve).layout[panel];
+  RectI clip{lay.clip[0], lay.clip[1], lay.clip[2], lay.clip[3]};
+  if (clip.Empty()) {
+    clip = PlotRect(segment.curve);
+    clip.right += 1, clip.bottom += 1;
+  }
+  ClipPlotArea(ctx, clip, lay.clipIsCircle != 0 && !clip.Empty());
   segment.oldPen = SelectCurvePen(ctx, segment.curve, segment.branch, &segment.createdPen);
 }
 
