@@ -243,6 +243,9 @@ class CDC {
   // Clips to the ellipse inscribed in `ellipse` (logical coordinates), or,
   // with `outside`, to that rectangle minus the ellipse.
   virtual void SelectClipEllipse(const RectI& /*ellipse*/, const RectI* /*outside*/) {}
+  // Narrows the clip in force to its part inside `rect` (logical
+  // coordinates); with no clip in force, the clip becomes the rectangle.
+  virtual void IntersectClipRect(const RectI& /*rect*/) {}
 
   // Mapping. The state is kept here so every device reports it alike;
   // drawing devices apply it. Extents of 0 are taken as 1. Each setter

@@ -257,6 +257,12 @@ void CPainterDC::SelectClipEllipse(const RectI& ellipse, const RectI* outside) {
   painter_->setClipRegion(region);
 }
 
+void CPainterDC::IntersectClipRect(const RectI& rect) {
+  if (!painter_ || !painter_->isActive()) return;
+  const QRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  painter_->setClipRect(r, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
 std::unique_ptr<CDC> CPainterDC::CreateCompatible(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   auto memory = std::make_unique<CImageDC>(width, height);

@@ -132,6 +132,7 @@ class CRecordingDC : public CDC {
     Log("SetTextColor " + Hex(c));
     return CDC::SetTextColor(c);
   }
+  void IntersectClipRect(const RectI& r) override { Log("IntersectClip " + Rect(r)); }
   void SelectClipRect(const RectI* r) override { Log("Clip " + (r ? Rect(*r) : std::string("none"))); }
   void SetMetafileClip(const RectI& r) override { Log("MetafileClip " + Rect(r)); }
   int SetMapMode(int mode) override {

@@ -123,7 +123,7 @@ void BlockSpan(const PlotWaveform& first, const PageLayoutView& view, int* left,
 int MeasureRunLabelBlock(CAPDoc& doc, PageLayoutHost& host, const PageLayoutView& view) {
   const PlotWaveform* first = RunLabelCurve(doc, view);
   if (!first) return 0;
-  const std::optional<std::string> text = host.RunLabelText(doc, view.pageIndex);
+  const std::optional<std::string> text = host.RunLabelText(doc, view.pageIndex, view.runLabelMode);
   if (!text) return 0;
   int left = 0, width = 0;
   BlockSpan(*first, view, &left, &width);
@@ -134,7 +134,7 @@ bool PlaceRunLabelBlock(CAPDoc& doc, PageLayoutHost& host, const PageLayoutView&
                         RunLabelBlock* block) {
   const PlotWaveform* first = RunLabelCurve(doc, view);
   if (!first || !block) return false;
-  const std::optional<std::string> text = host.RunLabelText(doc, view.pageIndex);
+  const std::optional<std::string> text = host.RunLabelText(doc, view.pageIndex, view.runLabelMode);
   if (!text) return false;
   const PageTextMetrics& m = host.Metrics();
   const int lh = std::max(1, m.LineHeight());

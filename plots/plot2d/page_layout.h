@@ -41,9 +41,11 @@ class PageLayoutHost {
   // The widest stacked Y-scale column of the page (the scale drawing
   // measures it).
   virtual int ScaleColumnWidth(const CAPDoc& /*doc*/, int /*page*/) { return 0; }
-  // The run-label text of the page and the date stamp; no text: no block.
-  virtual std::optional<std::string> RunLabelText(CAPDoc& doc, int page) {
-    return doc.GetTitleText(0, page, 0);
+  // The run-label text of the page for the mode (1 the full text, 0 while
+  // a run draws or the cursors read out) and the date stamp; no text: no
+  // block.
+  virtual std::optional<std::string> RunLabelText(CAPDoc& doc, int page, int mode) {
+    return doc.GetTitleText(mode, page, 0);
   }
   virtual std::string DateStamp() { return {}; }
   // The view's brushes of the plot background and of the window background,
@@ -68,6 +70,7 @@ struct PageLayoutView {
 
   bool cursorMode = false;  // the document's tool is the cursor
   int runLabelLines = 0;
+  int runLabelMode = 1;  // the mode the run-label text is asked for
   int lineHeight = 0;
   int widestChar = 0;
   bool xLabelShared = true;

@@ -26,7 +26,7 @@ class FixedHost : public PageLayoutHost {
   int FontSize() const override { return fontSize; }
   void SetFontSize(int size) override { fontSize = size; }
   int ScaleColumnWidth(const CAPDoc&, int) override { return scaleColumn; }
-  std::optional<std::string> RunLabelText(CAPDoc&, int) override { return runLabel; }
+  std::optional<std::string> RunLabelText(CAPDoc&, int, int) override { return runLabel; }
   std::string DateStamp() override { return stamp; }
 
   FixedMetrics metrics;
@@ -299,7 +299,7 @@ TEST(PageLayoutTest, NestedLayoutsEnd) {
 
   class FlickeringHost : public FixedHost {
    public:
-    std::optional<std::string> RunLabelText(CAPDoc&, int) override {
+    std::optional<std::string> RunLabelText(CAPDoc&, int, int) override {
       return (++calls % 2) ? std::string("short") : std::string(100, 'a') + " b";
     }
     int calls = 0;

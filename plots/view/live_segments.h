@@ -25,10 +25,16 @@ struct LiveView {
   PlotBackingStore* store = nullptr;
 };
 
+// Whether the open analysis-limits dialog lets the run draw as it goes
+// (the dialog's layer installs its test; without one, always).
+using LivePlottingTest = bool (*)();
+void SetLivePlottingTest(LivePlottingTest test);
+
 // Draws the segment from each view's previous to its current point (counter:
 // the run context's point counter; last: the branch's final point). Nothing
-// for a document that does not draw, a polar curve or a curve that is not
-// plotted. Afterwards every panel's previous point is its current one.
+// for a document that does not draw or holds its drawing, while live
+// plotting is off, for a polar curve or a curve that is not plotted.
+// Afterwards every panel's previous point is its current one.
 void DrawNewSegmentInViews(CAPDoc& doc, std::span<const LiveView> views, int counter, int curve, int branch,
                            bool last, SegmentPixels& pixels);
 

@@ -1,7 +1,11 @@
 // Curve pens, segments in every curve style and as digital traces,
 // data-point markers, tokens and the stored-point drawing.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "engine/documents/plot_mapping.h"
 #include "platform/sys/global_locks.h"
@@ -21,14 +25,45 @@ void Line(CDC& dc, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-PenSpec CAPView::SelectCurvePen(CDrawContext& ctx, int curve, int branch, bool* created) {
+ColorValue CAPView::BranchColour(int curve, int branch) const {
   const PlotWaveform& c = Curve(curve);
   ColorValue colour = c.style.lineColor;
   if (doc->colourByBranch && c.style.rainbow && branch >= 0) colour = PaletteColor(branch % 64);
+  ColorValue cursor = 0;
+  if (cursorMode && cursorBranchHighlight && CursorBranchColour(curve, branch, &cursor)) colour = cursor;
+  return colour;
+}
+
+void CAPView::CreateCurveGdiObjects(int curve, CDrawContext& ctx) {
+  if (!doc || curve < 0 || curve >= doc->recordCount) return;
+  if (curveObjects_.size() < static_cast<std::size_t>(doc->recordCount))
+    curveObjects_.resize(static_cast<std::size_t>(doc->recordCount));
+  const PlotWaveform& c = Curve(curve);
+  const ColorValue mapped = ctx.MapColor(c.style.lineColor, true);
   const int width = std::max(1, static_cast<int>(std::lround(c.style.lineWidth * deviceScale)));
+  CurveGdiObjects& objects = curveObjects_[static_cast<std::size_t>(curve)];
+  objects.pen = CreateStylePen(&ctx, c.style.linePattern, width, mapped, 0x2100);
+  objects.brush = CreateColorBrush(mapped);
+  objects.made = true;
+}
+
+PenSpec CAPView::SelectCurvePen(CDrawContext& ctx, int curve, int branch, bool* created) {
+  const PlotWaveform& c = Curve(curve);
+  const ColorValue colour = BranchColour(curve, branch);
   const ColorValue mapped = ctx.MapColor(colour, true);
-  if (created) *created = colour != c.style.lineColor || mapped != colour;
-  return ctx.dc->SelectPen(CreateStylePen(&ctx, c.style.linePattern, width, mapped, 0x2100));
+  const bool own = colour != c.style.lineColor || mapped != colour;
+  if (created) *created = own;
+  if (own) {
+    const int width = std::max(1, static_cast<int>(std::lround(c.style.lineWidth * deviceScale)));
+    return ctx.dc->SelectPen(CreateStylePen(&ctx, c.style.linePattern, width, mapped, 0x2100));
+  }
+  // The curve's own pen, made again when the device or the style changed.
+  const std::size_t k = static_cast<std::size_t>(curve);
+  const int width = std::max(1, static_cast<int>(std::lround(c.style.lineWidth * deviceScale)));
+  if (k >= curveObjects_.size() || !curveObjects_[k].made || curveObjects_[k].pen.colour != mapped ||
+      curveObjects_[k].pen.width != width)
+    CreateCurveGdiObjects(curve, ctx);
+  return ctx.dc->SelectPen(curveObjects_[k].pen);
 }
 
 void CAPView::DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int branch) {
@@ -53,8 +88,9 @@ void CAPView::DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int bran
   CDC& dc = *ctx.dc;
   bool created = false;
   const PenSpec oldPen = SelectCurvePen(ctx, curve, branch, &created);
-  const BrushSpec oldBrush = dc.SelectBrush(filled ? CreateColorBrush(ctx.MapColor(c.style.lineColor, true))
-                                                   : CreateColorBrush(backgroundColour));
+  const BrushSpec oldBrush =
+      dc.SelectBrush(filled ? CreateColorBrush(ctx.MapColor(BranchColour(curve, branch), true))
+                            : CreateColorBrush(backgroundColour));
   const RectI box{x - hw, y - hh, x + hw + extra, y + hh + extra};
   if (kind == 0 || kind == 1)
     dc.Ellipse(box);
@@ -97,7 +133,7 @@ void CAPView::DrawCurveToken(CDrawContext& ctx, int record, int kind, int curve,
   CDC& dc = *ctx.dc;
   bool created = false;
   const PenSpec oldPen = SelectCurvePen(ctx, curve, branch, &created);
-  BrushSpec brush = CreateColorBrush(ctx.MapColor(c.style.lineColor, true));
+  BrushSpec brush = CreateColorBrush(ctx.MapColor(BranchColour(curve, branch), true));
   if (shape == 1) brush = CreateColorBrush(backgroundColour);
   const BrushSpec oldBrush = dc.SelectBrush(brush);
   switch (shape) {
@@ -290,7 +326,15 @@ void CAPView::BeginCurveSegment(CDrawContext& ctx, CurveSegment& segment) {
     sys::GetGlobalLock(sys::GlobalLock::PlotDraw).lock();
     segment.locked = true;
   }
-  ClipPlotArea(ctx, PlotRect(segment.curve), false);
+  // The curve's clip of the panel: its plot one pixel larger, or the chart
+  // circle.
+  const PlotWaveform::PanelLayout& lay = Curve(segment.curve).layout[panel];
+  RectI clip{lay.clip[0], lay.clip[1], lay.clip[2], lay.clip[3]};
+  if (clip.Empty()) {
+    clip = PlotRect(segment.curve);
+    clip.right += 1, clip.bottom += 1;
+  }
+  ClipPlotArea(ctx, clip, lay.clipIsCircle != 0 && !clip.Empty());
   segment.oldPen = SelectCurvePen(ctx, segment.curve, segment.branch, &segment.createdPen);
 }
 
@@ -330,8 +374,26 @@ void CAPView::EndCurveSegment(CDrawContext& ctx, CurveSegment& segment) {
 
 void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
   if (!ctx.dc || !doc) return;
-  for (int i = 0; i < doc->recordCount; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  bool slow = false;
+  int total = 0, drawn = 0;
+  for (int i = 0; i < doc->recordCount; ++i)
+    if (CurveVisible(i) && InPlot(i, plot)) ++total;
+  // A slow redraw says how far it got and stops on Esc; true to stop.
+  bool stopped = false;
+  auto pace = [&] {
+    if (!slow && std::chrono::steady_clock::now() - start >= slowDrawing) slow = true;
+    if (!slow) return false;
+    if (StoredDrawingStopped()) return stopped = true;
+    char text[64];
+    std::snprintf(text, sizeof text, "Drawing curves: %d%%", 100 * drawn / std::max(total, 1));
+    ShowDrawingProgress(text);
+    return false;
+  };
+  for (int i = 0; i < doc->recordCount && !stopped; ++i) {
     if (!CurveVisible(i) || !InPlot(i, plot)) continue;
+    if (pace()) break;
+    ++drawn;
     PlotWaveform& c = Curve(i);
     const std::size_t branches = std::min(c.firstPoint.size(), c.lastPoint.size());
     for (std::size_t b = 0; b < branches; ++b) {
@@ -354,6 +416,7 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
       int px = 0, py = 0;
       bool started = false;  // a previous point to draw from
       for (int p = first; p <= last && p >= 0; ++p) {
+        if (((p - first) & 4095) == 4095 && pace()) break;
         const double xValue = *doc->GetPointValue(nullptr, c.xColumn, p);
         const double yValue = *doc->GetPointValue(nullptr, c.yColumn, p);
         // A logarithmic axis has no place for 0 on X; a Y not above 0
@@ -377,8 +440,10 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
       }
       ctx.dc->SelectPen(oldPen);
       ctx.ResetClip();
+      if (stopped) break;
     }
   }
+  if (slow) ShowDrawingProgress({});
 }
 
 }  // namespace orvx

@@ -578,6 +578,8 @@ void CAPView::ClipPlotArea(CDrawContext& ctx, const RectI& rect, bool ellipse) {
   } else {
     ctx.SetClipRect(rect.left, rect.top, rect.right, rect.bottom);
   }
+  // A panel of a panel-grid preview never draws over its neighbours.
+  if (const RectI* panelRect = PanelClip()) ctx.dc->IntersectClipRect(*panelRect);
 }
 
 }  // namespace orvx

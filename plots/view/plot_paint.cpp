@@ -1,9 +1,13 @@
 // Curve labels with their read-outs, the full paint of a page and the
 // framework's paint and erase handlers.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "engine/documents/plot_mapping.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/offscreen_dc.h"
 #include "platform/sys/global_locks.h"
 #include "plots/plot2d/axis_values.h"
@@ -98,6 +102,23 @@ void CAPView::DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOut
         const int mode = c.axisMark[0] == 'F' && db ? c.slopeCalculation : kSlopePerUnit;
         values.push_back(CursorSlopeText(c, 0, 1, mode));
       }
+    } else if (axis == 1) {
+      // A complex-plane curve: per cursor the run variable there, then the
+      // value as a pair and in the chart's own form.
+      for (int k = 0; k < 2; ++k) {
+        const int point = c.cursorPoint[k];
+        text[0] = 0;
+        FormatAxisValue(c, text, sizeof text, 2, 0, *doc->GetPointValue(nullptr, 0, point), 0);
+        values.emplace_back(text);
+        const std::complex<double> z(*doc->GetPointValue(nullptr, c.xColumn, point),
+                                     *doc->GetPointValue(nullptr, c.yColumn, point));
+        for (bool chartForm : {false, true}) {
+          char complexText[700];
+          complexText[0] = 0;
+          FormatComplexValue(complexText, sizeof complexText, 2, c, z, chartForm, 0);
+          values.emplace_back(complexText);
+        }
+      }
     }
     if (sink) {
       *sink += label;
@@ -184,9 +205,42 @@ int CAPView::OnEraseBkgnd(CDrawContext& ctx, const RectI& client) {
   return 1;
 }
 
+namespace {
+
+// Fills the page area outside the plot rectangles: the area is cut into
+// bands between the rectangles' top and bottom edges, and each band is
+// filled where no rectangle covers it.
+void FillAroundPlots(CDrawContext& ctx, const RectI& area, const std::vector<RectI>& plots,
+                     ColorValue colour) {
+  std::vector<int> edges{area.top, area.bottom};
+  for (const RectI& r : plots) {
+    edges.push_back(std::clamp(r.top, area.top, area.bottom));
+    edges.push_back(std::clamp(r.bottom, area.top, area.bottom));
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+    const int top = edges[k], bottom = edges[k + 1];
+    std::vector<std::pair<int, int>> covered;
+    for (const RectI& r : plots)
+      if (r.top <= top && r.bottom >= bottom && r.right > r.left) covered.emplace_back(r.left, r.right);
+    std::sort(covered.begin(), covered.end());
+    int x = area.left;
+    for (const auto& [left, right] : covered) {
+      if (left > x) ctx.FillColor({x, top, std::min(left, area.right), bottom}, colour);
+      x = std::max(x, right);
+      if (x >= area.right) break;
+    }
+    if (x < area.right) ctx.FillColor({x, top, area.right, bottom}, colour);
+  }
+}
+
+}  // namespace
+
 int CAPView::DrawPlots(CDrawContext& ctx, int index) {
   if (!doc || !ctx.dc || doc->noDraw || SuspendPlotDrawing().load()) return 0;
   ctx.RealizePalette();
+  if (doc->recordCount > 0 && !thumbnail) RefreshThumbnail();
   int plot = index >= 0 && index < doc->recordCount ? Curve(index).compactPlot : -1;
   RectI before{};
   if (doc->recordCount > 0) before = PlotRect(0);
@@ -200,6 +254,8 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
     layoutView.widestChar = widestChar;
     if (LayoutPages(*doc, *layoutHost, layoutView) == 1) return 1;
   }
+  const bool twoD = doc->kind == kKindPlot2D;
+  if (twoD && doc->IsStabilityPlot()) RefreshStabilityTexts();
   if (doc->recordCount > 0) {
     const RectI after = PlotRect(0);
     if (after.left != before.left || after.top != before.top || after.right != before.right ||
@@ -209,15 +265,40 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
       plot = -1;
     }
   }
-  if (index == -1 && !thumbnail && OnScreen(ctx) && doc->recordCount > 0) {
+  const RectI* panelRect = PanelClip();
+  if (panelRect) ctx.SetClipRect(panelRect->left, panelRect->top, panelRect->right, panelRect->bottom);
+  if (index == -1 && !thumbnail && !panelRect && OnScreen(ctx) && doc->recordCount > 0) {
     const std::int32_t* cell = Curve(0).layout[panel].cell;
-    ctx.FillColor({0, 0, std::max(cell[2], layoutView.page.right), layoutView.page.bottom}, backgroundColour);
+    RectI area{0, 0, std::max(cell[2], layoutView.page.right), layoutView.page.bottom};
+    if (!updateRect.Empty()) {
+      area.left = std::max(area.left, updateRect.left), area.top = std::max(area.top, updateRect.top);
+      area.right = std::min(area.right, updateRect.right),
+      area.bottom = std::min(area.bottom, updateRect.bottom);
+    }
+    const int half = std::max(1, static_cast<int>(std::lround(doc->plotStyle.frameWidth * deviceScale))) / 2;
+    std::vector<RectI> plots;
+    for (int i = 0; i < doc->recordCount; ++i) {
+      const PlotWaveform& c = Curve(i);
+      if (!CurveVisible(i) || c.plotPosition != 0 || c.plotKind != kPlotRectangular) continue;
+      const RectI r = PlotRect(i);
+      plots.push_back({r.left + half, r.top + half, r.right - half, r.bottom - half});
+    }
+    if (area.right > area.left && area.bottom > area.top) FillAroundPlots(ctx, area, plots, backgroundColour);
   }
+  DrawObjectsBehindCurves(ctx, plot);
   DrawFramesAndScales(ctx, plot);
+  if (twoD && doc->IsStabilityPlot()) DrawStabilityMarks(ctx, plot);
   DrawStoredCurves(ctx, plot);
   if ((plot == -1 || index == 0) && layoutHost) {
+    // The short form of the run label while a run draws or the cursors read
+    // out.
+    const auto* plot2d = dynamic_cast<const CG2DDoc*>(doc);
+    const bool running = RunFlags().runActive.load() != 0 && !(plot2d && plot2d->pauseFlag.load());
+    layoutView.runLabelMode = cursorMode || running ? 0 : 1;
     RunLabelBlock block;
-    if (PlaceRunLabelBlock(*doc, *layoutHost, layoutView, layoutView.runLabelLines, &block)) {
+    const bool placed = PlaceRunLabelBlock(*doc, *layoutHost, layoutView, layoutView.runLabelLines, &block);
+    layoutView.runLabelMode = 1;  // the layout measures the full text
+    if (placed) {
       const LogFont oldFont = ctx.dc->SelectFont(font);
       ctx.SetTextColor(textColour);
       for (const RunLabelBlock::Line& line : block.lines)
@@ -231,9 +312,18 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
       ctx.dc->SelectFont(oldFont);
     }
   }
-  if (plot == -1 || index == 0) DrawObjectsOnTop(ctx, plot);
-  if (cursorMode) DrawCurveLabels(ctx, 1, plot);
+  if (plot == -1 || index == 0) {
+    if (twoD) DrawOptimizerMarks(ctx);
+    DrawDataPointLabels(ctx, plot);
+    DrawObjectsOnTop(ctx, plot);
+  }
+  DrawCursors(ctx, plot);
+  if (panelRect) ctx.ResetClip();
   return 0;
+}
+
+void CAPView::DrawCursors(CDrawContext& ctx, int plot) {
+  if (cursorMode) DrawCurveLabels(ctx, 1, plot);
 }
 
 void CAPView::SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool force) {
@@ -242,13 +332,48 @@ void CAPView::SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool
                          : which == 1 ? &doc->rightCursorCurve
                                       : &doc->selectedCurve;
   const int old = *target;
-  if (!force && both && old >= 0 && old < doc->recordCount && Curve(old).pageIndex == Curve(row).pageIndex &&
-      Curve(old).compactPlot == Curve(row).compactPlot)
-    return;
+  const bool oldValid = old >= 0 && old < doc->recordCount;
+  const bool samePlot = oldValid && Curve(old).pageIndex == Curve(row).pageIndex &&
+                        Curve(old).compactPlot == Curve(row).compactPlot;
+  if (!force && both && samePlot) return;
   if (old == row && (!both || (doc->leftCursorCurve == row && doc->rightCursorCurve == row))) return;
+  const int oldPlot = oldValid ? Curve(old).compactPlot : -1;
+  const int newPlot = Curve(row).compactPlot;
+  if (ctx && ctx->dc) {
+    if (oldValid) EraseCursors(*ctx, oldPlot);
+    if (!oldValid || !samePlot) EraseCursors(*ctx, newPlot);
+  }
   *target = row;
   if (both) doc->leftCursorCurve = doc->rightCursorCurve = row;
-  if (ctx && ctx->dc) DrawCurveLabels(*ctx, 0, -1);
+  // The highlighted branches move with the selection.
+  if (cursorMode && cursorBranchHighlight) {
+    if (oldValid && old != row) RedrawCursorBranches(old);
+    RedrawCursorBranches(row);
+  }
+  if (ctx && ctx->dc) {
+    if (oldValid) DrawCursors(*ctx, oldPlot);
+    if (!oldValid || !samePlot) DrawCursors(*ctx, newPlot);
+    DrawCurveLabels(*ctx, 0, -1);
+  }
+  RefreshThumbnail();
+  RefreshCursorReadOuts();
+}
+
+void CAPView::ToggleCursorOption(CDrawContext* ctx, std::int32_t* option) {
+  if (!option) return;
+  const bool redraw = cursorMode && doc && ctx && ctx->dc;
+  const int plot = redraw && doc->selectedCurve >= 0 && doc->selectedCurve < doc->recordCount
+                       ? Curve(doc->selectedCurve).compactPlot
+                       : -1;
+  if (redraw) {
+    doc->BeginViewDrawing();
+    EraseCursors(*ctx, plot);
+  }
+  *option = *option ? 0 : 1;
+  if (redraw) {
+    DrawCursors(*ctx, plot);
+    doc->EndViewDrawing();
+  }
 }
 
 namespace {
@@ -266,26 +391,30 @@ class ViewBackground : public IOffscreenView {
 
 void CAPView::OnDraw(CDrawContext& ctx, const RectI& client) {
   if (!doc || doc->noDraw) return;
+  // The thumbnail shows a copy of the main plot, taken afresh each paint.
+  if (!printJobRunning && thumbnail) CopyMainPlot();
+  if (!cursorMode && HoldsCachedPens()) FreeCachedPens();
   const bool paint = printing || (!printJobRunning && doc->HasPointData() && shown) ||
                      (!printJobRunning && shown && HasMessageObject());
   if (!paint) {
     OnEraseBkgnd(ctx, client);
-    return;
-  }
-  // Run threads draw their segments under the same lock.
-  sys::GlobalLockGuard guard(sys::GlobalLock::PlotDraw);
-  painting = true;
-  if (printing) {
-    Paint(ctx);
   } else {
-    COffscreenDC buffer;
-    ViewBackground background(backgroundColour);
-    CDrawContext& inner = buffer.BeginForView(ctx, background, client, 0, 0, 0);
-    Paint(inner);
-    buffer.Flush();
-    buffer.Release();
+    // Run threads draw their segments under the same lock.
+    sys::GlobalLockGuard guard(sys::GlobalLock::PlotDraw);
+    painting = true;
+    if (printing) {
+      Paint(ctx);
+    } else {
+      COffscreenDC buffer;
+      ViewBackground background(backgroundColour);
+      CDrawContext& inner = buffer.BeginForView(ctx, background, client, 0, 0, 0);
+      Paint(inner);
+      buffer.Flush();
+      buffer.Release();
+    }
+    painting = false;
   }
-  painting = false;
+  if (!printJobRunning && thumbnail) DrawRangeRect(ctx);
 }
 
 }  // namespace orvx

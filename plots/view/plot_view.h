@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <complex>
 #include <cstdint>
 #include <string>
@@ -51,6 +52,14 @@ struct CurveSegment {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// The pen and brush a view keeps for a curve: its line colour as the
+// device shows it.
+struct CurveGdiObjects {
+  PenSpec pen;
+  BrushSpec brush;
+  bool made = false;
+};
+
 class CAPView {
  public:
   explicit CAPView(CAPDoc* document) : doc(document) {}
@@ -78,6 +87,7 @@ class CAPView {
   LogFont labelFont{};                     // grid labels
   ColorValue textColour = 0;               // the document's text colour (X scales, shared Y scales)
   int pageRight = 0;                       // the page's right edge (0: the cell's)
+  RectI updateRect{};                      // the part of the window to paint (empty: all)
 
   // Frames and scales (plot -1: every plot of the page).
   void DrawFramesAndScales(CDrawContext& ctx, int plot);
@@ -104,7 +114,28 @@ class CAPView {
   void DrawDataPoint(CDrawContext& ctx, int curve, int x, int y, int branch);
   void DrawCurveToken(CDrawContext& ctx, int record, int kind, int curve, int x, int y, int branch);
   PenSpec SelectCurvePen(CDrawContext& ctx, int curve, int branch, bool* created);
+  // The curve's pen and brush made again in its line colour mapped for the
+  // device.
+  void CreateCurveGdiObjects(int curve, CDrawContext& ctx);
+  // The pens and brushes kept for the curves (freed outside cursor mode).
+  bool HoldsCachedPens() const { return !curveObjects_.empty(); }
+  void FreeCachedPens() { curveObjects_.clear(); }
+  // The colour a run branch of a curve is drawn in: the palette colour of
+  // the branch with colour-by-branch, else the line colour; the cursor
+  // layer may set a cursor colour for the branches its cursors follow.
+  ColorValue BranchColour(int curve, int branch) const;
+  // With cursor-branch highlighting in cursor mode: the colour of the
+  // branch that a cursor of the cursor curves follows (false: none).
+  virtual bool CursorBranchColour(int /*curve*/, int /*branch*/, ColorValue* /*colour*/) const {
+    return false;
+  }
+  // The stored points of the curves of a plot (-1: all). A redraw slower
+  // than slowDrawing shows its progress and stops on Esc.
   void DrawStoredCurves(CDrawContext& ctx, int plot);
+  std::chrono::milliseconds slowDrawing{500};
+  // The status text of a slow redraw (empty: done) and its Esc test.
+  virtual void ShowDrawingProgress(const std::string& /*text*/) {}
+  virtual bool StoredDrawingStopped() { return false; }
   void BeginCurveSegment(CDrawContext& ctx, CurveSegment& segment);
   void DrawCurveSegment(CDrawContext& ctx, CurveSegment& segment, bool last);
   void EndCurveSegment(CDrawContext& ctx, CurveSegment& segment);
@@ -120,12 +151,46 @@ class CAPView {
   virtual void DrawObjectsBehindCurves(CDrawContext& /*ctx*/, int /*plot*/) {}
   virtual void DrawObjectsOnTop(CDrawContext& /*ctx*/, int /*plot*/) {}
 
+  // What a full paint asks of the layers around the view (each a no-op
+  // until its layer overrides it): the thumbnail refresh (which does
+  // nothing unless the document is the main plot, a thumbnail is open and
+  // the view does not leave it alone), the stability margin texts and marks, the optimizer's marks, the
+  // data-point labels, the cursors (drawn or erased for a plot, -1 all),
+  // the cursor read-outs and the panel-grid print-preview clip.
+  virtual void RefreshThumbnail() {}
+  // A thumbnail view: its copy of the main plot (before a paint) and the
+  // rectangle of the main plot's visible range (on top after it).
+  virtual void CopyMainPlot() {}
+  virtual void DrawRangeRect(CDrawContext& /*ctx*/) {}
+  virtual void RefreshStabilityTexts() {}
+  virtual void DrawStabilityMarks(CDrawContext& /*ctx*/, int /*plot*/) {}
+  virtual void DrawOptimizerMarks(CDrawContext& /*ctx*/) {}
+  virtual void DrawDataPointLabels(CDrawContext& /*ctx*/, int /*plot*/) {}
+  // The cursors of a plot; the default draws the curve labels with their
+  // read-outs in cursor mode.
+  virtual void DrawCursors(CDrawContext& ctx, int plot);
+  virtual void EraseCursors(CDrawContext& /*ctx*/, int /*plot*/) {}
+  virtual void RefreshCursorReadOuts() {}
+  // Redraws the stored points of a curve in every panel view for the
+  // branches its cursors follow (cursor-branch highlighting).
+  virtual void RedrawCursorBranches(int /*curve*/) {}
+  // The panel's rectangle while a panel-grid print preview draws (null:
+  // no panel clip).
+  virtual const RectI* PanelClip() const { return nullptr; }
+  // Cursor-branch highlighting of the main frame is on.
+  bool cursorBranchHighlight = false;
+
   // Makes a curve the current one (which -1), the left-cursor (0) or the
   // right-cursor curve (1); with both, the two cursor curves as well. Not
   // forced, nothing happens for a move within one plot with both cursors,
   // or when the curve already is the target. The labels are drawn again
   // when a context is given.
   void SelectCurve(CDrawContext* ctx, int row, int which, bool both, bool force);
+
+  // Toggles an int option of the cursors; in cursor mode the cursors of
+  // the current curve's plot are erased before and drawn after, inside the
+  // document's view-drawing bracket.
+  void ToggleCursorOption(CDrawContext* ctx, std::int32_t* option);
 
   // Labels (part 0 X, 1 Y).
   void DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOuts, std::string* sink);
@@ -175,6 +240,7 @@ class CAPView {
   bool OnScreen(const CDrawContext& ctx) const { return !printing && !ctx.DrawsForPrint(); }
   // Tokens keep their last position per curve.
   std::vector<std::pair<int, int>> lastToken_;
+  std::vector<CurveGdiObjects> curveObjects_;  // by curve
   CDC* dc_ = nullptr;  // the device of the grid pass under way
 };
 

@@ -18,8 +18,8 @@ class ViewLayoutHost : public PageLayoutHost, private PageTextMetrics {
   // The widest Y number of the curves of the page that show their own
   // scale (2 pixels more for the gap to the plot).
   int ScaleColumnWidth(const CAPDoc& doc, int page) override;
-  std::optional<std::string> RunLabelText(CAPDoc& doc, int page) override {
-    return runLabel ? runLabel : PageLayoutHost::RunLabelText(doc, page);
+  std::optional<std::string> RunLabelText(CAPDoc& doc, int page, int mode) override {
+    return runLabel ? runLabel : PageLayoutHost::RunLabelText(doc, page, mode);
   }
   std::string DateStamp() override { return stamp; }
 

@@ -91,5 +91,29 @@ TEST_F(PlotBackingStoreTest, NewSegmentGoesToTheViewsOfItsPage) {
   EXPECT_EQ(pixels.previous[2][0], 90);
 }
 
+// A held document, or live plotting turned off, draws nothing; the panels
+// still move on to the new point.
+TEST_F(PlotBackingStoreTest, HeldOrNotLiveDrawsNoSegment) {
+  testing::PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {0, 0, 100, 100}, 0, 10, 1, -5, 5, 1);
+  c.curveFlags = 0x4;
+  PlotBackingStore store;
+  const LiveView views[] = {{&f.view, &store}};
+  for (int k = 0; k < 2; ++k) {
+    store.Resize(100, 100, 0xFFFFFF);
+    CImageDC window(100, 100);
+    store.Present(window, 0, 0);
+    f.doc.holdFlag.store(k == 0 ? 1 : 0);
+    SetLivePlottingTest(k == 0 ? LivePlottingTest{} : LivePlottingTest{[] { return false; }});
+    SegmentPixels pixels;
+    pixels.previous[0][0] = 10, pixels.previous[0][1] = 50;
+    pixels.current[0][0] = 90, pixels.current[0][1] = 50;
+    DrawNewSegmentInViews(f.doc, views, 5, 0, 0, false, pixels);
+    EXPECT_FALSE(store.Dirty()) << k;
+    EXPECT_EQ(pixels.previous[0][0], 90);
+  }
+  SetLivePlottingTest(nullptr);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -178,6 +178,19 @@ TEST(PlotCurvesTest, RunSegments) {
     f.view.DrawCurveSegment(f.ctx, s, false);
     EXPECT_EQ(f.Lines().size(), counter <= 2 ? 1u : 0u) << counter;
   }
+  // A segment clips to the curve's clip of the panel: the layout's, or the
+  // plot one pixel larger; the chart circle for complex-plane curves.
+  f.dc.calls.clear();
+  f.view.BeginCurveSegment(f.ctx, s);
+  f.view.EndCurveSegment(f.ctx, s);
+  EXPECT_EQ(f.dc.calls.front(), "Clip 50,20-551,321");
+  const std::int32_t circle[4] = {100, 20, 400, 320};
+  std::copy(circle, circle + 4, c.layout[0].clip);
+  c.layout[0].clipIsCircle = 1;
+  f.dc.calls.clear();
+  f.view.BeginCurveSegment(f.ctx, s);
+  f.view.EndCurveSegment(f.ctx, s);
+  EXPECT_EQ(f.dc.calls.front(), "ClipEllipse 100,20-400,320");
 }
 
 // Read-out values wider than their column become "#"; the cursor letter box
