@@ -159,13 +159,13 @@ ParameterLimit* LimitEntry(int type, int index) {
 
 std::vector<MdlTemplate>& MdlTemplateList() { return Tables().templates; }
 
-int AllocateLimitTables() {
+int AllocateLimitTables(const std::string& path) {
   for (int t = 0; t < kModelTypeCount; ++t) {
     const std::size_t n = IsLimitExcludedType(t) ? 0 : static_cast<std::size_t>(ListedParamCount(t));
     Tables().limits[t].assign(n, ParameterLimit{});
     Tables().saved[t].assign(n, ParameterLimit{});
   }
-  return ReadLimitsFile();
+  return ReadLimitsFile(path);
 }
 
 void FreeLimitTables() {

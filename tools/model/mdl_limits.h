@@ -41,7 +41,7 @@ ParameterLimit* LimitEntry(int type, int index);
 std::vector<MdlTemplate>& MdlTemplateList();
 
 // Allocation (then ReadLimitsFile) at start-up, release at shutdown.
-int AllocateLimitTables();
+int AllocateLimitTables(const std::string& path = std::string());
 void FreeLimitTables();
 void ResetLimitsToDefaults();
 void SaveLimitsForDialog();
