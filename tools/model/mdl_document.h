@@ -220,6 +220,11 @@ class CMDLDoc {
   // Writes version 10.4 through a temporary file and one rename: 0, 15055
   // after a reported open failure, or the write's code (the old file kept).
   int WriteFile(const std::string& path);
+  // The document's load: reset, read, the first part current when the file
+  // named none. A failure is reported with the path and the document left
+  // empty; 0 or the code.
+  int LoadFile(const std::string& path);
+  int SaveFile(const std::string& path) { return WriteFile(path); }
 
   std::vector<std::unique_ptr<MdlPart>> parts;
   MdlPart* currentPart = nullptr;

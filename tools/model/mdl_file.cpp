@@ -496,8 +496,20 @@ void WritePart(CBinFile& f, const MdlPart& part) {
 
 }  // namespace
 
-int CMDLDoc::WriteFile(const std::string& path) {
+int CMDLDoc::LoadFile(const std::string& path) {
   modified = false;
+  ResetForLoad();
+  const int rc = ReadFile(path);
+  modified = false;
+  if (!currentPart) currentPart = Part(0);
+  if (rc) {
+    FreeParts();
+    ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
+  }
+  return rc;
+}
+
+int CMDLDoc::WriteFile(const std::string& path) {
   CBinFile f;
   if (int rc = f.OpenWrite(path.c_str())) {
     ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
@@ -533,7 +545,10 @@ int CMDLDoc::WriteFile(const std::string& path) {
   f.WriteInt(IndexOfPart(currentPart));
   f.WriteInt(PartCount());
   for (const auto& part : parts) WritePart(f, *part);
-  return f.Close();
+  const int rc = f.Close();
+  // A save that failed leaves the document marked as changed.
+  if (rc == 0) modified = false;
+  return rc;
 }
 
 }  // namespace orvx

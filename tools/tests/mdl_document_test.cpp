@@ -319,13 +319,21 @@ TEST_F(MdlDocumentTest, CurrentVersionRoundTripsEveryPartType) {
   EXPECT_EQ(u.valueCount, 3);
 }
 
-TEST_F(MdlDocumentTest, FailedWriteKeepsTheOldFile) {
+TEST_F(MdlDocumentTest, FailuresAreReportedWithThePath) {
   CMDLDoc doc;
   BuildEveryType(doc);
-  const std::string path = dir.Path("missing/x.mdl");
-  EXPECT_EQ(doc.WriteFile(path), 15055);
+  doc.modified = true;
+  EXPECT_EQ(doc.WriteFile(dir.Path("missing/x.mdl")), 15055);
+  EXPECT_TRUE(doc.modified);
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_NE(messages.messages[0].text.find("x.mdl"), std::string::npos);
+
+  const std::string bad = Write("bad.mdl", Bytes().Tagged(0x70000).I32(0));
+  EXPECT_EQ(doc.LoadFile(bad), 15009);
+  EXPECT_EQ(doc.PartCount(), 0);
+  EXPECT_EQ(doc.currentPart, nullptr);
+  ASSERT_EQ(messages.messages.size(), 2u);
+  EXPECT_NE(messages.messages[1].text.find("bad.mdl"), std::string::npos);
 }
 
 // A standard part record of version 10.x with one graph record.
