@@ -204,7 +204,9 @@ class CMDLDoc {
   MdlPart* AddPart();
   int IndexOfPart(const MdlPart* part) const;
   int PartCount() const { return static_cast<int>(parts.size()); }
-  MdlPart* Part(int i) { return i >= 0 && i < PartCount() ? parts[static_cast<std::size_t>(i)].get() : nullptr; }
+  MdlPart* Part(int i) {
+    return i >= 0 && i < PartCount() ? parts[static_cast<std::size_t>(i)].get() : nullptr;
+  }
   void FreeParts();
   // Back to the state of a new document before a load.
   void ResetForLoad();

@@ -29,16 +29,20 @@ constexpr double kFloatMarker = 1.2323429403328512e18;
 constexpr int kOldRecordSize = 1024;
 constexpr int kMaxToolButtons = 1000;
 
-bool AcceptedVersion(std::int32_t v) { return v == 1 || v == 2 || v == 3 || v == kV8 || v == kV9 || (v >= kV10 && v <= 0xa0004); }
+bool AcceptedVersion(std::int32_t v) {
+  return v == 1 || v == 2 || v == 3 || v == kV8 || v == kV9 || (v >= kV10 && v <= 0xa0004);
+}
 
 // Appearance records in the order the display block stores their colours.
 constexpr int kColourOrder[5] = {3, 4, 0, 1, 2};
 
 std::string* ToleranceText(OptimizerSettings& s, int i) {
-  std::string* texts[13] = {&s.powellTolText,  &s.powellRelPercentTolText, &s.powellPercentTolText,
-                            &s.hookeTolText,   &s.hookePercentTolText,     &s.hookeRhoText,
-                            &s.hookeEpsilonText, &s.hookeIterMaxText,      &s.deMaxIterText,
-                            &s.deIPrintText,   &s.dePCrosText,             &s.deFactText,
+  std::string* texts[13] = {&s.powellTolText,        &s.powellRelPercentTolText,
+                            &s.powellPercentTolText, &s.hookeTolText,
+                            &s.hookePercentTolText,  &s.hookeRhoText,
+                            &s.hookeEpsilonText,     &s.hookeIterMaxText,
+                            &s.deMaxIterText,        &s.deIPrintText,
+                            &s.dePCrosText,          &s.deFactText,
                             &s.deMultiplierText};
   return texts[i];
 }
@@ -284,7 +288,8 @@ int MdlFileReader::ReadValues(MdlPart& part) {
   if (version_ >= kV9) {
     ReadMappedModelValues(f_, modelType, values, count, table_);
   } else if (version_ == kV8) {
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = ModelParamDefault(modelType, static_cast<int>(i));
+    for (std::size_t i = 0; i < values.size(); ++i)
+      values[i] = ModelParamDefault(modelType, static_cast<int>(i));
     const std::size_t offset = part.type == kMdlBipolar || part.type == kMdlJfet ? 1 : 0;
     if (part.type == kMdlBipolar && !values.empty()) values[0] = 1;
     for (std::int32_t k = 0; k < count; ++k) {

@@ -14,10 +14,10 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
-#include "tools/model/parameter_name_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "tools/model/mdl_document.h"
+#include "tools/model/parameter_name_table.h"
 #include "tools/optimizer/methods/optimizer_settings.h"
 
 namespace orvx {
@@ -37,7 +37,9 @@ LimitTables& Tables() {
   return tables;
 }
 
-std::string LimitsPath(const std::string& path) { return path.empty() ? RootFolderPath(kLimitsFileName) : path; }
+std::string LimitsPath(const std::string& path) {
+  return path.empty() ? RootFolderPath(kLimitsFileName) : path;
+}
 
 bool IsNumeric(int type, int index) {
   const ModelParameter* p = ModelParamRecord(type, index);
@@ -67,7 +69,8 @@ double BoundValue(const std::string& text, bool* na) {
 
 double StartValue(const std::string& text, int type, int index) {
   if (IsNA(text.c_str())) return 0.0;
-  if (str_equal_nocase(text, "undefined")) return IsNotGiven(ModelParamDefault(type, index)) ? kNotGiven : 0.0;
+  if (str_equal_nocase(text, "undefined"))
+    return IsNotGiven(ModelParamDefault(type, index)) ? kNotGiven : 0.0;
   return ParseNumber(text.c_str());
 }
 
@@ -435,7 +438,8 @@ bool ClampUserGraphParameters(const MdlPart& part, int graph, double* values) {
       continue;
     }
     const char letter = ToUpperChar(slot.ref.deviceLetter);
-    if ((letter == 'R' || letter == 'L' || letter == 'C') && str_equal_nocase(slot.ref.parameter, "VALUE") && v < 0) {
+    if ((letter == 'R' || letter == 'L' || letter == 'C') && str_equal_nocase(slot.ref.parameter, "VALUE") &&
+        v < 0) {
       v = 0;
       changed = true;
     }

@@ -60,7 +60,8 @@ int ReadParameterNameTable(CBinFile& file, ParameterNameTable& table, std::int64
 
 int ReadMappedModelValues(CBinFile& file, int modelType, std::span<double> values, std::int32_t count,
                           const ParameterNameTable& table) {
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = ModelParamDefault(modelType, static_cast<int>(i));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = ModelParamDefault(modelType, static_cast<int>(i));
   const bool mapped = modelType >= 0 && modelType < kModelTypeCount && table.listed[modelType];
   for (std::int32_t k = 0; k < count; ++k) {
     double v = 0;
@@ -76,7 +77,8 @@ int ReadMappedModelValues(CBinFile& file, int modelType, std::span<double> value
 }
 
 int ReadVersion3ModelValues(CBinFile& file, int modelType, std::span<double> values, std::int32_t count) {
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = ModelParamDefault(modelType, static_cast<int>(i));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = ModelParamDefault(modelType, static_cast<int>(i));
   for (std::int32_t k = 0; k < count; ++k) {
     double v = 0;
     if (file.Read(&v, sizeof v)) return file.status;
@@ -86,7 +88,8 @@ int ReadVersion3ModelValues(CBinFile& file, int modelType, std::span<double> val
 }
 
 int ReadOldModelValues(CBinFile& file, int modelType, std::span<double> values, std::int32_t count) {
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = ModelParamDefault(modelType, static_cast<int>(i));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = ModelParamDefault(modelType, static_cast<int>(i));
   for (std::int32_t k = 0; k < count; ++k) {
     float v = 0;
     if (file.Read(&v, sizeof v)) return file.status;

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -102,22 +102,23 @@ class MdlDocumentTest : public ::testing::Test {
 std::string Dump(const CMDLDoc& doc) {
   std::ostringstream o;
   o.precision(17);
-  o << "current " << doc.IndexOfPart(doc.currentPart) << " one " << doc.oneAtATime << " formats " << doc.xFormat.text
-    << "/" << doc.yFormat.text << "\n";
+  o << "current " << doc.IndexOfPart(doc.currentPart) << " one " << doc.oneAtATime << " formats "
+    << doc.xFormat.text << "/" << doc.yFormat.text << "\n";
   for (const auto& row : doc.shownFlags)
     for (int g = 0; g < kMdlMaxGraphs; ++g) o << row[g];
   o << "\n";
   for (const auto& p : doc.parts) {
-    o << "part " << p->type << "," << p->polarity << "," << p->coreUnits << " " << p->name << "|" << p->source << "|"
-      << p->memo << "|" << p->author << " graphs " << p->graphCount << "\n values";
+    o << "part " << p->type << "," << p->polarity << "," << p->coreUnits << " " << p->name << "|" << p->source
+      << "|" << p->memo << "|" << p->author << " graphs " << p->graphCount << "\n values";
     for (double v : p->values) o << " " << v;
     o << "\n";
     for (const MdlGraph& g : p->graphs) {
-      o << " graph " << g.name << " shown " << g.shown << " local " << g.localSettings << " log " << g.logError
-        << " init " << g.settings.initializeEach << " scale " << g.manualScale << " kind " << g.columnKind
-        << " fitted " << g.fittedCount << " circuit " << g.circuitFile << " analysis " << g.analysisIndex << " texts "
-        << g.xText << "/" << g.yText << "/" << g.zText << "\n  tol " << g.settings.powellTolText << ","
-        << g.settings.hookeRhoText << "," << g.settings.deMultiplierText << " methods";
+      o << " graph " << g.name << " shown " << g.shown << " local " << g.localSettings << " log "
+        << g.logError << " init " << g.settings.initializeEach << " scale " << g.manualScale << " kind "
+        << g.columnKind << " fitted " << g.fittedCount << " circuit " << g.circuitFile << " analysis "
+        << g.analysisIndex << " texts " << g.xText << "/" << g.yText << "/" << g.zText << "\n  tol "
+        << g.settings.powellTolText << "," << g.settings.hookeRhoText << "," << g.settings.deMultiplierText
+        << " methods";
       for (int m = 0; m < g.settings.methods.Count(); ++m) o << " " << g.settings.methods[m].method;
       o << " results " << g.results.size() << "\n  conditions";
       for (int c = 0; c < 3; ++c) o << " " << g.conditionNames[c] << "=" << g.conditions[c];
@@ -125,12 +126,13 @@ std::string Dump(const CMDLDoc& doc) {
       for (const std::string& r : g.rangeTexts) o << " " << r;
       o << "\n  points " << g.pointCount;
       for (int i = 0; i < g.pointCount; ++i)
-        o << " (" << g.x[i] << "," << g.y[i] << (g.columnKind == 3 ? "," + std::to_string(g.z[i]) : "") << ")";
+        o << " (" << g.x[i] << "," << g.y[i] << (g.columnKind == 3 ? "," + std::to_string(g.z[i]) : "")
+          << ")";
       o << "\n  slots " << g.paramCount;
       for (int s = 0; s < g.paramCount; ++s) {
         const MdlSlot& slot = g.slots[s];
-        o << " [" << slot.index << " " << slot.name << " " << (slot.hasFixedText ? slot.fixedText : "-") << " "
-          << std::hex << slot.ref.flags << std::dec << "]";
+        o << " [" << slot.index << " " << slot.name << " " << (slot.hasFixedText ? slot.fixedText : "-")
+          << " " << std::hex << slot.ref.flags << std::dec << "]";
       }
       o << "\n";
     }
@@ -170,7 +172,8 @@ TEST_F(MdlDocumentTest, CatalogueMatchesTheTable) {
     ASSERT_EQ(part.CreateGraphs(), 0);
     // Every slot names a parameter the model type has.
     for (const MdlGraph& g : part.graphs)
-      for (int s = 0; s < g.paramCount; ++s) EXPECT_FALSE(part.GetParameterName(&g - part.graphs.data(), s).empty());
+      for (int s = 0; s < g.paramCount; ++s)
+        EXPECT_FALSE(part.GetParameterName(&g - part.graphs.data(), s).empty());
   }
   for (const Row& r : rows) {
     MdlPart part;
@@ -207,8 +210,8 @@ TEST_F(MdlDocumentTest, CatalogueMatchesTheTable) {
 TEST_F(MdlDocumentTest, PartTypesMapToCommandsAndModelTypes) {
   const struct {
     int command, type, polarity, model;
-  } rows[] = {{15330, 0, 1, 1},  {15331, 1, 1, 2},  {15332, 1, 2, 15}, {15333, 2, 1, 3},  {15334, 2, 2, 16},
-              {15335, 3, 1, 4},  {15336, 3, 2, 17}, {15337, 4, 1, 0},  {15338, 5, 1, 8},  {15383, 6, 1, -1}};
+  } rows[] = {{15330, 0, 1, 1}, {15331, 1, 1, 2},  {15332, 1, 2, 15}, {15333, 2, 1, 3}, {15334, 2, 2, 16},
+              {15335, 3, 1, 4}, {15336, 3, 2, 17}, {15337, 4, 1, 0},  {15338, 5, 1, 8}, {15383, 6, 1, -1}};
   for (const auto& r : rows) {
     int polarity = 0;
     EXPECT_EQ(PartTypeOfCommand(r.command, &polarity), r.type) << r.command;
@@ -456,7 +459,18 @@ TEST_F(MdlDocumentTest, ReadsVersionThreeEightAndNineValues) {
   const int jfet = 4, pjf = 17, npn = 2;
   // Version 3: untagged, a part count, doubles in table order.
   Bytes v3;
-  v3.I16(3).I32(1).I32(0).I32(1).Counted("D").Counted("").Counted("").Counted("").I32(0).I32(2).F64(2e-14).F64(1.2323429403328512e18);
+  v3.I16(3)
+      .I32(1)
+      .I32(0)
+      .I32(1)
+      .Counted("D")
+      .Counted("")
+      .Counted("")
+      .Counted("")
+      .I32(0)
+      .I32(2)
+      .F64(2e-14)
+      .F64(1.2323429403328512e18);
   CMDLDoc doc3;
   ASSERT_EQ(doc3.ReadFile(Write("v3.mdl", v3)), 0);
   EXPECT_EQ(doc3.parts[0]->values[0], 2e-14);
@@ -598,7 +612,8 @@ TEST_F(MdlDocumentTest, NamesHeadingsAndMethodResults) {
   mos.CreateGraphs();
   MdlGraph& ids = mos.graphs[2];
   ids.pointCount = 4;
-  EXPECT_TRUE(ids.MethodApplies(kMethodLevenbergMarquardt, kMdlMosfet, 2) == false);  // 4 points, 7 parameters
+  EXPECT_TRUE(ids.MethodApplies(kMethodLevenbergMarquardt, kMdlMosfet, 2) ==
+              false);  // 4 points, 7 parameters
   ids.pointCount = 7;
   EXPECT_TRUE(ids.MethodApplies(kMethodLevenbergMarquardt, kMdlMosfet, 2));
   EXPECT_FALSE(mos.graphs[5].MethodApplies(kMethodDifferentialEvolution, kMdlMosfet, 5));

@@ -62,7 +62,8 @@ TEST_F(MdlLimitsTest, FirstStartWritesTheFileWithTheDefaultTemplates) {
   std::string text = testing::ReadBytes(path);
   std::erase(text, '\r');  // profile lines end in CR LF
   EXPECT_EQ(text.rfind("[Main]\nFileType=DAT\nVersion=1.00\n", 0), 0u) << text.substr(0, 80);
-  EXPECT_NE(text.find("Purpose=This file specifies the min/max limits for parameter optimization.\n"), std::string::npos);
+  EXPECT_NE(text.find("Purpose=This file specifies the min/max limits for parameter optimization.\n"),
+            std::string::npos);
   EXPECT_NE(text.find("[Settings]\n"), std::string::npos);
   EXPECT_NE(text.find("\n[DIODE]\n"), std::string::npos);
   EXPECT_NE(text.find("\n[Template]\nName=Ferrite Bead\nFile=FerriteBead.mdl\n"), std::string::npos);
@@ -176,9 +177,10 @@ TEST_F(MdlLimitsTest, OldDefaultsSectionCopiesToThePModel) {
   const int nmosVto = Index(kNmos, "VTO"), jfetVto = Index(kNjf, "VTO");
   ASSERT_EQ(nmosVto, 1);
   ASSERT_EQ(jfetVto, 0);
-  const std::string old = Text("settings.ini",
-                               "[MDL Defaults]\nMOSFET VTO=-5,2,5\njfet VTO=NA,-1.5,NA\nBOGUS X=1,2,3\nNOBLANK=1\n"
-                               "DIODE NOSUCH=1,2,3\n[Next]\nDIODE IS=1,2,3\n");
+  const std::string old =
+      Text("settings.ini",
+           "[MDL Defaults]\nMOSFET VTO=-5,2,5\njfet VTO=NA,-1.5,NA\nBOGUS X=1,2,3\nNOBLANK=1\n"
+           "DIODE NOSUCH=1,2,3\n[Next]\nDIODE IS=1,2,3\n");
   CProfileFile file;
   ASSERT_EQ(file.OpenInputText(old.c_str()), 0);
   ASSERT_EQ(file.ReadLogicalLine(), 0);  // the section line
