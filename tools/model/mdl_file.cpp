@@ -385,7 +385,7 @@ int MdlFileReader::Run(const std::string& path) {
     count = f_.ReadInt();
   } else {
     count = static_cast<std::int32_t>((length_ - 2) / kOldRecordSize);
-    Services::Status().SetPrompt("Converting file " + path);
+    if (version_ == 1) Services::Status().SetPrompt("Converting file " + path);
   }
   // Every part record takes at least 28 bytes.
   const bool countOk = CountOk(count, 0x7fffffff, 28);
@@ -393,7 +393,7 @@ int MdlFileReader::Run(const std::string& path) {
     MdlPart* part = doc_.AddPart();
     if (ReadPart(*part)) break;
   }
-  if (version_ < 3) Services::Status().ClearPrompt();
+  if (version_ == 1) Services::Status().ClearPrompt();
   if (f_.status) return f_.status;
   if (version_ >= 2) doc_.currentPart = doc_.Part(current);
   if (!doc_.currentPart) doc_.currentPart = doc_.Part(0);

@@ -449,8 +449,9 @@ TEST_F(MdlDocumentTest, ReadsVersionOneAndTwoRecords) {
     EXPECT_FLOAT_EQ(static_cast<float>(g.x[0]), 0.6f);
     EXPECT_FLOAT_EQ(static_cast<float>(doc.parts[0]->values[0]), 1e-14f);
     EXPECT_EQ(doc.currentPart, doc.Part(0));
-    ASSERT_FALSE(status.prompts.empty());
-    EXPECT_NE(status.prompts[0].find("Converting file "), std::string::npos);
+    // Version 1 files say that they are converted while they are read.
+    ASSERT_EQ(status.prompts.size(), version == 1 ? 1u : 0u);
+    if (version == 1) EXPECT_EQ(status.prompts[0], "Converting file " + dir.Path("old.mdl"));
     EXPECT_TRUE(status.current.empty());
   }
 }
