@@ -93,13 +93,26 @@ const MdlGraphTemplate* GraphCatalogue(int partType, int* count) {
   const MdlGraphTemplate* table = nullptr;
   int n = 0;
   switch (partType) {
-    case kMdlDiode: table = kDiodeGraphs, n = 4; break;
-    case kMdlBipolar: table = kBipolarGraphs, n = 8; break;
-    case kMdlMosfet: table = kMosfetGraphs, n = 7; break;
-    case kMdlJfet: table = kJfetGraphs, n = 5; break;
-    case kMdlOpamp: table = kOpampGraphs, n = 3; break;
-    case kMdlCore: table = kCoreGraphs, n = 1; break;
-    default: break;
+    case kMdlDiode:
+      table = kDiodeGraphs, n = 4;
+      break;
+    case kMdlBipolar:
+      table = kBipolarGraphs, n = 8;
+      break;
+    case kMdlMosfet:
+      table = kMosfetGraphs, n = 7;
+      break;
+    case kMdlJfet:
+      table = kJfetGraphs, n = 5;
+      break;
+    case kMdlOpamp:
+      table = kOpampGraphs, n = 3;
+      break;
+    case kMdlCore:
+      table = kCoreGraphs, n = 1;
+      break;
+    default:
+      break;
   }
   if (count) *count = n;
   return table;

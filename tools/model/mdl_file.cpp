@@ -211,7 +211,7 @@ int MdlFileReader::ReadGraph(MdlPart& part, MdlGraph& g) {
     g.conditions[1] = Double();
   }
   std::int32_t points = Int();
-  if (Old()) points += 1;
+  if (Old() && points < kMdlMaxPoints) points += 1;  // stored as one less
   if (user) {
     const std::int32_t kind = Int();
     if (f_.status) return f_.status;
