@@ -555,6 +555,43 @@ TEST_F(MdlDocumentTest, UserSlotModeBytes) {
   EXPECT_EQ(u.graphs[0].fittedCount, 3);
 }
 
+TEST_F(MdlDocumentTest, ReadsVersionTenLayout) {
+  // 10.0: fixed 20-byte format fields, no shown flags, no slot mode bytes.
+  Bytes b;
+  b.Tagged(0xa0000).I32(0).Display();
+  std::string field = "6E";
+  field.resize(20, '\0');
+  b.b += std::string(20, '\0').replace(0, 1, "5") + field;
+  b.I32(0).I32(1);
+  b.I32(6).I32(1).Counted("U").Counted("").Counted("").Counted("").I32(1);
+  b.I32(0).I32(1).I32(1);  // local settings, InitializeEach, log error
+  for (int i = 0; i < 13; ++i) b.Counted("2m");
+  b.I32(0).I32(1).Counted("TEMP").F64(27);
+  b.I32(1).I32(2).F64(1).F64(2).I32(1);
+  b.Counted("0").Counted("10").Counted("0").Counted("5");
+  b.Counted("V(1)").Counted("I(R1)").Counted("").Counted("t.cir").I32(1).Counted("curve").I32(1);
+  b.I32(0).Counted("*R1").I32(1).F64(5);
+  CMDLDoc doc;
+  ASSERT_EQ(doc.ReadFile(Write("v10.mdl", b)), 0);
+  EXPECT_STREQ(doc.xFormat.text, "5");
+  EXPECT_STREQ(doc.yFormat.text, "6E");
+  const MdlPart& u = *doc.parts[0];
+  const MdlGraph& g = u.graphs[0];
+  EXPECT_EQ(g.shown, 1);
+  EXPECT_EQ(g.localSettings, 0);
+  EXPECT_EQ(g.settings.initializeEach, 1);
+  EXPECT_EQ(g.settings.hookeRhoText, "2m");
+  EXPECT_EQ(g.conditionNames[0], "TEMP");
+  EXPECT_EQ(g.conditions[0], 27);
+  EXPECT_EQ(g.conditionRefs[0].name, "TEMP");
+  EXPECT_EQ(g.rangeTexts[1], "10");
+  EXPECT_EQ(g.manualScale, 1);
+  EXPECT_EQ(g.name, "curve");
+  EXPECT_EQ(g.circuitFile, "t.cir");
+  EXPECT_FALSE(u.IsSlotActive(0, 0));
+  EXPECT_EQ(u.values, std::vector<double>{5});
+}
+
 TEST_F(MdlDocumentTest, SortGraphPointsGapsStabilityAndCoreBranch) {
   EXPECT_EQ(SortGraphPoints(10, nullptr, nullptr, nullptr, nullptr, false), 16);
   EXPECT_EQ(SortGraphPoints(1, nullptr, nullptr, nullptr, nullptr, false), 1);
