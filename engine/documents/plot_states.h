@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <utility>
 
@@ -134,6 +135,25 @@ struct ParamRef {
   std::uint32_t flags = 0;
   std::uint32_t activeKind = 0;
   bool Empty() const { return name.empty() && parameter.empty(); }
+
+  // What a reference bound to a circuit model parameter knows of it: the
+  // model-type row and parameter index (-1 when none), the present value
+  // and the device letter of its part ('R', 'L', 'C', ...; 0 when none).
+  std::int32_t modelType = -1;
+  std::int32_t modelParam = -1;
+  double value = 0;
+  char deviceLetter = 0;
+
+  // Resets the reference to the text: a leading "*" (after blanks) leaves
+  // it out of fitting, otherwise flag 0x10 is set. The text stays the
+  // reference's name.
+  void SetText(std::string_view text) {
+    *this = ParamRef{};
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size() || text[i] != '*') flags |= 0x10;
+    name = std::string(text);
+  }
 };
 inline constexpr int kDistortionInputRow = 51;  // "VIN", the input amplitude
 

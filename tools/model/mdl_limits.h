@@ -1,0 +1,79 @@
+// Limits of fitted model parameters: per model type and parameter a
+// minimum, a start value and a maximum, or a range relative to the start
+// (start / f to start x f, f the initial range factor of the settings in
+// force). Filled from the model-type tables, read from and written to the
+// limits file MDL.DAT in the data root folder, which also keeps the model
+// program's default optimizer settings and its list of templates.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalog/model_types.h"
+
+namespace orvx {
+
+class CProfileFile;
+struct MdlPart;
+
+struct ParameterLimit {
+  double minimum = 0;
+  double start = 0;
+  double maximum = 0;
+  int relative = 1;
+};
+
+struct MdlTemplate {
+  std::string name;  // the part's name
+  std::string file;  // the model program document that holds it
+};
+
+inline constexpr const char* kLimitsFileName = "MDL.DAT";
+
+// Types without limits: no parameters, or digital.
+bool IsLimitExcludedType(int type);
+
+// The program-wide tables (an empty vector for excluded types) and the copy
+// the limits dialog restores on Cancel.
+std::vector<ParameterLimit>& LimitsOf(int type);
+std::vector<ParameterLimit>& SavedLimitsOf(int type);
+ParameterLimit* LimitEntry(int type, int index);
+std::vector<MdlTemplate>& MdlTemplateList();
+
+// Allocation (then ReadLimitsFile) at start-up, release at shutdown.
+int AllocateLimitTables(const std::string& path = std::string());
+void FreeLimitTables();
+void ResetLimitsToDefaults();
+void SaveLimitsForDialog();
+void RestoreSavedLimits();
+
+// MDL.DAT in the data root unless another path is given. Reading a missing
+// file sets the defaults and the default templates and writes the file; 0
+// or the first code met. Writing goes through a temporary file and one
+// rename; a failure is reported with the path and its code returned.
+int ReadLimitsFile(const std::string& path = std::string());
+int WriteLimitsFile(const std::string& path = std::string());
+// The old "MDL Defaults" section of the settings file, from the line after
+// its header to the next section; the limits file is written afterwards.
+int ReadOldDefaultsSection(CProfileFile& file, const std::string& limitsPath = std::string());
+
+// Appends the templates whose documents and test circuits are found.
+void AddDefaultTemplates();
+
+// A limit as the file and the dialog show it: "NA" is the caller's; given
+// numbers to 5 significant digits, others as the parameter's default text.
+std::string FormatLimitText(double value, int type, int index);
+
+// The range of a graph's parameter slot (ordered, also around a negative
+// start) and its start value.
+void GetParameterLimits(const MdlPart& part, int graph, int slot, double* minimum, double* maximum);
+double GetParameterStart(const MdlPart& part, int graph, int slot);
+// Clamp the values of a graph's slots (standard parts: one value per slot;
+// user parts: one per slot that takes part in the fit, in slot order) into
+// their ranges; true when any changed.
+bool ClampGraphParameters(const MdlPart& part, int graph, double* values);
+bool ClampUserGraphParameters(const MdlPart& part, int graph, double* values);
+// First parameter of the type named exactly so; -1 for none or type -1.
+int FindParamByExactName(const char* name, int type);
+
+}  // namespace orvx
