@@ -1,15 +1,19 @@
 #include "platform/gui/file_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -24,6 +28,10 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
+#include "core/services/services.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/window_management.h"
 
 namespace orvx {
 namespace {
@@ -39,11 +47,21 @@ std::string ResText(int id) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+IFilePreviewHost* registeredPreviewHost = nullptr;
+IFilePreviewHost& PreviewHost() {
+  static IFilePreviewHost none;
+  return registeredPreviewHost ? *registeredPreviewHost : none;
+}
+
+constexpr int kErrProtectedFile = 13509;
+
 void ShowRefusal(const std::string& message) {
   ReportMessage(nullptr, 0, "SF", kStyleError, "%s", message.c_str());
 }
 
 }  // namespace
+
+void SetFilePreviewHost(IFilePreviewHost* host) { registeredPreviewHost = host; }
 
 QStringList QtFilterList(std::string_view filter) {
   QStringList list;
@@ -143,13 +161,40 @@ void CCheckedFileDialog::accept() {
   QFileDialog::accept();
 }
 
+std::string PictureFormatFilter(int open) {
+  const QList<QByteArray> formats =
+      open ? QImageReader::supportedImageFormats() : QImageWriter::supportedImageFormats();
+  std::string all, each;
+  std::vector<std::string> seen;
+  for (const QByteArray& format : formats) {
+    const std::string ext = format.toLower().toStdString();
+    if (ext.empty() || ext.find_first_of("|;*() ") != std::string::npos) continue;
+    bool known = false;
+    for (const std::string& s : seen) known = known || s == ext;
+    if (known) continue;
+    seen.push_back(ext);
+    all += (all.empty() ? "*." : ";*.") + ext;
+    std::string upper = ext;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    each += upper + " (*." + ext + ")|*." + ext + "|";
+  }
+  if (all.empty()) return {};
+  return "All Images (" + all + ")|" + all + "|" + each;
+}
+
 int RunFileDialog(int open, QWidget* parent, const char* initialFolders, std::string& path, int filterId,
                   const char* filterText, const char* title, int overwritePrompt, int* filterIndex) {
-  const std::string filter = filterText ? std::string(filterText) : ResText(filterId);
+  std::string filter;
+  if (filterText)
+    filter = filterText;
+  else if (filterId == kFilterPictureOpen || filterId == kFilterPictureSave)
+    filter = PictureFormatFilter(filterId == kFilterPictureOpen);
+  else
+    filter = ResText(filterId);
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   CCheckedFileDialog dialog(parent, open != 0, filter, title ? QString::fromUtf8(title) : QString());
   dialog.okLabel = filterId == 10106;
-  dialog.pictureFilter = filterId == 10145;
+  dialog.pictureFilter = filterId == kFilterPictureOpen;
   if (dialog.okLabel) dialog.setLabelText(QFileDialog::Accept, "OK");
   dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt || filterId == 10141);
@@ -294,18 +339,61 @@ COpenDocumentsDialog::COpenDocumentsDialog(QWidget* parent, const std::string& f
   connect(this, &QFileDialog::currentChanged, this, [this](const QString& file) {
     if (previewOn && !file.isEmpty()) ShowPreview(file.toStdString());
   });
+  if (auto* buttons = findChild<QDialogButtonBox*>()) {
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName("helpButton");
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { OnHelp(); });
+  }
+}
+
+void COpenDocumentsDialog::OnHelp() { Services::Help().ShowHelpContext(kHelpOpenFile); }
+
+COpenDocumentsDialog::~COpenDocumentsDialog() { ClosePreviewDocument(); }
+
+void COpenDocumentsDialog::done(int result) {
+  ClosePreviewDocument();
+  CTypedFileDialog::done(result);
+}
+
+void COpenDocumentsDialog::ClosePreviewDocument() {
+  if (!previewDocument) return;
+  QWidget* view = previewDocument;
+  previewDocument = nullptr;
+  PreviewHost().ClosePreview(view);
 }
 
 void COpenDocumentsDialog::ShowPreview(const std::string& file) {
   if (DocumentKindOfFile(file) != kDocKindCircuit) return;
+  ClosePreviewDocument();
+  // An open file is shown in its own window.
+  if (CDoc* open = FindOpenDocByPath(file.c_str()); open && open->view) {
+    CMDIView::ShowFrame(open->view, kSwRestore);
+    if (open->view->frame) open->view->frame->raise();
+    return;
+  }
   std::FILE* stream = std::fopen(file.c_str(), "rb");
   if (!stream) return;
   // A protected file is never decrypted for a preview: the notice stands in.
-  if (IsEncryptedCircuitFile(stream)) {
+  const bool locked = IsEncryptedCircuitFile(stream);
+  int code = 0;
+  QWidget* focus = QApplication::focusWidget();
+  if (!locked) previewDocument = PreviewHost().OpenCircuitPreview(file, preview_, &code);
+  if (focus) focus->setFocus();
+  if (locked || code == kErrProtectedFile) {
     std::fclose(stream);
     previewTitle_->setText("Password Protected");
     previewBody_->setText(Q(GetFileName(file) + " is as Password Protected file"));
     previewBody_->setContentsMargins(16, 40, 0, 0);
+    previewBody_->show();
+    return;
+  }
+  previewTitle_->setText(Q(GetFileName(file)));
+  if (previewDocument) {
+    std::fclose(stream);
+    previewBody_->hide();
+    preview_->layout()->addWidget(previewDocument);
+    previewDocument->show();
+    previewDocument->update();
     return;
   }
   std::string head;
@@ -319,9 +407,9 @@ void COpenDocumentsDialog::ShowPreview(const std::string& file) {
       head.resize(i);
       break;
     }
-  previewTitle_->setText(Q(GetFileName(file)));
   previewBody_->setContentsMargins(0, 0, 0, 0);
   previewBody_->setText(QString::fromLatin1(head.data(), static_cast<qsizetype>(head.size())));
+  previewBody_->show();
 }
 
 QString COpenDocumentsDialog::PreviewTitle() const { return previewTitle_->text(); }
