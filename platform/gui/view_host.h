@@ -65,6 +65,8 @@ class IViewHost {
   }
   // An analysis plot document is current.
   virtual bool AnalysisPlotCurrent() { return false; }
+  // The view of the document the current analysis runs on; null when none.
+  virtual CMDIView* CurrentAnalysisView() { return nullptr; }
   // Asks the run's workers to stop at their next safe point and waits until
   // each has acknowledged; true when they did (the caller then resumes
   // them). Workers are never suspended where they stand: one may hold the
