@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/demo/demo_state.h"
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
@@ -196,8 +197,10 @@ int RunFileDialog(int open, QWidget* parent, const char* initialFolders, std::st
   dialog.okLabel = filterId == 10106;
   dialog.pictureFilter = filterId == kFilterPictureOpen;
   if (dialog.okLabel) dialog.setLabelText(QFileDialog::Accept, "OK");
-  dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt || filterId == 10141);
+  // A demonstration types names of its own: nothing need exist, nothing is asked.
+  const bool demo = DemoPlayer().running != 0;
+  dialog.setFileMode(open && !demo ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt || filterId == 10141 || demo);
   std::string folder;
   if (initialFolders && *initialFolders) {
     folder = initialFolders;
@@ -261,6 +264,7 @@ CTypedFileDialog::CTypedFileDialog(QWidget* parent, int dialogMode, const std::s
     : CFileDialog2(parent, dialogMode != kTypedSave, filter, title), mode(dialogMode) {
   SelectFilterIndex(RememberedFilterIndex());
   if (mode == kTypedSave) setFileMode(QFileDialog::AnyFile);
+  if (DemoPlayer().running) setOption(QFileDialog::DontConfirmOverwrite, true);
   connect(this, &QFileDialog::filterSelected, this,
           [this](const QString& f) { OnFilterChange(static_cast<int>(nameFilters().indexOf(f)) + 1); });
 }
@@ -323,7 +327,7 @@ void CTypedFileDialog::accept() {
 
 COpenDocumentsDialog::COpenDocumentsDialog(QWidget* parent, const std::string& filter)
     : CTypedFileDialog(parent, kTypedOpenDocuments, filter, Q(ResText(61440))) {
-  setFileMode(QFileDialog::ExistingFiles);
+  setFileMode(DemoPlayer().running ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
   preview_ = new QWidget(this);
   preview_->setObjectName("preview");
   preview_->setMinimumSize(200, 160);
@@ -513,9 +517,10 @@ void CFileNameDlg::OnOK() {
   CDialog2::OnOK();
 }
 
-int RunFileNameDialog(QWidget* parent, const char* caption, std::string& path, int kind, int /*helpId*/,
+int RunFileNameDialog(QWidget* parent, const char* caption, std::string& path, int kind, int helpId,
                       int* check) {
   CFileNameDlg dialog(parent, caption ? caption : "", path, kind);
+  dialog.SetHelpContext(helpId);
   if (check) dialog.check = *check;
   const int result = dialog.DoModal();
   if (check) *check = dialog.check;

@@ -23,6 +23,7 @@ CMDIFrame* FrameOf(CDoc* doc) { return doc && doc->view ? doc->view->frame : nul
 constexpr int kDesktopOpened = 42;
 constexpr int kDesktopFileNotFound = 2;
 constexpr int kDesktopFailed = 31;
+constexpr int kRefreshDocumentTabs = 32;
 
 }  // namespace
 
@@ -90,6 +91,14 @@ int WindowDocumentWindowHost::DesktopOpen(const std::string& target, const std::
 }
 
 bool WindowDocumentWindowHost::CalledFromInstaller() { return Settings().calledFromInstaller; }
+
+int RunOpenDocumentsCommand(QWidget* parent, int kind) {
+  const ChosenDocuments chosen = OpenDocumentsDialog(parent, kind);
+  if (chosen.names.empty()) return 0;
+  const int opened = OpenChosenDocuments(chosen.names, kind, chosen.filterExtension);
+  Services::Windows().RefreshPanels(kRefreshDocumentTabs);
+  return opened;
+}
 
 namespace {
 WindowIODocumentHost ioHost;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class QWidget;
+
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 
@@ -36,6 +38,12 @@ class WindowDocumentWindowHost : public IDocumentWindowHost {
   int DesktopOpen(const std::string& target, const std::string& folder) override;
   bool CalledFromInstaller() override;
 };
+
+// The File Open command (OPENFILE): the dialog of the kind (-1/-2 all
+// kinds), then every chosen name opened in a window of its kind (refused
+// ones reported and skipped) and the document tab strip refreshed. The
+// number of documents opened.
+int RunOpenDocumentsCommand(QWidget* parent, int kind);
 
 // Registers both for the program's life (null pointers restore the defaults
 // on UninstallFileDocumentWindowHosts).
