@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "core/files/document_files.h"
+#include "core/folders/folders.h"
 #include "engine/context/documents.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/file_dialogs.h"
@@ -100,6 +102,19 @@ int RunOpenDocumentsCommand(QWidget* parent, int kind) {
   return opened;
 }
 
+std::string ActiveDocumentFolder() {
+  CMDIView* view = GetActiveView();
+  if (!view) return {};
+  const int kind = view->kind;
+  CDoc* doc = nullptr;
+  if (kind >= kKindCircuit && kind <= kKindModelProgram) {
+    doc = view->Document();
+  } else if (kind != kKindFilterDesigner && kind != kKindAttributePlot) {
+    if (CMDIView* analysed = ViewHost().CurrentAnalysisView()) doc = analysed->Document();
+  }
+  return doc ? GetFolder(doc->pathName) : std::string();
+}
+
 namespace {
 WindowIODocumentHost ioHost;
 WindowDocumentWindowHost windowHost;
@@ -108,11 +123,13 @@ WindowDocumentWindowHost windowHost;
 void InstallFileDocumentWindowHosts() {
   SetIODocumentHost(&ioHost);
   SetDocumentWindowHost(&windowHost);
+  SetActiveDocumentFolderSource(ActiveDocumentFolder);
 }
 
 void UninstallFileDocumentWindowHosts() {
   SetIODocumentHost(nullptr);
   SetDocumentWindowHost(nullptr);
+  SetActiveDocumentFolderSource(nullptr);
 }
 
 }  // namespace orvx

@@ -45,7 +45,13 @@ class WindowDocumentWindowHost : public IDocumentWindowHost {
 // number of documents opened.
 int RunOpenDocumentsCommand(QWidget* parent, int kind);
 
-// Registers both for the program's life (null pointers restore the defaults
+// The folder the "Current" initial-folder option starts in: that of the
+// active circuit, text, model-library or model-program window; for the
+// other analysis windows that of the circuit the current analysis runs on;
+// "" for the filter designer, the attribute plot and without a window.
+std::string ActiveDocumentFolder();
+
+// Registers both (and ActiveDocumentFolder) for the program's life (null pointers restore the defaults
 // on UninstallFileDocumentWindowHosts).
 void InstallFileDocumentWindowHosts();
 void UninstallFileDocumentWindowHosts();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/document_files.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -203,6 +204,23 @@ TEST_F(IOViewTest, DesktopOpenOfAMissingHelpFileReportsIt) {
   OpenHelpDocument(scratch.Path("missing.pdf"), 0);
   ASSERT_FALSE(reports.dialogs.empty());
   EXPECT_NE(reports.dialogs.back().text.find("missing.pdf"), std::string::npos);
+}
+
+TEST_F(IOViewTest, CurrentFolderIsThatOfTheActiveFileWindow) {
+  EXPECT_EQ(ActiveDocumentFolder(), "");
+  Window& amp = Open(kKindCircuit, scratch.Path("amp.cir"));
+  EXPECT_EQ(ActiveDocumentFolder(), scratch.Dir().string() + "/");
+  amp.frame->hide();
+  Window& filter = Open(kKindFilterDesigner, "/elsewhere/f.fil");
+  filter.frame->raise();
+  EXPECT_EQ(ActiveDocumentFolder(), "");  // no folder of its own
+  InstallFileDocumentWindowHosts();
+  SetInitialPathOption(kInitialPathCurrent);
+  std::string out;
+  GetFileTypeDirectory(out, kFileTypeData);  // falls back to the default folder
+  EXPECT_NE(out, "/elsewhere/");
+  SetInitialPathOption(kInitialPathDefined);
+  UninstallFileDocumentWindowHosts();
 }
 
 }  // namespace
