@@ -9,7 +9,9 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -259,9 +261,37 @@ int BrowseForComponentFile(QWidget* parent, std::string& path, int componentType
   return folderKind;
 }
 
+CNameBoxCombo::CNameBoxCombo(CTypedFileDialog* owner) : QObject(owner), dialog(owner) {
+  if (auto* edit = owner->findChild<QLineEdit*>("fileNameEdit")) edit->installEventFilter(this);
+}
+
+bool CNameBoxCombo::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease) OnKeyUp();
+  return QObject::eventFilter(watched, event);
+}
+
+std::string CNameBoxCombo::OnKeyUp() {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (!edit || edit->text().isEmpty()) return {};
+  // The list or the details view, whichever the dialog shows.
+  QAbstractItemView* list = dialog->findChild<QListView*>("listView");
+  if (!list || !list->isVisibleTo(dialog)) list = dialog->findChild<QAbstractItemView*>("treeView");
+  if (!list || !list->model()) return {};
+  const QModelIndex root = list->rootIndex();
+  std::vector<std::string> items;
+  const int rows = list->model()->rowCount(root);
+  for (int row = 0; row < rows; ++row)
+    items.push_back(list->model()->index(row, 0, root).data().toString().toStdString());
+  const int match = NamePrefixMatch(edit->text().toStdString(), items);
+  if (match < 0) return {};
+  list->scrollTo(list->model()->index(match, 0, root));
+  return items[static_cast<std::size_t>(match)];
+}
+
 CTypedFileDialog::CTypedFileDialog(QWidget* parent, int dialogMode, const std::string& filter,
                                    const QString& title)
     : CFileDialog2(parent, dialogMode != kTypedSave, filter, title), mode(dialogMode) {
+  nameBox = new CNameBoxCombo(this);
   SelectFilterIndex(RememberedFilterIndex());
   if (mode == kTypedSave) setFileMode(QFileDialog::AnyFile);
   if (DemoPlayer().running) setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -90,10 +90,27 @@ inline constexpr int kTypedOpen = 0;
 inline constexpr int kTypedOpenDocuments = 1;
 inline constexpr int kTypedSave = 2;
 
+class CTypedFileDialog;
+
+// Watches the dialog's name field: after each key release its text is
+// looked for as a prefix among the items of the file list (shortened from
+// its end until one matches), and the match is scrolled into view.
+class CNameBoxCombo : public QObject {
+ public:
+  explicit CNameBoxCombo(CTypedFileDialog* dialog);
+  CTypedFileDialog* dialog;
+  // The search of one key release: the name of the item scrolled to, or "".
+  std::string OnKeyUp();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class CTypedFileDialog : public CFileDialog2 {
  public:
   CTypedFileDialog(QWidget* parent, int mode, const std::string& filter, const QString& title);
   int mode = kTypedOpen;
+  CNameBoxCombo* nameBox = nullptr;
   int kind = -1;
   CDoc* document = nullptr;
   std::string path;         // the last name ValidateName accepted

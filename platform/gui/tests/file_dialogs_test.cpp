@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -192,6 +195,32 @@ TEST_F(FileDialogsTest, PictureFilterListsTheCodecsAfterAnAllImagesEntry) {
   EXPECT_NE(std::find(list.begin(), list.end(), "png"), list.end());
   EXPECT_NE(std::find(list.begin(), list.end(), "bmp"), list.end());
   EXPECT_NE(PictureFormatFilter(0).find("*.png"), std::string::npos);
+}
+
+TEST_F(FileDialogsTest, NameBoxFindsTheLongestTypedPrefixInTheList) {
+  testing::ScratchFolder scratch;
+  for (const char* name : {"alpha.cir", "beta.cir", "bravo.cir"}) scratch.Write(name, "*");
+  CTypedFileDialog dialog(nullptr, kTypedOpen, "Circuit Files (*.cir)|*.cir|", "Open");
+  dialog.setDirectory(QString::fromStdString(scratch.Dir().string()));
+  auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(dialog.nameBox, nullptr);
+  // The list fills in the background.
+  QElapsedTimer waited;
+  waited.start();
+  edit->setText("b");
+  while (dialog.nameBox->OnKeyUp().empty() && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  edit->setText("BRz");  // no "brz": "br" finds bravo
+  EXPECT_EQ(dialog.nameBox->OnKeyUp(), "bravo.cir");
+  edit->setText("zeta");
+  EXPECT_EQ(dialog.nameBox->OnKeyUp(), "");
+  edit->setText("a");
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+  QCoreApplication::sendEvent(edit, &release);  // the watched field: no crash, same search
+  EXPECT_EQ(dialog.nameBox->OnKeyUp(), "alpha.cir");
 }
 
 TEST_F(FileDialogsTest, GoldenImagesFileOpenPreview) {
