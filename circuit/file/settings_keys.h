@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "core/files/document_files.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/key_bindings.h"
-#include "core/files/document_files.h"
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
 

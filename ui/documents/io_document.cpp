@@ -50,8 +50,8 @@ int IIODocumentHost::Ask(CIODoc*, int message, const std::string& argument, bool
   const bool revert = message == kMsgRevert;
   const unsigned buttons = revert ? kYesNo : several ? kYesAllNoAllCancel : kYesNoCancel;
   int* preference = &Preferences().warnings[revert ? kWarningRevert : kWarningFile];
-  const int answer = ReportMessage(nullptr, 0, "SCE", buttons | kQuestionIcon, preference, message,
-                                   argument.c_str());
+  const int answer =
+      ReportMessage(nullptr, 0, "SCE", buttons | kQuestionIcon, preference, message, argument.c_str());
   // Nothing shown (no window to ask in): nothing is closed unsaved.
   return answer == 0 ? (revert ? kAnswerNo : kAnswerCancel) : answer;
 }

@@ -103,9 +103,9 @@ class CIODoc : public CDoc {
 
 // What else decides whether REVERT is enabled for a view of the document.
 struct RevertConditions {
-  bool modelProgramBusy = false;     // its inputs are locked while it fits
-  bool pathDelayDialogOpen = false;  // it holds a generated circuit
-  bool dynamicAnalysis = false;      // a live analysis display is shown
+  bool modelProgramBusy = false;         // its inputs are locked while it fits
+  bool pathDelayDialogOpen = false;      // it holds a generated circuit
+  bool dynamicAnalysis = false;          // a live analysis display is shown
   bool textViewOutsideAnalysis = false;  // a text view that is not the current analysis's view
 };
 bool RevertEnabled(const CIODoc& document, const RevertConditions& conditions);

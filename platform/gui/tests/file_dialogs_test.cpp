@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QThread>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>

@@ -68,8 +68,7 @@ int WritePathGroups(SettingsFileContext& file) {
     file.WriteQuoted("Title", set.title.c_str());
     for (int i = 0; i < 4; ++i) file.WriteQuoted(kSetKeys[i], SetList(set, i)->c_str());
   }
-  for (int i = 0; i < 4; ++i)
-    file.WriteQuoted(kLastKeys[i], LastFolder(i).c_str());
+  for (int i = 0; i < 4; ++i) file.WriteQuoted(kLastKeys[i], LastFolder(i).c_str());
   for (const NamedPath& group : UserPathGroups()) {
     const std::string value = group.name + ",\"" + group.path + "\"";
     file.WriteValue("User", value.c_str());
@@ -139,8 +138,7 @@ std::string LastFolderOfKind(int kind) {
 
 void SetLastFolderOfKind(int kind, std::string_view folder) {
   const int slot = LastFolderSlot(kind);
-  if (slot >= 0)
-    LastFolder(slot) = std::string(folder.substr(0, kMaxLastFolder));
+  if (slot >= 0) LastFolder(slot) = std::string(folder.substr(0, kMaxLastFolder));
 }
 
 std::string& ModelSearchCondition(int row) {

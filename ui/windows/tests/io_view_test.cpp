@@ -118,7 +118,7 @@ TEST_F(IOViewTest, SaveAsksForANameOnceThenWritesInPlace) {
   EXPECT_TRUE(Update(w.view, kCmdFileSave).enabled);
   EXPECT_TRUE(Update(w.view, kCmdFileSaveAs).enabled);
   EXPECT_FALSE(Update(w.view, kCmdFileRevert).enabled);  // never saved
-  host.saveAsName.clear();  // cancelled: nothing written
+  host.saveAsName.clear();                               // cancelled: nothing written
   EXPECT_TRUE(w.view->OnCommand(kCmdFileSave));
   EXPECT_TRUE(w.doc.written.empty());
   host.saveAsName = scratch.Path("notes.txt");
