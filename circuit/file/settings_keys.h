@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "core/files/document_files.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/key_bindings.h"
 #include "core/profile/number_format.h"
@@ -27,8 +28,8 @@ class SectionFileContext;
 // The no-colour value: a colour key holding it is not written.
 inline constexpr std::uint32_t kNoColor = 0xF000000;
 
-// Document and window kinds that change the key sets.
-inline constexpr int kDocKindCircuit = 1;
+// Document and window kinds that change the key sets (kDocKindCircuit
+// comes with the document files).
 inline constexpr int kDocKindAnalysisPlot = 5;
 inline constexpr int kDocKindMonteCarlo = 6;
 inline constexpr int kDocKindPerformance = 12;

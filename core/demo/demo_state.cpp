@@ -20,6 +20,11 @@ DemoPlayerState& DemoPlayer() {
 
 void SetDemoPlayerHooks(IDemoPlayerHooks* hooks) { g_hooks.store(hooks); }
 
+unsigned EffectiveFlags(unsigned flags, unsigned mask) {
+  const DemoPlayerState& demo = DemoPlayer();
+  return (demo.running ? demo.keyFlags.load() : flags) & mask;
+}
+
 void EnterDemoBusy() { ++DemoPlayer().busyCounter; }
 
 void LeaveDemoBusy() {

@@ -14,6 +14,10 @@ struct DemoPlayerState {
   std::atomic<int> busyCounter{0};     // 0 at start and when a demonstration starts
   std::atomic<int> stopRequested{0};   // the playback ticks run the orderly stop
   std::atomic<int> tickInProgress{0};  // set by the playback while a tick runs
+  // The played input's own modifiers, all off at start: Shift 4 and Ctrl 8
+  // in mouse-message form, and the Alt key.
+  std::atomic<unsigned> keyFlags{0};
+  std::atomic<int> altDown{0};
 };
 
 DemoPlayerState& DemoPlayer();
@@ -39,6 +43,10 @@ void SetDemoPlayerHooks(IDemoPlayerHooks* hooks);
 void EnterDemoBusy();
 void LeaveDemoBusy();
 void RequestDemoStop();
+// The key-state bits of a mouse message's flags under mask; while a
+// demonstration plays, its own modifiers take the place of the flags.
+unsigned EffectiveFlags(unsigned flags, unsigned mask);
+
 // Before an emergency message box: no synthetic input may reach it.
 void UnhookDemo();
 

@@ -64,5 +64,14 @@ TEST_F(DemoState, MessageRoutineSeesThePlayerByDefault) {
   EXPECT_EQ(hooks.unhooks, 1);
 }
 
+TEST_F(DemoState, EffectiveFlagsTakeThePlayedModifiersDuringADemonstration) {
+  EXPECT_EQ(EffectiveFlags(0x4 | 0x1, 0xC), 0x4u);  // Shift kept, the button bit masked off
+  DemoPlayer().running = 1;
+  DemoPlayer().keyFlags = 0x8;
+  EXPECT_EQ(EffectiveFlags(0x4, 0xC), 0x8u);  // the real Shift gives way to the played Ctrl
+  EXPECT_EQ(EffectiveFlags(0x4, 0x4), 0u);
+  DemoPlayer().keyFlags = 0;
+}
+
 }  // namespace
 }  // namespace orvx

@@ -1,19 +1,26 @@
 #include "platform/gui/file_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
+#include "core/demo/demo_state.h"
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
@@ -24,6 +31,10 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
+#include "core/services/services.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/window_management.h"
 
 namespace orvx {
 namespace {
@@ -39,11 +50,21 @@ std::string ResText(int id) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+IFilePreviewHost* registeredPreviewHost = nullptr;
+IFilePreviewHost& PreviewHost() {
+  static IFilePreviewHost none;
+  return registeredPreviewHost ? *registeredPreviewHost : none;
+}
+
+constexpr int kErrProtectedFile = 13509;
+
 void ShowRefusal(const std::string& message) {
   ReportMessage(nullptr, 0, "SF", kStyleError, "%s", message.c_str());
 }
 
 }  // namespace
+
+void SetFilePreviewHost(IFilePreviewHost* host) { registeredPreviewHost = host; }
 
 QStringList QtFilterList(std::string_view filter) {
   QStringList list;
@@ -143,16 +164,45 @@ void CCheckedFileDialog::accept() {
   QFileDialog::accept();
 }
 
+std::string PictureFormatFilter(int open) {
+  const QList<QByteArray> formats =
+      open ? QImageReader::supportedImageFormats() : QImageWriter::supportedImageFormats();
+  std::string all, each;
+  std::vector<std::string> seen;
+  for (const QByteArray& format : formats) {
+    const std::string ext = format.toLower().toStdString();
+    if (ext.empty() || ext.find_first_of("|;*() ") != std::string::npos) continue;
+    bool known = false;
+    for (const std::string& s : seen) known = known || s == ext;
+    if (known) continue;
+    seen.push_back(ext);
+    all += (all.empty() ? "*." : ";*.") + ext;
+    std::string upper = ext;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    each += upper + " (*." + ext + ")|*." + ext + "|";
+  }
+  if (all.empty()) return {};
+  return "All Images (" + all + ")|" + all + "|" + each;
+}
+
 int RunFileDialog(int open, QWidget* parent, const char* initialFolders, std::string& path, int filterId,
                   const char* filterText, const char* title, int overwritePrompt, int* filterIndex) {
-  const std::string filter = filterText ? std::string(filterText) : ResText(filterId);
+  std::string filter;
+  if (filterText)
+    filter = filterText;
+  else if (filterId == kFilterPictureOpen || filterId == kFilterPictureSave)
+    filter = PictureFormatFilter(filterId == kFilterPictureOpen);
+  else
+    filter = ResText(filterId);
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   CCheckedFileDialog dialog(parent, open != 0, filter, title ? QString::fromUtf8(title) : QString());
   dialog.okLabel = filterId == 10106;
-  dialog.pictureFilter = filterId == 10145;
+  dialog.pictureFilter = filterId == kFilterPictureOpen;
   if (dialog.okLabel) dialog.setLabelText(QFileDialog::Accept, "OK");
-  dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt || filterId == 10141);
+  // A demonstration types names of its own: nothing need exist, nothing is asked.
+  const bool demo = DemoPlayer().running != 0;
+  dialog.setFileMode(open && !demo ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt || filterId == 10141 || demo);
   std::string folder;
   if (initialFolders && *initialFolders) {
     folder = initialFolders;
@@ -211,11 +261,40 @@ int BrowseForComponentFile(QWidget* parent, std::string& path, int componentType
   return folderKind;
 }
 
+CNameBoxCombo::CNameBoxCombo(CTypedFileDialog* owner) : QObject(owner), dialog(owner) {
+  if (auto* edit = owner->findChild<QLineEdit*>("fileNameEdit")) edit->installEventFilter(this);
+}
+
+bool CNameBoxCombo::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease) OnKeyUp();
+  return QObject::eventFilter(watched, event);
+}
+
+std::string CNameBoxCombo::OnKeyUp() {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (!edit || edit->text().isEmpty()) return {};
+  // The list or the details view, whichever the dialog shows.
+  QAbstractItemView* list = dialog->findChild<QListView*>("listView");
+  if (!list || !list->isVisibleTo(dialog)) list = dialog->findChild<QAbstractItemView*>("treeView");
+  if (!list || !list->model()) return {};
+  const QModelIndex root = list->rootIndex();
+  std::vector<std::string> items;
+  const int rows = list->model()->rowCount(root);
+  for (int row = 0; row < rows; ++row)
+    items.push_back(list->model()->index(row, 0, root).data().toString().toStdString());
+  const int match = NamePrefixMatch(edit->text().toStdString(), items);
+  if (match < 0) return {};
+  list->scrollTo(list->model()->index(match, 0, root));
+  return items[static_cast<std::size_t>(match)];
+}
+
 CTypedFileDialog::CTypedFileDialog(QWidget* parent, int dialogMode, const std::string& filter,
                                    const QString& title)
     : CFileDialog2(parent, dialogMode != kTypedSave, filter, title), mode(dialogMode) {
+  nameBox = new CNameBoxCombo(this);
   SelectFilterIndex(RememberedFilterIndex());
   if (mode == kTypedSave) setFileMode(QFileDialog::AnyFile);
+  if (DemoPlayer().running) setOption(QFileDialog::DontConfirmOverwrite, true);
   connect(this, &QFileDialog::filterSelected, this,
           [this](const QString& f) { OnFilterChange(static_cast<int>(nameFilters().indexOf(f)) + 1); });
 }
@@ -278,7 +357,7 @@ void CTypedFileDialog::accept() {
 
 COpenDocumentsDialog::COpenDocumentsDialog(QWidget* parent, const std::string& filter)
     : CTypedFileDialog(parent, kTypedOpenDocuments, filter, Q(ResText(61440))) {
-  setFileMode(QFileDialog::ExistingFiles);
+  setFileMode(DemoPlayer().running ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
   preview_ = new QWidget(this);
   preview_->setObjectName("preview");
   preview_->setMinimumSize(200, 160);
@@ -294,18 +373,61 @@ COpenDocumentsDialog::COpenDocumentsDialog(QWidget* parent, const std::string& f
   connect(this, &QFileDialog::currentChanged, this, [this](const QString& file) {
     if (previewOn && !file.isEmpty()) ShowPreview(file.toStdString());
   });
+  if (auto* buttons = findChild<QDialogButtonBox*>()) {
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName("helpButton");
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { OnHelp(); });
+  }
+}
+
+void COpenDocumentsDialog::OnHelp() { Services::Help().ShowHelpContext(kHelpOpenFile); }
+
+COpenDocumentsDialog::~COpenDocumentsDialog() { ClosePreviewDocument(); }
+
+void COpenDocumentsDialog::done(int result) {
+  ClosePreviewDocument();
+  CTypedFileDialog::done(result);
+}
+
+void COpenDocumentsDialog::ClosePreviewDocument() {
+  if (!previewDocument) return;
+  QWidget* view = previewDocument;
+  previewDocument = nullptr;
+  PreviewHost().ClosePreview(view);
 }
 
 void COpenDocumentsDialog::ShowPreview(const std::string& file) {
   if (DocumentKindOfFile(file) != kDocKindCircuit) return;
+  ClosePreviewDocument();
+  // An open file is shown in its own window.
+  if (CDoc* open = FindOpenDocByPath(file.c_str()); open && open->view) {
+    CMDIView::ShowFrame(open->view, kSwRestore);
+    if (open->view->frame) open->view->frame->raise();
+    return;
+  }
   std::FILE* stream = std::fopen(file.c_str(), "rb");
   if (!stream) return;
   // A protected file is never decrypted for a preview: the notice stands in.
-  if (IsEncryptedCircuitFile(stream)) {
+  const bool locked = IsEncryptedCircuitFile(stream);
+  int code = 0;
+  QWidget* focus = QApplication::focusWidget();
+  if (!locked) previewDocument = PreviewHost().OpenCircuitPreview(file, preview_, &code);
+  if (focus) focus->setFocus();
+  if (locked || code == kErrProtectedFile) {
     std::fclose(stream);
     previewTitle_->setText("Password Protected");
     previewBody_->setText(Q(GetFileName(file) + " is as Password Protected file"));
     previewBody_->setContentsMargins(16, 40, 0, 0);
+    previewBody_->show();
+    return;
+  }
+  previewTitle_->setText(Q(GetFileName(file)));
+  if (previewDocument) {
+    std::fclose(stream);
+    previewBody_->hide();
+    preview_->layout()->addWidget(previewDocument);
+    previewDocument->show();
+    previewDocument->update();
     return;
   }
   std::string head;
@@ -319,9 +441,9 @@ void COpenDocumentsDialog::ShowPreview(const std::string& file) {
       head.resize(i);
       break;
     }
-  previewTitle_->setText(Q(GetFileName(file)));
   previewBody_->setContentsMargins(0, 0, 0, 0);
   previewBody_->setText(QString::fromLatin1(head.data(), static_cast<qsizetype>(head.size())));
+  previewBody_->show();
 }
 
 QString COpenDocumentsDialog::PreviewTitle() const { return previewTitle_->text(); }
@@ -425,9 +547,10 @@ void CFileNameDlg::OnOK() {
   CDialog2::OnOK();
 }
 
-int RunFileNameDialog(QWidget* parent, const char* caption, std::string& path, int kind, int /*helpId*/,
+int RunFileNameDialog(QWidget* parent, const char* caption, std::string& path, int kind, int helpId,
                       int* check) {
   CFileNameDlg dialog(parent, caption ? caption : "", path, kind);
+  dialog.SetHelpContext(helpId);
   if (check) dialog.check = *check;
   const int result = dialog.DoModal();
   if (check) *check = dialog.check;

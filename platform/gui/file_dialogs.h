@@ -59,6 +59,13 @@ class CCheckedFileDialog : public CFileDialog2 {
   void accept() override;
 };
 
+// The picture filters: string numbers that stand for the formats the
+// framework's picture codecs read (open) or write (save).
+inline constexpr int kFilterPictureOpen = 10145;
+inline constexpr int kFilterPictureSave = 10146;
+// "All Images (*.a;*.b)|*.a;*.b|A (*.a)|*.a|..." over those codecs.
+std::string PictureFormatFilter(int open);
+
 // Runs the single-file dialog; path holds the proposed name and receives the
 // choice ("" on cancel). 1 on OK. filterText, when given, replaces string
 // filterId; the first of initialFolders (or the folder of path) is the start.
@@ -83,10 +90,27 @@ inline constexpr int kTypedOpen = 0;
 inline constexpr int kTypedOpenDocuments = 1;
 inline constexpr int kTypedSave = 2;
 
+class CTypedFileDialog;
+
+// Watches the dialog's name field: after each key release its text is
+// looked for as a prefix among the items of the file list (shortened from
+// its end until one matches), and the match is scrolled into view.
+class CNameBoxCombo : public QObject {
+ public:
+  explicit CNameBoxCombo(CTypedFileDialog* dialog);
+  CTypedFileDialog* dialog;
+  // The search of one key release: the name of the item scrolled to, or "".
+  std::string OnKeyUp();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class CTypedFileDialog : public CFileDialog2 {
  public:
   CTypedFileDialog(QWidget* parent, int mode, const std::string& filter, const QString& title);
   int mode = kTypedOpen;
+  CNameBoxCombo* nameBox = nullptr;
   int kind = -1;
   CDoc* document = nullptr;
   std::string path;         // the last name ValidateName accepted
@@ -99,18 +123,45 @@ class CTypedFileDialog : public CFileDialog2 {
   void OnFilterChange(int index);
 };
 
+inline constexpr int kHelpOpenFile = 57601;
+
+// What File Open's preview needs of the circuit windows: the file opened as
+// a circuit document in preview mode, its view a child of parent (null when
+// none opened; *code receives the reader's code, 13509 for a protected
+// file), and that document closed again. The headless default opens
+// nothing, and the preview shows the first lines of the file instead.
+class IFilePreviewHost {
+ public:
+  virtual ~IFilePreviewHost() = default;
+  virtual QWidget* OpenCircuitPreview(const std::string& /*path*/, QWidget* /*parent*/, int* code) {
+    if (code) *code = 0;
+    return nullptr;
+  }
+  virtual void ClosePreview(QWidget* /*view*/) {}
+};
+// Non-owning; null restores the default.
+void SetFilePreviewHost(IFilePreviewHost* host);
+
 // File Open for documents: several files, a preview of the selected circuit.
 class COpenDocumentsDialog : public CTypedFileDialog {
  public:
   COpenDocumentsDialog(QWidget* parent, const std::string& filter);
+  // The preview document is closed with the dialog.
+  ~COpenDocumentsDialog() override;
   int previewOn = 1;
+  // The circuit window of the preview document, or null.
+  QWidget* previewDocument = nullptr;
+  void done(int result) override;
   QWidget* Preview() const { return preview_; }
   // Shows the file in the preview (a circuit, or the protected-file notice).
   void ShowPreview(const std::string& file);
   QString PreviewTitle() const;
   QString PreviewText() const;
+  // The help button: the help topic of the File Open command.
+  void OnHelp();
 
  private:
+  void ClosePreviewDocument();
   QWidget* preview_ = nullptr;
   QLabel* previewTitle_ = nullptr;
   QLabel* previewBody_ = nullptr;

@@ -57,8 +57,16 @@ class IViewHost {
   virtual bool PathDelayDialogOpen() { return false; }
   // The current analysis plot document exists and has probe mode on.
   virtual bool ProbeMode() { return false; }
+  // While an analysis is active and its plot is in probe mode: the frame of
+  // the analysed document and the plot's frame, and the main frame's
+  // plot-side flag (set: the plot frame leads, the other stays behind it).
+  virtual bool ProbePair(CMDIFrame** /*analysed*/, CMDIFrame** /*plot*/, bool* /*plotLeads*/) {
+    return false;
+  }
   // An analysis plot document is current.
   virtual bool AnalysisPlotCurrent() { return false; }
+  // The view of the document the current analysis runs on; null when none.
+  virtual CMDIView* CurrentAnalysisView() { return nullptr; }
   // Asks the run's workers to stop at their next safe point and waits until
   // each has acknowledged; true when they did (the caller then resumes
   // them). Workers are never suspended where they stand: one may hold the

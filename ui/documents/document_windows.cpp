@@ -9,6 +9,7 @@
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "ui/documents/io_document.h"
 
 namespace orvx {
 namespace {
@@ -27,7 +28,11 @@ CMDIView* OpenDocumentOfKind(const std::string& path, int kind) {
   IDocumentWindowHost& host = Host();
   if (kind == kDocKindCircuit || kind == kDocKindText) {
     CDoc* startup = GetStartupDoc();
-    if (startup && IsDocumentOpen(startup) && host.IsEmptyStartupDocument(startup)) host.Close(startup);
+    if (startup && IsDocumentOpen(startup) && host.IsEmptyStartupDocument(startup)) {
+      // Its modified mark goes first, so closing it asks nothing.
+      if (auto* io = dynamic_cast<CIODoc*>(startup)) io->SetModified(0, 1);
+      host.Close(startup);
+    }
   }
   EnterDemoBusy();
   CMDIView* view = nullptr;

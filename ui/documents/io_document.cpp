@@ -3,6 +3,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/demo/demo_state.h"
 #include "core/errors/result_codes.h"
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
@@ -14,12 +15,19 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/services/autorun/autorun.h"
 
 namespace orvx {
 namespace {
 
 IIODocumentHost* registeredHost = nullptr;
+
+// Rows of the warnings group of the preferences.
+constexpr int kWarningFile = 1;
+constexpr int kWarningRevert = 8;
 
 std::string ResText(int id) {
   char buffer[512];
@@ -30,6 +38,23 @@ std::string ResText(int id) {
 }  // namespace
 
 void IIODocumentHost::AddRecentFile(const std::string& path) { AddToRecentFiles(path); }
+bool IIODocumentHost::FileWarning() { return Preferences().warnings[kWarningFile] != 0; }
+bool IIODocumentHost::RevertWarning() { return Preferences().warnings[kWarningRevert] != 0; }
+bool IIODocumentHost::AutoRunBatch() { return !AutoRunState().commandFile.empty(); }
+bool IIODocumentHost::DemoRunning() { return DemoPlayer().running != 0; }
+void IIODocumentHost::ClearErrorWindowOnEdit() { Services::ReportHost().ClearErrorBarOnEdit(); }
+
+int IIODocumentHost::Ask(CIODoc*, int message, const std::string& argument, bool several) {
+  constexpr unsigned kQuestionIcon = 0x20;
+  constexpr unsigned kYesNo = 4, kYesNoCancel = 3, kYesAllNoAllCancel = 6;
+  const bool revert = message == kMsgRevert;
+  const unsigned buttons = revert ? kYesNo : several ? kYesAllNoAllCancel : kYesNoCancel;
+  int* preference = &Preferences().warnings[revert ? kWarningRevert : kWarningFile];
+  const int answer =
+      ReportMessage(nullptr, 0, "SCE", buttons | kQuestionIcon, preference, message, argument.c_str());
+  // Nothing shown (no window to ask in): nothing is closed unsaved.
+  return answer == 0 ? (revert ? kAnswerNo : kAnswerCancel) : answer;
+}
 
 void SetIODocumentHost(IIODocumentHost* host) { registeredHost = host; }
 IIODocumentHost& IODocumentHost() {
@@ -132,9 +157,14 @@ int CIODoc::Revert() {
   host.ClearErrorWindowOnEdit();
   if (CIODoc* fresh = Reload()) {
     fresh->flags = keptFlags;
-    host.RedrawDocumentWindow(fresh);
+    ForEachDocumentWindow(kWindowsRedrawFrames, fresh);
   }
   return 0;
+}
+
+bool RevertEnabled(const CIODoc& document, const RevertConditions& c) {
+  if (c.modelProgramBusy || document.untitled || c.pathDelayDialogOpen) return false;
+  return !c.dynamicAnalysis || c.textViewOutsideAnalysis;
 }
 
 CDoc* OpenIODocument(std::string& path, const char* name, unsigned openFlags, int kind, int* result,

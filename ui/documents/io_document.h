@@ -36,19 +36,20 @@ inline constexpr int kMsgSaveChanges = 13556;
 inline constexpr int kMsgRevert = 13511;
 inline constexpr int kErrEmptyName = 264;
 
-// What the documents need of the window layer and the preferences.
+// What the documents need of the window layer and the preferences. The
+// default reads the preferences, the batch and the demonstration player,
+// and asks through ReportMessage; the window steps do nothing.
 class IIODocumentHost {
  public:
   virtual ~IIODocumentHost() = default;
-  virtual bool FileWarning() { return true; }  // the "File Warning" preference
-  virtual bool RevertWarning() { return true; }
-  virtual bool AutoRunBatch() { return false; }
-  virtual bool DemoRunning() { return false; }
+  virtual bool FileWarning();  // the "File Warning" preference
+  virtual bool RevertWarning();
+  virtual bool AutoRunBatch();
+  virtual bool DemoRunning();
   // Asks the message (13556 with the file name, 13511) with Yes/No(/Cancel)
-  // buttons, the five-button form when several; the button pressed.
-  virtual int Ask(CIODoc*, int /*message*/, const std::string& /*argument*/, bool /*several*/) {
-    return kAnswerCancel;
-  }
+  // buttons, the five-button form when several; the button pressed. The
+  // question carries a box for not asking again, bound to the preference.
+  virtual int Ask(CIODoc*, int message, const std::string& argument, bool several);
   virtual void BringToFront(CIODoc*) {}
   virtual void DropKeyboardFocus() {}
   // The Save As dialog with the filter and kind; name is in/out, emptied on cancel.
@@ -58,8 +59,7 @@ class IIODocumentHost {
   virtual void AddRecentFile(const std::string& path);
   virtual void ShowAndActivate(CDoc*) {}
   virtual void RedrawMainWindow() {}
-  virtual void RedrawDocumentWindow(CDoc*) {}
-  virtual void ClearErrorWindowOnEdit() {}
+  virtual void ClearErrorWindowOnEdit();
   // The document of a macro instance of the owner whose source file is path.
   virtual CDoc* MacroInstanceDocument(CThread*, const std::string& /*path*/) { return nullptr; }
 };
@@ -100,6 +100,20 @@ class CIODoc : public CDoc {
   int Revert();
   bool CanRevert() const { return !untitled; }
 };
+
+// What else decides whether REVERT is enabled for a view of the document.
+struct RevertConditions {
+  bool modelProgramBusy = false;         // its inputs are locked while it fits
+  bool pathDelayDialogOpen = false;      // it holds a generated circuit
+  bool dynamicAnalysis = false;          // a live analysis display is shown
+  bool textViewOutsideAnalysis = false;  // a text view that is not the current analysis's view
+};
+bool RevertEnabled(const CIODoc& document, const RevertConditions& conditions);
+
+// The commands of file document views.
+inline constexpr int kCmdFileSave = 57603;
+inline constexpr int kCmdFileSaveAs = 57604;
+inline constexpr int kCmdFileRevert = 12506;
 
 // Opens (or finds open) the document of a file; see the .cpp.
 CDoc* OpenIODocument(std::string& path, const char* name, unsigned flags, int kind, int* result,

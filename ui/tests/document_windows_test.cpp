@@ -15,6 +15,7 @@
 #include "core/files/search_paths.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "ui/documents/io_document.h"
 
 namespace orvx {
 namespace {
@@ -28,6 +29,8 @@ struct RecordingWindows : IDocumentWindowHost {
   std::string desktopTarget, desktopFolder;
   std::string Name(CDoc* d) { return d->pathName; }
   bool HasLiveFrame(CDoc*) override { return true; }
+  bool startupEmpty = true;
+  bool IsEmptyStartupDocument(CDoc*) override { return startupEmpty; }
   void Close(CDoc* d) override {
     steps.push_back("close " + Name(d));
     DocListRemove(&GetOpenDocumentList(), d);
@@ -168,6 +171,25 @@ TEST(ScreenGeometryTest, RectanglesOnMonitorsAndInTheClient) {
     EXPECT_EQ(r.right, c.out.right);
     EXPECT_EQ(r.bottom, c.out.bottom);
   }
+}
+
+TEST_F(DocumentWindowsTest, AnEmptyStartUpCircuitGivesWayToTheFirstOpenedOne) {
+  CIODoc startup;
+  startup.kind = kKindCircuit;
+  startup.pathName = "circuit1.cir";
+  startup.SetModified(1, 1);
+  DocListAdd(&GetOpenDocumentList(), &startup);
+  SetStartupDoc(&startup);
+  windows.startupEmpty = false;  // a part was placed: it stays
+  OpenDocumentOfKind("amp.cir", kKindCircuit);
+  EXPECT_TRUE(windows.steps.empty());
+  windows.startupEmpty = true;
+  OpenDocumentOfKind("models.lbr", kKindModelLibrary);  // only circuits and texts replace it
+  EXPECT_TRUE(windows.steps.empty());
+  OpenDocumentOfKind("amp.cir", kKindCircuit);
+  EXPECT_EQ(windows.steps, (std::vector<std::string>{"close circuit1.cir"}));
+  EXPECT_EQ(startup.modified, 0);  // closing it asks nothing
+  SetStartupDoc(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "ui/documents/untitled_documents.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 namespace {
@@ -233,6 +234,54 @@ TEST_F(IODocumentTest, RevertNeedsTheFileAndAYes) {
   EXPECT_EQ(doc.reloads, 1);
   EXPECT_EQ(doc.flags, 0x123);
   EXPECT_FALSE(doc.CanRevert());
+}
+
+TEST_F(IODocumentTest, DefaultHostAsksThroughTheMessageDialogWithTheWarningBox) {
+  IIODocumentHost plain;
+  CIODoc doc;
+  Preferences().warnings[1] = 1;
+  EXPECT_TRUE(plain.FileWarning());
+  reports.dialogAnswer = kAnswerYesToAll;
+  EXPECT_EQ(plain.Ask(&doc, kMsgSaveChanges, "amp.cir", true), kAnswerYesToAll);
+  ASSERT_EQ(reports.dialogs.size(), 1u);
+  const MessageRecord& asked = reports.dialogs.back();
+  EXPECT_EQ(asked.style, 0x26u);  // question icon; Yes, Yes to All, No, No to All, Cancel
+  EXPECT_EQ(asked.showAgain, &Preferences().warnings[1]);
+  EXPECT_NE(asked.text.find("amp.cir"), std::string::npos) << asked.text;
+  reports.dialogAnswer = kAnswerYes;
+  plain.Ask(&doc, kMsgSaveChanges, "amp.cir", false);
+  EXPECT_EQ(reports.dialogs.back().style, 0x23u);
+  plain.Ask(&doc, kMsgRevert, "amp.cir", false);
+  EXPECT_EQ(reports.dialogs.back().style, 0x24u);
+  EXPECT_EQ(reports.dialogs.back().showAgain, &Preferences().warnings[8]);
+  // Ticking the box turns the preference off: the next close asks nothing.
+  Preferences().warnings[1] = 0;
+  EXPECT_FALSE(plain.FileWarning());
+  SetIODocumentHost(&plain);
+  doc.SetModified(1, 1);
+  EXPECT_EQ(doc.QuerySaveChanges(0), kAnswerNotAsked);
+  Preferences().warnings[1] = 1;
+  // Nowhere to ask: the document is kept rather than closed unsaved.
+  reports.dialogAnswer = 0;
+  EXPECT_EQ(doc.QuerySaveChanges(0), kAnswerCancel);
+}
+
+TEST_F(IODocumentTest, RevertIsEnabledOnlyForASavedDocumentOutsideLockedStates) {
+  CIODoc doc;
+  doc.untitled = 0;
+  struct Case {
+    RevertConditions conditions;
+    bool enabled;
+  } cases[] = {
+      {{}, true},
+      {{.modelProgramBusy = true}, false},
+      {{.pathDelayDialogOpen = true}, false},
+      {{.dynamicAnalysis = true}, false},
+      {{.dynamicAnalysis = true, .textViewOutsideAnalysis = true}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RevertEnabled(doc, c.conditions), c.enabled);
+  doc.untitled = 1;
+  EXPECT_FALSE(RevertEnabled(doc, {}));
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ TEST(PathSettings, PathGroupsAreReadByTheirRules) {
   EXPECT_EQ(PathSets()[1], (PathSet{"Two", "/d2", "", "", ""}));
   EXPECT_EQ(FirstFolderMode(), kInitialPathLast);
   EXPECT_EQ(LastFolderOfKind(kPathLibrary), "/last/lib");
+  // What was read is what the file dialogs start from.
+  EXPECT_EQ(InitialPathOption(), kInitialPathLast);
+  EXPECT_EQ(*GetRememberedFolder(kFileTypeLibrary), "/last/lib");
   const std::vector<NamedPath> groups = UserPathGroups();
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].name, "Models");

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "core/files/document_files.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -121,6 +127,100 @@ TEST_F(FileDialogsTest, FileOpenPreviewShowsACircuitAndOnlyANoticeForAProtectedO
   EXPECT_EQ(dialog.PreviewTitle(), "Password Protected");
   EXPECT_EQ(dialog.PreviewText(), "locked.cir is as Password Protected file");
   EXPECT_EQ(dialog.PreviewText().indexOf("secret"), -1);
+}
+
+// A circuit window the preview host opens; closing it is recorded.
+class FakePreviewHost final : public IFilePreviewHost {
+ public:
+  QWidget* OpenCircuitPreview(const std::string& path, QWidget* parent, int* code) override {
+    opened.push_back(path);
+    *code = answer;
+    if (answer) return nullptr;
+    auto* view = new QLabel("schematic", parent);
+    view->setObjectName("circuitView");
+    return view;
+  }
+  void ClosePreview(QWidget* view) override {
+    ++closed;
+    delete view;
+  }
+  std::vector<std::string> opened;
+  int closed = 0;
+  int answer = 0;
+};
+
+TEST_F(FileDialogsTest, PreviewShowsTheCircuitWindowAndClosesItWithTheDialog) {
+  testing::ScratchFolder scratch;
+  FakePreviewHost host;
+  SetFilePreviewHost(&host);
+  const std::string amp = scratch.Write("amp.cir", "* Amplifier\n");
+  const std::string other = scratch.Write("other.cir", "* Other\n");
+  {
+    COpenDocumentsDialog dialog(nullptr, "Circuit Files (*.cir)|*.cir|");
+    dialog.ShowPreview(amp);
+    ASSERT_NE(dialog.previewDocument, nullptr);
+    EXPECT_EQ(dialog.previewDocument->parentWidget(), dialog.Preview());
+    dialog.ShowPreview(other);  // the previous preview document goes first
+    EXPECT_EQ(host.closed, 1);
+    host.answer = 13509;  // the reader found a protected file
+    dialog.ShowPreview(amp);
+    EXPECT_EQ(dialog.previewDocument, nullptr);
+    EXPECT_EQ(dialog.PreviewTitle(), "Password Protected");
+    host.answer = 0;
+    dialog.ShowPreview(amp);
+    dialog.reject();
+    EXPECT_EQ(dialog.previewDocument, nullptr);
+    EXPECT_EQ(host.closed, 3);
+  }
+  EXPECT_EQ(host.opened, (std::vector<std::string>{amp, other, amp, amp}));
+  EXPECT_EQ(host.closed, 3);
+  SetFilePreviewHost(nullptr);
+}
+
+TEST_F(FileDialogsTest, FileOpenHelpButtonShowsTheOpenFileTopic) {
+  doubles::RecordingHelp help;
+  Services::SetHelp(&help);
+  COpenDocumentsDialog dialog(nullptr, "Circuit Files (*.cir)|*.cir|");
+  auto* button = dialog.findChild<QPushButton*>("helpButton");
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(help.topics, (std::vector<int>{57601}));
+}
+
+TEST_F(FileDialogsTest, PictureFilterListsTheCodecsAfterAnAllImagesEntry) {
+  const std::string open = PictureFormatFilter(1);
+  ASSERT_EQ(open.rfind("All Images (", 0), 0u) << open;
+  EXPECT_NE(open.find("PNG (*.png)|*.png|"), std::string::npos);
+  const std::vector<std::string> list = ExtensionListFromFilter(open);
+  EXPECT_NE(std::find(list.begin(), list.end(), "png"), list.end());
+  EXPECT_NE(std::find(list.begin(), list.end(), "bmp"), list.end());
+  EXPECT_NE(PictureFormatFilter(0).find("*.png"), std::string::npos);
+}
+
+TEST_F(FileDialogsTest, NameBoxFindsTheLongestTypedPrefixInTheList) {
+  testing::ScratchFolder scratch;
+  for (const char* name : {"alpha.cir", "beta.cir", "bravo.cir"}) scratch.Write(name, "*");
+  CTypedFileDialog dialog(nullptr, kTypedOpen, "Circuit Files (*.cir)|*.cir|", "Open");
+  dialog.setDirectory(QString::fromStdString(scratch.Dir().string()));
+  auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(dialog.nameBox, nullptr);
+  // The list fills in the background.
+  QElapsedTimer waited;
+  waited.start();
+  edit->setText("b");
+  while (dialog.nameBox->OnKeyUp().empty() && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  edit->setText("BRz");  // no "brz": "br" finds bravo
+  EXPECT_EQ(dialog.nameBox->OnKeyUp(), "bravo.cir");
+  edit->setText("zeta");
+  EXPECT_EQ(dialog.nameBox->OnKeyUp(), "");
+  edit->setText("a");
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+  QCoreApplication::sendEvent(edit, &release);  // the watched field: no crash, same search
+  EXPECT_EQ(dialog.nameBox->OnKeyUp(), "alpha.cir");
 }
 
 TEST_F(FileDialogsTest, GoldenImagesFileOpenPreview) {

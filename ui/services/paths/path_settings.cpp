@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "catalog/model_types.h"
+#include "core/files/document_files.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
@@ -18,14 +19,15 @@ namespace {
 constexpr int kSetKinds[4] = {kPathData, kPathLibrary, kPathPicture, kPathDocument};
 
 std::vector<PathSet> g_pathSets;
-int g_firstFolderMode = kInitialPathDefined;
-std::array<std::string, 4> g_lastFolders;
 std::array<std::string, kModelTypeCount> g_modelSearch;
 
 // Longest folder a file dialog remembers.
 constexpr std::size_t kMaxLastFolder = 259;
 // Longest key or value of a [ModelSearch] line.
 constexpr std::size_t kMaxModelSearchText = 200;
+
+// The file dialogs keep the mode and the last folders; this file stores them.
+std::string& LastFolder(int slot) { return *GetRememberedFolder(kSetKinds[slot]); }
 
 int LastFolderSlot(int kind) {
   for (int i = 0; i < 4; ++i)
@@ -61,13 +63,12 @@ std::string* SetList(PathSet& set, int slot) {
 }
 
 int WritePathGroups(SettingsFileContext& file) {
-  if (const char* name = InitialPathName(g_firstFolderMode)) file.WriteValue("InitialPath", name);
+  if (const char* name = InitialPathName(InitialPathOption())) file.WriteValue("InitialPath", name);
   for (PathSet& set : g_pathSets) {
     file.WriteQuoted("Title", set.title.c_str());
     for (int i = 0; i < 4; ++i) file.WriteQuoted(kSetKeys[i], SetList(set, i)->c_str());
   }
-  for (int i = 0; i < 4; ++i)
-    file.WriteQuoted(kLastKeys[i], g_lastFolders[static_cast<std::size_t>(i)].c_str());
+  for (int i = 0; i < 4; ++i) file.WriteQuoted(kLastKeys[i], LastFolder(i).c_str());
   for (const NamedPath& group : UserPathGroups()) {
     const std::string value = group.name + ",\"" + group.path + "\"";
     file.WriteValue("User", value.c_str());
@@ -89,13 +90,13 @@ int ReadPathGroups(SettingsFileContext& file) {
     const std::string value = key == "USER" ? std::string(v) : Unquoted(v);
     if (key == "INITIALPATH") {
       for (int mode : {kInitialPathDefined, kInitialPathLast, kInitialPathCurrent})
-        if (strcasecmp(value.c_str(), InitialPathName(mode)) == 0) g_firstFolderMode = mode;
+        if (strcasecmp(value.c_str(), InitialPathName(mode)) == 0) SetInitialPathOption(mode);
       continue;
     }
     bool done = false;
     for (int i = 0; i < 4 && !done; ++i) {
       if (strcasecmp(key.c_str(), kLastKeys[i]) != 0) continue;
-      g_lastFolders[static_cast<std::size_t>(i)] = value.substr(0, kMaxLastFolder);
+      LastFolder(i) = value.substr(0, kMaxLastFolder);
       done = true;
     }
     if (done) continue;
@@ -127,18 +128,17 @@ int ReadPathGroups(SettingsFileContext& file) {
 }  // namespace
 
 std::vector<PathSet>& PathSets() { return g_pathSets; }
-int FirstFolderMode() { return g_firstFolderMode; }
-void SetFirstFolderMode(int mode) { g_firstFolderMode = mode; }
+int FirstFolderMode() { return InitialPathOption(); }
+void SetFirstFolderMode(int mode) { SetInitialPathOption(mode); }
 
 std::string LastFolderOfKind(int kind) {
   const int slot = LastFolderSlot(kind);
-  return slot < 0 ? std::string() : g_lastFolders[static_cast<std::size_t>(slot)];
+  return slot < 0 ? std::string() : LastFolder(slot);
 }
 
 void SetLastFolderOfKind(int kind, std::string_view folder) {
   const int slot = LastFolderSlot(kind);
-  if (slot >= 0)
-    g_lastFolders[static_cast<std::size_t>(slot)] = std::string(folder.substr(0, kMaxLastFolder));
+  if (slot >= 0) LastFolder(slot) = std::string(folder.substr(0, kMaxLastFolder));
 }
 
 std::string& ModelSearchCondition(int row) {

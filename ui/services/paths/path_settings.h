@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/document_files.h"
+
 namespace orvx {
 
 class SettingsFileContext;
@@ -19,11 +21,9 @@ struct PathSet {
   bool operator==(const PathSet&) const = default;
 };
 
-// Where a file dialog starts: the first existing folder of the kind's list,
-// the last folder used for the kind, or the active document's folder.
-inline constexpr int kInitialPathDefined = 11115;
-inline constexpr int kInitialPathLast = 11116;
-inline constexpr int kInitialPathCurrent = 11117;
+// Where a file dialog starts (kInitialPathDefined, kInitialPathLast or
+// kInitialPathCurrent) and the last folders are the file dialogs' own
+// memory (document_files.h); the functions below read and set it.
 
 // The program's path sets, in list-box and file order.
 std::vector<PathSet>& PathSets();

@@ -1,0 +1,135 @@
+#include "ui/windows/window_hosts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "core/files/document_files.h"
+#include "core/folders/folders.h"
+#include "engine/context/documents.h"
+#include "platform/gui/document_frames.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/window_management.h"
+#include "ui/settings/settings_file.h"
+
+namespace orvx {
+namespace {
+
+CMDIFrame* FrameOf(CDoc* doc) { return doc && doc->view ? doc->view->frame : nullptr; }
+
+// The desktop's own result codes: above 32 success.
+constexpr int kDesktopOpened = 42;
+constexpr int kDesktopFileNotFound = 2;
+constexpr int kDesktopFailed = 31;
+constexpr int kRefreshDocumentTabs = 32;
+
+}  // namespace
+
+void WindowIODocumentHost::BringToFront(CIODoc* doc) {
+  if (doc && doc->view) doc->view->ActivateFrame();
+}
+
+void WindowIODocumentHost::DropKeyboardFocus() {
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+}
+
+void WindowIODocumentHost::SaveAsDialog(CIODoc* doc, std::string& name, const std::string& filter, int kind) {
+  orvx::SaveAsDialog(doc ? doc->view : nullptr, doc, name, filter, kind);
+}
+
+void WindowIODocumentHost::ShowAndActivate(CDoc* doc) {
+  if (!doc || !doc->view) return;
+  CMDIView::ShowFrame(doc->view, kSwShow);
+  doc->view->ActivateFrame();
+}
+
+void WindowIODocumentHost::RedrawMainWindow() { orvx::RedrawMainWindow(); }
+
+bool WindowDocumentWindowHost::HasLiveFrame(CDoc* doc) { return FrameOf(doc) != nullptr; }
+
+void WindowDocumentWindowHost::Close(CDoc* doc) {
+  if (CMDIFrame* frame = FrameOf(doc)) frame->close();
+}
+
+void WindowDocumentWindowHost::MarkModified(CDoc* doc) {
+  if (auto* io = dynamic_cast<CIODoc*>(doc)) io->SetModified(1, 1);
+  if (auto* circuit = dynamic_cast<CCTDoc*>(doc)) circuit->SetChanged();
+}
+
+void WindowDocumentWindowHost::Refresh(CDoc* doc, int hint) {
+  if (doc && doc->view) doc->view->RefreshView(static_cast<std::uint32_t>(hint));
+}
+
+void WindowDocumentWindowHost::Invalidate(CDoc* doc) {
+  if (doc && doc->view) doc->view->update();
+}
+
+void WindowDocumentWindowHost::RedrawFrame(CDoc* doc) {
+  if (CMDIFrame* frame = FrameOf(doc)) frame->repaint();
+}
+
+void WindowDocumentWindowHost::ShowFrame(CDoc* doc) {
+  if (CMDIFrame* frame = FrameOf(doc)) frame->show();
+}
+
+void WindowDocumentWindowHost::StorePlacement(CDoc* doc) {
+  if (doc && doc->view) doc->view->GetFramePlacement(&doc->framePlacement);
+}
+
+void WindowDocumentWindowHost::HideFrame(CDoc* doc) {
+  if (CMDIFrame* frame = FrameOf(doc)) frame->hide();
+}
+
+int WindowDocumentWindowHost::DesktopOpen(const std::string& target, const std::string& folder) {
+  const QUrl url = QUrl::fromUserInput(QString::fromStdString(target), QString::fromStdString(folder),
+                                       QUrl::AssumeLocalFile);
+  if (!url.isValid()) return kDesktopFailed;
+  if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return kDesktopFileNotFound;
+  return QDesktopServices::openUrl(url) ? kDesktopOpened : kDesktopFailed;
+}
+
+bool WindowDocumentWindowHost::CalledFromInstaller() { return Settings().calledFromInstaller; }
+
+int RunOpenDocumentsCommand(QWidget* parent, int kind) {
+  const ChosenDocuments chosen = OpenDocumentsDialog(parent, kind);
+  if (chosen.names.empty()) return 0;
+  const int opened = OpenChosenDocuments(chosen.names, kind, chosen.filterExtension);
+  Services::Windows().RefreshPanels(kRefreshDocumentTabs);
+  return opened;
+}
+
+std::string ActiveDocumentFolder() {
+  CMDIView* view = GetActiveView();
+  if (!view) return {};
+  const int kind = view->kind;
+  CDoc* doc = nullptr;
+  if (kind >= kKindCircuit && kind <= kKindModelProgram) {
+    doc = view->Document();
+  } else if (kind != kKindFilterDesigner && kind != kKindAttributePlot) {
+    if (CMDIView* analysed = ViewHost().CurrentAnalysisView()) doc = analysed->Document();
+  }
+  return doc ? GetFolder(doc->pathName) : std::string();
+}
+
+namespace {
+WindowIODocumentHost ioHost;
+WindowDocumentWindowHost windowHost;
+}  // namespace
+
+void InstallFileDocumentWindowHosts() {
+  SetIODocumentHost(&ioHost);
+  SetDocumentWindowHost(&windowHost);
+  SetActiveDocumentFolderSource(ActiveDocumentFolder);
+}
+
+void UninstallFileDocumentWindowHosts() {
+  SetIODocumentHost(nullptr);
+  SetDocumentWindowHost(nullptr);
+  SetActiveDocumentFolderSource(nullptr);
+}
+
+}  // namespace orvx

@@ -1,0 +1,59 @@
+// The window layer's answers to what the headless file documents and the
+// document-window walk ask: frames shown, activated, hidden, redrawn and
+// closed, the Save As dialog over the document's view, and the desktop's
+// "open" of a file or address (never through a command interpreter). The
+// window shell installs them once the application object exists.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+#include "ui/documents/document_windows.h"
+#include "ui/documents/io_document.h"
+
+namespace orvx {
+
+class WindowIODocumentHost : public IIODocumentHost {
+ public:
+  void BringToFront(CIODoc* doc) override;
+  void DropKeyboardFocus() override;
+  void SaveAsDialog(CIODoc* doc, std::string& name, const std::string& filter, int kind) override;
+  void ShowAndActivate(CDoc* doc) override;
+  void RedrawMainWindow() override;
+};
+
+class WindowDocumentWindowHost : public IDocumentWindowHost {
+ public:
+  bool HasLiveFrame(CDoc* doc) override;
+  void Close(CDoc* doc) override;
+  void MarkModified(CDoc* doc) override;
+  void Refresh(CDoc* doc, int hint) override;
+  void Invalidate(CDoc* doc) override;
+  void RedrawFrame(CDoc* doc) override;
+  void ShowFrame(CDoc* doc) override;
+  void StorePlacement(CDoc* doc) override;
+  void HideFrame(CDoc* doc) override;
+  // 42 when the desktop took it, 2 for a missing local file, 31 otherwise.
+  int DesktopOpen(const std::string& target, const std::string& folder) override;
+  bool CalledFromInstaller() override;
+};
+
+// The File Open command (OPENFILE): the dialog of the kind (-1/-2 all
+// kinds), then every chosen name opened in a window of its kind (refused
+// ones reported and skipped) and the document tab strip refreshed. The
+// number of documents opened.
+int RunOpenDocumentsCommand(QWidget* parent, int kind);
+
+// The folder the "Current" initial-folder option starts in: that of the
+// active circuit, text, model-library or model-program window; for the
+// other analysis windows that of the circuit the current analysis runs on;
+// "" for the filter designer, the attribute plot and without a window.
+std::string ActiveDocumentFolder();
+
+// Registers both (and ActiveDocumentFolder) for the program's life (null pointers restore the defaults
+// on UninstallFileDocumentWindowHosts).
+void InstallFileDocumentWindowHosts();
+void UninstallFileDocumentWindowHosts();
+
+}  // namespace orvx
