@@ -3,12 +3,14 @@
 #include "digital/converters.h"
 #include "digital/digital_network.h"
 #include "digital/interface_devices.h"
+#include "digital/network_build.h"
 #include "digital/stimulus.h"
 #include "digital/timing_checks.h"
 #include "digital/timing_conversion.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/gen/generation_services.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -37,6 +39,7 @@ int StartDigitalRun(CThread& context, int freshStart) {
 }
 
 void InstallDigitalEngine() {
+  RegisterGenPass(GenPass::kBuildDigital, [](CThread& context, int) { return BuildDigitalNetwork(context); });
   SolveHooks().digitalStep = DigitalStep;
   LifecycleHooks().reportViolationTotal = ReportRunViolations;
   TransientHooks& h = TranHooks();
