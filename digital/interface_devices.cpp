@@ -321,8 +321,9 @@ void LoadDtoA(CThread& t) {
       if (a > 1) a = 1;
       if (!(a > 0)) a = 0;
     }
-    if (d.rlow) d.rlow->baseValue = d.rlowNew + (d.rlowOld - d.rlowNew) * a;
-    if (d.rhigh) d.rhigh->baseValue = d.rhighNew + (d.rhighOld - d.rhighNew) * a;
+    // The resistor's load takes its value afresh from `value` each pass.
+    if (d.rlow) d.rlow->value = d.rlow->baseValue = d.rlowNew + (d.rlowOld - d.rlowNew) * a;
+    if (d.rhigh) d.rhigh->value = d.rhigh->baseValue = d.rhighNew + (d.rhighOld - d.rhighNew) * a;
     return 0;
   });
 }
