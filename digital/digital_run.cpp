@@ -23,7 +23,10 @@ int DigitalStep(CThread& context) {
   context.TimeToUnits(context.time, &units);
   net->ChangeLog.clear();
   net->ApplyLog.clear();
-  return net->SettleTimePoint(static_cast<int>(units));
+  const int code = net->SettleTimePoint(static_cast<int>(units));
+  // The analog side solves the point after the digital settle.
+  if (context.mixedModeState == 1) context.digitalChanges[0] = 1;
+  return code;
 }
 
 int StartDigitalRun(CThread& context, int freshStart) {
