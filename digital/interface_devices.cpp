@@ -254,6 +254,9 @@ int EvaluateAtoD(CThread& t) {
   int result = 0;
   if (net->ChangedLast >= 0) result = net->evaluate(Units(t, t.time));
   net->SavePreviousStates();
+  // The point is accepted: a later rejection undoes nothing before it.
+  net->ChangeLog.clear();
+  net->ApplyLog.clear();
   return result;
 }
 
