@@ -3,7 +3,10 @@
 // adjustments and the options the set-up reads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "catalog/model_types.h"
@@ -156,6 +159,23 @@ TEST_F(NetworkBuild, ProgrammableRowWithoutFusesStaysHigh) {
   EXPECT_EQ(Pins(2), (std::vector<int>{Node("Y2"), 1}));
   EXPECT_EQ(Net().GateObject[1], Net().GateObject[2]);
   EXPECT_EQ(DigitalStateChar(Net().NodeState[static_cast<std::size_t>(Node("Y2"))]), '1');
+}
+
+TEST_F(NetworkBuild, FuseBeyondTheMapIsReported) {
+  // A JEDEC map of 4 fuses whose model puts the first row at fuse 10.
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("fuse_map_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "map.jed").string();
+  std::ofstream(file) << "*QF4*F0*L0 1111*";
+  Model(".MODEL PLD UPLD(OFFSET=10 COMPOFFSET=11)");
+  ASSERT_EQ(DispatchSpiceLine(context, "U1 PLAND(2,1) P G A B Y PLD IO"), 0) << LastError();
+  ASSERT_NE(SetAttribute(static_cast<DrawingItem*>(static_cast<ComponentItem*>(context.items.head)), kAttrIdFile,
+                         file.c_str()),
+            nullptr);
+  EXPECT_EQ(Build({}), kErrAlreadyReported);
+  EXPECT_NE(LastError().find("beyond the fuse map"), std::string::npos) << LastError();
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(NetworkBuild, InterfaceDevicesAndTheirModels) {
