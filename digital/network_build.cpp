@@ -178,7 +178,8 @@ class NetworkBuilder {
         case kTypeStim: {
           std::string command = TextOf(part, Attr("COMMAND"));
           const auto a = command.find_first_not_of(' '), b = command.find_last_not_of(' ');
-          if (a != std::string::npos && command[a] == '{' && command[b] == '}') command = command.substr(a + 1, b - a - 1);
+          if (a != std::string::npos && command[a] == '{' && command[b] == '}')
+            command = command.substr(a + 1, b - a - 1);
           return GetStim(t_, part, p.pins, command, TextOf(part, Attr("FORMAT")));
         }
         case kTypeDigitalSwitch:
@@ -192,7 +193,7 @@ class NetworkBuilder {
           for (int pin = 0; pin < p.pins; ++pin) {
             const int node = PinNode(p, pin);
             nodes.push_back(node > 0 && At(node) < t_.digitalNames.size() ? t_.digitalNames[At(node)]
-                                                                           : std::string());
+                                                                          : std::string());
           }
           return ReadStimulusFile(t_, part, nodes, file, TextOf(part, Attr("SIGNAMES")));
         }
@@ -225,7 +226,8 @@ class NetworkBuilder {
     *timing = *io = nullptr;
     int rc = 0;
     if (p.kind != kKindNone) {
-      const AttributeId attr = p.kind == kKindDoutput || p.kind == kKindDinput ? kAttrIdModel : Attr("TIMING MODEL");
+      const AttributeId attr =
+          p.kind == kKindDoutput || p.kind == kKindDinput ? kAttrIdModel : Attr("TIMING MODEL");
       const int entry = AttachPartModel(t_, p.item, static_cast<int>(attr));
       if (entry < 0) return kErrAlreadyReported;
       *timing = LookupModel(t_, p.item, -1, entry, &rc);
@@ -275,9 +277,11 @@ class NetworkBuilder {
         d->interfaceNode = PinNode(p, 0);
         d->lowNode = PinNode(p, 1);
         d->highNode = PinNode(p, 2);
-        d->rhigh = static_cast<CResistorRecord*>(AddAuxResistor(t_, 1, d->highNode, d->interfaceNode, &rc, d, "rhigh"));
+        d->rhigh = static_cast<CResistorRecord*>(
+            AddAuxResistor(t_, 1, d->highNode, d->interfaceNode, &rc, d, "rhigh"));
         if (!d->rhigh) return rc ? rc : kErrOutOfMemory;
-        d->rlow = static_cast<CResistorRecord*>(AddAuxResistor(t_, 1, d->lowNode, d->interfaceNode, &rc, d, "rlow"));
+        d->rlow = static_cast<CResistorRecord*>(
+            AddAuxResistor(t_, 1, d->lowNode, d->interfaceNode, &rc, d, "rlow"));
         if (!d->rlow) return rc ? rc : kErrOutOfMemory;
         d->gate = gate;
         interfaceNodes_.push_back(d->digitalNode);
@@ -379,7 +383,8 @@ class NetworkBuilder {
     std::int64_t s0 = 0, c = 1, stride = stride0, rowLength = stride0 * static_cast<std::int64_t>(p.inputs);
     if (map->fromJedec) {
       s0 = static_cast<std::int64_t>(ModelValue(timing, ModelParamIndex(kKindProgrammable, "OFFSET")));
-      c = static_cast<std::int64_t>(ModelValue(timing, ModelParamIndex(kKindProgrammable, "COMPOFFSET"))) - s0;
+      c = static_cast<std::int64_t>(ModelValue(timing, ModelParamIndex(kKindProgrammable, "COMPOFFSET"))) -
+          s0;
       const double inScale = ModelValue(timing, ModelParamIndex(kKindProgrammable, "INSCALE"));
       const double outScale = ModelValue(timing, ModelParamIndex(kKindProgrammable, "OUTSCALE"));
       if (inScale > 0) {
@@ -432,7 +437,8 @@ class NetworkBuilder {
       const auto g = At(gate);
       const auto* io = static_cast<const ModelRecord*>(n_.GateIoModel[g]);
       const double low = io ? ModelValue(io, drvl) : 50, high = io ? ModelValue(io, drvh) : 50;
-      n_.GateLowStrength[g] = n_.GateDriveLow[g] = static_cast<std::uint8_t>(DriveStrength(low, digdrvf, digdrvz));
+      n_.GateLowStrength[g] = n_.GateDriveLow[g] =
+          static_cast<std::uint8_t>(DriveStrength(low, digdrvf, digdrvz));
       n_.GateHighStrength[g] = n_.GateDriveHigh[g] =
           static_cast<std::uint8_t>(DriveStrength(high, digdrvf, digdrvz));
     }

@@ -1,9 +1,8 @@
 #include "digital/interface_devices.h"
 
-#include "catalog/model_parameter.h"
-
 #include <cmath>
 
+#include "catalog/model_parameter.h"
 #include "digital/tests/network_fixture.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/spice/model_binding.h"
@@ -58,7 +57,9 @@ class InterfaceDevicesTest : public DigitalNetworkTest {
     t.families[family].AddDevice(r);
     return r;
   }
-  char Letter(int offset) { return static_cast<char>(StateCharOf(out.ModelValues[static_cast<std::size_t>(3 + offset)])); }
+  char Letter(int offset) {
+    return static_cast<char>(StateCharOf(out.ModelValues[static_cast<std::size_t>(3 + offset)]));
+  }
   char At(double volts, bool report = false) {
     t.solution[1] = volts;
     const int off = QuantizeAtoD(t, *atod, report);

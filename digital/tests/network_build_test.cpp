@@ -1,23 +1,26 @@
 // The digital network built from read U, N and O lines: pin lists by
 // primitive, fan-out and driver rows, programmable logic rows, the models'
 // adjustments and the options the set-up reads.
+#include "digital/network_build.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "core/errors/result_codes.h"
+#include "core/files/spice_dialect.h"
+#include "core/files/text_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "digital/digital_network.h"
 #include "digital/digital_state.h"
 #include "digital/interface_devices.h"
-#include "digital/network_build.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/spice/dot_commands.h"
@@ -27,8 +30,6 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/node_ties.h"
 #include "engine/spice/subckt_reader.h"
-#include "core/files/text_file.h"
-#include "core/files/spice_dialect.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {
@@ -95,13 +96,16 @@ class NetworkBuild : public ::testing::Test {
       out.push_back(Net().GatePins[static_cast<std::size_t>(at)]);
     return out;
   }
-  std::vector<int> Row(const std::vector<std::int16_t>& starts, const std::vector<std::int16_t>& slots, int node) {
+  std::vector<int> Row(const std::vector<std::int16_t>& starts, const std::vector<std::int16_t>& slots,
+                       int node) {
     std::vector<int> out;
     for (int s = starts[static_cast<std::size_t>(node)]; s < starts[static_cast<std::size_t>(node) + 1]; ++s)
       out.push_back(slots[static_cast<std::size_t>(s)]);
     return out;
   }
-  std::string LastError() const { return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text; }
+  std::string LastError() const {
+    return host.errorWindow.empty() ? std::string() : host.errorWindow.back().text;
+  }
 
   ScopedServicesReset services;
   doubles::RecordingReportHost host;
@@ -139,10 +143,12 @@ TEST_F(NetworkBuild, FanoutAndDriverRows) {
 
 TEST_F(NetworkBuild, PinListsByPrimitive) {
   Model(".MODEL FF UEFF()");
-  ASSERT_EQ(Build({"U1 DFF(1) P G PR CL CK D Q QB FF IO", "U2 AO(2,2) P G A B C D Y DLY IO"}), 0) << LastError();
+  ASSERT_EQ(Build({"U1 DFF(1) P G PR CL CK D Q QB FF IO", "U2 AO(2,2) P G A B C D Y DLY IO"}), 0)
+      << LastError();
   // The flip-flop's two outputs come swapped; the and-or gate carries its
   // group size and count before its output.
-  EXPECT_EQ(Pins(1), (std::vector<int>{Node("PR"), Node("CL"), Node("CK"), Node("D"), Node("QB"), Node("Q"), 2}));
+  EXPECT_EQ(Pins(1),
+            (std::vector<int>{Node("PR"), Node("CL"), Node("CK"), Node("D"), Node("QB"), Node("Q"), 2}));
   EXPECT_EQ(Pins(2), (std::vector<int>{Node("A"), Node("B"), Node("C"), Node("D"), 2, 2, Node("Y"), 1}));
   EXPECT_NE(dynamic_cast<FlipFlopRecord*>(Net().GateObject[1].get()), nullptr);
   // The group entries are not inputs: node 2 is read by the flip-flop only
@@ -170,8 +176,8 @@ TEST_F(NetworkBuild, FuseBeyondTheMapIsReported) {
   std::ofstream(file) << "*QF4*F0*L0 1111*";
   Model(".MODEL PLD UPLD(OFFSET=10 COMPOFFSET=11)");
   ASSERT_EQ(DispatchSpiceLine(context, "U1 PLAND(2,1) P G A B Y PLD IO"), 0) << LastError();
-  ASSERT_NE(SetAttribute(static_cast<DrawingItem*>(static_cast<ComponentItem*>(context.items.head)), kAttrIdFile,
-                         file.c_str()),
+  ASSERT_NE(SetAttribute(static_cast<DrawingItem*>(static_cast<ComponentItem*>(context.items.head)),
+                         kAttrIdFile, file.c_str()),
             nullptr);
   EXPECT_EQ(Build({}), kErrAlreadyReported);
   EXPECT_NE(LastError().find("beyond the fuse map"), std::string::npos) << LastError();
