@@ -21,6 +21,7 @@
 #include "digital/digital_network.h"
 #include "digital/digital_state.h"
 #include "digital/interface_devices.h"
+#include "digital/timing_conversion.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/spice/dot_commands.h"
@@ -182,6 +183,32 @@ TEST_F(NetworkBuild, FuseBeyondTheMapIsReported) {
   EXPECT_EQ(Build({}), kErrAlreadyReported);
   EXPECT_NE(LastError().find("beyond the fuse map"), std::string::npos) << LastError();
   std::filesystem::remove_all(folder);
+}
+
+// A gate that drives a D to A interface starts switching earlier by its I/O
+// model's switching times: all three delays of an edge at IO_LEVEL 1, the
+// minimum only at levels 2 to 4.
+TEST_F(NetworkBuild, SwitchingTimesShortenTheDelaysOfGatesDrivingAnInterface) {
+  Model(".MODEL IOSW UIO(TSWLH1=2N TSWHL1=3N TSWLH2=4N TSWHL2=1N)");
+  Model(".MODEL D10 UGATE(TPLHMN=10N TPLHTY=10N TPLHMX=10N TPHLMN=10N TPHLTY=10N TPHLMX=10N)");
+  ASSERT_EQ(Build({"U1 BUF P G A Y D10 IOSW IO_LEVEL=1", "U2 BUF P G A Z D10 IOSW IO_LEVEL=2",
+                   "U3 BUF P G A W D10 IOSW IO_LEVEL=1"}),
+            0)
+      << LastError();
+  for (int gate : {1, 2})
+    ASSERT_NE(SetAttribute(static_cast<DrawingItem*>(
+                               const_cast<void*>(Net().GatePart[static_cast<std::size_t>(gate)])),
+                           LookupAttributeIndex(" ISDTOA "), "TRUE"),
+              nullptr);
+  context.digitalTimeStep = 1e-9;
+  ConvertDigitalTiming(Net());
+  auto first6 = [&](int gate) {
+    const std::vector<std::int32_t>& d = Net().GateDelays[static_cast<std::size_t>(gate)];
+    return std::vector<int>(d.begin(), d.begin() + 6);
+  };
+  EXPECT_EQ(first6(1), (std::vector<int>{8, 8, 8, 7, 7, 7}));
+  EXPECT_EQ(first6(2), (std::vector<int>{6, 10, 10, 9, 10, 10}));
+  EXPECT_EQ(first6(3), (std::vector<int>{10, 10, 10, 10, 10, 10}));  // no interface
 }
 
 TEST_F(NetworkBuild, InterfaceDevicesAndTheirModels) {
