@@ -18,7 +18,9 @@
 #include "core/files/text_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
 #include "digital/digital_network.h"
+#include "digital/digital_run.h"
 #include "digital/digital_state.h"
 #include "digital/interface_devices.h"
 #include "digital/timing_conversion.h"
@@ -65,10 +67,11 @@ class NetworkBuild : public ::testing::Test {
     main.Close();
     ClearSpiceStatementReaders();
   }
-  void Model(const char* text) {
+  void Model(const char* text, int fileIndex = -1) {
     SourcePos place;
     place.placeKind = kModelPlaceText;
     place.macroInstance = 1;
+    place.fileIndex = fileIndex;
     int entry = -1;
     ASSERT_EQ(ReadModelStatement(context, 0, text, place, 0, &entry), 0) << text << LastError();
   }
@@ -209,6 +212,15 @@ TEST_F(NetworkBuild, SwitchingTimesShortenTheDelaysOfGatesDrivingAnInterface) {
   EXPECT_EQ(first6(1), (std::vector<int>{8, 8, 8, 7, 7, 7}));
   EXPECT_EQ(first6(2), (std::vector<int>{6, 10, 10, 9, 10, 10}));
   EXPECT_EQ(first6(3), (std::vector<int>{10, 10, 10, 10, 10, 10}));  // no interface
+}
+
+TEST_F(NetworkBuild, MessagesNameTheFileAModelCameFrom) {
+  InstallDigitalEngine();
+  Model(".MODEL DOUT DOUTPUT()", GetSourceNameTable().FindOrAdd("interfaces.lib"));
+  ASSERT_EQ(Build({"O1 IN 0 DOUT DGTLNET=D1 IO", "R1 IN 0 1K"}), 0) << LastError();
+  const auto* model = static_cast<const ModelRecord*>(Net().GateTimingModel[1]);
+  ASSERT_TRUE(DigitalHooks().modelSourceName);
+  EXPECT_EQ(DigitalHooks().modelSourceName(context, model), "interfaces.lib");
 }
 
 TEST_F(NetworkBuild, InterfaceDevicesAndTheirModels) {

@@ -280,7 +280,7 @@ int transient_analysis(CThread& t) {
             if ((code = AcceptLineTimePoint(t)) != 0) break;
             t.ShiftMosHistory();
             t.ShiftGaAsFetHistory();
-            if (h.evaluateDac) h.evaluateDac(t);
+            if (h.evaluateDac && (code = h.evaluateDac(t)) != 0) break;
             StepCurveExpressions(t, 4);
             if (h.acceptTimers) h.acceptTimers(t);
           }
