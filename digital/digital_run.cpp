@@ -1,15 +1,22 @@
 #include "digital/digital_run.h"
 
+#include <string>
+
+#include "core/source_names/source_names.h"
 #include "digital/converters.h"
 #include "digital/digital_network.h"
 #include "digital/interface_devices.h"
+#include "digital/network_build.h"
 #include "digital/stimulus.h"
 #include "digital/timing_checks.h"
 #include "digital/timing_conversion.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/gen/generation_services.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 
@@ -21,7 +28,10 @@ int DigitalStep(CThread& context) {
   context.TimeToUnits(context.time, &units);
   net->ChangeLog.clear();
   net->ApplyLog.clear();
-  return net->SettleTimePoint(static_cast<int>(units));
+  const int code = net->SettleTimePoint(static_cast<int>(units));
+  // The analog side solves the point after the digital settle.
+  if (context.mixedModeState == 1) context.digitalChanges[0] = 1;
+  return code;
 }
 
 int StartDigitalRun(CThread& context, int freshStart) {
@@ -37,6 +47,7 @@ int StartDigitalRun(CThread& context, int freshStart) {
 }
 
 void InstallDigitalEngine() {
+  RegisterGenPass(GenPass::kBuildDigital, [](CThread& context, int) { return BuildDigitalNetwork(context); });
   SolveHooks().digitalStep = DigitalStep;
   LifecycleHooks().reportViolationTotal = ReportRunViolations;
   TransientHooks& h = TranHooks();
@@ -49,6 +60,14 @@ void InstallDigitalEngine() {
     return net && (!net->ChangeLog.empty() || !net->ApplyLog.empty());
   };
   DigitalServices& d = DigitalHooks();
+  // The file a model's statement was read from names it in messages.
+  d.modelSourceName = [](CThread& context, const ModelRecord* model) -> std::string {
+    if (!model || model->entryIndex < 0) return {};
+    const ModelList& list = CurrentModelList(context);
+    if (model->entryIndex >= list.Count()) return {};
+    return GetSourceNameTable().Name(
+        list.entries[static_cast<std::size_t>(model->entryIndex)].place.fileIndex);
+  };
   d.runCheck = RunTimingCheck;
   d.updatePinRecords = UpdatePinRecords;
   d.adcConvertEdge = AdcConvertEdge;
@@ -70,7 +89,7 @@ void InstallDigitalEngine() {
   h.atodCrossingPending = [](CThread& context) { return InterfaceStateOf(context).AtoDCrossingPending != 0; };
   d.dacInputsChanged = DacInputsChanged;
   h.evaluateAdc = EvaluateAdc;
-  h.evaluateDac = [](CThread& context) { EvaluateDac(context); };
+  h.evaluateDac = EvaluateDac;
   // A rejected point: the time is back at the last accepted one.
   h.undoDac = [](CThread& context) { UndoDac(context, context.time); };
   h.reinitDigital = [](CThread& context, int freshStart) { return StartDigitalRun(context, freshStart); };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "catalog/model_parameter.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "digital/digital_run.h"
@@ -52,9 +53,13 @@ std::int32_t Units(const CThread& t, double time) {
 
 bool AtFirstPoint(const CThread& t) { return t.transient.accepted == 0; }
 
+// A state name is kept as a state-character slot (the letter in the low
+// byte of the value's bits), as the model reader stores it.
+int LetterAt(const CDevice& d, int index) { return StateCharOf(Value(d, index)); }
+
 // ---- DOUTPUT states
 int AtoDLetter(const AtoDInterfaceDevice& d, int offset) {
-  return static_cast<int>(Value(d, offset == kSxState ? 63 : 3 + offset));
+  return LetterAt(d, offset == kSxState ? 63 : 3 + offset);
 }
 double Low(const AtoDInterfaceDevice& d, int offset) { return Value(d, 4 + offset); }
 double High(const AtoDInterfaceDevice& d, int offset) { return Value(d, 5 + offset); }
@@ -62,13 +67,13 @@ double High(const AtoDInterfaceDevice& d, int offset) { return Value(d, 5 + offs
 // The last named state's offset (states end at the first without a name).
 int LastState(const CDevice& d, int first, int stride) {
   int count = 0;
-  while (count < kMaxInterfaceStates && Value(d, first + stride * count) != 0) ++count;
+  while (count < kMaxInterfaceStates && LetterAt(d, first + stride * count) != 0) ++count;
   return count > 0 ? stride * (count - 1) : -stride;
 }
 
 int FindLetter(const CDevice& d, int first, int stride, int last, char letter) {
   for (int off = 0; off <= last; off += stride)
-    if (static_cast<int>(Value(d, first + off)) == letter) return off;
+    if (LetterAt(d, first + off) == letter) return off;
   return -1;
 }
 
@@ -101,7 +106,7 @@ int BadLetter(CThread& t, const AtoDInterfaceDevice& d, int offset) {
 }
 
 // ---- DINPUT states
-int DtoALetter(const DtoAInterfaceDevice& d, int offset) { return static_cast<int>(Value(d, 2 + offset)); }
+int DtoALetter(const DtoAInterfaceDevice& d, int offset) { return LetterAt(d, 2 + offset); }
 double SwitchTimeOf(const DtoAInterfaceDevice& d, int offset) {
   const double tsw = Value(d, 3 + offset);
   return tsw == 0 ? kShortestSwitch : tsw;
@@ -249,6 +254,9 @@ int EvaluateAtoD(CThread& t) {
   int result = 0;
   if (net->ChangedLast >= 0) result = net->evaluate(Units(t, t.time));
   net->SavePreviousStates();
+  // The point is accepted: a later rejection undoes nothing before it.
+  net->ChangeLog.clear();
+  net->ApplyLog.clear();
   return result;
 }
 
@@ -316,8 +324,9 @@ void LoadDtoA(CThread& t) {
       if (a > 1) a = 1;
       if (!(a > 0)) a = 0;
     }
-    if (d.rlow) d.rlow->baseValue = d.rlowNew + (d.rlowOld - d.rlowNew) * a;
-    if (d.rhigh) d.rhigh->baseValue = d.rhighNew + (d.rhighOld - d.rhighNew) * a;
+    // The resistor's load takes its value afresh from `value` each pass.
+    if (d.rlow) d.rlow->value = d.rlow->baseValue = d.rlowNew + (d.rlowOld - d.rlowNew) * a;
+    if (d.rhigh) d.rhigh->value = d.rhigh->baseValue = d.rhighNew + (d.rhighOld - d.rhighNew) * a;
     return 0;
   });
 }

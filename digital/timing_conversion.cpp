@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "catalog/model_types.h"
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
 #include "digital/digital_network.h"
 #include "digital/digital_types.h"
+#include "digital/network_build.h"
 #include "digital/timing_checks.h"
 #include "engine/context/thread.h"
 #include "engine/run/device_timing.h"
@@ -86,10 +91,40 @@ double IoValue(const void* io, int index) {
   return m->ModelValues[At(index)];
 }
 
+// A gate that drives a digital-to-analog interface starts its output's
+// analog switching earlier: its delays are shortened by the I/O model's
+// switching times of its IO_LEVEL (all three at level 1, the minimum only
+// at levels 2 to 4), never below 0.
+void ApplySwitchingTimes(DigitalNetwork& net, int gate) {
+  const int kind = net.GateModelKind[At(gate)];
+  if (kind != kKindGate && kind != kKindTristate) return;
+  auto* part = static_cast<DrawingItem*>(const_cast<void*>(net.GatePart[At(gate)]));
+  if (!part) return;
+  const char* flag = GetAttributeText(part, LookupAttributeIndex(" ISDTOA "));
+  if (!flag || !*flag) return;
+  std::vector<std::int32_t>& d = net.GateDelays[At(gate)];
+  if (d.size() < 6) return;
+  const int level = GateIoLevelOf(net.context, part);
+  if (level < 1 || level > 4) return;
+  const std::string n = std::to_string(level);
+  const void* io = net.GateIoModel[At(gate)];
+  const double step = net.context.digitalTimeStep;
+  const std::int32_t lh = Steps(IoValue(io, ModelParamIndex(kKindIo, "TSWLH" + n)), step);
+  const std::int32_t hl = Steps(IoValue(io, ModelParamIndex(kKindIo, "TSWHL" + n)), step);
+  const int count = level == 1 ? 3 : 1;
+  for (int i = 0; i < count; ++i) {
+    d[At(i)] = std::max(0, d[At(i)] - lh);
+    d[At(3 + i)] = std::max(0, d[At(3 + i)] - hl);
+  }
+}
+
 }  // namespace
 
 void ConvertDigitalTiming(DigitalNetwork& net) {
-  for (int gate = 1; gate <= net.GateCount; ++gate) ConvertGate(net, gate);
+  for (int gate = 1; gate <= net.GateCount; ++gate) {
+    ConvertGate(net, gate);
+    ApplySwitchingTimes(net, gate);
+  }
   ConvertCheckTimes(net);
   ComputeLoadDelays(net);
 }

@@ -457,6 +457,7 @@ constexpr StringEntry kProgramStrings[] = {
     {13247, "%EThe DATA name %s is not a valid name."},
     {13248, "%EThe BOOLEAN name %s is not a valid name."},
     {13249, "%EA JEDEC fuse address is negative."},
+    {13250, "%EA fuse position lies beyond the fuse map of the programmable logic part."},
     {13251, "%EThe JEDEC fuse count QF %s is out of range."},
     {13252, "%EThe %s group has too few names."},
     {13253, "%EUnexpected text after the TIMESCALE value."},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "catalog/model_parameter.h"
 #include "digital/tests/network_fixture.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/spice/model_binding.h"
@@ -14,15 +15,15 @@ constexpr int O = kLevel0, I = kLevel1;
 // The default DOUTPUT states: '0' from 0 to 0.8 V, '1' from 0.8 to 10 V.
 std::vector<double> Doutput() {
   std::vector<double> v(kDoutputValueCount, 0.0);
-  v[3] = '0', v[4] = 0, v[5] = 0.8;
-  v[6] = '1', v[7] = 0.8, v[8] = 10;
+  v[3] = StateCharSlot('0'), v[4] = 0, v[5] = 0.8;
+  v[6] = StateCharSlot('1'), v[7] = 0.8, v[8] = 10;
   return v;
 }
 // The default DINPUT states: '0' (3.5 ns, 7.13, 389), '1' (5.5 ns, 467, 200).
 std::vector<double> Dinput() {
   std::vector<double> v(kDinputValueCount, 0.0);
-  v[2] = '0', v[3] = 3.5e-9, v[4] = 7.13, v[5] = 389;
-  v[6] = '1', v[7] = 5.5e-9, v[8] = 467, v[9] = 200;
+  v[2] = StateCharSlot('0'), v[3] = 3.5e-9, v[4] = 7.13, v[5] = 389;
+  v[6] = StateCharSlot('1'), v[7] = 5.5e-9, v[8] = 467, v[9] = 200;
   return v;
 }
 
@@ -56,7 +57,9 @@ class InterfaceDevicesTest : public DigitalNetworkTest {
     t.families[family].AddDevice(r);
     return r;
   }
-  char Letter(int offset) { return static_cast<char>(out.ModelValues[static_cast<std::size_t>(3 + offset)]); }
+  char Letter(int offset) {
+    return static_cast<char>(StateCharOf(out.ModelValues[static_cast<std::size_t>(3 + offset)]));
+  }
   char At(double volts, bool report = false) {
     t.solution[1] = volts;
     const int off = QuantizeAtoD(t, *atod, report);
@@ -76,7 +79,7 @@ TEST_F(InterfaceDevicesTest, QuantizesIntoTheStatesRangesWithHysteresis) {
   EXPECT_EQ(At(250), '1');  // treated as 100 V
   EXPECT_EQ(At(std::nan("")), '0');
   // With SXNAME the voltage outside every range is the SX state.
-  out.ModelValues[63] = 'X';
+  out.ModelValues[63] = StateCharSlot('X');
   EXPECT_EQ(At(10), 'S');
   out.ModelValues[63] = 0;
 
@@ -107,8 +110,8 @@ TEST_F(InterfaceDevicesTest, ModelsWithoutAStartingStateAreRefused) {
   EXPECT_EQ(InitAtoD(t, 1), 15033);
   auto* dtoa = Add(43, new DtoAInterfaceDevice);
   dtoa->model = &in;
-  in.ModelValues[2] = 'Z';
-  in.ModelValues[6] = 'Z';
+  in.ModelValues[2] = StateCharSlot('Z');
+  in.ModelValues[6] = StateCharSlot('Z');
   EXPECT_EQ(InitDtoA(t, 1), 15034);
 }
 
@@ -129,7 +132,7 @@ TEST_F(InterfaceDevicesTest, CrossingFractionLandsTheStepOnTheThreshold) {
   ASSERT_EQ(AtoDStepControl(t), 0);
   EXPECT_EQ(s.AtoDCrossingPending, 0);
   // A letter that names no level, of a model without a definition.
-  out.ModelValues[6] = 'Q';
+  out.ModelValues[6] = StateCharSlot('Q');
   t.solution[1] = 5;
   EXPECT_EQ(AtoDStepControl(t), 15035);
 }

@@ -61,7 +61,7 @@ struct TransientHooks {
   double (*dtoaSwitchingStep)(CThread&) = nullptr;  // > 0 while a D to A switch is in progress
   void (*rollBackDigitalStep)(CThread&) = nullptr;
   void (*undoDac)(CThread&) = nullptr;
-  void (*evaluateDac)(CThread&) = nullptr;
+  int (*evaluateDac)(CThread&) = nullptr;  // 0 or the code that ends the run
   void (*acceptTimers)(CThread&) = nullptr;
   void (*resetTimers)(CThread&) = nullptr;
   void (*shiftPinRecords)(CThread&) = nullptr;

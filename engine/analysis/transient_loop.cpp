@@ -280,7 +280,7 @@ int transient_analysis(CThread& t) {
             if ((code = AcceptLineTimePoint(t)) != 0) break;
             t.ShiftMosHistory();
             t.ShiftGaAsFetHistory();
-            if (h.evaluateDac) h.evaluateDac(t);
+            if (h.evaluateDac && (code = h.evaluateDac(t)) != 0) break;
             StepCurveExpressions(t, 4);
             if (h.acceptTimers) h.acceptTimers(t);
           }
@@ -321,12 +321,16 @@ int transient_analysis(CThread& t) {
         if (AnalogKind(s.breakKind) || euler) t.integrationOrder = 1;
         if (!t.operatingPoint) {
           const TimeBreakpoint* b = t.breakpoints.First();
-          if (b) {
+          // The digital settle of the point may have taken its events off
+          // the list already: a later breakpoint stays.
+          if (b && b->time <= s.timeUnits) {
             const std::uint32_t at = b->time;
             do {
               PopBreakpoint(t);
               b = t.breakpoints.First();
             } while (b && b->time == at && s.breakKind != kBreakNonAnalog);
+          } else {
+            s.firstStep = 0;
           }
         }
         DropPassedBreakpoints(t);
@@ -426,6 +430,12 @@ int transient_analysis(CThread& t) {
         if (h.updateSourceValues && (code = h.updateSourceValues(t)) != 0) break;
         if (s.stopLoop) break;
 
+        // At a digital event of a mixed circuit the digital part settles
+        // first and the analog solve follows with the interfaces' new
+        // values; the point is then taken as an analog one.
+        const bool digitalEvent = s.breakKind == kBreakDigitalEvent && t.digitalDevices != 0;
+        t.mixedModeState = analog && digitalEvent ? 1 : 0;
+        if (!analog && digitalEvent && (code = t.iter8(1, 0)) != 0) break;
         if (analog && !stuck) {
           t.initMode = s.accepted == 0 && !continuing ? kInitTransientStart : kInitPredict;
           const int limit = s.accepted == 0 && s.noOperatingPoint ? t.options.ITL1 : t.options.ITL4;
@@ -433,10 +443,12 @@ int transient_analysis(CThread& t) {
           t.ComputeIntegrationCoefficients();
           if (s.breakKind == kBreakAnalog) PredictSolution(t);
           code = t.iter8(std::max(limit, 1), 0);
+          t.mixedModeState = 0;
           if (code) {
             if (code >= kErrFpInvalid && code <= kErrFpUnderflow) s.mathError = 1;
             break;
           }
+          if (digitalEvent) s.breakKind = kBreakAnalog;
           if (RunKeyboard().lastKey.load() == kKeyEscape) {
             if (doc && doc->monteCarloRun) --doc->monteCarloIndex;
             s.stopLoop = 1;

@@ -30,7 +30,6 @@ namespace orvx {
 namespace {
 
 constexpr int kIoModel = 31;
-constexpr int kPlaceInterface = 7;  // origin kind of the items this pass makes
 
 using PinRef = std::pair<ComponentItem*, int>;
 

@@ -19,6 +19,9 @@ inline constexpr int kMsgInterfaceNodeTooLong = 10928;
 inline constexpr int kMsgInterfaceDigitalPin = 10932;
 inline constexpr int kMsgInterfaceAnalogPin = 10933;
 
+// Origin kind (place kind) of the items the pass makes.
+inline constexpr int kPlaceInterface = 7;
+
 // Longest node name that gets an interface node.
 inline constexpr std::size_t kMaxInterfaceNodeName = 195;
 

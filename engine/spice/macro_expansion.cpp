@@ -91,13 +91,14 @@ int MapSchematicScopes(CThread& context) {
   return 0;
 }
 
-int ExpandSubcktCalls(CThread& context, DrawingItem* single) {
+int ExpandSubcktCalls(CThread& context, DrawingItem* single, bool interfacesOnly = false) {
   IGenerationServices& services = GenerationServices();
   const int section = context.generation.currentSection;
   for (CNode* n = context.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (ComponentTypeOf(*item) != kRowSubckt || !context.IsComponentEnabled(item, section)) continue;
     if (single && item != single) continue;
+    if (interfacesOnly && item->place.placeKind != kPlaceInterface) continue;
     if (!context.noKeyPolling && !services.NoPolling() && PollEscapeKey() == kKeyEscape) return kErrUserStop;
     auto& part = static_cast<ComponentItem&>(*item);
     const char* name = GetAttributeText(&part, kAttrIdName);
@@ -185,9 +186,14 @@ int ExpandMacros(CThread& context, int flags, DrawingItem* single) {
       if (flags & kExpandFinish) ShowPrompt(kPromptDigitalNodes);
     }
     // Mixed analog and digital nodes are split before the nodes are numbered.
-    if (flags & kExpandFinish)
-      if (const int r = InsertDigitalInterfaces(context)) return r;
     const bool exporting = context.definitions && context.definitions->exportMode;
+    if (flags & kExpandFinish) {
+      if (const int r = InsertDigitalInterfaces(context)) return r;
+      // The interface subcircuits just placed are expanded like every call
+      // (an exported netlist keeps them as calls).
+      if ((flags & kExpandCalls) && !exporting && !context.generation.netlistExport)
+        if (const int r = ExpandSubcktCalls(context, nullptr, true)) return r;
+    }
     if (!exporting && (flags & kExpandFinish)) {
       ShowPrompt(kPromptNumberingNodes);
       return NumberAnalogDigitalNodes(context, false);
