@@ -13,6 +13,7 @@
 #include "circuit/file/settings_keys.h"
 #include "core/math/complex_value.h"
 #include "engine/fourier/work_buffers.h"
+#include "engine/spice/analysis_statement_state.h"
 
 namespace orvx {
 
@@ -122,19 +123,6 @@ struct DynamicDisplayTexts {
   std::string dynamicTexts[2];
 };
 
-// One stepped or toleranced parameter of an analysis: the part and the
-// parameter it names (empty: none).
-struct ParamRef {
-  std::string name;
-  std::string parameter;
-  // Stepping: the range (or the value list), the step (for logarithmic
-  // stepping the ratio of neighbouring values), the kind flags and the
-  // kind used while a value list is expanded.
-  std::string fromText, toText, stepText;
-  std::uint32_t flags = 0;
-  std::uint32_t activeKind = 0;
-  bool Empty() const { return name.empty() && parameter.empty(); }
-};
 inline constexpr int kDistortionInputRow = 51;  // "VIN", the input amplitude
 
 }  // namespace orvx

@@ -14,7 +14,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/param_lines.h"

@@ -20,7 +20,7 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_fields.h"
 #include "engine/spice/template_scanner.h"
-#include "engine/stepping/stepped_values.h"
+#include "engine/gen/stepped_values.h"
 
 namespace orvx {
 namespace {

@@ -14,6 +14,20 @@ namespace orvx {
 
 inline constexpr std::size_t kMaxTransferOutputs = 10;
 
+// One stepped or toleranced parameter of an analysis: the part and the
+// parameter it names (empty: none).
+struct ParamRef {
+  std::string name;
+  std::string parameter;
+  // Stepping: the range (or the value list), the step (for logarithmic
+  // stepping the ratio of neighbouring values), the kind flags and the
+  // kind used while a value list is expanded.
+  std::string fromText, toText, stepText;
+  std::uint32_t flags = 0;
+  std::uint32_t activeKind = 0;
+  bool Empty() const { return name.empty() && parameter.empty(); }
+};
+
 // The stored .PLOT and .PRINT lines with their places, the next row per
 // analysis and the plot-group counter; reset with the reader.
 struct StoredPlotCommand {
