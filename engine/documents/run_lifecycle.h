@@ -7,12 +7,12 @@
 // RunLifecycleHooks, whose defaults touch no window.
 #pragma once
 
-#include "engine/context/modes.h"
-#include "engine/run/run_flags.h"
-
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "engine/context/modes.h"
+#include "engine/run/run_flags.h"
 
 namespace orvx {
 

@@ -1,10 +1,8 @@
-// The report of devices and nodes that failed to converge, written after a
-// failed operating point.
+#include "engine/solve/convergence_report.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-
-#include "engine/solve/convergence_report.h"
 
 #include "engine/context/thread.h"
 #include "engine/solve/solve_types.h"
