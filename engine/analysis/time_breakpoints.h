@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "engine/devices/source_point_table.h"
 #include "expr/eval/eval_context.h"
 
 namespace orvx {
@@ -71,14 +72,6 @@ class ContextBreakpointHook : public IExprBreakpoints {
 
  private:
   CThread& context_;
-};
-
-// The times of a source's point table: the sources fill it, the breakpoint
-// pass reads it.
-struct SourcePointTable {
-  std::vector<double> times;
-  std::int32_t firstSettable = 0;  // times below this index are fixed
-  std::int32_t noBreakpoints = 0;  // the source asks for no breakpoints at its points
 };
 
 // A (time, value) pair of an option's time table.

@@ -9,6 +9,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
+#include "engine/solve/convergence_report.h"
 
 namespace orvx {
 namespace {
@@ -168,6 +169,28 @@ void CG2DDoc::ResetOwnerContexts() {
       context->caseIndex = -1;
       context->FreeAll();
     }
+}
+
+void CG2DDoc::ReportNonConvergence() {
+  CCTDoc* owner = ownerDoc;
+  if (!owner || !owner->threads) return;
+  for (int index = 0; index < owner->threadCapacity; ++index)
+    if (CThread* t = owner->threads[index]) ReportContextNonConvergence(*t);
+}
+
+OPMethodsRecord& MethodsRecordOf(CThread& context) {
+  // A context without a circuit document (a scratch context) runs the
+  // default order.
+  thread_local OPMethodsRecord scratch;
+  const int kind = context.analysisKind;
+  if (context.ownerDocument && kind >= 0 && kind < 8) return context.ownerDocument->opMethods[kind];
+  scratch = OPMethodsRecord{};
+  return scratch;
+}
+
+int RunAnalysisKind(const CThread& context) {
+  const CG2DDoc* plot = context.runPlotDocument;
+  return plot ? plot->analysisKind : context.analysisKind;
 }
 
 }  // namespace orvx

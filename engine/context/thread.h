@@ -848,6 +848,10 @@ CThread* ConstructSchematicThread();
 CThread* ConstructTextThread();
 CThread* ConstructThreadForKind(int documentKind);
 
+// The analysis kind a context runs: its plot document's when it runs one,
+// else its own.
+int RunAnalysisKind(const CThread& context);
+
 // The seed of the context with that thread index for a SEED option above 0:
 // SEED itself for index 0, else ((SEED * i) * 248273 >> 16) & 0x7FFF in
 // unsigned 32-bit arithmetic.

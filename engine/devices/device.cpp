@@ -12,6 +12,8 @@ int KitLoad(CDeviceHeader& header);
 int KitSetup(CDeviceHeader& header);
 void KitExchangeStates(CDeviceHeader& header);
 
+DrawingItem* PartItemOf(const CDevice* device) { return device ? device->part : nullptr; }
+
 namespace {
 
 std::int32_t LinkPosition(bool nextLink) {

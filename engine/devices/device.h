@@ -14,6 +14,7 @@ class CThread;
 class CDeviceHeader;
 class CPassiveValue;
 struct ComponentItem;
+struct DrawingItem;
 struct ModelRecord;
 
 // Run statistics of one device quantity: running RMS, running average,
@@ -80,6 +81,10 @@ class CDevice {
   // buffer[cursor], any other only counts; the cursor advances per slot.
   static void ExchangeKitStates(CDevice* record, int direction, double* buffer, std::size_t* cursor);
 };
+
+// The part a record was generated for as the drawing item a failure report
+// marks; null for none.
+DrawingItem* PartItemOf(const CDevice* device);
 
 // Two-terminal records continue with their terminal node numbers.
 class CTwoTerminalDevice : public CDevice {

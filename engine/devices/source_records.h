@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/time_breakpoints.h"  // SourcePointTable
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
+#include "engine/devices/source_point_table.h"
 #include "engine/devices/valued_device.h"  // CDeviceOutputs
 #include "engine/spice/model_binding.h"    // ToleranceRecord
 

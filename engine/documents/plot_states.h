@@ -14,6 +14,7 @@
 #include "circuit/file/settings_keys.h"
 #include "core/math/complex_value.h"
 #include "engine/fourier/work_buffers.h"
+#include "engine/spice/analysis_statement_state.h"
 
 namespace orvx {
 
@@ -123,38 +124,6 @@ struct DynamicDisplayTexts {
   std::string dynamicTexts[2];
 };
 
-// One stepped or toleranced parameter of an analysis: the part and the
-// parameter it names (empty: none).
-struct ParamRef {
-  std::string name;
-  std::string parameter;
-  // Stepping: the range (or the value list), the step (for logarithmic
-  // stepping the ratio of neighbouring values), the kind flags and the
-  // kind used while a value list is expanded.
-  std::string fromText, toText, stepText;
-  std::uint32_t flags = 0;
-  std::uint32_t activeKind = 0;
-  bool Empty() const { return name.empty() && parameter.empty(); }
-
-  // What a reference bound to a circuit model parameter knows of it: the
-  // model-type row and parameter index (-1 when none), the present value
-  // and the device letter of its part ('R', 'L', 'C', ...; 0 when none).
-  std::int32_t modelType = -1;
-  std::int32_t modelParam = -1;
-  double value = 0;
-  char deviceLetter = 0;
-
-  // Resets the reference to the text: a leading "*" (after blanks) leaves
-  // it out of fitting, otherwise flag 0x10 is set. The text stays the
-  // reference's name.
-  void SetText(std::string_view text) {
-    *this = ParamRef{};
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i >= text.size() || text[i] != '*') flags |= 0x10;
-    name = std::string(text);
-  }
-};
 inline constexpr int kDistortionInputRow = 51;  // "VIN", the input amplitude
 
 }  // namespace orvx

@@ -50,7 +50,6 @@ namespace orvx {
 namespace {
 
 CurrentAnalysisState g_analysis;
-GlobalRunFlags g_runFlags;
 RunLifecycleHooks g_hooks;
 
 std::int64_t NowMs() {
@@ -163,7 +162,6 @@ CThread* LastStartedContext(CG2DDoc& plot) {
 }  // namespace
 
 CurrentAnalysisState& CurrentAnalysis() { return g_analysis; }
-GlobalRunFlags& RunFlags() { return g_runFlags; }
 RunLifecycleHooks& LifecycleHooks() { return g_hooks; }
 
 int AnalysisKindOfCommand(int command, int* probe) {
@@ -563,7 +561,7 @@ int CG2DDoc::SetupAnalysisWindow(int type) {
   Log("Setup Analysis 5\n");
   RestorePlotSelections();
   g_analysis.plotDocument = this;
-  g_runFlags.closePendingAfterStop.store(0);
+  RunFlags().closePendingAfterStop.store(0);
   if (g_hooks.arrangeWindows) g_hooks.arrangeWindows(*this, type);
   ReopenDependentWindows();
   Log("Setup Analysis 8\n");
@@ -579,7 +577,7 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
   const bool quiet = QuietStart(*plot);
   const bool generated = zero && zero->generationResult == 0;
   bool redrawOff = false;
-  g_runFlags.closingAnalysis.store(1);
+  RunFlags().closingAnalysis.store(1);
   try {
     MathGuardScope guard(zero ? &zero->threadRecord : nullptr);
     if (generated) {
@@ -646,7 +644,7 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
   g_analysis.currentKind = -1;
   g_analysis.analysisValue = -1.0;
   if (redrawOff) SetMDIClientRedraw(true);
-  g_runFlags.closingAnalysis.store(0);
+  RunFlags().closingAnalysis.store(0);
 }
 
 void EndContextRun(CG2DDoc& plot, CThread& context, int kind) {
@@ -684,9 +682,9 @@ int CG2DDoc::RegenerateIfNeeded(CThread* context) {
     }
   }
   if (!context->regenerateFlag) return 0;
-  const int wasActive = g_runFlags.runActive.exchange(0);
+  const int wasActive = RunFlags().runActive.exchange(0);
   const int code = ReRunGenerate(context, 0);
-  g_runFlags.runActive.store(wasActive);
+  RunFlags().runActive.store(wasActive);
   context->regenerateFlag = 0;
   return code;
 }
@@ -771,7 +769,7 @@ int CG2DDoc::PrepareRun() {
     monteCarloSeed = RoundSeed(value);
   }
   if (const int code = RegenerateIfNeeded(zero)) return code;
-  if (interactive && ownWindow && !g_runFlags.editReRun.load() && g_hooks.focusTopChildFrame)
+  if (interactive && ownWindow && !RunFlags().editReRun.load() && g_hooks.focusTopChildFrame)
     g_hooks.focusTopChildFrame();
   // The last run's .MEASURE results go before anything can show them again.
   for (MeasureStatement& m : measures.statements) {
@@ -785,10 +783,10 @@ int CG2DDoc::PrepareRun() {
   if (const int code = BeginMonteCarloRun(*this, *zero)) return code;
   if (modelProgramDriver && g_hooks.modelProgramSetUp)
     if (const int code = g_hooks.modelProgramSetUp(*this)) return code;
-  g_runFlags.runActive.store(1);
+  RunFlags().runActive.store(1);
   // The run's cases share its file searches (core/files/file_search.h).
   BeginRememberedSearches();
-  g_runFlags.stoppedByUser.store(0);
+  RunFlags().stoppedByUser.store(0);
   if (g_hooks.demoPlayer) g_hooks.demoPlayer(false);
   if (zero->runExpression) zero->runExpression->Clear();
   // An interactive normal run gives the view its saved tool back; a quiet
@@ -809,7 +807,7 @@ int CG2DDoc::PrepareRun() {
   runStartMs = NowMs();
   if (g_hooks.compileBreakpoints && g_hooks.compileBreakpoints(*this, *zero)) {
     ReportMessage(zero, 0, "E", kErrOutOfMemory);
-    g_runFlags.runActive.store(0);
+    RunFlags().runActive.store(0);
     EndRememberedSearches();
     return kErrAlreadyReported;
   }
@@ -866,7 +864,7 @@ int CG2DDoc::RunAnalysis(int type) {
     }
   }
   if (type < 0 || type > kAnalysisStability) return 0;
-  if (view && kind != kKindFilterDesigner && kind != kKindAttributePlot && !g_runFlags.editReRun.load() &&
+  if (view && kind != kKindFilterDesigner && kind != kKindAttributePlot && !RunFlags().editReRun.load() &&
       g_hooks.focusTopChildFrame)
     g_hooks.focusTopChildFrame();
   analysisKind = type;
@@ -1030,7 +1028,7 @@ int CG2DDoc::FinishRun(int code) {
   // Whatever the numeric output's own end did, no stream outlives the run.
   CloseDocumentOutput(*this);
   if (code == kErrOutOfMemory || freeAfterRun) FreeAnalysisData();
-  g_runFlags.stoppedByUser.store(code == kErrUserStop ? 1 : 0);
+  RunFlags().stoppedByUser.store(code == kErrUserStop ? 1 : 0);
   runEndSeconds = NowMs() / 1000;
 
   // One report at most; afterwards the caller sees 15055.
@@ -1041,7 +1039,7 @@ int CG2DDoc::FinishRun(int code) {
 
   // The end of a normal interactive run is heard.
   if (InteractiveRun(*this) && kind != kKindFilterDesigner && kind != kKindAttributePlot &&
-      !WorstCaseOpen() && !g_runFlags.editReRun.load() && runMode == 0 && retraceLastRun)
+      !WorstCaseOpen() && !RunFlags().editReRun.load() && runMode == 0 && retraceLastRun)
     BeepForMessage(2, 0);
 
   // The contexts leave the run. Context 0 keeps its plot document: that is
@@ -1053,7 +1051,7 @@ int CG2DDoc::FinishRun(int code) {
         if (t != zero && t->runPlotDocument == this) t->runPlotDocument = nullptr;
       }
   if (runMode == 3) runMode = 5;
-  const bool wasActive = g_runFlags.runActive.exchange(0) != 0;
+  const bool wasActive = RunFlags().runActive.exchange(0) != 0;
   EndRememberedSearches();
   if (g_hooks.refreshWatchWindow) g_hooks.refreshWatchWindow();
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);
@@ -1078,7 +1076,7 @@ int CG2DDoc::FinishRun(int code) {
         tool = savedTool;
     }
   }
-  if (g_runFlags.closePendingAfterStop.exchange(0)) {
+  if (RunFlags().closePendingAfterStop.exchange(0)) {
     RunPlotCommand(0);
   } else if ((code == 0 || code == kErrUserStop || runMode != 0) && g_hooks.refreshResultWindows) {
     // The dependent result windows take the finished run.

@@ -7,11 +7,12 @@
 // RunLifecycleHooks, whose defaults touch no window.
 #pragma once
 
-#include "engine/context/modes.h"
-
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "engine/context/modes.h"
+#include "engine/run/run_flags.h"
 
 namespace orvx {
 
@@ -64,16 +65,6 @@ struct CurrentAnalysisState {
   CG2DDoc* plotDocument = nullptr;
 };
 CurrentAnalysisState& CurrentAnalysis();
-
-// Program-wide run flags read by the run threads and the plot view.
-struct GlobalRunFlags {
-  std::atomic<int> runActive{0};              // a run is in progress
-  std::atomic<int> closePendingAfterStop{0};  // the plot window closes after the run
-  std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
-  std::atomic<int> editReRun{0};              // a circuit edit started the re-run
-  std::atomic<int> closingAnalysis{0};        // analysis mode is being left
-};
-GlobalRunFlags& RunFlags();
 
 // The analysis kind of a main-frame command (-1 for another command) and
 // whether it is a probe form.

@@ -15,12 +15,12 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/part_values.h"
 #include "engine/gen/passives.h"
+#include "engine/gen/stepped_values.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_fields.h"
 #include "engine/spice/template_scanner.h"
-#include "engine/stepping/stepped_values.h"
 
 namespace orvx {
 namespace {

@@ -19,9 +19,9 @@
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/spice_tables.h"
+#include "engine/gen/stepped_values.h"
 #include "engine/run/source_value_text.h"
 #include "engine/spice/define_table.h"
-#include "engine/stepping/stepped_values.h"
 
 namespace orvx {
 namespace {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
@@ -31,16 +30,6 @@ const char* OPMethodName(int code) {
                                                          "Diagonal Gmin Stepping", "Junction Gmin Stepping",
                                                          "Pseudo Transient"};
   return code >= 0 && code < kOPMethodCount ? kNames[code] : "";
-}
-
-OPMethodsRecord& MethodsRecordOf(CThread& context) {
-  // A context without a circuit document (a scratch context) runs the
-  // default order.
-  thread_local OPMethodsRecord scratch;
-  const int kind = context.analysisKind;
-  if (context.ownerDocument && kind >= 0 && kind < 8) return context.ownerDocument->opMethods[kind];
-  scratch = OPMethodsRecord{};
-  return scratch;
 }
 
 int PrepareStartingPoint(CThread& context) {

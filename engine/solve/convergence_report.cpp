@@ -1,10 +1,9 @@
-// The report of devices and nodes that failed to converge, written after a
-// failed operating point.
+#include "engine/solve/convergence_report.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/solve/solve_types.h"
 
@@ -147,23 +146,19 @@ std::string FailureText(CThread& t, const FailureRecord& r) {
 
 }  // namespace
 
-void CG2DDoc::ReportNonConvergence() {
-  CCTDoc* owner = ownerDoc;
-  if (!owner || !owner->threads) return;
-  for (int index = 0; index < owner->threadCapacity; ++index) {
-    CThread* t = owner->threads[index];
-    if (!t || !t->reportFlag || t->failureCount == 0) continue;
-    // The run's numeric-output file when it is open, else the context's
-    // own output text.
-    std::FILE* file = t->outputFile;
-    std::string text;
-    if (!file) text += Format("At Time= %g the following devices failed to converge.\n", t->failureTime);
-    for (int i = 0; i < t->failureCount && i < kFailureListSize; ++i) text += FailureText(*t, t->failures[i]);
-    if (file)
-      std::fwrite(text.data(), 1, text.size(), file);
-    else
-      t->textOutput += text;
-  }
+void ReportContextNonConvergence(CThread& context) {
+  CThread* t = &context;
+  if (!t->reportFlag || t->failureCount == 0) return;
+  // The run's numeric-output file when it is open, else the context's
+  // own output text.
+  std::FILE* file = t->outputFile;
+  std::string text;
+  if (!file) text += Format("At Time= %g the following devices failed to converge.\n", t->failureTime);
+  for (int i = 0; i < t->failureCount && i < kFailureListSize; ++i) text += FailureText(*t, t->failures[i]);
+  if (file)
+    std::fwrite(text.data(), 1, text.size(), file);
+  else
+    t->textOutput += text;
 }
 
 }  // namespace orvx

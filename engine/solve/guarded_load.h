@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "circuit/drawing_item.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -23,7 +22,7 @@ inline std::string LoadPartSource(const CDevice* d) {
 // the method's name goes on the error's stack, the device is the source.
 inline int ReportFamilyLoadError(CThread& t, CDevice* device, const char* method, CMathErrorStr& e) {
   AppendErrorStack(e, method);
-  return ReportRunException(t, nullptr, e, LoadPartSource(device), device ? device->part : nullptr);
+  return ReportRunException(t, nullptr, e, LoadPartSource(device), PartItemOf(device));
 }
 
 // Where the walk tests the floating-point guard: after each device, so that

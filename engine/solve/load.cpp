@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "core/errors/math_error.h"
-#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/solve/solve_types.h"
 #include "platform/sys/tick.h"
@@ -69,8 +68,7 @@ namespace {
 // the junction and fixing passes, and the ordinary Newton passes after them
 // (the loop asks for at least one) solve the circuit without it.
 void StampNodeConditionsOf(CThread& t) {
-  const CG2DDoc* plot = t.runPlotDocument;
-  const int type = plot ? plot->analysisKind : t.analysisKind;
+  const int type = RunAnalysisKind(t);
   ConditionStampState state;
   state.operatingPointInit = t.operatingPoint != 0 && t.analysisMode != kModeTransient;
   state.nodeSetPhase = state.operatingPointInit && (t.initMode == kInitJunction || t.initMode == kInitFixed);

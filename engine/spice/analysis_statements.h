@@ -17,14 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/analysis/time_breakpoints.h"
-#include "engine/documents/plot_states.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/analysis_statement_state.h"
 
 namespace orvx {
 
 class CThread;
+struct TimeValuePair;
 class TokenLine;
 
 // Analysis types with statement-written limits.

@@ -1,4 +1,4 @@
-#include "engine/stepping/stepped_values.h"
+#include "engine/gen/stepped_values.h"
 
 #include <utility>
 
