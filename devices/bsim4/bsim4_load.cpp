@@ -214,9 +214,12 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
   const Nodes n = NodesOf(d);
   const Groups g = GroupsOf(d);
   const int mode = t.initMode;
-  if (!Prepared(d)) {
-    // A device the temperature update left out: every handle is consumed.
-    if (mode != kInitSmallSignal) ForEachElement(n, g, [&t](int, int) { t.Stamp(0.0); });
+  if (!Prepared(d) || !t.matrixReady) {
+    // The structure pass of the set-up (and a device the temperature update
+    // left out): the device's state stays as it is, every element is
+    // consumed, the diagonal ones with the minimum conductance.
+    if (mode != kInitSmallSignal)
+      ForEachElement(n, g, [&t](int row, int column) { t.Stamp(row == column ? t.options.GMIN : 0.0); });
     return 0;
   }
   const ModelRecord& model = *d.model;

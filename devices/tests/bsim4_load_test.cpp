@@ -176,6 +176,7 @@ TEST_F(Bsim4Load, JunctionPassStartsAboveThresholdOrFromTheInitialConditions) {
     }
     ASSERT_EQ(Prepare(), 0);
     StandIn(60, 4);
+    t.matrixReady = 1;
     t.analysisMode = kModeDc;
     t.operatingPoint = 1;
     t.initMode = kInitJunction;
@@ -204,6 +205,7 @@ TEST_F(Bsim4Load, MirroredChannelTypeFlipsTheRightHandSideAndKeepsTheMatrix) {
       Junctions(5e-6));
     ASSERT_EQ(Prepare(), 0);
     StandIn(60, 4);
+    t.matrixReady = 1;
     const double p = k == 0 ? 1 : -1;
     const double x[5] = {0, p * 1.1, p * 0.9, 0, p * -0.3};
     for (int i = 0; i < 5; ++i) t.solution[static_cast<std::size_t>(i)] = x[i];
@@ -229,6 +231,7 @@ TEST_F(Bsim4Load, BypassedDevicesStillStampEveryElement) {
   M(Card(true, kNCard), 1, 2, 0, 3);
   ASSERT_EQ(Prepare(), 0);
   StandIn(200, 4);
+  t.matrixReady = 1;
   t.solution = {0, 1.0, 1.0, 0, 0, 0};
   t.tolerances.reltolFraction[0] = t.options.RELTOL * 0.001;
   t.analysisMode = kModeDc;
