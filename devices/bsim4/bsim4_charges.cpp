@@ -202,7 +202,8 @@ VdseffCv EffectiveDrainCv(double VdsatCV, double dVdsat_dg, double dVdsat_db, do
   dT1_dVg *= dT0_dVg;
   VdseffCv r;
   if (T0 >= 0.0) {
-    r = {VdsatCV - 0.5 * (T0 + T1), 0.5 * (dT0_dVg - dT1_dVg), 0.5 * (1.0 - dT1_dVd), 0.5 * (dT0_dVb - dT1_dVb)};
+    r = {VdsatCV - 0.5 * (T0 + T1), 0.5 * (dT0_dVg - dT1_dVg), 0.5 * (1.0 - dT1_dVd),
+         0.5 * (dT0_dVb - dT1_dVb)};
   } else {
     const double T3 = (kDelta4 + kDelta4) / (T1 - T0);
     const double T4 = 1.0 - T3;
@@ -257,8 +258,10 @@ void ShortChannelCharges(const Bsim4Context& c, const Bsim4Intermediate& x, doub
       const double ex = std::exp(VgstNVt);
       Vgsteff = T0 * std::log(1.0 + ex);
       dVgsteff_dVg = ex / (1.0 + ex);
-      dVgsteff_dVd = -dVgsteff_dVg * (x.dVth_dVd + (Vgst - voffcv) / noff * dnoff_dVd) + Vgsteff / noff * dnoff_dVd;
-      dVgsteff_dVb = -dVgsteff_dVg * (x.dVth_dVb + (Vgst - voffcv) / noff * dnoff_dVb) + Vgsteff / noff * dnoff_dVb;
+      dVgsteff_dVd =
+          -dVgsteff_dVg * (x.dVth_dVd + (Vgst - voffcv) / noff * dnoff_dVd) + Vgsteff / noff * dnoff_dVd;
+      dVgsteff_dVb =
+          -dVgsteff_dVg * (x.dVth_dVb + (Vgst - voffcv) / noff * dnoff_dVb) + Vgsteff / noff * dnoff_dVb;
       dVgsteff_dVg *= dVgs_eff_dVg;
     }
   } else {
@@ -315,7 +318,8 @@ void ShortChannelCharges(const Bsim4Context& c, const Bsim4Intermediate& x, doub
   // Flat-band smoothing.
   const double vfbzb = d.vfbzb;
   double V3 = vfbzb - x.Vgs_eff + VbseffCV - kDelta3;
-  double T0 = vfbzb <= 0.0 ? std::sqrt(V3 * V3 - 4.0 * kDelta3 * vfbzb) : std::sqrt(V3 * V3 + 4.0 * kDelta3 * vfbzb);
+  double T0 =
+      vfbzb <= 0.0 ? std::sqrt(V3 * V3 - 4.0 * kDelta3 * vfbzb) : std::sqrt(V3 * V3 + 4.0 * kDelta3 * vfbzb);
   double T1 = 0.5 * (1.0 + V3 / T0);
   const double Vfbeff = vfbzb - 0.5 * (V3 + T0);
   const double dVfbeff_dVg = T1 * dVgs_eff_dVg;
@@ -499,8 +503,7 @@ void ShortChannelCharges(const Bsim4Context& c, const Bsim4Intermediate& x, doub
     CoxWLcen = CoxWL * Coxeff / coxe;
 
     const double VdsatCV = VgDP / AbulkCV;
-    const VdseffCv v =
-        EffectiveDrainCv(VdsatCV, dVgDP_dVg / AbulkCV, -VdsatCV * dAbulkCV_dVb / AbulkCV, Vds);
+    const VdseffCv v = EffectiveDrainCv(VdsatCV, dVgDP_dVg / AbulkCV, -VdsatCV * dAbulkCV_dVb / AbulkCV, Vds);
     const double VdseffCV = v.v;
     T0 = AbulkCV * VdseffCV;
     T1 = VgDP;
@@ -513,7 +516,8 @@ void ShortChannelCharges(const Bsim4Context& c, const Bsim4Intermediate& x, doub
     QovCox = *qgate / Coxeff;
     double Cgg1 = CoxWLcen * (T4 * dVgDP_dVg + T5 * v.g);
     const double Cgd1 = CoxWLcen * T5 * v.d + Cgg1 * dVgsteff_dVd + QovCox * dCoxeff_dVd;
-    const double Cgb1 = CoxWLcen * (T5 * v.b + T6 * dAbulkCV_dVb) + Cgg1 * dVgsteff_dVb + QovCox * dCoxeff_dVb;
+    const double Cgb1 =
+        CoxWLcen * (T5 * v.b + T6 * dAbulkCV_dVb) + Cgg1 * dVgsteff_dVb + QovCox * dCoxeff_dVb;
     Cgg1 = Cgg1 * dVgsteff_dVg + QovCox * dCoxeff_dVg;
     double T7 = 1.0 - AbulkCV;
     const double T8 = T2 * T2;
@@ -525,7 +529,8 @@ void ShortChannelCharges(const Bsim4Context& c, const Bsim4Intermediate& x, doub
     QovCox = *qbulk / Coxeff;
     double Cbg1 = CoxWLcen * (T10 + T11 * v.g);
     const double Cbd1 = CoxWLcen * T11 * v.d + Cbg1 * dVgsteff_dVd + QovCox * dCoxeff_dVd;
-    const double Cbb1 = CoxWLcen * (T11 * v.b + T12 * dAbulkCV_dVb) + Cbg1 * dVgsteff_dVb + QovCox * dCoxeff_dVb;
+    const double Cbb1 =
+        CoxWLcen * (T11 * v.b + T12 * dAbulkCV_dVb) + Cbg1 * dVgsteff_dVb + QovCox * dCoxeff_dVb;
     Cbg1 = Cbg1 * dVgsteff_dVg + QovCox * dCoxeff_dVg;
     if (xpart > 0.5) {
       qsrc = -CoxWLcen * (T1 / 2.0 + T0 / 4.0 - 0.5 * T0 * T0 / T2);
@@ -687,7 +692,8 @@ void Bsim4OverlapCharges(const Bsim4Context& c, double vgdx, double vgsx) {
 }
 
 void Bsim4CapacitiveConductances(const Bsim4Context& c, const Bsim4Bias& v, double ag0, double* qgate,
-                                 double* qbulk, double* qdrn, double* qsrc, double* qgmid, Bsim4Capacitive* g) {
+                                 double* qbulk, double* qdrn, double* qsrc, double* qgmid,
+                                 Bsim4Capacitive* g) {
   CBSim4Device& d = c.d;
   const Bsim4Evaluation& e = d.eval;
   const double cgdo = d.cgdo, cgso = d.cgso, qgdo = e.qgdo, qgso = e.qgso, cgbo = d.size.cgbo;

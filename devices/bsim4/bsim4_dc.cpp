@@ -155,14 +155,14 @@ void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediat
 
   // ---- junction diodes
   const int dioMod = static_cast<int>(m[DIOMOD]);
-  const double sourceSat = (d.aseff <= 0.0 && d.pseff <= 0.0)
-                               ? 0.0
-                               : d.aseff * m[kB4ModelJss] + d.pseff * m[kB4ModelJsws] +
-                                     d.weffCJ * nf * m[kB4ModelJswgs];
-  const double drainSat = (d.adeff <= 0.0 && d.pdeff <= 0.0)
-                              ? 0.0
-                              : d.adeff * m[kB4ModelJsd] + d.pdeff * m[kB4ModelJswd] +
-                                    d.weffCJ * nf * m[kB4ModelJswgd];
+  const double sourceSat =
+      (d.aseff <= 0.0 && d.pseff <= 0.0)
+          ? 0.0
+          : d.aseff * m[kB4ModelJss] + d.pseff * m[kB4ModelJsws] + d.weffCJ * nf * m[kB4ModelJswgs];
+  const double drainSat =
+      (d.adeff <= 0.0 && d.pdeff <= 0.0)
+          ? 0.0
+          : d.adeff * m[kB4ModelJsd] + d.pdeff * m[kB4ModelJswd] + d.weffCJ * nf * m[kB4ModelJswgd];
   JunctionDiode(dioMod, {sourceSat, vtm * m[NJS], m[BVS], m[XJBVS], d.sourceLimits}, vbs_jct, gmin, &e.cbs,
                 &e.gbs);
   JunctionDiode(dioMod, {drainSat, vtm * m[NJD], m[BVD], m[XJBVD], d.drainLimits}, vbd_jct, gmin, &e.cbd,
@@ -178,11 +178,11 @@ void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediat
     TrapTerm(m[VTSSWGS], vtm0 * m[kB4ModelNjtsswgT], vbs_jct, &t5, &d5);
     TrapTerm(m[VTSSWGD], vtm0 * m[kB4ModelNjtsswgdT], vbd_jct, &t6, &d6);
     e.gbs += d.sjctTempRevSatCur * d1 + d.sswTempRevSatCur * d3 + d.sswgTempRevSatCur * d5;
-    e.cbs -= d.sjctTempRevSatCur * (t1 - 1.0) + d.sswTempRevSatCur * (t3 - 1.0) +
-             d.sswgTempRevSatCur * (t5 - 1.0);
+    e.cbs -=
+        d.sjctTempRevSatCur * (t1 - 1.0) + d.sswTempRevSatCur * (t3 - 1.0) + d.sswgTempRevSatCur * (t5 - 1.0);
     e.gbd += d.djctTempRevSatCur * d2 + d.dswTempRevSatCur * d4 + d.dswgTempRevSatCur * d6;
-    e.cbd -= d.djctTempRevSatCur * (t2 - 1.0) + d.dswTempRevSatCur * (t4 - 1.0) +
-             d.dswgTempRevSatCur * (t6 - 1.0);
+    e.cbd -=
+        d.djctTempRevSatCur * (t2 - 1.0) + d.dswTempRevSatCur * (t4 - 1.0) + d.dswgTempRevSatCur * (t6 - 1.0);
   }
 
   // ---- mode
@@ -638,8 +638,7 @@ void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediat
     T7 = Vgst2Vtm * T9;
     T6 = Vgst2Vtm * WVCoxRds;
     T0 = 2.0 * Abulk * (T9 - 1.0 + 1.0 / Lambda);
-    const double dT0_dVg =
-        2.0 * (T8 * tmp2 - Abulk * tmp1 + (2.0 * T9 + 1.0 / Lambda - 1.0) * dAbulk_dVg);
+    const double dT0_dVg = 2.0 * (T8 * tmp2 - Abulk * tmp1 + (2.0 * T9 + 1.0 / Lambda - 1.0) * dAbulk_dVg);
     const double dT0_dVb = 2.0 * (T8 * (2.0 / Abulk * dAbulk_dVb + tmp3) + (1.0 / Lambda - 1.0) * dAbulk_dVb);
     const double dT0_dVd = 0.0;
     T1 = Vgst2Vtm * (2.0 / Lambda - 1.0) + Abulk * EsatL + 3.0 * T7;
@@ -737,8 +736,8 @@ void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediat
     T7 = 2.0 * WVCoxRds * tmp4;
     const double dT0_dVg = dEsatL_dVg + dVdsat_dVg + T7 * (1.0 + tmp2 * Vgsteff) -
                            T8 * (Abulk * dVdsat_dVg - Abulk * Vdsat / Vgst2Vtm + Vdsat * dAbulk_dVg);
-    const double dT0_dVb = dEsatL_dVb + dVdsat_dVb + T7 * tmp3 * Vgsteff -
-                           T8 * (dAbulk_dVb * Vdsat + Abulk * dVdsat_dVb);
+    const double dT0_dVb =
+        dEsatL_dVb + dVdsat_dVb + T7 * tmp3 * Vgsteff - T8 * (dAbulk_dVb * Vdsat + Abulk * dVdsat_dVb);
     const double dT0_dVd = dEsatL_dVd + dVdsat_dVd - T8 * Abulk * dVdsat_dVd;
     T9 = WVCoxRds * Abulk;
     T1 = 2.0 / Lambda - 1.0 + T9;
@@ -1454,10 +1453,11 @@ void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediat
   // ---- finger count
   if (nf != 1.0) {
     cdrain *= nf;
-    for (double* x : {&e.gds, &e.gm, &e.gmbs, &e.IdovVds, &e.gbbs, &e.gbgs, &e.gbds, &e.csub, &e.Igidl,
-                      &e.ggidld, &e.ggidlg, &e.ggidlb, &e.Igisl, &e.ggisls, &e.ggislg, &e.ggislb, &e.Igcs,
-                      &e.gIgcsg, &e.gIgcsd, &e.gIgcsb, &e.Igcd, &e.gIgcdg, &e.gIgcdd, &e.gIgcdb, &e.Igs,
-                      &e.gIgsg, &e.gIgss, &e.Igd, &e.gIgdg, &e.gIgdd, &e.Igb, &e.gIgbg, &e.gIgbd, &e.gIgbb})
+    for (double* x :
+         {&e.gds,    &e.gm,     &e.gmbs,   &e.IdovVds, &e.gbbs,   &e.gbgs,   &e.gbds,   &e.csub,  &e.Igidl,
+          &e.ggidld, &e.ggidlg, &e.ggidlb, &e.Igisl,   &e.ggisls, &e.ggislg, &e.ggislb, &e.Igcs,  &e.gIgcsg,
+          &e.gIgcsd, &e.gIgcsb, &e.Igcd,   &e.gIgcdg,  &e.gIgcdd, &e.gIgcdb, &e.Igs,    &e.gIgsg, &e.gIgss,
+          &e.Igd,    &e.gIgdg,  &e.gIgdd,  &e.Igb,     &e.gIgbg,  &e.gIgbd,  &e.gIgbb})
       *x *= nf;
   }
   e.ggidls = -(e.ggidld + e.ggidlg + e.ggidlb);

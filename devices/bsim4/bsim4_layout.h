@@ -18,8 +18,8 @@ struct Nodes {
 };
 inline Nodes NodesOf(const CBSim4Device& r) {
   auto& m = const_cast<CBSim4Device&>(r);
-  return {m.gNodeExt(), m.dNode(),      m.sNode(),      m.bNode(),  r.gNodePrime, r.dNodePrime,
-          r.sNodePrime, r.bNodePrime,   r.qNode,        r.gNodeMid, r.dbNode,     r.sbNode};
+  return {m.gNodeExt(), m.dNode(),    m.sNode(), m.bNode(),  r.gNodePrime, r.dNodePrime,
+          r.sNodePrime, r.bNodePrime, r.qNode,   r.gNodeMid, r.dbNode,     r.sbNode};
 }
 
 // Which groups a device holds.
@@ -65,7 +65,8 @@ int ForEachElement(const Nodes& n, const Groups& g, F&& f) {
     e(n.bp, n.db), e(n.bp, n.b), e(n.bp, n.sb), e(n.bp, n.bp), e(n.sb, n.sp), e(n.sb, n.bp);
     e(n.sb, n.b), e(n.sb, n.sb), e(n.b, n.db), e(n.b, n.bp), e(n.b, n.sb), e(n.b, n.b);
   }
-  if (g.nqs) e(n.q, n.q), e(n.q, n.gp), e(n.q, n.dp), e(n.q, n.sp), e(n.q, n.bp), e(n.dp, n.q), e(n.sp, n.q),
+  if (g.nqs)
+    e(n.q, n.q), e(n.q, n.gp), e(n.q, n.dp), e(n.q, n.sp), e(n.q, n.bp), e(n.dp, n.q), e(n.sp, n.q),
         e(n.gp, n.q);
   return count;
 }

@@ -2,13 +2,14 @@
 // voltages by iteration mode with bypass and step limiting, the DC and
 // charge evaluation, the convergence test and voltage history, charge
 // storage and integration, the stamps, terminal currents and power.
+#include "devices/bsim4/bsim4_load.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_layout.h"
-#include "devices/bsim4/bsim4_load.h"
 #include "devices/bsim4/bsim4_preprocess.h"
 #include "devices/common/dc_solve_kind.h"
 #include "devices/common/family_load.h"
@@ -40,8 +41,9 @@ Groups GroupsOf(const CBSim4Device& d) {
 }
 
 double NodeVoltage(const CThread& t, int node) {
-  return node > 0 && static_cast<std::size_t>(node) < t.solution.size() ? t.solution[static_cast<std::size_t>(node)]
-                                                                         : 0.0;
+  return node > 0 && static_cast<std::size_t>(node) < t.solution.size()
+             ? t.solution[static_cast<std::size_t>(node)]
+             : 0.0;
 }
 
 // The predicted currents of the last evaluation at the new voltages.
@@ -103,8 +105,8 @@ bool Close(double a, double b, double tol, double floor) {
 bool Bypassable(const CBSim4Device& d, const Bsim4Bias& v, const Prediction& p, const Groups& g, bool igc,
                 bool igb, double tol, double vntol, double abstol) {
   const Bsim4Voltages& o = d.present;
-  if (!Close(v.vds, o.vds, tol, vntol) || !Close(v.vgs, o.vgs, tol, vntol) || !Close(v.vbs, o.vbs, tol, vntol) ||
-      !Close(v.vbd, o.vbd, tol, vntol))
+  if (!Close(v.vds, o.vds, tol, vntol) || !Close(v.vgs, o.vgs, tol, vntol) ||
+      !Close(v.vbs, o.vbs, tol, vntol) || !Close(v.vbd, o.vbd, tol, vntol))
     return false;
   if (g.rgateMod >= 2 && !Close(v.vges, o.vges, tol, vntol)) return false;
   if (g.rgateMod == 3 && !Close(v.vgms, o.vgms, tol, vntol)) return false;
@@ -113,7 +115,8 @@ bool Bypassable(const CBSim4Device& d, const Bsim4Bias& v, const Prediction& p, 
     return false;
   if (g.rdsMod && (!Close(v.vses, o.vses, tol, vntol) || !Close(v.vdes, o.vdes, tol, vntol))) return false;
   if (!Close(p.cdhat, p.Idtot, tol, abstol) || !Close(p.cbhat, p.Ibtot, tol, abstol)) return false;
-  if (igc && (!Close(p.cgshat, p.Igstot, tol, abstol) || !Close(p.cgdhat, p.Igdtot, tol, abstol))) return false;
+  if (igc && (!Close(p.cgshat, p.Igstot, tol, abstol) || !Close(p.cgdhat, p.Igdtot, tol, abstol)))
+    return false;
   if (igb && !Close(p.cgbhat, p.Igbtot, tol, abstol)) return false;
   if (g.rdsMod && (!Close(p.cseshat, p.Isestot, tol, abstol) || !Close(p.cdedhat, p.Idedtot, tol, abstol)))
     return false;
@@ -232,11 +235,13 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
 
   const bool transientOrAc = t.analysisMode == kModeTransient || t.analysisMode == kModeAc;
   const int dcKind = DcSolveKind(t);
-  const bool chargesNeeded = transientOrAc || dcKind == kDcTransientOperatingPoint || mode == kInitSmallSignal;
+  const bool chargesNeeded =
+      transientOrAc || dcKind == kDcTransientOperatingPoint || mode == kInitSmallSignal;
   const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
   const double bypassTol = t.tolerances.reltolFraction[0];
   const std::size_t base = static_cast<std::size_t>(std::max(d.firstState, 0));
-  const bool states = d.firstState >= 0 && base + 36 <= t.state.size() && base + 36 <= t.stateDerivative.size();
+  const bool states =
+      d.firstState >= 0 && base + 36 <= t.state.size() && base + 36 <= t.stateDerivative.size();
   double* qs = states ? &t.state[base] : nullptr;
   double* cs = states ? &t.stateDerivative[base] : nullptr;
   const auto integrate = [&](int offset) {
@@ -463,7 +468,8 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
 
   // ---- equivalent currents of the DC part
   double Gm, Gmbs, FwdSum, RevSum, ceqdrn, ceqbd, ceqbs;
-  double gbbdp, gbbsp, gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspdp = 0, gbspb = 0, gbspsp = 0;
+  double gbbdp, gbbsp, gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspdp = 0, gbspb = 0,
+                       gbspsp = 0;
   double gIstotg = 0, gIstotd = 0, gIstots = 0, gIstotb = 0, Istoteq = 0;
   double gIdtotg = 0, gIdtotd = 0, gIdtots = 0, gIdtotb = 0, Idtoteq = 0;
   double gIbtotg = 0, gIbtotd = 0, gIbtots = 0, gIbtotb = 0, Ibtoteq = 0;
@@ -592,7 +598,8 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
   if (load) {
     // ---- right-hand side
     auto rhs = [&t](int node, double x) {
-      if (node >= 0 && static_cast<std::size_t>(node) < t.rhs.size()) t.rhs[static_cast<std::size_t>(node)] += x;
+      if (node >= 0 && static_cast<std::size_t>(node) < t.rhs.size())
+        t.rhs[static_cast<std::size_t>(node)] += x;
     };
     rhs(n.dp, ceqjd - ceqbd + ceqgdtot - ceqdrn - ceqqd + Idtoteq);
     rhs(n.gp, -(ceqqg - ceqgcrg + Igtoteq));
@@ -607,7 +614,8 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
       rhs(n.db, -(ceqjd + ceqqjd));
       rhs(n.bp, ceqbd + ceqbs - ceqqb + Ibtoteq);
       rhs(n.sb, -(ceqjs + ceqqjs));
-      rhs(n.sp, ceqdrn - ceqbs + ceqjs + ceqqd + ceqqg + ceqqb + ceqqjd + ceqqjs + ceqqgmid - ceqgstot + Istoteq);
+      rhs(n.sp,
+          ceqdrn - ceqbs + ceqjs + ceqqd + ceqqg + ceqqb + ceqqjd + ceqqjs + ceqqgmid - ceqgstot + Istoteq);
     }
     if (g.rdsMod) {
       rhs(n.d, -ceqgdtot);
@@ -642,7 +650,8 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
     S(k.gcgsb - k.ggts + gIgtots - (rgSeries ? gcrgs : 0.0));
     S(k.gcgbb - k.ggtb + gIgtotb - (rgSeries ? gcrgb : 0.0));
     if (g.rdsMod) S(gdtotg), S(gdtots), S(gdtotb), S(gstotd), S(gstotg), S(gstotb);
-    S(gdpr + gds + gbd + T1 * k.ddxpart_dVd - gdtotd + RevSum + k.gcddb + gbdpdp + k.dxpart * k.ggtd - gIdtotd);
+    S(gdpr + gds + gbd + T1 * k.ddxpart_dVd - gdtotd + RevSum + k.gcddb + gbdpdp + k.dxpart * k.ggtd -
+      gIdtotd);
     S(-(gdpr + gdtot));
     S(Gm + k.gcdgb - gdtotg + gbdpg - gIdtotg + k.dxpart * k.ggtg + T1 * k.ddxpart_dVg);
     S(-(gds + gdtots - k.dxpart * k.ggts + gIdtots - T1 * k.ddxpart_dVs + FwdSum - k.gcdsb - gbdpsp));
@@ -651,7 +660,8 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
     S(gdpr + gdtot);
     S(-(gds + gstotd + RevSum - k.gcsdb - gbspdp - T1 * k.dsxpart_dVd - k.sxpart * k.ggtd + gIstotd));
     S(k.gcsgb - Gm - gstotg + gbspg + k.sxpart * k.ggtg + T1 * k.dsxpart_dVg - gIstotg);
-    S(gspr + gds + gbs + T1 * k.dsxpart_dVs - gstots + FwdSum + k.gcssb + gbspsp + k.sxpart * k.ggts - gIstots);
+    S(gspr + gds + gbs + T1 * k.dsxpart_dVs - gstots + FwdSum + k.gcssb + gbspsp + k.sxpart * k.ggts -
+      gIstots);
     S(-(gspr + gstot));
     S(-(gjbs + gstotb + Gmbs - k.gcsbb - gbspb - k.sxpart * k.ggtb - T1 * k.dsxpart_dVb + gIstotb));
     S(-(gspr - gstots));
@@ -740,8 +750,18 @@ void ShiftBSIM4History(CThread&, CDeviceHeader& header) {
 void Bsim4DeclareNodeLinks(CDeviceHeader& header, int pass) {
   for (CDevice* device = header.First(); device; device = CDeviceHeader::Next(device)) {
     const Nodes n = NodesOf(*static_cast<CBSim4Device*>(device));
-    for (auto [a, b] : {std::pair{n.ge, n.gp}, {n.gp, n.gm}, {n.d, n.dp}, {n.dp, n.sp}, {n.s, n.sp}, {n.dp, n.bp},
-                        {n.sp, n.bp}, {n.b, n.bp}, {n.db, n.bp}, {n.sb, n.bp}, {n.db, n.b}, {n.sb, n.b},
+    for (auto [a, b] : {std::pair{n.ge, n.gp},
+                        {n.gp, n.gm},
+                        {n.d, n.dp},
+                        {n.dp, n.sp},
+                        {n.s, n.sp},
+                        {n.dp, n.bp},
+                        {n.sp, n.bp},
+                        {n.b, n.bp},
+                        {n.db, n.bp},
+                        {n.sb, n.bp},
+                        {n.db, n.b},
+                        {n.sb, n.b},
                         {n.q, n.sp}})
       if (a != b) AddNodeLink(*header.owner, pass, a, b);
   }

@@ -99,6 +99,7 @@ void Bsim4OverlapCharges(const Bsim4Context& c, double vgdx, double vgsx);
 // charges (the stored ones for a bypassed instance) and leave as the
 // totals with the overlap charges; qsrc and qgmid are set.
 void Bsim4CapacitiveConductances(const Bsim4Context& c, const Bsim4Bias& v, double ag0, double* qgate,
-                                 double* qbulk, double* qdrn, double* qsrc, double* qgmid, Bsim4Capacitive* g);
+                                 double* qbulk, double* qdrn, double* qsrc, double* qgmid,
+                                 Bsim4Capacitive* g);
 
 }  // namespace orvx

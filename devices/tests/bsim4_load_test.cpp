@@ -36,29 +36,59 @@ struct Param {
 };
 
 // Cards of our own for a 90 nm-like process.
-const std::vector<Param> kNCard = {
-    {TOXE, "toxe", 2.2e-9},  {TOXP, "toxp", 1.9e-9},  {VTH0, "vth0", 0.42},     {K1, "k1", 0.45},
-    {K2, "k2", -0.01},       {NDEP, "ndep", 2.8e17},   {U0, "u0", 0.032},       {UA, "ua", 1e-10},
-    {UB, "ub", 1.2e-18},     {UC, "uc", -3e-11},       {VSAT, "vsat", 1.1e5},   {RDSW, "rdsw", 160},
-    {PRWG, "prwg", 0.2},     {PRWB, "prwb", -0.1},     {DVT0, "dvt0", 1.8},     {DVT1, "dvt1", 0.55},
-    {ETA0, "eta0", 0.04},    {ETAB, "etab", -0.05},    {NFACTOR, "nfactor", 1.3}, {VOFF, "voff", -0.1},
-    {PCLM, "pclm", 1.1},     {PDIBLC1, "pdiblc1", 0.15}, {PDIBLC2, "pdiblc2", 0.004}, {PVAG, "pvag", 0.5},
-    {DELTA, "delta", 0.01},  {ALPHA0, "alpha0", 2e-6}, {BETA0, "beta0", 18},    {CGSO, "cgso", 1.5e-10},
-    {CGDO, "cgdo", 1.5e-10}, {CJS, "cjs", 1e-3},       {MJS, "mjs", 0.4},       {CJSWS, "cjsws", 2e-10},
-    {JSS, "jss", 1e-6},      {NGATE, "ngate", 8e19},   {A1, "a1", 0.02},        {A2, "a2", 0.9}};
+const std::vector<Param> kNCard = {{TOXE, "toxe", 2.2e-9},
+                                   {TOXP, "toxp", 1.9e-9},
+                                   {VTH0, "vth0", 0.42},
+                                   {K1, "k1", 0.45},
+                                   {K2, "k2", -0.01},
+                                   {NDEP, "ndep", 2.8e17},
+                                   {U0, "u0", 0.032},
+                                   {UA, "ua", 1e-10},
+                                   {UB, "ub", 1.2e-18},
+                                   {UC, "uc", -3e-11},
+                                   {VSAT, "vsat", 1.1e5},
+                                   {RDSW, "rdsw", 160},
+                                   {PRWG, "prwg", 0.2},
+                                   {PRWB, "prwb", -0.1},
+                                   {DVT0, "dvt0", 1.8},
+                                   {DVT1, "dvt1", 0.55},
+                                   {ETA0, "eta0", 0.04},
+                                   {ETAB, "etab", -0.05},
+                                   {NFACTOR, "nfactor", 1.3},
+                                   {VOFF, "voff", -0.1},
+                                   {PCLM, "pclm", 1.1},
+                                   {PDIBLC1, "pdiblc1", 0.15},
+                                   {PDIBLC2, "pdiblc2", 0.004},
+                                   {PVAG, "pvag", 0.5},
+                                   {DELTA, "delta", 0.01},
+                                   {ALPHA0, "alpha0", 2e-6},
+                                   {BETA0, "beta0", 18},
+                                   {CGSO, "cgso", 1.5e-10},
+                                   {CGDO, "cgdo", 1.5e-10},
+                                   {CJS, "cjs", 1e-3},
+                                   {MJS, "mjs", 0.4},
+                                   {CJSWS, "cjsws", 2e-10},
+                                   {JSS, "jss", 1e-6},
+                                   {NGATE, "ngate", 8e19},
+                                   {A1, "a1", 0.02},
+                                   {A2, "a2", 0.9}};
 const std::vector<Param> kPCard = {
-    {TOXE, "toxe", 2.3e-9},  {TOXP, "toxp", 2e-9},     {VTH0, "vth0", -0.4},    {K1, "k1", 0.4},
-    {K2, "k2", 0.01},        {NDEP, "ndep", 2e17},     {U0, "u0", 0.011},       {UA, "ua", 5e-10},
-    {UB, "ub", 8e-19},       {UC, "uc", -2e-11},       {VSAT, "vsat", 8e4},     {RDSW, "rdsw", 300},
-    {PRWG, "prwg", 0.1},     {DVT0, "dvt0", 1.5},      {DVT1, "dvt1", 0.5},     {ETA0, "eta0", 0.05},
-    {NFACTOR, "nfactor", 1.4}, {VOFF, "voff", -0.11},  {PCLM, "pclm", 1.5},     {PDIBLC1, "pdiblc1", 0.1},
-    {PDIBLC2, "pdiblc2", 0.003}, {DELTA, "delta", 0.01}, {ALPHA0, "alpha0", 1e-6}, {BETA0, "beta0", 22},
-    {CGSO, "cgso", 1.5e-10}, {CGDO, "cgdo", 1.5e-10},  {CJS, "cjs", 1.1e-3},    {MJS, "mjs", 0.42},
-    {CJSWS, "cjsws", 2e-10}, {JSS, "jss", 1e-6},       {NGATE, "ngate", 1e20}};
+    {TOXE, "toxe", 2.3e-9},  {TOXP, "toxp", 2e-9},      {VTH0, "vth0", -0.4},
+    {K1, "k1", 0.4},         {K2, "k2", 0.01},          {NDEP, "ndep", 2e17},
+    {U0, "u0", 0.011},       {UA, "ua", 5e-10},         {UB, "ub", 8e-19},
+    {UC, "uc", -2e-11},      {VSAT, "vsat", 8e4},       {RDSW, "rdsw", 300},
+    {PRWG, "prwg", 0.1},     {DVT0, "dvt0", 1.5},       {DVT1, "dvt1", 0.5},
+    {ETA0, "eta0", 0.05},    {NFACTOR, "nfactor", 1.4}, {VOFF, "voff", -0.11},
+    {PCLM, "pclm", 1.5},     {PDIBLC1, "pdiblc1", 0.1}, {PDIBLC2, "pdiblc2", 0.003},
+    {DELTA, "delta", 0.01},  {ALPHA0, "alpha0", 1e-6},  {BETA0, "beta0", 22},
+    {CGSO, "cgso", 1.5e-10}, {CGDO, "cgdo", 1.5e-10},   {CJS, "cjs", 1.1e-3},
+    {MJS, "mjs", 0.42},      {CJSWS, "cjsws", 2e-10},   {JSS, "jss", 1e-6},
+    {NGATE, "ngate", 1e20}};
 
 std::string CardText(const char* name, bool nChannel, const std::vector<Param>& card,
                      const std::vector<Param>& extra) {
-  std::string text = std::string(".model ") + name + (nChannel ? " nmos" : " pmos") + " (level=14 version=4.7";
+  std::string text =
+      std::string(".model ") + name + (nChannel ? " nmos" : " pmos") + " (level=14 version=4.7";
   for (const auto* list : {&card, &extra})
     for (const Param& p : *list) {
       char item[64];
@@ -102,7 +132,7 @@ class Bsim4Load : public SolvedCircuitTest {
     return q;
   }
   static std::vector<std::pair<int, double>> Junctions(double w) {
-    return {{kB4L, 0.5e-6}, {kB4W, w}, {kB4AD, w * 1e-6}, {kB4AS, w * 1e-6}, {kB4PD, 2 * w + 2e-6},
+    return {{kB4L, 0.5e-6},       {kB4W, w}, {kB4AD, w * 1e-6}, {kB4AS, w * 1e-6}, {kB4PD, 2 * w + 2e-6},
             {kB4PS, 2 * w + 2e-6}};
   }
 };
@@ -119,9 +149,12 @@ TEST_F(Bsim4Load, SetUpAndLoadWalkTheSameElementsForEverySwitchCombination) {
           ClearCircuit();
           t.nodeCount = 4;
           ModelRecord* m = Card(true, kNCard,
-                                {{RGATEMOD, "rgatemod", double(rg)}, {RDSMOD, "rdsmod", double(rds)},
-                                 {RBODYMOD, "rbodymod", double(rb)}, {TRNQSMOD, "trnqsmod", double(nqs)},
-                                 {RSHG, "rshg", 10}, {RSH, "rsh", 5}});
+                                {{RGATEMOD, "rgatemod", double(rg)},
+                                 {RDSMOD, "rdsmod", double(rds)},
+                                 {RBODYMOD, "rbodymod", double(rb)},
+                                 {TRNQSMOD, "trnqsmod", double(nqs)},
+                                 {RSHG, "rshg", 10},
+                                 {RSH, "rsh", 5}});
           CBSim4Device* d = M(m, 1, 2, 3, 4, {{kB4L, 0.5e-6}, {kB4W, 5e-6}, {kB4NRD, 1}, {kB4NRS, 1}});
           ASSERT_EQ(Prepare(), 0);
           t.analysisMode = kModeDc;
@@ -130,12 +163,17 @@ TEST_F(Bsim4Load, SetUpAndLoadWalkTheSameElementsForEverySwitchCombination) {
           std::vector<std::pair<int, int>> list;
           bsim4_layout::ForEachElement(bsim4_layout::NodesOf(*d), {rg, rds != 0, rb != 0, nqs != 0},
                                        [&](int r, int c) { list.emplace_back(r, c); });
-          const std::size_t expected = 38 + (rg == 1 ? 3 : rg == 2 ? 6 : rg == 3 ? 12 : 0) + (rds ? 6 : 0) +
-                                       (rb ? 18 : 0) + (nqs ? 8 : 0);
+          const std::size_t expected = 38 +
+                                       (rg == 1   ? 3
+                                        : rg == 2 ? 6
+                                        : rg == 3 ? 12
+                                                  : 0) +
+                                       (rds ? 6 : 0) + (rb ? 18 : 0) + (nqs ? 8 : 0);
           ASSERT_EQ(list.size(), expected);
           ASSERT_EQ(t.elementHandles.size(), expected);
           for (std::size_t i = 0; i < list.size(); ++i)
-            ASSERT_EQ(t.elementHandles[i], &MatrixGetElement(t.dcMatrix[0], list[i].first, list[i].second)->re)
+            ASSERT_EQ(t.elementHandles[i],
+                      &MatrixGetElement(t.dcMatrix[0], list[i].first, list[i].second)->re)
                 << "element " << i;
           const int dp = d->dNodePrime, bp = d->bNodePrime, gp = d->gNodePrime;
           EXPECT_EQ(std::count(list.begin(), list.end(), std::pair{dp, dp}), 2);
@@ -266,11 +304,12 @@ std::vector<double> Currents(const std::vector<double>& cells, const std::vector
 
 TEST_F(Bsim4Load, JacobianMatchesFiniteDifferencesWithEveryNetworkOn) {
   const std::vector<Param> features = {
-      {IGCMOD, "igcmod", 1},  {IGBMOD, "igbmod", 1},  {AGIDL, "agidl", 1e-7},   {BGIDL, "bgidl", 1e9},
-      {AGISL, "agisl", 1e-7}, {BGISL, "bgisl", 1e9},  {RDSMOD, "rdsmod", 1},    {RSH, "rsh", 5},
+      {IGCMOD, "igcmod", 1},     {IGBMOD, "igbmod", 1},     {AGIDL, "agidl", 1e-7},    {BGIDL, "bgidl", 1e9},
+      {AGISL, "agisl", 1e-7},    {BGISL, "bgisl", 1e9},     {RDSMOD, "rdsmod", 1},     {RSH, "rsh", 5},
       {RBODYMOD, "rbodymod", 1}, {TRNQSMOD, "trnqsmod", 1}, {RGATEMOD, "rgatemod", 3}, {RSHG, "rshg", 20},
-      {CAPMOD, "capmod", 2},  {XPART, "xpart", 0.4}};
-  const double biases[][4] = {{1.0, 1.1, 0, -0.2}, {0.05, 1.2, 0, 0}, {-0.6, 1.0, 0, -0.1}, {0.8, 0.2, 0, -0.4}};
+      {CAPMOD, "capmod", 2},     {XPART, "xpart", 0.4}};
+  const double biases[][4] = {
+      {1.0, 1.1, 0, -0.2}, {0.05, 1.2, 0, 0}, {-0.6, 1.0, 0, -0.1}, {0.8, 0.2, 0, -0.4}};
   t.options.RELTOL = 1e-12;  // nothing is bypassed
   t.options.VNTOL = 0;
   t.options.integrationMethod = kMethodTrapezoidal;
@@ -278,8 +317,14 @@ TEST_F(Bsim4Load, JacobianMatchesFiniteDifferencesWithEveryNetworkOn) {
     ClearCircuit();
     t.nodeCount = 4;
     CBSim4Device* d = M(Card(nChannel, nChannel ? kNCard : kPCard, features), 1, 2, 3, 4,
-                        {{kB4L, 0.5e-6}, {kB4W, 5e-6}, {kB4NRD, 1}, {kB4NRS, 1}, {kB4AD, 5e-12}, {kB4AS, 5e-12},
-                         {kB4PD, 12e-6}, {kB4PS, 12e-6}});
+                        {{kB4L, 0.5e-6},
+                         {kB4W, 5e-6},
+                         {kB4NRD, 1},
+                         {kB4NRS, 1},
+                         {kB4AD, 5e-12},
+                         {kB4AS, 5e-12},
+                         {kB4PD, 12e-6},
+                         {kB4PS, 12e-6}});
     ASSERT_EQ(Prepare(), 0);
     ASSERT_EQ(t.LayoutStates(), 0);
     const int nodes = t.nodeCount;
@@ -302,7 +347,8 @@ TEST_F(Bsim4Load, JacobianMatchesFiniteDifferencesWithEveryNetworkOn) {
       // Internal nodes near their external ones.
       x[static_cast<std::size_t>(d->dNodePrime)] = p * bias[0] * 0.98;
       x[static_cast<std::size_t>(d->sNodePrime)] = p * 0.01;
-      x[static_cast<std::size_t>(d->gNodePrime)] = x[static_cast<std::size_t>(d->gNodeMid)] = p * bias[1] * 0.99;
+      x[static_cast<std::size_t>(d->gNodePrime)] = x[static_cast<std::size_t>(d->gNodeMid)] =
+          p * bias[1] * 0.99;
       x[static_cast<std::size_t>(d->bNodePrime)] = x[static_cast<std::size_t>(d->dbNode)] =
           x[static_cast<std::size_t>(d->sbNode)] = p * bias[3];
       x[static_cast<std::size_t>(d->qNode)] = p * 1e-6;
@@ -327,7 +373,8 @@ TEST_F(Bsim4Load, JacobianMatchesFiniteDifferencesWithEveryNetworkOn) {
             scale = std::max(scale, std::fabs(jacobian[i]));
             if (list[i].second == k) analytic += jacobian[i];
           }
-          const double numeric = (f[1][static_cast<std::size_t>(row)] - f[0][static_cast<std::size_t>(row)]) / (2 * h);
+          const double numeric =
+              (f[1][static_cast<std::size_t>(row)] - f[0][static_cast<std::size_t>(row)]) / (2 * h);
           EXPECT_NEAR(numeric, analytic, 2e-3 * scale + 1e-12)
               << (nChannel ? "N" : "P") << " bias " << bias[0] << "," << bias[1] << "," << bias[3] << " row "
               << row << " column " << k;
@@ -359,7 +406,21 @@ TEST_F(Bsim4Load, DrainCurrentFamiliesMatchTheReference) {
       {27, {{MOBMOD, "mobmod", 1}}},
       {27, {{MOBMOD, "mobmod", 2}}},
       {27, {{AGIDL, "agidl", 1e-8}, {BGIDL, "bgidl", 2e9}, {AGISL, "agisl", 1e-8}}},
-      {27, {{SAREF, "saref", 1e-6}, {SBREF, "sbref", 1e-6}, {KU0, "ku0", 4e-6}, {KVTH0, "kvth0", 2e-8}}},
+      {27,
+       {{SAREF, "saref", 1e-6},
+        {SBREF, "sbref", 1e-6},
+        {KU0, "ku0", 4e-6},
+        {KVSAT, "kvsat", 0.5},
+        {KVTH0, "kvth0", 2e-8}}},
+  };
+  // The reference applies the layout stress to the saturation velocity and
+  // the threshold but then replaces the stressed mobility by the unstressed
+  // one times MULU0; ours keeps the stress factor (1 + rho) / (1 + rho_ref)
+  // of the mobility, so its deck gives U0 already multiplied by it.
+  const auto stressFactor = [](double l, double sa, double sb) {
+    const double k = 4e-6 / (1.0 + 1e-9);
+    const double rho = k * (1 / (sa + 0.5 * l) + 1 / (sb + 0.5 * l)), rhoRef = k * 2 / (1e-6 + 0.5 * l);
+    return (1 + rho) / (1 + rhoRef);
   };
   for (const Case& c : cases)
     for (bool nChannel : {true, false}) {
@@ -369,13 +430,20 @@ TEST_F(Bsim4Load, DrainCurrentFamiliesMatchTheReference) {
       for (int sweep = 0; sweep < 2; ++sweep) {
         char dc[120], deck[400];
         if (sweep == 0)
-          std::snprintf(dc, sizeof dc, ".dc vg 0 %g %g vd %g %g %g\n", 1.2 * s, 0.1 * s, 0.05 * s, 1.25 * s, 0.6 * s);
+          std::snprintf(dc, sizeof dc, ".dc vg 0 %g %g vd %g %g %g\n", 1.2 * s, 0.1 * s, 0.05 * s, 1.25 * s,
+                        0.6 * s);
         else
-          std::snprintf(dc, sizeof dc, ".dc vd 0 %g %g vg %g %g %g\n", 1.2 * s, 0.1 * s, 0.5 * s, 1.2 * s, 0.35 * s);
+          std::snprintf(dc, sizeof dc, ".dc vd 0 %g %g vg %g %g %g\n", 1.2 * s, 0.1 * s, 0.5 * s, 1.2 * s,
+                        0.35 * s);
         std::snprintf(deck, sizeof deck,
                       "families\nvd 1 0 0\nvg 2 0 0\nvb 3 0 %g\nm1 1 2 0 3 dev l=0.5u w=5u%s\n.temp %g\n",
                       sweep == 0 ? -0.3 * s : 0.0, stress ? " sa=0.5u sb=0.8u" : "", c.celsius);
-        const auto points = RunReferenceSimulatorPoints(std::string(deck) + CardText("dev", nChannel, card, c.extra) +
+        std::vector<Param> referenceCard = card;
+        if (stress)
+          for (Param& q : referenceCard)
+            if (q.row == U0) q.value *= stressFactor(0.5e-6, 0.5e-6, 0.8e-6);
+        const auto points = RunReferenceSimulatorPoints(std::string(deck) +
+                                                        CardText("dev", nChannel, referenceCard, c.extra) +
                                                         kReferenceOptions + dc + ".end\n");
         ASSERT_GT(points.size(), 20u);
         ClearCircuit();
@@ -453,8 +521,9 @@ TEST_F(Bsim4Load, InverterMatchesTheReference) {
   ASSERT_EQ(Prepare(), 0);
   ASSERT_EQ(OperatingPoint(t.nodeCount), 0);
   const double dt = 5e-12, stop = 4e-9;
-  const std::vector<double> values = FixedStepWaveform(
-      dt, stop, 3, [&](double time) { in->value = TrapezoidInput(time, 0, 1.2, 1e-9, 1.1e-9, 2.5e-9, 2.6e-9); });
+  const std::vector<double> values = FixedStepWaveform(dt, stop, 3, [&](double time) {
+    in->value = TrapezoidInput(time, 0, 1.2, 1e-9, 1.1e-9, 2.5e-9, 2.6e-9);
+  });
   ASSERT_FALSE(values.empty());
   const auto points = RunReferenceSimulatorPoints(
       "inverter\nV1 1 0 1.2\nV2 2 0 PWL(0 0 1n 0 1.1n 1.2 2.5n 1.2 2.6n 0)\n" + circuit + cards +
