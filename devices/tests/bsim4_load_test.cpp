@@ -231,6 +231,61 @@ TEST_F(Bsim4Load, JunctionPassStartsAboveThresholdOrFromTheInitialConditions) {
   }
 }
 
+// An off device: zero bias in the fixed pass and no convergence count;
+// any other device counts in that pass.
+TEST_F(Bsim4Load, OffDeviceHoldsNoIterationInTheFixedPass) {
+  t.nodeCount = 4;
+  CBSim4Device* d = M(Card(true, kNCard), 1, 2, 3, 4);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(60, 4);
+  t.matrixReady = 1;
+  t.solution = {0, 1.0, 1.0, 0, 0, 0};
+  t.analysisMode = kModeDc;
+  t.operatingPoint = 1;
+  t.initMode = kInitFixed;
+  d->off = 1;
+  ASSERT_EQ(Load(kFamBsim4), 0);
+  EXPECT_EQ(t.nonConverged, 0);
+  EXPECT_EQ(d->present.vds, 0.0);
+  EXPECT_EQ(d->present.vgs, 0.0);
+  d->off = 0;
+  ASSERT_EQ(Load(kFamBsim4), 0);
+  EXPECT_EQ(t.nonConverged, 1);
+}
+
+// DIOMOD 1 below the exponent guard: the junction carries GMIN and the
+// saturation current times (MIN_EXP - 1); without area and perimeter only
+// GMIN.
+TEST_F(Bsim4Load, JunctionCurrentBelowTheExponentGuard) {
+  for (bool junctions : {true, false}) {
+    ClearCircuit();
+    t.nodeCount = 4;
+    CBSim4Device* d = M(Card(true, kNCard, {{DIOMOD, "diomod", 1}}), 1, 2, 3, 4,
+                        junctions ? Junctions(5e-6)
+                                  : std::vector<std::pair<int, double>>{{kB4L, 0.5e-6}, {kB4W, 5e-6}, {kB4AS, 0},
+                                                                        {kB4PS, 0}, {kB4AD, 0}, {kB4PD, 0}});
+    ASSERT_EQ(Prepare(), 0);
+    StandIn(60, 4);
+    t.matrixReady = 1;
+    t.solution = {0, 0, 0, 2.0, 0, 0};  // the source 2 V above the body
+    t.analysisMode = kModeDc;
+    t.operatingPoint = 1;
+    t.initMode = kInitFloat;
+    ASSERT_EQ(Load(kFamBsim4), 0);
+    const std::vector<double>& m = d->model->ModelValues;
+    const double isat = junctions ? d->aseff * m[kB4ModelJss] + d->pseff * m[kB4ModelJsws] +
+                                        d->weffCJ * d->size.nf * m[kB4ModelJswgs]
+                                  : 0.0;
+    const double vbs = d->present.vbs, gmin = t.options.GMIN;
+    ASSERT_LT(vbs, -34 * m[kB4ModelVtm] * m[NJS]);
+    EXPECT_DOUBLE_EQ(d->eval.gbs, gmin);
+    EXPECT_DOUBLE_EQ(d->eval.cbs, gmin * vbs - 0.9999999999999983 * isat);
+    if (junctions) {
+      EXPECT_GT(isat, 0.0);
+    }
+  }
+}
+
 // ---- polarity and bypass
 
 TEST_F(Bsim4Load, MirroredChannelTypeFlipsTheRightHandSideAndKeepsTheMatrix) {
