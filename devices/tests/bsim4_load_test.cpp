@@ -260,10 +260,11 @@ TEST_F(Bsim4Load, JunctionCurrentBelowTheExponentGuard) {
   for (bool junctions : {true, false}) {
     ClearCircuit();
     t.nodeCount = 4;
-    CBSim4Device* d = M(Card(true, kNCard, {{DIOMOD, "diomod", 1}}), 1, 2, 3, 4,
-                        junctions ? Junctions(5e-6)
-                                  : std::vector<std::pair<int, double>>{{kB4L, 0.5e-6}, {kB4W, 5e-6}, {kB4AS, 0},
-                                                                        {kB4PS, 0}, {kB4AD, 0}, {kB4PD, 0}});
+    CBSim4Device* d =
+        M(Card(true, kNCard, {{DIOMOD, "diomod", 1}}), 1, 2, 3, 4,
+          junctions ? Junctions(5e-6)
+                    : std::vector<std::pair<int, double>>{
+                          {kB4L, 0.5e-6}, {kB4W, 5e-6}, {kB4AS, 0}, {kB4PS, 0}, {kB4AD, 0}, {kB4PD, 0}});
     ASSERT_EQ(Prepare(), 0);
     StandIn(60, 4);
     t.matrixReady = 1;
@@ -460,7 +461,7 @@ TEST_F(Bsim4Load, DrainCurrentFamiliesMatchTheReference) {
       {125, {}},
       {27, {{MOBMOD, "mobmod", 1}}},
       {27, {{MOBMOD, "mobmod", 2}}},
-      {27, {{AGIDL, "agidl", 1e-8}, {BGIDL, "bgidl", 2e9}, {AGISL, "agisl", 1e-8}}},
+      {27, {{AGIDL, "agidl", 1e-6}, {BGIDL, "bgidl", 3e8}, {CGIDL, "cgidl", 0.2}, {EGIDL, "egidl", 0.2}}},
       {27,
        {{SAREF, "saref", 1e-6},
         {SBREF, "sbref", 1e-6},
