@@ -736,7 +736,10 @@ int Bsim4Setup(CDeviceHeader& header) {
 }
 
 int Bsim4Load(CDeviceHeader& header) {
-  return GuardedFamilyLoad(header, "CBSim4DeviceHeader::LoadDevices", LoadBsim4Device);
+  // The guard is tested after each device, so that a fault is reported for
+  // the device whose evaluation raised it.
+  return GuardedFamilyLoadWith(header, "CBSim4DeviceHeader::LoadDevices", GuardTest::kAfterEachDevice,
+                               LoadBsim4Device);
 }
 
 void ShiftBSIM4History(CThread&, CDeviceHeader& header) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalog/bsim4_rows.h"
+#include "core/errors/fp_guard.h"
 #include "core/sparse/sparse_matrix.h"
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_layout.h"
@@ -285,6 +286,24 @@ TEST_F(Bsim4Load, JunctionCurrentBelowTheExponentGuard) {
       EXPECT_GT(isat, 0.0);
     }
   }
+}
+
+// A floating-point fault inside one device's evaluation is reported for
+// the run (the load's result says so) at that device.
+TEST_F(Bsim4Load, AFaultInTheEvaluationIsReportedForTheDevice) {
+  t.nodeCount = 4;
+  CBSim4Device* d = M(Card(true, kNCard), 1, 2, 3, 4);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(60, 4);
+  t.matrixReady = 1;
+  t.solution = {0, 1.0, 1.0, 0, 0, 0};
+  t.analysisMode = kModeDc;
+  t.operatingPoint = 1;
+  t.initMode = kInitFloat;
+  d->model->ModelValues[kB4ModelCoxe] = 0.0;  // divides the subthreshold swing by zero
+  MathGuardScope guard;
+  EXPECT_EQ(Load(kFamBsim4), 15060);
+  EXPECT_NE(t.ErrorText.find("Division by zero"), std::string::npos) << t.ErrorText;
 }
 
 // ---- polarity and bypass
