@@ -12,6 +12,7 @@ namespace orvx {
 
 class CBSim4Device;
 class CDevice;
+class CDeviceHeader;
 class CThread;
 struct DrawingItem;
 struct ModelRecord;
@@ -99,6 +100,15 @@ int ComputeBsim4SizeValues(CThread& context, ModelRecord& model, CBSim4Device& d
 // updated); a caught exception is reported for the device (15060), any
 // other failure gives 15111.
 int BSIM4temp(CThread& context, const double& celsius);
+
+// Family operations: the matrix elements of every device (0, or the code
+// of the first failed allocation), the load of every device (0, or the
+// code of a reported failure), the voltage history shifted after an
+// accepted solution, and the node pairs of the internal nodes.
+int Bsim4Setup(CDeviceHeader& header);
+int Bsim4Load(CDeviceHeader& header);
+void ShiftBSIM4History(CThread& context, CDeviceHeader& header);
+void Bsim4DeclareNodeLinks(CDeviceHeader& header, int pass);
 
 // The effective gate voltage of a depleted poly-silicon gate and its
 // derivative by the applied gate voltage. Depletion is modelled only for

@@ -14,7 +14,7 @@ const FamilyDescriptor& Bsim4Family() {
   static const FamilyDescriptor family{
       .family = kFamBsim4,
       .name = "BSIM 4",
-      .header = {InstanceMosfetExchangeStates, nullptr, nullptr, nullptr},
+      .header = {InstanceMosfetExchangeStates, Bsim4DeclareNodeLinks, Bsim4Load, Bsim4Setup},
       .modelChecks = {{CheckStep::Bsim4Checks, [](CThread& c, double) { return BSIM4defaultsAll(c); }}},
       .temperatureUpdates = {{TemperatureStep::Bsim4,
                               [](CThread& c, double celsius) { return BSIM4temp(c, celsius); }}},
@@ -23,6 +23,7 @@ const FamilyDescriptor& Bsim4Family() {
             BSIM4StepLimit(c, &running);
             return running;
           },
+      .historyShift = ShiftBSIM4History,
       .opListing =
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {39, 40})) ListBsim4s(c, out, type);

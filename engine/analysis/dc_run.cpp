@@ -522,6 +522,7 @@ int CThread::DCThread(double /*unused*/) {
           return fail(code);
         } else {
           cold = false;
+          ShiftBSIM4History();
           ++dc.iterations;
           if (!threaded) CheckUserBreak(1);
           if ((code = doc.EvaluateCurvePoint(this, -1, 8))) return fail(code);

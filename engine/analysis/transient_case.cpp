@@ -103,6 +103,7 @@ void RestoreRetryOptions(CThread& t) {
 void SpreadOperatingPointStates(CThread& t) {
   t.ShiftStateHistory();
   t.SpreadStateHistory();
+  t.ShiftBSIM4History();
   t.SetAcceptedSolution();
   t.acceptedSolution[1] = t.solution;
 }

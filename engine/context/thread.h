@@ -637,6 +637,9 @@ class CThread : public CPointStore,
   void PushAcceptedSolution();
   void SetAcceptedSolution();
   void ShiftMosHistory();
+  // The BSIM4 voltage histories after an accepted solution that is not a
+  // time step (the operating point of a transient run, a DC sweep point).
+  void ShiftBSIM4History();
   void ShiftGaAsFetHistory();
   void ResizeStates(int count);
 

@@ -498,6 +498,39 @@ struct Bsim4OperatingPoint {
   double qb = 0, gcrg = 0, qd = 0, qdef = 0, qg = 0, qs = 0, gtau = 0;
   double vbs = 0, vds = 0, vdsat = 0, vgs = 0, vth = 0;
 };
+// The terminal voltages of one BSIM4 evaluation in the n-channel sense,
+// referred to the internal source, with the charge deficit of the
+// non-quasi-static model. A device keeps three sets: the present one, the
+// one at the last accepted solution and the one before it.
+struct Bsim4Voltages {
+  double vbd = 0, vbs = 0, vgs = 0, vds = 0, vdbs = 0, vdbd = 0, vsbs = 0, vges = 0, vgms = 0, vses = 0,
+         vdes = 0, qdef = 0;
+};
+// What the last BSIM4 evaluation of a device leaves for the next load (its
+// bypass prediction and limiting), the stamps and the small-signal pass.
+struct Bsim4Evaluation {
+  double Idtot = 0, ueff = 0, thetavth = 0, von = 0, vdsat = 0, qgdo = 0, qgso = 0;
+  double Vgsteff = 0, vgs_eff = 0, vgd_eff = 0, dvgs_eff_dvg = 0, dvgd_eff_dvg = 0, Vdseff = 0, Abulk = 0,
+         EsatL = 0, AbovVgst2Vtm = 0, qinv = 0;
+  double cd = 0, cbs = 0, cbd = 0, csub = 0, Igidl = 0, Igisl = 0, gm = 0, gds = 0, gmbs = 0, gbd = 0, gbs = 0,
+         noiGd0 = 0, Coxeff = 0, gbbs = 0, gbgs = 0, gbds = 0;
+  double ggidld = 0, ggidlg = 0, ggidls = 0, ggidlb = 0, ggisld = 0, ggislg = 0, ggisls = 0, ggislb = 0;
+  double Igcs = 0, gIgcsg = 0, gIgcsd = 0, gIgcss = 0, gIgcsb = 0, Igcd = 0, gIgcdg = 0, gIgcdd = 0, gIgcds = 0,
+         gIgcdb = 0, Igs = 0, gIgsg = 0, gIgss = 0, Igd = 0, gIgdg = 0, gIgdd = 0, Igb = 0, gIgbg = 0, gIgbd = 0,
+         gIgbs = 0, gIgbb = 0;
+  double grdsw = 0, IdovVds = 0, gcrg = 0, gcrgd = 0, gcrgg = 0, gcrgs = 0, gcrgb = 0;
+  double gstot = 0, gstotd = 0, gstotg = 0, gstots = 0, gstotb = 0, gdtot = 0, gdtotd = 0, gdtotg = 0,
+         gdtots = 0, gdtotb = 0;
+  double cggb = 0, cgdb = 0, cgsb = 0, cbgb = 0, cbdb = 0, cbsb = 0, cdgb = 0, cddb = 0, cdsb = 0, csgb = 0,
+         csdb = 0, cssb = 0, cgbb = 0, cdbb = 0, csbb = 0, cbbb = 0, capbd = 0, capbs = 0;
+  double cqgb = 0, cqdb = 0, cqsb = 0, cqbb = 0;
+  double qgate = 0, qbulk = 0, qdrn = 0, qsrc = 0, qchqs = 0, taunet = 0, gtau = 0, gtg = 0, gtd = 0, gts = 0,
+         gtb = 0;
+  // Display values: dissipated power, the charge-storage sum, and the
+  // status (4 when the power exceeds the rating).
+  double dissipated = 0, stored = 0;
+  std::int32_t status = 0;
+};
 // The size-dependent values the temperature update derives for one BSIM4
 // device beyond its binned set, in the order the evaluation groups them.
 // Recomputed whole on every update; never shared between devices.
@@ -576,6 +609,9 @@ class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
          sswgTempRevSatCur = 0, dswgTempRevSatCur = 0;
   Bsim4SizeValues size;
   Bsim4OperatingPoint operatingPoint;
+  // The load's working values and its voltage history.
+  Bsim4Evaluation eval;
+  Bsim4Voltages present, accepted, older;
 
   double& Binned(int row) { return binned[Bsim4BinnedSlot(row)]; }
   double Binned(int row) const { return binned[Bsim4BinnedSlot(row)]; }

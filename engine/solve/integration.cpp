@@ -233,6 +233,11 @@ void CThread::ShiftMosHistory() {
       hook(*this, families[family]);
 }
 
+void CThread::ShiftBSIM4History() {
+  if (auto hook = SolveHooks().familyHistoryShift[kFamBsim4]; hook && families[kFamBsim4].count != 0)
+    hook(*this, families[kFamBsim4]);
+}
+
 void CThread::ShiftGaAsFetHistory() {
   if (auto hook = SolveHooks().familyHistoryShift[kFamGaAsFet]; hook && families[kFamGaAsFet].count != 0)
     hook(*this, families[kFamGaAsFet]);

@@ -1,0 +1,773 @@
+// Set-up and load of the BSIM4 family: the element list, the terminal
+// voltages by iteration mode with bypass and step limiting, the DC and
+// charge evaluation, the convergence test and voltage history, charge
+// storage and integration, the stamps, terminal currents and power.
+#include "devices/bsim4/bsim4_load.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "devices/bsim4/bsim4.h"
+#include "devices/bsim4/bsim4_layout.h"
+#include "devices/bsim4/bsim4_preprocess.h"
+#include "devices/common/dc_solve_kind.h"
+#include "devices/common/family_load.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/gen/expansion.h"
+#include "engine/solve/limiting.h"
+
+namespace orvx {
+namespace {
+
+using namespace b4row;
+using bsim4_layout::ForEachElement;
+using bsim4_layout::Groups;
+using bsim4_layout::Nodes;
+using bsim4_layout::NodesOf;
+
+constexpr int kStatusOverPower = 4;
+constexpr std::size_t kModelSlots = 918;
+
+bool Prepared(const CBSim4Device& d) {
+  return d.model && d.model->ModelValues.size() >= kModelSlots && d.size.nf > 0 && d.leff > 0 && d.weff > 0;
+}
+
+Groups GroupsOf(const CBSim4Device& d) {
+  const bool rdsMod = d.model && d.model->ModelValues.size() > static_cast<std::size_t>(RDSMOD) &&
+                      d.model->ModelValues[static_cast<std::size_t>(RDSMOD)] != 0.0;
+  return {d.rgateMod, rdsMod, d.rbodyMod != 0, d.trnqsMod != 0};
+}
+
+double NodeVoltage(const CThread& t, int node) {
+  return node > 0 && static_cast<std::size_t>(node) < t.solution.size()
+             ? t.solution[static_cast<std::size_t>(node)]
+             : 0.0;
+}
+
+// The predicted currents of the last evaluation at the new voltages.
+struct Prediction {
+  double Idtot = 0, cdhat = 0, Ibtot = 0, cbhat = 0, Igstot = 0, cgshat = 0, Igdtot = 0, cgdhat = 0,
+         Igbtot = 0, cgbhat = 0, Isestot = 0, cseshat = 0, Idedtot = 0, cdedhat = 0;
+};
+
+Prediction Predict(const CBSim4Device& d, const Bsim4Bias& v, bool body) {
+  const Bsim4Evaluation& e = d.eval;
+  const Bsim4Voltages& o = d.present;
+  const double delvbd = v.vbd - o.vbd, delvdbd = v.vdbd - o.vdbd;
+  const double delvgd = v.vgd - (o.vgs - o.vds);
+  const double delvds = v.vds - o.vds, delvgs = v.vgs - o.vgs, delvbs = v.vbs - o.vbs;
+  const double delvsbs = v.vsbs - o.vsbs, delvses = v.vses - o.vses;
+  const double vdedo = o.vdes - o.vds;
+  const double delvded = v.vdes - v.vds - vdedo;
+  const double delvbd_jct = body ? delvdbd : delvbd, delvbs_jct = body ? delvsbs : delvbs;
+  Prediction p;
+  p.Ibtot = e.cbs + e.cbd - e.Igidl - e.Igisl - e.csub;
+  p.Igbtot = e.Igb;
+  if (d.mode >= 0) {
+    p.Idtot = e.cd + e.csub - e.cbd + e.Igidl;
+    p.cdhat = p.Idtot - e.gbd * delvbd_jct + (e.gmbs + e.gbbs + e.ggidlb) * delvbs +
+              (e.gm + e.gbgs + e.ggidlg) * delvgs + (e.gds + e.gbds + e.ggidld) * delvds;
+    p.cbhat = p.Ibtot + e.gbd * delvbd_jct + e.gbs * delvbs_jct - (e.gbbs + e.ggidlb) * delvbs -
+              (e.gbgs + e.ggidlg) * delvgs - (e.gbds + e.ggidld - e.ggisls) * delvds - e.ggislg * delvgd -
+              e.ggislb * delvbd;
+    p.Igstot = e.Igs + e.Igcs;
+    p.cgshat = p.Igstot + (e.gIgsg + e.gIgcsg) * delvgs + e.gIgcsd * delvds + e.gIgcsb * delvbs;
+    p.Igdtot = e.Igd + e.Igcd;
+    p.cgdhat = p.Igdtot + e.gIgdg * delvgd + e.gIgcdg * delvgs + e.gIgcdd * delvds + e.gIgcdb * delvbs;
+    p.cgbhat = e.Igb + e.gIgbg * delvgs + e.gIgbd * delvds + e.gIgbb * delvbs;
+  } else {
+    p.Idtot = e.cd + e.cbd - e.Igidl;
+    p.cdhat = p.Idtot + e.gbd * delvbd_jct + e.gmbs * delvbd + e.gm * delvgd - (e.gds + e.ggidls) * delvds -
+              e.ggidlg * delvgs - e.ggidlb * delvbs;
+    p.cbhat = p.Ibtot + e.gbs * delvbs_jct + e.gbd * delvbd_jct - (e.gbbs + e.ggislb) * delvbd -
+              (e.gbgs + e.ggislg) * delvgd + (e.gbds + e.ggisld - e.ggidls) * delvds - e.ggidlg * delvgs -
+              e.ggidlb * delvbs;
+    p.Igstot = e.Igs + e.Igcd;
+    p.cgshat = p.Igstot + e.gIgsg * delvgs + e.gIgcdg * delvgd - e.gIgcdd * delvds + e.gIgcdb * delvbd;
+    p.Igdtot = e.Igd + e.Igcs;
+    p.cgdhat = p.Igdtot + (e.gIgdg + e.gIgcsg) * delvgd - e.gIgcsd * delvds + e.gIgcsb * delvbd;
+    p.cgbhat = e.Igb + e.gIgbg * delvgd - e.gIgbd * delvds + e.gIgbb * delvbd;
+  }
+  p.Isestot = e.gstot * o.vses;
+  p.cseshat = p.Isestot + e.gstot * delvses + e.gstotd * delvds + e.gstotg * delvgs + e.gstotb * delvbs;
+  p.Idedtot = e.gdtot * vdedo;
+  p.cdedhat = p.Idedtot + e.gdtot * delvded + e.gdtotd * delvds + e.gdtotg * delvgs + e.gdtotb * delvbs;
+  return p;
+}
+
+// |a - b| < tol * max(|a|, |b|) + floor.
+bool Close(double a, double b, double tol, double floor) {
+  return std::fabs(a - b) < tol * std::max(std::fabs(a), std::fabs(b)) + floor;
+}
+
+bool Bypassable(const CBSim4Device& d, const Bsim4Bias& v, const Prediction& p, const Groups& g, bool igc,
+                bool igb, double tol, double vntol, double abstol) {
+  const Bsim4Voltages& o = d.present;
+  if (!Close(v.vds, o.vds, tol, vntol) || !Close(v.vgs, o.vgs, tol, vntol) ||
+      !Close(v.vbs, o.vbs, tol, vntol) || !Close(v.vbd, o.vbd, tol, vntol))
+    return false;
+  if (g.rgateMod >= 2 && !Close(v.vges, o.vges, tol, vntol)) return false;
+  if (g.rgateMod == 3 && !Close(v.vgms, o.vgms, tol, vntol)) return false;
+  if (g.body && (!Close(v.vdbs, o.vdbs, tol, vntol) || !Close(v.vdbd, o.vdbd, tol, vntol) ||
+                 !Close(v.vsbs, o.vsbs, tol, vntol)))
+    return false;
+  if (g.rdsMod && (!Close(v.vses, o.vses, tol, vntol) || !Close(v.vdes, o.vdes, tol, vntol))) return false;
+  if (!Close(p.cdhat, p.Idtot, tol, abstol) || !Close(p.cbhat, p.Ibtot, tol, abstol)) return false;
+  if (igc && (!Close(p.cgshat, p.Igstot, tol, abstol) || !Close(p.cgdhat, p.Igdtot, tol, abstol)))
+    return false;
+  if (igb && !Close(p.cgbhat, p.Igbtot, tol, abstol)) return false;
+  if (g.rdsMod && (!Close(p.cseshat, p.Isestot, tol, abstol) || !Close(p.cdedhat, p.Idedtot, tol, abstol)))
+    return false;
+  return true;
+}
+
+// Step limiting of the new voltages against the present ones.
+void Limit(const CBSim4Device& d, const Groups& g, double vcrit, Bsim4Bias& v, int* check) {
+  const Bsim4Voltages& o = d.present;
+  const double von = d.eval.von;
+  const double vgdo = o.vgs - o.vds, vgedo = o.vges - o.vds, vgmdo = o.vgms - o.vds;
+  double vgd = v.vgd, vged = v.vged, vgmd = v.vgmd;
+  if (o.vds >= 0.0) {
+    v.vgs = FetLimit(v.vgs, o.vgs, von);
+    v.vds = v.vgs - vgd;
+    v.vds = LimitDrainVoltage(v.vds, o.vds);
+    if (g.rgateMod == 3) {
+      v.vges = FetLimit(v.vges, o.vges, von);
+      v.vgms = FetLimit(v.vgms, o.vgms, von);
+    } else if (g.rgateMod == 1 || g.rgateMod == 2) {
+      v.vges = FetLimit(v.vges, o.vges, von);
+    }
+    if (g.rdsMod) {
+      v.vdes = LimitDrainVoltage(v.vdes, o.vdes);
+      v.vses = -LimitDrainVoltage(-v.vses, -o.vses);
+    }
+  } else {
+    vgd = FetLimit(vgd, vgdo, von);
+    v.vds = v.vgs - vgd;
+    v.vds = -LimitDrainVoltage(-v.vds, -o.vds);
+    v.vgs = vgd + v.vds;
+    if (g.rgateMod == 3) {
+      vged = FetLimit(vged, vgedo, von);
+      v.vges = vged + v.vds;
+      vgmd = FetLimit(vgmd, vgmdo, von);
+      v.vgms = vgmd + v.vds;
+    } else if (g.rgateMod == 1 || g.rgateMod == 2) {
+      vged = FetLimit(vged, vgedo, von);
+      v.vges = vged + v.vds;
+    }
+    if (g.rdsMod) {
+      v.vdes = -LimitDrainVoltage(-v.vdes, -o.vdes);
+      v.vses = LimitDrainVoltage(v.vses, o.vses);
+    }
+  }
+  const double vt = d.vtmJunction;
+  int check1 = 1, check2 = 1;
+  if (v.vds >= 0.0) {
+    v.vbs = LimitJunctionStep(v.vbs, o.vbs, vt, vcrit, check);
+    if (g.body) {
+      v.vdbs = LimitJunctionStep(v.vdbs, o.vdbs, vt, vcrit, &check1);
+      v.vsbs = LimitJunctionStep(v.vsbs, o.vsbs, vt, vcrit, &check2);
+      *check = (check1 == 0 && check2 == 0) ? 0 : 1;
+    }
+  } else {
+    const double vbd = LimitJunctionStep(v.vbs - v.vds, o.vbd, vt, vcrit, check);
+    v.vbs = vbd + v.vds;
+    if (g.body) {
+      const double vdbd = LimitJunctionStep(v.vdbs - v.vds, o.vdbd, vt, vcrit, &check1);
+      v.vdbs = vdbd + v.vds;
+      const double vsbd = LimitJunctionStep(v.vsbs - v.vds, o.vsbs - o.vds, vt, vcrit, &check2);
+      v.vsbs = vsbd + v.vds;
+      *check = (check1 == 0 && check2 == 0) ? 0 : 1;
+    }
+  }
+}
+
+void StoreHistory(Bsim4Voltages& h, const Bsim4Bias& v) {
+  h.vds = v.vds, h.vgs = v.vgs, h.vbs = v.vbs, h.vbd = v.vbd, h.vges = v.vges, h.vgms = v.vgms;
+  h.vdbs = v.vdbs, h.vdbd = v.vdbd, h.vsbs = v.vsbs, h.vses = v.vses, h.vdes = v.vdes, h.qdef = v.qdef;
+}
+
+void TakeHistory(Bsim4Bias& v, const Bsim4Voltages& h) {
+  v.vds = h.vds, v.vgs = h.vgs, v.vbs = h.vbs, v.vges = h.vges, v.vgms = h.vgms, v.vdbs = h.vdbs;
+  v.vsbs = h.vsbs, v.vses = h.vses, v.vdes = h.vdes, v.qdef = h.qdef;
+}
+
+// The listing's copy of the operating point.
+void ShowOperatingPoint(CBSim4Device& d, const Bsim4Bias& v, double type) {
+  const Bsim4Evaluation& e = d.eval;
+  Bsim4OperatingPoint& op = d.operatingPoint;
+  op.capbd = e.capbd, op.capbs = e.capbs;
+  op.cbb = e.cbbb, op.cbd = e.cbdb, op.cbg = e.cbgb, op.cbs = e.cbsb;
+  op.cdb = e.cdbb, op.cdd = e.cddb, op.cdg = e.cdgb, op.cds = e.cdsb;
+  op.cgb = e.cgbb, op.cgd = e.cgdb, op.cgg = e.cggb, op.cgs = e.cgsb;
+  op.csb = e.csbb, op.csd = e.csdb, op.csg = e.csgb, op.css = e.cssb;
+  op.gds = e.gds, op.gm = e.gm, op.gmbs = e.gmbs;
+  op.ibd = e.cbd, op.ibs = e.cbs, op.id = e.cd, op.igb = e.Igb, op.igcd = e.Igcd, op.igcs = e.Igcs;
+  op.igd = e.Igd, op.igidl = e.Igidl, op.igisl = e.Igisl, op.igs = e.Igs, op.isub = e.csub;
+  op.qb = e.qbulk, op.gcrg = e.gcrg, op.qd = e.qdrn, op.qdef = v.qdef, op.qg = e.qgate, op.qs = e.qsrc;
+  op.gtau = e.gtau;
+  op.vbs = v.vbs, op.vds = v.vds, op.vgs = v.vgs, op.vdsat = e.vdsat, op.vth = e.von;
+  (void)type;
+}
+
+int LoadBsim4Device(CThread& t, CDevice* device) {
+  auto& d = *static_cast<CBSim4Device*>(device);
+  const Nodes n = NodesOf(d);
+  const Groups g = GroupsOf(d);
+  const int mode = t.initMode;
+  if (!Prepared(d) || !t.matrixReady) {
+    // The structure pass of the set-up (and a device the temperature update
+    // left out): the device's state stays as it is, every element is
+    // consumed, the diagonal ones with the minimum conductance.
+    if (mode != kInitSmallSignal)
+      ForEachElement(n, g, [&t](int row, int column) { t.Stamp(row == column ? t.options.GMIN : 0.0); });
+    return 0;
+  }
+  const ModelRecord& model = *d.model;
+  const double* m = model.ModelValues.data();
+  const double type = m[kB4ModelChannelType] == 1.0 ? 1.0 : -1.0;
+  const Bsim4Context c{m, model, d, t.options.GMIN, type};
+  Bsim4Evaluation& e = d.eval;
+  const bool body = g.body, rg3 = g.rgateMod == 3;
+  const bool igc = m[IGCMOD] != 0.0, igb = m[IGBMOD] != 0.0;
+
+  const bool transientOrAc = t.analysisMode == kModeTransient || t.analysisMode == kModeAc;
+  const int dcKind = DcSolveKind(t);
+  const bool chargesNeeded =
+      transientOrAc || dcKind == kDcTransientOperatingPoint || mode == kInitSmallSignal;
+  const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
+  const double bypassTol = t.tolerances.reltolFraction[0];
+  const std::size_t base = static_cast<std::size_t>(std::max(d.firstState, 0));
+  const bool states =
+      d.firstState >= 0 && base + 36 <= t.state.size() && base + 36 <= t.stateDerivative.size();
+  double* qs = states ? &t.state[base] : nullptr;
+  double* cs = states ? &t.stateDerivative[base] : nullptr;
+  const auto integrate = [&](int offset) {
+    double geq, ceq;
+    IntegrateCharge(t, &geq, &ceq, 0.0, d.firstState + offset);
+  };
+
+  // ---- terminal voltages by iteration mode
+  Bsim4Bias v;
+  int check = 1;
+  bool predicted = false, bypassed = false;
+  Prediction p;
+  if (mode == kInitSmallSignal) {
+    TakeHistory(v, d.present);
+  } else if (mode == kInitTransientStart) {
+    TakeHistory(v, d.accepted);
+  } else if ((mode == kInitJunction || mode == kInitFixed) && d.off) {
+    // Every voltage and the charge deficit stay 0.
+  } else if (mode == kInitJunction) {
+    v.vds = type * d.initial[0];
+    v.vgs = v.vges = v.vgms = type * d.initial[1];
+    v.vbs = v.vdbs = v.vsbs = type * d.initial[2];
+    if (v.vds > 0.0) {
+      v.vdes = v.vds + 0.01;
+      v.vses = -0.01;
+    } else if (v.vds < 0.0) {
+      v.vdes = v.vds - 0.01;
+      v.vses = 0.01;
+    }
+    if (v.vds == 0.0 && v.vgs == 0.0 && v.vbs == 0.0 &&
+        (transientOrAc || dcKind == kDcOperatingPoint || dcKind == kDcSweep || !t.useInitialConditions)) {
+      v.vds = 0.1;
+      v.vdes = 0.11;
+      v.vses = -0.01;
+      v.vgs = v.vges = v.vgms = type * d.vth0 + 0.1;
+      v.vbs = v.vdbs = v.vsbs = 0.0;
+    }
+  } else {
+    predicted = true;
+    if (mode == kInitPredict) {
+      const double x = t.stepRatio, x1 = t.stepRatioPlusOne;
+      const Bsim4Voltages& a = d.accepted;
+      const Bsim4Voltages& b = d.older;
+      Bsim4Voltages& o = d.present;
+      const auto extrapolate = [&](double Bsim4Voltages::*f) {
+        o.*f = a.*f;
+        return x1 * (a.*f) - x * (b.*f);
+      };
+      v.vds = extrapolate(&Bsim4Voltages::vds);
+      v.vgs = extrapolate(&Bsim4Voltages::vgs);
+      v.vges = extrapolate(&Bsim4Voltages::vges);
+      v.vgms = extrapolate(&Bsim4Voltages::vgms);
+      v.vbs = extrapolate(&Bsim4Voltages::vbs);
+      v.vdbs = extrapolate(&Bsim4Voltages::vdbs);
+      v.vsbs = extrapolate(&Bsim4Voltages::vsbs);
+      v.vses = extrapolate(&Bsim4Voltages::vses);
+      v.vdes = extrapolate(&Bsim4Voltages::vdes);
+      v.qdef = extrapolate(&Bsim4Voltages::qdef);
+      o.vbd = o.vbs - o.vds;
+      o.vdbd = o.vdbs - o.vds;
+    } else {
+      const double vsp = NodeVoltage(t, n.sp);
+      v.vds = type * (NodeVoltage(t, n.dp) - vsp);
+      v.vgs = type * (NodeVoltage(t, n.gp) - vsp);
+      v.vbs = type * (NodeVoltage(t, n.bp) - vsp);
+      v.vges = type * (NodeVoltage(t, n.ge) - vsp);
+      v.vgms = type * (NodeVoltage(t, n.gm) - vsp);
+      v.vdbs = type * (NodeVoltage(t, n.db) - vsp);
+      v.vsbs = type * (NodeVoltage(t, n.sb) - vsp);
+      v.vses = type * (NodeVoltage(t, n.s) - vsp);
+      v.vdes = type * (NodeVoltage(t, n.d) - vsp);
+      v.qdef = type * NodeVoltage(t, n.q);
+    }
+    v.Derive(body);
+    p = Predict(d, v, body);
+    e.Idtot = p.Idtot;
+    if (mode != kInitPredict && Bypassable(d, v, p, g, igc, igb, bypassTol, vntol, abstol)) {
+      // The charge deficit is not held: it follows the solution.
+      const double qdef = v.qdef;
+      TakeHistory(v, d.present);
+      v.qdef = qdef;
+      bypassed = true;
+    } else {
+      Limit(d, g, m[kB4ModelVcrit], v, &check);
+    }
+  }
+  v.Derive(body);
+
+  // ---- evaluation
+  Bsim4Capacitive k;
+  bool capacitive = false;  // the capacitive conductances and currents apply
+  double qgate = 0, qbulk = 0, qdrn = 0, qsrc = 0, qgmid = 0;
+  const double ag0 = t.ag[0];
+  if (bypassed) {
+    if (transientOrAc || dcKind == kDcTransientOperatingPoint) {
+      qgate = e.qgate;
+      qbulk = e.qbulk;
+      qdrn = e.qdrn;
+      Bsim4CapacitiveConductances(c, v, ag0, &qgate, &qbulk, &qdrn, &qsrc, &qgmid, &k);
+      if (d.trnqsMod && qs) {
+        qs[kB4QDef] = v.qdef * kB4NqsScale;
+        if (mode == kInitTransientStart) qs[kB4QDef + 1] = qs[kB4QDef];
+        integrate(kB4QDef);
+      }
+      capacitive = true;
+    }
+  } else {
+    Bsim4Intermediate x;
+    Bsim4EvaluateDc(c, v, &x);
+    if (m[XPART] < 0.0 || !chargesNeeded) {
+      e.cggb = e.cgsb = e.cgdb = e.cdgb = e.cdsb = e.cddb = e.cbgb = e.cbsb = e.cbdb = 0.0;
+      e.csgb = e.cssb = e.csdb = e.cgbb = e.csbb = e.cdbb = e.cbbb = 0.0;
+      e.cqdb = e.cqsb = e.cqgb = e.cqbb = 0.0;
+      e.gtau = 0.0;
+    } else {
+      double qcheq = 0;
+      Bsim4IntrinsicCharges(c, x, &qcheq);
+      qgate = e.qgate;
+      qbulk = e.qbulk;
+      qdrn = e.qdrn;
+      if ((d.trnqsMod || d.acnqsMod) && qs) {
+        qs[kB4QCheq] = qcheq;
+        if (mode == kInitTransientStart) qs[kB4QCheq + 1] = qs[kB4QCheq + 2] = qs[kB4QCheq + 3] = qcheq;
+        if (d.trnqsMod) integrate(kB4QCheq);
+      }
+    }
+    double qbsJ = 0, qbdJ = 0;
+    if (chargesNeeded) {
+      Bsim4JunctionCharges(c, v.vbs_jct, v.vbd_jct, &qbsJ, &qbdJ);
+      if (qs) {
+        qs[kB4QBs] = qbsJ;
+        qs[kB4QBd] = qbdJ;
+      }
+    }
+
+    // Convergence test: a count only.
+    if (!(d.off && mode == kInitFixed)) {
+      if (check == 1 || !predicted) {
+        ++t.nonConverged;
+      } else {
+        const double Idtot = d.mode >= 0 ? e.cd + e.csub + e.Igidl - e.cbd : e.cd + e.cbd - e.Igidl;
+        e.Idtot = Idtot;
+        const double Ibtot = e.cbs + e.cbd - e.Igidl - e.Igisl - e.csub;
+        const auto off = [reltol, abstol](double a, double b) {
+          return std::fabs(a - b) >= reltol * std::max(std::fabs(a), std::fabs(b)) + abstol;
+        };
+        if (off(p.cdhat, Idtot) || off(p.cseshat, p.Isestot) || off(p.cdedhat, p.Idedtot) ||
+            off(p.cgshat, p.Igstot) || off(p.cgdhat, p.Igdtot) || off(p.cgbhat, p.Igbtot) ||
+            std::fabs(p.cbhat - Ibtot) > reltol * std::max(std::fabs(p.cbhat), std::fabs(Ibtot)) + abstol)
+          ++t.nonConverged;
+      }
+    }
+    StoreHistory(d.present, v);
+
+    if (chargesNeeded) {
+      Bsim4OverlapCharges(c, rg3 ? v.vgmd : v.vgd, rg3 ? v.vgms : v.vgs);
+      Bsim4CapacitiveConductances(c, v, ag0, &qgate, &qbulk, &qdrn, &qsrc, &qgmid, &k);
+      if (d.trnqsMod && qs) {
+        qs[kB4QDef] = v.qdef * kB4NqsScale;
+        if (mode == kInitTransientStart) qs[kB4QDef + 1] = qs[kB4QDef];
+        integrate(kB4QDef);
+      }
+      if (qs) {
+        qs[kB4QGate] = qgate;
+        qs[kB4QDrain] = qdrn - qs[kB4QBd];
+        qs[kB4QSource] = qsrc - qs[kB4QBs];
+        if (rg3) qs[kB4QGmid] = qgmid;
+        qs[kB4QBulk] = body ? qbulk : qbulk + qs[kB4QBd] + qs[kB4QBs];
+      }
+      if (mode != kInitSmallSignal && qs) {
+        if (mode == kInitTransientStart) {
+          for (int slot : {kB4QBulk, kB4QGate, kB4QDrain}) qs[slot + 1] = qs[slot];
+          if (rg3) qs[kB4QGmid + 1] = qs[kB4QGmid];
+          if (body) qs[kB4QBs + 1] = qs[kB4QBs], qs[kB4QBd + 1] = qs[kB4QBd];
+        }
+        integrate(kB4QBulk);
+        integrate(kB4QGate);
+        integrate(kB4QDrain);
+        if (rg3) integrate(kB4QGmid);
+        if (body) {
+          integrate(kB4QBs);
+          integrate(kB4QBd);
+        }
+        capacitive = true;
+      }
+    }
+  }
+
+  // ---- equivalent currents of the charges
+  if (capacitive && cs) {
+    k.ceqqg = cs[kB4QGate] - k.gcggb * v.vgb + k.gcgdb * v.vbd + k.gcgsb * v.vbs;
+    k.ceqqd = cs[kB4QDrain] - k.gcdgb * v.vgb - k.gcdgmb * v.vgmb + (k.gcddb + k.gcdbdb) * v.vbd -
+              k.gcdbdb * v.vbd_jct + k.gcdsb * v.vbs;
+    k.ceqqb = cs[kB4QBulk] - k.gcbgb * v.vgb - k.gcbgmb * v.vgmb + k.gcbdb * v.vbd + k.gcbsb * v.vbs;
+    k.ceqqgmid = rg3 ? cs[kB4QGmid] + k.gcgmdb * v.vbd + k.gcgmsb * v.vbs - k.gcgmgmb * v.vgmb : 0.0;
+    if (body) {
+      k.ceqqjs = cs[kB4QBs] + k.gcsbsb * v.vbs_jct;
+      k.ceqqjd = cs[kB4QBd] + k.gcdbdb * v.vbd_jct;
+    }
+    if (d.trnqsMod) {
+      const double T0 = k.ggtg * v.vgb - k.ggtd * v.vbd - k.ggts * v.vbs;
+      k.ceqqg += T0;
+      const double T1 = v.qdef * e.gtau;
+      k.ceqqd -= k.dxpart * T0 + T1 * (k.ddxpart_dVg * v.vgb - k.ddxpart_dVd * v.vbd - k.ddxpart_dVs * v.vbs);
+      k.cqdef = cs[kB4QDef] - k.gqdef * v.qdef;
+      k.cqcheq = cs[kB4QCheq] - (k.gcqgb * v.vgb - k.gcqdb * v.vbd - k.gcqsb * v.vbs) + T0;
+    }
+    if (mode == kInitTransientStart) {
+      const auto spread = [cs](int slot) { cs[slot + 1] = cs[slot + 2] = cs[slot + 3] = cs[slot]; };
+      for (int slot : {kB4QBulk, kB4QGate, kB4QDrain}) spread(slot);
+      if (rg3) spread(kB4QGmid);
+      if (body) spread(kB4QBs), spread(kB4QBd);
+    }
+  } else {
+    k = Bsim4Capacitive{};
+    k.dxpart = d.mode > 0 ? 0.4 : 0.6;
+    k.sxpart = 1.0 - k.dxpart;
+    if (mode != kInitSmallSignal)
+      e.gtau = d.trnqsMod ? e.gcrg / (m[kB4ModelCoxe] * d.weffCV * d.size.nf * d.leffCV) * kB4NqsScale : 0.0;
+  }
+
+  const bool load = mode != kInitSmallSignal;
+  const double vds = v.vds, vgs = v.vgs, vbs = v.vbs, vgd = v.vgd, vbd = v.vbd;
+
+  // ---- equivalent currents of the DC part
+  double Gm, Gmbs, FwdSum, RevSum, ceqdrn, ceqbd, ceqbs;
+  double gbbdp, gbbsp, gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspdp = 0, gbspb = 0,
+                       gbspsp = 0;
+  double gIstotg = 0, gIstotd = 0, gIstots = 0, gIstotb = 0, Istoteq = 0;
+  double gIdtotg = 0, gIdtotd = 0, gIdtots = 0, gIdtotb = 0, Idtoteq = 0;
+  double gIbtotg = 0, gIbtotd = 0, gIbtots = 0, gIbtotb = 0, Ibtoteq = 0;
+  double gcrg = 0, gcrgd = 0, gcrgg = 0, gcrgs = 0, gcrgb = 0, ceqgcrg = 0;
+  const double T0g = g.rgateMod == 2 ? v.vges - vgs : g.rgateMod == 3 ? v.vgms - vgs : 0.0;
+  if (d.mode >= 0) {
+    Gm = e.gm;
+    Gmbs = e.gmbs;
+    FwdSum = Gm + Gmbs;
+    RevSum = 0.0;
+    ceqdrn = type * (e.cd - e.gds * vds - Gm * vgs - Gmbs * vbs);
+    ceqbd = type * (e.csub + e.Igidl - (e.gbds + e.ggidld) * vds - (e.gbgs + e.ggidlg) * vgs -
+                    (e.gbbs + e.ggidlb) * vbs);
+    ceqbs = type * (e.Igisl + e.ggisls * vds - e.ggislg * vgd - e.ggislb * vbd);
+    gbbdp = -e.gbds;
+    gbbsp = e.gbds + e.gbgs + e.gbbs;
+    gbdpg = e.gbgs;
+    gbdpdp = e.gbds;
+    gbdpb = e.gbbs;
+    gbdpsp = -(gbdpg + gbdpdp + gbdpb);
+    if (igc) {
+      gIstotg = e.gIgsg + e.gIgcsg;
+      gIstotd = e.gIgcsd;
+      gIstots = e.gIgss + e.gIgcss;
+      gIstotb = e.gIgcsb;
+      Istoteq = type * (e.Igs + e.Igcs - gIstotg * vgs - e.gIgcsd * vds - e.gIgcsb * vbs);
+      gIdtotg = e.gIgdg + e.gIgcdg;
+      gIdtotd = e.gIgdd + e.gIgcdd;
+      gIdtots = e.gIgcds;
+      gIdtotb = e.gIgcdb;
+      Idtoteq = type * (e.Igd + e.Igcd - e.gIgdg * vgd - e.gIgcdg * vgs - e.gIgcdd * vds - e.gIgcdb * vbs);
+    }
+    if (igb) {
+      gIbtotg = e.gIgbg;
+      gIbtotd = e.gIgbd;
+      gIbtots = e.gIgbs;
+      gIbtotb = e.gIgbb;
+      Ibtoteq = type * (e.Igb - e.gIgbg * vgs - e.gIgbd * vds - e.gIgbb * vbs);
+    }
+    if (g.rgateMod > 1) {
+      gcrgd = e.gcrgd * T0g;
+      gcrgg = e.gcrgg * T0g;
+      gcrgs = e.gcrgs * T0g;
+      gcrgb = e.gcrgb * T0g;
+      ceqgcrg = -(gcrgd * vds + gcrgg * vgs + gcrgb * vbs);
+      gcrgg -= e.gcrg;
+      gcrg = e.gcrg;
+    }
+  } else {
+    Gm = -e.gm;
+    Gmbs = -e.gmbs;
+    FwdSum = 0.0;
+    RevSum = -(Gm + Gmbs);
+    ceqdrn = -type * (e.cd + e.gds * vds + Gm * vgd + Gmbs * vbd);
+    ceqbs = type * (e.csub + e.Igisl + (e.gbds + e.ggisls) * vds - (e.gbgs + e.ggislg) * vgd -
+                    (e.gbbs + e.ggislb) * vbd);
+    ceqbd = type * (e.Igidl - e.ggidld * vds - e.ggidlg * vgs - e.ggidlb * vbs);
+    gbbsp = -e.gbds;
+    gbbdp = e.gbds + e.gbgs + e.gbbs;
+    gbspg = e.gbgs;
+    gbspsp = e.gbds;
+    gbspb = e.gbbs;
+    gbspdp = -(gbspg + gbspsp + gbspb);
+    if (igc) {
+      gIstotg = e.gIgsg + e.gIgcdg;
+      gIstotd = e.gIgcds;
+      gIstots = e.gIgss + e.gIgcdd;
+      gIstotb = e.gIgcdb;
+      Istoteq = type * (e.Igs + e.Igcd - e.gIgsg * vgs - e.gIgcdg * vgd + e.gIgcdd * vds - e.gIgcdb * vbd);
+      gIdtotg = e.gIgdg + e.gIgcsg;
+      gIdtotd = e.gIgdd + e.gIgcss;
+      gIdtots = e.gIgcsd;
+      gIdtotb = e.gIgcsb;
+      Idtoteq = type * (e.Igd + e.Igcs - (e.gIgdg + e.gIgcsg) * vgd + e.gIgcsd * vds - e.gIgcsb * vbd);
+    }
+    if (igb) {
+      gIbtotg = e.gIgbg;
+      gIbtotd = e.gIgbs;
+      gIbtots = e.gIgbd;
+      gIbtotb = e.gIgbb;
+      Ibtoteq = type * (e.Igb - e.gIgbg * vgd + e.gIgbd * vds - e.gIgbb * vbd);
+    }
+    if (g.rgateMod > 1) {
+      gcrgd = e.gcrgs * T0g;
+      gcrgg = e.gcrgg * T0g;
+      gcrgs = e.gcrgd * T0g;
+      gcrgb = e.gcrgb * T0g;
+      ceqgcrg = -(gcrgg * vgd - gcrgs * vds + gcrgb * vbd);
+      gcrgg -= e.gcrg;
+      gcrg = e.gcrg;
+    }
+  }
+  double gIgtotg = 0, gIgtotd = 0, gIgtots = 0, gIgtotb = 0, Igtoteq = 0;
+  if (igc || igb) {
+    gIgtotg = gIstotg + gIdtotg + gIbtotg;
+    gIgtotd = gIstotd + gIdtotd + gIbtotd;
+    gIgtots = gIstots + gIdtots + gIbtots;
+    gIgtotb = gIstotb + gIdtotb + gIbtotb;
+    Igtoteq = Istoteq + Idtoteq + Ibtoteq;
+  }
+  double gstot = 0, gstotd = 0, gstotg = 0, gstots = 0, gstotb = 0, ceqgstot = 0;
+  double gdtot = 0, gdtotd = 0, gdtotg = 0, gdtots = 0, gdtotb = 0, ceqgdtot = 0;
+  if (m[RDSMOD] == 1.0) {
+    ceqgstot = type * (e.gstotd * vds + e.gstotg * vgs + e.gstotb * vbs);
+    gstot = e.gstot;
+    gstotd = e.gstotd;
+    gstotg = e.gstotg;
+    gstots = e.gstots - gstot;
+    gstotb = e.gstotb;
+    ceqgdtot = -type * (e.gdtotd * vds + e.gdtotg * vgs + e.gdtotb * vbs);
+    gdtot = e.gdtot;
+    gdtotd = e.gdtotd - gdtot;
+    gdtotg = e.gdtotg;
+    gdtots = e.gdtots;
+    gdtotb = e.gdtotb;
+  }
+  double ceqjs = e.cbs - e.gbs * v.vbs_jct, ceqjd = e.cbd - e.gbd * v.vbd_jct;
+  double ceqqg = k.ceqqg, ceqqd = k.ceqqd, ceqqb = k.ceqqb, cqdef = k.cqdef, cqcheq = k.cqcheq;
+  double ceqqjs = k.ceqqjs, ceqqjd = k.ceqqjd, ceqqgmid = k.ceqqgmid;
+  if (type < 0) {
+    ceqjs = -ceqjs, ceqjd = -ceqjd, ceqqg = -ceqqg, ceqqd = -ceqqd, ceqqb = -ceqqb, ceqgcrg = -ceqgcrg;
+    cqdef = -cqdef, cqcheq = -cqcheq, ceqqjs = -ceqqjs, ceqqjd = -ceqqjd, ceqqgmid = -ceqqgmid;
+  }
+
+  const double gdpr = g.rdsMod ? 0.0 : d.drainConductance, gspr = g.rdsMod ? 0.0 : d.sourceConductance;
+  if (load) {
+    // ---- right-hand side
+    auto rhs = [&t](int node, double x) {
+      if (node >= 0 && static_cast<std::size_t>(node) < t.rhs.size())
+        t.rhs[static_cast<std::size_t>(node)] += x;
+    };
+    rhs(n.dp, ceqjd - ceqbd + ceqgdtot - ceqdrn - ceqqd + Idtoteq);
+    rhs(n.gp, -(ceqqg - ceqgcrg + Igtoteq));
+    if (g.rgateMod == 2)
+      rhs(n.ge, -ceqgcrg);
+    else if (rg3)
+      rhs(n.gm, -(ceqqgmid + ceqgcrg));
+    if (!body) {
+      rhs(n.bp, ceqbd + ceqbs - ceqjd - ceqjs - ceqqb + Ibtoteq);
+      rhs(n.sp, ceqdrn - ceqbs + ceqjs + ceqqg + ceqqb + ceqqd + ceqqgmid - ceqgstot + Istoteq);
+    } else {
+      rhs(n.db, -(ceqjd + ceqqjd));
+      rhs(n.bp, ceqbd + ceqbs - ceqqb + Ibtoteq);
+      rhs(n.sb, -(ceqjs + ceqqjs));
+      rhs(n.sp,
+          ceqdrn - ceqbs + ceqjs + ceqqd + ceqqg + ceqqb + ceqqjd + ceqqjs + ceqqgmid - ceqgstot + Istoteq);
+    }
+    if (g.rdsMod) {
+      rhs(n.d, -ceqgdtot);
+      rhs(n.s, ceqgstot);
+    }
+    if (g.nqs) rhs(n.q, cqcheq - cqdef);
+
+    // ---- matrix, one value per element in the set-up's order
+    const double geltd = d.gateConductance;
+    const double T1 = v.qdef * e.gtau;
+    const double gjbd = body ? 0.0 : e.gbd, gjbs = body ? 0.0 : e.gbs;
+    const double gds = e.gds, gbd = e.gbd, gbs = e.gbs;
+    const auto S = [&t](double x) { t.Stamp(x); };
+    switch (g.rgateMod) {
+      case 1:
+        S(geltd), S(-geltd), S(-geltd);
+        break;
+      case 2:
+        S(gcrg), S(gcrgg), S(gcrgd), S(gcrgs), S(gcrgb), S(-gcrg);
+        break;
+      case 3:
+        S(geltd), S(-geltd), S(-geltd), S(geltd + gcrg + k.gcgmgmb);
+        S(gcrgd + k.gcgmdb), S(gcrgg), S(gcrgs + k.gcgmsb), S(gcrgb + k.gcgmbb);
+        S(k.gcdgmb), S(-gcrg), S(k.gcsgmb), S(k.gcbgmb);
+        break;
+      default:
+        break;
+    }
+    const bool rgSeries = g.rgateMod >= 2;
+    S(k.gcggb - k.ggtg + gIgtotg + (g.rgateMod == 1 ? geltd : 0.0) - (rgSeries ? gcrgg : 0.0));
+    S(k.gcgdb - k.ggtd + gIgtotd - (rgSeries ? gcrgd : 0.0));
+    S(k.gcgsb - k.ggts + gIgtots - (rgSeries ? gcrgs : 0.0));
+    S(k.gcgbb - k.ggtb + gIgtotb - (rgSeries ? gcrgb : 0.0));
+    if (g.rdsMod) S(gdtotg), S(gdtots), S(gdtotb), S(gstotd), S(gstotg), S(gstotb);
+    S(gdpr + gds + gbd + T1 * k.ddxpart_dVd - gdtotd + RevSum + k.gcddb + gbdpdp + k.dxpart * k.ggtd -
+      gIdtotd);
+    S(-(gdpr + gdtot));
+    S(Gm + k.gcdgb - gdtotg + gbdpg - gIdtotg + k.dxpart * k.ggtg + T1 * k.ddxpart_dVg);
+    S(-(gds + gdtots - k.dxpart * k.ggts + gIdtots - T1 * k.ddxpart_dVs + FwdSum - k.gcdsb - gbdpsp));
+    S(-(gjbd + gdtotb - Gmbs - k.gcdbb - gbdpb + gIdtotb - T1 * k.ddxpart_dVb - k.dxpart * k.ggtb));
+    S(-(gdpr - gdtotd));
+    S(gdpr + gdtot);
+    S(-(gds + gstotd + RevSum - k.gcsdb - gbspdp - T1 * k.dsxpart_dVd - k.sxpart * k.ggtd + gIstotd));
+    S(k.gcsgb - Gm - gstotg + gbspg + k.sxpart * k.ggtg + T1 * k.dsxpart_dVg - gIstotg);
+    S(gspr + gds + gbs + T1 * k.dsxpart_dVs - gstots + FwdSum + k.gcssb + gbspsp + k.sxpart * k.ggts -
+      gIstots);
+    S(-(gspr + gstot));
+    S(-(gjbs + gstotb + Gmbs - k.gcsbb - gbspb - k.sxpart * k.ggtb - T1 * k.dsxpart_dVb + gIstotb));
+    S(-(gspr - gstots));
+    S(gspr + gstot);
+    S(k.gcbdb - gjbd + gbbdp - gIbtotd);
+    S(k.gcbgb - e.gbgs - gIbtotg);
+    S(k.gcbsb - gjbs + gbbsp - gIbtots);
+    S(gjbd + gjbs + k.gcbbb - e.gbbs - gIbtotb);
+    const double ggidl = e.ggidlg + e.ggidld + e.ggidlb, ggisl = e.ggisls + e.ggislg + e.ggislb;
+    S(e.ggidld), S(e.ggidlg), S(-ggidl), S(e.ggidlb);
+    S(-e.ggidld), S(-e.ggidlg), S(ggidl), S(-e.ggidlb);
+    S(-ggisl), S(e.ggislg), S(e.ggisls), S(e.ggislb);
+    S(ggisl), S(-e.ggislg), S(-e.ggisls), S(-e.ggislb);
+    if (body) {
+      S(k.gcdbdb - gbd), S(-(gbs - k.gcsbsb));
+      S(k.gcdbdb - gbd), S(gbd - k.gcdbdb + d.grbpd + d.grbdb), S(-d.grbpd), S(-d.grbdb);
+      S(-d.grbpd), S(-d.grbpb), S(-d.grbps), S(d.grbpd + d.grbps + d.grbpb);
+      S(k.gcsbsb - gbs), S(-d.grbps), S(-d.grbsb), S(gbs - k.gcsbsb + d.grbps + d.grbsb);
+      S(-d.grbdb), S(-d.grbpb), S(-d.grbsb), S(d.grbsb + d.grbdb + d.grbpb);
+    }
+    if (g.nqs) {
+      S(k.gqdef + e.gtau), S(k.ggtg - k.gcqgb), S(k.ggtd - k.gcqdb), S(k.ggts - k.gcqsb), S(k.ggtb - k.gcqbb);
+      S(k.dxpart * e.gtau), S(k.sxpart * e.gtau), S(-e.gtau);
+    }
+  }
+
+  // ---- terminal currents and power for display
+  const auto I = [cs](int slot) { return cs ? cs[slot] : 0.0; };
+  double drain = d.statistics[1].present, gate = d.statistics[0].present, bulk = d.statistics[3].present;
+  double source = d.statistics[2].present;
+  if (!ReplayingDeviceStates(t) && d.valueMark) {
+    drain = type * (I(kB4QDrain) + e.Idtot);
+    gate = type * (I(kB4QGate) + (d.trnqsMod ? I(kB4QDef) - I(kB4QCheq) : 0.0) + e.Igidl);
+    bulk = type * (e.cbs + e.cbd - e.csub + e.Igidl + I(kB4QBulk) + (body ? I(kB4QBs) + I(kB4QBd) : 0.0));
+    source = -(gate + drain + bulk);
+    d.statistics[0].present = gate;
+    d.statistics[1].present = drain;
+    d.statistics[2].present = source;
+    d.statistics[3].present = bulk;
+  }
+  if (d.variableMark) {
+    double power = std::fabs((e.cd + e.csub) * vds) + std::fabs(vbs * e.cbs) + std::fabs(vbd * e.cbd);
+    if (gdpr != 0) power += drain * drain / gdpr;
+    if (gspr != 0) power += source * source / gspr;
+    double stored = vgs * I(kB4QGate) + vgd * I(kB4QBulk) + v.vgb * I(kB4QDrain);
+    if (body) stored += vbd * I(kB4QBd) + vbs * I(kB4QBs);
+    e.dissipated = power;
+    e.stored = stored;
+    d.stateValues.dissipated = power;
+    d.stateValues.reactive = stored;
+    t.powerTotals[kTotalDissipated] += power;
+    t.powerTotals[kTotalStored] += stored;
+    if (power > d.power) e.status = kStatusOverPower;
+  }
+  ShowOperatingPoint(d, v, type);
+  return 0;
+}
+
+}  // namespace
+
+int Bsim4Setup(CDeviceHeader& header) {
+  CThread& t = *header.owner;
+  for (CDevice* device = header.First(); device; device = CDeviceHeader::Next(device)) {
+    auto& d = *static_cast<CBSim4Device*>(device);
+    int code = 0;
+    ForEachElement(NodesOf(d), GroupsOf(d), [&](int row, int column) {
+      if (!code) code = t.AllocMatrixElement(row, column);
+    });
+    if (code) return code;
+  }
+  return 0;
+}
+
+int Bsim4Load(CDeviceHeader& header) {
+  // The guard is tested after each device, so that a fault is reported for
+  // the device whose evaluation raised it.
+  return GuardedFamilyLoadWith(header, "CBSim4DeviceHeader::LoadDevices", GuardTest::kAfterEachDevice,
+                               LoadBsim4Device);
+}
+
+void ShiftBSIM4History(CThread&, CDeviceHeader& header) {
+  for (CDevice* device = header.First(); device; device = CDeviceHeader::Next(device)) {
+    auto& d = *static_cast<CBSim4Device*>(device);
+    d.older = d.accepted;
+    d.accepted = d.present;
+  }
+}
+
+void Bsim4DeclareNodeLinks(CDeviceHeader& header, int pass) {
+  for (CDevice* device = header.First(); device; device = CDeviceHeader::Next(device)) {
+    const Nodes n = NodesOf(*static_cast<CBSim4Device*>(device));
+    for (auto [a, b] : {std::pair{n.ge, n.gp},
+                        {n.gp, n.gm},
+                        {n.d, n.dp},
+                        {n.dp, n.sp},
+                        {n.s, n.sp},
+                        {n.dp, n.bp},
+                        {n.sp, n.bp},
+                        {n.b, n.bp},
+                        {n.db, n.bp},
+                        {n.sb, n.bp},
+                        {n.db, n.b},
+                        {n.sb, n.b},
+                        {n.q, n.sp}})
+      if (a != b) AddNodeLink(*header.owner, pass, a, b);
+  }
+}
+
+}  // namespace orvx

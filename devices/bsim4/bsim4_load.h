@@ -1,0 +1,105 @@
+// What the steps of the BSIM4 load share for one device: the working
+// voltages, the intermediate values the DC evaluation hands to the charge
+// model, and the capacitive values the charge step hands to the stamps.
+#pragma once
+
+#include <cstddef>
+
+#include "catalog/bsim4_rows.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/spice/model_binding.h"
+
+namespace orvx {
+
+class CThread;
+
+// The working voltages of one instance (n-channel sense, internal source
+// as reference) with the ones derived from them.
+struct Bsim4Bias {
+  double vds = 0, vgs = 0, vbs = 0, vges = 0, vgms = 0, vdbs = 0, vsbs = 0, vses = 0, vdes = 0, qdef = 0;
+  double vbd = 0, vgd = 0, vgb = 0, vged = 0, vgmd = 0, vgmb = 0, vdbd = 0, vbs_jct = 0, vbd_jct = 0;
+  // Recomputes the derived voltages from the nine independent ones.
+  void Derive(bool bodyNetwork) {
+    vbd = vbs - vds;
+    vgd = vgs - vds;
+    vgb = vgs - vbs;
+    vged = vges - vds;
+    vgmd = vgms - vds;
+    vgmb = vgms - vbs;
+    vdbd = vdbs - vds;
+    vbs_jct = bodyNetwork ? vsbs : vbs;
+    vbd_jct = bodyNetwork ? vdbd : vbd;
+  }
+};
+
+// One instance's evaluation: the model values by row, the instance, the
+// run's minimum conductance.
+struct Bsim4Context {
+  const double* m;  // the bound model's values
+  const ModelRecord& model;
+  CBSim4Device& d;
+  double gmin;
+  double type;  // +1 N-channel, -1 P-channel
+
+  double B(int row) const { return d.Binned(row); }
+  bool Given(int row) const { return model.Given(row); }
+};
+
+// What the DC evaluation leaves for the charge model, in the mode's frame.
+struct Bsim4Intermediate {
+  double Vds = 0, Vgs = 0, Vbs = 0;
+  double Vgs_eff = 0, dVgs_eff_dVg = 1;
+  double Vbseff = 0, dVbseff_dVb = 1, Phis = 0, dPhis_dVb = -1, sqrtPhis = 0, dsqrtPhis_dVb = 0;
+  double n = 1, dn_dVb = 0, dn_dVd = 0;
+  double Vth = 0, dVth_dVb = 0, dVth_dVd = 0, Vgst = 0;
+  double Abulk0 = 1, dAbulk0_dVb = 0;
+  double Vtm = 0, epssub = 0;
+};
+
+// The capacitive conductances, partition fractions and equivalent charge
+// currents of one instance (all zero without charges).
+struct Bsim4Capacitive {
+  double gcggb = 0, gcgdb = 0, gcgsb = 0, gcgbb = 0, gcdgb = 0, gcddb = 0, gcdsb = 0, gcdbb = 0;
+  double gcsgb = 0, gcsdb = 0, gcssb = 0, gcsbb = 0, gcbgb = 0, gcbdb = 0, gcbsb = 0, gcbbb = 0;
+  double gcgmgmb = 0, gcgmdb = 0, gcgmsb = 0, gcgmbb = 0, gcdgmb = 0, gcsgmb = 0, gcbgmb = 0;
+  double gcdbdb = 0, gcsbsb = 0;
+  double gqdef = 0, gcqgb = 0, gcqdb = 0, gcqsb = 0, gcqbb = 0, ggtg = 0, ggtd = 0, ggts = 0, ggtb = 0;
+  double dxpart = 0.4, sxpart = 0.6;
+  double ddxpart_dVd = 0, ddxpart_dVg = 0, ddxpart_dVb = 0, ddxpart_dVs = 0;
+  double dsxpart_dVd = 0, dsxpart_dVg = 0, dsxpart_dVb = 0, dsxpart_dVs = 0;
+  double ceqqg = 0, ceqqb = 0, ceqqd = 0, ceqqgmid = 0, ceqqjs = 0, ceqqjd = 0, cqdef = 0, cqcheq = 0;
+};
+
+// The state slots of an instance (offsets from its first state slot).
+inline constexpr int kB4QGate = 0, kB4QBulk = 4, kB4QDrain = 8, kB4QDef = 12, kB4QCheq = 16, kB4QBs = 20,
+                     kB4QBd = 24, kB4QGmid = 28, kB4QSource = 32;
+// The NQS charge deficit as stored in the state vector.
+inline constexpr double kB4NqsScale = 1e-9;
+
+// The DC part of the evaluation: junction diodes, mode, threshold,
+// mobility, channel current, impact ionisation, series resistances, GIDL
+// and GISL, gate tunnelling, gate resistance and the noise values, into
+// the instance's evaluation record and mode.
+void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediate* out);
+
+// The intrinsic charges and capacitances by CAPMOD with the NQS values
+// (the charges-needed case with XPART >= 0); qcheq is the NQS channel charge.
+void Bsim4IntrinsicCharges(const Bsim4Context& c, const Bsim4Intermediate& x, double* qcheq);
+
+// The junction charges of both sides at the junction voltages, with
+// capbs and capbd into the evaluation record.
+void Bsim4JunctionCharges(const Bsim4Context& c, double vbs_jct, double vbd_jct, double* qbs, double* qbd);
+
+// The overlap charges and capacitances at the gate-drain and gate-source
+// voltages, scaled by NF, into the instance.
+void Bsim4OverlapCharges(const Bsim4Context& c, double vgdx, double vgsx);
+
+// The capacitive conductances of the mode with the run's coefficient ag0
+// and the terminal charges: qgate, qbulk, qdrn enter as the intrinsic
+// charges (the stored ones for a bypassed instance) and leave as the
+// totals with the overlap charges; qsrc and qgmid are set.
+void Bsim4CapacitiveConductances(const Bsim4Context& c, const Bsim4Bias& v, double ag0, double* qgate,
+                                 double* qbulk, double* qdrn, double* qsrc, double* qgmid,
+                                 Bsim4Capacitive* g);
+
+}  // namespace orvx
