@@ -76,8 +76,7 @@ double EvaluateMagnitude(const std::string& expression, const std::map<std::stri
 
 double CFilter::NotchStageGainAt(double f, double z, double b, double c) {
   const std::map<std::string, std::string> table = {{"U", "(PI*2*J*" + Number(f) + ")"}};
-  const std::string text =
-      "MAG((U*U+" + Number(z) + ")/(U*U+" + Number(b) + "*U+" + Number(c) + "))";
+  const std::string text = "MAG((U*U+" + Number(z) + ")/(U*U+" + Number(b) + "*U+" + Number(c) + "))";
   return EvaluateMagnitude(text, table);
 }
 
@@ -94,14 +93,18 @@ double CFilter::SallenKeyZeroStageGainAt(double f, int stage) {
       {"U", "(PI*2*J*" + Number(f) + ")"},
   };
   static const char* const kStage =
-      "MAG(9*GG*R4*(2+3*U*U*C3*C3*R1*R3+2*U*U*U*C3*C3*R1*R1*R3*C1+3*U*C3*R3)/(81*R1*U*C3*R3+27*U*C3*R1*R4+18*U*U*"
-      "C1*R1*R1*C3*R4-18*U*C1*R1*GG*R4+8*U*U*C1*C1*R1*R1*R4+12*U*U*U*C1*C1*R1*R1*R4*C3*R3+54*U*U*C1*R1*R1*C3*R3-27*"
-      "U*U*C1*R1*GG*R4*C3*R3+27*R4*U*C3*R3+30*U*C1*R1*R4+36*U*C1*R1*R1+27*U*U*C3*C3*R1*R4*R3+18*U*U*U*C1*R1*R1*C3*"
+      "MAG(9*GG*R4*(2+3*U*U*C3*C3*R1*R3+2*U*U*U*C3*C3*R1*R1*R3*C1+3*U*C3*R3)/"
+      "(81*R1*U*C3*R3+27*U*C3*R1*R4+18*U*U*"
+      "C1*R1*R1*C3*R4-18*U*C1*R1*GG*R4+8*U*U*C1*C1*R1*R1*R4+12*U*U*U*C1*C1*R1*R1*R4*C3*R3+54*U*U*C1*R1*R1*C3*"
+      "R3-27*"
+      "U*U*C1*R1*GG*R4*C3*R3+27*R4*U*C3*R3+30*U*C1*R1*R4+36*U*C1*R1*R1+27*U*U*C3*C3*R1*R4*R3+18*U*U*U*C1*R1*"
+      "R1*C3*"
       "C3*R4*R3+18*R4+45*U*U*C1*R1*R4*C3*R3+54*R1))";
   return EvaluateMagnitude(kStage, table);
 }
 
-int CFilter::RealiseBandPass(int n, double q, double ripple, double gain, double steepness, double stopAtten) {
+int CFilter::RealiseBandPass(int n, double q, double ripple, double gain, double steepness,
+                             double stopAtten) {
   const bool zeros = ResponseHasZeros(spec.response);
   const bool odd = n % 2 == 1;
   const double centre = 1 / (2 * kPi);
@@ -297,11 +300,12 @@ int CFilter::RealiseBandPass(int n, double q, double ripple, double gain, double
                  fp(G).c_str());
     }
     std::string& st = stageTexts[j];
-    st = "F";
+    st.assign(1, 'F');
     if (!zeroStage)
       AppendLine(st, "%d = (%s)*U/(U*U+%s*U+%s)\r\n", j, sw.c_str(), su.c_str(), sv.c_str());
     else
-      AppendLine(st, "%d = (%s)*(U*U+%s)/(U*U+%s*U+%s)\r\n", j, ss.c_str(), sp.c_str(), su.c_str(), sv.c_str());
+      AppendLine(st, "%d = (%s)*(U*U+%s)/(U*U+%s*U+%s)\r\n", j, ss.c_str(), sp.c_str(), su.c_str(),
+                 sv.c_str());
     const double disc = U * U - 4 * V;
     if (disc < 0)
       AppendLine(st, "Poles = %s, %sj\r\n", fp(-U / 2).c_str(), fp(-std::sqrt(-disc) / 2).c_str());
@@ -323,8 +327,8 @@ int CFilter::RealiseBandPass(int n, double q, double ripple, double gain, double
       AppendLine(lowPassDefinition, "%s*(U*U+%s)/(U*U+%s*U+%s)*\r\n", fp(Gain[k + 1] * T3[k] / T8[k]).c_str(),
                  fp(T8[k]).c_str(), fp(T4[k]).c_str(), fp(T3[k]).c_str());
     else
-      AppendLine(lowPassDefinition, "%s/(U*U+%s*U+%s)*\r\n", fp(Gain[k + 1] * T3[k]).c_str(), fp(T4[k]).c_str(),
-                 fp(T3[k]).c_str());
+      AppendLine(lowPassDefinition, "%s/(U*U+%s*U+%s)*\r\n", fp(Gain[k + 1] * T3[k]).c_str(),
+                 fp(T4[k]).c_str(), fp(T3[k]).c_str());
   }
   if (odd) {
     const double sr = std::fabs(T5[n / 2]);

@@ -170,13 +170,14 @@ int CFilter::RealiseNotch(int n, double q, double ripple, double K, double v, do
     const double leftover = K / P;
 
     std::string& st = stageTexts[i];
-    st = "F";
+    st.assign(1, 'F');
     const std::string sa0 = fp(a0), sa1 = fp(a1), sg = fp(g);
     const std::string sn = fp(a0 * h / zp), sz = fp(zp);
     if (!last) {
       if (zeros) {
         AppendLine(br, "(%s)*(U*U+%s)/(U*U+%s*U+%s)*\r\n", sn.c_str(), sz.c_str(), sa1.c_str(), sa0.c_str());
-        AppendLine(st, "%d = (%s)*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, sn.c_str(), sz.c_str(), sa1.c_str(), sa0.c_str());
+        AppendLine(st, "%d = (%s)*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, sn.c_str(), sz.c_str(), sa1.c_str(),
+                   sa0.c_str());
       } else {
         AppendLine(br, "(%s*U*U+%s)/(U*U+%s*U+%s)*\r\n", sg.c_str(), sg.c_str(), sa1.c_str(), sa0.c_str());
         AppendLine(st, "%d = (%s)*(U*U+1)/(U*U+%s*U+%s)\r\n", i, sg.c_str(), sa1.c_str(), sa0.c_str());
@@ -188,12 +189,13 @@ int CFilter::RealiseNotch(int n, double q, double ripple, double K, double v, do
         AppendLine(br, "(%s)*(U*U+1)/(U*U+%s*U+%s)*(%s)\r\n", sg.c_str(), sa1.c_str(), sa0.c_str(),
                    fp(leftover).c_str());
       else
-        AppendLine(br, "(%s)*(U*U+%s)/(U*U+%s*U+%s)*(%s)\r\n", sn.c_str(), sz.c_str(), sa1.c_str(), sa0.c_str(),
-                   fp(leftover).c_str());
+        AppendLine(br, "(%s)*(U*U+%s)/(U*U+%s*U+%s)*(%s)\r\n", sn.c_str(), sz.c_str(), sa1.c_str(),
+                   sa0.c_str(), fp(leftover).c_str());
       if (odd || !zeros)
         AppendLine(st, "%d = (%s)*(U*U+1)/(U*U+%s*U+%s)\r\n", i, sg.c_str(), sa1.c_str(), sa0.c_str());
       else
-        AppendLine(st, "%d = (%s)*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, sn.c_str(), sz.c_str(), sa1.c_str(), sa0.c_str());
+        AppendLine(st, "%d = (%s)*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, sn.c_str(), sz.c_str(), sa1.c_str(),
+                   sa0.c_str());
     }
     const double disc = a1 * a1 - 4 * a0;
     if (disc < 0)
@@ -216,11 +218,12 @@ int CFilter::RealiseNotch(int n, double q, double ripple, double K, double v, do
   for (int k = 1; k <= n / 2; ++k) {
     const int slot = k - 1;
     if (zeros)
-      AppendLine(lowPassDefinition, "%s*(U*U+%s)/(U*U+%s*U+%s)*\r\n", fp(Gain[k] * T3[slot] / T8[slot]).c_str(),
-                 fp(T8[slot]).c_str(), fp(T4[slot]).c_str(), fp(T3[slot]).c_str());
-    else
-      AppendLine(lowPassDefinition, "%s/(U*U+%s*U+%s)*\r\n", fp(Gain[k] * T3[slot]).c_str(), fp(T4[slot]).c_str(),
+      AppendLine(lowPassDefinition, "%s*(U*U+%s)/(U*U+%s*U+%s)*\r\n",
+                 fp(Gain[k] * T3[slot] / T8[slot]).c_str(), fp(T8[slot]).c_str(), fp(T4[slot]).c_str(),
                  fp(T3[slot]).c_str());
+    else
+      AppendLine(lowPassDefinition, "%s/(U*U+%s*U+%s)*\r\n", fp(Gain[k] * T3[slot]).c_str(),
+                 fp(T4[slot]).c_str(), fp(T3[slot]).c_str());
   }
   if (odd) {
     const double sr = std::fabs(T5[n / 2]);

@@ -11,7 +11,8 @@ namespace {
 constexpr int kMsgSectionQTooHigh = 13646;
 }
 
-int CFilter::RealiseDelay(int n, double delay, double ripple, double gain, double steepness, double stopAtten) {
+int CFilter::RealiseDelay(int n, double delay, double ripple, double gain, double steepness,
+                          double stopAtten) {
   const int sections = n / 2;
   const double a = std::pow(gain, 1.0 / sections);
   stageGainProduct = 1;
@@ -102,16 +103,17 @@ int CFilter::RealiseDelay(int n, double delay, double ripple, double gain, doubl
                fp(T3[slot] * g).c_str(), fp(T4[slot]).c_str(), fp(T3[slot]).c_str());
     const std::string sg = fp(g), sm = fp(-M), sn = fp(N), sp = fp(M);
     AppendLine(transformedDefinition,
-               last ? "%s*(S*S+%s*S+%s)/(S*S+%s*S+%s)\r\n" : "%s*(S*S+%s*S+%s)/(S*S+%s*S+%s)*\r\n", sg.c_str(),
-               sm.c_str(), sn.c_str(), sp.c_str(), sn.c_str());
+               last ? "%s*(S*S+%s*S+%s)/(S*S+%s*S+%s)\r\n" : "%s*(S*S+%s*S+%s)/(S*S+%s*S+%s)*\r\n",
+               sg.c_str(), sm.c_str(), sn.c_str(), sp.c_str(), sn.c_str());
     std::string& st = stageTexts[i];
-    st = "F";
-    AppendLine(st, "%d = %s*(S*S+%s*S+%s)/(S*S+%s*S+%s)\r\n", i, sg.c_str(), sm.c_str(), sn.c_str(), sp.c_str(),
-               sn.c_str());
+    st.assign(1, 'F');
+    AppendLine(st, "%d = %s*(S*S+%s*S+%s)/(S*S+%s*S+%s)\r\n", i, sg.c_str(), sm.c_str(), sn.c_str(),
+               sp.c_str(), sn.c_str());
     if (M * M - 4 * N < 0)
       AppendLine(st, "Poles = %s, %sj\r\n", fp(-M / 2).c_str(), fp(-std::sqrt(4 * N - M * M) / 2).c_str());
     else
-      AppendLine(st, "Poles = %s, %sj\r\n", fp(std::sqrt(M * M - 4 * N) / 2 - M / 2).c_str(), fp(-0.0).c_str());
+      AppendLine(st, "Poles = %s, %sj\r\n", fp(std::sqrt(M * M - 4 * N) / 2 - M / 2).c_str(),
+                 fp(-0.0).c_str());
   }
   return 0;
 }

@@ -38,7 +38,9 @@ double NotZero(double x) { return x == 0 ? 1 : x; }
 
 const double* FilterDesignBandEdges() { return bandEdges; }
 
-int CFilter::GenerateCircuit(int /*stages*/, int /*order*/, int /*makeCircuit*/, bool /*secondTarget*/) { return 0; }
+int CFilter::GenerateCircuit(int /*stages*/, int /*order*/, int /*makeCircuit*/, bool /*secondTarget*/) {
+  return 0;
+}
 
 int CFilter::ProcessFilter2(int makeCircuit) {
   MathGuardScope guard;
@@ -72,11 +74,24 @@ int CFilter::ProcessFilter2(int makeCircuit) {
   if (!byOrder) {
     double* ap = nullptr;
     switch (type) {
-      case kLowPass: ap = &s.lowPass.ripple; as = s.lowPass.stopAtten; break;
-      case kHighPass: ap = &s.highPass.ripple; as = s.highPass.stopAtten; break;
-      case kBandPass: ap = &s.bandPass.ripple; as = s.bandPass.stopAtten; break;
-      case kNotch: ap = &s.notch.ripple; as = s.notch.stopAtten; break;
-      default: break;
+      case kLowPass:
+        ap = &s.lowPass.ripple;
+        as = s.lowPass.stopAtten;
+        break;
+      case kHighPass:
+        ap = &s.highPass.ripple;
+        as = s.highPass.stopAtten;
+        break;
+      case kBandPass:
+        ap = &s.bandPass.ripple;
+        as = s.bandPass.stopAtten;
+        break;
+      case kNotch:
+        ap = &s.notch.ripple;
+        as = s.notch.stopAtten;
+        break;
+      default:
+        break;
     }
     double apValue = 0, d = 0, t = 0, passValue = 0, stopValue = 0;
     if (ap) {
@@ -164,7 +179,8 @@ int CFilter::ProcessFilter2(int makeCircuit) {
     if (type != kDelay) {
       switch (response) {
         case kButterworth:
-          if (t != 0 && d != 0 && std::log(t) != 0) n = static_cast<int>(std::ceil(std::log(d) / std::log(t)));
+          if (t != 0 && d != 0 && std::log(t) != 0)
+            n = static_cast<int>(std::ceil(std::log(d) / std::log(t)));
           break;
         case kBessel:
           n = BesselOrder(as, t);
@@ -334,7 +350,8 @@ int CFilter::ProcessFilter2(int makeCircuit) {
 
   int result = 0;
   if (makeCircuit || options.viewCircuit || options.plotOpen) {
-    if (options.viewCircuit || makeCircuit) result = GenerateCircuit(generatedStages, order, makeCircuit, false);
+    if (options.viewCircuit || makeCircuit)
+      result = GenerateCircuit(generatedStages, order, makeCircuit, false);
     if (result == 0 && options.plotOpen && !makeCircuit && secondTargetExists)
       result = GenerateCircuit(generatedStages, order, 0, true);
     if (result == 0) result = GetMathError();

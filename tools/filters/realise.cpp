@@ -69,7 +69,8 @@ int CheckLeftoverGain(double leftover) {
   return 0;
 }
 
-int BuildPassiveLadder(CFilter& f, int n, double ripple, double bandwidth, double stopEdge, double stopAtten) {
+int BuildPassiveLadder(CFilter& f, int n, double ripple, double bandwidth, double stopEdge,
+                       double stopAtten) {
   const double fd = f.designFrequency, r = f.spec.sourceLoadResistor;
   switch (f.spec.response) {
     case kButterworth:
@@ -353,7 +354,7 @@ int RealiseLowHigh(CFilter& f, bool high, int n, double b, double ripple, double
 
     // Texts.
     std::string& st = f.stageTexts[i];
-    st = "F";
+    st.assign(1, 'F');
     if (zeros)
       AppendLine(lp, "%s*(U*U+%s)/(U*U+%s*U+%s)*\r\n", fp(a0 * g / z).c_str(), fp(z).c_str(), fp(a1).c_str(),
                  fp(a0).c_str());
@@ -361,8 +362,9 @@ int RealiseLowHigh(CFilter& f, bool high, int n, double b, double ripple, double
       AppendLine(lp, "%s/(U*U+%s*U+%s)*\r\n", fp(a0 * g).c_str(), fp(a1).c_str(), fp(a0).c_str());
     if (!high) {
       if (zeros)
-        AppendLine(st, "%d = %s*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, fp(a0 * g / z / (last ? leftover : 1)).c_str(),
-                   fp(z).c_str(), fp(a1).c_str(), fp(a0).c_str());
+        AppendLine(st, "%d = %s*(U*U+%s)/(U*U+%s*U+%s)\r\n", i,
+                   fp(a0 * g / z / (last ? leftover : 1)).c_str(), fp(z).c_str(), fp(a1).c_str(),
+                   fp(a0).c_str());
       else
         AppendLine(st, "%d = %s/(U*U+%s*U+%s)\r\n", i, fp(a0 * g).c_str(), fp(a1).c_str(), fp(a0).c_str());
       if (last) {
@@ -382,7 +384,8 @@ int RealiseLowHigh(CFilter& f, bool high, int n, double b, double ripple, double
       if (!last) {
         if (zeros) {
           AppendLine(hp, "%s*(U*U+%s)/(U*U+%s*U+%s)*\r\n", sh.c_str(), sy.c_str(), sb.c_str(), sa.c_str());
-          AppendLine(st, "%d = %s*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, sh.c_str(), sy.c_str(), sb.c_str(), sa.c_str());
+          AppendLine(st, "%d = %s*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, sh.c_str(), sy.c_str(), sb.c_str(),
+                     sa.c_str());
         } else {
           AppendLine(hp, "%s*U*U/(U*U+%s*U+%s)*\r\n", sg.c_str(), sb.c_str(), sa.c_str());
           AppendLine(st, "%d = %s*U*U/(U*U+%s*U+%s)\r\n", i, sg.c_str(), sb.c_str(), sa.c_str());
@@ -390,9 +393,10 @@ int RealiseLowHigh(CFilter& f, bool high, int n, double b, double ripple, double
       } else if (n % 2 == 1) {
         const std::string sl = fp(leftover);
         if (zeros) {
-          AppendLine(hp, "%s*(U*U+%s)/(U*U+%s*U+%s)*(%s)*\r\n", sh.c_str(), sy.c_str(), sb.c_str(), sa.c_str(),
-                     sl.c_str());
-          AppendLine(st, "%d = %s*(U*U+%s)/(U*U+%s*U+%s) \r\n", i, sh.c_str(), sy.c_str(), sb.c_str(), sa.c_str());
+          AppendLine(hp, "%s*(U*U+%s)/(U*U+%s*U+%s)*(%s)*\r\n", sh.c_str(), sy.c_str(), sb.c_str(),
+                     sa.c_str(), sl.c_str());
+          AppendLine(st, "%d = %s*(U*U+%s)/(U*U+%s*U+%s) \r\n", i, sh.c_str(), sy.c_str(), sb.c_str(),
+                     sa.c_str());
         } else {
           AppendLine(hp, "%s*U*U/(U*U+%s*U+%s)*\r\n", sg.c_str(), sb.c_str(), sa.c_str());
           AppendLine(st, "%d = %s*U*U/(U*U+%s*U+%s)\r\n", i, sg.c_str(), sb.c_str(), sa.c_str());
@@ -408,7 +412,8 @@ int RealiseLowHigh(CFilter& f, bool high, int n, double b, double ripple, double
         if (zeros) {
           AppendLine(hp, "%s*(U*U+%s)/(U*U+%s*U+%s)*(%s)\r\n", sh.c_str(), sy.c_str(), sb.c_str(), sa.c_str(),
                      fp(leftover).c_str());
-          AppendLine(st, "%d = %s*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, sh.c_str(), sy.c_str(), sb.c_str(), sa.c_str());
+          AppendLine(st, "%d = %s*(U*U+%s)/(U*U+%s*U+%s)\r\n", i, sh.c_str(), sy.c_str(), sb.c_str(),
+                     sa.c_str());
         } else {
           AppendLine(hp, "%s*U*U/(U*U+%s*U+%s)\r\n", sg.c_str(), sb.c_str(), sa.c_str());
           AppendLine(st, "%d = %s*U*U/(U*U+%s*U+%s)\r\n", i, sg.c_str(), sb.c_str(), sa.c_str());
@@ -489,7 +494,8 @@ int CFilter::RealiseLowPass(int n, double q, double ripple, double gain, double 
   return RealiseLowHigh(*this, false, n, q, ripple, gain, steepness, stopAtten);
 }
 
-int CFilter::RealiseHighPass(int n, double q, double ripple, double gain, double steepness, double stopAtten) {
+int CFilter::RealiseHighPass(int n, double q, double ripple, double gain, double steepness,
+                             double stopAtten) {
   return RealiseLowHigh(*this, true, n, q, ripple, gain, steepness, stopAtten);
 }
 

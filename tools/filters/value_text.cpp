@@ -17,7 +17,9 @@ std::string FormatIn(const FormatSpec& format, double value) {
 
 }  // namespace
 
-std::string FormatPolyValue(const CFilter& design, double value) { return FormatIn(design.options.formatPoly, value); }
+std::string FormatPolyValue(const CFilter& design, double value) {
+  return FormatIn(design.options.formatPoly, value);
+}
 
 std::string FormatComponentValue(const CFilter& design, double value) {
   return FormatIn(design.options.formatComp, value);

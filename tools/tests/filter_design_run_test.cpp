@@ -197,9 +197,40 @@ TEST_F(FilterDesignRun, StageFaultsAreRefused) {
     f.spec.lhRipple = 3;
     for (int& t : f.spec.topology[kDelay][kChebyshev]) t = kMultipleFeedback;
     ResetLastFilterMessage();
-    const int rc = f.ProcessFilter2(0);
-    if (rc != 0) EXPECT_EQ(LastFilterMessage(), 13646);
-    EXPECT_TRUE(GroupsFinite(f));
+    EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed);  // its highest Q is about 140
+    EXPECT_EQ(LastFilterMessage(), 13646);
+  }
+}
+
+TEST_F(FilterDesignRun, TowThomas2HighPassUsesTenNanofarads) {
+  TestFilter f;
+  ByOrder(f, kHighPass, kButterworth, 2);
+  f.spec.lhGain = 6;
+  f.spec.topology[kHighPass][kButterworth][0] = kTowThomas2;
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  EXPECT_NEAR(f.C[1][1], 1e-8, 1e-20);
+  EXPECT_NEAR(f.C[2][1], 1e-8, 1e-20);
+  EXPECT_NEAR(f.C[0][1], 1e-8 * std::pow(10, 6.0 / 20), 1e-20);
+  EXPECT_NEAR(f.R[5][1], 10000, 1e-8);
+}
+
+// An odd elliptic low-pass with Sallen-Key stages leaves gain to make up:
+// with a gain-adjustment cell the first-order stage follows it, without one
+// it takes the slot the circuit reads it from.
+TEST_F(FilterDesignRun, FirstOrderStageFollowsTheGainAdjustment) {
+  for (int adjust : {1, 0}) {
+    TestFilter f;
+    ByOrder(f, kLowPass, kElliptic, 3);
+    f.spec.gainAdjustStage = adjust;
+    ASSERT_EQ(f.ProcessFilter2(0), 0);
+    ASSERT_TRUE(f.gainMismatch);
+    const int firstOrder = adjust ? 3 : 2;
+    const double sigma = std::fabs(f.T5[1]);
+    EXPECT_NEAR(f.C[0][firstOrder], 1 / sigma / (f.angularFrequency * f.resistorScale), 1e-15) << adjust;
+    EXPECT_NEAR(f.R[1][firstOrder], f.resistorScale, 1e-9) << adjust;
+    if (adjust) {
+      EXPECT_NEAR(f.R[1][2], f.resistorScale / f.stageGainProduct, 1e-6);
+    }
   }
 }
 
@@ -233,7 +264,8 @@ TEST_F(FilterDesignRun, DefinitionTextsReproduceTheResponse) {
         const double x = std::fabs(q * (fr / fc - fc / fr));
         const double lp = 1 / std::sqrt(1 + std::pow(x, 8));
         const double want = type == kBandPass ? lp : 1 / std::sqrt(1 + std::pow(1 / x, 8));
-        EXPECT_NEAR(TextMagnitude(f.transformedDefinition, fr, fc), want, 1e-6 + 1e-6 * want) << type << ' ' << fr;
+        EXPECT_NEAR(TextMagnitude(f.transformedDefinition, fr, fc), want, 1e-6 + 1e-6 * want)
+            << type << ' ' << fr;
       }
     }
   }
@@ -243,11 +275,11 @@ TEST_F(FilterDesignRun, TableOfDesigns) {
   struct Row {
     int type, response, n, active;
   } rows[] = {
-      {kLowPass, kButterworth, 4, 1}, {kLowPass, kChebyshev, 5, 1}, {kLowPass, kElliptic, 5, 1},
-      {kLowPass, kInverseChebyshev, 4, 1}, {kLowPass, kBessel, 3, 1}, {kHighPass, kChebyshev, 4, 1},
-      {kHighPass, kElliptic, 3, 1}, {kBandPass, kButterworth, 3, 1}, {kBandPass, kElliptic, 4, 1},
-      {kNotch, kChebyshev, 4, 1}, {kNotch, kInverseChebyshev, 3, 1}, {kDelay, kBessel, 4, 1},
-      {kLowPass, kElliptic, 5, 0}, {kBandPass, kChebyshev, 3, 0},
+      {kLowPass, kButterworth, 4, 1},      {kLowPass, kChebyshev, 5, 1},      {kLowPass, kElliptic, 5, 1},
+      {kLowPass, kInverseChebyshev, 4, 1}, {kLowPass, kBessel, 3, 1},         {kHighPass, kChebyshev, 4, 1},
+      {kHighPass, kElliptic, 3, 1},        {kBandPass, kButterworth, 3, 1},   {kBandPass, kElliptic, 4, 1},
+      {kNotch, kChebyshev, 4, 1},          {kNotch, kInverseChebyshev, 3, 1}, {kDelay, kBessel, 4, 1},
+      {kLowPass, kElliptic, 5, 0},         {kBandPass, kChebyshev, 3, 0},
   };
   for (const Row& r : rows) {
     TestFilter f;
@@ -256,11 +288,11 @@ TEST_F(FilterDesignRun, TableOfDesigns) {
     f.spec.lhSteepness = f.spec.bnSteepness = 2;
     const int rc = f.ProcessFilter2(0);
     std::ostringstream out;
-    out << "type " << r.type << " response " << r.response << " active " << r.active << ": rc " << rc << " order "
-        << f.order << " stages " << f.generatedStages << "\n";
+    out << "type " << r.type << " response " << r.response << " active " << r.active << ": rc " << rc
+        << " order " << f.order << " stages " << f.generatedStages << "\n";
     for (int s = 1; s <= f.GetStageCount(); ++s) {
-      out << "  stage " << s << " F0 " << f.F0[s - 1] << " Q0 " << f.Q0[s - 1] << " FN " << f.FN[s - 1] << " Gain "
-          << f.Gain[s] << "  R1..R4";
+      out << "  stage " << s << " F0 " << f.F0[s - 1] << " Q0 " << f.Q0[s - 1] << " FN " << f.FN[s - 1]
+          << " Gain " << f.Gain[s] << "  R1..R4";
       for (int k = 0; k < 4; ++k) out << ' ' << f.R[k][s];
       out << "  C1,C2 " << f.C[0][s] << ' ' << f.C[1][s] << "\n";
     }
@@ -322,6 +354,43 @@ TEST_F(FilterDesignRun, SallenKeyCascadeMatchesNgspice) {
   for (std::size_t k = 0; k < freqs.size(); ++k) {
     const double want = std::pow(10, 6.0 / 20) / std::sqrt(1 + std::pow(freqs[k] / 1000, 8));
     EXPECT_NEAR(gains[k], want, 1e-5 * want) << freqs[k];
+  }
+}
+
+// Multiple-feedback band-pass stages in ngspice: a fourth-order Butterworth
+// band-pass (Q 5 at 1 kHz) from its two-stage pairs.
+TEST_F(FilterDesignRun, MultipleFeedbackBandPassMatchesNgspice) {
+  REQUIRE_NGSPICE();
+  TestFilter f;
+  ByOrder(f, kBandPass, kButterworth, 2);
+  f.spec.bnQ = 5;
+  for (int& t : f.spec.topology[kBandPass][kButterworth]) t = kMultipleFeedback;
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  ASSERT_EQ(f.generatedStages, 2);
+  std::ostringstream deck;
+  deck.precision(12);
+  deck << "mfb band-pass\nVIN n0 0 AC 1\n";
+  for (int s = 1; s <= 2; ++s) {
+    const std::string in = "n" + std::to_string(s - 1), out = "n" + std::to_string(s);
+    const std::string a = "a" + std::to_string(s), m = "m" + std::to_string(s);
+    deck << "R1_" << s << ' ' << in << ' ' << a << ' ' << f.R[0][s] << "\n";
+    deck << "R3_" << s << ' ' << a << " 0 " << f.R[2][s] << "\n";
+    deck << "C1_" << s << ' ' << a << ' ' << out << ' ' << f.C[0][s] << "\n";
+    deck << "C2_" << s << ' ' << a << ' ' << m << ' ' << f.C[1][s] << "\n";
+    deck << "R2_" << s << ' ' << m << ' ' << out << ' ' << f.R[1][s] << "\n";
+    deck << "E" << s << ' ' << out << " 0 0 " << m << " 1e8\n";
+  }
+  const double fc = f.designFrequency, q = fc / 200;
+  const std::vector<double> freqs = {700, 900, fc, 1100, 1500};
+  deck << ".control\nset numdgt=12\n";
+  for (double fr : freqs) deck << "ac lin 1 " << fr << ' ' << fr << "\nlet g = mag(v(n2))\nprint g\n";
+  deck << ".endc\n.end\n";
+  const std::vector<double> gains = RunDeck(deck.str());
+  ASSERT_EQ(gains.size(), freqs.size()) << deck.str();
+  for (std::size_t k = 0; k < freqs.size(); ++k) {
+    const double x = q * (freqs[k] / fc - fc / freqs[k]);
+    const double want = 1 / std::sqrt(1 + std::pow(x, 4));
+    EXPECT_NEAR(gains[k], want, 1e-5) << freqs[k];
   }
 }
 
