@@ -100,22 +100,29 @@ TEST_F(FilterDesignRun, OrdersAndRefusals) {
     EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed);
     EXPECT_EQ(LastFilterMessage(), r.message);
   }
-  {  // edges and widths the wrong way round
+  // Edges and widths the wrong way round, or bands reaching below 0 Hz.
+  struct Bad {
+    int type;
+    void (*set)(FilterSpec&);
+    int message;
+  } bad[] = {
+      {kLowPass, [](FilterSpec& s) { s.lowPass.stopEdge = 900; }, 13633},
+      {kHighPass, [](FilterSpec& s) { s.highPass.stopEdge = 2500; }, 13634},
+      {kBandPass, [](FilterSpec& s) { s.bandPass.stopWidth = s.bandPass.passWidth; }, 13630},
+      {kBandPass, [](FilterSpec& s) { s.bandPass.center = 40; }, 13635},
+      {kBandPass, [](FilterSpec& s) { s.bandPass.center = 80; }, 13688},
+      {kNotch, [](FilterSpec& s) { s.notch.stopWidth = s.notch.passWidth; }, 13645},
+      {kNotch, [](FilterSpec& s) { s.notch.center = 90; }, 13639},
+  };
+  for (const Bad& b : bad) {
     TestFilter f;
-    f.spec.lowPass.stopEdge = 900;
-    ResetLastFilterMessage();
-    EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed);
-    EXPECT_EQ(LastFilterMessage(), 13633);
-    f.spec.filterType = kBandPass;
-    f.spec.bandPass.stopWidth = f.spec.bandPass.passWidth;
+    f.spec.filterType = b.type;
+    b.set(f.spec);
     const FilterSpec before = f.acceptedSpec;
-    EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed);
-    EXPECT_EQ(LastFilterMessage(), 13630);
+    ResetLastFilterMessage();
+    EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed) << b.message;
+    EXPECT_EQ(LastFilterMessage(), b.message);
     EXPECT_EQ(std::memcmp(&before, &f.acceptedSpec, sizeof before), 0);
-    f.spec.filterType = kNotch;
-    f.spec.notch.center = 90;  // f0 - Bp/2 below 0
-    EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed);
-    EXPECT_EQ(LastFilterMessage(), 13639);
   }
   {  // a passive Chebyshev needs an odd order; by order it says so first
     TestFilter f;
@@ -327,33 +334,44 @@ std::vector<double> RunDeck(const std::string& text) {
 // a fourth-order Butterworth with 6 dB gain.
 TEST_F(FilterDesignRun, SallenKeyCascadeMatchesNgspice) {
   REQUIRE_NGSPICE();
-  TestFilter f;
-  ByOrder(f, kLowPass, kButterworth, 4);
-  f.spec.lhGain = 6;
-  ASSERT_EQ(f.ProcessFilter2(0), 0);
-  std::ostringstream deck;
-  deck.precision(12);
-  deck << "sallen-key cascade\nVIN n0 0 AC 1\n";
-  for (int s = 1; s <= 2; ++s) {
-    const std::string in = "n" + std::to_string(s - 1), out = "n" + std::to_string(s);
-    const std::string a = "a" + std::to_string(s), b = "b" + std::to_string(s), m = "m" + std::to_string(s);
-    deck << "R1_" << s << ' ' << in << ' ' << a << ' ' << f.R[0][s] << "\n";
-    deck << "R2_" << s << ' ' << a << ' ' << b << ' ' << f.R[1][s] << "\n";
-    deck << "C1_" << s << ' ' << b << " 0 " << f.C[0][s] << "\n";
-    deck << "C2_" << s << ' ' << a << ' ' << out << ' ' << f.C[1][s] << "\n";
-    deck << "R3_" << s << ' ' << m << " 0 " << f.R[2][s] << "\n";
-    deck << "R4_" << s << ' ' << m << ' ' << out << ' ' << f.R[3][s] << "\n";
-    deck << "E" << s << ' ' << out << " 0 " << b << ' ' << m << " 1e8\n";
-  }
-  const std::vector<double> freqs = {10, 500, 1000, 2000, 5000};
-  deck << ".control\nset numdgt=12\n";
-  for (double fr : freqs) deck << "ac lin 1 " << fr << ' ' << fr << "\nlet g = mag(v(n2))\nprint g\n";
-  deck << ".endc\n.end\n";
-  const std::vector<double> gains = RunDeck(deck.str());
-  ASSERT_EQ(gains.size(), freqs.size()) << deck.str();
-  for (std::size_t k = 0; k < freqs.size(); ++k) {
-    const double want = std::pow(10, 6.0 / 20) / std::sqrt(1 + std::pow(freqs[k] / 1000, 8));
-    EXPECT_NEAR(gains[k], want, 1e-5 * want) << freqs[k];
+  for (int type : {kLowPass, kHighPass}) {
+    SCOPED_TRACE(type);
+    TestFilter f;
+    ByOrder(f, type, kButterworth, 4);
+    f.spec.lhGain = 6;
+    ASSERT_EQ(f.ProcessFilter2(0), 0);
+    std::ostringstream deck;
+    deck.precision(12);
+    deck << "sallen-key cascade\nVIN n0 0 AC 1\n";
+    for (int s = 1; s <= 2; ++s) {
+      const std::string in = "n" + std::to_string(s - 1), out = "n" + std::to_string(s);
+      const std::string a = "a" + std::to_string(s), b = "b" + std::to_string(s), m = "m" + std::to_string(s);
+      if (type == kLowPass) {  // C1 from the op-amp input to ground, C2 the feedback
+        deck << "R1_" << s << ' ' << in << ' ' << a << ' ' << f.R[0][s] << "\n";
+        deck << "R2_" << s << ' ' << a << ' ' << b << ' ' << f.R[1][s] << "\n";
+        deck << "C1_" << s << ' ' << b << " 0 " << f.C[0][s] << "\n";
+        deck << "C2_" << s << ' ' << a << ' ' << out << ' ' << f.C[1][s] << "\n";
+      } else {  // R1 the feedback, R2 from the op-amp input to ground
+        deck << "C1_" << s << ' ' << in << ' ' << a << ' ' << f.C[0][s] << "\n";
+        deck << "C2_" << s << ' ' << a << ' ' << b << ' ' << f.C[1][s] << "\n";
+        deck << "R1_" << s << ' ' << a << ' ' << out << ' ' << f.R[0][s] << "\n";
+        deck << "R2_" << s << ' ' << b << " 0 " << f.R[1][s] << "\n";
+      }
+      deck << "R3_" << s << ' ' << m << " 0 " << f.R[2][s] << "\n";
+      deck << "R4_" << s << ' ' << m << ' ' << out << ' ' << f.R[3][s] << "\n";
+      deck << "E" << s << ' ' << out << " 0 " << b << ' ' << m << " 1e8\n";
+    }
+    const std::vector<double> freqs = {10, 500, 1000, 2000, 50000};
+    deck << ".control\nset numdgt=12\n";
+    for (double fr : freqs) deck << "ac lin 1 " << fr << ' ' << fr << "\nlet g = mag(v(n2))\nprint g\n";
+    deck << ".endc\n.end\n";
+    const std::vector<double> gains = RunDeck(deck.str());
+    ASSERT_EQ(gains.size(), freqs.size()) << deck.str();
+    for (std::size_t k = 0; k < freqs.size(); ++k) {
+      const double x = type == kLowPass ? freqs[k] / 1000 : 1000 / freqs[k];
+      const double want = std::pow(10, 6.0 / 20) / std::sqrt(1 + std::pow(x, 8));
+      EXPECT_NEAR(gains[k], want, 1e-5 * want) << freqs[k];
+    }
   }
 }
 
