@@ -259,6 +259,31 @@ TEST_F(FilterDesignRun, DefinitionTextsReproduceTheResponse) {
       }
     }
   }
+  {  // Chebyshev 1 dB of order 5: 1/sqrt(1 + eps² T5(x)²)
+    TestFilter f;
+    ByOrder(f, kLowPass, kChebyshev, 5);
+    SetFormatSpec(&f.options.formatPoly, "12G");
+    ASSERT_EQ(f.ProcessFilter2(0), 0);
+    const double eps2 = std::pow(10, 0.1) - 1;
+    for (double fr : {200.0, 600.0, 1000.0, 1300.0, 3000.0}) {
+      const double x = fr / fd;
+      const double t5 = x <= 1 ? std::cos(5 * std::acos(x)) : std::cosh(5 * std::acosh(x));
+      const double want = 1 / std::sqrt(1 + eps2 * t5 * t5);
+      EXPECT_NEAR(TextMagnitude(f.lowPassDefinition, fr, fd), want, 1e-6 * want) << fr;
+    }
+  }
+  {  // elliptic low-pass of order 5: unity at DC, nothing at its zeros
+    TestFilter f;
+    ByOrder(f, kLowPass, kElliptic, 5);
+    f.spec.lhSteepness = 1.5;
+    SetFormatSpec(&f.options.formatPoly, "12G");
+    ASSERT_EQ(f.ProcessFilter2(0), 0);
+    EXPECT_NEAR(TextMagnitude(f.lowPassDefinition, 1e-3, fd), 1, 1e-6);
+    for (int slot : {0, 1}) {
+      ASSERT_GT(f.FN[slot], fd);
+      EXPECT_LT(TextMagnitude(f.lowPassDefinition, f.FN[slot], fd), 1e-6) << slot;
+    }
+  }
   {  // band-pass order 4 and notch order 4, Butterworth, by order Q = 5
     for (int type : {kBandPass, kNotch}) {
       TestFilter f;
