@@ -28,21 +28,27 @@ using testing::ScratchFolder;
 using testing::TestFilter;
 constexpr double kPi = std::numbers::pi;
 
-// |H| at f of a ".define" product text, U taken as S/(2π fd).
-double TextMagnitude(const std::string& definition, double f, double fd) {
+// H of a ".define" product text with its variable (U or S) replaced by
+// the imaginary number j·x.
+std::complex<double> TextValue(const std::string& definition, char variable, double x) {
   std::string body = definition.substr(definition.find("\r\n") + 2);
   std::string expr;
   for (char c : body)
     if (c != '\r' && c != '\n') expr += c;
   while (!expr.empty() && (expr.back() == ' ' || expr.back() == '*')) expr.pop_back();
-  std::ostringstream u;
-  u.precision(17);
-  u << "(J*" << f / fd << ")";
+  std::ostringstream v;
+  v.precision(17);
+  v << "(J*" << x << ")";
   std::string out;
-  for (char c : expr) out += c == 'U' ? u.str() : std::string(1, c);
-  const CalculatedValue v = CalculateText("MAG(" + out + ")");
-  EXPECT_EQ(v.code, 0) << v.error << " in " << out;
-  return v.value.re;
+  for (char c : expr) out += c == variable ? v.str() : std::string(1, c);
+  const CalculatedValue result = CalculateText(out);
+  EXPECT_EQ(result.code, 0) << result.error << " in " << out;
+  return {result.value.re, result.value.im};
+}
+
+// |H| at f of a text in U = S/(2π fd).
+double TextMagnitude(const std::string& definition, double f, double fd) {
+  return std::abs(TextValue(definition, 'U', f / fd));
 }
 
 void ByOrder(TestFilter& f, int type, int response, int n) {
@@ -301,6 +307,25 @@ TEST_F(FilterDesignRun, DefinitionTextsReproduceTheResponse) {
       }
     }
   }
+}
+
+// Every all-pass section delays by the specified time at low frequencies:
+// two sections of an order-4 design twice that.
+TEST_F(FilterDesignRun, DelaySectionsAddTheirDelays) {
+  TestFilter f;
+  ByOrder(f, kDelay, kBessel, 4);
+  f.spec.delaySeconds = 1e-3;
+  SetFormatSpec(&f.options.formatPoly, "12G");
+  for (int& t : f.spec.topology[kDelay][kBessel]) t = kTowThomas;
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  EXPECT_EQ(f.designedSections, 2);
+  const double w1 = 2 * kPi * 1, w2 = 2 * kPi * 2;
+  const double delay = (std::arg(TextValue(f.transformedDefinition, 'S', w1)) -
+                        std::arg(TextValue(f.transformedDefinition, 'S', w2))) /
+                       (w2 - w1);
+  EXPECT_NEAR(delay, 2e-3, 1e-6);
+  EXPECT_NEAR(std::abs(TextValue(f.transformedDefinition, 'S', 2 * kPi * 700)), 1, 1e-9);
+  EXPECT_NEAR(f.R[4][1], 10000, 1e-6);  // the 10 kΩ base value
 }
 
 TEST_F(FilterDesignRun, TableOfDesigns) {
