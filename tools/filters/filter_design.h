@@ -11,6 +11,9 @@
 
 namespace orvx {
 
+class CCirThread;
+struct ComponentItem;
+
 // Slots of every per-stage table; stages 1 to 52 are used.
 inline constexpr int kFilterSlots = 53;
 // A component value that leaves the part out, and one that makes it a wire.
@@ -271,6 +274,9 @@ std::string FormatComponentValue(const CFilter& design, double value);
 // The component text of a value, or its five-digit engineering text when
 // the component format would write a text that reads as 0.
 std::string ComponentValueText(const CFilter& design, double value);
+// Writes that text into the part's value attribute (resistance, inductance,
+// capacitance, else VALUE).
+void SetComponentValueText(const CFilter& design, CCirThread* circuit, ComponentItem* part, double value);
 // m·10^k for the leading digit m of a positive x, or (m + 1)·10^k with up.
 double RoundToOneDigit(double x, int up);
 

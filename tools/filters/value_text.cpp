@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
 #include "core/numbers/engineering_numbers.h"
 #include "tools/filters/filter_design.h"
 
@@ -33,6 +35,12 @@ std::string ComponentValueText(const CFilter& design, double value) {
     text = FormatIn(five, value);
   }
   return text;
+}
+
+void SetComponentValueText(const CFilter& design, CCirThread* circuit, ComponentItem* part, double value) {
+  if (!circuit || !part) return;
+  const std::string text = ComponentValueText(design, value);
+  circuit->SetAttribute(part, static_cast<AttributeId>(GetValueAttributeIndex(part)), text.c_str(), false);
 }
 
 double RoundToOneDigit(double x, int up) {

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/tests/schematic_builder.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -165,6 +168,12 @@ TEST_F(FilterDesignRun, ValueTexts) {
   const std::string text = ComponentValueText(f, 1.5e-9);
   EXPECT_EQ(text, "1.5n");
   EXPECT_EQ(ComponentValueText(f, 2.5), "2.50");
+
+  CCirThread circuit;
+  testing_support::SchematicBuilder build(circuit);
+  auto* resistor = static_cast<ComponentItem*>(build.Resistor(0, 0));
+  SetComponentValueText(f, &circuit, resistor, 1.5e-9);
+  EXPECT_STREQ(GetAttributeText(resistor, kAttrIdResistance), "1.5n");
 }
 
 TEST_F(FilterDesignRun, SecondOrderSallenKeyFollower) {
