@@ -236,6 +236,34 @@ TEST_F(FilterDesignRun, TowThomas2HighPassUsesTenNanofarads) {
   EXPECT_NEAR(f.R[5][1], 10000, 1e-8);
 }
 
+// The impedance scale multiplies resistances and inductances and divides
+// capacitances; a passive ladder's R groups other than R1 and R2 stay.
+TEST_F(FilterDesignRun, ImpedanceScale) {
+  for (int active : {1, 0}) {
+    TestFilter one, two;
+    for (TestFilter* f : {&one, &two}) {
+      f->active = active;
+      ByOrder(*f, kLowPass, kButterworth, 3);
+    }
+    two.spec.impedanceScale = 2;
+    ASSERT_EQ(one.ProcessFilter2(0), 0);
+    ASSERT_EQ(two.ProcessFilter2(0), 0);
+    for (int s = 1; s <= 3; ++s) {
+      SCOPED_TRACE(::testing::Message() << "active " << active << " stage " << s);
+      for (int k = 0; k < 12; ++k) {
+        const bool scaled = active || k < 2;
+        EXPECT_DOUBLE_EQ(two.R[k][s], one.R[k][s] * (scaled ? 2 : 1)) << "R" << k + 1;
+      }
+      for (int k = 0; k < 5; ++k) {
+        EXPECT_DOUBLE_EQ(two.C[k][s], one.C[k][s] / 2) << "C" << k + 1;
+        if (!active) {
+          EXPECT_DOUBLE_EQ(two.L[k][s], one.L[k][s] * 2) << "L" << k + 1;
+        }
+      }
+    }
+  }
+}
+
 // An odd elliptic low-pass with Sallen-Key stages leaves gain to make up:
 // with a gain-adjustment cell the first-order stage follows it, without one
 // it takes the slot the circuit reads it from.
