@@ -9,6 +9,7 @@
 
 #include "core/errors/fp_guard.h"
 #include "tools/filters/filter_design.h"
+#include "tools/filters/realise_helpers.h"
 
 namespace orvx {
 namespace {
@@ -51,6 +52,8 @@ int CFilter::ProcessFilter2(int makeCircuit) {
   }
   for (double* t : {T0, T1, T2, T3, T4, T5, T6, T7, T8}) std::memset(t, 0, sizeof T0);
   normalisation.clear();
+  idealComment.clear();
+  for (std::string& text : stageTexts) text.clear();
   lowPassDefinition.clear();
   transformedDefinition.clear();
   gainMismatch = 0;
@@ -325,6 +328,11 @@ int CFilter::ProcessFilter2(int makeCircuit) {
       R[1][k] *= impedance;
     }
   }
+
+  // An impedance scale of 0 (or a text that did not evaluate) would leave
+  // infinite or undefined values for the circuit.
+  for (int k = 1; k < kFilterSlots; ++k)
+    if (int failed = CheckStageValues(*this, k)) return failed;
 
   normalisation = ".define U (S/(2*PI*" + FormatPolyValue(*this, fc) + "))\r\n";
   idealComment = "LP = Ideal low-pass response based upon choice of filter type and response. \r\n";

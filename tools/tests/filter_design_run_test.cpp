@@ -264,6 +264,14 @@ TEST_F(FilterDesignRun, ImpedanceScale) {
   }
 }
 
+TEST_F(FilterDesignRun, ZeroImpedanceScaleIsRefused) {
+  TestFilter f;
+  f.spec.impedanceScale = 0;
+  ResetLastFilterMessage();
+  EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed);
+  EXPECT_EQ(LastFilterMessage(), 13646);
+}
+
 // An odd elliptic low-pass with Sallen-Key stages leaves gain to make up:
 // with a gain-adjustment cell the first-order stage follows it, without one
 // it takes the slot the circuit reads it from.
