@@ -1,4 +1,4 @@
-// Shared pieces of the stage realisations: printf-style appending for the
+// Helpers of the stage realisations: printf-style appending for the
 // response and stage texts, and the checks every stage goes through.
 #pragma once
 
