@@ -114,6 +114,21 @@ int CFilter::GetStageCount(bool* oddOrder, bool* lowOrHighPass) const {
   return designedSections + (odd && lh ? 1 : 0);
 }
 
-void ReportFilterError(int message, int a, int b) { ReportMessage(nullptr, 0, "E", message, a, b); }
+namespace {
+thread_local int lastFilterMessage = 0;
+}
+
+void ReportFilterError(int message, int a, int b) {
+  lastFilterMessage = message;
+  ReportMessage(nullptr, 0, "E", message, a, b);
+}
+
+void ReportFilterValueError(int message, double value) {
+  lastFilterMessage = message;
+  ReportMessage(nullptr, 0, "E", message, value);
+}
+
+int LastFilterMessage() { return lastFilterMessage; }
+void ResetLastFilterMessage() { lastFilterMessage = 0; }
 
 }  // namespace orvx

@@ -11,6 +11,9 @@
 
 namespace orvx {
 
+class CCirThread;
+struct ComponentItem;
+
 // Slots of every per-stage table; stages 1 to 52 are used.
 inline constexpr int kFilterSlots = 53;
 // A component value that leaves the part out, and one that makes it a wire.
@@ -184,6 +187,30 @@ class CFilter {
   // Product of (x + rootWork[k]) over k < m into polyWork, ascending.
   void ExpandRootPolynomial(int m);
 
+  // ---- Stage realisation (realise.cpp, band_pass.cpp, delay.cpp): the
+  // normalised component values of every stage, the ideal-response texts and
+  // the stage texts. Arguments: order, band Q (delay: seconds), ripple (dB),
+  // linear gain, steepness factor, stop-band attenuation (dB). 0, the
+  // prototype's failure, or kFilterFailed after reporting.
+  int GetStageTopology(int stage) const;
+  int RealiseLowPass(int n, double q, double ripple, double gain, double steepness, double stopAtten);
+  int RealiseHighPass(int n, double q, double ripple, double gain, double steepness, double stopAtten);
+  int RealiseNotch(int n, double q, double ripple, double gain, double steepness, double stopAtten);
+  int RealiseBandPass(int n, double q, double ripple, double gain, double steepness, double stopAtten);
+  int RealiseDelay(int n, double delay, double ripple, double gain, double steepness, double stopAtten);
+  // |(U² + z)/(U² + b·U + c)| at U = 2π·j·f, through the expression evaluator.
+  double NotchStageGainAt(double f, double z, double b, double c);
+  // |H| at f of the Sallen-Key band-pass stage with zeros, from the stage's
+  // R1, R3, R4, C1, C3, R6 and R7 (an R6 of 0 is taken and stored as 1).
+  double SallenKeyZeroStageGainAt(double f, int stage);
+
+  // ---- The design run (design_run.cpp). makeCircuit 1 asks for the circuit.
+  int ProcessFilter2(int makeCircuit);
+  // Hands a finished design to the circuit generation; the default places
+  // nothing and returns 0. secondTarget: the plot windows' circuit.
+  virtual int GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget);
+  bool secondTargetExists = false;
+
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
   std::string stageTexts[kFilterSlots];
 
@@ -227,5 +254,30 @@ int EllipticOrder(double passAtten, double passValue, double stopAtten, double s
 
 // Reports a message number with up to two integer arguments as an error.
 void ReportFilterError(int message, int a = 0, int b = 0);
+// The same with one number argument.
+void ReportFilterValueError(int message, double value);
+// Number of the last message reported by the designer on this thread (0
+// when none since the last reset); the pages show it beside a refused run.
+int LastFilterMessage();
+void ResetLastFilterMessage();
+
+// The two band edges of the last design run (both the design frequency
+// except for band-pass and notch designs); the designer's AC sweeps take
+// finer steps around them.
+const double* FilterDesignBandEdges();
+
+// ---- Value texts (value_text.cpp).
+// A value in the design's polynomial or component format, trailing blanks
+// removed.
+std::string FormatPolyValue(const CFilter& design, double value);
+std::string FormatComponentValue(const CFilter& design, double value);
+// The component text of a value, or its five-digit engineering text when
+// the component format would write a text that reads as 0.
+std::string ComponentValueText(const CFilter& design, double value);
+// Writes that text into the part's value attribute (resistance, inductance,
+// capacitance, else VALUE).
+void SetComponentValueText(const CFilter& design, CCirThread* circuit, ComponentItem* part, double value);
+// m·10^k for the leading digit m of a positive x, or (m + 1)·10^k with up.
+double RoundToOneDigit(double x, int up);
 
 }  // namespace orvx
