@@ -220,6 +220,8 @@ class CDC {
   // Fonts and text. SelectFont returns the font it replaces.
   virtual LogFont SelectFont(const LogFont& font);
   virtual LogFont CurrentFont() const { return font_; }
+  const PenSpec& CurrentPen() const { return pen_; }
+  const BrushSpec& CurrentBrush() const { return brush_; }
   virtual TextMetrics GetTextMetrics() const { return {}; }
   // Width of a text written in one go (tabs at the default stops).
   virtual int TabbedTextWidth(std::string_view /*text*/) const { return 0; }
@@ -269,6 +271,12 @@ class CDC {
   // through (x1, y1) to the ray through (x2, y2), closed to its centre and
   // filled (a pie).
   virtual void Pie(const RectI& /*rect*/, int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
+  // A rectangle with corners rounded by ellipses of that size.
+  virtual void RoundRect(const RectI& rect, int /*cornerWidth*/, int /*cornerHeight*/) { Rectangle(rect); }
+  // The system's check-box frame, transparent, checked or not.
+  virtual void DrawCheckBox(const RectI& /*rect*/, bool /*checked*/) {}
+  // One pixel in that colour.
+  virtual void SetPixel(int x, int y, ColorValue colour) { FillRect({x, y, x + 1, y + 1}, colour); }
   // Combines width x height device pixels of a memory device onto logical
   // (x, y) by exclusive or, so that doing it twice restores the pixels.
   virtual void XorBlt(int /*x*/, int /*y*/, int /*width*/, int /*height*/, CDC& /*source*/) {}

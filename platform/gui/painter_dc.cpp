@@ -362,6 +362,32 @@ void CPainterDC::Ellipse(const RectI& rect) {
   painter_->restore();
 }
 
+void CPainterDC::RoundRect(const RectI& rect, int cornerWidth, int cornerHeight) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  painter_->save();
+  PreparePenAndBrush();
+  painter_->drawRoundedRect(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1),
+                            cornerWidth / 2.0, cornerHeight / 2.0);
+  painter_->restore();
+}
+
+void CPainterDC::DrawCheckBox(const RectI& rect, bool checked) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  painter_->save();
+  painter_->setPen(QPen(Qt::black, 0));
+  painter_->setBrush(Qt::NoBrush);
+  const QRect box(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1);
+  painter_->drawRect(box);
+  if (checked) {
+    const int l = box.left() + 3, t = box.top() + 3, w = box.width() - 6, h = box.height() - 6;
+    painter_->drawLine(l, t + h / 2, l + w / 3, t + h);
+    painter_->drawLine(l + w / 3, t + h, l + w, t);
+  }
+  painter_->restore();
+}
+
+void CPainterDC::SetPixel(int x, int y, ColorValue colour) { FillRect({x, y, x + 1, y + 1}, colour); }
+
 void CPainterDC::Pie(const RectI& rect, int x1, int y1, int x2, int y2) {
   if (!painter_ || !painter_->isActive() || rect.Empty()) return;
   const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;

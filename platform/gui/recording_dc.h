@@ -59,6 +59,11 @@ class CRecordingDC : public CDC {
     return CDC::SelectBrush(brush);
   }
   void Rectangle(const RectI& r) override { Log("Rectangle " + Rect(r)); }
+  void RoundRect(const RectI& r, int w, int h) override { Log("RoundRect " + Rect(r) + " " + Xy(w, h)); }
+  void DrawCheckBox(const RectI& r, bool checked) override {
+    Log("CheckBox " + Rect(r) + (checked ? " checked" : ""));
+  }
+  void SetPixel(int x, int y, ColorValue c) override { Log("SetPixel " + Xy(x, y) + " " + Hex(c)); }
   void Arc(const RectI& r, int x1, int y1, int x2, int y2) override {
     Log("Arc " + Rect(r) + " " + Xy(x1, y1) + " " + Xy(x2, y2));
   }
