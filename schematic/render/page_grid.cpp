@@ -70,7 +70,7 @@ void CCirDrawView::DrawGrid(PanePainter& p) {
   const CircuitDisplaySettings& d = p.page->display;
   ColorValue colour = style == kGraphPaper ? d.graphPaper : d.gridColor;
   if (ctx.colorMapping && colour != ColorNone && colour != ColorDefault) colour = ctx.MapColor(colour, true);
-  colour = render::GridColourOver(colour, BackgroundColor(ctx, 0));
+  colour = render::GridColourOver(colour, ctx.MapColor(d.background, false));
   if (style == kGraphPaper) {
     const int m = std::max(1, options.graphPaperStep);
     const PenSpec solid = CreateStylePen(&ctx, 0, 1, colour, kPenSquareMitred);

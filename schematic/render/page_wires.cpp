@@ -122,7 +122,7 @@ void CCirDrawView::DrawWires(PanePainter& p, int pass) {
       colour = ctx.MapColor(d.digitalPathColor, true);
       stateColour = true;
     } else {
-      const ColorValue own = it.style.borderColour == ColorDefault || it.style.borderColour == 0
+      const ColorValue own = it.style.borderColour == ColorDefault
                                  ? (isBus ? bus : plain)
                                  : ctx.MapColor(it.style.borderColour, true);
       ColorValue warning;
