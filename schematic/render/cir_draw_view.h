@@ -211,7 +211,7 @@ class CCirDrawView : public IOffscreenView {
   virtual void DrawGridTexts(PanePainter& p);
   virtual void DrawNodeOverlays(PanePainter& p);
   virtual void DrawPinMarkers(PanePainter& p);
-  virtual void DrawNodeTexts(PanePainter&) {}
+  virtual void DrawNodeTexts(PanePainter& p);
   virtual void DrawRunValueLabels(PanePainter&) {}
 
   // Pieces of the layers.
@@ -255,6 +255,18 @@ class CCirDrawView : public IOffscreenView {
   int DrawValueLabel(CDrawContext& ctx, CircuitPage* page, const char* text, PointI at, FontDesc& font,
                      const RectI& given, RectI* out, const PointI* hit, bool selected);
   int lastFontHeight = 0;
+  // Node labels: texts and rectangles of one label, the box, and the labels
+  // of a section and of grid texts that name nodes.
+  void GetNodeLabelRects(CDrawContext& ctx, const PanePainter& p, const SchematicNode& node, int number,
+                         const LogFont& numberFont, const LogFont& voltageFont, RectI* numberRect,
+                         RectI* voltageRect, std::string* numberText, std::string* voltageText);
+  void DrawLabelBox(CDrawContext& ctx, const SchematicNode& node, const RectI& rect);
+  void DrawNodeLabels(CDrawContext& ctx, PanePainter& p);
+  void DrawGridTextNodeLabels(CDrawContext& ctx, PanePainter& p);
+  // Run values of nodes; null: the values stored in the node table.
+  INodeValueSource* nodeValues = nullptr;
+  // Rectangles of the node labels drawn on the last painted page.
+  std::vector<RectI> labelRects;
   // Auto-macro boxes shown whether or not their part is selected.
   bool showAutoMacroBoxes = false;
 

@@ -591,3 +591,45 @@ TEST(ValueLabel, BoxTextAndHitTest) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(NodeLabels, CentredOnTheirPointOrAboveIt) {
+  LayerPage lp;
+  CircuitSection section{};
+  SchematicNode table[3]{};
+  table[1].referenceX = 100;
+  table[1].referenceY = 100;
+  table[1].sequence = -1;
+  table[1].number = 1;
+  table[2] = table[1];
+  table[2].page = 1;  // another page
+  section.nodeTable = table;
+  section.nodeCount = section.nodeCapacity = 3;
+  PanePainter p = lp.Painter();
+  p.sections = &section;
+  p.sectionCount = 1;
+  p.view = &lp.view;
+  lp.view.options.showNodes = true;
+  lp.view.DrawNodeTexts(p);
+  auto calls = lp.dc.Take();
+  // "1" is 6 wide and one 15-unit line: centred on (100, 100), widened by 5.
+  EXPECT_TRUE(Has(calls, "Rectangle 94,93-106,108"));
+  EXPECT_EQ(CountCalls(calls, "DrawText 1 97,93"), 1);
+  ASSERT_EQ(lp.view.labelRects.size(), 1u);
+  table[1].labelAbove = 1;
+  table[1].roundBox = 1;
+  table[1].flags = kItemNodeHighlight;
+  lp.view.DrawNodeTexts(p);
+  calls = lp.dc.Take();
+  EXPECT_TRUE(Has(calls, "RoundRect 94,85-106,100 8,8"));
+  EXPECT_TRUE(Has(calls, "SelectBrush solid 00FFFF"));  // the highlight colour
+  lp.view.options.showNodes = false;
+  lp.view.DrawNodeTexts(p);
+  EXPECT_EQ(CountCalls(lp.dc.Take(), "Rectangle"), 0);
+  section.nodeTable = nullptr;
+}
+
+}  // namespace
+}  // namespace orvx
