@@ -143,13 +143,18 @@ struct PenSpec {
 
 // A brush as the painter asked for it.
 struct BrushSpec {
-  enum Kind { Solid, Pattern, Hollow } kind = Solid;
+  enum Kind { Solid, Pattern, Hollow, Hatch } kind = Solid;
   ColorValue colour = 0;
-  int fillIndex = -1;  // Pattern: the entry of the fill table
-  // Pattern: the cells start at this device point (set before each fill).
+  int fillIndex = -1;  // Pattern: the entry of the fill table; Hatch: the style (kHatch...)
+  // Pattern and Hatch: the cells start at this device point (set before each fill).
   int originX = 0, originY = 0;
   bool operator==(const BrushSpec&) const = default;
 };
+
+// Hatch styles of a hatch brush: lines across, down, diagonal both ways,
+// crossed and diagonally crossed.
+inline constexpr int kHatchHorizontal = 0, kHatchVertical = 1, kHatchForwardDiagonal = 2,
+                     kHatchBackwardDiagonal = 3, kHatchCross = 4, kHatchDiagonalCross = 5;
 
 // The output device. Defaults describe a colour screen without palette.
 class CDC {

@@ -326,8 +326,25 @@ void CPainterDC::SetWorldTransform(const XForm& xf) {
   ApplyMapping();
 }
 
+namespace {
+
+// The Qt brush of a hatch brush.
+QBrush HatchBrush(const BrushSpec& brush) {
+  static const Qt::BrushStyle kStyles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::BDiagPattern,
+                                           Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  const int style = brush.fillIndex >= 0 && brush.fillIndex < 6 ? brush.fillIndex : 0;
+  return QBrush(ToQColor(brush.colour), kStyles[style]);
+}
+
+}  // namespace
+
 void CPainterDC::PreparePenAndBrush() {
-  painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour)) : QBrush(Qt::NoBrush));
+  if (brush_.kind == BrushSpec::Hatch) {
+    painter_->setBrush(HatchBrush(brush_));
+    painter_->setBrushOrigin(brush_.originX, brush_.originY);
+  } else {
+    painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour)) : QBrush(Qt::NoBrush));
+  }
   if (pen_.dash == kPenNull)
     painter_->setPen(Qt::NoPen);
   else
@@ -469,6 +486,9 @@ void CPainterDC::Rectangle(const RectI& rect) {
   QBrush brush(Qt::NoBrush);
   if (brush_.kind == BrushSpec::Solid) {
     brush = QBrush(ToQColor(brush_.colour));
+  } else if (brush_.kind == BrushSpec::Hatch) {
+    brush = HatchBrush(brush_);
+    painter_->setBrushOrigin(brush_.originX, brush_.originY);
   } else if (brush_.kind == BrushSpec::Pattern && brush_.fillIndex == kHalftoneBrushIndex) {
     brush = QBrush(PatternImageOf(kHalftonePattern, 0xFFFFFF, 0));
     painter_->setBrushOrigin(brush_.originX, brush_.originY);

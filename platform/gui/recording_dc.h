@@ -218,6 +218,8 @@ class CRecordingDC : public CDC {
     switch (b.kind) {
       case BrushSpec::Hollow:
         return "hollow";
+      case BrushSpec::Hatch:
+        return "hatch " + std::to_string(b.fillIndex) + " " + Hex(b.colour) + " at " + Xy(b.originX, b.originY);
       case BrushSpec::Pattern:
         return "pattern #" + std::to_string(b.fillIndex);
       default:

@@ -149,7 +149,12 @@ void GraphicPrimitive::SelectTools(int kind, const RectI* r) {
     setBrush = false;
   } else {
     brush = SolidBrush(ctx->MapColor(fillColour, true));
-    if (hatch != 10 && r && !dc.IsEnhancedMetafileDC()) {
+    const bool hatched = hatch >= kHatchHorizontal && hatch <= kHatchDiagonalCross;
+    if (hatched) {
+      brush.kind = BrushSpec::Hatch;
+      brush.fillIndex = hatch;
+    }
+    if (hatched && r && !dc.IsEnhancedMetafileDC()) {
       // A hatch keeps its cells on the object while the view scrolls.
       RectI n = Normalised(*r);
       int x = n.left, y = n.top;

@@ -283,6 +283,21 @@ TEST(GraphicObjects, RegionEnableCheckBox) {
   EXPECT_EQ(CountCalls(calls, "CheckBox 24,34-40,50"), 1);
 }
 
+TEST(GraphicObjects, HatchKeepsItsCellsOnTheObject) {
+  LayerPage lp;
+  auto* box = lp.Add<GraphicObjectItem>(kItemGraphicObject);
+  box->objectType = 3;
+  box->style.fillColour = 0x00FF00;
+  box->style.fillPattern = kHatchCross;
+  box->x = -19, box->y = 13, box->endX = 40, box->endY = 60;
+  PanePainter p = lp.Painter();
+  lp.view.DrawGraphicObjects(p);
+  EXPECT_TRUE(Has(lp.dc.Take(), "SelectBrush hatch 4 00FF00 at -3,5"));
+  box->style.fillPattern = 10;
+  lp.view.DrawGraphicObjects(p);
+  EXPECT_TRUE(Has(lp.dc.Take(), "SelectBrush solid 00FF00"));
+}
+
 struct PartPage : LayerPage {
   ComponentDef def;
   ComponentShape shape{"Res", Rect{0, 0, 40, 16}};
