@@ -121,6 +121,7 @@ void GetPrintPageSize(const CDrawContext& ctx, double scale, int* width, int* he
 bool IsPaintingSchematic();
 
 class IShapeRenderer;
+class IRichEditTarget;
 struct FontCache;
 
 class CCirDrawView : public IOffscreenView {
@@ -220,6 +221,15 @@ class CCirDrawView : public IOffscreenView {
   void DrawBusPinNames(PanePainter& p, CDrawContext& ctx, BusItem& item, std::uint16_t flags);
   void DrawAttributeTexts(PanePainter& p, CDrawContext& ctx, DrawingItem& item, FontCache& cache, int pass);
   void DrawAutoMacroBox(CDrawContext& ctx, ComponentItem& item);
+  void DrawAutoMacroBody(CDrawContext& ctx, ComponentItem& item);
+  // The mark of a part bound to a parameter slider; the slider service
+  // draws it (none headless).
+  virtual void DrawSliderMark(CDrawContext& /*ctx*/, const ComponentItem& /*item*/) {}
+  // The rich-edit control rich grid texts render through; null: their plain
+  // text is drawn.
+  IRichEditTarget* richEdit = nullptr;
+  // A full repaint is needed because highlighted boxes lost their flag.
+  bool fullRepaintNeeded = false;
   void DrawGridText(PanePainter& p, CDrawContext& ctx, GridTextItem& text, std::uint16_t flags);
   // 0 when an earlier selected wire on the same line covers this one.
   int IsWireCovered(const PanePainter& p, const WireItem& wire) const;

@@ -189,15 +189,16 @@ void CCirDrawView::DrawGridText(PanePainter& p, CDrawContext& ctx, GridTextItem&
   const std::uint32_t mask =
       GetTextColors(p, ctx, &text, &border, &fill, flags, textColour, t.style.borderColour, t.style.fillColour,
                     false, t.labelNode);
-  (void)mask;
+  const bool rich = t.block.richText && richEdit && !dc.IsEnhancedMetafileDC();
   LogFont lf;
   t.font.ToLogFont(&lf);
   const LogFont oldFont = dc.SelectFont(lf);
   const int lineHeight = ctx.GetTextMetrics().height + ctx.GetTextMetrics().externalLeading;
   t.font.lineHeight = static_cast<std::int16_t>(std::clamp(lineHeight, 0, 32767));
-  const char* shown = t.block.evaluatedText ? t.block.evaluatedText : t.block.text;
+  const char* shown = t.block.evaluatedText ? t.block.evaluatedText : rich ? t.block.richText : t.block.text;
+  const char* measured = t.block.evaluatedText ? t.block.evaluatedText : t.block.text;
   RectI r{t.x, t.y, t.x, t.y};
-  ctx.MeasureText(shown, &r, lineHeight);
+  ctx.MeasureText(measured, &r, lineHeight);
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (t.block.justifyH == 1) r = {t.x - w, r.top, t.x, r.bottom};
   if (t.block.justifyH == 4) r = {t.x - w / 2, r.top, t.x - w / 2 + w, r.bottom};
@@ -239,7 +240,8 @@ void CCirDrawView::DrawGridText(PanePainter& p, CDrawContext& ctx, GridTextItem&
   }
   const std::uint32_t just = t.block.justifyH == 1 ? 2 : t.block.justifyH == 4 ? 1 : 0;
   dc.SetTextColor(text);
-  DrawTextObject(ctx, r, lineHeight, shown, paintMode, 0x810, just, weight, currentZoom, nullptr, 0, text, ColorNone);
+  DrawTextObject(ctx, r, lineHeight, shown, paintMode, 0x810, just, weight, currentZoom,
+                 rich && !t.block.evaluatedText ? richEdit : nullptr, mask, text, ColorNone);
   t.textRect = {r.left, r.top, r.right, r.bottom};
   if (t.flags & kGridTextFlagMarker) {
     const int g = weight / 2 + 3, even = weight % 2 == 0 ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "circuit/attributes.h"
+#include "circuit/auto_macro_pins.h"
 #include "core/str/str.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/colour_rules.h"
@@ -222,6 +223,24 @@ void CCirDrawView::DrawAttributeTexts(PanePainter& p, CDrawContext& ctx, Drawing
   }
 }
 
+void CCirDrawView::DrawAutoMacroBody(CDrawContext& ctx, ComponentItem& item) {
+  const AutoMacroPinBlock* block = item.autoMacroPins;
+  if (!block) return;
+  const Rect box = GetAutoMacroRect(&item);
+  ctx.dc->Rectangle({box.left, box.top, box.right + 1, box.bottom + 1});
+  for (int i = 0; i < block->pinCount; ++i) {
+    GridPoint a, b;
+    if (!GetAutoMacroPinLead(block, i, &a, &b)) continue;
+    std::int32_t ax, ay, bx, by;
+    RotateOffset(item.rotation, &ax, &ay, a.x, a.y);
+    RotateOffset(item.rotation, &bx, &by, b.x, b.y);
+    ctx.dc->MoveTo(SaturateToInt32(static_cast<std::int64_t>(item.x) + ax),
+                   SaturateToInt32(static_cast<std::int64_t>(item.y) + ay));
+    ctx.dc->LineTo(SaturateToInt32(static_cast<std::int64_t>(item.x) + bx),
+                   SaturateToInt32(static_cast<std::int64_t>(item.y) + by));
+  }
+}
+
 void CCirDrawView::DrawAutoMacroBox(CDrawContext& ctx, ComponentItem& item) {
   const bool selected = (item.style.flags & kItemSelected) && paintMode != kPaintXor;
   if (!selected && !showAutoMacroBoxes) return;
@@ -282,6 +301,8 @@ void CCirDrawView::DrawComponents(PanePainter& p, int pass) {
       if (paintMode == kPaintNormal && options.selectionAsFilledBox && (flags & kItemSelected))
         SelectItemTools(p, ctx, *it, flags, tools, false);
       if (autoMacro) {
+        // The part draws its own box and leads, then gets its handles.
+        DrawAutoMacroBody(ctx, part);
         DrawAutoMacroBox(ctx, part);
       } else if (shape) {
         ShapeDrawRequest req;
@@ -317,6 +338,7 @@ void CCirDrawView::DrawComponents(PanePainter& p, int pass) {
         placeholder.FreeStorage();
       }
     }
+    if (paintMode != kPaintXor) DrawSliderMark(ctx, part);
     if (!textsOnly) DrawPinTexts(p, ctx, part, flags);
     if (options.showCompText) DrawAttributeTexts(p, ctx, *it, fonts, pass);
   }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "circuit/auto_macro_pins.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/colour_rules.h"
 #include "schematic/render/page_layers.h"
@@ -226,6 +227,16 @@ void CCirDrawView::DrawPinMarkers(PanePainter& p) {
       return PointI{SaturateToInt32(static_cast<std::int64_t>(ox) + it.x),
                     SaturateToInt32(static_cast<std::int64_t>(oy) + it.y)};
     };
+    if (IsAutoMacroItem(part)) {
+      const AutoMacroPinBlock* block = part.autoMacroPins;
+      for (int i = 0; i < block->pinCount; ++i) {
+        std::int32_t ox, oy;
+        RotateOffset(it.rotation, &ox, &oy, ScaledToInt32(block->pins[i].x1, 8), ScaledToInt32(block->pins[i].y1, 8));
+        DrawPinDot(ctx, SaturateToInt32(static_cast<std::int64_t>(ox) + it.x),
+                   SaturateToInt32(static_cast<std::int64_t>(oy) + it.y), false);
+      }
+      return;
+    }
     for (int i = 0; i < def->PinCount(); ++i) {
       if (def->IsSpecialPin(i)) {
         if (model) continue;
@@ -257,9 +268,8 @@ void CCirDrawView::DrawPinMarkers(PanePainter& p) {
   ctx.dc->SelectBrush(oldBrush);
 }
 
-void CCirDrawView::HighlightNode(CircuitSection* /*sections*/, int /*sectionCount*/, int section, int node,
-                                 int nodeKey, DrawingItem* picked, int busLine, DrawingItem* firstItem,
-                                 GridTextItem* firstText) {
+void CCirDrawView::HighlightNode(CircuitSection* sections, int sectionCount, int section, int node, int nodeKey,
+                                 DrawingItem* picked, int busLine, DrawingItem* firstItem, GridTextItem* firstText) {
   constexpr std::size_t kMaxKeys = 128;
   std::vector<std::pair<int, int>> keys;
   auto addKey = [&](int n, int k) {
@@ -290,11 +300,25 @@ void CCirDrawView::HighlightNode(CircuitSection* /*sections*/, int /*sectionCoun
   } else {
     keys.emplace_back(node, nodeKey);
   }
+  // Page of an item or text; null when the section table does not hold it.
+  auto pageOf = [&](const PlaceRecord& place) -> const CircuitPage* {
+    if (!sections || place.section < 0 || place.section >= sectionCount) return nullptr;
+    const CircuitSection& s = sections[place.section];
+    return s.ValidPage(place.page) ? &s.pages[place.page] : nullptr;
+  };
+  auto offPage = [&](const PlaceRecord& place) {
+    const CircuitPage* pg = pageOf(place);
+    return pg && (!pg->Enable || pg->Type != kPageSchematic);
+  };
   bool changed = false;
-  auto setFlag = [&](std::uint16_t& f, bool on) {
+  const bool boxes = options.selectionAsFilledBox && (paintMode == kPaintNormal || paintMode == kPaintErase);
+  auto setFlag = [&](std::uint16_t& f, bool on, bool boxed) {
     const std::uint16_t before = f;
     f = on ? f | kItemNodeHighlight : f & ~kItemNodeHighlight;
-    changed |= before != f;
+    if (before != f) {
+      changed = true;
+      if (boxed && boxes && !on) fullRepaintNeeded = true;
+    }
   };
   auto inSet = [&](int n, int k) {
     if (n == -1) return false;
@@ -306,33 +330,47 @@ void CCirDrawView::HighlightNode(CircuitSection* /*sections*/, int /*sectionCoun
   for (CNode* n = firstItem; n; n = n->next) {
     auto* it = static_cast<DrawingItem*>(n);
     if (it == picked) continue;
-    if (it->style.disabled || (it->style.flags & kItemHidden)) {
-      setFlag(it->style.flags, false);
+    const bool boxed = it->kind == kItemWire || it->kind == kItemBus;
+    if (it->style.disabled || (it->style.flags & kItemHidden) || offPage(it->place)) {
+      setFlag(it->style.flags, false, boxed);
       continue;
     }
     if (it->place.macroInstance != level || (section != -1 && it->place.section != section)) continue;
-    if (it->kind == kItemBus)
-      setFlag(it->style.flags, false);  // buses carry no line number of their own
-    else if (it->kind == kItemWire) {
+    if (it->kind == kItemBus) {
+      setFlag(it->style.flags, false, true);  // buses carry no line number of their own
+    } else if (it->kind == kItemWire) {
       auto* w = static_cast<WireItem*>(it);
       if (w->extra > 0)
-        setFlag(it->style.flags, busLine > 0 && w->extra == busLine);
+        setFlag(it->style.flags, busLine > 0 && w->extra == busLine, true);
       else
-        setFlag(it->style.flags, inSet(w->node, w->nodeKind));
+        setFlag(it->style.flags, inSet(w->node, w->nodeKind), true);
+    } else {
+      setFlag(it->style.flags, false, false);
+    }
+  }
+  // Node records, by their run number while an analysis is current.
+  for (int si = 0; sections && si < sectionCount; ++si) {
+    if (section != -1 && si != section) continue;
+    CircuitSection& s = sections[si];
+    const int count = s.nodeTable ? std::min(s.nodeCount, s.nodeCapacity) : 0;
+    for (int e = 1; e < count; ++e) {
+      SchematicNode& entry = s.nodeTable[e];
+      const int number = options.analysisCurrent ? entry.number : e;
+      setFlag(entry.flags, inSet(number, entry.kind), false);
     }
   }
   for (CNode* n = firstText; n; n = n->next) {
     auto* t = static_cast<GridTextItem*>(n);
-    if (t->style.disabled || (t->style.flags & kItemHidden)) {
-      setFlag(t->style.flags, false);
+    if (t->style.disabled || (t->style.flags & kItemHidden) || offPage(t->place)) {
+      setFlag(t->style.flags, false, true);
       continue;
     }
     if (t->place.macroInstance != level || (section != -1 && t->place.section != section)) continue;
-    setFlag(t->style.flags, t->labelNode > 0 && inSet(t->labelNode, t->labelKind));
+    setFlag(t->style.flags, t->labelNode > 0 && inSet(t->labelNode, t->labelKind), true);
   }
   if (!changed) return;
   lastRefreshHints = options.editOperationPending ? 0x104028 : kHintRepaintSchematic;
-  hoveredText = options.editOperationPending ? hoveredText : nullptr;
+  if (!options.editOperationPending) hoveredText = nullptr;
   if (model) model->RefreshView(lastRefreshHints);
 }
 

@@ -648,3 +648,63 @@ TEST(NodeLabels, CentredOnTheirPointOrAboveIt) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(PinMarkers, SpecialPinsAndPairingArrows) {
+  PartPage pp;
+  pp.part->showPinMarkers = 1;
+  PanePainter p = pp.Painter();
+  pp.view.DrawPinMarkers(p);
+  auto calls = pp.dc.Take();
+  // Pin 0 at (80, 80) round; the special pin at (120, 80) hollow without a window.
+  EXPECT_TRUE(Has(calls, "Ellipse 78,78-83,83"));
+  EXPECT_TRUE(Has(calls, "Ellipse 118,78-123,83"));
+  EXPECT_TRUE(Has(calls, "SelectBrush hollow"));
+  CCirView window(nullptr);
+  pp.view.model = &window;
+  pp.view.DrawPinMarkers(p);
+  calls = pp.dc.Take();
+  EXPECT_FALSE(Has(calls, "Ellipse 118,78-123,83"));
+  pp.view.model = nullptr;
+
+  // Definition 121: pin i of the first k joins pin i + k + m, m the pins
+  // named from "r" or "e".
+  pp.def.type = 121;
+  pp.def.inputPins = 1;
+  pp.def.pins = {PinDef{"a", "", 0, 0, 'a'}, PinDef{"r1", "", 0, 2, 'a'}, PinDef{"b", "", 0, 4, 'a'}};
+  pp.view.DrawPinMarkers(p);
+  calls = pp.dc.Take();
+  EXPECT_TRUE(Has(calls, "MoveTo 80,80"));
+  EXPECT_TRUE(Has(calls, "LineTo 80,112"));
+  EXPECT_FALSE(Has(calls, "LineTo 80,96"));
+}
+
+TEST(Wires, HighlightSkipsDisabledPages) {
+  LayerPage lp;
+  CircuitSection section{};
+  CircuitPage pages[2];
+  pages[0].Construct();
+  pages[1].Construct();
+  pages[1].Enable = 0;
+  section.pages = pages;
+  section.pageCount = 2;
+  auto* a = lp.Add<WireItem>(kItemWire);
+  a->x = 0, a->y = 0, a->endX = 80, a->endY = 0;
+  a->node = 4;
+  auto* b = lp.Add<WireItem>(kItemWire);
+  b->x = 0, b->y = 0, b->endX = 80, b->endY = 0;
+  b->node = 4;
+  b->place.page = 1;
+  b->style.flags = kItemNodeHighlight;
+  lp.view.HighlightNode(&section, 1, -1, 4, 0, nullptr, 0, a, nullptr);
+  EXPECT_TRUE(a->style.flags & kItemNodeHighlight);
+  EXPECT_FALSE(b->style.flags & kItemNodeHighlight);
+  section.pages = nullptr;
+  pages[0].Free();
+  pages[1].Free();
+}
+
+}  // namespace
+}  // namespace orvx
