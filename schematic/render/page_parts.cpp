@@ -7,6 +7,7 @@
 
 #include "circuit/attributes.h"
 #include "circuit/auto_macro_pins.h"
+#include "circuit/item_bounds.h"
 #include "core/str/str.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/colour_rules.h"
@@ -33,7 +34,11 @@ void GetPinTextRect(int rotation, RectI* out, int px, int py, int x1, int y1, in
 
 namespace {
 
-RectI BoundsOf(const DrawingItem& it) { return {it.bounds.left, it.bounds.top, it.bounds.right, it.bounds.bottom}; }
+// The item's rectangle, computed again when the item marked it dirty.
+RectI BoundsOf(DrawingItem& it) {
+  const Rect r = GetBoundingRect(&it);
+  return {r.left, r.top, r.right, r.bottom};
+}
 
 bool IsAutoMacroShape(const ComponentDef* def) {
   return def && EqualNoCase(def->shapeName.c_str(), kAutoMacroShapeName);
@@ -179,21 +184,12 @@ void CCirDrawView::DrawAttributeTexts(PanePainter& p, CDrawContext& ctx, Drawing
   for (CNode* n = item.attributes.head; n; n = n->next) {
     auto* a = static_cast<AttributeNode*>(n);
     if (!(a->displayFlags & 0x3000)) continue;
-    std::string text;
-    if ((a->displayFlags & 0x1000) && (a->displayFlags & 0x2000))
-      text = std::string(GetAttributeName(a->identity) ? GetAttributeName(a->identity) : "") + "=" +
-             (a->value ? a->value : "");
-    else if (a->displayFlags & 0x1000)
-      text = GetAttributeName(a->identity) ? GetAttributeName(a->identity) : "";
-    else
-      text = a->value ? a->value : "";
+    int allocated = 0;
+    char* shown = GetDisplayText(a, a->displayFlags, &allocated, false);
+    const std::string text = shown ? shown : "";
+    if (allocated) str_free(&shown);
     cache.Select(ctx, a->font);
-    if (dirty) {
-      const int w = ctx.dc->TabbedTextWidth(text), h = ctx.dc->GetTextMetrics().height;
-      const int x = SaturateToInt32(static_cast<std::int64_t>(item.x) + a->offsetX);
-      const int y = SaturateToInt32(static_cast<std::int64_t>(item.y) + a->offsetY);
-      a->textRect = {x, y, x + w, y + h};
-    }
+    if (dirty) a->textRect = GetAttributeTextRect(&item, a);
     std::uint16_t flags = ignoreItemFlags ? 0 : static_cast<std::uint16_t>(a->state | itemFlags);
     if ((flags & kItemSelected) && !anchorObject) anchorObject = a;
     if ((flags & filterMask) != filterValue) continue;

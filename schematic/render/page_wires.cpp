@@ -123,21 +123,26 @@ void CCirDrawView::DrawWires(PanePainter& p, int pass) {
       colour = ctx.MapColor(d.digitalPathColor, true);
       stateColour = true;
     } else {
-      const ColorValue own = it.style.borderColour == ColorDefault
-                                 ? (isBus ? bus : plain)
-                                 : ctx.MapColor(it.style.borderColour, true);
+      const bool hasOwn = it.style.borderColour != ColorDefault;
+      const ColorValue standard = isBus ? bus : plain;
       ColorValue warning;
       if (marked && !(pass == 0 && options.selectionAsFilledBox)) {
         colour = (flags & kItemNodeHighlight) ? ctx.MapColor(nodeHighlightColour, true)
                                               : ctx.MapColor(selectionColour, true);
-      } else if (!marked && WarningColourOf(it, &warning)) {
+      } else if (!marked && hasOwn) {
+        colour = ctx.MapColor(it.style.borderColour, true);
+      } else if (marked) {
+        colour = hasOwn ? ctx.MapColor(it.style.borderColour, true) : standard;
+      } else if (WarningColourOf(it, &warning)) {
         colour = ctx.MapColor(warning, true);
+      } else if (!live) {
+        colour = ctx.MapColor(d.disabledText, true);
       } else {
-        colour = own;
+        colour = standard;
       }
-      if (!live) colour = ctx.MapColor(d.disabledText, true);
     }
-    if (pass == 1) {
+    if (pass == 1 && paintMode == kPaintNormal) {
+      // An underlay in the selection or highlight colour.
       if (!marked || stateColour) return;
       w += 2;
     }

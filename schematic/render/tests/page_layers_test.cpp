@@ -708,3 +708,32 @@ TEST(Wires, HighlightSkipsDisabledPages) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(Wires, SelectionUnderlayInTheFirstPass) {
+  LayerPage lp;
+  auto* selected = lp.Add<WireItem>(kItemWire);
+  selected->x = 0, selected->y = 16, selected->endX = 96, selected->endY = 16;
+  selected->style.borderColour = ColorDefault;
+  selected->style.flags = kItemSelected;
+  auto* plain = lp.Add<WireItem>(kItemWire);
+  plain->x = 0, plain->y = 48, plain->endX = 96, plain->endY = 48;
+  plain->style.borderColour = 0x00FF00;
+  lp.page.display.wireColor = 0x123456;
+  lp.view.options.selectionAsFilledBox = true;
+  PanePainter p = lp.Painter();
+  lp.view.DrawWires(p, 1);
+  auto calls = lp.dc.Take();
+  EXPECT_TRUE(Has(calls, "Pen 0000FF w3 s0"));
+  EXPECT_FALSE(Has(calls, "LineTo 96,48"));
+  // Pass 0 under the preference: the selected wire keeps the page colour.
+  lp.view.DrawWires(p, 0);
+  calls = lp.dc.Take();
+  EXPECT_TRUE(Has(calls, "Pen 123456 w1 s0"));
+  EXPECT_TRUE(Has(calls, "Pen 00FF00 w1 s0"));
+}
+
+}  // namespace
+}  // namespace orvx
