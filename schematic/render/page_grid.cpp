@@ -163,7 +163,9 @@ void CCirDrawView::DrawGridTexts(PanePainter& p) {
   const int level = CurrentLevel();
   for (GridTextItem* t = p.firstText; t; t = t == p.lastText ? nullptr : static_cast<GridTextItem*>(t->next)) {
     if (t->place.placeKind != kPlaceGridText || !t->block.text || !*t->block.text) continue;
-    const bool off = t->style.disabled || (t->style.flags & kItemHidden);
+    const bool sectionOff = t->place.macroInstance == 1 && p.sections && t->place.section >= 0 &&
+                            t->place.section < p.sectionCount && !p.sections[t->place.section].Enable;
+    const bool off = t->style.disabled || (t->style.flags & kItemHidden) || sectionOff;
     if (printing && options.printLiveOnly && (off || !p.page->Enable || p.page->Type != kPageSchematic)) continue;
     if (t->place.section != p.sectionIndex || t->place.page != p.pageIndex || t->place.macroInstance != level)
       continue;
@@ -178,7 +180,10 @@ void CCirDrawView::DrawGridText(PanePainter& p, CDrawContext& ctx, GridTextItem&
   if (!ctx.dc || !t.block.text || !*t.block.text) return;
   CDC& dc = *ctx.dc;
   ColorValue textColour = t.font.colour;
-  const bool pageOff = p.page && (!p.page->Enable || p.page->Type != kPageSchematic);
+  const bool sectionOff = t.place.macroInstance == 1 && p.sections && t.place.section >= 0 &&
+                          t.place.section < p.sectionCount && !p.sections[t.place.section].Enable;
+  const bool pageOff = sectionOff || (p.page && t.place.macroInstance == 1 &&
+                                      (!p.page->Enable || p.page->Type != kPageSchematic));
   if (t.style.disabled || (t.style.flags & kItemHidden) || pageOff) {
     if (p.page) textColour = p.page->display.disabledText;
     flags |= kItemHidden;

@@ -37,6 +37,8 @@ struct ShapeDrawRequest {
   bool penDefaulted = false, brushDefaulted = false;
   ColorValue pen = 0, brush = 0;
   double scaleX = 1.0, scaleY = 1.0;
+  // Title blocks: the printed page whose macros the block expands.
+  int pageNumber = 0, pageCount = 0;
 };
 
 // The shape renderer of the shape library; the headless default draws the
@@ -90,6 +92,9 @@ struct GraphicPrimitive {
   PenSpec oldPen;
   BrushSpec oldBrush;
   bool toolsSelected = false;
+  // The caller selected its own pen and brush (the shape editor): arcs
+  // neither select tools nor draw handles.
+  bool ownTools = false;
 
   void Draw(CDrawContext& context);
   void SelectTools(int kind, const RectI* rect);

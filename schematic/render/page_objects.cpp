@@ -286,7 +286,7 @@ void GraphicPrimitive::DrawDiamond() {
 }
 
 void GraphicPrimitive::DrawArc() {
-  SelectTools(1, &rect);
+  if (!ownTools) SelectTools(1, &rect);
   const PointI c = ArcCentre(rect);
   const int rx = std::abs(rect.right - rect.left), ry = std::abs(rect.bottom - rect.top);
   const RectI box{c.x - rx, c.y - ry, c.x + rx, c.y + ry};
@@ -295,6 +295,7 @@ void GraphicPrimitive::DrawArc() {
                  rect.top);
   else
     ctx->dc->Arc(box, rect.right, rect.bottom, rect.left, rect.top);
+  if (ownTools) return;
   SelectTools(2, nullptr);
   Handles(0xF0FF);
 }
@@ -413,6 +414,8 @@ void GraphicPrimitive::DrawTitleBlock(const RectI& pageRect, int number, int cou
     req.x = RoundHalfAway(r.left / req.scaleX) - shape->frame.left;
     req.y = RoundHalfAway(r.top / req.scaleY) - shape->frame.top;
     req.flags = kShapeFlagsTitleBlock;
+    req.pageNumber = number;
+    req.pageCount = count;
     req.paintMode = paintMode;
     req.penDefaulted = req.brushDefaulted = ctx->colorMapping != 0;
     drawn = shapes.DrawShape(*ctx, req);

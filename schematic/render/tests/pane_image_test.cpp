@@ -145,6 +145,7 @@ TEST(PaneImage, SmallPageThroughItsLayers) {
   flag.font.colour = 0x008000;
   flag.x = 120, flag.y = 110;
   CircuitSection section{};
+  section.Enable = 1;
   ConnectionPoint dot{10, 12, 0, 1, 0, 0, 5};
   section.connectionPoints = &dot;
   section.connectionPointCount = 1;
