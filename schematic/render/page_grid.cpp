@@ -119,6 +119,8 @@ void CCirDrawView::DrawGrid(PanePainter& p) {
     oldBrush = dc.SelectBrush(SolidBrush(printer ? 0 : colour));
   }
   const double v = render::BoldDotSize(printer, options.printScale, zoom);
+  // A display zoomed out draws its dots row by row at fixed sizes.
+  const bool rowBitmapPath = displayMapping && zoom > 1 && !ctx.preview && !printer && !metafile;
   for (long long row = firstRow; row < endRow; ++row) {
     const int y = SaturateToInt(8.0 * row);
     for (long long column = firstColumn; column < endColumn; ++column) {
@@ -135,15 +137,18 @@ void CCirDrawView::DrawGrid(PanePainter& p) {
         dc.SetPixel(x, y, colour);
     }
     if (bold > 0 && !metafile && row % bold == 0) {
-      // Bold dots keep their device size: one device pixel is zoom units.
       for (long long column = firstColumn; column < endColumn; ++column) {
         if (column % bold) continue;
-        const double x = 8.0 * column;
-        if (zoom == 2 && !printer) {
-          const double m = x - 2;
-          dc.Rectangle({SaturateToInt(m), SaturateToInt(y - 2.0 * zoom), SaturateToInt(m + 5 * zoom),
-                        SaturateToInt(y + 3.0 * zoom)});
+        const int x = SaturateToInt(8.0 * column);
+        if (rowBitmapPath) {
+          // Zoomed out on a display: fixed squares around the dot.
+          const int m = x - 2;
+          if (zoom == 2)
+            dc.Rectangle({m, y - 2, m + 5, y + 3});
+          else
+            dc.Rectangle({m + 1, y - 1, m + 4, y + 2});
         } else {
+          // Bold dots keep their device size: one device pixel is zoom units.
           dc.Rectangle({RoundHalfAway(x - zoom), RoundHalfAway(y - zoom), RoundHalfAway(x + v * zoom),
                         RoundHalfAway(y + v * zoom)});
         }

@@ -515,6 +515,14 @@ TEST(Grid, ZoomPartialRepaintsAndBoldDots) {
   EXPECT_TRUE(Has(calls, "Rectangle 79,79-82,82"));
   EXPECT_FALSE(Has(calls, "SetPixel 80,80 000000") || Has(calls, "SetPixel 80,80 C0C0C0"));
   EXPECT_EQ(CountCalls(calls, "Rectangle 7,"), 0);
+  lp.view.displayMapping = 1;
+  p.zoom = 2;  // zoomed out on a display: the fixed squares
+  lp.view.DrawGrid(p);
+  calls = lp.dc.Take();
+  EXPECT_TRUE(Has(calls, "Rectangle 78,78-83,83"));
+  p.zoom = 1.5;
+  lp.view.DrawGrid(p);
+  EXPECT_TRUE(Has(lp.dc.Take(), "Rectangle 79,79-82,82"));
   p.zoom = 2.5;
   lp.view.DrawGrid(p);
   EXPECT_TRUE(lp.dc.Take().empty());
