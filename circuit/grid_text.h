@@ -33,6 +33,7 @@ struct TextBlock {
 // Flag bits of a grid text.
 inline constexpr std::uint8_t kGridTextFlagMarker = 0x1;
 inline constexpr std::uint8_t kGridTextNodeLabel = 0x2;
+inline constexpr std::uint8_t kGridTextShowAsIcon = 0x4;
 inline constexpr std::uint8_t kGridTextBannerAC = 0x10;
 inline constexpr std::uint8_t kGridTextBannerDC = 0x20;
 inline constexpr std::uint8_t kGridTextBannerTF = 0x40;

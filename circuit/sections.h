@@ -101,6 +101,9 @@ struct SchematicNode {
   std::int32_t offsetX, offsetY;        // user offset of the drawn number
   std::uint16_t flags;                  // bit 0 selected, 0x800 a node label names the node
   std::uint8_t interfaceKind;           // 0 none, 1 analog-to-digital, 2 digital-to-analog
+  std::uint8_t labelAbove;              // the drawn label sits above its point, not centred on it
+  std::uint8_t roundBox;                // the label's box has rounded corners
+  Rect labelRect;                       // where the label was last drawn
 
   // Texts drawn at the node: the number with its interface suffix, and the
   // value (trailing zeros trimmed) when the entry has a sequence number.

@@ -143,13 +143,18 @@ struct PenSpec {
 
 // A brush as the painter asked for it.
 struct BrushSpec {
-  enum Kind { Solid, Pattern, Hollow } kind = Solid;
+  enum Kind { Solid, Pattern, Hollow, Hatch } kind = Solid;
   ColorValue colour = 0;
-  int fillIndex = -1;  // Pattern: the entry of the fill table
-  // Pattern: the cells start at this device point (set before each fill).
+  int fillIndex = -1;  // Pattern: the entry of the fill table; Hatch: the style (kHatch...)
+  // Pattern and Hatch: the cells start at this device point (set before each fill).
   int originX = 0, originY = 0;
   bool operator==(const BrushSpec&) const = default;
 };
+
+// Hatch styles of a hatch brush: lines across, down, diagonal both ways,
+// crossed and diagonally crossed.
+inline constexpr int kHatchHorizontal = 0, kHatchVertical = 1, kHatchForwardDiagonal = 2,
+                     kHatchBackwardDiagonal = 3, kHatchCross = 4, kHatchDiagonalCross = 5;
 
 // The output device. Defaults describe a colour screen without palette.
 class CDC {
@@ -220,6 +225,8 @@ class CDC {
   // Fonts and text. SelectFont returns the font it replaces.
   virtual LogFont SelectFont(const LogFont& font);
   virtual LogFont CurrentFont() const { return font_; }
+  const PenSpec& CurrentPen() const { return pen_; }
+  const BrushSpec& CurrentBrush() const { return brush_; }
   virtual TextMetrics GetTextMetrics() const { return {}; }
   // Width of a text written in one go (tabs at the default stops).
   virtual int TabbedTextWidth(std::string_view /*text*/) const { return 0; }
@@ -272,6 +279,12 @@ class CDC {
   // through (x1, y1) to the ray through (x2, y2), closed to its centre and
   // filled (a pie).
   virtual void Pie(const RectI& /*rect*/, int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
+  // A rectangle with corners rounded by ellipses of that size.
+  virtual void RoundRect(const RectI& rect, int /*cornerWidth*/, int /*cornerHeight*/) { Rectangle(rect); }
+  // The system's check-box frame, transparent, checked or not.
+  virtual void DrawCheckBox(const RectI& /*rect*/, bool /*checked*/) {}
+  // One pixel in that colour.
+  virtual void SetPixel(int x, int y, ColorValue colour) { FillRect({x, y, x + 1, y + 1}, colour); }
   // Combines width x height device pixels of a memory device onto logical
   // (x, y) by exclusive or, so that doing it twice restores the pixels.
   virtual void XorBlt(int /*x*/, int /*y*/, int /*width*/, int /*height*/, CDC& /*source*/) {}

@@ -332,8 +332,25 @@ void CPainterDC::SetWorldTransform(const XForm& xf) {
   ApplyMapping();
 }
 
+namespace {
+
+// The Qt brush of a hatch brush.
+QBrush HatchBrush(const BrushSpec& brush) {
+  static const Qt::BrushStyle kStyles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::BDiagPattern,
+                                           Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  const int style = brush.fillIndex >= 0 && brush.fillIndex < 6 ? brush.fillIndex : 0;
+  return QBrush(ToQColor(brush.colour), kStyles[style]);
+}
+
+}  // namespace
+
 void CPainterDC::PreparePenAndBrush() {
-  painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour)) : QBrush(Qt::NoBrush));
+  if (brush_.kind == BrushSpec::Hatch) {
+    painter_->setBrush(HatchBrush(brush_));
+    painter_->setBrushOrigin(brush_.originX, brush_.originY);
+  } else {
+    painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour)) : QBrush(Qt::NoBrush));
+  }
   if (pen_.dash == kPenNull)
     painter_->setPen(Qt::NoPen);
   else
@@ -367,6 +384,32 @@ void CPainterDC::Ellipse(const RectI& rect) {
   painter_->drawEllipse(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1));
   painter_->restore();
 }
+
+void CPainterDC::RoundRect(const RectI& rect, int cornerWidth, int cornerHeight) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  painter_->save();
+  PreparePenAndBrush();
+  painter_->drawRoundedRect(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1),
+                            cornerWidth / 2.0, cornerHeight / 2.0);
+  painter_->restore();
+}
+
+void CPainterDC::DrawCheckBox(const RectI& rect, bool checked) {
+  if (!painter_ || !painter_->isActive() || rect.Empty()) return;
+  painter_->save();
+  painter_->setPen(QPen(Qt::black, 0));
+  painter_->setBrush(Qt::NoBrush);
+  const QRect box(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1);
+  painter_->drawRect(box);
+  if (checked) {
+    const int l = box.left() + 3, t = box.top() + 3, w = box.width() - 6, h = box.height() - 6;
+    painter_->drawLine(l, t + h / 2, l + w / 3, t + h);
+    painter_->drawLine(l + w / 3, t + h, l + w, t);
+  }
+  painter_->restore();
+}
+
+void CPainterDC::SetPixel(int x, int y, ColorValue colour) { FillRect({x, y, x + 1, y + 1}, colour); }
 
 void CPainterDC::Pie(const RectI& rect, int x1, int y1, int x2, int y2) {
   if (!painter_ || !painter_->isActive() || rect.Empty()) return;
@@ -449,6 +492,9 @@ void CPainterDC::Rectangle(const RectI& rect) {
   QBrush brush(Qt::NoBrush);
   if (brush_.kind == BrushSpec::Solid) {
     brush = QBrush(ToQColor(brush_.colour));
+  } else if (brush_.kind == BrushSpec::Hatch) {
+    brush = HatchBrush(brush_);
+    painter_->setBrushOrigin(brush_.originX, brush_.originY);
   } else if (brush_.kind == BrushSpec::Pattern && brush_.fillIndex == kHalftoneBrushIndex) {
     brush = QBrush(PatternImageOf(kHalftonePattern, 0xFFFFFF, 0));
     painter_->setBrushOrigin(brush_.originX, brush_.originY);

@@ -111,6 +111,9 @@ class CPainterDC : public CDC {
   void Polygon(const PointI* points, int count) override;
   void Polyline(const PointI* points, int count) override;
   void Ellipse(const RectI& rect) override;
+  void RoundRect(const RectI& rect, int cornerWidth, int cornerHeight) override;
+  void DrawCheckBox(const RectI& rect, bool checked) override;
+  void SetPixel(int x, int y, ColorValue colour) override;
   void Pie(const RectI& rect, int x1, int y1, int x2, int y2) override;
   void XorBlt(int x, int y, int width, int height, CDC& source) override;
 

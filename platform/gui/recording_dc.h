@@ -59,6 +59,11 @@ class CRecordingDC : public CDC {
     return CDC::SelectBrush(brush);
   }
   void Rectangle(const RectI& r) override { Log("Rectangle " + Rect(r)); }
+  void RoundRect(const RectI& r, int w, int h) override { Log("RoundRect " + Rect(r) + " " + Xy(w, h)); }
+  void DrawCheckBox(const RectI& r, bool checked) override {
+    Log("CheckBox " + Rect(r) + (checked ? " checked" : ""));
+  }
+  void SetPixel(int x, int y, ColorValue c) override { Log("SetPixel " + Xy(x, y) + " " + Hex(c)); }
   void Arc(const RectI& r, int x1, int y1, int x2, int y2) override {
     Log("Arc " + Rect(r) + " " + Xy(x1, y1) + " " + Xy(x2, y2));
   }
@@ -214,6 +219,8 @@ class CRecordingDC : public CDC {
     switch (b.kind) {
       case BrushSpec::Hollow:
         return "hollow";
+      case BrushSpec::Hatch:
+        return "hatch " + std::to_string(b.fillIndex) + " " + Hex(b.colour) + " at " + Xy(b.originX, b.originY);
       case BrushSpec::Pattern:
         return "pattern #" + std::to_string(b.fillIndex);
       default:

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <memory>
+#include <vector>
 
 #include "circuit/cir_view.h"
 #include "platform/gui/offscreen_dc.h"
@@ -57,6 +60,23 @@ struct SchematicPaintOptions {
   // printed page in drawing units for display-like mappings; 0: unknown.
   double printScale = 1.0;
   int pageWidth = 0, pageHeight = 0;
+  // What the document shows (its display switches and grid).
+  bool showNodes = false;       // NODE
+  bool showVoltages = false;    // NODEV
+  bool showPins = true;         // PIN
+  bool showConnWarn = true;     // CONNWARN
+  bool showCompText = true;     // COMPTEXT
+  bool showGridText = true;     // GRIDTEXT
+  int gridType = 17421;         // GRID_NONE .. GRAPH_PAPER
+  int gridUser = 10;            // the user bold step
+  int graphPaperStep = 10;
+  bool runValues = false;       // the circuit holds run values
+  bool analysisCurrent = false;
+  // The display copy of the digital node states (first entry -1 until a
+  // run's display step fills it) and whether the run shows them.
+  std::vector<std::uint16_t> digitalStates;
+  bool animateDigital = false;
+  int editOperationPending = 0;
 };
 
 // Print options of the page-print dialog.
@@ -99,6 +119,10 @@ void GetPrintPageSize(const CDrawContext& ctx, double scale, int* width, int* he
 
 // True while a pane is painted (between the two SetupPaintTools calls).
 bool IsPaintingSchematic();
+
+class IShapeRenderer;
+class IRichEditTarget;
+struct FontCache;
 
 class CCirDrawView : public IOffscreenView {
  public:
@@ -180,16 +204,81 @@ class CCirDrawView : public IOffscreenView {
   // The layers, in the order PaintPane calls them. Pass 1 of wires, buses
   // and components draws only the highlight boxes of selected items.
   virtual void ExpandTitleBlocks() {}
-  virtual void DrawGrid(PanePainter&) {}
-  virtual void DrawWires(PanePainter&, int /*pass*/) {}
-  virtual void DrawBuses(PanePainter&, int /*pass*/) {}
-  virtual void DrawComponents(PanePainter&, int /*pass*/) {}
-  virtual void DrawGraphicObjects(PanePainter&) {}
-  virtual void DrawGridTexts(PanePainter&) {}
-  virtual void DrawNodeOverlays(PanePainter&) {}
-  virtual void DrawPinMarkers(PanePainter&) {}
-  virtual void DrawNodeTexts(PanePainter&) {}
+  virtual void DrawGrid(PanePainter& p);
+  virtual void DrawWires(PanePainter& p, int pass);
+  virtual void DrawBuses(PanePainter& p, int pass);
+  virtual void DrawComponents(PanePainter& p, int pass);
+  virtual void DrawGraphicObjects(PanePainter& p);
+  virtual void DrawGridTexts(PanePainter& p);
+  virtual void DrawNodeOverlays(PanePainter& p);
+  virtual void DrawPinMarkers(PanePainter& p);
+  virtual void DrawNodeTexts(PanePainter& p);
   virtual void DrawRunValueLabels(PanePainter&) {}
+
+  // Pieces of the layers.
+  void DrawConnectionDots(CDrawContext& ctx, PanePainter& p);
+  void DrawPinTexts(PanePainter& p, CDrawContext& ctx, ComponentItem& item, std::uint16_t flags);
+  void DrawBusPinNames(PanePainter& p, CDrawContext& ctx, BusItem& item, std::uint16_t flags);
+  void DrawAttributeTexts(PanePainter& p, CDrawContext& ctx, DrawingItem& item, FontCache& cache, int pass);
+  void DrawAutoMacroBox(CDrawContext& ctx, ComponentItem& item);
+  void DrawAutoMacroBody(CDrawContext& ctx, ComponentItem& item);
+  // The mark of a part bound to a parameter slider; the slider service
+  // draws it (none headless).
+  virtual void DrawSliderMark(CDrawContext& /*ctx*/, const ComponentItem& /*item*/) {}
+  // The rich-edit control rich grid texts render through; null: their plain
+  // text is drawn.
+  IRichEditTarget* richEdit = nullptr;
+  // A full repaint is needed because highlighted boxes lost their flag.
+  bool fullRepaintNeeded = false;
+  void DrawGridText(PanePainter& p, CDrawContext& ctx, GridTextItem& text, std::uint16_t flags);
+  // 0 when an earlier selected wire on the same line covers this one.
+  int IsWireCovered(const PanePainter& p, const WireItem& wire) const;
+  bool IsRectVisible(const RectI& r) const {
+    return cullRect.right >= r.left && cullRect.bottom >= r.top && r.right >= cullRect.left &&
+           r.bottom >= cullRect.top;
+  }
+  // Flags (0x80) every wire, bus and grid text of the picked node.
+  void HighlightNode(CircuitSection* sections, int sectionCount, int section, int node, int nodeKey,
+                     DrawingItem* picked, int busLine, DrawingItem* firstItem, GridTextItem* firstText);
+  // What draws shapes; null: the headless renderer, which draws frames.
+  IShapeRenderer* shapes = nullptr;
+  // The anchor object of the view (first selected item met) and the text
+  // under the pointer.
+  const void* anchorObject = nullptr;
+  const GridTextItem* hoveredText = nullptr;
+  // Hints of the last refresh HighlightNode asked for.
+  int lastRefreshHints = 0;
+  int CurrentLevel() const;
+  // Colour of a part's pin texts; false when they are not drawn.
+  bool PinTextColour(const PanePainter& p, CDrawContext& ctx, const DrawingItem& item, std::uint16_t flags,
+                     ColorValue* out);
+  void DrawPinText(PanePainter& p, CDrawContext& ctx, const std::string& text, RectI rect,
+                   std::uint8_t fontStyle);
+  // The package pin name of a part's pin; false when it has none.
+  virtual bool PackagePinName(const ComponentItem& /*item*/, int /*pin*/, std::string* /*out*/) const {
+    return false;
+  }
+  // Draws an icon of the program's resources with its top-left at (x, y).
+  virtual void DrawProgramIcon(CDrawContext& ctx, int icon, int x, int y, bool inverted);
+  // A run-value label beside a pin; with a hit point, 1 when the point lies
+  // in the label (nothing drawn).
+  int DrawValueLabel(CDrawContext& ctx, CircuitPage* page, const char* text, PointI at, FontDesc& font,
+                     const RectI& given, RectI* out, const PointI* hit, bool selected);
+  int lastFontHeight = 0;
+  // Node labels: texts and rectangles of one label, the box, and the labels
+  // of a section and of grid texts that name nodes.
+  void GetNodeLabelRects(CDrawContext& ctx, const PanePainter& p, const SchematicNode& node, int number,
+                         const LogFont& numberFont, const LogFont& voltageFont, RectI* numberRect,
+                         RectI* voltageRect, std::string* numberText, std::string* voltageText);
+  void DrawLabelBox(CDrawContext& ctx, const SchematicNode& node, const RectI& rect);
+  void DrawNodeLabels(CDrawContext& ctx, PanePainter& p);
+  void DrawGridTextNodeLabels(CDrawContext& ctx, PanePainter& p);
+  // Run values of nodes; null: the values stored in the node table.
+  INodeValueSource* nodeValues = nullptr;
+  // Rectangles of the node labels drawn on the last painted page.
+  std::vector<RectI> labelRects;
+  // Auto-macro boxes shown whether or not their part is selected.
+  bool showAutoMacroBoxes = false;
 
   // What the window answers: whether the update rectangle shows in it.
   virtual bool IsUpdateVisible(const RectI& update) const { return !update.Empty(); }

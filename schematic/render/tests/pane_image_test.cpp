@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include "catalog/component_type.h"
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
 #include "paint_fixture.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/tests/golden_image.h"
@@ -73,6 +76,99 @@ TEST(PaneImage, ZoomTwoThroughTheBuffer) {
   EXPECT_EQ(image.pixel(60, 100) & 0xFFFFFF, 0x0000C0u);
   EXPECT_EQ(image.pixel(60, 102) & 0xFFFFFF, 0xFFFFF0u);
   EXPECT_TRUE(MatchesGolden(image, "pane_zoom2_marks.png"));
+}
+
+// A small page through the real layers: a grid, a box, a wire with a
+// junction, a part drawn by the headless shape renderer with a pin name, and
+// a flag text.
+TEST(PaneImage, SmallPageThroughItsLayers) {
+  int argc = 1;
+  char name[] = "orvx_render_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  GoldenStyleScope style;
+  CImageDC target(200, 150);
+  CDrawContext ctx(&target);
+  CircuitPage page;
+  page.Construct();
+  page.display = FactoryPageSettings();
+  page.display.background = 0xFFFFFF;
+  page.display.gridColor = 0x808080;
+  page.display.wireColor = 0x800000;
+  page.display.componentColor = 0x000080;
+  page.display.pinConnectionFont.SetDefault();
+  page.display.pinConnectionFont.colour = 0x000080;
+  page.extentRect = {0, 0, 400, 300};
+  CCirDrawView view;
+  view.geometry.client = {0, 0, 200, 150};
+  view.geometry.canSplit = false;
+  view.options.gridType = kGridBold5;
+
+  GraphicObjectItem box{};
+  InitStandAloneItem(&box, kItemGraphicObject);
+  box.objectType = 3;
+  box.x = 16, box.y = 16, box.endX = 72, box.endY = 56;
+  box.style.borderColour = 0x800000;
+  box.style.fillColour = 0xFFE0E0;
+  box.style.weight = 1;
+  box.place.macroInstance = 1;
+  WireItem wire{};
+  InitStandAloneItem(&wire, kItemWire);
+  wire.x = 16, wire.y = 96, wire.endX = 160, wire.endY = 96;
+  wire.style.borderColour = ColorDefault;
+  wire.style.weight = 1;
+  wire.place.macroInstance = 1;
+  ComponentDef def;
+  def.name = "R";
+  def.type = kRowMacro;  // a type whose pins keep their stored names
+  def.shapeName = "Res";
+  def.pins = {PinDef{"A", "", 0, 0, 'a'}};
+  ComponentShape shape{"Res", Rect{0, 0, 32, 16}};
+  def.shape = &shape;
+  ComponentItem part{};
+  InitStandAloneItem(&part, kItemComponent);
+  part.definition = &def;
+  part.x = 104, part.y = 24;
+  part.bounds = Rect{104, 24, 136, 40};
+  part.displayFlags = 0x8000;
+  part.style.borderColour = ColorDefault;
+  part.style.fillColour = ColorNone;
+  part.place.macroInstance = 1;
+  box.next = &wire;
+  wire.next = &part;
+  GridTextItem flag{};
+  flag.InitStandAlone();
+  flag.place.macroInstance = 1;
+  flag.block.text = const_cast<char*>("OUT");
+  flag.flags = kGridTextFlagMarker;
+  flag.style.borderColour = 0x008000;
+  flag.font.colour = 0x008000;
+  flag.x = 120, flag.y = 110;
+  CircuitSection section{};
+  section.Enable = 1;
+  ConnectionPoint dot{10, 12, 0, 1, 0, 0, 5};
+  section.connectionPoints = &dot;
+  section.connectionPointCount = 1;
+
+  PanePainter p;
+  p.Init(&ctx, &view, 0);
+  p.page = &page;
+  p.sections = &section;
+  p.sectionCount = 1;
+  p.paneRect = view.GetPaneRect(0);
+  p.updateRect = p.paneRect;
+  p.zoom = 1;
+  p.firstItem = view.allFirstItem = &box;
+  p.lastItem = view.allLastItem = &part;
+  p.firstText = view.allFirstText = p.lastText = view.allLastText = &flag;
+  view.PaintPane(p);
+  section.connectionPoints = nullptr;
+  flag.block.text = nullptr;
+  page.Free();
+  const QImage& image = *target.Image();
+  EXPECT_EQ(image.pixel(40, 96) & 0xFFFFFF, 0x000080u);  // the wire in the page's wire colour (0x00BBGGRR)
+  EXPECT_EQ(image.pixel(80, 96) & 0xFFFFFF, 0x800000u);  // the junction in the pin colour
+  EXPECT_TRUE(MatchesGolden(image, "page_layers_small.png"));
 }
 
 }  // namespace
