@@ -1,0 +1,157 @@
+#include "schematic/library/component_lists.h"
+
+#include "catalog/attribute_names.h"
+#include "catalog/component_type.h"
+#include "core/str/str.h"
+#include "schematic/library/shape_library.h"
+#include "ui/settings/settings_file.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr std::size_t kMaxLabelLength = 500;
+
+std::uint64_t ValueOf(const void* p) { return reinterpret_cast<std::uint64_t>(p); }
+
+}  // namespace
+
+int ListFiller::Clear() {
+  if (!target_) return 0;
+  target_->Clear();
+  return 0;
+}
+
+int ListFiller::Add(const std::string& text) { return target_ ? target_->Add(text) : 0; }
+
+int ListFiller::Add(const std::string& text, std::uint64_t value) {
+  return target_ ? target_->Add(text, value) : 0;
+}
+
+int ListFiller::FindExact(const std::string& text) const { return target_ ? target_->FindExact(text) : 0; }
+
+void ListFiller::FillComponentTypes() {
+  Clear();
+  const auto table = ComponentTypeTable();
+  for (int i = 0; i < kComponentTypeCount; ++i) {
+    const ComponentTypeEntry& row = table[static_cast<std::size_t>(i)];
+    if (row.name && *row.name && !(row.flags & kFlagArrayForm)) Add(row.name, static_cast<std::uint64_t>(i));
+  }
+}
+
+void ListFiller::FillPaletteNames() {
+  Clear();
+  Add("None");
+  for (const std::string& name : Settings().paletteNames) Add(name);
+}
+
+void ListFiller::FillShapeNames() {
+  Clear();
+  if (!leaveOutBuiltinShapes_) {
+    Add(kAutoMacroDisplayName, ValueOf(&AutoMacroShape()));
+    Add(PlaceholderShape().name, ValueOf(&PlaceholderShape()));
+  }
+  if (!target_) return;
+  for (const auto& library : ShapeLibraries().libraries)
+    for (const auto& shape : library->shapes)
+      if (shape->name.find('.') == std::string::npos && FindExact(shape->name) < 0)
+        Add(shape->name, ValueOf(shape.get()));
+}
+
+void CompListCtrl::AddComponentRow(const ComponentDef* def, const ComponentShape* shape, int at) {
+  if (!def) return;
+  CompListRow row;
+  row.value = def;
+  const bool isAutoMacro = shape == &AutoMacroShape();
+  const std::string shapeText = isAutoMacro ? kAutoMacroDisplayName : shape ? shape->name : std::string();
+  row.columns[0] = shapeFirst_ ? shapeText : def->name;
+  if (shape) row.columns[1] = shapeFirst_ ? def->name : def->GetShapeListText();
+  if (!def->memo.empty()) row.columns[2] = def->memo;
+  row.selected = def->listMark == 2;
+  const std::size_t pos = at < 0 || static_cast<std::size_t>(at) > rows.size() ? rows.size() : static_cast<std::size_t>(at);
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(pos), std::move(row));
+}
+
+int CompListCtrl::FillMarkedComponents(bool withUnknown) {
+  const int before = static_cast<int>(rows.size());
+  if (withUnknown) {
+    CompListRow unknown;
+    unknown.value = &BuiltinComponentDef();
+    unknown.columns[0] = "Unknown";
+    rows.push_back(std::move(unknown));
+  }
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions)
+      if (def->listMark) AddComponentRow(def.get(), def->shape, -1);
+  return static_cast<int>(rows.size()) - before;
+}
+
+const ComponentDef* CompListCtrl::GetSelectedComponent() const {
+  for (const CompListRow& row : rows)
+    if (row.selected) {
+      // Shapes and definitions share the lists; only a definition answers.
+      for (const auto& library : ShapeLibraries().libraries)
+        for (const auto& shape : library->shapes)
+          if (row.value == shape.get()) return nullptr;
+      if (row.value == &AutoMacroShape() || row.value == &PlaceholderShape()) return nullptr;
+      return static_cast<const ComponentDef*>(row.value);
+    }
+  return nullptr;
+}
+
+void ClearComponentListMarks() {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions) def->listMark = 0;
+}
+
+void ClearListMarks() {
+  for (const auto& library : ShapeLibraries().libraries)
+    for (const auto& shape : library->shapes) shape->usedMark = 0;
+  ClearComponentListMarks();
+}
+
+void ClearComponentSearchMarks() {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions) def->searchMark = 0;
+  BuiltinComponentDef().searchMark = 0;
+}
+
+const char* GetFirstDefaultAttributeName(int type) {
+  if (!IsDefinitionIndex(type)) return nullptr;
+  const std::int64_t first = ComponentTypeRow(type).defaultAttributes[0];
+  return first ? StandardAttributeName(first) : nullptr;
+}
+
+const char* GetModelAttributeNameOfType(int type) {
+  if (!IsDefinitionIndex(type)) return nullptr;
+  const ComponentTypeEntry& row = ComponentTypeRow(type);
+  if (row.modelType < 0) return nullptr;
+  return StandardAttributeName(row.digitalKind == 1 ? kAttrTimingModel : kAttrModel);
+}
+
+const char* GetModelAttributeName(int type) {
+  if (const char* name = GetModelAttributeNameOfType(type)) return name;
+  if (type == kRowMacro || type == kRowSubckt) return GetFirstDefaultAttributeName(type);
+  return nullptr;
+}
+
+std::string TreeItemHint(const ComponentDef* def, const ComponentGroup* group) {
+  if (def) {
+    std::string hint = FormatComponentLabel(def);
+    if (hint.size() > kMaxLabelLength) hint.resize(kMaxLabelLength);
+    const std::string shapes = def->GetShapeListText();
+    if (!shapes.empty()) hint += ": Shape=" + shapes;
+    return hint;
+  }
+  if (!group) return {};
+  return (group->parent ? "Group=" : "File=") + group->text;
+}
+
+std::string ShapeGroupsHint(const ComponentDef* def) {
+  if (!def) return {};
+  std::string hint = "Shape Groups = Main:" + ShapeDisplayName(*def);
+  for (const ShapeAlias& alias : def->aliases) hint += ", " + alias.group + ":" + alias.shapeName;
+  return hint;
+}
+
+}  // namespace orvx

@@ -1,0 +1,97 @@
+// Lists of component types, palettes, shapes and marked definitions that the
+// component editor, the component wizards and the package dialogs fill; the
+// names of a definition's model attribute; the editor's hint texts. The
+// controls are reached through IListTarget, which the window layer
+// implements for its list and combo boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/component_library.h"
+
+namespace orvx {
+
+class IListTarget {
+ public:
+  virtual ~IListTarget() = default;
+  virtual void Clear() = 0;
+  // The new entry's position.
+  virtual int Add(const std::string& text) = 0;
+  virtual int Add(const std::string& text, std::uint64_t value) = 0;
+  // Position of the entry of that text, case ignored; -1 none.
+  virtual int FindExact(const std::string& text) const = 0;
+};
+
+// Fills one target control; a filler without a target does nothing.
+class ListFiller {
+ public:
+  explicit ListFiller(IListTarget* target = nullptr, bool leaveOutBuiltinShapes = false)
+      : target_(target), leaveOutBuiltinShapes_(leaveOutBuiltinShapes) {}
+  virtual ~ListFiller() { target_ = nullptr; }
+
+  int Clear();
+  int Add(const std::string& text);
+  int Add(const std::string& text, std::uint64_t value);
+  int FindExact(const std::string& text) const;
+
+  // Every component-type row with a name and without the array-form flag,
+  // valued by its index.
+  void FillComponentTypes();
+  // "None", then the nine palette names.
+  void FillPaletteNames();
+  // "AutoMacro" and "Shape not Found" (unless left out), then every loaded
+  // shape whose name has no "." and is not listed yet (case ignored),
+  // valued by the shape.
+  void FillShapeNames();
+
+ private:
+  IListTarget* target_;
+  bool leaveOutBuiltinShapes_;
+};
+
+// One row of a component list: its definition, its three column texts and
+// whether it is selected.
+struct CompListRow {
+  const void* value = nullptr;  // a ComponentDef, or a shape in shape lists
+  std::string columns[3];
+  bool selected = false;
+};
+
+// The list control of the component wizards and the editor's shape-use list.
+class CompListCtrl {
+ public:
+  explicit CompListCtrl(bool shapeFirst = false) : shapeFirst_(shapeFirst) {}
+
+  std::vector<CompListRow> rows;
+
+  void AddComponentRow(const ComponentDef* def, const ComponentShape* shape, int at);
+  // "Unknown" first when asked, then every marked definition of every
+  // library; the row count.
+  int FillMarkedComponents(bool withUnknown);
+  // The first selected row's definition; null none or not a definition.
+  const ComponentDef* GetSelectedComponent() const;
+
+ private:
+  bool shapeFirst_;
+};
+
+// Marks the list builders set.
+void ClearListMarks();
+void ClearComponentListMarks();
+void ClearComponentSearchMarks();
+
+// Name of the attribute that holds a type's model: TIMING MODEL for digital
+// primitives with a model type, MODEL for other types with one, for Macro
+// and Subckt the first default attribute; null when none.
+const char* GetModelAttributeName(int type);
+const char* GetModelAttributeNameOfType(int type);
+const char* GetFirstDefaultAttributeName(int type);
+
+// Hint line texts of the editor: a tree item (definition, group or root)
+// and the shape-group list of a definition ("" without one).
+std::string TreeItemHint(const ComponentDef* def, const ComponentGroup* group);
+std::string ShapeGroupsHint(const ComponentDef* def);
+
+}  // namespace orvx
