@@ -14,6 +14,12 @@ constexpr std::size_t kMaxLabelLength = 500;
 
 std::uint64_t ValueOf(const void* p) { return reinterpret_cast<std::uint64_t>(p); }
 
+bool NamesShapeByAlias(const ComponentDef& def, const std::string& shapeName) {
+  for (const ShapeAlias& alias : def.aliases)
+    if (EqualNoCase(alias.shapeName.c_str(), shapeName.c_str())) return true;
+  return false;
+}
+
 }  // namespace
 
 int ListFiller::Clear() {
@@ -68,6 +74,7 @@ void CompListCtrl::AddComponentRow(const ComponentDef* def, const ComponentShape
   if (shape) row.columns[1] = shapeFirst_ ? def->name : def->GetShapeListText();
   if (!def->memo.empty()) row.columns[2] = def->memo;
   row.selected = def->listMark == 2;
+  row.isShape = false;
   const std::size_t pos = at < 0 || static_cast<std::size_t>(at) > rows.size() ? rows.size() : static_cast<std::size_t>(at);
   rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(pos), std::move(row));
 }
@@ -78,6 +85,7 @@ int CompListCtrl::FillMarkedComponents(bool withUnknown) {
     CompListRow unknown;
     unknown.value = &BuiltinComponentDef();
     unknown.columns[0] = "Unknown";
+    unknown.selected = BuiltinComponentDef().listMark == 2;
     rows.push_back(std::move(unknown));
   }
   for (int i = 0; i < ComponentLibraryCount(); ++i)
@@ -88,15 +96,101 @@ int CompListCtrl::FillMarkedComponents(bool withUnknown) {
 
 const ComponentDef* CompListCtrl::GetSelectedComponent() const {
   for (const CompListRow& row : rows)
-    if (row.selected) {
-      // Shapes and definitions share the lists; only a definition answers.
-      for (const auto& library : ShapeLibraries().libraries)
-        for (const auto& shape : library->shapes)
-          if (row.value == shape.get()) return nullptr;
-      if (row.value == &AutoMacroShape() || row.value == &PlaceholderShape()) return nullptr;
-      return static_cast<const ComponentDef*>(row.value);
-    }
+    if (row.selected) return row.isShape ? nullptr : static_cast<const ComponentDef*>(row.value);
   return nullptr;
+}
+
+const ComponentShape* CompListCtrl::GetSelectedListShape() const {
+  for (const CompListRow& row : rows) {
+    if (!row.selected) continue;
+    if (row.isShape) return static_cast<const ComponentShape*>(row.value);
+    const auto* def = static_cast<const ComponentDef*>(row.value);
+    if (!def) return nullptr;
+    for (const ShapeAlias& alias : def->aliases)
+      if (EqualNoCase(alias.shapeName.c_str(), row.columns[0].c_str()))
+        return FindShapeDef(ShapeLibraries(), alias.shapeName.c_str());
+    return def->shape;
+  }
+  return nullptr;
+}
+
+void CompListCtrl::FillShapeUseList() {
+  for (const auto& library : ShapeLibraries().libraries)
+    for (const auto& shape : library->shapes) shape->usedMark = 0;
+  std::vector<const ComponentDef*> users;
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions) {
+      auto* shape = dynamic_cast<ShapeDef*>(def->shape);
+      if (!shape || shape == &AutoMacroShape() || shape->usedMark) continue;
+      shape->usedMark = 1;
+      users.push_back(def.get());
+    }
+  rows.clear();
+  for (const ComponentDef* def : users) AddComponentRow(def, def->shape, -1);
+  for (const auto& library : ShapeLibraries().libraries)
+    for (const auto& shape : library->shapes) {
+      if (shape->usedMark || shape->name.find('.') != std::string::npos) continue;
+      const ComponentDef* aliasUser = nullptr;
+      for (int i = 0; i < ComponentLibraryCount() && !aliasUser; ++i)
+        for (const auto& def : GetComponentLibrary(i)->definitions)
+          if (NamesShapeByAlias(*def, shape->name)) {
+            aliasUser = def.get();
+            break;
+          }
+      if (aliasUser) {
+        AddComponentRow(aliasUser, shape.get(), -1);
+      } else {
+        CompListRow row;
+        row.value = shape.get();
+        row.isShape = true;
+        row.columns[0] = shape->name;
+        rows.push_back(std::move(row));
+      }
+    }
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].selected = i == 0;
+  for (const auto& library : ShapeLibraries().libraries)
+    for (const auto& shape : library->shapes) shape->usedMark = 0;
+  ClearComponentListMarks();
+}
+
+bool DefinitionHasModelType(int type) { return IsDefinitionIndex(type) && ComponentTypeRow(type).modelType >= 0; }
+
+bool DefinitionShowsPart(int type) { return type != 14 && type != kRowGround && type != kRowJumper; }
+
+bool DefinitionHasDefaultAttribute(int type) {
+  return IsDefinitionIndex(type) && type != 0 && ComponentTypeRow(type).pinScheme != kPinsConnector &&
+         GetFirstDefaultAttributeName(type) != nullptr;
+}
+
+bool FixShapeName(ComponentDef& def) {
+  if (!def.shape) return true;
+  if (def.shape->name.find('.') == std::string::npos) return false;
+  const ShapeLibrary* owner = nullptr;
+  for (const auto& library : ShapeLibraries().libraries)
+    for (const auto& shape : library->shapes)
+      if (shape.get() == def.shape) owner = library.get();
+  if (owner) {
+    bool after = false;
+    for (const auto& shape : owner->shapes) {
+      if (shape.get() == def.shape) {
+        after = true;
+        continue;
+      }
+      if (after && shape->name.find('.') == std::string::npos) {
+        def.SetShape(shape.get());
+        return true;
+      }
+    }
+  }
+  const ShapeLibrary* first = ShapeLibraries().At(0);
+  if (first && !first->shapes.empty()) def.SetShape(first->shapes.front().get());
+  return true;
+}
+
+void FixShapeNames(ComponentLibrary* library, ComponentDef& def) {
+  const bool shapeChanged = FixShapeName(def);
+  const bool aliasesChanged = CheckAliases(def);
+  if (library && (shapeChanged || aliasesChanged)) library->header.changed = 1;
 }
 
 void ClearComponentListMarks() {

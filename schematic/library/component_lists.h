@@ -57,6 +57,7 @@ struct CompListRow {
   const void* value = nullptr;  // a ComponentDef, or a shape in shape lists
   std::string columns[3];
   bool selected = false;
+  bool isShape = false;  // value is a shape
 };
 
 // The list control of the component wizards and the editor's shape-use list.
@@ -72,6 +73,13 @@ class CompListCtrl {
   int FillMarkedComponents(bool withUnknown);
   // The first selected row's definition; null none or not a definition.
   const ComponentDef* GetSelectedComponent() const;
+  // The shape of the first selected row: a shape row's shape; for a
+  // definition the alias whose shape the first column names, else its own.
+  const ComponentShape* GetSelectedListShape() const;
+  // One row per distinct shape in use: each shape's first user in library
+  // order, then every unused dot-free shape (with a definition naming it
+  // through an alias when there is one). The first row is selected.
+  void FillShapeUseList();
 
  private:
   bool shapeFirst_;
@@ -88,6 +96,20 @@ void ClearComponentSearchMarks();
 const char* GetModelAttributeName(int type);
 const char* GetModelAttributeNameOfType(int type);
 const char* GetFirstDefaultAttributeName(int type);
+
+// Facts of a component-type row.
+bool DefinitionHasModelType(int type);
+// False only for Short, Ground and Jumper.
+bool DefinitionShowsPart(int type);
+bool DefinitionHasDefaultAttribute(int type);
+
+// While the definition's shape name holds a '.', the next shape of that
+// library takes its place (the first shape of the first library when the
+// list ends). Whether it changed; true as well without a shape.
+bool FixShapeName(ComponentDef& def);
+// FixShapeName and the alias check; a library that changed is marked
+// modified.
+void FixShapeNames(ComponentLibrary* library, ComponentDef& def);
 
 // Hint line texts of the editor: a tree item (definition, group or root)
 // and the shape-group list of a definition ("" without one).

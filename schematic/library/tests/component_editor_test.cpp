@@ -285,6 +285,43 @@ TEST_F(ComponentEditorTest, MarkedListsAndHints) {
   EXPECT_EQ(GetModelAttributeName(kRowGround), nullptr);
 }
 
+TEST_F(ComponentEditorTest, ShapeUseListAndDottedShapeNames) {
+  ShapeLibrary* a = ShapeLibraries().At(0);
+  ShapeDef* dotted = a->AddShape("Res.v1");
+  ShapeDef* cap = a->AddShape("Cap");
+  ShapeDef* spare = a->AddShape("Spare");
+  ASSERT_EQ(SetAlias(*Named("C1"), "Euro", "Spare"), 0);
+  CompListCtrl list(true);
+  list.FillShapeUseList();
+  // Res is used first by Top; Cap by nobody; Spare through C1's alias.
+  ASSERT_EQ(list.rows.size(), 3u);
+  EXPECT_EQ(list.rows[0].value, Named("Top"));
+  EXPECT_TRUE(list.rows[0].selected);
+  EXPECT_TRUE(list.rows[1].isShape);
+  EXPECT_EQ(list.rows[1].value, cap);
+  EXPECT_EQ(list.rows[2].value, Named("C1"));
+  EXPECT_EQ(list.rows[2].columns[0], "Spare");
+  EXPECT_EQ(list.GetSelectedListShape(), Named("Top")->shape);
+  list.rows[0].selected = false;
+  list.rows[2].selected = true;
+  EXPECT_EQ(list.GetSelectedListShape(), spare);
+  EXPECT_EQ(Named("Top")->listMark, 0);
+
+  // A dotted shape name walks on to the next dot-free shape of its library.
+  ComponentDef* top = Named("Top");
+  top->SetShape(dotted);
+  FixShapeNames(lib_, *top);
+  EXPECT_EQ(top->shape, cap);
+  EXPECT_EQ(lib_->header.changed, 1);
+  EXPECT_FALSE(FixShapeName(*top));
+  top->SetShape(nullptr);
+  EXPECT_TRUE(FixShapeName(*top));
+
+  EXPECT_FALSE(DefinitionShowsPart(kRowGround));
+  EXPECT_TRUE(DefinitionShowsPart(kRowResistor));
+  EXPECT_TRUE(DefinitionHasModelType(kRowResistor));
+}
+
 TEST_F(ComponentEditorTest, PreviewScaleAndCentre) {
   const Rect pane{0, 0, 120, 70};
   EXPECT_DOUBLE_EQ(ScaleToFit(pane, {0, 0, 50, 40}, 1.0), 1.0);
