@@ -1,11 +1,10 @@
 #include "circuit/component_def.h"
 
-#include <memory>
-#include <mutex>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include "catalog/component_type.h"

@@ -99,7 +99,7 @@ struct ComponentDef {
   std::int32_t importMark = 0;
   std::int16_t candidateMark = 0;
   std::int16_t templateUsed = 0;
-  bool clashMark = false;  // one-bit mark of library merges
+  bool clashMark = false;       // one-bit mark of library merges
   std::int16_t sortMark = 0;    // bit 0: picked for a partial name index
   std::int32_t listMark = 0;    // 1 list the definition, 2 list it selected
   std::int16_t searchMark = 0;  // the component wizards' own mark

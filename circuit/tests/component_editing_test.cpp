@@ -58,7 +58,6 @@ TEST_F(ComponentEditingTest, NewGroupsTakeTheSmallestFreeIdAndStopAtDepthTwelve)
   ComponentGroup* deepest = AddChildGroup(g, true, -1, 0);
   ASSERT_NE(deepest, nullptr);
   EXPECT_EQ(AddChildGroup(deepest, true, -1, 0), nullptr);
-
 }
 
 TEST_F(ComponentEditingTest, RemovingTheMiddleGroupKeepsTheOthersLinked) {
@@ -215,7 +214,8 @@ TEST_F(ComponentEditingTest, PinKindsAndInputCounts) {
   pindly.type = 121;
   pindly.SetPinCount(6);
   const char kinds[] = {'i', 'i', 'e', 'r', 'o', 'o'};
-  for (int i = 0; i < 6; ++i) pindly.SetPin(i, kinds[i], std::string(1, static_cast<char>('A' + i)).c_str(), nullptr);
+  for (int i = 0; i < 6; ++i)
+    pindly.SetPin(i, kinds[i], std::string(1, static_cast<char>('A' + i)).c_str(), nullptr);
   EXPECT_EQ(pindly.pins[3].kind, 'r');
   pindly.CountDigitalPinKinds();
   EXPECT_EQ(pindly.data1, 2);

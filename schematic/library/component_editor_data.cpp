@@ -313,4 +313,48 @@ void CenterOffset(int rotation, const Rect& pane, const Rect& shape, double scal
   if (y) *y = std::max(0, static_cast<std::int32_t>(cy));
 }
 
+namespace {
+
+void AddGroupRows(const ComponentLibrary& library, ComponentGroup& group, int depth,
+                  std::vector<LibraryTreeRow>& rows) {
+  group.depth = static_cast<std::int16_t>(depth);
+  LibraryTreeRow row;
+  row.group = &group;
+  row.depth = depth;
+  row.announcesChild = depth > 0;
+  rows.push_back(row);
+  for (const auto& child : group.children) AddGroupRows(library, *child, depth + 1, rows);
+  const bool isRoot = depth == 0;
+  if (!isRoot && !group.expanded) return;
+  for (const auto& def : library.definitions) {
+    if (static_cast<std::int16_t>(def->group) != group.id) continue;
+    if (!isRoot && def->type == kRowShort) continue;
+    LibraryTreeRow item;
+    item.kind = kComponentNodeKind;
+    item.component = def.get();
+    item.depth = depth + 1;
+    rows.push_back(item);
+  }
+}
+
+}  // namespace
+
+std::vector<LibraryTreeRow> BuildLibraryTreeRows() {
+  std::vector<LibraryTreeRow> rows;
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    if (library->root.text.empty()) {
+      library->root.expanded = false;
+      continue;
+    }
+    AddGroupRows(*library, library->root, 0, rows);
+  }
+  return rows;
+}
+
+std::string GetTreeItemText(const LibraryTreeRow& row) {
+  if (row.component) return row.component->name;
+  return row.group ? row.group->text : std::string();
+}
+
 }  // namespace orvx

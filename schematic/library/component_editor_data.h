@@ -87,6 +87,24 @@ class ComponentEditorData {
   int undoPos_ = -1;  // -1 none
 };
 
+// One item of the editor's tree over all libraries, in display order.
+struct LibraryTreeRow {
+  int kind = kGroupNodeKind;  // kGroupNodeKind or kComponentNodeKind
+  const ComponentGroup* group = nullptr;
+  const ComponentDef* component = nullptr;
+  int depth = 0;
+  // A group below a root announces a child so it can be opened before its
+  // definitions are listed.
+  bool announcesChild = false;
+};
+// The rows the tree shows: per library whose root has a name, the root,
+// then under every group its subgroups and, when the group is expanded
+// (always for a root), its definitions in list order, leaving out the
+// "Short" entry below the roots. Depths are written into the groups.
+std::vector<LibraryTreeRow> BuildLibraryTreeRows();
+// The text of a row: the group's or the definition's name.
+std::string GetTreeItemText(const LibraryTreeRow& row);
+
 // The open editor, null while it is closed.
 ComponentEditorData*& TheCompEditor();
 // The definition copied for Paste; held while clipboardHeld.

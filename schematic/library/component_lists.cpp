@@ -75,7 +75,8 @@ void CompListCtrl::AddComponentRow(const ComponentDef* def, const ComponentShape
   if (!def->memo.empty()) row.columns[2] = def->memo;
   row.selected = def->listMark == 2;
   row.isShape = false;
-  const std::size_t pos = at < 0 || static_cast<std::size_t>(at) > rows.size() ? rows.size() : static_cast<std::size_t>(at);
+  const std::size_t pos =
+      at < 0 || static_cast<std::size_t>(at) > rows.size() ? rows.size() : static_cast<std::size_t>(at);
   rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(pos), std::move(row));
 }
 
@@ -153,7 +154,9 @@ void CompListCtrl::FillShapeUseList() {
   ClearComponentListMarks();
 }
 
-bool DefinitionHasModelType(int type) { return IsDefinitionIndex(type) && ComponentTypeRow(type).modelType >= 0; }
+bool DefinitionHasModelType(int type) {
+  return IsDefinitionIndex(type) && ComponentTypeRow(type).modelType >= 0;
+}
 
 bool DefinitionShowsPart(int type) { return type != 14 && type != kRowGround && type != kRowJumper; }
 

@@ -1,8 +1,6 @@
 // The component editor's data without its window: a library read from a
 // small file, the commands that make and change definitions and groups,
 // the undo snapshots, the lists and the hint texts.
-#include "schematic/library/component_editor_data.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +11,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/component_lists.h"
 #include "schematic/library/shape_library.h"
@@ -89,7 +88,8 @@ class ComponentEditorTest : public ::testing::Test {
     InstallShapeLibraryFiles();
     ShapeDef* res = ShapeLibraries().At(ShapeLibraries().Add("/lib/a.shp"))->AddShape("Res");
     res->frame = {0, 0, 16, 8};
-    lib_ = GetComponentLibrary(AddComponentLibrary(dir_.Write("fixture.cmp", testing::Crlf(kFixture)).c_str()));
+    lib_ =
+        GetComponentLibrary(AddComponentLibrary(dir_.Write("fixture.cmp", testing::Crlf(kFixture)).c_str()));
     ASSERT_EQ(LoadComponentLibrary(*lib_, lib_->header.fileName, false, nullptr, true), 0);
     ResolveComponentShapes();
     lib_->header.writable = 1;
@@ -143,6 +143,19 @@ TEST_F(ComponentEditorTest, NewDefinitionsAndGroupsLandWhereTheSelectionIs) {
             "[Component]\n  [Passive]\n    [Inner]\n      L1\n      New1\n    C1\n    new_1\n    C2\n"
             "  [Digital]\n    [Logic]\n    Box\n  Top\n");
   EXPECT_GT(view_.rebuilds, 0);
+}
+
+TEST_F(ComponentEditorTest, TreeRowsListDefinitionsOfExpandedGroupsOnly) {
+  Named("C2")->type = 14;  // the "Short" entry is never listed below a root
+  Group("Passive")->expanded = true;
+  std::string printed;
+  for (const LibraryTreeRow& row : BuildLibraryTreeRows())
+    printed += std::string(static_cast<std::size_t>(2 * row.depth), ' ') + GetTreeItemText(row) +
+               (row.announcesChild ? " +" : "") + "\n";
+  EXPECT_EQ(printed, "Component\n  Passive +\n    Inner +\n    C1\n  Digital +\n  Top\n");
+  EXPECT_EQ(Group("Inner")->depth, 2);
+  lib_->root.text.clear();
+  EXPECT_TRUE(BuildLibraryTreeRows().empty());
 }
 
 TEST_F(ComponentEditorTest, UndoRestoresTheStateBeforeTheLastEdit) {
@@ -217,7 +230,8 @@ TEST_F(ComponentEditorTest, NewLibraryTakesTheFirstFreeNameAndAGroup) {
   EXPECT_EQ(made->root.children[0]->text, "New Group");
   EXPECT_EQ(editor.currentGroup, made->root.children[0].get());
   ASSERT_EQ(editor.OpenOrNewLibrary(loaded.c_str(), 0), 0);
-  EXPECT_NE(GetComponentLibrary(ComponentLibraryCount() - 1)->header.fileName.find("New2.cmp"), std::string::npos);
+  EXPECT_NE(GetComponentLibrary(ComponentLibraryCount() - 1)->header.fileName.find("New2.cmp"),
+            std::string::npos);
   EXPECT_EQ(editor.OpenOrNewLibrary("", 0), -1);
 
   // The placement falls back to the first definition with a shape.
