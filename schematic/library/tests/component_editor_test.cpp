@@ -14,6 +14,7 @@
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/component_lists.h"
+#include "schematic/library/pin_text_binary.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/tests/library_test_util.h"
@@ -334,6 +335,32 @@ TEST_F(ComponentEditorTest, ShapeUseListAndDottedShapeNames) {
   EXPECT_FALSE(DefinitionShowsPart(kRowGround));
   EXPECT_TRUE(DefinitionShowsPart(kRowResistor));
   EXPECT_TRUE(DefinitionHasModelType(kRowResistor));
+}
+
+TEST_F(ComponentEditorTest, BinaryPinTexts) {
+  // A Macro pin with a second name, a plain pin, then a length the file
+  // cannot hold.
+  const std::string bytes(
+      "\x06\x00"
+      "DI\0Ab\0"
+      "\x04\x00"
+      "aIn\0"
+      "\x09\x00"
+      "ab",
+      18);
+  CBinFile in;
+  ASSERT_EQ(in.OpenRead(dir_.Write("pins.bin", bytes).c_str()), 0);
+  PinDef pin;
+  ASSERT_EQ(ReadPinTextBinary(pin, kRowMacro, in), 0);
+  EXPECT_EQ(pin.kind, 'D');
+  EXPECT_EQ(pin.name, "I");
+  EXPECT_EQ(pin.altName, "Ab");
+  ASSERT_EQ(ReadPinTextBinary(pin, kRowResistor, in), 0);
+  EXPECT_EQ(pin.kind, 'a');
+  EXPECT_EQ(pin.name, "In");
+  EXPECT_EQ(pin.altName, "");
+  EXPECT_NE(ReadPinTextBinary(pin, kRowMacro, in), 0);
+  EXPECT_EQ(pin.name, "");
 }
 
 TEST_F(ComponentEditorTest, PreviewScaleAndCentre) {
