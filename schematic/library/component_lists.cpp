@@ -2,6 +2,8 @@
 
 #include "catalog/attribute_names.h"
 #include "catalog/component_type.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "schematic/library/shape_library.h"
 #include "ui/settings/settings_file.h"
@@ -249,6 +251,43 @@ std::string ShapeGroupsHint(const ComponentDef* def) {
   std::string hint = "Shape Groups = Main:" + ShapeDisplayName(*def);
   for (const ShapeAlias& alias : def->aliases) hint += ", " + alias.group + ":" + alias.shapeName;
   return hint;
+}
+
+std::string EditorControlHint(int controlId, const ComponentDef* current) {
+  constexpr int kModelHint = 12307, kDefaultAttributeHint = 12309, kPinSetHint = 12310,
+                kMacroPinSetHint = 12329, kShapeGroupList = 12379;
+  auto formatted = [](int id, const char* value) {
+    const std::string format = Services::Strings().GetString(id);
+    const ReportArg args[] = {ReportArg(std::string(value ? value : ""))};
+    return FormatReportText(format.c_str(), args);
+  };
+  switch (controlId) {
+    case kModelHint:
+      return current ? formatted(kModelHint, GetModelAttributeName(current->type)) : std::string();
+    case kDefaultAttributeHint:
+      return current ? formatted(kDefaultAttributeHint, GetFirstDefaultAttributeName(current->type))
+                     : std::string();
+    case kPinSetHint:
+      return Services::Strings().GetString(current && current->type == kRowMacro ? kMacroPinSetHint
+                                                                                 : kPinSetHint);
+    case kShapeGroupList:
+      return ShapeGroupsHint(current);
+    default:
+      return Services::Strings().GetString(controlId);
+  }
+}
+
+bool GetComponentShapeRect(const ComponentItem* item, Rect* rect) {
+  if (!item || !rect) return false;
+  const ComponentDef* def = item->definition;
+  if (def && def->shape && EqualNoCase(def->shape->name.c_str(), kAutoMacroShapeName)) {
+    if (!item->autoMacroPins) return false;
+    *rect = item->autoMacroPins->frame;
+    return true;
+  }
+  const ComponentShape* shape = GetShape(item);
+  *rect = shape ? shape->frame : PlaceholderShape().frame;
+  return true;
 }
 
 }  // namespace orvx

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/component_library.h"
+#include "circuit/drawing_item.h"
 
 namespace orvx {
 
@@ -115,5 +116,15 @@ void FixShapeNames(ComponentLibrary* library, ComponentDef& def);
 // and the shape-group list of a definition ("" without one).
 std::string TreeItemHint(const ComponentDef* def, const ComponentGroup* group);
 std::string ShapeGroupsHint(const ComponentDef* def);
+// The hint of another control of the editor for the current definition:
+// the model attribute (12307), the first default attribute (12309), the
+// macro or plain prompt of 12310, the shape groups (12379), else the
+// control's own prompt.
+std::string EditorControlHint(int controlId, const ComponentDef* current);
+
+// The rectangle a placed component's symbol takes before turning: its own
+// auto-macro box for the auto-macro shape (false without one), else its
+// shape's bounds, else the placeholder's.
+bool GetComponentShapeRect(const ComponentItem* item, Rect* rect);
 
 }  // namespace orvx

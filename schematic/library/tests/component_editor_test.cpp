@@ -86,6 +86,7 @@ class ComponentEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Services::SetMessages(&messages_);
+    Services::SetStrings(&strings_);
     InstallShapeLibraryFiles();
     ShapeDef* res = ShapeLibraries().At(ShapeLibraries().Add("/lib/a.shp"))->AddShape("Res");
     res->frame = {0, 0, 16, 8};
@@ -107,6 +108,7 @@ class ComponentEditorTest : public ::testing::Test {
 
   ScopedServicesReset reset_;
   doubles::RecordingMessages messages_;
+  doubles::MapStrings strings_;
   testing::ScratchFolder dir_;
   ComponentLibrary* lib_ = nullptr;
   RecordingView view_;
@@ -294,6 +296,16 @@ TEST_F(ComponentEditorTest, MarkedListsAndHints) {
   EXPECT_EQ(ShapeGroupsHint(c2), "Shape Groups = Main:Res, Euro:Res");
   EXPECT_EQ(ShapeGroupsHint(nullptr), "");
 
+  ComponentDef* resistor = Named("Top");
+  strings_.texts[12307] = "Model attribute %s";
+  strings_.texts[12329] = "Macro pins";
+  strings_.texts[12310] = "Pins";
+  EXPECT_EQ(EditorControlHint(12307, resistor), "Model attribute MODEL");
+  EXPECT_EQ(EditorControlHint(12307, nullptr), "");
+  EXPECT_EQ(EditorControlHint(12310, Named("Box")), "Macro pins");
+  EXPECT_EQ(EditorControlHint(12310, resistor), "Pins");
+  EXPECT_EQ(EditorControlHint(12379, c2), ShapeGroupsHint(c2));
+
   EXPECT_STREQ(GetModelAttributeName(kRowSubckt), GetFirstDefaultAttributeName(kRowSubckt));
   EXPECT_EQ(GetModelAttributeNameOfType(kRowSubckt), nullptr);
   EXPECT_STREQ(GetModelAttributeName(kRowResistor), "MODEL");
@@ -335,6 +347,17 @@ TEST_F(ComponentEditorTest, ShapeUseListAndDottedShapeNames) {
   EXPECT_FALSE(DefinitionShowsPart(kRowGround));
   EXPECT_TRUE(DefinitionShowsPart(kRowResistor));
   EXPECT_TRUE(DefinitionHasModelType(kRowResistor));
+}
+
+TEST_F(ComponentEditorTest, ShapeRectangleOfAPlacedComponent) {
+  ComponentItem part{};
+  Rect rect{};
+  part.definition = Named("Top");
+  ASSERT_TRUE(GetComponentShapeRect(&part, &rect));
+  EXPECT_EQ(rect.right, 16);
+  EXPECT_EQ(rect.bottom, 8);
+  part.definition = Named("Box");  // the auto-macro shape, and no box of its own yet
+  EXPECT_FALSE(GetComponentShapeRect(&part, &rect));
 }
 
 TEST_F(ComponentEditorTest, BinaryPinTexts) {
