@@ -251,8 +251,10 @@ int AddComponentLibrary(const char* path) {
   if (found >= 0) return found;
   try {
     auto library = std::make_unique<ComponentLibrary>();
-    library->header.fileName = path ? path : "";
-    UpdateWritableFlag(library->header, path);
+    // Stored as the disk spells it, so the tree and the messages show the
+    // file's own name.
+    library->header.fileName = PathCaseOnDisk(path ? path : "");
+    UpdateWritableFlag(library->header, library->header.fileName.c_str());
     Libraries().push_back(std::move(library));
   } catch (const std::bad_alloc&) {
     return -1;

@@ -236,6 +236,11 @@ TEST_F(ComponentEditorTest, NewLibraryTakesTheFirstFreeNameAndAGroup) {
   EXPECT_NE(GetComponentLibrary(ComponentLibraryCount() - 1)->header.fileName.find("New2.cmp"),
             std::string::npos);
   EXPECT_EQ(editor.OpenOrNewLibrary("", 0), -1);
+  // A file added under another letter case keeps the disk's spelling.
+  std::string upper = dir_.Write("Mixed.cmp", "");
+  const std::string asTyped = upper.substr(0, upper.size() - 9) + "MIXED.CMP";
+  const int mixed = AddComponentLibrary(asTyped.c_str());
+  EXPECT_EQ(GetComponentLibrary(mixed)->header.fileName, upper);
 
   // The placement falls back to the first definition with a shape.
   CurrentPlacementComp() = &BuiltinComponentDef();
