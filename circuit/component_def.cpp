@@ -1,16 +1,16 @@
 #include "circuit/component_def.h"
 
-#include <memory>
-#include <mutex>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include "catalog/component_type.h"
 #include "circuit/component_library.h"
 #include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 
@@ -376,6 +376,167 @@ std::vector<std::string> CollectShapeGroups() {
         if (!known) groups.push_back(alias.group);
       }
   return groups;
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+namespace {
+
+constexpr int kRowPullUp = 98;
+constexpr int kRowPullDown = 99;
+constexpr int kRowTristateGates = 113;
+constexpr int kRowTristateArrays = 114;
+constexpr int kRowNbtg = 118;
+constexpr int kRowPbtg = 119;
+constexpr int kRowDigitalLed = 125;
+constexpr int kRowSevenSegment = 127;
+constexpr std::uint32_t kPinSetMark = 0x10;
+
+bool CountsPinKinds(int type) { return type == kRowLogicExp || type == kRowPinDelay; }
+
+int CountKind(const std::vector<PinDef>& pins, char letter) {
+  int count = 0;
+  for (const PinDef& pin : pins) count += pin.kind == letter ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+std::string ComponentDef::GetShapeListText() const {
+  std::string list;
+  if (shape)
+    list = EqualNoCase(shape->name.c_str(), kAutoMacroShapeName) ? kAutoMacroDisplayName : shape->name;
+  for (const ShapeAlias& alias : aliases) {
+    if (!list.empty()) list += ',';
+    list += alias.shapeName;
+  }
+  return list;
+}
+
+void ComponentDef::PasteFrom(const ComponentDef& source) {
+  if (this == &source) return;
+  std::string keptName = name;
+  const std::int32_t keptGroup = group;
+  *this = source;
+  flags &= ~kMaskUsedInCircuit;
+  name = std::move(keptName);
+  group = keptGroup;
+}
+
+int ComponentDef::FindPin(const char* pinName) const {
+  for (int i = 0; i < PinCount(); ++i)
+    if (EqualNoCase(GetPinName(i).c_str(), pinName)) return i;
+  return -1;
+}
+
+int ComponentDef::CountPinsOfKind(char letter) const {
+  return CountsPinKinds(type) ? CountKind(pins, letter) : 0;
+}
+
+int ComponentDef::DeletePin(int n) {
+  if (n < 0 || n >= PinCount()) return 0;
+  pins.erase(pins.begin() + n);
+  return 0;
+}
+
+void ComponentDef::CountDigitalPinKinds() {
+  if (type == kRowConstraint) {
+    data1 = PinCount();
+    data2 = 0;
+  } else if (CountsPinKinds(type)) {
+    data1 = CountKind(pins, 'i');
+    data2 = CountKind(pins, 'o');
+  }
+}
+
+int ComponentDef::GetInputPinCount() const {
+  switch (type) {
+    case kRowPullUp:
+    case kRowPullDown:
+    case kRowDigitalLed:
+      return 1;
+    case kRowTristateGates:
+      return data1 + data2 + 1;
+    case kRowTristateArrays:
+      return data1 + 2 * (data2 + 1);
+    case kRowNbtg:
+    case kRowPbtg:
+      return 3;
+    case kRowSevenSegment:
+      return 7;
+    default:
+      break;
+  }
+  if (!IsDefinitionIndex(type)) return 0;
+  const ComponentTypeEntry& row = ComponentTypeRow(type);
+  const std::uint32_t f = row.flags;
+  switch (row.pinScheme) {
+    case kPinsGate: {
+      if (f & kFlagMOutputs) return (f & (kFlagOneInput | kFlagTwoInputs | kFlagNInputs)) ? data1 : 0;
+      if (!(f & kFlagOneOutput)) return 0;
+      const int enable = (f & kFlagEnable) ? 1 : 0;
+      if (f & kFlagOneInput) return enable + 1;
+      if (f & kFlagTwoInputs) return enable + 2;
+      if (f & kFlagNInputs) return enable + data1;
+      return 0;
+    }
+    case kPinsStored:
+      return type == kRowPinDelay ? data1 + CountKind(pins, 'r') + CountKind(pins, 'e') : data1;
+    case 13:
+    case 15:
+      return 5;
+    case 14:
+    case 16:
+      return 4;
+    case kPinsAdc:
+    case kPinsDac:
+      return data1;
+    default:
+      return 0;
+  }
+}
+
+void ComponentDef::GetPinPair(int n, int* input, int* output) const {
+  int enables = 0, references = 0;
+  if (CountsPinKinds(type)) {
+    enables = CountKind(pins, 'e');
+    references = CountKind(pins, 'r');
+  }
+  const int offset = references + data1 + enables;
+  const bool isInput = n >= 0 && n < PinCount() && pins[static_cast<std::size_t>(n)].kind == 'i';
+  if (!isInput) n -= offset;
+  if (input) *input = n;
+  if (output) *output = n + offset;
+}
+
+int ComponentDef::SetDefaultPins(bool retry) {
+  const int count = GetPinCount();
+  if (count >= 0) {
+    if (count != PinCount()) SetPinCount(count);
+    return 0;
+  }
+  if (!retry) return 1;
+  static constexpr int kTries[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // (Data2, Data1)
+  for (const auto& values : kTries) {
+    data2 = values[0];
+    data1 = values[1];
+    const int tried = GetPinCount();
+    if (tried >= 0) {
+      SetPinCount(tried);
+      return 1;
+    }
+  }
+  data1 = data2 = 2;
+  return 1;
+}
+
+int ComponentDef::CheckStandardPins() {
+  if (!(flags & kPinSetMark) || (type == kRowSubckt && ClassifyPinSet() != 0)) return 0;
+  ReportMessage(nullptr, 0, "E", kMsgNotStandardPins);
+  flags &= ~kPinSetMark;
+  return 1;
 }
 
 }  // namespace orvx

@@ -99,7 +99,10 @@ struct ComponentDef {
   std::int32_t importMark = 0;
   std::int16_t candidateMark = 0;
   std::int16_t templateUsed = 0;
-  bool clashMark = false;  // one-bit mark of library merges
+  bool clashMark = false;       // one-bit mark of library merges
+  std::int16_t sortMark = 0;    // bit 0: picked for a partial name index
+  std::int32_t listMark = 0;    // 1 list the definition, 2 list it selected
+  std::int16_t searchMark = 0;  // the component wizards' own mark
 
   int PinCount() const { return static_cast<int>(pins.size()); }
   // Macro and subcircuit pins with a second name connect by name.
@@ -149,6 +152,33 @@ struct ComponentDef {
   void Clear();
   // The shape name followed by every alias's shape name, comma separated.
   std::string GetShapeList() const;
+  // The shape's name ("AutoMacro" for the auto-macro shape, nothing without
+  // a shape), then each alias's shape name, a comma before each but a first.
+  std::string GetShapeListText() const;
+  // Takes over everything of `source` but this definition's name and group;
+  // the used-in-circuit mark is cleared.
+  void PasteFrom(const ComponentDef& source);
+
+  // --- Pins of digital primitives and named pins --------------------------
+  // First pin whose name (GetPinName) equals the text, case ignored; -1 none.
+  int FindPin(const char* pinName) const;
+  // Pins of that kind letter for LOGICEXP and PINDLY; 0 for other types.
+  int CountPinsOfKind(char letter) const;
+  // Removes pin n; the later pins move down. SetPinCount's result.
+  int DeletePin(int n);
+  // Data1/Data2 from the pin kinds of CONSTRAINT, LOGICEXP and PINDLY.
+  void CountDigitalPinKinds();
+  // Leading pins the node numbering treats as inputs.
+  int GetInputPinCount() const;
+  // The input pin and the output pin that belong together with pin n.
+  void GetPinPair(int n, int* input, int* output) const;
+  // Resizes the pins to what the type and Data1/Data2 imply: 0 when they
+  // are valid; else 1, after (with retry) trying (Data2, Data1) = (0,0),
+  // (0,1), (1,0), (1,1); Data1 and Data2 become 2 when none is valid.
+  int SetDefaultPins(bool retry);
+  // With the standard pin-set mark (bit 4) set on pins that no longer
+  // follow a standard set: message 13620, the mark cleared, 1. Else 0.
+  int CheckStandardPins();
   void MarkUsed();
 
   // --- Comparing -----------------------------------------------------------
@@ -163,6 +193,13 @@ struct ComponentDef {
   // Name and pins from a SPICE ".SUBCKT" line. 0, or 15002.
   int SetFromSubcktLine(const char* line);
 };
+
+// Bit of flags: used by a component of an open circuit (the same bit the
+// circuit writer marks definitions with).
+inline constexpr std::uint32_t kMaskUsedInCircuit = kMaskWrittenMark;
+// Flags of a definition the editor makes.
+inline constexpr std::uint32_t kNewComponentFlags = 0x1000;
+inline constexpr int kMsgNotStandardPins = 13620;
 
 // Action of Compare used by the library merge of the migration.
 inline constexpr int kCompareActionMerge = 2010;

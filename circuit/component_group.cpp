@@ -47,6 +47,25 @@ ComponentGroup* ComponentGroup::Root() {
   return g;
 }
 
+ComponentGroup* ComponentGroup::FindByName(const char* wanted) {
+  for (const auto& child : children) {
+    if (str_equal_nocase(child->text, wanted ? wanted : "")) return child.get();
+    if (ComponentGroup* hit = child->FindByName(wanted)) return hit;
+  }
+  return nullptr;
+}
+
+void ComponentGroup::ClearCounts() {
+  componentCount = 0;
+  for (const auto& child : children) child->ClearCounts();
+}
+
+int ComponentGroup::TotalCount() const {
+  int total = componentCount;
+  for (const auto& child : children) total += child->TotalCount();
+  return total;
+}
+
 namespace {
 
 void CollectIds(const ComponentGroup& group, std::set<int>& ids) {
@@ -66,13 +85,17 @@ ComponentGroup* AddChildGroup(ComponentGroup* parent, bool assignNumber, int pos
     child->shapeLibrary = parent->shapeLibrary;
     child->depth = static_cast<std::int16_t>(parent->depth + 1);
     child->id = static_cast<std::int16_t>(number);
-    if (assignNumber && parent->shapeLibrary) {
-      std::set<int> used;
-      CollectIds(*parent->Root(), used);
-      int smallest = 1;
-      while (used.count(smallest)) ++smallest;
-      child->id = static_cast<std::int16_t>(smallest);
-      child->text = "New Group";
+    if (assignNumber) {
+      if (number == 0) {
+        // The new node's own id is 0 while the search runs, so the first id
+        // handed out is 1; ids compare as 16 bits.
+        std::set<int> used{0};
+        CollectIds(*parent->Root(), used);
+        int smallest = 1;
+        while (used.count(static_cast<std::int16_t>(smallest))) ++smallest;
+        child->id = static_cast<std::int16_t>(smallest);
+      }
+      child->text = kNewGroupName;
     }
     ComponentGroup* made = child.get();
     const std::size_t at = (position < 0 || position > parent->ChildCount())
@@ -95,25 +118,59 @@ ComponentGroup* FindOrCreateChildGroup(ComponentGroup* parent, const char* name)
   return made;
 }
 
-ComponentGroup* FindOrCreateGroupPath(ComponentGroup* root, const char* path) {
-  ComponentGroup* group = root;
-  const char* p = path ? path : "";
-  while (group && *p) {
-    const char* end = p;
-    while (*end && *end != '\n') ++end;
-    std::string name(p, end);
-    if (!name.empty()) group = FindOrCreateChildGroup(group, name.c_str());
-    p = *end ? end + 1 : end;
+ComponentGroup* FindOrCreateGroupByName(ComponentGroup* group, const char* name) {
+  if (!group) return nullptr;
+  if (ComponentGroup* hit = group->FindByName(name)) return hit;
+  ComponentGroup* made = AddChildGroup(group, true, -1, 0);
+  if (made) made->text = name ? name : "";
+  return made;
+}
+
+ComponentGroup* FindGroupPath(ComponentGroup* group, std::string& path) {
+  while (group && !path.empty()) {
+    const std::size_t cut = path.find('\n');
+    const std::string line = path.substr(0, cut);
+    ComponentGroup* next = nullptr;
+    for (const auto& child : group->children)
+      if (str_equal_nocase(child->text, line)) {
+        next = child.get();
+        break;
+      }
+    if (!next) return group;
+    group = next;
+    path = cut == std::string::npos ? std::string() : path.substr(cut + 1);
   }
   return group;
 }
 
-std::string BuildGroupPath(const ComponentGroup* group) {
+ComponentGroup* FindOrCreateGroupPath(ComponentGroup* root, const char* path) {
+  if (!root || !path || !*path) return nullptr;
+  std::string rest = path;
+  ComponentGroup* group = FindGroupPath(root, rest);
+  while (group && !rest.empty()) {
+    const std::size_t cut = rest.find('\n');
+    ComponentGroup* made = AddChildGroup(group, true, -1, 0);
+    if (!made) return nullptr;
+    made->text = rest.substr(0, cut);
+    group = made;
+    rest = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
+  }
+  return group;
+}
+
+namespace {
+
+std::string JoinGroupPath(const ComponentGroup* group, const char* separator) {
   std::string path;
   for (const ComponentGroup* g = group; g && g->parent; g = g->parent)
-    path = path.empty() ? g->text : g->text + "\\" + path;
+    path = path.empty() ? g->text : g->text + separator + path;
   return path;
 }
+
+}  // namespace
+
+std::string GetGroupPath(const ComponentGroup* group) { return JoinGroupPath(group, "\n"); }
+std::string GetGroupFolderPath(const ComponentGroup* group) { return JoinGroupPath(group, "\\"); }
 
 void SortGroupChildren(ComponentGroup* group, bool natural) {
   if (!group) return;

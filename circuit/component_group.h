@@ -1,7 +1,8 @@
 // The group tree that organises a library's entries for browsing: shared by
 // the component libraries and the shape libraries. Nodes own their children;
 // parents are plain back pointers, stable because children are held by
-// pointer.
+// pointer: inserting or removing a sibling moves no node, so pointers kept to
+// groups (tree items, the editor's selection) stay valid.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct ComponentGroup {
   ComponentGroup* parent = nullptr;
   bool shapeLibrary = false;  // inherited by the children
   std::int16_t depth = 0;
+  std::int32_t componentCount = 0;  // definitions of this id (CountComponentsPerGroup)
+  std::uint64_t treeItem = 0;       // the editor tree's item, 0 none
+  bool expanded = false;            // the tree item is open; survives a rebuild
 
   int ChildCount() const { return static_cast<int>(children.size()); }
   // This group or the first descendant with the id, depth first; null none.
@@ -38,18 +42,38 @@ struct ComponentGroup {
   ComponentGroup* Root();
   // Frees the name and all subgroups.
   void FreeChildren() { children.clear(); }
+  // The first descendant (not this group) named `name`, case ignored, depth
+  // first; null none.
+  ComponentGroup* FindByName(const char* name);
+  // Component counts of the whole subtree back to 0.
+  void ClearCounts();
+  // Component count of this group and every descendant.
+  int TotalCount() const;
 };
 
+inline constexpr const char* kNewGroupName = "New Group";
+
 // Adds an empty child at `position` (-1 the end). Null when the parent is
-// already kMaxGroupDepth deep or memory runs out (then 15002 is reported).
-// With assignNumber a shape-library child gets the smallest number its tree
-// does not use and the text "New Group"; otherwise it gets `number`.
+// already kMaxGroupDepth deep or memory runs out (then 15002 is reported and
+// the tree is unchanged). With assignNumber the child gets `number`, or when
+// that is 0 the smallest id from 1 its tree does not use, and the name
+// "New Group"; without, it gets `number` and no name.
 ComponentGroup* AddChildGroup(ComponentGroup* parent, bool assignNumber, int position, int number);
-// The group at a path of names separated by line feeds below the root,
-// creating missing levels with new ids; null when a level cannot be made.
+// FindByName, else a new child (new id, at the end) of that name.
+ComponentGroup* FindOrCreateGroupByName(ComponentGroup* group, const char* name);
+// Follows `path` (names separated by line feeds, top first) down the direct
+// children, names compared ignoring case. Returns the deepest group reached;
+// `path` keeps the lines not matched ("" when all matched).
+ComponentGroup* FindGroupPath(ComponentGroup* group, std::string& path);
+// FindGroupPath, then a new child (new id) for every line left; null for an
+// empty path or when a level cannot be made.
 ComponentGroup* FindOrCreateGroupPath(ComponentGroup* root, const char* path);
-// Names of the group and its ancestors below the root joined by backslashes.
-std::string BuildGroupPath(const ComponentGroup* group);
+// Names of the group and its ancestors below the root, top first, joined by
+// line feeds (GetGroupPath) or by backslashes (GetGroupFolderPath); "" for a
+// root.
+std::string GetGroupPath(const ComponentGroup* group);
+std::string GetGroupFolderPath(const ComponentGroup* group);
+inline std::string BuildGroupPath(const ComponentGroup* group) { return GetGroupFolderPath(group); }
 // Takes the group out of its parent (it is destroyed).
 void RemoveComponentGroup(ComponentGroup* group);
 // First child of that name (case ignored), made with a new id when missing.

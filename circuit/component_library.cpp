@@ -21,6 +21,7 @@ namespace orvx {
 namespace {
 
 constexpr int kRowShort = 14;
+constexpr const char* kMergeGroupName = "Merge Group";
 constexpr int kMsgChangedOnDisk = 13508;
 constexpr int kIdYes = 6;
 constexpr unsigned kStyleYesNoQuestion = 4 | 32;
@@ -102,7 +103,7 @@ void ComponentLibrary::FreeNameIndex() { nameIndex.Clear(); }
 
 void ComponentLibrary::BuildNameIndex(int count, bool caseInsensitive) {
   nameIndex.Build(
-      definitions, [count](const ComponentDef& def) { return count < 0 || def.importMark != 0; },
+      definitions, [count](const ComponentDef& def) { return count < 0 || (def.sortMark & 1) != 0; },
       caseInsensitive);
 }
 
@@ -160,27 +161,63 @@ bool ComponentLibrary::Holds(const ComponentDef* def) const {
                      [def](const std::unique_ptr<ComponentDef>& d) { return d.get() == def; });
 }
 
-int ComponentLibrary::MapGroup(const ComponentGroup* group) {
-  // Names from just below the other tree's root down to the group.
-  std::vector<const ComponentGroup*> chain;
-  for (const ComponentGroup* g = group; g && g->parent; g = g->parent) chain.push_back(g);
-  ComponentGroup* walk = &root;
-  for (auto it = chain.rbegin(); walk && it != chain.rend(); ++it) {
-    ComponentGroup* next = nullptr;
-    for (const auto& child : walk->children)
-      if (child->text == (*it)->text) {
-        next = child.get();
-        break;
-      }
-    walk = next;
-  }
-  if (walk) return walk->id;
-  for (const auto& child : root.children)
-    if (child->text == "Merge Group") return child->id;
-  ComponentGroup* merge = AddChildGroup(&root, false, -1, NewGroupId(&root));
+int ComponentLibrary::MapMergedGroup(const ComponentGroup* group) {
+  const std::string path = GetGroupPath(group);
+  if (!path.empty())
+    if (ComponentGroup* made = FindOrCreateGroupPath(&root, path.c_str())) return made->id;
+  if (ComponentGroup* merge = root.FindByName(kMergeGroupName)) return merge->id;
+  ComponentGroup* merge = AddChildGroup(&root, true, -1, 0);
   if (!merge) return 0;
-  merge->text = "Merge Group";
+  merge->text = kMergeGroupName;
   return merge->id;
+}
+
+void ComponentLibrary::RemoveGroup(ComponentGroup* group) {
+  if (!group || !group->parent) return;
+  const std::int16_t id = group->id;
+  const auto before = definitions.size();
+  definitions.erase(std::remove_if(definitions.begin(), definitions.end(),
+                                   [id](const std::unique_ptr<ComponentDef>& d) {
+                                     return static_cast<std::int16_t>(d->group) == id;
+                                   }),
+                    definitions.end());
+  if (definitions.size() != before) FreeNameIndex();
+  while (!group->children.empty()) RemoveGroup(group->children.front().get());
+  RemoveComponentGroup(group);
+}
+
+namespace {
+
+bool IdInSubtree(const ComponentGroup& group, std::int16_t id) { return group.FindById(id) != nullptr; }
+
+}  // namespace
+
+bool ComponentLibrary::HasUsedComponent(const ComponentGroup* group) const {
+  if (!group) return false;
+  return std::any_of(definitions.begin(), definitions.end(), [group](const std::unique_ptr<ComponentDef>& d) {
+    return (d->flags & kMaskWrittenMark) && IdInSubtree(*group, static_cast<std::int16_t>(d->group));
+  });
+}
+
+ComponentGroup* ComponentLibrary::GroupOf(const ComponentDef* def) {
+  return def ? root.FindById(static_cast<std::int16_t>(def->group)) : nullptr;
+}
+
+int ComponentLibrary::MarkGroupComponents(const ComponentGroup* group, bool thisGroupOnly) {
+  if (!group) return 0;
+  int marked = 0;
+  for (const auto& def : definitions) {
+    const auto id = static_cast<std::int16_t>(def->group);
+    if (thisGroupOnly ? id == group->id : IdInSubtree(*group, id)) {
+      def->sortMark |= 1;
+      ++marked;
+    }
+  }
+  return marked;
+}
+
+void ComponentLibrary::ClearSortMarks() {
+  for (const auto& def : definitions) def->sortMark &= ~1;
 }
 
 void ComponentLibrary::ClearMarks() {
@@ -214,8 +251,10 @@ int AddComponentLibrary(const char* path) {
   if (found >= 0) return found;
   try {
     auto library = std::make_unique<ComponentLibrary>();
-    library->header.fileName = path ? path : "";
-    UpdateWritableFlag(library->header, path);
+    // Stored as the disk spells it, so the tree and the messages show the
+    // file's own name.
+    library->header.fileName = PathCaseOnDisk(path ? path : "");
+    UpdateWritableFlag(library->header, library->header.fileName.c_str());
     Libraries().push_back(std::move(library));
   } catch (const std::bad_alloc&) {
     return -1;
@@ -331,6 +370,26 @@ ComponentLibrary* FindLibraryOfGroup(const ComponentGroup* group) {
   for (int i = 0; i < ComponentLibraryCount(); ++i)
     if (&GetComponentLibrary(i)->root == top) return GetComponentLibrary(i);
   return nullptr;
+}
+
+int CountAllComponents() {
+  int total = 0;
+  for (int i = 0; i < ComponentLibraryCount(); ++i) total += GetComponentLibrary(i)->Count();
+  return total;
+}
+
+void CountComponentsPerGroup(bool skipShort) {
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    library->root.ClearCounts();
+    ComponentGroup* last = nullptr;
+    for (const auto& def : library->definitions) {
+      if (skipShort && def->type == kRowShort) continue;
+      const auto id = static_cast<std::int16_t>(def->group);
+      if (!last || last->id != id) last = library->root.FindById(id);
+      if (last) ++last->componentCount;
+    }
+  }
 }
 
 // Order: the built-in name; then the indexes of the leading indexed

@@ -63,8 +63,8 @@ class ComponentLibrary {
   // index, without a slot or without a hit that passes the skip rules.
   ComponentDef* SearchIndex(const char* name, const ComponentDef* skip = nullptr,
                             bool skipShort = false) const;
-  // Rebuilds the index over all definitions (count -1) or only those with a
-  // non-zero import mark, sorted case-insensitively (or exactly).
+  // Rebuilds the index over all definitions (count -1) or only those with the
+  // sort mark, sorted ignoring case or else in natural order.
   void BuildNameIndex(int count, bool caseInsensitive);
   void RebuildIndex() { BuildNameIndex(-1, true); }
   void FreeNameIndex();
@@ -74,10 +74,23 @@ class ComponentLibrary {
   ComponentDef* AddCopy(const ComponentDef& def);
   // Removes and destroys the definition (the index is dropped).
   void RemoveDef(const ComponentDef* def);
-  // The id of this library's group with the same path of names from the root
-  // as `group` (of another library); else that of "Merge Group", created
-  // when missing; 0 when it cannot be made.
-  int MapGroup(const ComponentGroup* group);
+  // For a definition of another library merged into this one: the id of the
+  // group with the same chain of names below the root as `group` (matched
+  // ignoring case, created where missing); for the other library's root, or
+  // when the chain cannot be made, the id of "Merge Group" (searched below
+  // the root, created once); 0 when that cannot be made either.
+  int MapMergedGroup(const ComponentGroup* group);
+  // Deletes every definition of the group and of its subgroups, then the
+  // group itself. The root cannot be removed.
+  void RemoveGroup(ComponentGroup* group);
+  // A definition of the group's subtree is used by an open circuit.
+  bool HasUsedComponent(const ComponentGroup* group) const;
+  // The group whose id the definition names; null none.
+  ComponentGroup* GroupOf(const ComponentDef* def);
+  // Sets the sort mark of the group's definitions (and of its subgroups'
+  // unless thisGroupOnly); the number marked.
+  int MarkGroupComponents(const ComponentGroup* group, bool thisGroupOnly);
+  void ClearSortMarks();
   void ClearMarks();
   bool Holds(const ComponentDef* def) const;
   // Frees index, group tree, root name and definitions.
@@ -121,6 +134,11 @@ void SaveAllLibraries();
 bool IsLibraryNameLoaded(const char* name, int skipIndex);
 ComponentLibrary* FindLibraryOfComponent(const ComponentDef* def);
 ComponentLibrary* FindLibraryOfGroup(const ComponentGroup* group);
+// Sum of the definitions of all libraries.
+int CountAllComponents();
+// Every group's component count from the definitions that name its id
+// (leaving out the "Short" entry when asked).
+void CountComponentsPerGroup(bool skipShort);
 
 // The definition of that name over all libraries (see the .cpp for the order).
 ComponentDef* FindComponentDef(const char* name, const ComponentDef* skip = nullptr, bool skipShort = false);

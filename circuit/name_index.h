@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/str/str.h"
+
 namespace orvx {
 
 int CompareNamesNoCase(const char* a, const char* b);
@@ -46,7 +48,8 @@ class NameIndex {
       return false;
     }
     std::stable_sort(entries_.begin(), entries_.end(), [caseInsensitive](const T* a, const T* b) {
-      return caseInsensitive ? CompareNamesNoCase(a->name.c_str(), b->name.c_str()) < 0 : a->name < b->name;
+      return caseInsensitive ? CompareNamesNoCase(a->name.c_str(), b->name.c_str()) < 0
+                             : CompareNatural(a->name.c_str(), b->name.c_str()) < 0;
     });
     for (std::size_t i = entries_.size(); i-- > 0;)
       firstLetter_[Slot(entries_[i]->name.empty() ? '\0' : entries_[i]->name[0])] =

@@ -139,18 +139,22 @@ TEST_F(ComponentLibraryTest, GroupTreeDepthPathsAndMerge) {
   EXPECT_EQ(fresh->text, "New Group");
   EXPECT_EQ(shapes.children[0].get(), fresh);
 
-  // MapGroup: same path of names, else "Merge Group" (made once).
+  // The merge keeps the chain of group names, made where missing; a
+  // definition of the other library's root lands in "Merge Group" (made once).
   ComponentLibrary* b = Library("b.cmp", {});
   ComponentGroup* path = FindOrCreateGroupPath(&b->root, "Analog\nFilters");
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(BuildGroupPath(path), "Analog\\Filters");
-  ComponentGroup* other = FindOrCreateGroupPath(&a->root, "Analog\nFilters");
-  EXPECT_EQ(b->MapGroup(other), path->id);
-  ComponentGroup* missing = FindOrCreateGroupPath(&a->root, "Digital");
-  const int merge = b->MapGroup(missing);
+  ComponentGroup* other = FindOrCreateGroupPath(&a->root, "ANALOG\nfilters");
+  EXPECT_EQ(b->MapMergedGroup(other), path->id);
+  ComponentGroup* missing = FindOrCreateGroupPath(&a->root, "Digital\nGates");
+  const int made = b->MapMergedGroup(missing);
+  EXPECT_EQ(GetGroupPath(b->root.FindById(made)), "Digital\nGates");
+  const int merge = b->MapMergedGroup(&a->root);
   EXPECT_NE(merge, 0);
-  EXPECT_EQ(b->MapGroup(missing), merge);
+  EXPECT_EQ(b->MapMergedGroup(&a->root), merge);
   EXPECT_EQ(b->root.FindById(merge)->text, "Merge Group");
+  EXPECT_EQ(b->root.ChildCount(), 3);
 }
 
 TEST_F(ComponentLibraryTest, KeywordsAndGroupSorting) {
