@@ -121,22 +121,35 @@ double MdlFitEngine::PointError(const MdlPart& part, bool onY, int point, int gr
 double MdlFitEngine::EvaluatePart(double* p) {
   const MdlPart* part = Part();
   if (!part) return 0;
+  // A candidate that makes the model undefined is a failed evaluation, not
+  // a number the optimizer could compare.
+  if (const MdlGraph* g = part->GetGraph(GraphIndex()))
+    for (int k = 0; k < std::min(g->paramCount, kMdlMaxSlots); ++k)
+      if (std::isnan(p[k])) return kMdlFailed;
+  double e = 0;
   switch (part->type) {
     case kMdlDiode:
-      return DiodeError(p);
+      e = DiodeError(p);
+      break;
     case kMdlBipolar:
-      return BjtError(p);
+      e = BjtError(p);
+      break;
     case kMdlMosfet:
-      return MosfetError(p);
+      e = MosfetError(p);
+      break;
     case kMdlJfet:
-      return JfetError(p);
+      e = JfetError(p);
+      break;
     case kMdlOpamp:
-      return OpampError(p);
+      e = OpampError(p);
+      break;
     case kMdlCore:
-      return CoreError(p);
+      e = CoreError(p);
+      break;
     default:
-      return 0;
+      break;
   }
+  return std::isnan(e) ? kMdlFailed : e;
 }
 
 // ------------------------------------------------------------------ diode
@@ -264,7 +277,9 @@ double MdlFitEngine::jfetGraph(double* p, int gi) {
         if (single && i == 0) {
           p[2] = 0;
           p[1] = PartValue("VTO");
-          const double d = At(g.x, 0) - p[1];
+          // The column holds the gate voltage with the sign the model
+          // gives it: the gate voltage itself is its negation.
+          const double d = -At(g.x, 0) - p[1];
           p[0] = d * d != 0 ? At(g.y, 0) / (d * d) : 0.002;
         }
         const double id = Input(g, gi, i, true, 0);

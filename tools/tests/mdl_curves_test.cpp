@@ -156,6 +156,8 @@ TEST_F(MdlCurvesTest, FrameErrorsTransferAndLimits) {
   engine->pointCount = 1;
   EXPECT_EQ(engine->DiodeError(bad), 1e30);
   engine->limitCheck = false;
+  // Without the limits a NaN candidate still fails rather than compares.
+  EXPECT_EQ(engine->EvaluatePart(bad), 1e30);
 }
 
 // ----------------------------------------------------------------- diode
@@ -373,18 +375,19 @@ TEST_F(MdlCurvesTest, JfetRulesAndEstimates) {
   Value(j, "LAMBDA") = 0;
   MdlGraph& g = j.graphs[0];
   g.conditions[0] = 0;
-  SetData(g, {{-1, 0.004}});
+  SetData(g, {{1, 0.004}});  // Vgs = -1 V, one volt above VTO
   engine->InitGraphParameters(j, 0);
   EXPECT_EQ(g.conditions[0], 15);  // a Vds of 0 becomes 15 V
   EXPECT_EQ(Value(j, "RS"), 0);
   EXPECT_NEAR(Value(j, "BETA"), 0.004 / 1.0, 1e-15);
-  SetData(g, {{-2, 0.004}});  // the square is 0
+  SetData(g, {{2, 0.004}});  // the square is 0
   engine->InitGraphParameters(j, 0);
   EXPECT_EQ(Value(j, "BETA"), 0.002);
   // Model Vgs = -(VTO + sqrt(Id/BETA) + Id RS).
   double v[kMdlMaxSlots] = {};
-  SetData(g, {{-1, 0.002}, {-0.5, 0.008}});
+  SetData(g, {{1, 0.002}, {0.5, 0.008}});
   FitError(j, 0, v);
+  EXPECT_NEAR(engine->modelX[0][0], -(-2 + std::sqrt(0.002 / 0.002)), 1e-12);
   EXPECT_NEAR(engine->modelX[0][1], -(-2 + std::sqrt(0.008 / 0.002)), 1e-12);
   SetData(j.graphs[1], {{0.01, 1e-4}});
   engine->InitGraphParameters(j, 1);
@@ -413,6 +416,26 @@ TEST_F(MdlCurvesTest, BipolarEstimatesAndPercentError) {
   double v[kMdlMaxSlots] = {};
   Value(q, "VAF") = 90.7;
   EXPECT_NEAR(FitError(q, 1, v), 100 * (0.1 + 0) / 2, 1e-9);
+
+  // FT with ITF = VTF = 0: no current or voltage dependence of the transit
+  // time; the thermal voltage here is 0.0259.
+  Value(q, "IS") = 1e-14;
+  Value(q, "NF") = 1;
+  Value(q, "CJE") = 1e-12;
+  Value(q, "CJC") = 0;
+  MdlGraph& ft = q.graphs[7];
+  ft.conditions[0] = 5;
+  SetData(ft, {{0.01, 3e8}});
+  double f[kMdlMaxSlots] = {};
+  FitError(q, 7, f);
+  f[0] = 4e-10;
+  f[1] = f[3] = 0;
+  f[2] = 2;
+  engine->BjtError(f);
+  const double vbe = 0.0259 * std::log(0.01 / 1e-14);
+  const double cje = JunctionCapacitance(vbe, 1e-12, Value(q, "VJE"), Value(q, "MJE"), Value(q, "FC"));
+  const double tau = 4e-10 + cje * 0.0259 / 0.01;
+  EXPECT_NEAR(engine->modelY[7][0], 1 / (2 * M_PI * tau), 1e-6 / tau);
 
   // The beta table from non-positive parameters gives 1e10.
   double p5[5] = {0, 1e-13, 100, 0.1, 0.5};
