@@ -155,6 +155,7 @@ void MdlFitEngine::GateChargeTable(double cgso, double cgdo, double* qPlateau, d
   *qPlateau = *qTotal = 0;
   gateCount_ = 0;
   double vgs = 0, q = 0, pvgs = 0, pvgd = 0;
+  bool plateauSeen = false;
   for (int n = 0; n < 20; ++n) {
     double vds;
     if (vgs < vpl)
@@ -171,7 +172,11 @@ void MdlFitEngine::GateChargeTable(double cgso, double cgdo, double* qPlateau, d
     gateV_[n] = vgs;
     gateQ_[n] = q;
     gateCount_ = n + 1;
-    if (std::fabs(vgs - vpl) < 0.001) *qPlateau = q;
+    // The plateau begins at the first point within a millivolt of it.
+    if (!plateauSeen && std::fabs(vgs - vpl) < 0.001) {
+      *qPlateau = q;
+      plateauSeen = true;
+    }
     if (std::fabs(vgs - 20) < 0.001) {
       *qTotal = q;
       break;

@@ -348,14 +348,29 @@ TEST_F(MdlCurvesTest, MosfetGraphs) {
   EXPECT_EQ(v[1], 1.5);
   EXPECT_EQ(engine->invalidPoint[0][2][0], 1);
 
-  // Gate charge: plateau below total, both positive.
-  Value(m, "CGSO") = 1e-9;
-  Value(m, "CGDO") = 2e-10;
-  SetData(m.graphs[5], {{1e-8, 3e-8}});
-  m.graphs[5].conditions[0] = 50;
-  m.graphs[5].conditions[1] = 5;
+  // Gate charge with a negligible oxide (W L tiny): constant overlap
+  // capacitances, so the charges follow by hand. Vplateau = VTO + 1 V.
+  Value(m, "W") = 1e-3;
+  Value(m, "L") = 1e-9;
+  Value(m, "PHI") = 0.6;
+  Value(m, "CGSO") = 1e-6;
+  Value(m, "CGDO") = 2e-7;
+  MdlGraph& qg = m.graphs[5];
+  qg.conditions[0] = 50;
+  qg.conditions[1] = 10;
+  const double cgs = 1e-9, cgd = 2e-10;
+  const double qPlateau = 3 * (cgs + cgd);
+  const double qTotal = qPlateau + (50 + 0.01 - 1) * cgd + 0.01 * cgs + (20 - 3 - 0.01) * (cgs + cgd);
+  SetData(qg, {{0, qTotal}});
   FitError(m, 5, v);
-  EXPECT_GT(std::fabs(engine->gateChargeError), 0);
+  EXPECT_NEAR(engine->gateChargeError, -qPlateau, 1e-3 * qPlateau);
+  SetData(qg, {{qPlateau, 0}});
+  FitError(m, 5, v);
+  EXPECT_NEAR(engine->gateChargeError, -qTotal, 1e-3 * qTotal);
+  Value(m, "W") = 0.5;
+  Value(m, "L") = 2e-6;
+  Value(m, "CGSO") = 2e-9;
+  Value(m, "CGDO") = 4e-10;
 
   // Switching time: positive, and slower with a larger gate resistance.
   m.graphs[6].conditions[0] = 50;
