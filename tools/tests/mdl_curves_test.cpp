@@ -332,6 +332,20 @@ TEST_F(MdlCurvesTest, MosfetGraphs) {
   const double g = std::sqrt(2 * 1 * 2e-5 * 0.5 / 2e-6);
   EXPECT_NEAR(engine->modelY[0][0], g / (g * 0.05 + 1), 1e-12);
 
+  // Ron at a gate drive: RD + RS + 1 / (beta (w - vd)) on the triode root.
+  MdlGraph& ron = m.graphs[1];
+  ron.conditions[0] = 10;
+  SetData(ron, {{2, 1}});
+  v[0] = 0.1;
+  doc.currentGraph[kMdlMosfet] = 1;
+  engine->pointCount = 1;
+  engine->MosfetError(v);
+  {
+    const double beta = 2e-5 * 0.5 / 2e-6, w = 10 - 2 - 0.05 * 2;
+    const double vd = w - std::sqrt(w * w - 2 * 2 / beta);
+    EXPECT_NEAR(engine->modelY[1][0], 0.1 + 0.05 + 1 / (beta * (w - vd)), 1e-12);
+  }
+
   // Idss: RDS from the single point, non-positive RDS becomes 1e6.
   SetData(m.graphs[3], {{20, 1e-6}});
   engine->InitGraphParameters(m, 3);
@@ -451,6 +465,30 @@ TEST_F(MdlCurvesTest, BipolarEstimatesAndPercentError) {
   const double cje = JunctionCapacitance(vbe, 1e-12, Value(q, "VJE"), Value(q, "MJE"), Value(q, "FC"));
   const double tau = 4e-10 + cje * 0.0259 / 0.01;
   EXPECT_NEAR(engine->modelY[7][0], 1 / (2 * M_PI * tau), 1e-6 / tau);
+
+  // The saturation voltage drawn over its geometric current list agrees
+  // with the solution at the data currents.
+  for (auto [n, val] :
+       std::vector<std::pair<const char*, double>>{{"IKF", 0}, {"VAR", 0}, {"RB", 10}, {"RE", 0.5}})
+    Value(q, n) = val;
+  MdlGraph& sat = q.graphs[3];
+  sat.conditions[0] = 10;
+  SetData(sat, {{0.001, 0.1}, {0.01, 0.1}, {0.1, 0.2}});
+  double p[kMdlMaxSlots] = {1, 5, 2, 1e-12, 0};
+  doc.currentGraph[kMdlBipolar] = 3;
+  engine->pointCount = 3;
+  engine->BjtError(p);
+  const double fitted[3] = {engine->modelY[3][0], engine->modelY[3][1], engine->modelY[3][2]};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(engine->invalidPoint[0][3][i], 0);
+    EXPECT_GT(fitted[i], 0);
+  }
+  engine->curveMode = true;
+  engine->drawingEvaluation = true;
+  for (int i = 0; i < 3; ++i) engine->curveX[3][i] = sat.x[static_cast<std::size_t>(i)];
+  engine->BjtError(p);
+  engine->curveMode = false;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(engine->modelY[3][i] / fitted[i], 1, 5e-3) << i;
 
   // The beta table from non-positive parameters gives 1e10.
   double p5[5] = {0, 1e-13, 100, 0.1, 0.5};
