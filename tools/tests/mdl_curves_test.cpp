@@ -125,6 +125,9 @@ TEST(MdlNumericTest, InterpolationAndLinearSolve) {
 // ----------------------------------------------------------- common frame
 
 TEST_F(MdlCurvesTest, FrameErrorsTransferAndLimits) {
+  // A command that names no part type adds nothing.
+  EXPECT_EQ(engine->SetPartType(12345), -1);
+  EXPECT_EQ(doc.PartCount(), 0);
   MdlPart& d = NewPart(kCmdMdlDiode);
   double v[kMdlMaxSlots] = {};
   // No points: the sum is divided by one.
