@@ -181,6 +181,10 @@ struct MdlPart {
   // kept by name.
   void BuildSharedParameterIndex();
   bool IsSlotActive(int graph, int slot) const;
+  // Copies the graph's parameters between the work vector and the part's
+  // value array (toPart true: vector to part), after zeroing the tiny
+  // series resistances the graph fits.
+  void TransferParameters(int graph, bool toPart, double* vector, double* partValues) const;
   std::string GetParameterName(int graph, int slot) const;
 };
 
