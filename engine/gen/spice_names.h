@@ -1,0 +1,79 @@
+// Text conversions applied to names, expressions and model texts written for
+// another SPICE dialect: braces around expressions, model-parameter
+// parentheses, the "+LABEL" separation, made-up node and pin names, and the
+// name=value pairs of model texts. The netlist writers, the SPICE reader and
+// netlist generation share them. What they need of the circuit (definitions,
+// node names, labels) comes in through small tests, so each service stays a
+// pure text routine.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace orvx {
+
+class CThread;
+
+// The characters that make a text an expression.
+inline constexpr const char* kSpiceDelimiters = " ,=()[]<>{}^~*\\/+-='!|&";
+
+// Longest name=value pair ExtractModelKeyword copies out.
+inline constexpr std::size_t kMaxModelPairLength = 685;
+
+// True when a name is a definition the text may use (the group's own, the
+// top level's parameters, the global ones ...); the caller decides the order.
+using DefinitionTest = std::function<bool(std::string_view name)>;
+
+// Characters of a tolerance token ("LOT", "LOT/2", "LOT=5%" ...) at the
+// start of the text; 0 when the text does not begin with a LOT keyword.
+std::size_t SkipLotTolerance(std::string_view text);
+
+// The text with braces added where SPICE needs them: a wholly braced text
+// stays; with the number check a plain number stays and any delimiter
+// outside braces makes the whole text "{...}" (trailing blanks kept after
+// the brace); with definitions, every name that is one is braced on its own.
+// Null delimiters give kSpiceDelimiters.
+std::string ConvertExpressionForSpice(std::string_view text, bool numberCheck, const char* delimiters = nullptr,
+                                      const DefinitionTest* definitions = nullptr, bool skipTolerance = false);
+
+// Appends a model's parameter text in the dialect's form: "(" ... ")" with
+// the ")" before a trailing ";" comment (PSPICE, SPICE3, the program's own
+// and the two codes above it), upper case without parentheses (SPICE2G: the
+// parameter text itself is upper-cased), unchanged (HSPICE).
+void AppendModelParams(std::string& out, std::string& params, int dialect);
+
+// Puts a blank after the "+" of every "+LABEL" (any case).
+void SeparateLabelKeyword(std::string& text);
+
+// Made-up node names. The counter is the program's one counter of made-up
+// names, cleared when an export starts.
+void ResetUniqueNodeCounter();
+// A name that `isNodeName` refuses: SPICE2G bare numbers from `firstFreeNode`,
+// other dialects the prefix and a number from 1; numbering continues from
+// the counter when it is not 0.
+std::string MakeUniqueNodeName(int dialect, std::string_view prefix, int firstFreeNode,
+                               const std::function<bool(const std::string&)>& isNodeName);
+
+// "Pin_" and the name, then "Pin_%s_%d" from 1 while `isLabel` (a node label
+// of the instance, any case) takes the text.
+std::string MakeUniquePinName(std::string_view name, const std::function<bool(const std::string&)>& isLabel);
+
+// Finds the keyword (any case) at the text start or after a blank or "(",
+// followed by a blank or "="; line ends in the text become blanks first.
+// Found: name=value (the value runs to a blank outside braces) goes to
+// `pair` when shorter than kMaxModelPairLength, a ")" that closes nothing of
+// it dropped; then the pair is replaced by `replacement` when given, or
+// removed with its following blanks when `remove` is set. Not found: a
+// replacement is appended after a blank and `pair` is empty. Returns the
+// position of the keyword, or npos.
+std::size_t ExtractModelKeyword(std::string& text, std::string_view keyword, std::string* pair, bool remove,
+                                const std::string* replacement = nullptr);
+
+// The parameter's trimmed value text, or the default written "%lg" with the
+// zeros after a decimal point removed. A parameter named without "=" is
+// message 11900 and gives 15055; else 0.
+int GetModelParamText(CThread* context, std::string_view modelText, std::string& value, std::string_view name,
+                      double defaultValue);
+
+}  // namespace orvx

@@ -1,0 +1,164 @@
+#include "engine/gen/spice_names.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/files/spice_dialect.h"
+#include "core/services/test_doubles.h"
+
+namespace orvx {
+namespace {
+
+TEST(SpiceNamesTest, BracesFollowTheNumberAndDelimiterRules) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"10K", "10K"},          {" -1.5e-3MEG ", " -1.5e-3MEG "}, {"10K*2", "{10K*2}"},
+      {"{A+B}", "{A+B}"},      {"10K*2  ", "{10K*2}  "},         {"  1+V(OUT)", "{1+V(OUT)}"},
+      {"{A}+{B}", "{{A}+{B}}"}, {"1 {A", "1 {A"},  // an unmatched brace ends the scan
+      {"ABC", "ABC"},          {"A\\B", "{A\\B}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConvertExpressionForSpice(c.in, true), c.out) << c.in;
+  // Without the number check nothing is braced by delimiters.
+  EXPECT_EQ(ConvertExpressionForSpice("10K*2", false), "10K*2");
+  // A caller's own delimiter set.
+  EXPECT_EQ(ConvertExpressionForSpice("A*B", true, "+"), "A*B");
+}
+
+TEST(SpiceNamesTest, DefinitionsAreBraced) {
+  std::set<std::string> names = {"A", "RLOAD", "LOTX"};
+  DefinitionTest isDefinition = [&](std::string_view n) {
+    std::string up(n);
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return names.count(up) > 0;
+  };
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"A", "{A}"},        {"A+1", "{A+1}"},  // the delimiter rule comes first
+      {"a", "{a}"},        {"AB", "AB"},     {"RLOAD", "{RLOAD}"},
+      {"LOTX", "{LOTX}"},  // not a tolerance keyword
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConvertExpressionForSpice(c.in, true, nullptr, &isDefinition), c.out) << c.in;
+  // Without the number check each name is braced on its own; quotes and
+  // braced names are left alone, a number's suffix is no name.
+  EXPECT_EQ(ConvertExpressionForSpice("A*2A+'A'+{ A }", false, nullptr, &isDefinition), "{A}*2A+'A'+{ A }");
+  EXPECT_EQ(ConvertExpressionForSpice("5", false, nullptr, &isDefinition), "5");
+}
+
+TEST(SpiceNamesTest, ToleranceTokens) {
+  EXPECT_EQ(SkipLotTolerance("LOT=5% A"), 6u);
+  EXPECT_EQ(SkipLotTolerance("lot/2=10"), 8u);
+  EXPECT_EQ(SkipLotTolerance("LOT"), 3u);
+  EXPECT_EQ(SkipLotTolerance("LOTS"), 0u);
+  EXPECT_EQ(SkipLotTolerance("DEV=5%"), 0u);
+  EXPECT_EQ(SkipLotTolerance("LO"), 0u);
+  // A tolerance's "/" and "%" do not make the value an expression.
+  EXPECT_EQ(ConvertExpressionForSpice("10K LOT/1=5%", true, "/%", nullptr, true), "10K LOT/1=5%");
+  EXPECT_EQ(ConvertExpressionForSpice("10K LOT/1=5%", true, "/%", nullptr, false), "{10K LOT/1=5%}");
+}
+
+TEST(SpiceNamesTest, ModelParameterParentheses) {
+  struct Case {
+    int dialect;
+    const char* params;
+    const char* out;
+    const char* paramsAfter;
+  } cases[] = {
+      {kPSpice, "IS=1e-14 ;fit", "(IS=1e-14);fit", "IS=1e-14 ;fit"},
+      {kSpice3, "IS=1e-14;fit", "(IS=1e-14);fit", "IS=1e-14;fit"},
+      {kOrvxSpice, "IS=1e-14 N=2", "(IS=1e-14 N=2)", "IS=1e-14 N=2"},
+      {kAmbiguousSpice, "BF=100  ", "(BF=100) ", "BF=100  "},
+      {kSpice2G, "is=1e-14 bf=100", "IS=1E-14 BF=100", "IS=1E-14 BF=100"},
+      {kHSpice, "is=1e-14 ;c", "is=1e-14 ;c", "is=1e-14 ;c"},
+  };
+  for (const Case& c : cases) {
+    std::string out = ".MODEL D1 D";
+    std::string params = c.params;
+    AppendModelParams(out, params, c.dialect);
+    EXPECT_EQ(out, std::string(".MODEL D1 D") + c.out) << c.dialect;
+    EXPECT_EQ(params, c.paramsAfter) << c.dialect;
+  }
+}
+
+TEST(SpiceNamesTest, LabelKeywordSeparated) {
+  std::string text = "X1 A B SUB +LABEL=OUT +label=IN";
+  SeparateLabelKeyword(text);
+  EXPECT_EQ(text, "X1 A B SUB + LABEL=OUT + label=IN");
+  SeparateLabelKeyword(text);  // nothing left to separate
+  EXPECT_EQ(text, "X1 A B SUB + LABEL=OUT + label=IN");
+}
+
+TEST(SpiceNamesTest, MadeUpNodeAndPinNames) {
+  std::set<std::string> used = {"N1", "N2", "7", "PIN_A", "PIN_A_1"};
+  auto isUsed = [&](const std::string& n) {
+    std::string up = n;
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return used.count(up) > 0;
+  };
+  ResetUniqueNodeCounter();
+  EXPECT_EQ(MakeUniqueNodeName(kPSpice, "N", 7, isUsed), "N3");
+  EXPECT_EQ(MakeUniqueNodeName(kPSpice, "N", 7, isUsed), "N4");  // the counter continues
+  ResetUniqueNodeCounter();
+  EXPECT_EQ(MakeUniqueNodeName(kSpice2G, "N", 7, isUsed), "8");
+  EXPECT_EQ(MakeUniqueNodeName(kSpice2G, "N", 7, isUsed), "9");
+  ResetUniqueNodeCounter();
+
+  EXPECT_EQ(MakeUniquePinName("B", isUsed), "Pin_B");
+  EXPECT_EQ(MakeUniquePinName("A", isUsed), "Pin_A_2");
+}
+
+TEST(SpiceNamesTest, ModelKeywordExtraction) {
+  std::string pair;
+  // Start of text, after "(" and after a blank; not inside another name.
+  std::string text = "(IS=1e-14 XBF=3 BF = {A B} N=2)";
+  EXPECT_EQ(ExtractModelKeyword(text, "bf", &pair, false), 16u);
+  EXPECT_EQ(pair, "BF = {A B}");
+  EXPECT_EQ(ExtractModelKeyword(text, "IS", &pair, false), 1u);
+  EXPECT_EQ(pair, "IS=1e-14");
+  EXPECT_EQ(ExtractModelKeyword(text, "N", &pair, false), 27u);
+  EXPECT_EQ(pair, "N=2");  // the list's ")" is no part of it
+  EXPECT_EQ(text, "(IS=1e-14 XBF=3 BF = {A B} N=2)");
+
+  std::string lines = "IS=1\n+BF=2 VAF=3";
+  EXPECT_EQ(ExtractModelKeyword(lines, "BF", &pair, true), 6u);
+  EXPECT_EQ(lines, "IS=1  VAF=3");
+  EXPECT_EQ(ExtractModelKeyword(lines, "VAF", &pair, true), 6u);
+  EXPECT_EQ(lines, "IS=1");  // the blanks before a last pair go too
+
+  std::string replaced = "IS=1 BF=2";
+  std::string by = "BF=50";
+  ExtractModelKeyword(replaced, "bf", nullptr, false, &by);
+  EXPECT_EQ(replaced, "IS=1 BF=50");
+  std::string bn = "BN=7";
+  EXPECT_EQ(ExtractModelKeyword(replaced, "BN", &pair, false, &bn), std::string::npos);
+  EXPECT_EQ(replaced, "IS=1 BF=50 BN=7");
+  EXPECT_TRUE(pair.empty());
+
+  std::string longText = "A=" + std::string(700, '1');
+  EXPECT_EQ(ExtractModelKeyword(longText, "A", &pair, false), 0u);
+  EXPECT_TRUE(pair.empty());  // too long to copy
+}
+
+TEST(SpiceNamesTest, ModelParameterValues) {
+  std::string value;
+  EXPECT_EQ(GetModelParamText(nullptr, "NSUB=1e15 NSS= 2 ", value, "nss", 0), 0);
+  EXPECT_EQ(value, "2");
+  EXPECT_EQ(GetModelParamText(nullptr, "NSUB=1e15", value, "NFS", 2.5), 0);
+  EXPECT_EQ(value, "2.5");
+  EXPECT_EQ(GetModelParamText(nullptr, "NSUB=1e15", value, "NFS", 1e-20), 0);
+  EXPECT_EQ(value, "1e-20");
+
+  doubles::RecordingMessages messages;
+  Services::SetMessages(&messages);
+  EXPECT_EQ(GetModelParamText(nullptr, "NSUB NSS=0", value, "NSUB", 0), 15055);
+  Services::SetMessages(nullptr);
+  EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvx
