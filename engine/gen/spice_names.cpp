@@ -257,13 +257,6 @@ std::string MakeUniqueNodeName(int dialect, std::string_view prefix, int firstFr
   return {};
 }
 
-std::string MakeUniquePinName(std::string_view name, const std::function<bool(const std::string&)>& isLabel) {
-  std::string base = "Pin_" + std::string(name);
-  std::string candidate = base;
-  for (int k = 1; isLabel && isLabel(candidate) && k < INT_MAX; ++k) candidate = base + "_" + std::to_string(k);
-  return candidate;
-}
-
 std::size_t ExtractModelKeyword(std::string& text, std::string_view keyword, std::string* pair, bool remove,
                                 const std::string* replacement) {
   if (pair) pair->clear();

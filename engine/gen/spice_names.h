@@ -1,6 +1,6 @@
 // Text conversions applied to names, expressions and model texts written for
 // another SPICE dialect: braces around expressions, model-parameter
-// parentheses, the "+LABEL" separation, made-up node and pin names, and the
+// parentheses, the "+LABEL" separation, made-up node names, and the
 // name=value pairs of model texts. The netlist writers, the SPICE reader and
 // netlist generation share them. What they need of the circuit (definitions,
 // node names, labels) comes in through small tests, so each service stays a
@@ -54,10 +54,6 @@ void ResetUniqueNodeCounter();
 // the counter when it is not 0.
 std::string MakeUniqueNodeName(int dialect, std::string_view prefix, int firstFreeNode,
                                const std::function<bool(const std::string&)>& isNodeName);
-
-// "Pin_" and the name, then "Pin_%s_%d" from 1 while `isLabel` (a node label
-// of the instance, any case) takes the text.
-std::string MakeUniquePinName(std::string_view name, const std::function<bool(const std::string&)>& isLabel);
 
 // Finds the keyword (any case) at the text start or after a blank or "(",
 // followed by a blank or "="; line ends in the text become blanks first.

@@ -93,8 +93,8 @@ TEST(SpiceNamesTest, LabelKeywordSeparated) {
   EXPECT_EQ(text, "X1 A B SUB + LABEL=OUT + label=IN");
 }
 
-TEST(SpiceNamesTest, MadeUpNodeAndPinNames) {
-  std::set<std::string> used = {"N1", "N2", "7", "PIN_A", "PIN_A_1"};
+TEST(SpiceNamesTest, MadeUpNodeNames) {
+  std::set<std::string> used = {"N1", "N2", "7"};
   auto isUsed = [&](const std::string& n) {
     std::string up = n;
     for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -107,9 +107,6 @@ TEST(SpiceNamesTest, MadeUpNodeAndPinNames) {
   EXPECT_EQ(MakeUniqueNodeName(kSpice2G, "N", 7, isUsed), "8");
   EXPECT_EQ(MakeUniqueNodeName(kSpice2G, "N", 7, isUsed), "9");
   ResetUniqueNodeCounter();
-
-  EXPECT_EQ(MakeUniquePinName("B", isUsed), "Pin_B");
-  EXPECT_EQ(MakeUniquePinName("A", isUsed), "Pin_A_2");
 }
 
 TEST(SpiceNamesTest, ModelKeywordExtraction) {

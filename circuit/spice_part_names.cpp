@@ -1,0 +1,120 @@
+#include "circuit/spice_part_names.h"
+
+#include <cctype>
+#include <string>
+
+#include "catalog/component_type.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "core/files/spice_dialect.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kTypeNfi = 35;
+constexpr int kTypeNfv = 37;
+constexpr int kTypeGaAsFet = 48;
+// Short, ground, jumper and tie: no device of their own, never named.
+constexpr int kSchemeNoDevice = 1;
+
+bool StartsWithDigit(const char* t) { return t && std::isdigit(static_cast<unsigned char>(t[0])); }
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix)
+    if (!*text || std::toupper(static_cast<unsigned char>(*text)) != std::toupper(static_cast<unsigned char>(*prefix)))
+      return false;
+  return true;
+}
+
+const char* SpiceNameText(const DrawingItem* item) { return GetAttributeText(item, kAttrIdSpiceName); }
+
+}  // namespace
+
+std::string MakeSpiceName(CCirThread& context, const char* text, ComponentItem* item, int type, int group,
+                          int dialect) {
+  if (!text || !*text) return {};
+  if (item && *SpiceNameText(item)) return SpiceNameText(item);
+  if (type == 0 && StartsWithDigit(text)) return text;
+
+  std::string prefix = ComponentTypeRow(type).prefix;
+  if (dialect == kSpice3 && (type == kTypeNfi || type == kTypeNfv)) prefix = "B";
+  if (dialect == kSpice3 && type == kTypeGaAsFet) prefix = "Z";
+  std::string candidate = Upper(type == 0 || StartsWithNoCase(text, prefix.c_str()) ? text : prefix + text);
+
+  const int section = context.GetCurrentSection();
+  const bool shareByPart = item || !StartsWithDigit(text);
+  bool firstWalk = true;
+  for (int counter = 1;; ++counter) {
+    bool clash = false;
+    for (CNode* n = context.items.head; n && !clash; n = n->next) {
+      auto* other = static_cast<DrawingItem*>(n);
+      if (other->kind != kItemComponent || other == item || other->place.macroInstance != group) continue;
+      if (!context.IsComponentEnabled(other, section)) continue;
+      int otherType = context.GetEffectiveType(static_cast<ComponentItem*>(other));
+      if (otherType == 0 || ComponentTypeRow(otherType).pinScheme == kSchemeNoDevice) continue;
+      const char* part = GetAttributeText(other, kAttrIdPart);
+      const char* spiceName = SpiceNameText(other);
+      if (firstWalk && shareByPart && *spiceName && EqualNoCase(part, text)) return spiceName;
+      clash = EqualNoCase(part, candidate.c_str()) || EqualNoCase(spiceName, candidate.c_str());
+    }
+    if (!clash) break;
+    if (type == 0) return text;
+    candidate = Upper(prefix + std::to_string(counter));
+    firstWalk = false;
+  }
+  if (item) {
+    if (AttributeNode* node = SetAttribute(item, kAttrIdSpiceName, candidate.c_str()))
+      node->displayFlags |= kAttrTransient;
+  }
+  return candidate;
+}
+
+void AssignSpiceNames(CCirThread& context, int dialect) {
+  const int section = context.GetCurrentSection();
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || !context.IsComponentEnabled(item, section)) continue;
+    const char* part = GetAttributeText(item, kAttrIdPart);
+    if (!*part) continue;
+    auto* component = static_cast<ComponentItem*>(item);
+    MakeSpiceName(context, part, component, context.GetEffectiveType(component), item->place.macroInstance,
+                  dialect);
+  }
+}
+
+std::string SpiceNameOfItem(const ComponentItem* item) {
+  if (!item) return {};
+  const char* spiceName = SpiceNameText(item);
+  return *spiceName ? spiceName : GetAttributeText(item, kAttrIdPart);
+}
+
+bool NeedsModelNamePrefix(int dialect, const char* modelName) {
+  return dialect == kSpice2G && StartsWithDigit(modelName);
+}
+
+int FindNodeLabelNumber(const CCirThread& context, const char* text, int instance) {
+  if (!text) return -1;
+  for (CNode* n = context.gridTexts.head; n; n = n->next) {
+    auto* label = static_cast<const GridTextItem*>(n);
+    if (!(label->flags & kGridTextNodeLabel) || label->labelNode < 0 || label->place.macroInstance != instance)
+      continue;
+    if (label->block.text && EqualNoCase(label->block.text, text)) return label->labelNode;
+  }
+  return -1;
+}
+
+std::string MakeUniquePinName(const CCirThread& context, int instance, std::string_view name) {
+  const std::string base = "Pin_" + std::string(name);
+  std::string candidate = base;
+  for (int k = 1; FindNodeLabelNumber(context, candidate.c_str(), instance) >= 0; ++k)
+    candidate = base + "_" + std::to_string(k);
+  return candidate;
+}
+
+}  // namespace orvx
