@@ -1,6 +1,9 @@
 #include "circuit/spice_part_names.h"
 
 #include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "catalog/component_type.h"
@@ -30,6 +33,24 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
     if (!*text || std::toupper(static_cast<unsigned char>(*text)) != std::toupper(static_cast<unsigned char>(*prefix)))
       return false;
   return true;
+}
+
+// The aliases per context; keyed by label, looked up only for labels that
+// are in the context's list.
+std::mutex g_aliasLock;
+std::map<const CCirThread*, std::map<const GridTextItem*, std::string>> g_aliases;
+
+std::string AliasOf(const CCirThread& context, const GridTextItem* label) {
+  std::lock_guard<std::mutex> guard(g_aliasLock);
+  auto c = g_aliases.find(&context);
+  if (c == g_aliases.end()) return {};
+  auto a = c->second.find(label);
+  return a == c->second.end() ? std::string() : a->second;
+}
+
+bool EndsWithNoCase(const char* text, const char* tail) {
+  std::size_t n = std::strlen(text), k = std::strlen(tail);
+  return n >= k && EqualNoCase(text + n - k, tail);
 }
 
 const char* SpiceNameText(const DrawingItem* item) { return GetAttributeText(item, kAttrIdSpiceName); }
@@ -107,6 +128,60 @@ int FindNodeLabelNumber(const CCirThread& context, const char* text, int instanc
     if (label->block.text && EqualNoCase(label->block.text, text)) return label->labelNode;
   }
   return -1;
+}
+
+void SetNodeLabelAlias(const CCirThread& context, const GridTextItem* label, std::string alias) {
+  std::lock_guard<std::mutex> guard(g_aliasLock);
+  g_aliases[&context][label] = std::move(alias);
+}
+
+std::string FindNodeLabelAlias(const CCirThread& context, const char* text, int instance) {
+  if (!text) return {};
+  for (CNode* n = context.gridTexts.head; n; n = n->next) {
+    auto* label = static_cast<const GridTextItem*>(n);
+    if (!(label->flags & kGridTextNodeLabel) || label->place.macroInstance != instance || !label->block.text)
+      continue;
+    if (EqualNoCase(label->block.text, text)) return AliasOf(context, label);
+  }
+  return {};
+}
+
+void FreeNodeLabelAliases(const CCirThread& context) {
+  std::lock_guard<std::mutex> guard(g_aliasLock);
+  g_aliases.erase(&context);
+}
+
+std::string ExportNodeName(const CCirThread& context, int number, int instance, int dialect, bool useLabels,
+                           int nodeClass) {
+  const char* tableName = context.GetNodeNameByNumber(number, instance, nodeClass, false);
+  if (!useLabels) return *tableName ? tableName : std::to_string(number);
+  if (number == 0) return "0";
+  if (dialect != kSpice2G) {
+    const int section = context.GetCurrentSection();
+    const ComponentDef* macro = nullptr;
+    if (instance > 1 && instance < context.instanceCount && context.instances[instance].owner &&
+        context.instances[instance].owner->kind == kItemComponent)
+      macro = static_cast<const ComponentItem*>(context.instances[instance].owner)->definition;
+    const GridTextItem* byPin = nullptr;
+    const GridTextItem* any = nullptr;
+    for (CNode* n = context.gridTexts.head; n && !byPin; n = n->next) {
+      auto* label = static_cast<const GridTextItem*>(n);
+      if (!(label->flags & kGridTextNodeLabel) || label->labelNode != number || !label->block.text ||
+          label->place.macroInstance != instance || (label->style.flags & kStyleExcluded))
+        continue;
+      if (!(label->flags & kGridTextFlagMarker) && !context.IsGridTextEnabled(label, section)) continue;
+      if (macro)
+        for (int pin = 0; pin < macro->PinCount() && !byPin; ++pin)
+          if (EqualNoCase(macro->GetPinName(pin).c_str(), label->block.text)) byPin = label;
+      if (!any) any = label;
+    }
+    if (const GridTextItem* label = byPin ? byPin : any) {
+      std::string alias = AliasOf(context, label);
+      return alias.empty() ? label->block.text : alias;
+    }
+  }
+  if (EndsWithNoCase(tableName, "$ATOD") || EndsWithNoCase(tableName, "$DTOA")) return tableName;
+  return std::to_string(number);
 }
 
 std::string MakeUniquePinName(const CCirThread& context, int instance, std::string_view name) {

@@ -11,6 +11,7 @@ namespace orvx {
 
 class CCirThread;
 struct ComponentItem;
+struct GridTextItem;
 
 // Standard attribute that holds a part's SPICE name.
 inline constexpr unsigned kAttrIdSpiceName = 33;
@@ -30,6 +31,22 @@ bool NeedsModelNamePrefix(int dialect, const char* modelName);
 
 // Node of the node label of that text (any case) in the instance; -1 none.
 int FindNodeLabelNumber(const CCirThread& context, const char* text, int instance);
+// Export aliases of node labels: the name a label is written with instead
+// of its text (set by the name translation of an export, freed when the
+// export is done).
+void SetNodeLabelAlias(const CCirThread& context, const GridTextItem* label, std::string alias);
+// The alias of the instance's label of that text; empty when none.
+std::string FindNodeLabelAlias(const CCirThread& context, const char* text, int instance);
+void FreeNodeLabelAliases(const CCirThread& context);
+
+// The name a node number is written with. Without labels: the node table's
+// name, else the number. With labels: "0" for ground; outside SPICE2G the
+// alias or text of a label of the node in effect (inside a macro instance a
+// label named like one of the instance's pins first); a bridge node's own
+// name ("...$ATOD", "...$DTOA"); else the decimal number.
+std::string ExportNodeName(const CCirThread& context, int number, int instance, int dialect, bool useLabels,
+                           int nodeClass = 0);
+
 // "Pin_" and the name, then "Pin_%s_%d", avoiding the instance's node labels.
 std::string MakeUniquePinName(const CCirThread& context, int instance, std::string_view name);
 

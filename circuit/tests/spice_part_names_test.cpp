@@ -100,5 +100,40 @@ TEST_F(SpicePartNamesTest, LabelsAndPinNames) {
   EXPECT_EQ(MakeUniquePinName(c, 1, "A"), "Pin_A");
 }
 
+TEST_F(SpicePartNamesTest, ExportNodeNames) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  c.nodeNames.entries = {{"OUT", 3, 1}, {"N7$ATOD", 7, 1}, {"X1.IN", 4, 2}};
+  GridTextItem* out = Label(c, "OUT", 3);
+  ComponentItem* x1 = Part(c, 22, "X1");
+  int instance = c.AddMacroInstance(22, "X1", nullptr);
+  ASSERT_EQ(instance, 2);
+  c.instances[instance].owner = x1;
+  Label(c, "INNER", 4, instance);
+  Label(c, "b", 4, instance);  // a pin name of the macro (pins A, B, C)
+  Label(c, "INNER", 9, instance);
+
+  struct Case {
+    int number, instance, dialect;
+    bool labels;
+    const char* name;
+  } cases[] = {
+      {0, 1, kPSpice, true, "0"},       {3, 1, kPSpice, true, "OUT"},     {3, 1, kSpice2G, true, "3"},
+      {7, 1, kPSpice, true, "N7$ATOD"}, {5, 1, kPSpice, true, "5"},       {4, 2, kPSpice, true, "b"},
+      {9, 2, kPSpice, true, "INNER"},   {3, 1, kPSpice, false, "OUT"},    {5, 1, kPSpice, false, "5"},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(ExportNodeName(c, k.number, k.instance, k.dialect, k.labels), k.name) << k.number << " " << k.dialect;
+
+  SetNodeLabelAlias(c, out, "VOUT");
+  EXPECT_EQ(ExportNodeName(c, 3, 1, kPSpice, true), "VOUT");
+  EXPECT_EQ(FindNodeLabelAlias(c, "out", 1), "VOUT");
+  EXPECT_EQ(FindNodeLabelAlias(c, "INNER", 2), "");
+  FreeNodeLabelAliases(c);
+  EXPECT_EQ(ExportNodeName(c, 3, 1, kPSpice, true), "OUT");
+  out->style.flags |= kStyleExcluded;
+  EXPECT_EQ(ExportNodeName(c, 3, 1, kPSpice, true), "3");
+}
+
 }  // namespace
 }  // namespace orvx
