@@ -5,12 +5,15 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "core/files/spice_dialect.h"
+#include "core/text/token_line.h"
+#include "expr/symbol_index.h"
 
 namespace orvx {
 namespace {
@@ -182,6 +185,98 @@ std::string ExportNodeName(const CCirThread& context, int number, int instance, 
   }
   if (EndsWithNoCase(tableName, "$ATOD") || EndsWithNoCase(tableName, "$DTOA")) return tableName;
   return std::to_string(number);
+}
+
+void RewriteExpressionNodes(const CCirThread& context, std::string& text, int instance, int dialect, bool bracket) {
+  auto nameChar = [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '$' || ch == '_';
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (!nameChar(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && nameChar(text[j])) ++j;
+    const std::string name = text.substr(i, j - i);
+    std::size_t after = j;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+    int number = -1, nodeClass = kNodeClassAnalog;
+    if (after >= text.size() || text[after] != '(') {
+      for (int tried : {kNodeClassAnalog, kNodeClassDigital, kNodeClassAny}) {
+        number = context.FindNodeNumber(name.c_str(), instance, tried);
+        if (number >= 0) {
+          nodeClass = tried;
+          break;
+        }
+      }
+    }
+    if (number < 0) {
+      out += name;
+    } else if (dialect == kSpice2G) {
+      out += std::to_string(number);
+    } else {
+      const int tableClass = nodeClass == kNodeClassDigital ? kNodeClassDigital : kNodeClassAnalog;
+      std::string tableName = context.GetNodeNameByNumber(number, instance, tableClass, false);
+      if (tableName.empty()) tableName = name;
+      if (bracket && !std::isdigit(static_cast<unsigned char>(tableName[0])) && nodeClass != kNodeClassDigital)
+        out += "[" + tableName + "]";
+      else
+        out += tableName;
+    }
+    i = j;
+  }
+  text = Upper(std::move(out));
+}
+
+void RewriteExpressionTokens(CCirThread& context, std::string& text, int group, int dialect) {
+  TokenLine tokens;
+  if (SplitLine(tokens, text.c_str(), 0) != 0) return;
+  const int count = tokens.Count();
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(count));
+  bool changed = false;
+  bool argumentsNext = false;
+  int argumentDepth = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string token = tokens[i];
+    const std::string next = tokens[i + 1];
+    bool inArguments = false;
+    if (token == "(" && argumentsNext) {
+      argumentsNext = false;
+      argumentDepth = 1;
+    } else if (argumentDepth > 0) {
+      if (token == "(") ++argumentDepth;
+      if (token == ")") --argumentDepth;
+      inArguments = argumentDepth > 0 && token != "(";
+    }
+    std::string replaced = MakeSpiceName(context, token.c_str(), nullptr, 0, group, dialect);
+    if (replaced.empty()) replaced = token;
+    if (next == "(" && IsNodeListFunction(Upper(token))) argumentsNext = true;
+    const bool nameLike = std::isalpha(static_cast<unsigned char>(replaced[0])) || replaced[0] == '_';
+    if (nameLike || inArguments) {
+      int node = FindNodeLabelNumber(context, replaced.c_str(), group);
+      if (node >= 0) replaced = ExportNodeName(context, node, group, dialect, true);
+    }
+    if (!EqualNoCase(replaced.c_str(), token.c_str())) changed = true;
+    out.push_back(std::move(replaced));
+  }
+  if (!changed) return;
+  auto wordChar = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+  std::string joined;
+  for (int i = 0; i < count; ++i) {
+    const std::string& token = out[static_cast<std::size_t>(i)];
+    if (!joined.empty() && !token.empty() && wordChar(joined.back()) && wordChar(token[0])) joined += ' ';
+    joined += token;
+    if (i + 1 >= count) break;
+    const std::string& next = out[static_cast<std::size_t>(i + 1)];
+    const bool tightAfter = token == "(" || token == "=" || token == "," || token == "{";
+    const bool tightBefore = next == ")" || next == "=" || next == "(" || next == "," || next == "}";
+    if (!tightAfter && !tightBefore) joined += ' ';
+  }
+  text = std::move(joined);
 }
 
 std::string MakeUniquePinName(const CCirThread& context, int instance, std::string_view name) {

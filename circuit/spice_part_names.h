@@ -47,6 +47,18 @@ void FreeNodeLabelAliases(const CCirThread& context);
 std::string ExportNodeName(const CCirThread& context, int number, int instance, int dialect, bool useLabels,
                            int nodeClass = 0);
 
+// Every name of the text that is a node of the instance and is not called
+// becomes the node's number (SPICE2G) or its table name, in "[...]" with the
+// bracket flag unless it begins with a digit or is digital; then the whole
+// text is upper-cased.
+void RewriteExpressionNodes(const CCirThread& context, std::string& text, int instance, int dialect, bool bracket);
+
+// Each token of an expression becomes the SPICE name of the part it names,
+// else its upper case; names of node labels (and every token in the argument
+// list of a function that takes nodes) become their export node names. The
+// text keeps its spacing and case when no token changed.
+void RewriteExpressionTokens(CCirThread& context, std::string& text, int group, int dialect);
+
 // "Pin_" and the name, then "Pin_%s_%d", avoiding the instance's node labels.
 std::string MakeUniquePinName(const CCirThread& context, int instance, std::string_view name);
 

@@ -135,5 +135,46 @@ TEST_F(SpicePartNamesTest, ExportNodeNames) {
   EXPECT_EQ(ExportNodeName(c, 3, 1, kPSpice, true), "3");
 }
 
+TEST_F(SpicePartNamesTest, ExpressionNodesAndTokens) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  c.nodeNames.entries = {{"OUT", 3, 1}, {"1", 1, 1}, {"CLK", 5, 1, 0, kNodeClassDigital}};
+  struct Case {
+    const char* in;
+    int dialect;
+    bool bracket;
+    const char* out;
+  } cases[] = {
+      {"out*2", kPSpice, true, "[OUT]*2"}, {"out*2", kSpice2G, true, "3*2"},  {"out*2", kPSpice, false, "OUT*2"},
+      {"1+clk", kPSpice, true, "1+CLK"},   {"out(2)+x", kPSpice, true, "OUT(2)+X"},
+  };
+  for (const Case& k : cases) {
+    std::string text = k.in;
+    RewriteExpressionNodes(c, text, 1, k.dialect, k.bracket);
+    EXPECT_EQ(text, k.out) << k.in;
+  }
+
+  ComponentItem* r = Part(c, 2, "load");
+  MakeSpiceName(c, "load", r, 2, 1, kPSpice);  // RLOAD
+  GridTextItem* label = Label(c, "vo", 3);
+  SetNodeLabelAlias(c, label, "OUTPUT");
+  struct TokenCase {
+    const char* in;
+    const char* out;
+  } tokens[] = {
+      {"2 * x + 1", "2 * x + 1"},       // nothing changed: spacing and case kept
+      {"I(load)*2", "I(RLOAD) * 2"},    // a part name gives its SPICE name
+      {"v(vo)+vo", "V(OUTPUT) + OUTPUT"},
+      {"f(a,b)", "f(a,b)"},             // upper case alone is no change
+      {"{a}+load", "{A} + RLOAD"},
+  };
+  for (const TokenCase& k : tokens) {
+    std::string text = k.in;
+    RewriteExpressionTokens(c, text, 1, kPSpice);
+    EXPECT_EQ(text, k.out) << k.in;
+  }
+  FreeNodeLabelAliases(c);
+}
+
 }  // namespace
 }  // namespace orvx
