@@ -9,6 +9,8 @@
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
 #include "core/text/spice_field.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -195,6 +197,29 @@ std::string ConvertExpressionForSpice(std::string_view text, bool numberCheck, c
   return s;
 }
 
+DefinitionTest DefinitionsOfGroup(CThread& context, int group) {
+  CDefineTable* table = context.definitions;
+  if (!table || table->RowCount() == 0) return {};
+  return [table, group](std::string_view name) {
+    auto has = [&](int row, bool paramOnly) {
+      for (int i = 0;; ++i) {
+        const DefineEntry* entry = table->EntryAt(row, i);
+        if (!entry) return false;
+        if ((!paramOnly || entry->kind == kParamKind) && SameText(entry->name, name)) return true;
+      }
+    };
+    return has(group, false) || (group != 1 && has(1, true)) || has(0, false);
+  };
+}
+
+std::string ConvertExpressionForSpice(CThread& context, std::string_view text, int group, bool numberCheck,
+                                      const char* delimiters, bool braceDefinitions, bool skipTolerance) {
+  DefinitionTest definitions;
+  if (braceDefinitions) definitions = DefinitionsOfGroup(context, group);
+  return ConvertExpressionForSpice(text, numberCheck, delimiters, definitions ? &definitions : nullptr,
+                                   skipTolerance);
+}
+
 void AppendModelParams(std::string& out, std::string& params, int dialect) {
   switch (dialect) {
     case kSpice2G:
@@ -255,6 +280,15 @@ std::string MakeUniqueNodeName(int dialect, std::string_view prefix, int firstFr
     }
   }
   return {};
+}
+
+std::string MakeUniqueNodeName(CThread& context, int dialect, std::string_view prefix, int group) {
+  int firstFree = 1;
+  for (const NodeNameEntry& entry : context.nodeNames.entries)
+    if (entry.number >= firstFree && entry.number < INT_MAX) firstFree = entry.number + 1;
+  return MakeUniqueNodeName(dialect, prefix, firstFree, [&](const std::string& name) {
+    return context.FindNodeNumber(name.c_str(), group, kNodeClassAny) >= 0;
+  });
 }
 
 std::size_t ExtractModelKeyword(std::string& text, std::string_view keyword, std::string* pair, bool remove,

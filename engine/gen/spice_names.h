@@ -37,6 +37,15 @@ std::size_t SkipLotTolerance(std::string_view text);
 std::string ConvertExpressionForSpice(std::string_view text, bool numberCheck, const char* delimiters = nullptr,
                                       const DefinitionTest* definitions = nullptr, bool skipTolerance = false);
 
+// The definitions a text of the group may use: the group's own, the top
+// level's .PARAM definitions (for a group other than 1), the global ones.
+// Empty when the context has no definitions.
+DefinitionTest DefinitionsOfGroup(CThread& context, int group);
+
+// ConvertExpressionForSpice with the definitions of the group.
+std::string ConvertExpressionForSpice(CThread& context, std::string_view text, int group, bool numberCheck,
+                                      const char* delimiters, bool braceDefinitions, bool skipTolerance);
+
 // Appends a model's parameter text in the dialect's form: "(" ... ")" with
 // the ")" before a trailing ";" comment (PSPICE, SPICE3, the program's own
 // and the two codes above it), upper case without parentheses (SPICE2G: the
@@ -54,6 +63,9 @@ void ResetUniqueNodeCounter();
 // the counter when it is not 0.
 std::string MakeUniqueNodeName(int dialect, std::string_view prefix, int firstFreeNode,
                                const std::function<bool(const std::string&)>& isNodeName);
+// The same over the context's node names of the group; SPICE2G numbers
+// start after the highest numbered node.
+std::string MakeUniqueNodeName(CThread& context, int dialect, std::string_view prefix, int group);
 
 // Finds the keyword (any case) at the text start or after a blank or "(",
 // followed by a blank or "="; line ends in the text become blanks first.

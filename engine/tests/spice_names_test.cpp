@@ -7,6 +7,8 @@
 
 #include "core/files/spice_dialect.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 
 namespace orvx {
 namespace {
@@ -155,6 +157,44 @@ TEST(SpiceNamesTest, ModelParameterValues) {
   EXPECT_EQ(GetModelParamText(nullptr, "NSUB NSS=0", value, "NSUB", 0), 15055);
   Services::SetMessages(nullptr);
   EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+TEST(SpiceNamesTest, DefinitionsOfTheGroupAndNodesOfTheContext) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  CThread context;
+  CDefineTable table;
+  const int macro = context.AddMacroInstance(kScopeSchematicMacro, "X1", nullptr);
+  auto at = [](int row) {
+    SourcePos place;
+    place.placeKind = 2;
+    place.macroInstance = row;
+    return place;
+  };
+  ASSERT_EQ(table.AddDefinition("TOPP", nullptr, "1", at(1), kParamKind, nullptr), 0);
+  ASSERT_EQ(table.AddDefinition("TOPD", nullptr, "2", at(1), kDefineKind, nullptr), 0);
+  ASSERT_EQ(table.AddDefinition("OWN", nullptr, "3", at(macro), kDefineKind, nullptr), 0);
+  EXPECT_EQ(ConvertExpressionForSpice(context, "TOPP", macro, true, nullptr, true, false), "TOPP");  // none yet
+  context.definitions = &table;
+  struct Case {
+    const char* in;
+    int group;
+    const char* out;
+  } cases[] = {{"TOPP", macro, "{TOPP}"}, {"TOPD", macro, "TOPD"}, {"TOPD", 1, "{TOPD}"},
+               {"OWN", macro, "{OWN}"},   {"OWN", 1, "OWN"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ConvertExpressionForSpice(context, c.in, c.group, true, nullptr, true, false), c.out)
+        << c.in << " " << c.group;
+  EXPECT_EQ(ConvertExpressionForSpice(context, "OWN", macro, true, nullptr, false, false), "OWN");
+  context.definitions = nullptr;
+
+  context.nodeNames.entries = {{"N1", 1, 1}, {"N2", 5, 1}};
+  ResetUniqueNodeCounter();
+  EXPECT_EQ(MakeUniqueNodeName(context, kPSpice, "N", 1), "N3");
+  ResetUniqueNodeCounter();
+  EXPECT_EQ(MakeUniqueNodeName(context, kSpice2G, "N", 1), "6");
+  ResetUniqueNodeCounter();
+  context.FreeAllObjects();
 }
 
 }  // namespace
