@@ -5,7 +5,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
+#include "circuit/attributes.h"
+#include "circuit/spice_part_names.h"
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
 #include "core/text/spice_field.h"
@@ -123,6 +126,9 @@ bool EnclosedInBraces(std::string_view t, std::size_t start, std::size_t end) {
 
 std::atomic<int> g_uniqueNodeCounter{0};
 
+std::mutex g_translatorLock;
+AttributeValueTranslator g_translator;
+
 }  // namespace
 
 std::size_t SkipLotTolerance(std::string_view text) {
@@ -218,6 +224,38 @@ std::string ConvertExpressionForSpice(CThread& context, std::string_view text, i
   if (braceDefinitions) definitions = DefinitionsOfGroup(context, group);
   return ConvertExpressionForSpice(text, numberCheck, delimiters, definitions ? &definitions : nullptr,
                                    skipTolerance);
+}
+
+AttributeValueTranslator SetAttributeValueTranslator(AttributeValueTranslator translator) {
+  std::lock_guard<std::mutex> guard(g_translatorLock);
+  AttributeValueTranslator old = std::move(g_translator);
+  g_translator = std::move(translator);
+  return old;
+}
+
+std::optional<std::string> ConvertAttributeValue(CThread& context, const ComponentItem& item,
+                                                 std::uint64_t attribute, int dialect) {
+  AttributeValueTranslator translate;
+  {
+    std::lock_guard<std::mutex> guard(g_translatorLock);
+    translate = g_translator;
+  }
+  std::string value = translate ? translate(context, item, attribute, dialect) : GetAttributeText(&item, attribute);
+  if (value.empty()) return std::nullopt;
+  const int group = item.place.macroInstance;
+  RewriteExpressionTokens(context, value, group, dialect);
+  return ConvertExpressionForSpice(context, value, group, true, nullptr, true, false);
+}
+
+void AppendAttributeAssignment(CThread& context, std::string& line, const ComponentItem& item,
+                               std::uint64_t attribute, int dialect) {
+  std::optional<std::string> value = ConvertAttributeValue(context, item, attribute, dialect);
+  if (!value) return;
+  const char* name = GetAttributeName(attribute);
+  line += ' ';
+  line += name ? name : "";
+  line += '=';
+  line += *value;
 }
 
 void AppendModelParams(std::string& out, std::string& params, int dialect) {

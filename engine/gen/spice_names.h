@@ -7,13 +7,16 @@
 // pure text routine.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvx {
 
 class CThread;
+struct ComponentItem;
 
 // The characters that make a text an expression.
 inline constexpr const char* kSpiceDelimiters = " ,=()[]<>{}^~*\\/+-='!|&";
@@ -45,6 +48,21 @@ DefinitionTest DefinitionsOfGroup(CThread& context, int group);
 // ConvertExpressionForSpice with the definitions of the group.
 std::string ConvertExpressionForSpice(CThread& context, std::string_view text, int group, bool numberCheck,
                                       const char* delimiters, bool braceDefinitions, bool skipTolerance);
+
+// An attribute's value as the dialect writes it; the export registers its
+// translation, without one the value stands as it is. Returns the previous.
+using AttributeValueTranslator =
+    std::function<std::string(CThread&, const ComponentItem&, std::uint64_t attribute, int dialect)>;
+AttributeValueTranslator SetAttributeValueTranslator(AttributeValueTranslator translator);
+
+// The attribute's value ready for a SPICE line (translated, its tokens
+// rewritten in the item's group, braced with the number check and the
+// definitions); none when the attribute has no value.
+std::optional<std::string> ConvertAttributeValue(CThread& context, const ComponentItem& item,
+                                                 std::uint64_t attribute, int dialect);
+// Appends " NAME=value" when the attribute has a value.
+void AppendAttributeAssignment(CThread& context, std::string& line, const ComponentItem& item,
+                               std::uint64_t attribute, int dialect);
 
 // Appends a model's parameter text in the dialect's form: "(" ... ")" with
 // the ")" before a trailing ";" comment (PSPICE, SPICE3, the program's own

@@ -7,6 +7,7 @@
 
 #include "core/files/spice_dialect.h"
 #include "core/services/test_doubles.h"
+#include "circuit/attributes.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
 
@@ -186,6 +187,23 @@ TEST(SpiceNamesTest, DefinitionsOfTheGroupAndNodesOfTheContext) {
     EXPECT_EQ(ConvertExpressionForSpice(context, c.in, c.group, true, nullptr, true, false), c.out)
         << c.in << " " << c.group;
   EXPECT_EQ(ConvertExpressionForSpice(context, "OWN", macro, true, nullptr, false, false), "OWN");
+  context.definitions = nullptr;
+
+  // An attribute value: tokens rewritten in the part's group, then braced.
+  ComponentItem* part = context.NewComponent();
+  part->place.macroInstance = 1;
+  SetAttribute(part, kAttrIdValue, "topd*2");
+  context.definitions = &table;
+  std::string line = "R1 1 2";
+  AppendAttributeAssignment(context, line, *part, kAttrIdValue, kPSpice);
+  AppendAttributeAssignment(context, line, *part, kAttrIdModel, kPSpice);  // no value: nothing
+  EXPECT_EQ(line, "R1 1 2 VALUE={topd*2}");
+  SetAttribute(part, kAttrIdValue, "topd");
+  EXPECT_EQ(ConvertAttributeValue(context, *part, kAttrIdValue, kPSpice), "{topd}");
+  AttributeValueTranslator old = SetAttributeValueTranslator(
+      [](CThread&, const ComponentItem&, std::uint64_t, int) { return std::string("5K"); });
+  EXPECT_EQ(ConvertAttributeValue(context, *part, kAttrIdValue, kPSpice), "5K");
+  SetAttributeValueTranslator(old);
   context.definitions = nullptr;
 
   context.nodeNames.entries = {{"N1", 1, 1}, {"N2", 5, 1}};
