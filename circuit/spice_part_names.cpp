@@ -179,6 +179,9 @@ std::string ExportNodeName(const CCirThread& context, int number, int instance, 
       if (!any) any = label;
     }
     if (const GridTextItem* label = byPin ? byPin : any) {
+      // A label whose name the node table ties to ground (a global ground
+      // name) is ground in the main circuit.
+      if (instance == 1 && context.FindNodeNumber(label->block.text, 1, kNodeClassAny) == 0) return "0";
       std::string alias = AliasOf(context, label);
       return alias.empty() ? label->block.text : alias;
     }

@@ -103,8 +103,9 @@ TEST_F(SpicePartNamesTest, LabelsAndPinNames) {
 TEST_F(SpicePartNamesTest, ExportNodeNames) {
   auto doc = NewCircuit();
   CCirThread& c = doc->circuit;
-  c.nodeNames.entries = {{"OUT", 3, 1}, {"N7$ATOD", 7, 1}, {"X1.IN", 4, 2}};
+  c.nodeNames.entries = {{"OUT", 3, 1}, {"N7$ATOD", 7, 1}, {"X1.IN", 4, 2}, {"0", 6, 1}};
   GridTextItem* out = Label(c, "OUT", 3);
+  Label(c, "0", 6);  // a label tied to ground
   ComponentItem* x1 = Part(c, 22, "X1");
   int instance = c.AddMacroInstance(22, "X1", nullptr);
   ASSERT_EQ(instance, 2);
@@ -120,7 +121,7 @@ TEST_F(SpicePartNamesTest, ExportNodeNames) {
   } cases[] = {
       {0, 1, kPSpice, true, "0"},       {3, 1, kPSpice, true, "OUT"},     {3, 1, kSpice2G, true, "3"},
       {7, 1, kPSpice, true, "N7$ATOD"}, {5, 1, kPSpice, true, "5"},       {4, 2, kPSpice, true, "b"},
-      {9, 2, kPSpice, true, "INNER"},   {3, 1, kPSpice, false, "OUT"},    {5, 1, kPSpice, false, "5"},
+      {9, 2, kPSpice, true, "INNER"},   {6, 1, kPSpice, true, "0"},   {3, 1, kPSpice, false, "OUT"},    {5, 1, kPSpice, false, "5"},
   };
   for (const Case& k : cases)
     EXPECT_EQ(ExportNodeName(c, k.number, k.instance, k.dialect, k.labels), k.name) << k.number << " " << k.dialect;

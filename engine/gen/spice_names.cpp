@@ -206,7 +206,17 @@ std::string ConvertExpressionForSpice(std::string_view text, bool numberCheck, c
 DefinitionTest DefinitionsOfGroup(CThread& context, int group) {
   CDefineTable* table = context.definitions;
   if (!table || table->RowCount() == 0) return {};
-  return [table, group](std::string_view name) {
+  // A subcircuit placed inside a macro of the same file also sees the
+  // macro's parameters.
+  int enclosing = -1;
+  if (group > 1 && group < context.instanceCount) {
+    const MacroInstance& own = context.instances[group];
+    const int parent = own.owner ? own.owner->place.macroInstance : -1;
+    if (own.kind == kScopeSpiceSubcircuit && parent > 1 && parent < context.instanceCount &&
+        context.instances[parent].sourceIndex == own.sourceIndex)
+      enclosing = parent;
+  }
+  return [table, group, enclosing](std::string_view name) {
     auto has = [&](int row, bool paramOnly) {
       for (int i = 0;; ++i) {
         const DefineEntry* entry = table->EntryAt(row, i);
@@ -214,7 +224,8 @@ DefinitionTest DefinitionsOfGroup(CThread& context, int group) {
         if ((!paramOnly || entry->kind == kParamKind) && SameText(entry->name, name)) return true;
       }
     };
-    return has(group, false) || (group != 1 && has(1, true)) || has(0, false);
+    return has(group, false) || (group != 1 && has(1, true)) || has(0, false) ||
+           (enclosing > 1 && has(enclosing, true));
   };
 }
 

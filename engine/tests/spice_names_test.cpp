@@ -187,6 +187,15 @@ TEST(SpiceNamesTest, DefinitionsOfTheGroupAndNodesOfTheContext) {
     EXPECT_EQ(ConvertExpressionForSpice(context, c.in, c.group, true, nullptr, true, false), c.out)
         << c.in << " " << c.group;
   EXPECT_EQ(ConvertExpressionForSpice(context, "OWN", macro, true, nullptr, false, false), "OWN");
+  // A subcircuit placed in the macro sees the macro's parameters only.
+  ComponentItem* owner = context.NewComponent();
+  owner->place.macroInstance = macro;
+  const int subcircuit = context.AddMacroInstance(kScopeSpiceSubcircuit, "X1.X2", nullptr);
+  context.instances[subcircuit].owner = owner;
+  context.instances[subcircuit].sourceIndex = context.instances[macro].sourceIndex;
+  ASSERT_EQ(table.AddDefinition("MP", nullptr, "4", at(macro), kParamKind, nullptr), 0);
+  EXPECT_EQ(ConvertExpressionForSpice(context, "MP", subcircuit, true, nullptr, true, false), "{MP}");
+  EXPECT_EQ(ConvertExpressionForSpice(context, "OWN", subcircuit, true, nullptr, true, false), "OWN");
   context.definitions = nullptr;
 
   // An attribute value: tokens rewritten in the part's group, then braced.
