@@ -64,6 +64,8 @@ TEST_F(SpicePartNamesTest, NamesTakeTheKindLetterAndStayUnique) {
   EXPECT_EQ(MakeSpiceName(c, "vout", nullptr, 0, 1, kPSpice), "VOUT");
   EXPECT_EQ(MakeSpiceName(c, "2x", nullptr, 0, 1, kPSpice), "2x");
   EXPECT_EQ(MakeSpiceName(c, "", nullptr, 2, 1, kPSpice), "");
+  const std::string longName(40, 'a');  // longer than SPICE2G's names: kept whole
+  EXPECT_EQ(MakeSpiceName(c, longName.c_str(), nullptr, 2, 1, kPSpice), "R" + std::string(40, 'A'));
 }
 
 TEST_F(SpicePartNamesTest, EqualPartNamesShareOneNameWithinAGroup) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvx {
 
@@ -63,6 +64,14 @@ std::optional<std::string> ConvertAttributeValue(CThread& context, const Compone
 // Appends " NAME=value" when the attribute has a value.
 void AppendAttributeAssignment(CThread& context, std::string& line, const ComponentItem& item,
                                std::uint64_t attribute, int dialect);
+
+// The output texts of the AC analysis's enabled curve rows; the analysis
+// documents register it, without one there are none.
+using AcCurveTexts = std::function<std::vector<std::string>(CThread&)>;
+AcCurveTexts SetAcCurveTexts(AcCurveTexts texts);
+// True when an AC curve asks for INOISE or ONOISE: by name, or (PSPICE to
+// the program's own dialect) through the definitions it uses.
+bool AcNoiseLineNeeded(CThread& context, int dialect);
 
 // Appends a model's parameter text in the dialect's form: "(" ... ")" with
 // the ")" before a trailing ";" comment (PSPICE, SPICE3, the program's own

@@ -213,6 +213,17 @@ TEST(SpiceNamesTest, DefinitionsOfTheGroupAndNodesOfTheContext) {
       [](CThread&, const ComponentItem&, std::uint64_t, int) { return std::string("5K"); });
   EXPECT_EQ(ConvertAttributeValue(context, *part, kAttrIdValue, kPSpice), "5K");
   SetAttributeValueTranslator(old);
+  // Noise asked for by name, or through a definition outside SPICE2G.
+  ASSERT_EQ(table.AddDefinition("NZ", nullptr, "ONOISE*2", at(1), kDefineKind, nullptr), 0);
+  std::vector<std::string> curves = {"DB(V(OUT))"};
+  AcCurveTexts oldCurves = SetAcCurveTexts([&](CThread&) { return curves; });
+  EXPECT_FALSE(AcNoiseLineNeeded(context, kPSpice));
+  curves.push_back("NZ");
+  EXPECT_TRUE(AcNoiseLineNeeded(context, kPSpice));
+  EXPECT_FALSE(AcNoiseLineNeeded(context, kSpice2G));
+  curves.push_back("inoise");
+  EXPECT_TRUE(AcNoiseLineNeeded(context, kSpice2G));
+  SetAcCurveTexts(oldCurves);
   context.definitions = nullptr;
 
   context.nodeNames.entries = {{"N1", 1, 1}, {"N2", 5, 1}};
