@@ -538,6 +538,7 @@ constexpr StringEntry kProgramStrings[] = {
     {13647, "%EThe elliptic approximation could not be factored: the iteration did not converge."},
     {13649, "%EAn elliptic response needs a steepness factor above 1 (the stop-band edge beyond the pass-band edge)."},
     {13658, "%EThe elliptic LC ladder cannot be realised for this specification."},
+    {13659, "%EThe state-variables file %s does not fit the present circuit."},
     {13661, "%EThe substrate doping NSUB of a MOSFET model must be above 1.45e10 per cm^3 (or 0)."},
     {13662, "%EThe oxide thickness TOX of a MOSFET model must be above 0."},
     {13663, "%EThe GaAsFET model %s needs %s above 0 (it is %g)."},
