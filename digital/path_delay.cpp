@@ -52,8 +52,8 @@ bool IsPathStart(const DigitalNetwork& net, int gate) {
   if (gate < 1 || gate > net.GateCount) return false;
   const int type = net.GateComponentType[At(gate)];
   const int kind = net.GateModelKind[At(gate)];
-  return type == kTypeStim || type == kTypeFileStim || type == kTypeDigitalSwitch || type == kTypeDigitalState ||
-         kind == kKindEdgeFlipFlop || kind == kKindGatedFlipFlop;
+  return type == kTypeStim || type == kTypeFileStim || type == kTypeDigitalSwitch ||
+         type == kTypeDigitalState || kind == kKindEdgeFlipFlop || kind == kKindGatedFlipFlop;
 }
 
 void EnumeratePathsFrom(const DigitalNetwork& net, int gate, PathTable& table) {

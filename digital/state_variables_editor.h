@@ -14,11 +14,11 @@ class CThread;
 inline constexpr int kStateRowsShown = 8;
 
 struct StateRowsLayout {
-  int rowCount = 0;       // the largest of the three columns' counts
-  int lastFirstRow = 0;   // the scroll range's end: row count - 8, at least 0
-  bool scrollBar = false; // shown with more than 7 rows
-  int rowsShown = 0;      // rows with visible controls
-  int shortenPitches = 0; // the dialog is shorter by this many row pitches
+  int rowCount = 0;            // the largest of the three columns' counts
+  int lastFirstRow = 0;        // the scroll range's end: row count - 8, at least 0
+  bool scrollBar = false;      // shown with more than 7 rows
+  int rowsShown = 0;           // rows with visible controls
+  int shortenPitches = 0;      // the dialog is shorter by this many row pitches
   bool editsReadOnly = false;  // a DC sweep: values cannot be edited and
   bool stateButtons = true;    // Zero, Read, Write and Create .IC are off
 };

@@ -37,8 +37,8 @@ std::string DefaultStateVariablesName(const std::string& circuitPath) {
   if (circuitPath.empty()) return {};
   const std::size_t slash = circuitPath.find_last_of('/');
   const std::size_t dot = circuitPath.find_last_of('.');
-  const std::size_t stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot
-                                                                                                   : circuitPath.size();
+  const std::size_t stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : circuitPath.size();
   return circuitPath.substr(0, stem) + "." + kStateVariablesExtension;
 }
 
@@ -99,14 +99,14 @@ struct BlockShape {
 
   // 64-bit sum: no count can overflow it.
   std::uint64_t Bytes(std::uint64_t events) const {
-    std::uint64_t n = 4;                           // event count
-    n += 3 * vectorDoubles * 8 + 2 * 8;            // solution copies and their trailers
-    n += histories * 6 * 8;                        // device histories
-    n += 2 * stateDoubles * 8;                     // state histories
+    std::uint64_t n = 4;                 // event count
+    n += 3 * vectorDoubles * 8 + 2 * 8;  // solution copies and their trailers
+    n += histories * 6 * 8;              // device histories
+    n += 2 * stateDoubles * 8;           // state histories
     n += (dtoa * 8 + atod * 3 + dac * 5 + adc * 2) * 8;
-    n += 3 * nodeWords * 2 + 2 * slotWords * 2;    // digital words
-    n += 8 + 8 * 8;                                // step value and history
-    n += 4 + events * kEventBytes;                 // events
+    n += 3 * nodeWords * 2 + 2 * slotWords * 2;  // digital words
+    n += 8 + 8 * 8;                              // step value and history
+    n += 4 + events * kEventBytes;               // events
     n += 16 + pinEntries * (kPinFirstEntryBytes + kPinSecondEntryBytes);
     return n;
   }

@@ -57,24 +57,27 @@ TEST_F(PathDelay, StimulusInverterBufferIsOneRowWithRiseAndFallSums) {
 TEST_F(PathDelay, FanOutSharesThePrefixAndFeedbackEndsTheWalk) {
   // The stimulus feeds a buffer whose output two gates read; a flip-flop
   // reading node 2 is no path gate.
-  DigitalNetwork& fan = Build(4, {Stim({1}), Gate(kTypeBuf, {1}, {2}), Gate(kTypeInv, {2}, {3}),
-                                  {.type = kTypeDff, .kind = kKindEdgeFlipFlop, .inputs = {2}, .outputs = {4}},
-                                  Gate(kTypeBuf, {2}, {4})});
+  DigitalNetwork& fan =
+      Build(4, {Stim({1}),
+                Gate(kTypeBuf, {1}, {2}),
+                Gate(kTypeInv, {2}, {3}),
+                {.type = kTypeDff, .kind = kKindEdgeFlipFlop, .inputs = {2}, .outputs = {4}},
+                Gate(kTypeBuf, {2}, {4})});
   EXPECT_EQ(Gates(BuildPathTable(fan, 1, 0)), (Rows{{1, 2, 3}, {1, 2, 5}}));
   // The flip-flop starts paths of its own when no start is given.
   EXPECT_EQ(Gates(BuildPathTable(fan, 0, 0)), (Rows{{1, 2, 3}, {1, 2, 5}, {4}}));
 
   // Gate 2 reads its own result through gate 3: the walk goes round once
   // and stops where it would take the node 2 -> gate 3 entry again.
-  DigitalNetwork& loop =
-      Build(3, {Stim({1}), Gate(kTypeAnd, {1, 3}, {2}), Gate(kTypeBuf, {2}, {3})});
+  DigitalNetwork& loop = Build(3, {Stim({1}), Gate(kTypeAnd, {1, 3}, {2}), Gate(kTypeBuf, {2}, {3})});
   EXPECT_EQ(Gates(BuildPathTable(loop, 0, 0)), (Rows{{1, 2, 3, 2}}));
 }
 
 TEST_F(PathDelay, StartAndEndKeepOnlyDistinctPathsThroughTheEnd) {
   // 1 -> 2 -> 3 -> {4, 5}, and 1 -> 6 which never reaches gate 3.
-  DigitalNetwork& n = Build(5, {Stim({1}), Gate(kTypeBuf, {1}, {2}), Gate(kTypeBuf, {2}, {3}),
-                                Gate(kTypeBuf, {3}, {4}), Gate(kTypeInv, {3}, {5}), Gate(kTypeBuf, {1}, {5})});
+  DigitalNetwork& n =
+      Build(5, {Stim({1}), Gate(kTypeBuf, {1}, {2}), Gate(kTypeBuf, {2}, {3}), Gate(kTypeBuf, {3}, {4}),
+                Gate(kTypeInv, {3}, {5}), Gate(kTypeBuf, {1}, {5})});
   EXPECT_EQ(Gates(BuildPathTable(n, 1, 0)), (Rows{{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 6}}));
   EXPECT_EQ(Gates(BuildPathTable(n, 1, 3)), (Rows{{1, 2, 3}}));
   EXPECT_TRUE(BuildPathTable(n, 6, 3).rows.empty());

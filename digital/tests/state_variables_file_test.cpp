@@ -74,7 +74,8 @@ class StateVariablesFileTest : public DigitalNetworkTest {
   }
   // Everything the file restores, set to zero as a fresh start leaves it.
   void Zero() {
-    for (auto* v : {&t.solution, &t.acceptedSolution[0], &t.acceptedSolution[1], &t.state, &t.stateDerivative})
+    for (auto* v :
+         {&t.solution, &t.acceptedSolution[0], &t.acceptedSolution[1], &t.state, &t.stateDerivative})
       std::fill(v->begin(), v->end(), 0.0);
     DigitalNetwork& n = *t.digitalNetwork;
     for (auto* v : {&n.NodeState, &n.NodeProjected, &n.NodePrevious, &n.OutputDriven, &n.OutputProjected})
