@@ -209,6 +209,18 @@ TEST_F(StateVariablesFileTest, FilesThatDoNotFitAreRefusedWithTheirCodes) {
   EXPECT_EQ(StateVariablesFile(t, kStateFileRead, path), kErrAlreadyReported);
 }
 
+TEST_F(StateVariablesFileTest, AVersionThreeFileHoldsEachStateHistoryHalvesSwapped) {
+  ASSERT_EQ(StateVariablesFile(t, kStateFileWrite, path), 0);
+  std::string bytes = ReadAll(path);
+  bytes[4] = 3;
+  WriteAll(path, bytes);
+  Zero();
+  ASSERT_EQ(StateVariablesFile(t, kStateFileRead, path), 0);
+  EXPECT_EQ(t.state, (std::vector<double>{5, 6, 7, 8, 1, 2, 3, 4}));
+  EXPECT_EQ(t.stateDerivative, (std::vector<double>{-5, -6, -7, -8, -1, -2, -3, -4}));
+  EXPECT_DOUBLE_EQ(t.solution[1], 1.5);
+}
+
 TEST_F(StateVariablesFileTest, AnEventNamingAnAbsentNodeIsRefused) {
   ASSERT_EQ(t.AddBreakpoint(kUnitsAtEnd + 5, 40, 40, kBreakDigitalEvent, 3, 2, W(1)), 0);
   ASSERT_EQ(StateVariablesFile(t, kStateFileWrite, path), 0);
