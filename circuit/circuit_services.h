@@ -57,6 +57,13 @@ class CTxtEdit {
   virtual void Refresh() {}
   // Updates the window and lets pending paint requests run.
   virtual void FlushPaint() {}
+  // The user may not type into a read-only page; the program still writes it.
+  virtual bool ReadOnly() const { return false; }
+  virtual void SetReadOnly(bool on) { (void)on; }
+  // The owning document's grouped-edit flag: while set, the page's edits
+  // belong to an undo step the caller has already recorded.
+  virtual bool GroupedEdit() const { return false; }
+  virtual void SetGroupedEdit(bool on) { (void)on; }
 };
 
 // The in-memory editor used when no window layer is registered.
@@ -83,6 +90,10 @@ class HeadlessTextEdit : public CTxtEdit {
     ++refreshes_;
   }
   void FlushPaint() override { ++flushes_; }
+  bool ReadOnly() const override { return readOnly_; }
+  void SetReadOnly(bool on) override { readOnly_ = on; }
+  bool GroupedEdit() const override { return groupedEdit_; }
+  void SetGroupedEdit(bool on) override { groupedEdit_ = on; }
   ~HeadlessTextEdit() override;
 
   bool Ready() const { return ready_; }
@@ -102,6 +113,8 @@ class HeadlessTextEdit : public CTxtEdit {
   bool redraw_ = false;
   bool scrollBars_ = true;
   bool ready_ = false;
+  bool readOnly_ = false;
+  bool groupedEdit_ = false;
   int refreshes_ = 0;
   int flushes_ = 0;
   FontDesc font_{};

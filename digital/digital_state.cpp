@@ -27,6 +27,13 @@ const std::uint8_t AndTable[8][8] = {
 
 char DigitalStateChar(int word) { return IsDriven(word) ? kLevelLetters[std::min(LevelOf(word), 6)] : 'Z'; }
 
+int DigitalStateFromChar(int letter) {
+  const int upper = letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
+  for (int level = 0; kLevelLetters[level]; ++level)
+    if (kLevelLetters[level] == upper) return level;
+  return -1;
+}
+
 int SettledLevel(int word) {
   const int level = LevelOf(word);
   if (level == kLevelRise) return kLevel1;

@@ -37,6 +37,8 @@ inline int MakeWord(int level, int strength) { return (strength << 3) | level; }
 
 // The letter shown for a word: its level's letter, 'Z' when undriven.
 char DigitalStateChar(int word);
+// The level a typed state letter names (case ignored); -1 for no letter.
+int DigitalStateFromChar(int letter);
 // 'R' settles to '1', 'F' to '0'; every other level is its own.
 int SettledLevel(int word);
 // Levels high-driven: every level whose settled level is not '0'.

@@ -19,7 +19,6 @@
 namespace orvx {
 namespace {
 
-constexpr int kFamAtoD = 42, kFamDtoA = 43;
 constexpr int kErrDtoAState = 15032, kErrAtoDNoStart = 15033, kErrDtoANoStart = 15034;
 constexpr int kErrAtoDLetter = 15035;
 constexpr double kVoltageLimit = 100;

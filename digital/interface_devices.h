@@ -26,6 +26,9 @@ inline constexpr int kDoutputValueCount = 64, kDinputValueCount = 82;
 inline constexpr int kMaxInterfaceStates = 20;
 inline constexpr int kSxState = 60;
 
+// Family indices of the two interface device kinds.
+inline constexpr int kFamAtoD = 42, kFamDtoA = 43;
+
 class AtoDInterfaceDevice : public CDevice {
  public:
   std::int32_t digitalNode = 0, analogNode = 0, referenceNode = 0;
