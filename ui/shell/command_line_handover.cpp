@@ -22,7 +22,8 @@ void PutWord(std::string& out, std::uint32_t value) {
 bool GetWord(std::string_view bytes, std::size_t& pos, std::uint32_t& value) {
   if (bytes.size() - pos < 4) return false;
   value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
   pos += 4;
   return true;
 }
@@ -112,8 +113,8 @@ void CommandLineRunner::RunCommandLine(std::string text) {
   if (host_.DialogOpen() || host_.RunActive()) {
     queue_.push_back(text);
     host_.ReportWarning(
-        "Warning...All dialog boxes must be exited and the analysis must be finished before the command '" + text +
-        "' can be executed");
+        "Warning...All dialog boxes must be exited and the analysis must be finished before the command '" +
+        text + "' can be executed");
     --busy_;
     return;
   }

@@ -27,14 +27,15 @@ bool EndsDrop(const std::string& path) {
   static constexpr std::array<const char*, 11> kStoppers = {"zip", "rar", "tar", "cur", "xls", "exe",
                                                             "com", "dll", "pdf", "mp3", "mp4"};
   const std::string_view ext = Extension(path);
-  return std::any_of(kStoppers.begin(), kStoppers.end(), [&](const char* s) { return str_equal_nocase(ext, s); });
+  return std::any_of(kStoppers.begin(), kStoppers.end(),
+                     [&](const char* s) { return str_equal_nocase(ext, s); });
 }
 
-std::vector<DropAction> PlanDroppedFiles(const std::vector<std::string>& files, DropTarget target, int x, int y,
-                                         DropHost& host, int bottom, int right) {
+std::vector<DropAction> PlanDroppedFiles(const std::vector<std::string>& files, DropTarget target, int x,
+                                         int y, DropHost& host, int bottom, int right) {
   std::vector<DropAction> actions;
   bool undoOpened = false;
-  int nextY = y;                       // circuit: below the previous picture
+  int nextY = y;                                  // circuit: below the previous picture
   int columnX = x, columnY = y, columnWidth = 0;  // plot: the current column
   for (std::string path : files) {
     if (str_equal_nocase(Extension(path), "lnk")) {
@@ -61,7 +62,8 @@ std::vector<DropAction> PlanDroppedFiles(const std::vector<std::string>& files, 
         columnWidth = 0;
         if (columnX + width > right) columnX = x;
       }
-      actions.push_back({DropActionKind::kPictureOnPlot, path, -1, columnX, columnY, width, height, !undoOpened});
+      actions.push_back(
+          {DropActionKind::kPictureOnPlot, path, -1, columnX, columnY, width, height, !undoOpened});
       undoOpened = true;
       columnY += height;
       columnWidth = std::max(columnWidth, width);

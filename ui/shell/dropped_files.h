@@ -29,7 +29,7 @@ struct DropAction {
   std::string path;
   int documentKind = -1;
   int x = 0, y = 0, width = 0, height = 0;  // pictures: their place and size
-  bool startsUndo = false;  // the first picture opens the "Add Picture" step
+  bool startsUndo = false;                  // the first picture opens the "Add Picture" step
 };
 
 inline constexpr int kDefaultPictureSize = 160;
@@ -43,7 +43,7 @@ bool EndsDrop(const std::string& path);
 // drawing units; pictures on a plot are laid top-down from it, a new
 // column right of the widest picture when the next would pass bottom, back
 // at the drop point when the column would pass right.
-std::vector<DropAction> PlanDroppedFiles(const std::vector<std::string>& files, DropTarget target, int x, int y,
-                                         DropHost& host, int bottom = 1 << 30, int right = 1 << 30);
+std::vector<DropAction> PlanDroppedFiles(const std::vector<std::string>& files, DropTarget target, int x,
+                                         int y, DropHost& host, int bottom = 1 << 30, int right = 1 << 30);
 
 }  // namespace orvx

@@ -93,7 +93,8 @@ int ReadFileVersionInfo(LanguageDllInfo& info, std::string_view fileText) {
   std::size_t pos = 0;
   while (pos < fileText.size()) {
     std::size_t end = fileText.find('\n', pos);
-    std::string line = Trim(fileText.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+    std::string line =
+        Trim(fileText.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
     pos = end == std::string_view::npos ? fileText.size() : end + 1;
     if (line == "[Strings]") break;
     std::size_t eq = line.find('=');
@@ -227,7 +228,8 @@ CatalogueChoice ChooseLanguageCatalogue(const CatalogueEnvironment& env) {
     out.libraryLangId = info.language;
   } else {
     out.log.push_back("TestDLL=FALSE\n");
-    const bool englishUsable = !str_equal_nocase(candidate, kEnglishCatalogue) && check(kEnglishCatalogue).usable;
+    const bool englishUsable =
+        !str_equal_nocase(candidate, kEnglishCatalogue) && check(kEnglishCatalogue).usable;
     auto missingOrForeign = [&](const char* fatal, const char* offer) {
       if (!englishUsable) {
         ask({Format(fatal, candidate), "Error", 0x10});
@@ -239,29 +241,34 @@ CatalogueChoice ChooseLanguageCatalogue(const CatalogueEnvironment& env) {
     };
     bool goOn = true;
     if (info.missing) {
-      goOn = missingOrForeign("Error the file '%s' is missing. Orvane 11 must exit",
-                              "Error the file '%s' is missing\nDo you want try the English DLL?\nOtherwise you must exit.");
-    } else if (info.foreign) {
       goOn = missingOrForeign(
-          "Error the file '%s' is not a Orvane 11 dll. Orvane 11 must exit",
-          "Error the file '%s' is not a Orvane 11 dll\nDo you want try the English DLL?\nOtherwise you must exit.");
+          "Error the file '%s' is missing. Orvane 11 must exit",
+          "Error the file '%s' is missing\nDo you want try the English DLL?\nOtherwise you must exit.");
+    } else if (info.foreign) {
+      goOn = missingOrForeign("Error the file '%s' is not a Orvane 11 dll. Orvane 11 must exit",
+                              "Error the file '%s' is not a Orvane 11 dll\nDo you want try the English "
+                              "DLL?\nOtherwise you must exit.");
     } else if (englishUsable) {
       if (automatic) {
         toEnglish = true;
       } else if (user.primary == kLangJapanese) {
-        toEnglish = ask({VersionText("The file '%s' is not the same version as Orvane 11.\n%s\t=%s\n%s\t=%s\nYou need "
-                                     "to contact your distributor to get the new dll.\nDo you want to use the English "
-                                     "version in the mean time?",
-                                     candidate, info.version.text, env.programName),
-                         "Warning", 0x14}) == 6;
+        toEnglish =
+            ask({VersionText(
+                     "The file '%s' is not the same version as Orvane 11.\n%s\t=%s\n%s\t=%s\nYou need "
+                     "to contact your distributor to get the new dll.\nDo you want to use the English "
+                     "version in the mean time?",
+                     candidate, info.version.text, env.programName),
+                 "Warning", 0x14}) == 6;
       } else {
         ask({VersionText("The file '%s' is not the same version as Orvane 11.\n%s\t=%s\n%s\t=%s\nYou should "
-                         "immediately go to 'Check for Updates' under the Help menu, and download the correct version.\n",
+                         "immediately go to 'Check for Updates' under the Help menu, and download the "
+                         "correct version.\n",
                          candidate, info.version.text, env.programName),
              "Warning", 0x10});
       }
     } else {
-      ask({VersionText("The file '%s' is not the same version as Orvane 11 \n%s\t=%s\n%s\t=%s\nYou should immediately "
+      ask({VersionText("The file '%s' is not the same version as Orvane 11 \n%s\t=%s\n%s\t=%s\nYou should "
+                       "immediately "
                        "go to 'Check for Updates' under the Help menu, and download the correct version.",
                        candidate, info.version.text, env.programName),
            "Warning", 0x10});

@@ -96,8 +96,8 @@ struct CatalogueEnvironment {
   std::string programName = "orvx";
 };
 struct CatalogueChoice {
-  int loaded = 0;            // 1 go on loading `candidate`, 0 start-up ends
-  std::string candidate;     // the catalogue to load
+  int loaded = 0;         // 1 go on loading `candidate`, 0 start-up ends
+  std::string candidate;  // the catalogue to load
   std::string languageSetting;
   std::uint16_t libraryLangId = 0;
   std::vector<std::string> log;  // the lines for the diagnostic log, in order

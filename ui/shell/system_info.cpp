@@ -147,26 +147,39 @@ int VersionCode(bool extended, int platform, int major, int minor, std::uint32_t
 
 const char* VersionName(int code) {
   switch (code) {
-    case 2: return "WINNT";
-    case 3: return "WIN95";
-    case 4: return "NT4";
-    case 5: return "WIN98";
-    case 6: return "NT2000";
-    case 7: return "WINME";
-    case 8: return "NTXP";
-    case 9: return "SERVER_2003";
-    case 10: return "NTVista";
-    case 11: return "WIN7";
-    case 12: return "WIN8";
-    default: return "";
+    case 2:
+      return "WINNT";
+    case 3:
+      return "WIN95";
+    case 4:
+      return "NT4";
+    case 5:
+      return "WIN98";
+    case 6:
+      return "NT2000";
+    case 7:
+      return "WINME";
+    case 8:
+      return "NTXP";
+    case 9:
+      return "SERVER_2003";
+    case 10:
+      return "NTVista";
+    case 11:
+      return "WIN7";
+    case 12:
+      return "WIN8";
+    default:
+      return "";
   }
 }
 
 std::string VersionText(int code, std::uint32_t raw) {
   char buffer[100];
-  std::snprintf(buffer, sizeof buffer, "%s Win=%d.%d Dos=%d.%d 0x%x", VersionName(code), static_cast<int>(raw & 0xFF),
-                static_cast<int>((raw >> 8) & 0xFF), static_cast<int>((raw >> 24) & 0xFF),
-                static_cast<int>((raw >> 16) & 0xFF), static_cast<unsigned>(raw));
+  std::snprintf(buffer, sizeof buffer, "%s Win=%d.%d Dos=%d.%d 0x%x", VersionName(code),
+                static_cast<int>(raw & 0xFF), static_cast<int>((raw >> 8) & 0xFF),
+                static_cast<int>((raw >> 24) & 0xFF), static_cast<int>((raw >> 16) & 0xFF),
+                static_cast<unsigned>(raw));
   return buffer;
 }
 
@@ -178,7 +191,8 @@ int BitFieldWidth(unsigned count) {
   return width;
 }
 
-TopologyCount CountTopology(const std::vector<ProcessorId>& processors, int logicalPerPackage, int coresPerPackage) {
+TopologyCount CountTopology(const std::vector<ProcessorId>& processors, int logicalPerPackage,
+                            int coresPerPackage) {
   TopologyCount out;
   if (coresPerPackage < 1) coresPerPackage = 1;
   const int logicalPerCore = std::max(1, logicalPerPackage / coresPerPackage);
@@ -205,15 +219,17 @@ TopologyCount CountTopology(const std::vector<ProcessorId>& processors, int logi
 
 std::string ProcessorText(const TopologyCount& count, const std::string& cpuText, int coresPerPackage,
                           int logicalPerPackage) {
-  if (count.code == 8) return "Can't determine number of physical processors\nMake sure to enable ALL processors";
+  if (count.code == 8)
+    return "Can't determine number of physical processors\nMake sure to enable ALL processors";
   char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "Hyper-threading technology: %s\nMulti-core: %s\nMulti-processor: %s\n",
+  std::snprintf(buffer, sizeof buffer,
+                "Hyper-threading technology: %s\nMulti-core: %s\nMulti-processor: %s\n",
                 HyperThreadingWord(count.code), MultiCoreWord(count.code), count.physical > 1 ? "Yes" : "No");
   std::string text = buffer;
   text += cpuText;
   std::snprintf(buffer, sizeof buffer,
-                "System wide availability: %d physical processors, %d cores, %d logical processors\n", count.physical,
-                count.cores, count.logical);
+                "System wide availability: %d physical processors, %d cores, %d logical processors\n",
+                count.physical, count.cores, count.logical);
   text += buffer;
   std::snprintf(buffer, sizeof buffer, "Multi-core capabililty : %d cores per package \n", coresPerPackage);
   text += buffer;

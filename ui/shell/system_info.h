@@ -28,7 +28,8 @@ struct TopologyCount {
   int logical = 0, cores = 1, physical = 1;
 };
 // The count from the initial APIC ids of the usable processors.
-TopologyCount CountTopology(const std::vector<ProcessorId>& processors, int logicalPerPackage, int coresPerPackage);
+TopologyCount CountTopology(const std::vector<ProcessorId>& processors, int logicalPerPackage,
+                            int coresPerPackage);
 
 // The processor text of a count.
 std::string ProcessorText(const TopologyCount& count, const std::string& cpuText, int coresPerPackage,

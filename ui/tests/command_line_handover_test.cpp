@@ -6,7 +6,8 @@ namespace orvx {
 namespace {
 
 TEST(HandOver, ArgumentsRoundTripAndBadMessagesAreRefused) {
-  const std::vector<std::string> args = {"/UseCurrentExe", "/home/u/my circuits/a;rm -rf x.cir", "$(id)", "/T"};
+  const std::vector<std::string> args = {"/UseCurrentExe", "/home/u/my circuits/a;rm -rf x.cir", "$(id)",
+                                         "/T"};
   auto bytes = EncodeHandOver(args);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(DecodeHandOver(*bytes), args);
@@ -31,8 +32,9 @@ TEST(HandOver, ArgumentsRoundTripAndBadMessagesAreRefused) {
 }
 
 TEST(HandOver, CommandLineQuotesBlanksAndDropsWhatItCannotWrite) {
-  EXPECT_EQ(CommandLineFromArguments({"/UseCurrentExe", "my file.cir", "bad\"quote.cir", "line\nbreak", "/T"}),
-            "/UseCurrentExe \"my file.cir\" /T");
+  EXPECT_EQ(
+      CommandLineFromArguments({"/UseCurrentExe", "my file.cir", "bad\"quote.cir", "line\nbreak", "/T"}),
+      "/UseCurrentExe \"my file.cir\" /T");
   EXPECT_EQ(MainTitle(true).rfind("Orvane 11.2.0.3 (", 0), 0u);
   EXPECT_EQ(MainTitle(false), MainTitle(true) + " Minion");
 }
@@ -69,7 +71,8 @@ TEST(CommandLine, OpensKnownFilesAndRunsTheSwitchedAnalysis) {
     bool analysisActive;
     std::vector<std::string> calls;
   } cases[] = {
-      {{"/UseCurrentExe", "my file.cir", "x.pdf", "n.txt", "/T"}, false,
+      {{"/UseCurrentExe", "my file.cir", "x.pdf", "n.txt", "/T"},
+       false,
        {"stop dynamic", "front", "open my file.cir 1", "open n.txt 2", "analysis 0"}},
       {{"a.cir", "/DYNAMIC_AC"}, false, {"stop dynamic", "front", "open a.cir 1", "command 17628"}},
       {{"a.cir", "/DYNAMIC_DC"}, false, {"stop dynamic", "front", "open a.cir 1", "command 17629"}},
@@ -92,9 +95,10 @@ TEST(CommandLine, WaitsForAnOpenDialogAndRunsFromTheQueue) {
   CommandLineRunner runner(host);
   runner.RunCommandLine("a.cir /T");
   ASSERT_EQ(host.calls.size(), 1u);
-  EXPECT_EQ(host.calls[0],
-            "warn Warning...All dialog boxes must be exited and the analysis must be finished before the command "
-            "'a.cir /T' can be executed");
+  EXPECT_EQ(
+      host.calls[0],
+      "warn Warning...All dialog boxes must be exited and the analysis must be finished before the command "
+      "'a.cir /T' can be executed");
   runner.RunQueued();  // the dialog is still open
   EXPECT_EQ(runner.Queue().size(), 1u);
   host.dialog = false;

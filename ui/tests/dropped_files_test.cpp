@@ -43,12 +43,14 @@ TEST(DroppedFiles, ShortcutsResolveAndAStopperEndsTheDrop) {
             (std::vector<std::string>{"b.cir"}));
   host.shortcuts["a.LNK"] = "/data/amp.cir";
   host.shortcuts["p.lnk"] = "/data/manual.PDF";
-  EXPECT_EQ(Opened(PlanDroppedFiles({"a.LNK", "x.unknown", "n.txt", "p.lnk", "d.cir"}, DropTarget::kOther, 0, 0, host)),
+  EXPECT_EQ(Opened(PlanDroppedFiles({"a.LNK", "x.unknown", "n.txt", "p.lnk", "d.cir"}, DropTarget::kOther, 0,
+                                    0, host)),
             (std::vector<std::string>{"/data/amp.cir", "n.txt"}));
   host.analysis = true;  // circuits wait while an analysis is active
   EXPECT_EQ(Opened(PlanDroppedFiles({"b.cir", "n.txt"}, DropTarget::kOther, 0, 0, host)),
             (std::vector<std::string>{"n.txt"}));
-  for (const char* stop : {"x.ZIP", "x.rar", "x.tar", "x.cur", "x.xls", "x.exe", "x.com", "x.dll", "x.mp3", "x.Mp4"})
+  for (const char* stop :
+       {"x.ZIP", "x.rar", "x.tar", "x.cur", "x.xls", "x.exe", "x.com", "x.dll", "x.mp3", "x.Mp4"})
     EXPECT_TRUE(EndsDrop(stop)) << stop;
   EXPECT_FALSE(EndsDrop("/a.pdf/b.cir"));
 }

@@ -8,8 +8,8 @@ namespace orvx {
 namespace {
 
 std::string Head(const char* version, const char* description, const char* translation) {
-  return std::string("ProductVersion=") + version + "\nFileDescription=" + description + "\nTranslation=" + translation +
-         "\n[Strings]\n";
+  return std::string("ProductVersion=") + version + "\nFileDescription=" + description +
+         "\nTranslation=" + translation + "\n[Strings]\n";
 }
 
 TEST(LanguageCatalogue, VersionPartsAreKeptInEightBits) {
@@ -49,9 +49,9 @@ TEST(LanguageCatalogue, UserLanguageAndBritishSpelling) {
       {0x0409, 9, 1, false},  // United States
       {0x0809, 9, 2, true},   // United Kingdom
       {0x1009, 9, 4, false},  // Canada
-      {0x1409, 9, 5, true},   {0x3009, 9, 12, true}, {0x3409, 9, 13, false},
-      {0x040c, 9, 1, false},  // French counts as English
-      {0x000f, 9, 1, false},  // primary 15 too
+      {0x1409, 9, 5, true},   {0x3009, 9, 12, true},
+      {0x3409, 9, 13, false}, {0x040c, 9, 1, false},  // French counts as English
+      {0x000f, 9, 1, false},                          // primary 15 too
       {0x0407, 7, 1, false},  {0x0411, 17, 1, false},
   };
   for (const Case& c : cases) {
@@ -125,23 +125,97 @@ TEST(LanguageCatalogue, ChoiceOverSettingUserAndFolder) {
     std::size_t questions;
     const char* caption;
   } cases[] = {
-      {"auto french user: english without a search", {{"ov11ENG.cat", eng}, {"ov11DEU.cat", deu}}, "AUTO", 0x040c, 6, 1,
-       "ov11ENG.cat", "AUTO", 0, ""},
-      {"auto german user finds german", {{"ov11ENG.cat", eng}, {"ov11DEU.cat", deu}}, "auto", 0x0407, 6, 1,
-       "ov11DEU.cat", "auto", 0, ""},
-      {"auto german user, english only", {{"ov11ENG.cat", eng}}, "AUTO", 0x0407, 6, 1, "ov11ENG.cat", "AUTO", 0, ""},
-      {"japanese named, old, answered yes", {{"ov11ENG.cat", eng}, {"ov11jpn.cat", oldJpn}}, "jpn", 0x0411, 6, 1,
-       "ov11ENG.cat", "eng", 1, "Warning"},
-      {"japanese named, old, kept", {{"ov11ENG.cat", eng}, {"ov11jpn.cat", oldJpn}}, "jpn", 0x0411, 7, 1,
-       "ov11jpn.cat", "jpn", 1, "Warning"},
-      {"german named, old: warned and kept", {{"ov11ENG.cat", eng}, {"ov11DEU.cat", oldDeu}}, "DEU", 0x0407, 6, 1,
-       "ov11DEU.cat", "DEU", 1, "Warning"},
-      {"named missing, english declined", {{"ov11ENG.cat", eng}}, "FRA", 0x0409, 7, 0, "ov11FRA.cat", "FRA", 1,
+      {"auto french user: english without a search",
+       {{"ov11ENG.cat", eng}, {"ov11DEU.cat", deu}},
+       "AUTO",
+       0x040c,
+       6,
+       1,
+       "ov11ENG.cat",
+       "AUTO",
+       0,
+       ""},
+      {"auto german user finds german",
+       {{"ov11ENG.cat", eng}, {"ov11DEU.cat", deu}},
+       "auto",
+       0x0407,
+       6,
+       1,
+       "ov11DEU.cat",
+       "auto",
+       0,
+       ""},
+      {"auto german user, english only",
+       {{"ov11ENG.cat", eng}},
+       "AUTO",
+       0x0407,
+       6,
+       1,
+       "ov11ENG.cat",
+       "AUTO",
+       0,
+       ""},
+      {"japanese named, old, answered yes",
+       {{"ov11ENG.cat", eng}, {"ov11jpn.cat", oldJpn}},
+       "jpn",
+       0x0411,
+       6,
+       1,
+       "ov11ENG.cat",
+       "eng",
+       1,
+       "Warning"},
+      {"japanese named, old, kept",
+       {{"ov11ENG.cat", eng}, {"ov11jpn.cat", oldJpn}},
+       "jpn",
+       0x0411,
+       7,
+       1,
+       "ov11jpn.cat",
+       "jpn",
+       1,
+       "Warning"},
+      {"german named, old: warned and kept",
+       {{"ov11ENG.cat", eng}, {"ov11DEU.cat", oldDeu}},
+       "DEU",
+       0x0407,
+       6,
+       1,
+       "ov11DEU.cat",
+       "DEU",
+       1,
+       "Warning"},
+      {"named missing, english declined",
+       {{"ov11ENG.cat", eng}},
+       "FRA",
+       0x0409,
+       7,
+       0,
+       "ov11FRA.cat",
+       "FRA",
+       1,
        "Error"},
-      {"named missing, english taken", {{"ov11ENG.cat", eng}}, "FRA", 0x0409, 6, 1, "ov11ENG.cat", "eng", 1, "Error"},
+      {"named missing, english taken",
+       {{"ov11ENG.cat", eng}},
+       "FRA",
+       0x0409,
+       6,
+       1,
+       "ov11ENG.cat",
+       "eng",
+       1,
+       "Error"},
       {"english missing: ends", {}, "AUTO", 0x0409, 6, 0, "ov11ENG.cat", "AUTO", 1, "Error"},
-      {"a setting naming another folder", {{"ov11ENG.cat", eng}, {"ov11/../x.cat", deu}}, "/../x", 0x0409, 7, 0,
-       "ov11/../x.cat", "/../x", 1, "Error"},
+      {"a setting naming another folder",
+       {{"ov11ENG.cat", eng}, {"ov11/../x.cat", deu}},
+       "/../x",
+       0x0409,
+       7,
+       0,
+       "ov11/../x.cat",
+       "/../x",
+       1,
+       "Error"},
   };
   for (const Case& c : cases) {
     Folder folder;
@@ -166,8 +240,8 @@ TEST(LanguageCatalogue, VersionWarningNamesBothVersionsAndTheLogIsPinned) {
   ASSERT_EQ(folder.asked.size(), 1u);
   EXPECT_NE(folder.asked[0].text.find("ov11DEU.cat\t=11.1.0.0\norvx.exe\t=11.2.0.3\n"), std::string::npos);
   EXPECT_EQ(folder.asked[0].style, 0x10);
-  const std::vector<std::string> log = {"start LoadDLL\n", "Auto=0 g_LangID=7\n", "dll=ov11DEU.cat\n", "TestDLL=FALSE\n",
-                                        "LoadLibrary ov11DEU.cat\n"};
+  const std::vector<std::string> log = {"start LoadDLL\n", "Auto=0 g_LangID=7\n", "dll=ov11DEU.cat\n",
+                                        "TestDLL=FALSE\n", "LoadLibrary ov11DEU.cat\n"};
   EXPECT_EQ(choice.log, log);
 }
 

@@ -49,22 +49,13 @@ TEST(StatisticsLines, RunFiguresAndDataPoints) {
                 {"V(OUT)", true, 100, std::pair<long long, long long>{50, 100}},
                 {"I(R1)", true, 50, std::nullopt}};
   auto lines = StatisticsLines(Facts(), &run, nullptr);
-  const std::vector<std::string> tail = {"Run Time = 1.5 Seconds",
-                                         "Setup Time = 0 Seconds",
-                                         "Load Time = 0 Seconds",
-                                         "Solve Time = 0.002 Seconds",
-                                         "Numeric Output Time = 0 Seconds",
-                                         "Analog Nodes = 0",
-                                         "Digital Nodes = 0",
-                                         "Total Iterations = 1,234,567",
-                                         "Rejected Solutions = 0",
-                                         "Total Solutions = 0",
-                                         "Number of Equations = 0",
-                                         "Analog Data Points Per Waveform = 51",
-                                         "D(Q1) = 10 Data Pts",
-                                         "V(OUT) = 101 Data Pts",
-                                         "I(R1) = 51 Data Pts",
-                                         "Total Data Points = 162"};
+  const std::vector<std::string> tail = {
+      "Run Time = 1.5 Seconds",     "Setup Time = 0 Seconds",          "Load Time = 0 Seconds",
+      "Solve Time = 0.002 Seconds", "Numeric Output Time = 0 Seconds", "Analog Nodes = 0",
+      "Digital Nodes = 0",          "Total Iterations = 1,234,567",    "Rejected Solutions = 0",
+      "Total Solutions = 0",        "Number of Equations = 0",         "Analog Data Points Per Waveform = 51",
+      "D(Q1) = 10 Data Pts",        "V(OUT) = 101 Data Pts",           "I(R1) = 51 Data Pts",
+      "Total Data Points = 162"};
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end()), tail);
   // While running the times are left out.
   run.running = true;

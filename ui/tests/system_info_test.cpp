@@ -12,11 +12,25 @@ TEST(SystemInfo, VersionCodesAndText) {
     std::uint32_t raw;
     int code;
   } cases[] = {
-      {true, 0, 3, 1, 0, 1},     {true, 1, 4, 0, 0, 3},   {true, 1, 4, 90, 0, 7},  {true, 1, 4, 10, 0, 5},
-      {true, 2, 3, 51, 0, 2},    {true, 2, 4, 0, 0, 4},   {true, 2, 5, 0, 0, 6},   {true, 2, 5, 1, 0, 8},
-      {true, 2, 5, 2, 0, 9},     {true, 2, 5, 3, 0, 0},   {true, 2, 6, 0, 0, 10},  {true, 2, 6, 1, 0, 11},
-      {true, 2, 6, 2, 0, 12},    {true, 2, 6, 3, 0, 100}, {true, 2, 10, 0, 0, 100}, {false, 0, 0, 0, 0x80000003u, 1},
-      {false, 0, 0, 0, 0x80000004u, 3}, {false, 0, 0, 0, 3, 2}, {false, 0, 0, 0, 5, 4},
+      {true, 0, 3, 1, 0, 1},
+      {true, 1, 4, 0, 0, 3},
+      {true, 1, 4, 90, 0, 7},
+      {true, 1, 4, 10, 0, 5},
+      {true, 2, 3, 51, 0, 2},
+      {true, 2, 4, 0, 0, 4},
+      {true, 2, 5, 0, 0, 6},
+      {true, 2, 5, 1, 0, 8},
+      {true, 2, 5, 2, 0, 9},
+      {true, 2, 5, 3, 0, 0},
+      {true, 2, 6, 0, 0, 10},
+      {true, 2, 6, 1, 0, 11},
+      {true, 2, 6, 2, 0, 12},
+      {true, 2, 6, 3, 0, 100},
+      {true, 2, 10, 0, 0, 100},
+      {false, 0, 0, 0, 0x80000003u, 1},
+      {false, 0, 0, 0, 0x80000004u, 3},
+      {false, 0, 0, 0, 3, 2},
+      {false, 0, 0, 0, 5, 4},
   };
   for (const Case& c : cases)
     EXPECT_EQ(VersionCode(c.extended, c.platform, c.major, c.minor, c.raw), c.code)
@@ -41,11 +55,15 @@ TEST(SystemInfo, TopologyFromProcessorIds) {
   EXPECT_EQ(t.physical, 8);
   EXPECT_EQ(t.code, 4);
   const std::string text = ProcessorText(t, "CPU's manufacturer: AMD\n", 1, 1);
-  EXPECT_EQ(text.rfind("Hyper-threading technology: Not capable\nMulti-core: No\nMulti-processor: Yes\n", 0), 0u);
-  EXPECT_NE(text.find("Multi-core capabililty : 1 cores per package \nHT capability: 1 logical processors per core \n"),
-            std::string::npos);
+  EXPECT_EQ(text.rfind("Hyper-threading technology: Not capable\nMulti-core: No\nMulti-processor: Yes\n", 0),
+            0u);
+  EXPECT_NE(
+      text.find(
+          "Multi-core capabililty : 1 cores per package \nHT capability: 1 logical processors per core \n"),
+      std::string::npos);
   t.code = 8;
-  EXPECT_EQ(ProcessorText(t, "", 1, 1), "Can't determine number of physical processors\nMake sure to enable ALL processors");
+  EXPECT_EQ(ProcessorText(t, "", 1, 1),
+            "Can't determine number of physical processors\nMake sure to enable ALL processors");
   EXPECT_GE(GetWindowsInfo().threads, 1);
 }
 

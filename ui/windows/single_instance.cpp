@@ -55,7 +55,8 @@ int SingleInstance::FirstInstance(const std::vector<std::string>& arguments) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(path_));
   // A running instance counts only when it is the same user's.
-  const bool found = socket.waitForConnected(kConnectWaitMs) && PeerUserId(socket) == static_cast<long>(::getuid());
+  const bool found =
+      socket.waitForConnected(kConnectWaitMs) && PeerUserId(socket) == static_cast<long>(::getuid());
   if (found && VerboseLevel()) VerboseLog("a:FirstInstance Found %s\n", path_.c_str());
   if (!HasSwitch(arguments, "/UseCurrentExe")) {
     first_ = !found;
@@ -108,8 +109,8 @@ void SingleInstance::Accept() {
     auto finish = [this, socket, buffer, done](bool timedOut) {
       if (*done) return;
       bool needMore = false;
-      auto arguments = DecodeHandOver(std::string_view(buffer->constData(), static_cast<std::size_t>(buffer->size())),
-                                      &needMore);
+      auto arguments = DecodeHandOver(
+          std::string_view(buffer->constData(), static_cast<std::size_t>(buffer->size())), &needMore);
       if (!arguments && needMore && !timedOut) return;
       *done = true;
       socket->abort();

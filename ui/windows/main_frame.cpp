@@ -1,0 +1,179 @@
+#include "ui/windows/main_frame.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "core/files/document_files.h"
+#include "core/log/verbose_log.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/document_frames.h"
+#include "ui/documents/document_windows.h"
+#include "ui/settings/settings_file.h"
+#include "ui/shell/dropped_files.h"
+
+namespace orvx {
+
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+
+constexpr const char* kToolBarTitles[] = {"File",    "Edit",     "Component", "Windows",
+                                          "Options", "Analysis", "Design",    "Help"};
+
+// What a command line needs of the main window; runs and analyses belong to
+// the circuit and plot windows, which answer "none" until they exist.
+class FrameCommandLineHost : public CommandLineHost {
+ public:
+  explicit FrameCommandLineHost(CMainFrame& frame) : frame_(frame) {}
+  bool AutoRunOrDemo() override { return false; }
+  bool DialogOpen() override { return ModalDialogCount() > 0; }
+  bool RunActive() override { return ViewHost().RunInProgress(); }
+  bool AnalysisActive() override { return ViewHost().AnalysisPlotCurrent(); }
+  bool DynamicMode() override { return ViewHost().DynamicAnalysisMode(); }
+  void StopDynamicMode() override {}
+  void CloseAnalysisLimitsDialog() override {}
+  void CloseAnalysisWindow() override {}
+  void BringMainWindowToFront() override { frame_.BringMainWindowToFront(); }
+  void ReportWarning(const std::string& text) override { VerboseLog("%s\n", text.c_str()); }
+  int DocumentKind(const std::string& path) override {
+    std::string p = path;
+    const int kind = FindDocumentFile(p, kLookupOpen, -1, 0);
+    return kind == 2 && KnownExtensionIndex(path) < 0 ? -1 : kind;
+  }
+  void OpenDocumentOfKind(const std::string& path, int kind) override {
+    orvx::OpenDocumentOfKind(path, kind);
+  }
+  bool HasTopDocumentContext() override { return GetTopDocThread() != nullptr; }
+  void RunCommand(int) override {}
+  void RunAnalysisOnTopDocument(int) override {}
+
+ private:
+  CMainFrame& frame_;
+};
+
+class FrameDropHost : public DropHost {
+ public:
+  explicit FrameDropHost(CommandLineHost& commands) : commands_(commands) {}
+  std::string ResolveShortcut(const std::string& path) override {
+    const QFileInfo info(QString::fromStdString(path));
+    return info.isSymLink() ? info.symLinkTarget().toStdString() : std::string();
+  }
+  int DocumentKind(const std::string& path) override { return commands_.DocumentKind(path); }
+  bool AnalysisActive() override { return commands_.AnalysisActive(); }
+  bool PictureSize(const std::string&, int&, int&) override { return false; }
+
+ private:
+  CommandLineHost& commands_;
+};
+
+}  // namespace
+
+CMainFrame* MainFrame() { return g_mainFrame; }
+
+CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
+  g_mainFrame = this;
+  setObjectName("ov110");
+  mdi_ = new QMdiArea(this);
+  setCentralWidget(mdi_);
+  setAcceptDrops(true);
+  commandHost_ = std::make_unique<FrameCommandLineHost>(*this);
+  commandLine_ = std::make_unique<CommandLineRunner>(*commandHost_);
+  SetMainTitle();
+}
+
+CMainFrame::~CMainFrame() {
+  if (&ViewHost() == this) SetViewHost(nullptr);
+  if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+void CMainFrame::SetMainTitle() { setWindowTitle(QString::fromStdString(MainTitle(first_))); }
+
+bool CMainFrame::CreateStatusBar(bool visible) {
+  statusBar()->setVisible(visible);
+  return statusBar() != nullptr;
+}
+
+bool CMainFrame::CreateToolBars() {
+  for (int i = 0; i < 8; ++i) {
+    auto* bar = new QToolBar(kToolBarTitles[i], this);
+    bar->setObjectName(QString::number(kFirstToolBarId + i));
+    addToolBar(Qt::TopToolBarArea, bar);
+    toolBars_.push_back(bar);
+  }
+  return true;
+}
+
+void CMainFrame::BringMainWindowToFront() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void CMainFrame::OnHandOver(const std::vector<std::string>& arguments) {
+  BringMainWindowToFront();
+  commandLine_->HandOver(arguments);
+}
+
+void CMainFrame::DropFiles(const std::vector<std::string>& files) {
+  FrameDropHost host(*commandHost_);
+  activateWindow();
+  for (const DropAction& action : PlanDroppedFiles(files, DropTarget::kOther, 0, 0, host))
+    if (action.kind == DropActionKind::kOpen) orvx::OpenDocumentOfKind(action.path, action.documentKind);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  DropFiles(files);
+  event->acceptProposedAction();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (VerboseLevel()) {
+    SetVerboseLevel(1);
+    VerboseLog("------------------\n");
+    VerboseLog("CMainFrame::OnClose\n");
+  }
+  if (ViewHost().RunInProgress()) {
+    VerboseLog("RePost Close\n");
+    event->ignore();
+    return;
+  }
+  SaveSettings();  // the first instance only
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    if (!window->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  VerboseLog("SaveBarState\n");
+  VerboseLog("PanelDelete\n");
+  VerboseLog("ErrorBarDelete\n");
+  VerboseLog("Save Component\n");
+  event->accept();
+  VerboseLog("End OnClose\n");
+  VerboseLog("Destroy\n");
+  VerboseLog("Destroy 2\n");
+  VerboseLog("Destroy Component\n");
+  VerboseLog("Destroy Shape\n");
+  VerboseLog("Destroy Package\n");
+  VerboseLog("Destroy TitleBlock\n");
+  VerboseLog("Destroy 3\n");
+  VerboseLog("Destroy Simkit\n");
+  VerboseLog("Destroy end\n");
+}
+
+}  // namespace orvx
