@@ -17,7 +17,11 @@
 #include "core/mem/mem.h"
 #include "platform/gui/view_host.h"
 #include "ui/bars/toolbar_ids.h"
+#include "core/files/document_files.h"
+#include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
+#include "ui/services/autorun/usage_file.h"
+#include "ui/services/startup_load.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/system_info.h"
@@ -135,6 +139,17 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
     if (frame_) frame_->OnHandOver(a);
   });
+  // The switches, usage and settings files, libraries and the files the
+  // command line names.
+  StartupSteps steps;
+  steps.openDocument = [](const std::string& path) {
+    std::string found = path;
+    const int kind = FindDocumentFile(found, kLookupOpen, -1, 0);
+    OpenDocumentOfKind(found, kind);
+  };
+  const StartupResult loaded = StartupLoad(args, steps);
+  frame_->CommandLine().analysis = loaded.analysisSwitch;
+  CountCommandUse(13400);
   VerboseLog("SetMenuBitmaps\n");
   VerboseLog("SetHelpPath\n");
   VerboseLog("CreateStatusBar\n");
@@ -143,6 +158,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     StopVerboseLog();
     return 0;
   }
+  CountCommandUse(13404);  // the status bar is shown
   VerboseLog("Windows A\n");
   VerboseLog("Windows B\n");
   VerboseLog("Windows C\n");

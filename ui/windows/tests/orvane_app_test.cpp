@@ -80,7 +80,36 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
   for (const std::string& line : LogLines(logPath))
     if (std::find(pinned.begin(), pinned.end(), line) != pinned.end()) seen.push_back(line);
   EXPECT_EQ(seen, pinned);
+  // The first instance writes its settings at close.
+  EXPECT_TRUE(std::ifstream(root + "/orvx.dat").good());
   FreeProgramFolders();
+}
+
+TEST_F(OrvaneAppTest, ASecondStartIsAMinionThatLeavesTheSettingsAlone) {
+  testing::ScratchFolder dir;
+  std::string root = dir.Path("");
+  if (root.back() == '/') root.pop_back();
+  const std::string socket = InstanceSocketPath("orvx-minion-test-" + std::to_string(::getpid()));
+  auto run = [&](bool expectFirst) {
+    CommandArgs args = {"/ROOT:" + root};
+    ASSERT_EQ(SetProgramFolders(&args), 0);
+    COrvaneApp app;
+    ASSERT_EQ(app.InitInstance(args, socket), 1);
+    EXPECT_EQ(app.FirstInstance(), expectFirst);
+    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), MainTitle(true) + (expectFirst ? "" : " Minion"));
+    EXPECT_TRUE(app.MainFrame()->close());
+    app.ExitInstance();
+    FreeProgramFolders();
+  };
+  run(true);  // the first instance writes its settings at close
+  const std::string settings = testing::ReadBytes(root + "/orvx.dat");
+  ASSERT_FALSE(settings.empty());
+  dir.Write("orvx.dat", settings + "[Main]\n");  // changed since, by the running instance
+  SingleInstance running(socket);
+  ASSERT_EQ(running.FirstInstance({}), 1);
+  run(false);
+  EXPECT_EQ(testing::ReadBytes(root + "/orvx.dat"), settings + "[Main]\n");
+  Settings().firstInstance = true;
 }
 
 }  // namespace
