@@ -8,8 +8,10 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <chrono>
 
 #include "core/files/document_files.h"
 #include "core/log/verbose_log.h"
@@ -18,6 +20,7 @@
 #include "ui/documents/document_windows.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/dropped_files.h"
+#include "ui/windows/io_view.h"
 
 namespace orvx {
 
@@ -74,6 +77,44 @@ class FrameDropHost : public DropHost {
   CommandLineHost& commands_;
 };
 
+// The idle pass of the main window: the rules are ui/shell/idle_work.h.
+class FrameIdleHost : public IdleHost {
+ public:
+  explicit FrameIdleHost(CMainFrame& frame) : frame_(frame) {}
+  bool MainFrameExists() override { return true; }
+  bool DemoPlaying() override { return false; }
+  bool ModalDialog() override { return ModalDialogCount() > 0; }
+  bool DialogOpen() override { return ModalDialogCount() > 0; }
+  bool RunActive() override { return ViewHost().RunInProgress(); }
+  bool RunPaused() override { return ViewHost().RunPaused(); }
+  bool AnalysisActive() override { return ViewHost().AnalysisPlotCurrent(); }
+  bool DynamicMode() override { return ViewHost().DynamicAnalysisMode(); }
+  bool AutoSaveOn() override { return frame_.autoSave; }
+  int AutoSaveMinutes() override { return frame_.autoSaveMinutes; }
+  long long NowSeconds() override {
+    using namespace std::chrono;
+    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  void RunDiskCheck() override {}
+  void RunQueuedCommandLine() override { frame_.CommandLine().RunQueued(); }
+  void UpdateCursorReadout() override {}
+  void KeepToolWindowsOnScreen() override {}
+  // Every modified file document with a file and a window is saved in place.
+  void AutoSaveDocuments() override {
+    for (QMdiSubWindow* window : frame_.MdiArea()->subWindowList()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(window);
+      auto* view = frame ? dynamic_cast<CIOView*>(frame->view) : nullptr;
+      CIODoc* doc = view ? view->IODocument() : nullptr;
+      if (doc && !doc->untitled && !doc->pathName.empty() && doc->IsModified()) doc->Save();
+    }
+  }
+
+ private:
+  CMainFrame& frame_;
+};
+
+constexpr int kIdleIntervalMs = 200;
+
 }  // namespace
 
 CMainFrame* MainFrame() { return g_mainFrame; }
@@ -87,6 +128,10 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   commandHost_ = std::make_unique<FrameCommandLineHost>(*this);
   commandLine_ = std::make_unique<CommandLineRunner>(*commandHost_);
   SetMainTitle();
+  idleHost_ = std::make_unique<FrameIdleHost>(*this);
+  auto* idle = new QTimer(this);
+  connect(idle, &QTimer::timeout, this, [this] { OnIdle(idle_, *idleHost_, 0); });
+  idle->start(kIdleIntervalMs);
 }
 
 CMainFrame::~CMainFrame() {

@@ -10,6 +10,7 @@
 
 #include "platform/gui/view_host.h"
 #include "ui/shell/command_line_handover.h"
+#include "ui/shell/idle_work.h"
 
 class QMdiArea;
 class QToolBar;
@@ -40,6 +41,10 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // Opens the files as a drop does.
   void DropFiles(const std::vector<std::string>& files);
   CommandLineRunner& CommandLine() { return *commandLine_; }
+  IdleState& Idle() { return idle_; }
+  // The auto-save setting and its interval in minutes.
+  bool autoSave = false;
+  int autoSaveMinutes = kDefaultAutoSaveMinutes;
 
   // The view host of the documents' windows.
   bool MainWindowExists() override { return true; }
@@ -57,6 +62,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
   std::vector<QToolBar*> toolBars_;
   std::unique_ptr<CommandLineHost> commandHost_;
   std::unique_ptr<CommandLineRunner> commandLine_;
+  std::unique_ptr<IdleHost> idleHost_;
+  IdleState idle_;
 };
 
 }  // namespace orvx

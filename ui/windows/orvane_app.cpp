@@ -1,23 +1,23 @@
 #include "ui/windows/orvane_app.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMessageBox>
-#include <unistd.h>
-
 #include <functional>
 #include <new>
 
 #include "catalog/program_globals.h"
+#include "core/files/document_files.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
 #include "core/mem/mem.h"
 #include "platform/gui/view_host.h"
 #include "ui/bars/toolbar_ids.h"
-#include "core/files/document_files.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/services/autorun/usage_file.h"
