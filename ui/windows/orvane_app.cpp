@@ -28,6 +28,7 @@
 #include "ui/windows/io_view.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/single_instance.h"
+#include "ui/windows/splash_wnd.h"
 #include "ui/windows/window_hosts.h"
 
 namespace orvx {
@@ -78,6 +79,7 @@ bool ChooseCatalogue(std::uint16_t& libraryLang) {
     return info;
   };
   env.ask = [](const CatalogueQuestion& q) {
+    CloseSplash();  // the questions have no owner window
     QMessageBox box(q.style == 0x14 ? QMessageBox::Critical : QMessageBox::Warning, q.caption,
                     QString::fromStdString(q.text),
                     q.style == 0x14 ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
@@ -127,6 +129,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   }
   Settings().firstInstance = instance_->IsFirst();
   VerboseLog("InitImages\n");
+  SetNoLogo(noLogo_);
+  ShowSplash(nullptr, kSplashLoading, 0);
   if (!ChooseCatalogue(libraryLang_)) return 0;
   AllocEmergencyReserve();
   VerboseLog("RegisterClasses\n");
@@ -160,6 +164,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   }
   CountCommandUse(13404);  // the status bar is shown
   VerboseLog("Windows A\n");
+  CloseSplash();
   VerboseLog("Windows B\n");
   VerboseLog("Windows C\n");
   VerboseLog("Windows D\n");
