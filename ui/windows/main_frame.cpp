@@ -12,14 +12,18 @@
 #include <QToolBar>
 #include <QUrl>
 #include <chrono>
+#include <cstring>
 
 #include "core/files/document_files.h"
 #include "core/log/verbose_log.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
+#include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
+#include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/dropped_files.h"
+#include "ui/shell/frame_commands.h"
 #include "ui/windows/io_view.h"
 
 namespace orvx {
@@ -154,6 +158,35 @@ bool CMainFrame::CreateToolBars() {
     toolBars_.push_back(bar);
   }
   return true;
+}
+
+bool CMainFrame::OnCommand(int id, int code) {
+  const bool noAnalysis = !ViewHost().AnalysisPlotCurrent();
+  if (LogsCommand(VerboseLevel(), noAnalysis)) {
+    char prompt[512];
+    PromptTextForId(prompt, sizeof prompt, id);
+    // The prompt's second line when it has one (the first is the status text).
+    const char* shown = std::strchr(prompt, '\n') ? std::strchr(prompt, '\n') + 1 : prompt;
+    VerboseLog("WM_COMMAND %d %d %s\n", id, code, shown);
+  }
+  if (id >= kFirstComponentMenuId) return false;  // the component menu places its component
+  CountCommandUse(id);
+  FrameRect rect;
+  if (FixedMainWindowSize(id, &rect)) {
+    showNormal();
+    setGeometry(rect.x, rect.y, rect.width, rect.height);
+    return true;
+  }
+  switch (id) {
+    case kRunQueuedCommandLine:
+      commandLine_->RunQueued();
+      return true;
+    case kCmdMakeMax:
+      if (QMdiSubWindow* top = mdi_->activeSubWindow()) top->showMaximized();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CMainFrame::BringMainWindowToFront() {

@@ -41,6 +41,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // Opens the files as a drop does.
   void DropFiles(const std::vector<std::string>& files);
   CommandLineRunner& CommandLine() { return *commandLine_; }
+  // A command of the main window: logged, counted and run; false when the
+  // main window has no handler of its own for it.
+  bool OnCommand(int id, int code = 0);
   IdleState& Idle() { return idle_; }
   // The auto-save setting and its interval in minutes.
   bool autoSave = false;

@@ -60,6 +60,9 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
     EXPECT_NE(frame->MdiArea()->subWindowList()[0]->windowTitle().toStdString().find("circuit1.cir"),
               std::string::npos);
+    // Command 19596 sets the main window's fixed size.
+    EXPECT_TRUE(frame->OnCommand(19596));
+    EXPECT_EQ(frame->size(), QSize(700, 540));
     EXPECT_TRUE(frame->close());
     app.ExitInstance();
   }
@@ -114,6 +117,9 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
   for (const std::string& line : LogLines(logPath))
     if (std::find(pinned.begin(), pinned.end(), line) != pinned.end()) seen.push_back(line);
   EXPECT_EQ(seen, pinned);
+  const std::vector<std::string> all = LogLines(logPath);
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                          [](const std::string& l) { return l.rfind("WM_COMMAND 19596 0", 0) == 0; }));
   // The first instance writes its settings at close.
   EXPECT_TRUE(std::ifstream(root + "/orvx.dat").good());
   FreeProgramFolders();
