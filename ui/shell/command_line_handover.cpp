@@ -61,6 +61,7 @@ std::optional<std::vector<std::string>> DecodeHandOver(std::string_view bytes, b
     if (needMore) *needMore = bytes.size() < limit;
     return std::nullopt;
   };
+  if (bytes.empty()) return incomplete();
   const std::size_t head = bytes.size() < 4 ? bytes.size() : 4;
   if (std::memcmp(bytes.data(), kMagic, head) != 0) return std::nullopt;
   std::size_t pos = 4;

@@ -1,6 +1,7 @@
 #include "ui/windows/main_frame.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -16,13 +17,17 @@
 
 #include "core/files/document_files.h"
 #include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/io_document.h"
+#include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/dropped_files.h"
+#include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/io_view.h"
 
@@ -99,7 +104,7 @@ class FrameIdleHost : public IdleHost {
     using namespace std::chrono;
     return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
   }
-  void RunDiskCheck() override {}
+  void RunDiskCheck() override { frame_.OnCommand(kCmdCheckDiskChanges); }
   void RunQueuedCommandLine() override { frame_.CommandLine().RunQueued(); }
   void UpdateCursorReadout() override {}
   void KeepToolWindowsOnScreen() override {}
@@ -118,6 +123,50 @@ class FrameIdleHost : public IdleHost {
 };
 
 constexpr int kIdleIntervalMs = 200;
+
+// The file documents of the main window's document area for the check of
+// files changed on disk.
+class FrameDiskCheckHost : public DiskCheckHost {
+ public:
+  explicit FrameDiskCheckHost(CMainFrame& frame) : frame_(frame) {}
+  bool MustWait() override {
+    return ViewHost().AnalysisPlotCurrent() || ModalDialogCount() > 0 || AutoRunMode() != kAutoRunNone;
+  }
+  std::vector<Document> DocumentsWithFileAndWindow() override {
+    std::vector<Document> docs;
+    for (QMdiSubWindow* window : frame_.MdiArea()->subWindowList()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(window);
+      auto* view = frame ? dynamic_cast<CIOView*>(frame->view) : nullptr;
+      CIODoc* doc = view ? view->IODocument() : nullptr;
+      if (doc && !doc->untitled && !doc->pathName.empty())
+        docs.push_back({doc, doc->pathName, doc->IsModified() != 0, doc->fileTime});
+    }
+    return docs;
+  }
+  bool FileTime(const std::string& path, std::int64_t* time) override {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists()) return false;
+    *time = info.lastModified().toSecsSinceEpoch();
+    return true;
+  }
+  bool Writable(const std::string& path) override {
+    return QFileInfo(QString::fromStdString(path)).isWritable();
+  }
+  void SetWritable(void* document, bool writable) override {
+    static_cast<CIODoc*>(document)->writable = writable;
+  }
+  bool Ask(int message, const std::string& path) override {
+    return ReportMessage(nullptr, 0, "SE", 36, message, path.c_str()) == kAnswerYes;
+  }
+  void Reload(void* document) override { static_cast<CIODoc*>(document)->Reload(); }
+  void RememberTime(void* document, std::int64_t time) override {
+    static_cast<CIODoc*>(document)->fileTime = time;
+  }
+  void Refresh(void*) override {}
+
+ private:
+  CMainFrame& frame_;
+};
 
 }  // namespace
 
@@ -181,6 +230,16 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kRunQueuedCommandLine:
       commandLine_->RunQueued();
       return true;
+    case kCmdCheckDiskChanges: {
+      FrameDiskCheckHost host(*this);
+      if (idle_.diskChecking) return true;
+      DiskCheckFlags flags{idle_.diskCheckPostponed, false};
+      idle_.diskChecking = true;
+      CheckDocumentsChangedOnDisk(flags, host);
+      idle_.diskChecking = false;
+      idle_.diskCheckPostponed = flags.postponed;
+      return true;
+    }
     case kCmdMakeMax:
       if (QMdiSubWindow* top = mdi_->activeSubWindow()) top->showMaximized();
       return true;
@@ -205,6 +264,13 @@ void CMainFrame::DropFiles(const std::vector<std::string>& files) {
   activateWindow();
   for (const DropAction& action : PlanDroppedFiles(files, DropTarget::kOther, 0, 0, host))
     if (action.kind == DropActionKind::kOpen) orvx::OpenDocumentOfKind(action.path, action.documentKind);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  // Files may have changed while the program was in the background.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    QTimer::singleShot(0, this, [this] { OnCommand(kCmdCheckDiskChanges); });
+  QMainWindow::changeEvent(event);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
