@@ -21,16 +21,16 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-// The leading decimal number of a piece (blanks and a sign allowed), kept in
+// The leading decimal number of a segment (blanks and a sign allowed), kept in
 // 8 bits.
-std::uint8_t LeadingNumber(std::string_view piece) {
+std::uint8_t LeadingNumber(std::string_view segment) {
   std::size_t i = 0;
-  while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
+  while (i < segment.size() && (segment[i] == ' ' || segment[i] == '\t')) ++i;
   bool negative = false;
-  if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) negative = piece[i++] == '-';
+  if (i < segment.size() && (segment[i] == '+' || segment[i] == '-')) negative = segment[i++] == '-';
   unsigned long value = 0;
-  for (; i < piece.size() && std::isdigit(static_cast<unsigned char>(piece[i])); ++i)
-    value = (value * 10 + static_cast<unsigned>(piece[i] - '0')) & 0xFFFFFFFFUL;
+  for (; i < segment.size() && std::isdigit(static_cast<unsigned char>(segment[i])); ++i)
+    value = (value * 10 + static_cast<unsigned>(segment[i] - '0')) & 0xFFFFFFFFUL;
   if (negative) value = 0UL - value;
   return static_cast<std::uint8_t>(value & 0xFF);
 }
