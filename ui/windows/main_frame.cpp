@@ -23,6 +23,7 @@
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
+#include "ui/prefs/preferences_section.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
@@ -98,8 +99,11 @@ class FrameIdleHost : public IdleHost {
   bool RunPaused() override { return ViewHost().RunPaused(); }
   bool AnalysisActive() override { return ViewHost().AnalysisPlotCurrent(); }
   bool DynamicMode() override { return ViewHost().DynamicAnalysisMode(); }
-  bool AutoSaveOn() override { return frame_.autoSave; }
-  int AutoSaveMinutes() override { return frame_.autoSaveMinutes; }
+  bool AutoSaveOn() override { return MainWindowSettings().autoSave != 0; }
+  int AutoSaveMinutes() override {
+    const int minutes = MainWindowSettings().autoSaveMinutes;
+    return minutes > 0 ? minutes : kDefaultAutoSaveMinutes;
+  }
   long long NowSeconds() override {
     using namespace std::chrono;
     return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();

@@ -45,9 +45,6 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // main window has no handler of its own for it.
   bool OnCommand(int id, int code = 0);
   IdleState& Idle() { return idle_; }
-  // The auto-save setting and its interval in minutes.
-  bool autoSave = false;
-  int autoSaveMinutes = kDefaultAutoSaveMinutes;
 
   // The view host of the documents' windows.
   bool MainWindowExists() override { return true; }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QTimer>
 #include <functional>
 #include <new>
 
@@ -16,15 +17,19 @@
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
 #include "core/mem/mem.h"
+#include "core/report/report_message.h"
 #include "platform/gui/view_host.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/io_document.h"
 #include "ui/documents/untitled_documents.h"
+#include "ui/prefs/preferences_section.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/system_info.h"
+#include "ui/shell/update_test.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/single_instance.h"
@@ -180,7 +185,20 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     VerboseLog("Added Cir Window:1\n");
     VerboseLog("Added Cir Window:5\n");
   }
-  frame_->CommandLine().RunCommandLineAnalysis();
+  if (frame_->CommandLine().analysis != kAnalysisSwitchNone) {
+    frame_->CommandLine().RunCommandLineAnalysis();
+  } else if (Settings().calledFromInstaller) {
+    if (ReportMessage(nullptr, 0, "SE", 36, 14862) == kAnswerYes) {
+      SaveSettings();
+      return 0;
+    }
+  }
+  if (MainWindowSettings().autoCheckForUpdates)
+    TestForUpdate([this](int command) {
+      QTimer::singleShot(0, frame_.get(), [this, command] {
+        if (frame_) frame_->OnCommand(command);
+      });
+    });
   VerboseLog("Finished InitInstance\n");
   VerboseLog("------------------\n");
   return 1;
