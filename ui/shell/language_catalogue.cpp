@@ -152,6 +152,26 @@ UserLanguage UserLanguageOf(std::uint16_t langId) {
   return user;
 }
 
+std::uint16_t LangIdOfLocale(std::string_view locale) {
+  auto starts = [&](std::string_view prefix) {
+    return locale.size() >= prefix.size() && str_equal_nocase(locale.substr(0, prefix.size()), prefix);
+  };
+  if (starts("de")) return 0x0407;
+  if (starts("ja")) return 0x0411;
+  if (starts("en_")) {
+    // Sublanguages of English by country.
+    struct Country {
+      const char* code;
+      std::uint16_t sub;
+    } static constexpr kCountries[] = {{"US", 1}, {"GB", 2}, {"AU", 3},  {"CA", 4},  {"NZ", 5}, {"IE", 6},
+                                       {"ZA", 7}, {"JM", 8}, {"BZ", 10}, {"TT", 11}, {"ZW", 12}};
+    for (const Country& c : kCountries)
+      if (locale.size() >= 5 && str_equal_nocase(locale.substr(3, 2), c.code))
+        return static_cast<std::uint16_t>((c.sub << 10) | kLangEnglish);
+  }
+  return 0x0409;
+}
+
 bool BritishSpellingFor(std::uint16_t libraryLangId, const UserLanguage& user) {
   if ((libraryLangId & 0x3FF) != kLangEnglish || user.primary != kLangEnglish) return false;
   return user.sub == 2 || user.sub == 3 || (user.sub >= 5 && user.sub <= 12);

@@ -62,6 +62,10 @@ struct UserLanguage {
   int sub = 1;
 };
 UserLanguage UserLanguageOf(std::uint16_t langId);
+// The user's LANGID from a locale name such as "de_DE.UTF-8" or "en_GB":
+// the languages and English countries the catalogues and the spelling
+// rule tell apart; anything else reads as United States English.
+std::uint16_t LangIdOfLocale(std::string_view locale);
 // British spelling of colour: English catalogue, English user outside the
 // United States (1) and Canada (4).
 bool BritishSpellingFor(std::uint16_t libraryLangId, const UserLanguage& user);

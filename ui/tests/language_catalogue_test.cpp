@@ -61,6 +61,11 @@ TEST(LanguageCatalogue, UserLanguageAndBritishSpelling) {
     EXPECT_EQ(BritishSpellingFor(0x0409, user), c.british) << std::hex << c.lang;
   }
   EXPECT_FALSE(BritishSpellingFor(0x0407, UserLanguageOf(0x0809)));
+  EXPECT_EQ(LangIdOfLocale("de_AT.UTF-8"), 0x0407);
+  EXPECT_EQ(LangIdOfLocale("en_GB.UTF-8"), 0x0809);
+  EXPECT_EQ(LangIdOfLocale("en_CA"), 0x1009);
+  EXPECT_EQ(LangIdOfLocale("fr_FR"), 0x0409);
+  EXPECT_EQ(LangIdOfLocale(""), 0x0409);
 }
 
 TEST(LanguageCatalogue, ColourSpellingChangesWholeWordsOnly) {

@@ -1,10 +1,13 @@
 #include "ui/windows/main_frame.h"
 
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -18,6 +21,7 @@
 #include "core/files/document_files.h"
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
+#include "core/utilities/small_texts.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "ui/bars/prompt_text.h"
@@ -30,7 +34,11 @@
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
+#include "ui/shell/language_catalogue.h"
+#include "ui/shell/statistics_lines.h"
+#include "ui/shell/system_info.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/statistics_dlg.h"
 
 namespace orvx {
 
@@ -127,6 +135,22 @@ class FrameIdleHost : public IdleHost {
 };
 
 constexpr int kIdleIntervalMs = 200;
+
+// This computer's lines of the statistics dialog.
+SystemFacts CurrentSystemFacts() {
+  SystemFacts facts;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0)
+    FormatByteSize(facts.ramText, static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize));
+  if (SystemInfo().versionText.empty()) GetWindowsInfo();
+  facts.versionText = SystemInfo().versionText;
+  facts.codePage = 65001;  // text is UTF-8 throughout
+  const QLocale locale = QLocale::system();
+  facts.userLangId = facts.systemLangId = LangIdOfLocale(qEnvironmentVariable("LANG").toStdString());
+  facts.userLanguage = facts.systemLanguage = QLocale::languageToString(locale.language()).toStdString();
+  facts.userCountry = facts.systemCountry = QLocale::territoryToString(locale.territory()).toStdString();
+  return facts;
+}
 
 // The file documents of the main window's document area for the check of
 // files changed on disk.
@@ -242,6 +266,11 @@ bool CMainFrame::OnCommand(int id, int code) {
       CheckDocumentsChangedOnDisk(flags, host);
       idle_.diskChecking = false;
       idle_.diskCheckPostponed = flags.postponed;
+      return true;
+    }
+    case kCommandStatistics: {
+      CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
+      dialog.DoModal();
       return true;
     }
     case kCmdMakeMax:

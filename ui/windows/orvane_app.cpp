@@ -47,14 +47,7 @@ class StartupCircuitDoc : public CIODoc {
   StartupCircuitDoc() { kind = 1; }
 };
 
-std::uint16_t UserLangId() {
-  // LANG such as "de_DE.UTF-8": the primary languages the catalogues know.
-  const QString lang = qEnvironmentVariable("LANG").toLower();
-  if (lang.startsWith("de")) return 0x0407;
-  if (lang.startsWith("ja")) return 0x0411;
-  if (lang.startsWith("en_gb")) return 0x0809;
-  return 0x0409;
-}
+std::uint16_t UserLangId() { return LangIdOfLocale(qEnvironmentVariable("LANG").toStdString()); }
 
 bool ChooseCatalogue(std::uint16_t& libraryLang) {
   CatalogueEnvironment env;
