@@ -129,7 +129,10 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("InitImages\n");
   SetNoLogo(noLogo_);
   ShowSplash(nullptr, kSplashLoading, 0);
-  if (!ChooseCatalogue(libraryLang_)) return 0;
+  if (!ChooseCatalogue(libraryLang_)) {
+    CloseSplash();
+    return 0;
+  }
   AllocEmergencyReserve();
   VerboseLog("RegisterClasses\n");
   SetupToolBarIDS();
