@@ -1,0 +1,25 @@
+#!/bin/sh
+# The desktop program offscreen: the first start logs its start-up to the
+# end; a second start with /UseCurrentExe hands its command line over and
+# ends at once without a window, the first one running on.
+ov11=$1
+d=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$d"' EXIT
+mkdir -m 700 "$d/run"
+export QT_QPA_PLATFORM=offscreen HOME="$d" XDG_RUNTIME_DIR="$d/run"
+printf 'hand-over\nR1 1 0 1k\n.END\n' > "$d/file.cir"
+"$ov11" /NOLOGO /DEBUG "/ROOT:$d" > "$d/first.out" 2>&1 &
+pid=$!
+i=0
+until grep -q 'Finished InitInstance' "$d/Verbose.Doc" 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && { echo "first start did not finish"; cat "$d/first.out"; exit 1; }
+  kill -0 $pid 2>/dev/null || { echo "first start ended"; cat "$d/first.out"; exit 1; }
+  sleep 0.1
+done
+for label in InitInstance FirstInstance 'start LoadDLL' 'Added Cir Window:1' 'Added Cir Window:5'; do
+  grep -q "$label" "$d/Verbose.Doc" || { echo "missing $label"; exit 1; }
+done
+timeout 10 "$ov11" /UseCurrentExe "$d/file.cir" /T "/ROOT:$d" > "$d/second.out" 2>&1 || { echo "second start failed"; cat "$d/second.out"; exit 1; }
+kill -0 $pid || { echo "first instance ended"; exit 1; }
+exit 0

@@ -1,0 +1,123 @@
+#include "ui/shell/frame_commands.h"
+
+namespace orvx {
+
+namespace {
+
+struct ListRange {
+  int add, firstShow, listCommand;
+};
+constexpr ListRange kLists[] = {
+    {14600, 14603, 14613},  // 3D plots
+    {14650, 14652, 14662},  // FFT windows
+    {14570, 14573, 14583},  // performance plots
+    {14930, 14932, 14942},  // harmonic distortion
+    {14960, 14962, 14972},  // intermodulation distortion
+    {17366, 17371, 17381},  // Monte Carlo histograms
+};
+
+}  // namespace
+
+bool AnalysisStartCommand(int id, int* kind, bool* probe) {
+  struct Row {
+    int id, kind;
+    bool probe;
+  };
+  static constexpr Row kRows[] = {
+      {kCmdTransient, 0, false},
+      {kCmdAC, 1, false},
+      {kCmdDC, 2, false},
+      {kCmdProbeTransient, 0, true},
+      {kCmdProbeAC, 1, true},
+      {kCmdProbeDC, 2, true},
+      {kCmdHarmonicDistortion, 3, false},
+      {kCmdIntermodulation, 4, false},
+      {kCmdStability, 5, false},
+  };
+  for (const Row& r : kRows) {
+    if (r.id != id) continue;
+    if (kind) *kind = r.kind;
+    if (probe) *probe = r.probe;
+    return true;
+  }
+  return false;
+}
+
+bool AnalysisCommandEnabled(int id, const FrameCommandState& s) {
+  const bool plain = s.noAnalysis && s.topContext && !s.autoRun && !s.fitting;
+  const bool hasItems = s.topIsCircuit && s.topDrawingItems > 0;
+  switch (id) {
+    case kCmdTransient:
+    case kCmdAC:
+    case kCmdDC:
+      return plain;
+    case kCmdProbeTransient:
+    case kCmdProbeAC:
+    case kCmdProbeDC:
+      return plain && (s.topIsText || hasItems);
+    case kCmdHarmonicDistortion:
+    case kCmdIntermodulation:
+    case kCmdStability:
+      return s.noAnalysis && hasItems;
+    default:
+      return false;
+  }
+}
+
+WindowListCommand FindWindowListCommand(int id) {
+  WindowListCommand c;
+  for (int i = 0; i < 6; ++i) {
+    const ListRange& r = kLists[i];
+    if (id == r.add) {
+      c.list = i;
+      c.addCommand = true;
+    } else if (id == r.listCommand) {
+      c.list = i;
+      c.listCommand = true;
+    } else if (id >= r.firstShow && id < r.firstShow + 10) {
+      c.list = i;
+      c.show = id - r.firstShow;
+    }
+    if (c.list >= 0) break;
+  }
+  return c;
+}
+
+bool WindowListCommandEnabled(const WindowListCommand& c, const FrameCommandState& s, int windowsInList) {
+  if (c.list < 0) return false;
+  if (c.addCommand) return s.analysisShown && !s.running && !s.paused && s.plotDocument;
+  if (c.listCommand) return windowsInList > 0;
+  return !s.running && !s.paused;
+}
+
+WatchLayout WatchWindowLayout(int clientWidth, int clientHeight) {
+  WatchLayout l;
+  const int half = clientWidth / 2;
+  const int top = clientHeight * 3 / 4;
+  l.watch = {0, top, half, clientHeight / 4};
+  l.circuit = {0, 0, half, top};
+  l.plot = {half, 0, clientWidth - half, clientHeight};
+  return l;
+}
+
+bool FixedMainWindowSize(int id, FrameRect* rect) {
+  if (id == kCmdWindow1024) {
+    *rect = {0, 0, 1024, 768};
+    return true;
+  }
+  if (id == kCmdWindow700) {
+    *rect = {0, 0, 700, 540};
+    return true;
+  }
+  return false;
+}
+
+bool LogsCommand(int verboseLevel, bool noAnalysis) {
+  return verboseLevel == 1 || (verboseLevel == 2 && noAnalysis);
+}
+
+bool IsComponentMenuCommand(int id, int lastComponentMenuId) {
+  return id >= kFirstComponentMenuId && id <= lastComponentMenuId;
+}
+
+}  // namespace orvx

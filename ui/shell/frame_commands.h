@@ -1,0 +1,77 @@
+// The main window's command rules that hold without a window: which
+// analysis commands start what and when they are enabled, the analysis
+// window lists' show and list commands, and the window arrangements.
+#pragma once
+
+namespace orvx {
+
+inline constexpr int kCmdTransient = 17622;
+inline constexpr int kCmdAC = 17623;
+inline constexpr int kCmdDC = 17624;
+inline constexpr int kCmdProbeTransient = 17625;
+inline constexpr int kCmdProbeAC = 17626;
+inline constexpr int kCmdProbeDC = 17627;
+inline constexpr int kCmdHarmonicDistortion = 17630;
+inline constexpr int kCmdIntermodulation = 17631;
+inline constexpr int kCmdStability = 17632;
+inline constexpr int kCmdShowWatch = 17180;
+inline constexpr int kCmdMakeMaxMultiple = 17303;
+inline constexpr int kCmdMakeQuarter = 17304;
+inline constexpr int kCmdMakeMax = 17305;
+inline constexpr int kCmdWindow1024 = 19595;
+inline constexpr int kCmdWindow700 = 19596;
+inline constexpr int kFirstComponentMenuId = 25000;
+inline constexpr int kCmdDemoMessage = 3889;
+inline constexpr const char* kDemoCaption = "Orvane 11 Demo";
+
+// The state the enabling rules read.
+struct FrameCommandState {
+  bool noAnalysis = true;      // the current analysis kind is -1
+  bool analysisShown = false;  // active, with document and plot window, not dynamic
+  bool running = false;
+  bool paused = false;
+  bool fitting = false;
+  bool autoRun = false;
+  bool topContext = false;  // a top document window with a simulation context
+  bool topIsText = false;
+  bool topIsCircuit = false;
+  int topDrawingItems = 0;
+  bool plotDocument = false;  // a current analysis plot document exists
+};
+
+// Analysis start commands: their kind and probe flag; false for other ids.
+bool AnalysisStartCommand(int id, int* kind, bool* probe);
+bool AnalysisCommandEnabled(int id, const FrameCommandState& s);
+
+// The analysis window lists: 3D plots, FFT, performance, harmonic and
+// intermodulation distortion, Monte Carlo histograms.
+struct WindowListCommand {
+  int list = -1;  // 0 to 5
+  int show = -1;  // 0 to 9 for a show command
+  bool listCommand = false;
+  bool addCommand = false;
+};
+WindowListCommand FindWindowListCommand(int id);
+// Show: not running or paused; list: the list has a window; add: an
+// analysis shown, not running or paused, with its plot document.
+bool WindowListCommandEnabled(const WindowListCommand& c, const FrameCommandState& s, int windowsInList);
+
+struct FrameRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const FrameRect&) const = default;
+};
+// The watch window's first layout in a client area: the watch window the
+// lowest quarter of the left half, the circuit the rest of it, the plot the
+// right half.
+struct WatchLayout {
+  FrameRect watch, circuit, plot;
+};
+WatchLayout WatchWindowLayout(int clientWidth, int clientHeight);
+// Commands 19595 and 19596: the main window's fixed sizes at (0, 0).
+bool FixedMainWindowSize(int id, FrameRect* rect);
+
+// Logging of a command: at level 1 always, at level 2 only without analysis.
+bool LogsCommand(int verboseLevel, bool noAnalysis);
+bool IsComponentMenuCommand(int id, int lastComponentMenuId);
+
+}  // namespace orvx

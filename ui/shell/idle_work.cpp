@@ -1,0 +1,45 @@
+#include "ui/shell/idle_work.h"
+
+namespace orvx {
+
+bool OnIdle(IdleState& state, IdleHost& host, int count) {
+  const bool frame = host.MainFrameExists();
+  const bool analysisBusy = host.AnalysisActive() && !host.DynamicMode();
+  if (state.diskCheckPostponed && !analysisBusy && frame && !host.DialogOpen()) {
+    state.diskCheckPostponed = false;
+    host.RunDiskCheck();
+  }
+  if (frame) host.RunQueuedCommandLine();
+  if (count == 0) host.UpdateCursorReadout();
+  if (frame) {
+    host.KeepToolWindowsOnScreen();
+    AutoSaveIfDue(state, host);
+  }
+  return false;
+}
+
+bool AutoSaveIfDue(IdleState& state, IdleHost& host) {
+  if (host.DemoPlaying() || host.ModalDialog() || (host.RunActive() && !host.RunPaused()) ||
+      !host.AutoSaveOn() || host.AnalysisActive())
+    return false;
+  const long long now = host.NowSeconds();
+  if ((now - state.lastAutoSave) / 60 < host.AutoSaveMinutes()) return false;
+  host.AutoSaveDocuments();
+  state.lastAutoSave = now;
+  return true;
+}
+
+std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynamicMode) {
+  if (modalDialog) return {kShortcutMaskAlways};
+  if (analysisActive && !dynamicMode) return {kShortcutMaskAlways, kShortcutMaskAnalysis, kShortcutMaskMain};
+  return {kShortcutMaskAlways, kShortcutMaskMain};
+}
+
+std::string CursorReadoutText(int form, const std::string& x, const std::string& y, const std::string& label1,
+                              const std::string& label2, const std::string& curve) {
+  std::string text = form == 1 || form == 2 ? label1 + "=" + x + " " + label2 + "=" + y + " " : x + " , " + y;
+  if (!curve.empty()) text += " " + curve;
+  return text;
+}
+
+}  // namespace orvx

@@ -1,0 +1,61 @@
+// The work the program does whenever its event queue is empty: postponed
+// disk checks, queued command lines, the cursor readout, the tool windows
+// kept on screen and auto-save; and which shortcut tables see a key first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+inline constexpr int kDefaultAutoSaveMinutes = 10;
+inline constexpr int kShortcutMaskAlways = 512;
+inline constexpr int kShortcutMaskAnalysis = 8;
+inline constexpr int kShortcutMaskMain = 1;
+// Labels of the labelled cursor readout: form 1 and form 2.
+inline constexpr int kReadoutForm1Labels[2] = {13598, 13599};
+inline constexpr int kReadoutForm2Labels[2] = {13596, 13597};
+
+struct IdleState {
+  bool diskCheckPostponed = false;
+  bool diskChecking = false;
+  long long lastAutoSave = 0;  // seconds of the clock of NowSeconds
+};
+
+class IdleHost {
+ public:
+  virtual ~IdleHost() = default;
+  virtual bool MainFrameExists() = 0;
+  virtual bool DemoPlaying() = 0;
+  virtual bool ModalDialog() = 0;
+  virtual bool DialogOpen() = 0;
+  virtual bool RunActive() = 0;
+  virtual bool RunPaused() = 0;
+  virtual bool AnalysisActive() = 0;
+  virtual bool DynamicMode() = 0;
+  virtual bool AutoSaveOn() = 0;
+  virtual int AutoSaveMinutes() = 0;
+  virtual long long NowSeconds() = 0;
+  virtual void RunDiskCheck() = 0;
+  virtual void RunQueuedCommandLine() = 0;
+  virtual void UpdateCursorReadout() = 0;
+  virtual void KeepToolWindowsOnScreen() = 0;
+  virtual void AutoSaveDocuments() = 0;
+};
+
+// One idle pass (count 0 the first of a quiet spell, -1 the non-periodic
+// part only). True when more idle work is wanted.
+bool OnIdle(IdleState& state, IdleHost& host, int count);
+// Auto-save when the interval has passed since the last pass; true when it ran.
+bool AutoSaveIfDue(IdleState& state, IdleHost& host);
+
+// The shortcut tables (mask bits) the main window tries, in order.
+std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynamicMode);
+
+// The cursor readout of a plot: "%s , %s", or labelled "%s=%s %s=%s " for
+// coordinate forms 1 and 2 (labels of strings 13598/13599 and 13596/13597);
+// the curve name under the cursor, when given, after a blank.
+std::string CursorReadoutText(int form, const std::string& x, const std::string& y, const std::string& label1,
+                              const std::string& label2, const std::string& curve = std::string());
+
+}  // namespace orvx

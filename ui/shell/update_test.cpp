@@ -1,0 +1,35 @@
+#include "ui/shell/update_test.h"
+
+#include "core/log/verbose_log.h"
+#include "ui/shell/language_catalogue.h"
+
+namespace orvx {
+
+namespace {
+
+UpdatePageSource& Source() {
+  static UpdatePageSource source;
+  return source;
+}
+
+}  // namespace
+
+void SetUpdatePageSource(UpdatePageSource source) { Source() = std::move(source); }
+
+bool TestForUpdate(const std::function<void(int command)>& post) {
+  VerboseLog("Test For Update\n");
+  const std::string item = Source() ? Source()() : std::string();
+  VerboseLog("Test For Update:b\n");
+  VersionNumber program, page;
+  ParseVersionNumber(program, kProgramVersionText);
+  VerboseLog("Test For Update:c\n");
+  ParseVersionNumber(page, item);
+  if (page.text == program.text) return false;
+  VerboseLog("Test For Update:d\n");
+  if (page.text.empty()) return false;
+  VerboseLog("Call Check For Update\n");
+  if (post) post(kCmdCheckForUpdates);
+  return true;
+}
+
+}  // namespace orvx

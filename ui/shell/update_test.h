@@ -1,0 +1,22 @@
+// The start-up test for a newer program version: the update server's
+// version page is read through a source the update service installs (none
+// until then: an empty page), compared with the program's version, and the
+// update check command is posted when the page names another version.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orvx {
+
+inline constexpr int kCmdCheckForUpdates = 17850;
+
+// The program item of the update server's version page ("" when unknown).
+using UpdatePageSource = std::function<std::string()>;
+void SetUpdatePageSource(UpdatePageSource source);
+
+// Logs "Test For Update" and its steps; calls post with 17850 when the page
+// names a version other than the program's. True when it posted.
+bool TestForUpdate(const std::function<void(int command)>& post);
+
+}  // namespace orvx

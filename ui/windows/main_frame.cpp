@@ -1,0 +1,356 @@
+#include "ui/windows/main_frame.h"
+
+#include <unistd.h>
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <chrono>
+#include <cstring>
+
+#include "core/files/document_files.h"
+#include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
+#include "core/utilities/small_texts.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/document_frames.h"
+#include "ui/bars/prompt_text.h"
+#include "ui/documents/document_windows.h"
+#include "ui/documents/io_document.h"
+#include "ui/prefs/preferences_section.h"
+#include "ui/services/autorun/batch_state.h"
+#include "ui/services/autorun/usage_file.h"
+#include "ui/settings/settings_file.h"
+#include "ui/shell/dropped_files.h"
+#include "ui/shell/file_commands.h"
+#include "ui/shell/frame_commands.h"
+#include "ui/shell/language_catalogue.h"
+#include "ui/shell/statistics_lines.h"
+#include "ui/shell/system_info.h"
+#include "ui/windows/io_view.h"
+#include "ui/windows/statistics_dlg.h"
+
+namespace orvx {
+
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+
+constexpr const char* kToolBarTitles[] = {"File",    "Edit",     "Component", "Windows",
+                                          "Options", "Analysis", "Design",    "Help"};
+
+// What a command line needs of the main window; runs and analyses belong to
+// the circuit and plot windows, which answer "none" until they exist.
+class FrameCommandLineHost : public CommandLineHost {
+ public:
+  explicit FrameCommandLineHost(CMainFrame& frame) : frame_(frame) {}
+  bool AutoRunOrDemo() override { return false; }
+  bool DialogOpen() override { return ModalDialogCount() > 0; }
+  bool RunActive() override { return ViewHost().RunInProgress(); }
+  bool AnalysisActive() override { return ViewHost().AnalysisPlotCurrent(); }
+  bool DynamicMode() override { return ViewHost().DynamicAnalysisMode(); }
+  void StopDynamicMode() override {}
+  void CloseAnalysisLimitsDialog() override {}
+  void CloseAnalysisWindow() override {}
+  void BringMainWindowToFront() override { frame_.BringMainWindowToFront(); }
+  void ReportWarning(const std::string& text) override { VerboseLog("%s\n", text.c_str()); }
+  int DocumentKind(const std::string& path) override {
+    std::string p = path;
+    const int kind = FindDocumentFile(p, kLookupOpen, -1, 0);
+    return kind == 2 && KnownExtensionIndex(path) < 0 ? -1 : kind;
+  }
+  void OpenDocumentOfKind(const std::string& path, int kind) override {
+    orvx::OpenDocumentOfKind(path, kind);
+  }
+  bool HasTopDocumentContext() override { return GetTopDocThread() != nullptr; }
+  void RunCommand(int) override {}
+  void RunAnalysisOnTopDocument(int) override {}
+
+ private:
+  CMainFrame& frame_;
+};
+
+class FrameDropHost : public DropHost {
+ public:
+  explicit FrameDropHost(CommandLineHost& commands) : commands_(commands) {}
+  std::string ResolveShortcut(const std::string& path) override {
+    const QFileInfo info(QString::fromStdString(path));
+    return info.isSymLink() ? info.symLinkTarget().toStdString() : std::string();
+  }
+  int DocumentKind(const std::string& path) override { return commands_.DocumentKind(path); }
+  bool AnalysisActive() override { return commands_.AnalysisActive(); }
+  bool PictureSize(const std::string&, int&, int&) override { return false; }
+
+ private:
+  CommandLineHost& commands_;
+};
+
+// The idle pass of the main window: the rules are ui/shell/idle_work.h.
+class FrameIdleHost : public IdleHost {
+ public:
+  explicit FrameIdleHost(CMainFrame& frame) : frame_(frame) {}
+  bool MainFrameExists() override { return true; }
+  bool DemoPlaying() override { return false; }
+  bool ModalDialog() override { return ModalDialogCount() > 0; }
+  bool DialogOpen() override { return ModalDialogCount() > 0; }
+  bool RunActive() override { return ViewHost().RunInProgress(); }
+  bool RunPaused() override { return ViewHost().RunPaused(); }
+  bool AnalysisActive() override { return ViewHost().AnalysisPlotCurrent(); }
+  bool DynamicMode() override { return ViewHost().DynamicAnalysisMode(); }
+  bool AutoSaveOn() override { return MainWindowSettings().autoSave != 0; }
+  int AutoSaveMinutes() override {
+    const int minutes = MainWindowSettings().autoSaveMinutes;
+    return minutes > 0 ? minutes : kDefaultAutoSaveMinutes;
+  }
+  long long NowSeconds() override {
+    using namespace std::chrono;
+    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  void RunDiskCheck() override { frame_.OnCommand(kCmdCheckDiskChanges); }
+  void RunQueuedCommandLine() override { frame_.CommandLine().RunQueued(); }
+  void UpdateCursorReadout() override {}
+  void KeepToolWindowsOnScreen() override {}
+  // Every modified file document with a file and a window is saved in place.
+  void AutoSaveDocuments() override {
+    for (QMdiSubWindow* window : frame_.MdiArea()->subWindowList()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(window);
+      auto* view = frame ? dynamic_cast<CIOView*>(frame->view) : nullptr;
+      CIODoc* doc = view ? view->IODocument() : nullptr;
+      if (doc && !doc->untitled && !doc->pathName.empty() && doc->IsModified()) doc->Save();
+    }
+  }
+
+ private:
+  CMainFrame& frame_;
+};
+
+constexpr int kIdleIntervalMs = 200;
+
+// This computer's lines of the statistics dialog.
+SystemFacts CurrentSystemFacts() {
+  SystemFacts facts;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0)
+    FormatByteSize(facts.ramText, static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize));
+  if (SystemInfo().versionText.empty()) GetWindowsInfo();
+  facts.versionText = SystemInfo().versionText;
+  facts.codePage = 65001;  // text is UTF-8 throughout
+  const QLocale locale = QLocale::system();
+  facts.userLangId = facts.systemLangId = LangIdOfLocale(qEnvironmentVariable("LANG").toStdString());
+  facts.userLanguage = facts.systemLanguage = QLocale::languageToString(locale.language()).toStdString();
+  facts.userCountry = facts.systemCountry = QLocale::territoryToString(locale.territory()).toStdString();
+  return facts;
+}
+
+// The file documents of the main window's document area for the check of
+// files changed on disk.
+class FrameDiskCheckHost : public DiskCheckHost {
+ public:
+  explicit FrameDiskCheckHost(CMainFrame& frame) : frame_(frame) {}
+  bool MustWait() override {
+    return ViewHost().AnalysisPlotCurrent() || ModalDialogCount() > 0 || AutoRunMode() != kAutoRunNone;
+  }
+  std::vector<Document> DocumentsWithFileAndWindow() override {
+    std::vector<Document> docs;
+    for (QMdiSubWindow* window : frame_.MdiArea()->subWindowList()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(window);
+      auto* view = frame ? dynamic_cast<CIOView*>(frame->view) : nullptr;
+      CIODoc* doc = view ? view->IODocument() : nullptr;
+      if (doc && !doc->untitled && !doc->pathName.empty())
+        docs.push_back({doc, doc->pathName, doc->IsModified() != 0, doc->fileTime});
+    }
+    return docs;
+  }
+  bool FileTime(const std::string& path, std::int64_t* time) override {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists()) return false;
+    *time = info.lastModified().toSecsSinceEpoch();
+    return true;
+  }
+  bool Writable(const std::string& path) override {
+    return QFileInfo(QString::fromStdString(path)).isWritable();
+  }
+  void SetWritable(void* document, bool writable) override {
+    static_cast<CIODoc*>(document)->writable = writable;
+  }
+  bool Ask(int message, const std::string& path) override {
+    return ReportMessage(nullptr, 0, "SE", 36, message, path.c_str()) == kAnswerYes;
+  }
+  void Reload(void* document) override { static_cast<CIODoc*>(document)->Reload(); }
+  void RememberTime(void* document, std::int64_t time) override {
+    static_cast<CIODoc*>(document)->fileTime = time;
+  }
+  void Refresh(void*) override {}
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace
+
+CMainFrame* MainFrame() { return g_mainFrame; }
+
+CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
+  g_mainFrame = this;
+  setObjectName("ov110");
+  mdi_ = new QMdiArea(this);
+  setCentralWidget(mdi_);
+  setAcceptDrops(true);
+  commandHost_ = std::make_unique<FrameCommandLineHost>(*this);
+  commandLine_ = std::make_unique<CommandLineRunner>(*commandHost_);
+  SetMainTitle();
+  idleHost_ = std::make_unique<FrameIdleHost>(*this);
+  auto* idle = new QTimer(this);
+  connect(idle, &QTimer::timeout, this, [this] { OnIdle(idle_, *idleHost_, 0); });
+  idle->start(kIdleIntervalMs);
+}
+
+CMainFrame::~CMainFrame() {
+  if (&ViewHost() == this) SetViewHost(nullptr);
+  if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+void CMainFrame::SetMainTitle() { setWindowTitle(QString::fromStdString(MainTitle(first_))); }
+
+bool CMainFrame::CreateStatusBar(bool visible) {
+  statusBar()->setVisible(visible);
+  return statusBar() != nullptr;
+}
+
+bool CMainFrame::CreateToolBars() {
+  for (int i = 0; i < 8; ++i) {
+    auto* bar = new QToolBar(kToolBarTitles[i], this);
+    bar->setObjectName(QString::number(kFirstToolBarId + i));
+    addToolBar(Qt::TopToolBarArea, bar);
+    toolBars_.push_back(bar);
+  }
+  return true;
+}
+
+bool CMainFrame::OnCommand(int id, int code) {
+  const bool noAnalysis = !ViewHost().AnalysisPlotCurrent();
+  if (LogsCommand(VerboseLevel(), noAnalysis)) {
+    char prompt[512];
+    PromptTextForId(prompt, sizeof prompt, id);
+    // The prompt's second line when it has one (the first is the status text).
+    const char* shown = std::strchr(prompt, '\n') ? std::strchr(prompt, '\n') + 1 : prompt;
+    VerboseLog("WM_COMMAND %d %d %s\n", id, code, shown);
+  }
+  if (id >= kFirstComponentMenuId) return false;  // the component menu places its component
+  CountCommandUse(id);
+  FrameRect rect;
+  if (FixedMainWindowSize(id, &rect)) {
+    showNormal();
+    setGeometry(rect.x, rect.y, rect.width, rect.height);
+    return true;
+  }
+  switch (id) {
+    case kRunQueuedCommandLine:
+      commandLine_->RunQueued();
+      return true;
+    case kCmdCheckDiskChanges: {
+      FrameDiskCheckHost host(*this);
+      if (idle_.diskChecking) return true;
+      DiskCheckFlags flags{idle_.diskCheckPostponed, false};
+      idle_.diskChecking = true;
+      CheckDocumentsChangedOnDisk(flags, host);
+      idle_.diskChecking = false;
+      idle_.diskCheckPostponed = flags.postponed;
+      return true;
+    }
+    case kCommandStatistics: {
+      CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
+      dialog.DoModal();
+      return true;
+    }
+    case kCmdMakeMax:
+      if (QMdiSubWindow* top = mdi_->activeSubWindow()) top->showMaximized();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::BringMainWindowToFront() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void CMainFrame::OnHandOver(const std::vector<std::string>& arguments) {
+  BringMainWindowToFront();
+  commandLine_->HandOver(arguments);
+}
+
+void CMainFrame::DropFiles(const std::vector<std::string>& files) {
+  FrameDropHost host(*commandHost_);
+  activateWindow();
+  for (const DropAction& action : PlanDroppedFiles(files, DropTarget::kOther, 0, 0, host))
+    if (action.kind == DropActionKind::kOpen) orvx::OpenDocumentOfKind(action.path, action.documentKind);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  // Files may have changed while the program was in the background.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    QTimer::singleShot(0, this, [this] { OnCommand(kCmdCheckDiskChanges); });
+  QMainWindow::changeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  DropFiles(files);
+  event->acceptProposedAction();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (VerboseLevel()) {
+    SetVerboseLevel(1);
+    VerboseLog("------------------\n");
+    VerboseLog("CMainFrame::OnClose\n");
+  }
+  if (ViewHost().RunInProgress()) {
+    VerboseLog("RePost Close\n");
+    event->ignore();
+    return;
+  }
+  SaveSettings();  // the first instance only
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    if (!window->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  VerboseLog("SaveBarState\n");
+  VerboseLog("PanelDelete\n");
+  VerboseLog("ErrorBarDelete\n");
+  VerboseLog("Save Component\n");
+  event->accept();
+  VerboseLog("End OnClose\n");
+  VerboseLog("Destroy\n");
+  VerboseLog("Destroy 2\n");
+  VerboseLog("Destroy Component\n");
+  VerboseLog("Destroy Shape\n");
+  VerboseLog("Destroy Package\n");
+  VerboseLog("Destroy TitleBlock\n");
+  VerboseLog("Destroy 3\n");
+  VerboseLog("Destroy Simkit\n");
+  VerboseLog("Destroy end\n");
+}
+
+}  // namespace orvx

@@ -1,0 +1,231 @@
+#include "ui/windows/orvane_app.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <new>
+
+#include "catalog/program_globals.h"
+#include "core/files/document_files.h"
+#include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
+#include "core/log/verbose_log.h"
+#include "core/mem/mem.h"
+#include "core/report/report_message.h"
+#include "platform/gui/view_host.h"
+#include "ui/bars/toolbar_ids.h"
+#include "ui/documents/document_windows.h"
+#include "ui/documents/io_document.h"
+#include "ui/documents/untitled_documents.h"
+#include "ui/prefs/preferences_section.h"
+#include "ui/services/autorun/usage_file.h"
+#include "ui/services/startup_load.h"
+#include "ui/settings/settings_file.h"
+#include "ui/shell/language_catalogue.h"
+#include "ui/shell/system_info.h"
+#include "ui/shell/update_test.h"
+#include "ui/windows/io_view.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/single_instance.h"
+#include "ui/windows/splash_wnd.h"
+#include "ui/windows/window_hosts.h"
+
+namespace orvx {
+
+namespace {
+
+// The document of the first empty circuit window until the schematic's own
+// circuit document takes its place.
+class StartupCircuitDoc : public CIODoc {
+ public:
+  StartupCircuitDoc() { kind = 1; }
+};
+
+std::uint16_t UserLangId() { return LangIdOfLocale(qEnvironmentVariable("LANG").toStdString()); }
+
+bool ChooseCatalogue(std::uint16_t& libraryLang) {
+  CatalogueEnvironment env;
+  ReadMainSettingsEarly();
+  env.languageSetting = GetProgramGlobals().language.empty() ? "AUTO" : GetProgramGlobals().language;
+  env.userLangId = UserLangId();
+  const QDir folder(QString::fromStdString(ProgramFolder()));
+  for (const QString& name : folder.entryList({QString::fromLatin1(kCataloguePattern)}, QDir::Files))
+    env.folderCatalogues.push_back(name.toStdString());
+  env.check = [&folder](const std::string& name) {
+    LanguageDllInfo info;
+    QFile file(folder.filePath(QString::fromStdString(name)));
+    if (!file.open(QIODevice::ReadOnly)) {
+      // The English texts are built into the program: without a file of its
+      // own the English catalogue is the program's.
+      if (name == kEnglishCatalogue) {
+        const std::string head = std::string("ProductVersion=") + kProgramVersionText +
+                                 "\nFileDescription=Orvane 11 English\nTranslation=0x0409 0x04e4\n";
+        CheckLanguageDll(info, &head);
+      } else {
+        CheckLanguageDll(info, nullptr);
+      }
+      return info;
+    }
+    const std::string text = file.read(64 * 1024).toStdString();
+    CheckLanguageDll(info, &text);
+    return info;
+  };
+  env.ask = [](const CatalogueQuestion& q) {
+    CloseSplash();  // the questions have no owner window
+    QMessageBox box(q.style == 0x14 ? QMessageBox::Critical : QMessageBox::Warning, q.caption,
+                    QString::fromStdString(q.text),
+                    q.style == 0x14 ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    return box.exec() == QMessageBox::Yes ? 6 : 7;
+  };
+  const CatalogueChoice choice = ChooseLanguageCatalogue(env);
+  for (const std::string& line : choice.log) VerboseLog("%s", line.c_str());
+  GetProgramGlobals().language = choice.languageSetting;  // written back at exit
+  if (!choice.loaded) return false;
+  VerboseLog("did LoadLibrary\n");
+  libraryLang = choice.libraryLangId;
+  SetBritishSpelling(BritishSpellingFor(libraryLang, UserLanguageOf(env.userLangId)));
+  VerboseLog("exit LoadDLL\n");
+  return true;
+}
+
+}  // namespace
+
+COrvaneApp::COrvaneApp() = default;
+
+COrvaneApp::~COrvaneApp() {
+  VerboseLog("~COrvaneApp\n");
+  frame_.reset();
+  for (auto& doc : documents_)
+    if (doc->homeList) DocListRemove(doc->homeList, doc.get());
+  documents_.clear();
+  VerboseLog("end ~COrvaneApp\n");
+}
+
+bool COrvaneApp::FirstInstance() const { return !instance_ || instance_->IsFirst(); }
+
+int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
+  noLogo_ = FindSwitch(args, "/NOLOGO") >= 0;
+  VerboseLog("InitInstance\n");
+  GetWindowsInfo();
+  VerboseLog("AfxSetNewHandler\n");
+  std::set_new_handler(MyNewHandler);
+  VerboseLog("FirstInstance\n");
+  // One main instance per user and settings folder.
+  const std::string key = "orvx11-" + std::to_string(::getuid()) + "-" +
+                          std::to_string(std::hash<std::string>{}(RootFolder()) & 0xFFFFFFFFu);
+  instance_ = std::make_unique<SingleInstance>(socketPath.empty() ? InstanceSocketPath(key) : socketPath);
+  std::vector<std::string> plain(args.begin(), args.end());
+  if (!instance_->FirstInstance(plain)) {
+    VerboseLog("FirstInstance Failed\n");
+    return 0;
+  }
+  Settings().firstInstance = instance_->IsFirst();
+  VerboseLog("InitImages\n");
+  SetNoLogo(noLogo_);
+  ShowSplash(nullptr, kSplashLoading, 0);
+  if (!ChooseCatalogue(libraryLang_)) {
+    CloseSplash();
+    return 0;
+  }
+  AllocEmergencyReserve();
+  VerboseLog("RegisterClasses\n");
+  SetupToolBarIDS();
+  VerboseLog("start Alloced Templates\n");
+  VerboseLog("Alloced Templates\n");
+  frame_ = std::make_unique<CMainFrame>(instance_->IsFirst());
+  SetViewHost(frame_.get());
+  InstallFileDocumentWindowHosts();
+  instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
+    if (frame_) frame_->OnHandOver(a);
+  });
+  // The switches, usage and settings files, libraries and the files the
+  // command line names.
+  StartupSteps steps;
+  steps.openDocument = [](const std::string& path) {
+    std::string found = path;
+    const int kind = FindDocumentFile(found, kLookupOpen, -1, 0);
+    OpenDocumentOfKind(found, kind);
+  };
+  const StartupResult loaded = StartupLoad(args, steps);
+  frame_->CommandLine().analysis = loaded.analysisSwitch;
+  CountCommandUse(13400);
+  VerboseLog("SetMenuBitmaps\n");
+  VerboseLog("SetHelpPath\n");
+  VerboseLog("CreateStatusBar\n");
+  if (!frame_->CreateStatusBar(true)) {
+    VerboseLog("Could not create Status Bar.\n");
+    StopVerboseLog();
+    return 0;
+  }
+  CountCommandUse(13404);  // the status bar is shown
+  VerboseLog("Windows A\n");
+  CloseSplash();
+  VerboseLog("Windows B\n");
+  VerboseLog("Windows C\n");
+  VerboseLog("Windows D\n");
+  if (!frame_->CreateToolBars()) {
+    VerboseLog("Could not create Tool Bar.\n");
+    StopVerboseLog();
+    return 0;
+  }
+  VerboseLog("Windows E\n");
+  VerboseLog("Windows G\n");
+  frame_->showMaximized();
+  if (frame_->MdiArea()->subWindowList().isEmpty() && OpenEmptyCircuitWindow()) {
+    VerboseLog("Added Cir Window:1\n");
+    VerboseLog("Added Cir Window:5\n");
+  }
+  if (frame_->CommandLine().analysis != kAnalysisSwitchNone) {
+    frame_->CommandLine().RunCommandLineAnalysis();
+  } else if (Settings().calledFromInstaller) {
+    if (ReportMessage(nullptr, 0, "SE", 36, 14862) == kAnswerYes) {
+      SaveSettings();
+      return 0;
+    }
+  }
+  if (MainWindowSettings().autoCheckForUpdates)
+    TestForUpdate([this](int command) {
+      QTimer::singleShot(0, frame_.get(), [this, command] {
+        if (frame_) frame_->OnCommand(command);
+      });
+    });
+  VerboseLog("Finished InitInstance\n");
+  VerboseLog("------------------\n");
+  return 1;
+}
+
+bool COrvaneApp::OpenEmptyCircuitWindow() {
+  auto doc = std::make_unique<StartupCircuitDoc>();
+  doc->pathName = NextUntitledName(kNewCircuit, "cir", RootFolder());
+  auto* frame = new CIOFrame;
+  auto* view = new CIOView(doc.get());
+  view->kind = 1;
+  frame->AttachView(view);
+  frame->setWindowTitle(QString::fromStdString(doc->pathName));
+  doc->view = view;
+  CIODoc* raw = doc.get();
+  QObject::connect(frame, &QObject::destroyed, [raw] {
+    raw->view = nullptr;
+    if (raw->homeList) DocListRemove(raw->homeList, raw);
+  });
+  frame_->MdiArea()->addSubWindow(frame);
+  frame->showMaximized();
+  DocListAdd(&GetOpenDocumentList(), raw);
+  documents_.push_back(std::move(doc));
+  return true;
+}
+
+int COrvaneApp::ExitInstance() {
+  VerboseLog("ExitInstance\n");
+  UninstallFileDocumentWindowHosts();
+  FreeEmergencyReserve();
+  return 0;
+}
+
+}  // namespace orvx

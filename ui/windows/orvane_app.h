@@ -1,0 +1,44 @@
+// The desktop program's application object: start-up in its fixed order
+// (each step announced in the diagnostic log), the main frame, the first
+// empty circuit window, and the exit.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/folders/command_switches.h"
+
+namespace orvx {
+
+class CIODoc;
+class CMainFrame;
+class SingleInstance;
+
+class COrvaneApp {
+ public:
+  COrvaneApp();
+  ~COrvaneApp();
+
+  // 1 when the main window runs; 0 when start-up ended (handed over to a
+  // running instance, no catalogue, a window that could not be made).
+  // socketPath: the single-instance socket (empty: the user's).
+  int InitInstance(CommandArgs& args, const std::string& socketPath = std::string());
+  int ExitInstance();
+
+  CMainFrame* MainFrame() const { return frame_.get(); }
+  bool FirstInstance() const;
+  bool NoLogo() const { return noLogo_; }
+  std::uint16_t LibraryLanguage() const { return libraryLang_; }
+
+ private:
+  bool OpenEmptyCircuitWindow();
+
+  bool noLogo_ = false;
+  std::uint16_t libraryLang_ = 0;
+  std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::vector<std::unique_ptr<CIODoc>> documents_;
+};
+
+}  // namespace orvx

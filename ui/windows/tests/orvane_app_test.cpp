@@ -1,0 +1,160 @@
+// The desktop start-up and shutdown in one process: the label lines of the
+// diagnostic log in their order, the first empty circuit window, the main
+// window's title and tool bars.
+#include "ui/windows/orvane_app.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <fstream>
+#include <sstream>
+
+#include "core/folders/folders.h"
+#include "core/log/verbose_log.h"
+#include "core/tests/file_test_util.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "ui/settings/settings_file.h"
+#include "ui/shell/command_line_handover.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/single_instance.h"
+
+namespace orvx {
+namespace {
+
+class OrvaneAppTest : public QtAppTest {};
+
+std::vector<std::string> LogLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  // Each entry is "HH:MM:SS text" with CR LF.
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t blank = line.find(' ');
+    lines.push_back(blank == std::string::npos ? line : line.substr(blank + 1));
+  }
+  return lines;
+}
+
+TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
+  testing::ScratchFolder dir;
+  std::string root = dir.Path("");
+  if (root.back() == '/') root.pop_back();
+  CommandArgs args = {"/NOLOGO", "/DEBUG", "/ROOT:" + root};
+  ParseDebugSwitches(args);
+  ASSERT_EQ(SetProgramFolders(&args), 0);
+  FindSwitch(args, "/DEBUG");
+  const std::string socket = InstanceSocketPath("orvx-app-test-" + std::to_string(::getpid()));
+  {
+    COrvaneApp app;
+    ASSERT_EQ(app.InitInstance(args, socket), 1);
+    EXPECT_TRUE(app.NoLogo());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle().toStdString(), MainTitle(true));
+    ASSERT_EQ(frame->ToolBars().size(), 8u);
+    EXPECT_EQ(frame->ToolBars()[5]->windowTitle().toStdString(), "Analysis");
+    EXPECT_EQ(frame->ToolBars()[5]->objectName().toStdString(), "14905");
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    EXPECT_NE(frame->MdiArea()->subWindowList()[0]->windowTitle().toStdString().find("circuit1.cir"),
+              std::string::npos);
+    // Command 19596 sets the main window's fixed size.
+    EXPECT_TRUE(frame->OnCommand(19596));
+    EXPECT_EQ(frame->size(), QSize(700, 540));
+    EXPECT_TRUE(frame->close());
+    app.ExitInstance();
+  }
+  VerboseLog("End COrvaneApp::Run\n");
+  const std::string logPath = VerboseLogPath();
+  StopVerboseLog();
+
+  const std::vector<std::string> pinned = {"InitInstance",
+                                           "AfxSetNewHandler",
+                                           "FirstInstance",
+                                           "InitImages",
+                                           "start LoadDLL",
+                                           "exit LoadDLL",
+                                           "RegisterClasses",
+                                           "SetupToolBarIDS",
+                                           "start Alloced Templates",
+                                           "Alloced Templates",
+                                           "SetMenuBitmaps",
+                                           "SetHelpPath",
+                                           "CreateStatusBar",
+                                           "Windows A",
+                                           "Windows B",
+                                           "Windows C",
+                                           "Windows D",
+                                           "Windows E",
+                                           "Windows G",
+                                           "Added Cir Window:1",
+                                           "Added Cir Window:5",
+                                           "Test For Update",
+                                           "Test For Update:b",
+                                           "Test For Update:c",
+                                           "Test For Update:d",
+                                           "Finished InitInstance",
+                                           "------------------",
+                                           "------------------",
+                                           "CMainFrame::OnClose",
+                                           "SaveBarState",
+                                           "PanelDelete",
+                                           "ErrorBarDelete",
+                                           "Save Component",
+                                           "End OnClose",
+                                           "Destroy",
+                                           "Destroy 2",
+                                           "Destroy Component",
+                                           "Destroy Shape",
+                                           "Destroy Package",
+                                           "Destroy TitleBlock",
+                                           "Destroy 3",
+                                           "Destroy Simkit",
+                                           "Destroy end",
+                                           "ExitInstance",
+                                           "~COrvaneApp",
+                                           "end ~COrvaneApp",
+                                           "End COrvaneApp::Run"};
+  std::vector<std::string> seen;
+  for (const std::string& line : LogLines(logPath))
+    if (std::find(pinned.begin(), pinned.end(), line) != pinned.end()) seen.push_back(line);
+  EXPECT_EQ(seen, pinned);
+  const std::vector<std::string> all = LogLines(logPath);
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                          [](const std::string& l) { return l.rfind("WM_COMMAND 19596 0", 0) == 0; }));
+  // The first instance writes its settings at close.
+  EXPECT_TRUE(std::ifstream(root + "/orvx.dat").good());
+  FreeProgramFolders();
+}
+
+TEST_F(OrvaneAppTest, ASecondStartIsAMinionThatLeavesTheSettingsAlone) {
+  testing::ScratchFolder dir;
+  std::string root = dir.Path("");
+  if (root.back() == '/') root.pop_back();
+  const std::string socket = InstanceSocketPath("orvx-minion-test-" + std::to_string(::getpid()));
+  auto run = [&](bool expectFirst) {
+    CommandArgs args = {"/ROOT:" + root};
+    ASSERT_EQ(SetProgramFolders(&args), 0);
+    COrvaneApp app;
+    ASSERT_EQ(app.InitInstance(args, socket), 1);
+    EXPECT_EQ(app.FirstInstance(), expectFirst);
+    EXPECT_EQ(app.MainFrame()->windowTitle().toStdString(), MainTitle(true) + (expectFirst ? "" : " Minion"));
+    EXPECT_TRUE(app.MainFrame()->close());
+    app.ExitInstance();
+    FreeProgramFolders();
+  };
+  run(true);  // the first instance writes its settings at close
+  const std::string settings = testing::ReadBytes(root + "/orvx.dat");
+  ASSERT_FALSE(settings.empty());
+  dir.Write("orvx.dat", settings + "[Main]\n");  // changed since, by the running instance
+  SingleInstance running(socket);
+  ASSERT_EQ(running.FirstInstance({}), 1);
+  run(false);
+  EXPECT_EQ(testing::ReadBytes(root + "/orvx.dat"), settings + "[Main]\n");
+  Settings().firstInstance = true;
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,47 @@
+#include "ui/windows/splash_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class SplashTest : public QtAppTest {};
+
+TEST_F(SplashTest, ShowsUpdatesClosesAndStaysAwayWithNoLogo) {
+  ShowSplash(nullptr, kSplashLoading, 0);
+  CSplashWnd* splash = GetSplashWindow();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_TRUE(splash->isVisible());
+  EXPECT_EQ(splash->size(), splash->Picture().size());
+  ShowSplash(nullptr, kSplashComponents, 0);  // the same window, a new text
+  EXPECT_EQ(GetSplashWindow(), splash);
+  EXPECT_EQ(SplashText(), "Loading Component Files");
+  // The text is drawn along the bottom edge.
+  const QImage shot = splash->grab().toImage();
+  int textPixels = 0;
+  for (int x = 0; x < shot.width(); ++x)
+    for (int y = shot.height() - 20; y < shot.height(); ++y)
+      if (shot.pixelColor(x, y) == QColor(255, 255, 255)) ++textPixels;
+  EXPECT_GT(textPixels, 20);
+  CloseSplash();
+  EXPECT_EQ(GetSplashWindow(), nullptr);
+
+  ShowSplash(nullptr, "x", 30);  // a timeout closes it
+  QElapsedTimer clock;
+  clock.start();
+  while (GetSplashWindow() && clock.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(GetSplashWindow(), nullptr);
+
+  SetNoLogo(true);
+  ShowSplash(nullptr, kSplashShapes, 0);
+  EXPECT_EQ(GetSplashWindow(), nullptr);
+  SetNoLogo(false);
+}
+
+}  // namespace
+}  // namespace orvx
