@@ -24,17 +24,12 @@
 
 namespace orvx {
 
-namespace {
-
-// The desktop runs when windows can be shown and no batch is named.
 bool DesktopWanted(const CommandArgs& args) {
   for (const std::string& arg : args)
     if (!arg.empty() && arg[0] == '@') return false;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   return (platform && *platform) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
-
-}  // namespace
 
 int RunProgram(int argc, char** argv, DesktopRun desktop) {
   SetHeapGrowthPad();

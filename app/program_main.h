@@ -12,4 +12,7 @@ namespace orvx {
 using DesktopRun = int (*)(CommandArgs& args);
 int RunProgram(int argc, char** argv, DesktopRun desktop);
 
+// True when windows can be shown and no batch ("@file") is named.
+bool DesktopWanted(const CommandArgs& args);
+
 }  // namespace orvx

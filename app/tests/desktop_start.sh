@@ -1,14 +1,17 @@
 #!/bin/sh
 # The desktop program offscreen: the first start logs its start-up to the
 # end; a second start with /UseCurrentExe hands its command line over and
-# ends at once without a window, the first one running on.
+# ends at once without a window, the first one running on. The first start
+# goes through the batch program, which hands a start with a display over
+# to the desktop program beside it.
 ov11=$1
+orvx=${2:-$1}
 d=$(mktemp -d)
 trap 'kill $pid 2>/dev/null; rm -rf "$d"' EXIT
 mkdir -m 700 "$d/run"
 export QT_QPA_PLATFORM=offscreen HOME="$d" XDG_RUNTIME_DIR="$d/run"
 printf 'hand-over\nR1 1 0 1k\n.END\n' > "$d/file.cir"
-"$ov11" /NOLOGO /DEBUG "/ROOT:$d" > "$d/first.out" 2>&1 &
+"$orvx" /NOLOGO /DEBUG "/ROOT:$d" > "$d/first.out" 2>&1 &
 pid=$!
 i=0
 until grep -q 'Finished InitInstance' "$d/Verbose.Doc" 2>/dev/null; do
