@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/profile/number_format.h"
+#include "tools/filters/cell_library.h"
 
 namespace orvx {
 
@@ -211,6 +212,11 @@ class CFilter {
   virtual int GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget);
   bool secondTargetExists = false;
 
+  // Reads FILTER.BIN from the program folder into `cells`; the results of
+  // FilterCellLibrary::Load. Called at the start of every generation.
+  int LoadCellLibrary();
+  FilterCellLibrary cells;
+
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
   std::string stageTexts[kFilterSlots];
 
@@ -256,6 +262,8 @@ int EllipticOrder(double passAtten, double passValue, double stopAtten, double s
 void ReportFilterError(int message, int a = 0, int b = 0);
 // The same with one number argument.
 void ReportFilterValueError(int message, double value);
+// The same with a file's path as its argument.
+void ReportFilterFileError(int message, const std::string& path);
 // Number of the last message reported by the designer on this thread (0
 // when none since the last reset); the pages show it beside a refused run.
 int LastFilterMessage();
