@@ -212,6 +212,25 @@ class CFilter {
   virtual int GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget);
   bool secondTargetExists = false;
 
+  // ---- Analysis set-up of the generated circuit (analysis_setup.cpp).
+  // The AC frequency range from the design frequency; returns fmax.
+  double GetPlotRange(double* fmax, double* fmin) const;
+  struct PlotRow {
+    std::string x, y, xRange, yRange;
+    int group = 1;
+  };
+  // The AC plot rows the options ask for, in order.
+  std::vector<PlotRow> AcPlotRows() const;
+  // The specification template of a design from its specification: 9 points
+  // (low-pass, high-pass) or 13 (band-pass, notch), else none.
+  struct MaskPoint {
+    double x = 0, y = 0;
+    int xWord = 0, yWord = 0;
+  };
+  std::vector<MaskPoint> SpecificationMask() const;
+  // What was designed, as the circuit's title text.
+  std::string BuildDescription() const;
+
   // Reads FILTER.BIN from the program folder into `cells`; the results of
   // FilterCellLibrary::Load. Called at the start of every generation.
   int LoadCellLibrary();
