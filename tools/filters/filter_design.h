@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/profile/number_format.h"
@@ -304,6 +305,25 @@ std::string ComponentValueText(const CFilter& design, double value);
 // Writes that text into the part's value attribute (resistance, inductance,
 // capacitance, else VALUE).
 void SetComponentValueText(const CFilter& design, CCirThread* circuit, ComponentItem* part, double value);
+// What the standard-value pass fitted, for the circuit's "Standard Values"
+// text. Methods: 0 not fitted, 1 combinations, 2 a single part.
+struct StandardValueSummary {
+  int active = 1;
+  int resistorMethod = 0, capacitorMethod = 0, inductorMethod = 0;
+  int matched = 0, unmatched = 0, total = 0;
+  double largestErrorPercent = 0;
+  std::string notes;  // the fitting's own text
+  struct KindCount {
+    std::string kind;  // "Resistor", ...
+    std::vector<std::pair<std::string, int>> values;
+  };
+  std::vector<KindCount> counts;  // resistors, capacitors, inductors
+};
+inline constexpr const char* kStandardValuesPage = "Standard Values";
+inline constexpr const char* kStandardValuesProgress = "Generating Standard Values";
+// The report text, lines ending in CR LF.
+std::string StandardValuesReport(const StandardValueSummary& summary);
+
 // m·10^k for the leading digit m of a positive x, or (m + 1)·10^k with up.
 double RoundToOneDigit(double x, int up);
 
