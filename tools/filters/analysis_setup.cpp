@@ -95,6 +95,22 @@ std::vector<CFilter::PlotRow> CFilter::AcPlotRows() const {
   return rows;
 }
 
+std::string CFilter::AcRangeText() const {
+  double fmax = 0, fmin = 0;
+  GetPlotRange(&fmax, &fmin);
+  return Printf("%.10g,%.10g", fmax, fmin);
+}
+
+std::string CFilter::AcPointsText() const { return Printf("%d", options.dataPoints); }
+
+std::vector<CFilter::PlotRow> CFilter::TransientPlotRows() const {
+  return {{"T", "V(IN)", "Auto", "Auto", 1}, {"T", "V(OUT)", "Auto", "Auto", 1}};
+}
+
+std::string CFilter::TransientRangeText() const { return Printf("%g", 10 / designFrequency); }
+
+std::string CFilter::TransientStepText() const { return Printf("%g", 10 / designFrequency * 0.001); }
+
 std::vector<CFilter::MaskPoint> CFilter::SpecificationMask() const {
   const FilterSpec& s = spec;
   const int type = s.filterType;

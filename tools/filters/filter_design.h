@@ -222,6 +222,16 @@ class CFilter {
   };
   // The AC plot rows the options ask for, in order.
   std::vector<PlotRow> AcPlotRows() const;
+  // The AC range "fmax,fmin" and the number of points.
+  std::string AcRangeText() const;
+  std::string AcPointsText() const;
+  // Transient plot rows (input and output) and the time range and largest
+  // step: ten periods of the design frequency, a thousandth of that.
+  std::vector<PlotRow> TransientPlotRows() const;
+  std::string TransientRangeText() const;
+  std::string TransientStepText() const;
+  // Plot-row option bits of the generated analyses.
+  static constexpr unsigned kAcRowOptions = 0x80, kTransientRowOptions = 0xC0;
   // The specification template of a design from its specification: 9 points
   // (low-pass, high-pass) or 13 (band-pass, notch), else none.
   struct MaskPoint {

@@ -66,6 +66,22 @@ TEST(FilterAnalysisSetup, AcRowsAndTheirGroups) {
             "f|GD(2*V(OUT))|100000,100|1;");
 }
 
+TEST(FilterAnalysisSetup, RangeTextsOfBothAnalyses) {
+  TestFilter f;
+  f.designFrequency = 1234.5;
+  f.spec.filterType = kLowPass;
+  f.options.dataPoints = 500;
+  EXPECT_EQ(f.AcRangeText(), "123450,123.45");
+  EXPECT_EQ(f.AcPointsText(), "500");
+  EXPECT_EQ(f.TransientRangeText(), "0.00810045");
+  EXPECT_EQ(f.TransientStepText(), "8.10045e-06");
+  const auto rows = f.TransientPlotRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].y, "V(IN)");
+  EXPECT_EQ(rows[1].y, "V(OUT)");
+  EXPECT_EQ(rows[1].x, "T");
+}
+
 TEST(FilterAnalysisSetup, LowPassMaskFromTheSpecification) {
   TestFilter f;
   f.spec.filterType = kLowPass;
