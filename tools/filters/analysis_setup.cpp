@@ -126,7 +126,8 @@ std::vector<CFilter::MaskPoint> CFilter::SpecificationMask() const {
       const double b = a - (rippleAtZero ? 0 : rp);
       p = {{0, t}, {fs, t}, {fs, t - as}, {0, t - as, 2}, {0, 0, 2, 1}, {fc, 0, 0, 1}, {fc, b}, {0, b, 1}};
     } else {
-      p = {{0, t - as}, {fs, t - as}, {fs, t}, {0, t, 2}, {0, t - rp, 2}, {fc, t - rp}, {fc, 0, 0, 1}, {0, 0, 1, 1}};
+      p = {{0, t - as},    {fs, t - as}, {fs, t},       {0, t, 2},
+           {0, t - rp, 2}, {fc, t - rp}, {fc, 0, 0, 1}, {0, 0, 1, 1}};
     }
   } else {
     const BandSpec& e = type == kBandPass ? s.bandPass : s.notch;
@@ -183,8 +184,8 @@ std::string CFilter::BuildDescription() const {
   if (type < 0 || type > 4 || s.mode[type] != 1) {
     if (edges) {
       const double ripple = s.response != kButterworth ? s.lhRipple : kHalfPowerDb;
-      text = Printf("%sGain=%gdB Cutoff Frequency=%gHz Ripple=%gdB Order=%d\r\n", text.c_str(), s.lhGain, s.lhCutoff,
-                    ripple, s.lhOrder);
+      text = Printf("%sGain=%gdB Cutoff Frequency=%gHz Ripple=%gdB Order=%d\r\n", text.c_str(), s.lhGain,
+                    s.lhCutoff, ripple, s.lhOrder);
     } else {
       const double ripple = s.response != kButterworth ? s.bnRipple : kHalfPowerDb;
       text = Printf("%sGain=%gdB Center Frequency=%gHz Ripple=%gdB Order=%d Q=%g\r\n", text.c_str(), s.bnGain,
@@ -206,7 +207,8 @@ std::string CFilter::BuildDescription() const {
         text.c_str(), e.center, e.gain, ripple, e.passWidth, e.stopAtten, e.stopWidth);
   }
   if (active)
-    text = Printf("%sImpedance Scale Factor=%g, and OPAMP model=%s", text.c_str(), s.impedanceScale, s.opampModel);
+    text = Printf("%sImpedance Scale Factor=%g, and OPAMP model=%s", text.c_str(), s.impedanceScale,
+                  s.opampModel);
   else
     text = Printf("%sImpedance Scale Factor=%g", text.c_str(), s.impedanceScale);
   return text;

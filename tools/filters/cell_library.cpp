@@ -21,7 +21,8 @@ constexpr int kRecordBytes = 40;
 
 std::int32_t Int32At(const unsigned char* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+                                   static_cast<std::uint32_t>(p[2]) << 16 |
+                                   static_cast<std::uint32_t>(p[3]) << 24);
 }
 int Int16At(const unsigned char* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
 
@@ -29,7 +30,8 @@ bool SameName(const char* a, const std::string& b) {
   const std::size_t n = std::strlen(a);
   if (n != b.size()) return false;
   for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -191,7 +193,8 @@ const char* const kPassiveRows[2][2][5] = {
 };
 const char* const kPassiveEnd[2][2][4] = {
     {{"P_LS_E", "P_HS_E", "P_PS_E", "P_NS_E"}, {"P_LD_E", "P_HD_E", "P_PD_E", "P_ND_E"}},
-    {{"P_L_E_S_E", "P_H_E_S_E", "P_P_E_S_E", "P_N_E_S_E"}, {"P_L_E_D_E", "P_H_E_D_E", "P_P_E_D_E", "P_N_E_D_E"}},
+    {{"P_L_E_S_E", "P_H_E_S_E", "P_P_E_S_E", "P_N_E_S_E"},
+     {"P_L_E_D_E", "P_H_E_D_E", "P_P_E_D_E", "P_N_E_D_E"}},
 };
 
 bool InTable(int row, int type) { return row >= 0 && row < 9 && type >= 0 && type < 5; }

@@ -24,7 +24,7 @@ struct FilterCellElement {
   std::string name;  // PART name of a component, text of a grid text
   int x = 0, y = 0;  // grid units
   int partOffset[2] = {0, 0}, valueOffset[2] = {0, 0};
-  int rotation = 0;  // components
+  int rotation = 0;    // components
   int x2 = 0, y2 = 0;  // wires: the second end
 };
 

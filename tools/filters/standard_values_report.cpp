@@ -30,7 +30,8 @@ std::string StandardValuesReport(const StandardValueSummary& s) {
   text += Boxed(s.active ? "Active Filter Values Results" : "Passive Filter Values Results");
   if (s.resistorMethod) text += Boxed(std::string("Resistor Method = ") + MethodWord(s.resistorMethod));
   if (s.capacitorMethod) text += Boxed(std::string("Capacitor Method = ") + MethodWord(s.capacitorMethod));
-  if (!s.active && s.inductorMethod) text += Boxed(std::string("Inductor Method = ") + MethodWord(s.inductorMethod));
+  if (!s.active && s.inductorMethod)
+    text += Boxed(std::string("Inductor Method = ") + MethodWord(s.inductorMethod));
   text += Boxed("Matched parts = " + std::to_string(s.matched));
   if (s.unmatched) text += Boxed("Unmatched values = " + std::to_string(s.unmatched));
   text += Boxed("Total parts required = " + std::to_string(s.total));

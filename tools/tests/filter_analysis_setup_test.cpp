@@ -18,8 +18,8 @@ TEST(FilterAnalysisSetup, PlotRangeFollowsTypeAndQ) {
   // Q = 1: x = (sqrt(5) - 1)/2 kHz = 618 Hz; 2(x + 1000) = 3236 rounds up to
   // 4000 and x/2 = 309 down to 300.
   const Case cases[] = {
-      {kLowPass, 2, 0, 100e3, 100}, {kHighPass, 2, 0, 100e3, 100}, {kDelay, 2, 0, 2e3, 10},
-      {kBandPass, 2, 10, 1200, 800}, {kNotch, 2, 10, 1200, 800},   {kBandPass, 2, 1, 4000, 300},
+      {kLowPass, 2, 0, 100e3, 100},  {kHighPass, 2, 0, 100e3, 100}, {kDelay, 2, 0, 2e3, 10},
+      {kBandPass, 2, 10, 1200, 800}, {kNotch, 2, 10, 1200, 800},    {kBandPass, 2, 1, 4000, 300},
   };
   for (const Case& c : cases) {
     TestFilter f;
@@ -56,11 +56,14 @@ TEST(FilterAnalysisSetup, AcRowsAndTheirGroups) {
     f.options.plotGroupDelay = delay;
     f.options.separatePlots = separate;
     std::string out;
-    for (const auto& r : f.AcPlotRows()) out += r.x + "|" + r.y + "|" + r.xRange + "|" + std::to_string(r.group) + ";";
+    for (const auto& r : f.AcPlotRows())
+      out += r.x + "|" + r.y + "|" + r.xRange + "|" + std::to_string(r.group) + ";";
     return out;
   };
-  EXPECT_EQ(rows(1, 1, 1, 0, 1), "f|DB(V(OUT))|100000,100|1;f|DB(LP)|100000,100|1;f|PH(V(OUT))|100000,100|2;");
-  EXPECT_EQ(rows(1, 0, 1, 1, 1), "f|DB(V(OUT))|100000,100|1;f|PH(V(OUT))|100000,100|1;f|GD(V(OUT))|100000,100|2;");
+  EXPECT_EQ(rows(1, 1, 1, 0, 1),
+            "f|DB(V(OUT))|100000,100|1;f|DB(LP)|100000,100|1;f|PH(V(OUT))|100000,100|2;");
+  EXPECT_EQ(rows(1, 0, 1, 1, 1),
+            "f|DB(V(OUT))|100000,100|1;f|PH(V(OUT))|100000,100|1;f|GD(V(OUT))|100000,100|2;");
   EXPECT_EQ(rows(0, 1, 1, 1, 0),
             "f|DB(2*V(OUT))|100000,100|1;f|DB(LP)|100000,100|1;f|PH(2*V(OUT))|100000,100|1;"
             "f|GD(2*V(OUT))|100000,100|1;");
@@ -92,8 +95,9 @@ TEST(FilterAnalysisSetup, LowPassMaskFromTheSpecification) {
   f.spec.lowPass = {20, 1, 1000, 40, 3000};
   const auto p = f.SpecificationMask();
   ASSERT_EQ(p.size(), 9u);
-  const double expect[9][4] = {{0, 20, 0, 0},    {3000, 20, 0, 0}, {3000, -20, 0, 0}, {0, -20, 2, 0}, {0, 0, 2, 1},
-                               {1000, 0, 0, 1}, {1000, 19, 0, 0}, {0, 19, 1, 0},     {0, 20, 0, 0}};
+  const double expect[9][4] = {{0, 20, 0, 0},    {3000, 20, 0, 0}, {3000, -20, 0, 0},
+                               {0, -20, 2, 0},   {0, 0, 2, 1},     {1000, 0, 0, 1},
+                               {1000, 19, 0, 0}, {0, 19, 1, 0},    {0, 20, 0, 0}};
   for (int i = 0; i < 9; ++i) {
     EXPECT_NEAR(p[i].x, expect[i][0], 1e-9) << i;
     EXPECT_NEAR(p[i].y, expect[i][1], 1e-9) << i;

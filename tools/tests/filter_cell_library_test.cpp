@@ -27,7 +27,8 @@ struct Record {
 };
 
 void PutInt(std::string& out, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xff));
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xff));
 }
 
 // The bytes of a cell library after its header.
@@ -61,7 +62,8 @@ std::string Body(const std::vector<Cell>& cells, const std::vector<Record>& reco
   return out;
 }
 
-std::string WriteLibrary(const ScratchFolder& dir, const std::string& body, std::int32_t version = kCellLibraryVersion) {
+std::string WriteLibrary(const ScratchFolder& dir, const std::string& body,
+                         std::int32_t version = kCellLibraryVersion) {
   const std::string path = dir.Path(kCellLibraryName);
   CBinFile out;
   EXPECT_EQ(out.OpenWrite(path.c_str()), 0);
@@ -73,11 +75,11 @@ std::string WriteLibrary(const ScratchFolder& dir, const std::string& body, std:
 
 const std::vector<Cell> kCells = {{"LODD1", 3, 0}, {"P_LS", 2, 3}, {"lodd1", 1, 5}};
 const std::vector<Record> kRecords = {
-    {2, "R1", 4, 6, 1, -2, 3, 4, 5},      // resistor, rotation 5
-    {-2, "In", 0, 6},                     // grid text
-    {-1, "", 4, 6, 0, 0, 0, 0, 10},       // wire to (10, 10)
-    {4, "C1", -5, 2},                     // a part at -40 drawing units
-    {18, "", 7, 9},                       // ground
+    {2, "R1", 4, 6, 1, -2, 3, 4, 5},  // resistor, rotation 5
+    {-2, "In", 0, 6},                 // grid text
+    {-1, "", 4, 6, 0, 0, 0, 0, 10},   // wire to (10, 10)
+    {4, "C1", -5, 2},                 // a part at -40 drawing units
+    {18, "", 7, 9},                   // ground
     {3, "L1", 1, 1},
 };
 
@@ -170,18 +172,28 @@ TEST(FilterCellLibrary, StageCellNameTables) {
     const char* name;
   };
   const Case cases[] = {
-      {false, false, kSallenKey, kLowPass, "LS"},       {false, false, kMultipleFeedback, kDelay, "AM"},
-      {false, false, kMultipleFeedback, kNotch, "**"},  {false, false, kDABP, kBandPass, "PD"},
-      {false, false, kTowThomas2, kDelay, "LX"},        {false, false, kMixedTopology, kHighPass, "XX"},
-      {false, true, kSallenKey, kNotch, "RSE"},         {false, true, kFleischerTow, kHighPass, "HFE"},
-      {false, true, kKHN, kLowPass, "***"},             {false, true, kMixedTopology, kNotch, "***"},
-      {true, false, 0, kNotch, "P_NS"},                 {true, false, 1, kBandPass, "P_PD"},
-      {true, true, 0, kHighPass, "P_H_E_S"},            {true, true, 1, kDelay, "**"},
-      {true, false, kKHN, kLowPass, "LK"},              {true, true, kTowThomas2, kNotch, "LXE"},
-      {true, true, kMixedTopology, kBandPass, "XXX"},   {false, false, 9, kLowPass, "***"},
+      {false, false, kSallenKey, kLowPass, "LS"},
+      {false, false, kMultipleFeedback, kDelay, "AM"},
+      {false, false, kMultipleFeedback, kNotch, "**"},
+      {false, false, kDABP, kBandPass, "PD"},
+      {false, false, kTowThomas2, kDelay, "LX"},
+      {false, false, kMixedTopology, kHighPass, "XX"},
+      {false, true, kSallenKey, kNotch, "RSE"},
+      {false, true, kFleischerTow, kHighPass, "HFE"},
+      {false, true, kKHN, kLowPass, "***"},
+      {false, true, kMixedTopology, kNotch, "***"},
+      {true, false, 0, kNotch, "P_NS"},
+      {true, false, 1, kBandPass, "P_PD"},
+      {true, true, 0, kHighPass, "P_H_E_S"},
+      {true, true, 1, kDelay, "**"},
+      {true, false, kKHN, kLowPass, "LK"},
+      {true, true, kTowThomas2, kNotch, "LXE"},
+      {true, true, kMixedTopology, kBandPass, "XXX"},
+      {false, false, 9, kLowPass, "***"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.passive ? PassiveStageCellName(c.zeros, c.row, c.type) : ActiveStageCellName(c.zeros, c.row, c.type),
+    EXPECT_EQ(c.passive ? PassiveStageCellName(c.zeros, c.row, c.type)
+                        : ActiveStageCellName(c.zeros, c.row, c.type),
               c.name)
         << c.passive << c.zeros << c.row << c.type;
   EXPECT_EQ(PassiveEndCellName(false, 0, kLowPass), "P_LS_E");
