@@ -128,6 +128,11 @@ void ReportFilterValueError(int message, double value) {
   ReportMessage(nullptr, 0, "E", message, value);
 }
 
+void ReportFilterFileError(int message, const std::string& path) {
+  lastFilterMessage = message;
+  ReportMessage(nullptr, 0, "E", message, path.c_str());
+}
+
 int LastFilterMessage() { return lastFilterMessage; }
 void ResetLastFilterMessage() { lastFilterMessage = 0; }
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/profile/number_format.h"
+#include "tools/filters/cell_library.h"
 
 namespace orvx {
 
@@ -211,6 +213,40 @@ class CFilter {
   virtual int GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget);
   bool secondTargetExists = false;
 
+  // ---- Analysis set-up of the generated circuit (analysis_setup.cpp).
+  // The AC frequency range from the design frequency; returns fmax.
+  double GetPlotRange(double* fmax, double* fmin) const;
+  struct PlotRow {
+    std::string x, y, xRange, yRange;
+    int group = 1;
+  };
+  // The AC plot rows the options ask for, in order.
+  std::vector<PlotRow> AcPlotRows() const;
+  // The AC range "fmax,fmin" and the number of points.
+  std::string AcRangeText() const;
+  std::string AcPointsText() const;
+  // Transient plot rows (input and output) and the time range and largest
+  // step: ten periods of the design frequency, a thousandth of that.
+  std::vector<PlotRow> TransientPlotRows() const;
+  std::string TransientRangeText() const;
+  std::string TransientStepText() const;
+  // Plot-row option bits of the generated analyses.
+  static constexpr unsigned kAcRowOptions = 0x80, kTransientRowOptions = 0xC0;
+  // The specification template of a design from its specification: 9 points
+  // (low-pass, high-pass) or 13 (band-pass, notch), else none.
+  struct MaskPoint {
+    double x = 0, y = 0;
+    int xWord = 0, yWord = 0;
+  };
+  std::vector<MaskPoint> SpecificationMask() const;
+  // What was designed, as the circuit's title text.
+  std::string BuildDescription() const;
+
+  // Reads FILTER.BIN from the program folder into `cells`; the results of
+  // FilterCellLibrary::Load. Called at the start of every generation.
+  int LoadCellLibrary();
+  FilterCellLibrary cells;
+
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
   std::string stageTexts[kFilterSlots];
 
@@ -256,6 +292,8 @@ int EllipticOrder(double passAtten, double passValue, double stopAtten, double s
 void ReportFilterError(int message, int a = 0, int b = 0);
 // The same with one number argument.
 void ReportFilterValueError(int message, double value);
+// The same with a file's path as its argument.
+void ReportFilterFileError(int message, const std::string& path);
 // Number of the last message reported by the designer on this thread (0
 // when none since the last reset); the pages show it beside a refused run.
 int LastFilterMessage();
@@ -277,6 +315,25 @@ std::string ComponentValueText(const CFilter& design, double value);
 // Writes that text into the part's value attribute (resistance, inductance,
 // capacitance, else VALUE).
 void SetComponentValueText(const CFilter& design, CCirThread* circuit, ComponentItem* part, double value);
+// What the standard-value pass fitted, for the circuit's "Standard Values"
+// text. Methods: 0 not fitted, 1 combinations, 2 a single part.
+struct StandardValueSummary {
+  int active = 1;
+  int resistorMethod = 0, capacitorMethod = 0, inductorMethod = 0;
+  int matched = 0, unmatched = 0, total = 0;
+  double largestErrorPercent = 0;
+  std::string notes;  // the fitting's own text
+  struct KindCount {
+    std::string kind;  // "Resistor", ...
+    std::vector<std::pair<std::string, int>> values;
+  };
+  std::vector<KindCount> counts;  // resistors, capacitors, inductors
+};
+inline constexpr const char* kStandardValuesPage = "Standard Values";
+inline constexpr const char* kStandardValuesProgress = "Generating Standard Values";
+// The report text, lines ending in CR LF.
+std::string StandardValuesReport(const StandardValueSummary& summary);
+
 // m·10^k for the leading digit m of a positive x, or (m + 1)·10^k with up.
 double RoundToOneDigit(double x, int up);
 
