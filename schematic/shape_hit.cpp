@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "circuit/item_bounds.h"
+
 namespace orvx {
 namespace {
 
@@ -203,9 +205,9 @@ int HitPolyline(int x, int y, const GridPoint* points, int count, std::uint8_t w
   return 0;
 }
 
-int HitRectangle(int x, int y, const Rect& rect, std::uint8_t width, int fill) {
+int HitRectangle(int x, int y, const Rect& rect, std::uint8_t width, ColorValue fill) {
   const Rect r = Normalised(rect);
-  if (fill != kNoFill) return InRect(x, y, Inflated(r, width)) ? 1 : 0;
+  if (fill != ColorNone) return InRect(x, y, Inflated(r, width)) ? 1 : 0;
   const int d = std::max<int>(4, width);
   const bool inY = y >= r.top && y < r.bottom, inX = x >= r.left && x < r.right;
   const bool hit = (inY && x >= r.left - 1 && x < r.left + d) || (inY && x >= r.right - d && x < r.right + 1) ||
@@ -213,29 +215,29 @@ int HitRectangle(int x, int y, const Rect& rect, std::uint8_t width, int fill) {
   return hit ? 1 : 0;
 }
 
-int HitEllipse(int x, int y, const Rect& rect, std::uint8_t width, int fill) {
+int HitEllipse(int x, int y, const Rect& rect, std::uint8_t width, ColorValue fill) {
   const int g = RegionTolerance(width) + 1;
   const Rect outer = Inflated(rect, g);
   if (!InRect(x, y, outer) || !InInscribed(x, y, outer, false)) return 0;
-  if (fill == kNoFill && InInscribed(x, y, Inflated(rect, -g), true)) return 0;
+  if (fill == ColorNone && InInscribed(x, y, Inflated(rect, -g), true)) return 0;
   return 1;
 }
 
-int HitDiamond(int x, int y, const Rect& rect, std::uint8_t width, int fill) {
-  if (fill != kNoFill) return InDiamond(x, y, Normalised(rect)) ? 1 : 0;
+int HitDiamond(int x, int y, const Rect& rect, std::uint8_t width, ColorValue fill) {
+  if (fill != ColorNone) return InDiamond(x, y, Normalised(rect)) ? 1 : 0;
   GridPoint p[5];
   DiamondPoints(Normalised(rect), p);
   return HitPolyline(x, y, p, 4, width);
 }
 
-int HitPie(int x, int y, const Rect& rect, std::uint8_t width, int fill) {
+int HitPie(int x, int y, const Rect& rect, std::uint8_t width, ColorValue fill) {
   const int g = RegionTolerance(width) + 1;
   Rect outer;
   PieGrown(rect, g, &outer);
   if (!InRect(x, y, Normalised(outer))) return 0;
   if (!PieRegion(outer)(x, y)) return 0;
   Rect inner;
-  if (fill == kNoFill && PieGrown(rect, -g, &inner) &&
+  if (fill == ColorNone && PieGrown(rect, -g, &inner) &&
       InPie(x, y, QuarterOf(inner.left, inner.top, inner.right, inner.bottom), true))
     return 0;
   return 1;
@@ -257,35 +259,35 @@ int HitArc(int x, int y, int x1, int y1, int x2, int y2, std::uint8_t width) {
   return 0;
 }
 
-int RectTouchesRectangle(const Rect& selection, const Rect& rect, std::uint8_t width, int fill) {
+int RectTouchesRectangle(const Rect& selection, const Rect& rect, std::uint8_t width, ColorValue fill) {
   const int g = RegionTolerance(width) + 1;
   const Rect s = Normalised(selection), outer = Inflated(rect, g);
   const bool meets = std::max(s.left, outer.left) < std::min(s.right, outer.right) &&
                      std::max(s.top, outer.top) < std::min(s.bottom, outer.bottom);
   if (!meets) return 0;
-  if (fill != kNoFill) return 1;
+  if (fill != ColorNone) return 1;
   const Rect inner = Inflated(rect, -g);
   const bool inside = inner.left < inner.right && inner.top < inner.bottom && s.left >= inner.left &&
                       s.top >= inner.top && s.right <= inner.right && s.bottom <= inner.bottom;
   return inside ? 0 : 1;
 }
 
-int RectTouchesEllipse(const Rect& selection, const Rect& rect, std::uint8_t width, int fill) {
+int RectTouchesEllipse(const Rect& selection, const Rect& rect, std::uint8_t width, ColorValue fill) {
   const int g = RegionTolerance(width) + 1;
   const Rect s = Normalised(selection), o = Inflated(rect, g);
   if (!RectMeetsEllipse(s.left, s.top, s.right, s.bottom, (o.left + o.right) / 2.0, (o.top + o.bottom) / 2.0,
                         (o.right - o.left) / 2.0, (o.bottom - o.top) / 2.0))
     return 0;
-  if (fill == kNoFill) {
+  if (fill == ColorNone) {
     const Rect inner = Inflated(rect, -g);
     if (RectCornersInRegion([&](double x, double y) { return InInscribed(x, y, inner, true); }, s)) return 0;
   }
   return 1;
 }
 
-int RectTouchesDiamond(const Rect& selection, const Rect& rect, std::uint8_t width, int fill) {
+int RectTouchesDiamond(const Rect& selection, const Rect& rect, std::uint8_t width, ColorValue fill) {
   if (!RectMeetsDiamond(selection, Normalised(rect))) return 0;
-  if (fill == kNoFill) {
+  if (fill == ColorNone) {
     const Rect inner = Inflated(rect, -(RegionTolerance(width) + 1));
     if (inner.left <= inner.right && inner.top <= inner.bottom &&
         RectCornersInRegion(DiamondRegion(inner), Normalised(selection)))
@@ -294,13 +296,13 @@ int RectTouchesDiamond(const Rect& selection, const Rect& rect, std::uint8_t wid
   return 1;
 }
 
-int RectTouchesPie(const Rect& selection, const Rect& rect, std::uint8_t width, int fill) {
+int RectTouchesPie(const Rect& selection, const Rect& rect, std::uint8_t width, ColorValue fill) {
   const int g = RegionTolerance(width) + 1;
   Rect outer;
   PieGrown(rect, g, &outer);
   if (!RectMeetsPie(selection, QuarterOf(outer.left, outer.top, outer.right, outer.bottom))) return 0;
   Rect inner;
-  if (fill == kNoFill && PieGrown(rect, -g, &inner)) {
+  if (fill == ColorNone && PieGrown(rect, -g, &inner)) {
     const Quarter q = QuarterOf(inner.left, inner.top, inner.right, inner.bottom);
     if (RectCornersInRegion([q](double x, double y) { return InPie(x, y, q, true); }, Normalised(selection)))
       return 0;
@@ -326,6 +328,28 @@ void DiamondPoints(const Rect& rect, GridPoint out[5]) {
 
 ShapeRegion DiamondRegion(const Rect& rect) {
   return [rect](double x, double y) { return InDiamond(x, y, rect); };
+}
+
+bool HitTest(DrawingItem* item, int x, int y) {
+  const Rect b = GetBoundingRect(item);
+  const Rect enlarged{b.left, b.top, b.right + 1, b.bottom + 1};
+  const std::uint8_t width = item->style.weight;
+  if (!InRect(x, y, Inflated(enlarged, width))) return false;
+  const bool straight = item->x == item->endX || item->y == item->endY;
+  if (item->kind == kItemWire) return straight || HitLine(x, y, item->x, item->y, item->endX, item->endY, width);
+  if (item->kind != kItemGraphicObject) return true;
+  const ColorValue fill = item->style.fillColour;
+  const Rect points{item->x, item->y, item->endX, item->endY};
+  switch (static_cast<const GraphicObjectItem*>(item)->objectType) {
+    case 1: return straight || HitLine(x, y, item->x, item->y, item->endX, item->endY, width);
+    case 2: return HitEllipse(x, y, enlarged, width, fill);
+    case 3:
+    case kObjectFormulaBox: return HitRectangle(x, y, enlarged, width, fill);
+    case 4: return HitDiamond(x, y, enlarged, width, fill);
+    case 5: return HitArc(x, y, item->x, item->y, item->endX, item->endY, width);
+    case 6: return HitPie(x, y, points, width, fill);
+    default: return true;
+  }
 }
 
 ShapeRegion PieRegion(const Rect& rect) {
