@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "catalog/component_type.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/numbers/evaluate_text.h"
 
 namespace orvx {
 namespace {
@@ -39,6 +41,22 @@ std::string GateWordFromMemo(std::string_view memo) {
   if (text.find("BUFFER") != std::string::npos) return "BUF";
   if (text.find("EXCLUSIVE-OR") != std::string::npos) return "XOR";
   return {};
+}
+
+std::string PassiveValueLine(const std::string& attributeName, std::string_view value) {
+  std::string text;
+  for (char c : value)
+    if (c != '(' && c != ')' && c != '{' && c != '}') text += c;
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t");
+  text = first == std::string::npos ? std::string() : text.substr(first, last + 1 - first);
+  std::string line = "\n" + attributeName + "=";
+  std::string error;
+  const double number = text.empty() ? 0 : EvaluateTextDefault(text.c_str(), &error);
+  if (!text.empty() && error.empty()) return line + FormatNumber(number, 3, 0, 0);
+  line += text.substr(0, 50);
+  if (text.size() > 60) line += "...";
+  return line;
 }
 
 int GateTypeFromMemo(std::string_view memo) {

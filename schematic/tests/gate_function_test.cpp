@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "catalog/component_type.h"
+#include "core/services/services.h"
+#include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
 namespace {
@@ -41,6 +43,18 @@ TEST(GateFunction, TextsOfEachGate) {
   EXPECT_EQ(GetGateFunctionText(FindDefinitionByName("NAND"), {"a", "b", "c"}), "~(a & b & c)");
   EXPECT_EQ(GetGateFunctionText(FindDefinitionByName("XOR"), {"a"}), "");
   EXPECT_EQ(GetGateFunctionText(FindDefinitionByName("AND"), {}), "");
+}
+
+TEST(GateFunction, PassiveValueLine) {
+  testing_doubles::CalculatorExpressions expressions;
+  Services::SetExpressions(&expressions);
+  EXPECT_EQ(PassiveValueLine("VALUE", "{2*1.5k}"), "\nVALUE=3K");
+  EXPECT_EQ(PassiveValueLine("VALUE", " 4.7u "), "\nVALUE=4.7u");
+  EXPECT_EQ(PassiveValueLine("VALUE", "(1/3)"), "\nVALUE=333.333m");
+  EXPECT_EQ(PassiveValueLine("VALUE", "undefined_name"), "\nVALUE=undefined_name");
+  const std::string longText(70, 'x');
+  EXPECT_EQ(PassiveValueLine("VALUE", longText), "\nVALUE=" + std::string(50, 'x') + "...");
+  Services::SetExpressions(nullptr);
 }
 
 }  // namespace
