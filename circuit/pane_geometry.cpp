@@ -69,6 +69,29 @@ std::int32_t PanDelta(int pixels, double scale) {
   return RoundHalfAway(RoundHalfAway(whole / scale) * scale);
 }
 
+ScrollRange PaneScrollRange(std::int32_t low, std::int32_t high, int pixels, double zoom, std::int32_t minimum) {
+  const double span = std::max<double>(static_cast<double>(high) - low, minimum);
+  const double maximum = std::max(high + span, 2.0 * pixels * zoom);
+  return {Clamped(maximum), Clamped(pixels * zoom)};
+}
+
+std::int32_t ScrollRequestPosition(int code, std::int32_t position, int pixels, std::int32_t trackPosition) {
+  switch (code) {
+    case kScrollLineBack: return position - kScrollLineUnits;
+    case kScrollLineForward: return position + kScrollLineUnits;
+    case kScrollPageBack: return position - pixels;
+    case kScrollPageForward: return position + pixels;
+    case kScrollThumbPosition:
+    case kScrollThumbTrack: return trackPosition;
+    default: return position;
+  }
+}
+
+std::int32_t AnchoredCentre(std::int32_t anchor, double visible, int mouse, int extent) {
+  if (extent <= 0) return anchor;
+  return RoundHalfAway(anchor - visible * (static_cast<double>(mouse) / extent - 0.5));
+}
+
 int EffectiveSplit(int split, int extent, int scrollBar) {
   return split > extent - scrollBar - kSplitterWidth ? extent + 1 : split;
 }

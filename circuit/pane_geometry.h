@@ -57,6 +57,31 @@ int GridToPixel(std::int32_t grid, std::int32_t scroll, double zoom);
 // stay whole: round(round(trunc(d * s) / s) * s).
 std::int32_t PanDelta(int pixels, double scale);
 
+// Scroll-bar request codes: line and page back and forth, the thumb.
+inline constexpr int kScrollLineBack = 0;
+inline constexpr int kScrollLineForward = 1;
+inline constexpr int kScrollPageBack = 2;
+inline constexpr int kScrollPageForward = 3;
+inline constexpr int kScrollThumbPosition = 4;
+inline constexpr int kScrollThumbTrack = 5;
+
+// The range of one axis of a schematic pane's scroll bar: 0 to
+// max(high + max(high - low, minimum), 2 * pixels * zoom), with a page of
+// pixels * zoom drawing units.
+struct ScrollRange {
+  std::int32_t maximum = 0;
+  std::int32_t page = 0;
+};
+ScrollRange PaneScrollRange(std::int32_t low, std::int32_t high, int pixels, double zoom, std::int32_t minimum);
+// The position a scroll request leads to: a line is 48 drawing units, a
+// page the pane's extent in pixels (unscaled); the thumb takes the tracking
+// position; other codes keep the position.
+std::int32_t ScrollRequestPosition(int code, std::int32_t position, int pixels, std::int32_t trackPosition);
+// The centre that keeps a zoom anchor under the mouse: anchor - visible *
+// (mouse / pane extent - 0.5), visible being the pane's extent in drawing
+// units at the new zoom.
+std::int32_t AnchoredCentre(std::int32_t anchor, double visible, int mouse, int extent);
+
 // The split position as the panes use it: extent + 1 (no split on that
 // side) when it lies closer than one scroll bar + 5 pixels to the far edge.
 int EffectiveSplit(int split, int extent, int scrollBar);

@@ -36,6 +36,22 @@ TEST(PaneGeometry, ConversionsAndPanRounding) {
   EXPECT_EQ(PanDelta(5, 0.0), 0);
 }
 
+TEST(PaneGeometry, ScrollRangesAndRequests) {
+  // A small page: the minimum range decides; a large pane: twice its view.
+  EXPECT_EQ(PaneScrollRange(0, 400, 300, 1.0, 1600).maximum, 2000);
+  EXPECT_EQ(PaneScrollRange(0, 400, 2000, 1.0, 1600).maximum, 4000);
+  EXPECT_EQ(PaneScrollRange(0, 4000, 300, 2.0, 1600).maximum, 8000);
+  EXPECT_EQ(PaneScrollRange(0, 400, 300, 2.0, 1600).page, 600);
+  EXPECT_EQ(ScrollRequestPosition(kScrollLineForward, 100, 300, 0), 148);
+  EXPECT_EQ(ScrollRequestPosition(kScrollLineBack, 100, 300, 0), 52);
+  EXPECT_EQ(ScrollRequestPosition(kScrollPageBack, 1000, 300, 0), 700);
+  EXPECT_EQ(ScrollRequestPosition(kScrollThumbTrack, 1000, 300, 640), 640);
+  EXPECT_EQ(ScrollRequestPosition(8, 1000, 300, 640), 1000);
+  // The anchor at the pane's right quarter stays under the mouse.
+  EXPECT_EQ(AnchoredCentre(1000, 400, 300, 400), 900);
+  EXPECT_EQ(AnchoredCentre(1000, 400, 200, 400), 1000);
+}
+
 TEST(PaneGeometry, SplitPositions) {
   // 17-pixel scroll bars in a 400-pixel client: within 22 of the edge the
   // split counts as beyond it.
