@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "catalog/analysis_kinds.h"
 #include "core/files/spice_dialect.h"
+#include "tools/spice_export/export_checks.h"
 #include "tools/spice_export/netlist_frame.h"
 
 namespace orvx {
@@ -81,6 +83,27 @@ TEST(SpiceExportFrame, ModelHeadsAndThePiWord) {
   } cases[] = {{"2*PI*F", true}, {"pi", true}, {"{2*pi}", true}, {"PIN", false},
                {"SPI*2", false}, {"_PI", false}, {"EPI+PI", false}, {"", false}};
   for (const Case& c : cases) EXPECT_EQ(UsesPiWord(c.text), c.uses) << c.text;
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(SpiceExportChecks, TargetAndSubcircuitName) {
+  EXPECT_EQ(ProposedExportPath("/d/rc.cir", ""), "/d/rc.CKT");
+  EXPECT_EQ(ProposedExportPath("/d/rc.cir", "/e/last.ckt"), "/e/last.ckt");
+  EXPECT_EQ(CheckSpiceExportTarget("/d/RC.CIR", "/d/rc.cir", false), 13510);
+  EXPECT_EQ(CheckSpiceExportTarget("/d/rc.ckt", "/d/rc.cir", true), 12530);
+  EXPECT_EQ(CheckSpiceExportTarget("/d/rc.ckt", "/d/rc.cir", false), 0);
+
+  EXPECT_EQ(CheckSubcktName("  ", false, false), SubcktNameCheck::kMissingName);
+  EXPECT_EQ(CheckSubcktName("AMP", false, true), SubcktNameCheck::kAccept);
+  EXPECT_EQ(CheckSubcktName("AMP", true, true), SubcktNameCheck::kPlacedInCircuit);
+  EXPECT_EQ(CheckSubcktName("AMP", true, false), SubcktNameCheck::kAskToReplace);
+  EXPECT_EQ(SplitPinNames(" IN, OUT  VCC,,GND "), (std::vector<std::string>{"IN", "OUT", "VCC", "GND"}));
+  EXPECT_TRUE(SplitPinNames("").empty());
 }
 
 }  // namespace
