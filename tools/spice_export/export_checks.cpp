@@ -30,6 +30,21 @@ SubcktNameCheck CheckSubcktName(const std::string& name, bool definitionExists, 
   return placedInOpenSchematic ? SubcktNameCheck::kPlacedInCircuit : SubcktNameCheck::kAskToReplace;
 }
 
+SpiceExportControlStates SpiceExportControlsFor(bool makeSubckt) {
+  SpiceExportControlStates s;
+  s.analyses = s.options = !makeSubckt;
+  s.addToNomLib = s.subcktName = s.pinList = makeSubckt;
+  return s;
+}
+
+std::string SpiceExportFileNameFor(bool makeSubckt, const std::string& currentPath,
+                                   const std::string& proposedPath) {
+  if (!makeSubckt) return proposedPath;
+  std::string name = GetFileTitle(currentPath);
+  if (name.empty()) return name;
+  return name + ".LIB";
+}
+
 std::vector<std::string> SplitPinNames(const std::string& pinList) {
   std::vector<std::string> names;
   std::string current;

@@ -25,6 +25,23 @@ enum class SubcktNameCheck {
 };
 SubcktNameCheck CheckSubcktName(const std::string& name, bool definitionExists, bool placedInOpenSchematic);
 
+// What the options dialog enables: with Make SUBCKT on, the subcircuit
+// name, its pins and Add To Nom.Lib; with it off, the analyses and .Options.
+struct SpiceExportControlStates {
+  bool analyses = true;  // Transient, AC, DC, TF
+  bool options = true;
+  bool addToNomLib = false;
+  bool subcktName = false;
+  bool pinList = false;
+};
+SpiceExportControlStates SpiceExportControlsFor(bool makeSubckt);
+
+// The output name the dialog shows: with Make SUBCKT on the file title of
+// the current path with the extension "LIB" (the caller completes it in the
+// library folders), with it off the proposed path.
+std::string SpiceExportFileNameFor(bool makeSubckt, const std::string& currentPath,
+                                   const std::string& proposedPath);
+
 // The pin names of Make SUBCKT, separated by commas or blanks.
 std::vector<std::string> SplitPinNames(const std::string& pinList);
 

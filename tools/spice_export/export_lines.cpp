@@ -190,6 +190,11 @@ int WriteExportFile(ExportLineList& list, const std::string& path, int dialect, 
   return rc;
 }
 
+int WriteExportFile(ExportLineList& list, CTextFile& sink, int dialect, int width,
+                    const std::function<bool(int)>& verbatim) {
+  return sink.WriteRaw(ExportListText(list, dialect, width, false, verbatim).c_str());
+}
+
 std::string DefinitionLineText(int dialect, std::string_view head, std::string_view value, bool function) {
   std::string v(value);
   const bool braced = IsBracedExpression(v.c_str()) != 0;

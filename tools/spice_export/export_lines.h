@@ -54,6 +54,12 @@ std::string ExportListText(ExportLineList& list, int dialect, int width, bool tr
 int WriteExportFile(ExportLineList& list, const std::string& path, int dialect, int width,
                     const std::function<bool(int group)>& verbatim = {});
 
+class CTextFile;
+// Writes the list's text, without the trailer, into an open sink (a library
+// file that receives several subcircuits): the sink's write result.
+int WriteExportFile(ExportLineList& list, CTextFile& sink, int dialect, int width,
+                    const std::function<bool(int group)>& verbatim = {});
+
 // One .FUNC or .PARAM line of a definition for the dialect; head is the
 // name, with its argument list for a function.
 std::string DefinitionLineText(int dialect, std::string_view head, std::string_view value, bool function);

@@ -106,5 +106,13 @@ TEST(SpiceExportChecks, TargetAndSubcircuitName) {
   EXPECT_TRUE(SplitPinNames("").empty());
 }
 
+TEST(SpiceExportChecks, MakeSubcktSwitchesTheControlsAndTheName) {
+  const SpiceExportControlStates on = SpiceExportControlsFor(true), off = SpiceExportControlsFor(false);
+  EXPECT_TRUE(!on.analyses && !on.options && on.addToNomLib && on.subcktName && on.pinList);
+  EXPECT_TRUE(off.analyses && off.options && !off.addToNomLib && !off.subcktName && !off.pinList);
+  EXPECT_EQ(SpiceExportFileNameFor(true, "/d/rc.CKT", "/d/rc.CKT"), "rc.LIB");
+  EXPECT_EQ(SpiceExportFileNameFor(false, "rc.LIB", "/d/rc.CKT"), "/d/rc.CKT");
+}
+
 }  // namespace
 }  // namespace orvx

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/files/spice_dialect.h"
+#include "core/files/text_file.h"
 #include "core/profile/profile_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -193,6 +194,29 @@ TEST_F(SpiceExportFiles, WritesTheListWithItsTrailerOrReportsTheFailure) {
   EXPECT_FALSE(std::filesystem::exists(bad));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_NE(messages.messages[0].text.find("out.ckt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(SpiceExportFiles, ASinkGetsTheTextWithoutTheTrailer) {
+  ExportLineList list;
+  AppendExportLine(list, 1, "\n*\n");
+  AppendExportLine(list, 2, ".SUBCKT AMP IN OUT\n");
+  AppendExportLine(list, 2, "r1 in out 1k\n");
+  AppendExportLine(list, 2, ".ENDS\n");
+  const std::string path = dir.Path("amp.lib");
+  CTextFile sink;
+  ASSERT_EQ(sink.OpenOutputText(path.c_str()), 0);
+  // The verbatim group keeps its case in SPICE2G.
+  EXPECT_EQ(WriteExportFile(list, sink, kSpice2G, 80, [](int group) { return group == 2; }), 0);
+  sink.Close();
+  std::string written = testing::ReadBytes(path);
+  std::erase(written, '\r');
+  EXPECT_EQ(written, "\n*\n.SUBCKT AMP IN OUT\nr1 in out 1k\n.ENDS\n");
 }
 
 }  // namespace
