@@ -15,10 +15,11 @@ std::string ProposedExportPath(const std::string& documentPath, const std::strin
 }
 
 int CheckSpiceExportTarget(const std::string& target, const std::string& documentPath, bool openAsNonText) {
-  const bool same = target.size() == documentPath.size() &&
-                    std::equal(target.begin(), target.end(), documentPath.begin(), [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                    });
+  const bool same =
+      target.size() == documentPath.size() &&
+      std::equal(target.begin(), target.end(), documentPath.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
   if (same) return 13510;
   if (openAsNonText) return 12530;
   return 0;

@@ -52,9 +52,10 @@ void SortExportLines(ExportLineList& list) {
     std::vector<ExportLine*> places;
     bool title = true;  // the first record is the title and keeps its place
     for (ExportLine& line : list.lines)
-      if (std::exchange(title, false)) continue;
+      if (std::exchange(title, false))
+        continue;
       else if (line.group == group && line.sortable && line.text && !line.text->empty() &&
-          std::isalpha(static_cast<unsigned char>((*line.text)[0])))
+               std::isalpha(static_cast<unsigned char>((*line.text)[0])))
         places.push_back(&line);
     std::vector<std::unique_ptr<std::string>> texts;
     texts.reserve(places.size());

@@ -43,7 +43,9 @@ void WriteStepLines(ExportLineList& list, int dialect, int analysis, const std::
   const bool own = dialect == kOrvxSpice;
   if (own)
     AppendExportLine(list, 1, ".if analysis=%s\n",
-                     analysis == kAnalysisAC ? "'_AC'" : analysis == kAnalysisDC ? "'_DC'" : "'_TRANSIENT'");
+                     analysis == kAnalysisAC   ? "'_AC'"
+                     : analysis == kAnalysisDC ? "'_DC'"
+                                               : "'_TRANSIENT'");
   for (const std::string& step : steps) {
     // Only one stepping can be active in PSPICE: the first stays.
     AppendExportLine(list, 1, "%s%s", !own && count > 0 ? ";" : "", step.c_str());
@@ -67,7 +69,8 @@ void WriteTimePointLine(ExportLineList& list, const std::vector<std::pair<double
 void WriteClosingLines(ExportLineList& list, const SpiceExportOptions& options,
                        const std::vector<std::pair<std::string, int>>& partCounts) {
   const int d = options.SpiceType;
-  if (!options.MakeSubckt && (d == kPSpice || d == kSpice3 || d == kHSpice)) AppendExportText(list, ".PROBE\n");
+  if (!options.MakeSubckt && (d == kPSpice || d == kSpice3 || d == kHSpice))
+    AppendExportText(list, ".PROBE\n");
   if (options.Report) {
     AppendExportText(list, "***  Parts Count\n");
     for (const auto& [name, n] : partCounts) {

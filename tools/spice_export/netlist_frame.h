@@ -20,7 +20,7 @@ std::string AnalysisTitleText(const SpiceExportOptions& options);
 struct ExportHeader {
   std::string company;
   std::string user;
-  std::string dateStamp;  // empty leaves the stamp out
+  std::string dateStamp;   // empty leaves the stamp out
   bool hasArrays = false;  // the section holds .Array statements
 };
 // Title line (group 1), company and user, date stamp, the conversion note,

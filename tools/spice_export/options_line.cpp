@@ -21,12 +21,12 @@ bool NameIn(std::string_view name, std::initializer_list<std::string_view> names
 enum : unsigned { k2G = 1, kP = 2, k3 = 4, kH = 8, kO = 16 };
 
 unsigned Membership(std::string_view name) {
-  if (NameIn(name, {"ABSTOL", "CHGTOL", "DEFAD", "DEFAS", "DEFL", "DEFW", "GMIN", "ITL1", "ITL2", "ITL4", "PIVREL",
-                    "PIVTOL", "RELTOL", "TNOM", "TRTOL", "VNTOL"}))
+  if (NameIn(name, {"ABSTOL", "CHGTOL", "DEFAD", "DEFAS", "DEFL", "DEFW", "GMIN", "ITL1", "ITL2", "ITL4",
+                    "PIVREL", "PIVTOL", "RELTOL", "TNOM", "TRTOL", "VNTOL"}))
     return k2G | kP | k3 | kH | kO;
-  if (NameIn(name, {"DEFNRD", "DEFNRS", "DEFPD", "DEFPS", "DIGDRVF", "DIGDRVZ", "DIGERRDEFAULT", "DIGERRLIMIT",
-                    "DIGFREQ", "DIGINITSTATE", "DIGIOLVL", "DIGMNTYMX", "DIGMNTYSCALE", "DIGOVRDRV",
-                    "DIGTYMXSCALE", "NOOUTMSG", "WIDTH"}))
+  if (NameIn(name, {"DEFNRD", "DEFNRS", "DEFPD", "DEFPS", "DIGDRVF", "DIGDRVZ", "DIGERRDEFAULT",
+                    "DIGERRLIMIT", "DIGFREQ", "DIGINITSTATE", "DIGIOLVL", "DIGMNTYMX", "DIGMNTYSCALE",
+                    "DIGOVRDRV", "DIGTYMXSCALE", "NOOUTMSG", "WIDTH"}))
     return kP | k3 | kH | kO;
   if (name == "SEED") return kH | kO;
   if (name == "TEMP") return k3;
@@ -48,7 +48,8 @@ std::string BuildOptionsLine(const SimulatorOptions& options, int dialect, bool 
   line += "ACCT LIST OPTS";
   std::size_t lineStart = 0;
   auto add = [&](const std::string& item) {
-    if (wrap && options.WIDTH > 0 && line.size() - lineStart + item.size() > static_cast<std::size_t>(options.WIDTH)) {
+    if (wrap && options.WIDTH > 0 &&
+        line.size() - lineStart + item.size() > static_cast<std::size_t>(options.WIDTH)) {
       line += continuation ? "\r\n+" : "\r\n";
       lineStart = line.size() - (continuation ? 1 : 0);
     }
@@ -79,12 +80,21 @@ std::string BuildOptionsLine(const SimulatorOptions& options, int dialect, bool 
     add(buffer);
   }
   if (dialect >= kSpice3 && dialect != kPSpice) {
-    const char* method = options.integrationMethod == kMethodGear            ? "GEAR"
+    const char* method = options.integrationMethod == kMethodGear          ? "GEAR"
                          : options.integrationMethod == kMethodTrapezoidal ? "TRAP"
-                                                                            : "EULER";
+                                                                           : "EULER";
     add(std::string(" METHOD=") + method);
   }
   return line;
+}
+
+std::string ExportOptionsLineText(const SimulatorOptions& options, int dialect,
+                                  const std::string& temperatureText) {
+  SimulatorOptions exported = options;
+  int error = 0;
+  const double temp = ParseNumber(temperatureText.empty() ? "27" : temperatureText.c_str(), &error);
+  exported.TEMP = error ? 27 : temp;
+  return BuildOptionsLine(exported, dialect, false, false) + "\n*\n";
 }
 
 }  // namespace orvx

@@ -16,4 +16,10 @@ bool OptionBelongsToDialect(int row, int dialect);
 // "\r\n" otherwise) before an item that would pass the WIDTH option.
 std::string BuildOptionsLine(const SimulatorOptions& options, int dialect, bool wrap, bool continuation);
 
+// The export's options record: the line without wrapping, TEMP taken from
+// the temperature text of the first analysis switched on ("27" when it has
+// none), followed by "\n*\n".
+std::string ExportOptionsLineText(const SimulatorOptions& options, int dialect,
+                                  const std::string& temperatureText);
+
 }  // namespace orvx

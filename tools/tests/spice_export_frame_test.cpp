@@ -31,7 +31,8 @@ TEST(SpiceExportFrame, HeaderNamesTheDialectAndLeavesEmptyFieldsOut) {
             "* Error: .Array is not supported by SPICE.\n");
   FreeExportLines(list);
   WriteExportHeader(list, options, {"Acme", "", "Tue Dec 29 2026", false});
-  EXPECT_EQ(Joined(list), "/data/rc.cir \n* Acme \n* Tue Dec 29 2026\n* Converted From Orvane Source file to SPICE3\n*\n");
+  EXPECT_EQ(Joined(list),
+            "/data/rc.cir \n* Acme \n* Tue Dec 29 2026\n* Converted From Orvane Source file to SPICE3\n*\n");
 }
 
 TEST(SpiceExportFrame, OnlyTheFirstStepStaysActiveInPSpice) {
@@ -56,8 +57,7 @@ TEST(SpiceExportFrame, ClosingLinesFollowTheDialectAndMakeSubckt) {
   options.Report = 1;
   ExportLineList list;
   WriteClosingLines(list, options, {{"Resistor", 2}, {"Capacitor", 0}, {"Voltage Source", 1}});
-  EXPECT_EQ(Joined(list),
-            ".PROBE\n***  Parts Count\n** Resistor         2\n** Voltage Source   1\n.END\n");
+  EXPECT_EQ(Joined(list), ".PROBE\n***  Parts Count\n** Resistor         2\n** Voltage Source   1\n.END\n");
   FreeExportLines(list);
   options.Report = 0;
   options.SpiceType = kOrvxSpice;
@@ -80,7 +80,7 @@ TEST(SpiceExportFrame, ModelHeadsAndThePiWord) {
   struct Case {
     const char* text;
     bool uses;
-  } cases[] = {{"2*PI*F", true}, {"pi", true}, {"{2*pi}", true}, {"PIN", false},
+  } cases[] = {{"2*PI*F", true}, {"pi", true},   {"{2*pi}", true},  {"PIN", false},
                {"SPI*2", false}, {"_PI", false}, {"EPI+PI", false}, {"", false}};
   for (const Case& c : cases) EXPECT_EQ(UsesPiWord(c.text), c.uses) << c.text;
 }

@@ -41,8 +41,9 @@ TEST(SpiceExportLines, DeviceLinesSortNaturallyAndEverythingElseStays) {
   AppendExportLine(list, 1, "Q9 verbatim")->sortable = false;
   AppendExportText(list, "Z1 literal");
   SortExportLines(list);
-  EXPECT_EQ(Texts(list),
-            "Title|C1 a 0 1n|* comment|R2 a b 1k|.MODEL D1 D|A1 x y|R10 a b 1k|B1 x y|Q9 verbatim|Z1 literal|");
+  EXPECT_EQ(
+      Texts(list),
+      "Title|C1 a 0 1n|* comment|R2 a b 1k|.MODEL D1 D|A1 x y|R10 a b 1k|B1 x y|Q9 verbatim|Z1 literal|");
 }
 
 TEST(SpiceExportLines, FoldsAtTheLastAllowedPlace) {
@@ -52,14 +53,14 @@ TEST(SpiceExportLines, FoldsAtTheLastAllowedPlace) {
     const char* text;
     const char* folded;
   } cases[] = {
-      {kPSpice, 10, "R1 A B 10K", "R1 A B 10K"},                   // exactly the width
-      {kPSpice, 10, "R1 A B 100K", "R1 A B\n+ 100K"},              // one longer: at the last blank
-      {kPSpice, 10, "R1 A B 100K\n", "R1 A B\n+ 100K\n"},          // the line end is kept
-      {kPSpice, 10, "AB=1+2.5E-3", "AB=1\n+ +2.5E-3"},             // an exponent stays whole
-      {kPSpice, 10, "* one two three", "* one two\n* three"},      // comments continue as comments
-      {kPSpice, 8, "A \"b c d e f\"", "A\n+ \"b c d e f\""},       // no cut inside quotes
+      {kPSpice, 10, "R1 A B 10K", "R1 A B 10K"},                          // exactly the width
+      {kPSpice, 10, "R1 A B 100K", "R1 A B\n+ 100K"},                     // one longer: at the last blank
+      {kPSpice, 10, "R1 A B 100K\n", "R1 A B\n+ 100K\n"},                 // the line end is kept
+      {kPSpice, 10, "AB=1+2.5E-3", "AB=1\n+ +2.5E-3"},                    // an exponent stays whole
+      {kPSpice, 10, "* one two three", "* one two\n* three"},             // comments continue as comments
+      {kPSpice, 8, "A \"b c d e f\"", "A\n+ \"b c d e f\""},              // no cut inside quotes
       {kPSpice, 8, "R1 1 0 ; long comment", "R1 1 0\n+ ; long comment"},  // none after ";"
-      {kPSpice, 4, "ABCDEFGHIJ", "ABCD\n+ EFGH\n+ IJ"},             // nothing to cut at: the width
+      {kPSpice, 4, "ABCDEFGHIJ", "ABCD\n+ EFGH\n+ IJ"},                   // nothing to cut at: the width
       {kSpice2G, 80, "r1 a b 1k\n", "R1 A B 1K\n"},
   };
   for (const Case& c : cases) {
@@ -86,7 +87,8 @@ TEST(SpiceExportLines, DefinitionLinesTakeTheDialectsQuoting) {
       {kHSpice, "F(A)", "A*2", true, ".FUNC F(A) 'A*2'\n"},
       {kSpice3, "F(A)", "{A*2}", true, ".FUNC F(A) {A*2}\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(DefinitionLineText(c.dialect, c.head, c.value, c.function), c.line) << c.value;
+  for (const Case& c : cases)
+    EXPECT_EQ(DefinitionLineText(c.dialect, c.head, c.value, c.function), c.line) << c.value;
 }
 
 TEST(SpiceExportOptionsLine, EachDialectGetsItsOwnOptions) {
@@ -107,6 +109,11 @@ TEST(SpiceExportOptionsLine, EachDialectGetsItsOwnOptions) {
   for (const char* present : {" SEED=0", " LTHRESH=1.5", " METHOD=TRAP"})
     EXPECT_NE(hspice.find(present), std::string::npos) << present;
   EXPECT_NE(BuildOptionsLine(options, kSpice3, false, false).find(" TEMP=27"), std::string::npos);
+  // The export takes TEMP from the analysis's temperature text.
+  const std::string exported = ExportOptionsLineText(options, kSpice3, "50");
+  EXPECT_NE(exported.find(" TEMP=50"), std::string::npos);
+  EXPECT_EQ(exported.substr(exported.size() - 3), "\n*\n");
+  EXPECT_NE(ExportOptionsLineText(options, kSpice3, "").find(" TEMP=27"), std::string::npos);
 
   options.RELTOL = 0.01;
   options.NOOUTMSG = 1;
@@ -125,7 +132,8 @@ TEST(SpiceExportOptionsLine, WrapsBeforeTheWidth) {
   options.WIDTH = 40;
   const std::string line = BuildOptionsLine(options, kOrvxSpice, true, true);
   std::size_t start = 0, pieces = 0;
-  for (std::size_t end; (end = line.find("\r\n", start)) != std::string::npos || start < line.size(); ++pieces) {
+  for (std::size_t end; (end = line.find("\r\n", start)) != std::string::npos || start < line.size();
+       ++pieces) {
     if (end == std::string::npos) end = line.size();
     EXPECT_LE(end - start, 40u) << line.substr(start, end - start);
     if (pieces) EXPECT_EQ(line[start], '+');
@@ -158,8 +166,8 @@ TEST_F(SpiceExportFiles, SettingsSectionRoundTrips) {
     file.Close();
   }
   const std::string text = testing::ReadBytes(path);
-  for (const char* line : {"[ToSpice]", "SpiceType=SPICE3", "Make SUBCKT=True", "Transient=False", ".Options=True",
-                           "Full Model Statements=False"})
+  for (const char* line : {"[ToSpice]", "SpiceType=SPICE3", "Make SUBCKT=True", "Transient=False",
+                           ".Options=True", "Full Model Statements=False"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   SpiceExportOptions read;
   SetSpiceExportDefaults(read);
