@@ -1,5 +1,7 @@
 #include "tools/ibis/ibis_checker.h"
 
+#include "engine/gen/spice_names.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -173,6 +175,7 @@ struct Parser {
       model->line = line;
       if (tok.empty()) checker.Error(line, "[Model] has no name");
       else model->name = tok[0];
+      CheckName(model->name);
       section = Section::Model;
       return;
     }
@@ -238,6 +241,16 @@ struct Parser {
     section = Section::Ignore;
   }
 
+  // Names go into SPICE subcircuit and instance names, where separators
+  // would break the netlist; the translator writes them as "_".
+  void CheckName(const std::string& name) {
+    for (char c : name)
+      if (c == ';' || c == '"' || std::strchr(kSpiceDelimiters, c)) {
+        checker.Warning(line, "Name '%s' has characters SPICE reads as separators; they become '_'", name.c_str());
+        return;
+      }
+  }
+
   void Row(IbisTable& t, const std::vector<std::string>& tok) {
     if (tok.size() < 2) {
       checker.Error(line, "Table row needs a voltage and a typ value");
@@ -288,6 +301,7 @@ struct Parser {
         p.pin = tok[0];
         p.signal = tok[1];
         p.model = tok[2];
+        CheckName(p.pin);
         if (tok.size() > 3) Slot(tok[3], p.rPin, 0);
         if (tok.size() > 4) Slot(tok[4], p.lPin, 0);
         if (tok.size() > 5) Slot(tok[5], p.cPin, 0);
