@@ -5,7 +5,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/files/file_search.h"
 #include "core/files/protected_file.h"
+#include "core/files/search_paths.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/report/report_message.h"
@@ -41,6 +43,12 @@ int ProbeIbisVersion(CIbisChecker& checker, const char* path, unsigned long& lin
   }
   std::fclose(f);
   return result;
+}
+
+std::string IbisReportPath() {
+  std::string name = kIbisReportFile;
+  FindFileForKind(name, kPathData);
+  return name;
 }
 
 int RunIbisChecker(CIbisChecker& checker, const char* path, const char* reportPath) {

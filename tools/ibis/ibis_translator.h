@@ -15,6 +15,8 @@ namespace orvx {
 class CTextFile;
 
 inline constexpr const char* kIbisReportFile = "$IBIS$.TMP";
+// The report file's full path in the Data folder.
+std::string IbisReportPath();
 
 // 1, 2 or 3 for the file's IBIS version class, 0 when it cannot tell; adds
 // the lines read to lineCount.
