@@ -35,6 +35,10 @@ TEST(IbisSubckt, PointListsAndTheClampExtension) {
   EXPECT_EQ(text, "\n+0,0\n+1,0.002");
   dlg.FormatTablePoints(text, Rows({{0, 0}, {1, 0}}), kIbisTyp, nullptr, true);
   EXPECT_EQ(text, "");
+  auto allNa = Rows({{0, 0}, {1, 0}});
+  for (IbisRow& r : allNa) r.y.state[0] = kIbisNA;
+  dlg.FormatTablePoints(text, allNa, kIbisTyp, nullptr, true);
+  EXPECT_EQ(text, "");  // an all-"NA" column counts as an absent table
 
   const double ref = 5;
   dlg.FormatTablePoints(text, Rows({{0, 0}, {3.3, 1e-3}}), kIbisTyp, &ref, true);
