@@ -25,6 +25,37 @@ SectionFileContext::~SectionFileContext() {
   for (auto& w : workWords) w = 0;
   for (auto*& r : references) r = nullptr;
   sectionTemplate.Free();
+  FreeRenameList(*this);
+}
+
+ComponentDef* FindRenamedComponent(const SectionFileContext& file, const char* oldName) {
+  for (const ComponentRename& r : file.renames)
+    if (r.component == 1 && str_equal_nocase(r.oldName.c_str(), oldName ? oldName : "")) return r.def;
+  return nullptr;
+}
+
+const char* FindRenamedAlias(const SectionFileContext& file, const ComponentDef* def, const char* oldAlias) {
+  for (const ComponentRename& r : file.renames)
+    if (r.component == 0 && r.def == def && str_equal_nocase(r.oldName.c_str(), oldAlias ? oldAlias : ""))
+      return r.newName.c_str();
+  return nullptr;
+}
+
+void FreeRenameList(SectionFileContext& file) { file.renames.clear(); }
+
+std::uint32_t ComponentVersionForFileVersion(std::uint32_t fileVersion) {
+  switch (fileVersion) {
+    case 0x50014: return 14;
+    case 0x60000: return 15;
+    case 0x70000:
+    case 0x80000:
+    case 0x80001:
+    case 0x90000: return fileVersion;
+    case 0xa0000:
+    case 0xa0001:
+    case 0xb0001: return 0xa0000;
+    default: return 13;
+  }
 }
 
 }  // namespace orvx
