@@ -1,5 +1,6 @@
 #include "circuit/section_file_context.h"
 
+#include "circuit/file/circuit_file.h"
 #include "circuit/node_names.h"
 #include "core/str/str.h"
 
@@ -44,18 +45,7 @@ const char* FindRenamedAlias(const SectionFileContext& file, const ComponentDef*
 void FreeRenameList(SectionFileContext& file) { file.renames.clear(); }
 
 std::uint32_t ComponentVersionForFileVersion(std::uint32_t fileVersion) {
-  switch (fileVersion) {
-    case 0x50014: return 14;
-    case 0x60000: return 15;
-    case 0x70000:
-    case 0x80000:
-    case 0x80001:
-    case 0x90000: return fileVersion;
-    case 0xa0000:
-    case 0xa0001:
-    case 0xb0001: return 0xa0000;
-    default: return 13;
-  }
+  return LibraryVersionsOf(fileVersion).component;
 }
 
 }  // namespace orvx
