@@ -15,6 +15,8 @@
 #include "schematic/library/library_file_io.h"
 #include "schematic/library/pin_text_binary.h"
 #include "schematic/library/shape_library.h"
+#include "schematic/library/shape_library_binary.h"
+#include "schematic/library/shape_library_list.h"
 
 namespace orvx {
 
@@ -310,6 +312,27 @@ int ReadBody(CBinFile& file, ComponentLibrary& library, RecordContext& ctx, bool
   return 0;
 }
 
+// The shape library an ".ov5" file numbers its shapes in: "SHAPE" and the
+// title after its leading "comp", beside it with the same extension; taken
+// from the loaded shape libraries, else loaded into them. Null when the
+// file has no such library.
+const ShapeLibrary* FindOldShapeLibrary(const std::string& path) {
+  std::string shapePath;
+  if (OldShapeFileNameFor(&shapePath, path.c_str())) return nullptr;
+  shapePath += GetExtension(path);
+  ShapeLibraryList& list = ShapeLibraries();
+  int index = FindShapeLibrary(list, shapePath.c_str());
+  if (index >= 0) return list.At(index);
+  if (FileAccess(shapePath.c_str(), 0) != 0) return nullptr;
+  index = AddShapeLibrary(list, shapePath.c_str());
+  if (index < 0) return nullptr;
+  if (ReadBinaryShapeLibrary(*list.At(index), shapePath, false)) {
+    RemoveShapeLibrary(list, index);
+    return nullptr;
+  }
+  return list.At(index);
+}
+
 }  // namespace
 
 int ReadBinaryComponentLibrary(ComponentLibrary& library, const std::string& path, bool,
@@ -321,6 +344,7 @@ int ReadBinaryComponentLibrary(ComponentLibrary& library, const std::string& pat
   RecordContext ctx;
   ctx.untagged = !str_equal_nocase(GetExtension(path), ".cmp");
   ctx.oldShapes = extraShapes;
+  if (ctx.untagged && !ctx.oldShapes) ctx.oldShapes = FindOldShapeLibrary(path);
   const int rc = ReadBody(file, library, ctx, report, path);
   file.Close();
   return rc;

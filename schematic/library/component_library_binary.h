@@ -29,7 +29,10 @@ inline constexpr std::uint32_t kMaskOldNamedPins = 0x4000;
 
 // Reads a binary file into the library, replacing its definitions and group
 // tree. ".cmp" files (any case) are tagged, others untagged; the untagged
-// form needs `extraShapes`, the old shape library its shape numbers index.
+// form numbers its shapes in `extraShapes`, else in the shape file that
+// belongs to it ("SHAPE" and the title after "comp", same folder and
+// extension), found among or loaded into the shape libraries; without one
+// the file is refused.
 // 0, 15002, a file's open or read code, or 15055 (reported when `report`).
 // A short file keeps the definitions read before the damaged one.
 int ReadBinaryComponentLibrary(ComponentLibrary& library, const std::string& path, bool applyPalettes,

@@ -254,6 +254,29 @@ TEST_F(ComponentBinaryTest, OldUntaggedFilesNumberTheirShapes) {
   }
 }
 
+TEST_F(ComponentBinaryTest, OldFilesFindTheirShapeFileBesideThem) {
+  Bytes shapes;
+  shapes.I16(8).I16(2).I16(3);
+  for (const char* name : {"OldA", "OldB"}) {
+    std::string field = name;
+    field.resize(16, '\0');
+    shapes.I16(name[3] == 'A' ? 1 : 2).Raw(field).I32(0).I32(0).I32(0).I32(0).I32(0);
+  }
+  dir_.Write("SHAPEparts.ov5", shapes.data);
+  Bytes b;
+  b.I16(13).I16(9);
+  Tree(b);
+  b.I16(0).I16(1).I16(1).I16(kRowResistor).I16(0).I16(1).I16(0).I16(0).Str("");
+  Tail(b, "R1");
+  ComponentLibrary library;
+  ASSERT_EQ(Load(library, b.data, "compparts.ov5"), 0);
+  ASSERT_EQ(ShapeLibraries().Count(), 2);
+  EXPECT_EQ(library.definitions[0]->shape, ShapeLibraries().At(1)->shapes[1].get());
+  // A title not beginning with "comp" has no shape file.
+  ComponentLibrary other;
+  EXPECT_EQ(Load(other, b.data, "parts.ov5"), kErrAlreadyReported);
+}
+
 TEST_F(ComponentBinaryTest, BadFilesAreRefusedAndShortOnesKeepWhatWasRead) {
   struct Case {
     const char* what;
