@@ -18,6 +18,16 @@ namespace orvx {
 
 class CDoc;
 class CCirThread;
+struct ComponentDef;
+
+// A definition taken from a file under another name (component = 1), or an
+// alias of a definition renamed (component = 0, newName the alias's name).
+struct ComponentRename {
+  std::string oldName;
+  std::string newName;
+  ComponentDef* def = nullptr;
+  int component = 0;
+};
 
 // Read options chosen by the caller of a read.
 inline constexpr std::uint32_t kReadPositionsAsRead = 0x2;           // no page-size corrections
@@ -68,6 +78,18 @@ class SectionFileContext : public CProfileFile {
   // "Node Offsets" entries read for sections the circuit does not have yet,
   // by section index; placed when the context ends.
   std::vector<std::pair<std::int32_t, SchematicNode>> heldNodeOffsets;
+  // Import of definitions read from the file: the import library's index
+  // (-1 not yet known; the shape and title-block import libraries are
+  // workIndexes[0] and [1]), the renames the circuit's parts follow, whether
+  // libraries other than the import library changed, whether the file is an
+  // outside library, whether this read must not import at all, and the path
+  // of the file read (its title names the import group).
+  std::int32_t componentImportIndex = -1;
+  std::vector<ComponentRename> renames;
+  bool importChangedLibraries = false;
+  bool readsOutsideLibrary = false;
+  bool noImport = false;
+  std::string sourcePath;
 
   // The fourth flag: the text is a clipboard or paste source, so positions,
   // sections and pages are not taken from it.
@@ -76,5 +98,15 @@ class SectionFileContext : public CProfileFile {
     return (readOptions & kReadComponentErrorContext) == kReadComponentErrorContext;
   }
 };
+
+// The definition recorded for a component renamed from `oldName` (case
+// ignored); null none.
+ComponentDef* FindRenamedComponent(const SectionFileContext& file, const char* oldName);
+// The new name recorded for the definition's alias `oldAlias`; null none.
+const char* FindRenamedAlias(const SectionFileContext& file, const ComponentDef* def, const char* oldAlias);
+void FreeRenameList(SectionFileContext& file);
+// The component library version written with a circuit file of that version
+// under "Component Version".
+std::uint32_t ComponentVersionForFileVersion(std::uint32_t fileVersion);
 
 }  // namespace orvx

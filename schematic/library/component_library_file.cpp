@@ -13,6 +13,7 @@
 #include "core/profile/profile_file.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "schematic/library/component_library_binary.h"
 #include "schematic/library/library_file_io.h"
 #include "schematic/library/shape_library.h"
 
@@ -22,8 +23,6 @@ namespace {
 
 constexpr std::uint32_t kVersion8 = 0x80000;
 constexpr std::uint32_t kVersion9 = 0x90000;
-
-BinaryComponentReader g_binaryReader = nullptr;
 
 bool HasAltNames(int type) { return type == kRowMacro || type == kRowSubckt; }
 bool IsNamedPinType(int type) { return ComponentTypeRow(type).pinScheme == kPinsStored; }
@@ -146,8 +145,7 @@ class TextComponentLibraryFiles : public IComponentLibraryFiles {
   }
   int Save(ComponentLibrary& library, std::uint32_t version) override {
     if (version >= kComponentLibraryTextVersion) return WriteComponentLibraryText(library, version);
-    // Older binary forms are written by the binary module only.
-    return ReportUnsupportedLibraryVersion(library.header.fileName, true);
+    return SaveBinaryComponentLibrary(library, version);
   }
   // Headless: an old library is not converted.
   std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
@@ -313,8 +311,7 @@ int LoadComponentLibrary(ComponentLibrary& library, const std::string& path, boo
     probe.Close();
   }
   if (!binary) return LoadComponentLibraryFile(library, path, extraShapes, report);
-  if (g_binaryReader) return g_binaryReader(library, path, applyPalettes, report);
-  return ReportUnsupportedLibraryVersion(path, report);
+  return ReadBinaryComponentLibrary(library, path, applyPalettes, extraShapes, report);
 }
 
 int WriteComponentLibraryTo(ComponentLibrary& library, std::uint32_t targetVersion, std::string* text) {
@@ -335,8 +332,6 @@ int WriteComponentLibraryText(ComponentLibrary& library, std::uint32_t targetVer
   if (rc == 0 && current) library.header.modTime = FileModTime(path.c_str());
   return rc;
 }
-
-void SetBinaryComponentReader(BinaryComponentReader reader) { g_binaryReader = reader; }
 
 void InstallComponentLibraryFiles() {
   static TextComponentLibraryFiles files;

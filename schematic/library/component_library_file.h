@@ -45,12 +45,6 @@ int WriteComponentLibraryText(ComponentLibrary& library, std::uint32_t targetVer
 // The same layout into a string (no checks, no file), for tools and tests.
 int WriteComponentLibraryTo(ComponentLibrary& library, std::uint32_t targetVersion, std::string* text);
 
-// Old binary component libraries are read by their own module; until it is
-// installed they are refused as an unsupported version.
-using BinaryComponentReader = int (*)(ComponentLibrary& library, const std::string& path, bool applyPalettes,
-                                      bool report);
-void SetBinaryComponentReader(BinaryComponentReader reader);
-
 // Makes the text reader and writer the component library files' seam.
 void InstallComponentLibraryFiles();
 

@@ -1,3 +1,4 @@
+#include "schematic/library/shape_library_binary.h"
 #include "schematic/library/shape_library_file.h"
 
 #include <cstring>
@@ -25,7 +26,6 @@ namespace {
 constexpr std::uint32_t kVersion10 = 0xa0000;
 constexpr std::uint32_t kVersion11 = 0xb0000;
 
-BinaryShapeReader g_binaryShapeReader = nullptr;
 
 ShapeConversionPrompt& ConversionPrompt() {
   static ShapeConversionPrompt prompt;
@@ -474,7 +474,7 @@ class TextShapeLibraryFiles : public IShapeLibraryFiles {
  public:
   int Load(ShapeLibrary& library) override { return LoadShapeLibrary(library, library.Path(), true); }
   int Write(ShapeLibrary& library, std::uint32_t version) override {
-    if (version < kShapeLibraryFirstTextVersion) return ReportUnsupportedLibraryVersion(library.Path(), true);
+    if (version < kShapeLibraryFirstTextVersion) return WriteBinaryShapeLibrary(library, static_cast<int>(version));
     return WriteShapeLibraryText(library, version);
   }
   std::string ChooseConvertedName(const ShapeLibrary& library, const std::string& proposed) override {
@@ -551,8 +551,7 @@ int LoadShapeLibrary(ShapeLibrary& library, const std::string& path, bool report
     probe.Close();
   }
   if (!binary) return ReadShapeLibraryFile(library, path, report);
-  if (g_binaryShapeReader) return g_binaryShapeReader(library, path, report);
-  return ReportUnsupportedLibraryVersion(path, report);
+  return ReadBinaryShapeLibrary(library, path, report);
 }
 
 int WriteShapeLibraryTo(const ShapeLibrary& library, std::uint32_t version, std::string* text) {
@@ -567,8 +566,6 @@ int WriteShapeLibraryText(const ShapeLibrary& library, std::uint32_t version) {
   CProfileFile file;
   return WriteWithBackup(library.Path(), file, [&] { return WriteLibraryBody(file, library, version); });
 }
-
-void SetBinaryShapeReader(BinaryShapeReader reader) { g_binaryShapeReader = reader; }
 
 void SetShapeConversionPrompt(ShapeConversionPrompt prompt) { ConversionPrompt() = std::move(prompt); }
 bool HasShapeConversionPrompt() { return static_cast<bool>(ConversionPrompt()); }

@@ -48,10 +48,6 @@ int WriteShapeLibraryText(const ShapeLibrary& library, std::uint32_t version);
 // then the other libraries of its list; null when none has the name.
 void ResolveShapeReferences(ShapeLibrary& library);
 
-// Old binary shape libraries are read by their own module; until it is
-// installed they are refused as an unsupported version.
-using BinaryShapeReader = int (*)(ShapeLibrary& library, const std::string& path, bool report);
-void SetBinaryShapeReader(BinaryShapeReader reader);
 
 // The conversion offer for a library older than 11.0 (message 13629 and the
 // save dialog): the new path, or "" when the user declines (the library is
