@@ -258,7 +258,8 @@ std::string EditorControlHint(int controlId, const ComponentDef* current) {
                 kMacroPinSetHint = 12329, kShapeGroupList = 12379;
   auto formatted = [](int id, const char* value) {
     const std::string format = Services::Strings().GetString(id);
-    const ReportArg args[] = {ReportArg(std::string(value ? value : ""))};
+    const char* text = value ? value : "";  // the argument keeps a pointer: no temporary
+    const ReportArg args[] = {ReportArg(text)};
     return FormatReportText(format.c_str(), args);
   };
   switch (controlId) {
