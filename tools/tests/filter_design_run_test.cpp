@@ -28,6 +28,7 @@ namespace orvx {
 namespace {
 
 using testing::ScratchFolder;
+using testing::RunNgspice;
 using testing::TestFilter;
 constexpr double kPi = std::numbers::pi;
 
@@ -407,24 +408,6 @@ TEST_F(FilterDesignRun, TableOfDesigns) {
   }
 }
 
-#define REQUIRE_NGSPICE()                                                   \
-  if (std::system("ngspice --version >/dev/null 2>&1") != 0) {              \
-    if (std::getenv("ORVX_REQUIRE_NGSPICE")) FAIL() << "ngspice not found"; \
-    GTEST_SKIP() << "no ngspice";                                           \
-  }
-
-std::vector<double> RunDeck(const std::string& text) {
-  ScratchFolder dir;
-  const std::string deck = dir.Write("stage.cir", text);
-  const std::string out = dir.Path("out.txt");
-  (void)std::system(("ngspice -b " + deck + " > " + out + " 2>&1").c_str());
-  std::ifstream in(out);
-  std::vector<double> gains;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("g = ", 0) == 0) gains.push_back(std::strtod(line.c_str() + 4, nullptr));
-  return gains;
-}
-
 // Sallen-Key low-pass stages in ngspice (op-amps as 1e8 voltage sources):
 // a fourth-order Butterworth with 6 dB gain.
 TEST_F(FilterDesignRun, SallenKeyCascadeMatchesNgspice) {
@@ -460,7 +443,7 @@ TEST_F(FilterDesignRun, SallenKeyCascadeMatchesNgspice) {
     deck << ".control\nset numdgt=12\n";
     for (double fr : freqs) deck << "ac lin 1 " << fr << ' ' << fr << "\nlet g = mag(v(n2))\nprint g\n";
     deck << ".endc\n.end\n";
-    const std::vector<double> gains = RunDeck(deck.str());
+    const std::vector<double> gains = RunNgspice(deck.str());
     ASSERT_EQ(gains.size(), freqs.size()) << deck.str();
     for (std::size_t k = 0; k < freqs.size(); ++k) {
       const double x = type == kLowPass ? freqs[k] / 1000 : 1000 / freqs[k];
@@ -498,7 +481,7 @@ TEST_F(FilterDesignRun, MultipleFeedbackBandPassMatchesNgspice) {
   deck << ".control\nset numdgt=12\n";
   for (double fr : freqs) deck << "ac lin 1 " << fr << ' ' << fr << "\nlet g = mag(v(n2))\nprint g\n";
   deck << ".endc\n.end\n";
-  const std::vector<double> gains = RunDeck(deck.str());
+  const std::vector<double> gains = RunNgspice(deck.str());
   ASSERT_EQ(gains.size(), freqs.size()) << deck.str();
   for (std::size_t k = 0; k < freqs.size(); ++k) {
     const double x = q * (freqs[k] / fc - fc / freqs[k]);

@@ -19,6 +19,7 @@ namespace orvx {
 namespace {
 
 using testing::ScratchFolder;
+using testing::RunNgspice;
 constexpr double kPi = std::numbers::pi;
 
 using testing::TestFilter;
@@ -93,28 +94,6 @@ std::string LadderDeck(const CFilter& f, int n, double r, const std::vector<doub
     deck << "ac lin 1 " << fr << ' ' << fr << "\nlet g = 2*mag(v(n" << node << "))\nprint g\n";
   deck << ".endc\n.end\n";
   return deck.str();
-}
-
-// Skips the test without ngspice, unless ORVX_REQUIRE_NGSPICE asks for it.
-#define REQUIRE_NGSPICE()                                                   \
-  if (std::system("ngspice --version >/dev/null 2>&1") != 0) {              \
-    if (std::getenv("ORVX_REQUIRE_NGSPICE")) FAIL() << "ngspice not found"; \
-    GTEST_SKIP() << "no ngspice";                                           \
-  }
-
-// The values of "print g" of a deck's control block. Batch runs with a
-// control block end with status 1: the printed values tell whether the run
-// worked.
-std::vector<double> RunNgspice(const std::string& deckText) {
-  ScratchFolder dir;
-  const std::string deck = dir.Write("ladder.cir", deckText);
-  const std::string out = dir.Path("out.txt");
-  (void)std::system(("ngspice -b " + deck + " > " + out + " 2>&1").c_str());
-  std::ifstream in(out);
-  std::vector<double> gains;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("g = ", 0) == 0) gains.push_back(std::strtod(line.c_str() + 4, nullptr));
-  return gains;
 }
 
 TEST(FilterLadders, LaddersMatchNgspice) {
