@@ -3,10 +3,11 @@
 // and series resistances, the temperature update's walk with the model
 // check of each device, the run services (time-step limit, initial
 // conditions) and the poly-gate depletion the evaluation applies to the
-// gate voltage.
+// gate voltage, and its small-signal stamps and noise sources.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace orvx {
 
@@ -16,6 +17,7 @@ class CDeviceHeader;
 class CThread;
 struct DrawingItem;
 struct ModelRecord;
+struct StampEntry;
 
 // Model value slots after the 885 parameters: the emission coefficients of
 // the trap-assisted tunnelling currents at the device temperature.
@@ -109,6 +111,21 @@ int Bsim4Setup(CDeviceHeader& header);
 int Bsim4Load(CDeviceHeader& header);
 void ShiftBSIM4History(CThread& context, CDeviceHeader& header);
 void Bsim4DeclareNodeLinks(CDeviceHeader& header, int pass);
+
+// The small-signal entries of one device at omega, in stamp order (their
+// positions depend only on the selectors), and the family's stamp: flag 0
+// stamps every device (0 or the first stamping failure); any other flag
+// does nothing.
+std::vector<StampEntry> Bsim4SmallSignalEntries(const CBSim4Device& device, double omega, double rdsMod,
+                                                double igcMod, double igbMod);
+int Bsim4AC(CThread& context, int flag);
+// The unified-model flicker density Ssi at |Vds| vds, f Hz and T kelvin.
+double BSIM4FlickerNoise(double vds, const CBSim4Device& device, double f, double T);
+// Registers one device's noise sources at f Hz and T kelvin, keeping each
+// index in the device; the family's routine does so for every device whose
+// model gives no NLEV, after setting all indices to -1.
+void BSIM4noise(CThread& context, CBSim4Device& device, double f, double T);
+int Bsim4Noise(CThread& context, double f);
 
 // The effective gate voltage of a depleted poly-silicon gate and its
 // derivative by the applied gate voltage. Depletion is modelled only for

@@ -18,6 +18,8 @@ const FamilyDescriptor& Bsim4Family() {
       .modelChecks = {{CheckStep::Bsim4Checks, [](CThread& c, double) { return BSIM4defaultsAll(c); }}},
       .temperatureUpdates = {{TemperatureStep::Bsim4,
                               [](CThread& c, double celsius) { return BSIM4temp(c, celsius); }}},
+      .acStamp = Bsim4AC,
+      .noise = Bsim4Noise,
       .truncation =
           [](CThread& c, CDeviceHeader&, double running) {
             BSIM4StepLimit(c, &running);

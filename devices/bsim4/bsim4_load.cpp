@@ -753,20 +753,22 @@ void ShiftBSIM4History(CThread&, CDeviceHeader& header) {
 void Bsim4DeclareNodeLinks(CDeviceHeader& header, int pass) {
   for (CDevice* device = header.First(); device; device = CDeviceHeader::Next(device)) {
     const Nodes n = NodesOf(*static_cast<CBSim4Device*>(device));
+    // Every pair is passed, also one whose internal node the device does
+    // not have (both numbers then equal); only an absent charge node (0)
+    // is left out, as it would tie the internal source to ground.
+    int k = 0;
     for (auto [a, b] : {std::pair{n.ge, n.gp},
-                        {n.gp, n.gm},
                         {n.d, n.dp},
                         {n.dp, n.sp},
                         {n.s, n.sp},
                         {n.dp, n.bp},
                         {n.sp, n.bp},
                         {n.b, n.bp},
-                        {n.db, n.bp},
-                        {n.sb, n.bp},
-                        {n.db, n.b},
-                        {n.sb, n.b},
-                        {n.q, n.sp}})
-      if (a != b) AddNodeLink(*header.owner, pass, a, b);
+                        {n.q, n.sp},
+                        {n.gp, n.gm},
+                        {n.db, n.dp},
+                        {n.sb, n.sp}})
+      if (k++ != 7 || n.q != 0) AddNodeLink(*header.owner, pass, a, b);
   }
 }
 

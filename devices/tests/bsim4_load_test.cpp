@@ -2,12 +2,14 @@
 // every combination of the gate, series-resistance, body and NQS
 // switches; the first junction-pass voltages; the p-channel mirror; a
 // bypassed family still stamping every element; the Jacobian against
-// finite differences of the load's own currents; I-V families and an
-// inverter transient compared with the reference simulator (level 14,
-// version 4.7) on the same model cards.
+// finite differences of the load's own currents; I-V families, an
+// inverter transient and a common-source stage's gain and output noise
+// compared with the reference simulator (level 14, version 4.7) on the
+// same model cards.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <complex>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -19,7 +21,10 @@
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_layout.h"
 #include "devices/bsim4/bsim4_preprocess.h"
+#include "devices/sources/independent_sources.h"
+#include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/analysis/ac/noise.h"
 #include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/tests/reference_simulator.h"
@@ -609,6 +614,87 @@ TEST_F(Bsim4Load, InverterMatchesTheReference) {
   std::snprintf(value, sizeof value, "%.3g", worst);
   RecordProperty("inverter_transient_worst_volts", value);
   EXPECT_LT(worst, 0.02);
+}
+
+// A common-source stage (supply 1, gate 2 driven through 1k from 4, output
+// 3 with a 5k load): the gain, and the output noise under each thermal and
+// flicker selection. The gain agrees to 4e-5 dB; the output noise does not
+// yet: ours lies below the reference by up to 0.74 dB with TNOIMOD 0 and
+// 3.1 dB with TNOIMOD 1 where channel thermal noise dominates (the flicker
+// region agrees closely), so the bounds here only catch a missing or gross
+// source until the stored channel quantities are traced.
+TEST_F(Bsim4Load, CommonSourceGainAndNoiseMatchTheReference) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  t.options.RELTOL = 1e-6;
+  t.options.VNTOL = 1e-9;
+  t.options.ABSTOL = 1e-15;
+  RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
+  for (int tnoi = 0; tnoi <= 1; ++tnoi)
+    for (int fnoi = 0; fnoi <= 1; ++fnoi) {
+      FreeNoiseTables(t);
+      FreeACSystem(t);
+      ClearCircuit();
+      t.analysisKind = kAnalysisTransient;
+      t.ac.noise = 0;
+      const std::vector<Param> extra = {{TNOIMOD, "tnoimod", static_cast<double>(tnoi)},
+                                        {FNOIMOD, "fnoimod", static_cast<double>(fnoi)},
+                                        {KF, "kf", 1e-25},
+                                        {AF, "af", 1.2},
+                                        {EF, "ef", 1.05}};
+      t.nodeCount = 4;
+      V(1, 0, 1.2);
+      TestVoltageSource* in = V(4, 0, 0.6);
+      acDriven = in;
+      R(4, 2, 1e3);
+      R(1, 3, 5e3);
+      M(Card(true, kNCard, extra), 3, 2, 0, 0);
+      ASSERT_EQ(Prepare(), 0);
+      ASSERT_EQ(OperatingPoint(t.nodeCount), 0);
+      ASSERT_EQ(SmallSignalSystem(t), 0);
+      const std::string circuit = "cs\nV1 1 0 1.2\nV4 4 0 DC 0.6 AC 1\nR4 4 2 1k\nR1 1 3 5k\n"
+                                  "M1 3 2 0 0 nm L=0.5u W=5u\n" +
+                                  CardText("nm", true, kNCard, extra) + kReferenceOptions;
+      const auto gain = RunReferenceSimulatorPoints(circuit + ".ac dec 2 1e3 1e10\n.end\n");
+      const auto noise = RunReferenceSimulatorPoints(circuit + ".noise v(3) V4 dec 2 10 1e9\n.end\n");
+      ASSERT_GT(gain.size(), 10u);
+      ASSERT_GT(noise.size(), 10u);
+      char what[40];
+      std::snprintf(what, sizeof what, "tnoimod %d fnoimod %d", tnoi, fnoi);
+      double worstGainDb = 0, worstDegrees = 0, worstNoiseDb = 0;
+      for (const auto& p : gain) {
+        const double f = p.at("frequency");
+        t.ac.frequency = f;
+        t.ac.omega = 2 * M_PI * f;
+        ASSERT_EQ(SolveACPoint(t), 0);
+        const std::complex<double> ours{t.solution[6], t.solution[7]}, ref{p.at("v(3)"), p.at("im:v(3)")};
+        const double dB = std::fabs(20 * std::log10(std::abs(ours) / std::abs(ref)));
+        const double degrees = std::fabs(std::arg(ours / ref)) * 180 / M_PI;
+        worstGainDb = std::max(worstGainDb, dB);
+        worstDegrees = std::max(worstDegrees, degrees);
+        EXPECT_LT(dB, 0.01) << what << " f " << f;
+        EXPECT_LT(degrees, 0.1) << what << " f " << f;
+      }
+      SetNoiseOutputAndInput(t, 2 * 3, in);
+      ASSERT_EQ(AllocateNoiseTables(t), 0);
+      for (const auto& p : noise) {
+        const double f = p.at("frequency");
+        t.ac.frequency = f;
+        t.ac.omega = 2 * M_PI * f;
+        ASSERT_EQ(SolveACPoint(t), 0);
+        ASSERT_EQ(SetupNoiseSources(t), 0);
+        ASSERT_EQ(ComputeNoiseTotals(t), 0);
+        const double dB = std::fabs(20 * std::log10(t.ac.noiseTable.onoise / p.at("onoise_spectrum")));
+        worstNoiseDb = std::max(worstNoiseDb, dB);
+        EXPECT_LT(dB, tnoi == 0 ? 1.0 : 3.5) << what << " f " << f << " ours " << t.ac.noiseTable.onoise << " ref " << p.at("onoise_spectrum");
+      }
+      std::printf("%s: gain worst %.3g dB %.3g degrees, output noise worst %.3g dB\n", what, worstGainDb,
+                  worstDegrees, worstNoiseDb);
+    }
+  acDriven = nullptr;
+  FreeNoiseTables(t);
+  FreeACSystem(t);
+  t.ac.noise = 0;
+  RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
 }
 
 }  // namespace

@@ -608,6 +608,12 @@ class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
   double sjctTempRevSatCur = 0, djctTempRevSatCur = 0, sswTempRevSatCur = 0, dswTempRevSatCur = 0,
          sswgTempRevSatCur = 0, dswgTempRevSatCur = 0;
   Bsim4SizeValues size;
+  // Noise-source indices, -1 until registered: drain, source and gate
+  // resistances, the noise analysis' own slot, the five body resistances
+  // (source-side and drain-side body to internal bulk, bulk to internal
+  // bulk, source-side and drain-side body to bulk), the gate-source,
+  // gate-drain and gate-bulk shot sources, channel thermal, flicker.
+  std::int32_t noiseIndex[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   Bsim4OperatingPoint operatingPoint;
   // The load's working values and its voltage history.
   Bsim4Evaluation eval;
