@@ -8,8 +8,8 @@
 // same model cards.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -618,11 +618,11 @@ TEST_F(Bsim4Load, InverterMatchesTheReference) {
 
 // A common-source stage (supply 1, gate 2 driven through 1k from 4, output
 // 3 with a 5k load): the gain, and the output noise under each thermal and
-// flicker selection. The gain agrees to 4e-5 dB; the output noise does not
-// yet: ours lies below the reference by up to 0.74 dB with TNOIMOD 0 and
-// 3.1 dB with TNOIMOD 1 where channel thermal noise dominates (the flicker
-// region agrees closely), so the bounds here only catch a missing or gross
-// source until the stored channel quantities are traced.
+// flicker selection. The noise circuit is set up as a noise run, so that
+// TNOIMOD 1 gives the device its drain and source internal nodes (1e3 mho
+// each, carrying the induced gate-noise term) as the reference does for a
+// deck holding a noise analysis, and it is solved in the transposed system,
+// where the gate resistor's noise reaches the output through gm.
 TEST_F(Bsim4Load, CommonSourceGainAndNoiseMatchTheReference) {
   if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
   t.options.RELTOL = 1e-6;
@@ -631,29 +631,36 @@ TEST_F(Bsim4Load, CommonSourceGainAndNoiseMatchTheReference) {
   RegisterACRoutine(kFamSpiceSource, UnitDriveSourceAC);
   for (int tnoi = 0; tnoi <= 1; ++tnoi)
     for (int fnoi = 0; fnoi <= 1; ++fnoi) {
-      FreeNoiseTables(t);
-      FreeACSystem(t);
-      ClearCircuit();
-      t.analysisKind = kAnalysisTransient;
-      t.ac.noise = 0;
       const std::vector<Param> extra = {{TNOIMOD, "tnoimod", static_cast<double>(tnoi)},
                                         {FNOIMOD, "fnoimod", static_cast<double>(fnoi)},
                                         {KF, "kf", 1e-25},
                                         {AF, "af", 1.2},
                                         {EF, "ef", 1.05}};
-      t.nodeCount = 4;
-      V(1, 0, 1.2);
-      TestVoltageSource* in = V(4, 0, 0.6);
-      acDriven = in;
-      R(4, 2, 1e3);
-      R(1, 3, 5e3);
-      M(Card(true, kNCard, extra), 3, 2, 0, 0);
-      ASSERT_EQ(Prepare(), 0);
-      ASSERT_EQ(OperatingPoint(t.nodeCount), 0);
-      ASSERT_EQ(SmallSignalSystem(t), 0);
-      const std::string circuit = "cs\nV1 1 0 1.2\nV4 4 0 DC 0.6 AC 1\nR4 4 2 1k\nR1 1 3 5k\n"
-                                  "M1 3 2 0 0 nm L=0.5u W=5u\n" +
-                                  CardText("nm", true, kNCard, extra) + kReferenceOptions;
+      // The stage at its operating point, set up for a noise run or not;
+      // gives the driven source.
+      const auto stage = [&](bool noiseRun) -> TestVoltageSource* {
+        FreeNoiseTables(t);
+        FreeACSystem(t);
+        ClearCircuit();
+        t.analysisKind = kAnalysisTransient;
+        t.ac.noise = noiseRun;
+        t.nodeCount = 4;
+        V(1, 0, 1.2);
+        TestVoltageSource* in = V(4, 0, 0.6);
+        acDriven = in;
+        R(4, 2, 1e3);
+        R(1, 3, 5e3);
+        M(Card(true, kNCard, extra), 3, 2, 0, 0);
+        EXPECT_EQ(Prepare(), 0);
+        EXPECT_EQ(OperatingPoint(t.nodeCount), 0);
+        if (noiseRun) SetNoiseOutputAndInput(t, 2 * 3, in);
+        EXPECT_EQ(SmallSignalSystem(t), 0);
+        return in;
+      };
+      const std::string circuit =
+          "cs\nV1 1 0 1.2\nV4 4 0 DC 0.6 AC 1\nR4 4 2 1k\nR1 1 3 5k\n"
+          "M1 3 2 0 0 nm L=0.5u W=5u\n" +
+          CardText("nm", true, kNCard, extra) + kReferenceOptions;
       const auto gain = RunReferenceSimulatorPoints(circuit + ".ac dec 2 1e3 1e10\n.end\n");
       const auto noise = RunReferenceSimulatorPoints(circuit + ".noise v(3) V4 dec 2 10 1e9\n.end\n");
       ASSERT_GT(gain.size(), 10u);
@@ -661,6 +668,8 @@ TEST_F(Bsim4Load, CommonSourceGainAndNoiseMatchTheReference) {
       char what[40];
       std::snprintf(what, sizeof what, "tnoimod %d fnoimod %d", tnoi, fnoi);
       double worstGainDb = 0, worstDegrees = 0, worstNoiseDb = 0;
+      stage(false);
+      ASSERT_FALSE(HasFailure()) << what;
       for (const auto& p : gain) {
         const double f = p.at("frequency");
         t.ac.frequency = f;
@@ -674,7 +683,10 @@ TEST_F(Bsim4Load, CommonSourceGainAndNoiseMatchTheReference) {
         EXPECT_LT(dB, 0.01) << what << " f " << f;
         EXPECT_LT(degrees, 0.1) << what << " f " << f;
       }
-      SetNoiseOutputAndInput(t, 2 * 3, in);
+      stage(true);
+      ASSERT_FALSE(HasFailure()) << what;
+      auto* q = static_cast<CBSim4Device*>(t.families[kFamBsim4].First());
+      EXPECT_EQ(q->sNodePrime != q->sNode(), tnoi == 1) << what;
       ASSERT_EQ(AllocateNoiseTables(t), 0);
       for (const auto& p : noise) {
         const double f = p.at("frequency");
@@ -685,7 +697,8 @@ TEST_F(Bsim4Load, CommonSourceGainAndNoiseMatchTheReference) {
         ASSERT_EQ(ComputeNoiseTotals(t), 0);
         const double dB = std::fabs(20 * std::log10(t.ac.noiseTable.onoise / p.at("onoise_spectrum")));
         worstNoiseDb = std::max(worstNoiseDb, dB);
-        EXPECT_LT(dB, tnoi == 0 ? 1.0 : 3.5) << what << " f " << f << " ours " << t.ac.noiseTable.onoise << " ref " << p.at("onoise_spectrum");
+        EXPECT_LT(dB, 0.01) << what << " f " << f << " ours " << t.ac.noiseTable.onoise << " ref "
+                            << p.at("onoise_spectrum");
       }
       std::printf("%s: gain worst %.3g dB %.3g degrees, output noise worst %.3g dB\n", what, worstGainDb,
                   worstDegrees, worstNoiseDb);
