@@ -41,7 +41,8 @@ class PathDelayDlgTest : public DigitalNetworkTest {
     stim.type = kTypeStim;
     stim.kind = kKindNone;
     stim.outputs = {1};
-    DigitalNetwork& n = Build(4, {stim, gate(kTypeInv, {1}, {2}), gate(kTypeBuf, {2}, {3}), gate(kTypeBuf, {2}, {4})});
+    DigitalNetwork& n =
+        Build(4, {stim, gate(kTypeInv, {1}, {2}), gate(kTypeBuf, {2}, {3}), gate(kTypeBuf, {2}, {4})});
     PathTable table = BuildPathTable(n, 0, 0);
     ComputePathDelays(n, table);
     std::vector<PathRowTexts> rows;
