@@ -1,0 +1,96 @@
+// The state-variables editor's window over a recording owner.
+#include "ui/windows/state_variables_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "engine/context/modes.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+struct RecordingOwner : IStateVariablesOwner {
+  int analysisKind = kAnalysisTransient;
+  int analogNodes = 3, branches = 2, digitalNodes = 0;
+  std::vector<std::string> calls;
+  std::string Title() override { return "Time =1e-06"; }
+  StateRowsLayout Layout() override {
+    return LayoutStateRows(analogNodes, branches, digitalNodes, analysisKind);
+  }
+  std::vector<StateVariablesRow> Rows() override {
+    std::vector<StateVariablesRow> rows(3);
+    rows[0] = {"1", "5", "V1", "-1m", "D1", "1"};
+    rows[1] = {"2", "2.5", "V2", "0", "", ""};
+    rows[2] = {"OUT", "0", "", "", "", ""};
+    return rows;
+  }
+  void EditVoltage(int k, const std::string& text) override {
+    calls.push_back("V" + std::to_string(k) + "=" + text);
+  }
+  void EditCurrent(int k, const std::string& text) override {
+    calls.push_back("I" + std::to_string(k) + "=" + text);
+  }
+  void EditState(int k, const std::string& text) override {
+    calls.push_back("D" + std::to_string(k) + "=" + text);
+  }
+  void Command(int id) override { calls.push_back(std::to_string(id)); }
+};
+
+class StateVariablesDlgTest : public QtAppTest {};
+
+TEST_F(StateVariablesDlgTest, ThreeNodesTwoBranchesShowThreeRowsWithoutAScrollBar) {
+  RecordingOwner owner;
+  COpStateVarsDlg dialog(&owner, nullptr);
+  dialog.Initialize();
+  QTableWidget* table = dialog.Table();
+  ASSERT_EQ(table->rowCount(), 3);
+  EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "Time =1e-06");
+  EXPECT_EQ(table->item(2, COpStateVarsDlg::kNode)->text().toStdString(), "OUT");
+  // An empty cell (no branch in row 3) cannot be edited; a value can.
+  EXPECT_FALSE(table->item(2, COpStateVarsDlg::kCurrent)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(table->item(0, COpStateVarsDlg::kVoltage)->flags() & Qt::ItemIsEditable);
+  // Five rows fewer than eight: the table is shorter than with ten rows.
+  const int shortHeight = table->height();
+  owner.analogNodes = 10;
+  dialog.Refresh();
+  EXPECT_EQ(table->rowCount(), 10);
+  EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(table->height() - shortHeight, 5 * table->verticalHeader()->defaultSectionSize());
+}
+
+TEST_F(StateVariablesDlgTest, EditsAndButtonsReachTheOwner) {
+  RecordingOwner owner;
+  owner.digitalNodes = 1;
+  COpStateVarsDlg dialog(&owner, nullptr);
+  dialog.Initialize();
+  QTableWidget* table = dialog.Table();
+  table->item(0, COpStateVarsDlg::kState)->setText("z");
+  table->item(1, COpStateVarsDlg::kVoltage)->setText("3.3");
+  table->item(0, COpStateVarsDlg::kCurrent)->setText("2m");
+  for (int id : {kStateVarsZero, kStateVarsRead, kStateVarsWrite, kStateVarsReport, kStateVarsCreateIc})
+    dialog.Item<QPushButton>(id)->click();
+  EXPECT_EQ(owner.calls,
+            (std::vector<std::string>{"D1=z", "V2=3.3", "I1=2m", "5402", "5403", "5404", "5405", "5406"}));
+}
+
+TEST_F(StateVariablesDlgTest, ADcSweepTurnsTheStateButtonsAndEditsOff) {
+  RecordingOwner owner;
+  owner.analysisKind = kAnalysisDC;
+  COpStateVarsDlg dialog(&owner, nullptr);
+  dialog.Initialize();
+  for (int id : {kStateVarsZero, kStateVarsRead, kStateVarsWrite, kStateVarsCreateIc}) {
+    EXPECT_FALSE(dialog.Item<QPushButton>(id)->isEnabled()) << id;
+    dialog.OnCommand(id);
+  }
+  EXPECT_TRUE(dialog.Item<QPushButton>(kStateVarsReport)->isEnabled());
+  EXPECT_TRUE(owner.calls.empty());
+  EXPECT_FALSE(dialog.Table()->item(0, COpStateVarsDlg::kVoltage)->flags() & Qt::ItemIsEditable);
+}
+
+}  // namespace
+}  // namespace orvx
