@@ -27,6 +27,7 @@
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
@@ -220,6 +221,16 @@ CMainFrame::~CMainFrame() {
   if (g_mainFrame == this) g_mainFrame = nullptr;
 }
 
+void CMainFrame::PlaceMainWindow(bool quiet) {
+  if (quiet) {
+    move(0, 0);
+    resize(300, 110);
+    showMinimized();
+  } else {
+    showMaximized();
+  }
+}
+
 void CMainFrame::SetMainTitle() { setWindowTitle(QString::fromStdString(MainTitle(first_))); }
 
 bool CMainFrame::CreateStatusBar(bool visible) {
@@ -326,6 +337,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   if (ViewHost().RunInProgress()) {
     VerboseLog("RePost Close\n");
+    event->ignore();
+    return;
+  }
+  BringMainWindowToFront();
+  // The "Quit Warning" preference is the question's own don't-ask-again box.
+  int& confirmExit = Preferences().warnings[kWarnQuit];
+  if (AutoRunMode() == kAutoRunNone && !Settings().fatalExit && confirmExit &&
+      ReportMessage(nullptr, 0, "SCE", 36, &confirmExit, kMsgConfirmExit) != kAnswerYes) {
     event->ignore();
     return;
   }

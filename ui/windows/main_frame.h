@@ -21,6 +21,7 @@ inline constexpr int kFirstToolBarId = 14900;  // "File" .. "Help": 14900 to 149
 inline constexpr int kPanelBarId = 18349;
 inline constexpr int kErrorBarId = 18348;
 inline constexpr int kDocumentTabsId = 16450;
+inline constexpr int kMsgConfirmExit = 14063;
 
 class CMainFrame;
 // The main frame while it exists (null before and after).
@@ -32,6 +33,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   ~CMainFrame() override;
 
   void SetMainTitle();
+  // The first placement: in quiet mode a small minimised window at (0, 0),
+  // else maximised.
+  void PlaceMainWindow(bool quiet);
   bool CreateStatusBar(bool visible);
   bool CreateToolBars();
   const std::vector<QToolBar*>& ToolBars() const { return toolBars_; }

@@ -18,6 +18,7 @@
 #include "core/log/verbose_log.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
+#include "engine/context/run_host.h"
 #include "platform/gui/view_host.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
@@ -176,7 +177,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   }
   VerboseLog("Windows E\n");
   VerboseLog("Windows G\n");
-  frame_->showMaximized();
+  frame_->PlaceMainWindow(GetRunHost().QuietBatch());
   if (frame_->MdiArea()->subWindowList().isEmpty() && OpenEmptyCircuitWindow()) {
     VerboseLog("Added Cir Window:1\n");
     VerboseLog("Added Cir Window:5\n");
