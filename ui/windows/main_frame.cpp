@@ -221,6 +221,10 @@ CMainFrame::~CMainFrame() {
   if (g_mainFrame == this) g_mainFrame = nullptr;
 }
 
+void CMainFrame::RegisterDocumentTemplates(std::span<const DocumentTemplateRow> rows) {
+  templates_.assign(rows.begin(), rows.end());
+}
+
 void CMainFrame::PlaceMainWindow(bool quiet) {
   if (quiet) {
     move(0, 0);

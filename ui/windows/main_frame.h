@@ -10,6 +10,7 @@
 
 #include "platform/gui/view_host.h"
 #include "ui/shell/command_line_handover.h"
+#include "ui/shell/document_templates.h"
 #include "ui/shell/idle_work.h"
 
 class QMdiArea;
@@ -49,6 +50,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // main window has no handler of its own for it.
   bool OnCommand(int id, int code = 0);
   IdleState& Idle() { return idle_; }
+  // The document templates the frame makes windows with, in creation order.
+  void RegisterDocumentTemplates(std::span<const DocumentTemplateRow> rows);
+  const std::vector<DocumentTemplateRow>& Templates() const { return templates_; }
 
   // The view host of the documents' windows.
   bool MainWindowExists() override { return true; }
@@ -69,6 +73,7 @@ class CMainFrame : public QMainWindow, public IViewHost {
   std::unique_ptr<CommandLineRunner> commandLine_;
   std::unique_ptr<IdleHost> idleHost_;
   IdleState idle_;
+  std::vector<DocumentTemplateRow> templates_;
 };
 
 }  // namespace orvx

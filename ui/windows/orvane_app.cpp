@@ -138,8 +138,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("RegisterClasses\n");
   SetupToolBarIDS();
   VerboseLog("start Alloced Templates\n");
-  VerboseLog("Alloced Templates\n");
   frame_ = std::make_unique<CMainFrame>(instance_->IsFirst());
+  frame_->RegisterDocumentTemplates(DocumentTemplates());
+  VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
   InstallFileDocumentWindowHosts();
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {

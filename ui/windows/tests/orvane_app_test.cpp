@@ -21,6 +21,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/command_line_handover.h"
+#include "core/lists/doc_list.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/single_instance.h"
 
@@ -70,6 +71,9 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->windowTitle().toStdString(), MainTitle(true));
+    ASSERT_EQ(frame->Templates().size(), 13u);
+    EXPECT_EQ(frame->Templates()[0].resourceId, 132);  // the model program's comes first
+    EXPECT_EQ(frame->Templates()[1].windowKind, kKindCircuit);
     ASSERT_EQ(frame->ToolBars().size(), 8u);
     EXPECT_EQ(frame->ToolBars()[5]->windowTitle().toStdString(), "Analysis");
     EXPECT_EQ(frame->ToolBars()[5]->objectName().toStdString(), "14905");
