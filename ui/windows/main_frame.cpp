@@ -7,6 +7,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -46,6 +48,11 @@ namespace orvx {
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
+FrameAnalysisWindows g_noAnalysis;
+FrameAnalysisWindows* g_analysisWindows = &g_noAnalysis;
+
+QRect ToQRect(const FrameRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+FrameRect ToFrameRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 constexpr const char* kToolBarTitles[] = {"File",    "Edit",     "Component", "Windows",
                                           "Options", "Analysis", "Design",    "Help"};
@@ -201,6 +208,10 @@ class FrameDiskCheckHost : public DiskCheckHost {
 
 CMainFrame* MainFrame() { return g_mainFrame; }
 
+void SetFrameAnalysisWindows(FrameAnalysisWindows* windows) {
+  g_analysisWindows = windows ? windows : &g_noAnalysis;
+}
+
 CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   g_mainFrame = this;
   setObjectName("ov110");
@@ -269,7 +280,26 @@ bool CMainFrame::OnCommand(int id, int code) {
     setGeometry(rect.x, rect.y, rect.width, rect.height);
     return true;
   }
+  const WindowListCommand list = FindWindowListCommand(id);
+  if (list.list >= 0) {
+    if (list.addCommand) return false;  // the analysis window's own command
+    if (!CommandEnabled(id)) return true;
+    if (list.listCommand)
+      g_analysisWindows->OpenWindowList(list.list);
+    else
+      g_analysisWindows->ShowListWindow(list.list, list.show);
+    return true;
+  }
   switch (id) {
+    case kCmdShowWatch:
+      ToggleWatchWindow();
+      return true;
+    case kCmdMakeQuarter:
+      if (CommandEnabled(id)) TileAnalysisWindows();
+      return true;
+    case kCmdMakeMaxMultiple:
+      if (CommandEnabled(id)) SpanAllMonitors();
+      return true;
     case kRunQueuedCommandLine:
       commandLine_->RunQueued();
       return true;
@@ -294,6 +324,90 @@ bool CMainFrame::OnCommand(int id, int code) {
     default:
       return false;
   }
+}
+
+bool CMainFrame::CommandEnabled(int id) {
+  FrameAnalysisWindows& analysis = *g_analysisWindows;
+  const WindowListCommand list = FindWindowListCommand(id);
+  if (list.list >= 0) {
+    FrameCommandState state;
+    state.running = ViewHost().RunInProgress();
+    state.paused = ViewHost().RunPaused();
+    state.analysisShown = analysis.AnalysisShown();
+    state.plotDocument = analysis.PlotDocumentCurrent();
+    return WindowListCommandEnabled(list, state, analysis.WindowsInList(list.list));
+  }
+  switch (id) {
+    case kCmdShowWatch:
+      return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
+    case kCmdMakeMax:
+      return mdi_->activeSubWindow() != nullptr;
+    case kCmdMakeQuarter:
+      return analysis.AnalysisShown();
+    case kCmdMakeMaxMultiple:
+      return QGuiApplication::screens().size() > 1;
+    default:
+      return true;
+  }
+}
+
+void CMainFrame::ToggleWatchWindow() {
+  FrameAnalysisWindows& analysis = *g_analysisWindows;
+  if (!analysis.PlotDocumentCurrent()) return;
+  if (watch_) {
+    watch_->close();
+    watch_ = nullptr;
+    RebuildDocumentTabs();
+    return;
+  }
+  watch_ = analysis.CreateWatchWindow();
+  if (!watch_) return;
+  if (!analysis.RestoreWatchPlacement(watch_)) {
+    const QSize client = mdi_->viewport()->size();
+    const WatchLayout layout = WatchWindowLayout(client.width(), client.height());
+    watch_->showNormal();
+    watch_->setGeometry(ToQRect(layout.watch));
+    if (QMdiSubWindow* circuit = analysis.AnalysedWindow()) {
+      circuit->showNormal();
+      circuit->setGeometry(ToQRect(layout.circuit));
+    }
+    if (QMdiSubWindow* plot = analysis.PlotWindow()) {
+      plot->showNormal();
+      plot->setGeometry(ToQRect(layout.plot));
+    }
+  }
+  RebuildDocumentTabs();
+}
+
+// The analysed document's window and the analysis plot side by side, in
+// the order of the plot-side flag.
+void CMainFrame::TileAnalysisWindows() {
+  FrameAnalysisWindows& analysis = *g_analysisWindows;
+  QMdiSubWindow* analysed = analysis.AnalysedWindow();
+  QMdiSubWindow* plot = analysis.PlotWindow();
+  if (!analysed || !plot) return;
+  if (!analysis.ProbeMode()) {
+    analysed->showNormal();
+    plot->showNormal();
+  }
+  QMdiSubWindow* first = analysis.PlotLeads() ? plot : analysed;
+  QMdiSubWindow* second = first == plot ? analysed : plot;
+  mdi_->setActiveSubWindow(first);
+  mdi_->setActiveSubWindow(second);
+  const QSize client = mdi_->viewport()->size();
+  const int half = client.width() / 2;
+  first->setGeometry(0, 0, half, client.height());
+  second->setGeometry(half, 0, client.width() - half, client.height());
+}
+
+void CMainFrame::SpanAllMonitors() {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return;
+  const FrameRect rect = orvx::SpanAllMonitors(ToFrameRect(primary->virtualGeometry()),
+                                               ToFrameRect(primary->availableGeometry()),
+                                               primary->geometry().width());
+  showNormal();
+  setGeometry(ToQRect(rect));
 }
 
 void CMainFrame::BringMainWindowToFront() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ui/shell/idle_work.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 class QToolBar;
 
 namespace orvx {
@@ -23,6 +25,33 @@ inline constexpr int kPanelBarId = 18349;
 inline constexpr int kErrorBarId = 18348;
 inline constexpr int kDocumentTabsId = 16450;
 inline constexpr int kMsgConfirmExit = 14063;
+
+// What the frame's window commands need of the current analysis: its
+// windows, the extra-window lists and the watch window. The analysis plot
+// documents answer; until they exist there is no analysis.
+class FrameAnalysisWindows {
+ public:
+  virtual ~FrameAnalysisWindows() = default;
+  virtual bool PlotDocumentCurrent() { return false; }
+  // Active, with its document and plot window, not in dynamic mode.
+  virtual bool AnalysisShown() { return false; }
+  virtual bool ProbeMode() { return false; }
+  virtual QMdiSubWindow* AnalysedWindow() { return nullptr; }
+  virtual QMdiSubWindow* PlotWindow() { return nullptr; }
+  // The main frame's plot-side flag: the plot window comes first.
+  virtual bool PlotLeads() { return false; }
+  virtual int WindowsInList(int /*list*/) { return 0; }
+  // Activates the n-th window of a list, re-creating a closed one.
+  virtual void ShowListWindow(int /*list*/, int /*n*/) {}
+  // The window-list dialog on a list.
+  virtual void OpenWindowList(int /*list*/) {}
+  // A new watch window document's frame (kind 11, "Watch"), or null.
+  virtual QMdiSubWindow* CreateWatchWindow() { return nullptr; }
+  // Puts a saved placement back; false when the plot document has none.
+  virtual bool RestoreWatchPlacement(QMdiSubWindow* /*watch*/) { return false; }
+};
+// Null puts back the default (no analysis).
+void SetFrameAnalysisWindows(FrameAnalysisWindows* windows);
 
 class CMainFrame;
 // The main frame while it exists (null before and after).
@@ -49,6 +78,10 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // A command of the main window: logged, counted and run; false when the
   // main window has no handler of its own for it.
   bool OnCommand(int id, int code = 0);
+  // The enabling of the window commands (arrangements, watch window,
+  // analysis window lists); true for other commands.
+  bool CommandEnabled(int id);
+  QMdiSubWindow* WatchWindow() const { return watch_; }
   IdleState& Idle() { return idle_; }
   // The document templates the frame makes windows with, in creation order.
   void RegisterDocumentTemplates(std::span<const DocumentTemplateRow> rows);
@@ -74,6 +107,11 @@ class CMainFrame : public QMainWindow, public IViewHost {
   std::unique_ptr<IdleHost> idleHost_;
   IdleState idle_;
   std::vector<DocumentTemplateRow> templates_;
+  QPointer<QMdiSubWindow> watch_;
+
+  void ToggleWatchWindow();
+  void TileAnalysisWindows();
+  void SpanAllMonitors();
 };
 
 }  // namespace orvx
