@@ -51,6 +51,50 @@ CMainFrame* g_mainFrame = nullptr;
 FrameAnalysisWindows g_noAnalysis;
 FrameAnalysisWindows* g_analysisWindows = &g_noAnalysis;
 
+SaveChangesDialog g_saveChangesDialog;
+
+// The document windows of the main window for the save-changes step.
+class FrameSaveChangesHost : public SaveChangesHost {
+ public:
+  explicit FrameSaveChangesHost(QMdiArea& mdi) {
+    for (QMdiSubWindow* window : mdi.subWindowList()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(window);
+      auto* view = frame ? dynamic_cast<CIOView*>(frame->view) : nullptr;
+      if (CIODoc* doc = view ? view->IODocument() : nullptr) windows_.push_back({doc, window});
+    }
+  }
+  bool PromptsOff() override { return AutoRunMode() != kAutoRunNone || !Preferences().warnings[kWarnFile]; }
+  std::vector<Document> DocumentsWithWindow() override {
+    std::vector<Document> docs;
+    for (const auto& [doc, window] : windows_) docs.push_back({doc, doc->pathName, doc->IsModified() != 0});
+    return docs;
+  }
+  bool ChooseDocumentsToSave(const std::string& word, const std::vector<std::string>& names,
+                             std::vector<bool>& ticked) override {
+    if (g_saveChangesDialog) return g_saveChangesDialog(word, names, ticked);
+    // No dialog yet: each modified document asks (and saves) on its own.
+    std::size_t i = 0;
+    for (const auto& [doc, window] : windows_) {
+      if (!doc->IsModified()) continue;
+      if (doc->QuerySaveChanges(names.size() > 1) == kAnswerCancel) return false;
+      if (i < ticked.size()) ticked[i++] = false;
+    }
+    return true;
+  }
+  bool Save(void* document, int) override { return static_cast<CIODoc*>(document)->Save() == 0; }
+  void Close(void* document) override {
+    for (const auto& [doc, window] : windows_) {
+      if (doc != document) continue;
+      // The user has decided about its changes; the window must not ask again.
+      doc->SetModified(0, 1);
+      window->close();
+    }
+  }
+
+ private:
+  std::vector<std::pair<CIODoc*, QPointer<QMdiSubWindow>>> windows_;
+};
+
 QRect ToQRect(const FrameRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 FrameRect ToFrameRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
@@ -208,6 +252,17 @@ class FrameDiskCheckHost : public DiskCheckHost {
 
 CMainFrame* MainFrame() { return g_mainFrame; }
 
+void SetSaveChangesDialog(SaveChangesDialog dialog) { g_saveChangesDialog = std::move(dialog); }
+
+bool CMainFrame::SaveChangesOfAll(bool closing) {
+  FrameSaveChangesHost host(*mdi_);
+  if (!orvx::SaveChangesOfAll(host, closing)) return false;
+  // Windows of other documents close on their own terms.
+  for (QMdiSubWindow* window : mdi_->subWindowList())
+    if (!window->close()) return false;
+  return true;
+}
+
 void SetFrameAnalysisWindows(FrameAnalysisWindows* windows) {
   g_analysisWindows = windows ? windows : &g_noAnalysis;
 }
@@ -294,6 +349,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdShowWatch:
       ToggleWatchWindow();
       return true;
+    case kCmdFileCloseAll:
+      if (CommandEnabled(id)) SaveChangesOfAll(false);
+      return true;
     case kCmdMakeQuarter:
       if (CommandEnabled(id)) TileAnalysisWindows();
       return true;
@@ -344,6 +402,9 @@ bool CMainFrame::CommandEnabled(int id) {
       return mdi_->activeSubWindow() != nullptr;
     case kCmdMakeQuarter:
       return analysis.AnalysisShown();
+    case kCmdFileCloseAll:
+      return mdi_->activeSubWindow() && !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() &&
+             !ViewHost().PathDelayDialogOpen();
     case kCmdMakeMaxMultiple:
       return QGuiApplication::screens().size() > 1;
     default:
@@ -467,11 +528,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   SaveSettings();  // the first instance only
-  for (QMdiSubWindow* window : mdi_->subWindowList()) {
-    if (!window->close()) {
-      event->ignore();
-      return;
-    }
+  if (!SaveChangesOfAll(true)) {
+    event->ignore();
+    return;
   }
   VerboseLog("SaveBarState\n");
   VerboseLog("PanelDelete\n");

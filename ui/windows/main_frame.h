@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,13 @@ class FrameAnalysisWindows {
 // Null puts back the default (no analysis).
 void SetFrameAnalysisWindows(FrameAnalysisWindows* windows);
 
+// The save-changes dialog of the main window's close and Close All: the
+// caption word, the document names, each ticked on entry; false for Cancel.
+// Until one is installed each modified document asks its own save question.
+using SaveChangesDialog =
+    std::function<bool(const std::string& word, const std::vector<std::string>& names, std::vector<bool>& ticked)>;
+void SetSaveChangesDialog(SaveChangesDialog dialog);
+
 class CMainFrame;
 // The main frame while it exists (null before and after).
 CMainFrame* MainFrame();
@@ -82,6 +90,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // analysis window lists); true for other commands.
   bool CommandEnabled(int id);
   QMdiSubWindow* WatchWindow() const { return watch_; }
+  // The save-changes step for every document window; false when cancelled.
+  bool SaveChangesOfAll(bool closing);
   IdleState& Idle() { return idle_; }
   // The document templates the frame makes windows with, in creation order.
   void RegisterDocumentTemplates(std::span<const DocumentTemplateRow> rows);

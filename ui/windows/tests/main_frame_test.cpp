@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
+#include "ui/windows/io_view.h"
 
 namespace orvx {
 namespace {
@@ -101,6 +105,43 @@ TEST_F(MainFrameTest, WindowListCommandsShowAndListOnlyWhatExists) {
   EXPECT_FALSE(frame_.OnCommand(14600));     // adding is the analysis window's
   EXPECT_EQ(analysis_->shown, (std::vector<std::pair<int, int>>{{1, 3}}));
   EXPECT_EQ(analysis_->opened, std::vector<int>{1});
+}
+
+class MainFrameSaveChanges : public QtAppTest {};
+
+// Close All with two documents, one of them modified: the dialog sees the
+// modified one only; Cancel keeps both windows, a choice closes both.
+TEST_F(MainFrameSaveChanges, CloseAllAsksOnceAndClosesEveryDocumentWindow) {
+  CMainFrame frame(true);
+  frame.show();
+  Preferences().warnings[kWarnFile] = 1;
+  CIODoc kept, changed;
+  kept.pathName = "/work/x/kept.cir";
+  changed.SetModified(1, 1);
+  for (CIODoc* doc : {&kept, &changed}) {
+    auto* window = new CIOFrame;
+    window->AttachView(new CIOView(doc));
+    frame.MdiArea()->addSubWindow(window);
+    window->show();
+  }
+  frame.MdiArea()->activateNextSubWindow();
+  std::vector<std::string> asked;
+  bool cancel = true;
+  SetSaveChangesDialog([&](const std::string& word, const std::vector<std::string>& names, std::vector<bool>& ticked) {
+    asked.push_back(word);
+    asked.insert(asked.end(), names.begin(), names.end());
+    ticked.assign(ticked.size(), false);  // discard the changes
+    return !cancel;
+  });
+  frame.OnCommand(kCmdFileCloseAll);
+  EXPECT_EQ(asked, (std::vector<std::string>{"File", "unnamed"}));
+  for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) EXPECT_TRUE(window->isVisible());
+  cancel = false;
+  frame.OnCommand(kCmdFileCloseAll);
+  QCoreApplication::processEvents();
+  for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(changed.IsModified(), 0);
+  SetSaveChangesDialog(nullptr);
 }
 
 }  // namespace
