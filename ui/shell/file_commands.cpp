@@ -52,8 +52,9 @@ int SaveChangesOfAll(SaveChangesHost& host, bool /*closing*/) {
       if (!doc.modified) continue;
       modified.push_back(&doc);
       const std::size_t slash = doc.path.find_last_of("/\\");
-      names.push_back(doc.path.empty() ? std::string("unnamed")
-                                       : slash == std::string::npos ? doc.path : doc.path.substr(slash + 1));
+      names.push_back(doc.path.empty()             ? std::string("unnamed")
+                      : slash == std::string::npos ? doc.path
+                                                   : doc.path.substr(slash + 1));
     }
     // Nothing modified: nothing to ask.
     if (!modified.empty()) {

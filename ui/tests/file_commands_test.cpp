@@ -96,7 +96,11 @@ TEST(SaveChangesOfAll, AsksOnceSavesTheTickedAndClosesEveryWindow) {
     int result;
     std::vector<std::string> calls;
   } cases[] = {
-      {"unticked c is discarded", false, false, false, 1,
+      {"unticked c is discarded",
+       false,
+       false,
+       false,
+       1,
        {"ask File a.cir+ unnamed+", "save a of 2", "close a", "close b", "close c"}},
       {"cancel keeps everything", false, true, false, 0, {"ask File a.cir+ unnamed+"}},
       {"a failed save stops the close", false, false, true, 0, {"ask File a.cir+ unnamed+", "save a of 2"}},

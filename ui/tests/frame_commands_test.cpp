@@ -82,7 +82,7 @@ TEST(FrameCommands, SpanningAllMonitorsLeavesOutTheTaskBar) {
   struct Case {
     FrameRect work, expected;
   } cases[] = {
-      {{0, 0, 1920, 1040}, {0, 0, 3840, 1040}},   // task bar at the bottom
+      {{0, 0, 1920, 1040}, {0, 0, 3840, 1040}},    // task bar at the bottom
       {{0, 40, 1920, 1040}, {0, 40, 3840, 1040}},  // at the top
       {{60, 0, 1860, 1080}, {60, 0, 3780, 1080}},  // at the left
       {{0, 0, 1860, 1080}, {0, 0, 1860, 1080}},    // at the right: up to the work area's edge

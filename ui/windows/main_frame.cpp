@@ -8,11 +8,11 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -464,9 +464,9 @@ void CMainFrame::TileAnalysisWindows() {
 void CMainFrame::SpanAllMonitors() {
   QScreen* primary = QGuiApplication::primaryScreen();
   if (!primary) return;
-  const FrameRect rect = orvx::SpanAllMonitors(ToFrameRect(primary->virtualGeometry()),
-                                               ToFrameRect(primary->availableGeometry()),
-                                               primary->geometry().width());
+  const FrameRect rect =
+      orvx::SpanAllMonitors(ToFrameRect(primary->virtualGeometry()),
+                            ToFrameRect(primary->availableGeometry()), primary->geometry().width());
   showNormal();
   setGeometry(ToQRect(rect));
 }

@@ -57,8 +57,8 @@ void SetFrameAnalysisWindows(FrameAnalysisWindows* windows);
 // The save-changes dialog of the main window's close and Close All: the
 // caption word, the document names, each ticked on entry; false for Cancel.
 // Until one is installed each modified document asks its own save question.
-using SaveChangesDialog =
-    std::function<bool(const std::string& word, const std::vector<std::string>& names, std::vector<bool>& ticked)>;
+using SaveChangesDialog = std::function<bool(const std::string& word, const std::vector<std::string>& names,
+                                             std::vector<bool>& ticked)>;
 void SetSaveChangesDialog(SaveChangesDialog dialog);
 
 class CMainFrame;

@@ -127,12 +127,13 @@ TEST_F(MainFrameSaveChanges, CloseAllAsksOnceAndClosesEveryDocumentWindow) {
   frame.MdiArea()->activateNextSubWindow();
   std::vector<std::string> asked;
   bool cancel = true;
-  SetSaveChangesDialog([&](const std::string& word, const std::vector<std::string>& names, std::vector<bool>& ticked) {
-    asked.push_back(word);
-    asked.insert(asked.end(), names.begin(), names.end());
-    ticked.assign(ticked.size(), false);  // discard the changes
-    return !cancel;
-  });
+  SetSaveChangesDialog(
+      [&](const std::string& word, const std::vector<std::string>& names, std::vector<bool>& ticked) {
+        asked.push_back(word);
+        asked.insert(asked.end(), names.begin(), names.end());
+        ticked.assign(ticked.size(), false);  // discard the changes
+        return !cancel;
+      });
   frame.OnCommand(kCmdFileCloseAll);
   EXPECT_EQ(asked, (std::vector<std::string>{"File", "unnamed"}));
   for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) EXPECT_TRUE(window->isVisible());

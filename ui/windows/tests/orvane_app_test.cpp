@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -21,7 +22,6 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/command_line_handover.h"
-#include "core/lists/doc_list.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/single_instance.h"
 
@@ -37,9 +37,7 @@ class OrvaneAppTest : public QtAppTest {
     Services::SetReportHost(&host_);
     Preferences().warnings[kWarnQuit] = 1;
   }
-  void TearDown() override {
-    Services::SetReportHost(nullptr);
-  }
+  void TearDown() override { Services::SetReportHost(nullptr); }
   doubles::RecordingReportHost host_;
 };
 
@@ -192,7 +190,7 @@ TEST_F(OrvaneAppTest, ClosingAsksToConfirmTheExitWhileTheQuitWarningIsOn) {
   EXPECT_EQ(host_.dialogs[0].showAgain, &Preferences().warnings[kWarnQuit]);
   EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
   EXPECT_FALSE(std::ifstream(root + "/orvx.dat").good());  // nothing saved on a refused close
-  Preferences().warnings[kWarnQuit] = 0;  // the question's don't-ask-again box
+  Preferences().warnings[kWarnQuit] = 0;                   // the question's don't-ask-again box
   EXPECT_TRUE(frame->close());
   EXPECT_EQ(host_.dialogs.size(), 1u);
   app.ExitInstance();
