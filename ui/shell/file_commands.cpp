@@ -43,4 +43,31 @@ int RecentFileIndex(int id) {
   return id >= kFirstRecentFile && id <= kLastRecentFile ? id - kFirstRecentFile : -1;
 }
 
+int SaveChangesOfAll(SaveChangesHost& host, bool /*closing*/) {
+  const std::vector<SaveChangesHost::Document> documents = host.DocumentsWithWindow();
+  if (!host.PromptsOff()) {
+    std::vector<const SaveChangesHost::Document*> modified;
+    std::vector<std::string> names;
+    for (const SaveChangesHost::Document& doc : documents) {
+      if (!doc.modified) continue;
+      modified.push_back(&doc);
+      const std::size_t slash = doc.path.find_last_of("/\\");
+      names.push_back(doc.path.empty()             ? std::string("unnamed")
+                      : slash == std::string::npos ? doc.path
+                                                   : doc.path.substr(slash + 1));
+    }
+    // Nothing modified: nothing to ask.
+    if (!modified.empty()) {
+      std::vector<bool> ticked(modified.size(), true);
+      if (!host.ChooseDocumentsToSave("File", names, ticked)) return 0;
+      ticked.resize(modified.size(), false);
+      const int count = static_cast<int>(modified.size());
+      for (std::size_t i = 0; i < modified.size(); ++i)
+        if (ticked[i] && !host.Save(modified[i]->id, count)) return 0;
+    }
+  }
+  for (const SaveChangesHost::Document& doc : documents) host.Close(doc.id);
+  return 1;
+}
+
 }  // namespace orvx

@@ -58,6 +58,35 @@ struct HelpCommand {
 };
 const HelpCommand* FindHelpCommand(int id);
 
+// The save-changes step for every document with a window (FILECLOSEALL with
+// closing false, the main window's close with closing true).
+class SaveChangesHost {
+ public:
+  virtual ~SaveChangesHost() = default;
+  // No question: an update pending, a demonstration playing, AutoRun, or the
+  // save prompt switched off.
+  virtual bool PromptsOff() = 0;
+  struct Document {
+    void* id;
+    std::string path;
+    bool modified;
+  };
+  // The documents that have a window.
+  virtual std::vector<Document> DocumentsWithWindow() = 0;
+  // The save-changes dialog on the names (caption word "File"), each ticked
+  // on entry; false for Cancel, else ticked holds the user's choice.
+  virtual bool ChooseDocumentsToSave(const std::string& captionWord, const std::vector<std::string>& names,
+                                     std::vector<bool>& ticked) = 0;
+  // Saves one document (told how many are modified); false on failure or
+  // cancel.
+  virtual bool Save(void* document, int modifiedCount) = 0;
+  // Closes a document's window without asking again.
+  virtual void Close(void* document) = 0;
+};
+// 1 when every document was closed, 0 when the user cancelled or a save
+// failed (nothing closed then).
+int SaveChangesOfAll(SaveChangesHost& host, bool closing);
+
 // Recent-file commands 18600 to 18648: the list index, -1 for other ids.
 int RecentFileIndex(int id);
 

@@ -100,6 +100,20 @@ WatchLayout WatchWindowLayout(int clientWidth, int clientHeight) {
   return l;
 }
 
+FrameRect SpanAllMonitors(const FrameRect& virtualScreen, const FrameRect& work, int primaryScreenWidth) {
+  int left = virtualScreen.x, top = virtualScreen.y;
+  int right = virtualScreen.x + virtualScreen.width, bottom = virtualScreen.y + virtualScreen.height;
+  if (work.x > 0)
+    left += work.x;
+  else if (work.y > 0)
+    top += work.y;
+  else if (work.width == primaryScreenWidth)
+    bottom = work.y + work.height;
+  else
+    right = work.x + work.width;
+  return {left, top, right - left, bottom - top};
+}
+
 bool FixedMainWindowSize(int id, FrameRect* rect) {
   if (id == kCmdWindow1024) {
     *rect = {0, 0, 1024, 768};

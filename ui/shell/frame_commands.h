@@ -67,6 +67,11 @@ struct WatchLayout {
   FrameRect watch, circuit, plot;
 };
 WatchLayout WatchWindowLayout(int clientWidth, int clientHeight);
+// MAKEMAXMULT: the whole virtual screen less the primary work area's task
+// bar side (left, else top, else bottom when the work area is as wide as the
+// primary screen, else right).
+FrameRect SpanAllMonitors(const FrameRect& virtualScreen, const FrameRect& primaryWorkArea,
+                          int primaryScreenWidth);
 // Commands 19595 and 19596: the main window's fixed sizes at (0, 0).
 bool FixedMainWindowSize(int id, FrameRect* rect);
 

@@ -65,5 +65,60 @@ TEST(FileCommands, HelpAndRecentFileCommands) {
   EXPECT_EQ(RecentFileIndex(18649), -1);
 }
 
+struct FakeSaveChanges : SaveChangesHost {
+  bool off = false, cancel = false, saveFails = false;
+  int a = 0, b = 0, c = 0;
+  std::vector<Document> docs{{&a, "/work/x/a.cir", true}, {&b, "/work/x/b.cir", false}, {&c, "", true}};
+  std::vector<bool> choice{true, false};
+  std::vector<std::string> calls;
+  std::string Name(void* id) const { return id == &a ? "a" : id == &b ? "b" : "c"; }
+  bool PromptsOff() override { return off; }
+  std::vector<Document> DocumentsWithWindow() override { return docs; }
+  bool ChooseDocumentsToSave(const std::string& word, const std::vector<std::string>& names,
+                             std::vector<bool>& ticked) override {
+    std::string line = "ask " + word;
+    for (std::size_t i = 0; i < names.size(); ++i) line += " " + names[i] + (ticked[i] ? "+" : "-");
+    calls.push_back(line);
+    ticked = choice;
+    return !cancel;
+  }
+  bool Save(void* id, int count) override {
+    calls.push_back("save " + Name(id) + " of " + std::to_string(count));
+    return !saveFails;
+  }
+  void Close(void* id) override { calls.push_back("close " + Name(id)); }
+};
+
+TEST(SaveChangesOfAll, AsksOnceSavesTheTickedAndClosesEveryWindow) {
+  struct Case {
+    const char* name;
+    bool off, cancel, saveFails;
+    int result;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"unticked c is discarded",
+       false,
+       false,
+       false,
+       1,
+       {"ask File a.cir+ unnamed+", "save a of 2", "close a", "close b", "close c"}},
+      {"cancel keeps everything", false, true, false, 0, {"ask File a.cir+ unnamed+"}},
+      {"a failed save stops the close", false, false, true, 0, {"ask File a.cir+ unnamed+", "save a of 2"}},
+      {"no prompt: closes only", true, false, false, 1, {"close a", "close b", "close c"}},
+  };
+  for (const Case& k : cases) {
+    FakeSaveChanges host;
+    host.off = k.off;
+    host.cancel = k.cancel;
+    host.saveFails = k.saveFails;
+    EXPECT_EQ(SaveChangesOfAll(host, true), k.result) << k.name;
+    EXPECT_EQ(host.calls, k.calls) << k.name;
+  }
+  FakeSaveChanges clean;  // nothing modified: no question
+  clean.docs = {{&clean.b, "/work/x/b.cir", false}};
+  EXPECT_EQ(SaveChangesOfAll(clean, false), 1);
+  EXPECT_EQ(clean.calls, std::vector<std::string>{"close b"});
+}
+
 }  // namespace
 }  // namespace orvx

@@ -76,5 +76,19 @@ TEST(FrameCommands, WindowListsLayoutsAndSizes) {
   EXPECT_FALSE(IsComponentMenuCommand(24999, 25100));
 }
 
+TEST(FrameCommands, SpanningAllMonitorsLeavesOutTheTaskBar) {
+  // Two 1920 x 1080 screens side by side, the primary on the left.
+  const FrameRect both{0, 0, 3840, 1080};
+  struct Case {
+    FrameRect work, expected;
+  } cases[] = {
+      {{0, 0, 1920, 1040}, {0, 0, 3840, 1040}},    // task bar at the bottom
+      {{0, 40, 1920, 1040}, {0, 40, 3840, 1040}},  // at the top
+      {{60, 0, 1860, 1080}, {60, 0, 3780, 1080}},  // at the left
+      {{0, 0, 1860, 1080}, {0, 0, 1860, 1080}},    // at the right: up to the work area's edge
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpanAllMonitors(both, c.work, 1920), c.expected);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -7,10 +7,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -27,6 +29,7 @@
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
@@ -45,6 +48,55 @@ namespace orvx {
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
+FrameAnalysisWindows g_noAnalysis;
+FrameAnalysisWindows* g_analysisWindows = &g_noAnalysis;
+
+SaveChangesDialog g_saveChangesDialog;
+
+// The document windows of the main window for the save-changes step.
+class FrameSaveChangesHost : public SaveChangesHost {
+ public:
+  explicit FrameSaveChangesHost(QMdiArea& mdi) {
+    for (QMdiSubWindow* window : mdi.subWindowList()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(window);
+      auto* view = frame ? dynamic_cast<CIOView*>(frame->view) : nullptr;
+      if (CIODoc* doc = view ? view->IODocument() : nullptr) windows_.push_back({doc, window});
+    }
+  }
+  bool PromptsOff() override { return AutoRunMode() != kAutoRunNone || !Preferences().warnings[kWarnFile]; }
+  std::vector<Document> DocumentsWithWindow() override {
+    std::vector<Document> docs;
+    for (const auto& [doc, window] : windows_) docs.push_back({doc, doc->pathName, doc->IsModified() != 0});
+    return docs;
+  }
+  bool ChooseDocumentsToSave(const std::string& word, const std::vector<std::string>& names,
+                             std::vector<bool>& ticked) override {
+    if (g_saveChangesDialog) return g_saveChangesDialog(word, names, ticked);
+    // No dialog yet: each modified document asks (and saves) on its own.
+    std::size_t i = 0;
+    for (const auto& [doc, window] : windows_) {
+      if (!doc->IsModified()) continue;
+      if (doc->QuerySaveChanges(names.size() > 1) == kAnswerCancel) return false;
+      if (i < ticked.size()) ticked[i++] = false;
+    }
+    return true;
+  }
+  bool Save(void* document, int) override { return static_cast<CIODoc*>(document)->Save() == 0; }
+  void Close(void* document) override {
+    for (const auto& [doc, window] : windows_) {
+      if (doc != document) continue;
+      // The user has decided about its changes; the window must not ask again.
+      doc->SetModified(0, 1);
+      window->close();
+    }
+  }
+
+ private:
+  std::vector<std::pair<CIODoc*, QPointer<QMdiSubWindow>>> windows_;
+};
+
+QRect ToQRect(const FrameRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+FrameRect ToFrameRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 constexpr const char* kToolBarTitles[] = {"File",    "Edit",     "Component", "Windows",
                                           "Options", "Analysis", "Design",    "Help"};
@@ -200,6 +252,21 @@ class FrameDiskCheckHost : public DiskCheckHost {
 
 CMainFrame* MainFrame() { return g_mainFrame; }
 
+void SetSaveChangesDialog(SaveChangesDialog dialog) { g_saveChangesDialog = std::move(dialog); }
+
+bool CMainFrame::SaveChangesOfAll(bool closing) {
+  FrameSaveChangesHost host(*mdi_);
+  if (!orvx::SaveChangesOfAll(host, closing)) return false;
+  // Windows of other documents close on their own terms.
+  for (QMdiSubWindow* window : mdi_->subWindowList())
+    if (!window->close()) return false;
+  return true;
+}
+
+void SetFrameAnalysisWindows(FrameAnalysisWindows* windows) {
+  g_analysisWindows = windows ? windows : &g_noAnalysis;
+}
+
 CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   g_mainFrame = this;
   setObjectName("ov110");
@@ -218,6 +285,20 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
 CMainFrame::~CMainFrame() {
   if (&ViewHost() == this) SetViewHost(nullptr);
   if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+void CMainFrame::RegisterDocumentTemplates(std::span<const DocumentTemplateRow> rows) {
+  templates_.assign(rows.begin(), rows.end());
+}
+
+void CMainFrame::PlaceMainWindow(bool quiet) {
+  if (quiet) {
+    move(0, 0);
+    resize(300, 110);
+    showMinimized();
+  } else {
+    showMaximized();
+  }
 }
 
 void CMainFrame::SetMainTitle() { setWindowTitle(QString::fromStdString(MainTitle(first_))); }
@@ -254,7 +335,29 @@ bool CMainFrame::OnCommand(int id, int code) {
     setGeometry(rect.x, rect.y, rect.width, rect.height);
     return true;
   }
+  const WindowListCommand list = FindWindowListCommand(id);
+  if (list.list >= 0) {
+    if (list.addCommand) return false;  // the analysis window's own command
+    if (!CommandEnabled(id)) return true;
+    if (list.listCommand)
+      g_analysisWindows->OpenWindowList(list.list);
+    else
+      g_analysisWindows->ShowListWindow(list.list, list.show);
+    return true;
+  }
   switch (id) {
+    case kCmdShowWatch:
+      ToggleWatchWindow();
+      return true;
+    case kCmdFileCloseAll:
+      if (CommandEnabled(id)) SaveChangesOfAll(false);
+      return true;
+    case kCmdMakeQuarter:
+      if (CommandEnabled(id)) TileAnalysisWindows();
+      return true;
+    case kCmdMakeMaxMultiple:
+      if (CommandEnabled(id)) SpanAllMonitors();
+      return true;
     case kRunQueuedCommandLine:
       commandLine_->RunQueued();
       return true;
@@ -279,6 +382,93 @@ bool CMainFrame::OnCommand(int id, int code) {
     default:
       return false;
   }
+}
+
+bool CMainFrame::CommandEnabled(int id) {
+  FrameAnalysisWindows& analysis = *g_analysisWindows;
+  const WindowListCommand list = FindWindowListCommand(id);
+  if (list.list >= 0) {
+    FrameCommandState state;
+    state.running = ViewHost().RunInProgress();
+    state.paused = ViewHost().RunPaused();
+    state.analysisShown = analysis.AnalysisShown();
+    state.plotDocument = analysis.PlotDocumentCurrent();
+    return WindowListCommandEnabled(list, state, analysis.WindowsInList(list.list));
+  }
+  switch (id) {
+    case kCmdShowWatch:
+      return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
+    case kCmdMakeMax:
+      return mdi_->activeSubWindow() != nullptr;
+    case kCmdMakeQuarter:
+      return analysis.AnalysisShown();
+    case kCmdFileCloseAll:
+      return mdi_->activeSubWindow() && !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() &&
+             !ViewHost().PathDelayDialogOpen();
+    case kCmdMakeMaxMultiple:
+      return QGuiApplication::screens().size() > 1;
+    default:
+      return true;
+  }
+}
+
+void CMainFrame::ToggleWatchWindow() {
+  FrameAnalysisWindows& analysis = *g_analysisWindows;
+  if (!analysis.PlotDocumentCurrent()) return;
+  if (watch_) {
+    watch_->close();
+    watch_ = nullptr;
+    RebuildDocumentTabs();
+    return;
+  }
+  watch_ = analysis.CreateWatchWindow();
+  if (!watch_) return;
+  if (!analysis.RestoreWatchPlacement(watch_)) {
+    const QSize client = mdi_->viewport()->size();
+    const WatchLayout layout = WatchWindowLayout(client.width(), client.height());
+    watch_->showNormal();
+    watch_->setGeometry(ToQRect(layout.watch));
+    if (QMdiSubWindow* circuit = analysis.AnalysedWindow()) {
+      circuit->showNormal();
+      circuit->setGeometry(ToQRect(layout.circuit));
+    }
+    if (QMdiSubWindow* plot = analysis.PlotWindow()) {
+      plot->showNormal();
+      plot->setGeometry(ToQRect(layout.plot));
+    }
+  }
+  RebuildDocumentTabs();
+}
+
+// The analysed document's window and the analysis plot side by side, in
+// the order of the plot-side flag.
+void CMainFrame::TileAnalysisWindows() {
+  FrameAnalysisWindows& analysis = *g_analysisWindows;
+  QMdiSubWindow* analysed = analysis.AnalysedWindow();
+  QMdiSubWindow* plot = analysis.PlotWindow();
+  if (!analysed || !plot) return;
+  if (!analysis.ProbeMode()) {
+    analysed->showNormal();
+    plot->showNormal();
+  }
+  QMdiSubWindow* first = analysis.PlotLeads() ? plot : analysed;
+  QMdiSubWindow* second = first == plot ? analysed : plot;
+  mdi_->setActiveSubWindow(first);
+  mdi_->setActiveSubWindow(second);
+  const QSize client = mdi_->viewport()->size();
+  const int half = client.width() / 2;
+  first->setGeometry(0, 0, half, client.height());
+  second->setGeometry(half, 0, client.width() - half, client.height());
+}
+
+void CMainFrame::SpanAllMonitors() {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return;
+  const FrameRect rect =
+      orvx::SpanAllMonitors(ToFrameRect(primary->virtualGeometry()),
+                            ToFrameRect(primary->availableGeometry()), primary->geometry().width());
+  showNormal();
+  setGeometry(ToQRect(rect));
 }
 
 void CMainFrame::BringMainWindowToFront() {
@@ -329,12 +519,18 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  BringMainWindowToFront();
+  // The "Quit Warning" preference is the question's own don't-ask-again box.
+  int& confirmExit = Preferences().warnings[kWarnQuit];
+  if (AutoRunMode() == kAutoRunNone && !Settings().fatalExit && confirmExit &&
+      ReportMessage(nullptr, 0, "SCE", 36, &confirmExit, kMsgConfirmExit) != kAnswerYes) {
+    event->ignore();
+    return;
+  }
   SaveSettings();  // the first instance only
-  for (QMdiSubWindow* window : mdi_->subWindowList()) {
-    if (!window->close()) {
-      event->ignore();
-      return;
-    }
+  if (!SaveChangesOfAll(true)) {
+    event->ignore();
+    return;
   }
   VerboseLog("SaveBarState\n");
   VerboseLog("PanelDelete\n");

@@ -4,15 +4,19 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui/view_host.h"
 #include "ui/shell/command_line_handover.h"
+#include "ui/shell/document_templates.h"
 #include "ui/shell/idle_work.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 class QToolBar;
 
 namespace orvx {
@@ -21,6 +25,41 @@ inline constexpr int kFirstToolBarId = 14900;  // "File" .. "Help": 14900 to 149
 inline constexpr int kPanelBarId = 18349;
 inline constexpr int kErrorBarId = 18348;
 inline constexpr int kDocumentTabsId = 16450;
+inline constexpr int kMsgConfirmExit = 14063;
+
+// What the frame's window commands need of the current analysis: its
+// windows, the extra-window lists and the watch window. The analysis plot
+// documents answer; until they exist there is no analysis.
+class FrameAnalysisWindows {
+ public:
+  virtual ~FrameAnalysisWindows() = default;
+  virtual bool PlotDocumentCurrent() { return false; }
+  // Active, with its document and plot window, not in dynamic mode.
+  virtual bool AnalysisShown() { return false; }
+  virtual bool ProbeMode() { return false; }
+  virtual QMdiSubWindow* AnalysedWindow() { return nullptr; }
+  virtual QMdiSubWindow* PlotWindow() { return nullptr; }
+  // The main frame's plot-side flag: the plot window comes first.
+  virtual bool PlotLeads() { return false; }
+  virtual int WindowsInList(int /*list*/) { return 0; }
+  // Activates the n-th window of a list, re-creating a closed one.
+  virtual void ShowListWindow(int /*list*/, int /*n*/) {}
+  // The window-list dialog on a list.
+  virtual void OpenWindowList(int /*list*/) {}
+  // A new watch window document's frame (kind 11, "Watch"), or null.
+  virtual QMdiSubWindow* CreateWatchWindow() { return nullptr; }
+  // Puts a saved placement back; false when the plot document has none.
+  virtual bool RestoreWatchPlacement(QMdiSubWindow* /*watch*/) { return false; }
+};
+// Null puts back the default (no analysis).
+void SetFrameAnalysisWindows(FrameAnalysisWindows* windows);
+
+// The save-changes dialog of the main window's close and Close All: the
+// caption word, the document names, each ticked on entry; false for Cancel.
+// Until one is installed each modified document asks its own save question.
+using SaveChangesDialog = std::function<bool(const std::string& word, const std::vector<std::string>& names,
+                                             std::vector<bool>& ticked)>;
+void SetSaveChangesDialog(SaveChangesDialog dialog);
 
 class CMainFrame;
 // The main frame while it exists (null before and after).
@@ -32,6 +71,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   ~CMainFrame() override;
 
   void SetMainTitle();
+  // The first placement: in quiet mode a small minimised window at (0, 0),
+  // else maximised.
+  void PlaceMainWindow(bool quiet);
   bool CreateStatusBar(bool visible);
   bool CreateToolBars();
   const std::vector<QToolBar*>& ToolBars() const { return toolBars_; }
@@ -44,7 +86,16 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // A command of the main window: logged, counted and run; false when the
   // main window has no handler of its own for it.
   bool OnCommand(int id, int code = 0);
+  // The enabling of the window commands (arrangements, watch window,
+  // analysis window lists); true for other commands.
+  bool CommandEnabled(int id);
+  QMdiSubWindow* WatchWindow() const { return watch_; }
+  // The save-changes step for every document window; false when cancelled.
+  bool SaveChangesOfAll(bool closing);
   IdleState& Idle() { return idle_; }
+  // The document templates the frame makes windows with, in creation order.
+  void RegisterDocumentTemplates(std::span<const DocumentTemplateRow> rows);
+  const std::vector<DocumentTemplateRow>& Templates() const { return templates_; }
 
   // The view host of the documents' windows.
   bool MainWindowExists() override { return true; }
@@ -65,6 +116,12 @@ class CMainFrame : public QMainWindow, public IViewHost {
   std::unique_ptr<CommandLineRunner> commandLine_;
   std::unique_ptr<IdleHost> idleHost_;
   IdleState idle_;
+  std::vector<DocumentTemplateRow> templates_;
+  QPointer<QMdiSubWindow> watch_;
+
+  void ToggleWatchWindow();
+  void TileAnalysisWindows();
+  void SpanAllMonitors();
 };
 
 }  // namespace orvx

@@ -18,6 +18,7 @@
 #include "core/log/verbose_log.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
+#include "engine/context/run_host.h"
 #include "platform/gui/view_host.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
@@ -137,8 +138,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("RegisterClasses\n");
   SetupToolBarIDS();
   VerboseLog("start Alloced Templates\n");
-  VerboseLog("Alloced Templates\n");
   frame_ = std::make_unique<CMainFrame>(instance_->IsFirst());
+  frame_->RegisterDocumentTemplates(DocumentTemplates());
+  VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
   InstallFileDocumentWindowHosts();
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
@@ -176,7 +178,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   }
   VerboseLog("Windows E\n");
   VerboseLog("Windows G\n");
-  frame_->showMaximized();
+  frame_->PlaceMainWindow(GetRunHost().QuietBatch());
   if (frame_->MdiArea()->subWindowList().isEmpty() && OpenEmptyCircuitWindow()) {
     VerboseLog("Added Cir Window:1\n");
     VerboseLog("Added Cir Window:5\n");

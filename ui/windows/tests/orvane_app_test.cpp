@@ -13,9 +13,13 @@
 #include <sstream>
 
 #include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/command_line_handover.h"
 #include "ui/windows/main_frame.h"
@@ -24,7 +28,18 @@
 namespace orvx {
 namespace {
 
-class OrvaneAppTest : public QtAppTest {};
+// The exit question is answered Yes unless a test says otherwise.
+class OrvaneAppTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    host_.dialogAnswer = 6;
+    host_.mainWindow = true;
+    Services::SetReportHost(&host_);
+    Preferences().warnings[kWarnQuit] = 1;
+  }
+  void TearDown() override { Services::SetReportHost(nullptr); }
+  doubles::RecordingReportHost host_;
+};
 
 std::vector<std::string> LogLines(const std::string& path) {
   std::ifstream in(path);
@@ -54,6 +69,9 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->windowTitle().toStdString(), MainTitle(true));
+    ASSERT_EQ(frame->Templates().size(), 13u);
+    EXPECT_EQ(frame->Templates()[0].resourceId, 132);  // the model program's comes first
+    EXPECT_EQ(frame->Templates()[1].windowKind, kKindCircuit);
     ASSERT_EQ(frame->ToolBars().size(), 8u);
     EXPECT_EQ(frame->ToolBars()[5]->windowTitle().toStdString(), "Analysis");
     EXPECT_EQ(frame->ToolBars()[5]->objectName().toStdString(), "14905");
@@ -154,6 +172,39 @@ TEST_F(OrvaneAppTest, ASecondStartIsAMinionThatLeavesTheSettingsAlone) {
   run(false);
   EXPECT_EQ(testing::ReadBytes(root + "/orvx.dat"), settings + "[Main]\n");
   Settings().firstInstance = true;
+}
+
+TEST_F(OrvaneAppTest, ClosingAsksToConfirmTheExitWhileTheQuitWarningIsOn) {
+  testing::ScratchFolder dir;
+  std::string root = dir.Path("");
+  if (root.back() == '/') root.pop_back();
+  CommandArgs args = {"/ROOT:" + root};
+  ASSERT_EQ(SetProgramFolders(&args), 0);
+  COrvaneApp app;
+  ASSERT_EQ(app.InitInstance(args, InstanceSocketPath("orvx-exit-test-" + std::to_string(::getpid()))), 1);
+  CMainFrame* frame = app.MainFrame();
+  host_.dialogAnswer = 7;  // No
+  EXPECT_FALSE(frame->close());
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_EQ(host_.dialogs[0].style & 0x0F, 4u);  // Yes/No
+  EXPECT_EQ(host_.dialogs[0].showAgain, &Preferences().warnings[kWarnQuit]);
+  EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+  EXPECT_FALSE(std::ifstream(root + "/orvx.dat").good());  // nothing saved on a refused close
+  Preferences().warnings[kWarnQuit] = 0;                   // the question's don't-ask-again box
+  EXPECT_TRUE(frame->close());
+  EXPECT_EQ(host_.dialogs.size(), 1u);
+  app.ExitInstance();
+  FreeProgramFolders();
+}
+
+TEST_F(OrvaneAppTest, QuietModePlacesASmallMinimisedWindowAtTheOrigin) {
+  CMainFrame frame(true);
+  frame.PlaceMainWindow(true);
+  EXPECT_TRUE(frame.isMinimized());
+  EXPECT_EQ(frame.pos(), QPoint(0, 0));
+  EXPECT_EQ(frame.size(), QSize(300, 110));
+  frame.PlaceMainWindow(false);
+  EXPECT_TRUE(frame.isMaximized());
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// The main window's window commands against a stand-in analysis: the watch
+// window's quarters layout and its toggle, the side-by-side tiling and the
+// analysis window lists.
+#include "ui/windows/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/tests/qt_test_app.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/shell/file_commands.h"
+#include "ui/shell/frame_commands.h"
+#include "ui/windows/io_view.h"
+
+namespace orvx {
+namespace {
+
+class StandInAnalysis : public FrameAnalysisWindows {
+ public:
+  explicit StandInAnalysis(QMdiArea* mdi) : mdi_(mdi) {
+    analysed = mdi->addSubWindow(new QWidget);
+    plot = mdi->addSubWindow(new QWidget);
+    analysed->show();
+    plot->show();
+  }
+  bool PlotDocumentCurrent() override { return true; }
+  bool AnalysisShown() override { return true; }
+  QMdiSubWindow* AnalysedWindow() override { return analysed; }
+  QMdiSubWindow* PlotWindow() override { return plot; }
+  bool PlotLeads() override { return plotLeads; }
+  int WindowsInList(int list) override { return list == 1 ? 2 : 0; }
+  void ShowListWindow(int list, int n) override { shown.emplace_back(list, n); }
+  void OpenWindowList(int list) override { opened.push_back(list); }
+  QMdiSubWindow* CreateWatchWindow() override {
+    QMdiSubWindow* w = mdi_->addSubWindow(new QWidget);
+    w->show();
+    return w;
+  }
+
+  QMdiSubWindow* analysed;
+  QMdiSubWindow* plot;
+  bool plotLeads = false;
+  std::vector<std::pair<int, int>> shown;
+  std::vector<int> opened;
+
+ private:
+  QMdiArea* mdi_;
+};
+
+class MainFrameTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    frame_.resize(1000, 800);
+    frame_.show();
+    analysis_ = std::make_unique<StandInAnalysis>(frame_.MdiArea());
+    SetFrameAnalysisWindows(analysis_.get());
+  }
+  void TearDown() override { SetFrameAnalysisWindows(nullptr); }
+  QSize Client() const { return frame_.MdiArea()->viewport()->size(); }
+
+  CMainFrame frame_{true};
+  std::unique_ptr<StandInAnalysis> analysis_;
+};
+
+TEST_F(MainFrameTest, WatchWindowTakesTheLowerLeftQuarterAndTogglesOff) {
+  ASSERT_TRUE(frame_.CommandEnabled(kCmdShowWatch));
+  EXPECT_TRUE(frame_.OnCommand(kCmdShowWatch));
+  ASSERT_NE(frame_.WatchWindow(), nullptr);
+  const int w = Client().width(), h = Client().height();
+  EXPECT_EQ(frame_.WatchWindow()->geometry(), QRect(0, h * 3 / 4, w / 2, h / 4));
+  EXPECT_EQ(analysis_->analysed->geometry(), QRect(0, 0, w / 2, h * 3 / 4));
+  EXPECT_EQ(analysis_->plot->geometry(), QRect(w / 2, 0, w - w / 2, h));
+  frame_.OnCommand(kCmdShowWatch);
+  EXPECT_EQ(frame_.WatchWindow(), nullptr);
+
+  SetFrameAnalysisWindows(nullptr);  // no analysis: nothing happens
+  EXPECT_FALSE(frame_.CommandEnabled(kCmdShowWatch));
+  frame_.OnCommand(kCmdShowWatch);
+  EXPECT_EQ(frame_.WatchWindow(), nullptr);
+}
+
+TEST_F(MainFrameTest, QuarterCommandTilesTheTwoAnalysisWindowsInPlotSideOrder) {
+  analysis_->plot->showMaximized();
+  analysis_->plotLeads = true;
+  frame_.OnCommand(kCmdMakeQuarter);
+  const int w = Client().width(), h = Client().height();
+  EXPECT_FALSE(analysis_->plot->isMaximized());
+  EXPECT_EQ(analysis_->plot->geometry(), QRect(0, 0, w / 2, h));
+  EXPECT_EQ(analysis_->analysed->geometry(), QRect(w / 2, 0, w - w / 2, h));
+
+  frame_.OnCommand(kCmdMakeMax);
+  EXPECT_TRUE(frame_.MdiArea()->activeSubWindow()->isMaximized());
+}
+
+TEST_F(MainFrameTest, WindowListCommandsShowAndListOnlyWhatExists) {
+  EXPECT_TRUE(frame_.OnCommand(14652 + 3));  // FFT window 4
+  EXPECT_TRUE(frame_.OnCommand(14662));      // the FFT list has windows
+  EXPECT_TRUE(frame_.OnCommand(14613));      // the 3D list is empty: no dialog
+  EXPECT_FALSE(frame_.OnCommand(14600));     // adding is the analysis window's
+  EXPECT_EQ(analysis_->shown, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(analysis_->opened, std::vector<int>{1});
+}
+
+class MainFrameSaveChanges : public QtAppTest {};
+
+// Close All with two documents, one of them modified: the dialog sees the
+// modified one only; Cancel keeps both windows, a choice closes both.
+TEST_F(MainFrameSaveChanges, CloseAllAsksOnceAndClosesEveryDocumentWindow) {
+  CMainFrame frame(true);
+  frame.show();
+  Preferences().warnings[kWarnFile] = 1;
+  CIODoc kept, changed;
+  kept.pathName = "/work/x/kept.cir";
+  changed.SetModified(1, 1);
+  for (CIODoc* doc : {&kept, &changed}) {
+    auto* window = new CIOFrame;
+    window->AttachView(new CIOView(doc));
+    frame.MdiArea()->addSubWindow(window);
+    window->show();
+  }
+  frame.MdiArea()->activateNextSubWindow();
+  std::vector<std::string> asked;
+  bool cancel = true;
+  SetSaveChangesDialog(
+      [&](const std::string& word, const std::vector<std::string>& names, std::vector<bool>& ticked) {
+        asked.push_back(word);
+        asked.insert(asked.end(), names.begin(), names.end());
+        ticked.assign(ticked.size(), false);  // discard the changes
+        return !cancel;
+      });
+  frame.OnCommand(kCmdFileCloseAll);
+  EXPECT_EQ(asked, (std::vector<std::string>{"File", "unnamed"}));
+  for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) EXPECT_TRUE(window->isVisible());
+  cancel = false;
+  frame.OnCommand(kCmdFileCloseAll);
+  QCoreApplication::processEvents();
+  for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(changed.IsModified(), 0);
+  SetSaveChangesDialog(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
