@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -358,7 +359,11 @@ double RunNoiseSource(CThread& context, CDevice* device, int source) {
   const CDeviceHeader* header = device ? device->header : nullptr;
   auto is = [&](int family) { return header == &context.families[static_cast<std::size_t>(family)]; };
   int index = -1;
-  if (auto* s = dynamic_cast<SmallSignalFields*>(device)) {
+  if (auto* b = dynamic_cast<CBSim4Device*>(device)) {
+    // Its fourteen sources are kept in the order of its table's rows.
+    const int count = static_cast<int>(std::size(b->noiseIndex));
+    if (source >= 0 && source < count) index = b->noiseIndex[source];
+  } else if (auto* s = dynamic_cast<SmallSignalFields*>(device)) {
     static const int kDiode[] = {2, 0, 1};             // RS, ID, FN
     static const int kBipolar[] = {0, 1, 2, 4, 3, 5};  // RB, RC, RE, IBSN, IC, IBFN
     static const int kGaAsFet[] = {1, 2, 0, 3, 4};     // RD, RS, RG, ID, FN
