@@ -483,6 +483,9 @@ class CG2DDoc : public CAPDoc,
   double* SetPointValue(CThread* context, int column, int point, const double* value) override {
     return ChoosePointStore(pointStore, context).WritePoint(column, point, value);
   }
+  std::int64_t PointGeneration(CThread* context) override {
+    return static_cast<std::int64_t>(ChoosePointStore(pointStore, context).WriteCount() & 0x7FFFFFFFFFFFFFFF);
+  }
   // Run data of the owner's contexts and the document's spill file.
   void ResetOwnerContexts() override;
   void ClosePointStoreSpill() override { pointStore.CloseSpillFile(); }

@@ -58,6 +58,15 @@ struct CurveCacheEntry {
   std::vector<std::int32_t> pixels;
   std::int32_t counts[2] = {0, 0};
   std::vector<std::uint8_t> marks;
+  // What the pixels were computed from: the store's write count, the
+  // branch's first and last point, the panel's mapping and plot rectangle.
+  // Any change makes the pixels stale.
+  bool keyed = false;
+  std::uint64_t generation = 0;
+  std::int32_t keyPoints[2] = {0, 0};
+  double keyMapping[4] = {0, 0, 0, 0};
+  std::int32_t keyRect[4] = {0, 0, 0, 0};
+  std::int32_t wide = 0;  // a coordinate outside -32767..32767 (or a gap)
 };
 
 struct CaseDimensions;
