@@ -109,7 +109,7 @@ class CPointStore {
   // side excludes the other side's claim.
   std::atomic<std::int32_t> busy{0};
   std::atomic<std::uint64_t> generation{0};  // see WriteCount
-  double readValue = 0;  // the reader's copy of the last value read
+  double readValue = 0;                      // the reader's copy of the last value read
   std::int32_t currentBlock[2] = {kSideLookAgain, kSideLookAgain};  // writer, reader
   std::int32_t failed = 0;
   std::int32_t slotsUsed = 0;

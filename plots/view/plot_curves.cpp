@@ -562,12 +562,13 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
       CurveCacheEntry* entry = CachesBranch(ctx, i, branch) ? &(*c.caches[panel])[b] : nullptr;
       const std::int64_t generation = entry ? doc->PointGeneration(nullptr) : -1;
       if (generation < 0) entry = nullptr;
-      const double mapping[4] = {c.offset[panel][0], c.scale[panel][0], c.offset[panel][1], c.scale[panel][1]};
+      const double mapping[4] = {c.offset[panel][0], c.scale[panel][0], c.offset[panel][1],
+                                 c.scale[panel][1]};
       const std::int32_t rect[4] = {area.left, area.top, area.right, area.bottom};
-      const bool fresh = entry && entry->keyed && entry->generation == static_cast<std::uint64_t>(generation) &&
-                         entry->keyPoints[0] == first && entry->keyPoints[1] == last &&
-                         std::equal(mapping, mapping + 4, entry->keyMapping) &&
-                         std::equal(rect, rect + 4, entry->keyRect);
+      const bool fresh =
+          entry && entry->keyed && entry->generation == static_cast<std::uint64_t>(generation) &&
+          entry->keyPoints[0] == first && entry->keyPoints[1] == last &&
+          std::equal(mapping, mapping + 4, entry->keyMapping) && std::equal(rect, rect + 4, entry->keyRect);
       std::vector<PointI> collected;
       bool walked = true;
       if (!fresh) {

@@ -248,7 +248,7 @@ class CAPView {
   // Tokens keep their last position per curve.
   std::vector<std::pair<int, int>> lastToken_;
   std::vector<CurveGdiObjects> curveObjects_;  // by curve
-  CDC* dc_ = nullptr;  // the device of the grid pass under way
+  CDC* dc_ = nullptr;                          // the device of the grid pass under way
 };
 
 }  // namespace orvx
