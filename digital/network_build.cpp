@@ -608,6 +608,7 @@ int BuildDigitalNetwork(CThread& context) {
     context.digitalNodeCount = static_cast<std::int32_t>(nodes);
     context.digitalDevices = static_cast<std::int32_t>(gates);
     context.digitalNodeStates.assign(At(static_cast<int>(nodes)) + 1, kStrongXWord);
+    context.savedDigitalNodeStates = context.digitalNodeStates;
     NameDigitalNodes(context, static_cast<int>(nodes));
     NetworkBuilder builder(context, *net, std::move(parts), circuitNodes);
     if (const int rc = builder.Build(static_cast<int>(pinListLength))) return rc;

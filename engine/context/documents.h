@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -324,7 +324,7 @@ class CG2DDoc : public CAPDoc,
   std::int32_t autoScaleOption = 0;  // check box 17105
   std::int32_t pssEndPending = 0;
   std::int32_t pssEnabled = 0;
-  std::string pssTexts[3];          // initial periods, maximum iterations, tolerance
+  std::string pssTexts[3];             // initial periods, maximum iterations, tolerance
   std::int32_t pssShowIterations = 1;  // every iteration's period is drawn
   std::int32_t pssSavedMethod = -1;    // the integration method set aside while the search runs
   std::int32_t pssNoDrawing = 0;       // the search draws nothing while it iterates
@@ -392,9 +392,9 @@ class CG2DDoc : public CAPDoc,
   };
   std::vector<std::vector<MeasurementCell>> measurementTable;
   std::string runsText = "10";
-  std::string reportWhenText;              // Monte Carlo "Report When" condition
-  std::int32_t simultaneousStepping = 0;   // stepped values move together instead of nested
-  std::int32_t ignoreExprErrors = 0;       // check box 17102
+  std::string reportWhenText;             // Monte Carlo "Report When" condition
+  std::int32_t simultaneousStepping = 0;  // stepped values move together instead of nested
+  std::int32_t ignoreExprErrors = 0;      // check box 17102
   std::string seedText = "0";
   std::int32_t zeroTolerance = 0;
   std::int32_t eliminateOutliers = 0;
@@ -412,7 +412,7 @@ class CG2DDoc : public CAPDoc,
   std::vector<std::int32_t> slotMap;  // context index per run slot
   std::int32_t stepCases = 0;
   std::int32_t runMode = 0;
-  std::int32_t keptRuns = 0;          // runs kept so far
+  std::int32_t keptRuns = 0;  // runs kept so far
   std::string waveformFileName;
   std::int32_t waveformFileOption = 0;
   // The sample rate and bits per sample of the last WAV file a source read.
@@ -482,6 +482,9 @@ class CG2DDoc : public CAPDoc,
   }
   double* SetPointValue(CThread* context, int column, int point, const double* value) override {
     return ChoosePointStore(pointStore, context).WritePoint(column, point, value);
+  }
+  std::int64_t PointGeneration(CThread* context) override {
+    return static_cast<std::int64_t>(ChoosePointStore(pointStore, context).WriteCount() & 0x7FFFFFFFFFFFFFFF);
   }
   // Run data of the owner's contexts and the document's spill file.
   void ResetOwnerContexts() override;
@@ -740,8 +743,8 @@ class CG2DDoc : public CAPDoc,
   std::int64_t runEndSeconds = 0;
 
   // ---- run threads (engine/context/run_threads.cpp)
-  std::atomic<int> uiDrawing{0};       // the UI thread draws new points while they run
-  std::atomic<int> pauseRequest{0};    // the view's pause command: refresh the live values
+  std::atomic<int> uiDrawing{0};     // the UI thread draws new points while they run
+  std::atomic<int> pauseRequest{0};  // the view's pause command: refresh the live values
   std::atomic<int> refreshRequest{0};
   std::atomic<int> redrawRequest{0};
   std::atomic<int> statusRequest{0};
@@ -751,7 +754,7 @@ class CG2DDoc : public CAPDoc,
   std::int32_t oneCaseAtATime = 0;     // every batch has one case
   std::int32_t toolRunSwitch = 0;      // the document's own re-run mode switch
   std::int32_t batchMarker = 0;
-  std::int32_t runCaseTotal = 1;       // cases of the whole run
+  std::int32_t runCaseTotal = 1;  // cases of the whole run
   // The three case counters (each from its start to its end) and, for a DC
   // sweep, the outer sweep counter.
   struct CaseCounter {

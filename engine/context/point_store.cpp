@@ -179,6 +179,7 @@ void CPointStore::FreeAll() {
   FreeBlocks();
   DropBuffers();
   columnCount = 0;
+  generation.fetch_add(1, std::memory_order_release);
 }
 
 std::uint64_t CPointStore::MemoryBytes() const {
@@ -221,6 +222,7 @@ int CPointStore::Setup(int keep, int oldColumnCount, int result) {
     result = kErrAlreadyReported;
   }
   writerDirty = 0;
+  generation.fetch_add(1, std::memory_order_release);
   return result;
 }
 
@@ -281,6 +283,7 @@ void CPointStore::Restart() {
   NewBlock(kReaderSide);
   currentBlock[kWriterSide] = currentBlock[kReaderSide] = kSideLookAgain;
   writerDirty = 0;
+  generation.fetch_add(1, std::memory_order_release);
 }
 
 // ---- spill file
@@ -503,6 +506,7 @@ double* CPointStore::WritePoint(int column, int point, const double* value) {
     if (currentBlock[kReaderSide] == currentBlock[kWriterSide]) currentBlock[kReaderSide] = kSideLookAgain;
     *cell = value ? *value : 0.0;
   }
+  generation.fetch_add(1, std::memory_order_release);
   ReleaseSide(kWriterBusy);
   return cell;
 }

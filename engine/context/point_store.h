@@ -94,6 +94,9 @@ class CPointStore {
   const std::string& SpillPath() const { return spillPath; }
   // Bytes the store holds in memory: blocks and working buffers.
   std::uint64_t MemoryBytes() const;
+  // Counts every write, set-up, restart and release: a value rewritten in
+  // place changes it even when the number of points stays.
+  std::uint64_t WriteCount() const { return generation.load(std::memory_order_acquire); }
 
   std::FILE* spillFile = nullptr;
   std::string spillName;  // bare name; the file gets a unique name made from it
@@ -105,7 +108,8 @@ class CPointStore {
   // Bit 1 writer busy, bit 2 reader busy: one word, so that a claim of one
   // side excludes the other side's claim.
   std::atomic<std::int32_t> busy{0};
-  double readValue = 0;  // the reader's copy of the last value read
+  std::atomic<std::uint64_t> generation{0};  // see WriteCount
+  double readValue = 0;                      // the reader's copy of the last value read
   std::int32_t currentBlock[2] = {kSideLookAgain, kSideLookAgain};  // writer, reader
   std::int32_t failed = 0;
   std::int32_t slotsUsed = 0;

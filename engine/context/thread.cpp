@@ -1,7 +1,5 @@
 #include "engine/context/thread.h"
 
-#include "expr/compiler/rpn_header.h"
-
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -13,6 +11,7 @@
 #include "engine/context/expr_binding.h"
 #include "engine/spice/define_table.h"
 #include "expr/analysis_type.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 
@@ -63,9 +62,11 @@ CDefineTable* CThread::DefinitionTableOf(int section) {
 
 void CThread::ClearSectionDefinitions(int section) {
   // Only a table already made can hold anything.
-  if (section >= 0 && static_cast<std::size_t>(section) < sectionDefinitions.size() && sectionDefinitions[section])
+  if (section >= 0 && static_cast<std::size_t>(section) < sectionDefinitions.size() &&
+      sectionDefinitions[section])
     sectionDefinitions[section]->Clear();
-  if (section >= 0 && static_cast<std::size_t>(section) < sectionArrays.size()) sectionArrays[section].clear();
+  if (section >= 0 && static_cast<std::size_t>(section) < sectionArrays.size())
+    sectionArrays[section].clear();
   CCirThread::ClearSectionDefinitions(section);
 }
 
@@ -188,6 +189,14 @@ bool CThread::IsAtOrPastStart() const {
     return true;
   const double larger = std::max(std::fabs(time), std::fabs(startTime));
   return !(startTime - time > 1e-4 * larger);
+}
+
+void CopyDigitalNodeStates(CThread& context) {
+  const std::size_t count = std::min(static_cast<std::size_t>(std::max(context.digitalNodeCount, 0)) + 1,
+                                     context.digitalNodeStates.size());
+  context.savedDigitalNodeStates.assign(
+      context.digitalNodeStates.begin(),
+      context.digitalNodeStates.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 }  // namespace orvx

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/math/fourier_transform.h"
-#include "circuit/cir_thread.h"
 #include "catalog/model_types.h"
+#include "circuit/cir_thread.h"
 #include "circuit/initial_conditions.h"
 #include "core/errors/math_error.h"
 #include "core/lists/node_list.h"
+#include "core/math/fourier_transform.h"
 #include "core/math/random.h"
 #include "core/sparse/sparse_matrix.h"
 #include "core/text/token_line.h"
@@ -263,7 +263,7 @@ class CThread : public CPointStore,
   std::int32_t needsRefill = 0;        // edited since filled, or its last generation failed
   std::int32_t generationResult = 0;   // code of the last generation of an analysis start
   std::int32_t generatedByGenerationThread = 0;  // read by the dot-command handlers during generation
-  double rangeValues[4] = {0, 0, 0, 0};  // result-record ranges: first, second, third, second - first
+  double rangeValues[4] = {0, 0, 0, 0};          // result-record ranges: first, second, third, second - first
   // Fills this run context from context 0: path, store name, current
   // section, sections (text pages share the source's text); a schematic
   // borrows context 0's drawing items and grid texts. 0, 15002 or the code
@@ -322,7 +322,7 @@ class CThread : public CPointStore,
   std::string loopGainName;
   std::atomic<int> prepareFailed{0};
   std::string textOutput;
-  std::FILE* outputFile = nullptr;  // the run's numeric-output file; not owned
+  std::FILE* outputFile = nullptr;     // the run's numeric-output file; not owned
   std::int32_t numericOutputTime = 0;  // milliseconds spent in the numeric-output writers
   std::FILE* noiseFile = nullptr;      // the noise report's side file while a noise run writes it
   std::string noiseFileName;
@@ -374,9 +374,9 @@ class CThread : public CPointStore,
   std::int32_t nodeCount = 0;
   std::vector<double> solution, previousSolution, rhs, startingPoint, state, stateDerivative, work;
   std::vector<double> smallSignal;  // complex, two doubles per unknown
-  ACSystem ac;  // the AC matrix, its handles and the AC run's flags (engine/analysis/ac)
-  ACRunState acRun;  // sweep, case flags and operating-point markers of AC runs
-  DCRunState dcRun;  // case flags, predictor steps and counters of DC sweep runs
+  ACSystem ac;                      // the AC matrix, its handles and the AC run's flags (engine/analysis/ac)
+  ACRunState acRun;                 // sweep, case flags and operating-point markers of AC runs
+  DCRunState dcRun;                 // case flags, predictor steps and counters of DC sweep runs
   std::vector<std::vector<double>> indexBuffers;
   // The run's time breakpoints (engine/analysis/time_breakpoints.cpp).
   BreakpointList breakpoints;
@@ -420,6 +420,8 @@ class CThread : public CPointStore,
   // ---- digital node states (16 bits each, entry 0 unused) and names; the
   // state file saves the states, the schematic shows them
   std::vector<std::uint16_t> digitalNodeStates;
+  // The states as the end of the last run case left them (same layout).
+  std::vector<std::uint16_t> savedDigitalNodeStates;
   std::vector<std::string> digitalNames;
   // The event-driven network of the run (the digital layer builds it).
   std::shared_ptr<DigitalNetwork> digitalNetwork;
@@ -435,11 +437,11 @@ class CThread : public CPointStore,
   // turn (each slot a real and an imaginary part, as matrix elements have).
   static constexpr std::size_t kGroundSinkCount = 64;
   double groundSinks[kGroundSinkCount][2] = {};
-  MatrixContext matrixContext;                   // what the matrix reads of the context
+  MatrixContext matrixContext;  // what the matrix reads of the context
   std::int32_t matrixReady = 0;
   std::int32_t analysisKind = kAnalysisTransient;  // AnalysisKindCode; AC and stability: complex vectors
-  std::int32_t dcSweepMode = 0;   // 1, 2 or 3
-  std::int32_t dcListPosition = 0;  // list position of DC sweep variable 1
+  std::int32_t dcSweepMode = 0;                    // 1, 2 or 3
+  std::int32_t dcListPosition = 0;                 // list position of DC sweep variable 1
   std::int32_t singlePass = 0;
   std::int32_t nodesets = 0;
   std::int32_t acIteration = 0;
@@ -491,7 +493,7 @@ class CThread : public CPointStore,
   // units of digitalTimeStep (the end time stopTime x 1e-9).
   ContextBreakpointHook breakpointHook{*this};
   std::int32_t stateVariablesMode = kStatesZero;  // StatesModeCode
-  double distortionFrequency = 0;  // harmonic distortion: the case's fundamental
+  double distortionFrequency = 0;                 // harmonic distortion: the case's fundamental
   // The THD stop test of a harmonic run: the periods counted at its last
   // test (5 at the start of a run) and the THD it found then.
   std::int32_t thdTestPeriods = 5;
@@ -500,7 +502,7 @@ class CThread : public CPointStore,
   // oscillator (intermodulation; null without one), set by the limit checks.
   CDevice* distortionInput = nullptr;
   double* distortionLO = nullptr;
-  LoopGainBase loopGain;           // stability runs: injection mode and probe values
+  LoopGainBase loopGain;     // stability runs: injection mode and probe values
   double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it
   std::vector<TimeValuePair> reltolTable, maxStepTable;  // time-dependent RELTOL and largest step
   // AC, DC and stability runs keep no breakpoints.
@@ -562,8 +564,8 @@ class CThread : public CPointStore,
   int LayoutStates();
   // Charge and capacitance of a pn junction; the charge goes to the state
   // slot, the capacitance to *capacitance.
-  void JunctionCharge(const double* table, int thresholdIndex, int extensionIndex, int slot, double v, double PB,
-                      double M, double TT, double Id, double CJ, double gd, double* capacitance);
+  void JunctionCharge(const double* table, int thresholdIndex, int extensionIndex, int slot, double v,
+                      double PB, double M, double TT, double Id, double CJ, double gd, double* capacitance);
 
   // Numbering and set-up (numbering.cpp, setup.cpp).
   int NumberBranchEquations();
@@ -645,14 +647,14 @@ class CThread : public CPointStore,
 
   // ---- device preparation: model check and temperature update (the
   // device layer registers them; engine/context/device_preparation.cpp)
-  double temperature = 300.15;  // kelvin, written by the temperature update
-  double maxConductance = 1e50;  // 1/RMIN (1e50 for RMIN 0)
+  double temperature = 300.15;    // kelvin, written by the temperature update
+  double maxConductance = 1e50;   // 1/RMIN (1e50 for RMIN 0)
   std::int32_t reGenerating = 0;  // a further step or case is being generated again
   std::int32_t dcForm = 0;        // the engine solves for a DC solution
   std::int32_t useInitialConditions = 0;
   std::int32_t collectAuxMatrix = 0;  // periodic steady state: stamps also go to the auxiliary matrix
   struct PssData* pss = nullptr;      // the steady-state search's data while it runs (engine/analysis/pss.h)
-  std::int32_t bypassAllowed = 0;  // junction loads may skip evaluating a device whose bias is unchanged
+  std::int32_t bypassAllowed = 0;     // junction loads may skip evaluating a device whose bias is unchanged
   // Model check at run temperature T (degrees Celsius); 0 or the first
   // failing family's code.
   int modchk(double T);
@@ -696,7 +698,7 @@ class CThread : public CPointStore,
   // elsewhere); rebuilt at every set-up, freed at the end of the run.
   std::vector<RPNNode*> intervalRandoms;
   std::vector<WarningCondition> warnings;
-  std::int32_t warningHeadingWritten = 0;  // this case listed its first fired warning
+  std::int32_t warningHeadingWritten = 0;               // this case listed its first fired warning
   PendingDigitalEvent* pendingDigitalEvents = nullptr;  // the digital engine's list
   std::int32_t currentBranch = 0;  // branch being run (index of the plot document's branch records)
   std::int32_t pointCounter = -1;  // -1 before a branch; counts evaluated points
@@ -768,7 +770,7 @@ class CThread : public CPointStore,
   std::int32_t opTightenedLevel = 0;
   std::int64_t sourceSteppingIterations = 0;
   std::int32_t pseudoTransientGaveUp = 0;
-  double startTime = 0;  // TSTART
+  double startTime = 0;           // TSTART
   std::int32_t outputPoints = 0;  // points the transient run prints (source defaults read it)
   // False while a transient or distortion run is still before its TSTART
   // (by more than a relative 1e-4): such points are computed, not shown.
@@ -854,6 +856,9 @@ CThread* ConstructThreadForKind(int documentKind);
 // The analysis kind a context runs: its plot document's when it runs one,
 // else its own.
 int RunAnalysisKind(const CThread& context);
+// Copies the context's current digital node states (node count + 1 words)
+// over its saved ones.
+void CopyDigitalNodeStates(CThread& context);
 
 // The seed of the context with that thread index for a SEED option above 0:
 // SEED itself for index 0, else ((SEED * i) * 248273 >> 16) & 0x7FFF in

@@ -225,6 +225,10 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
                                 const double* /*value*/) {
     return nullptr;
   }
+  // The write count of the point store a context's reads go to; -1 when
+  // the document cannot tell, and pixels computed from its points are
+  // never kept.
+  virtual std::int64_t PointGeneration(CThread* /*context*/) { return -1; }
   virtual int FindCurveAtPoint(int /*panel*/, int /*x*/, int /*y*/, int /*cursor*/) { return -1; }
   virtual int GetDocData() { return 0; }
   virtual bool HasPlottableCurves() const;

@@ -46,9 +46,9 @@ struct PlotBranchRecord {
   std::vector<std::string> valueItems[2];
   double lastValue[2] = {0, 0};
   std::int32_t lastPixels[kPlotPanels][2] = {};
-  std::int32_t skipUpdate = 0;     // the next pixel update is skipped (and the flag cleared)
-  std::int32_t forceUpdate = 0;    // a digital branch updates its pixels even when unchanged
-  std::int32_t lastDigital = 0;    // the digital state last drawn
+  std::int32_t skipUpdate = 0;   // the next pixel update is skipped (and the flag cleared)
+  std::int32_t forceUpdate = 0;  // a digital branch updates its pixels even when unchanged
+  std::int32_t lastDigital = 0;  // the digital state last drawn
 };
 
 // One entry of a per-panel curve cache.
@@ -58,6 +58,15 @@ struct CurveCacheEntry {
   std::vector<std::int32_t> pixels;
   std::int32_t counts[2] = {0, 0};
   std::vector<std::uint8_t> marks;
+  // What the pixels were computed from: the store's write count, the
+  // branch's first and last point, the panel's mapping and plot rectangle.
+  // Any change makes the pixels stale.
+  bool keyed = false;
+  std::uint64_t generation = 0;
+  std::int32_t keyPoints[2] = {0, 0};
+  double keyMapping[4] = {0, 0, 0, 0};
+  std::int32_t keyRect[4] = {0, 0, 0, 0};
+  std::int32_t wide = 0;  // a coordinate outside -32767..32767 (or a gap)
 };
 
 struct CaseDimensions;
@@ -232,7 +241,7 @@ struct PlotWaveform {
   CurveExtents extents;
 
   // ---- what the curve set-up writes (plots/curves)
-  std::int32_t pageIndex = 0;         // plot page of the curve
+  std::int32_t pageIndex = 0;  // plot page of the curve
   std::int32_t autoScale[2] = {kAxisNotAutomatic, kAxisNotAutomatic};
   // ---- automatic scaling (engine/documents/auto_scale.cpp): per axis the
   // range and grid step of the last scaling (to notice a change), the mark
@@ -259,14 +268,14 @@ struct PlotWaveform {
   // logarithmic axis, -10 to 10 on a linear one (the grid step then the
   // span over the divisions).
   void ResetAxisScale(int axis, int divisions);
-  double boldStep[2] = {0, 0};        // second grid spacing per axis
-  std::uint32_t curveFlags = 0;       // OR of the add-curve flag bits; 0x4: drawn while the run goes on
-  std::int32_t fromText = 0;          // made from an expression text
+  double boldStep[2] = {0, 0};   // second grid spacing per axis
+  std::uint32_t curveFlags = 0;  // OR of the add-curve flag bits; 0x4: drawn while the run goes on
+  std::int32_t fromText = 0;     // made from an expression text
   std::int32_t expansionMode = 0;
-  std::int32_t rowId = 0;             // expression row id given to the compiler
-  std::int32_t firstCountedPoint = 0; // points numbered lower do not count for extents
-  std::int32_t displayWord3 = 0;      // set when the curve was made from a row
-  std::int32_t digitalStates = 0;     // states of a digital Y expression
+  std::int32_t rowId = 0;              // expression row id given to the compiler
+  std::int32_t firstCountedPoint = 0;  // points numbered lower do not count for extents
+  std::int32_t displayWord3 = 0;       // set when the curve was made from a row
+  std::int32_t digitalStates = 0;      // states of a digital Y expression
   // Per axis: 'F' or 'T' when the expression is the frequency or time
   // variable alone, the compiler's result kind, and a "LOOPGAIN" text.
   char axisMark[2] = {0, 0};
@@ -279,7 +288,7 @@ struct PlotWaveform {
   std::string alias;
   std::int32_t aliasId = -1;
   std::int32_t numOutOrder = 0;
-  std::int32_t numOutPrintY = 0;        // the Y column goes to the numeric output
+  std::int32_t numOutPrintY = 0;         // the Y column goes to the numeric output
   std::int32_t numOutWidth[2] = {0, 0};  // X and Y column widths of the numeric output's tables
   std::int32_t slopeCalculation = 0;
   // Set by the first segment drawn right to left (an X that ran backwards).
@@ -299,7 +308,9 @@ struct PlotWaveform {
   // The latest point's X and Y of a context record as the curve draws and
   // stores them (CurveRealValue).
   double RealX(const PlotWaveformContext& c) const { return CurveRealValue(c.xValue, digital != 0, true); }
-  double RealY(const PlotWaveformContext& c) const { return CurveRealValue(c.yValue, digital != 0, digital == 0); }
+  double RealY(const PlotWaveformContext& c) const {
+    return CurveRealValue(c.yValue, digital != 0, digital == 0);
+  }
   // Folds the latest values of the context (-1: context 0) into the
   // extents, unless the point number is below the first counted point: a
   // value of exactly kNoCurveValue, and on a logarithmic axis a value not

@@ -1,7 +1,10 @@
 // Run threads: default thread counts, batches of cases on worker contexts
 // (start, merge order, text and numeric outputs), pause and resume, Esc,
 // rings and their drawing, single-context circuits and result collection.
+#include "engine/context/run_threads.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,8 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
@@ -23,7 +24,6 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
-#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 
@@ -214,8 +214,9 @@ TEST_F(RunThreadsTest, PauseParksEveryWorkerAndResumeReleasesThem) {
   ASSERT_EQ(plot->PrepareRunThreads(nullptr), 0);
   StartCases(static_cast<RunBody>(&TestContext::LoopBody), {0, 1, 2});
   ResumeWorkers();
-  ASSERT_TRUE(WaitFor([&] { return Context(0)->points.load() > 0 && Context(1)->points.load() > 0 &&
-                                   Context(2)->points.load() > 0; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return Context(0)->points.load() > 0 && Context(1)->points.load() > 0 && Context(2)->points.load() > 0;
+  }));
   plot->PauseRunThreads();
   EXPECT_EQ(plot->holdFlag.load(), 1);
   for (int i = 0; i < 3; ++i) {
@@ -260,7 +261,8 @@ TEST_F(RunThreadsTest, PauseResumeAndStopUnderLoadNeverDeadlock) {
     }
   }
   const int before = Context(1)->points.load();
-  ASSERT_TRUE(WaitFor([&] { return Context(1)->points.load() > before; })) << "workers run on after the cycles";
+  ASSERT_TRUE(WaitFor([&] { return Context(1)->points.load() > before; }))
+      << "workers run on after the cycles";
   plot->PauseRunThreads();
   // Esc while parked releases the workers; the pause of the wait loop must
   // not wait for them to park again.
@@ -333,8 +335,8 @@ TEST_F(RunThreadsTest, KitCircuitsRunOneCaseAtATimeInTheUiThread) {
   struct Case {
     int family, modelKind;
     bool single;
-  } cases[] = {{kFamMextram, 0, true},      {kFamPsp, 0, true},        {kFamPspNqs, 0, true},
-               {kFamMos11, 11021, true},    {kFamMos11, 11026, true},  {kFamMos11, 11023, false},
+  } cases[] = {{kFamMextram, 0, true},   {kFamPsp, 0, true},       {kFamPspNqs, 0, true},
+               {kFamMos11, 11021, true}, {kFamMos11, 11026, true}, {kFamMos11, 11023, false},
                {kFamMos20, 0, false}};
   for (const Case& c : cases) {
     CThread* zero = GetDocThread(circuit);
@@ -476,6 +478,29 @@ TEST_F(RingDrawingTest, DropPendingKeepsOnlyTheNewest) {
   EXPECT_EQ(Ring().entries[Ring().read.load()].x, 8);
   plot.ownerDoc = nullptr;
   delete circuit;
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The end of a run case keeps the node count + 1 current states as the
+// saved ones, replacing what an earlier case saved; a state array shorter
+// than the count copies what it has.
+TEST(engine_run_threads, DigitalNodeStatesAreCopiedOverTheSavedOnes) {
+  CThread context;
+  context.digitalNodeCount = 3;
+  context.digitalNodeStates = {0, 0x1fc, 0x103, 0x2, 0x7, 0x9};
+  context.savedDigitalNodeStates = {5, 5, 5, 5, 5, 5, 5, 5};
+  CopyDigitalNodeStates(context);
+  EXPECT_EQ(context.savedDigitalNodeStates, (std::vector<std::uint16_t>{0, 0x1fc, 0x103, 0x2}));
+  context.digitalNodeStates[2] = 0x101;
+  EXPECT_EQ(context.savedDigitalNodeStates[2], 0x103);
+  context.digitalNodeCount = 9;
+  CopyDigitalNodeStates(context);
+  EXPECT_EQ(context.savedDigitalNodeStates, context.digitalNodeStates);
 }
 
 }  // namespace

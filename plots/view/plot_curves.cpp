@@ -23,6 +23,148 @@ void Line(CDC& dc, int x1, int y1, int x2, int y2) {
   dc.LineTo(x2, y2);
 }
 
+inline constexpr int kGapPixel = 0x7FFFFFFF;
+inline constexpr int kPolylineChunk = 4096;
+
+bool IsGap(const PointI& p) { return p.x == kGapPixel || p.y == kGapPixel; }
+
+// Liang-Barsky clip of a segment to the closed rectangle; false when none
+// of it is inside.
+bool ClipToArea(double& x1, double& y1, double& x2, double& y2, const RectI& r) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - r.left, r.right - x1, y1 - r.top, r.bottom - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const double ax = x1 + t0 * dx, ay = y1 + t0 * dy;
+  x2 = x1 + t1 * dx, y2 = y1 + t1 * dy;
+  x1 = ax, y1 = ay;
+  return true;
+}
+
+// Both ends on the same outer side of the area.
+bool WhollyOutside(const PointI& a, const PointI& b, const RectI& r) {
+  return (a.x > r.right && b.x > r.right) || (a.x < r.left && b.x < r.left) ||
+         (a.y > r.bottom && b.y > r.bottom) || (a.y < r.top && b.y < r.top);
+}
+
+}  // namespace
+
+// Thins the pixel polyline of a branch in one panel and keeps it in the
+// cache entry: ends outside the plot area go, the end segments are clipped
+// to it, a vertical run keeps its ends and its extremes, repeats and
+// back-and-forth steps collapse.
+void CacheCurvePolyline(CurveCacheEntry& entry, const RectI& area, std::vector<PointI> points) {
+  std::size_t begin = 0, end = points.size();
+  while (end - begin >= 2 && !IsGap(points[end - 1]) && !IsGap(points[end - 2]) &&
+         WhollyOutside(points[end - 2], points[end - 1], area))
+    --end;
+  while (end - begin >= 2 && !IsGap(points[begin]) && !IsGap(points[begin + 1]) &&
+         WhollyOutside(points[begin], points[begin + 1], area))
+    ++begin;
+  std::vector<PointI> pts(points.begin() + static_cast<std::ptrdiff_t>(begin),
+                          points.begin() + static_cast<std::ptrdiff_t>(end));
+  auto clipEnd = [&](std::size_t from, std::size_t to) {  // moves pts[to] onto the area
+    if (IsGap(pts[from]) || IsGap(pts[to])) return;
+    double x1 = pts[from].x, y1 = pts[from].y, x2 = pts[to].x, y2 = pts[to].y;
+    if (!ClipToArea(x1, y1, x2, y2, area)) return;
+    pts[to] = {static_cast<int>(std::lround(x2)), static_cast<int>(std::lround(y2))};
+  };
+  if (pts.size() >= 2) {
+    clipEnd(pts.size() - 2, pts.size() - 1);
+    clipEnd(1, 0);
+  }
+  // Vertical runs: the first, the lowest, the highest and the last point.
+  std::vector<PointI> thin;
+  thin.reserve(pts.size());
+  for (std::size_t i = 0; i < pts.size();) {
+    std::size_t j = i + 1;
+    while (j < pts.size() && !IsGap(pts[i]) && !IsGap(pts[j]) && pts[j].x == pts[i].x) ++j;
+    if (j - i >= 3) {
+      const PointI first = pts[i], last = pts[j - 1];
+      PointI low = first, high = first;
+      for (std::size_t k = i; k < j; ++k) {
+        if (pts[k].y < low.y) low = pts[k];
+        if (pts[k].y > high.y) high = pts[k];
+      }
+      thin.push_back(first);
+      PointI mids[2] = {low, high};
+      // In the order the curve reached them.
+      std::size_t lowAt = i, highAt = i;
+      for (std::size_t k = i; k < j; ++k) {
+        if (pts[k].y == low.y && lowAt == i && pts[k].y != pts[i].y) lowAt = k;
+        if (pts[k].y == high.y && highAt == i && pts[k].y != pts[i].y) highAt = k;
+      }
+      if (highAt < lowAt) std::swap(mids[0], mids[1]);
+      for (const PointI& m : mids)
+        if (m.y != first.y && m.y != last.y && !(thin.back() == m)) thin.push_back(m);
+      thin.push_back(last);
+    } else {
+      for (std::size_t k = i; k < j; ++k) thin.push_back(pts[k]);
+    }
+    i = j;
+  }
+  std::vector<PointI> out;
+  out.reserve(thin.size());
+  for (const PointI& p : thin) {
+    if (!out.empty() && out.back() == p) continue;
+    // A B A B collapses to A B.
+    if (out.size() >= 3 && out[out.size() - 2] == p && out[out.size() - 3] == out.back()) {
+      out.pop_back();
+      continue;
+    }
+    out.push_back(p);
+  }
+  if (out.empty()) out.push_back(points.empty() ? PointI{kGapPixel, kGapPixel} : points.front());
+  entry.wide = 0;
+  entry.pixels.clear();
+  entry.pixels.reserve(out.size() * 2);
+  for (const PointI& p : out) {
+    if (p.x < -32767 || p.x > 32767 || p.y < -32767 || p.y > 32767) entry.wide = 1;
+    entry.pixels.push_back(p.x);
+    entry.pixels.push_back(p.y);
+  }
+  entry.counts[0] = static_cast<std::int32_t>(out.size());
+}
+
+namespace {
+
+// The cached pixels in chunks that share their end points; a lone point
+// is a one-pixel line, and wide coordinates go segment by segment.
+void DrawCachedPolyline(CDrawContext& ctx, const CurveCacheEntry& entry) {
+  const int n = entry.counts[0];
+  std::vector<PointI> pts(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) pts[i] = {entry.pixels[2 * i], entry.pixels[2 * i + 1]};
+  for (int start = 0; start < n;) {
+    const int count = std::min(kPolylineChunk, n - start);
+    const PointI* chunk = pts.data() + start;
+    if (count <= 2 && (count == 1 || chunk[0] == chunk[1])) {
+      if (!IsGap(chunk[0])) ctx.ClippedLine(chunk[0].x, chunk[0].y, chunk[0].x + 1, chunk[0].y + 1, false, 0);
+    } else if (entry.wide) {
+      for (int i = 1; i < count; ++i)
+        if (!IsGap(chunk[i - 1]) && !IsGap(chunk[i]))
+          ctx.ClippedLine(chunk[i - 1].x, chunk[i - 1].y, chunk[i].x, chunk[i].y, false, 0);
+    } else {
+      ctx.dc->Polyline(chunk, count);
+    }
+    if (start + count >= n) break;
+    start += count - 1;
+  }
+}
+
 }  // namespace
 
 ColorValue CAPView::BranchColour(int curve, int branch) const {
@@ -406,37 +548,79 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
         DrawSmithCurve(ctx, i, branch);
         continue;
       }
-      RectI clip = PlotRect(i);
+      const RectI area = PlotRect(i);
+      RectI clip = area;
       clip.right += 1, clip.bottom += 1;
       ClipPlotArea(ctx, clip, false);
       DrawCurveToken(ctx, i, 1, i, 0, 0, branch);
       bool created = false;
       const PenSpec oldPen = SelectCurvePen(ctx, i, branch, &created);
       const int first = c.firstPoint[b], last = c.lastPoint[b];
-      int px = 0, py = 0;
-      bool started = false;  // a previous point to draw from
-      for (int p = first; p <= last && p >= 0; ++p) {
-        if (((p - first) & 4095) == 4095 && pace()) break;
-        const double xValue = *doc->GetPointValue(nullptr, c.xColumn, p);
-        const double yValue = *doc->GetPointValue(nullptr, c.yColumn, p);
-        // A logarithmic axis has no place for 0 on X; a Y not above 0
-        // breaks the line.
-        if (!c.axisLinear[0] && xValue == 0) continue;
-        if (!c.digital && !c.axisLinear[1] && yValue <= 0) {
-          started = false;
-          continue;
+      // The pixels are kept per panel and branch, and are good while the
+      // store has not been written, the branch has the same points and the
+      // panel the same mapping.
+      CurveCacheEntry* entry = CachesBranch(ctx, i, branch) ? &(*c.caches[panel])[b] : nullptr;
+      const std::int64_t generation = entry ? doc->PointGeneration(nullptr) : -1;
+      if (generation < 0) entry = nullptr;
+      const double mapping[4] = {c.offset[panel][0], c.scale[panel][0], c.offset[panel][1],
+                                 c.scale[panel][1]};
+      const std::int32_t rect[4] = {area.left, area.top, area.right, area.bottom};
+      const bool fresh =
+          entry && entry->keyed && entry->generation == static_cast<std::uint64_t>(generation) &&
+          entry->keyPoints[0] == first && entry->keyPoints[1] == last &&
+          std::equal(mapping, mapping + 4, entry->keyMapping) && std::equal(rect, rect + 4, entry->keyRect);
+      std::vector<PointI> collected;
+      bool walked = true;
+      if (!fresh) {
+        if (entry) entry->keyed = false;
+        int px = 0, py = 0;
+        bool started = false;  // a previous point to draw from
+        for (int p = first; p <= last && p >= 0; ++p) {
+          if (((p - first) & 4095) == 4095 && pace()) {
+            walked = false;
+            break;
+          }
+          const double xValue = *doc->GetPointValue(nullptr, c.xColumn, p);
+          const double yValue = *doc->GetPointValue(nullptr, c.yColumn, p);
+          // A logarithmic axis has no place for 0 on X; a Y not above 0
+          // breaks the line.
+          if (!c.axisLinear[0] && xValue == 0) continue;
+          if (!c.digital && !c.axisLinear[1] && yValue <= 0) {
+            if (entry && started) collected.push_back({kGapPixel, kGapPixel});
+            started = false;
+            continue;
+          }
+          const int x = ValueToPixel(c, panel, 0, xValue);
+          const int y =
+              c.digital ? PlotMapValue(c, nullptr, panel, 1, yValue) : ValueToPixel(c, panel, 1, yValue);
+          const int k = p - first;
+          if (entry) {
+            collected.push_back({x, y});
+          } else if (!started) {
+            DrawSegment(ctx, x, y, x, y, i, false, k >= c.firstCountedPoint, branch);
+          } else {
+            DrawSegment(ctx, px, py, x, y, i, k > c.firstCountedPoint, k >= c.firstCountedPoint, branch);
+          }
+          if (!entry && doc->displayOptions.tokens) DrawCurveToken(ctx, i, 0, i, x, y, branch);
+          px = x, py = y;
+          started = true;
         }
-        const int x = ValueToPixel(c, panel, 0, xValue);
-        const int y =
-            c.digital ? PlotMapValue(c, nullptr, panel, 1, yValue) : ValueToPixel(c, panel, 1, yValue);
-        const int k = p - first;
-        if (!started)
-          DrawSegment(ctx, x, y, x, y, i, false, k >= c.firstCountedPoint, branch);
-        else
-          DrawSegment(ctx, px, py, x, y, i, k > c.firstCountedPoint, k >= c.firstCountedPoint, branch);
-        if (doc->displayOptions.tokens) DrawCurveToken(ctx, i, 0, i, x, y, branch);
-        px = x, py = y;
-        started = true;
+      }
+      if (entry && !fresh && walked && !collected.empty()) {
+        CacheCurvePolyline(*entry, area, std::move(collected));
+        entry->keyed = true;
+        entry->generation = static_cast<std::uint64_t>(generation);
+        entry->keyPoints[0] = first, entry->keyPoints[1] = last;
+        std::copy(mapping, mapping + 4, entry->keyMapping);
+        std::copy(rect, rect + 4, entry->keyRect);
+      }
+      if (entry && entry->keyed) {
+        DrawCachedPolyline(ctx, *entry);
+      } else if (entry && !collected.empty()) {
+        // A stopped walk draws what it reached, and keeps nothing.
+        CurveCacheEntry partial;
+        CacheCurvePolyline(partial, area, std::move(collected));
+        DrawCachedPolyline(ctx, partial);
       }
       ctx.dc->SelectPen(oldPen);
       ctx.ResetClip();
@@ -444,6 +628,18 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot) {
     }
   }
   if (slow) ShowDrawingProgress({});
+}
+
+bool CAPView::CachesBranch(const CDrawContext& ctx, int curve, int branch) const {
+  const PlotWaveform& c = Curve(curve);
+  if (panel < 0 || panel >= kPlotPanels || !c.caches[panel] || branch < 0 ||
+      static_cast<std::size_t>(branch) >= c.caches[panel]->size())
+    return false;
+  // Markers, tokens, styled or digital traces draw more than the line.
+  if (ctx.DrawsForPrint() || ctx.deviceKind != kDeviceRasterDisplay) return false;
+  if (c.plotKind != kPlotRectangular || c.digital || c.style.curveKind > 0) return false;
+  if (doc->displayOptions.dataPoints || doc->displayOptions.tokens) return false;
+  return c.firstCountedPoint <= 0;
 }
 
 }  // namespace orvx

@@ -60,6 +60,10 @@ struct CurveGdiObjects {
   bool made = false;
 };
 
+// Thins a branch's pixel polyline in one panel (its plot area) and keeps
+// it in the cache entry.
+void CacheCurvePolyline(CurveCacheEntry& entry, const RectI& area, std::vector<PointI> points);
+
 class CAPView {
  public:
   explicit CAPView(CAPDoc* document) : doc(document) {}
@@ -132,6 +136,9 @@ class CAPView {
   // The stored points of the curves of a plot (-1: all). A redraw slower
   // than slowDrawing shows its progress and stops on Esc.
   void DrawStoredCurves(CDrawContext& ctx, int plot);
+  // Whether a branch of a curve may be drawn from (and kept in) the panel's
+  // pixel cache: plain lines on a rectangular plot, on the screen.
+  bool CachesBranch(const CDrawContext& ctx, int curve, int branch) const;
   std::chrono::milliseconds slowDrawing{500};
   // The status text of a slow redraw (empty: done) and its Esc test.
   virtual void ShowDrawingProgress(const std::string& /*text*/) {}
@@ -241,7 +248,7 @@ class CAPView {
   // Tokens keep their last position per curve.
   std::vector<std::pair<int, int>> lastToken_;
   std::vector<CurveGdiObjects> curveObjects_;  // by curve
-  CDC* dc_ = nullptr;  // the device of the grid pass under way
+  CDC* dc_ = nullptr;                          // the device of the grid pass under way
 };
 
 }  // namespace orvx

@@ -324,3 +324,106 @@ TEST(PlotPaintTest, StoredCurveBreaksAtNonPositiveLogValues) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+std::string PolylineOf(const std::vector<PointI>& points) {
+  std::string text = "Polyline";
+  for (const PointI& p : points) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+  return text;
+}
+
+std::vector<std::string> Polylines(const CRecordingDC& dc) {
+  std::vector<std::string> out;
+  for (const std::string& call : dc.calls)
+    if (call.rfind("Polyline", 0) == 0) out.push_back(call);
+  return out;
+}
+
+// A repaint draws the kept pixels without reading the store; a value
+// rewritten in place (same point count, same mapping) or a new mapping
+// makes them stale.
+TEST(PlotPaintTest, StoredCurvePixelCacheFollowsStoreWrites) {
+  testing::PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 4, 1, 0, 10, 1);
+  c.xColumn = 0, c.yColumn = 1;
+  c.firstPoint = {0};
+  c.lastPoint = {4};
+  c.caches[0] = std::make_unique<std::vector<CurveCacheEntry>>(1);
+  f.doc.useStore = true;
+  f.doc.pointStore.columnCount = 2;
+  ASSERT_EQ(f.doc.pointStore.Setup(0, 0, 0), 0);
+  f.doc.pointStore.Restart();
+  const double ys[5] = {1, 3, 2, 5, 4};
+  for (int p = 0; p < 5; ++p) {
+    const double x = p;
+    ASSERT_NE(f.doc.SetPointValue(nullptr, 0, p, &x), nullptr);
+    ASSERT_NE(f.doc.SetPointValue(nullptr, 1, p, &ys[p]), nullptr);
+  }
+  auto expected = [&] {
+    std::vector<PointI> pts;
+    for (int p = 0; p < 5; ++p)
+      pts.push_back({ValueToPixel(c, 0, 0, p), ValueToPixel(c, 0, 1, *f.doc.GetPointValue(nullptr, 1, p))});
+    return PolylineOf(pts);
+  };
+  const std::string before = expected();
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(Polylines(f.dc), std::vector<std::string>{before});
+
+  f.dc.calls.clear();
+  f.doc.reads = 0;
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(f.doc.reads, 0);
+  EXPECT_EQ(Polylines(f.dc), std::vector<std::string>{before});
+
+  const double rewritten = 9;
+  f.doc.SetPointValue(nullptr, 1, 2, &rewritten);
+  const std::string after = expected();
+  ASSERT_NE(after, before);
+  f.dc.calls.clear();
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(Polylines(f.dc), std::vector<std::string>{after});
+
+  c.rangeHigh[1] = 20;
+  f.Map(0);
+  const std::string rescaled = expected();
+  f.dc.calls.clear();
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(Polylines(f.dc), std::vector<std::string>{rescaled});
+}
+
+// The kept polyline loses ends outside the plot area, is clipped at its
+// ends, and keeps of a vertical run its ends and extremes.
+TEST(PlotPaintTest, CachedPolylineIsThinned) {
+  const RectI area{0, 0, 100, 100};
+  struct Case {
+    std::vector<PointI> in, out;
+  };
+  const Case cases[] = {
+      // Leading and trailing segments wholly right of the area go; the end
+      // segments are clipped to its edge.
+      {{{300, 50}, {200, 50}, {150, 50}, {50, 50}, {60, 60}, {150, 60}, {250, 60}},
+       {{100, 50}, {50, 50}, {60, 60}, {100, 60}}},
+      // A column of points: first, lowest and highest in their order, last.
+      {{{10, 10}, {20, 50}, {20, 40}, {20, 90}, {20, 5}, {20, 60}, {30, 30}},
+       {{10, 10}, {20, 50}, {20, 90}, {20, 5}, {20, 60}, {30, 30}}},
+      // Repeats and a back-and-forth step collapse.
+      {{{10, 10}, {10, 10}, {20, 20}, {30, 10}, {20, 20}, {30, 10}, {40, 40}},
+       {{10, 10}, {20, 20}, {30, 10}, {40, 40}}},
+  };
+  for (const Case& k : cases) {
+    CurveCacheEntry entry;
+    CacheCurvePolyline(entry, area, k.in);
+    std::vector<PointI> got;
+    for (int i = 0; i < entry.counts[0]; ++i) got.push_back({entry.pixels[2 * i], entry.pixels[2 * i + 1]});
+    EXPECT_EQ(got, k.out);
+    EXPECT_EQ(entry.wide, 0);
+  }
+  CurveCacheEntry wide;
+  CacheCurvePolyline(wide, area, {{10, 10}, {40000, 50}, {20, 20}});
+  EXPECT_EQ(wide.wide, 1);
+}
+
+}  // namespace
+}  // namespace orvx

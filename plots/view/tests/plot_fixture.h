@@ -20,7 +20,12 @@ namespace orvx::testing {
 class PointDoc : public CG2DDoc {
  public:
   std::vector<std::vector<double>> columns;
-  const double* GetPointValue(CThread*, int column, int point) override {
+  // Reads go to the document's own point store instead of the columns.
+  bool useStore = false;
+  int reads = 0;
+  const double* GetPointValue(CThread* context, int column, int point) override {
+    ++reads;
+    if (useStore) return CG2DDoc::GetPointValue(context, column, point);
     static const double zero = 0;
     if (column < 0 || static_cast<std::size_t>(column) >= columns.size() || point < 0 ||
         static_cast<std::size_t>(point) >= columns[column].size())
