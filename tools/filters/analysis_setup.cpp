@@ -1,5 +1,5 @@
 // The settings a generated filter circuit is simulated with: the plotted
-// frequency range, the AC plot rows, the specification template drawn on the
+// frequency range, the AC plot rows, the requirement mask drawn on the
 // AC plot and the text that describes the design.
 #include <cmath>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-// The design run: checks the specification, finds the order, the design
+// The design run: checks the requirements, finds the order, the design
 // frequency, the band Q and the ripple, runs the design routine of the
 // filter type, scales the component values, writes the ideal-response texts
 // and, when asked, hands the design to the circuit generation.

@@ -232,7 +232,7 @@ class CFilter {
   std::string TransientStepText() const;
   // Plot-row option bits of the generated analyses.
   static constexpr unsigned kAcRowOptions = 0x80, kTransientRowOptions = 0xC0;
-  // The specification template of a design from its specification: 9 points
+  // The requirement mask of a design from its requirements: 9 points
   // (low-pass, high-pass) or 13 (band-pass, notch), else none.
   struct MaskPoint {
     double x = 0, y = 0;

@@ -139,7 +139,7 @@ TEST_F(FilterDesignRun, OrdersAndRefusals) {
     f.active = 0;
     f.spec.response = kChebyshev;
     f.spec.lowPass.ripple = 1;
-    f.spec.lowPass.stopAtten = 28;  // order 4 from the specification
+    f.spec.lowPass.stopAtten = 28;  // order 4 from the requirements
     EXPECT_EQ(f.ProcessFilter2(0), 0);
     EXPECT_EQ(f.order, 5);
     ByOrder(f, kLowPass, kChebyshev, 4);

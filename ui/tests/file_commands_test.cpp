@@ -68,7 +68,7 @@ TEST(FileCommands, HelpAndRecentFileCommands) {
 struct FakeSaveChanges : SaveChangesHost {
   bool off = false, cancel = false, saveFails = false;
   int a = 0, b = 0, c = 0;
-  std::vector<Document> docs{{&a, "/work/x/a.cir", true}, {&b, "/work/x/b.cir", false}, {&c, "", true}};
+  std::vector<Document> docs{{&a, "/data/x/a.cir", true}, {&b, "/data/x/b.cir", false}, {&c, "", true}};
   std::vector<bool> choice{true, false};
   std::vector<std::string> calls;
   std::string Name(void* id) const { return id == &a ? "a" : id == &b ? "b" : "c"; }
@@ -115,7 +115,7 @@ TEST(SaveChangesOfAll, AsksOnceSavesTheTickedAndClosesEveryWindow) {
     EXPECT_EQ(host.calls, k.calls) << k.name;
   }
   FakeSaveChanges clean;  // nothing modified: no question
-  clean.docs = {{&clean.b, "/work/x/b.cir", false}};
+  clean.docs = {{&clean.b, "/data/x/b.cir", false}};
   EXPECT_EQ(SaveChangesOfAll(clean, false), 1);
   EXPECT_EQ(clean.calls, std::vector<std::string>{"close b"});
 }

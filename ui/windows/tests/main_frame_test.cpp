@@ -116,7 +116,7 @@ TEST_F(MainFrameSaveChanges, CloseAllAsksOnceAndClosesEveryDocumentWindow) {
   frame.show();
   Preferences().warnings[kWarnFile] = 1;
   CIODoc kept, changed;
-  kept.pathName = "/work/x/kept.cir";
+  kept.pathName = "/data/x/kept.cir";
   changed.SetModified(1, 1);
   for (CIODoc* doc : {&kept, &changed}) {
     auto* window = new CIOFrame;
