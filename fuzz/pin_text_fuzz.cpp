@@ -16,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PinDef pin;
   for (int n = 0; n < 4096; ++n)
     if (ReadPinTextBinary(pin, n % 2 ? kRowMacro : kRowResistor, in) != 0) break;
+  in.Close();  // the file object does not close itself
   return 0;
 }

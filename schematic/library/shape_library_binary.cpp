@@ -1,6 +1,8 @@
 #include "schematic/library/shape_library_binary.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/errors/result_codes.h"
@@ -288,29 +290,50 @@ int ReadShapes(CBinFile& file, ShapeLibrary& library, bool report, const std::st
 
 }  // namespace
 
-ShapePoint InsertionRootPosition(const Rect& r, int rotation, ShapePoint s) {
+namespace {
+
+// Root positions come from library files: the sums are formed in 64 bits
+// and held to the coordinate range, so a damaged file cannot overflow them.
+struct WideRect {
+  std::int64_t left, top, right, bottom;
+  explicit WideRect(const Rect& r) : left(r.left), top(r.top), right(r.right), bottom(r.bottom) {}
+};
+
+ShapePoint Clamped(std::int64_t x, std::int64_t y) {
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+  return {static_cast<std::int32_t>(std::clamp(x, lo, hi)), static_cast<std::int32_t>(std::clamp(y, lo, hi))};
+}
+
+}  // namespace
+
+ShapePoint InsertionRootPosition(const Rect& rect, int rotation, ShapePoint s) {
+  const WideRect r(rect);
+  const std::int64_t x = s.x, y = s.y;
   switch (rotation & 7) {
-    case 0: return {s.x - r.left, s.y - r.top};
-    case 1: return {s.x + r.bottom, s.y - r.left};
-    case 2: return {s.x + r.right, s.y + r.bottom};
-    case 3: return {s.x - r.top, s.y + r.right};
-    case 4: return {s.x - r.left, s.y + r.bottom};
-    case 5: return {s.x + r.bottom, s.y + r.right};
-    case 6: return {s.x + r.right, s.y - r.top};
-    default: return {s.x - r.top, s.y - r.left};
+    case 0: return Clamped(x - r.left, y - r.top);
+    case 1: return Clamped(x + r.bottom, y - r.left);
+    case 2: return Clamped(x + r.right, y + r.bottom);
+    case 3: return Clamped(x - r.top, y + r.right);
+    case 4: return Clamped(x - r.left, y + r.bottom);
+    case 5: return Clamped(x + r.bottom, y + r.right);
+    case 6: return Clamped(x + r.right, y - r.top);
+    default: return Clamped(x - r.top, y - r.left);
   }
 }
 
-ShapePoint StoredRootPosition(const Rect& r, int rotation, ShapePoint p) {
+ShapePoint StoredRootPosition(const Rect& rect, int rotation, ShapePoint p) {
+  const WideRect r(rect);
+  const std::int64_t x = p.x, y = p.y;
   switch (rotation & 7) {
-    case 0: return {p.x + r.left, p.y + r.top};
-    case 1: return {p.x - r.bottom, p.y + r.left};
-    case 2: return {p.x - r.right, p.y - r.bottom};
-    case 3: return {p.x + r.top, p.y - r.right};
-    case 4: return {p.x + r.left, p.y - r.bottom};
-    case 5: return {p.x - r.bottom, p.y - r.right};
-    case 6: return {p.x - r.right, p.y + r.top};
-    default: return {p.x + r.top, p.y + r.left};
+    case 0: return Clamped(x + r.left, y + r.top);
+    case 1: return Clamped(x - r.bottom, y + r.left);
+    case 2: return Clamped(x - r.right, y - r.bottom);
+    case 3: return Clamped(x + r.top, y - r.right);
+    case 4: return Clamped(x + r.left, y - r.bottom);
+    case 5: return Clamped(x - r.bottom, y - r.right);
+    case 6: return Clamped(x - r.right, y + r.top);
+    default: return Clamped(x + r.top, y + r.left);
   }
 }
 

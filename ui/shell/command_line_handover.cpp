@@ -20,7 +20,7 @@ void PutWord(std::string& out, std::uint32_t value) {
 }
 
 bool GetWord(std::string_view bytes, std::size_t& pos, std::uint32_t& value) {
-  if (bytes.size() - pos < 4) return false;
+  if (pos > bytes.size() || bytes.size() - pos < 4) return false;
   value = 0;
   for (int i = 0; i < 4; ++i)
     value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
