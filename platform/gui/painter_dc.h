@@ -140,7 +140,14 @@ class CPainterDC : public CDC {
 
 namespace detail {
 struct ImageSurface {
-  ImageSurface(int width, int height) : image(width, height, QImage::Format_RGB32), painter(&image) {}
+  // A fresh image starts black: Qt leaves a new image's pixels unset, and
+  // what a drawing does not cover must not show whatever the memory held.
+  static QImage Black(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(0xFF000000u);
+    return image;
+  }
+  ImageSurface(int width, int height) : image(Black(width, height)), painter(&image) {}
   QImage image;
   QPainter painter;
 };

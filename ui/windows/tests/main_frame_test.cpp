@@ -112,10 +112,10 @@ class MainFrameSaveChanges : public QtAppTest {};
 // Close All with two documents, one of them modified: the dialog sees the
 // modified one only; Cancel keeps both windows, a choice closes both.
 TEST_F(MainFrameSaveChanges, CloseAllAsksOnceAndClosesEveryDocumentWindow) {
+  CIODoc kept, changed;  // before the frame: its windows close over them at its end
   CMainFrame frame(true);
   frame.show();
   Preferences().warnings[kWarnFile] = 1;
-  CIODoc kept, changed;
   kept.pathName = "/data/x/kept.cir";
   changed.SetModified(1, 1);
   for (CIODoc* doc : {&kept, &changed}) {
