@@ -1,5 +1,7 @@
 #include "digital/state_variables_file.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,7 +31,8 @@ class StateVariablesFileTest : public DigitalNetworkTest {
     host.mainWindow = true;
     // End time 1 ms: the time unit is 1 ps and the end is 1e9 units.
     t.stopTime = 1e-3;
-    path = ::testing::TempDir() + "states_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".TOP";
+    path = ::testing::TempDir() + "states_" + std::to_string(getpid()) + "_" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".TOP";  // tests run side by side
     Build(3, {{.type = kTypeInv, .inputs = {1}, .outputs = {2}, .delays = {5, 5, 5, 5, 5, 5}},
               {.type = kTypeBuf, .inputs = {2}, .outputs = {3}, .delays = {5, 5, 5, 5, 5, 5}}});
     t.solution = {0, 1.5, -2.25, 3e-3, 0};

@@ -1,6 +1,7 @@
 #include "schematic/library/shape_def.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <new>
 
 #include "circuit/drawing_item.h"
@@ -47,6 +48,10 @@ bool ObjectsEqual(const ShapeObject& a, const ShapeObject& b) {
   }
 }
 
+// Coordinates come from library files: margins are added in 64 bits and
+// held to the int range.
+constexpr std::int32_t kMaxCoordinate = std::numeric_limits<std::int32_t>::max();
+
 // Recursion through Roots guarded by the dirty flag, cleared before descending.
 void ComputeBounds(ShapeDef& shape) {
   if (!shape.boundsDirty) return;
@@ -66,10 +71,10 @@ void ComputeBounds(ShapeDef& shape) {
     }
     Rect r = object.rect;
     if (object.kind == kKindAnimatedAnalogBar) {
-      r.left -= kAnalogBarMargin;
-      r.top -= kAnalogBarMargin;
-      r.right += kAnalogBarMargin + kAnalogBarScaleWidth;
-      r.bottom += kAnalogBarMargin;
+      r.left = SaturateToInt32(std::int64_t{r.left} - kAnalogBarMargin);
+      r.top = SaturateToInt32(std::int64_t{r.top} - kAnalogBarMargin);
+      r.right = SaturateToInt32(std::int64_t{r.right} + kAnalogBarMargin + kAnalogBarScaleWidth);
+      r.bottom = SaturateToInt32(std::int64_t{r.bottom} + kAnalogBarMargin);
     } else if (object.kind == kKindLine) {
       NormalizeRect(&r);
     }
@@ -79,8 +84,9 @@ void ComputeBounds(ShapeDef& shape) {
       Merge(bounds, r);
     first = false;
   }
-  if (bounds.right == bounds.left) ++bounds.right;
-  if (bounds.bottom == bounds.top) ++bounds.bottom;
+  // An empty extent grows by one unit, inward at the end of the range.
+  if (bounds.right == bounds.left) bounds.right < kMaxCoordinate ? ++bounds.right : --bounds.left;
+  if (bounds.bottom == bounds.top) bounds.bottom < kMaxCoordinate ? ++bounds.bottom : --bounds.top;
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "schematic/library/shape_library_binary.h"
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
+#include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
 #include "core/files/bin_file.h"
 #include "core/files/file_codes.h"
@@ -299,11 +298,7 @@ struct WideRect {
   explicit WideRect(const Rect& r) : left(r.left), top(r.top), right(r.right), bottom(r.bottom) {}
 };
 
-ShapePoint Clamped(std::int64_t x, std::int64_t y) {
-  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-  return {static_cast<std::int32_t>(std::clamp(x, lo, hi)), static_cast<std::int32_t>(std::clamp(y, lo, hi))};
-}
+ShapePoint Clamped(std::int64_t x, std::int64_t y) { return {SaturateToInt32(x), SaturateToInt32(y)}; }
 
 }  // namespace
 
