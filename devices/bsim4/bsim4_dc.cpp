@@ -37,6 +37,23 @@ void GuardedExp(double x, double* y, double* dy) {
   }
 }
 
+// The short-channel function of x = k L / l and its slope in Vb, where the
+// characteristic length l has the slope dl_dVb (so dx/dVb = -x dl_dVb / l).
+void ShortChannelTheta(double x, double dl_dVb, double l, double* theta, double* dtheta_dVb) {
+  if (x < kExpThreshold) {
+    const double T1 = std::exp(x);
+    const double T2 = T1 - 1.0;
+    const double T3 = T2 * T2;
+    const double T4 = T3 + 2.0 * T1 * kMinExp;
+    *theta = T1 / T4;
+    const double dT1_dVb = -x * T1 * dl_dVb / l;
+    *dtheta_dVb = dT1_dVb * (T4 - 2.0 * T1 * (T2 + kMinExp)) / T4 / T4;
+  } else {
+    *theta = 1.0 / (kMaxExp - 2.0);
+    *dtheta_dVb = 0.0;
+  }
+}
+
 // One junction diode by DIOMOD. side: the saturation current, emission
 // voltage, breakdown values and break points of the side.
 struct DiodeSide {
@@ -255,37 +272,13 @@ void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediat
   const double dltw_dVb = m[kB4ModelFactor1] * (0.5 / T3 * T1 * dXdep_dVb + T3 * f2);
 
   double Theta0, dTheta0_dVb;
-  T0 = c.B(DVT1) * Leff / lt1;
-  if (T0 < kExpThreshold) {
-    T1 = std::exp(T0);
-    T2 = T1 - 1.0;
-    T3 = T2 * T2;
-    T4 = T3 + 2.0 * T1 * kMinExp;
-    Theta0 = T1 / T4;
-    const double dT1_dVb = -T0 * T1 * dlt1_dVb / lt1;
-    dTheta0_dVb = dT1_dVb * (T4 - 2.0 * T1 * (T2 + kMinExp)) / T4 / T4;
-  } else {
-    Theta0 = 1.0 / (kMaxExp - 2.0);
-    dTheta0_dVb = 0.0;
-  }
+  ShortChannelTheta(c.B(DVT1) * Leff / lt1, dlt1_dVb, lt1, &Theta0, &dTheta0_dVb);
   e.thetavth = c.B(DVT0) * Theta0;
   const double Delt_vth = e.thetavth * V0;
   const double dDelt_vth_dVb = c.B(DVT0) * dTheta0_dVb * V0;
 
   double dT5_dVb;
-  T0 = c.B(DVT1W) * d.weff * Leff / ltw;
-  if (T0 < kExpThreshold) {
-    T1 = std::exp(T0);
-    T2 = T1 - 1.0;
-    T3 = T2 * T2;
-    T4 = T3 + 2.0 * T1 * kMinExp;
-    T5 = T1 / T4;
-    const double dT1_dVb = -T0 * T1 * dltw_dVb / ltw;
-    dT5_dVb = dT1_dVb * (T4 - 2.0 * T1 * (T2 + kMinExp)) / T4 / T4;
-  } else {
-    T5 = 1.0 / (kMaxExp - 2.0);
-    dT5_dVb = 0.0;
-  }
+  ShortChannelTheta(c.B(DVT1W) * d.weff * Leff / ltw, dltw_dVb, ltw, &T5, &dT5_dVb);
   T0 = c.B(DVT0W) * T5;
   const double T2w = T0 * V0;
   const double dT2w_dVb = c.B(DVT0W) * dT5_dVb * V0;
