@@ -714,6 +714,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15219, "%1 KB"},
     {15221, "%1 MB"},
     {15240, "%1 GB"},
+    {16609, "%EThe selected parts lie in more than one section: select parts of one section to localize."},
     {16931, "Input"},
     {16932, "Tolerance"},
     {16934, "Sensitivity"},

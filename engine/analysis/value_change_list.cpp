@@ -4,25 +4,35 @@
 #include <new>
 
 #include "core/errors/result_codes.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/profile/number_format.h"
+#include "core/str/str.h"
 
 namespace orvx {
 
-int ValueChangeList::AllocEntries() {
-  entries.reset();
-  if (count < 0) return kErrOutOfMemory;
+int ValueChangeList::AllocTargets() {
+  Targets.reset();
+  if (Count < 0) return kErrOutOfMemory;
   try {
-    entries.emplace(static_cast<std::size_t>(count));
+    Targets.emplace(static_cast<std::size_t>(Count));
+    for (ValueTarget& target : *Targets) target.Scope = Scope;
   } catch (const std::bad_alloc&) {
-    entries.reset();
+    Targets.reset();
     return kErrOutOfMemory;
   }
   return 0;
 }
 
 void ValueChangeList::Free() {
-  entries.reset();
-  changes = nullptr;
-  valueFormat = nullptr;
+  Targets.reset();
+  Entries = nullptr;
+  Format = nullptr;
+}
+
+std::string ValueChangeList::FormatValue(double value) const {
+  const int digits = Format && Format->digits > 0 ? Format->digits : 6;
+  const char letter = Format ? Format->letter : 0;
+  return std::string(str_trim_blanks(FormatNumber(value, digits, letter, Format ? Format->formatFlags : 0)));
 }
 
 }  // namespace orvx

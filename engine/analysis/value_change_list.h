@@ -1,7 +1,7 @@
 // The changes a feature writes back into the circuit (optimizer results,
 // fitted standard values, slider and Monte Carlo values, parts the model
 // program creates): the caller's change records, the options of the write
-// back and the entries the back-annotation resolves for each record.
+// back and the work records the back-annotation resolves for each change.
 #pragma once
 
 #include <optional>
@@ -13,40 +13,46 @@ namespace orvx {
 struct FormatSpec;
 struct DrawingItem;
 
-// One change: what to change (a part, model parameter or parameter name)
-// and the new value as text.
+// One change: what to change (a part value, a model parameter or a
+// definition, see the back-annotation) and the new value as text.
 struct ValueChange {
-  std::string target;
-  std::string value;
+  int Enabled = 1;
+  std::string Target;
+  std::string NewValue;  // empty: the value stays
+  // Replace the LOT and DEV parts of a model parameter ("LOT=%s").
+  std::optional<std::string> LotText, DevText;
 };
 
-// Where a change record was found in the circuit.
-struct ValueChangeEntry {
-  int skip = 0;  // cannot be or need not be applied
-  std::string modelName;
-  int modelType = -1;
-  int parameter = -1;
-  DrawingItem* part = nullptr;  // not owned
-  std::string secondName;
-  int entryLevel = 1;
-  int isModelParameter = 0;
+// Where a change was found in the circuit (made afresh by each call).
+struct ValueTarget {
+  int Status = 0;  // 0 pending; 1 done, or nothing to do
+  std::string ModelName;
+  int ModelType = -1;   // -1: a part value
+  int ParamIndex = -1;  // in the model type's table
+  DrawingItem* Part = nullptr;  // not owned
+  std::string NewModelName;
+  int Scope = 1;  // the macro instance the target was found in
+  int ByModelKeyword = 0;
+  int Definition = 0;  // a PARAM target
 };
 
 struct ValueChangeList {
-  std::optional<std::vector<ValueChangeEntry>> entries;  // none until allocated
-  ValueChange* changes = nullptr;                         // the caller's records, not owned
-  int count = 0;
-  const FormatSpec* valueFormat = nullptr;  // format of written model values, not owned
-  int level = 1;                            // circuit level changed; 1 the top level
-  int byPartName = 0;                       // find parts by their shown name
-  int option = 0;                           // carried for the back-annotation
+  std::optional<std::vector<ValueTarget>> Targets;  // none until allocated
+  ValueChange* Entries = nullptr;                     // the caller's records, not owned
+  int Count = 0;
+  const FormatSpec* Format = nullptr;  // format of model values written as numbers, not owned
+  int Scope = 1;                       // macro instance the list speaks of; 1 the top level
+  int SearchSchematic = 0;             // find parts by their PART attribute in the schematic
+  int RemoveLot = 0;                   // a written part value loses its LOT item
 
-  // Replaces the entries with count fresh ones; 15002 (no entries) when
-  // they cannot be allocated.
-  int AllocEntries();
-  // Drops the entries and forgets the caller's records and format; safe to
-  // call again.
+  // Replaces the work records with Count fresh ones (Scope taken from the
+  // list); 15002 (no records) when they cannot be allocated.
+  int AllocTargets();
+  // Drops the work records and forgets the caller's records and format;
+  // safe to call again.
   void Free();
+  // A value in the list's format (engineering notation), trimmed.
+  std::string FormatValue(double value) const;
 };
 
 }  // namespace orvx

@@ -461,7 +461,11 @@ int ReadStepCommand(SpiceStatementContext& context, std::string_view line) {
   std::string text(line);
   std::string parameter = "Value";
   if (const std::size_t marker = text.find(";$OVE"); marker != std::string::npos) {
-    parameter = Trim(std::string_view(text).substr(marker + 5));
+    // The attribute name ends where the written line's analysis comment
+    // starts; taken with it, every write-back would lengthen the name.
+    std::string_view rest = std::string_view(text).substr(marker + 5);
+    rest = rest.substr(0, rest.find(';'));
+    parameter = Trim(rest);
     text.resize(marker);
   }
   ParamRef* record = nullptr;
@@ -716,12 +720,16 @@ std::string FormatStepCommand(const AnalysisStatementLimits& limits, int index, 
     name = record.name + "(" + record.parameter + ")";
   else if (record.flags & kStepPartAttribute)
     name = record.name;
+  else
+    name = "TEMP";  // temperature stepping: without the word the line reads back as another sweep
   std::string line;
   if (!(record.flags & kStepValueList)) {
     double step = EvaluateTextDefault(record.stepText.c_str(), nullptr);
-    if (step == 0)
-      step = (EvaluateTextDefault(record.fromText.c_str(), nullptr) -
-              EvaluateTextDefault(record.toText.c_str(), nullptr)) *
+    // A missing linear step is 2% of the sweep, in the sweep's own
+    // direction; a logarithmic one stays without points.
+    if (step == 0 && !(record.flags & kStepLogarithmic))
+      step = (EvaluateTextDefault(record.toText.c_str(), nullptr) -
+              EvaluateTextDefault(record.fromText.c_str(), nullptr)) *
              0.02;
     // Points per decade; a ratio that gives none is written as 0 points.
     if (record.flags & kStepLogarithmic) step = step > 0 && step != 1 ? std::log(10.0) / std::log(step) : 0;

@@ -92,6 +92,7 @@ struct StatementPlotRow {
   std::string numberFormats[4];
   std::uint16_t flags = 0;
   std::int32_t style = -1;  // the curve style of the row's index
+  std::int32_t state = 0;   // 2: never written back; only state 0 goes into .PLOT
 };
 
 // What the statements write into one analysis type's plot document.
@@ -99,6 +100,8 @@ struct AnalysisStatementLimits {
   std::array<std::string, kStatementLimitFields> limits;
   std::int32_t acStepKind = 0;              // 1 linear, 2 logarithmic
   std::int32_t dcSweepMethods[2] = {0, 0};  // 1 linear, 2 logarithmic, 3 list; 0 no second sweep
+  std::int32_t dcSweepVariableKinds[2] = {0, 0};  // 4: a name the export translates
+  std::int32_t fixedYRange = 0;             // the plot keeps its Y range (.PLOT lines write none)
   std::int32_t transientOpOptions[2] = {1, 1};
   std::int32_t tempFromStatement = 0;
   std::int32_t pssEnabled = 0;

@@ -125,6 +125,12 @@ int ResetSpiceReader(CThread& context) {
   return context.tokenLine.Reset();
 }
 
+void EndTextRead(CThread& context) {
+  CloseAllIncludes(context);
+  context.tokenLine.Trim();
+  context.measureBlockRow = -1;
+}
+
 void ResetIncludeStackTo(CThread& context, CTextFile& source) {
   CloseAllIncludes(context);
   context.includeStack[0] = &source;

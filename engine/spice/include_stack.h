@@ -34,6 +34,11 @@ bool PopFinishedIncludes(CTextFile& source, CThread& context);
 // closes every include entry still open. Returns the token line's reset.
 int ResetSpiceReader(CThread& context);
 
+// CThread::EndTextRead: the end of a read that is no generation (a
+// write-back): every include entry closed, the token line's buffers given
+// back and no measurement block open.
+void EndTextRead(CThread& context);
+
 // CThread::ResetIncludeStackTo: depth 0 with the given source (borrowed: the
 // caller keeps it open while the text is processed).
 void ResetIncludeStackTo(CThread& context, CTextFile& source);

@@ -321,6 +321,8 @@ int WriteGridText(CThread& context, const SourcePos& place, const std::string& t
 
 }  // namespace
 
+const ModelTextHooks& CurrentModelTextHooks() { return TextHooks(); }
+
 ModelTextHooks SetModelTextHooks(ModelTextHooks hooks) {
   ModelTextHooks previous = std::move(TextHooks());
   TextHooks() = std::move(hooks);

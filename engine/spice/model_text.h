@@ -71,6 +71,8 @@ struct ModelTextHooks {
 };
 // Installs the hooks; returns the previous ones.
 ModelTextHooks SetModelTextHooks(ModelTextHooks hooks);
+// The hooks installed now.
+const ModelTextHooks& CurrentModelTextHooks();
 // The program setting "Show Model Page".
 int& ShowModelPageSetting();
 

@@ -21,6 +21,7 @@
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/include_stack.h"
+#include "core/source_names/source_names.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/node_table.h"
@@ -818,6 +819,7 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
 
   bool librariesTried = (flags & kSubcktNoSearch) != 0;
   std::shared_ptr<const std::string> libraryText;
+  std::string libraryName;
   CTextFile source;
   auto open = [&](const std::shared_ptr<const std::string>& what, std::int64_t at, int firstLine) {
     source.Close();
@@ -835,18 +837,34 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
     } else {
       if (source.OpenMemoryText(*what)) return false;
       if (what == state.topLevelText) source.sourceIndex = state.topLevelSource;
+      // A definition from a library names its file: its instance's source
+      // and the messages about its lines.
+      else if (what == libraryText && !libraryName.empty()) source.sourceIndex = AddSourceName(libraryName.c_str());
     }
     if (at > 0) source.Seek(at);
     source.lineNumber = firstLine;
     ResetIncludeStackTo(context, source);
     return true;
   };
+  if (state.preferLibraryDefinitions && !skipFirst && !librariesTried && !(flags & kSubcktTopLevelFile) &&
+      text == state.topLevelText) {
+    SubcktSource found;
+    if (Hooks().findInLibraries && Hooks().findInLibraries(context, part, name, found) && found.text) {
+      librariesTried = true;
+      libraryText = found.text;
+      libraryName = found.name;
+      text = libraryText;
+      start = 0;
+      startLine = 0;
+    }
+  }
   bool opened = open(text, start, startLine);
   if (!opened && !(flags & kSubcktTopLevelFile) && !librariesTried) {
     librariesTried = true;
     SubcktSource found;
     if (Hooks().findInLibraries && Hooks().findInLibraries(context, part, name, found)) {
       libraryText = found.text;
+      libraryName = found.name;
       text = libraryText;
       opened = open(text, 0, 0);
     }
@@ -872,6 +890,7 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
       SubcktSource found;
       if (!Hooks().findInLibraries || !Hooks().findInLibraries(context, part, name, found)) break;
       libraryText = found.text;
+      libraryName = found.name;
       text = libraryText;
       count = 0;
       first = false;

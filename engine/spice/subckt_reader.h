@@ -69,6 +69,9 @@ struct SubcktReaderState {
   bool topLevelFromDocument = false;  // it is the context's own document page
   int modelKindPartRead = 0;          // a device line of a model-dependent kind was read
   int tranRead = 0, opRead = 0;
+  // Localize's replace mode: a call takes its definition from the
+  // libraries before a copy in the circuit's own text.
+  bool preferLibraryDefinitions = false;
   AnalysisStatementState analysisStatements;  // stored plot lines, .TF values
   int progressPrompts = 1;
   std::string lastPrompt;

@@ -303,9 +303,12 @@ TEST_F(AnalysisStatements, SteppingReadAndWrittenBack) {
        ".STEP  NPN Q1(BF) LIST 50 100 150"},
       {".STEP C1 1p 10p 1p ;$OVE IC", 0x10 | 0x02 | 0x08, "C1", "IC", "1p", "1p",
        ".STEP LIN C1 1p 10p 1e-12 ;$OVE IC"},
+      // The analysis comment a write-back adds is no part of the attribute.
+      {".STEP C2 1p 10p 1p ;$OVE IC;Stepping of the transient analysis", 0x10 | 0x02 | 0x08, "C2", "IC", "1p",
+       "1p", ".STEP LIN C2 1p 10p 1e-12 ;$OVE IC"},
       {".STEP DEC R2 1 100 0", 0x10 | 0x01 | 0x08, "R2", "Value", "1", "0",
        ".STEP DEC R2 1 100 0 ;$OVE Value"},
-      {".STEP TEMP 0 100 25", 0x10 | 0x02, "", "", "0", "25", ".STEP LIN  0 100 25"},
+      {".STEP TEMP 0 100 25", 0x10 | 0x02, "", "", "0", "25", ".STEP LIN TEMP 0 100 25"},
   };
   AnalysisStatementLimits& tran = Limits(kStatementTransient);
   int index = 0;

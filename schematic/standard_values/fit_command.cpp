@@ -95,10 +95,12 @@ void WriteModelTolerance(CThread& context, DrawingItem* part, const StandardValu
   if (!FindModel(context, part, -1, entry, false, false, &result)) return;
   const std::string target = ModelToleranceTarget(fitter.kind, model);
   if (target.empty()) return;
-  ValueChange change{target, "LOT=" + fitter.tolerance};
+  ValueChange change;
+  change.Target = target;
+  change.LotText = "LOT=" + fitter.tolerance;
   ValueChangeList changes;
-  changes.changes = &change;
-  changes.count = 1;
+  changes.Entries = &change;
+  changes.Count = 1;
   Annotator()(context, changes);
   changes.Free();
 }

@@ -133,7 +133,8 @@ TEST_F(FitCommandTest, SinglePartUsesOwnFilesAndSkipsUnreadableOnes) {
   ASSERT_EQ(ReadModelStatement(context, 0, ".MODEL RMOD RES(R=1)", place, 0, &index), 0);
   std::vector<std::string> written;
   SetBackAnnotator([&](CThread&, ValueChangeList& changes) {
-    for (int i = 0; i < changes.count; ++i) written.push_back(changes.changes[i].target + " " + changes.changes[i].value);
+    for (int i = 0; i < changes.Count; ++i)
+      written.push_back(changes.Entries[i].Target + " " + changes.Entries[i].LotText.value_or(""));
     return 0;
   });
   FitRun run(&context, false, false);
