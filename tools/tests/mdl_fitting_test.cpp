@@ -66,7 +66,11 @@ struct Call {
 class ScriptedMethods : public MdlOptimizerMethods {
  public:
   using Script = std::function<int(MdlFitRunner&, int method, double* x, int n)>;
-  int Powell(OptimizerFunction& f, double* x, int n, const OptimizerSettings&) override { return Run(f, 0, x, n); }
+  int Powell(OptimizerFunction& f, double* x, int n, const OptimizerSettings&) override {
+    diagonal.clear();
+    for (int j = 0; j < n; ++j) diagonal.push_back(f.directions[j * kOptimizerVectorSize + j]);
+    return Run(f, 0, x, n);
+  }
   int Hooke(OptimizerFunction& f, int n, const double* start, double* end, const OptimizerSettings&) override {
     std::copy(start, start + n, end);
     return Run(f, 1, end, n);
@@ -89,6 +93,7 @@ class ScriptedMethods : public MdlOptimizerMethods {
   Script script;
   std::vector<Call> calls;
   std::vector<double> firstMember;
+  std::vector<double> diagonal;  // Powell's direction set at the last call
 };
 
 class MdlFittingTest : public ::testing::Test {
@@ -217,6 +222,28 @@ TEST_F(MdlFittingTest, RecoversDiodeParametersFromASavedDocument) {
   EXPECT_EQ(RunningOptimizerMethods(), 0);
 }
 
+// Least squares on a forward curve that no parameter set meets exactly:
+// the points and the fit are printed for the scipy comparison
+// (mdl_fit_matches_scipy.sh), which fits the same residuals.
+TEST_F(MdlFittingTest, LeastSquaresOnAPerturbedCurve) {
+  MdlPart& d = NewPart(kCmdMdlDiode, "DP");
+  std::vector<std::vector<double>> forward;
+  int k = 0;
+  for (double i = 1e-7; i < 0.3; i *= 3, ++k)
+    forward.push_back({(kN * kMdlVt * std::log(i / kIs + 1) + i * kRs) * (1 + 0.004 * std::sin(3.0 * k)), i});
+  SetData(d.graphs[0], forward);
+  UseMethods(d, {kMethodLevenbergMarquardt});
+  doc.currentGraph[kMdlDiode] = 0;
+  doc.shownFlags[kMdlDiode][0] = 1;
+  runner->FitGraph(0);
+  for (const auto& row : forward) std::printf("DIODEFIT point %.17g %.17g\n", row[0], row[1]);
+  std::printf("DIODEFIT fitted %.17g %.17g %.17g\n", Value(d, "IS"), Value(d, "N"), Value(d, "RS"));
+  // Near the curve's own parameters, and a real improvement on the start.
+  EXPECT_NEAR(Value(d, "N") / kN, 1, 0.05);
+  EXPECT_GT(doc.percentError[0], 0);
+  EXPECT_LT(doc.percentError[0], 0.4);
+}
+
 TEST_F(MdlFittingTest, ReportMatchesGoldenFileWithScriptedMethods) {
   ScriptedMethods methods;
   // Forward graph: every method lands on the true values. Recovery graph:
@@ -336,6 +363,8 @@ TEST_F(MdlFittingTest, FitGraphKeepsTheBestMethodAndTitlesTheGraph) {
   EXPECT_NEAR(Value(d, "TT"), kTt, 1e-20);
   EXPECT_EQ(doc.percentError[3], 0);
   EXPECT_EQ(methods.Count(0, 3), 3);
+  // Powell starts from the part's value on the diagonal of its directions.
+  EXPECT_EQ(methods.diagonal, std::vector<double>{kTt * 1.1});
   EXPECT_EQ(host.titles[3], "Trr vs. Ir/If Powell=9.1% Hooke=0.0% LM=20.0%");
   // While a method runs the title carries its progress.
   d.graphs[3].runningMethod = kMethodHooke;
@@ -509,6 +538,15 @@ TEST_F(MdlFittingTest, CellGridRangesAndPixels) {
   EXPECT_NEAR(runner->PixelToValue(3, py, 1) / d.graphs[3].y[2], 1, 0.02);
   EXPECT_FALSE(d.graphs[3].rangeTexts[0].empty());
   EXPECT_NEAR(ParseNumber(d.graphs[3].rangeTexts[1].c_str()), std::pow(10.0, pr[2]), 0.01 * std::pow(10.0, pr[2]));
+
+  // A model invalid at every position (VJ = 0) reuses the last ranges.
+  Value(d, "VJ") = 0;
+  doc.currentGraph[kMdlDiode] = 1;
+  d.TransferParameters(1, false, doc.workValues, d.values.data());
+  runner->DrawGraph(1, 1, true);
+  EXPECT_FALSE(runner->plotted[1]);
+  EXPECT_EQ(d.graphs[1].plotFlag, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(runner->plotRanges[1][i], pr[i]);
 }
 
 TEST_F(MdlFittingTest, RunLockSwitchesOnlyAtTheOutermostCalls) {
