@@ -22,8 +22,10 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
-#include "plots/numeric_output/printed_curves.h"
 #include "plots/limits/statement_limits.h"
+#include "plots/numeric_output/printed_curves.h"
+#include "tools/model/fit_runner.h"
+#include "tools/model/mdl_limits.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {
@@ -68,11 +70,19 @@ int ReadDeckText(const std::string& path, std::string* text) {
 
 }  // namespace
 
+// A model program document opened by a batch line, fitted without a window.
+class BatchModelDocument : public CDoc {
+ public:
+  BatchModelDocument() : runner(std::make_unique<MdlFitRunner>(document)) {}
+  CMDLDoc document;
+  std::unique_ptr<MdlFitRunner> runner;
+  std::string path;
+};
+
 ProgramBatchHost::ProgramBatchHost() {
   // Plot documents keep the limit fields the deck's statements set.
-  SetPlotDocumentTemplate([](int type, int /*flags*/) -> CG2DDoc* {
-    return new (std::nothrow) CAnalysisLimitsDoc(type);
-  });
+  SetPlotDocumentTemplate(
+      [](int type, int /*flags*/) -> CG2DDoc* { return new (std::nothrow) CAnalysisLimitsDoc(type); });
   SetSpiceTextRunDocuments(this);
 }
 
@@ -91,12 +101,14 @@ int ProgramBatchHost::FindDocumentFile(std::string& path) {
       }
     return kBatchDocUnknown;
   }
+  if (ext == "MDL") return kBatchDocModelProgram;
   return IsDeckExtension(ext) ? kKindSpiceText : kBatchDocUnknown;
 }
 
 CDoc* ProgramBatchHost::TopDocument() { return top_; }
 
 std::string ProgramBatchHost::DocumentPath(CDoc* doc) {
+  if (BatchModelDocument* model = AsModelDocument(doc)) return model->path;
   CCTDoc* circuit = AsCircuit(doc);
   return circuit ? circuit->pathName : std::string();
 }
@@ -147,12 +159,38 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   return circuit;
 }
 
-CDoc* ProgramBatchHost::OpenModelProgramDocument(const std::string& path) {
-  ReportMessage(nullptr, 0, "E", kErrInvalidArgument, path.c_str());
+BatchModelDocument* ProgramBatchHost::AsModelDocument(CDoc* doc) {
+  for (const auto& m : models_)
+    if (m.get() == doc) return m.get();
   return nullptr;
 }
 
+CDoc* ProgramBatchHost::OpenModelProgramDocument(const std::string& path) {
+  // The fit needs the parameter limits (MDL.DAT, with its defaults when
+  // missing).
+  if (LimitsOf(ModelTypeOfPart(kMdlDiode, 1)).empty()) AllocateLimitTables();
+  std::unique_ptr<BatchModelDocument> model;
+  try {
+    model = std::make_unique<BatchModelDocument>();
+  } catch (const std::bad_alloc&) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, path.c_str());
+    return nullptr;
+  }
+  if (model->document.LoadFile(path) != 0) return nullptr;
+  model->path = path;
+  models_.push_back(std::move(model));
+  return models_.back().get();
+}
+
+void ProgramBatchHost::FitAllModels(CDoc* doc) {
+  if (BatchModelDocument* model = AsModelDocument(doc)) model->runner->OptimizeAllParts(model->path);
+}
+
 void ProgramBatchHost::CloseDocument(CDoc* doc) {
+  if (BatchModelDocument* model = AsModelDocument(doc)) {
+    std::erase_if(models_, [model](const auto& m) { return m.get() == model; });
+    return;
+  }
   CCTDoc* circuit = AsCircuit(doc);
   if (!circuit) return;
   if (circuit == top_) top_ = nullptr;
@@ -247,13 +285,15 @@ int ProgramBatchHost::SelectedAnalysis(CThread& /*context*/) { return CurrentAna
 
 void ProgramBatchHost::ResetAnalysisLimits(CThread& context, int analysis) {
   AnalysisStatementTarget& target = targets_[&context];
-  if (analysis >= 0 && analysis < kStatementAnalysisTypes) target.analyses[analysis] = AnalysisStatementLimits{};
+  if (analysis >= 0 && analysis < kStatementAnalysisTypes)
+    target.analyses[analysis] = AnalysisStatementLimits{};
   // What an earlier read of the deck left in the document goes too: a limit
   // the edited deck no longer gives takes its default, not the old value.
   CCTDoc* circuit = context.ownerDocument;
   if (!circuit) circuit = GetCurrentCircuitDocument();
   if (circuit && analysis >= 0 && analysis < 8)
-    if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[analysis])) ResetPlotLimitsForText(*plot);
+    if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[analysis]))
+      ResetPlotLimitsForText(*plot);
 }
 
 AnalysisStatementTarget* ProgramBatchHost::StatementTarget(CThread& context) { return &targets_[&context]; }
@@ -288,7 +328,8 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     // A .TEMP line lists temperatures (not a range "end,start,step").
     if (read.tempFromStatement) plot->temperatures.mode = 1;
     // The deck's .STEP statements are the stepping rows.
-    for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
+    for (int i = 0; i < kStatementStepRecords; ++i)
+      plot->stepRecords[i] = target.analyses[type].stepRecords[i];
     // A .MC line turns Monte Carlo on with its number of runs and its seed;
     // a deck without one runs without it.
     plot->monteCarloActive = (read.monteCarloOptions & kMonteCarloOn) ? 1 : 0;

@@ -157,9 +157,7 @@ int MdlFitRunner::UserPartError(const double*, int count, double* results) {
   return 0;
 }
 
-double* MdlFitRunner::AllocatePopulation(std::size_t doubles) {
-  return new (std::nothrow) double[doubles]();
-}
+double* MdlFitRunner::AllocatePopulation(std::size_t doubles) { return new (std::nothrow) double[doubles](); }
 void MdlFitRunner::FreePopulation(double* block) { delete[] block; }
 
 // --------------------------------------------------------------- fitting
@@ -186,7 +184,8 @@ void MdlFitRunner::FitGraph(int g) {
       bool ranAny = false;
       const OptimizerSettings& settings = SettingsInForce(*graph);
       const int entries = std::min(settings.methods.Count(), kMaxMethodListEntries);
-      if (static_cast<int>(graph->results.size()) < entries) graph->results.resize(static_cast<std::size_t>(entries));
+      if (static_cast<int>(graph->results.size()) < entries)
+        graph->results.resize(static_cast<std::size_t>(entries));
       for (int i = 0; i < entries; ++i) {
         const int m = settings.methods[i].method;
         if (!graph->MethodApplies(m, part->type, g)) continue;
@@ -281,7 +280,8 @@ int MdlFitRunner::FitPass(MdlPart& part, MdlGraph& graph, int g, int method) {
   switch (method) {
     case kMethodPowell:
       std::fill(directions, directions + static_cast<std::size_t>(n) * kOptimizerVectorSize, 0.0);
-      for (int j = 0; j < n; ++j) directions[static_cast<std::size_t>(j) * kOptimizerVectorSize + j] = work[j];
+      for (int j = 0; j < n; ++j)
+        directions[static_cast<std::size_t>(j) * kOptimizerVectorSize + j] = work[j];
       rc = methods.Powell(*this, work, n, settings);
       break;
     case kMethodHooke: {
@@ -320,7 +320,8 @@ int MdlFitRunner::OptimizeGraph(int method, int index) {
     // The graph drawn alone: drawing computes its percent error.
     DrawGraph(g, g, true);
     if (index >= 0) {
-      if (static_cast<int>(graph->results.size()) <= index) graph->results.resize(static_cast<std::size_t>(index) + 1);
+      if (static_cast<int>(graph->results.size()) <= index)
+        graph->results.resize(static_cast<std::size_t>(index) + 1);
       graph->results[static_cast<std::size_t>(index)].method = method;
       graph->results[static_cast<std::size_t>(index)].error = doc.percentError[g];
     }
@@ -373,7 +374,8 @@ void MdlFitRunner::ComputePercentError() {
     for (int j = 0; j < n; ++j) {
       if (invalidPoint[0][g][j]) continue;
       const std::size_t k = static_cast<std::size_t>(j);
-      const double d = graph->xFromY ? (k < graph->x.size() ? graph->x[k] : 0) : (k < graph->y.size() ? graph->y[k] : 0);
+      const double d =
+          graph->xFromY ? (k < graph->x.size() ? graph->x[k] : 0) : (k < graph->y.size() ? graph->y[k] : 0);
       const double f = graph->xFromY ? modelX[g][j] : modelY[g][j];
       if (d == 0 || f == 0) continue;
       const double s = std::max(std::fabs(d), std::fabs(f));
@@ -402,7 +404,8 @@ std::string MdlFitRunner::UpdateGraphTitle(int g) {
     title += cell;
   }
   if (graph->runningMethod != kMdlIdleMethod) {
-    const double seconds = static_cast<double>(static_cast<std::int32_t>(host.TickCount()) - graph->startTick) * 0.001;
+    const double seconds =
+        static_cast<double>(static_cast<std::int32_t>(host.TickCount()) - graph->startTick) * 0.001;
     std::snprintf(cell, sizeof cell, "\n%s=%3.1f%% %d %.2f(secs)",
                   MdlMethodName(graph->runningMethod) ? MdlMethodName(graph->runningMethod) : "",
                   doc.percentError[g], graph->evaluationCount, seconds);
@@ -422,7 +425,8 @@ bool MdlFitRunner::SharesParameter(const MdlPart& part, int graph, int other) co
     if (part.IsUser() && !part.IsSlotActive(graph, i)) continue;
     for (int j = 0; j < nb; ++j) {
       if (part.IsUser() && !part.IsSlotActive(other, j)) continue;
-      if (a->slots[static_cast<std::size_t>(i)].index == b->slots[static_cast<std::size_t>(j)].index) return true;
+      if (a->slots[static_cast<std::size_t>(i)].index == b->slots[static_cast<std::size_t>(j)].index)
+        return true;
     }
   }
   return false;

@@ -15,9 +15,7 @@ double SafeLog10Of(double v) { return v > 0 ? std::log10(v) : -50.0; }
 
 }  // namespace
 
-double PlotCoordinate(double v, bool logarithmic) {
-  return logarithmic ? std::log10(std::max(v, 1e-50)) : v;
-}
+double PlotCoordinate(double v, bool logarithmic) { return logarithmic ? std::log10(std::max(v, 1e-50)) : v; }
 
 double RoundToOneDigit(bool down, double x) {
   if (!(x > 0)) return 1;

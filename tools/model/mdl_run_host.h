@@ -73,7 +73,8 @@ class MdlOptimizerMethods {
  public:
   virtual ~MdlOptimizerMethods() = default;
   virtual int Powell(OptimizerFunction& f, double* x, int n, const OptimizerSettings& s);
-  virtual int Hooke(OptimizerFunction& f, int n, const double* start, double* end, const OptimizerSettings& s);
+  virtual int Hooke(OptimizerFunction& f, int n, const double* start, double* end,
+                    const OptimizerSettings& s);
   virtual int LevenbergMarquardt(OptimizerFunction& f, int m, int n, double* x);
   virtual int Evolution(OptimizerFunction& f, int n, double* best, double* population,
                         const OptimizerSettings& s);

@@ -166,21 +166,24 @@ void MdlFitRunner::OptimizeAllParts(const std::string& documentPath) {
         graph.startTick = 0;
         const OptimizerSettings& settings = graph.EffectiveSettings();
         const int methods = std::min(settings.methods.Count(), kMaxMethodListEntries);
-        if (static_cast<int>(graph.results.size()) < methods) graph.results.resize(static_cast<std::size_t>(methods));
+        if (static_cast<int>(graph.results.size()) < methods)
+          graph.results.resize(static_cast<std::size_t>(methods));
         std::vector<bool> ran(static_cast<std::size_t>(methods), false);
         if (graph.paramCount > 0) {
           if (PrepareGraphRun(part, j, true) == 0) {
             double best = kMdlNoBestError;
             double bestVector[kMdlMaxSlots] = {};
             bool haveBest = false, ranAny = false;
-            const int k = std::min(std::min(graph.paramCount, static_cast<int>(graph.slots.size())), kMdlMaxSlots);
+            const int k =
+                std::min(std::min(graph.paramCount, static_cast<int>(graph.slots.size())), kMdlMaxSlots);
             for (int m = 0; m < methods && !aborted; ++m) {
               const int code = settings.methods[m].method;
               if (!graph.MethodApplies(code, part.type, j)) continue;
               graph.runningMethod = code;
               char prompt[256];
-              std::snprintf(prompt, sizeof prompt, "%s Optimizer %s %s", MdlMethodName(code) ? MdlMethodName(code) : "",
-                            part.name.c_str(), GetGraphMenuName(part, graph).c_str());
+              std::snprintf(prompt, sizeof prompt, "%s Optimizer %s %s",
+                            MdlMethodName(code) ? MdlMethodName(code) : "", part.name.c_str(),
+                            GetGraphMenuName(part, graph).c_str());
               host.SetPromptText(prompt);
               AdjustRunningOptimizerMethods(1);
               if (ranAny && settings.initializeEach && !(part.type == kMdlMosfet && j == 2 && pass == 1)) {
@@ -247,10 +250,12 @@ void MdlFitRunner::OptimizeAllParts(const std::string& documentPath) {
               row += TextCell(Cell("% 7.1f", e).c_str());
             }
             values[static_cast<std::size_t>(m)] = e;
-            counts[static_cast<std::size_t>(m)] = graph.MethodApplies(settings.methods[m].method, part.type, j);
+            counts[static_cast<std::size_t>(m)] =
+                graph.MethodApplies(settings.methods[m].method, part.type, j);
           }
           if (methods >= 2) {
-            row += graph.paramCount <= 0 ? TextCell("NA") : TextCell(Cell("% 7.1f", doc.percentError[j]).c_str());
+            row += graph.paramCount <= 0 ? TextCell("NA")
+                                         : TextCell(Cell("% 7.1f", doc.percentError[j]).c_str());
             values[static_cast<std::size_t>(methods)] = doc.percentError[j];
             counts[static_cast<std::size_t>(methods)] = true;
           }
@@ -317,7 +322,8 @@ void MdlFitRunner::OptimizeAllParts(const std::string& documentPath) {
     if (host.StopFlag()) aborted = true;
   }
   runInProgress = false;
-  file.WriteRaw("Zero and single data point graphs should always have zero error and are not counted in averages.\n");
+  file.WriteRaw(
+      "Zero and single data point graphs should always have zero error and are not counted in averages.\n");
   file.WriteRaw("\"...\" means not optimized and not counted in averages.\n");
   if (const int rc = CommitPendingTextFile(file, pending))
     ReportMessage(nullptr, 0, "fE", path.c_str(), rc);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -71,12 +72,14 @@ class ScriptedMethods : public MdlOptimizerMethods {
     for (int j = 0; j < n; ++j) diagonal.push_back(f.directions[j * kOptimizerVectorSize + j]);
     return Run(f, 0, x, n);
   }
-  int Hooke(OptimizerFunction& f, int n, const double* start, double* end, const OptimizerSettings&) override {
+  int Hooke(OptimizerFunction& f, int n, const double* start, double* end,
+            const OptimizerSettings&) override {
     std::copy(start, start + n, end);
     return Run(f, 1, end, n);
   }
   int LevenbergMarquardt(OptimizerFunction& f, int, int n, double* x) override { return Run(f, 2, x, n); }
-  int Evolution(OptimizerFunction& f, int n, double* best, double* population, const OptimizerSettings&) override {
+  int Evolution(OptimizerFunction& f, int n, double* best, double* population,
+                const OptimizerSettings&) override {
     firstMember.assign(population, population + n);
     return Run(f, 3, best, n);
   }
@@ -147,7 +150,8 @@ class MdlFittingTest : public ::testing::Test {
   MdlPart& MakeDiode(const char* name) {
     MdlPart& d = NewPart(kCmdMdlDiode, name);
     std::vector<std::vector<double>> forward;
-    for (double i = 1e-6; i < 0.2; i *= 4) forward.push_back({kN * kMdlVt * std::log(i / kIs + 1) + i * kRs, i});
+    for (double i = 1e-6; i < 0.2; i *= 4)
+      forward.push_back({kN * kMdlVt * std::log(i / kIs + 1) + i * kRs, i});
     SetData(d.graphs[0], forward);
     SetData(d.graphs[2], {{10, 1e-9}});
     std::vector<std::vector<double>> recovery;
@@ -183,15 +187,14 @@ class MdlFittingTest : public ::testing::Test {
 TEST_F(MdlFittingTest, RecoversDiodeParametersFromASavedDocument) {
   {
     CMDLDoc source;
-    MdlFitRunner maker(source);
-    CMDLDoc* keep = &source;
-    (void)keep;
-    const int index = maker.SetPartType(kCmdMdlDiode);
+    auto maker = std::make_unique<MdlFitRunner>(source);
+    const int index = maker->SetPartType(kCmdMdlDiode);
     ASSERT_GE(index, 0);
     MdlPart& d = *source.Part(index);
     d.name = "D1N";
     std::vector<std::vector<double>> forward;
-    for (double i = 1e-6; i < 0.2; i *= 2) forward.push_back({kN * kMdlVt * std::log(i / kIs + 1) + i * kRs, i});
+    for (double i = 1e-6; i < 0.2; i *= 2)
+      forward.push_back({kN * kMdlVt * std::log(i / kIs + 1) + i * kRs, i});
     SetData(d.graphs[0], forward);
     for (MdlGraph& g : d.graphs) {
       g.localSettings = 1;
@@ -405,9 +408,10 @@ TEST_F(MdlFittingTest, EvolutionDrawsItsPopulationInTheLimitsAndCapsTheFactor) {
    public:
     using MdlFitRunner::MdlFitRunner;
     double* AllocatePopulation(std::size_t) override { return nullptr; }
-  } starved(doc);
+  };
+  auto starved = std::make_unique<NoMemory>(doc);
   methods.calls.clear();
-  EXPECT_EQ(starved.OptimizeGraph(kMethodDifferentialEvolution, 0), kErrOutOfMemory);
+  EXPECT_EQ(starved->OptimizeGraph(kMethodDifferentialEvolution, 0), kErrOutOfMemory);
   EXPECT_TRUE(methods.calls.empty());
 }
 
@@ -484,9 +488,9 @@ TEST_F(MdlFittingTest, AxisLimitsAndRounding) {
     bool down;
     double x, want;
   };
-  for (const Case& c : {Case{true, 347, 300}, Case{false, 347, 400}, Case{true, 0.0347, 0.03},
-                        Case{false, 0.0347, 0.04}, Case{false, 300.00001, 300}, Case{true, 2.9995, 3},
-                        Case{true, -5, 1}, Case{false, 0, 1}})
+  for (const Case& c :
+       {Case{true, 347, 300}, Case{false, 347, 400}, Case{true, 0.0347, 0.03}, Case{false, 0.0347, 0.04},
+        Case{false, 300.00001, 300}, Case{true, 2.9995, 3}, Case{true, -5, 1}, Case{false, 0, 1}})
     EXPECT_NEAR(RoundToOneDigit(c.down, c.x), c.want, 1e-12 * c.want) << c.down << " " << c.x;
 }
 
@@ -537,7 +541,8 @@ TEST_F(MdlFittingTest, CellGridRangesAndPixels) {
   EXPECT_NEAR(runner->PixelToValue(3, px, 0), 1.0, 0.02);
   EXPECT_NEAR(runner->PixelToValue(3, py, 1) / d.graphs[3].y[2], 1, 0.02);
   EXPECT_FALSE(d.graphs[3].rangeTexts[0].empty());
-  EXPECT_NEAR(ParseNumber(d.graphs[3].rangeTexts[1].c_str()), std::pow(10.0, pr[2]), 0.01 * std::pow(10.0, pr[2]));
+  EXPECT_NEAR(ParseNumber(d.graphs[3].rangeTexts[1].c_str()), std::pow(10.0, pr[2]),
+              0.01 * std::pow(10.0, pr[2]));
 
   // A model invalid at every position (VJ = 0) reuses the last ranges.
   Value(d, "VJ") = 0;
@@ -581,14 +586,14 @@ TEST_F(MdlFittingTest, DefaultParametersKeepUserValuesWithoutAll) {
 TEST_F(MdlFittingTest, OpampChecksInOrder) {
   MdlPart& o = NewPart(kCmdMdlOpamp, "OA1");
   doc.currentPart = &o;
-  const char* names[] = {"LEVEL", "TYPE", "C", "A", "ROUTAC", "ROUTDC", "VOFF", "IOFF", "SRP", "SRN",
-                         "IBIAS", "VEE", "VCC", "VPS", "VNS", "CMRR", "GBW", "PM", "PD", "IOSC"};
+  const char* names[] = {"LEVEL", "TYPE", "C",   "A",   "ROUTAC", "ROUTDC", "VOFF", "IOFF", "SRP", "SRN",
+                         "IBIAS", "VEE",  "VCC", "VPS", "VNS",    "CMRR",   "GBW",  "PM",   "PD",  "IOSC"};
   for (int i = 0; i < 20; ++i) ASSERT_EQ(ModelParamIndex(0, names[i]), i) << names[i];
   auto set = [&](std::map<std::string, double> v) {
-    const std::map<std::string, double> base = {{"TYPE", 1},  {"C", 30e-12}, {"ROUTAC", 75}, {"ROUTDC", 125},
-                                                {"IOFF", 1e-9}, {"SRP", 5e5}, {"SRN", 5e5},  {"IBIAS", 1e-7},
-                                                {"VEE", -15}, {"VCC", 15},  {"VPS", 13},   {"VNS", -13},
-                                                {"GBW", 1e6}};
+    const std::map<std::string, double> base = {
+        {"TYPE", 1},  {"C", 30e-12}, {"ROUTAC", 75},  {"ROUTDC", 125}, {"IOFF", 1e-9},
+        {"SRP", 5e5}, {"SRN", 5e5},  {"IBIAS", 1e-7}, {"VEE", -15},    {"VCC", 15},
+        {"VPS", 13},  {"VNS", -13},  {"GBW", 1e6}};
     for (const auto& [k, x] : base) Value(o, k.c_str()) = x;
     for (const auto& [k, x] : v) Value(o, k.c_str()) = x;
   };
@@ -600,7 +605,9 @@ TEST_F(MdlFittingTest, OpampChecksInOrder) {
   const Case cases[] = {
       {{}, 0, ""},
       {{{"SRP", 1e5}}, kErrOpampNpnSlew, "Error...Because this OPAMP has NPN inputs, SRP must be >= SRN.\n"},
-      {{{"TYPE", 2}, {"SRN", 1e5}}, kErrOpampPnpSlew, "Because this OPAMP has PNP inputs, SRN must be >= SRP.\n"},
+      {{{"TYPE", 2}, {"SRN", 1e5}},
+       kErrOpampPnpSlew,
+       "Because this OPAMP has PNP inputs, SRN must be >= SRP.\n"},
       {{{"IBIAS", 1e-9}}, kErrOpampIbias, "Error...Ibias must be > Ioff.\n"},
       {{{"GBW", 1e9}}, kErrOpampSrpGbw, "Error...SRP must be > 4PI*gbw*VT.\n"},
       {{{"TYPE", 2}, {"GBW", 1e9}}, kErrOpampSrnGbw, "Error...SRN must be > 4PI*gbw*VT.\n"},
@@ -625,6 +632,25 @@ TEST_F(MdlFittingTest, OpampChecksInOrder) {
   EXPECT_EQ(runner->CheckOpampParameters(nullptr), kErrOpampNpnSlew);
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_NE(messages.messages[0].text.find("OA1"), std::string::npos);
+}
+
+// The document of the batch test (model_program_batch.sh): one diode whose
+// forward graph holds points of IS = 1e-14, N = 1.5, RS = 0.5. Written to
+// $ORVX_MDL_FIXTURE when set, else to a scratch folder, and read back.
+TEST_F(MdlFittingTest, WritesTheBatchDiodeDocument) {
+  MdlPart& d = NewPart(kCmdMdlDiode, "D1N");
+  std::vector<std::vector<double>> forward;
+  for (double i = 1e-6; i < 0.2; i *= 2)
+    forward.push_back({kN * kMdlVt * std::log(i / kIs + 1) + i * kRs, i});
+  SetData(d.graphs[0], forward);
+  UseMethods(d, {kMethodLevenbergMarquardt, kMethodPowell});
+  const char* target = std::getenv("ORVX_MDL_FIXTURE");
+  const std::string path = target && *target ? target : dir.Path("batch.mdl");
+  ASSERT_EQ(doc.WriteFile(path), 0);
+  CMDLDoc back;
+  ASSERT_EQ(back.ReadFile(path), 0);
+  ASSERT_EQ(back.PartCount(), 1);
+  EXPECT_EQ(back.Part(0)->graphs[0].pointCount, static_cast<int>(forward.size()));
 }
 
 TEST(MdlPartNames, SanitisesToTheAllowedCharacters) {
