@@ -22,8 +22,8 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
-#include "plots/limits/statement_limits.h"
 #include "plots/numeric_output/printed_curves.h"
+#include "plots/limits/statement_limits.h"
 #include "tools/model/fit_runner.h"
 #include "tools/model/mdl_limits.h"
 #include "ui/documents/document_factory.h"
@@ -81,8 +81,9 @@ class BatchModelDocument : public CDoc {
 
 ProgramBatchHost::ProgramBatchHost() {
   // Plot documents keep the limit fields the deck's statements set.
-  SetPlotDocumentTemplate(
-      [](int type, int /*flags*/) -> CG2DDoc* { return new (std::nothrow) CAnalysisLimitsDoc(type); });
+  SetPlotDocumentTemplate([](int type, int /*flags*/) -> CG2DDoc* {
+    return new (std::nothrow) CAnalysisLimitsDoc(type);
+  });
   SetSpiceTextRunDocuments(this);
 }
 
@@ -285,15 +286,13 @@ int ProgramBatchHost::SelectedAnalysis(CThread& /*context*/) { return CurrentAna
 
 void ProgramBatchHost::ResetAnalysisLimits(CThread& context, int analysis) {
   AnalysisStatementTarget& target = targets_[&context];
-  if (analysis >= 0 && analysis < kStatementAnalysisTypes)
-    target.analyses[analysis] = AnalysisStatementLimits{};
+  if (analysis >= 0 && analysis < kStatementAnalysisTypes) target.analyses[analysis] = AnalysisStatementLimits{};
   // What an earlier read of the deck left in the document goes too: a limit
   // the edited deck no longer gives takes its default, not the old value.
   CCTDoc* circuit = context.ownerDocument;
   if (!circuit) circuit = GetCurrentCircuitDocument();
   if (circuit && analysis >= 0 && analysis < 8)
-    if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[analysis]))
-      ResetPlotLimitsForText(*plot);
+    if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[analysis])) ResetPlotLimitsForText(*plot);
 }
 
 AnalysisStatementTarget* ProgramBatchHost::StatementTarget(CThread& context) { return &targets_[&context]; }
@@ -328,8 +327,7 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     // A .TEMP line lists temperatures (not a range "end,start,step").
     if (read.tempFromStatement) plot->temperatures.mode = 1;
     // The deck's .STEP statements are the stepping rows.
-    for (int i = 0; i < kStatementStepRecords; ++i)
-      plot->stepRecords[i] = target.analyses[type].stepRecords[i];
+    for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
     // A .MC line turns Monte Carlo on with its number of runs and its seed;
     // a deck without one runs without it.
     plot->monteCarloActive = (read.monteCarloOptions & kMonteCarloOn) ? 1 : 0;
