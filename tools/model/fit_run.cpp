@@ -1,6 +1,7 @@
 // The engine as the optimizer's objective, the run of one graph through its
 // method list, one method on one graph, the percent error and the title.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -102,15 +103,16 @@ void MdlFitRunner::EvaluateBatch(double* costs, const double* vectors, int n, in
   }
   if (MdlGraph* g = CurrentGraph(); g && evaluationIdle == 1) g->evaluationCount += count;
   const int p = std::min(n, kMdlMaxSlots);
+  std::vector<double> block;
+  try {
+    block.assign(static_cast<std::size_t>(kMdlUserBatchVectors) * kMdlMaxSlots, 0.0);
+  } catch (const std::bad_alloc&) {
+    err = kErrOutOfMemory;
+    return;
+  }
+  // One circuit run per block of at most 1000 rows of 20 parameters.
   for (int start = 0; start < count; start += kMdlUserBatchVectors) {
     const int rows = std::min(kMdlUserBatchVectors, count - start);
-    std::vector<double> block;
-    try {
-      block.assign(static_cast<std::size_t>(kMdlUserBatchVectors) * kMdlMaxSlots, 0.0);
-    } catch (const std::bad_alloc&) {
-      err = kErrOutOfMemory;
-      return;
-    }
     for (int r = 0; r < rows; ++r)
       std::memcpy(&block[static_cast<std::size_t>(r) * kMdlMaxSlots],
                   vectors + static_cast<std::size_t>(start + r) * kOptimizerVectorSize, sizeof(double) * p);
@@ -142,10 +144,11 @@ void MdlFitRunner::Refresh() { UpdateGraphTitle(GraphIndex()); }
 
 // ---------------------------------------------------------- user seams
 
-int MdlFitRunner::PrepareGraphRun(MdlPart& part, int graph, bool) {
+int MdlFitRunner::PrepareGraphRun(MdlPart& part, int, bool) {
   if (!part.IsUser()) return 0;
   SetRunLock(0);
-  return part.GetGraph(graph) ? 1 : 1;
+  // Without the test-circuit runner no user graph can be measured.
+  return 1;
 }
 
 void MdlFitRunner::EndUserRun(MdlPart& part) {

@@ -39,13 +39,12 @@ void ResetPartValues(MdlPart& part, bool all) {
   }
 }
 
-bool HasFittableSlot(const MdlPart& part, const MdlGraph& graph, int g) {
+bool HasFittableSlot(const MdlPart& part, const MdlGraph& graph) {
   const int n = std::min(graph.paramCount, static_cast<int>(graph.slots.size()));
   if (n <= 0) return false;
   if (!part.IsUser()) return true;
   for (int s = 0; s < n; ++s)
     if (graph.slots[static_cast<std::size_t>(s)].ref.flags & kRefFitted) return true;
-  (void)g;
   return false;
 }
 
@@ -133,7 +132,7 @@ void MdlFitRunner::OptimizePart() {
   const int g = GraphIndex();
   MdlGraph* graph = part ? part->GetGraph(g) : nullptr;
   if (!graph) return;
-  if (!HasFittableSlot(*part, *graph, g)) {
+  if (!HasFittableSlot(*part, *graph)) {
     ReportMessage(nullptr, 0, "E", kMsgNoFittedParameters);
     return;
   }

@@ -443,6 +443,43 @@ TEST_F(MdlFittingTest, ObjectiveGuardsStopsAndReentry) {
   EXPECT_EQ(costs[2], costs[0]);
 }
 
+// A user batch packs each vector's first values into rows of 20 and runs
+// the circuit once per block of at most 1000 rows.
+TEST_F(MdlFittingTest, UserBatchesPackRowsOfTwenty) {
+  class RecordingUser : public MdlFitRunner {
+   public:
+    using MdlFitRunner::MdlFitRunner;
+    int UserPartError(const double* rows, int count, double* results) override {
+      blocks.push_back(count);
+      if (blocks.size() == 1) secondRow.assign(rows + kMdlMaxSlots, rows + 2 * kMdlMaxSlots);
+      for (int i = 0; i < count; ++i) results[i] = rows[i * kMdlMaxSlots];
+      return 0;
+    }
+    std::vector<int> blocks;
+    std::vector<double> secondRow;
+  };
+  auto user = std::make_unique<RecordingUser>(doc);
+  MdlGraph first;
+  first.InitSlots(true);
+  ASSERT_GE(user->SetPartType(kCmdMdlUser, &first), 0);
+  std::vector<double> vectors(1500 * kOptimizerVectorSize, 7.0);
+  for (int i = 0; i < 1500; ++i) {
+    vectors[static_cast<std::size_t>(i) * kOptimizerVectorSize] = i;
+    vectors[static_cast<std::size_t>(i) * kOptimizerVectorSize + 1] = -i;
+  }
+  std::vector<double> costs(1500, -1);
+  int err = 0;
+  user->EvaluateBatch(costs.data(), vectors.data(), 2, 1500, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(user->blocks, (std::vector<int>{1000, 500}));
+  ASSERT_EQ(user->secondRow.size(), static_cast<std::size_t>(kMdlMaxSlots));
+  EXPECT_EQ(user->secondRow[0], 1);
+  EXPECT_EQ(user->secondRow[1], -1);
+  EXPECT_EQ(user->secondRow[2], 0);  // only the vector's first two values
+  EXPECT_EQ(costs[1499], 1499);
+  EXPECT_EQ(doc.currentPart->graphs[0].evaluationCount, 1500);
+}
+
 TEST_F(MdlFittingTest, PercentErrorRules) {
   MdlPart& d = MakeDiode("D1");
   doc.currentGraph[kMdlDiode] = 3;
