@@ -1,8 +1,9 @@
 #!/bin/sh
 # A batch line naming a model program document fits every part headless in
 # quiet mode, writes the percent-error report beside it and saves the fitted
-# document. The document (one diode, forward points of IS = 1e-14, N = 1.5,
-# RS = 0.5) is written by the tools test MdlFittingTest.WritesTheBatchDiodeDocument.
+# document whose values come back within 1 %. The document (one diode,
+# forward points of IS = 1e-14, N = 1.5, RS = 0.5) is written, and the fitted
+# one read, by the tools test MdlFittingTest.WritesTheBatchDiodeDocument.
 set -e
 program="$1"
 tools_tests="$2"
@@ -36,4 +37,6 @@ tail -1 "$d/report.txt" | grep -qx '"..." means not optimized and not counted in
 after=$(cksum <"$d/diode.mdl")
 [ "$before" != "$after" ] || fail "the fitted document was not saved"
 grep -q '^diode.mdl ' "$d/batch.DOC" || fail "no run line in the batch report"
-echo ok
+ORVX_MDL_FITTED="$d/diode.mdl" "$tools_tests" --gtest_filter=MdlFittingTest.WritesTheBatchDiodeDocument >"$d/fitted.txt" 2>&1 ||
+  fail "$(cat "$d/fitted.txt")"
+grep '^FITTED ' "$d/fitted.txt"

@@ -673,8 +673,20 @@ TEST_F(MdlFittingTest, OpampChecksInOrder) {
 
 // The document of the batch test (model_program_batch.sh): one diode whose
 // forward graph holds points of IS = 1e-14, N = 1.5, RS = 0.5. Written to
-// $ORVX_MDL_FIXTURE when set, else to a scratch folder, and read back.
+// $ORVX_MDL_FIXTURE when set, else to a scratch folder, and read back. With
+// $ORVX_MDL_FITTED the batch's fitted document is read instead and its
+// values are checked (within 1 %) and printed.
 TEST_F(MdlFittingTest, WritesTheBatchDiodeDocument) {
+  if (const char* fitted = std::getenv("ORVX_MDL_FITTED"); fitted && *fitted) {
+    ASSERT_EQ(doc.ReadFile(fitted), 0);
+    ASSERT_EQ(doc.PartCount(), 1);
+    MdlPart& d = *doc.Part(0);
+    std::printf("FITTED IS=%.4g N=%.4g RS=%.4g\n", Value(d, "IS"), Value(d, "N"), Value(d, "RS"));
+    EXPECT_NEAR(Value(d, "IS") / kIs, 1, 0.01);
+    EXPECT_NEAR(Value(d, "N") / kN, 1, 0.01);
+    EXPECT_NEAR(Value(d, "RS") / kRs, 1, 0.01);
+    return;
+  }
   MdlPart& d = NewPart(kCmdMdlDiode, "D1N");
   std::vector<std::vector<double>> forward;
   for (double i = 1e-6; i < 0.2; i *= 2)
