@@ -388,6 +388,54 @@ TEST_F(MdlFittingTest, FitGraphKeepsTheBestMethodAndTitlesTheGraph) {
   EXPECT_NE(messages.messages.back().text.find("no parameters to fit"), std::string::npos);
 }
 
+TEST_F(MdlFittingTest, CommandsInitialiseAndFitTheParts) {
+  ScriptedMethods methods;
+  SetMdlOptimizerMethods(&methods);
+  MdlPart& d = MakeDiode("D(1)");
+  UseMethods(d, {kMethodPowell, kMethodLevenbergMarquardt});
+  // Unsorted points and old results.
+  std::swap(d.graphs[3].x[0], d.graphs[3].x[4]);
+  std::swap(d.graphs[3].y[0], d.graphs[3].y[4]);
+  for (MdlGraph& g : d.graphs)
+    for (MethodResult& r : g.results) r.error = 12;
+  Value(d, "BV") = 33;
+  Value(d, "TT") = 5;
+  doc.currentPart = &d;
+  doc.currentGraph[kMdlDiode] = 3;
+  runner->InitPart();
+  EXPECT_EQ(d.name, "D_1_");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_LT(d.graphs[3].x[0], d.graphs[3].x[1]);
+  EXPECT_EQ(d.graphs[3].results[0].error, 0);
+  EXPECT_EQ(d.graphs[0].results[0].error, 12);
+  EXPECT_NE(Value(d, "TT"), 5);
+
+  doc.modified = false;
+  runner->InitAllParts();
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(Value(d, "BV"), 33);
+  EXPECT_EQ(d.graphs[0].results[0].error, 0);
+
+  // Every graph fitted in turn, the current graph kept; Powell three times
+  // on each graph with points, LM where the points suffice.
+  runner->OptimizePartAllGraphs();
+  EXPECT_EQ(doc.currentGraph[kMdlDiode], 3);
+  EXPECT_EQ(methods.Count(0, 0), 3);
+  EXPECT_EQ(methods.Count(0, 1), 0);
+  EXPECT_EQ(methods.Count(0, 2), 3);
+  EXPECT_EQ(methods.Count(2, 2), 0);
+  EXPECT_EQ(methods.Count(2, 3), 1);
+  // A stop ends the loop after the running graph.
+  methods.calls.clear();
+  methods.script = [this](MdlFitRunner&, int, double*, int) {
+    host.stop = true;
+    return 0;
+  };
+  runner->OptimizePartAllGraphs();
+  ASSERT_FALSE(methods.calls.empty());
+  for (const Call& c : methods.calls) EXPECT_EQ(c.graph, 0);
+}
+
 TEST_F(MdlFittingTest, EvolutionDrawsItsPopulationInTheLimitsAndCapsTheFactor) {
   ScriptedMethods methods;
   SetMdlOptimizerMethods(&methods);
