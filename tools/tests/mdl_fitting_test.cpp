@@ -317,6 +317,37 @@ TEST_F(MdlFittingTest, SkipsMethodsThatDoNotApplyAndRefitsAPoorMosfet) {
   EXPECT_EQ(cell(6, 2), "    ...");  // DE not for the switching graph
 }
 
+// Groups are runs of consecutive parts of one type, graph count and method
+// lists: a part between two diodes splits them, and a group of one part has
+// no Average line.
+TEST_F(MdlFittingTest, ReportGroupsConsecutivePartsOnly) {
+  ScriptedMethods methods;
+  SetMdlOptimizerMethods(&methods);
+  UseMethods(MakeDiode("D1"), {kMethodPowell});
+  MdlPart& o = NewPart(kCmdMdlOpamp, "OA1");
+  Value(o, "TYPE") = 1;
+  Value(o, "SRP") = 1;
+  Value(o, "SRN") = 2;
+  UseMethods(MakeDiode("D2"), {kMethodPowell});
+  runner->OptimizeAllParts(dir.Path("groups.mdl"));
+  const auto lines = Lines(ReadText(dir.Path("groups.opt")));
+  std::vector<std::size_t> devices;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("Device: ", 0) == 0) devices.push_back(i);
+    EXPECT_NE(lines[i].rfind("Average", 0), 0u) << lines[i];
+  }
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(lines[devices[1]], "Device: OPAMP");
+  EXPECT_EQ(lines[devices[1] - 1], "");
+  EXPECT_EQ(lines[devices[1] - 2], "");
+  // The op-amp's check text goes into the report, before its row.
+  EXPECT_EQ(lines[devices[1] + 3], "Error...Because this OPAMP has NPN inputs, SRP must be >= SRN.");
+  EXPECT_EQ(lines[devices[1] + 4].substr(0, 10), "OA1       ");
+  // One method: a single column per graph and no Error or All columns
+  // beyond graph 0's single one.
+  EXPECT_EQ(lines[devices[2] + 1], "Part Name       0      1      2      3    All");
+}
+
 TEST_F(MdlFittingTest, EscapeBetweenGraphsEndsTheRunAndKeepsTheRowSoFar) {
   ScriptedMethods methods;
   SetMdlOptimizerMethods(&methods);
