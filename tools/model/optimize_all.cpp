@@ -160,6 +160,7 @@ void MdlFitRunner::OptimizeAllParts(const std::string& documentPath) {
       for (auto& r : addCount) std::fill(std::begin(r), std::end(r), 0);
       bool again = false;
       for (int j = 0; j < part.graphCount && !aborted; ++j) {
+        if (!part.GetGraph(j)) continue;
         MdlGraph& graph = *part.GetGraph(j);
         doc.currentGraph[part.type] = j;
         host.SetModePane(kStrMdlFitting);
