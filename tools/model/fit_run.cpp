@@ -407,8 +407,8 @@ std::string MdlFitRunner::UpdateGraphTitle(int g) {
     title += cell;
   }
   if (graph->runningMethod != kMdlIdleMethod) {
-    const double seconds =
-        static_cast<double>(static_cast<std::int32_t>(host.TickCount()) - graph->startTick) * 0.001;
+    const std::int64_t now = static_cast<std::int32_t>(host.TickCount());
+    const double seconds = static_cast<double>(now - graph->startTick) * 0.001;
     std::snprintf(cell, sizeof cell, "\n%s=%3.1f%% %d %.2f(secs)",
                   MdlMethodName(graph->runningMethod) ? MdlMethodName(graph->runningMethod) : "",
                   doc.percentError[g], graph->evaluationCount, seconds);
