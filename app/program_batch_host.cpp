@@ -24,6 +24,8 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/limits/statement_limits.h"
+#include "tools/model/fit_runner.h"
+#include "tools/model/mdl_limits.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {
@@ -68,6 +70,15 @@ int ReadDeckText(const std::string& path, std::string* text) {
 
 }  // namespace
 
+// A model program document opened by a batch line, fitted without a window.
+class BatchModelDocument : public CDoc {
+ public:
+  BatchModelDocument() : runner(std::make_unique<MdlFitRunner>(document)) {}
+  CMDLDoc document;
+  std::unique_ptr<MdlFitRunner> runner;
+  std::string path;
+};
+
 ProgramBatchHost::ProgramBatchHost() {
   // Plot documents keep the limit fields the deck's statements set.
   SetPlotDocumentTemplate([](int type, int /*flags*/) -> CG2DDoc* {
@@ -91,12 +102,14 @@ int ProgramBatchHost::FindDocumentFile(std::string& path) {
       }
     return kBatchDocUnknown;
   }
+  if (ext == "MDL") return kBatchDocModelProgram;
   return IsDeckExtension(ext) ? kKindSpiceText : kBatchDocUnknown;
 }
 
 CDoc* ProgramBatchHost::TopDocument() { return top_; }
 
 std::string ProgramBatchHost::DocumentPath(CDoc* doc) {
+  if (BatchModelDocument* model = AsModelDocument(doc)) return model->path;
   CCTDoc* circuit = AsCircuit(doc);
   return circuit ? circuit->pathName : std::string();
 }
@@ -147,12 +160,38 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   return circuit;
 }
 
-CDoc* ProgramBatchHost::OpenModelProgramDocument(const std::string& path) {
-  ReportMessage(nullptr, 0, "E", kErrInvalidArgument, path.c_str());
+BatchModelDocument* ProgramBatchHost::AsModelDocument(CDoc* doc) {
+  for (const auto& m : models_)
+    if (m.get() == doc) return m.get();
   return nullptr;
 }
 
+CDoc* ProgramBatchHost::OpenModelProgramDocument(const std::string& path) {
+  // The fit needs the parameter limits (MDL.DAT, with its defaults when
+  // missing).
+  if (LimitsOf(ModelTypeOfPart(kMdlDiode, 1)).empty()) AllocateLimitTables();
+  std::unique_ptr<BatchModelDocument> model;
+  try {
+    model = std::make_unique<BatchModelDocument>();
+  } catch (const std::bad_alloc&) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, path.c_str());
+    return nullptr;
+  }
+  if (model->document.LoadFile(path) != 0) return nullptr;
+  model->path = path;
+  models_.push_back(std::move(model));
+  return models_.back().get();
+}
+
+void ProgramBatchHost::FitAllModels(CDoc* doc) {
+  if (BatchModelDocument* model = AsModelDocument(doc)) model->runner->OptimizeAllParts(model->path);
+}
+
 void ProgramBatchHost::CloseDocument(CDoc* doc) {
+  if (BatchModelDocument* model = AsModelDocument(doc)) {
+    std::erase_if(models_, [model](const auto& m) { return m.get() == model; });
+    return;
+  }
   CCTDoc* circuit = AsCircuit(doc);
   if (!circuit) return;
   if (circuit == top_) top_ = nullptr;

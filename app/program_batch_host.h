@@ -6,7 +6,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/text_run.h"
@@ -15,6 +17,7 @@
 namespace orvx {
 
 class CCTDoc;
+class BatchModelDocument;
 
 class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments {
  public:
@@ -27,6 +30,8 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments {
   std::string DocumentPath(CDoc* doc) override;
   CDoc* OpenCircuitFile(const std::string& path, int kind) override;
   CDoc* OpenModelProgramDocument(const std::string& path) override;
+  // Fits every part of the document and writes its percent-error report.
+  void FitAllModels(CDoc* doc) override;
   void CloseDocument(CDoc* doc) override;
   bool IsTextDocument(CDoc* doc) override;
   void StartAnalysis(CDoc* doc, int index, bool probe) override;
@@ -51,6 +56,9 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments {
   CCTDoc* top_ = nullptr;
   int startCode_ = 0;
   std::map<CThread*, AnalysisStatementTarget> targets_;
+  // Model program documents of the batch, with the engines that fit them.
+  std::vector<std::unique_ptr<BatchModelDocument>> models_;
+  BatchModelDocument* AsModelDocument(CDoc* doc);
 };
 
 }  // namespace orvx

@@ -54,6 +54,7 @@ constexpr StringEntry kProgramStrings[] = {
     {5540, "Finds the peak-to-peak value of the curve from XMin to XMax."},
     {5550, "%E%s needs the curve %s: plot %s beside this curve to compute the margin."},
     {5551, "%E%s applies to a dB curve DB(...) or a phase curve PH(...) only."},
+    {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},
     {10099, "Wave Files (*.wav)|*.wav|"},
     {10107, "SPICE Circuit Files (*.ckt)|*.ckt|"},
     {10108, "Stimulus Files (*.stm)|*.stm|"},

@@ -42,6 +42,8 @@ class MdlFitEngine {
   bool drawingEvaluation = false;  // set before a curve evaluation for drawing
   // e1 + e2 of the gate-charge graph, read by the percent error.
   double gateChargeError = 0;
+  // The gate voltage of the charge plateau of the last gate-charge table.
+  double gatePlateauVoltage = 0;
 
   // Graph errors of the current graph of the current part.
   double DiodeError(double* p);

@@ -152,6 +152,7 @@ void MdlFitEngine::GateChargeTable(double cgso, double cgdo, double* qPlateau, d
   const double w = PartW(), l = PartL(), kp = PartKP();
   const double vpl = std::sqrt(2 * std::fabs(id) / (kp * w / l)) + vto;
   const double cox = w * l * 3.4515e-4;
+  gatePlateauVoltage = vpl;
   *qPlateau = *qTotal = 0;
   gateCount_ = 0;
   double vgs = 0, q = 0, pvgs = 0, pvgd = 0;
