@@ -43,7 +43,7 @@ int PinNode(const ComponentItem* part, int pin) {
   return part->nodes && pin >= 0 && pin < part->nodeCount ? part->nodes[pin] : -1;
 }
 
-std::string DefaultNodeName(CThread& context, int number) {
+std::string DefaultNodeName(CCirThread& context, int number) {
   const char* name = context.GetNodeNameByNumber(number, 1, kNodeClassAnalog, true);
   if (!name || !*name) name = context.GetNodeNameByNumber(number, 1, kNodeClassDigital, true);
   if (name && *name) return name;
@@ -52,7 +52,12 @@ std::string DefaultNodeName(CThread& context, int number) {
 
 PcbExportServices DefaultServices() {
   PcbExportServices s;
-  s.generate = [](CThread& context, int section) { return GenerateSection(context, section, nullptr, 4); };
+  s.generate = [](CCirThread& circuit, int section) {
+    if (auto* context = dynamic_cast<CThread*>(&circuit)) return GenerateSection(*context, section, nullptr, 4);
+    circuit.numbering.batchMode |= 1;
+    circuit.renumberFlag = 1;
+    return circuit.UpDateTheNodes(true, false, 1, -1);
+  };
   s.nodeName = DefaultNodeName;
   s.now = [] {
     const std::time_t t = std::time(nullptr);
@@ -70,12 +75,14 @@ PcbExportServices DefaultServices() {
   };
   s.closeDocument = [](const std::string&) {};
   s.openTextWindow = [](const std::string&) {};
-  s.renameComponents = [](CThread&) { return false; };
-  s.releaseRunData = [](CThread& context) {
-    context.FreeRunData(0);
-    ClearAnalysisTarget();
+  s.renameComponents = [](CCirThread&) { return false; };
+  s.releaseRunData = [](CCirThread& circuit) {
+    if (auto* context = dynamic_cast<CThread*>(&circuit)) {
+      context->FreeRunData(0);
+      ClearAnalysisTarget();
+    }
   };
-  s.undoRename = [](CThread&) {};
+  s.undoRename = [](CCirThread&) {};
   return s;
 }
 
@@ -83,7 +90,7 @@ PcbExportServices DefaultServices() {
 
 class ProtelNetlistWriter : public PcbNetlistWriter {
  public:
-  ProtelNetlistWriter(CThread& context, int version) : PcbNetlistWriter(context, kPackageProtel) {
+  ProtelNetlistWriter(CCirThread& context, int version) : PcbNetlistWriter(context, kPackageProtel) {
     protelVersion = version;
   }
   int Write() override {
@@ -144,7 +151,7 @@ class ProtelNetlistWriter : public PcbNetlistWriter {
 
 class AccelNetlistWriter : public PcbNetlistWriter {
  public:
-  explicit AccelNetlistWriter(CThread& context) : PcbNetlistWriter(context, kPackageAccel) {}
+  explicit AccelNetlistWriter(CCirThread& context) : PcbNetlistWriter(context, kPackageAccel) {}
   int Write() override {
     PcbExportServices& s = PcbServices();
     netlist.Printf("ACCEL_ASCII \"%s\"\n\n", documentPath.c_str());
@@ -198,7 +205,7 @@ class AccelNetlistWriter : public PcbNetlistWriter {
 
 class OrcadNetlistWriter : public PcbNetlistWriter {
  public:
-  explicit OrcadNetlistWriter(CThread& context) : PcbNetlistWriter(context, kPackageOrcad) {}
+  explicit OrcadNetlistWriter(CCirThread& context) : PcbNetlistWriter(context, kPackageOrcad) {}
   int Write() override {
     PcbExportServices& s = PcbServices();
     netlist.Printf("( { OrCAD/PCB II Netlist Format\n");
@@ -244,7 +251,7 @@ class OrcadNetlistWriter : public PcbNetlistWriter {
 
 class PadsNetlistWriter : public PcbNetlistWriter {
  public:
-  explicit PadsNetlistWriter(CThread& context) : PcbNetlistWriter(context, kPackagePads) {}
+  explicit PadsNetlistWriter(CCirThread& context) : PcbNetlistWriter(context, kPackagePads) {}
   int Write() override {
     netlist.Printf("!PADS-POWERPCB-V3.0-MILS!\n");
     netlist.Printf("%-15s ITEMS\n", "*PART*");
@@ -293,10 +300,11 @@ std::string& PcbCopyrightText() {
 
 // ---- the writer base ---------------------------------------------------------------
 
-PcbNetlistWriter::PcbNetlistWriter(CThread& context, int formatIndex) : context(context), formatIndex(formatIndex) {
+PcbNetlistWriter::PcbNetlistWriter(CCirThread& context, int formatIndex)
+    : context(context), engine(dynamic_cast<CThread*>(&context)), formatIndex(formatIndex) {
   netlist.Init();
   report.Init();
-  if (context.ownerDocument) documentPath = context.ownerDocument->pathName;
+  if (engine && engine->ownerDocument) documentPath = engine->ownerDocument->pathName;
   CollectParts();
 }
 
@@ -429,9 +437,9 @@ std::string PcbNetlistWriter::NodeName(int node) const {
 std::string PcbNetlistWriter::OptionalNetName(const ComponentItem* part, const std::string& node) const {
   const std::string attribute = "$.O " + node;
   const AttributeId id = AttrId(attribute.c_str());
-  if (!context.definitions) return GetAttributeText(part, id);
+  if (!engine || !engine->definitions) return GetAttributeText(part, id);
   int result = 0;
-  return GetPartValue(*context.definitions, part, id, &result, true);
+  return GetPartValue(*engine->definitions, part, id, &result, true);
 }
 
 void PcbNetlistWriter::WriteNode(const ComponentItem* part, const char* footprintPin,
@@ -564,7 +572,7 @@ std::string PcbNetlistWriter::PartTypeText(const ComponentItem* part) const {
   return row.name ? row.name : "";
 }
 
-std::unique_ptr<PcbNetlistWriter> MakePcbNetlistWriter(CThread& context, int choice) {
+std::unique_ptr<PcbNetlistWriter> MakePcbNetlistWriter(CCirThread& context, int choice) {
   switch (choice) {
     case kPcbProtel1: return std::make_unique<ProtelNetlistWriter>(context, 1);
     case kPcbProtel2: return std::make_unique<ProtelNetlistWriter>(context, 2);
@@ -606,7 +614,7 @@ int WritePcbNetlist(PcbNetlistWriter& w, const std::string& path) {
     finishReport();
     return kErrAlreadyReported;
   }
-  CDefineTable* table = w.context.definitions;
+  CDefineTable* table = w.engine ? w.engine->definitions : nullptr;
   int oldExport = 0, oldDialect = 0;
   if (table) {
     oldExport = table->exportMode;
@@ -693,7 +701,7 @@ std::string ProposePcbNetlistName(const std::string& documentPath, int choice) {
   return name;
 }
 
-int RunPcbNetlistCommand(CThread& context, const std::string& documentPath,
+int RunPcbNetlistCommand(CCirThread& context, const std::string& documentPath,
                          const std::function<bool(PcbNetlistDialogState&)>& ask) {
   PcbNetlistDialogState state = RememberedPcbDialog();
   state.fileName = ProposePcbNetlistName(documentPath, state.choice);

@@ -18,6 +18,7 @@
 
 namespace orvx {
 
+class CCirThread;
 class CThread;
 struct ComponentItem;
 
@@ -36,11 +37,12 @@ inline constexpr int kPcbNetlistCommand = 18511;
 // table, read the real clock and the settings' user and company, and open
 // no windows.
 struct PcbExportServices {
-  // Numbers the section's nodes (netlist generation in export mode): 0 or
+  // Numbers the section's nodes: netlist generation in export mode for a
+  // simulation context, the node numbering alone for a plain circuit. 0 or
   // a result code (generation reports its own errors).
-  std::function<int(CThread&, int section)> generate;
+  std::function<int(CCirThread&, int section)> generate;
   // The name of a node number as the netlist uses it ("0" ground).
-  std::function<std::string(CThread&, int number)> nodeName;
+  std::function<std::string(CCirThread&, int number)> nodeName;
   std::function<std::tm()> now;
   std::function<std::string()> userName, companyName;
   // The program's version with its bitness label.
@@ -53,10 +55,10 @@ struct PcbExportServices {
   std::function<void(const std::string&)> openTextWindow;
   // The rename-components dialog: true when parts were renamed; the undo
   // puts the names back and drops the undo step.
-  std::function<bool(CThread&)> renameComponents;
-  std::function<void(CThread&)> undoRename;
+  std::function<bool(CCirThread&)> renameComponents;
+  std::function<void(CCirThread&)> undoRename;
   // After the export: the run data freed, the analysis target forgotten.
-  std::function<void(CThread&)> releaseRunData;
+  std::function<void(CCirThread&)> releaseRunData;
 };
 PcbExportServices& PcbServices();
 // Restores the headless defaults.
@@ -67,7 +69,7 @@ std::string& PcbCopyrightText();
 
 class PcbNetlistWriter {
  public:
-  PcbNetlistWriter(CThread& context, int formatIndex);
+  PcbNetlistWriter(CCirThread& context, int formatIndex);
   virtual ~PcbNetlistWriter();
 
   // Writes the whole file (after generation).
@@ -110,7 +112,8 @@ class PcbNetlistWriter {
   // Rebuilds the part list (after a rename or generation).
   void CollectParts();
 
-  CThread& context;
+  CCirThread& context;
+  CThread* engine;  // the context as a simulation context, null for a plain circuit
   std::string documentPath;  // the circuit document's full path
   int formatIndex;
   CTextFile netlist;
@@ -128,7 +131,7 @@ class PcbNetlistWriter {
   int activeSection_ = 0;
 };
 
-std::unique_ptr<PcbNetlistWriter> MakePcbNetlistWriter(CThread& context, int choice);
+std::unique_ptr<PcbNetlistWriter> MakePcbNetlistWriter(CCirThread& context, int choice);
 
 // Runs the export into path. The result: 0 when a netlist was written, else
 // a result code (15055 after a reported failure).
@@ -154,7 +157,7 @@ PcbNetlistDialogState& RememberedPcbDialog();
 std::string ProposePcbNetlistName(const std::string& documentPath, int choice);
 // The command: the dialog (shown by the window layer through `ask`, which
 // returns false on Cancel), then the export of the chosen format.
-int RunPcbNetlistCommand(CThread& context, const std::string& documentPath,
+int RunPcbNetlistCommand(CCirThread& context, const std::string& documentPath,
                          const std::function<bool(PcbNetlistDialogState&)>& ask);
 
 }  // namespace orvx

@@ -64,7 +64,7 @@ class PcbNetlistTest : public ::testing::Test {
     b_ = std::make_unique<SchematicBuilder>(*c_);
 
     PcbExportServices& s = PcbServices();
-    s.generate = [this](CThread&, int) { return b_->Number(); };
+    s.generate = [this](CCirThread&, int) { return b_->Number(); };
     s.now = [] {
       std::tm t{};
       t.tm_year = 119, t.tm_mon = 4, t.tm_mday = 3, t.tm_hour = 14, t.tm_min = 5, t.tm_sec = 9;
@@ -75,7 +75,7 @@ class PcbNetlistTest : public ::testing::Test {
     s.companyName = [] { return std::string("Acme"); };
     s.versionText = [] { return std::string("11.2.0.3 (64 bit)"); };
     s.openTextWindow = [this](const std::string& path) { opened_.push_back(path); };
-    s.releaseRunData = [](CThread&) {};
+    s.releaseRunData = [](CCirThread&) {};
   }
   void TearDown() override {
     ResetPcbServices();
