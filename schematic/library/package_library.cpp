@@ -33,13 +33,6 @@ std::vector<PackageLibrary>& Libraries() {
   return libraries;
 }
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 std::string Trimmed(std::string_view text) {
   std::size_t a = 0, b = text.size();
   while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
@@ -88,8 +81,9 @@ std::string PinValue(const PackageDef& package, int j) {
     value += ',';
     if (pin.Gate) value += pin.Gate;
   }
-  const bool isDefault = AllDigits(pin.PinName) && pin.PinName.size() < 10 &&
-                         std::stoll(pin.PinName) == static_cast<long long>(j) + 1;
+  // The default name is the decimal j + 1 exactly: "01" is written, so it
+  // reads back as itself.
+  const bool isDefault = pin.PinName == std::to_string(j + 1);
   if (!pin.PinName.empty() && !isDefault) value += "," + pin.PinName;
   return value;
 }
