@@ -15,22 +15,13 @@
 
 #include "core/files/text_file.h"
 #include "schematic/library/package_library.h"
+#include "ui/shell/pcb_netlist_choice.h"
 
 namespace orvx {
 
 class CCirThread;
 class CThread;
 struct ComponentItem;
-
-// The radio buttons of the export dialog, which are also the format choices.
-inline constexpr int kPcbProtel1 = 2240;
-inline constexpr int kPcbProtel2 = 2241;
-inline constexpr int kPcbAccel = 2242;
-inline constexpr int kPcbOrcad = 2243;
-inline constexpr int kPcbPads = 2244;
-inline constexpr int kPcbEdif = 2246;
-inline constexpr int kPcbNetlistDialog = 461;
-inline constexpr int kPcbNetlistCommand = 18511;
 
 // What the export needs of the program around it. The headless defaults
 // generate through netlist generation, name nodes from the generated name
@@ -137,22 +128,6 @@ std::unique_ptr<PcbNetlistWriter> MakePcbNetlistWriter(CCirThread& context, int 
 // a result code (15055 after a reported failure).
 int WritePcbNetlist(PcbNetlistWriter& writer, const std::string& path);
 
-// The headless half of the export dialog: the remembered choice, the file
-// name and what its controls do.
-struct PcbNetlistDialogState {
-  int choice = kPcbProtel1;
-  std::string fileName;
-  bool renameComponents = false;
-
-  // The extension of a choice: "NET", "ASC" (PADS) or "EDF" (EDIF).
-  static const char* Extension(int choice);
-  // The file filter of the Save As dialog.
-  static const char* Filter(int choice);
-  // A radio button clicked: the choice and the file name's extension.
-  void Choose(int radio);
-};
-// The choice and rename option kept while the program runs.
-PcbNetlistDialogState& RememberedPcbDialog();
 // The name proposed for a circuit document's netlist.
 std::string ProposePcbNetlistName(const std::string& documentPath, int choice);
 // The command: the dialog (shown by the window layer through `ask`, which
