@@ -230,7 +230,10 @@ void PackageDef::ReadOptionalNodes(CThread* workingDocument) {
   if (!Component || Component->type != kRowSubckt) return;
   ClearOptionalNodes();
   if (!workingDocument) return;
-  const LibraryHit hit = ContextLibraries(*workingDocument).FindSubckt(ComponentLabel());
+  // The library indexes keep subcircuit names in upper case.
+  std::string name = ComponentLabel();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const LibraryHit hit = ContextLibraries(*workingDocument).FindSubckt(name);
   if (!hit.record || hit.fileKind != 2) return;
   CTextFile whole;
   whole.Init();

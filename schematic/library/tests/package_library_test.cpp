@@ -8,10 +8,13 @@
 #include "circuit/component_library.h"
 #include "circuit/tests/schematic_builder.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_system.h"
+#include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
+#include "engine/spice/model_library_services.h"
 #include "schematic/library/tests/library_test_util.h"
 
 namespace orvx {
@@ -195,8 +198,36 @@ TEST_F(PackageTest, FilesThatFailAreDroppedAndTheStandardFileIsTried) {
   // An empty list falls back to Standard.pkg in the program folder, which
   // is removed again when it cannot be read.
   FreePackageLibraries();
-  EXPECT_NE(LoadAllPackageLibraries(), 0);
-  EXPECT_EQ(PackageLibraryCount(), 0);
+  const std::string standard = PackageFileName("Standard");
+  const bool present = !standard.empty() && FileAccessError(standard) == 0;
+  EXPECT_EQ(LoadAllPackageLibraries() == 0, present);
+  ASSERT_EQ(PackageLibraryCount(), present ? 1 : 0);
+  if (present) {
+    EXPECT_EQ(GetPackageLibrary(0)->header.fileName, standard);
+  }
+}
+
+TEST_F(PackageTest, OptionalNodesComeFromTheSubcircuitLine) {
+  dir_.Write("opamp.lib", "* amplifiers\n.SUBCKT lf411 1 2 3 4 5\n+ OPTIONAL: VCC=$G_VCC VEE=$G_VEE\nR1 1 2 1k\n.ENDS\n");
+  const auto c = std::unique_ptr<CThread>(ConstructSchematicThread());
+  ASSERT_EQ(ContextLibraries(*c).Register("opamp.lib", 0, nullptr, dir_.Dir().string().c_str()), 0);
+  PackageDef op;
+  op.Component = opamp_;
+  op.AddOptionalNode("OLD");
+  op.ReadOptionalNodes(c.get());
+  EXPECT_EQ(op.OptionalNodes, (std::vector<std::string>{"VCC", "VEE"}));
+  // Only subcircuit components have optional nodes.
+  PackageDef r;
+  r.Component = resistor_;
+  r.AddOptionalNode("KEPT");
+  r.ReadOptionalNodes(c.get());
+  EXPECT_EQ(r.OptionalNodes, std::vector<std::string>{"KEPT"});
+  FreeContextLibraries(*c);
+}
+
+TEST(PackageFileNames, NamesGetThePackageExtension) {
+  EXPECT_EQ(PackageFileName(" lib/board "), "lib/board.pkg");
+  EXPECT_EQ(PackageFileName("/p/Old.PKG"), "/p/Old.PKG");
 }
 
 TEST(PackageOptionalNodes, NamesAfterOptionalUpToParams) {
