@@ -599,6 +599,11 @@ int WritePcbNetlist(PcbNetlistWriter& w, const std::string& path) {
     ReportMessage(nullptr, 0, "E", rc, reportPath.c_str());
     return kErrAlreadyReported;
   }
+  // Each export starts afresh.
+  w.errorsReported = false;
+  w.writtenOptionalNets.clear();
+  w.writtenNodes.clear();
+  w.netTexts.clear();
   int result = 0;
   auto finishReport = [&] {
     const int rc = w.report.Close();

@@ -203,6 +203,39 @@ TEST_F(PcbNetlistTest, UnmappedPinsAreReportedUnlessThePackageHasAnNcPin) {
       << Report();
 }
 
+TEST_F(PcbNetlistTest, OptionalNodesBeyondThePackageAreReported) {
+  Fixture();
+  PackageDef& dip = *GetPackageLibrary(0)->packages[1];
+  dip.Pins[7].ComponentPinIndex = 9;  // optional node 6 of 2
+  Export(kPcbPads);
+  EXPECT_NE(Report().find("DumpOptionalNode Error 6\r\n"), std::string::npos) << Report();
+  Export(kPcbOrcad);
+  EXPECT_NE(Report().find("DumpOneOptionalNode Error 6\r\n"), std::string::npos) << Report();
+}
+
+TEST_F(PcbNetlistTest, RenamedPartsAreExportedAndTheRenameUndone) {
+  Fixture();
+  PcbExportServices& s = PcbServices();
+  int undone = 0;
+  s.renameComponents = [](CCirThread& circuit) {
+    for (CNode* n = circuit.items.head; n; n = n->next)
+      if (std::string(GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdPart)) == "R1")
+        circuit.SetAttribute(static_cast<DrawingItem*>(n), kAttrIdPart, "R7", false);
+    return true;
+  };
+  s.undoRename = [&](CCirThread&) { ++undone; };
+  auto writer = MakePcbNetlistWriter(*c_, kPcbPads);
+  ASSERT_EQ(WritePcbNetlist(*writer, dir_.Path("demo.NET")), 0);
+  EXPECT_EQ(undone, 0);  // the option is off
+  writer->renameOption = true;
+  ASSERT_EQ(WritePcbNetlist(*writer, dir_.Path("demo.NET")), 0);
+  EXPECT_EQ(undone, 1);
+  const std::string text = ReadBytes(dir_.Path("demo.NET"));
+  EXPECT_NE(text.find("R7              AXIAL\r\n"), std::string::npos) << text;
+  // The writer's second export starts afresh: the ground net is there again.
+  EXPECT_NE(text.find("*SIGNAL* GND\r\nR7.1 U1.7 \r\n"), std::string::npos) << text;
+}
+
 TEST_F(PcbNetlistTest, PadsPutsFiveNodesOnALine) {
   // Eleven resistors whose first pins share one node.
   for (int i = 0; i < 11; ++i) {
