@@ -12,6 +12,7 @@
 #include "circuit/node_names.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
+#include "core/files/replace_file.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -595,7 +596,10 @@ int WritePcbNetlist(PcbNetlistWriter& w, const std::string& path) {
   std::string reportPath = path;
   SetFileExtension(reportPath, "ERR");
   s.closeDocument(reportPath);
-  if (const int rc = w.report.OpenOutputText(reportPath.c_str())) {
+  // Both files go to temporary files that replace the old ones only when
+  // they are whole, so a failed export leaves the last netlist as it was.
+  PendingFile reportPending, netlistPending;
+  if (const int rc = OpenPendingTextFile(reportPath, w.report, reportPending)) {
     ReportMessage(nullptr, 0, "E", rc, reportPath.c_str());
     return kErrAlreadyReported;
   }
@@ -606,8 +610,7 @@ int WritePcbNetlist(PcbNetlistWriter& w, const std::string& path) {
   w.netTexts.clear();
   int result = 0;
   auto finishReport = [&] {
-    const int rc = w.report.Close();
-    if (rc) {
+    if (const int rc = CommitPendingTextFile(w.report, reportPending)) {
       ReportMessage(nullptr, 0, "E", rc, reportPath.c_str());
       result = kErrAlreadyReported;
     } else if (w.errorsReported) {
@@ -629,13 +632,12 @@ int WritePcbNetlist(PcbNetlistWriter& w, const std::string& path) {
   }
   const bool renamed = w.renameOption && s.renameComponents(w.context);
   if (renamed) w.CollectParts();
-  int rc = w.netlist.OpenOutputText(path.c_str());
+  const int opened = OpenPendingTextFile(path, w.netlist, netlistPending);
   bool generated = false;
-  if (rc == 0) {
+  if (opened == 0) {
     w.report.Printf("PCB File:%s\n", path.c_str());
     const int section = w.context.GetActiveSectionIndex();
-    rc = s.generate(w.context, section);
-    if (rc == 0) {
+    if (s.generate(w.context, section) == 0) {
       generated = true;
       w.CollectParts();
       w.Write();
@@ -650,21 +652,21 @@ int WritePcbNetlist(PcbNetlistWriter& w, const std::string& path) {
     table->dialect = oldDialect;
   }
   if (renamed) s.undoRename(w.context);
-  if (w.netlist.mode != 0) {
-    // A netlist cut short by a write error, or left empty by a failed
-    // generation, is not presented as the result.
-    const int closed = w.netlist.Close();
-    if (closed) {
-      ReportMessage(nullptr, 0, "E", closed, path.c_str());
-      result = kErrAlreadyReported;
-    } else if (generated) {
-      s.openTextWindow(path);
-    } else {
-      result = kErrAlreadyReported;
-    }
-  } else {
+  if (opened != 0) {
+    ReportMessage(nullptr, 0, "E", opened, path.c_str());
+    result = kErrAlreadyReported;
+  } else if (!generated) {
+    // Generation reported its errors; an empty netlist is not presented
+    // as the result.
+    w.netlist.Close();
+    DiscardPendingFile(netlistPending);
+    result = kErrAlreadyReported;
+  } else if (const int rc = CommitPendingTextFile(w.netlist, netlistPending)) {
+    // A netlist cut short by a write error is not presented either.
     ReportMessage(nullptr, 0, "E", rc, path.c_str());
     result = kErrAlreadyReported;
+  } else {
+    s.openTextWindow(path);
   }
   finishReport();
   return result;

@@ -265,6 +265,17 @@ TEST_F(PcbNetlistTest, BadNamesAndUnwritableFilesAreReported) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_.Dir()));
 }
 
+TEST_F(PcbNetlistTest, AFailedGenerationLeavesTheLastNetlistAlone) {
+  Fixture();
+  const std::string path = dir_.Write("demo.NET", "last netlist\r\n");
+  PcbServices().generate = [](CCirThread&, int) { return kErrAlreadyReported; };
+  int rc = 0;
+  EXPECT_EQ(Export(kPcbPads, &rc), "last netlist\r\n");
+  EXPECT_EQ(rc, kErrAlreadyReported);
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(Report(), Crlf("PCB File:" + path + "\n"));
+}
+
 TEST_F(PcbNetlistTest, TheCommandKeepsTheChoiceAndWritesNoEdif) {
   Fixture();
   const std::string document = dir_.Path("demo.cir");
