@@ -150,27 +150,35 @@ class ProtelNetlistWriter : public PcbNetlistWriter {
   void EndNet() override { netlist.Printf(")\n"); }
 };
 
+// A text inside the double quotes of an Accel file: a double quote in it
+// would end the field early, so it becomes a single quote.
+std::string Q(const std::string& text) {
+  std::string out = text;
+  std::replace(out.begin(), out.end(), '"', '\'');
+  return out;
+}
+
 class AccelNetlistWriter : public PcbNetlistWriter {
  public:
   explicit AccelNetlistWriter(CCirThread& context) : PcbNetlistWriter(context, kPackageAccel) {}
   int Write() override {
     PcbExportServices& s = PcbServices();
-    netlist.Printf("ACCEL_ASCII \"%s\"\n\n", documentPath.c_str());
+    netlist.Printf("ACCEL_ASCII \"%s\"\n\n", Q(documentPath).c_str());
     const std::tm t = s.now();
     netlist.Printf("(asciiHeader\n");
     netlist.Printf("  (asciiVersion 2 2)\n");
     netlist.Printf("  (timeStamp %d %d %d %d %d %d)\n", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                    t.tm_min, t.tm_sec);
-    netlist.Printf("  (fileAuthor \"%s\")\n", s.userName().c_str());
-    netlist.Printf("  (copyright \"%s\")\n", PcbCopyrightText().c_str());
-    netlist.Printf("  (program \"Orvane\" \"%s\")\n", s.versionText().c_str());
+    netlist.Printf("  (fileAuthor \"%s\")\n", Q(s.userName()).c_str());
+    netlist.Printf("  (copyright \"%s\")\n", Q(PcbCopyrightText()).c_str());
+    netlist.Printf("  (program \"Orvane\" \"%s\")\n", Q(s.versionText()).c_str());
     netlist.Printf("  (headerString \"Created by Orvane\")\n");
     netlist.Printf("  (fileUnits Mil)\n");
     netlist.Printf(")\n");
     netlist.Printf("\n");
     std::string title = GetFileName(documentPath);
     title = title.substr(0, title.find('.'));
-    netlist.Printf("(netlist \"%s\"\n", title.c_str());
+    netlist.Printf("(netlist \"%s\"\n", Q(title).c_str());
     for (ComponentItem* part : Parts()) {
       const char* footprint = FootprintName(part);
       if (!footprint) {
@@ -178,12 +186,12 @@ class AccelNetlistWriter : public PcbNetlistWriter {
         continue;
       }
       if (IsLaterGateOfGroup(part)) continue;
-      netlist.Printf("  (compInst \"%s\"", PartReference(part).c_str());
-      netlist.Printf("\n    (compRef \"%s\")", part->definition->name.c_str());
-      netlist.Printf("\n    (originalName \"%s\")\n", footprint);
+      netlist.Printf("  (compInst \"%s\"", Q(PartReference(part)).c_str());
+      netlist.Printf("\n    (compRef \"%s\")", Q(part->definition->name).c_str());
+      netlist.Printf("\n    (originalName \"%s\")\n", Q(footprint).c_str());
       if (Attr(part, "COMPNAME").empty()) {
         const int value = GetValueAttributeIndex(part);
-        netlist.Printf("    (compValue \"%s\")\n", value > 0 ? GetAttributeText(part, value) : "");
+        netlist.Printf("    (compValue \"%s\")\n", Q(value > 0 ? GetAttributeText(part, value) : "").c_str());
       }
       netlist.Printf("  )\n");
     }
@@ -193,12 +201,12 @@ class AccelNetlistWriter : public PcbNetlistWriter {
   }
   bool FormatNode(const ComponentItem* part, const char* footprintPin, const std::string&,
                   std::string* text) override {
-    *text = "    (node \"" + PartReference(part) + "\" \"" + footprintPin + "\")\n";
+    *text = "    (node \"" + Q(PartReference(part)) + "\" \"" + Q(footprintPin) + "\")\n";
     return true;
   }
   std::string BeginNet(const std::string& name) override {
     const std::string used = PcbNetlistWriter::BeginNet(name);
-    netlist.Printf("  (net \"%s\"\n", used.c_str());
+    netlist.Printf("  (net \"%s\"\n", Q(used).c_str());
     return used;
   }
   void EndNet() override { netlist.Printf("  )\n"); }

@@ -236,6 +236,15 @@ TEST_F(PcbNetlistTest, RenamedPartsAreExportedAndTheRenameUndone) {
   EXPECT_NE(text.find("*SIGNAL* GND\r\nR7.1 U1.7 \r\n"), std::string::npos) << text;
 }
 
+TEST_F(PcbNetlistTest, AccelFieldsNeverHoldADoubleQuote) {
+  Part(resistor_, 10, 10, "R\"1", {{"RESISTANCE", "1\"0"}, {"PACKAGE", "AXIAL"}});
+  b_->Ground(10, 10);
+  const std::string text = Export(kPcbAccel);
+  EXPECT_NE(text.find("(compInst \"R'1\""), std::string::npos) << text;
+  EXPECT_NE(text.find("(compValue \"1'0\")"), std::string::npos) << text;
+  EXPECT_NE(text.find("(node \"R'1\" \"1\")"), std::string::npos) << text;
+}
+
 TEST_F(PcbNetlistTest, PadsPutsFiveNodesOnALine) {
   // Eleven resistors whose first pins share one node.
   for (int i = 0; i < 11; ++i) {
