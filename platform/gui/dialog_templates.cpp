@@ -231,6 +231,24 @@ constexpr DialogControl kFileName[] = {
     {kIdCancel, K::Button, 104, 54, 50, 14, "Cancel"},
 };
 
+// The PCB netlist export: six format radios, the netlist name with its
+// Browse button and the rename option.
+constexpr DialogControl kPcbNetlist[] = {
+    {0, K::GroupBox, 7, 4, 110, 98, "Format"},
+    {2240, K::Radio, 14, 16, 96, 10, "Protel 1.0"},
+    {2241, K::Radio, 14, 30, 96, 10, "Protel 2.0"},
+    {2242, K::Radio, 14, 44, 96, 10, "Accel"},
+    {2243, K::Radio, 14, 58, 96, 10, "OrCAD"},
+    {2244, K::Radio, 14, 72, 96, 10, "PADS"},
+    {2246, K::Radio, 14, 86, 96, 10, "EDIF"},
+    {0, K::Static, 7, 108, 186, 8, "Netlist file:"},
+    {2245, K::Edit, 7, 119, 186, 12, ""},
+    {2239, K::Button, 197, 118, 50, 14, "Browse..."},
+    {2238, K::CheckBox, 7, 138, 186, 10, "Rename the components first"},
+    {kIdOk, K::DefaultButton, 197, 8, 50, 14, "OK"},
+    {kIdCancel, K::Button, 197, 26, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {1935, "Tolerances", 470, 250, kTolerance},
     {369, "Tolerance Template", 200, 58, kToleranceName},
@@ -250,6 +268,7 @@ constexpr DialogTemplate kTemplates[] = {
     {209, "Printing", 195, 55, kPrintAbort},
     {11400, "New", 200, 194, kNewDocument},
     {2900, "File Name", 200, 76, kFileName},
+    {461, "PCB Netlist", 254, 156, kPcbNetlist},
 };
 
 }  // namespace

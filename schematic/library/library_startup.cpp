@@ -7,6 +7,7 @@
 #include "circuit/component_library.h"
 #include "core/errors/result_codes.h"
 #include "schematic/library/component_library_file.h"
+#include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
 #include "ui/settings/settings_file.h"
@@ -76,6 +77,7 @@ void RegisterLibrarySettingsSections() {
   RegisterSettingsSection("Title Block Files", [](SettingsFileContext& file) {
     return ShapeFilesSection(file, TitleBlockLibraries(), "TITLE_BLOCK_FILE", &file.importTitleBlockFiles);
   });
+  RegisterPackageSettingsSection();
 }
 
 int LoadStartupLibraries() {
@@ -87,6 +89,8 @@ int LoadStartupLibraries() {
   LoadAllShapeLibraries(TitleBlockLibraries());
   const int rc = LoadAllLibraries();
   ResolveComponentShapes();
+  // Packages point at component definitions: read after them.
+  LoadAllPackageLibraries();
   return rc;
 }
 

@@ -54,6 +54,7 @@ class SettingsFileContext : public CProfileFile {
   std::vector<std::string> importComponentFiles;
   std::vector<std::string> importShapeFiles;
   std::vector<std::string> importTitleBlockFiles;
+  std::vector<std::string> importPackageFiles;
 
   // The section is met in a file read on behalf of a document: the
   // program-wide sections inside it are not the program's and are skipped.

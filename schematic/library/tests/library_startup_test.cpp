@@ -9,6 +9,7 @@
 #include "core/folders/folders.h"
 #include "core/services/test_doubles.h"
 #include "schematic/library/component_library_file.h"
+#include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
 #include "ui/settings/settings_file.h"
@@ -28,8 +29,9 @@ class LibraryStartupTest : public ::testing::Test {
     InstallComponentLibraryFiles();
   }
   void TearDown() override {
-    for (const char* name : {"Component Files", "Shape Files", "Title Block Files"})
+    for (const char* name : {"Component Files", "Shape Files", "Title Block Files", "Package Files"})
       UnregisterSettingsSection(name);
+    FreePackageLibraries();
     ShapeLibraries().Clear();
     TitleBlockLibraries().Clear();
     RemoveAllLibraries();
@@ -72,6 +74,18 @@ TEST_F(LibraryStartupTest, SettingsNameThreeShapeLibrariesOfWhichTheSecondIsMiss
   EXPECT_EQ(lines, (std::vector<std::string>{"SHAPE_FILE=" + a, "SHAPE_FILE=" + b}));
 }
 
+TEST_F(LibraryStartupTest, PackageFilesAreListedOnceAndWrittenBack) {
+  const std::string a = root_.dir.Write("a.pkg", "M=A\r\n");
+  root_.Write("[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n\r\n[Package Files]\r\nPACKAGE_FILE=" + a +
+              "\r\nOther=x\r\npackage_file=" + root_.dir.Path("b") + "\r\nPACKAGE_FILE=" + a + "\r\n");
+  ASSERT_EQ(LoadSettings(nullptr), 0);
+  ASSERT_EQ(PackageLibraryCount(), 2);
+  EXPECT_EQ(GetPackageLibrary(1)->header.fileName, root_.dir.Path("b.pkg"));
+  ASSERT_EQ(SaveSettings(), 0);
+  EXPECT_EQ(testing::SectionBody(root_.Read(), "Package Files"),
+            (std::vector<std::string>{"PACKAGE_FILE=" + a, "PACKAGE_FILE=" + root_.dir.Path("b.pkg")}));
+}
+
 TEST_F(LibraryStartupTest, OlderLibrariesAreConvertedOnlyWhenSomeoneIsAsked) {
   const std::string old =
       root_.dir.Write("old.shp", "[Main]\r\nFileType=shp\r\nVersion=10.00\r\n[shapedef]\r\nName=A\r\n");
@@ -102,11 +116,14 @@ TEST_F(LibraryStartupTest, SettingsOfAnotherInstallationAreCollected) {
   SettingsFileContext file;
   file.importMode = true;
   ASSERT_EQ(file.OpenMemoryText("[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Component "
-                                "Files]\r\nCOMPONENT_FILE=/x/mine\r\n[Shape Files]\r\nSHAPE_FILE=/x/s\r\n"),
+                                "Files]\r\nCOMPONENT_FILE=/x/mine\r\n[Shape Files]\r\nSHAPE_FILE=/x/s\r\n"
+                                "[Package Files]\r\nPACKAGE_FILE=/x/p\r\n"),
             0);
   ASSERT_EQ(SettingsFile(file), 0);
   EXPECT_EQ(file.importComponentFiles, std::vector<std::string>{"/x/mine.cmp"});
   EXPECT_EQ(file.importShapeFiles, std::vector<std::string>{"/x/s.shp"});
+  EXPECT_EQ(file.importPackageFiles, std::vector<std::string>{"/x/p.pkg"});
+  EXPECT_EQ(PackageLibraryCount(), 0);
   EXPECT_EQ(ShapeLibraries().Count(), 0);
   EXPECT_EQ(ComponentLibraryCount(), 0);
 }
