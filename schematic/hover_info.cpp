@@ -278,3 +278,44 @@ HoverInfo BuildHoverText(CircuitViewInput& input, GridPoint point, bool deviceVa
 }
 
 }  // namespace orvx
+
+namespace orvx {
+
+void HoverFeedback::ClearHighlight(IHoverHost& host) {
+  if (!highlighted) return;
+  host.RefreshHover(kHintHoverUnhighlight, highlighted);
+  highlighted = nullptr;
+  host.RefreshHover(kHintHoverHighlight, nullptr);
+}
+
+bool HoverFeedback::UpdateHoverStatus(CircuitViewInput& input, GridPoint point, IHoverValues* values,
+                                      IHoverHost& host, const HoverOptions& options) {
+  const HoverInfo info = BuildHoverText(input, point, false, values);
+  const bool idle = input.document->tracking == 0;
+  if (idle && info.hit.object != highlighted) {
+    ClearHighlight(host);
+    if (info.hit.object) {
+      highlighted = info.hit.object;
+      host.RefreshHover(kHintHoverHighlight, nullptr);
+    }
+  }
+  if (info.result) {
+    if (options.statusHints && !info.position.empty()) {
+      host.SetStatusText(kStatusPaneHover, info.position);
+    }
+    if (!info.text.empty()) {
+      std::string prompt = info.text;
+      std::replace(prompt.begin(), prompt.end(), '\n', ' ');
+      std::replace(prompt.begin(), prompt.end(), '\r', ' ');
+      host.SetPromptText(prompt);
+    }
+  } else {
+    host.CancelDragTracking();
+    input.previewPane = -1;
+  }
+  if (idle && !input.dragBusy && (options.nodeHighlight || info.nodeKind == -1))
+    host.DrawNodeHighlight(info.pane, info.nodeKind, info.hit.object, info.nodeNumber);
+  return info.result != 0;
+}
+
+}  // namespace orvx

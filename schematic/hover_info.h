@@ -75,3 +75,47 @@ struct HoverInfo {
 HoverInfo BuildHoverText(CircuitViewInput& input, GridPoint point, bool deviceValues, IHoverValues* values);
 
 }  // namespace orvx
+
+namespace orvx {
+
+// Hints of the hover highlight: draw the highlighted object, and repaint
+// the objects that lose their highlight.
+inline constexpr int kHintHoverHighlight = 0x100018;
+inline constexpr int kHintHoverUnhighlight = 0x401008;
+// The status-bar pane of hover texts.
+inline constexpr int kStatusPaneHover = 59145;
+
+// What the hover step shows through the window and the main frame.
+class IHoverHost {
+ public:
+  virtual ~IHoverHost() = default;
+  virtual void SetStatusText(int /*pane*/, const std::string& /*text*/) {}
+  virtual void SetPromptText(const std::string& /*text*/) {}
+  // Repaints; with kHintHoverUnhighlight only the object given.
+  virtual void RefreshHover(int /*hints*/, const void* /*only*/) {}
+  virtual void CancelDragTracking() {}
+  virtual void DrawNodeHighlight(int /*pane*/, int /*nodeKind*/, const void* /*object*/, int /*index*/) {}
+};
+
+// The main frame's options the hover step reads.
+struct HoverOptions {
+  bool statusHints = true;
+  bool nodeHighlight = true;
+};
+
+// The object under the mouse is highlighted and its texts shown while the
+// mouse rests; the highlight lasts until another object (or none) is met.
+class HoverFeedback {
+ public:
+  // The highlighted object (the document's); null for none.
+  const void* highlighted = nullptr;
+
+  // The idle-time step over the cursor's client point: true when a text
+  // was found.
+  bool UpdateHoverStatus(CircuitViewInput& input, GridPoint point, IHoverValues* values, IHoverHost& host,
+                         const HoverOptions& options);
+  // Repaints the highlighted object without its highlight and forgets it.
+  void ClearHighlight(IHoverHost& host);
+};
+
+}  // namespace orvx

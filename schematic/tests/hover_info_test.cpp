@@ -140,3 +140,53 @@ TEST(HoverInfo, RunValueTexts) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+struct HoverLog : IHoverHost {
+  std::vector<std::string> calls;
+  void SetStatusText(int pane, const std::string& text) override {
+    calls.push_back("status " + std::to_string(pane) + " " + text);
+  }
+  void SetPromptText(const std::string& text) override { calls.push_back("prompt " + text); }
+  void RefreshHover(int hints, const void* only) override {
+    calls.push_back("refresh " + std::to_string(hints) + (only ? " one" : ""));
+  }
+};
+
+TEST(HoverInfo, HighlightMovesFromObjectToObject) {
+  HoverFixture f;
+  DrawingItem* a = f.doc->circuit.NewItem(kItemWire);
+  a->x = 16, a->y = 16, a->endX = 80, a->endY = 16;
+  a->style.weight = 1;
+  a->boundsDirty = 1;
+  DrawingItem* b = f.doc->circuit.NewItem(kItemWire);
+  b->x = 16, b->y = 64, b->endX = 80, b->endY = 64;
+  b->style.weight = 1;
+  b->boundsDirty = 1;
+  HoverFeedback hover;
+  HoverLog log;
+  EXPECT_TRUE(hover.UpdateHoverStatus(f.input, {40, 16}, nullptr, log, {}));
+  EXPECT_EQ(hover.highlighted, a);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"refresh 1048600", "status 59145 Grid 5,2"}));
+  log.calls.clear();
+  hover.UpdateHoverStatus(f.input, {40, 64}, nullptr, log, {});
+  EXPECT_EQ(hover.highlighted, b);
+  // The first loses its highlight before the second gets it.
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"refresh 4198408 one", "refresh 1048600", "refresh 1048600",
+                                                 "status 59145 Grid 5,8"}));
+  // While a drag is under way the highlight stays where it is.
+  f.doc->tracking = kMouseBand;
+  hover.UpdateHoverStatus(f.input, {40, 16}, nullptr, log, {});
+  EXPECT_EQ(hover.highlighted, b);
+  f.doc->tracking = 0;
+  // Off every pane the preview goes and nothing is found.
+  f.input.previewPane = 0;
+  EXPECT_FALSE(hover.UpdateHoverStatus(f.input, {405, 16}, nullptr, log, {}));
+  EXPECT_EQ(f.input.previewPane, -1);
+  EXPECT_EQ(hover.highlighted, nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
