@@ -8,10 +8,12 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "circuit/cir_thread.h"
+#include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
 #include "circuit/refresh_plan.h"
 #include "platform/gui/painter_dc.h"
@@ -307,6 +309,26 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       qp.setClipping(false);
     }
   }
+  // The highlighted object: a box around it.
+  if (hover_.highlighted && document_->tracking == 0) {
+    for (CNode* n = c.items.head; n; n = n->next) {
+      if (n != hover_.highlighted) continue;
+      auto* item = static_cast<DrawingItem*>(n);
+      for (int p = 0; p < kPaneCount; ++p) {
+        const Rect& a = input_.paneRects[p];
+        if (Empty(a) || item->place.section != c.GetCurrentSectionOfView(p) ||
+            item->place.page != c.GetCurrentPageIndexOfView(p))
+          continue;
+        const Rect b = GetBoundingRect(item);
+        const GridPoint s = input_.DrawingToPane(p, {b.left, b.top}), e = input_.DrawingToPane(p, {b.right, b.bottom});
+        qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
+        qp.setPen(QPen(QColor(0, 160, 255), 1));
+        qp.setBrush(Qt::NoBrush);
+        qp.drawRect(QRect(QPoint(s.x - 2, s.y - 2), QPoint(e.x + 2, e.y + 2)));
+      }
+    }
+    qp.setClipping(false);
+  }
   // The placement preview: the outline of the part COMP would place.
   if (input_.previewPane >= 0 && document_->tracking == 0 && document_->tool == kToolComp && chosenPart &&
       chosenPart->shape && !Empty(input_.paneRects[input_.previewPane])) {
@@ -348,7 +370,9 @@ void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
 
 void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
   const int before = input_.previewPane;
-  input_.OnMouseMove(KeysOf(e->buttons(), e->modifiers()), PointOf(e->position()));
+  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
+  input_.OnMouseMove(keys, PointOf(e->position()));
+  if (!keys.left && !keys.right) hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, {});
   if (document_->tracking || input_.tracker.active || before != input_.previewPane || input_.previewPane >= 0)
     update();
 }
@@ -357,6 +381,38 @@ void CCirWindowView::mouseDoubleClickEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton) input_.OnLButtonDblClk(keys, PointOf(e->position()));
   if (e->button() == Qt::RightButton) input_.OnRButtonDown(keys, PointOf(e->position()));
+}
+
+bool CCirWindowView::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const HoverInfo info = BuildHoverText(input_, {help->pos().x(), help->pos().y()}, false, hoverValues);
+    if (info.text.empty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), QString::fromStdString(info.text), this);
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void CCirWindowView::leaveEvent(QEvent* e) {
+  input_.previewPane = -1;
+  hover_.ClearHighlight(*this);
+  update();
+  QWidget::leaveEvent(e);
+}
+
+void CCirWindowView::keyReleaseEvent(QKeyEvent* e) {
+  // Releasing Shift or Ctrl over the window in COMP mode brings the
+  // placement preview back at the mouse.
+  if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && document_->tracking == 0 &&
+      document_->tool == kToolComp && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    input_.OnMouseMove({}, {at.x(), at.y()});
+    update();
+  }
+  QWidget::keyReleaseEvent(e);
 }
 
 void CCirWindowView::wheelEvent(QWheelEvent* e) {

@@ -11,6 +11,7 @@
 
 #include "circuit/cir_view.h"
 #include "schematic/circuit_input.h"
+#include "schematic/hover_info.h"
 #include "schematic/render/cir_draw_view.h"
 
 class QMenu;
@@ -21,7 +22,7 @@ namespace orvx {
 
 class CCirDoc;
 
-class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuitViewHost {
+class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuitViewHost, public IHoverHost {
  public:
   explicit CCirWindowView(CCirDoc* document, QWidget* parent = nullptr);
   ~CCirWindowView() override;
@@ -43,6 +44,12 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   QScrollBar* HorizontalBar(int pane) const { return hbars_[pane]; }
   QScrollBar* VerticalBar(int pane) const { return vbars_[pane]; }
   QTabBar* TabBar(int pane) const { return tabs_[pane]; }
+  // What the hover step last wrote to the status pane and as the prompt,
+  // and the object it highlights.
+  std::string statusText, promptText;
+  const void* Highlighted() const { return hover_.highlighted; }
+  // Run values the hover texts show (null: none).
+  IHoverValues* hoverValues = nullptr;
   // The popup menu the last right click opened; null when none.
   QMenu* LastPopup() const { return popup_.get(); }
 
@@ -62,6 +69,11 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   const ComponentDef* ChosenPart() override { return chosenPart; }
   bool PlacementPreviewOn() override { return true; }
 
+  // ---- what the hover step asks
+  void SetStatusText(int, const std::string& text) override { statusText = text; }
+  void SetPromptText(const std::string& text) override { promptText = text; }
+  void RefreshHover(int hints, const void*) override { RefreshView(hints); }
+
   // ---- what the headless view asks
   void InvalidatePane(int) override { update(); }
   void UpdatePaneScrollBars(int pane) override;
@@ -76,6 +88,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void FillTabs(int pane);
@@ -87,6 +102,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   QScrollBar* hbars_[kPaneCount] = {};
   QScrollBar* vbars_[kPaneCount] = {};
   std::unique_ptr<QMenu> popup_;
+  HoverFeedback hover_;
   bool laying_ = false;
 };
 

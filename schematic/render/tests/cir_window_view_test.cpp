@@ -140,6 +140,29 @@ TEST(CircuitWindow, DoubleClickOnTheSplitterBoxSplitsAtHalfWidth) {
   EXPECT_EQ(shown, 2);
 }
 
+TEST(CircuitWindow, HoverHighlightsAndPreviews) {
+  WindowFixture f;
+  DrawingItem* wire = f.doc->circuit.NewItem(kItemWire);
+  wire->x = 16, wire->y = 40, wire->endX = 96, wire->endY = 40;
+  wire->style.weight = 1;
+  wire->boundsDirty = 1;
+  f.Send(QEvent::MouseMove, {50, 40}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(f.view->Highlighted(), wire);
+  EXPECT_EQ(f.view->statusText, "Grid 6,5");
+  EXPECT_EQ(f.view->lastRefreshHints, kHintHoverHighlight);
+  f.Send(QEvent::MouseMove, {50, 200}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(f.view->Highlighted(), nullptr);
+
+  // In COMP mode the preview follows the mouse, but not with Shift held.
+  f.doc->tool = kToolComp;
+  f.Send(QEvent::MouseMove, {81, 121}, Qt::NoButton, Qt::NoButton);
+  EXPECT_GE(f.view->Input().previewPane, 0);
+  EXPECT_EQ(f.view->Input().previewGrid.x, 10);
+  EXPECT_EQ(f.view->Input().previewGrid.y, 15);
+  f.Send(QEvent::MouseMove, {90, 121}, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_EQ(f.view->Input().previewPane, -1);
+}
+
 TEST(CircuitWindow, GoldenImages) {
   AppScope app;
   ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
