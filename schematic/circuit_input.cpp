@@ -407,9 +407,9 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
 
 void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
   const int state = document->tracking;
-  if (state == 0) {
-    if (!keys.right) panLatch = true;
-  }
+  // The first move with the right button held latches a pan: its release
+  // opens no menu.
+  if (state == 0 && keys.right && !panLatch && !keys.left) panLatch = true;
   if (!keys.control) crossHair = -1;
   if (leftDownFlag && !keys.left) leftDownFlag = false;
   if (keys.left && point.x == lastClick.x && point.y == lastClick.y) return;
@@ -445,7 +445,6 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
         const GridPoint moved = ScrollPane(q, page->scrollX[q] - dx, page->scrollY[q] - dy);
         lastMouse.x -= moved.x;
         lastMouse.y -= moved.y;
-        if (dx || dy) rightDownFlag = false;
         if (view) view->currentPane = q;
         Host().Refresh(kHintRepaintSchematic);
       }
@@ -616,10 +615,11 @@ void CircuitViewInput::OnRButtonDown(const MouseKeys& keys, GridPoint point) {
 
 void CircuitViewInput::OnRButtonUp(const MouseKeys& keys, GridPoint point) {
   if (RunActive()) return;
-  const bool moved = !rightDownFlag;
+  // A plain right click (no Shift zoom, no turn, no pan) opens the menu.
+  const bool plainClick = rightDownFlag && !panLatch;
   rightDownFlag = false;
   if (!keys.left && !keys.right) Host().CaptureMouse(false);
-  if (moved || keys.left || document->tracking != 0) return;
+  if (!plainClick || keys.left || document->tracking != 0) return;
   Host().ShowPopup(BuildPopupMenu(), point);
 }
 

@@ -15,6 +15,15 @@ namespace {
 
 struct RecordingHost : ICircuitInputHost {
   bool running = false;
+  bool backToSelect = false;
+  std::vector<std::string> actions;
+  void ObjectAction(int tool, const ViewHit& hit) override {
+    actions.push_back(std::to_string(tool) + (hit.object ? " hit" : ""));
+  }
+  void ShowDigitalTrace(DrawingItem* first, DrawingItem* second) override {
+    actions.push_back(std::string("trace") + (first ? " 1" : "") + (second ? " 2" : ""));
+  }
+  bool ReturnToSelect() override { return backToSelect; }
   const ComponentDef* part = nullptr;
   std::vector<std::vector<PopupEntry>> popups;
   int splitChanges = 0;
@@ -244,6 +253,65 @@ TEST(CircuitInput, HitTestPrefersSelectedAndReportsHandles) {
   EXPECT_EQ(hit.part, 1280);
   EXPECT_EQ(f.input.HitTest({60, 90}, 0, false).object, nullptr);
   EXPECT_EQ(f.input.HitTest({60, 40}, kHitComponentsOnly, false).object, nullptr);
+}
+
+TEST(CircuitInput, WheelScrollsAndZoomsWithCtrl) {
+  InputFixture f;
+  CircuitPage* page = f.Page();
+  page->scrollY[0] = 100;
+  EXPECT_TRUE(f.input.OnMouseWheel({}, -120, {100, 100}));
+  EXPECT_EQ(page->scrollY[0], 148);
+  EXPECT_TRUE(f.input.OnMouseWheel({}, 120, {100, 100}));
+  EXPECT_EQ(page->scrollY[0], 100);
+  MouseKeys ctrl;
+  ctrl.control = true;
+  EXPECT_TRUE(f.input.OnMouseWheel(ctrl, 120, {100, 100}));
+  EXPECT_DOUBLE_EQ(page->Scale[0], 2.0 / 3);
+  EXPECT_TRUE(f.input.OnMouseWheel(ctrl, -120, {100, 100}));
+  EXPECT_DOUBLE_EQ(page->Scale[0], 1.0);
+  EXPECT_FALSE(f.input.OnMouseWheel({}, 120, {405, 100}));  // no pane
+}
+
+TEST(CircuitInput, NodeLabelsDragAndObjectTools) {
+  InputFixture f;
+  CircuitSection* s = f.doc->circuit.GetSection(0);
+  SchematicNode table[3] = {};
+  table[2].page = 0;
+  table[2].referenceX = 40, table[2].referenceY = 40;
+  table[2].labelRect = {44, 30, 60, 38};
+  s->nodeTable = table;
+  s->nodeCount = s->nodeCapacity = 3;
+  f.input.showNodeLabels = true;
+  EXPECT_EQ(f.input.NodeLabelAt({50, 34}), 2);
+  f.Drag({50, 34}, {70, 20});
+  EXPECT_EQ(table[2].offsetX, 30);
+  EXPECT_EQ(table[2].offsetY, -20);
+  EXPECT_EQ(f.doc->tracking, 0);
+  f.input.showNodeLabels = false;
+  EXPECT_EQ(f.input.NodeLabelAt({50, 34}), 0);
+  s->nodeTable = nullptr;
+  s->nodeCount = s->nodeCapacity = 0;
+
+  // INFO acts on the object hit; DIGTRC2 traces between two parts.
+  f.AddWire(20, 100, 80, 100);
+  f.doc->tool = kToolInfo;
+  f.Click({50, 100});
+  f.Click({50, 250});
+  ComponentItem* a = f.doc->circuit.NewComponent();
+  ComponentItem* b = f.doc->circuit.NewComponent();
+  a->definition = b->definition = &f.def;
+  a->x = 160, a->y = 160, b->x = 240, b->y = 160;
+  a->boundsDirty = b->boundsDirty = 1;
+  f.doc->tool = kToolDigTrc2;
+  f.Click({170, 165});
+  f.Click({250, 165});
+  EXPECT_EQ(f.host.actions, (std::vector<std::string>{std::to_string(kToolInfo) + " hit", "trace 1 2"}));
+
+  // With the option on, an action returns to SELECT.
+  f.host.backToSelect = true;
+  f.doc->tool = kToolWire;
+  f.Drag({16, 16}, {80, 16});
+  EXPECT_EQ(f.doc->tool, kToolSelect);
 }
 
 TEST(CircuitInput, ToolModesToggleAndEscape) {
