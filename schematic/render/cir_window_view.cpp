@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolTip>
@@ -34,6 +35,8 @@ constexpr std::uint32_t kSwatches[kPopupColourCount] = {
 QColor FromColourRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+QRect BoxOf(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
 // The drawing view whose panes are the window's drawing areas.
 class WindowDrawView : public CCirDrawView {
@@ -188,6 +191,15 @@ void CCirWindowView::LayoutPanes() {
     tabs_[p]->setGeometry(a.left, a.bottom, tabWidth, row);
     hbars_[p]->setGeometry(a.left + tabWidth, a.bottom, a.right - a.left - tabWidth, row);
     vbars_[p]->setGeometry(a.right, a.top, column, a.bottom - a.top);
+    // The splitter boxes at the ends of the scroll bars take the presses
+    // that start a split; the bars stop short of them.
+    const QRect hbox = BoxOf(HorizontalSplitterBox(Splitters())), vbox = BoxOf(VerticalSplitterBox(Splitters()));
+    if (vbars_[p]->geometry().intersects(hbox))
+      vbars_[p]->setGeometry(a.right, a.top, column, std::max(0, hbox.top() - a.top));
+    if (hbars_[p]->geometry().intersects(vbox)) {
+      const QRect g = hbars_[p]->geometry();
+      hbars_[p]->setGeometry(g.left(), g.top(), std::max(0, vbox.left() - g.left()), g.height());
+    }
     FillTabs(p);
     UpdatePaneScrollBars(p);
   }
@@ -195,6 +207,16 @@ void CCirWindowView::LayoutPanes() {
     for (int p = kPaneCount - 1; p >= 0; --p)
       if (model_.paneInUse[p]) model_.currentPane = p;
   update();
+}
+
+SplitterLayout CCirWindowView::Splitters() const {
+  SplitterLayout layout;
+  layout.client = input_.client;
+  layout.scrollBar = kScrollBarWidth;
+  const int width = input_.client.right - input_.client.left, height = input_.client.bottom - input_.client.top;
+  layout.splitX = EffectiveSplit(document_->splitterX, width, kScrollBarWidth);
+  layout.splitY = EffectiveSplit(document_->splitterY, height, kScrollBarWidth);
+  return layout;
 }
 
 void CCirWindowView::UpdatePaneScrollBars(int pane) {
@@ -262,6 +284,9 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
   painter_->paintFirstText = painter_->allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
   painter_->paintLastText = painter_->allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
   {
+    // The page painter sets its own mapping and clip; the overlays below
+    // draw in client pixels again.
+    qp.save();
     CPainterDC dc(&qp);
     CDrawContext ctx(&dc);
     for (int p = 0; p < kPaneCount; ++p) {
@@ -278,8 +303,17 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       painter_->PaintPane(pp);
     }
   }
+  qp.restore();
+  qp.setViewTransformEnabled(false);
   qp.setClipping(false);
   qp.resetTransform();
+  // The splitter boxes of the axes not split yet.
+  const SplitterLayout layout = Splitters();
+  for (const Rect& box : {layout.splitX == 0 || layout.splitX > input_.client.right ? VerticalSplitterBox(layout) : Rect{0, 0, 0, 0},
+                          layout.splitY == 0 || layout.splitY > input_.client.bottom ? HorizontalSplitterBox(layout) : Rect{0, 0, 0, 0}}) {
+    if (Empty(box)) continue;
+    qp.fillRect(BoxOf(box), palette().color(QPalette::Dark));
+  }
   // What a drag shows, drawn on top of the panes.
   const InputTracker& t = input_.tracker;
   QPen dashed(Qt::black, 1, Qt::DashLine);
@@ -345,10 +379,15 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
   }
 }
 
-void CCirWindowView::resizeEvent(QResizeEvent*) {
-  input_.previewPane = -1;
-  input_.tracker = InputTracker{};
-  if (document_->tracking & (kMouseSplitBoth | kMouseTrackerStates)) document_->tracking = 0;
+void CCirWindowView::resizeEvent(QResizeEvent* e) {
+  // A real change of size ends a drag (a grab of a hidden window repeats
+  // the size it has).
+  if (e->size() != laidOutSize_) {
+    laidOutSize_ = e->size();
+    input_.previewPane = -1;
+    input_.tracker = InputTracker{};
+    if (document_->tracking & (kMouseSplitBoth | kMouseTrackerStates)) document_->tracking = 0;
+  }
   LayoutPanes();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "circuit/cir_view.h"
+#include "circuit/pane_geometry.h"
 #include "schematic/circuit_input.h"
 #include "schematic/hover_info.h"
 #include "schematic/render/cir_draw_view.h"
@@ -94,6 +95,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
  private:
   void FillTabs(int pane);
+  SplitterLayout Splitters() const;
   CCirDoc* document_;
   CCirView model_;
   std::unique_ptr<CCirDrawView> painter_;
@@ -104,6 +106,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::unique_ptr<QMenu> popup_;
   HoverFeedback hover_;
   bool laying_ = false;
+  QSize laidOutSize_;
 };
 
 }  // namespace orvx

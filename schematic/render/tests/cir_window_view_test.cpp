@@ -43,7 +43,9 @@ struct WindowFixture {
     doc->tool = kToolSelect;
     view = std::make_unique<CCirWindowView>(doc.get());
     view->resize(width, height);
-    view->LayoutPanes();
+    // A hidden widget gets its resize event at its first grab; take it now,
+    // since a resize cancels a drag.
+    (void)view->grab();
     def.name = "Resistor";
     def.shapeName = "Res";
     def.shape = &shape;
@@ -133,6 +135,10 @@ TEST(CircuitWindow, DoubleClickOnTheSplitterBoxSplitsAtHalfWidth) {
   layout.client = {0, 0, 417, 317};
   layout.scrollBar = 17;
   const Rect box = VerticalSplitterBox(layout);
+  // No scroll bar covers the boxes.
+  EXPECT_EQ(f.view->childAt(box.left + 1, box.top + 1), nullptr);
+  const Rect hbox = HorizontalSplitterBox(layout);
+  EXPECT_EQ(f.view->childAt(hbox.left + 1, hbox.top + 1), nullptr);
   f.Send(QEvent::MouseButtonDblClick, {box.left + 1, box.top + 1}, Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(f.doc->splitterX, 208);
   int shown = 0;
@@ -187,6 +193,24 @@ TEST(CircuitWindow, GoldenImages) {
   for (const Rect& a : {f.view->PaneArea(0), f.view->PaneArea(1), f.view->PaneArea(2), f.view->PaneArea(3)})
     EXPECT_NE(image.pixel(a.left + 50, a.top + 24) & 0xFFFFFF, 0xFFFFFFu) << a.left << "," << a.top;
   EXPECT_TRUE(MatchesGolden(image, "circuit_window_four_panes.png"));
+}
+
+// A rubber band under way is drawn by the paint, over the page, with the
+// splitter boxes at the scroll bars' ends.
+TEST(CircuitWindow, RubberBandGoldenImages) {
+  AppScope app;
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  WindowFixture f(200, 150);
+  f.Send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {21, 20}, Qt::NoButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {120, 90}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(f.doc->tracking, kMouseBand);
+  const QImage image = f.view->grab().toImage();
+  EXPECT_NE(image.pixel(70, 20) & 0xFFFFFF, 0xFFFFFFu);  // the band's top edge
+  EXPECT_TRUE(MatchesGolden(image, "circuit_window_rubber_band.png"));
+  f.Send(QEvent::MouseButtonRelease, {120, 90}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f.doc->tracking, 0);
 }
 
 }  // namespace
