@@ -69,8 +69,6 @@ inline constexpr int kHandleTolerance = 4;
 inline constexpr int kCmdEditItem = 17654;
 inline constexpr int kCmdColourFirst = 19800;
 inline constexpr int kPopupColourCount = 16;
-inline constexpr int kCmdToggleModeView = 17672;
-inline constexpr int kCmdProbeToggleMode = 17675;
 
 // Hints of the refreshes the mouse asks for.
 inline constexpr int kHintRepaintItems = 4104;

@@ -314,6 +314,27 @@ TEST(CircuitInput, NodeLabelsDragAndObjectTools) {
   EXPECT_EQ(f.doc->tool, kToolSelect);
 }
 
+TEST(CircuitInput, SelectionBoxHandleResizesTheBox) {
+  InputFixture f;
+  f.doc->selectionRect = {40, 40, 120, 100};
+  f.doc->selectionSection = f.doc->selectionPage = 0;
+  MouseKeys left;
+  left.left = true;
+  f.input.OnLButtonDown(left, {121, 99});  // the bottom-right handle, within 4 pixels
+  EXPECT_EQ(f.doc->tracking, kMouseBand);
+  EXPECT_EQ(f.input.tracker.mode, kTrackerHandle + 2560);
+  f.input.OnMouseMove(left, {160, 140});
+  f.input.OnLButtonUp({}, {160, 140});
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_EQ(f.doc->selectionRect, (DocRect{40, 40, 160, 140}));
+  // The top-middle handle moves only the top edge.
+  f.input.OnLButtonDown(left, {100, 40});
+  EXPECT_EQ(f.input.tracker.mode, kTrackerHandle + 0x400);
+  f.input.OnMouseMove(left, {130, 20});
+  f.input.OnLButtonUp({}, {130, 20});
+  EXPECT_EQ(f.doc->selectionRect, (DocRect{40, 20, 160, 140}));
+}
+
 TEST(CircuitInput, ToolModesToggleAndEscape) {
   InputFixture f;
   f.input.SetToolMode(kToolWire);
