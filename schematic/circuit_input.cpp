@@ -563,6 +563,7 @@ void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint
 }
 
 void CircuitViewInput::OnLButtonDblClk(const MouseKeys& /*keys*/, GridPoint point) {
+  if (Host().DoubleClickObject(point)) return;
   if (view && view->level > 1) return;
   const int code = SplitterHitAt(point);
   const int width = client.right - client.left, height = client.bottom - client.top;
@@ -572,7 +573,9 @@ void CircuitViewInput::OnLButtonDblClk(const MouseKeys& /*keys*/, GridPoint poin
     case kHitVerticalBar: document->splitterX = 0; break;
     case kHitHorizontalBar: document->splitterY = 0; break;
     case kHitSplitCrossing: document->splitterX = document->splitterY = 0; break;
-    default: return;  // the property sheet is the window's
+    default:
+      Host().OpenPropertySheet();
+      return;
   }
   Host().SplitChanged();
   if (view) view->currentPane = view->GetFocusPane();

@@ -138,6 +138,10 @@ class ICircuitInputHost {
   virtual void PlaceText(int /*tool*/, GridPoint /*grid*/) {}
   // The main frame's option of going back to SELECT after each action.
   virtual bool ReturnToSelect() { return false; }
+  // The double-click step on objects; true when it handled the click.
+  virtual bool DoubleClickObject(GridPoint /*client*/) { return false; }
+  // A double click on no splitter opens the window's property sheet.
+  virtual void OpenPropertySheet() {}
   // The main frame's placement preview option.
   virtual bool PlacementPreviewOn() { return false; }
 };

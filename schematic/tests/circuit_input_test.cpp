@@ -27,6 +27,8 @@ struct RecordingHost : ICircuitInputHost {
   const ComponentDef* part = nullptr;
   std::vector<std::vector<PopupEntry>> popups;
   int splitChanges = 0;
+  int propertySheets = 0;
+  void OpenPropertySheet() override { ++propertySheets; }
   bool RunInProgress() override { return running; }
   const ComponentDef* ChosenPart() override { return part; }
   void ShowPopup(const std::vector<PopupEntry>& menu, GridPoint) override { popups.push_back(menu); }
@@ -229,10 +231,15 @@ TEST(CircuitInput, SplitterDoubleClicksAndDrags) {
   f.Drag({hbox.left + 1, hbox.top + 1}, {hbox.left + 1, 120});
   EXPECT_EQ(f.doc->splitterY, 120);
   EXPECT_EQ(f.doc->tracking, 0);
-  // At a subcircuit level the splitters do nothing.
+  // Away from the splitters a double click opens the property sheet; at a
+  // subcircuit level neither happens.
+  f.input.OnLButtonDblClk({}, {100, 100});
+  EXPECT_EQ(f.host.propertySheets, 1);
   f.view.level = 2;
   f.input.OnLButtonDblClk({}, {box.left + 1, box.top + 1});
+  f.input.OnLButtonDblClk({}, {100, 100});
   EXPECT_EQ(f.doc->splitterX, 0);
+  EXPECT_EQ(f.host.propertySheets, 1);
 }
 
 TEST(CircuitInput, HitTestPrefersSelectedAndReportsHandles) {
