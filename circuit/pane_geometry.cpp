@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvx {
 namespace {
@@ -45,7 +46,12 @@ double NextZoom(double zoom, int command) {
   return kZoomTable[next].factor;
 }
 
-std::int32_t RoundHalfAway(double value) { return Clamped(std::round(value)); }
+std::int32_t RoundHalfAway(double value) {
+  const double rounded = std::round(value);  // halves go away from zero
+  if (!(rounded > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();  // NaN too
+  if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(rounded);
+}
 
 std::int32_t PixelToDrawing(int pixel, std::int32_t scroll, double zoom) {
   return RoundHalfAway(scroll + pixel * zoom);

@@ -46,7 +46,8 @@ bool IsExactZoom(double zoom);
 // from zoom, which is clamped to 0.25..16 first.
 double NextZoom(double zoom, int command);
 
-// Rounds to the nearest integer, halves away from zero.
+// Rounds to the nearest integer, halves away from zero, held to the int32
+// range (NaN gives the lowest value).
 std::int32_t RoundHalfAway(double value);
 // Conversions with pane scroll s (drawing units) and zoom z; grid = drawing / 8.
 std::int32_t PixelToDrawing(int pixel, std::int32_t scroll, double zoom);

@@ -61,6 +61,46 @@ inline constexpr int kCmdProbe = 17590;
 inline constexpr int kCmdToFront = 17619;
 inline constexpr int kCmdToBack = 17620;
 
+// The tools (the range 17561-17594 of the command table); the circuit
+// window adds its placing tools.
+inline constexpr int kToolFirst = 17561;
+inline constexpr int kToolLast = 17594;
+inline constexpr int kToolSelect = 17561;
+inline constexpr int kToolHelp = 17567;
+inline constexpr int kToolLine = 17568;
+inline constexpr int kToolEllipse = 17569;
+inline constexpr int kToolRect = 17570;
+inline constexpr int kToolDiam = 17571;
+inline constexpr int kToolArc = 17572;
+inline constexpr int kToolLeftBrk = 17573;
+inline constexpr int kToolRightBrk = 17574;
+inline constexpr int kToolBothBrk = 17575;
+inline constexpr int kToolScale = 17576;
+inline constexpr int kToolCursor = 17577;
+inline constexpr int kToolPie = 17578;
+inline constexpr int kToolInfo = 17580;
+inline constexpr int kToolMeasureH = 17581;
+inline constexpr int kToolMeasureV = 17582;
+inline constexpr int kToolTag = 17583;
+inline constexpr int kToolDigTrc = 17584;
+inline constexpr int kToolDigTrc2 = 17585;
+inline constexpr int kToolGraphic = 17586;
+inline constexpr int kToolMeta = 17587;
+inline constexpr int kToolPolyClos = 17588;
+inline constexpr int kToolTag2 = 17589;
+inline constexpr int kToolProbe = 17590;
+inline constexpr int kToolPTag = 17591;
+inline constexpr int kToolLink = 17592;
+inline constexpr int kToolRegionEnable = 17593;
+inline constexpr int kToolTitleBlock = 17594;
+
+inline constexpr int kToolComp = 17562;
+inline constexpr int kToolText = 17563;
+inline constexpr int kToolWire = 17564;
+inline constexpr int kToolWireDiagonal = 17565;
+inline constexpr int kToolBus = 17566;
+inline constexpr int kToolFlag = 17579;
+
 // Kind tag of undo-list nodes, and the record kinds in use.
 inline constexpr int kUndoNodeTag = 41;
 inline constexpr int kUndoObject = 7;  // one changed object (a copy kept)

@@ -45,13 +45,6 @@ double ModelParameterValue(const ModelRecord* model, int index) {
              : 0.0;
 }
 
-std::int32_t RoundHalfAway(double value) {
-  const double rounded = std::round(value);  // halves go away from zero
-  if (!(rounded > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  if (rounded >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(rounded);
-}
-
 void LinkPartAndDevice(CThread& context, DrawingItem* part, CDevice* device) {
   if (!part || !device) return;
   device->part = static_cast<ComponentItem*>(part);

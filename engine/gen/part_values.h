@@ -30,10 +30,6 @@ ModelRecord* BindModelOfType(CThread& context, DrawingItem* part, int modelType,
 // A model parameter's working value (0 outside the model's slots).
 double ModelParameterValue(const ModelRecord* model, int index);
 
-// Rounded to the nearest integer, halves away from zero, clamped to the
-// int32 range.
-std::int32_t RoundHalfAway(double value);
-
 // A new record of the family on the part's pins 1 and 2; null when memory
 // runs out.
 template <class Record>

@@ -59,38 +59,6 @@ inline constexpr int kCmdClipboardEmf = 17223;
 inline constexpr int kCmdToggleMode = 17672;
 inline constexpr int kCmdPrintWindow = 18507;
 
-// The tools (the range 17561-17594 of the command table).
-inline constexpr int kToolFirst = 17561;
-inline constexpr int kToolLast = 17594;
-inline constexpr int kToolSelect = 17561;
-inline constexpr int kToolHelp = 17567;
-inline constexpr int kToolLine = 17568;
-inline constexpr int kToolEllipse = 17569;
-inline constexpr int kToolRect = 17570;
-inline constexpr int kToolDiam = 17571;
-inline constexpr int kToolArc = 17572;
-inline constexpr int kToolLeftBrk = 17573;
-inline constexpr int kToolRightBrk = 17574;
-inline constexpr int kToolBothBrk = 17575;
-inline constexpr int kToolScale = 17576;
-inline constexpr int kToolCursor = 17577;
-inline constexpr int kToolPie = 17578;
-inline constexpr int kToolInfo = 17580;
-inline constexpr int kToolMeasureH = 17581;
-inline constexpr int kToolMeasureV = 17582;
-inline constexpr int kToolTag = 17583;
-inline constexpr int kToolDigTrc = 17584;
-inline constexpr int kToolDigTrc2 = 17585;
-inline constexpr int kToolGraphic = 17586;
-inline constexpr int kToolMeta = 17587;
-inline constexpr int kToolPolyClos = 17588;
-inline constexpr int kToolTag2 = 17589;
-inline constexpr int kToolProbe = 17590;
-inline constexpr int kToolPTag = 17591;
-inline constexpr int kToolLink = 17592;
-inline constexpr int kToolRegionEnable = 17593;
-inline constexpr int kToolTitleBlock = 17594;
-
 // The tools a view inside a macro level keeps.
 bool IsMacroLevelTool(int tool);
 // LINE .. BOTHBRK, PIE, META, POLYCLOS: the tools of the shape menu.

@@ -205,6 +205,9 @@ void CCirDrawView::PaintPane(PanePainter& p) {
   }
   // A page too large for one bitmap is painted straight onto the target.
   const bool pageFits = pageArea.right <= kMaxBufferSide && pageArea.bottom <= kMaxBufferSide;
+  // The update rectangle is in the target's pixels; the buffer moves the
+  // pane to (0, 0), so the offset is taken from where the pane stands.
+  const RectI paneOnTarget = p.paneRect;
   if (buffered || (p.wholePage && pageFits)) {
     CDrawContext* inner =
         &buffer.BeginForView(*target, *this, p.wholePage ? pageArea : p.paneRect, 0, p.originX, p.originY);
@@ -240,8 +243,8 @@ void CCirDrawView::PaintPane(PanePainter& p) {
   }
   restore.flush = true;
   if (offset) {
-    paint = {paint.left - p.paneRect.left, paint.top - p.paneRect.top, paint.right - p.paneRect.left,
-             paint.bottom - p.paneRect.top};
+    paint = {paint.left - paneOnTarget.left, paint.top - paneOnTarget.top, paint.right - paneOnTarget.left,
+             paint.bottom - paneOnTarget.top};
     displayMapping = 1;
   } else {
     displayMapping = 0;

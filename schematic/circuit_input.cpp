@@ -1,0 +1,802 @@
+#include "schematic/circuit_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "circuit/cir_thread.h"
+#include "circuit/cir_view.h"
+#include "circuit/item_bounds.h"
+#include "circuit/pane_geometry.h"
+#include "core/resources/resource_texts.h"
+#include "schematic/rect_handles.h"
+#include "schematic/shape_hit.h"
+
+namespace orvx {
+namespace {
+
+ICircuitInputHost g_defaultHost;
+
+bool Selected(const std::uint16_t flags) { return (flags & kStyleSelected) != 0; }
+
+bool InRect(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+Rect Normalised(GridPoint a, GridPoint b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+bool Contains(const Rect& outer, const Rect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// Grid point of a drawing position: divided by 8, remainder 4 or more up.
+std::int32_t ToGrid(std::int32_t v) {
+  return static_cast<std::int32_t>(std::floor((static_cast<double>(v) + 4) / 8));
+}
+
+std::string ResourceText(int id, const char* fallback) {
+  char buffer[256] = {};
+  const char* text = LoadResString(buffer, sizeof buffer, id);
+  return text && *text ? std::string(text) : std::string(fallback);
+}
+
+bool IsGraphicTool(int tool) {
+  return (tool >= kToolLine && tool <= kToolBothBrk) || tool == kToolPie || tool == kToolGraphic ||
+         tool == kToolMeta || tool == kToolRegionEnable || tool == kToolTitleBlock;
+}
+
+}  // namespace
+
+CircuitViewInput::CircuitViewInput(CCirDoc* d, CCirView* v, ICircuitInputHost* h)
+    : document(d), view(v), host(h) {}
+
+ICircuitInputHost& CircuitViewInput::Host() const { return host ? *host : g_defaultHost; }
+CCirThread& CircuitViewInput::Circuit() const { return document->circuit; }
+bool CircuitViewInput::RunActive() const { return Host().RunInProgress(); }
+
+CircuitPage* CircuitViewInput::PageOfPane(int pane) const {
+  if (pane < 0 || pane >= kPaneCount || Circuit().sectionCount <= 0) return nullptr;
+  return Circuit().GetCurrentPageOfView(pane);
+}
+
+// ---- geometry ----------------------------------------------------------
+
+int CircuitViewInput::PaneFromPoint(GridPoint point) const {
+  for (int p = 0; p < kPaneCount; ++p)
+    if (!RectEmpty(paneRects[p]) && InRect(paneRects[p], point.x, point.y)) return p;
+  return -1;
+}
+
+double CircuitViewInput::PaneScale(int pane) const {
+  const CircuitPage* page = PageOfPane(pane);
+  const double s = page ? page->Scale[pane] : 1.0;
+  return s > 0 && std::isfinite(s) ? s : 1.0;
+}
+
+GridPoint CircuitViewInput::PaneToDrawing(int pane, GridPoint point) const {
+  const CircuitPage* page = PageOfPane(pane);
+  if (!page) return point;
+  const double s = PaneScale(pane);
+  return {PixelToDrawing(point.x - paneRects[pane].left, page->scrollX[pane], s),
+          PixelToDrawing(point.y - paneRects[pane].top, page->scrollY[pane], s)};
+}
+
+GridPoint CircuitViewInput::DrawingToPane(int pane, GridPoint drawing) const {
+  const CircuitPage* page = PageOfPane(pane);
+  if (!page) return drawing;
+  const double s = PaneScale(pane);
+  return {DrawingToPixel(drawing.x, page->scrollX[pane], s) + paneRects[pane].left,
+          DrawingToPixel(drawing.y, page->scrollY[pane], s) + paneRects[pane].top};
+}
+
+int CircuitViewInput::SplitterHitAt(GridPoint point) const {
+  SplitterLayout layout;
+  layout.client = client;
+  layout.scrollBar = scrollBar;
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  layout.splitX = EffectiveSplit(document->splitterX, width, scrollBar);
+  layout.splitY = EffectiveSplit(document->splitterY, height, scrollBar);
+  layout.sectionTabs = Circuit().HasMultipleSections();
+  return SplitterHitTest(layout, point.x, point.y);
+}
+
+int CircuitViewInput::SplitterCursorAt(GridPoint point) const {
+  return SplitterCursor(SplitterHitAt(point), view && view->level > 1);
+}
+
+GridPoint CircuitViewInput::ScrollPane(int pane, std::int32_t x, std::int32_t y) {
+  CircuitPage* page = PageOfPane(pane);
+  if (!page) return {0, 0};
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  const double s = PaneScale(pane);
+  const GridPoint moved{RoundHalfAway((x - page->scrollX[pane]) / s), RoundHalfAway((y - page->scrollY[pane]) / s)};
+  page->scrollX[pane] = x;
+  page->scrollY[pane] = y;
+  Host().PaneMoved(pane);
+  return moved;
+}
+
+void CircuitViewInput::ScrollToPoint(int pane, GridPoint drawing) {
+  if (pane < 0) return;
+  const Rect& r = paneRects[pane];
+  const double s = PaneScale(pane);
+  ScrollPane(pane, RoundHalfAway(drawing.x - (r.right - r.left) * s / 2),
+             RoundHalfAway(drawing.y - (r.bottom - r.top) * s / 2));
+}
+
+void CircuitViewInput::Zoom(int command, GridPoint point) {
+  const int pane = PaneFromPoint(point);
+  CircuitPage* page = PageOfPane(pane);
+  if (!page) return;
+  const GridPoint anchor = PaneToDrawing(pane, point);
+  const double zoom = NextZoom(PaneScale(pane), command);
+  page->Scale[pane] = zoom;
+  const Rect& r = paneRects[pane];
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const std::int32_t cx = AnchoredCentre(anchor.x, w * zoom, point.x - r.left, w);
+  const std::int32_t cy = AnchoredCentre(anchor.y, h * zoom, point.y - r.top, h);
+  ScrollToPoint(pane, {cx, cy});
+  Host().Refresh(kHintRepaintSchematic);
+}
+
+// ---- the tracker and the drag --------------------------------------------
+
+void CircuitViewInput::StartTracker(int mode, int pane, GridPoint start) {
+  tracker.active = true;
+  tracker.mode = mode;
+  tracker.pane = pane;
+  tracker.start = tracker.end = start;
+}
+
+void CircuitViewInput::DeselectAll() {
+  for (CNode* n = Circuit().items.head; n; n = n->next) static_cast<DrawingItem*>(n)->style.flags &= ~kStyleSelected;
+  for (CNode* n = Circuit().gridTexts.head; n; n = n->next)
+    static_cast<GridTextItem*>(n)->style.flags &= ~kStyleSelected;
+}
+
+void CircuitViewInput::BeginDrag(int pane, GridPoint drawing) {
+  dragPane_ = pane;
+  dragAnchor = {ToGrid(drawing.x) * 8, ToGrid(drawing.y) * 8};
+  dragMoved_ = false;
+}
+
+void CircuitViewInput::FollowDrag(int pane, GridPoint point) {
+  if (pane < 0) pane = dragPane_;
+  if (pane < 0) return;
+  const GridPoint d = PaneToDrawing(pane, point);
+  const GridPoint snapped{ToGrid(d.x) * 8, ToGrid(d.y) * 8};
+  const int dx = snapped.x - dragAnchor.x, dy = snapped.y - dragAnchor.y;
+  if (!dx && !dy) return;
+  for (CNode* n = Circuit().items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (!Selected(item->style.flags) && item != placing) continue;
+    item->x += dx, item->y += dy, item->endX += dx, item->endY += dy;
+    item->boundsDirty = 1;
+  }
+  for (CNode* n = Circuit().gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (!Selected(text->style.flags)) continue;
+    text->x += dx, text->y += dy;
+  }
+  dragAnchor = snapped;
+  dragMoved_ = true;
+  Host().Refresh(kHintRepaintWhileTracking);
+}
+
+void CircuitViewInput::TurnDrag() {
+  for (CNode* n = Circuit().items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || (!Selected(item->style.flags) && item != placing)) continue;
+    item->rotation = static_cast<std::int16_t>((item->rotation & 4) | ((item->rotation + 1) & 3));
+    item->boundsDirty = 1;
+  }
+  dragMoved_ = true;
+  Host().Refresh(kHintRepaintWhileTracking);
+}
+
+int CircuitViewInput::EndDrag() {
+  const int result = dragMoved_ ? 1 : 0;
+  dragMoved_ = false;
+  dragPane_ = -1;
+  return result;
+}
+
+void CircuitViewInput::MakeWire(GridPoint from, GridPoint to, bool diagonal) {
+  if (from.x == to.x && from.y == to.y) return;
+  auto add = [&](GridPoint a, GridPoint b) {
+    if (a.x == b.x && a.y == b.y) return;
+    DrawingItem* wire = Circuit().NewItem(kItemWire);
+    if (!wire) return;
+    wire->x = a.x, wire->y = a.y, wire->endX = b.x, wire->endY = b.y;
+    wire->place.section = Circuit().GetCurrentSectionOfView(tracker.pane);
+    wire->place.page = Circuit().GetCurrentPageIndexOfView(tracker.pane);
+    wire->style.weight = 1;
+    wire->boundsDirty = 1;
+  };
+  if (diagonal || from.x == to.x || from.y == to.y) {
+    add(from, to);
+  } else {
+    const GridPoint corner{to.x, from.y};
+    add(from, corner);
+    add(corner, to);
+  }
+  Circuit().RequestWireCleanUp();
+  document->DocumentChanged();
+}
+
+int CircuitViewInput::SelectInRect(int section, int page, const Rect& rect, bool add) {
+  int cleared = 0;
+  if (!add) cleared = Circuit().CountSelected(3, nullptr) > 0;
+  const int level = view ? view->level : 1;
+  for (CNode* n = Circuit().items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->place.macroInstance != level) continue;
+    const bool inside = item->place.section == section && item->place.page == page &&
+                        Contains(rect, GetBoundingRect(item));
+    if (inside)
+      item->style.flags |= kStyleSelected;
+    else if (!add)
+      item->style.flags &= ~kStyleSelected;
+  }
+  for (CNode* n = Circuit().gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    const bool inside = text->place.section == section && text->place.page == page &&
+                        InRect({rect.left, rect.top, rect.right + 1, rect.bottom + 1}, text->x, text->y);
+    if (inside)
+      text->style.flags |= kStyleSelected;
+    else if (!add)
+      text->style.flags &= ~kStyleSelected;
+  }
+  return cleared;
+}
+
+// ---- left button ---------------------------------------------------------
+
+void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
+  if (RunActive()) return;
+  if (!dragBusy) {
+    if (Host().ModalDialogOpen()) return;
+    Host().CaptureMouse(true);
+    if (document->tracking == 0) {
+      Host().TakeFocus();
+      const int p = PaneFromPoint(point);
+      if (p >= 0 && view) view->currentPane = p;
+      previewPane = -1;
+      if (!(view && view->level > 1)) {
+        const int cursor = SplitterCursorAt(point);
+        const int code = cursor == kCursorSplitBoth         ? 3
+                         : cursor == kCursorSplitVertical   ? 2
+                         : cursor == kCursorSplitHorizontal ? 1
+                                                            : 0;
+        if (code) {
+          document->tracking = code == 3 ? kMouseSplitBoth : code == 2 ? kMouseSplitVertical : kMouseSplitHorizontal;
+          StartTracker(kTrackerSplit + code, p, point);
+          return;
+        }
+      }
+      if (p < 0) return;
+      const DocRect& box = document->selectionRect;
+      if (box.left != -1 && document->selectionSection == Circuit().GetCurrentSectionOfView(p) &&
+          document->selectionPage == Circuit().GetCurrentPageIndexOfView(p)) {
+        const GridPoint d = PaneToDrawing(p, point);
+        const Rect r{box.left, box.top, box.right, box.bottom};
+        const int handle = HitTestRectHandles(r, d.x, d.y, static_cast<int>(kHandleTolerance * PaneScale(p)), 0xFF);
+        if (handle) {
+          document->SaveUndo("Resize Object");
+          StartTracker(kTrackerHandle + handle, p, d);
+          tracker.start = {box.left, box.top};
+          tracker.end = {box.right, box.bottom};
+          document->tracking = kMouseBand;
+          return;
+        }
+      }
+      DispatchToolClick(keys, point);
+      lastClick = rightPoint = lastMouse = point;
+    }
+  }
+  const int tool = document->tool;
+  if (tool == kToolInfo || tool == kToolDigTrc || tool == kToolDigTrc2 || tool == kToolLink) return;
+  Host().TakeFocus();
+}
+
+void CircuitViewInput::SelectionClick(const MouseKeys& keys, GridPoint point) {
+  ViewHit hit = HitTest(point, kHitAttributes, false);
+  rubberPending_ = hit.object == nullptr;
+  if (!hit.object) {
+    if (!keys.shift) DeselectAll();
+    Host().Refresh(kHintRepaintSchematic);
+    return;
+  }
+  if (keys.shift) {
+    *hit.flags ^= kStyleSelected;
+  } else if (!Selected(*hit.flags)) {
+    DeselectAll();
+    *hit.flags |= kStyleSelected;
+  }
+  hitObject = hit;
+  Host().Refresh(kHintRepaintSchematic);
+}
+
+void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point) {
+  if (dragBusy) return;
+  const int p = PaneFromPoint(point);
+  if (p < 0) return;
+  const GridPoint d = PaneToDrawing(p, point);
+  const GridPoint g{ToGrid(d.x), ToGrid(d.y)};
+  previewPane = -1;
+  const int mode = keys.shift || keys.control ? kToolSelect : document->tool;
+  const bool macroLevel = view && view->level > 1;
+  if (macroLevel && mode != kToolHelp && mode != kToolInfo && mode != kToolLink) return;
+  switch (mode) {
+    case kToolSelect:
+      leftDownFlag = true;
+      shiftAtClick = keys.shift;
+      if ((draggedLabel = NodeLabelAt(point)) != 0) {
+        document->tracking = kMouseNodeLabel;
+        return;
+      }
+      SelectionClick(keys, point);
+      return;
+    case kToolComp:
+    case kToolBus: {
+      if (RunActive()) return;
+      DeselectAll();
+      placing = nullptr;
+      if (mode == kToolComp) {
+        const ComponentDef* def = Host().ChosenPart();
+        if (!def) return;
+        ComponentItem* part = Circuit().NewComponent();
+        if (!part) return;
+        part->definition = def;
+        part->x = g.x * 8, part->y = g.y * 8;
+        part->place.section = Circuit().GetCurrentSectionOfView(p);
+        part->place.page = Circuit().GetCurrentPageIndexOfView(p);
+        part->boundsDirty = 1;
+        placing = part;
+      }
+      // Buses are placed by the bus definition's own code; without it there
+      // is nothing to drag.
+      if (placing && !Host().AttributeDialogOpen()) {
+        document->tracking = kMousePlacing;
+        BeginDrag(p, {g.x * 8, g.y * 8});
+        Host().Refresh(kHintRepaintSchematic);
+      }
+      return;
+    }
+    case kToolText:
+    case kToolFlag:
+      if (!RunActive()) Host().PlaceText(mode, g);
+      return;
+    case kToolWire:
+    case kToolWireDiagonal:
+      if (RunActive()) return;
+      document->tracking = kMouseWire;
+      DeselectAll();
+      StartTracker(mode == kToolWire ? kTrackerWire : kTrackerWireDiagonal, p, {g.x * 8, g.y * 8});
+      return;
+    case kToolHelp:
+    case kToolInfo:
+    case kToolLink: {
+      hitObject = HitTest(point, 0, false);
+      if (hitObject.object) Host().ObjectAction(mode, hitObject);
+      return;
+    }
+    case kToolDigTrc:
+    case kToolDigTrc2: {
+      ViewHit hit = HitTest(point, kHitComponentsOnly, false);
+      auto* item = hit.kind == 1 ? static_cast<DrawingItem*>(hit.object) : nullptr;
+      if (!item || item->kind != kItemComponent) return;
+      if (mode == kToolDigTrc) {
+        Host().ShowDigitalTrace(item, nullptr);
+      } else if (!digitalFirst) {
+        digitalFirst = item;
+      } else {
+        Host().ShowDigitalTrace(digitalFirst, item);
+        digitalFirst = nullptr;
+      }
+      return;
+    }
+    default:
+      if (IsGraphicTool(mode)) Host().StartGraphicObject(mode, d, p);
+      return;
+  }
+}
+
+void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
+  const int state = document->tracking;
+  // The first move with the right button held latches a pan: its release
+  // opens no menu.
+  if (state == 0 && keys.right && !panLatch && !keys.left) panLatch = true;
+  if (!keys.control) crossHair = -1;
+  if (leftDownFlag && !keys.left) leftDownFlag = false;
+  if (keys.left && point.x == lastClick.x && point.y == lastClick.y) return;
+  lastClick.x = -1000;
+  if (!dragBusy && !keys.left && !keys.right) previewPane = -1;
+  if (keys.left && state == kMouseNodeLabel) {
+    MoveNodeLabel(draggedLabel, point);
+  } else if (keys.left && (state == kMousePictureResize || state == kMouseValueSlider)) {
+    // The picture and the value slider follow through their own owners.
+  } else {
+    if (leftDownFlag) {
+      leftDownFlag = false;
+      if (!RunActive()) {
+        const int p = PaneFromPoint(lastMouse);
+        if (p >= 0) {
+          if (rubberPending_) {
+            document->tracking = kMouseBand;
+            StartTracker(0, p, PaneToDrawing(p, lastMouse));
+          } else {
+            document->tracking = kMouseDragSelection;
+            BeginDrag(p, PaneToDrawing(p, lastMouse));
+          }
+        }
+      }
+    }
+    const int q = PaneFromPoint(rightPoint);
+    const int now = document->tracking;
+    if (keys.right && !keys.left && now == 0) {
+      if (q >= 0 && PageOfPane(q)) {
+        CircuitPage* page = PageOfPane(q);
+        const double s = PaneScale(q);
+        const int dx = PanDelta(point.x - lastMouse.x, s), dy = PanDelta(point.y - lastMouse.y, s);
+        const GridPoint moved = ScrollPane(q, page->scrollX[q] - dx, page->scrollY[q] - dy);
+        lastMouse.x -= moved.x;
+        lastMouse.y -= moved.y;
+        if (view) view->currentPane = q;
+        Host().Refresh(kHintRepaintSchematic);
+      }
+      return;
+    }
+    if (keys.left) {
+      const int pane = tracker.pane >= 0 ? tracker.pane : q;
+      if (now == kMousePlacing || now == kMouseDragSelection) {
+        FollowDrag(dragPane_, point);
+      } else if (tracker.active && (now & kMouseTrackerStates)) {
+        if (now == kMouseSplitHorizontal || now == kMouseSplitVertical || now == kMouseSplitBoth) {
+          tracker.end = point;
+        } else if (now == kMouseBand && tracker.mode >= kTrackerHandle) {
+          const GridPoint d = PaneToDrawing(pane, point);
+          const int code = tracker.mode - kTrackerHandle;
+          if (code & 0x100) tracker.start.x = d.x;
+          if (code & 0x200) tracker.end.x = d.x;
+          if (code & 0x400) tracker.start.y = d.y;
+          if (code & 0x800) tracker.end.y = d.y;
+        } else {
+          GridPoint d = PaneToDrawing(pane, point);
+          if (now == kMouseWire) d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
+          tracker.end = d;
+        }
+        Host().Refresh(kHintRepaintWhileTracking);
+      }
+    }
+    if (!(document->tracking & 0x200) && !(document->tool == kToolScale && !keys.right)) lastMouse = point;
+  }
+  if (!keys.left && !keys.right && !keys.shift && !keys.control && document->tool == kToolComp &&
+      Host().PlacementPreviewOn()) {
+    const int p = PaneFromPoint(point);
+    previewPane = p;
+    if (p >= 0) {
+      const GridPoint d = PaneToDrawing(p, point);
+      previewGrid = {ToGrid(d.x), ToGrid(d.y)};
+    }
+  }
+}
+
+void CircuitViewInput::OnLButtonUp(const MouseKeys& keys, GridPoint point) {
+  leftDownFlag = false;
+  if (!keys.left && !keys.right) Host().CaptureMouse(false);
+  if (!Host().ModalDialogOpen()) FinishMouseOperation(keys, point);
+}
+
+void CircuitViewInput::FinishTracker(int state) {
+  const InputTracker t = tracker;
+  tracker = InputTracker{};
+  if (!t.active) return;
+  switch (state) {
+    case kMouseBand: {
+      if (t.mode >= kTrackerHandle) {
+        document->selectionRect = {t.start.x, t.start.y, t.end.x, t.end.y};
+        Host().Refresh(kHintRepaintSchematic);
+        break;
+      }
+      const Rect r = Normalised(t.start, t.end);
+      const int cleared = SelectInRect(Circuit().GetCurrentSectionOfView(t.pane),
+                                       Circuit().GetCurrentPageIndexOfView(t.pane), r, shiftAtClick);
+      if (!shiftAtClick && cleared) Host().Refresh(kHintRepaintSchematic);
+      Host().Refresh(kHintRepaintSchematic);
+      break;
+    }
+    case kMouseWire:
+      MakeWire(t.start, t.end, t.mode == kTrackerWireDiagonal);
+      Host().Refresh(kHintRepaintEdit);
+      break;
+    case kMouseSplitHorizontal:
+    case kMouseSplitVertical:
+    case kMouseSplitBoth: {
+      const int width = client.right - client.left, height = client.bottom - client.top;
+      if (state & 2048) document->splitterX = StoredSplit(t.end.x - client.left, width, scrollBar);
+      if (state & 1024) document->splitterY = StoredSplit(t.end.y - client.top, height, scrollBar);
+      Host().SplitChanged();
+      if (view) view->currentPane = view->GetFocusPane();
+      break;
+    }
+    case kMouseTracker:
+      Host().Refresh(kHintRepaintItems);
+      break;
+    default:
+      Host().Refresh(kHintRepaintSchematic);
+      break;
+  }
+}
+
+void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint /*point*/) {
+  const int state = document->tracking;
+  if (state == kMouseValueSlider || state == kMouseNodeLabel || state == kMousePictureResize) {
+    if (state == kMouseNodeLabel) Host().Refresh(kHintRepaintSchematic);
+    document->tracking = 0;
+  } else if (state == kMousePlacing || state == kMouseDragSelection) {
+    const int result = EndDrag();
+    document->tracking = 0;
+    if (state == kMousePlacing) {
+      Host().Refresh(result & 1 ? kHintRepaintSchematic : kHintRepaintDrag);
+      if (placing && placing->kind == kItemComponent && !Host().AttributeDialogOpen()) {
+        char name[64] = {};
+        const int type = static_cast<ComponentItem*>(placing)->definition->type;
+        if (Circuit().MakePartName(placing->place.section, name, sizeof name, type) > 0)
+          Circuit().SetAttribute(placing, kAttrIdPart, name, true);
+      }
+      placing = nullptr;
+      document->DocumentChanged();
+    } else {
+      if (result & 1) document->DocumentChanged();
+      Host().Refresh(result & 1 ? kHintRepaintEdit : kHintRepaintSchematic);
+    }
+  } else if (state & kMouseTrackerStates) {
+    document->tracking = 0;
+    FinishTracker(state);
+  }
+  rubberPending_ = false;
+  if (Host().ReturnToSelect() && document->tool != kToolProbe) SetToolMode(kToolSelect);
+}
+
+void CircuitViewInput::OnLButtonDblClk(const MouseKeys& /*keys*/, GridPoint point) {
+  if (Host().DoubleClickObject(point)) return;
+  if (view && view->level > 1) return;
+  const int code = SplitterHitAt(point);
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  switch (code) {
+    case kHitVerticalBox: document->splitterX = StoredSplit(width / 2, width, scrollBar); break;
+    case kHitHorizontalBox: document->splitterY = StoredSplit(height / 2, height, scrollBar); break;
+    case kHitVerticalBar: document->splitterX = 0; break;
+    case kHitHorizontalBar: document->splitterY = 0; break;
+    case kHitSplitCrossing: document->splitterX = document->splitterY = 0; break;
+    default:
+      Host().OpenPropertySheet();
+      return;
+  }
+  Host().SplitChanged();
+  if (view) view->currentPane = view->GetFocusPane();
+}
+
+// ---- right button --------------------------------------------------------
+
+void CircuitViewInput::OnRButtonDown(const MouseKeys& keys, GridPoint point) {
+  panLatch = false;
+  previewPane = -1;
+  inPlaceEdit = false;
+  lastMouse = rightPoint = point;
+  const int state = document->tracking;
+  const int p = PaneFromPoint(point);
+  if (state == 0 && p >= 0 && view) view->currentPane = p;
+  if (state == kMousePlacing || state == kMouseDragSelection) {
+    TurnDrag();
+  } else if (state == kMouseWire) {
+    // A right press ends the wire under construction where it stands.
+    document->tracking = 0;
+    FinishTracker(kMouseWire);
+  } else if (keys.shift) {
+    CircuitPage* page = PageOfPane(p);
+    if (page) {
+      const GridPoint d = PaneToDrawing(p, point);
+      page->Scale[p] = PaneScale(p) != 1.0 ? 1.0 : 4.0;
+      ScrollToPoint(p, d);
+      Host().Refresh(kHintRepaintSchematic);
+    }
+  } else if (!keys.left) {
+    rightDownFlag = true;
+  } else if (state == 0 && Circuit().CountSelected(11, nullptr) > 0 && p >= 0) {
+    document->tracking = kMouseDragSelection;
+    BeginDrag(p, PaneToDrawing(p, point));
+    TurnDrag();
+    leftDownFlag = false;
+  }
+  Host().CaptureMouse(true);
+}
+
+void CircuitViewInput::OnRButtonUp(const MouseKeys& keys, GridPoint point) {
+  if (RunActive()) return;
+  // A plain right click (no Shift zoom, no turn, no pan) opens the menu.
+  const bool plainClick = rightDownFlag && !panLatch;
+  rightDownFlag = false;
+  if (!keys.left && !keys.right) Host().CaptureMouse(false);
+  if (!plainClick || keys.left || document->tracking != 0) return;
+  Host().ShowPopup(BuildPopupMenu(), point);
+}
+
+std::vector<PopupEntry> CircuitViewInput::BuildPopupMenu() const {
+  void* last = nullptr;
+  const int selected = Circuit().CountSelected(11, &last);
+  std::vector<PopupEntry> menu;
+  PopupEntry edit{kCmdEditItem, "Edit Item...", selected == 1, {}};
+  menu.push_back(edit);
+  PopupEntry colour{0, "Color", selected > 0, {}};
+  for (int i = 0; i < kPopupColourCount; ++i)
+    colour.submenu.push_back({kCmdColourFirst + i, "", selected > 0, {}});
+  menu.push_back(colour);
+  menu.push_back({});
+  menu.push_back({15678, ResourceText(15678, "Properties..."), true, {}});
+  return menu;
+}
+
+bool CircuitViewInput::OnMouseWheel(const MouseKeys& keys, int delta, GridPoint point) {
+  if (keys.control) {
+    Zoom(delta > 0 ? kCmdZoomInView : kCmdZoomOutView, point);
+    return true;
+  }
+  const int p = PaneFromPoint(point);
+  CircuitPage* page = PageOfPane(p);
+  if (!page) return false;
+  ScrollPane(p, page->scrollX[p], page->scrollY[p] + (delta > 0 ? -kScrollLineUnits : kScrollLineUnits));
+  Host().Refresh(kHintRepaintSchematic);
+  return true;
+}
+
+void CircuitViewInput::SetToolMode(int tool) {
+  if (tool < kToolFirst || tool > kToolLast) return;
+  if (tool != document->tool) document->previousTool = document->tool;
+  document->tool = tool;
+  previewPane = -1;
+}
+
+void CircuitViewInput::OnToggleMode() {
+  if (document->tracking == kMousePlacing || document->tracking == kMouseDragSelection) {
+    TurnDrag();
+    return;
+  }
+  const int previous = document->previousTool ? document->previousTool : kToolSelect;
+  SetToolMode(document->tool == kToolSelect ? previous : kToolSelect);
+}
+
+void CircuitViewInput::OnEscape() { SetToolMode(kToolSelect); }
+
+// ---- hit tests -----------------------------------------------------------
+
+int CircuitViewInput::ItemHandleHit(DrawingItem* item, int pane, GridPoint point) const {
+  if (!Selected(item->style.flags)) return 0;
+  if (item->kind != kItemWire && item->kind != kItemGraphicObject) return 0;
+  const GridPoint a = DrawingToPane(pane, {item->x, item->y});
+  const GridPoint b = DrawingToPane(pane, {item->endX, item->endY});
+  unsigned mask = 0xFF;
+  if (item->kind == kItemWire) mask = kHandlesLineEnds;
+  if (item->kind == kItemGraphicObject) {
+    const int type = static_cast<GraphicObjectItem*>(item)->objectType;
+    if (type == 1) mask = kHandlesLineEnds;
+    if (type == 4) mask = kHandlesDiamond;
+  }
+  return HitTestRectHandles({a.x, a.y, b.x, b.y}, point.x, point.y, kHandleTolerance, mask);
+}
+
+ViewHit CircuitViewInput::GridTextHit(int pane, GridPoint drawing, bool wantPart) const {
+  ViewHit hit;
+  const int level = view ? view->level : 1;
+  const int section = Circuit().GetCurrentSectionOfView(pane), page = Circuit().GetCurrentPageIndexOfView(pane);
+  const int tolerance = static_cast<int>(kHandleTolerance * PaneScale(pane));
+  for (CNode* n = Circuit().gridTexts.tail; n; n = n->prev) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->place.macroInstance != level || text->place.section != section || text->place.page != page) continue;
+    const bool handle = Selected(text->style.flags) && std::abs(drawing.x - text->x) <= tolerance &&
+                        std::abs(drawing.y - text->y) <= tolerance;
+    if (wantPart) {
+      if (!handle) continue;
+      hit.part = kPartTextHandle;
+    } else if (!handle && !InRect(text->textRect, drawing.x, drawing.y)) {
+      continue;
+    }
+    hit.object = text;
+    hit.kind = 2;
+    hit.flags = &text->style.flags;
+    return hit;
+  }
+  return hit;
+}
+
+ViewHit CircuitViewInput::HitTest(GridPoint point, int flags, bool wantPart) {
+  ViewHit hit;
+  const int p = PaneFromPoint(point);
+  if (p < 0 || !PageOfPane(p)) return hit;
+  const int level = view ? view->level : 1;
+  const int section = Circuit().GetCurrentSectionOfView(p), page = Circuit().GetCurrentPageIndexOfView(p);
+  const GridPoint d = PaneToDrawing(p, point);
+  const DocRect& box = document->selectionRect;
+  const bool outsideBox = box.left == -1 || !(d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom);
+  for (int pass = 0; pass < 2; ++pass) {
+    if ((flags & kHitAttributes) && outsideBox) {
+      for (CNode* n = Circuit().items.tail; n; n = n->prev) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->place.macroInstance != level || item->place.section != section || item->place.page != page)
+          continue;
+        for (CNode* a = item->attributes.head; a; a = a->next) {
+          auto* attribute = static_cast<AttributeNode*>(a);
+          const bool selected = attribute->state & 1;
+          if ((pass == 0 || (flags & kHitSelectedOnly)) && !selected) continue;
+          const Rect r = GetAttributeTextRect(item, attribute);
+          if (RectEmpty(r) || !InRect(r, d.x, d.y)) continue;
+          hit.object = attribute;
+          hit.kind = 10;
+          hit.flags = &attribute->state;
+          return hit;
+        }
+      }
+    }
+    for (CNode* n = Circuit().items.tail; n; n = n->prev) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->place.macroInstance != level) continue;
+      const bool titleBlock = item->kind == kItemGraphicObject &&
+                              static_cast<GraphicObjectItem*>(item)->objectType == kObjectTitleBlock;
+      if (!titleBlock && (item->place.section != section || item->place.page != page)) continue;
+      const bool selected = Selected(item->style.flags);
+      if (pass == 0 && !selected) continue;
+      if ((flags & kHitSelectedOnly) && !selected) continue;
+      if (item->kind == kItemComponent && !static_cast<ComponentItem*>(item)->definition) continue;
+      if ((flags & kHitSkipGraphics) && item->kind == kItemGraphicObject) continue;
+      if ((flags & kHitComponentsOnly) && item->kind != kItemComponent) continue;
+      if (const int code = ItemHandleHit(item, p, point)) {
+        hit.object = item;
+        hit.kind = 1;
+        hit.flags = &item->style.flags;
+        hit.part = wantPart ? code : kPartItemHandle;
+        return hit;
+      }
+      if (wantPart) continue;
+      if (!orvx::HitTest(item, d.x, d.y)) continue;
+      hit.object = item;
+      hit.kind = 1;
+      hit.flags = &item->style.flags;
+      return hit;
+    }
+  }
+  return GridTextHit(p, d, wantPart);
+}
+
+int CircuitViewInput::NodeLabelAt(GridPoint point) const {
+  if (RunActive() || !showNodeLabels) return 0;
+  const int p = PaneFromPoint(point);
+  if (p < 0 || !PageOfPane(p)) return 0;
+  CircuitSection* s = Circuit().GetSection(Circuit().GetCurrentSectionOfView(p));
+  if (!s || !s->nodeTable) return 0;
+  const int page = Circuit().GetCurrentPageIndexOfView(p);
+  const GridPoint d = PaneToDrawing(p, point);
+  for (int i = 1; i < s->nodeCount && i < s->nodeCapacity; ++i) {
+    const SchematicNode& node = s->nodeTable[i];
+    if (node.page == page && InRect(node.labelRect, d.x, d.y)) return i;
+  }
+  return 0;
+}
+
+void CircuitViewInput::MoveNodeLabel(int label, GridPoint point) {
+  if (label <= 0 || RunActive() || !showNodeLabels) return;
+  const int p = PaneFromPoint(point);
+  if (p < 0 || !PageOfPane(p)) return;
+  CircuitSection* s = Circuit().GetSection(Circuit().GetCurrentSectionOfView(p));
+  if (!s || !s->nodeTable || label >= s->nodeCount || label >= s->nodeCapacity) return;
+  SchematicNode& node = s->nodeTable[label];
+  const GridPoint d = PaneToDrawing(p, point);
+  node.offsetX = d.x - node.referenceX;
+  node.offsetY = d.y - node.referenceY;
+  Host().Refresh(kHintRepaintSchematic);
+}
+
+}  // namespace orvx

@@ -1,0 +1,255 @@
+// What the mouse does in a circuit window, without a window: the document's
+// tool mode decides what a left press starts, the mouse-operation state it
+// leaves decides what a move and the release do, and the right button pans,
+// zooms, turns what is being placed or asks for the popup menu. Points are
+// client pixels; the window supplies its pane rectangles and runs what
+// needs a screen (capture, focus, menu, repaint) through the host.
+//
+// The view-level hit test lives here too: which attribute text, drawing
+// item (or handle of a selected one) or grid text lies under a point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/component_def.h"
+#include "circuit/sections.h"
+
+namespace orvx {
+
+class CCirDoc;
+class CCirThread;
+class CCirView;
+struct DrawingItem;
+struct ComponentItem;
+struct GridTextItem;
+
+// Mouse-operation states (the document's tracking word; 0 idle).
+inline constexpr int kMousePlacing = 1;         // a new part or bus follows the mouse
+inline constexpr int kMouseDragSelection = 2;   // the selection is dragged
+inline constexpr int kMouseWire = 8;            // a wire is being drawn
+inline constexpr int kMouseBand = 16;           // a rubber band or the selection box's handle
+inline constexpr int kMouseTracker = 128;       // a tracker over the item list
+inline constexpr int kMouseResize = 256;        // a graphic object is resized
+inline constexpr int kMouseSplitHorizontal = 1024;
+inline constexpr int kMouseSplitVertical = 2048;
+inline constexpr int kMouseSplitBoth = 3072;
+inline constexpr int kMouseValueSlider = 4096;
+inline constexpr int kMouseNodeLabel = 8192;
+inline constexpr int kMousePictureResize = 16384;
+inline constexpr int kMousePaneTracker1 = 65536;
+inline constexpr int kMousePaneTracker2 = 131072;
+inline constexpr int kMousePaneTracker3 = 524288;
+// The states a left release ends through the tracker.
+inline constexpr int kMouseTrackerStates = 0xb0d98;
+
+// Tracker modes: a split (plus 1 horizontal, 2 vertical, 3 both), an
+// orthogonal and a diagonal wire, a selection-box handle (plus its code).
+inline constexpr int kTrackerSplit = 0x6510;
+inline constexpr int kTrackerWire = 0x20080515;
+inline constexpr int kTrackerWireDiagonal = 0x20080516;
+inline constexpr int kTrackerHandle = 0xc014;
+
+// Hit-test flags.
+inline constexpr int kHitAttributes = 0x1;
+inline constexpr int kHitSelectedOnly = 0x2;
+inline constexpr int kHitSkipGraphics = 0x4;
+inline constexpr int kHitComponentsOnly = 0x8;
+inline constexpr int kHitNoWaitCursor = 0x20;
+// Part codes a hit reports besides handle codes.
+inline constexpr int kPartItemHandle = 1;
+inline constexpr int kPartFormulaValue = 555;
+inline constexpr int kPartTextHandle = 2560;
+inline constexpr int kPartAutoMacroPin = 0x10000000;
+// Handles are hit within this many pixels.
+inline constexpr int kHandleTolerance = 4;
+
+// Commands of the circuit window's popup menu.
+inline constexpr int kCmdEditItem = 17654;
+inline constexpr int kCmdColourFirst = 19800;
+inline constexpr int kPopupColourCount = 16;
+
+// Hints of the refreshes the mouse asks for.
+inline constexpr int kHintRepaintItems = 4104;
+inline constexpr int kHintRepaintDrag = 8216;
+inline constexpr int kHintRepaintEdit = 66616;
+
+// The buttons and keys held with a mouse event.
+struct MouseKeys {
+  bool left = false;
+  bool right = false;
+  bool shift = false;
+  bool control = false;
+};
+
+// The tracker the mouse runs: a rectangle from the press to the current
+// point, in drawing units of its pane (client pixels for a split).
+struct InputTracker {
+  bool active = false;
+  int mode = 0;
+  int pane = -1;
+  GridPoint start{0, 0};
+  GridPoint end{0, 0};
+};
+
+// What a hit test found: the object, its kind (1 drawing item, 2 grid
+// text, 10 attribute text) and its selection flags.
+struct ViewHit {
+  void* object = nullptr;
+  int kind = 0;
+  std::uint16_t* flags = nullptr;
+  int part = 0;
+};
+
+// One entry of the popup menu (a separator has command 0 and no text).
+struct PopupEntry {
+  int command = 0;
+  std::string text;
+  bool enabled = true;
+  std::vector<PopupEntry> submenu;
+};
+
+// What the window does for the mouse; the defaults stand for a window that
+// has nothing running and nothing open.
+class ICircuitInputHost {
+ public:
+  virtual ~ICircuitInputHost() = default;
+  virtual bool RunInProgress() { return false; }
+  virtual bool ModalDialogOpen() { return false; }
+  virtual void CaptureMouse(bool /*on*/) {}
+  virtual void TakeFocus() {}
+  virtual void Refresh(int /*hints*/) {}
+  // The split positions changed: lay the panes out, update scroll bars.
+  virtual void SplitChanged() {}
+  // A pane's origin or zoom changed.
+  virtual void PaneMoved(int /*pane*/) {}
+  virtual void ShowPopup(const std::vector<PopupEntry>& /*menu*/, GridPoint /*client*/) {}
+  // The part COMP places; null: nothing is placed.
+  virtual const ComponentDef* ChosenPart() { return nullptr; }
+  virtual bool AttributeDialogOpen() { return false; }
+  // HELP, INFO and LINK on the object hit.
+  virtual void ObjectAction(int /*tool*/, const ViewHit& /*hit*/) {}
+  // The digital path of one part, or between two.
+  virtual void ShowDigitalTrace(DrawingItem* /*first*/, DrawingItem* /*second*/) {}
+  // Starts drawing a graphic object of the tool at a drawing point.
+  virtual void StartGraphicObject(int /*tool*/, GridPoint /*drawing*/, int /*pane*/) {}
+  // Places a grid text (TEXT) or a flag (FLAG) at a grid point.
+  virtual void PlaceText(int /*tool*/, GridPoint /*grid*/) {}
+  // The main frame's option of going back to SELECT after each action.
+  virtual bool ReturnToSelect() { return false; }
+  // The double-click step on objects; true when it handled the click.
+  virtual bool DoubleClickObject(GridPoint /*client*/) { return false; }
+  // A double click on no splitter opens the window's property sheet.
+  virtual void OpenPropertySheet() {}
+  // The main frame's placement preview option.
+  virtual bool PlacementPreviewOn() { return false; }
+};
+
+class CircuitViewInput {
+ public:
+  CircuitViewInput(CCirDoc* document, CCirView* view, ICircuitInputHost* host = nullptr);
+
+  CCirDoc* document;
+  CCirView* view;
+  ICircuitInputHost* host;
+
+  // The window's layout: client area, scroll-bar width and pane rectangles
+  // (an empty rectangle: the pane is not shown).
+  Rect client{0, 0, 0, 0};
+  int scrollBar = 17;
+  Rect paneRects[kPaneCount] = {};
+
+  // Mouse state of the view.
+  bool leftDownFlag = false;  // a SELECT press waits for its first move
+  bool shiftAtClick = false;
+  bool rightDownFlag = false;
+  bool panLatch = false;  // set once the right button moved without the left
+  bool dragBusy = false;
+  bool inPlaceEdit = false;
+  GridPoint lastClick{0, 0}, lastMouse{0, 0}, rightPoint{0, 0};
+  ViewHit hitObject;
+  int draggedLabel = 0;
+  int crossHair = -1;
+  // Node numbers (or node voltages with run values) are shown: their
+  // labels can be dragged.
+  bool showNodeLabels = false;
+  // What the document keeps of a drag: the part being placed, the first
+  // part of a two-part digital trace, the drawing point a drag started at.
+  DrawingItem* placing = nullptr;
+  DrawingItem* digitalFirst = nullptr;
+  GridPoint dragAnchor{0, 0};
+  InputTracker tracker;
+  // Where the placement preview stands (-1: none) and its grid point.
+  int previewPane = -1;
+  GridPoint previewGrid{0, 0};
+
+  // ---- geometry
+  int PaneFromPoint(GridPoint point) const;
+  GridPoint PaneToDrawing(int pane, GridPoint point) const;
+  GridPoint DrawingToPane(int pane, GridPoint drawing) const;
+  double PaneScale(int pane) const;
+  int SplitterHitAt(GridPoint point) const;
+  int SplitterCursorAt(GridPoint point) const;
+  // Moves a pane's origin to (x, y) drawing units, clamped at 0; the
+  // pixels actually scrolled.
+  GridPoint ScrollPane(int pane, std::int32_t x, std::int32_t y);
+  // Centres a drawing point in a pane.
+  void ScrollToPoint(int pane, GridPoint drawing);
+  // ZOOMIN / ZOOMOUT about a client point of a pane.
+  void Zoom(int command, GridPoint point);
+
+  // ---- the handlers
+  void OnLButtonDown(const MouseKeys& keys, GridPoint point);
+  void DispatchToolClick(const MouseKeys& keys, GridPoint point);
+  void OnMouseMove(const MouseKeys& keys, GridPoint point);
+  void OnLButtonUp(const MouseKeys& keys, GridPoint point);
+  void FinishMouseOperation(const MouseKeys& keys, GridPoint point);
+  void OnLButtonDblClk(const MouseKeys& keys, GridPoint point);
+  void OnRButtonDown(const MouseKeys& keys, GridPoint point);
+  void OnRButtonUp(const MouseKeys& keys, GridPoint point);
+  bool OnMouseWheel(const MouseKeys& keys, int delta, GridPoint point);
+  // TOGGLEMODE: a drag in progress turns; otherwise the next tool.
+  void OnToggleMode();
+  // Esc: back to SELECT.
+  void OnEscape();
+  void SetToolMode(int tool);
+
+  // The popup menu of a right click.
+  std::vector<PopupEntry> BuildPopupMenu() const;
+
+  // ---- hit tests
+  ViewHit HitTest(GridPoint point, int flags, bool wantPart);
+  // The part code when a handle of a selected item is hit; 0 otherwise.
+  int ItemHandleHit(DrawingItem* item, int pane, GridPoint point) const;
+  ViewHit GridTextHit(int pane, GridPoint drawing, bool wantPart) const;
+  // Index (1..n) of the node-number label under a client point; 0 none.
+  int NodeLabelAt(GridPoint point) const;
+  void MoveNodeLabel(int label, GridPoint point);
+
+  // The objects inside a drawing rectangle of a page become selected
+  // (adding to the selection, or replacing it); 1 when the old selection
+  // was cleared.
+  int SelectInRect(int section, int page, const Rect& rect, bool add);
+
+ private:
+  ICircuitInputHost& Host() const;
+  CCirThread& Circuit() const;
+  CircuitPage* PageOfPane(int pane) const;
+  bool RunActive() const;
+  void StartTracker(int mode, int pane, GridPoint start);
+  void DeselectAll();
+  // The selection drag: start, follow (the drawing point), turn, end.
+  void BeginDrag(int pane, GridPoint drawing);
+  void FollowDrag(int pane, GridPoint point);
+  void TurnDrag();
+  int EndDrag();
+  bool dragMoved_ = false;
+  bool rubberPending_ = false;  // a SELECT press on nothing: the first move starts the band
+  int dragPane_ = -1;
+  void FinishTracker(int state);
+  void MakeWire(GridPoint from, GridPoint to, bool diagonal);
+  void SelectionClick(const MouseKeys& keys, GridPoint point);
+};
+
+}  // namespace orvx

@@ -1,0 +1,481 @@
+#include "schematic/render/cir_window_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "circuit/cir_thread.h"
+#include "circuit/item_bounds.h"
+#include "circuit/pane_geometry.h"
+#include "circuit/refresh_plan.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/view_host.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kScrollBarWidth = 17;
+// Scroll range of a pane at least this many drawing units.
+constexpr int kMinimumScrollRange = 1600;
+
+// The standard colours of the popup's swatches (0x00BBGGRR).
+constexpr std::uint32_t kSwatches[kPopupColourCount] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+    0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+
+QColor FromColourRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+QRect BoxOf(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+// The drawing view whose panes are the window's drawing areas.
+class WindowDrawView : public CCirDrawView {
+ public:
+  explicit WindowDrawView(const CircuitViewInput* input) : input_(input) {}
+  RectI GetPaneRect(int pane) const override {
+    if (pane < 0 || pane >= kPaneCount) return {};
+    const Rect& r = input_->paneRects[pane];
+    return {r.left, r.top, r.right, r.bottom};
+  }
+
+ private:
+  const CircuitViewInput* input_;
+};
+
+MouseKeys KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  MouseKeys keys;
+  keys.left = buttons & Qt::LeftButton;
+  keys.right = buttons & Qt::RightButton;
+  keys.shift = modifiers & Qt::ShiftModifier;
+  keys.control = modifiers & Qt::ControlModifier;
+  return keys;
+}
+
+GridPoint PointOf(const QPointF& p) { return {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())}; }
+
+void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowView* view) {
+  for (const PopupEntry& e : entries) {
+    if (e.command == 0 && e.text.empty() && e.submenu.empty()) {
+      menu->addSeparator();
+      continue;
+    }
+    if (!e.submenu.empty()) {
+      QMenu* sub = menu->addMenu(QString::fromStdString(e.text));
+      sub->setEnabled(e.enabled);
+      for (const PopupEntry& s : e.submenu) {
+        QPixmap swatch(16, 12);
+        const int i = s.command - kCmdColourFirst;
+        swatch.fill(FromColourRef(i >= 0 && i < kPopupColourCount ? kSwatches[i] : 0));
+        QAction* a = sub->addAction(QIcon(swatch), QString::fromStdString(s.text));
+        a->setData(s.command);
+        a->setEnabled(s.enabled);
+      }
+      continue;
+    }
+    QAction* a = menu->addAction(QString::fromStdString(e.text));
+    a->setData(e.command);
+    a->setEnabled(e.enabled);
+  }
+  QObject::connect(menu, &QMenu::triggered, view, [view](QAction* a) { view->OnCommand(a->data().toInt()); });
+}
+
+}  // namespace
+
+CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
+    : QWidget(parent),
+      document_(document),
+      model_(&document->circuit),
+      painter_(std::make_unique<WindowDrawView>(&input_)),
+      input_(document, &model_, this) {
+  model_.host = this;
+  painter_->model = &model_;
+  input_.scrollBar = kScrollBarWidth;
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  for (int p = 0; p < kPaneCount; ++p) {
+    tabs_[p] = new QTabBar(this);
+    tabs_[p]->setShape(QTabBar::RoundedSouth);
+    tabs_[p]->setDrawBase(false);
+    tabs_[p]->setExpanding(false);
+    tabs_[p]->setUsesScrollButtons(false);
+    tabs_[p]->setElideMode(Qt::ElideNone);
+    hbars_[p] = new QScrollBar(Qt::Horizontal, this);
+    vbars_[p] = new QScrollBar(Qt::Vertical, this);
+    hbars_[p]->setObjectName(QString::number(kPaneHScrollId + p));
+    vbars_[p]->setObjectName(QString::number(kPaneVScrollId + p));
+    for (QScrollBar* bar : {hbars_[p], vbars_[p]}) {
+      const bool horizontal = bar == hbars_[p];
+      connect(bar, &QScrollBar::valueChanged, this, [this, p, horizontal](int value) {
+        if (laying_) return;
+        CircuitPage* page = document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(p) : nullptr;
+        if (!page) return;
+        (horizontal ? page->scrollX : page->scrollY)[p] = value;
+        update();
+      });
+    }
+    connect(tabs_[p], &QTabBar::currentChanged, this, [this, p](int index) {
+      if (laying_ || index < 0) return;
+      CCirThread& c = document_->circuit;
+      c.SetSectionPageIndex(p, c.GetCurrentSectionOfView(p), index);
+      UpdatePaneScrollBars(p);
+      update();
+    });
+  }
+  LayoutPanes();
+}
+
+CCirWindowView::~CCirWindowView() { model_.host = nullptr; }
+
+bool CCirWindowView::RunInProgress() { return ViewHost().RunInProgress(); }
+bool CCirWindowView::ModalDialogOpen() { return QApplication::activeModalWidget() != nullptr; }
+
+void CCirWindowView::FillTabs(int pane) {
+  CCirThread& c = document_->circuit;
+  const int section = c.GetCurrentSectionOfView(pane);
+  int count = 0;
+  CircuitPage* pages = c.sectionCount > 0 ? c.GetSectionPages(section, &count) : nullptr;
+  QTabBar* bar = tabs_[pane];
+  laying_ = true;
+  while (bar->count() > count) bar->removeTab(bar->count() - 1);
+  for (int i = 0; i < count; ++i) {
+    const QString name = QString::fromUtf8(pages ? pages[i].GetName() : "");
+    if (i < bar->count())
+      bar->setTabText(i, name);
+    else
+      bar->addTab(name);
+  }
+  bar->setCurrentIndex(c.GetCurrentPageIndexOfView(pane));
+  laying_ = false;
+}
+
+void CCirWindowView::LayoutPanes() {
+  const int sb = kScrollBarWidth;
+  Rect client{0, 0, width(), height()};
+  input_.client = client;
+  PaneGeometry g;
+  g.client = {client.left, client.top, client.right, client.bottom};
+  g.splitX = document_->splitterX;
+  g.splitY = document_->splitterY;
+  g.scrollBarWidth = sb;
+  g.sectionCount = 1;
+  painter_->geometry = g;
+  for (int p = 0; p < kPaneCount; ++p) {
+    const RectI r = PaneRectOf(g, p);
+    Rect a{r.left, r.top, r.right, r.bottom};
+    const bool shown = !r.Empty();
+    // Panes away from the window's right and bottom edges keep room for
+    // their own scroll bars.
+    if (shown && a.right < client.right - sb) a.right -= sb;
+    if (shown && a.bottom < client.bottom - sb) a.bottom -= sb;
+    const bool usable = shown && !Empty(a);
+    input_.paneRects[p] = usable ? a : Rect{0, 0, 0, 0};
+    model_.paneInUse[p] = usable;
+    tabs_[p]->setVisible(usable);
+    hbars_[p]->setVisible(usable);
+    vbars_[p]->setVisible(usable);
+    if (!usable) continue;
+    const int row = std::min(sb, client.bottom - a.bottom);
+    const int column = std::min(sb, client.right - a.right);
+    const int tabWidth = (a.right - a.left) / 2;
+    tabs_[p]->setGeometry(a.left, a.bottom, tabWidth, row);
+    hbars_[p]->setGeometry(a.left + tabWidth, a.bottom, a.right - a.left - tabWidth, row);
+    vbars_[p]->setGeometry(a.right, a.top, column, a.bottom - a.top);
+    // The splitter boxes at the ends of the scroll bars take the presses
+    // that start a split; the bars stop short of them.
+    const QRect hbox = BoxOf(HorizontalSplitterBox(Splitters())), vbox = BoxOf(VerticalSplitterBox(Splitters()));
+    if (vbars_[p]->geometry().intersects(hbox))
+      vbars_[p]->setGeometry(a.right, a.top, column, std::max(0, hbox.top() - a.top));
+    if (hbars_[p]->geometry().intersects(vbox)) {
+      const QRect g = hbars_[p]->geometry();
+      hbars_[p]->setGeometry(g.left(), g.top(), std::max(0, vbox.left() - g.left()), g.height());
+    }
+    FillTabs(p);
+    UpdatePaneScrollBars(p);
+  }
+  if (!model_.IsPaneVisible(model_.currentPane))
+    for (int p = kPaneCount - 1; p >= 0; --p)
+      if (model_.paneInUse[p]) model_.currentPane = p;
+  update();
+}
+
+SplitterLayout CCirWindowView::Splitters() const {
+  SplitterLayout layout;
+  layout.client = input_.client;
+  layout.scrollBar = kScrollBarWidth;
+  const int width = input_.client.right - input_.client.left, height = input_.client.bottom - input_.client.top;
+  layout.splitX = EffectiveSplit(document_->splitterX, width, kScrollBarWidth);
+  layout.splitY = EffectiveSplit(document_->splitterY, height, kScrollBarWidth);
+  return layout;
+}
+
+void CCirWindowView::UpdatePaneScrollBars(int pane) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  CircuitPage* page = document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(pane) : nullptr;
+  const Rect& a = input_.paneRects[pane];
+  if (!page || Empty(a)) return;
+  const double zoom = input_.PaneScale(pane);
+  const ScrollRange h = PaneScrollRange(page->extentRect.left, page->extentRect.right, a.right - a.left, zoom,
+                                        kMinimumScrollRange);
+  const ScrollRange v = PaneScrollRange(page->extentRect.top, page->extentRect.bottom, a.bottom - a.top, zoom,
+                                        kMinimumScrollRange);
+  laying_ = true;
+  hbars_[pane]->setRange(0, std::max(0, h.maximum - h.page));
+  hbars_[pane]->setPageStep(std::max(1, h.page));
+  hbars_[pane]->setSingleStep(kScrollLineUnits);
+  hbars_[pane]->setValue(page->scrollX[pane]);
+  vbars_[pane]->setRange(0, std::max(0, v.maximum - v.page));
+  vbars_[pane]->setPageStep(std::max(1, v.page));
+  vbars_[pane]->setSingleStep(kScrollLineUnits);
+  vbars_[pane]->setValue(page->scrollY[pane]);
+  laying_ = false;
+}
+
+void CCirWindowView::SplitChanged() {
+  LayoutPanes();
+  model_.currentPane = model_.GetFocusPane();
+}
+
+void CCirWindowView::RefreshView(int hints) {
+  lastRefreshHints = hints;
+  const RefreshPlan plan = PlanRefresh(hints, RefreshState{});
+  const bool paints = plan.fullPanePaint ||
+                      std::find(plan.steps.begin(), plan.steps.end(), RefreshStep::PaintPanes) != plan.steps.end();
+  if (!paints) return;
+  ++paintRequests;
+  update();
+}
+
+bool CCirWindowView::OnCommand(int id) {
+  if (id != kCmdZoomInView && id != kCmdZoomOutView) return false;
+  int pane = model_.currentPane;
+  if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane])) pane = input_.PaneFromPoint({width() / 2, height() / 2});
+  if (pane < 0) return true;
+  const Rect& a = input_.paneRects[pane];
+  input_.Zoom(id, {(a.left + a.right) / 2, (a.top + a.bottom) / 2});
+  UpdatePaneScrollBars(pane);
+  return true;
+}
+
+void CCirWindowView::ShowPopup(const std::vector<PopupEntry>& menu, GridPoint client) {
+  popup_ = std::make_unique<QMenu>(this);
+  FillMenu(popup_.get(), menu, this);
+  popup_->popup(mapToGlobal(QPoint(client.x, client.y)));
+}
+
+// ---- painting --------------------------------------------------------------
+
+void CCirWindowView::paintEvent(QPaintEvent*) {
+  QPainter qp(this);
+  qp.fillRect(rect(), palette().color(QPalette::Button));
+  CCirThread& c = document_->circuit;
+  painter_->paintFirstItem = painter_->allFirstItem = static_cast<DrawingItem*>(c.items.head);
+  painter_->paintLastItem = painter_->allLastItem = static_cast<DrawingItem*>(c.items.tail);
+  painter_->paintFirstText = painter_->allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
+  painter_->paintLastText = painter_->allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
+  {
+    // The page painter sets its own mapping and clip; the overlays below
+    // draw in client pixels again.
+    qp.save();
+    CPainterDC dc(&qp);
+    CDrawContext ctx(&dc);
+    for (int p = 0; p < kPaneCount; ++p) {
+      const Rect& a = input_.paneRects[p];
+      if (Empty(a)) continue;
+      CircuitPage* page = c.sectionCount > 0 ? c.GetCurrentPageOfView(p) : nullptr;
+      if (!page || page->Type != kPageSchematic) {
+        qp.fillRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top), Qt::white);
+        continue;
+      }
+      PanePainter pp;
+      pp.Init(&ctx, painter_.get(), p);
+      pp.updateRect = pp.paneRect;
+      painter_->PaintPane(pp);
+    }
+  }
+  qp.restore();
+  qp.setViewTransformEnabled(false);
+  qp.setClipping(false);
+  qp.resetTransform();
+  // The splitter boxes of the axes not split yet.
+  const SplitterLayout layout = Splitters();
+  for (const Rect& box : {layout.splitX == 0 || layout.splitX > input_.client.right ? VerticalSplitterBox(layout) : Rect{0, 0, 0, 0},
+                          layout.splitY == 0 || layout.splitY > input_.client.bottom ? HorizontalSplitterBox(layout) : Rect{0, 0, 0, 0}}) {
+    if (Empty(box)) continue;
+    qp.fillRect(BoxOf(box), palette().color(QPalette::Dark));
+  }
+  // What a drag shows, drawn on top of the panes.
+  const InputTracker& t = input_.tracker;
+  QPen dashed(Qt::black, 1, Qt::DashLine);
+  if (t.active) {
+    const int state = document_->tracking;
+    if (state == kMouseSplitHorizontal || state == kMouseSplitVertical || state == kMouseSplitBoth) {
+      qp.setPen(QPen(Qt::darkGray, kSplitterWidth));
+      if (state & 2048) qp.drawLine(t.end.x, 0, t.end.x, height());
+      if (state & 1024) qp.drawLine(0, t.end.y, width(), t.end.y);
+    } else if (t.pane >= 0) {
+      const Rect& a = input_.paneRects[t.pane];
+      qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
+      const GridPoint s = input_.DrawingToPane(t.pane, t.start), e = input_.DrawingToPane(t.pane, t.end);
+      if (state == kMouseWire) {
+        qp.setPen(QPen(Qt::blue, 1));
+        if (t.mode == kTrackerWireDiagonal) {
+          qp.drawLine(s.x, s.y, e.x, e.y);
+        } else {
+          qp.drawLine(s.x, s.y, e.x, s.y);
+          qp.drawLine(e.x, s.y, e.x, e.y);
+        }
+      } else {
+        qp.setPen(dashed);
+        qp.setBrush(Qt::NoBrush);
+        qp.drawRect(QRect(QPoint(std::min(s.x, e.x), std::min(s.y, e.y)), QPoint(std::max(s.x, e.x), std::max(s.y, e.y))));
+      }
+      qp.setClipping(false);
+    }
+  }
+  // The highlighted object: a box around it.
+  if (hover_.highlighted && document_->tracking == 0) {
+    for (CNode* n = c.items.head; n; n = n->next) {
+      if (n != hover_.highlighted) continue;
+      auto* item = static_cast<DrawingItem*>(n);
+      for (int p = 0; p < kPaneCount; ++p) {
+        const Rect& a = input_.paneRects[p];
+        if (Empty(a) || item->place.section != c.GetCurrentSectionOfView(p) ||
+            item->place.page != c.GetCurrentPageIndexOfView(p))
+          continue;
+        const Rect b = GetBoundingRect(item);
+        const GridPoint s = input_.DrawingToPane(p, {b.left, b.top}), e = input_.DrawingToPane(p, {b.right, b.bottom});
+        qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
+        qp.setPen(QPen(QColor(0, 160, 255), 1));
+        qp.setBrush(Qt::NoBrush);
+        qp.drawRect(QRect(QPoint(s.x - 2, s.y - 2), QPoint(e.x + 2, e.y + 2)));
+      }
+    }
+    qp.setClipping(false);
+  }
+  // The placement preview: the outline of the part COMP would place.
+  if (input_.previewPane >= 0 && document_->tracking == 0 && document_->tool == kToolComp && chosenPart &&
+      chosenPart->shape && !Empty(input_.paneRects[input_.previewPane])) {
+    const int p = input_.previewPane;
+    const Rect& a = input_.paneRects[p];
+    const Rect& b = chosenPart->shape->frame;
+    const GridPoint at{input_.previewGrid.x * 8, input_.previewGrid.y * 8};
+    const GridPoint s = input_.DrawingToPane(p, {at.x + b.left, at.y + b.top});
+    const GridPoint e = input_.DrawingToPane(p, {at.x + b.right, at.y + b.bottom});
+    qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
+    qp.setPen(dashed);
+    qp.setBrush(Qt::NoBrush);
+    qp.drawRect(QRect(QPoint(s.x, s.y), QPoint(e.x, e.y)));
+  }
+}
+
+void CCirWindowView::resizeEvent(QResizeEvent* e) {
+  // A real change of size ends a drag (a grab of a hidden window repeats
+  // the size it has).
+  if (e->size() != laidOutSize_) {
+    laidOutSize_ = e->size();
+    input_.previewPane = -1;
+    input_.tracker = InputTracker{};
+    if (document_->tracking & (kMouseSplitBoth | kMouseTrackerStates)) document_->tracking = 0;
+  }
+  LayoutPanes();
+}
+
+// ---- input -------------------------------------------------------------------
+
+void CCirWindowView::mousePressEvent(QMouseEvent* e) {
+  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
+  if (e->button() == Qt::LeftButton) input_.OnLButtonDown(keys, PointOf(e->position()));
+  if (e->button() == Qt::RightButton) input_.OnRButtonDown(keys, PointOf(e->position()));
+  update();
+}
+
+void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
+  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
+  if (e->button() == Qt::LeftButton) input_.OnLButtonUp(keys, PointOf(e->position()));
+  if (e->button() == Qt::RightButton) input_.OnRButtonUp(keys, PointOf(e->position()));
+  update();
+}
+
+void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
+  const int before = input_.previewPane;
+  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
+  input_.OnMouseMove(keys, PointOf(e->position()));
+  if (!keys.left && !keys.right) hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, {});
+  if (document_->tracking || input_.tracker.active || before != input_.previewPane || input_.previewPane >= 0)
+    update();
+}
+
+void CCirWindowView::mouseDoubleClickEvent(QMouseEvent* e) {
+  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
+  if (e->button() == Qt::LeftButton) input_.OnLButtonDblClk(keys, PointOf(e->position()));
+  if (e->button() == Qt::RightButton) input_.OnRButtonDown(keys, PointOf(e->position()));
+}
+
+bool CCirWindowView::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const HoverInfo info = BuildHoverText(input_, {help->pos().x(), help->pos().y()}, false, hoverValues);
+    if (info.text.empty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), QString::fromStdString(info.text), this);
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void CCirWindowView::leaveEvent(QEvent* e) {
+  input_.previewPane = -1;
+  hover_.ClearHighlight(*this);
+  update();
+  QWidget::leaveEvent(e);
+}
+
+void CCirWindowView::keyReleaseEvent(QKeyEvent* e) {
+  // Releasing Shift or Ctrl over the window in COMP mode brings the
+  // placement preview back at the mouse.
+  if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && document_->tracking == 0 &&
+      document_->tool == kToolComp && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    input_.OnMouseMove({}, {at.x(), at.y()});
+    update();
+  }
+  QWidget::keyReleaseEvent(e);
+}
+
+void CCirWindowView::wheelEvent(QWheelEvent* e) {
+  const int delta = e->angleDelta().y();
+  if (!input_.OnMouseWheel(KeysOf(e->buttons(), e->modifiers()), delta, PointOf(e->position()))) {
+    e->ignore();
+    return;
+  }
+  const int p = input_.PaneFromPoint(PointOf(e->position()));
+  UpdatePaneScrollBars(p);
+  e->accept();
+}
+
+void CCirWindowView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) {
+    input_.previewPane = -1;
+    update();
+  }
+  if (e->key() == Qt::Key_Escape) {
+    input_.OnEscape();
+    update();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+}  // namespace orvx

@@ -1,0 +1,217 @@
+// The circuit window offscreen: real mouse events through the widget, and
+// a grab of a window split four ways. After an intended change of what the
+// window shows, regenerate the image with
+//   ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R CircuitWindow.GoldenImages
+// and look at it before committing.
+#include "schematic/render/cir_window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <memory>
+
+#include "circuit/cir_thread.h"
+#include "circuit/pane_geometry.h"
+#include "platform/gui/tests/golden_image.h"
+
+namespace orvx {
+namespace {
+
+// An application for the test's lifetime, unless one runs already.
+struct AppScope {
+  int argc = 1;
+  char name[20] = "orvx_render_tests";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+  AppScope() {
+    if (!qApp) app = std::make_unique<QApplication>(argc, argv);
+  }
+};
+
+struct WindowFixture {
+  AppScope app;
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  std::unique_ptr<CCirWindowView> view;
+  ComponentDef def;
+  ComponentShape shape{"Res", Rect{0, 0, 32, 16}};
+
+  explicit WindowFixture(int width = 417, int height = 317) {
+    doc->tool = kToolSelect;
+    view = std::make_unique<CCirWindowView>(doc.get());
+    view->resize(width, height);
+    // A hidden widget gets its resize event at its first grab; take it now,
+    // since a resize cancels a drag.
+    (void)view->grab();
+    def.name = "Resistor";
+    def.shapeName = "Res";
+    def.shape = &shape;
+    view->chosenPart = &def;
+  }
+  ~WindowFixture() { view.reset(); }
+
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, modifiers);
+    QApplication::sendEvent(view.get(), &event);
+  }
+  void LeftDrag(QPoint from, QPoint to) {
+    Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, from + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
+  int Pane() const {
+    for (int p = 0; p < kPaneCount; ++p)
+      if (view->Model().paneInUse[p]) return p;
+    return -1;
+  }
+};
+
+TEST(CircuitWindow, PlacesPartsAndDrawsWires) {
+  WindowFixture f;
+  ASSERT_GE(f.Pane(), 0);
+  f.doc->tool = kToolComp;
+  f.Send(QEvent::MouseButtonPress, {45, 27}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(f.doc->tracking, kMousePlacing);
+  ASSERT_EQ(f.doc->circuit.items.count, 1);
+  f.Send(QEvent::MouseButtonRelease, {45, 27}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f.doc->tracking, 0);
+  const auto* part = static_cast<const ComponentItem*>(f.doc->circuit.items.head);
+  EXPECT_EQ(part->x, 48);
+  EXPECT_EQ(part->y, 24);
+
+  f.doc->tool = kToolWire;
+  f.LeftDrag({16, 96}, {81, 121});
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_EQ(f.doc->circuit.items.count, 3);
+  const auto* wire = static_cast<const DrawingItem*>(f.doc->circuit.items.tail);
+  EXPECT_EQ(wire->kind, kItemWire);
+  EXPECT_EQ(wire->endX, 80);
+  EXPECT_EQ(wire->endY, 120);
+}
+
+TEST(CircuitWindow, RightButtonZoomsOpensThePopupAndPans) {
+  WindowFixture f;
+  const int p = f.Pane();
+  CircuitPage* page = f.doc->circuit.GetCurrentPageOfView(p);
+  f.Send(QEvent::MouseButtonPress, {200, 150}, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+  f.Send(QEvent::MouseButtonRelease, {200, 150}, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_EQ(page->Scale[p], 4.0);
+  f.Send(QEvent::MouseButtonPress, {200, 150}, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+  f.Send(QEvent::MouseButtonRelease, {200, 150}, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_EQ(page->Scale[p], 1.0);
+  EXPECT_EQ(f.view->LastPopup(), nullptr);
+
+  f.Send(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+  f.Send(QEvent::MouseButtonRelease, {100, 100}, Qt::RightButton, Qt::NoButton);
+  QMenu* menu = f.view->LastPopup();
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << a->text();
+  EXPECT_TRUE(texts.contains("Edit Item...")) << texts.join("|").toStdString();
+  EXPECT_TRUE(texts.contains("Color")) << texts.join("|").toStdString();
+  menu->hide();
+
+  page->scrollX[p] = 100;
+  f.Send(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+  f.Send(QEvent::MouseMove, {97, 100}, Qt::NoButton, Qt::RightButton);
+  f.Send(QEvent::MouseButtonRelease, {97, 100}, Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(page->scrollX[p], 103);
+  EXPECT_EQ(f.view->LastPopup(), menu);  // no second menu
+  EXPECT_EQ(f.view->HorizontalBar(p)->value(), 103);
+
+  // ZOOMIN steps the pane's scale one entry in.
+  EXPECT_TRUE(f.view->OnCommand(kCmdZoomInView));
+  EXPECT_DOUBLE_EQ(page->Scale[p], 2.0 / 3);
+}
+
+TEST(CircuitWindow, DoubleClickOnTheSplitterBoxSplitsAtHalfWidth) {
+  WindowFixture f;
+  SplitterLayout layout;
+  layout.client = {0, 0, 417, 317};
+  layout.scrollBar = 17;
+  const Rect box = VerticalSplitterBox(layout);
+  // No scroll bar covers the boxes.
+  EXPECT_EQ(f.view->childAt(box.left + 1, box.top + 1), nullptr);
+  const Rect hbox = HorizontalSplitterBox(layout);
+  EXPECT_EQ(f.view->childAt(hbox.left + 1, hbox.top + 1), nullptr);
+  f.Send(QEvent::MouseButtonDblClick, {box.left + 1, box.top + 1}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(f.doc->splitterX, 208);
+  int shown = 0;
+  for (int p = 0; p < kPaneCount; ++p) shown += f.view->Model().paneInUse[p];
+  EXPECT_EQ(shown, 2);
+}
+
+TEST(CircuitWindow, HoverHighlightsAndPreviews) {
+  WindowFixture f;
+  DrawingItem* wire = f.doc->circuit.NewItem(kItemWire);
+  wire->x = 16, wire->y = 40, wire->endX = 96, wire->endY = 40;
+  wire->style.weight = 1;
+  wire->boundsDirty = 1;
+  f.Send(QEvent::MouseMove, {50, 40}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(f.view->Highlighted(), wire);
+  EXPECT_EQ(f.view->statusText, "Grid 6,5");
+  EXPECT_EQ(f.view->lastRefreshHints, kHintHoverHighlight);
+  f.Send(QEvent::MouseMove, {50, 200}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(f.view->Highlighted(), nullptr);
+
+  // In COMP mode the preview follows the mouse, but not with Shift held.
+  f.doc->tool = kToolComp;
+  f.Send(QEvent::MouseMove, {81, 121}, Qt::NoButton, Qt::NoButton);
+  EXPECT_GE(f.view->Input().previewPane, 0);
+  EXPECT_EQ(f.view->Input().previewGrid.x, 10);
+  EXPECT_EQ(f.view->Input().previewGrid.y, 15);
+  f.Send(QEvent::MouseMove, {90, 121}, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_EQ(f.view->Input().previewPane, -1);
+}
+
+TEST(CircuitWindow, GoldenImages) {
+  AppScope app;
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  WindowFixture f(300, 220);
+  f.doc->splitterX = 150;
+  f.doc->splitterY = 110;
+  DrawingItem* wire = f.doc->circuit.NewItem(kItemWire);
+  wire->x = 8, wire->y = 24, wire->endX = 96, wire->endY = 24;
+  wire->style.weight = 1;
+  wire->boundsDirty = 1;
+  f.view->LayoutPanes();
+  int tabBars = 0, scrollBars = 0;
+  for (int p = 0; p < kPaneCount; ++p) {
+    tabBars += !f.view->TabBar(p)->isHidden() && f.view->TabBar(p)->count() > 0;
+    scrollBars += !f.view->HorizontalBar(p)->isHidden() + !f.view->VerticalBar(p)->isHidden();
+  }
+  EXPECT_EQ(tabBars, 4);
+  EXPECT_EQ(scrollBars, 8);
+  const QImage image = f.view->grab().toImage();
+  // Every pane shows the wire, the ones away from the window's origin too.
+  for (const Rect& a : {f.view->PaneArea(0), f.view->PaneArea(1), f.view->PaneArea(2), f.view->PaneArea(3)})
+    EXPECT_NE(image.pixel(a.left + 50, a.top + 24) & 0xFFFFFF, 0xFFFFFFu) << a.left << "," << a.top;
+  EXPECT_TRUE(MatchesGolden(image, "circuit_window_four_panes.png"));
+}
+
+// A rubber band under way is drawn by the paint, over the page, with the
+// splitter boxes at the scroll bars' ends.
+TEST(CircuitWindow, RubberBandGoldenImages) {
+  AppScope app;
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  WindowFixture f(200, 150);
+  f.Send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {21, 20}, Qt::NoButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {120, 90}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(f.doc->tracking, kMouseBand);
+  const QImage image = f.view->grab().toImage();
+  EXPECT_NE(image.pixel(70, 20) & 0xFFFFFF, 0xFFFFFFu);  // the band's top edge
+  EXPECT_TRUE(MatchesGolden(image, "circuit_window_rubber_band.png"));
+  f.Send(QEvent::MouseButtonRelease, {120, 90}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f.doc->tracking, 0);
+}
+
+}  // namespace
+}  // namespace orvx

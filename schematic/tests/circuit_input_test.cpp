@@ -1,0 +1,363 @@
+#include "schematic/circuit_input.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "circuit/cir_thread.h"
+#include "circuit/cir_view.h"
+#include "circuit/item_bounds.h"
+#include "circuit/pane_geometry.h"
+
+namespace orvx {
+namespace {
+
+struct RecordingHost : ICircuitInputHost {
+  bool running = false;
+  bool backToSelect = false;
+  std::vector<std::string> actions;
+  void ObjectAction(int tool, const ViewHit& hit) override {
+    actions.push_back(std::to_string(tool) + (hit.object ? " hit" : ""));
+  }
+  void ShowDigitalTrace(DrawingItem* first, DrawingItem* second) override {
+    actions.push_back(std::string("trace") + (first ? " 1" : "") + (second ? " 2" : ""));
+  }
+  bool ReturnToSelect() override { return backToSelect; }
+  const ComponentDef* part = nullptr;
+  std::vector<std::vector<PopupEntry>> popups;
+  int splitChanges = 0;
+  int propertySheets = 0;
+  void OpenPropertySheet() override { ++propertySheets; }
+  bool RunInProgress() override { return running; }
+  const ComponentDef* ChosenPart() override { return part; }
+  void ShowPopup(const std::vector<PopupEntry>& menu, GridPoint) override { popups.push_back(menu); }
+  void SplitChanged() override { ++splitChanges; }
+};
+
+// A new circuit in a 417 x 317 client whose single pane is 400 x 300.
+struct InputFixture {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  CCirView view{&doc->circuit};
+  RecordingHost host;
+  CircuitViewInput input{doc.get(), &view, &host};
+  ComponentDef def;
+  ComponentShape shape{"Res", Rect{0, 0, 32, 16}};
+
+  InputFixture() {
+    input.client = {0, 0, 417, 317};
+    input.paneRects[0] = {0, 0, 400, 300};
+    def.name = "Resistor";
+    def.shapeName = "Res";
+    def.shape = &shape;
+    host.part = &def;
+    doc->tool = kToolSelect;
+  }
+  CircuitPage* Page() { return doc->circuit.GetCurrentPageOfView(0); }
+  int ItemCount() const { return doc->circuit.items.count; }
+  DrawingItem* Item(int i) const {
+    CNode* n = doc->circuit.items.head;
+    while (n && i-- > 0) n = n->next;
+    return static_cast<DrawingItem*>(n);
+  }
+  DrawingItem* AddWire(int x1, int y1, int x2, int y2) {
+    DrawingItem* w = doc->circuit.NewItem(kItemWire);
+    w->x = x1, w->y = y1, w->endX = x2, w->endY = y2;
+    w->style.weight = 1;
+    w->boundsDirty = 1;
+    return w;
+  }
+  void Click(GridPoint at, MouseKeys keys = {}) {
+    keys.left = true;
+    input.OnLButtonDown(keys, at);
+    keys.left = false;
+    input.OnLButtonUp(keys, at);
+  }
+  void Drag(GridPoint from, GridPoint to, MouseKeys keys = {}) {
+    keys.left = true;
+    input.OnLButtonDown(keys, from);
+    input.OnMouseMove(keys, {from.x + 1, from.y});
+    input.OnMouseMove(keys, to);
+    keys.left = false;
+    input.OnLButtonUp(keys, to);
+  }
+};
+
+TEST(CircuitInput, CompClickPlacesAPartThatFollowsUntilRelease) {
+  InputFixture f;
+  f.doc->tool = kToolComp;
+  MouseKeys left;
+  left.left = true;
+  // (45, 27) is on grid point (6, 3): 45 / 8 rounds up, 27 / 8 down.
+  f.input.OnLButtonDown(left, {45, 27});
+  ASSERT_EQ(f.ItemCount(), 1);
+  auto* part = static_cast<ComponentItem*>(f.Item(0));
+  EXPECT_EQ(f.doc->tracking, kMousePlacing);
+  EXPECT_EQ(part->definition, &f.def);
+  EXPECT_EQ(part->x, 48);
+  EXPECT_EQ(part->y, 24);
+  f.input.OnMouseMove(left, {46, 27});
+  f.input.OnMouseMove(left, {77, 43});
+  EXPECT_EQ(part->x, 80);
+  EXPECT_EQ(part->y, 40);
+  // A right press while placing turns the part a quarter.
+  MouseKeys both = left;
+  both.right = true;
+  f.input.OnRButtonDown(both, {77, 43});
+  EXPECT_EQ(part->rotation, 1);
+  f.input.OnLButtonUp({}, {77, 43});
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_EQ(f.input.placing, nullptr);
+
+  // Presses during a run, outside every pane and at a macro level do nothing.
+  f.host.running = true;
+  f.Click({100, 100});
+  f.host.running = false;
+  f.Click({405, 100});
+  f.view.level = 2;
+  f.Click({100, 100});
+  EXPECT_EQ(f.ItemCount(), 1);
+  EXPECT_EQ(f.doc->tracking, 0);
+}
+
+TEST(CircuitInput, WireDragMakesAnOrthogonalWire) {
+  InputFixture f;
+  f.doc->tool = kToolWire;
+  f.Drag({16, 16}, {81, 41});
+  EXPECT_EQ(f.doc->tracking, 0);
+  ASSERT_EQ(f.ItemCount(), 2);
+  const DrawingItem* a = f.Item(0);
+  const DrawingItem* b = f.Item(1);
+  EXPECT_EQ(a->kind, kItemWire);
+  EXPECT_EQ((std::vector<int>{a->x, a->y, a->endX, a->endY}), (std::vector<int>{16, 16, 80, 16}));
+  EXPECT_EQ((std::vector<int>{b->x, b->y, b->endX, b->endY}), (std::vector<int>{80, 16, 80, 40}));
+
+  // The diagonal tool makes one wire; a click without a drag makes none.
+  f.doc->tool = kToolWireDiagonal;
+  f.Drag({100, 100}, {140, 132});
+  EXPECT_EQ(f.ItemCount(), 3);
+  f.Click({200, 200});
+  EXPECT_EQ(f.ItemCount(), 3);
+}
+
+TEST(CircuitInput, RubberBandSelectsAndShiftAdds) {
+  InputFixture f;
+  DrawingItem* w1 = f.AddWire(20, 20, 60, 20);
+  DrawingItem* w2 = f.AddWire(200, 200, 240, 200);
+  f.Drag({10, 10}, {100, 50});
+  EXPECT_TRUE(w1->style.flags & kStyleSelected);
+  EXPECT_FALSE(w2->style.flags & kStyleSelected);
+  MouseKeys shift;
+  shift.shift = true;
+  f.Drag({190, 190}, {260, 230}, shift);
+  EXPECT_TRUE(w1->style.flags & kStyleSelected);
+  EXPECT_TRUE(w2->style.flags & kStyleSelected);
+  // Without Shift a new band replaces the selection.
+  f.Drag({190, 190}, {260, 230});
+  EXPECT_FALSE(w1->style.flags & kStyleSelected);
+  EXPECT_TRUE(w2->style.flags & kStyleSelected);
+
+  // A click on an item selects it alone; dragging it moves it on the grid.
+  f.Click({40, 20});
+  EXPECT_TRUE(w1->style.flags & kStyleSelected);
+  EXPECT_FALSE(w2->style.flags & kStyleSelected);
+  f.Drag({40, 20}, {56, 36});
+  EXPECT_EQ(w1->x, 36);
+  EXPECT_EQ(w1->y, 36);
+}
+
+TEST(CircuitInput, RightButtonZoomsPansAndOpensThePopup) {
+  InputFixture f;
+  MouseKeys right;
+  right.right = true;
+  MouseKeys shiftRight = right;
+  shiftRight.shift = true;
+  CircuitPage* page = f.Page();
+  f.input.OnRButtonDown(shiftRight, {200, 150});
+  EXPECT_EQ(page->Scale[0], 4.0);
+  // The clicked drawing point (200, 150) is centred: 200 - 200 * 4 clamps at 0.
+  EXPECT_EQ(page->scrollX[0], 0);
+  f.input.OnRButtonUp({}, {200, 150});
+  f.input.OnRButtonDown(shiftRight, {200, 150});
+  EXPECT_EQ(page->Scale[0], 1.0);
+  f.input.OnRButtonUp({}, {200, 150});
+  f.host.popups.clear();
+
+  // A click without movement opens the popup.
+  f.AddWire(20, 20, 60, 20)->style.flags |= kStyleSelected;
+  f.input.OnRButtonDown(right, {100, 100});
+  f.input.OnRButtonUp({}, {100, 100});
+  ASSERT_EQ(f.host.popups.size(), 1u);
+  const std::vector<PopupEntry>& menu = f.host.popups[0];
+  ASSERT_GE(menu.size(), 2u);
+  EXPECT_EQ(menu[0].text, "Edit Item...");
+  EXPECT_EQ(menu[0].command, kCmdEditItem);
+  EXPECT_TRUE(menu[0].enabled);
+  EXPECT_EQ(menu[1].text, "Color");
+  EXPECT_EQ(menu[1].submenu.front().command, kCmdColourFirst);
+
+  // A right drag pans by whole drawing units and shows no menu: at scale 2
+  // a 3-pixel move scrolls 6 units, at 0.5 it scrolls 1.
+  struct Case {
+    double scale;
+    int pixels, units;
+  };
+  for (const Case& c : {Case{2, 3, 6}, Case{0.5, 3, 1}, Case{1, 5, 5}}) {
+    page->Scale[0] = c.scale;
+    page->scrollX[0] = page->scrollY[0] = 100;
+    f.input.OnRButtonDown(right, {100, 100});
+    f.input.OnMouseMove(right, {100 - c.pixels, 100});
+    f.input.OnRButtonUp({}, {100 - c.pixels, 100});
+    EXPECT_EQ(page->scrollX[0], 100 + c.units) << c.scale;
+    EXPECT_EQ(page->scrollY[0], 100);
+  }
+  EXPECT_EQ(f.host.popups.size(), 1u);
+}
+
+TEST(CircuitInput, SplitterDoubleClicksAndDrags) {
+  InputFixture f;
+  SplitterLayout layout;
+  layout.client = f.input.client;
+  const Rect box = VerticalSplitterBox(layout);
+  f.input.OnLButtonDblClk({}, {box.left + 1, box.top + 1});
+  EXPECT_EQ(f.doc->splitterX, 208);
+  EXPECT_EQ(f.host.splitChanges, 1);
+  // The bar of that split removes it again.
+  f.input.OnLButtonDblClk({}, {209, 50});
+  EXPECT_EQ(f.doc->splitterX, 0);
+
+  // Dragging the horizontal box splits where the drag ends.
+  const Rect hbox = HorizontalSplitterBox(layout);
+  f.Drag({hbox.left + 1, hbox.top + 1}, {hbox.left + 1, 120});
+  EXPECT_EQ(f.doc->splitterY, 120);
+  EXPECT_EQ(f.doc->tracking, 0);
+  // Away from the splitters a double click opens the property sheet; at a
+  // subcircuit level neither happens.
+  f.input.OnLButtonDblClk({}, {100, 100});
+  EXPECT_EQ(f.host.propertySheets, 1);
+  f.view.level = 2;
+  f.input.OnLButtonDblClk({}, {box.left + 1, box.top + 1});
+  f.input.OnLButtonDblClk({}, {100, 100});
+  EXPECT_EQ(f.doc->splitterX, 0);
+  EXPECT_EQ(f.host.propertySheets, 1);
+}
+
+TEST(CircuitInput, HitTestPrefersSelectedAndReportsHandles) {
+  InputFixture f;
+  DrawingItem* under = f.AddWire(20, 40, 100, 40);
+  DrawingItem* over = f.AddWire(20, 40, 100, 40);
+  ViewHit hit = f.input.HitTest({60, 40}, 0, false);
+  EXPECT_EQ(hit.object, over);  // the top-most first
+  under->style.flags |= kStyleSelected;
+  hit = f.input.HitTest({60, 40}, 0, false);
+  EXPECT_EQ(hit.object, under);  // a selected one before it
+  ASSERT_NE(hit.flags, nullptr);
+  EXPECT_EQ(hit.flags, &under->style.flags);
+  hit = f.input.HitTest({100, 40}, 0, true);
+  EXPECT_EQ(hit.object, under);
+  EXPECT_EQ(hit.part, 2560);
+  hit = f.input.HitTest({21, 41}, 0, true);
+  EXPECT_EQ(hit.part, 1280);
+  EXPECT_EQ(f.input.HitTest({60, 90}, 0, false).object, nullptr);
+  EXPECT_EQ(f.input.HitTest({60, 40}, kHitComponentsOnly, false).object, nullptr);
+}
+
+TEST(CircuitInput, WheelScrollsAndZoomsWithCtrl) {
+  InputFixture f;
+  CircuitPage* page = f.Page();
+  page->scrollY[0] = 100;
+  EXPECT_TRUE(f.input.OnMouseWheel({}, -120, {100, 100}));
+  EXPECT_EQ(page->scrollY[0], 148);
+  EXPECT_TRUE(f.input.OnMouseWheel({}, 120, {100, 100}));
+  EXPECT_EQ(page->scrollY[0], 100);
+  MouseKeys ctrl;
+  ctrl.control = true;
+  EXPECT_TRUE(f.input.OnMouseWheel(ctrl, 120, {100, 100}));
+  EXPECT_DOUBLE_EQ(page->Scale[0], 2.0 / 3);
+  EXPECT_TRUE(f.input.OnMouseWheel(ctrl, -120, {100, 100}));
+  EXPECT_DOUBLE_EQ(page->Scale[0], 1.0);
+  EXPECT_FALSE(f.input.OnMouseWheel({}, 120, {405, 100}));  // no pane
+}
+
+TEST(CircuitInput, NodeLabelsDragAndObjectTools) {
+  InputFixture f;
+  CircuitSection* s = f.doc->circuit.GetSection(0);
+  SchematicNode table[3] = {};
+  table[2].page = 0;
+  table[2].referenceX = 40, table[2].referenceY = 40;
+  table[2].labelRect = {44, 30, 60, 38};
+  s->nodeTable = table;
+  s->nodeCount = s->nodeCapacity = 3;
+  f.input.showNodeLabels = true;
+  EXPECT_EQ(f.input.NodeLabelAt({50, 34}), 2);
+  f.Drag({50, 34}, {70, 20});
+  EXPECT_EQ(table[2].offsetX, 30);
+  EXPECT_EQ(table[2].offsetY, -20);
+  EXPECT_EQ(f.doc->tracking, 0);
+  f.input.showNodeLabels = false;
+  EXPECT_EQ(f.input.NodeLabelAt({50, 34}), 0);
+  s->nodeTable = nullptr;
+  s->nodeCount = s->nodeCapacity = 0;
+
+  // INFO acts on the object hit; DIGTRC2 traces between two parts.
+  f.AddWire(20, 100, 80, 100);
+  f.doc->tool = kToolInfo;
+  f.Click({50, 100});
+  f.Click({50, 250});
+  ComponentItem* a = f.doc->circuit.NewComponent();
+  ComponentItem* b = f.doc->circuit.NewComponent();
+  a->definition = b->definition = &f.def;
+  a->x = 160, a->y = 160, b->x = 240, b->y = 160;
+  a->boundsDirty = b->boundsDirty = 1;
+  f.doc->tool = kToolDigTrc2;
+  f.Click({170, 165});
+  f.Click({250, 165});
+  EXPECT_EQ(f.host.actions, (std::vector<std::string>{std::to_string(kToolInfo) + " hit", "trace 1 2"}));
+
+  // With the option on, an action returns to SELECT.
+  f.host.backToSelect = true;
+  f.doc->tool = kToolWire;
+  f.Drag({16, 16}, {80, 16});
+  EXPECT_EQ(f.doc->tool, kToolSelect);
+}
+
+TEST(CircuitInput, SelectionBoxHandleResizesTheBox) {
+  InputFixture f;
+  f.doc->selectionRect = {40, 40, 120, 100};
+  f.doc->selectionSection = f.doc->selectionPage = 0;
+  MouseKeys left;
+  left.left = true;
+  f.input.OnLButtonDown(left, {121, 99});  // the bottom-right handle, within 4 pixels
+  EXPECT_EQ(f.doc->tracking, kMouseBand);
+  EXPECT_EQ(f.input.tracker.mode, kTrackerHandle + 2560);
+  f.input.OnMouseMove(left, {160, 140});
+  f.input.OnLButtonUp({}, {160, 140});
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_EQ(f.doc->selectionRect, (DocRect{40, 40, 160, 140}));
+  // The top-middle handle moves only the top edge.
+  f.input.OnLButtonDown(left, {100, 40});
+  EXPECT_EQ(f.input.tracker.mode, kTrackerHandle + 0x400);
+  f.input.OnMouseMove(left, {130, 20});
+  f.input.OnLButtonUp({}, {130, 20});
+  EXPECT_EQ(f.doc->selectionRect, (DocRect{40, 20, 160, 140}));
+}
+
+TEST(CircuitInput, ToolModesToggleAndEscape) {
+  InputFixture f;
+  f.input.SetToolMode(kToolWire);
+  f.input.OnToggleMode();
+  EXPECT_EQ(f.doc->tool, kToolSelect);
+  f.input.OnToggleMode();
+  EXPECT_EQ(f.doc->tool, kToolWire);
+  f.input.OnEscape();
+  EXPECT_EQ(f.doc->tool, kToolSelect);
+  // Shift makes any mode act as SELECT: no wire is started.
+  f.input.SetToolMode(kToolWire);
+  MouseKeys shift;
+  shift.shift = true;
+  f.Drag({16, 16}, {80, 40}, shift);
+  EXPECT_EQ(f.ItemCount(), 0);
+}
+
+}  // namespace
+}  // namespace orvx
