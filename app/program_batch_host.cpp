@@ -22,6 +22,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/spice/library_index.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/printed_curves.h"
@@ -283,7 +284,14 @@ int ProgramBatchHost::RunTransient(const std::string& path, TransientTextRunResu
   CG2DDoc* plot = circuit->currentAnalysisDoc;
   if (code == 0 && !plot) code = kErrAlreadyReported;
   if (code == 0) {
-    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot)) code = SetupBatchCurves(*circuit, *limits);
+    // The plotted rows are what is wanted here: their curves are made as a
+    // window would make them, so the run stores their points.
+    CThread* zero = GetDocThread(circuit);
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+    if (zero && limits) {
+      zero->runPlotDocument = limits;
+      code = limits->SetupCurves(zero, true, 0, false);
+    }
     if (code == 0) code = plot->RunAnalysis(plot->analysisKind);
   }
   if (code == 0) {
@@ -305,7 +313,15 @@ int ProgramBatchHost::RunTransient(const std::string& path, TransientTextRunResu
       }
     }
   }
+  // The library index the reader kept for the file goes with it.
+  std::string index = path;
+  if (CThread* zero = GetDocThread(circuit); zero && MakeLibraryIndexPath(zero, 0, index) != 0) index.clear();
   CloseDocument(circuit);
+  if (!index.empty()) std::remove(index.c_str());
+  // So does the numeric output the run wrote beside it.
+  std::string numeric = path;
+  SetFileExtension(numeric, "TNO");
+  std::remove(numeric.c_str());
   top_ = top;
   startCode_ = startCode;
   if (currentCircuit && !GetCurrentCircuitDocument()) SetCurrentCircuitDocument(currentCircuit);
