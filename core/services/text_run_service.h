@@ -15,7 +15,7 @@ struct PlottedCurvePoints {
 };
 
 struct TransientTextRunResult {
-  double startTime = 0;  // the run's start time
+  double startTime = 0;                    // the run's start time
   std::vector<PlottedCurvePoints> curves;  // in the order of the plot lines
 };
 

@@ -51,17 +51,25 @@ double SampleAt(const PlottedCurvePoints& c, double x, std::size_t& cursor) {
 const char* kPushPullPlots =
     ".PLOT TRAN\n"
     "+ ((-I(VIOR2)-((I(XGPUR1.G1)*(-I(VIOR2)-I(XGPCR2.G1)-I(XGCR2.G1))-I(XGPUR2.G1)*(-I(VIOR1)-I(XGPCR1.G1)\n"
-    "+ -I(XGCR1.G1)))/(-I(XGPDR1.G1)*I(XGPUR2.G1)+I(XGPUR1.G1)*I(XGPDR2.G1)))*I(XGPDR2.G1)-I(XGPCR2.G1)-I(XGCR2.G1))/\n"
+    "+ "
+    "-I(XGCR1.G1)))/"
+    "(-I(XGPDR1.G1)*I(XGPUR2.G1)+I(XGPUR1.G1)*I(XGPDR2.G1)))*I(XGPDR2.G1)-I(XGPCR2.G1)-I(XGCR2.G1))/\n"
     "+ I(XGPUR2.G1)) 0,2.5\n"
     ".PLOT TRAN\n"
-    "+ ((I(XGPUR1.G1)*(-I(VIOR2)-I(XGPCR2.G1)-I(XGCR2.G1))-I(XGPUR2.G1)*(-I(VIOR1)-I(XGPCR1.G1)-I(XGCR1.G1)))/(\n"
+    "+ "
+    "((I(XGPUR1.G1)*(-I(VIOR2)-I(XGPCR2.G1)-I(XGCR2.G1))-I(XGPUR2.G1)*(-I(VIOR1)-I(XGPCR1.G1)-I(XGCR1.G1)))/"
+    "(\n"
     "+ -I(XGPDR1.G1)*I(XGPUR2.G1)+I(XGPUR1.G1)*I(XGPDR2.G1))) 0,2.5\n"
     ".PLOT TRAN\n"
     "+ ((-I(VIOF1)-((I(XGPUF2.G1)*(-I(VIOF1)-I(XGPCF1.G1)-I(XGCF1.G1))-I(XGPUF1.G1)*(-I(VIOF2)-I(XGPCF2.G1)\n"
-    "+ -I(XGCF2.G1)))/(-I(XGPDF2.G1)*I(XGPUF1.G1)+I(XGPUF2.G1)*I(XGPDF1.G1)))*I(XGPDF1.G1)-I(XGPCF1.G1)-I(XGCF1.G1))/\n"
+    "+ "
+    "-I(XGCF2.G1)))/"
+    "(-I(XGPDF2.G1)*I(XGPUF1.G1)+I(XGPUF2.G1)*I(XGPDF1.G1)))*I(XGPDF1.G1)-I(XGPCF1.G1)-I(XGCF1.G1))/\n"
     "+ I(XGPUF1.G1)) 0,2.5\n"
     ".PLOT TRAN\n"
-    "+ ((I(XGPUF2.G1)*(-I(VIOF1)-I(XGPCF1.G1)-I(XGCF1.G1))-I(XGPUF1.G1)*(-I(VIOF2)-I(XGPCF2.G1)-I(XGCF2.G1)))/(\n"
+    "+ "
+    "((I(XGPUF2.G1)*(-I(VIOF1)-I(XGPCF1.G1)-I(XGCF1.G1))-I(XGPUF1.G1)*(-I(VIOF2)-I(XGPCF2.G1)-I(XGCF2.G1)))/"
+    "(\n"
     "+ -I(XGPDF2.G1)*I(XGPUF1.G1)+I(XGPUF2.G1)*I(XGPDF1.G1))) 0,2.5\n";
 
 const char* kSingleCurvePlots =
@@ -139,8 +147,8 @@ void CIbisDlg::ExtractSwitchingCoefficients(CTextFile& out, IbisModel& model) {
     model.coefficientsMissing |= c;
     out.Printf("* Error: switching coefficients missing for model %s corner %s\n", model.name.c_str(),
                IbisCornerName(c));
-    ReportText(nullptr, 0, "Switching coefficients missing for IBIS model %s corner %s: %s.", model.name.c_str(),
-               IbisCornerName(c), why);
+    ReportText(nullptr, 0, "Switching coefficients missing for IBIS model %s corner %s: %s.",
+               model.name.c_str(), IbisCornerName(c), why);
   };
 
   const IbisWaveform* r1 = model.open ? nullptr : SelectRisingWaveform(model, 1, c);
@@ -310,7 +318,8 @@ void CIbisDlg::ExtractSwitchingCoefficients(CTextFile& out, IbisModel& model) {
     text.reserve(static_cast<std::size_t>(std::min(expected, 1e6)) * 26 + 128);
     char line[160];
     std::snprintf(line, sizeof line, "%s.SUBCKT %s%s TRIG %s IN EN\n%s %s 0 PWL NOBRKPNTS TRIGGER={%s}\n+", z,
-                  prefix.c_str(), coefficient.c_str(), node, coefficient.c_str(), node, rise ? rising : falling);
+                  prefix.c_str(), coefficient.c_str(), node, coefficient.c_str(), node,
+                  rise ? rising : falling);
     text += line;
     std::size_t cursor = 0;
     // A hair over the stop time still counts: sums of h rarely meet it exactly.
@@ -318,7 +327,8 @@ void CIbisDlg::ExtractSwitchingCoefficients(CTextFile& out, IbisModel& model) {
     for (long k = 0;; ++k) {
       const double x = s + static_cast<double>(k) * h;
       if (k > 0 && x > last) break;
-      std::snprintf(line, sizeof line, " (%g,%g)", x, SampleAt(run.curves[static_cast<std::size_t>(j)], x, cursor));
+      std::snprintf(line, sizeof line, " (%g,%g)", x,
+                    SampleAt(run.curves[static_cast<std::size_t>(j)], x, cursor));
       text += line;
       if ((k + 1) % 5 == 0) text += "\n+";
     }

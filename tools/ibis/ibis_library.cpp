@@ -26,7 +26,8 @@ bool TableHasCorner(const IbisTable& t, int corner) {
 
 // The corner can drive both ways (or the one way an open model drives).
 bool DrivesCorner(const IbisModel& m, int corner) {
-  return (m.openHigh || TableHasCorner(m.pulldown, corner)) && (m.openLow || TableHasCorner(m.pullup, corner));
+  return (m.openHigh || TableHasCorner(m.pulldown, corner)) &&
+         (m.openLow || TableHasCorner(m.pullup, corner));
 }
 
 // A corner the model gives data for: a driver's tables, else its C_comp or
@@ -162,8 +163,8 @@ void CIbisDlg::WriteFileHeader(CTextFile& out) {
   WriteSummary(out);
 }
 
-void CIbisDlg::WriteTestInstance(CTextFile& out, IbisModel& m, const IbisPin& pin, int n, std::string& analysis,
-                                 const char* suffix) {
+void CIbisDlg::WriteTestInstance(CTextFile& out, IbisModel& m, const IbisPin& pin, int n,
+                                 std::string& analysis, const char* suffix) {
   const double c = m.longestTime > 0 ? 4 * m.longestTime : 1e-8;
   const double per = ToOneSignificantDigit(c), td = ToOneSignificantDigit(c / 100),
                tr = ToOneSignificantDigit(c / 50), pw = ToOneSignificantDigit(c / 2);
@@ -177,8 +178,10 @@ void CIbisDlg::WriteTestInstance(CTextFile& out, IbisModel& m, const IbisPin& pi
   const std::string o = g + "S";
   const char* bn = b.c_str();
   out.Printf("VV%d EN%d 0 %g\n", n, n, m.enable == 1 ? 1.1 * vinh : 0.0);
-  if (golden) out.Printf("X%d TRIG%d IN%d EN%d %s VCC%d VEE%d %s\n", n, n, n, n, bn, n, n, bn);
-  else out.Printf("X%d IN%d EN%d %s VCC%d VEE%d %s\n", n, n, n, bn, n, n, bn);
+  if (golden)
+    out.Printf("X%d TRIG%d IN%d EN%d %s VCC%d VEE%d %s\n", n, n, n, n, bn, n, n, bn);
+  else
+    out.Printf("X%d IN%d EN%d %s VCC%d VEE%d %s\n", n, n, n, bn, n, n, bn);
   double refs[4];
   IbisReferenceVoltages(m, corner, refs);
   if (refs[1] == refs[3])
@@ -199,11 +202,13 @@ void CIbisDlg::WriteTestInstance(CTextFile& out, IbisModel& m, const IbisPin& pi
     complete = SelectRisingWaveform(m, m.open ? 1 : 2, corner) != nullptr;
   }
   char line[1200];
-  if (!check) std::snprintf(line, sizeof line, "TRAN V([IN%d]) V([%s])\n", n, bn);
+  if (!check)
+    std::snprintf(line, sizeof line, "TRAN V([IN%d]) V([%s])\n", n, bn);
   else if (batch)
-    std::snprintf(line, sizeof line, "TRAN V([IN%d]) V([%s]) V([%s]) DIFA(V([%s]),V([%s]),%s)\n", n, bn, o.c_str(),
-                  bn, o.c_str(), batch->tolerance.c_str());
-  else std::snprintf(line, sizeof line, "TRAN V([IN%d]) V([%s]) V([%s])\n", n, bn, o.c_str());
+    std::snprintf(line, sizeof line, "TRAN V([IN%d]) V([%s]) V([%s]) DIFA(V([%s]),V([%s]),%s)\n", n, bn,
+                  o.c_str(), bn, o.c_str(), batch->tolerance.c_str());
+  else
+    std::snprintf(line, sizeof line, "TRAN V([IN%d]) V([%s]) V([%s])\n", n, bn, o.c_str());
   analysis += n <= 2 ? ".PLOT " : ".PRINT ";
   analysis += line;
   out.Printf("*\n");
@@ -281,7 +286,8 @@ void CIbisDlg::Translate() {
             WriteTestInstance(out, m, *row->pin, n++, analysis, "_LOWVFIX");
             low = true;
           }
-          if (SelectRisingWaveform(m, low ? 2 : 1, c)) WriteTestInstance(out, m, *row->pin, n++, analysis, "_HIGHVFIX");
+          if (SelectRisingWaveform(m, low ? 2 : 1, c))
+            WriteTestInstance(out, m, *row->pin, n++, analysis, "_HIGHVFIX");
         } else {
           WriteTestInstance(out, m, *row->pin, n++, analysis, "");
         }

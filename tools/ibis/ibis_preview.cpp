@@ -13,22 +13,32 @@ namespace {
 
 const IbisTable* TableOfBox(const IbisModel& m, int box) {
   switch (box) {
-    case 0: return &m.powerClamp;
-    case 1: return &m.gndClamp;
-    case 2: return &m.pulldown;
-    case 3: return &m.pullup;
-    default: return nullptr;
+    case 0:
+      return &m.powerClamp;
+    case 1:
+      return &m.gndClamp;
+    case 2:
+      return &m.pulldown;
+    case 3:
+      return &m.pullup;
+    default:
+      return nullptr;
   }
 }
 
 // The waveform a box stands for, typ corner: lower or higher V_fixture.
 const IbisWaveform* WaveOfBox(const IbisModel& m, int box) {
   switch (box) {
-    case 4: return SelectRisingWaveform(m, 1, kIbisTyp);
-    case 5: return SelectRisingWaveform(m, 2, kIbisTyp);
-    case 6: return SelectFallingWaveform(m, 1, kIbisTyp);
-    case 7: return SelectFallingWaveform(m, 2, kIbisTyp);
-    default: return nullptr;
+    case 4:
+      return SelectRisingWaveform(m, 1, kIbisTyp);
+    case 5:
+      return SelectRisingWaveform(m, 2, kIbisTyp);
+    case 6:
+      return SelectFallingWaveform(m, 1, kIbisTyp);
+    case 7:
+      return SelectFallingWaveform(m, 2, kIbisTyp);
+    default:
+      return nullptr;
   }
 }
 
@@ -82,8 +92,10 @@ IbisPreview BuildIbisPreview(const CIbisDlg& dlg, bool boxes[kIbisPreviewBoxes],
   for (int b = 4; b < 8; ++b) {
     const IbisWaveform* w = m ? WaveOfBox(*m, b) : nullptr;
     const char* kind = b < 6 ? "Rising Waveform" : "Falling Waveform";
-    if (w) std::snprintf(text, sizeof text, "%s for VFIX = %g", kind, WaveformVFixture(*w, kIbisTyp));
-    else std::snprintf(text, sizeof text, "%s", kind);
+    if (w)
+      std::snprintf(text, sizeof text, "%s for VFIX = %g", kind, WaveformVFixture(*w, kIbisTyp));
+    else
+      std::snprintf(text, sizeof text, "%s", kind);
     p.boxText[b] = text;
     p.boxEnabled[b] = w != nullptr;
   }
@@ -116,8 +128,10 @@ IbisPreview BuildIbisPreview(const CIbisDlg& dlg, bool boxes[kIbisPreviewBoxes],
             break;
           }
       if (!ticked) {
-        if (BoxShows(*m, 0)) boxes[0] = true;
-        else if (BoxShows(*m, 1)) boxes[1] = true;
+        if (BoxShows(*m, 0))
+          boxes[0] = true;
+        else if (BoxShows(*m, 1))
+          boxes[1] = true;
       }
     }
   }
@@ -155,8 +169,10 @@ IbisPreview BuildIbisPreview(const CIbisDlg& dlg, bool boxes[kIbisPreviewBoxes],
   if (p.curves.empty()) return p;
   NiceTenDivisions(yl, yh);
   if (p.waveforms) {
-    if (xl == 0 && xh > 1e-9 && xh < 1e-8) xh = std::ceil(xh / 1e-9 - 1e-9) * 1e-9;
-    else NiceTenDivisions(xl, xh);
+    if (xl == 0 && xh > 1e-9 && xh < 1e-8)
+      xh = std::ceil(xh / 1e-9 - 1e-9) * 1e-9;
+    else
+      NiceTenDivisions(xl, xh);
   }
   p.xLow = xl;
   p.xHigh = xh;

@@ -95,7 +95,8 @@ int CIbisDlg::LoadIbisFile(const std::string& path, const std::string& reportPat
     outputPath = path;
     SetFileExtension(outputPath, "lib");
   }
-  if (!pinRows.empty() && std::none_of(pinRows.begin(), pinRows.end(), [](const IbisPinRow& r) { return r.selected; }))
+  if (!pinRows.empty() &&
+      std::none_of(pinRows.begin(), pinRows.end(), [](const IbisPinRow& r) { return r.selected; }))
     pinRows.front().selected = true;
   return 0;
 }
@@ -119,7 +120,8 @@ bool CIbisDlg::PinPassesFilter(const IbisPin& pin) const {
   if (!componentMode) return true;
   const IbisModel* m = FindModelByName(pin.model);
   if (!m)
-    if (const IbisSelector* s = FindSelector(pin.model); s && !s->entries.empty()) m = FindModelByName(s->entries[0]);
+    if (const IbisSelector* s = FindSelector(pin.model); s && !s->entries.empty())
+      m = FindModelByName(s->entries[0]);
   if (!m) return false;
   return m->driver ? outputsWanted : inputsWanted;
 }
@@ -142,8 +144,9 @@ void CIbisDlg::FillSelectionList() {
   for (int k = 0; k < 3; ++k) counts[k] = static_cast<int>(byKind[k].size());
   const int kind = std::clamp(listKind - 1382, 0, 2);
   selection = std::move(byKind[kind]);
-  std::stable_sort(selection.begin(), selection.end(),
-                   [](const IbisSelectionEntry& a, const IbisSelectionEntry& b) { return LessNoCase(a.text, b.text); });
+  std::stable_sort(
+      selection.begin(), selection.end(),
+      [](const IbisSelectionEntry& a, const IbisSelectionEntry& b) { return LessNoCase(a.text, b.text); });
   // The entry of the first pin whose model drives, else the first entry.
   auto drives = [&](const IbisPin& p) {
     if (const IbisModel* m = FindModelByName(p.model)) return m->driver;
@@ -196,7 +199,8 @@ void CIbisDlg::OnSelectionChange() {
       r.selected = true;
       break;
     }
-  if (!pinRows.empty() && std::none_of(pinRows.begin(), pinRows.end(), [](const IbisPinRow& r) { return r.selected; }))
+  if (!pinRows.empty() &&
+      std::none_of(pinRows.begin(), pinRows.end(), [](const IbisPinRow& r) { return r.selected; }))
     pinRows.front().selected = true;
 }
 
@@ -213,8 +217,10 @@ bool CIbisDlg::RunBatch(const IbisBatchRequest& request, const std::string& repo
   if (data) {
     if (!request.component.empty()) {
       const auto it = std::find(componentNames.begin(), componentNames.end(), request.component);
-      if (it == componentNames.end()) componentNotFound = true;
-      else SelectComponent(static_cast<int>(it - componentNames.begin()));
+      if (it == componentNames.end())
+        componentNotFound = true;
+      else
+        SelectComponent(static_cast<int>(it - componentNames.begin()));
     }
     bool pinFound = false;
     for (IbisSelectionEntry& e : selection) {

@@ -27,7 +27,8 @@ class FakeRun : public ITransientTextRun {
     circuits.push_back(ReadAll(path));
     if (code) return code;
     std::size_t plots = 0;
-    for (std::size_t at = 0; (at = circuits.back().find(".PLOT TRAN", at)) != std::string::npos; ++at) ++plots;
+    for (std::size_t at = 0; (at = circuits.back().find(".PLOT TRAN", at)) != std::string::npos; ++at)
+      ++plots;
     for (std::size_t j = 0; j < plots; ++j) out.curves.push_back({{0, 1e-8}, {double(j), j + 1.0}});
     return 0;
   }
@@ -102,8 +103,8 @@ V_fixture = 3.3
 TEST(IbisNumbers, OneSignificantDigitAndSamplingStep) {
   struct Case {
     double x, one;
-  } cases[] = {{3.7e-9, 4e-9}, {9.6e-9, 1e-8}, {1.15e-8, 1e-8}, {9.2e-9, 9e-9}, {9.2e-11, 9e-11},
-               {1.84e-10, 2e-10}, {4.6e-9, 5e-9}, {0, 0}, {-3.5, -4}, {2.5e-3, 3e-3}};
+  } cases[] = {{3.7e-9, 4e-9},    {9.6e-9, 1e-8}, {1.15e-8, 1e-8}, {9.2e-9, 9e-9}, {9.2e-11, 9e-11},
+               {1.84e-10, 2e-10}, {4.6e-9, 5e-9}, {0, 0},          {-3.5, -4},     {2.5e-3, 3e-3}};
   for (const Case& c : cases) EXPECT_NEAR(ToOneSignificantDigit(c.x), c.one, std::fabs(c.one) * 1e-12) << c.x;
   EXPECT_DOUBLE_EQ(NearestPowerOfTen(1e-8 / 399), 1e-11);
   EXPECT_DOUBLE_EQ(NearestPowerOfTen(4e-11), 1e-10);  // log10 = -10.4: nearest is -10
@@ -125,9 +126,12 @@ TEST_F(IbisTranslate, TemporaryCircuitAndCoefficientSubcircuitsOfTwoCurves) {
         "XVR1 1 0 PWLR1\nVIOR1 1 OUTA2 0\n",
         "****** RISING CURVE 2 3.3\nXGPUR2 3 VCC VCC 3 Pullup\n", "XVF2 9 0 PWLF2\nVIOF2 9 OUTA8 0\n",
         "************\nV47 VCC 0 3.3\nV46 VEE 0 0\nV48 PCC 0 3.3\nV49 GCC 0 0\n************\n",
-        ".SUBCKT POWER_CLAMP 1 2 3 4\nR1 1 2 1\n", "*\n.SUBCKT PWLR1 1 2\nV1 1 2 DC  0 AC 1 0 PWL \n+0,0\n+2.3e-09,1\n",
+        ".SUBCKT POWER_CLAMP 1 2 3 4\nR1 1 2 1\n",
+        "*\n.SUBCKT PWLR1 1 2\nV1 1 2 DC  0 AC 1 0 PWL \n+0,0\n+2.3e-09,1\n",
         ".ENDS PWLF2\n*\n************\n.TEMP 27\n.TRAN 5e-11 1e-08 0 5e-11\n.PLOT TRAN\n"
-        "+ ((-I(VIOR2)-((I(XGPUR1.G1)*(-I(VIOR2)-I(XGPCR2.G1)-I(XGCR2.G1))-I(XGPUR2.G1)*(-I(VIOR1)-I(XGPCR1.G1)\n",
+        "+ "
+        "((-I(VIOR2)-((I(XGPUR1.G1)*(-I(VIOR2)-I(XGPCR2.G1)-I(XGCR2.G1))-I(XGPUR2.G1)*(-I(VIOR1)-I(XGPCR1.G1)"
+        "\n",
         "+ -I(XGPDF2.G1)*I(XGPUF1.G1)+I(XGPUF2.G1)*I(XGPDF1.G1))) 0,2.5\n.END\n"})
     EXPECT_NE(tmp.find(line), std::string::npos) << line << "\n---\n" << tmp;
 
@@ -156,8 +160,9 @@ TEST_F(IbisTranslate, TemporaryCircuitAndCoefficientSubcircuitsOfTwoCurves) {
                      "X0 IN0 EN0 PP_1_TYP VCC0 VEE0 PP_1_TYP\nVC0 VCC0 0 3.3\nVE0 VEE0 0 0\n*\n"),
             std::string::npos)
       << lib;
-  EXPECT_NE(lib.find("*\n.TEMP 27\n.TRAN 1.8e-11 1.8e-08 0 1.8e-11\n.PLOT TRAN V([IN0]) V([PP_1_TYP])\n.END\n"),
-            std::string::npos);
+  EXPECT_NE(
+      lib.find("*\n.TEMP 27\n.TRAN 1.8e-11 1.8e-08 0 1.8e-11\n.PLOT TRAN V([IN0]) V([PP_1_TYP])\n.END\n"),
+      std::string::npos);
 }
 
 TEST_F(IbisTranslate, SingleCurveAndOpenModelsPlotTheirOwnFormulas) {
@@ -166,35 +171,48 @@ TEST_F(IbisTranslate, SingleCurveAndOpenModelsPlotTheirOwnFormulas) {
     int rising, falling;
     std::vector<const char*> present, absent;
   } cases[] = {
-      {"Output", 1, 1,
+      {"Output",
+       1,
+       1,
        {"+ ((I(VIOR1)+I(XGPCR1.G1)+I(XGCR1.G1)+I(XGPDR1.G1))/(I(XGPDR1.G1)-I(XGPUR1.G1)))\n",
-        "+ (1-(I(VIOF1)+I(XGPCF1.G1)+I(XGCF1.G1)+I(XGPDF1.G1))/(I(XGPDF1.G1)-I(XGPUF1.G1)))\n", "PP_TYP_VKDF"},
+        "+ (1-(I(VIOF1)+I(XGPCF1.G1)+I(XGCF1.G1)+I(XGPDF1.G1))/(I(XGPDF1.G1)-I(XGPUF1.G1)))\n",
+        "PP_TYP_VKDF"},
        {"RISING CURVE 2"}},
-      {"Open_drain", 1, 1,
+      {"Open_drain",
+       1,
+       1,
        {".PLOT TRAN ((-I(VIOR2)-I(XGPCR2.G1)-I(XGCR2.G1))/I(XGPDR2.G1))\n",
         ".PLOT TRAN ((-I(VIOF2)-I(XGPCF2.G1)-I(XGCF2.G1))/I(XGPDF2.G1))\n", "PP_TYP_VKDR", "PP_TYP_VKDF"},
        {"XGPUR2", "XGPUF2", "RISING CURVE 1", "PP_TYP_VKUR", "PWLR1"}},
-      {"Open_source", 1, 1,
+      {"Open_source",
+       1,
+       1,
        {".PLOT TRAN ((-I(VIOR2)-I(XGPCR2.G1)-I(XGCR2.G1))/I(XGPUR2.G1))\n", "PP_TYP_VKUF"},
        {"XGPDR2", "PP_TYP_VKDR"}},
       // Counts that differ: no plot and no coefficients, said in the library.
-      {"Output", 2, 1, {"* Error: switching coefficients missing for model PP corner TYP\n"},
+      {"Output",
+       2,
+       1,
+       {"* Error: switching coefficients missing for model PP corner TYP\n"},
        {".PLOT", "PP_TYP_VKUR", ".SUBCKT PP_1_TYP"}},
   };
   for (const Case& c : cases) {
-    std::string text = std::string("[IBIS Ver] 3.2\n[Component] C1\n[Pin] signal_name model_name\n1 S1 PP\n") +
-                       "[Model] PP\nModel_type " + c.type +
-                       "\nC_comp 1pF NA NA\n[Voltage Range] 3.3 NA NA\n[Pulldown]\n0 0 NA NA\n3.3 0.1 NA NA\n"
-                       "[Pullup]\n0 0 NA NA\n3.3 -0.1 NA NA\n";
+    std::string text =
+        std::string("[IBIS Ver] 3.2\n[Component] C1\n[Pin] signal_name model_name\n1 S1 PP\n") +
+        "[Model] PP\nModel_type " + c.type +
+        "\nC_comp 1pF NA NA\n[Voltage Range] 3.3 NA NA\n[Pulldown]\n0 0 NA NA\n3.3 0.1 NA NA\n"
+        "[Pullup]\n0 0 NA NA\n3.3 -0.1 NA NA\n";
     for (int i = 0; i < c.rising; ++i)
-      text += "[Rising Waveform]\nR_fixture = 50\nV_fixture = " + std::to_string(i * 3.3) + "\n0 0 NA NA\n1ns 1 NA NA\n";
+      text += "[Rising Waveform]\nR_fixture = 50\nV_fixture = " + std::to_string(i * 3.3) +
+              "\n0 0 NA NA\n1ns 1 NA NA\n";
     for (int i = 0; i < c.falling; ++i)
       text += "[Falling Waveform]\nR_fixture = 50\nV_fixture = 0\n0 1 NA NA\n1ns 0 NA NA\n";
     run.circuits.clear();
     LoadText(text + "[End]\n");
     const std::string lib = TranslateToText();
     const std::string all = lib + (run.circuits.empty() ? std::string() : run.circuits[0]);
-    for (const char* p : c.present) EXPECT_NE(all.find(p), std::string::npos) << c.type << ": " << p << "\n" << all;
+    for (const char* p : c.present)
+      EXPECT_NE(all.find(p), std::string::npos) << c.type << ": " << p << "\n" << all;
     for (const char* a : c.absent) EXPECT_EQ(all.find(a), std::string::npos) << c.type << ": " << a;
   }
 }
@@ -205,7 +223,8 @@ TEST_F(IbisTranslate, LibraryOfAComponentWithMissingAndUnsupportedModels) {
   const std::string lib = TranslateToText();
   for (const char* part :
        {"*\n* Ver:          3.2\n* Name:         switching.ibs\n* Rev:          1.0\n",
-        "* Notes:        A buffer whose waveforms solve its own tables.\n*               Second line of notes.\n",
+        "* Notes:        A buffer whose waveforms solve its own tables.\n*               Second line of "
+        "notes.\n",
         "*\n* Component:    SWCHIP\n* Manufacturer: Test Works\n* Output file:  ",
         "* Output Buffer Models:\n*    BUF_A1_TYP\n*    BUF_A1_MIN\n*    BUF_A1_MAX\n*    BUF_A2_TYP\n",
         "*    BUF_A2_MAX\n*\n* Total: 6 Pin Models Created\n*\n", ".SUBCKT BUF_A1_TYP IN EN OUT VCC VEE\n",
@@ -215,9 +234,10 @@ TEST_F(IbisTranslate, LibraryOfAComponentWithMissingAndUnsupportedModels) {
     EXPECT_NE(lib.find(part), std::string::npos) << part << "\n---\n" << lib.substr(0, 3000);
   // The unsupported model is named by the counting pass and the writing pass.
   const std::string unsupported = "*** Unsupported model type Input_ECL, instantance ECLIN pin=A4\n";
-  EXPECT_EQ(std::count_if(lib.begin(), lib.end(), [&, i = std::size_t(0)](char) mutable {
-              return lib.compare(i++, unsupported.size(), unsupported) == 0;
-            }),
+  EXPECT_EQ(std::count_if(lib.begin(), lib.end(),
+                          [&, i = std::size_t(0)](char) mutable {
+                            return lib.compare(i++, unsupported.size(), unsupported) == 0;
+                          }),
             2);
   // Shared subcircuits once per corner, one pre-simulation per corner.
   EXPECT_EQ(run.circuits.size(), 3u);
@@ -233,10 +253,12 @@ TEST_F(IbisTranslate, PlotsThenPrintsAndGoldenInstances) {
   const std::string lib = TranslateToText();
   // Golden: one set per model, no pin name; two instances per corner.
   for (const char* part :
-       {".SUBCKT BUF_TYP_LOWVFIX TRIG IN EN OUT VCC VEE\n", ".SUBCKT BUF_MAX_HIGHVFIX TRIG IN EN OUT VCC VEE\n",
+       {".SUBCKT BUF_TYP_LOWVFIX TRIG IN EN OUT VCC VEE\n",
+        ".SUBCKT BUF_MAX_HIGHVFIX TRIG IN EN OUT VCC VEE\n",
         "*\n.SUBCKT PWL_BUF_TYP_LOWVFIX TRIG IN OUT;Golden waveform check\n"
         "V1 RISE 0 DC  0 AC 1 0 PWL NOBRKPNTS TRIGGER={V(TRIG)>=1} \n+0,0\n",
-        "G1 0 OUT  VALUE = {V(RISE)*(V(TRIG)>=1)+V(FALL)*(V(TRIG)<1)}\nR1 0 OUT 1\n.ENDS PWL_BUF_TYP_LOWVFIX\n*\n",
+        "G1 0 OUT  VALUE = {V(RISE)*(V(TRIG)>=1)+V(FALL)*(V(TRIG)<1)}\nR1 0 OUT 1\n.ENDS "
+        "PWL_BUF_TYP_LOWVFIX\n*\n",
         "X0 TRIG0 IN0 EN0 BUF_TYP_LOWVFIX VCC0 VEE0 BUF_TYP_LOWVFIX\n",
         "XP0 TRIG0 IN0 BUF_TYP_LOWVFIXS PWL_BUF_TYP_LOWVFIX\n",
         ".PLOT TRAN V([IN0]) V([BUF_TYP_LOWVFIX]) V([BUF_TYP_LOWVFIXS]) "
@@ -268,23 +290,27 @@ TEST_F(IbisTranslate, FailuresAreReportedNotPassedOver) {
 
 TEST_F(IbisTranslate, EqualReferencesAndInsufficientWaveformsWarn) {
   std::string text = kTwoCurves;
-  text.replace(text.find("[Voltage Range] 3.3 NA NA"), 25, "[Voltage Range] 3.3 NA NA\n[Pulldown Reference] 3.3 NA NA");
+  text.replace(text.find("[Voltage Range] 3.3 NA NA"), 25,
+               "[Voltage Range] 3.3 NA NA\n[Pulldown Reference] 3.3 NA NA");
   LoadText(text);
   std::string lib = TranslateToText();
-  EXPECT_NE(lib.find("*** Warning, the ibis file has a probable error. The VE and VC power supply values should be "
-                     "different.\nVC0 VCC0 0 3.3\nVE0 VEE0 0 3.3\n"),
-            std::string::npos)
+  EXPECT_NE(
+      lib.find("*** Warning, the ibis file has a probable error. The VE and VC power supply values should be "
+               "different.\nVC0 VCC0 0 3.3\nVE0 VEE0 0 3.3\n"),
+      std::string::npos)
       << lib;
 
   // Golden mode with one rising waveform: its check cannot be complete.
   std::string single = kTwoCurves;
-  for (const char* second : {"[Rising Waveform]\nR_fixture = 50\nV_fixture = 3.3\n0 2 NA NA\n1ns 3.3 NA NA\n",
-                             "[Falling Waveform]\nR_fixture = 50\nV_fixture = 3.3\n0 3.3 NA NA\n1ns 2 NA NA\n"})
+  for (const char* second :
+       {"[Rising Waveform]\nR_fixture = 50\nV_fixture = 3.3\n0 2 NA NA\n1ns 3.3 NA NA\n",
+        "[Falling Waveform]\nR_fixture = 50\nV_fixture = 3.3\n0 3.3 NA NA\n1ns 2 NA NA\n"})
     single.erase(single.find(second), std::strlen(second));
   LoadText(single);
   dlg.golden = true;
   lib = TranslateToText();
-  EXPECT_NE(lib.find("XP0 TRIG0 IN0 PP_TYP_LOWVFIXS PWL_PP_TYP_LOWVFIX\n*\n*Warning insufficient number of waveforms in IBIS file to assure good match to Golden "
+  EXPECT_NE(lib.find("XP0 TRIG0 IN0 PP_TYP_LOWVFIXS PWL_PP_TYP_LOWVFIX\n*\n*Warning insufficient number of "
+                     "waveforms in IBIS file to assure good match to Golden "
                      "waveforms.\n"),
             std::string::npos);
 }
@@ -323,7 +349,8 @@ TEST_F(IbisTranslate, BatchFlagsAndSettings) {
     file.Close();
   }
   const std::string text = ReadAll(ini);
-  for (const char* line : {"[IBIS]", "Input File=/x/a b.ibs", "Output File=/x/a.lib", "ShowWarnings=0", "RepairNonMono=1"})
+  for (const char* line :
+       {"[IBIS]", "Input File=/x/a b.ibs", "Output File=/x/a.lib", "ShowWarnings=0", "RepairNonMono=1"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   IbisSettings read;
   CProfileFile file;
