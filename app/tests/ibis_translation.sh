@@ -5,8 +5,9 @@
 # 1 ns from 0.2 ns.
 # - The switching coefficients the pre-simulation samples are that ramp
 #   within 1 % (typ, both edges).
-# - The golden buffer, triggered at t = 0 into its 50 ohm fixture, gives the
-#   file's rising waveform within 3 % of its swing.
+# - The golden buffer, driven by a pulse into its 50 ohm fixture, gives the
+#   file's rising and falling waveforms from the moments its trigger node
+#   crosses 1 V (half Vinh), within 3 % of the swing.
 # - The standard library's own test circuit runs without errors.
 set -e
 program="$1"
@@ -19,15 +20,15 @@ echo 'switching.ibs /PIN=A1 /GOLDEN /TYP /T' > "$d"/g.txt
 (cd "$d" && HOME="$d" "$program" @g.txt >/dev/null 2>&1) || true
 test -s "$d"/switching.lib || { cat "$d"/g.DOC; exit 1; }
 cat > "$d"/edge.cir <<'DECK'
-Golden buffer driving its rising-waveform fixture from the trigger at t = 0
+Golden buffer driven by a pulse into its rising-waveform fixture
 .LIB switching.lib
-V1 IN 0 DC 3
+V1 IN 0 PULSE (0.72 2.2 1e-10 2e-10 2e-10 6e-9 1.2e-8)
 V2 EN 0 DC 0
 V3 VDD 0 3.3
 V4 VSS 0 0
 X1 TRIG IN EN OUT VDD VSS BUF_TYP_LOWVFIX
-.TRAN 1e-11 3e-9 0 1e-11
-.PRINT TRAN V(OUT)
+.TRAN 1e-11 1e-8 0 1e-11
+.PRINT TRAN V(OUT) V(TRIG)
 .END
 DECK
 echo 'edge.cir /T' > "$d"/b.txt
@@ -47,16 +48,33 @@ for name, ref in (("VKUR", ramp), ("VKDR", lambda t: 1 - ramp(t)), ("VKUF", lamb
         print(f"{name}: {len(points)} samples, largest error {error}")
         bad = True
 ibs = open(d + "/switching.ibs").read()
-block = ibs[ibs.index("[Rising Waveform]"):]
-rows = re.findall(r"^([0-9.]+)ns\s+([-0-9.]+)", block.split("[Rising Waveform]")[1], re.M)
-wave = [(float(t) * 1e-9, float(v)) for t, v in rows]
-swing = max(v for _, v in wave) - min(v for _, v in wave)
+def waveform(keyword):
+    block = ibs.split(keyword)[1]
+    return [(float(t) * 1e-9, float(v)) for t, v in re.findall(r"^([0-9.]+)ns\s+([-0-9.]+)", block, re.M)]
 sim = [tuple(map(float, line.split())) for line in open(d + "/edge.rows")]
-for t, v in wave:
-    got = min(sim, key=lambda r: abs(r[0] - t))
-    if abs(got[0] - t) > 1e-12 or abs(got[1] - v) > 0.03 * swing:
-        print(f"at {t:g} s: {got[1]} V, the file gives {v} V")
+def at(t, column):
+    for a, b in zip(sim, sim[1:]):
+        if a[0] <= t <= b[0]:
+            return a[column] + (b[column] - a[column]) * (t - a[0]) / (b[0] - a[0]) if b[0] > a[0] else a[column]
+    return sim[-1][column]
+def crossing(rising):
+    for a, b in zip(sim, sim[1:]):
+        if (a[2] < 1 <= b[2]) if rising else (a[2] >= 1 > b[2]):
+            return a[0] + (b[0] - a[0]) * (1 - a[2]) / (b[2] - a[2])
+    return None
+for keyword, rising in (("[Rising Waveform]", True), ("[Falling Waveform]", False)):
+    wave = waveform(keyword)
+    swing = max(v for _, v in wave) - min(v for _, v in wave)
+    start = crossing(rising)
+    if start is None:
+        print(keyword, "the trigger never crossed 1 V")
         bad = True
+        continue
+    for t, v in wave:
+        got = at(start + t, 1)
+        if abs(got - v) > 0.03 * swing:
+            print(f"{keyword} at {t:g} s after the trigger: {got} V, the file gives {v} V")
+            bad = True
 sys.exit(1 if bad else 0)
 PY
 echo 'switching.ibs /PIN=A1 /STANDARD /TYP /T' > "$d"/b.txt

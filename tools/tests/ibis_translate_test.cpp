@@ -39,16 +39,20 @@ class IbisTranslate : public ::testing::Test {
   void SetUp() override { Services::SetTransientTextRun(&run); }
   void TearDown() override { Services::SetTransientTextRun(nullptr); }
 
+  // Scratch names of this test's own: ctest runs the tests side by side.
+  static std::string Own(const char* suffix) {
+    return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix;
+  }
   // Loads an IBIS text and lists all pins of its first component.
   void LoadText(const std::string& text) {
-    const std::string path = WriteScratch("case.ibs", text);
+    const std::string path = WriteScratch(Own(".ibs"), text);
     dlg.libraryMode = true;
-    ASSERT_EQ(dlg.LoadIbisFile(path, ScratchPath("case.report"), nullptr), 0);
+    ASSERT_EQ(dlg.LoadIbisFile(path, ScratchPath(Own(".report")), nullptr), 0);
     for (IbisSelectionEntry& e : dlg.selection) e.selected = true;
     dlg.OnSelectionChange();
   }
   std::string TranslateToText() {
-    dlg.outputPath = ScratchPath("case.lib");
+    dlg.outputPath = ScratchPath(Own(".lib"));
     dlg.Translate();
     EXPECT_EQ(dlg.lastRunCode, 0);
     return ReadAll(dlg.writtenLibrary);
@@ -281,7 +285,7 @@ TEST_F(IbisTranslate, FailuresAreReportedNotPassedOver) {
   EXPECT_EQ(lib.find("X0 "), std::string::npos);
   // An output that cannot be opened: nothing written, the code kept.
   run.code = 0;
-  dlg.outputPath = ScratchPath("no/such/folder/out.lib");
+  dlg.outputPath = ScratchPath(Own("/no/such/folder/out.lib"));
   dlg.Translate();
   EXPECT_NE(dlg.lastRunCode, 0);
   EXPECT_TRUE(dlg.writtenLibrary.empty());
@@ -341,7 +345,7 @@ TEST_F(IbisTranslate, BatchFlagsAndSettings) {
   written.outputFile = "/x/a.lib";
   written.showWarnings = 0;
   written.repairNonMono = 1;
-  const std::string ini = ScratchPath("settings.ini");
+  const std::string ini = ScratchPath(Own(".ini"));
   {
     CProfileFile file;
     ASSERT_EQ(file.OpenOutputText(ini.c_str()), 0);
