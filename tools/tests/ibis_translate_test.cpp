@@ -283,6 +283,14 @@ TEST_F(IbisTranslate, FailuresAreReportedNotPassedOver) {
   EXPECT_EQ(lib.find(".SUBCKT PP_1_TYP"), std::string::npos);
   EXPECT_NE(lib.find(".SUBCKT PP_TYP_PULLUP"), std::string::npos);
   EXPECT_EQ(lib.find("X0 "), std::string::npos);
+  // A driver without waveforms and without [Ramp] is named in both passes.
+  LoadText(
+      "[IBIS Ver] 3.2\n[Component] C1\n[Pin] signal_name model_name\n1 S1 NR\n[Model] NR\nModel_type "
+      "Output\nC_comp 1pF NA NA\n[Voltage Range] 3.3 NA NA\n[Pulldown]\n0 0 NA NA\n3.3 0.1 NA NA\n[End]\n");
+  lib = TranslateToText();
+  const std::string missing = "*** Incomplete Model=NR type=Output pin=1. Missing Ramp\n";
+  EXPECT_NE(lib.find(missing), lib.rfind(missing)) << lib;
+  EXPECT_EQ(lib.find(".SUBCKT NR_1_TYP"), std::string::npos);
   // An output that cannot be opened: nothing written, the code kept.
   run.code = 0;
   dlg.outputPath = ScratchPath(Own("/no/such/folder/out.lib"));

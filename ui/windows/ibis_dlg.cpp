@@ -43,6 +43,33 @@ int PenOfCorner(int corner) {
 
 std::string Label(double v) { return FormatNumber(v, 3, 'g', 0); }
 
+// A legend mark beside a box: a filled square of a curve's colour, or a
+// short black line of a corner's pen.
+class LegendMark : public QWidget {
+ public:
+  LegendMark(QWidget* parent, int colour, int dash) : QWidget(parent), colour_(colour), dash_(dash) {
+    setFixedSize(colour ? 12 : 24, 12);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    CPainterDC dc(&painter);
+    if (colour_) {
+      dc.FillRect({1, 1, 11, 11}, kCurveColours[colour_]);
+      return;
+    }
+    PenSpec pen;
+    pen.dash = dash_;
+    dc.SelectPen(pen);
+    dc.MoveTo(1, 6);
+    dc.LineTo(23, 6);
+  }
+
+ private:
+  int colour_, dash_;
+};
+
 }  // namespace
 
 void CIbisPreviewChart::Draw(CDC& dc, const IbisPreview& p, int width, int height) {
@@ -143,6 +170,9 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
   pins_->verticalHeader()->setVisible(false);
   pins_->setSelectionBehavior(QAbstractItemView::SelectRows);
   pins_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  pins_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pins_->horizontalHeader()->setStretchLastSection(true);
+  pins_->setMinimumWidth(280);
   grid->addWidget(pins_, 1, 1);
   reportView_ = static_cast<QPlainTextEdit*>(name(new QPlainTextEdit(this), kReport));
   reportView_->setReadOnly(true);
@@ -156,7 +186,18 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
   for (int b = 0; b < kIbisPreviewBoxes; ++b) {
     auto* box = static_cast<QCheckBox*>(name(new QCheckBox(this), kIbisPreviewBoxIds[b]));
     box->setChecked(boxes_[b]);
-    boxes->addWidget(box, b < 8 ? b % 4 : 4, b < 8 ? b / 4 : b - 8);
+    // Curve boxes: the colour's square on the left; corner boxes: the pen's
+    // line on the right.
+    static const int kColourOfBox[8] = {1, 2, 4, 3, 1, 2, 3, 4};
+    static const int kDashOfCorner[3] = {kPenSolid, kPenDot, kPenDash};
+    const int row = b < 8 ? b % 4 : 4, column = b < 8 ? 2 * (b / 4) : 2 * (b - 8);
+    if (b < 8) {
+      boxes->addWidget(new LegendMark(this, kColourOfBox[b], 0), row, column);
+      boxes->addWidget(box, row, column + 1);
+    } else {
+      boxes->addWidget(box, row, column);
+      boxes->addWidget(new LegendMark(this, 0, kDashOfCorner[b - 8]), row, column + 1);
+    }
     connect(box, &QCheckBox::clicked, this, [this, b](bool on) {
       boxes_[b] = on;
       // V-I tables and waveforms never share the chart.
@@ -184,6 +225,9 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
   }
   preview->addLayout(buttons);
   grid->addLayout(preview, 1, 2, 2, 1);
+  grid->setColumnStretch(0, 2);
+  grid->setColumnStretch(1, 3);
+  grid->setColumnStretch(2, 5);
 
   connect(Item<QPushButton>(kBrowseInput), &QPushButton::clicked, this, [this] { OnCommand(kBrowseInput); });
   connect(Item<QPushButton>(kBrowseOutput), &QPushButton::clicked, this,
