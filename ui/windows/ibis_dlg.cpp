@@ -451,16 +451,24 @@ bool CIbisTranslatorDlg::OnCommand(int id) {
   }
 }
 
+void CIbisTranslatorDlg::Remember() {
+  IbisSettings& s = IbisRemembered();
+  s.outputFile = output_->text().toStdString();
+  s.showWarnings = Item<QCheckBox>(kShowWarnings)->isChecked() ? 1 : 0;
+  s.repairNonMono = Item<QCheckBox>(kRepair)->isChecked() ? 1 : 0;
+  s.points = std::clamp(points_->text().toInt(), 10, 10000);
+}
+
 void CIbisTranslatorDlg::OnOK() {
   if (state_.busy) return;
-  IbisRemembered().outputFile = output_->text().toStdString();
+  Remember();
   state_.FreeData();
   CDialog2::OnOK();
 }
 
 void CIbisTranslatorDlg::OnCancel() {
   if (state_.busy) return;
-  IbisRemembered().outputFile = output_->text().toStdString();
+  Remember();
   state_.FreeData();
   CDialog2::OnCancel();
 }

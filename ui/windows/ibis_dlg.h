@@ -56,6 +56,8 @@ class CIbisTranslatorDlg : public CDialog2 {
 
  private:
   void SizePinColumns();
+  // Keeps the fields and options for the next use.
+  void Remember();
   void FillLists();
   void Translate(bool golden);
   void EnableControls();
