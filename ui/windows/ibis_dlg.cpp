@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
 #include "platform/gui/file_dialogs.h"
@@ -239,6 +241,11 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
     path.erase(path.find_last_not_of(" \t") + 1);
     if (path == IbisRemembered().inputFile) return;
     IbisRemembered().inputFile = path;
+    // A name found in the Library folders shows with its folder.
+    if (std::string found = path; !found.empty() && FindFileInPaths(found, kPathLibrary) == 0) {
+      input_->setText(Text(found));
+      IbisRemembered().inputFile = found;
+    }
     LoadIbisFile();
   });
   connect(components_, &QListWidget::currentRowChanged, this, [this](int row) {
