@@ -13,6 +13,7 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
@@ -21,11 +22,14 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/spice/library_index.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/limits/statement_limits.h"
 #include "tools/model/fit_runner.h"
 #include "tools/model/mdl_limits.h"
+#include "tools/ibis/ibis_translator.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {
@@ -85,9 +89,11 @@ ProgramBatchHost::ProgramBatchHost() {
     return new (std::nothrow) CAnalysisLimitsDoc(type);
   });
   SetSpiceTextRunDocuments(this);
+  Services::SetTransientTextRun(this);
 }
 
 ProgramBatchHost::~ProgramBatchHost() {
+  Services::SetTransientTextRun(nullptr);
   SetSpiceTextRunDocuments(nullptr);
   SetPlotDocumentTemplate(nullptr);
 }
@@ -278,6 +284,87 @@ void ProgramBatchHost::ClosePlotView(CDoc* doc) {
 void ProgramBatchHost::ExitProcess(int code) {
   exitCode = code;
   exited = true;
+}
+
+// ---- IBIS translation
+
+IbisResult ProgramBatchHost::TranslateIbis(const IbisRequest& request) {
+  IbisResult result;
+  IbisBatchRequest r;
+  r.inputFile = request.path;
+  r.component = request.component;
+  r.pin = request.pin;
+  r.tolerance = request.errorTolerance;
+  r.golden = request.golden;
+  r.points = request.points;
+  // The checker's report goes to a scratch file of its own.
+  std::string report;
+  if (const int code = CreateUniqueTempFile("$IBIS$", ".TMP", report)) {
+    ReportMessage(nullptr, 0, "PE", code, "$IBIS$.TMP");
+    return result;
+  }
+  CIbisDlg dlg;
+  const bool translated = dlg.RunBatch(r, report);
+  std::remove(report.c_str());
+  result.componentMissing = dlg.componentNotFound;
+  result.pinMissing = dlg.pinNotFound;
+  if (translated) result.translated = OpenCircuitFile(dlg.writtenLibrary, kKindSpiceText) != nullptr;
+  return result;
+}
+
+int ProgramBatchHost::RunTransient(const std::string& path, TransientTextRunResult& out) {
+  CCTDoc* const top = top_;
+  const int startCode = startCode_;
+  CCTDoc* const currentCircuit = GetCurrentCircuitDocument();
+  CCTDoc* circuit = AsCircuit(OpenCircuitFile(path, kKindSpiceText));
+  top_ = top;
+  if (!circuit) return kErrAlreadyReported;
+  int code = circuit->RunAnalysis(0, 0);
+  CG2DDoc* plot = circuit->currentAnalysisDoc;
+  if (code == 0 && !plot) code = kErrAlreadyReported;
+  if (code == 0) {
+    // The plotted rows are what is wanted here: their curves are made as a
+    // window would make them, so the run stores their points.
+    CThread* zero = GetDocThread(circuit);
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+    if (zero && limits) {
+      zero->runPlotDocument = limits;
+      code = limits->SetupCurves(zero, true, 0, false);
+    }
+    if (code == 0) code = plot->RunAnalysis(plot->analysisKind);
+  }
+  if (code == 0) {
+    CThread* zero = GetDocThread(circuit);
+    out.startTime = zero ? zero->startTime : 0;
+    auto* points = dynamic_cast<CAPDoc*>(plot);
+    if (!points) code = kErrAlreadyReported;
+    else {
+      const ColumnReader read = DocumentColumns(*points, zero);
+      for (const PlotWaveform& w : plot->InUseRecords()) {
+        if (w.lastPoint.empty() || w.lastPoint[0] < 0) continue;
+        const int first = !w.firstPoint.empty() && w.firstPoint[0] >= 0 ? w.firstPoint[0] : 0;
+        PlottedCurvePoints curve;
+        for (int i = first; i <= w.lastPoint[0]; ++i) {
+          curve.x.push_back(read(w.xColumn, i));
+          curve.y.push_back(read(w.yColumn, i));
+        }
+        out.curves.push_back(std::move(curve));
+      }
+    }
+  }
+  // The library index the reader kept for the file goes with it.
+  std::string index = path;
+  if (CThread* zero = GetDocThread(circuit); zero && MakeLibraryIndexPath(zero, 0, index) != 0) index.clear();
+  CloseDocument(circuit);
+  if (!index.empty()) std::remove(index.c_str());
+  // So does the numeric output the run wrote beside it.
+  std::string numeric = path;
+  SetFileExtension(numeric, "TNO");
+  std::remove(numeric.c_str());
+  top_ = top;
+  startCode_ = startCode;
+  if (currentCircuit && !GetCurrentCircuitDocument()) SetCurrentCircuitDocument(currentCircuit);
+  return code;
 }
 
 // ---- the deck's statements into the analysis documents

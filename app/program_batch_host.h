@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/spice/analysis_statements.h"
+#include "core/services/text_run_service.h"
 #include "engine/spice/text_run.h"
 #include "ui/services/autorun/batch_host.h"
 
@@ -19,7 +20,7 @@ namespace orvx {
 class CCTDoc;
 class BatchModelDocument;
 
-class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments {
+class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, public ITransientTextRun {
  public:
   ProgramBatchHost();
   ~ProgramBatchHost() override;
@@ -41,6 +42,13 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments {
   bool HasPlotView(CDoc* doc) override;
   void ClosePlotView(CDoc* doc) override;
   void ExitProcess(int code) override;
+  // Translates the IBIS file into its library and opens the library as the
+  // top document, so the batch runs its test circuit.
+  IbisResult TranslateIbis(const IbisRequest& request) override;
+
+  // ITransientTextRun: the file opened as a text document of its own, its
+  // transient run and its curves read; the batch's documents stay as they were.
+  int RunTransient(const std::string& path, TransientTextRunResult& out) override;
 
   // ISpiceTextRunDocuments: the statements of the deck go to the analysis
   // documents of the run's circuit.

@@ -38,6 +38,7 @@
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_context.h"
 #include "schematic/wire_cleanup.h"
+#include "tools/ibis/ibis_translator.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
@@ -86,6 +87,10 @@ void InstallProgramServices() {
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
       ResetCombinationsSettings);
+  // The IBIS translator's remembered files and options.
+  RegisterSettingsSection(
+      "IBIS", [](SettingsFileContext& file) { return ExchangeIbisSection(file, IbisRemembered()); },
+      [] { IbisRemembered() = IbisSettings(); });
   // The command table before the settings name commands by keyword.
   InstallCommandTable();
   InstallButtonImageSources();

@@ -88,6 +88,8 @@ void InstallDeviceFamilies() {
                      kFamMos40, kFamPsp, kFamPspNqs})
     RegisterFamily(kit::KitFamily(family));
   InstallNoiseAnalysis();
+  // PWL sources with a TRIGGER play from the moment their expression holds.
+  SetSourceTriggerEvaluator(EvaluatePwlTrigger);
 
   // The run-wide histories several families share. Table sources keep
   // their segment at accepted points and sample-and-holds their held value;
@@ -98,6 +100,8 @@ void InstallDeviceFamilies() {
     run.acceptHistories = [](CThread& c) {
       AcceptTableSources(c);
       AcceptSampleAndHold(c);
+      // A PWL trigger that holds from this point on starts its source here.
+      LatchSourceTriggers(c);
       kit::UpdateKitFamiliesAtAcceptedPoint(c);
       // A core's magnetisation moves from the last accepted point.
       ShiftCoreStates(c, 1);

@@ -1,6 +1,7 @@
 // Any bytes as an IBIS file: the reader and validator, table completion and
 // repair, model preparation, then every model's buffer and table text in
-// every corner and mode.
+// every corner and mode, and the lists and a component-mode translation run
+// (texts only; without a simulator the coefficients are reported missing).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,5 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   sink.Close();
+
+  dlg.componentMode = true;
+  dlg.noSupplyPins = false;
+  dlg.golden = size % 3 == 0;
+  for (const IbisComponent& c : dlg.data->components) dlg.componentNames.push_back(c.name);
+  dlg.SelectComponent(0);
+  for (IbisSelectionEntry& e : dlg.selection) e.selected = true;
+  dlg.OnSelectionChange();
+  for (IbisPinRow& r : dlg.pinRows) r.selected = true;
+  dlg.Translate();
   return 0;
 }

@@ -99,6 +99,7 @@ IHelpViewer g_default_help;
 IDisplayInfo g_default_display;
 IAnalysisViewService g_default_analysis_views;
 IPerformanceFunctions g_default_performance;
+ITransientTextRun g_default_text_run;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -119,6 +120,7 @@ std::atomic<IHelpViewer*> g_help{nullptr};
 std::atomic<IDisplayInfo*> g_display{nullptr};
 std::atomic<IAnalysisViewService*> g_analysis_views{nullptr};
 std::atomic<IPerformanceFunctions*> g_performance{nullptr};
+std::atomic<ITransientTextRun*> g_text_run{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -167,6 +169,8 @@ IPerformanceFunctions& Services::Performance() { return Current(g_performance, g
 void Services::SetPerformance(IPerformanceFunctions* functions) {
   g_performance.store(functions, std::memory_order_release);
 }
+ITransientTextRun& Services::TransientTextRun() { return Current(g_text_run, g_default_text_run); }
+void Services::SetTransientTextRun(ITransientTextRun* run) { g_text_run.store(run, std::memory_order_release); }
 
 IDisplayInfo& Services::Display() { return Current(g_display, g_default_display); }
 void Services::SetDisplay(IDisplayInfo* display) { g_display.store(display, std::memory_order_release); }
@@ -199,6 +203,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetDisplay(nullptr);
   Services::SetAnalysisViews(nullptr);
   Services::SetPerformance(nullptr);
+  Services::SetTransientTextRun(nullptr);
 }
 
 bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }

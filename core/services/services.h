@@ -14,6 +14,7 @@
 #include "core/services/expression_service.h"
 #include "core/services/performance_service.h"
 #include "core/services/report_host.h"
+#include "core/services/text_run_service.h"
 
 namespace orvx {
 
@@ -345,6 +346,7 @@ public:
   static IDisplayInfo& Display();
   static IAnalysisViewService& AnalysisViews();
   static IPerformanceFunctions& Performance();
+  static ITransientTextRun& TransientTextRun();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -363,6 +365,7 @@ public:
   static void SetDisplay(IDisplayInfo* display);
   static void SetAnalysisViews(IAnalysisViewService* service);
   static void SetPerformance(IPerformanceFunctions* functions);
+  static void SetTransientTextRun(ITransientTextRun* run);
 };
 
 // Restores every service to its headless default when the scope ends; tests

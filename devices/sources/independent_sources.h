@@ -65,6 +65,9 @@ void PulseTimesToSpicePulse(const double* pulseTimes, double* spicePulse);
 // expression side installs the evaluator; without one every trigger is 3.
 using SourceTriggerEvaluator = int (*)(CThread& run, CIndependentSourceRecord& source, double* value);
 void SetSourceTriggerEvaluator(SourceTriggerEvaluator evaluator);
+// The evaluator the program installs: the trigger expression compiled at
+// generation, in the source's scope; true when not 0.
+int EvaluatePwlTrigger(CThread& run, CIndependentSourceRecord& source, double* value);
 int SourceTriggerState(CThread& run, CIndependentSourceRecord& source);
 // 0, 15055 (refused) or 15002.
 int BuildSourceTable(CThread& run, CIndependentSourceRecord& source, bool previewOnly);

@@ -11,6 +11,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/utilities/random.h"
+#include "devices/common/family_load.h"
 #include "devices/sources/independent_sources.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -153,6 +154,12 @@ int BuildPwlTable(CThread& run, CIndependentSourceRecord& source, bool previewOn
 }  // namespace
 
 void SetSourceTriggerEvaluator(SourceTriggerEvaluator evaluator) { TriggerEvaluator() = evaluator; }
+
+int EvaluatePwlTrigger(CThread& run, CIndependentSourceRecord& source, double* value) {
+  if (!source.triggerExpression.compiled) return 3;
+  if (EvaluateRecordExpression(run, &source, source.triggerExpression, value) != 0) return 3;
+  return *value != 0 ? 1 : 0;
+}
 
 int SourceTriggerState(CThread& run, CIndependentSourceRecord& source) {
   if (!PlaysTime(run.analysisKind) || source.description.trigger.empty() || !TriggerEvaluator()) return 3;

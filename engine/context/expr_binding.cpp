@@ -510,6 +510,10 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
     if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->current;
     // A diode's current is its junction current, kept while it is marked.
     if (auto* d = dynamic_cast<CDiodeRecord*>(record)) return &d->currents[0];
+    // Function and table sources with a current output keep the output of
+    // their last load: the current from their + node through them to -.
+    if (auto* f = dynamic_cast<CFunctionSourceRecord*>(record); f && f->typeNumber == 35) return &f->lastValue;
+    if (auto* t = dynamic_cast<CTableSourceRecord*>(record)) return &t->lastOutput;
     return nullptr;
   }
   // The terminal currents of the transistors, kept while they are marked.

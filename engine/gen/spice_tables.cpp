@@ -267,7 +267,26 @@ int CheckTableText(CThread& context, DrawingItem* part, std::string& text) {
       i += groupLength - 1;
       continue;
     }
-    // A point such as (1,2): its numbers are read as separate values.
+    // A point such as (1,2) or a list (0 0 1 1): its numbers are read as
+    // separate values. A group that calls something, with no comma or blank
+    // of its own, is no point but an expression that cannot be compiled yet
+    // (it names nodes of a subcircuit instance), and keeps its brackets.
+    bool separated = false, call = false;
+    for (std::size_t k = 1, depth = 0; k + 1 < groupLength; ++k) {
+      const char c = start[k];
+      if (c == '(') {
+        call = true;
+        ++depth;
+      } else if (c == ')' && depth > 0) {
+        --depth;
+      } else if (depth == 0 && (c == ',' || c == ' ' || c == '\t')) {
+        separated = true;
+      }
+    }
+    if (!separated && call) {
+      i += groupLength - 1;
+      continue;
+    }
     if (static_cast<std::size_t>(length) == groupLength) {
       text[i] = ' ';
       text[i + groupLength - 1] = ' ';

@@ -66,6 +66,12 @@ struct IbisModel {
   // Translator marks.
   bool driver = false, open = false, openLow = false, openHigh = false;
   bool fromRamp = false, incomplete = false, missingRamp = false;
+  // Per translation run: processed, the longest waveform time over the
+  // corners, the corners whose golden check was written and the corners
+  // whose switching coefficients could not be made (bits of the corner codes).
+  bool processed = false;
+  double longestTime = 0;
+  int goldenMask = 0, coefficientsMissing = 0;
 };
 
 struct IbisPin {

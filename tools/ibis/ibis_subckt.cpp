@@ -15,17 +15,6 @@ namespace {
 
 constexpr double kGminFloor = 1e-12;  // used when the GMIN option is not positive
 
-// Names from the file go into subcircuit and instance names: characters
-// SPICE reads as separators would break the netlist, so they become "_".
-std::string SafeName(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u <= ' ' || u == ';' || u == '"' || std::strchr(kSpiceDelimiters, c)) c = '_';
-  }
-  return out;
-}
-
 // Comment text stays on its line.
 std::string CommentText(const std::string& text) {
   std::string out = text;
@@ -58,6 +47,17 @@ double FixtureResistance(const std::vector<IbisWaveform>& list, const IbisModel&
 }
 
 }  // namespace
+
+// Names from the file go into subcircuit and instance names: characters
+// SPICE reads as separators would break the netlist, so they become "_".
+std::string IbisSafeName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u == ';' || u == '"' || std::strchr(kSpiceDelimiters, c)) c = '_';
+  }
+  return out;
+}
 
 double PackageValueForCorner(const IbisTriple& value, int corner) {
   const int s = IbisCornerSlot(corner);
@@ -115,7 +115,7 @@ void CIbisDlg::WriteTableSubckts(CTextFile& sink, const std::string& pullup, con
                                  const std::string& powerClamp, const std::string& gndClamp,
                                  const char* modelName, const IbisModel& model) {
   std::string prefix;
-  if (modelName) prefix = SafeName(modelName) + "_" + IbisCornerName(corner) + "_";
+  if (modelName) prefix = IbisSafeName(modelName) + "_" + IbisCornerName(corner) + "_";
   const char* sep = libraryMode ? "*\n" : "\n";
   auto named = [&](const char* what) {
     std::string n = prefix + what;
@@ -198,7 +198,7 @@ void CIbisDlg::WriteBufferSubckt(CTextFile& sink, const IbisPin& pin, const Ibis
   const bool hasPackage = component && component->hasPackage;
   if (hasPackage && isGolden && !SelectRisingWaveform(model, variant, corner)) return;
   if (write && libraryMode) sink.Printf("*\n");
-  const std::string modelName = SafeName(model.name);
+  const std::string modelName = IbisSafeName(model.name);
   std::string name;
   if (isGolden) {
     const char* suffix = "";
@@ -206,7 +206,7 @@ void CIbisDlg::WriteBufferSubckt(CTextFile& sink, const IbisPin& pin, const Ibis
     else if (variant == 2) suffix = model.open ? "" : "_HIGHVFIX";
     name = modelName + "_" + IbisCornerName(corner) + suffix;
   } else {
-    name = modelName + "_" + SafeName(pin.pin) + "_" + IbisCornerName(corner);
+    name = modelName + "_" + IbisSafeName(pin.pin) + "_" + IbisCornerName(corner);
   }
   if (noSupplyPins) name += "_NOSP";
   lastBufferName = name;

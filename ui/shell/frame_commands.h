@@ -15,6 +15,7 @@ inline constexpr int kCmdHarmonicDistortion = 17630;
 inline constexpr int kCmdIntermodulation = 17631;
 inline constexpr int kCmdStability = 17632;
 inline constexpr int kCmdShowWatch = 17180;
+inline constexpr int kCmdIbisTranslator = 18509;  // the IBIS translator window
 inline constexpr int kCmdMakeMaxMultiple = 17303;
 inline constexpr int kCmdMakeQuarter = 17304;
 inline constexpr int kCmdMakeMax = 17305;

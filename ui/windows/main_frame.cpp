@@ -40,6 +40,7 @@
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
+#include "ui/windows/ibis_dlg.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/statistics_dlg.h"
 
@@ -349,6 +350,12 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdShowWatch:
       ToggleWatchWindow();
       return true;
+    case kCmdIbisTranslator: {
+      // The translator in library mode, without a parent or batch request.
+      CIbisTranslatorDlg dialog(nullptr);
+      dialog.DoModal();
+      return true;
+    }
     case kCmdFileCloseAll:
       if (CommandEnabled(id)) SaveChangesOfAll(false);
       return true;
