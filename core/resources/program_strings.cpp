@@ -665,6 +665,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15001, "%EThe table of Gaussian samples is full."},
     {15002, "%EOut of memory."},
     {15003, "Math library error: %s"},
+    {15007, "%EThe file %s is damaged or is not a library of a known layout."},
     {15008, "%EThe file could not be written completely."},
     {15009, "%EThe file %s is not a circuit file of a known layout (line %d)."},
     {15014, "%EThe op-amp %s needs a gain A, a gain bandwidth GBW and an output resistance (levels 1 and 2) or a compensation capacitor C (level 3) above 0."},
