@@ -18,8 +18,6 @@ namespace orvx {
 
 namespace {
 
-constexpr int kMacroRow = 22;
-constexpr int kSubcktRow = 49;
 
 std::string Format(const char* format, std::initializer_list<ReportArg> args) {
   const std::vector<ReportArg> list(args);
@@ -282,7 +280,7 @@ bool ComponentMerge::MergeOV4(const std::vector<std::uint32_t>& values, bool* st
       const OV4Pin& pin = oldShape.pins[static_cast<std::size_t>(from)];
       made->pins[static_cast<std::size_t>(n)].x = pin.x + 4;
       made->pins[static_cast<std::size_t>(n)].y = pin.y + 4;
-      if (c.definition == kMacroRow || c.definition == kSubcktRow) {
+      if (c.definition == kRowMacro || c.definition == kRowSubckt) {
         const std::string name = std::string("Pin") + static_cast<char>('A' + n);
         made->SetPin(n, 'a', name.c_str(), nullptr);
       }
