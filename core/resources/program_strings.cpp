@@ -67,6 +67,8 @@ constexpr StringEntry kProgramStrings[] = {
     {10123, "Binary Model Libraries (*.lbr)|*.lbr|"},
     {10124, "Model Program Files (*.mdl)|*.mdl|"},
     {10125, "All Files (*.*)|*.*|"},
+    {10126, "Component Libraries (*.cmp;*.ov5;*.ov4)|*.cmp;*.ov5;*.ov4|All Files (*.*)|*.*|"},
+    {10129, "Shape Libraries (*.shp)|*.shp|All Files (*.*)|*.*|"},
     {10132, "Library Files (*.lib)|*.lib|"},
     {10133, "Circuit Files (*.cir)|*.cir|Macro Files (*.mac)|*.mac|"},
     {10138, "Capacitor Files (*.cap)|*.cap|"},
