@@ -104,19 +104,23 @@ bool TablesHold(const OV4Library& library) {
   return true;
 }
 
+// Nested shapes multiply: a few shapes drawing each other many times would
+// make more objects than any symbol has. The conversion stops there.
+constexpr int kMaxConvertedPrimitives = 2 * kOV4MaxPrimitives;
+
 void ConvertInto(const OV4Library& library, int n, ShapeDef& target, std::int32_t x, std::int32_t y,
-                 std::set<int>& converting) {
+                 std::set<int>& converting, int& budget) {
   if (n < 0 || n >= kOV4Slots || !converting.insert(n).second) return;
   int first = 0, end = 0;
   library.PrimitiveRange(n, &first, &end);
-  for (int i = first; i < end; ++i) {
+  for (int i = first; i < end && budget > 0; ++i, --budget) {
     const auto& v = library.primitives[static_cast<std::size_t>(i)].v;
     const std::int32_t x1 = x + RoundEighths(v[1]), y1 = y + RoundEighths(v[2]);
     const std::int32_t x2 = x + RoundEighths(v[3]), y2 = y + RoundEighths(v[4]);
     const std::int32_t x3 = x + RoundEighths(v[5]), y3 = y + RoundEighths(v[6]);
     const int code = v[0];
     if (code > 0) {
-      ConvertInto(library, code, target, x1, y1, converting);
+      ConvertInto(library, code, target, x1, y1, converting, budget);
       continue;
     }
     ShapeObject o(static_cast<std::int16_t>(code));
@@ -297,7 +301,8 @@ ArcPoints ArcFromThreePoints(ShapePoint p1, ShapePoint p2, ShapePoint p3) {
 
 void ConvertOV4Shape(const OV4Library& library, int n, ShapeDef& target, std::int32_t x, std::int32_t y) {
   std::set<int> converting;
-  ConvertInto(library, n, target, x, y, converting);
+  int budget = kMaxConvertedPrimitives;
+  ConvertInto(library, n, target, x, y, converting, budget);
   target.boundsDirty = true;
 }
 

@@ -286,6 +286,17 @@ TEST(OV4Reader, ShapesConvertPrimitivesAndNestedShapesOnce) {
             "-4 25,25,41,41 from 25,33 to 41,33\n");
   EXPECT_EQ(RoundEighths(-20), -3);
   EXPECT_EQ(RoundEighths(19), 2);
+
+  // Shapes that each draw the next one twice would double at every level:
+  // the conversion stops at a bound instead of running on.
+  std::vector<OldShape> chain(40, OldShape{"CHAIN", {}, {}});
+  for (int n = 1; n < 39; ++n) chain[static_cast<std::size_t>(n)].primitives = {{n + 1, 0, 0, 0, 0, 0, 0}, {n + 1, 8, 0, 0, 0, 0, 0}};
+  chain[39].primitives = {{-1, 0, 0, 8, 8, 0, 0}};
+  ASSERT_EQ(ParseOV4Library(library, BuildOV4({}, chain)), 0);
+  ShapeDef doubled;
+  ConvertOV4Shape(library, 1, doubled, 0, 0);
+  EXPECT_GT(doubled.ObjectCount(), 0);
+  EXPECT_LE(doubled.ObjectCount(), 2 * kOV4MaxPrimitives);
 }
 
 TEST(OV4Reader, ArcDirectionFollowsTheMiddlePoint) {
