@@ -3,16 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
-#include <QVBoxLayout>
 
 #include "platform/gui/dialog_placement.h"
 #include "platform/gui/dialog_template.h"
@@ -26,14 +24,6 @@ namespace {
 
 QString ToQt(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
-
-QString ControlName(int id) { return QString::number(id); }
-
-template <class W>
-W* Named(W* widget, int id) {
-  widget->setObjectName(ControlName(id));
-  return widget;
-}
 
 }  // namespace
 
@@ -99,45 +89,7 @@ bool RunSortDialog(CompSortSettings& settings) {
 // --- Merge --------------------------------------------------------------------
 
 CCompMergeDlg::CCompMergeDlg(ComponentEditorData& editor, ComponentLibrary* library, QWidget* parent)
-    : CDialog2(static_cast<PointI*>(nullptr)), merge_(editor, library, this) {
-  if (parent) setParent(parent, windowFlags() | Qt::Dialog);
-  setWindowTitle("Merge Components");
-  auto* layout = new QVBoxLayout(this);
-  auto* fileRow = new QHBoxLayout;
-  fileRow->addWidget(new QLabel("File:", this));
-  fileEdit_ = Named(new QLineEdit(this), kMergeFileEdit);
-  fileRow->addWidget(fileEdit_, 1);
-  auto* browse = Named(new QPushButton("Browse...", this), kMergeBrowse);
-  fileRow->addWidget(browse);
-  layout->addLayout(fileRow);
-  list_ = Named(new CListCtrl2(this), kMergeList);
-  list_->setHeaderLabels({"Name", "Definition", "Memo"});
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setRootIsDecorated(false);
-  list_->setMinimumSize(420, 180);
-  layout->addWidget(list_, 1);
-  status_ = Named(new QLabel(this), kMergeStatus);
-  layout->addWidget(status_);
-  auto* buttons = new QHBoxLayout;
-  for (auto [text, id] : {std::pair{"Merge", kMergeMerge}, std::pair{"Select All", kMergeSelectAll},
-                          std::pair{"Select None", kMergeSelectNone}}) {
-    auto* button = Named(new QPushButton(text, this), id);
-    buttons->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
-  }
-  buttons->addStretch(1);
-  auto* close = Named(new QPushButton("Close", this), kMergeClose);
-  buttons->addWidget(close);
-  connect(close, &QPushButton::clicked, this, [this] { OnCommand(kMergeClose); });
-  layout->addLayout(buttons);
-  layout->addWidget(new QLabel("Components added:", this));
-  added_ = Named(new CListBox2(this), kMergeAddedList);
-  added_->setMinimumHeight(80);
-  layout->addWidget(added_);
-  connect(browse, &QPushButton::clicked, this, [this] { OnCommand(kMergeBrowse); });
-  connect(fileEdit_, &QLineEdit::returnPressed, this, [this] { ListFile(); });
-}
+    : CDialog2(kMergeDialogTemplate, parent), merge_(editor, library, this) {}
 
 void CCompMergeDlg::SizeColumns() {
   // Name and Definition a quarter of the width each, Memo the rest less a
@@ -151,6 +103,12 @@ void CCompMergeDlg::SizeColumns() {
 
 bool CCompMergeDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
+  fileEdit_ = Item<QLineEdit>(kMergeFileEdit);
+  list_ = Item<CListCtrl2>(kMergeList);
+  status_ = Item<QLabel>(kMergeStatus);
+  added_ = Item<QListWidget>(kMergeAddedList);
+  list_->setHeaderLabels({"Name", "Definition", "Memo"});
+  connect(fileEdit_, &QLineEdit::returnPressed, this, [this] { ListFile(); });
   SizeColumns();
   UpdateButtons();
   return true;
@@ -158,7 +116,7 @@ bool CCompMergeDlg::OnInitDialog() {
 
 void CCompMergeDlg::resizeEvent(QResizeEvent* event) {
   CDialog2::resizeEvent(event);
-  SizeColumns();
+  if (list_) SizeColumns();
 }
 
 void CCompMergeDlg::UpdateButtons() {
@@ -167,6 +125,7 @@ void CCompMergeDlg::UpdateButtons() {
 }
 
 void CCompMergeDlg::SetStatusText(const std::string& text) {
+  if (!status_) return;
   status_->setText(ToQt(text));
   status_->repaint();
 }
@@ -184,7 +143,10 @@ std::string CCompMergeDlg::ChooseShapeFile() {
   return path;
 }
 
-void CCompMergeDlg::SetFileName(const std::string& path) { fileEdit_->setText(ToQt(path)); }
+void CCompMergeDlg::SetFileName(const std::string& path) {
+  Initialize();
+  fileEdit_->setText(ToQt(path));
+}
 
 void CCompMergeDlg::AddListRow(const MergeRow& row) {
   auto* item = new QTreeWidgetItem(list_);
@@ -200,6 +162,7 @@ void CCompMergeDlg::FillRows() {
 }
 
 void CCompMergeDlg::ListFile() {
+  Initialize();
   merge_.fileName = FromQt(fileEdit_->text());
   added_->clear();
   merge_.ListFile();
@@ -217,6 +180,7 @@ void CCompMergeDlg::OnBrowse() {
 }
 
 void CCompMergeDlg::OnMerge() {
+  Initialize();
   merge_.fileName = FromQt(fileEdit_->text());
   for (int i = 0; i < list_->topLevelItemCount() && i < static_cast<int>(merge_.rows.size()); ++i)
     merge_.rows[static_cast<std::size_t>(i)].selected = list_->topLevelItem(i)->isSelected();

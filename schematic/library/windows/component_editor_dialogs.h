@@ -15,11 +15,11 @@
 class QLineEdit;
 class QLabel;
 class QPlainTextEdit;
+class QListWidget;
 
 namespace orvx {
 
 class CListCtrl2;
-class CListBox2;
 
 class CCompSortDlg : public CDialog2 {
  public:
@@ -73,7 +73,7 @@ class CCompMergeDlg : public CDialog2, public IMergeWindow {
   QLineEdit* fileEdit_ = nullptr;
   CListCtrl2* list_ = nullptr;
   QLabel* status_ = nullptr;
-  CListBox2* added_ = nullptr;
+  QListWidget* added_ = nullptr;
 };
 // Runs the merge dialog on the library; the group the editor selects
 // afterwards, null when nothing was merged.

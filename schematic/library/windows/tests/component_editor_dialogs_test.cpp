@@ -76,7 +76,6 @@ TEST_F(ComponentDialogsTest, MergeDialogListsAndMergesTheChosenRows) {
   CCompMergeDlg dialog(editor, target, nullptr);
   dialog.showProgress = false;
   dialog.Initialize();
-  dialog.resize(480, 380);
   auto* list = dialog.Item<QTreeWidget>(kMergeList);
   ASSERT_NE(list, nullptr);
   EXPECT_FALSE(dialog.GetDlgItem(kMergeMerge)->isEnabled());  // nothing listed yet
