@@ -35,6 +35,13 @@ int DepthOf(const ComponentGroup* group) {
   return depth;
 }
 
+// Levels of the subtree: 1 for a group without subgroups.
+int Height(const ComponentGroup* group) {
+  int deepest = 0;
+  for (const auto& child : group->children) deepest = std::max(deepest, Height(child.get()));
+  return deepest + 1;
+}
+
 void FixDepths(ComponentGroup* group, int depth) {
   group->depth = static_cast<std::int16_t>(depth);
   for (auto& child : group->children) {
@@ -166,6 +173,8 @@ bool MoveGroupWithinLibrary(ComponentEditorData& editor, ComponentGroup* source,
     editor.View().Close();
     return false;
   }
+  // Its subgroups may not go below the deepest level either.
+  if (DepthOf(receiving) + Height(source) > kMaxGroupDepth) return false;
   ComponentGroup* oldParent = source->parent;
   const int oldIndex = source->IndexInParent();
   std::unique_ptr<ComponentGroup> node = std::move(oldParent->children[static_cast<std::size_t>(oldIndex)]);
@@ -183,6 +192,7 @@ bool MoveGroupWithinLibrary(ComponentEditorData& editor, ComponentGroup* source,
 
 bool DropGroupOnGroup(ComponentEditorData& editor, ComponentGroup* source, ComponentLibrary* sourceLibrary,
                       ComponentGroup* target, ComponentLibrary* targetLibrary, bool copy, bool into) {
+  if (source == target) return false;
   ComponentGroup* receiving = into ? target : target->parent;
   ComponentGroup* result = nullptr;
   if (copy) {
@@ -236,6 +246,8 @@ ComponentGroup* CopyGroupTo(ComponentEditorData& editor, ComponentGroup* target,
   ComponentLibrary* targetLibrary = FindLibraryOfGroup(parent);
   const ComponentLibrary* sourceLibrary = FindLibraryOfGroup(source);
   if (!targetLibrary) return nullptr;
+  // A copy whose subgroups would go below the deepest level is not made.
+  if (DepthOf(parent) < kMaxGroupDepth && DepthOf(parent) + Height(source) > kMaxGroupDepth) return nullptr;
   const std::size_t before = targetLibrary->definitions.size();
   std::set<int> used;
   CollectIds(targetLibrary->root, used);

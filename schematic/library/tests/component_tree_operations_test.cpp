@@ -99,6 +99,7 @@ TEST_F(TreeOperationsTest, GroupsMoveBesideOrIntoTargetsOfTheirLibrary) {
       // Never into its own subtree.
       {"B", "B1", true, false, nullptr},
       {"B", "B1", false, false, nullptr},
+      {"C", "C", false, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dragged) + " onto " + c.target);
@@ -118,6 +119,23 @@ TEST_F(TreeOperationsTest, GroupsMoveBesideOrIntoTargetsOfTheirLibrary) {
     EXPECT_EQ(editor.currentGroup, dragged);
     EXPECT_EQ(first_->header.changed, 1);
   }
+}
+
+TEST_F(TreeOperationsTest, GroupsNeverGoBelowTheDeepestLevel) {
+  // D, then eleven groups below it: the last one at level 12.
+  std::vector<ComponentGroup*> chain{G(first_, "D")};
+  for (int i = 0; i < 11; ++i) chain.push_back(AddChildGroup(chain.back(), true, -1, 0));
+  ASSERT_EQ(chain.back()->depth, 12);
+  ComponentEditorData editor;
+  // B with B1 would put B1 at level 13; C alone fits at level 12.
+  EXPECT_FALSE(MoveOrCopyTreeItem(editor, Item(G(first_, "B")), Item(chain[10]), false, true));
+  EXPECT_FALSE(MoveOrCopyTreeItem(editor, Item(G(first_, "B")), Item(chain[10]), true, true));
+  EXPECT_FALSE(editor.closed);
+  EXPECT_TRUE(MoveOrCopyTreeItem(editor, Item(G(first_, "C")), Item(chain[10]), false, true));
+  EXPECT_EQ(editor.currentGroup->depth, 12);
+  // Nothing goes into a group at the deepest level: the editor gives up.
+  EXPECT_FALSE(MoveOrCopyTreeItem(editor, Item(G(first_, "A")), Item(chain[11]), false, true));
+  EXPECT_TRUE(editor.closed);
 }
 
 TEST_F(TreeOperationsTest, ComponentsMoveAndCopyByTheTargetsRules) {
