@@ -272,7 +272,8 @@ void RemoveAllLibraries() { Libraries().clear(); }
 void MoveComponentLibrary(int from, int before) {
   auto& list = Libraries();
   const int count = ComponentLibraryCount();
-  if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1) return;
+  if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1)
+    return;
   // Libraries are held by pointer: their roots, and so every parent link of
   // their groups, stay where they are.
   std::unique_ptr<ComponentLibrary> moving = std::move(list[static_cast<std::size_t>(from)]);

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteRootFile("fuzz.lib", data, size);
   ComponentInfo disk;
   ReadLibraryTextWindow(RootFolderPath("fuzz.lib"), offset, disk);
-  if (memory.text != disk.text || memory.selectStart != disk.selectStart || memory.selectEnd != disk.selectEnd)
+  if (memory.text != disk.text || memory.selectStart != disk.selectStart ||
+      memory.selectEnd != disk.selectEnd)
     __builtin_trap();
   return 0;
 }

@@ -8,8 +8,8 @@
 #include "catalog/component_type.h"
 #include "core/files/bin_file.h"
 #include "core/files/protected_file.h"
-#include "core/services/services.h"
 #include "core/files/text_file.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/spice/spice_line_reader.h"
 
@@ -92,8 +92,9 @@ bool HasModelAttribute(const ComponentDef& def) {
 bool ShowFind(const LibraryFind& found, ComponentInfo& info) {
   if (found.isModel) {
     const std::string statement = found.protectedSource ? std::string("Protected")
-                                  : found.statement.empty() ? Services::Strings().GetString(kStrEmptyModelText)
-                                                            : found.statement;
+                                  : found.statement.empty()
+                                      ? Services::Strings().GetString(kStrEmptyModelText)
+                                      : found.statement;
     info.caption = "Info: " + found.fileName;
     if (!found.protectedSource && !found.memo.empty())
       info.text = "File:" + found.fileName + "\r\n\r\nMemo:" + found.memo + "\r\n\r\n" + statement;

@@ -29,7 +29,8 @@ std::string FindMacroFileOf(const std::string& name) {
   const bool hasExtension = !GetExtension(name).empty();
   for (const char* extension : {".MAC", ".CIR"}) {
     std::string candidate = hasExtension ? name : name + extension;
-    if (FindFileInPaths(candidate, kPathLibrary) == 0 && FileAccess(candidate.c_str(), 0) == 0) return candidate;
+    if (FindFileInPaths(candidate, kPathLibrary) == 0 && FileAccess(candidate.c_str(), 0) == 0)
+      return candidate;
     if (hasExtension) break;
   }
   return {};
@@ -50,8 +51,8 @@ bool ReadMacroFileTexts(const std::string& path, MacroFileTexts& out) {
     const auto* text = static_cast<const GridTextItem*>(n);
     if (!text->block.text) continue;
     const CircuitPage* page = circuit.GetPage(text->place.section, text->place.page);
-    const bool visible = !text->style.disabled && !text->formulaBox && circuit.IsSectionEnabled(text->place.section) &&
-                         (!page || page->Enable);
+    const bool visible = !text->style.disabled && !text->formulaBox &&
+                         circuit.IsSectionEnabled(text->place.section) && (!page || page->Enable);
     out.gridTexts.push_back({text->block.text, visible, text->pinIt != 0});
   }
   return true;

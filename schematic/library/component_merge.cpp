@@ -18,7 +18,6 @@ namespace orvx {
 
 namespace {
 
-
 std::string Format(const char* format, std::initializer_list<ReportArg> args) {
   const std::vector<ReportArg> list(args);
   return FormatReportText(format, list);
@@ -98,8 +97,8 @@ void ComponentMerge::SelectAll(bool selected) {
 
 void ComponentMerge::ShowProgress(int percent) {
   if (!window_->ShowsProgress()) return;
-  const std::string text =
-      Format("Merging of file %s with current library is %d%% complete.", {ReportArg(fileName), ReportArg(percent)});
+  const std::string text = Format("Merging of file %s with current library is %d%% complete.",
+                                  {ReportArg(fileName), ReportArg(percent)});
   if (text == lastProgress_) return;
   lastProgress_ = text;
   SetStatus(text);
@@ -108,7 +107,8 @@ void ComponentMerge::ShowProgress(int percent) {
 int ComponentMerge::LoadCompanion(ShapeLibrary& shapes) {
   shapeFileName.clear();
   std::string companion;
-  if (ShapeFileForComponentFile(&companion, fileName.c_str()) == 0 && LoadShapeLibrary(shapes, companion, true) == 0) {
+  if (ShapeFileForComponentFile(&companion, fileName.c_str()) == 0 &&
+      LoadShapeLibrary(shapes, companion, true) == 0) {
     shapeFileName = companion;
     return 0;
   }
@@ -152,7 +152,8 @@ void ComponentMerge::ListFile() {
       for (int slot = 0; slot < kOV4UsedSlots; ++slot) {
         const OV4Component& c = old.components[static_cast<std::size_t>(slot)];
         if (c.name.empty() || FindComponentDef(c.name.c_str())) continue;
-        rows.push_back({c.name, ComponentTypeRow(c.definition).name, {}, static_cast<std::uint32_t>(slot), false});
+        rows.push_back(
+            {c.name, ComponentTypeRow(c.definition).name, {}, static_cast<std::uint32_t>(slot), false});
       }
     }
   }

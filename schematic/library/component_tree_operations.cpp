@@ -54,7 +54,8 @@ void FixDepths(ComponentGroup* group, int depth) {
 using DefList = std::vector<std::unique_ptr<ComponentDef>>;
 
 DefList::iterator Find(DefList& list, const ComponentDef* def) {
-  return std::find_if(list.begin(), list.end(), [def](const std::unique_ptr<ComponentDef>& d) { return d.get() == def; });
+  return std::find_if(list.begin(), list.end(),
+                      [def](const std::unique_ptr<ComponentDef>& d) { return d.get() == def; });
 }
 
 // Puts `def` right before `before` in the list (at the front without one).
@@ -115,8 +116,9 @@ bool BuildGroupCopy(ComponentLibrary& target, ComponentGroup& built, const Compo
   return true;
 }
 
-bool DropComponentOnComponent(ComponentEditorData& editor, ComponentDef* source, ComponentLibrary* sourceLibrary,
-                              ComponentDef* target, ComponentLibrary* targetLibrary, bool copy) {
+bool DropComponentOnComponent(ComponentEditorData& editor, ComponentDef* source,
+                              ComponentLibrary* sourceLibrary, ComponentDef* target,
+                              ComponentLibrary* targetLibrary, bool copy) {
   if (source == target) return false;
   ComponentDef* result = nullptr;
   if (copy) {
@@ -253,7 +255,8 @@ ComponentGroup* CopyGroupTo(ComponentEditorData& editor, ComponentGroup* target,
   CollectIds(targetLibrary->root, used);
   ComponentGroup built;
   BuildGroupCopy(*targetLibrary, built, sourceLibrary, *source, 0, used);
-  ComponentGroup* slot = DepthOf(parent) < kMaxGroupDepth ? AddChildGroup(parent, false, position, built.id) : nullptr;
+  ComponentGroup* slot =
+      DepthOf(parent) < kMaxGroupDepth ? AddChildGroup(parent, false, position, built.id) : nullptr;
   if (!slot) {
     // Definitions of a copy that has no place would name no group.
     targetLibrary->definitions.resize(before);
@@ -285,16 +288,18 @@ bool MoveOrCopyTreeItem(ComponentEditorData& editor, TreeItemRef dragged, TreeIt
   if (!sourceLibrary || !targetLibrary) return false;
   // A library that may not be written only changes its place among the
   // others: the root of another library dropped beside its root.
-  if (!Writable(targetLibrary) && !(IsRoot(target.group) && IsRoot(dragged.group) && !into && !copy &&
-                                    sourceLibrary != targetLibrary))
+  if (!Writable(targetLibrary) &&
+      !(IsRoot(target.group) && IsRoot(dragged.group) && !into && !copy && sourceLibrary != targetLibrary))
     return false;
   if (!Writable(sourceLibrary) && !IsRoot(dragged.group)) copy = true;
   const std::string placement = CurrentPlacementComp() ? CurrentPlacementComp()->name : std::string();
   bool changed = false;
   if (dragged.component && target.component)
-    changed = DropComponentOnComponent(editor, dragged.component, sourceLibrary, target.component, targetLibrary, copy);
+    changed = DropComponentOnComponent(editor, dragged.component, sourceLibrary, target.component,
+                                       targetLibrary, copy);
   else if (dragged.component)
-    changed = DropComponentOnGroup(editor, dragged.component, sourceLibrary, target.group, targetLibrary, copy, into);
+    changed = DropComponentOnGroup(editor, dragged.component, sourceLibrary, target.group, targetLibrary,
+                                   copy, into);
   else if (target.group)
     changed = DropGroupOnGroup(editor, dragged.group, sourceLibrary, target.group, targetLibrary, copy, into);
   if (!changed) return false;

@@ -99,7 +99,8 @@ bool TablesHold(const OV4Library& library) {
     if (!UsesPinMap(c.definition)) continue;
     const int pins = static_cast<int>(library.shapes[static_cast<std::size_t>(c.shape)].pins.size());
     for (int n = 0; n < pins; ++n)
-      if (c.pinMap[static_cast<std::size_t>(n)] < 1 || c.pinMap[static_cast<std::size_t>(n)] > pins) return false;
+      if (c.pinMap[static_cast<std::size_t>(n)] < 1 || c.pinMap[static_cast<std::size_t>(n)] > pins)
+        return false;
   }
   return true;
 }
@@ -181,7 +182,8 @@ void OV4Library::PrimitiveRange(int n, int* first, int* end) const {
   if (n < 0 || n >= static_cast<int>(shapes.size())) return;
   const int count = static_cast<int>(primitives.size());
   *first = std::min<int>(shapes[static_cast<std::size_t>(n)].firstPrimitive, count);
-  *end = n + 1 < static_cast<int>(shapes.size()) ? shapes[static_cast<std::size_t>(n) + 1].firstPrimitive : count;
+  *end = n + 1 < static_cast<int>(shapes.size()) ? shapes[static_cast<std::size_t>(n) + 1].firstPrimitive
+                                                 : count;
   *end = std::clamp(*end, *first, count);
 }
 

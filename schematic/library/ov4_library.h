@@ -33,8 +33,8 @@ inline constexpr int kErrBadLibraryFile = 15007;
 struct OV4Component {
   std::int16_t shape = 0;
   std::int16_t definition = 0;
-  std::array<std::int16_t, 4> labels{};  // eighths
-  std::string name;                      // empty: the slot is empty
+  std::array<std::int16_t, 4> labels{};   // eighths
+  std::string name;                       // empty: the slot is empty
   std::array<std::uint8_t, 16> pinMap{};  // per pin the old pin number from 1
   std::uint8_t flags = 0;                 // become bits 8 to 15 of the definition's flags
 };

@@ -1,6 +1,8 @@
 // The information window's texts: over stand-in sources for each kind of
 // definition, the text window of a library file, and end to end over a
 // macro file and a model library on disk.
+#include "schematic/library/component_info.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +16,6 @@
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 #include "engine/spice/model_library_services.h"
-#include "schematic/library/component_info.h"
 
 namespace orvx {
 namespace {
@@ -97,10 +98,8 @@ TEST_F(ComponentInfoTest, TextsOfEachKindOfDefinition) {
   sources.readMacroFile = [](const std::string& path, MacroFileTexts& out) {
     if (path == "/mac/BROKEN.MAC") return false;
     if (path == "/mac/OWN.MAC") out.textPages = {"* notes\r\n.PARAMETERS(A=1,\r\n+ B=2)\r\n.PARAMETERS(C=3)"};
-    out.gridTexts = {{".PARAMETERS(G=1)", true, false},
-                     {"IN", true, true},
-                     {"HIDDEN", false, true},
-                     {"OUT", true, true}};
+    out.gridTexts = {
+        {".PARAMETERS(G=1)", true, false}, {"IN", true, true}, {"HIDDEN", false, true}, {"OUT", true, true}};
     return true;
   };
   sources.search = [library](const std::string& name, int kind, int, LibraryFind& out) {
@@ -129,7 +128,8 @@ TEST_F(ComponentInfoTest, TextsOfEachKindOfDefinition) {
        "File: /mac/OWN.MAC\r\n\r\n.PARAMETERS(A=1, B=2)\r\n"
        "\r\nPossible Pins (Grid text):\r\n  IN\r\n  OUT\r\n"},
       {Def("GridOnly", kRowMacro), "Info",
-       "File: /mac/GRIDONLY.MAC\r\n\r\n.PARAMETERS(G=1)\r\n\r\nPossible Pins (Grid text):\r\n  IN\r\n  OUT\r\n"},
+       "File: /mac/GRIDONLY.MAC\r\n\r\n.PARAMETERS(G=1)\r\n\r\nPossible Pins (Grid text):\r\n  IN\r\n  "
+       "OUT\r\n"},
       {Def("Amp", kRowMacro), nullptr, ".SUBCKT AMP 1 2\r\nR1 1 2 1k\r\n.ENDS\r\n"},
       {Def("Amp", kRowSubckt), nullptr, ".SUBCKT AMP 1 2\r\nR1 1 2 1k\r\n.ENDS\r\n"},
       {Def("Other", kRowSubckt), "Info", "The Other has no associated model."},
@@ -161,8 +161,8 @@ TEST_F(ComponentInfoTest, ProgramSourcesReadMacroFilesAndLibraries) {
   InstallModelLibraryServices();
   SetComponentInfoSources(DefaultComponentInfoSources());
   SetPathSetting(kPathLibrary, dir_.Path(""));
-  const std::string nom =
-      dir_.Write("NOM.LIB", "* the library\r\n.MODEL DMOD D(IS=2e-14)\r\n.SUBCKT AMP 1 2\r\nR1 1 2 1k\r\n.ENDS\r\n");
+  const std::string nom = dir_.Write(
+      "NOM.LIB", "* the library\r\n.MODEL DMOD D(IS=2e-14)\r\n.SUBCKT AMP 1 2\r\nR1 1 2 1k\r\n.ENDS\r\n");
   {
     std::unique_ptr<CCirDoc> doc(NewCircuitDocument());
     ASSERT_TRUE(doc);

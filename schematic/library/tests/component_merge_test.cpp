@@ -1,5 +1,7 @@
 // The component merge over a small current library with its shape file and
 // over an OV4 library built here byte by byte, and the OV4 shape conversion.
+#include "schematic/library/component_merge.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/library/component_library_file.h"
-#include "schematic/library/component_merge.h"
 #include "schematic/library/ov4_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/tests/library_test_util.h"
@@ -21,7 +22,8 @@ namespace {
 
 const char kTarget[] =
     "[Main]\nFileType=CMP\nVersion=10.00\nProgram=Orvane\nCount=1\n"
-    "[group]\nName=\"Passive\"\n[compdef]\nName=R1\nDefinition=Resistor\nShape=Shared\n[group]\nEnd=\"Passive\"\n";
+    "[group]\nName=\"Passive\"\n[compdef]\nName=R1\nDefinition=Resistor\nShape=Shared\n[group]\nEnd="
+    "\"Passive\"\n";
 
 // Two of "Dup", one already loaded (r1, any case), one without a name.
 const char kMerged[] =
@@ -59,7 +61,8 @@ class MergeTest : public ::testing::Test {
     Services::SetMessages(&messages_);
     shapes_ = ShapeLibraries().At(ShapeLibraries().Add("/lib/a.shp"));
     shapes_->AddShape("Shared")->objects.push_back(ShapeObject(kKindLine));
-    target_ = GetComponentLibrary(AddComponentLibrary(dir_.Write("target.cmp", testing::Crlf(kTarget)).c_str()));
+    target_ =
+        GetComponentLibrary(AddComponentLibrary(dir_.Write("target.cmp", testing::Crlf(kTarget)).c_str()));
     ASSERT_EQ(LoadComponentLibrary(*target_, target_->header.fileName, false, nullptr, true), 0);
     ResolveComponentShapes();
     target_->header.writable = 1;
@@ -117,8 +120,8 @@ TEST_F(MergeTest, CurrentLibraryAddsGroupsShapesAndDuplicates) {
   merge.rows[0].selected = false;
   std::swap(merge.rows[1], merge.rows[3]);
   merge.Merge();
-  EXPECT_EQ(merge.added,
-            (std::vector<std::string>{"Passive\\Dup", "Passive\\Inner\\RX1", "Passive\\Dup", "Merge Group\\New"}));
+  EXPECT_EQ(merge.added, (std::vector<std::string>{"Passive\\Dup", "Passive\\Inner\\RX1", "Passive\\Dup",
+                                                   "Merge Group\\New"}));
   EXPECT_EQ(merge.status, "4 Components added.");
   EXPECT_EQ(window_.statuses[window_.statuses.size() - 2],
             "Merging of file " + merge.fileName + " with current library is 100% complete.");
@@ -199,7 +202,8 @@ std::string BuildOV4(const std::vector<OldComponent>& components, const std::vec
   }
   int first = 0;
   for (int slot = 0; slot < kOV4Slots; ++slot) {
-    const OldShape* s = slot < static_cast<int>(shapes.size()) ? &shapes[static_cast<std::size_t>(slot)] : nullptr;
+    const OldShape* s =
+        slot < static_cast<int>(shapes.size()) ? &shapes[static_cast<std::size_t>(slot)] : nullptr;
     PutU16(out, first);
     PutU16(out, s ? static_cast<int>(s->pins.size()) : 0);
     std::string name(16, '\0');
@@ -225,8 +229,12 @@ std::string BuildOV4(const std::vector<OldComponent>& components, const std::vec
 std::vector<OldShape> OldShapes() {
   return {
       {"", {}, {}},
-      {"RESISTOR_WITH_A_LONG_NAME", {{0, 0}, {6, 0}, {3, -2}},
-       {{-1, 0, 0, 48, 0, 0, 0}, {-8, 80, 0, 20, 0, 0, 0}, {-4, 64, 0, 0, 64, -64, 0}, {-6, 1, 1, 1, 1, 1, 1}}},
+      {"RESISTOR_WITH_A_LONG_NAME",
+       {{0, 0}, {6, 0}, {3, -2}},
+       {{-1, 0, 0, 48, 0, 0, 0},
+        {-8, 80, 0, 20, 0, 0, 0},
+        {-4, 64, 0, 0, 64, -64, 0},
+        {-6, 1, 1, 1, 1, 1, 1}}},
       {"BOX", {{0, 0}}, {{-2, 0, 0, 96, 96, 0, 0}, {1, 8, 8, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0}}},
   };
 }
@@ -269,8 +277,8 @@ TEST(OV4Reader, ShapesConvertPrimitivesAndNestedShapesOnce) {
   ConvertOV4Shape(library, 2, shape, 32, 32);
   std::string printed;
   for (const ShapeObject& o : shape.objects) {
-    printed += std::to_string(o.kind) + " " + std::to_string(o.rect.left) + "," + std::to_string(o.rect.top) + "," +
-               std::to_string(o.rect.right) + "," + std::to_string(o.rect.bottom) +
+    printed += std::to_string(o.kind) + " " + std::to_string(o.rect.left) + "," + std::to_string(o.rect.top) +
+               "," + std::to_string(o.rect.right) + "," + std::to_string(o.rect.bottom) +
                (o.fColor == kDefaultColour ? " filled" : "");
     if (o.kind == kKindArc)
       printed += " from " + std::to_string(o.arcStart.x) + "," + std::to_string(o.arcStart.y) + " to " +
@@ -290,7 +298,8 @@ TEST(OV4Reader, ShapesConvertPrimitivesAndNestedShapesOnce) {
   // Shapes that each draw the next one twice would double at every level:
   // the conversion stops at a bound instead of running on.
   std::vector<OldShape> chain(40, OldShape{"CHAIN", {}, {}});
-  for (int n = 1; n < 39; ++n) chain[static_cast<std::size_t>(n)].primitives = {{n + 1, 0, 0, 0, 0, 0, 0}, {n + 1, 8, 0, 0, 0, 0, 0}};
+  for (int n = 1; n < 39; ++n)
+    chain[static_cast<std::size_t>(n)].primitives = {{n + 1, 0, 0, 0, 0, 0, 0}, {n + 1, 8, 0, 0, 0, 0, 0}};
   chain[39].primitives = {{-1, 0, 0, 8, 8, 0, 0}};
   ASSERT_EQ(ParseOV4Library(library, BuildOV4({}, chain)), 0);
   ShapeDef doubled;
@@ -324,7 +333,8 @@ TEST_F(MergeTest, OV4ComponentsFillGroupsOf31AndReuseConvertedShapes) {
   for (int i = 0; i < 70; ++i) components.push_back({nullptr, 2, 1, {2, 1, 3}});
   std::vector<std::string> names;
   for (int i = 0; i < 70; ++i) names.push_back("C" + std::to_string(i));
-  for (int i = 0; i < 70; ++i) components[static_cast<std::size_t>(i + 3)].name = names[static_cast<std::size_t>(i)].c_str();
+  for (int i = 0; i < 70; ++i)
+    components[static_cast<std::size_t>(i + 3)].name = names[static_cast<std::size_t>(i)].c_str();
   const std::string bytes = BuildOV4(components, OldShapes());
   ComponentMerge merge(editor_, target_, &window_);
   merge.fileName = dir_.Write("old.OV4", bytes);
@@ -340,9 +350,9 @@ TEST_F(MergeTest, OV4ComponentsFillGroupsOf31AndReuseConvertedShapes) {
   std::vector<int> sizes;
   for (const auto& group : target_->root.children)
     if (group->text == kMergeGroupOV4)
-      sizes.push_back(static_cast<int>(std::count_if(
-          target_->definitions.begin(), target_->definitions.end(),
-          [&](const auto& d) { return static_cast<std::int16_t>(d->group) == group->id; })));
+      sizes.push_back(static_cast<int>(
+          std::count_if(target_->definitions.begin(), target_->definitions.end(),
+                        [&](const auto& d) { return static_cast<std::int16_t>(d->group) == group->id; })));
   EXPECT_EQ(sizes, (std::vector<int>{31, 31, 10}));
 
   // Two old shapes became two shapes; every later use found them.

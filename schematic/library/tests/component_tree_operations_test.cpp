@@ -1,5 +1,7 @@
 // Drops in the component editor's tree and the sort command, shown through
 // the libraries they leave behind.
+#include "schematic/library/component_tree_operations.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/library/component_library_file.h"
-#include "schematic/library/component_tree_operations.h"
 #include "schematic/library/tests/library_test_util.h"
 
 namespace orvx {

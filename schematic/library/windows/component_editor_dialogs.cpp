@@ -22,7 +22,9 @@ namespace orvx {
 
 namespace {
 
-QString ToQt(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQt(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
 }  // namespace
@@ -139,7 +141,8 @@ void CCompMergeDlg::SetWaitCursor(bool on) {
 
 std::string CCompMergeDlg::ChooseShapeFile() {
   std::string path;
-  if (RunFileDialog(1, this, nullptr, path, kShapeOpenFilter, nullptr, "Open Shape", 0, nullptr) != 1) return {};
+  if (RunFileDialog(1, this, nullptr, path, kShapeOpenFilter, nullptr, "Open Shape", 0, nullptr) != 1)
+    return {};
   return path;
 }
 
@@ -172,7 +175,8 @@ void CCompMergeDlg::ListFile() {
 
 void CCompMergeDlg::OnBrowse() {
   std::string path = FromQt(fileEdit_->text());
-  if (RunFileDialog(1, this, nullptr, path, kComponentOpenFilter, nullptr, "Open Component", 0, nullptr) == 1) {
+  if (RunFileDialog(1, this, nullptr, path, kComponentOpenFilter, nullptr, "Open Component", 0, nullptr) ==
+      1) {
     SetFileName(path);
     ListFile();
   }
@@ -202,7 +206,8 @@ bool CCompMergeDlg::OnCommand(int id) {
       return true;
     case kMergeSelectAll:
     case kMergeSelectNone:
-      for (int i = 0; i < list_->topLevelItemCount(); ++i) list_->topLevelItem(i)->setSelected(id == kMergeSelectAll);
+      for (int i = 0; i < list_->topLevelItemCount(); ++i)
+        list_->topLevelItem(i)->setSelected(id == kMergeSelectAll);
       merge_.SelectAll(id == kMergeSelectAll);
       return true;
     case kMergeClose:

@@ -59,18 +59,22 @@ TEST_F(ComponentDialogsTest, SortDialogShowsAndReturnsTheChoices) {
 
 TEST_F(ComponentDialogsTest, MergeDialogListsAndMergesTheChosenRows) {
   Services::SetMessages(&messages_);
-  ShapeLibraries().At(ShapeLibraries().Add("/lib/a.shp"))->AddShape("Res")->objects.push_back(ShapeObject(kKindLine));
+  ShapeLibraries()
+      .At(ShapeLibraries().Add("/lib/a.shp"))
+      ->AddShape("Res")
+      ->objects.push_back(ShapeObject(kKindLine));
   ComponentLibrary* target = GetComponentLibrary(AddComponentLibrary(dir_.Path("target.cmp").c_str()));
   target->header.writable = 1;
-  dir_.Write("merged.shp", "[Main]\r\nFileType=shp\r\nVersion=11.00\r\n[shapedef]\r\nName=Res\r\nLine=0,0,8,0\r\n");
-  const std::string file = dir_.Write(
-      "merged.cmp",
-      "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=3\r\n"
-      "[group]\r\nName=\"Passive\"\r\n"
-      "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Res\r\nmemo=one percent\r\n"
-      "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Res\r\n"
-      "[group]\r\nEnd=\"Passive\"\r\n"
-      "[compdef]\r\nName=L1\r\nDefinition=Inductor\r\nShape=Res\r\n");
+  dir_.Write("merged.shp",
+             "[Main]\r\nFileType=shp\r\nVersion=11.00\r\n[shapedef]\r\nName=Res\r\nLine=0,0,8,0\r\n");
+  const std::string file =
+      dir_.Write("merged.cmp",
+                 "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=3\r\n"
+                 "[group]\r\nName=\"Passive\"\r\n"
+                 "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Res\r\nmemo=one percent\r\n"
+                 "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Res\r\n"
+                 "[group]\r\nEnd=\"Passive\"\r\n"
+                 "[compdef]\r\nName=L1\r\nDefinition=Inductor\r\nShape=Res\r\n");
   GoldenStyleScope style;
   ComponentEditorData editor;
   CCompMergeDlg dialog(editor, target, nullptr);
