@@ -73,6 +73,8 @@ class IMergeWindow {
 class ComponentMerge {
  public:
   ComponentMerge(ComponentEditorData& editor, ComponentLibrary* target, IMergeWindow* window = nullptr);
+  ComponentMerge(const ComponentMerge&) = delete;
+  ComponentMerge& operator=(const ComponentMerge&) = delete;
 
   std::string fileName;
   std::string shapeFileName;  // the companion found for the listed file

@@ -15,7 +15,9 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
+#include "engine/spice/dot_commands.h"
 #include "engine/spice/model_library_services.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
@@ -158,7 +160,16 @@ TEST_F(ComponentInfoTest, TextsOfEachKindOfDefinition) {
 }
 
 TEST_F(ComponentInfoTest, ProgramSourcesReadMacroFilesAndLibraries) {
+  // The program's library services, as start-up installs them, for this test.
+  const ModelLibraryHooks hooks = SetModelLibraryHooks({});
   InstallModelLibraryServices();
+  struct Restore {
+    ModelLibraryHooks hooks;
+    ~Restore() {
+      SetModelLibraryHooks(hooks);
+      SetModelLibraryRegistrar(nullptr);
+    }
+  } restore{hooks};
   SetComponentInfoSources(DefaultComponentInfoSources());
   SetPathSetting(kPathLibrary, dir_.Path(""));
   const std::string nom = dir_.Write(
