@@ -199,10 +199,14 @@ bool ComponentMerge::MergeCurrent(const std::vector<std::uint32_t>& values, bool
     // Nothing may point into the file's shapes once they are freed.
     ComponentShape* shape = made->shape;
     made->shape = nullptr;
+    const auto* own = dynamic_cast<const ShapeDef*>(shape);
     if (shape && IsAutoMacro(shape)) {
       made->shape = &AutoMacroShape();
-    } else if (shape && !FindLoadedShapeAndSet(made, shape->name.c_str())) {
-      ShapeDef* copy = CopyShapeToFirstLibrary(dynamic_cast<const ShapeDef*>(shape), window_->Owner());
+    } else if (shape == &PlaceholderShape()) {
+      made->shape = shape;  // the shape was missing from the file too
+    } else if (shape && !FindLoadedShapeAndSet(made, shape->name.c_str()) && own && !own->objects.empty()) {
+      // Only a copy that fails (no shape library, out of memory) stops.
+      ShapeDef* copy = CopyShapeToFirstLibrary(own, window_->Owner());
       if (!copy) {
         target_->RemoveDef(made);
         *stopped = true;

@@ -28,18 +28,19 @@ const char kTarget[] =
 // Two of "Dup", one already loaded (r1, any case), one without a name.
 const char kMerged[] =
     "[Main]\nFileType=CMP\nVersion=10.00\nProgram=Orvane\nCount=6\n"
-    "[compdef]\nName=TopX\nDefinition=Resistor\nShape=Shared\nmemo=at the root\n"
+    "[compdef]\nName=TopX\nDefinition=Resistor\nShape=Shared\nShapeAlias=\"Alt\",\"Own\"\nmemo=at the root\n"
     "[group]\nName=\"Passive\"\n"
     "[compdef]\nName=r1\nDefinition=Resistor\nShape=Shared\n"
-    "[compdef]\nName=Dup\nDefinition=Capacitor\nShape=Own\n"
+    "[compdef]\nName=Dup\nDefinition=Capacitor\nShape=Own\nShapeAlias=\"Alt\",\"OnlyAlias\"\n"
     "[group]\nName=\"Inner\"\n[compdef]\nName=RX1\nDefinition=Resistor\nShape=Own\n[group]\nEnd=\"Inner\"\n"
     "[compdef]\nName=Dup\nDefinition=Capacitor\nShape=Own\n"
     "[group]\nEnd=\"Passive\"\n"
     "[compdef]\nName=\nDefinition=Macro\nShape=AutoMacro\n";
 
 const char kMergedShapes[] =
-    "[Main]\nFileType=shp\nVersion=11.00\nProgram=Orvane\nCount=2\n"
+    "[Main]\nFileType=shp\nVersion=11.00\nProgram=Orvane\nCount=3\n"
     "[shapedef]\nName=Own\nLine=0,0,16,0\n"
+    "[shapedef]\nName=OnlyAlias\nLine=0,0,0,16\n"
     "[shapedef]\nName=Shared\nLine=0,0,99,0\n";
 
 class RecordingWindow : public IMergeWindow {
@@ -128,17 +129,24 @@ TEST_F(MergeTest, CurrentLibraryAddsGroupsShapesAndDuplicates) {
   EXPECT_EQ(Names(merge), (std::vector<std::string>{"TopX@1"}));
   EXPECT_EQ(merge.resultGroup, &target_->root);
 
-  // The file's own shape comes along once; a loaded one of the same name is
-  // used as it is.
+  // The file's own shapes come along once, those of aliases too; a loaded
+  // one of the same name is used as it is.
   ComponentDef* rx = target_->FindDef("RX1", nullptr, false, false);
   ASSERT_NE(rx, nullptr);
-  ASSERT_EQ(shapes_->Count(), 2);
+  ASSERT_EQ(shapes_->Count(), 3);
   EXPECT_EQ(rx->shape, shapes_->shapes[1].get());
+  EXPECT_EQ(shapes_->shapes[2]->name, "OnlyAlias");
+  const ComponentDef* dup = target_->FindDef("Dup", nullptr, false, false);
+  ASSERT_EQ(dup->aliases.size(), 1u);
+  EXPECT_EQ(dup->aliases[0].shape, shapes_->shapes[2].get());
   EXPECT_EQ(target_->FindDef("New", nullptr, false, false)->shape, &AutoMacroShape());
   merge.rows[0].selected = true;
   merge.Merge();
-  EXPECT_EQ(target_->FindDef("TopX", nullptr, false, false)->shape, shapes_->shapes[0].get());
-  EXPECT_EQ(shapes_->Count(), 2);
+  const ComponentDef* top = target_->FindDef("TopX", nullptr, false, false);
+  EXPECT_EQ(top->shape, shapes_->shapes[0].get());
+  ASSERT_EQ(top->aliases.size(), 1u);
+  EXPECT_EQ(top->aliases[0].shape, shapes_->shapes[1].get());
+  EXPECT_EQ(shapes_->Count(), 3);
   EXPECT_EQ(target_->Count(), 6);
 }
 
