@@ -14,6 +14,7 @@
 #include "core/services/services.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library.h"
+#include "ui/shell/component_menus.h"
 
 namespace orvx {
 
@@ -168,6 +169,9 @@ ComponentDef* ImportComponentToImportLibrary(SectionFileContext& file, const Com
     const std::string path = "Import\n" + GetFileTitle(file.sourcePath);
     group = FindOrCreateGroupPath(&library->root, path.c_str());
   }
+  // The component menus list the libraries' definitions: they go before one
+  // of the libraries grows.
+  ClearComponentMenus(0);
   ComponentDef* copy = library->AddCopy(incoming);
   file.componentNames.push_back(incoming.name);
   if (!copy) return nullptr;
