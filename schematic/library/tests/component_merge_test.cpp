@@ -343,11 +343,12 @@ TEST_F(MergeTest, OV4ComponentsFillGroupsOf31AndReuseConvertedShapes) {
   for (int i = 0; i < 70; ++i) names.push_back("C" + std::to_string(i));
   for (int i = 0; i < 70; ++i)
     components[static_cast<std::size_t>(i + 3)].name = names[static_cast<std::size_t>(i)].c_str();
+  components.push_back({"npn1", 6, 1, {1, 2, 3}});  // twice in the file: added once
   const std::string bytes = BuildOV4(components, OldShapes());
   ComponentMerge merge(editor_, target_, &window_);
   merge.fileName = dir_.Write("old.OV4", bytes);
   merge.ListFile();
-  ASSERT_EQ(merge.rows.size(), 72u);
+  ASSERT_EQ(merge.rows.size(), 73u);
   EXPECT_EQ(merge.rows[1].name, "MAC1");
   EXPECT_EQ(merge.rows[1].value, 1u);
   EXPECT_EQ(merge.rows[1].definition, "Macro");
