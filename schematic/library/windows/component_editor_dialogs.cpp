@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QTextBlock>
 
+#include "core/services/services.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_placement.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
@@ -257,6 +259,7 @@ void CCompInfoDlg::closeEvent(QCloseEvent* event) {
 
 CCompInfoDlg* OpenComponentInfoWindow(QWidget* parent) {
   if (!TheCompInfoWnd()) {
+    if (!parent) parent = WidgetOf(Services::ReportHost().MainWindow());
     TheCompInfoWnd() = new CCompInfoDlg(parent);
     TheCompInfoWnd()->Initialize();
   }

@@ -91,7 +91,7 @@ class CCompInfoDlg : public CDialog2 {
 };
 // The one information window, null while none is open.
 CCompInfoDlg*& TheCompInfoWnd();
-// The window, made on demand with the main window as parent.
+// The window, made on demand with the parent (null: the main window).
 CCompInfoDlg* OpenComponentInfoWindow(QWidget* parent);
 // Shows what is known of the definition (null: none) in the window.
 void ShowComponentInfo(CCompInfoDlg* window, const ComponentDef* def);
