@@ -14,6 +14,8 @@
 #include "core/services/services.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library.h"
+#include "schematic/library/shape_library_file.h"
+#include "schematic/library/shape_library_list.h"
 #include "ui/shell/component_menus.h"
 
 namespace orvx {
@@ -201,6 +203,10 @@ void SaveImportLibraries(SectionFileContext& file) {
   for (const auto& [list, index] : shapeImports) {
     if (index < 0 || !list->At(index)) continue;
     ImportReferencedShapes(*list, index);
+    // The copies came in after the library was read: their Roots and the
+    // bounds of every changed shape are settled before the file is written.
+    ResolveShapeReferences(*list->At(index));
+    UpdateDirtyBounds(*list->At(index));
     list->At(index)->Save(kShapeLibraryCurrentVersion);
   }
 }
