@@ -5,6 +5,7 @@
 
 #include "app/program_main.h"
 #include "core/log/verbose_log.h"
+#include "schematic/library/windows/component_editor_dialogs.h"
 #include "ui/windows/orvane_app.h"
 
 namespace {
@@ -14,6 +15,7 @@ char** g_argv = nullptr;
 
 int RunDesktop(orvx::CommandArgs& args) {
   QApplication qt(g_argc, g_argv);
+  orvx::InstallComponentEditorDialogs();
   int code = 0;
   {
     orvx::COrvaneApp app;

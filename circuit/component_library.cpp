@@ -269,6 +269,19 @@ void RemoveLibrary(int index) {
 
 void RemoveAllLibraries() { Libraries().clear(); }
 
+void MoveComponentLibrary(int from, int before) {
+  auto& list = Libraries();
+  const int count = ComponentLibraryCount();
+  if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1)
+    return;
+  // Libraries are held by pointer: their roots, and so every parent link of
+  // their groups, stay where they are.
+  std::unique_ptr<ComponentLibrary> moving = std::move(list[static_cast<std::size_t>(from)]);
+  list.erase(list.begin() + from);
+  if (before > from) --before;
+  list.insert(list.begin() + before, std::move(moving));
+}
+
 std::string PlaceInProgramFolder(std::string path) {
   if (path.find('/') == std::string::npos && path.find('\\') == std::string::npos && !HasDrive(path))
     path = ProgramFolderPath(path);

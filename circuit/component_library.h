@@ -122,6 +122,9 @@ ComponentLibrary* GetComponentLibrary(int index);
 int AddComponentLibrary(const char* path);
 void RemoveLibrary(int index);
 void RemoveAllLibraries();
+// Library `from` takes the place right before library `before` (the count:
+// the end); the libraries in between shift by one.
+void MoveComponentLibrary(int from, int before);
 int FindLibraryByFileName(const char* path);
 int FindOrLoadLibrary(const char* name);
 std::string StandardLibraryFileName();

@@ -28,6 +28,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/list_ctrl2.h"
 #include "platform/gui/virtual_keys.h"
 
 namespace orvx {
@@ -442,6 +443,14 @@ void CDialog2::BuildControls() {
       case ControlKind::ListBox: {
         auto* list = new QListWidget(this);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        w = list;
+        break;
+      }
+      case ControlKind::ListControl: {
+        auto* list = new CListCtrl2(this);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setRootIsDecorated(false);
         w = list;
         break;
       }

@@ -20,6 +20,7 @@ enum class ControlKind {
   RichEdit,       // read-only, word-wrapped, keeps its selection
   ListBox,        // several entries may be selected
   ComboBox,       // drop-down list whose text may also be typed
+  ListControl,    // rows of columns under a header; several rows may be selected
 };
 
 struct DialogControl {

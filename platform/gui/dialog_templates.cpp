@@ -249,7 +249,46 @@ constexpr DialogControl kPcbNetlist[] = {
     {kIdCancel, K::Button, 197, 26, 50, 14, "Cancel"},
 };
 
+// The component editor's sort command: order, scope and what is sorted.
+constexpr DialogControl kComponentSort[] = {
+    {0, K::GroupBox, 7, 4, 150, 40, "Order"},
+    {13060, K::Radio, 14, 16, 136, 10, "Ignore case"},
+    {13061, K::Radio, 14, 29, 136, 10, "Natural order (R2 before R10)"},
+    {0, K::GroupBox, 7, 48, 150, 40, "Scope"},
+    {13062, K::Radio, 14, 60, 136, 10, "This group only"},
+    {13063, K::Radio, 14, 73, 136, 10, "With all subgroups"},
+    {13064, K::CheckBox, 7, 94, 150, 10, "Sort components"},
+    {13065, K::CheckBox, 7, 107, 150, 10, "Sort groups"},
+    {kIdOk, K::DefaultButton, 164, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 164, 25, 50, 14, "Cancel"},
+};
+
+// The component merge: the file, its components not yet loaded, progress,
+// the commands and the components added.
+constexpr DialogControl kComponentMerge[] = {
+    {0, K::Static, 7, 9, 20, 8, "File:"},
+    {12432, K::Edit, 30, 7, 230, 12, ""},
+    {12433, K::Button, 264, 6, 50, 14, "Browse..."},
+    {12434, K::ListControl, 7, 24, 307, 110, ""},
+    {12435, K::Static, 7, 138, 307, 8, ""},
+    {12436, K::Button, 7, 150, 50, 14, "Merge"},
+    {12437, K::Button, 61, 150, 50, 14, "Select All"},
+    {12438, K::Button, 115, 150, 50, 14, "Select None"},
+    {8, K::Button, 264, 150, 50, 14, "Close"},
+    {0, K::Static, 7, 169, 120, 8, "Components added:"},
+    {12439, K::ListBox, 7, 179, 307, 58, ""},
+};
+
+// The component information window: the text and Close.
+constexpr DialogControl kComponentInfo[] = {
+    {12402, K::MultiLineEdit, 7, 7, 300, 150, ""},
+    {23, K::Button, 257, 162, 50, 14, "Close"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {13059, "Sort", 221, 124, kComponentSort},
+    {12401, "Info", 314, 183, kComponentInfo},
+    {12431, "Merge Components", 321, 244, kComponentMerge},
     {1935, "Tolerances", 470, 250, kTolerance},
     {369, "Tolerance Template", 200, 58, kToleranceName},
     {370, "Model Name", 221, 132, kToleranceModelName},

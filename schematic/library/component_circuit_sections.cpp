@@ -14,6 +14,9 @@
 #include "core/services/services.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library.h"
+#include "schematic/library/shape_library_file.h"
+#include "schematic/library/shape_library_list.h"
+#include "ui/shell/component_menus.h"
 
 namespace orvx {
 
@@ -168,6 +171,9 @@ ComponentDef* ImportComponentToImportLibrary(SectionFileContext& file, const Com
     const std::string path = "Import\n" + GetFileTitle(file.sourcePath);
     group = FindOrCreateGroupPath(&library->root, path.c_str());
   }
+  // The component menus list the libraries' definitions: they go before one
+  // of the libraries grows.
+  ClearComponentMenus(0);
   ComponentDef* copy = library->AddCopy(incoming);
   file.componentNames.push_back(incoming.name);
   if (!copy) return nullptr;
@@ -197,6 +203,10 @@ void SaveImportLibraries(SectionFileContext& file) {
   for (const auto& [list, index] : shapeImports) {
     if (index < 0 || !list->At(index)) continue;
     ImportReferencedShapes(*list, index);
+    // The copies came in after the library was read: their Roots and the
+    // bounds of every changed shape are settled before the file is written.
+    ResolveShapeReferences(*list->At(index));
+    UpdateDirtyBounds(*list->At(index));
     list->At(index)->Save(kShapeLibraryCurrentVersion);
   }
 }

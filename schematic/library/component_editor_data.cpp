@@ -107,6 +107,16 @@ void ComponentEditorData::UpdateUndoButtons() {
   ViewOrDefault(view_).EnableCommand(kCmdCompRedo, CanRedo());
 }
 
+void ComponentEditorData::DropUndo() {
+  undo_.clear();
+  undoPos_ = -1;
+  UpdateUndoButtons();
+}
+
+void ComponentEditorData::ShowTotalCount() { ViewOrDefault(view_).ShowTotalCount(CountAllComponents()); }
+
+IComponentEditorView& ComponentEditorData::View() const { return ViewOrDefault(view_); }
+
 void ComponentEditorData::Undo() {
   if (!CanUndo()) return;
   const std::uint32_t used = currentComp->flags & kMaskUsedInCircuit;

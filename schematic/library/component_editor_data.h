@@ -27,6 +27,10 @@ class IComponentEditorView {
   virtual void EnableCommand(int command, bool enabled) = 0;
   // A failure the editor cannot go on from (out of memory, too deep).
   virtual void Close() = 0;
+  // The number of definitions of all libraries in the editor's count field.
+  virtual void ShowTotalCount(int /*count*/) {}
+  // The wait cursor while data change.
+  virtual void SetWaitCursor(bool /*on*/) {}
 };
 
 class ComponentEditorData {
@@ -60,6 +64,10 @@ class ComponentEditorData {
   void Undo();
   void Redo();
   void UpdateUndoButtons();
+  // Empties the undo snapshots; Undo and Redo are disabled.
+  void DropUndo();
+  void ShowTotalCount();
+  IComponentEditorView& View() const;
   int UndoSnapshotCount() const { return static_cast<int>(undo_.size()); }
 
   // The selected definition goes to the clipboard (copy) or is replaced

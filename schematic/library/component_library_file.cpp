@@ -220,7 +220,17 @@ int ReadCompDef(CProfileFile& file, ComponentDef& def, const ShapeLibrary* extra
       ValueFields fields(value);
       const std::string alias = fields.NextQuoted();
       const std::string shape = fields.NextQuoted();
-      SetAlias(def, alias.c_str(), shape.c_str());
+      // A shape of the extra library (a merged file's own) serves as well.
+      if (SetAlias(def, alias.c_str(), shape.c_str()) < 0 && extraShapes)
+        if (ShapeDef* own = FindShapeDefInLibrary(*extraShapes, shape.c_str())) {
+          const int at = def.FindAliasByGroup(alias.c_str());
+          if (at >= 0) {
+            def.aliases[static_cast<std::size_t>(at)].shape = own;
+            def.aliases[static_cast<std::size_t>(at)].shapeName = own->name;
+          } else {
+            def.aliases.push_back({alias, own, own->name, 0});
+          }
+        }
     }
   }
   if (def.type == kRowNPort && def.data1 == 0) def.data1 = 2;

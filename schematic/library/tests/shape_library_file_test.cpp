@@ -17,6 +17,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "schematic/library/component_circuit_sections.h"
 #include "schematic/library/shape_circuit_sections.h"
 #include "schematic/library/tests/library_test_util.h"
 
@@ -225,6 +226,30 @@ TEST_F(ShapeFileTest, DamagedRecordsReadSafely) {
   ReadRecord("Text=\"" + words + "\"\nTextInfo=0,0,1,1 , 8,0,\"Arial\"\n", 0xb0000, longText);
   EXPECT_EQ(longText.objects[0].text, words);
   EXPECT_EQ(longText.objects[0].font.height, 8);
+}
+
+TEST_F(ShapeFileTest, SavedImportLibrariesHoldTheShapesTheirRootsDraw) {
+  ShapeLibrary& known = Fresh("known.shp");
+  ShapeDef* inner = known.AddShape("Inner");
+  AddShapeObject(*inner, kKindLine)->rect = {0, 0, 8, 0};
+  ShapeLibrary& imports = Fresh("import.shp");
+  imports.header.writable = 1;
+  ShapeDef* outer = imports.AddShape("Outer");
+  ShapeObject* root = AddShapeObject(*outer, kKindRoot);
+  root->rootName = "Inner";
+  root->rootShape = inner;
+  SectionFileContext file;
+  file.workIndexes[0] = 1;
+  SaveImportLibraries(file);
+  // The drawn shape came in; the Root now draws the library's own copy, and
+  // the bounds were settled before the file was written.
+  ASSERT_EQ(imports.Count(), 2);
+  EXPECT_EQ(imports.shapes[1]->name, "Inner");
+  EXPECT_EQ(imports.shapes[0]->objects[0].rootShape, imports.shapes[1].get());
+  EXPECT_FALSE(imports.shapes[0]->boundsDirty);
+  ShapeLibrary back;
+  ASSERT_EQ(LoadShapeLibrary(back, imports.Path(), true), 0);
+  EXPECT_EQ(back.Count(), 2);
 }
 
 TEST_F(ShapeFileTest, CircuitShapeSectionsImportUnknownShapesOnly) {

@@ -1,0 +1,305 @@
+#include "schematic/library/windows/component_editor_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+
+#include "core/services/services.h"
+#include "platform/gui/dialog_host.h"
+#include "platform/gui/dialog_placement.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/list_controls.h"
+#include "platform/gui/list_ctrl2.h"
+
+namespace orvx {
+
+namespace {
+
+QString ToQt(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
+
+}  // namespace
+
+// --- Sort ---------------------------------------------------------------------
+
+CCompSortDlg::CCompSortDlg(CompSortSettings& settings, QWidget* parent)
+    : CDialog2(kSortDialogTemplate, DialogPositionRecord(kSortPositionStore), parent), settings_(settings) {}
+
+void CCompSortDlg::Check(int id, bool on) {
+  if (auto* button = Item<QAbstractButton>(id)) button->setChecked(on);
+}
+
+bool CCompSortDlg::Checked(int id) const {
+  auto* button = Item<QAbstractButton>(id);
+  return button && button->isChecked();
+}
+
+bool CCompSortDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  Check(kSortIgnoreCase, settings_.order == kSortIgnoreCase);
+  Check(kSortNatural, settings_.order != kSortIgnoreCase);
+  Check(kSortThisGroup, settings_.scope == kSortThisGroup);
+  Check(kSortSubgroups, settings_.scope != kSortThisGroup);
+  Check(kSortComponentsCheck, settings_.components);
+  Check(kSortGroupsCheck, settings_.groups);
+  return true;
+}
+
+bool CCompSortDlg::OnCommand(int id) {
+  // Each pair of radio buttons is one group.
+  switch (id) {
+    case kSortIgnoreCase:
+    case kSortNatural:
+      Check(kSortIgnoreCase, id == kSortIgnoreCase);
+      Check(kSortNatural, id == kSortNatural);
+      return true;
+    case kSortThisGroup:
+    case kSortSubgroups:
+      Check(kSortThisGroup, id == kSortThisGroup);
+      Check(kSortSubgroups, id == kSortSubgroups);
+      return true;
+    case kSortComponentsCheck:
+    case kSortGroupsCheck:
+      return true;
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+void CCompSortDlg::OnOK() {
+  settings_.order = Checked(kSortIgnoreCase) ? kSortIgnoreCase : kSortNatural;
+  settings_.scope = Checked(kSortThisGroup) ? kSortThisGroup : kSortSubgroups;
+  settings_.components = Checked(kSortComponentsCheck);
+  settings_.groups = Checked(kSortGroupsCheck);
+  CDialog2::OnOK();
+}
+
+bool RunSortDialog(CompSortSettings& settings) {
+  CCompSortDlg dialog(settings, QApplication::activeWindow());
+  return dialog.DoModal() == kIdOk;
+}
+
+// --- Merge --------------------------------------------------------------------
+
+CCompMergeDlg::CCompMergeDlg(ComponentEditorData& editor, ComponentLibrary* library, QWidget* parent)
+    : CDialog2(kMergeDialogTemplate, parent), merge_(editor, library, this) {}
+
+void CCompMergeDlg::SizeColumns() {
+  // Name and Definition a quarter of the width each, Memo the rest less a
+  // vertical scroll bar.
+  const int width = std::max(list_->width(), list_->minimumWidth());
+  const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  list_->setColumnWidth(0, width / 4);
+  list_->setColumnWidth(1, width / 4);
+  list_->setColumnWidth(2, std::max(0, width - 2 * (width / 4) - scroll));
+}
+
+bool CCompMergeDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  fileEdit_ = Item<QLineEdit>(kMergeFileEdit);
+  list_ = Item<CListCtrl2>(kMergeList);
+  status_ = Item<QLabel>(kMergeStatus);
+  added_ = Item<QListWidget>(kMergeAddedList);
+  list_->setHeaderLabels({"Name", "Definition", "Memo"});
+  connect(fileEdit_, &QLineEdit::returnPressed, this, [this] { ListFile(); });
+  SizeColumns();
+  UpdateButtons();
+  return true;
+}
+
+void CCompMergeDlg::resizeEvent(QResizeEvent* event) {
+  CDialog2::resizeEvent(event);
+  if (list_) SizeColumns();
+}
+
+void CCompMergeDlg::UpdateButtons() {
+  for (int id : {kMergeSelectAll, kMergeSelectNone, kMergeMerge})
+    if (QWidget* w = GetDlgItem(id)) w->setEnabled(merge_.CanMerge());
+}
+
+void CCompMergeDlg::SetStatusText(const std::string& text) {
+  if (!status_) return;
+  status_->setText(ToQt(text));
+  status_->repaint();
+}
+
+void CCompMergeDlg::SetWaitCursor(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+std::string CCompMergeDlg::ChooseShapeFile() {
+  std::string path;
+  if (RunFileDialog(1, this, nullptr, path, kShapeOpenFilter, nullptr, "Open Shape", 0, nullptr) != 1)
+    return {};
+  return path;
+}
+
+void CCompMergeDlg::SetFileName(const std::string& path) {
+  Initialize();
+  fileEdit_->setText(ToQt(path));
+}
+
+void CCompMergeDlg::AddListRow(const MergeRow& row) {
+  auto* item = new QTreeWidgetItem(list_);
+  item->setText(0, ToQt(row.name));
+  item->setText(1, ToQt(row.definition));
+  if (!row.memo.empty()) item->setText(2, ToQt(row.memo));
+  item->setData(0, Qt::UserRole, static_cast<qulonglong>(row.value));
+}
+
+void CCompMergeDlg::FillRows() {
+  list_->clear();
+  for (const MergeRow& row : merge_.rows) AddListRow(row);
+}
+
+void CCompMergeDlg::ListFile() {
+  Initialize();
+  merge_.fileName = FromQt(fileEdit_->text());
+  added_->clear();
+  merge_.ListFile();
+  FillRows();
+  UpdateButtons();
+}
+
+void CCompMergeDlg::OnBrowse() {
+  std::string path = FromQt(fileEdit_->text());
+  if (RunFileDialog(1, this, nullptr, path, kComponentOpenFilter, nullptr, "Open Component", 0, nullptr) ==
+      1) {
+    SetFileName(path);
+    ListFile();
+  }
+  UpdateButtons();
+}
+
+void CCompMergeDlg::OnMerge() {
+  Initialize();
+  merge_.fileName = FromQt(fileEdit_->text());
+  for (int i = 0; i < list_->topLevelItemCount() && i < static_cast<int>(merge_.rows.size()); ++i)
+    merge_.rows[static_cast<std::size_t>(i)].selected = list_->topLevelItem(i)->isSelected();
+  merge_.Merge();
+  FillRows();
+  added_->clear();
+  for (const std::string& line : merge_.added) added_->addItem(ToQt(line));
+  ListBoxFitHorizontalExtent(added_);
+  UpdateButtons();
+}
+
+bool CCompMergeDlg::OnCommand(int id) {
+  switch (id) {
+    case kMergeBrowse:
+      OnBrowse();
+      return true;
+    case kMergeMerge:
+      OnMerge();
+      return true;
+    case kMergeSelectAll:
+    case kMergeSelectNone:
+      for (int i = 0; i < list_->topLevelItemCount(); ++i)
+        list_->topLevelItem(i)->setSelected(id == kMergeSelectAll);
+      merge_.SelectAll(id == kMergeSelectAll);
+      return true;
+    case kMergeClose:
+      EndDialog(kMergeClose);
+      return true;
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+ComponentGroup* RunMergeDialog(ComponentEditorData& editor, ComponentLibrary* library) {
+  CCompMergeDlg dialog(editor, library, QApplication::activeWindow());
+  dialog.DoModal();
+  return dialog.ResultGroup();
+}
+
+// --- Information window -------------------------------------------------------
+
+CCompInfoDlg*& TheCompInfoWnd() {
+  static CCompInfoDlg* window = nullptr;
+  return window;
+}
+
+CCompInfoDlg::CCompInfoDlg(QWidget* parent)
+    : CDialog2(kInfoDialogTemplate, DialogPositionRecord(kInfoPositionStore), parent) {
+  setModal(false);
+}
+
+CCompInfoDlg::~CCompInfoDlg() {
+  if (TheCompInfoWnd() == this) TheCompInfoWnd() = nullptr;
+}
+
+QPlainTextEdit* CCompInfoDlg::Edit() const { return Item<QPlainTextEdit>(kInfoEdit); }
+
+bool CCompInfoDlg::OnCommand(int id) {
+  if (id != kInfoClose) return CDialog2::OnCommand(id);
+  SavePosition();
+  if (TheCompInfoWnd() == this) TheCompInfoWnd() = nullptr;
+  CloseModeless(false);
+  return true;
+}
+
+void CCompInfoDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  OnCommand(kInfoClose);
+}
+
+CCompInfoDlg* OpenComponentInfoWindow(QWidget* parent) {
+  if (!TheCompInfoWnd()) {
+    if (!parent) parent = WidgetOf(Services::ReportHost().MainWindow());
+    TheCompInfoWnd() = new CCompInfoDlg(parent);
+    TheCompInfoWnd()->Initialize();
+  }
+  TheCompInfoWnd()->show();
+  return TheCompInfoWnd();
+}
+
+void ShowComponentInfo(CCompInfoDlg* window, const ComponentDef* def) {
+  if (!window) return;
+  window->Initialize();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const ComponentInfo info = ComputeComponentInfo(def);
+  if (QPlainTextEdit* edit = window->Edit(); edit && info.textSet) {
+    // The edit shows line feeds; offsets move back by the CRs before them.
+    std::string shown;
+    int start = info.selectStart, end = info.selectEnd;
+    for (std::size_t i = 0; i < info.text.size(); ++i) {
+      if (info.text[i] == '\r' && i + 1 < info.text.size() && info.text[i + 1] == '\n') {
+        if (static_cast<int>(i) < info.selectStart) --start;
+        if (static_cast<int>(i) < info.selectEnd) --end;
+        continue;
+      }
+      shown += info.text[i];
+    }
+    edit->setPlainText(ToQt(shown));
+    if (start >= 0 && end >= start) {
+      QTextCursor cursor = edit->textCursor();
+      cursor.setPosition(start);
+      cursor.setPosition(end, QTextCursor::KeepAnchor);
+      edit->setTextCursor(cursor);
+    }
+    edit->verticalScrollBar()->setValue(info.topLine);
+  }
+  window->setWindowTitle(ToQt(info.caption));
+  QApplication::restoreOverrideCursor();
+}
+
+void InstallComponentEditorDialogs() {
+  SetSortDialogRunner(RunSortDialog);
+  SetComponentInfoSources(DefaultComponentInfoSources());
+}
+
+}  // namespace orvx

@@ -1,0 +1,103 @@
+// The component editor's dialogs: the sort choices (13059), the merge of
+// another library file (12431) and the modeless information window (12401).
+// What they do to the libraries is the headless half's
+// (component_tree_operations.h, component_merge.h, component_info.h); these
+// show it and hand it the user's choices.
+#pragma once
+
+#include <string>
+
+#include "platform/gui/dialog2.h"
+#include "schematic/library/component_info.h"
+#include "schematic/library/component_merge.h"
+#include "schematic/library/component_tree_operations.h"
+
+class QLineEdit;
+class QLabel;
+class QPlainTextEdit;
+class QListWidget;
+
+namespace orvx {
+
+class CListCtrl2;
+
+class CCompSortDlg : public CDialog2 {
+ public:
+  CCompSortDlg(CompSortSettings& settings, QWidget* parent);
+  bool OnCommand(int id) override;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void Check(int id, bool on);
+  bool Checked(int id) const;
+  CompSortSettings& settings_;
+};
+// The sort dialog on the settings, modal; true for OK.
+bool RunSortDialog(CompSortSettings& settings);
+
+class CCompMergeDlg : public CDialog2, public IMergeWindow {
+ public:
+  CCompMergeDlg(ComponentEditorData& editor, ComponentLibrary* library, QWidget* parent);
+  bool OnCommand(int id) override;
+
+  ComponentGroup* ResultGroup() const { return merge_.resultGroup; }
+  const ComponentMerge& Merge() const { return merge_; }
+  void SetFileName(const std::string& path);
+  void ListFile();
+  void UpdateButtons();
+  // The main window's status bar is shown: progress lines are put up.
+  bool showProgress = true;
+
+  // IMergeWindow
+  bool ShowsProgress() override { return showProgress; }
+  void SetStatusText(const std::string& text) override;
+  void SetWaitCursor(bool on) override;
+  std::string ChooseShapeFile() override;
+  const void* Owner() override { return this; }
+
+ protected:
+  bool OnInitDialog() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void SizeColumns();
+  void OnBrowse();
+  void OnMerge();
+  void FillRows();
+  void AddListRow(const MergeRow& row);
+
+  ComponentMerge merge_;
+  QLineEdit* fileEdit_ = nullptr;
+  CListCtrl2* list_ = nullptr;
+  QLabel* status_ = nullptr;
+  QListWidget* added_ = nullptr;
+};
+// Runs the merge dialog on the library; the group the editor selects
+// afterwards, null when nothing was merged.
+ComponentGroup* RunMergeDialog(ComponentEditorData& editor, ComponentLibrary* library);
+
+class CCompInfoDlg : public CDialog2 {
+ public:
+  explicit CCompInfoDlg(QWidget* parent);
+  ~CCompInfoDlg() override;
+  bool OnCommand(int id) override;
+  QPlainTextEdit* Edit() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+};
+// The one information window, null while none is open.
+CCompInfoDlg*& TheCompInfoWnd();
+// The window, made on demand with the parent (null: the main window).
+CCompInfoDlg* OpenComponentInfoWindow(QWidget* parent);
+// Shows what is known of the definition (null: none) in the window.
+void ShowComponentInfo(CCompInfoDlg* window, const ComponentDef* def);
+
+// The sort dialog as the editor's sort choices; the program's information
+// sources.
+void InstallComponentEditorDialogs();
+
+}  // namespace orvx
