@@ -35,6 +35,11 @@ SpiceExportCircuitSource& CircuitSource() {
   return source;
 }
 
+SpiceExportOpenWritten& OpenWritten() {
+  static SpiceExportOpenWritten open;
+  return open;
+}
+
 SpiceExportPartLines& PartLineWriter() {
   static SpiceExportPartLines writer;
   return writer;
@@ -147,6 +152,8 @@ SpiceExportCircuit SpiceExportCircuitOf(CThread& context) {
   circuit.dateStamp = FormatDateTimeStamp(false, 100);
   return circuit;
 }
+
+void SetSpiceExportOpenWritten(SpiceExportOpenWritten open) { OpenWritten() = std::move(open); }
 
 void SetSpiceExportPartLines(SpiceExportPartLines writer) { PartLineWriter() = std::move(writer); }
 
@@ -408,6 +415,7 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
   const int width = context.options.WIDTH > 0 ? context.options.WIDTH : 80;
   const int written = WriteExportFile(list, options.outputPath, dialect, width);
   FreeExportLines(list);
+  if (written == 0 && OpenWritten()) OpenWritten()(options.outputPath, dialect);
   if (rc == 0 && written != 0) rc = written;
   if (rc == 0 && options.MakeSubckt) options.subcktWritten = 1;
   return rc;

@@ -51,6 +51,11 @@ using SpiceExportPartLines = std::function<int(CThread& context, ExportLineList&
 void SetSpiceExportPartLines(SpiceExportPartLines writer);
 int ExportPartLines(CThread& context, ExportLineList& list, int group, int dialect);
 
+// After a file was written: the document layer opens it (a text window
+// that shows it takes the new text) and sets its dialect. Headless: nothing.
+using SpiceExportOpenWritten = std::function<void(const std::string& path, int dialect)>;
+void SetSpiceExportOpenWritten(SpiceExportOpenWritten open);
+
 // The export's line list of the program (one export at a time).
 ExportLineList& SpiceExportLines();
 

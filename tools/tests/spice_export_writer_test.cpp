@@ -144,8 +144,17 @@ TEST_F(SpiceExportWriter, EachDialectMatchesItsGoldenFile) {
     SpiceExportOptions options = OptionsFor(dialect);
     ScriptedHost command;
     command.chosen = folder.Path("rc.ckt");
+    std::string opened;
+    int openedDialect = 0;
+    SetSpiceExportOpenWritten([&](const std::string& path, int d) {
+      opened = path;
+      openedDialect = d;
+    });
     ASSERT_EQ(OnFileCirToSpice(*c, "rc.cir", command, options), 0);
+    SetSpiceExportOpenWritten(nullptr);
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    EXPECT_EQ(opened, command.chosen);  // a text window showing it takes the new text
+    EXPECT_EQ(openedDialect, dialect);
     const std::string text = ReadAll(command.chosen);
     const std::string golden =
         std::string(ORVX_TEST_DATA) + "/spice_export/rc_" + SpiceTypeName(dialect) + ".ckt";
