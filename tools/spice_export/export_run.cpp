@@ -1,7 +1,9 @@
 #include "tools/spice_export/export_run.h"
 
 #include <atomic>
+#include <cerrno>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -83,28 +85,45 @@ std::string LastSpiceExportPath(const std::string& documentPath) {
 
 bool SpiceExportRunning() { return g_exportRunning.load(); }
 
+bool MasterLibraryIncludes(std::string_view text, std::string_view fileName) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || !str_starts_nocase(line.substr(at), ".lib")) continue;
+    std::string named(line.substr(at + 4));
+    named.erase(0, named.find_first_not_of(" \t\""));
+    const std::size_t last = named.find_last_not_of(" \t\"\r");
+    named.erase(last == std::string::npos ? 0 : last + 1);
+    if (!named.empty() && str_equal_nocase(FileNameOf(named), FileNameOf(std::string(fileName)))) return true;
+  }
+  return false;
+}
+
 int AddToMasterLibrary(const std::string& masterPath, const std::string& libraryPath) {
   const std::string name = FileNameOf(libraryPath);
   if (name.empty() || str_equal_nocase(name, FileNameOf(masterPath))) return 0;
   std::string text;
   {
     std::ifstream in(masterPath, std::ios::binary);
+    std::error_code ignored;
+    // A master library that exists but cannot be read is never replaced by
+    // the one new line.
+    if (!in && std::filesystem::exists(masterPath, ignored)) {
+      const int code = 15950 + (errno ? errno : EACCES);  // the file-system failure codes
+      ReportMessage(nullptr, 0, "fE", masterPath.c_str(), code);
+      return code;
+    }
     std::ostringstream all;
     if (in) all << in.rdbuf();
     text = all.str();
   }
   // Written back as text: the line ends become the platform's again.
   std::erase(text, '\r');
-  // Already included: a .lib line naming the file.
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || !str_starts_nocase(std::string_view(line).substr(at), ".lib")) continue;
-    std::string named = line.substr(at + 4);
-    named.erase(0, named.find_first_not_of(" \t\""));
-    named.erase(named.find_last_not_of(" \t\"\r") + 1);
-    if (str_equal_nocase(FileNameOf(named), name)) return 0;
-  }
+  if (MasterLibraryIncludes(text, name)) return 0;
   if (!text.empty() && text.back() != '\n') text += "\n";
   text += ".lib \"" + name + "\"\n";
   CTextFile file;

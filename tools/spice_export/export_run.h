@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "tools/spice_export/export_options.h"
 
@@ -57,6 +58,9 @@ std::string LastSpiceExportPath(const std::string& documentPath);
 // exports and runs out).
 bool SpiceExportRunning();
 
+// True when a `.lib` line of the master library's text names the file
+// (its name without folders, case ignored).
+bool MasterLibraryIncludes(std::string_view text, std::string_view fileName);
 // Adds `.lib "file"` for the library file to the master library unless it
 // is the master library itself or is already included. 0 or a code.
 int AddToMasterLibrary(const std::string& masterPath, const std::string& libraryPath);

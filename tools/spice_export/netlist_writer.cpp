@@ -371,13 +371,12 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
   list.highestGroup = 1;
   const int dialect = options.SpiceType;
   const SpiceExportCircuit circuit = SpiceExportCircuitOf(context);
-  CDefineTable* table = SectionDefinitions(context);
-
   ExportHeader header;
   header.company = circuit.company;
   header.user = circuit.user;
   header.dateStamp = circuit.dateStamp;
-  header.hasArrays = !context.sectionArrays.empty() && !context.sectionArrays.front().empty();
+  const auto arraysAt = static_cast<std::size_t>(std::max(context.GetCurrentSection(), 0));
+  header.hasArrays = arraysAt < context.sectionArrays.size() && !context.sectionArrays[arraysAt].empty();
   WriteExportHeader(list, options, header);
 
   int rc = 0;
@@ -409,11 +408,16 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
     }
     WriteClosingLines(list, options, counts);
   }();
-  (void)table;
 
   SortExportLines(list);
   const int width = context.options.WIDTH > 0 ? context.options.WIDTH : 80;
-  const int written = WriteExportFile(list, options.outputPath, dialect, width);
+  // A library subcircuit copied into a macro instance stays as its file has it.
+  const auto verbatim = [&context](int group) {
+    if (group < 2 || group >= context.instanceCount || !context.instances) return false;
+    const DrawingItem* owner = context.instances[group].owner;
+    return owner && owner->kind == kItemComponent && (context.instances[group].kind == kRowSubckt);
+  };
+  const int written = WriteExportFile(list, options.outputPath, dialect, width, verbatim);
   FreeExportLines(list);
   if (written == 0 && OpenWritten()) OpenWritten()(options.outputPath, dialect);
   if (rc == 0 && written != 0) rc = written;
