@@ -41,7 +41,10 @@ std::string ExportTemperatureLine(const ExportAnalysisLimits& limits, int dialec
   std::replace(list.begin(), list.end(), ',', ' ');
   const std::size_t first = list.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  if (dialect == kSpice2G) return ".TEMP " + Formatted("%g", NumberOf(list.substr(first))) + "\n";
+  if (dialect == kSpice2G) {
+    const std::size_t end = list.find(' ', first);
+    return ".TEMP " + Formatted("%g", NumberOf(list.substr(first, end - first))) + "\n";
+  }
   return ".TEMP " + list.substr(first) + "\n";
 }
 

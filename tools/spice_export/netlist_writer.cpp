@@ -109,9 +109,10 @@ CDefineTable* SectionDefinitions(CThread& context) {
 }
 
 // Definitions that hold a value the export writes: .PARAM, .FUNC and
-// .DEFINE statements of the circuit; built-in entries stay out.
+// .DEFINE statements of the circuit (parameters passed to macro instances
+// stay out).
 bool ExportedDefinition(const DefineEntry& entry) {
-  return !entry.builtinName && (entry.kind == kParamKind || entry.kind == kFuncKind || entry.kind == kDefineKind);
+  return entry.kind == kParamKind || entry.kind == kFuncKind || entry.kind == kDefineKind;
 }
 
 std::string DefinitionValue(const DefineEntry& entry) {
@@ -359,7 +360,8 @@ void DefinePiIfUsed(CThread& context, int dialect) {
     if (text->block.text && context.IsGridTextEnabled(text, section) && UsesPiWord(text->block.text)) used = true;
   }
   if (!used || !table) return;
-  if (FindDefinitionInRow(*table, "PI", 1) || FindDefinitionInRow(*table, "PI", 0)) return;
+  for (const int row : {0, 1})
+    if (FindDefinitionInRow(*table, "PI", row)) return;
   SourcePos place;
   place.macroInstance = 1;
   table->AddDefinition("PI", nullptr, kPiValueText, place, kParamKind, nullptr);

@@ -26,7 +26,7 @@ std::string SubcktParameterText(CThread& context) {
   if (!table || table->RowCount() < 2) return {};
   std::string text;
   for (const DefineEntry& entry : table->rows[1]) {
-    if (entry.kind != kParamKind || entry.builtinName || entry.IsFunction()) continue;
+    if (entry.kind != kParamKind || entry.IsFunction()) continue;
     const std::string& value = entry.writtenValue.empty() ? entry.value : entry.writtenValue;
     text += " " + entry.name + "=" + value;
   }

@@ -28,7 +28,10 @@
 #include "devices/tests/schematic_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
+#include "core/source_names/source_names.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_statement.h"
+#include "engine/gen/export_analysis_lines.h"
 #include "engine/tests/reference_simulator.h"
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/export_run.h"
@@ -103,6 +106,8 @@ class SpiceExportWriter : public ::testing::Test {
     SetComponentLibraryFiles(nullptr);
     RemoveAllLibraries();
   }
+
+  SchematicBuilder b() { return SchematicBuilder(*c); }
 
   ScopedServicesReset reset;
   doubles::RecordingReportHost host;
@@ -260,6 +265,123 @@ TEST_F(SpiceExportWriter, TheCommandRefusesUnsafeTargetsAndRemembersThePath) {
   command.ok = false;
   OnFileCirToSpice(*c, document, command, options);
   EXPECT_EQ(command.proposed, folder.Path("missing/rc.ckt"));
+}
+
+// Definitions, models, measurements, steps, libraries and the parts count
+// of one circuit in every dialect.
+TEST_F(SpiceExportWriter, SectionsFollowTheDialect) {
+  b().Label(".PARAM WC=2*PI*1k", 30, 34);
+  // Each export generates the circuit afresh; the function and the two
+  // models stand for what the texts would define.
+  auto generate = [&] {
+    ASSERT_EQ(GenerateSection(*c, 0, nullptr, kGenExportExpanded), 0);
+    CDefineTable* table = c->DefinitionTableOf(0);
+    ASSERT_NE(table, nullptr);
+    SourcePos place;
+    place.macroInstance = 1;
+    ASSERT_EQ(table->AddDefinition("TWICE", "(X)", "X*2", place, kFuncKind, nullptr), 0);
+    ModelList& models = ModelListOfRow(*c, c->definitionsRow);
+    ModelListEntry diode;
+    diode.name = "1N4148";
+    diode.modelType = ModelTypeIndex("D");
+    diode.parameterText = "IS=1e-14";
+    diode.place.macroInstance = 1;
+    diode.place.fileIndex = AddSourceName("/lib/diodes.lib");
+    models.entries.push_back(diode);
+    ModelListEntry gaasfet = diode;
+    gaasfet.name = "GF1";
+    gaasfet.modelType = ModelTypeIndex("GASFET");
+    gaasfet.place.fileIndex = -1;
+    models.entries.push_back(gaasfet);
+  };
+  SetSpiceExportCircuitSource([](CThread&) {
+    SpiceExportCircuit circuit;
+    circuit.limits.analyses[0].stop = "1m";
+    circuit.limits.analyses[1] = {};
+    circuit.limits.analyses[1].start = "1";
+    circuit.limits.analyses[1].stop = "1k";
+    circuit.limits.analyses[1].points = 31;
+    ExportStepRow step;
+    step.enabled = step.parameter = true;
+    step.name = "RLOAD";
+    step.from = "1k";
+    step.to = "3k";
+    step.step = "1k";
+    circuit.limits.analyses[0].steps = {step};
+    circuit.limits.analyses[1].steps = {step};
+    circuit.measures.push_back({1, ".MEASURE Tran  rise TRIG V(2) VAL=1 RISE=1 TARG V(2) VAL=3 RISE=1"});
+    return circuit;
+  });
+
+  struct Case {
+    int dialect;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {kSpice2G,
+       {".MODEL _1N4148 D IS=1E-14", "* ERROR: GAASFETS ARE NOT SUPPORTED BY SPICE.", "*** FROM FILE DIODES.LIB"},
+       {".PARAM", ".FUNC", "\n.LIB", ".STEP", ".MEASURE"}},
+      {kPSpice,
+       {".FUNC TWICE(X) {X*2}", ".PARAM PI=3.14159265358979323846", ".MODEL 1N4148 D IS=1e-14",
+        ".MODEL GF1 GASFET", "\n.STEP LIN PARAM RLOAD 1k 3k 1k", "\n;.STEP LIN PARAM RLOAD 1k 3k 1k",
+        ".LIB \"NOM.LIB\"", "***  Parts Count", "** Resistor         2"},
+       {".MEASURE", ".if analysis"}},
+      {kHSpice, {".FUNC TWICE(X) 'X*2'", ".PARAM WC='2*PI*1K'", ".MEASURE Tran  rise TRIG V(2)"}, {".STEP"}},
+      {kOrvxSpice,
+       {".if analysis='_TRANSIENT'", ".if analysis='_AC'", ".endif", ".MEASURE Tran  rise"},
+       {".PARAM PI=", ".LIB \"NOM.LIB\"", ";.STEP"}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(SpiceTypeName(t.dialect));
+    generate();
+    SpiceExportOptions options = OptionsFor(t.dialect);
+    options.DC = 0;
+    options.Report = 1;
+    const std::string path = folder.Path("sections.ckt");
+    ASSERT_EQ(RunSpiceExport(*c, options, path, "rc.cir"), 0);
+    const std::string text = ReadAll(path);
+    for (const std::string& s : t.present) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    for (const std::string& s : t.absent) EXPECT_EQ(text.find(s), std::string::npos) << s;
+  }
+}
+
+TEST(SpiceExportAnalysisLines, BuildersFollowTheLimits) {
+  ExportAnalysisLimits tran;
+  tran.stop = "1m";
+  EXPECT_EQ(ExportTranLine(tran), ".TRAN 2e-05 1m 0 \n");  // 51 points when none are given
+  tran.points = 5;
+  tran.maxStep = "1u";
+  tran.operatingPoint = false;
+  EXPECT_EQ(ExportTranLine(tran), ".TRAN 0.0001 1m 0 1u UIC\n");  // a tenth of stop below 11 points
+  tran.start = "2m";
+  EXPECT_EQ(ExportTranLine(tran), ".TRAN 0 1m 2m 1u UIC\n");
+
+  ExportAnalysisLimits ac;
+  ac.start = "1k";
+  ac.stop = "1MEG";
+  ac.points = 31;
+  EXPECT_EQ(ExportAcLine(ac), ".AC DEC 10 1k 1MEG\n");
+  ac.logarithmic = false;
+  EXPECT_EQ(ExportAcLine(ac), ".AC LIN 31 1k 1MEG\n");
+  ac.curves.push_back({"ONOISE", 0, true});
+  ac.noiseOutput = "OUT";
+  ac.noiseInput = "V1";
+  EXPECT_TRUE(AcNoiseRequested(ac));
+  EXPECT_EQ(ExportNoiseLine(ac), ".NOISE V(OUT) V1 10\n");
+  EXPECT_EQ(ExportPrintPlotLine(ac, 1, 0, true), ".PRINT AC ONOISE\n");
+  EXPECT_EQ(ExportPrintPlotLine(ac, 1, 1, true), "");
+  ac.noiseOutput = std::string(120, 'N');  // does not fit its line: left out
+  EXPECT_EQ(ExportNoiseLine(ac), "");
+
+  ac.monteCarlo = true;
+  ac.monteCarloRuns = "10";
+  ac.monteCarloSeed = "7";
+  EXPECT_EQ(ExportMonteCarloLine(ac, 1, kPSpice), ".MC 10 AC V(1) YMAX SEED=7\n");
+  EXPECT_EQ(ExportMonteCarloLine(ac, 1, kSpice3), "");
+  ExportAnalysisLimits temp;
+  temp.temperature = "27,50";
+  EXPECT_EQ(ExportTemperatureLine(temp, kPSpice), ".TEMP 27 50\n");
+  EXPECT_EQ(ExportTemperatureLine(temp, kSpice2G), ".TEMP 27\n");
 }
 
 }  // namespace
