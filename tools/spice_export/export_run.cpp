@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "circuit/spice_part_names.h"
+#include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
@@ -85,6 +86,11 @@ std::string LastSpiceExportPath(const std::string& documentPath) {
 
 bool SpiceExportRunning() { return g_exportRunning.load(); }
 
+bool SpiceExportCommandEnabled(bool modalState, bool toolDialogCurrent, bool liveAnalysisShown,
+                               bool analysisRunning) {
+  return !modalState && !toolDialogCurrent && !liveAnalysisShown && !analysisRunning && !SpiceExportRunning();
+}
+
 bool MasterLibraryIncludes(std::string_view text, std::string_view fileName) {
   std::size_t start = 0;
   while (start < text.size()) {
@@ -136,9 +142,11 @@ int OnFileCirToSpice(CThread& context, const std::string& documentPath, ISpiceEx
                      SpiceExportOptions& options) {
   bool started = false;
   int result = 0;
+  MathGuardScope guard(&context.threadRecord);
   auto cleanUp = [&] {
     host.AfterExport(context);
     host.SetBusy(context, false);
+    context.FreeRunData(0);
     FreeNodeLabelAliases(context);
     g_exportRunning = false;
     if (options.AddToNomLib && options.MakeSubckt && options.subcktWritten && result == 0)
@@ -160,12 +168,13 @@ int OnFileCirToSpice(CThread& context, const std::string& documentPath, ISpiceEx
       LastPaths()[documentPath] = typed;
     }
     started = true;
-    host.SetBusy(context, true);
     g_exportRunning = true;
+    host.SetBusy(context, true);
     options.subcktWritten = 0;
     FreeNodeLabelAliases(context);
     result = host.GenerateForExport(context, options.ExpandSubckt ? kGenExportExpanded : kGenExport);
     if (result == 0) result = RunSpiceExport(context, options, path, documentPath);
+    GetMathError(&context);  // taken and cleared: the export is no run
   } catch (std::exception& e) {
     // Reported with the method as a stack line; the line list goes.
     AppendErrorStack(e, "CCirView::OnFileCirToSpice");

@@ -54,6 +54,12 @@ int OnFileCirToSpice(CThread& context, const std::string& documentPath, ISpiceEx
 // The path the next export of the document proposes (the last one chosen).
 std::string LastSpiceExportPath(const std::string& documentPath);
 
+// The command's update state: enabled only without a modal program state,
+// a current tool dialog, a live analysis shown or a running analysis, and
+// while no other export runs.
+bool SpiceExportCommandEnabled(bool modalState, bool toolDialogCurrent, bool liveAnalysisShown,
+                               bool analysisRunning);
+
 // True while an export runs (the command's update handler keeps other
 // exports and runs out).
 bool SpiceExportRunning();

@@ -127,6 +127,10 @@ class ScriptedHost : public ISpiceExportCommandHost {
   }
   bool OpenAsNonTextDocument(const std::string& path) override { return path == openNonText; }
   std::string MasterLibraryPath() override { return master; }
+  void SetBusy(CThread&, bool on) override {
+    if (on) enabledWhileBusy = SpiceExportCommandEnabled(false, false, false, false);
+  }
+  bool enabledWhileBusy = true;
   // No view renumbers the schematic here: its numbering stays.
   void AfterExport(CThread&) override {}
   bool ok = true;
@@ -166,6 +170,8 @@ TEST_F(SpiceExportWriter, EachDialectMatchesItsGoldenFile) {
     if (update) std::ofstream(golden, std::ios::binary) << text;
     EXPECT_EQ(text, ReadAll(golden));
     EXPECT_FALSE(SpiceExportRunning());
+    EXPECT_FALSE(command.enabledWhileBusy);  // no second export while one runs
+    EXPECT_TRUE(SpiceExportCommandEnabled(false, false, false, false));
     EXPECT_TRUE(SpiceExportLines().lines.empty());
   }
 }
