@@ -186,6 +186,10 @@ int OnFileCirToSpice(CThread& context, const std::string& documentPath, ISpiceEx
     FreeExportLines(SpiceExportLines());
     result = kErrAlreadyReported;
   } catch (...) {
+    // Never silent: the export did not happen.
+    host.SetBusy(context, false);
+    g_exportRunning = false;
+    ReportMessage(&context, 0, "%SZ", "#EThe SPICE export failed unexpectedly.\r\nCCirView::OnFileCirToSpice");
     FreeExportLines(SpiceExportLines());
     result = kErrAlreadyReported;
   }

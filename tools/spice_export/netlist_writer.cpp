@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "catalog/analysis_kinds.h"
 #include "catalog/component_type.h"
@@ -382,7 +383,7 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
   WriteExportHeader(list, options, header);
 
   int rc = 0;
-  [&] {
+  const auto sections = [&] {
     if ((rc = WriteDefinitionLines(context, list, 0, dialect)) != 0) return;
     if ((rc = WriteDefinitionLines(context, list, 1, dialect)) != 0) return;
     if (options.MakeSubckt && (rc = WriteSubcktHead(context, list, options)) != 0) return;
@@ -409,7 +410,14 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
       }
     }
     WriteClosingLines(list, options, counts);
-  }();
+  };
+  try {
+    sections();
+  } catch (const std::bad_alloc&) {
+    rc = kErrOutOfMemory;  // a line that could not be made ends the export
+  }
+  // What was collected is still written, but never looks complete.
+  if (rc != 0) AppendExportLine(list, 0, "* Error: export incomplete (code %d)\n", rc);
 
   SortExportLines(list);
   const int width = context.options.WIDTH > 0 ? context.options.WIDTH : 80;

@@ -28,6 +28,8 @@
 #include "devices/tests/schematic_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
 #include "core/source_names/source_names.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
@@ -271,6 +273,43 @@ TEST_F(SpiceExportWriter, TheCommandRefusesUnsafeTargetsAndRemembersThePath) {
   command.ok = false;
   OnFileCirToSpice(*c, document, command, options);
   EXPECT_EQ(command.proposed, folder.Path("missing/rc.ckt"));
+}
+
+// A failing section still leaves the title and definitions, marked as
+// incomplete; an exception is reported and everything is cleaned up.
+TEST_F(SpiceExportWriter, FailuresAreNeverSilent) {
+  SpiceExportOptions options = OptionsFor(kPSpice);
+  options.MakeSubckt = 1;
+  options.subcktName = "RCNET";
+  ScriptedHost command;
+  command.chosen = folder.Path("RCNET.LIB");
+  command.master = folder.Write("nom.lib", "");
+  options.AddToNomLib = 1;
+  SetSpiceExportPartLines([](CThread&, ExportLineList&, int, int) { return 15055; });
+  EXPECT_EQ(OnFileCirToSpice(*c, "rc.cir", command, options), 15055);
+  const std::string text = ReadAll(command.chosen);
+  EXPECT_NE(text.find(".PARAM RLOAD=3K"), std::string::npos);
+  EXPECT_NE(text.find("* Error: export incomplete (code 15055)"), std::string::npos) << text;
+  EXPECT_FALSE(options.subcktWritten);
+  EXPECT_EQ(ReadAll(command.master), "");  // nothing added for a failed export
+
+  for (const bool ours : {true, false}) {
+    host.errorWindow.clear();
+    SetSpiceExportPartLines([ours](CThread&, ExportLineList& list, int, int) -> int {
+      AppendExportText(list, "R9 1 0 1\n");
+      if (ours) throw CMathErrorStr("#EBroken part line", kErrAccessViolation, 0);
+      throw 7;
+    });
+    command.chosen = folder.Path(ours ? "thrown.ckt" : "other.ckt");
+    EXPECT_EQ(OnFileCirToSpice(*c, "rc.cir", command, options), kErrAlreadyReported);
+    ASSERT_FALSE(host.errorWindow.empty());
+    EXPECT_NE(host.errorWindow.back().text.find("OnFileCirToSpice"), std::string::npos)
+        << host.errorWindow.back().text;
+    EXPECT_FALSE(std::filesystem::exists(command.chosen));
+    EXPECT_TRUE(SpiceExportLines().lines.empty());
+    EXPECT_FALSE(SpiceExportRunning());
+  }
+  SetSpiceExportPartLines(nullptr);
 }
 
 // Definitions, models, measurements, steps, libraries and the parts count
