@@ -15,6 +15,8 @@
 #include "circuit/grid_text.h"
 #include "circuit/spice_part_names.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
@@ -373,6 +375,10 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
   FreeExportLines(list);
   list.highestGroup = 1;
   const int dialect = options.SpiceType;
+  // A bare name goes into the data folders, or the library folders for a
+  // subcircuit library.
+  std::string outputPath = options.outputPath;
+  if (!outputPath.empty()) FindFileForKind(outputPath, options.MakeSubckt ? kPathLibrary : kPathData);
   const SpiceExportCircuit circuit = SpiceExportCircuitOf(context);
   ExportHeader header;
   header.company = circuit.company;
@@ -427,9 +433,9 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
     const DrawingItem* owner = context.instances[group].owner;
     return owner && owner->kind == kItemComponent && (context.instances[group].kind == kRowSubckt);
   };
-  const int written = WriteExportFile(list, options.outputPath, dialect, width, verbatim);
+  const int written = WriteExportFile(list, outputPath, dialect, width, verbatim);
   FreeExportLines(list);
-  if (written == 0 && OpenWritten()) OpenWritten()(options.outputPath, dialect);
+  if (written == 0 && OpenWritten()) OpenWritten()(outputPath, dialect);
   if (rc == 0 && written != 0) rc = written;
   if (rc == 0 && options.MakeSubckt) options.subcktWritten = 1;
   return rc;
