@@ -64,7 +64,6 @@ int RunSpiceExport(CThread& context, SpiceExportOptions& options, const std::str
                    const std::string& sourcePath) {
   ExportLineList& list = SpiceExportLines();
   list.powerFunctionUsed = false;
-  context.generatedNameNumber = 1;
   if (!sourcePath.empty()) options.sourcePath = sourcePath;
   options.outputPath = outputPath;
   AssignSpiceNames(context, options.SpiceType);
