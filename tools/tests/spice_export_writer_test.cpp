@@ -316,6 +316,7 @@ TEST_F(SpiceExportWriter, FailuresAreNeverSilent) {
 // of one circuit in every dialect.
 TEST_F(SpiceExportWriter, SectionsFollowTheDialect) {
   b().Label(".PARAM WC=2*PI*1k", 30, 34);
+  b().Label(".NODESET V(2)=3", 30, 38);
   // Each export generates the circuit afresh; the function and the two
   // models stand for what the texts would define.
   auto generate = [&] {
@@ -364,14 +365,14 @@ TEST_F(SpiceExportWriter, SectionsFollowTheDialect) {
   };
   const Case cases[] = {
       {kSpice2G,
-       {".MODEL _1N4148 D IS=1E-14", "* ERROR: GAASFETS ARE NOT SUPPORTED BY SPICE.", "*** FROM FILE DIODES.LIB"},
+       {".NODESET V(2)=3", ".MODEL _1N4148 D IS=1E-14", "* ERROR: GAASFETS ARE NOT SUPPORTED BY SPICE.", "*** FROM FILE DIODES.LIB"},
        {".PARAM", ".FUNC", "\n.LIB", ".STEP", ".MEASURE"}},
       {kPSpice,
        {".FUNC TWICE(X) {X*2}", ".PARAM PI=3.14159265358979323846", ".MODEL 1N4148 D IS=1e-14",
         ".MODEL GF1 GASFET", "\n.STEP LIN PARAM RLOAD 1k 3k 1k", "\n;.STEP LIN PARAM RLOAD 1k 3k 1k",
         ".LIB \"NOM.LIB\"", "***  Parts Count", "** Resistor         2"},
        {".MEASURE", ".if analysis"}},
-      {kHSpice, {".FUNC TWICE(X) 'X*2'", ".PARAM WC='2*PI*1K'", ".MEASURE Tran  rise TRIG V(2)"}, {".STEP"}},
+      {kHSpice, {".NODESET V(2)=3", ".FUNC TWICE(X) 'X*2'", ".PARAM WC='2*PI*1K'", ".MEASURE Tran  rise TRIG V(2)"}, {".STEP"}},
       {kOrvxSpice,
        {".if analysis='_TRANSIENT'", ".if analysis='_AC'", ".endif", ".MEASURE Tran  rise"},
        {".PARAM PI=", ".LIB \"NOM.LIB\"", ";.STEP"}},
