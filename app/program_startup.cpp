@@ -37,8 +37,11 @@
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_context.h"
+#include "core/utilities/time_texts.h"
 #include "schematic/wire_cleanup.h"
 #include "tools/ibis/ibis_translator.h"
+#include "tools/spice_export/export_options.h"
+#include "tools/spice_export/netlist_writer.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
@@ -91,6 +94,19 @@ void InstallProgramServices() {
   RegisterSettingsSection(
       "IBIS", [](SettingsFileContext& file) { return ExchangeIbisSection(file, IbisRemembered()); },
       [] { IbisRemembered() = IbisSettings(); });
+  // The SPICE export keeps its options in the settings file. The load runs
+  // the defaults just before it reads the file, so they are the start-up
+  // defaults (.Options on); the header names the profile's company and user.
+  RegisterSettingsSection(
+      "ToSpice", [](SettingsFileContext& file) { return ExchangeSpiceExportSection(file, SpiceExportSettings()); },
+      [] { SetSpiceExportStartupDefaults(SpiceExportSettings()); });
+  SetSpiceExportCircuitSource([](CThread&) {
+    SpiceExportCircuit circuit;
+    circuit.company = Settings().companyName;
+    circuit.user = Settings().userName;
+    circuit.dateStamp = FormatDateTimeStamp(false, 100);
+    return circuit;
+  });
   // The command table before the settings name commands by keyword.
   InstallCommandTable();
   InstallButtonImageSources();

@@ -74,6 +74,7 @@ inline constexpr std::uint32_t kMaskPinSetClass = 0x10;    // ClassifyPinSet app
 inline constexpr std::uint32_t kMaskDisplay20 = 0x20;      // display option of the editors
 inline constexpr std::uint32_t kMaskFromBuiltin = 0x80;    // copied from the built-in entry
 inline constexpr std::uint32_t kMaskWrittenMark = 0x8000;  // written into the circuit being saved
+inline constexpr std::uint32_t kMaskExportedSubckt = 0x10000;  // made for a subcircuit the export wrote
 
 struct ComponentDef {
   std::string name;

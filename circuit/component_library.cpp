@@ -282,6 +282,31 @@ void MoveComponentLibrary(int from, int before) {
   list.insert(list.begin() + before, std::move(moving));
 }
 
+ComponentDef* MakeComponentDefinition(const char* libraryFile, const char* groupName, const char* name, int type,
+                                      int pinCount, ComponentDef* existing) {
+  ComponentDef* def = existing;
+  ComponentLibrary* library = existing ? FindLibraryOfComponent(existing) : nullptr;
+  try {
+    if (!def) {
+      const int index = AddComponentLibrary(libraryFile);
+      library = index >= 0 ? GetComponentLibrary(index) : nullptr;
+      if (!library) return nullptr;
+      def = library->AddDef();
+      if (!def) return nullptr;
+    }
+    if (library && groupName && *groupName) {
+      ComponentGroup* group = FindOrCreateGroupByName(&library->root, groupName);
+      if (group) def->group = group->id;
+    }
+    def->name = name ? name : "";
+    def->type = type;
+    def->pins.assign(static_cast<std::size_t>(std::max(pinCount, 0)), PinDef{});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return def;
+}
+
 std::string PlaceInProgramFolder(std::string path) {
   if (path.find('/') == std::string::npos && path.find('\\') == std::string::npos && !HasDrive(path))
     path = ProgramFolderPath(path);

@@ -143,6 +143,14 @@ int CountAllComponents();
 // (leaving out the "Short" entry when asked).
 void CountComponentsPerGroup(bool skipShort);
 
+// A definition for a component the program makes (an exported subcircuit):
+// `existing` when given, else a new one appended to the library of that
+// file name (entered in the library array when not loaded), in the group of
+// that name below the library's root (made when missing); named, typed and
+// given `pinCount` empty pins. Null when out of memory.
+ComponentDef* MakeComponentDefinition(const char* libraryFile, const char* groupName, const char* name, int type,
+                                      int pinCount, ComponentDef* existing);
+
 // The definition of that name over all libraries (see the .cpp for the order).
 ComponentDef* FindComponentDef(const char* name, const ComponentDef* skip = nullptr, bool skipShort = false);
 // The built-in entry or an index hit of any library, no linear passes.

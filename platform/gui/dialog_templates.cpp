@@ -285,10 +285,42 @@ constexpr DialogControl kComponentInfo[] = {
     {23, K::Button, 257, 162, 50, 14, "Close"},
 };
 
+// The SPICE export: dialect, analyses, switches, the subcircuit name and
+// pins of Make SUBCKT, and the output file.
+constexpr DialogControl kSpiceExport[] = {
+    {0, K::GroupBox, 7, 4, 80, 76, "SPICE Type"},
+    {19601, K::Radio, 14, 16, 66, 10, "SPICE 2G"},
+    {19602, K::Radio, 14, 28, 66, 10, "PSPICE"},
+    {19603, K::Radio, 14, 40, 66, 10, "SPICE 3"},
+    {19604, K::Radio, 14, 52, 66, 10, "HSPICE"},
+    {19605, K::Radio, 14, 64, 66, 10, "ORVXSPICE"},
+    {0, K::GroupBox, 94, 4, 80, 76, "Analysis"},
+    {19610, K::CheckBox, 101, 16, 66, 10, "Transient"},
+    {19611, K::CheckBox, 101, 28, 66, 10, "AC"},
+    {19612, K::CheckBox, 101, 40, 66, 10, "DC"},
+    {19613, K::CheckBox, 101, 52, 66, 10, "TF"},
+    {19615, K::CheckBox, 181, 8, 110, 10, "Expand SUBCKT"},
+    {19617, K::CheckBox, 181, 20, 110, 10, "Report"},
+    {19618, K::CheckBox, 181, 32, 110, 10, ".Options"},
+    {19623, K::CheckBox, 181, 44, 110, 10, "Full Model Statements"},
+    {19619, K::CheckBox, 7, 88, 80, 10, "Make SUBCKT"},
+    {19622, K::CheckBox, 94, 88, 100, 10, "Add To Nom.Lib"},
+    {0, K::Static, 7, 104, 60, 8, "Subckt Name:"},
+    {19620, K::Edit, 70, 102, 100, 12, ""},
+    {0, K::Static, 7, 120, 60, 8, "Pins:"},
+    {19621, K::Edit, 70, 118, 221, 12, ""},
+    {0, K::Static, 7, 138, 60, 8, "Output File:"},
+    {116, K::Edit, 70, 136, 175, 12, ""},
+    {19616, K::Button, 249, 135, 42, 14, "Browse..."},
+    {kIdOk, K::DefaultButton, 181, 62, 50, 14, "OK"},
+    {kIdCancel, K::Button, 241, 62, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},
     {12431, "Merge Components", 321, 244, kComponentMerge},
+    {19600, "SPICE / Subckt Export", 298, 156, kSpiceExport},
     {1935, "Tolerances", 470, 250, kTolerance},
     {369, "Tolerance Template", 200, 58, kToleranceName},
     {370, "Model Name", 221, 132, kToleranceModelName},

@@ -9,6 +9,10 @@
 namespace orvx {
 
 class CProfileFile;
+struct ComponentDef;
+
+// The component library that receives the components of exported subcircuits.
+inline constexpr const char* kSubcktLibraryFile = "Subckt.cmp";
 
 struct SpiceExportOptions {
   std::int32_t Transient = 1;
@@ -27,6 +31,7 @@ struct SpiceExportOptions {
   std::string outputPath;
   std::string subcktName;
   std::string pinList;
+  ComponentDef* foundComponent = nullptr;  // the definition of the subcircuit name, or none
   std::int32_t subcktWritten = 0;
   std::int32_t noOriginComments = 0;
 };

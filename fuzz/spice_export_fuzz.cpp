@@ -1,0 +1,50 @@
+// Any bytes as what the SPICE export reads from outside: the first line is
+// the typed pin list of Make SUBCKT, the rest both the master library's text
+// (searched for a library line) and measurement statements, written for the
+// two dialects that take them, then sorted, folded and joined in every
+// dialect at two widths.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/files/spice_dialect.h"
+#include "engine/context/thread.h"
+#include "fuzz/fuzz_root.h"
+#include "tools/spice_export/export_checks.h"
+#include "tools/spice_export/export_lines.h"
+#include "tools/spice_export/export_run.h"
+#include "tools/spice_export/netlist_writer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orvx;
+  fuzz::UseScratchRoot();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::size_t firstEnd = text.find('\n');
+  const std::string_view pins = text.substr(0, firstEnd);
+  const std::string_view rest = firstEnd == std::string_view::npos ? std::string_view() : text.substr(firstEnd + 1);
+  SplitPinNames(std::string(pins));
+  MasterLibraryIncludes(rest, pins);
+  MasterLibraryIncludes(rest, "RCNET.LIB");
+
+  SpiceExportCircuit circuit;
+  std::size_t start = 0;
+  while (start < rest.size() && circuit.measures.size() < 200) {
+    std::size_t end = rest.find('\n', start);
+    if (end == std::string_view::npos) end = rest.size();
+    circuit.measures.push_back({1, std::string(rest.substr(start, end - start))});
+    start = end + 1;
+  }
+  CThread context;
+  for (const int measureDialect : {kHSpice, kOrvxSpice}) {
+    ExportLineList list;
+    AppendExportLine(list, 1, "%s\n", std::string(pins).c_str());
+    WriteMeasureLines(context, list, 1, measureDialect, circuit);
+    AppendExportText(list, rest);
+    SortExportLines(list);
+    for (const int dialect : {kSpice2G, kPSpice, kSpice3, kHSpice, kOrvxSpice})
+      for (const int width : {20, 80}) ExportListText(list, dialect, width, true);
+    FreeExportLines(list);
+  }
+  return 0;
+}

@@ -1,0 +1,444 @@
+#include "tools/spice_export/netlist_writer.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "catalog/analysis_kinds.h"
+#include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/component_group.h"
+#include "circuit/component_library.h"
+#include "circuit/grid_text.h"
+#include "circuit/spice_part_names.h"
+#include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+#include "core/files/spice_dialect.h"
+#include "core/report/report_message.h"
+#include "core/source_names/source_names.h"
+#include "core/str/str.h"
+#include "core/utilities/time_texts.h"
+#include "engine/context/thread.h"
+#include "engine/gen/generation_state.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/model_statement.h"
+#include "tools/spice_export/netlist_frame.h"
+#include "tools/spice_export/options_line.h"
+
+namespace orvx {
+
+namespace {
+
+SpiceExportCircuitSource& CircuitSource() {
+  static SpiceExportCircuitSource source;
+  return source;
+}
+
+SpiceExportOpenWritten& OpenWritten() {
+  static SpiceExportOpenWritten open;
+  return open;
+}
+
+SpiceExportPartLines& PartLineWriter() {
+  static SpiceExportPartLines writer;
+  return writer;
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  while (*text == ' ' || *text == '\t') ++text;
+  return str_starts_nocase(text, prefix);
+}
+
+bool GaAsFetModel(int modelType) {
+  const char* keyword = ModelTypeRow(modelType).Keyword;
+  return keyword && str_equal_nocase(keyword, "GASFET");
+}
+
+// Model types whose statements become inline source values.
+bool InlineSourceModel(int modelType) {
+  const char* keyword = ModelTypeRow(modelType).Keyword;
+  return keyword && (str_equal_nocase(keyword, "PUL") || str_equal_nocase(keyword, "SIN"));
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The value of a two-terminal part's line: its value attribute, "0" when
+// empty (a capacitor or inductor keeps it empty).
+std::string PartValueText(const ComponentItem* part, int type) {
+  const AttributeId id = type == kRowResistor    ? kAttrIdResistance
+                         : type == kRowCapacitor ? kAttrIdCapacitance
+                         : type == kRowInductor  ? kAttrIdInductance
+                                                 : kAttrIdValue;
+  std::string value = GetAttributeText(part, id);
+  if (value.empty() && id != kAttrIdValue) value = GetAttributeText(part, kAttrIdValue);
+  if (value.empty() && type != kRowCapacitor && type != kRowInductor) value = "0";
+  return value;
+}
+
+// The least device lines: the passive two-terminal parts and the
+// independent sources. The part-line conversion of every type replaces it.
+int DefaultPartLines(CThread& context, ExportLineList& list, int group, int dialect) {
+  constexpr int kRowVSpice = 30, kRowISpice = 11, kRowIsource = 21, kRowBattery = 1;
+  const int section = context.GetCurrentSection();
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || item->place.macroInstance != group ||
+        !context.IsComponentEnabled(item, section))
+      continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    const int type = context.GetEffectiveType(part);
+    if (type != kRowResistor && type != kRowCapacitor && type != kRowInductor && type != kRowBattery &&
+        type != kRowVSpice && type != kRowISpice && type != kRowIsource)
+      continue;
+    if (!part->nodes || part->nodeCount < 2) continue;
+    const std::string name = SpiceNameOfItem(part);
+    const std::string a = ExportNodeName(context, part->nodes[0], group, dialect, true);
+    const std::string b = ExportNodeName(context, part->nodes[1], group, dialect, true);
+    AppendExportLine(list, group, "%s %s %s %s\n", name.c_str(), a.c_str(), b.c_str(),
+                     PartValueText(part, type).c_str());
+  }
+  return 0;
+}
+
+CDefineTable* SectionDefinitions(CThread& context) {
+  return context.DefinitionTableOf(std::max(context.GetCurrentSection(), 0));
+}
+
+// Definitions that hold a value the export writes: .PARAM, .FUNC and
+// .DEFINE statements of the circuit (parameters passed to macro instances
+// stay out).
+bool ExportedDefinition(const DefineEntry& entry) {
+  return entry.kind == kParamKind || entry.kind == kFuncKind || entry.kind == kDefineKind;
+}
+
+std::string DefinitionValue(const DefineEntry& entry) {
+  return entry.writtenValue.empty() ? entry.value : entry.writtenValue;
+}
+
+// The words a measurement statement keeps unchanged after its keyword.
+std::size_t MeasureHeadLength(const std::string& text) {
+  std::size_t at = std::min<std::size_t>(8, text.size());
+  auto skipBlanks = [&] {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  };
+  auto readWord = [&]() -> std::string {
+    skipBlanks();
+    const std::size_t start = at;
+    while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
+    return text.substr(start, at - start);
+  };
+  const std::string first = readWord();
+  if (str_equal_nocase(first, "Tran") || str_equal_nocase(first, "OP") || str_equal_nocase(first, "NOISE") ||
+      str_equal_nocase(first, "AC") || str_equal_nocase(first, "DC"))
+    readWord();
+  readWord();
+  return at;
+}
+
+int FirstAnalysisOn(const SpiceExportOptions& options) {
+  return options.Transient ? 0 : options.AC ? 1 : options.DC ? 2 : 0;
+}
+
+}  // namespace
+
+void SetSpiceExportCircuitSource(SpiceExportCircuitSource source) { CircuitSource() = std::move(source); }
+
+SpiceExportCircuit SpiceExportCircuitOf(CThread& context) {
+  if (CircuitSource()) return CircuitSource()(context);
+  SpiceExportCircuit circuit;
+  circuit.dateStamp = FormatDateTimeStamp(false, 100);
+  return circuit;
+}
+
+void SetSpiceExportOpenWritten(SpiceExportOpenWritten open) { OpenWritten() = std::move(open); }
+
+void SetSpiceExportPartLines(SpiceExportPartLines writer) { PartLineWriter() = std::move(writer); }
+
+int ExportPartLines(CThread& context, ExportLineList& list, int group, int dialect) {
+  if (PartLineWriter()) return PartLineWriter()(context, list, group, dialect);
+  return DefaultPartLines(context, list, group, dialect);
+}
+
+ExportLineList& SpiceExportLines() {
+  static ExportLineList list;
+  return list;
+}
+
+int WriteDefinitionLines(CThread& context, ExportLineList& list, int group, int dialect) {
+  if (dialect == kSpice2G) return 0;
+  CDefineTable* table = SectionDefinitions(context);
+  if (!table || group < 0 || group >= table->RowCount()) return 0;
+  for (const DefineEntry& entry : table->rows[static_cast<std::size_t>(group)]) {
+    if (!ExportedDefinition(entry)) continue;
+    std::string value = DefinitionValue(entry);
+    RewriteExpressionTokens(context, value, group, dialect);
+    RewriteExpressionNodes(context, value, group, dialect, dialect == kPSpice);
+    const std::string head = entry.displayName.empty() ? entry.name : entry.displayName;
+    const std::string line = DefinitionLineText(dialect, head, value, entry.IsFunction());
+    if (ExportLine* record = AppendExportText(list, line)) record->group = group;
+  }
+  return 0;
+}
+
+int WriteModelLines(CThread& context, ExportLineList& list, int group, const SpiceExportOptions& options) {
+  const int dialect = options.SpiceType;
+  ModelList& models = ModelListOfRow(context, context.definitionsRow);
+  bool written = false;
+  for (const ModelListEntry& model : models.entries) {
+    if (model.place.macroInstance != group) continue;
+    const ModelTypeEntry& row = ModelTypeRow(model.modelType);
+    // The compact-model kit's types have no SPICE2G form.
+    if (dialect == kSpice2G && (row.TypeFlags & kTypeKit)) continue;
+    if (model.place.fileIndex >= 0 && GetSourceFlag(model.place.fileIndex)) {
+      AppendExportLine(list, group, "* Model %s is protected.\n", model.name.c_str());
+      continue;
+    }
+    if (dialect == kSpice2G && GaAsFetModel(model.modelType)) {
+      AppendExportLine(list, group, "* Error: gaasfets are not supported by spice.\n");
+      continue;
+    }
+    if (model.modelType <= 0 || InlineSourceModel(model.modelType)) continue;
+    if (!model.comment.empty()) AppendExportLine(list, group, "*** %s\n", model.comment.c_str());
+    const std::string source = GetSourceName(model.place.fileIndex);
+    if (group == 1 && !options.noOriginComments && !source.empty() &&
+        !str_equal_nocase(source, options.sourcePath))
+      AppendExportLine(list, group, "*** From file %s\n", FileNameOf(source).c_str());
+    const std::string head = ModelHeadText(dialect, model.name, model.hasAkoParent ? model.akoParentName : "",
+                                           row.Keyword ? row.Keyword : "");
+    AppendExportLine(list, group, "%s%s\n", head.c_str(), model.parameterText.c_str());
+    if (group == 1) written = true;
+  }
+  if (written) AppendExportLine(list, group, "*\n");
+  return 0;
+}
+
+int WriteMeasureLines(CThread& context, ExportLineList& list, int group, int dialect,
+                      const SpiceExportCircuit& circuit) {
+  if (dialect != kHSpice && dialect != kOrvxSpice) return 0;
+  bool written = false;
+  for (const SpiceExportCircuit::Measure& measure : circuit.measures) {
+    if (measure.group != group || measure.text.size() < 8) continue;
+    const std::size_t head = MeasureHeadLength(measure.text);
+    std::string rest = measure.text.substr(head);
+    RewriteExpressionTokens(context, rest, group, dialect);
+    AppendExportLine(list, group, "%s%s\n", measure.text.substr(0, head).c_str(), rest.c_str());
+    written = true;
+  }
+  for (const SpiceExportCircuit::MeasureBlock& block : circuit.measureBlocks) {
+    if (block.group != group || !block.inOwnFile) continue;
+    AppendExportLine(list, group, "%s\n", block.first.c_str());
+    for (const std::string& line : block.body) AppendExportLine(list, group, "   %s\n", line.c_str());
+    AppendExportLine(list, group, ".End_Measure\n");
+    written = true;
+  }
+  if (written && group == 1) AppendExportLine(list, group, "*\n");
+  return 0;
+}
+
+int WriteLibraryLines(CThread& context, ExportLineList& list, const SpiceExportOptions& options) {
+  const int dialect = options.SpiceType;
+  if (dialect == kSpice2G) return 0;
+  for (const ModelLibraryEntry& library : context.generation.libraries) {
+    if (str_equal_nocase(library.path, options.sourcePath)) continue;
+    // The program's own dialect reads the master library by itself.
+    if (dialect == kOrvxSpice && (library.global || str_equal_nocase(FileNameOf(library.path), "NOM.LIB")))
+      continue;
+    AppendExportLine(list, 1, ".LIB \"%s\"\n", library.path.c_str());
+  }
+  AppendExportLine(list, 1, "*\n");
+  return 0;
+}
+
+int WriteOptionsLine(CThread& context, ExportLineList& list, const SpiceExportOptions& options,
+                     const CircuitAnalysisLimits& limits) {
+  std::string temperature = limits.analyses[FirstAnalysisOn(options)].temperature;
+  const std::size_t comma = temperature.find(',');
+  if (comma != std::string::npos) temperature.resize(comma);
+  const std::string text = ExportOptionsLineText(context.options, options.SpiceType, temperature);
+  if (!AppendExportText(list, text)) return kErrOutOfMemory;
+  return 0;
+}
+
+void WritePrintPlotLines(ExportLineList& list, const ExportAnalysisLimits& limits, int analysis) {
+  for (int group = 0; group < 20; ++group) {
+    const std::string print = ExportPrintPlotLine(limits, analysis, group, true);
+    if (!print.empty()) AppendExportText(list, print);
+    const std::string plot = ExportPrintPlotLine(limits, analysis, group, false);
+    if (!plot.empty()) AppendExportText(list, plot);
+  }
+}
+
+int WriteAnalysisCommands(CThread& context, ExportLineList& list, const SpiceExportOptions& options,
+                          const SpiceExportCircuit& circuit) {
+  const int dialect = options.SpiceType;
+  const int section = context.GetCurrentSection();
+  for (CNode* n = context.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (!text->block.text || !context.IsGridTextEnabled(text, section)) continue;
+    if (StartsWithNoCase(text->block.text, ".IC") || StartsWithNoCase(text->block.text, ".NODESET")) {
+      std::string line = text->block.text;
+      RewriteExpressionNodes(context, line, 1, dialect, false);
+      AppendExportLine(list, 1, "%s\n", line.c_str());
+    }
+  }
+  if (options.MakeSubckt) return 0;
+  if (options.Options)
+    if (int rc = WriteOptionsLine(context, list, options, circuit.limits)) return rc;
+  WriteLibraryLines(context, list, options);
+  const int switches[3] = {options.Transient, options.AC, options.DC};
+  bool first = true;
+  int stepCount = 0;
+  for (int analysis = 0; analysis < 3; ++analysis) {
+    if (!switches[analysis]) continue;
+    const ExportAnalysisLimits& limits = circuit.limits.analyses[analysis];
+    if (first && dialect != kSpice3) {
+      const std::string temp = ExportTemperatureLine(limits, dialect);
+      if (!temp.empty()) AppendExportText(list, temp);
+    }
+    first = false;
+    AppendExportText(list, "*\n");
+    const std::string line = analysis == 0   ? ExportTranLine(limits)
+                             : analysis == 1 ? ExportAcLine(limits)
+                                             : ExportDcLine(limits);
+    if (!line.empty()) AppendExportText(list, line);
+    if (analysis == 1 && AcNoiseRequested(limits)) {
+      const std::string noise = ExportNoiseLine(limits);
+      if (!noise.empty()) AppendExportText(list, noise);
+    }
+    if (analysis == 0 && dialect == kOrvxSpice) {
+      const std::string pss = ExportPssLine(limits);
+      if (!pss.empty()) AppendExportText(list, pss);
+    }
+    const std::string monteCarlo = ExportMonteCarloLine(limits, analysis, dialect);
+    if (!monteCarlo.empty()) AppendExportText(list, monteCarlo);
+    WritePrintPlotLines(list, limits, analysis);
+    std::vector<std::string> steps;
+    for (const ExportStepRow& row : limits.steps) {
+      const std::string step = ExportStepLine(row);
+      if (!step.empty()) steps.push_back(step);
+    }
+    WriteStepLines(list, dialect, analysis, steps, stepCount);
+    if (dialect == kPSpice || dialect == kOrvxSpice) {
+      const std::string watch = ExportWatchLine(limits, analysis);
+      if (!watch.empty()) AppendExportText(list, watch);
+    }
+  }
+  if (options.TF && !circuit.limits.tfOutput.empty() && !circuit.limits.tfInput.empty()) {
+    AppendExportText(list, "*\n");
+    AppendExportLine(list, 1, ".TF %s %s\n", circuit.limits.tfOutput.c_str(), circuit.limits.tfInput.c_str());
+  } else if (options.TF) {
+    AppendExportText(list, "*\n");
+  }
+  AppendExportText(list, "*\n");
+  WriteTimePointLine(list, circuit.timePoints);
+  return 0;
+}
+
+void DefinePiIfUsed(CThread& context, int dialect) {
+  if (dialect == kOrvxSpice) return;
+  CDefineTable* table = SectionDefinitions(context);
+  bool used = false;
+  if (table)
+    for (const auto& row : table->rows)
+      for (const DefineEntry& entry : row)
+        if (!used && ExportedDefinition(entry) && UsesPiWord(DefinitionValue(entry))) used = true;
+  const int section = context.GetCurrentSection();
+  for (CNode* n = context.items.head; n && !used; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || item->place.macroInstance != 1) continue;
+    for (CNode* a = item->attributes.head; a && !used; a = a->next) {
+      const char* text = static_cast<AttributeNode*>(a)->value;
+      if (text && UsesPiWord(text)) used = true;
+    }
+  }
+  for (CNode* n = context.gridTexts.head; n && !used; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->block.text && context.IsGridTextEnabled(text, section) && UsesPiWord(text->block.text)) used = true;
+  }
+  if (!used || !table) return;
+  for (const int row : {0, 1})
+    if (FindDefinitionInRow(*table, "PI", row)) return;
+  SourcePos place;
+  place.macroInstance = 1;
+  table->AddDefinition("PI", nullptr, kPiValueText, place, kParamKind, nullptr);
+}
+
+int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
+  ExportLineList& list = SpiceExportLines();
+  FreeExportLines(list);
+  list.highestGroup = 1;
+  const int dialect = options.SpiceType;
+  // A bare name goes into the data folders, or the library folders for a
+  // subcircuit library.
+  std::string outputPath = options.outputPath;
+  if (!outputPath.empty()) FindFileForKind(outputPath, options.MakeSubckt ? kPathLibrary : kPathData);
+  const SpiceExportCircuit circuit = SpiceExportCircuitOf(context);
+  ExportHeader header;
+  header.company = circuit.company;
+  header.user = circuit.user;
+  header.dateStamp = circuit.dateStamp;
+  const auto arraysAt = static_cast<std::size_t>(std::max(context.GetCurrentSection(), 0));
+  header.hasArrays = arraysAt < context.sectionArrays.size() && !context.sectionArrays[arraysAt].empty();
+  WriteExportHeader(list, options, header);
+
+  int rc = 0;
+  const auto sections = [&] {
+    if ((rc = WriteDefinitionLines(context, list, 0, dialect)) != 0) return;
+    if ((rc = WriteDefinitionLines(context, list, 1, dialect)) != 0) return;
+    if (options.MakeSubckt && (rc = WriteSubcktHead(context, list, options)) != 0) return;
+    if ((rc = ExportPartLines(context, list, 1, dialect)) != 0) return;
+    if (!options.MakeSubckt) AppendExportText(list, "*\n");
+    if ((rc = WriteModelLines(context, list, 1, options)) != 0) return;
+    if ((rc = WriteMeasureLines(context, list, 1, dialect, circuit)) != 0) return;
+    if (options.MakeSubckt) AppendExportLine(list, 1, ".ENDS %s\n*\n", options.subcktName.c_str());
+    if ((rc = WriteAnalysisCommands(context, list, options, circuit)) != 0) return;
+    std::vector<std::pair<std::string, int>> counts;
+    if (options.Report) {
+      std::vector<int> used(kComponentTypeCount, 0);
+      const int section = context.GetCurrentSection();
+      for (CNode* n = context.items.head; n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->kind != kItemComponent || !context.IsComponentEnabled(item, section)) continue;
+        const int type = context.GetEffectiveType(static_cast<ComponentItem*>(item));
+        if (type > 0 && type < kComponentTypeCount) ++used[static_cast<std::size_t>(type)];
+      }
+      for (int type = 1; type < kComponentTypeCount; ++type) {
+        const ComponentTypeEntry& row = ComponentTypeTable()[static_cast<std::size_t>(type)];
+        if (row.generate != GenerateOp::kNone && used[static_cast<std::size_t>(type)])
+          counts.emplace_back(row.name, used[static_cast<std::size_t>(type)]);
+      }
+    }
+    WriteClosingLines(list, options, counts);
+  };
+  try {
+    sections();
+  } catch (const std::bad_alloc&) {
+    rc = kErrOutOfMemory;  // a line that could not be made ends the export
+  }
+  // What was collected is still written, but never looks complete.
+  if (rc != 0) AppendExportLine(list, 0, "* Error: export incomplete (code %d)\n", rc);
+
+  SortExportLines(list);
+  const int width = context.options.WIDTH > 0 ? context.options.WIDTH : 80;
+  // A library subcircuit copied into a macro instance stays as its file has it.
+  const auto verbatim = [&context](int group) {
+    if (group < 2 || group >= context.instanceCount || !context.instances) return false;
+    const DrawingItem* owner = context.instances[group].owner;
+    return owner && owner->kind == kItemComponent && (context.instances[group].kind == kRowSubckt);
+  };
+  const int written = WriteExportFile(list, outputPath, dialect, width, verbatim);
+  FreeExportLines(list);
+  if (written == 0 && OpenWritten()) OpenWritten()(outputPath, dialect);
+  if (rc == 0 && written != 0) rc = written;
+  if (rc == 0 && options.MakeSubckt) options.subcktWritten = 1;
+  return rc;
+}
+
+}  // namespace orvx
