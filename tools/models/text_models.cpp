@@ -123,10 +123,11 @@ int ConvertTextDocumentToLibrary(CCTDoc& document, const std::string& libraryPat
   int code = AddTextModelsToLibrary(*context, text, library);
   const char* source = document.pathName.c_str();
   if (code != 0) {
-    ReportMessage(nullptr, 0, "PE", code, source);
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code, source);
     code = kErrAlreadyReported;
   } else if (const int written = library.WriteLibraryFile(libraryPath)) {
-    if (written != kErrAlreadyReported) ReportMessage(nullptr, 0, "PE", written, libraryPath.c_str());
+    if (written != kErrAlreadyReported)
+      ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), written, libraryPath.c_str());
     code = kErrAlreadyReported;
   }
   // The conversion read the text into the document's context.

@@ -1,0 +1,159 @@
+#include "schematic/ctwindow/text_document.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "circuit/circuit_services.h"
+#include "circuit/sections.h"
+#include "core/errors/result_codes.h"
+#include "core/files/file_system.h"
+#include "core/folders/folders.h"
+#include "core/services/services.h"
+#include "core/str/str.h"
+#include "engine/context/thread.h"
+#include "schematic/ctwindow/txtedit/text_document_file.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+
+namespace orvx {
+namespace {
+
+StoredTextExpander& Expander() {
+  static StoredTextExpander expander;
+  return expander;
+}
+
+// Every Text and Info page of the document's context 0.
+template <typename F>
+void ForEachTextPage(CCTDoc& doc, F&& f) {
+  CThread* context = GetDocThread(&doc);
+  if (!context) return;
+  for (int s = 0; s < context->sectionCount; ++s)
+    for (int p = 0; p < context->sections[s].pageCount; ++p) {
+      CircuitPage& page = context->sections[s].pages[p];
+      if (IsTextPageType(page.Type)) f(page);
+    }
+}
+
+// A protected file's first bytes.
+bool HasProtectedHeader(const std::string& bytes) {
+  return bytes.size() >= 3 && bytes.compare(0, 3, "CRP") == 0 &&
+         (bytes.size() == 3 || bytes[3] == '\r' || bytes[3] == '\n');
+}
+
+}  // namespace
+
+void SetStoredTextExpander(StoredTextExpander expander) { Expander() = std::move(expander); }
+
+CTxtDoc::CTxtDoc() : CCTDoc(kKindSpiceText) { ioDocument = 1; }
+
+bool CTxtDoc::OnNewDocument() {
+  if (!CCTDoc::OnNewDocument()) return false;
+  CThread* context = GetDocThread(this);
+  if (!context) return false;
+  if (context->SetSectionCount(1) != 0 || context->SetPageCount(0, 2) != 0) return false;
+  CircuitSection& main = context->sections[0];
+  main.Type = kSectionMain;
+  if (!str_pcpy(&main.Name, "Main")) return false;
+  if (main.pages[0].SetType(kKindSpiceText, kPageText, "Text") != 0 ||
+      main.pages[1].SetType(kKindSpiceText, kPageInfo, "Info") != 0)
+    return false;
+  for (CircuitPage* page : {&main.pages[0], &main.pages[1]})
+    if (!page->textWindow && !(page->textWindow = CircuitServices::TextEdits().NewTextEdit())) return false;
+  RefreshTextPanes(-1);
+  return true;
+}
+
+void CTxtDoc::OnCloseDocument() { CCTDoc::OnCloseDocument(); }
+
+void CTxtDoc::AfterTextEdit() {
+  SetChanged();
+  textChanged = 1;
+  MarkStateFilesStale(1);
+}
+
+int CTxtDoc::SaveText(const std::string& path) {
+  CThread* context = GetDocThread(this);
+  CircuitPage* page = context ? context->GetPage(0, 0) : nullptr;
+  if (!page || !page->textWindow) return kErrAlreadyReported;
+  TextDisplaySettings settings = DefaultTextPageSettings();
+  settings.textFont = page->display.textFont;
+  settings.background = page->display.background;
+  settings.disabled = page->display.disabledText;
+  int code;
+  if (auto* editor = dynamic_cast<TextPageEditor*>(page->textWindow)) {
+    code = orvx::SaveText(path, editor->buffer, settings, trailerFlag != 0, 19607, nullptr);
+  } else {
+    TextBuffer copy;
+    const std::string text = page->textWindow->GetText();
+    if (copy.SetTextBytes(text.data(), static_cast<std::int64_t>(text.size())) != 0) return kErrOutOfMemory;
+    code = orvx::SaveText(path, copy, settings, trailerFlag != 0, 19607, nullptr);
+  }
+  if (code == 0) modified = false;
+  return code;
+}
+
+std::int64_t CTxtDoc::GetPageTextLength(int section, int page) const {
+  CircuitPage* p = TextPage(section, page);
+  if (!p) return 0;
+  if (auto* editor = dynamic_cast<TextPageEditor*>(p->textWindow)) return editor->buffer.GetTextLength();
+  return p->textWindow ? static_cast<std::int64_t>(p->textWindow->GetText().size()) : 0;
+}
+
+int CTxtDoc::LoadStoredText(const std::string& path, unsigned openFlags) {
+  pathName = path;
+  if (const int code = RegularFileError(path)) return code;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return kFileErrorBase + errno;
+  std::string bytes;
+  char chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+  const bool failed = std::ferror(file) != 0;
+  if (failed) {
+    const int error = errno;
+    std::fclose(file);
+    return kFileErrorBase + (error ? error : EIO);
+  }
+  if (HasProtectedHeader(bytes)) {
+    std::rewind(file);
+    std::int64_t length = static_cast<std::int64_t>(bytes.size());
+    std::string used;
+    const int code = Services::Cipher().Decrypt(file, password.empty() ? nullptr : password.c_str(), used,
+                                                bytes.data(), length);
+    if (code != 0) {
+      std::fclose(file);
+      return code;
+    }
+    bytes.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+    password = used;
+  }
+  std::fclose(file);
+  if (!(openFlags & kOpenTextNoExpand) && Expander()) Expander()(bytes);
+  CThread* context = GetDocThread(this);
+  CircuitPage* page = context ? context->GetPage(0, 0) : nullptr;
+  if (!page) return kErrOutOfMemory;
+  char* stored = str_dup(bytes.c_str());
+  if (!stored) return kErrOutOfMemory;
+  if (page->ownsData) str_free(&page->pageData);
+  page->pageData = stored;
+  page->ownsData = 1;
+  return 0;
+}
+
+const char* CTxtDoc::StoredText() const {
+  CThread* context = GetDocThread(const_cast<CTxtDoc*>(this));
+  CircuitPage* page = context ? context->GetPage(0, 0) : nullptr;
+  return page ? page->pageData : nullptr;
+}
+
+void CTxtDoc::SetWritable(bool canWrite) {
+  writable = canWrite ? 1 : 0;
+  ForEachTextPage(*this, [&](CircuitPage& page) {
+    if (page.textWindow) page.textWindow->SetReadOnly(!canWrite);
+  });
+}
+
+}  // namespace orvx

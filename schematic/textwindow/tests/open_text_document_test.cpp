@@ -1,0 +1,166 @@
+#include "schematic/textwindow/open_text_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "circuit/circuit_services.h"
+#include "circuit/sections.h"
+#include "core/errors/result_codes.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "engine/context/thread.h"
+#include "schematic/ctwindow/txtedit/text_edit_input.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/io_document.h"
+
+namespace orvx {
+namespace {
+
+struct RecentFiles : IIODocumentHost {
+  std::vector<std::string> recent;
+  void AddRecentFile(const std::string& path) override { recent.push_back(path); }
+};
+
+class OpenTextDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetWindows(&windows);
+    reports.mainWindow = true;
+    Services::SetReportHost(&reports);
+    CircuitServices::SetTextEdits(&editors);
+    SetIODocumentHost(&host);
+    InstallTextDocumentTemplate();
+  }
+  void TearDown() override {
+    for (CTxtDoc* doc : opened) {
+      if (doc->homeList) DocListRemove(doc->homeList, doc);
+      CloseAndDeleteDocument(doc);
+    }
+    ClearDocumentTemplates();
+    SetIODocumentHost(nullptr);
+  }
+  CTxtDoc* Open(const std::string& path, unsigned flags, int* code) {
+    CTxtDoc* doc = OpenTextDocument(path.c_str(), flags, code, nullptr);
+    if (doc && std::find(opened.begin(), opened.end(), doc) == opened.end()) opened.push_back(doc);
+    return doc;
+  }
+  static TextPageEditor* Editor(CTxtDoc* doc, int page = 0) {
+    return dynamic_cast<TextPageEditor*>(GetDocThread(doc)->GetPage(0, page)->textWindow);
+  }
+
+  ScopedServicesReset services;
+  ScopedCircuitServicesReset circuitServices;
+  doubles::RecordingWindows windows;
+  doubles::RecordingReportHost reports;
+  TextPageEditorFactory editors;
+  RecentFiles host;
+  testing::ScratchFolder folder;
+  std::vector<CTxtDoc*> opened;
+};
+
+// A text window reads its file into the Text page, next to an Info page;
+// opening the same file again gives the open document, not a second read.
+TEST_F(OpenTextDocumentTest, WindowShowsTheFileAndAnOpenFileIsReused) {
+  const std::string deck = folder.Write("deck.cir", "* deck\nR1 1 0 1k\n");
+  int code = -1;
+  CTxtDoc* doc = Open(deck, 0, &code);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(doc->view, nullptr);
+  CThread* c = GetDocThread(doc);
+  ASSERT_EQ(c->sectionCount, 1);
+  EXPECT_STREQ(c->sections[0].Name, "Main");
+  EXPECT_EQ(c->sections[0].pages[0].Type, kPageText);
+  EXPECT_EQ(c->sections[0].pages[1].Type, kPageInfo);
+  EXPECT_EQ(Editor(doc)->GetText(), "* deck\r\nR1 1 0 1k\r\n");
+  EXPECT_EQ(doc->writable, 1);
+  EXPECT_FALSE(Editor(doc)->ReadOnly());
+  EXPECT_EQ(host.recent, std::vector<std::string>{deck});
+
+  Editor(doc)->SetText("changed");
+  EXPECT_EQ(Open(deck, 0, &code), doc);
+  EXPECT_EQ(Editor(doc)->GetText(), "changed");
+  EXPECT_TRUE(reports.dialogs.empty());
+}
+
+// Flag 0x2000: no window, the file's bytes kept as the first page's stored
+// text, and the document marked windowless; no recent-file entry.
+TEST_F(OpenTextDocumentTest, WindowlessDocumentKeepsTheStoredText) {
+  const std::string lib = folder.Write("models.lib", ".MODEL D1 D(IS=1E-14)\r\n");
+  int code = -1;
+  CTxtDoc* doc = Open(lib, kOpenTextWindowless, &code);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(doc->view, nullptr);
+  EXPECT_TRUE(windows.events.empty());
+  ASSERT_NE(doc->StoredText(), nullptr);
+  EXPECT_STREQ(doc->StoredText(), ".MODEL D1 D(IS=1E-14)\r\n");
+  EXPECT_NE(doc->flags & kDocWindowlessText, 0);
+  EXPECT_TRUE(host.recent.empty());
+
+  // The expansion registered by the netlist layer applies unless 0x100000.
+  SetStoredTextExpander([](std::string& text) { text += "* expanded\r\n"; });
+  CTxtDoc* expanded = Open(folder.Write("a.lib", "x\r\n"), kOpenTextWindowless, &code);
+  CTxtDoc* plain = Open(folder.Write("b.lib", "x\r\n"), kOpenTextWindowless | kOpenTextNoExpand, &code);
+  SetStoredTextExpander(nullptr);
+  ASSERT_TRUE(expanded && plain);
+  EXPECT_STREQ(expanded->StoredText(), "x\r\n* expanded\r\n");
+  EXPECT_STREQ(plain->StoredText(), "x\r\n");
+}
+
+// A file that cannot be read closes the half-made document: reported with
+// "PE" and 15055, or with 0x80 silently with the reader's code kept.
+TEST_F(OpenTextDocumentTest, UnreadableFileIsReportedUnlessQuiet) {
+  const std::string folderPath = folder.Path("");
+  for (unsigned flags : {0u, kOpenTextWindowless}) {
+    SCOPED_TRACE(flags);
+    int code = 0;
+    reports.dialogs.clear();
+    EXPECT_EQ(Open(folderPath, flags | kOpenQuiet, &code), nullptr);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, kErrAlreadyReported);
+    EXPECT_TRUE(reports.dialogs.empty());
+    EXPECT_EQ(Open(folderPath, flags, &code), nullptr);
+    EXPECT_EQ(code, kErrAlreadyReported);
+    EXPECT_FALSE(reports.dialogs.empty());
+  }
+  EXPECT_EQ(GetOpenDocumentList().count, 0);
+}
+
+// A file that cannot be written gives read-only editors: typing is refused
+// without a beep, and the document stays unmodified.
+TEST_F(OpenTextDocumentTest, UnwritableDocumentRefusesTyping) {
+  int code = 0;
+  CTxtDoc* doc = Open(folder.Write("ro.cir", "R1 1 0 1k\n"), 0, &code);
+  ASSERT_NE(doc, nullptr);
+  doc->SetWritable(false);
+  for (int page : {0, 1}) EXPECT_TRUE(Editor(doc, page)->ReadOnly());
+  EXPECT_EQ(TypeChar(Editor(doc)->buffer, 'x'), TypeResult::kRefused);
+  EXPECT_EQ(Editor(doc)->GetText(), "R1 1 0 1k\r\n");
+  EXPECT_TRUE(reports.beeps.empty());
+}
+
+// Saving writes the text (CR LF) through a temporary file and clears the
+// modified mark; an edit's marks make every analysis state stale.
+TEST_F(OpenTextDocumentTest, EditMarksAndSaveRoundTrip) {
+  int code = 0;
+  const std::string deck = folder.Write("s.cir", "V1 1 0 1\n");
+  CTxtDoc* doc = Open(deck, 0, &code);
+  ASSERT_NE(doc, nullptr);
+  Editor(doc)->SetText("V1 1 0 2\nR1 1 0 1k\n");
+  doc->AfterTextEdit();
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->textChanged, 1);
+  for (std::int32_t stale : doc->stateFilesStale) EXPECT_EQ(stale, 1);
+  EXPECT_EQ(doc->GetPageTextLength(0, 0), 21);
+  EXPECT_EQ(doc->SaveText(deck), 0);
+  EXPECT_FALSE(doc->modified);
+  EXPECT_EQ(testing::ReadBytes(deck), "V1 1 0 2\r\nR1 1 0 1k\r\n");
+}
+
+}  // namespace
+}  // namespace orvx
