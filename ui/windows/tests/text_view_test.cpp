@@ -1,0 +1,126 @@
+// The SPICE text window offscreen: the wheel zooms with Ctrl and scrolls a
+// line per notch without it, the pane rectangle, and the frame's question
+// before a modified text closes.
+#include "ui/windows/text_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QWheelEvent>
+#include <string>
+
+#include "circuit/circuit_services.h"
+#include "circuit/sections.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/documents/ct_view_rules.h"
+#include "ui/documents/io_document.h"
+
+namespace orvx {
+namespace {
+
+struct AnsweringHost : IIODocumentHost {
+  int answer = kAnswerCancel;
+  int asked = 0;
+  bool FileWarning() override { return true; }
+  bool AutoRunBatch() override { return false; }
+  int Ask(CIODoc*, int, const std::string&, bool) override {
+    ++asked;
+    return answer;
+  }
+};
+
+class TextViewTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    CircuitServices::SetTextEdits(&editors);
+    SetViewHost(&viewHost);
+    SetIODocumentHost(&host);
+    Services::SetReportHost(&reports);
+    ASSERT_TRUE(doc.OnNewDocument());
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "R" + std::to_string(i) + " 1 0 1k\r\n";
+    Editor()->SetText(text);
+    Editor()->view.Resize(10, 40);
+    Font().height = -10;
+    frame = new CTxtFrame;
+    view = new CTxtView(&doc);
+    frame->AttachView(view);
+    doc.view = view;
+    area.addSubWindow(frame);
+    area.resize(500, 300);
+    area.show();
+    frame->show();
+  }
+  void TearDown() override {
+    doc.view = nullptr;
+    delete frame;
+    doc.OnCloseDocument();
+    SetIODocumentHost(nullptr);
+    SetViewHost(nullptr);
+  }
+  TextPageEditor* Editor() { return dynamic_cast<TextPageEditor*>(doc.TextPage(0, 0)->textWindow); }
+  FontDesc& Font() { return doc.TextPage(0, 0)->display.textFont; }
+  void Wheel(int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(20, 20), view->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &event);
+  }
+
+  ScopedServicesReset services;
+  ScopedCircuitServicesReset circuitServices;
+  doubles::RecordingReportHost reports;
+  TextPageEditorFactory editors;
+  testing_views::FakeHost viewHost;
+  AnsweringHost host;
+  CTxtDoc doc;
+  QMdiArea area;
+  CTxtFrame* frame = nullptr;
+  CTxtView* view = nullptr;
+};
+
+TEST_F(TextViewTest, CtrlWheelZoomsAndTheWheelScrollsOneLine) {
+  Wheel(120, Qt::ControlModifier);
+  EXPECT_EQ(Font().height, -11);
+  EXPECT_TRUE(doc.modified);
+  Wheel(-120, Qt::ControlModifier);
+  Wheel(-120, Qt::ControlModifier);
+  EXPECT_EQ(Font().height, -9);
+
+  Wheel(-120, Qt::NoModifier);
+  EXPECT_EQ(Editor()->view.topLine, 1);
+  Wheel(-120, Qt::NoModifier);
+  Wheel(120, Qt::NoModifier);
+  EXPECT_EQ(Editor()->view.topLine, 1);
+  EXPECT_EQ(Font().height, -9);
+}
+
+TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
+  const QRect client(0, 0, 200, 100);
+  EXPECT_EQ(TextPaneRect(client, 0, 17, false), QRect(QPoint(0, 0), QPoint(183, 83)));
+  EXPECT_EQ(TextPaneRect(client, 3, 17, false), TextPaneRect(client, 0, 17, false));
+  EXPECT_TRUE(TextPaneRect(client, -1, 17, false).isNull());
+  EXPECT_TRUE(TextPaneRect(client, 0, 17, true).isNull());
+  EXPECT_TRUE(TextPaneRect(QRect(0, 0, 10, 10), 0, 17, false).isNull());
+}
+
+// A modified text asks before its frame closes: Cancel keeps the window,
+// No lets it go unsaved.
+TEST_F(TextViewTest, ModifiedTextAsksBeforeClosing) {
+  doc.modified = true;
+  host.answer = kAnswerCancel;
+  EXPECT_FALSE(frame->OnClose());
+  host.answer = kAnswerNo;
+  EXPECT_TRUE(frame->OnClose());
+  EXPECT_EQ(host.asked, 2);
+  doc.modified = false;
+  EXPECT_TRUE(frame->OnClose());
+  EXPECT_EQ(host.asked, 2);
+}
+
+}  // namespace
+}  // namespace orvx
