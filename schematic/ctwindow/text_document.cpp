@@ -14,6 +14,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "schematic/ctwindow/txtedit/text_document_file.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 
@@ -66,7 +67,20 @@ bool CTxtDoc::OnNewDocument() {
   return true;
 }
 
-void CTxtDoc::OnCloseDocument() { CCTDoc::OnCloseDocument(); }
+void CTxtDoc::OnCloseDocument() {
+  // An output window's look carries over to the next output of the same
+  // analysis.
+  CircuitPage* page = TextPage(0, 0);
+  auto keep = [&](CG2DDoc* plot) {
+    if (!plot) return;
+    if (page) plot->outputWindowFont = page->display.textFont;
+    plot->outputWindowPlacement = framePlacement;
+    plot->outputWindowKept = 1;
+  };
+  if ((flags & kDocAnalysisOutput) && CurrentAnalysis().plotDocument) keep(CurrentAnalysis().plotDocument);
+  if (analysisDocument && (flags & kDocLinkedAnalysisOutput)) keep(dynamic_cast<CG2DDoc*>(analysisDocument));
+  CCTDoc::OnCloseDocument();
+}
 
 void CTxtDoc::AfterTextEdit() {
   SetChanged();

@@ -19,6 +19,8 @@ inline constexpr unsigned kOpenTextNoExpand = 0x100000;  // stored text not expa
 inline constexpr int kDocWindowlessText = 0x1;
 // Document flag of a text window opened as an analysis's output.
 inline constexpr int kDocAnalysisOutput = 0x1000;
+// Document flag: the linked analysis document keeps this window's look.
+inline constexpr int kDocLinkedAnalysisOutput = 0x4;
 
 // The expansion a windowless text gets (the netlist layer registers it;
 // the default leaves the text as it is).
@@ -32,7 +34,10 @@ class CTxtDoc : public CCTDoc {
   // Section "Main" with page 0 "Text" (type Text) and page 1 "Info" (type
   // Info); every text page editor is synchronised. False when out of memory.
   bool OnNewDocument() override;
-  // The base step (plot documents, error bar, contexts).
+  // An analysis output window (kDocAnalysisOutput, with an analysis
+  // current) leaves its text font and frame placement to the current plot
+  // document for the next output window, as to the linked analysis
+  // document with kDocLinkedAnalysisOutput; then the base step.
   void OnCloseDocument() override;
 
   // After an edit of one of its pages: modified (for regeneration too), the

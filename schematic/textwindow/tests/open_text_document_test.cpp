@@ -12,6 +12,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "schematic/ctwindow/txtedit/text_edit_input.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/documents/document_factory.h"
@@ -160,6 +161,25 @@ TEST_F(OpenTextDocumentTest, EditMarksAndSaveRoundTrip) {
   EXPECT_EQ(doc->SaveText(deck), 0);
   EXPECT_FALSE(doc->modified);
   EXPECT_EQ(testing::ReadBytes(deck), "V1 1 0 2\r\nR1 1 0 1k\r\n");
+}
+
+// Closing an analysis's output window leaves its font and placement to the
+// current plot document; another text window leaves nothing.
+TEST_F(OpenTextDocumentTest, OutputWindowLeavesItsLookToTheAnalysis) {
+  CG2DDoc plot(0);
+  CurrentAnalysis().plotDocument = &plot;
+  for (int flags : {0, kDocAnalysisOutput}) {
+    CTxtDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.flags |= flags;
+    doc.TextPage(0, 0)->display.textFont.height = -14;
+    doc.framePlacement.showCmd = 3;
+    doc.OnCloseDocument();
+    EXPECT_EQ(plot.outputWindowKept, flags ? 1 : 0);
+  }
+  CurrentAnalysis().plotDocument = nullptr;
+  EXPECT_EQ(plot.outputWindowFont.height, -14);
+  EXPECT_EQ(plot.outputWindowPlacement.showCmd, 3u);
 }
 
 }  // namespace
