@@ -27,15 +27,15 @@ int TextEditKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
   if (ctrl) {
     switch (key) {
       case Qt::Key_Z:
-        return kCmdEditUndo;
+        return kCmdUndo;
       case Qt::Key_Y:
-        return kCmdEditRedo;
+        return kCmdRedo;
       case Qt::Key_X:
-        return kCmdEditCut;
+        return kCmdCut;
       case Qt::Key_C:
-        return kCmdEditCopy;
+        return kCmdCopy;
       case Qt::Key_V:
-        return kCmdEditPaste;
+        return kCmdPaste;
       case Qt::Key_A:
         return kCmdSelectAll;
       case Qt::Key_BracketRight:
@@ -56,7 +56,7 @@ int TextEditKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
   }
   switch (key) {
     case Qt::Key_Delete:
-      return kCmdEditClear;
+      return kCmdClear;
     case Qt::Key_Up:
       return ctrl ? 0 : kCmdCaretLineUp;
     case Qt::Key_Down:
@@ -164,22 +164,22 @@ bool TextEditView::RunCommand(int id) {
   const bool readOnly = buffer.IsReadOnly();
   bool keepWanted = false;
   switch (id) {
-    case kCmdEditUndo:
+    case kCmdUndo:
       if (!readOnly && undo) undo();
       break;
-    case kCmdEditRedo:
+    case kCmdRedo:
       if (!readOnly && redo) redo();
       break;
-    case kCmdEditCut:
+    case kCmdCut:
       CutSelectionOrLine(buffer);
       break;
-    case kCmdEditCopy:
+    case kCmdCopy:
       CopySelection(buffer);
       break;
-    case kCmdEditPaste:
+    case kCmdPaste:
       PasteFromClipboard(buffer);
       break;
-    case kCmdEditClear:
+    case kCmdClear:
       if (TypeChar(buffer, kTypeDelete) == TypeResult::kEdited) buffer.Regenerate();
       break;
     case kCmdCaretLineUp:
@@ -381,12 +381,12 @@ QMenu* TextEditView::BuildContextMenu() {
     const char* text;
     int id;
     bool enabled;
-  } entries[] = {{"Undo", kCmdEditUndo, state.undo},    {"Redo", kCmdEditRedo, state.redo},
-                 {"Cut", kCmdEditCut, state.cut},       {"Copy", kCmdEditCopy, state.copy},
-                 {"Paste", kCmdEditPaste, state.paste}, {"Delete", kCmdEditClear, state.clear},
+  } entries[] = {{"Undo", kCmdUndo, state.undo},     {"Redo", kCmdRedo, state.redo},
+                 {"Cut", kCmdCut, state.cut},        {"Copy", kCmdCopy, state.copy},
+                 {"Paste", kCmdPaste, state.paste},  {"Delete", kCmdClear, state.clear},
                  {"Select All", kCmdSelectAll, true}};
   for (const Entry& e : entries) {
-    if (e.id == kCmdEditCut || e.id == kCmdSelectAll) menu->addSeparator();
+    if (e.id == kCmdCut || e.id == kCmdSelectAll) menu->addSeparator();
     QAction* action = menu->addAction(QString::fromLatin1(e.text));
     action->setEnabled(e.enabled);
     action->setData(e.id);

@@ -8,28 +8,22 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/report/report_message.h"
+#include "platform/gui/edit2.h"
+#include "platform/gui/mdi_view.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 
 class QMenu;
 
 namespace orvx {
 
-// The edit commands of the editor (the command table's ids).
-inline constexpr int kCmdEditUndo = 57643;
-inline constexpr int kCmdEditRedo = 57644;
-inline constexpr int kCmdEditCut = 57635;
-inline constexpr int kCmdEditCopy = 57634;
-inline constexpr int kCmdEditPaste = 57637;
-inline constexpr int kCmdEditClear = 57632;
+// The caret and page commands of the editor (the command table's ids).
 inline constexpr int kCmdCaretLineUp = 762;
 inline constexpr int kCmdCaretLineDown = 763;
 inline constexpr int kCmdPageUp = 17650;
 inline constexpr int kCmdPageDown = 17651;
 inline constexpr int kCmdPageUpExtend = 17673;
 inline constexpr int kCmdPageDownExtend = 17674;
-// Tool modes of the document that a double-click serves.
-inline constexpr int kToolHelp = 17567;
-inline constexpr int kToolInfo = 17580;
 
 // The command a key gives in the editor's default tables; 0 for a key
 // that types or moves the caret by itself.

@@ -13,6 +13,7 @@
 #include "tools/models/text_models.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/io_document.h"
+#include "ui/windows/text_edit_view.h"
 
 namespace orvx {
 
@@ -27,6 +28,22 @@ QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconi
 CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, parent) {
   kind = kKindSpiceText;
   if (document) document->beingOpened = 1;
+  SetToolMode(kCmdSelect);
+  if (TextPageEditor* editor = CurrentEditor()) {
+    editorWindow_ = new TextEditView(editor, this);
+    editorWindow_->setGeometry(GetPaneRect(0));
+    setFocusProxy(editorWindow_);
+  }
+}
+
+void CTxtView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  if (editorWindow_ && !(window() && window()->isMinimized())) editorWindow_->setGeometry(GetPaneRect(0));
+}
+
+void CTxtView::focusInEvent(QFocusEvent* event) {
+  CMDIView::focusInEvent(event);
+  if (editorWindow_) editorWindow_->setFocus();
 }
 
 CTxtDoc* CTxtView::TextDocument() const { return dynamic_cast<CTxtDoc*>(Document()); }
@@ -83,6 +100,7 @@ void CTxtView::OnMouseWheel(bool ctrl, int delta) {
     editor->view.ScrollUp(1);
   else
     editor->view.ScrollDown(1);
+  if (editorWindow_) editorWindow_->update();
   update();
 }
 

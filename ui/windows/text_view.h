@@ -17,6 +17,7 @@ class QWheelEvent;
 namespace orvx {
 
 class TextPageEditor;
+class TextEditView;
 
 inline constexpr int kCmdLib2Lbr = 18502;
 
@@ -27,6 +28,8 @@ QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconi
 
 class CTxtView : public CMDIView {
  public:
+  // Takes the tool mode SELECT and hosts the editor window of the Text
+  // page, which gets the focus whenever the view does.
   explicit CTxtView(CTxtDoc* document, QWidget* parent = nullptr);
   CTxtDoc* TextDocument() const;
   // The editor of the current page of section 0 (null without one).
@@ -43,10 +46,18 @@ class CTxtView : public CMDIView {
   // The wheel: with Ctrl zoom (forward in), else one line per notch.
   void OnMouseWheel(bool ctrl, int delta);
 
+  // The editor window of the current page (null without an editor).
+  TextEditView* EditorWindow() const { return editorWindow_; }
+
   std::int32_t currentPage = 0;
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  TextEditView* editorWindow_ = nullptr;
 };
 
 class CTxtFrame : public CMDIFrame {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/profile/edit_command_ids.h"
+
 namespace orvx {
 
 class TextBuffer;
@@ -21,12 +23,8 @@ inline constexpr int kTypeEscape = 27;
 // Editor command ids and their undo labels.
 inline constexpr int kCmdGoToBrace = 17238;
 inline constexpr int kCmdCutToEndOfLine = 3804;
-inline constexpr int kCmdLowerCase = 211;
-inline constexpr int kCmdUpperCase = 210;
-inline constexpr int kCmdToggleMode = 17672;
 inline constexpr int kCmdParagraphUp = 17646;    // Ctrl+Up
 inline constexpr int kCmdParagraphDown = 17647;  // Ctrl+Down
-inline constexpr int kCmdSelectAll = 57642;
 inline constexpr const char* kUndoLowerCase = "Lower case";
 inline constexpr const char* kUndoUpperCase = "Upper case";
 

@@ -19,6 +19,7 @@
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/io_document.h"
+#include "ui/windows/text_edit_view.h"
 
 namespace orvx {
 namespace {
@@ -97,6 +98,13 @@ TEST_F(TextViewTest, CtrlWheelZoomsAndTheWheelScrollsOneLine) {
   Wheel(120, Qt::NoModifier);
   EXPECT_EQ(Editor()->view.topLine, 1);
   EXPECT_EQ(Font().height, -9);
+}
+
+// The editor window fills pane 0 and types into the Text page.
+TEST_F(TextViewTest, EditorWindowFillsThePane) {
+  ASSERT_NE(view->EditorWindow(), nullptr);
+  EXPECT_EQ(view->EditorWindow()->geometry(), view->GetPaneRect(0));
+  EXPECT_EQ(view->EditorWindow()->Editor(), Editor());
 }
 
 TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
