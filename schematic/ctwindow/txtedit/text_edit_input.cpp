@@ -27,6 +27,20 @@ bool EmptyLineAt(std::string_view text, std::int64_t start) {
   return start < Size(text) && At(text, start) == '\r';
 }
 
+// The offset in the line starting at lineStart where the display column
+// reaches wantedColumn, or the line's end.
+std::int64_t OffsetAtColumn(std::string_view text, std::int64_t lineStart, std::int64_t wantedColumn,
+                            std::int64_t tabWidth) {
+  std::int64_t i = lineStart, column = 0;
+  while (i < Size(text) && !IsLineEnd(At(text, i))) {
+    const std::int64_t next = ColumnAfter(text[static_cast<std::size_t>(i)], column, tabWidth);
+    if (next > wantedColumn) break;
+    column = next;
+    ++i;
+  }
+  return i;
+}
+
 bool IsEditable(const TextBuffer& buffer) { return !buffer.IsReadOnly(); }
 
 bool ProtectedAtCaret(TextBuffer& buffer) {
@@ -282,15 +296,7 @@ std::int64_t LineMoveTarget(TextBuffer& buffer, bool down, std::int64_t wantedCo
   if (!down && line == 0) return -1;
   if (down && buffer.caret >= Size(text)) return -1;
   if (down && target >= buffer.GetLineCount()) target = line;
-  std::int64_t i = buffer.LineIndex(target);
-  std::int64_t column = 0;
-  while (i < Size(text) && !IsLineEnd(At(text, i))) {
-    const std::int64_t next = ColumnAfter(text[static_cast<std::size_t>(i)], column, buffer.tabWidth);
-    if (next > wantedColumn) break;
-    column = next;
-    ++i;
-  }
-  return i;
+  return OffsetAtColumn(text, buffer.LineIndex(target), wantedColumn, buffer.tabWidth);
 }
 
 void PageCaret(TextBuffer& buffer, bool down, std::int32_t rows, bool extend, std::int32_t* topLine) {
@@ -301,16 +307,8 @@ void PageCaret(TextBuffer& buffer, bool down, std::int32_t rows, bool extend, st
   const std::int64_t column = buffer.DisplayColumn(lineStart, buffer.caret);
   const std::int32_t target = std::clamp(line + (down ? rows : -rows), 0, std::max(0, lines - 1));
   if (topLine) *topLine = std::clamp(*topLine + (down ? rows : -rows), 0, std::max(0, lines - rows));
-  const std::string_view text = buffer.Text();
-  std::int64_t i = buffer.LineIndex(target);
-  std::int64_t reached = 0;
-  while (i < Size(text) && !IsLineEnd(At(text, i))) {
-    const std::int64_t next = ColumnAfter(text[static_cast<std::size_t>(i)], reached, buffer.tabWidth);
-    if (next > column) break;
-    reached = next;
-    ++i;
-  }
-  MoveCaretTo(buffer, i, extend);
+  MoveCaretTo(buffer, OffsetAtColumn(buffer.Text(), buffer.LineIndex(target), column, buffer.tabWidth),
+              extend);
 }
 
 bool CutSelectionOrLine(TextBuffer& buffer) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,24 @@ TEST_F(OpenTextDocumentTest, WindowShowsTheFileAndAnOpenFileIsReused) {
   EXPECT_EQ(Open(deck, 0, &code), doc);
   EXPECT_EQ(Editor(doc)->GetText(), "changed");
   EXPECT_TRUE(reports.dialogs.empty());
+}
+
+// Reopening drops the edits: the document is closed and the file read
+// into a new one.
+TEST_F(OpenTextDocumentTest, ReopenReadsTheFileAgain) {
+  const std::string deck = folder.Write("re.cir", "C1 1 0 1u\n");
+  int code = 0;
+  CTxtDoc* doc = Open(deck, 0, &code);
+  ASSERT_NE(doc, nullptr);
+  Editor(doc)->SetText("edited");
+  doc->AfterTextEdit();
+  opened.erase(std::find(opened.begin(), opened.end(), doc));
+  CTxtDoc* fresh = ReopenTextDocument(doc);
+  ASSERT_NE(fresh, nullptr);
+  opened.push_back(fresh);
+  EXPECT_EQ(Editor(fresh)->GetText(), "C1 1 0 1u\r\n");
+  EXPECT_FALSE(fresh->modified);
+  EXPECT_EQ(GetOpenDocumentList().count, 1);
 }
 
 // Flag 0x2000: no window, the file's bytes kept as the first page's stored
