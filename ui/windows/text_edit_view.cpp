@@ -159,6 +159,16 @@ void TextEditView::NotifyCircuitEdited() {
   if (Buffer().circuitEdited && circuitEdited) circuitEdited();
 }
 
+void TextEditView::InsertListText(const std::string& text) {
+  TextBuffer& buffer = Buffer();
+  if (text.empty() || buffer.IsReadOnly()) return;
+  // Neither end of the selection may lie on a protected line.
+  if (buffer.IsProtectedLine(buffer.LineFromChar(buffer.caret)) ||
+      (buffer.HasSelection() && buffer.IsProtectedLine(buffer.LineFromChar(buffer.anchor))))
+    return;
+  if (buffer.PasteText(text.c_str()) == 0) buffer.Regenerate();
+}
+
 bool TextEditView::RunCommand(int id) {
   TextBuffer& buffer = Buffer();
   const bool readOnly = buffer.IsReadOnly();
@@ -200,7 +210,22 @@ bool TextEditView::RunCommand(int id) {
       editor_->view.topLine = top;
       break;
     }
+    case kCmdPasteFromList:
+      InsertListText(TextEntryList().PickText(this));
+      break;
+    case kCmdCopyToList: {
+      std::int64_t start = 0, end = 0;
+      buffer.GetSel(&start, &end);
+      if (!buffer.HasSelection()) start = end = buffer.caret;
+      TextEntryList().AddText(this, std::string(buffer.Text().substr(static_cast<std::size_t>(start),
+                                                                     static_cast<std::size_t>(end - start))));
+      break;
+    }
     default:
+      if (id >= kCmdFirstListEntry && id <= kCmdLastListEntry) {
+        InsertListText(TextEntryList().NthText(id - kCmdFirstListEntry));
+        break;
+      }
       if (!RunEditorCommand(buffer, id)) return false;
       break;
   }

@@ -40,7 +40,9 @@ class TextEditView : public QWidget {
   TextPageEditor* Editor() const { return editor_; }
   TextBuffer& Buffer() const { return editor_->buffer; }
 
-  // Runs an editor command; false when it is not one of the editor's.
+  // Runs an editor command (the named clipboard list's PASTECLIPB, its
+  // entries and COPYCLIPB among them); false when it is not one of the
+  // editor's.
   bool RunCommand(int id);
   TextEditMenuState MenuState() const;
   // The menu the context-menu request opens (the caller owns it).
@@ -76,6 +78,8 @@ class TextEditView : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // A named clipboard entry at the caret (with regeneration).
+  void InsertListText(const std::string& text);
   std::int64_t OffsetAtCell(int column, int row);
   void CellOf(QPoint pos, int* column, int* row) const;
   // Caret into the window, grid rendered, repaint.

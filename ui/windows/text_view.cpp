@@ -69,6 +69,12 @@ bool CTxtView::OnCommand(int id) {
     case kCmdZoomOut:
       ZoomText(id);
       return true;
+    case kCmdCopyToList:
+      CopyToClipboardList();
+      return true;
+    case kCmdPasteFromList:
+      PasteFromClipboardList();
+      return true;
     case kCmdLib2Lbr: {
       CTxtDoc* doc = TextDocument();
       if (!doc) return true;
@@ -81,6 +87,14 @@ bool CTxtView::OnCommand(int id) {
     default:
       return OnViewCommand(id);
   }
+}
+
+void CTxtView::CopyToClipboardList() {
+  if (editorWindow_) editorWindow_->RunCommand(kCmdCopyToList);
+}
+
+void CTxtView::PasteFromClipboardList() {
+  if (editorWindow_) editorWindow_->RunCommand(kCmdPasteFromList);
 }
 
 int CTxtView::ConvertToLibrary(const std::string& libraryPath) {

@@ -43,6 +43,10 @@ class CTxtView : public CMDIView {
   // LIB2LBR with the target chosen: the first page's models written to the
   // library file. 0 or 15055 after a report.
   int ConvertToLibrary(const std::string& libraryPath);
+  // COPYCLIPB and PASTECLIPB go to the current page's editor window;
+  // nothing without one.
+  void CopyToClipboardList();
+  void PasteFromClipboardList();
   // The wheel: with Ctrl zoom (forward in), else one line per notch.
   void OnMouseWheel(bool ctrl, int delta);
 

@@ -8,12 +8,14 @@
 #include <QMdiArea>
 #include <QWheelEvent>
 #include <string>
+#include <vector>
 
 #include "circuit/circuit_services.h"
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "platform/gui/edit2.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -105,6 +107,33 @@ TEST_F(TextViewTest, EditorWindowFillsThePane) {
   ASSERT_NE(view->EditorWindow(), nullptr);
   EXPECT_EQ(view->EditorWindow()->geometry(), view->GetPaneRect(0));
   EXPECT_EQ(view->EditorWindow()->Editor(), Editor());
+}
+
+struct OneEntryList : ITextEntryList {
+  std::vector<std::string> added;
+  std::string NthText(int n) override { return n == 1 ? "X1 " : ""; }
+  std::string PickText(QWidget*) override { return "* picked\n"; }
+  void AddText(QWidget*, const std::string& text) override { added.push_back(text); }
+};
+
+// The named clipboard list through the view: the selection added, the
+// picked entry or an entry by number inserted at the caret (CR LF ends).
+TEST_F(TextViewTest, NamedClipboardListThroughTheView) {
+  OneEntryList list;
+  SetTextEntryList(&list);
+  Editor()->SetText("R1 1 0 1k");
+  Editor()->buffer.SetSel(0, 2);
+  EXPECT_TRUE(view->OnCommand(kCmdCopyToList));
+  EXPECT_EQ(list.added, std::vector<std::string>{"R1"});
+  Editor()->buffer.SetSel(0, 0);
+  EXPECT_TRUE(view->OnCommand(kCmdPasteFromList));
+  EXPECT_EQ(Editor()->GetText(), "* picked\r\nR1 1 0 1k");
+  EXPECT_TRUE(view->EditorWindow()->RunCommand(kCmdFirstListEntry + 1));
+  EXPECT_EQ(Editor()->GetText(), "* picked\r\nX1 R1 1 0 1k");
+  Editor()->SetReadOnly(true);
+  view->PasteFromClipboardList();
+  EXPECT_EQ(Editor()->GetText(), "* picked\r\nX1 R1 1 0 1k");
+  SetTextEntryList(nullptr);
 }
 
 TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
