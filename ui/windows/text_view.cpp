@@ -8,9 +8,11 @@
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
+#include "core/services/services.h"
 #include "platform/gui/view_host.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "tools/models/text_models.h"
+#include "ui/bars/prompt_text.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/io_document.h"
 #include "ui/windows/text_edit_view.h"
@@ -23,6 +25,20 @@ QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconi
   r.setRight(r.right() - (scrollBarWidth - 1));
   r.setBottom(r.bottom() - (scrollBarWidth - 1));
   return r.isValid() ? r : QRect();
+}
+
+int TextViewCursorPrompt(int childControlId, bool probeMode) {
+  if (childControlId == 102) return 17885;
+  if (childControlId == 101) return probeMode ? 17910 : 17886;
+  return 0;
+}
+
+void CTxtView::OnSetCursor(int childControlId, bool promptsShown, bool probeMode) {
+  const int prompt = promptsShown ? TextViewCursorPrompt(childControlId, probeMode) : 0;
+  if (prompt == 0) return;
+  char text[512];
+  PromptTextForId(text, sizeof text, prompt);
+  Services::Status().SetPrompt(text);
 }
 
 CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, parent) {

@@ -26,6 +26,11 @@ inline constexpr int kCmdLib2Lbr = 18502;
 // a client too small to hold it.
 QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconic);
 
+// The status prompt of the view's child under the mouse: over the child
+// with control id 102 prompt 17885, over id 101 prompt 17886 (17910 in
+// probe mode); 0 over anything else.
+int TextViewCursorPrompt(int childControlId, bool probeMode);
+
 class CTxtView : public CMDIView {
  public:
   // Takes the tool mode SELECT and hosts the editor window of the Text
@@ -47,6 +52,9 @@ class CTxtView : public CMDIView {
   // nothing without one.
   void CopyToClipboardList();
   void PasteFromClipboardList();
+  // The mouse over a child: its prompt on the status bar when prompts are
+  // on and the main window does not suppress them.
+  void OnSetCursor(int childControlId, bool promptsShown, bool probeMode);
   // The wheel: with Ctrl zoom (forward in), else one line per notch.
   void OnMouseWheel(bool ctrl, int delta);
 

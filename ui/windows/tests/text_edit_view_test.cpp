@@ -204,6 +204,30 @@ TEST_F(TextEditViewTest, AutoScrollTickAndContextMenu) {
   EXPECT_TRUE(state.copy);
 }
 
+// A double-click in HELP mode asks for the text's help, in INFO mode for
+// the caret line's information.
+TEST_F(TextEditViewTest, DoubleClickServesHelpAndInfoModes) {
+  Load("R1 1 0\r\n.TRAN 1n 1u", 0);
+  int mode = kToolHelp, helps = 0, infoLine = -1;
+  view.toolMode = [&] { return mode; };
+  view.textHelp = [&] { ++helps; };
+  view.lineInfo = [&](int line) { infoLine = line; };
+  auto doubleClick = [&](int column, int row) {
+    const QPointF at(column * view.charWidth, row * view.lineHeight + 2);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    {});
+    QApplication::sendEvent(&view, &dbl);
+  };
+  doubleClick(2, 1);
+  EXPECT_EQ(Selected(), ".TRAN");
+  EXPECT_EQ(helps, 1);
+  mode = kToolInfo;
+  Click(1, 1);
+  doubleClick(1, 1);
+  EXPECT_EQ(infoLine, 1);
+  EXPECT_EQ(helps, 1);
+}
+
 // The analysis side hears of a circuit edit when the editor is clicked.
 TEST_F(TextEditViewTest, ClickTellsTheAnalysisOfAnEdit) {
   Load("R1 1 0 1k", 0);

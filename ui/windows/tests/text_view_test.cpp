@@ -136,6 +136,16 @@ TEST_F(TextViewTest, NamedClipboardListThroughTheView) {
   SetTextEntryList(nullptr);
 }
 
+TEST_F(TextViewTest, CursorPromptsOverTheTabBars) {
+  struct {
+    int child;
+    bool probe;
+    int prompt;
+  } cases[] = {
+      {102, false, 17885}, {101, false, 17886}, {101, true, 17910}, {102, true, 17885}, {5, false, 0}};
+  for (const auto& c : cases) EXPECT_EQ(TextViewCursorPrompt(c.child, c.probe), c.prompt) << c.child;
+}
+
 TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
   const QRect client(0, 0, 200, 100);
   EXPECT_EQ(TextPaneRect(client, 0, 17, false), QRect(QPoint(0, 0), QPoint(183, 83)));
