@@ -19,6 +19,19 @@ namespace {
 
 constexpr auto kCtrl = Qt::ControlModifier;
 
+// Whether the cell at column of the row shows a selected character.
+bool InSelection(TextBuffer& buffer, const TextViewModel& view, int row, std::int64_t column,
+                 std::int64_t selStart, std::int64_t selEnd) {
+  const std::int32_t line = view.topLine + row;
+  if (line >= buffer.GetLineCount()) return false;
+  const std::int64_t start = buffer.LineIndex(line);
+  const std::int64_t end = start + buffer.LineLength(start);
+  if (selEnd <= start || selStart > end) return false;
+  const std::int64_t from = buffer.DisplayColumn(start, std::max(selStart, start)) - view.hScroll;
+  const std::int64_t to = buffer.DisplayColumn(start, std::min(selEnd, end)) - view.hScroll;
+  return column >= from && column < to;
+}
+
 }  // namespace
 
 int TextEditKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
@@ -77,10 +90,16 @@ TextEditView::TextEditView(TextPageEditor* editor, QWidget* parent) : QWidget(pa
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setFamily("Liberation Mono");
   font.setPixelSize(13);
+  SetTextFont(font);
+}
+
+void TextEditView::SetTextFont(const QFont& font) {
   setFont(font);
   const QFontMetrics metrics(font);
   charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
   lineHeight = std::max(1, metrics.height());
+  resizeEvent(nullptr);
+  update();
 }
 
 void TextEditView::resizeEvent(QResizeEvent*) {
@@ -114,8 +133,16 @@ void TextEditView::paintEvent(QPaintEvent*) {
             QColor(0, 0, 128));
       }
     }
-    painter.setPen(Qt::black);
-    painter.drawText(0, y + ascent, FromBytes(view.grid[static_cast<std::size_t>(row)]));
+    // Each character in its own cell, so that the grid holds whatever the
+    // font's advances are.
+    const std::string& cells = view.grid[static_cast<std::size_t>(row)];
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (cells[c] == ' ') continue;
+      const bool inverted =
+          selection && InSelection(buffer, view, row, static_cast<std::int64_t>(c), selStart, selEnd);
+      painter.setPen(inverted ? Qt::white : Qt::black);
+      painter.drawText(static_cast<int>(c) * charWidth, y + ascent, FromBytes(std::string(1, cells[c])));
+    }
   }
   if (hasFocus() && !dragging_) {
     const QRect caret(static_cast<int>(view.caretCell.column) * charWidth, view.caretCell.row * lineHeight, 2,

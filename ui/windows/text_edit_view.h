@@ -50,6 +50,9 @@ class TextEditView : public QWidget {
   // One tick of the auto-scroll timer with the pointer at pos.
   void AutoScrollTick(QPoint pos);
   bool AutoScrollActive() const { return timer_.isActive(); }
+  // The font the grid is drawn in; the cell sizes follow it (the widest
+  // character's advance, the font's height).
+  void SetTextFont(const QFont& font);
   // Cell sizes of the grid in pixels.
   int charWidth = 8, lineHeight = 16;
 

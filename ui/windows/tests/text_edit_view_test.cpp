@@ -12,6 +12,7 @@
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/ctwindow/txtedit/text_edit_input.h"
 
@@ -238,6 +239,19 @@ TEST_F(TextEditViewTest, ClickTellsTheAnalysisOfAnEdit) {
   editor.buffer.circuitEdited = 1;
   Click(2, 0);
   EXPECT_EQ(told, 1);
+}
+
+// What a user sees: the rows in their cells, a selection inverted across a
+// line end, and the caret.
+TEST_F(TextEditViewTest, GoldenImagesOfTextSelectionAndCaret) {
+  GoldenStyleScope style;
+  view.SetTextFont(GoldenFont(12));
+  view.resize(24 * view.charWidth, 4 * view.lineHeight);
+  Load("* deck\r\nR1 in out 1k\r\n\tC1 out 0 1u", 0);
+  editor.buffer.SetSel(12, 25);
+  editor.view.CaretFromOffset();
+  editor.view.RenderRows();
+  EXPECT_TRUE(MatchesGolden(view.grab().toImage(), "text_edit_view.png"));
 }
 
 }  // namespace
