@@ -48,7 +48,51 @@ bool HasProtectedHeader(const std::string& bytes) {
 
 void SetStoredTextExpander(StoredTextExpander expander) { Expander() = std::move(expander); }
 
+// What the page editors ask of the document. Their edits are not yet
+// grouped into "Text change" records; case changes keep whole-text ones.
+class CTxtDoc::EditorLink final : public ITextEditDocument {
+ public:
+  explicit EditorLink(CTxtDoc& doc) : doc_(doc) {}
+  TextEditGroup* CurrentTextGroup() override { return nullptr; }
+  TextEditGroup* AddTextChangeRecord() override { return nullptr; }
+  bool ApplyingUndo() const override { return false; }
+  void GetPagePosition(const TextBuffer* editor, int* section, int* page) const override {
+    *section = *page = -1;
+    CThread* context = GetDocThread(&doc_);
+    if (!context) return;
+    for (int s = 0; s < context->sectionCount; ++s)
+      for (int p = 0; p < context->sections[s].pageCount; ++p)
+        if (auto* e = dynamic_cast<TextPageEditor*>(context->sections[s].pages[p].textWindow);
+            e && &e->buffer == editor) {
+          *section = s;
+          *page = p;
+          return;
+        }
+  }
+  bool IsInfoPage(const TextBuffer* editor) const override {
+    int section = -1, page = -1;
+    GetPagePosition(editor, &section, &page);
+    CircuitPage* p = section >= 0 ? doc_.TextPage(section, page) : nullptr;
+    return p && p->Type == kPageInfo;
+  }
+  void AfterEdit(TextBuffer*) override { doc_.AfterTextEdit(); }
+  void SaveEditorUndo(const char* label, int section, int page) override {
+    doc_.SaveEditorUndo(label, section, page);
+  }
+  bool Writable() const override { return doc_.writable != 0; }
+
+ private:
+  CTxtDoc& doc_;
+};
+
 CTxtDoc::CTxtDoc() : CCTDoc(kKindSpiceText) { ioDocument = 1; }
+
+CTxtDoc::~CTxtDoc() {
+  // The editors live on in the contexts until the base is destroyed.
+  ForEachTextPage(*this, [](CircuitPage& page) {
+    if (auto* editor = dynamic_cast<TextPageEditor*>(page.textWindow)) editor->buffer.SetDocument(nullptr);
+  });
+}
 
 bool CTxtDoc::OnNewDocument() {
   if (!CCTDoc::OnNewDocument()) return false;
@@ -63,6 +107,11 @@ bool CTxtDoc::OnNewDocument() {
     return false;
   for (CircuitPage* page : {&main.pages[0], &main.pages[1]})
     if (!page->textWindow && !(page->textWindow = CircuitServices::TextEdits().NewTextEdit())) return false;
+  if (!editorLink_) editorLink_ = std::make_unique<EditorLink>(*this);
+  ForEachTextPage(*this, [&](CircuitPage& page) {
+    if (auto* editor = dynamic_cast<TextPageEditor*>(page.textWindow))
+      editor->buffer.SetDocument(editorLink_.get());
+  });
   RefreshTextPanes(-1);
   return true;
 }

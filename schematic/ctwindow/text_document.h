@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/context/documents.h"
@@ -27,12 +28,17 @@ inline constexpr int kDocLinkedAnalysisOutput = 0x4;
 using StoredTextExpander = std::function<void(std::string& text)>;
 void SetStoredTextExpander(StoredTextExpander expander);
 
+class ITextEditDocument;
+
 class CTxtDoc : public CCTDoc {
  public:
   CTxtDoc();
+  ~CTxtDoc() override;
 
   // Section "Main" with page 0 "Text" (type Text) and page 1 "Info" (type
-  // Info); every text page editor is synchronised. False when out of memory.
+  // Info); the page editors report their edits to the document (its
+  // after-edit marks, its writable flag, whole-text undo records) and are
+  // synchronised. False when out of memory.
   bool OnNewDocument() override;
   // An analysis output window (kDocAnalysisOutput, with an analysis
   // current) leaves its text font and frame placement to the current plot
@@ -68,6 +74,10 @@ class CTxtDoc : public CCTDoc {
   std::string password;
   CDoc* analysisDocument = nullptr;  // set by the analysis side
   CCTDoc* ownerDocument = nullptr;   // the circuit a windowless text was read for
+
+ private:
+  class EditorLink;
+  std::unique_ptr<EditorLink> editorLink_;
 };
 
 }  // namespace orvx

@@ -164,15 +164,21 @@ TEST_F(OpenTextDocumentTest, UnwritableDocumentRefusesTyping) {
   EXPECT_TRUE(reports.beeps.empty());
 }
 
-// Saving writes the text (CR LF) through a temporary file and clears the
-// modified mark; an edit's marks make every analysis state stale.
+// Typing in the Text page marks the document (every analysis state
+// stale); saving writes the text (CR LF) through a temporary file and
+// clears the modified mark.
 TEST_F(OpenTextDocumentTest, EditMarksAndSaveRoundTrip) {
   int code = 0;
   const std::string deck = folder.Write("s.cir", "V1 1 0 1\n");
   CTxtDoc* doc = Open(deck, 0, &code);
   ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->modified);
+  TypeChar(Editor(doc, 1)->buffer, 'i');  // the Info page leaves the circuit alone
+  EXPECT_FALSE(doc->modified);
   Editor(doc)->SetText("V1 1 0 2\nR1 1 0 1k\n");
-  doc->AfterTextEdit();
+  Editor(doc)->buffer.SetSel(0, 0);
+  ASSERT_EQ(TypeChar(Editor(doc)->buffer, '*'), TypeResult::kEdited);
+  ASSERT_EQ(TypeChar(Editor(doc)->buffer, kTypeBackspace), TypeResult::kEdited);
   EXPECT_TRUE(doc->modified);
   EXPECT_EQ(doc->textChanged, 1);
   for (std::int32_t stale : doc->stateFilesStale) EXPECT_EQ(stale, 1);
