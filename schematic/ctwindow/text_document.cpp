@@ -11,6 +11,7 @@
 #include "core/errors/result_codes.h"
 #include "core/files/file_system.h"
 #include "core/folders/folders.h"
+#include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -53,10 +54,33 @@ void SetStoredTextExpander(StoredTextExpander expander) { Expander() = std::move
 class CTxtDoc::EditorLink final : public ITextEditDocument {
  public:
   explicit EditorLink(CTxtDoc& doc) : doc_(doc) {}
-  TextEditGroup* CurrentTextGroup() override { return nullptr; }
-  TextEditGroup* AddTextChangeRecord() override { return nullptr; }
-  bool ApplyingUndo() const override { return false; }
+  TextEditGroup* CurrentTextGroup() override {
+    auto* record = static_cast<CTUndoRecord*>(doc_.CurrentUndoRecord());
+    return record && record->recordKind == kUndoTextPage ? static_cast<TextEditGroup*>(record->editorUndo)
+                                                         : nullptr;
+  }
+  // A "Text change" record of the document's list holding the editor's
+  // group; its page is filled in when the editor asks for its position.
+  TextEditGroup* AddTextChangeRecord() override {
+    auto* record = static_cast<CTUndoRecord*>(doc_.MakeUndoRecord(kUndoTextPage, kTextChangeLabel));
+    if (!record) return nullptr;
+    auto* group = new (std::nothrow) TextEditGroup();
+    if (!group) return nullptr;
+    record->editorUndo = group;
+    record->document = &doc_;
+    pending_ = record;
+    return group;
+  }
+  bool ApplyingUndo() const override { return applying; }
   void GetPagePosition(const TextBuffer* editor, int* section, int* page) const override {
+    FindPage(editor, section, page);
+    if (pending_) {
+      pending_->section = *section;
+      pending_->page = *page;
+      pending_ = nullptr;
+    }
+  }
+  void FindPage(const TextBuffer* editor, int* section, int* page) const {
     *section = *page = -1;
     CThread* context = GetDocThread(&doc_);
     if (!context) return;
@@ -71,7 +95,7 @@ class CTxtDoc::EditorLink final : public ITextEditDocument {
   }
   bool IsInfoPage(const TextBuffer* editor) const override {
     int section = -1, page = -1;
-    GetPagePosition(editor, &section, &page);
+    FindPage(editor, &section, &page);
     CircuitPage* p = section >= 0 ? doc_.TextPage(section, page) : nullptr;
     return p && p->Type == kPageInfo;
   }
@@ -80,14 +104,45 @@ class CTxtDoc::EditorLink final : public ITextEditDocument {
     doc_.SaveEditorUndo(label, section, page);
   }
   bool Writable() const override { return doc_.writable != 0; }
+  bool applying = false;
 
  private:
   CTxtDoc& doc_;
+  mutable CTUndoRecord* pending_ = nullptr;
 };
 
-CTxtDoc::CTxtDoc() : CCTDoc(kKindSpiceText) { ioDocument = 1; }
+namespace {
+
+// A "Text change" record's group goes with the record, its offsets handed
+// back to the page's editor when it still has one.
+void FreeEditorGroup(void* state, CTxtEdit* liveEditor) {
+  auto* group = static_cast<TextEditGroup*>(state);
+  auto* live = dynamic_cast<TextPageEditor*>(liveEditor);
+  FreeTextEditGroup(group, live ? &live->buffer : nullptr);
+  delete group;
+}
+
+}  // namespace
+
+int CTxtDoc::UndoTextEdit(CTUndoRecord& record, CTxtEdit* editor, int /*undo*/) {
+  auto* page = dynamic_cast<TextPageEditor*>(editor);
+  auto* group = static_cast<TextEditGroup*>(record.editorUndo);
+  if (!page || !group || !editorLink_) return 0;
+  editorLink_->applying = true;
+  const int applied = page->buffer.UndoGroup(group);
+  editorLink_->applying = false;
+  if (!applied) BeepForMessage(1, 0);  // nothing to take back
+  return 0;
+}
+
+CTxtDoc::CTxtDoc() : CCTDoc(kKindSpiceText) {
+  ioDocument = 1;
+  SetEditorUndoFree(FreeEditorGroup);
+}
 
 CTxtDoc::~CTxtDoc() {
+  // The records find their editors by page: free them while there are pages.
+  ClearUndo();
   // The editors live on in the contexts until the base is destroyed.
   ForEachTextPage(*this, [](CircuitPage& page) {
     if (auto* editor = dynamic_cast<TextPageEditor*>(page.textWindow)) editor->buffer.SetDocument(nullptr);

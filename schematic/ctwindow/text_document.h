@@ -53,6 +53,9 @@ class CTxtDoc : public CCTDoc {
   // Writes the first page's text with its trailer through a temporary file;
   // not modified afterwards on success. 0 or 15055 (reported).
   int SaveText(const std::string& path);
+  // A "Text change" record's step on its page's editor (forwards or back
+  // as the record stands); a record with nothing to take back beeps.
+  int UndoTextEdit(CTUndoRecord& record, CTxtEdit* editor, int undo) override;
   // Length of the text of a page's editor (0 without one).
   std::int64_t GetPageTextLength(int section, int page) const;
 

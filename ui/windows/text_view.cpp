@@ -47,6 +47,10 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
   SetToolMode(kCmdSelect);
   if (TextPageEditor* editor = CurrentEditor()) {
     editorWindow_ = new TextEditView(editor, this);
+    editorWindow_->undo = [document] { document->Undo(); };
+    editorWindow_->redo = [document] { document->Redo(); };
+    editorWindow_->canUndo = [document] { return document->CanUndo(); };
+    editorWindow_->canRedo = [document] { return document->CanRedo(); };
     editorWindow_->setGeometry(GetPaneRect(0));
     setFocusProxy(editorWindow_);
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QWheelEvent>
 #include <string>
@@ -144,6 +145,27 @@ TEST_F(TextViewTest, CursorPromptsOverTheTabBars) {
   } cases[] = {
       {102, false, 17885}, {101, false, 17886}, {101, true, 17910}, {102, true, 17885}, {5, false, 0}};
   for (const auto& c : cases) EXPECT_EQ(TextViewCursorPrompt(c.child, c.probe), c.prompt) << c.child;
+}
+
+// Typing in the editor window is one "Text change" step of the document:
+// Ctrl+Z takes it back, Ctrl+Y does it again.
+TEST_F(TextViewTest, TypingIsUndoneThroughTheDocument) {
+  Editor()->SetText("R1");
+  Editor()->buffer.SetSel(2, 2);
+  TextEditView* window = view->EditorWindow();
+  for (const char* c : {"a", "b"}) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, c);
+    QApplication::sendEvent(window, &key);
+  }
+  EXPECT_EQ(Editor()->GetText(), "R1ab");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Text change");
+  QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::sendEvent(window, &undo);
+  EXPECT_EQ(Editor()->GetText(), "R1");
+  QKeyEvent redo(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
+  QApplication::sendEvent(window, &redo);
+  EXPECT_EQ(Editor()->GetText(), "R1ab");
 }
 
 TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
