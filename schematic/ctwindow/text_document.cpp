@@ -1,5 +1,6 @@
 #include "schematic/ctwindow/text_document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -245,7 +246,9 @@ int CTxtDoc::LoadStoredText(const std::string& path, unsigned openFlags) {
       std::fclose(file);
       return code;
     }
-    bytes.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+    // Deciphering works in place: the plain text never outgrows the file.
+    bytes.resize(static_cast<std::size_t>(
+        std::clamp<std::int64_t>(length, 0, static_cast<std::int64_t>(bytes.size()))));
     password = used;
   }
   std::fclose(file);

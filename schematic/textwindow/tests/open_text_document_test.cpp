@@ -132,6 +132,30 @@ TEST_F(OpenTextDocumentTest, WindowlessDocumentKeepsTheStoredText) {
   EXPECT_STREQ(plain->StoredText(), "x\r\n");
 }
 
+// A protected file is deciphered (with the document's password) before it
+// is kept; without the cipher it cannot be opened.
+TEST_F(OpenTextDocumentTest, ProtectedWindowlessTextIsDeciphered) {
+  const std::string file = folder.Write("secret.lib", "CRP\r\n0123456789abcdefghij");
+  int code = 0;
+  EXPECT_EQ(Open(file, kOpenTextWindowless | kOpenQuiet, &code), nullptr);
+  EXPECT_EQ(code, 5355);
+  // Deciphering works in place: the plain text is no longer than the file.
+  struct Cipher : IProtectedFileCipher {
+    int Decrypt(std::FILE*, const char*, std::string& used, char* buffer, std::int64_t& length) override {
+      const std::string plain = ".MODEL D1 D\r\n";
+      std::copy(plain.begin(), plain.end(), buffer);
+      length = static_cast<std::int64_t>(plain.size());
+      used = "pw";
+      return 0;
+    }
+  } cipher;
+  Services::SetCipher(&cipher);
+  CTxtDoc* doc = Open(file, kOpenTextWindowless, &code);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_STREQ(doc->StoredText(), ".MODEL D1 D\r\n");
+  EXPECT_EQ(doc->password, "pw");
+}
+
 // A file that cannot be read closes the half-made document: reported with
 // "PE" and 15055, or with 0x80 silently with the reader's code kept.
 TEST_F(OpenTextDocumentTest, UnreadableFileIsReportedUnlessQuiet) {
