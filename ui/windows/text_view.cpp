@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWheelEvent>
 
 #include "circuit/circuit_services.h"
@@ -10,11 +12,13 @@
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "platform/gui/view_host.h"
+#include "platform/gui/window_management.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "tools/models/text_models.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/io_document.h"
+#include "ui/services/autorun/autorun.h"
 #include "ui/windows/text_edit_view.h"
 
 namespace orvx {
@@ -25,6 +29,31 @@ QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconi
   r.setRight(r.right() - (scrollBarWidth - 1));
   r.setBottom(r.bottom() - (scrollBarWidth - 1));
   return r.isValid() ? r : QRect();
+}
+
+int TextFrameShowCommand(bool quietBatch, bool probeAnalysis, bool otherVisible, bool otherMaximised) {
+  if (quietBatch) return 0;
+  if (probeAnalysis) return kSwShowNormal;
+  return !otherVisible || otherMaximised ? kSwShowMaximized : kSwShowNormal;
+}
+
+void CTxtView::MaximizeFrame() {
+  IViewHost& host = ViewHost();
+  QMdiArea* area = host.MdiClient();
+  bool otherVisible = false, otherMaximised = false;
+  if (area)
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+      if (sub == frame || !sub->isVisible()) continue;
+      otherVisible = true;
+      otherMaximised = otherMaximised || sub->isMaximized();
+    }
+  const int show =
+      TextFrameShowCommand(AutoRunState().switches.quiet, host.AnalysisPlotCurrent() && host.ProbeMode(),
+                           otherVisible, otherMaximised);
+  if (show == 0) return;
+  if (area) area->setUpdatesEnabled(false);
+  ShowFrame(this, show);
+  if (area) area->setUpdatesEnabled(true);
 }
 
 int TextViewCursorPrompt(int childControlId, bool probeMode) {

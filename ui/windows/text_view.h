@@ -31,6 +31,12 @@ QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconi
 // probe mode); 0 over anything else.
 int TextViewCursorPrompt(int childControlId, bool probeMode);
 
+// How a text window's frame is shown: not at all in a quiet batch, normally
+// while an analysis runs in probe mode, else maximised when another visible
+// document window is maximised or none is visible, normally otherwise
+// (kSwShowNormal, kSwShowMaximized; 0 for not shown).
+int TextFrameShowCommand(bool quietBatch, bool probeAnalysis, bool otherVisible, bool otherMaximised);
+
 class CTxtView : public CMDIView {
  public:
   // Takes the tool mode SELECT and hosts the editor window of the Text
@@ -41,6 +47,9 @@ class CTxtView : public CMDIView {
   TextPageEditor* CurrentEditor() const;
 
   QRect GetPaneRect(int pane) const;
+  // The view's show-frame operation (TextFrameShowCommand over the MDI
+  // client's other windows), with the client's redraw held off meanwhile.
+  void MaximizeFrame() override;
   // ZOOMIN / ZOOMOUT on the current page's font ("Font Change").
   void ZoomText(int command);
   // ZOOMIN, ZOOMOUT and LIB2LBR; false for other ids.

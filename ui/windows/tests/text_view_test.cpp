@@ -19,6 +19,7 @@
 #include "platform/gui/edit2.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
+#include "platform/gui/window_management.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/io_document.h"
@@ -58,6 +59,7 @@ class TextViewTest : public QtAppTest {
     area.addSubWindow(frame);
     area.resize(500, 300);
     area.show();
+    viewHost.area = &area;
     frame->show();
   }
   void TearDown() override {
@@ -135,6 +137,26 @@ TEST_F(TextViewTest, NamedClipboardListThroughTheView) {
   view->PasteFromClipboardList();
   EXPECT_EQ(Editor()->GetText(), "* picked\r\nX1 R1 1 0 1k");
   SetTextEntryList(nullptr);
+}
+
+TEST_F(TextViewTest, FrameShowRule) {
+  struct {
+    bool quiet, probe, visible, maximised;
+    int show;
+  } cases[] = {{true, false, false, false, 0},
+               {false, true, false, false, kSwShowNormal},
+               {false, false, false, false, kSwShowMaximized},
+               {false, false, true, true, kSwShowMaximized},
+               {false, false, true, false, kSwShowNormal}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TextFrameShowCommand(c.quiet, c.probe, c.visible, c.maximised), c.show)
+        << c.quiet << c.probe << c.visible << c.maximised;
+}
+
+// Alone in the client the text window comes up maximised.
+TEST_F(TextViewTest, AloneTheFrameIsShownMaximised) {
+  view->MaximizeFrame();
+  EXPECT_TRUE(frame->isMaximized());
 }
 
 TEST_F(TextViewTest, CursorPromptsOverTheTabBars) {
