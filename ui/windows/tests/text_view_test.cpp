@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/model_types.h"
 #include "circuit/circuit_services.h"
 #include "circuit/sections.h"
 #include "core/services/services.h"
@@ -21,6 +22,7 @@
 #include "platform/gui/tests/view_fakes.h"
 #include "platform/gui/window_management.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "tools/models/model_library.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/io_document.h"
 #include "ui/windows/text_edit_view.h"
@@ -36,6 +38,11 @@ struct AnsweringHost : IIODocumentHost {
   int Ask(CIODoc*, int, const std::string&, bool) override {
     ++asked;
     return answer;
+  }
+  std::string proposed, chosen;
+  void SaveAsDialog(CIODoc*, std::string& name, const std::string&, int) override {
+    proposed = name;
+    name = chosen;
   }
 };
 
@@ -151,6 +158,24 @@ TEST_F(TextViewTest, FrameShowRule) {
   for (const auto& c : cases)
     EXPECT_EQ(TextFrameShowCommand(c.quiet, c.probe, c.visible, c.maximised), c.show)
         << c.quiet << c.probe << c.visible << c.maximised;
+}
+
+// LIB2LBR proposes the text's name with the extension LBR and writes the
+// text's models to the chosen file; a cancelled dialog writes nothing.
+TEST_F(TextViewTest, Lib2LbrWritesTheChosenLibrary) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  testing::ScratchFolder folder;
+  doc.pathName = folder.Path("models.lib");
+  Editor()->SetText(".MODEL D1 D(IS=1E-14)\r\n");
+  host.chosen.clear();
+  EXPECT_TRUE(view->OnCommand(kCmdLib2Lbr));
+  EXPECT_EQ(host.proposed, folder.Path("models.LBR"));
+  host.chosen = folder.Path("out.lbr");
+  EXPECT_TRUE(view->OnCommand(kCmdLib2Lbr));
+  CLBRDoc library;
+  ASSERT_EQ(library.ReadLibraryFile(host.chosen, false), 0);
+  EXPECT_EQ(library.ModelCount(), 1);
 }
 
 // Alone in the client the text window comes up maximised.
