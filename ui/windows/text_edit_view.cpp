@@ -302,6 +302,8 @@ void TextEditView::keyPressEvent(QKeyEvent* event) {
   if (target >= 0) {
     MoveCaretTo(buffer, target, shift);
     wantedColumn_ = -1;
+    // Ctrl+End brings the document up to date after any edit.
+    if (ctrl && event->key() == Qt::Key_End && buffer.editedSinceRegen) buffer.regenPending = 1;
     if (buffer.regenPending) buffer.Regenerate();
     AfterCaretMove();
     return;
