@@ -267,11 +267,10 @@ void TextEditView::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = (mods & kCtrl) != 0, shift = (mods & Qt::ShiftModifier) != 0;
   if (const int command = TextEditKeyCommand(event->key(), mods)) {
     if (shift && (command == kCmdCaretLineUp || command == kCmdCaretLineDown)) {
-      const std::int64_t from = Buffer().caret;
-      RunCommand(command);
-      const std::int64_t to = Buffer().caret;
-      Buffer().caret = from;
-      MoveCaretTo(Buffer(), to, true);
+      // Shift extends from the anchor the selection already has.
+      if (wantedColumn_ < 0) wantedColumn_ = editor_->view.hScroll + editor_->view.caretCell.column;
+      const std::int64_t target = LineMoveTarget(Buffer(), command == kCmdCaretLineDown, wantedColumn_);
+      if (target >= 0) MoveCaretTo(Buffer(), target, true);
       AfterCaretMove();
     } else {
       RunCommand(command);

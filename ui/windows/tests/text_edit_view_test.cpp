@@ -111,6 +111,9 @@ TEST_F(TextEditViewTest, WordParagraphAndPageMoves) {
   Press({{Qt::Key_PageDown}});
   EXPECT_EQ(editor.buffer.LineFromChar(Caret()), editor.view.rows);
   EXPECT_EQ(editor.view.topLine, editor.view.rows);
+  Press({{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down, Qt::ShiftModifier}});
+  EXPECT_EQ(Selected(), lines.substr(static_cast<std::size_t>(Caret() - 12), 12));
+  Press({{Qt::Key_Up}, {Qt::Key_Up}});
   Press({{Qt::Key_PageUp, Qt::ShiftModifier}});
   EXPECT_EQ(Selected(), lines.substr(2, static_cast<std::size_t>(6 * editor.view.rows)));
 }
