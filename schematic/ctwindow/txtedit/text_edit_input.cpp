@@ -41,6 +41,20 @@ std::int64_t OffsetAtColumn(std::string_view text, std::int64_t lineStart, std::
   return i;
 }
 
+// [start, end) to the clipboard (an empty text when empty), then removed
+// as one recorded operation.
+void CutRange(TextBuffer& buffer, std::int64_t start, std::int64_t end) {
+  const std::string_view text = buffer.Text();
+  const std::string cut(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  CopyTextToClipboard(cut.c_str(), cut.size());
+  if (end <= start) return;
+  buffer.SetSel(start, end);
+  buffer.DeleteSelection();
+  buffer.anchor = buffer.caret;
+  buffer.HideSelection();
+  buffer.editedSinceRegen = 1;
+}
+
 bool IsEditable(const TextBuffer& buffer) { return !buffer.IsReadOnly(); }
 
 bool ProtectedAtCaret(TextBuffer& buffer) {
@@ -211,15 +225,7 @@ bool CutToEndOfLine(TextBuffer& buffer) {
   const std::string_view text = buffer.Text();
   std::int64_t end = std::clamp<std::int64_t>(buffer.caret, 0, Size(text));
   while (end < Size(text) && !IsLineEnd(At(text, end))) ++end;
-  const std::int64_t start = buffer.caret;
-  const std::string cut(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-  CopyTextToClipboard(cut.c_str(), cut.size());
-  if (end > start) {
-    buffer.SetSel(start, end);
-    buffer.DeleteSelection();
-    buffer.anchor = buffer.caret;
-    buffer.HideSelection();
-  }
+  CutRange(buffer, buffer.caret, end);
   return true;
 }
 
@@ -322,16 +328,7 @@ bool CutSelectionOrLine(TextBuffer& buffer) {
     while (end < Size(text) && At(text, end) != '\n') ++end;
     if (end < Size(text)) ++end;  // the line's CR LF goes with it
   }
-  const std::string_view text = buffer.Text();
-  const std::string cut(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-  CopyTextToClipboard(cut.c_str(), cut.size());
-  if (end > start) {
-    buffer.SetSel(start, end);
-    buffer.DeleteSelection();
-    buffer.anchor = buffer.caret;
-    buffer.HideSelection();
-    buffer.editedSinceRegen = 1;
-  }
+  CutRange(buffer, start, end);
   return true;
 }
 
