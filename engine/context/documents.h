@@ -307,6 +307,11 @@ class CG2DDoc : public CAPDoc,
 
   // ---- settings of the analysis (see the constructor for the defaults)
   WindowPlacement probePlacement;  // the frame's place in probe mode
+  // The text font and frame placement of the last closed output window of
+  // the analysis, for the next one (kept: outputWindowKept).
+  FontDesc outputWindowFont{};
+  WindowPlacement outputWindowPlacement{};
+  std::int32_t outputWindowKept = 0;
   FFTParameters fftParameters{5};
   FormatSpec numberFormat;     // written by the plot sheet's format page
   FormatSpec numberFormat5E;   // "5E"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/profile/edit_command_ids.h"
 #include "core/profile/font_faces.h"
 
 namespace orvx {
@@ -27,9 +28,6 @@ CWnd* WindowOf(QWidget* widget);
 // Commands the dialogs' accelerators give.
 inline constexpr int kCmdHelpDialog = 9;
 inline constexpr int kCmdStart = 16068;
-inline constexpr int kCmdSelectAll = 57642;
-inline constexpr int kCmdUpperCase = 210;
-inline constexpr int kCmdLowerCase = 211;
 // The hint line's control id.
 inline constexpr int kHintBarId = 59393;
 

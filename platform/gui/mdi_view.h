@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/lists/doc_list.h"
+#include "core/profile/edit_command_ids.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/view_host.h"
@@ -56,7 +57,6 @@ inline constexpr int kCmdClipboardBitmapSelect = 17219;
 inline constexpr int kCmdClipboardWmf = 17221;
 inline constexpr int kCmdPictureFile = 17222;
 inline constexpr int kCmdClipboardEmf = 17223;
-inline constexpr int kCmdToggleMode = 17672;
 inline constexpr int kCmdPrintWindow = 18507;
 
 // The tools a view inside a macro level keeps.

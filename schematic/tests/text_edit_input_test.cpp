@@ -63,7 +63,9 @@ TEST_F(TextEditInputTest, ControlCodesBeepAndReadOnlyRefusesSilently) {
     EXPECT_EQ(TypeChar(buffer, code), TypeResult::kRefused) << code;
   EXPECT_FALSE(CutToEndOfLine(buffer));
   EXPECT_FALSE(ConvertSelectionCase(buffer, true));
-  EXPECT_EQ(Text(), "a\xE9" "b");
+  EXPECT_EQ(Text(),
+            "a\xE9"
+            "b");
   EXPECT_EQ(host_.beeps.size(), 2u);
 }
 
@@ -170,6 +172,79 @@ TEST_F(TextEditInputTest, CutToEndOfLineCopiesWhatItRemoves) {
   GetClipboardText(&clip);
   EXPECT_EQ(clip, "");
   EXPECT_EQ(Text(), "R1 \r\nC1");
+}
+
+// Cut without a selection takes the caret's whole line with its CR LF (the
+// last line up to the end); with one, just the selection. Paste makes LF
+// line ends CR LF.
+TEST_F(TextEditInputTest, CutTakesTheLineWithoutASelectionAndPasteMendsLineEnds) {
+  std::string clip;
+  Load("R1 1 0 1k\r\nC1 1 0 1u\r\nL1", 12);
+  ASSERT_TRUE(CutSelectionOrLine(buffer));
+  GetClipboardText(&clip);
+  EXPECT_EQ(clip, "C1 1 0 1u\r\n");
+  EXPECT_EQ(Text(), "R1 1 0 1k\r\nL1");
+  buffer.SetSel(12, 13);
+  ASSERT_TRUE(CutSelectionOrLine(buffer));
+  GetClipboardText(&clip);
+  EXPECT_EQ(clip, "1");
+  EXPECT_EQ(Text(), "R1 1 0 1k\r\nL");
+  ASSERT_TRUE(CutSelectionOrLine(buffer));  // the last line has no line end
+  GetClipboardText(&clip);
+  EXPECT_EQ(clip, "L");
+  EXPECT_EQ(Text(), "R1 1 0 1k\r\n");
+
+  CopyTextToClipboard("A\nB\n", 4);
+  buffer.SetSel(0, 0);
+  ASSERT_TRUE(PasteFromClipboard(buffer));
+  EXPECT_EQ(Text(), "A\r\nB\r\nR1 1 0 1k\r\n");
+  buffer.SetSel(0, 1);
+  CopySelection(buffer);
+  GetClipboardText(&clip);
+  EXPECT_EQ(clip, "A");
+  buffer.SetReadOnly(true);
+  EXPECT_FALSE(CutSelectionOrLine(buffer));
+  EXPECT_FALSE(PasteFromClipboard(buffer));
+  EXPECT_EQ(Text(), "A\r\nB\r\nR1 1 0 1k\r\n");
+}
+
+// Up and Down keep the wanted column (a tab counts to the next multiple of
+// 3); Page Down moves the caret and the first line by a page.
+TEST_F(TextEditInputTest, LineAndPageMovesKeepTheColumn) {
+  Load("abcdef\r\n\tx\r\nab\r\nlast", 4);
+  EXPECT_EQ(LineMoveTarget(buffer, false, 4), -1);
+  EXPECT_EQ(LineMoveTarget(buffer, true, 4), 10);  // "\tx": column 4 after x
+  buffer.SetSel(10, 10);
+  EXPECT_EQ(LineMoveTarget(buffer, true, 4), 14);  // "ab": its CR
+  buffer.SetSel(19, 19);
+  EXPECT_EQ(LineMoveTarget(buffer, true, 2), 18);  // the last line keeps the column
+  buffer.SetSel(20, 20);
+  EXPECT_EQ(LineMoveTarget(buffer, true, 0), -1);  // at the text end
+
+  std::int32_t top = 0;
+  buffer.SetSel(2, 2);
+  PageCaret(buffer, true, 2, false, &top);
+  EXPECT_EQ(buffer.caret, 14);
+  EXPECT_EQ(top, 2);
+  PageCaret(buffer, false, 2, true, &top);
+  std::int64_t start = 0, end = 0;
+  buffer.GetSel(&start, &end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 14);
+  EXPECT_EQ(top, 0);
+}
+
+TEST_F(TextEditInputTest, DoubleClickRunAndAutoScrollRule) {
+  std::int64_t a = 0, b = 0;
+  WordRunAround("R1 v($in.2)+x", 6, &a, &b);
+  EXPECT_EQ(std::string("R1 v($in.2)+x").substr(a, b - a), "$in.2");
+  WordRunAround("a  b", 2, &a, &b);
+  EXPECT_EQ(a, b);
+  struct {
+    int x, y;
+    ScrollStep step;
+  } cases[] = {{5, 5, {0, 0}}, {5, -1, {-1, 0}}, {5, 100, {1, 0}}, {-3, 5, {0, -1}}, {200, 200, {1, 1}}};
+  for (const auto& c : cases) EXPECT_EQ(AutoScrollStep(c.x, c.y, 200, 100), c.step) << c.x << "," << c.y;
 }
 
 class CaseUndoDocument : public ITextEditDocument {

@@ -12,7 +12,9 @@ namespace orvx {
 namespace {
 
 std::int64_t Size(std::string_view text) { return static_cast<std::int64_t>(text.size()); }
-unsigned char At(std::string_view text, std::int64_t i) { return static_cast<unsigned char>(text[static_cast<std::size_t>(i)]); }
+unsigned char At(std::string_view text, std::int64_t i) {
+  return static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+}
 bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
 
 std::int64_t LineStartOf(std::string_view text, std::int64_t offset) {
@@ -23,6 +25,34 @@ std::int64_t LineStartOf(std::string_view text, std::int64_t offset) {
 // Whether the line starting at the offset is empty.
 bool EmptyLineAt(std::string_view text, std::int64_t start) {
   return start < Size(text) && At(text, start) == '\r';
+}
+
+// The offset in the line starting at lineStart where the display column
+// reaches wantedColumn, or the line's end.
+std::int64_t OffsetAtColumn(std::string_view text, std::int64_t lineStart, std::int64_t wantedColumn,
+                            std::int64_t tabWidth) {
+  std::int64_t i = lineStart, column = 0;
+  while (i < Size(text) && !IsLineEnd(At(text, i))) {
+    const std::int64_t next = ColumnAfter(text[static_cast<std::size_t>(i)], column, tabWidth);
+    if (next > wantedColumn) break;
+    column = next;
+    ++i;
+  }
+  return i;
+}
+
+// [start, end) to the clipboard (an empty text when empty), then removed
+// as one recorded operation.
+void CutRange(TextBuffer& buffer, std::int64_t start, std::int64_t end) {
+  const std::string_view text = buffer.Text();
+  const std::string cut(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  CopyTextToClipboard(cut.c_str(), cut.size());
+  if (end <= start) return;
+  buffer.SetSel(start, end);
+  buffer.DeleteSelection();
+  buffer.anchor = buffer.caret;
+  buffer.HideSelection();
+  buffer.editedSinceRegen = 1;
 }
 
 bool IsEditable(const TextBuffer& buffer) { return !buffer.IsReadOnly(); }
@@ -39,7 +69,9 @@ bool IsWordChar(unsigned char c) {
   return c == '$' || c == '%' || c == '*' || c == '+' || c == '-' || c == '/' || c == '_' || c == '.';
 }
 
-bool IsBlankChar(unsigned char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
+bool IsBlankChar(unsigned char c) {
+  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
 
 std::int64_t WordRight(std::string_view text, std::int64_t caret) {
   const std::int64_t n = Size(text);
@@ -145,7 +177,8 @@ TypeResult TypeChar(TextBuffer& buffer, int code) {
     edited = buffer.DeleteSelection() != 0;
     buffer.anchor = buffer.caret;
     buffer.HideSelection();
-    if (code == kTypeBackspace || code == kTypeDelete) return edited ? TypeResult::kEdited : TypeResult::kNone;
+    if (code == kTypeBackspace || code == kTypeDelete)
+      return edited ? TypeResult::kEdited : TypeResult::kNone;
   }
   switch (code) {
     case kTypeDelete: {
@@ -192,15 +225,7 @@ bool CutToEndOfLine(TextBuffer& buffer) {
   const std::string_view text = buffer.Text();
   std::int64_t end = std::clamp<std::int64_t>(buffer.caret, 0, Size(text));
   while (end < Size(text) && !IsLineEnd(At(text, end))) ++end;
-  const std::int64_t start = buffer.caret;
-  const std::string cut(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-  CopyTextToClipboard(cut.c_str(), cut.size());
-  if (end > start) {
-    buffer.SetSel(start, end);
-    buffer.DeleteSelection();
-    buffer.anchor = buffer.caret;
-    buffer.HideSelection();
-  }
+  CutRange(buffer, buffer.caret, end);
   return true;
 }
 
@@ -210,7 +235,8 @@ bool ConvertSelectionCase(TextBuffer& buffer, bool upper) {
   if (document) {
     int section = -1, page = -1;
     document->GetPagePosition(&buffer, &section, &page);
-    if (section >= 0 && page >= 0) document->SaveEditorUndo(upper ? kUndoUpperCase : kUndoLowerCase, section, page);
+    if (section >= 0 && page >= 0)
+      document->SaveEditorUndo(upper ? kUndoUpperCase : kUndoLowerCase, section, page);
   }
   std::int64_t start = 0, end = 0;
   buffer.GetSel(&start, &end);
@@ -267,6 +293,84 @@ bool RunEditorCommand(TextBuffer& buffer, int command) {
     default:
       return false;
   }
+}
+
+std::int64_t LineMoveTarget(TextBuffer& buffer, bool down, std::int64_t wantedColumn) {
+  const std::string_view text = buffer.Text();
+  const std::int32_t line = buffer.LineFromChar(buffer.caret);
+  std::int32_t target = line + (down ? 1 : -1);
+  if (!down && line == 0) return -1;
+  if (down && buffer.caret >= Size(text)) return -1;
+  if (down && target >= buffer.GetLineCount()) target = line;
+  return OffsetAtColumn(text, buffer.LineIndex(target), wantedColumn, buffer.tabWidth);
+}
+
+void PageCaret(TextBuffer& buffer, bool down, std::int32_t rows, bool extend, std::int32_t* topLine) {
+  rows = std::max(1, rows);
+  const std::int32_t lines = buffer.GetLineCount();
+  const std::int32_t line = buffer.LineFromChar(buffer.caret);
+  const std::int64_t lineStart = buffer.LineIndex(line);
+  const std::int64_t column = buffer.DisplayColumn(lineStart, buffer.caret);
+  const std::int32_t target = std::clamp(line + (down ? rows : -rows), 0, std::max(0, lines - 1));
+  if (topLine) *topLine = std::clamp(*topLine + (down ? rows : -rows), 0, std::max(0, lines - rows));
+  MoveCaretTo(buffer, OffsetAtColumn(buffer.Text(), buffer.LineIndex(target), column, buffer.tabWidth),
+              extend);
+}
+
+bool CutSelectionOrLine(TextBuffer& buffer) {
+  if (!IsEditable(buffer) || ProtectedAtCaret(buffer)) return false;
+  std::int64_t start = 0, end = 0;
+  buffer.GetSel(&start, &end);
+  if (!buffer.HasSelection() || start == end) {
+    const std::string_view text = buffer.Text();
+    start = LineStartOf(text, std::clamp<std::int64_t>(buffer.caret, 0, Size(text)));
+    end = start;
+    while (end < Size(text) && At(text, end) != '\n') ++end;
+    if (end < Size(text)) ++end;  // the line's CR LF goes with it
+  }
+  CutRange(buffer, start, end);
+  return true;
+}
+
+void CopySelection(const TextBuffer& buffer) {
+  std::int64_t start = 0, end = 0;
+  buffer.GetSel(&start, &end);
+  if (!buffer.HasSelection()) start = end = buffer.caret;
+  const std::string_view text = buffer.Text();
+  start = std::clamp<std::int64_t>(start, 0, Size(text));
+  end = std::clamp<std::int64_t>(end, start, Size(text));
+  const std::string copy(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  CopyTextToClipboard(copy.c_str(), copy.size());
+}
+
+bool PasteFromClipboard(TextBuffer& buffer) {
+  if (!IsEditable(buffer)) return false;
+  std::string text;
+  GetClipboardText(&text);
+  if (text.empty()) return false;
+  return buffer.PasteText(text.c_str()) == 0;
+}
+
+void WordRunAround(std::string_view text, std::int64_t offset, std::int64_t* start, std::int64_t* end) {
+  std::int64_t a = std::clamp<std::int64_t>(offset, 0, Size(text));
+  std::int64_t b = a;
+  while (a > 0 && IsWordChar(At(text, a - 1))) --a;
+  while (b < Size(text) && IsWordChar(At(text, b))) ++b;
+  *start = a;
+  *end = b;
+}
+
+ScrollStep AutoScrollStep(int x, int y, int width, int height) {
+  ScrollStep step;
+  if (y < 0)
+    step.lines = -1;
+  else if (y >= height)
+    step.lines = 1;
+  if (x < 0)
+    step.columns = -1;
+  else if (x >= width)
+    step.columns = 1;
+  return step;
 }
 
 }  // namespace orvx

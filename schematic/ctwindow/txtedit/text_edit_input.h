@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/profile/edit_command_ids.h"
+
 namespace orvx {
 
 class TextBuffer;
@@ -21,12 +23,8 @@ inline constexpr int kTypeEscape = 27;
 // Editor command ids and their undo labels.
 inline constexpr int kCmdGoToBrace = 17238;
 inline constexpr int kCmdCutToEndOfLine = 3804;
-inline constexpr int kCmdLowerCase = 211;
-inline constexpr int kCmdUpperCase = 210;
-inline constexpr int kCmdToggleMode = 17672;
 inline constexpr int kCmdParagraphUp = 17646;    // Ctrl+Up
 inline constexpr int kCmdParagraphDown = 17647;  // Ctrl+Down
-inline constexpr int kCmdSelectAll = 57642;
 inline constexpr const char* kUndoLowerCase = "Lower case";
 inline constexpr const char* kUndoUpperCase = "Upper case";
 
@@ -77,6 +75,42 @@ void MoveCaretTo(TextBuffer& buffer, std::int64_t offset, bool extend);
 // A click at an offset: Shift extends the selection from the caret, except
 // in probe mode, where every click only moves the caret.
 void ClickCaret(TextBuffer& buffer, std::int64_t offset, bool shift, bool probeMode);
+
+// Up and Down keeping the wanted display column: the offset in the line
+// above or below where the column is reached (or that line's CR). -1 when
+// nothing moves: up from the first line, down at the text end; down from
+// the last line stays on it at the wanted column.
+std::int64_t LineMoveTarget(TextBuffer& buffer, bool down, std::int64_t wantedColumn);
+
+// Page Up / Page Down over a window of `rows` lines: the caret goes the
+// same number of lines, keeping its display column, and (without extend)
+// the selection goes. The new first visible line is returned in *topLine.
+void PageCaret(TextBuffer& buffer, bool down, std::int32_t rows, bool extend, std::int32_t* topLine);
+
+// CUT: a selection goes to the clipboard and is deleted; without one the
+// caret's whole line with its CR LF (the last line: up to the text end).
+// False when the editor is read-only or the line is protected.
+bool CutSelectionOrLine(TextBuffer& buffer);
+// COPY: the selection to the clipboard, an empty text without one.
+void CopySelection(const TextBuffer& buffer);
+// PASTE: the clipboard's text at the caret, its line ends made CR LF.
+bool PasteFromClipboard(TextBuffer& buffer);
+
+// Double-click: the run [start, end) of word characters around the offset,
+// within its line (empty when the offset touches none).
+void WordRunAround(std::string_view text, std::int64_t offset, std::int64_t* start, std::int64_t* end);
+
+// Auto-scroll while dragging: every tick of the timer feeds the pointer
+// position; a pointer above or below the window scrolls one line, left or
+// right of it one column.
+inline constexpr int kAutoScrollTimerId = 5680;
+inline constexpr int kAutoScrollIntervalMs = 500;
+struct ScrollStep {
+  int lines = 0;    // -1 up, 1 down
+  int columns = 0;  // -1 left, 1 right
+  bool operator==(const ScrollStep&) const = default;
+};
+ScrollStep AutoScrollStep(int x, int y, int width, int height);
 
 // Runs one of the editor's own commands above (TOGGLEMODE types a blank);
 // false for an id it does not handle. Refused edits count as handled.

@@ -20,6 +20,9 @@ class TextPageEditor : public HeadlessTextEdit {
   void GetSelection(std::int64_t* start, std::int64_t* end) const override { buffer.GetSel(start, end); }
   void SetSelection(std::int64_t start, std::int64_t end) override { buffer.SetSel(start, end); }
   int FirstVisibleLine() const override { return view.topLine; }
+  // The buffer refuses the user's edits with it.
+  bool ReadOnly() const override { return buffer.IsReadOnly(); }
+  void SetReadOnly(bool on) override { buffer.SetReadOnly(on); }
   // Scrolling from outside the editor leaves the caret and the selection
   // where they are.
   void ScrollToLine(int line) override;

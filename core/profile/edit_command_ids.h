@@ -1,0 +1,13 @@
+// Ids of the edit commands that editors and edit fields of several layers
+// handle alike (the command table's rows).
+#pragma once
+
+namespace orvx {
+
+inline constexpr int kCmdSelectAll = 57642;
+inline constexpr int kCmdUpperCase = 210;
+inline constexpr int kCmdLowerCase = 211;
+// Types a blank in an editor (Space in other windows' tables).
+inline constexpr int kCmdToggleMode = 17672;
+
+}  // namespace orvx

@@ -1,0 +1,242 @@
+// The SPICE text window offscreen: the wheel zooms with Ctrl and scrolls a
+// line per notch without it, the pane rectangle, and the frame's question
+// before a modified text closes.
+#include "ui/windows/text_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QWheelEvent>
+#include <string>
+#include <vector>
+
+#include "catalog/model_types.h"
+#include "circuit/circuit_services.h"
+#include "circuit/sections.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "platform/gui/edit2.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
+#include "platform/gui/window_management.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "tools/models/model_library.h"
+#include "ui/documents/ct_view_rules.h"
+#include "ui/documents/io_document.h"
+#include "ui/windows/text_edit_view.h"
+
+namespace orvx {
+namespace {
+
+struct AnsweringHost : IIODocumentHost {
+  int answer = kAnswerCancel;
+  int asked = 0;
+  bool FileWarning() override { return true; }
+  bool AutoRunBatch() override { return false; }
+  int Ask(CIODoc*, int, const std::string&, bool) override {
+    ++asked;
+    return answer;
+  }
+  std::string proposed, chosen;
+  void SaveAsDialog(CIODoc*, std::string& name, const std::string&, int) override {
+    proposed = name;
+    name = chosen;
+  }
+};
+
+class TextViewTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    CircuitServices::SetTextEdits(&editors);
+    SetViewHost(&viewHost);
+    SetIODocumentHost(&host);
+    Services::SetReportHost(&reports);
+    ASSERT_TRUE(doc.OnNewDocument());
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "R" + std::to_string(i) + " 1 0 1k\r\n";
+    Editor()->SetText(text);
+    Editor()->view.Resize(10, 40);
+    Font().height = -10;
+    frame = new CTxtFrame;
+    view = new CTxtView(&doc);
+    frame->AttachView(view);
+    doc.view = view;
+    area.addSubWindow(frame);
+    area.resize(500, 300);
+    area.show();
+    viewHost.area = &area;
+    frame->show();
+  }
+  void TearDown() override {
+    doc.view = nullptr;
+    delete frame;
+    doc.OnCloseDocument();
+    SetIODocumentHost(nullptr);
+    SetViewHost(nullptr);
+  }
+  TextPageEditor* Editor() { return dynamic_cast<TextPageEditor*>(doc.TextPage(0, 0)->textWindow); }
+  FontDesc& Font() { return doc.TextPage(0, 0)->display.textFont; }
+  void Wheel(int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(20, 20), view->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &event);
+  }
+
+  ScopedServicesReset services;
+  ScopedCircuitServicesReset circuitServices;
+  doubles::RecordingReportHost reports;
+  TextPageEditorFactory editors;
+  testing_views::FakeHost viewHost;
+  AnsweringHost host;
+  CTxtDoc doc;
+  QMdiArea area;
+  CTxtFrame* frame = nullptr;
+  CTxtView* view = nullptr;
+};
+
+TEST_F(TextViewTest, CtrlWheelZoomsAndTheWheelScrollsOneLine) {
+  Wheel(120, Qt::ControlModifier);
+  EXPECT_EQ(Font().height, -11);
+  EXPECT_TRUE(doc.modified);
+  Wheel(-120, Qt::ControlModifier);
+  Wheel(-120, Qt::ControlModifier);
+  EXPECT_EQ(Font().height, -9);
+
+  Wheel(-120, Qt::NoModifier);
+  EXPECT_EQ(Editor()->view.topLine, 1);
+  Wheel(-120, Qt::NoModifier);
+  Wheel(120, Qt::NoModifier);
+  EXPECT_EQ(Editor()->view.topLine, 1);
+  EXPECT_EQ(Font().height, -9);
+}
+
+// The editor window fills pane 0 and types into the Text page.
+TEST_F(TextViewTest, EditorWindowFillsThePane) {
+  ASSERT_NE(view->EditorWindow(), nullptr);
+  EXPECT_EQ(view->EditorWindow()->geometry(), view->GetPaneRect(0));
+  EXPECT_EQ(view->EditorWindow()->Editor(), Editor());
+}
+
+struct OneEntryList : ITextEntryList {
+  std::vector<std::string> added;
+  std::string NthText(int n) override { return n == 1 ? "X1 " : ""; }
+  std::string PickText(QWidget*) override { return "* picked\n"; }
+  void AddText(QWidget*, const std::string& text) override { added.push_back(text); }
+};
+
+// The named clipboard list through the view: the selection added, the
+// picked entry or an entry by number inserted at the caret (CR LF ends).
+TEST_F(TextViewTest, NamedClipboardListThroughTheView) {
+  OneEntryList list;
+  SetTextEntryList(&list);
+  Editor()->SetText("R1 1 0 1k");
+  Editor()->buffer.SetSel(0, 2);
+  EXPECT_TRUE(view->OnCommand(kCmdCopyToList));
+  EXPECT_EQ(list.added, std::vector<std::string>{"R1"});
+  Editor()->buffer.SetSel(0, 0);
+  EXPECT_TRUE(view->OnCommand(kCmdPasteFromList));
+  EXPECT_EQ(Editor()->GetText(), "* picked\r\nR1 1 0 1k");
+  EXPECT_TRUE(view->EditorWindow()->RunCommand(kCmdFirstListEntry + 1));
+  EXPECT_EQ(Editor()->GetText(), "* picked\r\nX1 R1 1 0 1k");
+  Editor()->SetReadOnly(true);
+  view->PasteFromClipboardList();
+  EXPECT_EQ(Editor()->GetText(), "* picked\r\nX1 R1 1 0 1k");
+  SetTextEntryList(nullptr);
+}
+
+TEST_F(TextViewTest, FrameShowRule) {
+  struct {
+    bool quiet, probe, visible, maximised;
+    int show;
+  } cases[] = {{true, false, false, false, 0},
+               {false, true, false, false, kSwShowNormal},
+               {false, false, false, false, kSwShowMaximized},
+               {false, false, true, true, kSwShowMaximized},
+               {false, false, true, false, kSwShowNormal}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TextFrameShowCommand(c.quiet, c.probe, c.visible, c.maximised), c.show)
+        << c.quiet << c.probe << c.visible << c.maximised;
+}
+
+// LIB2LBR proposes the text's name with the extension LBR and writes the
+// text's models to the chosen file; a cancelled dialog writes nothing.
+TEST_F(TextViewTest, Lib2LbrWritesTheChosenLibrary) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  testing::ScratchFolder folder;
+  doc.pathName = folder.Path("models.lib");
+  Editor()->SetText(".MODEL D1 D(IS=1E-14)\r\n");
+  host.chosen.clear();
+  EXPECT_TRUE(view->OnCommand(kCmdLib2Lbr));
+  EXPECT_EQ(host.proposed, folder.Path("models.LBR"));
+  host.chosen = folder.Path("out.lbr");
+  EXPECT_TRUE(view->OnCommand(kCmdLib2Lbr));
+  CLBRDoc library;
+  ASSERT_EQ(library.ReadLibraryFile(host.chosen, false), 0);
+  EXPECT_EQ(library.ModelCount(), 1);
+}
+
+// Alone in the client the text window comes up maximised.
+TEST_F(TextViewTest, AloneTheFrameIsShownMaximised) {
+  view->MaximizeFrame();
+  EXPECT_TRUE(frame->isMaximized());
+}
+
+TEST_F(TextViewTest, CursorPromptsOverTheTabBars) {
+  struct {
+    int child;
+    bool probe;
+    int prompt;
+  } cases[] = {
+      {102, false, 17885}, {101, false, 17886}, {101, true, 17910}, {102, true, 17885}, {5, false, 0}};
+  for (const auto& c : cases) EXPECT_EQ(TextViewCursorPrompt(c.child, c.probe), c.prompt) << c.child;
+}
+
+// Typing in the editor window is one "Text change" step of the document:
+// Ctrl+Z takes it back, Ctrl+Y does it again.
+TEST_F(TextViewTest, TypingIsUndoneThroughTheDocument) {
+  Editor()->SetText("R1");
+  Editor()->buffer.SetSel(2, 2);
+  TextEditView* window = view->EditorWindow();
+  for (const char* c : {"a", "b"}) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, c);
+    QApplication::sendEvent(window, &key);
+  }
+  EXPECT_EQ(Editor()->GetText(), "R1ab");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Text change");
+  QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::sendEvent(window, &undo);
+  EXPECT_EQ(Editor()->GetText(), "R1");
+  QKeyEvent redo(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
+  QApplication::sendEvent(window, &redo);
+  EXPECT_EQ(Editor()->GetText(), "R1ab");
+}
+
+TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
+  const QRect client(0, 0, 200, 100);
+  EXPECT_EQ(TextPaneRect(client, 0, 17, false), QRect(QPoint(0, 0), QPoint(183, 83)));
+  EXPECT_EQ(TextPaneRect(client, 3, 17, false), TextPaneRect(client, 0, 17, false));
+  EXPECT_TRUE(TextPaneRect(client, -1, 17, false).isNull());
+  EXPECT_TRUE(TextPaneRect(client, 0, 17, true).isNull());
+  EXPECT_TRUE(TextPaneRect(QRect(0, 0, 10, 10), 0, 17, false).isNull());
+}
+
+// A modified text asks before its frame closes: Cancel keeps the window,
+// No lets it go unsaved.
+TEST_F(TextViewTest, ModifiedTextAsksBeforeClosing) {
+  doc.modified = true;
+  host.answer = kAnswerCancel;
+  EXPECT_FALSE(frame->OnClose());
+  host.answer = kAnswerNo;
+  EXPECT_TRUE(frame->OnClose());
+  EXPECT_EQ(host.asked, 2);
+  doc.modified = false;
+  EXPECT_TRUE(frame->OnClose());
+  EXPECT_EQ(host.asked, 2);
+}
+
+}  // namespace
+}  // namespace orvx

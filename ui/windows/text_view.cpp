@@ -1,0 +1,206 @@
+#include "ui/windows/text_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWheelEvent>
+
+#include "circuit/circuit_services.h"
+#include "circuit/sections.h"
+#include "core/errors/result_codes.h"
+#include "core/folders/folders.h"
+#include "core/services/services.h"
+#include "platform/gui/view_host.h"
+#include "platform/gui/window_management.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "tools/models/text_models.h"
+#include "ui/bars/prompt_text.h"
+#include "ui/documents/ct_view_rules.h"
+#include "ui/documents/io_document.h"
+#include "ui/services/autorun/autorun.h"
+#include "ui/windows/text_edit_view.h"
+
+namespace orvx {
+
+QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconic) {
+  if (pane < 0 || iconic) return {};
+  QRect r = client;
+  r.setRight(r.right() - (scrollBarWidth - 1));
+  r.setBottom(r.bottom() - (scrollBarWidth - 1));
+  return r.isValid() ? r : QRect();
+}
+
+int TextFrameShowCommand(bool quietBatch, bool probeAnalysis, bool otherVisible, bool otherMaximised) {
+  if (quietBatch) return 0;
+  if (probeAnalysis) return kSwShowNormal;
+  return !otherVisible || otherMaximised ? kSwShowMaximized : kSwShowNormal;
+}
+
+void CTxtView::MaximizeFrame() {
+  IViewHost& host = ViewHost();
+  QMdiArea* area = host.MdiClient();
+  bool otherVisible = false, otherMaximised = false;
+  if (area)
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+      if (sub == frame || !sub->isVisible()) continue;
+      otherVisible = true;
+      otherMaximised = otherMaximised || sub->isMaximized();
+    }
+  const int show =
+      TextFrameShowCommand(AutoRunState().switches.quiet, host.AnalysisPlotCurrent() && host.ProbeMode(),
+                           otherVisible, otherMaximised);
+  if (show == 0) return;
+  if (area) area->setUpdatesEnabled(false);
+  ShowFrame(this, show);
+  if (area) area->setUpdatesEnabled(true);
+}
+
+int TextViewCursorPrompt(int childControlId, bool probeMode) {
+  if (childControlId == 102) return 17885;
+  if (childControlId == 101) return probeMode ? 17910 : 17886;
+  return 0;
+}
+
+void CTxtView::OnSetCursor(int childControlId, bool promptsShown, bool probeMode) {
+  const int prompt = promptsShown ? TextViewCursorPrompt(childControlId, probeMode) : 0;
+  if (prompt == 0) return;
+  char text[512];
+  PromptTextForId(text, sizeof text, prompt);
+  Services::Status().SetPrompt(text);
+}
+
+CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, parent) {
+  kind = kKindSpiceText;
+  if (document) document->beingOpened = 1;
+  SetToolMode(kCmdSelect);
+  if (TextPageEditor* editor = CurrentEditor()) {
+    editorWindow_ = new TextEditView(editor, this);
+    editorWindow_->undo = [document] { document->Undo(); };
+    editorWindow_->redo = [document] { document->Redo(); };
+    editorWindow_->canUndo = [document] { return document->CanUndo(); };
+    editorWindow_->canRedo = [document] { return document->CanRedo(); };
+    editorWindow_->setGeometry(GetPaneRect(0));
+    setFocusProxy(editorWindow_);
+  }
+}
+
+void CTxtView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  if (editorWindow_ && !(window() && window()->isMinimized())) editorWindow_->setGeometry(GetPaneRect(0));
+}
+
+void CTxtView::focusInEvent(QFocusEvent* event) {
+  CMDIView::focusInEvent(event);
+  if (editorWindow_) editorWindow_->setFocus();
+}
+
+CTxtDoc* CTxtView::TextDocument() const { return dynamic_cast<CTxtDoc*>(Document()); }
+
+TextPageEditor* CTxtView::CurrentEditor() const {
+  CTxtDoc* doc = TextDocument();
+  CircuitPage* page = doc ? doc->TextPage(0, currentPage) : nullptr;
+  return page ? dynamic_cast<TextPageEditor*>(page->textWindow) : nullptr;
+}
+
+QRect CTxtView::GetPaneRect(int pane) const {
+  return TextPaneRect(rect(), pane, CircuitServices::Fonts().VerticalScrollBarWidth(),
+                      window() && window()->isMinimized());
+}
+
+void CTxtView::ZoomText(int command) {
+  if (CTxtDoc* doc = TextDocument(); doc && ZoomTextPage(*doc, 0, currentPage, command)) update();
+}
+
+bool CTxtView::OnCommand(int id) {
+  switch (id) {
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+      ZoomText(id);
+      return true;
+    case kCmdCopyToList:
+      CopyToClipboardList();
+      return true;
+    case kCmdPasteFromList:
+      PasteFromClipboardList();
+      return true;
+    case kCmdLib2Lbr: {
+      CTxtDoc* doc = TextDocument();
+      if (!doc) return true;
+      std::string target = doc->pathName.empty() ? std::string("models.lbr") : doc->pathName;
+      SetFileExtension(target, "LBR");
+      IODocumentHost().SaveAsDialog(nullptr, target, "", kKindModelLibrary);
+      if (!target.empty()) ConvertToLibrary(target);
+      return true;
+    }
+    default:
+      return OnViewCommand(id);
+  }
+}
+
+void CTxtView::CopyToClipboardList() {
+  if (editorWindow_) editorWindow_->RunCommand(kCmdCopyToList);
+}
+
+void CTxtView::PasteFromClipboardList() {
+  if (editorWindow_) editorWindow_->RunCommand(kCmdPasteFromList);
+}
+
+int CTxtView::ConvertToLibrary(const std::string& libraryPath) {
+  CTxtDoc* doc = TextDocument();
+  return doc ? ConvertTextDocumentToLibrary(*doc, libraryPath) : kErrAlreadyReported;
+}
+
+void CTxtView::OnMouseWheel(bool ctrl, int delta) {
+  if (delta == 0) return;
+  if (ctrl) {
+    ZoomText(delta > 0 ? kCmdZoomIn : kCmdZoomOut);
+    return;
+  }
+  TextPageEditor* editor = CurrentEditor();
+  if (!editor) return;
+  if (delta > 0)
+    editor->view.ScrollUp(1);
+  else
+    editor->view.ScrollDown(1);
+  if (editorWindow_) editorWindow_->update();
+  update();
+}
+
+void CTxtView::wheelEvent(QWheelEvent* event) {
+  OnMouseWheel((event->modifiers() & Qt::ControlModifier) != 0, event->angleDelta().y());
+  event->accept();
+}
+
+CTxtFrame::CTxtFrame(QWidget* parent) : CMDIFrame(parent) { kind = kKindSpiceText; }
+
+bool CTxtFrame::OnClose() {
+  IViewHost& host = ViewHost();
+  CMDIView* analysed = host.CurrentAnalysisView();
+  const int step = FrameCloseCommand(QApplication::activeModalWidget() != nullptr, analysed != nullptr,
+                                     analysed && analysed->frame == this);
+  if (step == -1) return false;
+  if (step == kCmdUpLevel) {
+    if (view) view->OnViewCommand(kCmdUpLevel);
+    return false;
+  }
+  if (!MayClose()) return false;
+  auto* doc = view ? dynamic_cast<CTxtDoc*>(view->Document()) : nullptr;
+  if (!doc || !doc->modified || !IODocumentHost().FileWarning() || IODocumentHost().AutoRunBatch())
+    return true;
+  const std::string name = doc->pathName.empty() ? std::string("unnamed") : GetFileName(doc->pathName);
+  const int answer = IODocumentHost().Ask(nullptr, kMsgSaveChanges, name, false);
+  if (answer == kAnswerCancel) return false;
+  if (answer == kAnswerYes && doc->SaveText(doc->pathName) != 0) return false;
+  return true;
+}
+
+void CTxtFrame::closeEvent(QCloseEvent* event) {
+  if (!OnClose()) {
+    event->ignore();
+    return;
+  }
+  CMDIFrame::closeEvent(event);
+}
+
+}  // namespace orvx

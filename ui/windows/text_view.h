@@ -1,0 +1,97 @@
+// The SPICE text window's view and frame: the view hosts the editor of the
+// document's current page, zooms its font with Ctrl and the wheel, scrolls
+// it a line per wheel notch, converts the text to a model library
+// (LIB2LBR) and gives its pane rectangle; the frame keeps the close rules
+// of circuit and text frames and asks before a modified text is lost.
+#pragma once
+
+#include <QRect>
+#include <string>
+
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "schematic/ctwindow/text_document.h"
+
+class QWheelEvent;
+
+namespace orvx {
+
+class TextPageEditor;
+class TextEditView;
+
+inline constexpr int kCmdLib2Lbr = 18502;
+
+// The text view's pane rectangle: the client rectangle less the scroll-bar
+// width minus 1 at right and bottom; empty for pane -1, an iconic window or
+// a client too small to hold it.
+QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconic);
+
+// The status prompt of the view's child under the mouse: over the child
+// with control id 102 prompt 17885, over id 101 prompt 17886 (17910 in
+// probe mode); 0 over anything else.
+int TextViewCursorPrompt(int childControlId, bool probeMode);
+
+// How a text window's frame is shown: not at all in a quiet batch, normally
+// while an analysis runs in probe mode, else maximised when another visible
+// document window is maximised or none is visible, normally otherwise
+// (kSwShowNormal, kSwShowMaximized; 0 for not shown).
+int TextFrameShowCommand(bool quietBatch, bool probeAnalysis, bool otherVisible, bool otherMaximised);
+
+class CTxtView : public CMDIView {
+ public:
+  // Takes the tool mode SELECT and hosts the editor window of the Text
+  // page, which gets the focus whenever the view does.
+  explicit CTxtView(CTxtDoc* document, QWidget* parent = nullptr);
+  CTxtDoc* TextDocument() const;
+  // The editor of the current page of section 0 (null without one).
+  TextPageEditor* CurrentEditor() const;
+
+  QRect GetPaneRect(int pane) const;
+  // The view's show-frame operation (TextFrameShowCommand over the MDI
+  // client's other windows), with the client's redraw held off meanwhile.
+  void MaximizeFrame() override;
+  // ZOOMIN / ZOOMOUT on the current page's font ("Font Change").
+  void ZoomText(int command);
+  // ZOOMIN, ZOOMOUT and LIB2LBR; false for other ids.
+  bool OnCommand(int id);
+  // LIB2LBR with the target chosen: the first page's models written to the
+  // library file. 0 or 15055 after a report.
+  int ConvertToLibrary(const std::string& libraryPath);
+  // COPYCLIPB and PASTECLIPB go to the current page's editor window;
+  // nothing without one.
+  void CopyToClipboardList();
+  void PasteFromClipboardList();
+  // The mouse over a child: its prompt on the status bar when prompts are
+  // on and the main window does not suppress them.
+  void OnSetCursor(int childControlId, bool promptsShown, bool probeMode);
+  // The wheel: with Ctrl zoom (forward in), else one line per notch.
+  void OnMouseWheel(bool ctrl, int delta);
+
+  // The editor window of the current page (null without an editor).
+  TextEditView* EditorWindow() const { return editorWindow_; }
+
+  std::int32_t currentPage = 0;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  TextEditView* editorWindow_ = nullptr;
+};
+
+class CTxtFrame : public CMDIFrame {
+ public:
+  explicit CTxtFrame(QWidget* parent = nullptr);
+  // Whether the close goes on: not while a modal dialog is open, nor for
+  // the frame of the current analysis's view (which goes up a level
+  // instead); a modified text is offered for saving first (Cancel keeps
+  // the window).
+  bool OnClose();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace orvx
