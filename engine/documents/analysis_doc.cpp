@@ -808,8 +808,6 @@ int CAPDoc::RestoreRecord(UndoRecord* record) {
   return 0;
 }
 
-namespace {
-// Same compiled expression: node count, opcodes and operands.
 bool SameCompiled(const CRPNHeader* a, const CRPNHeader* b) {
   if (!a || !b || a->nodeCount != b->nodeCount) return false;
   const RPNNode* p = a->first;
@@ -820,7 +818,6 @@ bool SameCompiled(const CRPNHeader* a, const CRPNHeader* b) {
       return false;
   return !p && !q;
 }
-}  // namespace
 
 void CAPDoc::SyncSharedXRanges(int index) {
   if (index < 0 || index >= recordCount) return;

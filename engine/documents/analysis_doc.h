@@ -410,6 +410,10 @@ class CAPDoc : public CANDoc {
   AnalysisPage* PageRecord(int page);
 };
 
+// Two compiled expressions are the same: node count, opcodes and operands
+// (false when either is missing).
+bool SameCompiled(const CRPNHeader* a, const CRPNHeader* b);
+
 // Where the named symbols of a circuit's analysis and the title-block
 // macros come from (the circuit layer registers it; headless: none).
 class ITextMacroSource {
