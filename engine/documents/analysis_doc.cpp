@@ -765,11 +765,18 @@ void CAPDoc::FreeAnalysisData() {
 
 void CAPDoc::SaveScaleUndo(const char* label) {
   if (undoLocked) return;
+  if (recordCount <= 0) return;
+  // The table first: when it cannot be had, no record is made either (a
+  // record without ranges would undo nothing and hide the step before it).
+  auto* table = static_cast<double*>(MyMalloc(static_cast<std::uint64_t>(recordCount) * 6 * sizeof(double)));
+  if (!table) return;
   UndoEditScope hold(*this);
   auto* record = static_cast<AnalysisUndoRecord*>(MakeUndoRecord(kUndoScale, label));
-  if (!record || recordCount <= 0) return;
-  auto* table = static_cast<double*>(MyMalloc(static_cast<std::uint64_t>(recordCount) * 6 * sizeof(double)));
-  if (!table) return;  // the record stays, without a table
+  if (!record) {
+    char* unused = reinterpret_cast<char*>(table);
+    str_free(&unused);
+    return;
+  }
   for (std::int32_t i = 0; i < recordCount; ++i) {
     const PlotWaveform& r = plotRecords[i];
     double* row = table + 6 * i;
