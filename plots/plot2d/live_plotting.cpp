@@ -46,11 +46,6 @@ bool StateDiffers(double stored, double now, bool multiBit) {
 
 }  // namespace
 
-int DigitalPixelCode(double state) {
-  if (!(state < 512)) return 57;
-  return static_cast<int>(state);
-}
-
 double GetRunXValue(const CG2DDoc& doc, const CThread& context) {
   const int kind = doc.analysisKind;
   if (IsFrequencyRun(kind)) return context.expression.F;

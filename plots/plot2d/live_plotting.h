@@ -28,10 +28,6 @@ inline constexpr int kErrAxisKindsDiffer = 13802;
 inline constexpr int kErrPlotKindsDiffer = 13804;
 inline constexpr int kErrXExpressionsDiffer = 13807;
 
-// A digital state word used as a pixel y: words of 512 or more (bus and
-// special values) become 57.
-int DigitalPixelCode(double state);
-
 // The independent variable of the context's present point: frequency for
 // AC and stability runs, the DC sweep value for DC runs, the time for
 // transient and distortion runs; 0 for other analyses.

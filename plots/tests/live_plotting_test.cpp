@@ -15,6 +15,7 @@
 
 #include "core/errors/result_codes.h"
 #include "engine/context/thread.h"
+#include "engine/documents/plot_mapping.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
 
@@ -242,8 +243,9 @@ TEST_F(LivePlottingTest, ADigitalCurveKeepsOnePointPerTimeWithTheLastState) {
   EXPECT_EQ(c.currentPoint, 1);
   EXPECT_DOUBLE_EQ(Stored(0, c.yColumn, 1), 600);  // a digital Y is never clamped
   EXPECT_EQ(DigitalChangeFlag().load(), 1);
-  EXPECT_EQ(DigitalPixelCode(600), 57);
-  EXPECT_EQ(DigitalPixelCode(511), 511);
+  // Its pixel y is the state code; a word of 512 or more shows as 57.
+  EXPECT_EQ(PlotMapValue(c, nullptr, 0, 1, 600), 57);
+  EXPECT_EQ(PlotMapValue(c, nullptr, 0, 1, 511), 511);
   // The case's end gives a digital curve its final point (same time again).
   FlushPendingPoints(doc, &context[0]);
   EXPECT_EQ(c.currentPoint, 1);
