@@ -527,8 +527,9 @@ TEST_F(AnalysisDocTest, AScaleUndoWithoutMemoryForItsRangesStoresNothing) {
   CAPDoc doc;
   GiveRecords(doc, 2);
   windows.OpenView(&doc);
-  FailNextHeapCalls(1);
+  FailNextHeapCalls(2);  // the range table: its first try and the retry after trimming
   doc.SaveScaleUndo("Zoom In");
+  FailNextHeapCalls(0);
   EXPECT_EQ(doc.CurrentUndoRecord(), nullptr);
   EXPECT_FALSE(doc.CanUndo());
   doc.SaveScaleUndo("Zoom In");

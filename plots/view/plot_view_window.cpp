@@ -1,0 +1,246 @@
+#include "plots/view/plot_view_window.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <map>
+
+#include "platform/gui/draw_context.h"
+#include "platform/gui/painter_dc.h"
+
+namespace orvx {
+
+namespace {
+
+// Rectangles remembered per plot document when its thumbnail closes.
+std::map<const CAPDoc*, PageRect>& RememberedRects() {
+  static std::map<const CAPDoc*, PageRect> rects;
+  return rects;
+}
+
+QString ToQString(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+
+}  // namespace
+
+CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
+  setMouseTracking(true);
+}
+
+CPlotViewWnd::~CPlotViewWnd() = default;
+
+bool CPlotViewWnd::InputRefused() const {
+  return !view.doc || PlotInputRefused(*view.doc, runInProgress(), runPaused());
+}
+
+bool CPlotViewWnd::HasPlottedPoints() const { return view.doc && view.doc->HasPointData(); }
+
+bool CPlotViewWnd::OnCommand(int id) {
+  CAPDoc* doc = view.doc;
+  if (!doc || !FindPlotViewCommand(id)) return false;
+  switch (id) {
+    case kCmdPreviousCurve:
+    case kCmdNextCurve: {
+      const int next = StepCurveSelection(*doc, view.page, id == kCmdNextCurve);
+      if (next >= 0) view.SelectCurve(nullptr, next, -1, true, true);
+      break;
+    }
+    case kCmdHideCurve:
+      HideCurve(*doc, doc->selectedCurve, viewKind == kKindThumbnail);
+      break;
+    case kCmdPlotZoomIn:
+    case kCmdPlotZoomOut:
+      ZoomPlot(*doc, view.page, id == kCmdPlotZoomIn);
+      break;
+    case kCmdNormalizeMax:
+    case kCmdNormalizeMin:
+    case kCmdNormalizeAtCursor: {
+      const int curve = doc->selectedCurve;
+      const double cursorValue =
+          curve >= 0 && curve < doc->recordCount ? doc->plotRecords[curve].cursorLeft[1] : 0;
+      NormalizeCurve(*doc, curve, id, cursorValue);
+      break;
+    }
+    case kCmdThumbnail:
+      ThumbnailWindow::Toggle(doc, workArea ? workArea() : QRect(0, 0, 1024, 768));
+      break;
+    case 17644:
+    case 17645:
+    case 17646:
+    case 17647:
+      PanAxes(*doc, doc->selectedCurve, id);
+      break;
+    default:
+      if (!TogglePlotOption(*doc, id)) return false;
+      break;
+  }
+  update();
+  return true;
+}
+
+bool CPlotViewWnd::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point) {
+  if (!HasPlottedPoints() || InputRefused() || !(modifiers & Qt::ControlModifier)) return false;
+  int curve = curveAt(point);
+  if (curve < 0) curve = labelAt(point, false);
+  if (curve >= 0) view.doc->selectedCurve = curve;
+  ZoomPlot(*view.doc, view.page, delta > 0);
+  update();
+  return true;
+}
+
+bool CPlotViewWnd::OnLButtonDown(QPoint /*point*/) {
+  if (InputRefused()) {
+    if (resetAnalysisMarks) resetAnalysisMarks();
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<QMenu> CPlotViewWnd::BuildContextMenu(QPoint point) {
+  if (!view.doc || runInProgress()) return nullptr;
+  const int curve = labelAt(point, false);
+  if (curve < 0 || curve >= view.doc->recordCount) return nullptr;
+  view.doc->selectedCurve = curve;
+  CurveMenuInput in;
+  in.viewKind = viewKind;
+  in.analysisKind = view.doc->analysisKind;
+  in.curve = curve;
+  in.xIsTime = view.doc->plotRecords[curve].axisMark[0] == 'T';
+  in.mainMenuText = stringText;
+  if (fillMenuInput) fillMenuInput(in);
+  auto menu = std::make_unique<QMenu>(this);
+  for (const PlotMenuItem& item : BuildCurveContextMenu(in)) {
+    const std::string text = item.textId ? stringText(item.textId) : item.text;
+    switch (item.kind) {
+      case PlotMenuItem::kSeparator:
+        menu->addSeparator();
+        break;
+      case PlotMenuItem::kLineColours:
+      case PlotMenuItem::kTextColours: {
+        QMenu* colours = menu->addMenu(ToQString(text));
+        colours->menuAction()->setData(item.id);
+        for (int i = 0; i < kCurvePaletteColours; ++i)
+          colours->addAction(QString::number(i))->setData(item.id + i);
+        break;
+      }
+      case PlotMenuItem::kCommand:
+        menu->addAction(ToQString(text))->setData(item.id);
+        break;
+    }
+  }
+  return menu;
+}
+
+int CPlotViewWnd::OnSetCursor(QPoint point) {
+  if (runInProgress() && !runPaused()) return 0;
+  int prompt = 0;
+  if (view.cursorMode && labelAt(point, true) >= 0)
+    prompt = CurveLabelPrompt(viewKind, true);
+  else if (labelAt(point, false) >= 0)
+    prompt = CurveLabelPrompt(viewKind, false);
+  if (prompt && setPrompt) setPrompt(prompt);
+  return prompt;
+}
+
+void CPlotViewWnd::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  CPainterDC device(&painter);
+  CDrawContext ctx(&device);
+  view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+}
+
+void CPlotViewWnd::wheelEvent(QWheelEvent* event) {
+  if (OnMouseWheel(event->angleDelta().y(), event->modifiers(), event->position().toPoint()))
+    event->accept();
+  else
+    QWidget::wheelEvent(event);
+}
+
+void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    OnLButtonDown(point);
+  } else if (event->button() == Qt::RightButton) {
+    if (auto menu = BuildContextMenu(point))
+      if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
+  }
+}
+
+void CPlotViewWnd::mouseMoveEvent(QMouseEvent* event) {
+  if (InputRefused()) return;
+  OnSetCursor(event->position().toPoint());
+}
+
+// ---- the thumbnail window
+
+ThumbnailWindow::ThumbnailWindow(CAPDoc* main, QWidget* parent)
+    : QWidget(parent, Qt::Tool), document(main ? main->analysisKind : kAnalysisTransient), mainDocument(main) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setObjectName(QStringLiteral("thumbnail-24100"));
+  resize(240, 160);
+}
+
+ThumbnailWindow* ThumbnailWindow::Toggle(CAPDoc* mainDocument, const QRect& workArea, QWidget* parent) {
+  if (open_) {
+    Close();
+    return nullptr;
+  }
+  if (!mainDocument || mainDocument->recordCount <= 0) return nullptr;
+  auto* window = new ThumbnailWindow(mainDocument, parent);
+  open_ = window;
+  const PageRect work{workArea.left(), workArea.top(), workArea.left() + workArea.width(),
+                      workArea.top() + workArea.height()};
+  const PageRect place = ThumbnailPlacement(RememberedRect(mainDocument), window->width(), window->height(), work);
+  window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
+  window->show();
+  return window;
+}
+
+void ThumbnailWindow::Close() {
+  ThumbnailWindow* window = open_;
+  if (!window) return;
+  // Cleared first: whatever the closing triggers sees no thumbnail.
+  open_ = nullptr;
+  const QRect g = window->geometry();
+  if (window->mainDocument)
+    RememberedRects()[window->mainDocument] = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  DetachMainPlot(window->document);
+  window->hide();
+  // Not deleted here: Close may run inside the window's own event handler.
+  window->deleteLater();
+}
+
+PageRect ThumbnailWindow::RememberedRect(const CAPDoc* document) {
+  const auto& rects = RememberedRects();
+  const auto found = rects.find(document);
+  return found == rects.end() ? PageRect{} : found->second;
+}
+
+void ThumbnailWindow::Refresh() {
+  if (open_) open_->update();
+}
+
+void ThumbnailWindow::MainDocumentFreeing(const CAPDoc* document) {
+  if (!open_ || open_->mainDocument != document) return;
+  DetachMainPlot(open_->document);
+}
+
+void ThumbnailWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  CPainterDC device(&painter);
+  CDrawContext ctx(&device);
+  // Every paint copies the main plot again, so the thumbnail follows its
+  // selected curve and new data without being told.
+  if (mainDocument) CopyMainPlot(document, *mainDocument, 0, 0);
+  CAPView thumbView(&document);
+  thumbView.thumbnail = true;
+  thumbView.viewKind = kKindThumbnail;
+  thumbView.OnEraseBkgnd(ctx, {0, 0, width() - 1, height() - 1});
+}
+
+void ThumbnailWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Close();
+}
+
+}  // namespace orvx
