@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_mapping.h"
 #include "expr/compiler/expr_opcodes.h"
@@ -269,15 +270,22 @@ TEST_F(LivePlottingTest, EvaluationValuesAreClampedAndFollowTheRun) {
   EXPECT_DOUBLE_EQ(GetRunXValue(doc, context[0]), 1234);
 }
 
-TEST_F(LivePlottingTest, AFailedEvaluationStopsTheRun) {
+TEST_F(LivePlottingTest, AFailedEvaluationIsToldOnceWithTheRowTextAndStopsTheRun) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
   PlotWaveform& c = doc.plotRecords[2];
   test::Rpn bad;
   bad.c(1).op(30000);
   c.contexts[0].y = std::move(bad.h);
   context[0].time = 1;
-  const int code = EvaluateCurvePoint(doc, &context[0], -1, 0);
-  EXPECT_EQ(code, kErrAlreadyReported);
+  EXPECT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), kErrAlreadyReported);
   EXPECT_EQ(context[0].stopFlag.load(), 1);
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_NE(host.errorWindow[0].text.find("Y2"), std::string::npos) << host.errorWindow[0].text;
+  // The error text is the message's format ("%E" its category).
+  EXPECT_NE(host.errorWindow[0].text.find("Unknown operation"), std::string::npos) << host.errorWindow[0].text;
 }
 
 TEST_F(LivePlottingTest, CurvesOfOnePlotMustAgree) {
