@@ -22,11 +22,15 @@ bool IsTimeRun(int kind) {
   return kind == kAnalysisTransient || kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion;
 }
 
-int RunThreadCount(const CG2DDoc& doc) { return doc.ownerDoc ? std::max(1, doc.ownerDoc->runThreadCount) : 1; }
+int RunThreadCount(const CG2DDoc& doc) {
+  return doc.ownerDoc ? std::max(1, doc.ownerDoc->runThreadCount) : 1;
+}
 
 bool CurvePlotted(const PlotWaveform& c) { return !c.hidden; }
 
-std::size_t BranchOf(const CThread& context) { return static_cast<std::size_t>(std::max(0, context.currentBranch)); }
+std::size_t BranchOf(const CThread& context) {
+  return static_cast<std::size_t>(std::max(0, context.currentBranch));
+}
 
 // The curve already holds a point of the context's current branch.
 bool BranchHoldsPoint(const PlotWaveform& c, const CThread& context) {
@@ -189,7 +193,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
   int pointIndex = -1;
   if (store) {
     const std::size_t b = BranchOf(*context);
-    if (!storeOnly && c.digital && r->storedPoint && r->plotX == r->previousX && BranchHoldsPoint(c, *context)) {
+    if (!storeOnly && c.digital && r->storedPoint && r->plotX == r->previousX &&
+        BranchHoldsPoint(c, *context)) {
       // A digital curve that changes twice at one time keeps one point
       // there, with the last state: the branch's newest point is replaced.
       const bool ownStore = &ChoosePointStore(doc.pointStore, context) != &doc.pointStore;
@@ -230,7 +235,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
   if (plot2D && live && (threaded || runThreads > 1) && (!threaded || !doc.pauseFlag.load())) {
     if (threaded) {
       ringEntry = r->ring.PushWaiting(r->plotX, r->plotY, context->pointCounter, [&] {
-        return context->stopFlag.load() != 0 || doc.pauseFlag.load() != 0;
+        return context->stopFlag.load() != 0 || RunKeyboard().stopFlag.load() != 0 ||
+               doc.pauseFlag.load() != 0;
       });
     } else {
       ringEntry = r->ring.Push(r->plotX, r->plotY, 0, context->pointCounter);
@@ -258,7 +264,8 @@ void FlushPendingPoints(CG2DDoc& doc, CThread* context) {
     if (!r) continue;
     if (c.digital || r->pending) StorePlotPoint(doc, context, i, 1, 0);
   }
-  if (doc.plotSink && !doc.noDraw && !doc.holdFlag.load() && RunThreadCount(doc) > 1 && !doc.threadedRun.load())
+  if (doc.plotSink && !doc.noDraw && !doc.holdFlag.load() && RunThreadCount(doc) > 1 &&
+      !doc.threadedRun.load())
     DrainCurveRing(doc, context->contextIndex, -1, 2, 1);
   if (doc.plotSink) doc.plotSink->CaseFlushed(context);
 }
@@ -308,7 +315,8 @@ int CheckPlotConsistency(CG2DDoc& doc, CThread* context) {
     int code = 0, column = -1;
     if (c.plotKind != f.plotKind) {
       code = kErrPlotKindsDiffer;
-    } else if ((c.axisLinear[0] != 0) != (f.axisLinear[0] != 0) || (c.axisLinear[1] != 0) != (f.axisLinear[1] != 0)) {
+    } else if ((c.axisLinear[0] != 0) != (f.axisLinear[0] != 0) ||
+               (c.axisLinear[1] != 0) != (f.axisLinear[1] != 0)) {
       code = kErrAxisKindsDiffer;
     } else if (!SameExpression(c, 0, f, 0, false)) {
       code = kErrXExpressionsDiffer;
@@ -322,8 +330,8 @@ int CheckPlotConsistency(CG2DDoc& doc, CThread* context) {
   return 0;
 }
 
-int IsNewOutputColumn(const CAPDoc& doc, const OutputColumnOptions& options, const std::vector<std::int32_t>& order,
-                      int position, int axis) {
+int IsNewOutputColumn(const CAPDoc& doc, const OutputColumnOptions& options,
+                      const std::vector<std::int32_t>& order, int position, int axis) {
   if (position < 0 || static_cast<std::size_t>(position) >= order.size()) return 0;
   const int curve = order[static_cast<std::size_t>(position)];
   if (curve < 0 || curve >= doc.recordTotal) return 0;
@@ -347,7 +355,8 @@ int IsNewOutputColumn(const CAPDoc& doc, const OutputColumnOptions& options, con
   return 1;
 }
 
-int PlanOutputColumns(const CAPDoc& doc, const OutputColumnOptions& options, std::vector<OutputColumn>* plan) {
+int PlanOutputColumns(const CAPDoc& doc, const OutputColumnOptions& options,
+                      std::vector<OutputColumn>* plan) {
   if (!plan) return 0;
   plan->clear();
   std::vector<std::int32_t> order;
@@ -368,7 +377,8 @@ int PlanOutputColumns(const CAPDoc& doc, const OutputColumnOptions& options, std
   }
   for (std::size_t k = 0; k < order.size(); ++k) {
     const int p = static_cast<int>(k);
-    plan->push_back({order[k], IsNewOutputColumn(doc, options, order, p, 0), IsNewOutputColumn(doc, options, order, p, 1)});
+    plan->push_back({order[k], IsNewOutputColumn(doc, options, order, p, 0),
+                     IsNewOutputColumn(doc, options, order, p, 1)});
   }
   return 0;
 }

@@ -108,7 +108,7 @@ struct OutputColumn {
 int PlanOutputColumns(const CAPDoc& doc, const OutputColumnOptions& options, std::vector<OutputColumn>* plan);
 // Whether the curve at a position of the order gets a column of its own for
 // the axis (0 X, 1 Y); 0 for a position outside the order.
-int IsNewOutputColumn(const CAPDoc& doc, const OutputColumnOptions& options, const std::vector<std::int32_t>& order,
-                      int position, int axis);
+int IsNewOutputColumn(const CAPDoc& doc, const OutputColumnOptions& options,
+                      const std::vector<std::int32_t>& order, int position, int axis);
 
 }  // namespace orvx

@@ -174,11 +174,13 @@ int ZoomPlot(CAPDoc& doc, int page, bool zoomIn) {
 
 int NormalizeCurve(CAPDoc& doc, int curve, int command, double cursorValue) {
   if (!HasCurves(doc) || curve < 0 || curve >= doc.recordCount) return 0;
-  if (command != kCmdNormalizeMax && command != kCmdNormalizeMin && command != kCmdNormalizeAtCursor) return 0;
+  if (command != kCmdNormalizeMax && command != kCmdNormalizeMin && command != kCmdNormalizeAtCursor)
+    return 0;
   PlotWaveform& c = doc.plotRecords[curve];
   if (c.digital) return 0;
   // Another of the three normalised the curve: that is undone first.
-  if (c.normalDivisor != 0 && c.normalCommand != command) NormalizeCurve(doc, curve, c.normalCommand, cursorValue);
+  if (c.normalDivisor != 0 && c.normalCommand != command)
+    NormalizeCurve(doc, curve, c.normalCommand, cursorValue);
   const int newest = NewestStoredPoint(c);
   auto y = [&](int p) {
     const double* v = doc.GetPointValue(nullptr, c.yColumn, p);
@@ -231,27 +233,48 @@ std::int32_t* PlotOptionField(CAPDoc& doc, int command) {
   PlotDisplayOptions& d = doc.displayOptions;
   PlotAxisOptions& a = doc.axisOptions;
   switch (command) {
-    case 18400: return &d.dataPoints;
-    case 18401: return &d.ruler;
-    case 18402: return &d.tokens;
-    case 18403: return &d.xGrid;
-    case 18404: return &d.yGrid;
-    case 18405: return &d.minorLog;
-    case 18406: return &d.zeroLine;
-    case 18407: return &d.plusMarks;
-    case 18408: return &d.log25;
-    case 18409: return &d.labelAllMinor;
-    case kCmdHorizontalCursor: return &d.horizontalCursor;
-    case kCmdTrackerCursor: return &d.trackerCursor;
-    case kCmdTrackerIntercept: return &d.trackerIntercept;
-    case kCmdTrackerMouse: return &d.trackerMouse;
-    case kCmdTrackerBranchInfo: return &d.trackerBranchInfo;
-    case kCmdAlignCursors: return &d.alignCursors;
-    case kCmdSameYScales: return &a.sameYScales;
-    case kCmdEnableXScale: return &a.xZoomable;
-    case kCmdEnableYScale: return &a.yZoomable;
-    case kCmdKeepXScalesTheSame: return &a.linkXRanges;
-    default: return nullptr;
+    case 18400:
+      return &d.dataPoints;
+    case 18401:
+      return &d.ruler;
+    case 18402:
+      return &d.tokens;
+    case 18403:
+      return &d.xGrid;
+    case 18404:
+      return &d.yGrid;
+    case 18405:
+      return &d.minorLog;
+    case 18406:
+      return &d.zeroLine;
+    case 18407:
+      return &d.plusMarks;
+    case 18408:
+      return &d.log25;
+    case 18409:
+      return &d.labelAllMinor;
+    case kCmdHorizontalCursor:
+      return &d.horizontalCursor;
+    case kCmdTrackerCursor:
+      return &d.trackerCursor;
+    case kCmdTrackerIntercept:
+      return &d.trackerIntercept;
+    case kCmdTrackerMouse:
+      return &d.trackerMouse;
+    case kCmdTrackerBranchInfo:
+      return &d.trackerBranchInfo;
+    case kCmdAlignCursors:
+      return &d.alignCursors;
+    case kCmdSameYScales:
+      return &a.sameYScales;
+    case kCmdEnableXScale:
+      return &a.xZoomable;
+    case kCmdEnableYScale:
+      return &a.yZoomable;
+    case kCmdKeepXScalesTheSame:
+      return &a.linkXRanges;
+    default:
+      return nullptr;
   }
 }
 
@@ -270,7 +293,8 @@ int TogglePlotOption(CAPDoc& doc, int command) {
     if (auto* plot = dynamic_cast<CG2DDoc*>(&doc)) plot->FreeCurveCaches();
   } else if (command == kCmdKeepXScalesTheSame) {
     // Switched on, the selected curve's X range goes to the linked plots.
-    if (*field && HasCurves(doc)) doc.SyncSharedXRanges(std::clamp(doc.selectedCurve, 0, doc.recordCount - 1));
+    if (*field && HasCurves(doc))
+      doc.SyncSharedXRanges(std::clamp(doc.selectedCurve, 0, doc.recordCount - 1));
   } else if ((command >= kCmdDisplayOptionFirst && command <= kCmdDisplayOptionLast) ||
              command == kCmdHorizontalCursor) {
     doc.FreeViewGdiObjects();
@@ -289,12 +313,14 @@ std::vector<PlotMenuItem> BuildCurveContextMenu(const CurveMenuInput& in) {
   auto mainText = [&](int id) { return in.mainMenuText ? in.mainMenuText(id) : std::string(); };
   // A group: its first command, "Show" items for the windows among the
   // list's first ten that belong to the curve, its last command.
-  auto group = [&](int first, int itemBase, int last, const std::vector<ResultWindowEntry>& list, bool every) {
+  auto group = [&](int first, int itemBase, int last, const std::vector<ResultWindowEntry>& list,
+                   bool every) {
     menu.push_back({first, 0, mainText(first), PlotMenuItem::kCommand});
     const std::size_t walked = std::min<std::size_t>(list.size(), 10);
     for (std::size_t i = 0; i < walked; ++i)
       if (every || list[i].matches)
-        menu.push_back({itemBase + static_cast<int>(i), 0, ShowWindowItemText(list[i].title), PlotMenuItem::kCommand});
+        menu.push_back(
+            {itemBase + static_cast<int>(i), 0, ShowWindowItemText(list[i].title), PlotMenuItem::kCommand});
     if (!list.empty()) menu.push_back({last, 0, mainText(last), PlotMenuItem::kCommand});
   };
   const bool plot2D = in.viewKind == kKindPlot2D;

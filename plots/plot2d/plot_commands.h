@@ -47,8 +47,8 @@ inline constexpr int kCmdThumbnail = 24101;
 inline constexpr int kCmdEnableXScale = 24300;
 inline constexpr int kCmdEnableYScale = 24301;
 inline constexpr int kCmdKeepXScalesTheSame = 24302;
-inline constexpr int kCmdRenameCurveFirst = 14303;   // + curve index (text 3450)
-inline constexpr int kCmdCurveBufferFirst = 14403;   // + curve index (text 3454)
+inline constexpr int kCmdRenameCurveFirst = 14303;  // + curve index (text 3450)
+inline constexpr int kCmdCurveBufferFirst = 14403;  // + curve index (text 3454)
 inline constexpr int kCmdCopyToBuffer = 18376;
 
 // Prompts over curve labels.
@@ -126,10 +126,10 @@ struct CurveMenuInput {
   int viewKind = kKindPlot2D;
   int analysisKind = kAnalysisTransient;
   int curve = 0;
-  bool xIsTime = false;           // the curve's X kind letter is 'T'
-  bool usesGlobalTable = false;   // the document's global-plot-table flag
-  bool imported = false;          // X or Y of its first branch is imported
-  bool functionNamed = false;     // a performance curve with a function name
+  bool xIsTime = false;          // the curve's X kind letter is 'T'
+  bool usesGlobalTable = false;  // the document's global-plot-table flag
+  bool imported = false;         // X or Y of its first branch is imported
+  bool functionNamed = false;    // a performance curve with a function name
   std::vector<ResultWindowEntry> plots3D, performance, fft, monteCarlo;
   // The main menu's text of a command id.
   std::function<std::string(int)> mainMenuText;

@@ -56,7 +56,8 @@ struct Segment {
 // Records what the views would draw, per context.
 class RecordingSink : public PlotSink {
  public:
-  void NewSegment(int contextIndex, int curve, double, double, double x, double y, int number, int last) override {
+  void NewSegment(int contextIndex, int curve, double, double, double x, double y, int number,
+                  int last) override {
     std::lock_guard<std::mutex> lock(mutex);
     segments[contextIndex].push_back({curve, number, x, y, last});
   }
@@ -178,7 +179,8 @@ TEST_F(LivePlottingTest, AProducerWaitsAtAFullRingUntilAStopIsRequested) {
   });
   PointRing& ring = doc.plotRecords[0].contexts[0].ring;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (ring.Pending() < kRingSize - 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  while (ring.Pending() < kRingSize - 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(3));
   // 127 unread entries: the 128th point waits (it is already stored).
   EXPECT_EQ(ring.Pending(), kRingSize - 1);
@@ -285,7 +287,8 @@ TEST_F(LivePlottingTest, AFailedEvaluationIsToldOnceWithTheRowTextAndStopsTheRun
   ASSERT_EQ(host.errorWindow.size(), 1u);
   EXPECT_NE(host.errorWindow[0].text.find("Y2"), std::string::npos) << host.errorWindow[0].text;
   // The error text is the message's format ("%E" its category).
-  EXPECT_NE(host.errorWindow[0].text.find("Unknown operation"), std::string::npos) << host.errorWindow[0].text;
+  EXPECT_NE(host.errorWindow[0].text.find("Unknown operation"), std::string::npos)
+      << host.errorWindow[0].text;
 }
 
 TEST_F(LivePlottingTest, CurvesOfOnePlotMustAgree) {
@@ -295,7 +298,12 @@ TEST_F(LivePlottingTest, CurvesOfOnePlotMustAgree) {
     int code, column;
   };
   const Case cases[] = {
-      {"X expression", [](PlotWaveform& c) { c.contexts[0].x.reset(); c.expressionText[0] = "V(1)"; }, 13807, 2},
+      {"X expression",
+       [](PlotWaveform& c) {
+         c.contexts[0].x.reset();
+         c.expressionText[0] = "V(1)";
+       },
+       13807, 2},
       {"plot kind", [](PlotWaveform& c) { c.plotKind = kPlotPolar; }, 13804, -1},
       {"axis kind", [](PlotWaveform& c) { c.axisLinear[1] = 0; }, 13802, -1},
   };

@@ -32,7 +32,8 @@ class PlotCommandsTest : public ::testing::Test {
   }
   void StoreY(int curve, const std::vector<double>& values) {
     PlotWaveform& c = doc.plotRecords[curve];
-    for (std::size_t p = 0; p < values.size(); ++p) doc.SetPointValue(nullptr, c.yColumn, static_cast<int>(p), &values[p]);
+    for (std::size_t p = 0; p < values.size(); ++p)
+      doc.SetPointValue(nullptr, c.yColumn, static_cast<int>(p), &values[p]);
     c.currentPoint = static_cast<int>(values.size()) - 1;
   }
   std::vector<double> Y(int curve) {
@@ -51,8 +52,8 @@ TEST(ZoomAxisRangeTest, LinearHalvesOrDoublesAndLogMovesADecadeWhileOrdered) {
     bool ok;
     double newLow, newHigh;
   } cases[] = {
-      {true, true, 0, 8, true, 2, 6},       {true, false, 0, 8, true, -4, 12},
-      {false, true, 1, 1e4, true, 10, 1e3}, {false, true, 1, 50, false, 1, 50},  // less than a factor 100
+      {true, true, 0, 8, true, 2, 6},        {true, false, 0, 8, true, -4, 12},
+      {false, true, 1, 1e4, true, 10, 1e3},  {false, true, 1, 50, false, 1, 50},  // less than a factor 100
       {false, false, 1, 10, true, 0.1, 100}, {false, false, 1e3, 1, true, 1e4, 0.1},  // reversed axis
       {false, true, 1e4, 1, true, 1e3, 10},  {false, true, 100, 1, false, 100, 1},
   };
@@ -221,10 +222,21 @@ TEST(PlotViewCommandsTest, TheTableHoldsEachIdOnceWithItsKeyword) {
   struct Pin {
     int id;
     const char* keyword;
-  } pins[] = {{768, ""},          {17172, "AUTOSCALE"},       {17178, "AUTOSCALEX"}, {17200, "CURSORTOCLIPBOARD"},
-              {17281, "NORMALIZE"}, {17505, "ZOOMOUT"},       {17646, ""},           {18401, "RULER"},
-              {18409, "LABELALLMINOR"}, {19863, ""},          {19929, ""},           {20218, "SAMEYSCALES"},
-              {24101, "THUMB"},     {24302, "KEEPXSCALESTHESAME"}, {16503, "TRACKER_CURSOR_BRANCHINFO"}};
+  } pins[] = {{768, ""},
+              {17172, "AUTOSCALE"},
+              {17178, "AUTOSCALEX"},
+              {17200, "CURSORTOCLIPBOARD"},
+              {17281, "NORMALIZE"},
+              {17505, "ZOOMOUT"},
+              {17646, ""},
+              {18401, "RULER"},
+              {18409, "LABELALLMINOR"},
+              {19863, ""},
+              {19929, ""},
+              {20218, "SAMEYSCALES"},
+              {24101, "THUMB"},
+              {24302, "KEEPXSCALESTHESAME"},
+              {16503, "TRACKER_CURSOR_BRANCHINFO"}};
   for (const Pin& p : pins) {
     const PlotViewCommand* c = FindPlotViewCommand(p.id);
     ASSERT_NE(c, nullptr) << p.id;

@@ -78,7 +78,7 @@ TEST_F(ThumbnailTest, TheRectangleMovesTheMainRangeOnTheEnabledAxesOnly) {
   ASSERT_TRUE(mover.GetRangeRect(&r));
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.right, 100);
-  EXPECT_EQ(r.top, 100);   // Y low
+  EXPECT_EQ(r.top, 100);    // Y low
   EXPECT_EQ(r.bottom, 50);  // Y high
   // A drag of 20 pixels right and 10 up with Y scaling on and X scaling
   // off moves the main plot vertically only.

@@ -19,7 +19,9 @@ std::map<const CAPDoc*, PageRect>& RememberedRects() {
   return rects;
 }
 
-QString ToQString(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+QString ToQString(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
 
 }  // namespace
 
@@ -174,7 +176,9 @@ void CPlotViewWnd::mouseMoveEvent(QMouseEvent* event) {
 // ---- the thumbnail window
 
 ThumbnailWindow::ThumbnailWindow(CAPDoc* main, QWidget* parent)
-    : QWidget(parent, Qt::Tool), document(main ? main->analysisKind : kAnalysisTransient), mainDocument(main) {
+    : QWidget(parent, Qt::Tool),
+      document(main ? main->analysisKind : kAnalysisTransient),
+      mainDocument(main) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setObjectName(QStringLiteral("thumbnail-24100"));
   resize(240, 160);
@@ -190,7 +194,8 @@ ThumbnailWindow* ThumbnailWindow::Toggle(CAPDoc* mainDocument, const QRect& work
   open_ = window;
   const PageRect work{workArea.left(), workArea.top(), workArea.left() + workArea.width(),
                       workArea.top() + workArea.height()};
-  const PageRect place = ThumbnailPlacement(RememberedRect(mainDocument), window->width(), window->height(), work);
+  const PageRect place =
+      ThumbnailPlacement(RememberedRect(mainDocument), window->width(), window->height(), work);
   window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
   window->show();
   return window;

@@ -104,8 +104,8 @@ TEST_F(PlotViewWindowTest, TheContextMenuListsTheCurvesItemsAndColourPopups) {
     ids.push_back(a->isSeparator() ? -1 : a->data().toInt());
     texts.push_back(a->text().toStdString());
   }
-  EXPECT_EQ(ids, (std::vector<int>{14600, 14603, 14613, 14570, 17366, 14304, 14404, -1, 14281, 19800, 19866, 14282,
-                                   18376}));
+  EXPECT_EQ(ids, (std::vector<int>{14600, 14603, 14613, 14570, 17366, 14304, 14404, -1, 14281, 19800, 19866,
+                                   14282, 18376}));
   EXPECT_EQ(texts[1], "Show Surface of V(1)");
   EXPECT_EQ(texts[5], "s3450");
   EXPECT_EQ(texts[9], "s3451");
