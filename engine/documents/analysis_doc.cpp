@@ -732,7 +732,15 @@ void CANDoc::UpdatePlotDigitalKinds() {
 
 CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
 
-CAPDoc::~CAPDoc() = default;
+namespace {
+RunDataFreeingHook g_runDataFreeing = nullptr;
+}  // namespace
+
+void SetRunDataFreeingHook(RunDataFreeingHook hook) { g_runDataFreeing = hook; }
+
+CAPDoc::~CAPDoc() {
+  if (g_runDataFreeing && kind != kKindThumbnail) g_runDataFreeing(this, true);
+}
 
 CAPDoc* CAPDoc::CreateObject() {
   try {
@@ -751,6 +759,8 @@ void CAPDoc::DestroyPlotRecords() {
 }
 
 void CAPDoc::FreeAnalysisData() {
+  // Whoever reads this document's points (the thumbnail) lets go first.
+  if (g_runDataFreeing && kind != kKindThumbnail) g_runDataFreeing(this, false);
   ClearCursorValues();
   if (!KeepsRunData()) {
     FreeRunData();

@@ -190,6 +190,7 @@ ThumbnailWindow* ThumbnailWindow::Toggle(CAPDoc* mainDocument, const QRect& work
     return nullptr;
   }
   if (!mainDocument || mainDocument->recordCount <= 0) return nullptr;
+  SetRunDataFreeingHook(&ThumbnailWindow::MainDocumentFreeing);
   auto* window = new ThumbnailWindow(mainDocument, parent);
   open_ = window;
   const PageRect work{workArea.left(), workArea.top(), workArea.left() + workArea.width(),
@@ -225,9 +226,14 @@ void ThumbnailWindow::Refresh() {
   if (open_) open_->update();
 }
 
-void ThumbnailWindow::MainDocumentFreeing(const CAPDoc* document) {
+void ThumbnailWindow::MainDocumentFreeing(const CAPDoc* document, bool closing) {
   if (!open_ || open_->mainDocument != document) return;
   DetachMainPlot(open_->document);
+  // A document that goes takes its thumbnail with it.
+  if (closing) {
+    open_->mainDocument = nullptr;
+    Close();
+  }
 }
 
 void ThumbnailWindow::paintEvent(QPaintEvent*) {

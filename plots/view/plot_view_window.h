@@ -84,9 +84,9 @@ class ThumbnailWindow : public QWidget {
   static PageRect RememberedRect(const CAPDoc* document);
   // RefreshThumbnail: the open window repaints (nothing when none is open).
   static void Refresh();
-  // Before a main document frees its run data or closes: a thumbnail on it
-  // lets go of it.
-  static void MainDocumentFreeing(const CAPDoc* document);
+  // Before a main document frees its run data (the thumbnail lets go of it)
+  // or goes (closing: the thumbnail closes too).
+  static void MainDocumentFreeing(const CAPDoc* document, bool closing);
 
   CThumbDoc document;
   CAPDoc* mainDocument = nullptr;

@@ -151,11 +151,19 @@ TEST_F(PlotViewWindowTest, TheThumbnailOpensTopRightAndReturnsWhereItWas) {
   // The main document freeing its data detaches the thumbnail first.
   (void)ThumbnailWindow::Open()->grab();
   ASSERT_EQ(ThumbnailWindow::Open()->document.recordCount, 2);
-  ThumbnailWindow::MainDocumentFreeing(&doc);
+  doc.FreeAnalysisData();
   EXPECT_EQ(ThumbnailWindow::Open()->document.recordCount, 0);
   EXPECT_EQ(ThumbnailWindow::Open()->document.main, nullptr);
+  // A main document that goes closes its thumbnail.
+  {
+    PointPlot other;
+    ASSERT_EQ(GrowPlotRecords(&other.plotRecords, 1, other.recordTotal, &other.recordCapacity, 1), 0);
+    other.recordTotal = other.recordCount = 1;
+    ThumbnailWindow::Close();
+    ASSERT_NE(ThumbnailWindow::Toggle(&other, work), nullptr);
+  }
+  EXPECT_EQ(ThumbnailWindow::Open(), nullptr);
   // Without curves nothing opens.
-  ThumbnailWindow::Close();
   CG2DDoc empty;
   EXPECT_EQ(ThumbnailWindow::Toggle(&empty, work), nullptr);
 }
