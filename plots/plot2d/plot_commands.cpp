@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/profile/palette.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/range_operations.h"
 
@@ -301,6 +302,103 @@ int TogglePlotOption(CAPDoc& doc, int command) {
     doc.InvalidateViews(-1, true);
   }
   return 1;
+}
+
+int SetCurveColour(CAPDoc& doc, int curve, int command) {
+  if (!HasCurves(doc) || curve < 0 || curve >= doc.recordCount) return 0;
+  const bool line =
+      command >= kCmdCurveLineColorFirst && command < kCmdCurveLineColorFirst + kCurvePaletteColours;
+  const bool text =
+      command >= kCmdCurveTextColorFirst && command < kCmdCurveTextColorFirst + kCurvePaletteColours;
+  if (!line && !text) return 0;
+  const ColorValue colour =
+      PaletteColor(command - (line ? kCmdCurveLineColorFirst : kCmdCurveTextColorFirst));
+  PlotWaveform& c = doc.plotRecords[curve];
+  std::uint32_t& field = line ? c.style.lineColor : c.style.textColor;
+  if (field == colour) return 0;
+  field = colour;
+  doc.WriteCurveColoursToRow(curve);
+  doc.FreeViewGdiObjects();
+  doc.DrawCurvesInViews(curve);
+  return 1;
+}
+
+PlotCommandState GetPlotCommandState(const CAPDoc& doc, int command, const PlotCommandContext& context) {
+  PlotCommandState state;
+  const bool points = doc.HasPointData();
+  const bool unpaused = context.runInProgress && !context.paused;
+  const bool cursorMode = doc.tool == kCmdCursor;
+  const int s = doc.selectedCurve;
+  const PlotWaveform* selected =
+      HasCurves(doc) && s >= 0 && s < doc.recordCount ? &doc.plotRecords[s] : nullptr;
+  auto option = [&](int id) {
+    std::int32_t* field = PlotOptionField(const_cast<CAPDoc&>(doc), id);
+    return field && *field != 0;
+  };
+  auto normalisedBy = [&](int id) {
+    return selected && selected->normalDivisor != 0 && selected->normalCommand == id;
+  };
+  switch (command) {
+    case kCmdPlotFont:
+    case kCmdPlotZoomIn:
+    case kCmdPlotZoomOut:
+      state.enabled = points && !unpaused;
+      break;
+    case kCmdHorizontalCursor:
+      state.enabled = points && !unpaused;
+      state.checked = option(command);
+      break;
+    case kCmdNormalizeAtCursor:
+      state.enabled = points && !context.runInProgress && selected && !selected->digital &&
+                      (cursorMode || normalisedBy(command));
+      state.checked = normalisedBy(command);
+      break;
+    case kCmdNormalizeMax:
+    case kCmdNormalizeMin:
+      state.enabled = points && !context.runInProgress && selected && !selected->digital;
+      state.checked = normalisedBy(command);
+      break;
+    case kCmdAlignCursors:
+      state.enabled = context.plotsOnPages >= 2 && cursorMode;
+      state.checked = option(command);
+      break;
+    case kCmdAddTagLeft:
+    case kCmdAddTagRight:
+    case kCmdAddHorizontalTag:
+    case kCmdAddVerticalTag:
+      state.enabled = points && cursorMode;
+      break;
+    case kCmdEnableXScale:
+    case kCmdEnableYScale:
+    case kCmdKeepXScalesTheSame:
+    case kCmdSameYScales:
+      state.enabled = true;
+      state.checked = option(command);
+      break;
+    case kCmdTrackerCursor:
+    case kCmdTrackerIntercept:
+    case kCmdTrackerMouse:
+      state.enabled = points;
+      state.checked = option(command);
+      break;
+    case kCmdTrackerBranchInfo:
+      state.enabled = points && (context.viewKind == kKindPlot2D || context.viewKind == kKindFFT);
+      state.checked = option(command);
+      break;
+    case kCmdThumbnail:
+      state.enabled = context.currentPlotHasCurves;
+      state.checked = context.thumbnailOpen;
+      break;
+    default:
+      if (command >= kCmdDisplayOptionFirst && command <= kCmdDisplayOptionLast) {
+        state.enabled = points && !unpaused;
+        state.checked = option(command);
+      } else {
+        state.enabled = FindPlotViewCommand(command) != nullptr;
+      }
+      break;
+  }
+  return state;
 }
 
 std::string ShowWindowItemText(const std::string& title) {

@@ -107,6 +107,28 @@ int TogglePlotOption(CAPDoc& doc, int command);
 // The option field of a command; null for other commands.
 std::int32_t* PlotOptionField(CAPDoc& doc, int command);
 
+// Commands 19800-19863 (line colour) and 19866-19929 (label text colour) of
+// the selected curve: palette index id - base; nothing when the curve has
+// that colour already. The colour goes back where the curve came from (its
+// limits row, or its performance row). 1 when it changed.
+int SetCurveColour(CAPDoc& doc, int curve, int command);
+
+// Enable and check state of a command in the view's menus.
+struct PlotCommandState {
+  bool enabled = false;
+  bool checked = false;
+};
+// What the update handlers read besides the document.
+struct PlotCommandContext {
+  bool runInProgress = false;
+  bool paused = false;
+  int viewKind = kKindPlot2D;
+  int plotsOnPages = 1;  // plots on the pages of all panel views (1 for the thumbnail)
+  bool thumbnailOpen = false;
+  bool currentPlotHasCurves = false;  // the program's current plot document has curves
+};
+PlotCommandState GetPlotCommandState(const CAPDoc& doc, int command, const PlotCommandContext& context);
+
 // ---- the curve context menu
 struct PlotMenuItem {
   enum Kind { kCommand, kSeparator, kLineColours, kTextColours };

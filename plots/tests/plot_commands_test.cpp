@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/profile/palette.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx {
@@ -146,6 +147,55 @@ TEST_F(PlotCommandsTest, OptionTogglesKeepTheExclusivePairsApart) {
   EXPECT_EQ(doc.axisOptions.xZoomable, 1);
   EXPECT_EQ(doc.axisOptions.yZoomable, 0);
   EXPECT_EQ(TogglePlotOption(doc, kCmdPlotZoomIn), 0);
+}
+
+TEST_F(PlotCommandsTest, CurveColoursComeFromThePalette) {
+  doc.plotRecords[0].style.lineColor = PaletteColor(3);
+  EXPECT_EQ(SetCurveColour(doc, 0, kCmdCurveLineColorFirst + 3), 0);  // already that colour
+  EXPECT_EQ(SetCurveColour(doc, 0, kCmdCurveLineColorFirst + 63), 1);
+  EXPECT_EQ(doc.plotRecords[0].style.lineColor, PaletteColor(63));
+  EXPECT_EQ(SetCurveColour(doc, 0, kCmdCurveTextColorFirst + 5), 1);
+  EXPECT_EQ(doc.plotRecords[0].style.textColor, PaletteColor(5));
+  EXPECT_EQ(SetCurveColour(doc, 0, kCmdCurveLineColorFirst + 64), 0);  // 19864: no colour command
+}
+
+TEST_F(PlotCommandsTest, UpdateHandlersFollowTheRunAndTheSelection) {
+  PlotCommandContext ctx;
+  // Without plotted points the drawing commands are grey.
+  EXPECT_FALSE(GetPlotCommandState(doc, kCmdPlotZoomIn, ctx).enabled);
+  EXPECT_TRUE(GetPlotCommandState(doc, kCmdEnableXScale, ctx).enabled);
+  doc.axisOptions.xZoomable = 1;
+  EXPECT_TRUE(GetPlotCommandState(doc, kCmdEnableXScale, ctx).checked);
+  class WithPoints : public CG2DDoc {
+   public:
+    bool HasPointData() const override { return true; }
+  };
+  WithPoints plot;
+  ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, plot.recordTotal, &plot.recordCapacity, 1), 0);
+  plot.recordTotal = plot.recordCount = 1;
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdPlotZoomIn, ctx).enabled);
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdNormalizeMax, ctx).enabled);
+  EXPECT_FALSE(GetPlotCommandState(plot, kCmdNormalizeAtCursor, ctx).enabled);  // not in cursor mode
+  plot.tool = kCmdCursor;
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdNormalizeAtCursor, ctx).enabled);
+  EXPECT_FALSE(GetPlotCommandState(plot, kCmdAlignCursors, ctx).enabled);  // one plot
+  ctx.plotsOnPages = 2;
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdAlignCursors, ctx).enabled);
+  // A paused run allows zoom but not normalisation; an unpaused one neither.
+  ctx.runInProgress = true;
+  ctx.paused = true;
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdPlotZoomIn, ctx).enabled);
+  EXPECT_FALSE(GetPlotCommandState(plot, kCmdNormalizeMax, ctx).enabled);
+  ctx.paused = false;
+  EXPECT_FALSE(GetPlotCommandState(plot, 18401, ctx).enabled);
+  plot.plotRecords[0].digital = 1;
+  ctx.runInProgress = false;
+  EXPECT_FALSE(GetPlotCommandState(plot, kCmdNormalizeMax, ctx).enabled);
+  EXPECT_FALSE(GetPlotCommandState(plot, kCmdTrackerBranchInfo, {false, false, kKindPerformance}).enabled);
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdTrackerBranchInfo, {false, false, kKindFFT}).enabled);
+  EXPECT_FALSE(GetPlotCommandState(plot, kCmdThumbnail, ctx).enabled);
+  ctx.currentPlotHasCurves = ctx.thumbnailOpen = true;
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdThumbnail, ctx).checked);
 }
 
 TEST_F(PlotCommandsTest, CurveSteppingWrapsOverTheVisibleCurvesOfThePage) {

@@ -19,6 +19,12 @@ std::map<const CAPDoc*, PageRect>& RememberedRects() {
   return rects;
 }
 
+// The main plot of a thumbnail view's document (itself elsewhere).
+CAPDoc* ThumbnailMainDocument(CAPDoc* doc) {
+  auto* thumb = dynamic_cast<CThumbDoc*>(doc);
+  return thumb ? thumb->main : doc;
+}
+
 QString ToQString(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
 }
@@ -63,6 +69,17 @@ bool CPlotViewWnd::OnCommand(int id) {
       NormalizeCurve(*doc, curve, id, cursorValue);
       break;
     }
+    case kCmdAutoScale:
+    case kCmdAutoScaleX: {
+      // The thumbnail scales the main plot; nothing without a run.
+      CAPDoc* target = viewKind == kKindThumbnail ? ThumbnailMainDocument(doc) : doc;
+      auto* plot = dynamic_cast<CG2DDoc*>(target);
+      if (!plot || plot->analysisKind == kAnalysisKindNone) break;
+      if (id == kCmdAutoScale) plot->SaveScaleUndo("Auto Scale");
+      plot->AutoScaleCursorGroup(1, id == kCmdAutoScaleX ? 1 : 0);
+      ThumbnailWindow::Refresh();
+      break;
+    }
     case kCmdThumbnail:
       ThumbnailWindow::Toggle(doc, workArea ? workArea() : QRect(0, 0, 1024, 768));
       break;
@@ -73,6 +90,10 @@ bool CPlotViewWnd::OnCommand(int id) {
       PanAxes(*doc, doc->selectedCurve, id);
       break;
     default:
+      if (id >= kCmdCurveLineColorFirst && id <= kCmdCurveTextColorFirst + kCurvePaletteColours - 1) {
+        SetCurveColour(*doc, doc->selectedCurve, id);
+        break;
+      }
       if (!TogglePlotOption(*doc, id)) return false;
       break;
   }
