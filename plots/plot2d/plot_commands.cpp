@@ -290,7 +290,18 @@ int TogglePlotOption(CAPDoc& doc, int command) {
     if (field == &d.minorLog) d.log25 = 0;
     if (field == &d.log25) d.minorLog = 0;
   }
-  if (command == kCmdSameYScales) {
+  if (command == kCmdAlignCursors) {
+    // Switched on over two or more plots: both cursors go to the points
+    // they have on the selected curve, through the first curve.
+    int plots = 0;
+    for (int i = 0; i < doc.recordCount; ++i)
+      if (!doc.plotRecords[i].hidden) plots = std::max(plots, doc.plotRecords[i].compactPlot);
+    if (*field && plots >= 2 && HasCurves(doc)) {
+      const PlotWaveform& s = doc.plotRecords[std::clamp(doc.selectedCurve, 0, doc.recordCount - 1)];
+      const std::int32_t points[2] = {s.cursorPoint[0], s.cursorPoint[1]};
+      for (int k = 0; k < 2; ++k) doc.SetCursorPoint(0, k, points[k], nullptr);
+    }
+  } else if (command == kCmdSameYScales) {
     if (auto* plot = dynamic_cast<CG2DDoc*>(&doc)) plot->FreeCurveCaches();
   } else if (command == kCmdKeepXScalesTheSame) {
     // Switched on, the selected curve's X range goes to the linked plots.

@@ -147,6 +147,14 @@ TEST_F(PlotCommandsTest, OptionTogglesKeepTheExclusivePairsApart) {
   EXPECT_EQ(doc.axisOptions.xZoomable, 1);
   EXPECT_EQ(doc.axisOptions.yZoomable, 0);
   EXPECT_EQ(TogglePlotOption(doc, kCmdPlotZoomIn), 0);
+  // Aligned cursors over two plots follow the selected curve's points.
+  doc.displayOptions.alignCursors = 0;
+  doc.selectedCurve = 2;
+  doc.plotRecords[2].cursorPoint[0] = 4;
+  doc.plotRecords[2].cursorPoint[1] = 7;
+  EXPECT_EQ(TogglePlotOption(doc, kCmdAlignCursors), 1);
+  EXPECT_EQ(doc.plotRecords[0].cursorPoint[0], 4);
+  EXPECT_EQ(doc.plotRecords[0].cursorPoint[1], 7);
 }
 
 TEST_F(PlotCommandsTest, CurveColoursComeFromThePalette) {

@@ -4,8 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <map>
 
+#include "core/services/clipboard_text.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
 
@@ -30,6 +32,40 @@ QString ToQString(const std::string& text) {
 }
 
 }  // namespace
+
+std::string CurveLabelsText(CAPView& view, const std::function<std::string(int plot)>& header) {
+  CAPDoc* doc = view.doc;
+  std::string text;
+  if (!doc || !doc->plotRecords) return text;
+  CDrawContext ctx(nullptr);
+  const bool thumbnail = view.thumbnail || view.viewKind == kKindThumbnail;
+  const int pages = thumbnail ? 1 : doc->PlotPageCount();
+  const bool paged = (doc->flags & kDocPanelGrid) != 0;
+  for (int page = 0; page < pages; ++page) {
+    int plots = 0;
+    for (int i = 0; i < doc->recordCount; ++i) {
+      const PlotWaveform& c = doc->plotRecords[i];
+      if (!c.hidden && (!paged || c.pageIndex == page)) plots = std::max(plots, c.compactPlot);
+    }
+    if (thumbnail) plots = std::min(plots, 1);
+    for (int plot = 1; plot <= plots; ++plot) {
+      int first = -1;
+      for (int i = 0; i < doc->recordCount; ++i) {
+        const PlotWaveform& c = doc->plotRecords[i];
+        if (c.hidden || c.compactPlot != plot || (paged && c.pageIndex != page)) continue;
+        if (first < 0) {
+          first = i;
+          if (header) text += header(plot);
+        }
+        view.DrawCurveLabel(ctx, i, 1, 1, &text);
+      }
+      if (first < 0) continue;
+      view.DrawCurveLabel(ctx, first, 0, 1, &text);
+      text += "\r\n";
+    }
+  }
+  return text;
+}
 
 CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
   setMouseTracking(true);
@@ -78,6 +114,11 @@ bool CPlotViewWnd::OnCommand(int id) {
       if (id == kCmdAutoScale) plot->SaveScaleUndo("Auto Scale");
       plot->AutoScaleCursorGroup(1, id == kCmdAutoScaleX ? 1 : 0);
       ThumbnailWindow::Refresh();
+      break;
+    }
+    case kCmdCursorToClipboard: {
+      const std::string text = CurveLabelsText(view);
+      CopyTextToClipboard(text.c_str(), text.size());
       break;
     }
     case kCmdThumbnail:

@@ -17,6 +17,12 @@
 
 namespace orvx {
 
+// Command 17200's text: per page and plot, each visible curve's label line
+// with its cursor read-outs (after the plot's read-out header, when the
+// cursor layer gives one), then the plot's X-label line and a blank line.
+// The thumbnail view gives its one plot.
+std::string CurveLabelsText(CAPView& view, const std::function<std::string(int plot)>& header = {});
+
 class CPlotViewWnd : public QWidget {
  public:
   explicit CPlotViewWnd(CAPDoc* document, QWidget* parent = nullptr);

@@ -69,6 +69,25 @@ TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
   EXPECT_DOUBLE_EQ(*doc.GetPointValue(nullptr, 1, 0), 2);
 }
 
+TEST_F(PlotViewWindowTest, CurveTextListsEachPlotsLabelsWithTheirReadOuts) {
+  doc.plotRecords[0].label[0] = "T";
+  doc.plotRecords[0].label[1] = "V(1)";
+  doc.plotRecords[1].label[1] = "V(2)";
+  doc.plotRecords[1].compactPlot = 2;
+  doc.plotRecords[1].plotPosition = 0;
+  doc.plotRecords[1].label[0] = "T";
+  const std::string text =
+      CurveLabelsText(window->view, [](int plot) { return "plot " + std::to_string(plot) + "\r\n"; });
+  // Plot 1: header, Y line, X line, blank; then plot 2 the same.
+  ASSERT_EQ(text.rfind("plot 1\r\nV(1)\t", 0), 0u) << text;
+  const std::size_t second = text.find("plot 2\r\nV(2)\t");
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nT\t"), std::string::npos);
+  EXPECT_EQ(text.substr(second - 4, 4), "\r\n\r\n");
+  doc.plotRecords[0].hidden = doc.plotRecords[1].hidden = 1;
+  EXPECT_EQ(CurveLabelsText(window->view), "");
+}
+
 TEST_F(PlotViewWindowTest, TheWheelZoomsOnlyWithCtrlAndNotDuringARun) {
   EXPECT_FALSE(window->OnMouseWheel(120, Qt::NoModifier, {10, 10}));
   EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeHigh[0], 8);
