@@ -8,8 +8,10 @@
 #include <map>
 
 #include "core/services/clipboard_text.h"
+#include "engine/context/critical_sections.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/view/view_layout_host.h"
 
 namespace orvx {
 
@@ -304,11 +306,36 @@ void ThumbnailWindow::paintEvent(QPaintEvent*) {
   CDrawContext ctx(&device);
   // Every paint copies the main plot again, so the thumbnail follows its
   // selected curve and new data without being told.
+  // (The main view shows page 0 in panel 0 unless the panel grid is on.)
   if (mainDocument) CopyMainPlot(document, *mainDocument, 0, 0);
   CAPView thumbView(&document);
   thumbView.thumbnail = true;
   thumbView.viewKind = kKindThumbnail;
-  thumbView.OnEraseBkgnd(ctx, {0, 0, width() - 1, height() - 1});
+  thumbView.backgroundColour = 0xFFFFFF;
+  ctx.FillColor({0, 0, width(), height()}, thumbView.backgroundColour);
+  if (document.recordCount <= 0) return;
+  thumbView.lineHeight = ctx.GetLineHeight();
+  thumbView.widestChar = ctx.GetTextWidth("W");
+  thumbView.layoutView.page = {0, 0, width(), height()};
+  ViewLayoutHost host(thumbView, ctx);
+  thumbView.layoutHost = &host;
+  CriticalSectionGuard hold(kCsPlotDrawing);  // the main store may be growing
+  if (thumbView.DrawPlots(ctx, -1) == 1) thumbView.DrawPlots(ctx, -1);
+  // The part of the data the main window shows.
+  ThumbnailRangeMover mover(document, 0, height());
+  PageRect r;
+  if (mainDocument && mover.GetRangeRect(&r)) {
+    PenSpec pen;
+    pen.colour = document.plotStyle.frameColour;
+    BrushSpec hollow;
+    hollow.kind = BrushSpec::Hollow;
+    const PenSpec oldPen = device.SelectPen(pen);
+    const BrushSpec oldBrush = device.SelectBrush(hollow);
+    device.Rectangle({std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) + 1,
+                      std::max(r.top, r.bottom) + 1});
+    device.SelectPen(oldPen);
+    device.SelectBrush(oldBrush);
+  }
 }
 
 void ThumbnailWindow::closeEvent(QCloseEvent* event) {

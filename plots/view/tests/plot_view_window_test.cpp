@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/plot2d/plot_coordinates.h"
 
 namespace orvx {
 namespace {
@@ -157,9 +158,23 @@ TEST_F(PlotViewWindowTest, TheThumbnailOpensTopRightAndReturnsWhereItWas) {
   EXPECT_EQ(thumb->geometry().right() + 1, 1000);
   EXPECT_EQ(thumb->geometry().top(), 0);
   EXPECT_EQ(thumb->mainDocument, &doc);
-  // A paint copies the selected curve's plot.
-  (void)thumb->grab();
+  // A paint copies the selected curve's plot and frames the part the main
+  // window shows in the frame colour.
+  doc.plotStyle.frameColour = 0x0000FF;  // red
+  for (int i = 0; i < 2; ++i) {
+    PlotWaveform& c = doc.plotRecords[i];
+    c.extents = {16, -8, 8, -4};
+    ComputeAxisMapping(c, 0, 0, 400, 500);  // the main view: 100 .. 500 by 50 .. 250
+    ComputeAxisMapping(c, 0, 1, 200, 50);
+  }
+  const QImage shot = thumb->grab().toImage();
   EXPECT_EQ(thumb->document.recordCount, 2);
+  ThumbnailRangeMover mover(thumb->document, 0, thumb->height());
+  PageRect r;
+  ASSERT_TRUE(mover.GetRangeRect(&r));
+  const QPoint edge(r.left, (r.top + r.bottom) / 2);
+  ASSERT_TRUE(shot.rect().contains(edge)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+  EXPECT_EQ(shot.pixelColor(edge), QColor(255, 0, 0));
   thumb->setGeometry(120, 200, 240, 160);
   EXPECT_TRUE(window->OnCommand(kCmdThumbnail));  // closes it
   EXPECT_EQ(ThumbnailWindow::Open(), nullptr);
