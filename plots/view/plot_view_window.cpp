@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
@@ -126,12 +127,21 @@ bool CPlotViewWnd::OnCommand(int id) {
     case kCmdThumbnail:
       ThumbnailWindow::Toggle(doc, workArea ? workArea() : QRect(0, 0, 1024, 768));
       break;
-    case 17644:
-    case 17645:
-    case 17646:
-    case 17647:
-      PanAxes(*doc, doc->selectedCurve, id);
+    case kCmdPanLeft:
+    case kCmdPanRight:
+    case kCmdPanUp:
+    case kCmdPanDown:
+    case kCmdRestoreScale: {
+      // The thumbnail pans and restores the main plot.
+      CAPDoc* target = viewKind == kKindThumbnail ? ThumbnailMainDocument(doc) : doc;
+      if (!target) break;
+      if (id == kCmdRestoreScale)
+        RestoreLimits(*target, view.page);
+      else
+        PanAxes(*target, target->selectedCurve, id);
+      ThumbnailWindow::Refresh();
       break;
+    }
     default:
       if (id >= kCmdCurveLineColorFirst && id <= kCmdCurveTextColorFirst + kCurvePaletteColours - 1) {
         SetCurveColour(*doc, doc->selectedCurve, id);
@@ -206,6 +216,17 @@ int CPlotViewWnd::OnSetCursor(QPoint point) {
     prompt = CurveLabelPrompt(viewKind, false);
   if (prompt && setPrompt) setPrompt(prompt);
   return prompt;
+}
+
+void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
+  // Pixels kept for the old size are stale (a thumbnail's copies are made
+  // again at every paint).
+  if (view.doc) {
+    view.FreeCachedPens();
+    if (viewKind != kKindThumbnail)
+      for (PlotWaveform& c : view.doc->Records()) FreePlotCurveBuffers(&c);
+  }
+  QWidget::resizeEvent(event);
 }
 
 void CPlotViewWnd::paintEvent(QPaintEvent*) {

@@ -55,6 +55,11 @@ TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
   EXPECT_TRUE(window->OnCommand(18407));  // PLUS
   EXPECT_EQ(doc.displayOptions.plusMarks, 1);
   EXPECT_FALSE(window->OnCommand(12345));
+  // Key panning moves X by a tenth of the span.
+  EXPECT_TRUE(window->OnCommand(kCmdPanRight));
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeLow[0], 0.8);
+  EXPECT_TRUE(window->OnCommand(kCmdPanLeft));
+  EXPECT_NEAR(doc.plotRecords[0].rangeLow[0], 0, 1e-12);
   // Normalise at the maximum of the stored points, twice.
   doc.pointStore.columnCount = 3;
   ASSERT_EQ(doc.pointStore.Setup(0, 0, 0), 0);
