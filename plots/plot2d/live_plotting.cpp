@@ -59,9 +59,7 @@ double GetRunXValue(const CG2DDoc& doc, const CThread& context) {
 }
 
 bool OutputStarted(const CG2DDoc& doc, const CThread& context) {
-  if (!doc.timeBasedRun || context.startTime == 0) return true;
-  const double larger = std::max(std::fabs(context.time), std::fabs(context.startTime));
-  return !(context.startTime - context.time > 1e-4 * larger);
+  return !doc.timeBasedRun || context.IsAtOrPastStart();
 }
 
 std::atomic<int>& DigitalChangeFlag() {

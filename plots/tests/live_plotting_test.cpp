@@ -17,6 +17,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_mapping.h"
+#include "expr/analysis_type.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
 
@@ -220,6 +221,7 @@ TEST_F(LivePlottingTest, DisplayReductionKeepsEveryTenthPointAndTheLast) {
 }
 
 TEST_F(LivePlottingTest, PointsBeforeTheOutputStartAreDrawnButNotStored) {
+  SetCurrentAnalysisType(kAnalysisTransient);
   doc.timeBasedRun = 1;
   context[0].startTime = 1e-3;
   EXPECT_EQ(RunPoint(0, 0.5e-3), 0);
@@ -228,6 +230,7 @@ TEST_F(LivePlottingTest, PointsBeforeTheOutputStartAreDrawnButNotStored) {
   EXPECT_EQ(doc.plotRecords[0].currentPoint, 1);
   EXPECT_DOUBLE_EQ(Stored(0, 0, 0), 1e-3 * (1 - 0.5e-4));
   EXPECT_EQ(sink.points[0].size(), 3u * kCurves);
+  SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
 TEST_F(LivePlottingTest, ADigitalCurveKeepsOnePointPerTimeWithTheLastState) {
