@@ -40,6 +40,7 @@ namespace orvx {
 
 class CThread;
 class CTextFile;
+class PlotSink;
 class CWnd;
 class CG2DDoc;
 struct PlotStepping;
@@ -367,6 +368,12 @@ class CG2DDoc : public CAPDoc,
   std::int32_t refreshInterval = 1;
   std::int32_t periodicRedraw = 0;
   void SetRefreshInterval(int n) { refreshInterval = n < 1 ? 1 : n; }
+  // "Reduce_Display": only every N-th point of analog curves is stored and
+  // drawn live (never below 1).
+  std::int32_t displayReduction = 1;
+  // Where live points are drawn (the plot window's views); null in batch
+  // runs and without a view: points are then only stored. Not owned.
+  PlotSink* plotSink = nullptr;
   // Later runs keep only every n-th computed point for plotting (never
   // below 1); the saved run state's interval is stateSaveInterval.
   std::int32_t plotEveryN = 1;

@@ -31,8 +31,15 @@ struct PlotWaveformContext {
   std::int32_t storedPoint = 0;  // cleared before each point
   std::int32_t passedOver = 0;   // the store step passed over a point
   double previousX = 0;
+  // The values drawn for the latest point (for polar and Smith curves the
+  // real and imaginary part of Y); pending: the point was held back by the
+  // display reduction and is stored when its case ends.
+  double plotX = 0, plotY = 0;
+  std::int32_t pending = 0;
   PointRing ring;  // newest points for the live drawing (run_threads.h)
 };
+// The name the live plotting knows the record by.
+using CurveRunState = PlotWaveformContext;
 
 // What a point draws, prints and stores of an axis value: the real part when
 // the imaginary part is 0 (always for a digital curve), else the magnitude;

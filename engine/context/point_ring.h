@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace orvx {
 
@@ -18,7 +19,8 @@ inline constexpr int kRingSize = 128;
 struct RingEntry {
   double x = 0;
   double y = 0;
-  std::uint8_t flag = 0;  // handed to the drawing with the point
+  std::uint8_t flag = 0;    // handed to the drawing with the point
+  std::int32_t number = 0;  // the context's point counter at the point
 };
 
 // Entries between read and write, as a non-negative remainder modulo 128.
@@ -40,10 +42,26 @@ class PointRing {
     return PendingRingEntries(write.load(std::memory_order_acquire), read.load(std::memory_order_acquire));
   }
   // Producer: false (nothing written) when the ring is full.
-  bool Push(double x, double y, std::uint8_t flag) {
+  bool Push(double x, double y, std::uint8_t flag, std::int32_t number = 0) {
     const int w = write.load(std::memory_order_relaxed);
     if (PendingRingEntries(w, read.load(std::memory_order_acquire)) >= kRingSize - 1) return false;
-    entries[w] = {x, y, flag};
+    entries[w] = {x, y, flag, number};
+    write.store((w + 1) % kRingSize, std::memory_order_release);
+    return true;
+  }
+  // Producer of a threaded run: waits while more than 126 entries are
+  // unread (the reader keeps the entry it drew last as the start of its next
+  // segment), so a slow reader loses nothing; gives up, writing nothing,
+  // as soon as giveUp() is true (a stop was requested or the plot paused),
+  // so a reader that no longer reads never blocks the run.
+  template <class GiveUp>
+  bool PushWaiting(double x, double y, std::int32_t number, GiveUp&& giveUp) {
+    const int w = write.load(std::memory_order_relaxed);
+    while (PendingRingEntries(w, read.load(std::memory_order_acquire)) > kRingSize - 2) {
+      if (giveUp()) return false;
+      std::this_thread::yield();
+    }
+    entries[w] = {x, y, 0, number};
     write.store((w + 1) % kRingSize, std::memory_order_release);
     return true;
   }

@@ -702,6 +702,7 @@ class CThread : public CPointStore,
   PendingDigitalEvent* pendingDigitalEvents = nullptr;  // the digital engine's list
   std::int32_t currentBranch = 0;  // branch being run (index of the plot document's branch records)
   std::int32_t pointCounter = -1;  // -1 before a branch; counts evaluated points
+  std::int32_t pointTotal = 0;     // points evaluated in the whole run (all branches)
   // While either is set, the run's newest points are not turned into pixels.
   std::int32_t plotHold[2] = {0, 0};
   bool HoldsPlotPixels() const { return plotHold[0] != 0 || plotHold[1] != 0; }

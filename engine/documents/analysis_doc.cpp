@@ -732,7 +732,15 @@ void CANDoc::UpdatePlotDigitalKinds() {
 
 CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
 
-CAPDoc::~CAPDoc() = default;
+namespace {
+RunDataFreeingHook g_runDataFreeing = nullptr;
+}  // namespace
+
+void SetRunDataFreeingHook(RunDataFreeingHook hook) { g_runDataFreeing = hook; }
+
+CAPDoc::~CAPDoc() {
+  if (g_runDataFreeing && kind != kKindThumbnail) g_runDataFreeing(this, true);
+}
 
 CAPDoc* CAPDoc::CreateObject() {
   try {
@@ -751,6 +759,8 @@ void CAPDoc::DestroyPlotRecords() {
 }
 
 void CAPDoc::FreeAnalysisData() {
+  // Whoever reads this document's points (the thumbnail) lets go first.
+  if (g_runDataFreeing && kind != kKindThumbnail) g_runDataFreeing(this, false);
   ClearCursorValues();
   if (!KeepsRunData()) {
     FreeRunData();
@@ -765,11 +775,18 @@ void CAPDoc::FreeAnalysisData() {
 
 void CAPDoc::SaveScaleUndo(const char* label) {
   if (undoLocked) return;
+  if (recordCount <= 0) return;
+  // The table first: when it cannot be had, no record is made either (a
+  // record without ranges would undo nothing and hide the step before it).
+  auto* table = static_cast<double*>(MyMalloc(static_cast<std::uint64_t>(recordCount) * 6 * sizeof(double)));
+  if (!table) return;
   UndoEditScope hold(*this);
   auto* record = static_cast<AnalysisUndoRecord*>(MakeUndoRecord(kUndoScale, label));
-  if (!record || recordCount <= 0) return;
-  auto* table = static_cast<double*>(MyMalloc(static_cast<std::uint64_t>(recordCount) * 6 * sizeof(double)));
-  if (!table) return;  // the record stays, without a table
+  if (!record) {
+    char* unused = reinterpret_cast<char*>(table);
+    str_free(&unused);
+    return;
+  }
   for (std::int32_t i = 0; i < recordCount; ++i) {
     const PlotWaveform& r = plotRecords[i];
     double* row = table + 6 * i;
@@ -808,8 +825,6 @@ int CAPDoc::RestoreRecord(UndoRecord* record) {
   return 0;
 }
 
-namespace {
-// Same compiled expression: node count, opcodes and operands.
 bool SameCompiled(const CRPNHeader* a, const CRPNHeader* b) {
   if (!a || !b || a->nodeCount != b->nodeCount) return false;
   const RPNNode* p = a->first;
@@ -820,7 +835,6 @@ bool SameCompiled(const CRPNHeader* a, const CRPNHeader* b) {
       return false;
   return !p && !q;
 }
-}  // namespace
 
 void CAPDoc::SyncSharedXRanges(int index) {
   if (index < 0 || index >= recordCount) return;

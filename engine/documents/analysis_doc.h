@@ -410,6 +410,16 @@ class CAPDoc : public CANDoc {
   AnalysisPage* PageRecord(int page);
 };
 
+// Told before a plot document frees its run data, or (closing) before it
+// goes (the window layer registers it: a thumbnail on the document lets go
+// of it); headless: none.
+using RunDataFreeingHook = void (*)(const CAPDoc* document, bool closing);
+void SetRunDataFreeingHook(RunDataFreeingHook hook);
+
+// Two compiled expressions are the same: node count, opcodes and operands
+// (false when either is missing).
+bool SameCompiled(const CRPNHeader* a, const CRPNHeader* b);
+
 // Where the named symbols of a circuit's analysis and the title-block
 // macros come from (the circuit layer registers it; headless: none).
 class ITextMacroSource {

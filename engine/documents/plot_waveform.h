@@ -291,6 +291,12 @@ struct PlotWaveform {
   std::int32_t numOutPrintY = 0;         // the Y column goes to the numeric output
   std::int32_t numOutWidth[2] = {0, 0};  // X and Y column widths of the numeric output's tables
   std::int32_t slopeCalculation = 0;
+  // Normalisation of the Y values (plot view commands 17280-17282): the
+  // divisor (the subtrahend of a dB curve; 0: not normalised), the command
+  // that set it, and whether the curve is in dB.
+  double normalDivisor = 0;
+  std::int32_t normalCommand = 0;
+  std::int32_t decibels = 0;
   // Set by the first segment drawn right to left (an X that ran backwards).
   std::int32_t xWentBackwards = 0;
   // FFT curves measured against a reference level: stems start there.

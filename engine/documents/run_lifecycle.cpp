@@ -289,6 +289,7 @@ void CThread::ResetRunCounters() {
   // the evaluator's point-cache decisions and last error of the previous run
   // do not carry over.
   ClearTimings();
+  pointTotal = 0;
   expression.forceFirstRecordIndex = 0;
   expression.holdNextIndex = 0;
   expression.errorText.clear();

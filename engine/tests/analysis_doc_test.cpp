@@ -523,6 +523,20 @@ TEST_F(AnalysisDocTest, DigitalKindPerPlot) {
   EXPECT_EQ(doc.plotRecords[0].plotDigitalKind, 1);
 }
 
+TEST_F(AnalysisDocTest, AScaleUndoWithoutMemoryForItsRangesStoresNothing) {
+  CAPDoc doc;
+  GiveRecords(doc, 2);
+  windows.OpenView(&doc);
+  FailNextHeapCalls(2);  // the range table: its first try and the retry after trimming
+  doc.SaveScaleUndo("Zoom In");
+  FailNextHeapCalls(0);
+  EXPECT_EQ(doc.CurrentUndoRecord(), nullptr);
+  EXPECT_FALSE(doc.CanUndo());
+  doc.SaveScaleUndo("Zoom In");
+  ASSERT_NE(doc.CurrentUndoRecord(), nullptr);
+  EXPECT_NE(static_cast<AnalysisUndoRecord*>(doc.CurrentUndoRecord())->scales, nullptr);
+}
+
 TEST_F(AnalysisDocTest, ScaleUndoSwapsBackAndForth) {
   CAPDoc doc;
   GiveRecords(doc, 2);

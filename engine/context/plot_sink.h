@@ -1,0 +1,32 @@
+// Where a run's live points go: the plot window's views draw them, tests
+// record them. The document stores every point whatever the sink does; a
+// document without a sink (batch runs, no view) only stores. Calls come
+// from the run thread for points drawn at once, and from whichever thread
+// drains a curve's ring (the UI thread while workers run); a sink never
+// touches a widget from a worker.
+#pragma once
+
+namespace orvx {
+
+class CG2DDoc;
+class CThread;
+
+class PlotSink {
+ public:
+  virtual ~PlotSink() = default;
+  // Before a run's first point: the views laid out and the empty plots drawn.
+  virtual void BeginRun(CG2DDoc& /*document*/) {}
+  // The newest segment of a curve for a context, ending at (x, y), the
+  // context's point number; last marks the final point of a run case.
+  virtual void NewSegment(int contextIndex, int curve, double x0, double y0, double x, double y, int number,
+                          int last) = 0;
+  // A point drawn as it is stored (no ring): the segment from the curve's
+  // previous live point to (x, y).
+  virtual void NewPoint(int contextIndex, int curve, double x, double y, int number, int last) = 0;
+  // Every N-th point: the curve labels with their read-outs are due.
+  virtual void LabelsDue(CThread* /*context*/) {}
+  // A run case ended and its held-back points were stored.
+  virtual void CaseFlushed(CThread* /*context*/) {}
+};
+
+}  // namespace orvx

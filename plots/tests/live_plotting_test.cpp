@@ -1,0 +1,377 @@
+// Live plotting of run points: what a run stores, what reaches the plot's
+// sink (at once or through the rings), the display reduction, the output
+// start, digital points at one time, evaluation failures, the consistency
+// check of a plot's curves and the numeric output's column plan.
+#include "plots/plot2d/live_plotting.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/errors/result_codes.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/thread.h"
+#include "engine/documents/plot_mapping.h"
+#include "expr/analysis_type.h"
+#include "expr/compiler/expr_opcodes.h"
+#include "expr/tests/rpn_builder.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kCurves = 3;
+
+// value x factor, value read where the run keeps it (node kind 4).
+std::unique_ptr<CRPNHeader> Scaled(double* value, double factor) {
+  test::Rpn e;
+  e.push(4, 0, value);
+  if (factor != 1) e.c(factor).op(kOpMultiply);
+  return std::move(e.h);
+}
+std::unique_ptr<CRPNHeader> Constant(double value) {
+  test::Rpn e;
+  e.c(value);
+  return std::move(e.h);
+}
+
+class LiveDoc : public CG2DDoc {
+ public:
+  LiveDoc() : CG2DDoc(kAnalysisTransient) {}
+  bool HasLimitsView() override { return true; }
+  void SelectLimitField(int area, int index, int column) override { marks.push_back({area, index, column}); }
+  std::vector<std::array<int, 3>> marks;
+};
+
+struct Segment {
+  int curve;
+  int number;
+  double x, y;
+  int last;
+};
+
+// Records what the views would draw, per context.
+class RecordingSink : public PlotSink {
+ public:
+  void NewSegment(int contextIndex, int curve, double, double, double x, double y, int number,
+                  int last) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    segments[contextIndex].push_back({curve, number, x, y, last});
+  }
+  void NewPoint(int contextIndex, int curve, double x, double y, int number, int last) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    points[contextIndex].push_back({curve, number, x, y, last});
+  }
+  void BeginRun(CG2DDoc&) override { ++begun; }
+  void CaseFlushed(CThread*) override { ++flushed; }
+  std::mutex mutex;
+  std::vector<Segment> segments[2];
+  std::vector<Segment> points[2];
+  int begun = 0, flushed = 0;
+};
+
+class LivePlottingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, kCurves, doc.recordTotal, &doc.recordCapacity, 4), 0);
+    doc.recordTotal = doc.recordCount = kCurves;
+    doc.branches.resize(2);
+    for (int i = 0; i < kCurves; ++i) {
+      PlotWaveform& c = doc.plotRecords[i];
+      ASSERT_EQ(c.AllocBranches(2), 0);
+      c.xColumn = 0;
+      c.yColumn = 1 + i;
+      c.compactPlot = 1;
+      c.firstPoint = {0, 0};
+      c.lastPoint = {-1, -1};
+      c.expressionText[0] = "T";
+      c.expressionText[1] = "Y" + std::to_string(i);
+      for (int k = 0; k < 2; ++k) {
+        CurveRunState& r = c.contexts[k];
+        r.x = Scaled(&context[k].time, 1);
+        r.y = Scaled(&context[k].time, i + 1);
+      }
+    }
+    doc.pointStore.columnCount = 1 + kCurves;
+    ASSERT_EQ(doc.pointStore.Setup(0, 0, 0), 0);
+    for (int k = 0; k < 2; ++k) {
+      context[k].contextIndex = k;
+      context[k].caseSlot = k;  // context 1 keeps its points in its own store
+      context[k].currentBranch = k;
+      context[k].columnCount = 1 + kCurves;
+      ASSERT_EQ(context[k].Setup(0, 0, 0), 0);
+    }
+    doc.plotSink = &sink;
+  }
+  void TearDown() override { doc.plotSink = nullptr; }
+
+  // One accepted run point of context k at time t: evaluated, then stored
+  // for every curve; the number of curves that stored it.
+  int RunPoint(int k, double t, int last = 0) {
+    context[k].time = t;
+    EXPECT_EQ(EvaluateCurvePoint(doc, &context[k], -1, 0), 0);
+    int stored = 0;
+    for (int i = 0; i < kCurves; ++i) stored += StorePlotPoint(doc, &context[k], i, last, 0);
+    return stored;
+  }
+  double Stored(int k, int column, int point) {
+    const double* v = doc.GetPointValue(&context[k], column, point);
+    return v ? *v : -1;
+  }
+
+  LiveDoc doc;
+  CThread context[2];
+  RecordingSink sink;
+};
+
+TEST_F(LivePlottingTest, TwoThreadedContextsStoreEveryPointAndTheReaderLosesNone) {
+  doc.threadedRun.store(1);
+  constexpr int kPoints = 1000;
+  std::atomic<int> running{2};
+  auto produce = [&](int k) {
+    for (int p = 0; p < kPoints; ++p) RunPoint(k, (p + 1) * 1e-3);
+    running.fetch_sub(1);
+  };
+  std::thread a(produce, 0), b(produce, 1);
+  // A slow reader: the producers wait for it instead of dropping points.
+  int rounds = 0;
+  while (running.load() > 0) {
+    for (int k = 0; k < 2; ++k) DrainCurveRing(doc, k, -1, 2, 0);
+    if (++rounds % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  a.join();
+  b.join();
+  for (int k = 0; k < 2; ++k) DrainCurveRing(doc, k, -1, 2, 1);
+
+  for (int k = 0; k < 2; ++k) {
+    std::vector<int> next(kCurves, 1);
+    for (const Segment& s : sink.segments[k]) {
+      ASSERT_EQ(s.number, next[s.curve]) << "context " << k << " curve " << s.curve;
+      EXPECT_DOUBLE_EQ(s.y, (s.number + 1) * 1e-3 * (s.curve + 1));
+      ++next[s.curve];
+    }
+    for (int i = 0; i < kCurves; ++i) {
+      EXPECT_EQ(next[i], kPoints) << "context " << k << " curve " << i;
+      PlotWaveform& c = doc.plotRecords[i];
+      EXPECT_EQ(c.lastPoint[k], kPoints - 1);
+      for (int p = 0; p < kPoints; p += 97) {
+        EXPECT_DOUBLE_EQ(Stored(k, 0, p), (p + 1) * 1e-3);
+        EXPECT_DOUBLE_EQ(Stored(k, c.yColumn, p), (p + 1) * 1e-3 * (i + 1));
+      }
+    }
+    EXPECT_TRUE(sink.points[k].empty());  // threaded points go through the rings only
+  }
+}
+
+TEST_F(LivePlottingTest, AProducerWaitsAtAFullRingUntilAStopIsRequested) {
+  doc.threadedRun.store(1);
+  std::atomic<int> produced{0};
+  std::thread worker([&] {
+    for (int p = 0; p < 400 && !context[0].stopFlag.load(); ++p) {
+      context[0].time = p + 1;
+      EvaluateCurvePoint(doc, &context[0], 0, 0);
+      StorePlotPoint(doc, &context[0], 0, 0, 0);
+      produced.fetch_add(1);
+    }
+  });
+  PointRing& ring = doc.plotRecords[0].contexts[0].ring;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ring.Pending() < kRingSize - 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  // 127 unread entries: the 128th point waits (it is already stored).
+  EXPECT_EQ(ring.Pending(), kRingSize - 1);
+  EXPECT_EQ(produced.load(), kRingSize - 1);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, kRingSize - 1);
+  context[0].stopFlag.store(1);
+  worker.join();
+  EXPECT_EQ(produced.load(), kRingSize);
+  EXPECT_EQ(ring.Pending(), kRingSize - 1);
+}
+
+TEST_F(LivePlottingTest, APausedPlotFreesTheProducerToo) {
+  doc.threadedRun.store(1);
+  for (int p = 0; p < kRingSize - 1; ++p) RunPoint(0, p + 1);
+  doc.pauseFlag.store(1);
+  EXPECT_EQ(RunPoint(0, 500), kCurves);  // stored, not queued, no wait
+  EXPECT_EQ(doc.plotRecords[0].contexts[0].ring.Pending(), kRingSize - 1);
+}
+
+TEST_F(LivePlottingTest, DisplayReductionKeepsEveryTenthPointAndTheLast) {
+  doc.displayReduction = 10;
+  std::vector<int> kept;
+  for (int p = 1; p <= 95; ++p)
+    if (RunPoint(0, p * 1e-3) == kCurves) kept.push_back(p);
+  // The branch's first point is kept too (its counter is 0).
+  EXPECT_EQ(kept, (std::vector<int>{1, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+  EXPECT_EQ(doc.plotRecords[0].contexts[0].pending, 1);
+  FlushPendingPoints(doc, &context[0]);
+  EXPECT_EQ(doc.plotRecords[0].contexts[0].pending, 0);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, 10);
+  EXPECT_DOUBLE_EQ(Stored(0, 0, 10), 95e-3);
+  EXPECT_DOUBLE_EQ(Stored(0, 2, 10), 2 * 95e-3);
+  // Held-back points are not drawn either; the stored ones are, at once.
+  EXPECT_EQ(sink.points[0].size(), 11u * kCurves);
+  EXPECT_EQ(sink.points[0].back().last, 1);
+  EXPECT_EQ(sink.flushed, 1);
+}
+
+TEST_F(LivePlottingTest, PointsBeforeTheOutputStartAreDrawnButNotStored) {
+  SetCurrentAnalysisType(kAnalysisTransient);
+  doc.timeBasedRun = 1;
+  context[0].startTime = 1e-3;
+  EXPECT_EQ(RunPoint(0, 0.5e-3), 0);
+  EXPECT_EQ(RunPoint(0, 1e-3 * (1 - 0.5e-4)), kCurves);  // within a relative 1e-4
+  EXPECT_EQ(RunPoint(0, 2e-3), kCurves);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, 1);
+  EXPECT_DOUBLE_EQ(Stored(0, 0, 0), 1e-3 * (1 - 0.5e-4));
+  EXPECT_EQ(sink.points[0].size(), 3u * kCurves);
+  SetCurrentAnalysisType(kAnalysisKindNone);
+}
+
+TEST_F(LivePlottingTest, ADigitalCurveKeepsOnePointPerTimeWithTheLastState) {
+  PlotWaveform& c = doc.plotRecords[0];
+  c.digital = 1;
+  DigitalChangeFlag().store(0);
+  auto point = [&](double t, double y) {
+    context[0].time = t;
+    c.contexts[0].y = Constant(y);
+    ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], 0, 0), 0);
+    StorePlotPoint(doc, &context[0], 0, 0, 0);
+  };
+  point(1, 0);
+  point(2, 1);
+  point(2, 600);  // the same time again: replaces the state stored at 2
+  EXPECT_EQ(c.currentPoint, 1);
+  EXPECT_DOUBLE_EQ(Stored(0, c.yColumn, 1), 600);  // a digital Y is never clamped
+  EXPECT_EQ(DigitalChangeFlag().load(), 1);
+  // Its pixel y is the state code; a word of 512 or more shows as 57.
+  EXPECT_EQ(PlotMapValue(c, nullptr, 0, 1, 600), 57);
+  EXPECT_EQ(PlotMapValue(c, nullptr, 0, 1, 511), 511);
+  // The case's end gives a digital curve its final point (same time again).
+  FlushPendingPoints(doc, &context[0]);
+  EXPECT_EQ(c.currentPoint, 1);
+}
+
+TEST_F(LivePlottingTest, EvaluationValuesAreClampedAndFollowTheRun) {
+  PlotWaveform& c = doc.plotRecords[1];
+  test::Rpn big;
+  big.c(1e308).c(10).op(kOpMultiply);
+  c.contexts[0].y = std::move(big.h);
+  context[0].time = 1;
+  ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], 1, 0), 0);
+  EXPECT_DOUBLE_EQ(c.contexts[0].plotY, 1e300);
+  EXPECT_EQ(context[0].pointCounter, 0);
+  // An AC run plots an X written as "T" against the frequency.
+  doc.analysisKind = kAnalysisAC;
+  c.axisMark[0] = 'T';
+  context[0].expression.F = 1234;
+  ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], 1, 0), 0);
+  EXPECT_DOUBLE_EQ(c.contexts[0].plotX, 1234);
+  EXPECT_DOUBLE_EQ(GetRunXValue(doc, context[0]), 1234);
+}
+
+TEST_F(LivePlottingTest, AFailedEvaluationIsToldOnceWithTheRowTextAndStopsTheRun) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  PlotWaveform& c = doc.plotRecords[2];
+  test::Rpn bad;
+  bad.c(1).op(30000);
+  c.contexts[0].y = std::move(bad.h);
+  context[0].time = 1;
+  EXPECT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), kErrAlreadyReported);
+  EXPECT_EQ(context[0].stopFlag.load(), 1);
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_NE(host.errorWindow[0].text.find("Y2"), std::string::npos) << host.errorWindow[0].text;
+  // The error text is the message's format ("%E" its category).
+  EXPECT_NE(host.errorWindow[0].text.find("Unknown operation"), std::string::npos)
+      << host.errorWindow[0].text;
+}
+
+TEST_F(LivePlottingTest, CurvesOfOnePlotMustAgree) {
+  struct Case {
+    const char* name;
+    void (*change)(PlotWaveform&);
+    int code, column;
+  };
+  const Case cases[] = {
+      {"X expression",
+       [](PlotWaveform& c) {
+         c.contexts[0].x.reset();
+         c.expressionText[0] = "V(1)";
+       },
+       13807, 2},
+      {"plot kind", [](PlotWaveform& c) { c.plotKind = kPlotPolar; }, 13804, -1},
+      {"axis kind", [](PlotWaveform& c) { c.axisLinear[1] = 0; }, 13802, -1},
+  };
+  PlotWaveform& second = doc.plotRecords[1];
+  second.rowIndex = 4;
+  context[0].runPlotDocument = &doc;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    doc.marks.clear();
+    doc.firstErrorShown.store(0);  // each start is a run of its own
+    k.change(second);
+    EXPECT_EQ(CheckPlotConsistency(doc, &context[0]), kErrAlreadyReported);
+    ASSERT_EQ(doc.marks.size(), 1u);
+    EXPECT_EQ(doc.marks[0], (std::array<int, 3>{2, 4, k.column}));
+    EXPECT_EQ(StartPlotting(doc, &context[0]), kErrAlreadyReported);
+    // Back to agreeing with the first curve.
+    second.plotKind = kPlotRectangular;
+    second.axisLinear[1] = 1;
+    second.expressionText[0] = "T";
+    second.contexts[0].x = Scaled(&context[0].time, 1);
+  }
+  EXPECT_EQ(sink.begun, 0);
+  // A curve in another plot may differ; then the run starts.
+  doc.plotRecords[2].plotKind = kPlotSmith;
+  doc.plotRecords[2].compactPlot = 2;
+  EXPECT_EQ(StartPlotting(doc, &context[0]), 0);
+  EXPECT_EQ(sink.begun, 1);
+  EXPECT_EQ(doc.plottingStarted, 1);
+}
+
+TEST(OutputColumnsTest, XAndYColumnsAreSharedByEqualExpressions) {
+  LiveDoc doc;
+  ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 4, doc.recordTotal, &doc.recordCapacity, 4), 0);
+  doc.recordTotal = doc.recordCount = 4;
+  const char* texts[4][2] = {{"T", "V(1)"}, {"T", "V(2)"}, {"V(1)", "V(3)"}, {"T", "T"}};
+  for (int i = 0; i < 4; ++i)
+    for (int a = 0; a < 2; ++a) doc.plotRecords[i].expressionText[a] = texts[i][a];
+  std::vector<OutputColumn> plan;
+  ASSERT_EQ(PlanOutputColumns(doc, {}, &plan), 0);
+  ASSERT_EQ(plan.size(), 4u);
+  // Curve 2's X is curve 0's Y: no X column of its own; curve 3's Y is its
+  // own X (and curve 0's X): no Y column.
+  const int expected[4][2] = {{1, 1}, {0, 1}, {0, 1}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(plan[i].newX, expected[i][0]) << i;
+    EXPECT_EQ(plan[i].newY, expected[i][1]) << i;
+  }
+  // Every curve with its own X, or every Y asked for.
+  ASSERT_EQ(PlanOutputColumns(doc, {false, false, true}, &plan), 0);
+  for (const OutputColumn& c : plan) EXPECT_EQ(c.newX + c.newY, 2);
+  ASSERT_EQ(PlanOutputColumns(doc, {true, false, false}, &plan), 0);
+  EXPECT_EQ(plan[3].newY, 1);
+  // The order given by the document, ended by -1.
+  doc.outputOrder = {3, 0, -1, 1};
+  ASSERT_EQ(PlanOutputColumns(doc, {}, &plan), 0);
+  ASSERT_EQ(plan.size(), 2u);
+  EXPECT_EQ(plan[0].curve, 3);
+  EXPECT_EQ(plan[0].newY, 0);
+  EXPECT_EQ(plan[1].newX, 0);
+  // A text window takes a Y column for every curve past position 1000.
+  std::vector<std::int32_t> order(1002, 3);
+  EXPECT_EQ(IsNewOutputColumn(doc, {false, true, false}, order, 1000, 1), 0);
+  EXPECT_EQ(IsNewOutputColumn(doc, {false, true, false}, order, 1001, 1), 1);
+  EXPECT_EQ(IsNewOutputColumn(doc, {}, order, 1002, 1), 0);
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,367 @@
+#include "plots/view/plot_view_window.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <map>
+
+#include "core/services/clipboard_text.h"
+#include "engine/context/critical_sections.h"
+#include "platform/gui/draw_context.h"
+#include "platform/gui/painter_dc.h"
+#include "plots/view/view_layout_host.h"
+
+namespace orvx {
+
+namespace {
+
+// Rectangles remembered per plot document when its thumbnail closes.
+std::map<const CAPDoc*, PageRect>& RememberedRects() {
+  static std::map<const CAPDoc*, PageRect> rects;
+  return rects;
+}
+
+// The main plot of a thumbnail view's document (itself elsewhere).
+CAPDoc* ThumbnailMainDocument(CAPDoc* doc) {
+  auto* thumb = dynamic_cast<CThumbDoc*>(doc);
+  return thumb ? thumb->main : doc;
+}
+
+QString ToQString(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+std::string CurveLabelsText(CAPView& view, const std::function<std::string(int plot)>& header) {
+  CAPDoc* doc = view.doc;
+  std::string text;
+  if (!doc || !doc->plotRecords) return text;
+  CDrawContext ctx(nullptr);
+  const bool thumbnail = view.thumbnail || view.viewKind == kKindThumbnail;
+  const int pages = thumbnail ? 1 : doc->PlotPageCount();
+  const bool paged = (doc->flags & kDocPanelGrid) != 0;
+  for (int page = 0; page < pages; ++page) {
+    int plots = 0;
+    for (int i = 0; i < doc->recordCount; ++i) {
+      const PlotWaveform& c = doc->plotRecords[i];
+      if (!c.hidden && (!paged || c.pageIndex == page)) plots = std::max(plots, c.compactPlot);
+    }
+    if (thumbnail) plots = std::min(plots, 1);
+    for (int plot = 1; plot <= plots; ++plot) {
+      int first = -1;
+      for (int i = 0; i < doc->recordCount; ++i) {
+        const PlotWaveform& c = doc->plotRecords[i];
+        if (c.hidden || c.compactPlot != plot || (paged && c.pageIndex != page)) continue;
+        if (first < 0) {
+          first = i;
+          if (header) text += header(plot);
+        }
+        view.DrawCurveLabel(ctx, i, 1, 1, &text);
+      }
+      if (first < 0) continue;
+      view.DrawCurveLabel(ctx, first, 0, 1, &text);
+      text += "\r\n";
+    }
+  }
+  return text;
+}
+
+CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
+  setMouseTracking(true);
+}
+
+CPlotViewWnd::~CPlotViewWnd() = default;
+
+bool CPlotViewWnd::InputRefused() const {
+  return !view.doc || PlotInputRefused(*view.doc, runInProgress(), runPaused());
+}
+
+bool CPlotViewWnd::HasPlottedPoints() const { return view.doc && view.doc->HasPointData(); }
+
+bool CPlotViewWnd::OnCommand(int id) {
+  CAPDoc* doc = view.doc;
+  if (!doc || !FindPlotViewCommand(id)) return false;
+  switch (id) {
+    case kCmdPreviousCurve:
+    case kCmdNextCurve: {
+      const int next = StepCurveSelection(*doc, view.page, id == kCmdNextCurve);
+      if (next >= 0) view.SelectCurve(nullptr, next, -1, true, true);
+      break;
+    }
+    case kCmdHideCurve:
+      HideCurve(*doc, doc->selectedCurve, viewKind == kKindThumbnail);
+      break;
+    case kCmdPlotZoomIn:
+    case kCmdPlotZoomOut:
+      ZoomPlot(*doc, view.page, id == kCmdPlotZoomIn);
+      break;
+    case kCmdNormalizeMax:
+    case kCmdNormalizeMin:
+    case kCmdNormalizeAtCursor: {
+      const int curve = doc->selectedCurve;
+      const double cursorValue =
+          curve >= 0 && curve < doc->recordCount ? doc->plotRecords[curve].cursorLeft[1] : 0;
+      NormalizeCurve(*doc, curve, id, cursorValue);
+      break;
+    }
+    case kCmdAutoScale:
+    case kCmdAutoScaleX: {
+      // The thumbnail scales the main plot; nothing without a run.
+      CAPDoc* target = viewKind == kKindThumbnail ? ThumbnailMainDocument(doc) : doc;
+      auto* plot = dynamic_cast<CG2DDoc*>(target);
+      if (!plot || plot->analysisKind == kAnalysisKindNone) break;
+      if (id == kCmdAutoScale) plot->SaveScaleUndo("Auto Scale");
+      plot->AutoScaleCursorGroup(1, id == kCmdAutoScaleX ? 1 : 0);
+      ThumbnailWindow::Refresh();
+      break;
+    }
+    case kCmdCursorToClipboard: {
+      const std::string text = CurveLabelsText(view);
+      CopyTextToClipboard(text.c_str(), text.size());
+      break;
+    }
+    case kCmdThumbnail:
+      ThumbnailWindow::Toggle(doc, workArea ? workArea() : QRect(0, 0, 1024, 768));
+      break;
+    case kCmdPanLeft:
+    case kCmdPanRight:
+    case kCmdPanUp:
+    case kCmdPanDown:
+    case kCmdRestoreScale: {
+      // The thumbnail pans and restores the main plot.
+      CAPDoc* target = viewKind == kKindThumbnail ? ThumbnailMainDocument(doc) : doc;
+      if (!target) break;
+      if (id == kCmdRestoreScale)
+        RestoreLimits(*target, view.page);
+      else
+        PanAxes(*target, target->selectedCurve, id);
+      ThumbnailWindow::Refresh();
+      break;
+    }
+    default:
+      if (id >= kCmdCurveLineColorFirst && id <= kCmdCurveTextColorFirst + kCurvePaletteColours - 1) {
+        SetCurveColour(*doc, doc->selectedCurve, id);
+        break;
+      }
+      if (!TogglePlotOption(*doc, id)) return false;
+      break;
+  }
+  update();
+  return true;
+}
+
+bool CPlotViewWnd::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point) {
+  if (!HasPlottedPoints() || InputRefused() || !(modifiers & Qt::ControlModifier)) return false;
+  int curve = curveAt(point);
+  if (curve < 0) curve = labelAt(point, false);
+  if (curve >= 0) view.doc->selectedCurve = curve;
+  ZoomPlot(*view.doc, view.page, delta > 0);
+  update();
+  return true;
+}
+
+bool CPlotViewWnd::OnLButtonDown(QPoint /*point*/) {
+  if (InputRefused()) {
+    if (resetAnalysisMarks) resetAnalysisMarks();
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<QMenu> CPlotViewWnd::BuildContextMenu(QPoint point) {
+  if (!view.doc || runInProgress()) return nullptr;
+  const int curve = labelAt(point, false);
+  if (curve < 0 || curve >= view.doc->recordCount) return nullptr;
+  view.doc->selectedCurve = curve;
+  CurveMenuInput in;
+  in.viewKind = viewKind;
+  in.analysisKind = view.doc->analysisKind;
+  in.curve = curve;
+  in.xIsTime = view.doc->plotRecords[curve].axisMark[0] == 'T';
+  in.mainMenuText = stringText;
+  if (fillMenuInput) fillMenuInput(in);
+  auto menu = std::make_unique<QMenu>(this);
+  for (const PlotMenuItem& item : BuildCurveContextMenu(in)) {
+    const std::string text = item.textId ? stringText(item.textId) : item.text;
+    switch (item.kind) {
+      case PlotMenuItem::kSeparator:
+        menu->addSeparator();
+        break;
+      case PlotMenuItem::kLineColours:
+      case PlotMenuItem::kTextColours: {
+        QMenu* colours = menu->addMenu(ToQString(text));
+        colours->menuAction()->setData(item.id);
+        for (int i = 0; i < kCurvePaletteColours; ++i)
+          colours->addAction(QString::number(i))->setData(item.id + i);
+        break;
+      }
+      case PlotMenuItem::kCommand:
+        menu->addAction(ToQString(text))->setData(item.id);
+        break;
+    }
+  }
+  return menu;
+}
+
+int CPlotViewWnd::OnSetCursor(QPoint point) {
+  if (runInProgress() && !runPaused()) return 0;
+  int prompt = 0;
+  if (view.cursorMode && labelAt(point, true) >= 0)
+    prompt = CurveLabelPrompt(viewKind, true);
+  else if (labelAt(point, false) >= 0)
+    prompt = CurveLabelPrompt(viewKind, false);
+  if (prompt && setPrompt) setPrompt(prompt);
+  return prompt;
+}
+
+void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
+  // Pixels kept for the old size are stale (a thumbnail's copies are made
+  // again at every paint).
+  if (view.doc) {
+    view.FreeCachedPens();
+    if (viewKind != kKindThumbnail)
+      for (PlotWaveform& c : view.doc->Records()) FreePlotCurveBuffers(&c);
+  }
+  QWidget::resizeEvent(event);
+}
+
+void CPlotViewWnd::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  CPainterDC device(&painter);
+  CDrawContext ctx(&device);
+  view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+}
+
+void CPlotViewWnd::wheelEvent(QWheelEvent* event) {
+  if (OnMouseWheel(event->angleDelta().y(), event->modifiers(), event->position().toPoint()))
+    event->accept();
+  else
+    QWidget::wheelEvent(event);
+}
+
+void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    OnLButtonDown(point);
+  } else if (event->button() == Qt::RightButton) {
+    if (auto menu = BuildContextMenu(point))
+      if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
+  }
+}
+
+void CPlotViewWnd::mouseMoveEvent(QMouseEvent* event) {
+  if (InputRefused()) return;
+  OnSetCursor(event->position().toPoint());
+}
+
+// ---- the thumbnail window
+
+ThumbnailWindow::ThumbnailWindow(CAPDoc* main, QWidget* parent)
+    : QWidget(parent, Qt::Tool),
+      document(main ? main->analysisKind : kAnalysisTransient),
+      mainDocument(main) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setObjectName(QStringLiteral("thumbnail-24100"));
+  resize(240, 160);
+}
+
+ThumbnailWindow* ThumbnailWindow::Toggle(CAPDoc* mainDocument, const QRect& workArea, QWidget* parent) {
+  if (open_) {
+    Close();
+    return nullptr;
+  }
+  if (!mainDocument || mainDocument->recordCount <= 0) return nullptr;
+  SetRunDataFreeingHook(&ThumbnailWindow::MainDocumentFreeing);
+  auto* window = new ThumbnailWindow(mainDocument, parent);
+  open_ = window;
+  const PageRect work{workArea.left(), workArea.top(), workArea.left() + workArea.width(),
+                      workArea.top() + workArea.height()};
+  const PageRect place =
+      ThumbnailPlacement(RememberedRect(mainDocument), window->width(), window->height(), work);
+  window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
+  window->show();
+  return window;
+}
+
+void ThumbnailWindow::Close() {
+  ThumbnailWindow* window = open_;
+  if (!window) return;
+  // Cleared first: whatever the closing triggers sees no thumbnail.
+  open_ = nullptr;
+  const QRect g = window->geometry();
+  if (window->mainDocument)
+    RememberedRects()[window->mainDocument] = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  DetachMainPlot(window->document);
+  window->hide();
+  // Not deleted here: Close may run inside the window's own event handler.
+  window->deleteLater();
+}
+
+PageRect ThumbnailWindow::RememberedRect(const CAPDoc* document) {
+  const auto& rects = RememberedRects();
+  const auto found = rects.find(document);
+  return found == rects.end() ? PageRect{} : found->second;
+}
+
+void ThumbnailWindow::Refresh() {
+  if (open_) open_->update();
+}
+
+void ThumbnailWindow::MainDocumentFreeing(const CAPDoc* document, bool closing) {
+  if (!open_ || open_->mainDocument != document) return;
+  DetachMainPlot(open_->document);
+  // A document that goes takes its thumbnail with it.
+  if (closing) {
+    open_->mainDocument = nullptr;
+    Close();
+  }
+}
+
+void ThumbnailWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  CPainterDC device(&painter);
+  CDrawContext ctx(&device);
+  // Every paint copies the main plot again, so the thumbnail follows its
+  // selected curve and new data without being told.
+  // (The main view shows page 0 in panel 0 unless the panel grid is on.)
+  if (mainDocument) CopyMainPlot(document, *mainDocument, 0, 0);
+  CAPView thumbView(&document);
+  thumbView.thumbnail = true;
+  thumbView.viewKind = kKindThumbnail;
+  thumbView.backgroundColour = 0xFFFFFF;
+  ctx.FillColor({0, 0, width(), height()}, thumbView.backgroundColour);
+  if (document.recordCount <= 0) return;
+  thumbView.lineHeight = ctx.GetLineHeight();
+  thumbView.widestChar = ctx.GetTextWidth("W");
+  thumbView.layoutView.page = {0, 0, width(), height()};
+  ViewLayoutHost host(thumbView, ctx);
+  thumbView.layoutHost = &host;
+  CriticalSectionGuard hold(kCsPlotDrawing);  // the main store may be growing
+  if (thumbView.DrawPlots(ctx, -1) == 1) thumbView.DrawPlots(ctx, -1);
+  // The part of the data the main window shows.
+  ThumbnailRangeMover mover(document, 0, height());
+  PageRect r;
+  if (mainDocument && mover.GetRangeRect(&r)) {
+    PenSpec pen;
+    pen.colour = document.plotStyle.frameColour;
+    BrushSpec hollow;
+    hollow.kind = BrushSpec::Hollow;
+    const PenSpec oldPen = device.SelectPen(pen);
+    const BrushSpec oldBrush = device.SelectBrush(hollow);
+    device.Rectangle({std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) + 1,
+                      std::max(r.top, r.bottom) + 1});
+    device.SelectPen(oldPen);
+    device.SelectBrush(oldBrush);
+  }
+}
+
+void ThumbnailWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Close();
+}
+
+}  // namespace orvx

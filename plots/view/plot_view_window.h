@@ -1,0 +1,110 @@
+// The window of an analysis plot view (Qt): the mouse (refused while a run
+// goes on unpaused), the wheel (zoom with Ctrl held), the curve context
+// menu, the prompts over curve labels and the routing of the view's
+// commands to their document logic (plots/plot2d/plot_commands.h); and the
+// program's one thumbnail window. Only the user-interface thread uses them.
+#pragma once
+
+#include <QMenu>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "plots/plot2d/plot_commands.h"
+#include "plots/plot2d/thumbnail.h"
+#include "plots/view/plot_view.h"
+
+namespace orvx {
+
+// Command 17200's text: per page and plot, each visible curve's label line
+// with its cursor read-outs (after the plot's read-out header, when the
+// cursor layer gives one), then the plot's X-label line and a blank line.
+// The thumbnail view gives its one plot.
+std::string CurveLabelsText(CAPView& view, const std::function<std::string(int plot)>& header = {});
+
+class CPlotViewWnd : public QWidget {
+ public:
+  explicit CPlotViewWnd(CAPDoc* document, QWidget* parent = nullptr);
+  ~CPlotViewWnd() override;
+
+  CAPView view;
+  int viewKind = kKindPlot2D;
+
+  // What the handlers ask of the program (defaults: no run, nothing to tell).
+  std::function<bool()> runInProgress = [] { return false; };
+  std::function<bool()> runPaused = [] { return false; };
+  // A refused left click tells the active circuit's analysis windows.
+  std::function<void()> resetAnalysisMarks;
+  // The curve whose label holds a client point (-1: none); alternate asks
+  // for the cursor mode's alternate label rectangles.
+  std::function<int(QPoint, bool alternate)> labelAt = [](QPoint, bool) { return -1; };
+  // The curve under a client point (-1: none).
+  std::function<int(QPoint)> curveAt = [](QPoint) { return -1; };
+  // The result windows and the main menu's texts for a curve's menu.
+  std::function<void(CurveMenuInput&)> fillMenuInput;
+  // The text of a string id (menu items, prompts).
+  std::function<std::string(int)> stringText = [](int id) { return std::to_string(id); };
+  // The main frame's prompt (status bar).
+  std::function<void(int promptId)> setPrompt;
+  // Where thumbnails open (the screen's work area).
+  std::function<QRect()> workArea;
+
+  // Routes a command id of the view; true when the view handles it.
+  bool OnCommand(int id);
+  // The wheel: with plotted points, no unpaused run and Ctrl held, the
+  // curve under the pointer is selected and the plot zoomed in (delta > 0)
+  // or out. True when it acted.
+  bool OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point);
+  // The left button: false (and the analysis windows told) when refused.
+  bool OnLButtonDown(QPoint point);
+  // The curve context menu at a client point: null when no label is hit or
+  // a run is in progress. Each action's data is its command id.
+  std::unique_ptr<QMenu> BuildContextMenu(QPoint point);
+  // The prompt over a label (0: none, the cursor stays as it is).
+  int OnSetCursor(QPoint point);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  bool InputRefused() const;
+  bool HasPlottedPoints() const;
+};
+
+// The program's one thumbnail window: a small floating window over the
+// main plot (template 24100) with its own document and view.
+class ThumbnailWindow : public QWidget {
+ public:
+  // Command 24101: opens the window on the main plot when none is open,
+  // else closes it. Returns the open window (null after closing).
+  static ThumbnailWindow* Toggle(CAPDoc* mainDocument, const QRect& workArea, QWidget* parent = nullptr);
+  static ThumbnailWindow* Open() { return open_; }
+  // Closes the open window: its rectangle is remembered for the main plot
+  // document, its document detached, the window destroyed.
+  static void Close();
+  // The rectangle remembered for a plot document (left == right: never placed).
+  static PageRect RememberedRect(const CAPDoc* document);
+  // RefreshThumbnail: the open window repaints (nothing when none is open).
+  static void Refresh();
+  // Before a main document frees its run data (the thumbnail lets go of it)
+  // or goes (closing: the thumbnail closes too).
+  static void MainDocumentFreeing(const CAPDoc* document, bool closing);
+
+  CThumbDoc document;
+  CAPDoc* mainDocument = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  ThumbnailWindow(CAPDoc* main, QWidget* parent);
+  static inline ThumbnailWindow* open_ = nullptr;
+};
+
+}  // namespace orvx

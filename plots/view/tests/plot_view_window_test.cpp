@@ -1,0 +1,211 @@
+// The plot view's window offscreen: its commands, the Ctrl wheel, the
+// refused mouse during a run, the curve context menu, the label prompts
+// and the thumbnail window's opening, placement and closing.
+#include "plots/view/plot_view_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <vector>
+
+#include "platform/gui/tests/qt_test_app.h"
+#include "plots/plot2d/plot_coordinates.h"
+
+namespace orvx {
+namespace {
+
+class PointPlot : public CG2DDoc {
+ public:
+  PointPlot() : CG2DDoc(kAnalysisTransient) {}
+  bool HasPointData() const override { return true; }
+};
+
+class PlotViewWindowTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 2, doc.recordTotal, &doc.recordCapacity, 4), 0);
+    doc.recordTotal = doc.recordCount = 2;
+    for (int i = 0; i < 2; ++i) {
+      PlotWaveform& c = doc.plotRecords[i];
+      c.plotNumber = c.compactPlot = 1;
+      c.rangeLow[0] = 0, c.rangeHigh[0] = 8;
+      c.rangeLow[1] = 0, c.rangeHigh[1] = 4;
+      c.scale[0][0] = 1;  // laid out
+    }
+    doc.axisOptions.xZoomable = doc.axisOptions.yZoomable = 1;
+    window = std::make_unique<CPlotViewWnd>(&doc);
+    window->labelAt = [](QPoint p, bool alternate) { return !alternate && p.x() < 50 ? 1 : -1; };
+    window->stringText = [](int id) { return "s" + std::to_string(id); };
+  }
+  void TearDown() override {
+    ThumbnailWindow::Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  PointPlot doc;
+  std::unique_ptr<CPlotViewWnd> window;
+};
+
+TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
+  EXPECT_TRUE(window->OnCommand(kCmdPlotZoomIn));
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeLow[0], 2);
+  EXPECT_DOUBLE_EQ(doc.plotRecords[1].rangeHigh[1], 3);
+  EXPECT_TRUE(window->OnCommand(kCmdPlotZoomOut));
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeLow[0], 0);
+  EXPECT_TRUE(window->OnCommand(18407));  // PLUS
+  EXPECT_EQ(doc.displayOptions.plusMarks, 1);
+  EXPECT_FALSE(window->OnCommand(12345));
+  // Key panning moves X by a tenth of the span.
+  EXPECT_TRUE(window->OnCommand(kCmdPanRight));
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeLow[0], 0.8);
+  EXPECT_TRUE(window->OnCommand(kCmdPanLeft));
+  EXPECT_NEAR(doc.plotRecords[0].rangeLow[0], 0, 1e-12);
+  // Normalise at the maximum of the stored points, twice.
+  doc.pointStore.columnCount = 3;
+  ASSERT_EQ(doc.pointStore.Setup(0, 0, 0), 0);
+  PlotWaveform& c = doc.plotRecords[0];
+  c.yColumn = 1;
+  const double values[] = {2, 8};
+  for (int p = 0; p < 2; ++p) doc.SetPointValue(nullptr, 1, p, &values[p]);
+  c.currentPoint = 1;
+  doc.selectedCurve = 0;
+  EXPECT_TRUE(window->OnCommand(kCmdNormalizeMax));
+  EXPECT_DOUBLE_EQ(*doc.GetPointValue(nullptr, 1, 0), 0.25);
+  EXPECT_TRUE(window->OnCommand(kCmdNormalizeMax));
+  EXPECT_DOUBLE_EQ(*doc.GetPointValue(nullptr, 1, 0), 2);
+}
+
+TEST_F(PlotViewWindowTest, CurveTextListsEachPlotsLabelsWithTheirReadOuts) {
+  doc.plotRecords[0].label[0] = "T";
+  doc.plotRecords[0].label[1] = "V(1)";
+  doc.plotRecords[1].label[1] = "V(2)";
+  doc.plotRecords[1].compactPlot = 2;
+  doc.plotRecords[1].plotPosition = 0;
+  doc.plotRecords[1].label[0] = "T";
+  const std::string text =
+      CurveLabelsText(window->view, [](int plot) { return "plot " + std::to_string(plot) + "\r\n"; });
+  // Plot 1: header, Y line, X line, blank; then plot 2 the same.
+  ASSERT_EQ(text.rfind("plot 1\r\nV(1)\t", 0), 0u) << text;
+  const std::size_t second = text.find("plot 2\r\nV(2)\t");
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nT\t"), std::string::npos);
+  EXPECT_EQ(text.substr(second - 4, 4), "\r\n\r\n");
+  doc.plotRecords[0].hidden = doc.plotRecords[1].hidden = 1;
+  EXPECT_EQ(CurveLabelsText(window->view), "");
+}
+
+TEST_F(PlotViewWindowTest, TheWheelZoomsOnlyWithCtrlAndNotDuringARun) {
+  EXPECT_FALSE(window->OnMouseWheel(120, Qt::NoModifier, {10, 10}));
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeHigh[0], 8);
+  EXPECT_TRUE(window->OnMouseWheel(120, Qt::ControlModifier, {10, 10}));
+  EXPECT_EQ(doc.selectedCurve, 1);  // the curve under the pointer (its label)
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeHigh[0], 6);
+  EXPECT_TRUE(window->OnMouseWheel(-120, Qt::ControlModifier, {10, 10}));
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeHigh[0], 8);
+  bool running = true, paused = false;
+  window->runInProgress = [&] { return running; };
+  window->runPaused = [&] { return paused; };
+  EXPECT_FALSE(window->OnMouseWheel(120, Qt::ControlModifier, {10, 10}));
+  // A left click during the run is refused and tells the analysis windows.
+  int resets = 0;
+  window->resetAnalysisMarks = [&] { ++resets; };
+  EXPECT_FALSE(window->OnLButtonDown({10, 10}));
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(window->BuildContextMenu({10, 10}), nullptr);
+  paused = true;
+  EXPECT_TRUE(window->OnLButtonDown({10, 10}));
+  EXPECT_TRUE(window->OnMouseWheel(120, Qt::ControlModifier, {10, 10}));
+  EXPECT_EQ(resets, 1);
+}
+
+TEST_F(PlotViewWindowTest, TheContextMenuListsTheCurvesItemsAndColourPopups) {
+  EXPECT_EQ(window->BuildContextMenu({80, 10}), nullptr);  // no label there
+  window->fillMenuInput = [](CurveMenuInput& in) { in.plots3D = {{"Surface of V(1)", true}}; };
+  auto menu = window->BuildContextMenu({10, 10});
+  ASSERT_NE(menu, nullptr);
+  std::vector<int> ids;
+  std::vector<std::string> texts;
+  for (QAction* a : menu->actions()) {
+    ids.push_back(a->isSeparator() ? -1 : a->data().toInt());
+    texts.push_back(a->text().toStdString());
+  }
+  EXPECT_EQ(ids, (std::vector<int>{14600, 14603, 14613, 14570, 17366, 14304, 14404, -1, 14281, 19800, 19866,
+                                   14282, 18376}));
+  EXPECT_EQ(texts[1], "Show Surface of V(1)");
+  EXPECT_EQ(texts[5], "s3450");
+  EXPECT_EQ(texts[9], "s3451");
+  QMenu* colours = menu->actions()[9]->menu();
+  ASSERT_NE(colours, nullptr);
+  ASSERT_EQ(colours->actions().size(), 64);
+  EXPECT_EQ(colours->actions()[63]->data().toInt(), 19863);
+  EXPECT_EQ(menu->actions()[10]->menu()->actions()[0]->data().toInt(), 19866);
+}
+
+TEST_F(PlotViewWindowTest, LabelPromptsDependOnTheViewKind) {
+  int shown = 0;
+  window->setPrompt = [&](int id) { shown = id; };
+  EXPECT_EQ(window->OnSetCursor({10, 10}), 17881);
+  EXPECT_EQ(shown, 17881);
+  window->viewKind = kKindPerformance;
+  EXPECT_EQ(window->OnSetCursor({10, 10}), 17882);
+  EXPECT_EQ(window->OnSetCursor({90, 10}), 0);
+  window->view.cursorMode = true;
+  window->labelAt = [](QPoint, bool alternate) { return alternate ? 0 : -1; };
+  EXPECT_EQ(window->OnSetCursor({10, 10}), 17883);
+}
+
+TEST_F(PlotViewWindowTest, TheThumbnailOpensTopRightAndReturnsWhereItWas) {
+  const QRect work(0, 0, 1000, 700);
+  window->workArea = [&] { return work; };
+  EXPECT_TRUE(window->OnCommand(kCmdThumbnail));
+  ThumbnailWindow* thumb = ThumbnailWindow::Open();
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->geometry().right() + 1, 1000);
+  EXPECT_EQ(thumb->geometry().top(), 0);
+  EXPECT_EQ(thumb->mainDocument, &doc);
+  // A paint copies the selected curve's plot and frames the part the main
+  // window shows in the frame colour.
+  doc.plotStyle.frameColour = 0x0000FF;  // red
+  for (int i = 0; i < 2; ++i) {
+    PlotWaveform& c = doc.plotRecords[i];
+    c.extents = {16, -8, 8, -4};
+    ComputeAxisMapping(c, 0, 0, 400, 500);  // the main view: 100 .. 500 by 50 .. 250
+    ComputeAxisMapping(c, 0, 1, 200, 50);
+  }
+  const QImage shot = thumb->grab().toImage();
+  EXPECT_EQ(thumb->document.recordCount, 2);
+  ThumbnailRangeMover mover(thumb->document, 0, thumb->height());
+  PageRect r;
+  ASSERT_TRUE(mover.GetRangeRect(&r));
+  const QPoint edge(r.left, (r.top + r.bottom) / 2);
+  ASSERT_TRUE(shot.rect().contains(edge)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+  EXPECT_EQ(shot.pixelColor(edge), QColor(255, 0, 0));
+  thumb->setGeometry(120, 200, 240, 160);
+  EXPECT_TRUE(window->OnCommand(kCmdThumbnail));  // closes it
+  EXPECT_EQ(ThumbnailWindow::Open(), nullptr);
+  EXPECT_EQ(ThumbnailWindow::RememberedRect(&doc).left, 120);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(ThumbnailWindow::Toggle(&doc, work), nullptr);
+  EXPECT_EQ(ThumbnailWindow::Open()->geometry().topLeft(), QPoint(120, 200));
+  // The main document freeing its data detaches the thumbnail first.
+  (void)ThumbnailWindow::Open()->grab();
+  ASSERT_EQ(ThumbnailWindow::Open()->document.recordCount, 2);
+  doc.FreeAnalysisData();
+  EXPECT_EQ(ThumbnailWindow::Open()->document.recordCount, 0);
+  EXPECT_EQ(ThumbnailWindow::Open()->document.main, nullptr);
+  // A main document that goes closes its thumbnail.
+  {
+    PointPlot other;
+    ASSERT_EQ(GrowPlotRecords(&other.plotRecords, 1, other.recordTotal, &other.recordCapacity, 1), 0);
+    other.recordTotal = other.recordCount = 1;
+    ThumbnailWindow::Close();
+    ASSERT_NE(ThumbnailWindow::Toggle(&other, work), nullptr);
+  }
+  EXPECT_EQ(ThumbnailWindow::Open(), nullptr);
+  // Without curves nothing opens.
+  CG2DDoc empty;
+  EXPECT_EQ(ThumbnailWindow::Toggle(&empty, work), nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
