@@ -1,6 +1,8 @@
 #include "engine/spice/localize.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
+#include "core/services/services.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
@@ -32,6 +36,7 @@ namespace {
 constexpr AttributeId kAttrIdName = 5;
 constexpr AttributeId kAttrIdTimingModel = 6;
 constexpr AttributeId kAttrIdIoModel = 7;
+constexpr int kTypeMacroPart = 22;
 
 LocalizeDialog& Dialog() {
   static LocalizeDialog dialog;
@@ -219,6 +224,55 @@ void LocalizeSubcircuit(CThread& context, LocalizeRun& run, int section, Compone
     }
 }
 
+std::string FileTitle(const char* path) {
+  std::string name = path ? path : "";
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return std::filesystem::path(name).stem().string();
+}
+
+// The index of the section of that name, made (hidden) when there is none;
+// -1 when it cannot be made.
+int SectionNamed(CThread& context, const std::string& name, bool* made) {
+  *made = false;
+  for (int s = 0; s < context.sectionCount; ++s)
+    if (context.sections[s].Name && str_equal_nocase(context.sections[s].Name, name)) return s;
+  const int index = context.sectionCount;
+  if (context.SetSectionCount(index + 1)) return -1;
+  if (!str_pcpy(&context.sections[index].Name, name.c_str())) return -1;
+  context.sections[index].Enable = 0;
+  *made = true;
+  return index;
+}
+
+// Empties a section: its pages, parts and texts.
+void ClearSection(CThread& context, int section) {
+  for (CNode* n = context.items.head; n;) {
+    CNode* next = n->next;
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->place.section == section && item->place.macroInstance <= 1) context.DeleteItem(item);
+    n = next;
+  }
+  for (CNode* n = context.gridTexts.head; n;) {
+    CNode* next = n->next;
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->place.section == section && text->place.macroInstance <= 1) context.DeleteGridText(text);
+    n = next;
+  }
+  context.sections[section].FreePages();
+}
+
+int LocalizeSectionMacros(CThread& context, LocalizeRun& run, int section, std::vector<int>& copied,
+                          bool* any) {
+  *any = false;
+  const int flags = kLocalizeMacroFlags | (Replace(run) ? kLocalizeReplaceFlag : 0);
+  if (const int r = generate(context, section, flags)) return r;
+  if (!IsSchematicContext(context)) return 0;
+  for (DrawingItem* part : PartsOf(context, run, section))
+    if (PartDefinition(part) == kTypeMacroPart && LocalizeMacro(context, *part, Replace(run), copied)) *any = true;
+  if (*any) Services::Status().SetPrompt("Macros copied into the circuit");
+  return 0;
+}
+
 int LocalizeSection(CThread& context, LocalizeRun& run, int section) {
   const int flags = kLocalizeSectionFlags | (Replace(run) ? kLocalizeReplaceFlag : 0);
   // The whole generation, so models are bound and subcircuits expanded and
@@ -245,6 +299,51 @@ int LocalizeSection(CThread& context, LocalizeRun& run, int section) {
 }
 
 }  // namespace
+
+bool LocalizeMacro(CThread& context, DrawingItem& part, bool replace, std::vector<int>& copied) {
+  int instance = -1;
+  for (int i = 2; i < context.instanceCount; ++i)
+    if (context.instances[i].owner == &part && context.instances[i].macroCircuit) {
+      instance = i;
+      break;
+    }
+  if (instance < 0) return false;
+  MacroInstance& record = context.instances[instance];
+  // Parameters passed to the macro stay visible on the part.
+  std::vector<std::pair<std::string, std::string>> passed;
+  for (CNode* n = part.attributes.head; n; n = n->next) {
+    auto* attribute = static_cast<AttributeNode*>(n);
+    const char* name = GetAttributeName(attribute->identity);
+    if (name && std::strncmp(name, "$XP ", 4) == 0)
+      passed.emplace_back(std::string("Param:") + (name + 4), attribute->value ? attribute->value : "");
+  }
+  for (const auto& [name, value] : passed)
+    if (AttributeNode* node = context.SetAttribute(&part, AttrName(name.c_str()), value.c_str(), false))
+      node->displayFlags |= kAttrShowName | kAttrShowValue;
+  CCirThread& macro = *record.macroCircuit;
+  const std::string title = FileTitle(GetAttributeText(&part, kAttrIdFile));
+  // Another part of the same macro file was handled in this run.
+  for (int s : copied)
+    if (s >= 0 && s < context.sectionCount && context.sections[s].Name && str_equal_nocase(context.sections[s].Name, title))
+      return false;
+  for (int s = 0; s < macro.sectionCount; ++s) {
+    const std::string name = s == 0 ? title : (macro.sections[s].Name ? macro.sections[s].Name : "");
+    if (name.empty()) continue;
+    bool made = false;
+    const int target = SectionNamed(context, name, &made);
+    if (target < 0) return false;
+    const bool filled = std::find(copied.begin(), copied.end(), target) != copied.end();
+    if (!made) {
+      if (!replace || filled) continue;
+      ClearSection(context, target);
+    }
+    copied.push_back(target);
+    if (s == 0) context.SetAttribute(&part, kAttrIdFile, name.c_str(), false);
+    if (CopySectionFrom(context, target, macro, s, true)) return false;
+  }
+  record.sourceIndex = context.fileNameIndex;
+  return true;
+}
 
 LocalizeDialog SetLocalizeDialog(LocalizeDialog dialog) {
   LocalizeDialog old = std::move(Dialog());
@@ -289,7 +388,15 @@ int Localize(CThread& context, bool noDialog, bool withUndo) {
   const InsertionLines lines = SetInsertionLines(context);
   if (IsSchematicContext(context)) context.SetSelection(-1, -1, 1, false);
 
-  const int result = LocalizeSection(context, run, section);
+  int result = 0;
+  if (run.options.LocalizeMacros) {
+    std::vector<int> copied = {section};
+    bool any = false;
+    result = LocalizeSectionMacros(context, run, section, copied, &any);
+    if (result == 0) result = LocalizeSection(context, run, section);
+  } else {
+    result = LocalizeSection(context, run, section);
+  }
   ClearGenerated(context, kClearAfterGenerate);
 
   RestoreTextPageScroll(context, lines);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/spice/model_insertion.h"
 
@@ -29,6 +30,13 @@ inline constexpr int kLocalizeReplaceFlag = 16;
 using LocalizeDialog = std::function<bool(CThread& context, LocalizeOptions& options, bool haveSelection,
                                           bool& selectedOnly)>;
 LocalizeDialog SetLocalizeDialog(LocalizeDialog dialog);
+
+// LocalizeMacro: the macro circuit a part's instance expands becomes
+// sections of the circuit (its main section named after the macro file's
+// title, the part's FILE naming it); an existing section is refilled only
+// with replace and when this run has not filled it yet. Whether it copied.
+// The sections filled this run are noted in `copied`.
+bool LocalizeMacro(CThread& context, DrawingItem& part, bool replace, std::vector<int>& copied);
 
 // CThread::Localize. noDialog: every kind is copied, existing copies kept,
 // no selection (a tool making a self-contained copy of a file). withUndo

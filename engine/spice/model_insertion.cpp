@@ -178,7 +178,7 @@ void ShiftTextPlaces(CThread& context, int sourceIndex, int section, int page, i
   }
 }
 
-int CopyPageFrom(CThread& context, int section, CThread& other, int otherSection, int page) {
+int CopyPageFrom(CThread& context, int section, CCirThread& other, int otherSection, int page) {
   const CircuitPage* source = other.GetPage(otherSection, page);
   if (!source) return kErrAlreadyReported;
   const int index = context.AddPage(section, source->Type, source->GetName(), false);
@@ -190,7 +190,7 @@ int CopyPageFrom(CThread& context, int section, CThread& other, int otherSection
   return 0;
 }
 
-int CopySectionFrom(CThread& context, int section, CThread& other, int otherSection, bool renameMacroFiles) {
+int CopySectionFrom(CThread& context, int section, CCirThread& other, int otherSection, bool renameMacroFiles) {
   const CircuitSection* from = other.GetSection(otherSection);
   CircuitSection* to = context.GetSection(section);
   if (!from || !to) return kErrAlreadyReported;

@@ -10,6 +10,7 @@
 
 namespace orvx {
 
+class CCirThread;
 class CThread;
 struct DrawingItem;
 
@@ -51,12 +52,12 @@ void ShiftTextPlaces(CThread& context, int sourceIndex, int section, int page, i
 // CThread::CopyPageFrom: a page of the same kind and name appended to the
 // section, with its record and, for Text and Info pages, its text. 0, or
 // the page's error.
-int CopyPageFrom(CThread& context, int section, CThread& other, int otherSection, int page);
+int CopyPageFrom(CThread& context, int section, CCirThread& other, int otherSection, int page);
 // CThread::CopySectionFrom: every page but Info pages (or, for a section
 // without pages, its layout numbers), then every part and grid text of the
 // other section. With renameMacroFiles a macro call's FILE attribute
 // becomes the title of the file it named. The first error.
-int CopySectionFrom(CThread& context, int section, CThread& other, int otherSection, bool renameMacroFiles);
+int CopySectionFrom(CThread& context, int section, CCirThread& other, int otherSection, bool renameMacroFiles);
 
 // The options of the Localize command, remembered between uses.
 inline constexpr int kLocalizeKeepExisting = 16603;

@@ -1,6 +1,6 @@
 // Values written back into a SPICE text: part values and their items,
 // definitions, and model parameters in place or in a copy for one part.
-#include "engine/analysis/back_annotation.h"
+#include "engine/stepping/back_annotation.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +129,14 @@ TEST_F(BackAnnotation, PartValuesAndTheirItems) {
   EXPECT_NE(text.find("\r\nC2 A 0 1n IC=3\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nV1 IN 0 DC 5 AC 0 90\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nV2 A 0 DC 2 AC 1 45\r\n"), std::string::npos) << text;
+}
+
+TEST_F(BackAnnotation, SourceFunctionParameters) {
+  Load("* fn\r\nV1 1 0 PULSE(0 5 1u)\r\nV2 2 0 SIN(0 1 1k)\r\nR1 1 2 1k\r\nR2 2 0 1k\r\n.END\r\n");
+  const std::string text = Annotate({Change("V1(pulse.v2)", "3.3"), Change("V1(pulse.pw)", "10u"),
+                                     Change("V2(sin.freq)", "2k")});
+  EXPECT_NE(text.find("V1 1 0 PULSE(0 3.3 1u 0 0 10u)"), std::string::npos) << text;
+  EXPECT_NE(text.find("V2 2 0 SIN(0 1 2k)"), std::string::npos) << text;
 }
 
 TEST_F(BackAnnotation, Definitions) {

@@ -11,7 +11,10 @@
 #include <string>
 
 #include "catalog/spice_dispatch.h"
+#include "circuit/attributes.h"
 #include "circuit/circuit_services.h"
+#include "circuit/drawing_item.h"
+#include "core/str/str.h"
 #include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
 #include "core/services/services.h"
@@ -147,6 +150,47 @@ TEST_F(LocalizeText, ASelectionOverTwoSectionsIsRefused) {
   EXPECT_GT(host.errorWindow.size() + host.dialogs.size() + messages.messages.size(), 0u);  // message 16609
   EXPECT_EQ(editor->GetText(), Deck(""));
   EXPECT_EQ(doc->UndoMenuText(), "");
+}
+
+TEST(LocalizeMacroSections, AMacroCircuitBecomesSectionsOfTheCircuit) {
+  ScopedServicesReset reset;
+  CThread context;
+  context.documentKind = kDocSchematic;
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_NE(str_pcpy(&context.sections[0].Name, "Main"), nullptr);
+  // The macro's own circuit: one section with a page and a part.
+  CCirThread macro;
+  macro.documentKind = kDocSchematic;
+  ASSERT_EQ(macro.SetSectionCount(1), 0);
+  ASSERT_NE(str_pcpy(&macro.sections[0].Name, "Main"), nullptr);
+  ASSERT_GE(macro.AddPage(0, kPageSchematic, "Page 1", false), 0);
+  ComponentItem* inner = macro.NewComponent();
+  inner->place.section = 0;
+  macro.SetAttribute(inner, kAttrIdPart, "R1", false);
+
+  ComponentItem* part = context.NewComponent();
+  part->place.section = 0;
+  context.SetAttribute(part, kAttrIdFile, "/lib/amp.mac", false);
+  context.SetAttribute(part, AttrName("$XP GAIN"), "10", false);
+  ASSERT_GE(context.AddMacroInstance(22, "X1", &macro), 2);
+  context.instances[context.instanceCount - 1].owner = part;
+
+  std::vector<int> copied;
+  ASSERT_TRUE(LocalizeMacro(context, *part, false, copied));
+  ASSERT_EQ(context.sectionCount, 2);
+  EXPECT_STREQ(context.sections[1].Name, "amp");
+  EXPECT_EQ(context.sections[1].pageCount, 1);
+  EXPECT_STREQ(GetAttributeText(part, kAttrIdFile), "amp");
+  EXPECT_STREQ(GetAttributeText(part, AttrName("Param:GAIN")), "10");
+  int inSection = 0;
+  for (CNode* n = context.items.head; n; n = n->next)
+    if (static_cast<DrawingItem*>(n)->place.section == 1) ++inSection;
+  EXPECT_EQ(inSection, 1);
+  // A second part of the same file in this run copies nothing more.
+  EXPECT_FALSE(LocalizeMacro(context, *part, false, copied));
+  EXPECT_EQ(context.sectionCount, 2);
+  context.FreeAllObjects();
+  macro.FreeAllObjects();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/analysis/back_annotation.h"
+#include "engine/stepping/back_annotation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +25,7 @@
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
+#include "engine/stepping/device_quantities.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_insertion.h"
 #include "engine/spice/model_statement.h"
@@ -113,7 +114,7 @@ std::size_t FieldEnd(std::string_view text, std::size_t i) {
     const char c = text[i];
     if (c == '(' || c == '{' || c == '[') ++depth;
     else if ((c == ')' || c == '}' || c == ']') && depth > 0) --depth;
-    else if (depth == 0 && (Blank(c) || c == ',' || c == '=' || c == ';')) break;
+    else if (depth == 0 && (Blank(c) || c == ',' || c == '=' || c == ';' || c == ')')) break;
   }
   return i;
 }
@@ -304,7 +305,60 @@ void SetFirstField(std::string& text, std::string_view value, std::size_t from =
     InsertPadded(text, i, std::string(value));
 }
 
-// ---- independent sources: DC, AC magnitude and phase
+// ---- independent sources: DC, AC magnitude and phase, function parameters
+
+// A transient-function parameter ("pulse.v2", "sin.freq" ...) by its index
+// in the table of settable source parameters: replaced when present, else
+// written after the last one present with a "0" for each one in between.
+void SetSourceFunctionParameter(std::string& text, std::string_view path, std::string_view value) {
+  const std::size_t dot = path.find('.');
+  if (dot == std::string_view::npos) return;
+  int slot = -1;
+  for (const QuantityRow& row : QuantityTableRows(kQtSources))
+    if (row.name && SameText(row.name, path)) slot = row.slot;
+  if (slot < 0) return;
+  const std::string_view function = path.substr(0, dot);
+  // The function's keyword, then its arguments in brackets or after blanks.
+  std::size_t at = 0;
+  for (const Item& item : ScanItems(text)) {
+    const std::size_t nameEnd = std::min(text.find('(', item.start), item.end);
+    if (!item.hasEquals && SameText(std::string_view(text).substr(item.start, nameEnd - item.start), function)) {
+      at = nameEnd;
+      break;
+    }
+  }
+  if (at == 0) return;
+  std::size_t i = SkipBlanks(text, at);
+  const bool bracketed = i < text.size() && text[i] == '(';
+  if (bracketed) ++i;
+  std::vector<std::pair<std::size_t, std::size_t>> arguments;
+  std::size_t last = i;
+  for (;;) {
+    i = SkipBlanks(text, i);
+    if (i < text.size() && text[i] == ',') i = SkipBlanks(text, i + 1);
+    if (i >= text.size() || text[i] == ')' || text[i] == ';') break;
+    const std::size_t end = FieldEnd(text, i);
+    if (end == i) break;
+    // Without brackets the arguments are the numbers that follow.
+    if (!bracketed && !LooksNumeric(std::string_view(text).substr(i))) break;
+    arguments.emplace_back(i, end);
+    last = end;
+    i = end;
+  }
+  if (slot < static_cast<int>(arguments.size())) {
+    const auto [from, to] = arguments[static_cast<std::size_t>(slot)];
+    text.replace(from, to - from, value);
+    return;
+  }
+  std::string inserted;
+  for (int k = static_cast<int>(arguments.size()); k < slot; ++k) inserted += "0 ";
+  inserted += value;
+  if (arguments.empty() && bracketed) {
+    text.insert(last, inserted);
+    return;
+  }
+  text.insert(last, " " + inserted);
+}
 
 void SetSourceField(std::string& text, std::string_view path, std::string_view value) {
   const std::vector<Item> items = ScanItems(text);
@@ -331,7 +385,10 @@ void SetSourceField(std::string& text, std::string_view path, std::string_view v
     return;
   }
   const bool magnitude = SameText(path, "ac.magval");
-  if (!magnitude && !SameText(path, "ac.phaseval")) return;
+  if (!magnitude && !SameText(path, "ac.phaseval")) {
+    SetSourceFunctionParameter(text, path, value);
+    return;
+  }
   if (ac < 0) {
     const std::string inserted = magnitude ? "AC " + std::string(value) : "AC 0 " + std::string(value);
     InsertPadded(text, ItemsEnd(text), inserted);
