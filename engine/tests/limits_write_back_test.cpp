@@ -32,13 +32,7 @@
 namespace orvx {
 namespace {
 
-class RecordedDocuments : public ISpiceTextRunDocuments {
- public:
-  int SelectedAnalysis(CThread&) override { return analysis; }
-  AnalysisStatementTarget* StatementTarget(CThread&) override { return &target; }
-  int analysis = kStatementTransient;
-  AnalysisStatementTarget target;
-};
+using testing_support::RecordedDocuments;
 
 TEST(LimitsFormatters, TransientAndAcLines) {
   AnalysisStatementLimits tran;

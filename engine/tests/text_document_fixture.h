@@ -1,7 +1,8 @@
 // A SPICE text document for tests that edit its text: one section with a
 // Text page (and an Info page when asked), each with a headless editor;
-// and generation services that read the text's .MODEL statements into the
-// model list, as the program's do.
+// the plot documents' limits as a record; and generation services that
+// read the text's .MODEL statements into the model list, as the
+// program's do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_messages.h"
+#include "engine/spice/analysis_statements.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/text_run.h"
 
 namespace orvx::testing_support {
 
@@ -26,6 +29,15 @@ struct ModelReading : IGenerationServices {
     return orvx::ReadModelStatement(context, context.definitionsRow, text, at, 0, nullptr);
   }
   int RegenerateSections(CThread&, int, int, int) override { return 0; }
+};
+
+// The plot documents of the circuit as a data record, with a chosen analysis.
+class RecordedDocuments : public ISpiceTextRunDocuments {
+ public:
+  int SelectedAnalysis(CThread&) override { return analysis; }
+  AnalysisStatementTarget* StatementTarget(CThread&) override { return &target; }
+  int analysis = kStatementTransient;
+  AnalysisStatementTarget target;
 };
 
 // The document (owned by the caller) with its context and Text editor.
