@@ -22,20 +22,14 @@
 #include "engine/spice/text_run.h"
 #include "engine/tests/document_pages.h"
 #include "engine/tests/text_contains.h"
+#include "engine/tests/text_document_fixture.h"
 
 namespace orvx {
 namespace {
 
 using testing_support::Contains;
 
-// The plot documents of the circuit as a data record, with a chosen analysis.
-class RecordedDocuments : public ISpiceTextRunDocuments {
- public:
-  int SelectedAnalysis(CThread&) override { return analysis; }
-  AnalysisStatementTarget* StatementTarget(CThread&) override { return &target; }
-  int analysis = kStatementTransient;
-  AnalysisStatementTarget target;
-};
+using testing_support::RecordedDocuments;
 
 class AnalysisStatements : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/tests/text_document_fixture.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/text_run.h"
 #include "engine/gen/generate.h"
@@ -29,15 +30,7 @@
 namespace orvx {
 namespace {
 
-// The model statements of the text join the model list as the program's
-// generation services read them.
-struct ModelReading : IGenerationServices {
-  int ReadModelStatement(CThread& context, std::string_view text, const PlaceRecord& place) override {
-    SourcePos at;
-    static_cast<PlaceRecord&>(at) = place;
-    return orvx::ReadModelStatement(context, context.definitionsRow, text, at, 0, nullptr);
-  }
-};
+using testing_support::ModelReading;
 
 class BackAnnotation : public ::testing::Test {
  protected:
@@ -47,16 +40,8 @@ class BackAnnotation : public ::testing::Test {
     Services::SetMessages(&messages);
     Services::SetReportHost(&host);
     RegisterSpiceReaders();
-    doc = NewCTDocument(kKindSpiceText);
+    doc = testing_support::NewTextDocument(&context, &editor);
     ASSERT_NE(doc, nullptr);
-    doc->view = reinterpret_cast<CMDIView*>(std::uintptr_t{0x1000});
-    context = GetDocThread(doc);
-    ASSERT_EQ(context->SetSectionCount(1), 0);
-    ASSERT_EQ(context->SetPageCount(0, 1), 0);
-    ASSERT_EQ(context->sections[0].pages[0].SetType(kKindSpiceText, kPageText, "Text"), 0);
-    CircuitPage& page = context->sections[0].pages[0];
-    if (!page.textWindow) page.textWindow = CircuitServices::TextEdits().NewTextEdit();
-    editor = page.textWindow;
   }
   void TearDown() override {
     SetGenerationServices(nullptr);

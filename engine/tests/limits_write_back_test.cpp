@@ -21,6 +21,7 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/tests/text_document_fixture.h"
 #include "engine/spice/analysis_statements.h"
 #include "core/files/text_file.h"
 #include "engine/spice/dot_commands.h"
@@ -31,13 +32,7 @@
 namespace orvx {
 namespace {
 
-class RecordedDocuments : public ISpiceTextRunDocuments {
- public:
-  int SelectedAnalysis(CThread&) override { return analysis; }
-  AnalysisStatementTarget* StatementTarget(CThread&) override { return &target; }
-  int analysis = kStatementTransient;
-  AnalysisStatementTarget target;
-};
+using testing_support::RecordedDocuments;
 
 TEST(LimitsFormatters, TransientAndAcLines) {
   AnalysisStatementLimits tran;
@@ -205,16 +200,8 @@ class LimitsWriteBack : public ::testing::Test {
     Services::SetMessages(&messages);
     RegisterSpiceReaders();
     SetSpiceTextRunDocuments(&documents);
-    doc = NewCTDocument(kKindSpiceText);
+    doc = testing_support::NewTextDocument(&context, &editor);
     ASSERT_NE(doc, nullptr);
-    doc->view = reinterpret_cast<CMDIView*>(std::uintptr_t{0x1000});
-    context = GetDocThread(doc);
-    ASSERT_EQ(context->SetSectionCount(1), 0);
-    ASSERT_EQ(context->SetPageCount(0, 1), 0);
-    ASSERT_EQ(context->sections[0].pages[0].SetType(kKindSpiceText, kPageText, "Text"), 0);
-    CircuitPage& page = context->sections[0].pages[0];
-    if (!page.textWindow) page.textWindow = CircuitServices::TextEdits().NewTextEdit();
-    editor = page.textWindow;
     context->spiceDialect = kPSpice;
   }
   void TearDown() override {

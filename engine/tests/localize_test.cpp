@@ -21,6 +21,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/tests/text_document_fixture.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/dot_commands.h"
@@ -29,14 +30,7 @@
 namespace orvx {
 namespace {
 
-struct ModelReading : IGenerationServices {
-  int ReadModelStatement(CThread& context, std::string_view text, const PlaceRecord& place) override {
-    SourcePos at;
-    static_cast<PlaceRecord&>(at) = place;
-    return orvx::ReadModelStatement(context, context.definitionsRow, text, at, 0, nullptr);
-  }
-  int RegenerateSections(CThread&, int, int, int) override { return 0; }
-};
+using testing_support::ModelReading;
 
 class LocalizeText : public ::testing::Test {
  protected:
@@ -54,16 +48,8 @@ class LocalizeText : public ::testing::Test {
     library = (folder / "parts.lib").string();
     std::ofstream(library, std::ios::binary) << ".MODEL DLIB D(IS=2e-15)\n"
                                                 ".SUBCKT BUF 1 2\nRB 1 2 1k\n.ENDS\n";
-    doc = NewCTDocument(kKindSpiceText);
+    doc = testing_support::NewTextDocument(&context, &editor);
     ASSERT_NE(doc, nullptr);
-    doc->view = reinterpret_cast<CMDIView*>(std::uintptr_t{0x1000});
-    context = GetDocThread(doc);
-    ASSERT_EQ(context->SetSectionCount(1), 0);
-    ASSERT_EQ(context->SetPageCount(0, 1), 0);
-    ASSERT_EQ(context->sections[0].pages[0].SetType(kKindSpiceText, kPageText, "Text"), 0);
-    CircuitPage& page = context->sections[0].pages[0];
-    if (!page.textWindow) page.textWindow = CircuitServices::TextEdits().NewTextEdit();
-    editor = page.textWindow;
     context->spiceDialect = kPSpice;
   }
   void TearDown() override {

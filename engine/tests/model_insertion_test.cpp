@@ -14,6 +14,7 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/tests/text_document_fixture.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/model_statement.h"
 
@@ -26,19 +27,8 @@ class ModelInsertion : public ::testing::Test {
     Services::SetWindows(&windows);
     Services::SetMessages(&messages);
     Services::SetReportHost(&host);
-    doc = NewCTDocument(kKindSpiceText);
+    doc = testing_support::NewTextDocument(&context, &editor, true);
     ASSERT_NE(doc, nullptr);
-    doc->view = reinterpret_cast<CMDIView*>(std::uintptr_t{0x1000});
-    context = GetDocThread(doc);
-    ASSERT_EQ(context->SetSectionCount(1), 0);
-    ASSERT_EQ(context->SetPageCount(0, 2), 0);
-    ASSERT_EQ(context->sections[0].pages[0].SetType(kKindSpiceText, kPageText, "Text"), 0);
-    ASSERT_EQ(context->sections[0].pages[1].SetType(kKindSpiceText, kPageInfo, "Info"), 0);
-    for (int p = 0; p < 2; ++p) {
-      CircuitPage& page = context->sections[0].pages[p];
-      if (!page.textWindow) page.textWindow = CircuitServices::TextEdits().NewTextEdit();
-    }
-    editor = context->sections[0].pages[0].textWindow;
   }
   void TearDown() override { delete doc; }
   // A model entry read from line `line` of the Text page.

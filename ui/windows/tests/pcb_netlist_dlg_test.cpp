@@ -4,31 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "platform/gui/tests/qt_test_app.h"
+
 namespace orvx {
 namespace {
 
-class PcbNetlistDlgTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  static inline int argc_ = 1;
-  static inline char name_[] = "orvx_ui_windows_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
-};
+class PcbNetlistDlgTest : public QtAppTest {};
 
 TEST_F(PcbNetlistDlgTest, RadiosSetTheExtensionAndOkKeepsTheChoices) {
   PcbNetlistDialogState state;
