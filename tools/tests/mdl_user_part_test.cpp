@@ -68,6 +68,8 @@ class CircuitHost : public MdlTestCircuitHost {
   int BindReference(MdlCircuitDocument&, ParamRef& ref, bool) override {
     if (ref.name == "R1") {
       ref.value = 1000;
+      ref.deviceLetter = 'R';
+      ref.parameter = "VALUE";
       return 0;
     }
     return ref.name == "TEMP" ? 0 : 15310;
@@ -371,11 +373,67 @@ TEST_F(MdlUserPartTest, SharedIndexJoinsNamesOfOneCircuitOnly) {
   EXPECT_EQ(p->valueCount, 2);
 }
 
-TEST_F(MdlUserPartTest, TemplatePartMissingGivesItsMessage) {
-  MdlTemplateList().push_back({"NOPART", dir.Path("none.mdl")});
-  EXPECT_EQ(LoadTemplatePart(doc, static_cast<int>(MdlTemplateList().size()) - 1), kMsgTemplateNotFound);
+TEST_F(MdlUserPartTest, TemplatePartsLoadByExactNameOrReport) {
+  {
+    CMDLDoc source;
+    MdlPart* p = source.AddPart();
+    p->type = kMdlUser;
+    p->name = "Tpl";
+    p->graphCount = 1;
+    p->graphs.resize(1);
+    p->graphs[0].InitSlots(true);
+    p->graphs[0].circuitFile = "rc.cir";
+    p->graphs[0].paramCount = 1;
+    p->graphs[0].slots[0].name = "R1";
+    p->BuildSharedParameterIndex();
+    p->values[0] = 1234;
+    ASSERT_EQ(source.WriteFile(dir.Path("t.mdl")), 0);
+  }
+  auto& list = MdlTemplateList();
+  const std::size_t kept = list.size();
+  list.push_back({"Tpl", dir.Path("t.mdl")});
+  list.push_back({"TPL", dir.Path("t.mdl")});
+  list.push_back({"Tpl", dir.Path("none.mdl")});
+  EXPECT_EQ(LoadTemplatePart(doc, static_cast<int>(kept) + 1), kMsgTemplateNotFound);
+  EXPECT_EQ(LoadTemplatePart(doc, static_cast<int>(kept) + 2), kMsgTemplateNotFound);
   EXPECT_EQ(doc.PartCount(), 0);
-  MdlTemplateList().pop_back();
+  ASSERT_EQ(LoadTemplatePart(doc, static_cast<int>(kept)), 0);
+  ASSERT_EQ(doc.PartCount(), 1);
+  EXPECT_EQ(doc.currentPart, doc.Part(0));
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.Part(0)->graphs[0].circuitFile, "rc.cir");
+  EXPECT_DOUBLE_EQ(doc.Part(0)->values[0], 1234);
+  list.resize(kept);
+}
+
+class StoppedHost : public MdlRunHost {
+ public:
+  bool StopFlag() override { return true; }
+};
+
+TEST_F(MdlUserPartTest, StopFlagAndBoundsShortCutTheRun) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
+  SetData(g, {{1e-3, 0.4}, {2e-3, 0.6}});
+  ASSERT_EQ(runner->PrepareGraphRun(*doc.currentPart, 0, true), 0);
+  runner->pointCount = g.pointCount;
+  double x[kOptimizerVectorSize] = {2000};
+  double e = -1;
+  StoppedHost stopped;
+  SetMdlRunHost(&stopped);
+  const int before = circuits.runs;
+  runner->UserPartError(x, 1, &e);
+  SetMdlRunHost(nullptr);
+  EXPECT_EQ(circuits.runs, before);
+  EXPECT_EQ(e, 0);
+  EXPECT_EQ(runner->abort, 1);
+  runner->abort = 0;
+  // Out of bounds: 1e30 without a run of its own.
+  runner->limitCheck = true;
+  x[0] = -1e300;
+  runner->UserPartError(x, 1, &e);
+  EXPECT_EQ(e, kMdlFailed);
+  runner->limitCheck = false;
+  runner->EndUserRun(*doc.currentPart);
 }
 
 TEST(MdlCurveValue, InterpolatesInsideTheRunOnly) {
