@@ -214,6 +214,25 @@ TEST_F(MdlUserPartTest, TransientFitRecoversResistanceAndReleasesCircuit) {
   EXPECT_EQ(runner->runLock, 1);
 }
 
+// Perturbed points: the script beside this test fits the same points with
+// scipy and compares R.
+TEST_F(MdlUserPartTest, TransientFitOnPerturbedPoints) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
+  std::vector<std::vector<double>> rows;
+  for (int i = 1; i <= 15; ++i) {
+    const double t = 1.5e-4 * i;
+    rows.push_back({t, 1 - std::exp(-t / 1.8e-3) + 0.01 * std::sin(7.0 * i)});
+  }
+  SetData(g, rows);
+  ASSERT_EQ(runner->PrepareGraphRun(*doc.currentPart, 0, true), 0);
+  runner->pointCount = g.pointCount;
+  const double r = FitR(200, 10000);
+  for (const auto& row : rows) std::printf("RCFIT point %.17g %.17g\n", row[0], row[1]);
+  std::printf("RCFIT fitted %.17g\n", r);
+  EXPECT_NEAR(r, 1800, 90);
+  runner->EndUserRun(*doc.currentPart);
+}
+
 TEST_F(MdlUserPartTest, DcFamilyFitsOneParameterAcrossCurves) {
   MdlGraph& g = UserGraph("dc.cir", 2, "V", "I(D)");
   std::vector<std::vector<double>> rows;
@@ -434,6 +453,16 @@ TEST_F(MdlUserPartTest, StopFlagAndBoundsShortCutTheRun) {
   EXPECT_EQ(e, kMdlFailed);
   runner->limitCheck = false;
   runner->EndUserRun(*doc.currentPart);
+}
+
+TEST_F(MdlUserPartTest, MeasuredCurveTakesTheOnlyPlottedCurve) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "X", "Y");
+  circuits.rc.plots[0].curves.push_back({"T", "V(IN)", true});  // hidden
+  runner->ChooseMeasuredCurve();
+  EXPECT_EQ(g.xText, "T");
+  EXPECT_EQ(g.yText, "V(OUT)");
+  EXPECT_EQ(circuits.rc.marks, 0u);
+  EXPECT_EQ(circuits.closed, 1);
 }
 
 TEST(MdlCurveValue, InterpolatesInsideTheRunOnly) {
