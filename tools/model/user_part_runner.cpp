@@ -130,6 +130,20 @@ void ClearBindingErrors(MdlGraph& graph, int fieldCount) {
   for (int s = 0; s < n; ++s) graph.slots[static_cast<std::size_t>(s)].ref.errorCode = 0;
 }
 
+int ActiveSlotPosition(const MdlGraph& graph, int partType, int slot) {
+  if (slot < 0 || slot >= static_cast<int>(graph.slots.size())) return -1;
+  if (partType != kMdlUser) return slot;
+  auto active = [&](int s) {
+    const std::uint32_t f = graph.slots[static_cast<std::size_t>(s)].ref.flags;
+    return (f & kRefFitted) && !(f & kRefFixed);
+  };
+  if (!active(slot)) return -1;
+  int position = 0;
+  for (int s = 0; s < slot; ++s)
+    if (active(s)) ++position;
+  return position;
+}
+
 int LoadTemplatePart(CMDLDoc& document, int index) {
   const std::vector<MdlTemplate>& list = MdlTemplateList();
   if (index < 0 || index >= static_cast<int>(list.size())) return kErrAlreadyReported;
@@ -504,6 +518,25 @@ void MdlUserPartRunner::ShowConditionFields(std::string labels[3], std::string f
       fields[i] = buf;
     }
   }
+}
+
+std::string MdlUserPartRunner::SlotValueText(int slot, int* position, double* value) const {
+  if (value) *value = 0;
+  const MdlPart* part = doc.currentPart;
+  const MdlGraph* g = part ? part->GetGraph(GraphIndex()) : nullptr;
+  if (!g || slot < 0 || slot >= doc.fieldCount || slot >= static_cast<int>(g->slots.size())) return {};
+  const MdlSlot& s = g->slots[static_cast<std::size_t>(slot)];
+  if (part->IsUser()) {
+    if (s.ref.errorCode) return ErrorWord();
+    if (!(s.ref.flags & kRefFitted)) return {};
+  }
+  if (s.hasFixedText) return Trimmed(s.fixedText);
+  const int k = position ? *position : 0;
+  if (k < 0 || k >= kMdlMaxSlots) return {};
+  if (position) ++*position;
+  const double v = doc.workValues[k];
+  if (value) *value = v;
+  return Trimmed(FormatNumber(v, doc.valueFormat.digits, doc.valueFormat.letter, doc.valueFormat.formatFlags));
 }
 
 void MdlUserPartRunner::DeleteMeasurementCondition(int index) {

@@ -137,6 +137,10 @@ void ClearAnalysisMarks(MdlCircuitDocument& document);
 void ClearMeasurementBindings(MdlPart& part);
 void ClearBindingErrors(MdlGraph& graph, int fieldCount);
 
+// The slot's position among the graph's active slots (user parts: those
+// fitted and not fixed; every slot for other parts), -1 when not active.
+int ActiveSlotPosition(const MdlGraph& graph, int partType, int slot);
+
 // Makes a new user part of the document from a template's part (found by
 // its exact name in the template's model program file): 0, or 7407
 // reported with the file and the name when either is missing.
@@ -161,6 +165,10 @@ class MdlUserPartRunner : public MdlFitRunner {
   void ChooseMeasuredCurve();
   // The condition rows: labels and field texts of rows 0 to 2.
   void ShowConditionFields(std::string labels[3], std::string fields[3]) const;
+  // The text a parameter field shows for a slot of the current graph; the
+  // work vector position advances past each value shown. value (when
+  // given) is the number shown, else 0.
+  std::string SlotValueText(int slot, int* position, double* value = nullptr) const;
   // Removes condition i of the current graph (the later ones move up).
   void DeleteMeasurementCondition(int index);
 

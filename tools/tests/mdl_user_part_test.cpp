@@ -465,6 +465,34 @@ TEST_F(MdlUserPartTest, MeasuredCurveTakesTheOnlyPlottedCurve) {
   EXPECT_EQ(circuits.closed, 1);
 }
 
+TEST_F(MdlUserPartTest, SlotTextsFollowTheActiveSlots) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
+  g.paramCount = 3;
+  g.slots[1].name = "C1";
+  g.slots[1].ref.SetText("C1");
+  g.slots[1].ref.flags |= kRefFixed;
+  g.slots[1].hasFixedText = true;
+  g.slots[1].fixedText = " 1u ";
+  g.slots[2].name = "L1";
+  g.slots[2].ref.SetText("L1");
+  g.slots[2].ref.errorCode = 15310;
+  EXPECT_EQ(ActiveSlotPosition(g, kMdlUser, 0), 0);
+  EXPECT_EQ(ActiveSlotPosition(g, kMdlUser, 1), -1);
+  EXPECT_EQ(ActiveSlotPosition(g, kMdlUser, 2), 1);
+  EXPECT_EQ(ActiveSlotPosition(g, kMdlDiode, 1), 1);
+  doc.fieldCount = 3;
+  doc.workValues[0] = 2000;
+  int position = 0;
+  double shown = 0;
+  EXPECT_FALSE(runner->SlotValueText(0, &position, &shown).empty());
+  EXPECT_EQ(shown, 2000);
+  EXPECT_EQ(position, 1);
+  EXPECT_EQ(runner->SlotValueText(1, &position), "1u");
+  EXPECT_EQ(runner->SlotValueText(2, &position), ErrorWord());
+  EXPECT_EQ(runner->SlotValueText(3, &position), "");
+  EXPECT_EQ(position, 1);
+}
+
 TEST(MdlCurveValue, InterpolatesInsideTheRunOnly) {
   MdlCurveCase run{{0, 1, 2}, {0, 10, 30}};
   double y = 0;
