@@ -539,6 +539,36 @@ std::string MdlUserPartRunner::SlotValueText(int slot, int* position, double* va
   return Trimmed(FormatNumber(v, doc.valueFormat.digits, doc.valueFormat.letter, doc.valueFormat.formatFlags));
 }
 
+void MdlUserPartRunner::DeleteParameterSlot(int slot) {
+  MdlPart* part = Part();
+  const int gi = GraphIndex();
+  MdlGraph* g = part ? part->GetGraph(gi) : nullptr;
+  if (!g || slot < 0 || slot >= g->paramCount || slot >= static_cast<int>(g->slots.size())) return;
+  const int position = ActiveSlotPosition(*g, part->type, slot);
+  if (position >= 0)
+    for (int k = position; k + 1 < kMdlMaxSlots; ++k) doc.workValues[k] = doc.workValues[k + 1];
+  const int last = std::min(g->paramCount, static_cast<int>(g->slots.size())) - 1;
+  for (int s = slot; s < last; ++s) {
+    MdlSlot& to = g->slots[static_cast<std::size_t>(s)];
+    const MdlSlot& from = g->slots[static_cast<std::size_t>(s + 1)];
+    to.name = from.name;
+    to.hasFixedText = from.hasFixedText;
+    to.fixedText = from.fixedText;
+    to.ref.flags = from.ref.flags;
+  }
+  MdlSlot& emptied = g->slots[static_cast<std::size_t>(last)];
+  emptied.name.clear();
+  emptied.hasFixedText = false;
+  emptied.fixedText.clear();
+  emptied.ref = ParamRef{};
+  --g->paramCount;
+  if (g->fittedCount > 0) --g->fittedCount;
+  part->BuildSharedParameterIndex();
+  part->TransferParameters(gi, true, doc.workValues, part->values.data());
+  doc.modified = true;
+  GetMdlRunHost().ShowPart();
+}
+
 void MdlUserPartRunner::DeleteMeasurementCondition(int index) {
   MdlPart* part = Part();
   MdlGraph* g = part ? part->GetGraph(GraphIndex()) : nullptr;

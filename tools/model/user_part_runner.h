@@ -169,6 +169,10 @@ class MdlUserPartRunner : public MdlFitRunner {
   // work vector position advances past each value shown. value (when
   // given) is the number shown, else 0.
   std::string SlotValueText(int slot, int* position, double* value = nullptr) const;
+  // Removes slot i of the current graph: later slots move up, the work
+  // vector closes the gap when the slot was fitted, and the shared index is
+  // rebuilt.
+  void DeleteParameterSlot(int slot);
   // Removes condition i of the current graph (the later ones move up).
   void DeleteMeasurementCondition(int index);
 

@@ -493,6 +493,29 @@ TEST_F(MdlUserPartTest, SlotTextsFollowTheActiveSlots) {
   EXPECT_EQ(position, 1);
 }
 
+TEST_F(MdlUserPartTest, DeletingASlotClosesTheVectorGap) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
+  const char* names[] = {"R1", "C1", "L1"};
+  for (int s = 0; s < 3; ++s) {
+    g.slots[static_cast<std::size_t>(s)].name = names[s];
+    g.slots[static_cast<std::size_t>(s)].ref.SetText(names[s]);
+  }
+  g.paramCount = g.fittedCount = 3;
+  doc.currentPart->BuildSharedParameterIndex();
+  doc.workValues[0] = 1;
+  doc.workValues[1] = 2;
+  doc.workValues[2] = 3;
+  runner->DeleteParameterSlot(0);
+  EXPECT_EQ(g.paramCount, 2);
+  EXPECT_EQ(g.slots[0].name, "C1");
+  EXPECT_EQ(g.slots[1].name, "L1");
+  EXPECT_EQ(g.slots[2].name, "");
+  EXPECT_EQ(doc.workValues[0], 2);
+  EXPECT_EQ(doc.workValues[1], 3);
+  EXPECT_EQ(doc.currentPart->valueCount, 2);
+  EXPECT_DOUBLE_EQ(doc.currentPart->values[static_cast<std::size_t>(g.slots[1].index)], 3);
+}
+
 TEST(MdlCurveValue, InterpolatesInsideTheRunOnly) {
   MdlCurveCase run{{0, 1, 2}, {0, 10, 30}};
   double y = 0;
