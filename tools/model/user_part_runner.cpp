@@ -599,10 +599,15 @@ int MdlUserPartRunner::UserPartError(const double* rows, int count, double* resu
   };
   if (limitCheck) {
     if (results) std::fill(results, results + v, 0.0);
+    // Only the active entries: a single vector may be no longer than them.
+    int active = 0;
+    for (int s = 0; s < std::min(g->paramCount, static_cast<int>(g->slots.size())); ++s)
+      if (part->IsSlotActive(gi, s)) ++active;
+    active = std::min(active, kMdlMaxSlots);
     for (int j = 0; j < v; ++j) {
       double x[kOptimizerVectorSize] = {};
       std::copy(rows + static_cast<std::size_t>(j) * kMdlMaxSlots,
-                rows + static_cast<std::size_t>(j) * kMdlMaxSlots + kMdlMaxSlots, x);
+                rows + static_cast<std::size_t>(j) * kMdlMaxSlots + active, x);
       if (ClampToBounds(x)) {
         errors[static_cast<std::size_t>(j)] = kMdlFailed;
         markAll();
