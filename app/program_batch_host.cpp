@@ -29,6 +29,7 @@
 #include "plots/limits/statement_limits.h"
 #include "tools/model/fit_runner.h"
 #include "tools/model/mdl_limits.h"
+#include "tools/model/user_part_runner.h"
 #include "tools/ibis/ibis_translator.h"
 #include "ui/documents/document_factory.h"
 
@@ -77,7 +78,7 @@ int ReadDeckText(const std::string& path, std::string* text) {
 // A model program document opened by a batch line, fitted without a window.
 class BatchModelDocument : public CDoc {
  public:
-  BatchModelDocument() : runner(std::make_unique<MdlFitRunner>(document)) {}
+  BatchModelDocument() : runner(std::make_unique<MdlUserPartRunner>(document)) {}
   CMDLDoc document;
   std::unique_ptr<MdlFitRunner> runner;
   std::string path;

@@ -35,6 +35,12 @@ struct ParamRef {
   std::int32_t modelParam = -1;
   double value = 0;
   char deviceLetter = 0;
+  // While a tool drives the circuit: the value text written into the
+  // circuit (one number, or several joined with ","), the code of the last
+  // failed binding (0 when none) and whether the reference is bound.
+  std::string valueText;
+  std::int32_t errorCode = 0;
+  bool bound = false;
 
   // Resets the reference to the text: a leading "*" (after blanks) leaves
   // it out of fitting, otherwise flag 0x10 is set. The text stays the

@@ -10,6 +10,7 @@
 
 #include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 
@@ -256,14 +257,17 @@ void MdlPart::BuildSharedParameterIndex() {
   std::map<std::pair<std::string, std::string>, int> shared;
   std::vector<double> newValues;
   for (MdlGraph& g : graphs) {
-    const int n = std::clamp(g.paramCount, 0, static_cast<int>(g.slots.size()));
+    // Two spellings of one test circuit share their values.
+    std::string circuit = g.circuitFile.substr(0, 259);
+    if (FindFileInPaths(circuit, 0) != 0) circuit = g.circuitFile.substr(0, 259);
+    const int n = std::clamp(g.paramCount, 0, std::min(static_cast<int>(g.slots.size()), kMdlMaxSlots));
     for (int s = 0; s < n; ++s) {
       MdlSlot& slot = g.slots[static_cast<std::size_t>(s)];
       std::string key = slot.name;
       std::size_t b = 0;
       while (b < key.size() && (key[b] == ' ' || key[b] == '*')) ++b;
       key = UpperCopy(key.substr(b));
-      const auto id = std::make_pair(UpperCopy(g.circuitFile), key);
+      const auto id = std::make_pair(UpperCopy(circuit), key);
       auto it = shared.find(id);
       const double old = slot.index >= 0 && slot.index < static_cast<int>(values.size())
                              ? values[static_cast<std::size_t>(slot.index)]
