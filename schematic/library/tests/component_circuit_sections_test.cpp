@@ -199,21 +199,27 @@ class CircuitImportTest : public CompDefSectionTest {
     Preferences().cirComponentImport = 1;
     CompDefSectionTest::TearDown();
   }
-  // Opens a circuit "deck.cir" whose R1 has its second pin at (0, pinY).
-  int Open(int pinY) {
-    const std::string path =
-        folder_.Write("deck.cir", Crlf("[Main]\nFileType=CIR\nVersion=11.01\n[CompDef]\nName=R1\n"
-                                       "Definition=Resistor\nShape=Resistor\nPinCnt=2\nPin=\"\",0,0\n"
-                                       "Pin=\"\",0," +
-                                       std::to_string(pinY) + "\n"));
+  // Opens a circuit "deck.cir" whose R1 (drawn with that shape, its second
+  // pin at (0, pinY)) is placed once, choosing the shape group "Main".
+  int Open(int pinY, const char* shape = "Resistor") {
+    const std::string name = GetAttributeName(kAttrIdShapeGroup);
+    const std::string path = folder_.Write(
+        "deck.cir", Crlf("[Main]\nFileType=CIR\nVersion=11.01\n[CompDef]\nName=R1\nDefinition=Resistor\n"
+                         "Shape=" + std::string(shape) + "\nPinCnt=2\nPin=\"\",0,0\nPin=\"\",0," +
+                         std::to_string(pinY) + "\n[Comp]\nName=R1\nPx=80,80\n[Attr]\nONV=0,0," + name +
+                         ",Main\n"));
     int rc = -1;
-    testing_support::DocPtr doc(OpenCircuitDocument(path.c_str(), kOpenQuiet, &rc));
+    doc_.reset(OpenCircuitDocument(path.c_str(), kOpenQuiet, &rc));
     return rc;
+  }
+  const ComponentItem* Part() const {
+    return doc_ ? static_cast<const ComponentItem*>(doc_->circuit.items.head) : nullptr;
   }
 
   ScopedCircuitServicesReset circuitReset_;
   SavedLibraries files_;
   testing::ScratchFolder folder_;
+  testing_support::DocPtr doc_;
 };
 
 TEST_F(CircuitImportTest, OpeningACircuitImportsItsDefinitionsAndSavesTheImportLibrary) {
@@ -227,6 +233,20 @@ TEST_F(CircuitImportTest, OpeningACircuitImportsItsDefinitionsAndSavesTheImportL
   ASSERT_EQ(files_.saved.size(), 1u);
   EXPECT_EQ(files_.saved[0].first, import.header.fileName);
   EXPECT_EQ(files_.saved[0].second, kComponentLibraryTextVersion);
+  // The circuit's part follows the rename.
+  ASSERT_NE(Part(), nullptr);
+  EXPECT_EQ(Part()->definition, import.definitions[0].get());
+}
+
+TEST_F(CircuitImportTest, PartsFollowTheAliasTheirShapeBecame) {
+  ASSERT_EQ(Open(2, "Capacitor"), 0);
+  ASSERT_EQ(existing_->aliases.size(), 1u);
+  EXPECT_EQ(existing_->aliases[0].group, "Main1");
+  ASSERT_NE(Part(), nullptr);
+  EXPECT_EQ(Part()->definition, existing_);
+  EXPECT_STREQ(GetAttributeText(Part(), kAttrIdShapeGroup), "Main1");
+  // Existing libraries changed: every library is saved.
+  EXPECT_FALSE(files_.saved.empty());
 }
 
 TEST_F(CircuitImportTest, NothingIsTouchedWithTheImportPreferenceOff) {
