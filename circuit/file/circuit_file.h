@@ -138,6 +138,10 @@ int CallCircuitSection(CircuitFileContext& file, int index);
 // takes what sections read late (such as [Stepping]) into its documents.
 using CircuitLoadedHandler = std::function<void(CircuitFileContext&)>;
 void SetCircuitLoadedHandler(CircuitLoadedHandler handler);
+// Called after the sections of a file are read into a document, whether or
+// not the read succeeded: the layer that imports the file's definitions
+// into the import libraries saves them there.
+void SetCircuitImportHandler(CircuitLoadedHandler handler);
 // Dispatches every section of the file through the table.
 int BuildCircuitSectionTable(CircuitFileContext& file);
 

@@ -36,6 +36,10 @@ CircuitLoadedHandler& LoadedHandler() {
   static CircuitLoadedHandler handler;
   return handler;
 }
+CircuitLoadedHandler& ImportHandler() {
+  static CircuitLoadedHandler handler;
+  return handler;
+}
 
 bool IsProtectedOnDisk(const std::string& path) {
   std::FILE* stream = std::fopen(path.c_str(), "rb");
@@ -55,6 +59,11 @@ void RegisterOldCircuitReader(OldCircuitReader reader) {
 void SetCircuitLoadedHandler(CircuitLoadedHandler handler) {
   std::lock_guard guard(OldReaderLock());
   LoadedHandler() = std::move(handler);
+}
+
+void SetCircuitImportHandler(CircuitLoadedHandler handler) {
+  std::lock_guard guard(OldReaderLock());
+  ImportHandler() = std::move(handler);
 }
 
 int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
@@ -302,8 +311,19 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
   file.readOptions = openFlags;
   file.path = path;
   file.memoryText = text;
+  // The file's title names the group its imported definitions go to.
+  file.sourcePath = path;
   ClearImageIdMap(file);
   int rc = ReadCircuitFile(file);
+  {
+    // Definitions taken in before a later section failed are kept as well.
+    CircuitLoadedHandler imported;
+    {
+      std::lock_guard guard(OldReaderLock());
+      imported = ImportHandler();
+    }
+    if (imported) imported(file);
+  }
   CCirThread& cir = document->circuit;
   if (rc == 0 && cir.sectionCount == 0) rc = kErrNotCircuitFile;
   if (rc == 0) {

@@ -181,7 +181,10 @@ int ReadComp(CircuitFileContext& file) {
   while (NextKey(file, &key, &value)) {
     if (!std::strcmp(key, "NAME")) {
       named = true;
-      const ComponentDef* def = FindComponentDef(value);
+      // A definition the file brought under a name taken by another part
+      // was imported renamed: its parts follow the rename.
+      const ComponentDef* def = FindRenamedComponent(file, value);
+      if (!def) def = FindComponentDef(value);
       if (!def) {
         def = PlaceholderComponentDef(value);
         auto& missing = file.missingComponents;
@@ -514,6 +517,10 @@ int ReadAttr(CircuitFileContext& file) {
         attrValue = std::to_string(PaletteColor(ToLong(attrValue.c_str())));
       }
       if (Before(file, 9)) id = MapValueAttributeName(item, id);
+      if (id == kAttrIdShapeGroup && item->kind == kItemComponent)
+        if (const char* renamed =
+                FindRenamedAlias(file, static_cast<ComponentItem*>(item)->definition, attrValue.c_str()))
+          attrValue = renamed;
       node = file.circuit->SetAttribute(item, id, attrValue.c_str(), false);
       if (!node) continue;
       node->offsetX = static_cast<std::int32_t>(offsets[0]);

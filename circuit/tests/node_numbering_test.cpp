@@ -138,6 +138,32 @@ TEST_F(NodeNumberingTest, GroundMakesTheGroupZeroInAnyListOrder) {
   }
 }
 
+// Numbering is idempotent: a second numbering of an unchanged schematic
+// gives every pin and wire the node it had, ground included.
+TEST_F(NodeNumberingTest, NumberingAgainKeepsEveryNode) {
+  auto doc = NewCircuit();
+  SchematicBuilder b(doc->circuit);
+  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
+  ComponentDef* upright = b.Def(2, {{0, 0}, {0, 4}});
+  DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");
+  DrawingItem* r1 = b.Resistor(10, 10, 0, 0, "R1");
+  DrawingItem* r2 = b.Part(upright, 14, 10, 0, 0, 0, "R2");
+  DrawingItem* w = b.Wire(10, 14, 14, 14);
+  b.Ground(10, 14);
+  ASSERT_EQ(b.Number(), 0);
+  const std::vector<std::string> first{b.Nodes(v1), b.Nodes(r1), b.Nodes(r2),
+                                       std::to_string(static_cast<WireItem*>(w)->node)};
+  EXPECT_EQ(first, (std::vector<std::string>{"1,0", "1,2", "2,0", "0"}));
+  for (int round = 2; round <= 3; ++round) {
+    ASSERT_EQ(b.Number(), 0);
+    EXPECT_EQ((std::vector<std::string>{b.Nodes(v1), b.Nodes(r1), b.Nodes(r2),
+                                        std::to_string(static_cast<WireItem*>(w)->node)}),
+              first)
+        << round;
+    EXPECT_EQ(doc->circuit.sections[0].nodeCount, 2) << round;
+  }
+}
+
 TEST_F(NodeNumberingTest, JumperJoinsItsTwoPins) {
   auto doc = NewCircuit();
   SchematicBuilder b(doc->circuit);

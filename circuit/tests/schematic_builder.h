@@ -1,6 +1,7 @@
 // Builds small schematics in code for the node and part tests: parts from
 // definitions the builder owns, wires, ties, labels and bus connectors, all
-// placed by grid point on a page of a section.
+// placed by grid point on a page of a section. The parts point at the
+// builder's definitions: keep the builder as long as the circuit is used.
 #pragma once
 
 #include <deque>

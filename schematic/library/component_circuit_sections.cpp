@@ -9,13 +9,16 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
 #include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
 #include "core/files/file_system.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "schematic/library/component_library_file.h"
+#include "schematic/library/shape_circuit_sections.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/shell/component_menus.h"
 
 namespace orvx {
@@ -224,6 +227,25 @@ int ReadWriteCompDefSection(SectionFileContext& file, bool importComponents) {
   temporary.group = 0;
   if (ReadCompDef(file, temporary, nullptr) == 0) ImportComponentToImportLibrary(file, temporary, "Main");
   return file.status;
+}
+
+namespace {
+
+// Whether this read takes the file's definitions in.
+bool ImportsDefinitions(const CircuitFileContext& file) {
+  return !file.noImport && !(file.readOptions & kReadSkipComponents) && Preferences().cirComponentImport != 0;
+}
+
+}  // namespace
+
+void RegisterDefinitionSections() {
+  RegisterCircuitSectionHandler(kSecCompDef, [](CircuitFileContext& file) {
+    return ReadWriteCompDefSection(file, file.Writing() || ImportsDefinitions(file));
+  });
+  RegisterCircuitSectionHandler(kSecShapeDef, [](CircuitFileContext& file) {
+    return ReadWriteShapeDefSection(file, file.Writing() || ImportsDefinitions(file), file.readsOutsideLibrary);
+  });
+  SetCircuitImportHandler([](CircuitFileContext& file) { SaveImportLibraries(file); });
 }
 
 }  // namespace orvx

@@ -32,4 +32,10 @@ void LoadImportLibrary(SectionFileContext& file);
 // import libraries with the shapes their Roots reach, as 11.0.
 void SaveImportLibraries(SectionFileContext& file);
 
+// Binds the definition and shape sections to the circuit file: they are
+// read (imported) while the preference "CIR ComponentImport" is on and the
+// open does not skip definitions, and every read ends by saving what its
+// import changed.
+void RegisterDefinitionSections();
+
 }  // namespace orvx

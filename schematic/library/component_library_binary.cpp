@@ -17,6 +17,7 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_binary.h"
 #include "schematic/library/shape_library_list.h"
+#include "ui/settings/settings_file.h"
 
 namespace orvx {
 
@@ -86,6 +87,7 @@ struct RecordContext {
   bool untagged = false;
   bool oldNamedPins = false;
   const ShapeLibrary* oldShapes = nullptr;
+  bool applyPalettes = false;
 };
 
 void AssignShape(ComponentDef& def, const std::string& name, const RecordContext& ctx) {
@@ -281,11 +283,14 @@ int ReadBody(CBinFile& file, ComponentLibrary& library, RecordContext& ctx, bool
   library.FreeNameIndex();
   std::int32_t count = 0;
   if (ctx.untagged) {
-    // Palette names: read past; this program's palettes keep their own titles.
+    // Palette names: entries 1 to 8, when not empty, title component
+    // palettes 1 to 8 when the caller asks; the rest are read past.
     const unsigned names = file.ReadU16();
     for (unsigned k = 0; k < names && !file.status; ++k) {
-      std::string ignored;
-      file.ReadStringInto(ignored);
+      std::string name;
+      file.ReadStringInto(name);
+      if (ctx.applyPalettes && !file.status && k >= 1 && k <= 8 && !name.empty())
+        Settings().paletteNames[k - 1] = name;
     }
     count = static_cast<std::int32_t>(file.ReadU16());
   } else {
@@ -335,7 +340,7 @@ const ShapeLibrary* FindOldShapeLibrary(const std::string& path) {
 
 }  // namespace
 
-int ReadBinaryComponentLibrary(ComponentLibrary& library, const std::string& path, bool,
+int ReadBinaryComponentLibrary(ComponentLibrary& library, const std::string& path, bool applyPalettes,
                                const ShapeLibrary* extraShapes, bool report) {
   UpdateWritableFlag(library.header, path.c_str());
   library.header.modTime = FileModTime(path.c_str());
@@ -344,6 +349,7 @@ int ReadBinaryComponentLibrary(ComponentLibrary& library, const std::string& pat
   RecordContext ctx;
   ctx.untagged = !str_equal_nocase(GetExtension(path), ".cmp");
   ctx.oldShapes = extraShapes;
+  ctx.applyPalettes = applyPalettes;
   if (ctx.untagged && !ctx.oldShapes) ctx.oldShapes = FindOldShapeLibrary(path);
   const int rc = ReadBody(file, library, ctx, report, path);
   file.Close();

@@ -6,6 +6,7 @@
 
 #include "circuit/component_library.h"
 #include "core/errors/result_codes.h"
+#include "schematic/library/component_circuit_sections.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_file.h"
@@ -83,6 +84,7 @@ void RegisterLibrarySettingsSections() {
 int LoadStartupLibraries() {
   InstallComponentLibraryFiles();
   InstallShapeLibraryFiles();
+  RegisterDefinitionSections();
   InitBuiltinShapes();
   // Shapes first: component definitions find their shapes while they are read.
   LoadAllShapeLibraries(ShapeLibraries());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -90,7 +91,10 @@ class SpiceExportWriter : public ::testing::Test {
     // V1 5 V on node 1, R1 1k from 1 to 2, R2 = {RLOAD} and C1 1u from 2
     // to ground; .PARAM RLOAD=3k.
     ASSERT_NE(c, nullptr);
-    SchematicBuilder b(*c);
+    // The builder owns the definitions the parts point at: it lives as long
+    // as the schematic.
+    builder_ = std::make_unique<SchematicBuilder>(*c);
+    SchematicBuilder& b = *builder_;
     ComponentDef* battery = b.Def(1 /* battery */, {{0, 0}, {0, 4}});
     ComponentDef* resistor = b.Def(kRowResistor, {{0, 0}, {0, 4}});
     ComponentDef* capacitor = b.Def(kRowCapacitor, {{0, 0}, {0, 4}});
@@ -109,12 +113,14 @@ class SpiceExportWriter : public ::testing::Test {
     RemoveAllLibraries();
   }
 
-  SchematicBuilder b() { return SchematicBuilder(*c); }
+  SchematicBuilder& b() { return *builder_; }
 
   ScopedServicesReset reset;
   doubles::RecordingReportHost host;
   testing_doubles::CalculatorExpressions expressions;
   RecordingLibraryFiles libraryFiles;
+  // Declared before the schematic so that the definitions outlive its parts.
+  std::unique_ptr<SchematicBuilder> builder_;
   testing_support::SchematicContext c = testing_support::NewOnePageSchematic();
   ScratchFolder folder;
 };
@@ -146,6 +152,22 @@ SpiceExportOptions OptionsFor(int dialect) {
   options.AC = 1;
   options.DC = 1;
   return options;
+}
+
+// The parts keep their definitions for the whole test: numbering again
+// gives the same nodes, ground included.
+TEST_F(SpiceExportWriter, TheSchematicNumbersTheSameAgain) {
+  auto nodes = [&] {
+    std::string out;
+    for (CNode* n = c->items.head; n; n = n->next) out += SchematicBuilder::Nodes(static_cast<DrawingItem*>(n)) + ";";
+    return out;
+  };
+  const std::string first = nodes();
+  EXPECT_EQ(first, "1,0;1,2;2,0;2,0;0;;");
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(b().Number(), 0);
+    EXPECT_EQ(nodes(), first) << round;
+  }
 }
 
 TEST_F(SpiceExportWriter, EachDialectMatchesItsGoldenFile) {

@@ -9,12 +9,16 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
 #include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/tests/circuit_fixture.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/tests/library_test_util.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 namespace {
@@ -166,6 +170,95 @@ TEST(ComponentVersionTable, FollowsTheCircuitFileVersion) {
       {0x50014, 14},      {0x60000, 15},      {0x70000, 0x70000}, {0x80001, 0x80001}, {0x90000, 0x90000},
       {0xa0001, 0xa0000}, {0xb0001, 0xa0000}, {0xb0000, 13},      {0, 13}};
   for (const auto& [file, component] : table) EXPECT_EQ(ComponentVersionForFileVersion(file), component) << file;
+}
+
+// Records what would be saved instead of writing into the program folder.
+class SavedLibraries : public IComponentLibraryFiles {
+ public:
+  int Load(ComponentLibrary&, bool, bool) override { return 0; }
+  int Save(ComponentLibrary& library, std::uint32_t version) override {
+    saved.emplace_back(library.header.fileName, version);
+    return 0;
+  }
+  std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
+  std::vector<std::pair<std::string, std::uint32_t>> saved;
+};
+
+class CircuitImportTest : public CompDefSectionTest {
+ protected:
+  void SetUp() override {
+    CompDefSectionTest::SetUp();
+    SetComponentLibraryFiles(&files_);
+    RegisterDefinitionSections();
+  }
+  void TearDown() override {
+    RegisterCircuitSectionHandler(kSecCompDef, nullptr);
+    RegisterCircuitSectionHandler(kSecShapeDef, nullptr);
+    SetCircuitImportHandler(nullptr);
+    SetComponentLibraryFiles(nullptr);
+    Preferences().cirComponentImport = 1;
+    CompDefSectionTest::TearDown();
+  }
+  // Opens a circuit "deck.cir" whose R1 (drawn with that shape, its second
+  // pin at (0, pinY)) is placed once, choosing the shape group "Main".
+  int Open(int pinY, const char* shape = "Resistor") {
+    const std::string name = GetAttributeName(kAttrIdShapeGroup);
+    const std::string path = folder_.Write(
+        "deck.cir", Crlf("[Main]\nFileType=CIR\nVersion=11.01\n[CompDef]\nName=R1\nDefinition=Resistor\n"
+                         "Shape=" + std::string(shape) + "\nPinCnt=2\nPin=\"\",0,0\nPin=\"\",0," +
+                         std::to_string(pinY) + "\n[Comp]\nName=R1\nPx=80,80\n[Attr]\nONV=0,0," + name +
+                         ",Main\n"));
+    int rc = -1;
+    doc_.reset(OpenCircuitDocument(path.c_str(), kOpenQuiet, &rc));
+    return rc;
+  }
+  const ComponentItem* Part() const {
+    return doc_ ? static_cast<const ComponentItem*>(doc_->circuit.items.head) : nullptr;
+  }
+
+  ScopedCircuitServicesReset circuitReset_;
+  SavedLibraries files_;
+  testing::ScratchFolder folder_;
+  testing_support::DocPtr doc_;
+};
+
+TEST_F(CircuitImportTest, OpeningACircuitImportsItsDefinitionsAndSavesTheImportLibrary) {
+  ASSERT_EQ(Open(4), 0);
+  ASSERT_EQ(ComponentLibraryCount(), 2);
+  const ComponentLibrary& import = *GetComponentLibrary(1);
+  ASSERT_EQ(import.Count(), 1);
+  EXPECT_EQ(import.definitions[0]->name, "R11");
+  // The group is named after the circuit file read.
+  EXPECT_EQ(GetGroupFolderPath(import.root.FindById(import.definitions[0]->group)), "Import\\deck");
+  ASSERT_EQ(files_.saved.size(), 1u);
+  EXPECT_EQ(files_.saved[0].first, import.header.fileName);
+  EXPECT_EQ(files_.saved[0].second, kComponentLibraryTextVersion);
+  // The circuit's part follows the rename.
+  ASSERT_NE(Part(), nullptr);
+  EXPECT_EQ(Part()->definition, import.definitions[0].get());
+}
+
+TEST_F(CircuitImportTest, PartsFollowTheAliasTheirShapeBecame) {
+  ASSERT_EQ(Open(2, "Capacitor"), 0);
+  ASSERT_EQ(existing_->aliases.size(), 1u);
+  EXPECT_EQ(existing_->aliases[0].group, "Main1");
+  ASSERT_NE(Part(), nullptr);
+  EXPECT_EQ(Part()->definition, existing_);
+  EXPECT_STREQ(GetAttributeText(Part(), kAttrIdShapeGroup), "Main1");
+  // Existing libraries changed: every library is saved.
+  EXPECT_FALSE(files_.saved.empty());
+}
+
+TEST_F(CircuitImportTest, NothingIsTouchedWithTheImportPreferenceOff) {
+  Preferences().cirComponentImport = 0;
+  ASSERT_EQ(Open(4), 0);
+  EXPECT_EQ(ComponentLibraryCount(), 1);
+  EXPECT_TRUE(files_.saved.empty());
+  // An equal definition adds nothing either, and nothing is saved.
+  Preferences().cirComponentImport = 1;
+  ASSERT_EQ(Open(2), 0);
+  EXPECT_EQ(ComponentLibraryCount(), 1);
+  EXPECT_TRUE(files_.saved.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "core/tests/file_test_util.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library.h"
+#include "ui/settings/settings_file.h"
 
 namespace orvx {
 namespace {
@@ -77,10 +79,10 @@ class ComponentBinaryTest : public ::testing::Test {
   }
   void TearDown() override { ShapeLibraries().Clear(); }
   int Load(ComponentLibrary& library, const std::string& bytes, const char* name = "old.cmp",
-           const ShapeLibrary* extra = nullptr) {
+           const ShapeLibrary* extra = nullptr, bool applyPalettes = false) {
     const std::string path = dir_.Write(name, bytes);
     library.header.fileName = path;
-    return LoadComponentLibrary(library, path, false, extra, true);
+    return LoadComponentLibrary(library, path, applyPalettes, extra, true);
   }
 
   ScratchFolder dir_;
@@ -252,6 +254,30 @@ TEST_F(ComponentBinaryTest, OldUntaggedFilesNumberTheirShapes) {
     EXPECT_EQ((library.definitions[1]->flags & kMaskOldNamedPins) != 0, subVersion < 9);
     EXPECT_EQ(library.definitions[0]->flags & kMaskOldNamedPins, 0u);
   }
+}
+
+TEST_F(ComponentBinaryTest, OldUntaggedFilesTitleThePalettesWhenAsked) {
+  ShapeLibrary old;
+  old.AddShape("unused");
+  const std::array<std::string, 9> before = Settings().paletteNames;
+  Bytes b;
+  b.I16(14).I16(9);
+  Tree(b);
+  b.I16(10);
+  for (const char* name : {"Zero", "First", "", "Third", "", "", "", "", "Eighth", "Ninth"}) b.Str(name);
+  b.I16(0);
+  for (bool apply : {false, true}) {
+    ComponentLibrary library;
+    ASSERT_EQ(Load(library, b.data, "pal.ov5", &old, apply), 0);
+    std::array<std::string, 9> expected = before;
+    if (apply) {
+      expected[0] = "First";
+      expected[2] = "Third";
+      expected[7] = "Eighth";
+    }
+    EXPECT_EQ(Settings().paletteNames, expected) << apply;
+  }
+  Settings().paletteNames = before;
 }
 
 TEST_F(ComponentBinaryTest, OldFilesFindTheirShapeFileBesideThem) {

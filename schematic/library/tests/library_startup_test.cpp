@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/file/circuit_file.h"
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/services/test_doubles.h"
@@ -37,6 +38,9 @@ class LibraryStartupTest : public ::testing::Test {
     RemoveAllLibraries();
     SetShapeLibraryFiles(nullptr);
     SetComponentLibraryFiles(nullptr);
+    RegisterCircuitSectionHandler(kSecCompDef, nullptr);
+    RegisterCircuitSectionHandler(kSecShapeDef, nullptr);
+    SetCircuitImportHandler(nullptr);
     SetShapeConversionPrompt(nullptr);
   }
   std::string ShapeFile(const char* name, const char* shapes) {
