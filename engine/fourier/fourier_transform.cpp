@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/math/complex_value.h"
+#include "expr/eval/higher_functions.h"
 
 namespace orvx {
 namespace {
@@ -283,12 +284,6 @@ int FitPolynomial(int degree, int n, const double x[], const double y[], double 
     coefficients[r] = v / at(r, r);
   }
   return 0;
-}
-
-double Factorial(int n) {
-  double f = 1;
-  for (int i = 2; i <= n; ++i) f *= i;
-  return f;
 }
 
 }  // namespace orvx

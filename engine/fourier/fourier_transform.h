@@ -72,6 +72,6 @@ void CopyComplexArray(double dstRe[], double dstIm[], const double srcRe[], cons
 // Gaussian elimination with partial pivoting. 0, or -1 (coefficients all 0)
 // when the normal equations are singular (abscissae not distinct).
 int FitPolynomial(int degree, int n, const double x[], const double y[], double coefficients[]);
-double Factorial(int n);
+// n! is the expression library's Factorial (expr/eval/higher_functions.h).
 
 }  // namespace orvx

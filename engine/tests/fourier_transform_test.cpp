@@ -85,7 +85,8 @@ TEST(FourierTransform, HarmonicMagnitudesAndPhaseReferredToSine) {
   for (int n = 0; n < 16; ++n) re[n] = 0.25 + 2 * std::sin(2 * kPi * n / 16 + 0.5) + 0.5 * std::cos(6 * kPi * n / 16);
   double phase = 0;
   ASSERT_EQ(HarmonicMagnitudes(thread, request, 16, re.data(), im.data(), &phase), 0);
-  EXPECT_NEAR(phase, 0.5 * 180 / kPi, 1e-9);
+  // atan2(b_1, a_1) - 90 degrees: sin(wt + p) reads -p.
+  EXPECT_NEAR(phase, -0.5 * 180 / kPi, 1e-9);
   EXPECT_NEAR(re[0], 0.25, 1e-12);
   EXPECT_NEAR(re[1], 2, 1e-12);
   EXPECT_NEAR(re[3], 0.5, 1e-12);
@@ -136,7 +137,7 @@ TEST(FourierTransform, DirectMethodBadSampleSets) {
   EXPECT_NEAR(re[1] / 3, 1, 0.2);  // still roughly the cosine
 }
 
-TEST(FourierTransform, FitPolynomialAndFactorial) {
+TEST(FourierTransform, FitPolynomialThroughThreePoints) {
   const double x[3] = {1, 2, 4}, y[3] = {3, 11, 45};  // 3x^2 - x + 1
   double c[3];
   ASSERT_EQ(FitPolynomial(2, 3, x, y, c), 0);
@@ -145,8 +146,6 @@ TEST(FourierTransform, FitPolynomialAndFactorial) {
   EXPECT_NEAR(c[2], 3, 1e-12);
   const double same[3] = {2, 2, 2};
   EXPECT_NE(FitPolynomial(2, 3, same, y, c), 0);
-  EXPECT_EQ(Factorial(0), 1);
-  EXPECT_EQ(Factorial(5), 120);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ int CrossSpectra(CG2DThread& thread, const FourierRequest& request, int n, int o
 
 int ApplyWaveformFunction(CG2DThread& thread, const FFTSetup& setup, WaveformFunctionWork& work,
                           const FourierRequest& request, int opcode, double* a0Re, double* a0Im, double* a1Re,
-                          double* a1Im, double* a2Re, double* a2Im, double* phaseOut, int* fundamentalOut) {
+                          double* a1Im, double* a2Re, double* /*a2Im*/, double* phaseOut, int* fundamentalOut) {
   const int n = setup.points;
   if (n <= 0 || !a0Re || !a0Im) return 0;
   switch (opcode) {
