@@ -3,8 +3,11 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <string>
 
+#include "core/errors/math_error.h"
 #include "core/math/complex_value.h"
+#include "core/report/report_message.h"
 #include "expr/eval/higher_functions.h"
 
 namespace orvx {
@@ -33,7 +36,17 @@ void FallbackSegment(const double x[], const double y[], double c[3]) {
 
 int CG2DThread::fouriertransform(const FourierRequest& request, int n, double re[], double im[], int kind) {
   if (request.method == kFourierMethodFft) return FastTransform(n, re, im, kind);
-  return DirectTransform(request, n, re, im);
+  try {
+    return DirectTransform(request, n, re, im);
+  } catch (std::exception& e) {
+    // A trap of the caller's math guard: reported here, the working memory
+    // is already released and the arrays keep what was computed.
+    AppendErrorStack(e, "CG2DThread::fouriertransform");
+    std::string text;
+    GetExceptionText(text, e);
+    ReportMessage(nullptr, 0, "%SZ", text.c_str());
+    return 0;
+  }
 }
 
 void CG2DThread::FreeFourierTables() {
