@@ -89,6 +89,27 @@ struct FFTParameters {
   std::string phaseLimit;          // "FFT_Phase_Limit"
   std::int32_t includeDcHarmonic = 0;
   std::int32_t plotNegativeFrequencies = 0;
+
+  // Kind, texts and choices of another record.
+  void CopyFrom(const FFTParameters& other) { *this = other; }
+  // Limits emptied, "8192" points, "10" harmonics, "-240" base line and
+  // phase limit, the fast transform, both flags 0; the kind stays.
+  void Reset() {
+    lowerLimit.clear();
+    upperLimit.clear();
+    numberOfPoints = "8192";
+    autoScaleHarmonics = "10";
+    baseLine = "-240";
+    phaseLimit = "-240";
+    pointsMode = kFftPointsModeDefault;
+    includeDcHarmonic = 0;
+    plotNegativeFrequencies = 0;
+  }
+  // Empty points and harmonics texts take their defaults (after reading).
+  void FillMissing() {
+    if (numberOfPoints.empty()) numberOfPoints = "8192";
+    if (autoScaleHarmonics.empty()) autoScaleHarmonics = "10";
+  }
 };
 
 // Default property record of a plot document: two texts, empty at start.

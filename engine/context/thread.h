@@ -34,6 +34,8 @@
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_binding.h"
+#include "engine/fourier/fft_setup.h"
+#include "engine/fourier/fourier_transform.h"
 #include "engine/fourier/work_buffers.h"
 #include "engine/gen/generation_state.h"
 #include "engine/solve/solve_types.h"
@@ -242,6 +244,10 @@ class CThread : public CPointStore,
   // there from then on (see ChoosePointStore).
   std::atomic<int> pointsInDocumentStore{0};
   FourierSettings fourier;
+  // Its Fourier transforms (one twiddle cache per context) and the Fourier
+  // settings evaluated for its run.
+  CG2DThread fourierThread;
+  FFTSetup fftSetup;
 
   // ---- worker (written by one thread, polled by another)
   std::unique_ptr<CWinThread> worker;

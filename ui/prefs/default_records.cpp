@@ -352,22 +352,9 @@ void SetNumericOutputRange(NumericOutputOptions& o, int type) {
   o.range = {from, to};
 }
 
-void SetFftDefaults(FFTParameters& p) {
-  p.numberOfPoints = "8192";
-  p.autoScaleHarmonics = "10";
-  p.baseLine = "-240";
-  p.phaseLimit = "-240";
-  p.pointsMode = kFftPointsModeDefault;
-  p.includeDcHarmonic = 0;
-  p.plotNegativeFrequencies = 0;
-  p.lowerLimit.clear();
-  p.upperLimit.clear();
-}
+void SetFftDefaults(FFTParameters& p) { p.Reset(); }
 
-void CompleteFftParameters(FFTParameters& p) {
-  if (p.numberOfPoints.empty()) p.numberOfPoints = "8192";
-  if (p.autoScaleHarmonics.empty()) p.autoScaleHarmonics = "10";
-}
+void CompleteFftParameters(FFTParameters& p) { p.FillMissing(); }
 
 void G2DDefaults::SetDefaultColors(G2DDefaults& d) {
   PlotFormat::SetDefaultColors(d.format);
