@@ -220,7 +220,12 @@ std::vector<std::string> SplitFields(const std::string& text) {
 
 int WriteTransformer(CThread& context, ExportLineList& list, std::string& line, ComponentItem& part, int group,
                      int dialect, const std::string& name) {
-  const std::vector<std::string> fields = SplitFields(ValueText(context, part, kTransformer, dialect));
+  std::vector<std::string> fields =
+      SplitFields(GetAttributeText(&part, static_cast<unsigned>(GetValueAttributeIndex(&part))));
+  for (std::string& field : fields) {
+    RewriteExpressionTokens(context, field, group, dialect);
+    field = ConvertExpressionForSpice(context, field, group, true, nullptr, true, false);
+  }
   if (fields.size() != 3) {
     ReportMessage(&context, 0, "NE", static_cast<DrawingItem*>(&part), kMsgTransformerFields);
     std::string message(ProgramString(kMsgTransformerFields));
