@@ -11,6 +11,7 @@
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
+#include "circuit/sections.h"
 #include "circuit/spice_part_names.h"
 #include "core/errors/result_codes.h"
 #include "core/files/spice_dialect.h"
@@ -294,7 +295,37 @@ void WriteCoupledInductors(CThread& context, ExportLineList& list, std::string& 
   line += '\n';
 }
 
+// The macro instance the part calls; null when there is none.
+const MacroInstance* InstanceOwnedBy(CThread& context, const ComponentItem& part) {
+  for (int i = 2; context.instances && i < context.instanceCount; ++i)
+    if (context.instances[i].owner == &part) return &context.instances[i];
+  return nullptr;
+}
+
 }  // namespace
+
+void WriteSubcktParams(CThread& context, std::string& line, const ComponentItem& part, char kind, int dialect) {
+  static const char* const kKeywords[] = {"PARAMS:", "OPTIONAL:", "TEXT:"};
+  const int width = context.options.WIDTH > 0 ? context.options.WIDTH : 80;
+  const int group = part.place.macroInstance;
+  for (const char* keyword : kKeywords) {
+    const std::string prefix = std::string("$") + kind + keyword[0] + " ";
+    std::string params;
+    for (CNode* n = part.attributes.head; n; n = n->next) {
+      const auto* attribute = static_cast<const AttributeNode*>(n);
+      const char* name = GetAttributeName(attribute->identity);
+      if (!name || !str_starts_nocase(name, prefix.c_str())) continue;
+      std::string value = attribute->value ? Trimmed(attribute->value) : std::string();
+      RewriteExpressionTokens(context, value, group, dialect);
+      value = ConvertExpressionForSpice(context, value, group, true, nullptr, true, false);
+      params += std::string(name + prefix.size()) + "=" + value + " ";
+    }
+    if (params.empty()) continue;
+    const std::size_t lineStart = line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1;
+    const bool fits = line.size() - lineStart + std::strlen(keyword) + params.size() < static_cast<std::size_t>(width);
+    AppendFormat(line, "%s%s %s", fits ? " " : "\n+", keyword, params.c_str());
+  }
+}
 
 bool ScanSemiconductorValue(const std::string& text, SemiconductorValue& out) {
   SemiconductorValue value;
@@ -544,6 +575,17 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
         if (control.empty()) line += " V";
         else AppendFormat(line, " %s", MakeSpiceName(context, control.c_str(), nullptr, kVSpice, group, dialect).c_str());
         WritePartModel(context, line, part, dialect, false);
+        line += '\n';
+        break;
+      }
+      case kRowMacro: case kRowSubckt: {
+        WritePartNameAndNodes(context, line, part, group, dialect);
+        const MacroInstance* instance = InstanceOwnedBy(context, part);
+        const char* subcircuit = instance && instance->name ? instance->name
+                                 : part.definition               ? part.definition->name.c_str()
+                                                                 : "";
+        AppendFormat(line, " %s", subcircuit);
+        WriteSubcktParams(context, line, part, 'X', dialect);
         line += '\n';
         break;
       }

@@ -23,6 +23,10 @@ void WritePartNameAndNodes(CThread& context, std::string& line, const ComponentI
 void WritePartValue(CThread& context, std::string& line, const ComponentItem& part, int group, int dialect,
                     bool endLine);
 void WritePartModel(CThread& context, std::string& line, const ComponentItem& part, int dialect, bool endLine);
+// " PARAMS:", " OPTIONAL:" and " TEXT:" with the part's "$<kind>P name"
+// ... attributes (kind 'X' a call, '.' a definition), each keyword on a
+// continuation line when the line would pass the width.
+void WriteSubcktParams(CThread& context, std::string& line, const ComponentItem& part, char kind, int dialect);
 void WriteUnsupportedPart(CThread& context, std::string& line, const ComponentItem& part, int group,
                           int dialect);
 

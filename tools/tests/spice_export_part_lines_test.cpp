@@ -198,5 +198,17 @@ TEST_F(SpiceExportPartLines, LaplaceAndTableSourcesOutsideSpiceTwoG) {
             "RE1 2 3 1G ;added by E1\n");
 }
 
+TEST_F(SpiceExportPartLines, SubcircuitCallCarriesItsParameterLists) {
+  ComponentItem* x = Add(kRowSubckt, 3, "X1", 0);
+  const_cast<ComponentDef*>(x->definition)->name = "AMP";
+  SetAttribute(x, AttrName("$XP GAIN"), "2*K");
+  SetAttribute(x, AttrName("$XO TOL"), "1%");
+  SetAttribute(x, AttrName("$XT NAME"), "A");
+  EXPECT_EQ(Lines(kPSpice), "X1 0 1 2 AMP PARAMS: GAIN={2*K}  OPTIONAL: TOL=1%  TEXT: NAME=A \n");
+  // A long list goes on a continuation line.
+  SetAttribute(x, AttrName("$XP GAIN"), std::string(70, 'G').c_str());
+  EXPECT_EQ(Lines(kSpice3).substr(0, 17), "X1 0 1 2 AMP\n+PAR");
+}
+
 }  // namespace
 }  // namespace orvx::testing
