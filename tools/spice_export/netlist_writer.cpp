@@ -352,6 +352,7 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
   WriteExportHeader(list, options, header);
 
   int rc = 0;
+  SetExportSourcesAc(options.AC != 0);
   const auto sections = [&] {
     if ((rc = WriteDefinitionLines(context, list, 0, dialect)) != 0) return;
     if ((rc = WriteDefinitionLines(context, list, 1, dialect)) != 0) return;

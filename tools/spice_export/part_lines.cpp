@@ -19,7 +19,10 @@
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "core/numbers/evaluate_text.h"
 #include "engine/gen/spice_names.h"
+#include "engine/spice/model_statement.h"
+#include "tools/spice_export/source_models.h"
 #include "tools/spice_export/export_lines.h"
 
 namespace orvx {
@@ -29,7 +32,7 @@ namespace {
 // Catalog rows the conversion names.
 enum : int {
   kBattery = 1, kResistor = 2, kInductor = 3, kCapacitor = 4, kDiode = 5, kNpn = 6, kPnp = 7, kPmos = 8,
-  kNmos = 9, kTransformer = 10, kISpice = 11, kShort = 14, kTline = 15, kIsource = 21, kTie = 23, kPjfet = 24, kNjfet = 25,
+  kNmos = 9, kTransformer = 10, kISpice = 11, kPulse = 13, kShort = 14, kTline = 15, kSine = 17, kIsource = 21, kTie = 23, kPjfet = 24, kNjfet = 25,
   kIofV = 26, kIofI = 27, kVofV = 28, kVofI = 29, kVSpice = 30, kLFIofV = 31, kLFVofV = 33, kNfi = 35,
   kNpn4 = 36, kNfv = 37, kPnp4 = 38, kNTIofV = 39, kNTVofV = 41, kLTIofV = 43, kLTVofV = 45, kGaAsFet = 48,
   kGIofV = 50, kFIofI = 51, kEVofV = 52, kHVofI = 53, kSwitchS = 115, kSwitchW = 116, kCoupling = 123,
@@ -40,6 +43,7 @@ enum : int {
 constexpr unsigned kAttrIdFreq = 25, kAttrIdKeyword = 34, kAttrIdNoiseExpression = 58, kAttrIdCharge = 99,
                    kAttrIdFlux = 100;
 constexpr int kMsgTransformerFields = 15040;
+constexpr int kModelPulseType = 5, kModelSineType = 6;
 
 bool IsSemiconductor(int type) {
   switch (type) {
@@ -295,6 +299,54 @@ void WriteCoupledInductors(CThread& context, ExportLineList& list, std::string& 
   line += '\n';
 }
 
+// The parameter text of the part's source model of that type; false after
+// a reported miss.
+bool SourceModelText(CThread& context, ComponentItem& part, int modelType, std::string& text) {
+  const std::string name = Trimmed(GetAttributeText(&part, kAttrIdModel));
+  const int found = FindModelEntryForPart(context, &part, modelType, part.place.macroInstance, name);
+  ModelList& models = CurrentModelList(context);
+  if (found < 0 || static_cast<std::size_t>(found) >= models.entries.size()) return false;
+  text = models.entries[static_cast<std::size_t>(found)].parameterText;
+  return true;
+}
+
+// The pulse source: DC its initial level, then the PULSE list.
+int WritePulseSource(CThread& context, std::string& line, ComponentItem& part, int group, int dialect, bool ac) {
+  std::string values;
+  if (!SourceModelText(context, part, kModelPulseType, values)) return kErrAlreadyReported;
+  if (int rc = PulseModelToSpec(context, values)) return rc;
+  WritePartNameAndNodes(context, line, part, group, dialect);
+  if (ac) line += " AC 1";
+  AppendFormat(line, " DC %s", values.substr(0, values.find(' ')).c_str());
+  line += " PULSE ";
+  AppendModelParams(line, values, dialect);
+  line += '\n';
+  return 0;
+}
+
+// The sine source, through a series resistor when the model has RS.
+int WriteSineSource(CThread& context, std::string& line, ComponentItem& part, int group, int dialect, bool ac) {
+  std::string model;
+  if (!SourceModelText(context, part, kModelSineType, model)) return kErrAlreadyReported;
+  std::string rs;
+  if (GetModelParamText(&context, model, rs, "RS", 0) != 0) return kErrAlreadyReported;
+  const bool series = EvaluateTextValue(rs.c_str(), &context) != 0;
+  std::string values = model;
+  if (int rc = SineModelToSpec(context, values, dialect)) return rc;
+  const std::string name = SpiceNameOfItem(&part);
+  const std::string n1 = NodeName(context, part, 0, group, dialect), n2 = NodeName(context, part, 1, group, dialect);
+  const std::string inner = series ? MakeUniqueNodeName(context, dialect, "INTERIOR_NONE", group) : n1;
+  AppendFormat(line, "%s %s %s", name.c_str(), inner.c_str(), n2.c_str());
+  if (ac) line += " AC 1";
+  line += " SIN ";
+  AppendModelParams(line, values, dialect);
+  line += '\n';
+  if (series)
+    AppendFormat(line, "R%s %s %s %s ;%s %s\n", name.c_str(), n1.c_str(), inner.c_str(), rs.c_str(), "added by",
+                 name.c_str());
+  return 0;
+}
+
 // The macro instance the part calls; null when there is none.
 const MacroInstance* InstanceOwnedBy(CThread& context, const ComponentItem& part) {
   for (int i = 2; context.instances && i < context.instanceCount; ++i)
@@ -302,7 +354,15 @@ const MacroInstance* InstanceOwnedBy(CThread& context, const ComponentItem& part
   return nullptr;
 }
 
+bool& AcOption() {
+  static bool on = false;
+  return on;
+}
+bool ExportWantsAc() { return AcOption(); }
+
 }  // namespace
+
+void SetExportSourcesAc(bool on) { AcOption() = on; }
 
 void WriteSubcktParams(CThread& context, std::string& line, const ComponentItem& part, char kind, int dialect) {
   static const char* const kKeywords[] = {"PARAMS:", "OPTIONAL:", "TEXT:"};
@@ -589,6 +649,12 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
         line += '\n';
         break;
       }
+      case kPulse:
+        rc = WritePulseSource(context, line, part, group, dialect, ExportWantsAc());
+        break;
+      case kSine:
+        rc = WriteSineSource(context, line, part, group, dialect, ExportWantsAc());
+        break;
       case kCoupling:
         WriteCoupledInductors(context, list, line, part, group, dialect, name);
         break;

@@ -13,6 +13,10 @@ class CThread;
 struct ComponentItem;
 struct ExportLineList;
 
+// Whether pulse and sine sources get " AC 1" (the export's AC option),
+// set by the export before the walk.
+void SetExportSourcesAc(bool on);
+
 // Appends the lines of every selected component of the group. 0, 15002
 // when a record cannot be made, 15055 after a reported failure.
 int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dialect);

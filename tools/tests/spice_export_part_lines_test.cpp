@@ -18,6 +18,9 @@
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/part_lines.h"
+#include "tools/spice_export/source_models.h"
+#include "catalog/model_types.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx::testing {
 namespace {
@@ -42,6 +45,15 @@ class SpiceExportPartLines : public ::testing::Test {
     auto* part = static_cast<ComponentItem*>(b.Part(def, 0, y, 0, 0, 0, name));
     if (grounded) b.Ground(0, y);
     return part;
+  }
+
+  void AddModel(const char* name, const char* type, const char* params) {
+    ModelListEntry entry;
+    entry.name = name;
+    entry.modelType = ModelTypeIndex(type);
+    entry.parameterText = params;
+    entry.place.macroInstance = 1;
+    CurrentModelList(*c).entries.push_back(entry);
   }
 
   std::string Lines(int dialect, int* rc = nullptr) {
@@ -208,6 +220,42 @@ TEST_F(SpiceExportPartLines, SubcircuitCallCarriesItsParameterLists) {
   // A long list goes on a continuation line.
   SetAttribute(x, AttrName("$XP GAIN"), std::string(70, 'G').c_str());
   EXPECT_EQ(Lines(kSpice3).substr(0, 17), "X1 0 1 2 AMP\n+PAR");
+}
+
+TEST_F(SpiceExportPartLines, PulseModelBecomesTheInlineList) {
+  const double defaults[7] = {0, 5, 100e-9, 110e-9, 500e-9, 510e-9, 1e-6};
+  EXPECT_EQ(PulseToSpiceValues(defaults), "0 5 1e-07 1e-08 1e-08 3.9e-07 1e-06 ");
+  const double p3BeforeP2[7] = {0, 5, 100e-9, 300e-9, 200e-9, 210e-9, 1e-6};
+  EXPECT_EQ(PulseToSpiceValues(p3BeforeP2), "0 5 1e-07 2e-07 1e-08 0 1e-06 ");
+
+  AddModel("CLK", "PUL", "VZERO=1 VONE=3");
+  SetAttribute(Add(13 /* Pulse source */, 2, "V1", 0), kAttrIdModel, "CLK");
+  EXPECT_EQ(Lines(kSpice3), "V1 0 1 DC 1 PULSE (1 3 1e-07 1e-08 1e-08 3.9e-07 1e-06)\n");
+  SetExportSourcesAc(true);
+  EXPECT_EQ(Lines(kSpice2G), "V1 0 1 AC 1 DC 1 PULSE 1 3 1E-07 1E-08 1E-08 3.9E-07 1E-06 \n");
+  SetExportSourcesAc(false);
+}
+
+TEST_F(SpiceExportPartLines, SineModelWithSeriesResistance) {
+  AddModel("S1", "SIN", "F=1k A=2 PH=1 RS=50");
+  AddModel("S0", "SIN", "F=1k A=2 TAU=0");
+  SetAttribute(Add(17 /* Sine source */, 2, "V1", 0), kAttrIdModel, "S1");
+  SetAttribute(Add(17 /* Sine source */, 2, "V2", 10), kAttrIdModel, "S0");
+  const std::string spice3 = Lines(kSpice3);
+  EXPECT_NE(spice3.find("V1 INTERIOR_NONE1 1 SIN (0 2 1k 0 0 57.2958)\nRV1 0 INTERIOR_NONE1 50 ;added by V1\n"),
+            std::string::npos)
+      << spice3;
+  EXPECT_NE(spice3.find("V2 0 2 SIN (0 2 1k 0 0 0)\n"), std::string::npos) << spice3;
+  const std::string spice2g = Lines(kSpice2G);
+  EXPECT_NE(spice2g.find("V2 0 2 SIN 0 2 1K 0 0 \n"), std::string::npos) << spice2g;
+}
+
+TEST_F(SpiceExportPartLines, MissingSourceModelStopsTheWalk) {
+  SetAttribute(Add(13 /* Pulse source */, 2, "V1", 0), kAttrIdModel, "NONE");
+  int rc = 0;
+  Lines(kPSpice, &rc);
+  EXPECT_EQ(rc, kErrAlreadyReported);
+  EXPECT_FALSE(host.errorWindow.empty());
 }
 
 }  // namespace
