@@ -32,7 +32,7 @@ namespace {
 // Catalog rows the conversion names.
 enum : int {
   kBattery = 1, kResistor = 2, kInductor = 3, kCapacitor = 4, kDiode = 5, kNpn = 6, kPnp = 7, kPmos = 8,
-  kNmos = 9, kTransformer = 10, kISpice = 11, kPulse = 13, kShort = 14, kTline = 15, kSine = 17, kIsource = 21, kTie = 23, kPjfet = 24, kNjfet = 25,
+  kNmos = 9, kTransformer = 10, kISpice = 11, kPulse = 13, kShort = 14, kTline = 15, kSine = 17, kOpamp = 19, kIsource = 21, kTie = 23, kPjfet = 24, kNjfet = 25,
   kIofV = 26, kIofI = 27, kVofV = 28, kVofI = 29, kVSpice = 30, kLFIofV = 31, kLFVofV = 33, kNfi = 35,
   kNpn4 = 36, kNfv = 37, kPnp4 = 38, kNTIofV = 39, kNTVofV = 41, kLTIofV = 43, kLTVofV = 45, kGaAsFet = 48,
   kGIofV = 50, kFIofI = 51, kEVofV = 52, kHVofI = 53, kSwitchS = 115, kSwitchW = 116, kCoupling = 123,
@@ -638,6 +638,10 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
         line += '\n';
         break;
       }
+      case kOpamp:
+        WritePartNameAndNodes(context, line, part, group, dialect);
+        AppendFormat(line, " %s\n", Trimmed(GetAttributeText(&part, kAttrIdModel)).c_str());
+        break;
       case kRowMacro: case kRowSubckt: {
         WritePartNameAndNodes(context, line, part, group, dialect);
         const MacroInstance* instance = InstanceOwnedBy(context, part);

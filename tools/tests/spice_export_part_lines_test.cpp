@@ -216,7 +216,10 @@ TEST_F(SpiceExportPartLines, SubcircuitCallCarriesItsParameterLists) {
   SetAttribute(x, AttrName("$XP GAIN"), "2*K");
   SetAttribute(x, AttrName("$XO TOL"), "1%");
   SetAttribute(x, AttrName("$XT NAME"), "A");
-  EXPECT_EQ(Lines(kPSpice), "X1 0 1 2 AMP PARAMS: GAIN={2*K}  OPTIONAL: TOL=1%  TEXT: NAME=A \n");
+  SetAttribute(Add(19 /* Opamp */, 5, "X2", 10), kAttrIdModel, "LF411");
+  EXPECT_EQ(Lines(kPSpice),
+            "X1 0 1 2 AMP PARAMS: GAIN={2*K}  OPTIONAL: TOL=1%  TEXT: NAME=A \n"
+            "X2 0 3 4 5 6 LF411\n");  // an op-amp calls its model's subcircuit
   // A long list goes on a continuation line.
   SetAttribute(x, AttrName("$XP GAIN"), std::string(70, 'G').c_str());
   EXPECT_EQ(Lines(kSpice3).substr(0, 17), "X1 0 1 2 AMP\n+PAR");
