@@ -238,7 +238,7 @@ int WriteTransformer(CThread& context, ExportLineList& list, std::string& line, 
     AppendFormat(line, "* %s %s\n", name.c_str(), message.c_str());
     return kErrAlreadyReported;
   }
-  const std::string shortName = name.substr(1);
+  const std::string shortName = name.empty() ? name : name.substr(1);
   const std::string n1 = NodeName(context, part, 0, group, dialect), n2 = NodeName(context, part, 1, group, dialect);
   const std::string n3 = NodeName(context, part, 2, group, dialect), n4 = NodeName(context, part, 3, group, dialect);
   AppendFormat(line, "L%s_1 %s %s %s ;%s %s\n", shortName.c_str(), n3.c_str(), n4.c_str(), fields[0].c_str(),
