@@ -210,6 +210,22 @@ TEST_F(SpiceExportPartLines, LaplaceAndTableSourcesOutsideSpiceTwoG) {
             "RE1 2 3 1G ;added by E1\n");
 }
 
+TEST_F(SpiceExportPartLines, TablesAndSwitchesOutsideSpiceTwoG) {
+  SetAttribute(Add(39 /* NTIofV */, 4, "G1", 0), kAttrIdValue, "(0,0) (1,1m)");
+  ComponentItem* w = Add(116 /* W switch */, 2, "W1", 10);
+  SetAttribute(w, kAttrIdModel, "WMOD");
+  ComponentItem* s1 = Add(115 /* S switch */, 4, "S1", 20);
+  SetAttribute(s1, kAttrIdModel, "SMOD");
+  EXPECT_EQ(Lines(kSpice3),
+            "G1 0 1 TABLE {V(2,3)} = (0,0) (1,1m)\n"
+            "RG1 2 3 1G;added by G1\n"
+            "S1 0 5 6 7 SMOD\n"
+            "W1 0 4 V WMOD\n");
+  const std::string spice2g = Lines(kSpice2G);
+  for (const char* comment : {"* Error: NTIofV G1 not supported by SPICE2G", "W1 not supported", "S1 not supported"})
+    EXPECT_NE(spice2g.find(comment), std::string::npos) << comment << "\n" << spice2g;
+}
+
 TEST_F(SpiceExportPartLines, SubcircuitCallCarriesItsParameterLists) {
   ComponentItem* x = Add(kRowSubckt, 3, "X1", 0);
   const_cast<ComponentDef*>(x->definition)->name = "AMP";
