@@ -28,6 +28,7 @@
 #include "engine/spice/model_statement.h"
 #include "tools/spice_export/netlist_frame.h"
 #include "tools/spice_export/options_line.h"
+#include "tools/spice_export/part_lines.h"
 
 namespace orvx {
 
@@ -67,44 +68,6 @@ bool InlineSourceModel(int modelType) {
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The value of a two-terminal part's line: its value attribute, "0" when
-// empty (a capacitor or inductor keeps it empty).
-std::string PartValueText(const ComponentItem* part, int type) {
-  const AttributeId id = type == kRowResistor    ? kAttrIdResistance
-                         : type == kRowCapacitor ? kAttrIdCapacitance
-                         : type == kRowInductor  ? kAttrIdInductance
-                                                 : kAttrIdValue;
-  std::string value = GetAttributeText(part, id);
-  if (value.empty() && id != kAttrIdValue) value = GetAttributeText(part, kAttrIdValue);
-  if (value.empty() && type != kRowCapacitor && type != kRowInductor) value = "0";
-  return value;
-}
-
-// The least device lines: the passive two-terminal parts and the
-// independent sources. The part-line conversion of every type replaces it.
-int DefaultPartLines(CThread& context, ExportLineList& list, int group, int dialect) {
-  constexpr int kRowVSpice = 30, kRowISpice = 11, kRowIsource = 21, kRowBattery = 1;
-  const int section = context.GetCurrentSection();
-  for (CNode* n = context.items.head; n; n = n->next) {
-    auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent || item->place.macroInstance != group ||
-        !context.IsComponentEnabled(item, section))
-      continue;
-    auto* part = static_cast<ComponentItem*>(item);
-    const int type = context.GetEffectiveType(part);
-    if (type != kRowResistor && type != kRowCapacitor && type != kRowInductor && type != kRowBattery &&
-        type != kRowVSpice && type != kRowISpice && type != kRowIsource)
-      continue;
-    if (!part->nodes || part->nodeCount < 2) continue;
-    const std::string name = SpiceNameOfItem(part);
-    const std::string a = ExportNodeName(context, part->nodes[0], group, dialect, true);
-    const std::string b = ExportNodeName(context, part->nodes[1], group, dialect, true);
-    AppendExportLine(list, group, "%s %s %s %s\n", name.c_str(), a.c_str(), b.c_str(),
-                     PartValueText(part, type).c_str());
-  }
-  return 0;
 }
 
 CDefineTable* SectionDefinitions(CThread& context) {
@@ -163,7 +126,7 @@ void SetSpiceExportPartLines(SpiceExportPartLines writer) { PartLineWriter() = s
 
 int ExportPartLines(CThread& context, ExportLineList& list, int group, int dialect) {
   if (PartLineWriter()) return PartLineWriter()(context, list, group, dialect);
-  return DefaultPartLines(context, list, group, dialect);
+  return ConvertPartLines(context, list, group, dialect);
 }
 
 ExportLineList& SpiceExportLines() {
@@ -389,6 +352,7 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
   WriteExportHeader(list, options, header);
 
   int rc = 0;
+  SetExportSourcesAc(options.AC != 0);
   const auto sections = [&] {
     if ((rc = WriteDefinitionLines(context, list, 0, dialect)) != 0) return;
     if ((rc = WriteDefinitionLines(context, list, 1, dialect)) != 0) return;

@@ -45,8 +45,8 @@ using SpiceExportCircuitSource = std::function<SpiceExportCircuit(CThread& conte
 void SetSpiceExportCircuitSource(SpiceExportCircuitSource source);
 SpiceExportCircuit SpiceExportCircuitOf(CThread& context);
 
-// The device lines of one group. The default writes the two-terminal
-// passive parts and sources; the part-line conversion replaces it.
+// The device lines of one group: by default the part-line conversion of
+// every type (part_lines.h); a test may put its own writer in.
 using SpiceExportPartLines = std::function<int(CThread& context, ExportLineList& list, int group, int dialect)>;
 void SetSpiceExportPartLines(SpiceExportPartLines writer);
 int ExportPartLines(CThread& context, ExportLineList& list, int group, int dialect);

@@ -6,6 +6,7 @@
 // ORVX_UPDATE_GOLDEN=1 (ctest -R SpiceExportWriter); review their diff.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,51 @@ TEST_F(SpiceExportWriter, ReferenceSimulatorAgreesWithTheProgram) {
     EXPECT_NEAR(c->solution[2], 3.75, 1e-9);  // by hand: 5 V * 3k / 4k
     EXPECT_NEAR(points.front().at("v(2)"), c->solution[2], 1e-6);
   }
+}
+
+// A diode across the load: the SPICE3 text, with its model line and the
+// device line, runs in the reference simulator to the bias point solved
+// by hand.
+TEST_F(SpiceExportWriter, DiodeDeckAgreesWithTheReferenceSimulator) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  SchematicBuilder builder = b();
+  ComponentDef* diode = builder.Def(5 /* diode */, {{0, 0}, {0, 4}});
+  DrawingItem* d1 = builder.Part(diode, 14, 10, 0, 0, 0, "D1");
+  SetAttribute(d1, kAttrIdModel, "DMOD");
+  // The reference simulator takes the area only as a keyword, so area 1,
+  // which the line leaves out.
+  SetAttribute(d1, kAttrIdValue, "1");
+  ASSERT_EQ(builder.Number(), 0);
+  // The export generates the circuit afresh; the model stands for what
+  // the text defines.
+  ASSERT_EQ(GenerateSection(*c, 0, nullptr, kGenExportExpanded), 0);
+  ModelListEntry model;
+  model.name = "DMOD";
+  model.modelType = ModelTypeIndex("D");
+  model.parameterText = "IS=1e-14 N=1.2";
+  model.place.macroInstance = 1;
+  ModelListOfRow(*c, c->definitionsRow).entries.push_back(model);
+  SpiceExportOptions options = OptionsFor(kSpice3);
+  options.AC = options.DC = 0;
+  const std::string path = folder.Path("diode.ckt");
+  ASSERT_EQ(RunSpiceExport(*c, options, path, "diode.cir"), 0);
+  std::string text = ReadAll(path);
+  EXPECT_NE(text.find("D1 2 0 DMOD\r\n"), std::string::npos) << text;
+  const std::size_t lib = text.find(".LIB \"NOM.LIB\"");
+  if (lib != std::string::npos) text.erase(lib, text.find('\n', lib) - lib);
+  const auto points = RunReferenceSimulatorPoints(text);
+  ASSERT_FALSE(points.empty()) << text;
+  ASSERT_TRUE(points.front().count("v(2)"));
+  // By hand: (5 - v) / 1k = v / 3k + IS (exp(v / (N Vt)) - 1) at 27 C,
+  // solved by bisection.
+  const double nvt = 1.2 * 1.380649e-23 * 300.15 / 1.602176634e-19;
+  double low = 0, high = 3.75, v = 0;
+  for (int i = 0; i < 100; ++i) {
+    v = (low + high) / 2;
+    const double excess = (5 - v) / 1e3 - v / 3e3 - 1e-14 * (std::exp(v / nvt) - 1);
+    (excess > 0 ? low : high) = v;
+  }
+  EXPECT_NEAR(points.front().at("v(2)"), v, 1e-4);
 }
 
 TEST_F(SpiceExportWriter, MakeSubcktWritesTheHeadAndTheComponent) {
