@@ -170,7 +170,7 @@ int DrainCurveRing(CG2DDoc& doc, int contextIndex, int curve, int threshold, int
   return segments;
 }
 
-int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int storeOnly) {
+int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int storeOnly, int* storeError) {
   if (!context || curve < 0 || curve >= doc.recordTotal || !doc.plotRecords) return 0;
   PlotWaveform& c = doc.plotRecords[curve];
   CurveRunState* r = c.ContextRecord(context->contextIndex);
@@ -219,9 +219,10 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
     }
     r->pending = 0;
     r->previousX = r->plotX;
-    if (doc.StoreCurvePoint(context, curve, last, storeOnly) == 0) {
+    if (const int code = doc.StoreCurvePoint(context, curve, last, storeOnly); code == 0) {
       if (!CurrentDeferredCase()) pointIndex = CurrentPointIndex(doc, context, curve);
     } else {
+      if (storeError) *storeError = code;
       store = false;
       result = 0;
     }
@@ -252,6 +253,15 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
     doc.plotSink->NewPoint(context->contextIndex, curve, r->plotX, r->plotY, context->pointCounter, last);
   }
   return result;
+}
+
+void InstallLivePlotting() {
+  LivePlotting().storePoint = [](CG2DDoc& doc, CThread* context, int curve, int last) {
+    int error = 0;
+    StorePlotPoint(doc, context, curve, last, 0, &error);
+    return error;
+  };
+  LivePlotting().caseEnded = [](CG2DDoc& doc, CThread* context) { FlushPendingPoints(doc, context); };
 }
 
 void FlushPendingPoints(CG2DDoc& doc, CThread* context) {

@@ -57,7 +57,14 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode);
 // stored or drawn; the case's end stores it). storeOnly: a curve computed
 // again from stored data (no reduction, no drawing); last: the final point
 // of a case.
-int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int storeOnly);
+// storeError, when given, receives the point store's own failure code.
+int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int storeOnly,
+                   int* storeError = nullptr);
+
+// Registers the live path with the engine's run loops: a document with a
+// sink stores its run points through StorePlotPoint and flushes its
+// held-back points at the end of each case.
+void InstallLivePlotting();
 
 // After a point was stored: the record is marked stored and, for an analog
 // curve with an X column of its own, the run's independent variable goes

@@ -44,7 +44,12 @@ class LiveDoc : public CG2DDoc {
   LiveDoc() : CG2DDoc(kAnalysisTransient) {}
   bool HasLimitsView() override { return true; }
   void SelectLimitField(int area, int index, int column) override { marks.push_back({area, index, column}); }
+  int StoreCurvePoint(CThread* context, int curve, int last, int postProcessingFlag) override {
+    if (failStore) return failStore;
+    return CG2DDoc::StoreCurvePoint(context, curve, last, postProcessingFlag);
+  }
   std::vector<std::array<int, 3>> marks;
+  int failStore = 0;
 };
 
 struct Segment {
@@ -218,6 +223,41 @@ TEST_F(LivePlottingTest, DisplayReductionKeepsEveryTenthPointAndTheLast) {
   EXPECT_EQ(sink.points[0].size(), 11u * kCurves);
   EXPECT_EQ(sink.points[0].back().last, 1);
   EXPECT_EQ(sink.flushed, 1);
+}
+
+// The run loops store through the document: with a sink the live path
+// (reduction, drawing, the case's end), without one every point plainly.
+TEST_F(LivePlottingTest, TheRunLoopsStoreThroughTheLivePathWhenDrawn) {
+  InstallLivePlotting();
+  doc.displayReduction = 10;
+  auto run = [&](int points) {
+    for (int p = 1; p <= points; ++p) {
+      context[0].time = p * 1e-3;
+      ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), 0);
+      for (int i = 0; i < kCurves; ++i) ASSERT_EQ(doc.StoreRunPoint(&context[0], i), 0);
+    }
+    doc.EndLiveCase(&context[0]);
+  };
+  run(25);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, 3);  // points 1, 10, 20 and the last
+  EXPECT_DOUBLE_EQ(Stored(0, 0, 3), 25e-3);
+  EXPECT_EQ(sink.points[0].size(), 4u * kCurves);
+  EXPECT_EQ(sink.flushed, 1);
+
+  // A store that fails reaches the run loop with its code.
+  doc.displayReduction = 1;
+  doc.failStore = kErrOutOfMemory;
+  context[0].time = 1;
+  EvaluateCurvePoint(doc, &context[0], -1, 0);
+  EXPECT_EQ(doc.StoreRunPoint(&context[0], 0), kErrOutOfMemory);
+  doc.failStore = 0;
+
+  doc.plotSink = nullptr;
+  const int before = doc.plotRecords[0].currentPoint;
+  run(25);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, before + 25);
+  EXPECT_EQ(sink.flushed, 1);
+  LivePlotting() = {};
 }
 
 TEST_F(LivePlottingTest, PointsBeforeTheOutputStartAreDrawnButNotStored) {
