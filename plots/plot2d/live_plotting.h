@@ -66,6 +66,15 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
 // held-back points at the end of each case.
 void InstallLivePlotting();
 
+// A case whose run starts where its output starts keeps an empty first
+// point of its branch until two points (one for a digital curve) follow:
+// the first point then gets the values at the run's start time, a digital
+// curve's Y the state of the next point, an analog curve's Y (and an own X
+// column) interpolated between the next two points, linear or logarithmic
+// per axis kind; the X goes to the start time. A new X minimum updates the
+// extents.
+void InterpolateLastPoint(CG2DDoc& doc, CThread* context, int curve);
+
 // After a point was stored: the record is marked stored and, for an analog
 // curve with an X column of its own, the run's independent variable goes
 // into the document's shared column 0 (not with the auxiliary-store switch,

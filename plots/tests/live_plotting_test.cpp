@@ -273,6 +273,44 @@ TEST_F(LivePlottingTest, PointsBeforeTheOutputStartAreDrawnButNotStored) {
   SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
+// A case that starts where its output starts: the branch's first point
+// waits empty and then takes the values at the start time, extrapolated
+// from the next two points (in logarithms on a log axis) or, for a digital
+// curve, the next point's state.
+TEST_F(LivePlottingTest, TheFirstPointOfACaseStartingAtItsOutputStartIsInterpolated) {
+  SetCurrentAnalysisType(kAnalysisTransient);
+  doc.timeBasedRun = 1;
+  context[0].analysisMode = kModeTransient;
+  context[0].caseStartTime = context[0].startTime = 1e-3;
+  doc.plotRecords[1].digital = 1;
+  doc.plotRecords[2].axisLinear[1] = 0;
+  EXPECT_EQ(RunPoint(0, 1.5e-3), kCurves);
+  EXPECT_EQ(RunPoint(0, 2e-3), kCurves);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, 2);  // point 0 held for the start
+  const double expected[kCurves] = {1e-3, 2 * 1.5e-3, 4.5e-3 * 4.5 / 6};
+  for (int i = 0; i < kCurves; ++i) {
+    EXPECT_DOUBLE_EQ(Stored(0, doc.plotRecords[i].yColumn, 0), expected[i]) << "curve " << i;
+    EXPECT_DOUBLE_EQ(Stored(0, doc.plotRecords[i].yColumn, 1), 1.5e-3 * (i + 1));
+  }
+  EXPECT_DOUBLE_EQ(Stored(0, 0, 0), 1e-3);
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].extents.minX, 1e-3);
+  // The analog curves skip their first live point and draw the start
+  // segment once it is known; the digital one draws every point.
+  int analogPoints = 0, digitalPoints = 0;
+  for (const Segment& p : sink.points[0]) (p.curve == 1 ? digitalPoints : analogPoints)++;
+  EXPECT_EQ(analogPoints, 2);
+  EXPECT_EQ(digitalPoints, 2);
+  ASSERT_EQ(sink.segments[0].size(), 2u);
+  EXPECT_DOUBLE_EQ(sink.segments[0][0].x, 1.5e-3);
+  // A case that runs again from its saved start keeps no empty point.
+  context[0].stateVariablesMode = kStatesRetrace;
+  context[0].currentBranch = 1;
+  for (int i = 0; i < kCurves; ++i) doc.plotRecords[i].firstPoint[1] = 3;
+  EXPECT_EQ(RunPoint(0, 1.5e-3), kCurves);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, 3);
+  SetCurrentAnalysisType(kAnalysisKindNone);
+}
+
 TEST_F(LivePlottingTest, ADigitalCurveKeepsOnePointPerTimeWithTheLastState) {
   PlotWaveform& c = doc.plotRecords[0];
   c.digital = 1;
