@@ -130,6 +130,11 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
       } else if (int code = h->gettotal(nullptr, &v)) {
         return fail(c, axis, code, h->errorText);
       }
+      if (runPoint && doc.stopOnCondition && r->stopSignalled[axis]) {
+        // A stop condition ends the run quietly.
+        context->stopFlag.store(1);
+        return kErrAlreadyReported;
+      }
       const bool digitalY = axis == 1 && c.digital;
       const double real = CurveRealValue(v, c.digital != 0, !digitalY);
       if (axis == 0) {

@@ -48,7 +48,9 @@ std::atomic<int>& DigitalChangeFlag();
 // values. A failure stops the run: 15055 with the stop flag set, reported
 // first ("PLtF": plot view, 1, the row's expression text, the error text)
 // unless the code is 15055 without a text. 0 or 15055 (or the result of
-// the warning conditions of a run point).
+// the warning conditions of a run point). An axis whose expression
+// signalled its stop condition, while the document stops on conditions,
+// stops the run the same way without a message.
 int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode);
 
 // Stores the curve's newest point for the context and draws it live. 1 when

@@ -372,6 +372,21 @@ TEST_F(LivePlottingTest, AFailedEvaluationIsToldOnceWithTheRowTextAndStopsTheRun
       << host.errorWindow[0].text;
 }
 
+TEST_F(LivePlottingTest, AStopConditionEndsTheRunQuietlyOnlyWhenTheDocumentAsks) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  doc.plotRecords[1].contexts[0].stopSignalled[1] = 1;
+  context[0].time = 1;
+  EXPECT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), 0);
+  EXPECT_EQ(context[0].stopFlag.load(), 0);
+  doc.stopOnCondition = 1;
+  EXPECT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), kErrAlreadyReported);
+  EXPECT_EQ(context[0].stopFlag.load(), 1);
+  EXPECT_TRUE(host.errorWindow.empty());
+}
+
 TEST_F(LivePlottingTest, CurvesOfOnePlotMustAgree) {
   struct Case {
     const char* name;
