@@ -28,6 +28,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
+#include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "ui/settings/settings_file.h"
@@ -78,6 +79,7 @@ void InstallProgramServices() {
   InstallStabilityRun();
   InstallStabilityPlots();
   InstallNumericOutputWriters();
+  InstallLivePlotting();
   InstallPerformanceFunctions();
   InstallWarningConditions();
   InstallQuietStartLimits();

@@ -162,7 +162,7 @@ int AcceptTimePoint(CThread& t) {
     // A probe run records device values only: its curves store nothing.
     const int curves = doc->runMode == 1 ? 0 : static_cast<int>(doc->Records().size());
     for (int i = 0; i < curves; ++i)
-      if (int code = doc->StoreCurvePoint(&t, i, 0, 0)) return code;
+      if (int code = doc->StoreRunPoint(&t, i)) return code;
   }
   if (doc && doc->stateMode == 1 && (!doc->pssEnabled || !t.periodicSteadyState))
     if (int code = doc->SaveSim(&t, t.time, t.solution.data(), 0)) return code;

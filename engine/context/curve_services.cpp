@@ -13,6 +13,7 @@
 #include "core/files/text_file.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_sink.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
@@ -105,6 +106,20 @@ double* CG2DDoc::RunXVariable(CThread& context) {
   if (analysisKind == kAnalysisAC || analysisKind >= kAnalysisStability) return &context.expression.F;
   if (analysisKind == kAnalysisDC) return &context.expression.dcSweep;
   return &context.time;
+}
+
+LivePlotHooks& LivePlotting() {
+  static LivePlotHooks hooks;
+  return hooks;
+}
+
+int CG2DDoc::StoreRunPoint(CThread* context, int curve) {
+  if (plotSink && LivePlotting().storePoint) return LivePlotting().storePoint(*this, context, curve, 0);
+  return StoreCurvePoint(context, curve, 0, 0);
+}
+
+void CG2DDoc::EndLiveCase(CThread* context) {
+  if (plotSink && LivePlotting().caseEnded) LivePlotting().caseEnded(*this, context);
 }
 
 int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int postProcessingFlag) {

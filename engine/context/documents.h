@@ -946,6 +946,11 @@ class CG2DDoc : public CAPDoc,
   // Stores the curve's latest values at its next point index of the
   // context's branch. 0, or 15002 when the store dropped the value.
   virtual int StoreCurvePoint(CThread* context, int curve, int last, int postProcessingFlag);
+  // A run loop's store of the curve's newest point: through the live
+  // plotting hook when the document has a sink, else StoreCurvePoint.
+  int StoreRunPoint(CThread* context, int curve);
+  // The end of a run case: held-back live points stored and drawn.
+  void EndLiveCase(CThread* context);
   // Draws the plot of the curve (-1: every plot) again in every view.
   virtual void DrawCurvesInViews(int /*curve*/) {}
 

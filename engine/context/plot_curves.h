@@ -36,6 +36,9 @@ struct PlotWaveformContext {
   // display reduction and is stored when its case ends.
   double plotX = 0, plotY = 0;
   std::int32_t pending = 0;
+  // X, Y: the axis expression signalled its stop condition at this point
+  // (the run ends when the document stops on conditions).
+  std::int32_t stopSignalled[2] = {0, 0};
   PointRing ring;  // newest points for the live drawing (run_threads.h)
 };
 // The name the live plotting knows the record by.

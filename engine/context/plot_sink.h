@@ -29,4 +29,16 @@ class PlotSink {
   virtual void CaseFlushed(CThread* /*context*/) {}
 };
 
+// What the plot layer gives the run loops for a document drawn live (one
+// with a sink): the point store that also draws, held-back points and rings
+// of a case's end, and the run's start. Unset, or for a document without a
+// sink, the loops store points themselves.
+struct LivePlotHooks {
+  // Stores and draws the curve's newest point; 0 or the store's error.
+  int (*storePoint)(CG2DDoc&, CThread*, int curve, int last) = nullptr;
+  // The end of a run case for the context.
+  void (*caseEnded)(CG2DDoc&, CThread*) = nullptr;
+};
+LivePlotHooks& LivePlotting();
+
 }  // namespace orvx

@@ -954,6 +954,9 @@ int CG2DDoc::RunAnalysis(int type) {
 
 void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
   if (!context || !code) return;
+  // Points a live plot held back are stored before the branch's
+  // measurements read them.
+  EndLiveCase(context);
   // The first failing step's code is kept: a later step that succeeds must
   // not turn a failed measurement into success.
   auto keep = [&](int rc) {

@@ -40,6 +40,26 @@ bool BranchHoldsPoint(const PlotWaveform& c, const CThread& context) {
   return c.lastPoint[b] >= 0 && c.lastPoint[b] >= first;
 }
 
+// Points of the context's current branch beyond its first point index.
+int PendingPointCount(CG2DDoc& doc, CThread* context, int curve) {
+  const PlotWaveform& c = doc.plotRecords[curve];
+  const std::size_t b = BranchOf(*context);
+  const int first = b < c.firstPoint.size() ? c.firstPoint[b] : 0;
+  const bool ownStore = &ChoosePointStore(doc.pointStore, context) != &doc.pointStore;
+  const int current = ownStore ? (b < c.lastPoint.size() ? c.lastPoint[b] : -1) : c.currentPoint;
+  return current - first;
+}
+
+// The value at t between (t1, v1) and (t2, v2), on logarithmic axes in
+// logarithms where both ends allow it.
+double InterpolateAt(double t, double t1, double v1, double t2, double v2, bool logT, bool logV) {
+  if (logT && t > 0 && t1 > 0 && t2 > 0) t = std::log(t), t1 = std::log(t1), t2 = std::log(t2);
+  const bool logs = logV && v1 > 0 && v2 > 0;
+  if (logs) v1 = std::log(v1), v2 = std::log(v2);
+  const double v = t2 == t1 ? v1 : v1 + (v2 - v1) * (t - t1) / (t2 - t1);
+  return logs ? std::exp(v) : v;
+}
+
 // The stored state of a digital point compared as the drawing sees it: the
 // low three bits, or the whole word for multi-bit values.
 bool StateDiffers(double stored, double now, bool multiBit) {
@@ -110,6 +130,11 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
       } else if (int code = h->gettotal(nullptr, &v)) {
         return fail(c, axis, code, h->errorText);
       }
+      if (runPoint && doc.stopOnCondition && r->stopSignalled[axis]) {
+        // A stop condition ends the run quietly.
+        context->stopFlag.store(1);
+        return kErrAlreadyReported;
+      }
       const bool digitalY = axis == 1 && c.digital;
       const double real = CurveRealValue(v, c.digital != 0, !digitalY);
       if (axis == 0) {
@@ -130,6 +155,48 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
   }
   if (runPoint && curve < 0 && !context->warnings.empty()) return doc.ListWarnings(context);
   return 0;
+}
+
+void InterpolateLastPoint(CG2DDoc& doc, CThread* context, int curve) {
+  if (!context || curve < 0 || curve >= doc.recordTotal || !doc.plotRecords) return;
+  PlotWaveform& c = doc.plotRecords[curve];
+  const std::size_t b = BranchOf(*context);
+  if (b >= c.firstPoint.size()) return;
+  const int a = c.firstPoint[b];
+  const double start = context->caseStartTime;
+  auto read = [&](int column, int point, double* out) {
+    const double* v = doc.GetPointValue(context, column, point);
+    if (v) *out = *v;
+    return v != nullptr;
+  };
+  double x = start;
+  if (c.digital) {
+    double y = 0;
+    if (!read(c.yColumn, a + 1, &y)) return;
+    doc.SetPointValue(context, c.yColumn, a, &y);
+  } else {
+    // The run's time of the two points: the shared column, which an own X
+    // column fills with the run's independent variable.
+    double t1 = 0, t2 = 0, y1 = 0, y2 = 0;
+    if (!read(0, a + 1, &t1) || !read(0, a + 2, &t2) || !read(c.yColumn, a + 1, &y1) ||
+        !read(c.yColumn, a + 2, &y2))
+      return;
+    const bool logX = c.axisLinear[0] == 0;
+    const double y = InterpolateAt(start, t1, y1, t2, y2, logX, c.axisLinear[1] == 0);
+    doc.SetPointValue(context, c.yColumn, a, &y);
+    if (c.xColumn != 0) {
+      double x1 = 0, x2 = 0;
+      if (!read(c.xColumn, a + 1, &x1) || !read(c.xColumn, a + 2, &x2)) return;
+      x = InterpolateAt(start, t1, x1, t2, x2, logX, logX);
+      doc.SetPointValue(context, c.xColumn, a, &x);
+    }
+  }
+  doc.SetPointValue(context, 0, a, &start);
+  if (c.digital && c.xColumn != 0) doc.SetPointValue(context, c.xColumn, a, &start);
+  if (x < c.extents.minX) {
+    c.extents.minX = x;
+    c.extents.xMinIndex = a;
+  }
 }
 
 void StoreAuxiliaryColumns(CG2DDoc& doc, CThread* context, int curve, int pointIndex) {
@@ -170,7 +237,7 @@ int DrainCurveRing(CG2DDoc& doc, int contextIndex, int curve, int threshold, int
   return segments;
 }
 
-int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int storeOnly) {
+int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int storeOnly, int* storeError) {
   if (!context || curve < 0 || curve >= doc.recordTotal || !doc.plotRecords) return 0;
   PlotWaveform& c = doc.plotRecords[curve];
   CurveRunState* r = c.ContextRecord(context->contextIndex);
@@ -180,6 +247,14 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
   const bool live = plotted && !storeOnly && !doc.noDraw && doc.plotSink != nullptr;
   const bool threaded = doc.threadedRun.load() != 0;
   const int runThreads = RunThreadCount(doc);
+
+  // A run that starts where its output starts keeps its branch's first
+  // point empty for the values at the start time (not while it runs again
+  // from a saved start).
+  const bool startHandling = doc.timeBasedRun && !storeOnly && context->analysisMode == kModeTransient &&
+                             context->stateVariablesMode != kStatesRetrace &&
+                             context->caseStartTime == context->startTime;
+  bool drawThis = live;
 
   // Before the output start nothing is kept, but the point is still drawn.
   int result = 1;
@@ -218,10 +293,15 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
       }
     }
     r->pending = 0;
+    if (startHandling && PendingPointCount(doc, context, curve) == -1) {
+      AdvancePointCount(doc, context, curve);
+      if (!c.digital) drawThis = false;
+    }
     r->previousX = r->plotX;
-    if (doc.StoreCurvePoint(context, curve, last, storeOnly) == 0) {
+    if (const int code = doc.StoreCurvePoint(context, curve, last, storeOnly); code == 0) {
       if (!CurrentDeferredCase()) pointIndex = CurrentPointIndex(doc, context, curve);
     } else {
+      if (storeError) *storeError = code;
       store = false;
       result = 0;
     }
@@ -242,16 +322,44 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
   }
   if (store && pointIndex >= 0) StoreAuxiliaryColumns(doc, context, curve, pointIndex);
 
+  // The branch's empty first point gets its start-time values once the
+  // points it is taken from are stored, and its segment is drawn.
+  if (store && startHandling && PendingPointCount(doc, context, curve) == (c.digital ? 1 : 2)) {
+    InterpolateLastPoint(doc, context, curve);
+    const std::size_t b = BranchOf(*context);
+    if (!c.digital && live && b < c.firstPoint.size() && doc.kind != kKindFilterDesigner &&
+        doc.kind != kKindAttributePlot) {
+      const int a = c.firstPoint[b];
+      const double* x0 = doc.GetPointValue(context, c.xColumn, a);
+      const double* y0 = doc.GetPointValue(context, c.yColumn, a);
+      const double* x1 = doc.GetPointValue(context, c.xColumn, a + 1);
+      const double* y1 = doc.GetPointValue(context, c.yColumn, a + 1);
+      if (x0 && y0 && x1 && y1) {
+        CriticalSectionGuard hold(kCsPlotDrawing);
+        doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter, 0);
+      }
+    }
+  }
+
   if (ringEntry) {
     // With several run threads drawing for themselves, this thread draws
     // its ring once as many entries as there are run threads are unread.
-    if (!threaded && runThreads > 1 && !doc.holdFlag.load() && c.plotKind != kPlotPolar && plotted)
+    if (drawThis && !threaded && runThreads > 1 && !doc.holdFlag.load() && c.plotKind != kPlotPolar && plotted)
       DrainCurveRing(doc, context->contextIndex, curve, runThreads, last);
-  } else if (live) {
+  } else if (drawThis) {
     CriticalSectionGuard hold(kCsPlotDrawing);
     doc.plotSink->NewPoint(context->contextIndex, curve, r->plotX, r->plotY, context->pointCounter, last);
   }
   return result;
+}
+
+void InstallLivePlotting() {
+  LivePlotting().storePoint = [](CG2DDoc& doc, CThread* context, int curve, int last) {
+    int error = 0;
+    StorePlotPoint(doc, context, curve, last, 0, &error);
+    return error;
+  };
+  LivePlotting().caseEnded = [](CG2DDoc& doc, CThread* context) { FlushPendingPoints(doc, context); };
 }
 
 void FlushPendingPoints(CG2DDoc& doc, CThread* context) {

@@ -48,7 +48,9 @@ std::atomic<int>& DigitalChangeFlag();
 // values. A failure stops the run: 15055 with the stop flag set, reported
 // first ("PLtF": plot view, 1, the row's expression text, the error text)
 // unless the code is 15055 without a text. 0 or 15055 (or the result of
-// the warning conditions of a run point).
+// the warning conditions of a run point). An axis whose expression
+// signalled its stop condition, while the document stops on conditions,
+// stops the run the same way without a message.
 int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode);
 
 // Stores the curve's newest point for the context and draws it live. 1 when
@@ -57,7 +59,23 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode);
 // stored or drawn; the case's end stores it). storeOnly: a curve computed
 // again from stored data (no reduction, no drawing); last: the final point
 // of a case.
-int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int storeOnly);
+// storeError, when given, receives the point store's own failure code.
+int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int storeOnly,
+                   int* storeError = nullptr);
+
+// Registers the live path with the engine's run loops: a document with a
+// sink stores its run points through StorePlotPoint and flushes its
+// held-back points at the end of each case.
+void InstallLivePlotting();
+
+// A case whose run starts where its output starts keeps an empty first
+// point of its branch until two points (one for a digital curve) follow:
+// the first point then gets the values at the run's start time, a digital
+// curve's Y the state of the next point, an analog curve's Y (and an own X
+// column) interpolated between the next two points, linear or logarithmic
+// per axis kind; the X goes to the start time. A new X minimum updates the
+// extents.
+void InterpolateLastPoint(CG2DDoc& doc, CThread* context, int curve);
 
 // After a point was stored: the record is marked stored and, for an analog
 // curve with an X column of its own, the run's independent variable goes

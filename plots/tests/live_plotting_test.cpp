@@ -44,7 +44,12 @@ class LiveDoc : public CG2DDoc {
   LiveDoc() : CG2DDoc(kAnalysisTransient) {}
   bool HasLimitsView() override { return true; }
   void SelectLimitField(int area, int index, int column) override { marks.push_back({area, index, column}); }
+  int StoreCurvePoint(CThread* context, int curve, int last, int postProcessingFlag) override {
+    if (failStore) return failStore;
+    return CG2DDoc::StoreCurvePoint(context, curve, last, postProcessingFlag);
+  }
   std::vector<std::array<int, 3>> marks;
+  int failStore = 0;
 };
 
 struct Segment {
@@ -220,6 +225,41 @@ TEST_F(LivePlottingTest, DisplayReductionKeepsEveryTenthPointAndTheLast) {
   EXPECT_EQ(sink.flushed, 1);
 }
 
+// The run loops store through the document: with a sink the live path
+// (reduction, drawing, the case's end), without one every point plainly.
+TEST_F(LivePlottingTest, TheRunLoopsStoreThroughTheLivePathWhenDrawn) {
+  InstallLivePlotting();
+  doc.displayReduction = 10;
+  auto run = [&](int points) {
+    for (int p = 1; p <= points; ++p) {
+      context[0].time = p * 1e-3;
+      ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), 0);
+      for (int i = 0; i < kCurves; ++i) ASSERT_EQ(doc.StoreRunPoint(&context[0], i), 0);
+    }
+    doc.EndLiveCase(&context[0]);
+  };
+  run(25);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, 3);  // points 1, 10, 20 and the last
+  EXPECT_DOUBLE_EQ(Stored(0, 0, 3), 25e-3);
+  EXPECT_EQ(sink.points[0].size(), 4u * kCurves);
+  EXPECT_EQ(sink.flushed, 1);
+
+  // A store that fails reaches the run loop with its code.
+  doc.displayReduction = 1;
+  doc.failStore = kErrOutOfMemory;
+  context[0].time = 1;
+  EvaluateCurvePoint(doc, &context[0], -1, 0);
+  EXPECT_EQ(doc.StoreRunPoint(&context[0], 0), kErrOutOfMemory);
+  doc.failStore = 0;
+
+  doc.plotSink = nullptr;
+  const int before = doc.plotRecords[0].currentPoint;
+  run(25);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, before + 25);
+  EXPECT_EQ(sink.flushed, 1);
+  LivePlotting() = {};
+}
+
 TEST_F(LivePlottingTest, PointsBeforeTheOutputStartAreDrawnButNotStored) {
   SetCurrentAnalysisType(kAnalysisTransient);
   doc.timeBasedRun = 1;
@@ -230,6 +270,44 @@ TEST_F(LivePlottingTest, PointsBeforeTheOutputStartAreDrawnButNotStored) {
   EXPECT_EQ(doc.plotRecords[0].currentPoint, 1);
   EXPECT_DOUBLE_EQ(Stored(0, 0, 0), 1e-3 * (1 - 0.5e-4));
   EXPECT_EQ(sink.points[0].size(), 3u * kCurves);
+  SetCurrentAnalysisType(kAnalysisKindNone);
+}
+
+// A case that starts where its output starts: the branch's first point
+// waits empty and then takes the values at the start time, extrapolated
+// from the next two points (in logarithms on a log axis) or, for a digital
+// curve, the next point's state.
+TEST_F(LivePlottingTest, TheFirstPointOfACaseStartingAtItsOutputStartIsInterpolated) {
+  SetCurrentAnalysisType(kAnalysisTransient);
+  doc.timeBasedRun = 1;
+  context[0].analysisMode = kModeTransient;
+  context[0].caseStartTime = context[0].startTime = 1e-3;
+  doc.plotRecords[1].digital = 1;
+  doc.plotRecords[2].axisLinear[1] = 0;
+  EXPECT_EQ(RunPoint(0, 1.5e-3), kCurves);
+  EXPECT_EQ(RunPoint(0, 2e-3), kCurves);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, 2);  // point 0 held for the start
+  const double expected[kCurves] = {1e-3, 2 * 1.5e-3, 4.5e-3 * 4.5 / 6};
+  for (int i = 0; i < kCurves; ++i) {
+    EXPECT_DOUBLE_EQ(Stored(0, doc.plotRecords[i].yColumn, 0), expected[i]) << "curve " << i;
+    EXPECT_DOUBLE_EQ(Stored(0, doc.plotRecords[i].yColumn, 1), 1.5e-3 * (i + 1));
+  }
+  EXPECT_DOUBLE_EQ(Stored(0, 0, 0), 1e-3);
+  EXPECT_DOUBLE_EQ(doc.plotRecords[0].extents.minX, 1e-3);
+  // The analog curves skip their first live point and draw the start
+  // segment once it is known; the digital one draws every point.
+  int analogPoints = 0, digitalPoints = 0;
+  for (const Segment& p : sink.points[0]) (p.curve == 1 ? digitalPoints : analogPoints)++;
+  EXPECT_EQ(analogPoints, 2);
+  EXPECT_EQ(digitalPoints, 2);
+  ASSERT_EQ(sink.segments[0].size(), 2u);
+  EXPECT_DOUBLE_EQ(sink.segments[0][0].x, 1.5e-3);
+  // A case that runs again from its saved start keeps no empty point.
+  context[0].stateVariablesMode = kStatesRetrace;
+  context[0].currentBranch = 1;
+  for (int i = 0; i < kCurves; ++i) doc.plotRecords[i].firstPoint[1] = 3;
+  EXPECT_EQ(RunPoint(0, 1.5e-3), kCurves);
+  EXPECT_EQ(doc.plotRecords[0].currentPoint, 3);
   SetCurrentAnalysisType(kAnalysisKindNone);
 }
 
@@ -292,6 +370,21 @@ TEST_F(LivePlottingTest, AFailedEvaluationIsToldOnceWithTheRowTextAndStopsTheRun
   // The error text is the message's format ("%E" its category).
   EXPECT_NE(host.errorWindow[0].text.find("Unknown operation"), std::string::npos)
       << host.errorWindow[0].text;
+}
+
+TEST_F(LivePlottingTest, AStopConditionEndsTheRunQuietlyOnlyWhenTheDocumentAsks) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  doc.plotRecords[1].contexts[0].stopSignalled[1] = 1;
+  context[0].time = 1;
+  EXPECT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), 0);
+  EXPECT_EQ(context[0].stopFlag.load(), 0);
+  doc.stopOnCondition = 1;
+  EXPECT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), kErrAlreadyReported);
+  EXPECT_EQ(context[0].stopFlag.load(), 1);
+  EXPECT_TRUE(host.errorWindow.empty());
 }
 
 TEST_F(LivePlottingTest, CurvesOfOnePlotMustAgree) {

@@ -306,7 +306,7 @@ int CG2DDoc::PlotACPoint(CThread* context) {
   DeferredCase* deferred = CurrentDeferredCase();
   const bool storing = (deferred ? pointStore : ChoosePointStore(pointStore, context)).Columns() > 0;
   for (int i = 0; i < count; ++i) {
-    const int code = storing ? StoreCurvePoint(context, i, 0, 0) : 0;
+    const int code = storing ? StoreRunPoint(context, i) : 0;
     if (code && !result) result = code;
     if (deferred) continue;  // the extents follow the replayed points
     PlotWaveform& curve = Records()[static_cast<std::size_t>(i)];
