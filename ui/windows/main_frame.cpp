@@ -24,6 +24,7 @@
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
 #include "core/utilities/small_texts.h"
+#include "engine/context/documents.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "ui/bars/prompt_text.h"
@@ -125,12 +126,20 @@ class FrameCommandLineHost : public CommandLineHost {
   void OpenDocumentOfKind(const std::string& path, int kind) override {
     orvx::OpenDocumentOfKind(path, kind);
   }
-  bool HasTopDocumentContext() override { return GetTopDocThread() != nullptr; }
-  void RunCommand(int) override {}
-  void RunAnalysisOnTopDocument(int) override {}
+  bool HasTopDocumentContext() override { return TopDocument() != nullptr; }
+  void RunCommand(int id) override { frame_.OnCommand(id); }
+  // Through the run lifecycle, which reports a start that fails.
+  void RunAnalysisOnTopDocument(int analysis) override {
+    if (CCTDoc* doc = TopDocument()) doc->RunAnalysis(analysis);
+  }
 
  private:
   CMainFrame& frame_;
+  // The document of the topmost circuit or text window when it can run.
+  static CCTDoc* TopDocument() {
+    CMDIView* view = GetTopDocView();
+    return view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
+  }
 };
 
 class FrameDropHost : public DropHost {
