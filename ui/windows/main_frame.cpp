@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -25,6 +26,8 @@
 #include "core/report/report_message.h"
 #include "core/utilities/small_texts.h"
 #include "engine/context/documents.h"
+#include "engine/run/run_flags.h"
+#include "engine/run/run_utilities.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "ui/bars/prompt_text.h"
@@ -197,6 +200,7 @@ class FrameIdleHost : public IdleHost {
 };
 
 constexpr int kIdleIntervalMs = 200;
+constexpr int kClosePollMs = 100;  // the close retried while a run stops
 
 // This computer's lines of the statistics dialog.
 SystemFacts CurrentSystemFacts() {
@@ -524,6 +528,30 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
 }
 
+namespace {
+
+QDockWidget* NewBar(QMainWindow& frame, int id, Qt::DockWidgetArea area) {
+  auto* bar = new (std::nothrow) QDockWidget(&frame);
+  if (!bar) return nullptr;
+  bar->setObjectName(QString::number(id));
+  bar->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                   QDockWidget::DockWidgetClosable);
+  frame.addDockWidget(area, bar);
+  return bar;
+}
+
+}  // namespace
+
+bool CMainFrame::CreatePanel() {
+  if (!panel_) panel_ = NewBar(*this, kPanelBarId, Qt::LeftDockWidgetArea);
+  return panel_ != nullptr;
+}
+
+bool CMainFrame::CreateErrorWindow() {
+  if (!errorBar_) errorBar_ = NewBar(*this, kErrorBarId, Qt::BottomDockWidgetArea);
+  return errorBar_ != nullptr;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (VerboseLevel()) {
     SetVerboseLevel(1);
@@ -531,8 +559,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     VerboseLog("CMainFrame::OnClose\n");
   }
   if (ViewHost().RunInProgress()) {
+    // The run stops at its next key poll as Esc would stop it, its plot
+    // window closes after it, and the close is asked again until the run
+    // has ended.
+    RunFlags().closePendingAfterStop.store(1);
+    RunKeyboard().lastKey.store(kKeyEscape);
     VerboseLog("RePost Close\n");
     event->ignore();
+    QTimer::singleShot(kClosePollMs, this, [this] { close(); });
     return;
   }
   BringMainWindowToFront();
@@ -550,7 +584,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   VerboseLog("SaveBarState\n");
   VerboseLog("PanelDelete\n");
+  delete panel_;
+  panel_ = nullptr;
   VerboseLog("ErrorBarDelete\n");
+  delete errorBar_;
+  errorBar_ = nullptr;
   VerboseLog("Save Component\n");
   event->accept();
   VerboseLog("End OnClose\n");

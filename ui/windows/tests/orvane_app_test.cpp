@@ -4,6 +4,8 @@
 #include "ui/windows/orvane_app.h"
 
 #include <gtest/gtest.h>
+
+#include <QDockWidget>
 #include <unistd.h>
 
 #include <QMdiArea>
@@ -75,6 +77,12 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
     ASSERT_EQ(frame->ToolBars().size(), 8u);
     EXPECT_EQ(frame->ToolBars()[5]->windowTitle().toStdString(), "Analysis");
     EXPECT_EQ(frame->ToolBars()[5]->objectName().toStdString(), "14905");
+    // The side panel docks at the left, the error bar at the bottom.
+    ASSERT_NE(frame->Panel(), nullptr);
+    ASSERT_NE(frame->ErrorBar(), nullptr);
+    EXPECT_EQ(frame->dockWidgetArea(frame->Panel()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->ErrorBar()), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame->ErrorBar()->objectName().toStdString(), "18348");
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
     EXPECT_NE(frame->MdiArea()->subWindowList()[0]->windowTitle().toStdString().find("circuit1.cir"),
               std::string::npos);
