@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -249,6 +250,10 @@ bool COrvaneApp::OpenEmptyCircuitWindow() {
 
 int COrvaneApp::ExitInstance() {
   VerboseLog("ExitInstance\n");
+  // The document windows go while the services their documents close
+  // through are still there.
+  if (frame_)
+    for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
   UninstallFileDocumentWindowHosts();
   FreeEmergencyReserve();
   return 0;
