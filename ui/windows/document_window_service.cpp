@@ -1,6 +1,7 @@
 #include "ui/windows/document_window_service.h"
 
 #include <QMdiArea>
+#include <QCloseEvent>
 #include <QResizeEvent>
 #include <new>
 
@@ -24,6 +25,25 @@ DocumentWindowService g_service;
 TextPageEditorFactory g_editors;
 
 CMDIFrame* FrameOf(CMDIView* view) { return view ? view->frame : nullptr; }
+
+// The circuit window's frame: a modified circuit is offered for saving
+// before its window closes (Cancel, or a save that fails, keeps it).
+class CCirFrame : public CMDIFrame {
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    auto* host = dynamic_cast<CCirHostView*>(view);
+    CCirDoc* doc = host ? host->CircuitDocument() : nullptr;
+    if (doc && doc->modified && MayClose()) {
+      const int answer = AskToSaveCircuitChanges(doc->pathName);
+      if (answer == 0 ||
+          (answer == 1 && (doc->pathName.empty() || SaveCircuitFileCurrent(doc, doc->pathName.c_str(), 0) != 0))) {
+        event->ignore();
+        return;
+      }
+    }
+    CMDIFrame::closeEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -64,7 +84,7 @@ CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* t
     frame = new (std::nothrow) CTxtFrame;
     if (frame) view = new (std::nothrow) CTxtView(text);
   } else if (auto* circuit = dynamic_cast<CCirDoc*>(document)) {
-    frame = new (std::nothrow) CMDIFrame;
+    frame = new (std::nothrow) CCirFrame;
     if (frame) view = new (std::nothrow) CCirHostView(circuit, false);
   } else {
     frame = new (std::nothrow) CMDIFrame;

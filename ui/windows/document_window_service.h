@@ -56,6 +56,11 @@ class DocumentWindowService : public IWindowService {
 // view, or null after the read's report (*result: the read's code).
 CMDIView* OpenCircuitWindow(const std::string& path, int* result = nullptr);
 
+// The save question of a modified circuit whose window closes (the file
+// documents' question and its preference, asked through their host): 0 cancel the close, 1 save
+// first, 2 close without saving (also when no question is asked).
+int AskToSaveCircuitChanges(const std::string& pathName);
+
 // The text template, the text pages' editors and the window service, for
 // the program's life; Uninstall puts the headless defaults back.
 void InstallDocumentWindows();

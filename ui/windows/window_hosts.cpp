@@ -122,6 +122,14 @@ WindowIODocumentHost ioHost;
 WindowDocumentWindowHost windowHost;
 }  // namespace
 
+int AskToSaveCircuitChanges(const std::string& pathName) {
+  IIODocumentHost& host = IODocumentHost();
+  if (!host.FileWarning() || host.AutoRunBatch() || host.DemoRunning()) return 2;
+  const std::string name = pathName.empty() ? std::string("unnamed") : GetFileName(pathName);
+  const int answer = host.Ask(nullptr, kMsgSaveChanges, name, false);
+  return answer == kAnswerYes ? 1 : answer == kAnswerNo ? 2 : 0;
+}
+
 CMDIView* WindowDocumentWindowHost::Open(const std::string& path, int kind) {
   if (kind == kKindCircuit) return OpenCircuitWindow(path);
   if (kind == kKindSpiceText) {

@@ -1,7 +1,7 @@
 // Opening files into their windows offscreen: a circuit file into a frame
 // with the schematic window, a SPICE text file into a text frame and view,
-// a file that cannot be read into no window at all; closing the circuit
-// window takes its document out of the open list.
+// a file that cannot be read into no window at all; a modified circuit is
+// offered for saving before its window closes, which ends its document.
 #include "ui/windows/document_window_service.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/io_document.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/windows/tests/blank_circuit_file.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/window_hosts.h"
@@ -66,7 +68,19 @@ TEST_F(DocumentWindowServiceTest, CircuitFileOpensInSchematicWindow) {
   EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(area.activeSubWindow(), frame);
   EXPECT_TRUE(host->Window()->isVisible());
-  // The window owns the document: closing it ends the document too.
+  // A modified circuit asks before its window closes: Cancel keeps it, Yes
+  // saves it and closes the window, which ends the document too.
+  Preferences().warnings[kWarnFile] = 1;
+  doc->modified = true;
+  reports.mainWindow = true;
+  reports.dialogAnswer = kAnswerCancel;
+  EXPECT_FALSE(frame->close());
+  EXPECT_TRUE(Listed(doc));
+  ASSERT_EQ(reports.dialogs.size(), 1u);
+  reports.dialogAnswer = kAnswerYes;
+  EXPECT_TRUE(frame->close());
+  EXPECT_EQ(reports.dialogs.size(), 2u);
+  EXPECT_FALSE(doc->modified);  // saved
   delete frame;
   EXPECT_EQ(GetOpenDocumentList().head, nullptr);
 }
