@@ -40,6 +40,7 @@ class CCirFrame : public CMDIFrame {
         event->ignore();
         return;
       }
+      doc->modified = false;  // decided: the window must not ask again
     }
     CMDIFrame::closeEvent(event);
   }

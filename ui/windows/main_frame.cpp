@@ -45,6 +45,7 @@
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/ibis_dlg.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/statistics_dlg.h"
 
@@ -581,6 +582,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   if (!SaveChangesOfAll(true)) {
     event->ignore();
     return;
+  }
+  // Circuit windows ask about their own changes as they close; one that
+  // stays keeps the program running.
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    if (frame && dynamic_cast<CCirHostView*>(frame->view) && !window->close()) {
+      event->ignore();
+      return;
+    }
   }
   VerboseLog("SaveBarState\n");
   VerboseLog("PanelDelete\n");

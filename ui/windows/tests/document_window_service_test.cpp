@@ -21,6 +21,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/tests/blank_circuit_file.h"
+#include "ui/windows/main_frame.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/window_hosts.h"
 
@@ -83,6 +84,35 @@ TEST_F(DocumentWindowServiceTest, CircuitFileOpensInSchematicWindow) {
   EXPECT_FALSE(doc->modified);  // saved
   delete frame;
   EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+}
+
+// The main window's close asks about a modified circuit too; Cancel keeps
+// the program running with the circuit's window.
+TEST_F(DocumentWindowServiceTest, MainWindowCloseAsksAboutAModifiedCircuit) {
+  const std::string path = folder.Path("amp.cir");
+  ASSERT_EQ(testing::WriteBlankCircuitFile(path), 0);
+  CMainFrame main(false);
+  main.show();
+  views.host.area = main.MdiArea();
+  Preferences().warnings[kWarnFile] = 1;
+  Preferences().warnings[kWarnQuit] = 0;
+  auto* host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(path, kKindCircuit));
+  ASSERT_NE(host, nullptr);
+  host->CircuitDocument()->modified = true;
+  reports.mainWindow = true;
+  reports.dialogAnswer = kAnswerCancel;
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(reports.dialogs.size(), 1u);
+  ASSERT_EQ(main.MdiArea()->subWindowList().size(), 1);
+  QMdiSubWindow* window = main.MdiArea()->subWindowList().front();
+  EXPECT_TRUE(window->isVisible());
+  reports.dialogAnswer = kAnswerNo;
+  EXPECT_TRUE(main.close());
+  EXPECT_EQ(reports.dialogs.size(), 2u);
+  EXPECT_FALSE(window->isVisible());
+  delete window;
+  EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+  views.host.area = &area;
 }
 
 TEST_F(DocumentWindowServiceTest, SpiceTextOpensInTextWindow) {
