@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -24,6 +25,9 @@
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
 #include "core/utilities/small_texts.h"
+#include "engine/context/documents.h"
+#include "engine/run/run_flags.h"
+#include "engine/run/run_utilities.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "ui/bars/prompt_text.h"
@@ -41,6 +45,7 @@
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/ibis_dlg.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/statistics_dlg.h"
 
@@ -125,12 +130,20 @@ class FrameCommandLineHost : public CommandLineHost {
   void OpenDocumentOfKind(const std::string& path, int kind) override {
     orvx::OpenDocumentOfKind(path, kind);
   }
-  bool HasTopDocumentContext() override { return GetTopDocThread() != nullptr; }
-  void RunCommand(int) override {}
-  void RunAnalysisOnTopDocument(int) override {}
+  bool HasTopDocumentContext() override { return TopDocument() != nullptr; }
+  void RunCommand(int id) override { frame_.OnCommand(id); }
+  // Through the run lifecycle, which reports a start that fails.
+  void RunAnalysisOnTopDocument(int analysis) override {
+    if (CCTDoc* doc = TopDocument()) doc->RunAnalysis(analysis);
+  }
 
  private:
   CMainFrame& frame_;
+  // The document of the topmost circuit or text window when it can run.
+  static CCTDoc* TopDocument() {
+    CMDIView* view = GetTopDocView();
+    return view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
+  }
 };
 
 class FrameDropHost : public DropHost {
@@ -188,6 +201,7 @@ class FrameIdleHost : public IdleHost {
 };
 
 constexpr int kIdleIntervalMs = 200;
+constexpr int kClosePollMs = 100;  // the close retried while a run stops
 
 // This computer's lines of the statistics dialog.
 SystemFacts CurrentSystemFacts() {
@@ -515,6 +529,30 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
 }
 
+namespace {
+
+QDockWidget* NewBar(QMainWindow& frame, int id, Qt::DockWidgetArea area) {
+  auto* bar = new (std::nothrow) QDockWidget(&frame);
+  if (!bar) return nullptr;
+  bar->setObjectName(QString::number(id));
+  bar->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                   QDockWidget::DockWidgetClosable);
+  frame.addDockWidget(area, bar);
+  return bar;
+}
+
+}  // namespace
+
+bool CMainFrame::CreatePanel() {
+  if (!panel_) panel_ = NewBar(*this, kPanelBarId, Qt::LeftDockWidgetArea);
+  return panel_ != nullptr;
+}
+
+bool CMainFrame::CreateErrorWindow() {
+  if (!errorBar_) errorBar_ = NewBar(*this, kErrorBarId, Qt::BottomDockWidgetArea);
+  return errorBar_ != nullptr;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (VerboseLevel()) {
     SetVerboseLevel(1);
@@ -522,8 +560,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     VerboseLog("CMainFrame::OnClose\n");
   }
   if (ViewHost().RunInProgress()) {
+    // The run stops at its next key poll as Esc would stop it, its plot
+    // window closes after it, and the close is asked again until the run
+    // has ended.
+    RunFlags().closePendingAfterStop.store(1);
+    RunKeyboard().lastKey.store(kKeyEscape);
     VerboseLog("RePost Close\n");
     event->ignore();
+    QTimer::singleShot(kClosePollMs, this, [this] { close(); });
     return;
   }
   BringMainWindowToFront();
@@ -539,9 +583,22 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Circuit windows ask about their own changes as they close; one that
+  // stays keeps the program running.
+  for (QMdiSubWindow* window : mdi_->subWindowList()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    if (frame && dynamic_cast<CCirHostView*>(frame->view) && !window->close()) {
+      event->ignore();
+      return;
+    }
+  }
   VerboseLog("SaveBarState\n");
   VerboseLog("PanelDelete\n");
+  delete panel_;
+  panel_ = nullptr;
   VerboseLog("ErrorBarDelete\n");
+  delete errorBar_;
+  errorBar_ = nullptr;
   VerboseLog("Save Component\n");
   event->accept();
   VerboseLog("End OnClose\n");

@@ -15,6 +15,7 @@
 #include "ui/shell/document_templates.h"
 #include "ui/shell/idle_work.h"
 
+class QDockWidget;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
@@ -76,6 +77,12 @@ class CMainFrame : public QMainWindow, public IViewHost {
   void PlaceMainWindow(bool quiet);
   bool CreateStatusBar(bool visible);
   bool CreateToolBars();
+  // The side panel (docked left) and the error bar (docked at the bottom);
+  // false when one cannot be made. Deleted when the window closes.
+  bool CreatePanel();
+  bool CreateErrorWindow();
+  QDockWidget* Panel() const { return panel_; }
+  QDockWidget* ErrorBar() const { return errorBar_; }
   const std::vector<QToolBar*>& ToolBars() const { return toolBars_; }
   QMdiArea* MdiArea() const { return mdi_; }
   // A hand-over received from a second start.
@@ -118,6 +125,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
   IdleState idle_;
   std::vector<DocumentTemplateRow> templates_;
   QPointer<QMdiSubWindow> watch_;
+  QDockWidget* panel_ = nullptr;
+  QDockWidget* errorBar_ = nullptr;
 
   void ToggleWatchWindow();
   void TileAnalysisWindows();

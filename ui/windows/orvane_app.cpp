@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/prefs/preferences_section.h"
+#include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
 #include "ui/settings/settings_file.h"
@@ -168,17 +170,40 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   CountCommandUse(13404);  // the status bar is shown
   VerboseLog("Windows A\n");
   CloseSplash();
-  VerboseLog("Windows B\n");
-  VerboseLog("Windows C\n");
-  VerboseLog("Windows D\n");
-  if (!frame_->CreateToolBars()) {
-    VerboseLog("Could not create Tool Bar.\n");
+  const bool autoRun = AutoRunMode() != kAutoRunNone;
+  if (!autoRun) {
+    VerboseLog("Windows B\n");
+    if (!frame_->CreatePanel()) {
+      VerboseLog("Could not create Panel.\n");
+      StopVerboseLog();
+      return 0;
+    }
+    VerboseLog("Windows C\n");
+    if (!frame_->CreateErrorWindow()) {
+      VerboseLog("Could not create Error Window.\n");
+      StopVerboseLog();
+      return 0;
+    }
+    VerboseLog("Windows D\n");
+    if (!frame_->CreateToolBars()) {
+      VerboseLog("Could not create Tool Bar.\n");
+      StopVerboseLog();
+      return 0;
+    }
+    VerboseLog("Windows E\n");
+    VerboseLog("Windows G\n");
+  }
+  frame_->PlaceMainWindow(GetRunHost().QuietBatch());
+  if (!MainFrame()) {
+    VerboseLog("m_pMainWnd==NULL.\n");
     StopVerboseLog();
     return 0;
   }
-  VerboseLog("Windows E\n");
-  VerboseLog("Windows G\n");
-  frame_->PlaceMainWindow(GetRunHost().QuietBatch());
+  // A batch has run by now (it runs before any window); the program ends.
+  if (autoRun) {
+    VerboseLog("Exit AutoRun\n");
+    return 0;
+  }
   if (frame_->MdiArea()->subWindowList().isEmpty() && OpenEmptyCircuitWindow()) {
     VerboseLog("Added Cir Window:1\n");
     VerboseLog("Added Cir Window:5\n");
@@ -225,6 +250,10 @@ bool COrvaneApp::OpenEmptyCircuitWindow() {
 
 int COrvaneApp::ExitInstance() {
   VerboseLog("ExitInstance\n");
+  // The document windows go while the services their documents close
+  // through are still there.
+  if (frame_)
+    for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
   UninstallFileDocumentWindowHosts();
   FreeEmergencyReserve();
   return 0;

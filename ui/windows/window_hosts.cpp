@@ -14,6 +14,8 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
+#include "schematic/textwindow/open_text_document.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -120,7 +122,26 @@ WindowIODocumentHost ioHost;
 WindowDocumentWindowHost windowHost;
 }  // namespace
 
+int AskToSaveCircuitChanges(const std::string& pathName) {
+  IIODocumentHost& host = IODocumentHost();
+  if (!host.FileWarning() || host.AutoRunBatch() || host.DemoRunning()) return 2;
+  const std::string name = pathName.empty() ? std::string("unnamed") : GetFileName(pathName);
+  const int answer = host.Ask(nullptr, kMsgSaveChanges, name, false);
+  return answer == kAnswerYes ? 1 : answer == kAnswerNo ? 2 : 0;
+}
+
+CMDIView* WindowDocumentWindowHost::Open(const std::string& path, int kind) {
+  if (kind == kKindCircuit) return OpenCircuitWindow(path);
+  if (kind == kKindSpiceText) {
+    int code = 0;
+    CTxtDoc* doc = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
+    return doc ? doc->view : nullptr;
+  }
+  return nullptr;
+}
+
 void InstallFileDocumentWindowHosts() {
+  InstallDocumentWindows();
   SetIODocumentHost(&ioHost);
   SetDocumentWindowHost(&windowHost);
   SetActiveDocumentFolderSource(ActiveDocumentFolder);
@@ -130,6 +151,7 @@ void UninstallFileDocumentWindowHosts() {
   SetIODocumentHost(nullptr);
   SetDocumentWindowHost(nullptr);
   SetActiveDocumentFolderSource(nullptr);
+  UninstallDocumentWindows();
 }
 
 }  // namespace orvx

@@ -34,6 +34,9 @@ class WindowDocumentWindowHost : public IDocumentWindowHost {
   void ShowFrame(CDoc* doc) override;
   void StorePlacement(CDoc* doc) override;
   void HideFrame(CDoc* doc) override;
+  // A circuit file in a circuit window, a text file in a SPICE text window;
+  // null for other kinds (their windows come with their documents).
+  CMDIView* Open(const std::string& path, int kind) override;
   // 42 when the desktop took it, 2 for a missing local file, 31 otherwise.
   int DesktopOpen(const std::string& target, const std::string& folder) override;
   bool CalledFromInstaller() override;
@@ -51,7 +54,7 @@ int RunOpenDocumentsCommand(QWidget* parent, int kind);
 // "" for the filter designer, the attribute plot and without a window.
 std::string ActiveDocumentFolder();
 
-// Registers both (and ActiveDocumentFolder) for the program's life (null pointers restore the defaults
+// Registers both (with the document windows, and ActiveDocumentFolder) for the program's life (null pointers restore the defaults
 // on UninstallFileDocumentWindowHosts).
 void InstallFileDocumentWindowHosts();
 void UninstallFileDocumentWindowHosts();

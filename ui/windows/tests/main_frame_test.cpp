@@ -8,11 +8,15 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 #include <QWidget>
 #include <utility>
 #include <vector>
 
+#include "engine/run/run_flags.h"
+#include "engine/run/run_utilities.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
@@ -143,6 +147,33 @@ TEST_F(MainFrameSaveChanges, CloseAllAsksOnceAndClosesEveryDocumentWindow) {
   for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(changed.IsModified(), 0);
   SetSaveChangesDialog(nullptr);
+}
+
+// Closing while a run is active stops the run as Esc does and asks again
+// until the run has ended; only then does the window close.
+class MainFrameClose : public QtAppTest {};
+
+TEST_F(MainFrameClose, RunningAnalysisIsStoppedBeforeTheClose) {
+  testing_views::ScopedHost views;
+  Preferences().warnings[kWarnQuit] = 0;
+  {
+    CMainFrame frame(true);
+    frame.show();
+    views.host.running = true;
+    RunKeyboard().lastKey.store(0);
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(RunKeyboard().lastKey.load(), kKeyEscape);
+    EXPECT_EQ(RunFlags().closePendingAfterStop.load(), 1);
+    views.host.running = false;  // the run has ended
+    for (int i = 0; i < 50 && frame.isVisible(); ++i) {
+      QCoreApplication::processEvents();
+      QThread::msleep(10);
+    }
+    EXPECT_FALSE(frame.isVisible());
+  }
+  RunKeyboard().lastKey.store(0);
+  RunFlags().closePendingAfterStop.store(0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
@@ -24,6 +25,7 @@
 #include "ui/shell/command_line_handover.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/single_instance.h"
+#include "ui/windows/text_view.h"
 
 namespace orvx {
 namespace {
@@ -75,6 +77,12 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
     ASSERT_EQ(frame->ToolBars().size(), 8u);
     EXPECT_EQ(frame->ToolBars()[5]->windowTitle().toStdString(), "Analysis");
     EXPECT_EQ(frame->ToolBars()[5]->objectName().toStdString(), "14905");
+    // The side panel docks at the left, the error bar at the bottom.
+    ASSERT_NE(frame->Panel(), nullptr);
+    ASSERT_NE(frame->ErrorBar(), nullptr);
+    EXPECT_EQ(frame->dockWidgetArea(frame->Panel()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->ErrorBar()), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame->ErrorBar()->objectName().toStdString(), "18348");
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
     EXPECT_NE(frame->MdiArea()->subWindowList()[0]->windowTitle().toStdString().find("circuit1.cir"),
               std::string::npos);
@@ -194,6 +202,31 @@ TEST_F(OrvaneAppTest, ClosingAsksToConfirmTheExitWhileTheQuitWarningIsOn) {
   EXPECT_TRUE(frame->close());
   EXPECT_EQ(host_.dialogs.size(), 1u);
   app.ExitInstance();
+  FreeProgramFolders();
+}
+
+// A file named on the command line opens in its own window instead of the
+// empty circuit; the program ends cleanly with it open.
+TEST_F(OrvaneAppTest, AFileOnTheCommandLineOpensInItsWindow) {
+  testing::ScratchFolder dir;
+  std::string root = dir.Path("");
+  if (root.back() == '/') root.pop_back();
+  const std::string deck = dir.Write("filter.ckt", "* filter\nR1 1 0 1k\n.END\n");
+  CommandArgs args = {"/ROOT:" + root, deck};
+  ASSERT_EQ(SetProgramFolders(&args), 0);
+  {
+    COrvaneApp app;
+    ASSERT_EQ(app.InitInstance(args, InstanceSocketPath("orvx-file-test-" + std::to_string(::getpid()))), 1);
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    auto* text = dynamic_cast<CTxtFrame*>(frame->MdiArea()->subWindowList()[0]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->windowTitle().toStdString().find("filter.ckt"), std::string::npos);
+    Preferences().warnings[kWarnQuit] = 0;
+    EXPECT_TRUE(frame->close());
+    app.ExitInstance();
+  }
+  EXPECT_EQ(GetOpenDocumentList().head, nullptr);
   FreeProgramFolders();
 }
 

@@ -1,0 +1,205 @@
+#include "ui/windows/document_window_service.h"
+
+#include <QMdiArea>
+#include <QCloseEvent>
+#include <QResizeEvent>
+#include <new>
+
+#include "circuit/circuit_services.h"
+#include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "core/errors/result_codes.h"
+#include "platform/gui/view_host.h"
+#include "schematic/ctwindow/text_document.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/render/cir_window_view.h"
+#include "schematic/textwindow/open_text_document.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/document_windows.h"
+#include "ui/windows/text_view.h"
+
+namespace orvx {
+namespace {
+
+DocumentWindowService g_service;
+TextPageEditorFactory g_editors;
+
+CMDIFrame* FrameOf(CMDIView* view) { return view ? view->frame : nullptr; }
+
+// The circuit window's frame: a modified circuit is offered for saving
+// before its window closes (Cancel, or a save that fails, keeps it).
+class CCirFrame : public CMDIFrame {
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    auto* host = dynamic_cast<CCirHostView*>(view);
+    CCirDoc* doc = host ? host->CircuitDocument() : nullptr;
+    if (doc && doc->modified && MayClose()) {
+      const int answer = AskToSaveCircuitChanges(doc->pathName);
+      if (answer == 0 ||
+          (answer == 1 && (doc->pathName.empty() || SaveCircuitFileCurrent(doc, doc->pathName.c_str(), 0) != 0))) {
+        event->ignore();
+        return;
+      }
+      doc->modified = false;  // decided: the window must not ask again
+    }
+    CMDIFrame::closeEvent(event);
+  }
+};
+
+}  // namespace
+
+CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent)
+    : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
+  kind = kKindCircuit;
+  window_ = new CCirWindowView(document, this);
+  setFocusProxy(window_);
+}
+
+CCirHostView::~CCirHostView() {
+  delete window_;  // it draws the document, so it goes first
+  window_ = nullptr;
+  if (!circuit_) return;
+  if (circuit_->view == this) circuit_->view = nullptr;
+  if (owns_) {
+    if (circuit_->homeList) DocListRemove(circuit_->homeList, circuit_);
+    CloseAndDeleteDocument(circuit_);
+  }
+}
+
+void CCirHostView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  if (window_) window_->setGeometry(rect());
+}
+
+void CCirHostView::focusInEvent(QFocusEvent* event) {
+  CMDIView::focusInEvent(event);
+  if (window_) window_->setFocus();
+}
+
+CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* title) {
+  if (!document) return nullptr;
+  QMdiArea* mdi = ViewHost().MdiClient();
+  CMDIFrame* frame = nullptr;
+  CMDIView* view = nullptr;
+  if (auto* text = dynamic_cast<CTxtDoc*>(document)) {
+    frame = new (std::nothrow) CTxtFrame;
+    if (frame) view = new (std::nothrow) CTxtView(text);
+  } else if (auto* circuit = dynamic_cast<CCirDoc*>(document)) {
+    frame = new (std::nothrow) CCirFrame;
+    if (frame) view = new (std::nothrow) CCirHostView(circuit, false);
+  } else {
+    frame = new (std::nothrow) CMDIFrame;
+    if (frame) view = new (std::nothrow) CMDIView(document);
+  }
+  if (!frame || !view) {
+    delete frame;
+    return nullptr;
+  }
+  frame->kind = view->kind = document->kind;
+  if (!dynamic_cast<CCirHostView*>(view)) {
+    // The window's end is its document's end, unless the frame was closed
+    // with the document kept (which takes it out of the open list).
+    QObject::connect(view, &QObject::destroyed, [document] {
+      if (!IsDocumentOpen(document) || document->view) return;
+      DocListRemove(document->homeList, document);
+      CloseAndDeleteDocument(document);
+    });
+  }
+  frame->AttachView(view);
+  if (mdi) mdi->addSubWindow(frame);
+  if (!document->homeList) DocListAdd(&GetOpenDocumentList(), document);
+  document->view = view;
+  if (title && *title) frame->setWindowTitle(QString::fromUtf8(title));
+  return view;
+}
+
+void DocumentWindowService::ActivateFrame(CMDIView* view) {
+  CMDIFrame* frame = FrameOf(view);
+  if (!frame) return;
+  if (frame->isHidden()) frame->showMaximized();
+  if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+  view->setFocus();
+}
+
+void DocumentWindowService::RestoreFramePlacement(CMDIView* view, int, int) {
+  if (CMDIFrame* frame = FrameOf(view); frame && frame->isHidden()) frame->showMaximized();
+}
+
+void DocumentWindowService::FillBackground(CMDIView* view) {
+  if (view) view->update();
+}
+
+void DocumentWindowService::CloseFrameKeepDocument(CMDIView* view) {
+  if (!view) return;
+  CDoc* doc = view->Document();
+  if (auto* circuit = dynamic_cast<CCirHostView*>(view)) circuit->KeepDocument();
+  if (doc) {
+    if (doc->homeList) DocListRemove(doc->homeList, doc);
+    if (doc->view == view) doc->view = nullptr;
+  }
+  view->SetDocument(nullptr);
+  if (CMDIFrame* frame = FrameOf(view)) {
+    frame->hide();
+    frame->deleteLater();
+  }
+  RefreshDocumentTabs(0);
+}
+
+bool DocumentWindowService::IsPartlyVisible(CMDIView* view) {
+  CMDIFrame* frame = FrameOf(view);
+  if (!frame || !frame->mdiArea()) return true;
+  QMdiSubWindow* active = frame->mdiArea()->activeSubWindow();
+  return !active || active == frame || !active->isMaximized();
+}
+
+void DocumentWindowService::RepaintNow(CMDIView* view) {
+  if (view) view->repaint();
+}
+
+void DocumentWindowService::RefreshPanels(int) {}
+
+void DocumentWindowService::SetViewTitle(CMDIView* view, std::string_view text) {
+  if (!view) return;
+  const QString title = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+  view->setWindowTitle(title);
+  if (CMDIFrame* frame = FrameOf(view)) frame->setWindowTitle(title);
+}
+
+void DocumentWindowService::RedrawView(CMDIView* view) {
+  if (auto* circuit = dynamic_cast<CCirHostView*>(view); circuit && circuit->Window())
+    circuit->Window()->update();
+  else if (view)
+    view->update();
+}
+
+CMDIView* OpenCircuitWindow(const std::string& path, int* result) {
+  int code = 0;
+  CCirDoc* doc = OpenCircuitDocument(path.c_str(), 0, &code);
+  if (result) *result = code;
+  if (!doc) return nullptr;
+  auto* host = dynamic_cast<CCirHostView*>(CreateFrameAndView(doc, path.c_str()));
+  if (!host) {
+    // No window to live in: the document goes again.
+    if (doc->homeList) DocListRemove(doc->homeList, doc);
+    CloseAndDeleteDocument(doc);
+    if (result) *result = kErrOutOfMemory;
+    return nullptr;
+  }
+  host->OwnDocument();  // the window closes it from now on
+  g_service.ActivateFrame(host);
+  return host;
+}
+
+void InstallDocumentWindows() {
+  CircuitServices::SetTextEdits(&g_editors);
+  InstallTextDocumentTemplate();
+  Services::SetWindows(&g_service);
+}
+
+void UninstallDocumentWindows() {
+  Services::SetWindows(nullptr);
+  ClearDocumentTemplates();
+  CircuitServices::SetTextEdits(nullptr);
+}
+
+}  // namespace orvx

@@ -1,0 +1,69 @@
+// The window layer's frames of documents: a circuit document opens in a
+// frame whose view hosts the schematic window (CCirWindowView), a SPICE text
+// document in a text frame and view; other kinds get a plain view until
+// their own windows exist. Installed with the other window hosts.
+#pragma once
+
+#include <string>
+
+#include "core/services/services.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+
+namespace orvx {
+
+class CCirDoc;
+class CCirWindowView;
+
+// The circuit frame's view: the schematic window fills it. It owns the
+// circuit document it shows unless the frame is closed with the document
+// kept.
+class CCirHostView : public CMDIView {
+ public:
+  CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent = nullptr);
+  ~CCirHostView() override;
+  CCirWindowView* Window() const { return window_; }
+  CCirDoc* CircuitDocument() const { return circuit_; }
+  void KeepDocument() { owns_ = false; }
+  void OwnDocument() { owns_ = true; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  CCirDoc* circuit_;
+  bool owns_;
+  CCirWindowView* window_;
+};
+
+class DocumentWindowService : public IWindowService {
+ public:
+  CMDIView* CreateFrameWindow(CDoc* document, const char* title) override;
+  void ActivateFrame(CMDIView* view) override;
+  void RestoreFramePlacement(CMDIView* view, int flag1, int flag2) override;
+  void FillBackground(CMDIView* view) override;
+  void CloseFrameKeepDocument(CMDIView* view) override;
+  bool IsPartlyVisible(CMDIView* view) override;
+  void RepaintNow(CMDIView* view) override;
+  void RefreshPanels(int mask) override;
+  CAnalysisDoc* CurrentAnalysisDocument() override { return nullptr; }
+  void SetViewTitle(CMDIView* view, std::string_view text) override;
+  void RedrawView(CMDIView* view) override;
+};
+
+// Opens a circuit file into a new circuit window (shown and active); its
+// view, or null after the read's report (*result: the read's code).
+CMDIView* OpenCircuitWindow(const std::string& path, int* result = nullptr);
+
+// The save question of a modified circuit whose window closes (the file
+// documents' question and its preference, asked through their host): 0 cancel the close, 1 save
+// first, 2 close without saving (also when no question is asked).
+int AskToSaveCircuitChanges(const std::string& pathName);
+
+// The text template, the text pages' editors and the window service, for
+// the program's life; Uninstall puts the headless defaults back.
+void InstallDocumentWindows();
+void UninstallDocumentWindows();
+
+}  // namespace orvx

@@ -1,0 +1,15 @@
+#include "ui/windows/tests/blank_circuit_file.h"
+
+#include <memory>
+
+#include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+
+namespace orvx::testing {
+
+int WriteBlankCircuitFile(const std::string& path) {
+  std::unique_ptr<CCirDoc> blank(NewCircuitDocument());
+  return WriteCircuitFile(blank.get(), path.c_str(), blank->fileVersion, 0);
+}
+
+}  // namespace orvx::testing

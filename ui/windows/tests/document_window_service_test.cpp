@@ -1,0 +1,145 @@
+// Opening files into their windows offscreen: a circuit file into a frame
+// with the schematic window, a SPICE text file into a text frame and view,
+// a file that cannot be read into no window at all; a modified circuit is
+// offered for saving before its window closes, which ends its document.
+#include "ui/windows/document_window_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <memory>
+
+#include "circuit/cir_thread.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/documents/document_windows.h"
+#include "ui/documents/io_document.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/windows/tests/blank_circuit_file.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/text_view.h"
+#include "ui/windows/window_hosts.h"
+
+namespace orvx {
+namespace {
+
+class DocumentWindowServiceTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    views.host.area = &area;
+    area.resize(600, 400);
+    area.show();
+    Services::SetReportHost(&reports);
+    InstallFileDocumentWindowHosts();
+  }
+  void TearDown() override {
+    for (QMdiSubWindow* window : area.subWindowList()) delete window;
+    UninstallFileDocumentWindowHosts();
+    Services::SetReportHost(nullptr);
+  }
+  static bool Listed(const CDoc* doc) {
+    for (CDoc* d = GetOpenDocumentList().head; d; d = d->nextDoc)
+      if (d == doc) return true;
+    return false;
+  }
+
+  testing_views::ScopedHost views;
+  QMdiArea area;
+  doubles::RecordingReportHost reports;
+  testing::ScratchFolder folder;
+};
+
+TEST_F(DocumentWindowServiceTest, CircuitFileOpensInSchematicWindow) {
+  const std::string path = folder.Path("amp.cir");
+  ASSERT_EQ(testing::WriteBlankCircuitFile(path), 0);
+  CMDIView* view = OpenDocumentOfKind(path, kKindCircuit);
+  auto* host = dynamic_cast<CCirHostView*>(view);
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(host->Window(), nullptr);
+  CCirDoc* doc = host->CircuitDocument();
+  EXPECT_EQ(doc->view, view);
+  EXPECT_TRUE(Listed(doc));
+  ASSERT_EQ(area.subWindowList().size(), 1);
+  QMdiSubWindow* frame = area.subWindowList().front();
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(area.activeSubWindow(), frame);
+  EXPECT_TRUE(host->Window()->isVisible());
+  // A modified circuit asks before its window closes: Cancel keeps it, Yes
+  // saves it and closes the window, which ends the document too.
+  Preferences().warnings[kWarnFile] = 1;
+  doc->modified = true;
+  reports.mainWindow = true;
+  reports.dialogAnswer = kAnswerCancel;
+  EXPECT_FALSE(frame->close());
+  EXPECT_TRUE(Listed(doc));
+  ASSERT_EQ(reports.dialogs.size(), 1u);
+  reports.dialogAnswer = kAnswerYes;
+  EXPECT_TRUE(frame->close());
+  EXPECT_EQ(reports.dialogs.size(), 2u);
+  EXPECT_FALSE(doc->modified);  // saved
+  delete frame;
+  EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+}
+
+// The main window's close asks about a modified circuit too; Cancel keeps
+// the program running with the circuit's window.
+TEST_F(DocumentWindowServiceTest, MainWindowCloseAsksAboutAModifiedCircuit) {
+  const std::string path = folder.Path("amp.cir");
+  ASSERT_EQ(testing::WriteBlankCircuitFile(path), 0);
+  CMainFrame main(false);
+  main.show();
+  views.host.area = main.MdiArea();
+  Preferences().warnings[kWarnFile] = 1;
+  Preferences().warnings[kWarnQuit] = 0;
+  auto* host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(path, kKindCircuit));
+  ASSERT_NE(host, nullptr);
+  host->CircuitDocument()->modified = true;
+  reports.mainWindow = true;
+  reports.dialogAnswer = kAnswerCancel;
+  EXPECT_FALSE(main.close());
+  EXPECT_EQ(reports.dialogs.size(), 1u);
+  ASSERT_EQ(main.MdiArea()->subWindowList().size(), 1);
+  QMdiSubWindow* window = main.MdiArea()->subWindowList().front();
+  EXPECT_TRUE(window->isVisible());
+  reports.dialogAnswer = kAnswerNo;
+  EXPECT_TRUE(main.close());
+  EXPECT_EQ(reports.dialogs.size(), 2u);
+  EXPECT_FALSE(window->isVisible());
+  delete window;
+  EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+  views.host.area = &area;
+}
+
+TEST_F(DocumentWindowServiceTest, SpiceTextOpensInTextWindow) {
+  const std::string path = folder.Write("filter.cir", "* filter\r\nR1 1 0 1k\r\n.END\r\n");
+  CMDIView* view = OpenDocumentOfKind(path, kKindSpiceText);
+  auto* text = dynamic_cast<CTxtView*>(view);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->CurrentEditor(), nullptr);
+  EXPECT_NE(text->CurrentEditor()->GetText().find("R1 1 0 1k"), std::string::npos);
+  ASSERT_EQ(area.subWindowList().size(), 1);
+  EXPECT_NE(dynamic_cast<CTxtFrame*>(area.subWindowList().front()), nullptr);
+  CTxtDoc* doc = text->TextDocument();
+  EXPECT_TRUE(Listed(doc));
+  // Its window's end is the document's end: nothing points at the gone view.
+  delete area.subWindowList().front();
+  EXPECT_FALSE(Listed(doc));
+}
+
+TEST_F(DocumentWindowServiceTest, UnreadableFileLeavesNoWindow) {
+  const std::string garbage = folder.Write("bad.cir", std::string("\x01\x02\x03 not a circuit", 20));
+  for (const std::string& path : {folder.Path("missing.cir"), garbage}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(OpenDocumentOfKind(path, kKindCircuit), nullptr);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace orvx
