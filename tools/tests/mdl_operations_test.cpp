@@ -25,7 +25,9 @@ std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
-  return s.str();
+  std::string text = s.str();
+  std::erase(text, '\r');  // text files are written with CR LF line ends
+  return text;
 }
 
 class MdlOperationsTest : public ::testing::Test {
