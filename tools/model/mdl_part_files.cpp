@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <span>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
 #include "core/files/replace_file.h"
 #include "core/files/spice_dialect.h"
 #include "core/files/text_file.h"
@@ -167,6 +170,62 @@ int WriteModelProgramParts(CMDLDoc& doc, const std::string& path, MdlPart* only,
   r.libraryWritten = true;
   if (hooks.openDocument) hooks.openDocument(path);
   return 0;
+}
+
+namespace {
+
+// The component of a component type to copy: one named as the type, else
+// any with a shape of its own, over all loaded libraries.
+const ComponentDef* ComponentTemplateOf(int componentType) {
+  const char* typeName = ComponentTypeRow(componentType).name;
+  const ComponentDef* anyWithShape = nullptr;
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    const ComponentLibrary* library = GetComponentLibrary(i);
+    if (!library) continue;
+    for (const auto& def : library->definitions) {
+      if (def->type != componentType) continue;
+      if (typeName && strcasecmp(def->name.c_str(), typeName) == 0) return def.get();
+      if (!anyWithShape && (def->shape || !def->shapeName.empty())) anyWithShape = def.get();
+    }
+  }
+  return anyWithShape;
+}
+
+}  // namespace
+
+int MakeModelProgramComponents(CMDLDoc& doc, const std::string& outputPath, MdlPart* only) {
+  const int index = FindOrLoadLibrary(kMdlComponentLibrary);
+  ComponentLibrary* library = index >= 0 ? GetComponentLibrary(index) : nullptr;
+  if (!library) return -1;
+  const std::string group = std::filesystem::path(outputPath).stem().string();
+  int made = 0;
+  for (const auto& owned : doc.parts) {
+    MdlPart& part = *owned;
+    if ((only && &part != only) || part.name.empty() || FindComponentDef(part.name.c_str())) continue;
+    const int modelType = ModelTypeOfPart(part.type, part.polarity);
+    if (modelType < 0) continue;  // a user part's entry comes from its macro
+    const int componentType = ModelTypeRow(modelType).DefinitionIndex;
+    const ComponentDef* source = componentType > 0 ? ComponentTemplateOf(componentType) : nullptr;
+    if (!source) continue;
+    ComponentDef* def = MakeComponentDefinition(library->header.fileName.c_str(), group.c_str(), part.name.c_str(),
+                                                source->type, 0, nullptr);
+    if (!def) return made;
+    def->pins = source->pins;
+    def->shape = source->shape;
+    def->shapeName = source->shapeName;
+    def->labelX1 = source->labelX1;
+    def->labelY1 = source->labelY1;
+    def->labelX2 = source->labelX2;
+    def->labelY2 = source->labelY2;
+    if (!part.memo.empty()) def->memo = part.memo;
+    def->flags |= kMaskModelProgramPart;
+    ++made;
+  }
+  if (made) {
+    library->RebuildIndex();
+    ComponentLibraryFiles().Save(*library, kComponentLibraryTextVersion);
+  }
+  return made;
 }
 
 }  // namespace orvx

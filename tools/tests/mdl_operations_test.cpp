@@ -11,7 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -395,6 +398,44 @@ TEST(MdlPartNamesTest, MacroNamesAndSubcktRenaming) {
   EXPECT_TRUE(overwrite.MayWrite("c.mac", true, ask));
   EXPECT_TRUE(overwrite.MayWrite("d.mac", true, ask));
   EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(MdlOperationsTest, ComponentEntriesCopyTheModelTypesComponent) {
+  const int modelType = ModelTypeOfPart(kMdlDiode, 1);
+  const int componentType = ModelTypeRow(modelType).DefinitionIndex;
+  ASSERT_GT(componentType, 0);
+  ComponentLibrary* base = GetComponentLibrary(AddComponentLibrary(dir.Path("base.cmp").c_str()));
+  ASSERT_NE(base, nullptr);
+  ComponentDef* other = base->AddDef();
+  other->name = "SomeDiode";
+  other->type = componentType;
+  ComponentDef* standard = base->AddDef();
+  standard->name = ComponentTypeRow(componentType).name;
+  standard->type = componentType;
+  standard->shapeName = "Diode";
+  standard->pins.resize(2);
+  Add(kMdlDiode, 1, "MyDiode")->memo = "fitted";
+  Add(kMdlDiode, 1, "");           // unnamed: no entry
+  Add(kMdlDiode, 1, "SomeDiode");  // already a component
+  EXPECT_EQ(MakeModelProgramComponents(doc, dir.Path("parts.LIB"), nullptr), 1);
+  ComponentDef* made = FindComponentDef("MyDiode");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->shapeName, "Diode");
+  EXPECT_EQ(made->pins.size(), 2u);
+  EXPECT_EQ(made->memo, "fitted");
+  EXPECT_TRUE(made->flags & kMaskModelProgramPart);
+  ComponentLibrary* mdl = FindLibraryOfComponent(made);
+  ASSERT_NE(mdl, nullptr);
+  EXPECT_NE(mdl, base);
+  EXPECT_EQ(GetComponentLibrary(FindOrLoadLibrary(kMdlComponentLibrary)), mdl);
+  EXPECT_EQ(MakeModelProgramComponents(doc, dir.Path("parts.LIB"), nullptr), 0);  // now all are components
+  RemoveAllLibraries();
 }
 
 }  // namespace
