@@ -75,6 +75,7 @@ inline constexpr std::uint32_t kMaskDisplay20 = 0x20;      // display option of 
 inline constexpr std::uint32_t kMaskFromBuiltin = 0x80;    // copied from the built-in entry
 inline constexpr std::uint32_t kMaskWrittenMark = 0x8000;  // written into the circuit being saved
 inline constexpr std::uint32_t kMaskExportedSubckt = 0x10000;  // made for a subcircuit the export wrote
+inline constexpr std::uint32_t kMaskModelProgramPart = 0x20000;  // made for a part of the model program
 
 struct ComponentDef {
   std::string name;
