@@ -187,7 +187,10 @@ class WarningPatternCircuit : public testing_support::PartFixture {
 TEST_F(WarningPatternCircuit, ConditionsKeepThePartsAndNodesTheyName) {
   Resistor("R1", 1, 2);
   Resistor("R2", 2, 0);
+  // Node 1 is named "5" on the schematic (its first analog top-level name).
+  context.nodeNames.entries.clear();
   context.nodeNames.entries.push_back({"5", 1, 1});
+  context.nodeNames.entries.push_back({"9", 1, 1});
   context.nodeNames.entries.push_back({"X1.N", 3, 1});
   SourcePos place;
   place.placeKind = 2;

@@ -23,6 +23,7 @@
 #include "expr/compiler/final_pass.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/numeric_output/final_rewrite.h"
+#include "plots/numeric_output/numeric_output_file.h"
 #include "plots/tests/branch_output_fixture.h"
 
 namespace orvx {
