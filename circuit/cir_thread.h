@@ -16,6 +16,7 @@
 #include "circuit/node_names.h"
 #include "circuit/node_numbering.h"
 #include "circuit/sections.h"
+#include "circuit/warning_groups.h"
 #include "circuit/worst_case_settings.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/number_format.h"
@@ -64,6 +65,8 @@ class CCirThread {
 
   CNodeList items;      // DrawingItem, creation order
   CNodeList gridTexts;  // GridTextItem
+  // The layouts of the warning texts, one group per warning name.
+  std::vector<WarningGroup> warningGroups;
 
   std::int32_t sectionCount = 0;
   CircuitSection* sections = nullptr;

@@ -213,6 +213,8 @@ int ReadWriteAttrSection(CircuitFileContext& file);
 int ReadWriteWireSection(CircuitFileContext& file);
 int ReadWriteObjectSection(CircuitFileContext& file);
 int ReadWriteGridTextSection(CircuitFileContext& file);
+// "Warning": the layout of each warning name's schematic text.
+int ReadWriteWarningSection(CircuitFileContext& file);
 int ReadWriteCircuitSection(CircuitFileContext& file);
 int ReadWriteFontAndColorSection(CircuitFileContext& file);
 int ReadWriteWindowPlacementSection(CircuitFileContext& file);

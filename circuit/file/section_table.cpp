@@ -108,6 +108,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
     case kSecGridText:
     case kSecFlag:
       return ReadWriteGridTextSection(file);
+    case kSecWarning:
+      return ReadWriteWarningSection(file);
     case kSecObject:
       return ReadWriteObjectSection(file);
     case kSecCircuit:

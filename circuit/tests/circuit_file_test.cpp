@@ -19,9 +19,11 @@
 #include "circuit/file/analysis_settings.h"
 #include "circuit/image_table.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "circuit/warning_groups.h"
 #include "core/profile/command_table.h"
 #include "core/profile/profile_names.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -463,6 +465,95 @@ TEST(CircuitSectionTable, NamesInTableOrder) {
   EXPECT_EQ(ScaledToInt32(-3, 1), -3);
   EXPECT_EQ(ScaledToInt32(INT64_MIN, 8), INT32_MIN);
   EXPECT_EQ(ScaledToInt32(INT64_MAX, 8), INT32_MAX);
+}
+
+// The layout of each warning name's schematic text is stored as a
+// "Warning" section; the warning texts themselves are never saved.
+TEST_F(CircuitFileTest, WarningLayoutsRoundTripAndOldFilesUseGridSteps) {
+  DocPtr doc = NewCircuit();
+  CCirThread& cir = doc->circuit;
+  // The first two names of a circuit stack at x 96, y 104 and 120.
+  ASSERT_EQ(WarningGroupFor(cir, "Over"), 0);
+  ASSERT_EQ(WarningGroupFor(cir, ""), 1);
+  EXPECT_EQ(WarningGroupFor(cir, "Over"), 0);
+  EXPECT_EQ(cir.warningGroups[1].title, "Warning:");
+  EXPECT_EQ(cir.warningGroups[0].x, 96);
+  EXPECT_EQ(cir.warningGroups[1].y, 120);
+  EXPECT_EQ(cir.warningGroups[1].style.fillColor, 0x00FFFFu);
+  EXPECT_EQ(static_cast<std::uint32_t>(cir.warningGroups[1].font.colour), 255u);
+
+  // A warning text the user moved and turned: its layout is what is saved.
+  GridTextItem* text = AddWarningText(cir, cir.warningGroups[0], "Over\r\nToo high at T=1m");
+  ASSERT_NE(text, nullptr);
+  text->x = 100;
+  text->y = 99;
+  text->block.angle = 90;
+  const std::string v11 = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(v11.find("[Warning]\r\nTitle=\"Over\"\r\nPx=100,99\r\n"), std::string::npos) << v11;
+  EXPECT_NE(v11.find("Angle=90\r\n"), std::string::npos);
+  EXPECT_EQ(v11.find("Too high"), std::string::npos);  // no text of the run
+  // Version 10 gives grid steps rounded at half a step: 100,99 -> 13,12.
+  const std::string v10 = Save(doc.get(), FileVersion(10, 1));
+  EXPECT_NE(v10.find("Title=\"Over\"\r\nGrid=13,12\r\n"), std::string::npos) << v10;
+  EXPECT_EQ(v10.find("Angle="), std::string::npos);
+
+  int rc = -1;
+  DocPtr back = Open(Path("out.cir"), kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  Save(doc.get(), kCircuitVersionCurrent, "again.cir");
+  back = Open(Path("again.cir"), kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(back->circuit.warningGroups.size(), 2u);
+  const WarningGroup& over = back->circuit.warningGroups[0];
+  EXPECT_EQ(over.title, "Over");
+  EXPECT_EQ(over.x, 100);
+  EXPECT_EQ(over.y, 99);
+  EXPECT_EQ(over.angle, 90);
+  EXPECT_EQ(over.style.fillColor, 0x00FFFFu);
+  EXPECT_EQ(static_cast<std::uint32_t>(over.font.colour), 255u);
+  EXPECT_EQ(back->circuit.warningGroups[1].title, "Warning:");
+  EXPECT_EQ(back->circuit.warningGroups[1].y, 120);
+  for (CNode* node = back->circuit.gridTexts.head; node; node = node->next)
+    EXPECT_FALSE(IsWarningText(*static_cast<GridTextItem*>(node)));
+
+  // Grid steps are drawing units times 8; a huge value stays in range.
+  Load("[Warning]\r\nTitle=\"Hot\"\r\nGrid=3,99999999999\r\n", kOpenQuiet, &rc, &back);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(back->circuit.warningGroups.size(), 1u);
+  EXPECT_EQ(back->circuit.warningGroups[0].x, 24);
+  EXPECT_GT(back->circuit.warningGroups[0].y, 0);
+  EXPECT_EQ(back->circuit.warningGroups[0].justifyV, 2);
+  // A section without a title makes no group.
+  Load("[Warning]\r\nPx=8,8\r\n", kOpenQuiet, &rc, &back);
+  EXPECT_TRUE(back->circuit.warningGroups.empty());
+}
+
+TEST_F(CircuitFileTest, WarningTextLayoutsAreRememberedByTitle) {
+  DocPtr doc = NewCircuit();
+  CCirThread& cir = doc->circuit;
+  GridTextItem* plain = cir.NewGridText();
+  plain->block.text = str_dup("Over");
+  plain->flags |= kGridTextWarning;
+  // A text without a line break is no group layout.
+  RememberWarningTextLayout(cir, *plain);
+  EXPECT_TRUE(cir.warningGroups.empty());
+  WarningGroupFor(cir, "Over");
+  GridTextItem* text = AddWarningText(cir, cir.warningGroups[0], "Over\r\nToo high");
+  text->x = 400;
+  // A text whose first line names no group makes one.
+  GridTextItem* other = AddWarningText(cir, cir.warningGroups[0], "Cold\r\nToo low");
+  other->y = 500;
+  EXPECT_EQ(RemoveWarningTexts(cir), 3);
+  EXPECT_EQ(cir.gridTexts.head, nullptr);
+  ASSERT_EQ(cir.warningGroups.size(), 2u);
+  EXPECT_EQ(cir.warningGroups[0].x, 400);
+  EXPECT_EQ(cir.warningGroups[1].title, "Cold");
+  EXPECT_EQ(cir.warningGroups[1].y, 500);
+  ReleaseUnusedGroups(cir, {"Cold"});
+  EXPECT_FALSE(cir.warningGroups[0].used);
+  // A freed entry is taken again by the next new name, keeping its layout.
+  EXPECT_EQ(WarningGroupFor(cir, "New"), 0);
+  EXPECT_EQ(cir.warningGroups[0].x, 400);
 }
 
 }  // namespace

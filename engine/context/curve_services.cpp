@@ -318,6 +318,19 @@ int CG2DDoc::ProcessAdd() {
   return result;
 }
 
+int CG2DDoc::NeedsFinalRewrite() {
+  const int count = static_cast<int>(Records().size());
+  for (int i = 0; i < count; ++i) {
+    const PlotWaveformContext* c = plotRecords[i].ContextRecord(0);
+    if (!c) continue;
+    CurveFinalPassFields fields;
+    fields.x = c->x.get();
+    fields.y = c->y.get();
+    if ((fields.x || fields.y) && NeedsFinalPass(fields)) return 1;
+  }
+  return 0;
+}
+
 int CG2DDoc::CalcFinalFunctions() {
   CThread* t = FirstStartedContext();
   if (!t) return 0;
@@ -392,6 +405,8 @@ int CG2DDoc::CalcFinalFunctions() {
       }
       if (!handled) break;
     }
+    // The warnings are tested on the final values too.
+    if (!result && evaluated && !t->warnings.empty()) result = ListWarnings(t);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CG2DDoc::CalcFinalFunctions");
     result = GetExceptionText(t->ErrorText, e);

@@ -966,6 +966,10 @@ class CG2DDoc : public CAPDoc,
   // evaluated, else 0; a failure's code is kept in finalFunctionsCode and
   // its text in that context.
   int CalcFinalFunctions();
+  // Whether the run's numeric output leaves a mark per branch and takes the
+  // branch's values after the final functions: some curve's compiled X or
+  // Y (of the first context's record) uses an end-of-run function.
+  int NeedsFinalRewrite();
   // End of a run: the contexts' seven run counters and solver figures
   // totalled.
   void SumRunCounters();

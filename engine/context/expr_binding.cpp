@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <string>
@@ -392,6 +394,23 @@ int CThreadExprCircuit::FindNodeNumber(std::string_view name, bool digital, int 
   } catch (const std::bad_alloc&) {
     return -1;
   }
+}
+
+bool CThreadExprCircuit::PartOnSchematicPage(const DrawingItem* item) {
+  // The place item creation gives a part of the drawing.
+  return item && item->place.placeKind == kPlaceDrawingItem && item->place.macroInstance == 1;
+}
+
+bool CThreadExprCircuit::SchematicNodeNumber(int node, int* number) {
+  // The schematic names its nodes by their numbers: the first analog
+  // top-level name of the node is that number in decimal.
+  for (const NodeNameEntry& entry : thread_.nodeNames.entries) {
+    if (entry.nodeClass != kNodeClassAnalog || entry.instance != 1 || entry.number != node) continue;
+    const long value = std::strtol(entry.name.c_str(), nullptr, 10);
+    *number = static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+    return true;
+  }
+  return false;
 }
 
 double* CThreadExprCircuit::NodeValueAddress(int node) {

@@ -76,6 +76,8 @@ class CThreadExprCircuit : public IExprCircuit {
   double* NodeValueAddress(int node) override;
   bool HasSolution() override { return !thread_.solution.empty(); }
   bool FindPart(std::string_view name, int macroIndex, ExprDevice* device) override;
+  bool PartOnSchematicPage(const DrawingItem* item) override;
+  bool SchematicNodeNumber(int node, int* number) override;
   bool TopLevelPart(int index, ExprPartEntry* entry) override;
   bool ParasiticDevice(const ExprDevice& owner, int componentType, int which, ExprDevice* device) override;
   bool DeviceOfClass(uint32_t classBit, int index, ExprDevice* device) override;

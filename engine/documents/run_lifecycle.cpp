@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "circuit/warning_groups.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -37,6 +38,7 @@
 #include "engine/documents/error_place.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/plot_graphic_object.h"
+#include "engine/documents/run_warnings.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
@@ -886,6 +888,13 @@ int CG2DDoc::RunAnalysis(int type) {
       // this start found, for its "Warnings") and case 0 opens the
       // document's file.
       if (runsDriven++ > 0) numericOut.warnings.FreeRunWarnings();
+      // Curves that need the complete run have no values until it ends:
+      // each branch leaves a mark that the end of the run replaces.
+      finalValuesOutput = NeedsFinalRewrite();
+      // The warning texts of the last run go; their layouts are kept for
+      // the warnings of this one.
+      if (CThread* zero = GetDocThread(ownerDoc); zero && kind == kKindPlot2D && ownerDoc->kind == kKindCircuit)
+        if (RemoveWarningTexts(*zero) && InteractiveRun(*this)) ownerDoc->RefreshView(kRefreshAfterLivePictures);
       // A file that cannot be made is reported; the run goes on without it.
       if (CThread* zero = GetDocThread(ownerDoc)) OpenRunNumericOutput(*this, *zero, 1);
     }
@@ -1086,6 +1095,9 @@ int CG2DDoc::FinishRun(int code) {
     // The dependent result windows take the finished run.
     g_hooks.refreshResultWindows(*this, code, 0, 1, 1);
   }
+  // The fired warnings are shown on the schematic.
+  if (schematic && kind == kKindPlot2D && zero && PlaceWarningTexts(*zero, *this) == 1 && interactive)
+    ownerDoc->RefreshView(kRefreshAfterLivePictures);
   // A schematic's live plot pictures show the run; its view is refreshed
   // when one changed.
   if (schematic && kind == kKindPlot2D && interactive && runMode == 0 && g_hooks.updateLivePlotPictures &&

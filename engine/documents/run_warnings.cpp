@@ -5,22 +5,27 @@
 #include "engine/documents/run_warnings.h"
 
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "core/errors/fp_guard.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "circuit/warning_groups.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/documents/numeric_output.h"
+#include "expr/compiler/rpn_header.h"
 #include "expr/eval/run_services.h"
 
 namespace orvx {
 
 namespace {
-
-constexpr const char* kDefaultWarningName = "Warning:";
 
 std::string FormatWarningNumber(double value, const FormatSpec& format) {
   const int digits = format.digits > 0 ? format.digits : 3;
@@ -68,6 +73,64 @@ void BuildWarningText(const WarningCondition& w, int analysisKind, const FormatS
 void PrepareWarningsForRun(CThread& context) {
   for (WarningCondition& w : context.warnings) w.fired = 0;
   context.warningHeadingWritten = 0;
+}
+
+GridTextItem* FindWarningTextOf(CThread& context, const DrawingItem* part, int node) {
+  for (const WarningCondition& w : context.warnings) {
+    if (!w.fired || !w.first || !w.first->references) continue;
+    bool named = false;
+    for (const ExprReference& r : w.first->references->entries)
+      named = named || (part && r.item == part) || (r.node != -1 && r.node == node);
+    if (!named) continue;
+    const std::string key = (w.name.empty() ? std::string(kDefaultWarningName) : w.name) + "\r\n";
+    for (CNode* n = context.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (IsWarningText(*text) && text->block.text && !std::strncmp(text->block.text, key.c_str(), key.size()))
+        return text;
+    }
+  }
+  return nullptr;
+}
+
+int PlaceWarningTexts(CThread& context, const CG2DDoc& plot) {
+  // Every warning text is renewed: those no fired warning takes are removed.
+  std::set<GridTextItem*> stale;
+  for (CNode* node = context.gridTexts.head; node; node = node->next)
+    if (auto* text = static_cast<GridTextItem*>(node); IsWarningText(*text)) stale.insert(text);
+  int changed = 0;
+  for (const WarningCondition& w : context.warnings) {
+    if (!w.fired) continue;
+    std::string name, text;
+    BuildWarningText(w, plot.analysisKind, plot.numberFormat, &name, &text);
+    const std::string key = name + "\r\n";
+    GridTextItem* target = nullptr;
+    for (CNode* node = context.gridTexts.head; node && !target; node = node->next) {
+      auto* t = static_cast<GridTextItem*>(node);
+      if (IsWarningText(*t) && t->block.text && !std::strncmp(t->block.text, key.c_str(), key.size())) target = t;
+    }
+    if (target) {
+      // The first line of this placement starts the text afresh.
+      std::string body = stale.erase(target) ? name : std::string(target->block.text);
+      body += "\r\n" + text;
+      char* copy = str_dup(body.c_str());
+      if (!copy) return kErrOutOfMemory;
+      str_free(&target->block.text);
+      target->block.text = copy;
+    } else {
+      const int g = w.groupIndex >= 0 && static_cast<std::size_t>(w.groupIndex) < context.warningGroups.size()
+                        ? w.groupIndex
+                        : WarningGroupFor(context, w.name);
+      if (!AddWarningText(context, context.warningGroups[static_cast<std::size_t>(g)], key + text))
+        return kErrOutOfMemory;
+    }
+    changed = 1;
+  }
+  for (GridTextItem* text : stale) {
+    RememberWarningTextLayout(context, *text);
+    context.DeleteGridText(text);
+    changed = 1;
+  }
+  return changed;
 }
 
 int CG2DDoc::ListWarnings(CThread* context) {

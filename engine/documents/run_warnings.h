@@ -8,6 +8,9 @@
 
 namespace orvx {
 
+class CG2DDoc;
+struct DrawingItem;
+struct GridTextItem;
 class CThread;
 struct WarningCondition;
 
@@ -23,5 +26,18 @@ void BuildWarningText(const WarningCondition& w, int analysisKind, const FormatS
 // A run case starts: every condition may fire again and the next fired one
 // writes the heading.
 void PrepareWarningsForRun(CThread& context);
+
+// The end of a run: every fired warning's line goes into the schematic text
+// of its name (one grid text per name, placed with the name's layout; the
+// name on the first line, one line per warning below); texts no fired
+// warning takes are removed with their layout remembered. 1 when anything
+// was placed or removed, 0 when nothing changed, 15002 out of memory.
+int PlaceWarningTexts(CThread& context, const CG2DDoc& plot);
+
+// The warning text of the first fired warning whose condition names the
+// part (when given) or the schematic node number (-1: none); null when
+// there is none. The schematic paints such parts and wires in the colours
+// of their warning's text.
+GridTextItem* FindWarningTextOf(CThread& context, const DrawingItem* part, int node);
 
 }  // namespace orvx

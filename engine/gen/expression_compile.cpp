@@ -84,7 +84,8 @@ bool SingleConstant(const CRPNHeader& header, double* value) {
 // Compiles text into a new header; null with *code set on failure.
 std::unique_ptr<CRPNHeader> Compile(CThread& context, std::string_view text, DrawingItem* part, int mode,
                                     bool ac, bool quiet, bool insertProbes, int* code, int level = -1,
-                                    bool partPatterns = false, bool readProbes = false) {
+                                    bool partPatterns = false, bool readProbes = false,
+                                    bool collectReferences = false) {
   std::unique_ptr<CRPNHeader> header(new (std::nothrow) CRPNHeader);
   if (!header) {
     *code = kErrOutOfMemory;
@@ -94,6 +95,7 @@ std::unique_ptr<CRPNHeader> Compile(CThread& context, std::string_view text, Dra
   e.Init(0, context.ownerDocument, text, header.get(), mode, 0x800);
   e.macroIndex = level >= 0 ? level : part ? part->place.macroInstance : 1;
   e.partPatterns = partPatterns;
+  e.collectReferences = collectReferences;
   e.item = part;
   e.acType = ac;
   e.quiet = quiet;
@@ -235,11 +237,12 @@ int CompileValueExpression(CThread& context, RecordExpression& holder, std::stri
 }
 
 CRPNHeader* CompileValueExpressionOf(CThread& context, std::string_view text, int level, bool partPatterns,
-                                     int* code) {
+                                     int* code, bool collectReferences) {
   *code = 0;
   if (context.generation.netlistExport || str_trim_blanks(text).empty()) return nullptr;
   RegisterExpressionRelease(&DeleteCompiled);
-  return Compile(context, text, nullptr, ModeOf(context, -1), false, false, false, code, level, partPatterns)
+  return Compile(context, text, nullptr, ModeOf(context, -1), false, false, false, code, level, partPatterns, false,
+                 collectReferences)
       .release();
 }
 

@@ -77,9 +77,10 @@ int CompileValueExpression(CThread& context, RecordExpression& holder, std::stri
 // by a pattern ending in "@" (the header keeps the pattern met). The
 // compiled expression, owned by the caller, or null: nothing to compile
 // (*code 0; so also in netlist export), 15002, or 15055 after the
-// compiler's report.
+// compiler's report. With collectReferences the header keeps the parts and
+// nodes the expression names.
 CRPNHeader* CompileValueExpressionOf(CThread& context, std::string_view text, int level, bool partPatterns,
-                                     int* code);
+                                     int* code, bool collectReferences = false);
 // Frees the compiled form a holder keeps.
 void ClearCompiledExpression(RecordExpression& holder);
 // The text compiles for the part and reads no circuit quantity (voltages,

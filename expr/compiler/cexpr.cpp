@@ -160,6 +160,7 @@ void CExpr::Init(unsigned flags, CDoc* doc, std::string_view source_text, CRPNHe
   energyFlags = 0;
   acType = false;
   collectNodeNumbers = false;
+  collectReferences = false;
   atOption = false;
   extraFlags = 0;
   extraLine.clear();
@@ -350,6 +351,7 @@ int CExpr::setuprpn() {
       header->freeNode = FreeRunningNode;
       header->Clear();
       if (collectNodeNumbers) header->nodeNumbers = std::make_unique<NodeNumberList>();
+      if (collectReferences) header->references = std::make_unique<ExprReferenceList>();
       result = Lex(retry);
       if (!result) result = RewriteTernary();
       if (!result) {

@@ -277,6 +277,8 @@ class CExpr {
   bool foldWanted = false;
   ExprNameTable* callerNames = nullptr;
   bool collectNodeNumbers = false;
+  // The compiled expression keeps the parts and nodes it names.
+  bool collectReferences = false;
   bool atOption = false;
   bool noNodeDifference = false;
   int runDataRow = -1;

@@ -287,6 +287,7 @@ int CExpr::FindPartDevice(std::string_view name, uint32_t classMask, std::string
   if (exists && device->handle) {
     if (classMask == kAnyClass || (device->classBits & classMask)) {
       if (header->keepsReferencedParts) header->referencedParts.push_back(device->partName);
+      if (header->references) header->references->AddPart(circuit, device->part);
       return 0;
     }
     // A resistor, inductor or capacitor may answer through a parasitic
@@ -306,6 +307,8 @@ int CExpr::FindPartDevice(std::string_view name, uint32_t classMask, std::string
         int which = (k == 2) ? 1 : 0;
         ExprDevice sub;
         if (circuit.ParasiticDevice(*device, type, which, &sub)) {
+          // The reference is to the part that owns the sub-device.
+          if (header->references) header->references->AddPart(circuit, device->part);
           sub.componentType = type;
           *device = sub;
           return 0;

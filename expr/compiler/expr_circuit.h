@@ -62,6 +62,13 @@ class IExprCircuit {
   virtual bool FindPart(std::string_view /*name*/, int /*macroIndex*/, ExprDevice* /*device*/) {
     return false;
   }
+  // Whether a part item lies on a schematic page (its place is that of a
+  // drawing item of the top level).
+  virtual bool PartOnSchematicPage(const DrawingItem* /*item*/) { return false; }
+  // The number the schematic gives an internal node: the first analog
+  // top-level name of the node read as a decimal number; false when the
+  // node has no such name.
+  virtual bool SchematicNodeNumber(int /*node*/, int* /*number*/) { return false; }
   // The top-level parts of the circuit document in list order; false past
   // the end (and when no document is attached).
   virtual bool TopLevelPart(int /*index*/, ExprPartEntry* /*entry*/) { return false; }

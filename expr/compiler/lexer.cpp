@@ -388,6 +388,8 @@ int Lexer::PinText() {
       if (int rc = e.SetNodeOperand(e.tokenIndex, node, digital)) return rc;
       if (h.nodeNumbers && e.macroIndex == 1 && !digital && pin.find('.') == std::string::npos)
         h.nodeNumbers->entries.push_back({node, 0});
+      if (h.references && e.macroIndex == 1 && !digital && pin.find('.') == std::string::npos)
+        h.references->AddNode(circuit, node);
       if (c.nodeOperands < 2) {
         c.nodes[c.nodeOperands] = node;
         c.pinTexts[c.nodeOperands] = pin;

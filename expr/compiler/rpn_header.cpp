@@ -194,6 +194,7 @@ void CRPNHeader::Clear() {
   localSlots.clear();
   auxResult1 = auxResult2 = nullptr;
   nodeNumbers.reset();
+  references.reset();
   storedCurrents.clear();
   std::string().swap(templateText);
   std::string().swap(errorText);

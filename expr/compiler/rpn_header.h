@@ -18,7 +18,9 @@
 namespace orvx {
 
 class CThread;
+class IExprCircuit;
 class IExprPlot;
+struct DrawingItem;
 struct RPNNode;
 struct ThreadRecord;
 struct ExprPointCache;
@@ -76,6 +78,24 @@ int RunningStateSize(int op);
 // Offset in the SUM block of the int that receives the node's start flag
 // (1: start argument given, 0: defaulted).
 inline constexpr int kSumStartFlagOffset = 96;
+
+// The schematic parts and top-level nodes a compiled expression names, in
+// the order the compiler met them (the same one may appear more than once).
+// Only compiles that ask for it keep one; the warning texts of the
+// schematic are found through it.
+struct ExprReference {
+  const DrawingItem* item = nullptr;  // null in a node reference
+  int32_t node = -1;                  // the schematic node number; -1 in a part reference
+};
+class ExprReferenceList {
+ public:
+  // A part, when the circuit says it lies on a schematic page.
+  void AddPart(IExprCircuit& circuit, const DrawingItem* item);
+  // A node, by the circuit's internal node number: recorded by the number
+  // its schematic gives it (nothing when it has none).
+  void AddNode(IExprCircuit& circuit, int node);
+  std::vector<ExprReference> entries;
+};
 
 // Numbers of the numbered circuit nodes an expression uses (filled by the
 // run-data services when a compile asks for it).
@@ -201,6 +221,7 @@ class CRPNHeader {
   int branchEvaluated = 0;
   std::vector<std::unique_ptr<CRPNHeader>> preSubs;
   std::unique_ptr<NodeNumberList> nodeNumbers;
+  std::unique_ptr<ExprReferenceList> references;  // when the compile collects them
   std::string templateText;
   // The "@" pattern the expression named its part by (kept across
   // compiles), and the parts it refers to when the header keeps them.

@@ -7,6 +7,7 @@
 
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
+#include "circuit/warning_groups.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
@@ -100,7 +101,9 @@ std::string Expanded(CThread& context, const std::string& text, const PlaceRecor
 // the statement marked).
 int CompileSlot(CThread& context, WarningCondition& w, int slot, const std::string& text, bool patterns) {
   int code = 0;
-  CRPNHeader* header = CompileValueExpressionOf(context, text, w.place.macroInstance, patterns, &code);
+  // Only a condition keeps the parts and nodes it names (the schematic
+  // points from them to the warning's text).
+  CRPNHeader* header = CompileValueExpressionOf(context, text, w.place.macroInstance, patterns, &code, slot == 0);
   w.owned[slot].reset(header);
   (slot == 0 ? w.first : w.second) = header;
   if (code != 0) SetErrorPlace(context, AsSourcePos(w.place));
@@ -200,6 +203,8 @@ int ParseWarningCommand(CThread& context, std::string_view line, const SourcePos
     }
     entry.conditionText = std::string(str_trim_blanks(rest.substr(0, comma)));
     if (comma != std::string_view::npos) entry.valueText = std::string(str_trim_blanks(rest.substr(comma + 1)));
+    // The warning's text on the schematic takes its name's layout.
+    entry.groupIndex = WarningGroupFor(context, entry.name);
     context.warnings.push_back(std::move(entry));
     return 0;
   } catch (const std::bad_alloc&) {
@@ -257,6 +262,10 @@ int ExpandWarningPatterns(CThread& context) {
           if (failed(code)) return result;
       }
     }
+    // The layouts of names no statement uses any more are let go.
+    std::vector<std::string> titles;
+    for (const WarningCondition& w : context.warnings) titles.push_back(w.name.empty() ? kDefaultWarningName : w.name);
+    ReleaseUnusedGroups(context, titles);
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }

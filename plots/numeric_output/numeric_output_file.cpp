@@ -36,6 +36,7 @@
 #include "platform/sys/tick.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/numeric_output/device_listing.h"
+#include "plots/numeric_output/final_rewrite.h"
 #include "plots/numeric_output/measure_values.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/numeric_output/waveform_values.h"
@@ -339,6 +340,9 @@ void FinishNumericOutput(CG2DDoc& plot) {
   CCTDoc* circuit = plot.ownerDoc;
   for (int i = 0; circuit && circuit->threads && i < circuit->threadsInUse; ++i)
     if (CThread* context = circuit->threads[i]) CloseNoiseFile(*context);
+  // The branches of a run with end-of-run functions left marks for their
+  // values, which exist now.
+  if (plot.finalValuesOutput) RewriteNumericOutput(plot);
 }
 
 namespace {

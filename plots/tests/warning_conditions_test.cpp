@@ -4,7 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "circuit/grid_text.h"
+#include "circuit/warning_groups.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -12,6 +15,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/documents/run_warnings.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/passives.h"
@@ -177,6 +181,50 @@ class WarningPatternCircuit : public testing_support::PartFixture {
   WarningServicesScope warningServices;
 };
 
+// A condition keeps the schematic parts and top-level nodes it names (a
+// node by the number its schematic name gives it); the value expression
+// keeps none, and the fired warning's text is found from them.
+TEST_F(WarningPatternCircuit, ConditionsKeepThePartsAndNodesTheyName) {
+  Resistor("R1", 1, 2);
+  Resistor("R2", 2, 0);
+  // Node 1 is named "5" on the schematic (its first analog top-level name).
+  context.nodeNames.entries.clear();
+  context.nodeNames.entries.push_back({"5", 1, 1});
+  context.nodeNames.entries.push_back({"9", 1, 1});
+  context.nodeNames.entries.push_back({"X1.N", 3, 1});
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 1;
+  ASSERT_EQ(ParseWarningCommand(context, ".WARNING \"Hot\" \"m\" V(5)+I(R1)+I(R1)+V(X1.N)>1, I(R2)", place), 0);
+  ASSERT_EQ(ExpandWarningPatterns(context), 0) << LastError();
+  const WarningCondition& w = context.warnings[0];
+  ASSERT_NE(w.first, nullptr);
+  ASSERT_NE(w.first->references, nullptr);
+  const DrawingItem* r1 = parts[0];
+  ASSERT_EQ(w.first->references->entries.size(), 3u);
+  EXPECT_EQ(w.first->references->entries[0].item, nullptr);
+  EXPECT_EQ(w.first->references->entries[0].node, 5);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(w.first->references->entries[i].item, r1);
+    EXPECT_EQ(w.first->references->entries[i].node, -1);
+  }
+  ASSERT_NE(w.second, nullptr);
+  EXPECT_EQ(w.second->references, nullptr);
+
+  // Once fired, the part and the node lead to the warning's text; R2 (named
+  // only by the value) and other nodes do not.
+  context.warnings[0].fired = 1;
+  WarningGroup group;
+  GridTextItem* text = AddWarningText(context, group, "Hot\r\nm at T=1");
+  EXPECT_EQ(FindWarningTextOf(context, r1, -1), text);
+  EXPECT_EQ(FindWarningTextOf(context, nullptr, 5), text);
+  EXPECT_EQ(FindWarningTextOf(context, parts[1], -1), nullptr);
+  EXPECT_EQ(FindWarningTextOf(context, nullptr, 1), nullptr);
+  EXPECT_EQ(FindWarningTextOf(context, nullptr, -1), nullptr);
+  context.warnings[0].fired = 0;
+  EXPECT_EQ(FindWarningTextOf(context, r1, -1), nullptr);
+}
+
 // A condition that names parts by a pattern becomes one warning per
 // matching part of the generated circuit: the texts name the part.
 TEST_F(WarningPatternCircuit, OneWarningPerMatchingPart) {
@@ -206,7 +254,6 @@ TEST_F(WarningPatternCircuit, OneWarningPerMatchingPart) {
 }  // namespace
 }  // namespace orvx
 
-#include "engine/documents/run_warnings.h"
 #include "plots/tests/branch_output_fixture.h"
 
 namespace orvx {
@@ -249,6 +296,54 @@ TEST_F(WarningsDuringRun, FireOnceAtTheFirstTruePointWithNameValueAndTime) {
   PrepareWarningsForRun(*context);
   RunTo({0.7e-3});
   EXPECT_EQ(Written(), first + "\nWarnings\n========\nOver Too high TIME*2=1.4m at T=700u\ntwo\nlines at T=700u\n");
+}
+
+// The fired warnings on the schematic: one text per name with the name's
+// layout, the name first and one line per warning; a new run starts afresh.
+TEST_F(WarningsDuringRun, FiredWarningsBecomeOneSchematicTextPerName) {
+  Read(".WARNING \"Over\" \"Too high\" TIME>0.5m");
+  Read(".WARNING \"Over\" \"Way too\\nhigh\" TIME>0.8m");
+  Read(".WARNING \"Never\" TIME>1");
+  Read(".WARNING \"Early\" TIME>0");
+  ASSERT_EQ(GenerationServices().RunPass(*context, GenPass::kCompileWarningConditions, 0), 0);
+  // Groups follow the names in statement order.
+  ASSERT_EQ(context->warningGroups.size(), 2u);
+  EXPECT_EQ(context->warningGroups[0].title, "Over");
+  EXPECT_EQ(context->warningGroups[1].title, "Warning:");
+  EXPECT_EQ(context->warnings[3].groupIndex, 1);
+  RunTo({0, 0.6e-3, 0.9e-3});
+  EXPECT_EQ(PlaceWarningTexts(*context, plot), 1);
+  std::vector<GridTextItem*> texts;
+  for (CNode* node = context->gridTexts.head; node; node = node->next)
+    texts.push_back(static_cast<GridTextItem*>(node));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_STREQ(texts[0]->block.text, "Over\r\nToo high at T=600u\r\nWay too\r\nhigh at T=900u");
+  EXPECT_EQ(texts[0]->y, 104);
+  EXPECT_STREQ(texts[1]->block.text, "Warning:\r\nEarly at T=600u");
+  EXPECT_EQ(texts[1]->x, 96);
+  EXPECT_EQ(texts[1]->y, 120);
+  EXPECT_TRUE(IsWarningText(*texts[1]));
+  EXPECT_EQ(texts[1]->style.fillColour, 0x00FFFFu);
+
+  // The user moves a text; the next run removes the texts, remembers the
+  // place and puts the text back there when its warning fires again.
+  texts[0]->x = 300;
+  EXPECT_EQ(RemoveWarningTexts(*context), 2);
+  PrepareWarningsForRun(*context);
+  RunTo({0.6e-3});
+  EXPECT_EQ(PlaceWarningTexts(*context, plot), 1);
+  ASSERT_NE(context->gridTexts.head, nullptr);
+  auto* again = static_cast<GridTextItem*>(context->gridTexts.head);
+  EXPECT_STREQ(again->block.text, "Over\r\nToo high at T=600u");
+  EXPECT_EQ(again->x, 300);
+  // Placing again renews the text instead of adding the lines twice; a
+  // text no warning takes any more is removed.
+  EXPECT_EQ(PlaceWarningTexts(*context, plot), 1);
+  EXPECT_STREQ(static_cast<GridTextItem*>(context->gridTexts.head)->block.text, "Over\r\nToo high at T=600u");
+  PrepareWarningsForRun(*context);
+  EXPECT_EQ(PlaceWarningTexts(*context, plot), 1);
+  EXPECT_EQ(context->gridTexts.head, nullptr);
+  EXPECT_EQ(PlaceWarningTexts(*context, plot), 0);
 }
 
 TEST(WarningText, RunVariableByAnalysis) {

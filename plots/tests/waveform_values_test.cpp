@@ -5,9 +5,14 @@
 #include "plots/numeric_output/waveform_values.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "core/services/services.h"
@@ -15,7 +20,10 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "expr/compiler/final_pass.h"
 #include "expr/tests/calculator_expressions.h"
+#include "plots/numeric_output/final_rewrite.h"
+#include "plots/numeric_output/numeric_output_file.h"
 #include "plots/tests/branch_output_fixture.h"
 
 namespace orvx {
@@ -215,6 +223,63 @@ TEST(UnitTexts, ScaleAndUnitOfAColumn) {
   EXPECT_EQ(UnitIndexOfBit(0x2000), 13);
   EXPECT_STREQ(UnitNameOfBit(1ull << 47), "V/V");
   EXPECT_EQ(UnitIndexOfBit(0x3), -1);
+}
+
+TEST_F(WaveformValues, FinalRewritePutsEachBranchsValuesInPlaceOfItsMark) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("final_rewrite_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  circuit->pathName = (folder / "rc.cir").string();
+  const std::string path = GetNumericOutputPath(plot);
+  plot.branches.resize(1);
+  plot.transientRun.printPoints = 3;
+  // What the branch writes when its values are due at once.
+  WriteBranchValues(plot, *context);
+  const std::string values = Written();
+  ASSERT_NE(values.find("Waveform Values"), std::string::npos);
+
+  // The run's text: a mark for branch 0 and one naming no branch of the
+  // run (kept as it stands).
+  const std::string run = "Header\n$$WaveformFinalExpr$$=0\nmiddle\n$$WaveformFinalExpr$$=7\nend\n";
+  auto writeRun = [&] {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(run.c_str(), f);
+    std::fclose(f);
+  };
+  auto readBack = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  writeRun();
+  // Without a curve that uses an end-of-run function the file is left alone.
+  RewriteNumericOutput(plot);
+  EXPECT_EQ(readBack(), run);
+
+  PlotWaveform& curve = plot.plotRecords[0];
+  curve.contexts.resize(1);
+  curve.contexts[0].y = std::make_unique<CRPNHeader>();
+  curve.contexts[0].y->featureFlags = kEndOfRunFunctions & 0x80000000;
+  ASSERT_TRUE(plot.NeedsFinalRewrite());
+  RewriteNumericOutput(plot);
+  EXPECT_EQ(readBack(), "Header\n" + values + "middle\n$$WaveformFinalExpr$$=7\nend\n");
+  EXPECT_EQ(context->outputFile, nullptr);
+  EXPECT_EQ(context->currentBranch, 0);
+  // Only the file itself is left in the folder: no copy, no temporary.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  curve.contexts.clear();
+  fs::remove_all(folder);
+}
+
+TEST(FinalMarks, BranchOfAMarkLine) {
+  struct Case {
+    const char* line;
+    int branch;
+  } cases[] = {{"$$WaveformFinalExpr$$=2", 2},     {"$$WaveformFinalExpr$$=0\r", 0},
+               {"$$WaveformFinalExpr$$=3", -1},    {"$$WaveformFinalExpr$$=-1", -1},
+               {"$$WaveformFinalExpr$$=1x", -1},   {"$$WaveformFinalExpr$$=", -1},
+               {"$$WaveformFinalExpr$$=99999999999999999999", -1}, {" $$WaveformFinalExpr$$=1", -1}};
+  for (const Case& c : cases) EXPECT_EQ(FinalMarkBranch(c.line, 3), c.branch) << c.line;
 }
 
 }  // namespace
