@@ -58,6 +58,9 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
 CCirHostView::~CCirHostView() {
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
+  // The view's detaching reads the document, so it runs while the document
+  // is still there; the base destructor's second call then has nothing left.
+  OnDestroy();
   if (!circuit_) return;
   if (circuit_->view == this) circuit_->view = nullptr;
   if (owns_) {

@@ -132,7 +132,7 @@ TEST_F(DocumentWindowServiceTest, SpiceTextOpensInTextWindow) {
 }
 
 TEST_F(DocumentWindowServiceTest, UnreadableFileLeavesNoWindow) {
-  const std::string garbage = folder.Write("bad.cir", std::string("\x01\x02\x03 not a circuit", 20));
+  const std::string garbage = folder.Write("bad.cir", std::string("\x01\x02\x03 not a circuit"));
   for (const std::string& path : {folder.Path("missing.cir"), garbage}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(OpenDocumentOfKind(path, kKindCircuit), nullptr);
