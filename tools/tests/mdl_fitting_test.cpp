@@ -23,6 +23,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "tools/model/fit_runner.h"
+#include "tools/tests/mdl_test_util.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_run_host.h"
 
@@ -122,16 +123,7 @@ class MdlFittingTest : public ::testing::Test {
     p.name = name;
     return p;
   }
-  static void SetData(MdlGraph& g, const std::vector<std::vector<double>>& rows) {
-    const int old = g.pointCount;
-    g.pointCount = static_cast<int>(rows.size());
-    g.ResizePoints(old);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      g.x[i] = rows[i][0];
-      g.y[i] = rows[i][1];
-      if (rows[i].size() > 2) g.z[i] = rows[i][2];
-    }
-  }
+  static void SetData(MdlGraph& g, const std::vector<std::vector<double>>& rows) { SetGraphData(g, rows); }
   static double& Value(MdlPart& p, const char* name) {
     const int i = ModelParamIndex(ModelTypeOfPart(p.type, p.polarity), name);
     EXPECT_GE(i, 0) << name;

@@ -15,6 +15,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "tools/model/mdl_limits.h"
+#include "tools/tests/mdl_test_util.h"
 #include "tools/model/mdl_run_host.h"
 #include "tools/model/user_part_runner.h"
 
@@ -153,17 +154,7 @@ class MdlUserPartTest : public ::testing::Test {
     doc.currentGraph[kMdlUser] = 0;
     return g;
   }
-  static void SetData(MdlGraph& g, const std::vector<std::vector<double>>& rows) {
-    const int old = g.pointCount;
-    g.pointCount = static_cast<int>(rows.size());
-    if (rows[0].size() > 2) g.columnKind = 3;
-    g.ResizePoints(old);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      g.x[i] = rows[i][0];
-      g.y[i] = rows[i][1];
-      if (rows[i].size() > 2) g.z[i] = rows[i][2];
-    }
-  }
+  static void SetData(MdlGraph& g, const std::vector<std::vector<double>>& rows) { SetGraphData(g, rows, true); }
   // Golden-section search on R1 over [lo, hi] through the error function.
   double FitR(double lo, double hi) {
     int err = 0;
