@@ -17,53 +17,28 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "core/tests/le_bytes.h"
 #include "tools/model/parameter_name_table.h"
 
 namespace orvx {
 namespace {
 
 // Little-endian bytes of a model program file.
-struct Bytes {
-  std::string b;
-  Bytes& I16(int v) {
-    b += static_cast<char>(v & 0xff);
-    b += static_cast<char>((v >> 8) & 0xff);
-    return *this;
-  }
-  Bytes& I32(std::int32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xff);
-    return *this;
-  }
-  Bytes& F32(float f) {
-    b.append(reinterpret_cast<const char*>(&f), 4);
-    return *this;
-  }
-  Bytes& F64(double d) {
-    b.append(reinterpret_cast<const char*>(&d), 8);
-    return *this;
-  }
-  Bytes& Counted(const std::string& text) {
-    I16(static_cast<int>(text.size()));
-    b += text;
-    return *this;
-  }
+struct Bytes : testing::LeBytes<Bytes> {
   // Old string: float length, bytes, padding to 4.
   Bytes& Old(const std::string& text) {
     F32(static_cast<float>(text.size()));
-    b += text;
-    b.append((4 - text.size() % 4) % 4, '\0');
-    return *this;
+    Raw(text);
+    return Zeros((4 - text.size() % 4) % 4);
   }
   Bytes& Tagged(std::int32_t version) {
-    b += std::string("MDL\0", 4);
+    Raw(std::string("MDL\0", 4));
     I32(version);
-    std::string name = "Orvane";
-    name.resize(12, '\0');
-    b += name;
+    Fixed("Orvane", 12);
     return I32(0);
   }
   Bytes& PadTo(std::size_t n) {
-    b.resize(n, '\0');
+    data.resize(n, '\0');
     return *this;
   }
   // A display block of 9.0 and later.
@@ -71,7 +46,7 @@ struct Bytes {
     for (int i = 0; i < 6; ++i) I32(0x102030 + i);
     Counted("Arial");
     I16(12);
-    b += '\x01';
+    data += '\x01';
     I32(0);
     return I32(0);
   }
@@ -90,7 +65,7 @@ class MdlDocumentTest : public ::testing::Test {
   }
   std::string Write(const std::string& name, const Bytes& bytes) {
     const std::string path = dir.Path(name);
-    std::ofstream(path, std::ios::binary) << bytes.b;
+    std::ofstream(path, std::ios::binary) << bytes.data;
     return path;
   }
 
@@ -386,16 +361,16 @@ TEST_F(MdlDocumentTest, ReadsMarkersDefaultMethodsAndCurrentPart) {
 TEST_F(MdlDocumentTest, RefusesBadFiles) {
   const auto truncated = [] {
     Bytes b = Version104(0, 1, 0, 1);
-    b.b.resize(b.b.size() - 10);  // inside the value count
+    b.data.resize(b.data.size() - 10);  // inside the value count
     return b;
   };
   const auto patched = [](std::size_t at, std::int32_t v) {
     Bytes b = Version104(0, 1, 0, 1);
-    std::memcpy(b.b.data() + at, &v, 4);
+    std::memcpy(b.data.data() + at, &v, 4);
     return b;
   };
   // Offsets in the one-part file: the part count, then type and polarity.
-  const std::size_t count = Version104(0, 0, 0, 1).b.size() - 4;
+  const std::size_t count = Version104(0, 0, 0, 1).data.size() - 4;
   const std::size_t type = count + 4, polarity = count + 8;
   const struct {
     const char* what;
@@ -418,9 +393,9 @@ TEST_F(MdlDocumentTest, RefusesBadFiles) {
   }
   // A point count above 1001.
   Bytes many = Version104(0, 1, 0, 1);
-  const std::size_t points = many.b.find(std::string("\x02\x00\x00\x00", 4), count + 60);
+  const std::size_t points = many.data.find(std::string("\x02\x00\x00\x00", 4), count + 60);
   std::int32_t big = 1002;
-  std::memcpy(many.b.data() + points, &big, 4);
+  std::memcpy(many.data.data() + points, &big, 4);
   CMDLDoc doc;
   EXPECT_EQ(doc.ReadFile(Write("points.mdl", many)), 15009);
 }
@@ -430,14 +405,14 @@ TEST_F(MdlDocumentTest, ReadsVersionOneAndTwoRecords) {
     Bytes b;
     b.I16(version);
     for (int p = 0; p < 3; ++p) {
-      const std::size_t start = b.b.size();
+      const std::size_t start = b.data.size();
       b.F32(0).F32(1).Old("D" + std::to_string(p)).Old("src").Old("").Old("").F32(1);
       b.F32(0).F32(0).F32(1);  // conditions, points stored as one less
       b.F32(0.7f).F32(1e-3f).F32(0.6f).F32(1e-6f);
       b.F32(2).F32(1e-14f).F32(1.5f);
       b.PadTo(start + 1024);
     }
-    ASSERT_EQ(b.b.size(), 3u * 1024 + 2);
+    ASSERT_EQ(b.data.size(), 3u * 1024 + 2);
     CMDLDoc doc;
     status.prompts.clear();
     ASSERT_EQ(doc.ReadFile(Write("old.mdl", b)), 0) << version;
@@ -482,9 +457,9 @@ TEST_F(MdlDocumentTest, ReadsVersionThreeEightAndNineValues) {
     Bytes b;
     b.Tagged(0x80000);
     for (int i = 0; i < 5; ++i) b.I32(i);
-    b.b += '\x02';
+    b.data += '\x02';
     b.Counted("Arial").I16(10);
-    b.b += '\0';
+    b.data += '\0';
     b.I32(0).I32(0).I32(1);
     b.I32(type).I32(polarity).Counted("Q").Counted("").Counted("").Counted("").I32(0).I32(values);
     for (int i = 0; i < values; ++i) b.F64(100 + i);
@@ -536,13 +511,13 @@ TEST_F(MdlDocumentTest, UserSlotModeBytes) {
   for (int i = 0; i < 4; ++i) b.Counted("");
   b.Counted("x").Counted("y").Counted("").Counted("c.cir").I32(0).Counted("g").I32(3);
   b.I32(0);
-  b.b += '\x00';
+  b.data += '\x00';
   b.Counted("R1");  // mode 0, but the name makes it active
   b.I32(1);
-  b.b += '\x01';
+  b.data += '\x01';
   b.Counted("*R2");  // mode 1, but the name makes it inactive
   b.I32(2);
-  b.b += 'F';
+  b.data += 'F';
   b.Counted("10k").Counted("R3");
   b.I32(3).F64(1).F64(2).F64(3);
   CMDLDoc doc;
@@ -561,7 +536,7 @@ TEST_F(MdlDocumentTest, ReadsVersionTenLayout) {
   b.Tagged(0xa0000).I32(0).Display();
   std::string field = "6E";
   field.resize(20, '\0');
-  b.b += std::string(20, '\0').replace(0, 1, "5") + field;
+  b.data += std::string(20, '\0').replace(0, 1, "5") + field;
   b.I32(0).I32(1);
   b.I32(6).I32(1).Counted("U").Counted("").Counted("").Counted("").I32(1);
   b.I32(0).I32(1).I32(1);  // local settings, InitializeEach, log error

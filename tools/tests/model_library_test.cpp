@@ -16,6 +16,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "core/tests/le_bytes.h"
 #include "tools/models/library_service.h"
 #include "tools/models/library_text.h"
 
@@ -25,43 +26,13 @@ namespace {
 constexpr int kOpamp = 0, kDiode = 1, kNpn = 2, kNmos = 3, kCore = 8, kRes = 14, kPnp = 15, kPmos = 16, kBsim3N = 36;
 
 // Little-endian bytes of a library file.
-struct Bytes {
-  std::string b;
-  Bytes& I16(int v) {
-    b += static_cast<char>(v & 0xff);
-    b += static_cast<char>((v >> 8) & 0xff);
-    return *this;
-  }
-  Bytes& I32(std::int32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xff);
-    return *this;
-  }
-  Bytes& Raw(const void* p, std::size_t n) {
-    b.append(static_cast<const char*>(p), n);
-    return *this;
-  }
-  Bytes& F32(float f) { return Raw(&f, 4); }
-  Bytes& F64(double d) { return Raw(&d, 8); }
-  Bytes& Field(const std::string& text, std::size_t width) {
-    std::string f = text.substr(0, width);
-    f.resize(width, '\0');
-    b += f;
-    return *this;
-  }
-  Bytes& Counted(const std::string& text) {
-    I16(static_cast<int>(text.size()));
-    b += text;
-    return *this;
-  }
+struct Bytes : testing::LeBytes<Bytes> {
+  Bytes& Field(const std::string& text, std::size_t width) { return Fixed(text, width); }
   Bytes& Tagged(std::int32_t version) {
     Field("LBR", 4);
     I32(version);
     Field("Orvane", 12);
     I32(0);
-    return *this;
-  }
-  Bytes& Zeros(std::size_t n) {
-    b.append(n, '\0');
     return *this;
   }
   // A 70-byte record.
@@ -150,7 +121,7 @@ TEST_F(ModelLibraryTest, CurrentVersionMatchesCellsByName) {
   f.I32(2).Record(24, "Q1", kNpn, "memo").F64(123).F64(9).F64(1e-15);
   f.Record(0, "D1", kDiode, "").I32(99);  // trailing bytes are never read
   CLBRDoc library;
-  ASSERT_EQ(library.ReadLibraryFile(dir.Write("names.lbr", f.b), true), 0) << Reported();
+  ASSERT_EQ(library.ReadLibraryFile(dir.Write("names.lbr", f.data), true), 0) << Reported();
   ASSERT_EQ(library.ModelCount(), 2);
   const LibraryModel* q = library.First();
   EXPECT_EQ(Value(q, "BF"), 123);
@@ -173,7 +144,7 @@ TEST_F(ModelLibraryTest, Version61TranslatesByPosition) {
   f.Record(8 * (resCount + 1), "R1", kRes, "");  // not the type's size: defaults
   for (int i = 0; i <= resCount; ++i) f.F64(5);
   CLBRDoc library;
-  const std::string path = dir.Write("old.lbr", f.b);
+  const std::string path = dir.Write("old.lbr", f.data);
   ASSERT_EQ(library.ReadLibraryFile(path, true), 0) << Reported();
   ASSERT_EQ(library.ModelCount(), 3);
   const LibraryModel* m = library.First();
@@ -187,7 +158,7 @@ TEST_F(ModelLibraryTest, Version61TranslatesByPosition) {
   EXPECT_EQ(r->values[0], Default(kRes, 0));
   // Converted: the old file is kept as old.A, the library is 6.11 now.
   EXPECT_TRUE(std::filesystem::exists(dir.Path("old.A")));
-  EXPECT_EQ(testing::ReadBytes(dir.Path("old.A")), f.b);
+  EXPECT_EQ(testing::ReadBytes(dir.Path("old.A")), f.data);
   std::int32_t version = 0;
   std::memcpy(&version, testing::ReadBytes(path).data() + 4, 4);
   EXPECT_EQ(version, 0x6000b);
@@ -202,7 +173,7 @@ TEST_F(ModelLibraryTest, Version5SinglePrecisionTablesAndBackupName) {
   for (int i = 0; i < 52; ++i) f.F32(i == 0 ? static_cast<float>(kNotGiven) : static_cast<float>(i));
   f.Record(4 * 2, "B1", kBsim3N, "");  // a BSIM3 block shorter than its table
   f.F32(8).F32(2.5f);
-  const std::string path = dir.Write("LIB.LBR", f.b);
+  const std::string path = dir.Write("LIB.LBR", f.data);
   dir.Write("LIB.A", "taken");
   CLBRDoc library;
   ASSERT_EQ(library.ReadLibraryFile(path, true), 0) << Reported();
@@ -226,14 +197,14 @@ TEST_F(ModelLibraryTest, Version5SinglePrecisionTablesAndBackupName) {
   EXPECT_EQ(b->values[1], 2.5);
   // LIB.A was taken: the old file went to LIB.B.
   EXPECT_EQ(testing::ReadBytes(dir.Path("LIB.A")), "taken");
-  EXPECT_EQ(testing::ReadBytes(dir.Path("LIB.B")), f.b);
+  EXPECT_EQ(testing::ReadBytes(dir.Path("LIB.B")), f.data);
   // With every backup name taken the file is read and left as it was.
-  const std::string full = dir.Write("FULL.LBR", f.b);
+  const std::string full = dir.Write("FULL.LBR", f.data);
   for (char letter = 'A'; letter <= 'Z'; ++letter) dir.Write(std::string("FULL.") + letter, "x");
   CLBRDoc kept;
   ASSERT_EQ(kept.ReadLibraryFile(full, true), 0);
   EXPECT_EQ(kept.ModelCount(), 3);
-  EXPECT_EQ(testing::ReadBytes(full), f.b);
+  EXPECT_EQ(testing::ReadBytes(full), f.data);
   EXPECT_NE(Reported().find("not converted"), std::string::npos) << Reported();
   CLBRDoc again;
   ASSERT_EQ(again.ReadLibraryFile(path, true), 0);
@@ -257,7 +228,7 @@ TEST_F(ModelLibraryTest, Version4CodesMemoPolarityAndNames) {
   record4(f, 15 * 4, "D1", 1, "");
   for (int i = 0; i < 15; ++i) f.F32(static_cast<float>(i + 1));
   CLBRDoc library;
-  ASSERT_EQ(library.ReadLibraryFile(dir.Write("v4.lbr", f.b), true), 0) << Reported();
+  ASSERT_EQ(library.ReadLibraryFile(dir.Write("v4.lbr", f.data), true), 0) << Reported();
   ASSERT_EQ(library.ModelCount(), 3);
   const LibraryModel* q = library.First();
   EXPECT_EQ(q->type, kPnp);
@@ -282,22 +253,22 @@ TEST_F(ModelLibraryTest, BadFilesAreRefusedAndLeaveTheListAlone) {
     std::string bytes;
     int code;  // with report off
   };
-  const std::string tagged = Bytes().Tagged(0x6000b).Zeros(256).b;
-  const std::string v5 = Bytes().I16(5).b;
+  const std::string tagged = Bytes().Tagged(0x6000b).Zeros(256).data;
+  const std::string v5 = Bytes().I16(5).data;
   const Case cases[] = {
-      {"unknown version", Bytes().I16(6).I16(0).b, -1},
-      {"other tagged version", Bytes().Tagged(0x60002).b, -1},
+      {"unknown version", Bytes().I16(6).I16(0).data, -1},
+      {"other tagged version", Bytes().Tagged(0x60002).data, -1},
       {"short header", "LB", -1},
-      {"truncated table", tagged + Bytes().I32(1).I32(kNpn).I32(2).Counted("BF").b, 15007},
-      {"table beyond the file", tagged + Bytes().I32(1).I32(kNpn).b, 5355},
-      {"negative name count", tagged + Bytes().I32(1).I32(kNpn).I32(-5).b, 5355},
-      {"huge name table", tagged + Bytes().I32(0x7fffffff).b, 5355},
-      {"negative string", tagged + Bytes().I32(1).I32(kNpn).I32(1).I16(-3).b, 15009},
-      {"huge model count", tagged + Bytes().I32(0).I32(0x7fffffff).b, 15007},
-      {"negative block", v5 + Bytes().I16(1).I16(0).Record(-8, "Q", kNpn, "").b, 5355},
-      {"odd block", v5 + Bytes().I16(1).I16(0).Record(6, "Q", kNpn, "").Zeros(6).b, 5355},
-      {"short block", v5 + Bytes().I16(1).I16(0).Record(40, "Q", kNpn, "").Zeros(8).b, 15007},
-      {"huge old count", v5 + Bytes().I16(0xffff).I16(0).b, 15007},
+      {"truncated table", tagged + Bytes().I32(1).I32(kNpn).I32(2).Counted("BF").data, 15007},
+      {"table beyond the file", tagged + Bytes().I32(1).I32(kNpn).data, 5355},
+      {"negative name count", tagged + Bytes().I32(1).I32(kNpn).I32(-5).data, 5355},
+      {"huge name table", tagged + Bytes().I32(0x7fffffff).data, 5355},
+      {"negative string", tagged + Bytes().I32(1).I32(kNpn).I32(1).I16(-3).data, 15009},
+      {"huge model count", tagged + Bytes().I32(0).I32(0x7fffffff).data, 15007},
+      {"negative block", v5 + Bytes().I16(1).I16(0).Record(-8, "Q", kNpn, "").data, 5355},
+      {"odd block", v5 + Bytes().I16(1).I16(0).Record(6, "Q", kNpn, "").Zeros(6).data, 5355},
+      {"short block", v5 + Bytes().I16(1).I16(0).Record(40, "Q", kNpn, "").Zeros(8).data, 15007},
+      {"huge old count", v5 + Bytes().I16(0xffff).I16(0).data, 15007},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

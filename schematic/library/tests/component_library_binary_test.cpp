@@ -13,6 +13,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "core/tests/le_bytes.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library.h"
 #include "ui/settings/settings_file.h"
@@ -23,32 +24,8 @@ namespace {
 using testing::ScratchFolder;
 
 // Little-endian bytes of a fixture, laid out field by field.
-struct Bytes {
-  std::string data;
-  Bytes& I16(int v) {
-    data += static_cast<char>(v & 0xff);
-    data += static_cast<char>((v >> 8) & 0xff);
-    return *this;
-  }
-  Bytes& I32(std::int32_t v) {
-    for (int k = 0; k < 4; ++k) data += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xff);
-    return *this;
-  }
-  Bytes& Str(const std::string& s) {
-    I16(static_cast<int>(s.size()));
-    data += s;
-    return *this;
-  }
-  Bytes& Raw(const std::string& s) {
-    data += s;
-    return *this;
-  }
-  Bytes& F64(double v) {
-    char b[8];
-    std::memcpy(b, &v, 8);
-    data.append(b, 8);
-    return *this;
-  }
+struct Bytes : testing::LeBytes<Bytes> {
+  Bytes& Str(const std::string& s) { return Counted(s); }
   Bytes& Header(const char* tag, std::int32_t version) {
     data.append(tag, 3);
     data += '\0';

@@ -11,6 +11,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "core/tests/le_bytes.h"
 #include "schematic/library/shape_library_file.h"
 
 namespace orvx {
@@ -18,24 +19,7 @@ namespace {
 
 using testing::ScratchFolder;
 
-struct Bytes {
-  std::string data;
-  Bytes& I16(int v) {
-    data += static_cast<char>(v & 0xff);
-    data += static_cast<char>((v >> 8) & 0xff);
-    return *this;
-  }
-  Bytes& I32(std::int32_t v) {
-    for (int k = 0; k < 4; ++k) data += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xff);
-    return *this;
-  }
-  Bytes& Fixed(const std::string& s, std::size_t n) {
-    std::string f = s;
-    f.resize(n, '\0');
-    data += f;
-    return *this;
-  }
-};
+struct Bytes : testing::LeBytes<Bytes> {};
 
 class ShapeBinaryTest : public ::testing::Test {
  protected:
