@@ -231,8 +231,6 @@ int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& li
   return 0;
 }
 
-namespace {
-
 // Offset of the start of a line (0-based) in CR LF or LF text; npos past the end.
 std::size_t LineStart(std::string_view text, int line) {
   std::size_t pos = 0;
@@ -260,13 +258,13 @@ std::size_t StatementEnd(std::string_view text, std::size_t start, int* lines) {
   return end > start && text[end - 1] == '\r' ? end - 1 : end;
 }
 
+namespace {
+
 int CountLines(std::string_view text) {
   return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 }  // namespace
-
-namespace {
 
 // The grid text an entry's place names: the text itself, or the one whose
 // place (a text bound to a part or a page object) is the entry's.
@@ -282,6 +280,8 @@ GridTextItem* GridTextOfPlace(CThread& context, const SourcePos& place) {
   }
   return nullptr;
 }
+
+namespace {
 
 // A part's text keeps plain lines: "+" continuations become line breaks.
 std::string WithoutContinuationMarks(std::string_view text) {

@@ -88,4 +88,15 @@ int& ShowModelPageSetting();
 int WriteModelText(CThread& context, int scope, int modelType, int targetIndex, int nameIndex, bool select,
                    bool quiet, bool highlight);
 
+// Lines of a page's text (CR LF or LF): the offset where a line (0-based)
+// starts, npos past the end; and the end of the statement that starts at
+// `start` (before its last line break, "+" continuation lines included),
+// with the number of lines it spans.
+std::size_t LineStart(std::string_view text, int line);
+std::size_t StatementEnd(std::string_view text, std::size_t start, int* lines);
+
+// The grid text a place names: the text itself, or the one whose own place
+// (a text bound to a part or a page object) is that place; null when none.
+GridTextItem* GridTextOfPlace(CThread& context, const SourcePos& place);
+
 }  // namespace orvx

@@ -201,32 +201,6 @@ struct ValueSite {
   std::string original;
 };
 
-std::size_t LineStart(const std::string& text, int line) {
-  std::size_t at = 0;
-  for (int i = 0; i < line; ++i) {
-    at = text.find('\n', at);
-    if (at == std::string::npos) return std::string::npos;
-    ++at;
-  }
-  return at;
-}
-
-// The end of the statement that starts at `start`: its line and the "+"
-// lines after it, without the final line break.
-std::size_t StatementEnd(const std::string& text, std::size_t start) {
-  std::size_t end = text.find('\n', start);
-  while (end != std::string::npos) {
-    std::size_t next = end + 1;
-    while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
-    if (next >= text.size() || text[next] != '+') break;
-    end = text.find('\n', next);
-  }
-  if (end == std::string::npos) end = text.size();
-  if (end > start && text[end - 1] == '\r') --end;
-  if (end > start && end <= text.size() && end > 0 && text[end - 1] == '\n') --end;
-  return end;
-}
-
 int PartDefinition(const DrawingItem* part) {
   if (!part || part->kind != kItemComponent) return -1;
   const auto* component = static_cast<const ComponentItem*>(part);
@@ -246,7 +220,8 @@ bool OpenSite(CThread& context, DrawingItem* part, ValueSite& site) {
     site.pageText = page->textWindow->GetText();
     const std::size_t start = LineStart(site.pageText, site.line);
     if (start == std::string::npos) return false;
-    const std::size_t end = StatementEnd(site.pageText, start);
+    int spanned = 0;
+    const std::size_t end = StatementEnd(site.pageText, start, &spanned);
     const std::string_view statement(site.pageText.data() + start, end - start);
     // After the part's name and its node fields.
     std::size_t i = SkipBlanks(statement, 0);
@@ -677,11 +652,6 @@ bool ReplaceDefinitionInLine(std::string& line, std::string_view name, std::stri
   return false;
 }
 
-GridTextItem* GridTextOfPlace(CThread& context, const PlaceRecord& place) {
-  for (CNode* n = context.gridTexts.head; n; n = n->next)
-    if (static_cast<void*>(n) == place.object) return static_cast<GridTextItem*>(n);
-  return nullptr;
-}
 
 void WriteDefinitionValue(CThread& context, ValueChangeList& list, int index) {
   ValueChange& change = list.Entries[index];
@@ -700,7 +670,11 @@ void WriteDefinitionValue(CThread& context, ValueChangeList& list, int index) {
     return;
   }
   if (change.NewValue.empty()) return;
-  if (GridTextItem* text = GridTextOfPlace(context, entry->place)) {
+  // A definition of a text line is edited in its page; one of a grid text
+  // in that text.
+  GridTextItem* text =
+      entry->place.placeKind != kModelPlaceText ? GridTextOfPlace(context, entry->place) : nullptr;
+  if (text) {
     std::string line = text->block.text ? text->block.text : "";
     if (ReplaceDefinitionInLine(line, entry->name, change.NewValue)) {
       str_pcpy(&text->block.text, line.c_str());
@@ -713,7 +687,8 @@ void WriteDefinitionValue(CThread& context, ValueChangeList& list, int index) {
     const int lineNumber = static_cast<int>(PlaceItemNumber(entry->place));
     const std::size_t start = LineStart(all, lineNumber);
     if (start == std::string::npos) return;
-    const std::size_t end = StatementEnd(all, start);
+    int spanned = 0;
+    const std::size_t end = StatementEnd(all, start, &spanned);
     std::string line = all.substr(start, end - start);
     if (!ReplaceDefinitionInLine(line, entry->name, change.NewValue)) return;
     const std::string old = all.substr(start, end - start);
