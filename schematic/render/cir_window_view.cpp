@@ -378,6 +378,38 @@ bool CCirWindowView::CanPaste() {
   return !text.empty();
 }
 
+DrawingItem* CCirWindowView::PictureHandleAt(int pane, GridPoint drawing) {
+  CCirThread& c = document_->circuit;
+  const int tolerance = static_cast<int>(kHandleTolerance * input_.PaneScale(pane));
+  for (CNode* n = c.items.tail; n; n = n->prev) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemGraphicObject || static_cast<GraphicObjectItem*>(item)->objectType != kObjectPicture)
+      continue;
+    if (!(item->style.flags & kStyleSelected) || item->place.macroInstance != model_.level ||
+        item->place.section != c.GetCurrentSectionOfView(pane) || item->place.page != c.GetCurrentPageIndexOfView(pane))
+      continue;
+    const int x = std::max(item->x, item->endX), y = std::max(item->y, item->endY);
+    if (std::abs(drawing.x - x) > tolerance || std::abs(drawing.y - y) > tolerance) continue;
+    const int w = std::abs(item->endX - item->x), h = std::abs(item->endY - item->y);
+    pictureAspect_ = w > 0 && h > 0 ? static_cast<double>(h) / w : 0;
+    return item;
+  }
+  return nullptr;
+}
+
+void CCirWindowView::ResizePicture(DrawingItem* picture, int, GridPoint drawing) {
+  auto* object = static_cast<GraphicObjectItem*>(picture);
+  const int left = std::min(object->x, object->endX), top = std::min(object->y, object->endY);
+  int width = std::max(1, drawing.x - left), height = std::max(1, drawing.y - top);
+  if (object->keepAspectRatio && pictureAspect_ > 0)
+    height = std::max(1, static_cast<int>(std::lround(width * pictureAspect_)));
+  object->x = left, object->y = top;
+  object->endX = left + width, object->endY = top + height;
+  object->boundsDirty = 1;
+  document_->DocumentChanged();
+  RefreshView(kHintRepaintWhileTracking);
+}
+
 void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
   ShapeToolStart start;
   if (!ShapeToolStartOf(tool, &start)) return;

@@ -86,6 +86,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;
+  // A selected picture is resized by its bottom-right corner.
+  DrawingItem* PictureHandleAt(int pane, GridPoint drawing) override;
+  void ResizePicture(DrawingItem* picture, int pane, GridPoint drawing) override;
 
   // ---- what the hover step asks
   void SetStatusText(int, const std::string& text) override { statusText = text; }
@@ -126,6 +129,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::unique_ptr<QMenu> popup_;
   HoverFeedback hover_;
   bool laying_ = false;
+  double pictureAspect_ = 0;  // height / width of the picture when its resize began
   QSize laidOutSize_;
 };
 

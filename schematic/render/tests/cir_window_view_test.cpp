@@ -267,6 +267,30 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   EXPECT_EQ(f.doc->circuit.gridTexts.count, 2);
 }
 
+TEST(CircuitWindow, SelectedPictureResizesByItsCorner) {
+  WindowFixture f;
+  GraphicObjectItem* picture = f.doc->circuit.NewGraphicObject();
+  picture->objectType = kObjectPicture;
+  picture->x = picture->y = 40;
+  picture->endX = 80, picture->endY = 72;
+  picture->keepAspectRatio = 1;
+  // Unselected: a press on the corner is an ordinary selection click.
+  f.Send(QEvent::MouseButtonPress, {80, 72}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_NE(f.doc->tracking, kMousePictureResize);
+  f.Send(QEvent::MouseButtonRelease, {80, 72}, Qt::LeftButton, Qt::NoButton);
+  picture->style.flags |= kStyleSelected;
+  f.Send(QEvent::MouseButtonPress, {82, 71}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(f.doc->tracking, kMousePictureResize);
+  f.Send(QEvent::MouseMove, {83, 71}, Qt::NoButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {120, 90}, Qt::NoButton, Qt::LeftButton);
+  f.Send(QEvent::MouseButtonRelease, {120, 90}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f.doc->tracking, 0);
+  // 80 wide; the height keeps the 40:32 ratio.
+  EXPECT_EQ(picture->endX, 120);
+  EXPECT_EQ(picture->endY, 104);
+  EXPECT_EQ(picture->x, 40);
+}
+
 TEST(CircuitWindow, PopupRoutesToolAndEditCommands) {
   WindowFixture f;
   std::vector<int> forwarded;
