@@ -798,7 +798,13 @@ BusItem* AddBus(CCirDoc& document, GridPoint drawing, const void** step) {
     ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
     return nullptr;
   }
-  if (previous && CopyDrawingItemContent(bus, *previous) == 0) {
+  if (previous) {
+    if (CopyDrawingItemContent(bus, *previous) != 0) {
+      c.DeleteItem(bus);
+      if (made) document.DropLastUndo(0);
+      ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+      return nullptr;
+    }
     // The copy brings the other bus's name: the new one gets its own.
     c.SetAttribute(bus, kAttrIdPart, "", false);
   } else {
@@ -841,6 +847,7 @@ bool FinishBusPlacement(CCirDoc& document, BusItem* bus, ICircuitInputHost& host
     c.ResetPartCounters(-1);
     return false;
   }
+  bus->attributesDirty = 1;
   c.NotePartNumber(bus);
   document.DocumentChanged();
   CleanUpWires(c, bus, false, false);

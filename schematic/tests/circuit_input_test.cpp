@@ -586,6 +586,14 @@ TEST(CircuitInput, BusPlacementNamesCopiesAndCancels) {
   EXPECT_EQ(f.ItemCount(), 2);
   EXPECT_EQ(f.host.busDialogs, 3);
   EXPECT_EQ(f.input.placing, nullptr);
+  // Without an "Add Bus" step of its own (undo off) a cancel takes back
+  // no older step: the earlier edit stays.
+  ASSERT_EQ(f.doc->SaveUndo("Earlier"), 0);
+  static_cast<BusItem*>(f.Item(0))->spacing = 5;
+  f.doc->undoEnabled = 0;
+  f.Drag({300, 100}, {301, 100});
+  EXPECT_EQ(f.ItemCount(), 2);
+  EXPECT_EQ(static_cast<BusItem*>(f.Item(0))->spacing, 5);
 }
 
 }  // namespace
