@@ -5,13 +5,12 @@
 #include <cstdlib>
 
 #include "circuit/cir_thread.h"
-#include "circuit/item_copy.h"
-#include "core/mem/mem.h"
-#include "core/report/report_message.h"
-#include "core/str/str.h"
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
+#include "circuit/item_copy.h"
 #include "circuit/pane_geometry.h"
+#include "core/mem/mem.h"
+#include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "schematic/rect_handles.h"
 #include "schematic/shape_hit.h"

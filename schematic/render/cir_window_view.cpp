@@ -212,7 +212,8 @@ void CCirWindowView::LayoutPanes() {
     // Panes away from the window's right and bottom edges keep room for
     // their own scroll bars.
     if (shown && a.right < client.right - sb) a.right -= sb;
-    if (shown && a.bottom < client.bottom - sb) a.bottom -= sectionRow ? 2 * sb + 2 : sb;
+    const int rows = sectionRow ? 2 * sb + 2 : sb;  // page tabs, and the section tabs below them
+    if (shown && a.bottom < client.bottom - rows) a.bottom -= rows;
     const bool usable = shown && !Empty(a);
     input_.paneRects[p] = usable ? a : Rect{0, 0, 0, 0};
     model_.paneInUse[p] = usable;
@@ -226,7 +227,8 @@ void CCirWindowView::LayoutPanes() {
     const int tabWidth = (a.right - a.left) / 2;
     tabs_[p]->setGeometry(a.left, a.bottom, tabWidth, row);
     if (sectionRow) {
-      sectionTabs_[p]->setGeometry(a.left, a.bottom + row, a.right - a.left + column, sb + 2);
+      sectionTabs_[p]->setGeometry(a.left, a.bottom + row, a.right - a.left + column,
+                                   std::max(0, std::min(sb + 2, client.bottom - a.bottom - row)));
       FillSectionTabs(p);
     }
     hbars_[p]->setGeometry(a.left + tabWidth, a.bottom, a.right - a.left - tabWidth, row);

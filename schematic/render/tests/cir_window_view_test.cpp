@@ -332,7 +332,9 @@ TEST(CircuitWindow, SectionTabRowSwitchesThePanesSection) {
   EXPECT_EQ(row->tabText(1), "Amp");
   // The row sits below the page tabs, taking room from the pane.
   EXPECT_GT(row->geometry().top(), f.view->TabBar(p)->geometry().top());
-  EXPECT_LT(f.view->PaneArea(p).bottom, single.bottom);
+  EXPECT_EQ(single.bottom, 317 - 16);
+  EXPECT_EQ(f.view->PaneArea(p).bottom, 317 - 16 - 19);
+  EXPECT_EQ(row->geometry().bottom(), 316);  // the last row of the window
   row->setCurrentIndex(1);
   EXPECT_EQ(f.doc->circuit.GetCurrentSectionOfView(p), 1);
 }
