@@ -1,6 +1,7 @@
 #include "circuit/cir_view.h"
 
 #include "circuit/cir_thread.h"
+#include "core/source_names/source_names.h"
 
 namespace orvx {
 
@@ -118,6 +119,23 @@ CTxtEdit* GetViewTextWindow(const CCirView* view) {
   if (!view) return nullptr;
   CircuitPage* page = view->GetFocusedTextPage();
   return page ? page->textWindow : nullptr;
+}
+
+std::string CircuitLevelTitle(const std::string& title, const char* instanceName, const char* sourceName,
+                              int sectionCount, const char* sectionName) {
+  std::string text = title + " [" + (instanceName ? instanceName : "") + "] (" + (sourceName ? sourceName : "");
+  if (sectionCount >= 2) text += std::string(":") + (sectionName ? sectionName : "");
+  return text + ")";
+}
+
+std::string CCirView::LevelTitle(const std::string& documentTitle) const {
+  if (level <= 1 || !circuit || level >= circuit->instanceCount || !circuit->instances) return documentTitle;
+  const MacroInstance& instance = circuit->instances[level];
+  const char* section = nullptr;
+  if (instance.sections && instance.shownSection >= 0 && instance.shownSection < instance.sectionCount)
+    section = instance.sections[instance.shownSection].Name;
+  return CircuitLevelTitle(documentTitle, instance.name, GetSourceName(instance.sourceIndex), instance.sectionCount,
+                           section);
 }
 
 }  // namespace orvx

@@ -4,6 +4,8 @@
 // receives the requests.
 #pragma once
 
+#include <string>
+
 #include "circuit/sections.h"
 
 namespace orvx {
@@ -66,11 +68,20 @@ class CCirView {
   // sections; 0 and -1 / -1 when none.
   int FindFocusedTextPage(int* section, int* page) const;
   CircuitPage* GetFocusedTextPage() const;
+  // The window title while the view shows its level: the document's title
+  // at the top level, else with the instance's name, source and (for an
+  // instance of several sections) its current section.
+  std::string LevelTitle(const std::string& documentTitle) const;
 
  private:
   ICircuitViewHost& Host() const;
 };
 
 CTxtEdit* GetViewTextWindow(const CCirView* view);
+
+// "%s [%s] (%s)" of title, instance name and source name; with two sections
+// or more "%s [%s] (%s:%s)" adding the section's name.
+std::string CircuitLevelTitle(const std::string& title, const char* instanceName, const char* sourceName,
+                              int sectionCount, const char* sectionName);
 
 }  // namespace orvx

@@ -7,10 +7,14 @@
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
+#include "circuit/item_copy.h"
 #include "circuit/pane_geometry.h"
+#include "core/mem/mem.h"
+#include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "schematic/rect_handles.h"
 #include "schematic/shape_hit.h"
+#include "schematic/wire_cleanup.h"
 
 namespace orvx {
 namespace {
@@ -265,6 +269,10 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
       const int p = PaneFromPoint(point);
       if (p >= 0 && view) view->currentPane = p;
       previewPane = -1;
+      if (document->tool == kToolProbe && p >= 0 && Host().ProbeRunActive() && !Host().ProbeDisplayBusy()) {
+        Host().ForwardProbeClick(keys, PaneToDrawing(p, point), p);
+        return;
+      }
       if (!(view && view->level > 1)) {
         const int cursor = SplitterCursorAt(point);
         const int code = cursor == kCursorSplitBoth         ? 3
@@ -299,6 +307,7 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
   }
   const int tool = document->tool;
   if (tool == kToolInfo || tool == kToolDigTrc || tool == kToolDigTrc2 || tool == kToolLink) return;
+  if (Host().ProbeSetUp() && !Host().ProbeRunActive()) return;
   Host().TakeFocus();
 }
 
@@ -334,8 +343,17 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
     case kToolSelect:
       leftDownFlag = true;
       shiftAtClick = keys.shift;
+      if (DrawingItem* picture = Host().PictureHandleAt(p, d)) {
+        resizing = picture;
+        document->tracking = kMousePictureResize;
+        return;
+      }
       if ((draggedLabel = NodeLabelAt(point)) != 0) {
         document->tracking = kMouseNodeLabel;
+        return;
+      }
+      if (Host().ValueSliderAt(point)) {
+        document->tracking = kMouseValueSlider;
         return;
       }
       SelectionClick(keys, point);
@@ -357,8 +375,15 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
         part->boundsDirty = 1;
         placing = part;
       }
-      // Buses are placed by the bus definition's own code; without it there
-      // is nothing to drag.
+      if (mode == kToolBus) {
+        BusItem* bus = AddBus(*document, {g.x * 8, g.y * 8}, &busStep);
+        if (bus) {
+          bus->place.section = Circuit().GetCurrentSectionOfView(p);
+          bus->place.page = Circuit().GetCurrentPageIndexOfView(p);
+          bus->place.macroInstance = view ? view->level : 1;
+        }
+        placing = bus;
+      }
       if (placing && !Host().AttributeDialogOpen()) {
         document->tracking = kMousePlacing;
         BeginDrag(p, {g.x * 8, g.y * 8});
@@ -417,8 +442,11 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
   if (!dragBusy && !keys.left && !keys.right) previewPane = -1;
   if (keys.left && state == kMouseNodeLabel) {
     MoveNodeLabel(draggedLabel, point);
-  } else if (keys.left && (state == kMousePictureResize || state == kMouseValueSlider)) {
-    // The picture and the value slider follow through their own owners.
+  } else if (keys.left && state == kMousePictureResize) {
+    const int p = PaneFromPoint(point);
+    if (resizing && p >= 0) Host().ResizePicture(resizing, p, PaneToDrawing(p, point));
+  } else if (keys.left && state == kMouseValueSlider) {
+    Host().MoveValueSlider(point);
   } else {
     if (leftDownFlag) {
       leftDownFlag = false;
@@ -524,6 +552,8 @@ void CircuitViewInput::FinishTracker(int state) {
       break;
     }
     case kMouseTracker:
+      if (shapeType) MakeShape(t);
+      shapeType = 0;
       Host().Refresh(kHintRepaintItems);
       break;
     default:
@@ -536,13 +566,20 @@ void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint
   const int state = document->tracking;
   if (state == kMouseValueSlider || state == kMouseNodeLabel || state == kMousePictureResize) {
     if (state == kMouseNodeLabel) Host().Refresh(kHintRepaintSchematic);
+    if (state == kMouseValueSlider) Host().EndValueSlider();
+    resizing = nullptr;
     document->tracking = 0;
   } else if (state == kMousePlacing || state == kMouseDragSelection) {
     const int result = EndDrag();
     document->tracking = 0;
     if (state == kMousePlacing) {
       Host().Refresh(result & 1 ? kHintRepaintSchematic : kHintRepaintDrag);
-      if (placing && placing->kind == kItemComponent && !Host().AttributeDialogOpen()) {
+      if (placing && placing->kind == kItemBus) {
+        BusItem* bus = static_cast<BusItem*>(placing);
+        placing = nullptr;
+        FinishBusPlacement(*document, bus, Host(), busStep);
+        busStep = nullptr;
+      } else if (placing && placing->kind == kItemComponent && !Host().AttributeDialogOpen()) {
         char name[64] = {};
         const int type = static_cast<ComponentItem*>(placing)->definition->type;
         if (Circuit().MakePartName(placing->place.section, name, sizeof name, type) > 0)
@@ -626,19 +663,196 @@ void CircuitViewInput::OnRButtonUp(const MouseKeys& keys, GridPoint point) {
   Host().ShowPopup(BuildPopupMenu(), point);
 }
 
+EditMenuState MakeEditMenuState(bool editable, bool hasSelection, bool canUndo, int redoState) {
+  EditMenuState s;
+  s.cut = hasSelection && editable;
+  s.copy = hasSelection;
+  s.pasteCheck = 2;
+  s.clear = hasSelection && editable;
+  s.undo = canUndo && editable;
+  s.redo = redoState == -1 ? -1 : (redoState != 0 && editable);
+  s.editable = editable;
+  s.copyToList = hasSelection;
+  return s;
+}
+
+std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state, const std::vector<std::string>& listEntries,
+                                           bool canPaste, std::string (*label)(int)) {
+  auto text = [label](int id, const char* fallback) {
+    std::string t = label ? label(id) : std::string();
+    return t.empty() ? std::string(fallback) : t;
+  };
+  std::vector<PopupEntry> menu;
+  menu.push_back({kCmdEditUndo, text(kCmdEditUndo, "&Undo"), state.undo && state.editable, {}});
+  if (state.redo != -1) menu.push_back({kCmdEditRedo, text(kCmdEditRedo, "&Redo"), state.redo != 0, {}});
+  menu.push_back({});
+  menu.push_back({kCmdEditCut, text(kCmdEditCut, "Cu&t"), state.cut != 0, {}});
+  menu.push_back({kCmdEditCopy, text(kCmdEditCopy, "&Copy"), state.copy != 0, {}});
+  menu.push_back({kCmdEditCopyToList, text(kCmdEditCopyToList, "Copy to Clipboard &List"), state.copyToList != 0, {}});
+  menu.push_back({kCmdEditPaste, text(kCmdEditPaste, "&Paste"), state.editable && (state.pasteCheck != 2 || canPaste), {}});
+  const bool listUsable = !listEntries.empty() && state.editable;
+  std::string fromList = text(kCmdEditPasteFromList, "Paste from List...");
+  if (static_cast<int>(listEntries.size()) > kPopupListEntries) {
+    menu.push_back({kCmdEditPasteFromList, fromList, listUsable, {}});
+  } else {
+    for (auto dots = fromList.find("..."); dots != std::string::npos; dots = fromList.find("..."))
+      fromList.erase(dots, 3);
+    PopupEntry sub{0, fromList, listUsable, {}};
+    for (std::size_t i = 0; i < listEntries.size(); ++i)
+      sub.submenu.push_back({kCmdEditFirstListEntry + static_cast<int>(i), listEntries[i], listUsable, {}});
+    // An empty list still shows its (grayed) submenu.
+    if (sub.submenu.empty()) sub.submenu.push_back({kCmdEditFirstListEntry, "", false, {}});
+    menu.push_back(sub);
+  }
+  menu.push_back({kCmdEditClear, text(kCmdEditClear, "&Delete"), state.clear != 0, {}});
+  menu.push_back({});
+  menu.push_back({kCmdEditSelectAll, text(kCmdEditSelectAll, "Select &All"), true, {}});
+  return menu;
+}
+
 std::vector<PopupEntry> CircuitViewInput::BuildPopupMenu() const {
   void* last = nullptr;
   const int selected = Circuit().CountSelected(11, &last);
-  std::vector<PopupEntry> menu;
-  PopupEntry edit{kCmdEditItem, "Edit Item...", selected == 1, {}};
-  menu.push_back(edit);
+  const bool macroLevel = view && view->level > 1;
+  const bool editable = !RunActive() && !macroLevel;
+  std::vector<PopupEntry> menu =
+      BuildEditPopupMenu(MakeEditMenuState(editable, selected > 0, Host().CanUndo(), Host().RedoState()),
+                         Host().ClipboardListNames(), Host().CanPaste(), menuLabel);
+  menu.push_back({});
+  menu.push_back({kCmdEditItem, "Edit Item...", selected == 1, {}});
   PopupEntry colour{0, "Color", selected > 0, {}};
   for (int i = 0; i < kPopupColourCount; ++i)
     colour.submenu.push_back({kCmdColourFirst + i, "", selected > 0, {}});
   menu.push_back(colour);
   menu.push_back({});
-  menu.push_back({15678, ResourceText(15678, "Properties..."), true, {}});
+  menu.push_back({kCmdPropertySheet, ResourceText(kCmdPropertySheet, "Properties..."), true, {}});
+  // The tool modes that act here: above the top level only the ones that
+  // look at objects.
+  struct Tool {
+    int id;
+    const char* name;
+  };
+  static constexpr Tool kPlacing[] = {{kToolSelect, "Select"}, {kToolComp, "Component"}, {kToolText, "Text"},
+                                      {kToolWire, "Wire"},     {kToolWireDiagonal, "Diagonal Wire"},
+                                      {kToolBus, "Bus"},       {kToolFlag, "Flag"},    {kToolInfo, "Info"},
+                                      {kToolHelp, "Help"}};
+  static constexpr Tool kLooking[] = {{kToolSelect, "Select"}, {kToolInfo, "Info"}, {kToolHelp, "Help"},
+                                      {kToolLink, "Link"}};
+  menu.push_back({});
+  auto addTool = [&](const Tool& t) {
+    std::string name = menuLabel ? menuLabel(t.id) : std::string();
+    PopupEntry e{t.id, name.empty() ? std::string(t.name) : name, true, {}};
+    e.checked = document->tool == t.id;
+    menu.push_back(e);
+  };
+  if (macroLevel)
+    for (const Tool& t : kLooking) addTool(t);
+  else
+    for (const Tool& t : kPlacing) addTool(t);
+  if (Host().ProbeSetUp()) addTool({kToolProbe, "Probe"});
   return menu;
+}
+
+void CircuitViewInput::OnProbeToggleMode() {
+  if (Host().ProbeSetUp()) Host().ToggleProbeMode();
+}
+
+void CircuitViewInput::StartShape(int objectType, int trackerFlags, int pane, GridPoint drawing) {
+  if (objectType <= 0 || pane < 0 || RunActive()) return;
+  DeselectAll();
+  shapeType = objectType;
+  document->tracking = kMouseTracker;
+  StartTracker(trackerFlags, pane, drawing);
+}
+
+void CircuitViewInput::MakeShape(const InputTracker& t) {
+  if (t.start.x == t.end.x && t.start.y == t.end.y) return;
+  document->SaveUndo("Draw Object");
+  GraphicObjectItem* object = Circuit().NewGraphicObject();
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", document->view, kErrOutOfMemory);
+    return;
+  }
+  object->objectType = static_cast<std::int16_t>(shapeType);
+  object->x = t.start.x, object->y = t.start.y, object->endX = t.end.x, object->endY = t.end.y;
+  object->place.section = Circuit().GetCurrentSectionOfView(t.pane);
+  object->place.page = Circuit().GetCurrentPageIndexOfView(t.pane);
+  object->style.flags |= kStyleSelected;
+  object->boundsDirty = 1;
+  document->DocumentChanged();
+}
+
+BusItem* AddBus(CCirDoc& document, GridPoint drawing, const void** step) {
+  CCirThread& c = document.circuit;
+  const void* before = document.CurrentUndoRecord();
+  document.SaveUndo("Add Bus");
+  const void* made = document.CurrentUndoRecord() != before ? document.CurrentUndoRecord() : nullptr;
+  if (step) *step = made;
+  BusItem* previous = nullptr;
+  for (CNode* n = c.items.tail; n && !previous; n = n->prev)
+    if (static_cast<DrawingItem*>(n)->kind == kItemBus) previous = static_cast<BusItem*>(n);
+  BusItem* bus = c.NewBus();
+  if (!bus) {
+    if (made) document.DropLastUndo(0);
+    ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+    return nullptr;
+  }
+  if (previous) {
+    if (CopyDrawingItemContent(bus, *previous) != 0) {
+      c.DeleteItem(bus);
+      if (made) document.DropLastUndo(0);
+      ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+      return nullptr;
+    }
+    // The copy brings the other bus's name: the new one gets its own.
+    c.SetAttribute(bus, kAttrIdPart, "", false);
+  } else {
+    constexpr int kLines = 8;
+    bus->nodes = static_cast<std::int32_t*>(alloc1(kLines, sizeof(std::int32_t)));
+    bus->lineNames = static_cast<char**>(alloc1(kLines, sizeof(char*)));
+    bus->lineClasses = static_cast<std::int32_t*>(alloc1(kLines, sizeof(std::int32_t)));
+    if (!bus->nodes || !bus->lineNames || !bus->lineClasses) {
+      c.DeleteItem(bus);
+      if (made) document.DropLastUndo(0);
+      ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+      return nullptr;
+    }
+    bus->nodeCount = kLines;
+    bus->displayFlags |= 0x8000;  // pin names shown
+  }
+  bus->style.flags |= kStyleSelected;
+  bus->x = drawing.x;
+  bus->y = drawing.y;
+  bus->boundsDirty = 1;
+  return bus;
+}
+
+bool FinishBusPlacement(CCirDoc& document, BusItem* bus, ICircuitInputHost& host, const void* step) {
+  if (!bus) return false;
+  CCirThread& c = document.circuit;
+  const Rect r = GetBoundingRect(bus);
+  bool keep = r.left >= 0 && r.top >= 0;
+  if (keep) {
+    c.renumberFlag = 0;
+    char name[40] = {};
+    if (c.MakeBusName(bus->place.section, name, sizeof name) > 0) c.SetAttribute(bus, kAttrIdPart, name, true);
+    keep = host.DefineNewBus(bus);
+  }
+  if (!keep) {
+    c.DeleteItem(bus);
+    c.renumberFlag = 1;
+    host.Refresh(66584);
+    if (step && document.CurrentUndoRecord() == step) document.DropLastUndo(1);
+    c.ResetPartCounters(-1);
+    return false;
+  }
+  bus->attributesDirty = 1;
+  c.NotePartNumber(bus);
+  document.DocumentChanged();
+  CleanUpWires(c, bus, false, false);
+  c.renumberFlag = 1;
+  host.Refresh(74776);
+  return true;
 }
 
 bool CircuitViewInput::OnMouseWheel(const MouseKeys& keys, int delta, GridPoint point) {

@@ -24,6 +24,7 @@ class CCirView;
 struct DrawingItem;
 struct ComponentItem;
 struct GridTextItem;
+struct BusItem;
 
 // Mouse-operation states (the document's tracking word; 0 idle).
 inline constexpr int kMousePlacing = 1;         // a new part or bus follows the mouse
@@ -65,10 +66,26 @@ inline constexpr int kPartAutoMacroPin = 0x10000000;
 // Handles are hit within this many pixels.
 inline constexpr int kHandleTolerance = 4;
 
-// Commands of the circuit window's popup menu.
+// Commands of the circuit window's popup menu: its own items and the
+// shared edit items.
 inline constexpr int kCmdEditItem = 17654;
 inline constexpr int kCmdColourFirst = 19800;
 inline constexpr int kPopupColourCount = 16;
+inline constexpr int kCmdPropertySheet = 15678;
+inline constexpr int kCmdEditUndo = 57643;
+inline constexpr int kCmdEditRedo = 57644;
+inline constexpr int kCmdEditCut = 57635;
+inline constexpr int kCmdEditCopy = 57634;
+inline constexpr int kCmdEditCopyToList = 12205;
+inline constexpr int kCmdEditPaste = 57637;
+inline constexpr int kCmdEditPasteFromList = 12151;
+inline constexpr int kCmdEditFirstListEntry = 12152;
+inline constexpr int kCmdEditClear = 57632;
+inline constexpr int kCmdEditSelectAll = 57642;
+// More clipboard-list entries than this are chosen in the list's dialog.
+inline constexpr int kPopupListEntries = 22;
+// The probe display's mode toggle.
+inline constexpr int kCmdProbeToggleMode = 17675;
 
 // Hints of the refreshes the mouse asks for.
 inline constexpr int kHintRepaintItems = 4104;
@@ -108,7 +125,21 @@ struct PopupEntry {
   std::string text;
   bool enabled = true;
   std::vector<PopupEntry> submenu;
+  bool checked = false;
 };
+
+// What the edit items of the popup may do, from (editable, has selection,
+// can undo, redo state -1 none / 0 / 1).
+struct EditMenuState {
+  int cut = 0, copy = 0, pasteCheck = 2, clear = 0, undo = 0, redo = -1, editable = 0, copyToList = 0;
+};
+EditMenuState MakeEditMenuState(bool editable, bool hasSelection, bool canUndo, int redoState);
+// The shared edit items: Undo (and Redo), Cut, Copy, Copy to list, Paste,
+// Paste from list (a submenu of the entry names, or the list's dialog when
+// they are more than 22), Delete, Select All. Labels come from label(id)
+// (the main menu's), paste is enabled when canPaste says so.
+std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state, const std::vector<std::string>& listEntries,
+                                           bool canPaste, std::string (*label)(int) = nullptr);
 
 // What the window does for the mouse; the defaults stand for a window that
 // has nothing running and nothing open.
@@ -144,6 +175,30 @@ class ICircuitInputHost {
   virtual void OpenPropertySheet() {}
   // The main frame's placement preview option.
   virtual bool PlacementPreviewOn() { return false; }
+  // ---- the popup's edit items
+  virtual bool CanUndo() { return false; }
+  virtual int RedoState() { return -1; }
+  // Something (items or text) can be pasted here.
+  virtual bool CanPaste() { return false; }
+  // Names of the clipboard-list entries a schematic can paste.
+  virtual std::vector<std::string> ClipboardListNames() { return {}; }
+  // ---- the probe display (none by default)
+  virtual bool ProbeSetUp() { return false; }
+  virtual bool ProbeRunActive() { return false; }
+  virtual bool ProbeDisplayBusy() { return false; }
+  // A PROBE click at a drawing point of a pane goes to the probe plot.
+  virtual void ForwardProbeClick(const MouseKeys& /*keys*/, GridPoint /*drawing*/, int /*pane*/) {}
+  virtual void ToggleProbeMode() {}
+  // ---- the in-place value slider (only while its option is on) and the
+  // resize handles of pictures
+  virtual bool ValueSliderAt(GridPoint /*client*/) { return false; }
+  virtual void MoveValueSlider(GridPoint /*client*/) {}
+  virtual void EndValueSlider() {}
+  // The picture whose resize handle lies under a drawing point; null none.
+  virtual DrawingItem* PictureHandleAt(int /*pane*/, GridPoint /*drawing*/) { return nullptr; }
+  virtual void ResizePicture(DrawingItem* /*picture*/, int /*pane*/, GridPoint /*drawing*/) {}
+  // The bus definition dialog of a freshly placed bus; false: cancelled.
+  virtual bool DefineNewBus(BusItem* /*bus*/) { return true; }
 };
 
 class CircuitViewInput {
@@ -178,8 +233,13 @@ class CircuitViewInput {
   // part of a two-part digital trace, the drawing point a drag started at.
   DrawingItem* placing = nullptr;
   DrawingItem* digitalFirst = nullptr;
+  DrawingItem* resizing = nullptr;  // the picture being resized
+  const void* busStep = nullptr;    // the undo step of the bus being placed
+  int shapeType = 0;                // the graphic object being drawn (0 none)
   GridPoint dragAnchor{0, 0};
   InputTracker tracker;
+  // The main menu's label of a command (null or empty: the built-in text).
+  std::string (*menuLabel)(int) = nullptr;
   // Where the placement preview stands (-1: none) and its grid point.
   int previewPane = -1;
   GridPoint previewGrid{0, 0};
@@ -213,6 +273,11 @@ class CircuitViewInput {
   void OnToggleMode();
   // Esc: back to SELECT.
   void OnEscape();
+  // PROBETOGGLEMODE: the probe display's mode toggle, when one is set up.
+  void OnProbeToggleMode();
+  // Starts drawing a graphic object of a kind (tracker flags as the shape
+  // tool gives them) at a drawing point of a pane; the release makes it.
+  void StartShape(int objectType, int trackerFlags, int pane, GridPoint drawing);
   void SetToolMode(int tool);
 
   // The popup menu of a right click.
@@ -250,6 +315,18 @@ class CircuitViewInput {
   void FinishTracker(int state);
   void MakeWire(GridPoint from, GridPoint to, bool diagonal);
   void SelectionClick(const MouseKeys& keys, GridPoint point);
+  void MakeShape(const InputTracker& t);
 };
+
+// The "Add Bus" placement of a new bus at a drawing point: 8 lines with
+// pin names shown, or the settings of the circuit's last bus; selected.
+// Null (reported) when memory ran out.
+// step receives the "Add Bus" undo record (null when none was made).
+BusItem* AddBus(CCirDoc& document, GridPoint drawing, const void** step = nullptr);
+// After the mouse placed a new bus: named "Bus%d" and defined through the
+// dialog; a bus off the page's positive quarter or a cancelled dialog takes
+// the bus and its undo step back. True when the bus stays.
+// Only the step AddBus made is taken back, never an older one.
+bool FinishBusPlacement(CCirDoc& document, BusItem* bus, ICircuitInputHost& host, const void* step);
 
 }  // namespace orvx

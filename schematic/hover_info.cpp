@@ -83,6 +83,27 @@ std::vector<std::string> NodeNameTexts(const CCirThread& circuit, int level, int
   return names;
 }
 
+// The names the run's node-name table gives a node of a kind: entries of
+// the view's level (any level in section 0).
+std::vector<std::string> RunNodeNames(const CCirThread& circuit, int level, int section, int kind, int node) {
+  const int nodeClass = kind == kNodeDigital ? kNodeClassDigital : kNodeClassAnalog;
+  std::vector<std::string> names;
+  for (const NodeNameEntry& e : circuit.nodeNames.entries)
+    if (e.number == node && e.nodeClass == nodeClass && (section == 0 || e.instance == level))
+      names.push_back(e.name);
+  return names;
+}
+
+// "Node Names=" with the run's names while a run is active, else the node
+// number and the node-name texts that carry it.
+void AppendNodeNamesOf(std::string* text, const CCirThread& circuit, int level, int section, int kind, int node,
+                       IHoverValues& v) {
+  if (v.RunActive())
+    AppendRunNodeNames(text, RunNodeNames(circuit, level, section, kind, node));
+  else
+    AppendNodeNames(text, node, NodeNameTexts(circuit, level, section, node));
+}
+
 void AppendComponentText(std::string* text, std::string* extra, const CCirThread& circuit, int level, int section,
                          ComponentItem* part, bool deviceValues, IHoverValues& v) {
   const ComponentDef* def = part->definition;
@@ -262,7 +283,7 @@ HoverInfo BuildHoverText(CircuitViewInput& input, GridPoint point, bool deviceVa
         const bool digital = bus->lineClasses && bus->lineClasses[i] == 1;
         if (FindNodeEntry(section, digital ? kNodeDigital : kNodeAnalog, node) <= 0) continue;
         std::string names;
-        AppendNodeNames(&names, node, NodeNameTexts(circuit, level, info.section, node));
+        AppendNodeNamesOf(&names, circuit, level, info.section, digital ? kNodeDigital : kNodeAnalog, node, v);
         names += " ";
         const std::string pin = bus->lineNames && bus->lineNames[i] ? bus->lineNames[i] : "";
         std::string value;
@@ -271,7 +292,8 @@ HoverInfo BuildHoverText(CircuitViewInput& input, GridPoint point, bool deviceVa
       }
     }
   }
-  if (info.nodeNumber >= 0) AppendNodeNames(&text, info.nodeNumber, NodeNameTexts(circuit, level, info.section, info.nodeNumber));
+  if (info.nodeNumber >= 0)
+    AppendNodeNamesOf(&text, circuit, level, info.section, info.nodeKind, info.nodeNumber, v);
   text += extra;
   return info;
 }

@@ -1,6 +1,7 @@
 #include "schematic/render/cir_window_view.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,8 +17,14 @@
 #include "circuit/cir_thread.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "circuit/object_operations.h"
 #include "circuit/refresh_plan.h"
+#include "core/lists/doc_list.h"
+#include "core/profile/edit_command_ids.h"
+#include "core/services/clipboard_text.h"
+#include "core/str/str.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
 
 namespace orvx {
@@ -73,10 +80,15 @@ void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowVie
       QMenu* sub = menu->addMenu(QString::fromStdString(e.text));
       sub->setEnabled(e.enabled);
       for (const PopupEntry& s : e.submenu) {
-        QPixmap swatch(16, 12);
         const int i = s.command - kCmdColourFirst;
-        swatch.fill(FromColourRef(i >= 0 && i < kPopupColourCount ? kSwatches[i] : 0));
-        QAction* a = sub->addAction(QIcon(swatch), QString::fromStdString(s.text));
+        QAction* a = nullptr;
+        if (i >= 0 && i < kPopupColourCount) {
+          QPixmap swatch(16, 12);
+          swatch.fill(FromColourRef(kSwatches[i]));
+          a = sub->addAction(QIcon(swatch), QString::fromStdString(s.text));
+        } else {
+          a = sub->addAction(QString::fromStdString(s.text));
+        }
         a->setData(s.command);
         a->setEnabled(s.enabled);
       }
@@ -85,9 +97,15 @@ void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowVie
     QAction* a = menu->addAction(QString::fromStdString(e.text));
     a->setData(e.command);
     a->setEnabled(e.enabled);
+    if (e.checked) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
   }
   QObject::connect(menu, &QMenu::triggered, view, [view](QAction* a) { view->OnCommand(a->data().toInt()); });
 }
+
+std::string MainMenuLabel(int command) { return ViewHost().MainMenuText(command); }
 
 }  // namespace
 
@@ -100,6 +118,7 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   model_.host = this;
   painter_->model = &model_;
   input_.scrollBar = kScrollBarWidth;
+  input_.menuLabel = MainMenuLabel;
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -110,6 +129,20 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
     tabs_[p]->setExpanding(false);
     tabs_[p]->setUsesScrollButtons(false);
     tabs_[p]->setElideMode(Qt::ElideNone);
+    sectionTabs_[p] = new QTabBar(this);
+    sectionTabs_[p]->setShape(QTabBar::RoundedSouth);
+    sectionTabs_[p]->setDrawBase(false);
+    sectionTabs_[p]->setExpanding(false);
+    sectionTabs_[p]->setUsesScrollButtons(false);
+    sectionTabs_[p]->setElideMode(Qt::ElideNone);
+    sectionTabs_[p]->setVisible(false);
+    connect(sectionTabs_[p], &QTabBar::currentChanged, this, [this, p](int index) {
+      if (laying_ || index < 0) return;
+      CCirThread& c = document_->circuit;
+      const CircuitSection* s = c.GetSection(index);
+      model_.ShowSectionPage(p, index, s && s->ValidPage(s->CurrentPage[p]) ? s->CurrentPage[p] : 0, true);
+      LayoutPanes();
+    });
     hbars_[p] = new QScrollBar(Qt::Horizontal, this);
     vbars_[p] = new QScrollBar(Qt::Vertical, this);
     hbars_[p]->setObjectName(QString::number(kPaneHScrollId + p));
@@ -168,7 +201,9 @@ void CCirWindowView::LayoutPanes() {
   g.splitX = document_->splitterX;
   g.splitY = document_->splitterY;
   g.scrollBarWidth = sb;
-  g.sectionCount = 1;
+  const bool sectionRow = document_->circuit.HasMultipleSections();
+  g.sectionCount = sectionRow ? document_->circuit.GetSectionCount() : 1;
+  g.canSplit = !SubcircuitShown();
   painter_->geometry = g;
   for (int p = 0; p < kPaneCount; ++p) {
     const RectI r = PaneRectOf(g, p);
@@ -177,11 +212,13 @@ void CCirWindowView::LayoutPanes() {
     // Panes away from the window's right and bottom edges keep room for
     // their own scroll bars.
     if (shown && a.right < client.right - sb) a.right -= sb;
-    if (shown && a.bottom < client.bottom - sb) a.bottom -= sb;
+    const int rows = sectionRow ? 2 * sb + 2 : sb;  // page tabs, and the section tabs below them
+    if (shown && a.bottom < client.bottom - rows) a.bottom -= rows;
     const bool usable = shown && !Empty(a);
     input_.paneRects[p] = usable ? a : Rect{0, 0, 0, 0};
     model_.paneInUse[p] = usable;
     tabs_[p]->setVisible(usable);
+    sectionTabs_[p]->setVisible(usable && sectionRow);
     hbars_[p]->setVisible(usable);
     vbars_[p]->setVisible(usable);
     if (!usable) continue;
@@ -189,6 +226,11 @@ void CCirWindowView::LayoutPanes() {
     const int column = std::min(sb, client.right - a.right);
     const int tabWidth = (a.right - a.left) / 2;
     tabs_[p]->setGeometry(a.left, a.bottom, tabWidth, row);
+    if (sectionRow) {
+      sectionTabs_[p]->setGeometry(a.left, a.bottom + row, a.right - a.left + column,
+                                   std::max(0, std::min(sb + 2, client.bottom - a.bottom - row)));
+      FillSectionTabs(p);
+    }
     hbars_[p]->setGeometry(a.left + tabWidth, a.bottom, a.right - a.left - tabWidth, row);
     vbars_[p]->setGeometry(a.right, a.top, column, a.bottom - a.top);
     // The splitter boxes at the ends of the scroll bars take the presses
@@ -209,8 +251,47 @@ void CCirWindowView::LayoutPanes() {
   update();
 }
 
+void CCirWindowView::FillSectionTabs(int pane) {
+  CCirThread& c = document_->circuit;
+  const int count = c.GetSectionCount();
+  QTabBar* bar = sectionTabs_[pane];
+  laying_ = true;
+  while (bar->count() > count) bar->removeTab(bar->count() - 1);
+  for (int i = 0; i < count; ++i) {
+    const CircuitSection* s = c.GetSection(i);
+    const QString name = QString::fromUtf8(s && s->Name ? s->Name : "");
+    if (i < bar->count())
+      bar->setTabText(i, name);
+    else
+      bar->addTab(name);
+  }
+  bar->setCurrentIndex(c.GetCurrentSectionOfView(pane));
+  laying_ = false;
+}
+
+bool CCirWindowView::SubcircuitShown() const {
+  const CCirThread& c = document_->circuit;
+  return model_.level > 1 && model_.level < c.instanceCount && c.instances &&
+         c.instances[model_.level].kind == kInstanceInitialPage;
+}
+
+void CCirWindowView::ShowLevel(int level) {
+  CCirThread& c = document_->circuit;
+  if (level < 1 || level == model_.level || (level > 1 && (level >= c.instanceCount || !c.instances))) return;
+  input_.tracker = InputTracker{};
+  if (document_->tracking & (kMouseSplitBoth | kMouseTrackerStates)) document_->tracking = 0;
+  input_.previewPane = -1;
+  model_.level = level;
+  setWindowTitle(QString::fromStdString(model_.LevelTitle(document_->title)));
+  if (SubcircuitShown()) model_.currentPane = 0;
+  LayoutPanes();
+  model_.currentPane = model_.GetFocusPane();
+  update();
+}
+
 SplitterLayout CCirWindowView::Splitters() const {
   SplitterLayout layout;
+  layout.sectionTabs = document_->circuit.HasMultipleSections();
   layout.client = input_.client;
   layout.scrollBar = kScrollBarWidth;
   const int width = input_.client.right - input_.client.left, height = input_.client.bottom - input_.client.top;
@@ -257,7 +338,21 @@ void CCirWindowView::RefreshView(int hints) {
 }
 
 bool CCirWindowView::OnCommand(int id) {
-  if (id != kCmdZoomInView && id != kCmdZoomOutView) return false;
+  if (id >= kToolFirst && id <= kToolLast) {
+    input_.SetToolMode(id);
+    update();
+    return true;
+  }
+  if (id == kCmdToggleMode) {
+    input_.OnToggleMode();
+    update();
+    return true;
+  }
+  if (id == kCmdProbeToggleMode) {
+    input_.OnProbeToggleMode();
+    return true;
+  }
+  if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
   int pane = model_.currentPane;
   if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane])) pane = input_.PaneFromPoint({width() / 2, height() / 2});
   if (pane < 0) return true;
@@ -271,6 +366,90 @@ void CCirWindowView::ShowPopup(const std::vector<PopupEntry>& menu, GridPoint cl
   popup_ = std::make_unique<QMenu>(this);
   FillMenu(popup_.get(), menu, this);
   popup_->popup(mapToGlobal(QPoint(client.x, client.y)));
+}
+
+bool CCirWindowView::CanUndo() { return document_->CanUndo(); }
+int CCirWindowView::RedoState() { return document_->CanRedo() ? 1 : 0; }
+
+bool CCirWindowView::CanPaste() {
+  const ObjectListPair& clip = InternalClipboard();
+  if (clip.items && clip.items->count > 0) return true;
+  if (clip.texts && clip.texts->count > 0) return true;
+  std::string text;
+  GetClipboardText(&text);
+  return !text.empty();
+}
+
+DrawingItem* CCirWindowView::PictureHandleAt(int pane, GridPoint drawing) {
+  CCirThread& c = document_->circuit;
+  const int tolerance = static_cast<int>(kHandleTolerance * input_.PaneScale(pane));
+  for (CNode* n = c.items.tail; n; n = n->prev) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemGraphicObject || static_cast<GraphicObjectItem*>(item)->objectType != kObjectPicture)
+      continue;
+    if (!(item->style.flags & kStyleSelected) || item->place.macroInstance != model_.level ||
+        item->place.section != c.GetCurrentSectionOfView(pane) || item->place.page != c.GetCurrentPageIndexOfView(pane))
+      continue;
+    const int x = std::max(item->x, item->endX), y = std::max(item->y, item->endY);
+    if (std::abs(drawing.x - x) > tolerance || std::abs(drawing.y - y) > tolerance) continue;
+    const int w = std::abs(item->endX - item->x), h = std::abs(item->endY - item->y);
+    pictureAspect_ = w > 0 && h > 0 ? static_cast<double>(h) / w : 0;
+    return item;
+  }
+  return nullptr;
+}
+
+void CCirWindowView::ResizePicture(DrawingItem* picture, int, GridPoint drawing) {
+  auto* object = static_cast<GraphicObjectItem*>(picture);
+  const int left = std::min(object->x, object->endX), top = std::min(object->y, object->endY);
+  int width = std::max(1, drawing.x - left), height = std::max(1, drawing.y - top);
+  if (object->keepAspectRatio && pictureAspect_ > 0)
+    height = std::max(1, static_cast<int>(std::lround(width * pictureAspect_)));
+  object->x = left, object->y = top;
+  object->endX = left + width, object->endY = top + height;
+  object->boundsDirty = 1;
+  document_->DocumentChanged();
+  RefreshView(kHintRepaintWhileTracking);
+}
+
+void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
+  ShapeToolStart start;
+  if (!ShapeToolStartOf(tool, &start)) return;
+  input_.StartShape(start.shapeKind, static_cast<int>(start.trackerFlags), pane, drawing);
+  update();
+}
+
+void CCirWindowView::PlaceText(int tool, GridPoint grid) {
+  const bool flag = tool == kToolFlag;
+  std::string text;
+  if (askText) {
+    text = askText(flag);
+  } else {
+    bool ok = false;
+    const QString typed = QInputDialog::getText(this, flag ? tr("Flag") : tr("Text"), tr("Text:"),
+                                                QLineEdit::Normal, QString(), &ok);
+    if (ok) text = typed.toStdString();
+  }
+  if (text.empty()) return;
+  CCirThread& c = document_->circuit;
+  const int pane = model_.currentPane;
+  const void* before = document_->CurrentUndoRecord();
+  document_->SaveUndo(flag ? "Add Flag" : "Add Text");
+  GridTextItem* item = c.NewGridTextOnPage();
+  if (!item) {
+    if (document_->CurrentUndoRecord() != before) document_->DropLastUndo(0);
+    return;
+  }
+  item->block.text = str_dup(text.c_str());
+  item->x = grid.x * 8;
+  item->y = grid.y * 8;
+  item->place.section = c.GetCurrentSectionOfView(pane);
+  item->place.page = c.GetCurrentPageIndexOfView(pane);
+  item->place.macroInstance = model_.level;
+  if (flag) item->flags |= kGridTextFlagMarker;
+  item->UpdateFlags();
+  document_->DocumentChanged();
+  RefreshView(kHintRepaintEdit);
 }
 
 // ---- painting --------------------------------------------------------------
@@ -338,7 +517,13 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       } else {
         qp.setPen(dashed);
         qp.setBrush(Qt::NoBrush);
-        qp.drawRect(QRect(QPoint(std::min(s.x, e.x), std::min(s.y, e.y)), QPoint(std::max(s.x, e.x), std::max(s.y, e.y))));
+        const QRect box(QPoint(std::min(s.x, e.x), std::min(s.y, e.y)), QPoint(std::max(s.x, e.x), std::max(s.y, e.y)));
+        if (state == kMouseTracker && input_.shapeType == 1)
+          qp.drawLine(s.x, s.y, e.x, e.y);
+        else if (state == kMouseTracker && input_.shapeType == 2)
+          qp.drawEllipse(box);
+        else
+          qp.drawRect(box);
       }
       qp.setClipping(false);
     }

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "circuit/cir_view.h"
 #include "circuit/pane_geometry.h"
@@ -54,8 +56,18 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The popup menu the last right click opened; null when none.
   QMenu* LastPopup() const { return popup_.get(); }
 
-  // ZOOMIN and ZOOMOUT about the current pane's centre; false for other ids.
+  // ZOOMIN and ZOOMOUT about the current pane's centre, the tool modes,
+  // TOGGLEMODE and PROBETOGGLEMODE; other ids go to commandSink (false
+  // when nothing took the command).
   bool OnCommand(int id);
+  std::function<bool(int)> commandSink;
+  // The text a new grid text (flag: a flag) gets; empty: nothing placed.
+  // By default the user is asked.
+  std::function<std::string(bool flag)> askText;
+  // Shows a hierarchy level (1 the circuit itself): the window title names
+  // the instance; a subcircuit shows a single pane.
+  void ShowLevel(int level);
+  QTabBar* SectionTabBar(int pane) const { return sectionTabs_[pane]; }
   // Lays the panes, tab bars and scroll bars out for the split positions.
   void LayoutPanes() override;
 
@@ -69,6 +81,14 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void ShowPopup(const std::vector<PopupEntry>& menu, GridPoint client) override;
   const ComponentDef* ChosenPart() override { return chosenPart; }
   bool PlacementPreviewOn() override { return true; }
+  void StartGraphicObject(int tool, GridPoint drawing, int pane) override;
+  void PlaceText(int tool, GridPoint grid) override;
+  bool CanUndo() override;
+  int RedoState() override;
+  bool CanPaste() override;
+  // A selected picture is resized by its bottom-right corner.
+  DrawingItem* PictureHandleAt(int pane, GridPoint drawing) override;
+  void ResizePicture(DrawingItem* picture, int pane, GridPoint drawing) override;
 
   // ---- what the hover step asks
   void SetStatusText(int, const std::string& text) override { statusText = text; }
@@ -101,11 +121,15 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::unique_ptr<CCirDrawView> painter_;
   CircuitViewInput input_;
   QTabBar* tabs_[kPaneCount] = {};
+  QTabBar* sectionTabs_[kPaneCount] = {};
+  void FillSectionTabs(int pane);
+  bool SubcircuitShown() const;
   QScrollBar* hbars_[kPaneCount] = {};
   QScrollBar* vbars_[kPaneCount] = {};
   std::unique_ptr<QMenu> popup_;
   HoverFeedback hover_;
   bool laying_ = false;
+  double pictureAspect_ = 0;  // height / width of the picture when its resize began
   QSize laidOutSize_;
 };
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
@@ -33,7 +35,47 @@ struct RecordingHost : ICircuitInputHost {
   const ComponentDef* ChosenPart() override { return part; }
   void ShowPopup(const std::vector<PopupEntry>& menu, GridPoint) override { popups.push_back(menu); }
   void SplitChanged() override { ++splitChanges; }
+  // Edit items, the probe display, the slider, pictures and buses.
+  bool canUndo = false, canPaste = false;
+  int redo = -1;
+  std::vector<std::string> listNames;
+  bool CanUndo() override { return canUndo; }
+  int RedoState() override { return redo; }
+  bool CanPaste() override { return canPaste; }
+  std::vector<std::string> ClipboardListNames() override { return listNames; }
+  bool probeSetUp = false, probeRun = false, probeBusy = false;
+  bool ProbeSetUp() override { return probeSetUp; }
+  bool ProbeRunActive() override { return probeRun; }
+  bool ProbeDisplayBusy() override { return probeBusy; }
+  void ForwardProbeClick(const MouseKeys& keys, GridPoint d, int pane) override {
+    actions.push_back("probe " + std::to_string(d.x) + "," + std::to_string(d.y) + " pane " + std::to_string(pane) +
+                      (keys.shift ? " shift" : ""));
+  }
+  void ToggleProbeMode() override { actions.push_back("probe toggle"); }
+  Rect sliderArea{0, 0, 0, 0};
+  DrawingItem* picture = nullptr;
+  bool ValueSliderAt(GridPoint c) override {
+    return c.x >= sliderArea.left && c.x < sliderArea.right && c.y >= sliderArea.top && c.y < sliderArea.bottom;
+  }
+  void MoveValueSlider(GridPoint c) override { actions.push_back("slider " + std::to_string(c.x)); }
+  void EndValueSlider() override { actions.push_back("slider end"); }
+  DrawingItem* PictureHandleAt(int, GridPoint d) override {
+    return picture && d.x == picture->endX && d.y == picture->endY ? picture : nullptr;
+  }
+  void ResizePicture(DrawingItem* p, int, GridPoint d) override { p->endX = d.x, p->endY = d.y; }
+  bool acceptBus = true;
+  int busDialogs = 0;
+  bool DefineNewBus(BusItem*) override {
+    ++busDialogs;
+    return acceptBus;
+  }
 };
+
+const PopupEntry* FindEntry(const std::vector<PopupEntry>& menu, int command) {
+  for (const PopupEntry& e : menu)
+    if (e.command == command) return &e;
+  return nullptr;
+}
 
 // A new circuit in a 417 x 317 client whose single pane is 400 x 300.
 struct InputFixture {
@@ -189,12 +231,13 @@ TEST(CircuitInput, RightButtonZoomsPansAndOpensThePopup) {
   f.input.OnRButtonUp({}, {100, 100});
   ASSERT_EQ(f.host.popups.size(), 1u);
   const std::vector<PopupEntry>& menu = f.host.popups[0];
-  ASSERT_GE(menu.size(), 2u);
-  EXPECT_EQ(menu[0].text, "Edit Item...");
-  EXPECT_EQ(menu[0].command, kCmdEditItem);
-  EXPECT_TRUE(menu[0].enabled);
-  EXPECT_EQ(menu[1].text, "Color");
-  EXPECT_EQ(menu[1].submenu.front().command, kCmdColourFirst);
+  const PopupEntry* edit = FindEntry(menu, kCmdEditItem);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text, "Edit Item...");
+  EXPECT_TRUE(edit->enabled);
+  const PopupEntry* colour = edit + 1;
+  EXPECT_EQ(colour->text, "Color");
+  EXPECT_EQ(colour->submenu.front().command, kCmdColourFirst);
 
   // A right drag pans by whole drawing units and shows no menu: at scale 2
   // a 3-pixel move scrolls 6 units, at 0.5 it scrolls 1.
@@ -357,6 +400,200 @@ TEST(CircuitInput, ToolModesToggleAndEscape) {
   shift.shift = true;
   f.Drag({16, 16}, {80, 40}, shift);
   EXPECT_EQ(f.ItemCount(), 0);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+std::vector<int> Commands(const std::vector<PopupEntry>& menu) {
+  std::vector<int> ids;
+  for (const PopupEntry& e : menu) ids.push_back(e.command);
+  return ids;
+}
+
+TEST(CircuitPopup, EditItemsFollowTheContext) {
+  InputFixture f;
+  // Nothing selected, nothing to undo or paste: only Select All works.
+  std::vector<PopupEntry> menu = f.input.BuildPopupMenu();
+  for (int id : {kCmdEditUndo, kCmdEditCut, kCmdEditCopy, kCmdEditCopyToList, kCmdEditPaste, kCmdEditClear,
+                 kCmdEditItem})
+    EXPECT_FALSE(FindEntry(menu, id)->enabled) << id;
+  EXPECT_TRUE(FindEntry(menu, kCmdEditSelectAll)->enabled);
+  EXPECT_EQ(FindEntry(menu, kCmdEditRedo), nullptr);  // no redo state: no item
+  EXPECT_TRUE(FindEntry(menu, kCmdPropertySheet)->enabled);
+
+  f.AddWire(20, 20, 60, 20)->style.flags |= kStyleSelected;
+  f.host.canUndo = f.host.canPaste = true;
+  f.host.redo = 0;
+  menu = f.input.BuildPopupMenu();
+  for (int id : {kCmdEditUndo, kCmdEditCut, kCmdEditCopy, kCmdEditCopyToList, kCmdEditPaste, kCmdEditClear,
+                 kCmdEditItem})
+    EXPECT_TRUE(FindEntry(menu, id)->enabled) << id;
+  ASSERT_NE(FindEntry(menu, kCmdEditRedo), nullptr);
+  EXPECT_FALSE(FindEntry(menu, kCmdEditRedo)->enabled);
+
+  // During a run the circuit is not editable: copying still works.
+  f.host.running = true;
+  menu = f.input.BuildPopupMenu();
+  EXPECT_FALSE(FindEntry(menu, kCmdEditCut)->enabled);
+  EXPECT_FALSE(FindEntry(menu, kCmdEditPaste)->enabled);
+  EXPECT_FALSE(FindEntry(menu, kCmdEditUndo)->enabled);
+  EXPECT_TRUE(FindEntry(menu, kCmdEditCopy)->enabled);
+}
+
+TEST(CircuitPopup, ClipboardListEntriesAsSubmenuOrDialog) {
+  const EditMenuState state = MakeEditMenuState(true, false, false, -1);
+  auto fromList = [](const std::vector<PopupEntry>& menu) {
+    for (const PopupEntry& e : menu)
+      if (e.command == kCmdEditPasteFromList || !e.submenu.empty()) return e;
+    return PopupEntry{};
+  };
+  // Up to 22 entries: a submenu of their names (ids 12152 up), its label
+  // without the dots.
+  std::vector<std::string> names(22);
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = "entry " + std::to_string(i);
+  PopupEntry item = fromList(BuildEditPopupMenu(state, names, false));
+  EXPECT_EQ(item.command, 0);
+  EXPECT_EQ(item.text, "Paste from List");
+  ASSERT_EQ(item.submenu.size(), 22u);
+  EXPECT_EQ(item.submenu[21].command, kCmdEditFirstListEntry + 21);
+  EXPECT_EQ(item.submenu[21].text, "entry 21");
+  EXPECT_TRUE(item.enabled);
+  // 23: the plain command that opens the list.
+  names.push_back("one more");
+  item = fromList(BuildEditPopupMenu(state, names, false));
+  EXPECT_EQ(item.command, kCmdEditPasteFromList);
+  EXPECT_TRUE(item.submenu.empty());
+  // Not editable or empty: grayed.
+  EXPECT_FALSE(fromList(BuildEditPopupMenu(MakeEditMenuState(false, false, false, -1), names, false)).enabled);
+  EXPECT_FALSE(fromList(BuildEditPopupMenu(state, {}, false)).enabled);
+  // The main menu's labels are used where it has them.
+  const auto menu = BuildEditPopupMenu(state, {}, false, [](int id) {
+    return id == kCmdEditCut ? std::string("Cut it\tCtrl+X") : std::string();
+  });
+  EXPECT_EQ(FindEntry(menu, kCmdEditCut)->text, "Cut it\tCtrl+X");
+  EXPECT_EQ(FindEntry(menu, kCmdEditCopy)->text, "&Copy");
+}
+
+TEST(CircuitPopup, ToolItemsForTheLevelAndProbe) {
+  InputFixture f;
+  f.doc->tool = kToolWire;
+  std::vector<PopupEntry> menu = f.input.BuildPopupMenu();
+  for (int id : {kToolSelect, kToolComp, kToolText, kToolWire, kToolWireDiagonal, kToolBus, kToolFlag})
+    ASSERT_NE(FindEntry(menu, id), nullptr) << id;
+  EXPECT_TRUE(FindEntry(menu, kToolWire)->checked);
+  EXPECT_FALSE(FindEntry(menu, kToolSelect)->checked);
+  EXPECT_EQ(FindEntry(menu, kToolProbe), nullptr);
+  // Above the top level only the tools that look at objects act.
+  f.view.level = 2;
+  f.host.probeSetUp = true;
+  menu = f.input.BuildPopupMenu();
+  EXPECT_EQ(FindEntry(menu, kToolWire), nullptr);
+  EXPECT_EQ(FindEntry(menu, kToolComp), nullptr);
+  EXPECT_NE(FindEntry(menu, kToolLink), nullptr);
+  EXPECT_NE(FindEntry(menu, kToolProbe), nullptr);
+  // Edit items first, then the window's own, then the tools.
+  const std::vector<int> ids = Commands(menu);
+  const auto at = [&](int id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  EXPECT_LT(at(kCmdEditSelectAll), at(kCmdEditItem));
+  EXPECT_LT(at(kCmdPropertySheet), at(kToolSelect));
+}
+
+TEST(CircuitInput, ProbeClicksGoToTheProbePlot) {
+  InputFixture f;
+  f.doc->tool = kToolProbe;
+  f.Page()->scrollX[0] = 16;
+  MouseKeys shift;
+  shift.shift = true;
+  f.host.probeSetUp = f.host.probeRun = true;
+  f.Click({40, 30}, shift);
+  // Busy, without a probe run or outside the panes nothing is forwarded.
+  f.host.probeBusy = true;
+  f.Click({40, 30});
+  f.host.probeBusy = f.host.probeRun = false;
+  f.Click({40, 30});
+  f.host.probeRun = true;
+  f.Click({405, 30});
+  EXPECT_EQ(f.host.actions, (std::vector<std::string>{"probe 56,30 pane 0 shift"}));
+  EXPECT_EQ(f.doc->tracking, 0);
+  f.host.actions.clear();
+  f.input.OnProbeToggleMode();
+  f.host.probeSetUp = false;
+  f.input.OnProbeToggleMode();
+  EXPECT_EQ(f.host.actions, (std::vector<std::string>{"probe toggle"}));
+}
+
+TEST(CircuitInput, ValueSliderAndPictureHandleStates) {
+  InputFixture f;
+  f.host.sliderArea = {100, 100, 140, 108};
+  MouseKeys left;
+  left.left = true;
+  f.input.OnLButtonDown(left, {110, 104});
+  EXPECT_EQ(f.doc->tracking, kMouseValueSlider);
+  f.input.OnMouseMove(left, {120, 104});
+  f.input.OnLButtonUp({}, {120, 104});
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_EQ(f.host.actions, (std::vector<std::string>{"slider 120", "slider end"}));
+
+  GraphicObjectItem* picture = f.doc->circuit.NewGraphicObject();
+  picture->objectType = 10;
+  picture->x = picture->y = 40;
+  picture->endX = 80, picture->endY = 72;
+  f.host.picture = picture;
+  f.input.OnLButtonDown(left, {80, 72});
+  EXPECT_EQ(f.doc->tracking, kMousePictureResize);
+  EXPECT_EQ(f.input.resizing, picture);
+  f.input.OnMouseMove(left, {81, 72});
+  f.input.OnMouseMove(left, {120, 96});
+  f.input.OnLButtonUp({}, {120, 96});
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_EQ(f.input.resizing, nullptr);
+  EXPECT_EQ(picture->endX, 120);
+  EXPECT_EQ(picture->endY, 96);
+  // Nothing was selected or dragged along the way.
+  EXPECT_EQ(picture->x, 40);
+  EXPECT_FALSE(picture->style.flags & kStyleSelected);
+}
+
+TEST(CircuitInput, BusPlacementNamesCopiesAndCancels) {
+  InputFixture f;
+  f.doc->tool = kToolBus;
+  f.Drag({45, 27}, {77, 43});
+  ASSERT_EQ(f.ItemCount(), 1);
+  auto* bus = static_cast<BusItem*>(f.Item(0));
+  EXPECT_EQ(bus->kind, kItemBus);
+  EXPECT_EQ(bus->nodeCount, 8);
+  EXPECT_TRUE(bus->displayFlags & 0x8000);
+  EXPECT_EQ(bus->x, 80);
+  EXPECT_EQ(bus->y, 40);
+  EXPECT_EQ(f.doc->tracking, 0);
+  const AttributeNode* part = FindAttribute(bus, kAttrIdPart);
+  ASSERT_NE(part, nullptr);
+  EXPECT_STREQ(part->value, "Bus1");
+  // A second bus takes the settings of the last one and its own name.
+  bus->spacing = 3;
+  f.Drag({200, 100}, {201, 100});
+  ASSERT_EQ(f.ItemCount(), 2);
+  auto* second = static_cast<BusItem*>(f.Item(1));
+  EXPECT_EQ(second->spacing, 3);
+  EXPECT_STREQ(FindAttribute(second, kAttrIdPart)->value, "Bus2");
+  // Cancelling the dialog takes the bus back.
+  f.host.acceptBus = false;
+  f.Drag({300, 100}, {301, 100});
+  EXPECT_EQ(f.ItemCount(), 2);
+  EXPECT_EQ(f.host.busDialogs, 3);
+  EXPECT_EQ(f.input.placing, nullptr);
+  // Without an "Add Bus" step of its own (undo off) a cancel takes back
+  // no older step: the earlier edit stays.
+  ASSERT_EQ(f.doc->SaveUndo("Earlier"), 0);
+  static_cast<BusItem*>(f.Item(0))->spacing = 5;
+  f.doc->undoEnabled = 0;
+  f.Drag({300, 100}, {301, 100});
+  EXPECT_EQ(f.ItemCount(), 2);
+  EXPECT_EQ(static_cast<BusItem*>(f.Item(0))->spacing, 5);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
@@ -136,6 +137,35 @@ TEST(HoverInfo, RunValueTexts) {
   EXPECT_EQ(DeviceVoltageNames(FindDefinitionByName("NMOS")),
             (std::vector<std::string>{"VGB", "VGD", "VGS", "VDB", "VDS", "VSB"}));
   EXPECT_TRUE(DeviceVoltageNames(FindDefinitionByName("NAND")).empty());
+}
+
+// A wire's node names: the node number and its labels, or while a run is
+// active the names the run's node-name table gives that node of that kind.
+TEST(HoverInfo, NodeNamesFromLabelsOrTheRunsTable) {
+  HoverFixture f;
+  auto* wire = static_cast<WireItem*>(f.doc->circuit.NewItem(kItemWire));
+  wire->x = 16, wire->y = 40, wire->endX = 96, wire->endY = 40;
+  wire->style.weight = 1;
+  wire->boundsDirty = 1;
+  wire->node = 5;
+  wire->nodeKind = kNodeAnalog;
+  GridTextItem* label = f.doc->circuit.NewGridText();
+  label->block.text = str_dup("OUT");
+  label->flags |= kGridTextNodeLabel;
+  label->labelNode = 5;
+  label->x = 200, label->y = 200;
+  NodeNameTable& table = f.doc->circuit.nodeNames;
+  table.entries.push_back({"OUT", 5, 1, 0, kNodeClassAnalog});
+  table.entries.push_back({"X1.IN", 5, 2, 0, kNodeClassAnalog});
+  table.entries.push_back({"D5", 5, 1, 0, kNodeClassDigital});
+  table.entries.push_back({"OTHER", 6, 1, 0, kNodeClassAnalog});
+  EXPECT_EQ(BuildHoverText(f.input, {50, 40}, false, nullptr).text, "Node Names= 5,OUT");
+  struct Running : IHoverValues {
+    bool RunActive() override { return true; }
+  } running;
+  EXPECT_EQ(BuildHoverText(f.input, {50, 40}, false, &running).text, "Node Names=OUT,X1.IN");
+  wire->nodeKind = kNodeDigital;
+  EXPECT_EQ(BuildHoverText(f.input, {50, 40}, false, &running).text, "Node Names=D5");
 }
 
 }  // namespace

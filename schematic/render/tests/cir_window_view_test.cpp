@@ -15,11 +15,15 @@
 #include <memory>
 
 #include "circuit/cir_thread.h"
+#include "circuit/cir_view.h"
+#include "core/source_names/source_names.h"
 #include "circuit/pane_geometry.h"
 #include "platform/gui/tests/golden_image.h"
 
 namespace orvx {
 namespace {
+
+bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // An application for the test's lifetime, unless one runs already.
 struct AppScope {
@@ -211,6 +215,157 @@ TEST(CircuitWindow, RubberBandGoldenImages) {
   EXPECT_TRUE(MatchesGolden(image, "circuit_window_rubber_band.png"));
   f.Send(QEvent::MouseButtonRelease, {120, 90}, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(f.doc->tracking, 0);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
+  WindowFixture f;
+  f.doc->tool = kToolRect;
+  f.LeftDrag({40, 40}, {120, 90});
+  EXPECT_EQ(f.doc->tracking, 0);
+  ASSERT_EQ(f.doc->circuit.items.count, 1);
+  const auto* box = static_cast<const GraphicObjectItem*>(f.doc->circuit.items.head);
+  EXPECT_EQ(box->kind, kItemGraphicObject);
+  EXPECT_EQ(box->objectType, 3);
+  EXPECT_EQ(box->x, 40);
+  EXPECT_EQ(box->endX, 120);
+  EXPECT_EQ(box->endY, 90);
+  // A click without a drag draws nothing.
+  f.doc->tool = kToolEllipse;
+  f.LeftDrag({200, 200}, {200, 200});
+  EXPECT_EQ(f.doc->circuit.items.count, 1);
+
+  std::string answer = "hello";
+  bool askedFlag = false;
+  f.view->askText = [&](bool flag) {
+    askedFlag = flag;
+    return answer;
+  };
+  f.doc->tool = kToolText;
+  f.LeftDrag({45, 27}, {45, 27});
+  ASSERT_EQ(f.doc->circuit.gridTexts.count, 1);
+  const auto* text = static_cast<const GridTextItem*>(f.doc->circuit.gridTexts.head);
+  EXPECT_STREQ(text->block.text, "hello");
+  EXPECT_EQ(text->x, 48);
+  EXPECT_EQ(text->y, 24);
+  EXPECT_FALSE(text->flags & kGridTextFlagMarker);
+  EXPECT_FALSE(askedFlag);
+  answer = "START";
+  f.doc->tool = kToolFlag;
+  f.LeftDrag({100, 100}, {100, 100});
+  ASSERT_EQ(f.doc->circuit.gridTexts.count, 2);
+  EXPECT_TRUE(askedFlag);
+  EXPECT_TRUE(static_cast<const GridTextItem*>(f.doc->circuit.gridTexts.tail)->flags & kGridTextFlagMarker);
+  // Cancelling the text places nothing.
+  answer.clear();
+  f.LeftDrag({150, 100}, {150, 100});
+  EXPECT_EQ(f.doc->circuit.gridTexts.count, 2);
+}
+
+TEST(CircuitWindow, SelectedPictureResizesByItsCorner) {
+  WindowFixture f;
+  GraphicObjectItem* picture = f.doc->circuit.NewGraphicObject();
+  picture->objectType = kObjectPicture;
+  picture->x = picture->y = 40;
+  picture->endX = 80, picture->endY = 72;
+  picture->keepAspectRatio = 1;
+  // Unselected: a press on the corner is an ordinary selection click.
+  f.Send(QEvent::MouseButtonPress, {80, 72}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_NE(f.doc->tracking, kMousePictureResize);
+  f.Send(QEvent::MouseButtonRelease, {80, 72}, Qt::LeftButton, Qt::NoButton);
+  picture->style.flags |= kStyleSelected;
+  f.Send(QEvent::MouseButtonPress, {82, 71}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(f.doc->tracking, kMousePictureResize);
+  f.Send(QEvent::MouseMove, {83, 71}, Qt::NoButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {120, 90}, Qt::NoButton, Qt::LeftButton);
+  f.Send(QEvent::MouseButtonRelease, {120, 90}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f.doc->tracking, 0);
+  // 80 wide; the height keeps the 40:32 ratio.
+  EXPECT_EQ(picture->endX, 120);
+  EXPECT_EQ(picture->endY, 104);
+  EXPECT_EQ(picture->x, 40);
+}
+
+TEST(CircuitWindow, PopupRoutesToolAndEditCommands) {
+  WindowFixture f;
+  std::vector<int> forwarded;
+  f.view->commandSink = [&](int id) {
+    forwarded.push_back(id);
+    return true;
+  };
+  f.Send(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+  f.Send(QEvent::MouseButtonRelease, {100, 100}, Qt::RightButton, Qt::NoButton);
+  QMenu* menu = f.view->LastPopup();
+  ASSERT_NE(menu, nullptr);
+  QAction* wire = nullptr;
+  QAction* selectAll = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->data().toInt() == kToolWire) wire = a;
+    if (a->data().toInt() == kCmdEditSelectAll) selectAll = a;
+  }
+  ASSERT_NE(wire, nullptr);
+  ASSERT_NE(selectAll, nullptr);
+  menu->hide();
+  wire->trigger();
+  EXPECT_EQ(f.doc->tool, kToolWire);
+  selectAll->trigger();
+  EXPECT_EQ(forwarded, std::vector<int>{kCmdEditSelectAll});
+}
+
+TEST(CircuitWindow, SectionTabRowSwitchesThePanesSection) {
+  WindowFixture f;
+  const int p = f.Pane();
+  ASSERT_GE(p, 0);
+  EXPECT_TRUE(f.view->SectionTabBar(p)->isHidden());
+  const Rect single = f.view->PaneArea(p);
+  ASSERT_EQ(f.doc->circuit.AppendMacroSection("Amp"), 1);
+  ASSERT_GE(f.doc->circuit.AddPage(1, kPageSchematic, "Page 1", false), 0);
+  f.view->LayoutPanes();
+  QTabBar* row = f.view->SectionTabBar(p);
+  EXPECT_FALSE(row->isHidden());
+  ASSERT_EQ(row->count(), 2);
+  EXPECT_EQ(row->tabText(1), "Amp");
+  // The row sits below the page tabs, taking room from the pane.
+  EXPECT_GT(row->geometry().top(), f.view->TabBar(p)->geometry().top());
+  EXPECT_EQ(single.bottom, 317 - 16);
+  EXPECT_EQ(f.view->PaneArea(p).bottom, 317 - 16 - 19);
+  EXPECT_EQ(row->geometry().bottom(), 316);  // the last row of the window
+  row->setCurrentIndex(1);
+  EXPECT_EQ(f.doc->circuit.GetCurrentSectionOfView(p), 1);
+}
+
+TEST(CircuitWindow, LevelTitleNamesTheInstance) {
+  EXPECT_EQ(CircuitLevelTitle("amp.cir", "X1", "opamp.lib", 1, "Main"), "amp.cir [X1] (opamp.lib)");
+  EXPECT_EQ(CircuitLevelTitle("amp.cir", "X1", "opamp.lib", 2, "Main"), "amp.cir [X1] (opamp.lib:Main)");
+  WindowFixture f;
+  f.doc->title = "amp.cir";
+  f.doc->splitterX = 200;
+  f.view->LayoutPanes();
+  auto shown = [&] {
+    int n = 0;
+    for (int p = 0; p < kPaneCount; ++p) n += !Empty(f.view->PaneArea(p));
+    return n;
+  };
+  EXPECT_EQ(shown(), 2);
+  const int sub = f.doc->circuit.AddMacroInstance(kInstanceInitialPage, "X1", nullptr);
+  ASSERT_GE(sub, 2);
+  f.doc->circuit.instances[sub].sourceIndex = AddSourceName("opamp.lib");
+  f.view->ShowLevel(sub);
+  EXPECT_EQ(f.view->windowTitle().toStdString(), "amp.cir [X1] (opamp.lib)");
+  // A subcircuit shows one pane, whatever the splits.
+  EXPECT_EQ(shown(), 1);
+  EXPECT_FALSE(Empty(f.view->PaneArea(0)));
+  EXPECT_EQ(f.view->Model().currentPane, 0);
+  f.view->ShowLevel(1);
+  EXPECT_EQ(f.view->windowTitle().toStdString(), "amp.cir");
+  EXPECT_EQ(shown(), 2);
+  f.view->ShowLevel(99);  // no such instance: nothing changes
+  EXPECT_EQ(f.view->Model().level, 1);
 }
 
 }  // namespace
