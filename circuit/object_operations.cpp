@@ -140,6 +140,10 @@ void NameInsertedItem(CCirThread& circuit, DrawingItem* item) {
   }
 }
 
+int CCirDoc::ApplyToObjects(int /*panel*/, int dx, int dy, int op, int mask, int* result) {
+  return ApplyToObjects(nullptr, 0, 0, dx, dy, 0, op, mask, result);
+}
+
 int CCirDoc::ApplyToObjects(void* /*reserved*/, int gridDx, int gridDy, int dx, int dy, int turns, int op,
                             int mask, int* result) {
   int code = 0;

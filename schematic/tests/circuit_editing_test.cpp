@@ -136,6 +136,25 @@ TEST_F(CircuitEditingTest, CopyCutAndDeleteTakeTheSelectionOfTheCurrentPage) {
   EXPECT_EQ(c_.items.count, 2);
 }
 
+TEST_F(CircuitEditingTest, DeleteSelectionThroughTheDocumentBaseIsUndoable) {
+  Build();
+  const std::string built = Circuit();
+  CDoc& base = *doc_;
+  // R1, the wire and the label are selected on the current page.
+  EXPECT_EQ(base.DeleteSelection(1), 3);
+  EXPECT_EQ(c_.items.count, 4);
+  EXPECT_EQ(Circuit().find(" sel"), std::string::npos);
+  ASSERT_TRUE(doc_->CanUndo());
+  EXPECT_EQ(doc_->UndoMenuText(), "&Undo Delete");
+  doc_->Undo();
+  EXPECT_EQ(Circuit(), built);
+
+  // Without the undo flag nothing is recorded.
+  doc_->ClearUndo();
+  EXPECT_EQ(base.DeleteSelection(0), 3);
+  EXPECT_FALSE(doc_->CanUndo());
+}
+
 TEST_F(CircuitEditingTest, PastesRenameUnlessTheyKeepTheirPlace) {
   Build();
   ASSERT_EQ(Apply(kOpCopy), 3);
