@@ -7,6 +7,8 @@
 
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <string>
 #include <vector>
@@ -213,6 +215,61 @@ TEST_F(TextViewTest, TypingIsUndoneThroughTheDocument) {
   QKeyEvent redo(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
   QApplication::sendEvent(window, &redo);
   EXPECT_EQ(Editor()->GetText(), "R1ab");
+}
+
+// The view's bars drive the editor of the current page and show its
+// range; moving the text by the wheel moves the bar.
+TEST_F(TextViewTest, ScrollBarsAreForwardedToTheEditor) {
+  QScrollBar* bar = view->VerticalBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->maximum(), VerticalScrollMaximum(Editor()->buffer.GetLineCount()));
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(Editor()->view.topLine, 1);
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(Editor()->view.topLine, 40);  // the line of the text end
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(Editor()->view.topLine, 0);
+  view->OnScroll(true, kSbThumbTrack, 12);
+  EXPECT_EQ(Editor()->view.topLine, 12);
+  EXPECT_EQ(bar->value(), 12);
+  Wheel(-120, Qt::NoModifier);
+  EXPECT_EQ(bar->value(), 13);
+  // The bars sit in the strips the pane leaves.
+  view->resize(400, 200);
+  ASSERT_FALSE(view->GetPaneRect(0).isEmpty());
+  EXPECT_EQ(bar->geometry().left(), view->GetPaneRect(0).right() + 1);
+  EXPECT_EQ(view->HorizontalBar()->geometry().top(), view->GetPaneRect(0).bottom() + 1);
+}
+
+// An edit is told to the analysis side on a click only while the current
+// analysis runs on this view and no run is being prepared.
+TEST_F(TextViewTest, EditsReachTheAnalysisOfThisView) {
+  TextEditView* window = view->EditorWindow();
+  auto click = [&] {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), window->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), window->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
+  };
+  Editor()->buffer.circuitEdited = 1;
+  viewHost.dynamic = true;  // dynamic mode alone is for circuits
+  click();
+  EXPECT_TRUE(viewHost.edited.empty());
+  viewHost.analysedView = view;
+  viewHost.preparing = true;
+  click();
+  EXPECT_TRUE(viewHost.edited.empty());
+  viewHost.preparing = false;
+  click();
+  ASSERT_EQ(viewHost.edited.size(), 1u);
+  EXPECT_EQ(viewHost.edited[0], view);
+
+  // The rule in full.
+  EXPECT_TRUE(TellAnalysisOfEdit(false, true, true, false));
+  EXPECT_FALSE(TellAnalysisOfEdit(false, false, true, false));
+  EXPECT_FALSE(TellAnalysisOfEdit(true, true, true, true));
 }
 
 TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
