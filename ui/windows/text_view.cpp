@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -34,6 +35,11 @@ QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconi
   r.setRight(r.right() - (scrollBarWidth - 1));
   r.setBottom(r.bottom() - (scrollBarWidth - 1));
   return r.isValid() ? r : QRect();
+}
+
+QRect TextPaneCorner(const QRect& client, const QRect& pane) {
+  if (pane.isEmpty()) return {};
+  return QRect(QPoint(pane.right() + 1, pane.bottom() + 1), client.bottomRight());
 }
 
 int TextFrameShowCommand(bool quietBatch, bool probeAnalysis, bool otherVisible, bool otherMaximised) {
@@ -128,6 +134,14 @@ void CTxtView::LayoutPane() {
   if (vbar_) vbar_->setGeometry(pane.right() + 1, 0, width() - pane.right() - 1, pane.height());
   if (hbar_) hbar_->setGeometry(0, pane.bottom() + 1, pane.width(), height() - pane.bottom() - 1);
   SyncScrollBars();
+}
+
+void CTxtView::paintEvent(QPaintEvent* event) {
+  CMDIView::paintEvent(event);
+  const QRect corner = TextPaneCorner(rect(), GetPaneRect(0));
+  if (corner.isEmpty()) return;
+  QPainter painter(this);
+  painter.fillRect(corner, palette().color(QPalette::Button));
 }
 
 void CTxtView::resizeEvent(QResizeEvent* event) {

@@ -28,6 +28,10 @@ inline constexpr int kCmdTextFont = 17452;
 // a client too small to hold it.
 QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconic);
 
+// The square between the two scroll bars: right of and below the pane, to
+// the client's edges; empty without a pane.
+QRect TextPaneCorner(const QRect& client, const QRect& pane);
+
 // The status prompt of the view's child under the mouse: over the child
 // with control id 102 prompt 17885, over id 101 prompt 17886 (17910 in
 // probe mode); 0 over anything else.
@@ -96,6 +100,8 @@ class CTxtView : public CMDIView {
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // The editor paints itself; the view only fills the corner square.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // The editor in pane 0, the bars in the strips GetPaneRect leaves.

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,11 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/edit2.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/printing.h"
+#include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "platform/gui/window_management.h"
@@ -272,6 +278,82 @@ TEST_F(TextViewTest, EditsReachTheAnalysisOfThisView) {
   EXPECT_FALSE(TellAnalysisOfEdit(true, true, true, true));
 }
 
+struct ChoosingHost : IDialogHost {
+  FontDesc font{};
+  ColorValue colour = 0;
+  bool confirm = true;
+  bool EditFont(QWidget*, FontDesc* f) override {
+    if (confirm) *f = font;
+    return confirm;
+  }
+  bool ChooseColour(QWidget*, ColorValue* c) override {
+    if (confirm) *c = colour;
+    return confirm;
+  }
+};
+
+// FONT and COLOR set the current page's font or colour as one undo step
+// each; a cancelled or unchanged choice records nothing.
+TEST_F(TextViewTest, FontAndColorCommandsAreUndoable) {
+  ChoosingHost chooser;
+  SetDialogHost(&chooser);
+  const FontDesc before = Font();
+  chooser.font = before;
+  view->OnCommand(kCmdTextFont);  // the same font
+  EXPECT_FALSE(doc.CanUndo());
+  chooser.font.height = -14;
+  chooser.confirm = false;
+  view->OnCommand(kCmdTextFont);
+  EXPECT_EQ(Font().height, before.height);
+  chooser.confirm = true;
+  view->OnCommand(kCmdTextFont);
+  EXPECT_EQ(Font().height, -14);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Font Change");
+  chooser.colour = 0x0000FF;
+  view->OnCommand(kCmdColor);
+  EXPECT_EQ(Font().colour, 0x0000FF);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Color Change");
+  doc.Undo();
+  doc.Undo();
+  EXPECT_EQ(Font().height, before.height);
+  EXPECT_EQ(Font().colour, before.colour);
+  SetDialogHost(nullptr);
+}
+
+struct CountingPrinter : IPrintHost {
+  int dialogs = 0, pages = 0;
+  bool GetPrinterDeviceDefaults(PrintDialogRequest&) override { return true; }
+  int DoPrintDialog(PrintDialogRequest&) override {
+    ++dialogs;
+    return kIdOk;
+  }
+  std::unique_ptr<CDC> CreatePrinterDC(const PrintDialogRequest&) override {
+    auto dc = std::make_unique<CRecordingDC>(kDeviceRasterPrinter);
+    dc->sink = &calls;
+    return dc;
+  }
+  std::vector<std::string> calls;
+};
+
+// PRINT with the focus in the editor asks for a range; from the view
+// without it the marked pages print straight away.
+TEST_F(TextViewTest, PrintAsksForARangeOnlyFromTheEditor) {
+  CountingPrinter printer;
+  SetPrintHost(&printer);
+  doc.TextPage(0, 0)->Print = 1;
+  view->OnCommand(kCmdPrint);
+  EXPECT_EQ(printer.dialogs, 0);
+  EXPECT_EQ(std::count(printer.calls.begin(), printer.calls.end(), "EndDoc"), 1);
+  area.activateWindow();
+  QApplication::setActiveWindow(&area);
+  view->EditorWindow()->setFocus();
+  ASSERT_TRUE(view->EditorWindow()->hasFocus());
+  view->OnCommand(kCmdPrintWindow);
+  EXPECT_EQ(printer.dialogs, 1);
+  EXPECT_EQ(std::count(printer.calls.begin(), printer.calls.end(), "EndDoc"), 2);
+  SetPrintHost(nullptr);
+}
+
 TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
   const QRect client(0, 0, 200, 100);
   EXPECT_EQ(TextPaneRect(client, 0, 17, false), QRect(QPoint(0, 0), QPoint(183, 83)));
@@ -279,6 +361,8 @@ TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
   EXPECT_TRUE(TextPaneRect(client, -1, 17, false).isNull());
   EXPECT_TRUE(TextPaneRect(client, 0, 17, true).isNull());
   EXPECT_TRUE(TextPaneRect(QRect(0, 0, 10, 10), 0, 17, false).isNull());
+  EXPECT_EQ(TextPaneCorner(client, TextPaneRect(client, 0, 17, false)), QRect(QPoint(184, 84), QPoint(199, 99)));
+  EXPECT_TRUE(TextPaneCorner(client, QRect()).isEmpty());
 }
 
 // A modified text asks before its frame closes: Cancel keeps the window,
