@@ -95,6 +95,12 @@ ObjectListPair& InternalClipboard() {
   return pair;
 }
 
+void FreeProgramClipboard() {
+  ObjectListPair& clipboard = InternalClipboard();
+  clipboard.items->FreeAll();
+  clipboard.texts->FreeAll();
+}
+
 void SetNamedClipboardEntry(ObjectListPair* entry) { g_namedEntry = entry; }
 
 DrawingItem* NewDrawingItemNode(CNodeList& list, int kind, std::int32_t stamp) {

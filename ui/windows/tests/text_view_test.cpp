@@ -297,6 +297,9 @@ struct ChoosingHost : IDialogHost {
 TEST_F(TextViewTest, FontAndColorCommandsAreUndoable) {
   ChoosingHost chooser;
   SetDialogHost(&chooser);
+  struct Restore {
+    ~Restore() { SetDialogHost(nullptr); }
+  } restore;
   const FontDesc before = Font();
   chooser.font = before;
   view->OnCommand(kCmdTextFont);  // the same font
@@ -317,7 +320,6 @@ TEST_F(TextViewTest, FontAndColorCommandsAreUndoable) {
   doc.Undo();
   EXPECT_EQ(Font().height, before.height);
   EXPECT_EQ(Font().colour, before.colour);
-  SetDialogHost(nullptr);
 }
 
 struct CountingPrinter : IPrintHost {
@@ -340,6 +342,9 @@ struct CountingPrinter : IPrintHost {
 TEST_F(TextViewTest, PrintAsksForARangeOnlyFromTheEditor) {
   CountingPrinter printer;
   SetPrintHost(&printer);
+  struct Restore {
+    ~Restore() { SetPrintHost(nullptr); }
+  } restore;
   doc.TextPage(0, 0)->Print = 1;
   view->OnCommand(kCmdPrint);
   EXPECT_EQ(printer.dialogs, 0);
@@ -351,7 +356,6 @@ TEST_F(TextViewTest, PrintAsksForARangeOnlyFromTheEditor) {
   view->OnCommand(kCmdPrintWindow);
   EXPECT_EQ(printer.dialogs, 1);
   EXPECT_EQ(std::count(printer.calls.begin(), printer.calls.end(), "EndDoc"), 2);
-  SetPrintHost(nullptr);
 }
 
 TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
