@@ -8,6 +8,7 @@
 #include "app/program_expressions.h"
 #include "app/program_report_host.h"
 #include "app/program_startup.h"
+#include "circuit/object_operations.h"
 #include "core/errors/crash_report.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/fp_guard.h"
@@ -94,6 +95,8 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
           "(each line names a SPICE deck and its analyses, e.g. \"rc.cir /T\").\n");
     }
   }
+  // The main window is gone: nothing can paste the copied objects any more.
+  FreeProgramClipboard();
   SetBatchHost(nullptr);
   kit::ShutdownModelKit();
   Services::SetExpressions(nullptr);

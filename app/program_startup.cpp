@@ -24,6 +24,7 @@
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
 #include "plots/curves/branch_titles.h"
+#include "plots/curvefit/curve_fit.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
@@ -78,6 +79,7 @@ void InstallProgramServices() {
   InstallNoiseAnalysis();
   InstallStabilityRun();
   InstallStabilityPlots();
+  InstallCurveFitLinks();
   InstallNumericOutputWriters();
   InstallLivePlotting();
   InstallPerformanceFunctions();

@@ -513,7 +513,8 @@ class CCirDoc : public CDoc {
   // current undo record as the operation word says (object_operations.h).
   // Grid offsets count eight drawing units each. The objects taken; *result
   // 0, or 15055 after a reported copy failure.
-  using CDoc::ApplyToObjects;
+  // The document base's form: the same engine without grid offsets or turns.
+  int ApplyToObjects(int panel, int dx, int dy, int op, int mask, int* result) override;
   int ApplyToObjects(void* reserved, int gridDx, int gridDy, int dx, int dy, int turns, int op, int mask,
                      int* result);
   // Trims the list to the step limit, then appends as every document does.

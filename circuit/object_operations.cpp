@@ -95,6 +95,12 @@ ObjectListPair& InternalClipboard() {
   return pair;
 }
 
+void FreeProgramClipboard() {
+  ObjectListPair& clipboard = InternalClipboard();
+  clipboard.items->FreeAll();
+  clipboard.texts->FreeAll();
+}
+
 void SetNamedClipboardEntry(ObjectListPair* entry) { g_namedEntry = entry; }
 
 DrawingItem* NewDrawingItemNode(CNodeList& list, int kind, std::int32_t stamp) {
@@ -138,6 +144,10 @@ void NameInsertedItem(CCirThread& circuit, DrawingItem* item) {
     if (!circuit.SetAttribute(item, kAttrIdPart, name, false)) return;
     if (!HasDuplicatePartName(circuit, item)) return;
   }
+}
+
+int CCirDoc::ApplyToObjects(int /*panel*/, int dx, int dy, int op, int mask, int* result) {
+  return ApplyToObjects(nullptr, 0, 0, dx, dy, 0, op, mask, result);
 }
 
 int CCirDoc::ApplyToObjects(void* /*reserved*/, int gridDx, int gridDy, int dx, int dy, int turns, int op,

@@ -51,6 +51,9 @@ struct ObjectListPair {
 
 // The program's internal clipboard (stamp -1), made on first use.
 ObjectListPair& InternalClipboard();
+// Frees every object of the internal clipboard (when the program's main
+// window has gone); the clipboard stays usable.
+void FreeProgramClipboard();
 // The named-clipboard entry operations with bits 17 and 18 work on; null
 // (the default) when none is set.
 void SetNamedClipboardEntry(ObjectListPair* entry);

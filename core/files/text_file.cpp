@@ -16,6 +16,7 @@
 #include "core/files/spice_dialect.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
+#include "core/source_names/source_names.h"
 #include "core/mem/mem.h"
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
@@ -690,5 +691,7 @@ int CTextFile::PrintfCentered(int width, const char* format, ...) {
   const int field = (width / 2 > 0 ? width / 2 : 0) + length / 2;
   return Printf("%*s\n", field, text);
 }
+
+const char* CTextFile::GetSourceName() const { return orvx::GetSourceName(sourceIndex); }
 
 }  // namespace orvx

@@ -88,6 +88,9 @@ class CTextFile : public CFileBase {
   unsigned mode = 0;  // 0 nothing open, 1 writing, 2 reading
   unsigned updateMode = 0;
   int sourceIndex = -1;
+  // The name of the source being read, from the source-name table (empty
+  // when the reader has none).
+  const char* GetSourceName() const;
   int ownsBuffer = 0;
   int lineNumber = 0;
   // Kept for the netlist reader about the logical line it is assembling.

@@ -190,6 +190,14 @@ int CDoc::SaveUndo(const char* label) {
   return 0;
 }
 
+int CDoc::DeleteSelection(int undo) {
+  if (undo && SaveUndo(kDeleteUndoLabel) != 0) return 0;
+  int result = 0;
+  const int count = ApplyToObjects(0, 0, 0, kOpDeleteSelected, kSelectedObjectsMask, &result);
+  AfterSelectionDeleted();
+  return count;
+}
+
 void CDoc::RestoreUndo(UndoRecord* record) {
   if (!record) return;
   std::swap(selectionRect, record->savedRect);

@@ -101,6 +101,12 @@ inline constexpr int kToolWireDiagonal = 17565;
 inline constexpr int kToolBus = 17566;
 inline constexpr int kToolFlag = 17579;
 
+// ApplyToObjects operation that removes the selected objects of the
+// document in place, and the selection bit it is given as its mask.
+inline constexpr int kOpDeleteSelected = 546;
+inline constexpr int kSelectedObjectsMask = 0x1;
+inline constexpr const char* kDeleteUndoLabel = "Delete";
+
 // Kind tag of undo-list nodes, and the record kinds in use.
 inline constexpr int kUndoNodeTag = 41;
 inline constexpr int kUndoObject = 7;  // one changed object (a copy kept)
@@ -224,6 +230,14 @@ class CDoc {
   virtual bool SelectAllObjects(int /*scope*/, int /*group*/, int /*kinds*/, bool /*select*/) {
     return false;
   }
+  // Deletes the selected objects (ApplyToObjects with kOpDeleteSelected),
+  // first recording the document for undo when asked; then the document
+  // refreshes what it derives from its objects. The count deleted.
+  int DeleteSelection(int undo);
+  // After selected objects were deleted: the kinds that keep state derived
+  // from their objects (a plot's stability texts, its curve-fit links)
+  // bring it up to date.
+  virtual void AfterSelectionDeleted() {}
   // Appends a record of the kind (dropping the redo tail first) and makes it
   // current; nothing while locked or without a view. When no record could be
   // made the last remaining record is current (callers compare currentUndo

@@ -419,7 +419,7 @@ int CProfileFile::DispatchSections(ProfileSectionHandler* table, int count) {
       if (fileLength > 0) {
         char prompt[400];
         std::snprintf(
-            prompt, sizeof prompt, "Loading File %s percent %d%% done.", GetSourceName(sourceIndex),
+            prompt, sizeof prompt, "Loading File %s percent %d%% done.", GetSourceName(),
             static_cast<int>(100.0 * static_cast<double>(Tell()) / static_cast<double>(fileLength)));
         Services::Status().SetPrompt(prompt);
         progressShown = 1;

@@ -146,7 +146,7 @@ TEST(TextFileRead, ByteRangeAndPosition) {
   CTextFile f;
   // Bytes 7-13 are "line1\r\n".
   ASSERT_EQ(f.OpenSource(path.c_str(), 5, 7, 13, -1, -1), 0);
-  EXPECT_STREQ(GetSourceName(f.sourceIndex), path.c_str());
+  EXPECT_STREQ(f.GetSourceName(), path.c_str());
   EXPECT_EQ(GetSourceFlag(f.sourceIndex), 0);
   EXPECT_EQ(f.Tell(), 7);
   EXPECT_EQ(ReadAll(f, 100, 0), (std::vector<Read>{{0, "line1"}, {15007, ""}}));
@@ -154,6 +154,7 @@ TEST(TextFileRead, ByteRangeAndPosition) {
   f.Seek(7);
   EXPECT_EQ(ReadAll(f, 100, 0).front(), (Read{0, "line1"}));
   f.Close();
+  EXPECT_STREQ(f.GetSourceName(), "");  // no source once closed
 }
 
 TEST(TextFileRead, OpenDocumentPageIsReadInsteadOfTheFile) {

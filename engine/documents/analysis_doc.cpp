@@ -503,6 +503,17 @@ bool CANDoc::SelectAllObjects(int /*scope*/, int group, int kinds, bool select) 
 
 // ---- ApplyToObjects
 
+namespace {
+ObjectsDeletedHook g_objectsDeleted = nullptr;
+}  // namespace
+
+void SetObjectsDeletedHook(ObjectsDeletedHook hook) { g_objectsDeleted = hook; }
+
+void CANDoc::AfterSelectionDeleted() {
+  if (g_objectsDeleted) g_objectsDeleted(*this);
+  if (IsStabilityPlot() && view) Services::Windows().RedrawView(view);
+}
+
 int CANDoc::ApplyToObjects(int panel, int dx, int dy, int op, int mask, int* result) {
   int unused = 0;
   if (!result) result = &unused;

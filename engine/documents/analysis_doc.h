@@ -105,6 +105,12 @@ void FreeAnalysisUndoRecord(CNode* node);
 // The object clipboard of analysis windows (cut, copy and paste of objects).
 CNodeList& PlotObjectClipboard();
 
+class CANDoc;
+// Run on an analysis document after some of its objects were deleted (the
+// curve-fit side installs it; headless: none).
+using ObjectsDeletedHook = void (*)(CANDoc& document);
+void SetObjectsDeletedHook(ObjectsDeletedHook hook);
+
 class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
  public:
   CANDoc();
@@ -207,6 +213,9 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   void NotifyChanged() override;
   void BringSelectionToFront(int mode) override;
   int ApplyToObjects(int panel, int dx, int dy, int op, int mask, int* result) override;
+  // A stability plot's texts are rebuilt when it is drawn again; the
+  // curve-fit links are checked by the hook the plot side installs.
+  void AfterSelectionDeleted() override;
   int CountSelected(int kinds, void** lastOut) const override;
   bool SelectAllObjects(int scope, int group, int kinds, bool select) override;
   void AddUndoRecord(int recordKind, const char* label) override;

@@ -248,6 +248,15 @@ TEST_F(AnalysisDocTest, ClearCutCopyAndPaste) {
   // Clear (546): the selected objects are deleted.
   EXPECT_EQ(doc.ApplyToObjects(0, 0, 0, 546, kObjSelected, &result), 4);
   EXPECT_EQ(Names(doc.graphicObjects), "b ");
+
+  // The document base's delete: the same pass, then the plot side's check.
+  static int checks = 0;
+  SetObjectsDeletedHook([](CANDoc&) { ++checks; });
+  Add(doc, "d", true);
+  EXPECT_EQ(doc.DeleteSelection(0), 1);
+  EXPECT_EQ(Names(doc.graphicObjects), "b ");
+  EXPECT_EQ(checks, 1);
+  SetObjectsDeletedHook(nullptr);
 }
 
 TEST_F(AnalysisDocTest, PasteOfMeasurementsNeedsACurve) {

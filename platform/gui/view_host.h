@@ -67,6 +67,11 @@ class IViewHost {
   virtual bool AnalysisPlotCurrent() { return false; }
   // The view of the document the current analysis runs on; null when none.
   virtual CMDIView* CurrentAnalysisView() { return nullptr; }
+  // A run is being prepared (edits are not told to the analysis side then).
+  virtual bool RunBeingPrepared() { return false; }
+  // The circuit or text behind the view was edited: open analyses are out
+  // of date (and, in probe or automatic re-run mode, run again).
+  virtual void OnCircuitEdited(CMDIView* /*view*/, int /*flag*/) {}
   // Asks the run's workers to stop at their next safe point and waits until
   // each has acknowledged; true when they did (the caller then resumes
   // them). Workers are never suspended where they stand: one may hold the

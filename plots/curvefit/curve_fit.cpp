@@ -313,6 +313,12 @@ void CheckCurveFitLabels(CAPDoc& document) {
   });
 }
 
+void InstallCurveFitLinks() {
+  SetObjectsDeletedHook([](CANDoc& document) {
+    if (auto* plot = dynamic_cast<CAPDoc*>(&document)) CheckCurveFitLabels(*plot);
+  });
+}
+
 bool ComputeCurveFits(CAPDoc& document, int branch) {
   if (!document.HasPointData()) return false;
   CThread* context = document.ownerDoc ? GetDocThread(document.ownerDoc) : nullptr;

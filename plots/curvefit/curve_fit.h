@@ -84,6 +84,8 @@ PlotGraphicObject* FindCurveFitLabel(CAPDoc& document, const PlotGraphicObject& 
 // After a cut or clear: a fit showing its formula or RMS error whose label
 // is gone stops showing its formula.
 void CheckCurveFitLabels(CAPDoc& document);
+// Makes deleting objects of an analysis plot check its curve-fit labels.
+void InstallCurveFitLinks();
 
 // Recomputes every curve fit of the document on the given branch (the one
 // the plot shows): the drawn line or polygon, the label's text and, when it

@@ -127,6 +127,7 @@ TEST_F(CircuitEditingTest, CopyCutAndDeleteTakeTheSelectionOfTheCurrentPage) {
   // Cut empties the clipboard first and removes the sources.
   EXPECT_EQ(Apply(kOpCut), 4);
   EXPECT_EQ(InternalClipboard().items->count, 3);
+  EXPECT_EQ(InternalClipboard().texts->count, 1);
   EXPECT_EQ(c_.items.count, 3);  // the bus, R2 and the second page's wire
   EXPECT_EQ(c_.gridTexts.count, 2);
 
@@ -134,6 +135,31 @@ TEST_F(CircuitEditingTest, CopyCutAndDeleteTakeTheSelectionOfTheCurrentPage) {
   bus_->style.flags |= kStyleSelected;
   EXPECT_EQ(Apply(kOpDelete), 1);
   EXPECT_EQ(c_.items.count, 2);
+
+  // At the end of the program the clipboard's objects go; it stays usable.
+  FreeProgramClipboard();
+  EXPECT_EQ(InternalClipboard().items->count, 0);
+  EXPECT_EQ(InternalClipboard().texts->count, 0);
+  EXPECT_EQ(Apply(kOpCopy), 0);
+}
+
+TEST_F(CircuitEditingTest, DeleteSelectionThroughTheDocumentBaseIsUndoable) {
+  Build();
+  const std::string built = Circuit();
+  CDoc& base = *doc_;
+  // R1, the wire and the label are selected on the current page.
+  EXPECT_EQ(base.DeleteSelection(1), 3);
+  EXPECT_EQ(c_.items.count, 4);
+  EXPECT_EQ(Circuit().find(" sel"), std::string::npos);
+  ASSERT_TRUE(doc_->CanUndo());
+  EXPECT_EQ(doc_->UndoMenuText(), "&Undo Delete");
+  doc_->Undo();
+  EXPECT_EQ(Circuit(), built);
+
+  // Without the undo flag nothing is recorded.
+  doc_->ClearUndo();
+  EXPECT_EQ(base.DeleteSelection(0), 3);
+  EXPECT_FALSE(doc_->CanUndo());
 }
 
 TEST_F(CircuitEditingTest, PastesRenameUnlessTheyKeepTheirPlace) {

@@ -118,3 +118,61 @@ TEST(TextViewModel, SelectionInversion) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(TextViewModel, ScrollBarCodesMoveTheTopLineAndColumn) {
+  TextBuffer b;
+  b.SetText(Lines(100).c_str());
+  TextViewModel v(b);
+  v.Resize(10, 20);
+  struct Step {
+    int code, position, top;
+  };
+  const Step steps[] = {{kSbLineDown, 0, 1},      {kSbPageDown, 0, 11}, {kSbPageUp, 0, 1},
+                        {kSbThumbTrack, 40, 40},  {kSbThumbPosition, 7, 40}, {kSbEndScroll, 0, 40},
+                        {kSbBottom, 0, 100},      {kSbTop, 0, 0},       {kSbLineUp, 0, 0}};
+  for (const Step& s : steps) {
+    v.OnScrollCode(true, s.code, s.position);
+    EXPECT_EQ(v.topLine, s.top) << "code " << s.code;
+    EXPECT_EQ(v.topOffset, b.LineIndex(v.topLine));
+  }
+
+  // The thumb counts in bar units of three lines for a long text.
+  TextBuffer big;
+  big.SetText(Lines(70000).c_str());
+  TextViewModel w(big);
+  w.Resize(10, 20);
+  w.OnScrollCode(true, kSbThumbTrack, 1000);
+  EXPECT_EQ(w.topLine, 3000);
+
+  // Horizontally the caret keeps its screen column, so it moves in the line.
+  TextBuffer h;
+  h.SetText(std::string(100, 'x').c_str());
+  TextViewModel x(h);
+  x.Resize(5, 20);
+  x.caretCell = {4, 0};
+  x.OnScrollCode(false, kSbLineDown, 0);
+  EXPECT_EQ(x.hScroll, 1);
+  EXPECT_EQ(h.caret, 5);
+  x.OnScrollCode(false, kSbPageDown, 0);
+  EXPECT_EQ(x.hScroll, 21);
+  x.OnScrollCode(false, kSbThumbTrack, 500);  // never past the longest line less a page
+  const std::int64_t last = h.LongestLine() - 20;
+  EXPECT_EQ(x.hScroll, last);
+  x.OnScrollCode(false, kSbThumbTrack, 80);
+  EXPECT_EQ(x.hScroll, 80);
+  EXPECT_EQ(h.caret, 84);
+  EXPECT_EQ(h.anchor, h.caret);
+  x.OnScrollCode(false, kSbPageUp, 0);
+  x.OnScrollCode(false, kSbLineUp, 0);
+  EXPECT_EQ(x.hScroll, 59);
+  x.OnScrollCode(false, kSbPageUp, 0);
+  x.OnScrollCode(false, kSbPageUp, 0);
+  x.OnScrollCode(false, kSbPageUp, 0);
+  EXPECT_EQ(x.hScroll, 0);
+}
+
+}  // namespace
+}  // namespace orvx

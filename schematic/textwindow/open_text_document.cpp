@@ -89,6 +89,7 @@ CTxtDoc* OpenTextDocument(const char* fileName, unsigned flags, int* result, CCT
       for (std::int32_t& stale : doc->stateFilesStale) stale = 0;
       doc->modified = false;
       if (flags & (kOpenTextShowFrame | kOpenTextShowFrame2)) IODocumentHost().ShowAndActivate(doc);
+      if (!windowless) doc->tool = kCmdSelect;
     } else {
       doc->modified = false;
       if (doc->view) Services::Windows().CloseFrameKeepDocument(doc->view);

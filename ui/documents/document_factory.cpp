@@ -132,6 +132,8 @@ CDoc* CreateAnalysisChildDocument(CANDoc* parent, int kind, const char* path) {
   return doc;
 }
 
+CDoc* NewDocumentOfKind(int kind) { return NewFromTemplate(kind); }
+
 CDoc* NewDocumentOfType3() { return NewFromTemplate(kKindModelLibrary); }
 
 }  // namespace orvx

@@ -41,6 +41,9 @@ bool CreatePlotDocuments(CDoc* circuitDoc, int flags);
 // takes the parent's analysis type, the parent as its parent plot and the
 // parent's owner; a window number when it has none.
 CDoc* CreateAnalysisChildDocument(CANDoc* parent, int kind, const char* path);
+// A new document of a kind from its template, without a window (null when
+// the kind has no template or the document's first step failed).
+CDoc* NewDocumentOfKind(int kind);
 // A new empty model-library document (kind 3) without a window.
 CDoc* NewDocumentOfType3();
 // Closes a document made here and deletes it.

@@ -34,6 +34,10 @@ bool InSelection(TextBuffer& buffer, const TextViewModel& view, int row, std::in
 
 }  // namespace
 
+bool TellAnalysisOfEdit(bool runBeingPrepared, bool dynamicMode, bool circuitDocument, bool analysedView) {
+  return !runBeingPrepared && ((dynamicMode && circuitDocument) || analysedView);
+}
+
 int TextEditKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
   const bool ctrl = (modifiers & kCtrl) != 0;
   const bool shift = (modifiers & Qt::ShiftModifier) != 0;
@@ -149,6 +153,7 @@ void TextEditView::paintEvent(QPaintEvent*) {
                       lineHeight);
     painter.fillRect(caret, Qt::black);
   }
+  if (painted) painted();
 }
 
 std::int64_t TextEditView::OffsetAtCell(int column, int row) {
@@ -179,6 +184,11 @@ void TextEditView::AfterCaretMove() {
   view.topOffset = buffer.LineIndex(view.topLine);
   view.CaretFromOffset();
   view.RenderRows();
+  update();
+}
+
+void TextEditView::OnScrollCode(bool vertical, int code, int position) {
+  editor_->view.OnScrollCode(vertical, code, position);
   update();
 }
 

@@ -29,6 +29,12 @@ inline constexpr int kCmdPageDownExtend = 17674;
 // that types or moves the caret by itself.
 int TextEditKeyCommand(int key, Qt::KeyboardModifiers modifiers);
 
+// Whether an edit marked in the editor is told to the analysis side (on a
+// click and when the focus goes): never while a run is being prepared;
+// then for a circuit document in dynamic mode, or when the current
+// analysis runs on the editor's own view.
+bool TellAnalysisOfEdit(bool runBeingPrepared, bool dynamicMode, bool circuitDocument, bool analysedView);
+
 // What the context menu offers.
 struct TextEditMenuState {
   bool undo = false, redo = false, cut = false, copy = false, paste = false, clear = false;
@@ -47,6 +53,9 @@ class TextEditView : public QWidget {
   TextEditMenuState MenuState() const;
   // The menu the context-menu request opens (the caller owns it).
   QMenu* BuildContextMenu();
+  // A scroll-bar code of the owning pane's bars (text_view_model.h), then
+  // a repaint; the view that owns the bars forwards them here.
+  void OnScrollCode(bool vertical, int code, int position);
   // One tick of the auto-scroll timer with the pointer at pos.
   void AutoScrollTick(QPoint pos);
   bool AutoScrollActive() const { return timer_.isActive(); }
@@ -66,6 +75,8 @@ class TextEditView : public QWidget {
   // An edit of the circuit is told to the analysis side on a click and when
   // the focus goes; then the mark is cleared.
   std::function<void()> circuitEdited;
+  // After every repaint: the owner's scroll bars follow the view.
+  std::function<void()> painted;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -4,13 +4,18 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "circuit/circuit_services.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
+#include "platform/gui/dialog_host.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -20,6 +25,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/text_edit_view.h"
+#include "ui/windows/text_print.h"
 
 namespace orvx {
 
@@ -29,6 +35,11 @@ QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconi
   r.setRight(r.right() - (scrollBarWidth - 1));
   r.setBottom(r.bottom() - (scrollBarWidth - 1));
   return r.isValid() ? r : QRect();
+}
+
+QRect TextPaneCorner(const QRect& client, const QRect& pane) {
+  if (pane.isEmpty()) return {};
+  return QRect(QPoint(pane.right() + 1, pane.bottom() + 1), client.bottomRight());
 }
 
 int TextFrameShowCommand(bool quietBatch, bool probeAnalysis, bool otherVisible, bool otherMaximised) {
@@ -81,13 +92,84 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
     editorWindow_->canUndo = [document] { return document->CanUndo(); };
     editorWindow_->canRedo = [document] { return document->CanRedo(); };
     editorWindow_->setGeometry(GetPaneRect(0));
+    editorWindow_->painted = [this] { SyncScrollBars(); };
+    // A text document is no circuit: only an analysis running on this
+    // view hears of its edits.
+    editorWindow_->circuitEdited = [this] {
+      IViewHost& host = ViewHost();
+      if (TellAnalysisOfEdit(host.RunBeingPrepared(), host.DynamicAnalysisMode(), false,
+                             host.CurrentAnalysisView() == this))
+        host.OnCircuitEdited(this, 1);
+    };
     setFocusProxy(editorWindow_);
   }
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  for (QScrollBar* bar : {vbar_, hbar_}) {
+    const bool vertical = bar == vbar_;
+    bar->setFocusPolicy(Qt::NoFocus);
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, vertical](int action) {
+      int code = -1;
+      switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = kSbLineUp; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = kSbLineDown; break;
+        case QAbstractSlider::SliderPageStepSub: code = kSbPageUp; break;
+        case QAbstractSlider::SliderPageStepAdd: code = kSbPageDown; break;
+        case QAbstractSlider::SliderToMinimum: code = kSbTop; break;
+        case QAbstractSlider::SliderToMaximum: code = kSbBottom; break;
+        case QAbstractSlider::SliderMove: code = kSbThumbTrack; break;
+        default: return;
+      }
+      OnScroll(vertical, code, bar->sliderPosition());
+    });
+  }
+  LayoutPane();
+}
+
+void CTxtView::LayoutPane() {
+  if (window() && window()->isMinimized()) return;
+  const QRect pane = GetPaneRect(0);
+  if (editorWindow_) editorWindow_->setGeometry(pane);
+  if (pane.isEmpty()) return;
+  if (vbar_) vbar_->setGeometry(pane.right() + 1, 0, width() - pane.right() - 1, pane.height());
+  if (hbar_) hbar_->setGeometry(0, pane.bottom() + 1, pane.width(), height() - pane.bottom() - 1);
+  SyncScrollBars();
+}
+
+void CTxtView::paintEvent(QPaintEvent* event) {
+  CMDIView::paintEvent(event);
+  const QRect corner = TextPaneCorner(rect(), GetPaneRect(0));
+  if (corner.isEmpty()) return;
+  QPainter painter(this);
+  painter.fillRect(corner, palette().color(QPalette::Button));
 }
 
 void CTxtView::resizeEvent(QResizeEvent* event) {
   CMDIView::resizeEvent(event);
-  if (editorWindow_ && !(window() && window()->isMinimized())) editorWindow_->setGeometry(GetPaneRect(0));
+  LayoutPane();
+}
+
+void CTxtView::OnScroll(bool vertical, int code, int position) {
+  if (editorWindow_) editorWindow_->OnScrollCode(vertical, code, position);
+  SyncScrollBars();
+}
+
+void CTxtView::SyncScrollBars() {
+  TextPageEditor* editor = CurrentEditor();
+  if (!editor || !vbar_ || !hbar_ || syncing_) return;
+  syncing_ = true;
+  TextBuffer& buffer = editor->buffer;
+  TextViewModel& model = editor->view;
+  const std::int32_t lines = buffer.GetLineCount();
+  const std::int32_t scale = VerticalScrollScale(lines);
+  vbar_->setRange(0, VerticalScrollMaximum(lines));
+  vbar_->setPageStep(std::max(model.rows / scale, 1));
+  vbar_->setValue(model.VerticalPosition());
+  const std::int64_t longest = buffer.LongestLine();
+  hbar_->setRange(0, static_cast<int>(std::clamp<std::int64_t>(longest - model.columns, 0, 1 << 30)));
+  hbar_->setPageStep(static_cast<int>(std::clamp<std::int64_t>(model.columns, 1, 1 << 30)));
+  hbar_->setValue(static_cast<int>(std::min<std::int64_t>(model.hScroll, 1 << 30)));
+  syncing_ = false;
 }
 
 void CTxtView::focusInEvent(QFocusEvent* event) {
@@ -118,6 +200,16 @@ bool CTxtView::OnCommand(int id) {
     case kCmdZoomOut:
       ZoomText(id);
       return true;
+    case kCmdTextFont:
+      ChooseTextFont();
+      return true;
+    case kCmdColor:
+      ChooseTextColor();
+      return true;
+    case kCmdPrint:
+    case kCmdPrintWindow:
+      Print();
+      return true;
     case kCmdCopyToList:
       CopyToClipboardList();
       return true;
@@ -136,6 +228,39 @@ bool CTxtView::OnCommand(int id) {
     default:
       return OnViewCommand(id);
   }
+}
+
+void CTxtView::ChooseTextFont() {
+  CTxtDoc* doc = TextDocument();
+  CircuitPage* page = doc ? doc->TextPage(0, currentPage) : nullptr;
+  if (!page) return;
+  FontDesc font = page->display.textFont;
+  if (!DialogHost().EditFont(this, &font)) return;
+  const FontDesc& old = page->display.textFont;
+  if (font.colour == old.colour && font.height == old.height && font.face == old.face && font.style == old.style)
+    return;
+  if (doc->ChangeFont(0, currentPage, font, "Font Change") && editorWindow_) editorWindow_->update();
+}
+
+void CTxtView::ChooseTextColor() {
+  CTxtDoc* doc = TextDocument();
+  CircuitPage* page = doc ? doc->TextPage(0, currentPage) : nullptr;
+  if (!page) return;
+  ColorValue colour = page->display.textFont.colour;
+  if (!DialogHost().ChooseColour(this, &colour)) return;
+  if (SetTextPageColor(*doc, 0, currentPage, static_cast<std::uint32_t>(colour)) && editorWindow_)
+    editorWindow_->update();
+}
+
+void CTxtView::Print() {
+  CTxtDoc* doc = TextDocument();
+  if (!doc) return;
+  CWnd* owner = WindowOf(this);
+  if (editorWindow_ && editorWindow_->hasFocus()) {
+    if (CircuitPage* page = doc->TextPage(0, currentPage)) PrintTextPage(owner, *page, false);
+    return;
+  }
+  PrintTextPages(owner, *doc, -1, -1);
 }
 
 void CTxtView::CopyToClipboardList() {
@@ -164,6 +289,7 @@ void CTxtView::OnMouseWheel(bool ctrl, int delta) {
   else
     editor->view.ScrollDown(1);
   if (editorWindow_) editorWindow_->update();
+  SyncScrollBars();
   update();
 }
 

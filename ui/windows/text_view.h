@@ -12,6 +12,7 @@
 #include "platform/gui/mdi_view.h"
 #include "schematic/ctwindow/text_document.h"
 
+class QScrollBar;
 class QWheelEvent;
 
 namespace orvx {
@@ -20,11 +21,16 @@ class TextPageEditor;
 class TextEditView;
 
 inline constexpr int kCmdLib2Lbr = 18502;
+inline constexpr int kCmdTextFont = 17452;
 
 // The text view's pane rectangle: the client rectangle less the scroll-bar
 // width minus 1 at right and bottom; empty for pane -1, an iconic window or
 // a client too small to hold it.
 QRect TextPaneRect(const QRect& client, int pane, int scrollBarWidth, bool iconic);
+
+// The square between the two scroll bars: right of and below the pane, to
+// the client's edges; empty without a pane.
+QRect TextPaneCorner(const QRect& client, const QRect& pane);
 
 // The status prompt of the view's child under the mouse: over the child
 // with control id 102 prompt 17885, over id 101 prompt 17886 (17910 in
@@ -52,8 +58,19 @@ class CTxtView : public CMDIView {
   void MaximizeFrame() override;
   // ZOOMIN / ZOOMOUT on the current page's font ("Font Change").
   void ZoomText(int command);
-  // ZOOMIN, ZOOMOUT and LIB2LBR; false for other ids.
+  // ZOOMIN, ZOOMOUT, FONT, COLOR, PRINT, PRINT_WINDOW and LIB2LBR; the
+  // others go to the view base.
   bool OnCommand(int id);
+  // FONT: the font chooser on the current page's font; a changed font is
+  // set with an undo step "Font Change".
+  void ChooseTextFont();
+  // COLOR: the colour chooser on the current page's text colour; a
+  // changed colour is set with an undo step "Color Change".
+  void ChooseTextColor();
+  // PRINT and PRINT_WINDOW: with the focus in the editor its page with the
+  // range dialog, else every text page marked for printing without it.
+  void Print() override;
+  void PrintWindow() override { Print(); }
   // LIB2LBR with the target chosen: the first page's models written to the
   // library file. 0 or 15055 after a report.
   int ConvertToLibrary(const std::string& libraryPath);
@@ -66,6 +83,13 @@ class CTxtView : public CMDIView {
   void OnSetCursor(int childControlId, bool promptsShown, bool probeMode);
   // The wheel: with Ctrl zoom (forward in), else one line per notch.
   void OnMouseWheel(bool ctrl, int delta);
+  // A scroll-bar code of the view's bars, forwarded to the editor of the
+  // current page; the bars then show the editor's range and position.
+  void OnScroll(bool vertical, int code, int position);
+  // The bars' ranges and positions from the editor.
+  void SyncScrollBars();
+  QScrollBar* VerticalBar() const { return vbar_; }
+  QScrollBar* HorizontalBar() const { return hbar_; }
 
   // The editor window of the current page (null without an editor).
   TextEditView* EditorWindow() const { return editorWindow_; }
@@ -76,9 +100,16 @@ class CTxtView : public CMDIView {
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // The editor paints itself; the view only fills the corner square.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The editor in pane 0, the bars in the strips GetPaneRect leaves.
+  void LayoutPane();
   TextEditView* editorWindow_ = nullptr;
+  QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
+  bool syncing_ = false;
 };
 
 class CTxtFrame : public CMDIFrame {

@@ -42,6 +42,12 @@ struct FakeHost : IViewHost {
   bool ModelProgramBusy() override { return busy; }
   bool PathDelayDialogOpen() override { return pathDelay; }
   bool ProbeMode() override { return probe; }
+  CMDIView* analysedView = nullptr;
+  bool preparing = false;
+  std::vector<CMDIView*> edited;
+  CMDIView* CurrentAnalysisView() override { return analysedView; }
+  bool RunBeingPrepared() override { return preparing; }
+  void OnCircuitEdited(CMDIView* view, int) override { edited.push_back(view); }
   bool PauseRunThreads() override {
     ++pauses;
     return true;

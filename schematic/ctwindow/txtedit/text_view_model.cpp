@@ -112,6 +112,58 @@ void TextViewModel::GoToTop() {
   RenderRows();
 }
 
+void TextViewModel::ScrollLeft(std::int64_t n) {
+  hScroll = std::max<std::int64_t>(hScroll - std::max<std::int64_t>(n, 0), 0);
+  RenderRows();
+}
+
+void TextViewModel::ScrollRight(std::int64_t n) {
+  const std::int64_t limit = std::max<std::int64_t>(buffer_.LongestLine() - columns, 0);
+  hScroll = std::clamp<std::int64_t>(hScroll + std::max<std::int64_t>(n, 0), 0, std::max(limit, hScroll));
+  RenderRows();
+}
+
+void TextViewModel::OnScrollCode(bool vertical, int code, std::int32_t position) {
+  if (vertical) {
+    const std::int32_t count = buffer_.GetLineCount();
+    auto toTop = [&](std::int32_t line) {
+      line = std::clamp(line, 0, std::max(count - 1, 0));
+      if (line > topLine)
+        ScrollDown(line - topLine);
+      else if (line < topLine)
+        ScrollUp(topLine - line);
+    };
+    switch (code) {
+      case kSbLineUp: ScrollUp(1); break;
+      case kSbLineDown: ScrollDown(1); break;
+      case kSbPageUp: ScrollUp(rows); break;
+      case kSbPageDown: ScrollDown(rows); break;
+      case kSbThumbTrack: toTop(position * VerticalScrollScale(count)); break;
+      case kSbTop: toTop(0); break;
+      case kSbBottom: toTop(buffer_.LineFromChar(buffer_.GetTextLength())); break;
+      default: return;
+    }
+    OffsetFromCaret();
+    return;
+  }
+  switch (code) {
+    case kSbLineUp: ScrollLeft(1); break;
+    case kSbLineDown: ScrollRight(1); break;
+    case kSbPageUp: ScrollLeft(columns); break;
+    case kSbPageDown: ScrollRight(columns); break;
+    case kSbThumbTrack:
+      if (position < hScroll)
+        ScrollLeft(hScroll - position);
+      else
+        ScrollRight(position - hScroll);
+      break;
+    default: return;
+  }
+  // The caret keeps its screen column, so it moves through the line.
+  OffsetFromCaret();
+  buffer_.anchor = buffer_.caret;
+}
+
 std::int32_t TextViewModel::VerticalPosition() {
   return buffer_.LineFromChar(topOffset) / VerticalScrollScale(buffer_.GetLineCount());
 }

@@ -32,6 +32,18 @@ struct InvertRange {
 inline constexpr std::int64_t kCaretRightMargin = 5;
 inline constexpr std::int64_t kCaretRightJump = 10;
 
+// Scroll-bar codes (the same for the vertical and the horizontal bar: up
+// is left, down is right, top is the left end).
+inline constexpr int kSbLineUp = 0;
+inline constexpr int kSbLineDown = 1;
+inline constexpr int kSbPageUp = 2;
+inline constexpr int kSbPageDown = 3;
+inline constexpr int kSbThumbPosition = 4;
+inline constexpr int kSbThumbTrack = 5;
+inline constexpr int kSbTop = 6;
+inline constexpr int kSbBottom = 7;
+inline constexpr int kSbEndScroll = 8;
+
 class TextViewModel {
  public:
   explicit TextViewModel(TextBuffer& buffer) : buffer_(buffer) {}
@@ -49,6 +61,16 @@ class TextViewModel {
   void ScrollDown(std::int32_t lines);
   void ScrollUp(std::int32_t lines);
   void GoToTop();
+  // hScroll by n columns; right never past the longest line less a page.
+  void ScrollLeft(std::int64_t columns);
+  void ScrollRight(std::int64_t columns);
+  // One scroll-bar code of the pane's bars (position: the thumb's, in bar
+  // units). Vertical: a line, a page, the thumb's line (position times the
+  // scale) at the top, the top, the text end's line at the top; the thumb
+  // position, end scroll and other codes move nothing. Horizontal: a
+  // column, a page of columns, the thumb's column. The caret offset then
+  // follows its cell; a horizontal scroll drops the selection.
+  void OnScrollCode(bool vertical, int code, std::int32_t position);
   // Position of the vertical scroll bar (top line over the scale).
   std::int32_t VerticalPosition();
   // Re-renders every grid row from the text.

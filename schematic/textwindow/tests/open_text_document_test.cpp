@@ -82,6 +82,7 @@ TEST_F(OpenTextDocumentTest, WindowShowsTheFileAndAnOpenFileIsReused) {
   EXPECT_EQ(doc->writable, 1);
   EXPECT_FALSE(Editor(doc)->ReadOnly());
   EXPECT_EQ(host.recent, std::vector<std::string>{deck});
+  EXPECT_EQ(doc->tool, kCmdSelect);
 
   Editor(doc)->SetText("changed");
   EXPECT_EQ(Open(deck, 0, &code), doc);
@@ -117,6 +118,7 @@ TEST_F(OpenTextDocumentTest, WindowlessDocumentKeepsTheStoredText) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(doc->view, nullptr);
   EXPECT_TRUE(windows.events.empty());
+  EXPECT_NE(doc->tool, kCmdSelect);  // no window, no tool
   ASSERT_NE(doc->StoredText(), nullptr);
   EXPECT_STREQ(doc->StoredText(), ".MODEL D1 D(IS=1E-14)\r\n");
   EXPECT_NE(doc->flags & kDocWindowlessText, 0);

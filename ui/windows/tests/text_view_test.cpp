@@ -7,7 +7,11 @@
 
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +21,11 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/edit2.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/printing.h"
+#include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "platform/gui/window_management.h"
@@ -215,6 +223,141 @@ TEST_F(TextViewTest, TypingIsUndoneThroughTheDocument) {
   EXPECT_EQ(Editor()->GetText(), "R1ab");
 }
 
+// The view's bars drive the editor of the current page and show its
+// range; moving the text by the wheel moves the bar.
+TEST_F(TextViewTest, ScrollBarsAreForwardedToTheEditor) {
+  QScrollBar* bar = view->VerticalBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->maximum(), VerticalScrollMaximum(Editor()->buffer.GetLineCount()));
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(Editor()->view.topLine, 1);
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(Editor()->view.topLine, 40);  // the line of the text end
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(Editor()->view.topLine, 0);
+  view->OnScroll(true, kSbThumbTrack, 12);
+  EXPECT_EQ(Editor()->view.topLine, 12);
+  EXPECT_EQ(bar->value(), 12);
+  Wheel(-120, Qt::NoModifier);
+  EXPECT_EQ(bar->value(), 13);
+  // The bars sit in the strips the pane leaves.
+  view->resize(400, 200);
+  ASSERT_FALSE(view->GetPaneRect(0).isEmpty());
+  EXPECT_EQ(bar->geometry().left(), view->GetPaneRect(0).right() + 1);
+  EXPECT_EQ(view->HorizontalBar()->geometry().top(), view->GetPaneRect(0).bottom() + 1);
+}
+
+// An edit is told to the analysis side on a click only while the current
+// analysis runs on this view and no run is being prepared.
+TEST_F(TextViewTest, EditsReachTheAnalysisOfThisView) {
+  TextEditView* window = view->EditorWindow();
+  auto click = [&] {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), window->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), window->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
+  };
+  Editor()->buffer.circuitEdited = 1;
+  viewHost.dynamic = true;  // dynamic mode alone is for circuits
+  click();
+  EXPECT_TRUE(viewHost.edited.empty());
+  viewHost.analysedView = view;
+  viewHost.preparing = true;
+  click();
+  EXPECT_TRUE(viewHost.edited.empty());
+  viewHost.preparing = false;
+  click();
+  ASSERT_EQ(viewHost.edited.size(), 1u);
+  EXPECT_EQ(viewHost.edited[0], view);
+
+  // The rule in full.
+  EXPECT_TRUE(TellAnalysisOfEdit(false, true, true, false));
+  EXPECT_FALSE(TellAnalysisOfEdit(false, false, true, false));
+  EXPECT_FALSE(TellAnalysisOfEdit(true, true, true, true));
+}
+
+struct ChoosingHost : IDialogHost {
+  FontDesc font{};
+  ColorValue colour = 0;
+  bool confirm = true;
+  bool EditFont(QWidget*, FontDesc* f) override {
+    if (confirm) *f = font;
+    return confirm;
+  }
+  bool ChooseColour(QWidget*, ColorValue* c) override {
+    if (confirm) *c = colour;
+    return confirm;
+  }
+};
+
+// FONT and COLOR set the current page's font or colour as one undo step
+// each; a cancelled or unchanged choice records nothing.
+TEST_F(TextViewTest, FontAndColorCommandsAreUndoable) {
+  ChoosingHost chooser;
+  SetDialogHost(&chooser);
+  struct Restore {
+    ~Restore() { SetDialogHost(nullptr); }
+  } restore;
+  const FontDesc before = Font();
+  chooser.font = before;
+  view->OnCommand(kCmdTextFont);  // the same font
+  EXPECT_FALSE(doc.CanUndo());
+  chooser.font.height = -14;
+  chooser.confirm = false;
+  view->OnCommand(kCmdTextFont);
+  EXPECT_EQ(Font().height, before.height);
+  chooser.confirm = true;
+  view->OnCommand(kCmdTextFont);
+  EXPECT_EQ(Font().height, -14);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Font Change");
+  chooser.colour = 0x0000FF;
+  view->OnCommand(kCmdColor);
+  EXPECT_EQ(Font().colour, 0x0000FF);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Color Change");
+  doc.Undo();
+  doc.Undo();
+  EXPECT_EQ(Font().height, before.height);
+  EXPECT_EQ(Font().colour, before.colour);
+}
+
+struct CountingPrinter : IPrintHost {
+  int dialogs = 0, pages = 0;
+  bool GetPrinterDeviceDefaults(PrintDialogRequest&) override { return true; }
+  int DoPrintDialog(PrintDialogRequest&) override {
+    ++dialogs;
+    return kIdOk;
+  }
+  std::unique_ptr<CDC> CreatePrinterDC(const PrintDialogRequest&) override {
+    auto dc = std::make_unique<CRecordingDC>(kDeviceRasterPrinter);
+    dc->sink = &calls;
+    return dc;
+  }
+  std::vector<std::string> calls;
+};
+
+// PRINT with the focus in the editor asks for a range; from the view
+// without it the marked pages print straight away.
+TEST_F(TextViewTest, PrintAsksForARangeOnlyFromTheEditor) {
+  CountingPrinter printer;
+  SetPrintHost(&printer);
+  struct Restore {
+    ~Restore() { SetPrintHost(nullptr); }
+  } restore;
+  doc.TextPage(0, 0)->Print = 1;
+  view->OnCommand(kCmdPrint);
+  EXPECT_EQ(printer.dialogs, 0);
+  EXPECT_EQ(std::count(printer.calls.begin(), printer.calls.end(), "EndDoc"), 1);
+  area.activateWindow();
+  QApplication::setActiveWindow(&area);
+  view->EditorWindow()->setFocus();
+  ASSERT_TRUE(view->EditorWindow()->hasFocus());
+  view->OnCommand(kCmdPrintWindow);
+  EXPECT_EQ(printer.dialogs, 1);
+  EXPECT_EQ(std::count(printer.calls.begin(), printer.calls.end(), "EndDoc"), 2);
+}
+
 TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
   const QRect client(0, 0, 200, 100);
   EXPECT_EQ(TextPaneRect(client, 0, 17, false), QRect(QPoint(0, 0), QPoint(183, 83)));
@@ -222,6 +365,8 @@ TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
   EXPECT_TRUE(TextPaneRect(client, -1, 17, false).isNull());
   EXPECT_TRUE(TextPaneRect(client, 0, 17, true).isNull());
   EXPECT_TRUE(TextPaneRect(QRect(0, 0, 10, 10), 0, 17, false).isNull());
+  EXPECT_EQ(TextPaneCorner(client, TextPaneRect(client, 0, 17, false)), QRect(QPoint(184, 84), QPoint(199, 99)));
+  EXPECT_TRUE(TextPaneCorner(client, QRect()).isEmpty());
 }
 
 // A modified text asks before its frame closes: Cancel keeps the window,
