@@ -360,6 +360,7 @@ void InstallLivePlotting() {
     return error;
   };
   LivePlotting().caseEnded = [](CG2DDoc& doc, CThread* context) { FlushPendingPoints(doc, context); };
+  LivePlotting().runStarting = [](CG2DDoc& doc, CThread* context) { return StartPlotting(doc, context); };
 }
 
 void FlushPendingPoints(CG2DDoc& doc, CThread* context) {

@@ -65,7 +65,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
 
 // Registers the live path with the engine's run loops: a document with a
 // sink stores its run points through StorePlotPoint and flushes its
-// held-back points at the end of each case.
+// held-back points at the end of each case; every run starts through
+// StartPlotting.
 void InstallLivePlotting();
 
 // A case whose run starts where its output starts keeps an empty first

@@ -229,6 +229,11 @@ TEST_F(LivePlottingTest, DisplayReductionKeepsEveryTenthPointAndTheLast) {
 // (reduction, drawing, the case's end), without one every point plainly.
 TEST_F(LivePlottingTest, TheRunLoopsStoreThroughTheLivePathWhenDrawn) {
   InstallLivePlotting();
+  // A run starts through the consistency check and the sink's run start.
+  doc.plottingStarted = 0;
+  EXPECT_EQ(LivePlotting().runStarting(doc, &context[0]), 0);
+  EXPECT_EQ(sink.begun, 1);
+  EXPECT_EQ(doc.plottingStarted, 1);
   doc.displayReduction = 10;
   auto run = [&](int points) {
     for (int p = 1; p <= points; ++p) {
