@@ -41,6 +41,9 @@ struct LivePlotHooks {
   int (*storePoint)(CG2DDoc&, CThread*, int curve, int last) = nullptr;
   // The end of a run case for the context.
   void (*caseEnded)(CG2DDoc&, CThread*) = nullptr;
+  // The user-interface thread's wait while workers run: the context's rings
+  // handed to the sink (last: the worker has finished).
+  void (*drainRings)(CG2DDoc&, CThread*, int last) = nullptr;
 };
 LivePlotHooks& LivePlotting();
 

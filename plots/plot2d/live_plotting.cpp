@@ -8,6 +8,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_branches.h"
 #include "engine/run/run_messages.h"
@@ -361,6 +362,9 @@ void InstallLivePlotting() {
   };
   LivePlotting().caseEnded = [](CG2DDoc& doc, CThread* context) { FlushPendingPoints(doc, context); };
   LivePlotting().runStarting = [](CG2DDoc& doc, CThread* context) { return StartPlotting(doc, context); };
+  LivePlotting().drainRings = [](CG2DDoc& doc, CThread* context, int last) {
+    if (context) DrainCurveRing(doc, context->contextIndex, -1, RingDrawThreshold(), last);
+  };
 }
 
 void FlushPendingPoints(CG2DDoc& doc, CThread* context) {

@@ -7,11 +7,16 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "core/services/clipboard_text.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/run_threads.h"
+#include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/live_plotting.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/view/live_segments.h"
 #include "plots/view/view_layout_host.h"
 
 namespace orvx {
@@ -72,9 +77,65 @@ std::string CurveLabelsText(CAPView& view, const std::function<std::string(int p
 
 CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
   setMouseTracking(true);
+  // The window draws its 2D plot's run as it goes, unless something else
+  // already takes the document's points.
+  auto* plot = dynamic_cast<CG2DDoc*>(document);
+  if (plot && plot->kind == kKindPlot2D && !plot->plotSink) {
+    sinkDocument_ = plot;
+    liveSink_.document = plot;
+    CriticalSectionGuard hold(kCsPlotDrawing);
+    plot->plotSink = &liveSink_;
+  }
+  QObject::connect(&liveTimer_, &QTimer::timeout, this, [this] { PumpLiveRun(); });
+  liveTimer_.start(kLiveIntervalMs);
 }
 
-CPlotViewWnd::~CPlotViewWnd() = default;
+CPlotViewWnd::~CPlotViewWnd() {
+  liveTimer_.stop();
+  if (sinkDocument_) {
+    CriticalSectionGuard hold(kCsPlotDrawing);
+    if (sinkDocument_->plotSink == &liveSink_) sinkDocument_->plotSink = nullptr;
+  }
+}
+
+int CPlotViewWnd::PumpLiveRun() {
+  CG2DDoc* plot = sinkDocument_;
+  if (!plot || plot->plotSink != &liveSink_) return 0;
+  int drained = 0;
+  // Only a threaded run leaves its rings to this thread; otherwise the run
+  // thread reads them itself.
+  if (plot->threadedRun.load() && plot->plotRecords && !plot->noDraw) {
+    std::size_t contexts = 0;
+    for (int i = 0; i < plot->recordTotal; ++i) contexts = std::max(contexts, plot->plotRecords[i].contexts.size());
+    for (std::size_t k = 0; k < contexts; ++k)
+      drained += DrainCurveRing(*plot, static_cast<int>(k), -1, RingDrawThreshold(), 0);
+  }
+  if (liveSink_.HasPending()) {
+    liveRepaint_ = true;
+    update();
+  }
+  return drained;
+}
+
+int CPlotViewWnd::DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments) {
+  int drawn = 0;
+  const int p = view.panel;
+  if (p < 0 || p >= kPlotPanels) return 0;
+  for (const LiveSegmentValues& s : segments) {
+    if (!ViewDrawsLiveCurve(view, s.curve)) continue;
+    const PlotWaveform& c = view.doc->plotRecords[s.curve];
+    DrawLiveSegment(ctx, view, s.number, s.curve, s.branch, s.last != 0, ValueToPixel(c, p, 0, s.x0),
+                    PlotMapValue(c, nullptr, p, 1, s.y0), ValueToPixel(c, p, 0, s.x1),
+                    PlotMapValue(c, nullptr, p, 1, s.y1));
+    ++drawn;
+  }
+  return drawn;
+}
+
+int CPlotViewWnd::DrawLiveSegments(CDrawContext& ctx) {
+  bool redraw = false;
+  return DrawSegments(ctx, liveSink_.Take(&redraw));
+}
 
 bool CPlotViewWnd::InputRefused() const {
   return !view.doc || PlotInputRefused(*view.doc, runInProgress(), runPaused());
@@ -232,8 +293,23 @@ void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
 void CPlotViewWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CPainterDC device(&painter);
-  CDrawContext ctx(&device);
-  view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+  // A paint for new run segments adds them to the image; any other paint
+  // (and a run's start) draws the whole view again from the stored points.
+  bool redraw = false;
+  const std::vector<LiveSegmentValues> segments = liveSink_.Take(&redraw);
+  const bool incremental = std::exchange(liveRepaint_, false) && !redraw && image_.Width() == width() &&
+                           image_.Height() == height();
+  if (!incremental) {
+    image_.Resize(width(), height(), view.backgroundColour);
+    image_.Draw([&](CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); });
+  }
+  // Segments not stored (before the output start) show until the next
+  // full paint; the stored ones are drawn again by it.
+  image_.Draw([&](CDrawContext& ctx) { DrawSegments(ctx, segments); });
+  if (!image_.Present(device, 0, 0)) {
+    CDrawContext ctx(&device);
+    view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+  }
 }
 
 void CPlotViewWnd::wheelEvent(QWheelEvent* event) {

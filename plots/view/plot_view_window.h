@@ -1,11 +1,15 @@
 // The window of an analysis plot view (Qt): the mouse (refused while a run
 // goes on unpaused), the wheel (zoom with Ctrl held), the curve context
 // menu, the prompts over curve labels and the routing of the view's
-// commands to their document logic (plots/plot2d/plot_commands.h); and the
-// program's one thumbnail window. Only the user-interface thread uses them.
+// commands to their document logic (plots/plot2d/plot_commands.h), and the
+// live drawing of a run: the window is its 2D plot document's sink, drains
+// the curves' rings on a timer and draws the new segments onto its image;
+// and the program's one thumbnail window. Only the user-interface thread
+// uses them.
 #pragma once
 
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -13,7 +17,9 @@
 
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/thumbnail.h"
+#include "plots/view/plot_backing_store.h"
 #include "plots/view/plot_view.h"
+#include "plots/view/view_plot_sink.h"
 
 namespace orvx {
 
@@ -64,6 +70,16 @@ class CPlotViewWnd : public QWidget {
   // The prompt over a label (0: none, the cursor stays as it is).
   int OnSetCursor(QPoint point);
 
+  // The live run (the timer's step): a threaded run's rings drained into
+  // the sink and, when new segments wait, a repaint asked for. Returns the
+  // number of segments drained.
+  int PumpLiveRun();
+  // The segments waiting in the sink drawn on the context (the view's
+  // panel); the number drawn.
+  int DrawLiveSegments(CDrawContext& ctx);
+  // How often the timer drains while the window exists.
+  static constexpr int kLiveIntervalMs = 30;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -74,6 +90,13 @@ class CPlotViewWnd : public QWidget {
  private:
   bool InputRefused() const;
   bool HasPlottedPoints() const;
+  int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);
+
+  ViewPlotSink liveSink_;
+  CG2DDoc* sinkDocument_ = nullptr;  // the document this window is the sink of
+  QTimer liveTimer_;
+  PlotBackingStore image_;
+  bool liveRepaint_ = false;  // the next paint only adds the new segments
 };
 
 // The program's one thumbnail window: a small floating window over the
