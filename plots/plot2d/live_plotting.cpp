@@ -7,6 +7,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "engine/analysis/stability.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
@@ -69,6 +70,22 @@ bool StateDiffers(double stored, double now, bool multiBit) {
   return low(stored) != low(now);
 }
 
+// Auxiliary columns of an axis's complex value: X re and im, Y re and im.
+constexpr int kAuxRe[2] = {0, 4};
+constexpr int kAuxIm[2] = {3, 5};
+
+// The axis's complex value kept in the curve's auxiliary columns at a point
+// (0 for a part without a column).
+ComplexValue ReadAuxiliaryValue(CG2DDoc& doc, CThread* context, const PlotWaveform& c, int axis, int point) {
+  ComplexValue v{0, 0};
+  const int re = c.auxColumns[kAuxRe[axis]], im = c.auxColumns[kAuxIm[axis]];
+  if (re >= 0)
+    if (const double* stored = doc.GetPointValue(context, re, point)) v.re = *stored;
+  if (im >= 0)
+    if (const double* stored = doc.GetPointValue(context, im, point)) v.im = *stored;
+  return v;
+}
+
 }  // namespace
 
 double GetRunXValue(const CG2DDoc& doc, const CThread& context) {
@@ -98,6 +115,9 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
   const int from = curve < 0 ? 0 : curve;
   const int to = curve < 0 ? count : curve + 1;
   const int kind = doc.analysisKind;
+  // A stability run's point first gives the curves its loop-gain values.
+  if (runPoint && kind == kAnalysisStability)
+    if (const int code = LoopGainTian(doc, *context, false)) return code;
 
   // A failure ends the point and stops the run; it is told once here.
   auto fail = [&](PlotWaveform& c, int axis, int code, const std::string& text) {
@@ -123,6 +143,11 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
         }
       } else if (!h) {
         // An axis that is not evaluated here reads 0.
+      } else if (((mode & kEvalComplexSource) != 0) != (c.complexSource[axis] != 0)) {
+        // Complex-source mode evaluates only the complex-source axes and
+        // takes the others from the auxiliary columns; a run point does
+        // the opposite.
+        v = ReadAuxiliaryValue(doc, context, c, axis, h->pointIndex);
       } else if (axis == 0 && c.axisMark[0] == 'T' && IsFrequencyRun(kind)) {
         // "T" against frequency in an AC run, "F" against time in a transient.
         v.re = context->expression.F;
@@ -204,7 +229,17 @@ void StoreAuxiliaryColumns(CG2DDoc& doc, CThread* context, int curve, int pointI
   if (!context || curve < 0 || curve >= doc.recordTotal) return;
   PlotWaveform& c = doc.plotRecords[curve];
   CurveRunState* r = c.ContextRecord(context->contextIndex);
-  if (!r || doc.auxiliaryStore) return;
+  if (!r) return;
+  if (doc.kind == kKindPlot2D && IsFrequencyRun(doc.analysisKind)) {
+    // The complex values and the two real values of an AC-type point.
+    const bool digital = c.digital != 0;
+    const double values[6] = {r->xValue.re, CurveRealValue(r->xValue, digital, true),
+                              CurveRealValue(r->yValue, digital, !digital), r->xValue.im,
+                              r->yValue.re, r->yValue.im};
+    for (int k = 0; k < 6; ++k)
+      if (c.auxColumns[k] >= 0) doc.SetPointValue(context, c.auxColumns[k], pointIndex, &values[k]);
+  }
+  if (doc.auxiliaryStore) return;
   r->storedPoint = 1;
   if (c.digital || c.xColumn == 0 || doc.postProcessing || doc.analysisKind == kAnalysisDC) return;
   const double x = GetRunXValue(doc, *context);
