@@ -63,7 +63,10 @@ std::string CurveLabelsText(CAPView& view, const std::function<std::string(int p
         if (c.hidden || c.compactPlot != plot || (paged && c.pageIndex != page)) continue;
         if (first < 0) {
           first = i;
-          if (header) text += header(plot);
+          if (header)
+            text += header(plot);
+          else
+            view.DrawLabelHeader(nullptr, i, &text);
         }
         view.DrawCurveLabel(ctx, i, 1, 1, &text);
       }

@@ -24,8 +24,8 @@
 namespace orvx {
 
 // Command 17200's text: per page and plot, each visible curve's label line
-// with its cursor read-outs (after the plot's read-out header, when the
-// cursor layer gives one), then the plot's X-label line and a blank line.
+// with its cursor read-outs (after the plot's read-out header: the view's
+// unless one is given), then the plot's X-label line and a blank line.
 // The thumbnail view gives its one plot.
 std::string CurveLabelsText(CAPView& view, const std::function<std::string(int plot)>& header = {});
 

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <vector>
 
+#include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/plot_coordinates.h"
 
@@ -90,8 +91,43 @@ TEST_F(PlotViewWindowTest, CurveTextListsEachPlotsLabelsWithTheirReadOuts) {
   ASSERT_NE(second, std::string::npos) << text;
   EXPECT_NE(text.find("\r\nT\t"), std::string::npos);
   EXPECT_EQ(text.substr(second - 4, 4), "\r\n\r\n");
+  // Without a header of its own the text takes the view's read-out titles.
+  EXPECT_EQ(CurveLabelsText(window->view).rfind("\tLeft\tRight\tDelta\tSlope\r\nV(1)\t", 0), 0u);
   doc.plotRecords[0].hidden = doc.plotRecords[1].hidden = 1;
   EXPECT_EQ(CurveLabelsText(window->view), "");
+}
+
+// The read-out titles as text and drawn: four columns of a fifth of the
+// plot's width on a rectangular plot, two rows on a chart.
+TEST_F(PlotViewWindowTest, ReadOutTitlesAreWrittenAndDrawnByColumn) {
+  PlotWaveform& c = doc.plotRecords[0];
+  c.panelRects[0][0] = 40, c.panelRects[0][2] = 540;
+  c.layout[0].labelY = 200;
+  CAPView& view = window->view;
+  view.lineHeight = 15;
+  std::string text;
+  view.DrawLabelHeader(nullptr, 0, &text);
+  EXPECT_EQ(text, "\tLeft\tRight\tDelta\tSlope\r\n");
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  view.DrawLabelHeader(&ctx, 0, nullptr);
+  std::vector<std::string> texts;
+  for (const std::string& call : dc.calls)
+    if (call.rfind("DrawText ", 0) == 0) texts.push_back(call);
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_NE(texts[0].find("Left"), std::string::npos);
+  EXPECT_NE(texts[0].find("141,185"), std::string::npos) << texts[0];  // L + w + 1, T0 - H
+  EXPECT_NE(texts[3].find("441,185"), std::string::npos) << texts[3];
+  c.plotKind = kPlotSmith;
+  text.clear();
+  view.DrawLabelHeader(nullptr, 0, &text);
+  EXPECT_EQ(text,
+            "\tLeft Cursor\t\t\tRight Cursor\t\t\r\n\tMagnitude\tZ\tG\tMagnitude\tZ\tG\r\n");
+  // Nothing for a hidden curve or in the thumbnail.
+  text.clear();
+  view.thumbnail = true;
+  view.DrawLabelHeader(nullptr, 0, &text);
+  EXPECT_EQ(text, "");
 }
 
 TEST_F(PlotViewWindowTest, TheWheelZoomsOnlyWithCtrlAndNotDuringARun) {
