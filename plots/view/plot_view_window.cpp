@@ -14,6 +14,7 @@
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
 #include "plots/plot2d/live_plotting.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/view/live_segments.h"
@@ -183,6 +184,10 @@ bool CPlotViewWnd::OnCommand(int id) {
       ThumbnailWindow::Refresh();
       break;
     }
+    case kCmdPlotFont:
+      // The document's after-edit update invalidates every view.
+      if (!EditPlotFont(*doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); })) return true;
+      break;
     case kCmdCursorToClipboard: {
       const std::string text = CurveLabelsText(view);
       CopyTextToClipboard(text.c_str(), text.size());
@@ -303,6 +308,7 @@ void CPlotViewWnd::paintEvent(QPaintEvent*) {
   const bool incremental = std::exchange(liveRepaint_, false) && !redraw && image_.Width() == width() &&
                            image_.Height() == height();
   if (!incremental) {
+    if (view.doc) view.doc->documentFont.ToLogFont(&view.font);
     image_.Resize(width(), height(), view.backgroundColour);
     image_.Draw([&](CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); });
   }
