@@ -1,6 +1,7 @@
 #include "plots/view/plot_view_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -241,6 +242,61 @@ bool CPlotViewWnd::OnLButtonDown(QPoint /*point*/) {
   return true;
 }
 
+CPlotViewWnd::RightButton CPlotViewWnd::OnRButtonDown(QPoint point, Qt::KeyboardModifiers modifiers,
+                                                      bool leftHeld) {
+  CAPDoc* doc = view.doc;
+  if (!doc || runInProgress()) return kRightNothing;
+  const int curve = curveAt(point);
+  if (curve >= 0 && curve < doc->recordCount) {
+    doc->SaveScaleUndo("Panning");
+    if ((modifiers & Qt::AltModifier) && placeRightCursor) placeRightCursor(point);
+    panCurve_ = curve;
+    panFrom_ = point;
+    if (isVisible()) grabMouse();
+    return kRightPanning;
+  }
+  if (view.cursorMode) {
+    const int hit = labelAt(point, true);
+    if (hit >= 0 && hit < doc->recordCount) {
+      view.SelectCurve(nullptr, hit, leftHeld ? 0 : 1, false, true);
+      update();
+      return kRightCursor;
+    }
+  }
+  return labelAt(point, false) >= 0 ? kRightMenu : kRightNothing;
+}
+
+bool CPlotViewWnd::OnPanMove(QPoint point) {
+  if (!Panning() || !view.doc || point == panFrom_) return false;
+  const int changed = DragPan(*view.doc, view.panel, panCurve_, {panFrom_.x(), panFrom_.y()},
+                              {point.x(), point.y()});
+  panFrom_ = point;
+  if (changed) {
+    ThumbnailWindow::Refresh();
+    update();
+  }
+  return changed != 0;
+}
+
+void CPlotViewWnd::OnRButtonUp() {
+  if (InputRefused() || !Panning()) return;
+  EndPanning();
+}
+
+void CPlotViewWnd::EndPanning() {
+  panCurve_ = -1;
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+}
+
+void CPlotViewWnd::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && Panning()) {
+    EndPanning();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 std::unique_ptr<QMenu> CPlotViewWnd::BuildContextMenu(QPoint point) {
   if (!view.doc || runInProgress()) return nullptr;
   const int curve = labelAt(point, false);
@@ -333,14 +389,24 @@ void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     OnLButtonDown(point);
   } else if (event->button() == Qt::RightButton) {
-    if (auto menu = BuildContextMenu(point))
-      if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
+    const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
+    if (OnRButtonDown(point, event->modifiers(), leftHeld) == kRightMenu)
+      if (auto menu = BuildContextMenu(point))
+        if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
   }
 }
 
 void CPlotViewWnd::mouseMoveEvent(QMouseEvent* event) {
   if (InputRefused()) return;
+  if (Panning() && (event->buttons() & Qt::RightButton)) {
+    OnPanMove(event->position().toPoint());
+    return;
+  }
   OnSetCursor(event->position().toPoint());
+}
+
+void CPlotViewWnd::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) OnRButtonUp();
 }
 
 // ---- the thumbnail window

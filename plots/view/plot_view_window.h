@@ -64,6 +64,20 @@ class CPlotViewWnd : public QWidget {
   bool OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point);
   // The left button: false (and the analysis windows told) when refused.
   bool OnLButtonDown(QPoint point);
+  // The right button (nothing during a run, paused or not): on a curve of
+  // the page the ranges are saved ("Panning") and panning starts (with Alt
+  // the right cursor goes to the nearest point first); in cursor mode an
+  // alternate label gives its curve to the right cursor (to the left one
+  // with the left button held); else a label hit asks for the curve menu.
+  enum RightButton { kRightNothing, kRightPanning, kRightCursor, kRightMenu };
+  RightButton OnRButtonDown(QPoint point, Qt::KeyboardModifiers modifiers, bool leftHeld);
+  // A move while panning drags the ranges of the panned curve's plot.
+  bool OnPanMove(QPoint point);
+  // The right button's release ends panning (refused during an unpaused run).
+  void OnRButtonUp();
+  bool Panning() const { return panCurve_ >= 0; }
+  // With Alt held, the right cursor to the data point nearest a click.
+  std::function<void(QPoint)> placeRightCursor;
   // The curve context menu at a client point: null when no label is hit or
   // a run is in progress. Each action's data is its command id.
   std::unique_ptr<QMenu> BuildContextMenu(QPoint point);
@@ -86,17 +100,23 @@ class CPlotViewWnd : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // Esc ends a pan.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool InputRefused() const;
   bool HasPlottedPoints() const;
   int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);
+  void EndPanning();
 
   ViewPlotSink liveSink_;
   CG2DDoc* sinkDocument_ = nullptr;  // the document this window is the sink of
   QTimer liveTimer_;
   PlotBackingStore image_;
   bool liveRepaint_ = false;  // the next paint only adds the new segments
+  int panCurve_ = -1;          // the curve a right-button pan drags (-1: none)
+  QPoint panFrom_;
 };
 
 // The program's one thumbnail window: a small floating window over the

@@ -130,6 +130,47 @@ TEST_F(PlotViewWindowTest, ReadOutTitlesAreWrittenAndDrawnByColumn) {
   EXPECT_EQ(text, "");
 }
 
+// The right button pans from a curve, gives a label's curve to a cursor
+// in cursor mode, or asks for the curve menu over a label; never during a
+// run.
+TEST_F(PlotViewWindowTest, TheRightButtonPansFromACurveOrAsksForTheMenu) {
+  for (int i = 0; i < 2; ++i) {
+    PlotWaveform& c = doc.plotRecords[i];
+    c.panelRects[0][0] = 100, c.panelRects[0][1] = 0, c.panelRects[0][2] = 500, c.panelRects[0][3] = 200;
+    ComputeAxisMapping(c, 0, 0, 400, 500);  // 50 pixels per X unit
+    ComputeAxisMapping(c, 0, 1, 200, 0);
+  }
+  window->curveAt = [](QPoint p) { return p.x() >= 100 ? 0 : -1; };
+  EXPECT_EQ(window->OnRButtonDown({200, 100}, Qt::NoModifier, false), CPlotViewWnd::kRightPanning);
+  EXPECT_TRUE(window->Panning());
+  EXPECT_TRUE(window->OnPanMove({250, 100}));
+  for (int i = 0; i < 2; ++i) {  // the whole plot moves with the pointer
+    EXPECT_DOUBLE_EQ(doc.plotRecords[i].rangeLow[0], -1);
+    EXPECT_DOUBLE_EQ(doc.plotRecords[i].rangeHigh[0], 7);
+    EXPECT_DOUBLE_EQ(doc.plotRecords[i].rangeLow[1], 0);
+  }
+  window->OnRButtonUp();
+  EXPECT_FALSE(window->Panning());
+  EXPECT_FALSE(window->OnPanMove({300, 100}));
+
+  // Over a label: the menu; in cursor mode an alternate label's curve goes
+  // to the right cursor, or to the left one with the left button held.
+  EXPECT_EQ(window->OnRButtonDown({10, 10}, Qt::NoModifier, false), CPlotViewWnd::kRightMenu);
+  window->view.cursorMode = true;
+  window->labelAt = [](QPoint p, bool alternate) { return alternate && p.x() < 50 ? 1 : -1; };
+  doc.leftCursorCurve = doc.rightCursorCurve = 0;
+  EXPECT_EQ(window->OnRButtonDown({10, 10}, Qt::NoModifier, false), CPlotViewWnd::kRightCursor);
+  EXPECT_EQ(doc.rightCursorCurve, 1);
+  EXPECT_EQ(doc.leftCursorCurve, 0);
+  EXPECT_EQ(window->OnRButtonDown({10, 10}, Qt::NoModifier, true), CPlotViewWnd::kRightCursor);
+  EXPECT_EQ(doc.leftCursorCurve, 1);
+
+  window->runInProgress = [] { return true; };
+  window->runPaused = [] { return true; };
+  EXPECT_EQ(window->OnRButtonDown({200, 100}, Qt::NoModifier, false), CPlotViewWnd::kRightNothing);
+  EXPECT_FALSE(window->Panning());
+}
+
 TEST_F(PlotViewWindowTest, TheWheelZoomsOnlyWithCtrlAndNotDuringARun) {
   EXPECT_FALSE(window->OnMouseWheel(120, Qt::NoModifier, {10, 10}));
   EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeHigh[0], 8);
