@@ -372,7 +372,9 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
       const double* y1 = doc.GetPointValue(context, c.yColumn, a + 1);
       if (x0 && y0 && x1 && y1) {
         CriticalSectionGuard hold(kCsPlotDrawing);
-        doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter, 0);
+        // (Read again under the lock: a closing window takes its sink away.)
+        if (doc.plotSink)
+          doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter, 0);
       }
     }
   }
@@ -384,7 +386,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
       DrainCurveRing(doc, context->contextIndex, curve, runThreads, last);
   } else if (drawThis) {
     CriticalSectionGuard hold(kCsPlotDrawing);
-    doc.plotSink->NewPoint(context->contextIndex, curve, r->plotX, r->plotY, context->pointCounter, last);
+    if (doc.plotSink)
+      doc.plotSink->NewPoint(context->contextIndex, curve, r->plotX, r->plotY, context->pointCounter, last);
   }
   return result;
 }
@@ -413,6 +416,7 @@ void FlushPendingPoints(CG2DDoc& doc, CThread* context) {
   if (doc.plotSink && !doc.noDraw && !doc.holdFlag.load() && RunThreadCount(doc) > 1 &&
       !doc.threadedRun.load())
     DrainCurveRing(doc, context->contextIndex, -1, 2, 1);
+  CriticalSectionGuard hold(kCsPlotDrawing);
   if (doc.plotSink) doc.plotSink->CaseFlushed(context);
 }
 

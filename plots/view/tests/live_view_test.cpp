@@ -173,5 +173,22 @@ TEST_F(LiveViewTest, TheWindowDrainsAThreadedRunAndItsCurvesGrowAsItGoes) {
   EXPECT_EQ(doc.plotSink, nullptr);
 }
 
+// What a user sees: a paint after the run's start draws the whole view and
+// then the waiting segments onto the window's image.
+TEST_F(LiveViewTest, APaintShowsTheNewSegmentsOnTheWindow) {
+  ASSERT_EQ(StartPlotting(doc, &context[0]), 0);
+  const PlotWaveform& c = doc.plotRecords[0];
+  doc.plotSink->NewPoint(0, 0, 0.05, 1.0, 1, 0);
+  doc.plotSink->NewPoint(0, 0, 0.15, 1.0, 2, 0);
+  const int y = ValueToPixel(c, 0, 1, 1.0);
+  const int x0 = ValueToPixel(c, 0, 0, 0.05), x1 = ValueToPixel(c, 0, 0, 0.15);
+  ASSERT_LT(x1, window->width());
+  window->PumpLiveRun();  // a live repaint is asked for
+  const QImage shot = window->grab().toImage();
+  EXPECT_NE(shot.pixel((x0 + x1) / 2, y), shot.pixel((x0 + x1) / 2, y - 20));
+  // The segments were taken by the paint: nothing is left to draw.
+  EXPECT_EQ(window->DrawLiveSegments(ctx), 0);
+}
+
 }  // namespace
 }  // namespace orvx
