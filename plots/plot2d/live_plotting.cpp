@@ -241,9 +241,14 @@ void StoreAuxiliaryColumns(CG2DDoc& doc, CThread* context, int curve, int pointI
   }
   if (doc.auxiliaryStore) return;
   r->storedPoint = 1;
-  if (c.digital || c.xColumn == 0 || doc.postProcessing || doc.analysisKind == kAnalysisDC) return;
+  if (doc.postProcessing || doc.analysisKind == kAnalysisDC) return;
   const double x = GetRunXValue(doc, *context);
-  doc.SetPointValue(context, 0, pointIndex, &x);
+  // A digital curve keeps the run's variable in its third column.
+  if (c.digital) {
+    if (c.auxColumns[0] >= 0) doc.SetPointValue(context, c.auxColumns[0], pointIndex, &x);
+    return;
+  }
+  if (c.xColumn != 0) doc.SetPointValue(context, 0, pointIndex, &x);
 }
 
 int DrainCurveRing(CG2DDoc& doc, int contextIndex, int curve, int threshold, int last) {

@@ -84,7 +84,8 @@ void InterpolateLastPoint(CG2DDoc& doc, CThread* context, int curve);
 
 // After a point was stored: an AC-type 2D plot keeps the point's complex X
 // and Y and their real values in the curve's auxiliary columns; then the
-// record is marked stored and, for an analog
+// record is marked stored, a digital curve keeps the run's independent
+// variable in its third column (the first auxiliary one) and, for an analog
 // curve with an X column of its own, the run's independent variable goes
 // into the document's shared column 0 (not with the auxiliary-store switch,
 // nor while curves are computed again).

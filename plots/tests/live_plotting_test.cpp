@@ -390,11 +390,16 @@ TEST_F(LivePlottingTest, ComplexValuesGoToTheAuxiliaryColumnsAndBack) {
   EXPECT_DOUBLE_EQ(r.plotX, 5);
   EXPECT_DOUBLE_EQ(r.plotY, 7);  // evaluated
 
-  // Other runs keep no auxiliary values.
+  // Other runs keep no auxiliary values; a digital curve keeps the time in
+  // its third column.
   doc.analysisKind = kAnalysisTransient;
   r.xValue = {1, 0};
   StoreAuxiliaryColumns(doc, &context[0], 0, 2);
   EXPECT_DOUBLE_EQ(Stored(0, 4, 2), 3);
+  c.digital = 1;
+  context[0].time = 0.25;
+  StoreAuxiliaryColumns(doc, &context[0], 0, 2);
+  EXPECT_DOUBLE_EQ(Stored(0, 4, 2), 0.25);
 }
 
 // A stability run's point keeps its loop-gain values before the curves
