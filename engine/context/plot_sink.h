@@ -34,10 +34,16 @@ class PlotSink {
 // of a case's end, and the run's start. Unset, or for a document without a
 // sink, the loops store points themselves.
 struct LivePlotHooks {
+  // Before a run's first point: the views prepared and the curves of each
+  // plot checked; 0 or the check's code, which ends the run's start.
+  int (*runStarting)(CG2DDoc&, CThread*) = nullptr;
   // Stores and draws the curve's newest point; 0 or the store's error.
   int (*storePoint)(CG2DDoc&, CThread*, int curve, int last) = nullptr;
   // The end of a run case for the context.
   void (*caseEnded)(CG2DDoc&, CThread*) = nullptr;
+  // The user-interface thread's wait while workers run: the context's rings
+  // handed to the sink (last: the worker has finished).
+  void (*drainRings)(CG2DDoc&, CThread*, int last) = nullptr;
 };
 LivePlotHooks& LivePlotting();
 

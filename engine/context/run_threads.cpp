@@ -19,6 +19,7 @@
 #include "engine/analysis/measure/measure_compile.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_sink.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -667,6 +668,23 @@ void CG2DDoc::StartRunThreads(int* result) {
   if (result && *result == 0) *result = firstErrorCode.load();
 }
 
+namespace {
+
+// A document drawn live hands its rings to its sink (whose views draw them
+// in their own time); otherwise, with parallel drawing, the run views draw
+// them here. A sink's rings are always read, so a worker waiting at a full
+// ring never waits for a reader that does not come.
+void DrawWaitingRings(CG2DDoc& plot, CThread* context, int last) {
+  if (plot.plotSink && LivePlotting().drainRings) {
+    LivePlotting().drainRings(plot, context, last);
+  } else if (plot.uiDrawing.load()) {
+    CriticalSectionGuard hold(kCsPlotDrawing);
+    DrawNewCurvePoints(context, last, 0, nullptr);
+  }
+}
+
+}  // namespace
+
 void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
   if (!plot) return;
   IRunHost& host = GetRunHost();
@@ -679,10 +697,7 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
       int expected = 0;
       if (int code = context->resultCode.load()) plot->firstErrorCode.compare_exchange_strong(expected, code);
       if (context->IsWorkerRunning()) {
-        if (!plot->probeMode && !plot->noDisplay && plot->uiDrawing.load()) {
-          CriticalSectionGuard hold(kCsPlotDrawing);
-          DrawNewCurvePoints(context, 0, 0, nullptr);
-        }
+        if (!plot->probeMode && !plot->noDisplay) DrawWaitingRings(*plot, context, 0);
         running = true;
       }
     }
@@ -723,10 +738,7 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
     if (broken) context->resultCode.compare_exchange_strong(expected, kErrUserStop);
     context->waitingAtPause.store(0);
     context->waitingAtRefresh.store(0);
-    if (plot->uiDrawing.load()) {
-      CriticalSectionGuard hold(kCsPlotDrawing);
-      DrawNewCurvePoints(context, 1, 0, nullptr);
-    }
+    DrawWaitingRings(*plot, context, 1);
   }
 }
 

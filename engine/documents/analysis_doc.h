@@ -285,6 +285,13 @@ class CAPDoc : public CANDoc {
   PlotDisplayOptions displayOptions;
   PlotAxisOptions axisOptions;
   PlotStyle plotStyle;
+  // The font the document's views draw their texts in (the program's
+  // default analysis font until the font command changes it).
+  FontDesc documentFont = [] {
+    FontDesc font;
+    font.SetDefault();
+    return font;
+  }();
   // The title block's text ("$" fields are filled when it is shown), the
   // separator character, and whether curves that ask for it take a colour
   // per run branch.

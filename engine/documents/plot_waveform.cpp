@@ -158,6 +158,9 @@ void CopyPlotRecord(PlotWaveform* dst, const PlotWaveform& src) {
   dst->plotDigitalKind = src.plotDigitalKind;
   dst->xColumn = src.xColumn;
   dst->yColumn = src.yColumn;
+  for (int k = 0; k < 6; ++k) dst->auxColumns[k] = src.auxColumns[k];
+  dst->complexSource[0] = src.complexSource[0];
+  dst->complexSource[1] = src.complexSource[1];
   dst->skipCount = src.skipCount;
   // Handles, branches, context records, point tables and caches stay empty:
   // they belong to the source's run and drawing and are made again for the

@@ -234,6 +234,12 @@ struct PlotWaveform {
   std::vector<PlotWaveformContext> contexts;  // by context index
   std::int32_t xColumn = 0;                   // column 0 is the run's independent variable
   std::int32_t yColumn = 1;
+  // The auxiliary columns of an AC-type run, in the order of the column
+  // list after X and Y: X re, X real, Y real, X im, Y re, Y im (-1: none).
+  std::int32_t auxColumns[6] = {-1, -1, -1, -1, -1, -1};
+  // Per axis: its complex values are those kept in the auxiliary columns
+  // (read there on a run point, evaluated in complex-source mode).
+  std::int32_t complexSource[2] = {0, 0};
   std::int32_t currentPoint = -1;        // index of the newest stored point, -1 none
   std::vector<std::int32_t> firstPoint;  // by branch
   std::vector<std::int32_t> lastPoint;   // by branch

@@ -31,6 +31,7 @@
 #include "engine/analysis/stability.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_sink.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
@@ -909,6 +910,9 @@ int CG2DDoc::RunAnalysis(int type) {
       }
       bool on;
     } quietRun(code == 0);
+    // The views are ready (and the curves of each plot agree) before the
+    // run's first point.
+    if (!code && LivePlotting().runStarting) code = LivePlotting().runStarting(*this, GetDocThread(ownerDoc));
     if (!code) code = g_hooks.driver ? g_hooks.driver(*this, t) : DefaultDriver(*this, t);
     CompleteRun(&code);
     return FinishRun(code);

@@ -65,6 +65,7 @@ void CG2DDoc::ResetRunState() {
         t->runRejected = 0;
       }
   runFailureMark = 0;
+  plottingStarted = 0;  // the views are prepared afresh for each run
   measurementTable.clear();
   transientTypeRun = analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
                              analysisKind == kAnalysisImDistortion

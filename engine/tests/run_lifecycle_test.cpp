@@ -20,6 +20,7 @@
 #include "engine/analysis/quiet_warnings.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_sink.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
@@ -474,6 +475,31 @@ TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) 
   EXPECT_EQ(plots[1]->RunAnalysis(6), 0);
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].type, kAnalysisAC);
+}
+
+// The plot layer prepares its views before each run's first point; a plot
+// whose curves disagree ends the start before the driver runs.
+TEST_F(RunLifecycle, EachRunStartsItsPlottingBeforeTheDriver) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  static std::vector<int> starts;  // driver calls seen at each start
+  static int startCode = 0;
+  starts.clear();
+  startCode = 0;
+  LivePlotting().runStarting = [](CG2DDoc& doc, CThread* context) {
+    EXPECT_EQ(context, GetDocThread(doc.ownerDoc));
+    starts.push_back(static_cast<int>(g_calls.size()));
+    return startCode;
+  };
+  EXPECT_EQ(plot.RunAnalysis(kAnalysisTransient), 0);
+  EXPECT_EQ(starts, (std::vector<int>{0}));
+  EXPECT_EQ(g_calls.size(), 1u);
+  startCode = kErrAlreadyReported;
+  EXPECT_EQ(plot.RunAnalysis(kAnalysisTransient), kErrAlreadyReported);
+  EXPECT_EQ(starts, (std::vector<int>{0, 1}));
+  EXPECT_EQ(g_calls.size(), 1u);  // the driver did not run
+  EXPECT_EQ(Reports(), 0);        // the check told its own error
+  LivePlotting() = {};
 }
 
 TEST_F(RunLifecycle, EndOfRunCodes) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_sink.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
@@ -239,6 +241,41 @@ TEST_F(RunThreadsTest, PauseParksEveryWorkerAndResumeReleasesThem) {
   g_release = 1;
   circuit->WaitForRunThreads(plot);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Context(i)->resultCode.load(), 0);
+}
+
+// A document drawn live has its rings read by the wait loop whether or not
+// the run views draw in parallel, so a worker at a full ring is never left
+// waiting; each finished worker's rings are read to their end.
+TEST_F(RunThreadsTest, TheWaitLoopHandsALiveDocumentsRingsToItsSink) {
+  struct NoSink : PlotSink {
+    void NewSegment(int, int, double, double, double, double, int, int) override {}
+    void NewPoint(int, int, double, double, int, int) override {}
+  } sink;
+  static std::mutex mutex;
+  static std::vector<std::pair<int, int>> calls;  // (context, last)
+  calls.clear();
+  LivePlotting().drainRings = [](CG2DDoc&, CThread* context, int last) {
+    std::lock_guard<std::mutex> hold(mutex);
+    calls.push_back({context->contextIndex, last});
+  };
+  plot->plotSink = &sink;
+  ASSERT_EQ(plot->PrepareRunThreads(nullptr), 0);
+  EXPECT_EQ(plot->uiDrawing.load(), 0);
+  StartCases(static_cast<RunBody>(&TestContext::LoopBody), {0, 1});
+  ResumeWorkers();
+  std::thread release([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    g_release = 1;
+  });
+  circuit->WaitForRunThreads(plot);
+  release.join();
+  int running = 0;
+  std::set<int> ended;
+  for (auto [context, last] : calls) last ? (void)ended.insert(context) : (void)++running;
+  EXPECT_GT(running, 0);
+  EXPECT_EQ(ended.size(), 2u);
+  plot->plotSink = nullptr;
+  LivePlotting() = {};
 }
 
 // Many pauses and resumes, parks on the hold flag, then a stop while every

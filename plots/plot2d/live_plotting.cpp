@@ -7,7 +7,9 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "engine/analysis/stability.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_branches.h"
 #include "engine/run/run_messages.h"
@@ -68,6 +70,22 @@ bool StateDiffers(double stored, double now, bool multiBit) {
   return low(stored) != low(now);
 }
 
+// Auxiliary columns of an axis's complex value: X re and im, Y re and im.
+constexpr int kAuxRe[2] = {0, 4};
+constexpr int kAuxIm[2] = {3, 5};
+
+// The axis's complex value kept in the curve's auxiliary columns at a point
+// (0 for a part without a column).
+ComplexValue ReadAuxiliaryValue(CG2DDoc& doc, CThread* context, const PlotWaveform& c, int axis, int point) {
+  ComplexValue v{0, 0};
+  const int re = c.auxColumns[kAuxRe[axis]], im = c.auxColumns[kAuxIm[axis]];
+  if (re >= 0)
+    if (const double* stored = doc.GetPointValue(context, re, point)) v.re = *stored;
+  if (im >= 0)
+    if (const double* stored = doc.GetPointValue(context, im, point)) v.im = *stored;
+  return v;
+}
+
 }  // namespace
 
 double GetRunXValue(const CG2DDoc& doc, const CThread& context) {
@@ -97,6 +115,9 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
   const int from = curve < 0 ? 0 : curve;
   const int to = curve < 0 ? count : curve + 1;
   const int kind = doc.analysisKind;
+  // A stability run's point first gives the curves its loop-gain values.
+  if (runPoint && kind == kAnalysisStability)
+    if (const int code = LoopGainTian(doc, *context, false)) return code;
 
   // A failure ends the point and stops the run; it is told once here.
   auto fail = [&](PlotWaveform& c, int axis, int code, const std::string& text) {
@@ -122,6 +143,11 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
         }
       } else if (!h) {
         // An axis that is not evaluated here reads 0.
+      } else if (((mode & kEvalComplexSource) != 0) != (c.complexSource[axis] != 0)) {
+        // Complex-source mode evaluates only the complex-source axes and
+        // takes the others from the auxiliary columns; a run point does
+        // the opposite.
+        v = ReadAuxiliaryValue(doc, context, c, axis, h->pointIndex);
       } else if (axis == 0 && c.axisMark[0] == 'T' && IsFrequencyRun(kind)) {
         // "T" against frequency in an AC run, "F" against time in a transient.
         v.re = context->expression.F;
@@ -203,11 +229,26 @@ void StoreAuxiliaryColumns(CG2DDoc& doc, CThread* context, int curve, int pointI
   if (!context || curve < 0 || curve >= doc.recordTotal) return;
   PlotWaveform& c = doc.plotRecords[curve];
   CurveRunState* r = c.ContextRecord(context->contextIndex);
-  if (!r || doc.auxiliaryStore) return;
+  if (!r) return;
+  if (doc.kind == kKindPlot2D && IsFrequencyRun(doc.analysisKind)) {
+    // The complex values and the two real values of an AC-type point.
+    const bool digital = c.digital != 0;
+    const double values[6] = {r->xValue.re, CurveRealValue(r->xValue, digital, true),
+                              CurveRealValue(r->yValue, digital, !digital), r->xValue.im,
+                              r->yValue.re, r->yValue.im};
+    for (int k = 0; k < 6; ++k)
+      if (c.auxColumns[k] >= 0) doc.SetPointValue(context, c.auxColumns[k], pointIndex, &values[k]);
+  }
+  if (doc.auxiliaryStore) return;
   r->storedPoint = 1;
-  if (c.digital || c.xColumn == 0 || doc.postProcessing || doc.analysisKind == kAnalysisDC) return;
+  if (doc.postProcessing || doc.analysisKind == kAnalysisDC) return;
   const double x = GetRunXValue(doc, *context);
-  doc.SetPointValue(context, 0, pointIndex, &x);
+  // A digital curve keeps the run's variable in its third column.
+  if (c.digital) {
+    if (c.auxColumns[0] >= 0) doc.SetPointValue(context, c.auxColumns[0], pointIndex, &x);
+    return;
+  }
+  if (c.xColumn != 0) doc.SetPointValue(context, 0, pointIndex, &x);
 }
 
 int DrainCurveRing(CG2DDoc& doc, int contextIndex, int curve, int threshold, int last) {
@@ -336,7 +377,9 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
       const double* y1 = doc.GetPointValue(context, c.yColumn, a + 1);
       if (x0 && y0 && x1 && y1) {
         CriticalSectionGuard hold(kCsPlotDrawing);
-        doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter, 0);
+        // (Read again under the lock: a closing window takes its sink away.)
+        if (doc.plotSink)
+          doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter, 0);
       }
     }
   }
@@ -348,7 +391,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
       DrainCurveRing(doc, context->contextIndex, curve, runThreads, last);
   } else if (drawThis) {
     CriticalSectionGuard hold(kCsPlotDrawing);
-    doc.plotSink->NewPoint(context->contextIndex, curve, r->plotX, r->plotY, context->pointCounter, last);
+    if (doc.plotSink)
+      doc.plotSink->NewPoint(context->contextIndex, curve, r->plotX, r->plotY, context->pointCounter, last);
   }
   return result;
 }
@@ -360,6 +404,10 @@ void InstallLivePlotting() {
     return error;
   };
   LivePlotting().caseEnded = [](CG2DDoc& doc, CThread* context) { FlushPendingPoints(doc, context); };
+  LivePlotting().runStarting = [](CG2DDoc& doc, CThread* context) { return StartPlotting(doc, context); };
+  LivePlotting().drainRings = [](CG2DDoc& doc, CThread* context, int last) {
+    if (context) DrainCurveRing(doc, context->contextIndex, -1, RingDrawThreshold(), last);
+  };
 }
 
 void FlushPendingPoints(CG2DDoc& doc, CThread* context) {
@@ -373,6 +421,7 @@ void FlushPendingPoints(CG2DDoc& doc, CThread* context) {
   if (doc.plotSink && !doc.noDraw && !doc.holdFlag.load() && RunThreadCount(doc) > 1 &&
       !doc.threadedRun.load())
     DrainCurveRing(doc, context->contextIndex, -1, 2, 1);
+  CriticalSectionGuard hold(kCsPlotDrawing);
   if (doc.plotSink) doc.plotSink->CaseFlushed(context);
 }
 

@@ -42,12 +42,16 @@ bool OutputStarted(const CG2DDoc& doc, const CThread& context);
 std::atomic<int>& DigitalChangeFlag();
 
 // Evaluates the X and then the Y axis of every curve (curve -1) or of one
-// curve for the context: the context's point counter rises by one, each
+// curve for the context (a stability run's point first computes its
+// loop-gain values, whose failure is returned at once): the context's point counter rises by one, each
 // axis value goes into the curve's record for the context (complex and
 // real, the real value clamped to +-1e300 except a digital Y) and its plot
 // values. A failure stops the run: 15055 with the stop flag set, reported
 // first ("PLtF": plot view, 1, the row's expression text, the error text)
-// unless the code is 15055 without a text. 0 or 15055 (or the result of
+// unless the code is 15055 without a text. A run point takes a
+// complex-source axis from the curve's auxiliary columns (at the axis's
+// point index); complex-source mode (0x4) evaluates only those axes and
+// reads the others there. 0 or 15055 (or the result of
 // the warning conditions of a run point). An axis whose expression
 // signalled its stop condition, while the document stops on conditions,
 // stops the run the same way without a message.
@@ -65,7 +69,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
 
 // Registers the live path with the engine's run loops: a document with a
 // sink stores its run points through StorePlotPoint and flushes its
-// held-back points at the end of each case.
+// held-back points at the end of each case; every run starts through
+// StartPlotting.
 void InstallLivePlotting();
 
 // A case whose run starts where its output starts keeps an empty first
@@ -77,7 +82,10 @@ void InstallLivePlotting();
 // extents.
 void InterpolateLastPoint(CG2DDoc& doc, CThread* context, int curve);
 
-// After a point was stored: the record is marked stored and, for an analog
+// After a point was stored: an AC-type 2D plot keeps the point's complex X
+// and Y and their real values in the curve's auxiliary columns; then the
+// record is marked stored, a digital curve keeps the run's independent
+// variable in its third column (the first auxiliary one) and, for an analog
 // curve with an X column of its own, the run's independent variable goes
 // into the document's shared column 0 (not with the auxiliary-store switch,
 // nor while curves are computed again).

@@ -315,6 +315,19 @@ int TogglePlotOption(CAPDoc& doc, int command) {
   return 1;
 }
 
+bool EditPlotFont(CAPDoc& doc, const std::function<bool(FontDesc& font)>& editFont) {
+  if (!editFont) return false;
+  if (doc.CountSelected(4, nullptr) > 0) return doc.ChangeObjectFont(editFont);
+  FontDesc font = doc.documentFont;
+  if (!editFont(font)) return false;
+  // Texts measured with the old font no longer fit the curves' pixels.
+  for (PlotWaveform& c : doc.Records()) FreePlotCurveBuffers(&c);
+  doc.documentFont = font;
+  doc.NotifyChanged();
+  doc.InvalidateViews(-1, true);
+  return true;
+}
+
 int SetCurveColour(CAPDoc& doc, int curve, int command) {
   if (!HasCurves(doc) || curve < 0 || curve >= doc.recordCount) return 0;
   const bool line =

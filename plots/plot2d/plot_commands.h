@@ -113,6 +113,13 @@ std::int32_t* PlotOptionField(CAPDoc& doc, int command);
 // limits row, or its performance row). 1 when it changed.
 int SetCurveColour(CAPDoc& doc, int curve, int command);
 
+// Command 17452: with graphic objects selected the dialog edits their font
+// (one "Change Font" undo step); otherwise it edits a copy of the document
+// font, which on OK becomes the document font (the curves' pixel copies
+// freed, the document told of the edit, its views invalidated). false when
+// cancelled.
+bool EditPlotFont(CAPDoc& doc, const std::function<bool(FontDesc& font)>& editFont);
+
 // Enable and check state of a command in the view's menus.
 struct PlotCommandState {
   bool enabled = false;

@@ -16,6 +16,7 @@
 #include "core/errors/result_codes.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/devices/source_records.h"
 #include "engine/documents/plot_mapping.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_opcodes.h"
@@ -229,6 +230,11 @@ TEST_F(LivePlottingTest, DisplayReductionKeepsEveryTenthPointAndTheLast) {
 // (reduction, drawing, the case's end), without one every point plainly.
 TEST_F(LivePlottingTest, TheRunLoopsStoreThroughTheLivePathWhenDrawn) {
   InstallLivePlotting();
+  // A run starts through the consistency check and the sink's run start.
+  doc.plottingStarted = 0;
+  EXPECT_EQ(LivePlotting().runStarting(doc, &context[0]), 0);
+  EXPECT_EQ(sink.begun, 1);
+  EXPECT_EQ(doc.plottingStarted, 1);
   doc.displayReduction = 10;
   auto run = [&](int points) {
     for (int p = 1; p <= points; ++p) {
@@ -351,6 +357,64 @@ TEST_F(LivePlottingTest, EvaluationValuesAreClampedAndFollowTheRun) {
   ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], 1, 0), 0);
   EXPECT_DOUBLE_EQ(c.contexts[0].plotX, 1234);
   EXPECT_DOUBLE_EQ(GetRunXValue(doc, context[0]), 1234);
+}
+
+// An AC-type point keeps its complex X and Y and their real values in the
+// curve's auxiliary columns; a complex-source axis is read back from there
+// on a run point, and complex-source mode evaluates it and reads the other.
+TEST_F(LivePlottingTest, ComplexValuesGoToTheAuxiliaryColumnsAndBack) {
+  doc.analysisKind = kAnalysisAC;
+  doc.pointStore.columnCount = 10;
+  ASSERT_EQ(doc.pointStore.Setup(0, 0, 0), 0);
+  PlotWaveform& c = doc.plotRecords[0];
+  for (int k = 0; k < 6; ++k) c.auxColumns[k] = 4 + k;
+  CurveRunState& r = c.contexts[0];
+  r.xValue = {3, 4};
+  r.yValue = {-6, 8};
+  StoreAuxiliaryColumns(doc, &context[0], 0, 2);
+  // X re, X real, Y real, X im, Y re, Y im.
+  const double kept[6] = {3, 5, 10, 4, -6, 8};
+  for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(Stored(0, 4 + k, 2), kept[k]) << "column " << 4 + k;
+
+  r.x->pointIndex = r.y->pointIndex = 2;
+  context[0].time = 7;
+  c.complexSource[1] = 1;
+  ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], 0, 0), 0);
+  EXPECT_DOUBLE_EQ(r.plotX, 7);  // evaluated
+  EXPECT_DOUBLE_EQ(r.yValue.re, -6);
+  EXPECT_DOUBLE_EQ(r.yValue.im, 8);
+  EXPECT_DOUBLE_EQ(r.plotY, 10);
+  ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], 0, kEvalComplexSource), 0);
+  EXPECT_DOUBLE_EQ(r.xValue.re, 3);
+  EXPECT_DOUBLE_EQ(r.xValue.im, 4);
+  EXPECT_DOUBLE_EQ(r.plotX, 5);
+  EXPECT_DOUBLE_EQ(r.plotY, 7);  // evaluated
+
+  // Other runs keep no auxiliary values; a digital curve keeps the time in
+  // its third column.
+  doc.analysisKind = kAnalysisTransient;
+  r.xValue = {1, 0};
+  StoreAuxiliaryColumns(doc, &context[0], 0, 2);
+  EXPECT_DOUBLE_EQ(Stored(0, 4, 2), 3);
+  c.digital = 1;
+  context[0].time = 0.25;
+  StoreAuxiliaryColumns(doc, &context[0], 0, 2);
+  EXPECT_DOUBLE_EQ(Stored(0, 4, 2), 0.25);
+}
+
+// A stability run's point keeps its loop-gain values before the curves
+// read them; a point read again keeps nothing.
+TEST_F(LivePlottingTest, AStabilityPointFirstKeepsItsLoopGainValues) {
+  CLoopGainProbeRecord probe;  // every pin at ground
+  context[0].loopGain.probe = &probe;
+  context[0].currentBranch = 0;
+  context[0].ac.frequency = 1e3;
+  doc.analysisKind = kAnalysisStability;
+  ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], -1, 0), 0);
+  ASSERT_EQ(EvaluateCurvePoint(doc, &context[0], -1, kEvalReRead), 0);
+  ASSERT_EQ(doc.stabilityBranches.size(), 1u);
+  EXPECT_EQ(doc.stabilityBranches[0].frequency, std::vector<double>{1e3});
+  context[0].loopGain.probe = nullptr;
 }
 
 TEST_F(LivePlottingTest, AFailedEvaluationIsToldOnceWithTheRowTextAndStopsTheRun) {

@@ -167,6 +167,30 @@ TEST_F(PlotCommandsTest, CurveColoursComeFromThePalette) {
   EXPECT_EQ(SetCurveColour(doc, 0, kCmdCurveLineColorFirst + 64), 0);  // 19864: no colour command
 }
 
+// The font command edits the selected objects' font when there are any,
+// else the document font, whose change frees the curves' pixel copies.
+TEST_F(PlotCommandsTest, TheFontCommandEditsTheObjectsOrTheDocumentFont) {
+  auto taller = [](FontDesc& f) { return f.height = 21, true; };
+  const FontDesc before = doc.documentFont;
+  EXPECT_FALSE(EditPlotFont(doc, [](FontDesc& f) { return f.height = 9, false; }));
+  EXPECT_EQ(doc.documentFont.height, before.height);
+  doc.plotRecords[0].caches[0] = std::make_unique<std::vector<CurveCacheEntry>>(1);
+  doc.plotRecords[0].caches[0]->front().pixels = {1, 2, 3, 4};
+  ASSERT_TRUE(EditPlotFont(doc, taller));
+  EXPECT_EQ(doc.documentFont.height, 21);
+  EXPECT_EQ(doc.documentFont.face, before.face);
+  EXPECT_TRUE(doc.plotRecords[0].caches[0]->front().pixels.empty());
+
+  PlotGraphicObject* text = doc.NewGraphicObject();
+  ASSERT_NE(text, nullptr);
+  text->objectKind = kObjText;
+  text->recordIndex = 0;
+  text->flags |= kObjSelected;
+  ASSERT_TRUE(EditPlotFont(doc, [](FontDesc& f) { return f.height = 30, true; }));
+  EXPECT_EQ(text->font.height, 30);
+  EXPECT_EQ(doc.documentFont.height, 21);
+}
+
 TEST_F(PlotCommandsTest, UpdateHandlersFollowTheRunAndTheSelection) {
   PlotCommandContext ctx;
   // Without plotted points the drawing commands are grey.

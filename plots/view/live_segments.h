@@ -30,6 +30,15 @@ struct LiveView {
 using LivePlottingTest = bool (*)();
 void SetLivePlottingTest(LivePlottingTest test);
 
+// Whether the view draws the curve's segments while the run goes on: its
+// document draws and does not hold its drawing, live plotting is on, the
+// curve is plotted live, not polar, visible and on the view's page.
+bool ViewDrawsLiveCurve(const CAPView& view, int curve);
+// One segment of a curve between two pixel points of the view's panel,
+// drawn on the context (the plot lock taken for it).
+void DrawLiveSegment(CDrawContext& ctx, CAPView& view, int counter, int curve, int branch, bool last, int x0,
+                     int y0, int x1, int y1);
+
 // Draws the segment from each view's previous to its current point (counter:
 // the run context's point counter; last: the branch's final point). Nothing
 // for a document that does not draw or holds its drawing, while live

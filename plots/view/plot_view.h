@@ -40,6 +40,11 @@ struct GridLineState {
   std::vector<int> path;  // collected segments (x1, y1, x2, y2) with usePath
 };
 
+// The read-out title followed by the X column's unit, and the alignment
+// of the titles (right in their column, unclipped, no prefix).
+inline constexpr int kReadoutTitleMagnitude = 13594;
+inline constexpr unsigned kReadoutTitleFormat = 2306;
+
 // One incremental segment of a curve during a run.
 struct CurveSegment {
   int counter = 0;  // point counter of the run context
@@ -198,6 +203,15 @@ class CAPView {
   // the current curve's plot are erased before and drawn after, inside the
   // document's view-drawing bracket.
   void ToggleCursorOption(CDrawContext* ctx, std::int32_t* option);
+
+  // The read-out titles of a plot above its curve labels: drawn with the
+  // view's font on the context, or (sink given) appended as text, each
+  // title after a tab and each row ended by CR LF. Nothing for hidden
+  // curves and in thumbnail views.
+  void DrawLabelHeader(CDrawContext* ctx, int curve, std::string* sink);
+  // A read-out column's width: the curve's plot width over 5 (over 7 on
+  // polar and Smith charts).
+  int ReadoutColumnWidth(const PlotWaveform& curve) const;
 
   // Labels (part 0 X, 1 Y).
   void DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOuts, std::string* sink);

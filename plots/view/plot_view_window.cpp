@@ -1,17 +1,24 @@
 #include "plots/view/plot_view_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "core/services/clipboard_text.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/run_threads.h"
+#include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/live_plotting.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/view/live_segments.h"
 #include "plots/view/view_layout_host.h"
 
 namespace orvx {
@@ -58,7 +65,10 @@ std::string CurveLabelsText(CAPView& view, const std::function<std::string(int p
         if (c.hidden || c.compactPlot != plot || (paged && c.pageIndex != page)) continue;
         if (first < 0) {
           first = i;
-          if (header) text += header(plot);
+          if (header)
+            text += header(plot);
+          else
+            view.DrawLabelHeader(nullptr, i, &text);
         }
         view.DrawCurveLabel(ctx, i, 1, 1, &text);
       }
@@ -72,9 +82,65 @@ std::string CurveLabelsText(CAPView& view, const std::function<std::string(int p
 
 CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
   setMouseTracking(true);
+  // The window draws its 2D plot's run as it goes, unless something else
+  // already takes the document's points.
+  auto* plot = dynamic_cast<CG2DDoc*>(document);
+  if (plot && plot->kind == kKindPlot2D && !plot->plotSink) {
+    sinkDocument_ = plot;
+    liveSink_.document = plot;
+    CriticalSectionGuard hold(kCsPlotDrawing);
+    plot->plotSink = &liveSink_;
+  }
+  QObject::connect(&liveTimer_, &QTimer::timeout, this, [this] { PumpLiveRun(); });
+  liveTimer_.start(kLiveIntervalMs);
 }
 
-CPlotViewWnd::~CPlotViewWnd() = default;
+CPlotViewWnd::~CPlotViewWnd() {
+  liveTimer_.stop();
+  if (sinkDocument_) {
+    CriticalSectionGuard hold(kCsPlotDrawing);
+    if (sinkDocument_->plotSink == &liveSink_) sinkDocument_->plotSink = nullptr;
+  }
+}
+
+int CPlotViewWnd::PumpLiveRun() {
+  CG2DDoc* plot = sinkDocument_;
+  if (!plot || plot->plotSink != &liveSink_) return 0;
+  int drained = 0;
+  // Only a threaded run leaves its rings to this thread; otherwise the run
+  // thread reads them itself.
+  if (plot->threadedRun.load() && plot->plotRecords && !plot->noDraw) {
+    std::size_t contexts = 0;
+    for (int i = 0; i < plot->recordTotal; ++i) contexts = std::max(contexts, plot->plotRecords[i].contexts.size());
+    for (std::size_t k = 0; k < contexts; ++k)
+      drained += DrainCurveRing(*plot, static_cast<int>(k), -1, RingDrawThreshold(), 0);
+  }
+  if (liveSink_.HasPending()) {
+    liveRepaint_ = true;
+    update();
+  }
+  return drained;
+}
+
+int CPlotViewWnd::DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments) {
+  int drawn = 0;
+  const int p = view.panel;
+  if (p < 0 || p >= kPlotPanels) return 0;
+  for (const LiveSegmentValues& s : segments) {
+    if (!ViewDrawsLiveCurve(view, s.curve)) continue;
+    const PlotWaveform& c = view.doc->plotRecords[s.curve];
+    DrawLiveSegment(ctx, view, s.number, s.curve, s.branch, s.last != 0, ValueToPixel(c, p, 0, s.x0),
+                    PlotMapValue(c, nullptr, p, 1, s.y0), ValueToPixel(c, p, 0, s.x1),
+                    PlotMapValue(c, nullptr, p, 1, s.y1));
+    ++drawn;
+  }
+  return drawn;
+}
+
+int CPlotViewWnd::DrawLiveSegments(CDrawContext& ctx) {
+  bool redraw = false;
+  return DrawSegments(ctx, liveSink_.Take(&redraw));
+}
 
 bool CPlotViewWnd::InputRefused() const {
   return !view.doc || PlotInputRefused(*view.doc, runInProgress(), runPaused());
@@ -119,6 +185,10 @@ bool CPlotViewWnd::OnCommand(int id) {
       ThumbnailWindow::Refresh();
       break;
     }
+    case kCmdPlotFont:
+      // The document's after-edit update invalidates every view.
+      if (!EditPlotFont(*doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); })) return true;
+      break;
     case kCmdCursorToClipboard: {
       const std::string text = CurveLabelsText(view);
       CopyTextToClipboard(text.c_str(), text.size());
@@ -170,6 +240,61 @@ bool CPlotViewWnd::OnLButtonDown(QPoint /*point*/) {
     return false;
   }
   return true;
+}
+
+CPlotViewWnd::RightButton CPlotViewWnd::OnRButtonDown(QPoint point, Qt::KeyboardModifiers modifiers,
+                                                      bool leftHeld) {
+  CAPDoc* doc = view.doc;
+  if (!doc || runInProgress()) return kRightNothing;
+  const int curve = curveAt(point);
+  if (curve >= 0 && curve < doc->recordCount) {
+    doc->SaveScaleUndo("Panning");
+    if ((modifiers & Qt::AltModifier) && placeRightCursor) placeRightCursor(point);
+    panCurve_ = curve;
+    panFrom_ = point;
+    if (isVisible()) grabMouse();
+    return kRightPanning;
+  }
+  if (view.cursorMode) {
+    const int hit = labelAt(point, true);
+    if (hit >= 0 && hit < doc->recordCount) {
+      view.SelectCurve(nullptr, hit, leftHeld ? 0 : 1, false, true);
+      update();
+      return kRightCursor;
+    }
+  }
+  return labelAt(point, false) >= 0 ? kRightMenu : kRightNothing;
+}
+
+bool CPlotViewWnd::OnPanMove(QPoint point) {
+  if (!Panning() || !view.doc || point == panFrom_) return false;
+  const int changed = DragPan(*view.doc, view.panel, panCurve_, {panFrom_.x(), panFrom_.y()},
+                              {point.x(), point.y()});
+  panFrom_ = point;
+  if (changed) {
+    ThumbnailWindow::Refresh();
+    update();
+  }
+  return changed != 0;
+}
+
+void CPlotViewWnd::OnRButtonUp() {
+  if (InputRefused() || !Panning()) return;
+  EndPanning();
+}
+
+void CPlotViewWnd::EndPanning() {
+  panCurve_ = -1;
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+}
+
+void CPlotViewWnd::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && Panning()) {
+    EndPanning();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 std::unique_ptr<QMenu> CPlotViewWnd::BuildContextMenu(QPoint point) {
@@ -232,8 +357,24 @@ void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
 void CPlotViewWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CPainterDC device(&painter);
-  CDrawContext ctx(&device);
-  view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+  // A paint for new run segments adds them to the image; any other paint
+  // (and a run's start) draws the whole view again from the stored points.
+  bool redraw = false;
+  const std::vector<LiveSegmentValues> segments = liveSink_.Take(&redraw);
+  const bool incremental = std::exchange(liveRepaint_, false) && !redraw && image_.Width() == width() &&
+                           image_.Height() == height();
+  if (!incremental) {
+    if (view.doc) view.doc->documentFont.ToLogFont(&view.font);
+    image_.Resize(width(), height(), view.backgroundColour);
+    image_.Draw([&](CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); });
+  }
+  // Segments not stored (before the output start) show until the next
+  // full paint; the stored ones are drawn again by it.
+  image_.Draw([&](CDrawContext& ctx) { DrawSegments(ctx, segments); });
+  if (!image_.Present(device, 0, 0)) {
+    CDrawContext ctx(&device);
+    view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+  }
 }
 
 void CPlotViewWnd::wheelEvent(QWheelEvent* event) {
@@ -248,14 +389,24 @@ void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     OnLButtonDown(point);
   } else if (event->button() == Qt::RightButton) {
-    if (auto menu = BuildContextMenu(point))
-      if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
+    const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
+    if (OnRButtonDown(point, event->modifiers(), leftHeld) == kRightMenu)
+      if (auto menu = BuildContextMenu(point))
+        if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
   }
 }
 
 void CPlotViewWnd::mouseMoveEvent(QMouseEvent* event) {
   if (InputRefused()) return;
+  if (Panning() && (event->buttons() & Qt::RightButton)) {
+    OnPanMove(event->position().toPoint());
+    return;
+  }
   OnSetCursor(event->position().toPoint());
+}
+
+void CPlotViewWnd::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) OnRButtonUp();
 }
 
 // ---- the thumbnail window

@@ -1,11 +1,15 @@
 // The window of an analysis plot view (Qt): the mouse (refused while a run
 // goes on unpaused), the wheel (zoom with Ctrl held), the curve context
 // menu, the prompts over curve labels and the routing of the view's
-// commands to their document logic (plots/plot2d/plot_commands.h); and the
-// program's one thumbnail window. Only the user-interface thread uses them.
+// commands to their document logic (plots/plot2d/plot_commands.h), and the
+// live drawing of a run: the window is its 2D plot document's sink, drains
+// the curves' rings on a timer and draws the new segments onto its image;
+// and the program's one thumbnail window. Only the user-interface thread
+// uses them.
 #pragma once
 
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -13,13 +17,15 @@
 
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/thumbnail.h"
+#include "plots/view/plot_backing_store.h"
 #include "plots/view/plot_view.h"
+#include "plots/view/view_plot_sink.h"
 
 namespace orvx {
 
 // Command 17200's text: per page and plot, each visible curve's label line
-// with its cursor read-outs (after the plot's read-out header, when the
-// cursor layer gives one), then the plot's X-label line and a blank line.
+// with its cursor read-outs (after the plot's read-out header: the view's
+// unless one is given), then the plot's X-label line and a blank line.
 // The thumbnail view gives its one plot.
 std::string CurveLabelsText(CAPView& view, const std::function<std::string(int plot)>& header = {});
 
@@ -58,11 +64,35 @@ class CPlotViewWnd : public QWidget {
   bool OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point);
   // The left button: false (and the analysis windows told) when refused.
   bool OnLButtonDown(QPoint point);
+  // The right button (nothing during a run, paused or not): on a curve of
+  // the page the ranges are saved ("Panning") and panning starts (with Alt
+  // the right cursor goes to the nearest point first); in cursor mode an
+  // alternate label gives its curve to the right cursor (to the left one
+  // with the left button held); else a label hit asks for the curve menu.
+  enum RightButton { kRightNothing, kRightPanning, kRightCursor, kRightMenu };
+  RightButton OnRButtonDown(QPoint point, Qt::KeyboardModifiers modifiers, bool leftHeld);
+  // A move while panning drags the ranges of the panned curve's plot.
+  bool OnPanMove(QPoint point);
+  // The right button's release ends panning (refused during an unpaused run).
+  void OnRButtonUp();
+  bool Panning() const { return panCurve_ >= 0; }
+  // With Alt held, the right cursor to the data point nearest a click.
+  std::function<void(QPoint)> placeRightCursor;
   // The curve context menu at a client point: null when no label is hit or
   // a run is in progress. Each action's data is its command id.
   std::unique_ptr<QMenu> BuildContextMenu(QPoint point);
   // The prompt over a label (0: none, the cursor stays as it is).
   int OnSetCursor(QPoint point);
+
+  // The live run (the timer's step): a threaded run's rings drained into
+  // the sink and, when new segments wait, a repaint asked for. Returns the
+  // number of segments drained.
+  int PumpLiveRun();
+  // The segments waiting in the sink drawn on the context (the view's
+  // panel); the number drawn.
+  int DrawLiveSegments(CDrawContext& ctx);
+  // How often the timer drains while the window exists.
+  static constexpr int kLiveIntervalMs = 30;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -70,10 +100,23 @@ class CPlotViewWnd : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // Esc ends a pan.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool InputRefused() const;
   bool HasPlottedPoints() const;
+  int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);
+  void EndPanning();
+
+  ViewPlotSink liveSink_;
+  CG2DDoc* sinkDocument_ = nullptr;  // the document this window is the sink of
+  QTimer liveTimer_;
+  PlotBackingStore image_;
+  bool liveRepaint_ = false;  // the next paint only adds the new segments
+  int panCurve_ = -1;          // the curve a right-button pan drags (-1: none)
+  QPoint panFrom_;
 };
 
 // The program's one thumbnail window: a small floating window over the

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <vector>
 
+#include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/plot_coordinates.h"
 
@@ -90,8 +91,84 @@ TEST_F(PlotViewWindowTest, CurveTextListsEachPlotsLabelsWithTheirReadOuts) {
   ASSERT_NE(second, std::string::npos) << text;
   EXPECT_NE(text.find("\r\nT\t"), std::string::npos);
   EXPECT_EQ(text.substr(second - 4, 4), "\r\n\r\n");
+  // Without a header of its own the text takes the view's read-out titles.
+  EXPECT_EQ(CurveLabelsText(window->view).rfind("\tLeft\tRight\tDelta\tSlope\r\nV(1)\t", 0), 0u);
   doc.plotRecords[0].hidden = doc.plotRecords[1].hidden = 1;
   EXPECT_EQ(CurveLabelsText(window->view), "");
+}
+
+// The read-out titles as text and drawn: four columns of a fifth of the
+// plot's width on a rectangular plot, two rows on a chart.
+TEST_F(PlotViewWindowTest, ReadOutTitlesAreWrittenAndDrawnByColumn) {
+  PlotWaveform& c = doc.plotRecords[0];
+  c.panelRects[0][0] = 40, c.panelRects[0][2] = 540;
+  c.layout[0].labelY = 200;
+  CAPView& view = window->view;
+  view.lineHeight = 15;
+  std::string text;
+  view.DrawLabelHeader(nullptr, 0, &text);
+  EXPECT_EQ(text, "\tLeft\tRight\tDelta\tSlope\r\n");
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  view.DrawLabelHeader(&ctx, 0, nullptr);
+  std::vector<std::string> texts;
+  for (const std::string& call : dc.calls)
+    if (call.rfind("DrawText ", 0) == 0) texts.push_back(call);
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_NE(texts[0].find("Left"), std::string::npos);
+  EXPECT_NE(texts[0].find("141,185"), std::string::npos) << texts[0];  // L + w + 1, T0 - H
+  EXPECT_NE(texts[3].find("441,185"), std::string::npos) << texts[3];
+  c.plotKind = kPlotSmith;
+  text.clear();
+  view.DrawLabelHeader(nullptr, 0, &text);
+  EXPECT_EQ(text,
+            "\tLeft Cursor\t\t\tRight Cursor\t\t\r\n\tMagnitude\tZ\tG\tMagnitude\tZ\tG\r\n");
+  // Nothing for a hidden curve or in the thumbnail.
+  text.clear();
+  view.thumbnail = true;
+  view.DrawLabelHeader(nullptr, 0, &text);
+  EXPECT_EQ(text, "");
+}
+
+// The right button pans from a curve, gives a label's curve to a cursor
+// in cursor mode, or asks for the curve menu over a label; never during a
+// run.
+TEST_F(PlotViewWindowTest, TheRightButtonPansFromACurveOrAsksForTheMenu) {
+  for (int i = 0; i < 2; ++i) {
+    PlotWaveform& c = doc.plotRecords[i];
+    c.panelRects[0][0] = 100, c.panelRects[0][1] = 0, c.panelRects[0][2] = 500, c.panelRects[0][3] = 200;
+    ComputeAxisMapping(c, 0, 0, 400, 500);  // 50 pixels per X unit
+    ComputeAxisMapping(c, 0, 1, 200, 0);
+  }
+  window->curveAt = [](QPoint p) { return p.x() >= 100 ? 0 : -1; };
+  EXPECT_EQ(window->OnRButtonDown({200, 100}, Qt::NoModifier, false), CPlotViewWnd::kRightPanning);
+  EXPECT_TRUE(window->Panning());
+  EXPECT_TRUE(window->OnPanMove({250, 100}));
+  for (int i = 0; i < 2; ++i) {  // the whole plot moves with the pointer
+    EXPECT_DOUBLE_EQ(doc.plotRecords[i].rangeLow[0], -1);
+    EXPECT_DOUBLE_EQ(doc.plotRecords[i].rangeHigh[0], 7);
+    EXPECT_DOUBLE_EQ(doc.plotRecords[i].rangeLow[1], 0);
+  }
+  window->OnRButtonUp();
+  EXPECT_FALSE(window->Panning());
+  EXPECT_FALSE(window->OnPanMove({300, 100}));
+
+  // Over a label: the menu; in cursor mode an alternate label's curve goes
+  // to the right cursor, or to the left one with the left button held.
+  EXPECT_EQ(window->OnRButtonDown({10, 10}, Qt::NoModifier, false), CPlotViewWnd::kRightMenu);
+  window->view.cursorMode = true;
+  window->labelAt = [](QPoint p, bool alternate) { return alternate && p.x() < 50 ? 1 : -1; };
+  doc.leftCursorCurve = doc.rightCursorCurve = 0;
+  EXPECT_EQ(window->OnRButtonDown({10, 10}, Qt::NoModifier, false), CPlotViewWnd::kRightCursor);
+  EXPECT_EQ(doc.rightCursorCurve, 1);
+  EXPECT_EQ(doc.leftCursorCurve, 0);
+  EXPECT_EQ(window->OnRButtonDown({10, 10}, Qt::NoModifier, true), CPlotViewWnd::kRightCursor);
+  EXPECT_EQ(doc.leftCursorCurve, 1);
+
+  window->runInProgress = [] { return true; };
+  window->runPaused = [] { return true; };
+  EXPECT_EQ(window->OnRButtonDown({200, 100}, Qt::NoModifier, false), CPlotViewWnd::kRightNothing);
+  EXPECT_FALSE(window->Panning());
 }
 
 TEST_F(PlotViewWindowTest, TheWheelZoomsOnlyWithCtrlAndNotDuringARun) {
