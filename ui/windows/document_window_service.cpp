@@ -179,6 +179,13 @@ CMDIView* OpenCircuitWindow(const std::string& path, int* result) {
   int code = 0;
   CCirDoc* doc = OpenCircuitDocument(path.c_str(), 0, &code);
   if (result) *result = code;
+  if (!doc && code == kErrUnknownVersion) {
+    // Not a schematic of a known version: a SPICE deck named ".cir", which
+    // opens (and runs) as a text document.
+    CTxtDoc* text = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
+    if (result) *result = code;
+    return text ? text->view : nullptr;
+  }
   if (!doc) return nullptr;
   auto* host = dynamic_cast<CCirHostView*>(CreateFrameAndView(doc, path.c_str()));
   if (!host) {

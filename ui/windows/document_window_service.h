@@ -53,7 +53,9 @@ class DocumentWindowService : public IWindowService {
 };
 
 // Opens a circuit file into a new circuit window (shown and active); its
-// view, or null after the read's report (*result: the read's code).
+// view, or null after the read's report (*result: the read's code). A file
+// that is no schematic of a known version (a SPICE deck named ".cir") opens
+// in a text window instead.
 CMDIView* OpenCircuitWindow(const std::string& path, int* result = nullptr);
 
 // The save question of a modified circuit whose window closes (the file

@@ -115,24 +115,30 @@ TEST_F(DocumentWindowServiceTest, MainWindowCloseAsksAboutAModifiedCircuit) {
   views.host.area = &area;
 }
 
+// A SPICE deck opens in a text window, also when its ".cir" name makes it
+// look like a schematic (the reader finds no known version in it).
 TEST_F(DocumentWindowServiceTest, SpiceTextOpensInTextWindow) {
   const std::string path = folder.Write("filter.cir", "* filter\r\nR1 1 0 1k\r\n.END\r\n");
-  CMDIView* view = OpenDocumentOfKind(path, kKindSpiceText);
-  auto* text = dynamic_cast<CTxtView*>(view);
-  ASSERT_NE(text, nullptr);
-  ASSERT_NE(text->CurrentEditor(), nullptr);
-  EXPECT_NE(text->CurrentEditor()->GetText().find("R1 1 0 1k"), std::string::npos);
-  ASSERT_EQ(area.subWindowList().size(), 1);
-  EXPECT_NE(dynamic_cast<CTxtFrame*>(area.subWindowList().front()), nullptr);
-  CTxtDoc* doc = text->TextDocument();
-  EXPECT_TRUE(Listed(doc));
-  // Its window's end is the document's end: nothing points at the gone view.
-  delete area.subWindowList().front();
-  EXPECT_FALSE(Listed(doc));
+  for (int kind : {kKindSpiceText, kKindCircuit}) {
+    SCOPED_TRACE(kind);
+    CMDIView* view = OpenDocumentOfKind(path, kind);
+    auto* text = dynamic_cast<CTxtView*>(view);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->CurrentEditor(), nullptr);
+    EXPECT_NE(text->CurrentEditor()->GetText().find("R1 1 0 1k"), std::string::npos);
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_NE(dynamic_cast<CTxtFrame*>(area.subWindowList().front()), nullptr);
+    CTxtDoc* doc = text->TextDocument();
+    EXPECT_TRUE(Listed(doc));
+    // Its window's end is the document's end: nothing points at the gone view.
+    delete area.subWindowList().front();
+    EXPECT_FALSE(Listed(doc));
+  }
+  EXPECT_TRUE(reports.dialogs.empty() && reports.errorWindow.empty()) << "15021 is never reported";
 }
 
 TEST_F(DocumentWindowServiceTest, UnreadableFileLeavesNoWindow) {
-  const std::string garbage = folder.Write("bad.cir", std::string("\x01\x02\x03 not a circuit"));
+  const std::string garbage = folder.Write("bad.cir", "5.00\r\nnot the product line\r\n");
   for (const std::string& path : {folder.Path("missing.cir"), garbage}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(OpenDocumentOfKind(path, kKindCircuit), nullptr);
