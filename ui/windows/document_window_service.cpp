@@ -9,6 +9,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "core/errors/result_codes.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/view_host.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -16,6 +17,7 @@
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
+#include "ui/windows/schematic_run.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -33,6 +35,11 @@ class CCirFrame : public CMDIFrame {
   void closeEvent(QCloseEvent* event) override {
     auto* host = dynamic_cast<CCirHostView*>(view);
     CCirDoc* doc = host ? host->CircuitDocument() : nullptr;
+    // A run works on the schematic's parts: the window stays until it ends.
+    if (host && host->RunUnderWay()) {
+      event->ignore();
+      return;
+    }
     if (doc && doc->modified && MayClose()) {
       const int answer = AskToSaveCircuitChanges(doc->pathName);
       if (answer == 0 ||
@@ -58,6 +65,9 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
 CCirHostView::~CCirHostView() {
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
+  // The run document borrows the schematic's parts: it goes before them.
+  if (run_) CloseAndDeleteDocument(run_);
+  run_ = nullptr;
   // The view's detaching reads the document, so it runs while the document
   // is still there; the base destructor's second call then has nothing left.
   OnDestroy();
@@ -67,6 +77,15 @@ CCirHostView::~CCirHostView() {
     if (circuit_->homeList) DocListRemove(circuit_->homeList, circuit_);
     CloseAndDeleteDocument(circuit_);
   }
+}
+
+CSchematicRunDoc* CCirHostView::RunDocument() {
+  if (!run_ && circuit_) run_ = NewSchematicRunDocument(*circuit_);
+  return run_;
+}
+
+bool CCirHostView::RunUnderWay() const {
+  return run_ && CurrentAnalysis().circuitDocument == run_ && ViewHost().RunInProgress();
 }
 
 void CCirHostView::resizeEvent(QResizeEvent* event) {

@@ -14,6 +14,7 @@ namespace orvx {
 
 class CCirDoc;
 class CCirWindowView;
+class CSchematicRunDoc;
 
 // The circuit frame's view: the schematic window fills it. It owns the
 // circuit document it shows unless the frame is closed with the document
@@ -26,6 +27,11 @@ class CCirHostView : public CMDIView {
   CCirDoc* CircuitDocument() const { return circuit_; }
   void KeepDocument() { owns_ = false; }
   void OwnDocument() { owns_ = true; }
+  // The document analyses of this schematic run on, made on first use and
+  // closed with the view; null when it cannot be made (reported).
+  CSchematicRunDoc* RunDocument();
+  // The run document when one was made and its run is under way.
+  bool RunUnderWay() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -35,6 +41,7 @@ class CCirHostView : public CMDIView {
   CCirDoc* circuit_;
   bool owns_;
   CCirWindowView* window_;
+  CSchematicRunDoc* run_ = nullptr;
 };
 
 class DocumentWindowService : public IWindowService {

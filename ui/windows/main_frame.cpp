@@ -46,6 +46,7 @@
 #include "ui/shell/system_info.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/schematic_run.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/statistics_dlg.h"
 
@@ -142,6 +143,7 @@ class FrameCommandLineHost : public CommandLineHost {
   // The document of the topmost circuit or text window when it can run.
   static CCTDoc* TopDocument() {
     CMDIView* view = GetTopDocView();
+    if (auto* schematic = dynamic_cast<CCirHostView*>(view)) return schematic->RunDocument();
     return view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
   }
 };

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "circuit/cir_thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -22,6 +23,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/tests/blank_circuit_file.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/schematic_run.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/window_hosts.h"
 
@@ -113,6 +115,42 @@ TEST_F(DocumentWindowServiceTest, MainWindowCloseAsksAboutAModifiedCircuit) {
   delete window;
   EXPECT_EQ(GetOpenDocumentList().head, nullptr);
   views.host.area = &area;
+}
+
+// A schematic's analyses run on its run document: each start takes the
+// sections as they are now and borrows the drawn items, which stay the
+// schematic's when the window (and the run document with it) goes.
+TEST_F(DocumentWindowServiceTest, SchematicRunsOnItsDrawingAndKeepsItsItems) {
+  const std::string path = folder.Write("wire.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n\r\n"
+                                        "[Wire]\r\nPxs=32,80,32,160\r\n");
+  auto* host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(path, kKindCircuit));
+  ASSERT_NE(host, nullptr);
+  CCirDoc* doc = host->CircuitDocument();
+  ASSERT_NE(doc->circuit.items.head, nullptr);
+  CSchematicRunDoc* run = host->RunDocument();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(host->RunDocument(), run);  // one per window
+  ASSERT_NE(run->analysisDocs[kAnalysisTransient], nullptr);
+  // A page added after the first start is there at the next one.
+  ASSERT_EQ(run->RunAnalysis(kAnalysisTransient), 0);
+  EXPECT_EQ(CurrentAnalysis().circuitDocument, run);
+  EXPECT_EQ(run->currentAnalysisDoc, run->analysisDocs[kAnalysisTransient]);
+  run->closeallanalysisports(1);
+  ASSERT_GE(doc->circuit.AddPage(0, kPageText, "Extra", false), 0);
+  CCirThread* zero = run->RunCircuit();
+  ASSERT_NE(zero, nullptr);
+  ASSERT_EQ(run->RunAnalysis(kAnalysisTransient), 0);
+  ASSERT_EQ(zero->sectionCount, doc->circuit.sectionCount);
+  EXPECT_EQ(zero->sections[0].pageCount, doc->circuit.sections[0].pageCount);
+  EXPECT_EQ(zero->items.head, doc->circuit.items.head);
+  EXPECT_EQ(run->pathName, path);
+  EXPECT_FALSE(host->RunUnderWay());
+  // The run document goes with the window (ending its analysis mode); the
+  // items go with the schematic.
+  delete area.subWindowList().front();
+  EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+  EXPECT_EQ(CurrentAnalysis().circuitDocument, nullptr);
 }
 
 // A SPICE deck opens in a text window, also when its ".cir" name makes it
