@@ -9,6 +9,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/view_host.h"
 #include "schematic/ctwindow/text_document.h"
@@ -42,8 +43,7 @@ class CCirFrame : public CMDIFrame {
     }
     if (doc && doc->modified && MayClose()) {
       const int answer = AskToSaveCircuitChanges(doc->pathName);
-      if (answer == 0 ||
-          (answer == 1 && (doc->pathName.empty() || SaveCircuitFileCurrent(doc, doc->pathName.c_str(), 0) != 0))) {
+      if (answer == 0 || (answer == 1 && !SaveCircuitWindow(*host))) {
         event->ignore();
         return;
       }
@@ -217,6 +217,46 @@ CMDIView* OpenCircuitWindow(const std::string& path, int* result) {
   host->OwnDocument();  // the window closes it from now on
   g_service.ActivateFrame(host);
   return host;
+}
+
+CMDIView* NewCircuitWindow(const std::string& untitledName) {
+  CCirDoc* doc = NewCircuitDocument();
+  auto* host = doc ? dynamic_cast<CCirHostView*>(CreateFrameAndView(doc, untitledName.c_str())) : nullptr;
+  if (!host) {
+    if (doc) {
+      if (doc->homeList) DocListRemove(doc->homeList, doc);
+      CloseAndDeleteDocument(doc);
+    }
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, untitledName.c_str());
+    return nullptr;
+  }
+  doc->pathName = untitledName;
+  host->OwnDocument();
+  host->untitled = true;
+  g_service.ActivateFrame(host);
+  return host;
+}
+
+bool SaveCircuitWindow(CCirHostView& view) {
+  CCirDoc* doc = view.CircuitDocument();
+  if (!doc) return false;
+  std::string path = doc->pathName;
+  if (view.untitled || path.empty()) {
+    path = AskCircuitSaveName(path);
+    if (path.empty()) return false;
+  }
+  const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
+  if (code) {
+    if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());
+    return false;
+  }
+  if (path != doc->pathName) {
+    doc->pathName = path;
+    doc->SetTitle(path.c_str());
+    g_service.SetViewTitle(&view, path);
+  }
+  view.untitled = false;
+  return true;
 }
 
 void InstallDocumentWindows() {

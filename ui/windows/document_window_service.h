@@ -32,6 +32,8 @@ class CCirHostView : public CMDIView {
   CSchematicRunDoc* RunDocument();
   // The run document when one was made and its run is under way.
   bool RunUnderWay() const;
+  // No file name the user chose yet: saving asks for one.
+  bool untitled = false;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -65,10 +67,26 @@ class DocumentWindowService : public IWindowService {
 // in a text window instead.
 CMDIView* OpenCircuitWindow(const std::string& path, int* result = nullptr);
 
+// A new circuit (its default sections and pages) under the untitled name,
+// in a circuit window shown maximised and active; its view, or null when
+// memory ran out (reported).
+CMDIView* NewCircuitWindow(const std::string& untitledName);
+
+// Saves the circuit of the window: an untitled one asks for its name first
+// (the Save As dialog of circuits, through the file documents' host) and
+// takes it. False when the name was not given or the write failed (the
+// failure reported with the file's name).
+bool SaveCircuitWindow(CCirHostView& view);
+
 // The save question of a modified circuit whose window closes (the file
 // documents' question and its preference, asked through their host): 0 cancel the close, 1 save
 // first, 2 close without saving (also when no question is asked).
 int AskToSaveCircuitChanges(const std::string& pathName);
+
+// The Save As dialog of circuits (through the file documents' host) over
+// the proposed name: the chosen name with the circuit extension when none
+// was typed, or "" when cancelled.
+std::string AskCircuitSaveName(const std::string& proposed);
 
 // The text template, the text pages' editors and the window service, for
 // the program's life; Uninstall puts the headless defaults back.

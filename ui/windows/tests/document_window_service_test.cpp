@@ -8,6 +8,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <filesystem>
 #include <memory>
 
 #include "circuit/cir_thread.h"
@@ -151,6 +152,57 @@ TEST_F(DocumentWindowServiceTest, SchematicRunsOnItsDrawingAndKeepsItsItems) {
   delete area.subWindowList().front();
   EXPECT_EQ(GetOpenDocumentList().head, nullptr);
   EXPECT_EQ(CurrentAnalysis().circuitDocument, nullptr);
+}
+
+// An untitled circuit answering Yes to the save question asks for its
+// name and is saved there (the circuit extension added); cancelling the
+// name keeps the window. Untouched, it gives way to the next file opened.
+TEST_F(DocumentWindowServiceTest, UntitledCircuitAsksForItsNameWhenSaved) {
+  struct NameHost : IIODocumentHost {
+    void SaveAsDialog(CIODoc*, std::string& name, const std::string&, int kind) override {
+      asked.push_back(name);
+      EXPECT_EQ(kind, kKindCircuit);
+      name = answer;
+    }
+    std::string answer;
+    std::vector<std::string> asked;
+  } names;
+  SetIODocumentHost(&names);
+  Preferences().warnings[kWarnFile] = 1;
+  reports.mainWindow = true;
+  reports.dialogAnswer = kAnswerYes;
+
+  auto* host = dynamic_cast<CCirHostView*>(NewCircuitWindow(folder.Path("circuit1.cir")));
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->untitled);
+  CCirDoc* doc = host->CircuitDocument();
+  doc->modified = true;
+  QMdiSubWindow* frame = area.subWindowList().front();
+  EXPECT_FALSE(frame->close()) << "no name given: the window stays";
+  ASSERT_EQ(names.asked.size(), 1u);
+  EXPECT_EQ(names.asked[0], folder.Path("circuit1.cir"));
+  EXPECT_TRUE(doc->modified);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("circuit1.cir")));
+
+  names.answer = folder.Path("amplifier");
+  EXPECT_TRUE(frame->close());
+  const std::string saved = folder.Path("amplifier.CIR");
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_EQ(doc->pathName, saved);
+  EXPECT_FALSE(host->untitled);
+  delete frame;
+  EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+
+  // The untouched start-up circuit closes when a file opens; it asks nothing.
+  CMDIView* startup = NewCircuitWindow(folder.Path("circuit2.cir"));
+  ASSERT_NE(startup, nullptr);
+  SetStartupDoc(startup->Document());
+  QMdiSubWindow* startupFrame = area.subWindowList().front();
+  EXPECT_TRUE(startupFrame->isVisible());
+  ASSERT_NE(OpenDocumentOfKind(saved, kKindCircuit), nullptr);
+  EXPECT_FALSE(startupFrame->isVisible());
+  EXPECT_EQ(names.asked.size(), 2u);
+  EXPECT_EQ(reports.dialogs.size(), 2u);
 }
 
 // A SPICE deck opens in a text window, also when its ".cir" name makes it
