@@ -8,7 +8,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +32,7 @@
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
+#include "platform/gui/virtual_keys.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
@@ -41,6 +44,7 @@
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
+#include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
@@ -297,9 +301,11 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   auto* idle = new QTimer(this);
   connect(idle, &QTimer::timeout, this, [this] { OnIdle(idle_, *idleHost_, 0); });
   idle->start(kIdleIntervalMs);
+  qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
   if (&ViewHost() == this) SetViewHost(nullptr);
   if (g_mainFrame == this) g_mainFrame = nullptr;
 }
@@ -492,6 +498,29 @@ void CMainFrame::SpanAllMonitors() {
                             ToFrameRect(primary->availableGeometry()), primary->geometry().width());
   showNormal();
   setGeometry(ToQRect(rect));
+}
+
+bool CMainFrame::RunInProgress() { return RunFlags().runActive.load() != 0; }
+
+bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
+  const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
+  const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode());
+  return command != 0 && OnCommand(command);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* window = widget ? widget->window() : nullptr;
+    const bool seen = event == lastKey_ && key->timestamp() == lastKeyTime_;
+    if (!seen && window && (window == this || window == CurrentToolDialog())) {
+      lastKey_ = event;
+      lastKeyTime_ = key->timestamp();
+      if (PreTranslateKey(key->key(), key->modifiers())) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::BringMainWindowToFront() {

@@ -25,6 +25,7 @@
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/prefs/preferences_section.h"
+#include "ui/prefs/shortcuts.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
@@ -146,6 +147,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     OpenDocumentOfKind(found, kind);
   };
   const StartupResult loaded = StartupLoad(args, steps);
+  // The shortcut tables of every window kind, with the user's shortcuts read.
+  RebuildAccelerators();
   frame_->CommandLine().analysis = loaded.analysisSwitch;
   CountCommandUse(13400);
   VerboseLog("SetMenuBitmaps\n");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
@@ -17,9 +18,12 @@
 #include "engine/run/run_utilities.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
+#include "ui/commands/command_table.h"
 #include "ui/prefs/preference_options.h"
+#include "ui/prefs/shortcuts.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
+#include "ui/shell/idle_work.h"
 #include "ui/windows/io_view.h"
 
 namespace orvx {
@@ -147,6 +151,26 @@ TEST_F(MainFrameSaveChanges, CloseAllAsksOnceAndClosesEveryDocumentWindow) {
   for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(changed.IsModified(), 0);
   SetSaveChangesDialog(nullptr);
+}
+
+// A key of the main window's shortcut table runs its command before the
+// focused control sees it; a key of no table goes on to the control.
+TEST_F(MainFrameTest, ShortcutKeyRunsTheMainWindowsCommandFirst) {
+  CommandDef fixedSize;
+  fixedSize.id = 19596;  // the 700 x 540 main window
+  fixedSize.windowMask = kShortcutMaskMain;
+  fixedSize.defaultKey1 = fixedSize.key1 = 0x72;  // F3
+  InstallCommandRows({fixedSize});
+  RebuildAccelerators();
+  QWidget* target = frame_.MdiArea()->viewport();
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &other);
+  EXPECT_EQ(frame_.size(), QSize(1000, 800));
+  QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &shortcut);
+  EXPECT_EQ(frame_.size(), QSize(700, 540));
+  InstallCommandTable();
+  RebuildAccelerators();
 }
 
 // Closing while a run is active stops the run as Esc does and asks again
