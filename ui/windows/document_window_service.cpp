@@ -10,7 +10,6 @@
 #include "circuit/file/circuit_file.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
-#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/view_host.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -84,9 +83,7 @@ CSchematicRunDoc* CCirHostView::RunDocument() {
   return run_;
 }
 
-bool CCirHostView::RunUnderWay() const {
-  return run_ && CurrentAnalysis().circuitDocument == run_ && ViewHost().RunInProgress();
-}
+bool CCirHostView::RunUnderWay() const { return run_ && run_->Busy(); }
 
 void CCirHostView::resizeEvent(QResizeEvent* event) {
   CMDIView::resizeEvent(event);

@@ -30,7 +30,7 @@ class CCirHostView : public CMDIView {
   // The document analyses of this schematic run on, made on first use and
   // closed with the view; null when it cannot be made (reported).
   CSchematicRunDoc* RunDocument();
-  // The run document when one was made and its run is under way.
+  // The run document was made and generates or runs (CSchematicRunDoc::Busy).
   bool RunUnderWay() const;
   // No file name the user chose yet: saving asks for one.
   bool untitled = false;

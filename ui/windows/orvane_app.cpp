@@ -35,6 +35,7 @@
 #include "ui/shell/update_test.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/message_pump.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
 #include "ui/windows/window_hosts.h"
@@ -135,6 +136,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
   InstallFileDocumentWindowHosts();
+  InstallWindowKeyPoller();  // long operations keep the windows live and read Esc
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
     if (frame_) frame_->OnHandOver(a);
   });
@@ -233,6 +235,7 @@ int COrvaneApp::ExitInstance() {
   // through are still there.
   if (frame_)
     for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
+  UninstallWindowKeyPoller();
   UninstallFileDocumentWindowHosts();
   FreeEmergencyReserve();
   return 0;

@@ -9,6 +9,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {
@@ -59,6 +60,12 @@ int CSchematicRunDoc::TakeRunCircuit() {
   if (code == 0) return 0;
   ReportMessage(nullptr, 0, "E", code, schematic_.pathName.c_str());
   return kErrAlreadyReported;
+}
+
+bool CSchematicRunDoc::Busy() {
+  CThread* zero = GetDocThread(this);
+  if (zero && zero->generation.generating) return true;
+  return RunFlags().runActive.load() != 0 && CurrentAnalysis().circuitDocument == this;
 }
 
 void CSchematicRunDoc::OnCloseDocument() {

@@ -26,6 +26,9 @@ class CSchematicRunDoc : public CCTDoc {
   int TakeSchematic();
   // Every start takes the schematic first (reported when that fails).
   int TakeRunCircuit() override;
+  // Its circuit is being generated, or its run is under way: the parts it
+  // borrows must stay.
+  bool Busy();
   // Ends analysis mode when it is this document's, then drops the borrowed
   // lists before the base close.
   void OnCloseDocument() override;
