@@ -230,6 +230,7 @@ CMDIView* NewCircuitWindow(const std::string& untitledName) {
   doc->pathName = untitledName;
   host->OwnDocument();
   host->untitled = true;
+  if (CMDIFrame* frame = FrameOf(host)) frame->showMaximized();
   g_service.ActivateFrame(host);
   return host;
 }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QThread>
 #include <QWidget>
 #include <utility>
@@ -16,6 +17,7 @@
 
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "ui/commands/command_table.h"
@@ -24,7 +26,9 @@
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/idle_work.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/window_hosts.h"
 
 namespace orvx {
 namespace {
@@ -171,6 +175,33 @@ TEST_F(MainFrameTest, ShortcutKeyRunsTheMainWindowsCommandFirst) {
   EXPECT_EQ(frame_.size(), QSize(700, 540));
   InstallCommandTable();
   RebuildAccelerators();
+}
+
+// What a user sees of the main window: the eight tool bars along the top,
+// the side panel at the left, the error bar at the bottom, the status bar,
+// and the circuit window of a new circuit maximised in the middle.
+class MainFrameLooks : public QtAppTest {};
+
+TEST_F(MainFrameLooks, GoldenImagesOfTheMainWindowWithItsBars) {
+  GoldenStyleScope style;
+  testing_views::ScopedHost views;
+  {
+    CMainFrame frame(true);
+    views.host.area = frame.MdiArea();
+    InstallFileDocumentWindowHosts();
+    ASSERT_TRUE(frame.CreateStatusBar(true));
+    ASSERT_TRUE(frame.CreatePanel());
+    ASSERT_TRUE(frame.CreateErrorWindow());
+    ASSERT_TRUE(frame.CreateToolBars());
+    frame.resize(640, 420);
+    frame.show();
+    ASSERT_NE(NewCircuitWindow("circuit1.cir"), nullptr);
+    frame.statusBar()->showMessage("Ready");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MatchesGolden(frame.grab().toImage(), "main_frame.png"));
+    for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) delete window;
+    UninstallFileDocumentWindowHosts();
+  }
 }
 
 // Closing while a run is active stops the run as Esc does and asks again
