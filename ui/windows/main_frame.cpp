@@ -25,6 +25,7 @@
 
 #include "core/files/document_files.h"
 #include "core/log/verbose_log.h"
+#include "core/report/did_you_know.h"
 #include "core/report/report_message.h"
 #include "core/utilities/small_texts.h"
 #include "engine/context/documents.h"
@@ -109,6 +110,34 @@ class FrameSaveChangesHost : public SaveChangesHost {
 QRect ToQRect(const FrameRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 FrameRect ToFrameRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
+// The document of the topmost circuit or text window when it can run: a
+// schematic window's run document, a text window's own document.
+CCTDoc* TopRunDocument() {
+  CMDIView* view = GetTopDocView();
+  if (auto* schematic = dynamic_cast<CCirHostView*>(view)) return schematic->RunDocument();
+  return view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
+}
+
+// The state the analysis start commands are enabled by.
+FrameCommandState AnalysisCommandState() {
+  FrameCommandState s;
+  s.noAnalysis = CurrentAnalysis().currentKind < 0;
+  s.autoRun = AutoRunMode() != kAutoRunNone;
+  s.fitting = ViewHost().ModelProgramBusy();
+  CMDIView* view = GetTopDocView();
+  if (auto* schematic = dynamic_cast<CCirHostView*>(view)) {
+    s.topContext = true;
+    s.topIsCircuit = true;
+    if (const CCirDoc* circuit = schematic->CircuitDocument()) s.topDrawingItems = circuit->circuit.items.count;
+  } else if (view && dynamic_cast<CCTDoc*>(view->Document())) {
+    s.topContext = true;
+    s.topIsText = view->Document()->kind == kKindSpiceText;
+  }
+  return s;
+}
+
+int g_tipHarmonicDistortion = 1;
+
 constexpr const char* kToolBarTitles[] = {"File",    "Edit",     "Component", "Windows",
                                           "Options", "Analysis", "Design",    "Help"};
 
@@ -135,21 +164,15 @@ class FrameCommandLineHost : public CommandLineHost {
   void OpenDocumentOfKind(const std::string& path, int kind) override {
     orvx::OpenDocumentOfKind(path, kind);
   }
-  bool HasTopDocumentContext() override { return TopDocument() != nullptr; }
+  bool HasTopDocumentContext() override { return TopRunDocument() != nullptr; }
   void RunCommand(int id) override { frame_.OnCommand(id); }
   // Through the run lifecycle, which reports a start that fails.
   void RunAnalysisOnTopDocument(int analysis) override {
-    if (CCTDoc* doc = TopDocument()) doc->RunAnalysis(analysis);
+    if (CCTDoc* doc = TopRunDocument()) doc->RunAnalysis(analysis);
   }
 
  private:
   CMainFrame& frame_;
-  // The document of the topmost circuit or text window when it can run.
-  static CCTDoc* TopDocument() {
-    CMDIView* view = GetTopDocView();
-    if (auto* schematic = dynamic_cast<CCirHostView*>(view)) return schematic->RunDocument();
-    return view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
-  }
 };
 
 class FrameDropHost : public DropHost {
@@ -358,6 +381,14 @@ bool CMainFrame::OnCommand(int id, int code) {
     setGeometry(rect.x, rect.y, rect.width, rect.height);
     return true;
   }
+  int kind = -1;
+  bool probe = false;
+  if (AnalysisStartCommand(id, &kind, &probe)) {
+    if (!CommandEnabled(id)) return true;
+    if (id == kCmdHarmonicDistortion) ShowDidYouKnowTip(6802, &g_tipHarmonicDistortion);
+    RunAnalysisCommand(TopRunDocument(), id);  // a start that fails is reported there
+    return true;
+  }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
     if (list.addCommand) return false;  // the analysis window's own command
@@ -424,6 +455,9 @@ bool CMainFrame::CommandEnabled(int id) {
     state.plotDocument = analysis.PlotDocumentCurrent();
     return WindowListCommandEnabled(list, state, analysis.WindowsInList(list.list));
   }
+  int kind = -1;
+  bool probe = false;
+  if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
   switch (id) {
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();

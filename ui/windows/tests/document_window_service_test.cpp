@@ -23,6 +23,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/tests/blank_circuit_file.h"
+#include "ui/shell/frame_commands.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/schematic_run.h"
 #include "ui/windows/text_view.h"
@@ -152,6 +153,36 @@ TEST_F(DocumentWindowServiceTest, SchematicRunsOnItsDrawingAndKeepsItsItems) {
   delete area.subWindowList().front();
   EXPECT_EQ(GetOpenDocumentList().head, nullptr);
   EXPECT_EQ(CurrentAnalysis().circuitDocument, nullptr);
+}
+
+// The main window's analysis commands start on the top window's document:
+// a schematic's run document; not again while its analysis is active. The
+// distortion and stability commands need a drawn item.
+TEST_F(DocumentWindowServiceTest, AnalysisCommandsStartOnTheTopSchematic) {
+  CMainFrame main(false);
+  main.show();
+  views.host.area = main.MdiArea();
+  const std::string blank = folder.Path("blank.cir");
+  ASSERT_EQ(testing::WriteBlankCircuitFile(blank), 0);
+  auto* empty = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(blank, kKindCircuit));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(main.CommandEnabled(kCmdTransient));
+  EXPECT_FALSE(main.CommandEnabled(kCmdStability)) << "nothing drawn";
+  EXPECT_FALSE(main.CommandEnabled(kCmdProbeTransient));
+  const std::string wire = folder.Write("wire.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n\r\n"
+                                        "[Wire]\r\nPxs=32,80,32,160\r\n");
+  auto* drawn = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(wire, kKindCircuit));
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_TRUE(main.CommandEnabled(kCmdStability));
+  EXPECT_TRUE(main.OnCommand(kCmdTransient));
+  EXPECT_EQ(CurrentAnalysis().circuitDocument, drawn->RunDocument());
+  EXPECT_EQ(CurrentAnalysis().currentKind, kAnalysisTransient);
+  EXPECT_FALSE(main.CommandEnabled(kCmdAC)) << "an analysis is active";
+  drawn->RunDocument()->closeallanalysisports(1);
+  for (QMdiSubWindow* window : main.MdiArea()->subWindowList()) delete window;
+  EXPECT_EQ(CurrentAnalysis().circuitDocument, nullptr);
+  views.host.area = &area;
 }
 
 // An untitled circuit answering Yes to the save question asks for its
