@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "catalog/program_globals.h"
 #include "core/files/document_files.h"
 #include "core/log/verbose_log.h"
 #include "core/report/did_you_know.h"
@@ -389,6 +390,20 @@ bool CMainFrame::OnCommand(int id, int code) {
     RunAnalysisCommand(TopRunDocument(), id);  // a start that fails is reported there
     return true;
   }
+  if (const int recent = RecentFileIndex(id); recent >= 0) {
+    if (CommandEnabled(id)) OpenRecentFile(recent);
+    return true;
+  }
+  if (const HelpCommand* help = FindHelpCommand(id)) {
+    if (help->kind == HelpCommand::kDocument) {
+      OpenHelpDocument(help->document, kFileTypeDocument);
+      return true;
+    }
+    if (help->kind == HelpCommand::kContext) {
+      Services::Help().ShowHelpContext(id);
+      return true;
+    }
+  }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
     if (list.addCommand) return false;  // the analysis window's own command
@@ -458,6 +473,7 @@ bool CMainFrame::CommandEnabled(int id) {
   int kind = -1;
   bool probe = false;
   if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
+  if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
@@ -473,6 +489,16 @@ bool CMainFrame::CommandEnabled(int id) {
     default:
       return true;
   }
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+  const CRecentList& recent = GetProgramGlobals().RecentList(kRecentFiles);
+  if (index >= recent.size || index >= static_cast<int>(recent.entries.size())) return;
+  const char* entry = recent.entries[static_cast<std::size_t>(index)];
+  if (!entry || !*entry) return;
+  std::string path = entry;
+  const int kind = FindDocumentFile(path, kLookupOpen, -1, 0);
+  OpenDocumentOfKind(path, kind);
 }
 
 void CMainFrame::ToggleWatchWindow() {

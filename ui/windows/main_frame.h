@@ -140,6 +140,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
   const QEvent* lastKey_ = nullptr;
   quint64 lastKeyTime_ = 0;
 
+  // Opens the n-th file of the recent-files list with the kind its name has.
+  void OpenRecentFile(int index);
   void ToggleWatchWindow();
   void TileAnalysisWindows();
   void SpanAllMonitors();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "catalog/program_globals.h"
 #include "circuit/cir_thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "core/services/test_doubles.h"
@@ -23,6 +24,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/tests/blank_circuit_file.h"
+#include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/schematic_run.h"
@@ -157,8 +159,9 @@ TEST_F(DocumentWindowServiceTest, SchematicRunsOnItsDrawingAndKeepsItsItems) {
 
 // The main window's analysis commands start on the top window's document:
 // a schematic's run document; not again while its analysis is active. The
-// distortion and stability commands need a drawn item.
-TEST_F(DocumentWindowServiceTest, AnalysisCommandsStartOnTheTopSchematic) {
+// distortion and stability commands need a drawn item. The recent-file
+// commands wait for the analysis to end too.
+TEST_F(DocumentWindowServiceTest, AnalysisAndRecentFileCommandsOfTheMainWindow) {
   CMainFrame main(false);
   main.show();
   views.host.area = main.MdiArea();
@@ -179,7 +182,20 @@ TEST_F(DocumentWindowServiceTest, AnalysisCommandsStartOnTheTopSchematic) {
   EXPECT_EQ(CurrentAnalysis().circuitDocument, drawn->RunDocument());
   EXPECT_EQ(CurrentAnalysis().currentKind, kAnalysisTransient);
   EXPECT_FALSE(main.CommandEnabled(kCmdAC)) << "an analysis is active";
+  EXPECT_FALSE(main.CommandEnabled(kFirstRecentFile)) << "no recent file while an analysis is active";
   drawn->RunDocument()->closeallanalysisports(1);
+  // The first recent file opens in its window; an empty slot opens nothing.
+  CRecentList& recent = GetProgramGlobals().RecentList(kRecentFiles);
+  recent.Clear();
+  const std::string deck = folder.Write("recent.ckt", "* recent\nR1 1 0 1k\n.END\n");
+  recent.Add(deck.c_str());
+  const auto windows = main.MdiArea()->subWindowList().size();
+  EXPECT_TRUE(main.OnCommand(kFirstRecentFile + 1));
+  EXPECT_EQ(main.MdiArea()->subWindowList().size(), windows);
+  EXPECT_TRUE(main.OnCommand(kFirstRecentFile));
+  ASSERT_EQ(main.MdiArea()->subWindowList().size(), windows + 1);
+  EXPECT_NE(dynamic_cast<CTxtFrame*>(main.MdiArea()->subWindowList().back()), nullptr);
+  recent.Clear();
   for (QMdiSubWindow* window : main.MdiArea()->subWindowList()) delete window;
   EXPECT_EQ(CurrentAnalysis().circuitDocument, nullptr);
   views.host.area = &area;
