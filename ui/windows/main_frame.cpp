@@ -54,6 +54,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/schematic_run.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/message_pump.h"
 #include "ui/windows/statistics_dlg.h"
 
 namespace orvx {
@@ -149,7 +150,9 @@ class FrameCommandLineHost : public CommandLineHost {
   explicit FrameCommandLineHost(CMainFrame& frame) : frame_(frame) {}
   bool AutoRunOrDemo() override { return false; }
   bool DialogOpen() override { return ModalDialogCount() > 0; }
-  bool RunActive() override { return ViewHost().RunInProgress(); }
+  // A long operation that pumps the events counts as a run: what is handed
+  // over meanwhile waits for it.
+  bool RunActive() override { return ViewHost().RunInProgress() || PumpingForLongOperation(); }
   bool AnalysisActive() override { return ViewHost().AnalysisPlotCurrent(); }
   bool DynamicMode() override { return ViewHost().DynamicAnalysisMode(); }
   void StopDynamicMode() override {}
@@ -323,7 +326,9 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   SetMainTitle();
   idleHost_ = std::make_unique<FrameIdleHost>(*this);
   auto* idle = new QTimer(this);
-  connect(idle, &QTimer::timeout, this, [this] { OnIdle(idle_, *idleHost_, 0); });
+  connect(idle, &QTimer::timeout, this, [this] {
+    if (!PumpingForLongOperation()) OnIdle(idle_, *idleHost_, 0);
+  });
   idle->start(kIdleIntervalMs);
   qApp->installEventFilter(this);
 }

@@ -51,6 +51,8 @@ int WindowKeyPoller::PollKey() {
   return catcher.key;
 }
 
+bool PumpingForLongOperation() { return g_pollDepth > 0; }
+
 void InstallWindowKeyPoller() { Services::SetKeys(&g_poller); }
 
 void UninstallWindowKeyPoller() {

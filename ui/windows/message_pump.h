@@ -20,6 +20,10 @@ class WindowKeyPoller : public IKeyPoller {
   int PollKey() override;
 };
 
+// True while a key poll pumps the events of a long operation: the idle
+// work waits and command lines handed over meanwhile are queued.
+bool PumpingForLongOperation();
+
 // The poller for the program's life; Uninstall puts the headless one back.
 void InstallWindowKeyPoller();
 void UninstallWindowKeyPoller();
