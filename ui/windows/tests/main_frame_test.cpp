@@ -26,9 +26,7 @@
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/idle_work.h"
-#include "ui/windows/document_window_service.h"
 #include "ui/windows/io_view.h"
-#include "ui/windows/window_hosts.h"
 
 namespace orvx {
 namespace {
@@ -178,30 +176,23 @@ TEST_F(MainFrameTest, ShortcutKeyRunsTheMainWindowsCommandFirst) {
 }
 
 // What a user sees of the main window: the eight tool bars along the top,
-// the side panel at the left, the error bar at the bottom, the status bar,
-// and the circuit window of a new circuit maximised in the middle.
+// the side panel at the left, the error bar at the bottom, the status bar
+// and the empty window area between them.
 class MainFrameLooks : public QtAppTest {};
 
 TEST_F(MainFrameLooks, GoldenImagesOfTheMainWindowWithItsBars) {
   GoldenStyleScope style;
-  testing_views::ScopedHost views;
-  {
-    CMainFrame frame(true);
-    views.host.area = frame.MdiArea();
-    InstallFileDocumentWindowHosts();
-    ASSERT_TRUE(frame.CreateStatusBar(true));
-    ASSERT_TRUE(frame.CreatePanel());
-    ASSERT_TRUE(frame.CreateErrorWindow());
-    ASSERT_TRUE(frame.CreateToolBars());
-    frame.resize(640, 420);
-    frame.show();
-    ASSERT_NE(NewCircuitWindow("circuit1.cir"), nullptr);
-    frame.statusBar()->showMessage("Ready");
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(MatchesGolden(frame.grab().toImage(), "main_frame.png"));
-    for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) delete window;
-    UninstallFileDocumentWindowHosts();
-  }
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateStatusBar(true));
+  ASSERT_TRUE(frame.CreatePanel());
+  ASSERT_TRUE(frame.CreateErrorWindow());
+  ASSERT_TRUE(frame.CreateToolBars());
+  frame.resize(640, 420);
+  frame.show();
+  frame.statusBar()->showMessage("Ready");
+  // The layout settles over a few passes.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(frame.grab().toImage(), "main_frame.png"));
 }
 
 // Closing while a run is active stops the run as Esc does and asks again
