@@ -250,6 +250,7 @@ TEST_F(DocumentWindowServiceTest, UntitledCircuitAsksForItsNameWhenSaved) {
   EXPECT_FALSE(startupFrame->isVisible());
   EXPECT_EQ(names.asked.size(), 2u);
   EXPECT_EQ(reports.dialogs.size(), 2u);
+  SetIODocumentHost(nullptr);  // the host goes with the test
 }
 
 // A SPICE deck opens in a text window, also when its ".cir" name makes it
