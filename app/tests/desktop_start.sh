@@ -2,7 +2,8 @@
 # The desktop program offscreen: the first start logs its start-up to the
 # end; a second start with /UseCurrentExe hands its command line over and
 # ends at once without a window, the first one running on and starting
-# analysis 0 on the handed-over file. The first start
+# analysis 0 on the handed-over file (a SPICE deck named .cir, which
+# opens as text). The first start
 # goes through the batch program, which hands a start with a display over
 # to the desktop program beside it.
 ov11=$1
@@ -11,7 +12,7 @@ d=$(mktemp -d)
 trap 'kill $pid 2>/dev/null; rm -rf "$d"' EXIT
 mkdir -m 700 "$d/run"
 export QT_QPA_PLATFORM=offscreen HOME="$d" XDG_RUNTIME_DIR="$d/run"
-printf 'hand-over\nV1 1 0 1\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' > "$d/file.ckt"
+printf 'hand-over\nV1 1 0 1\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' > "$d/file.cir"
 "$orvx" /NOLOGO /DEBUG "/ROOT:$d" > "$d/first.out" 2>&1 &
 pid=$!
 i=0
@@ -24,7 +25,7 @@ done
 for label in InitInstance FirstInstance 'start LoadDLL' 'Added Cir Window:1' 'Added Cir Window:5'; do
   grep -q "$label" "$d/Verbose.Doc" || { echo "missing $label"; exit 1; }
 done
-timeout 10 "$ov11" /UseCurrentExe "$d/file.ckt" /T "/ROOT:$d" > "$d/second.out" 2>&1 || { echo "second start failed"; cat "$d/second.out"; exit 1; }
+timeout 10 "$ov11" /UseCurrentExe "$d/file.cir" /T "/ROOT:$d" > "$d/second.out" 2>&1 || { echo "second start failed"; cat "$d/second.out"; exit 1; }
 kill -0 $pid || { echo "first instance ended"; exit 1; }
 # The first one opens the file and starts analysis 0 on it.
 i=0
@@ -33,5 +34,17 @@ until grep -q 'TRAA start' "$d/Verbose.Doc" 2>/dev/null; do
   [ $i -gt 100 ] && { echo "analysis 0 did not start"; cat "$d/Verbose.Doc"; exit 1; }
   sleep 0.1
 done
+kill -0 $pid || { echo "first instance ended"; exit 1; }
+# A schematic handed over runs on its drawing: its generation names the
+# schematic's parts (no component library here, so its battery has no type).
+cp "$(dirname "$0")/pcb/divider.cir" "$d/divider.cir"
+timeout 10 "$ov11" /UseCurrentExe "$d/divider.cir" /T "/ROOT:$d" > "$d/third.out" 2>&1 || { echo "third start failed"; cat "$d/third.out"; exit 1; }
+i=0
+until [ "$(grep -o 'TRAA start' "$d/Verbose.Doc" | wc -l)" -ge 2 ]; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && { echo "the schematic's analysis did not start"; cat "$d/Verbose.Doc"; exit 1; }
+  sleep 0.1
+done
+grep -q "V1 has no component type" "$d/Verbose.Doc" || { echo "no generation of the schematic"; exit 1; }
 kill -0 $pid || { echo "first instance ended"; exit 1; }
 exit 0

@@ -105,6 +105,10 @@ class CCTDoc : public CDoc {
   // Picks the kind's plot document and starts the analysis on it
   // (CG2DDoc::TryandRunAnAnalysis); 0 or the start's code (reported).
   int RunAnalysis(int kind, int probe = 0);
+  // Brings the circuit a start runs on up to date, before anything else of
+  // the start (a schematic window's run document copies the drawing in); 0
+  // or the code, already reported, that ends the start.
+  virtual int TakeRunCircuit() { return 0; }
   // Makes this document, the section and the kind's plot document current;
   // the plot document (null when the kind has none).
   CG2DDoc* SetAnalysisTarget(int section, int kind);

@@ -333,6 +333,7 @@ CG2DDoc* CCTDoc::SetAnalysisTarget(int section, int kind) {
 
 int CCTDoc::RunAnalysis(int kind, int probe) {
   const std::int64_t began = NowMs();
+  if (const int code = TakeRunCircuit()) return code;
   CThread* zero = GetDocThread(this);
   const int section = zero ? FirstVisibleSection(*zero) : 0;
   CG2DDoc* plot = SetAnalysisTarget(section, kind);

@@ -3,17 +3,14 @@
 // window lists' show and list commands, and the window arrangements.
 #pragma once
 
+#include "engine/documents/run_lifecycle.h"
+
 namespace orvx {
 
-inline constexpr int kCmdTransient = 17622;
-inline constexpr int kCmdAC = 17623;
-inline constexpr int kCmdDC = 17624;
-inline constexpr int kCmdProbeTransient = 17625;
-inline constexpr int kCmdProbeAC = 17626;
-inline constexpr int kCmdProbeDC = 17627;
-inline constexpr int kCmdHarmonicDistortion = 17630;
-inline constexpr int kCmdIntermodulation = 17631;
-inline constexpr int kCmdStability = 17632;
+// The analysis start commands (kCmdTransient ... kCmdStability) are the
+// run start's own.
+inline constexpr int kCmdHarmonicDistortion = kCmdHmDistortion;
+inline constexpr int kCmdIntermodulation = kCmdImDistortion;
 inline constexpr int kCmdShowWatch = 17180;
 inline constexpr int kCmdIbisTranslator = 18509;  // the IBIS translator window
 inline constexpr int kCmdMakeMaxMultiple = 17303;

@@ -1,5 +1,9 @@
 #include "ui/shell/idle_work.h"
 
+#include <algorithm>
+
+#include "ui/prefs/shortcuts.h"
+
 namespace orvx {
 
 bool OnIdle(IdleState& state, IdleHost& host, int count) {
@@ -33,6 +37,24 @@ std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynam
   if (modalDialog) return {kShortcutMaskAlways};
   if (analysisActive && !dynamicMode) return {kShortcutMaskAlways, kShortcutMaskAnalysis, kShortcutMaskMain};
   return {kShortcutMaskAlways, kShortcutMaskMain};
+}
+
+int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode) {
+  const int virtualKey = key & 0xFF;
+  if (virtualKey == 0) return 0;
+  std::uint8_t flags = kAccelVirtualKey;
+  if (key & kHotKeyShift) flags |= kAccelShift;
+  if (key & kHotKeyControl) flags |= kAccelControl;
+  if (key & kHotKeyAlt) flags |= kAccelAlt;
+  for (int mask : ShortcutMasks(modalDialog, analysisActive, dynamicMode)) {
+    const auto* found = std::find(kAcceleratorMasks.begin(), kAcceleratorMasks.end(), static_cast<std::uint32_t>(mask));
+    if (found == kAcceleratorMasks.end()) continue;
+    const AcceleratorTable table = AcceleratorTableAt(static_cast<int>(found - kAcceleratorMasks.begin()));
+    if (!table) continue;
+    for (const AcceleratorEntry& entry : *table)
+      if (entry.key == virtualKey && entry.flags == flags) return static_cast<int>(entry.command);
+  }
+  return 0;
 }
 
 std::string CursorReadoutText(int form, const std::string& x, const std::string& y, const std::string& label1,

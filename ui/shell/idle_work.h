@@ -3,6 +3,7 @@
 // kept on screen and auto-save; and which shortcut tables see a key first.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ bool AutoSaveIfDue(IdleState& state, IdleHost& host);
 
 // The shortcut tables (mask bits) the main window tries, in order.
 std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynamicMode);
+// The command of the first of those tables (the accelerator tables of the
+// command table) with a shortcut for the key (a stored key code, virtual
+// key and modifier bits); 0 when none has one.
+int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode);
 
 // The cursor readout of a plot: "%s , %s", or labelled "%s=%s %s=%s " for
 // coordinate forms 1 and 2 (labels of strings 13598/13599 and 13596/13597);

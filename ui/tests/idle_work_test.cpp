@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/commands/command_table.h"
+#include "ui/prefs/shortcuts.h"
+
 namespace orvx {
 namespace {
 
@@ -70,6 +73,36 @@ TEST(IdleWork, PassOrderAndThePostponedDiskCheck) {
   OnIdle(state, host, 1);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"disk", "queue", "palettes"}));
   EXPECT_FALSE(state.diskCheckPostponed);
+}
+
+// A key goes to the first table in the order that has it: the always
+// table, then (analysis active outside dynamic mode) the analysis windows',
+// then the main window's; a modal dialog leaves only the first.
+TEST(IdleWork, ShortcutCommandComesFromTheFirstTableThatHasTheKey) {
+  constexpr std::uint16_t kF2 = 0x71, kF3 = 0x72, kCtrlF3 = kHotKeyControl | 0x72;
+  auto row = [](std::int32_t id, std::uint32_t mask, std::int32_t key) {
+    CommandDef d;
+    d.id = id;
+    d.windowMask = mask;
+    d.defaultKey1 = d.key1 = key;
+    return d;
+  };
+  InstallCommandRows({row(101, 0x200, kF2), row(102, 0x8, kF3), row(103, 0x1, kF3), row(104, 0x1, kCtrlF3)});
+  RebuildAccelerators();
+  struct Case {
+    std::uint16_t key;
+    bool modal, analysis, dynamic;
+    int command;
+  } cases[] = {
+      {kF2, true, false, false, 101},  {kF3, true, true, false, 0},     {kF3, false, true, false, 102},
+      {kF3, false, true, true, 103},   {kF3, false, false, false, 103}, {kCtrlF3, false, false, false, 104},
+      {kHotKeyShift | kF3, false, false, false, 0}, {0, false, false, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MainShortcutCommand(c.key, c.modal, c.analysis, c.dynamic), c.command)
+        << std::hex << c.key << " modal " << c.modal << " analysis " << c.analysis << " dynamic " << c.dynamic;
+  InstallCommandTable();
+  RebuildAccelerators();
 }
 
 TEST(IdleWork, ShortcutTablesAndReadout) {

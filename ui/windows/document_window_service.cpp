@@ -9,6 +9,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
 #include "platform/gui/view_host.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -16,6 +17,7 @@
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
+#include "ui/windows/schematic_run.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -33,10 +35,14 @@ class CCirFrame : public CMDIFrame {
   void closeEvent(QCloseEvent* event) override {
     auto* host = dynamic_cast<CCirHostView*>(view);
     CCirDoc* doc = host ? host->CircuitDocument() : nullptr;
+    // A run works on the schematic's parts: the window stays until it ends.
+    if (host && host->RunUnderWay()) {
+      event->ignore();
+      return;
+    }
     if (doc && doc->modified && MayClose()) {
       const int answer = AskToSaveCircuitChanges(doc->pathName);
-      if (answer == 0 ||
-          (answer == 1 && (doc->pathName.empty() || SaveCircuitFileCurrent(doc, doc->pathName.c_str(), 0) != 0))) {
+      if (answer == 0 || (answer == 1 && !SaveCircuitWindow(*host))) {
         event->ignore();
         return;
       }
@@ -58,6 +64,9 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
 CCirHostView::~CCirHostView() {
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
+  // The run document borrows the schematic's parts: it goes before them.
+  if (run_) CloseAndDeleteDocument(run_);
+  run_ = nullptr;
   // The view's detaching reads the document, so it runs while the document
   // is still there; the base destructor's second call then has nothing left.
   OnDestroy();
@@ -68,6 +77,13 @@ CCirHostView::~CCirHostView() {
     CloseAndDeleteDocument(circuit_);
   }
 }
+
+CSchematicRunDoc* CCirHostView::RunDocument() {
+  if (!run_ && circuit_) run_ = NewSchematicRunDocument(*circuit_);
+  return run_;
+}
+
+bool CCirHostView::RunUnderWay() const { return run_ && run_->Busy(); }
 
 void CCirHostView::resizeEvent(QResizeEvent* event) {
   CMDIView::resizeEvent(event);
@@ -179,6 +195,13 @@ CMDIView* OpenCircuitWindow(const std::string& path, int* result) {
   int code = 0;
   CCirDoc* doc = OpenCircuitDocument(path.c_str(), 0, &code);
   if (result) *result = code;
+  if (!doc && code == kErrUnknownVersion) {
+    // Not a schematic of a known version: a SPICE deck named ".cir", which
+    // opens (and runs) as a text document.
+    CTxtDoc* text = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
+    if (result) *result = code;
+    return text ? text->view : nullptr;
+  }
   if (!doc) return nullptr;
   auto* host = dynamic_cast<CCirHostView*>(CreateFrameAndView(doc, path.c_str()));
   if (!host) {
@@ -191,6 +214,47 @@ CMDIView* OpenCircuitWindow(const std::string& path, int* result) {
   host->OwnDocument();  // the window closes it from now on
   g_service.ActivateFrame(host);
   return host;
+}
+
+CMDIView* NewCircuitWindow(const std::string& untitledName) {
+  CCirDoc* doc = NewCircuitDocument();
+  auto* host = doc ? dynamic_cast<CCirHostView*>(CreateFrameAndView(doc, untitledName.c_str())) : nullptr;
+  if (!host) {
+    if (doc) {
+      if (doc->homeList) DocListRemove(doc->homeList, doc);
+      CloseAndDeleteDocument(doc);
+    }
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, untitledName.c_str());
+    return nullptr;
+  }
+  doc->pathName = untitledName;
+  host->OwnDocument();
+  host->untitled = true;
+  if (CMDIFrame* frame = FrameOf(host)) frame->showMaximized();
+  g_service.ActivateFrame(host);
+  return host;
+}
+
+bool SaveCircuitWindow(CCirHostView& view) {
+  CCirDoc* doc = view.CircuitDocument();
+  if (!doc) return false;
+  std::string path = doc->pathName;
+  if (view.untitled || path.empty()) {
+    path = AskCircuitSaveName(path);
+    if (path.empty()) return false;
+  }
+  const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
+  if (code) {
+    if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());
+    return false;
+  }
+  if (path != doc->pathName) {
+    doc->pathName = path;
+    doc->SetTitle(path.c_str());
+    g_service.SetViewTitle(&view, path);
+  }
+  view.untitled = false;
+  return true;
 }
 
 void InstallDocumentWindows() {

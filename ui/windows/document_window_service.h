@@ -14,6 +14,7 @@ namespace orvx {
 
 class CCirDoc;
 class CCirWindowView;
+class CSchematicRunDoc;
 
 // The circuit frame's view: the schematic window fills it. It owns the
 // circuit document it shows unless the frame is closed with the document
@@ -26,6 +27,13 @@ class CCirHostView : public CMDIView {
   CCirDoc* CircuitDocument() const { return circuit_; }
   void KeepDocument() { owns_ = false; }
   void OwnDocument() { owns_ = true; }
+  // The document analyses of this schematic run on, made on first use and
+  // closed with the view; null when it cannot be made (reported).
+  CSchematicRunDoc* RunDocument();
+  // The run document was made and generates or runs (CSchematicRunDoc::Busy).
+  bool RunUnderWay() const;
+  // No file name the user chose yet: saving asks for one.
+  bool untitled = false;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -35,6 +43,7 @@ class CCirHostView : public CMDIView {
   CCirDoc* circuit_;
   bool owns_;
   CCirWindowView* window_;
+  CSchematicRunDoc* run_ = nullptr;
 };
 
 class DocumentWindowService : public IWindowService {
@@ -53,13 +62,31 @@ class DocumentWindowService : public IWindowService {
 };
 
 // Opens a circuit file into a new circuit window (shown and active); its
-// view, or null after the read's report (*result: the read's code).
+// view, or null after the read's report (*result: the read's code). A file
+// that is no schematic of a known version (a SPICE deck named ".cir") opens
+// in a text window instead.
 CMDIView* OpenCircuitWindow(const std::string& path, int* result = nullptr);
+
+// A new circuit (its default sections and pages) under the untitled name,
+// in a circuit window shown maximised and active; its view, or null when
+// memory ran out (reported).
+CMDIView* NewCircuitWindow(const std::string& untitledName);
+
+// Saves the circuit of the window: an untitled one asks for its name first
+// (the Save As dialog of circuits, through the file documents' host) and
+// takes it. False when the name was not given or the write failed (the
+// failure reported with the file's name).
+bool SaveCircuitWindow(CCirHostView& view);
 
 // The save question of a modified circuit whose window closes (the file
 // documents' question and its preference, asked through their host): 0 cancel the close, 1 save
 // first, 2 close without saving (also when no question is asked).
 int AskToSaveCircuitChanges(const std::string& pathName);
+
+// The Save As dialog of circuits (through the file documents' host) over
+// the proposed name: the chosen name with the circuit extension when none
+// was typed, or "" when cancelled.
+std::string AskCircuitSaveName(const std::string& proposed);
 
 // The text template, the text pages' editors and the window service, for
 // the program's life; Uninstall puts the headless defaults back.

@@ -8,7 +8,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,8 +23,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "catalog/program_globals.h"
 #include "core/files/document_files.h"
 #include "core/log/verbose_log.h"
+#include "core/report/did_you_know.h"
 #include "core/report/report_message.h"
 #include "core/utilities/small_texts.h"
 #include "engine/context/documents.h"
@@ -30,6 +34,7 @@
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
+#include "platform/gui/virtual_keys.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
@@ -41,12 +46,15 @@
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
+#include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/schematic_run.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/message_pump.h"
 #include "ui/windows/statistics_dlg.h"
 
 namespace orvx {
@@ -104,6 +112,34 @@ class FrameSaveChangesHost : public SaveChangesHost {
 QRect ToQRect(const FrameRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 FrameRect ToFrameRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
+// The document of the topmost circuit or text window when it can run: a
+// schematic window's run document, a text window's own document.
+CCTDoc* TopRunDocument() {
+  CMDIView* view = GetTopDocView();
+  if (auto* schematic = dynamic_cast<CCirHostView*>(view)) return schematic->RunDocument();
+  return view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
+}
+
+// The state the analysis start commands are enabled by.
+FrameCommandState AnalysisCommandState() {
+  FrameCommandState s;
+  s.noAnalysis = CurrentAnalysis().currentKind < 0;
+  s.autoRun = AutoRunMode() != kAutoRunNone;
+  s.fitting = ViewHost().ModelProgramBusy();
+  CMDIView* view = GetTopDocView();
+  if (auto* schematic = dynamic_cast<CCirHostView*>(view)) {
+    s.topContext = true;
+    s.topIsCircuit = true;
+    if (const CCirDoc* circuit = schematic->CircuitDocument()) s.topDrawingItems = circuit->circuit.items.count;
+  } else if (view && dynamic_cast<CCTDoc*>(view->Document())) {
+    s.topContext = true;
+    s.topIsText = view->Document()->kind == kKindSpiceText;
+  }
+  return s;
+}
+
+int g_tipHarmonicDistortion = 1;
+
 constexpr const char* kToolBarTitles[] = {"File",    "Edit",     "Component", "Windows",
                                           "Options", "Analysis", "Design",    "Help"};
 
@@ -114,7 +150,9 @@ class FrameCommandLineHost : public CommandLineHost {
   explicit FrameCommandLineHost(CMainFrame& frame) : frame_(frame) {}
   bool AutoRunOrDemo() override { return false; }
   bool DialogOpen() override { return ModalDialogCount() > 0; }
-  bool RunActive() override { return ViewHost().RunInProgress(); }
+  // A long operation that pumps the events counts as a run: what is handed
+  // over meanwhile waits for it.
+  bool RunActive() override { return ViewHost().RunInProgress() || PumpingForLongOperation(); }
   bool AnalysisActive() override { return ViewHost().AnalysisPlotCurrent(); }
   bool DynamicMode() override { return ViewHost().DynamicAnalysisMode(); }
   void StopDynamicMode() override {}
@@ -130,20 +168,15 @@ class FrameCommandLineHost : public CommandLineHost {
   void OpenDocumentOfKind(const std::string& path, int kind) override {
     orvx::OpenDocumentOfKind(path, kind);
   }
-  bool HasTopDocumentContext() override { return TopDocument() != nullptr; }
+  bool HasTopDocumentContext() override { return TopRunDocument() != nullptr; }
   void RunCommand(int id) override { frame_.OnCommand(id); }
   // Through the run lifecycle, which reports a start that fails.
   void RunAnalysisOnTopDocument(int analysis) override {
-    if (CCTDoc* doc = TopDocument()) doc->RunAnalysis(analysis);
+    if (CCTDoc* doc = TopRunDocument()) doc->RunAnalysis(analysis);
   }
 
  private:
   CMainFrame& frame_;
-  // The document of the topmost circuit or text window when it can run.
-  static CCTDoc* TopDocument() {
-    CMDIView* view = GetTopDocView();
-    return view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
-  }
 };
 
 class FrameDropHost : public DropHost {
@@ -293,11 +326,15 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   SetMainTitle();
   idleHost_ = std::make_unique<FrameIdleHost>(*this);
   auto* idle = new QTimer(this);
-  connect(idle, &QTimer::timeout, this, [this] { OnIdle(idle_, *idleHost_, 0); });
+  connect(idle, &QTimer::timeout, this, [this] {
+    if (!PumpingForLongOperation()) OnIdle(idle_, *idleHost_, 0);
+  });
   idle->start(kIdleIntervalMs);
+  qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
   if (&ViewHost() == this) SetViewHost(nullptr);
   if (g_mainFrame == this) g_mainFrame = nullptr;
 }
@@ -349,6 +386,28 @@ bool CMainFrame::OnCommand(int id, int code) {
     showNormal();
     setGeometry(rect.x, rect.y, rect.width, rect.height);
     return true;
+  }
+  int kind = -1;
+  bool probe = false;
+  if (AnalysisStartCommand(id, &kind, &probe)) {
+    if (!CommandEnabled(id)) return true;
+    if (id == kCmdHarmonicDistortion) ShowDidYouKnowTip(6802, &g_tipHarmonicDistortion);
+    RunAnalysisCommand(TopRunDocument(), id);  // a start that fails is reported there
+    return true;
+  }
+  if (const int recent = RecentFileIndex(id); recent >= 0) {
+    if (CommandEnabled(id)) OpenRecentFile(recent);
+    return true;
+  }
+  if (const HelpCommand* help = FindHelpCommand(id)) {
+    if (help->kind == HelpCommand::kDocument) {
+      OpenHelpDocument(help->document, kFileTypeDocument);
+      return true;
+    }
+    if (help->kind == HelpCommand::kContext) {
+      Services::Help().ShowHelpContext(id);
+      return true;
+    }
   }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
@@ -416,6 +475,10 @@ bool CMainFrame::CommandEnabled(int id) {
     state.plotDocument = analysis.PlotDocumentCurrent();
     return WindowListCommandEnabled(list, state, analysis.WindowsInList(list.list));
   }
+  int kind = -1;
+  bool probe = false;
+  if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
+  if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
@@ -431,6 +494,16 @@ bool CMainFrame::CommandEnabled(int id) {
     default:
       return true;
   }
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+  const CRecentList& recent = GetProgramGlobals().RecentList(kRecentFiles);
+  if (index >= recent.size || index >= static_cast<int>(recent.entries.size())) return;
+  const char* entry = recent.entries[static_cast<std::size_t>(index)];
+  if (!entry || !*entry) return;
+  std::string path = entry;
+  const int kind = FindDocumentFile(path, kLookupOpen, -1, 0);
+  OpenDocumentOfKind(path, kind);
 }
 
 void CMainFrame::ToggleWatchWindow() {
@@ -490,6 +563,29 @@ void CMainFrame::SpanAllMonitors() {
                             ToFrameRect(primary->availableGeometry()), primary->geometry().width());
   showNormal();
   setGeometry(ToQRect(rect));
+}
+
+bool CMainFrame::RunInProgress() { return RunFlags().runActive.load() != 0; }
+
+bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
+  const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
+  const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode());
+  return command != 0 && OnCommand(command);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* window = widget ? widget->window() : nullptr;
+    const bool seen = event == lastKey_ && key->timestamp() == lastKeyTime_;
+    if (!seen && window && (window == this || window == CurrentToolDialog())) {
+      lastKey_ = event;
+      lastKeyTime_ = key->timestamp();
+      if (PreTranslateKey(key->key(), key->modifiers())) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::BringMainWindowToFront() {

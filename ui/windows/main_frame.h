@@ -108,8 +108,16 @@ class CMainFrame : public QMainWindow, public IViewHost {
   bool MainWindowExists() override { return true; }
   QMdiArea* MdiClient() override { return mdi_; }
   void BringMainWindowToFront() override;
+  bool RunInProgress() override;
+
+  // The program's shortcuts for a key pressed in the main window or the
+  // current modeless tool dialog, before the focused control sees it: the
+  // command of the first shortcut table that has the key, when the main
+  // window runs it. True when the key was used.
+  bool PreTranslateKey(int key, Qt::KeyboardModifiers modifiers);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -127,7 +135,13 @@ class CMainFrame : public QMainWindow, public IViewHost {
   QPointer<QMdiSubWindow> watch_;
   QDockWidget* panel_ = nullptr;
   QDockWidget* errorBar_ = nullptr;
+  // A key not taken goes up the parents, through the filter again: the last
+  // one translated, so that it is translated once.
+  const QEvent* lastKey_ = nullptr;
+  quint64 lastKeyTime_ = 0;
 
+  // Opens the n-th file of the recent-files list with the kind its name has.
+  void OpenRecentFile(int index);
   void ToggleWatchWindow();
   void TileAnalysisWindows();
   void SpanAllMonitors();

@@ -23,9 +23,9 @@
 #include "platform/gui/view_host.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
-#include "ui/documents/io_document.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/prefs/preferences_section.h"
+#include "ui/prefs/shortcuts.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
@@ -33,8 +33,9 @@
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
-#include "ui/windows/io_view.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/message_pump.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
 #include "ui/windows/window_hosts.h"
@@ -42,13 +43,6 @@
 namespace orvx {
 
 namespace {
-
-// The document of the first empty circuit window until the schematic's own
-// circuit document takes its place.
-class StartupCircuitDoc : public CIODoc {
- public:
-  StartupCircuitDoc() { kind = 1; }
-};
 
 std::uint16_t UserLangId() { return LangIdOfLocale(qEnvironmentVariable("LANG").toStdString()); }
 
@@ -104,9 +98,6 @@ COrvaneApp::COrvaneApp() = default;
 COrvaneApp::~COrvaneApp() {
   VerboseLog("~COrvaneApp\n");
   frame_.reset();
-  for (auto& doc : documents_)
-    if (doc->homeList) DocListRemove(doc->homeList, doc.get());
-  documents_.clear();
   VerboseLog("end ~COrvaneApp\n");
 }
 
@@ -145,6 +136,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
   InstallFileDocumentWindowHosts();
+  InstallWindowKeyPoller();  // long operations keep the windows live and read Esc
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
     if (frame_) frame_->OnHandOver(a);
   });
@@ -157,6 +149,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     OpenDocumentOfKind(found, kind);
   };
   const StartupResult loaded = StartupLoad(args, steps);
+  // The shortcut tables of every window kind, with the user's shortcuts read.
+  RebuildAccelerators();
   frame_->CommandLine().analysis = loaded.analysisSwitch;
   CountCommandUse(13400);
   VerboseLog("SetMenuBitmaps\n");
@@ -228,23 +222,10 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
 }
 
 bool COrvaneApp::OpenEmptyCircuitWindow() {
-  auto doc = std::make_unique<StartupCircuitDoc>();
-  doc->pathName = NextUntitledName(kNewCircuit, "cir", RootFolder());
-  auto* frame = new CIOFrame;
-  auto* view = new CIOView(doc.get());
-  view->kind = 1;
-  frame->AttachView(view);
-  frame->setWindowTitle(QString::fromStdString(doc->pathName));
-  doc->view = view;
-  CIODoc* raw = doc.get();
-  QObject::connect(frame, &QObject::destroyed, [raw] {
-    raw->view = nullptr;
-    if (raw->homeList) DocListRemove(raw->homeList, raw);
-  });
-  frame_->MdiArea()->addSubWindow(frame);
-  frame->showMaximized();
-  DocListAdd(&GetOpenDocumentList(), raw);
-  documents_.push_back(std::move(doc));
+  CMDIView* view = NewCircuitWindow(NextUntitledName(kNewCircuit, "cir", RootFolder()));
+  if (!view) return false;
+  // Opening a file while it is still untouched takes its place.
+  SetStartupDoc(view->Document());
   return true;
 }
 
@@ -254,6 +235,7 @@ int COrvaneApp::ExitInstance() {
   // through are still there.
   if (frame_)
     for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
+  UninstallWindowKeyPoller();
   UninstallFileDocumentWindowHosts();
   FreeEmergencyReserve();
   return 0;

@@ -11,7 +11,6 @@
 
 namespace orvx {
 
-class CIODoc;
 class CMainFrame;
 class SingleInstance;
 
@@ -38,7 +37,6 @@ class COrvaneApp {
   std::uint16_t libraryLang_ = 0;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<CMainFrame> frame_;
-  std::vector<std::unique_ptr<CIODoc>> documents_;
 };
 
 }  // namespace orvx

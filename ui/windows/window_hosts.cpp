@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "circuit/cir_thread.h"
 #include "core/files/document_files.h"
 #include "core/folders/folders.h"
 #include "engine/context/documents.h"
@@ -52,6 +53,12 @@ void WindowIODocumentHost::ShowAndActivate(CDoc* doc) {
 void WindowIODocumentHost::RedrawMainWindow() { orvx::RedrawMainWindow(); }
 
 bool WindowDocumentWindowHost::HasLiveFrame(CDoc* doc) { return FrameOf(doc) != nullptr; }
+
+bool WindowDocumentWindowHost::IsEmptyStartupDocument(CDoc* doc) {
+  auto* host = doc ? dynamic_cast<CCirHostView*>(doc->view) : nullptr;
+  CCirDoc* circuit = host ? host->CircuitDocument() : nullptr;
+  return circuit && host->untitled && !circuit->modified && circuit->changeCount == 0;
+}
 
 void WindowDocumentWindowHost::Close(CDoc* doc) {
   if (CMDIFrame* frame = FrameOf(doc)) frame->close();
@@ -128,6 +135,15 @@ int AskToSaveCircuitChanges(const std::string& pathName) {
   const std::string name = pathName.empty() ? std::string("unnamed") : GetFileName(pathName);
   const int answer = host.Ask(nullptr, kMsgSaveChanges, name, false);
   return answer == kAnswerYes ? 1 : answer == kAnswerNo ? 2 : 0;
+}
+
+std::string AskCircuitSaveName(const std::string& proposed) {
+  std::string name = proposed;
+  std::string filter;
+  FilterTextOfKind(filter, kKindCircuit);
+  IODocumentHost().SaveAsDialog(nullptr, name, filter, kKindCircuit);
+  if (!name.empty()) FindDocumentFile(name, kLookupSave, kKindCircuit, 0);
+  return name;
 }
 
 CMDIView* WindowDocumentWindowHost::Open(const std::string& path, int kind) {

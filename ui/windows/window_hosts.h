@@ -26,6 +26,8 @@ class WindowIODocumentHost : public IIODocumentHost {
 class WindowDocumentWindowHost : public IDocumentWindowHost {
  public:
   bool HasLiveFrame(CDoc* doc) override;
+  // The untouched untitled circuit of the first window.
+  bool IsEmptyStartupDocument(CDoc* doc) override;
   void Close(CDoc* doc) override;
   void MarkModified(CDoc* doc) override;
   void Refresh(CDoc* doc, int hint) override;

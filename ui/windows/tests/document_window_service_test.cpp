@@ -8,9 +8,12 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <filesystem>
 #include <memory>
 
+#include "catalog/program_globals.h"
 #include "circuit/cir_thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -21,7 +24,10 @@
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/tests/blank_circuit_file.h"
+#include "ui/shell/file_commands.h"
+#include "ui/shell/frame_commands.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/schematic_run.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/window_hosts.h"
 
@@ -115,24 +121,162 @@ TEST_F(DocumentWindowServiceTest, MainWindowCloseAsksAboutAModifiedCircuit) {
   views.host.area = &area;
 }
 
+// A schematic's analyses run on its run document: each start takes the
+// sections as they are now and borrows the drawn items, which stay the
+// schematic's when the window (and the run document with it) goes.
+TEST_F(DocumentWindowServiceTest, SchematicRunsOnItsDrawingAndKeepsItsItems) {
+  const std::string path = folder.Write("wire.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n\r\n"
+                                        "[Wire]\r\nPxs=32,80,32,160\r\n");
+  auto* host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(path, kKindCircuit));
+  ASSERT_NE(host, nullptr);
+  CCirDoc* doc = host->CircuitDocument();
+  ASSERT_NE(doc->circuit.items.head, nullptr);
+  CSchematicRunDoc* run = host->RunDocument();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(host->RunDocument(), run);  // one per window
+  ASSERT_NE(run->analysisDocs[kAnalysisTransient], nullptr);
+  // A page added after the first start is there at the next one.
+  ASSERT_EQ(run->RunAnalysis(kAnalysisTransient), 0);
+  EXPECT_EQ(CurrentAnalysis().circuitDocument, run);
+  EXPECT_EQ(run->currentAnalysisDoc, run->analysisDocs[kAnalysisTransient]);
+  run->closeallanalysisports(1);
+  ASSERT_GE(doc->circuit.AddPage(0, kPageText, "Extra", false), 0);
+  CCirThread* zero = run->RunCircuit();
+  ASSERT_NE(zero, nullptr);
+  ASSERT_EQ(run->RunAnalysis(kAnalysisTransient), 0);
+  ASSERT_EQ(zero->sectionCount, doc->circuit.sectionCount);
+  EXPECT_EQ(zero->sections[0].pageCount, doc->circuit.sections[0].pageCount);
+  EXPECT_EQ(zero->items.head, doc->circuit.items.head);
+  EXPECT_EQ(run->pathName, path);
+  EXPECT_FALSE(host->RunUnderWay());
+  // The run document goes with the window (ending its analysis mode); the
+  // items go with the schematic.
+  delete area.subWindowList().front();
+  EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+  EXPECT_EQ(CurrentAnalysis().circuitDocument, nullptr);
+}
+
+// The main window's analysis commands start on the top window's document:
+// a schematic's run document; not again while its analysis is active. The
+// distortion and stability commands need a drawn item. The recent-file
+// commands wait for the analysis to end too.
+TEST_F(DocumentWindowServiceTest, AnalysisAndRecentFileCommandsOfTheMainWindow) {
+  CMainFrame main(false);
+  main.show();
+  views.host.area = main.MdiArea();
+  const std::string blank = folder.Path("blank.cir");
+  ASSERT_EQ(testing::WriteBlankCircuitFile(blank), 0);
+  auto* empty = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(blank, kKindCircuit));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(main.CommandEnabled(kCmdTransient));
+  EXPECT_FALSE(main.CommandEnabled(kCmdStability)) << "nothing drawn";
+  EXPECT_FALSE(main.CommandEnabled(kCmdProbeTransient));
+  const std::string wire = folder.Write("wire.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n\r\n"
+                                        "[Wire]\r\nPxs=32,80,32,160\r\n");
+  auto* drawn = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(wire, kKindCircuit));
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_TRUE(main.CommandEnabled(kCmdStability));
+  EXPECT_TRUE(main.OnCommand(kCmdTransient));
+  EXPECT_EQ(CurrentAnalysis().circuitDocument, drawn->RunDocument());
+  EXPECT_EQ(CurrentAnalysis().currentKind, kAnalysisTransient);
+  EXPECT_FALSE(main.CommandEnabled(kCmdAC)) << "an analysis is active";
+  EXPECT_FALSE(main.CommandEnabled(kFirstRecentFile)) << "no recent file while an analysis is active";
+  drawn->RunDocument()->closeallanalysisports(1);
+  // The first recent file opens in its window; an empty slot opens nothing.
+  CRecentList& recent = GetProgramGlobals().RecentList(kRecentFiles);
+  recent.Clear();
+  const std::string deck = folder.Write("recent.ckt", "* recent\nR1 1 0 1k\n.END\n");
+  recent.Add(deck.c_str());
+  const auto windows = main.MdiArea()->subWindowList().size();
+  EXPECT_TRUE(main.OnCommand(kFirstRecentFile + 1));
+  EXPECT_EQ(main.MdiArea()->subWindowList().size(), windows);
+  EXPECT_TRUE(main.OnCommand(kFirstRecentFile));
+  ASSERT_EQ(main.MdiArea()->subWindowList().size(), windows + 1);
+  EXPECT_NE(dynamic_cast<CTxtFrame*>(main.MdiArea()->subWindowList().back()), nullptr);
+  recent.Clear();
+  for (QMdiSubWindow* window : main.MdiArea()->subWindowList()) delete window;
+  EXPECT_EQ(CurrentAnalysis().circuitDocument, nullptr);
+  views.host.area = &area;
+}
+
+// An untitled circuit answering Yes to the save question asks for its
+// name and is saved there (the circuit extension added); cancelling the
+// name keeps the window. Untouched, it gives way to the next file opened.
+TEST_F(DocumentWindowServiceTest, UntitledCircuitAsksForItsNameWhenSaved) {
+  struct NameHost : IIODocumentHost {
+    void SaveAsDialog(CIODoc*, std::string& name, const std::string&, int kind) override {
+      asked.push_back(name);
+      EXPECT_EQ(kind, kKindCircuit);
+      name = answer;
+    }
+    std::string answer;
+    std::vector<std::string> asked;
+  } names;
+  SetIODocumentHost(&names);
+  Preferences().warnings[kWarnFile] = 1;
+  reports.mainWindow = true;
+  reports.dialogAnswer = kAnswerYes;
+
+  auto* host = dynamic_cast<CCirHostView*>(NewCircuitWindow(folder.Path("circuit1.cir")));
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->untitled);
+  CCirDoc* doc = host->CircuitDocument();
+  doc->modified = true;
+  QMdiSubWindow* frame = area.subWindowList().front();
+  EXPECT_FALSE(frame->close()) << "no name given: the window stays";
+  ASSERT_EQ(names.asked.size(), 1u);
+  EXPECT_EQ(names.asked[0], folder.Path("circuit1.cir"));
+  EXPECT_TRUE(doc->modified);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("circuit1.cir")));
+
+  names.answer = folder.Path("amplifier");
+  EXPECT_TRUE(frame->close());
+  const std::string saved = folder.Path("amplifier.CIR");
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_EQ(doc->pathName, saved);
+  EXPECT_FALSE(host->untitled);
+  delete frame;
+  EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+
+  // The untouched start-up circuit closes when a file opens; it asks nothing.
+  CMDIView* startup = NewCircuitWindow(folder.Path("circuit2.cir"));
+  ASSERT_NE(startup, nullptr);
+  SetStartupDoc(startup->Document());
+  QMdiSubWindow* startupFrame = area.subWindowList().front();
+  EXPECT_TRUE(startupFrame->isVisible());
+  ASSERT_NE(OpenDocumentOfKind(saved, kKindCircuit), nullptr);
+  EXPECT_FALSE(startupFrame->isVisible());
+  EXPECT_EQ(names.asked.size(), 2u);
+  EXPECT_EQ(reports.dialogs.size(), 2u);
+  SetIODocumentHost(nullptr);  // the host goes with the test
+}
+
+// A SPICE deck opens in a text window, also when its ".cir" name makes it
+// look like a schematic (the reader finds no known version in it).
 TEST_F(DocumentWindowServiceTest, SpiceTextOpensInTextWindow) {
   const std::string path = folder.Write("filter.cir", "* filter\r\nR1 1 0 1k\r\n.END\r\n");
-  CMDIView* view = OpenDocumentOfKind(path, kKindSpiceText);
-  auto* text = dynamic_cast<CTxtView*>(view);
-  ASSERT_NE(text, nullptr);
-  ASSERT_NE(text->CurrentEditor(), nullptr);
-  EXPECT_NE(text->CurrentEditor()->GetText().find("R1 1 0 1k"), std::string::npos);
-  ASSERT_EQ(area.subWindowList().size(), 1);
-  EXPECT_NE(dynamic_cast<CTxtFrame*>(area.subWindowList().front()), nullptr);
-  CTxtDoc* doc = text->TextDocument();
-  EXPECT_TRUE(Listed(doc));
-  // Its window's end is the document's end: nothing points at the gone view.
-  delete area.subWindowList().front();
-  EXPECT_FALSE(Listed(doc));
+  for (int kind : {kKindSpiceText, kKindCircuit}) {
+    SCOPED_TRACE(kind);
+    CMDIView* view = OpenDocumentOfKind(path, kind);
+    auto* text = dynamic_cast<CTxtView*>(view);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->CurrentEditor(), nullptr);
+    EXPECT_NE(text->CurrentEditor()->GetText().find("R1 1 0 1k"), std::string::npos);
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_NE(dynamic_cast<CTxtFrame*>(area.subWindowList().front()), nullptr);
+    CTxtDoc* doc = text->TextDocument();
+    EXPECT_TRUE(Listed(doc));
+    // Its window's end is the document's end: nothing points at the gone view.
+    delete area.subWindowList().front();
+    EXPECT_FALSE(Listed(doc));
+  }
+  EXPECT_TRUE(reports.dialogs.empty() && reports.errorWindow.empty()) << "15021 is never reported";
 }
 
 TEST_F(DocumentWindowServiceTest, UnreadableFileLeavesNoWindow) {
-  const std::string garbage = folder.Write("bad.cir", std::string("\x01\x02\x03 not a circuit"));
+  const std::string garbage = folder.Write("bad.cir", "5.00\r\nnot the product line\r\n");
   for (const std::string& path : {folder.Path("missing.cir"), garbage}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(OpenDocumentOfKind(path, kKindCircuit), nullptr);

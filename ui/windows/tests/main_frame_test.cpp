@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QThread>
 #include <QWidget>
 #include <utility>
@@ -15,11 +17,15 @@
 
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
+#include "ui/commands/command_table.h"
 #include "ui/prefs/preference_options.h"
+#include "ui/prefs/shortcuts.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
+#include "ui/shell/idle_work.h"
 #include "ui/windows/io_view.h"
 
 namespace orvx {
@@ -147,6 +153,46 @@ TEST_F(MainFrameSaveChanges, CloseAllAsksOnceAndClosesEveryDocumentWindow) {
   for (QMdiSubWindow* window : frame.MdiArea()->subWindowList()) EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(changed.IsModified(), 0);
   SetSaveChangesDialog(nullptr);
+}
+
+// A key of the main window's shortcut table runs its command before the
+// focused control sees it; a key of no table goes on to the control.
+TEST_F(MainFrameTest, ShortcutKeyRunsTheMainWindowsCommandFirst) {
+  CommandDef fixedSize;
+  fixedSize.id = 19596;  // the 700 x 540 main window
+  fixedSize.windowMask = kShortcutMaskMain;
+  fixedSize.defaultKey1 = fixedSize.key1 = 0x72;  // F3
+  InstallCommandRows({fixedSize});
+  RebuildAccelerators();
+  QWidget* target = frame_.MdiArea()->viewport();
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &other);
+  EXPECT_EQ(frame_.size(), QSize(1000, 800));
+  QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &shortcut);
+  EXPECT_EQ(frame_.size(), QSize(700, 540));
+  InstallCommandTable();
+  RebuildAccelerators();
+}
+
+// What a user sees of the main window: the eight tool bars along the top,
+// the side panel at the left, the error bar at the bottom, the status bar
+// and the empty window area between them.
+class MainFrameLooks : public QtAppTest {};
+
+TEST_F(MainFrameLooks, GoldenImagesOfTheMainWindowWithItsBars) {
+  GoldenStyleScope style;
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateStatusBar(true));
+  ASSERT_TRUE(frame.CreatePanel());
+  ASSERT_TRUE(frame.CreateErrorWindow());
+  ASSERT_TRUE(frame.CreateToolBars());
+  frame.resize(640, 420);
+  frame.show();
+  frame.statusBar()->showMessage("Ready");
+  // The layout settles over a few passes.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(frame.grab().toImage(), "main_frame.png"));
 }
 
 // Closing while a run is active stops the run as Esc does and asks again

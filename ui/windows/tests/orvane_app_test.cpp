@@ -23,6 +23,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/command_line_handover.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/text_view.h"
@@ -86,6 +87,14 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
     EXPECT_NE(frame->MdiArea()->subWindowList()[0]->windowTitle().toStdString().find("circuit1.cir"),
               std::string::npos);
+    // It is a schematic window on a new untitled circuit.
+    auto* circuitFrame = dynamic_cast<CMDIFrame*>(frame->MdiArea()->subWindowList()[0]);
+    ASSERT_NE(circuitFrame, nullptr);
+    auto* schematic = dynamic_cast<CCirHostView*>(circuitFrame->view);
+    ASSERT_NE(schematic, nullptr);
+    EXPECT_NE(schematic->Window(), nullptr);
+    EXPECT_TRUE(schematic->untitled);
+    EXPECT_EQ(GetStartupDoc(), schematic->CircuitDocument());
     // Command 19596 sets the main window's fixed size.
     EXPECT_TRUE(frame->OnCommand(19596));
     EXPECT_EQ(frame->size(), QSize(700, 540));

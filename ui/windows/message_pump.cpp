@@ -1,0 +1,62 @@
+#include "ui/windows/message_pump.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QThread>
+
+#include "platform/gui/virtual_keys.h"
+#include "ui/windows/main_frame.h"
+
+namespace orvx {
+namespace {
+
+WindowKeyPoller g_poller;
+int g_pollDepth = 0;
+
+bool OnUiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+
+// Takes the first key pressed; installed last, so it sees keys before the
+// main window's shortcuts do.
+class FirstKeyCatcher : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (key == 0 && event->type() == QEvent::KeyPress) {
+      auto* pressed = static_cast<QKeyEvent*>(event);
+      if (const int code = HotKeyCodeFromQtKey(pressed->key(), pressed->modifiers()) & 0xFF) {
+        key = code;
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  int key = 0;
+};
+
+}  // namespace
+
+void PumpMessage() {
+  if (!OnUiThread() || !MainFrame()) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int WindowKeyPoller::PollKey() {
+  if (!OnUiThread() || !MainFrame() || g_pollDepth > 0) return 0;
+  ++g_pollDepth;
+  FirstKeyCatcher catcher;
+  qApp->installEventFilter(&catcher);
+  PumpMessage();
+  qApp->removeEventFilter(&catcher);
+  --g_pollDepth;
+  return catcher.key;
+}
+
+bool PumpingForLongOperation() { return g_pollDepth > 0; }
+
+void InstallWindowKeyPoller() { Services::SetKeys(&g_poller); }
+
+void UninstallWindowKeyPoller() {
+  if (&Services::Keys() == &g_poller) Services::SetKeys(nullptr);
+}
+
+}  // namespace orvx

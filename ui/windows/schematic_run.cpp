@@ -1,0 +1,93 @@
+#include "ui/windows/schematic_run.h"
+
+#include <algorithm>
+#include <new>
+
+#include "circuit/cir_thread.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
+#include "ui/documents/document_factory.h"
+
+namespace orvx {
+
+CSchematicRunDoc::CSchematicRunDoc(CCirDoc& schematic) : CCTDoc(kKindSchematic), schematic_(schematic) {
+  // Run contexts share context 0's lists, which are the schematic's.
+  listsBorrowed = 1;
+}
+
+CSchematicRunDoc::~CSchematicRunDoc() { ForgetBorrowedLists(); }
+
+void CSchematicRunDoc::ForgetBorrowedLists() {
+  CThread* zero = GetDocThread(this);
+  if (!zero) return;
+  // The generated devices refer to the parts; they go while both are there.
+  zero->FreeDevices(0);
+  zero->items.head = zero->items.tail = nullptr;
+  zero->items.count = 0;
+  zero->gridTexts.head = zero->gridTexts.tail = nullptr;
+  zero->gridTexts.count = 0;
+}
+
+CCirThread* CSchematicRunDoc::RunCircuit() { return GetDocThread(this); }
+
+int CSchematicRunDoc::TakeSchematic() {
+  CThread* zero = GetDocThread(this);
+  if (!zero) return kErrOutOfMemory;
+  const CCirThread& drawn = schematic_.circuit;
+  pathName = schematic_.pathName;
+  zero->SetFileNameIndex(pathName.c_str());
+  ForgetBorrowedLists();
+  for (int i = 0; i < zero->sectionCount; ++i) zero->sections[i].Free();
+  if (const int code = zero->SetSectionCount(0)) return code;
+  if (const int code = zero->SetSectionCount(drawn.sectionCount)) return code;
+  for (int i = 0; i < drawn.sectionCount; ++i)
+    if (const int code = zero->sections[i].CopyFrom(drawn.sections[i])) return code;
+  std::copy(std::begin(drawn.currentSection), std::end(drawn.currentSection), std::begin(zero->currentSection));
+  zero->activeSection = drawn.activeSection;
+  zero->paneCount = drawn.paneCount;
+  zero->items = drawn.items;
+  zero->gridTexts = drawn.gridTexts;
+  zero->renumberFlag = 1;  // the drawing may have changed since the last run
+  return 0;
+}
+
+int CSchematicRunDoc::TakeRunCircuit() {
+  const int code = TakeSchematic();
+  if (code == 0) return 0;
+  ReportMessage(nullptr, 0, "E", code, schematic_.pathName.c_str());
+  return kErrAlreadyReported;
+}
+
+bool CSchematicRunDoc::Busy() {
+  CThread* zero = GetDocThread(this);
+  if (zero && zero->generation.generating) return true;
+  return RunFlags().runActive.load() != 0 && CurrentAnalysis().circuitDocument == this;
+}
+
+void CSchematicRunDoc::OnCloseDocument() {
+  CurrentAnalysisState& analysis = CurrentAnalysis();
+  if (analysis.circuitDocument == this) {
+    closeallanalysisports(1);
+    ClearAnalysisTarget();
+    analysis.circuitDocument = nullptr;
+  }
+  if (GetCurrentCircuitDocument() == this) SetCurrentCircuitDocument(nullptr);
+  ForgetBorrowedLists();
+  CCTDoc::OnCloseDocument();
+}
+
+CSchematicRunDoc* NewSchematicRunDocument(CCirDoc& schematic) {
+  auto* doc = new (std::nothrow) CSchematicRunDoc(schematic);
+  if (doc && (!GetDocThread(doc) || !CreatePlotDocuments(doc, 0))) {
+    CloseAndDeleteDocument(doc);
+    doc = nullptr;
+  }
+  if (!doc) ReportMessage(nullptr, 0, "E", kErrOutOfMemory, schematic.pathName.c_str());
+  return doc;
+}
+
+}  // namespace orvx

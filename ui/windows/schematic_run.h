@@ -1,0 +1,45 @@
+// The run side of a schematic window: the engine runs a circuit document
+// whose context 0 holds what the schematic shows. Before each start the
+// context takes copies of the schematic's sections and pages and borrows its
+// drawing items and grid texts, so generation sees the circuit as it is
+// drawn and the run's values land on the schematic's own parts; the items
+// stay the schematic's and are never freed here.
+#pragma once
+
+#include "engine/context/documents.h"
+
+namespace orvx {
+
+class CCirDoc;
+class CCirThread;
+
+class CSchematicRunDoc : public CCTDoc {
+ public:
+  explicit CSchematicRunDoc(CCirDoc& schematic);
+  ~CSchematicRunDoc() override;
+
+  CCirDoc& Schematic() const { return schematic_; }
+  // What the runs see: context 0 as a circuit; null without one.
+  CCirThread* RunCircuit();
+  // Context 0 takes the schematic as it is now (its path, sections, items);
+  // 0 or the copy's code.
+  int TakeSchematic();
+  // Every start takes the schematic first (reported when that fails).
+  int TakeRunCircuit() override;
+  // Its circuit is being generated, or its run is under way: the parts it
+  // borrows must stay.
+  bool Busy();
+  // Ends analysis mode when it is this document's, then drops the borrowed
+  // lists before the base close.
+  void OnCloseDocument() override;
+
+ private:
+  void ForgetBorrowedLists();
+  CCirDoc& schematic_;
+};
+
+// A schematic's run document with its plot documents; null when one cannot
+// be made (out of memory, reported).
+CSchematicRunDoc* NewSchematicRunDocument(CCirDoc& schematic);
+
+}  // namespace orvx
