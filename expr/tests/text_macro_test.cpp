@@ -110,7 +110,7 @@ TEST(TextMacro, FailuresBecomeTextAndPiecesAreListed) {
   a.delimiters = nullptr;
   a.resultSize = 8;
   EXPECT_EQ(TextMacroEvaluate(a, &result), 15055);
-  EXPECT_EQ(result, "Missing '\"'");
+  EXPECT_EQ(result, "Missing");  // the missing-quote message, cut to the size too
   a.text = "abcdefghijklmnop";
   a.delimiters = "[]";
   EXPECT_EQ(TextMacroEvaluate(a, &result), 0);
