@@ -44,6 +44,7 @@
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
+#include "ui/windows/calc_dlg.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/io_view.h"
@@ -400,6 +401,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdMakeMax:
       if (QMdiSubWindow* top = mdi_->activeSubWindow()) top->showMaximized();
       return true;
+    case kCalcCommand:
+      if (CommandEnabled(id)) CCalcDlg::Open(nullptr);
+      return true;
     default:
       return false;
   }
@@ -417,6 +421,8 @@ bool CMainFrame::CommandEnabled(int id) {
     return WindowListCommandEnabled(list, state, analysis.WindowsInList(list.list));
   }
   switch (id) {
+    case kCalcCommand:
+      return ModalDialogCount() == 0;
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
     case kCmdMakeMax:
