@@ -150,16 +150,20 @@ class MenuBuilder {
     return rc == 0;
   }
 
+  // The given part alone, or the top-level parts in list order.
+  bool PartAt(int i, ExprPartEntry* entry) {
+    if (r_.part) {
+      if (i > 0) return false;
+      *entry = *r_.part;
+      return true;
+    }
+    return circuit_.TopLevelPart(i, entry);
+  }
+
   // Offers the symbol per part; false when the walk ends.
   bool PerPart(int record, const ExprSymbol& s) {
     ExprPartEntry entry;
-    for (int i = 0;; ++i) {
-      if (r_.part) {
-        if (i > 0) break;
-        entry = *r_.part;
-      } else if (!circuit_.TopLevelPart(i, &entry)) {
-        break;
-      }
+    for (int i = 0; PartAt(i, &entry); ++i) {
       if (!PartUsable(entry)) continue;
       if (entry.device.partName.empty()) entry.device.partName = entry.name;
       ExprDevice d;
@@ -208,13 +212,7 @@ class MenuBuilder {
 
   VariableMenuResult Quantities() {
     ExprPartEntry entry;
-    for (int i = 0;; ++i) {
-      if (r_.part) {
-        if (i > 0) break;
-        entry = *r_.part;
-      } else if (!circuit_.TopLevelPart(i, &entry)) {
-        break;
-      }
+    for (int i = 0; PartAt(i, &entry); ++i) {
       if (!PartUsable(entry) || !entry.device.handle) continue;
       const ExprFamily f = entry.device.family;
       if (r_.flags & kVarMenuProbe) {
