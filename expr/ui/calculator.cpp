@@ -120,7 +120,27 @@ void SeparateEqualLimits(double low, double& high, std::string& highText) {
   highText = G16(high);
 }
 
+std::atomic<CalcDerivativeRoutine> g_derivative{nullptr};
+
 }  // namespace
+
+void SetCalculatorDerivative(CalcDerivativeRoutine routine) { g_derivative.store(routine); }
+
+int ICalculatorHost::Differentiate(CalcDocument& document, std::string_view text, std::string_view variable,
+                                   std::string* out) {
+  const CalcDerivativeRoutine routine = g_derivative.load();
+  if (!routine) {
+    *out = "Symbolic derivatives are not available.";
+    return kErrAlreadyReported;
+  }
+  // x and y are the calculator's own variables.
+  double x = 0, y = 0;
+  ExprNameTable names;
+  names.names = {"X", "Y"};
+  names.classMasks = {0x800, 0x800};
+  names.addresses = {&x, &y};
+  return routine(document.context, text, variable, document.exprMode, &names, out);
+}
 
 double* ICalculatorHost::AllocateRow(int n) { return new (std::nothrow) double[static_cast<size_t>(n)]; }
 void ICalculatorHost::FreeRow(double* row) { delete[] row; }

@@ -111,11 +111,8 @@ class ICalculatorHost {
   virtual bool ChooseDocument(CalcDocument* /*out*/) { return true; }
   // Restores the seed, ends a temporary currency, closes a temporary document.
   virtual void ReleaseDocument(CalcDocument& /*document*/) {}
-  virtual int Differentiate(CalcDocument& /*document*/, std::string_view /*text*/, std::string_view /*variable*/,
-                            std::string* out) {
-    *out = "Symbolic derivatives are not available.";
-    return 15055;
-  }
+  virtual int Differentiate(CalcDocument& document, std::string_view text, std::string_view variable,
+                            std::string* out);
   // The context's error text to report after a failure; empty when none.
   virtual std::string ContextErrorText(CalcDocument& /*document*/) { return {}; }
   // Around one calculation: the plot document's item tables are kept and
@@ -128,6 +125,14 @@ class ICalculatorHost {
 };
 ICalculatorHost& CalculatorHost();
 void SetCalculatorHost(ICalculatorHost* host);
+
+// The symbolic derivative of text with respect to the named variable, as
+// text, in the context (null: none) with the expression mode; names are
+// extra variables (the calculator's X and Y). The device layer registers
+// it; the host's default Differentiate uses it when there is one.
+using CalcDerivativeRoutine = int (*)(CThread* context, std::string_view text, std::string_view variable,
+                                      int exprMode, ExprNameTable* names, std::string* out);
+void SetCalculatorDerivative(CalcDerivativeRoutine routine);
 
 struct CalcValuePage {
   std::string result;
