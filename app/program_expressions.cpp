@@ -39,4 +39,23 @@ ExpressionOutcome ContextExpressions::Evaluate(CThread* context, std::string_vie
 
 CThread* ContextExpressions::CurrentCircuitContext() { return GetDocThread(GetCurrentCircuitDocument()); }
 
+CThread* DocumentMacroHost::FirstContext(CDoc* document) {
+  return GetDocThread(dynamic_cast<CCTDoc*>(document));
+}
+
+bool DocumentMacroHost::HasNodeStates(CThread* context) {
+  return context && !context->digitalNodeStates.empty();
+}
+
+bool DocumentCalculatorHost::ChooseDocument(CalcDocument* out) {
+  CCTDoc* document = GetCurrentCircuitDocument();
+  CThread* context = GetDocThread(document);
+  if (!context) return true;  // no circuit: the text is evaluated on its own
+  out->document = document;
+  out->context = context;
+  out->scope = 1;
+  out->title = document->title;
+  return true;
+}
+
 }  // namespace orvx
