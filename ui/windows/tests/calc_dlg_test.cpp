@@ -93,5 +93,18 @@ TEST_F(CalcDlgTest, GraphPageLooksAsBefore) {
   EXPECT_TRUE(MatchesGolden(image, "calculator_graph.png"));
 }
 
+TEST_F(CalcDlgTest, SurfacePageLooksAsBefore) {
+  GoldenStyleScope style;
+  CCalcDlg calc(nullptr);
+  calc.show();
+  calc.OnSampleSelected(13);  // Camel
+  ASSERT_NE(calc.View(), nullptr);
+  QApplication::processEvents();
+  calc.View()->resize(200, 160);
+  QImage image(calc.View()->size(), QImage::Format_RGB32);
+  calc.View()->render(&image);
+  EXPECT_TRUE(MatchesGolden(image, "calculator_surface.png"));
+}
+
 }  // namespace
 }  // namespace orvx
