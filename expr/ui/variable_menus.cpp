@@ -356,6 +356,29 @@ int CountVariables(VariableMenuRequest request) {
   return BuildVariableMenu(request).count;
 }
 
+int FillVariableListBox(CThread* context, int type, std::vector<VariableListEntry>* listBox,
+                        const ExprPartEntry* part, bool onePart, const char* prefix) {
+  VariableMenuRequest r;
+  r.context = context;
+  r.type = type;
+  r.flags = kVarMenuListBox;
+  r.list = listBox;
+  r.part = part;
+  r.onePart = onePart;
+  r.prefix = prefix;
+  return BuildVariableMenu(r).count;
+}
+
+int FillVariableList(CThread* context, int type, std::vector<VariableListEntry>* list, const ExprPartEntry* part) {
+  VariableMenuRequest r;
+  r.context = context;
+  r.type = type;
+  r.flags = kVarMenuSortedList;
+  r.list = list;
+  r.part = part;
+  return BuildVariableMenu(r).count;
+}
+
 VariableMenuResult BuildPartQuantityMenu(const VariableMenuRequest& request) {
   VariableMenuRequest r = request;
   r.type = kVarTypeQuantities;

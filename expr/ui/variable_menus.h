@@ -59,6 +59,13 @@ struct VariableMenuResult {
 
 VariableMenuResult BuildVariableMenu(const VariableMenuRequest& request);
 int CountVariables(VariableMenuRequest request);
+// The list forms: list-box entries (short part form, with the prefix) and
+// the string list (menu texts); both return the count.
+int FillVariableListBox(CThread* context, int type, std::vector<VariableListEntry>* listBox,
+                        const ExprPartEntry* part, bool onePart, const char* prefix);
+int FillVariableList(CThread* context, int type, std::vector<VariableListEntry>* list, const ExprPartEntry* part);
+// Appends the options popup (AppendOptionsMenu under the name callers use).
+inline void BuildOptionsMenu(MenuModel& menu, int& nextId) { AppendOptionsMenu(menu, nextId); }
 VariableMenuResult BuildPartQuantityMenu(const VariableMenuRequest& request);
 
 // The menu text of a symbol, for a part's device or none; cut to size - 1.

@@ -441,7 +441,8 @@ void CCalcDlg::OnCalculate() {
   logic_.failed = false;
   logic_.Calculate();
   ShowLogic();
-  expression_->setFocus();
+  QWidget* digits = GetDlgItem(kSpinDigitEdit);
+  if (!digits || !digits->hasFocus()) expression_->setFocus();
 }
 
 void CCalcDlg::OnRecentSelected(int index) {
