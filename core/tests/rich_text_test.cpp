@@ -14,7 +14,8 @@ TEST(RichText, PlainTextOfTheControlWordsTheProgramMeets) {
     const char* rtf;
     const char* plain;
   } cases[] = {
-      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 R=\\b [1k]\\b0\\par}",
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 R=\\b "
+       "[1k]\\b0\\par}",
        "R=[1k]\n"},
       {"{\\rtf1 a\\tab b\\line c\\'e9\\{x\\}\\\\}", "a\tb\nc\xe9{x}\\"},
       {"{\\rtf1{\\*\\generator Writer;}\\uc1\\u8364?x}", "?x"},

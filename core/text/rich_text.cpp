@@ -19,9 +19,9 @@ int HexValue(char c) {
 
 // Destinations whose content is no text.
 bool IsSkippedDestination(std::string_view word) {
-  static constexpr const char* kWords[] = {"fonttbl", "colortbl", "stylesheet", "info",   "pict",
-                                           "header",  "footer",   "listtable",  "object", "themedata",
-                                           "generator", "xmlnstbl", "rsidtbl", "latentstyles"};
+  static constexpr const char* kWords[] = {"fonttbl",   "colortbl", "stylesheet", "info",        "pict",
+                                           "header",    "footer",   "listtable",  "object",      "themedata",
+                                           "generator", "xmlnstbl", "rsidtbl",    "latentstyles"};
   for (const char* w : kWords)
     if (word == w) return true;
   return false;
@@ -34,7 +34,9 @@ bool ContinuesWord(char c) {
 // Whether the bytes just before p are a control word without its delimiter.
 bool EndsControlWord(const std::string& s, std::size_t p) {
   std::size_t k = p;
-  while (k > 0 && (IsAlpha(s[k - 1]) || std::isdigit(static_cast<unsigned char>(s[k - 1])) || s[k - 1] == '-')) --k;
+  while (k > 0 &&
+         (IsAlpha(s[k - 1]) || std::isdigit(static_cast<unsigned char>(s[k - 1])) || s[k - 1] == '-'))
+    --k;
   if (k == p || k == 0 || s[k - 1] != '\\' || !IsAlpha(s[k])) return false;
   std::size_t slashes = 0;
   while (k - slashes > 0 && s[k - 1 - slashes] == '\\') ++slashes;

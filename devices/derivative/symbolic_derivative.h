@@ -52,6 +52,7 @@ int DerivativeText(CThread* context, const CRPNHeader& expression, const void* v
 // compiler's code for a text that does not compile. names (may be null)
 // are extra variables the text may use.
 int DifferentiateExpression(CThread& context, std::string_view text, std::string& variableName,
-                            std::string& out, int dialect = kDialectAmbiguous, ExprNameTable* names = nullptr);
+                            std::string& out, int dialect = kDialectAmbiguous,
+                            ExprNameTable* names = nullptr);
 
 }  // namespace orvx

@@ -33,8 +33,8 @@ TEST(CalculatorTexts, FreeLettersAndSubstitution) {
   struct Case {
     const char* text;
     bool x, y;
-  } cases[] = {{"Sin(x)", true, false}, {"max(x1,y)", false, true}, {"X*Y", true, true},
-               {"exp(2)+x_1", false, false}, {"", false, false}, {"y", false, true}};
+  } cases[] = {{"Sin(x)", true, false},      {"max(x1,y)", false, true}, {"X*Y", true, true},
+               {"exp(2)+x_1", false, false}, {"", false, false},         {"y", false, true}};
   for (const Case& c : cases) {
     const FreeLetters f = FindFreeLetters(c.text);
     EXPECT_EQ(f.x, c.x) << c.text;
@@ -230,7 +230,8 @@ TEST_F(Calculator, RecentListSurvivesItsSettingsSection) {
 
   // Key numbers beyond the count raise it up to the maximum.
   list.Clear();
-  testing::ReadBy([&](CProfileFile& f) { return list.ReadWrite(f); }, "expression_15=a\r\nEXPRESSION_0=c\r\n", 0);
+  testing::ReadBy([&](CProfileFile& f) { return list.ReadWrite(f); }, "expression_15=a\r\nEXPRESSION_0=c\r\n",
+                  0);
   EXPECT_EQ(list.count, 15);
   EXPECT_EQ(list.entries[14].expression, "a");
   EXPECT_EQ(list.entries[14].kind, kCalcValue);

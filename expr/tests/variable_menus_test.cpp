@@ -74,7 +74,8 @@ TEST(VariableMenus, EntryTexts) {
       {"PD", &q, "PD(Q1)\tPower dissipated"},
       {"PD", nullptr, "PD\tPower dissipated"},
   };
-  for (const Case& c : cases) EXPECT_EQ(VariableEntryText(Symbol(c.symbol), 100, c.device), c.expected) << c.symbol;
+  for (const Case& c : cases)
+    EXPECT_EQ(VariableEntryText(Symbol(c.symbol), 100, c.device), c.expected) << c.symbol;
   EXPECT_EQ(VariableEntryText(Symbol("VBE"), 8, &q), "VBE(Q1)");  // cut to the buffer
   EXPECT_STREQ(PinLetterName('c', 0x10), "Collector");
   EXPECT_STREQ(PinLetterName('B', 0x80), "Body");
@@ -126,7 +127,8 @@ TEST(VariableMenus, OnlyNamesThatCompileForThePart) {
 
 TEST(VariableMenus, ColumnBreaksCountsAndProbes) {
   PartsCircuit circuit;
-  for (int i = 0; i < 35; ++i) circuit.Add("R" + std::to_string(i + 1), kPartResistor, 0x8001, ExprFamily::kOther);
+  for (int i = 0; i < 35; ++i)
+    circuit.Add("R" + std::to_string(i + 1), kPartResistor, 0x8001, ExprFamily::kOther);
   VariableMenuRequest r;
   r.circuit = &circuit;
   r.type = 24;  // power: PD, PG, PS ... per resistor
@@ -160,9 +162,9 @@ TEST(VariableMenus, TotalsAndOperators) {
   r.analysisType = 0;
   const VariableMenuResult totals = BuildVariableMenu(r);
   ASSERT_TRUE(totals.menu.has_value());
-  EXPECT_EQ(Texts(*totals.menu), (std::vector<std::string>{"PGT\tTotal power generated",
-                                                            "PDT\tTotal power dissipated",
-                                                            "PST\tTotal power stored"}));
+  EXPECT_EQ(Texts(*totals.menu),
+            (std::vector<std::string>{"PGT\tTotal power generated", "PDT\tTotal power dissipated",
+                                      "PST\tTotal power stored"}));
 
   r.type = kVarTypeAll;
   r.flags = kVarMenuPopup | kVarMenuOperators;

@@ -26,20 +26,38 @@ constexpr CalcSample kSamples[kCalcSampleCount] = {
     {1, "Sin(x)", "Sin(x)", nullptr, {".01", "10*PI"}, 400},
     {1, "Sinc 2D", "Sin(x)/x", nullptr, {"-40", "40"}, 400},
     {3, "Differentiate Sin(x)", "Sin(x)", "x", {"-2", "2"}, 40},
-    {2, "Hat", "100-3/(sqrt(x^2+y^2))+sin(sqrt(x^2+y^2))+sqrt(200-(x^2+y^2)+10*sin(x)+10*sin(y))/1000", nullptr,
-     {"-15", "15", "-15", "15", "", ""}, 40},
-    {2, "Black Hole", "100-3/(sqrt(x^2+y^2))+sin(sqrt(x^2+y^2))", nullptr, {"-1", "1", "-1", "1", "", ""}, 40},
+    {2,
+     "Hat",
+     "100-3/(sqrt(x^2+y^2))+sin(sqrt(x^2+y^2))+sqrt(200-(x^2+y^2)+10*sin(x)+10*sin(y))/1000",
+     nullptr,
+     {"-15", "15", "-15", "15", "", ""},
+     40},
+    {2,
+     "Black Hole",
+     "100-3/(sqrt(x^2+y^2))+sin(sqrt(x^2+y^2))",
+     nullptr,
+     {"-1", "1", "-1", "1", "", ""},
+     40},
     {2, "Sinc 3D", "sin(x)/x*sin(y)/y", nullptr, {"-15", "15", "-15", "15", "", ""}, 60},
     {2, "Bowl1", "sqrt(x*x+y*y)+3*cos(sqrt(x*x+y*y))+5", nullptr, {"-15", "15", "-15", "15", "", ""}, 60},
     {2, "Bowl2", "sin(x^2+y^2)/(abs(x*y)+1)", nullptr, {"-2.5", "2.5", "-2.5", "2.5", "", ""}, 60},
-    {2, "Flying Harts", "sqrt(cos(3*x))*cos(100*y)+1.5*sqrt(abs(x)) + 0.8", nullptr, {"-1", "1", "-1", "1", "", ""},
+    {2,
+     "Flying Harts",
+     "sqrt(cos(3*x))*cos(100*y)+1.5*sqrt(abs(x)) + 0.8",
+     nullptr,
+     {"-1", "1", "-1", "1", "", ""},
      60},
     {2, "Drop", "EXP(-ABS(X^2+Y^2)/3)*SIN(X^2+Y^2)", nullptr, {"-4", "4", "-4", "4", "", ""}, 80},
     {2, "Bed", "X^4*COS(X)+Y^4*SIN(Y)", nullptr, {"-10", "10", "-10", "10", "", ""}, 40},
     {2, "Pockets", "-x*y*e^(-x^2-y^2)", nullptr, {"-2", "2", "-2", "2", "-.1", ".1"}, 40},
     {2, "Camel", "(x^2+3*y^2)*e^(-x^2-y^2)", nullptr, {"-2", "2", "-2", "2", "", ""}, 40},
     {2, "Cubic", "x*y^3-y*x^3", nullptr, {"-2", "2", "-2", "2", "", ""}, 40},
-    {2, "Ripple", "sin(sqrt(x^2+y^2))/sqrt(x^2+y^2)", nullptr, {"-6*PI", "6*PI", "-6*PI", "6*PI", "", ""}, 40},
+    {2,
+     "Ripple",
+     "sin(sqrt(x^2+y^2))/sqrt(x^2+y^2)",
+     nullptr,
+     {"-6*PI", "6*PI", "-6*PI", "6*PI", "", ""},
+     40},
 };
 
 constexpr const char* kRangeKeys[kCalcRangeCount] = {"XLOW_", "XHIGH_", "YLOW_", "YHIGH_", "ZLOW_", "ZHIGH_"};
@@ -231,7 +249,7 @@ int CCalcRecentList::ReadWrite(CProfileFile& file) {
       count = n;
       continue;
     }
-    static constexpr const char* kPrefixes[] = {"EXPRESSION_", "DERIVATIVE_", "XLOW_",   "XHIGH_", "YLOW_",
+    static constexpr const char* kPrefixes[] = {"EXPRESSION_", "DERIVATIVE_", "XLOW_",  "XHIGH_",  "YLOW_",
                                                 "YHIGH_",      "ZLOW_",       "ZHIGH_", "POINTS_", "GRAPH_"};
     int which = -1;
     size_t length = 0;
@@ -251,14 +269,24 @@ int CCalcRecentList::ReadWrite(CProfileFile& file) {
     CalcRecentEntry& e = entries[n - 1];
     bool text = true;
     switch (which) {
-      case 0: e.expression = v; break;
-      case 1: e.derivative = v; break;
-      case 8: e.points = static_cast<int>(std::strtol(v, nullptr, 10)); text = false; break;
-      case 9:
-        e.kind = (v[0] == 'D' || v[0] == 'd') ? kCalcDifferentiate : static_cast<int>(std::strtol(v, nullptr, 10)) - 1;
+      case 0:
+        e.expression = v;
+        break;
+      case 1:
+        e.derivative = v;
+        break;
+      case 8:
+        e.points = static_cast<int>(std::strtol(v, nullptr, 10));
         text = false;
         break;
-      default: e.ranges[which - 2] = v; break;
+      case 9:
+        e.kind = (v[0] == 'D' || v[0] == 'd') ? kCalcDifferentiate
+                                              : static_cast<int>(std::strtol(v, nullptr, 10)) - 1;
+        text = false;
+        break;
+      default:
+        e.ranges[which - 2] = v;
+        break;
     }
     if (text && e.kind == -1) e.kind = kCalcValue;
   }
@@ -378,10 +406,18 @@ int CalculatorLogic::Calculate() {
     if (tab == kCalcDifferentiate) diff.result.clear();
   } else {
     switch (tab) {
-      case kCalcValue: rc = CalculateValue(); break;
-      case kCalcGraph2D: rc = CalculateGraph(); break;
-      case kCalcGraph3D: rc = CalculateSurface(); break;
-      default: rc = CalculateDerivative(); break;
+      case kCalcValue:
+        rc = CalculateValue();
+        break;
+      case kCalcGraph2D:
+        rc = CalculateGraph();
+        break;
+      case kCalcGraph3D:
+        rc = CalculateSurface();
+        break;
+      default:
+        rc = CalculateDerivative();
+        break;
     }
   }
   host.EndCalculation();

@@ -54,9 +54,12 @@ std::string FormatPart(double value, const FormatSpec& format) {
 size_t CommaAtDepthZero(std::string_view s, size_t i) {
   int depth = 0;
   for (; i < s.size(); ++i) {
-    if (s[i] == '(') ++depth;
-    else if (s[i] == ')') --depth;
-    else if (s[i] == ',' && depth == 0) return i;
+    if (s[i] == '(')
+      ++depth;
+    else if (s[i] == ')')
+      --depth;
+    else if (s[i] == ',' && depth == 0)
+      return i;
   }
   return std::string_view::npos;
 }
@@ -65,8 +68,10 @@ size_t CommaAtDepthZero(std::string_view s, size_t i) {
 size_t ClosingBracket(std::string_view s, size_t i) {
   int depth = 1;
   for (; i < s.size(); ++i) {
-    if (s[i] == '(') ++depth;
-    else if (s[i] == ')' && --depth == 0) return i;
+    if (s[i] == '(')
+      ++depth;
+    else if (s[i] == ')' && --depth == 0)
+      return i;
   }
   return std::string_view::npos;
 }
@@ -89,7 +94,8 @@ class MacroEvaluation {
       if (q < text.size() && text[q] == '(') isString = true;
     }
     const std::string_view rest = text.substr(p);
-    const std::string expanded = TextMacroHost().ExpandDollarMacros(rest, TextMacroHost().FirstContext(a_.document));
+    const std::string expanded =
+        TextMacroHost().ExpandDollarMacros(rest, TextMacroHost().FirstContext(a_.document));
     if (expanded.size() != rest.size() || strncasecmp(expanded.data(), rest.data(), rest.size()) != 0) {
       *result = Cut(expanded);
       return 0;
@@ -174,7 +180,8 @@ class MacroEvaluation {
         if (close == std::string_view::npos) return Fail(result, "Missing '\"'");
         const std::string_view literal = s.substr(i + 1, close - i - 1);
         // A literal that cannot fit before its closing quote is not closed.
-        if (result->size() + literal.size() > static_cast<size_t>(limit_)) return Fail(result, "Missing '\"'");
+        if (result->size() + literal.size() > static_cast<size_t>(limit_))
+          return Fail(result, "Missing '\"'");
         result->append(literal);
         i = close + 1;
       } else if (c == '+') {
@@ -246,9 +253,12 @@ class MacroEvaluation {
       const std::string_view formula = s.substr(start + 1, end - start - 1);
       std::string text(formula);
       if (a_.document) {
-        int rc = TextMacroHost().Substitute(a_.document, a_.scope, a_.section, formula, a_.report == 0, &text);
-        if (rc == kErrAlreadyReported) text = std::string(formula);
-        else if (rc) return rc;
+        int rc =
+            TextMacroHost().Substitute(a_.document, a_.scope, a_.section, formula, a_.report == 0, &text);
+        if (rc == kErrAlreadyReported)
+          text = std::string(formula);
+        else if (rc)
+          return rc;
       }
       MacroEvaluation inner(a_);
       inner.a_.delimiters = nullptr;
@@ -323,7 +333,8 @@ std::string DigitalValueText(int displayKind, double value) {
   if (!(value > -9.2e18 && value < 9.2e18)) return "?";
   long long n = static_cast<long long>(value);
   const bool negative = n < 0;
-  unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  unsigned long long u =
+      negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
   std::string digits;
   do {
     digits.insert(digits.begin(), "0123456789ABCDEF"[u % radix]);
@@ -339,8 +350,8 @@ MacroCompileMasks MacroCompileMasksFor(bool hasSolution, bool hasNodeStates, int
   return m;
 }
 
-int CompileMacroExpression(CDoc* document, CRPNHeader* target, std::string_view text, CWnd* window, int report,
-                           int exprMode, int /*errorWordMode*/, ExprNameTable* names) {
+int CompileMacroExpression(CDoc* document, CRPNHeader* target, std::string_view text, CWnd* window,
+                           int report, int exprMode, int /*errorWordMode*/, ExprNameTable* names) {
   // The error word is put in front of the message by the caller
   // (PrefixErrorWord); the compile itself keeps its marked text.
   target->mode = exprMode;
@@ -348,7 +359,8 @@ int CompileMacroExpression(CDoc* document, CRPNHeader* target, std::string_view 
   CThread* context = host.FirstContext(document);
   const int analysis = CurrentAnalysisType();
   const bool hasSolution = context && CircuitOfContext(context).HasSolution();
-  const MacroCompileMasks masks = MacroCompileMasksFor(hasSolution, context && host.HasNodeStates(context), analysis);
+  const MacroCompileMasks masks =
+      MacroCompileMasksFor(hasSolution, context && host.HasNodeStates(context), analysis);
   int rc = 0;
   try {
     CExpr e(context);

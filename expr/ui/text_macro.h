@@ -28,19 +28,19 @@ inline constexpr int kMacroModeLogicLevels = 19603;
 inline constexpr int kTextMacroMaxDepth = 100;
 
 struct TextMacroArgs {
-  CDoc* document = nullptr;  // its first context supplies the compile context and definitions
-  CWnd* window = nullptr;    // an analysis view gives its plot document to the compile
-  int scope = 1;             // macro level of the definition substitution (1 top level)
-  int section = 0;           // section whose definitions are used
-  FormatSpec format;         // the number format of values
-  int resultSize = 1100;     // the result never holds more than resultSize - 1 characters
+  CDoc* document = nullptr;       // its first context supplies the compile context and definitions
+  CWnd* window = nullptr;         // an analysis view gives its plot document to the compile
+  int scope = 1;                  // macro level of the definition substitution (1 top level)
+  int section = 0;                // section whose definitions are used
+  FormatSpec format;              // the number format of values
+  int resultSize = 1100;          // the result never holds more than resultSize - 1 characters
   double* resultValue = nullptr;  // receives the real part of a plain expression's value
   const char* text = nullptr;
   int report = 0;  // 0 quiet: errors become text
   int exprMode = kMacroModeNormal;
   const char* delimiters = nullptr;  // opening, closing (0: the opening one closes)
   int errorWordMode = 0;
-  short* cursorUse = nullptr;               // set to 1 when a plot cursor variable is used
+  short* cursorUse = nullptr;                  // set to 1 when a plot cursor variable is used
   std::vector<std::string>* pieces = nullptr;  // result of each delimited formula
   int caseIndex = 0;
   ExprNameTable* names = nullptr;

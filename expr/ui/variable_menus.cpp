@@ -35,11 +35,16 @@ std::string Printf(const char* format, auto... args) {
 
 const char* QuantityWord(int opcode) {
   switch (opcode) {
-    case kOpVoltage: return "Voltage";
-    case kOpCurrent: return "Current";
-    case kOpCharge: return "Charge";
-    case kOpCapacitance: return "Capacitance";
-    default: return nullptr;
+    case kOpVoltage:
+      return "Voltage";
+    case kOpCurrent:
+      return "Current";
+    case kOpCharge:
+      return "Charge";
+    case kOpCapacitance:
+      return "Capacitance";
+    default:
+      return nullptr;
   }
 }
 
@@ -101,7 +106,8 @@ class MenuBuilder {
       r_.list->push_back({text, opcode});
     }
     // The string list sorts itself when shown; entries keep the walk's order here.
-    if ((flags & kVarMenuSortedList) && r_.list) r_.list->push_back({sortedText ? *sortedText : menuText, opcode});
+    if ((flags & kVarMenuSortedList) && r_.list)
+      r_.list->push_back({sortedText ? *sortedText : menuText, opcode});
     return true;
   }
 
@@ -115,8 +121,8 @@ class MenuBuilder {
       return true;
     }
     if (core) return false;
-    for (auto [type, bit] : {std::pair{kPartResistor, 0x1u}, std::pair{kPartCapacitor, 0x2u},
-                             std::pair{kPartInductor, 0x4u}}) {
+    for (auto [type, bit] :
+         {std::pair{kPartResistor, 0x1u}, std::pair{kPartCapacitor, 0x2u}, std::pair{kPartInductor, 0x4u}}) {
       if (!(classes & bit)) continue;
       ExprDevice sub;
       if (circuit_.ParasiticDevice(own, type, 0, &sub) && (sub.classBits & classes)) {
@@ -168,7 +174,8 @@ class MenuBuilder {
       if (entry.device.partName.empty()) entry.device.partName = entry.name;
       ExprDevice d;
       if (!FittingDevice(s, entry.device, &d)) continue;
-      if (IsAcType(analysis_) && (s.opcode == kOpCurrent || s.opcode == kOpPower) && SkipsAcCurrents(d.family))
+      if (IsAcType(analysis_) && (s.opcode == kOpCurrent || s.opcode == kOpPower) &&
+          SkipsAcCurrents(d.family))
         continue;
       if (!Resolves(record, s, d)) continue;
       if (r_.flags & kVarMenuProbe) {
@@ -286,17 +293,25 @@ const char* PinLetterName(char letter, uint32_t classBits) {
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (classBits & kClassBipolar) {
     switch (c) {
-      case 'B': return "Base";
-      case 'C': return "Collector";
-      case 'E': return "Emitter";
-      case 'S': return "Substrate";
+      case 'B':
+        return "Base";
+      case 'C':
+        return "Collector";
+      case 'E':
+        return "Emitter";
+      case 'S':
+        return "Substrate";
     }
   } else if (classBits & kClassFets) {
     switch (c) {
-      case 'B': return "Body";
-      case 'D': return "Drain";
-      case 'G': return "Gate";
-      case 'S': return "Source";
+      case 'B':
+        return "Body";
+      case 'D':
+        return "Drain";
+      case 'G':
+        return "Gate";
+      case 'S':
+        return "Source";
     }
   }
   return "";
@@ -369,7 +384,8 @@ int FillVariableListBox(CThread* context, int type, std::vector<VariableListEntr
   return BuildVariableMenu(r).count;
 }
 
-int FillVariableList(CThread* context, int type, std::vector<VariableListEntry>* list, const ExprPartEntry* part) {
+int FillVariableList(CThread* context, int type, std::vector<VariableListEntry>* list,
+                     const ExprPartEntry* part) {
   VariableMenuRequest r;
   r.context = context;
   r.type = type;

@@ -19,9 +19,9 @@ class IExprCircuit;
 struct ExprSymbol;
 
 // Flags of BuildVariableMenu.
-inline constexpr int kVarMenuCount = 0x1;       // count only, stop above kVarMenuCountLimit
-inline constexpr int kVarMenuPopup = 0x2;       // build a menu model
-inline constexpr int kVarMenuListBox = 0x4;     // entries to a list box, short part form
+inline constexpr int kVarMenuCount = 0x1;    // count only, stop above kVarMenuCountLimit
+inline constexpr int kVarMenuPopup = 0x2;    // build a menu model
+inline constexpr int kVarMenuListBox = 0x4;  // entries to a list box, short part form
 inline constexpr int kVarMenuOperators = 0x100;
 inline constexpr int kVarMenuByFeature = 0x200;  // type is a feature-flag mask
 inline constexpr int kVarMenuProbe = 0x400;      // 1 as soon as a part of the family has such a variable
@@ -42,7 +42,7 @@ struct VariableMenuRequest {
   IExprCircuit* circuit = nullptr;  // the context's circuit when null
   int type = kVarTypeAll;
   int flags = kVarMenuPopup;
-  int* nextId = nullptr;                     // menu mode: the next command id, advanced
+  int* nextId = nullptr;                           // menu mode: the next command id, advanced
   std::vector<VariableListEntry>* list = nullptr;  // list modes
   ExprFamily probeFamily = ExprFamily::kOther;     // probe mode
   const ExprPartEntry* part = nullptr;             // only this part (the first fitting device)
@@ -63,7 +63,8 @@ int CountVariables(VariableMenuRequest request);
 // the string list (menu texts); both return the count.
 int FillVariableListBox(CThread* context, int type, std::vector<VariableListEntry>* listBox,
                         const ExprPartEntry* part, bool onePart, const char* prefix);
-int FillVariableList(CThread* context, int type, std::vector<VariableListEntry>* list, const ExprPartEntry* part);
+int FillVariableList(CThread* context, int type, std::vector<VariableListEntry>* list,
+                     const ExprPartEntry* part);
 // Appends the options popup (AppendOptionsMenu under the name callers use).
 inline void BuildOptionsMenu(MenuModel& menu, int& nextId) { AppendOptionsMenu(menu, nextId); }
 VariableMenuResult BuildPartQuantityMenu(const VariableMenuRequest& request);

@@ -232,7 +232,8 @@ CCalcDlg::CCalcDlg(QWidget* owner) : CDialog2(&g_rect), logic_(&Defaults().calcu
   surfacePage_ = new QWidget;
   surfacePage_->setObjectName(QString::number(kCalcSurfaceTemplate));
   auto* surfaceLayout = new QGridLayout(surfacePage_);
-  static constexpr const char* kSurfaceLabels[] = {"X low", "X high", "Y low", "Y high", "Z low", "Z high", "Points"};
+  static constexpr const char* kSurfaceLabels[] = {"X low", "X high", "Y low", "Y high",
+                                                   "Z low", "Z high", "Points"};
   for (int i = 0; i < 7; ++i) {
     surfaceLayout->addWidget(new QLabel(kSurfaceLabels[i], surfacePage_), i / 2, 2 * (i % 2));
     surfaceEdits_[i] = NamedEdit(surfacePage_, i < 6 ? kCalcFirstRange + i : kCalcPoints);

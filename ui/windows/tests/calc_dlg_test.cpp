@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMdiSubWindow>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -46,14 +46,16 @@ TEST_F(CalcDlgTest, CommandOpensTheCalculatorAndPocketsCalculatesAtOnce) {
   EXPECT_TRUE(calc->isVisible());
   EXPECT_TRUE(frame.OnCommand(kCalcCommand));  // a second time: the same window
   EXPECT_EQ(CCalcDlg::Current(), calc);
-  for (int id : {kCalcExpressionBox, kCalcTabs, kCalcSampleList, kCalcCalculate, 5801, 5802, 5803, 5804, 5805, 5806})
+  for (int id :
+       {kCalcExpressionBox, kCalcTabs, kCalcSampleList, kCalcCalculate, 5801, 5802, 5803, 5804, 5805, 5806})
     EXPECT_NE(calc->GetDlgItem(id), nullptr) << id;
   EXPECT_EQ(calc->Tabs()->tabText(3).toStdString(), "Differentiate");
 
   calc->OnSampleSelected(12);
   EXPECT_EQ(calc->Tabs()->currentIndex(), kCalcGraph3D);
   const char* expected[] = {"-2", "2", "-2", "2", "-.1", ".1", "40"};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(calc->RangeEdit(kCalcGraph3D, i)->text().toStdString(), expected[i]) << i;
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(calc->RangeEdit(kCalcGraph3D, i)->text().toStdString(), expected[i]) << i;
   const CalcSurface& surface = calc->Logic().surface.surface;
   ASSERT_TRUE(surface.present);
   EXPECT_EQ(surface.gridX, 39);
