@@ -169,6 +169,8 @@ ICalculatorHost& CalculatorHost() {
 }
 void SetCalculatorHost(ICalculatorHost* host) { g_host.store(host, std::memory_order_release); }
 
+std::span<const CalcSample> CalcSamples() { return kSamples; }
+
 const CalcSample& CalcSampleAt(int index) { return kSamples[std::clamp(index, 0, kCalcSampleCount - 1)]; }
 
 std::string CalcSampleLabel(int index) {

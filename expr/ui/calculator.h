@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,7 @@ struct CalcSample {
   int points;
 };
 inline constexpr int kCalcSampleCount = 16;
+std::span<const CalcSample> CalcSamples();
 const CalcSample& CalcSampleAt(int index);
 // "name: expression", as the sample list shows it.
 std::string CalcSampleLabel(int index);

@@ -177,6 +177,80 @@ void CCalcView::paintEvent(QPaintEvent*) {
     }
 }
 
+// ---- pages ----------------------------------------------------------------------------
+
+CCalc1Dlg::CCalc1Dlg(QWidget* parent) : QWidget(parent) {
+  setObjectName(QString::number(kCalcValueTemplate));
+  auto* layout = new QVBoxLayout(this);
+  result = ResultBox(this);
+  layout->addWidget(result);
+}
+
+CCalc2Dlg::CCalc2Dlg(const CalcGraphPage* page, QWidget* parent) : QWidget(parent) {
+  setObjectName(QString::number(kCalcGraphTemplate));
+  auto* layout = new QGridLayout(this);
+  static constexpr const char* kLabels[] = {"X low", "X high", "Points"};
+  static constexpr int kIds[] = {kCalcFirstRange, kCalcFirstRange + 1, kCalcPoints};
+  for (int i = 0; i < 3; ++i) {
+    layout->addWidget(new QLabel(kLabels[i], this), 0, 2 * i);
+    edits[i] = NamedEdit(this, kIds[i]);
+    layout->addWidget(edits[i], 0, 2 * i + 1);
+  }
+  frame = new CCalcGraphFrame(page, this);
+  layout->addWidget(frame, 1, 0, 1, 6);
+  layout->setRowStretch(1, 1);
+}
+
+CCalc3Dlg::CCalc3Dlg(CalcSurfacePage* page, QWidget* parent) : QWidget(parent), page_(page) {
+  setObjectName(QString::number(kCalcSurfaceTemplate));
+  auto* layout = new QGridLayout(this);
+  static constexpr const char* kLabels[] = {"X low", "X high", "Y low", "Y high",
+                                            "Z low", "Z high", "Points"};
+  for (int i = 0; i < 7; ++i) {
+    layout->addWidget(new QLabel(kLabels[i], this), i / 2, 2 * (i % 2));
+    edits[i] = NamedEdit(this, i < 6 ? kCalcFirstRange + i : kCalcPoints);
+    layout->addWidget(edits[i], i / 2, 2 * (i % 2) + 1);
+  }
+  option = new QCheckBox("Colours", this);
+  option->setObjectName(QString::number(kCalcOption));
+  layout->addWidget(option, 3, 2, 1, 2);
+  frame = new QWidget(this);
+  frame->setObjectName(QString::number(kCalcFrame));
+  frame->setMinimumSize(120, 120);
+  layout->addWidget(frame, 4, 0, 1, 4);
+  layout->setRowStretch(4, 1);
+  // The page handles its check box itself.
+  connect(option, &QCheckBox::toggled, this, [this](bool on) { OnToggleOption(on); });
+}
+
+void CCalc3Dlg::OnToggleOption(bool on) {
+  page_->option = on;
+  page_->surface.option = on;
+  if (view) view->update();
+}
+
+void CCalc3Dlg::PlaceView() {
+  if (!view) {
+    view = new CCalcView(page_, this);
+    static_cast<QGridLayout*>(layout())->replaceWidget(frame, view);
+    frame->hide();
+  }
+  view->show();
+}
+
+CCalcDiffDlg::CCalcDiffDlg(QWidget* parent) : QWidget(parent) {
+  setObjectName(QString::number(kCalcDiffTemplate));
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("Variable", this));
+  variable = NamedEdit(this, kCalcVariable);
+  variable->setMaxLength(kCalcVariableSize);
+  row->addWidget(variable, 1);
+  layout->addLayout(row);
+  result = ResultBox(this);
+  layout->addWidget(result, 1);
+}
+
 // ---- the window ------------------------------------------------------------------------
 
 CCalcDlg::CCalcDlg(QWidget* owner) : CDialog2(&g_rect), logic_(&Defaults().calculator) {
@@ -204,64 +278,21 @@ CCalcDlg::CCalcDlg(QWidget* owner) : CDialog2(&g_rect), logic_(&Defaults().calcu
   tabs_->setObjectName(QString::number(kCalcTabs));
   layout->addWidget(tabs_, 1);
 
-  // Page 0: the value.
-  auto* valuePage = new QWidget;
-  valuePage->setObjectName(QString::number(kCalcValueTemplate));
-  auto* valueLayout = new QVBoxLayout(valuePage);
-  valueResult_ = ResultBox(valuePage);
-  valueLayout->addWidget(valueResult_);
-  tabs_->addTab(valuePage, "Value");
-
-  // Page 1: the 2D graph.
-  auto* graphPage = new QWidget;
-  graphPage->setObjectName(QString::number(kCalcGraphTemplate));
-  auto* graphLayout = new QGridLayout(graphPage);
-  static constexpr const char* kGraphLabels[] = {"X low", "X high", "Points"};
-  static constexpr int kGraphIds[] = {kCalcFirstRange, kCalcFirstRange + 1, kCalcPoints};
-  for (int i = 0; i < 3; ++i) {
-    graphLayout->addWidget(new QLabel(kGraphLabels[i], graphPage), 0, 2 * i);
-    graphEdits_[i] = NamedEdit(graphPage, kGraphIds[i]);
-    graphLayout->addWidget(graphEdits_[i], 0, 2 * i + 1);
-  }
-  graphFrame_ = new CCalcGraphFrame(&logic_.graph, graphPage);
-  graphLayout->addWidget(graphFrame_, 1, 0, 1, 6);
-  graphLayout->setRowStretch(1, 1);
-  tabs_->addTab(graphPage, "2D graph");
-
-  // Page 2: the 3D graph.
-  surfacePage_ = new QWidget;
-  surfacePage_->setObjectName(QString::number(kCalcSurfaceTemplate));
-  auto* surfaceLayout = new QGridLayout(surfacePage_);
-  static constexpr const char* kSurfaceLabels[] = {"X low", "X high", "Y low", "Y high",
-                                                   "Z low", "Z high", "Points"};
-  for (int i = 0; i < 7; ++i) {
-    surfaceLayout->addWidget(new QLabel(kSurfaceLabels[i], surfacePage_), i / 2, 2 * (i % 2));
-    surfaceEdits_[i] = NamedEdit(surfacePage_, i < 6 ? kCalcFirstRange + i : kCalcPoints);
-    surfaceLayout->addWidget(surfaceEdits_[i], i / 2, 2 * (i % 2) + 1);
-  }
-  option_ = new QCheckBox("Colours", surfacePage_);
-  option_->setObjectName(QString::number(kCalcOption));
-  surfaceLayout->addWidget(option_, 3, 2, 1, 2);
-  surfaceFrame_ = new QWidget(surfacePage_);
-  surfaceFrame_->setObjectName(QString::number(kCalcFrame));
-  surfaceFrame_->setMinimumSize(120, 120);
-  surfaceLayout->addWidget(surfaceFrame_, 4, 0, 1, 4);
-  surfaceLayout->setRowStretch(4, 1);
-  tabs_->addTab(surfacePage_, "3D graph");
-
-  // Page 3: the derivative.
-  auto* diffPage = new QWidget;
-  diffPage->setObjectName(QString::number(kCalcDiffTemplate));
-  auto* diffLayout = new QVBoxLayout(diffPage);
-  auto* variableRow = new QHBoxLayout;
-  variableRow->addWidget(new QLabel("Variable", diffPage));
-  diffVariable_ = NamedEdit(diffPage, kCalcVariable);
-  diffVariable_->setMaxLength(kCalcVariableSize);
-  variableRow->addWidget(diffVariable_, 1);
-  diffLayout->addLayout(variableRow);
-  diffResult_ = ResultBox(diffPage);
-  diffLayout->addWidget(diffResult_, 1);
-  tabs_->addTab(diffPage, "Differentiate");
+  auto* page0 = new CCalc1Dlg;
+  valueResult_ = page0->result;
+  tabs_->addTab(page0, "Value");
+  auto* page1 = new CCalc2Dlg(&logic_.graph);
+  std::copy(page1->edits, page1->edits + 3, graphEdits_);
+  graphFrame_ = page1->frame;
+  tabs_->addTab(page1, "2D graph");
+  surface_ = new CCalc3Dlg(&logic_.surface);
+  std::copy(surface_->edits, surface_->edits + 7, surfaceEdits_);
+  option_ = surface_->option;
+  tabs_->addTab(surface_, "3D graph");
+  auto* page3 = new CCalcDiffDlg;
+  diffVariable_ = page3->variable;
+  diffResult_ = page3->result;
+  tabs_->addTab(page3, "Differentiate");
 
   // The number format of values and axes.
   auto* formatRow = new QHBoxLayout;
@@ -296,11 +327,6 @@ CCalcDlg::CCalcDlg(QWidget* owner) : CDialog2(&g_rect), logic_(&Defaults().calcu
   connect(expression_, &QComboBox::activated, this, [this](int index) { OnRecentSelected(index); });
   connect(samples_, &QComboBox::activated, this, [this](int index) { OnSampleSelected(index); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
-  connect(option_, &QCheckBox::toggled, this, [this](bool on) {
-    logic_.surface.option = on;
-    logic_.surface.surface.option = on;
-    if (view_) view_->update();
-  });
   connect(digits, &QLineEdit::textEdited, this, [this] { OnDigitsChanged(); });
   resize(520, 420);
 }
@@ -425,13 +451,8 @@ void CCalcDlg::ShowLogic() {
 }
 
 void CCalcDlg::EnsureView() {
-  if (!view_) {
-    view_ = new CCalcView(&logic_.surface, surfacePage_);
-    auto* grid = static_cast<QGridLayout*>(surfacePage_->layout());
-    grid->replaceWidget(surfaceFrame_, view_);
-    surfaceFrame_->hide();
-  }
-  view_->show();
+  surface_->PlaceView();
+  view_ = surface_->view;
 }
 
 void CCalcDlg::OnCalculate() {
@@ -471,6 +492,10 @@ void CCalcDlg::OnSampleSelected(int index) {
 void CCalcDlg::OnTabChanged(int index) {
   if (loading_) return;
   logic_.tab = index;
+  DrawGraph();
+}
+
+void CCalcDlg::DrawGraph() {
   graphFrame_->update();
   if (view_) view_->update();
 }
@@ -479,8 +504,7 @@ void CCalcDlg::OnFormatChanged() {
   format_.Apply();
   const int tab = tabs_->currentIndex();
   if (tab == kCalcGraph2D || tab == kCalcGraph3D) {
-    graphFrame_->update();
-    if (view_) view_->update();
+    DrawGraph();
   } else {
     OnCalculate();
   }

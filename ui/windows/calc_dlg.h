@@ -81,6 +81,42 @@ class CCalcView : public QWidget {
   double elevation_ = 30, azimuth_ = 30;
 };
 
+// The four pages of the tab control.
+class CCalc1Dlg : public QWidget {
+ public:
+  explicit CCalc1Dlg(QWidget* parent = nullptr);
+  QPlainTextEdit* result;
+};
+
+class CCalc2Dlg : public QWidget {
+ public:
+  explicit CCalc2Dlg(const CalcGraphPage* page, QWidget* parent = nullptr);
+  QLineEdit* edits[3];  // XLOW, XHIGH, POINTS
+  CCalcGraphFrame* frame;
+};
+
+class CCalc3Dlg : public QWidget {
+ public:
+  explicit CCalc3Dlg(CalcSurfacePage* page, QWidget* parent = nullptr);
+  // Makes the view on first use, in the frame's place, and shows it.
+  void PlaceView();
+  void OnToggleOption(bool on);
+  QLineEdit* edits[7];  // XLOW .. ZHIGH, POINTS
+  QCheckBox* option;
+  QWidget* frame;
+  CCalcView* view = nullptr;
+
+ private:
+  CalcSurfacePage* page_;
+};
+
+class CCalcDiffDlg : public QWidget {
+ public:
+  explicit CCalcDiffDlg(QWidget* parent = nullptr);
+  QLineEdit* variable;
+  QPlainTextEdit* result;
+};
+
 class CCalcDlg : public CDialog2 {
  public:
   explicit CCalcDlg(QWidget* owner);
@@ -99,6 +135,8 @@ class CCalcDlg : public CDialog2 {
   void OnFormatChanged();
   void OnDigitsChanged();
   void OnClose();
+  // Repaints the graph of page 1 or the surface of page 2.
+  void DrawGraph();
 
   CalculatorLogic& Logic() { return logic_; }
   QTabWidget* Tabs() const { return tabs_; }
@@ -128,8 +166,7 @@ class CCalcDlg : public CDialog2 {
   QLineEdit* graphEdits_[3] = {};
   QLineEdit* surfaceEdits_[7] = {};
   CCalcGraphFrame* graphFrame_ = nullptr;
-  QWidget* surfacePage_ = nullptr;
-  QWidget* surfaceFrame_ = nullptr;
+  CCalc3Dlg* surface_ = nullptr;
   QCheckBox* option_ = nullptr;
   CCalcView* view_ = nullptr;
   std::vector<int> recentEntries_;  // the recent-list entry of each expression box row
