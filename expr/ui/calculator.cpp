@@ -676,13 +676,14 @@ std::vector<GraphPoint> GraphPolyline(const CalcGraphPage& page, int left, int t
   }
   if (ymax < ymin) std::swap(ymax, ymin);
   const double x0 = page.x.front(), x1 = page.x[static_cast<size_t>(n - 1)];
-  auto clampPixel = [](double v) { return static_cast<int>(std::clamp(v, -1e6, 1e6)); };
+  // Pixels stay in a range any drawing context takes, whatever the values.
+  auto pixel = [](double v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6, 1e6)) : 0; };
   for (int i = 0; i < n; ++i) {
     const double y = page.y[static_cast<size_t>(i)];
     const double fx = x1 != x0 ? (page.x[static_cast<size_t>(i)] - x0) / (x1 - x0) : 0;
     const double fy = std::isfinite(y) ? (y - ymin) / (ymax - ymin) : 0;
-    out.push_back({clampPixel(std::lround(left + fx * (right - left))),
-                   clampPixel(std::lround(bottom - fy * (bottom - top)))});
+    out.push_back(
+        {pixel(std::round(left + fx * (right - left))), pixel(std::round(bottom - fy * (bottom - top)))});
   }
   return out;
 }

@@ -72,7 +72,7 @@ TEST_F(CalcDlgTest, CommandOpensTheCalculatorAndPocketsCalculatesAtOnce) {
   EXPECT_EQ(calc->ResultControl(kCalcValue)->toPlainText().toStdString(), "3.000E+000");
 
   calc->OnCommand(kCalcClose);
-  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(CCalcDlg::Current(), nullptr);
 }
 
