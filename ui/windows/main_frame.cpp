@@ -409,6 +409,8 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
 }
 
+bool CMainFrame::CommandChecked(int id) { return id == kCalcCommand && CCalcDlg::Current() != nullptr; }
+
 bool CMainFrame::CommandEnabled(int id) {
   FrameAnalysisWindows& analysis = *g_analysisWindows;
   const WindowListCommand list = FindWindowListCommand(id);

@@ -40,7 +40,9 @@ class CalcDlgTest : public QtAppTest {
 TEST_F(CalcDlgTest, CommandOpensTheCalculatorAndPocketsCalculatesAtOnce) {
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CommandEnabled(kCalcCommand));
+  EXPECT_FALSE(frame.CommandChecked(kCalcCommand));
   EXPECT_TRUE(frame.OnCommand(kCalcCommand));
+  EXPECT_TRUE(frame.CommandChecked(kCalcCommand));
   CCalcDlg* calc = CCalcDlg::Current();
   ASSERT_NE(calc, nullptr);
   EXPECT_TRUE(calc->isVisible());
@@ -74,6 +76,7 @@ TEST_F(CalcDlgTest, CommandOpensTheCalculatorAndPocketsCalculatesAtOnce) {
   calc->OnCommand(kCalcClose);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(CCalcDlg::Current(), nullptr);
+  EXPECT_FALSE(frame.CommandChecked(kCalcCommand));
 }
 
 TEST_F(CalcDlgTest, GraphPageLooksAsBefore) {
