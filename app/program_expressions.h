@@ -24,6 +24,8 @@ class DocumentMacroHost : public ITextMacroHost {
  public:
   CThread* FirstContext(CDoc* document) override;
   bool HasNodeStates(CThread* context) override;
+  int Substitute(CDoc* document, int scope, int section, std::string_view text, bool quiet,
+                 std::string* out) override;
 };
 
 class DocumentCalculatorHost : public ICalculatorHost {
