@@ -1,8 +1,10 @@
 #include "app/program_expressions.h"
 
+#include "core/errors/result_codes.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/eval/evaluate.h"
 
@@ -38,5 +40,41 @@ ExpressionOutcome ContextExpressions::Evaluate(CThread* context, std::string_vie
 }
 
 CThread* ContextExpressions::CurrentCircuitContext() { return GetDocThread(GetCurrentCircuitDocument()); }
+
+CThread* DocumentMacroHost::FirstContext(CDoc* document) {
+  return GetDocThread(dynamic_cast<CCTDoc*>(document));
+}
+
+bool DocumentMacroHost::HasNodeStates(CThread* context) {
+  return context && !context->digitalNodeStates.empty();
+}
+
+int DocumentMacroHost::Substitute(CDoc* document, int scope, int section, std::string_view text, bool quiet,
+                                  std::string* out) {
+  *out = std::string(text);
+  CThread* context = FirstContext(document);
+  CDefineTable* table = context ? context->DefinitionTableOf(section < 0 ? 0 : section) : nullptr;
+  if (!table) return 0;
+  std::string expanded;
+  const int previous = table->quiet;
+  if (quiet) table->quiet = 1;
+  const int rc = table->Substitute(expanded, scope, text, 1, kSubstEvaluate, 0, nullptr, -1);
+  table->quiet = previous;
+  if (rc) return kErrAlreadyReported;
+  // Nothing made: the text has no definitions in it.
+  if (!expanded.empty()) *out = std::move(expanded);
+  return 0;
+}
+
+bool DocumentCalculatorHost::ChooseDocument(CalcDocument* out) {
+  CCTDoc* document = GetCurrentCircuitDocument();
+  CThread* context = GetDocThread(document);
+  if (!context) return true;  // no circuit: the text is evaluated on its own
+  out->document = document;
+  out->context = context;
+  out->scope = 1;
+  out->title = document->title;
+  return true;
+}
 
 }  // namespace orvx

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/services/expression_service.h"
+#include "expr/ui/calculator.h"
+#include "expr/ui/text_macro.h"
 
 namespace orvx {
 
@@ -13,6 +15,22 @@ class ContextExpressions : public IExpressionService {
   ExpressionOutcome Evaluate(CThread* context, std::string_view text, unsigned mask1, unsigned mask2,
                              int exprFlags) override;
   CThread* CurrentCircuitContext() override;
+};
+
+// Text macros and the calculator in the documents' contexts: a circuit or
+// text document's first context compiles its macros; the calculator
+// evaluates in the current circuit document when there is one.
+class DocumentMacroHost : public ITextMacroHost {
+ public:
+  CThread* FirstContext(CDoc* document) override;
+  bool HasNodeStates(CThread* context) override;
+  int Substitute(CDoc* document, int scope, int section, std::string_view text, bool quiet,
+                 std::string* out) override;
+};
+
+class DocumentCalculatorHost : public ICalculatorHost {
+ public:
+  bool ChooseDocument(CalcDocument* out) override;
 };
 
 }  // namespace orvx

@@ -63,12 +63,18 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   Services::SetReportHost(&reportHost);
   ContextExpressions expressions;
   Services::SetExpressions(&expressions);
+  DocumentMacroHost macroHost;
+  SetTextMacroHost(&macroHost);
+  DocumentCalculatorHost calculatorHost;
+  SetCalculatorHost(&calculatorHost);
   InstallProgramServices();
   // The compact-model kit: a kit that does not start leaves its models
   // unavailable, which device creation reports by name.
   kit::InitModelKit();
   if (!TakeNumericOutputSwitch(args)) {
     kit::ShutdownModelKit();
+    SetCalculatorHost(nullptr);
+    SetTextMacroHost(nullptr);
     Services::SetExpressions(nullptr);
     Services::SetReportHost(nullptr);
     FreeErrorRecords();
@@ -99,6 +105,8 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   FreeProgramClipboard();
   SetBatchHost(nullptr);
   kit::ShutdownModelKit();
+  SetCalculatorHost(nullptr);
+  SetTextMacroHost(nullptr);
   Services::SetExpressions(nullptr);
   Services::SetReportHost(nullptr);
   FreeStartupStrings();

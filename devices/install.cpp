@@ -1,4 +1,6 @@
 #include <initializer_list>
+#include <memory>
+#include <string>
 
 #include "devices/bjt/bjt_family.h"
 #include "devices/bsim/bsim_family.h"
@@ -49,7 +51,9 @@
 #include "engine/devices/family_table.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/solve/solve_types.h"
+#include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"
+#include "expr/ui/calculator.h"
 
 namespace orvx {
 void RegisterFamily(const FamilyDescriptor& family) {
@@ -139,6 +143,18 @@ void InstallDeviceFamilies() {
       [](CThread* context, const CRPNHeader& expression, CRPNHeader& out, const void* variable) {
         return SetupDerivative(context, expression, out, variable, expression.mode);
       });
+  // The calculator's differentiate page, in the chosen document's context
+  // or, without one, in a context of its own.
+  SetCalculatorDerivative([](CThread* context, std::string_view text, std::string_view variable, int mode,
+                             ExprNameTable* names, std::string* out) {
+    std::unique_ptr<CThread> own;
+    if (!context) {
+      own = std::make_unique<CThread>();
+      context = own.get();
+    }
+    std::string name(variable);
+    return DifferentiateExpression(*context, text, name, *out, mode, names);
+  });
   // Generation derives CHARGE and FLUX values and function-source partials.
   InstallDerivativeServices();
 }

@@ -54,6 +54,8 @@ constexpr StringEntry kProgramStrings[] = {
     {5540, "Finds the peak-to-peak value of the curve from XMin to XMax."},
     {5550, "%E%s needs the curve %s: plot %s beside this curve to compute the margin."},
     {5551, "%E%s applies to a dB curve DB(...) or a phase curve PH(...) only."},
+    {6804, "The calculator evaluates any expression of the program, with the definitions and functions of the "
+           "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
     {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},
     {10099, "Wave Files (*.wav)|*.wav|"},
     {10107, "SPICE Circuit Files (*.ckt)|*.ckt|"},

@@ -546,13 +546,14 @@ int DerivativeText(CThread* context, const CRPNHeader& expression, const void* v
 }
 
 int DifferentiateExpression(CThread& context, std::string_view text, std::string& variableName,
-                            std::string& out, int dialect) {
+                            std::string& out, int dialect, ExprNameTable* names) {
   CThreadExprCircuit circuit(context);
   const auto compile = [&](std::string_view t, CRPNHeader& header) {
     CExpr e(&context);
     e.SetCircuit(&circuit);
     e.Init(0, nullptr, t, &header, 0x101, 0x800);  // no folding: the variables stay
     e.quiet = true;
+    e.SetNameTable(names);
     const int code = e.setuprpn();
     e.Reset();
     return code;

@@ -11,6 +11,7 @@ namespace orvx {
 
 class CRPNHeader;
 class CThread;
+struct ExprNameTable;
 
 inline constexpr int kErrCannotDifferentiate = 870;
 inline constexpr int kErrTooManyDerivativeNodes = 10591;
@@ -48,8 +49,10 @@ int DerivativeText(CThread* context, const CRPNHeader& expression, const void* v
 // The derivative of text with respect to the variable named variableName
 // (empty: the last variable of the expression, whose name is written back).
 // out holds the derivative, or the message why there is none. 0, or the
-// compiler's code for a text that does not compile.
+// compiler's code for a text that does not compile. names (may be null)
+// are extra variables the text may use.
 int DifferentiateExpression(CThread& context, std::string_view text, std::string& variableName,
-                            std::string& out, int dialect = kDialectAmbiguous);
+                            std::string& out, int dialect = kDialectAmbiguous,
+                            ExprNameTable* names = nullptr);
 
 }  // namespace orvx

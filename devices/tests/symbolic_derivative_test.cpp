@@ -13,6 +13,7 @@
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
+#include "expr/ui/calculator.h"
 
 namespace orvx::testing {
 namespace {
@@ -175,6 +176,23 @@ TEST_F(SymbolicDerivative, ExpressionLanguageDerivativeFunction) {
   // d/dT of 3 T^2 is 6 T.
   EXPECT_NEAR(v.re, 13, 1e-12);
   SetCurrentAnalysisType(kAnalysisKindNone);
+}
+
+TEST_F(SymbolicDerivative, CalculatorDifferentiatesInItsOwnVariables) {
+  FormatSpec format;
+  SetFormatSpec(&format, "3");
+  CalculatorLogic calc(&format);
+  calc.LoadSample(3);  // Sin(x) with respect to x
+  EXPECT_EQ(calc.tab, kCalcDifferentiate);
+  EXPECT_FALSE(calc.failed) << calc.diff.result;
+  EXPECT_EQ(calc.diff.result, "COS(X)");
+  calc.expression = "x*y^2";
+  calc.diff.variable = " y ";
+  calc.Calculate();
+  EXPECT_EQ(calc.diff.variable, "y");
+  EXPECT_EQ(calc.diff.result, "X*(2*Y^1)");
+  EXPECT_EQ(CalcRecentList().entries[0].derivative, "y");
+  CalcRecentList().Clear();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "expr/ui/calculator.h"
 #include "ui/bars/toolbar_sections.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preferences_section.h"
@@ -311,6 +312,9 @@ void RegisterOwnSections() {
   RegisterSettingsSection("Last Loaded Files", LastLoadedFilesSection,
                           [] { GetProgramGlobals().RecentList(kRecentFiles).Clear(); });
   RegisterSettingsSection("Current Files", CurrentFilesSection);
+  RegisterSettingsSection(
+      kCalcRecentSection, [](SettingsFileContext& file) { return CalcRecentList().ReadWrite(file); },
+      [] { CalcRecentList().Clear(); });
   RegisterSettingsSection("Path Groups", PathGroupsSection);
   RegisterSettingsSection("ModelSearch", ModelSearchSection);
   RegisterSettingsSection("SHOW", ShowSection);

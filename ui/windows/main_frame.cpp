@@ -50,6 +50,7 @@
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
+#include "ui/windows/calc_dlg.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/schematic_run.h"
@@ -459,10 +460,15 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdMakeMax:
       if (QMdiSubWindow* top = mdi_->activeSubWindow()) top->showMaximized();
       return true;
+    case kCalcCommand:
+      if (CommandEnabled(id)) CCalcDlg::Open(nullptr);
+      return true;
     default:
       return false;
   }
 }
+
+bool CMainFrame::CommandChecked(int id) { return id == kCalcCommand && CCalcDlg::Current() != nullptr; }
 
 bool CMainFrame::CommandEnabled(int id) {
   FrameAnalysisWindows& analysis = *g_analysisWindows;
@@ -480,6 +486,8 @@ bool CMainFrame::CommandEnabled(int id) {
   if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
+    case kCalcCommand:
+      return ModalDialogCount() == 0;
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
     case kCmdMakeMax:

@@ -96,6 +96,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // The enabling of the window commands (arrangements, watch window,
   // analysis window lists); true for other commands.
   bool CommandEnabled(int id);
+  // Whether a command's menu item shows a check mark (the calculator while
+  // it is open).
+  bool CommandChecked(int id);
   QMdiSubWindow* WatchWindow() const { return watch_; }
   // The save-changes step for every document window; false when cancelled.
   bool SaveChangesOfAll(bool closing);

@@ -1,0 +1,56 @@
+// The rich-text model: plain text out of RTF, and plain ranges replaced in
+// place with the formatting around them kept.
+#include "core/text/rich_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvx {
+namespace {
+
+TEST(RichText, PlainTextOfTheControlWordsTheProgramMeets) {
+  struct Case {
+    const char* rtf;
+    const char* plain;
+  } cases[] = {
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 R=\\b "
+       "[1k]\\b0\\par}",
+       "R=[1k]\n"},
+      {"{\\rtf1 a\\tab b\\line c\\'e9\\{x\\}\\\\}", "a\tb\nc\xe9{x}\\"},
+      {"{\\rtf1{\\*\\generator Writer;}\\uc1\\u8364?x}", "?x"},
+      {"{\\rtf1 one\r\ntwo}", "onetwo"},
+  };
+  for (const Case& c : cases) {
+    RichText r;
+    ASSERT_TRUE(r.Load(c.rtf)) << c.rtf;
+    EXPECT_EQ(r.Plain(), c.plain) << c.rtf;
+  }
+  RichText r;
+  EXPECT_FALSE(r.Load("plain text"));
+  EXPECT_FALSE(r.Load("{\\rtf1 never closed"));
+  std::string deep = "{\\rtf1 ";
+  for (int i = 0; i < 5000; ++i) deep += "{";
+  EXPECT_FALSE(r.Load(deep));
+}
+
+TEST(RichText, ReplacingKeepsTheFormattingAround) {
+  RichText r;
+  ASSERT_TRUE(r.Load("{\\rtf1\\f0 R=\\b [1k*2]\\b0  ohm\\par}"));
+  ASSERT_EQ(r.Plain(), "R=[1k*2] ohm\n");
+  r.Replace(2, 8, "2K");
+  EXPECT_EQ(r.Rtf(), "{\\rtf1\\f0 R=\\b {2K}\\b0  ohm\\par}");
+  EXPECT_EQ(r.Plain(), "R=2K ohm\n");
+  // Text right after a control word does not run into it.
+  ASSERT_TRUE(r.Load("{\\rtf1 a\\par[x]}"));
+  r.Replace(2, 5, "7{}");
+  EXPECT_EQ(r.Rtf(), "{\\rtf1 a\\par{7\\{\\}}}");
+  EXPECT_EQ(r.Plain(), "a\n7{}");
+  // Past the end: appended before the closing brace.
+  r.Replace(99, 99, "!\r\n");
+  EXPECT_EQ(r.Plain(), "a\n7{}!\n");
+  EXPECT_EQ(EscapeRtfText("a\\b\t\xe9"), "a\\\\b\\tab \\'e9");
+}
+
+}  // namespace
+}  // namespace orvx

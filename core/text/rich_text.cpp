@@ -1,0 +1,228 @@
+#include "core/text/rich_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace orvx {
+namespace {
+
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Destinations whose content is no text.
+bool IsSkippedDestination(std::string_view word) {
+  static constexpr const char* kWords[] = {"fonttbl",   "colortbl", "stylesheet", "info",        "pict",
+                                           "header",    "footer",   "listtable",  "object",      "themedata",
+                                           "generator", "xmlnstbl", "rsidtbl",    "latentstyles"};
+  for (const char* w : kWords)
+    if (word == w) return true;
+  return false;
+}
+
+bool ContinuesWord(char c) {
+  return IsAlpha(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == ' ';
+}
+
+// Whether the bytes just before p are a control word without its delimiter.
+bool EndsControlWord(const std::string& s, std::size_t p) {
+  std::size_t k = p;
+  while (k > 0 &&
+         (IsAlpha(s[k - 1]) || std::isdigit(static_cast<unsigned char>(s[k - 1])) || s[k - 1] == '-'))
+    --k;
+  if (k == p || k == 0 || s[k - 1] != '\\' || !IsAlpha(s[k])) return false;
+  std::size_t slashes = 0;
+  while (k - slashes > 0 && s[k - 1 - slashes] == '\\') ++slashes;
+  return slashes % 2 == 1;
+}
+
+}  // namespace
+
+bool RichText::Load(std::string_view rtf) {
+  rtf_.assign(rtf);
+  plain_.clear();
+  spans_.clear();
+  textEnd_ = 0;
+  if (rtf_.compare(0, 5, "{\\rtf") != 0) return false;
+  Parse();
+  return textEnd_ != 0;
+}
+
+void RichText::Parse() {
+  plain_.clear();
+  spans_.clear();
+  textEnd_ = 0;
+  struct Group {
+    bool skip;
+    int unicodeSkip;
+  };
+  std::vector<Group> groups;
+  int pendingSkip = 0;  // fallback characters of a \u still to drop
+  // The fallback belongs to the \u character: replacing it takes both.
+  auto dropFallback = [&](std::size_t end) {
+    --pendingSkip;
+    if (!spans_.empty()) spans_.back().end = end;
+  };
+  const std::string& s = rtf_;
+  auto addChar = [&](char c, std::size_t begin, std::size_t end) {
+    if (groups.empty() || groups.back().skip) return;
+    plain_ += c;
+    spans_.push_back({begin, end});
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (c == '{') {
+      pendingSkip = 0;
+      if (groups.size() >= static_cast<std::size_t>(kMaxDepth)) return;  // unreadable: too deep
+      groups.push_back(groups.empty() ? Group{false, 1} : groups.back());
+      ++i;
+      // "{\*" starts a destination this reader does not know.
+      if (i + 1 < s.size() && s[i] == '\\' && s[i + 1] == '*') groups.back().skip = true;
+      continue;
+    }
+    if (c == '}') {
+      pendingSkip = 0;
+      if (groups.empty()) return;
+      groups.pop_back();
+      if (groups.empty()) {
+        textEnd_ = i;
+        return;
+      }
+      ++i;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if (c != '\\') {
+      if (pendingSkip > 0) {
+        dropFallback(i + 1);
+      } else {
+        addChar(c, i, i + 1);
+      }
+      ++i;
+      continue;
+    }
+    // A control word or symbol.
+    const std::size_t start = i++;
+    if (i >= s.size()) break;
+    const char n = s[i];
+    if (!IsAlpha(n)) {
+      ++i;
+      if (n == '\'') {
+        const int hi = i < s.size() ? HexValue(s[i]) : -1;
+        const int lo = i + 1 < s.size() ? HexValue(s[i + 1]) : -1;
+        if (hi >= 0 && lo >= 0) {
+          i += 2;
+          if (pendingSkip > 0)
+            dropFallback(i);
+          else
+            addChar(static_cast<char>(hi * 16 + lo), start, i);
+        }
+        continue;
+      }
+      pendingSkip = 0;
+      if (n == '\\' || n == '{' || n == '}') {
+        addChar(n, start, i);
+      } else if (n == '~') {
+        addChar(' ', start, i);
+      } else if (n == '\r' || n == '\n') {
+        addChar('\n', start, i);
+      }
+      continue;
+    }
+    std::size_t wordEnd = i;
+    while (wordEnd < s.size() && IsAlpha(s[wordEnd]) && wordEnd - i < 32) ++wordEnd;
+    const std::string word = s.substr(i, wordEnd - i);
+    i = wordEnd;
+    bool hasNumber = false;
+    long number = 0;
+    bool negative = false;
+    if (i < s.size() && s[i] == '-') {
+      negative = true;
+      ++i;
+    }
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+      hasNumber = true;
+      if (number < 1000000) number = number * 10 + (s[i] - '0');
+      ++i;
+    }
+    if (negative) number = -number;
+    if (i < s.size() && s[i] == ' ') ++i;  // the delimiting blank belongs to the word
+    // Only plain characters and hex escapes stand in for a \u character.
+    pendingSkip = 0;
+    if (groups.empty()) continue;
+    if (IsSkippedDestination(word)) {
+      groups.back().skip = true;
+    } else if (word == "par" || word == "line") {
+      addChar('\n', start, i);
+    } else if (word == "tab") {
+      addChar('\t', start, i);
+    } else if (word == "uc" && hasNumber) {
+      groups.back().unicodeSkip = static_cast<int>(std::clamp(number, 0L, 10L));
+    } else if (word == "u" && hasNumber) {
+      const long code = number < 0 ? number + 65536 : number;
+      const std::size_t before = spans_.size();
+      addChar(code < 256 ? static_cast<char>(code) : '?', start, i);
+      pendingSkip = spans_.size() > before ? groups.back().unicodeSkip : 0;
+    }
+  }
+}
+
+void RichText::Replace(std::size_t start, std::size_t end, std::string_view text) {
+  if (textEnd_ == 0) return;
+  start = std::min(start, plain_.size());
+  end = std::clamp(end, start, plain_.size());
+  std::size_t at;
+  if (start < spans_.size())
+    at = spans_[start].begin;
+  else
+    at = spans_.empty() ? textEnd_ : spans_.back().end;
+  // Only the characters go: the braces and control words between them stay,
+  // so the groups still balance.
+  for (std::size_t k = end; k-- > start;) {
+    const std::size_t p = spans_[k].begin;
+    rtf_.erase(p, spans_[k].end - p);
+    // A control word before the gap must not run into what follows it.
+    // (An empty group ends it and adds nothing.)
+    if (p < rtf_.size() && EndsControlWord(rtf_, p) && ContinuesWord(rtf_[p])) rtf_.insert(p, "{}");
+  }
+  // In a group of its own the new text takes the formatting where it goes,
+  // cannot run into a control word before it and is never taken for the
+  // fallback of a Unicode character.
+  if (!text.empty()) rtf_.insert(at, "{" + EscapeRtfText(text) + "}");
+  Parse();
+}
+
+std::string EscapeRtfText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n' || c == '\r') {
+      out += "\\par ";
+    } else if (c == '\t') {
+      out += "\\tab ";
+    } else if (c > 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\'%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace orvx
