@@ -288,6 +288,14 @@ void SetPerformanceDefaultSource(PerformanceDefaultSource source);
 // Construction flag: the performance parameter texts stay empty.
 inline constexpr int kPlotNoPerformanceTexts = 8;
 
+// Plot flags of a curve made from an expression text: no plot row, an
+// AC-type run (the X is the frequency), the Y computed after the run.
+inline constexpr int kCurvePlotNoRow = 0x1;
+inline constexpr int kCurvePlotACType = 0x2;
+inline constexpr int kCurvePlotFinal = 0x8;
+inline constexpr int kFinalCurveFlags = kCurvePlotNoRow | kCurvePlotFinal;                     // 9
+inline constexpr int kFinalCurveFlagsAC = kCurvePlotNoRow | kCurvePlotACType | kCurvePlotFinal;  // 11
+
 class CG2DDoc : public CAPDoc,
                 public RunMarkerState,
                 public ACSweepLimits,
@@ -967,9 +975,21 @@ class CG2DDoc : public CAPDoc,
   // its text in that context.
   int CalcFinalFunctions();
   // Whether the run's numeric output leaves a mark per branch and takes the
-  // branch's values after the final functions: some curve's compiled X or
-  // Y (of the first context's record) uses an end-of-run function.
+  // branch's values after the final functions: the document has final
+  // expressions, or some curve's compiled X or Y (of the first context's
+  // record) uses an end-of-run function.
   int NeedsFinalRewrite();
+  // Expressions whose curves are computed only after the run; each becomes
+  // a curve of its own when the run's curves are set up.
+  std::vector<std::string> finalExpressions;
+  // One curve for each final expression, both axes linear, with plot flags
+  // kFinalCurveFlagsAC (AC-type runs) or kFinalCurveFlags; *curve is the
+  // last curve made. 0, or the first failure's code.
+  int AddFinalExpressionCurves(CThread* context, int* curve, bool isAC);
+  // Compiles the text as the Y of a new curve of the document (the run's
+  // own X); *curve its index. The document without curve set-up makes none
+  // and says so (15055 after the report).
+  virtual int AddCurveFromExpression(CThread* context, const std::string& text, int plotFlags, int* curve);
   // End of a run: the contexts' seven run counters and solver figures
   // totalled.
   void SumRunCounters();

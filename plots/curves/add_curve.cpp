@@ -228,6 +228,19 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
   return AddCurveOnContext(context, rowIndex, b, made, counter, yText, c, expansionMode, extra, column);
 }
 
+int CAnalysisLimitsDoc::AddCurveFromExpression(CThread* context, const std::string& text, int plotFlags,
+                                               int* curve) {
+  int made = 0;
+  int counter = curveSetup.lastCurve;
+  const int code = AddCurve(context, -1, kYCurve, &made, &counter, &text, kAddNoRow, 0, 0, nullptr);
+  if (code) return code;
+  curveSetup.lastCurve = counter;
+  if (curve) *curve = counter;
+  if ((plotFlags & kCurvePlotFinal) && counter >= 0 && counter < recordCount)
+    plotRecords[counter].finalExpression[1] = 1;
+  return 0;
+}
+
 int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::uint32_t b, int* made,
                                           int* counter, const std::string* yText, std::uint32_t c,
                                           int expansionMode, int extra, int* column) {

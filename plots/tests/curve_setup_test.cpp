@@ -210,6 +210,36 @@ TEST_F(CurveSetup, TolerantSetUpSkipsAFailingItemInLaterContexts) {
   EXPECT_FALSE(Curve(0).contexts[1].y);
 }
 
+// The document's final expressions become curves after the rows' curves,
+// in every context, with their Y marked as computed after the run; the
+// numeric output then waits for the final values. A failing one ends the
+// set-up with its code.
+TEST_F(CurveSetup, FinalExpressionsBecomeCurvesOfTheirOwn) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "V(OUT)");
+  d.finalExpressions = {"V(IN)*2", "V(OUT)-V(IN)"};
+  EXPECT_EQ(d.NeedsFinalRewrite(), 1);
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0) << (Errors().empty() ? "" : Errors()[0].texts.back());
+  ASSERT_EQ(d.recordCount, 3);
+  EXPECT_EQ(Curve(0).finalExpression[1], 0);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(Curve(i).finalExpression[1], 1) << i;
+    EXPECT_EQ(Curve(i).expressionText[0], "T") << i;
+    EXPECT_EQ(Curve(i).axisLinear[0], 1) << i;
+    EXPECT_EQ(Curve(i).axisLinear[1], 1) << i;
+    EXPECT_TRUE(Curve(i).contexts[0].y) << i;
+  }
+  EXPECT_EQ(Curve(2).expressionText[1], "V(OUT)-V(IN)");
+  ASSERT_EQ(d.SetupCurves(c1, true, 0, false), 0);
+  EXPECT_EQ(d.recordCount, 3);
+  EXPECT_TRUE(Curve(2).contexts[1].y);
+
+  d.finalExpressions = {"V(NOWHERE)"};
+  Errors().clear();
+  EXPECT_EQ(d.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
+  EXPECT_FALSE(Errors().empty());
+}
+
 TEST_F(CurveSetup, StrictSetUpEndsAtTheFirstFailure) {
   CAnalysisLimitsDoc& d = Doc();
   Row("", "1", "T", "V(OUT)");
