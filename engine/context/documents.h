@@ -413,6 +413,9 @@ class CG2DDoc : public CAPDoc,
   std::vector<std::vector<MeasurementCell>> measurementTable;
   std::string runsText = "10";
   std::string reportWhenText;             // Monte Carlo "Report When" condition
+  // The parameter list of each Monte Carlo case (index: the case's branch),
+  // kept for the report of a case whose values come after the run.
+  std::vector<std::string> monteCarloCaseTexts;
   std::int32_t simultaneousStepping = 0;  // stepped values move together instead of nested
   std::int32_t ignoreExprErrors = 0;      // check box 17102
   std::string seedText = "0";
