@@ -428,6 +428,14 @@ int CG2DDoc::CalcFinalFunctions() {
         t->caseValue = branches[b].caseNumber;
         if (stability && pass == 0 && b < stabilityBranches.size())
           LoopGainExpression(*t, stabilityBranches[b].loopGain);
+        if (pass == 2) {
+          // The branch's own values in the curves' texts.
+          for (int i : finals)
+            if (PassTakesCurve(plotRecords[i], pass, stability))
+              if ((result = RecompileCurveExpressions(t, i)) != 0) break;
+          if (!result) result = LoadImportedWaveforms(t);
+          if (result) break;
+        }
         bool handled = false;
         for (int i : finals) {
           PlotWaveform& curve = plotRecords[i];
@@ -487,6 +495,13 @@ int CG2DDoc::CalcFinalFunctions() {
         if (!handled) break;
       }
     }
+    // The curves again as the context stands outside the branches.
+    t->currentBranch = savedBranch;
+    t->options.TEMP = savedTemperature;
+    t->caseValue = savedCase;
+    if (!result)
+      for (int i : finals)
+        if ((result = RecompileCurveExpressions(t, i)) != 0) break;
     // The warnings are tested on the final values too.
     if (!result && (evaluated || stability) && !t->warnings.empty()) result = ListWarnings(t);
   } catch (std::exception& e) {

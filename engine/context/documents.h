@@ -993,6 +993,14 @@ class CG2DDoc : public CAPDoc,
   // own X); *curve its index. The document without curve set-up makes none
   // and says so (15055 after the report).
   virtual int AddCurveFromExpression(CThread* context, const std::string& text, int plotFlags, int* curve);
+  // The X and Y texts of a curve (-1: every curve) with the context's
+  // present definitions substituted, compiled again for the context (only
+  // its own compiled records change). 0, or 15055 after a reported error.
+  // Headless: the curves stay as they were compiled.
+  virtual int RecompileCurveExpressions(CThread* /*context*/, int /*curve*/) { return 0; }
+  // The imported waveforms the curves read, loaded for the context's
+  // branch; 0 or a code. Headless: there are none.
+  virtual int LoadImportedWaveforms(CThread* /*context*/) { return 0; }
   // End of a run: the contexts' seven run counters and solver figures
   // totalled.
   void SumRunCounters();

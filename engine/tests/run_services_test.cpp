@@ -63,7 +63,13 @@ class FakePlotData : public IExprPlotData {
 class RecordingPlot : public CG2DDoc {
  public:
   void DrawCurvesInViews(int curve) override { drawn.push_back(curve); }
+  // Each compile again as (context's branch, curve).
+  int RecompileCurveExpressions(CThread* context, int curve) override {
+    recompiled.emplace_back(context->currentBranch, curve);
+    return 0;
+  }
   std::vector<int> drawn;
+  std::vector<std::pair<int, int>> recompiled;
 };
 
 class RunServicesTest : public testing::Test {
@@ -539,6 +545,9 @@ TEST_F(FinalPassTest, FinalCurvesAreComputedAgainAtEveryStoredPointOfEveryBranch
     EXPECT_DOUBLE_EQ(Y(1, p), -1) << p;  // left alone
     EXPECT_DOUBLE_EQ(*plot.GetPointValue(t, 0, p), p * 0.1);
   }
+  // The final curve is compiled again for each branch, then for the
+  // context as the run left it.
+  EXPECT_EQ(plot.recompiled, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 0}}));
   const PlotWaveform& c = plot.plotRecords[0];
   EXPECT_EQ(c.lastPoint, (std::vector<std::int32_t>{4, 9}));
   EXPECT_DOUBLE_EQ(c.extents.maxY, 7);

@@ -240,6 +240,32 @@ TEST_F(CurveSetup, FinalExpressionsBecomeCurvesOfTheirOwn) {
   EXPECT_FALSE(Errors().empty());
 }
 
+// Compiling a curve again takes the definitions as they now stand and
+// keeps the curve's own text; failures are told at the curve's row.
+TEST_F(CurveSetup, CurvesCompiledAgainTakeThePresentDefinitions) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "V(OUT)*K");
+  expressions.definitions = {{"K", "2"}};
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  EXPECT_EQ(Curve(0).contexts[0].compiledText[1], "V(OUT)*2");
+  expressions.definitions = {{"K", "3"}};
+  EXPECT_EQ(d.RecompileCurveExpressions(c0, 0), 0);
+  EXPECT_EQ(Curve(0).contexts[0].compiledText[1], "V(OUT)*3");
+  EXPECT_EQ(Curve(0).expressionText[1], "V(OUT)*K");
+  EXPECT_FALSE(Curve(0).contexts[1].y);  // another context's records stay
+  // A text that no longer compiles is told and the last record kept.
+  expressions.definitions = {{"K", "NOSUCHNAME"}};
+  EXPECT_EQ(d.RecompileCurveExpressions(c0, -1), kErrAlreadyReported);
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors().back().texts.front(), "V(OUT)*NOSUCHNAME");
+  EXPECT_EQ(Curve(0).contexts[0].compiledText[1], "V(OUT)*3");
+  // One that no longer expands is told at its row.
+  Errors().clear();
+  Curve(0).expressionText[1] = "V(OUT)*BADDEF";
+  EXPECT_EQ(d.RecompileCurveExpressions(c0, 0), kErrAlreadyReported);
+  EXPECT_TRUE(HasCode(10401));
+}
+
 TEST_F(CurveSetup, StrictSetUpEndsAtTheFirstFailure) {
   CAnalysisLimitsDoc& d = Doc();
   Row("", "1", "T", "V(OUT)");
