@@ -419,7 +419,9 @@ int CG2DDoc::CalcFinalFunctions() {
     MathGuardScope guard(&t->threadRecord);
     double* slot = RunXVariable(*t);
     for (int pass = stability ? 0 : 2; pass <= 2 && !result; ++pass) {
-      if (stability && pass == 2)
+      // The margins the last pass reads come from the curves computed
+      // before it (the run's end found them already when there are none).
+      if (stability && pass == 2 && !finals.empty())
         for (int b = 0; b < static_cast<int>(branches.size()); ++b) ComputeStabilityMargins(*this, b);
       for (std::size_t b = 0; b < branches.size() && !result; ++b) {
         const int branch = static_cast<int>(b);
