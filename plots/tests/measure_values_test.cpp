@@ -186,6 +186,9 @@ TEST_F(MeasureValues, CurvesOverResultsFollowTheirBranch) {
 TEST_F(MeasureValues, PerformanceTableComesFirst) {
   static bool present = true;
   static int writtenBranch = -2;
+  struct Unregister {
+    ~Unregister() { SetPerformanceTableSource({}); }
+  } unregister;
   SetPerformanceTableSource({[](const CG2DDoc&) { return present; },
                              [](CG2DDoc&, std::FILE* sink, char delimiter, int branch) {
                                writtenBranch = branch;
@@ -213,7 +216,6 @@ TEST_F(MeasureValues, PerformanceTableComesFirst) {
   const std::size_t size = both.size();
   WriteMeasurementValues(plot, *context);
   EXPECT_EQ(Written().size(), size);
-  SetPerformanceTableSource({});
 }
 
 }  // namespace
