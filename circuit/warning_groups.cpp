@@ -28,6 +28,11 @@ FontDesc WarningGroup::DefaultWarningFont() {
   return font;
 }
 
+CCirThread& WarningSchematic(CCirThread& context) {
+  if (context.document && &context.document->circuit != &context) return context.document->circuit;
+  return context;
+}
+
 int AllocWarningGroup(CCirThread& circuit) {
   std::vector<WarningGroup>& groups = circuit.warningGroups;
   for (std::size_t i = 0; i < groups.size(); ++i)

@@ -40,6 +40,12 @@ struct WarningGroup {
   static FontDesc DefaultWarningFont();
 };
 
+// The circuit whose schematic shows a context's warnings, and which keeps
+// their layouts: the circuit of the document the context was made for (a
+// schematic window's circuit is an object of its own, read from its file),
+// else the context itself.
+CCirThread& WarningSchematic(CCirThread& context);
+
 // The index of a free entry, or of a new one at the end.
 int AllocWarningGroup(CCirThread& circuit);
 // The group of a warning name (empty: "Warning:"), made when missing: a new

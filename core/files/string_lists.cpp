@@ -20,6 +20,12 @@ int StrListFind(const std::vector<std::string>& list, const char* text) {
   return -1;
 }
 
+int StringListFind(const std::vector<std::string>& list, std::string_view name) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
 int StrListAddUnique(CachedStringList& list, const char* text) {
   if (!text || !*text || str_equal_nocase(text, list.lastText.c_str())) return 0;
   const int found = StrListFind(list.items, text);

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvx {
@@ -31,6 +32,8 @@ struct NameIndexList : CachedStringList {
 
 // Index of the first element equal to text ignoring case, -1 when none.
 int StrListFind(const std::vector<std::string>& list, const char* text);
+// Index of the first element equal to name with case, -1 when none.
+int StringListFind(const std::vector<std::string>& list, std::string_view name);
 // 1 when text was added; 0 for null, empty, the last text or a known name.
 int StrListAddUnique(CachedStringList& list, const char* text);
 // Empties the list, then adds every non-empty text of source in order.

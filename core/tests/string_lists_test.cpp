@@ -25,6 +25,10 @@ TEST(StringLists, AddUniqueAndMerge) {
   EXPECT_EQ(StrListFind(list.items, "c2"), 1);
   EXPECT_EQ(StrListFind(list.items, "C3"), -1);
   EXPECT_EQ(StrListFind({}, "x"), -1);
+  // The exact search tells the two spellings apart and takes the first.
+  EXPECT_EQ(StringListFind({"R1", "r1", "R1"}, "r1"), 1);
+  EXPECT_EQ(StringListFind({"R1", "r1", "R1"}, "R1"), 0);
+  EXPECT_EQ(StringListFind({"R1"}, "R"), -1);
 
   StrListMerge(list, {"a", "", "A", "b"});
   EXPECT_EQ(list.items, (std::vector<std::string>{"a", "b"}));

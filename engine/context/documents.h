@@ -292,6 +292,14 @@ void SetPerformanceDefaultSource(PerformanceDefaultSource source);
 // Construction flag: the performance parameter texts stay empty.
 inline constexpr int kPlotNoPerformanceTexts = 8;
 
+// Plot flags of a curve made from an expression text: no plot row, an
+// AC-type run (the X is the frequency), the Y computed after the run.
+inline constexpr int kCurvePlotNoRow = 0x1;
+inline constexpr int kCurvePlotACType = 0x2;
+inline constexpr int kCurvePlotFinal = 0x8;
+inline constexpr int kFinalCurveFlags = kCurvePlotNoRow | kCurvePlotFinal;                     // 9
+inline constexpr int kFinalCurveFlagsAC = kCurvePlotNoRow | kCurvePlotACType | kCurvePlotFinal;  // 11
+
 class CG2DDoc : public CAPDoc,
                 public RunMarkerState,
                 public ACSweepLimits,
@@ -409,6 +417,9 @@ class CG2DDoc : public CAPDoc,
   std::vector<std::vector<MeasurementCell>> measurementTable;
   std::string runsText = "10";
   std::string reportWhenText;             // Monte Carlo "Report When" condition
+  // The parameter list of each Monte Carlo case (index: the case's branch),
+  // kept for the report of a case whose values come after the run.
+  std::vector<std::string> monteCarloCaseTexts;
   std::int32_t simultaneousStepping = 0;  // stepped values move together instead of nested
   std::int32_t ignoreExprErrors = 0;      // check box 17102
   std::string seedText = "0";
@@ -971,9 +982,29 @@ class CG2DDoc : public CAPDoc,
   // its text in that context.
   int CalcFinalFunctions();
   // Whether the run's numeric output leaves a mark per branch and takes the
-  // branch's values after the final functions: some curve's compiled X or
-  // Y (of the first context's record) uses an end-of-run function.
+  // branch's values after the final functions: the document has final
+  // expressions, or some curve's compiled X or Y (of the first context's
+  // record) uses an end-of-run function.
   int NeedsFinalRewrite();
+  // Expressions whose curves are computed only after the run; each becomes
+  // a curve of its own when the run's curves are set up.
+  std::vector<std::string> finalExpressions;
+  // One curve for each final expression, both axes linear, with plot flags
+  // kFinalCurveFlagsAC (AC-type runs) or kFinalCurveFlags; *curve is the
+  // last curve made. 0, or the first failure's code.
+  int AddFinalExpressionCurves(CThread* context, int* curve, bool isAC);
+  // Compiles the text as the Y of a new curve of the document (the run's
+  // own X); *curve its index. The document without curve set-up makes none
+  // and says so (15055 after the report).
+  virtual int AddCurveFromExpression(CThread* context, const std::string& text, int plotFlags, int* curve);
+  // The X and Y texts of a curve (-1: every curve) with the context's
+  // present definitions substituted, compiled again for the context (only
+  // its own compiled records change). 0, or 15055 after a reported error.
+  // Headless: the curves stay as they were compiled.
+  virtual int RecompileCurveExpressions(CThread* /*context*/, int /*curve*/) { return 0; }
+  // The imported waveforms the curves read, loaded for the context's
+  // branch; 0 or a code. Headless: there are none.
+  virtual int LoadImportedWaveforms(CThread* /*context*/) { return 0; }
   // End of a run: the contexts' seven run counters and solver figures
   // totalled.
   void SumRunCounters();

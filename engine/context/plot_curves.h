@@ -39,6 +39,9 @@ struct PlotWaveformContext {
   // X, Y: the axis expression signalled its stop condition at this point
   // (the run ends when the document stops on conditions).
   std::int32_t stopSignalled[2] = {0, 0};
+  // Set while the end of the run computes the curve again over its stored
+  // points.
+  std::int32_t finalEvaluating = 0;
   PointRing ring;  // newest points for the live drawing (run_threads.h)
 };
 // The name the live plotting knows the record by.

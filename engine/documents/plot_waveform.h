@@ -290,6 +290,9 @@ struct PlotWaveform {
   // Stability plots: Bode gain, Bode phase, Nyquist; the Nyquist curve
   // whose margins a stability run found carries the marker.
   std::int32_t bodeGain = 0, bodePhase = 0, nyquist = 0;
+  // Per axis: the expression is computed only after the run (a curve made
+  // from the document's list of final expressions).
+  std::int32_t finalExpression[2] = {0, 0};
   std::int32_t nyquistMarker = 0;
   std::string alias;
   std::int32_t aliasId = -1;

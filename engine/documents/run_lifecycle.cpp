@@ -896,7 +896,7 @@ int CG2DDoc::RunAnalysis(int type) {
       // The warning texts of the last run go; their layouts are kept for
       // the warnings of this one.
       if (CThread* zero = GetDocThread(ownerDoc); zero && kind == kKindPlot2D && ownerDoc->kind == kKindCircuit)
-        if (RemoveWarningTexts(*zero) && InteractiveRun(*this)) ownerDoc->RefreshView(kRefreshAfterLivePictures);
+        if (RemoveWarningTexts(WarningSchematic(*zero)) && InteractiveRun(*this)) ownerDoc->RefreshView(kRefreshAfterLivePictures);
       // A file that cannot be made is reported; the run goes on without it.
       if (CThread* zero = GetDocThread(ownerDoc)) OpenRunNumericOutput(*this, *zero, 1);
     }

@@ -83,7 +83,7 @@ GridTextItem* FindWarningTextOf(CThread& context, const DrawingItem* part, int n
       named = named || (part && r.item == part) || (r.node != -1 && r.node == node);
     if (!named) continue;
     const std::string key = (w.name.empty() ? std::string(kDefaultWarningName) : w.name) + "\r\n";
-    for (CNode* n = context.gridTexts.head; n; n = n->next) {
+    for (CNode* n = WarningSchematic(context).gridTexts.head; n; n = n->next) {
       auto* text = static_cast<GridTextItem*>(n);
       if (IsWarningText(*text) && text->block.text && !std::strncmp(text->block.text, key.c_str(), key.size()))
         return text;
@@ -93,9 +93,11 @@ GridTextItem* FindWarningTextOf(CThread& context, const DrawingItem* part, int n
 }
 
 int PlaceWarningTexts(CThread& context, const CG2DDoc& plot) {
+  // The texts go on the schematic the user sees, with its layouts.
+  CCirThread& schematic = WarningSchematic(context);
   // Every warning text is renewed: those no fired warning takes are removed.
   std::set<GridTextItem*> stale;
-  for (CNode* node = context.gridTexts.head; node; node = node->next)
+  for (CNode* node = schematic.gridTexts.head; node; node = node->next)
     if (auto* text = static_cast<GridTextItem*>(node); IsWarningText(*text)) stale.insert(text);
   int changed = 0;
   for (const WarningCondition& w : context.warnings) {
@@ -104,7 +106,7 @@ int PlaceWarningTexts(CThread& context, const CG2DDoc& plot) {
     BuildWarningText(w, plot.analysisKind, plot.numberFormat, &name, &text);
     const std::string key = name + "\r\n";
     GridTextItem* target = nullptr;
-    for (CNode* node = context.gridTexts.head; node && !target; node = node->next) {
+    for (CNode* node = schematic.gridTexts.head; node && !target; node = node->next) {
       auto* t = static_cast<GridTextItem*>(node);
       if (IsWarningText(*t) && t->block.text && !std::strncmp(t->block.text, key.c_str(), key.size())) target = t;
     }
@@ -117,17 +119,17 @@ int PlaceWarningTexts(CThread& context, const CG2DDoc& plot) {
       str_free(&target->block.text);
       target->block.text = copy;
     } else {
-      const int g = w.groupIndex >= 0 && static_cast<std::size_t>(w.groupIndex) < context.warningGroups.size()
+      const int g = w.groupIndex >= 0 && static_cast<std::size_t>(w.groupIndex) < schematic.warningGroups.size()
                         ? w.groupIndex
-                        : WarningGroupFor(context, w.name);
-      if (!AddWarningText(context, context.warningGroups[static_cast<std::size_t>(g)], key + text))
+                        : WarningGroupFor(schematic, w.name);
+      if (!AddWarningText(schematic, schematic.warningGroups[static_cast<std::size_t>(g)], key + text))
         return kErrOutOfMemory;
     }
     changed = 1;
   }
   for (GridTextItem* text : stale) {
-    RememberWarningTextLayout(context, *text);
-    context.DeleteGridText(text);
+    RememberWarningTextLayout(schematic, *text);
+    schematic.DeleteGridText(text);
     changed = 1;
   }
   return changed;

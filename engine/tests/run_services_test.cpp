@@ -63,7 +63,13 @@ class FakePlotData : public IExprPlotData {
 class RecordingPlot : public CG2DDoc {
  public:
   void DrawCurvesInViews(int curve) override { drawn.push_back(curve); }
+  // Each compile again as (context's branch, curve).
+  int RecompileCurveExpressions(CThread* context, int curve) override {
+    recompiled.emplace_back(context->currentBranch, curve);
+    return 0;
+  }
   std::vector<int> drawn;
+  std::vector<std::pair<int, int>> recompiled;
 };
 
 class RunServicesTest : public testing::Test {
@@ -539,6 +545,9 @@ TEST_F(FinalPassTest, FinalCurvesAreComputedAgainAtEveryStoredPointOfEveryBranch
     EXPECT_DOUBLE_EQ(Y(1, p), -1) << p;  // left alone
     EXPECT_DOUBLE_EQ(*plot.GetPointValue(t, 0, p), p * 0.1);
   }
+  // The final curve is compiled again for each branch, then for the
+  // context as the run left it.
+  EXPECT_EQ(plot.recompiled, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 0}}));
   const PlotWaveform& c = plot.plotRecords[0];
   EXPECT_EQ(c.lastPoint, (std::vector<std::int32_t>{4, 9}));
   EXPECT_DOUBLE_EQ(c.extents.maxY, 7);
@@ -546,6 +555,27 @@ TEST_F(FinalPassTest, FinalCurvesAreComputedAgainAtEveryStoredPointOfEveryBranch
   // The context is back at its own branch and temperature.
   EXPECT_EQ(t->currentBranch, 1);
   EXPECT_EQ(t->options.TEMP, 80);
+}
+
+// A stability run evaluates in three passes: the loop-gain curves in pass 0,
+// the Bode and Nyquist curves in pass 1, every other final curve in pass 2;
+// a loop-gain curve that is no Bode or Nyquist curve is computed twice. A
+// curve made from a final expression needs no end-of-run function.
+TEST_F(FinalPassTest, StabilityPassesTakeTheCurvesByTheirMarks) {
+  plot.analysisKind = kAnalysisStability;
+  CurveOf(7, kEndOfRunFunctions, 2).loopGainAxis[1] = 1;  // passes 0 and 2
+  CurveOf(8, kEndOfRunFunctions, 3).bodeGain = 1;         // pass 1
+  PlotWaveform& nyquist = CurveOf(9, kEndOfRunFunctions, 4);
+  nyquist.loopGainAxis[0] = nyquist.nyquist = 1;  // passes 0 and 1
+  CurveOf(6, 0, 5).finalExpression[1] = 1;        // pass 2
+  EXPECT_EQ(plot.CalcFinalFunctions(), 1);
+  EXPECT_EQ(plot.finalFunctionsCode, 0);
+  EXPECT_EQ(data.reads[7], 20);
+  EXPECT_EQ(data.reads[8], 10);
+  EXPECT_EQ(data.reads[9], 20);
+  EXPECT_EQ(data.reads[6], 10);
+  EXPECT_DOUBLE_EQ(Y(3, 9), 6);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(plot.plotRecords[i].contexts[0].finalEvaluating, 0) << i;
 }
 
 TEST_F(FinalPassTest, WithoutFinalCurvesNothingIsEvaluated) {

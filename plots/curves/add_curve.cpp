@@ -1,6 +1,8 @@
 // Adding one curve for a plot row or a text (AddCurve), compiling its axis
-// expressions for a context with their warnings (CompileCurveExpression)
-// and the time/frequency domain check (CheckCurveDomains).
+// expressions for a context with their warnings (CompileCurveExpression),
+// compiling them again with the present definitions
+// (RecompileCurveExpressions) and the time/frequency domain check
+// (CheckCurveDomains).
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -228,6 +230,19 @@ int CAnalysisLimitsDoc::AddCurve(CThread* context, int rowIndex, std::uint32_t b
   return AddCurveOnContext(context, rowIndex, b, made, counter, yText, c, expansionMode, extra, column);
 }
 
+int CAnalysisLimitsDoc::AddCurveFromExpression(CThread* context, const std::string& text, int plotFlags,
+                                               int* curve) {
+  int made = 0;
+  int counter = curveSetup.lastCurve;
+  const int code = AddCurve(context, -1, kYCurve, &made, &counter, &text, kAddNoRow, 0, 0, nullptr);
+  if (code) return code;
+  curveSetup.lastCurve = counter;
+  if (curve) *curve = counter;
+  if ((plotFlags & kCurvePlotFinal) && counter >= 0 && counter < recordCount)
+    plotRecords[counter].finalExpression[1] = 1;
+  return 0;
+}
+
 int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::uint32_t b, int* made,
                                           int* counter, const std::string* yText, std::uint32_t c,
                                           int expansionMode, int extra, int* column) {
@@ -413,6 +428,39 @@ int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::u
   if (rec.firstCountedPoint == 0 && r && r->y && (r->y->featureFlags & kFlagTimeFunctions) &&
       !curveSetup.keepFirstPoint)
     rec.firstCountedPoint = 1;
+  return 0;
+}
+
+int CAnalysisLimitsDoc::RecompileCurveExpressions(CThread* context, int curve) {
+  if (!context) return 0;
+  const int ci = std::max(0, context->contextIndex);
+  IExpressionService& expressions = Services::Expressions();
+  const int from = curve < 0 ? 0 : curve;
+  const int to = curve < 0 ? recordCount : std::min(curve + 1, recordCount);
+  for (int i = from; i < to; ++i) {
+    for (int axis = 0; axis < 2; ++axis) {
+      const PlotWaveformContext* r = plotRecords[i].ContextRecord(ci);
+      if (!r || !(axis ? r->y : r->x) || r->compiledText[axis].empty()) continue;
+      const std::string stored = plotRecords[i].expressionText[axis];
+      std::string expanded = stored;
+      if (!plotRecords[i].fromText) {
+        const int code = expressions.Substitute(context, expressions.CurrentSection(context), 0, stored, &expanded);
+        if (code) {
+          ShowRunErrorCode(context, 2, plotRecords[i].rowIndex, axis + 2, stored.c_str(), code);
+          return kErrAlreadyReported;
+        }
+      }
+      SqueezeExpressionText(expanded);
+      // A compile again is silent and keeps the old record on failure: the
+      // failure is told here, at the curve's row.
+      if (const int code =
+              CompileCurveExpression(context, expanded, stored, i, axis, 3, true, 0, plotRecords[i].rowId, 0)) {
+        if (code == kErrOutOfMemory || code == kErrAlreadyReported) return code;
+        ShowRunErrorCode(context, 2, plotRecords[i].rowIndex, axis + 2, expanded.c_str(), code);
+        return kErrAlreadyReported;
+      }
+    }
+  }
   return 0;
 }
 

@@ -282,6 +282,13 @@ int CAnalysisLimitsDoc::SetupCurves(CThread* context, bool fullSetup, int settin
       }
     }
   }
+  // The document's final expressions, each a curve of its own.
+  if (!result && runMode == 0 && !finalExpressions.empty()) {
+    s.lastCurve = counter;
+    const bool acType = analysisKind == kAnalysisAC || analysisKind == kAnalysisStability;
+    result = AddFinalExpressionCurves(context, nullptr, acType);
+    counter = s.lastCurve;
+  }
   // 6-8.
   if (!result) {
     s.lastCurve = counter;

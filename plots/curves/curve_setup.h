@@ -20,6 +20,9 @@ inline constexpr std::uint32_t kAddFreshExtents = 0x20;  // never restore saved 
 inline constexpr std::uint32_t kAddTolerant = 0x40;      // a failing curve is discarded with 15057
 inline constexpr std::uint32_t kAddWaveformScan = 0x80;  // passed to the waveform-function scan
 
+// Curve kind bits (argument b): a Y curve of its own, X on the run's column.
+inline constexpr std::uint32_t kYCurve = 0x4;
+
 // A curve skipped by a tolerant set-up (its failing grid column stored).
 inline constexpr int kErrCurveDiscarded = 15057;
 

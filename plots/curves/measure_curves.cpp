@@ -20,8 +20,6 @@
 namespace orvx {
 namespace {
 
-constexpr std::uint32_t kYCurve = 0x4;  // a Y curve of its own, X on the run's column
-
 bool IsMeasureScope(int macroInstance) { return macroInstance <= 1; }
 
 }  // namespace

@@ -136,6 +136,12 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // failing grid column), 15055 (reported) or 15002.
   int AddCurve(CThread* context, int row, std::uint32_t b, int* made, int* counter, const std::string* yText,
                std::uint32_t c, int expansionMode, int extra, int* column);
+  // A curve without a row: the run's X against the text, hidden, units
+  // "None"; plot flag kCurvePlotFinal marks its Y as computed after the run.
+  // Context 0 makes it, later contexts compile the one context 0 made.
+  int AddCurveFromExpression(CThread* context, const std::string& text, int plotFlags, int* curve) override;
+  // Curves made by waveform functions keep what they compiled.
+  int RecompileCurveExpressions(CThread* context, int curve) override;
   // Compiles one axis (0 X, 1 Y) of a curve for the context, with the
   // warnings 13810-13816 at the curve's row; mode 2 forces 0; mode 3
   // compiles an expression the context had again, silently, changing only

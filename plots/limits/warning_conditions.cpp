@@ -204,7 +204,7 @@ int ParseWarningCommand(CThread& context, std::string_view line, const SourcePos
     entry.conditionText = std::string(str_trim_blanks(rest.substr(0, comma)));
     if (comma != std::string_view::npos) entry.valueText = std::string(str_trim_blanks(rest.substr(comma + 1)));
     // The warning's text on the schematic takes its name's layout.
-    entry.groupIndex = WarningGroupFor(context, entry.name);
+    entry.groupIndex = WarningGroupFor(WarningSchematic(context), entry.name);
     context.warnings.push_back(std::move(entry));
     return 0;
   } catch (const std::bad_alloc&) {
@@ -265,7 +265,7 @@ int ExpandWarningPatterns(CThread& context) {
     // The layouts of names no statement uses any more are let go.
     std::vector<std::string> titles;
     for (const WarningCondition& w : context.warnings) titles.push_back(w.name.empty() ? kDefaultWarningName : w.name);
-    ReleaseUnusedGroups(context, titles);
+    ReleaseUnusedGroups(WarningSchematic(context), titles);
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }

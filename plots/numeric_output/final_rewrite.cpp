@@ -12,6 +12,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "plots/numeric_output/monte_carlo_report.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/numeric_output/waveform_values.h"
@@ -57,6 +58,7 @@ void RewriteNumericOutput(CG2DDoc& plot) {
       const int branch = FinalMarkBranch(line, branches);
       if (branch >= 0) {
         context->currentBranch = branch;
+        TestMonteCarloReport(plot, *context, branch);
         WriteBranchValues(plot, *context);
         continue;
       }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr unsigned kCellFormatFlags = 0x202;
 
+PerformanceTableSource g_performanceTable;
+
 bool Listed(const CG2DDoc& plot, std::size_t k) {
   const MeasureStatement& m = plot.measures.statements[k];
   return m.block < 0 || m.instanceResult == static_cast<int>(k);
@@ -61,8 +63,18 @@ std::string MeasureCellText(const CG2DDoc& plot, const MeasureStatement& m, int 
   return FormatNumber(m.results[b].real(), digits, letter, kCellFormatFlags);
 }
 
+void SetPerformanceTableSource(PerformanceTableSource source) { g_performanceTable = source; }
+
+bool HasPerformanceTable(const CG2DDoc& plot) {
+  return g_performanceTable.present && g_performanceTable.write && g_performanceTable.present(plot);
+}
+
 void WriteMeasurementTable(CG2DDoc& plot, int table, std::FILE* sink, char delimiter, int branch) {
-  if (!sink || table != 1) return;
+  if (!sink) return;
+  if (table == 0) {
+    if (HasPerformanceTable(plot)) g_performanceTable.write(plot, sink, delimiter, branch);
+    return;
+  }
   int digits = 0;
   char letter = 0;
   MeasureValueFormat(plot, &digits, &letter);
@@ -102,12 +114,17 @@ void WriteMeasurementTable(CG2DDoc& plot, int table, std::FILE* sink, char delim
 
 void WriteMeasurementValues(CG2DDoc& plot, CThread& context) {
   if (!plot.numericOut.settings.write || !plot.numericOut.settings.measurementValues) return;
-  if (CountListedMeasures(plot) == 0 || !context.outputFile) return;
+  const bool performance = HasPerformanceTable(plot);
+  const bool measures = CountListedMeasures(plot) > 0;
+  if ((!performance && !measures) || !context.outputFile) return;
   const std::uint64_t start = sys::TickMilliseconds();
   std::FILE* out = context.outputFile;
   std::fputs("Measurement Values\n==================\n", out);
-  std::fprintf(out, "%s\n", MeasurementTableName(1));
-  WriteMeasurementTable(plot, 1, out, plot.numericOut.settings.delimiter, context.currentBranch);
+  for (int table = 0; table < 2; ++table) {
+    if (!(table == 0 ? performance : measures)) continue;
+    std::fprintf(out, "%s\n", MeasurementTableName(table));
+    WriteMeasurementTable(plot, table, out, plot.numericOut.settings.delimiter, context.currentBranch);
+  }
   context.numericOutputTime += static_cast<std::int32_t>(sys::TickMilliseconds() - start);
 }
 

@@ -22,12 +22,24 @@ const MeasureStatement* GetListedMeasure(const CG2DDoc& plot, int n);
 // was evaluated, "Error" when it failed, else its real part in the format.
 std::string MeasureCellText(const CG2DDoc& plot, const MeasureStatement& m, int branch, int digits,
                             char letter);
-// The .Measure table (table 1) of the branch (-1: every stored branch, each
-// a block) as aligned text, without branch titles: widths measured over
-// every block first.
+// The performance table belongs to the measurement set, which registers
+// it: whether the document has performance functions, and the table of a
+// branch (-1: every branch) as aligned text. Without one there are none.
+struct PerformanceTableSource {
+  bool (*present)(const CG2DDoc& plot) = nullptr;
+  void (*write)(CG2DDoc& plot, std::FILE* sink, char delimiter, int branch) = nullptr;
+};
+void SetPerformanceTableSource(PerformanceTableSource source);
+// Whether the document has performance functions to list.
+bool HasPerformanceTable(const CG2DDoc& plot);
+// Table 0, the performance table, through its source; table 1, the
+// .Measure table, of the branch (-1: every stored branch, each a block) as
+// aligned text, without branch titles: widths measured over every block
+// first.
 void WriteMeasurementTable(CG2DDoc& plot, int table, std::FILE* sink, char delimiter, int branch);
 // "Measurement Values" of the context's current branch, when the numeric
-// output asks for them and there are results to list.
+// output asks for them and there are results to list: the performance
+// table, then the .Measure table, each under its name.
 void WriteMeasurementValues(CG2DDoc& plot, CThread& context);
 
 }  // namespace orvx

@@ -210,6 +210,62 @@ TEST_F(CurveSetup, TolerantSetUpSkipsAFailingItemInLaterContexts) {
   EXPECT_FALSE(Curve(0).contexts[1].y);
 }
 
+// The document's final expressions become curves after the rows' curves,
+// in every context, with their Y marked as computed after the run; the
+// numeric output then waits for the final values. A failing one ends the
+// set-up with its code.
+TEST_F(CurveSetup, FinalExpressionsBecomeCurvesOfTheirOwn) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "V(OUT)");
+  d.finalExpressions = {"V(IN)*2", "V(OUT)-V(IN)"};
+  EXPECT_EQ(d.NeedsFinalRewrite(), 1);
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0) << (Errors().empty() ? "" : Errors()[0].texts.back());
+  ASSERT_EQ(d.recordCount, 3);
+  EXPECT_EQ(Curve(0).finalExpression[1], 0);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(Curve(i).finalExpression[1], 1) << i;
+    EXPECT_EQ(Curve(i).expressionText[0], "T") << i;
+    EXPECT_EQ(Curve(i).axisLinear[0], 1) << i;
+    EXPECT_EQ(Curve(i).axisLinear[1], 1) << i;
+    EXPECT_TRUE(Curve(i).contexts[0].y) << i;
+  }
+  EXPECT_EQ(Curve(2).expressionText[1], "V(OUT)-V(IN)");
+  ASSERT_EQ(d.SetupCurves(c1, true, 0, false), 0);
+  EXPECT_EQ(d.recordCount, 3);
+  EXPECT_TRUE(Curve(2).contexts[1].y);
+
+  d.finalExpressions = {"V(NOWHERE)"};
+  Errors().clear();
+  EXPECT_EQ(d.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
+  EXPECT_FALSE(Errors().empty());
+}
+
+// Compiling a curve again takes the definitions as they now stand and
+// keeps the curve's own text; failures are told at the curve's row.
+TEST_F(CurveSetup, CurvesCompiledAgainTakeThePresentDefinitions) {
+  CAnalysisLimitsDoc& d = Doc();
+  Row("", "1", "T", "V(OUT)*K");
+  expressions.definitions = {{"K", "2"}};
+  ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0);
+  EXPECT_EQ(Curve(0).contexts[0].compiledText[1], "V(OUT)*2");
+  expressions.definitions = {{"K", "3"}};
+  EXPECT_EQ(d.RecompileCurveExpressions(c0, 0), 0);
+  EXPECT_EQ(Curve(0).contexts[0].compiledText[1], "V(OUT)*3");
+  EXPECT_EQ(Curve(0).expressionText[1], "V(OUT)*K");
+  EXPECT_FALSE(Curve(0).contexts[1].y);  // another context's records stay
+  // A text that no longer compiles is told and the last record kept.
+  expressions.definitions = {{"K", "NOSUCHNAME"}};
+  EXPECT_EQ(d.RecompileCurveExpressions(c0, -1), kErrAlreadyReported);
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors().back().texts.front(), "V(OUT)*NOSUCHNAME");
+  EXPECT_EQ(Curve(0).contexts[0].compiledText[1], "V(OUT)*3");
+  // One that no longer expands is told at its row.
+  Errors().clear();
+  Curve(0).expressionText[1] = "V(OUT)*BADDEF";
+  EXPECT_EQ(d.RecompileCurveExpressions(c0, 0), kErrAlreadyReported);
+  EXPECT_TRUE(HasCode(10401));
+}
+
 TEST_F(CurveSetup, StrictSetUpEndsAtTheFirstFailure) {
   CAnalysisLimitsDoc& d = Doc();
   Row("", "1", "T", "V(OUT)");

@@ -180,5 +180,43 @@ TEST_F(MeasureValues, CurvesOverResultsFollowTheirBranch) {
   circuit->currentAnalysisDoc = nullptr;
 }
 
+// With performance functions the block lists their table first, through
+// the measurement set's writer, with the branch; with no .MEASURE result
+// the performance table stands alone, and with neither nothing is written.
+TEST_F(MeasureValues, PerformanceTableComesFirst) {
+  static bool present = true;
+  static int writtenBranch = -2;
+  struct Unregister {
+    ~Unregister() { SetPerformanceTableSource({}); }
+  } unregister;
+  SetPerformanceTableSource({[](const CG2DDoc&) { return present; },
+                             [](CG2DDoc&, std::FILE* sink, char delimiter, int branch) {
+                               writtenBranch = branch;
+                               std::fprintf(sink, "Function%cV(A)\nPeak%c2\n\n", delimiter, delimiter);
+                             }});
+  plot.numericOut.settings.delimiter = ' ';
+  context->currentBranch = 0;
+  WriteMeasurementValues(plot, *context);
+  EXPECT_EQ(Written(), "Measurement Values\n==================\nPerformance\nFunction V(A)\nPeak 2\n\n");
+  EXPECT_EQ(writtenBranch, 0);
+  std::fseek(file, 0, SEEK_END);
+
+  Parse(".MEAS TRAN peak MAX V(A)");
+  plot.measures.order.push_back(0);
+  WriteMeasurementValues(plot, *context);
+  const std::string both = Written();
+  const std::size_t second = both.rfind("Measurement Values");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(both.substr(second, 60).find("Measurement Values\n==================\nPerformance\nFunction"), 0u);
+  EXPECT_NE(both.find("\n\n.Measure\nName"), std::string::npos) << both;
+  std::fseek(file, 0, SEEK_END);
+
+  present = false;
+  plot.measures.statements.clear();
+  const std::size_t size = both.size();
+  WriteMeasurementValues(plot, *context);
+  EXPECT_EQ(Written().size(), size);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -1,11 +1,16 @@
 #include "plots/limits/warning_conditions.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
 #include "circuit/warning_groups.h"
 #include "core/errors/result_codes.h"
@@ -344,6 +349,47 @@ TEST_F(WarningsDuringRun, FiredWarningsBecomeOneSchematicTextPerName) {
   EXPECT_EQ(PlaceWarningTexts(*context, plot), 1);
   EXPECT_EQ(context->gridTexts.head, nullptr);
   EXPECT_EQ(PlaceWarningTexts(*context, plot), 0);
+}
+
+// A schematic window's circuit is read from its file into an object of its
+// own, not the run's context: a run of it takes the layouts that file gave
+// and puts its texts on that circuit, which is what the next save writes.
+TEST_F(WarningsDuringRun, TextsGoOnTheSchematicWithTheLayoutsOfItsFile) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() / ("warning_layouts_" + std::to_string(::getpid()) + ".cir");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n[Warning]\r\nTitle=\"Over\"\r\nPx=400,248\r\n";
+  }
+  int rc = -1;
+  std::unique_ptr<CCirDoc> schematic(OpenCircuitDocument(path.string().c_str(), kOpenQuiet, &rc));
+  fs::remove(path);
+  ASSERT_EQ(rc, 0);
+  ASSERT_NE(schematic, nullptr);
+  ASSERT_NE(&schematic->circuit, static_cast<CCirThread*>(context));
+  context->document = schematic.get();
+  EXPECT_EQ(&WarningSchematic(*context), &schematic->circuit);
+
+  Read(".WARNING \"Over\" \"Too high\" TIME>0.5m");
+  Read(".WARNING \"Hot\" TIME>0.5m");
+  ASSERT_EQ(GenerationServices().RunPass(*context, GenPass::kCompileWarningConditions, 0), 0);
+  EXPECT_TRUE(context->warningGroups.empty());
+  ASSERT_EQ(schematic->circuit.warningGroups.size(), 2u);
+  RunTo({0.6e-3});
+  EXPECT_EQ(PlaceWarningTexts(*context, plot), 1);
+  EXPECT_EQ(context->gridTexts.head, nullptr);
+  std::vector<GridTextItem*> texts;
+  for (CNode* node = schematic->circuit.gridTexts.head; node; node = node->next)
+    texts.push_back(static_cast<GridTextItem*>(node));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_STREQ(texts[0]->block.text, "Over\r\nToo high at T=600u");
+  EXPECT_EQ(texts[0]->x, 400);
+  EXPECT_EQ(texts[0]->y, 248);
+  // A name the file did not know stacks below the groups before it.
+  EXPECT_EQ(texts[1]->x, 96);
+  EXPECT_EQ(texts[1]->y, 120);
+  EXPECT_EQ(RemoveWarningTexts(schematic->circuit), 2);
+  context->document = nullptr;
 }
 
 TEST(WarningText, RunVariableByAnalysis) {

@@ -23,6 +23,7 @@
 #include "expr/compiler/final_pass.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/numeric_output/final_rewrite.h"
+#include "plots/numeric_output/monte_carlo_report.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/tests/branch_output_fixture.h"
 
@@ -269,6 +270,31 @@ TEST_F(WaveformValues, FinalRewritePutsEachBranchsValuesInPlaceOfItsMark) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   curve.contexts.clear();
   fs::remove_all(folder);
+}
+
+// A "Report When" condition that holds for a branch gives the branch's
+// title, the condition and the case's parameter list; one that does not
+// hold or does not compile writes nothing.
+TEST_F(WaveformValues, MonteCarloReportOfABranch) {
+  plot.branches.resize(2);
+  plot.monteCarloActive = 1;
+  plot.monteCarloCaseTexts = {"", "component for:R1=1.05k\r\n.define K 2"};
+  for (const char* condition : {"2>3", "2>", ""}) {
+    plot.reportWhenText = condition;
+    EXPECT_EQ(TestMonteCarloReport(plot, *context, 1), 0) << condition;
+  }
+  EXPECT_EQ(Written(), "");
+  std::fseek(file, 0, SEEK_END);
+  plot.reportWhenText = "3>2";
+  EXPECT_EQ(TestMonteCarloReport(plot, *context, 1), 1);
+  const std::string text = Written();
+  EXPECT_EQ(text.rfind("\n***", 0), 0u) << text;
+  const std::string tail = "***\n3>2 occurred for the following parameters:\ncomponent for:R1=1.05k\n.define K 2\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  std::fseek(file, 0, SEEK_END);
+  plot.monteCarloActive = 0;
+  EXPECT_EQ(TestMonteCarloReport(plot, *context, 1), 0);
 }
 
 TEST(FinalMarks, BranchOfAMarkLine) {
