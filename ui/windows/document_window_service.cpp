@@ -9,6 +9,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "core/errors/result_codes.h"
+#include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -195,6 +196,7 @@ CMDIView* OpenCircuitWindow(const std::string& path, int* result) {
 
 void InstallDocumentWindows() {
   CircuitServices::SetTextEdits(&g_editors);
+  CircuitServices::Environment().promptFilePassword = PromptFilePassword;
   InstallTextDocumentTemplate();
   Services::SetWindows(&g_service);
 }
@@ -203,6 +205,7 @@ void UninstallDocumentWindows() {
   Services::SetWindows(nullptr);
   ClearDocumentTemplates();
   CircuitServices::SetTextEdits(nullptr);
+  CircuitServices::Environment().promptFilePassword = nullptr;
 }
 
 }  // namespace orvx
