@@ -1,13 +1,48 @@
 #include "circuit/cir_view.h"
 
+#include <algorithm>
+
 #include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "core/demo/demo_state.h"
+#include "core/files/file_system.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/source_names/source_names.h"
 
 namespace orvx {
 
 namespace {
 ICircuitViewHost g_quiet_host;
+
+// Holds the demonstration player off while the window changes levels.
+struct DemoBusyScope {
+  DemoBusyScope() { EnterDemoBusy(); }
+  ~DemoBusyScope() { LeaveDemoBusy(); }
+  DemoBusyScope(const DemoBusyScope&) = delete;
+  DemoBusyScope& operator=(const DemoBusyScope&) = delete;
+};
+
+bool IsFileOnDisk(const char* path) { return path && *path && FileAccess(path, 0) == 0; }
+
+// Asks for the password of the instance's file; true when it matches the
+// one its file was opened with.
+bool UnlockInstance(MacroInstance& instance) {
+  const char* file = GetSourceName(instance.sourceIndex);
+  std::string answer;
+  const auto& prompt = CircuitServices::Environment().promptFilePassword;
+  const int confirmed = prompt ? prompt(file, &answer) : 0;
+  ScrambledText stored;
+  GetSourcePassword(stored, instance.sourceIndex);
+  if (confirmed == 1 && !answer.empty() && ScrambledText(answer.c_str()).Equals(stored)) {
+    instance.unlocked = 1;
+    return true;
+  }
+  if (confirmed == 1) ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), kErrPasswordRefused, file);
+  return false;
 }
+
+}  // namespace
 
 CCirView::CCirView(CCirThread* circuitIn, int kindIn) : circuit(circuitIn), windowKind(kindIn) {}
 
@@ -136,6 +171,98 @@ std::string CCirView::LevelTitle(const std::string& documentTitle) const {
     section = instance.sections[instance.shownSection].Name;
   return CircuitLevelTitle(documentTitle, instance.name, GetSourceName(instance.sourceIndex), instance.sectionCount,
                            section);
+}
+
+bool CCirView::ShowLevel(int newLevel, int keepPictures) {
+  if (!circuit || newLevel < 1 || newLevel == level) return false;
+  // An instance that does not exist (any more) is not shown.
+  if (newLevel > 1 && (newLevel >= circuit->instanceCount || !circuit->instances)) return false;
+  if (windowKind == 1) Host().CancelTracking();
+  if (newLevel > 1) {
+    MacroInstance& instance = circuit->instances[newLevel];
+    const bool textShown = instance.kind == kInstanceInitialPage && instance.textContext;
+    if (circuit->IsMacroChainFlagged(newLevel, true) && !instance.unlocked && !textShown &&
+        !UnlockInstance(instance))
+      return false;
+  }
+  Host().FocusView();
+  DemoBusyScope busy;
+  const bool schematicDocument = circuit->documentKind == kDocSchematic;
+
+  // The editors of the instance being left go with it.
+  if (level >= 2 && level < circuit->instanceCount && circuit->instances) {
+    MacroInstance& left = circuit->instances[level];
+    if (left.sections && left.shownSection >= 0 && left.shownSection < left.sectionCount) {
+      CircuitSection& section = left.sections[left.shownSection];
+      for (int p = 0; p < section.pageCount; ++p) {
+        CircuitPage& page = section.pages[p];
+        if (!IsTextPageType(page.Type) || !page.textWindow) continue;
+        Host().ShowPageEditor(page, false);
+        page.textWindow->DestroyWindow();
+      }
+    }
+  }
+
+  level = newLevel;
+  const std::string documentTitle = circuit->document ? circuit->document->title : std::string();
+  Host().SetViewTitle(LevelTitle(documentTitle));
+  if (schematicDocument && keepPictures == 0) Host().ReloadPictures();
+
+  if (level >= 2) {
+    MacroInstance& instance = circuit->instances[level];
+    const bool subcircuit = instance.kind == kInstanceInitialPage;
+    const char* source = GetSourceName(instance.sourceIndex);
+    const bool onDisk = IsFileOnDisk(source);
+    if (subcircuit && !instance.textContext && !onDisk)
+      instance.textContext = Host().NewInstanceTextDocument(level, source);
+    const int sectionIndex = instance.shownSection;
+    for (int p = 0; p < circuit->GetPageCount(sectionIndex); ++p) {
+      CircuitPage* page = circuit->GetPage(sectionIndex, p);
+      if (!page || !IsTextPageType(page->Type)) continue;
+      if (!page->textWindow || !page->textWindow->IsCreated()) circuit->OpenTextPageWindow(sectionIndex, p);
+      if (!page->textWindow) continue;
+      if (page->savedText) {
+        page->textWindow->SetText(page->savedText);
+      } else if (page->pageData) {
+        page->textWindow->SetText(page->pageData);
+      } else if (subcircuit && page->Type == kPageText) {
+        std::string text;
+        if (onDisk)
+          Services::Pages().GetOpenPageText(source, text);  // empty when the file is not open
+        else
+          Host().ReloadInstanceText(level, &text);
+        page->textWindow->SetText(text);
+      }
+      const CircuitSection* section = circuit->GetSection(sectionIndex);
+      if (section && section->textPage == p) page->textWindow->ScrollToLine(instance.firstLine);
+      Host().ShowPageEditor(*page, true);
+    }
+    Host().RebuildDefinitionListing();
+    if (subcircuit) currentPane = 0;
+  }
+
+  if (schematicDocument) {
+    const int focus = GetFocusPane();
+    const int sectionIndex = circuit->GetCurrentSectionOfView(focus);
+    if (CircuitSection* section = circuit->GetSection(sectionIndex)) {
+      if (!section->ValidPage(section->textPage)) section->textPage = std::max(0, circuit->FindTextPageIndex(sectionIndex));
+      if (!section->ValidPage(section->schematicPage))
+        section->schematicPage = std::max(0, circuit->FindFirstSchematicPage(sectionIndex));
+    }
+    for (int p = 0; p < kPaneCount; ++p) Host().UpdatePaneScrollBars(p);
+    currentPane = focus;
+  }
+
+  // The circuit's own editors show only at its own level.
+  for (int s = 0; s < circuit->sectionCount; ++s)
+    for (int p = 0; p < circuit->sections[s].pageCount; ++p) {
+      CircuitPage& page = circuit->sections[s].pages[p];
+      if (IsTextPageType(page.Type) && page.textWindow) Host().ShowPageEditor(page, level == 1);
+    }
+
+  Host().LayoutPanes();
+  Repaint();
+  return true;
 }
 
 }  // namespace orvx

@@ -32,6 +32,26 @@ class ICircuitViewHost {
   virtual void RedrawText(const GridTextItem* /*text*/, int /*mode*/) {}
   // Scrolls a pane so that a drawing item or grid text is in view.
   virtual void ScrollToItem(int /*pane*/, const void* /*item*/) {}
+
+  // ---- what a change of the shown level asks (CCirView::ShowLevel)
+  // Ends a drag in progress, erasing what it shows.
+  virtual void CancelTracking() {}
+  virtual void FocusView() {}
+  // Retitles the window without touching the document's own title.
+  virtual void SetViewTitle(const std::string& /*title*/) {}
+  // Reads the circuit's pictures again from their files.
+  virtual void ReloadPictures() {}
+  // A new text document for the text of subcircuit instance `level`, listed
+  // with the circuit's documents, linked to its context and titled `title`;
+  // its context, or null when none could be made.
+  virtual CCirThread* NewInstanceTextDocument(int /*level*/, const char* /*title*/) { return nullptr; }
+  // The text of the instance's text document read again from its source;
+  // false when there is none.
+  virtual bool ReloadInstanceText(int /*level*/, std::string* /*text*/) { return false; }
+  // Shows or hides the editor window of a Text or Info page.
+  virtual void ShowPageEditor(CircuitPage& /*page*/, bool /*show*/) {}
+  // Builds the circuit's listing of its definitions again.
+  virtual void RebuildDefinitionListing() {}
 };
 
 // The item a pane was last asked to bring into view; the window scrolls
@@ -72,6 +92,13 @@ class CCirView {
   // at the top level, else with the instance's name, source and (for an
   // instance of several sections) its current section.
   std::string LevelTitle(const std::string& documentTitle) const;
+  // Switches the window to hierarchy level `level` (1 the circuit, else a
+  // macro instance). A protected instance asks for its file's password
+  // first; a wrong one reports 13509 (when the prompt was confirmed) and
+  // changes nothing. The editors of the instance left are destroyed, those
+  // of the instance shown are made, filled and shown; keepPictures 0 reads
+  // the circuit's pictures again. False when the level did not change.
+  bool ShowLevel(int level, int keepPictures);
 
  private:
   ICircuitViewHost& Host() const;

@@ -182,6 +182,9 @@ struct CircuitEnvironment {
   // Value of an attribute text as netlist generation reads it; *status
   // becomes non-zero on failure. Headless: engineering numbers only.
   std::function<double(CCirThread*, const ComponentItem*, const char*, int*)> evaluateValue;
+  // Asks for the password of a protected file; 1 when the user confirmed
+  // with OK. Registered by the window layer; headless: cancelled.
+  std::function<int(const char* fileName, std::string* password)> promptFilePassword;
   CircuitDisplaySettings schematicPageDefaults = FactoryPageSettings();
   CircuitDisplaySettings circuitTextPageDefaults = FactoryPageSettings();
   CircuitDisplaySettings textDocumentDefaults = FactoryPageSettings();

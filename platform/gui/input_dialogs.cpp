@@ -1,7 +1,9 @@
 #include "platform/gui/input_dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -312,6 +314,16 @@ void WindowSmallDialogs::SetItemText(CWnd* dialog, int controlId, const std::str
     SetControlText(ControlOf(dialog, controlId), text);
     return 0;
   });
+}
+
+int PromptFilePassword(const char* fileName, std::string* password) {
+  QInputDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(QStringLiteral("Password"));
+  dialog.setLabelText(QStringLiteral("Password of %1:").arg(QString::fromUtf8(fileName ? fileName : "")));
+  dialog.setTextEchoMode(QLineEdit::Password);
+  if (dialog.exec() != QDialog::Accepted) return 0;
+  if (password) *password = dialog.textValue().toStdString();
+  return 1;
 }
 
 }  // namespace orvx

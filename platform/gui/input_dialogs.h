@@ -88,4 +88,8 @@ class WindowSmallDialogs : public ISmallDialogs {
   void SetItemText(CWnd* dialog, int controlId, const std::string& text) override;
 };
 
+// Asks for the password of a protected file (the typed characters are not
+// shown). 1 and the password when the user confirmed with OK, else 0.
+int PromptFilePassword(const char* fileName, std::string* password);
+
 }  // namespace orvx

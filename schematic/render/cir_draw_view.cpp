@@ -54,16 +54,19 @@ RectI PaneRectOf(const PaneGeometry& g, int pane) {
   int xs = g.splitX, ys = g.splitY;
   if (!g.canSplit) {
     if (pane != 0) return {};
-    pane = 3;
     xs = ys = 0;
   }
   if (xs > width - g.scrollBarWidth - 5) xs = width + 1;
   if (ys > height - g.scrollBarWidth - 5) ys = height + 1;
+  // Pane 0 is the one pane of an unsplit window: without a vertical split
+  // the right panes (0, 3) span the width, without a horizontal one the top
+  // panes (1, 0) span the height. A split beyond the far edge leaves the
+  // left (top) panes alone.
   const bool left = pane == 1 || pane == 2, top = pane == 0 || pane == 1;
   if (xs >= width && !left) return {};
   if (ys >= height && !top) return {};
   if (xs == 0 && left) return {};
-  if (ys == 0 && top) return {};
+  if (ys == 0 && !top) return {};
   RectI r = g.client;
   if (xs) {
     if (left)

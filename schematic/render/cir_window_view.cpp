@@ -116,6 +116,8 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
       painter_(std::make_unique<WindowDrawView>(&input_)),
       input_(document, &model_, this) {
   model_.host = this;
+  // The document's sections and pages are seen through its active view.
+  if (!document->circuit.view) document->circuit.view = &model_;
   painter_->model = &model_;
   input_.scrollBar = kScrollBarWidth;
   input_.menuLabel = MainMenuLabel;
@@ -168,7 +170,10 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   LayoutPanes();
 }
 
-CCirWindowView::~CCirWindowView() { model_.host = nullptr; }
+CCirWindowView::~CCirWindowView() {
+  model_.host = nullptr;
+  if (document_->circuit.view == &model_) document_->circuit.view = nullptr;
+}
 
 bool CCirWindowView::RunInProgress() { return ViewHost().RunInProgress(); }
 bool CCirWindowView::ModalDialogOpen() { return QApplication::activeModalWidget() != nullptr; }
@@ -275,19 +280,20 @@ bool CCirWindowView::SubcircuitShown() const {
          c.instances[model_.level].kind == kInstanceInitialPage;
 }
 
-void CCirWindowView::ShowLevel(int level) {
-  CCirThread& c = document_->circuit;
-  if (level < 1 || level == model_.level || (level > 1 && (level >= c.instanceCount || !c.instances))) return;
+bool CCirWindowView::ShowLevel(int level, int keepPictures) {
+  if (!model_.ShowLevel(level, keepPictures)) return false;
+  model_.currentPane = model_.GetFocusPane();
+  return true;
+}
+
+void CCirWindowView::CancelTracking() {
   input_.tracker = InputTracker{};
   if (document_->tracking & (kMouseSplitBoth | kMouseTrackerStates)) document_->tracking = 0;
   input_.previewPane = -1;
-  model_.level = level;
-  setWindowTitle(QString::fromStdString(model_.LevelTitle(document_->title)));
-  if (SubcircuitShown()) model_.currentPane = 0;
-  LayoutPanes();
-  model_.currentPane = model_.GetFocusPane();
   update();
 }
+
+void CCirWindowView::SetViewTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 
 SplitterLayout CCirWindowView::Splitters() const {
   SplitterLayout layout;

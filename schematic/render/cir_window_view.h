@@ -64,9 +64,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The text a new grid text (flag: a flag) gets; empty: nothing placed.
   // By default the user is asked.
   std::function<std::string(bool flag)> askText;
-  // Shows a hierarchy level (1 the circuit itself): the window title names
-  // the instance; a subcircuit shows a single pane.
-  void ShowLevel(int level);
+  // Shows a hierarchy level (1 the circuit itself) through the view's
+  // ShowLevel: the window title names the instance; a subcircuit shows a
+  // single pane. False when the level did not change.
+  bool ShowLevel(int level, int keepPictures = 0);
   QTabBar* SectionTabBar(int pane) const { return sectionTabs_[pane]; }
   // Lays the panes, tab bars and scroll bars out for the split positions.
   void LayoutPanes() override;
@@ -99,6 +100,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void InvalidatePane(int) override { update(); }
   void UpdatePaneScrollBars(int pane) override;
   void RefreshView(int hints) override;
+  void CancelTracking() override;
+  void FocusView() override { setFocus(); }
+  void SetViewTitle(const std::string& title) override;
+  void ReloadPictures() override { update(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

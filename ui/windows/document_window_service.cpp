@@ -10,6 +10,7 @@
 #include "circuit/file/circuit_file.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -259,6 +260,7 @@ bool SaveCircuitWindow(CCirHostView& view) {
 
 void InstallDocumentWindows() {
   CircuitServices::SetTextEdits(&g_editors);
+  CircuitServices::Environment().promptFilePassword = PromptFilePassword;
   InstallTextDocumentTemplate();
   Services::SetWindows(&g_service);
 }
@@ -267,6 +269,7 @@ void UninstallDocumentWindows() {
   Services::SetWindows(nullptr);
   ClearDocumentTemplates();
   CircuitServices::SetTextEdits(nullptr);
+  CircuitServices::Environment().promptFilePassword = nullptr;
 }
 
 }  // namespace orvx

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -190,6 +191,23 @@ TEST_F(InputDialogsTest, ControlTextsOfAnOpenDialog) {
   EXPECT_EQ(dialogs_.GetItemText(window, kInputField1), "1.5k");
   EXPECT_EQ(dialogs_.GetItemText(window, kIdOk), "OK");
   EXPECT_EQ(dialogs_.GetItemText(window, 4242), "");
+}
+
+TEST_F(InputDialogsTest, FilePasswordIsTypedUnseenAndGivenOnOk) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    QTimer::singleShot(0, [ok] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->textEchoMode(), QLineEdit::Password);
+      EXPECT_TRUE(dialog->labelText().contains("amp.lib"));
+      dialog->setTextValue("s3cret");
+      ok ? dialog->accept() : dialog->reject();
+    });
+    std::string password = "unchanged";
+    EXPECT_EQ(PromptFilePassword("amp.lib", &password), ok ? 1 : 0);
+    EXPECT_EQ(password, ok ? "s3cret" : "unchanged");
+  }
 }
 
 }  // namespace

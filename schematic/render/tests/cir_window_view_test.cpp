@@ -355,16 +355,22 @@ TEST(CircuitWindow, LevelTitleNamesTheInstance) {
   const int sub = f.doc->circuit.AddMacroInstance(kInstanceInitialPage, "X1", nullptr);
   ASSERT_GE(sub, 2);
   f.doc->circuit.instances[sub].sourceIndex = AddSourceName("opamp.lib");
-  f.view->ShowLevel(sub);
+  ASSERT_EQ(f.doc->circuit.BuildMacroInstanceSections(sub, 0), 0);
+  EXPECT_TRUE(f.view->ShowLevel(sub));
   EXPECT_EQ(f.view->windowTitle().toStdString(), "amp.cir [X1] (opamp.lib)");
-  // A subcircuit shows one pane, whatever the splits.
+  // A subcircuit shows one pane, whatever the splits, with the pages of
+  // the instance in its tab bar.
   EXPECT_EQ(shown(), 1);
   EXPECT_FALSE(Empty(f.view->PaneArea(0)));
   EXPECT_EQ(f.view->Model().currentPane, 0);
+  QTabBar* tabs = f.view->TabBar(0);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(0), "Text");
+  EXPECT_EQ(tabs->tabText(1), "Info");
   f.view->ShowLevel(1);
   EXPECT_EQ(f.view->windowTitle().toStdString(), "amp.cir");
   EXPECT_EQ(shown(), 2);
-  f.view->ShowLevel(99);  // no such instance: nothing changes
+  EXPECT_FALSE(f.view->ShowLevel(99));  // no such instance: nothing changes
   EXPECT_EQ(f.view->Model().level, 1);
 }
 

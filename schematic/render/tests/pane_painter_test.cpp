@@ -31,9 +31,21 @@ TEST(PaneRect, SplitRulesAndScrollBars) {
       // the right panes vanish and the left ones reach the bar.
       {true, 790, 200, 1, 0, {}},
       {true, 790, 200, 1, 1, {0, 0, 784, 199}},
-      // No split at all: only the bottom-right pane remains.
-      {true, 0, 0, 1, 3, {0, 0, 784, 584}},
+      // No split at all: pane 0 alone takes the client.
+      {true, 0, 0, 1, 0, {0, 0, 784, 584}},
       {true, 0, 0, 1, 1, {}},
+      {true, 0, 0, 1, 2, {}},
+      {true, 0, 0, 1, 3, {}},
+      // A vertical split alone: panes 1 (left) and 0 (right), full height.
+      {true, 300, 0, 1, 1, {0, 0, 299, 584}},
+      {true, 300, 0, 1, 0, {305, 0, 784, 584}},
+      {true, 300, 0, 1, 2, {}},
+      {true, 300, 0, 1, 3, {}},
+      // A horizontal split alone: panes 0 (top) and 3 (bottom), full width.
+      {true, 0, 200, 1, 0, {0, 0, 784, 199}},
+      {true, 0, 200, 1, 3, {0, 205, 784, 584}},
+      {true, 0, 200, 1, 1, {}},
+      {true, 0, 200, 1, 2, {}},
       {true, 300, 200, 1, -1, {}},
   };
   for (const Case& c : cases) {
@@ -48,7 +60,7 @@ TEST(PaneRect, SplitRulesAndScrollBars) {
     EXPECT_EQ(r.bottom, c.expected.bottom) << c.pane;
   }
   g.iconic = true;
-  EXPECT_TRUE(PaneRectOf(g, 3).Empty());
+  EXPECT_TRUE(PaneRectOf(g, 0).Empty());
 }
 
 TEST(PaneMapping, ZoomGivesExtentsOverTheBase) {
