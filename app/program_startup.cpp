@@ -24,6 +24,7 @@
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
 #include "plots/curves/branch_titles.h"
+#include "plots/fourier/fourier_processing.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
@@ -85,6 +86,7 @@ void InstallProgramServices() {
   InstallQuietStartLimits();
   InstallDistortionRuns();  // after the quiet start's limits, which it extends
   InstallThinPlotData();
+  InstallFourierProcessing();
   InstallModelLibraryReader();
   InstallTransferFunctionPasses();
   InstallNumericDigitsPass();
