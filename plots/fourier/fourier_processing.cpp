@@ -676,13 +676,6 @@ void FreeFFTStores(CG2DDoc& document, CThread& context, int mode) {
     }
 }
 
-void FreeContextFourierTables(CG2DDoc& document) {
-  CCTDoc* circuit = document.ownerDoc;
-  if (!circuit || !circuit->threads) return;
-  for (int i = 0; i < circuit->threadCapacity; ++i)
-    if (CThread* t = circuit->threads[i]) t->fourierThread.FreeFourierTables();
-}
-
 int processfft(CG2DDoc& document, CThread& context) {
   if (document.Records().empty()) return 0;
   // A DC run defines no grid steps: its curves stay as they are.
@@ -725,9 +718,10 @@ void InstallFourierProcessing() {
       facts.analysis = document.analysisKind;
       facts.runStart = context.expression.TSTART;
       facts.usesWaveformFunctions = 1;
-      // Limits never set take the analysis's defaults (the document's
-      // texts stay as they are).
+      // Texts never set take their defaults, the limits those of the
+      // analysis (the document's texts stay as they are).
       FFTParameters parameters = document.fftParameters;
+      parameters.FillMissing();
       if (parameters.lowerLimit.empty() || parameters.upperLimit.empty()) {
         FFTParameters defaults(kFftParametersPlot);
         SetFFTDefaults(defaults, kFftParametersPlot, document.analysisKind, parameters, parameters);

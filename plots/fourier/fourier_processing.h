@@ -30,10 +30,6 @@ int UsesWaveformFunctions(CG2DDoc& document, CThread& context, int* usesOut);
 // page counts 0); mode bit 0 also frees their column tables.
 void FreeFFTStores(CG2DDoc& document, CThread& context, int mode);
 
-// The transform tables of every simulation context of the document's
-// circuit freed.
-void FreeContextFourierTables(CG2DDoc& document);
-
 // RE, IM, MAG, PH and RMS of a spectrum (61, 62, 63, 64, 67) as their plain
 // opcodes (35, 36, 37, 38, 45); other opcodes unchanged.
 int SpectralOpcodeToPlain(int opcode);

@@ -17,9 +17,11 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "expr/tests/calculator_expressions.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_branches.h"
+#include "engine/documents/run_lifecycle.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 
@@ -105,11 +107,15 @@ class FourierProcessingRun : public ::testing::Test {
  protected:
   void SetUp() override {
     Services::SetReportHost(&host);
+    Services::SetExpressions(&expressions);
     SetCurrentAnalysisType(kAnalysisTransient);
     doc.kind = kKindPlot2D;
     doc.analysisKind = kAnalysisTransient;
   }
-  void TearDown() override { Services::SetReportHost(nullptr); }
+  void TearDown() override {
+    Services::SetExpressions(nullptr);
+    Services::SetReportHost(nullptr);
+  }
 
   // Curve i: X is T ('T') or F ('F'); Y as the builder makes it.
   template <typename Build>
@@ -164,6 +170,7 @@ class FourierProcessingRun : public ::testing::Test {
   }
 
   doubles::RecordingReportHost host;
+  testing_doubles::CalculatorExpressions expressions;
   CG2DDoc doc{0};
   CThread context;
   double frequency = 0;
@@ -279,6 +286,32 @@ TEST_F(FourierProcessingRun, FewPointsDcRunsAndFailuresLeaveTheCurvesAlone) {
   EXPECT_EQ(processfft(doc, context), kErrAlreadyReported);
   EXPECT_NE(Reported().find("Y0"), std::string::npos) << Reported();
   EXPECT_EQ(doc.plotRecords[0].contexts[0].cache.points, 0);  // the pages are released all the same
+}
+
+TEST_F(FourierProcessingRun, EndOfBranchEvaluatesTheSettingsAndRefusesABadPointCount) {
+  const RunLifecycleHooks saved = LifecycleHooks();
+  InstallFourierProcessing();
+  AddCurve('F', [&](CRPNHeader& y) {
+    Node(y, 4, 1, &v1);
+    Node(y, 48, 0);
+    y.featureFlags = 1ULL << 19;
+  });
+  Run(100, 1e-3, [&](double) { v1 = 1; });
+  doc.fftParameters.lowerLimit = "0";
+  doc.fftParameters.upperLimit = "1m";
+  doc.fftParameters.numberOfPoints = "1000";
+  EXPECT_EQ(LifecycleHooks().fourierBranch(doc, context), kErrAlreadyReported);
+  EXPECT_NE(Reported().find("power of two"), std::string::npos) << Reported();
+  EXPECT_EQ(Points(0), 101);  // nothing was processed
+  EXPECT_EQ(doc.plotRecords[0].contexts[0].cache.points, 0);
+
+  Run(100, 1e-3, [&](double) { v1 = 1; });
+  doc.fftParameters.numberOfPoints = "64";
+  EXPECT_EQ(LifecycleHooks().fourierBranch(doc, context), 0) << Reported();
+  EXPECT_EQ(context.fftSetup.points, 64);
+  EXPECT_DOUBLE_EQ(context.fftSetup.range, 1e-3);
+  EXPECT_EQ(Points(0), 64);
+  LifecycleHooks() = saved;
 }
 
 }  // namespace
