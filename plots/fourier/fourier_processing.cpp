@@ -426,7 +426,9 @@ int FourierProcessing::RunStages(PlotWaveform& curve, FFTStore& store, CRPNHeade
       copy.LinkNode(n);
     }
     copy.insertMode = kInsertAppend;
-    if (!pending) continue;
+    // Evaluated to the end: the values are in the first argument pair (a
+    // list that leaves more than one value must not go round again).
+    if (!pending) break;
     for (int i = 0; i < args && i < 3; ++i)
       for (int u = 0; u < count_; ++u) {
         const ComplexValue* v = store.At(depth + i, u);

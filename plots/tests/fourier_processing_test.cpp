@@ -192,6 +192,9 @@ TEST_F(FourierProcessingRun, FftCurveTakesTheWholeGridAndTheOtherCurvesAreResamp
   });
   ASSERT_EQ(doc.plotRecords[0].contexts[0].cache.points, 1001);
   Setup(8192, 1e-3);
+  int uses = 0;
+  EXPECT_EQ(UsesWaveformFunctions(doc, context, &uses), 0);  // no coherence
+  EXPECT_EQ(uses, 1);
 
   ASSERT_EQ(processfft(doc, context), 0) << Reported();
   EXPECT_EQ(Points(0), 8192);
@@ -249,18 +252,30 @@ TEST_F(FourierProcessingRun, ThdOfHarmonicsRunsInTwoStagesAndMatchesTheReference
 
 TEST_F(FourierProcessingRun, NormMaxKeepsTheRunPointsWithoutWaveformFunctions) {
   // NORMMAX(V(1)): no grid, the curve keeps its own times and its maximum
-  // becomes 1; a dB expression is shifted instead of divided.
+  // becomes 1; NORMMAX(DB(V(1))) is shifted instead of divided.
   AddCurve('T', [&](CRPNHeader& y) {
     Node(y, 4, 1, &v1);
     Node(y, 73, 0);
     y.featureFlags = 1ULL << 38;
   });
-  Run(20, 2e-3, [&](double t) { v1 = 1 + 1e3 * t; });
+  AddCurve('T', [&](CRPNHeader& y) {
+    Node(y, 4, 1, &v1);
+    Node(y, 96, 0);  // DB
+    Node(y, 73, 0);
+    y.featureFlags = 1ULL << 38;
+  });
+  Run(20, 2e-3, [&](double t) { v1 = 1 + 4.5e3 * t; });
+  int uses = -1;
+  EXPECT_EQ(UsesWaveformFunctions(doc, context, &uses), 0);
+  EXPECT_EQ(uses, 0);
   ASSERT_EQ(processfft(doc, context), 0) << Reported();
   EXPECT_EQ(Points(0), 21);
   EXPECT_DOUBLE_EQ(X(0, 20), 2e-3);
   EXPECT_DOUBLE_EQ(Y(0, 20), 1);
-  EXPECT_DOUBLE_EQ(Y(0, 0), 1.0 / 3);
+  EXPECT_DOUBLE_EQ(Y(0, 0), 0.1);
+  // 20 log10 of 1 ... 10, less its maximum of 20 dB.
+  EXPECT_NEAR(Y(1, 20), 0, 1e-12);
+  EXPECT_NEAR(Y(1, 0), -20, 1e-12);
 }
 
 TEST_F(FourierProcessingRun, FewPointsDcRunsAndFailuresLeaveTheCurvesAlone) {
@@ -279,6 +294,12 @@ TEST_F(FourierProcessingRun, FewPointsDcRunsAndFailuresLeaveTheCurvesAlone) {
   doc.analysisKind = kAnalysisDC;
   EXPECT_EQ(processfft(doc, context), 0);
   doc.analysisKind = kAnalysisTransient;
+
+  // A damaged list that leaves two values ends after its last stage.
+  Run(50, 1e-3, [&](double t) { v1 = t; });
+  Node(*doc.plotRecords[0].contexts[0].y, 7, 1, nullptr, 5);
+  EXPECT_EQ(processfft(doc, context), 0);
+  doc.plotRecords[0].contexts[0].y->RemoveNode(doc.plotRecords[0].contexts[0].y->last);
 
   // An expression that fails at a grid point is reported with its text.
   Run(50, 1e-3, [&](double t) { v1 = t; });
