@@ -543,9 +543,10 @@ int FourierProcessing::ResampleCurve(PlotWaveform& curve) {
   }
   for (int i = 0; i <= upper; ++i) {
     const auto k = static_cast<std::size_t>(i);
+    // A read's cell is only valid until the next read.
     const double* x = doc_.GetPointValue(&context_, curve.xColumn, first + i);
-    const double* y = doc_.GetPointValue(&context_, curve.yColumn, first + i);
     xv[k] = x ? *x : 0;
+    const double* y = doc_.GetPointValue(&context_, curve.yColumn, first + i);
     yv[k] = y ? *y : 0;
     xs[k] = ownX ? xv[k] : (k < a_.runX.size() ? a_.runX[k] : a_.runX.back());
   }

@@ -119,7 +119,7 @@ class FourierProcessingRun : public ::testing::Test {
 
   // Curve i: X is T ('T') or F ('F'); Y as the builder makes it.
   template <typename Build>
-  void AddCurve(char xMark, Build build) {
+  void AddCurve(char xMark, Build build, double* xAddress = nullptr) {
     const int i = doc.recordTotal;
     ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, i + 1, doc.recordTotal, &doc.recordCapacity, 4), 0);
     doc.recordTotal = doc.recordCount = i + 1;
@@ -129,7 +129,7 @@ class FourierProcessingRun : public ::testing::Test {
     c.contexts.resize(1);
     PlotWaveformContext& r = c.contexts[0];
     r.x = std::make_unique<CRPNHeader>();
-    Node(*r.x, 4, 1, xMark == 'T' ? &context.time : &frequency);
+    Node(*r.x, 4, 1, xAddress ? xAddress : xMark == 'T' ? &context.time : &frequency);
     r.y = std::make_unique<CRPNHeader>();
     build(*r.y);
   }
@@ -140,8 +140,8 @@ class FourierProcessingRun : public ::testing::Test {
     context.currentBranch = static_cast<int>(doc.branches.size());
     ASSERT_EQ(doc.BeginBranch(&context), 0);
     for (int k = 0; k <= n; ++k) {
-      context.time = period * k / n;
-      sources(context.time);
+      *runVariable = period * k / n;
+      sources(*runVariable);
       ASSERT_EQ(doc.EvaluateCurvePoint(&context, -1, 8), 0);
       for (int i = 0; i < doc.recordTotal; ++i) ASSERT_EQ(doc.StoreCurvePoint(&context, i, 0, 0), 0);
     }
@@ -174,12 +174,13 @@ class FourierProcessingRun : public ::testing::Test {
   CG2DDoc doc{0};
   CThread context;
   double frequency = 0;
+  double* runVariable = &context.time;
   double v1 = 0, v2 = 0;
 };
 
 TEST_F(FourierProcessingRun, FftCurveTakesTheWholeGridAndTheOtherCurvesAreResampled) {
   // FFT(V(1)) against F of 1000 + 1 points of a 10 kHz cosine over 1 ms,
-  // and V(2) = t against T.
+  // and V(2) = 2t against T.
   AddCurve('F', [&](CRPNHeader& y) {
     Node(y, 4, 1, &v1);
     Node(y, 48, 0);
@@ -188,7 +189,7 @@ TEST_F(FourierProcessingRun, FftCurveTakesTheWholeGridAndTheOtherCurvesAreResamp
   AddCurve('T', [&](CRPNHeader& y) { Node(y, 4, 1, &v2); });
   Run(1000, 1e-3, [&](double t) {
     v1 = 3 * std::cos(2 * std::numbers::pi * 1e4 * t);
-    v2 = t;
+    v2 = 2 * t;
   });
   ASSERT_EQ(doc.plotRecords[0].contexts[0].cache.points, 1001);
   Setup(8192, 1e-3);
@@ -205,14 +206,45 @@ TEST_F(FourierProcessingRun, FftCurveTakesTheWholeGridAndTheOtherCurvesAreResamp
   EXPECT_NEAR(Y(0, 11), 0, 1);
   // Line 0 is not drawn without include DC.
   EXPECT_EQ(doc.plotRecords[0].firstCountedPoint, 1);
-  // The other curve on the grid: X the sample times, Y = t interpolated.
+  // The other curve on the grid: X the sample times, Y = 2t interpolated.
   EXPECT_NEAR(X(1, 4096), 0.5e-3, 1e-15);
-  EXPECT_NEAR(Y(1, 4096), 0.5e-3, 1e-12);
+  EXPECT_NEAR(Y(1, 4096), 1e-3, 1e-12);
   // The store's pages are released, its row table kept.
   const FFTStore& store = doc.plotRecords[0].contexts[0].cache;
   EXPECT_EQ(store.points, 0);
   EXPECT_EQ(store.blockCount, 0);
   EXPECT_EQ(store.columnCount, 1);
+}
+
+TEST_F(FourierProcessingRun, AcRunSamplesTheFrequencyGrid) {
+  // IFT(V(1)) against T of a flat response up to 1 MHz: an impulse at 0 on
+  // the 1 us time grid; |V(2)| = F/1MHz against F resampled at 976.5625 Hz.
+  SetCurrentAnalysisType(kAnalysisAC);
+  doc.analysisKind = kAnalysisAC;
+  runVariable = &context.expression.F;
+  AddCurve('T', [&](CRPNHeader& y) {
+    Node(y, 4, 1, &v1);
+    Node(y, 51, 0);
+    y.featureFlags = 1ULL << 19;
+  });
+  AddCurve('F', [&](CRPNHeader& y) { Node(y, 4, 1, &v2); }, &context.expression.F);
+  Run(500, 1e6, [&](double f) {
+    v1 = 1;
+    v2 = f / 1e6;
+  });
+  FFTSetup& s = context.fftSetup;
+  s.analysis = kFourierAc;
+  s.range = s.end = 1e6;
+  s.points = 1024;
+  ASSERT_EQ(processfft(doc, context), 0) << Reported();
+  EXPECT_EQ(Points(0), 1024);
+  EXPECT_NEAR(Y(0, 0), 1, 1e-12);
+  EXPECT_NEAR(Y(0, 5), 0, 1e-12);
+  EXPECT_DOUBLE_EQ(X(0, 5), 5e-6);
+  EXPECT_EQ(Points(1), 1024);
+  EXPECT_DOUBLE_EQ(X(1, 512), 512 * 976.5625);
+  EXPECT_NEAR(Y(1, 512), 0.5, 1e-12);
+  SetCurrentAnalysisType(kAnalysisTransient);
 }
 
 TEST_F(FourierProcessingRun, IncludeDcKeepsLineZero) {
