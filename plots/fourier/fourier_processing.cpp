@@ -163,11 +163,11 @@ double InterpolatePart(const double* xs, int upper, int e, int order, double x, 
 struct ProcessingArrays {
   std::vector<double> time, frequency;
   std::vector<double> re[3], im[3];
-  std::vector<double> scratch, coherence[3];
+  std::vector<double> scratch;
   std::vector<double> outX, outY;
   std::vector<double> runX;  // the run variable at the branch's stored points
 
-  bool Allocate(int n, bool coherent) {
+  bool Allocate(int n) {
     try {
       const auto size = static_cast<std::size_t>(n);
       time.assign(size, 0);
@@ -175,7 +175,6 @@ struct ProcessingArrays {
       for (int i = 0; i < 3; ++i) {
         re[i].assign(size, 0);
         im[i].assign(size, 0);
-        if (coherent) coherence[i].assign(size, 0);
       }
       scratch.assign(size, 0);
       outX.assign(size, 0);
@@ -193,26 +192,24 @@ class FourierProcessing {
   int Run();
 
  private:
-  int ProcessFunctionCurve(PlotWaveform& curve, int index);
+  int ProcessFunctionCurve(PlotWaveform& curve);
   int ResampleCurve(PlotWaveform& curve);
   int RunStages(PlotWaveform& curve, FFTStore& store, CRPNHeader& copy);
   int ApplyNorm(PlotWaveform& curve, FFTStore& store, int opcode, int row);
-  std::unique_ptr<CRPNHeader> BuildWorkingCopy(PlotWaveform& curve, const CRPNHeader& y);
-  void WriteOutput(PlotWaveform& curve, int index);
+  std::unique_ptr<CRPNHeader> BuildWorkingCopy(const CRPNHeader& y);
+  void WriteOutput(PlotWaveform& curve);
   void ReportStoreFailure(int code);
 
   CG2DDoc& doc_;
   CThread& context_;
   ProcessingArrays a_;
   bool waveformMode_ = false;
-  bool coherence_ = false;
   int count_ = 0;   // grid points processed
   int start_ = 0;   // first point index of the run in the store
   int span_ = 0;    // M: the largest last - start over the curves
   int order_ = 2;   // interpolation order
   int branch_ = 0;
   double gridT_ = 0, gridF_ = 0;  // what T and F read in the working copy
-  bool dcRun_ = false;
 };
 
 void FourierProcessing::ReportStoreFailure(int code) {
@@ -228,7 +225,6 @@ int FourierProcessing::Run() {
   for (PlotWaveform& c : curves) {
     const std::uint64_t flags = YFlags(c, ci);
     if (flags & kFlagWaveform) waveformMode_ = true;
-    if ((flags & kFlagCoherence) == kFlagCoherence) coherence_ = true;
   }
   // The reference curve: the first NORM curve, else the last analog one.
   PlotWaveform* reference = nullptr;
@@ -256,7 +252,7 @@ int FourierProcessing::Run() {
 
   FFTSetup& setup = context_.fftSetup;
   if (waveformMode_) count_ = setup.ClampPointCount();
-  if (!a_.Allocate(count_, coherence_)) return kErrOutOfMemory;
+  if (!a_.Allocate(count_)) return kErrOutOfMemory;
   // Without an interval (a NORM curve in a run that was never given FFT
   // settings) the grid has no steps.
   double timeStep = 0, frequencyStep = 0;
@@ -288,7 +284,7 @@ int FourierProcessing::Run() {
     const std::uint64_t flags = YFlags(c, ci);
     int code = 0;
     if (flags & (kFlagWaveform | kFlagNorm))
-      code = ProcessFunctionCurve(c, i);
+      code = ProcessFunctionCurve(c);
     else if (!c.digital && waveformMode_)
       code = ResampleCurve(c);
     if (code) return code;
@@ -311,7 +307,7 @@ int FourierProcessing::Run() {
   return 0;
 }
 
-std::unique_ptr<CRPNHeader> FourierProcessing::BuildWorkingCopy(PlotWaveform& curve, const CRPNHeader& y) {
+std::unique_ptr<CRPNHeader> FourierProcessing::BuildWorkingCopy(const CRPNHeader& y) {
   auto copy = std::make_unique<CRPNHeader>();
   copy->thread = y.thread;
   copy->document = y.document;
@@ -321,8 +317,6 @@ std::unique_ptr<CRPNHeader> FourierProcessing::BuildWorkingCopy(PlotWaveform& cu
   copy->mode = y.mode;
   copy->caseIndex = y.caseIndex;
   copy->templateText = y.templateText;
-  const bool transformed = IsFrequencyRun(doc_.analysisKind) ? curve.axisMark[0] == 'T' : curve.axisMark[0] == 'F';
-  (void)transformed;  // imported waveforms are not kept by the run data yet
   int row = 0;
   for (const RPNNode* n = y.first; n; n = n->next) {
     RPNNode* c = AppendNodeCopy(*copy, *n);
@@ -344,7 +338,7 @@ std::unique_ptr<CRPNHeader> FourierProcessing::BuildWorkingCopy(PlotWaveform& cu
   return copy;
 }
 
-int FourierProcessing::ProcessFunctionCurve(PlotWaveform& curve, int index) {
+int FourierProcessing::ProcessFunctionCurve(PlotWaveform& curve) {
   PlotWaveformContext* r = curve.ContextRecord(context_.contextIndex);
   if (!r || !r->y) return 0;
   FFTStore& store = r->cache;
@@ -370,12 +364,12 @@ int FourierProcessing::ProcessFunctionCurve(PlotWaveform& curve, int index) {
     }
   }
 
-  std::unique_ptr<CRPNHeader> copy = BuildWorkingCopy(curve, *r->y);
+  std::unique_ptr<CRPNHeader> copy = BuildWorkingCopy(*r->y);
   if (!copy) return kErrOutOfMemory;
   const int code = RunStages(curve, store, *copy);
   store.replay = 0;
   if (code) return code;
-  WriteOutput(curve, index);
+  WriteOutput(curve);
   return 0;
 }
 
@@ -439,11 +433,21 @@ int FourierProcessing::RunStages(PlotWaveform& curve, FFTStore& store, CRPNHeade
     if (pending >= kOpNorm && pending <= kOpNormMax) {
       code = ApplyNorm(curve, store, pending, depth);
     } else {
+      // A harmonic-distortion case lends its noise record: {fundamental
+      // amplitude, RMS noise}.
+      double noise[2] = {0, 0};
+      auto* record = doc_.analysisKind == kAnalysisHmDistortion &&
+                             static_cast<std::size_t>(branch_) < doc_.noiseTable.size()
+                         ? &doc_.noiseTable[static_cast<std::size_t>(branch_)]
+                         : nullptr;
+      if (record) noise[0] = record->first, noise[1] = record->second;
+      work.noiseRecord = record ? noise : nullptr;
       double* pairs[6] = {a_.re[0].data(), a_.im[0].data(), a_.re[1].data(),
                           a_.im[1].data(), a_.re[2].data(), a_.im[2].data()};
       code = ApplyWaveformFunction(context_, work, request, pending, pairs[0], pairs[1], args > 1 ? pairs[2] : nullptr,
                                    args > 1 ? pairs[3] : nullptr, args > 2 ? pairs[4] : nullptr,
                                    args > 2 ? pairs[5] : nullptr, nullptr, &curve.fundamentalIndex);
+      if (record) record->first = noise[0];
     }
     if (code) return code;
     for (int u = 0; u < count_; ++u)
@@ -495,8 +499,7 @@ int FourierProcessing::ApplyNorm(PlotWaveform& curve, FFTStore& store, int opcod
   return 0;
 }
 
-void FourierProcessing::WriteOutput(PlotWaveform& curve, int index) {
-  (void)index;
+void FourierProcessing::WriteOutput(PlotWaveform& curve) {
   ResetExtents(curve.extents);
   const bool xIsF = curve.axisMark[0] == 'F';
   const bool frequencyRun = IsFrequencyRun(doc_.analysisKind);
