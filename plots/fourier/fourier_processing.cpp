@@ -27,6 +27,7 @@
 #include "expr/symbol_index.h"
 #include "plots/fourier/waveform_functions.h"
 #include "plots/numeric_output/level_crossing.h"
+#include "plots/numeric_output/waveform_values.h"
 
 namespace orvx {
 namespace {
@@ -51,12 +52,8 @@ std::uint64_t YFlags(PlotWaveform& curve, int contextIndex) {
 
 // The stored points of the curve in the branch: first and last index, -1
 // when it has none.
-void BranchRange(const PlotWaveform& curve, int branch, int* first, int* last) {
-  *first = *last = -1;
-  const auto b = static_cast<std::size_t>(std::max(0, branch));
-  if (b < curve.firstPoint.size()) *first = curve.firstPoint[b];
-  if (b < curve.lastPoint.size()) *last = curve.lastPoint[b];
-  if (*first < 0 || *last < *first) *first = *last = -1;
+void BranchPoints(const PlotWaveform& curve, int branch, int* first, int* last) {
+  if (!BranchRange(curve, branch, first, last)) *first = *last = -1;
 }
 
 // The full argument count of a whole-waveform function (the compiler
@@ -238,7 +235,7 @@ int FourierProcessing::Run() {
     }
   }
   int first = -1, last = -1;
-  if (reference) BranchRange(*reference, branch_, &first, &last);
+  if (reference) BranchPoints(*reference, branch_, &first, &last);
   start_ = first < 0 ? 0 : first;
   if (!normMode && !waveformMode_) return 0;
   if (!reference || first < 0 || last - start_ < 3) return 0;
@@ -246,7 +243,7 @@ int FourierProcessing::Run() {
   span_ = 0;
   for (PlotWaveform& c : curves) {
     int f = -1, l = -1;
-    BranchRange(c, branch_, &f, &l);
+    BranchPoints(c, branch_, &f, &l);
     if (l >= 0) span_ = std::max(span_, l - start_);
   }
 
@@ -528,7 +525,7 @@ void FourierProcessing::WriteOutput(PlotWaveform& curve) {
 
 int FourierProcessing::ResampleCurve(PlotWaveform& curve) {
   int first = -1, last = -1;
-  BranchRange(curve, branch_, &first, &last);
+  BranchPoints(curve, branch_, &first, &last);
   if (first < 0) return 0;
   const int upper = last - first;
   // The curve's own X is the run variable when it is the time of a time
@@ -715,15 +712,6 @@ void InstallFourierProcessing() {
     UsesWaveformFunctions(document, context, &uses);
     if (uses && document.analysisKind != kAnalysisDC) {
       // The settings are evaluated for the case: its interval, N and lines.
-      if (CheckFFTPointCount(document.fftParameters, &context)) {
-        FreeFFTStores(document, context, 2);
-        return kErrAlreadyReported;
-      }
-      FFTEvaluationFacts facts;
-      facts.context = &context;
-      facts.analysis = document.analysisKind;
-      facts.runStart = context.expression.TSTART;
-      facts.usesWaveformFunctions = 1;
       // Texts never set take their defaults, the limits those of the
       // analysis (the document's texts stay as they are).
       FFTParameters parameters = document.fftParameters;
@@ -734,9 +722,15 @@ void InstallFourierProcessing() {
         if (parameters.lowerLimit.empty()) parameters.lowerLimit = defaults.lowerLimit;
         if (parameters.upperLimit.empty()) parameters.upperLimit = defaults.upperLimit;
       }
-      if (const int code = EvaluateFFTParameters(parameters, context.fftSetup, facts, 1, 0)) {
+      FFTEvaluationFacts facts;
+      facts.context = &context;
+      facts.analysis = document.analysisKind;
+      facts.runStart = context.expression.TSTART;
+      facts.usesWaveformFunctions = 1;
+      if (CheckFFTPointCount(parameters, &context) ||
+          EvaluateFFTParameters(parameters, context.fftSetup, facts, 1, 0)) {
         FreeFFTStores(document, context, 2);
-        return code == kErrAlreadyReported ? code : kErrAlreadyReported;
+        return kErrAlreadyReported;
       }
     }
     return processfft(document, context);

@@ -134,11 +134,13 @@ class FourierProcessingRun : public ::testing::Test {
     build(*r.y);
   }
   // The run: n + 1 points from 0 to period, the sources given by f(t).
+  // openBranch false: the branch's first point is never set, as in a
+  // batch run of a netlist.
   template <typename Sources>
-  void Run(int n, double period, Sources sources) {
+  void Run(int n, double period, Sources sources, bool openBranch = true) {
     ASSERT_EQ(doc.PrepareRunStorage(0, -1), 0);
     context.currentBranch = static_cast<int>(doc.branches.size());
-    ASSERT_EQ(doc.BeginBranch(&context), 0);
+    if (openBranch) ASSERT_EQ(doc.BeginBranch(&context), 0);
     for (int k = 0; k <= n; ++k) {
       *runVariable = period * k / n;
       sources(*runVariable);
@@ -254,11 +256,12 @@ TEST_F(FourierProcessingRun, IncludeDcKeepsLineZero) {
     Node(y, 48, 0);
     y.featureFlags = 1ULL << 19;
   });
-  Run(100, 1e-3, [&](double) { v1 = 2; });
+  Run(100, 1e-3, [&](double) { v1 = 2; }, false);
   Setup(64, 1e-3);
   ASSERT_EQ(processfft(doc, context), 0) << Reported();
   EXPECT_EQ(doc.plotRecords[0].firstCountedPoint, 0);
   EXPECT_NEAR(Y(0, 0), 2 * 64, 1e-9);  // the raw DC line
+  EXPECT_EQ(Points(0), 64);
 }
 
 TEST_F(FourierProcessingRun, ThdOfHarmonicsRunsInTwoStagesAndMatchesTheReference) {
