@@ -345,7 +345,7 @@ int FourierProcessing::ProcessFunctionCurve(PlotWaveform& curve) {
   }
   if (!doc_.fftParameters.includeDcHarmonic && curve.firstCountedPoint == 0) curve.firstCountedPoint = 1;
 
-  const int upper = std::min<int>(span_, static_cast<int>(a_.runX.size()) - 1);
+  const int upper = std::min({span_, static_cast<int>(a_.runX.size()) - 1, store.points - 1});
   if (waveformMode_) {
     const std::vector<double>& sampling = IsFrequencyRun(doc_.analysisKind) ? a_.frequency : a_.time;
     for (int row = 0; row < store.columnCount; ++row) {
