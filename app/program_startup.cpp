@@ -25,6 +25,7 @@
 #include "engine/spice/model_library_services.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/curvefit/curve_fit.h"
+#include "plots/fourier/fourier_processing.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
@@ -87,6 +88,7 @@ void InstallProgramServices() {
   InstallQuietStartLimits();
   InstallDistortionRuns();  // after the quiet start's limits, which it extends
   InstallThinPlotData();
+  InstallFourierProcessing();
   InstallModelLibraryReader();
   InstallTransferFunctionPasses();
   InstallNumericDigitsPass();

@@ -77,6 +77,13 @@ void PlotWaveform::UpdateExtents(int contextIndex, int pointNumber, int storedIn
   }
 }
 
+FFTStore* RecordingStore(PlotWaveformContext& c) {
+  constexpr std::uint64_t kWholeWaveformFlags = (1ULL << 19) | (1ULL << 38);
+  if (!c.y || !(c.y->featureFlags & kWholeWaveformFlags) || c.cache.replay) return nullptr;
+  c.cache.recordIndex = c.cache.points;
+  return &c.cache;
+}
+
 CThread* CG2DDoc::FirstStartedContext() {
   if (!ownerDoc) return nullptr;
   return CCTDoc::GetThread(ownerDoc, startedSlots.empty() ? 0 : startedSlots.front());
@@ -93,7 +100,9 @@ int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
     if (!c) continue;
     for (auto [h, value] : {std::pair{c->x.get(), &c->xValue}, std::pair{c->y.get(), &c->yValue}}) {
       if (!h) continue;
-      if (int code = h->gettotal(nullptr, value)) {
+      // The Y of a whole-waveform curve records its arguments (and reads 0).
+      FFTStore* store = value == &c->yValue && !postProcessing ? RecordingStore(*c) : nullptr;
+      if (int code = h->gettotal(nullptr, value, store)) {
         context->ErrorText = h->errorText;
         return code;
       }
@@ -131,9 +140,15 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
   PlotWaveformContext* r = c.ContextRecord(context->contextIndex);
   if (!r) return 0;
   // A case run beside others keeps its points until the batch is done.
+  // The whole-waveform arguments the evaluation recorded belong to the
+  // stored point.
+  const bool runPoint = !postProcessingFlag && !postProcessing;
+  auto countRecorded = [&] {
+    return runPoint && !r->cache.CountRecordedPoint(*RunXVariable(*context)) ? kErrOutOfMemory : 0;
+  };
   if (DeferredCase* deferred = CurrentDeferredCase()) {
     deferred->entries.push_back({curve, context->pointCounter, c.RealX(*r), c.RealY(*r)});
-    return 0;
+    return countRecorded();
   }
   // A store that takes nothing more (failed, or its counter at its end)
   // stops this curve's points without an error of its own.
@@ -167,7 +182,7 @@ int CG2DDoc::StoreCurvePoint(CThread* context, int curve, int /*last*/, int post
     c.branches[branch].lastValue[0] = c.RealX(*r);
     c.branches[branch].lastValue[1] = y;
   }
-  return 0;
+  return countRecorded();
 }
 
 namespace {

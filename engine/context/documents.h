@@ -280,6 +280,9 @@ inline constexpr int kCmdPausePlot = 16067;
 class CG2DDoc;
 // Index of a variable name in the plot document's list (added when new).
 int RegisterVariableName(CG2DDoc* plot, const char* name);
+// Frees the Fourier transform tables of every simulation context of the
+// plot document's circuit (when the plot closes).
+void FreeContextFourierTables(CG2DDoc& document);
 
 // Engineering form with two digits and one trailing blank removed: the
 // values of the worst-case, Monte Carlo and performance windows.

@@ -47,6 +47,11 @@ struct PlotWaveformContext {
 // The name the live plotting knows the record by.
 using CurveRunState = PlotWaveformContext;
 
+// The store a curve's Y evaluation records its whole-waveform arguments
+// into during the run, positioned at the next point; null when the compiled
+// Y has no whole-waveform or NORM function.
+FFTStore* RecordingStore(PlotWaveformContext& c);
+
 // What a point draws, prints and stores of an axis value: the real part when
 // the imaginary part is 0 (always for a digital curve), else the magnitude;
 // kept within +-1e300 unless `clamp` is false (a digital curve's Y).

@@ -121,8 +121,16 @@ void CG2DDoc::ApplyDefaultSettings(int /*analysisType*/) {
   out.columnFormat = n.columnFormat;
 }
 
+void FreeContextFourierTables(CG2DDoc& document) {
+  CCTDoc* circuit = document.ownerDoc;
+  if (!circuit || !circuit->threads) return;
+  for (std::int32_t i = 0; i < circuit->threadCapacity; ++i)
+    if (CThread* t = circuit->threads[i]) t->fourierThread.FreeFourierTables();
+}
+
 void CG2DDoc::OnCloseDocument() {
   if (GetRunDocument() == this) SetRunDocument(nullptr);
+  FreeContextFourierTables(*this);
   if (CCTDoc* circuit = ownerDoc) {
     for (CG2DDoc*& slot : circuit->analysisDocs)
       if (slot == this) {

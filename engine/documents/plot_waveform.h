@@ -308,6 +308,9 @@ struct PlotWaveform {
   std::int32_t decibels = 0;
   // Set by the first segment drawn right to left (an X that ran backwards).
   std::int32_t xWentBackwards = 0;
+  // The spectrum line a distortion function of the curve took as its
+  // fundamental (set by the Fourier processing).
+  std::int32_t fundamentalIndex = 0;
   // FFT curves measured against a reference level: stems start there.
   std::int32_t usesReferenceLevel = 0;
   double referenceLevel = 0;

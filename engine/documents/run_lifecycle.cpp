@@ -710,6 +710,7 @@ void EvaluateAnimationThreshold(CG2DDoc& document, CThread& context) {
 int CG2DDoc::PrepareRun() {
   CThread* zero = GetDocThread(ownerDoc);
   if (!zero) return kErrInvalidArgument;
+  RunFlags().fourierDataChanged.store(0);
   const bool interactive = InteractiveRun(*this);
   const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
   // A schematic's meters follow the switches of its circuit.

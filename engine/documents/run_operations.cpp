@@ -116,6 +116,8 @@ void CG2DDoc::CompleteRun(int* code) {
   if (!code) return;
   const RunLifecycleHooks& hooks = LifecycleHooks();
   if (*code == 0 || *code == kErrUserStop) {
+    // Curves the Fourier processing rewrote have new ranges.
+    if (RunFlags().fourierDataChanged.exchange(0) && HasPointData()) RescaleAll(1, 0);
     if (HasPointData() && hooks.finalRedraw) hooks.finalRedraw(*this);
   } else if (!HasPointData()) {
     runFailureMark = 1;

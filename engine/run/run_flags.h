@@ -13,6 +13,9 @@ struct GlobalRunFlags {
   std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
   std::atomic<int> editReRun{0};              // a circuit edit started the re-run
   std::atomic<int> closingAnalysis{0};        // analysis mode is being left
+  // The Fourier processing rewrote curves after a case: the run's end
+  // rescales every curve (cleared when a run starts).
+  std::atomic<int> fourierDataChanged{0};
 };
 GlobalRunFlags& RunFlags();
 

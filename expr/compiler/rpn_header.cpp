@@ -1,5 +1,6 @@
 #include "expr/compiler/rpn_header.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <climits>
 #include <cmath>
@@ -83,6 +84,52 @@ int AllocRunningState(RPNNode* node) {
     std::memcpy(static_cast<char*>(block) + kSumStartFlagOffset, &flag, sizeof flag);
   }
   node->state = block;
+  return kOk;
+}
+
+int CRPNHeader::CopyNodePayload(RPNNode& to, const RPNNode& from) {
+  FreeRunningState(&to);
+  const int size = RunningStateSize(from.op);
+  if (!from.state || size == 0) return kOk;
+  void* block = std::calloc(1, static_cast<size_t>(size));
+  if (!block) return kErrOutOfMemory;
+  auto duplicate = [](const void* source, size_t bytes, void** out) {
+    *out = nullptr;
+    if (!source || bytes == 0) return true;
+    *out = std::malloc(bytes);
+    if (!*out) return false;
+    std::memcpy(*out, source, bytes);
+    return true;
+  };
+  bool ok = true;
+  if (from.op == kOpLast) {
+    const auto* source = static_cast<const LastRunningState*>(from.state);
+    auto* copy = static_cast<LastRunningState*>(block);
+    *copy = *source;
+    void* ring = nullptr;
+    ok = duplicate(source->ring, static_cast<size_t>(std::max(0, source->size)) * sizeof(ComplexValue), &ring);
+    copy->ring = static_cast<ComplexValue*>(ring);
+  } else if (from.op == kOpDelay) {
+    // Both tables hold as many 16-byte elements as the capacity kept in
+    // the third int of the times table's first element.
+    const auto* source = static_cast<const DelayRunningState*>(from.state);
+    auto* copy = static_cast<DelayRunningState*>(block);
+    int32_t capacity = 0;
+    if (source->first) std::memcpy(&capacity, static_cast<const char*>(source->first) + 8, sizeof capacity);
+    const size_t bytes = static_cast<size_t>(std::max(0, capacity)) * sizeof(ComplexValue);
+    ok = duplicate(source->first, bytes, &copy->first) && duplicate(source->second, bytes, &copy->second);
+    if (!ok) {
+      std::free(copy->first);
+      copy->first = nullptr;
+    }
+  } else {
+    std::memcpy(block, from.state, static_cast<size_t>(size));
+  }
+  if (!ok) {
+    std::free(block);
+    return kErrOutOfMemory;
+  }
+  to.state = block;
   return kOk;
 }
 

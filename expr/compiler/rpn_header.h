@@ -182,6 +182,11 @@ class CRPNHeader {
   // Compiles an attribute text with the definitions it uses expanded.
   int CompileWithDefines(CThread* context, std::string_view text, void* callerData);
 
+  // Gives `to` its own copy of the running state of `from` (same opcode):
+  // the fixed blocks byte for byte, LAST its ring, DELAY both its tables.
+  // 0, or 15002 when out of memory (to then has no state).
+  static int CopyNodePayload(RPNNode& to, const RPNNode& from);
+
   // Nodes in list order (for tests and tools).
   std::vector<const RPNNode*> Nodes() const;
 

@@ -474,6 +474,41 @@ ComplexValue* ExprPointCache::At(int column, int point) {
 void ExprPointCache::Free() {
   columns.clear();
   columnCount = blockCount = blockCapacity = 0;
+  points = 0;
+  abscissae.clear();
+}
+
+bool ExprPointCache::Extend(int count) {
+  if (count <= 0 || columns.empty()) return true;
+  // Reserve makes the page of the point it is given: every page up to the
+  // last is asked for in turn.
+  const int columnsNeeded = static_cast<int>(columns.size());
+  for (int point = 0; point < count; point += kPointCacheBlock)
+    if (!Reserve(columnsNeeded, point)) return false;
+  return Reserve(columnsNeeded, count - 1);
+}
+
+void ExprPointCache::Free(int mode) {
+  for (auto& column : columns) column.clear();
+  blockCount = 0;
+  points = 0;
+  recordIndex = nextIndex = 0;
+  abscissae.clear();
+  if (mode & 1) {
+    columns.clear();
+    columnCount = blockCapacity = 0;
+  }
+}
+
+bool ExprPointCache::CountRecordedPoint(double x) {
+  if (replay || nextIndex != points + 1) return true;
+  try {
+    abscissae.push_back(x);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  points = nextIndex;
+  return true;
 }
 
 // --- the evaluation -------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -34,12 +35,30 @@ struct ExprPointCache {
   int32_t blockCount = 0;
   int32_t blockCapacity = 0;
 
+  // Points recorded for the current run branch and the run variable (time,
+  // frequency or sweep value) at each of them: column values of point p
+  // were taken at abscissae[p].
+  int32_t points = 0;
+  std::deque<double> abscissae;
+
   // Makes room for a point in every column (and for the columns); false
   // when out of memory.
   bool Reserve(int columnsNeeded, int point);
   ComplexValue* At(int column, int point);  // null when not allocated
   void Free();
+  // Room for `count` points in every existing column; false when out of
+  // memory (the store is then as it was, or larger).
+  bool Extend(int count);
+  // Frees the pages of every column (points and page counts 0); mode bit 0
+  // also frees the column tables (no columns left).
+  void Free(int mode);
+  // After the run stored a point: when the evaluation just recorded the
+  // columns of that point, the point counts, taken at run variable x.
+  // False when out of memory.
+  bool CountRecordedPoint(double x);
 };
+// The store of a plotted curve's whole-waveform arguments.
+using FFTStore = ExprPointCache;
 
 // Evaluates the expression; the result (when asked for) receives the value,
 // (1, 0) after a failure. guard: enter the floating-point guard for the call

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
@@ -164,6 +165,54 @@ TEST_F(RunningStateTest, LastGivesTheValueNPointsBack) {
   EXPECT_EQ(Re(Run(e, y, {0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6})), (std::vector<double>{0, 0, 0, 1, 2, 3}));
   // A reset starts over.
   EXPECT_EQ(Re(Run(e, y, {0, 1}, {9, 9})), (std::vector<double>{0, 0}));
+}
+
+TEST_F(RunningStateTest, ACopiedStateBelongsToTheCopy) {
+  // LAST's ring, DELAY's two tables (past a growth) and AVG's fixed block.
+  double y = 0;
+  Rpn last, delay, average;
+  last.push(4, 0, &y).c(3).stateful(kOpLast);
+  delay.push(4, 0, &y).c(1e-3).stateful(kOpDelay);
+  average.push(4, 0, &y).stateful(kOpAvg);
+  std::vector<double> times, values;
+  for (int i = 0; i < 300; ++i) {
+    times.push_back(i * 1e-5);
+    values.push_back(i);
+  }
+  Run(last, y, times, values);
+  Run(delay, y, times, values, true);
+  Run(average, y, times, values);
+  auto same = [](const void* a, const void* b, size_t bytes) {
+    return a != b && a && b && std::memcmp(a, b, bytes) == 0;
+  };
+  RPNNode copy;
+  const RPNNode& l = *last.h->last;
+  copy.op = l.op;
+  ASSERT_EQ(CRPNHeader::CopyNodePayload(copy, l), 0);
+  const auto* lf = static_cast<const LastRunningState*>(l.state);
+  const auto* lc = static_cast<const LastRunningState*>(copy.state);
+  EXPECT_EQ(lc->size, 3);
+  EXPECT_EQ(lc->head, lf->head);
+  EXPECT_TRUE(same(lc->ring, lf->ring, 3 * sizeof(ComplexValue)));
+
+  FreeRunningState(&copy);
+  const RPNNode& d = *delay.h->last;
+  copy.op = d.op;
+  ASSERT_EQ(CRPNHeader::CopyNodePayload(copy, d), 0);
+  const auto* df = static_cast<const DelayRunningState*>(d.state);
+  const auto* dc = static_cast<const DelayRunningState*>(copy.state);
+  int32_t capacity = 0;
+  std::memcpy(&capacity, static_cast<const char*>(df->first) + 8, sizeof capacity);
+  EXPECT_GT(capacity, 250);
+  EXPECT_TRUE(same(dc->first, df->first, static_cast<size_t>(capacity) * sizeof(ComplexValue)));
+  EXPECT_TRUE(same(dc->second, df->second, static_cast<size_t>(capacity) * sizeof(ComplexValue)));
+
+  FreeRunningState(&copy);
+  const RPNNode& a = *average.h->last;
+  copy.op = a.op;
+  ASSERT_EQ(CRPNHeader::CopyNodePayload(copy, a), 0);
+  EXPECT_TRUE(same(copy.state, a.state, static_cast<size_t>(RunningStateSize(kOpAvg))));
+  FreeRunningState(&copy);
 }
 
 TEST_F(RunningStateTest, DelayInterpolatesItsHistory) {

@@ -169,6 +169,10 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
     // The devices whose currents or powers the curve reads are marked, so
     // that the loads and the AC value pass keep them.
     e.needsMask = kMarkExpressionReads;
+    // A Y expression with whole-waveform functions takes the spectrum forms
+    // of RE, IM, MAG, PH and RMS around them.
+    FftOperandStore fftOperands;
+    if (axis == 1) e.fftStore = &fftOperands;
     rc = e.setuprpn();
     e.Reset();
   }

@@ -50,7 +50,8 @@ int CurveCount(const CG2DDoc& plot) {
   return plot.plotRecords ? std::min(plot.recordCount, plot.recordTotal) : 0;
 }
 
-// The stored index range of a curve's branch; false when it has no points.
+}  // namespace
+
 bool BranchRange(const PlotWaveform& curve, int branch, int* first, int* last) {
   const std::size_t b = static_cast<std::size_t>(std::max(0, branch));
   if (b >= curve.lastPoint.size() || curve.lastPoint[b] < 0) return false;
@@ -63,6 +64,8 @@ bool BranchRange(const PlotWaveform& curve, int branch, int* first, int* last) {
   *last = curve.lastPoint[b];
   return *last >= *first;
 }
+
+namespace {
 
 // A value of a column with the curve's numeric-output format; unscaled
 // unless the axis has a scale.

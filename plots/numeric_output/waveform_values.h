@@ -36,6 +36,9 @@ std::string ColumnUnitText(const PlotWaveform& curve, int column, bool complexCu
 // Whether the curve's X is frequency in a transient-type run or time in an
 // AC-type run (its values come from a transform of the run's data).
 bool IsTransformed(const PlotWaveform& curve, int analysisKind);
+// The stored index range of a curve's branch (a branch never opened starts
+// after the one before it); false when it has no points.
+bool BranchRange(const PlotWaveform& curve, int branch, int* first, int* last);
 
 // The X range of the run: transient start and end time, the AC sweep range
 // (the list's extremes in List mode), the first DC source's range. False

@@ -153,7 +153,7 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
         v.re = context->expression.F;
       } else if (axis == 0 && c.axisMark[0] == 'F' && IsTimeRun(kind)) {
         v.re = context->time;
-      } else if (int code = h->gettotal(nullptr, &v)) {
+      } else if (int code = h->gettotal(nullptr, &v, axis == 1 && runPoint ? RecordingStore(*r) : nullptr)) {
         return fail(c, axis, code, h->errorText);
       }
       if (runPoint && doc.stopOnCondition && r->stopSignalled[axis]) {
