@@ -178,16 +178,6 @@ void CG2DDoc::ReportNonConvergence() {
     if (CThread* t = owner->threads[index]) ReportContextNonConvergence(*t);
 }
 
-OPMethodsRecord& MethodsRecordOf(CThread& context) {
-  // A context without a circuit document (a scratch context) runs the
-  // default order.
-  thread_local OPMethodsRecord scratch;
-  const int kind = context.analysisKind;
-  if (context.ownerDocument && kind >= 0 && kind < 8) return context.ownerDocument->opMethods[kind];
-  scratch = OPMethodsRecord{};
-  return scratch;
-}
-
 int RunAnalysisKind(const CThread& context) {
   const CG2DDoc* plot = context.runPlotDocument;
   return plot ? plot->analysisKind : context.analysisKind;
