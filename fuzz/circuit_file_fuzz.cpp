@@ -8,7 +8,7 @@
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "engine/op/op_methods.h"
-#include "engine/op/op_methods_section.h"
+#include "engine/documents/op_methods_section.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
 

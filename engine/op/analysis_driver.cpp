@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
@@ -64,20 +63,6 @@ OPMethodModes CurrentOPMethodModes(const CThread& context) {
   modes.dynamicKind = modes.dynamicMode ? kind : -1;
   modes.mainKind = kind;
   return modes;
-}
-
-OPMethodList* GetCurrentOPMethodList(CThread* context) {
-  CCTDoc* document = context ? context->ownerDocument : nullptr;
-  if (!document) return nullptr;
-  const OPMethodModes modes = CurrentOPMethodModes(*context);
-  int kind = -1;
-  if (modes.analysisMode)
-    kind = modes.mainKind;
-  else if (modes.dynamicMode)
-    kind = modes.dynamicKind == 6 || modes.dynamicKind == 7 ? modes.dynamicKind : -1;
-  else if (modes.mainKind >= 0 && modes.mainKind <= 5)
-    kind = modes.mainKind;
-  return kind >= 0 && kind < kOPMethodListCount ? &document->opMethods[kind] : nullptr;
 }
 
 void SetOPMethodClock(OPMethodClock clock) { g_clock = clock; }

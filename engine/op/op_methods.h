@@ -65,6 +65,9 @@ OPMethodModes CurrentOPMethodModes(const CThread& context);
 // dynamic mode list 6 or 7 of the dynamic kind; else the main kind's when
 // it is 0 to 5.
 OPMethodList* GetCurrentOPMethodList(CThread* context);
+// Whether the context's run is the methods dialog's timing test (its plot
+// document's TestingOPMethods).
+bool TestingOPMethodsOf(const CThread& context);
 
 // The millisecond clock the timing test measures with (the tick count
 // unless a test injects its own).

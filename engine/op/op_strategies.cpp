@@ -8,7 +8,6 @@
 
 #include "core/errors/math_error.h"
 #include "core/report/report_message.h"
-#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/op/op_methods.h"
 #include "engine/op/op_steps.h"
@@ -170,7 +169,7 @@ std::mutex g_timingRewrite;
 int CThread::OPMethod(int* retry) {
   try {
     OperatingPointState& global = OPState();
-    const bool timing = runPlotDocument && runPlotDocument->TestingOPMethods != 0;
+    const bool timing = TestingOPMethodsOf(*this);
     OPMethodList* current = GetCurrentOPMethodList(this);
     // A context without a list (no document, or a mode without one) tries
     // the default order.

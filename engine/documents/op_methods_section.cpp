@@ -1,4 +1,4 @@
-#include "engine/op/op_methods_section.h"
+#include "engine/documents/op_methods_section.h"
 
 #include <cinttypes>
 #include <cstdio>
