@@ -1,6 +1,7 @@
 #include "plots/limits/op_methods_dialog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <mutex>
@@ -193,6 +194,13 @@ std::array<int, 2> OPMethodsDialogState::TabStops(const std::function<int(const 
   const int first = (name + xx) * 4 / base;
   return {first, first + (time + xx) * 4 / base};
 }
+
+namespace {
+std::atomic<IOPMethodsCommandHost*> g_commandHost{nullptr};
+}  // namespace
+
+IOPMethodsCommandHost* OPMethodsCommandHost() { return g_commandHost.load(); }
+void SetOPMethodsCommandHost(IOPMethodsCommandHost* host) { g_commandHost = host; }
 
 bool OperatingPointMethodsEnabled(IOPMethodsCommandHost& host) {
   if (!GetCurrentOPMethodList(host.TopDocThread())) return false;

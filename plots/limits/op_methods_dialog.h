@@ -113,6 +113,10 @@ class IOPMethodsCommandHost {
   virtual void ShowDialog(OPMethodsDialogState& state) = 0;
 };
 
+// The shell's host of the command; null (the default) keeps it disabled.
+IOPMethodsCommandHost* OPMethodsCommandHost();
+void SetOPMethodsCommandHost(IOPMethodsCommandHost* host);
+
 // Command 3371 is enabled when the top document has a current list and a
 // dynamic run is shown or, in dynamic mode, a circuit document is active,
 // and no run is in progress or paused.
