@@ -89,10 +89,6 @@ void CRecentList::FillComboBox(IComboBoxFill& combo) const {
 
 namespace {
 
-// Bounds of one key line as the settings files have always been read.
-constexpr int kReadLineSize = 520;
-constexpr int kReadKeySize = 150;    // 149 characters
-constexpr int kReadValueSize = 310;  // 309 characters
 constexpr std::size_t kCompanionTextMax = 309;
 
 bool HasPrefix(const char* key, const char* prefix) {
@@ -139,7 +135,7 @@ int CRecentList::Write(CProfileFile& file, bool prefixedCountKey) {
     }
     return rc;
   }
-  char line[kReadLineSize], k[kReadKeySize], v[kReadValueSize];
+  char line[kRecentReadLineSize], k[kRecentReadKeySize], v[kRecentReadValueSize];
   while (file.ReadEntryLine(line, sizeof line)) {
     SplitKeyValue(line, k, sizeof k, v, sizeof v);
     if (std::strcmp(k, "MAX") == 0) {

@@ -20,6 +20,11 @@ class CProfileFile;
 
 // Slots of every list of last used texts, whatever its size.
 inline constexpr int kRecentListSlots = 50;
+// Bounds of one key line of their sections as they have always been read:
+// the line, the key (149 characters) and the value (309).
+inline constexpr int kRecentReadLineSize = 520;
+inline constexpr int kRecentReadKeySize = 150;
+inline constexpr int kRecentReadValueSize = 310;
 
 // What FillComboBox needs of a combo box; the window layer adapts its own.
 class IComboBoxFill {

@@ -16,7 +16,9 @@ class IVariableLister {
   virtual ~IVariableLister() = default;
   // The menu walk in test mode: whether some part of the family (a
   // CDeviceHeader of the context) has a variable of the category.
-  virtual bool FamilyHasVariables(CThread* /*circuit*/, int /*category*/, const void* /*family*/) { return false; }
+  virtual bool FamilyHasVariables(CThread* /*circuit*/, int /*category*/, const void* /*family*/) {
+    return false;
+  }
   // The entries one part's variables of the category make: each the text
   // to insert, optionally followed by a tab and a description.
   virtual std::vector<std::string> FillPartVariableList(CThread* /*circuit*/, int /*category*/,

@@ -149,7 +149,8 @@ void ReorderMethodsByTime(OPMethodList& list, const std::int32_t (&times)[kOPMet
   for (int slot = 0; slot < kOPMethodCount; ++slot) {
     int best = -1;
     for (int m = 0; m < kOPMethodCount; ++m)
-      if (!taken[m] && (best < 0 || static_cast<std::uint32_t>(times[m]) < static_cast<std::uint32_t>(times[best])))
+      if (!taken[m] &&
+          (best < 0 || static_cast<std::uint32_t>(times[m]) < static_cast<std::uint32_t>(times[best])))
         best = m;
     taken[best] = true;
     list.Method[slot] = best;

@@ -68,7 +68,8 @@ TEST_F(OPMethodsSectionTest, TargetVersionsKeepTheirLists) {
   struct Case {
     std::uint32_t version;
     std::size_t sections;
-  } cases[] = {{FileVersion(8, 0), 0}, {FileVersion(10, 0), 3}, {FileVersion(11, 0), 4}, {FileVersion(11, 1), 8}};
+  } cases[] = {
+      {FileVersion(8, 0), 0}, {FileVersion(10, 0), 3}, {FileVersion(11, 0), 4}, {FileVersion(11, 1), 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(FormatVersion(c.version));
     const auto sections = Sections(c.version);

@@ -764,9 +764,9 @@ TEST_F(engine_op_methods, TheModesChooseTheList) {
     OPMethodModes modes;
     int list;  // -1 none
   } cases[] = {
-      {{false, false, -1, 2}, 2},  {{false, false, -1, 5}, 5}, {{false, false, -1, 6}, -1},
-      {{false, true, 7, 1}, 7},    {{false, true, 6, 1}, 6},   {{false, true, 3, 1}, -1},
-      {{true, true, 7, 4}, 4},     {{true, false, -1, 7}, 7},  {{false, false, -1, -1}, -1},
+      {{false, false, -1, 2}, 2}, {{false, false, -1, 5}, 5}, {{false, false, -1, 6}, -1},
+      {{false, true, 7, 1}, 7},   {{false, true, 6, 1}, 6},   {{false, true, 3, 1}, -1},
+      {{true, true, 7, 4}, 4},    {{true, false, -1, 7}, 7},  {{false, false, -1, -1}, -1},
   };
   SetOPMethodModesSource(ScriptedModes);
   for (const Case& c : cases) {

@@ -77,8 +77,8 @@ class LimitFunctionsState {
 
   int category;
   std::string menuText;
-  std::vector<std::string> families;  // names, one per family
-  std::vector<std::string> parts;     // sorted
+  std::vector<std::string> families;   // names, one per family
+  std::vector<std::string> parts;      // sorted
   std::vector<std::string> variables;  // sorted
   int familySelection = -1, partSelection = -1, variableSelection = -1;
   std::string result;  // filled on OK

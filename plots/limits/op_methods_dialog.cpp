@@ -94,7 +94,8 @@ void OPMethodsDialogState::FillLists() {
 
 void OPMethodsDialogState::ReadOrderFromList(const std::vector<int>& methods) {
   for (int slot = 0; slot < kOPMethodCount; ++slot)
-    list->Method[slot] = slot < static_cast<int>(methods.size()) ? methods[static_cast<std::size_t>(slot)] : -1;
+    list->Method[slot] =
+        slot < static_cast<int>(methods.size()) ? methods[static_cast<std::size_t>(slot)] : -1;
   CarryResults();
 }
 
@@ -118,7 +119,8 @@ bool OPMethodsDialogState::Remove() {
   for (std::size_t i = 0; i < ordered.size(); ++i)
     if (static_cast<int>(i) != orderedSelection) methods.push_back(ordered[i].method);
   for (int slot = 0; slot < kOPMethodCount; ++slot)
-    list->Method[slot] = slot < static_cast<int>(methods.size()) ? methods[static_cast<std::size_t>(slot)] : -1;
+    list->Method[slot] =
+        slot < static_cast<int>(methods.size()) ? methods[static_cast<std::size_t>(slot)] : -1;
   FillLists();
   return true;
 }

@@ -22,7 +22,7 @@ class CThread;
 inline constexpr int kOPMethodsDialog = 3372;
 inline constexpr int kOPMethodsOrderedList = 3376;
 inline constexpr int kOPMethodsAvailableList = 3377;
-inline constexpr int kOPMethodsAdd = 3378;  // bitmap 625
+inline constexpr int kOPMethodsAdd = 3378;     // bitmap 625
 inline constexpr int kOPMethodsRemove = 3379;  // bitmap 624
 inline constexpr int kOPMethodsUp = 3373;      // bitmap 622
 inline constexpr int kOPMethodsDown = 3374;    // bitmap 623
@@ -62,8 +62,8 @@ class OPMethodsDialogState {
   void ReadOrderFromList(const std::vector<int>& methods);
 
   // The commands; each does nothing while a test runs, and false then.
-  bool Add();     // the available list's selection into the first empty slot
-  bool Remove();  // the ordered list's selection out, the rest moved up
+  bool Add();            // the available list's selection into the first empty slot
+  bool Remove();         // the ordered list's selection out, the rest moved up
   bool Move(int delta);  // -1 up, +1 down; nothing at either end
   bool Defaults();
   bool Test();

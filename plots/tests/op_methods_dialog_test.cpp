@@ -103,9 +103,10 @@ TEST_F(OPMethodsDialogTest, TestRunsFromTheDefaultOrderAndSortsFailuresLast) {
   EXPECT_TRUE(s.Test());
   EXPECT_EQ(running, (std::vector<bool>{true, false}));
   EXPECT_EQ(plot.TestingOPMethods, 0);
-  EXPECT_EQ(Texts(s.ordered), (std::vector<std::string>{"Source Stepping\t0.01\t8", "Diagonal Gmin Stepping\t0.02\t9",
-                                                        "Standard Newton-Raphson\t0.03\t7", "Pseudo Transient\t0.04\t11",
-                                                        "Junction Gmin Stepping\tFail\t10"}));
+  EXPECT_EQ(Texts(s.ordered),
+            (std::vector<std::string>{"Source Stepping\t0.01\t8", "Diagonal Gmin Stepping\t0.02\t9",
+                                      "Standard Newton-Raphson\t0.03\t7", "Pseudo Transient\t0.04\t11",
+                                      "Junction Gmin Stepping\tFail\t10"}));
   // The widths of the columns: name, time, "XX" at 6 pixels a character
   // and a base unit of 6 pixels per 4 dialog units.
   const auto stops = s.TabStops([](const std::string& t) { return static_cast<int>(t.size()) * 6; }, 6);
@@ -149,9 +150,9 @@ TEST_F(OPMethodsDialogTest, TheMainWindowsCommand) {
   host.top = GetDocThread(doc);
   struct Case {
     bool dynamic, shown, circuit, running, paused, enabled;
-  } cases[] = {{false, true, false, false, false, true}, {true, false, true, false, false, true},
+  } cases[] = {{false, true, false, false, false, true},  {true, false, true, false, false, true},
                {true, false, false, false, false, false}, {false, false, true, false, false, false},
-               {false, true, false, true, false, false}, {false, true, false, false, true, false}};
+               {false, true, false, true, false, false},  {false, true, false, false, true, false}};
   for (const Case& c : cases) {
     host.dynamic = c.dynamic, host.shown = c.shown, host.circuit = c.circuit;
     host.running = c.running, host.paused = c.paused;

@@ -308,7 +308,8 @@ int RecentListSection(SettingsFileContext& file, int list) {
 // and offers every other line to the lists in turn.
 int FindInFileSection(SettingsFileContext& file) {
   ProgramGlobals& g = GetProgramGlobals();
-  CRecentList* const lists[] = {&g.RecentList(kRecentFindInFilesTypes), &g.RecentList(kRecentFindInFilesTexts),
+  CRecentList* const lists[] = {&g.RecentList(kRecentFindInFilesTypes),
+                                &g.RecentList(kRecentFindInFilesTexts),
                                 &g.RecentList(kRecentFindInFilesPaths)};
   if (file.mode == 1) {
     int rc = 0;
@@ -317,7 +318,7 @@ int FindInFileSection(SettingsFileContext& file) {
     return rc;
   }
   if (file.importMode || file.documentContext) return file.SkipSection();
-  char line[520], key[150], value[310];
+  char line[kRecentReadLineSize], key[kRecentReadKeySize], value[kRecentReadValueSize];
   while (file.ReadEntryLine(line, sizeof line)) {
     SplitKeyValue(line, key, sizeof key, value, sizeof value);
     const int n = static_cast<int>(std::strtol(value, nullptr, 10));
@@ -334,10 +335,11 @@ int FindInFileSection(SettingsFileContext& file) {
   return file.status;
 }
 
-
 }  // namespace
 
-int SettingsLastLoadedFilesSection(SettingsFileContext& file) { return RecentListSection(file, kRecentFiles); }
+int SettingsLastLoadedFilesSection(SettingsFileContext& file) {
+  return RecentListSection(file, kRecentFiles);
+}
 
 namespace {
 

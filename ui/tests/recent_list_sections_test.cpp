@@ -43,9 +43,9 @@ TEST(RecentListSections, EveryListWritesItsSectionAndReadsItBack) {
             (Lines{"Max=10", "REPLACETEXT_1=new3", "REPLACETEXT_3=old3"}));
   EXPECT_EQ(body("Last Used Schematic Search Text"),
             (Lines{"Max=10", "SEARCH_1=new4", "TYPE_1=a", "SEARCH_3=old4", "TYPE_3=P"}));
-  EXPECT_EQ(body("FindInFile"), (Lines{"Paths_Max=50", "Paths_1=new5", "Paths_3=old5", "Text_Max=50",
-                                       "Text_1=new6", "Text_3=old6", "Types_Max=50", "Types_1=new7",
-                                       "Types_3=old7"}));
+  EXPECT_EQ(body("FindInFile"),
+            (Lines{"Paths_Max=50", "Paths_1=new5", "Paths_3=old5", "Text_Max=50", "Text_1=new6",
+                   "Text_3=old6", "Types_Max=50", "Types_1=new7", "Types_3=old7"}));
 
   for (int i = 0; i < kRecentListCount; ++i) g.RecentList(i).Clear();
   ASSERT_EQ(LoadSettings(nullptr), 0);

@@ -23,7 +23,8 @@ void Show(QListWidget* list, const std::vector<std::string>& items, int selectio
 
 }  // namespace
 
-CLimitFunctionsDlg::CLimitFunctionsDlg(int category, int commandId, QWidget* parent, const std::string& menuText)
+CLimitFunctionsDlg::CLimitFunctionsDlg(int category, int commandId, QWidget* parent,
+                                       const std::string& menuText)
     : CDialog2(kLimitFunctionsDialog, parent, &g_rect), state_(category, menuText), commandId_(commandId) {}
 
 bool CLimitFunctionsDlg::OnInitDialog() {
@@ -128,7 +129,9 @@ void CLimitFunctionsDlg::ShowVariables() {
   UpdatePreview();
 }
 
-void CLimitFunctionsDlg::UpdatePreview() { preview_->setText(QString::fromStdString(state_.BuildInsertText())); }
+void CLimitFunctionsDlg::UpdatePreview() {
+  preview_->setText(QString::fromStdString(state_.BuildInsertText()));
+}
 
 void CLimitFunctionsDlg::OnOK() {
   state_.result = state_.BuildInsertText();

@@ -97,8 +97,7 @@ bool COperatingPointMethodsDlg::OnInitDialog() {
     state_.ReadOrderFromList(methods);
   };
   state_.onTestRunning = [this](bool running) {
-    if (running)
-      QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (running) QApplication::setOverrideCursor(Qt::WaitCursor);
     Enable(!running);
     if (!running) {
       QApplication::restoreOverrideCursor();
@@ -110,8 +109,8 @@ bool COperatingPointMethodsDlg::OnInitDialog() {
 }
 
 void COperatingPointMethodsDlg::Enable(bool on) {
-  for (int id : {kIdOk, kIdCancel, kOPMethodsDefaults, kOPMethodsTest, kOPMethodsOrderedList,
-                 kOPMethodsAvailableList})
+  for (int id :
+       {kIdOk, kIdCancel, kOPMethodsDefaults, kOPMethodsTest, kOPMethodsOrderedList, kOPMethodsAvailableList})
     if (QWidget* w = GetDlgItem(id)) w->setEnabled(on);
 }
 

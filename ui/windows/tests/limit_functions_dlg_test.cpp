@@ -33,7 +33,8 @@ class LimitFunctionsDlgTest : public QtAppTest {
     SetLimitCircuitSource([] {
       LimitCircuit c;
       for (auto [name, type, family, familyName] :
-           {std::tuple{"R1", int(kRowResistor), &kResistors, "Resistor"}, {"M1", 8, &kMosfets, "MOSFET"},
+           {std::tuple{"R1", int(kRowResistor), &kResistors, "Resistor"},
+            {"M1", 8, &kMosfets, "MOSFET"},
             {"M2", 8, &kMosfets, "MOSFET"}}) {
         LimitPart p;
         p.name = name, p.componentType = type, p.family = family, p.familyName = familyName;

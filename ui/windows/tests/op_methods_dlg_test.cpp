@@ -56,15 +56,16 @@ TEST_F(OPMethodsDlgTest, TestShowsTheFailureLast) {
   auto* ordered = dialog.Item<CListBox2>(kOPMethodsOrderedList);
   auto* available = dialog.Item<CListBox2>(kOPMethodsAvailableList);
   ASSERT_TRUE(ordered && available);
-  EXPECT_EQ(Rows(ordered), (std::vector<std::string>{"Source Stepping\t0\t0", "Standard Newton-Raphson\t0\t0"}));
+  EXPECT_EQ(Rows(ordered),
+            (std::vector<std::string>{"Source Stepping\t0\t0", "Standard Newton-Raphson\t0\t0"}));
   EXPECT_EQ(available->count(), 3);
   EXPECT_TRUE(dialog.Item<CBmpButton>(kOPMethodsAdd)->isEnabled());
 
   dialog.OnCommand(kOPMethodsTest);
-  EXPECT_EQ(Rows(ordered), (std::vector<std::string>{
-                               "Source Stepping\t0.035\t140", "Standard Newton-Raphson\t0.12\t12",
-                               "Pseudo Transient\t0.48\t310", "Diagonal Gmin Stepping\t2.25\t96",
-                               "Junction Gmin Stepping\tFail\t0"}));
+  EXPECT_EQ(Rows(ordered),
+            (std::vector<std::string>{"Source Stepping\t0.035\t140", "Standard Newton-Raphson\t0.12\t12",
+                                      "Pseudo Transient\t0.48\t310", "Diagonal Gmin Stepping\t2.25\t96",
+                                      "Junction Gmin Stepping\tFail\t0"}));
   EXPECT_EQ(available->count(), 0);
   EXPECT_FALSE(dialog.Item<CBmpButton>(kOPMethodsAdd)->isEnabled());
   EXPECT_TRUE(dialog.GetDlgItem(kIdOk)->isEnabled());
