@@ -97,6 +97,12 @@ void OPMethodsDialogState::ReadOrderFromList(const std::vector<int>& methods) {
     list->Method[slot] =
         slot < static_cast<int>(methods.size()) ? methods[static_cast<std::size_t>(slot)] : -1;
   CarryResults();
+  // The rows follow, as the list's items did (a drag moves them).
+  std::vector<OPMethodRow> rows;
+  for (int method : methods)
+    for (const OPMethodRow& row : ordered)
+      if (row.method == method) rows.push_back(row);
+  if (rows.size() == ordered.size()) ordered = std::move(rows);
 }
 
 bool OPMethodsDialogState::Add() {

@@ -69,6 +69,13 @@ TEST_F(OPMethodsDialogTest, CommandsEditTheListAndCancelRestoresIt) {
   EXPECT_EQ(list.TimeMs[1], 15);
   EXPECT_EQ(list.Iterations[0], 5);
 
+  // A drag gives the whole order; a later move starts from it.
+  s.ReadOrderFromList({4, 2, 1, 3, 0});
+  EXPECT_EQ(s.ordered[0].text, "Pseudo Transient\t0.001\t1");
+  s.orderedSelection = 0;
+  s.Move(+1);
+  EXPECT_EQ(std::vector<int>(list.Method, list.Method + 5), (std::vector<int>{2, 4, 1, 3, 0}));
+
   // Removing everything leaves -1 only; add stays enabled.
   while (!s.ordered.empty()) s.Remove();
   EXPECT_EQ(std::vector<int>(list.Method, list.Method + 5), (std::vector<int>{-1, -1, -1, -1, -1}));
