@@ -37,10 +37,14 @@ bool CLimitFunctionsDlg::OnInitDialog() {
     w->show();
     return w;
   };
-  QWidget* familyLabel = place(new QLabel("Device:", this), kLimitFamilyLabel, 7, 5, 80, 9);
+  // The two labels grow with their lists; their text stays at the top.
+  auto* familyLabel = new QLabel("Device:", this);
+  auto* partLabel = new QLabel("Part:", this);
+  for (QLabel* label : {familyLabel, partLabel}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  place(familyLabel, kLimitFamilyLabel, 7, 5, 80, 9);
   families_ = new CListBox2(this);
   place(families_, kLimitFamilyList, 7, 15, 80, 115);
-  QWidget* partLabel = place(new QLabel("Part:", this), kLimitPartLabel, 93, 5, 70, 9);
+  place(partLabel, kLimitPartLabel, 93, 5, 70, 9);
   parts_ = new CListBoxSort(this);
   place(parts_, kLimitPartList, 93, 15, 70, 115);
   auto* caption = new QLabel(QString::fromStdString(state_.VariableCaption("Variables")), this);
@@ -65,8 +69,8 @@ bool CLimitFunctionsDlg::OnInitDialog() {
   // buttons and the preview keep to the bottom. The size made is the least.
   AnchorLayout& anchors = Anchors();
   anchors.SetOwner(this);
-  for (QWidget* w : {familyLabel, static_cast<QWidget*>(families_), partLabel, static_cast<QWidget*>(parts_)})
-    anchors.AddControl(w, w == families_ || w == parts_ ? kAnchorStretchDown : kAnchorFixed);
+  for (QWidget* w : std::initializer_list<QWidget*>{familyLabel, families_, partLabel, parts_})
+    anchors.AddControl(w, kAnchorStretchDown);
   anchors.AddControl(variables_, kAnchorStretchRight | kAnchorStretchDown);
   anchors.AddControl(caption, kAnchorStretchRight);
   for (QWidget* w : {static_cast<QWidget*>(buttons[0]), static_cast<QWidget*>(buttons[1]),
