@@ -20,6 +20,7 @@
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/type_table.h"
+#include "engine/documents/op_methods_section.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
@@ -93,6 +94,7 @@ void InstallProgramServices() {
   InstallTransferFunctionPasses();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
+  RegisterOPMethodsSection();
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
       ResetCombinationsSettings);

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
+#include "core/profile/value_encodings.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -44,11 +46,15 @@ void CRecentList::SetSize(int n) {
 }
 
 void CRecentList::Add(const char* text, std::uint32_t companionInteger, const char* companionText) {
-  if (!text || !*text || size < 1) return;
+  if (size < 1) return;
+  if (!text) text = "";
   int found = size - 1;
   for (int i = 0; i < size; ++i) {
-    const char* entry = entries[static_cast<std::size_t>(i)];
-    if (entry && strcasecmp(entry, text) == 0) {
+    char*& entry = entries[static_cast<std::size_t>(i)];
+    // An empty slot on the way counts as the empty text, so an empty text
+    // added takes the first of them.
+    if (!entry) str_pcpy(&entry, "");
+    if (strcasecmp(entry, text) == 0) {
       found = i;
       break;
     }
@@ -72,53 +78,78 @@ void CRecentList::Clear() {
   for (int i = 0; i < size; ++i) ClearSlot(i);
 }
 
-int CRecentList::Exchange(CProfileFile& file, bool prefixedCountKey) {
+void CRecentList::FillComboBox(IComboBoxFill& combo) const {
+  combo.ResetContent();
+  for (int i = 0; i < size; ++i) {
+    const char* entry = entries[static_cast<std::size_t>(i)];
+    if (entry && *entry) combo.AddString(entry);
+  }
+  combo.SetCurSel(0);
+}
+
+namespace {
+
+constexpr std::size_t kCompanionTextMax = 309;
+
+bool HasPrefix(const char* key, const char* prefix) {
+  return prefix && strncasecmp(key, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+int CRecentList::SlotOfNumber(const char* digits) {
+  const long k = std::strtol(digits, nullptr, 10);
+  if (k < 1 || k > maximum || k > kRecentListSlots) return -1;
+  if (k > size) SetSize(static_cast<int>(k));
+  return k <= size ? static_cast<int>(k - 1) : -1;
+}
+
+int CRecentList::ReadEntry(const char* key, const char* value) {
+  if (!key || !HasPrefix(key, keyPrefix)) return 0;
+  const int slot = SlotOfNumber(key + std::strlen(keyPrefix));
+  if (slot >= 0) str_pcpy(&entries[static_cast<std::size_t>(slot)], value ? value : "");
+  return 1;
+}
+
+int CRecentList::Write(CProfileFile& file, bool prefixedCountKey) {
   if (!keyPrefix) return 0;
-  char countKey[80], key[100];
-  std::snprintf(countKey, sizeof countKey, "%sMax", prefixedCountKey ? keyPrefix : "");
+  char key[100];
   if (file.mode == 1) {
-    int rc = file.WriteInt(countKey, size);
-    for (int i = 0; i < size && rc == 0; ++i) {
+    std::snprintf(key, sizeof key, "%sMax", prefixedCountKey ? keyPrefix : "");
+    int rc = file.WriteInt(key, size);
+    for (int i = 0; i < size; ++i) {
       const auto slot = static_cast<std::size_t>(i);
       if (!entries[slot] || !*entries[slot]) continue;
       std::snprintf(key, sizeof key, "%s%d", keyPrefix, i + 1);
       rc = file.WriteValue(key, entries[slot]);
-      if (rc || !companionPrefix) continue;
+      if (!companionPrefix) continue;
       std::snprintf(key, sizeof key, "%s%d", companionPrefix, i + 1);
       if (companionIsText) {
-        if (companionTexts[slot]) rc = file.WriteValue(key, companionTexts[slot]);
+        const char* text = companionTexts[slot];
+        if (text && *text) rc = file.WriteValue(key, std::string(text).substr(0, kCompanionTextMax).c_str());
       } else {
-        const char letter[2] = {static_cast<char>(companionIntegers[slot]), 0};
+        // The integer companion is a letter: its low byte, nothing for NUL.
+        const char letter[2] = {static_cast<char>(companionIntegers[slot] & 0xff), 0};
         if (letter[0]) rc = file.WriteValue(key, letter);
       }
     }
     return rc;
   }
-  const std::size_t prefixLength = std::strlen(keyPrefix);
-  const std::size_t companionLength = companionPrefix ? std::strlen(companionPrefix) : 0;
-  while (file.NextEntry()) {
-    char *k = nullptr, *v = nullptr;
-    file.SplitCurrentLine(&k, &v);
-    if (!k) continue;
-    if (strcasecmp(k, countKey) == 0) {
+  char line[kRecentReadLineSize], k[kRecentReadKeySize], v[kRecentReadValueSize];
+  while (file.ReadEntryLine(line, sizeof line)) {
+    SplitKeyValue(line, k, sizeof k, v, sizeof v);
+    if (std::strcmp(k, "MAX") == 0) {
       SetSize(static_cast<int>(std::strtol(v, nullptr, 10)));
-      continue;
+    } else if (HasPrefix(k, keyPrefix)) {
+      ReadEntry(k, v);
+    } else if (HasPrefix(k, companionPrefix)) {
+      const int slot = SlotOfNumber(k + std::strlen(companionPrefix));
+      if (slot < 0) continue;
+      if (companionIsText)
+        str_pcpy(&companionTexts[static_cast<std::size_t>(slot)], v);
+      else
+        companionIntegers[static_cast<std::size_t>(slot)] = static_cast<unsigned char>(v[0]);
     }
-    const bool entry = strncasecmp(k, keyPrefix, prefixLength) == 0;
-    const bool companion = companionPrefix && strncasecmp(k, companionPrefix, companionLength) == 0;
-    if (!entry && !companion) continue;
-    const char* digits = k + (entry ? prefixLength : companionLength);
-    char* end = nullptr;
-    const long n = std::strtol(digits, &end, 10);
-    // Only slots the list has: a stored number never grows it.
-    if (end == digits || *end || n < 1 || n > size) continue;
-    const auto slot = static_cast<std::size_t>(n - 1);
-    if (entry)
-      str_pcpy(&entries[slot], v);
-    else if (companionIsText)
-      str_pcpy(&companionTexts[slot], v);
-    else
-      companionIntegers[slot] = static_cast<unsigned char>(v[0]);
   }
   return file.status;
 }

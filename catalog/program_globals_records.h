@@ -20,6 +20,20 @@ class CProfileFile;
 
 // Slots of every list of last used texts, whatever its size.
 inline constexpr int kRecentListSlots = 50;
+// Bounds of one key line of their sections as they have always been read:
+// the line, the key (149 characters) and the value (309).
+inline constexpr int kRecentReadLineSize = 520;
+inline constexpr int kRecentReadKeySize = 150;
+inline constexpr int kRecentReadValueSize = 310;
+
+// What FillComboBox needs of a combo box; the window layer adapts its own.
+class IComboBoxFill {
+ public:
+  virtual ~IComboBoxFill() = default;
+  virtual void ResetContent() = 0;
+  virtual void AddString(const char* text) = 0;
+  virtual void SetCurSel(int item) = 0;
+};
 
 // An ordered list of up to 50 last used texts (the most recent in slot 0),
 // each with a companion text or integer, stored in a settings section under
@@ -38,18 +52,27 @@ class CRecentList {
   // n is clamped to the maximum; below 1, or equal to the size, nothing
   // changes. Shrinking frees the slots dropped; growing adds empty slots.
   void SetSize(int n);
-  // Puts text (with its companion, null for none) at the head; an entry
-  // equal without regard to case moves up instead of being repeated, and the
-  // last entry falls off a full list.
+  // Puts text (with its companion, null for none) at the head: the first
+  // slot equal without regard to case (an empty slot counts as "") moves up
+  // in the new letter case, else the last slot falls off; the size stays.
   void Add(const char* text, std::uint32_t companionInteger = 0, const char* companionText = nullptr);
   // Empties every slot; the size stays.
   void Clear();
-  // Writes or reads the list as the file's mode says: the size under "Max"
-  // ("%sMax" of the prefix with prefixedCountKey) and the entries as "%s%d"
-  // from 1, each companion under its own prefix. Reading takes the section's
-  // lines up to the next section; unknown keys are ignored. 0 or the file's
-  // status.
-  int Exchange(CProfileFile& file, bool prefixedCountKey);
+  // Resets the combo, adds the filled entries in slot order, selects item 0.
+  void FillComboBox(IComboBoxFill& combo) const;
+  // Writes or reads the list as the file's mode says. Writing: the size
+  // under "Max" ("%sMax" of the prefix with prefixedCountKey), then "%s%d"
+  // from 1 for each filled slot (empty slots keep their numbers), each
+  // followed by its companion line. Reading takes the section's lines up to
+  // the next section: "Max" sets the size, entry and companion keys fill
+  // their slots (a number past the size grows the list within the
+  // maximum); other keys, the prefixed count key among them, are ignored.
+  // The last write's code, or the file's status.
+  int Write(CProfileFile& file, bool prefixedCountKey);
+  // Offers one key line (key upper-cased or not) of a section holding
+  // several lists: 1 when the key begins with the key prefix, whether or not
+  // a slot took the value, else 0.
+  int ReadEntry(const char* key, const char* value);
 
   std::int32_t size = 0;
   std::int32_t maximum = 0;
@@ -62,6 +85,11 @@ class CRecentList {
 
  protected:
   void ClearSlot(int slot);
+
+ private:
+  // The slot of entry number k of a key (grown to when needed); -1 when k
+  // is below 1 or past the maximum.
+  int SlotOfNumber(const char* digits);
 };
 
 // The expression history of the calculator dialogs: a list of the same shape

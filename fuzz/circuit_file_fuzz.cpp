@@ -7,6 +7,8 @@
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
+#include "engine/op/op_methods.h"
+#include "engine/documents/op_methods_section.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
 
@@ -26,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetLimitsDocResolver([&limits](CCirDoc*, int kind) -> CAnalysisLimitsDoc* {
     return kind >= 0 && kind < kAnalysisKindCount ? limits[kind].get() : nullptr;
   });
+  // The eight operating-point method lists, so [OPMethods] is read too.
+  OPMethodList methods[kOPMethodListCount];
+  RegisterOPMethodsSection();
+  SetOPMethodListsResolver([&methods](CircuitFileContext&) { return methods; });
   document->fileSettings.layout.tools.entries = {{17210, 0}, {17211, 1}};
   LoadCircuitDocumentFromText(document, "fuzz.cir", text, kOpenQuiet | kOpenHidden);
   // What was read is written again: every gate and codec of the writer runs
@@ -33,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string written;
   WriteCircuitText(document, kCircuitVersionCurrent, &written);
   SetLimitsDocResolver(nullptr);
+  SetOPMethodListsResolver(nullptr);
   delete document;
   return 0;
 }

@@ -178,14 +178,22 @@ void CG2DDoc::ReportNonConvergence() {
     if (CThread* t = owner->threads[index]) ReportContextNonConvergence(*t);
 }
 
-OPMethodsRecord& MethodsRecordOf(CThread& context) {
-  // A context without a circuit document (a scratch context) runs the
-  // default order.
-  thread_local OPMethodsRecord scratch;
-  const int kind = context.analysisKind;
-  if (context.ownerDocument && kind >= 0 && kind < 8) return context.ownerDocument->opMethods[kind];
-  scratch = OPMethodsRecord{};
-  return scratch;
+OPMethodList* GetCurrentOPMethodList(CThread* context) {
+  CCTDoc* document = context ? context->ownerDocument : nullptr;
+  if (!document) return nullptr;
+  const OPMethodModes modes = CurrentOPMethodModes(*context);
+  int kind = -1;
+  if (modes.analysisMode)
+    kind = modes.mainKind;
+  else if (modes.dynamicMode)
+    kind = modes.dynamicKind == 6 || modes.dynamicKind == 7 ? modes.dynamicKind : -1;
+  else if (modes.mainKind >= 0 && modes.mainKind <= 5)
+    kind = modes.mainKind;
+  return kind >= 0 && kind < kOPMethodListCount ? &document->opMethods[kind] : nullptr;
+}
+
+bool TestingOPMethodsOf(const CThread& context) {
+  return context.runPlotDocument && context.runPlotDocument->TestingOPMethods != 0;
 }
 
 int RunAnalysisKind(const CThread& context) {

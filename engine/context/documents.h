@@ -145,7 +145,9 @@ class CCTDoc : public CDoc {
   std::int32_t stateFilesStale[6] = {};
   void MarkStateFilesStale(int stale);
   // The operating-point methods of each analysis kind.
-  OPMethodsRecord opMethods[8];
+  // (all eight in the default order when made; every context of the
+  // document uses these, never a copy)
+  OPMethodList opMethods[kOPMethodListCount];
   // The 2D plot documents of the eight analysis types (null where none),
   // made with the document (CreatePlotDocuments) and closed with it.
   CG2DDoc* analysisDocs[8] = {};
@@ -339,6 +341,10 @@ class CG2DDoc : public CAPDoc,
   std::int32_t timingViolationReported = 0;
   std::int32_t endOfRunRefresh = 0;
   std::int32_t runMade = 0;
+  // Nonzero only while the operating-point methods dialog runs its timing
+  // test on this document: every operating point then times all five
+  // methods and rewrites the list fastest first.
+  std::int32_t TestingOPMethods = 0;
   std::int32_t stateVariableMode = kStatesZero;  // 3: retrace
   std::int32_t option17115 = 0;
   std::int32_t option17116 = 0;

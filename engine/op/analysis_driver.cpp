@@ -1,13 +1,17 @@
 // The least forms of the analysis-driver services the operating-point
 // methods call. The transient driver replaces the transient loop through
 // its hook; the rest is the drivers' shared behaviour.
+#include <strings.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/context/thread.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/solve/solve_types.h"
+#include "platform/sys/tick.h"
 
 namespace orvx {
 
@@ -30,6 +34,42 @@ const char* OPMethodName(int code) {
                                                          "Diagonal Gmin Stepping", "Junction Gmin Stepping",
                                                          "Pseudo Transient"};
   return code >= 0 && code < kOPMethodCount ? kNames[code] : "";
+}
+
+int OPMethodFromName(const char* name) {
+  for (int m = 0; name && m < kOPMethodCount; ++m)
+    if (strcasecmp(name, OPMethodName(m)) == 0) return m;
+  return -1;
+}
+
+void InitOPMethodList(OPMethodList* list) {
+  if (list) *list = OPMethodList{};
+}
+
+namespace {
+std::atomic<OPMethodModesSource> g_modesSource{nullptr};
+std::atomic<OPMethodClock> g_clock{nullptr};
+}  // namespace
+
+void SetOPMethodModesSource(OPMethodModesSource source) { g_modesSource = source; }
+
+OPMethodModes CurrentOPMethodModes(const CThread& context) {
+  if (OPMethodModesSource source = g_modesSource.load()) return source(context);
+  // Headless, the context's own analysis says it: a dynamic kind is the
+  // dynamic mode's.
+  OPMethodModes modes;
+  const int kind = context.analysisKind;
+  modes.dynamicMode = kind == 6 || kind == 7;
+  modes.dynamicKind = modes.dynamicMode ? kind : -1;
+  modes.mainKind = kind;
+  return modes;
+}
+
+void SetOPMethodClock(OPMethodClock clock) { g_clock = clock; }
+
+std::uint64_t OPMethodTicks() {
+  if (OPMethodClock clock = g_clock.load()) return clock();
+  return sys::TickMilliseconds();
 }
 
 int PrepareStartingPoint(CThread& context) {

@@ -24,25 +24,63 @@ inline constexpr int kMethodPseudoTransient = 4;
 // 'Standard Newton-Raphson', 'Source Stepping', ...; "" for other codes.
 const char* OPMethodName(int code);
 
-// The order in which an analysis tries the methods (another value is an
-// empty place), the measured milliseconds (-2 failed) and iteration counts.
-struct OPMethodsRecord {
-  std::int32_t order[kOPMethodCount] = {0, 1, 2, 3, 4};
-  std::int32_t times[kOPMethodCount] = {};
-  std::int64_t counts[kOPMethodCount] = {};
+// Index of the method whose name equals the text without regard to case; -1.
+int OPMethodFromName(const char* name);
+
+// One analysis kind's ordered list of the methods to try, in slot order
+// (-1 an empty slot), with what the last timing test measured for the
+// method in each slot: milliseconds (-2 it failed, 0 not measured) and
+// iterations.
+struct OPMethodList {
+  std::int32_t Method[kOPMethodCount] = {0, 1, 2, 3, 4};
+  std::int32_t TimeMs[kOPMethodCount] = {};
+  std::int64_t Iterations[kOPMethodCount] = {};
 };
+// The lists of a circuit document, by analysis kind 0 Transient ... 7 DynamicDC.
+inline constexpr int kOPMethodListCount = 8;
+// Methods 0 to 4 in order, nothing measured.
+void InitOPMethodList(OPMethodList* list);
 
-// After a timing run from the default order (so a place is its method's
-// code): fastest first, by time compared as unsigned, so failed methods
-// (-2) follow every measured one; counts are by method code.
-void ReorderMethodsByTime(OPMethodsRecord& record, const std::int64_t (&counts)[kOPMethodCount]);
+// After a timing test, from the times and counts of each method code: slot
+// j gets the method with the j-th smallest time compared as unsigned, so
+// failed methods (-2) follow every measured one and equal times keep code
+// order.
+void ReorderMethodsByTime(OPMethodList& list, const std::int32_t (&times)[kOPMethodCount],
+                          const std::int64_t (&counts)[kOPMethodCount]);
 
-// Program-wide operating-point settings: the retry setting and the
-// method-timing mode. The attempt number and the tightened level are the
-// context's own (CThread::opAttempt, opTightenedLevel).
+// What the main window's modes say about the list a run uses. The shell
+// registers the real answer; headless, the main analysis kind is the one
+// the context runs, and a dynamic kind (6, 7) means dynamic mode.
+struct OPMethodModes {
+  bool analysisMode = false;  // the worst-case run or the transfer-function dialog has set its flag
+  bool dynamicMode = false;   // dynamic AC/DC mode is on
+  int dynamicKind = -1;       // 6 DynamicAC, 7 DynamicDC
+  int mainKind = -1;          // the current main analysis kind
+};
+using OPMethodModesSource = OPMethodModes (*)(const CThread& context);
+void SetOPMethodModesSource(OPMethodModesSource source);  // null: the headless answer
+OPMethodModes CurrentOPMethodModes(const CThread& context);
+// The list the current analysis of the context's document uses, or null:
+// in the worst-case or transfer-function mode the main kind's list; in
+// dynamic mode list 6 or 7 of the dynamic kind; else the main kind's when
+// it is 0 to 5.
+OPMethodList* GetCurrentOPMethodList(CThread* context);
+// Whether the context's run is the methods dialog's timing test (its plot
+// document's TestingOPMethods).
+bool TestingOPMethodsOf(const CThread& context);
+
+// The millisecond clock the timing test measures with (the tick count
+// unless a test injects its own).
+using OPMethodClock = std::uint64_t (*)();
+void SetOPMethodClock(OPMethodClock clock);  // null: the tick count
+std::uint64_t OPMethodTicks();
+
+// Program-wide operating-point settings: the retry setting. The attempt
+// number and the tightened level are the context's own (CThread::opAttempt,
+// opTightenedLevel); the timing test is the plot document's
+// TestingOPMethods.
 struct OperatingPointState {
   std::atomic<int> retrySetting{1};
-  std::atomic<int> timingMode{0};
 };
 OperatingPointState& OPState();
 // The driver's reset of a context before a run: attempt 1, nothing
@@ -82,8 +120,5 @@ PseudoTransientHooks& PseudoHooks();
 // call CThread::PseudoTransientSteady after every accepted point in the
 // pseudo-transient and stop on 0 or 2.
 int RunTransientLoop(CThread& context);
-
-// The methods record of the context's circuit for its analysis kind.
-OPMethodsRecord& MethodsRecordOf(CThread& context);
 
 }  // namespace orvx

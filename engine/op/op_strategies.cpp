@@ -3,8 +3,8 @@
 // the method-timing mode that measures all five. The Newton-Raphson method
 // and the verification solve live here too; the stepping methods and the
 // pseudo-transient have files of their own.
-#include <chrono>
 #include <exception>
+#include <mutex>
 
 #include "core/errors/math_error.h"
 #include "core/report/report_message.h"
@@ -143,25 +143,38 @@ std::int64_t MethodCount(const CThread& t, int method) {
 
 }  // namespace
 
-void ReorderMethodsByTime(OPMethodsRecord& record, const std::int64_t (&counts)[kOPMethodCount]) {
-  std::int32_t times[kOPMethodCount];
-  for (int i = 0; i < kOPMethodCount; ++i) times[i] = record.times[i];
-  for (int n = 0; n < kOPMethodCount; ++n) {
-    int best = 0;
-    for (int p = 1; p < kOPMethodCount; ++p)
-      if (static_cast<std::uint32_t>(times[p]) < static_cast<std::uint32_t>(times[best])) best = p;
-    record.order[n] = best;
-    record.times[n] = times[best];
-    record.counts[n] = counts[best];
-    times[best] = -1;
+void ReorderMethodsByTime(OPMethodList& list, const std::int32_t (&times)[kOPMethodCount],
+                          const std::int64_t (&counts)[kOPMethodCount]) {
+  bool taken[kOPMethodCount] = {};
+  for (int slot = 0; slot < kOPMethodCount; ++slot) {
+    int best = -1;
+    for (int m = 0; m < kOPMethodCount; ++m)
+      if (!taken[m] &&
+          (best < 0 || static_cast<std::uint32_t>(times[m]) < static_cast<std::uint32_t>(times[best])))
+        best = m;
+    taken[best] = true;
+    list.Method[slot] = best;
+    list.TimeMs[slot] = times[best];
+    list.Iterations[slot] = counts[best];
   }
 }
+
+namespace {
+
+// Contexts of one timing test (the cases of a stepped run) may finish their
+// operating points together; each rewrites the document's list whole.
+std::mutex g_timingRewrite;
+
+}  // namespace
 
 int CThread::OPMethod(int* retry) {
   try {
     OperatingPointState& global = OPState();
-    OPMethodsRecord& record = MethodsRecordOf(*this);
-    const bool timing = global.timingMode != 0;
+    const bool timing = TestingOPMethodsOf(*this);
+    OPMethodList* current = GetCurrentOPMethodList(this);
+    // A context without a list (no document, or a mode without one) tries
+    // the default order.
+    const OPMethodList list = current ? *current : OPMethodList{};
     if (!dcSweepMode)
       RunMessage(kRunMsgNumericOutput | kRunMsgStatus, "Phase %d: Solving for the operating point...\n",
                  opAttempt);
@@ -169,23 +182,30 @@ int CThread::OPMethod(int* retry) {
     startingPoint = solution;
 
     int code = kErrIterationLimit;
-    for (int place = 0; place < kOPMethodCount; ++place) {
-      const auto start = std::chrono::steady_clock::now();
-      code = RunMethod(*this, record.order[place], code);
-      if (code == kErrOutOfMemory) break;
-      if (timing) {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        record.times[place] = code ? -2 : static_cast<std::int32_t>(elapsed.count());
-        continue;
+    if (timing) {
+      // The test tries every method, in the default order, whatever each
+      // gives; only running out of memory ends it early.
+      std::int32_t times[kOPMethodCount] = {};
+      for (int method = 0; method < kOPMethodCount; ++method) {
+        const std::uint64_t start = OPMethodTicks();
+        code = RunMethod(*this, method, code);
+        if (code == kErrOutOfMemory) break;
+        times[method] = code ? -2 : static_cast<std::int32_t>(OPMethodTicks() - start);
       }
-      if (EndsOperatingPoint(code) || StopRequested()) break;
-      if (code == 0 && !allMethods) break;
-    }
-    if (timing && code != kErrOutOfMemory) {
-      std::int64_t counts[kOPMethodCount];
-      for (int m = 0; m < kOPMethodCount; ++m) counts[m] = MethodCount(*this, m);
-      ReorderMethodsByTime(record, counts);
+      if (code != kErrOutOfMemory && current) {
+        std::int64_t counts[kOPMethodCount];
+        for (int m = 0; m < kOPMethodCount; ++m) counts[m] = MethodCount(*this, m);
+        std::lock_guard hold(g_timingRewrite);
+        ReorderMethodsByTime(*current, times, counts);
+      }
+    } else {
+      for (int place = 0; place < kOPMethodCount; ++place) {
+        const int method = list.Method[place];
+        if (method < 0 || method >= kOPMethodCount) continue;
+        code = RunMethod(*this, method, code);
+        if (code == kErrOutOfMemory || EndsOperatingPoint(code) || StopRequested()) break;
+        if (code == 0 && !allMethods) break;
+      }
     }
 
     if (dcSweepMode) {

@@ -167,7 +167,7 @@ class AcRun : public ::testing::Test {
     ACHooks() = {};
     RegisterDevicePreparation({});
     OPState().retrySetting = 1;
-    OPState().timingMode = 0;
+    plot.TestingOPMethods = 0;
     SetRunErrorSink(nullptr);
     SetRunDocument(nullptr);
     plot.ownerDoc = nullptr;
@@ -346,7 +346,7 @@ TEST_F(AcRun, OperatingPointIsReusedUntilSomethingChanges) {
       {"the AC limits opened", [&] { EXPECT_EQ(plot.OpenACLimits(), 0); }, true},
       {"an ONOISE curve added", [&] { AddCurve(0, kQuantityNoise); }, true},
       {"the ONOISE curve kept", [] {}, false},
-      {"methods test run", [] { OPState().timingMode = 1; }, true},
+      {"methods test run", [&] { plot.TestingOPMethods = 1; }, true},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
@@ -358,7 +358,7 @@ TEST_F(AcRun, OperatingPointIsReusedUntilSomethingChanges) {
     EXPECT_EQ(t->ac.setupPasses - passes, c.recomputes ? 1 : 0);
     EXPECT_EQ(plot.limitsChanged, 0);  // cleared by every run
   }
-  OPState().timingMode = 0;
+  plot.TestingOPMethods = 0;
 
   // Removing the noise curve recomputes too: the system was transposed.
   plot.DestroyPlotRecords();

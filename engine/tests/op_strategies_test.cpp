@@ -81,7 +81,7 @@ class engine_op_methods : public testing::SolveTest {
     t.analysisMode = kModeDc;
     ResetOperatingPointAttempts(t);
     OPState().retrySetting = 1;
-    OPState().timingMode = 0;
+    plot.TestingOPMethods = 0;
     SetRunHost(&host);
     Services::SetStatus(&status);
   }
@@ -93,15 +93,15 @@ class engine_op_methods : public testing::SolveTest {
     t.ownerDocument = nullptr;
     t.runPlotDocument = nullptr;
     delete doc;
-    OPState().timingMode = 0;
+    plot.TestingOPMethods = 0;
     ResetOperatingPointAttempts(t);
     testing::SolveTest::TearDown();
   }
   void Order(std::initializer_list<int> methods) {
-    OPMethodsRecord& record = doc->opMethods[t.analysisKind];
+    OPMethodList& list = doc->opMethods[t.analysisKind];
     int i = 0;
-    for (int m : methods) record.order[i++] = m;
-    for (; i < kOPMethodCount; ++i) record.order[i] = -1;
+    for (int m : methods) list.Method[i++] = m;
+    for (; i < kOPMethodCount; ++i) list.Method[i] = -1;
   }
   // 1 V through two 1 kOhm resistors: node 2 at 0.5 V.
   void Divider() {
@@ -609,14 +609,13 @@ TEST(engine_op_timing, FastestFirstFailedLast) {
   for (const Case& c : {Case{{30, 10, -2, 20, 5}, {4, 1, 3, 0, 2}, {5, 10, 20, 30, -2}},
                         Case{{-2, -2, 0, -2, 7}, {2, 4, 0, 1, 3}, {0, 7, -2, -2, -2}},
                         Case{{3, 3, 3, 3, 3}, {0, 1, 2, 3, 4}, {3, 3, 3, 3, 3}}}) {
-    OPMethodsRecord record;
-    for (int i = 0; i < 5; ++i) record.times[i] = c.times[i];
+    OPMethodList list;
     const std::int64_t counts[5] = {100, 101, 102, 103, 104};
-    ReorderMethodsByTime(record, counts);
+    ReorderMethodsByTime(list, c.times, counts);
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(record.order[i], c.order[i]) << i;
-      EXPECT_EQ(record.times[i], c.sorted[i]) << i;
-      EXPECT_EQ(record.counts[i], 100 + c.order[i]) << i;
+      EXPECT_EQ(list.Method[i], c.order[i]) << i;
+      EXPECT_EQ(list.TimeMs[i], c.sorted[i]) << i;
+      EXPECT_EQ(list.Iterations[i], 100 + c.order[i]) << i;
     }
   }
 }
@@ -624,15 +623,15 @@ TEST(engine_op_timing, FastestFirstFailedLast) {
 TEST_F(engine_op_methods, TimingRunTriesAllFiveAndPassesOnItsCode) {
   Divider();
   g_fails = [](const CThread&, int) { return true; };
-  OPState().timingMode = 1;
+  plot.TestingOPMethods = 1;
   int retry = 0;
   // Every method failed: no operating point, and no retry either.
   EXPECT_EQ(t.OPMethod(&retry), kErrIterationLimit);
   EXPECT_EQ(retry, 0);
-  const OPMethodsRecord& record = doc->opMethods[t.analysisKind];
+  const OPMethodList& list = doc->opMethods[t.analysisKind];
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(record.order[i], i);
-    EXPECT_EQ(record.times[i], -2);
+    EXPECT_EQ(list.Method[i], i);
+    EXPECT_EQ(list.TimeMs[i], -2);
   }
   // One line per method, the Gmin methods two each.
   EXPECT_EQ(Lines().size(), 1u + 1 + 1 + 2 + 2 + 1);
@@ -728,6 +727,63 @@ TEST_F(engine_op_methods, PseudoTransientSettlesAndRestoresTheRun) {
   for (const std::string& p : status.prompts)
     if (p == expected[0] || p == expected[1]) seen.push_back(p);
   EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The injected clock of the timing test: each method's start and end.
+std::vector<std::uint64_t> g_ticks;
+std::size_t g_tick = 0;
+std::uint64_t ScriptedTicks() { return g_tick < g_ticks.size() ? g_ticks[g_tick++] : 0; }
+
+TEST_F(engine_op_methods, TimingTestRewritesTheListFastestFirst) {
+  Divider();
+  // Start and end of methods 0 to 4: 30, 10, 20, 5 and 40 ms.
+  g_ticks = {100, 130, 200, 210, 300, 320, 400, 405, 500, 540};
+  g_tick = 0;
+  SetOPMethodClock(ScriptedTicks);
+  plot.TestingOPMethods = 1;
+  int retry = 0;
+  EXPECT_EQ(t.OPMethod(&retry), 0);
+  SetOPMethodClock(nullptr);
+  const OPMethodList& list = doc->opMethods[t.analysisKind];
+  EXPECT_EQ(std::vector<int>(list.Method, list.Method + 5), (std::vector<int>{3, 1, 2, 0, 4}));
+  EXPECT_EQ(std::vector<int>(list.TimeMs, list.TimeMs + 5), (std::vector<int>{5, 10, 20, 30, 40}));
+  EXPECT_EQ(list.Iterations[3], t.methodIterations[kMethodNewtonRaphson]);
+}
+
+OPMethodModes g_modes;
+OPMethodModes ScriptedModes(const CThread&) { return g_modes; }
+
+TEST_F(engine_op_methods, TheModesChooseTheList) {
+  struct Case {
+    OPMethodModes modes;
+    int list;  // -1 none
+  } cases[] = {
+      {{false, false, -1, 2}, 2}, {{false, false, -1, 5}, 5}, {{false, false, -1, 6}, -1},
+      {{false, true, 7, 1}, 7},   {{false, true, 6, 1}, 6},   {{false, true, 3, 1}, -1},
+      {{true, true, 7, 4}, 4},    {{true, false, -1, 7}, 7},  {{false, false, -1, -1}, -1},
+  };
+  SetOPMethodModesSource(ScriptedModes);
+  for (const Case& c : cases) {
+    g_modes = c.modes;
+    EXPECT_EQ(GetCurrentOPMethodList(&t), c.list < 0 ? nullptr : &doc->opMethods[c.list]) << c.list;
+  }
+  SetOPMethodModesSource(nullptr);
+  // Without a list the default order runs: an emptied list is no list.
+  g_modes = {false, false, -1, -1};
+  CThread alone;
+  EXPECT_EQ(GetCurrentOPMethodList(&alone), nullptr);
+  // The engine follows the current list: with every slot emptied it tries nothing.
+  Divider();
+  Order({});
+  int retry = 0;
+  EXPECT_EQ(t.OPMethod(&retry), kErrIterationLimit);
+  EXPECT_EQ(g_calls, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -94,6 +95,12 @@ ItemColours CListBox2::BaseColours(bool selected) const {
   return {ToColorValue(p.color(QPalette::Text)), ToColorValue(p.color(QPalette::Base))};
 }
 
+void CListBox2::SetTabStops(const std::vector<int>& dialogUnits, int baseUnitX) {
+  tabStops.clear();
+  for (int units : dialogUnits) tabStops.push_back(units * baseUnitX / 4);
+  viewport()->update();
+}
+
 int CListBox2::ItemHeight() const { return fontMetrics().height(); }
 
 void CListBox2::DrawItem(QPainter& painter, const QRect& rect, int item, bool selected, bool focus) {
@@ -105,8 +112,18 @@ void CListBox2::DrawItem(QPainter& painter, const QRect& rect, int item, bool se
     painter.setFont(font());
     // Long texts are drawn whole, clipped to the item.
     painter.setClipRect(rect);
-    painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     this->item(item)->text());
+    const QStringList parts = this->item(item)->text().split('\t');
+    const QFontMetrics metrics(font());
+    int x = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      // Past the last stop a tab is as wide as a blank.
+      if (i > 0)
+        x = static_cast<std::size_t>(i) <= tabStops.size()
+                ? tabStops[static_cast<std::size_t>(i - 1)]
+                : x + metrics.horizontalAdvance(parts[i - 1] + ' ');
+      painter.drawText(rect.adjusted(2 + x, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                       parts[i]);
+    }
     painter.setClipping(false);
   }
   if (focus) DrawFocus(this, painter, rect);

@@ -53,6 +53,10 @@ class CListBox2 : public QListWidget {
   // How wide the items are drawn, so that the list scrolls sideways to
   // their end (0: as wide as the list).
   int horizontalExtent = 0;
+  // Tab stops in dialog units (baseUnitX: the pixel width of 4 of them): the
+  // text after the n-th tab of an item starts at stop n.
+  void SetTabStops(const std::vector<int>& dialogUnits, int baseUnitX);
+  std::vector<int> tabStops;  // pixels from the text's start
 
  protected:
   // A disabled list shows the button face behind its items too.

@@ -298,9 +298,51 @@ int ShowSection(SettingsFileContext& file) {
   return file.status;
 }
 
-int LastLoadedFilesSection(SettingsFileContext& file) {
-  return GetProgramGlobals().RecentList(kRecentFiles).Exchange(file, false);
+// A section of one list of last used texts, under the plain count key.
+int RecentListSection(SettingsFileContext& file, int list) {
+  if (file.mode != 1 && (file.importMode || file.documentContext)) return file.SkipSection();
+  return GetProgramGlobals().RecentList(list).Write(file, false);
 }
+
+// [FindInFile] holds three lists, each counted under its own "%sMax" key,
+// which the lists' reader does not know: the section reads those itself
+// and offers every other line to the lists in turn.
+int FindInFileSection(SettingsFileContext& file) {
+  ProgramGlobals& g = GetProgramGlobals();
+  CRecentList* const lists[] = {&g.RecentList(kRecentFindInFilesTypes),
+                                &g.RecentList(kRecentFindInFilesTexts),
+                                &g.RecentList(kRecentFindInFilesPaths)};
+  if (file.mode == 1) {
+    int rc = 0;
+    for (int list : {kRecentFindInFilesPaths, kRecentFindInFilesTexts, kRecentFindInFilesTypes})
+      rc = g.RecentList(list).Write(file, true);
+    return rc;
+  }
+  if (file.importMode || file.documentContext) return file.SkipSection();
+  char line[kRecentReadLineSize], key[kRecentReadKeySize], value[kRecentReadValueSize];
+  while (file.ReadEntryLine(line, sizeof line)) {
+    SplitKeyValue(line, key, sizeof key, value, sizeof value);
+    const int n = static_cast<int>(std::strtol(value, nullptr, 10));
+    if (std::strcmp(key, "TYPES_MAX") == 0)
+      lists[0]->SetSize(n);
+    else if (std::strcmp(key, "TEXT_MAX") == 0)
+      lists[1]->SetSize(n);
+    else if (std::strcmp(key, "PATHS_MAX") == 0)
+      lists[2]->SetSize(n);
+    else
+      for (CRecentList* list : lists)
+        if (list->ReadEntry(key, value)) break;
+  }
+  return file.status;
+}
+
+}  // namespace
+
+int SettingsLastLoadedFilesSection(SettingsFileContext& file) {
+  return RecentListSection(file, kRecentFiles);
+}
+
+namespace {
 
 // The sections this module and the path settings own themselves.
 void RegisterOwnSections() {
@@ -309,8 +351,20 @@ void RegisterOwnSections() {
   done = true;
   RegisterSettingsSection("Main", MainSection);
   RegisterSettingsSection("Windows Pos", WindowsPosSection);
-  RegisterSettingsSection("Last Loaded Files", LastLoadedFilesSection,
+  RegisterSettingsSection("Last Loaded Files", SettingsLastLoadedFilesSection,
                           [] { GetProgramGlobals().RecentList(kRecentFiles).Clear(); });
+  // The other lists of last used texts, each in the section of its table row.
+  for (int list = 0; list < kRecentListCount; ++list) {
+    const RecentListDefinition& d = kRecentListDefinitions[list];
+    if (list == kRecentFiles || d.prefixedCountKey) continue;
+    RegisterSettingsSection(
+        d.section, [list](SettingsFileContext& file) { return RecentListSection(file, list); },
+        [list] { GetProgramGlobals().RecentList(list).Clear(); });
+  }
+  RegisterSettingsSection("FindInFile", FindInFileSection, [] {
+    for (int list : {kRecentFindInFilesPaths, kRecentFindInFilesTexts, kRecentFindInFilesTypes})
+      GetProgramGlobals().RecentList(list).Clear();
+  });
   RegisterSettingsSection("Current Files", CurrentFilesSection);
   RegisterSettingsSection(
       kCalcRecentSection, [](SettingsFileContext& file) { return CalcRecentList().ReadWrite(file); },

@@ -78,6 +78,9 @@ const std::array<const char*, kSettingsSectionsRead>& SettingsSectionNames();
 void RegisterSettingsSection(const char* name, SettingsSectionHandler handler,
                              std::function<void()> defaults = {});
 void UnregisterSettingsSection(const char* name);
+// [Last Loaded Files]: the recent-files list under the count key "Max";
+// skipped when another installation's or a document's file is read.
+int SettingsLastLoadedFilesSection(SettingsFileContext& file);
 // Lines of a section kept as read because no owner is registered.
 const std::vector<std::string>* KeptSettingsSection(const char* name);
 

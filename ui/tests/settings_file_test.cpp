@@ -349,7 +349,7 @@ TEST(SettingsFile, RecentFilesGoThroughTheProgramsListOutsideBatches) {
   Services::DocumentFiles().AddRecentFile("/A.CIR");
   EXPECT_STREQ(recent.entries[0], "/A.CIR");
   EXPECT_STREQ(recent.entries[1], "/b.cir");
-  EXPECT_EQ(recent.entries[2], nullptr);
+  EXPECT_STREQ(recent.entries[2], "");  // an empty slot met on the way becomes ""
   EXPECT_FALSE(Services::DocumentFiles().AutoRunActive());
   SetAutoRunMode(kAutoRunSaveVI);
   EXPECT_TRUE(Services::DocumentFiles().AutoRunActive());

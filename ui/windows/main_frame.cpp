@@ -57,6 +57,7 @@
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/statistics_dlg.h"
+#include "plots/limits/op_methods_dialog.h"
 
 namespace orvx {
 
@@ -452,6 +453,10 @@ bool CMainFrame::OnCommand(int id, int code) {
       idle_.diskCheckPostponed = flags.postponed;
       return true;
     }
+    case kCmdOperatingPointMethods:
+      if (IOPMethodsCommandHost* host = OPMethodsCommandHost(); host && OperatingPointMethodsEnabled(*host))
+        OnOperatingPointMethods(*host);
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -499,6 +504,10 @@ bool CMainFrame::CommandEnabled(int id) {
              !ViewHost().PathDelayDialogOpen();
     case kCmdMakeMaxMultiple:
       return QGuiApplication::screens().size() > 1;
+    case kCmdOperatingPointMethods: {
+      IOPMethodsCommandHost* host = OPMethodsCommandHost();
+      return host && OperatingPointMethodsEnabled(*host);
+    }
     default:
       return true;
   }

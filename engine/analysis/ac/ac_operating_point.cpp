@@ -22,10 +22,6 @@ namespace {
 int StepCaseCount(const CG2DDoc& doc) { return std::max(1, doc.stepCases); }
 int MonteCarloCount(const CG2DDoc& doc) { return doc.monteCarloActive ? std::max(1, doc.monteCarloRuns) : 1; }
 
-// The operating-point-methods test run (method timing) never leaves a
-// reusable operating point.
-bool MethodsTestRun() { return OPState().timingMode.load() != 0; }
-
 bool NotConverged(int code) { return code == kErrIterationLimit || code == kErrSingularMatrix; }
 
 // The operating-point-only run of the transient driver's dctran on the DC
@@ -88,7 +84,8 @@ int CG2DDoc::NeedsNewOperatingPoint(CThread& context) {
   if (steps != operatingPointStepCases || runs != operatingPointMonteCarloRuns) return 1;
   if (limitsChanged) return 1;
   if (std::fabs(context.caseTemperature - run.operatingPointTemperature) > 0.001) return 1;
-  if (MethodsTestRun()) return 1;
+  // The operating-point methods test never leaves a reusable operating point.
+  if (TestingOPMethods) return 1;
   if (noiseFlag && (run.noiseInputNodes[0] != run.noiseNodesAtOperatingPoint[0] ||
                     run.noiseInputNodes[1] != run.noiseNodesAtOperatingPoint[1]))
     return 1;
@@ -163,7 +160,7 @@ int CThread::ACOperatingPoint(CG2DDoc& doc) {
     }
     break;
   }
-  run.operatingPointValid = code == 0 && !MethodsTestRun();
+  run.operatingPointValid = code == 0 && !doc.TestingOPMethods;
   run.operatingPointFlag = 0;
   run.operatingPointTemperature = caseTemperature;
   if (code == 0) {
