@@ -101,6 +101,8 @@ void RegisterGenPass(GenPass pass, GenPassHandler handler) {
   g_passHandlers[static_cast<int>(pass)] = handler;
 }
 
+GenPassHandler FindGenPass(GenPass pass) { return g_passHandlers[static_cast<int>(pass)]; }
+
 int IGenerationServices::RunPass(CThread& context, GenPass pass, int argument) {
   const GenPassHandler handler = g_passHandlers[static_cast<int>(pass)];
   return handler ? handler(context, argument) : 0;

@@ -72,6 +72,7 @@ enum class GenPass : int {
 // without one does nothing. Registered at start-up, before any generation.
 using GenPassHandler = int (*)(CThread& context, int argument);
 void RegisterGenPass(GenPass pass, GenPassHandler handler);
+GenPassHandler FindGenPass(GenPass pass);
 
 // Readers of single dot commands that other parts of the reader provide.
 enum class SetUpReader : int {

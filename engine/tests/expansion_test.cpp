@@ -26,6 +26,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
+#include "engine/gen/generation_services.h"
 #include "engine/gen/mosfets.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
@@ -980,6 +981,9 @@ TEST(ExpansionHandlers, PartTypesReachTheirCallbacks) {
   std::vector<ComponentGenerateHandler> saved;
   for (int op = 0; op < static_cast<int>(GenerateOp::kCount); ++op)
     saved.push_back(FindGenerateHandler(static_cast<GenerateOp>(op)));
+  std::vector<GenPassHandler> savedPasses;
+  for (int pass = 0; pass < static_cast<int>(GenPass::kCount); ++pass)
+    savedPasses.push_back(FindGenPass(static_cast<GenPass>(pass)));
   const MeasureTextCompiler savedCompiler = SetMeasureTextCompiler(nullptr);
   MacroPartExpander savedExpander = SetMacroPartExpander(nullptr);
   InstallExpansionHandlers();
@@ -989,6 +993,8 @@ TEST(ExpansionHandlers, PartTypesReachTheirCallbacks) {
   EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(kTypeNpn4T).generate), &GenerateBipolar);
   for (int op = 0; op < static_cast<int>(GenerateOp::kCount); ++op)
     RegisterGenerateHandler(static_cast<GenerateOp>(op), saved[static_cast<std::size_t>(op)]);
+  for (int pass = 0; pass < static_cast<int>(GenPass::kCount); ++pass)
+    RegisterGenPass(static_cast<GenPass>(pass), savedPasses[static_cast<std::size_t>(pass)]);
   SetCallableNameTest(nullptr);
   // The measurement parser checks texts only while a compiler is installed.
   SetMeasureTextCompiler(savedCompiler);
