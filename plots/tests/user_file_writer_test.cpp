@@ -12,11 +12,14 @@
 
 #include "core/files/file_codes.h"
 #include "core/files/text_file.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "plots/tests/branch_output_fixture.h"
+#include "plots/waveforms/wav_writer.h"
 
 namespace orvx {
 namespace {
@@ -154,6 +157,38 @@ TEST_F(UserFileWriter, ForeignFilesAreNotRewritten) {
   // A branch the run does not have writes nothing.
   EXPECT_EQ(SaveUserWaveforms(plot, context, folder.Path("n.usr"), 3, 0, "A", 0, true), kErrAlreadyReported);
   EXPECT_FALSE(std::filesystem::exists(folder.Path("n.usr")));
+}
+
+TEST_F(UserFileWriter, PickedWaveformsAreDeletedAndMarkedCurvesSavedAfterTheRun) {
+  const std::string usr = folder.Path("f.usr");
+  for (const char* name : {"A", "B", "C"}) ASSERT_EQ(SaveUserWaveforms(plot, context, usr, 0, 0, name, 0, true), 0);
+  doubles::ScriptedDialogs dialogs;
+  std::string caption;
+  dialogs.editList = [&](ListSelectRequest& r) {
+    caption = r.caption;
+    EXPECT_EQ(r.templateId, 12207);
+    EXPECT_EQ(r.helpId, 15730);
+    EXPECT_EQ(r.items, (std::vector<std::string>{"A", "B", "C"}));
+    r.selection = {0, 2};
+  };
+  Services::SetDialogs(&dialogs);
+  EXPECT_EQ(DeleteUserWaveform(plot, context, usr), 0);
+  Services::SetDialogs(nullptr);
+  EXPECT_EQ(caption, "Delete Waveform");
+  EXPECT_EQ(UserFileWaveformNames(ReadBytes(usr), false), (std::vector<std::string>{"B"}));
+
+  // After a run the marked curves go to the document's waveform file; a
+  // marked curve without points is only noted.
+  plot.plotRecords[0].saveMark = 1;
+  plot.plotRecords[0].saveName = "  Out  ";
+  plot.plotRecords[0].savePoints = 3;
+  plot.plotRecords[1].saveMark = 1;
+  bool zero = false;
+  EXPECT_TRUE(SaveMarkedWaveforms(plot, context, folder.Path("m.usr"), &zero));
+  EXPECT_TRUE(zero);
+  EXPECT_EQ(UserFileWaveformNames(ReadBytes(folder.Path("m.usr")), false), (std::vector<std::string>{"Out"}));
+  WriteRunWaveforms(plot, folder.Path("run.wav"), true);
+  EXPECT_EQ(ReadBytes(folder.Path("run.wav")).substr(0, 4), "RIFF");
 }
 
 TEST_F(UserFileWriter, MenusListTheWaveformsAsCurveReferences) {
