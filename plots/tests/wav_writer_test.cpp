@@ -165,6 +165,21 @@ TEST_F(WavWriter, MeasuringFindsThePeakAndPlayingUsesTheShellAbove16Bits) {
   std::filesystem::remove(opened);
 }
 
+TEST_F(WavWriter, ANegativeMeasuredPeakScalesByItsMagnitude) {
+  int curve = 1;  // -0.5 throughout
+  ASSERT_EQ(SaveCurveAsWav(plot, context, &curve, 1, 0, "", kWavMeasure), 0);
+  EXPECT_DOUBLE_EQ(plot.wavOutPeak, -0.5);
+  plot.wavOutBits = 16;
+  const std::string path = folder.Path("neg.wav");
+  ASSERT_EQ(SaveCurveAsWav(plot, context, &curve, 1, 0, path, kWavWrite), 0);
+  WavFileReader reader;
+  ASSERT_EQ(reader.Open(path), 0);
+  ASSERT_EQ(reader.ReadHeader(), 0);
+  ASSERT_EQ(reader.ReadData(), 0);
+  ASSERT_EQ(reader.SampleCount(), 4);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(reader.Sample(k), -32767) << k;
+}
+
 TEST_F(WavWriter, DefaultsComeFromTheLastFileRead) {
   plot.wavOutRate = plot.wavOutBits = 0;
   DefaultWavSettings(plot);

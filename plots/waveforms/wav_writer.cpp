@@ -107,11 +107,13 @@ int SaveCurveAsWav(CG2DDoc& document, CThread* context, const int* curves, int c
                    const std::string& path, int mode, std::vector<unsigned char>* played) {
   if (count <= 0) return 0;
   DefaultWavSettings(document);
-  if (document.wavOutPeak == 0) document.wavOutPeak = 1;
   const int rate = document.wavOutRate;
   const int bits = document.wavOutBits;
   if (rate <= 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return kErrBadWavFile;
-  const double peak = document.wavOutPeak;
+  // A measured peak of curves below zero is negative: its magnitude is the
+  // full scale (a limit range from -peak to peak needs peak > 0).
+  double peak = std::fabs(document.wavOutPeak);
+  if (!(peak > 0) || !std::isfinite(peak)) peak = 1;
 
   std::vector<CurveSampler> samplers;
   std::vector<bool> monotonic;
@@ -125,7 +127,9 @@ int SaveCurveAsWav(CG2DDoc& document, CThread* context, const int* curves, int c
     duration = std::max(duration, monotonic.back() ? s.Value(curve.xColumn, s.Last()) : s.Max(curve.xColumn));
   }
   // A file cannot describe more than 4 GB of samples.
-  const double frameCount = std::floor(duration * rate) + 1;
+  // Curves that end before 0 still give their first frame.
+  double frameCount = std::floor(duration * rate) + 1;
+  if (!(frameCount >= 1)) frameCount = 1;
   const double bytes = frameCount * count * (bits / 8);
   if (!(bytes < 4294967295.0 - kWavHeaderBytes)) return kErrOutOfMemory;
   const std::int64_t frames = static_cast<std::int64_t>(frameCount);
