@@ -26,7 +26,9 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/tests/dc_sweep_doc.h"
+#include "engine/tests/reference_simulator.h"
 #include "engine/tests/text_limits_doc.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
 
 namespace orvx::testing {
@@ -226,13 +228,14 @@ class WaveSourceRun : public DeviceTest {
     R(2, 0, 1e3);
     return s;
   }
-  int Run(const std::string& range) {
+  int Run(const std::string& range, const std::string& maxStep = "") {
     EXPECT_EQ(t.LayoutStates(), 0);
     t.nodeCount = 2;
     EXPECT_EQ(t.modchk(27), 0);
     double T = 27;
     EXPECT_EQ(t.tmpupd(&T), 0);
     doc.fields[0] = range;
+    doc.fields[1] = maxStep;
     doc.fields[2] = "11";
     doc.fields[3] = "27";
     points.clear();
@@ -291,6 +294,43 @@ TEST_F(WaveSourceRun, WavChannelDrivesTheDividerAtItsScaleAndSampleTimes) {
   for (int k = 0; k < 4; ++k) wave.emplace_back(k * 1e-3, 2.0 * ch1[static_cast<std::size_t>(k)] / 32767);
   for (auto [time, v] : points) EXPECT_NEAR(v, 0.5 * Interpolate(wave, time), 1e-9) << time;
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(Accepted(k * 1e-3)) << k;
+}
+
+TEST_F(WaveSourceRun, RepeatAndEnableAgreeWithTheReferencePiecewiseLinearSource) {
+  // A triangle of period 2 ms played three times once T >= 0.5 ms enables
+  // it: the reference is a piecewise linear source delayed by 0.5 ms that
+  // repeats from its start (it repeats for ever, so it is compared over
+  // the three periods only); afterwards the source holds its last value.
+  const std::vector<std::pair<double, double>> wave = {{0, 0}, {1e-3, 1}, {2e-3, 0}};
+  auto* s = Divider<CUserFileSource>(kFamUserSource, folder.Write("tri.usr", UserFile(wave)));
+  s->expression = "drive";
+  s->repeat = 3;
+  test::Rpn enable;
+  enable.push(kOpRealAddress, 0, &t.time).c(0.5e-3).op(kOpGreaterEqual);
+  s->enable.expression.compiled = enable.h.get();
+  s->enable.refresh = 1;
+  const int code = Run("8m,0", "5u");
+  s->enable.expression.compiled = nullptr;
+  ASSERT_EQ(code, 0);
+  ASSERT_GT(points.size(), 100u);
+  for (auto [time, v] : points)
+    if (time >= 6.6e-3) EXPECT_NEAR(v, 0, 1e-9) << time;
+
+  if (!ReferenceSimulatorPresent()) return;
+  const auto reference = RunReferenceSimulatorPoints(
+      "* triangle, three periods after 0.5 ms\n"
+      "V1 1 0 PWL(0 0 1m 1 2m 0) r=0 td=0.5m\n"
+      "R1 1 2 1k\nR2 2 0 1k\n"
+      ".tran 5u 6.5m 0 5u\n.end\n");
+  ASSERT_GT(reference.size(), 100u);
+  std::vector<std::pair<double, double>> ref;
+  for (const auto& p : reference) ref.emplace_back(p.at("time"), p.at("v(2)"));
+  // The waveform starts at the first accepted point at or after 0.5 ms,
+  // at most one 5 us step late: 0.5 V per ms of slope gives 2.5 mV.
+  double worst = 0;
+  for (auto [time, v] : points)
+    if (time <= 6.5e-3) worst = std::max(worst, std::fabs(v - Interpolate(ref, time)));
+  EXPECT_LT(worst, 3e-3);
 }
 
 TEST_F(WaveSourceRun, MissingAndBrokenFilesStopTheRunNamingTheFile) {

@@ -453,6 +453,10 @@ class CG2DDoc : public CAPDoc,
   std::int32_t waveformFileOption = 0;
   // The sample rate and bits per sample of the last WAV file a source read.
   std::int32_t wavReadRate = 0, wavReadBits = 0;
+  // The WAV output: sample rate and bits per sample (0: the last-read
+  // file's, else 11025 and 16) and the peak that is full scale (0: 1).
+  std::int32_t wavOutRate = 0, wavOutBits = 0;
+  double wavOutPeak = 0;
   double scaleValue = 1.0;
   std::string plotPageNames[kPlotPanels];
   // Per view: the plot it showed (with the option below).

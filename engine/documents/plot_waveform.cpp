@@ -104,6 +104,11 @@ void CopyPlotRecord(PlotWaveform* dst, const PlotWaveform& src) {
   dst->extraText[0] = src.extraText[0];
   dst->extraText[1] = src.extraText[1];
   dst->hidden = src.hidden;
+  dst->saveMark = src.saveMark;
+  dst->saveName = src.saveName;
+  dst->savePoints = src.savePoints;
+  dst->saveStoredPoints = src.saveStoredPoints;
+  dst->plotOrder = src.plotOrder;
   for (int a = 0; a < 2; ++a) {
     dst->span[a] = src.span[a];
     dst->rangeLow[a] = src.rangeLow[a];

@@ -300,6 +300,16 @@ struct PlotWaveform {
   std::int32_t numOutPrintY = 0;         // the Y column goes to the numeric output
   std::int32_t numOutWidth[2] = {0, 0};  // X and Y column widths of the numeric output's tables
   std::int32_t slopeCalculation = 0;
+  // Saving to a waveform file: the save mark, the waveform's name, the
+  // number of evenly spaced points to write (0 or less: none), the stored
+  // points instead, and the plot-order number with the mark of the walk in
+  // plot order.
+  std::int32_t saveMark = 0;
+  std::string saveName;
+  std::int32_t savePoints = 0;
+  std::int32_t saveStoredPoints = 0;
+  std::int32_t plotOrder = 0;
+  std::int32_t takenInOrder = 0;
   // Normalisation of the Y values (plot view commands 17280-17282): the
   // divisor (the subtrahend of a dB curve; 0: not normalised), the command
   // that set it, and whether the curve is in dB.

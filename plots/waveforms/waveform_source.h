@@ -21,6 +21,18 @@ struct WaveformSource {
   double* x = nullptr;
   ComplexValue* y = nullptr;
   ComplexValue* z = nullptr;  // a second complex value per point, for the formats that carry one
+  // Of an imported curve: y holds the real pair (X real, Y real) of each
+  // point, z the imaginary pair (X imaginary, Y imaginary) of complex data.
+  // The lookup's state, the units' factors, the value at the last lookup,
+  // the reference kind (an expression operation number), whether x never
+  // decreases, and the caller's tag (-1 until loaded).
+  std::int32_t searchIndex = 0;
+  double lastX = 0;
+  double xFactor = 1.0, yFactor = 1.0;
+  ComplexValue current;
+  std::int32_t kind = 0;
+  std::int32_t monotonic = 1;
+  std::int32_t tag = -1;
 
   // Zero-filled arrays for n points: X (8 bytes each), Y (16) and, with
   // withZ, Z (16); the source's own arrays held before are released, and

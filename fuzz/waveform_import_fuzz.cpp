@@ -1,0 +1,53 @@
+// Waveform references and IMPORT files: the first byte chooses the run's
+// temperature, whether a block needs a title and a digital curve; the
+// rest is split at the first line end into an expression text (scanned
+// and rewritten) and a numeric output file's text (read for V(OUT)
+// against T, then looked up at a few X values).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plots/waveforms/waveform_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orvx;
+  if (size < 1) return 0;
+  const std::string_view all(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t cut = all.find('\n');
+  const std::string expression(all.substr(0, cut));
+  const std::string_view file = cut == std::string_view::npos ? std::string_view() : all.substr(cut + 1);
+
+  std::string rewritten;
+  std::vector<WaveformReference> refs;
+  ReferenceError error;
+  if (ScanWaveformReferences(expression, 3, &rewritten, &refs, &error) == 0) {
+    for (const WaveformReference& r : refs)
+      if (r.text.empty() || expression.find(r.text) == std::string::npos) __builtin_trap();
+  } else if (!refs.empty()) {
+    __builtin_trap();
+  }
+
+  ImportRequest request;
+  request.expression = "V(OUT)";
+  request.mainXNames = {"TIME", "T"};
+  request.headerNames = 2;
+  request.temperature = (data[0] & 1) ? 50 : 27;
+  request.requireTitle = (data[0] & 2) != 0;
+  request.digital = (data[0] & 4) != 0;
+  WaveformSource record;
+  ImportFailure failure;
+  if (ReadImportText(file, request, record, &failure) == 0) {
+    if (record.pointCount <= 0 || !record.x || !record.y) __builtin_trap();
+    for (double x : {-1.0, 0.0, 1e-6, 1e300}) {
+      const ComplexValue v = ImportValueAt(record, x, 1, request.digital);
+      (void)v;
+    }
+  } else if (record.pointCount != 0) {
+    __builtin_trap();
+  }
+  record.FreeContents();
+  return 0;
+}

@@ -1,0 +1,178 @@
+// Waveform references of plot expressions: the rewrite of CURVEY and
+// IMPORT references and its errors, an IMPORT block chosen by the run's
+// temperature with its units line, a curve reference filled from a user
+// file the plot wrote, and the lookup (ends, linear, decibels and phase).
+#include "plots/waveforms/waveform_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/tests/file_test_util.h"
+#include "engine/waveform_files/user_waveform_file.h"
+#include "expr/compiler/expr_opcodes.h"
+
+namespace orvx {
+namespace {
+
+using testing::ScratchFolder;
+
+TEST(WaveformImport, ReferencesAreRewrittenAsCurveAndRecordNumbers) {
+  std::string out;
+  std::vector<WaveformReference> refs;
+  ReferenceError error;
+  ASSERT_EQ(ScanWaveformReferences("CURVEY(\"f\",\"V(OUT)\")", 2, &out, &refs, &error), 0);
+  EXPECT_EQ(out, "CURVEY[2][0]");
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_EQ(refs[0].kind, kOpCurveY);
+  EXPECT_EQ(refs[0].file, "f");
+  EXPECT_EQ(refs[0].second, "V(OUT)");
+  EXPECT_EQ(refs[0].text, "CURVEY(\"f\",\"V(OUT)\")");
+
+  ASSERT_EQ(ScanWaveformReferences("2*IMPORT(data.txt, v( out ) + db (x))-WAVEFORMX ( \"a.wav\" , \"1\" )", 0, &out,
+                                   &refs, &error),
+            0);
+  EXPECT_EQ(out, "2*IMPORT[0][0]-WAVEFORMX[0][1]");
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0].kind, kOpImport);
+  EXPECT_EQ(refs[0].file, "data.txt");
+  EXPECT_EQ(refs[0].second, "V(OUT)+DB(X)");
+  EXPECT_EQ(refs[1].kind, kOpCurveX);
+  EXPECT_EQ(refs[1].file, "a.wav");
+  EXPECT_EQ(refs[1].second, "1");
+
+  // Names count only as whole words written in capitals.
+  std::size_t length = 0;
+  int kind = 0;
+  EXPECT_EQ(FindImportReference("MYCURVEY(1)+curvey(\"a\",\"b\")", false, &length, &kind), std::string::npos);
+  EXPECT_EQ(FindImportReference("X+BUFFER (\"b\")", true, &length, &kind), 2u);
+  EXPECT_EQ(kind, kOpBuffer);
+}
+
+TEST(WaveformImport, BrokenReferencesNameWhatIsMissing) {
+  struct Case {
+    const char* text;
+    int message;
+    const char* argument;
+  } cases[] = {
+      {"CURVEY+1", kMsgReferenceWithoutParen, "CURVEY+1"},
+      {"CURVEY(\"f\" \"V\")", kMsgReferenceMissingChar, ","},
+      {"CURVEY(f,\"V\")", kMsgReferenceMissingChar, "\""},
+      {"CURVEY(\"f\",\"V\"", kMsgReferenceMissingClose, ")"},
+      {"IMPORT(a.txt,V(OUT)", kMsgReferenceMissingClose, ")"},
+      {"IMPORT(a.txt)", kMsgReferenceWithoutSecond, "IMPORT(a.txt)"},
+      {"CURVEX(\"f\",\"  \")", kMsgReferenceWithoutSecond, "CURVEX(\"f\",\"  \")"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    std::vector<WaveformReference> refs;
+    ReferenceError error;
+    EXPECT_EQ(ScanWaveformReferences(c.text, 0, &out, &refs, &error), c.message) << c.text;
+    EXPECT_EQ(error.argument, c.argument) << c.text;
+    EXPECT_TRUE(refs.empty());
+  }
+  std::string out;
+  std::vector<WaveformReference> refs;
+  ReferenceError error;
+  EXPECT_EQ(ScanWaveformReferences("IMPORT(a," + std::string(300, 'X') + ")", 0, &out, &refs, &error),
+            kMsgReferenceMissingClose);
+}
+
+// Two temperature blocks of a transient numeric output, times in us.
+const char* kTwoTemperatures =
+    "*** Circuit                Numeric output               Transient ***\n"
+    "\n"
+    "***************************\n"
+    "***  Temperature=27     ***\n"
+    "***************************\n"
+    "Waveform Values\n"
+    "===============\n"
+    "         T        V(OUT)\n"
+    "      (uS)           (V)\n"
+    " 0.00000E+000  1.00000E+000\n"
+    " 1.00000E+000  2.00000E+000\n"
+    "\n"
+    "***************************\n"
+    "***  Temperature=50     ***\n"
+    "***************************\n"
+    "Waveform Values\n"
+    "===============\n"
+    "         T        V(OUT)\n"
+    "      (uS)           (V)\n"
+    " 0.00000E+000  5.00000E+000\n"
+    " 2.00000E+000  7.00000E+000\n"
+    " 4.00000E+000  3.00000E+000\n";
+
+ImportRequest TransientRequest(double temperature) {
+  ImportRequest r;
+  r.expression = "V(OUT)";
+  r.mainXNames = {"TIME", "T"};
+  r.headerNames = 2;
+  r.temperature = temperature;
+  r.requireTitle = true;
+  return r;
+}
+
+TEST(WaveformImport, TheBlockOfTheRunsTemperatureIsReadWithItsUnits) {
+  WaveformSource record;
+  ImportFailure failure;
+  ASSERT_EQ(ReadImportText(kTwoTemperatures, TransientRequest(50), record, &failure), 0);
+  ASSERT_EQ(record.pointCount, 3);
+  EXPECT_NEAR(record.x[1], 2e-6, 1e-20);
+  EXPECT_DOUBLE_EQ(record.y[2].im, 3.0);
+  EXPECT_NEAR(ImportValueAt(record, 1e-6, 1, false).re, 6.0, 1e-12);
+  EXPECT_NEAR(ImportValueAt(record, 9e-6, 1, false).re, 3.0, 1e-12);  // beyond the end: the last point
+  ASSERT_EQ(ReadImportText(kTwoTemperatures, TransientRequest(27), record, &failure), 0);
+  ASSERT_EQ(record.pointCount, 2);
+  EXPECT_DOUBLE_EQ(record.y[1].im, 2.0);
+
+  // No block for the temperature; a column missing on a line; a qualifier
+  // that no branch has.
+  EXPECT_EQ(ReadImportText(kTwoTemperatures, TransientRequest(75), record, &failure), kMsgImportNoData);
+  EXPECT_EQ(record.pointCount, 0);
+  ImportRequest any = TransientRequest(27);
+  any.requireTitle = false;
+  EXPECT_EQ(ReadImportText("T V(OUT)\n0 1\n1\n", any, record, &failure), kMsgImportPartialLine);
+  EXPECT_EQ(failure.column, "V(OUT)");
+  EXPECT_EQ(ReadImportText("TEMP=27 RL=5\nT V(OUT)\n0 1\n", any, record, &failure), kMsgImportUnmatchedTitle);
+  EXPECT_EQ(failure.unmatched, "RL=5");
+  EXPECT_EQ(ReadImportText("TEMP=27\nT V(OUT)\n", any, record, &failure), kMsgImportNoDataTitle);
+  record.FreeContents();
+}
+
+TEST(WaveformImport, AComplexImportIsInterpolatedInDecibelsAndPhaseAgainstLogF) {
+  WaveformSource record;
+  ASSERT_EQ(record.AllocData(2, true), 0);
+  // 1 at 10 Hz, 100j at 1 kHz: halfway in log f is 40 dB at 45 degrees.
+  record.x[0] = 10;
+  record.x[1] = 1000;
+  record.y[0] = {10, 1};
+  record.y[1] = {1000, 0};
+  record.z[0] = {0, 0};
+  record.z[1] = {0, 100};
+  const ComplexValue v = ImportValueAt(record, 100, 1, false);
+  EXPECT_NEAR(std::hypot(v.re, v.im), 10.0, 1e-9);
+  EXPECT_NEAR(std::atan2(v.im, v.re) * 180 / M_PI, 45.0, 1e-9);
+  record.FreeContents();
+}
+
+TEST(WaveformImport, ACurveReferenceReadsTheLabelledWaveformOfAUserFile) {
+  ScratchFolder folder;
+  const std::string file = folder.Write(
+      "f.usr",
+      "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\nWaveformMenu=V(OUT)\n\n[Waveform]\n"
+      "Label=V(OUT)\nMainX=T\nLabelX=T\nLabelY=V(OUT)\nFormat=SimpleNoX\nData Point Count=3\n"
+      " 0, 1\n 1m, 3\n 2m, -1\n");
+  WaveformSource record;
+  ASSERT_EQ(LoadReferenceFile(nullptr, file, "v(out)", "T", false, record), 0);
+  ASSERT_EQ(record.pointCount, 3);
+  EXPECT_NEAR(ImportValueAt(record, 0.5e-3, 1, false).re, 2.0, 1e-12);
+  EXPECT_NEAR(ImportValueAt(record, 1.5e-3, 0, false).re, 1.5e-3, 1e-15);
+  EXPECT_EQ(LoadReferenceFile(nullptr, file, "V(IN)", "T", false, record), kMsgWaveformNotFound);
+  record.FreeContents();
+}
+
+}  // namespace
+}  // namespace orvx

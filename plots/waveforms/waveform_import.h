@@ -1,0 +1,115 @@
+// Waveform references of plot expressions: IMPORT (a column of a numeric
+// output file), CURVEX/CURVEY and WAVEFORMX/WAVEFORMY (a waveform of a user
+// file or a WAV channel) and BUFFER (a waveform buffer). The references of
+// one curve axis are found and rewritten for the compiler as "[curve][n]",
+// one record per reference; the records are filled from their files and
+// answer their value at any X.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/math/complex_value.h"
+#include "plots/waveforms/waveform_source.h"
+
+namespace orvx {
+
+class CThread;
+
+// Messages of the references.
+inline constexpr int kMsgReferenceWithoutParen = 12007;
+inline constexpr int kMsgReferenceMissingChar = 11900;
+inline constexpr int kMsgReferenceMissingClose = 13582;
+inline constexpr int kMsgReferenceWithoutSecond = 12003;
+inline constexpr int kMsgImportNoDataTitle = 12009;
+inline constexpr int kMsgImportNoData = 12010;
+inline constexpr int kMsgImportPartialLine = 12011;
+inline constexpr int kMsgImportUnmatchedTitle = 12012;
+// The longest argument list of a reference.
+inline constexpr std::size_t kMaxReferenceArguments = 298;
+// The longest line of an import file.
+inline constexpr std::size_t kMaxImportLine = 1000;
+
+// The earliest reference name in the text, matched as written and as a
+// word (the character before is no letter or "_"; without withParen the
+// character after is no name character; with it "(" follows, blanks
+// allowed). Its position, or npos; *length and *kind (42, 127, 551, 552)
+// are set when found.
+std::size_t FindImportReference(std::string_view text, bool withParen, std::size_t* length, int* kind);
+
+// One reference found by the scan: its kind, its text as written, the
+// first argument (file or buffer name, trimmed, quotes removed) and the
+// second (the label; for IMPORT the expression upper-cased with blanks
+// removed except inside quotes and between two name characters).
+struct WaveformReference {
+  int kind = 0;
+  std::string text;
+  std::string file;
+  std::string second;
+};
+
+// What went wrong: the message and its argument (the text, or the
+// character expected).
+struct ReferenceError {
+  int message = 0;
+  std::string argument;
+};
+
+// Finds every reference of the text, rewrites each argument list as
+// "[curve][n]" into *rewritten and lists the references. 0 with no
+// references or all of them understood; otherwise the message's number
+// (details in *error).
+int ScanWaveformReferences(const std::string& text, int curve, std::string* rewritten,
+                           std::vector<WaveformReference>* references, ReferenceError* error);
+
+// The IMPORT expression's normal form.
+std::string NormalizeImportExpression(std::string_view text);
+
+// How a numeric output file is read for one record: the expression, the
+// main-X column names (those past headerNames only mark the column), the
+// run's temperature, whether a block must have a matching title (stepped,
+// Monte Carlo or second-sweep runs), and a digital curve.
+struct ImportRequest {
+  std::string expression;
+  std::vector<std::string> mainXNames;
+  std::size_t headerNames = 0;
+  double temperature = 27;
+  bool requireTitle = false;
+  bool digital = false;
+};
+
+// What failed to read: the message and the texts it names.
+struct ImportFailure {
+  int message = 0;
+  std::string column;     // 12011: the column name missing on a line
+  std::string unmatched;  // 12012: the title's qualifiers left over
+};
+
+// Fills the record from the text of a numeric output file: the block whose
+// title holds TEMPERATURE (or TEMP) = the run's temperature (any block
+// without a title when none is required), its header naming a main-X
+// column and the expression, a units line scaling the columns, the data
+// lines. 0, or the message's number (details in *failure); the record is
+// then empty.
+int ReadImportText(std::string_view text, const ImportRequest& request, WaveformSource& record,
+                   ImportFailure* failure);
+
+// Fills a curve or waveform reference's record: a ".WAV" file's channel
+// (the label as its number) or the labelled waveform of a user file read
+// for a run against mainX. 0 or a code (15120 a broken WAV file, 13547 no
+// such waveform, 5355 a foreign user file, file codes).
+int LoadReferenceFile(CThread* context, const std::string& path, const std::string& label, const std::string& mainX,
+                      bool acRun, WaveformSource& record);
+
+// Component 0 (X) or 1 (Y) of a point, real and imaginary.
+ComplexValue GetImportPair(const WaveformSource& record, int point, int component);
+
+// The record's value at x (component as above): the search restarts where
+// the data need it, values at or beyond the ends are the end points',
+// linear interpolation between points, in decibels and phase against
+// log10 x when either point is complex; a digital curve takes the point
+// before x. Stored as the record's current value.
+ComplexValue ImportValueAt(WaveformSource& record, double x, int component, bool digital);
+
+}  // namespace orvx
