@@ -57,6 +57,7 @@
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/statistics_dlg.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx {
 
@@ -357,8 +358,10 @@ void CMainFrame::PlaceMainWindow(bool quiet) {
 void CMainFrame::SetMainTitle() { setWindowTitle(QString::fromStdString(MainTitle(first_))); }
 
 bool CMainFrame::CreateStatusBar(bool visible) {
-  statusBar()->setVisible(visible);
-  return statusBar() != nullptr;
+  if (!status_) status_ = new MainStatusBar(this);
+  const MainWindowPreferences& prefs = MainWindowSettings();
+  status_->settings = {false, prefs.statusBarTrack != 0, prefs.statusBarShowTime != 0, prefs.statusBarThreads != 0};
+  return status_->CreateStatusBar(visible);
 }
 
 bool CMainFrame::CreateToolBars() {
