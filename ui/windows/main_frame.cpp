@@ -53,6 +53,7 @@
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/error_bar.h"
 #include "ui/windows/schematic_run.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
@@ -656,8 +657,16 @@ bool CMainFrame::CreatePanel() {
 }
 
 bool CMainFrame::CreateErrorWindow() {
-  if (!errorBar_) errorBar_ = NewBar(*this, kErrorBarId, Qt::BottomDockWidgetArea);
-  return errorBar_ != nullptr;
+  if (!errors_) {
+    auto* bar = new (std::nothrow) CErrorBar(this);
+    if (!bar || !bar->CreateBar()) {
+      delete bar;
+      return false;
+    }
+    errors_ = bar;
+    errorBar_ = bar;
+  }
+  return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -706,6 +715,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   VerboseLog("ErrorBarDelete\n");
   delete errorBar_;
   errorBar_ = nullptr;
+  errors_ = nullptr;
   VerboseLog("Save Component\n");
   event->accept();
   VerboseLog("End OnClose\n");

@@ -93,7 +93,7 @@ CStatusBar2::CStatusBar2(QWidget* owner) : QStatusBar(owner), owner_(owner) {
 bool CStatusBar2::Create(QWidget* parent, int panes, int lines, bool grow) {
   owner_ = parent;
   lines_ = std::max(lines, 1);
-  if (isVisible()) return true;
+  if (!panes_.empty() && isVisible()) return true;
   if (!panes_.empty()) {
     show();
   } else {
