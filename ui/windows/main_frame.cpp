@@ -55,6 +55,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/schematic_run.h"
+#include "ui/windows/sizing_tab_bar.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/statistics_dlg.h"
@@ -594,6 +595,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (!seen && window && (window == this || window == CurrentToolDialog())) {
       lastKey_ = event;
       lastKeyTime_ = key->timestamp();
+      // Edit fields on the pages of a tabbed bar take their keys first.
+      if (TabBarTakesKeyDirectly(widget, *key)) return QMainWindow::eventFilter(watched, event);
       if (PreTranslateKey(key->key(), key->modifiers())) return true;
     }
   }
