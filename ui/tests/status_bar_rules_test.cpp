@@ -376,7 +376,6 @@ TEST(ErrorLines, SettingsSectionRoundTrip) {
   EXPECT_TRUE(ErrorWindowOptions().showHelp);
   EXPECT_EQ(sizes[0][0], 300);
   EXPECT_EQ(sizes[0][1], 120);
-  UnregisterSettingsSection("ErrorBar");
   SetErrorBarSectionHost({});
   ErrorWindowOptions() = {};
 }
