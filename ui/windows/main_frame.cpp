@@ -387,6 +387,18 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
   if (id >= kFirstComponentMenuId) return false;  // the component menu places its component
   CountCommandUse(id);
+  if (id == kCmdToggleStatusBar && status_) {
+    status_->ToggleStatusBar();
+    return true;
+  }
+  if (id == kCmdToggleErrorBar && errors_) {
+    errors_->ToggleErrorBar();
+    return true;
+  }
+  if (id == kCmdClearErrorBar && errors_) {
+    errors_->Clear();
+    return true;
+  }
   FrameRect rect;
   if (FixedMainWindowSize(id, &rect)) {
     showNormal();
@@ -473,7 +485,11 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
 }
 
-bool CMainFrame::CommandChecked(int id) { return id == kCalcCommand && CCalcDlg::Current() != nullptr; }
+bool CMainFrame::CommandChecked(int id) {
+  if (id == kCmdToggleStatusBar) return status_ && status_->Usable();
+  if (id == kCmdToggleErrorBar) return errors_ && errors_->IsShown();
+  return id == kCalcCommand && CCalcDlg::Current() != nullptr;
+}
 
 bool CMainFrame::CommandEnabled(int id) {
   FrameAnalysisWindows& analysis = *g_analysisWindows;

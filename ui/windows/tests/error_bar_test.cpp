@@ -11,6 +11,7 @@
 
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx {
 namespace {
@@ -154,6 +155,23 @@ TEST_F(ErrorWindowTest, ClearingHoldsAndForgottenSources) {
   bar->AddMessage("dropped", nullptr, nullptr, nullptr, false, false);
   EXPECT_TRUE(Shown().empty());
   bar->Lines().ReleaseAdding();
+}
+
+TEST_F(ErrorWindowTest, FrameCommandsToggleAndClear) {
+  ASSERT_TRUE(frame.CreateStatusBar(true));
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_TRUE(frame.CommandChecked(kCmdToggleErrorBar));
+  frame.OnCommand(kCmdToggleErrorBar);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(frame.CommandChecked(kCmdToggleErrorBar));
+  bar->AddMessage("x", nullptr, nullptr, nullptr, false, false);
+  frame.OnCommand(kCmdClearErrorBar);
+  EXPECT_TRUE(bar->Lines().Empty());
+  EXPECT_TRUE(frame.CommandChecked(kCmdToggleStatusBar));
+  frame.OnCommand(kCmdToggleStatusBar);
+  EXPECT_FALSE(frame.CommandChecked(kCmdToggleStatusBar));
+  frame.OnCommand(kCmdToggleStatusBar);
+  EXPECT_TRUE(frame.CommandChecked(kCmdToggleStatusBar));
 }
 
 }  // namespace
