@@ -117,7 +117,7 @@ class MainStatusBar : public QObject, public IStatusSink {
   // The bar (id 59393) at the bottom of the frame; false when its panes
   // cannot be set.
   bool CreateStatusBar(bool shown);
-  CStatusBar2* Bar() const { return bar_; }
+  CStatusBar2* Bar() const { return bar_.data(); }
   bool Usable() const;  // a bar that exists and is shown
 
   int SetPrompt(int id);
@@ -156,7 +156,7 @@ class MainStatusBar : public QObject, public IStatusSink {
 
  private:
   QMainWindow* frame_;
-  CStatusBar2* bar_ = nullptr;
+  QPointer<CStatusBar2> bar_;  // the frame may delete the bar first
   CStatusProgress* progress_ = nullptr;
   QTimer clock_;
   int lastPrompt_ = -1;
