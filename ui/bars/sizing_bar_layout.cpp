@@ -40,20 +40,24 @@ BarNonClient CalcBarNonClient(const BarRect& window, int dockId, int rowIndex, i
     nc.edgeFlags |= kSizingBarFlag;
   }
   if (gripper && docked) {
-    if (horz) {
-      c.left += kGripperWidth;
-      nc.closeX = c.left - 13;
-      nc.closeY = c.top;
-    } else {
-      c.top += kGripperWidth;
-      nc.closeX = c.right - 12;
-      nc.closeY = c.top - 13;
-    }
+    PlaceGripper(c, dockId, &nc.closeX, &nc.closeY);
     nc.closeX -= window.left;
     nc.closeY -= window.top;
   }
   nc.client = c;
   return nc;
+}
+
+void PlaceGripper(BarRect& c, int dockId, int* closeX, int* closeY) {
+  if (IsHorzDock(dockId)) {
+    c.left += kGripperWidth;
+    *closeX = c.left - 13;
+    *closeY = c.top;
+  } else {
+    c.top += kGripperWidth;
+    *closeX = c.right - 12;
+    *closeY = c.top - 13;
+  }
 }
 
 bool GetEdgeRect(const BarRect& window, int hit, int edgeFlags, bool horzRow, bool sizing, BarRect* edge) {

@@ -62,6 +62,12 @@ struct BarNonClient {
 BarNonClient CalcBarNonClient(const BarRect& window, int dockId, int rowIndex, int rowCount, bool sizing,
                               bool gripper);
 
+// For bars that compute their own client area: moves the client's left
+// edge (docked across the top or bottom) or top edge (otherwise) by the
+// gripper width and gives the close button's top-left corner, both in the
+// client's coordinates.
+void PlaceGripper(BarRect& client, int dockId, int* closeX, int* closeY);
+
 // The rectangle of one sizable edge (hit code 10, 11, 12 or 15); false when
 // that edge cannot be dragged.
 bool GetEdgeRect(const BarRect& window, int hit, int edgeFlags, bool horzRow, bool sizing, BarRect* edge);

@@ -3,6 +3,7 @@
 // pane, the hint bar's pane ids and the bar height for its font.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +65,23 @@ class StatusProgressState {
   int low_ = 0, high_ = 100;
   int lastPercent_ = -1, lastPos_ = -1;
 };
+// A plot document's progress from a worker thread: the worker stores the
+// position and raises the flag; the main thread's run-wait loop takes it.
+struct PendingProgress {
+  std::atomic<int> position{0};
+  std::atomic<int> pending{0};
+  void Post(int pos) {
+    position.store(pos);
+    pending.store(1);
+  }
+  // The position to show, or false when none is waiting.
+  bool Take(int* pos) {
+    if (!pending.exchange(0)) return false;
+    *pos = position.load();
+    return true;
+  }
+};
+
 // "%d%%" of the percent pane.
 std::string PercentText(int percent);
 

@@ -15,6 +15,7 @@
 #include "platform/sys/global_locks.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/commands/command_table.h"
+#include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"
 
 namespace orvx {
@@ -300,6 +301,20 @@ void PostStatusMessage(int kind, const std::string& text, int id) {
 
 int LiveStatusPosts() { return g_livePosts.load(); }
 
+void SetAnalysisProgress(PendingProgress& document, int pos) {
+  if (!OnUiThread()) {
+    document.Post(pos);
+    return;
+  }
+  if (MainStatusBar* status = MainStatus()) status->SetProgressPos(pos);
+}
+
+void TakeAnalysisProgress(PendingProgress& document) {
+  int pos = 0;
+  if (OnUiThread() && document.Take(&pos))
+    if (MainStatusBar* status = MainStatus()) status->SetProgressPos(pos);
+}
+
 bool MainStatusBar::Usable() const { return bar_ && shown && !bar_->isHidden(); }
 
 bool MainStatusBar::CreateStatusBar(bool visible) {
@@ -456,6 +471,7 @@ void MainStatusBar::ToggleStatusBar() {
   if ((Facts().quietBatch && Facts().quietBatch()) || !bar_) return;
   shown = bar_->isHidden();
   bar_->setVisible(shown);
+  Settings().statusBarShown = shown;  // kept in the settings file
   UpdateModePane();
   UpdateThreadsPane();
 }

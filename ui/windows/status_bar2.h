@@ -165,6 +165,12 @@ class MainStatusBar : public QObject, public IStatusSink {
   bool Held() const { return bar_ && bar_->hold[0]; }
 };
 
+// A run's progress: shown at once on the user-interface thread; from a
+// worker stored in the plot document's pending progress for the run-wait
+// loop, which calls TakeAnalysisProgress.
+void SetAnalysisProgress(PendingProgress& document, int pos);
+void TakeAnalysisProgress(PendingProgress& document);
+
 // The main bar of the program, or null.
 MainStatusBar* MainStatus();
 // A worker's status message: the main window's handler runs the operation

@@ -55,6 +55,13 @@ TEST_F(StatusBars, MainWindowShowsThePanesInOrder) {
   EXPECT_EQ(status.Bar()->PaneText(percent), "25%");
   status.SetProgressPos(30);  // backwards: stays
   EXPECT_EQ(status.Bar()->PaneText(percent), "25%");
+  // A worker's progress waits for the run-wait loop.
+  PendingProgress pending;
+  std::thread worker([&] { SetAnalysisProgress(pending, 150); });
+  worker.join();
+  EXPECT_EQ(status.Bar()->PaneText(percent), "25%");
+  TakeAnalysisProgress(pending);
+  EXPECT_EQ(status.Bar()->PaneText(percent), "75%");
   status.EndProgress();
   EXPECT_EQ(status.Bar()->PaneIndex(kPanePercent), -1);
   EXPECT_EQ(status.Progress(), nullptr);
