@@ -301,7 +301,7 @@ void CSizingControlBar::StartTracking(int hit, QPoint screen) {
   if (!trackLine_) trackLine_ = new QRubberBand(QRubberBand::Line, frame_);
   BarRect edge;
   if (GetEdgeRect(hit, &edge)) {
-    const QPoint topLeft = frame_->mapFrom(this, QPoint(edge.left, edge.top));
+    const QPoint topLeft = frame_->mapFromGlobal(mapToGlobal(QPoint(edge.left, edge.top)));
     trackLine_->setGeometry(topLeft.x(), topLeft.y(), edge.Width(), edge.Height());
     trackLine_->show();
   }

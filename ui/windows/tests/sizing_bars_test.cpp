@@ -87,6 +87,36 @@ TEST_F(SizingBars, CloseButtonHidesOnlyOnReleaseOverIt) {
   EXPECT_FALSE(first->isVisible());
 }
 
+TEST_F(SizingBars, DraggingTheInnerEdgeMovesLengthBetweenTheBars) {
+  QMainWindow frame;
+  MakeRow(frame);
+  BarRect edge;
+  ASSERT_TRUE(first->GetEdgeRect(kHitRight, &edge));
+  QWidget* body = first->widget();
+  const QPoint grab = body->mapFrom(first, QPoint((edge.left + edge.right) / 2, (edge.top + edge.bottom) / 2));
+  const int firstBefore = first->width(), secondBefore = second->width();
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(body->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(body, &event);
+  };
+  send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+  ASSERT_TRUE(first->Tracking());
+  send(QEvent::MouseMove, grab + QPoint(30, 0), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, grab + QPoint(30, 0), Qt::NoButton);
+  EXPECT_FALSE(first->Tracking());
+  EXPECT_EQ(first->sizeHorz.cx, firstBefore + 30);
+  EXPECT_EQ(second->sizeHorz.cx, secondBefore - 30);
+  // Far past the second bar's minimum the edge stops at it.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(first->GetEdgeRect(kHitRight, &edge));
+  const QPoint again = body->mapFrom(first, QPoint((edge.left + edge.right) / 2, (edge.top + edge.bottom) / 2));
+  send(QEvent::MouseButtonPress, again, Qt::LeftButton);
+  ASSERT_TRUE(first->Tracking());
+  send(QEvent::MouseMove, again + QPoint(2000, 0), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, again + QPoint(2000, 0), Qt::NoButton);
+  EXPECT_EQ(second->sizeHorz.cx, second->minHorz.cx);
+}
+
 TEST_F(SizingBars, EdgeResizesKeepTheRowTogether) {
   QMainWindow frame;
   MakeRow(frame);
