@@ -30,7 +30,19 @@ class SizingBarBody : public QWidget {
     CPainterDC dc(&painter);
     bar_->PaintNonClient(dc);
   }
-  void resizeEvent(QResizeEvent*) override { bar_->LayoutClient(); }
+  void resizeEvent(QResizeEvent*) override {
+    // The stored size follows what the frame gave the bar where it is now.
+    if (!bar_->Tracking() && bar_->isVisible()) {
+      const BarSize now{bar_->width(), bar_->height()};
+      if (bar_->IsFloating())
+        bar_->sizeFloat = ClampSize(now, bar_->minFloat);
+      else if (bar_->IsHorzDocked())
+        bar_->sizeHorz = ClampSize(now, bar_->minHorz);
+      else
+        bar_->sizeVert = ClampSize(now, bar_->minVert);
+    }
+    bar_->LayoutClient();
+  }
   void mousePressEvent(QMouseEvent* e) override { bar_->BodyPress(e); }
   void mouseMoveEvent(QMouseEvent* e) override { bar_->BodyMove(e); }
   void mouseReleaseEvent(QMouseEvent* e) override { bar_->BodyRelease(e); }

@@ -363,25 +363,27 @@ bool MainStatusBar::SetStatusPanes() {
   return ok;
 }
 
+// Off the user-interface thread every operation only posts: a worker never
+// reads or changes the bar; the handler drops what a hidden bar cannot show.
 int MainStatusBar::SetPrompt(int id) {
+  if (!OnUiThread()) {
+    PostStatusMessage(kPostPromptId, {}, id);
+    return -1;
+  }
   if (!bar_) return -1;
   const int previous = lastPrompt_;
   if (!Usable() || id == lastPrompt_) return previous;
-  if (!OnUiThread()) {
-    PostStatusMessage(kPostPromptId, {}, id);
-    return previous;
-  }
   SetPromptText(PromptFor(id, 300));
   lastPrompt_ = id;
   return previous;
 }
 
 void MainStatusBar::SetPromptText(const std::string& text) {
-  if (!Usable() || Held()) return;
   if (!OnUiThread()) {
     PostStatusMessage(kPostPromptText, text);
     return;
   }
+  if (!Usable() || Held()) return;
   {
     StatusLock lock(kStatusLock);
     bar_->SetPaneText(bar_->PaneIndex(kPanePrompt), Spelled(FirstLine(text)));
@@ -402,12 +404,12 @@ int MainStatusBar::SetModePane(int id) {
 }
 
 int MainStatusBar::SetModeText(const std::string& text) {
-  const int previous = lastMode_;
-  if (!Usable() || Held()) return previous;
   if (!OnUiThread()) {
     PostStatusMessage(kPostModeText, text);
-    return previous;
+    return -1;
   }
+  const int previous = lastMode_;
+  if (!Usable() || Held()) return previous;
   SetPaneTextFit(bar_->PaneIndex(kPaneMode), text);
   lastMode_ = -1;
   bar_->repaint();
@@ -426,11 +428,11 @@ int MainStatusBar::UpdateModePane() {
 }
 
 void MainStatusBar::SetTrackText(const std::string& text) {
-  if (!Usable()) return;
   if (!OnUiThread()) {
     PostStatusMessage(kPostTrackText, text);
     return;
   }
+  if (!Usable()) return;
   StatusLock lock(kStatusLock);
   const int index = bar_->PaneIndex(kPaneTrack);
   if (index < 0) return;
@@ -496,13 +498,13 @@ void MainStatusBar::ClockTimerProc() {
 }
 
 void MainStatusBar::UpdateThreadsPane() {
-  if (!Usable() || !settings.threads) return;
-  const int running = Facts().runningThreads ? Facts().runningThreads() : -1;
-  if (running < 0) return;
   if (!OnUiThread()) {
     PostStatusMessage(kPostThreads, {});
     return;
   }
+  if (!Usable() || !settings.threads) return;
+  const int running = Facts().runningThreads ? Facts().runningThreads() : -1;
+  if (running < 0) return;
   StatusLock lock(kStatusLock);
   const int index = bar_->PaneIndex(kPaneThreads);
   if (index < 0) return;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -48,7 +50,10 @@ TEST_F(ErrorWindowTest, CreatedWithItsTextControlAndSize) {
   EXPECT_EQ(bar->Text()->font().pixelSize(), 14);
   EXPECT_EQ(ErrorBarDockedHeight(96), 77);  // 7 x MulDiv(14, 72, 96)
   EXPECT_EQ(ErrorBarDockedHeight(120), 56);
-  EXPECT_EQ(bar->sizeHorz.cx, 200);
+  QMainWindow other;
+  CErrorBar fresh(&other);  // before the frame lays it out
+  const int dpi = static_cast<int>(QGuiApplication::primaryScreen()->logicalDotsPerInchY() + 0.5);
+  EXPECT_EQ(fresh.sizeHorz, (BarSize{200, ErrorBarDockedHeight(dpi)}));
 }
 
 TEST_F(ErrorWindowTest, WorkerMessagesArriveInOrderAndAreFreed) {
