@@ -34,8 +34,9 @@ class SizingBarBody : public QWidget {
     // The stored size follows what the frame gave the bar where it is now.
     if (!bar_->Tracking() && bar_->isVisible()) {
       const BarSize now{bar_->width(), bar_->height()};
-      if (bar_->IsFloating())
-        bar_->sizeFloat = ClampSize(now, bar_->minFloat);
+      if (bar_->IsFloating()) {
+        if (bar_->floatPlaced) bar_->sizeFloat = ClampSize(now, bar_->minFloat);
+      }
       else if (bar_->IsHorzDocked())
         bar_->sizeHorz = ClampSize(now, bar_->minHorz);
       else
@@ -116,6 +117,22 @@ CSizingControlBar::CSizingControlBar(QMainWindow* frame) : CGripperControlBar(fr
   setWidget(body_);
   edgeFlags = kSizingBarFlag;
   connect(this, &QDockWidget::dockLocationChanged, this, [this] { QTimer::singleShot(0, this, [this] { ShareRow(); }); });
+  // Floating, the frame is sized by its own borders: never below the
+  // minimum floating size, and it opens at the stored floating size.
+  connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+    floatPlaced = false;
+    if (floating) {
+      setMinimumSize(minFloat.cx, minFloat.cy);
+      // After the frame has placed the floating window itself.
+      QTimer::singleShot(0, this, [this] {
+        if (!isFloating()) return;
+        resize(sizeFloat.cx, sizeFloat.cy);
+        floatPlaced = true;
+      });
+    } else {
+      setMinimumSize(0, 0);
+    }
+  });
   connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
     if (visible && !IsFloating()) keepSize = true;
     QTimer::singleShot(0, this, [this] { ShareRow(); });

@@ -57,6 +57,8 @@ class CSizingControlBar : public CGripperControlBar {
 
   BarSize sizeHorz{200, 200}, sizeVert{200, 200}, sizeFloat{200, 200};
   BarSize minHorz{33, 32}, minVert{33, 32}, minFloat{37, 32};
+  // Set once a floating bar has its stored floating size.
+  bool floatPlaced = false;
 
   void ClampToMinimum();
   // The visible sizing bars of this bar's dock row in row order, and this

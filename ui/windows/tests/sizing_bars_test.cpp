@@ -128,6 +128,14 @@ TEST_F(SizingBars, EdgeResizesKeepTheRowTogether) {
   EXPECT_EQ(first->sizeHorz.cy, 120);
   EXPECT_EQ(second->sizeHorz.cy, 120);
 
+  // Floating: the stored floating size, never below the minimum.
+  second->sizeFloat = {150, 120};
+  second->setFloating(true);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(second->DockBarId(), kDockBarFloat);
+  EXPECT_EQ(second->size(), QSize(150, 120));
+  EXPECT_EQ(second->minimumSize(), QSize(37, 32));
+
   CSizingControlBar bar(&frame);
   bar.sizeHorz = {10, 10};
   bar.sizeFloat = {20, 50};
