@@ -21,6 +21,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "expr/ui/calculator.h"
+#include "ui/bars/error_lines.h"
 #include "ui/bars/toolbar_sections.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preferences_section.h"
@@ -390,6 +391,7 @@ void RegisterOwnSections() {
   RegisterSettingsSection(
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
   RegisterToolBarSettings();
+  RegisterErrorBarSettings();
 }
 
 // The old "5.3" format: comma- or line-separated fields in a fixed order.

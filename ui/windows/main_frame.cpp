@@ -53,11 +53,14 @@
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/error_bar.h"
 #include "ui/windows/schematic_run.h"
+#include "ui/windows/sizing_tab_bar.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/statistics_dlg.h"
 #include "plots/limits/op_methods_dialog.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx {
 
@@ -358,8 +361,10 @@ void CMainFrame::PlaceMainWindow(bool quiet) {
 void CMainFrame::SetMainTitle() { setWindowTitle(QString::fromStdString(MainTitle(first_))); }
 
 bool CMainFrame::CreateStatusBar(bool visible) {
-  statusBar()->setVisible(visible);
-  return statusBar() != nullptr;
+  if (!status_) status_ = new MainStatusBar(this);
+  const MainWindowPreferences& prefs = MainWindowSettings();
+  status_->settings = {false, prefs.statusBarTrack != 0, prefs.statusBarShowTime != 0, prefs.statusBarThreads != 0};
+  return status_->CreateStatusBar(visible);
 }
 
 bool CMainFrame::CreateToolBars() {
@@ -383,6 +388,18 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
   if (id >= kFirstComponentMenuId) return false;  // the component menu places its component
   CountCommandUse(id);
+  if (id == kCmdToggleStatusBar && status_) {
+    status_->ToggleStatusBar();
+    return true;
+  }
+  if (id == kCmdToggleErrorBar && errors_) {
+    errors_->ToggleErrorBar();
+    return true;
+  }
+  if (id == kCmdClearErrorBar && errors_) {
+    errors_->Clear();
+    return true;
+  }
   FrameRect rect;
   if (FixedMainWindowSize(id, &rect)) {
     showNormal();
@@ -473,7 +490,11 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
 }
 
-bool CMainFrame::CommandChecked(int id) { return id == kCalcCommand && CCalcDlg::Current() != nullptr; }
+bool CMainFrame::CommandChecked(int id) {
+  if (id == kCmdToggleStatusBar) return status_ && status_->Usable();
+  if (id == kCmdToggleErrorBar) return errors_ && errors_->IsShown();
+  return id == kCalcCommand && CCalcDlg::Current() != nullptr;
+}
 
 bool CMainFrame::CommandEnabled(int id) {
   FrameAnalysisWindows& analysis = *g_analysisWindows;
@@ -599,6 +620,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (!seen && window && (window == this || window == CurrentToolDialog())) {
       lastKey_ = event;
       lastKeyTime_ = key->timestamp();
+      // Edit fields on the pages of a tabbed bar take their keys first.
+      if (TabBarTakesKeyDirectly(widget, *key)) return QMainWindow::eventFilter(watched, event);
       if (PreTranslateKey(key->key(), key->modifiers())) return true;
     }
   }
@@ -662,8 +685,16 @@ bool CMainFrame::CreatePanel() {
 }
 
 bool CMainFrame::CreateErrorWindow() {
-  if (!errorBar_) errorBar_ = NewBar(*this, kErrorBarId, Qt::BottomDockWidgetArea);
-  return errorBar_ != nullptr;
+  if (!errors_) {
+    auto* bar = new (std::nothrow) CErrorBar(this);
+    if (!bar || !bar->CreateBar()) {
+      delete bar;
+      return false;
+    }
+    errors_ = bar;
+    errorBar_ = bar;
+  }
+  return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -712,6 +743,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   VerboseLog("ErrorBarDelete\n");
   delete errorBar_;
   errorBar_ = nullptr;
+  errors_ = nullptr;
   VerboseLog("Save Component\n");
   event->accept();
   VerboseLog("End OnClose\n");

@@ -63,6 +63,8 @@ using SaveChangesDialog = std::function<bool(const std::string& word, const std:
 void SetSaveChangesDialog(SaveChangesDialog dialog);
 
 class CMainFrame;
+class MainStatusBar;
+class CErrorBar;
 // The main frame while it exists (null before and after).
 CMainFrame* MainFrame();
 
@@ -83,6 +85,10 @@ class CMainFrame : public QMainWindow, public IViewHost {
   bool CreateErrorWindow();
   QDockWidget* Panel() const { return panel_; }
   QDockWidget* ErrorBar() const { return errorBar_; }
+  // The status bar's operations (null before CreateStatusBar); the error
+  // window's (null before CreateErrorWindow).
+  MainStatusBar* Status() const { return status_; }
+  CErrorBar* Errors() const { return errors_; }
   const std::vector<QToolBar*>& ToolBars() const { return toolBars_; }
   QMdiArea* MdiArea() const { return mdi_; }
   // A hand-over received from a second start.
@@ -138,6 +144,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
   QPointer<QMdiSubWindow> watch_;
   QDockWidget* panel_ = nullptr;
   QDockWidget* errorBar_ = nullptr;
+  MainStatusBar* status_ = nullptr;
+  CErrorBar* errors_ = nullptr;
   // A key not taken goes up the parents, through the filter again: the last
   // one translated, so that it is translated once.
   const QEvent* lastKey_ = nullptr;

@@ -156,7 +156,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("SetMenuBitmaps\n");
   VerboseLog("SetHelpPath\n");
   VerboseLog("CreateStatusBar\n");
-  if (!frame_->CreateStatusBar(true)) {
+  if (!frame_->CreateStatusBar(Settings().statusBarShown)) {
     VerboseLog("Could not create Status Bar.\n");
     StopVerboseLog();
     return 0;

@@ -1,0 +1,197 @@
+#include "ui/bars/error_lines.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <algorithm>
+
+#include "engine/run/run_messages.h"
+#include "ui/settings/settings_file.h"
+
+namespace orvx {
+
+std::string NormaliseErrorMessage(const std::string& text, bool blankLine) {
+  std::string s;
+  s.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') s += '\r';
+    s += c;
+  }
+  for (std::size_t at; (at = s.find("\r\n\r\n")) != std::string::npos;) s.erase(at, 2);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n' ||
+                        s.back() == '\f' || s.back() == '\v'))
+    s.pop_back();
+  s += blankLine ? "\r\n\r\n" : "\r\n";
+  return s;
+}
+
+MessageLocation LocationFromSource(const SourcePos& position, const std::function<bool(int)>& isCircuitSource) {
+  MessageLocation place;
+  place.sourceIndex = position.fileIndex;
+  place.documentKind = isCircuitSource && isCircuitSource(position.fileIndex) ? 1 : 2;
+  place.page = position.page;
+  switch (position.placeKind) {
+    case 2:  // a line of text: its number in the object word
+      place.kind = 3;
+      place.section = position.section;
+      place.line = static_cast<int>(PlaceItemNumber(position));
+      break;
+    case 1:  // a grid text line item
+      place.kind = 2;
+      place.section = position.section;
+      place.lineItem = position.object;
+      break;
+    case kPlaceLimits:  // a field or curve row, its column in the document kind
+      place.kind = 4;
+      place.section = position.section;
+      place.line = static_cast<int>(PlaceItemNumber(position));
+      place.documentKind = position.column;
+      break;
+    default: break;
+  }
+  return place;
+}
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& normalised) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = normalised.find("\r\n", start)) != std::string::npos; start = at + 2)
+    lines.push_back(normalised.substr(start, at - start));
+  return lines;
+}
+
+}  // namespace
+
+ErrorLines::Change ErrorLines::Add(const std::string& text, bool blankLine, const MessageLocation& place) {
+  Change change;
+  if (addHold_ <= 0) return change;
+  std::vector<std::string> lines = SplitLines(NormaliseErrorMessage(text, blankLine));
+  if (lines.size() > static_cast<std::size_t>(kMaxErrorLines)) {
+    // A message longer than the window shows its last lines under a note
+    // rather than nothing at all.
+    const std::size_t keep = kMaxErrorLines - 1;
+    const std::size_t cut = lines.size() - keep;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(cut));
+    char note[96];
+    std::snprintf(note, sizeof note, "(%zu earlier lines of this message were cut)", cut);
+    lines.insert(lines.begin(), note);
+  }
+  const int count = static_cast<int>(lines.size());
+  if (static_cast<int>(records_.size()) + count > kMaxErrorLines) {
+    const int remove = std::min(count, static_cast<int>(lines_.size()));
+    lines_.erase(lines_.begin(), lines_.begin() + remove);
+    records_.erase(records_.begin(), records_.begin() + remove);
+    change.removedFront = remove;
+  }
+  change.dropped = false;
+  for (int i = 0; i < count; ++i) {
+    MessageLocation record = place;
+    record.flag = 1;
+    if (count > 1 && i == count - 1) record = MessageLocation{};
+    lines_.push_back(lines[static_cast<std::size_t>(i)]);
+    records_.push_back(record);
+  }
+  change.appended = std::move(lines);
+  return change;
+}
+
+bool ErrorLines::Clear() {
+  if (clearHold_ <= 0) return false;
+  lines_.clear();
+  records_.clear();
+  return true;
+}
+
+bool ErrorLines::ForgetSource(int sourceIndex, bool keep) {
+  if (sourceIndex < 0) return false;
+  for (MessageLocation& record : records_) {
+    if (record.sourceIndex != sourceIndex) continue;
+    if (!keep) return Clear();
+    record.sourceIndex = -1;
+    record.kind = 0;
+  }
+  return false;
+}
+
+LineClick ErrorLineClick(const ErrorLines& lines, int line, const LineClickFacts& facts) {
+  if (facts.runActive) return LineClick::Nothing;
+  if (line < 0 || line >= static_cast<int>(lines.Records().size())) return LineClick::Default;
+  const MessageLocation& record = lines.Records()[static_cast<std::size_t>(line)];
+  if (facts.dynamicShown && facts.inTopCircuit && !facts.inTopCircuit(record)) return LineClick::Nothing;
+  return LineClick::Open;
+}
+
+ErrorWindowSettings& ErrorWindowOptions() {
+  static ErrorWindowSettings settings;
+  return settings;
+}
+
+namespace {
+
+ErrorBarSectionHost& SectionHost() {
+  static ErrorBarSectionHost host;
+  return host;
+}
+
+constexpr const char* kSizeKeys[3] = {"sizeHorz", "sizeVert", "sizeFloat"};
+
+bool ReadYesNo(const char* value) {
+  return strcasecmp(value, "Yes") == 0 || strcasecmp(value, "1") == 0 || strcasecmp(value, "True") == 0 ||
+         strcasecmp(value, "On") == 0;
+}
+
+}  // namespace
+
+void SetErrorBarSectionHost(ErrorBarSectionHost host) { SectionHost() = std::move(host); }
+
+int ErrorBarSection(SettingsFileContext& file) {
+  ErrorWindowSettings& options = ErrorWindowOptions();
+  const ErrorBarSectionHost& host = SectionHost();
+  const bool exists = host.exists && host.exists();
+  if (file.mode == 1) {
+    file.WriteYesNo("Show", exists && host.visible && host.visible());
+    file.WriteYesNo("ClearOnRun", options.clearOnRun);
+    file.WriteYesNo("ClearOnEdit", options.clearOnEdit);
+    file.WriteYesNo("ShowHelp", options.showHelp);
+    for (int which = 0; which < 3; ++which) {
+      int cx = -1, cy = -1;
+      if (exists && host.getSize) host.getSize(which, &cx, &cy);
+      file.WriteIntPair(kSizeKeys[which], cx, cy);
+    }
+    return file.status;
+  }
+  while (file.NextEntry()) {
+    char *key = nullptr, *value = nullptr;
+    file.SplitCurrentLine(&key, &value);
+    if (!key || !value) continue;
+    if (strcasecmp(key, "Show") == 0) {
+      options.show = ReadYesNo(value);
+    } else if (strcasecmp(key, "ClearOnRun") == 0) {
+      options.clearOnRun = ReadYesNo(value);
+    } else if (strcasecmp(key, "ClearOnEdit") == 0) {
+      options.clearOnEdit = ReadYesNo(value);
+    } else if (strcasecmp(key, "ShowHelp") == 0) {
+      options.showHelp = ReadYesNo(value);
+    } else {
+      for (int which = 0; which < 3; ++which) {
+        if (strcasecmp(key, kSizeKeys[which]) != 0) continue;
+        int cx = 0, cy = 0;
+        if (std::sscanf(value, "%d,%d", &cx, &cy) == 2 && cx != -1 && exists && host.setSize)
+          host.setSize(which, cx, cy);
+      }
+    }
+  }
+  return file.status;
+}
+
+void RegisterErrorBarSettings() {
+  RegisterSettingsSection("ErrorBar", [](SettingsFileContext& file) { return ErrorBarSection(file); },
+                          [] { ErrorWindowOptions() = ErrorWindowSettings{}; });
+}
+
+}  // namespace orvx
