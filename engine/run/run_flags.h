@@ -13,6 +13,9 @@ struct GlobalRunFlags {
   std::atomic<int> stoppedByUser{0};          // the last run ended with 15056
   std::atomic<int> editReRun{0};              // a circuit edit started the re-run
   std::atomic<int> closingAnalysis{0};        // analysis mode is being left
+  std::atomic<int> runPaused{0};              // the running analysis is paused
+  std::atomic<int> closePendingAfterPause{0}; // a plot frame closes when the pause ends
+  std::atomic<int> runCommandActive{0};       // the plot view's Run command is executing
 };
 GlobalRunFlags& RunFlags();
 
