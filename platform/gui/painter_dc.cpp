@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -701,6 +702,21 @@ void CPainterDC::BitBlt(int x, int y, int width, int height, CDC& source) {
   const QImage* image = memory ? memory->Image() : nullptr;
   if (!painter_ || !painter_->isActive() || !image || width <= 0 || height <= 0) return;
   painter_->drawImage(QPoint(x, y), *image, QRect(0, 0, width, height));
+}
+
+std::unique_ptr<CDC> CPainterDC::SavePixels(const RectI& rect) {
+  const QImage* image = Image();
+  int x1 = rect.left, y1 = rect.top, x2 = rect.right, y2 = rect.bottom;
+  LPtoDP(&x1, &y1);
+  LPtoDP(&x2, &y2);
+  const int width = std::abs(x2 - x1), height = std::abs(y2 - y1);
+  if (!image || width <= 0 || height <= 0) return nullptr;
+  auto copy = std::make_unique<CImageDC>(width, height);
+  if (copy->Image()->isNull() || !copy->HasHandle()) return nullptr;
+  copy->Painter()->setCompositionMode(QPainter::CompositionMode_Source);
+  copy->Painter()->drawImage(QPoint(0, 0), *image, QRect(std::min(x1, x2), std::min(y1, y2), width, height));
+  copy->Painter()->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return copy;
 }
 
 }  // namespace orvx

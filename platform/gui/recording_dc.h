@@ -178,6 +178,14 @@ class CRecordingDC : public CDC {
     Log("Pie " + Rect(r) + " " + Xy(x1, y1) + " " + Xy(x2, y2));
   }
   void XorBlt(int x, int y, int w, int h, CDC&) override { Log("XorBlt " + Xy(x, y) + " " + Xy(w, h)); }
+  void BitBlt(int x, int y, int w, int h, CDC&) override { Log("BitBlt " + Xy(x, y) + " " + Xy(w, h)); }
+  // A copy that records into the same list.
+  std::unique_ptr<CDC> SavePixels(const RectI& r) override {
+    Log("SavePixels " + Rect(r));
+    auto copy = std::make_unique<CRecordingDC>(technology_);
+    copy->sink = sink ? sink : &calls;
+    return copy;
+  }
   bool SetAbortProc() override {
     Log("SetAbortProc");
     return setAbortProcResult;
