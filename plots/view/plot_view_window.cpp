@@ -1,6 +1,8 @@
 #include "plots/view/plot_view_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QThread>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/envelope.h"
 #include "plots/plot2d/live_plotting.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
@@ -148,7 +151,74 @@ bool CPlotViewWnd::InputRefused() const {
 
 bool CPlotViewWnd::HasPlottedPoints() const { return view.doc && view.doc->HasPointData(); }
 
+namespace {
+
+// The window's run host: while a pause waits the user-interface thread's
+// events are served (Run, Pause, Stop and Close arrive nested).
+class WindowRunHost : public PlotRunHost {
+ public:
+  bool PumpEvents() override {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+    return true;
+  }
+};
+
+}  // namespace
+
+PlotRunHost& CPlotViewWnd::RunHost() {
+  if (runHost) return *runHost;
+  if (!ownRunHost_) ownRunHost_ = std::make_unique<WindowRunHost>();
+  return *ownRunHost_;
+}
+
+CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) { return PlotCommandUpdate(RunHost(), id); }
+
+bool CPlotViewWnd::OnWindowCommand(int id) {
+  CAPDoc* doc = view.doc;
+  switch (id) {
+    case kCmdRunPlot:
+      OnRunPlot(RunHost());
+      return true;
+    case kCmdPausePlotView:
+      OnPausePlot(RunHost());
+      return true;
+    case kCmdStopPlot:
+      OnStopPlot(RunHost());
+      return true;
+    case kCmdAddEnvelope:
+      if (doc && UpdateWindowCommand(id).enabled) AddEnvelope(*doc);
+      return true;
+    case kCmdMarginLine:
+    case kCmdMarginArrow:
+    case kCmdMarginText:
+    case kCmdNyquistText:
+      if (doc && ToggleStabilitySwitch(*doc, id)) {
+        view.FreeValueTags();
+        update();
+      }
+      return true;
+    case kCmdCurveLabels:
+      // The curve redraw hands the switch to the painter; nothing is drawn now.
+      if (doc) CurveLabelSwitch(*doc) = !CurveLabelSwitch(*doc);
+      return true;
+    case kCmdSplitColumn:
+    case kCmdSplitColumnAlt:
+    case kCmdSplitRow:
+    case kCmdSplitRowAlt:
+    case kCmdDeleteColumn:
+    case kCmdDeleteRow:
+    case kCmdCollapsePanels:
+    case kCmdEqualisePanels:
+      if (doc && RunGridCommand(*doc, gridSizes, id)) update();
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CPlotViewWnd::OnCommand(int id) {
+  if (OnWindowCommand(id)) return true;
   CAPDoc* doc = view.doc;
   if (!doc || !FindPlotViewCommand(id)) return false;
   switch (id) {
@@ -346,6 +416,7 @@ int CPlotViewWnd::OnSetCursor(QPoint point) {
 void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
   // Pixels kept for the old size are stale (a thumbnail's copies are made
   // again at every paint).
+  view.FreeValueTags();
   if (view.doc) {
     view.FreeCachedPens();
     if (viewKind != kKindThumbnail)

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "plots/plot2d/plot_commands.h"
+#include "plots/plot2d/run_controls.h"
 #include "plots/plot2d/thumbnail.h"
 #include "plots/view/plot_backing_store.h"
 #include "plots/view/plot_view.h"
@@ -58,6 +59,17 @@ class CPlotViewWnd : public QWidget {
 
   // Routes a command id of the view; true when the view handles it.
   bool OnCommand(int id);
+  // The 2D plot window's own commands: Run, Pause, Stop, the envelope, the
+  // stability switches, the curve-label switch and the panel grid; true
+  // when the id is one of them.
+  bool OnWindowCommand(int id);
+  // The enable and check rule of those commands.
+  CommandUpdate UpdateWindowCommand(int id);
+  // What the run controls ask of the program (the window's own host pumps
+  // the event loop while a pause waits).
+  PlotRunHost* runHost = nullptr;
+  // The pixel sizes of the panel grid's columns and rows.
+  PanelGridSizes gridSizes;
   // The wheel: with plotted points, no unpaused run and Ctrl held, the
   // curve under the pointer is selected and the plot zoomed in (delta > 0)
   // or out. True when it acted.
@@ -110,6 +122,8 @@ class CPlotViewWnd : public QWidget {
   int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);
   void EndPanning();
 
+  PlotRunHost& RunHost();
+  std::unique_ptr<PlotRunHost> ownRunHost_;
   ViewPlotSink liveSink_;
   CG2DDoc* sinkDocument_ = nullptr;  // the document this window is the sink of
   QTimer liveTimer_;
