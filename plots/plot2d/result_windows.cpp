@@ -61,4 +61,15 @@ void ResetRunStateOnClose(ResultWindowsHost& host, CG2DDoc& doc) {
   host.SetPrompt(0);
 }
 
+void OnResetAccumulation(ResultWindowsHost& host, CG2DDoc& doc) {
+  doc.keptRuns = 0;
+  doc.ReleaseDependentData();
+  doc.InvalidateViews(-1, true);
+  RefreshResultWindows(host, doc, 0, 0, 1, 0);
+}
+
+void RefreshStateVariablesDialog(StateVariablesDialog* open, CThread& context, int contextIndex) {
+  if (open && contextIndex == 0) open->Refresh(context);
+}
+
 }  // namespace orvx

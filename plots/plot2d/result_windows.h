@@ -50,4 +50,18 @@ void FinalRedraw(ResultWindowsHost& host, CG2DDoc& doc);
 // graphic objects removed.
 void ResetRunStateOnClose(ResultWindowsHost& host, CG2DDoc& doc);
 
+// Command 17177: the accumulated runs forgotten (the run counter 0), the
+// dependent documents' releasable data freed, the view erased and the
+// result windows refreshed.
+void OnResetAccumulation(ResultWindowsHost& host, CG2DDoc& doc);
+
+// Called by the run bodies for every context: context 0 refreshes the open
+// operating-point state-variables dialog.
+class StateVariablesDialog {
+ public:
+  virtual ~StateVariablesDialog() = default;
+  virtual void Refresh(CThread& context) = 0;
+};
+void RefreshStateVariablesDialog(StateVariablesDialog* open, CThread& context, int contextIndex);
+
 }  // namespace orvx

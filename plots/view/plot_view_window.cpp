@@ -17,6 +17,7 @@
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
 #include "plots/plot2d/envelope.h"
+#include "plots/plot2d/frame_rules.h"
 #include "plots/plot2d/live_plotting.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
@@ -195,6 +196,13 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
     case kCmdNyquistText:
       if (doc && ToggleStabilitySwitch(*doc, id)) {
         view.FreeValueTags();
+        update();
+      }
+      return true;
+    case kCmdClearAccumulated:
+      if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && UpdateWindowCommand(id).enabled) {
+        ResultWindowsHost none;
+        OnResetAccumulation(resultWindows ? *resultWindows : none, *plot);
         update();
       }
       return true;
@@ -425,9 +433,34 @@ void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
+int CPlotViewWnd::OnLButtonDblClk(QPoint point, Qt::KeyboardModifiers modifiers) {
+  if (!view.doc) return kDblClickIgnored;
+  const bool object = viewKind != kKindThumbnail && viewKind != kKindDialogPlotView && openGraphicObject(point);
+  const PlotDoubleClick action =
+      DoubleClickAction(*view.doc, viewKind, object, runInProgress(), runPaused(),
+                        (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) != 0);
+  if (action == kDblClickPlotElement && openPlotElement) openPlotElement(point);
+  if (action == kDblClickProperties && openProperties) openProperties();
+  return action;
+}
+
+void CPlotViewWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+  OnLButtonDblClk(event->position().toPoint(), event->modifiers());
+}
+
 void CPlotViewWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CPainterDC device(&painter);
+  if (view.doc) {
+    auto* plot = dynamic_cast<CG2DDoc*>(view.doc);
+    const PlotViewPaint mode = PlotViewPaintMode(*view.doc, plot ? plot->probeMode : 0, false, false);
+    if (mode == kPaintNothing) return;
+    if (mode == kPaintBackground) {
+      // A probe run's window shows only its background.
+      device.FillRect({0, 0, width(), height()}, view.backgroundColour);
+      return;
+    }
+  }
   // A paint for new run segments adds them to the image; any other paint
   // (and a run's start) draws the whole view again from the stored points.
   bool redraw = false;

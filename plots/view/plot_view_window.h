@@ -16,6 +16,7 @@
 #include <string>
 
 #include "plots/plot2d/plot_commands.h"
+#include "plots/plot2d/result_windows.h"
 #include "plots/plot2d/run_controls.h"
 #include "plots/plot2d/thumbnail.h"
 #include "plots/view/plot_backing_store.h"
@@ -70,6 +71,14 @@ class CPlotViewWnd : public QWidget {
   PlotRunHost* runHost = nullptr;
   // The pixel sizes of the panel grid's columns and rows.
   PanelGridSizes gridSizes;
+  // What a double click at a client point did (the graphic-object layer,
+  // the plot element under the point, the plot property sheet).
+  std::function<bool(QPoint)> openGraphicObject = [](QPoint) { return false; };
+  std::function<void(QPoint)> openPlotElement;
+  std::function<void()> openProperties;
+  int OnLButtonDblClk(QPoint point, Qt::KeyboardModifiers modifiers);
+  // The windows the accumulated-runs reset refreshes (null: none).
+  ResultWindowsHost* resultWindows = nullptr;
   // The wheel: with plotted points, no unpaused run and Ctrl held, the
   // curve under the pointer is selected and the plot zoomed in (delta > 0)
   // or out. True when it acted.
@@ -111,6 +120,7 @@ class CPlotViewWnd : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   // Esc ends a pan.
