@@ -84,8 +84,26 @@ std::string CurveLabelsText(CAPView& view, const std::function<std::string(int p
   return text;
 }
 
+namespace {
+
+// The open plot windows (user-interface thread only): a document's
+// FreeViewGdiObjects reaches the value labels of each of its views.
+std::vector<CPlotViewWnd*>& OpenPlotWindows() {
+  static std::vector<CPlotViewWnd*> windows;
+  return windows;
+}
+
+void ReleaseViewLabels(CAPDoc& document) {
+  for (CPlotViewWnd* window : OpenPlotWindows())
+    if (window->view.doc == &document) window->view.FreeValueTags();
+}
+
+}  // namespace
+
 CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
   setMouseTracking(true);
+  SetViewLabelRelease(&ReleaseViewLabels);
+  OpenPlotWindows().push_back(this);
   // The window draws its 2D plot's run as it goes, unless something else
   // already takes the document's points.
   auto* plot = dynamic_cast<CG2DDoc*>(document);
@@ -100,6 +118,7 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent),
 }
 
 CPlotViewWnd::~CPlotViewWnd() {
+  std::erase(OpenPlotWindows(), this);
   liveTimer_.stop();
   if (sinkDocument_) {
     CriticalSectionGuard hold(kCsPlotDrawing);

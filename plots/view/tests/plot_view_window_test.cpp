@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <vector>
 
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "engine/documents/run_lifecycle.h"
@@ -64,7 +65,17 @@ TEST_F(PlotViewWindowTest, RunControlsAndSwitchesOfAFinishedRun) {
   EXPECT_FALSE(window->UpdateWindowCommand(kCmdAddEnvelope).enabled);  // one branch
   EXPECT_TRUE(window->UpdateWindowCommand(kCmdMarginText).enabled);
 
+  // A label holding screen pixels loses them when a switch changes.
+  CImageDC image(200, 100);
+  CDrawContext ctx(&image);
+  ValueTagInput label;
+  label.curve = &doc.plotRecords[0];
+  label.plotArea = {0, 0, 200, 100};
+  label.x = label.y = 50;
+  window->view.valueTags[0].Draw(ctx, label, false);
+  ASSERT_TRUE(window->view.HasSavedValueTags());
   EXPECT_TRUE(window->OnCommand(kCmdMarginArrow));
+  EXPECT_FALSE(window->view.HasSavedValueTags());
   EXPECT_EQ(doc.displayOptions.marginArrow, 1);
   EXPECT_TRUE(window->UpdateWindowCommand(kCmdMarginArrow).checked);
   EXPECT_TRUE(window->OnCommand(kCmdCurveLabels));
