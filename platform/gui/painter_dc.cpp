@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -350,7 +350,8 @@ void CPainterDC::PreparePenAndBrush() {
     painter_->setBrush(HatchBrush(brush_));
     painter_->setBrushOrigin(brush_.originX, brush_.originY);
   } else {
-    painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour)) : QBrush(Qt::NoBrush));
+    painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour))
+                                                       : QBrush(Qt::NoBrush));
   }
   if (pen_.dash == kPenNull)
     painter_->setPen(Qt::NoPen);
@@ -390,8 +391,9 @@ void CPainterDC::RoundRect(const RectI& rect, int cornerWidth, int cornerHeight)
   if (!painter_ || !painter_->isActive() || rect.Empty()) return;
   painter_->save();
   PreparePenAndBrush();
-  painter_->drawRoundedRect(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1),
-                            cornerWidth / 2.0, cornerHeight / 2.0);
+  painter_->drawRoundedRect(
+      QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1), cornerWidth / 2.0,
+      cornerHeight / 2.0);
   painter_->restore();
 }
 

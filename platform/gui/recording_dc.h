@@ -166,8 +166,8 @@ class CRecordingDC : public CDC {
   }
   void SetWorldTransform(const XForm& xf) override {
     char text[128];
-    std::snprintf(text, sizeof text, "SetWorldTransform %g %g %g %g %g %g", xf.m11, xf.m12, xf.m21, xf.m22, xf.dx,
-                  xf.dy);
+    std::snprintf(text, sizeof text, "SetWorldTransform %g %g %g %g %g %g", xf.m11, xf.m12, xf.m21, xf.m22,
+                  xf.dx, xf.dy);
     Log(text);
     CDC::SetWorldTransform(xf);
   }
@@ -228,7 +228,8 @@ class CRecordingDC : public CDC {
       case BrushSpec::Hollow:
         return "hollow";
       case BrushSpec::Hatch:
-        return "hatch " + std::to_string(b.fillIndex) + " " + Hex(b.colour) + " at " + Xy(b.originX, b.originY);
+        return "hatch " + std::to_string(b.fillIndex) + " " + Hex(b.colour) + " at " +
+               Xy(b.originX, b.originY);
       case BrushSpec::Pattern:
         return "pattern #" + std::to_string(b.fillIndex);
       default:

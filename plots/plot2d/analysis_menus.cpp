@@ -30,7 +30,8 @@ void InstallAnalysisMenus(AnalysisMenuBar& bar, AnalysisMenuState& state, int an
     insert(first + 2, kMenuProbeToolsBase + analysisType, bar.StringText(kStringProbeTools));
     insert(first + 3, kMenuAnalysisEdit, bar.StringText(kMenuAnalysisEdit));
   } else {
-    MenuPopupHandle main = insert(first, kMenuAnalysisMain, bar.StringText(kStringAnalysisMenuBase + analysisType));
+    MenuPopupHandle main =
+        insert(first, kMenuAnalysisMain, bar.StringText(kStringAnalysisMenuBase + analysisType));
     insert(first + 1, kMenuAnalysisEdit, bar.StringText(kMenuAnalysisEdit));
     insert(first + 2, kMenuAnalysisView, bar.StringText(kMenuAnalysisView));
     // The distortion items that do not belong to the type go.
@@ -64,7 +65,8 @@ void RestoreCircuitMenus(AnalysisMenuBar& bar, AnalysisMenuState& state, bool qu
 }
 
 std::string MemoryMenuBar::TextAt(int position) const {
-  return position >= 0 && position < Count() ? entries[static_cast<std::size_t>(position)].text : std::string();
+  return position >= 0 && position < Count() ? entries[static_cast<std::size_t>(position)].text
+                                             : std::string();
 }
 
 MenuPopupHandle MemoryMenuBar::PopupAt(int position) const {

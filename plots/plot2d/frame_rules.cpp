@@ -15,8 +15,8 @@ bool SwallowsMaximize(unsigned command, bool analysisCurrent, bool probeState) {
   return analysisCurrent && probeState && (command & 0xFFF0u) == kSysMaximize;
 }
 
-const void* ProbeLayoutPartner(const void* frame, bool analysisCurrent, bool probeState, const void* plotFrame,
-                               const void* circuitFrame, bool arrangeOption) {
+const void* ProbeLayoutPartner(const void* frame, bool analysisCurrent, bool probeState,
+                               const void* plotFrame, const void* circuitFrame, bool arrangeOption) {
   if (!analysisCurrent || !probeState || !plotFrame || !circuitFrame) return nullptr;
   const void* partner = arrangeOption ? plotFrame : circuitFrame;
   return frame == partner ? nullptr : partner;

@@ -31,8 +31,8 @@ bool SwallowsMaximize(unsigned command, bool analysisCurrent, bool probeState);
 // behind (the plot frame when the option arranging circuit and plot
 // windows is on, else the circuit frame); null when the rule does not
 // apply or the frame is the partner itself.
-const void* ProbeLayoutPartner(const void* frame, bool analysisCurrent, bool probeState, const void* plotFrame,
-                               const void* circuitFrame, bool arrangeOption);
+const void* ProbeLayoutPartner(const void* frame, bool analysisCurrent, bool probeState,
+                               const void* plotFrame, const void* circuitFrame, bool arrangeOption);
 
 // The frame's client: a 1 x 1 splitter in grid mode, else the view.
 inline bool ClientIsSplitter(const CAPDoc& doc) { return (doc.flags & kDocPanelGrid) != 0; }

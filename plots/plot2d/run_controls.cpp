@@ -39,7 +39,7 @@ struct RunGuard {
   ~RunGuard() { RunFlags().runCommandActive.store(0); }
 };
 
-void LogRun(PlotRunHost& host, CG2DDoc& doc, const std::string& name, double seconds) {
+void LogRun(CG2DDoc& doc, const std::string& name, double seconds) {
   VerboseLog("   Run Time = %g\n", seconds);
   VerboseLog("   Branches = %d\n", static_cast<int>(doc.branches.size()));
   for (const PlotWaveform& curve : doc.InUseRecords()) {
@@ -48,7 +48,6 @@ void LogRun(PlotRunHost& host, CG2DDoc& doc, const std::string& name, double sec
     VerboseLog("   %.25s = %s Data Pts\n", curve.expressionText[1].c_str(), points);
   }
   VerboseLog("Finished %s Run\n", name.c_str());
-  (void)host;
 }
 
 }  // namespace
@@ -71,7 +70,7 @@ void OnRunPlot(PlotRunHost& host) {
     const auto start = std::chrono::steady_clock::now();
     host.RunAnalysis(*doc, type);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (VerboseLevel()) LogRun(host, *doc, name, seconds);
+    if (VerboseLevel()) LogRun(*doc, name, seconds);
   }
   if (!DemoPlayer().running.load()) host.PostMainCommand(kCmdNextQueuedCommand);
 }
@@ -259,7 +258,8 @@ void SplitLine(PanelGrid& grid, int* sizes, bool columns, int at) {
 }
 
 // Removes line `at`; its size goes to its neighbour.
-void DeleteLine(PanelGrid& grid, int* sizes, bool columns, int at, const std::function<void(CMDIView*)>& drop) {
+void DeleteLine(PanelGrid& grid, int* sizes, bool columns, int at,
+                const std::function<void(CMDIView*)>& drop) {
   int& count = columns ? grid.columns : grid.rows;
   const int neighbour = at > 0 ? at - 1 : 1;
   sizes[neighbour] += sizes[at];
@@ -284,7 +284,8 @@ void DeleteLine(PanelGrid& grid, int* sizes, bool columns, int at, const std::fu
 
 }  // namespace
 
-int RunGridCommand(CAPDoc& doc, PanelGridSizes& sizes, int command, const std::function<void(CMDIView*)>& drop) {
+int RunGridCommand(CAPDoc& doc, PanelGridSizes& sizes, int command,
+                   const std::function<void(CMDIView*)>& drop) {
   if (!doc.InGridMode()) return 0;
   PanelGrid& grid = *doc.splitter;
   const int pane = grid.activePane >= 0 && grid.activePane < kPlotPanels ? grid.activePane : 0;

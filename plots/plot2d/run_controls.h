@@ -16,20 +16,20 @@
 namespace orvx {
 
 // Command ids of the 2D plot view.
-inline constexpr int kCmdRunPlot = 16068;         // "START"
+inline constexpr int kCmdRunPlot = 16068;                // "START"
 inline constexpr int kCmdPausePlotView = kCmdPausePlot;  // "PAUSE"
-inline constexpr int kCmdStopPlot = 16069;        // "STOP"
-inline constexpr int kCmdResumeRun = 16070;       // "RESUME" (main frame)
-inline constexpr int kCmdAddEnvelope = 17176;     // "ENVELOPE"
+inline constexpr int kCmdStopPlot = 16069;               // "STOP"
+inline constexpr int kCmdResumeRun = 16070;              // "RESUME" (main frame)
+inline constexpr int kCmdAddEnvelope = 17176;            // "ENVELOPE"
 inline constexpr int kCmdClearAccumulated = 17177;
-inline constexpr int kCmdNumericOutput = 17291;   // "AOUTPUT"
+inline constexpr int kCmdNumericOutput = 17291;  // "AOUTPUT"
 // 18415 "MARGINLINE" and 18416 "MARGINARROW": kCmdMarginLine, kCmdMarginArrow.
 inline constexpr int kCmdMarginText = 18417;
 inline constexpr int kCmdNyquistText = 18418;
-inline constexpr int kCmdCurveLabels = 334;       // "PKEY"
-inline constexpr int kCmdSplitColumn = 17503;     // "SPLITCIRTEXTV" (also 16700)
+inline constexpr int kCmdCurveLabels = 334;    // "PKEY"
+inline constexpr int kCmdSplitColumn = 17503;  // "SPLITCIRTEXTV" (also 16700)
 inline constexpr int kCmdSplitColumnAlt = 16700;
-inline constexpr int kCmdSplitRow = 17507;        // "SPLITCIRTEXTH" (also 16702)
+inline constexpr int kCmdSplitRow = 17507;  // "SPLITCIRTEXTH" (also 16702)
 inline constexpr int kCmdSplitRowAlt = 16702;
 inline constexpr int kCmdDeleteColumn = 16701;
 inline constexpr int kCmdDeleteRow = 16703;

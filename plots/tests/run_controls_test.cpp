@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/demo/demo_state.h"
 #include "core/lists/doc_list.h"
+#include "core/log/verbose_log.h"
+#include "core/tests/file_test_util.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "plots/plot2d/envelope.h"
@@ -23,8 +28,8 @@ struct FakeHost : PlotFrameHost {
   int type = kAnalysisTransient;
   bool probe = false;
   std::vector<std::string> calls;
-  std::function<int()> onRun;       // the run's body (RunActive is set around it)
-  std::function<bool()> onPump;     // one pumped event while a pause waits
+  std::function<int()> onRun;    // the run's body (RunActive is set around it)
+  std::function<bool()> onPump;  // one pumped event while a pause waits
   CG2DDoc* Document() override { return doc; }
   int AnalysisType() override { return type; }
   bool ProbeState(CG2DDoc&) override { return probe; }
@@ -114,6 +119,32 @@ TEST_F(RunControlsTest, RunRunsOnceAndPostsTheNextQueuedCommand) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"probe"}));
 }
 
+TEST_F(RunControlsTest, VerboseLogTellsTheRunAndEachCurvesPoints) {
+  namespace fs = std::filesystem;
+  const fs::path folder = orvx::testing::MakePrivateFolder("orvx_run_log");
+  fs::create_directories(folder);
+  SetVerboseLogFolder(folder.string());
+  ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 1, doc.recordTotal, &doc.recordCapacity, 1), 0);
+  doc.recordTotal = doc.recordCount = 1;
+  doc.plotRecords[0].expressionText[1] = "V(OUTPUT_OF_A_VERY_LONG_NAMED_NODE)";
+  doc.plotRecords[0].currentPoint = 12344;
+  doc.branches.resize(3);
+  SetVerboseLevel(1);
+  OnRunPlot(host);
+  SetVerboseLevel(0);
+  std::ifstream in(VerboseLogPath(), std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string log = all.str();
+  EXPECT_NE(log.find("Run A13980"), std::string::npos);
+  EXPECT_NE(log.find("   Run Time = "), std::string::npos);
+  EXPECT_NE(log.find("   Branches = 3"), std::string::npos);
+  // The expression is cut at 25 characters; the count has separators.
+  EXPECT_NE(log.find("   V(OUTPUT_OF_A_VERY_LONG_N = 12,345 Data Pts"), std::string::npos);
+  EXPECT_NE(log.find("Finished A13980 Run"), std::string::npos);
+  fs::remove_all(folder);
+}
+
 TEST_F(RunControlsTest, RunDoesNothingWhilePausedOrWithoutAnAnalysis) {
   RunFlags().runPaused.store(1);
   OnRunPlot(host);
@@ -176,8 +207,7 @@ TEST_F(RunControlsTest, CloseWaitsForThePauseOrTheStopAndKeepsTheDocument) {
   DocListAdd(&GetOpenDocumentList(), &doc);
   ASSERT_EQ(doc.homeList, &GetOpenDocumentList());
   EXPECT_EQ(CloseG2DFrame(host), kFrameClosed);
-  EXPECT_EQ(host.calls,
-            (std::vector<std::string>{"placements", "menus", "dependents", "reset", "destroy"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"placements", "menus", "dependents", "reset", "destroy"}));
   EXPECT_EQ(doc.homeList, nullptr);  // unlinked, not closed
 }
 
@@ -289,13 +319,15 @@ TEST(PanelGridTest, SplitsUpToFourDeletesCollapsesAndEqualises) {
   EXPECT_EQ(sizes.heights[0], 300);
   EXPECT_EQ(RunGridCommand(doc, sizes, kCmdCollapsePanels), 0);
   EXPECT_EQ(RunGridCommand(doc, sizes, kCmdDeleteRow), 0);  // one row left
+  doc.splitter = nullptr;                                   // the grid and its fake views are the test's
 }
 
 // Columns of a small store: X in column 0, Y in column 1.
 ColumnReader Columns(const std::vector<double>& x, const std::vector<double>& y) {
   return [x, y](int column, int index) {
     const auto& v = column == 0 ? x : y;
-    return index >= 0 && static_cast<std::size_t>(index) < v.size() ? v[static_cast<std::size_t>(index)] : 0.0;
+    return index >= 0 && static_cast<std::size_t>(index) < v.size() ? v[static_cast<std::size_t>(index)]
+                                                                    : 0.0;
   };
 }
 
@@ -310,7 +342,7 @@ TEST(EnvelopeTest, ForwardHalfIsTheMinimumAndReturnHalfTheMaximum) {
   curve.lastPoint = {3, 7, 10};
   const std::vector<EnvelopeVertex> v = BuildEnvelope(Columns(x, y), curve);
   // Branch 2 at X 1 and 2 interpolates to 8/3 and 16/3.
-  const std::vector<EnvelopeVertex> expected = {{0, 0}, {1, 0}, {2, 3}, {3, 3},
+  const std::vector<EnvelopeVertex> expected = {{0, 0}, {1, 0},        {2, 3},       {3, 3},
                                                 {3, 8}, {2, 16.0 / 3}, {1, 8.0 / 3}, {0, 2}};
   ASSERT_EQ(v.size(), expected.size());
   for (std::size_t i = 0; i < v.size(); ++i) {

@@ -52,7 +52,8 @@ std::string DimensionValueText(const PlotGraphicObject& object, const Annotation
   return FormatValue(value, format.xPrecision, format.xFormat);
 }
 
-std::string PointTagText(const AnnotationContext& c, PlotGraphicObject& object, const AnnotationFormat& format) {
+std::string PointTagText(const AnnotationContext& c, PlotGraphicObject& object,
+                         const AnnotationFormat& format) {
   if (!c.doc) return {};
   const bool complexForm = (c.doc->flags & kDocAnalysisPlot) != 0;
   PlotWaveform* curve = AnnotationCurve(*c.doc, object);
@@ -169,8 +170,9 @@ void DrawLines(CDrawContext& ctx, const DimensionLayout& layout, ColorValue colo
 
 }  // namespace
 
-void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object,
-                        const AnnotationFormat& format, std::vector<RectI>* region, RectI* textRect) {
+void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContext& c,
+                        PlotGraphicObject& object, const AnnotationFormat& format, std::vector<RectI>* region,
+                        RectI* textRect) {
   if (!c.doc || !ctx.dc || object.objectKind == kObjText) return;
   AnnotationText(object);
   PlotWaveform* curve = AnnotationCurve(*c.doc, object);
@@ -235,8 +237,8 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
     return;
   }
   if (region) {
-    region->push_back({std::min(t.x, nearX) - 5, std::min(t.y, uy) - 5, std::max(t.x, nearX) + 5,
-                       std::max(t.y, uy) + 5});
+    region->push_back(
+        {std::min(t.x, nearX) - 5, std::min(t.y, uy) - 5, std::max(t.x, nearX) + 5, std::max(t.y, uy) + 5});
     region->push_back(textBox);
     return;
   }

@@ -56,7 +56,8 @@ const char* AnnotationText(PlotGraphicObject& object);
 std::string DimensionValueText(const PlotGraphicObject& object, const AnnotationFormat& format);
 // The point tag's text (a digital curve's state at X is stored back as the
 // object's Y value).
-std::string PointTagText(const AnnotationContext& c, PlotGraphicObject& object, const AnnotationFormat& format);
+std::string PointTagText(const AnnotationContext& c, PlotGraphicObject& object,
+                         const AnnotationFormat& format);
 
 // Where a dimension's parts go, in device pixels.
 struct DimensionLayout {
@@ -81,8 +82,8 @@ void AddRectToRegion(std::vector<RectI>& region, RectI rect);
 // point tag), or with a region only adds its parts, or with a text
 // rectangle only computes that. Plot texts (type 12) belong to the text
 // layer and are not drawn here.
-void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object,
-                        const AnnotationFormat& format, std::vector<RectI>* region = nullptr,
-                        RectI* textRect = nullptr);
+void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContext& c,
+                        PlotGraphicObject& object, const AnnotationFormat& format,
+                        std::vector<RectI>* region = nullptr, RectI* textRect = nullptr);
 
 }  // namespace orvx

@@ -2,11 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QThread>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
@@ -16,12 +16,12 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
-#include "plots/plot2d/envelope.h"
-#include "plots/plot2d/frame_rules.h"
-#include "plots/plot2d/live_plotting.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/plot2d/envelope.h"
+#include "plots/plot2d/frame_rules.h"
+#include "plots/plot2d/live_plotting.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/view_layout_host.h"
 
@@ -134,7 +134,8 @@ int CPlotViewWnd::PumpLiveRun() {
   // thread reads them itself.
   if (plot->threadedRun.load() && plot->plotRecords && !plot->noDraw) {
     std::size_t contexts = 0;
-    for (int i = 0; i < plot->recordTotal; ++i) contexts = std::max(contexts, plot->plotRecords[i].contexts.size());
+    for (int i = 0; i < plot->recordTotal; ++i)
+      contexts = std::max(contexts, plot->plotRecords[i].contexts.size());
     for (std::size_t k = 0; k < contexts; ++k)
       drained += DrainCurveRing(*plot, static_cast<int>(k), -1, RingDrawThreshold(), 0);
   }
@@ -284,7 +285,8 @@ bool CPlotViewWnd::OnCommand(int id) {
     }
     case kCmdPlotFont:
       // The document's after-edit update invalidates every view.
-      if (!EditPlotFont(*doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); })) return true;
+      if (!EditPlotFont(*doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); }))
+        return true;
       break;
     case kCmdCursorToClipboard: {
       const std::string text = CurveLabelsText(view);
@@ -365,8 +367,8 @@ CPlotViewWnd::RightButton CPlotViewWnd::OnRButtonDown(QPoint point, Qt::Keyboard
 
 bool CPlotViewWnd::OnPanMove(QPoint point) {
   if (!Panning() || !view.doc || point == panFrom_) return false;
-  const int changed = DragPan(*view.doc, view.panel, panCurve_, {panFrom_.x(), panFrom_.y()},
-                              {point.x(), point.y()});
+  const int changed =
+      DragPan(*view.doc, view.panel, panCurve_, {panFrom_.x(), panFrom_.y()}, {point.x(), point.y()});
   panFrom_ = point;
   if (changed) {
     ThumbnailWindow::Refresh();
@@ -454,7 +456,8 @@ void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
 
 int CPlotViewWnd::OnLButtonDblClk(QPoint point, Qt::KeyboardModifiers modifiers) {
   if (!view.doc) return kDblClickIgnored;
-  const bool object = viewKind != kKindThumbnail && viewKind != kKindDialogPlotView && openGraphicObject(point);
+  const bool object =
+      viewKind != kKindThumbnail && viewKind != kKindDialogPlotView && openGraphicObject(point);
   const PlotDoubleClick action =
       DoubleClickAction(*view.doc, viewKind, object, runInProgress(), runPaused(),
                         (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) != 0);
@@ -515,7 +518,8 @@ void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
     const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
     if (OnRButtonDown(point, event->modifiers(), leftHeld) == kRightMenu)
       if (auto menu = BuildContextMenu(point))
-        if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
+        if (QAction* chosen = menu->exec(event->globalPosition().toPoint()))
+          OnCommand(chosen->data().toInt());
   }
 }
 

@@ -139,7 +139,7 @@ class CPlotViewWnd : public QWidget {
   QTimer liveTimer_;
   PlotBackingStore image_;
   bool liveRepaint_ = false;  // the next paint only adds the new segments
-  int panCurve_ = -1;          // the curve a right-button pan drags (-1: none)
+  int panCurve_ = -1;         // the curve a right-button pan drags (-1: none)
   QPoint panFrom_;
 };
 

@@ -39,8 +39,8 @@ std::string CValueTag::Text(const ValueTagInput& in) const {
       if (in.curve->plotKind == kPlotPolar) {
         text = FormatComplexValue(buffer, sizeof buffer, kCursorFormat, *in.curve, in.value, true, 0);
       } else if (in.curve->plotKind == kPlotSmith) {
-        text = std::string("Gamma=") + FormatComplexValue(buffer, sizeof buffer, kCursorFormat, *in.curve,
-                                                          in.value, false, 0);
+        text = std::string("Gamma=") +
+               FormatComplexValue(buffer, sizeof buffer, kCursorFormat, *in.curve, in.value, false, 0);
       } else {
         text = FormatAxisValue(*in.curve, buffer, sizeof buffer, kCursorFormat, 0, in.xValue, 0);
         text += ",";

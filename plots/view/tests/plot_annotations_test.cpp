@@ -73,9 +73,10 @@ TEST_F(PlotAnnotationsTest, PointTagTextAndItsBranchTitle) {
     int branch;
     const char* text;
   } cases[] = {
-      {2, true, 1, "1.5,-2:Run 2"}, {1, true, 1, "1.5,-2"},  // a single branch
-      {2, true, -1, "1.5,-2"},                                 // no branch
-      {2, false, 1, "1.5,-2"},                                 // the flag is off
+      {2, true, 1, "1.5,-2:Run 2"},
+      {1, true, 1, "1.5,-2"},   // a single branch
+      {2, true, -1, "1.5,-2"},  // no branch
+      {2, false, 1, "1.5,-2"},  // the flag is off
   };
   for (const Case& c : cases) {
     context.branchCount = c.branches;
@@ -151,7 +152,7 @@ TEST_F(PlotAnnotationsTest, DrawingAndHitTestingAHorizontalDimension) {
   AnnotationFormat format;
   std::vector<RectI> region;
   DrawPlotAnnotation(view, ctx, context, *object, format, &region);
-  EXPECT_EQ(region.size(), 5u);  // the text and four lines
+  EXPECT_EQ(region.size(), 5u);    // the text and four lines
   EXPECT_TRUE(dc.Take().empty());  // hit testing draws nothing
   RectI text;
   DrawPlotAnnotation(view, ctx, context, *object, format, nullptr, &text);

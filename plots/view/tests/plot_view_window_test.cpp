@@ -9,12 +9,12 @@
 #include <QEvent>
 #include <vector>
 
-#include "platform/gui/painter_dc.h"
-#include "platform/gui/recording_dc.h"
-#include "platform/gui/tests/qt_test_app.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/recording_dc.h"
+#include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/plot_coordinates.h"
 
 namespace orvx {
@@ -172,8 +172,7 @@ TEST_F(PlotViewWindowTest, ReadOutTitlesAreWrittenAndDrawnByColumn) {
   c.plotKind = kPlotSmith;
   text.clear();
   view.DrawLabelHeader(nullptr, 0, &text);
-  EXPECT_EQ(text,
-            "\tLeft Cursor\t\t\tRight Cursor\t\t\r\n\tMagnitude\tZ\tG\tMagnitude\tZ\tG\r\n");
+  EXPECT_EQ(text, "\tLeft Cursor\t\t\tRight Cursor\t\t\r\n\tMagnitude\tZ\tG\tMagnitude\tZ\tG\r\n");
   // Nothing for a hidden curve or in the thumbnail.
   text.clear();
   view.thumbnail = true;
