@@ -15,6 +15,36 @@
 
 namespace orvx {
 
+namespace {
+
+constexpr PlotViewCommand kWindowCommands[] = {
+    {16068, 16068, "START", "OnRun"},
+    {16067, 16067, "PAUSE", "OnPause"},
+    {16069, 16069, "STOP", "OnStop"},
+    {17176, 17176, "ENVELOPE", "OnAddEnvelope"},
+    {17177, 17177, "CLEAR_ACCUMULATED", "OnResetAccumulation"},
+    {17291, 17291, "AOUTPUT", "OnShowNumericOutput"},
+    {18415, 18415, "MARGINLINE", "OnMarginLine"},
+    {18416, 18416, "MARGINARROW", "OnMarginArrow"},
+    {18417, 18417, "", "OnMarginText"},
+    {18418, 18418, "", "OnNyquistText"},
+    {334, 334, "PKEY", "OnCurveLabels"},
+    {16700, 16700, "", "OnSplitColumn"},
+    {17503, 17503, "SPLITCIRTEXTV", "OnSplitColumn"},
+    {16702, 16702, "", "OnSplitRow"},
+    {17507, 17507, "SPLITCIRTEXTH", "OnSplitRow"},
+    {16701, 16701, "", "OnDeleteColumn"},
+    {16703, 16703, "", "OnDeleteRow"},
+    {17501, 17501, "NORMALCIR", "OnCollapsePanels"},
+    {17502, 17502, "SPACE_SPLITTERS_EVENLY", "OnEqualisePanels"},
+    {18685, 18685, "BOTTOM", "OnCursorModeCommand"},
+    {18686, 18686, "TOP", "OnCursorModeCommand"},
+};
+
+}  // namespace
+
+std::span<const PlotViewCommand> PlotWindowCommandTable() { return kWindowCommands; }
+
 CG2DDoc* PlotRunHost::Document() { return CurrentAnalysis().plotDocument; }
 
 int PlotRunHost::AnalysisType() { return CurrentAnalysis().currentKind; }

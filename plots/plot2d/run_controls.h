@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/context/documents.h"
+#include "plots/plot2d/plot_commands.h"
 
 namespace orvx {
 
@@ -39,6 +40,10 @@ inline constexpr int kCmdEqualisePanels = 17502;  // "SPACE_SPLITTERS_EVENLY"
 inline constexpr int kCmdNextQueuedCommand = 2698;
 // String ids: the analysis names (plus the analysis type).
 inline constexpr int kStringAnalysisName = 13980;
+
+// The 2D plot window's own entries of the command table (ids, keywords,
+// handlers); the view's other commands are in PlotViewCommandTable.
+std::span<const PlotViewCommand> PlotWindowCommandTable();
 
 // What the run controls need of the program around them. The defaults are
 // headless: no events to pump, the stop asked through the run keyboard

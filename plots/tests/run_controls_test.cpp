@@ -73,6 +73,28 @@ class RunControlsTest : public ::testing::Test {
   }();
 };
 
+TEST(PlotWindowCommandsTest, KeywordsOfTheWindowsCommands) {
+  auto keyword = [](int id) -> std::string {
+    for (const PlotViewCommand& c : PlotWindowCommandTable())
+      if (id >= c.first && id <= c.last) return c.keyword;
+    return "?";
+  };
+  EXPECT_EQ(keyword(16068), "START");
+  EXPECT_EQ(keyword(16067), "PAUSE");
+  EXPECT_EQ(keyword(16069), "STOP");
+  EXPECT_EQ(keyword(17176), "ENVELOPE");
+  EXPECT_EQ(keyword(17291), "AOUTPUT");
+  EXPECT_EQ(keyword(334), "PKEY");
+  EXPECT_EQ(keyword(17503), "SPLITCIRTEXTV");
+  EXPECT_EQ(keyword(17507), "SPLITCIRTEXTH");
+  EXPECT_EQ(keyword(17501), "NORMALCIR");
+  EXPECT_EQ(keyword(17502), "SPACE_SPLITTERS_EVENLY");
+  EXPECT_EQ(keyword(18418), "");
+  // No id is both a window command and another command of the view.
+  for (const PlotViewCommand& c : PlotWindowCommandTable())
+    EXPECT_EQ(FindPlotViewCommand(c.first), nullptr) << c.first;
+}
+
 TEST_F(RunControlsTest, EnableRulesFollowTheRunState) {
   struct Case {
     int active, paused;

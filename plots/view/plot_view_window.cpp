@@ -226,6 +226,10 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
         update();
       }
       return true;
+    case kCmdNumericOutput:
+      if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && numericOutput)
+        ShowNumericOutput(*numericOutput, *plot);
+      return true;
     case kCmdCurveLabels:
       // The curve redraw hands the switch to the painter; nothing is drawn now.
       if (doc) CurveLabelSwitch(*doc) = !CurveLabelSwitch(*doc);

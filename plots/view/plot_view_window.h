@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "plots/plot2d/analysis_menus.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/plot2d/run_controls.h"
@@ -79,6 +80,8 @@ class CPlotViewWnd : public QWidget {
   int OnLButtonDblClk(QPoint point, Qt::KeyboardModifiers modifiers);
   // The windows the accumulated-runs reset refreshes (null: none).
   ResultWindowsHost* resultWindows = nullptr;
+  // Where command 17291 opens the numeric output (null: nowhere).
+  NumericOutputHost* numericOutput = nullptr;
   // The wheel: with plotted points, no unpaused run and Ctrl held, the
   // curve under the pointer is selected and the plot zoomed in (delta > 0)
   // or out. True when it acted.
