@@ -141,10 +141,10 @@ void DecodeValue(CProfileFile& file, ProfileKeyBinding& row, const char* value) 
       break;
     }
     case PV_POINT_STYLE:
-      As<std::int32_t>(t) = DataPointStyleFromName(value);
+      As<std::int32_t>(t) = MarkerStyleFromName(value);
       break;
     case PV_CURVE_KIND:
-      As<std::int32_t>(t) = CurveKindFromName(value);
+      As<std::int32_t>(t) = PlotStyleFromName(value);
       break;
     case PV_QUOTED_STRING:
       str_pcpy(&As<char*>(t), Unquote(value).c_str());

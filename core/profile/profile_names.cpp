@@ -114,19 +114,19 @@ int FileViewFromName(const char* name) {
 }
 const char* FileViewName(int view) { return FindValue(kFileViews, view); }
 
-int CurveKindFromName(const char* name) {
+int PlotStyleFromName(const char* name) {
   for (int i = 0; i < 4; ++i)
     if (Same(name, kCurveKinds[i])) return i;
   return 0;
 }
-const char* CurveKindName(int kind) { return kind >= 0 && kind < 4 ? kCurveKinds[kind] : nullptr; }
+const char* PlotStyleName(int kind) { return kind >= 0 && kind < 4 ? kCurveKinds[kind] : nullptr; }
 
-int DataPointStyleFromName(const char* name) {
+int MarkerStyleFromName(const char* name) {
   for (int i = 0; i < 4; ++i)
     if (Same(name, kDataPointStyles[i])) return i;
   return 3;
 }
-const char* DataPointStyleName(int style) {
+const char* MarkerStyleName(int style) {
   return style >= 0 && style < 4 ? kDataPointStyles[style] : nullptr;
 }
 

@@ -31,11 +31,11 @@ int FileViewFromName(const char* name);
 const char* FileViewName(int view);
 
 // "Normal" 0, "Popsicle" 1, "Data Only" 2, "Arrow" 3; else 0.
-int CurveKindFromName(const char* name);
-const char* CurveKindName(int kind);
+int PlotStyleFromName(const char* name);
+const char* PlotStyleName(int kind);
 // "Open Bubbles" 0, "Filled Bubbles" 1, "Open Squares" 2, "Filled Squares" 3; else 3.
-int DataPointStyleFromName(const char* name);
-const char* DataPointStyleName(int style);
+int MarkerStyleFromName(const char* name);
+const char* MarkerStyleName(int style);
 // Absolute value of the decimal number, modulo 360.
 int AngleFromText(const char* text);
 

@@ -245,8 +245,8 @@ void ParseCurveStyle(const char* text, CurveStyle* style) {
   if (HasItem(l, "LineWidth", &value)) style->lineWidth = static_cast<std::int32_t>(ToInt(value));
   if (HasItem(l, "LinePattern", &value)) LinePatternFromName(&style->linePattern, value.c_str());
   if (HasItem(l, "Rainbow", &value)) style->rainbow = IsYes(value.c_str()) ? 1 : 0;
-  if (HasItem(l, "DPS", &value)) style->dataPointStyle = DataPointStyleFromName(value.c_str());
-  if (HasItem(l, "CS", &value)) style->curveKind = CurveKindFromName(value.c_str());
+  if (HasItem(l, "DPS", &value)) style->dataPointStyle = MarkerStyleFromName(value.c_str());
+  if (HasItem(l, "CS", &value)) style->curveKind = PlotStyleFromName(value.c_str());
 }
 
 int CProfileFile::WriteCurveStyle(const char* key, const CurveStyle& style) {
@@ -256,10 +256,10 @@ int CProfileFile::WriteCurveStyle(const char* key, const CurveStyle& style) {
     text += std::string(",LinePattern=") + name;
   if (style.rainbow) text += ",Rainbow=Yes";
   if (style.dataPointStyle != 3)
-    if (const char* name = DataPointStyleName(style.dataPointStyle)) text += std::string(",DPS=") + name;
+    if (const char* name = MarkerStyleName(style.dataPointStyle)) text += std::string(",DPS=") + name;
   // Absent reads back as -1 (none): kind 0 ("Normal") is written too.
   if (style.curveKind != -1)
-    if (const char* name = CurveKindName(style.curveKind)) text += std::string(",CS=") + name;
+    if (const char* name = PlotStyleName(style.curveKind)) text += std::string(",CS=") + name;
   return WriteValue(key, text.c_str());
 }
 
@@ -392,11 +392,11 @@ int CProfileFile::WriteGridStyle(const char* key, int style) {
 }
 int CProfileFile::WritePlotKind(const char* key, int kind) { return WriteValue(key, PlotKindName(kind)); }
 int CProfileFile::WritePointStyle(const char* key, int style) {
-  const char* name = style == 3 ? nullptr : DataPointStyleName(style);
+  const char* name = style == 3 ? nullptr : MarkerStyleName(style);
   return name ? WriteValue(key, name) : status;
 }
 int CProfileFile::WriteCurveKind(const char* key, int kind) {
-  const char* name = CurveKindName(kind);
+  const char* name = PlotStyleName(kind);
   return name ? WriteValue(key, name) : status;
 }
 int CProfileFile::WriteLinePattern(const char* key, int pattern) {

@@ -306,8 +306,12 @@ TEST(ProfileNames, Enumerations) {
   EXPECT_STREQ(AutoModeText("autoalways", FileVersion(7, 0)), "Auto");
   EXPECT_STREQ(AutoModeText("AutoAlways", FileVersion(8, 0)), "AutoAlways");
   EXPECT_EQ(AngleFromText("-370.5"), 10);
-  EXPECT_EQ(CurveKindFromName("data only"), 2);
-  EXPECT_EQ(DataPointStyleFromName("unknown"), 3);
+  EXPECT_EQ(PlotStyleFromName("data only"), 2);
+  EXPECT_EQ(MarkerStyleFromName("unknown"), 3);
+  EXPECT_EQ(MarkerStyleFromName("open squares"), 2);
+  EXPECT_EQ(PlotStyleFromName("unknown"), 0);
+  EXPECT_STREQ(MarkerStyleName(2), "Open Squares");
+  EXPECT_EQ(PlotStyleName(4), nullptr);
 }
 
 namespace {

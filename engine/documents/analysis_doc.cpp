@@ -893,4 +893,14 @@ void CAPDoc::MoveCursor(int record, int cursor, int point, int moveFlags) {
   EndViewDrawing();
 }
 
+namespace {
+std::atomic<void (*)(CAPDoc&)> g_viewLabelRelease{nullptr};
+}  // namespace
+
+void SetViewLabelRelease(void (*release)(CAPDoc& document)) { g_viewLabelRelease.store(release); }
+
+void CAPDoc::FreeViewGdiObjects() {
+  if (auto* release = g_viewLabelRelease.load()) release(*this);
+}
+
 }  // namespace orvx

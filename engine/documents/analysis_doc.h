@@ -369,7 +369,10 @@ class CAPDoc : public CANDoc {
   virtual void ResetOwnerContexts() {}
   virtual void ClosePointStoreSpill() {}
   virtual void ClearCursorValues() {}
-  virtual void FreeViewGdiObjects() {}
+  // The value labels of every view of the document lose their saved
+  // pixels (whenever curves or scales change); the view layer registers
+  // how (SetViewLabelRelease), headless there is nothing to free.
+  virtual void FreeViewGdiObjects();
   virtual void DrawCurvesInViews(int /*record*/) {}
   // After a range change: a 2D plot in probe mode shows its probe values
   // afresh (the probe tools' side), and performance and FFT plots copy the
@@ -450,5 +453,8 @@ class ITextMacroSource {
   virtual void ExpandTitleBlock(CDoc* /*circuitDoc*/, std::string& /*text*/) {}
 };
 void SetTextMacroSource(ITextMacroSource* source);
+
+// How the view layer frees the value labels of a document's views.
+void SetViewLabelRelease(void (*release)(CAPDoc& document));
 
 }  // namespace orvx

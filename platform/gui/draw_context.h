@@ -188,6 +188,9 @@ class CDC {
   // Copies width x height device pixels of a memory device from its (0, 0)
   // to logical (x, y) here.
   virtual void BitBlt(int /*x*/, int /*y*/, int /*width*/, int /*height*/, CDC& /*source*/) {}
+  // A memory device holding a copy of the device pixels under a logical
+  // rectangle (BitBlt puts them back); null when the device cannot be read.
+  virtual std::unique_ptr<CDC> SavePixels(const RectI& /*rect*/) { return nullptr; }
   virtual void RealizePalette() {}
 
   // Device facts; the defaults are those of a 96 dpi screen.

@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -349,7 +350,8 @@ void CPainterDC::PreparePenAndBrush() {
     painter_->setBrush(HatchBrush(brush_));
     painter_->setBrushOrigin(brush_.originX, brush_.originY);
   } else {
-    painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour)) : QBrush(Qt::NoBrush));
+    painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour))
+                                                       : QBrush(Qt::NoBrush));
   }
   if (pen_.dash == kPenNull)
     painter_->setPen(Qt::NoPen);
@@ -389,8 +391,9 @@ void CPainterDC::RoundRect(const RectI& rect, int cornerWidth, int cornerHeight)
   if (!painter_ || !painter_->isActive() || rect.Empty()) return;
   painter_->save();
   PreparePenAndBrush();
-  painter_->drawRoundedRect(QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1),
-                            cornerWidth / 2.0, cornerHeight / 2.0);
+  painter_->drawRoundedRect(
+      QRect(rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1), cornerWidth / 2.0,
+      cornerHeight / 2.0);
   painter_->restore();
 }
 
@@ -701,6 +704,21 @@ void CPainterDC::BitBlt(int x, int y, int width, int height, CDC& source) {
   const QImage* image = memory ? memory->Image() : nullptr;
   if (!painter_ || !painter_->isActive() || !image || width <= 0 || height <= 0) return;
   painter_->drawImage(QPoint(x, y), *image, QRect(0, 0, width, height));
+}
+
+std::unique_ptr<CDC> CPainterDC::SavePixels(const RectI& rect) {
+  const QImage* image = Image();
+  int x1 = rect.left, y1 = rect.top, x2 = rect.right, y2 = rect.bottom;
+  LPtoDP(&x1, &y1);
+  LPtoDP(&x2, &y2);
+  const int width = std::abs(x2 - x1), height = std::abs(y2 - y1);
+  if (!image || width <= 0 || height <= 0) return nullptr;
+  auto copy = std::make_unique<CImageDC>(width, height);
+  if (copy->Image()->isNull() || !copy->HasHandle()) return nullptr;
+  copy->Painter()->setCompositionMode(QPainter::CompositionMode_Source);
+  copy->Painter()->drawImage(QPoint(0, 0), *image, QRect(std::min(x1, x2), std::min(y1, y2), width, height));
+  copy->Painter()->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return copy;
 }
 
 }  // namespace orvx

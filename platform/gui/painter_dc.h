@@ -77,6 +77,8 @@ class CPainterDC : public CDC {
   // background colour.
   void FillPatternRect(const RectI& rect, int fillIndex, int originX, int originY) override;
   void BitBlt(int x, int y, int width, int height, CDC& source) override;
+  // Images only: a window's pixels cannot be read back.
+  std::unique_ptr<CDC> SavePixels(const RectI& rect) override;
 
   int DeviceCaps(int index) const override;
   void Rectangle(const RectI& rect) override;

@@ -166,8 +166,8 @@ class CRecordingDC : public CDC {
   }
   void SetWorldTransform(const XForm& xf) override {
     char text[128];
-    std::snprintf(text, sizeof text, "SetWorldTransform %g %g %g %g %g %g", xf.m11, xf.m12, xf.m21, xf.m22, xf.dx,
-                  xf.dy);
+    std::snprintf(text, sizeof text, "SetWorldTransform %g %g %g %g %g %g", xf.m11, xf.m12, xf.m21, xf.m22,
+                  xf.dx, xf.dy);
     Log(text);
     CDC::SetWorldTransform(xf);
   }
@@ -178,6 +178,14 @@ class CRecordingDC : public CDC {
     Log("Pie " + Rect(r) + " " + Xy(x1, y1) + " " + Xy(x2, y2));
   }
   void XorBlt(int x, int y, int w, int h, CDC&) override { Log("XorBlt " + Xy(x, y) + " " + Xy(w, h)); }
+  void BitBlt(int x, int y, int w, int h, CDC&) override { Log("BitBlt " + Xy(x, y) + " " + Xy(w, h)); }
+  // A copy that records into the same list.
+  std::unique_ptr<CDC> SavePixels(const RectI& r) override {
+    Log("SavePixels " + Rect(r));
+    auto copy = std::make_unique<CRecordingDC>(technology_);
+    copy->sink = sink ? sink : &calls;
+    return copy;
+  }
   bool SetAbortProc() override {
     Log("SetAbortProc");
     return setAbortProcResult;
@@ -220,7 +228,8 @@ class CRecordingDC : public CDC {
       case BrushSpec::Hollow:
         return "hollow";
       case BrushSpec::Hatch:
-        return "hatch " + std::to_string(b.fillIndex) + " " + Hex(b.colour) + " at " + Xy(b.originX, b.originY);
+        return "hatch " + std::to_string(b.fillIndex) + " " + Hex(b.colour) + " at " +
+               Xy(b.originX, b.originY);
       case BrushSpec::Pattern:
         return "pattern #" + std::to_string(b.fillIndex);
       default:

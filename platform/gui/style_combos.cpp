@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/profile/profile_names.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/painter_dc.h"
@@ -198,6 +199,14 @@ void SetStyleItemHeight(CStyleCombo* combo) {
 
 void SelectHatchFromCode(CHatchStyleCombo* combo, int code) {
   if (combo) combo->setCurrentIndex(HatchEntryFromCode(code));
+}
+
+void FillPlotStyleCombo(QComboBox* combo) {
+  for (int code = 0; code < 4; ++code) ComboAddStringData(combo, PlotStyleName(code), code);
+}
+
+void FillMarkerStyleCombo(QComboBox* combo) {
+  for (int code = 0; code < 4; ++code) ComboAddStringData(combo, MarkerStyleName(code), code);
 }
 
 }  // namespace orvx

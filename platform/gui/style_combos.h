@@ -67,6 +67,11 @@ void SetStyleItemHeight(CStyleCombo* combo);
 // A hatch stored as a character code (line feed: solid).
 void SelectHatchFromCode(CHatchStyleCombo* combo, int code);
 
+// The four curve plotting styles and point markers by name, item data 0..3
+// in code order.
+void FillPlotStyleCombo(QComboBox* combo);
+void FillMarkerStyleCombo(QComboBox* combo);
+
 // The marker of a line end at (x2, y2), pointing from (x1, y1); flags of
 // either end, size in pixels.
 void DrawLineEndMarker(QPainter& painter, int flags, QPointF from, QPointF to, double size);

@@ -17,6 +17,7 @@
 #include "engine/context/documents.h"
 #include "platform/gui/draw_context.h"
 #include "plots/plot2d/page_layout.h"
+#include "plots/view/value_tag.h"
 
 namespace orvx {
 
@@ -71,10 +72,24 @@ void CacheCurvePolyline(CurveCacheEntry& entry, const RectI& area, std::vector<P
 
 class CAPView {
  public:
-  explicit CAPView(CAPDoc* document) : doc(document) {}
+  explicit CAPView(CAPDoc* document) : doc(document) {
+    for (int i = 0; i < kValueTagCount; ++i) valueTags[i].Init(i / 2, i % 2);
+  }
   virtual ~CAPView() = default;
 
   CAPDoc* doc;
+  // The cursors' value labels (kind x 2 + cursor) and whether the view
+  // keeps them on the screen instead of erasing them.
+  CValueTag valueTags[kValueTagCount];
+  bool keepValueTags = false;
+  void FreeValueTags() {
+    for (CValueTag& tag : valueTags) tag.Free();
+  }
+  bool HasSavedValueTags() const {
+    for (const CValueTag& tag : valueTags)
+      if (tag.HoldsPixels()) return true;
+    return false;
+  }
   int page = 0;
   int panel = 0;
   int lineHeight = 13;         // LH of the view font

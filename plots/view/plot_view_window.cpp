@@ -1,10 +1,12 @@
 #include "plots/view/plot_view_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
@@ -14,10 +16,12 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
-#include "plots/plot2d/live_plotting.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/plot2d/envelope.h"
+#include "plots/plot2d/frame_rules.h"
+#include "plots/plot2d/live_plotting.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/view_layout_host.h"
 
@@ -80,8 +84,26 @@ std::string CurveLabelsText(CAPView& view, const std::function<std::string(int p
   return text;
 }
 
+namespace {
+
+// The open plot windows (user-interface thread only): a document's
+// FreeViewGdiObjects reaches the value labels of each of its views.
+std::vector<CPlotViewWnd*>& OpenPlotWindows() {
+  static std::vector<CPlotViewWnd*> windows;
+  return windows;
+}
+
+void ReleaseViewLabels(CAPDoc& document) {
+  for (CPlotViewWnd* window : OpenPlotWindows())
+    if (window->view.doc == &document) window->view.FreeValueTags();
+}
+
+}  // namespace
+
 CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
   setMouseTracking(true);
+  SetViewLabelRelease(&ReleaseViewLabels);
+  OpenPlotWindows().push_back(this);
   // The window draws its 2D plot's run as it goes, unless something else
   // already takes the document's points.
   auto* plot = dynamic_cast<CG2DDoc*>(document);
@@ -96,6 +118,7 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent),
 }
 
 CPlotViewWnd::~CPlotViewWnd() {
+  std::erase(OpenPlotWindows(), this);
   liveTimer_.stop();
   if (sinkDocument_) {
     CriticalSectionGuard hold(kCsPlotDrawing);
@@ -111,7 +134,8 @@ int CPlotViewWnd::PumpLiveRun() {
   // thread reads them itself.
   if (plot->threadedRun.load() && plot->plotRecords && !plot->noDraw) {
     std::size_t contexts = 0;
-    for (int i = 0; i < plot->recordTotal; ++i) contexts = std::max(contexts, plot->plotRecords[i].contexts.size());
+    for (int i = 0; i < plot->recordTotal; ++i)
+      contexts = std::max(contexts, plot->plotRecords[i].contexts.size());
     for (std::size_t k = 0; k < contexts; ++k)
       drained += DrainCurveRing(*plot, static_cast<int>(k), -1, RingDrawThreshold(), 0);
   }
@@ -148,7 +172,85 @@ bool CPlotViewWnd::InputRefused() const {
 
 bool CPlotViewWnd::HasPlottedPoints() const { return view.doc && view.doc->HasPointData(); }
 
+namespace {
+
+// The window's run host: while a pause waits the user-interface thread's
+// events are served (Run, Pause, Stop and Close arrive nested).
+class WindowRunHost : public PlotRunHost {
+ public:
+  bool PumpEvents() override {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+    return true;
+  }
+};
+
+}  // namespace
+
+PlotRunHost& CPlotViewWnd::RunHost() {
+  if (runHost) return *runHost;
+  if (!ownRunHost_) ownRunHost_ = std::make_unique<WindowRunHost>();
+  return *ownRunHost_;
+}
+
+CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) { return PlotCommandUpdate(RunHost(), id); }
+
+bool CPlotViewWnd::OnWindowCommand(int id) {
+  CAPDoc* doc = view.doc;
+  switch (id) {
+    case kCmdRunPlot:
+      OnRunPlot(RunHost());
+      return true;
+    case kCmdPausePlotView:
+      OnPausePlot(RunHost());
+      return true;
+    case kCmdStopPlot:
+      OnStopPlot(RunHost());
+      return true;
+    case kCmdAddEnvelope:
+      if (doc && UpdateWindowCommand(id).enabled) AddEnvelope(*doc);
+      return true;
+    case kCmdMarginLine:
+    case kCmdMarginArrow:
+    case kCmdMarginText:
+    case kCmdNyquistText:
+      if (doc && ToggleStabilitySwitch(*doc, id)) {
+        view.FreeValueTags();
+        update();
+      }
+      return true;
+    case kCmdClearAccumulated:
+      if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && UpdateWindowCommand(id).enabled) {
+        ResultWindowsHost none;
+        OnResetAccumulation(resultWindows ? *resultWindows : none, *plot);
+        update();
+      }
+      return true;
+    case kCmdNumericOutput:
+      if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && numericOutput)
+        ShowNumericOutput(*numericOutput, *plot);
+      return true;
+    case kCmdCurveLabels:
+      // The curve redraw hands the switch to the painter; nothing is drawn now.
+      if (doc) CurveLabelSwitch(*doc) = !CurveLabelSwitch(*doc);
+      return true;
+    case kCmdSplitColumn:
+    case kCmdSplitColumnAlt:
+    case kCmdSplitRow:
+    case kCmdSplitRowAlt:
+    case kCmdDeleteColumn:
+    case kCmdDeleteRow:
+    case kCmdCollapsePanels:
+    case kCmdEqualisePanels:
+      if (doc && RunGridCommand(*doc, gridSizes, id)) update();
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CPlotViewWnd::OnCommand(int id) {
+  if (OnWindowCommand(id)) return true;
   CAPDoc* doc = view.doc;
   if (!doc || !FindPlotViewCommand(id)) return false;
   switch (id) {
@@ -187,7 +289,8 @@ bool CPlotViewWnd::OnCommand(int id) {
     }
     case kCmdPlotFont:
       // The document's after-edit update invalidates every view.
-      if (!EditPlotFont(*doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); })) return true;
+      if (!EditPlotFont(*doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); }))
+        return true;
       break;
     case kCmdCursorToClipboard: {
       const std::string text = CurveLabelsText(view);
@@ -268,8 +371,8 @@ CPlotViewWnd::RightButton CPlotViewWnd::OnRButtonDown(QPoint point, Qt::Keyboard
 
 bool CPlotViewWnd::OnPanMove(QPoint point) {
   if (!Panning() || !view.doc || point == panFrom_) return false;
-  const int changed = DragPan(*view.doc, view.panel, panCurve_, {panFrom_.x(), panFrom_.y()},
-                              {point.x(), point.y()});
+  const int changed =
+      DragPan(*view.doc, view.panel, panCurve_, {panFrom_.x(), panFrom_.y()}, {point.x(), point.y()});
   panFrom_ = point;
   if (changed) {
     ThumbnailWindow::Refresh();
@@ -346,6 +449,7 @@ int CPlotViewWnd::OnSetCursor(QPoint point) {
 void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
   // Pixels kept for the old size are stale (a thumbnail's copies are made
   // again at every paint).
+  view.FreeValueTags();
   if (view.doc) {
     view.FreeCachedPens();
     if (viewKind != kKindThumbnail)
@@ -354,9 +458,35 @@ void CPlotViewWnd::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
+int CPlotViewWnd::OnLButtonDblClk(QPoint point, Qt::KeyboardModifiers modifiers) {
+  if (!view.doc) return kDblClickIgnored;
+  const bool object =
+      viewKind != kKindThumbnail && viewKind != kKindDialogPlotView && openGraphicObject(point);
+  const PlotDoubleClick action =
+      DoubleClickAction(*view.doc, viewKind, object, runInProgress(), runPaused(),
+                        (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) != 0);
+  if (action == kDblClickPlotElement && openPlotElement) openPlotElement(point);
+  if (action == kDblClickProperties && openProperties) openProperties();
+  return action;
+}
+
+void CPlotViewWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+  OnLButtonDblClk(event->position().toPoint(), event->modifiers());
+}
+
 void CPlotViewWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CPainterDC device(&painter);
+  if (view.doc) {
+    auto* plot = dynamic_cast<CG2DDoc*>(view.doc);
+    const PlotViewPaint mode = PlotViewPaintMode(*view.doc, plot ? plot->probeMode : 0, false, false);
+    if (mode == kPaintNothing) return;
+    if (mode == kPaintBackground) {
+      // A probe run's window shows only its background.
+      device.FillRect({0, 0, width(), height()}, view.backgroundColour);
+      return;
+    }
+  }
   // A paint for new run segments adds them to the image; any other paint
   // (and a run's start) draws the whole view again from the stored points.
   bool redraw = false;
@@ -392,7 +522,8 @@ void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
     const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
     if (OnRButtonDown(point, event->modifiers(), leftHeld) == kRightMenu)
       if (auto menu = BuildContextMenu(point))
-        if (QAction* chosen = menu->exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
+        if (QAction* chosen = menu->exec(event->globalPosition().toPoint()))
+          OnCommand(chosen->data().toInt());
   }
 }
 

@@ -15,7 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "plots/plot2d/analysis_menus.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/plot2d/result_windows.h"
+#include "plots/plot2d/run_controls.h"
 #include "plots/plot2d/thumbnail.h"
 #include "plots/view/plot_backing_store.h"
 #include "plots/view/plot_view.h"
@@ -58,6 +61,27 @@ class CPlotViewWnd : public QWidget {
 
   // Routes a command id of the view; true when the view handles it.
   bool OnCommand(int id);
+  // The 2D plot window's own commands: Run, Pause, Stop, the envelope, the
+  // stability switches, the curve-label switch and the panel grid; true
+  // when the id is one of them.
+  bool OnWindowCommand(int id);
+  // The enable and check rule of those commands.
+  CommandUpdate UpdateWindowCommand(int id);
+  // What the run controls ask of the program (the window's own host pumps
+  // the event loop while a pause waits).
+  PlotRunHost* runHost = nullptr;
+  // The pixel sizes of the panel grid's columns and rows.
+  PanelGridSizes gridSizes;
+  // What a double click at a client point did (the graphic-object layer,
+  // the plot element under the point, the plot property sheet).
+  std::function<bool(QPoint)> openGraphicObject = [](QPoint) { return false; };
+  std::function<void(QPoint)> openPlotElement;
+  std::function<void()> openProperties;
+  int OnLButtonDblClk(QPoint point, Qt::KeyboardModifiers modifiers);
+  // The windows the accumulated-runs reset refreshes (null: none).
+  ResultWindowsHost* resultWindows = nullptr;
+  // Where command 17291 opens the numeric output (null: nowhere).
+  NumericOutputHost* numericOutput = nullptr;
   // The wheel: with plotted points, no unpaused run and Ctrl held, the
   // curve under the pointer is selected and the plot zoomed in (delta > 0)
   // or out. True when it acted.
@@ -99,6 +123,7 @@ class CPlotViewWnd : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   // Esc ends a pan.
@@ -110,12 +135,14 @@ class CPlotViewWnd : public QWidget {
   int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);
   void EndPanning();
 
+  PlotRunHost& RunHost();
+  std::unique_ptr<PlotRunHost> ownRunHost_;
   ViewPlotSink liveSink_;
   CG2DDoc* sinkDocument_ = nullptr;  // the document this window is the sink of
   QTimer liveTimer_;
   PlotBackingStore image_;
   bool liveRepaint_ = false;  // the next paint only adds the new segments
-  int panCurve_ = -1;          // the curve a right-button pan drags (-1: none)
+  int panCurve_ = -1;         // the curve a right-button pan drags (-1: none)
   QPoint panFrom_;
 };
 

@@ -128,5 +128,16 @@ TEST_F(StyleCombosTest, HatchesFillTheInsetArea) {
   EXPECT_LT(inked, 56);
 }
 
+TEST_F(StyleCombosTest, CurveStyleCombosListTheNamesInCodeOrder) {
+  QComboBox plot, marker;
+  FillPlotStyleCombo(&plot);
+  FillMarkerStyleCombo(&marker);
+  ASSERT_EQ(plot.count(), 4);
+  ASSERT_EQ(marker.count(), 4);
+  EXPECT_EQ(plot.itemText(1).toStdString(), "Popsicle");
+  EXPECT_EQ(marker.itemText(2).toStdString(), "Open Squares");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(marker.itemData(i).toInt(), i);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -9,6 +9,10 @@
 #include <QEvent>
 #include <vector>
 
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
+#include "engine/run/run_utilities.h"
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/plot_coordinates.h"
@@ -46,6 +50,53 @@ class PlotViewWindowTest : public QtAppTest {
   PointPlot doc;
   std::unique_ptr<CPlotViewWnd> window;
 };
+
+// The window over a finished stability run: the run controls follow the
+// run state, the stability switches and the curve labels toggle, and a
+// pause waits in the event loop until a nested Stop ends it.
+TEST_F(PlotViewWindowTest, RunControlsAndSwitchesOfAFinishedRun) {
+  CurrentAnalysisState& current = CurrentAnalysis();
+  const CurrentAnalysisState saved = current;
+  current.currentKind = kAnalysisStability;
+  current.plotDocument = &doc;
+  EXPECT_TRUE(window->UpdateWindowCommand(kCmdRunPlot).enabled);
+  EXPECT_FALSE(window->UpdateWindowCommand(kCmdStopPlot).enabled);
+  EXPECT_FALSE(window->UpdateWindowCommand(kCmdPausePlotView).enabled);
+  EXPECT_FALSE(window->UpdateWindowCommand(kCmdAddEnvelope).enabled);  // one branch
+  EXPECT_TRUE(window->UpdateWindowCommand(kCmdMarginText).enabled);
+
+  // A label holding screen pixels loses them when a switch changes.
+  CImageDC image(200, 100);
+  CDrawContext ctx(&image);
+  ValueTagInput label;
+  label.curve = &doc.plotRecords[0];
+  label.plotArea = {0, 0, 200, 100};
+  label.x = label.y = 50;
+  window->view.valueTags[0].Draw(ctx, label, false);
+  ASSERT_TRUE(window->view.HasSavedValueTags());
+  EXPECT_TRUE(window->OnCommand(kCmdMarginArrow));
+  EXPECT_FALSE(window->view.HasSavedValueTags());
+  EXPECT_EQ(doc.displayOptions.marginArrow, 1);
+  EXPECT_TRUE(window->UpdateWindowCommand(kCmdMarginArrow).checked);
+  EXPECT_TRUE(window->OnCommand(kCmdCurveLabels));
+  EXPECT_TRUE(window->UpdateWindowCommand(kCmdCurveLabels).checked);
+  EXPECT_TRUE(window->OnCommand(kCmdSplitColumn));  // not in grid mode: nothing
+  EXPECT_EQ(doc.splitter, nullptr);
+
+  // Pause during a run: the window pumps events until Stop arrives.
+  RunFlags().runActive.store(1);
+  EXPECT_FALSE(window->UpdateWindowCommand(kCmdRunPlot).enabled);
+  QTimer::singleShot(30, window.get(), [this] {
+    EXPECT_TRUE(window->UpdateWindowCommand(kCmdPausePlotView).checked);
+    window->OnCommand(kCmdRunPlot);  // nothing while paused
+    window->OnCommand(kCmdStopPlot);
+  });
+  window->OnCommand(kCmdPausePlotView);
+  EXPECT_EQ(RunFlags().runPaused.load(), 0);
+  RunFlags().runActive.store(0);
+  ResetRunKeyboard();
+  current = saved;
+}
 
 TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
   EXPECT_TRUE(window->OnCommand(kCmdPlotZoomIn));
@@ -121,8 +172,7 @@ TEST_F(PlotViewWindowTest, ReadOutTitlesAreWrittenAndDrawnByColumn) {
   c.plotKind = kPlotSmith;
   text.clear();
   view.DrawLabelHeader(nullptr, 0, &text);
-  EXPECT_EQ(text,
-            "\tLeft Cursor\t\t\tRight Cursor\t\t\r\n\tMagnitude\tZ\tG\tMagnitude\tZ\tG\r\n");
+  EXPECT_EQ(text, "\tLeft Cursor\t\t\tRight Cursor\t\t\r\n\tMagnitude\tZ\tG\tMagnitude\tZ\tG\r\n");
   // Nothing for a hidden curve or in the thumbnail.
   text.clear();
   view.thumbnail = true;

@@ -1,0 +1,360 @@
+#include "plots/plot2d/run_controls.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "catalog/analysis_kinds.h"
+#include "core/demo/demo_state.h"
+#include "core/lists/doc_list.h"
+#include "core/log/verbose_log.h"
+#include "core/resources/resource_texts.h"
+#include "core/str/str.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
+#include "engine/run/run_utilities.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr PlotViewCommand kWindowCommands[] = {
+    {16068, 16068, "START", "OnRun"},
+    {16067, 16067, "PAUSE", "OnPause"},
+    {16069, 16069, "STOP", "OnStop"},
+    {17176, 17176, "ENVELOPE", "OnAddEnvelope"},
+    {17177, 17177, "CLEAR_ACCUMULATED", "OnResetAccumulation"},
+    {17291, 17291, "AOUTPUT", "OnShowNumericOutput"},
+    {18415, 18415, "MARGINLINE", "OnMarginLine"},
+    {18416, 18416, "MARGINARROW", "OnMarginArrow"},
+    {18417, 18417, "", "OnMarginText"},
+    {18418, 18418, "", "OnNyquistText"},
+    {334, 334, "PKEY", "OnCurveLabels"},
+    {16700, 16700, "", "OnSplitColumn"},
+    {17503, 17503, "SPLITCIRTEXTV", "OnSplitColumn"},
+    {16702, 16702, "", "OnSplitRow"},
+    {17507, 17507, "SPLITCIRTEXTH", "OnSplitRow"},
+    {16701, 16701, "", "OnDeleteColumn"},
+    {16703, 16703, "", "OnDeleteRow"},
+    {17501, 17501, "NORMALCIR", "OnCollapsePanels"},
+    {17502, 17502, "SPACE_SPLITTERS_EVENLY", "OnEqualisePanels"},
+    {18685, 18685, "BOTTOM", "OnCursorModeCommand"},
+    {18686, 18686, "TOP", "OnCursorModeCommand"},
+};
+
+}  // namespace
+
+std::span<const PlotViewCommand> PlotWindowCommandTable() { return kWindowCommands; }
+
+CG2DDoc* PlotRunHost::Document() { return CurrentAnalysis().plotDocument; }
+
+int PlotRunHost::AnalysisType() { return CurrentAnalysis().currentKind; }
+
+void PlotRunHost::PostEscape() {
+  RunKeyboardState& keys = RunKeyboard();
+  keys.stopFlag.store(1, std::memory_order_release);
+  keys.stoppedByKey.store(1, std::memory_order_release);
+  keys.lastKey.store(kKeyEscape, std::memory_order_release);
+}
+
+std::string PlotRunHost::StringText(int id) {
+  char buffer[256];
+  return LoadResString(buffer, sizeof buffer, id);
+}
+
+namespace {
+
+// Clears the Run command's guard however the handler leaves.
+struct RunGuard {
+  RunGuard() { RunFlags().runCommandActive.store(1); }
+  ~RunGuard() { RunFlags().runCommandActive.store(0); }
+};
+
+void LogRun(CG2DDoc& doc, const std::string& name, double seconds) {
+  VerboseLog("   Run Time = %g\n", seconds);
+  VerboseLog("   Branches = %d\n", static_cast<int>(doc.branches.size()));
+  for (const PlotWaveform& curve : doc.InUseRecords()) {
+    char points[40];
+    FormatThousandsUInt(points, sizeof points, static_cast<std::uint32_t>(curve.currentPoint + 1));
+    VerboseLog("   %.25s = %s Data Pts\n", curve.expressionText[1].c_str(), points);
+  }
+  VerboseLog("Finished %s Run\n", name.c_str());
+}
+
+}  // namespace
+
+void OnRunPlot(PlotRunHost& host) {
+  GlobalRunFlags& flags = RunFlags();
+  if (flags.runCommandActive.load()) return;
+  RunGuard guard;
+  const int type = host.AnalysisType();
+  if (type == kAnalysisKindNone || flags.runPaused.load()) return;
+  CG2DDoc* doc = host.Document();
+  if (!doc) return;
+  doc->FreeViewGdiObjects();
+  host.CommitPendingEdits();
+  if (host.ProbeState(*doc)) {
+    host.RerunProbe(*doc);
+  } else if (!flags.runActive.load()) {
+    const std::string name = host.StringText(kStringAnalysisName + type);
+    if (VerboseLevel()) VerboseLog("Run %s\n", name.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    host.RunAnalysis(*doc, type);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (VerboseLevel()) LogRun(*doc, name, seconds);
+  }
+  if (!DemoPlayer().running.load()) host.PostMainCommand(kCmdNextQueuedCommand);
+}
+
+void OnPausePlot(PlotRunHost& host) {
+  GlobalRunFlags& flags = RunFlags();
+  if (flags.runPaused.load()) {
+    flags.runPaused.store(0);
+    return;
+  }
+  if (!flags.runActive.load()) return;
+  flags.runPaused.store(1);
+  CG2DDoc* doc = host.Document();
+  if (!doc || doc->holdFlag.load() || doc->pauseRequest.load() || doc->resumeInProgress.load() ||
+      doc->animationMode != 0)
+    return;  // the run display serves the pause
+  doc->PauseRunThreads();
+  host.ShowPausePrompt(true);
+  // Run, Pause, Stop and Close arrive nested in the pumped events.
+  while (flags.runPaused.load() && !flags.closePendingAfterPause.load() && host.PumpEvents()) {
+  }
+  host.ShowPausePrompt(false);
+  if (flags.closePendingAfterPause.exchange(0)) {
+    // The close asked during the pause: the run stops and the frame
+    // closes once it has ended.
+    flags.runPaused.store(0);
+    flags.closePendingAfterStop.store(1);
+    host.PostEscape();
+  }
+  if (doc->threadedRun.load()) host.ResyncCurveDrawPositions(*doc);
+  doc->ResumeRunThreads();
+}
+
+void OnStopPlot(PlotRunHost& host) {
+  GlobalRunFlags& flags = RunFlags();
+  flags.runPaused.store(0);
+  if (flags.runActive.load()) host.PostEscape();
+}
+
+void OnContinueRun() { RunFlags().runPaused.store(0); }
+
+namespace {
+
+bool StabilityCommandsEnabled(PlotRunHost& host, CG2DDoc* doc, const GlobalRunFlags& flags) {
+  return doc && doc->HasPointData() && (!flags.runActive.load() || flags.runPaused.load()) &&
+         doc->kind == kKindPlot2D && host.AnalysisType() == kAnalysisStability;
+}
+
+bool SelectedCurveIsDigital(const CG2DDoc& doc) {
+  const auto records = doc.InUseRecords();
+  const int selected = doc.selectedCurve;
+  return selected >= 0 && static_cast<std::size_t>(selected) < records.size() &&
+         records[static_cast<std::size_t>(selected)].digital == 1;
+}
+
+}  // namespace
+
+CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id) {
+  const GlobalRunFlags& flags = RunFlags();
+  const bool active = flags.runActive.load() != 0;
+  const bool paused = flags.runPaused.load() != 0;
+  CG2DDoc* doc = host.Document();
+  switch (id) {
+    case kCmdRunPlot:
+      return {!paused && !active && doc != nullptr, false};
+    case kCmdPausePlotView:
+      return {active || paused, paused};
+    case kCmdStopPlot:
+      return {active && doc && !host.ProbeState(*doc), false};
+    case kCmdResumeRun:
+      return {paused, false};
+    case kCmdAddEnvelope:
+      return {!active && doc && doc->branches.size() > 1 && !SelectedCurveIsDigital(*doc), false};
+    case kCmdClearAccumulated:
+      return {doc && !doc->branches.empty(), false};
+    case kCmdCurveLabels:
+      return {true, doc && CurveLabelSwitch(*doc) != 0};
+    case kCmdMarginLine:
+    case kCmdMarginArrow:
+    case kCmdMarginText:
+    case kCmdNyquistText: {
+      const std::int32_t* on = doc ? StabilitySwitch(*doc, id) : nullptr;
+      return {StabilityCommandsEnabled(host, doc, flags), on && *on};
+    }
+    case kCmdSplitColumn:
+      return {doc && doc->InGridMode() && doc->splitter->columns < kMaxGridLines, false};
+    case kCmdSplitRow:
+      return {doc && doc->InGridMode() && doc->splitter->rows < kMaxGridLines, false};
+    case kCmdCollapsePanels:
+    case kCmdEqualisePanels:
+      return {doc && doc->InGridMode() && doc->splitter->rows * doc->splitter->columns > 1, false};
+    default:
+      return {};
+  }
+}
+
+FrameCloseResult CloseG2DFrame(PlotFrameHost& host) {
+  GlobalRunFlags& flags = RunFlags();
+  if (flags.runPaused.load()) {
+    flags.closePendingAfterPause.store(1);
+    return kCloseAfterPause;
+  }
+  if (flags.runActive.load()) {
+    host.PostEscape();
+    flags.closePendingAfterStop.store(1);
+    return kCloseAfterStop;
+  }
+  CG2DDoc* doc = host.Document();
+  if (doc) {
+    if (doc->InGridMode()) doc->SavePlotSelections();
+    host.SavePlacements(*doc);
+    host.RestoreCircuitMenus(*doc);
+    host.CloseDependentWindows(*doc);
+    doc->FreeViewGdiObjects();
+    host.ResetRunStateOnClose(*doc);
+    // The frame goes; the document stays in its circuit's table.
+    if (doc->homeList) DocListRemove(doc->homeList, doc);
+    host.DestroyFrame(*doc);
+  }
+  host.RefreshDocumentTabs();
+  return kFrameClosed;
+}
+
+std::int32_t* StabilitySwitch(CAPDoc& doc, int command) {
+  PlotDisplayOptions& o = doc.displayOptions;
+  switch (command) {
+    case kCmdMarginLine:
+      return &o.marginLine;
+    case kCmdMarginArrow:
+      return &o.marginArrow;
+    case kCmdMarginText:
+      return &o.stabilityMarks[0];
+    case kCmdNyquistText:
+      return &o.stabilityMarks[1];
+    default:
+      return nullptr;
+  }
+}
+
+int ToggleStabilitySwitch(CAPDoc& doc, int command) {
+  std::int32_t* on = StabilitySwitch(doc, command);
+  if (!on) return 0;
+  *on = !*on;
+  if (!*on && (command == kCmdMarginText || command == kCmdNyquistText)) {
+    const int first = command == kCmdMarginText ? kMarginTextGain : kNyquistTextGain;
+    for (CNode* node = doc.graphicObjects.head; node;) {
+      CNode* next = node->next;
+      auto* object = static_cast<PlotGraphicObject*>(node);
+      if (object->objectKind == kObjText && (object->subKind == first || object->subKind == first + 1))
+        doc.graphicObjects.RemoveAndFree(node);
+      node = next;
+    }
+  }
+  doc.FreeViewGdiObjects();
+  doc.InvalidateViews(-1, true);
+  return 1;
+}
+
+namespace {
+
+void Equalise(int* sizes, int count) {
+  int total = 0;
+  for (int i = 0; i < count; ++i) total += sizes[i];
+  for (int i = 0; i < count; ++i) sizes[i] = total / count + (i < total % count ? 1 : 0);
+}
+
+// Inserts a line (column or row) after `at`, taking half of its size.
+void SplitLine(PanelGrid& grid, int* sizes, bool columns, int at) {
+  int& count = columns ? grid.columns : grid.rows;
+  for (int i = count; i > at + 1; --i) sizes[i] = sizes[i - 1];
+  sizes[at + 1] = sizes[at] / 2;
+  sizes[at] -= sizes[at + 1];
+  CMDIView* moved[kPlotPanels] = {};
+  for (int r = 0; r < kMaxGridLines; ++r)
+    for (int c = 0; c < kMaxGridLines; ++c) {
+      const int line = columns ? c : r;
+      if (line <= at) {
+        moved[r * 4 + c] = grid.views[r * 4 + c];
+      } else if (line < kMaxGridLines - 1) {
+        moved[columns ? r * 4 + c + 1 : (r + 1) * 4 + c] = grid.views[r * 4 + c];
+      }
+    }
+  std::copy(std::begin(moved), std::end(moved), grid.views);
+  ++count;
+}
+
+// Removes line `at`; its size goes to its neighbour.
+void DeleteLine(PanelGrid& grid, int* sizes, bool columns, int at,
+                const std::function<void(CMDIView*)>& drop) {
+  int& count = columns ? grid.columns : grid.rows;
+  const int neighbour = at > 0 ? at - 1 : 1;
+  sizes[neighbour] += sizes[at];
+  for (int i = at; i < count - 1; ++i) sizes[i] = sizes[i + 1];
+  sizes[count - 1] = 0;
+  CMDIView* moved[kPlotPanels] = {};
+  for (int r = 0; r < kMaxGridLines; ++r)
+    for (int c = 0; c < kMaxGridLines; ++c) {
+      const int line = columns ? c : r;
+      CMDIView* view = grid.views[r * 4 + c];
+      if (line == at) {
+        if (view && drop) drop(view);
+      } else if (line < at) {
+        moved[r * 4 + c] = view;
+      } else {
+        moved[columns ? r * 4 + c - 1 : (r - 1) * 4 + c] = view;
+      }
+    }
+  std::copy(std::begin(moved), std::end(moved), grid.views);
+  --count;
+}
+
+}  // namespace
+
+int RunGridCommand(CAPDoc& doc, PanelGridSizes& sizes, int command,
+                   const std::function<void(CMDIView*)>& drop) {
+  if (!doc.InGridMode()) return 0;
+  PanelGrid& grid = *doc.splitter;
+  const int pane = grid.activePane >= 0 && grid.activePane < kPlotPanels ? grid.activePane : 0;
+  const int row = std::min(pane / 4, grid.rows - 1), column = std::min(pane % 4, grid.columns - 1);
+  switch (command) {
+    case kCmdSplitColumn:
+    case kCmdSplitColumnAlt:
+      if (grid.columns >= kMaxGridLines) return 0;
+      SplitLine(grid, sizes.widths, true, column);
+      return 1;
+    case kCmdSplitRow:
+    case kCmdSplitRowAlt:
+      if (grid.rows >= kMaxGridLines) return 0;
+      SplitLine(grid, sizes.heights, false, row);
+      return 1;
+    case kCmdDeleteColumn:
+      if (grid.columns <= 1) return 0;
+      DeleteLine(grid, sizes.widths, true, column, drop);
+      break;
+    case kCmdDeleteRow:
+      if (grid.rows <= 1) return 0;
+      DeleteLine(grid, sizes.heights, false, row, drop);
+      break;
+    case kCmdCollapsePanels:
+      if (grid.rows * grid.columns <= 1) return 0;
+      while (grid.rows > 1) DeleteLine(grid, sizes.heights, false, grid.rows - 1, drop);
+      while (grid.columns > 1) DeleteLine(grid, sizes.widths, true, grid.columns - 1, drop);
+      break;
+    case kCmdEqualisePanels:
+      if (grid.rows * grid.columns <= 1) return 0;
+      Equalise(sizes.widths, grid.columns);
+      Equalise(sizes.heights, grid.rows);
+      return 1;
+    default:
+      return 0;
+  }
+  // The current panel stays inside the grid.
+  grid.activePane = std::min(pane / 4, grid.rows - 1) * 4 + std::min(pane % 4, grid.columns - 1);
+  return 1;
+}
+
+}  // namespace orvx

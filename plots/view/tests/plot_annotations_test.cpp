@@ -1,0 +1,173 @@
+// The plot annotations: dimension values, point-tag texts, where the parts
+// of a dimension go, and what drawing and hit testing produce.
+#include "plots/view/plot_annotations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/str/str.h"
+#include "platform/gui/recording_dc.h"
+#include "plots/view/plot_view.h"
+
+namespace orvx {
+namespace {
+
+class PlotAnnotationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 1, doc.recordTotal, &doc.recordCapacity, 1), 0);
+    doc.recordTotal = doc.recordCount = 1;
+    doc.flags |= kDocAnalysisPlot;
+    PlotWaveform& c = doc.plotRecords[0];
+    c.xColumn = 0;
+    c.yColumn = 1;
+    // 100 pixels per unit on both axes, Y up from 300.
+    c.scale[0][0] = 100, c.offset[0][0] = 0;
+    c.scale[0][1] = -100, c.offset[0][1] = 300;
+    object = doc.NewGraphicObject();
+    ASSERT_NE(object, nullptr);
+    context.doc = &doc;
+  }
+  CG2DDoc doc{kAnalysisTransient};
+  PlotGraphicObject* object = nullptr;
+  AnnotationContext context;
+};
+
+TEST_F(PlotAnnotationsTest, DimensionValues) {
+  AnnotationFormat format;
+  object->objectKind = kObjHorizontalMeasure;
+  object->x1 = 0.002, object->x2 = 0.003;  // a 1 ms period
+  format.measureCode = kMeasureReciprocal;
+  EXPECT_EQ(DimensionValueText(*object, format), "1000");
+  object->x2 = object->x1;
+  EXPECT_EQ(DimensionValueText(*object, format), kNoValueText);  // no span: nothing to divide by
+  format.measureCode = 0;
+  object->x2 = 0.0005;
+  EXPECT_EQ(DimensionValueText(*object, format), ".0015");
+  object->objectKind = kObjVerticalMeasure;
+  object->y1 = 2, object->y2 = -1.5;
+  EXPECT_EQ(DimensionValueText(*object, format), "3.5");
+}
+
+TEST_F(PlotAnnotationsTest, MissingTextAndNegativeCurveIndexAreStoredBack) {
+  str_free(&object->text);
+  EXPECT_STREQ(AnnotationText(*object), "No Value");
+  EXPECT_STREQ(object->text, "No Value");
+  object->recordIndex = -3;
+  EXPECT_EQ(AnnotationCurve(doc, *object), &doc.plotRecords[0]);
+  EXPECT_EQ(object->recordIndex, 0);
+  object->recordIndex = 5;
+  EXPECT_EQ(AnnotationCurve(doc, *object), nullptr);
+}
+
+TEST_F(PlotAnnotationsTest, PointTagTextAndItsBranchTitle) {
+  object->objectKind = kObjTag;
+  object->x1 = 1.5, object->y1 = -2;
+  AnnotationFormat format;
+  context.branchTitle = [](int branch) { return "Run " + std::to_string(branch + 1); };
+  struct Case {
+    int branches;
+    bool flag;
+    int branch;
+    const char* text;
+  } cases[] = {
+      {2, true, 1, "1.5,-2:Run 2"},
+      {1, true, 1, "1.5,-2"},   // a single branch
+      {2, true, -1, "1.5,-2"},  // no branch
+      {2, false, 1, "1.5,-2"},  // the flag is off
+  };
+  for (const Case& c : cases) {
+    context.branchCount = c.branches;
+    object->flags2 = c.flag ? kObjBranchTitle : 0;
+    format.branch = c.branch;
+    EXPECT_EQ(PointTagText(context, *object, format), c.text) << c.branches << c.flag << c.branch;
+  }
+  // A polar or Smith curve shows its complex value only in plot documents.
+  doc.plotRecords[0].plotKind = kPlotSmith;
+  EXPECT_FALSE(PointTagText(context, *object, format).empty());
+  doc.flags &= ~kDocAnalysisPlot;
+  EXPECT_EQ(PointTagText(context, *object, format), "");
+}
+
+TEST_F(PlotAnnotationsTest, DigitalTagShowsTheStateAtItsX) {
+  PlotWaveform& c = doc.plotRecords[0];
+  c.digital = 1;
+  doc.pointStore.columnCount = 2;
+  ASSERT_EQ(doc.pointStore.Setup(0, 0, 0), 0);
+  const double points[][2] = {{0, 0}, {1, 3}, {2, 0}, {3, 3}};  // states low, high
+  for (int i = 0; i < 4; ++i) {
+    doc.SetPointValue(nullptr, 0, i, &points[i][0]);
+    doc.SetPointValue(nullptr, 1, i, &points[i][1]);
+  }
+  c.firstPoint = {0};
+  c.lastPoint = {3};
+  object->objectKind = kObjTag;
+  AnnotationFormat format;
+  object->x1 = 1.5;
+  EXPECT_EQ(PointTagText(context, *object, format), "1.5,1");
+  EXPECT_EQ(object->y1, 3);
+  object->x1 = 2;  // on a point: that point's state
+  EXPECT_EQ(PointTagText(context, *object, format), "2,0");
+  object->x1 = 7;  // outside the data: nothing after the comma
+  EXPECT_EQ(PointTagText(context, *object, format), "7,");
+}
+
+TEST(DimensionLayoutTest, TextsSitBetweenTheHalvesOrMoveOff) {
+  // Vertical: 100 pixels tall, 13 high text: g = (100 - 13) / 2 - 2 = 41.
+  DimensionLayout v = LayoutVerticalDimension({10, 150}, {30, 50}, 70, 20, 13, 1.0, 5);
+  EXPECT_EQ(v.lines.front().y1, 50);  // ends ordered by y
+  EXPECT_EQ(v.text.top, 50 + 41 + 2);
+  EXPECT_EQ(v.text.bottom, 50 + 41 + 13 + 2);
+  EXPECT_EQ(v.text.left, 60);
+  // 20 pixels: no room, the text goes below: D = 2 * 5 + 2 * 1 = 12.
+  v = LayoutVerticalDimension({10, 50}, {30, 70}, 70, 20, 13, 1.0, 5);
+  const int g = (20 - 13) / 2 - 2;
+  EXPECT_EQ(v.text.top, 50 + g + 13 + 2 + 12);
+  EXPECT_EQ(v.text.bottom, v.text.top + 13);
+
+  // Horizontal: B = (200 - 40) / 2 = 80, halves 78 long.
+  DimensionLayout h = LayoutHorizontalDimension({300, 90}, {100, 80}, 60, 40, 14, 1.0, 5);
+  EXPECT_EQ(h.lines[1].x1, 100);
+  EXPECT_EQ(h.lines[1].x2, 178);
+  EXPECT_EQ(h.lines[2].x1, 222);
+  EXPECT_EQ(h.text.left, 180);
+  EXPECT_EQ(h.text.top, 53);
+  // A text wider than the span moves above the line (Y above the ends).
+  h = LayoutHorizontalDimension({100, 90}, {130, 80}, 60, 40, 14, 1.0, 5);
+  EXPECT_EQ(h.text.top, 60 - 21);
+  EXPECT_EQ(h.text.bottom, 60 - 7);
+}
+
+TEST_F(PlotAnnotationsTest, DrawingAndHitTestingAHorizontalDimension) {
+  object->objectKind = kObjHorizontalMeasure;
+  object->x1 = 1, object->y1 = 1;
+  object->x2 = 3, object->y2 = 1;
+  object->level = 2;
+  object->lineColour = 0x00FF00;
+  CAPView view(&doc);
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  AnnotationFormat format;
+  std::vector<RectI> region;
+  DrawPlotAnnotation(view, ctx, context, *object, format, &region);
+  EXPECT_EQ(region.size(), 5u);    // the text and four lines
+  EXPECT_TRUE(dc.Take().empty());  // hit testing draws nothing
+  RectI text;
+  DrawPlotAnnotation(view, ctx, context, *object, format, nullptr, &text);
+  EXPECT_EQ((text.top + text.bottom) / 2, 100);  // on the line at Y = 2
+  DrawPlotAnnotation(view, ctx, context, *object, format);
+  const std::vector<std::string> calls = dc.Take();
+  auto has = [&](const std::string& call) {
+    for (const std::string& c : calls)
+      if (c.find(call) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("LineTo 300,100"));  // the right half ends at X = 3
+  EXPECT_TRUE(has("LineTo 100,100"));  // the left extension line up from its end
+  EXPECT_TRUE(has("DrawText 2 "));     // the value text
+}
+
+}  // namespace
+}  // namespace orvx
