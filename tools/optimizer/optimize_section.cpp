@@ -217,7 +217,12 @@ int OptimizeAnalysisIndex(const char* name) {
 }
 
 int ExchangeOptimizeSection(CProfileFile& file, OptimizeDocuments& documents, std::uint32_t flags) {
-  if (!documents.docs[0] || (flags & kSkipOptimizeSections)) return file.mode == 1 ? 0 : file.status;
+  if (!documents.docs[0] || (flags & kSkipOptimizeSections)) {
+    if (file.mode == 1) return 0;
+    while (file.NextEntry()) {
+    }
+    return file.status;
+  }
   if (file.mode == 1) return WriteSections(file, documents);
   OptimizeDocument* doc = nullptr;
   while (file.NextEntry()) {
