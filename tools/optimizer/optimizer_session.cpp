@@ -161,7 +161,7 @@ void OptimizerSession::ShowBestValues(const double* x) {
     for (GoalRow& g : problem.goals)
       if (g.kind != kGoalNone) g.best = g.current;
   }
-  if (observer) observer->UpdatePlot(false);
+  UpdatePlot(false);
   if (equatesMode) document.rmsError = ComputeRmsError(problem);
   for (ValueChange& p : problem.params) p.NewValue = Format(p.Value);
   if (observer) observer->ShowValues();
@@ -183,7 +183,7 @@ bool OptimizerSession::ShownPercentError(double& percent) const {
 
 void OptimizerSession::ShowErrorsNow() {
   percentValid = ShownPercentError(percentErrorShown) ? 1 : 0;
-  if (!observer) return;
+  if (!observer || host.QuietMode()) return;
   observer->ShowErrors(percentValid ? Format(percentErrorShown) : "NA");
   observer->ShowElapsed(ElapsedText());
   observer->ShowProgressText(ProgressText());
@@ -327,9 +327,9 @@ void OptimizerSession::RunOptimizer() {
       for (GoalRow& g : problem.goals)
         if (g.kind != kGoalNone) g.best = g.current;
     }
-    if (observer) observer->ShowProgressText(ProgressText());
+    if (observer && !host.QuietMode()) observer->ShowProgressText(ProgressText());
     currentEntry = -1;
-    if (observer) observer->ShowProgressText(ProgressText());
+    if (observer && !host.QuietMode()) observer->ShowProgressText(ProgressText());
   }
   population.reset();
 
@@ -352,7 +352,7 @@ void OptimizerSession::RunOptimizer() {
       p.Value = x_[k++];
       p.NewValue = Format(p.Value);
     }
-    if (observer) observer->UpdatePlot(false);
+    UpdatePlot(false);
     if (equatesMode) document.rmsError = ComputeRmsError(problem);
     ShowErrorsNow();
     elapsedShown = bestElapsed;
@@ -401,6 +401,70 @@ int OptimizerSession::CheckRows() {
   return 0;
 }
 
+OptimizerCell OptimizerSession::CompileGoals(int& code) {
+  for (int g = 0; g < problem.GoalCount(); ++g) {
+    GoalRow& goal = problem.goals[static_cast<std::size_t>(g)];
+    goal.compiled = 0;
+    if (goal.kind == kGoalNone) continue;
+    const int c = host.CompileGoal(g, goal.function);
+    code = c;
+    if (c != 0) return {OptimizerCellColumn::kFunction, g};
+    goal.compiled = 1;
+  }
+  for (int c = 0; c < kConstraintCount; ++c) {
+    constraintCompiled_[c] = false;
+    if (problem.constraints[c].empty()) continue;
+    const int rc = host.CompileConstraint(c, problem.constraints[c]);
+    if (rc != 0) {
+      code = rc;
+      // Headless there is no constraints dialog to open: the failure is
+      // reported with the constraint's text.
+      if (!observer || !observer->EditConstraints(problem)) host.Report(rc, problem.constraints[c]);
+      return {};
+    }
+    constraintCompiled_[c] = true;
+  }
+  return {};
+}
+
+void OptimizerSession::UpdatePlot(bool force) {
+  if (host.StopFlag()) return;
+  if (!force && (!problem.updatePlot || host.QuietMode())) return;
+  document.showTargets = equatesMode;
+  if (observer) observer->UpdatePlot(force);
+}
+
+namespace {
+OptimizerSession* g_running = nullptr;
+}  // namespace
+
+OptimizerSession* RunningOptimizerSession() { return g_running; }
+
+int CheckOptimizeExpressions() {
+  OptimizerSession* s = g_running;
+  if (!s || s->host.StopFlag()) return 0;
+  int code = 0;
+  const OptimizerCell cell = s->CompileGoals(code);
+  if (cell.column != OptimizerCellColumn::kNone || code != 0) s->host.SetStopFlag(true);
+  return code;
+}
+
+std::vector<TargetMark> OptimizerTargetMarks(const OptimizeDocument& document, int curveCount, bool dynamicMode,
+                                             const std::function<bool(int curve)>& hidden,
+                                             const std::function<double(int curve, double x)>& x,
+                                             const std::function<double(int curve, double y)>& y) {
+  std::vector<TargetMark> marks;
+  if (!document.showTargets || curveCount <= 0 || dynamicMode) return marks;
+  for (int g = 0; g < document.problem.GoalCount(); ++g) {
+    const GoalRow& goal = document.problem.goals[static_cast<std::size_t>(g)];
+    if (goal.kind == kGoalNone || !goal.hasMarker || goal.curveIndex < 0 || goal.curveIndex >= curveCount) continue;
+    if (hidden && hidden(goal.curveIndex)) continue;
+    const double px = x(goal.curveIndex, goal.markerX), py = y(goal.curveIndex, goal.target);
+    marks.push_back({g, goal.curveIndex, px - 4, py - 4, px + 4, py + 4});
+  }
+  return marks;
+}
+
 int OptimizerSession::Optimize() {
   errorCell = {};
   succeeded = 0;
@@ -411,6 +475,7 @@ int OptimizerSession::Optimize() {
   const std::string frequencyText = host.FrequencyRange();
   const int frequencyMode = host.FrequencyMode();
   int code = 0;
+  g_running = this;
   try {
     host.RunAnalysis();
     evaluations = 0;
@@ -431,7 +496,7 @@ int OptimizerSession::Optimize() {
         if (g.kind != kGoalNone) g.kind = kGoalEquates;
     equatesMode = anyEquates ? 1 : 0;
     useBranches = host.HasBranches() ? 1 : 0;
-    if (observer) observer->UpdatePlot(false);
+    UpdatePlot(false);
 
     code = CheckRows();
     if (code == 0) {
@@ -442,28 +507,10 @@ int OptimizerSession::Optimize() {
       }
     }
     if (code == 0) {
-      for (int g = 0; g < problem.GoalCount() && code == 0; ++g) {
-        GoalRow& goal = problem.goals[static_cast<std::size_t>(g)];
-        goal.compiled = 0;
-        if (goal.kind == kGoalNone) continue;
-        const int c = host.CompileGoal(g, goal.function);
-        if (c != 0) {
-          code = c;
-          errorCell = {OptimizerCellColumn::kFunction, g};
-        } else {
-          goal.compiled = 1;
-        }
-      }
-      for (int c = 0; c < kConstraintCount && code == 0; ++c) {
-        constraintCompiled_[c] = false;
-        if (problem.constraints[c].empty()) continue;
-        const int rc = host.CompileConstraint(c, problem.constraints[c]);
-        if (rc != 0) {
-          code = rc;
-          if (!observer || !observer->EditConstraints(problem)) host.Report(rc, problem.constraints[c]);
-        } else {
-          constraintCompiled_[c] = true;
-        }
+      const OptimizerCell cell = CompileGoals(code);
+      if (cell.column != OptimizerCellColumn::kNone) {
+        errorCell = cell;
+        if (code == 0) code = kErrAlreadyReported;
       }
     }
     if (code == 0 && (kind == 1 || kind == 5)) {
@@ -511,10 +558,8 @@ int OptimizerSession::Optimize() {
         p.TrialText = p.NewValue = Format(0);
       }
       RunOptimizer();
-      if (observer) {
-        observer->ShowValues();
-        observer->UpdatePlot(true);
-      }
+      if (observer) observer->ShowValues();
+      UpdatePlot(true);
       for (int g = 0; g < problem.GoalCount(); ++g) {
         GoalRow& goal = problem.goals[static_cast<std::size_t>(g)];
         goal.curveIndex = host.GoalCurve(g);
@@ -533,6 +578,7 @@ int OptimizerSession::Optimize() {
   host.SetRunSwitches(switches);
   succeeded = code == 0 && !host.StopFlag() ? 1 : 0;
   document.optimizing = 0;
+  g_running = nullptr;
   if (observer && errorCell.column != OptimizerCellColumn::kNone) observer->FocusCell(errorCell);
   host.SetAccumulateRuns(accumulate);
   if (code == 0 && host.StopFlag()) return kErrUserStop;

@@ -10,6 +10,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ class OptimizerHost {
   virtual bool AccumulateRuns() { return false; }
   virtual void SetAccumulateRuns(bool /*on*/) {}
 
+  // "/QUIET" AutoRun: nothing is shown, evaluations still run.
+  virtual bool QuietMode() { return false; }
   virtual bool StopFlag() = 0;
   virtual void SetStopFlag(bool on) = 0;
   virtual std::uint64_t TickCount() { return 0; }
@@ -139,6 +142,30 @@ struct OptimizeExpectations {
   int labelWidth = 0;
 };
 
+// Where an optimizer target marker is drawn: the ellipse around the goal's
+// marker point, on the goal's curve.
+struct TargetMark {
+  int goal = 0;
+  int curve = 0;
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+// The marks of a document that shows its targets: every goal with a marker
+// on a curve in 0 .. curveCount - 1 that is not hidden; x and y map the
+// marker's x and the target onto the curve's axes.
+std::vector<TargetMark> OptimizerTargetMarks(const OptimizeDocument& document, int curveCount, bool dynamicMode,
+                                             const std::function<bool(int curve)>& hidden,
+                                             const std::function<double(int curve, double x)>& x,
+                                             const std::function<double(int curve, double y)>& y);
+
+class OptimizerSession;
+// The session whose Optimize command runs now (null when none): other
+// windows and the netlist regeneration of stepped runs ask it.
+OptimizerSession* RunningOptimizerSession();
+// For each regeneration of a stepped run: 0 when no optimization runs or a
+// stop is pending; otherwise the goals are compiled again, and a failure
+// sets the stop flag and comes back.
+int CheckOptimizeExpressions();
+
 class OptimizerSession : public OptimizerFunction {
  public:
   OptimizerSession(OptimizeDocument& document, OptimizerHost& host, OptimizerObserver* observer = nullptr);
@@ -159,6 +186,13 @@ class OptimizerSession : public OptimizerFunction {
   void Apply();
   // The lines a missed expectation writes into the AutoRun report.
   std::string CheckExpectations(const OptimizeExpectations& expect);
+
+  // Redraws the plot: only while no stop is pending, and without force
+  // only when the problem asks for it and the program is not quiet.
+  void UpdatePlot(bool force);
+  // Compiles every goal and constraint; the first failing goal's cell comes
+  // back, its code (or a constraint's) in code.
+  OptimizerCell CompileGoals(int& code);
 
   std::string ProgressText() const;
   std::string ElapsedText() const;

@@ -330,5 +330,53 @@ TEST(tools_optimizer_session, AutoRunExpectationLines) {
   EXPECT_EQ(s.CheckExpectations(edge), "x Error No Percent Error found\n");
 }
 
+
+TEST(tools_optimizer_session, RunningSessionRecompilesAndMarksTargets) {
+  EXPECT_EQ(CheckOptimizeExpressions(), 0);  // nothing runs
+  RcFixture f;
+  f.doc.problem.settings.methods.Clear();
+  f.doc.problem.settings.methods.Append(kMethodPowell);
+  f.doc.problem.updatePlot = 1;
+  struct Watch : OptimizerObserver {
+    RcFixture* f;
+    int checks = 0, code = -1, plots = 0;
+    bool running = false;
+    void ShowTrials() override {
+      running = RunningOptimizerSession() != nullptr;
+      if (checks++ == 0) {
+        f->host.functions.erase("Y_Level(DB(V(OUT)),1,1,1k)");
+        code = CheckOptimizeExpressions();
+      }
+    }
+    void UpdatePlot(bool) override { ++plots; }
+  } watch;
+  watch.f = &f;
+  OptimizerSession s(f.doc, f.host, &watch);
+  s.Optimize();
+  EXPECT_TRUE(watch.running);
+  EXPECT_EQ(RunningOptimizerSession(), nullptr);
+  EXPECT_EQ(watch.code, 17000);  // the regenerated goal no longer compiles: the run stops
+  EXPECT_TRUE(f.host.stop);
+  EXPECT_EQ(s.succeeded, 0);
+
+  OptimizeDocument doc;
+  doc.showTargets = 1;
+  doc.problem.goals[0].kind = kGoalEquates;
+  doc.problem.goals[0].hasMarker = 1;
+  doc.problem.goals[0].markerX = 10;
+  doc.problem.goals[0].target = 2;
+  doc.problem.goals[0].curveIndex = 1;
+  doc.problem.goals[1] = doc.problem.goals[0];  // a copy has curve 0 and no marker
+  const auto x = [](int, double v) { return v * 2; };
+  const auto y = [](int, double v) { return 100 - v; };
+  const auto marks = OptimizerTargetMarks(doc, 2, false, nullptr, x, y);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].left, 16);
+  EXPECT_EQ(marks[0].bottom, 102);
+  EXPECT_TRUE(OptimizerTargetMarks(doc, 1, false, nullptr, x, y).empty());
+  EXPECT_TRUE(OptimizerTargetMarks(doc, 2, false, [](int c) { return c == 1; }, x, y).empty());
+  EXPECT_TRUE(OptimizerTargetMarks(doc, 2, true, nullptr, x, y).empty());
+}
+
 }  // namespace
 }  // namespace orvx::testing_optimizer
