@@ -21,6 +21,10 @@ class ScriptedHost : public OptimizerHost {
   std::map<std::string, double> circuit;  // parameter values the analysis reads
   std::map<std::string, std::function<double(ScriptedHost&)>> functions;
   std::map<std::string, double> levelPoints;  // goal text -> Y_Level x
+  // Goals of no entry in functions (text in, value out; NaN: cannot be
+  // evaluated), with the Y_Level x they read (NaN: not a Y_Level call).
+  std::function<double(ScriptedHost&, const std::string&)> anyFunction;
+  std::function<double(const std::string&)> anyLevelPoint;
   std::vector<std::string> names;             // row -> name
   std::vector<std::string> trial;             // row -> the value text written
   int runs = 0;
@@ -61,21 +65,27 @@ class ScriptedHost : public OptimizerHost {
   }
   std::vector<std::string> compiled;
   int CompileGoal(int goal, const std::string& text) override {
-    if (!functions.count(text)) return 17000;
+    if (!functions.count(text) && !anyFunction) return 17000;
     if (compiled.size() <= static_cast<std::size_t>(goal)) compiled.resize(static_cast<std::size_t>(goal) + 1);
     compiled[static_cast<std::size_t>(goal)] = text;
     return 0;
   }
   int EvaluateGoal(int goal, int, std::complex<double>& value) override {
     const std::string& text = compiled.at(static_cast<std::size_t>(goal));
-    const double v = functions.at(text)(*this);
+    const auto it = functions.find(text);
+    const double v = it != functions.end() ? it->second(*this) : anyFunction(*this, text);
     if (std::isnan(v)) return 1;
     value = v;
     return 0;
   }
   bool GoalLevelPoint(int goal, double& x) override {
-    const auto it = levelPoints.find(compiled.at(static_cast<std::size_t>(goal)));
-    if (it == levelPoints.end()) return false;
+    const std::string& text = compiled.at(static_cast<std::size_t>(goal));
+    const auto it = levelPoints.find(text);
+    if (it == levelPoints.end()) {
+      if (!anyLevelPoint) return false;
+      x = anyLevelPoint(text);
+      return !std::isnan(x);
+    }
     x = it->second;
     return true;
   }
