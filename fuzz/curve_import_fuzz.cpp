@@ -1,11 +1,13 @@
 // Any bytes as a curve file: the header scan and the import into goals, for
 // a curve name taken from the header and for a DC analysis with an outer
-// sweep. Every goal made is an Equates goal of a Y_Level call.
+// sweep, and into the model program's data table. Every goal made is an
+// Equates goal of a Y_Level call.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "tools/model/mdl_document.h"
 #include "tools/optimizer/curve_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,5 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (problem.GoalCount() < kMinTableRows || made < 0) std::abort();
   for (const GoalRow& g : problem.goals)
     if (g.kind == kGoalEquates && g.function.rfind("Y_Level(", 0) != 0) std::abort();
+  // The model program's data table, with and without a third column.
+  MdlGraph graph;
+  graph.columnKind = size % 2 ? 3 : 0;
+  graph.AllocateData();
+  ImportCurvePoints(bytes, size % 5 == 0, graph);
+  const auto n = static_cast<std::size_t>(graph.pointCount);
+  if (graph.x.size() < n || graph.y.size() < n || (graph.columnKind == 3 && graph.z.size() < n)) std::abort();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/files/file_search.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
+#include "tools/model/mdl_document.h"
 
 namespace orvx {
 
@@ -153,9 +154,11 @@ int ImportCurveGoals(std::string_view text, const CurveImportOptions& options, O
   return made;
 }
 
-int ImportCurveFile(const std::string& name, const CurveImportOptions& options, OptimizationProblem& problem,
-                    std::string* message) {
-  if (options.curveName.empty()) return kMsgNoCurveChosen;
+namespace {
+
+// The file's text (at most kMaxCurveFileBytes), or its error code with the
+// name and, for a missing file, the folders searched in message.
+int ReadCurveFile(const std::string& name, std::string& text, std::string* message) {
   std::string path = name;
   std::vector<std::string> tried;
   const int found = FindFileInPaths(path, 0, nullptr, &tried);
@@ -167,17 +170,62 @@ int ImportCurveFile(const std::string& name, const CurveImportOptions& options, 
       if (!name.empty())
         for (const std::string& folder : tried) *message += "\n" + folder;
     }
-    while (problem.GoalCount() < kMinTableRows) problem.InsertGoalRow(problem.GoalCount(), true);
     return found ? found : kFileNotFound;
   }
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
-  std::string text(size > 0 ? std::min<std::size_t>(static_cast<std::size_t>(size), kMaxCurveFileBytes) : 0, '\0');
+  text.assign(size > 0 ? std::min<std::size_t>(static_cast<std::size_t>(size), kMaxCurveFileBytes) : 0, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  ImportCurveGoals(text, options, problem);
   return 0;
+}
+
+}  // namespace
+
+int ImportCurveFile(const std::string& name, const CurveImportOptions& options, OptimizationProblem& problem,
+                    std::string* message) {
+  if (options.curveName.empty()) return kMsgNoCurveChosen;
+  std::string text;
+  const int code = ReadCurveFile(name, text, message);
+  if (code == 0) ImportCurveGoals(text, options, problem);
+  while (problem.GoalCount() < kMinTableRows) problem.InsertGoalRow(problem.GoalCount(), true);
+  return code;
+}
+
+int ImportCurvePoints(std::string_view text, bool append, MdlGraph& graph) {
+  int row = append ? std::max(0, graph.pointCount) : 0;
+  bool first = true;
+  int made = 0;
+  for (const std::string& line : Lines(text, kCurveImportLineLimit)) {
+    const std::vector<std::string> fields = DataFields(line);
+    if (fields[0].empty()) continue;
+    double x = 0, y = 0;
+    if (fields.size() < 2 || !IsNumber(fields[0], &x) || !IsNumber(fields[1], &y)) continue;
+    if (first && !append) {
+      graph.pointCount = 0;
+      row = 0;
+    }
+    first = false;
+    const int old = graph.pointCount;
+    graph.pointCount = row + 1;
+    graph.ResizePoints(old);
+    const auto r = static_cast<std::size_t>(row);
+    graph.x[r] = x;
+    graph.y[r] = y;
+    double z = 0;
+    if (graph.columnKind == 3 && r < graph.z.size()) graph.z[r] = fields.size() > 2 && IsNumber(fields[2], &z) ? z : 0;
+    ++row;
+    ++made;
+  }
+  return made;
+}
+
+int ImportCurveFile(const std::string& name, bool append, MdlGraph& graph, std::string* message) {
+  std::string text;
+  const int code = ReadCurveFile(name, text, message);
+  if (code == 0) ImportCurvePoints(text, append, graph);
+  return code;
 }
 
 }  // namespace orvx

@@ -11,6 +11,8 @@
 
 namespace orvx {
 
+struct MdlGraph;
+
 inline constexpr int kMsgNoCurveChosen = 1310;
 // Longest line the header scan and the import read; longer lines are cut.
 inline constexpr std::size_t kCurveScanLineLimit = 200;
@@ -35,10 +37,17 @@ int ImportCurveGoals(std::string_view text, const CurveImportOptions& options, O
 // without values.
 int NearestValueIndex(const std::vector<double>& values, double v);
 
+// The model program's form: every data line becomes one row of the graph's
+// data table (x, y and, for three columns, the third field); the table is
+// emptied first unless append. Returns the rows made.
+int ImportCurvePoints(std::string_view text, bool append, MdlGraph& graph);
+
 // A ".csv" file: 0 and the goals made, kMsgNoCurveChosen without a curve
 // name (nothing read), or the file's error code with its text in message
 // (for a missing file the folders that were searched).
 int ImportCurveFile(const std::string& name, const CurveImportOptions& options, OptimizationProblem& problem,
                     std::string* message = nullptr);
+// The same for the model program's data table (no curve name needed).
+int ImportCurveFile(const std::string& name, bool append, MdlGraph& graph, std::string* message = nullptr);
 
 }  // namespace orvx

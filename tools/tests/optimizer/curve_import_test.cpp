@@ -2,6 +2,8 @@
 // short lines, the DC outer-sweep branch and the file errors.
 #include "tools/optimizer/curve_import.h"
 
+#include "tools/model/mdl_document.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,6 +104,26 @@ TEST(tools_optimizer_curve_import, LongLinesAndFileErrors) {
   EXPECT_EQ(ImportCurveFile(path.string(), o, q), 0);
   EXPECT_EQ(Goals(q), "Y_Level(V(1),1,1,1k)=3;None;None;None;");
   std::filesystem::remove(path);
+}
+
+TEST(tools_optimizer_curve_import, ModelProgramTableTakesThePoints) {
+  MdlGraph graph;
+  graph.columnKind = 3;
+  graph.pointCount = 2;
+  graph.AllocateData();
+  EXPECT_EQ(ImportCurvePoints("Vce,Ic,Ib\n1,2m,10u\n2,3m\n", false, graph), 2);
+  ASSERT_EQ(graph.pointCount, 2);
+  EXPECT_DOUBLE_EQ(graph.y[0], 2e-3);
+  EXPECT_DOUBLE_EQ(graph.z[0], 10e-6);
+  EXPECT_EQ(graph.z[1], 0);
+  EXPECT_EQ(ImportCurvePoints("5,6,7\n", true, graph), 1);
+  ASSERT_EQ(graph.pointCount, 3);
+  EXPECT_EQ(graph.x[2], 5);
+  EXPECT_EQ(graph.z[2], 7);
+  EXPECT_DOUBLE_EQ(graph.x[1], 2);
+  // Without data lines the table stays as it was.
+  EXPECT_EQ(ImportCurvePoints("only,a header\n", false, graph), 0);
+  EXPECT_EQ(graph.pointCount, 3);
 }
 
 }  // namespace
