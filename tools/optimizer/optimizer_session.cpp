@@ -96,7 +96,7 @@ double OptimizerSession::Evaluate(double* x, int& err) {
             value = kUnevaluablePenalty;
             contribution = kUnevaluablePenalty;
           } else {
-            if (host.AnalysisKind() == 6 && value.imag() != 0) value = std::abs(value);
+            if (host.DynamicKind() == 6 && value.imag() != 0) value = std::abs(value);
             double mx = 0;
             goal.hasMarker = host.GoalLevelPoint(g, mx) ? 1 : 0;
             if (goal.hasMarker) goal.markerX = mx;
@@ -471,7 +471,7 @@ int OptimizerSession::Optimize() {
   const bool accumulate = host.AccumulateRuns();
   const std::uint32_t switches = host.RunSwitches();
   const int kind = host.AnalysisKind();
-  const bool acLike = kind == 1 || kind == 5 || kind == 6;
+  const bool acLike = kind == 1 || kind == 5;
   const std::string frequencyText = host.FrequencyRange();
   const int frequencyMode = host.FrequencyMode();
   int code = 0;
@@ -514,7 +514,7 @@ int OptimizerSession::Optimize() {
       }
     }
     if (code == 0 && (kind == 1 || kind == 5)) {
-      if (host.AnalysisKind() == 6) {
+      if (host.DynamicKind() == 6) {
         double f = 0;
         std::string errorText;
         if (host.EvaluateText(host.DynamicAcFrequency(), f, errorText) != 0) f = 0;

@@ -43,10 +43,11 @@ struct OptimizerCell {
 class OptimizerHost {
  public:
   virtual ~OptimizerHost() = default;
-  // Analysis kind of the document (0 transient, 1 AC, 2 DC, 5 stability,
-  // 6 dynamic AC, 7 dynamic DC).
+  // Analysis type of the document (0 transient, 1 AC, 2 DC, 5 stability).
   virtual int AnalysisKind() = 0;
-  virtual bool DynamicMode() { return AnalysisKind() >= 6; }
+  // The main window's dynamic mode: 0 none, 6 dynamic AC, 7 dynamic DC.
+  virtual int DynamicKind() { return 0; }
+  bool DynamicMode() { return DynamicKind() != 0; }
   // One whole run of the analysis with the present values; nonzero fails.
   virtual int RunAnalysis() = 0;
   // Generation and set-up before the first evaluation; nonzero fails.

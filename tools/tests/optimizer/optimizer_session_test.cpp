@@ -91,6 +91,33 @@ TEST(tools_optimizer_session, AcRunOnlyAtTheLevelPointsOfItsGoals) {
   EXPECT_EQ(f.host.frequency, "1k,10k,10");
 }
 
+TEST(tools_optimizer_session, DynamicAcRunsAtOneFrequencyAndTakesMagnitudes) {
+  RcFixture f;
+  f.host.dynamicKind = 6;
+  f.doc.problem.goals[0].kind = kGoalMinimizes;
+  f.doc.problem.goals[0].function = "3+4j";
+  f.doc.problem.settings.methods.Clear();
+  f.doc.problem.settings.methods.Append(kMethodHooke);
+  struct Probe : OptimizerObserver {
+    ScriptedHost* host;
+    std::string seen;
+    void ShowTrials() override { seen = host->frequency; }
+  } probe;
+  probe.host = &f.host;
+  OptimizerSession s(f.doc, f.host, &probe);
+  ASSERT_EQ(s.Optimize(), 0);
+  EXPECT_EQ(probe.seen, "1e+06");
+  EXPECT_EQ(f.doc.problem.goals[0].current, 5);
+  EXPECT_EQ(f.host.frequency, "1k,10k,10");
+  f.host.dynamicFrequency = "2k";
+  s.Optimize();
+  EXPECT_EQ(probe.seen, "2000");
+  // Without the dynamic mode a complex value keeps its real part.
+  f.host.dynamicKind = 0;
+  s.Optimize();
+  EXPECT_EQ(f.doc.problem.goals[0].current, 3);
+}
+
 TEST(tools_optimizer_session, ObjectiveSumsAndPenalties) {
   OptimizeDocument doc;
   ScriptedHost host;

@@ -18,6 +18,8 @@ namespace orvx::testing_optimizer {
 class ScriptedHost : public OptimizerHost {
  public:
   int kind = 1;
+  int dynamicKind = 0;
+  std::string dynamicFrequency;
   std::map<std::string, double> circuit;  // parameter values the analysis reads
   std::map<std::string, std::function<double(ScriptedHost&)>> functions;
   std::map<std::string, double> levelPoints;  // goal text -> Y_Level x
@@ -38,6 +40,8 @@ class ScriptedHost : public OptimizerHost {
   bool accumulate = true;
 
   int AnalysisKind() override { return kind; }
+  int DynamicKind() override { return dynamicKind; }
+  std::string DynamicAcFrequency() override { return dynamicFrequency; }
   int RunAnalysis() override {
     ++runs;
     for (std::size_t r = 0; r < names.size(); ++r)
@@ -65,13 +69,17 @@ class ScriptedHost : public OptimizerHost {
   }
   std::vector<std::string> compiled;
   int CompileGoal(int goal, const std::string& text) override {
-    if (!functions.count(text) && !anyFunction) return 17000;
+    if (!functions.count(text) && !anyFunction && text != "3+4j") return 17000;
     if (compiled.size() <= static_cast<std::size_t>(goal)) compiled.resize(static_cast<std::size_t>(goal) + 1);
     compiled[static_cast<std::size_t>(goal)] = text;
     return 0;
   }
   int EvaluateGoal(int goal, int, std::complex<double>& value) override {
     const std::string& text = compiled.at(static_cast<std::size_t>(goal));
+    if (text == "3+4j") {  // a complex result
+      value = {3, 4};
+      return 0;
+    }
     const auto it = functions.find(text);
     const double v = it != functions.end() ? it->second(*this) : anyFunction(*this, text);
     if (std::isnan(v)) return 1;
