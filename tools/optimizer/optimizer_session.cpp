@@ -23,8 +23,16 @@ std::string Printf16g(double v) {
 
 }  // namespace
 
-std::string OptimizerHost::FormatValue(double value) {
-  std::string text = FormatNumber(value, 6, 'X', kOptimizerValueFormatFlags);
+std::string OptimizerHost::FormatValue(double value, const std::string& numberFormat) {
+  int precision = -1;
+  char letter = 'X';
+  std::size_t i = 0;
+  while (i < numberFormat.size() && numberFormat[i] >= '0' && numberFormat[i] <= '9' && i < 4) ++i;
+  if (i > 0) precision = std::atoi(numberFormat.substr(0, i).c_str());
+  if (i < numberFormat.size()) letter = numberFormat[i];
+  char text[400];
+  FormatNumber(text, sizeof text, &value, precision, letter, kOptimizerValueFormatFlags);
+  TrimNumberText(text, sizeof text);
   return text;
 }
 
@@ -33,7 +41,7 @@ OptimizerSession::OptimizerSession(OptimizeDocument& doc, OptimizerHost& h, Opti
   bestObjective = std::numeric_limits<double>::max();
 }
 
-std::string OptimizerSession::Format(double value) const { return host.FormatValue(value); }
+std::string OptimizerSession::Format(double value) const { return host.FormatValue(value, document.numberFormat); }
 
 std::vector<int> OptimizerSession::ActiveRows() const {
   std::vector<int> rows;

@@ -104,8 +104,9 @@ class OptimizerHost {
   virtual void Report(int /*message*/, const std::string& /*argument*/) {}
   virtual void ReportContext(const std::string& /*label*/, const std::string& /*text*/,
                              const std::string& /*errorText*/) {}
-  // A value in the document's number format.
-  virtual std::string FormatValue(double value);
+  // A value in the document's number format (precision digits and a
+  // format letter, "4E"; empty: the engineering form).
+  virtual std::string FormatValue(double value, const std::string& numberFormat);
   // Writes the enabled rows' value texts into the circuit.
   virtual void BackAnnotate(std::vector<ValueChange>& /*rows*/) {}
 };

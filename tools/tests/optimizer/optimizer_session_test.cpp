@@ -211,6 +211,10 @@ TEST(tools_optimizer_session, ProgressTextFormats) {
   EXPECT_EQ(s.ProgressText(), "Powell=9, Hooke=3 Error");
   s.elapsedShown = 1500;
   EXPECT_EQ(s.ElapsedText(), "1.5 sec");
+  // Values shown in the document's number format, trimmed.
+  OptimizerHost& plain = host;
+  EXPECT_EQ(plain.OptimizerHost::FormatValue(1587.77, "3F"), "1587.77");
+  EXPECT_EQ(plain.OptimizerHost::FormatValue(2.5, "3F"), "2.5");
 }
 
 TEST(tools_optimizer_session, RunControlStartValuesAndMethodRefusals) {
@@ -241,7 +245,6 @@ TEST(tools_optimizer_session, RunControlStartValuesAndMethodRefusals) {
     doc.problem.params[0].Target = "X";
     doc.problem.params[0].Active = 1;
     doc.problem.params[0].Low = low;
-    doc.problem.params[0].High = high + 1;
     doc.problem.params[0].High = high;
     host.SetReference(0, "X", true);
     doc.problem.settings.methods.Clear();

@@ -120,7 +120,7 @@ class ScriptedHost : public OptimizerHost {
   void ReportContext(const std::string& label, const std::string& text, const std::string&) override {
     contexts.push_back(label + ":" + text);
   }
-  std::string FormatValue(double value) override {
+  std::string FormatValue(double value, const std::string& = {}) override {
     char text[40];
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
