@@ -49,7 +49,7 @@ TEST(tools_optimizer_curve_fit, RecoversTheResistorOfAReferenceSweep) {
     ScriptedHost host;
     host.circuit["R1"] = 1000;
     host.anyFunction = [](ScriptedHost& h, const std::string& text) {
-      const double wrc = 2 * std::numbers::pi * LevelX(text) * h.circuit["R1"] * 100e-9;
+      const double wrc = 2 * std::numbers::pi * LevelX(text) * h.Get("R1") * 100e-9;
       return -10 * std::log10(1 + wrc * wrc);
     };
     host.anyLevelPoint = LevelX;

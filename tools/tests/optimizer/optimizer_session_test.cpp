@@ -20,7 +20,7 @@ constexpr double kC = 100e-9;
 constexpr double kF = 1000;
 
 double GainDb(ScriptedHost& h) {
-  const double wrc = 2 * std::numbers::pi * kF * h.circuit["R1"] * kC;
+  const double wrc = 2 * std::numbers::pi * kF * h.Get("R1") * kC;
   return 20 * std::log10(1 / std::sqrt(1 + wrc * wrc));
 }
 
@@ -56,7 +56,7 @@ TEST(tools_optimizer_session, RcLowPassReachesTheHandValueWithEachMethod) {
     EXPECT_NEAR(r.Value, hand, hand * 2e-3) << MethodLongName(method);
     EXPECT_EQ(session.resultLabel, MethodLongName(method));
     // The final evaluation at the best point leaves the circuit there.
-    EXPECT_NEAR(f.host.circuit["R1"], r.Value, 1e-9 * hand);
+    EXPECT_NEAR(f.host.applied["R1"], r.Value, 1e-9 * hand);
     EXPECT_EQ(f.doc.problem.settings.methods[0].resultCode, 0);
     // Apply writes the best value into the circuit.
     session.Apply();
@@ -241,7 +241,7 @@ TEST(tools_optimizer_session, RunControlStartValuesAndMethodRefusals) {
     OptimizeDocument doc;
     ScriptedHost host;
     host.circuit["X"] = 0;
-    host.functions["g"] = [](ScriptedHost& h) { return h.circuit["X"]; };
+    host.functions["g"] = [](ScriptedHost& h) { return h.Get("X"); };
     doc.problem.params[0].Target = "X";
     doc.problem.params[0].Active = 1;
     doc.problem.params[0].Low = low;
@@ -252,6 +252,39 @@ TEST(tools_optimizer_session, RunControlStartValuesAndMethodRefusals) {
     OptimizerSession session(doc, host);
     session.RunOptimizer();
     EXPECT_EQ(session.directions[0], expect);
+  }
+}
+
+TEST(tools_optimizer_session, EachEntryStartsWhereTheListSays) {
+  for (int initializeEach : {0, 1}) {
+    RcFixture f;
+    OptimizerSettings& st = f.doc.problem.settings;
+    st.methods.Clear();
+    st.methods.Append(kMethodPowell);
+    st.methods.Append(kMethodHooke);
+    st.methods.Append(kMethodPowell);
+    st.initializeEach = initializeEach;
+    struct FirstPoints : OptimizerObserver {
+      OptimizerSession* s = nullptr;
+      ScriptedHost* host = nullptr;
+      std::vector<std::string> first;
+      void ShowTrials() override {
+        if (s->evaluations == 1) first.push_back(host->trial[0]);
+      }
+    } watch;
+    watch.host = &f.host;
+    OptimizerSession s(f.doc, f.host, &watch);
+    watch.s = &s;
+    ASSERT_EQ(s.Optimize(), 0);
+    ASSERT_GE(watch.first.size(), 3u);
+    // Hooke-Jeeves always starts from the start point (the present 1k).
+    EXPECT_EQ(watch.first[0], "1000");
+    EXPECT_EQ(watch.first[1], "1000");
+    // The second Powell entry goes on from where Hooke left, unless every
+    // entry starts afresh.
+    if (initializeEach) EXPECT_EQ(watch.first[2], "1000");
+    else EXPECT_NE(watch.first[2], "1000");
+    for (int e = 0; e < 3; ++e) EXPECT_EQ(st.methods[e].resultCode, 0);
   }
 }
 

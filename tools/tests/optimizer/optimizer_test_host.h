@@ -20,7 +20,13 @@ class ScriptedHost : public OptimizerHost {
   int kind = 1;
   int dynamicKind = 0;
   std::string dynamicFrequency;
-  std::map<std::string, double> circuit;  // parameter values the analysis reads
+  std::map<std::string, double> circuit;  // parameter values of the circuit
+  std::map<std::string, double> applied;  // the trial values the last run used
+  // What the analysis sees of a parameter: its trial value, else the circuit's.
+  double Get(const std::string& name) {
+    const auto it = applied.find(name);
+    return it != applied.end() ? it->second : circuit[name];
+  }
   std::map<std::string, std::function<double(ScriptedHost&)>> functions;
   std::map<std::string, double> levelPoints;  // goal text -> Y_Level x
   // Goals of no entry in functions (text in, value out; NaN: cannot be
@@ -45,7 +51,7 @@ class ScriptedHost : public OptimizerHost {
   int RunAnalysis() override {
     ++runs;
     for (std::size_t r = 0; r < names.size(); ++r)
-      if (r < trial.size() && !trial[r].empty() && !names[r].empty()) circuit[names[r]] = std::atof(trial[r].c_str());
+      if (r < trial.size() && !trial[r].empty() && !names[r].empty()) applied[names[r]] = std::atof(trial[r].c_str());
     return runs == failRunAt ? 15055 : 0;
   }
   void SetReference(int row, const std::string& name, bool) override {
