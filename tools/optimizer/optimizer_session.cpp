@@ -604,9 +604,14 @@ std::string OptimizerSession::CheckExpectations(const OptimizeExpectations& expe
   std::string out;
   const auto line = [&](const char* format, const std::string& a, const std::string& b = {},
                         const std::string& c = {}, const std::string& d = {}, const std::string& e = {}) {
-    char text[1200];
-    std::snprintf(text, sizeof text, format, expect.labelWidth, expect.label.c_str(), a.c_str(), b.c_str(),
+    // Sized to the texts: names and expressions have no fixed limit.
+    const int n = std::snprintf(nullptr, 0, format, expect.labelWidth, expect.label.c_str(), a.c_str(), b.c_str(),
+                                c.c_str(), d.c_str(), e.c_str());
+    if (n <= 0) return;
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, expect.labelWidth, expect.label.c_str(), a.c_str(), b.c_str(),
                   c.c_str(), d.c_str(), e.c_str());
+    text.resize(static_cast<std::size_t>(n));
     out += text;
   };
   const auto check = [&](const std::string& name, const char* option, double value, double target, double tol) {

@@ -282,8 +282,11 @@ TEST(tools_optimizer_session, EachEntryStartsWhereTheListSays) {
     EXPECT_EQ(watch.first[1], "1000");
     // The second Powell entry goes on from where Hooke left, unless every
     // entry starts afresh.
-    if (initializeEach) EXPECT_EQ(watch.first[2], "1000");
-    else EXPECT_NE(watch.first[2], "1000");
+    if (initializeEach) {
+      EXPECT_EQ(watch.first[2], "1000");
+    } else {
+      EXPECT_NE(watch.first[2], "1000");
+    }
     for (int e = 0; e < 3; ++e) EXPECT_EQ(st.methods[e].resultCode, 0);
   }
 }
@@ -328,7 +331,9 @@ TEST(tools_optimizer_session, CommandChecksTheTableInRowOrder) {
       ASSERT_EQ(f.host.reports.size(), 1u);
       EXPECT_EQ(f.host.reports[0], std::make_pair(c.message, std::string("R1")));
     }
-    if (c.context) EXPECT_EQ(f.host.contexts, std::vector<std::string>{c.context});
+    if (c.context) {
+      EXPECT_EQ(f.host.contexts, std::vector<std::string>{c.context});
+    }
     EXPECT_EQ(f.host.switches, 7u);
     EXPECT_TRUE(f.host.accumulate);
     EXPECT_EQ(f.doc.optimizing, 0);
