@@ -225,14 +225,20 @@ int ExchangeOptimizeSection(CProfileFile& file, OptimizeDocuments& documents, st
   }
   if (file.mode == 1) return WriteSections(file, documents);
   OptimizeDocument* doc = nullptr;
+  std::vector<OptimizeDocument*> selected;
   while (file.NextEntry()) {
     char* key = nullptr;
     char* value = nullptr;
     file.SplitCurrentLine(&key, &value);
-    if (key && value) ReadLine(file, documents, doc, key, value);
+    if (!key || !value) continue;
+    ReadLine(file, documents, doc, key, value);
+    if (doc && std::find(selected.begin(), selected.end(), doc) == selected.end()) selected.push_back(doc);
   }
-  if (doc && doc->problem.settings.methods.Count() == 0) {
-    OptimizerSettings& s = doc->problem.settings;
+  // Every document the section selected gets a method list, also one that a
+  // later "Analysis" line left behind (an empty list would run nothing).
+  for (OptimizeDocument* d : selected) {
+    OptimizerSettings& s = d->problem.settings;
+    if (s.methods.Count() != 0) continue;
     s.methods.Append(kMethodPowell);
     if (file.version >= Version(10, 0))
       for (int m : {kMethodHooke, kMethodLevenbergMarquardt, kMethodDifferentialEvolution}) s.methods.Append(m);

@@ -225,8 +225,9 @@ TEST(tools_optimizer_section, ReadingOldAndDamagedFiles) {
 
   // From 10.0 on, a section without methods gets all four.
   Docs current;
-  Read(current, "[Optimize]\nAnalysis=AC\n", 0xA0000);
+  Read(current, "[Optimize]\nAnalysis=AC\nAnalysis=DC\n", 0xA0000);
   EXPECT_EQ(current.d[1].problem.settings.methods.Count(), 4);
+  EXPECT_EQ(current.d[2].problem.settings.methods.Count(), 4);
   // The skip flag and a circuit without a transient document.
   Docs skipped;
   CProfileFile f;
