@@ -45,6 +45,7 @@
 #include "core/utilities/time_texts.h"
 #include "schematic/wire_cleanup.h"
 #include "tools/ibis/ibis_translator.h"
+#include "tools/optimizer/optimize_documents.h"
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/netlist_writer.h"
 #include "ui/bars/button_images.h"
@@ -97,6 +98,7 @@ void InstallProgramServices() {
   InstallNumericDigitsPass();
   InstallWireCleanUp();
   RegisterOPMethodsSection();
+  RegisterOptimizeSection();
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
       ResetCombinationsSettings);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,26 @@ struct DynamicSettings {
   bool operator==(const DynamicSettings&) const = default;
 };
 
+// A record a layer above the circuit keeps with one analysis (the
+// optimizer's problem): owned here, deep-copied through its clone function
+// so that a copied circuit never shares it.
+struct AnalysisExtension {
+  std::shared_ptr<void> data;
+  std::shared_ptr<void> (*clone)(const void* data) = nullptr;
+
+  AnalysisExtension() = default;
+  AnalysisExtension(const AnalysisExtension& other) { *this = other; }
+  AnalysisExtension& operator=(const AnalysisExtension& other) {
+    if (this != &other) {
+      data = other.data && other.clone ? other.clone(other.data.get()) : nullptr;
+      clone = other.clone;
+    }
+    return *this;
+  }
+  AnalysisExtension(AnalysisExtension&&) noexcept = default;
+  AnalysisExtension& operator=(AnalysisExtension&&) noexcept = default;
+};
+
 struct AnalysisSettings {
   // Set when the settings were read or used; written from 8.0 only then.
   std::int32_t settingsPresent = 0;
@@ -139,6 +160,7 @@ struct AnalysisSettings {
   MonteCarloOptions monteCarlo;
   DynamicSettings dynamic;          // DynamicAC and DynamicDC
   std::vector<PlotObject> objects;  // drawn over the plots
+  AnalysisExtension optimizer;
 };
 
 // The "OPT" word of [Limits] for a target version (kind: analysis kind).

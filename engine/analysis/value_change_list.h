@@ -21,6 +21,14 @@ struct ValueChange {
   std::string NewValue;  // empty: the value stays
   // Replace the LOT and DEV parts of a model parameter ("LOT=%s").
   std::optional<std::string> LotText, DevText;
+  // What the optimizer keeps per parameter row beside the change itself:
+  // the bound texts as typed, the value being tried and the best value
+  // (Target is the parameter, NewValue the best value as text), whether the
+  // row takes part in the present run and the parsed bounds.
+  std::string LowText, InitialText, HighText, TrialText;
+  double Value = 0;
+  int Active = 0;
+  double Low = 0, Initial = 0, High = 0;
 };
 
 // Where a change was found in the circuit (made afresh by each call).
