@@ -39,7 +39,8 @@ int ModelParamIsInteger(int type, int index) {
 }
 
 char* FormatIntOrUndefined(char* buffer, std::size_t size, double value) {
-  return CopyOut(buffer, size, IsNotGiven(value) ? std::string("UNDEFINED") : std::to_string(TruncatedInt(value)));
+  return CopyOut(buffer, size,
+                 IsNotGiven(value) ? std::string("UNDEFINED") : std::to_string(TruncatedInt(value)));
 }
 
 char* FormatParamValueOrUndefined(char* buffer, std::size_t size, double value) {

@@ -51,14 +51,16 @@ TEST_F(ModelValueTextsTest, LevelChoicesByteForByte) {
             "Thermal definitions must use a Thermal model.");
   // The classic NMOS and PMOS rows have no LEVEL default: "1,2,3" once. The
   // comma that takes the text past 100 characters ends the line.
-  EXPECT_EQ(LevelChoicesText(14079),
-            "LEVEL must be 1,2,3,4,5,8,14,44,11001,11002,11011,11012,11013,11021,11022,11023,20011,20012,20021,"
-            "20022,\n31001,40001,102,1020,1021,1027,10208 or 10219.\n"
-            "Non-Thermal definitions can not use a Thermal model.");
-  EXPECT_EQ(LevelChoicesText(14076),
-            "LEVEL must be 1,2,3,4,5,8,14,44,11001,11002,11011,11012,11013,11014,11015,11016,11021,11022,11023,"
-            "11024,\n11025,11026,20011,20012,20014,20015,20021,20022,31001,31004,40001,40004,102,1020,1021,1027,"
-            "10208 or 10219.");
+  EXPECT_EQ(
+      LevelChoicesText(14079),
+      "LEVEL must be 1,2,3,4,5,8,14,44,11001,11002,11011,11012,11013,11021,11022,11023,20011,20012,20021,"
+      "20022,\n31001,40001,102,1020,1021,1027,10208 or 10219.\n"
+      "Non-Thermal definitions can not use a Thermal model.");
+  EXPECT_EQ(
+      LevelChoicesText(14076),
+      "LEVEL must be 1,2,3,4,5,8,14,44,11001,11002,11011,11012,11013,11014,11015,11016,11021,11022,11023,"
+      "11024,\n11025,11026,20011,20012,20014,20015,20021,20022,31001,31004,40001,40004,102,1020,1021,1027,"
+      "10208 or 10219.");
 }
 
 TEST_F(ModelValueTextsTest, LevelChoicesAreReportedWithTheirLine) {
@@ -67,7 +69,8 @@ TEST_F(ModelValueTextsTest, LevelChoicesAreReportedWithTheirLine) {
   ReportLevelChoices(nullptr, nullptr, ".MODEL M1 NMOS LEVEL=99", 14079);
   Services::SetMessages(nullptr);
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_NE(messages.messages[0].text.find(LevelChoicesText(14079)), std::string::npos) << messages.messages[0].text;
+  EXPECT_NE(messages.messages[0].text.find(LevelChoicesText(14079)), std::string::npos)
+      << messages.messages[0].text;
 }
 
 }  // namespace

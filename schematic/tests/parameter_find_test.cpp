@@ -61,7 +61,8 @@ TEST_F(ParameterFindTest, SubstringAndPatternSearches) {
   std::size_t allNamed = 0;
   for (int i = 0; i < ListedParamCount(kDiode); ++i) allNamed += ModelParamRecord(kDiode, i)->Name[0] == 'R';
   EXPECT_EQ(named, allNamed);
-  EXPECT_EQ(FindModelParameterRows(kDiode, "", true).size(), static_cast<std::size_t>(ListedParamCount(kDiode)));
+  EXPECT_EQ(FindModelParameterRows(kDiode, "", true).size(),
+            static_cast<std::size_t>(ListedParamCount(kDiode)));
   EXPECT_TRUE(FindModelParameterRows(kDiode, "no such thing", false).empty());
 }
 

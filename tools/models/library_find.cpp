@@ -77,7 +77,8 @@ std::string LibraryFindName(std::string_view editText) {
   return name.substr(start);
 }
 
-int FindLibraryModel(ILibraryFindView& view, ILibraryFindWindows& windows, int scope, const std::string& name) {
+int FindLibraryModel(ILibraryFindView& view, ILibraryFindWindows& windows, int scope,
+                     const std::string& name) {
   bool found = false;
   if (scope == kLibraryFindThisType) {
     found = FindInShownType(view, name);
@@ -93,7 +94,8 @@ int FindLibraryModel(ILibraryFindView& view, ILibraryFindWindows& windows, int s
     if (!found)
       for (const std::string& path : windows.LibraryFolderFiles()) {
         if (!FileHoldsModel(path, name)) continue;
-        if (ILibraryFindView* opened = windows.OpenLibraryDocument(path)) found = FindInLibrary(*opened, name);
+        if (ILibraryFindView* opened = windows.OpenLibraryDocument(path))
+          found = FindInLibrary(*opened, name);
         break;
       }
   }

@@ -57,6 +57,7 @@ std::string LibraryFindName(std::string_view editText);
 
 // Runs the search of the scope; 0 when found (the view or window shows the
 // model), 15049 after reporting that the name was not found.
-int FindLibraryModel(ILibraryFindView& view, ILibraryFindWindows& windows, int scope, const std::string& name);
+int FindLibraryModel(ILibraryFindView& view, ILibraryFindWindows& windows, int scope,
+                     const std::string& name);
 
 }  // namespace orvx

@@ -87,10 +87,14 @@ void ReadOlderBlock(CBinFile& file, LibraryModel& model, const CellTranslation* 
 // their N types); -1 for a type version 4 does not know.
 int Version4Code(int type) {
   switch (type) {
-    case kPnp: return kNpn;
-    case kPmos: return kNmos;
-    case kPjf: return kNjf;
-    default: return Version4Type(type) == type ? type : -1;
+    case kPnp:
+      return kNpn;
+    case kPmos:
+      return kNmos;
+    case kPjf:
+      return kNjf;
+    default:
+      return Version4Type(type) == type ? type : -1;
   }
 }
 
@@ -192,7 +196,8 @@ int ReadModelValuesByDictionary(CBinFile& file, LibraryModel& model, ParamDictio
   if (map.scratch.size() < static_cast<std::size_t>(count)) return file.status = kBadStringLength;
   if (file.Read(map.scratch.data(), static_cast<std::size_t>(count) * 8)) return file.status;
   const std::vector<int>& index = map.index[t];
-  for (int j = 0; j < count; ++j) StoreValue(model, index[static_cast<std::size_t>(j)], map.scratch[static_cast<std::size_t>(j)]);
+  for (int j = 0; j < count; ++j)
+    StoreValue(model, index[static_cast<std::size_t>(j)], map.scratch[static_cast<std::size_t>(j)]);
   return file.status;
 }
 
@@ -210,14 +215,19 @@ int Version4ModelType(int code, char firstMemoChar) {
   const int type = Version4Type(code);
   if (std::toupper(static_cast<unsigned char>(firstMemoChar)) != 'P') return type;
   switch (type) {
-    case kNpn: return kPnp;
-    case kNmos: return kPmos;
-    case kNjf: return kPjf;
-    default: return type;
+    case kNpn:
+      return kPnp;
+    case kNmos:
+      return kPmos;
+    case kNjf:
+      return kPjf;
+    default:
+      return type;
   }
 }
 
-void ReadV4ModelValues(CBinFile& file, LibraryModel& model, int blockSize, char firstMemoChar, bool* unknownType) {
+void ReadV4ModelValues(CBinFile& file, LibraryModel& model, int blockSize, char firstMemoChar,
+                       bool* unknownType) {
   const int code = Version4Code(model.type);
   const int type = code < 0 ? -1 : Version4ModelType(code, firstMemoChar);
   if (unknownType) *unknownType = type < 0;

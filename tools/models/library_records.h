@@ -69,7 +69,8 @@ void ReadModelValuesDouble(CBinFile& file, LibraryModel& model, const CellTransl
 // Version-4 block: the type comes from the model's old type code (already in
 // model.type); a memo starting with "P" makes NPN, NMOS and NJF the P types.
 // unknownType is set when the code names no type (the block is passed over).
-void ReadV4ModelValues(CBinFile& file, LibraryModel& model, int blockSize, char firstMemoChar, bool* unknownType);
+void ReadV4ModelValues(CBinFile& file, LibraryModel& model, int blockSize, char firstMemoChar,
+                       bool* unknownType);
 // Version-5 block (floats, or doubles in the model program's middle
 // versions).
 void ReadV5ModelValues(CBinFile& file, LibraryModel& model, int blockSize, bool doubles);

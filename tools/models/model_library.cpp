@@ -252,11 +252,6 @@ bool IsBinaryModelLibrary(const std::string& path) {
 
 namespace {
 
-// Fields of a record header that may lack their terminator.
-void CopyHeaderField(char* dst, int size, const unsigned char* src, int srcBytes) {
-  CopyField(dst, size, src, srcBytes);
-}
-
 std::int64_t Position(CBinFile& file) {
   const long at = file.stream ? std::ftell(file.stream) : -1;
   return at < 0 ? 0 : static_cast<std::int64_t>(at);
@@ -302,10 +297,10 @@ int CLBRDoc::ReadOldRecords(CBinFile& file, const std::string& fileName, bool ve
     char name[kLibraryNameSize];
     if (version4) {
       type = Version4ModelType(I16(record + 12), static_cast<char>(memo[0]));
-      CopyHeaderField(name, 11, record + 2, 10);
+      CopyField(name, 11, record + 2, 10);
     } else {
       type = I16(record + 26);
-      CopyHeaderField(name, kLibraryNameSize, record + 2, 24);
+      CopyField(name, kLibraryNameSize, record + 2, 24);
     }
     if (!ValidType(type)) {
       // No model of a type this program knows: its block is passed over.
@@ -320,7 +315,7 @@ int CLBRDoc::ReadOldRecords(CBinFile& file, const std::string& fileName, bool ve
     if (!m) break;
     const std::string clean = CleanModelName(type, name, '_');
     std::snprintf(m->name, kLibraryNameSize, "%s", clean.c_str());
-    CopyHeaderField(m->memo, kLibraryMemoSize, memo, 42);
+    CopyField(m->memo, kLibraryMemoSize, memo, 42);
     if (version4) {
       bool unknown = false;
       ReadV4ModelValues(file, *m, length, static_cast<char>(memo[0]), &unknown);
@@ -360,8 +355,8 @@ int CLBRDoc::ReadTaggedRecords(CBinFile& file, BlockReader readBlock) {
     }
     LibraryModel* m = NewRecord(file, type);
     if (!m) break;
-    CopyHeaderField(m->name, kLibraryNameSize, record + 2, 24);
-    CopyHeaderField(m->memo, kLibraryMemoSize, record + 28, 42);
+    CopyField(m->name, kLibraryNameSize, record + 2, 24);
+    CopyField(m->memo, kLibraryMemoSize, record + 28, 42);
     if (readBlock(*m, length, at)) break;
   }
   return file.status;

@@ -118,7 +118,8 @@ TEST_F(LibraryFindTest, TheEditGivesAtMost29Characters) {
   // Names past 23 characters never match exactly.
   view.Add(kDiode, std::string(23, 'D').c_str());
   EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisLibrary, std::string(23, 'D')), 0);
-  EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisLibrary, std::string(24, 'D')), kMsgModelNotFound);
+  EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisLibrary, std::string(24, 'D')),
+            kMsgModelNotFound);
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ namespace {
 
 constexpr int kDiode = 1, kNpn = 2, kNjf = 4, kCore = 8, kRes = 14, kPnp = 15, kBsim3N = 36;
 
-double Default(int type, int index) { return ModelParamRecord(type, index)->Default(ModelTypeRow(type).Polarity); }
+double Default(int type, int index) {
+  return ModelParamRecord(type, index)->Default(ModelTypeRow(type).Polarity);
+}
 
 // "name TYPE memo: index=value ..." for the values that differ from the
 // type's defaults.
@@ -62,7 +64,8 @@ void ExpectRemapped(const LibraryModel& m, const std::vector<Range>& ranges, dou
     const auto it = expected.find(i);
     // Floats come back through a 12-decimal engineering text (1.001000000000K),
     // which can leave the last bit of a double.
-    EXPECT_DOUBLE_EQ(m.values[i], it == expected.end() ? Default(m.type, i) : it->second) << m.name << " index " << i;
+    EXPECT_DOUBLE_EQ(m.values[i], it == expected.end() ? Default(m.type, i) : it->second)
+        << m.name << " index " << i;
   }
 }
 
@@ -95,23 +98,34 @@ TEST_F(LibraryRecordsTest, Version4) {
   const LibraryModel* d = library.First();
   const LibraryModel* q = CLBRDoc::Next(d);
   const LibraryModel* j = CLBRDoc::Next(q);
-  ExpectRemapped(*d, {{0, 0, 1}, {1, 1, 11}, {2, 2, 2}, {3, 6, 12}, {7, 8, 17}, {9, 10, 24}, {11, 11, 16},
-                      {12, 13, 6}, {14, 14, 26}},
+  ExpectRemapped(*d,
+                 {{0, 0, 1},
+                  {1, 1, 11},
+                  {2, 2, 2},
+                  {3, 6, 12},
+                  {7, 8, 17},
+                  {9, 10, 24},
+                  {11, 11, 16},
+                  {12, 13, 6},
+                  {14, 14, 26}},
                  1);
   // The memo begins with "pnp": a PNP model read through the NPN table.
   EXPECT_EQ(q->type, kPnp);
-  ExpectRemapped(*q, {{0, 0, 2},   {1, 1, 8},   {2, 2, 40},  {3, 3, 1},   {4, 4, 39},  {5, 5, 25},  {6, 6, 22},
-                      {7, 7, 18},  {8, 8, 21},  {9, 9, 4},   {10, 10, 33}, {11, 11, 38}, {12, 12, 27}, {13, 13, 26},
-                      {14, 14, 24}, {15, 15, 23}, {16, 16, 29}, {17, 17, 10}, {18, 18, 3},  {19, 19, 9},  {20, 20, 6},
-                      {21, 21, 12}, {22, 22, 5},  {23, 23, 11}, {24, 24, 7},  {25, 25, 13}, {26, 26, 17}, {27, 27, 20},
-                      {28, 28, 19}, {29, 30, 35}, {31, 31, 34}, {32, 32, 37}, {33, 33, 28}, {34, 35, 30}, {36, 36, 41},
-                      {37, 38, 50}, {39, 39, 32}},
-                 100);
+  ExpectRemapped(
+      *q, {{0, 0, 2},    {1, 1, 8},    {2, 2, 40},   {3, 3, 1},    {4, 4, 39},   {5, 5, 25},   {6, 6, 22},
+           {7, 7, 18},   {8, 8, 21},   {9, 9, 4},    {10, 10, 33}, {11, 11, 38}, {12, 12, 27}, {13, 13, 26},
+           {14, 14, 24}, {15, 15, 23}, {16, 16, 29}, {17, 17, 10}, {18, 18, 3},  {19, 19, 9},  {20, 20, 6},
+           {21, 21, 12}, {22, 22, 5},  {23, 23, 11}, {24, 24, 7},  {25, 25, 13}, {26, 26, 17}, {27, 27, 20},
+           {28, 28, 19}, {29, 30, 35}, {31, 31, 34}, {32, 32, 37}, {33, 33, 28}, {34, 35, 30}, {36, 36, 41},
+           {37, 38, 50}, {39, 39, 32}},
+      100);
   EXPECT_EQ(j->type, kNjf);  // "N-channel" stays N
   EXPECT_STREQ(j->name, "J_1");
-  ExpectRemapped(*j, {{0, 2, 0}, {3, 4, 4}, {5, 5, 7}, {6, 6, 6}, {7, 7, 9}, {8, 8, 3}, {9, 10, 14}, {11, 11, 10}}, 10);
+  ExpectRemapped(
+      *j, {{0, 2, 0}, {3, 4, 4}, {5, 5, 7}, {6, 6, 6}, {7, 7, 9}, {8, 8, 3}, {9, 10, 14}, {11, 11, 10}}, 10);
   EXPECT_EQ(text.substr(0, text.find('\n')),
-            "D1N914 DIODE \"switching\": 1=1 2=3 6=13 7=14 11=2 12=4 13=5 14=6 15=7 16=12 17=8 18=9 24=10 25=11 26=15");
+            "D1N914 DIODE \"switching\": 1=1 2=3 6=13 7=14 11=2 12=4 13=5 14=6 15=7 16=12 17=8 18=9 24=10 "
+            "25=11 26=15");
 }
 
 TEST_F(LibraryRecordsTest, Version5) {
@@ -126,13 +140,30 @@ TEST_F(LibraryRecordsTest, Version5) {
   ExpectRemapped(*r, {{0, 3, 0}, {4, 7, 5}}, 1);  // parameter 4 keeps its default
   ExpectRemapped(*k, {{0, 0, -1}, {1, 3, 0}, {4, 4, -1}, {5, 8, 3}, {9, 12, -1}}, 1);
   EXPECT_STREQ(b->name, "B3.2");  // a BSIM3 name keeps its last "."
-  ExpectRemapped(*b, {{0, 8, 0},      {9, 9, -1},      {10, 12, 9},    {13, 13, 13},   {14, 14, 15},
-                      {15, 17, 19},   {18, 18, 23},    {19, 20, 27},   {21, 21, -1},   {22, 40, 30},
-                      {41, 246, 51},  {247, 276, 262}, {277, 279, -1}, {280, 280, 292}, {281, 283, -1},
-                      {284, 340, 319}, {341, 352, 377}, {353, 356, -1}, {357, 372, 393}},
+  ExpectRemapped(*b,
+                 {{0, 8, 0},
+                  {9, 9, -1},
+                  {10, 12, 9},
+                  {13, 13, 13},
+                  {14, 14, 15},
+                  {15, 17, 19},
+                  {18, 18, 23},
+                  {19, 20, 27},
+                  {21, 21, -1},
+                  {22, 40, 30},
+                  {41, 246, 51},
+                  {247, 276, 262},
+                  {277, 279, -1},
+                  {280, 280, 292},
+                  {281, 283, -1},
+                  {284, 340, 319},
+                  {341, 352, 377},
+                  {353, 356, -1},
+                  {357, 372, 393}},
                  1000);
   ExpectRemapped(*c, {}, 0);
-  EXPECT_EQ(text.substr(0, text.find('\n')), "R_1 RESISTOR \"resistor\": 1=2 2=3 3=4 5=5 6=6 7=7 8=8");  // R is 1 by default
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "R_1 RESISTOR \"resistor\": 1=2 2=3 3=4 5=5 6=6 7=7 8=8");  // R is 1 by default
 }
 
 TEST_F(LibraryRecordsTest, Version61) {
@@ -140,9 +171,21 @@ TEST_F(LibraryRecordsTest, Version61) {
   Read("v61.lbr", library);
   ASSERT_EQ(library.ModelCount(), 2);
   const LibraryModel* b = library.First();
-  ExpectRemapped(*b, {{0, 8, 0},     {9, 9, -1},      {10, 11, 9},     {12, 12, -1},    {13, 31, 11},
-                      {32, 32, -1},  {33, 294, 30},   {295, 297, -1},  {298, 298, 292}, {299, 301, -1},
-                      {302, 397, 293}, {398, 401, -1}, {402, 417, 393}, {418, 423, -1}},
+  ExpectRemapped(*b,
+                 {{0, 8, 0},
+                  {9, 9, -1},
+                  {10, 11, 9},
+                  {12, 12, -1},
+                  {13, 31, 11},
+                  {32, 32, -1},
+                  {33, 294, 30},
+                  {295, 297, -1},
+                  {298, 298, 292},
+                  {299, 301, -1},
+                  {302, 397, 293},
+                  {398, 401, -1},
+                  {402, 417, 393},
+                  {418, 423, -1}},
                  0.5);
   const LibraryModel* k = CLBRDoc::Next(b);
   EXPECT_EQ(k->type, kCore);
@@ -156,7 +199,8 @@ TEST_F(LibraryRecordsTest, CurrentVersionPlacesValuesByName) {
   // rest keep their defaults; the diode entry stores no values.
   const int is = ModelParamIndex(kNpn, "IS"), bf = ModelParamIndex(kNpn, "BF");
   ASSERT_LT(is, bf);  // stored in the other order
-  EXPECT_EQ(text, "Q1 NPN \"memo\": " + std::to_string(is) + "=1e-15 " + std::to_string(bf) + "=123\nD0 DIODE \"\":\n");
+  EXPECT_EQ(text, "Q1 NPN \"memo\": " + std::to_string(is) + "=1e-15 " + std::to_string(bf) +
+                      "=123\nD0 DIODE \"\":\n");
 }
 
 TEST_F(LibraryRecordsTest, BlocksBeyondTheBufferOrOutOfShapeKeepDefaults) {
@@ -184,12 +228,13 @@ TEST_F(LibraryRecordsTest, BlocksBeyondTheBufferOrOutOfShapeKeepDefaults) {
 
   // 6.1 takes up to 500 doubles: 501 is passed over.
   CLBRDoc tagged;
-  ASSERT_EQ(tagged.ReadLibraryFile(dir.Write("big.lbr", testing::Version61Library({
-                                                             {"B1", kBsim3N, "", std::vector<double>(501, 2.0)},
-                                                             {"B2", kBsim3N, "", std::vector<double>(500, 4.0)},
-                                                         })),
-                                   true),
-            0);
+  ASSERT_EQ(
+      tagged.ReadLibraryFile(dir.Write("big.lbr", testing::Version61Library({
+                                                      {"B1", kBsim3N, "", std::vector<double>(501, 2.0)},
+                                                      {"B2", kBsim3N, "", std::vector<double>(500, 4.0)},
+                                                  })),
+                             true),
+      0);
   ASSERT_EQ(tagged.ModelCount(), 2);
   EXPECT_EQ(tagged.First()->values[0], Default(kBsim3N, 0));
   EXPECT_EQ(CLBRDoc::Next(tagged.First())->values[0], 4.0);
@@ -220,8 +265,8 @@ TEST_F(LibraryRecordsTest, DictionaryRoundTripAndLongNames) {
   in.Close();
 
   const std::string longName(60, 'A');
-  const std::string other = testing::Version611Library({{500, {"X", "Y"}}, {kRes, {longName, "R"}}},
-                                                       {{"R9", kRes, "", {5, 7}}});
+  const std::string other =
+      testing::Version611Library({{500, {"X", "Y"}}, {kRes, {longName, "R"}}}, {{"R9", kRes, "", {5, 7}}});
   CLBRDoc library;
   ASSERT_EQ(library.ReadLibraryFile(dir.Write("long.lbr", other), true), 0);
   ASSERT_EQ(library.ModelCount(), 1);

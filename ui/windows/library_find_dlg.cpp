@@ -48,7 +48,8 @@ bool CLibraryFindDlg::OnInitDialog() {
 
   const LibraryFindMemory& memory = LastLibraryFind();
   for (int i = 0; i < 3; ++i) scopes_[i]->setChecked(ids[i] == memory.scope);
-  if (memory.scope < kLibraryFindThisType || memory.scope > kLibraryFindAllLibraries) scopes_[0]->setChecked(true);
+  if (memory.scope < kLibraryFindThisType || memory.scope > kLibraryFindAllLibraries)
+    scopes_[0]->setChecked(true);
   edit_->setMaxLength(kLibraryFindEditLimit);
   if (edit_->text().toStdString() != memory.name) edit_->setText(QString::fromStdString(memory.name));
   edit_->setFocus();
