@@ -11,6 +11,7 @@
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/files/bin_file.h"
 #include "core/files/file_codes.h"
@@ -272,8 +273,9 @@ int CLBRDoc::RefuseRecord(CBinFile& file, std::int64_t at) {
 
 int CLBRDoc::ReadOldRecords(CBinFile& file, const std::string& fileName, bool version4) {
   // Converting an old library can take a while: the status bar says so.
+  // Only the main thread owns the prompt.
   SavedPrompt saved;
-  const bool prompt = LibraryDocuments().StatusBarShown();
+  const bool prompt = LibraryDocuments().StatusBarShown() && IsMainThread();
   if (prompt) {
     saved.Save();
     Services::Status().SetPrompt("Converting library " + fileName);

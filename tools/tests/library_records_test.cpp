@@ -16,6 +16,7 @@
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "core/errors/fp_guard.h"
 #include "core/files/bin_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -129,8 +130,18 @@ TEST_F(LibraryRecordsTest, Version4) {
 }
 
 TEST_F(LibraryRecordsTest, Version5) {
+  // While an old library is converted the status bar says so; the prompt
+  // shown before comes back.
+  InitError();  // this thread owns the prompt
+  doubles::RecordingStatus status;
+  Services::SetStatus(&status);
+  status.SetPrompt("Ready");
   CLBRDoc library;
   const std::string text = Read("v5.lbr", library);
+  Services::SetStatus(nullptr);
+  ASSERT_EQ(status.prompts.size(), 3u);
+  EXPECT_EQ(status.prompts[1], "Converting library " + dir.Path("v5.lbr"));
+  EXPECT_EQ(status.current, "Ready");
   ASSERT_EQ(library.ModelCount(), 4);
   const LibraryModel* r = library.First();
   const LibraryModel* k = CLBRDoc::Next(r);
