@@ -1,6 +1,7 @@
 #include "tools/models/model_library.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -485,22 +486,13 @@ int CLBRDoc::WriteModels(const std::string& path, LibraryModel* first) {
   out.WriteHeader("LBR", kLibraryVersion611);
   const unsigned char reserved[kLibraryReservedBytes] = {};
   out.Write(reserved, sizeof reserved);
-  std::vector<char> present(kModelTypeCount, 0);
+  std::array<bool, kModelTypeCount> present{};
   int count = 0;
   for (const LibraryModel* m = first; m; m = Next(m)) {
-    if (ValidType(m->type)) present[static_cast<std::size_t>(m->type)] = 1;
+    if (ValidType(m->type)) present[static_cast<std::size_t>(m->type)] = true;
     ++count;
   }
-  int entries = 0;
-  for (char p : present) entries += p;
-  out.WriteInt(entries);
-  for (int type = 0; type < kModelTypeCount && out.status == 0; ++type) {
-    if (!present[static_cast<std::size_t>(type)]) continue;
-    const int n = ListedParamCount(type);
-    out.WriteInt(type);
-    out.WriteInt(n);
-    for (int i = 0; i < n; ++i) out.WriteString(ModelParamRecord(type, i)->Name);
-  }
+  WriteParamDictionary(out, present);
   out.WriteInt(count);
   for (const LibraryModel* m = first; m && out.status == 0; m = Next(m)) {
     unsigned char record[kModelRecordSize] = {};
