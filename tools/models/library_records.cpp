@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 #include "catalog/model_parameter.h"
 #include "core/errors/result_codes.h"
 #include "core/files/bin_file.h"
@@ -116,11 +118,12 @@ void ParamDictionaryMap::Free() {
 
 std::int64_t RemainingBytes(CBinFile& file) {
   if (!file.stream) return 0;
+  // The size from the descriptor leaves the stream's read buffer alone.
+  struct stat info {};
   const long at = std::ftell(file.stream);
-  if (at < 0 || std::fseek(file.stream, 0, SEEK_END) != 0) return 0;
-  const long end = std::ftell(file.stream);
-  std::fseek(file.stream, at, SEEK_SET);
-  return end < at ? 0 : static_cast<std::int64_t>(end - at);
+  if (at < 0 || fstat(fileno(file.stream), &info) != 0) return 0;
+  const std::int64_t end = static_cast<std::int64_t>(info.st_size);
+  return end < at ? 0 : end - at;
 }
 
 int ReadParamDictionary(CBinFile& file, ParamDictionaryMap& map) {
