@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/model_types.h"
+#include "catalog/model_value_texts.h"
 #include "core/services/services.h"
 
 namespace orvx {
@@ -142,50 +143,9 @@ int LevelOf(double value, bool round) {
   return static_cast<int>(v);
 }
 
-bool IsMosfetKeyword(const char* keyword) {
-  return keyword != nullptr && (std::strcmp(keyword, "NMOS") == 0 || std::strcmp(keyword, "PMOS") == 0);
-}
-
 }  // namespace
 
-std::string MosfetLevelListText() {
-  // Each level once, in table order: the NMOS and PMOS rows of one model
-  // share theirs, and the classic rows, whose LEVEL has no default, stand
-  // for levels 1 to 3. Rows whose array is not attached yet add nothing.
-  std::vector<int> levels;
-  const auto add = [&levels](int level) {
-    if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
-  };
-  for (int row = 0; row < kModelTypeCount; ++row) {
-    if (!IsMosfetKeyword(ModelTypeRow(row).Keyword)) continue;
-    const ModelParameter* level = ModelParamRecord(row, 0);
-    if (level == nullptr || (level->Flags & kParamLevel) == 0) continue;
-    if (IsNotGiven(level->DefaultN)) {
-      for (int classic : {1, 2, 3}) add(classic);
-    } else {
-      add(LevelOf(level->DefaultN, true));
-    }
-  }
-  std::string text = "LEVEL must be ";
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    const std::string number = std::to_string(levels[i]);
-    if (i == 0) {
-      text += number;
-    } else if (i + 1 == levels.size()) {
-      text += " or " + number;
-    } else {
-      text += ",";
-      if (text.size() - lineStart >= 100) {
-        text += "\n";
-        lineStart = text.size();
-      }
-      text += number;
-    }
-  }
-  text += ".";
-  return text;
-}
+std::string MosfetLevelListText() { return LevelChoicesText(14076); }
 
 namespace {
 

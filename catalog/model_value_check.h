@@ -44,9 +44,8 @@ int CheckModelParameterValue(IModelCheckOwner* owner, std::string_view part, std
                              std::string_view context, int index, int row, double value, int exemptIndex,
                              bool fullLevelCheck = true);
 
-// Text of a MOSFET LEVEL that no model type has: "LEVEL must be " and the
-// levels of the MOSFET model types, the last joined by " or ", wrapped after
-// each further 100 characters.
+// Text of a MOSFET LEVEL that no model type has: the LEVEL list of every
+// MOSFET type (LevelChoicesText of 14076).
 std::string MosfetLevelListText();
 
 }  // namespace orvx

@@ -297,9 +297,13 @@ void ModelRecord::Allocate(int row, int type) {
 
 void ModelRecord::Free() { Init(modelType); }
 
-void ModelRecord::SetDefaults() {
+void ModelRecord::SetDefaults() { SetDefaults(modelType, false); }
+
+void ModelRecord::SetDefaults(int type, bool defaultsWanted) {
+  // Slots of the record's own type; a text parameter owns a copy of its
+  // default text, a type that presets -1 does so unless defaults are wanted.
   for (int i = 0; i < static_cast<int>(ModelValues.size()); ++i) {
-    const ModelParameter* p = ModelParamRecord(modelType, i);
+    const ModelParameter* p = ModelParamRecord(type, i);
     if (!p) {
       ModelValues[static_cast<std::size_t>(i)] = 0;
       continue;
@@ -307,9 +311,13 @@ void ModelRecord::SetDefaults() {
     if (p->ValueType == kValueText) {
       SetText(i, p->DefaultText ? p->DefaultText : "");
     } else {
-      ModelValues[static_cast<std::size_t>(i)] = NewModelValue(modelType, i, false);
+      ModelValues[static_cast<std::size_t>(i)] = NewModelValue(type, i, defaultsWanted);
     }
   }
+  // A record that keeps value texts shows each default as the model
+  // statement writer would.
+  for (std::size_t i = 0; i < parameterTexts.size() && i < ModelValues.size(); ++i)
+    parameterTexts[i] = FormatModelParamValue(ModelValues[i], static_cast<int>(i), type, Text(static_cast<int>(i)));
 }
 
 const char* ModelRecord::Text(int index) const {

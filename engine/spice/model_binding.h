@@ -93,8 +93,12 @@ struct ModelRecord : CNode {
   void Init(int type);
   void Allocate(int row, int type);
   void Free();
-  // The defaults of the model type in every slot.
+  // The defaults of the model type in every slot (a type that presets -1
+  // gets -1 in its number slots).
   void SetDefaults();
+  // The defaults of `type`, its -1 presets only when defaults are not
+  // wanted; value texts, when the record keeps them, show each value.
+  void SetDefaults(int type, bool defaultsWanted);
   // Text of a text parameter, and setting it (the slot points at the copy).
   const char* Text(int index) const;
   void SetText(int index, std::string_view text);

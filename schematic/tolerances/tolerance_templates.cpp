@@ -5,6 +5,7 @@
 #include <new>
 
 #include "catalog/model_types.h"
+#include "catalog/model_value_texts.h"
 #include "core/demo/demo_state.h"
 #include "core/files/replace_file.h"
 #include "core/folders/folders.h"
@@ -142,11 +143,6 @@ int ToleranceTemplateList::Find(std::string_view name) const {
   for (int i = 0; i < size(); ++i)
     if (str_equal_nocase(items_[static_cast<std::size_t>(i)].Name, name)) return i;
   return -1;
-}
-
-bool ModelParamIsInteger(int modelType, int index) {
-  const ModelParameter* p = ModelParamRecord(modelType, index);
-  return p && (p->Flags & kParamLevel) != 0;
 }
 
 bool ParameterTakesTolerance(int modelType, int index) {

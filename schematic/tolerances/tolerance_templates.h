@@ -56,8 +56,6 @@ FormatSpec& ToleranceFormat();
 // The parameter takes LOT and DEV tolerances: a number, not an integer
 // (flag 0x1000) and without the no-tolerance flag 0x2000.
 bool ParameterTakesTolerance(int modelType, int index);
-// The parameter is integer valued (the LEVEL selector and its kind).
-bool ModelParamIsInteger(int modelType, int index);
 
 // E12, E24, E48 and E96 for resistor models: LOT 10%, 5%, 2% and 1% on R.
 void AddBuiltInTemplates(ToleranceTemplateList& list);

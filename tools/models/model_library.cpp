@@ -1,6 +1,7 @@
 #include "tools/models/model_library.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/files/bin_file.h"
 #include "core/files/file_codes.h"
@@ -19,6 +21,8 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/spice/library_documents.h"
+#include "core/services/saved_prompt.h"
+#include "tools/models/library_records.h"
 #include "tools/models/library_translations.h"
 
 namespace orvx {
@@ -26,17 +30,10 @@ namespace orvx {
 namespace {
 
 constexpr int kBsim3N = 36, kBsim3P = 37, kBsim4N = 39, kBsim4P = 40;
-constexpr int kNpn = 2, kPnp = 15, kNmos = 3, kPmos = 16, kNjf = 4, kPjf = 17;
 
 bool ValidType(int type) { return type >= 0 && type < kModelTypeCount; }
 
-void FreeModelNode(CNode* node) {
-  auto* m = static_cast<LibraryModel*>(node);
-  delete[] m->values;
-  delete[] m->memo;
-  m->values = nullptr;
-  m->memo = nullptr;
-}
+void FreeModelNode(CNode* node) { FreeLibraryModelValues(*static_cast<LibraryModel*>(node)); }
 
 std::int16_t I16(const unsigned char* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 void PutI16(unsigned char* p, int v) {
@@ -50,26 +47,6 @@ void CopyField(char* dst, int size, const unsigned char* src, int srcBytes) {
   while (n < size - 1 && n < srcBytes && src[n] != 0) ++n;
   std::memcpy(dst, src, static_cast<std::size_t>(n));
   dst[n] = 0;
-}
-
-// A value stored in single precision reads as the number it was typed as:
-// printed to the digits a single-precision number holds and read back, so
-// 0.1f gives exactly 0.1 (more digits would bring back the float's error).
-double FromSingle(float f) {
-  if (f == static_cast<float>(kNotGiven)) return kNotGiven;
-  char text[40];
-  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(f));
-  return std::strtod(text, nullptr);
-}
-
-// A cell taken from a file only into a numeric parameter: the bytes of a
-// text cell would otherwise become a pointer, and a character cell keeps
-// its parameter's own default.
-void StoreCell(LibraryModel& m, int index, double value) {
-  if (index < 0 || index >= m.valueCount) return;
-  const ModelParameter* p = ModelParamRecord(m.type, index);
-  if (!p || p->ValueType != kValueNumber) return;
-  m.values[index] = value;
 }
 
 }  // namespace
@@ -237,7 +214,7 @@ std::string CleanModelName(int type, std::string_view name, char replacement) {
   const std::size_t dot = out.rfind('.');
   for (char& c : out) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (!std::isalnum(u) && c != '$' && c != '%' && c != '_') c = replacement;
+    if (!std::isalnum(u) && std::strchr("$%*+-/_", c) == nullptr) c = replacement;
   }
   const bool binned = type == kBsim3N || type == kBsim3P || type == kBsim4N || type == kBsim4P;
   if (binned && dot != std::string::npos && dot != 0) out[dot] = '.';
@@ -275,165 +252,150 @@ bool IsBinaryModelLibrary(const std::string& path) {
   return known;
 }
 
-struct LibraryReader {
-  CLBRDoc& doc;
-  CBinFile& in;
-  std::int64_t size;
+namespace {
 
-  std::int64_t Left() const {
-    const long at = std::ftell(in.stream);
-    return at < 0 ? 0 : size - at;
-  }
-  int Skip(std::int64_t bytes) {
-    if (bytes > Left()) return in.status = kEndOfData;
-    return in.Seek(bytes, SEEK_CUR);
-  }
-  LibraryModel* NewModel(int type) {
-    LibraryModel* m = doc.Append(type);
-    if (!m && in.status == 0) in.status = kErrOutOfMemory;
-    return m;
-  }
+std::int64_t Position(CBinFile& file) {
+  const long at = file.stream ? std::ftell(file.stream) : -1;
+  return at < 0 ? 0 : static_cast<std::int64_t>(at);
+}
 
-  int ReadV611() {
-    if (Skip(kLibraryReservedBytes)) return in.status;
-    const std::int32_t entries = in.ReadInt();
-    if (in.status) return in.status;
-    if (entries < 0 || entries > Left() / 8) return in.status = kHeaderMismatch;
-    std::vector<std::vector<int>> cells(kModelTypeCount);
-    for (std::int32_t e = 0; e < entries && in.status == 0; ++e) {
-      const std::int32_t type = in.ReadInt();
-      const std::int32_t n = in.ReadInt();
-      if (in.status) break;
-      if (n < 0 || n > Left() / 2) return in.status = kHeaderMismatch;
-      std::vector<int>* table = ValidType(type) ? &cells[static_cast<std::size_t>(type)] : nullptr;
-      if (table) table->clear();
-      std::string name;
-      for (std::int32_t j = 0; j < n && in.status == 0; ++j) {
-        if (in.ReadCString(name)) break;
-        if (table) table->push_back(ModelParamIndex(type, name));
-      }
+}  // namespace
+
+LibraryModel* CLBRDoc::NewRecord(CBinFile& file, int type) {
+  LibraryModel* m = Append(type);
+  if (!m && file.status == 0) file.status = kErrOutOfMemory;
+  return m;
+}
+
+int CLBRDoc::RefuseRecord(CBinFile& file, std::int64_t at) {
+  damagedRecordAt = at;
+  return file.status = kBadStringLength;
+}
+
+int CLBRDoc::ReadOldRecords(CBinFile& file, const std::string& fileName, bool version4) {
+  // Converting an old library can take a while: the status bar says so.
+  // Only the main thread owns the prompt.
+  SavedPrompt saved;
+  const bool prompt = LibraryDocuments().StatusBarShown() && IsMainThread();
+  if (prompt) {
+    saved.Save();
+    Services::Status().SetPrompt("Converting library " + fileName);
+  }
+  const unsigned count = file.ReadU16();
+  file.ReadU16();
+  const int recordSize = version4 ? kModelRecordSize4 : kModelRecordSize;
+  if (file.status == 0 && static_cast<std::int64_t>(count) > RemainingBytes(file) / recordSize)
+    file.status = kEndOfData;
+  for (unsigned k = 0; k < count && file.status == 0; ++k) {
+    const std::int64_t at = Position(file);
+    unsigned char record[kModelRecordSize];
+    if (file.Read(record, static_cast<std::size_t>(recordSize))) break;
+    const int length = I16(record);
+    if (length < 0) {
+      RefuseRecord(file, at);
+      break;
     }
-    if (in.status) return in.status;
-    return ReadRecords(0, [&](LibraryModel& m, int /*length*/) {
-      // The cells are those the name table lists for the type.
-      const std::vector<int>& table = cells[static_cast<std::size_t>(m.type)];
-      if (static_cast<std::int64_t>(table.size()) * 8 > Left()) return in.status = kEndOfData;
-      for (int index : table) {
-        double cell = 0;
-        if (in.Read(&cell, 8)) break;
-        StoreCell(m, index, cell);
-      }
-      return in.status;
-    });
-  }
-
-  // The cells of one old block: cellBytes 8 (6.1) or 4 (4, 5).
-  int ReadBlock(LibraryModel& m, int length, int cellBytes, const CellTranslation* table) {
-    if (length < 0 || length % cellBytes != 0) return in.status = kHeaderMismatch;
-    if (length > Left()) return in.status = kEndOfData;
-    const int stored = length / cellBytes;
-    std::vector<double> values(static_cast<std::size_t>(stored));
-    for (int i = 0; i < stored && in.status == 0; ++i) {
-      if (cellBytes == 8) {
-        in.Read(&values[static_cast<std::size_t>(i)], 8);
-      } else {
-        float f = 0;
-        in.Read(&f, 4);
-        values[static_cast<std::size_t>(i)] = FromSingle(f);
-      }
+    const unsigned char* memo = version4 ? record + 14 : record + 28;
+    int type = -1;
+    char name[kLibraryNameSize];
+    if (version4) {
+      type = Version4ModelType(I16(record + 12), static_cast<char>(memo[0]));
+      CopyField(name, 11, record + 2, 10);
+    } else {
+      type = I16(record + 26);
+      CopyField(name, kLibraryNameSize, record + 2, 24);
     }
-    if (in.status) return in.status;
-    if (table) {
-      const int limit = table->storedCells < 0 ? m.valueCount : std::min(stored, table->storedCells);
-      for (int i = 0; i < std::min(limit, stored); ++i)
-        StoreCell(m, table->Target(i), values[static_cast<std::size_t>(i)]);
-    } else if (stored == m.valueCount) {
-      for (int i = 0; i < stored; ++i) StoreCell(m, i, values[static_cast<std::size_t>(i)]);
-    }
-    return 0;
-  }
-
-  int ReadV61() {
-    if (Skip(kLibraryReservedBytes)) return in.status;
-    return ReadRecords(8, [&](LibraryModel& m, int length) {
-      return ReadBlock(m, length, 8, Translation61(m.type));
-    });
-  }
-
-  // The i32 model count, then the 70-byte records of 6.1 and 6.11, each
-  // followed by its value block, which readBlock takes. A record of no known
-  // type is passed over with its block.
-  template <class BlockReader>
-  int ReadRecords(int cellBytes, BlockReader readBlock) {
-    const std::int32_t count = in.ReadInt();
-    if (in.status) return in.status;
-    if (count < 0 || count > Left() / kModelRecordSize) return in.status = kEndOfData;
-    for (std::int32_t k = 0; k < count && in.status == 0; ++k) {
-      unsigned char record[kModelRecordSize];
-      if (in.Read(record, sizeof record)) break;
-      const int length = I16(record);
-      const int type = I16(record + 26);
-      if (length < 0 || (cellBytes != 0 && length % cellBytes != 0)) return in.status = kHeaderMismatch;
-      if (!ValidType(type)) {
-        Skip(length);
-        continue;
+    if (!ValidType(type)) {
+      // No model of a type this program knows: its block is passed over.
+      if (length > RemainingBytes(file)) {
+        file.status = kEndOfData;
+        break;
       }
-      LibraryModel* m = NewModel(type);
-      if (!m) break;
-      CopyField(m->name, kLibraryNameSize, record + 2, 24);
-      CopyField(m->memo, kLibraryMemoSize, record + 28, 42);
-      if (readBlock(*m, length)) break;
+      file.Seek(length, SEEK_CUR);
+      continue;
     }
-    return in.status;
+    LibraryModel* m = NewRecord(file, type);
+    if (!m) break;
+    const std::string clean = CleanModelName(type, name, '_');
+    std::snprintf(m->name, kLibraryNameSize, "%s", clean.c_str());
+    CopyField(m->memo, kLibraryMemoSize, memo, 42);
+    if (version4) {
+      bool unknown = false;
+      ReadV4ModelValues(file, *m, length, static_cast<char>(memo[0]), &unknown);
+      if (unknown) models_.RemoveAndFree(m);
+    } else {
+      ReadV5ModelValues(file, *m, length, false);
+    }
   }
+  if (prompt) saved.Restore();
+  return file.status;
+}
 
-  int ReadV45(bool v4, const std::string& path) {
-    if (LibraryDocuments().StatusBarShown()) Services::Status().SetPrompt("Converting library " + path);
-    const unsigned count = in.ReadU16();
-    in.ReadU16();
-    if (in.status) return in.status;
-    const int recordSize = v4 ? kModelRecordSize4 : kModelRecordSize;
-    if (static_cast<std::int64_t>(count) > Left() / recordSize) return in.status = kEndOfData;
-    for (unsigned k = 0; k < count && in.status == 0; ++k) {
-      unsigned char record[kModelRecordSize];
-      if (in.Read(record, static_cast<std::size_t>(recordSize))) break;
-      const int length = I16(record);
-      if (length < 0 || length % 4 != 0) return in.status = kHeaderMismatch;
-      int type = -1;
-      const CellTranslation* table = nullptr;
-      const unsigned char* memo = nullptr;
-      char name[kLibraryNameSize];
-      if (v4) {
-        const int code = I16(record + 12);
-        type = Version4Type(code);
-        table = Translation4(code);
-        memo = record + 14;
-        if (std::toupper(memo[0]) == 'P') {
-          if (type == kNpn) type = kPnp;
-          else if (type == kNmos) type = kPmos;
-          else if (type == kNjf) type = kPjf;
-        }
-        CopyField(name, 11, record + 2, 10);
-      } else {
-        type = I16(record + 26);
-        memo = record + 28;
-        CopyField(name, kLibraryNameSize, record + 2, 24);
-        if (ValidType(type)) table = Translation5(type);
-      }
-      if (!ValidType(type)) {
-        Skip(length);
-        continue;
-      }
-      LibraryModel* m = NewModel(type);
-      if (!m) break;
-      const std::string clean = CleanModelName(type, name, '_');
-      std::snprintf(m->name, kLibraryNameSize, "%s", clean.c_str());
-      ReadBlock(*m, length, 4, table);
-      CopyField(m->memo, kLibraryMemoSize, memo, 42);
+int CLBRDoc::ReadVersion4(CBinFile& file, const std::string& fileName) {
+  return ReadOldRecords(file, fileName, true);
+}
+
+int CLBRDoc::ReadVersion5(CBinFile& file, const std::string& fileName) {
+  return ReadOldRecords(file, fileName, false);
+}
+
+template <class BlockReader>
+int CLBRDoc::ReadTaggedRecords(CBinFile& file, BlockReader readBlock) {
+  const std::int32_t count = file.ReadInt();
+  if (file.status) return file.status;
+  if (count < 0 || count > RemainingBytes(file) / kModelRecordSize) return file.status = kEndOfData;
+  for (std::int32_t k = 0; k < count && file.status == 0; ++k) {
+    const std::int64_t at = Position(file);
+    unsigned char record[kModelRecordSize];
+    if (file.Read(record, sizeof record)) break;
+    const int length = I16(record);
+    const int type = I16(record + 26);
+    if (length < 0) return RefuseRecord(file, at);
+    if (!ValidType(type)) {
+      if (length > RemainingBytes(file)) return file.status = kEndOfData;
+      file.Seek(length, SEEK_CUR);
+      continue;
     }
-    return in.status;
+    LibraryModel* m = NewRecord(file, type);
+    if (!m) break;
+    CopyField(m->name, kLibraryNameSize, record + 2, 24);
+    CopyField(m->memo, kLibraryMemoSize, record + 28, 42);
+    if (readBlock(*m, length, at)) break;
   }
-};
+  return file.status;
+}
+
+int CLBRDoc::ReadVersion61(CBinFile& file) {
+  if (RemainingBytes(file) < kLibraryReservedBytes) return file.status = kEndOfData;
+  file.Seek(kLibraryReservedBytes, SEEK_CUR);
+  return ReadTaggedRecords(file, [&](LibraryModel& m, int length, std::int64_t) {
+    ReadV61ModelValues(*this, file, m, length);
+    return file.status;
+  });
+}
+
+int CLBRDoc::ReadCurrentVersion(CBinFile& file) {
+  if (RemainingBytes(file) < kLibraryReservedBytes) return file.status = kEndOfData;
+  file.Seek(kLibraryReservedBytes, SEEK_CUR);
+  ParamDictionaryMap map;
+  map.Init();
+  const std::int64_t dictionaryAt = Position(file);
+  if (const int code = ReadParamDictionary(file, map); code != 0) {
+    map.Free();
+    if (code == kBadStringLength) damagedRecordAt = dictionaryAt;
+    return file.status ? file.status : code;
+  }
+  const int code = ReadTaggedRecords(file, [&](LibraryModel& m, int length, std::int64_t at) {
+    // The header's size is the stored count's doubles; any other size (a
+    // type the dictionary lacks, a count that disagrees) would read the
+    // next record from the wrong place.
+    const std::size_t t = static_cast<std::size_t>(m.type);
+    if (length != 8 * map.counts[t]) return RefuseRecord(file, at);
+    return ReadModelValuesByDictionary(file, m, map);
+  });
+  map.Free();
+  return code;
+}
 
 namespace {
 
@@ -454,14 +416,12 @@ std::string BackupPath(const std::string& path) {
 
 int CLBRDoc::ReadLibraryFile(const std::string& path, bool report) {
   CNode* before = models_.tail;
+  damagedRecordAt = -1;
   CBinFile in;
   int code = in.OpenRead(path.c_str());
   LibraryVersion version = LibraryVersion::None;
   if (code == 0) {
     fileTime = FileModTime(path.c_str());
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(path, ec);
-    LibraryReader reader{*this, in, ec ? 0 : static_cast<std::int64_t>(bytes)};
     version = ProbeVersion(in);
     if (version == LibraryVersion::None) {
       in.Close();
@@ -470,14 +430,13 @@ int CLBRDoc::ReadLibraryFile(const std::string& path, bool report) {
     }
     in.status = 0;
     switch (version) {
-      case LibraryVersion::V611: code = reader.ReadV611(); break;
-      case LibraryVersion::V61: code = reader.ReadV61(); break;
-      case LibraryVersion::V5: code = reader.ReadV45(false, path); break;
-      case LibraryVersion::V4: code = reader.ReadV45(true, path); break;
+      case LibraryVersion::V611: code = ReadCurrentVersion(in); break;
+      case LibraryVersion::V61: code = ReadVersion61(in); break;
+      case LibraryVersion::V5: code = ReadVersion5(in, path); break;
+      case LibraryVersion::V4: code = ReadVersion4(in, path); break;
       case LibraryVersion::None: break;
     }
     in.Close();
-    if (version == LibraryVersion::V4 || version == LibraryVersion::V5) Services::Status().ClearPrompt();
   }
   CNode* firstNew = before ? before->next : models_.head;
   if (code != 0) {
@@ -485,6 +444,9 @@ int CLBRDoc::ReadLibraryFile(const std::string& path, bool report) {
     if (!report) return code;
     if (code == kHeaderMismatch)
       ReportMessage(nullptr, 0, "fE", path.c_str(), kMsgNotAModelLibrary);
+    else if (damagedRecordAt >= 0)
+      ReportText(nullptr, 0, "The library %s is damaged: the record at byte %lld cannot be read.", path.c_str(),
+                 static_cast<long long>(damagedRecordAt));
     else
       ReportMessage(nullptr, 0, "fE", path.c_str(), code, path.c_str());
     return kErrAlreadyReported;
@@ -524,22 +486,13 @@ int CLBRDoc::WriteModels(const std::string& path, LibraryModel* first) {
   out.WriteHeader("LBR", kLibraryVersion611);
   const unsigned char reserved[kLibraryReservedBytes] = {};
   out.Write(reserved, sizeof reserved);
-  std::vector<char> present(kModelTypeCount, 0);
+  std::array<bool, kModelTypeCount> present{};
   int count = 0;
   for (const LibraryModel* m = first; m; m = Next(m)) {
-    if (ValidType(m->type)) present[static_cast<std::size_t>(m->type)] = 1;
+    if (ValidType(m->type)) present[static_cast<std::size_t>(m->type)] = true;
     ++count;
   }
-  int entries = 0;
-  for (char p : present) entries += p;
-  out.WriteInt(entries);
-  for (int type = 0; type < kModelTypeCount && out.status == 0; ++type) {
-    if (!present[static_cast<std::size_t>(type)]) continue;
-    const int n = ListedParamCount(type);
-    out.WriteInt(type);
-    out.WriteInt(n);
-    for (int i = 0; i < n; ++i) out.WriteString(ModelParamRecord(type, i)->Name);
-  }
+  WriteParamDictionary(out, present);
   out.WriteInt(count);
   for (const LibraryModel* m = first; m && out.status == 0; m = Next(m)) {
     unsigned char record[kModelRecordSize] = {};

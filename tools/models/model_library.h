@@ -15,6 +15,8 @@
 
 namespace orvx {
 
+class CBinFile;
+
 inline constexpr int kLibraryNameSize = 24;  // 23 characters and the terminator
 inline constexpr int kLibraryMemoSize = 42;  // 41 characters and the terminator
 inline constexpr std::int32_t kLibraryVersion61 = 0x60001;
@@ -83,12 +85,26 @@ class CLBRDoc {
   int SortModels();
   int PackLibrary();
 
+  // Readers of the record bodies of each layout (the file header already
+  // read); the records are appended. 0, 15002 or the file's code.
+  int ReadVersion4(CBinFile& file, const std::string& fileName);
+  int ReadVersion5(CBinFile& file, const std::string& fileName);
+  int ReadVersion61(CBinFile& file);
+  int ReadCurrentVersion(CBinFile& file);
+
   bool modified = false;
+  // Byte offset of the record (or dictionary) a reader refused as damaged;
+  // -1 when none.
+  std::int64_t damagedRecordAt = -1;
   std::int64_t fileTime = 0;  // modification time of the file last read or written
 
  private:
-  friend struct LibraryReader;
   LibraryModel* Append(int type);
+  LibraryModel* NewRecord(CBinFile& file, int type);
+  int RefuseRecord(CBinFile& file, std::int64_t at);
+  int ReadOldRecords(CBinFile& file, const std::string& fileName, bool version4);
+  template <class BlockReader>
+  int ReadTaggedRecords(CBinFile& file, BlockReader readBlock);
   // The models from `first` to the end, as WriteLibraryFile writes them.
   int WriteModels(const std::string& path, LibraryModel* first);
   CNodeList models_;
@@ -97,8 +113,9 @@ class CLBRDoc {
 // Whether the file is a binary model library of a version that is read.
 bool IsBinaryModelLibrary(const std::string& path);
 
-// The model-name rule: blanks trimmed at both ends, every character other
-// than a letter, digit, "$", "%" or "_" replaced; for the BSIM3 and BSIM4
+// The model-name rule of old libraries: blanks trimmed at both ends, every
+// character other than a letter, digit, "$", "%", "*", "+", "-", "/" or "_"
+// replaced; for the BSIM3 and BSIM4
 // types the last "." (not the first character) stays, so a binning suffix
 // such as NCH.2 survives.
 std::string CleanModelName(int type, std::string_view name, char replacement);

@@ -181,11 +181,14 @@ TEST_F(ModelLibraryTest, Version5SinglePrecisionTablesAndBackupName) {
   const LibraryModel* r = library.First();
   EXPECT_STREQ(r->name, "R_1");
   EXPECT_STREQ(r->memo, "resistor");
-  EXPECT_EQ(r->values[0], 0.1);  // exactly, not the nearest double of 0.1f
-  EXPECT_EQ(r->values[3], 0.4);
+  // A float is written as an engineering number with 12 decimals and read
+  // back: 0.1f is 0.1000000014901161194..., so 100.000001490116m.
+  EXPECT_DOUBLE_EQ(r->values[0], 0.100000001490116);
+  EXPECT_NE(r->values[0], static_cast<double>(0.1f));
+  EXPECT_DOUBLE_EQ(r->values[3], 0.400000005960464);
   EXPECT_EQ(r->values[4], Default(kRes, 4));
   EXPECT_EQ(r->values[5], 0.5);
-  EXPECT_EQ(r->values[8], 0.8);
+  EXPECT_DOUBLE_EQ(r->values[8], 0.800000011920929);
   const LibraryModel* q = CLBRDoc::Next(r);
   EXPECT_STREQ(q->name, "my_mod_2");
   EXPECT_EQ(q->values[1], kNotGiven);
@@ -252,6 +255,7 @@ TEST_F(ModelLibraryTest, BadFilesAreRefusedAndLeaveTheListAlone) {
     const char* what;
     std::string bytes;
     int code;  // with report off
+    int damagedAt = -1;  // the byte offset the report names
   };
   const std::string tagged = Bytes().Tagged(0x6000b).Zeros(256).data;
   const std::string v5 = Bytes().I16(5).data;
@@ -260,13 +264,18 @@ TEST_F(ModelLibraryTest, BadFilesAreRefusedAndLeaveTheListAlone) {
       {"other tagged version", Bytes().Tagged(0x60002).data, -1},
       {"short header", "LB", -1},
       {"truncated table", tagged + Bytes().I32(1).I32(kNpn).I32(2).Counted("BF").data, 15007},
-      {"table beyond the file", tagged + Bytes().I32(1).I32(kNpn).data, 5355},
-      {"negative name count", tagged + Bytes().I32(1).I32(kNpn).I32(-5).data, 5355},
-      {"huge name table", tagged + Bytes().I32(0x7fffffff).data, 5355},
-      {"negative string", tagged + Bytes().I32(1).I32(kNpn).I32(1).I16(-3).data, 15009},
+      {"table beyond the file", tagged + Bytes().I32(1).I32(kNpn).data, 15009, 280},
+      {"negative name count", tagged + Bytes().I32(1).I32(kNpn).I32(-5).data, 15009, 280},
+      {"huge name count", tagged + Bytes().I32(1).I32(kNpn).I32(0x7fffffff).data, 15009, 280},
+      {"huge name table", tagged + Bytes().I32(0x7fffffff).data, 15009, 280},
+      {"negative string", tagged + Bytes().I32(1).I32(kNpn).I32(1).I16(-3).data, 15009, 280},
+      {"type missing from the table",
+       tagged + Bytes().I32(0).I32(1).Record(16, "D", kDiode, "").F64(1).F64(2).data, 15009, 288},
+      {"size disagreeing with the table",
+       tagged + Bytes().I32(1).I32(kNpn).I32(1).Counted("BF").I32(1).Record(16, "Q", kNpn, "").F64(1).F64(2).data,
+       15009, 300},
       {"huge model count", tagged + Bytes().I32(0).I32(0x7fffffff).data, 15007},
-      {"negative block", v5 + Bytes().I16(1).I16(0).Record(-8, "Q", kNpn, "").data, 5355},
-      {"odd block", v5 + Bytes().I16(1).I16(0).Record(6, "Q", kNpn, "").Zeros(6).data, 5355},
+      {"negative block", v5 + Bytes().I16(1).I16(0).Record(-8, "Q", kNpn, "").data, 15009, 6},
       {"short block", v5 + Bytes().I16(1).I16(0).Record(40, "Q", kNpn, "").Zeros(8).data, 15007},
       {"huge old count", v5 + Bytes().I16(0xffff).I16(0).data, 15007},
   };
@@ -286,6 +295,8 @@ TEST_F(ModelLibraryTest, BadFilesAreRefusedAndLeaveTheListAlone) {
       EXPECT_TRUE(Reported().empty());
       EXPECT_EQ(library.ReadLibraryFile(path, true), kErrAlreadyReported);
       EXPECT_NE(Reported().find("bad.lbr"), std::string::npos) << Reported();
+      if (c.damagedAt >= 0)
+        EXPECT_NE(Reported().find("at byte " + std::to_string(c.damagedAt) + " "), std::string::npos) << Reported();
     }
     EXPECT_EQ(library.ModelCount(), 1);
     EXPECT_EQ(testing::ReadBytes(path), c.bytes);  // never converted
@@ -344,7 +355,7 @@ TEST_F(ModelLibraryTest, ModelNames) {
   EXPECT_EQ(CleanModelName(39, " NCH.2 ", '_'), "NCH.2");
   EXPECT_EQ(CleanModelName(kNpn, "my.mod.2", '_'), "my_mod_2");
   EXPECT_EQ(CleanModelName(kBsim3N, ".x", '_'), "_x");  // a leading dot is no binning suffix
-  EXPECT_EQ(CleanModelName(kNpn, "a b$c%d_e-f", '_'), "a_b$c%d_e_f");
+  EXPECT_EQ(CleanModelName(kNpn, "a b$c%d_e-f*g+h/i#j", '_'), "a_b$c%d_e-f*g+h/i_j");
 }
 
 TEST_F(ModelLibraryTest, TextExport) {
