@@ -286,7 +286,7 @@ int RegisterVariableName(CG2DDoc* plot, const char* name);
 std::string FormatValueTrim(double value);
 
 // The three default parameter values of each of the 27 performance
-// functions, registered by their owner; headless: zeros.
+// functions when they differ from the table's (tests); null: the table's.
 using PerformanceDefaultSource = double (*)(int function, int parameter);
 void SetPerformanceDefaultSource(PerformanceDefaultSource source);
 // Construction flag: the performance parameter texts stay empty.
@@ -427,6 +427,10 @@ class CG2DDoc : public CAPDoc,
   std::int32_t eliminateOutliers = 0;
   std::string performanceText;
   std::string performanceTexts[3 * kPerformanceFunctionCount];
+  // The remembered parameter texts afresh: "%.8g" of each function's default
+  // numbers, the X limits of the range functions as the analysis kind's
+  // range keywords.
+  void InitPerformanceParameterTexts();
   // Schematic animation during a run.
   std::int32_t animationMode = 0;
   std::int32_t animationDelay = 500;  // milliseconds
