@@ -31,6 +31,7 @@
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/function_states.h"
 #include "engine/documents/plot_states.h"
+#include "engine/documents/measurement_set.h"
 #include "engine/documents/run_branches.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/value_statistics.h"
@@ -415,6 +416,13 @@ class CG2DDoc : public CAPDoc,
     std::vector<std::uint8_t> changed;
   };
   std::vector<std::vector<MeasurementCell>> measurementTable;
+  // The measurements bar's tables, options and placement.
+  MeasurementSet measurementSet;
+  // The performance cells' caches freed; allocated (all stale) for the
+  // branches the run was set up for; every cached state made stale.
+  void FreeMeasurementCaches() { measurementSet.FreeCaches(); }
+  void AllocMeasurementCaches();
+  void InvalidatePerformanceCells() { measurementSet.InvalidateCells(); }
   std::string runsText = "10";
   std::string reportWhenText;             // Monte Carlo "Report When" condition
   // The parameter list of each Monte Carlo case (index: the case's branch),

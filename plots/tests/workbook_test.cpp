@@ -243,6 +243,14 @@ TEST_F(WorkbookTest, TableOutputTextModeWritesDelimitedLines) {
   EXPECT_EQ(text, "Is,0.5\nThird,0.3333333333333333\na,b\n");
   EXPECT_TRUE(host.dialogs.empty());
 
+  {
+    CTableOutput unshown(kTableOutputText, path.c_str(), ';');
+    unshown.WriteNameValue("R1", "1k");
+  }
+  text = ReadAll(path);
+  std::erase(text, '\r');
+  EXPECT_EQ(text, "R1;1k") << "a table never shown is still closed and kept";
+
   CTableOutput bad(kTableOutputText, (dir / "missing" / "x.txt").string().c_str(), ',');
   EXPECT_EQ(bad.result, 15055);
   EXPECT_EQ(host.dialogs.size(), 1u);

@@ -37,8 +37,13 @@ CTableOutput::CTableOutput(int mode_, const char* name, int separator_)
 }
 
 CTableOutput::~CTableOutput() {
-  // A table never shown leaves the old file as it was.
-  if (open) DiscardPendingFile(pending);
+  // A table that was not shown is still closed and kept, and a failure to
+  // write it is reported.
+  if (open) {
+    open = false;
+    if (const int code = CommitPendingTextFile(file, pending))
+      ReportMessage(nullptr, 0, "E", code, fileName.c_str());
+  }
 }
 
 void CTableOutput::Keep(int code, bool replace) {

@@ -32,7 +32,8 @@ class CTableOutput {
   int WriteNameNumber(const char* name, double number);
   void NewLine();
   void AutoFitColumn(int column);
-  // Text mode: the file takes its place and opens as a document.
+  // Text mode: the file takes its place and opens as a document. A table
+  // destroyed without it is closed and kept, but not opened.
   void ShowResult();
   void ReportErrors();
 
