@@ -156,8 +156,8 @@ bool ReadSetKey(MeasurementSet& set, const char* key, const char* value) {
   return true;
 }
 
-// "NAME[n]": the name part and the decimal index; false for another form,
-// a negative index or one past limit.
+// "NAME[n]": the name part and the decimal index (-1 when it is no
+// non-negative number below limit); false for a key without "[".
 bool IndexedKey(const char* key, std::string& name, int* index, int limit) {
   const char* open = std::strchr(key, '[');
   if (!open) return false;
@@ -165,8 +165,7 @@ bool IndexedKey(const char* key, std::string& name, int* index, int limit) {
   char* end = nullptr;
   errno = 0;
   const long n = std::strtol(open + 1, &end, 10);
-  if (end == open + 1 || errno || n < 0 || n >= limit) return false;
-  *index = static_cast<int>(n);
+  *index = end == open + 1 || errno || n < 0 || n >= limit ? -1 : static_cast<int>(n);
   return true;
 }
 
@@ -234,6 +233,11 @@ int ReadWriteMeasurementsSection(CircuitFileContext& file) {
     if (!set) continue;
     const char* text = value ? value : "";
     if (IndexedKey(key, name, &n, std::max(kMaxMeasurementRows, kMaxMeasurementColumns))) {
+      if (n < 0 || n >= (name == "PF" ? kMaxMeasurementRows : kMaxMeasurementColumns)) {
+        // The parameters of a refused row go with it.
+        if (name == "PF") currentRow = -1;
+        continue;
+      }
       if (name == "WAVEFORM") {
         GrowColumns(*set, n);
         set->columns[static_cast<std::size_t>(n)].curveText = text;
@@ -246,7 +250,7 @@ int ReadWriteMeasurementsSection(CircuitFileContext& file) {
           set->functionNames.resize(static_cast<std::size_t>(n) + 1);
         set->functionNames[static_cast<std::size_t>(n)] = text;
         currentRow = n;
-      } else if (name == "PARAMS") {
+      } else if (name == "PARAMS" && currentRow >= 0) {
         set->cells.SetSize(std::max(set->RowCount(), currentRow + 1), std::max(set->ColumnCount(), n + 1));
         set->cells.At(currentRow, n).parameters = text;
       }

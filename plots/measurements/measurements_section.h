@@ -17,8 +17,8 @@ void SetMeasurementPlotResolver(MeasurementPlotResolver resolver);
 
 // Indexed keys past these are refused (a damaged or crafted file must not
 // make the reader allocate without bound).
-inline constexpr int kMaxMeasurementColumns = 1000;
-inline constexpr int kMaxMeasurementRows = 1000;
+inline constexpr int kMaxMeasurementColumns = 256;
+inline constexpr int kMaxMeasurementRows = 256;
 
 int ReadWriteMeasurementsSection(CircuitFileContext& file);
 // Registers the handler with the circuit file's section table.

@@ -263,8 +263,9 @@ TEST_F(MeasurementsSectionTest, EveryKindReadsBackAsWritten) {
 TEST_F(MeasurementsSectionTest, ReadingRepairsWhatItCannotKeep) {
   ASSERT_EQ(Load("[Measurements]\r\nPF[0]=High_Y\r\n"  // before "Analysis": ignored
                  "Analysis=Transient\r\nRect=-10,5,300,400\r\nWidth[3]=1200\r\nWidth[0]=-5\r\n"
-                 "Waveform[0]=v(a)\r\nWaveform[-1]=v(x)\r\nWaveform[99999999]=v(y)\r\nWidth[2147483648]=1\r\n"
+                 "Waveform[0]=v(a)\r\nWaveform[-1]=v(x)\r\nWaveform[256]=v(y)\r\nWidth[2147483648]=1\r\n"
                  "PF[0]=High_Y\r\nparams[0]=1\r\nPF[1]=\r\nparams[0]=lost\r\nPF[2]=PP\r\nparams[3]=1,0,1\r\n"
+                 "PF[256]=Refused\r\nparams[0]=refused\r\n"
                  "[Measurements]\r\nAnalysis=AC\r\nWaveform[0]=v(b)\r\n"),
             0);
   const MeasurementSet& set = plots[0]->measurementSet;
@@ -282,6 +283,7 @@ TEST_F(MeasurementsSectionTest, ReadingRepairsWhatItCannotKeep) {
   EXPECT_EQ(set.ColumnCount(), 4);
   EXPECT_EQ(set.cells.At(0, 0).parameters, "1");
   EXPECT_EQ(set.cells.At(1, 3).parameters, "1,0,1");
+  EXPECT_EQ(set.cells.At(1, 0).parameters, "");
   // A set with columns but no rows keeps nothing.
   EXPECT_TRUE(plots[1]->measurementSet.columns.empty());
 }
