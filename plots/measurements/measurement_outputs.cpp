@@ -30,6 +30,7 @@ std::mutex g_lock;
 MeasurementBranchTitleSource g_titles;
 
 constexpr std::size_t kMaxFileName = 259;
+constexpr int kMsgMeasurementFileNameRefused = 12532;
 
 struct Table {
   std::vector<std::string> headers;
@@ -213,7 +214,7 @@ std::string MeasurementTextFilePath(CG2DDoc& plot, int table) {
     if (!refused) path = folder + "/" + relative.generic_string();
   }
   if (refused || IsRefusedNumericOutputName(path)) {
-    ReportMessage(nullptr, 0, "sE", 'E', kMsgNumericOutputNameRefused, path.c_str());
+    ReportMessage(nullptr, 0, "sE", 'E', kMsgMeasurementFileNameRefused, path.c_str());
     return defaultPath();
   }
   return path;

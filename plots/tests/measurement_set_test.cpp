@@ -371,7 +371,8 @@ TEST_F(MeasurementOutputTest, FileNamesFromACircuitStayInItsFolder) {
   MeasurementSet& set = plot.measurementSet;
   set.performanceFileName = "../elsewhere.txt";
   EXPECT_EQ(MeasurementTextFilePath(plot, 0), (folder / "amp_Performance.txt").string());
-  EXPECT_EQ(host.dialogs.size(), 1u);
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_NE(host.dialogs[0].text.find("../elsewhere.txt is not allowed"), std::string::npos) << host.dialogs[0].text;
   set.measureFileName = "sub/m.txt";
   EXPECT_EQ(MeasurementTextFilePath(plot, 1), (folder / "sub/m.txt").string());
   // A file that cannot be opened is reported with its path.
@@ -430,7 +431,7 @@ TEST_F(MeasurementOutputTest, WorkbookBlocksPerBranch) {
   SetWorkbookBackendFactory([] { return std::unique_ptr<IWorkbookBackend>(); });
   WriteMeasurementWorkbook(plot, 0);
   ASSERT_EQ(host.dialogs.size(), 1u);
-  EXPECT_NE(host.dialogs[0].text.find("7500"), std::string::npos) << host.dialogs[0].text;
+  EXPECT_NE(host.dialogs[0].text.find("No spreadsheet program could be started"), std::string::npos) << host.dialogs[0].text;
   SetWorkbookBackendFactory(nullptr);
 }
 

@@ -172,7 +172,7 @@ TEST_F(WorkbookTest, NoSpreadsheetProgramGivesMessage7500) {
   CTableOutput out(kTableOutputWorkbook, "", ',');
   EXPECT_EQ(out.result, 15055);
   ASSERT_EQ(host.dialogs.size(), 1u);
-  EXPECT_NE(host.dialogs[0].text.find("7500"), std::string::npos) << host.dialogs[0].text;
+  EXPECT_NE(host.dialogs[0].text.find("No spreadsheet program could be started"), std::string::npos) << host.dialogs[0].text;
 }
 
 TEST_F(WorkbookTest, TableOutputFillsCellsRowByRow) {
