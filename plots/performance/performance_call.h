@@ -67,7 +67,7 @@ void DefaultPerformanceParameters(const CAPDoc* document, std::string& condition
 int CompilePerformanceCondition(const PerformanceFunctionCall& call, CRPNHeader& compiled);
 
 // The result value as text: the state letter for Y_Level on a digital
-// curve, else FormatNumber with the spec's digits and letter (flags 514).
+// curve, else FormatNumber with the format's digits and letter (flags 514).
 std::string FormatPerformanceResult(double value, const PlotWaveform* curve, int code, const FormatSpec& format);
 
 // Copies the texts of the page's parameter edits (one per parameter name of

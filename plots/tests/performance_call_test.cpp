@@ -206,14 +206,14 @@ TEST_F(PerformanceCallTest, RememberedTextsStartFromTheTableAndTheRange) {
 }
 
 TEST_F(PerformanceCallTest, ResultTexts) {
-  FormatSpec spec;
-  spec.digits = 3;
+  FormatSpec format;
+  format.digits = 3;
   PlotWaveform digital;
   digital.digital = 1;
-  EXPECT_EQ(FormatPerformanceResult(8 + 3, &digital, kPerfYLevel, spec), "1");
-  EXPECT_EQ(FormatPerformanceResult(8 + 3, &digital, kPerfYLevel + 1, spec).substr(0, 2), "11");
+  EXPECT_EQ(FormatPerformanceResult(8 + 3, &digital, kPerfYLevel, format), "1");
+  EXPECT_EQ(FormatPerformanceResult(8 + 3, &digital, kPerfYLevel + 1, format).substr(0, 2), "11");
   PlotWaveform analog;
-  EXPECT_EQ(FormatPerformanceResult(0.0025, &analog, kPerfYLevel, spec).substr(0, 4), "2.5m");
+  EXPECT_EQ(FormatPerformanceResult(0.0025, &analog, kPerfYLevel, format).substr(0, 4), "2.5m");
 }
 
 }  // namespace
