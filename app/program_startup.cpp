@@ -42,6 +42,8 @@
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_context.h"
+#include "plots/measurements/measurement_outputs.h"
+#include "plots/measurements/measurements_section.h"
 #include "core/utilities/time_texts.h"
 #include "schematic/wire_cleanup.h"
 #include "tools/ibis/ibis_translator.h"
@@ -87,6 +89,8 @@ void InstallProgramServices() {
   InstallNumericOutputWriters();
   InstallLivePlotting();
   InstallPerformanceFunctions();
+  InstallMeasurementOutputs();
+  RegisterMeasurementsSection();
   InstallWarningConditions();
   InstallQuietStartLimits();
   InstallDistortionRuns();  // after the quiet start's limits, which it extends

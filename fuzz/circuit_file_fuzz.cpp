@@ -11,6 +11,8 @@
 #include "engine/documents/op_methods_section.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
+#include "plots/measurements/measurements_section.h"
+#include "engine/context/documents.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
@@ -32,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OPMethodList methods[kOPMethodListCount];
   RegisterOPMethodsSection();
   SetOPMethodListsResolver([&methods](CircuitFileContext&) { return methods; });
+  // The plot documents whose measurement sets the "Measurements" sections fill.
+  std::unique_ptr<CG2DDoc> plots[6];
+  for (int kind = 0; kind < 6; ++kind) plots[kind] = std::make_unique<CG2DDoc>(kind);
+  RegisterMeasurementsSection();
+  SetMeasurementPlotResolver([&plots](CCirDoc*, int kind) -> CG2DDoc* {
+    return kind >= 0 && kind < 6 ? plots[kind].get() : nullptr;
+  });
   document->fileSettings.layout.tools.entries = {{17210, 0}, {17211, 1}};
   LoadCircuitDocumentFromText(document, "fuzz.cir", text, kOpenQuiet | kOpenHidden);
   // What was read is written again: every gate and codec of the writer runs
@@ -40,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteCircuitText(document, kCircuitVersionCurrent, &written);
   SetLimitsDocResolver(nullptr);
   SetOPMethodListsResolver(nullptr);
+  SetMeasurementPlotResolver(nullptr);
   delete document;
   return 0;
 }

@@ -153,4 +153,26 @@ int ReadFunctionArgKey(const char* key, const char* value, PerformanceFunction& 
   return 1;
 }
 
+void AnalysisRangeKeywords(int analysisKind, const char** start, const char** end) {
+  switch (analysisKind) {
+    case 0:  // transient
+    case 3:  // harmonic distortion
+    case 4:  // intermodulation distortion
+      *start = "TSTART";
+      *end = "TMAX";
+      return;
+    case 1:  // AC
+    case 5:  // stability
+      *start = "FMIN";
+      *end = "FMAX";
+      return;
+    case 2:  // DC
+      *start = "DCMIN";
+      *end = "DCMAX";
+      return;
+    default:
+      *start = *end = "";
+  }
+}
+
 }  // namespace orvx

@@ -95,6 +95,11 @@ bool PerformanceFunctionTakesCondition(int code);
 // there or in DC.
 bool PerformanceFunctionAllowed(int analysis, int code);
 
+// The keywords of an analysis kind's X range that parameter texts use:
+// "TSTART"/"TMAX" for transient and both distortion kinds, "FMIN"/"FMAX"
+// for AC and stability, "DCMIN"/"DCMAX" for DC; empty texts otherwise.
+void AnalysisRangeKeywords(int analysisKind, const char** start, const char** end);
+
 // A performance function with its parts: index -1 names no function.
 struct PerformanceFunction {
   std::int32_t index = -1;

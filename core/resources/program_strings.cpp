@@ -57,6 +57,7 @@ constexpr StringEntry kProgramStrings[] = {
     {6804, "The calculator evaluates any expression of the program, with the definitions and functions of the "
            "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
     {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},
+    {7500, "%ENo spreadsheet program could be started; the workbook was not written."},
     {10099, "Wave Files (*.wav)|*.wav|"},
     {10107, "SPICE Circuit Files (*.ckt)|*.ckt|"},
     {10108, "Stimulus Files (*.stm)|*.stm|"},
@@ -74,6 +75,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10129, "Shape Libraries (*.shp)|*.shp|All Files (*.*)|*.*|"},
     {10132, "Library Files (*.lib)|*.lib|"},
     {10133, "Circuit Files (*.cir)|*.cir|Macro Files (*.mac)|*.mac|"},
+    {10134, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"},
     {10138, "Capacitor Files (*.cap)|*.cap|"},
     {10139, "Resistor Files (*.res)|*.res|"},
     {10140, "Inductor Files (*.ind)|*.ind|"},
@@ -417,6 +419,7 @@ constexpr StringEntry kProgramStrings[] = {
     {12517, "%EThe macro file is not a circuit file."},
     {12530, "%E%s is open as a document that is not a text document; close it or choose another file."},
     {12531, "%EThe numeric output file name %s is not allowed (a circuit, library, program or picture name); the default name is used."},
+    {12532, "%EThe measurement file name %s is not allowed (outside the circuit's folder, or a file the program reads); the default name is used."},
     {13181, "%EThe format's width does not match the number of output pins."},
     {13182, "%EA GOTO cannot jump to its own label."},
     {13183, "%EThe GOTO label %s is not defined before the GOTO."},

@@ -23,6 +23,10 @@ class IDocumentFiles {
   // Puts the path at the front of the recent-files list (an entry equal
   // without regard to case moves to the front).
   virtual void AddRecentFile(std::string_view /*path*/) {}
+  // Opens the file as a document in its window (flags 0x10 activate it,
+  // 0x2 maximise it when the active child window is maximised); 0, or the
+  // open's code. Headless: nothing is opened.
+  virtual int OpenDocumentByPath(std::string_view /*path*/, unsigned /*flags*/) { return 0; }
 };
 
 }  // namespace orvx

@@ -31,6 +31,7 @@
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/function_states.h"
 #include "engine/documents/plot_states.h"
+#include "engine/documents/measurement_set.h"
 #include "engine/documents/run_branches.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/value_statistics.h"
@@ -291,7 +292,7 @@ void FreeContextFourierTables(CG2DDoc& document);
 std::string FormatValueTrim(double value);
 
 // The three default parameter values of each of the 27 performance
-// functions, registered by their owner; headless: zeros.
+// functions when they differ from the table's (tests); null: the table's.
 using PerformanceDefaultSource = double (*)(int function, int parameter);
 void SetPerformanceDefaultSource(PerformanceDefaultSource source);
 // Construction flag: the performance parameter texts stay empty.
@@ -424,6 +425,13 @@ class CG2DDoc : public CAPDoc,
     std::vector<std::uint8_t> changed;
   };
   std::vector<std::vector<MeasurementCell>> measurementTable;
+  // The measurements bar's tables, options and placement.
+  MeasurementSet measurementSet;
+  // The performance cells' caches freed; allocated (all stale) for the
+  // branches the run was set up for; every cached state made stale.
+  void FreeMeasurementCaches() { measurementSet.FreeCaches(); }
+  void AllocMeasurementCaches();
+  void InvalidatePerformanceCells() { measurementSet.InvalidateCells(); }
   std::string runsText = "10";
   std::string reportWhenText;             // Monte Carlo "Report When" condition
   // The parameter list of each Monte Carlo case (index: the case's branch),
@@ -436,6 +444,10 @@ class CG2DDoc : public CAPDoc,
   std::int32_t eliminateOutliers = 0;
   std::string performanceText;
   std::string performanceTexts[3 * kPerformanceFunctionCount];
+  // The remembered parameter texts afresh: "%.8g" of each function's default
+  // numbers, the X limits of the range functions as the analysis kind's
+  // range keywords.
+  void InitPerformanceParameterTexts();
   // Schematic animation during a run.
   std::int32_t animationMode = 0;
   std::int32_t animationDelay = 500;  // milliseconds

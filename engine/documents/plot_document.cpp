@@ -45,6 +45,33 @@ std::string FormatValueTrim(double value) {
   return text;
 }
 
+void CG2DDoc::InitPerformanceParameterTexts() {
+  PerformanceDefaultSource source = g_performanceDefaults.load(std::memory_order_acquire);
+  char text[40];
+  for (int f = 0; f < kPerformanceFunctionCount; ++f)
+    for (int p = 0; p < 3; ++p) {
+      const double value = source ? source(f, p) : PerformanceFunctionTable[f].defaults[p];
+      std::snprintf(text, sizeof text, "%.8g", value);
+      performanceTexts[3 * f + p] = CompactExponentText(text);
+    }
+  // The X limits of the functions over a range start as the analysis's
+  // range keywords.
+  const char* start = "";
+  const char* end = "";
+  AnalysisRangeKeywords(analysisKind, &start, &end);
+  if (!*start) return;
+  auto set = [&](int f, int p, const char* keyword) { performanceTexts[3 * f + p] = keyword; };
+  for (int f : {kPerfYDelta, kPerfYRange}) {
+    set(f, 1, start);
+    set(f, 2, end);
+  }
+  set(kPerfYLevel, 1, end);
+  for (int f : {kPerfRms, kPerfAverage, kPerfIntegral, kPerfPP}) {
+    set(f, 0, start);
+    set(f, 1, end);
+  }
+}
+
 CG2DDoc::CG2DDoc(int analysisType, int flags) : DistortionSettings(analysisType) {
   analysisKind = analysisType;
   kind = kKindPlot2D;
@@ -60,15 +87,7 @@ CG2DDoc::CG2DDoc(int analysisType, int flags) : DistortionSettings(analysisType)
   LoadKindToolbar(analysisType);
   stateVariableMode = kStatesZero;
 
-  if (!(flags & kPlotNoPerformanceTexts)) {
-    PerformanceDefaultSource source = g_performanceDefaults.load(std::memory_order_acquire);
-    char text[32];
-    for (int f = 0; f < kPerformanceFunctionCount; ++f)
-      for (int p = 0; p < 3; ++p) {
-        std::snprintf(text, sizeof text, "%.8g", source ? source(f, p) : 0.0);
-        performanceTexts[3 * f + p] = text;
-      }
-  }
+  if (!(flags & kPlotNoPerformanceTexts)) InitPerformanceParameterTexts();
 
   ApplyDefaultSettings(analysisType);
   if (IsDistortionAnalysis(analysisType)) autoScaleOption = 1;

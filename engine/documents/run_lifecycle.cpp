@@ -1028,6 +1028,12 @@ int CG2DDoc::FinishRun(int code) {
     if (finalChanged && !finalFunctionsCode && g_hooks.refreshMeasurements)
       g_hooks.refreshMeasurements(*this);
   }
+  if (code == 0 && !finalFunctionsCode && (runMode == 0 || runMode == 3)) {
+    // Every performance cell is computed afresh for the new run's data.
+    AllocMeasurementCaches();
+    InvalidatePerformanceCells();
+    if (g_hooks.writeMeasurementOutputs) g_hooks.writeMeasurementOutputs(*this);
+  }
   if (code == 0 && finalFunctionsCode) {
     // Reported as the run's error text, from context 0.
     if (CThread* first = FirstStartedContext(); zero && first && first != zero)

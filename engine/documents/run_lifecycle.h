@@ -257,6 +257,9 @@ struct RunLifecycleHooks {
   // the plot window is set up again.
   void (*rebuildMeasurementsBar)(CG2DDoc& document) = nullptr;
   void (*refreshMeasurementsBar)(CG2DDoc& document) = nullptr;
+  // The end of a run whose final functions succeeded: the measurement
+  // tables written to their text files and workbooks as the set asks.
+  void (*writeMeasurementOutputs)(CG2DDoc& document) = nullptr;
   // The analysis type's parameter slider windows hidden with the dependent
   // windows and shown again with them.
   void (*showSliderWindows)(CG2DDoc& document, bool show) = nullptr;

@@ -67,6 +67,8 @@ void CG2DDoc::ResetRunState() {
   runFailureMark = 0;
   plottingStarted = 0;  // the views are prepared afresh for each run
   measurementTable.clear();
+  if (analysisKind == kAnalysisTransient || analysisKind == kAnalysisAC || analysisKind == kAnalysisDC)
+    FreeMeasurementCaches();
   transientTypeRun = analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
                              analysisKind == kAnalysisImDistortion
                          ? 1
@@ -89,6 +91,10 @@ void CG2DDoc::ResetContextRunValues() {
     for (int i = 0; i < circuit->threadCapacity; ++i)
       if (CThread* t = circuit->threads[i]) t->resultCode.store(0);
   runEndSeconds = 0;
+}
+
+void CG2DDoc::AllocMeasurementCaches() {
+  measurementSet.AllocCaches(std::max<int>(plannedBranches, static_cast<int>(branches.size())));
 }
 
 void CG2DDoc::PrepareMeasurementsBar() {

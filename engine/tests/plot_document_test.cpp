@@ -100,7 +100,10 @@ TEST_F(PlotDocumentTest, ConstructionFollowsTheAnalysisType) {
     EXPECT_EQ(doc.distortionIndices[0], -1);
     EXPECT_EQ(doc.slotMap.size(), static_cast<std::size_t>(ContextArraySize()));
     EXPECT_EQ(doc.performanceTexts[0], "0");
-    EXPECT_EQ(doc.performanceTexts[3 * 26 + 1], "26.5");  // "%.8g" of the table's value
+    EXPECT_EQ(doc.performanceTexts[3 * 20 + 1], "20.5");  // "%.8g" of the table's value
+    // The X limits of PP are the kind's range keywords where it has a range.
+    const char* const ppHigh[] = {"26.5", "TMAX", "FMAX", "DCMAX", "TMAX", "TMAX", "FMAX", "26.5", "26.5"};
+    EXPECT_EQ(doc.performanceTexts[3 * 26 + 1], ppHigh[type + 1]);
   }
   CG2DDoc bare(0, kPlotNoPerformanceTexts);
   for (const std::string& text : bare.performanceTexts) EXPECT_EQ(text, "");

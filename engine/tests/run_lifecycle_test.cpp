@@ -285,6 +285,32 @@ TEST_F(RunLifecycle, TheMeasurementTableIsMarkedChanged) {
   EXPECT_TRUE(plot.measurementTable.empty());
 }
 
+// The performance cells: a run's start frees their caches, a run that
+// ended well gives them stale caches for its branches and writes the
+// measurement outputs; a failed run writes none.
+TEST_F(RunLifecycle, TheMeasurementSetFollowsTheRuns) {
+  RunPlot& plot = *plots[0];
+  plot.ownerDoc = circuit;
+  MeasurementSet& set = plot.measurementSet;
+  set.functionNames = {"High_Y"};
+  set.columns = {{"v(1)", 100}};
+  set.cells.SetSize(1, 1);
+  plot.branches.resize(3);
+  static int writes;
+  writes = 0;
+  LifecycleHooks().writeMeasurementOutputs = [](CG2DDoc&) { ++writes; };
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  const MeasurementCell& cell = set.cells.At(0, 0);
+  ASSERT_TRUE(cell.HasCache());
+  EXPECT_EQ(cell.states, (std::vector<std::uint8_t>{kCellStale, kCellStale, kCellStale}));
+  EXPECT_EQ(writes, 1);
+  plot.FinishRun(kErrOutOfMemory);
+  EXPECT_EQ(writes, 1) << "a failed run writes nothing";
+  LifecycleHooks().writeMeasurementOutputs = nullptr;
+  plot.ResetRunState();
+  EXPECT_FALSE(set.cells.At(0, 0).HasCache());
+}
+
 TEST_F(RunLifecycle, FailedStartsAreReportedOnceAndLeaveAnalysisMode) {
   struct Case {
     int kind, generateCode;

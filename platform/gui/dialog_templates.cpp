@@ -36,6 +36,32 @@ constexpr DialogControl kSpinEditPair[] = {
     {kIdCancel, K::Button, 200, 26, 50, 14, "Cancel"},
 };
 
+// The measurements bar's options: number format, text delimiter, the
+// outputs written at the end of a run and the two text files.
+constexpr DialogControl kMeasurementsOptions[] = {
+    ORVX_SPIN_EDIT(0, 4, 0),
+    {0, K::GroupBox, 200, 4, 90, 74, "Delimiter"},
+    {15505, K::Radio, 207, 16, 40, 10, "Tab"},
+    {15506, K::Radio, 207, 28, 40, 10, ";"},
+    {15507, K::Radio, 207, 40, 40, 10, ","},
+    {15508, K::Radio, 250, 16, 38, 10, "Blank"},
+    {15509, K::Radio, 250, 28, 38, 10, "Other"},
+    {15510, K::Edit, 250, 40, 20, 12, ""},
+    {18308, K::CheckBox, 7, 72, 140, 10, "Performance to Excel"},
+    {18309, K::CheckBox, 7, 84, 140, 10, "Performance to text file"},
+    {18310, K::CheckBox, 150, 84, 140, 10, ".Measure to Excel"},
+    {18311, K::CheckBox, 150, 96, 140, 10, ".Measure to text file"},
+    {18316, K::CheckBox, 7, 96, 140, 10, "Auto Measure"},
+    {0, K::Static, 7, 112, 80, 8, "Performance file:"},
+    {18312, K::Edit, 7, 122, 260, 12, ""},
+    {18314, K::Button, 270, 121, 20, 14, "..."},
+    {0, K::Static, 7, 138, 80, 8, ".Measure file:"},
+    {18313, K::Edit, 7, 148, 260, 12, ""},
+    {18315, K::Button, 270, 147, 20, 14, "..."},
+    {kIdOk, K::DefaultButton, 180, 168, 50, 14, "OK"},
+    {kIdCancel, K::Button, 240, 168, 50, 14, "Cancel"},
+};
+
 #undef ORVX_SPIN_EDIT
 
 // The message dialog: sizes here are the starting sizes; the dialog lays
@@ -325,6 +351,7 @@ constexpr DialogTemplate kTemplates[] = {
     {369, "Tolerance Template", 200, 58, kToleranceName},
     {370, "Model Name", 221, 132, kToleranceModelName},
     {454, "Number Format", 258, 72, kSpinEdit},
+    {18307, "Measurements Options", 298, 188, kMeasurementsOptions},
     {462, "Data Points", 230, 82, kReducePrompt},
     {18700, "Plot Every", 230, 114, kReduceSettings},
     {24161, "Number Formats", 258, 138, kSpinEditPair},

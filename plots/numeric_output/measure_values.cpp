@@ -50,7 +50,8 @@ const MeasureStatement* GetListedMeasure(const CG2DDoc& plot, int n) {
   int seen = 0;
   for (std::size_t k = 0; k < all.size(); ++k)
     if (Listed(plot, k) && seen++ == n) return &all[k];
-  return &all.front();
+  // Past the last listed result there is none (never another result's data).
+  return nullptr;
 }
 
 std::string MeasureCellText(const CG2DDoc& plot, const MeasureStatement& m, int branch, int digits,

@@ -17,6 +17,7 @@ const char* MeasurementTableName(int table);
 // Results listed in the tables: plain statements and the result
 // measurement of each block instance.
 int CountListedMeasures(const CG2DDoc& plot);
+// The n-th listed result; null past the last.
 const MeasureStatement* GetListedMeasure(const CG2DDoc& plot, int n);
 // The value text of a listed result for a branch: "Must Re-run" before it
 // was evaluated, "Error" when it failed, else its real part in the format.

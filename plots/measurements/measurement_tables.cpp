@@ -1,0 +1,274 @@
+#include "plots/measurements/measurement_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "catalog/analysis_kinds.h"
+#include "circuit/file/performance_functions.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/str/str.h"
+#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/plot_waveform.h"
+#include "expr/compiler/rpn_header.h"
+#include "plots/numeric_output/measure_values.h"
+#include "plots/performance/performance_call.h"
+#include "plots/performance/performance_context.h"
+
+namespace orvx {
+namespace {
+
+constexpr unsigned kCellFormatFlags = 0x202;
+constexpr std::size_t kCellBufferSize = 350;
+
+const char kStabilityColumn[] = "dB(LoopGain)";
+
+std::string CellNumber(const MeasurementSet& set, double value) {
+  std::string text = FormatNumber(value, set.numberFormat.digits, set.numberFormat.letter, kCellFormatFlags);
+  if (text.size() >= kCellBufferSize) text.resize(kCellBufferSize - 1);
+  return text;
+}
+
+// Index of the plotted curve whose Y expression is exactly text; -1 none.
+int CurveOfText(const CG2DDoc& plot, const std::string& text) {
+  int i = 0;
+  for (const PlotWaveform& w : plot.InUseRecords()) {
+    if (w.expressionText[1] == text) return i;
+    ++i;
+  }
+  return -1;
+}
+
+// A parameter text: the analysis's range keywords read the curve's stored
+// X range of the branch; anything else is evaluated as an expression.
+double ParameterValue(CG2DDoc& plot, const PlotWaveform& curve, int branch, const std::string& text,
+                      CThread* context) {
+  std::string word = text;
+  word.erase(0, word.find_first_not_of(' '));
+  word.erase(word.find_last_not_of(' ') + 1);
+  const bool start = str_equal_nocase(word.c_str(), "TSTART") || str_equal_nocase(word.c_str(), "FMIN") ||
+                     str_equal_nocase(word.c_str(), "DCMIN");
+  const bool end = str_equal_nocase(word.c_str(), "TMAX") || str_equal_nocase(word.c_str(), "FMAX") ||
+                   str_equal_nocase(word.c_str(), "DCMAX");
+  const std::size_t b = static_cast<std::size_t>(branch);
+  if ((start || end) && b < curve.firstPoint.size() && b < curve.lastPoint.size())
+    return CurvePointValue(plot, curve, 0, start ? curve.firstPoint[b] : curve.lastPoint[b], context);
+  return EvaluateTextValue(text.c_str(), context);
+}
+
+// Evaluates the cell's call for the branch: 0 with the value, or a code;
+// message gets a text for the cell when the call cannot be evaluated.
+int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, std::string* message) {
+  const MeasurementSet& set = plot.measurementSet;
+  const std::string& curveText = set.columns[static_cast<std::size_t>(column)].curveText;
+  const int curve = CurveOfText(plot, curveText);
+  if (curve < 0) {
+    *message = "No curve " + curveText;
+    return kPerfNotFound;
+  }
+  std::string callText;
+  BuildCellExpression(plot, callText, row, column, false, false);
+  PerformanceFunctionCall call;
+  call.curveName.clear();
+  PerformanceFunctionCall::Parse(call, callText, &plot);
+  if (call.code < 0 || call.code >= kPerformanceFunctionCount) {
+    *message = "Unknown function " + set.functionNames[static_cast<std::size_t>(row)];
+    return kPerfNotFound;
+  }
+  PlotWaveform& record = plot.plotRecords[curve];
+  CThread* context = plot.ownerDoc ? GetDocThread(plot.ownerDoc) : nullptr;
+  const PerformanceFunctionDef* def = PerformanceFunctionAt(call.code);
+  const int n = PerformanceFunctionParameterCount(*def);
+  double args[3] = {0, 0, 0};
+  for (int i = 0; i < n && i < 3; ++i) args[i] = ParameterValue(plot, record, branch, call.text[i], context);
+  std::unique_ptr<CRPNHeader> condition;
+  if (PerformanceFunctionTakesCondition(call.code) && !call.condition.empty() && call.condition != "1") {
+    condition = std::make_unique<CRPNHeader>();
+    if (const int rc = CompilePerformanceCondition(call, *condition)) {
+      *message = condition->errorText.empty() ? "Bad condition " + call.condition : condition->errorText;
+      return rc;
+    }
+  }
+  PerformanceContext perf;
+  perf.document = &plot;
+  perf.curve = &record;
+  perf.condition = condition.get();
+  perf.thread = context;
+  perf.branch = branch;
+  const int rc = EvaluatePerformanceFunction(perf, call.code, args, n);
+  *value = perf.value;
+  return rc;
+}
+
+}  // namespace
+
+std::string MakeDefaultCellParameters(CG2DDoc& plot, int code, int curve) {
+  const PerformanceFunctionDef* row = PerformanceFunctionAt(code);
+  if (!row || row->argumentCount <= 1) return {};
+  std::string condition, texts[3];
+  DefaultPerformanceParameters(&plot, condition, texts[0], texts[1], texts[2], code, curve);
+  std::string out = condition;
+  const int n = PerformanceFunctionParameterCount(*row);
+  for (int i = 0; i < n && i < 3; ++i) out += "," + texts[i];
+  return out;
+}
+
+void MakeDefaultMeasurements(CG2DDoc& plot, bool withCells) {
+  MeasurementSet& set = plot.measurementSet;
+  set.functionNames.clear();
+  if (withCells) set.cells.Clear();
+  set.columns.clear();
+  const int k = plot.analysisKind;
+  std::vector<int> curves;  // the curve each column shows (-1 none)
+  if (k == kAnalysisStability) {
+    set.columns.push_back({kStabilityColumn, 100});
+    curves.push_back(CurveOfText(plot, kStabilityColumn));
+  } else {
+    int i = 0;
+    for (const PlotWaveform& w : plot.InUseRecords()) {
+      if (!w.hidden) {
+        set.columns.push_back({w.expressionText[1], 100});
+        curves.push_back(i);
+      }
+      ++i;
+    }
+  }
+  std::vector<int> candidates;
+  switch (k) {
+    case kAnalysisTransient:
+    case kAnalysisHmDistortion:
+    case kAnalysisImDistortion:
+      candidates = {kPerfAverage, kPerfRms,       kPerfHighY,  kPerfLowY,     kPerfWidth,
+                    kPerfFrequency, kPerfPeriod, kPerfValleyY, kPerfRiseTime, kPerfFallTime};
+      break;
+    case kAnalysisAC:
+      candidates = {kPerfHighY, kPerfLowY, kPerfPP};
+      break;
+    case kAnalysisDC:
+      candidates = {kPerfHighY, kPerfLowY, kPerfAverage, kPerfPP};
+      break;
+    case kAnalysisStability:
+      candidates = {kPerfPhaseMargin, kPerfGainMargin};
+      break;
+    default:
+      break;
+  }
+  std::vector<int> kept;
+  for (int f : candidates)
+    if (PerformanceFunctionAllowed(k, f)) kept.push_back(f);
+  if (withCells) set.cells.SetSize(static_cast<int>(kept.size()), static_cast<int>(set.columns.size()));
+  for (std::size_t r = 0; r < kept.size(); ++r) {
+    set.functionNames.push_back(PerformanceFunctionTable[kept[r]].name);
+    if (!withCells) continue;
+    for (std::size_t c = 0; c < set.columns.size(); ++c)
+      set.cells.At(static_cast<int>(r), static_cast<int>(c)).parameters =
+          MakeDefaultCellParameters(plot, kept[r], curves[c]);
+  }
+}
+
+bool BuildCellExpression(const CG2DDoc& plot, std::string& out, int row, int column, bool keepCommented,
+                         bool curveIndex) {
+  const MeasurementSet& set = plot.measurementSet;
+  std::string curve = set.columns.at(static_cast<std::size_t>(column)).curveText;
+  if (curveIndex) {
+    const int i = CurveOfText(plot, curve);
+    if (i >= 0) curve = "WaveIndex[" + std::to_string(i) + "]";
+  }
+  const std::string& function = set.functionNames.at(static_cast<std::size_t>(row));
+  const int code = PerformanceFunctionIndex(function);
+  if (code >= 0 && PerformanceFunctionArgCount(code) == 1) {
+    out = function + "(" + curve + ")";
+    return true;
+  }
+  std::string_view parameters = set.cells.At(row, column).parameters;
+  if (!parameters.empty() && parameters.front() == ';') {
+    if (!keepCommented) return false;
+    parameters.remove_prefix(1);
+  }
+  if (parameters.empty()) return false;
+  out = function + "(" + curve + "," + std::string(parameters) + ")";
+  return true;
+}
+
+double GetPerformanceCellText(CG2DDoc& plot, std::string& text, int branch, int row, int column, int* flag) {
+  text.clear();
+  *flag = 1;
+  if (plot.InUseRecords().empty()) return 0;
+  MeasurementSet& set = plot.measurementSet;
+  MeasurementCell& cell = set.cells.At(row, column);
+  const bool cached = cell.HasCache() && branch >= 0 && branch < static_cast<int>(cell.states.size()) &&
+                      branch < static_cast<int>(cell.values.size());
+  const std::size_t b = static_cast<std::size_t>(std::max(0, branch));
+  if (cached) {
+    const std::uint8_t state = cell.states[b];
+    if (state == kCellFailed || state == kCellNoCall) return 0;
+    if (state == kCellCached) {
+      *flag = 0;
+      text = CellNumber(set, cell.values[b]);
+      return cell.values[b];
+    }
+  }
+  std::string call;
+  if (!BuildCellExpression(plot, call, row, column, false, true)) {
+    if (cached) cell.states[b] = kCellNoCall;
+    return 0;
+  }
+  double value = 0;
+  std::string message;
+  const int rc = EvaluateCell(plot, row, column, std::max(0, branch), &value, &message);
+  if (rc == 0 && message.empty()) {
+    const int code = PerformanceFunctionIndex(set.functionNames[static_cast<std::size_t>(row)]);
+    const int curve = CurveOfText(plot, set.columns[static_cast<std::size_t>(column)].curveText);
+    text = FormatPerformanceResult(value, curve >= 0 ? &plot.plotRecords[curve] : nullptr, code, set.numberFormat);
+    if (text.size() >= kCellBufferSize) text.resize(kCellBufferSize - 1);
+    if (cached) {
+      cell.states[b] = kCellCached;
+      cell.values[b] = value;
+    }
+    *flag = 0;
+    return value;
+  }
+  // "Not found" shows as an empty text; a message is the cell's text.
+  if (cached) {
+    cell.states[b] = message.empty() ? kCellFailed : kCellMessage;
+    cell.values[b] = 0;
+  }
+  text = message;
+  return 0;
+}
+
+void GetMeasureCellText(CG2DDoc& plot, std::string& text, int branch, int n, int* flag) {
+  *flag = 0;
+  if (plot.InUseRecords().empty()) return;
+  const MeasureStatement* m = GetListedMeasure(plot, n);
+  if (!m) {
+    text.clear();
+    return;
+  }
+  text = MeasureCellText(plot, *m, branch, plot.measurementSet.numberFormat.digits,
+                         plot.measurementSet.numberFormat.letter);
+  *flag = text == "Must Re-run" ? 1 : 0;
+}
+
+bool AddCurveColumn(CG2DDoc& plot, int position, int curve) {
+  MeasurementSet& set = plot.measurementSet;
+  const auto records = plot.InUseRecords();
+  if (curve < 0 || static_cast<std::size_t>(curve) >= records.size()) return false;
+  const std::string& text = records[static_cast<std::size_t>(curve)].expressionText[1];
+  for (const MeasurementColumn& c : set.columns)
+    if (c.curveText == text) return false;
+  position = std::clamp(position, 0, set.ColumnCount());
+  set.columns.insert(set.columns.begin() + position, MeasurementColumn{text, 100});
+  set.cells.InsertColumn(position);
+  for (int r = 0; r < set.RowCount(); ++r)
+    set.cells.At(r, position).parameters =
+        MakeDefaultCellParameters(plot, PerformanceFunctionIndex(set.functionNames[static_cast<std::size_t>(r)]), curve);
+  plot.AllocMeasurementCaches();
+  return true;
+}
+
+}  // namespace orvx

@@ -1,0 +1,439 @@
+// The measurement set of a plot document: default tables by analysis kind,
+// cell calls and their cached values, the "Measurements" sections of the
+// circuit file, and the tables written as text files and workbooks.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "circuit/file/circuit_file.h"
+#include "circuit/file/performance_functions.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/plot_waveform.h"
+#include "engine/documents/run_lifecycle.h"
+#include "plots/measurements/measurement_outputs.h"
+#include "plots/measurements/measurement_tables.h"
+#include "plots/measurements/measurements_section.h"
+#include "plots/workbook/excel_workbook.h"
+
+namespace orvx {
+namespace {
+
+class ColumnPlot : public CG2DDoc {
+ public:
+  explicit ColumnPlot(int kind) : CG2DDoc(kind) {
+    EXPECT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, 4), 0);
+  }
+  std::vector<std::vector<double>> columns;
+  const double* GetPointValue(CThread*, int column, int index) override {
+    static const double zero = 0;
+    if (column < 0 || static_cast<std::size_t>(column) >= columns.size() || index < 0 ||
+        static_cast<std::size_t>(index) >= columns[static_cast<std::size_t>(column)].size())
+      return &zero;
+    return &columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
+  }
+  // One branch per (x, y) pair of arrays, stored one after another.
+  PlotWaveform& AddCurve(const char* text, std::vector<double> x, std::vector<double> y, int branchCount = 1) {
+    const int i = recordCount;
+    recordCount = i + 1;
+    PlotWaveform& c = plotRecords[i];
+    c.xColumn = static_cast<int>(columns.size());
+    c.yColumn = c.xColumn + 1;
+    const int per = static_cast<int>(x.size()) / branchCount;
+    for (int b = 0; b < branchCount; ++b) {
+      c.firstPoint.push_back(b * per);
+      c.lastPoint.push_back(b * per + per - 1);
+    }
+    c.expressionText[1] = text;
+    columns.push_back(std::move(x));
+    columns.push_back(std::move(y));
+    return c;
+  }
+};
+
+class MeasurementSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    saved = CurrentAnalysis();
+    CurrentAnalysis().currentKind = -1;
+  }
+  void TearDown() override {
+    CurrentAnalysis() = saved;
+    Services::SetReportHost(nullptr);
+  }
+  doubles::RecordingReportHost host;
+  CurrentAnalysisState saved;
+};
+
+TEST_F(MeasurementSetTest, TransientDefaultsLeaveOutSwitchedOffCurves) {
+  ColumnPlot plot(0);
+  plot.AddCurve("v(1)", {0, 1}, {0, 1}).hidden = 1;
+  plot.AddCurve("v(2)", {0, 1, 2}, {0, 5, 0});
+  MakeDefaultMeasurements(plot, true);
+  const MeasurementSet& set = plot.measurementSet;
+  ASSERT_EQ(set.columns.size(), 1u);
+  EXPECT_EQ(set.columns[0].curveText, "v(2)");
+  EXPECT_EQ(set.columns[0].width, 100);
+  EXPECT_EQ(set.functionNames,
+            (std::vector<std::string>{"Average", "RMS", "High_Y", "Low_Y", "Width", "Frequency", "Period", "Valley_Y",
+                                      "Rise_Time", "Fall_Time"}));
+  ASSERT_EQ(set.RowCount(), 10);
+  EXPECT_EQ(set.cells.At(0, 0).parameters, "1,TSTART,TMAX");
+  EXPECT_EQ(set.cells.At(2, 0).parameters, "1");
+  EXPECT_EQ(set.cells.At(4, 0).parameters, "1,1,2.5");
+  EXPECT_EQ(set.cells.At(8, 0).parameters, "1,1,1,4");
+
+  // Other kinds: the rows they allow.
+  ColumnPlot dc(2), ac(1);
+  MakeDefaultMeasurements(dc, false);
+  MakeDefaultMeasurements(ac, false);
+  EXPECT_EQ(dc.measurementSet.functionNames, (std::vector<std::string>{"High_Y", "Low_Y", "Average", "PP"}));
+  EXPECT_EQ(ac.measurementSet.functionNames, (std::vector<std::string>{"High_Y", "Low_Y", "PP"}));
+}
+
+TEST_F(MeasurementSetTest, StabilityTakesTheLoopGainAlone) {
+  ColumnPlot plot(5);
+  MakeDefaultMeasurements(plot, true);
+  const MeasurementSet& set = plot.measurementSet;
+  ASSERT_EQ(set.columns.size(), 1u);
+  EXPECT_EQ(set.columns[0].curveText, "dB(LoopGain)");
+  EXPECT_EQ(set.functionNames, (std::vector<std::string>{"Phase_Margin", "Gain_Margin"}));
+  EXPECT_EQ(set.cells.At(1, 0).parameters, "");
+  std::string call;
+  EXPECT_TRUE(BuildCellExpression(plot, call, 1, 0, false, true));
+  EXPECT_EQ(call, "Gain_Margin(dB(LoopGain))");
+}
+
+TEST_F(MeasurementSetTest, CellCallsCommentsAndCurveIndexes) {
+  ColumnPlot plot(0);
+  plot.AddCurve("v(1)", {0, 1}, {0, 1});
+  plot.AddCurve("v(2)", {0, 1}, {0, 1});
+  MeasurementSet& set = plot.measurementSet;
+  set.functionNames = {"Rise_Time"};
+  set.columns = {{"v(2)", 100}, {"v(9)", 100}};
+  set.cells.SetSize(1, 2);
+  set.cells.At(0, 0).parameters = ";1,1,10,90";
+  set.cells.At(0, 1).parameters = "1,1,10,90";
+  std::string call = "unchanged";
+  EXPECT_FALSE(BuildCellExpression(plot, call, 0, 0, false, false));
+  EXPECT_EQ(call, "unchanged");
+  EXPECT_TRUE(BuildCellExpression(plot, call, 0, 0, true, false));
+  EXPECT_EQ(call, "Rise_Time(v(2),1,1,10,90)");
+  EXPECT_TRUE(BuildCellExpression(plot, call, 0, 0, true, true));
+  EXPECT_EQ(call, "Rise_Time(WaveIndex[1],1,1,10,90)");
+  EXPECT_TRUE(BuildCellExpression(plot, call, 0, 1, false, true));
+  EXPECT_EQ(call, "Rise_Time(v(9),1,1,10,90)") << "no plotted curve has that text";
+
+  // A curve that has a column adds nothing; another is inserted with
+  // defaults in every row.
+  EXPECT_FALSE(AddCurveColumn(plot, 0, 1));
+  EXPECT_TRUE(AddCurveColumn(plot, 99, 0));
+  ASSERT_EQ(set.columns.size(), 3u);
+  EXPECT_EQ(set.columns[2].curveText, "v(1)");
+  EXPECT_EQ(set.cells.At(0, 2).parameters, "1,1,0.2,0.8");
+}
+
+TEST_F(MeasurementSetTest, CellValuesAreCachedPerBranch) {
+  ColumnPlot plot(0);
+  // Two branches: Y peaks at 5 and at 7.
+  plot.AddCurve("v(out)", {0, 1, 2, 0, 1, 2}, {0, 5, 1, 0, 7, 1}, 2);
+  plot.branches.resize(2);
+  MeasurementSet& set = plot.measurementSet;
+  std::snprintf(set.numberFormat.text, sizeof set.numberFormat.text, "3");
+  set.numberFormat.Parse();
+  set.functionNames = {"High_Y", "Frequency", "PP"};
+  set.columns = {{"v(out)", 100}};
+  set.cells.SetSize(3, 1);
+  set.cells.At(0, 0).parameters = "1";
+  set.cells.At(1, 0).parameters = "1,1";
+  set.cells.At(2, 0).parameters = "";
+  plot.AllocMeasurementCaches();
+  std::string text;
+  int flag = -1;
+  EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 1, 0, 0, &flag), 7);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(text.substr(0, 1), "7");
+  EXPECT_EQ(set.cells.At(0, 0).states[1], kCellCached);
+  EXPECT_EQ(set.cells.At(0, 0).states[0], kCellStale);
+  EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 5);
+  // A frequency on one peak is not found: empty, failed.
+  EXPECT_EQ(GetPerformanceCellText(plot, text, 0, 1, 0, &flag), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(set.cells.At(1, 0).states[0], kCellFailed);
+  EXPECT_EQ(GetPerformanceCellText(plot, text, 0, 2, 0, &flag), 0);
+  EXPECT_EQ(set.cells.At(2, 0).states[0], kCellNoCall);
+  plot.InvalidatePerformanceCells();
+  EXPECT_EQ(set.cells.At(0, 0).states[1], kCellStale);
+  plot.FreeMeasurementCaches();
+  EXPECT_FALSE(set.cells.At(0, 0).HasCache());
+  // Without caches the value is computed all the same.
+  EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 1, 0, 0, &flag), 7);
+}
+
+// ---- the circuit file
+
+class MeasurementsSectionTest : public MeasurementSetTest {
+ protected:
+  void SetUp() override {
+    MeasurementSetTest::SetUp();
+    RegisterMeasurementsSection();
+    SetMeasurementPlotResolver([this](CCirDoc*, int kind) -> CG2DDoc* {
+      return kind >= 0 && kind < 6 ? plots[kind].get() : nullptr;
+    });
+    Fresh();
+  }
+  void TearDown() override {
+    SetMeasurementPlotResolver(nullptr);
+    RegisterCircuitSectionHandler(kSecMeasurements, nullptr);
+    MeasurementSetTest::TearDown();
+  }
+  void Fresh() {
+    doc.reset(NewCircuitDocument());
+    for (int k = 0; k < 6; ++k) plots[k] = std::make_unique<CG2DDoc>(k);
+  }
+  std::string Text(std::uint32_t version) {
+    std::string text;
+    EXPECT_EQ(WriteCircuitText(doc.get(), version, &text), 0);
+    return text;
+  }
+  int Load(const std::string& body) {
+    return LoadCircuitDocumentFromText(doc.get(), "m.cir",
+                                       "[Main]\r\nFileType=CIR\r\nVersion=11.00\r\n" + body, kOpenQuiet);
+  }
+  std::unique_ptr<CCirDoc> doc;
+  std::unique_ptr<CG2DDoc> plots[6];
+};
+
+std::string SectionsOf(const std::string& text) {
+  const std::size_t at = text.find("[Measurements]");
+  return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+TEST_F(MeasurementsSectionTest, EveryKindReadsBackAsWritten) {
+  for (int k = 0; k < 6; ++k) {
+    MeasurementSet& set = plots[k]->measurementSet;
+    set.functionNames = {"High_Y", "PP"};
+    set.columns = {{"v(out)", 120 + k}, {"i(r1)", 80}};
+    set.cells.SetSize(2, 2);
+    set.cells.At(0, 1).parameters = ";1";
+    set.cells.At(1, 0).parameters = "V(OUT)>0,TSTART,TMAX";
+    std::snprintf(set.numberFormat.text, sizeof set.numberFormat.text, "5E");
+    set.numberFormat.Parse();
+    set.delimiter = k == 2 ? ',' : '\t';
+    set.generatePerformanceText = k == 0;
+    set.performanceFileName = k == 1 ? "out/perf.txt" : "";
+    set.placement.rect[0] = 40 + k;
+    set.floatingSize[0] = 300;
+    set.lastTab = k % 2;
+  }
+  const std::string first = SectionsOf(Text(kCircuitVersionCurrent));
+  ASSERT_NE(first.find("Analysis=Stability"), std::string::npos) << first;
+  EXPECT_NE(first.find("GeneratePerformanceTex=True"), std::string::npos);
+  EXPECT_TRUE(first.find("params[1]\n") != std::string::npos || first.find("params[1]\r\n") != std::string::npos)
+      << "an empty value is the key alone";
+  Fresh();
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "m.cir", Text(kCircuitVersionCurrent) + first, kOpenQuiet), 0);
+  const MeasurementSet& back = plots[3]->measurementSet;
+  EXPECT_EQ(back.functionNames, (std::vector<std::string>{"High_Y", "PP"}));
+  EXPECT_EQ(back.columns[0].width, 123);
+  EXPECT_EQ(back.cells.At(1, 0).parameters, "V(OUT)>0,TSTART,TMAX");
+  EXPECT_EQ(back.delimiter, '\t');
+  EXPECT_FALSE(plots[1]->measurementSet.performanceFileNameFromUser);
+  EXPECT_EQ(SectionsOf(Text(kCircuitVersionCurrent)), first);
+
+  // Files before 11.0 get none; an empty set is not written.
+  EXPECT_EQ(SectionsOf(Text(FileVersion(10, 0))), "");
+  Fresh();
+  EXPECT_EQ(SectionsOf(Text(kCircuitVersionCurrent)), "");
+}
+
+TEST_F(MeasurementsSectionTest, ReadingRepairsWhatItCannotKeep) {
+  ASSERT_EQ(Load("[Measurements]\r\nPF[0]=High_Y\r\n"  // before "Analysis": ignored
+                 "Analysis=Transient\r\nRect=-10,5,300,400\r\nWidth[3]=1200\r\nWidth[0]=-5\r\n"
+                 "Waveform[0]=v(a)\r\nWaveform[-1]=v(x)\r\nWaveform[256]=v(y)\r\nWidth[2147483648]=1\r\n"
+                 "PF[0]=High_Y\r\nparams[0]=1\r\nPF[1]=\r\nparams[0]=lost\r\nPF[2]=PP\r\nparams[3]=1,0,1\r\n"
+                 "PF[256]=Refused\r\nparams[0]=refused\r\n"
+                 "[Measurements]\r\nAnalysis=AC\r\nWaveform[0]=v(b)\r\n"),
+            0);
+  const MeasurementSet& set = plots[0]->measurementSet;
+  EXPECT_EQ(set.placement.rect[0], 20);
+  EXPECT_EQ(set.placement.rect[1], 20);
+  EXPECT_EQ(set.placement.rect[2], 220);
+  EXPECT_EQ(set.placement.rect[3], 220);
+  ASSERT_EQ(set.columns.size(), 4u);
+  EXPECT_EQ(set.columns[0].curveText, "v(a)");
+  EXPECT_EQ(set.columns[0].width, 0);
+  EXPECT_EQ(set.columns[3].width, 800);
+  EXPECT_EQ(set.columns[1].width, 100);
+  EXPECT_EQ(set.functionNames, (std::vector<std::string>{"High_Y", "PP"}));
+  ASSERT_EQ(set.RowCount(), 2);
+  EXPECT_EQ(set.ColumnCount(), 4);
+  EXPECT_EQ(set.cells.At(0, 0).parameters, "1");
+  EXPECT_EQ(set.cells.At(1, 3).parameters, "1,0,1");
+  EXPECT_EQ(set.cells.At(1, 0).parameters, "");
+  // A set with columns but no rows keeps nothing.
+  EXPECT_TRUE(plots[1]->measurementSet.columns.empty());
+}
+
+// ---- outputs
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  std::erase(text, '\r');
+  return text;
+}
+
+class MeasurementOutputTest : public MeasurementSetTest {
+ protected:
+  void SetUp() override {
+    MeasurementSetTest::SetUp();
+    folder = std::filesystem::temp_directory_path() / ("orvx_measure_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    circuit.pathName = (folder / "amp.cir").string();
+    plot.ownerDoc = &circuit;
+    // Two branches of two curves.
+    plot.AddCurve("v(out)", {0, 1, 2, 0, 1, 2}, {1, 1, 1, 2, 2, 2}, 2);
+    plot.AddCurve("i(r1)", {0, 1, 2, 0, 1, 2}, {0, 0, 0, 0.25, 0.25, 0.25}, 2);
+    plot.branches.resize(2);
+    MeasurementSet& set = plot.measurementSet;
+    std::snprintf(set.numberFormat.text, sizeof set.numberFormat.text, "3");
+    set.numberFormat.Parse();
+    set.functionNames = {"Average"};
+    set.columns = {{"v(out)", 100}, {"i(r1)", 100}};
+    set.cells.SetSize(1, 2);
+    set.cells.At(0, 0).parameters = "1,TSTART,TMAX";
+    set.cells.At(0, 1).parameters = "1,TSTART,TMAX";
+    plot.measures.statements.resize(2);
+    plot.measures.statements[0].name = "TDELAY";
+    plot.measures.statements[1].name = "VMAX";
+    plot.measures.statements[1].results = {{1.5, 0}, {2.5, 0}};
+    plot.measures.statements[1].failures = {0, 1};
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    MeasurementSetTest::TearDown();
+  }
+  std::filesystem::path folder;
+  CCTDoc circuit{2};  // a text document
+  ColumnPlot plot{0};
+};
+
+TEST_F(MeasurementOutputTest, TextTablesAreAlignedOneBlockPerBranch) {
+  EXPECT_EQ(MeasurementTableText(plot, 0, ' ', -1, true),
+            "Case=1\n"
+            "Function v(out) i(r1)\n"
+            "Average      1     0 \n"
+            "\n"
+            "Case=2\n"
+            "Function v(out) i(r1)\n"
+            "Average      2   250m\n"
+            "\n");
+  EXPECT_EQ(MeasurementTableText(plot, 1, ',', 1, false),
+            "Name  ,Value      \n"
+            "TDELAY,Must Re-run\n"
+            "VMAX  ,      Error\n"
+            "\n");
+}
+
+TEST_F(MeasurementOutputTest, EndOfRunWritesBothTextFilesBesideTheCircuit) {
+  InstallMeasurementOutputs();
+  MeasurementSet& set = plot.measurementSet;
+  set.generatePerformanceText = set.generateMeasureText = 1;
+  ASSERT_TRUE(LifecycleHooks().writeMeasurementOutputs);
+  LifecycleHooks().writeMeasurementOutputs(plot);
+  LifecycleHooks().writeMeasurementOutputs = nullptr;
+  const std::string performance = ReadAll(folder / "amp_Performance.txt");
+  EXPECT_NE(performance.find("Case=2\nFunction v(out) i(r1)\nAverage      2   250m\n"), std::string::npos)
+      << performance;
+  const std::string measure = ReadAll(folder / "amp_Measure.txt");
+  EXPECT_NE(measure.find("TDELAY Must Re-run\nVMAX         Error\n"), std::string::npos) << measure;
+  EXPECT_FALSE(set.performanceFileName.empty()) << "the default name is stored";
+  EXPECT_TRUE(host.dialogs.empty());
+}
+
+TEST_F(MeasurementOutputTest, FileNamesFromACircuitStayInItsFolder) {
+  MeasurementSet& set = plot.measurementSet;
+  set.performanceFileName = "../elsewhere.txt";
+  EXPECT_EQ(MeasurementTextFilePath(plot, 0), (folder / "amp_Performance.txt").string());
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_NE(host.dialogs[0].text.find("../elsewhere.txt is not allowed"), std::string::npos) << host.dialogs[0].text;
+  set.measureFileName = "sub/m.txt";
+  EXPECT_EQ(MeasurementTextFilePath(plot, 1), (folder / "sub/m.txt").string());
+  // A file that cannot be opened is reported with its path.
+  EXPECT_NE(WriteMeasurementTextFile(plot, 1), 0);
+  EXPECT_EQ(host.dialogs.size(), 2u);
+}
+
+class RecordingBook final : public IWorkbookBackend {
+ public:
+  explicit RecordingBook(std::vector<std::string>* log) : log(*log) {}
+  std::vector<std::string>& log;
+  bool Start() override { return true; }
+  void SetVisible(bool) override {}
+  int SheetsInNewWorkbook() override { return 3; }
+  void SetSheetsInNewWorkbook(int n) override { sheets = n; }
+  bool AddWorkbook() override { return true; }
+  int SheetCount() override { return sheets; }
+  void SelectSheet(int i) override { log.push_back("Sheet " + std::to_string(i)); }
+  void SetSheetName(const std::string& n) override { log.push_back("Name " + n); }
+  void SetValueText(const std::string& r, const std::string& t) override { log.push_back(r + " text " + t); }
+  void SetValueNumber(const std::string& r, double v) override {
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", v);
+    log.push_back(r + " number " + text);
+  }
+  void SetHorizontalAlignment(const std::string& r, std::int32_t a) override {
+    log.push_back(r + " align " + std::to_string(a));
+  }
+  void SetColumnWidth(const std::string&, double) override {}
+  double GetColumnWidth(const std::string&) override { return 0; }
+  void AutoFitEntireColumn(const std::string& r) override { log.push_back("AutoFit " + r); }
+  void SetBorderWeight(const std::string&, int, std::int16_t) override {}
+  void SetUserControl(bool) override {}
+  int sheets = 0;
+};
+
+bool Has(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST_F(MeasurementOutputTest, WorkbookBlocksPerBranch) {
+  std::vector<std::string> log;
+  SetWorkbookBackendFactory([&log] { return std::make_unique<RecordingBook>(&log); });
+  WriteMeasurementWorkbook(plot, -1);
+  // Performance: branch j starts at row (1 + 3) j + 1; a valid 0 is a number.
+  for (const char* line : {"Sheet 1", "Name Performance", "A1 text Case=1", "A2 text Function", "C2 text i(r1)",
+                           "A3 text Average", "B3 number 1", "B3 align -4152", "C3 number 0", "A5 text Case=2",
+                           "B7 number 2", "Sheet 2", "Name .Measure", "B3 text Must Re-run", "B3 align -4131",
+                           "B4 number 1.5", "B9 text Error", "AutoFit B1"})
+    EXPECT_TRUE(Has(log, line)) << line;
+  log.clear();
+  WriteMeasurementWorkbook(plot, 1);
+  EXPECT_EQ(log.front(), "Sheet 1");
+  EXPECT_TRUE(Has(log, "Name .Measure"));
+  EXPECT_FALSE(Has(log, "Sheet 2")) << "the second worksheet stays empty";
+  SetWorkbookBackendFactory([] { return std::unique_ptr<IWorkbookBackend>(); });
+  WriteMeasurementWorkbook(plot, 0);
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_NE(host.dialogs[0].text.find("No spreadsheet program could be started"), std::string::npos) << host.dialogs[0].text;
+  SetWorkbookBackendFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
