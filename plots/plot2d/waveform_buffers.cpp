@@ -330,7 +330,10 @@ int ReadWaveformBuffers(WaveformBufferStore& store, const std::string& path) {
   }
 }
 
-int ReadWaveformBuffers() { return ReadWaveformBuffers(GetWaveformBuffers(), WaveformBufferPath()); }
+int ReadWaveformBuffers() {
+  const std::string path = WaveformBufferPath();
+  return path.empty() ? kErrAlreadyReported : ReadWaveformBuffers(GetWaveformBuffers(), path);
+}
 
 namespace {
 
@@ -421,7 +424,11 @@ int WriteWaveformBuffers(const WaveformBufferStore& store, const std::string& pa
   return 0;
 }
 
-int WriteWaveformBuffers() { return WriteWaveformBuffers(GetWaveformBuffers(), WaveformBufferPath()); }
+int WriteWaveformBuffers() {
+  // Without a program folder (a tool or test without folders) there is no file to keep.
+  const std::string path = WaveformBufferPath();
+  return path.empty() ? kErrAlreadyReported : WriteWaveformBuffers(GetWaveformBuffers(), path);
+}
 
 int SaveCurveToBuffer(WaveformBufferStore& store, const BufferCurveBranch& curve, std::int64_t now) {
   const auto n = static_cast<std::int32_t>(std::min(curve.x.size(), curve.y.size()));

@@ -35,6 +35,7 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/virtual_keys.h"
+#include "plots/plot2d/waveform_buffers.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
@@ -713,6 +714,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   delete errorBar_;
   errorBar_ = nullptr;
   VerboseLog("Save Component\n");
+  WriteWaveformBuffers();
   event->accept();
   VerboseLog("End OnClose\n");
   VerboseLog("Destroy\n");

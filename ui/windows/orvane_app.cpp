@@ -21,6 +21,7 @@
 #include "core/report/report_message.h"
 #include "engine/context/run_host.h"
 #include "platform/gui/view_host.h"
+#include "plots/plot2d/waveform_buffers.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
@@ -148,6 +149,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     const int kind = FindDocumentFile(found, kLookupOpen, -1, 0);
     OpenDocumentOfKind(found, kind);
   };
+  steps.loadWaveformBuffers = [] { ReadWaveformBuffers(); };
   const StartupResult loaded = StartupLoad(args, steps);
   // The shortcut tables of every window kind, with the user's shortcuts read.
   RebuildAccelerators();
