@@ -120,10 +120,10 @@ bool CWaveformBufferDlg::OnInitDialog() {
   place(name_, kBufferNameEdit, 40, 176, 215, 12);
   memory_ = new QLabel(this);
   place(memory_, kBufferMemoryText, 7, 194, 250, 9);
-  place(new QLabel("Memory limit (MB):", this), 0, 262, 92, 60, 9);
+  place(new QLabel("Limit (MB):", this), 0, 262, 92, 60, 9);
   limit_ = new QLineEdit(this);
   place(limit_, kBufferLimitEdit, 262, 103, 60, 12);
-  autoSave_ = new QCheckBox("Save curves after each run", this);
+  autoSave_ = new QCheckBox("Auto save", this);
   place(autoSave_, kBufferAutoSaveCheck, 262, 120, 66, 20);
   for (const Placed& b : kButtons) {
     auto* button = new QPushButton(b.text, this);

@@ -1,0 +1,113 @@
+// The waveform buffer manager on screen: renaming into a "#n" name, the
+// ticks that protect buffers from Delete, a limit below the memory in use,
+// and how the dialog looks with a buffer previewed.
+#include "ui/windows/waveform_buffer_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class WaveformBufferDlgTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    Services::SetReportHost(&host);
+    host.mainWindow = true;
+    // The list shows the saved time in local time: the image needs one zone.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    for (auto [name, circuit, points] : {std::tuple{"v(out) vs. T", "rc.cir", 200}, {"gain", "amp.cir", 50}}) {
+      BufferCurveBranch c;
+      c.xExpression = "T";
+      c.yExpression = "v(out)";
+      c.circuitName = circuit;
+      c.style.lineColor = 0xFF0000;
+      for (int i = 0; i < points; ++i) {
+        c.x.push_back(i * 1e-6);
+        c.y.push_back(std::sin(i * 0.1) * (points == 50 ? 0.5 : 1.0));
+      }
+      ASSERT_EQ(SaveCurveToBuffer(store, c, 0), 0);
+      store.SetBufferName(store.Count() - 1, name);
+    }
+  }
+  void TearDown() override { Services::SetReportHost(nullptr); }
+
+  std::string LineText(CWaveformBufferDlg& d, int i) {
+    return d.List()->item(i)->text().toStdString().substr(0, d.List()->item(i)->text().indexOf('\t'));
+  }
+
+  doubles::RecordingReportHost host;
+  WaveformBufferStore store;
+};
+
+TEST_F(WaveformBufferDlgTest, RenameProtectAndLimit) {
+  GoldenStyleScope style;
+  CWaveformBufferDlg dialog(nullptr, nullptr, 1, kBufferActInPlace, store);
+  dialog.Initialize();
+  CBufferCheckListBox* list = dialog.List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  auto* name = dialog.Item<QLineEdit>(kBufferNameEdit);
+  auto* remove = dialog.Item<QPushButton>(kBufferDelete);
+  ASSERT_TRUE(name && remove);
+  EXPECT_FALSE(name->isEnabled());
+
+  // Typing another buffer's name gives the "#n" form, and the line follows.
+  list->item(1)->setSelected(true);
+  EXPECT_TRUE(name->isEnabled());
+  EXPECT_EQ(name->text().toStdString(), "gain");
+  name->setText("V(OUT) vs. t");
+  emit name->textEdited(name->text());  // as the user's typing reports it
+  EXPECT_EQ(store.buffers[1].name, "V(OUT) vs. t#1");
+  EXPECT_EQ(LineText(dialog, 1), "V(OUT) vs. t#1");
+  EXPECT_TRUE(list->item(1)->isSelected());
+
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "waveform_buffer_dialog.png"));
+
+  // A ticked buffer is never deleted; with only it selected Delete is off.
+  list->item(0)->setCheckState(Qt::Checked);
+  EXPECT_EQ(store.buffers[0].isProtected, 1);
+  list->clearSelection();
+  list->item(0)->setSelected(true);
+  EXPECT_FALSE(remove->isEnabled());
+  list->item(1)->setSelected(true);
+  EXPECT_TRUE(remove->isEnabled());
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(list, &press);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(store.Count(), 1);
+  EXPECT_EQ(LineText(dialog, 0), "v(out) vs. T");
+
+  // A limit below the memory in use is refused with message 1869.
+  auto* limit = dialog.Item<QLineEdit>(kBufferLimitEdit);
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->text().toStdString(), "10");
+  host.dialogs.clear();
+  limit->setText("0");
+  emit limit->editingFinished();
+  EXPECT_EQ(store.memoryLimitMB, 10u);
+  EXPECT_EQ(limit->text().toStdString(), "10");
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  limit->setText("3");
+  emit limit->editingFinished();
+  EXPECT_EQ(store.memoryLimitMB, 3u);
+}
+
+}  // namespace
+}  // namespace orvx
