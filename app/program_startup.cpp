@@ -33,6 +33,7 @@
 #include "plots/limits/warning_conditions.h"
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/thin_plot_data.h"
+#include "plots/plot2d/waveform_buffer_curves.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "ui/settings/settings_file.h"
 #include "tools/models/library_service.h"
@@ -89,6 +90,7 @@ void InstallProgramServices() {
   InstallQuietStartLimits();
   InstallDistortionRuns();  // after the quiet start's limits, which it extends
   InstallThinPlotData();
+  InstallWaveformBuffers();
   InstallFourierProcessing();
   InstallModelLibraryReader();
   InstallTransferFunctionPasses();

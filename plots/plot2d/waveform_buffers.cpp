@@ -509,6 +509,23 @@ void AutoSaveCurvesToBuffers(WaveformBufferStore& store, const AutoSaveRunState&
   }
 }
 
+bool DrawsImportedData(const std::string& expression) {
+  static const char* const kNames[] = {"IMPORT", "WAVEFORMX", "WAVEFORMY", "CURVEX", "CURVEY", "BUFFER"};
+  std::string upper = expression;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (const char* name : kNames) {
+    const std::size_t n = std::strlen(name);
+    for (std::size_t at = upper.find(name); at != std::string::npos; at = upper.find(name, at + 1)) {
+      const bool startsWord =
+          at == 0 || !(std::isalnum(static_cast<unsigned char>(upper[at - 1])) || upper[at - 1] == '_');
+      std::size_t after = at + n;
+      while (after < upper.size() && upper[after] == ' ') ++after;
+      if (startsWord && after < upper.size() && upper[after] == '(') return true;
+    }
+  }
+  return false;
+}
+
 std::string BufferExpression(const std::string& name) { return "Buffer(\"" + name + "\")"; }
 
 }  // namespace orvx

@@ -169,6 +169,10 @@ inline std::uint64_t CurveBufferBytes(std::int64_t n, bool complexRun) {
 }
 inline bool IsComplexAnalysis(int analysisKind) { return analysisKind == 1 || analysisKind == 5; }
 
+// The expression draws data imported from a file, another curve or a
+// buffer (IMPORT, WAVEFORMX, WAVEFORMY, CURVEX, CURVEY, BUFFER calls).
+bool DrawsImportedData(const std::string& expression);
+
 // The expression that plots buffer name again.
 std::string BufferExpression(const std::string& name);
 
