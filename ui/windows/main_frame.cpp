@@ -58,6 +58,7 @@
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/statistics_dlg.h"
+#include "ui/windows/waveform_buffer_dlg.h"
 #include "plots/limits/op_methods_dialog.h"
 
 namespace orvx {
@@ -458,6 +459,9 @@ bool CMainFrame::OnCommand(int id, int code) {
       if (IOPMethodsCommandHost* host = OPMethodsCommandHost(); host && OperatingPointMethodsEnabled(*host))
         OnOperatingPointMethods(*host);
       return true;
+    case kCmdBufferDialog:
+      if (CommandEnabled(id)) OpenWaveformBufferDialog();
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -509,9 +513,20 @@ bool CMainFrame::CommandEnabled(int id) {
       IOPMethodsCommandHost* host = OPMethodsCommandHost();
       return host && OperatingPointMethodsEnabled(*host);
     }
+    case kCmdBufferDialog:
+      return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
     default:
       return true;
   }
+}
+
+void CMainFrame::OpenWaveformBufferDialog() {
+  FrameAnalysisWindows& analysis = *g_analysisWindows;
+  CG2DDoc* document = analysis.CurrentPlotDocument();
+  int options = analysis.ProbeMode() ? kBufferNoAddToLimits : kBufferActInPlace;
+  if (!document || document->recordCount == 0) options |= kBufferNoAddToPlot;
+  CWaveformBufferDlg dialog(this, document, 1, options);
+  dialog.DoModal();
 }
 
 void CMainFrame::OpenRecentFile(int index) {
