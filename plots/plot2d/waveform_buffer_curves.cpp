@@ -6,11 +6,13 @@
 #include "core/demo/demo_state.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
+#include "core/utilities/small_texts.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "plots/plot2d/dynamic_mode.h"
+#include "plots/plot2d/waveform_buffer_dialog.h"
 
 namespace orvx {
 namespace {
@@ -121,5 +123,75 @@ void AutoSaveCurvesToBuffers(CG2DDoc& doc, bool worstCase) {
 }
 
 void InstallWaveformBuffers() { LifecycleHooks().autoSaveCurves = &AutoSaveCurvesToBuffers; }
+
+
+WaveformBufferAddState::WaveformBufferAddState(CG2DDoc& document, int curve, int initialIndex)
+    : document_(document), curve_(curve), current_(initialIndex) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  if (current_ >= 0 && current_ < store.Count()) store.SetBufferName(current_, store.buffers[current_].name);
+}
+
+void WaveformBufferAddState::OnBranchSelectionChanged(int branch) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  if (current_ >= 0 && current_ < store.Count()) store.RemoveBuffer(current_);
+  current_ = -1;
+  if (branch >= 0 && SaveCurveToBuffer(document_, curve_, branch) == 0) current_ = store.Count() - 1;
+}
+
+void WaveformBufferAddState::OnOK(const std::string& name) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  if (current_ < 0 || current_ >= store.Count()) return;
+  store.SetBufferName(current_, name);
+  store.currentName = store.buffers[current_].name;
+}
+
+void WaveformBufferAddState::OnCancel() {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  if (current_ >= 0 && current_ < store.Count()) store.RemoveBuffer(current_);
+  current_ = -1;
+}
+
+std::string WaveformBufferAddState::MemoryText(const std::string& format) const {
+  const WaveformBufferStore& store = GetWaveformBuffers();
+  const std::uint64_t own =
+      current_ >= 0 && current_ < store.Count() ? store.buffers[current_].AccountedBytes() : kBufferRecordBytes;
+  std::string texts[3];
+  FormatByteSize(texts[0], own);
+  FormatByteSize(texts[1], store.TotalBufferBytes());
+  FormatByteSize(texts[2], store.LimitBytes());
+  std::string out;
+  std::size_t from = 0;
+  int n = 0;
+  for (std::size_t at; (at = format.find("%s", from)) != std::string::npos; from = at + 2) {
+    out += format.substr(from, at - from);
+    out += n < 3 ? texts[n++] : std::string();
+  }
+  return out + format.substr(from);
+}
+
+int SaveCurveToBufferCommand(CG2DDoc& doc, int commandId, int base, SaveCurveCommandHost& host) {
+  const int c = commandId - base;
+  if (c < 0 || c >= doc.recordCount || !doc.plotRecords) return kErrAlreadyReported;
+  const PlotWaveform& curve = doc.plotRecords[c];
+  const std::int64_t points =
+      curve.firstPoint.empty() || curve.lastPoint.empty() ? 0 : curve.lastPoint[0] - curve.firstPoint[0] + 1;
+  WaveformBufferStore& store = GetWaveformBuffers();
+  if (!MakeRoomForCurve(store, points, ComplexRun(doc), host.openManager)) return kErrAlreadyReported;
+  if (SaveCurveToBuffer(doc, c, 0) != 0) return kErrAlreadyReported;
+  WaveformBufferAddState state(doc, c, store.Count() - 1);
+  const int result = host.runAddDialog ? host.runAddDialog(state) : 1;
+  if (result == 1) {
+    if (host.writeFile) host.writeFile();
+    if (base == kCmdSaveCurveAndPlotFirst && store.Count() > 0 && host.addToPlot) host.addToPlot(store.Count() - 1, c);
+    return 0;
+  }
+  if (result == -1) {
+    // No dialog: the buffer made for it goes again.
+    if (state.CurrentIndex() >= 0) store.RemoveBuffer(state.CurrentIndex());
+    return kErrAlreadyReported;
+  }
+  state.OnCancel();
+  return kErrAlreadyReported;
+}
 
 }  // namespace orvx

@@ -7,6 +7,7 @@
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "plots/plot2d/waveform_buffer_dialog.h"
 
 namespace orvx {
 namespace {
@@ -90,6 +91,39 @@ TEST_F(WaveformBufferCurves, AutoSaveLeavesOutImportedDataAndWorstCase) {
   AutoSaveCurvesToBuffers(doc, false);
   ASSERT_EQ(store.Count(), 1);  // the buffer curve is not saved again
   EXPECT_EQ(store.buffers[0].sourceExpression, "v(out)");
+}
+
+TEST_F(WaveformBufferCurves, SaveCurveCommandKeepsOrDropsTheBuffer) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  int writes = 0, added = -1;
+  SaveCurveCommandHost host;
+  host.writeFile = [&] { ++writes; };
+  host.addToPlot = [&](int buffer, int curve) { added = buffer * 10 + curve; };
+
+  // OK with a new name: kept, written, and put on the plot by the second range.
+  host.runAddDialog = [](WaveformBufferAddState& add) {
+    EXPECT_EQ(add.MemoryText("%s|%s|%s"), "368 bytes|368 bytes|10.00 MB");
+    add.OnOK("  step \"one\" ");
+    return 1;
+  };
+  EXPECT_EQ(SaveCurveToBufferCommand(doc, kCmdSaveCurveAndPlotFirst, kCmdSaveCurveAndPlotFirst, host), 0);
+  ASSERT_EQ(store.Count(), 1);
+  EXPECT_EQ(store.buffers[0].name, "step 'one'");
+  EXPECT_EQ(store.currentName, "step 'one'");
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(added, 0);
+
+  // Another branch chosen, then Cancel: the store is as before.
+  host.runAddDialog = [](WaveformBufferAddState& add) {
+    add.OnBranchSelectionChanged(0);
+    add.OnBranchSelectionChanged(7);  // no such branch: no buffer
+    EXPECT_EQ(add.CurrentIndex(), -1);
+    add.OnBranchSelectionChanged(0);
+    return 2;
+  };
+  EXPECT_EQ(SaveCurveToBufferCommand(doc, kCmdSaveCurveFirst, kCmdSaveCurveFirst, host), 15055);
+  EXPECT_EQ(store.Count(), 1);
+  EXPECT_EQ(writes, 1);
 }
 
 TEST(ImportedData, FunctionCallsOnly) {
