@@ -15,6 +15,7 @@
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
 #include "plots/plot2d/live_plotting.h"
+#include "plots/plot2d/waveform_buffer_dialog.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
@@ -148,7 +149,20 @@ bool CPlotViewWnd::InputRefused() const {
 
 bool CPlotViewWnd::HasPlottedPoints() const { return view.doc && view.doc->HasPointData(); }
 
+namespace {
+std::function<bool(CPlotViewWnd&, int)>& BufferCommands() {
+  static std::function<bool(CPlotViewWnd&, int)> run;
+  return run;
+}
+}  // namespace
+
+void CPlotViewWnd::SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run) {
+  BufferCommands() = std::move(run);
+}
+
 bool CPlotViewWnd::OnCommand(int id) {
+  if (id >= kCmdBufferDialog && id <= kCmdSaveCurveAndPlotFirst + 96 && BufferCommands())
+    return BufferCommands()(*this, id);
   CAPDoc* doc = view.doc;
   if (!doc || !FindPlotViewCommand(id)) return false;
   switch (id) {

@@ -39,6 +39,7 @@
 #include "ui/windows/message_pump.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
+#include "ui/windows/waveform_buffer_dlg.h"
 #include "ui/windows/window_hosts.h"
 
 namespace orvx {
@@ -150,6 +151,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     OpenDocumentOfKind(found, kind);
   };
   steps.loadWaveformBuffers = [] { ReadWaveformBuffers(); };
+  InstallWaveformBufferCommands();
   const StartupResult loaded = StartupLoad(args, steps);
   // The shortcut tables of every window kind, with the user's shortcuts read.
   RebuildAccelerators();

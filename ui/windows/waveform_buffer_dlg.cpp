@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,10 @@
 
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/waveform_buffer_curves.h"
 #include "plots/view/buffer_preview.h"
+#include "plots/view/plot_view_window.h"
 
 namespace orvx {
 namespace {
@@ -76,7 +80,8 @@ constexpr Placed kButtons[] = {
     {kBufferChoose, 262, 188, 60, 14, "Close"},
 };
 
-bool ComplexRunOf(const CG2DDoc*) { return false; }
+bool ComplexRunOf(const CG2DDoc* doc) { return doc && IsComplexAnalysis(doc->analysisKind); }
+constexpr int kAddBranchCombo = 1003;  // the add dialog's branch list
 
 }  // namespace
 
@@ -242,5 +247,107 @@ bool ShowBufferPicker(std::vector<int>& selection, QWidget* parent, CG2DDoc* doc
   selection = dialog.State().selection;
   return true;
 }
+
+CWavformBufferAddDlg::CWavformBufferAddDlg(QWidget* parent, WaveformBufferAddState& state, int branchCount,
+                                           bool complexRun)
+    : CDialog2(kBufferAddDialog, parent), state_(state), branchCount_(branchCount) {
+  preview_ = new CControlG2DViewBuffer(this);
+  preview_->complexRun = complexRun;
+}
+
+bool CWavformBufferAddDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  setWindowTitle("Add Waveform Buffer");
+  setFixedSize(UnitsToPixelsX(260), UnitsToPixelsY(150));
+  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
+    if (id) w->setObjectName(QString::number(id));
+    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
+    w->show();
+  };
+  place(new QLabel("Branch:", this), 0, 7, 9, 40, 9);
+  auto* branches = new QComboBox(this);
+  for (int i = 0; i < std::max(1, branchCount_); ++i) branches->addItem(QString::number(i + 1));
+  place(branches, kAddBranchCombo, 50, 7, 60, 12);
+  place(preview_, kBufferPlotControl, 7, 24, 190, 80);
+  place(new QLabel("Name:", this), 0, 7, 112, 30, 9);
+  name_ = new QLineEdit(this);
+  place(name_, kBufferNameEdit, 40, 110, 157, 12);
+  memory_ = new QLabel(this);
+  place(memory_, kBufferMemoryText, 7, 130, 246, 9);
+  for (auto [id, y, text] : {std::tuple{kIdOk, 7, "OK"}, {kIdCancel, 25, "Cancel"}}) {
+    auto* button = new QPushButton(text, this);
+    button->setDefault(id == kIdOk);
+    place(button, id, 204, y, 50, 14);
+    connect(button, &QPushButton::clicked, this, [this, id = id] {
+      if (id == kIdOk)
+        accept();
+      else
+        reject();
+    });
+  }
+  connect(branches, &QComboBox::currentIndexChanged, this, [this](int i) { OnBranchSelectionChanged(i); });
+  ShowBuffer();
+  return true;
+}
+
+void CWavformBufferAddDlg::OnBranchSelectionChanged(int branch) {
+  state_.OnBranchSelectionChanged(branch);
+  ShowBuffer();
+}
+
+void CWavformBufferAddDlg::ShowBuffer() {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  const int index = state_.CurrentIndex();
+  preview_->buffer = index >= 0 && index < store.Count() ? &store.buffers[index] : nullptr;
+  name_->setText(preview_->buffer ? QString::fromStdString(preview_->buffer->name) : QString());
+  memory_->setText(QString::fromStdString(state_.MemoryText("This buffer: %s   In use: %s   Limit: %s")));
+  preview_->update();
+}
+
+void CWavformBufferAddDlg::OnOK() {
+  state_.OnOK(name_->text().toStdString());
+  CDialog2::OnOK();
+}
+
+void CWavformBufferAddDlg::OnCancel() { CDialog2::OnCancel(); }
+
+namespace {
+
+int OpenManager(QWidget* parent, CG2DDoc* document, int adding, int options) {
+  CWaveformBufferDlg dialog(parent, document, adding, options);
+  return dialog.DoModal();
+}
+
+bool RunBufferCommand(CPlotViewWnd& view, int id) {
+  auto* document = dynamic_cast<CG2DDoc*>(view.view.doc);
+  if (!document) return false;
+  if (id == kCmdBufferDialog) {
+    int options = document->probeMode ? kBufferNoAddToLimits : kBufferActInPlace;
+    if (document->recordCount == 0) options |= kBufferNoAddToPlot;
+    OpenManager(&view, document, 1, options);
+    return true;
+  }
+  const int base = id >= kCmdSaveCurveAndPlotFirst ? kCmdSaveCurveAndPlotFirst : kCmdSaveCurveFirst;
+  SaveCurveCommandHost host;
+  host.openManager = [&] { OpenManager(&view, document, 0, 0); };
+  host.runAddDialog = [&](WaveformBufferAddState& state) {
+    CWavformBufferAddDlg dialog(&view, state, static_cast<int>(document->branches.size()),
+                                IsComplexAnalysis(document->analysisKind));
+    return dialog.DoModal() == kIdOk ? 1 : 2;
+  };
+  host.addToPlot = [&](int buffer, int curve) {
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document);
+    if (!limits) return;
+    const int row = document->plotRecords[curve].rowIndex;
+    // A new row right after the row the curve was made from.
+    limits->AddBufferRows({buffer}, nullptr, -1, false, row);
+  };
+  SaveCurveToBufferCommand(*document, id, base, host);
+  return true;
+}
+
+}  // namespace
+
+void InstallWaveformBufferCommands() { CPlotViewWnd::SetBufferCommands(&RunBufferCommand); }
 
 }  // namespace orvx

@@ -74,6 +74,34 @@ class CWaveformBufferDlg : public CDialog2 {
   bool filling_ = false;
 };
 
+class WaveformBufferAddState;
+class CPlotViewWnd;
+
+// The add dialog (template 14300): the run branch the new buffer is made
+// from, its name, its preview and the memory it takes.
+class CWavformBufferAddDlg : public CDialog2 {
+ public:
+  CWavformBufferAddDlg(QWidget* parent, WaveformBufferAddState& state, int branchCount, bool complexRun);
+  CControlG2DViewBuffer* Preview() const { return preview_; }
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  void OnBranchSelectionChanged(int branch);
+  void ShowBuffer();
+  WaveformBufferAddState& state_;
+  int branchCount_;
+  CControlG2DViewBuffer* preview_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QLabel* memory_ = nullptr;
+};
+
+// Registers the buffer commands of the plot views (14302 to 14499).
+void InstallWaveformBufferCommands();
+
 // Opens the manager modally as a picker: true when it ended with 1859 or
 // 1863 and a buffer was selected, the selected indices then in selection
 // (emptied first in every case).

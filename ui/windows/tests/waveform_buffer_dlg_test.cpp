@@ -8,16 +8,18 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/plot2d/waveform_buffer_curves.h"
 
 namespace orvx {
 namespace {
@@ -107,6 +109,54 @@ TEST_F(WaveformBufferDlgTest, RenameProtectAndLimit) {
   limit->setText("3");
   emit limit->editingFinished();
   EXPECT_EQ(store.memoryLimitMB, 3u);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(WaveformBufferDlgTest, AddDialogNamesTheNewBuffer) {
+  CCTDoc* circuit = NewCTDocument(1);
+  ASSERT_NE(circuit, nullptr);
+  CG2DDoc doc(kAnalysisTransient);
+  doc.ownerDoc = circuit;
+  ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 1, doc.recordTotal, &doc.recordCapacity, 1), 0);
+  doc.recordTotal = doc.recordCount = 1;
+  PlotWaveform& c = doc.plotRecords[0];
+  ASSERT_EQ(c.AllocBranches(1), 0);
+  c.xColumn = 0, c.yColumn = 1;
+  c.firstPoint = {0}, c.lastPoint = {3};
+  c.expressionText[0] = "T", c.expressionText[1] = "v(in)";
+  doc.pointStore.columnCount = 2;
+  ASSERT_EQ(doc.pointStore.Setup(0, 0, 0), 0);
+  for (int k = 0; k < 4; ++k) {
+    const double t = k, v = k * k;
+    doc.SetPointValue(GetDocThread(circuit), 0, k, &t);
+    doc.SetPointValue(GetDocThread(circuit), 1, k, &v);
+  }
+  WaveformBufferStore& global = GetWaveformBuffers();
+  global.RemoveAllBuffers();
+  ASSERT_EQ(SaveCurveToBuffer(doc, 0, 0), 0);
+  {
+    WaveformBufferAddState state(doc, 0, 0);
+    CWavformBufferAddDlg dialog(nullptr, state, 1, false);
+    dialog.Initialize();
+    auto* name = dialog.Item<QLineEdit>(kBufferNameEdit);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "v(in) vs. T");
+    EXPECT_EQ(dialog.Preview()->buffer, &global.buffers[0]);
+    name->setText("input");
+    dialog.accept();
+  }
+  ASSERT_EQ(global.Count(), 1);
+  EXPECT_EQ(global.buffers[0].name, "input");
+  EXPECT_EQ(global.currentName, "input");
+  global.RemoveAllBuffers();
+  global.currentName.clear();
+  doc.ownerDoc = nullptr;
+  delete circuit;
 }
 
 }  // namespace
