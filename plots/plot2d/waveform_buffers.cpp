@@ -68,7 +68,7 @@ struct FieldReader {
   std::int64_t size;
 
   std::int64_t Left() {
-    const long at = std::ftell(file.stream);
+    const auto at = ftello(file.stream);
     return at < 0 ? 0 : size - at;
   }
   std::uint64_t Bytes(int n) {
