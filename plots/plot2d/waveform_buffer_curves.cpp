@@ -11,6 +11,7 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
+#include "plots/plot2d/buffer_curves.h"
 #include "plots/plot2d/dynamic_mode.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
 
@@ -122,7 +123,14 @@ void AutoSaveCurvesToBuffers(CG2DDoc& doc, bool worstCase) {
   AutoSaveCurvesToBuffers(store, run, curves, ComplexRun(doc), static_cast<std::int64_t>(std::time(nullptr)));
 }
 
-void InstallWaveformBuffers() { LifecycleHooks().autoSaveCurves = &AutoSaveCurvesToBuffers; }
+void InstallWaveformBuffers() {
+  LifecycleHooks().autoSaveCurves = &AutoSaveCurvesToBuffers;
+  // The end of a branch outside dynamic mode: curves whose data sources the
+  // run did not compute take their points.
+  LifecycleHooks().branchWaveformBuffers = [](CG2DDoc& document, CThread& context) {
+    RefillCurvesFromDataSources(document, &context, [&document] { document.DrawCurvesInViews(-1); });
+  };
+}
 
 
 WaveformBufferAddState::WaveformBufferAddState(CG2DDoc& document, int curve, int initialIndex)
