@@ -133,14 +133,12 @@ bool WaveformBufferDialogState::OnNameChanged(const std::string& text) {
 
 bool WaveformBufferDialogState::OnLimitChanged(std::uint64_t limitMB) {
   const std::uint64_t old = store_.memoryLimitMB;
-  // A limit whose bytes overflow is no smaller than the memory in use.
-  const std::uint64_t bytes = limitMB > (UINT64_MAX >> 20) ? UINT64_MAX : limitMB << 20;
-  if (bytes < store_.TotalBufferBytes()) {
+  store_.memoryLimitMB = limitMB;
+  if (store_.LimitBytes() < store_.TotalBufferBytes()) {
     ReportMessage(nullptr, 0, "E", kMsgBufferLimitInUse);
     store_.memoryLimitMB = old;
     return false;
   }
-  store_.memoryLimitMB = limitMB;
   return true;
 }
 

@@ -78,7 +78,10 @@ struct WaveformBufferStore {
   std::string currentName;  // the name last chosen in a buffer dialog; not stored
 
   int Count() const { return static_cast<int>(buffers.size()); }
-  std::uint64_t LimitBytes() const { return memoryLimitMB << 20; }
+  // The limit in bytes; a limit too large to count in bytes counts as the largest.
+  std::uint64_t LimitBytes() const {
+    return memoryLimitMB > (UINT64_MAX >> 20) ? UINT64_MAX : memoryLimitMB << 20;
+  }
   std::uint64_t TotalBufferBytes() const;
   // Index of the first buffer whose name equals name without regard to
   // case, or -1.

@@ -402,12 +402,27 @@ TEST_F(WaveformBufferFile, DamagedFilesAreReportedOnceAndKeepCompleteRecords) {
   EXPECT_TRUE(MessageNames(path));
 }
 
+TEST_F(WaveformBufferFile, OverlongTextsStayReadable) {
+  // A text longer than a counted string can hold is cut at 32767 bytes, so
+  // the file never carries a length its reader refuses.
+  BufferCurveBranch c = Curve(std::string(40000, 'y'), "t", 3);
+  ASSERT_EQ(SaveCurveToBuffer(store, c, 0), 0);
+  ASSERT_EQ(SaveCurveToBuffer(store, c, 0), 0);
+  EXPECT_EQ(store.buffers[0].sourceExpression.size(), 32767u);
+  EXPECT_LE(store.buffers[1].name.size(), 32767u);
+  EXPECT_NE(store.buffers[0].name, store.buffers[1].name);
+  ASSERT_EQ(WriteWaveformBuffers(store, path), 0);
+  WaveformBufferStore back;
+  ASSERT_EQ(ReadWaveformBuffers(back, path), 0);
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_EQ(back.buffers[1].name, store.buffers[1].name);
+}
+
 TEST_F(WaveformBufferFile, FailedWriteKeepsTheOldFile) {
   Layout old;
   old.Header(0x30000).Q(10).I(0).I(0);
   Put(old);
-  // The target name taken by a folder's link is not the case here; a folder
-  // that does not exist cannot take the temporary file.
+  // A folder that does not exist cannot take the temporary file.
   const std::string missing = (dir / "no such folder" / "WFB.BIN").string();
   EXPECT_EQ(WriteWaveformBuffers(store, missing), 15055);
   EXPECT_TRUE(MessageNames(missing));
