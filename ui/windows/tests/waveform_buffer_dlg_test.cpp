@@ -30,6 +30,7 @@ class WaveformBufferDlgTest : public QtAppTest {
     Services::SetReportHost(&host);
     host.mainWindow = true;
     // The list shows the saved time in local time: the image needs one zone.
+    if (const char* zone = std::getenv("TZ")) savedZone = zone, hadZone = true;
     setenv("TZ", "UTC", 1);
     tzset();
     for (auto [name, circuit, points] : {std::tuple{"v(out) vs. T", "rc.cir", 200}, {"gain", "amp.cir", 50}}) {
@@ -46,7 +47,16 @@ class WaveformBufferDlgTest : public QtAppTest {
       store.SetBufferName(store.Count() - 1, name);
     }
   }
-  void TearDown() override { Services::SetReportHost(nullptr); }
+  void TearDown() override {
+    Services::SetReportHost(nullptr);
+    if (hadZone)
+      setenv("TZ", savedZone.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  std::string savedZone;
+  bool hadZone = false;
 
   std::string LineText(CWaveformBufferDlg& d, int i) {
     return d.List()->item(i)->text().toStdString().substr(0, d.List()->item(i)->text().indexOf('\t'));
