@@ -34,6 +34,7 @@
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/waveforms/wav_writer.h"
+#include "plots/plot2d/waveform_buffer_curves.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "ui/settings/settings_file.h"
 #include "tools/models/library_service.h"
@@ -95,6 +96,7 @@ void InstallProgramServices() {
   InstallQuietStartLimits();
   InstallDistortionRuns();  // after the quiet start's limits, which it extends
   InstallThinPlotData();
+  InstallWaveformBuffers();
   InstallFourierProcessing();
   InstallWaveformFileWriters();
   InstallModelLibraryReader();

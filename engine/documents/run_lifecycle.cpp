@@ -1067,6 +1067,8 @@ int CG2DDoc::FinishRun(int code) {
       !WorstCaseOpen() && !RunFlags().editReRun.load() && runMode == 0 && retraceLastRun)
     BeepForMessage(2, 0);
 
+  if (kind == kKindPlot2D && g_hooks.autoSaveCurves) g_hooks.autoSaveCurves(*this, WorstCaseOpen());
+
   // The contexts leave the run. Context 0 keeps its plot document: that is
   // the circuit's current plot document until analysis mode ends.
   if (CCTDoc* circuit = ownerDoc; circuit && circuit->threads)

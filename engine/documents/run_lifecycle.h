@@ -277,6 +277,9 @@ struct RunLifecycleHooks {
   // window refreshed; a filter or attribute plot's own end-of-run display;
   // the .WARNING conditions evaluated with the last context of the run.
   void (*refreshCurveFits)(CG2DDoc& document) = nullptr;
+  // The automatic save of the run's curves into waveform buffers (worstCase:
+  // a worst-case analysis is running).
+  void (*autoSaveCurves)(CG2DDoc& document, bool worstCase) = nullptr;
   void (*refreshSliders)(CCTDoc& circuit) = nullptr;
   void (*refreshWatchWindow)() = nullptr;
   void (*endRunDisplay)(CG2DDoc& document) = nullptr;

@@ -220,13 +220,13 @@ void CAnalysisLimitsDoc::AddBufferRows(const std::vector<int>& buffers, const ch
   // Copies of the chosen buffers (the list may change on another thread).
   std::vector<WaveformBuffer> chosen;
   {
-    WaveformBufferList& list = GetWaveformBuffers();
+    WaveformBufferStore& list = GetWaveformBuffers();
     std::lock_guard<std::mutex> hold(list.lock);
     for (int index : buffers)
       if (index >= 0 && index < static_cast<int>(list.buffers.size()))
         chosen.push_back(list.buffers[static_cast<std::size_t>(index)]);
   }
-  auto bufferText = [](const WaveformBuffer& b) { return "Buffer(\"" + b.name + "\")"; };
+  auto bufferText = [](const WaveformBuffer& b) { return BufferExpression(b.name); };
 
   if (probeMode != 0) {
     std::vector<std::string> expressions;
@@ -344,7 +344,7 @@ void CAnalysisLimitsDoc::AddBufferRows(const std::vector<int>& buffers, const ch
         row.commentY = source.commentY;
       }
       row.options = static_cast<std::uint16_t>((row.options & ~(kRowLinearX | kRowLinearY)) |
-                                               (buffer.linearBits & (kRowLinearX | kRowLinearY)));
+                                               (buffer.scaleModes[0] ? kRowLinearX : 0) | (buffer.scaleModes[1] ? kRowLinearY : 0));
       row.style = buffer.style;
       row.chartType = acLike ? buffer.chartType : 0;
     }

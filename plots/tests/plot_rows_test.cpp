@@ -197,9 +197,21 @@ TEST_F(plots_rows, GrowthFailureKeepsTheRows) {
 }
 
 TEST_F(plots_rows, BufferRows) {
-  WaveformBufferList& list = GetWaveformBuffers();
-  list.buffers = {WaveformBuffer{"run1", "T", "v(1)", kRowLinearY, CurveStyle{5, 6, 2, 0, 1, 2, 3}, 2},
-                  WaveformBuffer{"sweep", "Vin", "v(2)", 0, CurveStyle{}, 0}};
+  WaveformBufferStore& list = GetWaveformBuffers();
+  auto buffer = [](const char* name, const char* x, const char* y, int linearY, CurveStyle style, int chart) {
+    WaveformBuffer b;
+    b.name = name;
+    b.xVariable = x;
+    b.sourceExpression = y;
+    b.scaleModes[0] = 0;
+    b.scaleModes[1] = linearY;
+    b.style = style;
+    b.chartType = chart;
+    return b;
+  };
+  list.buffers.clear();
+  list.buffers.push_back(buffer("run1", "T", "v(1)", 1, CurveStyle{5, 6, 2, 0, 1, 2, 3}, 2));
+  list.buffers.push_back(buffer("sweep", "Vin", "v(2)", 0, CurveStyle{}, 0));
   RowsDoc doc(0);
   doc.Build({"v(1)", "v(3)"}, {{"v(3)b", 1}});
   doc.rows[0].xExp = "T";

@@ -16,6 +16,7 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/waveform_buffer_dialog.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
@@ -185,6 +186,10 @@ class WindowRunHost : public PlotRunHost {
   }
 };
 
+std::function<bool(CPlotViewWnd&, int)>& BufferCommands() {
+  static std::function<bool(CPlotViewWnd&, int)> run;
+  return run;
+}
 }  // namespace
 
 PlotRunHost& CPlotViewWnd::RunHost() {
@@ -249,8 +254,15 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
   }
 }
 
+
+void CPlotViewWnd::SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run) {
+  BufferCommands() = std::move(run);
+}
+
 bool CPlotViewWnd::OnCommand(int id) {
   if (OnWindowCommand(id)) return true;
+  if (id >= kCmdBufferDialog && id <= kCmdSaveCurveAndPlotFirst + 96 && BufferCommands())
+    return BufferCommands()(*this, id);
   CAPDoc* doc = view.doc;
   if (!doc || !FindPlotViewCommand(id)) return false;
   switch (id) {

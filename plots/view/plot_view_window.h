@@ -59,6 +59,10 @@ class CPlotViewWnd : public QWidget {
   // Where thumbnails open (the screen's work area).
   std::function<QRect()> workArea;
 
+  // The waveform buffer commands (14302 to 14499): the buffer dialogs'
+  // layer registers them for every view; false when none is.
+  static void SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run);
+
   // Routes a command id of the view; true when the view handles it.
   bool OnCommand(int id);
   // The 2D plot window's own commands: Run, Pause, Stop, the envelope, the

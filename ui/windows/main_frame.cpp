@@ -35,6 +35,7 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/virtual_keys.h"
+#include "plots/plot2d/waveform_buffers.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
@@ -59,6 +60,7 @@
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/statistics_dlg.h"
+#include "ui/windows/waveform_buffer_dlg.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
 
@@ -474,6 +476,9 @@ bool CMainFrame::OnCommand(int id, int code) {
       if (IOPMethodsCommandHost* host = OPMethodsCommandHost(); host && OperatingPointMethodsEnabled(*host))
         OnOperatingPointMethods(*host);
       return true;
+    case kCmdBufferDialog:
+      if (CommandEnabled(id)) OpenWaveformBufferDialog();
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -529,9 +534,20 @@ bool CMainFrame::CommandEnabled(int id) {
       IOPMethodsCommandHost* host = OPMethodsCommandHost();
       return host && OperatingPointMethodsEnabled(*host);
     }
+    case kCmdBufferDialog:
+      return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
     default:
       return true;
   }
+}
+
+void CMainFrame::OpenWaveformBufferDialog() {
+  FrameAnalysisWindows& analysis = *g_analysisWindows;
+  CG2DDoc* document = analysis.CurrentPlotDocument();
+  int options = analysis.ProbeMode() ? kBufferNoAddToLimits : kBufferActInPlace;
+  if (!document || document->recordCount == 0) options |= kBufferNoAddToPlot;
+  CWaveformBufferDlg dialog(this, document, 1, options);
+  dialog.DoModal();
 }
 
 void CMainFrame::OpenRecentFile(int index) {
@@ -745,6 +761,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   errorBar_ = nullptr;
   errors_ = nullptr;
   VerboseLog("Save Component\n");
+  WriteWaveformBuffers();
   event->accept();
   VerboseLog("End OnClose\n");
   VerboseLog("Destroy\n");

@@ -22,6 +22,8 @@ class QToolBar;
 
 namespace orvx {
 
+class CG2DDoc;
+
 inline constexpr int kFirstToolBarId = 14900;  // "File" .. "Help": 14900 to 14907
 inline constexpr int kPanelBarId = 18349;
 inline constexpr int kErrorBarId = 18348;
@@ -38,6 +40,8 @@ class FrameAnalysisWindows {
   // Active, with its document and plot window, not in dynamic mode.
   virtual bool AnalysisShown() { return false; }
   virtual bool ProbeMode() { return false; }
+  // The current analysis plot document, null when none.
+  virtual CG2DDoc* CurrentPlotDocument() { return nullptr; }
   virtual QMdiSubWindow* AnalysedWindow() { return nullptr; }
   virtual QMdiSubWindow* PlotWindow() { return nullptr; }
   // The main frame's plot-side flag: the plot window comes first.
@@ -153,6 +157,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
 
   // Opens the n-th file of the recent-files list with the kind its name has.
   void OpenRecentFile(int index);
+  // The waveform buffer manager over the current plot document.
+  void OpenWaveformBufferDialog();
   void ToggleWatchWindow();
   void TileAnalysisWindows();
   void SpanAllMonitors();

@@ -21,6 +21,7 @@
 #include "core/report/report_message.h"
 #include "engine/context/run_host.h"
 #include "platform/gui/view_host.h"
+#include "plots/plot2d/waveform_buffers.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
@@ -38,6 +39,7 @@
 #include "ui/windows/message_pump.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
+#include "ui/windows/waveform_buffer_dlg.h"
 #include "ui/windows/window_hosts.h"
 
 namespace orvx {
@@ -148,6 +150,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     const int kind = FindDocumentFile(found, kLookupOpen, -1, 0);
     OpenDocumentOfKind(found, kind);
   };
+  steps.loadWaveformBuffers = [] { ReadWaveformBuffers(); };
+  InstallWaveformBufferCommands();
   const StartupResult loaded = StartupLoad(args, steps);
   // The shortcut tables of every window kind, with the user's shortcuts read.
   RebuildAccelerators();
