@@ -19,6 +19,7 @@
 #include "core/log/verbose_log.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "engine/context/run_host.h"
 #include "platform/gui/view_host.h"
 #include "ui/bars/toolbar_ids.h"
@@ -33,6 +34,7 @@
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
+#include "ui/windows/desktop_report_host.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/message_pump.h"
@@ -97,8 +99,15 @@ COrvaneApp::COrvaneApp() = default;
 
 COrvaneApp::~COrvaneApp() {
   VerboseLog("~COrvaneApp\n");
+  RemoveReportHost();
   frame_.reset();
   VerboseLog("end ~COrvaneApp\n");
+}
+
+void COrvaneApp::RemoveReportHost() {
+  if (!reports_) return;
+  Services::SetReportHost(wrappedReports_);
+  reports_.reset();
 }
 
 bool COrvaneApp::FirstInstance() const { return !instance_ || instance_->IsFirst(); }
@@ -132,6 +141,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   SetupToolBarIDS();
   VerboseLog("start Alloced Templates\n");
   frame_ = std::make_unique<CMainFrame>(instance_->IsFirst());
+  wrappedReports_ = &Services::ReportHost();
+  reports_ = std::make_unique<DesktopReportHost>(*wrappedReports_);
+  Services::SetReportHost(reports_.get());
   frame_->RegisterDocumentTemplates(DocumentTemplates());
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
@@ -237,6 +249,7 @@ int COrvaneApp::ExitInstance() {
     for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
   UninstallWindowKeyPoller();
   UninstallFileDocumentWindowHosts();
+  RemoveReportHost();
   FreeEmergencyReserve();
   return 0;
 }

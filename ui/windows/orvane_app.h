@@ -12,6 +12,8 @@
 namespace orvx {
 
 class CMainFrame;
+class DesktopReportHost;
+class IReportHost;
 class SingleInstance;
 
 class COrvaneApp {
@@ -37,6 +39,10 @@ class COrvaneApp {
   std::uint16_t libraryLang_ = 0;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<CMainFrame> frame_;
+  // Routes reported messages into the error window while the frame lives.
+  std::unique_ptr<DesktopReportHost> reports_;
+  IReportHost* wrappedReports_ = nullptr;
+  void RemoveReportHost();
 };
 
 }  // namespace orvx

@@ -1,0 +1,85 @@
+#include "ui/windows/desktop_report_host.h"
+
+#include <QApplication>
+#include <QThread>
+#include <functional>
+
+#include "ui/bars/error_lines.h"
+#include "ui/windows/error_bar.h"
+
+namespace orvx {
+
+namespace {
+
+bool OnUiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+
+// Only the window thread changes the window: a worker's request is queued
+// and finds the window again when it runs (it may be gone by then).
+void OnErrorWindow(std::function<void(CErrorBar&)> change) {
+  if (OnUiThread()) {
+    if (CErrorBar* bar = ErrorWindow()) change(*bar);
+    return;
+  }
+  if (!qApp) return;
+  QMetaObject::invokeMethod(
+      qApp,
+      [change = std::move(change)] {
+        if (CErrorBar* bar = ErrorWindow()) change(*bar);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool DesktopReportHost::MainWindowExists() { return ErrorWindow() != nullptr || inner_->MainWindowExists(); }
+
+bool DesktopReportHost::IsMainThread() { return qApp ? OnUiThread() : inner_->IsMainThread(); }
+
+bool DesktopReportHost::HelpInErrorWindow() { return ErrorWindowOptions().showHelp; }
+
+bool DesktopReportHost::IsErrorBarShown() {
+  CErrorBar* bar = ErrorWindow();
+  return bar ? bar->Text() != nullptr && bar->IsShown() : inner_->IsErrorBarShown();
+}
+
+bool DesktopReportHost::IsErrorWindowCollecting() {
+  return ErrorWindow() ? IsErrorBarShown() : inner_->IsErrorWindowCollecting();
+}
+
+void DesktopReportHost::ClearErrorBarOnEdit() {
+  if (ErrorWindowOptions().clearOnEdit) ClearErrorBar();
+}
+
+void DesktopReportHost::ClearErrorBarOnRun() {
+  if (ErrorWindowOptions().clearOnRun) ClearErrorBar();
+}
+
+void DesktopReportHost::ClearErrorBar() {
+  if (!ErrorWindow()) {
+    inner_->ClearErrorBar();
+    return;
+  }
+  OnErrorWindow([](CErrorBar& bar) { bar.Clear(); });
+}
+
+void DesktopReportHost::ClearErrorBarNaming(int sourceIndex) {
+  if (!ErrorWindow()) {
+    inner_->ClearErrorBarNaming(sourceIndex);
+    return;
+  }
+  OnErrorWindow([sourceIndex](CErrorBar& bar) { bar.ForgetSource(sourceIndex, false); });
+}
+
+void DesktopReportHost::AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
+                                        const GridTextItem* grid, const SourcePos* place, bool raise,
+                                        bool blankLine) {
+  CErrorBar* bar = ErrorWindow();
+  if (!bar) {
+    inner_->AddErrorMessage(text, context, part, grid, place, raise, blankLine);
+    return;
+  }
+  // Off the window thread the bar only posts a copy of the message.
+  bar->AddMessage(text, context, part, place, raise, blankLine);
+}
+
+}  // namespace orvx
