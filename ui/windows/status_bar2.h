@@ -23,6 +23,10 @@ class QMainWindow;
 
 namespace orvx {
 
+// The bars' text font: the preference font "Status Bar Text", the
+// application's font while that is unset.
+QFont StatusBarFont();
+
 class CStatusBar2 : public QStatusBar {
  public:
   explicit CStatusBar2(QWidget* owner);
