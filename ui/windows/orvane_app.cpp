@@ -34,6 +34,7 @@
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
+#include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/desktop_report_host.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
@@ -99,15 +100,20 @@ COrvaneApp::COrvaneApp() = default;
 
 COrvaneApp::~COrvaneApp() {
   VerboseLog("~COrvaneApp\n");
-  RemoveReportHost();
+  RemoveHosts();
   frame_.reset();
   VerboseLog("end ~COrvaneApp\n");
 }
 
-void COrvaneApp::RemoveReportHost() {
-  if (!reports_) return;
-  Services::SetReportHost(wrappedReports_);
-  reports_.reset();
+void COrvaneApp::RemoveHosts() {
+  if (dialogs_) {
+    SetDialogHost(previousDialogs_);
+    dialogs_.reset();
+  }
+  if (reports_) {
+    Services::SetReportHost(wrappedReports_);
+    reports_.reset();
+  }
 }
 
 bool COrvaneApp::FirstInstance() const { return !instance_ || instance_->IsFirst(); }
@@ -144,6 +150,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   wrappedReports_ = &Services::ReportHost();
   reports_ = std::make_unique<DesktopReportHost>(*wrappedReports_);
   Services::SetReportHost(reports_.get());
+  previousDialogs_ = &DialogHost();
+  dialogs_ = std::make_unique<DesktopDialogHost>();
+  SetDialogHost(dialogs_.get());
   frame_->RegisterDocumentTemplates(DocumentTemplates());
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
@@ -249,7 +258,7 @@ int COrvaneApp::ExitInstance() {
     for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
   UninstallWindowKeyPoller();
   UninstallFileDocumentWindowHosts();
-  RemoveReportHost();
+  RemoveHosts();
   FreeEmergencyReserve();
   return 0;
 }

@@ -249,6 +249,10 @@ void CStatusBar2::enterEvent(QEnterEvent* event) {
 
 void CStatusBar2::resizeEvent(QResizeEvent* event) {
   if (event) QStatusBar::resizeEvent(event);
+  LayOutBelowOwner();
+}
+
+void CStatusBar2::LayOutBelowOwner() {
   // A hint bar sits along the bottom of its dialog.
   if (owner_ && !qobject_cast<QMainWindow*>(owner_.data()) && parentWidget() == owner_)
     setGeometry(0, owner_->height() - height_, owner_->width(), height_);

@@ -38,6 +38,8 @@ class CStatusBar2 : public QStatusBar {
   // Hides the bar and gives the owner its height back.
   void ShowBelowParent();
   void GrowOwner();
+  // A hint bar's place: the full width along the bottom of its owner.
+  void LayOutBelowOwner();
 
   // The pane list: every pane empty; `stretch` is the index of the pane
   // that takes the spare width.
