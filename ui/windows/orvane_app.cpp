@@ -36,6 +36,7 @@
 #include "ui/shell/update_test.h"
 #include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/desktop_report_host.h"
+#include "ui/windows/desktop_window_facts.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/message_pump.h"
@@ -106,6 +107,7 @@ COrvaneApp::~COrvaneApp() {
 }
 
 void COrvaneApp::RemoveHosts() {
+  if (reports_) RemoveDesktopWindowFacts();
   if (dialogs_) {
     SetDialogHost(previousDialogs_);
     dialogs_.reset();
@@ -153,6 +155,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   previousDialogs_ = &DialogHost();
   dialogs_ = std::make_unique<DesktopDialogHost>();
   SetDialogHost(dialogs_.get());
+  InstallDesktopWindowFacts();
   frame_->RegisterDocumentTemplates(DocumentTemplates());
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
