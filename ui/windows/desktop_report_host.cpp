@@ -4,6 +4,7 @@
 #include <QThread>
 #include <functional>
 
+#include "platform/gui/message_host.h"
 #include "ui/bars/error_lines.h"
 #include "ui/windows/error_bar.h"
 
@@ -80,6 +81,23 @@ void DesktopReportHost::AddErrorMessage(const std::string& text, CThread* contex
   }
   // Off the window thread the bar only posts a copy of the message.
   bar->AddMessage(text, context, part, place, raise, blankLine);
+}
+
+int DesktopReportHost::RunMessageDialog(const MessageRecord& record, CWnd* parent, bool* initialised) {
+  const int answer = inner_->RunMessageDialog(record, parent, initialised);
+  if (answer != -1 || *initialised || !WindowLayerUp()) return answer;
+  return ShowMessageDialog(record, parent, initialised);
+}
+
+int DesktopReportHost::CreateModelessMessageDialog(const MessageRecord& record, CWnd* parent,
+                                                   CMessageDlg** out) {
+  CMessageDlg* made = nullptr;
+  const int result = inner_->CreateModelessMessageDialog(record, parent, &made);
+  if (made || result != 2 || !WindowLayerUp()) {
+    if (out) *out = made;
+    return result;
+  }
+  return ShowModelessMessageDialog(record, parent, out);
 }
 
 }  // namespace orvx

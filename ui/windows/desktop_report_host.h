@@ -4,7 +4,8 @@
 // window's clearing follows its "ClearOnRun" and "ClearOnEdit" options.
 // Everything else is answered by the host it wraps, so batch output,
 // message dialogs and the descriptions of parts and places stay as they
-// were. Without an error window (an AutoRun start) its messages go to the
+// were, and message dialogs the wrapped host cannot show appear on
+// screen. Without an error window (an AutoRun start) its messages go to the
 // wrapped host as well.
 #pragma once
 
@@ -31,6 +32,10 @@ class DesktopReportHost : public IReportHost {
   void ClearErrorBarNaming(int sourceIndex) override;
   void AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
                        const GridTextItem* grid, const SourcePos* place, bool raise, bool blankLine) override;
+  // The message dialogs are the wrapped host's; where it cannot make one
+  // (it has no windows) the dialog is shown on screen.
+  int RunMessageDialog(const MessageRecord& record, CWnd* parent, bool* initialised) override;
+  int CreateModelessMessageDialog(const MessageRecord& record, CWnd* parent, CMessageDlg** out) override;
 
   // The rest is the wrapped host's.
   int QuietCounter(int a0) override { return inner_->QuietCounter(a0); }
@@ -101,12 +106,6 @@ class DesktopReportHost : public IReportHost {
   void SetErrorPlace(CThread* a0, const SourcePos* a1) override { inner_->SetErrorPlace(a0, a1); }
   void SetErrorLocation(CThread* a0, const DrawingItem* a1, const GridTextItem* a2) override {
     inner_->SetErrorLocation(a0, a1, a2);
-  }
-  int RunMessageDialog(const MessageRecord& a0, CWnd* a1, bool* a2) override {
-    return inner_->RunMessageDialog(a0, a1, a2);
-  }
-  int CreateModelessMessageDialog(const MessageRecord& a0, CWnd* a1, CMessageDlg** a2) override {
-    return inner_->CreateModelessMessageDialog(a0, a1, a2);
   }
   int SystemMessageBox(const std::string& a0, const std::string& a1, unsigned a2) override {
     return inner_->SystemMessageBox(a0, a1, a2);

@@ -6,12 +6,16 @@
 
 #include <QCoreApplication>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTextBlock>
+#include <QTimer>
 #include <thread>
 
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/message_dlg.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/error_lines.h"
 #include "ui/windows/error_bar.h"
@@ -122,6 +126,20 @@ TEST_F(DesktopReportHostTest, WithoutAnErrorWindowTheWrappedHostAnswers) {
   EXPECT_EQ(inner.errorWindow[0].text, "to the batch\n");
   host.ClearErrorBar();
   EXPECT_EQ(inner.barClears, 1);
+}
+
+TEST_F(DesktopReportHostTest, DialogsTheWrappedHostCannotShowAppearOnScreen) {
+  MakeWindow();
+  // A wrapped host without windows: its dialog cannot run.
+  inner.dialogAnswer = -1;
+  inner.dialogInitialises = false;
+  QTimer::singleShot(0, [] {
+    auto* dialog = dynamic_cast<CMessageDlg*>(TopOpenDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Button(7)->click();
+  });
+  EXPECT_EQ(ReportMessage(nullptr, 0, "SF", 0x24, "Save %s?", "amp.cir"), 7);
+  EXPECT_EQ(inner.dialogs.size(), 1u);  // asked first, then shown on screen
 }
 
 }  // namespace
