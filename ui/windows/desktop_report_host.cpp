@@ -4,7 +4,7 @@
 #include <QThread>
 #include <functional>
 
-#include "platform/gui/message_host.h"
+#include "core/report/report_message.h"
 #include "ui/bars/error_lines.h"
 #include "ui/windows/error_bar.h"
 
@@ -83,21 +83,23 @@ void DesktopReportHost::AddErrorMessage(const std::string& text, CThread* contex
   bar->AddMessage(text, context, part, place, raise, blankLine);
 }
 
+// Messages reach the dialog path once the error window is up; a wrapped
+// host without dialogs then answers as it did before that, with its plain
+// box in the message's own style.
 int DesktopReportHost::RunMessageDialog(const MessageRecord& record, CWnd* parent, bool* initialised) {
   const int answer = inner_->RunMessageDialog(record, parent, initialised);
-  if (answer != -1 || *initialised || !WindowLayerUp()) return answer;
-  return ShowMessageDialog(record, parent, initialised);
+  if (answer != -1 || *initialised) return answer;
+  *initialised = true;
+  return inner_->SystemMessageBox(record.text, record.caption, record.style);
 }
 
 int DesktopReportHost::CreateModelessMessageDialog(const MessageRecord& record, CWnd* parent,
                                                    CMessageDlg** out) {
   CMessageDlg* made = nullptr;
   const int result = inner_->CreateModelessMessageDialog(record, parent, &made);
-  if (made || result != 2 || !WindowLayerUp()) {
-    if (out) *out = made;
-    return result;
-  }
-  return ShowModelessMessageDialog(record, parent, out);
+  if (out) *out = made;
+  if (made || result != 2) return result;
+  return inner_->SystemMessageBox(record.text, record.caption, record.style);
 }
 
 }  // namespace orvx

@@ -4,8 +4,7 @@
 // window's clearing follows its "ClearOnRun" and "ClearOnEdit" options.
 // Everything else is answered by the host it wraps, so batch output,
 // message dialogs and the descriptions of parts and places stay as they
-// were, and message dialogs the wrapped host cannot show appear on
-// screen. Without an error window (an AutoRun start) its messages go to the
+// were. Without an error window (an AutoRun start) its messages go to the
 // wrapped host as well.
 #pragma once
 
@@ -33,7 +32,7 @@ class DesktopReportHost : public IReportHost {
   void AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
                        const GridTextItem* grid, const SourcePos* place, bool raise, bool blankLine) override;
   // The message dialogs are the wrapped host's; where it cannot make one
-  // (it has no windows) the dialog is shown on screen.
+  // (it has no windows) its plain box answers, as before the main window.
   int RunMessageDialog(const MessageRecord& record, CWnd* parent, bool* initialised) override;
   int CreateModelessMessageDialog(const MessageRecord& record, CWnd* parent, CMessageDlg** out) override;
 

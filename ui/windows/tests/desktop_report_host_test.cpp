@@ -14,8 +14,6 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "platform/gui/dialog2.h"
-#include "platform/gui/message_dlg.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/error_lines.h"
 #include "ui/windows/error_bar.h"
@@ -128,18 +126,17 @@ TEST_F(DesktopReportHostTest, WithoutAnErrorWindowTheWrappedHostAnswers) {
   EXPECT_EQ(inner.barClears, 1);
 }
 
-TEST_F(DesktopReportHostTest, DialogsTheWrappedHostCannotShowAppearOnScreen) {
+TEST_F(DesktopReportHostTest, DialogsTheWrappedHostCannotRunGoToItsPlainBox) {
   MakeWindow();
-  // A wrapped host without windows: its dialog cannot run.
+  // A wrapped host without windows: its dialog cannot run, its plain box
+  // answers in the message's own style.
   inner.dialogAnswer = -1;
   inner.dialogInitialises = false;
-  QTimer::singleShot(0, [] {
-    auto* dialog = dynamic_cast<CMessageDlg*>(TopOpenDialog());
-    ASSERT_NE(dialog, nullptr);
-    dialog->Button(7)->click();
-  });
-  EXPECT_EQ(ReportMessage(nullptr, 0, "SF", 0x24, "Save %s?", "amp.cir"), 7);
-  EXPECT_EQ(inner.dialogs.size(), 1u);  // asked first, then shown on screen
+  ReportMessage(nullptr, 0, "SF", 0x24, "Save %s?", "amp.cir");
+  EXPECT_EQ(inner.dialogs.size(), 1u);
+  ASSERT_EQ(inner.systemBoxes.size(), 1u);
+  EXPECT_NE(inner.systemBoxes[0].find("Save amp.cir?"), std::string::npos) << inner.systemBoxes[0];
+  EXPECT_EQ(inner.systemBoxes[0].substr(inner.systemBoxes[0].rfind('|') + 1), "36");  // 0x24
 }
 
 }  // namespace
