@@ -74,13 +74,9 @@ void DesktopReportHost::ClearErrorBarNaming(int sourceIndex) {
 void DesktopReportHost::AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
                                         const GridTextItem* grid, const SourcePos* place, bool raise,
                                         bool blankLine) {
-  CErrorBar* bar = ErrorWindow();
-  if (!bar) {
+  // Off the window thread the message is only posted.
+  if (!AddErrorWindowMessage(text, context, part, place, raise, blankLine))
     inner_->AddErrorMessage(text, context, part, grid, place, raise, blankLine);
-    return;
-  }
-  // Off the window thread the bar only posts a copy of the message.
-  bar->AddMessage(text, context, part, place, raise, blankLine);
 }
 
 // Messages reach the dialog path once the error window is up; a wrapped
