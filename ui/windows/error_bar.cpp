@@ -12,9 +12,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/profile/font_faces.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/text_measure.h"
-#include "core/profile/font_faces.h"
 #include "ui/windows/main_frame.h"
 
 namespace orvx {
@@ -46,7 +46,6 @@ struct ErrorBarPost {
   ErrorBarPost(const ErrorBarPost&) = delete;
   ErrorBarPost& operator=(const ErrorBarPost&) = delete;
 };
-
 
 }  // namespace
 
@@ -127,7 +126,8 @@ bool CErrorBar::CreateBar() {
   SetErrorBarSectionHost(
       {[] { return ErrorWindow() != nullptr; }, [] { return ErrorWindow() && ErrorWindow()->IsShown(); },
        [](int which, int cx, int cy) {
-         if (CErrorBar* bar = ErrorWindow()) (which == 0 ? bar->sizeHorz : which == 1 ? bar->sizeVert : bar->sizeFloat) = {cx, cy};
+         if (CErrorBar* bar = ErrorWindow())
+           (which == 0 ? bar->sizeHorz : which == 1 ? bar->sizeVert : bar->sizeFloat) = {cx, cy};
        },
        [](int which, int* cx, int* cy) {
          if (CErrorBar* bar = ErrorWindow()) {
@@ -139,31 +139,55 @@ bool CErrorBar::CreateBar() {
   return true;
 }
 
+namespace {
+
+// A worker's message: copied into a post for the window thread, which adds
+// it when the window is still there; the post is freed either way.
+void PostErrorMessage(const std::string& text, CThread* context, const DrawingItem* item,
+                      const SourcePos* position, bool show, bool blankLine) {
+  std::shared_ptr<ErrorBarPost> post;
+  try {
+    post = std::make_shared<ErrorBarPost>();
+    post->text = text;
+    if (position) post->position = std::make_unique<SourcePos>(*position);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  post->context = context;
+  post->item = item;
+  post->show = show;
+  post->blankLine = blankLine;
+  std::lock_guard lock(g_barMutex);
+  if (!g_bar) return;  // the post is freed here
+  QMetaObject::invokeMethod(
+      g_bar,
+      [post] {
+        if (CErrorBar* bar = ErrorWindow())
+          bar->AddMessage(post->text, post->context, post->item, post->position.get(), post->show,
+                          post->blankLine);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool AddErrorWindowMessage(const std::string& text, CThread* context, const DrawingItem* item,
+                           const SourcePos* position, bool show, bool blankLine) {
+  if (!OnUiThread()) {
+    if (!ErrorWindow()) return false;
+    PostErrorMessage(text, context, item, position, show, blankLine);
+    return true;
+  }
+  CErrorBar* bar = ErrorWindow();
+  if (!bar) return false;
+  bar->AddMessage(text, context, item, position, show, blankLine);
+  return true;
+}
+
 void CErrorBar::AddMessage(const std::string& text, CThread* context, const DrawingItem* item,
                            const SourcePos* position, bool show, bool blankLine) {
   if (!OnUiThread()) {
-    std::shared_ptr<ErrorBarPost> post;
-    try {
-      post = std::make_shared<ErrorBarPost>();
-      post->text = text;
-      if (position) post->position = std::make_unique<SourcePos>(*position);
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    post->context = context;
-    post->item = item;
-    post->show = show;
-    post->blankLine = blankLine;
-    std::lock_guard lock(g_barMutex);
-    if (!g_bar) return;  // the post is freed here
-    QMetaObject::invokeMethod(
-        g_bar,
-        [post] {
-          if (CErrorBar* bar = ErrorWindow())
-            bar->AddMessage(post->text, post->context, post->item, post->position.get(), post->show,
-                            post->blankLine);
-        },
-        Qt::QueuedConnection);
+    PostErrorMessage(text, context, item, position, show, blankLine);
     return;
   }
   if (show && text_ && !isVisible()) ToggleErrorBar();

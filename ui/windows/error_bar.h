@@ -79,6 +79,10 @@ class CErrorBar : public CSizingControlBar {
 
 // The error window of the program, or null.
 CErrorBar* ErrorWindow();
+// Adds a message to the program's error window from any thread (a worker's
+// is posted, never touching a window object); false when there is none.
+bool AddErrorWindowMessage(const std::string& text, CThread* context, const DrawingItem* item,
+                           const SourcePos* position, bool show, bool blankLine);
 // Posted messages not yet freed (for checking that none leak).
 int LiveErrorBarPosts();
 

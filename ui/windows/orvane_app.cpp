@@ -19,6 +19,7 @@
 #include "core/log/verbose_log.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "engine/context/run_host.h"
 #include "platform/gui/view_host.h"
 #include "plots/plot2d/waveform_buffers.h"
@@ -34,6 +35,9 @@
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
+#include "ui/windows/desktop_dialog_host.h"
+#include "ui/windows/desktop_report_host.h"
+#include "ui/windows/desktop_window_facts.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/message_pump.h"
@@ -99,8 +103,21 @@ COrvaneApp::COrvaneApp() = default;
 
 COrvaneApp::~COrvaneApp() {
   VerboseLog("~COrvaneApp\n");
+  RemoveHosts();
   frame_.reset();
   VerboseLog("end ~COrvaneApp\n");
+}
+
+void COrvaneApp::RemoveHosts() {
+  if (reports_) RemoveDesktopWindowFacts();
+  if (dialogs_) {
+    SetDialogHost(previousDialogs_);
+    dialogs_.reset();
+  }
+  if (reports_) {
+    Services::SetReportHost(wrappedReports_);
+    reports_.reset();
+  }
 }
 
 bool COrvaneApp::FirstInstance() const { return !instance_ || instance_->IsFirst(); }
@@ -134,6 +151,13 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   SetupToolBarIDS();
   VerboseLog("start Alloced Templates\n");
   frame_ = std::make_unique<CMainFrame>(instance_->IsFirst());
+  wrappedReports_ = &Services::ReportHost();
+  reports_ = std::make_unique<DesktopReportHost>(*wrappedReports_);
+  Services::SetReportHost(reports_.get());
+  previousDialogs_ = &DialogHost();
+  dialogs_ = std::make_unique<DesktopDialogHost>();
+  SetDialogHost(dialogs_.get());
+  InstallDesktopWindowFacts();
   frame_->RegisterDocumentTemplates(DocumentTemplates());
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
@@ -241,6 +265,7 @@ int COrvaneApp::ExitInstance() {
     for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
   UninstallWindowKeyPoller();
   UninstallFileDocumentWindowHosts();
+  RemoveHosts();
   FreeEmergencyReserve();
   return 0;
 }

@@ -12,6 +12,10 @@
 namespace orvx {
 
 class CMainFrame;
+class DesktopDialogHost;
+class DesktopReportHost;
+class IDialogHost;
+class IReportHost;
 class SingleInstance;
 
 class COrvaneApp {
@@ -37,6 +41,13 @@ class COrvaneApp {
   std::uint16_t libraryLang_ = 0;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<CMainFrame> frame_;
+  // Route reported messages into the error window and give dialogs their
+  // hint bars while the frame lives.
+  std::unique_ptr<DesktopReportHost> reports_;
+  IReportHost* wrappedReports_ = nullptr;
+  std::unique_ptr<DesktopDialogHost> dialogs_;
+  IDialogHost* previousDialogs_ = nullptr;
+  void RemoveHosts();
 };
 
 }  // namespace orvx

@@ -12,9 +12,12 @@
 #include <mutex>
 
 #include "core/resources/resource_texts.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/text_measure.h"
 #include "platform/sys/global_locks.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/commands/command_table.h"
+#include "ui/prefs/default_records.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"
 
@@ -209,8 +212,18 @@ void CStatusBar2::SetText(int index, const std::string& text) {
   SetPaneText(index, Spelled(text));
 }
 
+QFont StatusBarFont() {
+  const int index = NamedColorIndex("Status Bar Text");
+  if (index < 0) return QApplication::font();
+  const FontDesc& desc = NamedColors().fonts[static_cast<std::size_t>(index)];
+  if (desc.IsUnset()) return QApplication::font();
+  CFont2 font;
+  font.Create(desc);
+  return ToQFont(font.Font(), 96);
+}
+
 int CStatusBar2::ApplyFont() {
-  const QFont f = QApplication::font();
+  const QFont f = StatusBarFont();
   setFont(f);
   const QFontMetrics fm(f);
   StatusBarMetrics m;
@@ -236,6 +249,10 @@ void CStatusBar2::enterEvent(QEnterEvent* event) {
 
 void CStatusBar2::resizeEvent(QResizeEvent* event) {
   if (event) QStatusBar::resizeEvent(event);
+  LayOutBelowOwner();
+}
+
+void CStatusBar2::LayOutBelowOwner() {
   // A hint bar sits along the bottom of its dialog.
   if (owner_ && !qobject_cast<QMainWindow*>(owner_.data()) && parentWidget() == owner_)
     setGeometry(0, owner_->height() - height_, owner_->width(), height_);

@@ -23,6 +23,10 @@ class QMainWindow;
 
 namespace orvx {
 
+// The bars' text font: the preference font "Status Bar Text", the
+// application's font while that is unset.
+QFont StatusBarFont();
+
 class CStatusBar2 : public QStatusBar {
  public:
   explicit CStatusBar2(QWidget* owner);
@@ -34,6 +38,8 @@ class CStatusBar2 : public QStatusBar {
   // Hides the bar and gives the owner its height back.
   void ShowBelowParent();
   void GrowOwner();
+  // A hint bar's place: the full width along the bottom of its owner.
+  void LayOutBelowOwner();
 
   // The pane list: every pane empty; `stretch` is the index of the pane
   // that takes the spare width.

@@ -21,6 +21,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "ui/commands/command_table.h"
+#include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/file_commands.h"
@@ -182,8 +183,12 @@ class MainFrameLooks : public QtAppTest {};
 
 TEST_F(MainFrameLooks, GoldenImagesOfTheMainWindowWithItsBars) {
   GoldenStyleScope style;
+  FontDesc& barFont = NamedColors().fonts[static_cast<std::size_t>(NamedColorIndex("Status Bar Text"))];
+  const FontDesc savedFont = barFont;
+  barFont.SetUnset();  // the bar in the style's own font; the preference font is checked on its own
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateStatusBar(true));
+  barFont = savedFont;
   ASSERT_TRUE(frame.CreatePanel());
   ASSERT_TRUE(frame.CreateErrorWindow());
   ASSERT_TRUE(frame.CreateToolBars());

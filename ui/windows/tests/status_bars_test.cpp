@@ -10,6 +10,7 @@
 
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/prompt_text.h"
+#include "ui/prefs/default_records.h"
 #include "ui/windows/main_frame.h"
 
 namespace orvx {
@@ -154,6 +155,30 @@ TEST_F(StatusBars, HintBarGrowsItsDialog) {
   three.Create(&dialog, 3, 6, false);
   EXPECT_EQ(PaneIds(three), (std::vector<int>{59146, 101, 103}));
   EXPECT_GT(three.BarHeight(), hint->BarHeight());
+}
+
+TEST_F(StatusBars, BarFontIsTheStatusBarTextPreference) {
+  const int index = NamedColorIndex("Status Bar Text");
+  ASSERT_GE(index, 0);
+  FontDesc& desc = NamedColors().fonts[static_cast<std::size_t>(index)];
+  const FontDesc saved = desc;
+  QDialog dialog;
+  dialog.resize(300, 200);
+  auto* hint = new CStatusBar2(&dialog);
+  dialog.show();
+  desc.SetDefault();
+  desc.height = -12;
+  ASSERT_TRUE(hint->CreateHintBar(&dialog));
+  EXPECT_EQ(hint->font().pixelSize(), 12);
+  const int small = hint->BarHeight();
+  // A larger preference font makes a taller bar.
+  desc.face = static_cast<std::int16_t>(FontFaceIndex("Courier New"));
+  desc.height = -24;
+  const int large = hint->ApplyFont();
+  desc = saved;
+  EXPECT_EQ(hint->font().pixelSize(), 24);
+  EXPECT_GT(large, small);
+  EXPECT_EQ(hint->Pane(0)->font().pixelSize(), 24);  // the panes follow the bar
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// What the dialog base asks of the desktop's main window: whether its
+// status bar is shown, and the hint line under a dialog, which is the
+// program's status bar in its one-pane form.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/dialog_host.h"
+
+namespace orvx {
+
+class DesktopDialogHost : public IDialogHost {
+ public:
+  // The main bar's shown flag; the "Status Bar" setting before it exists.
+  bool StatusBarShown() override;
+  // A one-pane, one-line bar along the dialog's bottom, the dialog grown
+  // by its height; null while the status bar is off.
+  std::unique_ptr<CHintBar> CreateHintBar(QWidget* dialog) override;
+};
+
+}  // namespace orvx

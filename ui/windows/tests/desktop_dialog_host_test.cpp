@@ -1,0 +1,76 @@
+// Dialogs get the program's hint bar along their bottom edge while the
+// status bar is on, and none while it is off.
+#include "ui/windows/desktop_dialog_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "platform/gui/dialog2.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "ui/bars/prompt_text.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/status_bar2.h"
+
+namespace orvx {
+namespace {
+
+class HintedDialog : public CDialog2 {
+ public:
+  using CDialog2::CDialog2;
+
+ protected:
+  bool OnInitDialog() override {
+    CreateHintBar();
+    return CDialog2::OnInitDialog();
+  }
+};
+
+class DesktopDialogHostTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    saved_ = Settings().statusBarShown;
+    SetDialogHost(&host_);
+  }
+  void TearDown() override {
+    SetDialogHost(nullptr);
+    Settings().statusBarShown = saved_;
+  }
+  DesktopDialogHost host_;
+  bool saved_ = true;
+};
+
+TEST_F(DesktopDialogHostTest, HintBarSitsAlongTheDialogsBottom) {
+  Settings().statusBarShown = true;
+  HintedDialog dialog(454, nullptr);
+  dialog.Initialize();
+  dialog.show();
+  CHintBar* hint = dialog.HintBar();
+  ASSERT_NE(hint, nullptr);
+  auto* bar = dynamic_cast<CStatusBar2*>(hint->Window());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(dialog.GetDlgItem(kHintBarId), bar);
+  EXPECT_EQ(bar->PaneCount(), 1);
+  EXPECT_GT(hint->Height(), 0);
+
+  dialog.resize(dialog.width() + 40, dialog.height() + 25);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->geometry(), QRect(0, dialog.height() - hint->Height(), dialog.width(), hint->Height()));
+
+  hint->ShowPrompt(kCmdToggleStatusBar);
+  char text[300];
+  PromptTextForId(text, sizeof text, kCmdToggleStatusBar);
+  EXPECT_EQ(bar->PaneText(0), FirstLine(text));
+}
+
+TEST_F(DesktopDialogHostTest, NoHintBarWhileTheStatusBarIsOff) {
+  Settings().statusBarShown = false;
+  EXPECT_FALSE(host_.StatusBarShown());
+  HintedDialog dialog(454, nullptr);
+  dialog.Initialize();
+  EXPECT_EQ(dialog.HintBar(), nullptr);
+  EXPECT_EQ(dialog.GetDlgItem(kHintBarId), nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
