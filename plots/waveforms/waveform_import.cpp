@@ -109,8 +109,9 @@ double UnitFactor(const std::string& word) {
 }
 
 // The title's temperature qualifier: "TEMPERATURE" or "TEMP" as a word,
-// "=" and a value; true with the line's rest when it equals the run's.
-bool TitleMatches(const std::string& upper, double temperature, std::string* rest) {
+// "=" and a value: 2 with the line's rest when it equals the run's, 1 for
+// another temperature's title, 0 for a line that is no title.
+int TitleMatches(const std::string& upper, double temperature, std::string* rest) {
   for (const char* name : {"TEMPERATURE", "TEMP"}) {
     std::size_t at = 0;
     while ((at = upper.find(name, at)) != std::string::npos) {
@@ -126,12 +127,12 @@ bool TitleMatches(const std::string& upper, double temperature, std::string* res
       while (q < upper.size() && !IsBlank(upper[q])) ++q;
       bool ok = false;
       const double v = WordValue(upper.substr(p, q - p), &ok);
-      if (!ok || !SameValue(v, temperature)) return false;
+      if (!ok || !SameValue(v, temperature)) return 1;
       *rest = upper.substr(0, at) + upper.substr(q);
-      return true;
+      return 2;
     }
   }
-  return false;
+  return 0;
 }
 
 // Qualifiers left in a title ("NAME=value" words) that no branch value
@@ -265,7 +266,7 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
                    ImportFailure* failure) {
   enum class Phase { kTitle, kHeader, kData };
   Phase phase = Phase::kTitle;
-  bool titleMatched = false, unitsSeen = false, inData = false;
+  bool titleMatched = false, unitsSeen = false, inData = false, otherTitle = false;
   int xWord = -1, yWord = -1;
   double xFactor = 1.0, yFactor = 1.0;
   std::vector<double> xs, ys;
@@ -310,13 +311,18 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
     const std::string upper = Upper(trimmed);
     if (phase == Phase::kTitle) {
       std::string rest;
-      if (TitleMatches(upper, request.temperature, &rest)) {
+      const int title = TitleMatches(upper, request.temperature, &rest);
+      if (title == 2) {
         unmatched = UnmatchedQualifiers(rest);
         titleMatched = true;
         phase = Phase::kHeader;
         continue;
       }
-      if (!request.requireTitle && upper.find(request.expression) != std::string::npos && tryHeader(upper))
+      // The block of another temperature is passed over up to the next
+      // title; a header without any title before it stands for every run.
+      if (title == 1) otherTitle = true;
+      if (!request.requireTitle && !otherTitle && upper.find(request.expression) != std::string::npos &&
+          tryHeader(upper))
         phase = Phase::kData;
       continue;
     }
@@ -341,7 +347,8 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
         // Another block: back to looking for its title.
         phase = Phase::kTitle;
         titleMatched = false;
-        if (!request.requireTitle && upper.find(request.expression) != std::string::npos && tryHeader(upper))
+        if (!request.requireTitle && !otherTitle && upper.find(request.expression) != std::string::npos &&
+            tryHeader(upper))
           phase = Phase::kData;
       }
       continue;

@@ -16,6 +16,7 @@
 namespace orvx {
 
 class CThread;
+struct PlotWaveformContext;
 
 // Messages of the references.
 inline constexpr int kMsgReferenceWithoutParen = 12007;
@@ -26,6 +27,10 @@ inline constexpr int kMsgImportNoDataTitle = 12009;
 inline constexpr int kMsgImportNoData = 12010;
 inline constexpr int kMsgImportPartialLine = 12011;
 inline constexpr int kMsgImportUnmatchedTitle = 12012;
+inline constexpr int kMsgImportWrongDomain = 12005;
+inline constexpr int kMsgImportCannotOpen = 12008;
+inline constexpr int kMsgImportNoBuffer = 12013;
+inline constexpr int kMsgImportFileNotFound = 15952;
 // The longest argument list of a reference.
 inline constexpr std::size_t kMaxReferenceArguments = 298;
 // The longest line of an import file.
@@ -111,5 +116,13 @@ ComplexValue GetImportPair(const WaveformSource& record, int point, int componen
 // log10 x when either point is complex; a digital curve takes the point
 // before x. Stored as the record's current value.
 ComplexValue ImportValueAt(WaveformSource& record, double x, int component, bool digital);
+
+// Sets every record of the curve axis for the context to its value at x:
+// the Y of IMPORT and Y references, the X of X references.
+void UpdateImportValues(PlotWaveformContext& r, int axis, double x, bool digital);
+
+// The address of the record's current value, which the compiled axis
+// reads; null without that record.
+void* ImportValueAddress(PlotWaveformContext* r, int axis, int index);
 
 }  // namespace orvx
