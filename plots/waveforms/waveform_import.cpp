@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -146,7 +147,64 @@ std::string UnmatchedQualifiers(const std::string& rest) {
   return left;
 }
 
+// The qualifier name at a word position of the title: its value word's
+// range after blanks or "=".
+bool FindQualifier(const std::string& t, const std::string& name, std::size_t* start, std::size_t* valueAt,
+                   std::size_t* end) {
+  for (std::size_t at = t.find(name); at != std::string::npos; at = t.find(name, at + 1)) {
+    const std::size_t after = at + name.size();
+    if ((at > 0 && IsNameChar(t[at - 1])) || (after < t.size() && IsNameChar(t[after]))) continue;
+    std::size_t p = SkipBlanks(t, after);
+    if (p < t.size() && t[p] == '=') p = SkipBlanks(t, p + 1);
+    if (p >= t.size() || p == after) continue;
+    std::size_t q = p;
+    while (q < t.size() && !IsBlank(t[q])) ++q;
+    *start = at;
+    *valueAt = p;
+    *end = q;
+    return true;
+  }
+  return false;
+}
+
+bool QualifierValueMatches(const std::string& word, const BranchQualifier& q) {
+  if (!q.text.empty()) return str_equal_nocase(word, q.text);
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", q.value);
+  if (str_equal_nocase(word, text)) return true;
+  bool ok = false;
+  const double v = WordValue(word, &ok);
+  return ok && SameValue(v, q.value);
+}
+
 }  // namespace
+
+bool MatchBranchQualifiers(const std::string& title, const std::vector<BranchQualifier>& qualifiers,
+                           int monteCarloCase, std::string* rest) {
+  std::string t = Upper(Trim(title));
+  *rest = {};
+  // The numeric output frames its titles in "***"; a lone "*" is the
+  // title that fits every branch.
+  if (t.rfind("**", 0) == 0) t = Trim(t.substr(std::min(t.size(), t.find_first_not_of('*'))));
+  if (t.size() >= 2 && t.compare(t.size() - 2, 2, "**") == 0) t = Trim(t.substr(0, t.find_last_not_of('*') + 1));
+  if (!t.empty() && t[0] == '*') return true;
+  std::vector<BranchQualifier> all = qualifiers;
+  if (monteCarloCase > 0) all.push_back({{"CASE"}, static_cast<double>(monteCarloCase), {}});
+  bool caseSeen = false;
+  for (const BranchQualifier& q : all) {
+    for (const std::string& name : q.names) {
+      std::size_t start = 0, valueAt = 0, end = 0;
+      if (name.empty() || !FindQualifier(t, Upper(name), &start, &valueAt, &end)) continue;
+      if (name == "CASE" && monteCarloCase > 0) caseSeen = true;
+      if (!QualifierValueMatches(t.substr(valueAt, end - valueAt), q)) return false;
+      t.erase(start, end - start);
+      break;
+    }
+  }
+  if (monteCarloCase > 1 && !caseSeen) return false;
+  *rest = Trim(t);
+  return true;
+}
 
 std::size_t FindImportReference(std::string_view text, bool withParen, std::size_t* length, int* kind) {
   std::size_t best = std::string_view::npos;
@@ -311,9 +369,11 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
     const std::string upper = Upper(trimmed);
     if (phase == Phase::kTitle) {
       std::string rest;
-      const int title = TitleMatches(upper, request.temperature, &rest);
+      int title = TitleMatches(upper, request.temperature, &rest);
+      std::string left;
+      if (title == 2 && !MatchBranchQualifiers(rest, request.qualifiers, request.monteCarloCase, &left)) title = 1;
       if (title == 2) {
-        unmatched = UnmatchedQualifiers(rest);
+        unmatched = UnmatchedQualifiers(left);
         titleMatched = true;
         phase = Phase::kHeader;
         continue;

@@ -75,7 +75,28 @@ std::string NormalizeImportExpression(std::string_view text);
 // main-X column names (those past headerNames only mark the column), the
 // run's temperature, whether a block must have a matching title (stepped,
 // Monte Carlo or second-sweep runs), and a digital curve.
+// A value that characterises the run's branch, named in titles by any of
+// its names (upper case): a stepped parameter, the second DC sweep source.
+// A text value (a parameter stepped by a list of texts) is compared as
+// text.
+struct BranchQualifier {
+  std::vector<std::string> names;
+  double value = 0;
+  std::string text;
+};
+
+// Whether a title's qualifiers fit the branch: a title that begins with
+// "*" fits every branch; each qualifier found as a word ("NAME=value" or
+// "NAME value") is compared with the branch (the value's "%g" text, or to
+// a relative 1e-14) and removed; with Monte Carlo cases (monteCarloCase
+// above 0) "CASE" names the case, and a title without it fits case 1
+// only. *rest receives what is left of the title.
+bool MatchBranchQualifiers(const std::string& title, const std::vector<BranchQualifier>& qualifiers,
+                           int monteCarloCase, std::string* rest);
+
 struct ImportRequest {
+  std::vector<BranchQualifier> qualifiers;
+  int monteCarloCase = 0;
   std::string expression;
   std::vector<std::string> mainXNames;
   std::size_t headerNames = 0;

@@ -14,6 +14,8 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/plot_stepping.h"
+#include "engine/stepping/stepping_record.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "plots/curves/curve_setup.h"
@@ -215,7 +217,23 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     request.headerNames = 2;
   }
   request.temperature = context->temperature - 273.15;
-  request.requireTitle = monteCarloRun != 0;
+  // The branch's stepped values and Monte Carlo case, which the block's
+  // title must name when the run has them.
+  const std::size_t b = static_cast<std::size_t>(std::max(0, context->currentBranch));
+  const BranchRecord branch = b < branches.size() ? branches[b] : BranchRecord{};
+  if (stepping) {
+    const std::size_t rows = std::min(stepping->records.size(), std::size(branch.steppedValues));
+    for (std::size_t k = 0; k < rows; ++k) {
+      const CStepping& step = stepping->records[k];
+      if (!step.bound) continue;
+      BranchQualifier q;
+      q.names = {GetStepParamName(*this, static_cast<int>(k), true), GetStepParamName(*this, static_cast<int>(k), false)};
+      q.value = branch.steppedValues[k];
+      request.qualifiers.push_back(std::move(q));
+    }
+  }
+  if (monteCarloRun) request.monteCarloCase = std::max(1, branch.monteCarloRun);
+  request.requireTitle = monteCarloRun != 0 || !request.qualifiers.empty();
   std::string text;
   if (const int code = ReadWholeFile(path, &text))
     return code == kErrOutOfMemory ? fail(kErrOutOfMemory) : fail(kMsgImportCannotOpen, path.c_str());
