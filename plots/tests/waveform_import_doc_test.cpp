@@ -93,21 +93,24 @@ TEST_F(ImportedCurves, ACurveReferencePlotsTheWaveformOfItsFile) {
       "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\nWaveformMenu=V(OUT)\n\n[Waveform]\n"
       "Label=V(OUT)\nMainX=T\nLabelX=T\nLabelY=V(OUT)\nFormat=SimpleNoX\nData Point Count=3\n"
       " 0, 1\n 1m, 3\n 2m, -1\n");
-  Row("CURVEY(\"" + file + "\",\"V(OUT)\")*2");
-  Row("1+CURVEY(\"" + file + "\",\"V(OUT)\")");
+  // The menus name the file without its extension.
+  const std::string stem = folder.Path("f");
+  Row("CURVEY(\"" + stem + "\",\"V(OUT)\")*2");
+  Row("1+CURVEY(\"" + stem + "\",\"V(OUT)\")");
   ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
   ASSERT_EQ(doc->recordCount, 2);
   EXPECT_EQ(doc->plotRecords[0].contexts[0].compiledText[1], "CURVEY[0][0]*2");
   EXPECT_EQ(doc->plotRecords[1].contexts[0].compiledText[1], "1+CURVEY[1][0]");
   // The curve keeps the text as written.
-  EXPECT_EQ(doc->plotRecords[1].expressionText[1], "1+CURVEY(\"" + file + "\",\"V(OUT)\")");
+  EXPECT_EQ(doc->plotRecords[1].expressionText[1], "1+CURVEY(\"" + stem + "\",\"V(OUT)\")");
 
   ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
   EXPECT_NEAR(YAt(0, 0.5e-3), 4.0, 1e-12);
   EXPECT_NEAR(YAt(1, 0.5e-3), 3.0, 1e-12);
   EXPECT_NEAR(YAt(0, 1.5e-3), 2.0, 1e-12);
   EXPECT_NEAR(YAt(1, 3e-3), 0.0, 1e-12);  // beyond the last point: its value
-  // A second load (the next case) keeps both curves reading the data.
+  // A second load (the next case; the second curve borrows the first
+  // one's arrays) keeps both curves reading the data.
   ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
   EXPECT_NEAR(YAt(1, 0.25e-3), 2.5, 1e-12);
   EXPECT_NEAR(YAt(0, 0.25e-3), 3.0, 1e-12);

@@ -183,9 +183,21 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     }
   }
 
+  // A curve or waveform reference names a user file without its
+  // extension as the menus write it ("f" for f.USR, or f.usr as a file
+  // system that tells cases apart may hold it).
   std::string path = file;
+  if (s.kind != kOpImport) DefaultUserFileExtension(path, true);
   std::vector<std::string> tried;
-  if (FindFileInPaths(path, kPathData, nullptr, &tried)) {
+  int found = FindFileInPaths(path, kPathData, nullptr, &tried);
+  if (found && s.kind != kOpImport && path.size() > file.size()) {
+    std::string lower = file + ".usr";
+    if (FindFileInPaths(lower, kPathData, nullptr, nullptr) == 0) {
+      path = lower;
+      found = 0;
+    }
+  }
+  if (found) {
     std::string folders;
     AppendTriedPaths(folders, tried);
     return fail(kMsgImportFileNotFound, file.c_str(), folders.c_str());
