@@ -412,6 +412,7 @@ constexpr StringEntry kProgramStrings[] = {
     {11903, "%EUnexpected text at the end of the statement: %s"},
     {11904, "%EUnexpected text: %s"},
     {11905, "%EThe word %s is not part of the stimulus language here."},
+    {12001, "%EThe import file %s is this analysis's own numeric output."},
     {12003, "%EA waveform reference in %s has no second argument."},
     {12005, "%EIMPORT needs a curve plotted against T or F in a transient run."},
     {12007, "%EA waveform reference in %s is not followed by '('."},

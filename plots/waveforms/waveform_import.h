@@ -28,6 +28,7 @@ inline constexpr int kMsgImportNoData = 12010;
 inline constexpr int kMsgImportPartialLine = 12011;
 inline constexpr int kMsgImportUnmatchedTitle = 12012;
 inline constexpr int kMsgImportWrongDomain = 12005;
+inline constexpr int kMsgImportOwnOutput = 12001;
 inline constexpr int kMsgImportCannotOpen = 12008;
 inline constexpr int kMsgImportNoBuffer = 12013;
 inline constexpr int kMsgImportFileNotFound = 15952;

@@ -4,6 +4,7 @@
 // set to their value at each point before the axis is evaluated
 // (UpdateImportValues).
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,6 +21,8 @@
 #include "expr/compiler/expr_opcodes.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/numeric_output_file.h"
+#include "plots/plot2d/waveform_buffers.h"
 #include "plots/waveforms/waveform_import.h"
 
 namespace orvx {
@@ -77,10 +80,15 @@ bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::stri
   ReferenceError error;
   if (const int message = ScanWaveformReferences(expanded, curve, &rewritten, &references, &error))
     return report(message, error.argument.c_str());
-  // BUFFER references need the document's waveform buffers, which this
-  // document does not keep: the name names no buffer.
-  for (const WaveformReference& ref : references)
-    if (ref.kind == kOpBuffer) return report(kMsgImportNoBuffer, ref.file.c_str());
+  // A BUFFER reference names one of the program's waveform buffers.
+  for (const WaveformReference& ref : references) {
+    if (ref.kind != kOpBuffer) continue;
+    WaveformBufferList& list = GetWaveformBuffers();
+    std::lock_guard<std::mutex> hold(list.lock);
+    const bool known = std::any_of(list.buffers.begin(), list.buffers.end(),
+                                   [&](const WaveformBuffer& b) { return str_equal_nocase(b.name, ref.file); });
+    if (!known) return report(kMsgImportNoBuffer, ref.file.c_str());
+  }
   if (references.front().kind == kOpImport && analysisKind == kAnalysisTransient && c.axisMark[0] != 0 &&
       c.axisMark[0] != 'T' && c.axisMark[0] != 'F')
     return report(kMsgImportWrongDomain);
@@ -183,6 +191,10 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     }
   }
 
+  // The buffers keep no points of their own yet: a BUFFER record stays
+  // empty and reads 0.
+  if (s.kind == kOpBuffer) return 0;
+
   // A curve or waveform reference names a user file without its
   // extension as the menus write it ("f" for f.USR, or f.usr as a file
   // system that tells cases apart may hold it).
@@ -211,6 +223,12 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     return 0;
   }
 
+  // The document's own numeric output is written while the run reads.
+  {
+    std::error_code ignored;
+    const std::string own = GetNumericOutputPath(*this);
+    if (!own.empty() && std::filesystem::equivalent(path, own, ignored)) return fail(kMsgImportOwnOutput, path.c_str());
+  }
   ImportRequest request;
   request.expression = second;
   request.digital = c.digital != 0;
