@@ -167,7 +167,8 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
         v.re = context->time;
       } else {
         // Waveform references read their records' values at the point's X.
-        if (r->imports[axis]) UpdateImportValues(*r, axis, ImportLookupX(doc, *context, c, *r, axis), axis == 1 && c.digital);
+        if (r->imports[axis])
+          UpdateImportValues(*r, axis, ImportLookupX(doc, *context, c, *r, axis), axis == 1 && c.digital);
         if (int code = h->gettotal(nullptr, &v, axis == 1 && runPoint ? RecordingStore(*r) : nullptr))
           return fail(c, axis, code, h->errorText);
       }

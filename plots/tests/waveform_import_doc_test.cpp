@@ -153,7 +153,8 @@ TEST_F(ImportedCurves, AMissingFileStopsTheLoadWithItsMessage) {
   ErrorCodes().clear();
   Row("CURVEY+1");
   EXPECT_NE(doc->SetupCurves(c0, true, 0, false), 0);
-  EXPECT_NE(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgReferenceWithoutParen), ErrorCodes().end());
+  EXPECT_NE(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgReferenceWithoutParen),
+            ErrorCodes().end());
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ bool IsFrequencyRun(int kind) { return kind == kAnalysisAC || kind == kAnalysisS
 
 struct AxisImports final : AxisImportRecords {
   std::vector<WaveformSource> records;
-  std::vector<std::string> files;  // the first arguments (file or buffer name) as written
-  std::int32_t loadedBranch = -1;  // the context branch the records were loaded for
+  // Set after the first load: records of files are not read again.
+  bool loaded = false;
   ~AxisImports() override {
     for (WaveformSource& r : records) r.FreeContents();
   }
@@ -62,8 +62,8 @@ int ReadWholeFile(const std::string& path, std::string* text) {
 
 }  // namespace
 
-bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::string& expanded, int row, int curve,
-                                               int axis, int* code) {
+bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::string& expanded, int row,
+                                               int curve, int axis, int* code) {
   *code = 0;
   if (FindImportReference(expanded, false, nullptr, nullptr) == std::string::npos) return false;
   if (curve < 0 || curve >= recordCount || axis < 0 || axis > 1) return false;
@@ -85,8 +85,9 @@ bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::stri
     if (ref.kind != kOpBuffer) continue;
     WaveformBufferList& list = GetWaveformBuffers();
     std::lock_guard<std::mutex> hold(list.lock);
-    const bool known = std::any_of(list.buffers.begin(), list.buffers.end(),
-                                   [&](const WaveformBuffer& b) { return str_equal_nocase(b.name, ref.file); });
+    const bool known = std::any_of(list.buffers.begin(), list.buffers.end(), [&](const WaveformBuffer& b) {
+      return str_equal_nocase(b.name, ref.file);
+    });
     if (!known) return report(kMsgImportNoBuffer, ref.file.c_str());
   }
   if (references.front().kind == kOpImport && analysisKind == kAnalysisTransient && c.axisMark[0] != 0 &&
@@ -106,7 +107,6 @@ bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::stri
     s.label = str_dup(references[k].second.c_str());
     s.kind = references[k].kind;
     s.tag = -1;
-    imports->files.push_back(references[k].file);
   }
   record.imports[axis] = std::move(imports);
 
@@ -145,7 +145,7 @@ int CAnalysisLimitsDoc::ImportAllWaveforms(CThread* context) {
         if (context->stopFlag.load()) return kErrAlreadyReported;
         if (const int code = ImportWaveform(context, i, axis, static_cast<int>(k))) return code;
       }
-      a->loadedBranch = context->currentBranch;
+      a->loaded = true;
     }
   }
   return 0;
@@ -157,14 +157,15 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
   AxisImports* a = ImportsOf(c.ContextRecord(ci), axis);
   if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return 0;
   WaveformSource& s = a->records[static_cast<std::size_t>(index)];
-  // Loaded for this branch already (a reference to a file, not to the
-  // branch's block of a numeric output): nothing is read again.
-  if (a->loadedBranch >= 0 && s.pointCount > 0 && s.kind != kOpImport) return 0;
+  // Loaded already (a reference to a file, not to the branch's block of a
+  // numeric output): nothing is read again.
+  if (a->loaded && s.pointCount > 0 && s.kind != kOpImport) return 0;
   s.searchIndex = 0;
   s.lastX = 0;
   const std::string file = Text(s.fileName), second = Text(s.label);
   auto fail = [&](int message, const char* a1 = nullptr, const char* a2 = nullptr, const char* a3 = nullptr) {
-    ShowRunError(context, 2, axis + 2, c.rowIndex, c.expressionText[axis].c_str(), nullptr, message, a1, a2, a3);
+    ShowRunError(context, 2, axis + 2, c.rowIndex, c.expressionText[axis].c_str(), nullptr, message, a1, a2,
+                 a3);
     return kErrAlreadyReported;
   };
 
@@ -227,7 +228,8 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
   {
     std::error_code ignored;
     const std::string own = GetNumericOutputPath(*this);
-    if (!own.empty() && std::filesystem::equivalent(path, own, ignored)) return fail(kMsgImportOwnOutput, path.c_str());
+    if (!own.empty() && std::filesystem::equivalent(path, own, ignored))
+      return fail(kMsgImportOwnOutput, path.c_str());
   }
   ImportRequest request;
   request.expression = second;
@@ -257,7 +259,8 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
       const CStepping& step = stepping->records[k];
       if (!step.bound) continue;
       BranchQualifier q;
-      q.names = {GetStepParamName(*this, static_cast<int>(k), true), GetStepParamName(*this, static_cast<int>(k), false)};
+      q.names = {GetStepParamName(*this, static_cast<int>(k), true),
+                 GetStepParamName(*this, static_cast<int>(k), false)};
       q.value = branch.steppedValues[k];
       request.qualifiers.push_back(std::move(q));
     }
