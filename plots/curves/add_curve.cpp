@@ -354,7 +354,8 @@ int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::u
     SqueezeExpressionText(expanded);
 
     int scanCode = 0;
-    const bool fromFunction = ScanWaveformFunctions(context, expanded, rowIndex, curve, axis, &scanCode);
+    const bool fromFunction = ScanWaveformFunctions(context, expanded, rowIndex, curve, axis, &scanCode,
+                                                    (c & (kAddSilent | kAddTolerant)) != 0);
     if (scanCode) {
       if ((c & kAddTolerant) && scanCode != kErrOutOfMemory) return discard(axis + 2);
       return drop(scanCode);

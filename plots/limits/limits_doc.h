@@ -204,9 +204,11 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // Waveform-function references (IMPORT, BUFFER, CURVEX ...): true when the
   // expression takes its data from them; *code non-zero on failure.
   // The references are rewritten "[curve][n]", one record each is made for
-  // the context and the rewritten text is compiled (plots/waveforms).
+  // the context and the rewritten text is compiled (plots/waveforms). A
+  // failure is reported at the row (15055), or in quiet mode only given as
+  // 15057.
   bool ScanWaveformFunctions(CThread* context, const std::string& expanded, int row, int curve, int axis,
-                             int* code);
+                             int* code, bool quiet = false);
   // The text an axis compiles: its waveform references rewritten.
   std::string CompileTextOf(int curve, int axis, const std::string& text) const;
   // Loads every waveform record of every curve for the context (once per

@@ -155,6 +155,12 @@ TEST_F(ImportedCurves, AMissingFileStopsTheLoadWithItsMessage) {
   EXPECT_NE(doc->SetupCurves(c0, true, 0, false), 0);
   EXPECT_NE(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgReferenceWithoutParen),
             ErrorCodes().end());
+  // A silent set-up leaves the curve out without a message.
+  ErrorCodes().clear();
+  doc->SetupCurves(c0, true, 0, true);
+  EXPECT_EQ(doc->recordCount, 1);
+  EXPECT_EQ(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgReferenceWithoutParen),
+            ErrorCodes().end());
 }
 
 }  // namespace

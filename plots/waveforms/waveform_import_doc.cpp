@@ -63,13 +63,17 @@ int ReadWholeFile(const std::string& path, std::string* text) {
 }  // namespace
 
 bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::string& expanded, int row,
-                                               int curve, int axis, int* code) {
+                                               int curve, int axis, int* code, bool quiet) {
   *code = 0;
   if (FindImportReference(expanded, false, nullptr, nullptr) == std::string::npos) return false;
   if (curve < 0 || curve >= recordCount || axis < 0 || axis > 1) return false;
   const int ci = context ? std::max(0, context->contextIndex) : 0;
   PlotWaveform& c = plotRecords[curve];
   auto report = [&](int message, const char* a = nullptr, const char* b = nullptr, const char* d = nullptr) {
+    if (quiet) {
+      *code = kErrCurveDiscarded;
+      return true;
+    }
     ShowRunError(context, 2, axis + 2, row, expanded.c_str(), nullptr, message, a, b, d);
     *code = kErrAlreadyReported;
     return true;
@@ -110,10 +114,10 @@ bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::stri
   }
   record.imports[axis] = std::move(imports);
 
-  const int rc = CompileCurveExpression(context, rewritten, expanded, curve, axis, 0, false, 0, row, 0);
+  const int rc = CompileCurveExpression(context, rewritten, expanded, curve, axis, 0, quiet, 0, row, 0);
   if (rc) {
     record.imports[axis].reset();
-    *code = rc == kErrOutOfMemory ? rc : kErrAlreadyReported;
+    *code = rc == kErrOutOfMemory ? rc : quiet ? kErrCurveDiscarded : kErrAlreadyReported;
   }
   return true;
 }
