@@ -1,5 +1,6 @@
 // Waveform references and IMPORT files: the first byte chooses the run's
-// temperature, whether a block needs a title and a digital curve; the
+// temperature, whether a block needs a title, a digital curve, stepped
+// values and a Monte Carlo case the titles must name; the
 // rest is split at the first line end into an expression text (scanned
 // and rewritten) and a numeric output file's text (read for V(OUT)
 // against T, then looked up at a few X values).
@@ -37,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.temperature = (data[0] & 1) ? 50 : 27;
   request.requireTitle = (data[0] & 2) != 0;
   request.digital = (data[0] & 4) != 0;
+  // Stepped and Monte Carlo branches: the titles' qualifiers are matched.
+  if (data[0] & 8) request.qualifiers = {{{"RLOAD", "R1"}, 1000, {}}, {{"MODE"}, 0, "FAST"}};
+  request.monteCarloCase = (data[0] >> 4) & 3;
   WaveformSource record;
   ImportFailure failure;
   if (ReadImportText(file, request, record, &failure) == 0) {

@@ -17,6 +17,12 @@
 
 namespace orvx {
 
+// The waveform-import records of one curve axis (the plot layer's type);
+// the compiled expression reads their values by address.
+struct AxisImportRecords {
+  virtual ~AxisImportRecords() = default;
+};
+
 // A curve's record for one simulation context.
 struct PlotWaveformContext {
   std::unique_ptr<CRPNHeader> x;  // compiled X expression
@@ -43,6 +49,8 @@ struct PlotWaveformContext {
   // points.
   std::int32_t finalEvaluating = 0;
   PointRing ring;  // newest points for the live drawing (run_threads.h)
+  // X, Y: the records of the axis's waveform references; null without any.
+  std::unique_ptr<AxisImportRecords> imports[2];
 };
 // The name the live plotting knows the record by.
 using CurveRunState = PlotWaveformContext;

@@ -56,6 +56,10 @@ class IExprPlot {
   // Binds the curve's result for the thread to the expression being
   // compiled.
   virtual void BindCurve(int /*index*/, CThread* /*thread*/) {}
+  // The value a waveform reference "[curve][record]" of the axis (0 X, 1 Y)
+  // reads (a complex value the plot sets before each point); null when the
+  // curve has no such record.
+  virtual void* DataReferenceValue(int /*curve*/, int /*axis*/, int /*record*/) { return nullptr; }
   // Registers a stored waveform with that text; its index, or -1.
   virtual int RegisterStoredWaveform(std::string_view /*text*/) { return -1; }
   // The stability analysis's loop-gain method ("Tian", "Middlebrook").

@@ -1254,6 +1254,32 @@ int Lexer::StoredVariable(int record, const std::string& word) {
   const bool data = sym.opcode == kOpImport || sym.opcode == kOpBuffer || sym.opcode == kOpCurveX ||
                     sym.opcode == kOpCurveY;
   void* address = nullptr;
+  if (data && At(p) == '[') {
+    // A rewritten waveform reference "[curve][record]": the value of the
+    // curve axis's record, set before each point is evaluated.
+    int indexes[2] = {-1, -1};
+    size_t q = p;
+    for (int& index : indexes) {
+      if (At(q) != '[') break;
+      size_t digits = ++q;
+      long long n = 0;
+      while (IsDigit(At(q))) {
+        if (n < 1000000) n = n * 10 + (At(q) - '0');
+        ++q;
+      }
+      if (q == digits || At(q) != ']') break;
+      ++q;
+      index = static_cast<int>(n);
+    }
+    if (indexes[1] >= 0) {
+      p = q;
+      if (void* value = e.plot->DataReferenceValue(indexes[0], e.runDataColumn, indexes[1])) {
+        int rc = e.PushToken(kOpComplexAddress, kPrecOperand, word);
+        if (!rc) e.tokens[e.tokenIndex].address = value;
+        return rc;
+      }
+    }
+  }
   if (!data) {
     address = e.VariableAddress(record);
     // A cursor of a plot without cursors has no value to read.

@@ -27,6 +27,7 @@
 #include "plots/curves/curve_setup.h"
 #include "plots/curves/expression_text.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/waveforms/waveform_import.h"
 
 namespace orvx {
 
@@ -109,6 +110,10 @@ class CurvePlot final : public IExprPlot {
     t.plotGroup = c.plotNumber;
     t.page = c.pageIndex;
     return t;
+  }
+  void* DataReferenceValue(int curve, int axis, int record) override {
+    if (curve < 0 || curve >= doc_.recordCount || axis < 0 || axis > 1) return nullptr;
+    return ImportValueAddress(doc_.plotRecords[curve].ContextRecord(context_), axis, record);
   }
   CRPNHeader* CurveExpression(int index, int which) override {
     if (index < 0 || index >= doc_.recordCount) return nullptr;
@@ -349,7 +354,8 @@ int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::u
     SqueezeExpressionText(expanded);
 
     int scanCode = 0;
-    const bool fromFunction = ScanWaveformFunctions(context, expanded, rowIndex, curve, axis, &scanCode);
+    const bool fromFunction = ScanWaveformFunctions(context, expanded, rowIndex, curve, axis, &scanCode,
+                                                    (c & (kAddSilent | kAddTolerant)) != 0);
     if (scanCode) {
       if ((c & kAddTolerant) && scanCode != kErrOutOfMemory) return discard(axis + 2);
       return drop(scanCode);
@@ -455,6 +461,7 @@ int CAnalysisLimitsDoc::RecompileCurveExpressions(CThread* context, int curve) {
         }
       }
       SqueezeExpressionText(expanded);
+      expanded = CompileTextOf(i, axis, expanded);
       // A compile again is silent and keeps the old record on failure: the
       // failure is told here, at the curve's row.
       if (const int code =

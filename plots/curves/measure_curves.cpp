@@ -166,6 +166,7 @@ int CAnalysisLimitsDoc::RecompileMeasureCurves(CThread* context) {
                 expressions.Substitute(context, expressions.CurrentSection(context), 0, stored, &expanded))
           return code;
       SqueezeExpressionText(expanded);
+      expanded = CompileTextOf(i, axis, expanded);
       if (const int code =
               CompileCurveExpression(context, expanded, stored, i, axis, 0, true, 0, plotRecords[i].rowId, 0))
         return code;

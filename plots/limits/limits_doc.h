@@ -203,11 +203,21 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   int AddMeasureBreakpoints(CThread* context) override;
   // Waveform-function references (IMPORT, BUFFER, CURVEX ...): true when the
   // expression takes its data from them; *code non-zero on failure.
-  virtual bool ScanWaveformFunctions(CThread* /*context*/, const std::string& /*expanded*/, int /*row*/,
-                                     int /*curve*/, int /*axis*/, int* code) {
-    *code = 0;
-    return false;
-  }
+  // The references are rewritten "[curve][n]", one record each is made for
+  // the context and the rewritten text is compiled (plots/waveforms). A
+  // failure is reported at the row (15055), or in quiet mode only given as
+  // 15057.
+  bool ScanWaveformFunctions(CThread* context, const std::string& expanded, int row, int curve, int axis,
+                             int* code, bool quiet = false);
+  // The text an axis compiles: its waveform references rewritten.
+  std::string CompileTextOf(int curve, int axis, const std::string& text) const;
+  // Loads every waveform record of every curve for the context (once per
+  // branch for references to files); stops at the first failure, which is
+  // reported (15055).
+  int ImportAllWaveforms(CThread* context) override;
+  // Loads one record: borrowed from an equal earlier record, or read from
+  // its file. 0, 15002 or 15055.
+  int ImportWaveform(CThread* context, int curve, int axis, int record);
   // Numbers the plots and lays out the pages in every view of the
   // document; 0 or a code.
   virtual int LayoutPlots();

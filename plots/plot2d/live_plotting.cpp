@@ -14,6 +14,7 @@
 #include "engine/documents/run_branches.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
+#include "plots/waveforms/waveform_import.h"
 
 namespace orvx {
 
@@ -86,6 +87,17 @@ ComplexValue ReadAuxiliaryValue(CG2DDoc& doc, CThread* context, const PlotWavefo
   return v;
 }
 
+// Where an axis's waveform references are looked up: the run's
+// independent variable, or for the Y of a curve plotted in the other
+// domain (against F in a transient, against T in an AC run), the curve's X.
+double ImportLookupX(const CG2DDoc& doc, const CThread& context, const PlotWaveform& c, const CurveRunState& r,
+                     int axis) {
+  const bool otherDomain = (c.axisMark[0] == 'F' && !IsFrequencyRun(doc.analysisKind)) ||
+                           (c.axisMark[0] == 'T' && !IsTimeRun(doc.analysisKind));
+  if (axis == 1 && otherDomain) return r.xValue.re;
+  return GetRunXValue(doc, context);
+}
+
 }  // namespace
 
 double GetRunXValue(const CG2DDoc& doc, const CThread& context) {
@@ -153,8 +165,12 @@ int EvaluateCurvePoint(CG2DDoc& doc, CThread* context, int curve, int mode) {
         v.re = context->expression.F;
       } else if (axis == 0 && c.axisMark[0] == 'F' && IsTimeRun(kind)) {
         v.re = context->time;
-      } else if (int code = h->gettotal(nullptr, &v, axis == 1 && runPoint ? RecordingStore(*r) : nullptr)) {
-        return fail(c, axis, code, h->errorText);
+      } else {
+        // Waveform references read their records' values at the point's X.
+        if (r->imports[axis])
+          UpdateImportValues(*r, axis, ImportLookupX(doc, *context, c, *r, axis), axis == 1 && c.digital);
+        if (int code = h->gettotal(nullptr, &v, axis == 1 && runPoint ? RecordingStore(*r) : nullptr))
+          return fail(c, axis, code, h->errorText);
       }
       if (runPoint && doc.stopOnCondition && r->stopSignalled[axis]) {
         // A stop condition ends the run quietly.

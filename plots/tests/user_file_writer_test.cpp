@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/files/file_codes.h"
+#include "core/files/search_paths.h"
 #include "core/files/text_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -213,6 +214,37 @@ TEST_F(UserFileWriter, MenusListTheWaveformsAsCurveReferences) {
   box.combo = &combo;
   EXPECT_EQ(ListUserFileWaveforms(context, usr, box), "");
   EXPECT_EQ(combo, (std::vector<std::string>{"V(OUT)", "Gain"}));
+}
+
+TEST_F(UserFileWriter, TheDataFoldersListTheirWaveformFilesNineToAColumn) {
+  const std::string saved = PathSetting(kPathData);
+  SetPathSetting(kPathData, folder.Path(""));
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "w" + std::to_string(i) + ".usr";
+    ASSERT_EQ(SaveUserWaveforms(plot, context, folder.Path(name), 0, 0, "V(OUT)", 0, true), 0);
+  }
+  folder.Write("notes.txt", "not a waveform file\n");
+  int id = 0;
+  const std::unique_ptr<WaveformMenu> menu = ListWaveformFiles(context, 156, nullptr, &id);
+  std::vector<std::string> combo;
+  ListWaveformFiles(context, 16, &combo, &id);
+  std::vector<std::string> wavOnly;
+  ListWaveformFiles(context, 154, &wavOnly, &id);
+  SetPathSetting(kPathData, saved);
+
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->items.size(), 2u);
+  EXPECT_EQ(menu->items[0].text, "CurveX");
+  EXPECT_EQ(menu->items[1].text, "CurveY");
+  const WaveformMenu& files = *menu->items[1].submenu;
+  ASSERT_EQ(files.items.size(), 10u);
+  EXPECT_EQ(files.items[0].text, "w0.usr");
+  EXPECT_FALSE(files.items[8].columnBreak);
+  EXPECT_TRUE(files.items[9].columnBreak);  // the tenth file opens a column
+  ASSERT_TRUE(files.items[3].submenu);
+  EXPECT_EQ(files.items[3].submenu->items.at(0).text, "CurveY(\"w3\",\"V(OUT)\")");
+  EXPECT_EQ(combo.size(), 10u);
+  EXPECT_TRUE(wavOnly.empty());
 }
 
 }  // namespace

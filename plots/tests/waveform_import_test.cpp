@@ -174,5 +174,42 @@ TEST(WaveformImport, ACurveReferenceReadsTheLabelledWaveformOfAUserFile) {
   record.FreeContents();
 }
 
+TEST(WaveformImport, TitleQualifiersAreMatchedWithTheBranch) {
+  const std::vector<BranchQualifier> steps = {{{"RLOAD", "R1"}, 1000, {}}, {{"CL"}, 1e-9, {}}};
+  struct Case {
+    const char* title;
+    int monteCarloCase;
+    bool matches;
+    const char* rest;
+  } cases[] = {
+      {"RLOAD=1K CL=1n", 0, true, ""},
+      {"R1 1000  MORE", 0, true, "MORE"},          // the short name, a blank for "="
+      {"CL=1.0000000000000001e-9", 0, true, ""},  // within 1e-14
+      {"RLOAD=2K", 0, false, ""},
+      {"* any branch", 0, true, ""},
+      {"CASE=3 RLOAD=1000", 3, true, ""},
+      {"RLOAD=1000", 3, false, ""},  // without CASE only the first case
+      {"RLOAD=1000", 1, true, ""},
+      {"CASE=2", 3, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string rest;
+    EXPECT_EQ(MatchBranchQualifiers(c.title, steps, c.monteCarloCase, &rest), c.matches) << c.title;
+    if (c.matches) EXPECT_EQ(rest, c.rest) << c.title;
+  }
+
+  // A stepped run reads the block whose title names the branch's value.
+  const char* text =
+      "*** Temperature=27 RLOAD=500 ***\nT V(OUT)\n0 1\n1 1\n\n"
+      "*** Temperature=27 RLOAD=1000 ***\nT V(OUT)\n0 4\n1 4\n";
+  ImportRequest r = TransientRequest(27);
+  r.qualifiers = steps;
+  WaveformSource record;
+  ImportFailure failure;
+  ASSERT_EQ(ReadImportText(text, r, record, &failure), 0);
+  EXPECT_DOUBLE_EQ(record.y[0].im, 4.0);
+  record.FreeContents();
+}
+
 }  // namespace
 }  // namespace orvx

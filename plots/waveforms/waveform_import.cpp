@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,8 +110,9 @@ double UnitFactor(const std::string& word) {
 }
 
 // The title's temperature qualifier: "TEMPERATURE" or "TEMP" as a word,
-// "=" and a value; true with the line's rest when it equals the run's.
-bool TitleMatches(const std::string& upper, double temperature, std::string* rest) {
+// "=" and a value: 2 with the line's rest when it equals the run's, 1 for
+// another temperature's title, 0 for a line that is no title.
+int TitleMatches(const std::string& upper, double temperature, std::string* rest) {
   for (const char* name : {"TEMPERATURE", "TEMP"}) {
     std::size_t at = 0;
     while ((at = upper.find(name, at)) != std::string::npos) {
@@ -126,12 +128,12 @@ bool TitleMatches(const std::string& upper, double temperature, std::string* res
       while (q < upper.size() && !IsBlank(upper[q])) ++q;
       bool ok = false;
       const double v = WordValue(upper.substr(p, q - p), &ok);
-      if (!ok || !SameValue(v, temperature)) return false;
+      if (!ok || !SameValue(v, temperature)) return 1;
       *rest = upper.substr(0, at) + upper.substr(q);
-      return true;
+      return 2;
     }
   }
-  return false;
+  return 0;
 }
 
 // Qualifiers left in a title ("NAME=value" words) that no branch value
@@ -145,7 +147,64 @@ std::string UnmatchedQualifiers(const std::string& rest) {
   return left;
 }
 
+// The qualifier name at a word position of the title: its value word's
+// range after blanks or "=".
+bool FindQualifier(const std::string& t, const std::string& name, std::size_t* start, std::size_t* valueAt,
+                   std::size_t* end) {
+  for (std::size_t at = t.find(name); at != std::string::npos; at = t.find(name, at + 1)) {
+    const std::size_t after = at + name.size();
+    if ((at > 0 && IsNameChar(t[at - 1])) || (after < t.size() && IsNameChar(t[after]))) continue;
+    std::size_t p = SkipBlanks(t, after);
+    if (p < t.size() && t[p] == '=') p = SkipBlanks(t, p + 1);
+    if (p >= t.size() || p == after) continue;
+    std::size_t q = p;
+    while (q < t.size() && !IsBlank(t[q])) ++q;
+    *start = at;
+    *valueAt = p;
+    *end = q;
+    return true;
+  }
+  return false;
+}
+
+bool QualifierValueMatches(const std::string& word, const BranchQualifier& q) {
+  if (!q.text.empty()) return str_equal_nocase(word, q.text);
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", q.value);
+  if (str_equal_nocase(word, text)) return true;
+  bool ok = false;
+  const double v = WordValue(word, &ok);
+  return ok && SameValue(v, q.value);
+}
+
 }  // namespace
+
+bool MatchBranchQualifiers(const std::string& title, const std::vector<BranchQualifier>& qualifiers,
+                           int monteCarloCase, std::string* rest) {
+  std::string t = Upper(Trim(title));
+  *rest = {};
+  // The numeric output frames its titles in "***"; a lone "*" is the
+  // title that fits every branch.
+  if (t.rfind("**", 0) == 0) t = Trim(t.substr(std::min(t.size(), t.find_first_not_of('*'))));
+  if (t.size() >= 2 && t.compare(t.size() - 2, 2, "**") == 0) t = Trim(t.substr(0, t.find_last_not_of('*') + 1));
+  if (!t.empty() && t[0] == '*') return true;
+  std::vector<BranchQualifier> all = qualifiers;
+  if (monteCarloCase > 0) all.push_back({{"CASE"}, static_cast<double>(monteCarloCase), {}});
+  bool caseSeen = false;
+  for (const BranchQualifier& q : all) {
+    for (const std::string& name : q.names) {
+      std::size_t start = 0, valueAt = 0, end = 0;
+      if (name.empty() || !FindQualifier(t, Upper(name), &start, &valueAt, &end)) continue;
+      if (name == "CASE" && monteCarloCase > 0) caseSeen = true;
+      if (!QualifierValueMatches(t.substr(valueAt, end - valueAt), q)) return false;
+      t.erase(start, end - start);
+      break;
+    }
+  }
+  if (monteCarloCase > 1 && !caseSeen) return false;
+  *rest = Trim(t);
+  return true;
+}
 
 std::size_t FindImportReference(std::string_view text, bool withParen, std::size_t* length, int* kind) {
   std::size_t best = std::string_view::npos;
@@ -265,7 +324,7 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
                    ImportFailure* failure) {
   enum class Phase { kTitle, kHeader, kData };
   Phase phase = Phase::kTitle;
-  bool titleMatched = false, unitsSeen = false, inData = false;
+  bool titleMatched = false, unitsSeen = false, inData = false, otherTitle = false;
   int xWord = -1, yWord = -1;
   double xFactor = 1.0, yFactor = 1.0;
   std::vector<double> xs, ys;
@@ -310,13 +369,20 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
     const std::string upper = Upper(trimmed);
     if (phase == Phase::kTitle) {
       std::string rest;
-      if (TitleMatches(upper, request.temperature, &rest)) {
-        unmatched = UnmatchedQualifiers(rest);
+      int title = TitleMatches(upper, request.temperature, &rest);
+      std::string left;
+      if (title == 2 && !MatchBranchQualifiers(rest, request.qualifiers, request.monteCarloCase, &left)) title = 1;
+      if (title == 2) {
+        unmatched = UnmatchedQualifiers(left);
         titleMatched = true;
         phase = Phase::kHeader;
         continue;
       }
-      if (!request.requireTitle && upper.find(request.expression) != std::string::npos && tryHeader(upper))
+      // The block of another temperature is passed over up to the next
+      // title; a header without any title before it stands for every run.
+      if (title == 1) otherTitle = true;
+      if (!request.requireTitle && !otherTitle && upper.find(request.expression) != std::string::npos &&
+          tryHeader(upper))
         phase = Phase::kData;
       continue;
     }
@@ -341,7 +407,8 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
         // Another block: back to looking for its title.
         phase = Phase::kTitle;
         titleMatched = false;
-        if (!request.requireTitle && upper.find(request.expression) != std::string::npos && tryHeader(upper))
+        if (!request.requireTitle && !otherTitle && upper.find(request.expression) != std::string::npos &&
+            tryHeader(upper))
           phase = Phase::kData;
       }
       continue;

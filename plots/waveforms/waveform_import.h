@@ -16,6 +16,7 @@
 namespace orvx {
 
 class CThread;
+struct PlotWaveformContext;
 
 // Messages of the references.
 inline constexpr int kMsgReferenceWithoutParen = 12007;
@@ -26,6 +27,11 @@ inline constexpr int kMsgImportNoDataTitle = 12009;
 inline constexpr int kMsgImportNoData = 12010;
 inline constexpr int kMsgImportPartialLine = 12011;
 inline constexpr int kMsgImportUnmatchedTitle = 12012;
+inline constexpr int kMsgImportWrongDomain = 12005;
+inline constexpr int kMsgImportOwnOutput = 12001;
+inline constexpr int kMsgImportCannotOpen = 12008;
+inline constexpr int kMsgImportNoBuffer = 12013;
+inline constexpr int kMsgImportFileNotFound = 15952;
 // The longest argument list of a reference.
 inline constexpr std::size_t kMaxReferenceArguments = 298;
 // The longest line of an import file.
@@ -70,7 +76,28 @@ std::string NormalizeImportExpression(std::string_view text);
 // main-X column names (those past headerNames only mark the column), the
 // run's temperature, whether a block must have a matching title (stepped,
 // Monte Carlo or second-sweep runs), and a digital curve.
+// A value that characterises the run's branch, named in titles by any of
+// its names (upper case): a stepped parameter, the second DC sweep source.
+// A text value (a parameter stepped by a list of texts) is compared as
+// text.
+struct BranchQualifier {
+  std::vector<std::string> names;
+  double value = 0;
+  std::string text;
+};
+
+// Whether a title's qualifiers fit the branch: a title that begins with
+// "*" fits every branch; each qualifier found as a word ("NAME=value" or
+// "NAME value") is compared with the branch (the value's "%g" text, or to
+// a relative 1e-14) and removed; with Monte Carlo cases (monteCarloCase
+// above 0) "CASE" names the case, and a title without it fits case 1
+// only. *rest receives what is left of the title.
+bool MatchBranchQualifiers(const std::string& title, const std::vector<BranchQualifier>& qualifiers,
+                           int monteCarloCase, std::string* rest);
+
 struct ImportRequest {
+  std::vector<BranchQualifier> qualifiers;
+  int monteCarloCase = 0;
   std::string expression;
   std::vector<std::string> mainXNames;
   std::size_t headerNames = 0;
@@ -111,5 +138,13 @@ ComplexValue GetImportPair(const WaveformSource& record, int point, int componen
 // log10 x when either point is complex; a digital curve takes the point
 // before x. Stored as the record's current value.
 ComplexValue ImportValueAt(WaveformSource& record, double x, int component, bool digital);
+
+// Sets every record of the curve axis for the context to its value at x:
+// the Y of IMPORT and Y references, the X of X references.
+void UpdateImportValues(PlotWaveformContext& r, int axis, double x, bool digital);
+
+// The address of the record's current value, which the compiled axis
+// reads; null without that record.
+void* ImportValueAddress(PlotWaveformContext* r, int axis, int index);
 
 }  // namespace orvx

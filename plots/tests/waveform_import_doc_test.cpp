@@ -1,0 +1,167 @@
+// Waveform references in the curves of a run: a CURVEY reference compiled
+// to read its record and plotting the file's data (two curves naming the
+// same waveform), an IMPORT taking the block of the run's temperature, and
+// a file that cannot be found reported with the folders tried.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "circuit/node_names.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+#include "expr/tests/calculator_expressions.h"
+#include "plots/curves/curve_setup.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/live_plotting.h"
+#include "plots/waveforms/waveform_import.h"
+
+namespace orvx {
+namespace {
+
+using testing::ScratchFolder;
+
+std::vector<long long>& ErrorCodes() {
+  static std::vector<long long> codes;
+  return codes;
+}
+int RecordError(CThread*, const char*, std::span<const ReportArg> args) {
+  for (const ReportArg& a : args)
+    if (auto* n = std::get_if<std::int64_t>(&a.value)) ErrorCodes().push_back(*n);
+  return 0;
+}
+
+class ImportedCurves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetExpressions(&expressions);
+    Services::SetReportHost(&host);
+    SetRunErrorSink(&RecordError);
+    ErrorCodes().clear();
+    circuit = NewCTDocument(1);
+    ASSERT_NE(circuit, nullptr);
+    c0 = CCTDoc::GetThread(circuit, 0);
+    ASSERT_NE(c0, nullptr);
+    doc = std::make_unique<CAnalysisLimitsDoc>(0);
+    doc->ownerDoc = circuit;
+    doc->rows.clear();
+  }
+  void TearDown() override {
+    doc.reset();
+    delete circuit;
+    SetRunErrorSink(nullptr);
+    Services::SetReportHost(nullptr);
+    Services::SetExpressions(nullptr);
+  }
+  void Row(const std::string& y) {
+    const int n = doc->PlotRowCount();
+    ASSERT_EQ(doc->SetPlotRowCount(n + 1), 0);
+    PlotRow& row = doc->rows.back();
+    std::strncpy(row.plotNumber, "1", 3);
+    row.xExp = "T";
+    row.yExp = y;
+    row.xRng = "1m,0";
+    row.yRng = "Auto";
+    row.options = kRowLinearX | kRowLinearY;
+  }
+  // Y of curve i at time t.
+  double YAt(int i, double t) {
+    c0->time = t;
+    EXPECT_EQ(EvaluateCurvePoint(*doc, c0, -1, 0), 0);
+    return doc->plotRecords[i].contexts[0].yValue.re;
+  }
+
+  testing_doubles::CalculatorExpressions expressions;
+  doubles::RecordingReportHost host;
+  CCTDoc* circuit = nullptr;
+  CThread* c0 = nullptr;
+  std::unique_ptr<CAnalysisLimitsDoc> doc;
+  ScratchFolder folder;
+};
+
+TEST_F(ImportedCurves, ACurveReferencePlotsTheWaveformOfItsFile) {
+  const std::string file = folder.Write(
+      "f.usr",
+      "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\nWaveformMenu=V(OUT)\n\n[Waveform]\n"
+      "Label=V(OUT)\nMainX=T\nLabelX=T\nLabelY=V(OUT)\nFormat=SimpleNoX\nData Point Count=3\n"
+      " 0, 1\n 1m, 3\n 2m, -1\n");
+  // The menus name the file without its extension.
+  const std::string stem = folder.Path("f");
+  Row("CURVEY(\"" + stem + "\",\"V(OUT)\")*2");
+  Row("1+CURVEY(\"" + stem + "\",\"V(OUT)\")");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(doc->recordCount, 2);
+  EXPECT_EQ(doc->plotRecords[0].contexts[0].compiledText[1], "CURVEY[0][0]*2");
+  EXPECT_EQ(doc->plotRecords[1].contexts[0].compiledText[1], "1+CURVEY[1][0]");
+  // The curve keeps the text as written.
+  EXPECT_EQ(doc->plotRecords[1].expressionText[1], "1+CURVEY(\"" + stem + "\",\"V(OUT)\")");
+
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  EXPECT_NEAR(YAt(0, 0.5e-3), 4.0, 1e-12);
+  EXPECT_NEAR(YAt(1, 0.5e-3), 3.0, 1e-12);
+  EXPECT_NEAR(YAt(0, 1.5e-3), 2.0, 1e-12);
+  EXPECT_NEAR(YAt(1, 3e-3), 0.0, 1e-12);  // beyond the last point: its value
+  // A second load (the next case; the second curve borrows the first
+  // one's arrays) keeps both curves reading the data.
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  EXPECT_NEAR(YAt(1, 0.25e-3), 2.5, 1e-12);
+  EXPECT_NEAR(YAt(0, 0.25e-3), 3.0, 1e-12);
+}
+
+TEST_F(ImportedCurves, AnImportTakesTheBlockOfTheRunsTemperature) {
+  const std::string file = folder.Write("run.txt",
+                                        "***  Temperature=27     ***\n"
+                                        "Waveform Values\n"
+                                        "         T        V(OUT)\n"
+                                        "      (uS)           (V)\n"
+                                        " 0.00000E+000  1.00000E+000\n"
+                                        " 1.00000E+000  2.00000E+000\n"
+                                        "\n"
+                                        "***  Temperature=50     ***\n"
+                                        "Waveform Values\n"
+                                        "         T        V(OUT)\n"
+                                        "      (uS)           (V)\n"
+                                        " 0.00000E+000  5.00000E+000\n"
+                                        " 2.00000E+000  7.00000E+000\n");
+  Row("IMPORT(" + file + ", v(out))");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  c0->temperature = 273.15 + 50;
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  EXPECT_NEAR(YAt(0, 1e-6), 6.0, 1e-12);
+  // The next case at 27 degrees reads its own block.
+  c0->temperature = 273.15 + 27;
+  c0->currentBranch = 1;
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  EXPECT_NEAR(YAt(0, 0.5e-6), 1.5, 1e-12);
+}
+
+TEST_F(ImportedCurves, AMissingFileStopsTheLoadWithItsMessage) {
+  Row("CURVEY(\"" + folder.Path("none.usr") + "\",\"V(OUT)\")");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  EXPECT_EQ(doc->ImportAllWaveforms(c0), kErrAlreadyReported);
+  EXPECT_NE(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgImportFileNotFound), ErrorCodes().end());
+
+  // A reference without its "(" fails the set-up of the curve.
+  ErrorCodes().clear();
+  Row("CURVEY+1");
+  EXPECT_NE(doc->SetupCurves(c0, true, 0, false), 0);
+  EXPECT_NE(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgReferenceWithoutParen),
+            ErrorCodes().end());
+  // A silent set-up leaves the curve out without a message.
+  ErrorCodes().clear();
+  doc->SetupCurves(c0, true, 0, true);
+  EXPECT_EQ(doc->recordCount, 1);
+  EXPECT_EQ(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgReferenceWithoutParen),
+            ErrorCodes().end());
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,309 @@
+// The plot document's side of waveform references: the records of a curve
+// axis made when its expression is prepared (ScanWaveformFunctions), loaded
+// at the start of each run case (ImportAllWaveforms, ImportWaveform) and
+// set to their value at each point before the axis is evaluated
+// (UpdateImportValues).
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+#include "core/str/str.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_utilities.h"
+#include "engine/stepping/plot_stepping.h"
+#include "engine/stepping/stepping_record.h"
+#include "engine/waveform_files/user_waveform_file.h"
+#include "expr/compiler/expr_opcodes.h"
+#include "plots/curves/curve_setup.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/numeric_output_file.h"
+#include "plots/plot2d/waveform_buffers.h"
+#include "plots/waveforms/waveform_import.h"
+
+namespace orvx {
+namespace {
+
+// The longest import file read into memory.
+constexpr std::streamoff kMaxImportFileBytes = std::streamoff{1} << 30;
+
+bool IsFrequencyRun(int kind) { return kind == kAnalysisAC || kind == kAnalysisStability; }
+
+struct AxisImports final : AxisImportRecords {
+  std::vector<WaveformSource> records;
+  // Set after the first load: records of files are not read again.
+  bool loaded = false;
+  ~AxisImports() override {
+    for (WaveformSource& r : records) r.FreeContents();
+  }
+};
+
+AxisImports* ImportsOf(PlotWaveformContext* r, int axis) {
+  return r ? static_cast<AxisImports*>(r->imports[axis].get()) : nullptr;
+}
+
+std::string Text(const char* s) { return s ? s : ""; }
+
+int ReadWholeFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return kErrAlreadyReported;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxImportFileBytes) return kErrOutOfMemory;
+  in.seekg(0, std::ios::beg);
+  text->assign(static_cast<std::size_t>(size), '\0');
+  in.read(text->data(), size);
+  return in ? 0 : kErrAlreadyReported;
+}
+
+}  // namespace
+
+bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::string& expanded, int row,
+                                               int curve, int axis, int* code, bool quiet) {
+  *code = 0;
+  if (FindImportReference(expanded, false, nullptr, nullptr) == std::string::npos) return false;
+  if (curve < 0 || curve >= recordCount || axis < 0 || axis > 1) return false;
+  const int ci = context ? std::max(0, context->contextIndex) : 0;
+  PlotWaveform& c = plotRecords[curve];
+  auto report = [&](int message, const char* a = nullptr, const char* b = nullptr, const char* d = nullptr) {
+    if (quiet) {
+      *code = kErrCurveDiscarded;
+      return true;
+    }
+    ShowRunError(context, 2, axis + 2, row, expanded.c_str(), nullptr, message, a, b, d);
+    *code = kErrAlreadyReported;
+    return true;
+  };
+
+  std::string rewritten;
+  std::vector<WaveformReference> references;
+  ReferenceError error;
+  if (const int message = ScanWaveformReferences(expanded, curve, &rewritten, &references, &error))
+    return report(message, error.argument.c_str());
+  // A BUFFER reference names one of the program's waveform buffers.
+  for (const WaveformReference& ref : references) {
+    if (ref.kind != kOpBuffer) continue;
+    WaveformBufferList& list = GetWaveformBuffers();
+    std::lock_guard<std::mutex> hold(list.lock);
+    const bool known = std::any_of(list.buffers.begin(), list.buffers.end(), [&](const WaveformBuffer& b) {
+      return str_equal_nocase(b.name, ref.file);
+    });
+    if (!known) return report(kMsgImportNoBuffer, ref.file.c_str());
+  }
+  if (references.front().kind == kOpImport && analysisKind == kAnalysisTransient && c.axisMark[0] != 0 &&
+      c.axisMark[0] != 'T' && c.axisMark[0] != 'F')
+    return report(kMsgImportWrongDomain);
+
+  if (c.contexts.size() <= static_cast<std::size_t>(ci)) c.contexts.resize(static_cast<std::size_t>(ci) + 1);
+  PlotWaveformContext& record = c.contexts[static_cast<std::size_t>(ci)];
+  // The old records go with the compiled axis that reads them.
+  (axis == 0 ? record.x : record.y).reset();
+  auto imports = std::make_unique<AxisImports>();
+  imports->records.resize(references.size());
+  for (std::size_t k = 0; k < references.size(); ++k) {
+    WaveformSource& s = imports->records[k];
+    s.referenceText = str_dup(references[k].text.c_str());
+    s.fileName = str_dup(references[k].file.c_str());
+    s.label = str_dup(references[k].second.c_str());
+    s.kind = references[k].kind;
+    s.tag = -1;
+  }
+  record.imports[axis] = std::move(imports);
+
+  const int rc = CompileCurveExpression(context, rewritten, expanded, curve, axis, 0, quiet, 0, row, 0);
+  if (rc) {
+    record.imports[axis].reset();
+    *code = rc == kErrOutOfMemory ? rc : quiet ? kErrCurveDiscarded : kErrAlreadyReported;
+  }
+  return true;
+}
+
+std::string CAnalysisLimitsDoc::CompileTextOf(int curve, int axis, const std::string& text) const {
+  if (FindImportReference(text, false, nullptr, nullptr) == std::string::npos) return text;
+  std::string rewritten;
+  std::vector<WaveformReference> references;
+  ReferenceError error;
+  if (ScanWaveformReferences(text, curve, &rewritten, &references, &error)) return text;
+  (void)axis;
+  return rewritten;
+}
+
+int CAnalysisLimitsDoc::ImportAllWaveforms(CThread* context) {
+  if (!context || !plotRecords) return 0;
+  const int ci = std::max(0, context->contextIndex);
+  // Borrowed arrays are let go first: their holder may load anew.
+  for (int i = 0; i < recordCount; ++i)
+    for (int axis = 0; axis < 2; ++axis)
+      if (AxisImports* a = ImportsOf(plotRecords[i].ContextRecord(ci), axis))
+        for (WaveformSource& s : a->records)
+          if (s.borrowedData) s.AllocData(0, false);
+  for (int i = 0; i < recordCount; ++i) {
+    for (int axis = 0; axis < 2; ++axis) {
+      AxisImports* a = ImportsOf(plotRecords[i].ContextRecord(ci), axis);
+      if (!a) continue;
+      for (std::size_t k = 0; k < a->records.size(); ++k) {
+        if (context->stopFlag.load()) return kErrAlreadyReported;
+        if (const int code = ImportWaveform(context, i, axis, static_cast<int>(k))) return code;
+      }
+      a->loaded = true;
+    }
+  }
+  return 0;
+}
+
+int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, int index) {
+  const int ci = std::max(0, context->contextIndex);
+  PlotWaveform& c = plotRecords[curve];
+  AxisImports* a = ImportsOf(c.ContextRecord(ci), axis);
+  if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return 0;
+  WaveformSource& s = a->records[static_cast<std::size_t>(index)];
+  // Loaded already (a reference to a file, not to the branch's block of a
+  // numeric output): nothing is read again.
+  if (a->loaded && s.pointCount > 0 && s.kind != kOpImport) return 0;
+  s.searchIndex = 0;
+  s.lastX = 0;
+  const std::string file = Text(s.fileName), second = Text(s.label);
+  auto fail = [&](int message, const char* a1 = nullptr, const char* a2 = nullptr, const char* a3 = nullptr) {
+    ShowRunError(context, 2, axis + 2, c.rowIndex, c.expressionText[axis].c_str(), nullptr, message, a1, a2,
+                 a3);
+    return kErrAlreadyReported;
+  };
+
+  // An equal reference of an earlier curve's axis lends its arrays.
+  for (int j = 0; j <= curve; ++j) {
+    AxisImports* other = ImportsOf(plotRecords[j].ContextRecord(ci), axis);
+    if (!other) continue;
+    const std::size_t end = j == curve ? static_cast<std::size_t>(index) : other->records.size();
+    for (std::size_t k = 0; k < end; ++k) {
+      const WaveformSource& o = other->records[k];
+      if (o.kind != s.kind || o.pointCount <= 0 || !str_equal_nocase(Text(o.fileName), file) ||
+          !str_equal_nocase(Text(o.label), second) || (s.tag != -1 && o.tag != s.tag))
+        continue;
+      if (s.borrowedData == 0) s.AllocData(0, false);
+      s.x = o.x;
+      s.y = o.y;
+      s.z = o.z;
+      s.pointCount = o.pointCount;
+      s.monotonic = o.monotonic;
+      s.xFactor = o.xFactor;
+      s.yFactor = o.yFactor;
+      s.borrowedData = 1;
+      return 0;
+    }
+  }
+
+  // The buffers keep no points of their own yet: a BUFFER record stays
+  // empty and reads 0.
+  if (s.kind == kOpBuffer) return 0;
+
+  // A curve or waveform reference names a user file without its
+  // extension as the menus write it ("f" for f.USR, or f.usr as a file
+  // system that tells cases apart may hold it).
+  std::string path = file;
+  if (s.kind != kOpImport) DefaultUserFileExtension(path, true);
+  std::vector<std::string> tried;
+  int found = FindFileInPaths(path, kPathData, nullptr, &tried);
+  if (found && s.kind != kOpImport && path.size() > file.size()) {
+    std::string lower = file + ".usr";
+    if (FindFileInPaths(lower, kPathData, nullptr, nullptr) == 0) {
+      path = lower;
+      found = 0;
+    }
+  }
+  if (found) {
+    std::string folders;
+    AppendTriedPaths(folders, tried);
+    return fail(kMsgImportFileNotFound, file.c_str(), folders.c_str());
+  }
+
+  if (s.kind != kOpImport) {
+    const std::string mainX = GetMainXName(*context);
+    const int code = LoadReferenceFile(context, path, second, mainX, IsFrequencyRun(analysisKind), s);
+    if (code == kErrOutOfMemory) return fail(kErrOutOfMemory);
+    if (code) return fail(code, path.c_str(), second.c_str());
+    return 0;
+  }
+
+  // The document's own numeric output is written while the run reads.
+  {
+    std::error_code ignored;
+    const std::string own = GetNumericOutputPath(*this);
+    if (!own.empty() && std::filesystem::equivalent(path, own, ignored))
+      return fail(kMsgImportOwnOutput, path.c_str());
+  }
+  ImportRequest request;
+  request.expression = second;
+  request.digital = c.digital != 0;
+  const bool againstF = c.axisMark[0] == 'F';
+  if (IsFrequencyRun(analysisKind) || (againstF && analysisKind != kAnalysisDC)) {
+    request.mainXNames = {"FREQUENCY", "FREQ", "F", "T"};
+    request.headerNames = 3;
+  } else if (analysisKind == kAnalysisDC) {
+    std::string name = GetMainXName(*context);
+    if (name.rfind("PARAM ", 0) == 0) name.erase(0, 6);
+    if (dcSweepKind == 3) name = name.substr(0, name.find(' '));
+    request.mainXNames = {name};
+    request.headerNames = 1;
+  } else {
+    request.mainXNames = {"TIME", "T"};
+    request.headerNames = 2;
+  }
+  request.temperature = context->temperature - 273.15;
+  // The branch's stepped values and Monte Carlo case, which the block's
+  // title must name when the run has them.
+  const std::size_t b = static_cast<std::size_t>(std::max(0, context->currentBranch));
+  const BranchRecord branch = b < branches.size() ? branches[b] : BranchRecord{};
+  if (stepping) {
+    const std::size_t rows = std::min(stepping->records.size(), std::size(branch.steppedValues));
+    for (std::size_t k = 0; k < rows; ++k) {
+      const CStepping& step = stepping->records[k];
+      if (!step.bound) continue;
+      BranchQualifier q;
+      q.names = {GetStepParamName(*this, static_cast<int>(k), true),
+                 GetStepParamName(*this, static_cast<int>(k), false)};
+      q.value = branch.steppedValues[k];
+      request.qualifiers.push_back(std::move(q));
+    }
+  }
+  if (monteCarloRun) request.monteCarloCase = std::max(1, branch.monteCarloRun);
+  request.requireTitle = monteCarloRun != 0 || !request.qualifiers.empty();
+  std::string text;
+  if (const int code = ReadWholeFile(path, &text))
+    return code == kErrOutOfMemory ? fail(kErrOutOfMemory) : fail(kMsgImportCannotOpen, path.c_str());
+  ImportFailure failure;
+  const int code = ReadImportText(text, request, s, &failure);
+  if (!code) return 0;
+  switch (code) {
+    case kMsgImportPartialLine:
+      return fail(code, failure.column.c_str(), second.c_str(), path.c_str());
+    case kMsgImportUnmatchedTitle:
+      return fail(code, second.c_str(), path.c_str(), failure.unmatched.c_str());
+    case kMsgImportNoDataTitle:
+      return fail(code, request.mainXNames.front().c_str(), second.c_str(), path.c_str());
+    case kMsgImportNoData:
+      return fail(code, second.c_str(), path.c_str());
+    default:
+      return fail(code);
+  }
+}
+
+void UpdateImportValues(PlotWaveformContext& r, int axis, double x, bool digital) {
+  AxisImports* a = ImportsOf(&r, axis);
+  if (!a) return;
+  for (WaveformSource& s : a->records) {
+    const int component = s.kind == kOpCurveX ? 0 : s.kind == kOpBuffer ? axis : 1;
+    ImportValueAt(s, x, component, digital);
+  }
+}
+
+void* ImportValueAddress(PlotWaveformContext* r, int axis, int index) {
+  AxisImports* a = ImportsOf(r, axis);
+  if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return nullptr;
+  return &a->records[static_cast<std::size_t>(index)].current;
+}
+
+}  // namespace orvx
