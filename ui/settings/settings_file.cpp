@@ -28,6 +28,7 @@
 #include "ui/prefs/shortcuts.h"
 #include "ui/prefs/text_styles.h"
 #include "ui/services/autorun/batch_state.h"
+#include "ui/shell/global_settings.h"
 
 namespace orvx {
 namespace {
@@ -336,6 +337,7 @@ void RegisterOwnSections() {
   RegisterSettingsSection(
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
   RegisterToolBarSettings();
+  RegisterGlobalSettings();
 }
 
 // The old "5.3" format: comma- or line-separated fields in a fixed order.
