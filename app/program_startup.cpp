@@ -32,6 +32,7 @@
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "schematic/standard_values/combination_settings.h"
+#include "ui/shell/sanity_limits.h"
 #include "ui/settings/settings_file.h"
 #include "tools/models/library_service.h"
 #include "engine/stepping/plot_stepping.h"
@@ -88,6 +89,7 @@ void InstallProgramServices() {
   InstallDistortionRuns();  // after the quiet start's limits, which it extends
   InstallThinPlotData();
   InstallModelLibraryReader();
+  InstallSanityChecks();
   InstallTransferFunctionPasses();
   InstallNumericDigitsPass();
   InstallWireCleanUp();

@@ -29,6 +29,7 @@
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
+#include "ui/shell/sanity_limits.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/system_info.h"
@@ -149,6 +150,12 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     OpenDocumentOfKind(found, kind);
   };
   const StartupResult loaded = StartupLoad(args, steps);
+  // The factory limits of model parameters, then the user's.
+  if (InitSanityLimits() != 0) {
+    CloseSplash();
+    return 0;
+  }
+  LoadSanityLimits(1);
   // The shortcut tables of every window kind, with the user's shortcuts read.
   RebuildAccelerators();
   frame_->CommandLine().analysis = loaded.analysisSwitch;
@@ -238,6 +245,7 @@ int COrvaneApp::ExitInstance() {
   UninstallWindowKeyPoller();
   UninstallFileDocumentWindowHosts();
   FreeEmergencyReserve();
+  FreeSanityLimits();
   return 0;
 }
 
