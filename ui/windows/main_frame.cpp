@@ -48,6 +48,8 @@
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
+#include "ui/shell/menu_builders.h"
+#include "ui/shell/sanity_limits.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/calc_dlg.h"
@@ -56,7 +58,9 @@
 #include "ui/windows/schematic_run.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
+#include "ui/windows/sanity_command.h"
 #include "ui/windows/statistics_dlg.h"
+#include "ui/windows/windows_dlg.h"
 
 namespace orvx {
 
@@ -463,6 +467,15 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCalcCommand:
       if (CommandEnabled(id)) CCalcDlg::Open(nullptr);
       return true;
+    case kCmdWindows: {
+      std::unique_ptr<IWindowListSource> source = MdiWindowListSource(mdi_);
+      CWindowsDlg dialog(WindowListMode::kAllWindows, *source, this);
+      dialog.DoModal();
+      return true;
+    }
+    case kCmdSanityCheck:
+      if (CommandEnabled(id)) RunSanityCheckCommand();
+      return true;
     default:
       return false;
   }
@@ -499,6 +512,9 @@ bool CMainFrame::CommandEnabled(int id) {
              !ViewHost().PathDelayDialogOpen();
     case kCmdMakeMaxMultiple:
       return QGuiApplication::screens().size() > 1;
+    case kCmdSanityCheck:
+    case kCmdSanityLimits:
+      return !ViewHost().PathDelayDialogOpen() && CurrentAnalysis().dynamicMode < 0;
     default:
       return true;
   }
