@@ -8,7 +8,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -248,6 +250,74 @@ int ReadOldGlobalSettings(CProfileFile& file) {
     settings->options.integrationMethod = GlobalSettings().integrationMethod;
   }
   return file.status;
+}
+
+bool BeginsWithOptionsKeyword(std::string_view text) {
+  std::size_t a = 0;
+  while (a < text.size() && (text[a] == ' ' || text[a] == '\t')) ++a;
+  std::size_t b = a;
+  while (b < text.size() && !std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  const std::string word = str_upper_copy(text.substr(a, b - a));
+  return word == ".OPTIONS" || word == ".OPTION" || word == ".OPTI" || word == ".OPT";
+}
+
+std::vector<int> OptionsStatementLines(std::string_view text, int limit) {
+  // Physical lines, then statements: a line whose first non-blank is '+'
+  // continues the one before.
+  std::vector<std::string_view> lines;
+  for (std::size_t pos = 0; pos <= text.size();) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    pos = end + 1;
+  }
+  auto firstChar = [](std::string_view line) {
+    for (char c : line)
+      if (c != ' ' && c != '\t') return c;
+    return '\0';
+  };
+  std::vector<int> out;
+  int depth = 0;
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t next = i + 1;
+    while (next < lines.size() && firstChar(lines[next]) == '+') ++next;
+    const std::string_view head = lines[i];
+    std::size_t a = head.find_first_not_of(" \t");
+    const std::string word =
+        a == std::string_view::npos ? std::string() : str_upper_copy(head.substr(a, head.find_first_of(" \t(", a) - a));
+    if (word == ".SUBCKT")
+      ++depth;
+    else if (word == ".ENDS")
+      depth = depth > 0 ? depth - 1 : 0;
+    else if (depth == 0 && BeginsWithOptionsKeyword(head))
+      for (std::size_t k = i; k < next && static_cast<int>(out.size()) < limit; ++k) out.push_back(static_cast<int>(k));
+    i = next;
+  }
+  return out;
+}
+
+std::string RemoveTextLines(std::string_view text, const std::vector<int>& lines) {
+  std::string out;
+  int number = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++number) {
+    std::size_t end = text.find('\n', pos);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    if (std::find(lines.begin(), lines.end(), number) == lines.end()) out.append(text.substr(pos, end - pos));
+    pos = end;
+  }
+  return out;
+}
+
+bool OptionDiffersFromSet(int row, const std::string& value, int defaultSet) {
+  const GlobalOption& r = GlobalOptionRow(row);
+  const char* set = defaultSet == kDefaultSetPower ? r.powerDefault : r.standardDefault;
+  if (r.valueType == kOptionFlag || r.valueType == kOptionBoolean)
+    return (value.empty() || value[0] == '0') != (set[0] == '0');
+  const std::size_t a = value.find_first_not_of(" \t"), b = value.find_last_not_of(" \t");
+  const std::string trimmed = a == std::string::npos ? std::string() : value.substr(a, b - a + 1);
+  return trimmed != set;
 }
 
 void RegisterGlobalSettings() {

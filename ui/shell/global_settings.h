@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvx {
 
@@ -87,6 +89,21 @@ int GlobalSettingsSection(SettingsFileContext& file);
 // go to the hook, when set (numeric output formats belong elsewhere).
 int ReadOldGlobalSettings(CProfileFile& file);
 void SetOldFormatHook(std::function<void(const char* sixFormats, const char* oneFormat)> hook);
+
+// ---- Add .Options
+inline constexpr int kMaxOptionsLines = 200;
+inline constexpr const char* kAddOptionsLabel = "Add .Options";
+// Whether a text begins with .OPTIONS or a short form (.OPTION, .OPTI, .OPT).
+bool BeginsWithOptionsKeyword(std::string_view text);
+// The physical lines (from 0) of the .OPTIONS statements of a SPICE text
+// outside .SUBCKT blocks, continuation lines included, at most `limit`.
+std::vector<int> OptionsStatementLines(std::string_view text, int limit);
+// The text without those lines.
+std::string RemoveTextLines(std::string_view text, const std::vector<int>& lines);
+
+// Whether a dialog field shows bold: its value differs from the selected
+// default set (check boxes "1"/"0", edit boxes the trimmed text).
+bool OptionDiffersFromSet(int row, const std::string& value, int defaultSet);
 
 // Registers the section handler with the settings file, the factory
 // defaults, the applier the generator calls and the old-format reader.

@@ -229,3 +229,30 @@ TEST_F(GlobalSettingsFileTest, SectionRoundTripsAndSelectsTheDefaultSet) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(AddOptionsText, StatementLinesOutsideSubcircuitsOnly) {
+  const std::string text =
+      "* deck\r\n.options reltol=1m\r\n+ abstol=1p\r\n.SUBCKT X 1 2\r\n.OPTIONS GMIN=1n\r\n.ENDS\r\n"
+      "R1 1 0 1k\r\n.OPT ITL1=50\r\n.OPTIMIZE\r\n";
+  const std::vector<int> lines = OptionsStatementLines(text, kMaxOptionsLines);
+  EXPECT_EQ(lines, (std::vector<int>{1, 2, 7}));
+  EXPECT_EQ(RemoveTextLines(text, lines),
+            "* deck\r\n.SUBCKT X 1 2\r\n.OPTIONS GMIN=1n\r\n.ENDS\r\nR1 1 0 1k\r\n.OPTIMIZE\r\n");
+  EXPECT_EQ(OptionsStatementLines(text, 2), (std::vector<int>{1, 2}));  // the cap
+  for (const char* yes : {".OPTIONS", "  .option x", ".Opti", ".opt"}) EXPECT_TRUE(BeginsWithOptionsKeyword(yes)) << yes;
+  for (const char* no : {".OPTIMIZE", "OPTIONS", ".OP", ""}) EXPECT_FALSE(BeginsWithOptionsKeyword(no)) << no;
+}
+
+TEST(AddOptionsText, FieldsDifferingFromTheChosenSetShowBold) {
+  const int abstol = FindOptionRow("ABSTOL"), privateAnalog = FindOptionRow("PRIVATEANALOG");
+  EXPECT_FALSE(OptionDiffersFromSet(abstol, " 1pA ", kDefaultSetStandard));
+  EXPECT_TRUE(OptionDiffersFromSet(abstol, "1pA", kDefaultSetPower));
+  EXPECT_FALSE(OptionDiffersFromSet(privateAnalog, "1", kDefaultSetStandard));
+  EXPECT_TRUE(OptionDiffersFromSet(privateAnalog, "0", kDefaultSetStandard));
+}
+
+}  // namespace
+}  // namespace orvx
