@@ -165,6 +165,8 @@ void ResetGlobalOptionTexts(int flags) {
   FillEmptyTexts();
 }
 
+bool MethodLocked() { return MethodGivenByOptions(); }
+
 bool AnalysisOpenForSettings() { return CurrentAnalysis().currentKind != -1; }
 
 void ApplyGlobalSettings(CThread* context, int force) {

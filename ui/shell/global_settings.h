@@ -73,6 +73,10 @@ void SetGlobalOptionText(std::uint32_t controlId, const char* text);
 // empty texts are filled.
 void ResetGlobalOptionTexts(int flags);
 
+// Set when a circuit's .OPTIONS statement chose the method; cleared at the
+// start of every generation (ResetOptionLocks).
+bool MethodLocked();
+
 // Whether an analysis is open (the run-time copy rules apply).
 bool AnalysisOpenForSettings();
 

@@ -55,6 +55,7 @@
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/global_settings_dlg.h"
 #include "ui/windows/schematic_run.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
@@ -476,6 +477,12 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdSanityCheck:
       if (CommandEnabled(id)) RunSanityCheckCommand();
       return true;
+    case kCmdGlobalSettings: {
+      CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
+      dialog.DoModal();
+      SaveSettings();  // whatever the outcome
+      return true;
+    }
     default:
       return false;
   }
