@@ -53,6 +53,7 @@
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/calc_dlg.h"
+#include "ui/windows/component_palette_bar.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/global_settings_dlg.h"
@@ -224,7 +225,9 @@ class FrameIdleHost : public IdleHost {
   void RunDiskCheck() override { frame_.OnCommand(kCmdCheckDiskChanges); }
   void RunQueuedCommandLine() override { frame_.CommandLine().RunQueued(); }
   void UpdateCursorReadout() override {}
-  void KeepToolWindowsOnScreen() override {}
+  void KeepToolWindowsOnScreen() override {
+    if (AutoRunMode() == kAutoRunNone) KeepPalettesOnScreen();
+  }
   // Every modified file document with a file and a window is saved in place.
   void AutoSaveDocuments() override {
     for (QMdiSubWindow* window : frame_.MdiArea()->subWindowList()) {
@@ -373,6 +376,8 @@ bool CMainFrame::CreateToolBars() {
     addToolBar(Qt::TopToolBarArea, bar);
     toolBars_.push_back(bar);
   }
+  if (!CreateComponentPalettes(this)) return false;
+  FillComponentPalettes();
   return true;
 }
 
@@ -387,6 +392,7 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
   if (id >= kFirstComponentMenuId) return false;  // the component menu places its component
   CountCommandUse(id);
+  if (OnPaletteCommand(id)) return true;
   FrameRect rect;
   if (FixedMainWindowSize(id, &rect)) {
     showNormal();
