@@ -61,6 +61,7 @@
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/sanity_command.h"
+#include "ui/windows/sanity_limits_dlg.h"
 #include "ui/windows/statistics_dlg.h"
 #include "ui/windows/windows_dlg.h"
 
@@ -482,6 +483,12 @@ bool CMainFrame::OnCommand(int id, int code) {
     }
     case kCmdSanityCheck:
       if (CommandEnabled(id)) RunSanityCheckCommand();
+      return true;
+    case kCmdSanityLimits:
+      if (CommandEnabled(id)) {
+        CSanityLimitsDlg dialog(this);
+        dialog.DoModal();
+      }
       return true;
     case kCmdGlobalSettings: {
       CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
