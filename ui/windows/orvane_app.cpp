@@ -36,6 +36,7 @@
 #include "ui/shell/update_test.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
@@ -134,6 +135,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("start Alloced Templates\n");
   frame_ = std::make_unique<CMainFrame>(instance_->IsFirst());
   frame_->RegisterDocumentTemplates(DocumentTemplates());
+  InstallMainMenu(*frame_);
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
   InstallFileDocumentWindowHosts();
