@@ -157,7 +157,12 @@ void InstallMainMenu(CMainFrame& frame) {
     ComponentMenuHeight() = Preferences().componentMenuHeight;
     BuildComponentMenu(Menus().component);
     RenderMenu(menu, Menus().component, frame);
-    for (QAction* a : menu->actions()) a->setEnabled(a->isEnabled() || a->menu());
+    // Find Component searches a schematic: only with a circuit view active.
+    const int find = MenuItemIndex(Menus().component, kCmdFindComponent);
+    if (find >= 0 && find < menu->actions().size()) {
+      const CMDIView* view = GetActiveView();
+      menu->actions()[find]->setEnabled(view && view->IsCircuitView());
+    }
   });
   QObject::connect(popups[kWindowsMenuPosition], &QMenu::aboutToShow, &frame, [&frame, menu = popups[3]] {
     BuildWindowMenu(Menus().windows, WindowPaths(frame), Preferences().fullPathsInMenu != 0);

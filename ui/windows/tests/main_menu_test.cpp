@@ -54,6 +54,7 @@ TEST_F(MainMenuTest, DynamicPartsAreBuiltWhenTheirMenusOpen) {
   emit component->aboutToShow();
   EXPECT_EQ(Texts(component)[0], "Battery");
   EXPECT_GE(def->menuId, kFirstComponentMenuId);
+  EXPECT_FALSE(component->actions().back()->isEnabled());  // Find Component without a circuit view
 
   QMenu* windows = Popup(kWindowsMenuPosition);
   emit windows->aboutToShow();
