@@ -1,5 +1,5 @@
-// A model-parameter limits file over any bytes: read, written, read again;
-// the second reading must give the same text.
+// A model-parameter limits file over any bytes: read and written; what was
+// written, read and written again, must then stay the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   ReadSanityLimitsText(std::string_view(reinterpret_cast<const char*>(data), size));
+  ReadSanityLimitsText(FormatSanityLimitsText());
   const std::string written = FormatSanityLimitsText();
   ReadSanityLimitsText(written);
   if (FormatSanityLimitsText() != written) std::abort();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -75,8 +76,10 @@ void ReadSide(const std::string& field, bool numeric, std::uint8_t& none, double
     limit = 0;
     return;
   }
-  none = 0;
   limit = EvaluateTextValue(text.c_str(), nullptr);
+  // A limit that is no finite number could not be written back: none.
+  none = std::isfinite(limit) ? 0 : 1;
+  if (none) limit = 0;
 }
 
 std::string SideText(std::uint8_t none, double limit) { return none ? "None" : FormatParamNumber(limit); }

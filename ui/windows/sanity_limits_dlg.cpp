@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -179,8 +181,9 @@ void CSanityLimitsDlg::LimitEdited(int controlId) {
   if (i >= static_cast<int>(limits.size())) return;
   SanityLimit& l = limits[static_cast<std::size_t>(i)];
   const std::string text = Item<QLineEdit>(controlId)->text().trimmed().toStdString();
-  const bool none = !ParameterCanHaveLimits(type_, i) || text.empty() || strcasecmp(text.c_str(), "None") == 0;
-  const double value = none ? 0 : EvaluateTextValue(text.c_str(), nullptr);
+  bool none = !ParameterCanHaveLimits(type_, i) || text.empty() || strcasecmp(text.c_str(), "None") == 0;
+  double value = none ? 0 : EvaluateTextValue(text.c_str(), nullptr);
+  if (!std::isfinite(value)) none = true, value = 0;
   if (upper)
     l.noUpper = none ? 1 : 0, l.upperLimit = value;
   else

@@ -26,7 +26,7 @@ class AddOptionsTest : public ::testing::Test {
     ResetGlobalOptionTexts(1);
   }
   void TearDown() override {
-    if (doc) doc->OnCloseDocument();
+    delete doc;
   }
   CThread* Make(int kind, bool textPage) {
     doc = NewCTDocument(kind);
