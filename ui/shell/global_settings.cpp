@@ -24,6 +24,7 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
+#include "ui/prefs/preferences_section.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -331,6 +332,8 @@ void RegisterGlobalSettings() {
       });
   SetGlobalSettingsApplier([](CThread& context, int force) { ApplyGlobalSettings(&context, force); });
   Settings().readOldGlobalSettings = [](SettingsFileContext& file) { return ReadOldGlobalSettings(file); };
+  // Two older preference keys carry their values into the option texts.
+  SetGlobalSettingSink([](int id, const char* value) { SetGlobalOptionText(static_cast<std::uint32_t>(id), value); });
 }
 
 }  // namespace orvx

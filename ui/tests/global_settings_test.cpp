@@ -256,3 +256,17 @@ TEST(AddOptionsText, FieldsDifferingFromTheChosenSetShowBold) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(GlobalSettingsFileTest, OlderPreferenceKeysReachTheOptionTexts) {
+  root.Write("[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Preferences]\r\n"
+             "Floating Nodes Check=Yes\r\nCheck DC Path To Ground=No\r\n");
+  ASSERT_EQ(LoadSettings(nullptr), 0);
+  EXPECT_EQ(Text("FLOATING_NODES_CHECK"), "1");
+  EXPECT_EQ(Text("PATH_TO_GROUND"), "0");
+}
+
+}  // namespace
+}  // namespace orvx
