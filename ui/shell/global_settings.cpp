@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/lists/doc_list.h"
 #include "core/numbers/engineering_numbers.h"
@@ -171,6 +172,10 @@ bool MethodLocked() { return MethodGivenByOptions(); }
 bool AnalysisOpenForSettings() { return CurrentAnalysis().currentKind != -1; }
 
 void ApplyGlobalSettings(CThread* context, int force) {
+  // The generator of a run's worker contexts applies too: one at a time, as
+  // a clamp rewrites a text.
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> hold(lock);
   FillEmptyTexts();
   // Without a context (no program-wide record in a headless run) the texts
   // are still clamped, so that what is saved and shown is what would apply.
