@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/lists/analysis_windows.h"
+#include "core/services/services.h"
 #include "platform/gui/dialog_placement.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
@@ -70,7 +72,41 @@ class MdiSource : public IWindowListSource {
   QMdiArea* area_;
 };
 
+class AnalysisSource : public IWindowListSource {
+ public:
+  AnalysisSource(AnalysisDocList* list, CDoc* current, CDoc* plot) : list_(list), current_(current), plot_(plot) {}
+  std::vector<WindowRow> Rows() override {
+    std::vector<WindowRow> rows;
+    if (!list_) return rows;
+    for (CAnalysisDoc* doc = list_->head; doc; doc = doc->nextAnalysis) {
+      const bool untitled = doc->pathName.empty() && (doc->docFlags & kAnalysisDataReleasable);
+      rows.push_back(DocumentWindowRow(doc, doc->pathName, false, untitled ? doc->title : "",
+                                       doc == current_ || doc == plot_));
+    }
+    return rows;
+  }
+  void Activate(const WindowRow&) override {}
+  void Save(WindowRow&) override {}
+  void Close(const WindowRow& row) override {
+    if (row.document && row.document->view) Services::Windows().CloseFrameKeepDocument(row.document->view);
+  }
+  void Delete(const WindowRow& row) override {
+    if (auto* doc = static_cast<CAnalysisDoc*>(row.document)) doc->OnCloseDocument();
+  }
+  void Show(const WindowRow& row) override { ShowAnalysisWindow(static_cast<CAnalysisDoc*>(row.document)); }
+
+ private:
+  AnalysisDocList* list_;
+  CDoc* current_;
+  CDoc* plot_;
+};
+
 }  // namespace
+
+std::unique_ptr<IWindowListSource> AnalysisWindowListSource(AnalysisDocList* list, CDoc* current,
+                                                            CDoc* currentPlot) {
+  return std::make_unique<AnalysisSource>(list, current, currentPlot);
+}
 
 std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area) { return std::make_unique<MdiSource>(area); }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/lists/doc_list.h"
 #include "platform/gui/dialog2.h"
 #include "ui/shell/window_list.h"
 
@@ -30,6 +31,10 @@ class IWindowListSource {
 
 // The visible document windows of the MDI area in stacking order.
 std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area);
+// The documents of one result-window list of the current analysis, in list
+// order; `current` and `currentPlot` are never closed from the dialog.
+std::unique_ptr<IWindowListSource> AnalysisWindowListSource(AnalysisDocList* list, CDoc* current,
+                                                            CDoc* currentPlot);
 
 class CWindowsDlg : public CDialog2 {
  public:

@@ -96,3 +96,30 @@ TEST_F(WindowsDlgTest, SlidersListEmptyNamesAndActOnEverySelectedRow) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(WindowsDlgTest, AnalysisWindowsOfAListKeepTheCurrentOnes) {
+  CAnalysisDoc current, other, untitled;
+  current.pathName = "plot10";
+  other.pathName = "plot2";
+  untitled.docFlags = kAnalysisDataReleasable;
+  untitled.title = "FFT Window";
+  AnalysisDocList list;
+  ObjListInit(&list);
+  for (CAnalysisDoc* d : {&current, &other, &untitled}) ObjListAdd(&list, d);
+  std::unique_ptr<IWindowListSource> source = AnalysisWindowListSource(&list, &current, nullptr);
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, nullptr);
+  dialog.Initialize();
+  EXPECT_EQ(Shown(dialog.List()), (std::vector<std::string>{"FFT Window", "plot2", "plot10"}));
+  Select(dialog.List(), {2});
+  EXPECT_FALSE(Enabled(dialog, kWindowListClose));  // the current analysis document
+  EXPECT_TRUE(Enabled(dialog, kWindowListShow));
+  Select(dialog.List(), {1, 2});
+  EXPECT_TRUE(Enabled(dialog, kWindowListClose));
+  for (CAnalysisDoc* d : {&current, &other, &untitled}) ObjListRemove(&list, d);
+}
+
+}  // namespace
+}  // namespace orvx
