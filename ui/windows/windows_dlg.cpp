@@ -1,5 +1,6 @@
 #include "ui/windows/windows_dlg.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMdiArea>
@@ -126,6 +127,7 @@ CWindowsDlg::CWindowsDlg(WindowListMode mode, IWindowListSource& source, QWidget
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->viewport()->installEventFilter(this);
   layout->addWidget(list_, 1);
   auto* buttons = new QVBoxLayout;
   std::vector<ButtonDef> defs;
@@ -249,9 +251,9 @@ bool CWindowsDlg::OnCommand(int id) {
   return true;
 }
 
-void CWindowsDlg::resizeEvent(QResizeEvent* event) {
-  CDialog2::resizeEvent(event);
-  LayoutColumns(false);
+bool CWindowsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (list_ && watched == list_->viewport() && event->type() == QEvent::Resize) LayoutColumns(false);
+  return CDialog2::eventFilter(watched, event);
 }
 
 void CWindowsDlg::LayoutColumns(bool fromDrag) {

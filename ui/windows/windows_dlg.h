@@ -51,7 +51,8 @@ class CWindowsDlg : public CDialog2 {
 
  protected:
   bool OnInitDialog() override;
-  void resizeEvent(QResizeEvent* event) override;
+  // The list's own size changes (after the dialog's layout) re-lay its columns.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Fill();

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <QApplication>
+
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -119,6 +122,29 @@ TEST_F(WindowsDlgTest, AnalysisWindowsOfAListKeepTheCurrentOnes) {
   Select(dialog.List(), {1, 2});
   EXPECT_TRUE(Enabled(dialog, kWindowListClose));
   for (CAnalysisDoc* d : {&current, &other, &untitled}) ObjListRemove(&list, d);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(WindowsDlgTest, AllWindowsListLooksAsBefore) {
+  GoldenStyleScope style;
+  FakeSource source;
+  source.rows = {DocumentWindowRow(nullptr, "/w/file10.cir", true, "", false),
+                 DocumentWindowRow(nullptr, "/w/file2.cir", true, "", false)};
+  CWindowsDlg dialog(WindowListMode::kAllWindows, source, nullptr);
+  dialog.Initialize();
+  dialog.resize(420, 200);
+  dialog.show();
+  QApplication::processEvents();
+  Select(dialog.List(), {0});
+  QApplication::processEvents();
+  QImage image(dialog.size(), QImage::Format_RGB32);
+  dialog.render(&image);
+  EXPECT_TRUE(MatchesGolden(image, "window_list.png"));
 }
 
 }  // namespace
