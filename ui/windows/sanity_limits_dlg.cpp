@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -26,10 +27,13 @@ namespace {
 constexpr int kOkButton = 1;
 constexpr int kCancelButton = 2;
 int g_lastPosition = 0;  // the list position selected last, while the program runs
+FindParameterDialog g_findDialog = nullptr;
 
 bool HasShowAllBox(int type) { return type == 36 || type == 37 || type == 39 || type == 40; }
 
 }  // namespace
+
+void SetFindParameterDialog(FindParameterDialog dialog) { g_findDialog = dialog; }
 
 bool& ShowAllModelParameters() {
   static bool showAll = false;
@@ -73,7 +77,7 @@ CSanityLimitsDlg::CSanityLimitsDlg(QWidget* owner) : CDialog2(DialogPositionReco
   right->addWidget(showAll_);
   auto* buttons = new QHBoxLayout;
   const std::pair<int, const char*> defs[] = {
-      {kLimitsFactory, "Factory Limits"}, {kOkButton, "OK"}, {kCancelButton, "Cancel"}};
+      {kLimitsFactory, "Factory Limits"}, {kLimitsFindParameter, "Find..."}, {kOkButton, "OK"}, {kCancelButton, "Cancel"}};
   for (const auto& [id, label] : defs) {
     auto* button = new QPushButton(label, this);
     button->setObjectName(QString::number(id));
@@ -191,8 +195,35 @@ void CSanityLimitsDlg::LimitEdited(int controlId) {
   FillRows();
 }
 
+void CSanityLimitsDlg::GoToParameter(int parameter) {
+  auto at = std::find(shown_.begin(), shown_.end(), parameter);
+  if (at == shown_.end()) {
+    if (parameter < 0 || parameter >= ListedParamCount(type_)) return;
+    ShowAllModelParameters() = true;
+    ShowType(type_);
+    at = std::find(shown_.begin(), shown_.end(), parameter);
+    if (at == shown_.end()) return;
+  }
+  const int row = static_cast<int>(at - shown_.begin());
+  const int n = static_cast<int>(shown_.size());
+  if (row < top_ || row >= top_ + kLimitsRows) {
+    const QSignalBlocker block(scroll_);
+    top_ = std::min(row, std::max(0, n - kLimitsRows));
+    scroll_->setValue(top_);
+    FillRows();
+  }
+  if (auto* edit = Item<QLineEdit>(kLimitsLowerFirst + row - top_)) {
+    edit->setFocus();
+    edit->selectAll();
+  }
+}
+
 bool CSanityLimitsDlg::OnCommand(int id) {
   switch (id) {
+    case kLimitsFindParameter:
+      if (g_findDialog)
+        if (const int parameter = g_findDialog(this, type_); parameter >= 0) GoToParameter(parameter);
+      return true;
     case kLimitsShowAll:
       ShowAllModelParameters() = !ShowAllModelParameters();
       ShowType(type_);

@@ -25,6 +25,13 @@ inline constexpr int kLimitsUpperFirst = 20666;
 inline constexpr int kLimitsShowAll = 3010;
 inline constexpr int kLimitsFactory = 1065;
 inline constexpr int kLimitsRows = 8;
+inline constexpr int kLimitsFindParameter = 1897;
+
+// The find-parameter dialog of the model-parameter dialogs: the parameter
+// chosen for a model type, or -1 (none is registered until those dialogs
+// exist, and then the button finds nothing).
+using FindParameterDialog = int (*)(QWidget* owner, int modelType);
+void SetFindParameterDialog(FindParameterDialog dialog);
 
 // The show-all-parameters setting (binning parameters of the BSIM types
 // are hidden while it is off).
@@ -44,6 +51,10 @@ class CSanityLimitsDlg : public CDialog2 {
   void ScrollTo(int position);
   // A limit field left: the text becomes the limit and the rows refill.
   void LimitEdited(int controlId);
+  // Brings a parameter of the shown type into view (showing all parameters
+  // when it is hidden) and puts the focus on its lower limit.
+  void GoToParameter(int parameter);
+  int TopRow() const { return top_; }
 
  protected:
   bool OnInitDialog() override;

@@ -70,5 +70,20 @@ TEST_F(SanityLimitsDlgTest, FewParametersLeaveRowsDisabledAndTheScrollStill) {
   EXPECT_FALSE(dialog.GetDlgItem(kLimitsShowAll)->isVisible());
 }
 
+TEST_F(SanityLimitsDlgTest, FindScrollsTheParameterIntoViewShowingHiddenOnes) {
+  SetFindParameterDialog([](QWidget*, int type) { return ListedParamCount(type) - 1; });
+  ShowAllModelParameters() = false;
+  CSanityLimitsDlg dialog(nullptr);
+  dialog.Initialize();
+  dialog.ShowType(1);
+  dialog.OnCommand(kLimitsFindParameter);
+  const int n = static_cast<int>(dialog.Shown().size());
+  EXPECT_EQ(dialog.TopRow(), std::max(0, n - kLimitsRows));
+  EXPECT_EQ(dialog.Item<QScrollBar>(kLimitsScrollBar)->value(), dialog.TopRow());
+  dialog.OnCommand(kLimitsFindParameter);  // already in view: no scrolling
+  EXPECT_EQ(dialog.TopRow(), std::max(0, n - kLimitsRows));
+  SetFindParameterDialog(nullptr);
+}
+
 }  // namespace
 }  // namespace orvx
