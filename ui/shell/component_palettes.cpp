@@ -71,6 +71,39 @@ PaletteCommandState PaletteCommandUpdate(int commandId, const PaletteState& pale
   return s;
 }
 
+std::array<PalettePoint, kPaletteCount> FirstStartPalettePlaces(const ScreenRect& area,
+                                                                const std::array<PaletteSize, kPaletteCount>& sizes,
+                                                                int vScrollWidth, int hScrollHeight,
+                                                                int captionHeight) {
+  std::array<PalettePoint, kPaletteCount> at{};
+  int runningX = area.left;
+  for (int i = 0; i < kPaletteCount; ++i) {
+    const PaletteSize& s = sizes[static_cast<std::size_t>(i)];
+    PalettePoint& p = at[static_cast<std::size_t>(i)];
+    const int rightX = area.right - vScrollWidth - s.cx - 4;
+    const int bottomY = area.bottom - (hScrollHeight + s.cy + captionHeight);
+    switch (i) {
+      case 0:
+        p = {area.left, area.top};
+        runningX = area.left + s.cx + 8;
+        break;
+      case 1:
+        p = {rightX, area.top};
+        break;
+      case 2:
+        p = {rightX, bottomY};
+        break;
+      case 3:
+        p = {area.left, bottomY};
+        break;
+      default:
+        p = {runningX, area.top};
+        runningX += s.cx + 8;
+    }
+  }
+  return at;
+}
+
 bool KeepRectOnWorkArea(ScreenRect& r, const ScreenRect& w) {
   bool moved = false;
   auto shiftX = [&](int dx) { r.left += dx, r.right += dx, moved = true; };

@@ -68,6 +68,18 @@ struct PaletteCommandState {
 };
 PaletteCommandState PaletteCommandUpdate(int commandId, const PaletteState& palette, bool analysisOpen);
 
+// Where a first start floats the palettes around the document area: 1 at
+// its top left, 2 at the top right (left of the scroll bar), 3 below 2 and
+// 4 below 1 (above the scroll bar and a caption), 5 to 9 in a row along
+// the top after palette 1, 8 pixels apart. sizes: each palette's size.
+struct PalettePoint {
+  int x = 0, y = 0;
+};
+std::array<PalettePoint, kPaletteCount> FirstStartPalettePlaces(const ScreenRect& area,
+                                                                const std::array<PaletteSize, kPaletteCount>& sizes,
+                                                                int vScrollWidth, int hScrollHeight,
+                                                                int captionHeight);
+
 // A floating frame wholly off the work area is shifted back to its edge
 // (left, right, bottom, top in that order); true when it moved. A frame
 // that overlaps the work area at all stays.

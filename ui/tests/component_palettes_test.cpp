@@ -77,6 +77,23 @@ TEST(ComponentPalettes, MenuCommandTextCheckAndEnable) {
   EXPECT_FALSE(PaletteCommandUpdate(kCmdPaletteFirst, s, false).enabled);
 }
 
+TEST(ComponentPalettes, FirstStartFloatsThemAroundTheDocumentArea) {
+  std::array<PaletteSize, kPaletteCount> sizes{};
+  for (int i = 0; i < kPaletteCount; ++i) sizes[static_cast<std::size_t>(i)] = {50 + i, 100 + i};
+  const auto at = FirstStartPalettePlaces({10, 20, 810, 620}, sizes, 17, 16, 18);
+  EXPECT_EQ(at[0].x, 10);
+  EXPECT_EQ(at[0].y, 20);
+  EXPECT_EQ(at[1].x, 810 - 17 - 51 - 4);
+  EXPECT_EQ(at[1].y, 20);
+  EXPECT_EQ(at[2].x, 810 - 17 - 52 - 4);
+  EXPECT_EQ(at[2].y, 620 - (16 + 102 + 18));
+  EXPECT_EQ(at[3].x, 10);
+  EXPECT_EQ(at[3].y, 620 - (16 + 103 + 18));
+  EXPECT_EQ(at[4].x, 10 + 50 + 8);  // after palette 1
+  EXPECT_EQ(at[5].x, 10 + 50 + 8 + 54 + 8);
+  EXPECT_EQ(at[8].y, 20);
+}
+
 TEST(ComponentPalettes, FramesWhollyOffTheWorkAreaComeBackToItsEdge) {
   const ScreenRect work{0, 0, 1000, 700};
   struct Case {
