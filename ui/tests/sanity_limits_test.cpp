@@ -14,6 +14,7 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/library_documents.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -188,6 +189,37 @@ TEST_F(SanityLimitsTest, LibraryFilesWriteThePinnedReportLines) {
                      "\tParameter N=0.01 is too small(min=0.1) in model DB.\r\n"
                      "File:" + missing + "\r\n\tError opening file " + missing + "\r\n\ttwo\r\n\tlines\r\n");
   EXPECT_EQ(CurrentModelList(context).Count(), 0);  // read for the check only
+}
+
+struct BinaryLibraries : ILibraryDocuments {
+  bool IsBinaryModelLibrary(const std::string&) override { return true; }
+  int ReadBinaryLibrary(CThread*, const std::string&, std::vector<BinaryLibraryModel>& out) override {
+    out = models;
+    return 0;
+  }
+  std::vector<BinaryLibraryModel> models;
+};
+
+TEST_F(SanityLimitsTest, BinaryLibrariesNameUnnamedModelsAndStillListTheirValues) {
+  Limit("N") = {0, 0, 0.1, 10};
+  BinaryLibraries libraries;
+  std::vector<double> values(static_cast<std::size_t>(ListedParamCount(kDiode)), kNotGiven);
+  values[static_cast<std::size_t>(Param("N"))] = 20;
+  libraries.models = {{"", kDiode, values, ""}, {"DGOOD", kDiode, std::vector<double>(values.size(), kNotGiven), ""}};
+  SetLibraryDocuments(&libraries);
+  const std::string second = dir.Write("second.lib", ".MODEL DC D(N=10)\n.MODEL DD D(N=10.5)\n");
+  std::string out;
+  CTextFile report;
+  ASSERT_EQ(report.OpenStringSink(&out), 0);
+  SetSanityReport(&report);
+  SanityCheckLibraryFile(context, "/libs/models.LBR");
+  SetLibraryDocuments(nullptr);
+  SanityCheckLibraryFile(context, second);
+  SetSanityReport(nullptr);
+  report.Close();
+  EXPECT_EQ(out, "File:/libs/models.LBR\r\n\tMissing model name for " + GetModelTypeName(kDiode) +
+                     "\r\n\tParameter N=20 is too big(max=10) in model .\r\n"
+                     "File:" + second + "\r\n\tParameter N=10.5 is too big(max=10) in model DD.\r\n");
 }
 
 }  // namespace
