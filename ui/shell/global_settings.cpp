@@ -242,16 +242,20 @@ int GlobalSettingsSection(SettingsFileContext& file) {
 void SetOldFormatHook(std::function<void(const char*, const char*)> hook) { OldFormatHook() = std::move(hook); }
 
 int ReadOldGlobalSettings(CProfileFile& file) {
+  constexpr int kCommaField = 1;
   std::int32_t count = 0;
   file.ExchangeInt(&count);
+  // The block's option values are read and dropped (the section replaces
+  // them); a read that fails ends the walk, whatever the count said.
   char field[80];
-  for (std::int32_t i = 0; i < count && file.status == 0; ++i) file.ExchangeToken(field, sizeof field);
+  for (std::int32_t i = 0; i < count && file.status == 0; ++i)
+    if (file.ReadLine(field, sizeof field, kCommaField) != 0) break;
   char six[21] = {}, one[21] = {};
-  file.ExchangeToken(six, sizeof six);
-  file.ExchangeToken(one, sizeof one);
+  const bool formats = file.ReadLine(six, sizeof six, kCommaField) == 0 &&
+                       file.ReadLine(one, sizeof one, kCommaField) == 0;
   std::int32_t unused = 0;
   file.ExchangeInt(&unused);
-  if (file.status == 0 && OldFormatHook()) OldFormatHook()(six, one);
+  if (formats && file.status == 0 && OldFormatHook()) OldFormatHook()(six, one);
   FillEmptyTexts();
   if (CThread* settings = GetGlobalSettings()) {
     for (int i = 0; i < kGlobalOptionCount; ++i) ApplyRow(settings->options, i);

@@ -9,6 +9,7 @@
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "core/profile/profile_file.h"
 #include "ui/settings/settings_file.h"
 #include "ui/tests/settings_test_util.h"
 
@@ -266,6 +267,33 @@ TEST_F(GlobalSettingsFileTest, OlderPreferenceKeysReachTheOptionTexts) {
   ASSERT_EQ(LoadSettings(nullptr), 0);
   EXPECT_EQ(Text("FLOATING_NODES_CHECK"), "1");
   EXPECT_EQ(Text("PATH_TO_GROUND"), "0");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(OldGlobalSettingsBlock, DropsTheValuesAndHandsOnTheFormats) {
+  for (const char* text : {"3,1p,2p,3p,5E,4G,7,next\n", "999999999,1p\n"}) {
+    CProfileFile file;
+    ASSERT_EQ(file.OpenMemoryText(text), 0);
+    file.mode = 2;
+    std::string six = "-", one = "-";
+    SetOldFormatHook([&](const char* a, const char* b) { six = a, one = b; });
+    ResetGlobalOptionTexts(1);
+    GlobalSettings().texts[0].clear();
+    ReadOldGlobalSettings(file);  // a count past the end stops at the end
+    SetOldFormatHook(nullptr);
+    EXPECT_EQ(GlobalSettings().texts[0], "1pA") << text;  // empty texts filled
+    if (std::strncmp(text, "3,", 2) == 0) {
+      EXPECT_EQ(six, "5E");
+      EXPECT_EQ(one, "4G");
+    } else {
+      EXPECT_EQ(six, "-");
+    }
+  }
 }
 
 }  // namespace
