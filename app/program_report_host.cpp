@@ -1,5 +1,6 @@
 #include "app/program_report_host.h"
 
+#include "ui/shell/sanity_limits.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
@@ -113,5 +114,8 @@ void ProgramReportHost::AddErrorMessage(const std::string& text, CThread* contex
   ReportMessage(context, kReportNeverDialog | kReportNoErrorWindow, "W%SZ", place,
                 ("%W" + line.substr(start)).c_str());
 }
+
+bool ProgramReportHost::SanityReportWriting() { return SanityReport() != nullptr; }
+void ProgramReportHost::WriteSanityMessage(const std::string& text) { orvx::WriteSanityMessage(text); }
 
 }  // namespace orvx

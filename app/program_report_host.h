@@ -29,6 +29,9 @@ class ProgramReportHost : public BatchReportHost {
   // conditions) go into the batch report, where they count.
   void AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
                        const GridTextItem* grid, const SourcePos* place, bool raise, bool blankLine) override;
+  // While a Sanity Check runs its messages go into its report.
+  bool SanityReportWriting() override;
+  void WriteSanityMessage(const std::string& text) override;
 };
 
 }  // namespace orvx

@@ -36,6 +36,7 @@
 #include "plots/waveforms/wav_writer.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "schematic/standard_values/combination_settings.h"
+#include "ui/shell/sanity_limits.h"
 #include "ui/settings/settings_file.h"
 #include "tools/models/library_service.h"
 #include "engine/stepping/plot_stepping.h"
@@ -100,6 +101,7 @@ void InstallProgramServices() {
   InstallFourierProcessing();
   InstallWaveformFileWriters();
   InstallModelLibraryReader();
+  InstallSanityChecks();
   InstallTransferFunctionPasses();
   InstallNumericDigitsPass();
   InstallWireCleanUp();

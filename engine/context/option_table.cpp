@@ -146,5 +146,6 @@ void SetOptionVar1(std::int32_t value) { g_var1.store(value); }
 void SetOptionVar2(std::int32_t value) { g_var2.store(value); }
 bool MethodGivenByOptions() { return g_methodGiven.load(); }
 void SetMethodGivenByOptions(bool given) { g_methodGiven.store(given); }
+void ResetOptionLocks() { g_methodGiven.store(false); }
 
 }  // namespace orvx

@@ -65,5 +65,7 @@ void SetOptionVar1(std::int32_t value);
 void SetOptionVar2(std::int32_t value);
 bool MethodGivenByOptions();
 void SetMethodGivenByOptions(bool given);
+// Clears the method a statement chose, at the start of every generation.
+void ResetOptionLocks();
 
 }  // namespace orvx

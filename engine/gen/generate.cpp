@@ -21,6 +21,7 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/option_table.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
@@ -216,7 +217,10 @@ int generate2(CThread& context, int flags) {
     // A text is read afresh: the parts, texts and nodes its last reading
     // made go first (read again, every line would be in the circuit twice).
     if (IsTextContext(context)) ClearGenerated(context, kClearItems);
-    if (context.contextIndex == 0) services.ClearGivenOptionMarks();
+    if (context.contextIndex == 0) {
+      services.ClearGivenOptionMarks();
+      ResetOptionLocks();
+    }
     g.lastFailed = 0;
     g.variationCase = services.HasVariedParameters(context) ? 1 : 0;
     g.duplicateNameLines.clear();

@@ -83,9 +83,16 @@ int IGenerationServices::RegenerateSections(CThread& context, int section, int s
   return orvx::RegenerateSections(context, section, spiceText, force);
 }
 void IGenerationServices::FreeMacroInstances(CThread& context) { orvx::FreeMacroInstances(context); }
+namespace {
+std::atomic<GlobalSettingsApplier> g_settingsApplier{nullptr};
+}  // namespace
+void SetGlobalSettingsApplier(GlobalSettingsApplier applier) { g_settingsApplier.store(applier); }
 // Without a settings store of its own every option takes its default text.
 void IGenerationServices::ApplyGlobalSettings(CThread& context, int flag) {
-  ApplyDefaultOptions(context.options, flag);
+  if (GlobalSettingsApplier applier = g_settingsApplier.load())
+    applier(context, flag);
+  else
+    ApplyDefaultOptions(context.options, flag);
 }
 void IGenerationServices::ClearGivenOptionMarks() { ClearOptionGivenMarks(); }
 int IGenerationServices::BindModelByName(CThread& context, ComponentItem& part) {

@@ -256,6 +256,12 @@ class IGenerationServices {
 IGenerationServices& GenerationServices();
 // Non-owning; null restores the headless defaults.
 void SetGenerationServices(IGenerationServices* services);
+
+// The program's global settings put into a context (context, force); the
+// shell registers it. Without one, ApplyGlobalSettings gives every option its
+// default text.
+using GlobalSettingsApplier = void (*)(CThread& context, int force);
+void SetGlobalSettingsApplier(GlobalSettingsApplier applier);
 // The transfer function's note of a voltage-source loop (null: none).
 void SetTransferFunctionLoopNote(bool (*note)(CThread& context));
 

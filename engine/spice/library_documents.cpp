@@ -67,6 +67,14 @@ ILibraryDocuments& LibraryDocuments() {
   return registered ? *registered : g_headless;
 }
 
+namespace {
+std::atomic<FileModelCheck> g_fileModelCheck{nullptr};
+}  // namespace
+void SetFileModelCheck(FileModelCheck check) { g_fileModelCheck.store(check); }
+void ILibraryDocuments::CheckFileModels(CThread* context, const std::string& path) {
+  if (FileModelCheck check = g_fileModelCheck.load(); check && context) check(*context, path);
+}
+
 void SetLibraryDocuments(ILibraryDocuments* documents) {
   g_documents.store(documents, std::memory_order_release);
 }

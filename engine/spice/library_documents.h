@@ -68,8 +68,8 @@ class ILibraryDocuments {
   virtual int ReadBinaryLibrary(CThread* context, const std::string& path,
                                 std::vector<BinaryLibraryModel>& out);
 
-  // The model sanity check of one library file.
-  virtual void CheckFileModels(CThread* /*context*/, const std::string& /*path*/) {}
+  // The model sanity check of one library file: the registered check.
+  virtual void CheckFileModels(CThread* context, const std::string& path);
 
   // The main window's status bar.
   virtual bool StatusBarShown() { return true; }
@@ -79,6 +79,9 @@ class ILibraryDocuments {
 ILibraryDocuments& LibraryDocuments();
 // Non-owning; null restores the headless default.
 void SetLibraryDocuments(ILibraryDocuments* documents);
+// The check CheckFileModels runs (the shell's limits check); null: none.
+using FileModelCheck = void (*)(CThread& context, const std::string& path);
+void SetFileModelCheck(FileModelCheck check);
 
 // Whether the first bytes of a file are a binary model-library header: the
 // tag "LBR" with version 0x60001 or 0x6000b, or an untagged 16-bit version

@@ -87,12 +87,9 @@ bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::stri
   // A BUFFER reference names one of the program's waveform buffers.
   for (const WaveformReference& ref : references) {
     if (ref.kind != kOpBuffer) continue;
-    WaveformBufferList& list = GetWaveformBuffers();
-    std::lock_guard<std::mutex> hold(list.lock);
-    const bool known = std::any_of(list.buffers.begin(), list.buffers.end(), [&](const WaveformBuffer& b) {
-      return str_equal_nocase(b.name, ref.file);
-    });
-    if (!known) return report(kMsgImportNoBuffer, ref.file.c_str());
+    WaveformBufferStore& store = GetWaveformBuffers();
+    std::lock_guard<std::mutex> hold(store.lock);
+    if (store.FindBufferByName(ref.file) < 0) return report(kMsgImportNoBuffer, ref.file.c_str());
   }
   if (references.front().kind == kOpImport && analysisKind == kAnalysisTransient && c.axisMark[0] != 0 &&
       c.axisMark[0] != 'T' && c.axisMark[0] != 'F')

@@ -70,6 +70,7 @@ struct MenuItem {
   std::string text;
   std::int32_t id = 0;  // 0 for separators and popups
   std::shared_ptr<MenuModel> popup;
+  std::uint32_t flags = 0;  // kMenu... bits of ui/shell/menu_builders.h
 };
 struct MenuModel {
   std::vector<MenuItem> items;

@@ -29,6 +29,7 @@
 #include "ui/prefs/shortcuts.h"
 #include "ui/prefs/text_styles.h"
 #include "ui/services/autorun/batch_state.h"
+#include "ui/shell/global_settings.h"
 
 namespace orvx {
 namespace {
@@ -392,6 +393,7 @@ void RegisterOwnSections() {
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
   RegisterToolBarSettings();
   RegisterErrorBarSettings();
+  RegisterGlobalSettings();
 }
 
 // The old "5.3" format: comma- or line-separated fields in a fixed order.

@@ -49,20 +49,27 @@
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
+#include "ui/shell/menu_builders.h"
+#include "ui/shell/sanity_limits.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/calc_dlg.h"
+#include "ui/windows/component_palette_bar.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
+#include "ui/windows/global_settings_dlg.h"
 #include "ui/windows/schematic_run.h"
 #include "ui/windows/sizing_tab_bar.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"
+#include "ui/windows/sanity_command.h"
+#include "ui/windows/sanity_limits_dlg.h"
 #include "ui/windows/statistics_dlg.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/windows_dlg.h"
 
 namespace orvx {
 
@@ -225,7 +232,9 @@ class FrameIdleHost : public IdleHost {
   void RunDiskCheck() override { frame_.OnCommand(kCmdCheckDiskChanges); }
   void RunQueuedCommandLine() override { frame_.CommandLine().RunQueued(); }
   void UpdateCursorReadout() override {}
-  void KeepToolWindowsOnScreen() override {}
+  void KeepToolWindowsOnScreen() override {
+    if (AutoRunMode() == kAutoRunNone) KeepPalettesOnScreen();
+  }
   // Every modified file document with a file and a window is saved in place.
   void AutoSaveDocuments() override {
     for (QMdiSubWindow* window : frame_.MdiArea()->subWindowList()) {
@@ -376,6 +385,8 @@ bool CMainFrame::CreateToolBars() {
     addToolBar(Qt::TopToolBarArea, bar);
     toolBars_.push_back(bar);
   }
+  if (!CreateComponentPalettes(this)) return false;
+  FillComponentPalettes();
   return true;
 }
 
@@ -402,6 +413,7 @@ bool CMainFrame::OnCommand(int id, int code) {
     errors_->Clear();
     return true;
   }
+  if (OnPaletteCommand(id)) return true;
   FrameRect rect;
   if (FixedMainWindowSize(id, &rect)) {
     showNormal();
@@ -490,6 +502,27 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCalcCommand:
       if (CommandEnabled(id)) CCalcDlg::Open(nullptr);
       return true;
+    case kCmdWindows: {
+      std::unique_ptr<IWindowListSource> source = MdiWindowListSource(mdi_);
+      CWindowsDlg dialog(WindowListMode::kAllWindows, *source, this);
+      dialog.DoModal();
+      return true;
+    }
+    case kCmdSanityCheck:
+      if (CommandEnabled(id)) RunSanityCheckCommand();
+      return true;
+    case kCmdSanityLimits:
+      if (CommandEnabled(id)) {
+        CSanityLimitsDlg dialog(this);
+        dialog.DoModal();
+      }
+      return true;
+    case kCmdGlobalSettings: {
+      CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
+      dialog.DoModal();
+      SaveSettings();  // whatever the outcome
+      return true;
+    }
     default:
       return false;
   }
@@ -536,6 +569,9 @@ bool CMainFrame::CommandEnabled(int id) {
     }
     case kCmdBufferDialog:
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
+    case kCmdSanityCheck:
+    case kCmdSanityLimits:
+      return !ViewHost().PathDelayDialogOpen() && CurrentAnalysis().dynamicMode < 0;
     default:
       return true;
   }

@@ -31,6 +31,7 @@
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
+#include "ui/shell/sanity_limits.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/system_info.h"
@@ -40,6 +41,7 @@
 #include "ui/windows/desktop_window_facts.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
@@ -159,6 +161,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   SetDialogHost(dialogs_.get());
   InstallDesktopWindowFacts();
   frame_->RegisterDocumentTemplates(DocumentTemplates());
+  InstallMainMenu(*frame_);
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
   InstallFileDocumentWindowHosts();
@@ -177,6 +180,12 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   steps.loadWaveformBuffers = [] { ReadWaveformBuffers(); };
   InstallWaveformBufferCommands();
   const StartupResult loaded = StartupLoad(args, steps);
+  // The factory limits of model parameters, then the user's.
+  if (InitSanityLimits() != 0) {
+    CloseSplash();
+    return 0;
+  }
+  LoadSanityLimits(1);
   // The shortcut tables of every window kind, with the user's shortcuts read.
   RebuildAccelerators();
   frame_->CommandLine().analysis = loaded.analysisSwitch;
@@ -267,6 +276,7 @@ int COrvaneApp::ExitInstance() {
   UninstallFileDocumentWindowHosts();
   RemoveHosts();
   FreeEmergencyReserve();
+  FreeSanityLimits();
   return 0;
 }
 

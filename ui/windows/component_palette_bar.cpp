@@ -1,0 +1,227 @@
+#include "ui/windows/component_palette_bar.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStyle>
+
+#include "circuit/component_def.h"
+#include "core/resources/resource_texts.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/window_management.h"
+#include "schematic/library/component_editor_data.h"
+#include "ui/settings/settings_file.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kComponentTool = 17562;
+
+int WorkAreaHeight(const QWidget* w) {
+  const QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().height() : 600;
+}
+
+int ScrollBarWidth(const QWidget* w) { return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+}  // namespace
+
+CComponentPaletteBar::CComponentPaletteBar(QMainWindow* frame, int index)
+    : QToolBar(frame), paletteNumber_(index + 1) {
+  setObjectName(QString::number(kPaletteBarIdFirst + index));
+  setAllowedAreas(Qt::AllToolBarAreas);
+  setFloatable(true);
+  listBox_ = new QListWidget(this);
+  listBox_->setObjectName(QString::number(kPaletteListId));
+  comboBox_ = new QComboBox(this);
+  comboBox_->setObjectName(QString::number(kPaletteComboId));
+  listAction_ = addWidget(listBox_);
+  comboAction_ = addWidget(comboBox_);
+  const std::array<std::string, 9>& names = Settings().paletteNames;
+  state_.title = names[static_cast<std::size_t>(index)].empty() ? std::to_string(paletteNumber_)
+                                                               : names[static_cast<std::size_t>(index)];
+  state_.hasWindow = true;
+  connect(listBox_, &QListWidget::currentRowChanged, this, [this](int row) { Choose(row); });
+  connect(comboBox_, qOverload<int>(&QComboBox::activated), this, [this](int row) { Choose(row); });
+  connect(this, &QToolBar::topLevelChanged, this, [this] { ApplyFormForPlace(); });
+  connect(this, &QToolBar::orientationChanged, this, [this] { ApplyFormForPlace(); });
+  UpdateTitle();
+  SetListMode();
+}
+
+PaletteState& CComponentPaletteBar::State() {
+  state_.visible = isVisible();
+  state_.floating = isFloating();
+  state_.itemCount = static_cast<int>(items_.size());
+  return state_;
+}
+
+void CComponentPaletteBar::SetTitle(const std::string& title) {
+  state_.title = title.substr(0, kPaletteTitleChars);
+  UpdateTitle();
+}
+
+void CComponentPaletteBar::UpdateTitle() { setWindowTitle(QString::fromStdString(state_.title)); }
+
+int CComponentPaletteBar::Fill() {
+  items_ = PaletteComponents(paletteNumber_);
+  UpdateTitle();
+  const QSignalBlocker blockList(listBox_), blockCombo(comboBox_);
+  listBox_->clear();
+  comboBox_->clear();
+  int widest = 0;
+  const QFontMetrics metrics(listBox_->font());
+  for (const ComponentDef* def : items_) {
+    const QString name = QString::fromStdString(def->name);
+    listBox_->addItem(name);
+    comboBox_->addItem(name);
+    widest = std::max(widest, metrics.horizontalAdvance(name));
+  }
+  sizes_ = ComputePaletteSizes(widest, metrics.height(), static_cast<int>(items_.size()), WorkAreaHeight(this),
+                               ScrollBarWidth(this));
+  listBox_->setFixedSize(sizes_.listSize.cx, sizes_.listSize.cy);
+  comboBox_->setFixedWidth(sizes_.comboWidth);
+  if (items_.empty()) {
+    state_.shownFlag = false;
+  } else if (listMode_ == 1) {
+    SetListMode();
+  } else {
+    SetComboMode();
+  }
+  state_.itemCount = static_cast<int>(items_.size());
+  return 1;
+}
+
+void CComponentPaletteBar::SetComboMode() {
+  listMode_ = 0;
+  listAction_->setVisible(false);
+  comboAction_->setVisible(true);
+  const QSignalBlocker block(comboBox_);
+  comboBox_->setCurrentIndex(currentIndex_);
+}
+
+void CComponentPaletteBar::SetListMode() {
+  listMode_ = 1;
+  comboAction_->setVisible(false);
+  listAction_->setVisible(true);
+  const QSignalBlocker block(listBox_);
+  listBox_->setCurrentRow(currentIndex_);
+}
+
+void CComponentPaletteBar::ApplyFormForPlace() {
+  const bool horizontalDock = !isFloating() && orientation() == Qt::Horizontal;
+  if (horizontalDock && listMode_ == 1)
+    SetComboMode();
+  else if (!horizontalDock && listMode_ == 0)
+    SetListMode();
+}
+
+void CComponentPaletteBar::Choose(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return;
+  CurrentPlacementComp() = items_[static_cast<std::size_t>(index)];
+  currentIndex_ = index;
+  if (CMDIView* view = GetActiveView()) {
+    view->SetToolMode(kComponentTool);
+    if (QWidget* w = dynamic_cast<QWidget*>(view)) w->setFocus();
+  }
+}
+
+std::string CComponentPaletteBar::HoverPrompt(bool overBarItself) const {
+  if (overBarItself) {
+    char buffer[256];
+    return std::string(LoadResString(buffer, sizeof buffer, kPalettePromptString)) + " " + state_.title;
+  }
+  const int index = listMode_ == 0 ? comboBox_->currentIndex() : listBox_->currentRow();
+  if (index < 0 || index >= static_cast<int>(items_.size())) return {};
+  return items_[static_cast<std::size_t>(index)]->name.substr(0, 250);
+}
+
+std::array<CComponentPaletteBar*, kPaletteCount>& ComponentPalettes() {
+  static std::array<CComponentPaletteBar*, kPaletteCount> palettes{};
+  return palettes;
+}
+
+bool CreateComponentPalettes(QMainWindow* frame) {
+  for (int i = 0; i < kPaletteCount; ++i) {
+    auto* bar = new CComponentPaletteBar(frame, i);
+    frame->addToolBar(Qt::TopToolBarArea, bar);
+    bar->hide();
+    QObject::connect(bar, &QObject::destroyed, [i] { ComponentPalettes()[static_cast<std::size_t>(i)] = nullptr; });
+    ComponentPalettes()[static_cast<std::size_t>(i)] = bar;
+  }
+  return true;
+}
+
+void FillComponentPalettes() {
+  for (CComponentPaletteBar* bar : ComponentPalettes())
+    if (bar) bar->Fill();
+}
+
+bool OnPaletteCommand(int id) {
+  if (id < kCmdPaletteFirst || id > kCmdPaletteLast) return false;
+  CComponentPaletteBar* bar = ComponentPalettes()[static_cast<std::size_t>(id - kCmdPaletteFirst)];
+  if (!bar) return true;
+  bar->setVisible(!bar->isVisible());
+  bar->State().shownFlag = bar->isVisible();
+  return true;
+}
+
+PaletteCommandState UpdatePaletteCommand(int id, bool analysisOpen) {
+  if (id < kCmdPaletteFirst || id > kCmdPaletteLast) return {};
+  CComponentPaletteBar* bar = ComponentPalettes()[static_cast<std::size_t>(id - kCmdPaletteFirst)];
+  if (!bar) return PaletteCommandUpdate(id, PaletteState{}, analysisOpen);
+  return PaletteCommandUpdate(id, bar->State(), analysisOpen);
+}
+
+namespace {
+
+void ApplyStates(std::array<PaletteState, kPaletteCount>& states) {
+  for (int i = 0; i < kPaletteCount; ++i) {
+    CComponentPaletteBar* bar = ComponentPalettes()[static_cast<std::size_t>(i)];
+    if (!bar) continue;
+    const PaletteState& s = states[static_cast<std::size_t>(i)];
+    bar->ListBox()->setEnabled(s.controlsEnabled);
+    bar->ComboBox()->setEnabled(s.controlsEnabled);
+    if (bar->isVisible() != s.visible) bar->setVisible(s.visible);
+    bar->State() = s;
+  }
+}
+
+std::array<PaletteState, kPaletteCount> CollectStates() {
+  std::array<PaletteState, kPaletteCount> states{};
+  for (int i = 0; i < kPaletteCount; ++i)
+    if (CComponentPaletteBar* bar = ComponentPalettes()[static_cast<std::size_t>(i)])
+      states[static_cast<std::size_t>(i)] = bar->State();
+  return states;
+}
+
+}  // namespace
+
+void HidePaletteBars(int reason) {
+  std::array<PaletteState, kPaletteCount> states = CollectStates();
+  HideComponentPalettes(reason, states);
+  ApplyStates(states);
+}
+
+void RestorePaletteBars(int reason) {
+  std::array<PaletteState, kPaletteCount> states = CollectStates();
+  RestoreComponentPalettes(reason, states);
+  ApplyStates(states);
+}
+
+void KeepPalettesOnScreen() {
+  for (CComponentPaletteBar* bar : ComponentPalettes()) {
+    if (!bar || !bar->isVisible() || !bar->isFloating()) continue;
+    const QScreen* screen = bar->screen() ? bar->screen() : QGuiApplication::primaryScreen();
+    if (!screen) continue;
+    const QRect g = bar->frameGeometry(), a = screen->availableGeometry();
+    ScreenRect r{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+    const ScreenRect w{a.left(), a.top(), a.right() + 1, a.bottom() + 1};
+    if (KeepRectOnWorkArea(r, w)) bar->move(r.left, r.top);
+  }
+}
+
+}  // namespace orvx

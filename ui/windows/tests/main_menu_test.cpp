@@ -1,0 +1,65 @@
+#include "ui/windows/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include "catalog/program_globals.h"
+#include "circuit/component_library.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/shell/frame_commands.h"
+#include "ui/shell/menu_builders.h"
+#include "ui/windows/main_frame.h"
+
+namespace orvx {
+namespace {
+
+class MainMenuTest : public QtAppTest {
+ protected:
+  void TearDown() override {
+    GetProgramGlobals().RecentList(kRecentFiles).Clear();
+    PopupMenuTable() = {};
+    RemoveAllLibraries();
+  }
+  QMenu* Popup(int position) { return MainMenuBar()->actions()[position]->menu(); }
+  static std::vector<std::string> Texts(QMenu* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) out.push_back(a->text().toStdString());
+    return out;
+  }
+  CMainFrame frame{true};
+};
+
+TEST_F(MainMenuTest, DynamicPartsAreBuiltWhenTheirMenusOpen) {
+  InstallMainMenu(frame);
+  ASSERT_EQ(MainMenuBar()->actions().size(), 8);
+  GetProgramGlobals().RecentList(kRecentFiles).Add("/d/a&b.cir");
+  Preferences().fullPathsInMenu = 0;
+  QMenu* file = Popup(kFileMenuPosition);
+  emit file->aboutToShow();
+  const std::vector<std::string> items = Texts(file);
+  ASSERT_GE(items.size(), 5u);
+  EXPECT_EQ(items[3], "&1 a&&b.cir");
+  EXPECT_TRUE(file->actions()[4]->isSeparator());
+
+  ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("/lib/menu.cmp"));
+  ComponentDef* def = library->AddDef();
+  def->name = "Battery";
+  def->type = 1;
+  QMenu* component = Popup(kComponentMenuPosition);
+  emit component->aboutToShow();
+  EXPECT_EQ(Texts(component)[0], "Battery");
+  EXPECT_GE(def->menuId, kFirstComponentMenuId);
+  EXPECT_FALSE(component->actions().back()->isEnabled());  // Find Component without a circuit view
+
+  QMenu* windows = Popup(kWindowsMenuPosition);
+  emit windows->aboutToShow();
+  ASSERT_FALSE(windows->actions().isEmpty());
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,68 @@
+// The window list dialog: all open windows (Activate, Save, Close), the
+// result windows of one list of the current analysis (Close, Delete, Show)
+// or the parameter sliders (hide, delete, show), several rows at once.
+// What the rows are and what the commands do come from a source; the
+// dialog keeps the sorting, the enabling and the column layout.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/lists/doc_list.h"
+#include "platform/gui/dialog2.h"
+#include "ui/shell/window_list.h"
+
+class QTreeWidget;
+class QMdiArea;
+
+namespace orvx {
+
+class IWindowListSource {
+ public:
+  virtual ~IWindowListSource() = default;
+  virtual std::vector<WindowRow> Rows() = 0;
+  virtual void Activate(const WindowRow& row) = 0;
+  // Saves a file-backed document; its row is refreshed from it.
+  virtual void Save(WindowRow& row) = 0;
+  virtual void Close(const WindowRow& row) = 0;
+  virtual void Delete(const WindowRow& row) = 0;
+  virtual void Show(const WindowRow& row) = 0;
+};
+
+// The visible document windows of the MDI area in stacking order.
+std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area);
+// The documents of one result-window list of the current analysis, in list
+// order; `current` and `currentPlot` are never closed from the dialog.
+std::unique_ptr<IWindowListSource> AnalysisWindowListSource(AnalysisDocList* list, CDoc* current,
+                                                            CDoc* currentPlot);
+
+class CWindowsDlg : public CDialog2 {
+ public:
+  CWindowsDlg(WindowListMode mode, IWindowListSource& source, QWidget* owner);
+  bool OnCommand(int id) override;
+  QTreeWidget* List() const { return list_; }
+  const std::vector<WindowRow>& Rows() const { return rows_; }
+  // The rows selected, by position in the list.
+  std::vector<int> Selection() const;
+  // A header click: sorts by the column (document lists remember it).
+  void SortByColumn(int column);
+  // A double click on a row: Activate and OK when exactly one is selected.
+  void OnDoubleClick();
+
+ protected:
+  bool OnInitDialog() override;
+  // The list's own size changes (after the dialog's layout) re-lay its columns.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Fill();
+  void EnableButtons();
+  void LayoutColumns(bool fromDrag);
+
+  WindowListMode mode_;
+  IWindowListSource& source_;
+  std::vector<WindowRow> rows_;
+  QTreeWidget* list_ = nullptr;
+};
+
+}  // namespace orvx
