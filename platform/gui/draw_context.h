@@ -102,6 +102,11 @@ inline constexpr int kBkOpaque = 2;
 inline constexpr int kRop2Not = 6;       // inverts what lies under the pen
 inline constexpr int kRop2XorPen = 7;    // pen colour XOR the pixels
 inline constexpr int kRop2CopyPen = 13;  // plain drawing
+// Paint modes of a view: normal, XOR feedback (a second paint removes the
+// first) and erase (drawn in the paper colour, texts as filled boxes).
+inline constexpr int kPaintNormal = 0;
+inline constexpr int kPaintXor = 2;
+inline constexpr int kPaintErase = 4;
 
 // A bitmap the drawing code blits: a button strip, a captured window. The
 // window side keeps the pixels.

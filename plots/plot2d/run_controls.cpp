@@ -197,6 +197,18 @@ CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id) {
   }
 }
 
+int ApplyCursorModeCommand(CAPDoc& doc, int id) {
+  const bool changed = doc.tool != kCmdCursor;
+  if (changed) doc.tool = kCmdCursor;
+  doc.cursorMode = id;
+  return changed ? 1 : 0;
+}
+
+CommandUpdate CursorModeCommandUpdate(const CAPDoc& doc, int id, bool running, bool paused) {
+  const bool enabled = doc.HasPlottableCurves() && (!running || paused);
+  return {enabled, enabled && doc.cursorMode == id};
+}
+
 FrameCloseResult CloseG2DFrame(PlotFrameHost& host) {
   GlobalRunFlags& flags = RunFlags();
   if (flags.runPaused.load()) {

@@ -36,6 +36,8 @@ inline constexpr int kCmdDeleteColumn = 16701;
 inline constexpr int kCmdDeleteRow = 16703;
 inline constexpr int kCmdCollapsePanels = 17501;  // "NORMALCIR"
 inline constexpr int kCmdEqualisePanels = 17502;  // "SPACE_SPLITTERS_EVENLY"
+inline constexpr int kCmdCursorBottom = 18685;    // "BOTTOM"
+inline constexpr int kCmdCursorTop = 18686;       // "TOP"
 // Posted to the main frame after a run: the next queued command string.
 inline constexpr int kCmdNextQueuedCommand = 2698;
 // String ids: the analysis names (plus the analysis type).
@@ -135,6 +137,14 @@ inline std::int32_t& CurveLabelSwitch(CDoc& doc) { return doc.derivedWords[0]; }
 // the open-loop margins and the Nyquist margins.
 inline constexpr int kMarginTextGain = 1, kMarginTextPhase = 2;
 inline constexpr int kNyquistTextGain = 3, kNyquistTextPhase = 4;
+
+// The cursor-placement commands of the view (18685, 18686): the tool becomes
+// the cursor when it is not, and the id is kept as the document's cursor
+// mode (these two move a cursor by no step). 1 when the tool changed.
+int ApplyCursorModeCommand(CAPDoc& doc, int id);
+// Enabled with plottable curves while no run goes on (or it is paused);
+// checked when the id is the document's cursor mode.
+CommandUpdate CursorModeCommandUpdate(const CAPDoc& doc, int id, bool running, bool paused);
 
 // The panel grid (rows x columns, each at most 4; a panel's index is row x
 // 4 + column). Splitting inserts a column (row) after the current panel's

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
 #include "engine/documents/plot_mapping.h"
 #include "engine/run/run_utilities.h"
+#include "platform/gui/line_ends.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/view/plot_view.h"
 
@@ -147,19 +151,69 @@ PointI ToDevice(const PlotWaveform& curve, int panel, double x, double y) {
   return {ValueToPixel(curve, panel, 0, x), ValueToPixel(curve, panel, 1, y)};
 }
 
-void DrawText(CDrawContext& ctx, const std::string& text, const RectI& rect, ColorValue colour) {
-  const ColorValue old = ctx.SetTextColor(colour);
+// How one annotation is inked for the paint mode: its line and text
+// colours (the paper colour when erasing) and the mode itself.
+struct Ink {
+  ColorValue line = 0, text = 0;
+  int mode = kPaintNormal;
+};
+
+Ink InkFor(CDrawContext& ctx, const AnnotationContext& c, const PlotGraphicObject& object) {
+  Ink ink;
+  ink.mode = c.paintMode;
+  const bool selected = (object.flags & kObjSelected) != 0;
+  if (ink.mode == kPaintErase) {
+    ink.line = ink.text = c.paper;
+  } else if (ink.mode == kPaintXor) {
+    ink.line = ink.text = 0xFFFFFF;
+  } else {
+    ink.line = ctx.MapColor(selected ? c.selection : object.lineColour == kDefaultFill ? 0 : object.lineColour, true);
+    ink.text = ctx.MapColor(selected ? c.selection : object.font.colour, true);
+  }
+  return ink;
+}
+
+// Text off a monochrome copy combined by exclusive-or, so that drawing it
+// twice at the same place leaves the pixels as they were.
+void DrawTextXor(CDrawContext& ctx, const std::string& text, const RectI& rect) {
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  // Nothing for an empty box; none larger than any screen is made.
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return;
+  std::unique_ptr<CDC> memory = ctx.dc->CreateCompatible(w, h);
+  if (!memory) return;
+  memory->SelectFont(ctx.dc->CurrentFont());
+  memory->SetTextColor(0xFFFFFF);
+  memory->SetBkMode(kBkTransparent);
+  CDrawContext inner(memory.get());
+  inner.FillColor({0, 0, w + 1, h + 1}, 0x000000);
+  inner.DrawText(text, {0, 0, w, h}, kDtCenter | kDtSingleLine | kDtNoPrefix | kDtNoClip);
+  ctx.dc->XorBlt(rect.left, rect.top, w, h, *memory);
+}
+
+void DrawText(CDrawContext& ctx, const std::string& text, const RectI& rect, const Ink& ink) {
+  if (ink.mode == kPaintErase) {
+    // The text's box, grown by 4, in the paper colour.
+    ctx.FillColor({rect.left - 4, rect.top - 4, rect.right + 5, rect.bottom + 5}, ink.text);
+    return;
+  }
+  if (ink.mode == kPaintXor) {
+    DrawTextXor(ctx, text, rect);
+    return;
+  }
+  const ColorValue old = ctx.SetTextColor(ink.text);
   const int oldMode = ctx.dc->SetBkMode(kBkTransparent);
   ctx.DrawText(text, rect, kDtCenter | kDtSingleLine | kDtNoPrefix | kDtNoClip);
   ctx.dc->SetBkMode(oldMode);
   ctx.SetTextColor(old);
 }
 
-void DrawLines(CDrawContext& ctx, const DimensionLayout& layout, ColorValue colour) {
+void DrawLines(CDrawContext& ctx, const DimensionLayout& layout, const Ink& ink) {
   PenSpec solid;
-  solid.colour = colour;
+  solid.colour = ink.line;
+  if (ink.mode == kPaintErase) solid.width += 2;  // covers the anti-aliased edge too
   PenSpec dotted = solid;
-  dotted.dash = kPenDot;
+  // Extension lines are dotted only in normal paints.
+  if (ink.mode == kPaintNormal) dotted.dash = kPenDot;
   const PenSpec old = ctx.dc->SelectPen(solid);
   for (const auto& line : layout.lines) {
     ctx.dc->SelectPen(line.dotted ? dotted : solid);
@@ -167,6 +221,67 @@ void DrawLines(CDrawContext& ctx, const DimensionLayout& layout, ColorValue colo
   }
   ctx.dc->SelectPen(old);
 }
+
+// The object's line ends (style in the low nibble of its second flag
+// word), each at the second point of its segment, filled with the line
+// colour; the pen is solid whatever the object's line style.
+void DrawLineEnds(CDrawContext& ctx, const PlotGraphicObject& object, const Ink& ink,
+                  std::initializer_list<std::pair<PointI, PointI>> ends, int size) {
+  const unsigned style = object.flags2 & kObjLineEndMask;
+  if (!style) return;
+  PenSpec pen;
+  pen.colour = ink.line;
+  if (ink.mode == kPaintErase) pen.width += 2;
+  BrushSpec brush;
+  brush.colour = ink.line;
+  if (ink.mode == kPaintXor) brush.kind = BrushSpec::Hollow;
+  const PenSpec oldPen = ctx.dc->SelectPen(pen);
+  const BrushSpec oldBrush = ctx.dc->SelectBrush(brush);
+  for (const auto& [from, to] : ends) DrawLineEnd(ctx, from, to, style, size, 0);
+  ctx.dc->SelectBrush(oldBrush);
+  ctx.dc->SelectPen(oldPen);
+}
+
+// Selects the object's font scaled by the view's scale (its height 0
+// keeps the view's font) and puts the previous one back when done.
+// XOR feedback combines the pen with the pixels for as long as it lives.
+class XorRaster {
+ public:
+  XorRaster(CDC* dc, int mode) : dc_(mode == kPaintXor ? dc : nullptr) {
+    if (dc_) old_ = dc_->SetROP2(kRop2XorPen);
+  }
+  ~XorRaster() {
+    if (dc_) dc_->SetROP2(old_);
+  }
+  XorRaster(const XorRaster&) = delete;
+  XorRaster& operator=(const XorRaster&) = delete;
+
+ private:
+  CDC* dc_;
+  int old_ = kRop2CopyPen;
+};
+
+class ObjectFont {
+ public:
+  ObjectFont(CDrawContext& ctx, const FontDesc& font, double scale) : dc_(ctx.dc) {
+    if (font.height == 0) return;
+    LogFont f;
+    font.ToLogFont(&f);
+    f.lfHeight = static_cast<std::int32_t>(std::lround(f.lfHeight * scale));
+    old_ = dc_->SelectFont(f);
+    selected_ = true;
+  }
+  ~ObjectFont() {
+    if (selected_) dc_->SelectFont(old_);
+  }
+  ObjectFont(const ObjectFont&) = delete;
+  ObjectFont& operator=(const ObjectFont&) = delete;
+
+ private:
+  CDC* dc_;
+  LogFont old_{};
+  bool selected_ = false;
+};
 
 }  // namespace
 
@@ -179,11 +294,14 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
   if (!curve) return;
   const double s = view.deviceScale > 0 ? view.deviceScale : 1.0;
   const int d = static_cast<int>((std::clamp(object.width, 0, 255) + 4) * s);
+  const ObjectFont font(ctx, object.font, s);
   const int h = ctx.GetLineHeight();
   const PointI p0 = ToDevice(*curve, c.panel, object.x1, object.y1);
   const PointI p1 = ToDevice(*curve, c.panel, object.x2, object.y2);
-  const ColorValue colour = ctx.MapColor(object.lineColour == kDefaultFill ? 0 : object.lineColour, true);
-  const bool selected = (object.flags & kObjSelected) != 0;
+  const Ink ink = InkFor(ctx, c, object);
+  const XorRaster raster(ctx.dc, region || textRect ? kPaintNormal : c.paintMode);
+  const ColorValue colour = ink.line;
+  const bool selected = (object.flags & kObjSelected) != 0 && c.paintMode != kPaintXor;
   const int kind = object.objectKind == kObjPointTag ? object.subKind : object.objectKind;
 
   if (kind == kObjVerticalMeasure || kind == kObjHorizontalMeasure) {
@@ -204,8 +322,13 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
                                   std::max(l.y1, l.y2)});
       return;
     }
-    DrawLines(ctx, layout, colour);
-    DrawText(ctx, value, layout.text, colour);
+    DrawLines(ctx, layout, ink);
+    // The heads sit on the ends of the dimension line and point outward.
+    const auto& first = layout.lines[1];
+    const auto& second = layout.lines[2];
+    const PointI end0{first.x1, first.y1}, end1{second.x2, second.y2};
+    DrawLineEnds(ctx, object, ink, {std::pair{end1, end0}, std::pair{end0, end1}}, d);
+    DrawText(ctx, value, layout.text, ink);
     if (selected) {
       PenSpec pen;
       pen.colour = colour;
@@ -245,8 +368,9 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
   DimensionLayout leader;
   leader.lines.push_back({t.x, t.y, nearX, uy, false});
   leader.lines.push_back({ux1, uy, ux2, uy, false});
-  DrawLines(ctx, leader, colour);
-  DrawText(ctx, text, textBox, colour);
+  DrawLines(ctx, leader, ink);
+  DrawLineEnds(ctx, object, ink, {std::pair{PointI{nearX, uy}, t}}, d);
+  DrawText(ctx, text, textBox, ink);
   if (selected) {
     PenSpec pen;
     pen.colour = colour;

@@ -42,7 +42,15 @@ struct AnnotationContext {
   int branchCount = 1;
   // The title of a run branch (empty: none).
   std::function<std::string(int branch)> branchTitle;
+  // kPaintNormal, kPaintXor (feedback while dragging) or kPaintErase; the
+  // paper colour erases, the selection colour marks a selected object.
+  int paintMode = kPaintNormal;
+  ColorValue paper = 0xFFFFFF;
+  ColorValue selection = 0x0000FF;
 };
+// The low nibble of the second flag word: the line-end style of the
+// object's ends (heads of a dimension, the mark at a tag's data point).
+inline constexpr std::uint32_t kObjLineEndMask = 0xF;
 
 // The object's curve (a negative index is stored back as 0); null when the
 // document has no curve at that index.

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -198,7 +199,11 @@ PlotRunHost& CPlotViewWnd::RunHost() {
   return *ownRunHost_;
 }
 
-CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) { return PlotCommandUpdate(RunHost(), id); }
+CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
+  if (id == kCmdCursorBottom || id == kCmdCursorTop)
+    return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
+  return PlotCommandUpdate(RunHost(), id);
+}
 
 bool CPlotViewWnd::OnWindowCommand(int id) {
   CAPDoc* doc = view.doc;
@@ -248,6 +253,16 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
     case kCmdCollapsePanels:
     case kCmdEqualisePanels:
       if (doc && RunGridCommand(*doc, gridSizes, id)) update();
+      return true;
+    case kCmdCursorBottom:
+    case kCmdCursorTop:
+      if (doc && UpdateWindowCommand(id).enabled) {
+        ApplyCursorModeCommand(*doc, id);
+        view.cursorMode = true;
+        // The mouse pointer's prompt follows the new tool at once.
+        OnSetCursor(mapFromGlobal(QCursor::pos()));
+        update();
+      }
       return true;
     default:
       return false;

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "core/str/str.h"
+#include "platform/gui/line_ends.h"
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"
+#include "platform/gui/tests/qt_test_app.h"
 #include "plots/view/plot_view.h"
 
 namespace orvx {
@@ -167,6 +170,78 @@ TEST_F(PlotAnnotationsTest, DrawingAndHitTestingAHorizontalDimension) {
   EXPECT_TRUE(has("LineTo 300,100"));  // the right half ends at X = 3
   EXPECT_TRUE(has("LineTo 100,100"));  // the left extension line up from its end
   EXPECT_TRUE(has("DrawText 2 "));     // the value text
+}
+
+// A vertical dimension with arrow heads: both heads sit on the dimension
+// line's ends and point away from each other; the object's own font is
+// selected, scaled, and put back.
+TEST_F(PlotAnnotationsTest, DimensionHeadsAndTheObjectsFont) {
+  object->objectKind = kObjVerticalMeasure;
+  object->x1 = 1, object->y1 = 2.5;  // (100, 50)
+  object->x2 = 1, object->y2 = 0.5;  // (100, 250)
+  object->level = 2;                 // X = 200
+  object->flags2 = kEndTriangle & 0xF;
+  object->font.height = 12;
+  CAPView view(&doc);
+  view.deviceScale = 2;
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  DrawPlotAnnotation(view, ctx, context, *object, AnnotationFormat{});
+  std::vector<std::string> polygons, fonts;
+  for (const std::string& call : dc.Take()) {
+    if (call.rfind("Polygon", 0) == 0) polygons.push_back(call);
+    if (call.rfind("SelectFont", 0) == 0) fonts.push_back(call);
+  }
+  // Head size (weight 10 + 4) x 2 = 28: each triangle's tip on an end, its
+  // base 56 pixels inward.
+  ASSERT_EQ(polygons.size(), 2u);
+  EXPECT_EQ(polygons[0], "Polygon 200,50 172,106 228,106 200,50");
+  EXPECT_EQ(polygons[1], "Polygon 200,250 172,194 228,194 200,250");
+  ASSERT_EQ(fonts.size(), 2u);
+  EXPECT_EQ(fonts[0], "SelectFont Arial 24");  // its height 12 at twice the scale
+  // Without a style no heads are drawn.
+  object->flags2 = 0;
+  DrawPlotAnnotation(view, ctx, context, *object, AnnotationFormat{});
+  for (const std::string& call : dc.Take()) EXPECT_NE(call.rfind("Polygon", 0), 0u) << call;
+}
+
+class AnnotationPaintModeTest : public QtAppTest {};
+
+// Feedback drawn twice leaves the pixels as they were; erasing covers the
+// drawn tag in the paper colour.
+TEST_F(AnnotationPaintModeTest, XorFeedbackVanishesAndEraseCovers) {
+  CG2DDoc doc{kAnalysisTransient};
+  ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 1, doc.recordTotal, &doc.recordCapacity, 1), 0);
+  doc.recordTotal = doc.recordCount = 1;
+  PlotWaveform& c = doc.plotRecords[0];
+  c.scale[0][0] = 100, c.offset[0][0] = 0;
+  c.scale[0][1] = -100, c.offset[0][1] = 150;
+  PlotGraphicObject* tag = doc.NewGraphicObject();
+  ASSERT_NE(tag, nullptr);
+  tag->objectKind = kObjTag;
+  tag->x1 = 0.2, tag->y1 = 1.2;  // T = (20, 30)
+  tag->x2 = 1.6, tag->y2 = 0.3;  // the text's box ends at (160, 120)
+  tag->flags2 = kEndArrow & 0xF;
+  CAPView view(&doc);
+  CImageDC image(200, 150);
+  CDrawContext ctx(&image);
+  ctx.FillColor({0, 0, 200, 150}, 0xFFFFFF);
+  const QImage before = image.Image()->copy();
+  AnnotationContext context;
+  context.doc = &doc;
+  context.paintMode = kPaintXor;
+  DrawPlotAnnotation(view, ctx, context, *tag, AnnotationFormat{});
+  EXPECT_NE(*image.Image(), before);
+  DrawPlotAnnotation(view, ctx, context, *tag, AnnotationFormat{});
+  EXPECT_EQ(*image.Image(), before);
+
+  context.paintMode = kPaintNormal;
+  DrawPlotAnnotation(view, ctx, context, *tag, AnnotationFormat{});
+  EXPECT_NE(*image.Image(), before);
+  context.paintMode = kPaintErase;
+  context.paper = 0xFFFFFF;
+  DrawPlotAnnotation(view, ctx, context, *tag, AnnotationFormat{});
+  EXPECT_EQ(*image.Image(), before);
 }
 
 }  // namespace

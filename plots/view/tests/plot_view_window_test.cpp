@@ -98,6 +98,28 @@ TEST_F(PlotViewWindowTest, RunControlsAndSwitchesOfAFinishedRun) {
   current = saved;
 }
 
+// TOP and BOTTOM switch the tool to the cursor and become the cursor mode;
+// they are refused while a run goes on and there is nothing to place on.
+TEST_F(PlotViewWindowTest, CursorModeCommandsTakeTheCursorTool) {
+  doc.tool = kCmdSelect;
+  bool running = true;
+  window->runInProgress = [&running] { return running; };
+  EXPECT_FALSE(window->UpdateWindowCommand(kCmdCursorTop).enabled);
+  EXPECT_TRUE(window->OnCommand(kCmdCursorTop));
+  EXPECT_EQ(doc.tool, kCmdSelect);  // refused during the run
+  running = false;
+  EXPECT_TRUE(window->OnCommand(kCmdCursorTop));
+  EXPECT_EQ(doc.tool, kCmdCursor);
+  EXPECT_EQ(doc.cursorMode, kCmdCursorTop);
+  EXPECT_TRUE(window->view.cursorMode);
+  EXPECT_TRUE(window->UpdateWindowCommand(kCmdCursorTop).checked);
+  EXPECT_FALSE(window->UpdateWindowCommand(kCmdCursorBottom).checked);
+  EXPECT_TRUE(window->OnCommand(kCmdCursorBottom));
+  EXPECT_EQ(doc.cursorMode, kCmdCursorBottom);
+  for (PlotWaveform& c : doc.Records()) c.hidden = 1;
+  EXPECT_FALSE(window->UpdateWindowCommand(kCmdCursorBottom).enabled);
+}
+
 TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
   EXPECT_TRUE(window->OnCommand(kCmdPlotZoomIn));
   EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeLow[0], 2);
