@@ -140,7 +140,9 @@ class FourierProcessingRun : public ::testing::Test {
   void Run(int n, double period, Sources sources, bool openBranch = true) {
     ASSERT_EQ(doc.PrepareRunStorage(0, -1), 0);
     context.currentBranch = static_cast<int>(doc.branches.size());
-    if (openBranch) ASSERT_EQ(doc.BeginBranch(&context), 0);
+    if (openBranch) {
+      ASSERT_EQ(doc.BeginBranch(&context), 0);
+    }
     for (int k = 0; k <= n; ++k) {
       *runVariable = period * k / n;
       sources(*runVariable);
