@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "engine/run/run_messages.h"
 
 namespace orvx {
+
+class CStepping;
+class CThread;
 
 inline constexpr std::size_t kMaxTransferOutputs = 10;
 
@@ -41,6 +45,19 @@ struct ParamRef {
   std::string valueText;
   std::int32_t errorCode = 0;
   bool bound = false;
+  // The stepped record that carries the binding (made by Bind).
+  std::shared_ptr<CStepping> record;
+
+  // Operation of Access that reads the present value into `value`.
+  static constexpr int kReadValue = 5;
+  // Resolves the name (a part's value or quantity, a model parameter, a
+  // .define entry, a source parameter) in the context and keeps what it
+  // changes; fills `value` with the present value. 0, or a code after the
+  // failure was reported (mode 1 reports, any other mode does not).
+  static int Bind(ParamRef& ref, CThread& context, int mode, int reserved);
+  // An operation on the bound parameter; one that is not bound does
+  // nothing and gives 0.
+  static int Access(ParamRef& ref, CThread& context, int operation, int reserved);
 
   // Resets the reference to the text: a leading "*" (after blanks) leaves
   // it out of fitting, otherwise flag 0x10 is set. The text stays the

@@ -480,3 +480,55 @@ TEST(DeviceQuantities, NameListsOfferNamedRowsOnce) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A tool's parameter reference binds to the part value, a model parameter
+// or a .define entry by its designation, reads the present value, and
+// reports a name the circuit does not have.
+TEST_F(SteppingLookup, ParamRefBindsAndReadsThePresentValue) {
+  struct Case {
+    const char* text;
+    int code;
+    std::uint32_t kind;  // reference flag bit of the kind
+    double value;
+  };
+  const Case cases[] = {
+      {"R1", 0, 0x08, 2000},
+      {"D1(IS)", 0, 0x08, 1e-14},
+      {"D DM(RS)", 0, 0x04, 2},
+      {"PARAM RV", 0, 0x20, 2000},
+      {"RX", kErrAlreadyReported, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParamRef ref;
+    ref.SetText(c.text);
+    ref.valueText = "1";
+    EXPECT_EQ(ParamRef::Bind(ref, context, 1, 0), c.code);
+    EXPECT_EQ(ref.bound, c.code == 0);
+    if (c.code) continue;
+    EXPECT_EQ(ref.flags & (0x04 | 0x08 | 0x20), c.kind);
+    EXPECT_DOUBLE_EQ(ref.value, c.value);
+  }
+
+  // The value is read again from the circuit; a disabled or unbound
+  // reference does nothing.
+  ParamRef r1;
+  r1.SetText("R1");
+  ASSERT_EQ(ParamRef::Bind(r1, context, 1, 0), 0);
+  EXPECT_EQ(r1.deviceLetter, 'R');
+  R1()->value = 3300;
+  ASSERT_EQ(ParamRef::Access(r1, context, ParamRef::kReadValue, 0), 0);
+  EXPECT_DOUBLE_EQ(r1.value, 3300);
+  ParamRef off;
+  off.SetText("*R1");
+  EXPECT_EQ(ParamRef::Bind(off, context, 1, 0), 0);
+  EXPECT_FALSE(off.bound);
+  EXPECT_EQ(ParamRef::Access(off, context, ParamRef::kReadValue, 0), 0);
+  EXPECT_DOUBLE_EQ(off.value, 0);
+}
+
+}  // namespace
+}  // namespace orvx
