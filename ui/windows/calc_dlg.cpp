@@ -232,7 +232,8 @@ void CCalc3Dlg::OnToggleOption(bool on) {
 void CCalc3Dlg::PlaceView() {
   if (!view) {
     view = new CCalcView(page_, this);
-    static_cast<QGridLayout*>(layout())->replaceWidget(frame, view);
+    // The layout hands back the frame's old item, which is ours to free.
+    delete layout()->replaceWidget(frame, view);
     frame->hide();
   }
   view->show();
