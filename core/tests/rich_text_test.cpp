@@ -50,6 +50,12 @@ TEST(RichText, ReplacingKeepsTheFormattingAround) {
   r.Replace(99, 99, "!\r\n");
   EXPECT_EQ(r.Plain(), "a\n7{}!\n");
   EXPECT_EQ(EscapeRtfText("a\\b\t\xe9"), "a\\\\b\\tab \\'e9");
+  // Taking the first characters of a group must not leave "\*" leading it,
+  // which would hide the rest of the group.
+  ASSERT_TRUE(r.Load("{\\rtf1 a{1\\*b}c}"));
+  ASSERT_EQ(r.Plain(), "a1bc");
+  r.Replace(1, 2, "");
+  EXPECT_EQ(r.Plain(), "abc");
 }
 
 }  // namespace

@@ -194,6 +194,9 @@ void RichText::Replace(std::size_t start, std::size_t end, std::string_view text
     // A control word before the gap must not run into what follows it.
     // (An empty group ends it and adds nothing.)
     if (p < rtf_.size() && EndsControlWord(rtf_, p) && ContinuesWord(rtf_[p])) rtf_.insert(p, "{}");
+    // Nor may a group's text go so that "\*" comes first in it: that would
+    // turn the rest of the group into a destination nobody shows.
+    else if (p > 0 && rtf_[p - 1] == '{' && rtf_.compare(p, 2, "\\*") == 0) rtf_.insert(p, "{}");
   }
   // In a group of its own the new text takes the formatting where it goes,
   // cannot run into a control word before it and is never taken for the
