@@ -56,6 +56,11 @@ TEST(RichText, ReplacingKeepsTheFormattingAround) {
   ASSERT_EQ(r.Plain(), "a1bc");
   r.Replace(1, 2, "");
   EXPECT_EQ(r.Plain(), "abc");
+  // Nor may an unfinished hex escape take the characters after the cut.
+  ASSERT_TRUE(r.Load("{\\rtf1 a\\'zz9b}"));
+  ASSERT_EQ(r.Plain(), "azz9b");
+  r.Replace(1, 3, "");
+  EXPECT_EQ(r.Plain(), "a9b");
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ bool EndsControlWord(const std::string& s, std::size_t p) {
   return slashes % 2 == 1;
 }
 
+// Whether the bytes just before p are a hex escape missing a digit ("\'"
+// or "\'a"), which would take the characters after p as its digits.
+bool EndsOpenHexEscape(const std::string& s, std::size_t p) {
+  std::size_t k = p;
+  if (k > 0 && HexValue(s[k - 1]) >= 0 && k >= 2 && s[k - 2] == '\'') --k;
+  if (k < 2 || s[k - 1] != '\'' || s[k - 2] != '\\') return false;
+  std::size_t slashes = 0;
+  while (k - 1 - slashes > 0 && s[k - 2 - slashes] == '\\') ++slashes;
+  return slashes % 2 == 1;
+}
+
 }  // namespace
 
 bool RichText::Load(std::string_view rtf) {
@@ -191,9 +202,10 @@ void RichText::Replace(std::size_t start, std::size_t end, std::string_view text
   for (std::size_t k = end; k-- > start;) {
     const std::size_t p = spans_[k].begin;
     rtf_.erase(p, spans_[k].end - p);
-    // A control word before the gap must not run into what follows it.
-    // (An empty group ends it and adds nothing.)
-    if (p < rtf_.size() && EndsControlWord(rtf_, p) && ContinuesWord(rtf_[p])) rtf_.insert(p, "{}");
+    // A control word or an unfinished hex escape before the gap must not
+    // run into what follows it. (An empty group ends it and adds nothing.)
+    if (p < rtf_.size() && ((EndsControlWord(rtf_, p) && ContinuesWord(rtf_[p])) || EndsOpenHexEscape(rtf_, p)))
+      rtf_.insert(p, "{}");
     // Nor may a group's text go so that "\*" comes first in it: that would
     // turn the rest of the group into a destination nobody shows.
     else if (p > 0 && rtf_[p - 1] == '{' && rtf_.compare(p, 2, "\\*") == 0) rtf_.insert(p, "{}");
