@@ -204,14 +204,7 @@ std::string MeasurementTextFilePath(CG2DDoc& plot, int table) {
   if (fromUser) {
     FindFileForKind(path, 0, folder.empty() ? nullptr : folder.c_str());
   } else {
-    // A name that came with a circuit file may only name a file inside the
-    // circuit's folder: an opened circuit must not overwrite other files.
-    std::string name = path;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
-    refused = folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() ||
-              relative.empty() || *relative.begin() == "..";
-    if (!refused) path = folder + "/" + relative.generic_string();
+    refused = !PlaceInCircuitFolder(path, folder);
   }
   if (refused || IsRefusedNumericOutputName(path)) {
     ReportMessage(nullptr, 0, "sE", 'E', kMsgMeasurementFileNameRefused, path.c_str());

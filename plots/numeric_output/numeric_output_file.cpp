@@ -136,6 +136,17 @@ std::string NumericOutputExtension(int analysisKind, int dynamicMode) {
 void SetNumericOutputOverride(const std::string& path) { OverridePath() = path; }
 const std::string& NumericOutputOverride() { return OverridePath(); }
 
+bool PlaceInCircuitFolder(std::string& path, const std::string& folder) {
+  std::string name = path;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+  if (folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() || relative.empty() ||
+      *relative.begin() == "..")
+    return false;
+  path = folder + "/" + relative.generic_string();
+  return true;
+}
+
 bool IsRefusedNumericOutputName(const std::string& path) {
   // Circuits, libraries and pictures, and the files the program itself
   // reads (settings, profiles, user waveforms, model programs, filters).
@@ -166,15 +177,7 @@ std::string GetNumericOutputPath(CG2DDoc& plot) {
     // the circuit by default.
     FindFileForKind(path, 0, folder.empty() ? nullptr : folder.c_str());
   } else {
-    // A name that came with a circuit file may only name a file inside the
-    // circuit's folder: an opened circuit must not overwrite (or, when
-    // empty, delete) any other file.
-    std::string name = path;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
-    refused = folder.empty() || name.find(':') != std::string::npos || relative.is_absolute() ||
-              relative.empty() || *relative.begin() == "..";
-    if (!refused) path = folder + "/" + relative.generic_string();
+    refused = !PlaceInCircuitFolder(path, folder);
   }
   if (refused || IsRefusedNumericOutputName(path)) {
     ReportMessage(nullptr, 0, "sE", 'E', kMsgNumericOutputNameRefused, path.c_str());

@@ -36,6 +36,12 @@ void SetNumericOutputOverride(const std::string& path);
 const std::string& NumericOutputOverride();
 // A user-chosen name with one of these extensions (case ignored) is refused.
 bool IsRefusedNumericOutputName(const std::string& path);
+// An output name that came with a circuit file may only name a file inside
+// the circuit's folder: an opened circuit must not overwrite (or, when
+// empty, delete) any other file. Places path in folder and returns true;
+// false (path unchanged) when the name leads out of it, has a drive or the
+// circuit has no folder.
+bool PlaceInCircuitFolder(std::string& path, const std::string& folder);
 
 // The file name of the plot document's next run: the default name (the
 // circuit's path with the extension replaced, or the "/NOF" path) when
