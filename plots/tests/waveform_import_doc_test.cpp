@@ -1,7 +1,8 @@
 // Waveform references in the curves of a run: a CURVEY reference compiled
 // to read its record and plotting the file's data (two curves naming the
 // same waveform), an IMPORT taking the block of the run's temperature, and
-// a file that cannot be found reported with the folders tried.
+// a file that cannot be found reported with the folders tried, and a BUFFER
+// reference reading the named buffer's points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/live_plotting.h"
+#include "plots/plot2d/waveform_buffers.h"
 #include "plots/waveforms/waveform_import.h"
 
 namespace orvx {
@@ -161,6 +163,33 @@ TEST_F(ImportedCurves, AMissingFileStopsTheLoadWithItsMessage) {
   EXPECT_EQ(doc->recordCount, 1);
   EXPECT_EQ(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgReferenceWithoutParen),
             ErrorCodes().end());
+}
+
+TEST_F(ImportedCurves, ABufferReferencePlotsTheBuffersPoints) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "Saved";
+  saved.xValues = {0, 1e-3, 2e-3};
+  saved.points = {{0, 1}, {1e-3, 3}, {2e-3, -1}};
+  store.buffers.push_back(saved);
+  // Names are matched without regard to case.
+  Row("BUFFER(\"saved\")*2");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  EXPECT_NEAR(YAt(0, 0.5e-3), 4.0, 1e-12);
+  EXPECT_NEAR(YAt(0, 1.5e-3), 2.0, 1e-12);
+  // The curve keeps its copy when the buffer changes later.
+  store.buffers[0].points[1].y = 100;
+  EXPECT_NEAR(YAt(0, 1e-3), 6.0, 1e-12);
+
+  // A buffer deleted between the set-up and the load is reported and fills
+  // nothing.
+  ErrorCodes().clear();
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  store.buffers.clear();
+  EXPECT_EQ(doc->ImportAllWaveforms(c0), kErrAlreadyReported);
+  EXPECT_NE(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgImportNoBuffer), ErrorCodes().end());
 }
 
 }  // namespace

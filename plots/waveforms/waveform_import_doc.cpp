@@ -193,9 +193,28 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     }
   }
 
-  // The buffers keep no points of their own yet: a BUFFER record stays
-  // empty and reads 0.
-  if (s.kind == kOpBuffer) return 0;
+  // A BUFFER reference reads the named buffer's points, copied while the
+  // store is held (the manager may delete or rename buffers meanwhile).
+  if (s.kind == kOpBuffer) {
+    WaveformBufferStore& store = GetWaveformBuffers();
+    std::lock_guard<std::mutex> hold(store.lock);
+    const int b = store.FindBufferByName(file);
+    if (b < 0) return fail(kMsgImportNoBuffer, file.c_str());
+    const WaveformBuffer& buffer = store.buffers[static_cast<std::size_t>(b)];
+    const int n = buffer.PointCount();
+    const bool withZ = buffer.hasImaginary && static_cast<int>(buffer.imaginary.size()) == n;
+    if (s.AllocData(n, withZ)) return fail(kErrOutOfMemory);
+    const bool ownX = static_cast<int>(buffer.xValues.size()) == n;
+    for (int k = 0; k < n; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      // The run variable when the buffer kept it, else its plotted X.
+      s.x[i] = ownX ? buffer.xValues[i] : buffer.points[i].x;
+      s.y[i] = ComplexValue{buffer.points[i].x, buffer.points[i].y};
+      if (withZ) s.z[i] = ComplexValue{buffer.imaginary[i].x, buffer.imaginary[i].y};
+    }
+    s.monotonic = buffer.xMonotonic;
+    return 0;
+  }
 
   // A curve or waveform reference names a user file without its
   // extension as the menus write it ("f" for f.USR, or f.usr as a file
