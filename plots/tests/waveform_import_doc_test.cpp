@@ -2,7 +2,8 @@
 // to read its record and plotting the file's data (two curves naming the
 // same waveform), an IMPORT taking the block of the run's temperature, and
 // a file that cannot be found reported with the folders tried, and a BUFFER
-// reference reading the named buffer's points.
+// reference reading the named buffer's points, copied into the plot when
+// the run cannot compute its domain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "expr/tests/calculator_expressions.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/plot2d/buffer_curves.h"
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/waveforms/waveform_import.h"
@@ -190,6 +192,38 @@ TEST_F(ImportedCurves, ABufferReferencePlotsTheBuffersPoints) {
   store.buffers.clear();
   EXPECT_EQ(doc->ImportAllWaveforms(c0), kErrAlreadyReported);
   EXPECT_NE(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgImportNoBuffer), ErrorCodes().end());
+}
+
+TEST_F(ImportedCurves, AFrequencyBufferInATransientPlotIsCopiedFromItsPoints) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "ac";
+  saved.axisKind[0] = 'F';
+  saved.xValues = {1e3, 1e4, 1e5};
+  saved.points = {{1e3, 2}, {1e4, 3}, {1e5, 4}};
+  store.buffers.push_back(saved);
+  InstallBufferCurveSources();
+  Row("BUFFER(\"ac\")");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  ASSERT_EQ(doc->PrepareRunStorage(c0), 0);
+  // The branch has no point of its own yet (its start is -1): the copy
+  // begins at the first point.
+  c0->currentBranch = 0;
+  const PlotWaveform& curve = doc->plotRecords[0];
+  ASSERT_TRUE(FillCurveFromDataSources(*doc, c0, 0, false));
+  EXPECT_EQ(curve.lastPoint[0], 2);
+  const double* y = doc->GetPointValue(c0, curve.yColumn, 1);
+  ASSERT_NE(y, nullptr);
+  EXPECT_DOUBLE_EQ(*y, 3);
+  EXPECT_DOUBLE_EQ(curve.extents.maxX, 1e5);
+
+  // A time-domain buffer follows the transient run's own points.
+  store.buffers[0].axisKind[0] = 'T';
+  EXPECT_FALSE(FillCurveFromDataSources(*doc, c0, 0, false));
+  SetCurveDataSources(nullptr);
+  store.buffers.clear();
 }
 
 }  // namespace

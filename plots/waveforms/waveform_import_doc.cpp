@@ -22,6 +22,7 @@
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/plot2d/buffer_curves.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/waveforms/waveform_import.h"
 
@@ -320,6 +321,37 @@ void* ImportValueAddress(PlotWaveformContext* r, int axis, int index) {
   AxisImports* a = ImportsOf(r, axis);
   if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return nullptr;
   return &a->records[static_cast<std::size_t>(index)].current;
+}
+
+void InstallBufferCurveSources() {
+  SetCurveDataSources([](CG2DDoc& document, CThread* context, int curve,
+                         int axis) -> const std::vector<CurveDataSource>* {
+    // One list per thread: the caller reads it before asking again.
+    thread_local std::vector<CurveDataSource> sources;
+    if (!context || !document.plotRecords || curve < 0 || curve >= document.recordCount) return nullptr;
+    AxisImports* a = ImportsOf(document.plotRecords[curve].ContextRecord(std::max(0, context->contextIndex)), axis);
+    if (!a) return nullptr;
+    sources.clear();
+    for (const WaveformSource& s : a->records) {
+      if (s.kind != kOpBuffer || s.pointCount <= 0 || !s.x || !s.y) continue;
+      CurveDataSource d;
+      {
+        // The buffer's X says which domain its points belong to.
+        WaveformBufferStore& store = GetWaveformBuffers();
+        std::lock_guard<std::mutex> hold(store.lock);
+        const int b = store.FindBufferByName(Text(s.fileName));
+        if (b >= 0) d.kind = store.buffers[static_cast<std::size_t>(b)].axisKind[0];
+      }
+      const auto n = static_cast<std::size_t>(s.pointCount);
+      d.xValues.assign(s.x, s.x + n);
+      d.points.reserve(n);
+      for (std::size_t k = 0; k < n; ++k) d.points.push_back({s.y[k].re, s.y[k].im});
+      if (s.z)
+        for (std::size_t k = 0; k < n; ++k) d.imaginary.push_back({s.z[k].re, s.z[k].im});
+      sources.push_back(std::move(d));
+    }
+    return sources.empty() ? nullptr : &sources;
+  });
 }
 
 }  // namespace orvx
