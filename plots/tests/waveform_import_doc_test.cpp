@@ -226,5 +226,46 @@ TEST_F(ImportedCurves, AFrequencyBufferInATransientPlotIsCopiedFromItsPoints) {
   store.buffers.clear();
 }
 
+TEST_F(ImportedCurves, ABufferRowBecomesACurveWithoutARun) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "step";
+  saved.xVariable = "T";
+  saved.sourceExpression = "V(OUT)";
+  saved.axisKind[0] = 'T';
+  saved.xValues = {0, 1e-3, 2e-3};
+  saved.points = {{0, 1}, {1e-3, 3}, {2e-3, -1}};
+  store.buffers.push_back(saved);
+  InstallBufferCurveSources();
+  doc->AddBufferRows({0}, nullptr, -1, false, -1);
+  ASSERT_EQ(doc->PlotRowCount(), 1);
+  doc->rows[0].yRng = "Auto";
+  int reloads = 0;
+  EXPECT_EQ(doc->RealizeBufferCurves(-1, [&] { ++reloads; }), 0);
+  EXPECT_EQ(reloads, 0);
+  ASSERT_EQ(doc->recordCount, 1);
+  const PlotWaveform& curve = doc->plotRecords[0];
+  EXPECT_EQ(curve.rowIndex, 0);
+  for (int k = 0; k < 3; ++k) {
+    // The store hands out one value at a time.
+    const double* y = doc->GetPointValue(c0, curve.yColumn, k);
+    ASSERT_NE(y, nullptr);
+    EXPECT_DOUBLE_EQ(*y, saved.points[static_cast<std::size_t>(k)].y);
+    // The only curve: the buffer's X is the plot's run variable.
+    const double* t = doc->GetPointValue(c0, 0, k);
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(*t, saved.xValues[static_cast<std::size_t>(k)]);
+  }
+  // "Auto" becomes a range that holds the buffer's extents.
+  EXPECT_DOUBLE_EQ(curve.extents.minY, -1);
+  EXPECT_DOUBLE_EQ(curve.extents.maxY, 3);
+  EXPECT_NE(doc->rows[0].yRng, "Auto");
+  EXPECT_LE(curve.rangeLow[1], -1);
+  EXPECT_GE(curve.rangeHigh[1], 3);
+  SetCurveDataSources(nullptr);
+  store.buffers.clear();
+}
+
 }  // namespace
 }  // namespace orvx

@@ -153,6 +153,19 @@ int CAnalysisLimitsDoc::ImportAllWaveforms(CThread* context) {
   return 0;
 }
 
+int CAnalysisLimitsDoc::ImportCurveWaveforms(CThread* context, int curve) {
+  if (!context || !plotRecords || curve < 0 || curve >= recordCount) return 0;
+  const int ci = std::max(0, context->contextIndex);
+  for (int axis = 0; axis < 2; ++axis) {
+    AxisImports* a = ImportsOf(plotRecords[curve].ContextRecord(ci), axis);
+    if (!a) continue;
+    for (std::size_t k = 0; k < a->records.size(); ++k)
+      if (const int code = ImportWaveform(context, curve, axis, static_cast<int>(k))) return code;
+    a->loaded = true;
+  }
+  return 0;
+}
+
 int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, int index) {
   const int ci = std::max(0, context->contextIndex);
   PlotWaveform& c = plotRecords[curve];
