@@ -267,5 +267,30 @@ TEST_F(ImportedCurves, ABufferRowBecomesACurveWithoutARun) {
   store.buffers.clear();
 }
 
+TEST_F(ImportedCurves, ABufferCurveForASourceCurveSitsRightAfterIt) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "copy";
+  saved.xVariable = "T";
+  saved.axisKind[0] = 'T';
+  saved.xValues = {0, 1e-3};
+  saved.points = {{0, 5}, {1e-3, 6}};
+  store.buffers.push_back(saved);
+  InstallBufferCurveSources();
+  Row("1");
+  Row("2");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(doc->recordCount, 2);
+  doc->AddBufferRows({0}, nullptr, -1, false, 0);
+  EXPECT_EQ(doc->RealizeBufferCurves(0, nullptr), 0);
+  ASSERT_EQ(doc->recordCount, 3);
+  const PlotWaveform& curve = doc->plotRecords[1];
+  EXPECT_EQ(curve.expressionText[1], BufferExpression("copy"));
+  EXPECT_EQ(doc->plotRecords[2].expressionText[1], "2");
+  SetCurveDataSources(nullptr);
+  store.buffers.clear();
+}
+
 }  // namespace
 }  // namespace orvx
