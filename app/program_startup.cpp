@@ -34,6 +34,7 @@
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/waveforms/wav_writer.h"
+#include "plots/waveforms/waveform_import.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "ui/shell/sanity_limits.h"
@@ -98,6 +99,7 @@ void InstallProgramServices() {
   InstallDistortionRuns();  // after the quiet start's limits, which it extends
   InstallThinPlotData();
   InstallWaveformBuffers();
+  InstallBufferCurveSources();
   InstallFourierProcessing();
   InstallWaveformFileWriters();
   InstallModelLibraryReader();

@@ -27,6 +27,7 @@
 #include "plots/curves/curve_setup.h"
 #include "plots/curves/expression_text.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/plot2d/buffer_curves.h"
 #include "plots/waveforms/waveform_import.h"
 
 namespace orvx {
@@ -520,6 +521,93 @@ int CAnalysisLimitsDoc::CheckCurveDomains(CThread* context) {
     warned = 1;
   }
   return warned;
+}
+
+int CAnalysisLimitsDoc::RealizeBufferCurves(int source, const std::function<void()>& clearAndReload) {
+  CThread* ctx = Context();
+  if (!ctx) return 0;
+  auto reload = [&] {
+    if (clearAndReload) clearAndReload();
+  };
+  for (int i = 0; i < PlotRowCount(); ++i) {
+    const PlotRow& row = rows[static_cast<std::size_t>(i)];
+    if (!row.bufferMark || !PlotNumberIsSet(row)) continue;
+
+    // The curve made from the row is the last one.
+    int made = 0, column = 0;
+    int counter = recordCount - 1;
+    const int kind = CurveKindBits(row.options);
+    if (AddCurve(ctx, i, static_cast<std::uint32_t>(kind + 4), &made, &counter, nullptr,
+                 YCurveAddFlags(false, false, true, false), 0, 0, &column) ||
+        counter != recordCount - 1 || ApplyRowSettings(ctx, counter, false, false, &column)) {
+      reload();
+      return 1;
+    }
+    plotRecords[counter].displayWord3 = 1;
+    plotRecords[counter].plotNumber = std::atoi(row.plotNumber);
+
+    // Its place: after the source curve and the later curves made from the
+    // same primary row, else before the first curve of a higher plot number.
+    const int last = recordCount - 1;
+    int at = last;
+    if (source >= 0 && source < last) {
+      at = source + 1;
+      const int sourceRow = plotRecords[source].rowIndex;
+      const int parent = sourceRow >= 0 && sourceRow < PlotRowCount()
+                             ? rows[static_cast<std::size_t>(sourceRow)].parentRow
+                             : -1;
+      if (parent != -1)
+        while (at < last) {
+          const int r = plotRecords[at].rowIndex;
+          if (r < 0 || r >= PlotRowCount() || rows[static_cast<std::size_t>(r)].parentRow != parent) break;
+          ++at;
+        }
+    } else if (source < 0) {
+      for (int j = 0; j < last; ++j)
+        if (plotRecords[j].plotNumber > plotRecords[last].plotNumber) {
+          at = j;
+          break;
+        }
+    }
+    std::rotate(plotRecords + at, plotRecords + last, plotRecords + last + 1);
+    PlotWaveform& curve = plotRecords[at];
+
+    if (PrepareRunStorage(1, at)) {
+      reload();
+      continue;
+    }
+    ImportCurveWaveforms(ctx, at);
+    if (recordCount == 1) BeginBranch(ctx);
+    const int runs = static_cast<int>(branches.size());
+    for (int r = 0; r < runs; ++r) {
+      const auto b = static_cast<std::size_t>(r);
+      if (curve.firstPoint.size() <= b) curve.firstPoint.resize(b + 1, 0);
+      if (curve.lastPoint.size() <= b) curve.lastPoint.resize(b + 1, -1);
+      curve.firstPoint[b] = r == 0 ? 0 : curve.lastPoint[b - 1] + 1;
+      FillCurveFromDataSources(*this, ctx, at, true);
+    }
+
+    // "Auto" ranges take the curve's extents, written back into the row.
+    const CurveExtents& e = curve.extents;
+    for (int axis = 0; axis < (curve.digital ? 1 : 2); ++axis) {
+      const std::string& text = axis == 0 ? row.xRng : row.yRng;
+      if (!str_equal_nocase(text, "Auto")) continue;
+      curve.rangeLow[axis] = axis == 0 ? e.minX : e.minY;
+      curve.rangeHigh[axis] = axis == 0 ? e.maxX : e.maxY;
+      SetRowRangeFromCurve(at, axis);
+    }
+    selectedCurve = at;
+    // The source curve sits before the new one: its ranges are shown.
+    if (source >= 0 && source < at)
+      for (int axis = 0; axis < 2; ++axis) {
+        curve.rangeLow[axis] = plotRecords[source].rangeLow[axis];
+        curve.rangeHigh[axis] = plotRecords[source].rangeHigh[axis];
+      }
+    RenumberPlots();
+    SetupScales();
+    InvalidateViews(-1, true);
+  }
+  return 0;
 }
 
 }  // namespace orvx

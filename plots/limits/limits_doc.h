@@ -4,6 +4,8 @@
 // it and overrides the hooks at the end (dialog, views, probe mode).
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -215,6 +217,15 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // branch for references to files); stops at the first failure, which is
   // reported (15055).
   int ImportAllWaveforms(CThread* context) override;
+  // Loads the waveform references of one curve's two axes; 0 or the first
+  // failure (reported).
+  int ImportCurveWaveforms(CThread* context, int curve);
+  // Turns the rows AddBufferRows marked new into curves now, filled from
+  // their buffers' points instead of waiting for the next run. source: the
+  // curve the buffer was saved from, or -1 (the new curve then sits in plot
+  // number order); clearAndReload: the view's command that clears the plot
+  // and loads it again from the limits. 0, or 1 when a row gave no curve.
+  int RealizeBufferCurves(int source, const std::function<void()>& clearAndReload);
   // Loads one record: borrowed from an equal earlier record, or read from
   // its file. 0, 15002 or 15055.
   int ImportWaveform(CThread* context, int curve, int axis, int record);

@@ -66,7 +66,8 @@ bool FillCurveFromDataSources(CG2DDoc& doc, CThread* context, int c, bool force)
       if (!copy || n == 0) continue;
       if (static_cast<int>(curve.firstPoint.size()) <= branch) curve.firstPoint.resize(branch + 1, 0);
       if (static_cast<int>(curve.lastPoint.size()) <= branch) curve.lastPoint.resize(branch + 1, -1);
-      const int g = curve.firstPoint[static_cast<std::size_t>(branch)];
+      // A branch that has no point yet (start -1) is filled from its first.
+      const int g = std::max(0, curve.firstPoint[static_cast<std::size_t>(branch)]);
       const bool imaginary = static_cast<int>(s.imaginary.size()) == n;
       ResetExtents(curve.extents);
       double px = 0, py = 0;

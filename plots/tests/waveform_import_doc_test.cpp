@@ -1,7 +1,9 @@
 // Waveform references in the curves of a run: a CURVEY reference compiled
 // to read its record and plotting the file's data (two curves naming the
 // same waveform), an IMPORT taking the block of the run's temperature, and
-// a file that cannot be found reported with the folders tried.
+// a file that cannot be found reported with the folders tried, and a BUFFER
+// reference reading the named buffer's points, copied into the plot when
+// the run cannot compute its domain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +23,9 @@
 #include "expr/tests/calculator_expressions.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/plot2d/buffer_curves.h"
 #include "plots/plot2d/live_plotting.h"
+#include "plots/plot2d/waveform_buffers.h"
 #include "plots/waveforms/waveform_import.h"
 
 namespace orvx {
@@ -161,6 +165,131 @@ TEST_F(ImportedCurves, AMissingFileStopsTheLoadWithItsMessage) {
   EXPECT_EQ(doc->recordCount, 1);
   EXPECT_EQ(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgReferenceWithoutParen),
             ErrorCodes().end());
+}
+
+TEST_F(ImportedCurves, ABufferReferencePlotsTheBuffersPoints) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "Saved";
+  saved.xValues = {0, 1e-3, 2e-3};
+  saved.points = {{0, 1}, {1e-3, 3}, {2e-3, -1}};
+  store.buffers.push_back(saved);
+  // Names are matched without regard to case.
+  Row("BUFFER(\"saved\")*2");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  EXPECT_NEAR(YAt(0, 0.5e-3), 4.0, 1e-12);
+  EXPECT_NEAR(YAt(0, 1.5e-3), 2.0, 1e-12);
+  // The curve keeps its copy when the buffer changes later.
+  store.buffers[0].points[1].y = 100;
+  EXPECT_NEAR(YAt(0, 1e-3), 6.0, 1e-12);
+
+  // A buffer deleted between the set-up and the load is reported and fills
+  // nothing.
+  ErrorCodes().clear();
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  store.buffers.clear();
+  EXPECT_EQ(doc->ImportAllWaveforms(c0), kErrAlreadyReported);
+  EXPECT_NE(std::find(ErrorCodes().begin(), ErrorCodes().end(), kMsgImportNoBuffer), ErrorCodes().end());
+}
+
+TEST_F(ImportedCurves, AFrequencyBufferInATransientPlotIsCopiedFromItsPoints) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "ac";
+  saved.axisKind[0] = 'F';
+  saved.xValues = {1e3, 1e4, 1e5};
+  saved.points = {{1e3, 2}, {1e4, 3}, {1e5, 4}};
+  store.buffers.push_back(saved);
+  InstallBufferCurveSources();
+  Row("BUFFER(\"ac\")");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  ASSERT_EQ(doc->PrepareRunStorage(c0), 0);
+  // The branch has no point of its own yet (its start is -1): the copy
+  // begins at the first point.
+  c0->currentBranch = 0;
+  const PlotWaveform& curve = doc->plotRecords[0];
+  ASSERT_TRUE(FillCurveFromDataSources(*doc, c0, 0, false));
+  EXPECT_EQ(curve.lastPoint[0], 2);
+  const double* y = doc->GetPointValue(c0, curve.yColumn, 1);
+  ASSERT_NE(y, nullptr);
+  EXPECT_DOUBLE_EQ(*y, 3);
+  EXPECT_DOUBLE_EQ(curve.extents.maxX, 1e5);
+
+  // A time-domain buffer follows the transient run's own points.
+  store.buffers[0].axisKind[0] = 'T';
+  EXPECT_FALSE(FillCurveFromDataSources(*doc, c0, 0, false));
+  SetCurveDataSources(nullptr);
+  store.buffers.clear();
+}
+
+TEST_F(ImportedCurves, ABufferRowBecomesACurveWithoutARun) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "step";
+  saved.xVariable = "T";
+  saved.sourceExpression = "V(OUT)";
+  saved.axisKind[0] = 'T';
+  saved.xValues = {0, 1e-3, 2e-3};
+  saved.points = {{0, 1}, {1e-3, 3}, {2e-3, -1}};
+  store.buffers.push_back(saved);
+  InstallBufferCurveSources();
+  doc->AddBufferRows({0}, nullptr, -1, false, -1);
+  ASSERT_EQ(doc->PlotRowCount(), 1);
+  doc->rows[0].yRng = "Auto";
+  int reloads = 0;
+  EXPECT_EQ(doc->RealizeBufferCurves(-1, [&] { ++reloads; }), 0);
+  EXPECT_EQ(reloads, 0);
+  ASSERT_EQ(doc->recordCount, 1);
+  const PlotWaveform& curve = doc->plotRecords[0];
+  EXPECT_EQ(curve.rowIndex, 0);
+  for (int k = 0; k < 3; ++k) {
+    // The store hands out one value at a time.
+    const double* y = doc->GetPointValue(c0, curve.yColumn, k);
+    ASSERT_NE(y, nullptr);
+    EXPECT_DOUBLE_EQ(*y, saved.points[static_cast<std::size_t>(k)].y);
+    // The only curve: the buffer's X is the plot's run variable.
+    const double* t = doc->GetPointValue(c0, 0, k);
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(*t, saved.xValues[static_cast<std::size_t>(k)]);
+  }
+  // "Auto" becomes a range that holds the buffer's extents.
+  EXPECT_DOUBLE_EQ(curve.extents.minY, -1);
+  EXPECT_DOUBLE_EQ(curve.extents.maxY, 3);
+  EXPECT_NE(doc->rows[0].yRng, "Auto");
+  EXPECT_LE(curve.rangeLow[1], -1);
+  EXPECT_GE(curve.rangeHigh[1], 3);
+  SetCurveDataSources(nullptr);
+  store.buffers.clear();
+}
+
+TEST_F(ImportedCurves, ABufferCurveForASourceCurveSitsRightAfterIt) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "copy";
+  saved.xVariable = "T";
+  saved.axisKind[0] = 'T';
+  saved.xValues = {0, 1e-3};
+  saved.points = {{0, 5}, {1e-3, 6}};
+  store.buffers.push_back(saved);
+  InstallBufferCurveSources();
+  Row("1");
+  Row("2");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(doc->recordCount, 2);
+  doc->AddBufferRows({0}, nullptr, -1, false, 0);
+  EXPECT_EQ(doc->RealizeBufferCurves(0, nullptr), 0);
+  ASSERT_EQ(doc->recordCount, 3);
+  const PlotWaveform& curve = doc->plotRecords[1];
+  EXPECT_EQ(curve.expressionText[1], BufferExpression("copy"));
+  EXPECT_EQ(doc->plotRecords[2].expressionText[1], "2");
+  SetCurveDataSources(nullptr);
+  store.buffers.clear();
 }
 
 }  // namespace

@@ -147,4 +147,9 @@ void UpdateImportValues(PlotWaveformContext& r, int axis, double x, bool digital
 // reads; null without that record.
 void* ImportValueAddress(PlotWaveformContext* r, int axis, int index);
 
+// Registers the BUFFER records of the curves' axes as the data sources a
+// plot copies when its run cannot compute them (a time-domain buffer in an
+// AC-type run, a frequency-domain one in any other).
+void InstallBufferCurveSources();
+
 }  // namespace orvx

@@ -22,6 +22,7 @@
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/plot2d/buffer_curves.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/waveforms/waveform_import.h"
 
@@ -152,6 +153,19 @@ int CAnalysisLimitsDoc::ImportAllWaveforms(CThread* context) {
   return 0;
 }
 
+int CAnalysisLimitsDoc::ImportCurveWaveforms(CThread* context, int curve) {
+  if (!context || !plotRecords || curve < 0 || curve >= recordCount) return 0;
+  const int ci = std::max(0, context->contextIndex);
+  for (int axis = 0; axis < 2; ++axis) {
+    AxisImports* a = ImportsOf(plotRecords[curve].ContextRecord(ci), axis);
+    if (!a) continue;
+    for (std::size_t k = 0; k < a->records.size(); ++k)
+      if (const int code = ImportWaveform(context, curve, axis, static_cast<int>(k))) return code;
+    a->loaded = true;
+  }
+  return 0;
+}
+
 int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, int index) {
   const int ci = std::max(0, context->contextIndex);
   PlotWaveform& c = plotRecords[curve];
@@ -193,9 +207,28 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     }
   }
 
-  // The buffers keep no points of their own yet: a BUFFER record stays
-  // empty and reads 0.
-  if (s.kind == kOpBuffer) return 0;
+  // A BUFFER reference reads the named buffer's points, copied while the
+  // store is held (the manager may delete or rename buffers meanwhile).
+  if (s.kind == kOpBuffer) {
+    WaveformBufferStore& store = GetWaveformBuffers();
+    std::lock_guard<std::mutex> hold(store.lock);
+    const int b = store.FindBufferByName(file);
+    if (b < 0) return fail(kMsgImportNoBuffer, file.c_str());
+    const WaveformBuffer& buffer = store.buffers[static_cast<std::size_t>(b)];
+    const int n = buffer.PointCount();
+    const bool withZ = buffer.hasImaginary && static_cast<int>(buffer.imaginary.size()) == n;
+    if (s.AllocData(n, withZ)) return fail(kErrOutOfMemory);
+    const bool ownX = static_cast<int>(buffer.xValues.size()) == n;
+    for (int k = 0; k < n; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      // The run variable when the buffer kept it, else its plotted X.
+      s.x[i] = ownX ? buffer.xValues[i] : buffer.points[i].x;
+      s.y[i] = ComplexValue{buffer.points[i].x, buffer.points[i].y};
+      if (withZ) s.z[i] = ComplexValue{buffer.imaginary[i].x, buffer.imaginary[i].y};
+    }
+    s.monotonic = buffer.xMonotonic;
+    return 0;
+  }
 
   // A curve or waveform reference names a user file without its
   // extension as the menus write it ("f" for f.USR, or f.usr as a file
@@ -301,6 +334,37 @@ void* ImportValueAddress(PlotWaveformContext* r, int axis, int index) {
   AxisImports* a = ImportsOf(r, axis);
   if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return nullptr;
   return &a->records[static_cast<std::size_t>(index)].current;
+}
+
+void InstallBufferCurveSources() {
+  SetCurveDataSources([](CG2DDoc& document, CThread* context, int curve,
+                         int axis) -> const std::vector<CurveDataSource>* {
+    // One list per thread: the caller reads it before asking again.
+    thread_local std::vector<CurveDataSource> sources;
+    if (!context || !document.plotRecords || curve < 0 || curve >= document.recordCount) return nullptr;
+    AxisImports* a = ImportsOf(document.plotRecords[curve].ContextRecord(std::max(0, context->contextIndex)), axis);
+    if (!a) return nullptr;
+    sources.clear();
+    for (const WaveformSource& s : a->records) {
+      if (s.kind != kOpBuffer || s.pointCount <= 0 || !s.x || !s.y) continue;
+      CurveDataSource d;
+      {
+        // The buffer's X says which domain its points belong to.
+        WaveformBufferStore& store = GetWaveformBuffers();
+        std::lock_guard<std::mutex> hold(store.lock);
+        const int b = store.FindBufferByName(Text(s.fileName));
+        if (b >= 0) d.kind = store.buffers[static_cast<std::size_t>(b)].axisKind[0];
+      }
+      const auto n = static_cast<std::size_t>(s.pointCount);
+      d.xValues.assign(s.x, s.x + n);
+      d.points.reserve(n);
+      for (std::size_t k = 0; k < n; ++k) d.points.push_back({s.y[k].re, s.y[k].im});
+      if (s.z)
+        for (std::size_t k = 0; k < n; ++k) d.imaginary.push_back({s.z[k].re, s.z[k].im});
+      sources.push_back(std::move(d));
+    }
+    return sources.empty() ? nullptr : &sources;
+  });
 }
 
 }  // namespace orvx

@@ -14,6 +14,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/plot2d/run_controls.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "plots/view/buffer_preview.h"
 #include "plots/view/plot_view_window.h"
@@ -106,6 +107,19 @@ CWaveformBufferDlg::CWaveformBufferDlg(QWidget* parent, CG2DDoc* document, int a
     : CDialog2(kBufferDialog, parent), store_(store), state_(store, document != nullptr, addingAllowed, options) {
   preview_ = new CControlG2DViewBuffer(this);
   preview_->complexRun = ComplexRunOf(document);
+  // Under option 0x08 the buttons act on the plot itself: rows for the
+  // picked buffers and, for "Add to Plot", their curves made at once.
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document)) {
+    auto* view = dynamic_cast<CPlotViewWnd*>(parent);
+    state_.actions.addRows = [limits](const std::vector<int>& buffers) {
+      limits->AddBufferRows(buffers, nullptr, -1, false, -1);
+    };
+    state_.actions.realizeCurves = [limits, view] {
+      limits->RealizeBufferCurves(-1, [view] {
+        if (view) view->OnCommand(kCmdClearAccumulated);
+      });
+    };
+  }
 }
 
 bool CWaveformBufferDlg::OnInitDialog() {
@@ -341,6 +355,7 @@ bool RunBufferCommand(CPlotViewWnd& view, int id) {
     const int row = document->plotRecords[curve].rowIndex;
     // A new row right after the row the curve was made from.
     limits->AddBufferRows({buffer}, nullptr, -1, false, row);
+    limits->RealizeBufferCurves(curve, [&view] { view.OnCommand(kCmdClearAccumulated); });
   };
   SaveCurveToBufferCommand(*document, id, base, host);
   return true;
