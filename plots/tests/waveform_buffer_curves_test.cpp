@@ -17,7 +17,7 @@ class WaveformBufferCurves : public ::testing::Test {
   void SetUp() override {
     circuit = NewCTDocument(1);
     ASSERT_NE(circuit, nullptr);
-    circuit->pathName = "/work/designs/rc.cir";
+    circuit->pathName = "/home/user/designs/rc.cir";
     context = GetDocThread(circuit);
     context->startTime = 0;
     context->stopTime = 1e-3;
