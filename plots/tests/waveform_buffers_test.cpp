@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 struct Layout {
   std::vector<unsigned char> bytes;
   Layout& N(std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    // Fields wider than 8 bytes are zero above the value.
+    for (int i = 0; i < n; ++i) bytes.push_back(i < 8 ? static_cast<unsigned char>(v >> (8 * i)) : 0);
     return *this;
   }
   Layout& I(std::int64_t v) { return N(static_cast<std::uint64_t>(v), 4); }
@@ -117,7 +118,7 @@ BufferCurveBranch Curve(const std::string& y, const std::string& x, int points) 
   for (int i = 0; i < points; ++i) {
     c.runValues.push_back(i * 0.5);
     c.x.push_back(i * 0.5);
-    c.y.push_back(i * i);
+    c.y.push_back(static_cast<double>(i) * i);
   }
   return c;
 }
