@@ -18,38 +18,28 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/le_bytes.h"
 
 namespace orvx {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A little-endian byte layout written field by field.
-struct Layout {
-  std::vector<unsigned char> bytes;
+// The WFB.BIN fields on the shared little-endian layout.
+struct Layout : testing::LeBytes<Layout> {
   Layout& N(std::uint64_t v, int n) {
     // Fields wider than 8 bytes are zero above the value.
-    for (int i = 0; i < n; ++i) bytes.push_back(i < 8 ? static_cast<unsigned char>(v >> (8 * i)) : 0);
+    for (int i = 0; i < n; ++i) data += static_cast<char>(i < 8 ? (v >> (8 * i)) & 0xff : 0);
     return *this;
   }
   Layout& I(std::int64_t v) { return N(static_cast<std::uint64_t>(v), 4); }
   Layout& Q(std::uint64_t v) { return N(v, 8); }
-  Layout& D(double d) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    return N(bits, 8);
-  }
-  Layout& S(const std::string& s) {
-    N(s.size(), 2);
-    bytes.insert(bytes.end(), s.begin(), s.end());
-    return *this;
-  }
+  Layout& D(double d) { return F64(d); }
+  Layout& S(const std::string& s) { return Counted(s); }
   Layout& Header(std::uint32_t version) {
-    bytes.insert(bytes.end(), {'W', 'F', 'B', 0});
+    Raw(std::string("WFB\0", 4));
     N(version, 4);
-    const char name[12] = "Orvane";
-    bytes.insert(bytes.end(), name, name + 12);
-    return N(0, 4);
+    return Fixed("Orvane", 12).Zeros(4);
   }
 };
 
@@ -90,9 +80,9 @@ class WaveformBufferFile : public ::testing::Test {
   }
   void Put(const Layout& layout) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(layout.bytes.data()), static_cast<std::streamsize>(layout.bytes.size()));
+    f.write(layout.data.data(), static_cast<std::streamsize>(layout.data.size()));
   }
-  std::vector<unsigned char> Written() {
+  std::string Written() {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   }
@@ -217,7 +207,7 @@ TEST_F(WaveformBufferFile, EmptyStoreIsFortyBytes) {
   ASSERT_EQ(WriteWaveformBuffers(store, path), 0);
   Layout expected;
   expected.Header(0x30000).Q(12).I(1).I(0);
-  EXPECT_EQ(Written(), expected.bytes);
+  EXPECT_EQ(Written(), expected.data);
   EXPECT_EQ(Written().size(), 40u);
 }
 
@@ -251,7 +241,7 @@ TEST_F(WaveformBufferFile, WritesEveryFieldOfARecord) {
   expected.I(0xFF).I(0xFF00).I(2).I(0x55).I(0).I(1).I(2);
   expected.Q(7).Q(9).N('T', 1).N('X', 1).I(0).Q(1700000000).I(1).I(0);
   expected.D(0).D(1).D(1e-3).D(2);
-  EXPECT_EQ(Written(), expected.bytes);
+  EXPECT_EQ(Written(), expected.data);
 
   // Read back, and a second write keeps the first file as its backup.
   WaveformBufferStore back;
@@ -275,7 +265,7 @@ TEST_F(WaveformBufferFile, ReadsEveryVersion) {
                         {0x20000, 8, 0, false}, {0x20000, 4, 2, false}, {0x20000, 4, 0, false},
                         {0x30000, 8, 1, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.version << " limit " << c.limitBytes << " records " << c.records);
+    SCOPED_TRACE(::testing::Message() << std::hex << c.version << " limit " << c.limitBytes << " records " << c.records);
     Layout f;
     f.Header(c.version).N(25, c.limitBytes).I(1).I(c.records);
     for (int i = 0; i < c.records; ++i) PutRecord(f, c.version, "b" + std::to_string(i), c.imaginary);
@@ -321,13 +311,13 @@ TEST_F(WaveformBufferFile, SilentFailuresLeaveTheStore) {
   store.memoryLimitMB = 3;
   EXPECT_EQ(ReadWaveformBuffers(store, path), 15055);  // missing
   Layout foreign;
-  foreign.bytes = {'X', 'Y', 'Z', 0};
+  foreign.data = std::string("XYZ\0", 4);
   foreign.N(0x30000, 4).N(0, 16).Q(1).I(0).I(0);
   Put(foreign);
   EXPECT_EQ(ReadWaveformBuffers(store, path), 5355);
   Layout cut;
   cut.Header(0x30000);
-  cut.bytes.resize(10);
+  cut.data.resize(10);
   Put(cut);
   EXPECT_EQ(ReadWaveformBuffers(store, path), 15007);
   EXPECT_EQ(store.Count(), 1);
@@ -359,10 +349,10 @@ TEST_F(WaveformBufferFile, DamagedFilesAreReportedOnceAndKeepCompleteRecords) {
   };
   std::vector<Case> cases;
   Layout truncated = twoRecords(0x30000, 8);
-  truncated.bytes.resize(truncated.bytes.size() - 5);
+  truncated.data.resize(truncated.data.size() - 5);
   cases.push_back({"truncated", truncated, 1});
   Layout truncated2 = twoRecords(0x20000, 4);  // fails both ways: reported once
-  truncated2.bytes.resize(truncated2.bytes.size() - 5);
+  truncated2.data.resize(truncated2.data.size() - 5);
   cases.push_back({"truncated 0x20000", truncated2, 1});
   Layout negativeCount;
   negativeCount.Header(0x30000).Q(10).I(0).I(-1);
@@ -375,7 +365,7 @@ TEST_F(WaveformBufferFile, DamagedFilesAreReportedOnceAndKeepCompleteRecords) {
   cases.push_back({"huge point count", hugePoints, 0});
   Layout badString = twoRecords(0x30000, 8);
   const std::size_t firstRecord = 40 + (4 + 4 + 16 + 32);  // the second string of the first record
-  badString.bytes[firstRecord + 2 + 8 + 1] = 0x80;          // high byte of the name's length
+  badString.data[firstRecord + 2 + 8 + 1] = '\x80';          // high byte of the name's length
   cases.push_back({"negative string length", badString, 0});
 
   for (Case& c : cases) {
@@ -427,7 +417,7 @@ TEST_F(WaveformBufferFile, FailedWriteKeepsTheOldFile) {
   const std::string missing = (dir / "no such folder" / "WFB.BIN").string();
   EXPECT_EQ(WriteWaveformBuffers(store, missing), 15055);
   EXPECT_TRUE(MessageNames(missing));
-  EXPECT_EQ(Written(), old.bytes);
+  EXPECT_EQ(Written(), old.data);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
 }
 
