@@ -1,0 +1,92 @@
+// What the limits dialog's combos and expression menus need of the circuit
+// behind an analysis: its sections, parts, models, definitions and node
+// names, as plain records. The circuit layer registers the real walk; the
+// headless default has no circuit (every list is empty).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+class CAnalysisLimitsDoc;
+class CThread;
+struct MenuPopupModel;
+
+// Component kinds (rows of the component-type table) the combos look at.
+inline constexpr int kKindResistor = 2;
+inline constexpr int kKindLoopProbe = 155;
+
+struct LimitsSectionFact {
+  std::string name;
+  bool enabled = true;
+};
+
+struct LimitsPartFact {
+  std::string name;
+  int componentKind = 0;
+  int section = 0;
+  bool disabled = false;
+  bool hasValueOrModel = false;     // carries a value or a model reference
+  bool distortionSource = false;    // passes the distortion source test
+};
+
+struct LimitsModelFact {
+  std::string typeKeyword;  // .MODEL keyword of its type
+  std::string name;
+  bool usedInActiveSection = false;
+};
+
+struct LimitsDefinitionFact {
+  std::string name;
+  std::vector<std::string> arguments;
+  bool isFunction = false;  // written name(arguments)
+  int kind = 0;             // definition kind; 35 is never listed
+  bool parameter = false;   // carries the parameter flag
+  int section = 0;
+};
+
+struct LimitsNodeFact {
+  std::string name;
+  int kind = 0;  // 0 analog, 1 digital
+  int section = 0;
+  bool numbered = true;  // has a node number
+};
+
+// A component group of the evaluator's variable menus: its count and, when
+// asked, the popup (ids taken from *nextId).
+struct ComponentGroupMenu {
+  int count = 0;
+  std::vector<std::pair<std::string, int>> items;  // text, id
+};
+using ComponentGroupSource = std::function<ComponentGroupMenu(int group, int* nextId, bool build)>;
+
+struct LimitsCircuitFacts {
+  std::vector<LimitsSectionFact> sections;  // section 0 is the top level
+  std::vector<LimitsPartFact> parts;
+  std::vector<LimitsModelFact> models;
+  std::vector<LimitsDefinitionFact> definitions;
+  std::vector<LimitsNodeFact> nodeNames;  // in the order of the circuit's name table
+  std::vector<std::string> waveformSources;  // the user-waveform files' sources
+  bool stateFileInUse = false;            // a state-variables file is in use
+  bool forbidsFixedTimeStep = false;
+  // The evaluator's component groups; null: asked of the document's
+  // context through the variable menus.
+  ComponentGroupSource componentGroups;
+
+  bool SectionEnabled(int section) const {
+    return section < 0 || section >= static_cast<int>(sections.size()) || sections[section].enabled;
+  }
+  // A part the lists take: not disabled, in an enabled section.
+  bool PartTakesPart(const LimitsPartFact& part) const { return !part.disabled && SectionEnabled(part.section); }
+};
+
+using LimitsCircuitFactsSource = std::function<LimitsCircuitFacts(const CAnalysisLimitsDoc&)>;
+void SetLimitsCircuitFactsSource(LimitsCircuitFactsSource source);  // null: no circuit
+LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document);
+
+// The group's menu as the evaluator gives it for the document's context.
+ComponentGroupMenu EvaluatorComponentGroup(CThread* context, int group, int* nextId, bool build);
+
+}  // namespace orvx
