@@ -1,0 +1,119 @@
+#include "ui/windows/limits_expression_menu_qt.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "core/services/report_host.h"
+#include "core/services/services.h"
+#include "platform/gui/dialog_template.h"
+#include "ui/windows/limit_functions_dlg.h"
+#include "ui/windows/limits_node_list_dlg.h"
+
+namespace orvx {
+namespace {
+
+void AddItems(QMenu* menu, const ExprMenuNode& tree) {
+  for (const ExprMenuNode& node : tree.children) {
+    if (node.columnBreak) menu->addSeparator();
+    if (node.popup) {
+      QMenu* sub = menu->addMenu(QString::fromStdString(node.text));
+      AddItems(sub, node);
+      continue;
+    }
+    QAction* action = menu->addAction(QString::fromStdString(node.text));
+    action->setData(node.id);
+    action->setEnabled(node.enabled);
+  }
+}
+
+// The main window is disabled while a chooser runs from the limits dialog.
+class MainWindowLock {
+ public:
+  explicit MainWindowLock(QWidget* owner) {
+    IReportHost& host = Services::ReportHost();
+    locked_ = owner && static_cast<void*>(host.CurrentLimitsDialog()) == static_cast<void*>(owner);
+    if (locked_) host.EnableMainWindow(false);
+  }
+  ~MainWindowLock() {
+    if (locked_) Services::ReportHost().EnableMainWindow(true);
+  }
+
+ private:
+  bool locked_ = false;
+};
+
+}  // namespace
+
+QMenu* MakeExpressionQMenu(const ExprMenuNode& tree, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  AddItems(menu, tree);
+  return menu;
+}
+
+std::string EditExpressionTarget::Text() const {
+  if (line_) return line_->text().toStdString();
+  if (rich_) return rich_->toPlainText().toStdString();
+  return {};
+}
+
+void EditExpressionTarget::ReplaceSelection(const std::string& text) {
+  if (line_) {
+    line_->insert(QString::fromStdString(text));
+  } else if (rich_) {
+    const QSignalBlocker quiet(rich_);
+    rich_->textCursor().insertText(QString::fromStdString(text));
+  }
+}
+
+void EditExpressionTarget::SetText(const std::string& text) {
+  if (line_) {
+    if (line_->text().toStdString() != text) line_->setText(QString::fromStdString(text));
+  } else if (rich_) {
+    const QSignalBlocker quiet(rich_);
+    rich_->setPlainText(QString::fromStdString(text));
+  }
+}
+
+void EditExpressionTarget::Focus() {
+  if (line_) line_->setFocus();
+  if (rich_) rich_->setFocus();
+}
+
+std::optional<std::string> DialogExpressionChooser::PickFromList(int group, int id, const std::string& menuText) {
+  (void)menuText;
+  const ExprMenuNode* item = menu_ ? menu_->Find(id) : nullptr;
+  CLimitFunctionsDlg dialog(group, id, owner_, item ? item->text : menuText);
+  const MainWindowLock lock(owner_);
+  if (dialog.DoModal() != kIdOk) return std::nullopt;
+  return dialog.Result();
+}
+
+std::optional<std::string> DialogExpressionChooser::PickNode(int kind, int id, const std::string&) {
+  CNodeListDlg dialog(kind, true, id, owner_, menu_, facts_);
+  const MainWindowLock lock(owner_);
+  if (dialog.DoModal() != kIdOk) return std::nullopt;
+  return dialog.Result();
+}
+
+bool PickFromListDialog(QWidget* owner, IExpressionTarget& target, int group, int id, const ExprMenuNode* menu,
+                        const LimitsCircuitFacts& facts) {
+  DialogExpressionChooser chooser(owner, menu, facts);
+  std::optional<std::string> chosen = chooser.PickFromList(group, id, "");
+  if (!chosen) return false;
+  target.ReplaceSelection(*chosen);
+  return true;
+}
+
+bool PickNodeDialog(QWidget* owner, IExpressionTarget& target, int kind, int id, const ExprMenuNode* menu,
+                    const LimitsCircuitFacts& facts) {
+  DialogExpressionChooser chooser(owner, menu, facts);
+  std::optional<std::string> chosen = chooser.PickNode(kind, id, "");
+  if (!chosen) return false;
+  target.ReplaceSelection(*chosen);
+  return true;
+}
+
+}  // namespace orvx

@@ -1,0 +1,59 @@
+// The limits dialog's expression menus on screen: an item tree as a QMenu
+// (each item's action carries its command id), the focused line or text
+// edit as the target of a choice, and the choosers long lists open (the
+// limit-function chooser and the node list).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "plots/limits/limits_expression_menus.h"
+
+class QLineEdit;
+class QMenu;
+class QTextEdit;
+class QWidget;
+
+namespace orvx {
+
+// The tree as a menu owned by parent; a column break becomes a separator.
+QMenu* MakeExpressionQMenu(const ExprMenuNode& tree, QWidget* parent);
+
+// A line edit or a text edit (one of them) as the target; the rich editor
+// is changed without change notifications.
+class EditExpressionTarget : public IExpressionTarget {
+ public:
+  EditExpressionTarget(QLineEdit* line, QTextEdit* rich) : line_(line), rich_(rich) {}
+  std::string Text() const override;
+  void ReplaceSelection(const std::string& text) override;
+  void SetText(const std::string& text) override;
+  void Focus() override;
+
+ private:
+  QLineEdit* line_;
+  QTextEdit* rich_;
+};
+
+// The choosers with their windows. The main window is disabled while one
+// runs from the limits dialog.
+class DialogExpressionChooser : public IExpressionChooser {
+ public:
+  DialogExpressionChooser(QWidget* owner, const ExprMenuNode* menu, LimitsCircuitFacts facts)
+      : owner_(owner), menu_(menu), facts_(std::move(facts)) {}
+  std::optional<std::string> PickFromList(int group, int id, const std::string& menuText) override;
+  std::optional<std::string> PickNode(int kind, int id, const std::string& menuText) override;
+
+ private:
+  QWidget* owner_;
+  const ExprMenuNode* menu_;
+  LimitsCircuitFacts facts_;
+};
+
+// The chooser of a list into the target (its selection replaced on OK);
+// false on Cancel.
+bool PickFromListDialog(QWidget* owner, IExpressionTarget& target, int group, int id, const ExprMenuNode* menu,
+                        const LimitsCircuitFacts& facts);
+bool PickNodeDialog(QWidget* owner, IExpressionTarget& target, int kind, int id, const ExprMenuNode* menu,
+                    const LimitsCircuitFacts& facts);
+
+}  // namespace orvx
