@@ -1,5 +1,6 @@
 #include "plots/limits/limits_circuit_facts.h"
 
+#include "engine/context/thread.h"
 #include "expr/ui/variable_menus.h"
 #include "plots/limits/limits_doc.h"
 
@@ -17,7 +18,10 @@ void SetLimitsCircuitFactsSource(LimitsCircuitFactsSource source) { Source() = s
 
 LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document) {
   LimitsCircuitFacts facts;
-  if (Source()) facts = Source()(document);
+  if (Source())
+    facts = Source()(document);
+  else
+    ReadContextSectionsAndNodes(document.Context(), facts);
   if (!facts.componentGroups) {
     CThread* context = document.Context();
     facts.componentGroups = [context](int group, int* nextId, bool build) {
@@ -25,6 +29,21 @@ LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document) {
     };
   }
   return facts;
+}
+
+void ReadContextSectionsAndNodes(CThread* context, LimitsCircuitFacts& facts) {
+  if (!context) return;
+  int count = 0;
+  const CircuitSection* sections = context->GetSections(&count);
+  for (int s = 0; sections && s < count; ++s)
+    facts.sections.push_back({sections[s].Name ? sections[s].Name : "", sections[s].Enable != 0});
+  // The name table does not say which section a name was made in: every
+  // name counts as the top level's.
+  for (const NodeNameEntry& entry : context->nodeNames.entries) {
+    if (entry.name.empty() || entry.name == "0") continue;
+    if (entry.nodeClass != kNodeClassAnalog && entry.nodeClass != kNodeClassDigital) continue;
+    facts.nodeNames.push_back({entry.name, entry.nodeClass, 0, entry.number > 0});
+  }
 }
 
 ComponentGroupMenu EvaluatorComponentGroup(CThread* context, int group, int* nextId, bool build) {

@@ -1,12 +1,15 @@
 // What the limits dialog's combos and expression menus need of the circuit
 // behind an analysis: its sections, parts, models, definitions and node
-// names, as plain records. The circuit layer registers the real walk; the
-// headless default has no circuit (every list is empty).
+// names, as plain records. Without a registered source the sections and
+// node names are read from the document's context; parts, models and
+// definitions then stay empty until the circuit layer registers its walk.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "catalog/component_type.h"
 
 namespace orvx {
 
@@ -15,7 +18,7 @@ class CThread;
 struct MenuPopupModel;
 
 // Component kinds (rows of the component-type table) the combos look at.
-inline constexpr int kKindResistor = 2;
+inline constexpr int kKindResistor = kRowResistor;
 inline constexpr int kKindLoopProbe = 155;
 
 struct LimitsSectionFact {
@@ -83,7 +86,9 @@ struct LimitsCircuitFacts {
 };
 
 using LimitsCircuitFactsSource = std::function<LimitsCircuitFacts(const CAnalysisLimitsDoc&)>;
-void SetLimitsCircuitFactsSource(LimitsCircuitFactsSource source);  // null: no circuit
+void SetLimitsCircuitFactsSource(LimitsCircuitFactsSource source);  // null: the context's sections and nodes
+// The sections and node names of a context (nothing for null).
+void ReadContextSectionsAndNodes(CThread* context, LimitsCircuitFacts& facts);
 LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document);
 
 // The group's menu as the evaluator gives it for the document's context.

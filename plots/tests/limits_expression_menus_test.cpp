@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "plots/limits/limits_doc.h"
+#include "plots/tests/limits_fixture.h"
 
 namespace orvx {
 namespace {
@@ -272,6 +273,24 @@ TEST_F(ColumnTest, ZoomedEditorKeepsTheFixedRowsExpressions) {
   EXPECT_EQ(doc.rows[0].yRng, "5,0");
   EXPECT_EQ(doc.runCounter, 0);
   EXPECT_FALSE(StoreZoomTextInColumn(doc, kColumnPlot, "1"));
+}
+
+class ContextFactsTest : public plots_test::LimitsFixture {};
+
+TEST_F(ContextFactsTest, NodeNamesComeFromTheCircuit) {
+  SmallCircuit();
+  CAnalysisLimitsDoc doc(0);
+  AttachDocument(doc);
+  const LimitsCircuitFacts facts = CircuitFactsOf(doc);
+  std::vector<std::string> digital;
+  for (const LimitsNodeFact& n : facts.nodeNames)
+    if (n.kind == 1) digital.push_back(n.name);
+  EXPECT_EQ(digital, (std::vector<std::string>{"6", "DOUT"}));
+  const ExprMenuNode menu = BuildExpressionMenu(doc, false, false, 1);
+  bool out = false;
+  for (int id = kExprMenuFirstId; id < ExpressionMenuIds().b1; ++id)
+    if (const ExprMenuNode* item = menu.Find(id)) out = out || item->text == "V(OUT)";
+  EXPECT_TRUE(out);
 }
 
 }  // namespace
