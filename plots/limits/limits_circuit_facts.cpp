@@ -1,7 +1,10 @@
 #include "plots/limits/limits_circuit_facts.h"
 
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
 #include "engine/context/thread.h"
 #include "expr/ui/variable_menus.h"
+#include "plots/distortion/distortion_limits.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {
@@ -18,10 +21,12 @@ void SetLimitsCircuitFactsSource(LimitsCircuitFactsSource source) { Source() = s
 
 LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document) {
   LimitsCircuitFacts facts;
-  if (Source())
+  if (Source()) {
     facts = Source()(document);
-  else
+  } else {
     ReadContextSectionsAndNodes(document.Context(), facts);
+    ReadContextParts(document.Context(), facts);
+  }
   if (!facts.componentGroups) {
     CThread* context = document.Context();
     facts.componentGroups = [context](int group, int* nextId, bool build) {
@@ -43,6 +48,29 @@ void ReadContextSectionsAndNodes(CThread* context, LimitsCircuitFacts& facts) {
     if (entry.name.empty() || entry.name == "0") continue;
     if (entry.nodeClass != kNodeClassAnalog && entry.nodeClass != kNodeClassDigital) continue;
     facts.nodeNames.push_back({entry.name, entry.nodeClass, 0, entry.number > 0});
+  }
+}
+
+void ReadContextParts(CThread* context, LimitsCircuitFacts& facts) {
+  if (!context) return;
+  const int active = context->GetActiveSectionIndex();
+  const auto hasText = [](const char* text) { return text && *text; };
+  for (CNode* n = context->items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    const char* name = GetAttributeText(item, kAttrIdPart);
+    if (!hasText(name)) continue;
+    const auto* component = static_cast<const ComponentItem*>(item);
+    LimitsPartFact part;
+    part.name = name;
+    part.componentKind = component->definition ? component->definition->type : 0;
+    part.section = -1;  // the enable test below already looked at the section
+    part.disabled = !context->IsComponentEnabled(item, active);
+    part.hasValueOrModel =
+        hasText(GetAttributeText(item, static_cast<AttributeId>(GetValueAttributeIndex(component)))) ||
+        hasText(GetAttributeText(item, kAttrIdModel));
+    part.distortionSource = IsDistInputSource(*context, item);
+    facts.parts.push_back(std::move(part));
   }
 }
 

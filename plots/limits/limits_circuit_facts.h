@@ -1,7 +1,7 @@
 // What the limits dialog's combos and expression menus need of the circuit
 // behind an analysis: its sections, parts, models, definitions and node
-// names, as plain records. Without a registered source the sections and
-// node names are read from the document's context; parts, models and
+// names, as plain records. Without a registered source the sections, node
+// names and parts are read from the document's context; models and
 // definitions then stay empty until the circuit layer registers its walk.
 #pragma once
 
@@ -86,9 +86,12 @@ struct LimitsCircuitFacts {
 };
 
 using LimitsCircuitFactsSource = std::function<LimitsCircuitFacts(const CAnalysisLimitsDoc&)>;
-void SetLimitsCircuitFactsSource(LimitsCircuitFactsSource source);  // null: the context's sections and nodes
+void SetLimitsCircuitFactsSource(LimitsCircuitFactsSource source);  // null: read from the context
 // The sections and node names of a context (nothing for null).
 void ReadContextSectionsAndNodes(CThread* context, LimitsCircuitFacts& facts);
+// The named components of a context, each with its enable state in the
+// active section.
+void ReadContextParts(CThread* context, LimitsCircuitFacts& facts);
 LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document);
 
 // The group's menu as the evaluator gives it for the document's context.

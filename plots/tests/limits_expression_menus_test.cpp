@@ -277,11 +277,17 @@ TEST_F(ColumnTest, ZoomedEditorKeepsTheFixedRowsExpressions) {
 
 class ContextFactsTest : public plots_test::LimitsFixture {};
 
-TEST_F(ContextFactsTest, NodeNamesComeFromTheCircuit) {
+TEST_F(ContextFactsTest, NodesAndPartsComeFromTheCircuit) {
   SmallCircuit();
+  AddPart("R1");
+  AddPart("V1");
   CAnalysisLimitsDoc doc(0);
   AttachDocument(doc);
   const LimitsCircuitFacts facts = CircuitFactsOf(doc);
+  ASSERT_EQ(facts.parts.size(), 2u);
+  EXPECT_EQ(facts.parts[0].name, "R1");
+  EXPECT_EQ(facts.parts[1].name, "V1");
+  EXPECT_FALSE(facts.parts[0].hasValueOrModel);
   std::vector<std::string> digital;
   for (const LimitsNodeFact& n : facts.nodeNames)
     if (n.kind == 1) digital.push_back(n.name);
