@@ -1,8 +1,11 @@
 #include "plots/limits/limits_circuit_facts.h"
 
+#include <algorithm>
+
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 #include "expr/ui/variable_menus.h"
 #include "plots/distortion/distortion_limits.h"
 #include "plots/limits/limits_doc.h"
@@ -26,6 +29,7 @@ LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document) {
   } else {
     ReadContextSectionsAndNodes(document.Context(), facts);
     ReadContextParts(document.Context(), facts);
+    ReadContextDefinitions(document.Context(), facts);
   }
   if (!facts.componentGroups) {
     CThread* context = document.Context();
@@ -71,6 +75,28 @@ void ReadContextParts(CThread* context, LimitsCircuitFacts& facts) {
         hasText(GetAttributeText(item, kAttrIdModel));
     part.distortionSource = IsDistInputSource(*context, item);
     facts.parts.push_back(std::move(part));
+  }
+}
+
+void ReadContextDefinitions(CThread* context, LimitsCircuitFacts& facts) {
+  if (!context) return;
+  const int sections = std::max<int>(1, static_cast<int>(facts.sections.size()));
+  constexpr int kTopLevelScope = 1;
+  constexpr int kParametersKind = 2;  // .PARAMETERS
+  for (int s = 0; s < sections; ++s) {
+    const CDefineTable* table = context->DefinitionTableOf(s);
+    if (!table || table->RowCount() <= kTopLevelScope) continue;
+    for (const DefineEntry& entry : table->rows[kTopLevelScope]) {
+      LimitsDefinitionFact d;
+      const std::string& written = entry.displayName.empty() ? entry.name : entry.displayName;
+      d.name = written.substr(0, written.find('('));
+      d.arguments = entry.params;
+      d.isFunction = entry.IsFunction();
+      d.kind = entry.kind;
+      d.parameter = entry.kind == kParamKind || entry.kind == kParametersKind;
+      d.section = s;
+      facts.definitions.push_back(std::move(d));
+    }
   }
 }
 

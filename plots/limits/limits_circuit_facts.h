@@ -1,8 +1,9 @@
 // What the limits dialog's combos and expression menus need of the circuit
 // behind an analysis: its sections, parts, models, definitions and node
 // names, as plain records. Without a registered source the sections, node
-// names and parts are read from the document's context; models and
-// definitions then stay empty until the circuit layer registers its walk.
+// names, parts and top-level definitions are read from the document's
+// context; the models then stay empty until the circuit layer registers
+// its walk.
 #pragma once
 
 #include <functional>
@@ -92,6 +93,8 @@ void ReadContextSectionsAndNodes(CThread* context, LimitsCircuitFacts& facts);
 // The named components of a context, each with its enable state in the
 // active section.
 void ReadContextParts(CThread* context, LimitsCircuitFacts& facts);
+// The top-level definitions of every section's definition table.
+void ReadContextDefinitions(CThread* context, LimitsCircuitFacts& facts);
 LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document);
 
 // The group's menu as the evaluator gives it for the document's context.

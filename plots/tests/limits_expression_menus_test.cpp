@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "plots/limits/limits_doc.h"
+#include "engine/spice/define_table.h"
 #include "plots/tests/limits_fixture.h"
 
 namespace orvx {
@@ -277,10 +278,17 @@ TEST_F(ColumnTest, ZoomedEditorKeepsTheFixedRowsExpressions) {
 
 class ContextFactsTest : public plots_test::LimitsFixture {};
 
-TEST_F(ContextFactsTest, NodesAndPartsComeFromTheCircuit) {
+TEST_F(ContextFactsTest, NodesPartsAndDefinitionsComeFromTheCircuit) {
   SmallCircuit();
   AddPart("R1");
   AddPart("V1");
+  CDefineTable* table = context->SelectDefinitionTable(0);
+  ASSERT_NE(table, nullptr);
+  table->context = context;
+  SourcePos place{};
+  place.macroInstance = 1;
+  ASSERT_EQ(table->AddDefinition("GAIN", nullptr, "10", place, kParamKind, nullptr), 0);
+  ASSERT_EQ(table->AddDefinition("F", "(a,b)", "a+b", place, kFuncKind, nullptr), 0);
   CAnalysisLimitsDoc doc(0);
   AttachDocument(doc);
   const LimitsCircuitFacts facts = CircuitFactsOf(doc);
@@ -288,6 +296,11 @@ TEST_F(ContextFactsTest, NodesAndPartsComeFromTheCircuit) {
   EXPECT_EQ(facts.parts[0].name, "R1");
   EXPECT_EQ(facts.parts[1].name, "V1");
   EXPECT_FALSE(facts.parts[0].hasValueOrModel);
+  ASSERT_EQ(facts.definitions.size(), 2u);
+  EXPECT_EQ(facts.definitions[0].name, "GAIN");
+  EXPECT_TRUE(facts.definitions[0].parameter);
+  EXPECT_TRUE(facts.definitions[1].isFunction);
+  EXPECT_EQ(facts.definitions[1].arguments, (std::vector<std::string>{"A", "B"}));
   std::vector<std::string> digital;
   for (const LimitsNodeFact& n : facts.nodeNames)
     if (n.kind == 1) digital.push_back(n.name);
