@@ -5,7 +5,9 @@
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "engine/context/thread.h"
+#include "catalog/model_types.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
 #include "expr/ui/variable_menus.h"
 #include "plots/distortion/distortion_limits.h"
 #include "plots/limits/limits_doc.h"
@@ -30,6 +32,7 @@ LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document) {
     ReadContextSectionsAndNodes(document.Context(), facts);
     ReadContextParts(document.Context(), facts);
     ReadContextDefinitions(document.Context(), facts);
+    ReadContextModels(document.Context(), facts);
   }
   if (!facts.componentGroups) {
     CThread* context = document.Context();
@@ -96,6 +99,19 @@ void ReadContextDefinitions(CThread* context, LimitsCircuitFacts& facts) {
       d.parameter = entry.kind == kParamKind || entry.kind == kParametersKind;
       d.section = s;
       facts.definitions.push_back(std::move(d));
+    }
+  }
+}
+
+void ReadContextModels(CThread* context, LimitsCircuitFacts& facts) {
+  if (!context) return;
+  for (int type = 0; type < kModelTypeCount; ++type) {
+    const char* keyword = ModelTypeRow(type).Keyword;
+    if (!keyword || !*keyword) continue;
+    for (CNode* n = context->modelLists[type].head; n; n = n->next) {
+      const auto* model = static_cast<const ModelRecord*>(n);
+      if (model->defaultsOnly || model->scopedName.empty()) continue;
+      facts.models.push_back({keyword, model->scopedName, true});
     }
   }
 }

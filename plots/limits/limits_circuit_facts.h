@@ -1,9 +1,8 @@
 // What the limits dialog's combos and expression menus need of the circuit
 // behind an analysis: its sections, parts, models, definitions and node
-// names, as plain records. Without a registered source the sections, node
-// names, parts and top-level definitions are read from the document's
-// context; the models then stay empty until the circuit layer registers
-// its walk.
+// names, as plain records. Without a registered source they are read from
+// the document's context (the models and definitions as its last netlist
+// generation left them); a registered source replaces that walk.
 #pragma once
 
 #include <functional>
@@ -95,6 +94,8 @@ void ReadContextSectionsAndNodes(CThread* context, LimitsCircuitFacts& facts);
 void ReadContextParts(CThread* context, LimitsCircuitFacts& facts);
 // The top-level definitions of every section's definition table.
 void ReadContextDefinitions(CThread* context, LimitsCircuitFacts& facts);
+// The models the last generation bound, with their type's keyword.
+void ReadContextModels(CThread* context, LimitsCircuitFacts& facts);
 LimitsCircuitFacts CircuitFactsOf(const CAnalysisLimitsDoc& document);
 
 // The group's menu as the evaluator gives it for the document's context.

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "plots/limits/limits_doc.h"
+#include "catalog/model_types.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
 #include "plots/tests/limits_fixture.h"
 
 namespace orvx {
@@ -278,7 +280,7 @@ TEST_F(ColumnTest, ZoomedEditorKeepsTheFixedRowsExpressions) {
 
 class ContextFactsTest : public plots_test::LimitsFixture {};
 
-TEST_F(ContextFactsTest, NodesPartsAndDefinitionsComeFromTheCircuit) {
+TEST_F(ContextFactsTest, NodesPartsModelsAndDefinitionsComeFromTheCircuit) {
   SmallCircuit();
   AddPart("R1");
   AddPart("V1");
@@ -289,9 +291,22 @@ TEST_F(ContextFactsTest, NodesPartsAndDefinitionsComeFromTheCircuit) {
   place.macroInstance = 1;
   ASSERT_EQ(table->AddDefinition("GAIN", nullptr, "10", place, kParamKind, nullptr), 0);
   ASSERT_EQ(table->AddDefinition("F", "(a,b)", "a+b", place, kFuncKind, nullptr), 0);
+  // A model the last generation bound.
+  InitModelTypeTable();
+  const int npn = ModelTypeIndex("NPN");
+  ASSERT_GE(npn, 0);
+  CNodeList& models = context->modelLists[npn];
+  models.nodeSize = static_cast<std::int32_t>(sizeof(ModelRecord));
+  models.freeCallback = [](CNode* n) { static_cast<ModelRecord*>(n)->~ModelRecord(); };
+  auto* model = new (models.NewNode(0)) ModelRecord();
+  model->next = model->prev = nullptr;
+  model->scopedName = "QMOD";
+  models.AddTail(model);
   CAnalysisLimitsDoc doc(0);
   AttachDocument(doc);
   const LimitsCircuitFacts facts = CircuitFactsOf(doc);
+  ASSERT_EQ(facts.models.size(), 1u);
+  EXPECT_EQ(facts.models[0].typeKeyword + " " + facts.models[0].name, "NPN QMOD");
   ASSERT_EQ(facts.parts.size(), 2u);
   EXPECT_EQ(facts.parts[0].name, "R1");
   EXPECT_EQ(facts.parts[1].name, "V1");
