@@ -281,6 +281,13 @@ std::optional<ExprMenuNode> BuildNodeNameMenu(const LimitsCircuitFacts& facts) {
   return menu;
 }
 
+bool InsertNodeNameItem(int id, IExpressionTarget& target, const ExprMenuNode& nodeMenu) {
+  const ExprMenuNode* item = nodeMenu.Find(id);
+  if (!item) return false;
+  target.ReplaceSelection(item->text);
+  return true;
+}
+
 std::string WrappedExpression(const std::string& xText, const std::string& text, const std::string& function) {
   std::string y(str_trim_blanks(std::string_view(text).substr(0, kWrapTextLimit)));
   if (y.empty()) y.push_back('?');

@@ -84,6 +84,11 @@ void AppendDefinitionMenus(ExprMenuNode& menu, const LimitsCircuitFacts& facts, 
 // The AC output field's node menu; nothing with more than 24 analog names.
 std::optional<ExprMenuNode> BuildNodeNameMenu(const LimitsCircuitFacts& facts);
 
+class IExpressionTarget;
+// A choice of the node-name menu into the AC output field: the name
+// replaces the selection; false for an id the menu does not have.
+bool InsertNodeNameItem(int id, IExpressionTarget& target, const ExprMenuNode& nodeMenu);
+
 // The focused cell or field a choice goes into.
 class IExpressionTarget {
  public:

@@ -319,7 +319,12 @@ void LimitsTypeControls::CommitSweepVariable(int v) {
   LimitsCombo& variable = *Combo(kSweepCombo[v]);
   LimitsCombo* parameter = Combo(kParamCombo[v]);
   std::string text = variable.text.substr(0, kSweepTextLimit);
-  if (parameter && !parameter->text.empty()) text = Trimmed(text) + "(" + parameter->text + ")";
+  // The parameter belongs to the model type its combo lists: a variable
+  // that is no longer a model of that type takes none.
+  const std::size_t blank = text.find(' ');
+  const int type = blank == std::string::npos ? -1 : ModelTypeIndex(Upper(text.substr(0, blank)));
+  if (parameter && !parameter->text.empty() && type >= 0 && type == modelTypeOf[v])
+    text = Trimmed(text) + "(" + parameter->text + ")";
   if (text != Field(kSweepField[v])) {
     doc_.limitsChanged = 1;
     Field(kSweepField[v]) = Trimmed(text);

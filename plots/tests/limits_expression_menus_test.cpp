@@ -225,6 +225,10 @@ TEST(ExpressionMenus, NodeNameMenuAndNodeChooser) {
   ASSERT_TRUE(menu.has_value());
   EXPECT_EQ(Texts(*menu), (std::vector<std::string>{"N3", "N1"}));
   EXPECT_EQ(menu->children[0].id, kExprMenuFirstId);
+  RecordingTarget output;
+  EXPECT_TRUE(InsertNodeNameItem(kExprMenuFirstId + 1, output, *menu));
+  EXPECT_EQ(output.selection, "N1");
+  EXPECT_FALSE(InsertNodeNameItem(kExprMenuFirstId + 2, output, *menu));
   EXPECT_EQ(NodeChooserLines(facts, 0, false, kNOutputField, -1), (std::vector<std::string>{"N1", "N3"}));
   EXPECT_EQ(NodeChooserLines(facts, 1, true, kChooserDigitalNodes, -1),
             (std::vector<std::string>{"D(D1)", "D(D2)"}));

@@ -197,6 +197,16 @@ TEST(LimitsTypeControls, DCSweepVariablesWithModelParameters) {
   EXPECT_EQ(doc.limitStrings[3], "NPN QMOD(" + sweepable[1] + ")");
   EXPECT_GE(dialog.tempRules, 2);
 
+  // A source chosen after the model takes no parameter of the model's.
+  LimitsTypeControls other(doc, nullptr, Circuit());
+  other.Initialize();
+  LimitsCombo& source = *other.Combo(FieldControl(3));
+  source.selection = source.Find("V1");
+  other.OnComboEvent(FieldControl(3), ComboEvent::kSelectionChange);
+  EXPECT_EQ(doc.limitStrings[3], "V1");
+  EXPECT_FALSE(other.Combo(kCtlSweep1Param)->enabled);
+  doc.limitStrings[3] = "NPN QMOD(" + sweepable[1] + ")";
+
   // Reopened: the item in the combo, the parameter selected.
   LimitsTypeControls reopened(doc, nullptr, Circuit());
   reopened.Initialize();
