@@ -395,6 +395,15 @@ bool ApplyChoiceToColumn(CAnalysisLimitsDoc& document, int column, int id, const
   return handled;
 }
 
+bool ApplyMenuChoice(CAnalysisLimitsDoc& document, int id, const ExprMenuNode& menu, const MenuChoiceTarget& where,
+                     IExpressionChooser* chooser) {
+  if (where.outputFieldFocused && where.nodeMenu && where.focused)
+    return InsertNodeNameItem(id, *where.focused, *where.nodeMenu);
+  if (where.selectedColumn >= 0) return ApplyChoiceToColumn(document, where.selectedColumn, id, menu, chooser);
+  if (!where.focused) return false;
+  return InsertExpressionItem(id, *where.focused, menu, where.focusedRowX, chooser);
+}
+
 std::string ZoomEditorResult(const std::string& text) {
   std::string result = text;
   std::replace(result.begin(), result.end(), '\n', ' ');

@@ -148,6 +148,20 @@ std::string* PlotRowField(PlotRow& row, int column);
 bool ApplyChoiceToColumn(CAnalysisLimitsDoc& document, int column, int id, const ExprMenuNode& menu,
                          IExpressionChooser* chooser);
 
+// Where the dialog's command handler sends a menu choice.
+struct MenuChoiceTarget {
+  IExpressionTarget* focused = nullptr;  // the focused cell or field
+  std::string focusedRowX;               // the focused row's X expression
+  int selectedColumn = -1;               // a selected header column, -1 none
+  bool outputFieldFocused = false;       // the AC output field has the focus
+  const ExprMenuNode* nodeMenu = nullptr;  // the node-name menu, when built
+};
+// A choice of the expression menu or the node-name menu: into the output
+// field, into a selected column, or into the focused cell. false when not
+// handled.
+bool ApplyMenuChoice(CAnalysisLimitsDoc& document, int id, const ExprMenuNode& menu, const MenuChoiceTarget& where,
+                     IExpressionChooser* chooser);
+
 // The zoomed editor's text as a cell takes it: line feeds and carriage
 // returns become blanks.
 std::string ZoomEditorResult(const std::string& text);

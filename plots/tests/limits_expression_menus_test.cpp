@@ -269,6 +269,29 @@ TEST_F(ColumnTest, ChoicesSkipTheFixedRows) {
   EXPECT_FALSE(ApplyChoiceToColumn(doc, kColumnYExp, 3, menu, nullptr));
 }
 
+TEST_F(ColumnTest, ChoiceGoesWhereTheFocusIs) {
+  const int sum = FunctionId("SUM");
+  RecordingTarget cell;
+  cell.text = "v(2)";
+  MenuChoiceTarget where;
+  where.focused = &cell;
+  where.focusedRowX = "TIME";
+  ASSERT_TRUE(ApplyMenuChoice(doc, sum, menu, where, nullptr));
+  EXPECT_EQ(cell.text, "SUM(v(2),TIME)");
+  EXPECT_EQ(doc.rows[1].yExp, "y1");
+  where.selectedColumn = kColumnYExp;
+  ASSERT_TRUE(ApplyMenuChoice(doc, sum, menu, where, nullptr));
+  EXPECT_EQ(doc.rows[1].yExp, "SUM(y1,T)");
+  // The output field takes the node-name menu's names.
+  LimitsCircuitFacts facts;
+  facts.nodeNames = {{"OUT", 0, 0, true}};
+  const std::optional<ExprMenuNode> nodes = BuildNodeNameMenu(facts);
+  where.outputFieldFocused = true;
+  where.nodeMenu = &*nodes;
+  ASSERT_TRUE(ApplyMenuChoice(doc, kExprMenuFirstId, menu, where, nullptr));
+  EXPECT_EQ(cell.selection, "OUT");
+}
+
 TEST_F(ColumnTest, ZoomedEditorKeepsTheFixedRowsExpressions) {
   EXPECT_EQ(ZoomEditorResult("a\r\nb\nc"), "a  b c");
   doc.runCounter = 4;
