@@ -18,7 +18,7 @@ constexpr int kTransient = 0, kAC = 1, kDC = 2, kHarmonic = 3, kIntermod = 4, kS
 constexpr int kAcNInput = 4;
 constexpr int kDcI2 = 1, kDcI1 = 3;
 constexpr int kStProbe = 3, kStMethod = 4;
-constexpr int kHmF0 = 0, kHmSource = 1, kHmSourceAmp = 2, kHmSourceRes = 3, kHmResLoad = 4;
+constexpr int kHmSource = 1, kHmSourceRes = 3, kHmResLoad = 4;
 constexpr int kImF1 = 0, kImF2 = 1, kImLOSource = 2, kImSource = 3, kImF1Level = 4, kImF2Level = 5,
               kImSourceRes = 6, kImResLoad = 7;
 constexpr int kDefinitionKindHidden = 35;
@@ -335,8 +335,6 @@ void LimitsTypeControls::CommitSweepVariable(int v) {
   dialog_->ApplyTempRule();
 }
 
-void LimitsTypeControls::CommitDistortionCombo(int field, const std::string& text) { OnDistortionText(field, text); }
-
 bool LimitsTypeControls::OnComboEvent(int id, ComboEvent event) {
   LimitsCombo* combo = Combo(id);
   if (!combo) return false;
@@ -432,7 +430,7 @@ bool LimitsTypeControls::OnComboEvent(int id, ComboEvent event) {
     return true;
   }
   if (type == kHarmonic || type == kIntermod) {
-    CommitDistortionCombo(field, combo->text);
+    OnDistortionText(field, combo->text);
     return true;
   }
   return false;

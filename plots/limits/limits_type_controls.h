@@ -129,7 +129,6 @@ class LimitsTypeControls {
   void FillListModeCombos();
   void CommitText(int field, const std::string& text);
   void CommitSweepVariable(int variable);
-  void CommitDistortionCombo(int field, const std::string& text);
   bool SecondSweepOn() const;
 
   CAnalysisLimitsDoc& doc_;

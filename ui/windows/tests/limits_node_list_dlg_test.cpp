@@ -35,13 +35,21 @@ std::vector<std::string> Lines(QListWidget* list) {
   return lines;
 }
 
+ExprMenuNode Leaf(const char* text, int id, bool columnBreak = false) {
+  ExprMenuNode node;
+  node.text = text;
+  node.id = id;
+  node.columnBreak = columnBreak;
+  return node;
+}
+
 using LimitsNodeListDlgTest = QtAppTest;
 
 TEST_F(LimitsNodeListDlgTest, OneSectionHasNoCombo) {
   GoldenStyleScope style;
   ExprMenuNode menu;
   menu.popup = true;
-  menu.children.push_back({"Node Voltages...", kChooserAnalogNodes});
+  menu.children.push_back(Leaf("Node Voltages...", kChooserAnalogNodes));
   CNodeListDlg dialog(0, true, kChooserAnalogNodes, nullptr, &menu, Facts(false));
   dialog.Initialize();
   EXPECT_EQ(dialog.TemplateId(), kNodeListOneSection);
@@ -87,8 +95,8 @@ TEST_F(LimitsNodeListDlgTest, MenuTreeAndEditTarget) {
   ExprMenuNode sub;
   sub.text = "Constants";
   sub.popup = true;
-  sub.children = {{"E", 3550}, {"PI", 3551, false, true}};
-  tree.children = {{"Zoom...", kCmdZoomCell}, sub};
+  sub.children = {Leaf("E", 3550), Leaf("PI", 3551, true)};
+  tree.children = {Leaf("Zoom...", kCmdZoomCell), sub};
   QMenu* menu = MakeExpressionQMenu(tree, nullptr);
   const QList<QAction*> actions = menu->actions();
   ASSERT_EQ(actions.size(), 2);
