@@ -53,6 +53,17 @@ QMenu* MakeExpressionQMenu(const ExprMenuNode& tree, QWidget* parent) {
   return menu;
 }
 
+EditExpressionTarget::EditExpressionTarget(QLineEdit* line, QTextEdit* rich) : line_(line), rich_(line ? nullptr : rich) {
+  if (line_) {
+    start_ = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+    length_ = line_->hasSelectedText() ? static_cast<int>(line_->selectedText().size()) : 0;
+  } else if (rich_) {
+    const QTextCursor cursor = rich_->textCursor();
+    start_ = cursor.selectionStart();
+    length_ = cursor.selectionEnd() - cursor.selectionStart();
+  }
+}
+
 std::string EditExpressionTarget::Text() const {
   if (line_) return line_->text().toStdString();
   if (rich_) return rich_->toPlainText().toStdString();
@@ -60,12 +71,21 @@ std::string EditExpressionTarget::Text() const {
 }
 
 void EditExpressionTarget::ReplaceSelection(const std::string& text) {
+  const QString inserted = QString::fromStdString(text);
   if (line_) {
-    line_->insert(QString::fromStdString(text));
+    line_->setSelection(start_, length_);
+    line_->insert(inserted);
   } else if (rich_) {
     const QSignalBlocker quiet(rich_);
-    rich_->textCursor().insertText(QString::fromStdString(text));
+    QTextCursor cursor = rich_->textCursor();
+    cursor.setPosition(start_);
+    cursor.setPosition(start_ + length_, QTextCursor::KeepAnchor);
+    cursor.insertText(inserted);
+    rich_->setTextCursor(cursor);
   }
+  // A second choice goes after this one.
+  start_ += static_cast<int>(inserted.size());
+  length_ = 0;
 }
 
 void EditExpressionTarget::SetText(const std::string& text) {

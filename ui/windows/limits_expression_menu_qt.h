@@ -20,10 +20,12 @@ namespace orvx {
 QMenu* MakeExpressionQMenu(const ExprMenuNode& tree, QWidget* parent);
 
 // A line edit or a text edit (one of them) as the target; the rich editor
-// is changed without change notifications.
+// is changed without change notifications. The selection (or caret) the
+// edit had when the target was made is the one a choice replaces, even
+// when a chooser window took the focus meanwhile.
 class EditExpressionTarget : public IExpressionTarget {
  public:
-  EditExpressionTarget(QLineEdit* line, QTextEdit* rich) : line_(line), rich_(rich) {}
+  EditExpressionTarget(QLineEdit* line, QTextEdit* rich);
   std::string Text() const override;
   void ReplaceSelection(const std::string& text) override;
   void SetText(const std::string& text) override;
@@ -32,6 +34,7 @@ class EditExpressionTarget : public IExpressionTarget {
  private:
   QLineEdit* line_;
   QTextEdit* rich_;
+  int start_ = 0, length_ = 0;  // the kept selection, in characters
 };
 
 // The choosers with their windows. The main window is disabled while one

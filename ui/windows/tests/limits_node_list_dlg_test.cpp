@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
@@ -108,14 +110,27 @@ TEST_F(LimitsNodeListDlgTest, MenuTreeAndEditTarget) {
   EXPECT_EQ(constants[2]->data().toInt(), 3551);
   delete menu;
 
-  QLineEdit edit("v(1)+");
-  edit.setCursorPosition(5);
+  // The selection kept when the target was made is replaced, wherever the
+  // caret went meanwhile.
+  QLineEdit edit("v(1)+x");
+  edit.setSelection(5, 1);
   EditExpressionTarget target(&edit, nullptr);
+  edit.setCursorPosition(0);
   const ExprMenuNode transient = BuildExpressionMenu(LimitsCircuitFacts{}, false, false, 1);
   EXPECT_TRUE(InsertExpressionItem(kExprMenuFirstId + 1, target, transient, "T", nullptr));
   EXPECT_EQ(edit.text().toStdString(), "v(1)+TIME");
   WrapInFunction("T", target, "SUM");
   EXPECT_EQ(edit.text().toStdString(), "SUM(v(1)+TIME,T)");
+
+  QTextEdit rich;
+  rich.setPlainText("a+b");
+  QTextCursor cursor = rich.textCursor();
+  cursor.setPosition(2);
+  rich.setTextCursor(cursor);
+  EditExpressionTarget richTarget(nullptr, &rich);
+  richTarget.ReplaceSelection("T");
+  richTarget.ReplaceSelection("*2");
+  EXPECT_EQ(rich.toPlainText().toStdString(), "a+T*2b");
 }
 
 }  // namespace
