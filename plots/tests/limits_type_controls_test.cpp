@@ -91,6 +91,30 @@ TEST(LimitsTypeControls, HarmonicSourceResistorShowsNone) {
   EXPECT_EQ(controls.Combo(kCtlStepMethod)->selection, doc.freqMethod);
 }
 
+TEST(LimitsTypeControls, DistortionFieldRebuildsTheFixedRows) {
+  CAnalysisLimitsDoc doc(3);
+  RecordingDialog dialog;
+  LimitsTypeControls controls(doc, &dialog, Circuit());
+  controls.Initialize();
+  doc.runCounter = 2;
+  ASSERT_TRUE(controls.OnDistortionText(0, "2K"));
+  EXPECT_EQ(doc.limitStrings[0], "2K");
+  EXPECT_EQ(doc.runCounter, 0);
+  EXPECT_EQ(dialog.setupCleared, 1);
+  EXPECT_GE(doc.PlotRowCount(), 6);  // the harmonic set-up's fixed rows
+  // While the dialog refills nothing is set up again; an unchanged text
+  // changes nothing.
+  controls.SetRefilling(true);
+  doc.SetPlotRowCount(1);
+  ASSERT_TRUE(controls.OnDistortionText(0, "3K"));
+  EXPECT_EQ(doc.PlotRowCount(), 1);
+  controls.SetRefilling(false);
+  ASSERT_TRUE(controls.OnDistortionText(0, "3K"));
+  EXPECT_EQ(dialog.setupCleared, 2);
+  CAnalysisLimitsDoc ac(1);
+  EXPECT_FALSE(LimitsTypeControls(ac, nullptr, LimitsCircuitFacts{}).OnDistortionText(0, "x"));
+}
+
 TEST(LimitsTypeControls, StepMethodCombos) {
   struct Case {
     int type, id;
