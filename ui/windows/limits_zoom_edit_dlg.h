@@ -10,6 +10,8 @@
 
 namespace orvx {
 
+class CAnalysisLimitsDoc;
+
 inline constexpr int kLimitsZoomTemplate = 3103;
 inline constexpr int kLimitsZoomMinWidth = 100;
 inline constexpr int kLimitsZoomMaxWidth = 800;
@@ -23,6 +25,18 @@ class CLimitsZoomEditDlg : public CZoomEditDlg {
  protected:
   bool OnInitDialog() override;
 };
+
+// The header text of a grid column (string 16711 + column).
+std::string LimitsColumnHeader(int column);
+
+// The zoom command of the limits dialog: with a selected header column
+// (selectedColumn >= 0) that column is edited, starting from text (its cell
+// in the first visible slot), and written into the rows; otherwise the
+// focused cell's column (not the plot number's) is edited and its new text
+// returned for the cell. Nothing when refused or cancelled. On OK the
+// circuit is marked modified, the dialog changed and the run counter reset.
+std::optional<std::string> ZoomLimitsCell(QWidget* owner, CAnalysisLimitsDoc& document, int selectedColumn,
+                                          int focusedColumn, const std::string& text);
 
 // Runs the editor with the main window disabled; the cell text on OK.
 std::optional<std::string> RunLimitsZoomEditor(QWidget* parent, const std::string& text, const std::string& label,

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/limits/limits_doc.h"
 
 namespace orvx {
 namespace {
@@ -52,6 +54,40 @@ TEST_F(LimitsZoomEditDlgTest, ZoomIsKeptForTheNextEditor) {
   second.Initialize();
   EXPECT_NEAR(second.Editor()->font().pointSizeF(), 2 * size, 0.01);
   CZoomEditDlg::ZoomFactor() = 1.0;
+}
+
+// Accepts the zoomed editor once it runs, after typing the text.
+void AcceptNextEditor(const QString& text) {
+  QTimer::singleShot(0, [text] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = dynamic_cast<CLimitsZoomEditDlg*>(w); dialog && dialog->isVisible()) {
+        dialog->Editor()->setPlainText(text);
+        dialog->accept();
+      }
+  });
+}
+
+TEST_F(LimitsZoomEditDlgTest, ColumnEditKeepsTheFixedRows) {
+  CAnalysisLimitsDoc doc(3);
+  ASSERT_EQ(doc.SetPlotRowCount(3), 0);
+  doc.fixedRowCount = 1;
+  doc.rows[0].yExp = "fixed";
+  doc.runCounter = 2;
+  AcceptNextEditor("v(a)\n+v(b)");
+  const std::optional<std::string> text = ZoomLimitsCell(nullptr, doc, kColumnYExp, -1, "y");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "v(a) +v(b)");
+  EXPECT_EQ(doc.rows[0].yExp, "fixed");
+  EXPECT_EQ(doc.rows[1].yExp, "v(a) +v(b)");
+  EXPECT_EQ(doc.rows[2].yExp, "v(a) +v(b)");
+  EXPECT_EQ(doc.runCounter, 0);
+
+  // A cell: its text comes back for the cell, the rows stay.
+  AcceptNextEditor("1,0");
+  EXPECT_EQ(ZoomLimitsCell(nullptr, doc, -1, kColumnXRng, "").value_or("-"), "1,0");
+  EXPECT_EQ(doc.rows[1].xRng, "");
+  // The plot-number column is not zoomed.
+  EXPECT_FALSE(ZoomLimitsCell(nullptr, doc, -1, kColumnPlot, "1").has_value());
 }
 
 }  // namespace
