@@ -64,6 +64,19 @@ EditExpressionTarget::EditExpressionTarget(QLineEdit* line, QTextEdit* rich) : l
   }
 }
 
+QPoint MenuPositionUnder(const QRect& item, const QSize& menu) {
+  return {item.center().x() - menu.width() / 2, item.bottom() + 1};
+}
+
+int ExecExpressionMenu(const ExprMenuNode& tree, QWidget* owner, const QRect& item) {
+  QMenu* menu = MakeExpressionQMenu(tree, owner);
+  const QRect global(owner ? owner->mapToGlobal(item.topLeft()) : item.topLeft(), item.size());
+  QAction* chosen = menu->exec(MenuPositionUnder(global, menu->sizeHint()));
+  const int id = chosen ? chosen->data().toInt() : 0;
+  delete menu;
+  return id;
+}
+
 std::string EditExpressionTarget::Text() const {
   if (line_) return line_->text().toStdString();
   if (rich_) return rich_->toPlainText().toStdString();

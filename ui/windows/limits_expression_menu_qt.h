@@ -9,6 +9,10 @@
 
 #include "plots/limits/limits_expression_menus.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 class QLineEdit;
 class QMenu;
 class QTextEdit;
@@ -18,6 +22,12 @@ namespace orvx {
 
 // The tree as a menu owned by parent; a column break becomes a separator.
 QMenu* MakeExpressionQMenu(const ExprMenuNode& tree, QWidget* parent);
+// Where a menu of that size opens centred under an item (global
+// coordinates).
+QPoint MenuPositionUnder(const QRect& item, const QSize& menu);
+// Shows the tree centred under the item's rectangle (in owner's
+// coordinates); the chosen command id, 0 when none was chosen.
+int ExecExpressionMenu(const ExprMenuNode& tree, QWidget* owner, const QRect& item);
 
 // A line edit or a text edit (one of them) as the target; the rich editor
 // is changed without change notifications. The selection (or caret) the

@@ -109,6 +109,7 @@ TEST_F(LimitsNodeListDlgTest, MenuTreeAndEditTarget) {
   EXPECT_TRUE(constants[1]->isSeparator());
   EXPECT_EQ(constants[2]->data().toInt(), 3551);
   delete menu;
+  EXPECT_EQ(MenuPositionUnder(QRect(100, 50, 80, 20), QSize(60, 200)), QPoint(109, 70));
 
   // The selection kept when the target was made is replaced, wherever the
   // caret went meanwhile.
