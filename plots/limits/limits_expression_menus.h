@@ -72,7 +72,7 @@ int ChooserGroup(int chooserId);
 ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandItems, bool bufferItem, int flags);
 ExprMenuNode BuildExpressionMenu(const CAnalysisLimitsDoc& document, bool commandItems, bool bufferItem,
                                  int flags);
-// The pieces (each appends to menu and advances *nextId where it uses ids).
+// The menu's groups (each appends to menu and advances *nextId where it uses ids).
 void AppendAnalysisVariables(ExprMenuNode& menu, int* nextId, int analysisType);
 void AppendNodeSubmenu(ExprMenuNode& menu, const LimitsCircuitFacts& facts, int* nextId, char letter, int kind,
                        int chooserId);
