@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "engine/context/thread.h"
-#include "catalog/model_types.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "expr/ui/variable_menus.h"

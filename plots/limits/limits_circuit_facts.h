@@ -31,8 +31,8 @@ struct LimitsPartFact {
   int componentKind = 0;
   int section = 0;
   bool disabled = false;
-  bool hasValueOrModel = false;     // carries a value or a model reference
-  bool distortionSource = false;    // passes the distortion source test
+  bool hasValueOrModel = false;   // carries a value or a model reference
+  bool distortionSource = false;  // passes the distortion source test
 };
 
 struct LimitsModelFact {
@@ -70,9 +70,9 @@ struct LimitsCircuitFacts {
   std::vector<LimitsPartFact> parts;
   std::vector<LimitsModelFact> models;
   std::vector<LimitsDefinitionFact> definitions;
-  std::vector<LimitsNodeFact> nodeNames;  // in the order of the circuit's name table
+  std::vector<LimitsNodeFact> nodeNames;     // in the order of the circuit's name table
   std::vector<std::string> waveformSources;  // the user-waveform files' sources
-  bool stateFileInUse = false;            // a state-variables file is in use
+  bool stateFileInUse = false;               // a state-variables file is in use
   bool forbidsFixedTimeStep = false;
   // The evaluator's component groups; null: asked of the document's
   // context through the variable menus.
@@ -82,7 +82,9 @@ struct LimitsCircuitFacts {
     return section < 0 || section >= static_cast<int>(sections.size()) || sections[section].enabled;
   }
   // A part the lists take: not disabled, in an enabled section.
-  bool PartTakesPart(const LimitsPartFact& part) const { return !part.disabled && SectionEnabled(part.section); }
+  bool PartTakesPart(const LimitsPartFact& part) const {
+    return !part.disabled && SectionEnabled(part.section);
+  }
 };
 
 using LimitsCircuitFactsSource = std::function<LimitsCircuitFacts(const CAnalysisLimitsDoc&)>;

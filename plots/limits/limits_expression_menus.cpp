@@ -15,8 +15,8 @@ namespace orvx {
 namespace {
 
 constexpr int kLabelZoom = 20800, kLabelExpand = 20801, kLabelVariables = 20802, kLabelConstants = 20807,
-              kLabelDefinitions = 20808, kLabelFunctions = 20809, kLabelWords = 20810, kLabelWaveforms = 20811,
-              kLabelAddBuffers = 20812;
+              kLabelDefinitions = 20808, kLabelFunctions = 20809, kLabelWords = 20810,
+              kLabelWaveforms = 20811, kLabelAddBuffers = 20812;
 constexpr int kNodeColumn = 10, kDefinitionColumn = 20, kWordColumn = 9;
 constexpr std::size_t kWrapTextLimit = 500;
 constexpr int kDefinitionKindHidden = 35;
@@ -33,8 +33,10 @@ std::string Label(int id, const char* fallback) {
 
 std::string ChooserLabel(int chooserId) {
   switch (chooserId) {
-    case kChooserAnalogNodes: return Label(chooserId, "Node Voltages");
-    case kChooserDigitalNodes: return Label(chooserId, "Digital States");
+    case kChooserAnalogNodes:
+      return Label(chooserId, "Node Voltages");
+    case kChooserDigitalNodes:
+      return Label(chooserId, "Digital States");
     default: {
       char text[32];
       std::snprintf(text, sizeof text, "Group %d", ChooserGroup(chooserId));
@@ -122,8 +124,8 @@ void AppendAnalysisVariables(ExprMenuNode& menu, int* nextId, int type) {
   for (const char* name : names) menu.children.push_back(Item(name, (*nextId)++));
 }
 
-void AppendNodeSubmenu(ExprMenuNode& menu, const LimitsCircuitFacts& facts, int* nextId, char letter, int kind,
-                       int chooserId) {
+void AppendNodeSubmenu(ExprMenuNode& menu, const LimitsCircuitFacts& facts, int* nextId, char letter,
+                       int kind, int chooserId) {
   const auto count = std::count_if(facts.nodeNames.begin(), facts.nodeNames.end(),
                                    [kind](const LimitsNodeFact& n) { return n.kind == kind; });
   if (count == 0) return;
@@ -156,7 +158,8 @@ void AppendComponentKindMenu(ExprMenuNode& menu, const LimitsCircuitFacts& facts
 
 void AppendConstantMenu(ExprMenuNode& menu, int* nextId) {
   ExprMenuNode popup = Popup(Label(kLabelConstants, "Constants"));
-  for (const char* name : {"E", "J", "PI", "TRUE", "FALSE"}) popup.children.push_back(Item(name, (*nextId)++));
+  for (const char* name : {"E", "J", "PI", "TRUE", "FALSE"})
+    popup.children.push_back(Item(name, (*nextId)++));
   menu.children.push_back(std::move(popup));
 }
 
@@ -187,7 +190,8 @@ ExprMenuNode BuildExpressionMenu(const CAnalysisLimitsDoc& document, bool comman
   return BuildExpressionMenu(CircuitFactsOf(document), commandItems, bufferItem, flags);
 }
 
-ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandItems, bool bufferItem, int flags) {
+ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandItems, bool bufferItem,
+                                 int flags) {
   const int type = AnalysisOfFlags(flags);
   ExprMenuNode menu = Popup("");
   int next = kExprMenuFirstId;
@@ -202,13 +206,16 @@ ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandIt
   AppendOptionsMenu(options, next);
   for (const MenuPopupModel& model : options.popups) {
     ExprMenuNode popup = Popup(model.label.empty() ? Label(kOptionsMenuStringId, "Options") : model.label);
-    for (const MenuItemModel& item : model.items) popup.children.push_back(Item(item.text, item.id, item.columnBreak));
+    for (const MenuItemModel& item : model.items)
+      popup.children.push_back(Item(item.text, item.id, item.columnBreak));
     if (!popup.children.empty()) variables.children.push_back(std::move(popup));
   }
   AppendNodeSubmenu(variables, facts, &next, 'V', 0, kChooserAnalogNodes);
   AppendNodeSubmenu(variables, facts, &next, 'D', 1, kChooserDigitalNodes);
   const bool tranOrDist = IsTransient(type) || IsDistortion(type);
-  const auto group = [&](int g, int chooser) { AppendComponentKindMenu(variables, facts, g, &next, chooser); };
+  const auto group = [&](int g, int chooser) {
+    AppendComponentKindMenu(variables, facts, g, &next, chooser);
+  };
   group(15, 224);
   group(16, 225);
   if (tranOrDist) group(25, 227);
@@ -253,7 +260,8 @@ ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandIt
   std::set<std::string> seen;
   const int32_t bit = AnalysisBit(type);
   for (const ExprSymbol& s : ExprSymbols()) {
-    if (!(s.flags & kSymbolOperator) || !*s.name || !(s.analyses & bit) || !seen.insert(s.name).second) continue;
+    if (!(s.flags & kSymbolOperator) || !*s.name || !(s.analyses & bit) || !seen.insert(s.name).second)
+      continue;
     AppendNamed(words, MenuText(s.name), &next, kWordColumn);
   }
   if (!words.children.empty()) menu.children.push_back(std::move(words));
@@ -261,8 +269,9 @@ ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandIt
   if (flags & kExprMenuWaveforms) {
     ExprMenuNode sources = Popup(Label(kLabelWaveforms, "Waveform Sources"));
     for (const std::string& source : facts.waveformSources) sources.children.push_back(Item(source, next++));
-    if (bufferItem) sources.children.push_back(Item(Label(kLabelAddBuffers, "Add Waveform Buffers..."),
-                                                    kCmdAddWaveformBuffers));
+    if (bufferItem)
+      sources.children.push_back(
+          Item(Label(kLabelAddBuffers, "Add Waveform Buffers..."), kCmdAddWaveformBuffers));
     if (!sources.children.empty()) menu.children.push_back(std::move(sources));
   }
   bounds.b3 = next;
@@ -288,7 +297,8 @@ bool InsertNodeNameItem(int id, IExpressionTarget& target, const ExprMenuNode& n
   return true;
 }
 
-std::string WrappedExpression(const std::string& xText, const std::string& text, const std::string& function) {
+std::string WrappedExpression(const std::string& xText, const std::string& text,
+                              const std::string& function) {
   std::string y(str_trim_blanks(std::string_view(text).substr(0, kWrapTextLimit)));
   if (y.empty()) y.push_back('?');
   std::string result = function;
@@ -314,8 +324,8 @@ void WrapInFunction(const std::string& xText, IExpressionTarget& target, const s
   if (result != current) target.SetText(result);
 }
 
-bool InsertExpressionItem(int id, IExpressionTarget& target, const ExprMenuNode& menu, const std::string& xText,
-                          IExpressionChooser* chooser) {
+bool InsertExpressionItem(int id, IExpressionTarget& target, const ExprMenuNode& menu,
+                          const std::string& xText, IExpressionChooser* chooser) {
   const ExprMenuNode* item = menu.Find(id);
   if (id >= kExprChooserFirst && id <= kExprChooserLast) {
     if (!chooser || !item) return false;
@@ -357,12 +367,18 @@ bool InsertExpressionItem(int id, IExpressionTarget& target, const ExprMenuNode&
 
 std::string* PlotRowField(PlotRow& row, int column) {
   switch (column) {
-    case kColumnPage: return &row.page;
-    case kColumnXExp: return &row.xExp;
-    case kColumnYExp: return &row.yExp;
-    case kColumnXRng: return &row.xRng;
-    case kColumnYRng: return &row.yRng;
-    default: return nullptr;
+    case kColumnPage:
+      return &row.page;
+    case kColumnXExp:
+      return &row.xExp;
+    case kColumnYExp:
+      return &row.yExp;
+    case kColumnXRng:
+      return &row.xRng;
+    case kColumnYRng:
+      return &row.yRng;
+    default:
+      return nullptr;
   }
 }
 
@@ -395,11 +411,12 @@ bool ApplyChoiceToColumn(CAnalysisLimitsDoc& document, int column, int id, const
   return handled;
 }
 
-bool ApplyMenuChoice(CAnalysisLimitsDoc& document, int id, const ExprMenuNode& menu, const MenuChoiceTarget& where,
-                     IExpressionChooser* chooser) {
+bool ApplyMenuChoice(CAnalysisLimitsDoc& document, int id, const ExprMenuNode& menu,
+                     const MenuChoiceTarget& where, IExpressionChooser* chooser) {
   if (where.outputFieldFocused && where.nodeMenu && where.focused)
     return InsertNodeNameItem(id, *where.focused, *where.nodeMenu);
-  if (where.selectedColumn >= 0) return ApplyChoiceToColumn(document, where.selectedColumn, id, menu, chooser);
+  if (where.selectedColumn >= 0)
+    return ApplyChoiceToColumn(document, where.selectedColumn, id, menu, chooser);
   if (!where.focused) return false;
   return InsertExpressionItem(id, *where.focused, menu, where.focusedRowX, chooser);
 }
@@ -428,8 +445,8 @@ bool StoreZoomTextInColumn(CAnalysisLimitsDoc& document, int column, const std::
   return true;
 }
 
-std::vector<std::string> NodeChooserLines(const LimitsCircuitFacts& facts, int kind, bool listFlag, int command,
-                                          int section) {
+std::vector<std::string> NodeChooserLines(const LimitsCircuitFacts& facts, int kind, bool listFlag,
+                                          int command, int section) {
   std::vector<std::string> lines;
   const bool output = command == kNOutputField;
   for (const LimitsNodeFact& node : facts.nodeNames) {

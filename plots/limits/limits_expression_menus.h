@@ -69,13 +69,14 @@ int ChooserGroup(int chooserId);
 // The expression menu. flags: 1 << analysis type, kExprMenuWaveforms for
 // the waveform sources; commandItems adds zoom and expand, bufferItem the
 // add-buffers command. Sets the process-wide bounds.
-ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandItems, bool bufferItem, int flags);
+ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandItems, bool bufferItem,
+                                 int flags);
 ExprMenuNode BuildExpressionMenu(const CAnalysisLimitsDoc& document, bool commandItems, bool bufferItem,
                                  int flags);
 // The menu's groups (each appends to menu and advances *nextId where it uses ids).
 void AppendAnalysisVariables(ExprMenuNode& menu, int* nextId, int analysisType);
-void AppendNodeSubmenu(ExprMenuNode& menu, const LimitsCircuitFacts& facts, int* nextId, char letter, int kind,
-                       int chooserId);
+void AppendNodeSubmenu(ExprMenuNode& menu, const LimitsCircuitFacts& facts, int* nextId, char letter,
+                       int kind, int chooserId);
 void AppendComponentKindMenu(ExprMenuNode& menu, const LimitsCircuitFacts& facts, int group, int* nextId,
                              int chooserId);
 void AppendConstantMenu(ExprMenuNode& menu, int* nextId);
@@ -133,8 +134,8 @@ std::string WrappedExpression(const std::string& xText, const std::string& text,
 // What a chosen id does to the target; false when the id is not one of the
 // menu's (nothing changes). chooser may be null (the chooser ids are then
 // not handled).
-bool InsertExpressionItem(int id, IExpressionTarget& target, const ExprMenuNode& menu, const std::string& xText,
-                          IExpressionChooser* chooser);
+bool InsertExpressionItem(int id, IExpressionTarget& target, const ExprMenuNode& menu,
+                          const std::string& xText, IExpressionChooser* chooser);
 
 // The grid columns a choice or the zoomed editor may fill: page, X, Y, X
 // range, Y range (PlotRowColumn values); the row's text, null for others.
@@ -150,17 +151,17 @@ bool ApplyChoiceToColumn(CAnalysisLimitsDoc& document, int column, int id, const
 
 // Where the dialog's command handler sends a menu choice.
 struct MenuChoiceTarget {
-  IExpressionTarget* focused = nullptr;  // the focused cell or field
-  std::string focusedRowX;               // the focused row's X expression
-  int selectedColumn = -1;               // a selected header column, -1 none
-  bool outputFieldFocused = false;       // the AC output field has the focus
+  IExpressionTarget* focused = nullptr;    // the focused cell or field
+  std::string focusedRowX;                 // the focused row's X expression
+  int selectedColumn = -1;                 // a selected header column, -1 none
+  bool outputFieldFocused = false;         // the AC output field has the focus
   const ExprMenuNode* nodeMenu = nullptr;  // the node-name menu, when built
 };
 // A choice of the expression menu or the node-name menu: into the output
 // field, into a selected column, or into the focused cell. false when not
 // handled.
-bool ApplyMenuChoice(CAnalysisLimitsDoc& document, int id, const ExprMenuNode& menu, const MenuChoiceTarget& where,
-                     IExpressionChooser* chooser);
+bool ApplyMenuChoice(CAnalysisLimitsDoc& document, int id, const ExprMenuNode& menu,
+                     const MenuChoiceTarget& where, IExpressionChooser* chooser);
 
 // The zoomed editor's text as a cell takes it: line feeds and carriage
 // returns become blanks.
@@ -176,7 +177,7 @@ bool StoreZoomTextInColumn(CAnalysisLimitsDoc& document, int column, const std::
 // kind 0, "D" for kind 1) of the numbered names of the kind, plain names
 // without it. section -1 takes every enabled section; disabled sections are
 // skipped.
-std::vector<std::string> NodeChooserLines(const LimitsCircuitFacts& facts, int kind, bool listFlag, int command,
-                                          int section);
+std::vector<std::string> NodeChooserLines(const LimitsCircuitFacts& facts, int kind, bool listFlag,
+                                          int command, int section);
 
 }  // namespace orvx

@@ -45,7 +45,8 @@ std::pair<std::string, std::string> SplitSweepText(const std::string& text) {
   const std::size_t open = text.find('(');
   if (open == std::string::npos) return {text, ""};
   const std::size_t close = text.find(')', open);
-  return {text.substr(0, open), text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1)};
+  return {text.substr(0, open),
+          text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1)};
 }
 
 // The sweep variable combos and their parameter combos, by variable.
@@ -88,7 +89,9 @@ LimitsTypeControls::LimitsTypeControls(CAnalysisLimitsDoc& document, ILimitsType
 
 int LimitsTypeControls::Type() const { return doc_.analysisKind; }
 
-std::string& LimitsTypeControls::Field(int field) { return doc_.limitStrings[static_cast<std::size_t>(field)]; }
+std::string& LimitsTypeControls::Field(int field) {
+  return doc_.limitStrings[static_cast<std::size_t>(field)];
+}
 
 LimitsCombo& LimitsTypeControls::Make(int id) {
   LimitsCombo& combo = combos_[id];
@@ -155,13 +158,18 @@ void LimitsTypeControls::FillStepCombos() {
     combo.SelectData(value);
   };
   switch (Type()) {
-    case kAC: fill(kCtlStepMethod, true, "Auto", doc_.chosenMethod); break;
-    case kStability: fill(kCtlStepMethod, false, "", doc_.chosenMethod); break;
+    case kAC:
+      fill(kCtlStepMethod, true, "Auto", doc_.chosenMethod);
+      break;
+    case kStability:
+      fill(kCtlStepMethod, false, "", doc_.chosenMethod);
+      break;
     case kDC:
       fill(kCtlStepMethod, true, "Auto", doc_.sweepMethod[0]);
       fill(kCtlSecondStepMethod, true, "None", doc_.sweepMethod[1]);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -184,8 +192,8 @@ void LimitsTypeControls::FillStateVariablesCombo() {
   combo.Add("Zero", 0);
   combo.Add("Read", 1);
   const int type = Type();
-  if (type == kAC || type == kStability || ((type == kTransient || type == kHarmonic || type == kIntermod) &&
-                                            !facts_.stateFileInUse))
+  if (type == kAC || type == kStability ||
+      ((type == kTransient || type == kHarmonic || type == kIntermod) && !facts_.stateFileInUse))
     combo.Add("Leave", 2);
   if (type == kTransient && !facts_.stateFileInUse) combo.Add("Retrace", 3);
   if (doc_.stateVariableMode < 0 || doc_.stateVariableMode >= static_cast<int>(combo.items.size()))
@@ -342,8 +350,8 @@ bool LimitsTypeControls::OnComboEvent(int id, ComboEvent event) {
   const bool selection = event == ComboEvent::kSelectionChange;
   // A selection puts the chosen item into the edit first.
   if (selection && combo->selection >= 0 && combo->selection < static_cast<int>(combo->items.size()) &&
-      id != kCtlStateVariables && id != kCtlStepMethod && id != kCtlSecondStepMethod && id != kCtlHmListMode &&
-      id != kCtlImListMode)
+      id != kCtlStateVariables && id != kCtlStepMethod && id != kCtlSecondStepMethod &&
+      id != kCtlHmListMode && id != kCtlImListMode)
     combo->text = combo->items[static_cast<std::size_t>(combo->selection)];
 
   if (id == kCtlStateVariables) {
@@ -461,14 +469,22 @@ bool LimitsTypeControls::OnClick(int id) {
   }
   if (Type() != kIntermod) return false;
   switch (id) {
-    case kPresetIm13K: ApplyIMPreset("13KHz", "14KHz", "1"); return true;
-    case kPresetIm250: ApplyIMPreset("250", "8KHz", "4"); return true;
-    case kPresetIm60: ApplyIMPreset("60", "7KHz", "4"); return true;
-    default: return false;
+    case kPresetIm13K:
+      ApplyIMPreset("13KHz", "14KHz", "1");
+      return true;
+    case kPresetIm250:
+      ApplyIMPreset("250", "8KHz", "4");
+      return true;
+    case kPresetIm60:
+      ApplyIMPreset("60", "7KHz", "4");
+      return true;
+    default:
+      return false;
   }
 }
 
-void LimitsTypeControls::ApplyIMPreset(const std::string& f1, const std::string& f2, const std::string& f1Level) {
+void LimitsTypeControls::ApplyIMPreset(const std::string& f1, const std::string& f2,
+                                       const std::string& f1Level) {
   Field(kImF1) = f1;
   Field(kImF2) = f2;
   Field(kImF1Level) = f1Level;

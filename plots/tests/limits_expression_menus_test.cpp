@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plots/limits/limits_doc.h"
 #include "catalog/model_types.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/tests/limits_fixture.h"
 
 namespace orvx {
@@ -68,8 +68,9 @@ TEST(ExpressionMenus, WrapInFunctionForms) {
   struct Case {
     const char *function, *text, *x, *expected;
   } cases[] = {
-      {"SUM", "y", "T", "SUM(y,T)"},    {"ABS", "", "T", "ABS(?)"},        {"ABS", "  v(1) ", "T", "ABS(v(1))"},
-      {"LIMIT", "x", "T", "LIMIT(x,?,?)"}, {"CS", "v(1)", "F", "CS(v(1),f)"}, {"COH", "a", "F", "COH(a,f)"},
+      {"SUM", "y", "T", "SUM(y,T)"},        {"ABS", "", "T", "ABS(?)"},
+      {"ABS", "  v(1) ", "T", "ABS(v(1))"}, {"LIMIT", "x", "T", "LIMIT(x,?,?)"},
+      {"CS", "v(1)", "F", "CS(v(1),f)"},    {"COH", "a", "F", "COH(a,f)"},
       {"CC", "a", "T", "CC(a,t)"},
   };
   for (const Case& c : cases) {
@@ -155,8 +156,10 @@ TEST(ExpressionMenus, ACMenuNodesAndNoise) {
 TEST(ExpressionMenus, DefinitionsPerSection) {
   LimitsCircuitFacts facts;
   facts.sections = {{"", true}, {"Other", true}, {"Off", false}};
-  facts.definitions = {{"GAIN", {}, false, 0, true, 0},   {"F", {"a", "b"}, true, 0, false, 0},
-                       {"HID", {}, false, 35, false, 0}, {"K", {}, false, 0, false, 1},
+  facts.definitions = {{"GAIN", {}, false, 0, true, 0},
+                       {"F", {"a", "b"}, true, 0, false, 0},
+                       {"HID", {}, false, 35, false, 0},
+                       {"K", {}, false, 0, false, 1},
                        {"Z", {}, false, 0, false, 2}};
   ExprMenuNode menu = BuildExpressionMenu(facts, false, false, 1 << 2);
   const ExprMenuNode* outer = nullptr;

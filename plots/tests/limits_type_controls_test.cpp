@@ -27,10 +27,13 @@ LimitsCircuitFacts Circuit() {
   LimitsCircuitFacts f;
   f.sections = {{"", true}, {"Off", false}};
   f.parts = {
-      {"R2", kKindResistor, 0, false, true, false}, {"R1", kKindResistor, 0, false, true, false},
+      {"R2", kKindResistor, 0, false, true, false},
+      {"R1", kKindResistor, 0, false, true, false},
       {"R9", kKindResistor, 1, false, true, false},  // disabled section
-      {"V1", 30, 0, false, true, true},              {"V2", 30, 0, true, true, true},  // disabled part
-      {"I1", 154, 0, false, false, true},           {"P1", kKindLoopProbe, 0, false, false, false},
+      {"V1", 30, 0, false, true, true},
+      {"V2", 30, 0, true, true, true},  // disabled part
+      {"I1", 154, 0, false, false, true},
+      {"P1", kKindLoopProbe, 0, false, false, false},
       {"P2", kKindLoopProbe, 0, false, false, false},
   };
   f.models = {{"NPN", "QMOD", true}, {"NPN", "QMOD", true}, {"D", "DX", false}};
@@ -191,7 +194,8 @@ TEST(LimitsTypeControls, DCSweepVariablesWithModelParameters) {
   ASSERT_GE(npn, 0);
   std::vector<std::string> sweepable;
   for (int i = 0; i < ListedParamCount(npn); ++i)
-    if (const ModelParameter* p = ModelParamRecord(npn, i); p && p->Name && (p->Flags & 1)) sweepable.push_back(p->Name);
+    if (const ModelParameter* p = ModelParamRecord(npn, i); p && p->Name && (p->Flags & 1))
+      sweepable.push_back(p->Name);
   ASSERT_GE(sweepable.size(), 2u);
 
   CAnalysisLimitsDoc doc(2);

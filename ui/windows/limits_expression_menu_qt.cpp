@@ -53,7 +53,8 @@ QMenu* MakeExpressionQMenu(const ExprMenuNode& tree, QWidget* parent) {
   return menu;
 }
 
-EditExpressionTarget::EditExpressionTarget(QLineEdit* line, QTextEdit* rich) : line_(line), rich_(line ? nullptr : rich) {
+EditExpressionTarget::EditExpressionTarget(QLineEdit* line, QTextEdit* rich)
+    : line_(line), rich_(line ? nullptr : rich) {
   if (line_) {
     start_ = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
     length_ = line_->hasSelectedText() ? static_cast<int>(line_->selectedText().size()) : 0;
@@ -115,7 +116,8 @@ void EditExpressionTarget::Focus() {
   if (rich_) rich_->setFocus();
 }
 
-std::optional<std::string> DialogExpressionChooser::PickFromList(int group, int id, const std::string& menuText) {
+std::optional<std::string> DialogExpressionChooser::PickFromList(int group, int id,
+                                                                 const std::string& menuText) {
   (void)menuText;
   const ExprMenuNode* item = menu_ ? menu_->Find(id) : nullptr;
   CLimitFunctionsDlg dialog(group, id, owner_, item ? item->text : menuText);
@@ -131,8 +133,8 @@ std::optional<std::string> DialogExpressionChooser::PickNode(int kind, int id, c
   return dialog.Result();
 }
 
-bool PickFromListDialog(QWidget* owner, IExpressionTarget& target, int group, int id, const ExprMenuNode* menu,
-                        const LimitsCircuitFacts& facts) {
+bool PickFromListDialog(QWidget* owner, IExpressionTarget& target, int group, int id,
+                        const ExprMenuNode* menu, const LimitsCircuitFacts& facts) {
   DialogExpressionChooser chooser(owner, menu, facts);
   std::optional<std::string> chosen = chooser.PickFromList(group, id, "");
   if (!chosen) return false;

@@ -4,14 +4,13 @@
 // limit-function chooser and the node list).
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <optional>
 #include <string>
 
 #include "plots/limits/limits_expression_menus.h"
-
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 
 class QLineEdit;
 class QMenu;
@@ -64,8 +63,8 @@ class DialogExpressionChooser : public IExpressionChooser {
 
 // The chooser of a list into the target (its selection replaced on OK);
 // false on Cancel.
-bool PickFromListDialog(QWidget* owner, IExpressionTarget& target, int group, int id, const ExprMenuNode* menu,
-                        const LimitsCircuitFacts& facts);
+bool PickFromListDialog(QWidget* owner, IExpressionTarget& target, int group, int id,
+                        const ExprMenuNode* menu, const LimitsCircuitFacts& facts);
 bool PickNodeDialog(QWidget* owner, IExpressionTarget& target, int kind, int id, const ExprMenuNode* menu,
                     const LimitsCircuitFacts& facts);
 

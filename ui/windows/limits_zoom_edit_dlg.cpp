@@ -35,8 +35,8 @@ bool CLimitsZoomEditDlg::OnInitDialog() {
 
 std::string CLimitsZoomEditDlg::CellText() const { return ZoomEditorResult(Result()); }
 
-std::optional<std::string> RunLimitsZoomEditor(QWidget* parent, const std::string& text, const std::string& label,
-                                               bool yExpression) {
+std::optional<std::string> RunLimitsZoomEditor(QWidget* parent, const std::string& text,
+                                               const std::string& label, bool yExpression) {
   CLimitsZoomEditDlg dialog(parent, text, label, yExpression);
   IReportHost& host = Services::ReportHost();
   host.EnableMainWindow(false);
@@ -49,7 +49,8 @@ std::optional<std::string> RunLimitsZoomEditor(QWidget* parent, const std::strin
 std::string LimitsColumnHeader(int column) {
   static const char* const kFallback[] = {"Page", "P", "X Expression", "Y Expression", "X Range", "Y Range"};
   std::string text = Services::Strings().GetString(kHeaderStrings + column);
-  if (text.empty() && column >= 0 && column < static_cast<int>(std::size(kFallback))) text = kFallback[column];
+  if (text.empty() && column >= 0 && column < static_cast<int>(std::size(kFallback)))
+    text = kFallback[column];
   return text;
 }
 

@@ -39,7 +39,7 @@ std::optional<std::string> ZoomLimitsCell(QWidget* owner, CAnalysisLimitsDoc& do
                                           int focusedColumn, const std::string& text);
 
 // Runs the editor with the main window disabled; the cell text on OK.
-std::optional<std::string> RunLimitsZoomEditor(QWidget* parent, const std::string& text, const std::string& label,
-                                               bool yExpression);
+std::optional<std::string> RunLimitsZoomEditor(QWidget* parent, const std::string& text,
+                                               const std::string& label, bool yExpression);
 
 }  // namespace orvx
