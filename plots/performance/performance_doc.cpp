@@ -13,9 +13,12 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
+#include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/stepping/plot_stepping.h"
 #include "expr/analysis_type.h"
+#include "expr/compiler/cexpr.h"
+#include "expr/compiler/expr_plot.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/plot2d/waveform_buffers.h"
 
@@ -45,20 +48,65 @@ class CompiledRowEvaluator final : public PerformanceRowEvaluator {};
 
 // ---------------------------------------------------------------- evaluator
 
+namespace {
+
+// The analysis document's curves as a performance expression's compile sees
+// them: its curve arguments name these curves by their texts.
+class AnalysisCurves final : public IExprPlot {
+ public:
+  explicit AnalysisCurves(CG2DDoc* analysis) : analysis_(analysis) {}
+  int DocumentKind() override { return kKindPerformance; }
+  int AnalysisKind() override { return analysis_ ? analysis_->analysisKind : -1; }
+  int CurveCount() override { return analysis_ ? analysis_->recordCount : 0; }
+  ExprCurveText Curve(int index) override {
+    ExprCurveText t;
+    if (!analysis_ || index < 0 || index >= analysis_->recordCount) return t;
+    const PlotWaveform& c = analysis_->plotRecords[index];
+    t.x = c.expressionText[0];
+    t.y = c.expressionText[1];
+    t.page = c.pageIndex;  // every curve of the analysis may be named
+    return t;
+  }
+
+ private:
+  CG2DDoc* analysis_;
+};
+
+}  // namespace
+
 int PerformanceRowEvaluator::Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
                                      int branch, std::string* errors) {
   if (curve.branches.empty()) curve.branches.resize(1);
-  auto& compiled = curve.branches[0].compiled[1];
-  if (!compiled) compiled = std::make_unique<CRPNHeader>();
-  std::string error;
-  const int code = compiled->CompileText(context, row.selection.expression, nullptr, document.AnalysisDocument(),
-                                         branch, -1, -1, &error, 0);
-  if (code && errors) {
-    if (!errors->empty()) *errors += "\r\n";
-    *errors += error.empty() ? row.selection.expression : error;
+  auto header = std::make_unique<CRPNHeader>();
+  CG2DDoc* analysis = document.AnalysisDocument();
+  AnalysisCurves plot(analysis);
+  int code = 0;
+  {
+    CExpr e(context);
+    const int type = std::clamp(document.analysisKind, 0, 7);
+    e.Init(0, document.ownerDoc, row.selection.expression, header.get(), (1 << type) | 0x40, 2112);
+    e.quiet = true;
+    e.plot = &plot;
+    e.acType = type == kAnalysisAC || type == kAnalysisStability;
+    code = e.setuprpn();
+    e.Reset();
   }
-  compiled->caseIndex = branch;
-  return code;
+  if (code) {
+    if (errors) {
+      if (!errors->empty()) *errors += "\r\n";
+      std::string text = header->errorText.empty() ? row.selection.expression : header->errorText;
+      // The compiler's mark of an error or warning text is not shown.
+      if (text.size() >= 2 && text[0] == '#' && (text[1] == 'E' || text[1] == 'W')) text.erase(0, 2);
+      *errors += text;
+    }
+    return code;
+  }
+  // The performance functions read the branch's curves of the analysis.
+  header->document = static_cast<CDoc*>(analysis);
+  header->thread = context;
+  header->caseIndex = branch;
+  curve.branches[0].compiled[1] = std::move(header);
+  return 0;
 }
 
 int PerformanceRowEvaluator::Evaluate(CPMDoc& /*document*/, CThread* context, PerformanceRow& /*row*/,
@@ -472,7 +520,11 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
   const bool runActive = analysis && analysis->runFlag.load() != 0;
   if (runActive) changedFlag = 1;
   CThread* context = GetDocThread(ownerDoc);
-  if (!context) context = temporary.get();
+  if (!context) {
+    // Without a circuit the program's default options rule the functions.
+    ApplyDefaultOptions(temporary->options, 1);
+    context = temporary.get();
+  }
   CG2DDoc* const savedPlot = context->runPlotDocument;
   context->runPlotDocument = analysis;
   if (pages.empty()) AddPage();

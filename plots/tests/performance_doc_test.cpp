@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
-#include "circuit/file/performance_functions.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
@@ -64,31 +63,14 @@ class AnalysisPlot : public CG2DDoc {
   std::vector<double> columns[2];
 };
 
-// Applies the row's performance call to its curve in the branch.
-class CallEvaluator : public PerformanceRowEvaluator {
+// The standard evaluation, except that one branch's evaluation throws.
+class ThrowingEvaluator : public PerformanceRowEvaluator {
  public:
-  int Compile(CPMDoc&, CThread*, PerformanceRow& row, PlotWaveform&, int, std::string* errors) override {
-    ++compiles;
-    if (ParsePerformanceExpression(row.selection.expression).index >= 0) return 0;
-    if (errors) *errors += "Unknown function in " + row.selection.expression;
-    return 15055;
+  int Evaluate(CPMDoc& doc, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
+               double* value) override {
+    if (branch == throwAt) throw std::runtime_error("overflow in the expression");
+    return PerformanceRowEvaluator::Evaluate(doc, context, row, curve, branch, value);
   }
-  int Evaluate(CPMDoc& doc, CThread*, PerformanceRow& row, PlotWaveform&, int branch, double* value) override {
-    if (throwAt == branch) throw std::runtime_error("overflow in the expression");
-    const PerformanceFunction f = ParsePerformanceExpression(row.selection.expression);
-    CG2DDoc& analysis = *doc.AnalysisDocument();
-    const int curve = CurveOfExpression(analysis, row.selection, false);
-    if (curve < 0) return kPerfNotFound;
-    PerformanceContext context;
-    context.document = &analysis;
-    context.curve = &analysis.plotRecords[curve];
-    context.branch = branch;
-    const int n = PerformanceFunctionParameterCount(*PerformanceFunctionAt(f.index));
-    const int code = EvaluatePerformanceFunction(context, f.index, f.args, n);
-    *value = context.value;
-    return code;
-  }
-  int compiles = 0;
   int throwAt = -1;
 };
 
@@ -99,7 +81,7 @@ class PerformanceDoc : public ::testing::Test {
     Services::SetReportHost(&host);
     doc.parentPlot = &analysis;
     doc.analysisKind = kAnalysisTransient;
-    doc.evaluator = &evaluator;
+    InstallPerformanceFunctions();
   }
   void TemperatureRuns(std::vector<double> temperatures, std::vector<double> slopes) {
     analysis.temperatures.values = temperatures;
@@ -136,7 +118,6 @@ class PerformanceDoc : public ::testing::Test {
   doubles::RecordingReportHost host;
   AnalysisPlot analysis;
   CPMDoc doc;
-  CallEvaluator evaluator;
 };
 
 TEST_F(PerformanceDoc, TemperatureRunsGiveOnePlotBranchAgainstTheTemperatures) {
@@ -256,16 +237,19 @@ TEST_F(PerformanceDoc, ACompileErrorGoesToTheMessageObjectAndTheRow) {
   TemperatureRuns({-40, 27}, {1, 2});
   Row("Peak_Y(V(OUT),1,1)");
   Row("Nonsense(V(OUT))");
-  EXPECT_EQ(doc.GetDocData(0, 0), 15055);
-  EXPECT_EQ(doc.rows[1].error, 15055);
+  const int code = doc.GetDocData(0, 0);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(doc.rows[1].error, code);
   EXPECT_EQ(doc.rows[0].error, 0);
-  EXPECT_NE(doc.messageText.find("Unknown function in Nonsense(V(OUT))"), std::string::npos) << doc.messageText;
+  EXPECT_EQ(doc.messageText, "Unknown name NONSENSE in the expression Nonsense(V(OUT)).");
 }
 
 TEST_F(PerformanceDoc, AnExceptionEndsTheCurveWithOneReport) {
   TemperatureRuns({-40, 27, 85}, {1, 2, 4});
   Row("Peak_Y(V(OUT),1,1)");
+  ThrowingEvaluator evaluator;
   evaluator.throwAt = 1;
+  doc.evaluator = &evaluator;
   EXPECT_EQ(doc.GetDocData(0, 1), kPerfRowFailed);
   EXPECT_EQ(doc.rows[0].error, kPerfRowFailed);
   EXPECT_EQ(PointsOf(0, 0).size(), 1u);
