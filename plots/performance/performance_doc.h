@@ -122,6 +122,8 @@ class CPMDoc : public CPDDoc {
   // Builds or extends the curves' points; 0 or the first error.
   int GetDocData(int rescale, int skipCheck) override;
   int GetDocData() override { return GetDocData(0, 0); }
+  // The result window's rebuild: a window just made (mode 1) rescales.
+  int Recalculate(int mode, int /*option*/) override { return GetDocData(mode == 1 ? 1 : 0, 0); }
   std::optional<std::string> GetTitleText(int all, int b, int c) override;
   // The full label of a curve.
   std::string CurveLabel(const PerformanceSelection& selection, int all);
