@@ -202,10 +202,6 @@ CPMDoc::CPMDoc() {
 
 CPMDoc::~CPMDoc() = default;
 
-void CPMDoc::OnCloseDocument() {
-  if (ownerDoc) ownerDoc->RemoveResultDocument(this);
-  CG2DDoc::OnCloseDocument();
-}
 
 int CPMDoc::SetUp() {
   CG2DDoc* analysis = AnalysisDocument();
@@ -590,8 +586,9 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
     if (!c.hidden && c.currentPoint < 0) c.hidden = 99;
   RenumberPlots();
   ComputeAutomaticRanges();
-  if (rescale && recordCount == 0) InvalidateViews(-1, true);
+  if (rescale) InvalidateViews(-1, true);
   EndViewDrawing();
+  if (!rescale && analysis && analysis->recordCount == 0) EraseAllViews();
   if (!result)
     for (const PerformanceRow& r : rows)
       if (r.error) {

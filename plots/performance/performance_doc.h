@@ -137,7 +137,6 @@ class CPMDoc : public CPDDoc {
   // One block of columns (curve -1 all, column -1 both), written or only
   // measured.
   void WriteCurveColumns(std::FILE* stream, int branch, bool measureOnly, int curve, int column);
-  void OnCloseDocument() override;
   // The window title's prefix, set when the data are built.
   std::string titlePrefix;
 

@@ -157,8 +157,13 @@ void CPMDoc::WriteOutputTables(std::FILE* stream) {
   for (int b = 0; b < branchCount; ++b) {
     if (outputBranchTitles && analysis && !curves.empty()) {
       const PerformanceSelection& s = rows[static_cast<std::size_t>(curves.front())].selection;
-      const BranchRecord* record = &branches[static_cast<std::size_t>(b)];
-      const int analysisBranch = analysis->FindBranch(s) >= 0 ? analysis->FindBranch(s) : record->caseNumber;
+      // The analysis branch of this plot branch: the split quantity at the
+      // branch's value.
+      PerformanceSelection probe = s;
+      int quantity = kQuantityNone;
+      CountPlotBranches(*analysis, probe, false, &quantity);
+      if (quantity != kQuantityNone) SelectBranch(*analysis, nullptr, probe, b, quantity);
+      const int analysisBranch = std::max(0, analysis->FindBranch(probe));
       std::string title = SelectionLabel(*this, *analysis, s, 0, analysisBranch, true, false);
       const auto first = title.find_first_not_of(' ');
       title = first == std::string::npos ? std::string() : title.substr(first);

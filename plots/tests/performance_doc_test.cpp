@@ -353,6 +353,26 @@ TEST_F(PerformanceDoc, ARowRefersToTheCurveItsFunctionNames) {
   EXPECT_EQ(CurveOfExpression(analysis, s, false), -1);
 }
 
+// Among the rows of a plot one quantity at most holds every value, never one
+// that a row has on its X axis; the selected row's choice is shared.
+TEST_F(PerformanceDoc, TheSelectionRuleKeepsOneSplitQuantity) {
+  analysis.temperatures.values = {0, 50};
+  analysis.keepPreviousRuns = 1;
+  analysis.runCount = 3;
+  Row("Peak_Y(V(OUT),1,1)").selection.xVariable = kQuantityRun;
+  Row("Peak_Y(V(OUT),1,1)").selection.xVariable = kQuantityRun;
+  doc.rows[0].selection.temperature = kSelectEvery;
+  EnforceSplitQuantity(analysis, doc.rows, 0, 0, false);
+  EXPECT_EQ(doc.rows[1].selection.temperature, kSelectEvery) << "shared from the selected row";
+  EXPECT_EQ(doc.rows[0].selection.run, 0) << "never the row's own X";
+
+  // A quantity another row plots on X cannot split the plot.
+  doc.rows[1].selection.xVariable = kQuantityTemperature;
+  doc.rows[0].selection.temperature = kSelectEvery;
+  doc.NormalizeSelections();
+  EXPECT_EQ(doc.rows[0].selection.temperature, 0);
+}
+
 // ---------------------------------------------------------------- titles
 
 TEST_F(PerformanceDoc, TitlesAndLabels) {
@@ -527,6 +547,15 @@ TEST_F(PerformanceOutput, TheCommandWritesTheConfirmedFileAndOpensIt) {
   doc.WriteNumericOutput();
   EXPECT_TRUE(opened.empty());
   EXPECT_NE(Messages().find(bad), std::string::npos) << Messages();
+}
+
+// The proposed name comes from the curve list, which may come from a
+// circuit file: it cannot name another folder.
+TEST_F(PerformanceOutput, TheProposedNameStaysInTheCircuitsFolder) {
+  doc.listSwitch = 0;
+  doc.extraText = "../up/and:out";
+  const std::string name = doc.NumericOutputName();
+  EXPECT_EQ(name, " __up_and_out.TNO");
 }
 
 TEST_F(PerformanceOutput, ADistortionPlotShowsItsNumericPageInstead) {
