@@ -19,6 +19,7 @@
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_plot.h"
+#include "engine/documents/run_lifecycle.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/plot2d/waveform_buffers.h"
 
@@ -599,5 +600,19 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
   Log("PMDoc exit GetDocData\n");
   return result;
 }
+
+void DropLastPoint(CANDoc& document) {
+  auto* plot = dynamic_cast<CG2DDoc*>(&document);
+  if (!plot || plot->branches.empty()) return;
+  const std::size_t b = plot->branches.size() - 1;
+  for (PlotWaveform& c : plot->InUseRecords()) {
+    if (b >= c.firstPoint.size() || b >= c.lastPoint.size() || c.firstPoint[b] < 0) continue;
+    if (c.lastPoint[b] - c.firstPoint[b] + 1 <= 1) continue;
+    if (c.currentPoint == c.lastPoint[b]) --c.currentPoint;
+    --c.lastPoint[b];
+  }
+}
+
+void InstallPerformanceDocuments() { LifecycleHooks().dropLastPoint = DropLastPoint; }
 
 }  // namespace orvx

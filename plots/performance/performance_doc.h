@@ -151,6 +151,12 @@ class CPMDoc : public CPDDoc {
   std::vector<int> OutputCurves() const;
 };
 
+// The periodic steady-state search's step back: every curve whose current
+// (last) branch holds more than one point loses its last point.
+void DropLastPoint(CANDoc& document);
+// Registers the run side's calls into performance documents.
+void InstallPerformanceDocuments();
+
 // The run-selection label: the fixed values of the varied quantities of the
 // selection (branch -1: the document's current one), or an empty text.
 std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection, int all,

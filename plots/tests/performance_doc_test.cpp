@@ -22,6 +22,7 @@
 #include "engine/context/documents.h"
 #include "engine/stepping/plot_stepping.h"
 #include "plots/performance/performance_context.h"
+#include "plots/plot2d/waveform_buffers.h"
 
 namespace orvx {
 namespace {
@@ -221,6 +222,35 @@ TEST_F(PerformanceDoc, IncrementalPointsOfAnEarlierPlotBranchKeepTheLaterOnes) {
   EXPECT_EQ(PointsOf(0, 0), (Points{{1, 1}, {2, 3}}));
   EXPECT_EQ(PointsOf(0, 1), (Points{{1, 2}, {2, 4}}));
   EXPECT_EQ(doc.evaluations, 4);
+}
+
+// A waveform buffer row shows the buffer's points as they were stored.
+TEST_F(PerformanceDoc, ABufferRowShowsTheBuffersPoints) {
+  TemperatureRuns({-40, 27}, {1, 2});
+  WaveformBufferStore& store = GetWaveformBuffers();
+  const std::size_t before = store.buffers.size();
+  WaveformBuffer& buffer = store.buffers.emplace_back();
+  buffer.name = "Reference";
+  buffer.points = {{1, 10}, {2, 20}, {3, 15}};
+  Row("").selection.bufferName = "reference";
+  const int code = doc.GetDocData(0, 1);
+  store.buffers.resize(before);
+  ASSERT_EQ(code, 0) << Messages();
+  EXPECT_EQ(PointsOf(0, 0), (Points{{1, 10}, {2, 20}, {3, 15}}));
+  EXPECT_EQ(doc.plotRecords[0].expressionText[1], "\"reference\"");
+  EXPECT_EQ(doc.CurveLabel(doc.rows[0].selection, 1), "\"reference\"");
+}
+
+// The steady-state search's step back takes the newest point of the last
+// branch, never a branch's only point.
+TEST_F(PerformanceDoc, DroppingTheLastPointKeepsABranchsOnlyPoint) {
+  TemperatureRuns({-40, 27}, {1, 2});
+  Row("Peak_Y(V(OUT),1,1)");
+  ASSERT_EQ(doc.GetDocData(0, 1), 0);
+  DropLastPoint(doc);
+  EXPECT_EQ(PointsOf(0, 0), (Points{{-40, 1}}));
+  DropLastPoint(doc);
+  EXPECT_EQ(PointsOf(0, 0), (Points{{-40, 1}}));
 }
 
 TEST_F(PerformanceDoc, BadRowsAreReportedAndHidden) {
