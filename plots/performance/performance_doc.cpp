@@ -15,6 +15,7 @@
 #include "core/services/services.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
+#include "engine/documents/distortion_block.h"
 #include "engine/stepping/plot_stepping.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
@@ -229,6 +230,7 @@ int CPMDoc::SetUp() {
     row.style.rainbow = -1;
     if (type == kAnalysisImDistortion) row.selection.distortionYFlags = kIntermodRowFlags[i];
   }
+  InitDistortionBlock(*this, type);
   return 0;
 }
 
@@ -389,7 +391,7 @@ bool CPMDoc::StorePoint(int curve, int branch, double x, double y, bool valid) {
   return true;
 }
 
-int CPMDoc::BuildBranchPoints(int L, int J, int quantity, bool full, CThread* context, bool showProgress) {
+int CPMDoc::BuildBranchPoints(int L, int J, int quantity, CThread* context, bool showProgress) {
   CG2DDoc& analysis = *AnalysisDocument();
   PerformanceRow& row = rows[static_cast<std::size_t>(L)];
   PerformanceSelection& s = row.selection;
@@ -432,8 +434,6 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, bool full, CThread* co
       const PlotWaveform* src = source >= 0 ? &analysis.plotRecords[source] : nullptr;
       if (row.error) c.hidden = 1;
       MathGuardScope guard(context ? &context->threadRecord : nullptr);
-      const bool loadValues = !analysis.branches.empty() && (!analysis.runFlag.load() || analysis.pauseFlag.load());
-      (void)loadValues;  // the stored branches are read through the compiled branch index
       const std::vector<std::int32_t>& list = s.lists[0];
       for (std::size_t i = 0; i < list.size(); ++i) {
         const int b = list[i];
@@ -486,6 +486,8 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, bool full, CThread* co
           }
           if (!valid) y = 1;
         }
+        // A probe of the analysis shows its own values only.
+        if (analysis.probeMode == 1) continue;
         if (!StorePoint(L, J, x, y, valid)) {
           result = kErrOutOfMemory;
           break;
@@ -493,7 +495,6 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, bool full, CThread* co
       }
       guard.Check();
     }
-    (void)full;
   } catch (std::exception& e) {
     if (dynamic_cast<CMathErrorStr*>(&e)) AppendErrorStack(e, "CPMDoc::GetDocData");
     std::string text;
@@ -573,7 +574,7 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
     for (int J = 0; J < count; ++J) {
       if (J > 0 && branches.size() <= static_cast<std::size_t>(J)) BeginBranch(nullptr);
       for (int L = 0; L < recordCount && static_cast<std::size_t>(L) < rows.size(); ++L) {
-        const int code = BuildBranchPoints(L, J, quantity, !incremental, context, showProgress);
+        const int code = BuildBranchPoints(L, J, quantity, context, showProgress);
         if (code && !result) result = code;
       }
     }

@@ -146,8 +146,7 @@ class CPMDoc : public CPDDoc {
  private:
   void RowToCurve(PlotWaveform& curve, PerformanceRow& row, bool autoscale, bool rescale);
   bool StorePoint(int curve, int branch, double x, double y, bool valid);
-  int BuildBranchPoints(int curveIndex, int plotBranch, int quantity, bool full, CThread* context,
-                        bool showProgress);
+  int BuildBranchPoints(int curveIndex, int plotBranch, int quantity, CThread* context, bool showProgress);
   std::vector<int> OutputCurves() const;
 };
 
