@@ -21,6 +21,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/stepping/plot_stepping.h"
+#include "plots/distortion/distortion_measure_names.h"
 #include "plots/performance/performance_context.h"
 #include "plots/plot2d/waveform_buffers.h"
 
@@ -285,6 +286,67 @@ TEST_F(PerformanceDoc, AnExceptionEndsTheCurveWithOneReport) {
   EXPECT_EQ(PointsOf(0, 0).size(), 1u);
   EXPECT_EQ(host.dialogs.size(), 1u) << Messages();
   EXPECT_NE(Messages().find("overflow in the expression"), std::string::npos) << Messages();
+}
+
+// A harmonic distortion plot: the quantities of the row's flag words per
+// case, against the stepped input level.
+TEST(PerformanceDistortion, AHarmonicPlotShowsItsQuantitiesPerCase) {
+  ScopedServicesReset services;
+  CG2DDoc analysis(kAnalysisHmDistortion);
+  ASSERT_EQ(AllocPlotRecords(&analysis.plotRecords, &analysis.recordTotal, 1), 0);
+  analysis.recordCount = 1;
+  analysis.pointStore.columnCount = 3;
+  ASSERT_EQ(analysis.pointStore.Setup(0, 0, 0), 0);
+  PlotWaveform& spectrum = analysis.plotRecords[0];
+  spectrum.xColumn = 1;
+  spectrum.yColumn = 2;
+  spectrum.firstPoint = {0, 5};
+  spectrum.lastPoint = {4, 9};
+  spectrum.currentPoint = 9;
+  const double bins[] = {0, 1, 0.1, 0.01, 0};
+  for (int c = 0; c < 2; ++c)
+    for (int k = 0; k < 5; ++k) {
+      const double f = k * 1e3, y = (c + 1) * bins[k];
+      analysis.SetPointValue(nullptr, 1, 5 * c + k, &f);
+      analysis.SetPointValue(nullptr, 2, 5 * c + k, &y);
+    }
+  analysis.spectrumCurve = 0;
+  analysis.harmonicCount = 3;
+  analysis.stepping = std::make_shared<PlotStepping>();
+  analysis.stepping->records.resize(52);
+  CStepping& level = analysis.stepping->records[51];
+  level.flags |= kSteppingOn;
+  level.bound = 1;
+  level.listValues = {0.1, 0.2};
+  analysis.branches.resize(2);
+  for (int c = 0; c < 2; ++c) {
+    analysis.branches[static_cast<std::size_t>(c)].steppedValues[50] = 1e3;
+    analysis.branches[static_cast<std::size_t>(c)].steppedValues[51] = 0.1 * (c + 1);
+    analysis.branches[static_cast<std::size_t>(c)].steppedIndices[51] = c;
+  }
+  CPMDoc doc;
+  doc.parentPlot = &analysis;
+  doc.analysisKind = kAnalysisHmDistortion;
+  ASSERT_EQ(doc.SetUp(), 0);
+  ASSERT_EQ(doc.rows.size(), 1u);
+  PerformanceSelection& s = doc.rows[0].selection;
+  EXPECT_EQ(s.steps[51], kSelectEvery);
+  EXPECT_EQ(s.distortionPlot, 1);
+  s.distortionXFlags = static_cast<std::int32_t>(ParseDistMeasureName(kAnalysisHmDistortion, "VIN", nullptr));
+  s.distortionYFlags = static_cast<std::int32_t>(ParseDistMeasureName(kAnalysisHmDistortion, "H2V", nullptr));
+  s.harmonic = 2;
+  ASSERT_EQ(doc.GetDocData(0, 1), 0);
+  EXPECT_EQ(s.xVariable, kQuantityStep + 51);
+  EXPECT_EQ(doc.titlePrefix, "Harmonic Distortion Plot:");
+  ASSERT_EQ(doc.branches.size(), 1u);
+  const PlotWaveform& c = doc.plotRecords[0];
+  ASSERT_EQ(c.lastPoint[0] - c.firstPoint[0], 1);
+  for (int k = 0; k < 2; ++k) {
+    const double x = *doc.GetPointValue(nullptr, c.xColumn, c.firstPoint[0] + k);
+    const double y = *doc.GetPointValue(nullptr, c.yColumn, c.firstPoint[0] + k);
+    EXPECT_DOUBLE_EQ(x, 0.1 * (k + 1));
+    EXPECT_DOUBLE_EQ(y, 0.1 * (k + 1));
+  }
 }
 
 // ---------------------------------------------------------------- rows
