@@ -2,9 +2,12 @@
 // branch by branch, in a text file that is then opened as a text document.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "catalog/analysis_kinds.h"
+#include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/folders/folders.h"
@@ -194,11 +197,21 @@ void CPMDoc::WriteNumericOutput() {
   std::string name = NumericOutputName();
   if (Hooks().confirmName && !Hooks().confirmName(*this, name)) return;
   if (name.size() > kNameLimit) name.resize(kNameLimit);
+  // The tables are made in memory first; the file's text stream writes
+  // them with CR LF line ends.
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&data, &size);
+  if (!memory) {
+    ReportMessage(nullptr, 2, "E", kErrOutOfMemory, name.c_str());
+    return;
+  }
+  WriteOutputTables(memory);
+  std::fclose(memory);
+  const std::string text(data ? data : "", size);
+  std::free(data);
   CTextFile file;
-  const int code = ReplaceFileWith(name, file, [&] {
-    WriteOutputTables(file.file);
-    return std::ferror(file.file) ? 15950 : 0;
-  });
+  const int code = ReplaceFileWith(name, file, [&] { return file.WriteText(text.c_str()); });
   if (code) {
     ReportMessage(nullptr, 2, "E", code, name.c_str());
     return;

@@ -619,6 +619,12 @@ TEST_F(PerformanceOutput, TheCommandWritesTheConfirmedFileAndOpensIt) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("Rise_Time(V(OUT),1,1,0.1,0.9)"), std::string::npos);
+  const std::string written = text.str();
+  std::size_t bare = 0;
+  for (std::size_t p = 0; p < written.size(); ++p)
+    if (written[p] == '\n' && (p == 0 || written[p - 1] != '\r')) ++bare;
+  EXPECT_EQ(bare, 0u) << "lines end with CR LF";
+  EXPECT_NE(written.find("\r\n"), std::string::npos);
 
   // Cancelled: nothing is written.
   std::filesystem::remove(opened);
