@@ -321,7 +321,13 @@ int FindCurveByName(const CG2DDoc& analysis, const std::string& name) {
 int CurveOfExpression(CG2DDoc& analysis, PerformanceSelection& s, bool retry) {
   if (s.distortionPlot) return GetDistMeasureCurve(analysis, static_cast<std::uint32_t>(s.distortionYFlags));
   const std::string text = Upper(s.expression);
-  if (s.documentKind == kKindFFT) return FindCurveByName(analysis, Trim(text));
+  if (s.documentKind == kKindFFT) {
+    const int curve = FindCurveByName(analysis, Trim(text));
+    // A probe's curves change under the row: it takes the probe's curve.
+    if (curve >= 0 || retry || !analysis.probeMode || analysis.recordCount <= 0) return curve;
+    InitSelection(&analysis, s, s.analysis);
+    return CurveOfExpression(analysis, s, true);
+  }
   int found = -1;
   std::size_t at = std::string::npos;
   for (int f = 0; f < kPerformanceFunctionCount; ++f) {
@@ -350,8 +356,20 @@ int CurveOfExpression(CG2DDoc& analysis, PerformanceSelection& s, bool retry) {
       p = q + 1;
     }
   }
-  (void)retry;
   return -1;
+}
+
+void CopySelection(PerformanceSelection& to, const PerformanceSelection& from) {
+  const std::int32_t argument = to.fftArgument;
+  to = from;
+  if (from.documentKind != kKindFFT) to.fftArgument = argument;
+}
+
+void CopyRow(PerformanceRow& to, const PerformanceRow& from) {
+  PerformanceSelection selection = std::move(to.selection);
+  to = from;
+  to.selection = std::move(selection);
+  CopySelection(to.selection, from.selection);
 }
 
 void InitSelection(CG2DDoc* analysis, PerformanceSelection& s, int analysisType) {

@@ -154,6 +154,10 @@ void InitSelection(CG2DDoc* analysis, PerformanceSelection& selection, int analy
 // A new row (index: its place, for its default style).
 void InitRow(CG2DDoc* analysis, PerformanceRow& row, int index, int analysisType);
 void InitRowRanges(CG2DDoc& analysis, PerformanceRow& row);
+// Copies of a selection and of a row (the FFT argument only from an FFT
+// window's selection).
+void CopySelection(PerformanceSelection& to, const PerformanceSelection& from);
+void CopyRow(PerformanceRow& to, const PerformanceRow& from);
 
 // The run-selection rule over the rows of a plot: at most one varied
 // quantity holds every value, shared by all rows (taken from the selected

@@ -443,6 +443,17 @@ TEST_F(PerformanceDoc, ARowRefersToTheCurveItsFunctionNames) {
   EXPECT_EQ(CurveOfExpression(analysis, s, false), 1);
   s.expression = "PP(X, V(B))";
   EXPECT_EQ(CurveOfExpression(analysis, s, false), -1);
+
+  // An FFT row of a probe whose curve is gone takes the probe's time curve.
+  PerformanceSelection fft;
+  fft.documentKind = kKindFFT;
+  fft.expression = "V(GONE)";
+  analysis.plotRecords[1].axisMark[0] = 'T';
+  EXPECT_EQ(CurveOfExpression(analysis, fft, false), -1);
+  analysis.probeMode = 1;
+  EXPECT_EQ(CurveOfExpression(analysis, fft, false), 1);
+  EXPECT_EQ(fft.expression, "V(A)");
+  EXPECT_EQ(fft.fftFunction, kFFTDbHarm);
 }
 
 // Among the rows of a plot one quantity at most holds every value, never one
