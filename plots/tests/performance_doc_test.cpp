@@ -254,6 +254,29 @@ TEST_F(PerformanceDoc, DroppingTheLastPointKeepsABranchsOnlyPoint) {
   EXPECT_EQ(PointsOf(0, 0), (Points{{-40, 1}}));
 }
 
+// Builds over long source curves say how far they are; the prompt that was
+// shown comes back afterwards.
+TEST_F(PerformanceDoc, LongSourceCurvesShowProgress) {
+  doubles::RecordingStatus status;
+  Services::SetStatus(&status);
+  status.SetPrompt("Ready");
+  TemperatureRuns({-40, 27}, {1, 2});
+  Row("Peak_Y(V(OUT),1,1)");
+  auto progress = [&] {
+    std::vector<std::string> shown;
+    for (const std::string& p : status.prompts)
+      if (p.rfind("Preparing data points for graph", 0) == 0) shown.push_back(p);
+    return shown;
+  };
+  ASSERT_EQ(doc.GetDocData(0, 1), 0);
+  EXPECT_TRUE(progress().empty()) << "no progress for short curves";
+  analysis.plotRecords[0].currentPoint = 110000;  // as if the run had stored that many
+  ASSERT_EQ(doc.GetDocData(0, 1), 0);
+  ASSERT_EQ(progress().size(), 2u);
+  EXPECT_EQ(progress()[0], "Preparing data points for graph Peak_Y(V(OUT),1,1) 0% complete.");
+  EXPECT_EQ(status.current, "Ready");
+}
+
 TEST_F(PerformanceDoc, BadRowsAreReportedAndHidden) {
   // Nothing varies: message 5552 once, and 15055.
   analysis.AddBranch(1, {});
