@@ -31,6 +31,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
+#include "plots/performance/performance_doc.h"
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/waveforms/wav_writer.h"
@@ -92,6 +93,7 @@ void InstallProgramServices() {
   InstallNumericOutputWriters();
   InstallLivePlotting();
   InstallPerformanceFunctions();
+  InstallPerformanceDocuments();
   InstallMeasurementOutputs();
   RegisterMeasurementsSection();
   InstallWarningConditions();

@@ -54,6 +54,8 @@ constexpr StringEntry kProgramStrings[] = {
     {5540, "Finds the peak-to-peak value of the curve from XMin to XMax."},
     {5550, "%E%s needs the curve %s: plot %s beside this curve to compute the margin."},
     {5551, "%E%s applies to a dB curve DB(...) or a phase curve PH(...) only."},
+    {5552, "%EThe performance plot has nothing to plot against: the analysis varies no temperature, Monte "
+           "Carlo case, run, second sweep variable or stepped parameter."},
     {6804, "The calculator evaluates any expression of the program, with the definitions and functions of the "
            "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
     {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},
@@ -62,6 +64,9 @@ constexpr StringEntry kProgramStrings[] = {
     {10107, "SPICE Circuit Files (*.ckt)|*.ckt|"},
     {10108, "Stimulus Files (*.stm)|*.stm|"},
     {10109, ".TXT .LOG .LST .OUT"},
+    {10110, "Transient Numeric Output (*.TNO)|*.TNO|"},
+    {10111, "AC Numeric Output (*.ANO)|*.ANO|"},
+    {10112, "DC Numeric Output (*.DNO)|*.DNO|"},
     {10114, "Model Libraries (*.lib)|*.lib|"},
     {10115, "Text Files (*.txt)|*.txt|"},
     {10119, "Macro Files (*.mac)|*.mac|"},

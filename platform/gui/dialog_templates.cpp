@@ -257,6 +257,15 @@ constexpr DialogControl kFileName[] = {
     {kIdCancel, K::Button, 104, 54, 50, 14, "Cancel"},
 };
 
+// The performance plot's numeric output: its file name and Browse button.
+constexpr DialogControl kPerformanceOutput[] = {
+    {0, K::Static, 7, 7, 186, 8, "Numeric output file:"},
+    {116, K::Edit, 7, 18, 140, 12, ""},
+    {1363, K::Button, 151, 17, 42, 14, "Browse..."},
+    {kIdOk, K::DefaultButton, 44, 38, 50, 14, "OK"},
+    {kIdCancel, K::Button, 104, 38, 50, 14, "Cancel"},
+};
+
 // The PCB netlist export: six format radios, the netlist name with its
 // Browse button and the rename option.
 constexpr DialogControl kPcbNetlist[] = {
@@ -366,6 +375,7 @@ constexpr DialogTemplate kTemplates[] = {
     {209, "Printing", 195, 55, kPrintAbort},
     {11400, "New", 200, 194, kNewDocument},
     {2900, "File Name", 200, 76, kFileName},
+    {304, "Numeric Output", 200, 60, kPerformanceOutput},
     {461, "PCB Netlist", 254, 156, kPcbNetlist},
 };
 

@@ -12,6 +12,8 @@
 #include "core/report/report_message.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
+#include "plots/performance/performance_doc.h"
+#include "plots/view/performance_output_dlg.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
@@ -262,12 +264,15 @@ void InstallDocumentWindows() {
   CircuitServices::SetTextEdits(&g_editors);
   CircuitServices::Environment().promptFilePassword = PromptFilePassword;
   InstallTextDocumentTemplate();
+  SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
+  InstallPerformanceOutputDialog();
   Services::SetWindows(&g_service);
 }
 
 void UninstallDocumentWindows() {
   Services::SetWindows(nullptr);
   ClearDocumentTemplates();
+  SetPerformanceOutputHooks({});
   CircuitServices::SetTextEdits(nullptr);
   CircuitServices::Environment().promptFilePassword = nullptr;
 }

@@ -1,0 +1,619 @@
+#include "plots/performance/performance_doc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <new>
+
+#include "catalog/analysis_kinds.h"
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
+#include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
+#include "core/services/services.h"
+#include "engine/context/option_table.h"
+#include "engine/context/thread.h"
+#include "engine/documents/distortion_block.h"
+#include "engine/stepping/plot_stepping.h"
+#include "expr/analysis_type.h"
+#include "expr/compiler/cexpr.h"
+#include "expr/compiler/expr_plot.h"
+#include "engine/documents/run_lifecycle.h"
+#include "plots/distortion/distortion_measures.h"
+#include "plots/plot2d/waveform_buffers.h"
+
+namespace orvx {
+
+namespace {
+
+bool IsDistortion(int type) { return type == kAnalysisHmDistortion || type == kAnalysisImDistortion; }
+
+void Log(const char* text) {
+  if (VerboseLevel()) VerboseLog("%s", text);
+}
+
+// The intermodulation Y flags a build completes (first harmonic, IM2, IM3
+// and their products, the reference).
+std::int32_t CompleteIntermodFlags(std::int32_t f) {
+  if (!(f & 0x70000)) f |= 0x40000;
+  if ((f & 0x20000) && !(f & 0x180000)) f |= 0x100000;
+  if ((f & 0x40000) && !(f & 0x1E00000)) f |= 0x200000;
+  if (!(f & 0x10000) && !(f & 0x30000000)) f |= 0x10000000;
+  return f;
+}
+
+class CompiledRowEvaluator final : public PerformanceRowEvaluator {};
+
+}  // namespace
+
+// ---------------------------------------------------------------- evaluator
+
+namespace {
+
+// The analysis document's curves as a performance expression's compile sees
+// them: its curve arguments name these curves by their texts.
+class AnalysisCurves final : public IExprPlot {
+ public:
+  explicit AnalysisCurves(CG2DDoc* analysis) : analysis_(analysis) {}
+  int DocumentKind() override { return kKindPerformance; }
+  int AnalysisKind() override { return analysis_ ? analysis_->analysisKind : -1; }
+  int CurveCount() override { return analysis_ ? analysis_->recordCount : 0; }
+  ExprCurveText Curve(int index) override {
+    ExprCurveText t;
+    if (!analysis_ || index < 0 || index >= analysis_->recordCount) return t;
+    const PlotWaveform& c = analysis_->plotRecords[index];
+    t.x = c.expressionText[0];
+    t.y = c.expressionText[1];
+    t.page = c.pageIndex;  // every curve of the analysis may be named
+    return t;
+  }
+
+ private:
+  CG2DDoc* analysis_;
+};
+
+}  // namespace
+
+int PerformanceRowEvaluator::Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
+                                     int branch, std::string* errors) {
+  if (curve.branches.empty()) curve.branches.resize(1);
+  auto header = std::make_unique<CRPNHeader>();
+  CG2DDoc* analysis = document.AnalysisDocument();
+  AnalysisCurves plot(analysis);
+  int code = 0;
+  {
+    CExpr e(context);
+    const int type = std::clamp(document.analysisKind, 0, 7);
+    e.Init(0, document.ownerDoc, row.selection.expression, header.get(), (1 << type) | 0x40, 2112);
+    e.quiet = true;
+    e.plot = &plot;
+    e.acType = type == kAnalysisAC || type == kAnalysisStability;
+    code = e.setuprpn();
+    e.Reset();
+  }
+  if (code) {
+    if (errors) {
+      if (!errors->empty()) *errors += "\r\n";
+      std::string text = header->errorText.empty() ? row.selection.expression : header->errorText;
+      // The compiler's mark of an error or warning text is not shown.
+      if (text.size() >= 2 && text[0] == '#' && (text[1] == 'E' || text[1] == 'W')) text.erase(0, 2);
+      *errors += text;
+    }
+    return code;
+  }
+  // The performance functions read the branch's curves of the analysis.
+  header->document = static_cast<CDoc*>(analysis);
+  header->thread = context;
+  header->caseIndex = branch;
+  curve.branches[0].compiled[1] = std::move(header);
+  return 0;
+}
+
+int PerformanceRowEvaluator::Evaluate(CPMDoc& /*document*/, CThread* context, PerformanceRow& /*row*/,
+                                      PlotWaveform& curve, int branch, double* value) {
+  if (curve.branches.empty() || !curve.branches[0].compiled[1]) return kPerfRowFailed;
+  CRPNHeader& compiled = *curve.branches[0].compiled[1];
+  compiled.caseIndex = branch;
+  ComplexValue result{};
+  const int code = compiled.gettotal(context ? &context->threadRecord : nullptr, &result);
+  if (code) return code;
+  *value = result.re;
+  return 0;
+}
+
+PerformanceRowEvaluator& StandardRowEvaluator() {
+  static CompiledRowEvaluator evaluator;
+  return evaluator;
+}
+
+// ---------------------------------------------------------------- CPDDoc
+
+CPDDoc::CPDDoc() : CG2DDoc(-1, kPlotNoPerformanceTexts) {}
+
+CPDDoc::~CPDDoc() { FreeRows(); }
+
+CG2DDoc* CPDDoc::AnalysisDocument() const { return dynamic_cast<CG2DDoc*>(parentPlot); }
+
+int CPDDoc::AddRow(int analysisType) {
+  try {
+    rows.emplace_back();
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  PerformanceRow& row = rows.back();
+  row.selection.documentKind = kind;
+  InitRow(AnalysisDocument(), row, static_cast<int>(rows.size()) - 1, analysisType);
+  int id = 1;
+  while (std::any_of(rows.begin(), rows.end() - 1, [id](const PerformanceRow& r) { return r.rowId == id; })) ++id;
+  row.rowId = id;
+  return 0;
+}
+
+void CPDDoc::FreeRows() { rows.clear(); }
+
+void CPDDoc::NormalizeSelections() {
+  CG2DDoc* analysis = AnalysisDocument();
+  if (!analysis) return;
+  for (std::size_t i = 0; i < rows.size(); ++i) EnforceSplitQuantity(*analysis, rows, 0, static_cast<int>(i), false);
+}
+
+void CPDDoc::ClearDistortionValues() {
+  for (PerformanceRow& r : rows) r.distortionValues.clear();
+  FreeAnalysisData();
+}
+
+void CPDDoc::CopyRangesToRows() {
+  const auto records = InUseRecords();
+  for (std::size_t i = 0; i < records.size() && i < rows.size(); ++i) {
+    const PlotWaveform& c = records[i];
+    if (c.hidden) continue;
+    PerformanceRow& r = rows[i];
+    r.ranges[0] = c.rangeLow[0];
+    r.ranges[1] = c.rangeLow[1];
+    r.ranges[2] = c.rangeHigh[0];
+    r.ranges[3] = c.rangeHigh[1];
+  }
+}
+
+int CPDDoc::AddRowAndRebuild(int rescale) {
+  if (const int code = AddRow(CurrentAnalysisType())) {
+    ReportMessage(nullptr, 2, "PE", static_cast<CWnd*>(nullptr), code);
+    return kPerfRowFailed;
+  }
+  GetDocData(rescale, 0);
+  return 0;
+}
+
+int CPDDoc::PerformanceValueCount(const PlotWaveform& curve) {
+  CG2DDoc* analysis = AnalysisDocument();
+  const auto records = Records();
+  const std::size_t i = static_cast<std::size_t>(&curve - records.data());
+  if (!analysis || i >= rows.size()) return 1;
+  return std::max(1, CountPlotBranches(*analysis, rows[i].selection, false, nullptr));
+}
+
+// ---------------------------------------------------------------- CPMDoc
+
+CPMDoc::CPMDoc() {
+  kind = kKindPerformance;
+  flags |= 0x20;
+  pointStore.spillName = kSpillNamePerformance;
+}
+
+CPMDoc::~CPMDoc() = default;
+
+
+int CPMDoc::SetUp() {
+  CG2DDoc* analysis = AnalysisDocument();
+  const int type = analysisKind;
+  if (analysis) displayOptions = analysis->displayOptions;
+  const int count = type == kAnalysisImDistortion ? 3 : 1;
+  for (int i = 0; i < count; ++i)
+    if (const int code = AddRow(type)) {
+      ReportMessage(nullptr, 2, "PE", static_cast<CWnd*>(nullptr), code);
+      return kPerfRowFailed;
+    }
+  if (!IsDistortion(type)) return 0;
+  const CaseDimensions d = analysis ? DocumentCaseDimensions(*analysis) : CaseDimensions{};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    PerformanceRow& row = rows[i];
+    for (int k = 0; k < kCaseStepRows; ++k) {
+      if (!d.stepBound[k] || (k == 50 && type == kAnalysisImDistortion)) continue;
+      row.selection.steps[k] = kSelectEvery;
+      break;
+    }
+    row.xLinear = 1;
+    row.yLinear = type == kAnalysisImDistortion ? 1 : 0;
+    row.style.dataPointStyle = 0;
+    row.style.rainbow = -1;
+    if (type == kAnalysisImDistortion) row.selection.distortionYFlags = kIntermodRowFlags[i];
+  }
+  InitDistortionBlock(*this, type);
+  return 0;
+}
+
+void CPMDoc::RowToCurve(PlotWaveform& c, PerformanceRow& row, bool autoscale, bool rescale) {
+  CG2DDoc* analysis = AnalysisDocument();
+  const PerformanceSelection& s = row.selection;
+  c.hidden = row.hidden;
+  c.plotGroup = row.plotGroup;
+  c.plotNumber = row.plotGroup;
+  c.rowIndex = -1;
+  c.style = row.style;
+  c.digital = 0;
+  c.curveFlags = row.numOutSwitch ? 1 : 4;
+  const int source = analysis ? CurveOfExpression(*analysis, row.selection, false) : -1;
+  const PlotWaveform* src = source >= 0 ? &analysis->plotRecords[source] : nullptr;
+  int xLinear = row.xLinear;
+  if (xLinear < 0) {
+    const int x = s.xVariable;
+    if (x == kQuantityCurveX && src) {
+      xLinear = src->axisLinear[0];
+    } else if (x < kQuantityStep) {
+      xLinear = 1;
+    } else {
+      int k = x - kQuantityStep;
+      const CaseDimensions d = analysis ? DocumentCaseDimensions(*analysis) : CaseDimensions{};
+      if (k >= kCaseStepRows || !d.stepBound[k]) {
+        for (k = 0; k < kCaseStepRows && !d.stepBound[k]; ++k) {
+        }
+        if (k < kCaseStepRows) row.selection.xVariable = kQuantityStep + k;
+      }
+      const bool known = analysis && analysis->stepping && k < kCaseStepRows &&
+                         static_cast<std::size_t>(k) < analysis->stepping->records.size();
+      xLinear = known && (analysis->stepping->records[static_cast<std::size_t>(k)].flags & 0x42) ? 1 : 0;
+    }
+  }
+  c.axisLinear[0] = xLinear;
+  c.axisLinear[1] = row.yLinear >= 0 ? row.yLinear : src ? src->axisLinear[1] : 1;
+  for (int a = 0; a < 2; ++a) {
+    c.rangeLow[a] = row.ranges[a];
+    c.rangeHigh[a] = row.ranges[a + 2];
+    c.autoScale[a] = (row.autoScale[a] && autoscale) || rescale ? kAxisAutomatic : kAxisNotAutomatic;
+  }
+  ResetExtents(c.extents);
+  for (int t = 0; t < kPlotFormatTypes; ++t)
+    for (int a = 0; a < 2; ++a) c.numberFormats[t][a] = row.formats[t][a];
+  std::string xtext, ytext;
+  row.selection.AxisTexts(analysis, &xtext, ytext);
+  c.expressionText[0] = c.label[0] = xtext;
+  c.expressionText[1] = c.label[1] = ytext;
+  c.alias = row.alias;
+  c.numOutOrder = row.numOutOrder;
+  c.numOutPrintY = row.numOutSwitch;
+  c.words[2] = row.numOutSwitch;  // the X column's switch
+  c.rowId = row.rowId;
+}
+
+int CPMDoc::BuildCurves(int checkOnly, std::string* errors) {
+  CG2DDoc* analysis = AnalysisDocument();
+  const int type = analysisKind;
+  if (rows.empty()) {
+    DestroyPlotRecords();
+    recordCount = recordTotal = 0;
+    return 0;
+  }
+  if (AllocPlotRecords(&plotRecords, &recordTotal, static_cast<std::int32_t>(rows.size()))) return kErrOutOfMemory;
+  recordCapacity = recordCount = recordTotal;
+  if (pages.empty()) AddPage();
+  pages.resize(1);
+  NormalizeSelections();
+  const bool runActive = analysis && analysis->runFlag.load() != 0;
+  // Nothing of the analysis is stored yet: the rows are left as they are.
+  const bool unstored = analysis && !analysis->probeMode && analysis->recordCount > 0 &&
+                        analysis->plotRecords[0].firstPoint.empty();
+  int result = 0;
+  bool told = false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    PerformanceRow& row = rows[i];
+    row.error = 0;
+    if (analysis) row.selection.Clamp(DocumentCaseDimensions(*analysis));
+    if (row.style.curveKind == -1) row.style.curveKind = 0;
+    if (IsDistortion(type))
+      row.selection.xVariable = (row.selection.distortionXFlags & 0x1) ? kQuantityStep + 50 : kQuantityStep + 51;
+    if (analysis && !unstored && XVariableMissing(*analysis, row.selection.xVariable)) {
+      int chosen = kQuantityNone;
+      for (const int q : {kQuantityTemperature, kQuantityMonteCarlo, kQuantityRun, kQuantitySecondSweep})
+        if (!XVariableMissing(*analysis, q)) {
+          chosen = q;
+          break;
+        }
+      if (chosen == kQuantityNone) {
+        const int first = DefaultXVariable(analysis);
+        if (first >= kQuantityStep) chosen = first;
+      }
+      if (chosen != kQuantityNone) {
+        if (analysis->recordCount > 0) row.selection.xVariable = chosen;
+      } else {
+        if (!told && Services::ReportHost().QuietCounter(0) == 0) {
+          char text[400];
+          LoadResText(text, sizeof text, kMsgNoVariedQuantity);
+          ReportMessage(nullptr, 0, "%SZ", text);
+        }
+        told = true;
+        if (!result) result = kPerfRowFailed;
+      }
+    }
+    if (row.hidden != 1) row.hidden = 0;
+    const bool autoscale = runActive || (analysis && analysis->NeedsAutoScale());
+    RowToCurve(plotRecords[i], row, autoscale, rescaleFlag != 0);
+    if (type == kAnalysisImDistortion)
+      row.selection.distortionYFlags = CompleteIntermodFlags(row.selection.distortionYFlags);
+    if (!IsDistortion(type) && !checkOnly && analysis && analysis->recordCount > 0 && !row.hidden && !row.error &&
+        row.selection.bufferName.empty()) {
+      CThread* context = GetDocThread(ownerDoc);
+      const int code = evaluator->Compile(*this, context, row, plotRecords[i], 0, errors);
+      if (code && !unstored) {
+        row.error = code;
+        if (!result) result = code;
+      }
+    }
+  }
+  SetupScales();
+  return result;
+}
+
+bool CPMDoc::StorePoint(int curve, int branch, double x, double y, bool valid) {
+  PlotWaveform& c = plotRecords[curve];
+  const std::size_t b = static_cast<std::size_t>(branch);
+  if (c.firstPoint.size() <= b) c.firstPoint.resize(b + 1, -1);
+  if (c.lastPoint.size() <= b) c.lastPoint.resize(b + 1, -1);
+  const bool empty = c.firstPoint[b] < 0 || c.lastPoint[b] < c.firstPoint[b];
+  const int at = empty ? (c.firstPoint[b] >= 0 ? c.firstPoint[b] : c.currentPoint + 1) : c.lastPoint[b] + 1;
+  // The later branches' points move up by one to make room.
+  for (int p = c.currentPoint; p >= at; --p)
+    for (const int column : {c.xColumn, c.yColumn}) {
+      const double v = *GetPointValue(nullptr, column, p);
+      if (!SetPointValue(nullptr, column, p + 1, &v)) return false;
+    }
+  if (!SetPointValue(nullptr, c.xColumn, at, &x) || !SetPointValue(nullptr, c.yColumn, at, &y)) return false;
+  for (std::size_t k = 0; k < c.firstPoint.size() && k < c.lastPoint.size(); ++k)
+    if (k != b && c.firstPoint[k] >= at) {
+      ++c.firstPoint[k];
+      ++c.lastPoint[k];
+    }
+  c.firstPoint[b] = empty ? at : c.firstPoint[b];
+  c.lastPoint[b] = at;
+  ++c.currentPoint;
+  if (valid) {
+    CurveExtents& e = c.extents;
+    if (c.axisLinear[0] || x > 0) {
+      e.minX = std::min(e.minX, x);
+      e.maxX = std::max(e.maxX, x);
+    }
+    if (c.axisLinear[1] || y > 0) {
+      e.minY = std::min(e.minY, y);
+      e.maxY = std::max(e.maxY, y);
+    }
+  }
+  return true;
+}
+
+int CPMDoc::BuildBranchPoints(int L, int J, int quantity, CThread* context, bool showProgress) {
+  CG2DDoc& analysis = *AnalysisDocument();
+  PerformanceRow& row = rows[static_cast<std::size_t>(L)];
+  PerformanceSelection& s = row.selection;
+  PlotWaveform& c = plotRecords[L];
+  const CaseDimensions d = DocumentCaseDimensions(analysis);
+  if (row.style.rainbow == -1)
+    row.style.rainbow = VariedQuantityCount(analysis) > 1 ? 1 : 0;
+  c.style.rainbow = row.style.rainbow;
+  auto pointsOf = [&](int branch) {
+    const std::size_t b = static_cast<std::size_t>(branch);
+    if (b >= c.firstPoint.size() || b >= c.lastPoint.size() || c.firstPoint[b] < 0) return 0;
+    return std::max(0, c.lastPoint[b] - c.firstPoint[b] + 1);
+  };
+  if (!s.bufferName.empty()) {
+    WaveformBufferStore& store = GetWaveformBuffers();
+    std::lock_guard<std::mutex> hold(store.lock);
+    const int index = store.FindBufferByName(s.bufferName);
+    if (index < 0 || pointsOf(J) > 0) return 0;
+    const WaveformBuffer& buffer = store.buffers[static_cast<std::size_t>(index)];
+    c.axisLinear[0] = buffer.scaleModes[0];
+    c.axisLinear[1] = buffer.scaleModes[1];
+    for (const BufferPoint& p : buffer.points)
+      if (!StorePoint(L, J, p.x, p.y, true)) return kErrOutOfMemory;
+    return 0;
+  }
+  int result = 0;
+  try {
+    if (quantity != kQuantityNone) SelectBranch(analysis, this, s, J, quantity);
+    // "Any value" matches every value of its quantity.
+    PerformanceSelection probe = s;
+    for (const int q : {kQuantityTemperature, kQuantityMonteCarlo, kQuantityRun, kQuantitySecondSweep})
+      if (*probe.IndexOf(q) == kSelectAny) *probe.IndexOf(q) = kSelectEvery;
+    for (std::int32_t& step : probe.steps)
+      if (step == kSelectAny) step = kSelectEvery;
+    const int matched = probe.ListBranches(analysis, d, s.xVariable, 0);
+    s.lists[0] = probe.lists[0];
+    s.listCount[0] = probe.listCount[0];
+    if (matched > 0) {
+      const int source = CurveOfExpression(analysis, s, false);
+      const PlotWaveform* src = source >= 0 ? &analysis.plotRecords[source] : nullptr;
+      if (row.error) c.hidden = 1;
+      MathGuardScope guard(context ? &context->threadRecord : nullptr);
+      const std::vector<std::int32_t>& list = s.lists[0];
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const int b = list[i];
+        if (static_cast<int>(i) < pointsOf(J)) continue;
+        if (analysis.branches[static_cast<std::size_t>(b)].code != 0) continue;
+        if (src) {
+          const std::size_t sb = static_cast<std::size_t>(b);
+          if (sb >= src->firstPoint.size() || sb >= src->lastPoint.size() || src->lastPoint[sb] < src->firstPoint[sb])
+            continue;
+        }
+        if (c.hidden || row.error) continue;
+        if (showProgress && src && src->currentPoint > kProgressPointThreshold) {
+          const std::size_t sb = static_cast<std::size_t>(b);
+          const double first = sb < src->firstPoint.size() ? src->firstPoint[sb] : 0;
+          const int percent = static_cast<int>((first + 1) / src->currentPoint * 100);
+          char prompt[400];
+          std::snprintf(prompt, sizeof prompt, "Preparing data points for graph %s %d%% complete.",
+                        c.expressionText[1].c_str(), percent);
+          Services::Status().SetPrompt(prompt);
+        }
+        double x = 1, y = 1;
+        bool valid = true;
+        if (IsDistortion(analysisKind)) {
+          if (EvalDistMeasureAt(analysis, &x, b, static_cast<std::uint32_t>(s.distortionXFlags), 0)) valid = false;
+          if (EvalDistMeasureAt(analysis, &y, b, static_cast<std::uint32_t>(s.distortionYFlags), s.harmonic)) {
+            valid = false;
+            y = 1;
+          }
+          const std::int32_t f = s.distortionYFlags;
+          if (analysisKind == kAnalysisImDistortion && (f & 0x60000) && (f & 0x4000) && (f & 0xC0)) {
+            if (row.distortionValues.size() <= static_cast<std::size_t>(J)) row.distortionValues.resize(J + 1);
+            DistortionPointValues& v = row.distortionValues[static_cast<std::size_t>(J)];
+            v.yFlags = f;
+            double q[3] = {0, 0, 0};
+            EvalDistMeasureAt(analysis, &q[0], b, static_cast<std::uint32_t>((f & 0x600) | 0x50), 0);
+            EvalDistMeasureAt(analysis, &q[1], b, static_cast<std::uint32_t>((f & 0x600) | 0x90), 0);
+            EvalDistMeasureAt(analysis, &q[2], b, static_cast<std::uint32_t>(f), 0);
+            v.values.insert(v.values.end(), q, q + 3);
+          }
+        } else {
+          x = BranchQuantityValue(analysis, b, s.xVariable);
+          ++evaluations;
+          int code = evaluator->Compile(*this, context, row, c, b, nullptr);
+          if (code) {
+            row.error = code;
+            valid = false;
+          } else if ((code = evaluator->Evaluate(*this, context, row, c, b, &y)) != 0) {
+            valid = false;
+            y = 1;
+          }
+          if (!valid) y = 1;
+        }
+        // A probe of the analysis shows its own values only.
+        if (analysis.probeMode == 1) continue;
+        if (!StorePoint(L, J, x, y, valid)) {
+          result = kErrOutOfMemory;
+          break;
+        }
+      }
+      guard.Check();
+    }
+  } catch (std::exception& e) {
+    if (dynamic_cast<CMathErrorStr*>(&e)) AppendErrorStack(e, "CPMDoc::GetDocData");
+    std::string text;
+    GetExceptionText(text, e);
+    ReportMessage(nullptr, 0, "PF", static_cast<CWnd*>(nullptr), text.c_str());
+    row.error = kPerfRowFailed;
+    result = kPerfRowFailed;
+  }
+  if (quantity != kQuantityNone) ResetBranchQuantity(analysis, s, quantity);
+  s.FreeList(0);
+  return result;
+}
+
+int CPMDoc::GetDocData(int rescale, int skipCheck) {
+  messageText.clear();
+  if (Services::ReportHost().WorstCaseRecording()) return 0;
+  CG2DDoc* analysis = AnalysisDocument();
+  std::unique_ptr<CThread> temporary(new (std::nothrow) CThread());
+  if (!temporary) return kErrOutOfMemory;
+  Log("PMDoc start GetDocData\n");
+  const bool runActive = analysis && analysis->runFlag.load() != 0;
+  if (runActive) changedFlag = 1;
+  CThread* context = GetDocThread(ownerDoc);
+  if (!context) {
+    // Without a circuit the program's default options rule the functions.
+    ApplyDefaultOptions(temporary->options, 1);
+    context = temporary.get();
+  }
+  CG2DDoc* const savedPlot = context->runPlotDocument;
+  context->runPlotDocument = analysis;
+  if (pages.empty()) AddPage();
+  Log("PMDoc s0 GetDocData\n");
+
+  bool incremental = (runActive || (analysis && analysis->KeepsRunData())) && recordCount > 0 &&
+                     static_cast<std::size_t>(recordCount) == rows.size();
+  if (incremental) {
+    bool anyPoints = false;
+    for (const PlotWaveform& c : InUseRecords()) {
+      if (c.firstPoint.empty()) incremental = false;
+      if (c.currentPoint >= 0) anyPoints = true;
+    }
+    incremental = incremental && anyPoints;
+  }
+  int result = 0;
+  if (incremental) {
+    outputOrder.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].hidden != 1) rows[i].hidden = plotRecords[i].hidden = 0;
+  } else {
+    ClearDistortionValues();
+    std::string errors;
+    result = BuildCurves(skipCheck, &errors);
+    if (result) {
+      if (!skipCheck) FreeAnalysisData();
+      messageText = errors;
+      context->runPlotDocument = savedPlot;
+      Log("PMDoc exit GetDocData\n");
+      return result;
+    }
+  }
+  Log("PMDoc s1 GetDocData\n");
+  titlePrefix = PerformanceTitlePrefix(analysisKind);
+  const bool showProgress = Services::ReportHost().QuietCounter(0) == 0;
+  const std::string savedPrompt = Services::Status().CurrentPrompt();
+  if (!incremental) {
+    if ((result = PrepareRunStorage(0, -1)) != 0) {
+      context->runPlotDocument = savedPlot;
+      return result;
+    }
+    for (PlotWaveform& c : Records()) c.currentPoint = -1;
+  }
+  BeginViewDrawing();
+  if (!incremental && recordCount > 0) BeginBranch(nullptr);
+  int quantity = kQuantityNone;
+  const int count = analysis && !rows.empty() ? CountPlotBranches(*analysis, rows[0].selection, false, &quantity) : 0;
+  if (analysis && analysis->recordCount > 0)
+    for (int J = 0; J < count; ++J) {
+      if (J > 0 && branches.size() <= static_cast<std::size_t>(J)) BeginBranch(nullptr);
+      for (int L = 0; L < recordCount && static_cast<std::size_t>(L) < rows.size(); ++L) {
+        const int code = BuildBranchPoints(L, J, quantity, context, showProgress);
+        if (code && !result) result = code;
+      }
+    }
+  Log("PMDoc s2 GetDocData\n");
+  context->runPlotDocument = savedPlot;
+  if (savedPrompt.empty())
+    Services::Status().ClearPrompt();
+  else
+    Services::Status().SetPrompt(savedPrompt);
+  for (PlotWaveform& c : InUseRecords())
+    if (!c.hidden && c.currentPoint < 0) c.hidden = 99;
+  RenumberPlots();
+  ComputeAutomaticRanges();
+  if (rescale) InvalidateViews(-1, true);
+  EndViewDrawing();
+  if (!rescale && analysis && analysis->recordCount == 0) EraseAllViews();
+  if (!result)
+    for (const PerformanceRow& r : rows)
+      if (r.error) {
+        result = r.error;
+        break;
+      }
+  rescaleFlag = 0;
+  Log("PMDoc exit GetDocData\n");
+  return result;
+}
+
+void DropLastPoint(CANDoc& document) {
+  auto* plot = dynamic_cast<CG2DDoc*>(&document);
+  if (!plot || plot->branches.empty()) return;
+  const std::size_t b = plot->branches.size() - 1;
+  for (PlotWaveform& c : plot->InUseRecords()) {
+    if (b >= c.firstPoint.size() || b >= c.lastPoint.size() || c.firstPoint[b] < 0) continue;
+    if (c.lastPoint[b] - c.firstPoint[b] + 1 <= 1) continue;
+    if (c.currentPoint == c.lastPoint[b]) --c.currentPoint;
+    --c.lastPoint[b];
+  }
+}
+
+void InstallPerformanceDocuments() { LifecycleHooks().dropLastPoint = DropLastPoint; }
+
+}  // namespace orvx

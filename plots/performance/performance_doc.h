@@ -1,0 +1,169 @@
+// The performance plot document: one curve per row, each point a quantity
+// computed once per run branch of the analysis document (a performance
+// expression, a distortion figure) against a varied quantity of the run.
+// CPDDoc holds the rows it shares with the FFT window's document; CPMDoc
+// builds the curves, fills their points (whole or only the branches a run
+// finished since the last build), gives the titles and writes the numeric
+// output. Both are headless; the window shows them through the plot view.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/context/documents.h"
+#include "plots/performance/performance_rows.h"
+
+namespace orvx {
+
+class CPMDoc;
+
+// Result codes.
+inline constexpr int kPerfRowFailed = 15055;
+// Message of a row whose X quantity the analysis does not vary.
+inline constexpr int kMsgNoVariedQuantity = 5552;
+// Context and flags of the text document the numeric output opens into.
+inline constexpr int kNumericOutputContext = 19607;
+inline constexpr unsigned kNumericOutputDocFlags = 0x34;
+// Progress is shown for source curves with more stored points than this.
+inline constexpr int kProgressPointThreshold = 100000;
+
+// The expression work of a performance row for one analysis branch: the
+// compile into the curve's branch record and its evaluation with the
+// branch as the one the performance functions read. The standard one
+// compiles with the circuit's definitions; tests may put another in.
+class PerformanceRowEvaluator {
+ public:
+  virtual ~PerformanceRowEvaluator() = default;
+  // 0, or a code with the compiler's text in *errors.
+  virtual int Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
+                      std::string* errors);
+  // 0 with the value, or the evaluation's code.
+  virtual int Evaluate(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
+                       double* value);
+};
+PerformanceRowEvaluator& StandardRowEvaluator();
+
+class CPDDoc : public CG2DDoc {
+ public:
+  CPDDoc();
+  ~CPDDoc() override;
+
+  std::vector<PerformanceRow> rows;  // one per curve, in curve order
+  // Switches of the intermodulation display (the distortion page's check
+  // boxes 2328, 2329 and 2325): IM2 extras, IM3 extras, per-branch labels.
+  std::int32_t intermodDisplay[3] = {1, 1, 1};
+  std::int32_t pageValues[5] = {};
+  std::int32_t rescaleFlag = 1;
+  std::int32_t changedFlag = 1;
+  // The text the title is made from when the list switch is off.
+  std::string extraText;
+  std::int32_t listSwitch = 1;
+
+  // The analysis document the rows read (the parent plot).
+  CG2DDoc* AnalysisDocument() const;
+  // A new row for the analysis type with the smallest unused id from 1;
+  // 15002 when memory runs out.
+  int AddRow(int analysisType);
+  void FreeRows();
+  // The run-selection rule with each row as the selected row in turn.
+  void NormalizeSelections();
+  // Every row's distortion point values emptied, then the analysis data.
+  void ClearDistortionValues();
+  // Each visible curve's ranges back into its row.
+  void CopyRangesToRows() override;
+  // One row added for the current analysis type and the data built again;
+  // 15055 after a report when the row cannot be made.
+  int AddRowAndRebuild(int rescale);
+  // The curve count of the plot branches of a curve's row.
+  int PerformanceValueCount(const PlotWaveform& curve) override;
+  // The build of the document's own kind (the FFT window's or CPMDoc's).
+  virtual int GetDocData(int /*rescale*/, int /*skipCheck*/) { return 0; }
+  using CANDoc::GetDocData;
+};
+
+// What the numeric output asks of the user and of the window layer: the
+// file-name dialog (false: cancelled) and the properties of the plot
+// (distortion plots show their numeric-output page instead of writing).
+struct PerformanceOutputHooks {
+  std::function<bool(CPMDoc& document, std::string& name)> confirmName;
+  std::function<void(CPMDoc& document, int startPage)> showProperties;
+  // Opens the written file as a text document whose context gets the value
+  // and the document the flags; unset: the document files' open.
+  std::function<void(const std::string& path, int context, unsigned flags)> openDocument;
+};
+void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks);
+
+class CPMDoc : public CPDDoc {
+ public:
+  CPMDoc();
+  ~CPMDoc() override;
+
+  // The numeric-output settings the numeric page sets.
+  std::int32_t outputPageHeader = 0;
+  std::int32_t outputLimits = 0;
+  std::int32_t outputBranchTitles = 1;
+  std::int32_t outputHeadings = 1;
+  std::int32_t outputLayout = 0;  // 0 side by side, 3 one block per curve, else per column
+  // The start page of the property sheet.
+  std::int32_t sheetStartPage = 0;
+  // Messages of the last build (shown in the plot's message object).
+  std::string messageText;
+  PerformanceRowEvaluator* evaluator = &StandardRowEvaluator();
+
+  // The rows of a new document for the current analysis type.
+  int SetUp();
+  // One curve per row; 0, the first row error, or 15055 when a row's X
+  // quantity does not vary and none can be chosen.
+  int BuildCurves(int checkOnly, std::string* errors);
+  // Builds or extends the curves' points; 0 or the first error.
+  int GetDocData(int rescale, int skipCheck) override;
+  int GetDocData() override { return GetDocData(0, 0); }
+  // The result window's rebuild: a window just made (mode 1) rescales.
+  int Recalculate(int mode, int /*option*/) override { return GetDocData(mode == 1 ? 1 : 0, 0); }
+  std::optional<std::string> GetTitleText(int all, int b, int c) override;
+  // The full label of a curve.
+  std::string CurveLabel(const PerformanceSelection& selection, int all);
+  // AOUTPUT: the plotted points of every curve, branch by branch, to a text
+  // file opened afterwards as a text document.
+  void WriteNumericOutput();
+  // The proposed file name of the numeric output.
+  std::string NumericOutputName();
+  // The tables of the numeric output into the stream.
+  void WriteOutputTables(std::FILE* stream);
+  // One block of columns (curve -1 all, column -1 both), written or only
+  // measured.
+  void WriteCurveColumns(std::FILE* stream, int branch, bool measureOnly, int curve, int column);
+  // The window title's prefix, set when the data are built.
+  std::string titlePrefix;
+
+  // Evaluations made by the last builds (the incremental build's test).
+  int evaluations = 0;
+
+ private:
+  void RowToCurve(PlotWaveform& curve, PerformanceRow& row, bool autoscale, bool rescale);
+  bool StorePoint(int curve, int branch, double x, double y, bool valid);
+  int BuildBranchPoints(int curveIndex, int plotBranch, int quantity, CThread* context, bool showProgress);
+  std::vector<int> OutputCurves() const;
+};
+
+// The periodic steady-state search's step back: every curve whose current
+// (last) branch holds more than one point loses its last point.
+void DropLastPoint(CANDoc& document);
+// Registers the run side's calls into performance documents.
+void InstallPerformanceDocuments();
+
+// The run-selection label: the fixed values of the varied quantities of the
+// selection (branch -1: the document's current one), or an empty text.
+std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection, int all,
+                           int branch, bool localized, bool skipSingleSteps);
+// "Harmonic Distortion Plot:" (3), "Intermodulation Distortion Plot:" (4),
+// otherwise "Performance:".
+const char* PerformanceTitlePrefix(int analysisType);
+// more appended to text with " :" between when text is not empty.
+void AppendLabel(std::string& text, const std::string& more);
+
+}  // namespace orvx
