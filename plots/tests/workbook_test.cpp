@@ -17,6 +17,7 @@
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 #include "plots/workbook/table_output.h"
 
 namespace orvx {
@@ -220,8 +221,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST_F(WorkbookTest, TableOutputTextModeWritesDelimitedLines) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvx_table_output_test";
-  std::filesystem::create_directories(dir);
+  const auto dir = testing::MakePrivateFolder("orvx_table_output_test");
   const std::string path = (dir / "report.txt").string();
   {
     CTableOutput out(kTableOutputText, path.c_str(), ',');
@@ -274,8 +274,9 @@ std::string ZipMember(const std::string& path, const char* member) {
 
 TEST_F(WorkbookTest, XlsxBackendWritesAWorkbookFile) {
   SetWorkbookBackendFactory(nullptr);
-  const auto dir = std::filesystem::temp_directory_path() / "orvx_xlsx_test";
-  std::filesystem::create_directories(dir);
+  // A fresh folder: the check below counts every file in it, so a folder
+  // shared with another run of this test would count that run's files too.
+  const auto dir = testing::MakePrivateFolder("orvx_xlsx_test");
   SetWorkbookFolder(dir.string());
   std::string opened;
   SetWorkbookOpener([&](const std::string& path) { opened = path; });
