@@ -184,7 +184,7 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // ---- graphic objects
   PlotGraphicObject* NewGraphicObject();
   void ResetForNewRun();
-  // Removes every object of kind 0 (mode 1).
+  // Removes every object (mode 0) or every object of kind 0 (mode 1).
   void RemoveObjects(int mode);
   // SELNEXT: with exactly one object selected, selects the next one (the
   // first after the last); returns the new selection, null when refused.

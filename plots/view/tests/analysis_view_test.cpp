@@ -1,0 +1,234 @@
+// The analysis view base: which tool a press acts with, the move a press
+// itself produces, the run lock-out, the tool and cursor commands, the
+// repaint hints and the status prompts.
+#include "plots/view/analysis_view.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
+#include "plots/view/tests/plot_fixture.h"
+
+namespace orvx {
+namespace {
+
+using testing_views::ScopedHost;
+
+struct TestView : CANView {
+  using CANView::CANView;
+  int trackCursor = 0, invalidates = 0, paints = 0, objectDraws = 0;
+  bool fullRepaint = false;
+  std::vector<std::pair<int, int>> steps;  // action, cursor
+  void TrackCursor(unsigned, QPoint) override { ++trackCursor; }
+  void PaintPlot(CDrawContext&) override { ++paints; }
+
+ protected:
+  void Invalidate(bool) override { ++invalidates; }
+  void DrawObjectRange(CDrawContext&) override { ++objectDraws; }
+  bool ObjectNeedsFullRepaint() const override { return fullRepaint; }
+  void StepCursor(int action, int cursor, int) override { steps.emplace_back(action, cursor); }
+};
+
+class AnalysisViewTest : public QtAppTest {
+ protected:
+  ScopedHost scoped;
+  testing_views::FakeHost& host = scoped.host;
+  testing::PlotFixture fixture{1};
+  testing::PointDoc& doc = fixture.doc;
+  TestView view{&doc};
+  void SetUp() override {
+    doc.flags |= kDocAnalysisPlot;
+    doc.view = &view;
+    view.kind = kKindPlot2D;
+    view.resize(200, 150);
+    doc.toolCommands = {kToolSelect, kToolScale, kToolCursor};
+    doc.plotRecords[0].cursorShown = 0;  // a plottable curve
+  }
+};
+
+TEST(AnalysisViewRules, TheToolAPressActsWith) {
+  struct Case {
+    int tool;
+    unsigned keys;
+    bool plot;
+    int expected;
+  } cases[] = {
+      {kToolTag, kMkShift, true, kToolSelect},
+      {kToolCursor, kMkLButton | kMkShift, true, kToolSelect},
+      {kToolCursor, kMkLButton | kMkControl, true, kToolScale},
+      {kToolCursor, kMkControl, true, kToolSelect},  // not the left button
+      {kToolCursor, kMkLButton | kMkControl, false, kToolSelect},
+      {kToolMeasureH, kMkLButton, false, kToolMeasureH},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EffectiveTool(c.tool, c.keys, c.plot), c.expected) << c.tool << " " << c.keys;
+}
+
+TEST_F(AnalysisViewTest, AMoveToThePressPointIsNotADragButTheNextOneIs) {
+  doc.tool = kToolCursor;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(view.trackCursor, 1);
+  view.OnMouseMove(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(view.trackCursor, 1);
+  view.OnMouseMove(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(view.trackCursor, 2);
+  view.OnMouseMove(kMkLButton, QPoint(31, 40));
+  EXPECT_EQ(view.trackCursor, 3);
+}
+
+TEST_F(AnalysisViewTest, MouseActionsDuringAnUnpausedRunAreIgnored) {
+  doc.tool = kToolCursor;
+  host.running = true;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  view.OnMouseMove(kMkLButton, QPoint(35, 40));
+  EXPECT_EQ(view.trackCursor, 0);
+  host.paused = true;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(view.trackCursor, 1);
+}
+
+TEST_F(AnalysisViewTest, ScaleAndCursorToolsByViewKind) {
+  view.kind = kKindPlot3D;
+  view.OnAnalysisCommand(kToolScale);
+  EXPECT_EQ(doc.tool, kToolSelect);
+  view.OnAnalysisCommand(kToolCursor);  // always in a 3D view
+  EXPECT_EQ(doc.tool, kToolCursor);
+
+  doc.tool = kToolSelect;
+  view.kind = kKindMonteCarlo;
+  view.OnAnalysisCommand(kToolScale);
+  view.OnAnalysisCommand(kToolCursor);
+  EXPECT_EQ(doc.tool, kToolSelect);
+
+  view.kind = kKindPlot2D;
+  doc.plotRecords[0].cursorShown = -1;  // nothing plottable
+  view.OnAnalysisCommand(kToolCursor);
+  EXPECT_EQ(doc.tool, kToolSelect);
+  view.OnAnalysisCommand(kToolScale);
+  EXPECT_EQ(doc.tool, kToolScale);
+}
+
+TEST_F(AnalysisViewTest, ScaleDragKeepsItsAnchorWithoutCtrl) {
+  doc.tool = kToolScale;
+  view.lastPoint = QPoint(5, 5);
+  view.OnMouseMove(kMkLButton, QPoint(50, 60));
+  EXPECT_EQ(view.lastPoint, QPoint(5, 5));
+  view.OnMouseMove(kMkLButton | kMkControl, QPoint(55, 60));
+  EXPECT_EQ(view.lastPoint, QPoint(55, 60));
+}
+
+TEST_F(AnalysisViewTest, CursorCommandsStepAndSetTheMode) {
+  doc.SetAlignCursors(0);
+  view.OnAnalysisCommand(765);
+  EXPECT_EQ(doc.cursorStep, 761);
+  ASSERT_EQ(view.steps.size(), 1u);
+  EXPECT_EQ(view.steps[0], std::make_pair(761, 1));
+
+  // With align-cursors on, the other cursor goes first (step 762).
+  view.steps.clear();
+  doc.SetAlignCursors(1);
+  view.OnAnalysisCommand(766);
+  EXPECT_EQ(view.steps, (std::vector<std::pair<int, int>>{{kCmdCursorNext, 0}, {762, 1}}));
+
+  // BOTTOM switches to the cursor tool and moves without a step, alone.
+  view.steps.clear();
+  doc.lastCursor = 0;
+  view.OnAnalysisCommand(kCmdCursorBottom);
+  EXPECT_EQ(doc.tool, kToolCursor);
+  EXPECT_EQ(doc.cursorMode, kCmdCursorBottom);
+  EXPECT_EQ(view.steps, (std::vector<std::pair<int, int>>{{0, 0}}));
+
+  CmdUIState cmd;
+  cmd.id = kCmdCursorBottom;
+  ASSERT_TRUE(view.UpdateAnalysisCommand(cmd));
+  EXPECT_TRUE(cmd.enabled && cmd.checked);
+  host.running = true;
+  cmd = CmdUIState{};
+  cmd.id = kCmdCursorBottom;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);
+}
+
+TEST_F(AnalysisViewTest, AlignCursorsToggleAndGoToBranchRules) {
+  doc.SetAlignCursors(0);
+  CmdUIState cmd;
+  cmd.id = kCmdAlignCursorsToggle;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);  // not under CURSOR
+  doc.tool = kToolCursor;
+  view.OnAnalysisCommand(kCmdAlignCursorsToggle);
+  EXPECT_EQ(doc.GetAlignCursors(), 1);
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_TRUE(cmd.enabled && cmd.checked);
+
+  cmd = CmdUIState{};
+  cmd.id = kCmdGotoBranch;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);  // one run branch
+  cmd.id = kCmdGotoX;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_TRUE(cmd.enabled);
+  view.kind = kKindMonteCarlo;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);
+}
+
+TEST_F(AnalysisViewTest, RemoveAllTextDeletesEveryObject) {
+  doc.NewGraphicObject()->objectKind = 12;
+  doc.NewGraphicObject()->objectKind = 7;
+  CmdUIState cmd;
+  cmd.id = kCmdRemoveAllText;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_TRUE(cmd.enabled);
+  view.OnAnalysisCommand(kCmdRemoveAllText);
+  EXPECT_EQ(doc.graphicObjects.count, 0);
+  EXPECT_EQ(view.invalidates, 1);  // 40 has the invalidate-only bit
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);
+}
+
+TEST_F(AnalysisViewTest, RefreshHints) {
+  view.RefreshView(0x20);
+  EXPECT_EQ(view.invalidates, 1);
+  EXPECT_EQ(view.paints, 0);
+  EXPECT_EQ(view.objectDraws, 0);
+
+  view.repaintClip = QRect(1, 1, 5, 5);
+  view.RefreshView(0x200);
+  EXPECT_EQ(view.objectDraws, 1);
+  EXPECT_EQ(view.paints, 0);
+  EXPECT_TRUE(view.repaintClip.isEmpty());
+
+  view.fullRepaint = true;
+  view.RefreshView(0x200);
+  EXPECT_EQ(view.paints, 1);
+  view.RefreshView(0x200 | 0x2000 | 0x200000);  // phase 2 keeps the objects-only draw
+  EXPECT_EQ(view.objectDraws, 2);
+  EXPECT_EQ(view.paintPhase, 2);
+}
+
+TEST_F(AnalysisViewTest, StatusPrompts) {
+  EXPECT_EQ(view.SetCursorPrompt(), kPromptAnalysisView);
+  view.kind = kKindPlot3D;
+  EXPECT_EQ(view.SetCursorPrompt(), kPrompt3DView);
+  view.polygonDrawing = true;
+  EXPECT_EQ(view.SetCursorPrompt(), kPromptPolygon);
+  view.polygonDrawing = false;
+  doc.recordCount = 0;
+  EXPECT_EQ(view.SetCursorPrompt(), 0);
+  view.kind = kKindMonteCarlo;
+  EXPECT_EQ(view.SetCursorPrompt(), kPromptAnalysisView);
+  host.running = true;
+  EXPECT_EQ(view.SetCursorPrompt(), 0);
+  doc.recordCount = 1;
+}
+
+TEST_F(AnalysisViewTest, ThumbnailPressStartsTheViewRectangle) {
+  view.kind = kKindThumbnail;
+  view.OnLButtonDown(kMkLButton, QPoint(7, 9));
+  EXPECT_EQ(doc.tracking, kTrackScaleRect);
+  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{0xcf14, kTrackOpView, kTrackOpRecord}));
+}
+
+}  // namespace
+}  // namespace orvx
