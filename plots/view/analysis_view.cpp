@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 
@@ -95,7 +97,9 @@ void CANView::OnAnalysisTool(int id) {
       }
       if (!ScalesInViewKind(kind)) return;
       // The tooltip stays quiet while the tool changes.
+      ActivateToolTip(false);
       SetToolMode(kToolScale);
+      ActivateToolTip(true);
       return;
     case kToolCursor:
       if ((ScalesInViewKind(kind) && doc->HasPlottableCurves()) || kind == kKindPlot3D)
@@ -125,7 +129,7 @@ void CANView::OnKeyUp(int key) {
 void CANView::EnablePopupMenuItem(CmdUIState& cmd) {
   IViewHost& host = ViewHost();
   const bool live = host.DynamicAnalysisMode() || kind == kKindFilterDesigner || kind == kKindAttributePlot;
-  if (live && !host.RunInProgress() && host.AnalysisPlotCurrent()) cmd.enabled = true;
+  if (live && !host.RunInProgress() && !host.RunPaused() && host.AnalysisPlotCurrent()) cmd.enabled = true;
   CMDIView::EnablePopupMenuItem(cmd);
 }
 
@@ -156,9 +160,11 @@ void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
     return;
   }
   const bool plot = InPlotDocument();
+  if (plot) SelectCurveAtPoint(keyFlags, point);
   const int curve = CurveAtPoint(point);
   doc->lastMousePoint[0] = point.x(), doc->lastMousePoint[1] = point.y();
   if (doc->selectionRect.left != -1 && SelectionHandleAt(point)) {
+    doc->SaveUndo("Resize Object");
     doc->tracking = kTrackRubberBand;
     return;
   }
@@ -195,16 +201,15 @@ void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
       return;
     case kToolMeasureH:
     case kToolMeasureV:
+    case kToolTag: {
       if (curve < 0) return;
+      const int objectKind = tool == kToolMeasureH ? 9 : tool == kToolMeasureV ? 7 : 8;
+      StartShape(7, objectKind, point, nullptr);
       doc->tracking = kTrackNewShape;
-      StartMeasurement(tool == kToolMeasureH ? 9 : 7, point,
-                       tool == kToolMeasureH ? point.y() + 10 : point.x() + 10);
+      if (tool != kToolTag) host.DragTrackerCommand(tool == kToolMeasureH ? point.y() + 10 : point.x() + 10, 144);
+      host.DragTrackerCommand(DefaultShapeStyle(objectKind), kTrackOpSecondPoint);
       return;
-    case kToolTag:
-      if (curve < 0) return;
-      doc->tracking = kTrackNewShape;
-      StartMeasurement(8, point, 0);
-      return;
+    }
     case kToolPTag:
       if (curve >= 0) PlacePointTag(point, curve);
       return;
@@ -274,6 +279,10 @@ void CANView::EndMouseAction(QPoint point) {
   if (MouseLocked() || !doc) return;
   doc->lastMousePoint[0] = point.x(), doc->lastMousePoint[1] = point.y();
   const std::int32_t state = doc->tracking;
+  if ((state & kTrackNewShape) && TrackerPolygonStepEmpty()) {
+    pendingSelection = true;
+    OnMouseMove(kMkLButton, point);
+  }
   if (state & kTrackDragSelection) {
     MoveSelectionBy(point, 3);
     doc->tracking = 0;
@@ -313,6 +322,127 @@ int CANView::CursorShapeTool(unsigned keyFlags) const {
   if (!doc) return kToolSelect;
   if (rightDragging) return -1;
   return EffectiveTool(doc->tool, keyFlags | kMkLButton, InPlotDocument());
+}
+
+void CANView::OnSetCursor(unsigned keyFlags) {
+  if (!MouseLocked() && !PromptLocked()) ShowPrompt(SetCursorPrompt());
+  UpdateCursor(CursorShapeTool(keyFlags));
+}
+
+unsigned CANView::KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  unsigned flags = 0;
+  if (buttons & Qt::LeftButton) flags |= kMkLButton;
+  if (buttons & Qt::RightButton) flags |= kMkRButton;
+  if (modifiers & Qt::ShiftModifier) flags |= kMkShift;
+  if (modifiers & Qt::ControlModifier) flags |= kMkControl;
+  if (modifiers & Qt::AltModifier) flags |= kMkAlt;
+  return flags;
+}
+
+void CANView::mousePressEvent(QMouseEvent* event) {
+  CMDIView::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton)
+    OnLButtonDown(KeyFlagsOf(event->buttons(), event->modifiers()), event->position().toPoint());
+}
+
+void CANView::mouseMoveEvent(QMouseEvent* event) {
+  const unsigned flags = KeyFlagsOf(event->buttons(), event->modifiers());
+  OnSetCursor(flags);
+  OnMouseMove(flags, event->position().toPoint());
+}
+
+void CANView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton)
+    OnLButtonUp(KeyFlagsOf(event->buttons(), event->modifiers()), event->position().toPoint());
+  CMDIView::mouseReleaseEvent(event);
+}
+
+void CANView::keyReleaseEvent(QKeyEvent* event) {
+  QWidget::keyReleaseEvent(event);
+  if (event->key() == Qt::Key_Shift) OnKeyUp(16);
+  if (event->key() == Qt::Key_Control) OnKeyUp(17);
+}
+
+// ---- objects
+
+void CANView::Clear() {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  doc->SaveUndo("Clear");
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kOpDeleteSelected, 0, &result);
+}
+
+void CANView::Cut(int /*refresh*/) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  QRect bounds;
+  GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
+  doc->SaveUndo("Cut");
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 294, 0, &result);
+}
+
+void CANView::Copy() {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  QRect bounds;
+  GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 292, 0, &result);
+}
+
+void CANView::PasteAt(int dx, int dy, int variant, int /*refresh*/) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), dx, dy, variant ? 16921 : 529, variant, &result);
+}
+
+QRect CANView::ObjectDeviceRect(const PlotGraphicObject& object) {
+  const int left = static_cast<int>(std::lround(std::min(object.x1, object.x2)));
+  const int top = static_cast<int>(std::lround(std::min(object.y1, object.y2)));
+  const int right = static_cast<int>(std::lround(std::max(object.x1, object.x2)));
+  const int bottom = static_cast<int>(std::lround(std::max(object.y1, object.y2)));
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool CANView::GetObjectsBounds(CDrawContext* /*ctx*/, QRect* /*ignored*/, QRect* rect, int mode) {
+  CANDoc* doc = AnalysisDoc();
+  const CNodeList* list = nullptr;
+  if (mode & 0x110)
+    list = &PlotObjectClipboard();
+  else if (mode & 0x220)
+    list = doc ? &doc->graphicObjects : nullptr;
+  if (!list || !doc) {
+    if (rect) *rect = QRect();
+    return false;
+  }
+  QRect bounds;
+  bool any = false;
+  for (CNode* node = list->head; node; node = node->next) {
+    const auto* object = static_cast<const PlotGraphicObject*>(node);
+    if (object->recordIndex >= doc->recordCount || object->objectKind == 0) continue;
+    if ((mode & 1) && !(object->flags & kObjSelected)) continue;
+    bounds = any ? bounds.united(ObjectDeviceRect(*object)) : ObjectDeviceRect(*object);
+    any = true;
+  }
+  if (rect) *rect = any ? bounds : QRect();
+  return any;
+}
+
+void CANView::CloseKeepingDocument() {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  GetFramePlacement(&doc->framePlacement);
+  if (doc->homeList) DocListRemove(doc->homeList, doc);
+  // The frame goes without its close step, which would close the document.
+  if (CMDIFrame* f = frame) {
+    frame = nullptr;
+    f->view = nullptr;
+    f->deleteLater();
+  }
+  ViewHost().RebuildDocumentTabs();
 }
 
 // ---- repaint by hints
@@ -379,13 +509,13 @@ bool CANView::OnAnalysisCommand(int id) {
     case kCmdAlignRight:
     case kCmdAlignTop:
     case kCmdAlignBottom:
-      if (anchorObject) AlignSelected(id - kCmdAlignLeft + 1);
+      if (anchorObject) doc->AlignObjects(this, anchorObject, id - kCmdAlignLeft + 1, "Align");
       return true;
     case kCmdPasteObjects:
       PasteObjectsFromClipboard();
       return true;
     case kCmdColor:
-      ChangeSelectedColour();
+      doc->ChangeObjectColor([this](std::uint32_t& colour) { return ChooseColour(colour); });
       return true;
     case kCmdSelectNext:
       doc->SelectNextObject();

@@ -107,6 +107,19 @@ class CANView : public CMDIView {
   void OnViewKeyDown(int key, int repeat, int flags) override;
   void EnablePopupMenuItem(CmdUIState& cmd) override;
   void SelectAll() override { SelectAllOrNone(1); }
+  // The selected objects deleted under the undo label "Clear".
+  void Clear() override;
+  // The selected objects to the object clipboard (cut: deleted, "Cut").
+  void Cut(int refresh) override;
+  void Copy() override;
+  // The clipboard's objects placed at an offset (variant 0: op 529, else
+  // op 16921 with the variant).
+  void PasteAt(int dx, int dy, int variant, int refresh) override;
+  // The union of the objects' device rectangles, measured without drawing:
+  // mode 0x110 the object clipboard, 0x220 the document's objects; mode 1
+  // only selected ones. Objects of records not in use or of kind 0 are
+  // passed over; false (and an empty rectangle) when none counted.
+  bool GetObjectsBounds(CDrawContext* ctx, QRect* ignored, QRect* rect, int mode) override;
 
   // ---- mouse (key flags: kMouse... bits)
   void OnLButtonDown(unsigned keyFlags, QPoint point);
@@ -118,7 +131,11 @@ class CANView : public CMDIView {
   // shape shows (-1 during a right-button drag).
   int SetCursorPrompt() const;
   int CursorShapeTool(unsigned keyFlags) const;
+  // The cursor request over the view: the prompt and the tool's shape.
+  void OnSetCursor(unsigned keyFlags);
   void OnKeyUp(int key);
+  // The key-state bits of a Qt mouse event.
+  static unsigned KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
   // ---- commands
   bool OnAnalysisCommand(int id);
@@ -132,6 +149,9 @@ class CANView : public CMDIView {
   // Edits the single object (deselecting the rest first); null does nothing.
   void EditPlotObject(PlotGraphicObject* object);
   bool EditObjectAtPoint(unsigned keyFlags, QPoint point);
+  // Closes the window while the document stays open and out of the open
+  // documents: its frame placement is kept for the next window.
+  void CloseKeepingDocument();
 
   // The label font made for the context: the descriptor scaled to the view
   // (`record` < 0: no record factors) and selected on the context.
@@ -153,6 +173,11 @@ class CANView : public CMDIView {
   void FinishPolygonDrawing() { FinishPolygon(); }
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
   // ---- services of the layers around the views (headless defaults)
   // A curve under the point (-1: none), refined to the point index in plot
   // documents.
@@ -162,7 +187,6 @@ class CANView : public CMDIView {
   virtual void StartCursorDrag(QPoint /*point*/) {}
   virtual void DragCursorTo(QPoint /*point*/) {}
   virtual void StartTextObject(QPoint /*point*/, int /*curve*/) {}
-  virtual void StartMeasurement(int /*objectKind*/, QPoint /*point*/, int /*trackerValue*/) {}
   virtual void PlacePointTag(QPoint /*point*/, int /*curve*/) {}
   virtual void PanTo(QPoint /*point*/) {}
   virtual bool LabelDragMove(QPoint /*point*/) { return false; }
@@ -174,9 +198,21 @@ class CANView : public CMDIView {
   virtual void FinishPolygon() { polygonDrawing = false; }
   virtual void StepCursor(int /*action*/, int /*cursor*/, int /*mode*/) {}
   virtual void RunGoTo(int /*id*/) {}
-  virtual void AlignSelected(int /*mode*/) {}
   virtual void PasteObjectsFromClipboard() {}
-  virtual void ChangeSelectedColour() {}
+  // The colour dialog of the COLOR command (false: cancelled).
+  virtual bool ChooseColour(std::uint32_t& /*colour*/) { return false; }
+  // The curve label under a press in cursor mode takes the cursor's curve;
+  // then the curve under it becomes the current one.
+  virtual void SelectCurveAtPoint(unsigned /*keyFlags*/, QPoint /*point*/) {}
+  // The tracker reports an empty polygon step.
+  virtual bool TrackerPolygonStepEmpty() { return false; }
+  // The view's tooltip (de)activated around a tool change.
+  virtual void ActivateToolTip(bool /*on*/) {}
+  virtual void ShowPrompt(int /*promptId*/) {}
+  virtual void UpdateCursor(int /*tool*/) {}
+  // An object's device rectangle (the objects' world coordinates mapped by
+  // the plot; here taken as they are).
+  virtual QRect ObjectDeviceRect(const PlotGraphicObject& object);
   virtual bool EditTextObject(PlotGraphicObject* /*object*/) { return false; }
   virtual void EditElement(PlotGraphicObject* /*object*/) {}
   virtual bool ReturnToSelect() const { return false; }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <algorithm>
+
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "plots/view/tests/plot_fixture.h"
@@ -17,12 +21,16 @@ using testing_views::ScopedHost;
 struct TestView : CANView {
   using CANView::CANView;
   int trackCursor = 0, invalidates = 0, paints = 0, objectDraws = 0;
+  int curve = -1, prompt = -1, shape = -1;
   bool fullRepaint = false;
   std::vector<std::pair<int, int>> steps;  // action, cursor
   void TrackCursor(unsigned, QPoint) override { ++trackCursor; }
   void PaintPlot(CDrawContext&) override { ++paints; }
 
  protected:
+  int CurveAtPoint(QPoint) override { return curve; }
+  void ShowPrompt(int id) override { prompt = id; }
+  void UpdateCursor(int tool) override { shape = tool; }
   void Invalidate(bool) override { ++invalidates; }
   void DrawObjectRange(CDrawContext&) override { ++objectDraws; }
   bool ObjectNeedsFullRepaint() const override { return fullRepaint; }
@@ -221,6 +229,72 @@ TEST_F(AnalysisViewTest, StatusPrompts) {
   host.running = true;
   EXPECT_EQ(view.SetCursorPrompt(), 0);
   doc.recordCount = 1;
+}
+
+TEST_F(AnalysisViewTest, MeasurementToolsStartTheTrackerOnACurve) {
+  doc.tool = kToolMeasureH;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(doc.tracking, 0);  // not on a curve
+  view.curve = 0;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(doc.tracking, kTrackNewShape);
+  std::vector<std::uint32_t> ops = host.Opcodes();
+  ASSERT_GE(ops.size(), 2u);
+  EXPECT_EQ(ops[ops.size() - 2], kTrackOpAngle);  // the level: y + 10
+  EXPECT_EQ(host.tracker[host.tracker.size() - 2].first, 50);
+  EXPECT_EQ(ops.back(), kTrackOpSecondPoint);
+
+  // A move updates the tracker (with Shift its constrained form); the
+  // release ends the state.
+  host.tracker.clear();
+  view.OnMouseMove(kMkLButton, QPoint(60, 40));
+  view.OnMouseMove(kMkLButton | kMkShift, QPoint(70, 40));
+  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{0x20, 0x40020}));
+  view.OnLButtonUp(0, QPoint(70, 40));
+  EXPECT_EQ(doc.tracking, 0);
+
+  doc.tool = kToolTag;
+  host.tracker.clear();
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  ops = host.Opcodes();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), kTrackOpAngle), 0);  // no level for a tag
+}
+
+TEST_F(AnalysisViewTest, QtEventsReachTheHandlers) {
+  doc.tool = kToolCursor;
+  const QPointF at(30, 40);
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &press);
+  EXPECT_EQ(view.trackCursor, 1);
+  QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &move);
+  EXPECT_EQ(view.trackCursor, 1);  // the press's own move
+  EXPECT_EQ(view.prompt, kPromptAnalysisView);
+  EXPECT_EQ(view.shape, kToolCursor);
+  QMouseEvent ctrlMove(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  QCoreApplication::sendEvent(&view, &ctrlMove);
+  EXPECT_EQ(view.shape, kToolScale);  // Ctrl under CURSOR shows the scale tool
+}
+
+TEST_F(AnalysisViewTest, ObjectBoundsCountOnlyObjectsOfRecordsInUse) {
+  QRect rect(1, 1, 2, 2);
+  EXPECT_FALSE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0x220));
+  EXPECT_TRUE(rect.isNull());
+  auto add = [&](double x1, double y1, double x2, double y2, int record, bool selected) {
+    PlotGraphicObject* o = doc.NewGraphicObject();
+    o->objectKind = 12;
+    o->x1 = x1, o->y1 = y1, o->x2 = x2, o->y2 = y2;
+    o->recordIndex = record;
+    if (selected) o->flags |= kObjSelected;
+  };
+  add(10, 10, 20, 20, 0, true);
+  add(50, 5, 60, 30, 0, false);
+  add(0, 0, 500, 500, 3, true);  // its record is not in use
+  ASSERT_TRUE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0x220));
+  EXPECT_EQ(rect, QRect(QPoint(10, 5), QPoint(60, 30)));
+  ASSERT_TRUE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0x221));
+  EXPECT_EQ(rect, QRect(QPoint(10, 10), QPoint(20, 20)));
+  EXPECT_FALSE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0));
 }
 
 TEST_F(AnalysisViewTest, ThumbnailPressStartsTheViewRectangle) {
