@@ -156,7 +156,7 @@ int ZoomPlot(CAPDoc& doc, int page, bool zoomIn) {
     if (!Visible(c) || c.pageIndex != page || c.compactPlot != plot) continue;
     bool any = false;
     for (int axis = 0; axis < 2; ++axis) {
-      if (!(axis == 0 ? doc.axisOptions.xZoomable : doc.axisOptions.yZoomable)) continue;
+      if (!doc.IsAxisScaleEnabled(axis)) continue;
       if (axis == 1 && c.digital) continue;
       double low = c.rangeLow[axis], high = c.rangeHigh[axis];
       // A refused axis leaves the rest of this curve alone.

@@ -117,6 +117,11 @@ void CANView::OnAnalysisTool(int id) {
 }
 
 void CANView::OnViewKeyDown(int key, int repeat, int flags) {
+  // Enter edits the single selected object.
+  if (key == 13) {
+    OnAnalysisCommand(kCmdEditSelected);
+    return;
+  }
   if (key == 27 && polygonDrawing) FinishPolygon();
   if (key == 16 || key == 17) setCursor(cursor());
   CMDIView::OnViewKeyDown(key, repeat, flags);
@@ -616,7 +621,24 @@ void CANView::EditPlotObject(PlotGraphicObject* object) {
     return;
   }
   SelectAllOrNone(0);
-  EditElement(object);
+  EditElement(object, false);
+}
+
+void CANView::PlacePointTag(QPoint point, int curve) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) return;
+  object->objectKind = 17;
+  object->recordIndex = curve;
+  object->panel = GetPanelIndex();
+  object->plotGroup = plotGroup;
+  object->x1 = object->x2 = point.x();
+  object->y1 = object->y2 = point.y();
+  if (EditElement(object, true))
+    DrawObjectInViews(object);
+  else
+    doc->graphicObjects.RemoveAndFree(object);  // cancelled: nothing is left behind
 }
 
 bool CANView::EditObjectAtPoint(unsigned keyFlags, QPoint point) {
@@ -674,6 +696,16 @@ bool CANFrame::OnFrameCommand(int id) {
 void CANFrame::OnAnalysisMdiActivate(bool activated) {
   if (auto* v = dynamic_cast<CANView*>(view); v && v->polygonDrawing) v->FinishPolygonDrawing();
   OnMdiActivate(activated);
+}
+
+CAPFrame::~CAPFrame() {
+  if (document_ && document_->splitter == &splitter) document_->splitter = nullptr;
+}
+
+void CAPFrame::BindDocument(CANDoc* document) {
+  if (document_ && document_->splitter == &splitter) document_->splitter = nullptr;
+  document_ = document;
+  if (document_) document_->splitter = &splitter;
 }
 
 }  // namespace orvx

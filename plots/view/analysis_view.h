@@ -149,6 +149,9 @@ class CANView : public CMDIView {
   // Edits the single object (deselecting the rest first); null does nothing.
   void EditPlotObject(PlotGraphicObject* object);
   bool EditObjectAtPoint(unsigned keyFlags, QPoint point);
+  // PTAG: a point tag for the curve under the point, kept only when its
+  // editor accepts it.
+  void PlacePointTag(QPoint point, int curve);
   // Closes the window while the document stays open and out of the open
   // documents: its frame placement is kept for the next window.
   void CloseKeepingDocument();
@@ -187,7 +190,6 @@ class CANView : public CMDIView {
   virtual void StartCursorDrag(QPoint /*point*/) {}
   virtual void DragCursorTo(QPoint /*point*/) {}
   virtual void StartTextObject(QPoint /*point*/, int /*curve*/) {}
-  virtual void PlacePointTag(QPoint /*point*/, int /*curve*/) {}
   virtual void PanTo(QPoint /*point*/) {}
   virtual bool LabelDragMove(QPoint /*point*/) { return false; }
   virtual void EndLabelDrag() {}
@@ -214,7 +216,11 @@ class CANView : public CMDIView {
   // the plot; here taken as they are).
   virtual QRect ObjectDeviceRect(const PlotGraphicObject& object);
   virtual bool EditTextObject(PlotGraphicObject* /*object*/) { return false; }
-  virtual void EditElement(PlotGraphicObject* /*object*/) {}
+  // The element editor on an object (creating: a new one); true when the
+  // user accepted it.
+  virtual bool EditElement(PlotGraphicObject* /*object*/, bool /*creating*/) { return false; }
+  // A new object drawn in every view.
+  virtual void DrawObjectInViews(PlotGraphicObject* /*object*/) { RefreshView(0x200); }
   virtual bool ReturnToSelect() const { return false; }
   virtual bool PromptLocked() const { return false; }
   virtual int RunBranchCount() const { return 1; }
@@ -236,6 +242,20 @@ class CANFrame : public CMDIFrame {
   bool OnFrameCommand(int id);
   // Activation: a polygon being drawn in the view is finished first.
   void OnAnalysisMdiActivate(bool activated);
+};
+
+// The frame of an analysis plot window: the analysis frame holding the
+// panel grid its document's views are laid out in.
+class CAPFrame : public CANFrame {
+ public:
+  explicit CAPFrame(QWidget* parent = nullptr) : CANFrame(parent) {}
+  ~CAPFrame() override;
+  PanelGrid splitter;
+  // The document's views are laid out in this frame's grid.
+  void BindDocument(CANDoc* document);
+
+ private:
+  CANDoc* document_ = nullptr;
 };
 
 }  // namespace orvx

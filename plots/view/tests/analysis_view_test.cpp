@@ -21,7 +21,8 @@ using testing_views::ScopedHost;
 struct TestView : CANView {
   using CANView::CANView;
   int trackCursor = 0, invalidates = 0, paints = 0, objectDraws = 0;
-  int curve = -1, prompt = -1, shape = -1;
+  int curve = -1, prompt = -1, shape = -1, edited = 0;
+  bool acceptElement = false;
   bool fullRepaint = false;
   std::vector<std::pair<int, int>> steps;  // action, cursor
   void TrackCursor(unsigned, QPoint) override { ++trackCursor; }
@@ -30,6 +31,10 @@ struct TestView : CANView {
  protected:
   int CurveAtPoint(QPoint) override { return curve; }
   void ShowPrompt(int id) override { prompt = id; }
+  bool EditElement(PlotGraphicObject*, bool) override {
+    ++edited;
+    return acceptElement;
+  }
   void UpdateCursor(int tool) override { shape = tool; }
   void Invalidate(bool) override { ++invalidates; }
   void DrawObjectRange(CDrawContext&) override { ++objectDraws; }
@@ -258,6 +263,20 @@ TEST_F(AnalysisViewTest, MeasurementToolsStartTheTrackerOnACurve) {
   view.OnLButtonDown(kMkLButton, QPoint(30, 40));
   ops = host.Opcodes();
   EXPECT_EQ(std::count(ops.begin(), ops.end(), kTrackOpAngle), 0);  // no level for a tag
+}
+
+TEST_F(AnalysisViewTest, APointTagStaysOnlyWhenItsEditorAcceptsIt) {
+  doc.tool = kToolPTag;
+  view.curve = 0;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(doc.graphicObjects.count, 0);  // cancelled
+  view.acceptElement = true;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  ASSERT_EQ(doc.graphicObjects.count, 1);
+  const auto* tag = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
+  EXPECT_EQ(tag->objectKind, 17);
+  EXPECT_EQ(tag->recordIndex, 0);
+  EXPECT_EQ(view.edited, 2);
 }
 
 TEST_F(AnalysisViewTest, QtEventsReachTheHandlers) {
