@@ -83,8 +83,6 @@ void CANView::MoveCursorByCommand(int action, int cursor) {
 
 // ---- tools
 
-void CANView::SetToolMode(int tool) { CMDIView::SetToolMode(tool); }
-
 void CANView::OnAnalysisTool(int id) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
@@ -123,12 +121,14 @@ void CANView::OnViewKeyDown(int key, int repeat, int flags) {
     return;
   }
   if (key == 27 && polygonDrawing) FinishPolygon();
-  if (key == 16 || key == 17) setCursor(cursor());
+  if (key == 16 || key == 17) OnKeyUp(key);
   CMDIView::OnViewKeyDown(key, repeat, flags);
 }
 
 void CANView::OnKeyUp(int key) {
-  if (key == 16 || key == 17) setCursor(cursor());
+  // Shift and Ctrl change the tool a press acts with: the shape follows.
+  if (key == 16 || key == 17)
+    UpdateCursor(CursorShapeTool(KeyFlagsOf(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers())));
 }
 
 void CANView::EnablePopupMenuItem(CmdUIState& cmd) {

@@ -103,7 +103,6 @@ class CANView : public CMDIView {
 
   // ---- the operations of the view base
   void RefreshView(std::uint32_t hints) override;
-  void SetToolMode(int tool) override;
   void OnViewKeyDown(int key, int repeat, int flags) override;
   void EnablePopupMenuItem(CmdUIState& cmd) override;
   void SelectAll() override { SelectAllOrNone(1); }

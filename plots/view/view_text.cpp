@@ -38,7 +38,7 @@ FontDesc ScaledFontDesc(const FontDesc& font, int options, const ScaledFontInput
   if (in.screen && factor > 3) factor = 3;
   if (factor == 0) factor = 1;
   FontDesc out = font;
-  if (options & 1) out.style |= 1;
+  if (options & 1) out.style |= kFontUnderline;
   if (options & 2) out.face = static_cast<std::int16_t>(FontFaceIndex("Symbol"));
   int height = static_cast<int>(out.height * factor);
   if (in.printer) {

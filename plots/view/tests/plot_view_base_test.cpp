@@ -174,6 +174,20 @@ TEST_F(PlotViewBaseTest, ScaleWidthsStackPerPlot) {
   EXPECT_EQ(view.ComputeScaleWidths(nullptr), 0);
 }
 
+TEST_F(PlotViewBaseTest, LabelFontIsTheDocumentsScaledForTheView) {
+  f.doc.fonts[3].height = -16;
+  view.labelFontScale.referenceWidth = 1000, view.labelFontScale.referenceHeight = 800;
+  view.labelFontScale.viewWidth = 500, view.labelFontScale.viewHeight = 800;
+  view.MeasureLabelFont(f.ctx, true);
+  EXPECT_EQ(view.labelFontDesc.height, -16);
+  EXPECT_EQ(view.labelFont.lfHeight, -10);  // half of 16, kept at 10 on the screen
+  EXPECT_EQ(view.labelCharWidth, f.dc.charWidth);
+  EXPECT_EQ(view.labelLineHeight, f.dc.fontHeight + f.dc.externalLeading);
+  f.doc.fonts[3].height = -40;
+  view.MeasureLabelFont(f.ctx, false);  // without reload the view's copy stays
+  EXPECT_EQ(view.labelFont.lfHeight, -10);
+}
+
 TEST(PlotOptions, ClearOppositeOptionPairs) {
   struct Case {
     int id;
