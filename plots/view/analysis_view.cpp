@@ -436,6 +436,32 @@ bool CANView::GetObjectsBounds(CDrawContext* /*ctx*/, QRect* /*ignored*/, QRect*
   return any;
 }
 
+bool CANView::TrackerFinalRect(QRect* rect) {
+  const RectI& r = trackerRect;
+  if (r.left == r.right && r.top == r.bottom) return false;
+  *rect = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)));
+  return true;
+}
+
+void CANView::FinishTrackedRect(std::int32_t state, const QRect& rect) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc || !(state & kTrackRubberBand)) return;
+  bool changed = false;
+  for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    if (object->plotGroup != plotGroup || object->objectKind == 0 || (object->flags & kObjHidden)) continue;
+    if (!doc->IsLiveObject(*object) || !ObjectDeviceRect(*object).intersects(rect)) continue;
+    const std::uint32_t before = object->flags;
+    if (pendingShift)
+      object->flags ^= kObjSelected;
+    else
+      object->flags |= kObjSelected;
+    changed = changed || object->flags != before;
+  }
+  if (changed || doc->selectionRect.left != -1) RefreshView(0x18);
+}
+
 void CANView::CloseKeepingDocument() {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;

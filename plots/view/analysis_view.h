@@ -193,9 +193,13 @@ class CANView : public CMDIView {
   virtual bool LabelDragMove(QPoint /*point*/) { return false; }
   virtual void EndLabelDrag() {}
   virtual void MoveSelectionBy(QPoint /*point*/, int /*mode*/) {}
-  // The tracker's final rectangle (false: none) and what a finished one does.
-  virtual bool TrackerFinalRect(QRect* /*rect*/) { return false; }
-  virtual void FinishTrackedRect(std::int32_t /*state*/, const QRect& /*rect*/) {}
+  // The tracker's final rectangle (false: none): the one it was given.
+  virtual bool TrackerFinalRect(QRect* rect);
+  // What a finished tracker rectangle does by the state it ended: an area
+  // selects the objects of the view's plot group that meet it (toggles
+  // them with Shift held at the press); the others belong to the object
+  // and zoom layers.
+  virtual void FinishTrackedRect(std::int32_t state, const QRect& rect);
   virtual void FinishPolygon() { polygonDrawing = false; }
   virtual void StepCursor(int /*action*/, int /*cursor*/, int /*mode*/) {}
   virtual void RunGoTo(int /*id*/) {}

@@ -316,6 +316,35 @@ TEST_F(AnalysisViewTest, ObjectBoundsCountOnlyObjectsOfRecordsInUse) {
   EXPECT_FALSE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0));
 }
 
+TEST_F(AnalysisViewTest, AnAreaSelectsTheObjectsItMeets) {
+  auto add = [&](double x, bool selected) {
+    PlotGraphicObject* o = doc.NewGraphicObject();
+    o->objectKind = 12;
+    o->x1 = x, o->y1 = 10, o->x2 = x + 10, o->y2 = 20;
+    o->recordIndex = 0;
+    if (selected) o->flags |= kObjSelected;
+    return o;
+  };
+  PlotGraphicObject* inside = add(10, false);
+  PlotGraphicObject* outside = add(50, false);
+  PlotGraphicObject* selectedInside = add(20, true);
+  doc.tracking = kTrackRubberBand;
+  view.trackerRect = {35, 30, 0, 0};  // dragged up and left
+  view.OnLButtonUp(0, QPoint(0, 0));
+  EXPECT_EQ(doc.tracking, 0);
+  EXPECT_TRUE(inside->flags & kObjSelected);
+  EXPECT_FALSE(outside->flags & kObjSelected);
+  EXPECT_TRUE(selectedInside->flags & kObjSelected);
+  EXPECT_EQ(view.paints, 1);
+
+  // With Shift held at the press the area toggles.
+  view.pendingShift = true;
+  doc.tracking = kTrackRubberBand;
+  view.OnLButtonUp(0, QPoint(0, 0));
+  EXPECT_FALSE(inside->flags & kObjSelected);
+  EXPECT_FALSE(selectedInside->flags & kObjSelected);
+}
+
 TEST_F(AnalysisViewTest, ThumbnailPressStartsTheViewRectangle) {
   view.kind = kKindThumbnail;
   view.OnLButtonDown(kMkLButton, QPoint(7, 9));
