@@ -61,10 +61,6 @@ inline constexpr int kCmdAlignCursorsToggle = 17194;
 // BOTTOM and TOP (kCmdCursorBottom, kCmdCursorTop) of the 2D view.
 inline constexpr int kCmdExitAnalysisView = 17293;
 
-// The right-button bit of a mouse message's key state (the others are the
-// gestures').
-inline constexpr int kMkRButton = 0x0002;
-
 // The view kinds the scale and cursor tools work in.
 bool ScalesInViewKind(int kind);
 
@@ -120,7 +116,7 @@ class CANView : public CMDIView {
   // passed over; false (and an empty rectangle) when none counted.
   bool GetObjectsBounds(CDrawContext* ctx, QRect* ignored, QRect* rect, int mode) override;
 
-  // ---- mouse (key flags: kMouse... bits)
+  // ---- mouse (key flags: the kMk... bits of a mouse message)
   void OnLButtonDown(unsigned keyFlags, QPoint point);
   void OnMouseMove(unsigned keyFlags, QPoint point);
   void OnLButtonUp(unsigned keyFlags, QPoint point);
