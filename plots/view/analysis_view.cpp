@@ -81,6 +81,16 @@ void CANView::MoveCursorByCommand(int action, int cursor) {
   doc->lastCursor = cursor;
 }
 
+int CANView::CurveAtPoint(QPoint point) {
+  CANDoc* doc = AnalysisDoc();
+  return doc ? doc->FindCurveAtPoint(GetPanelIndex(), point.x(), point.y(), -1) : -1;
+}
+
+bool CANView::FindCurveAtPoint(QPoint point, int* record) {
+  *record = CurveAtPoint(point);
+  return *record >= 0;
+}
+
 // ---- tools
 
 void CANView::OnAnalysisTool(int id) {

@@ -177,9 +177,11 @@ class CANView : public CMDIView {
   void keyReleaseEvent(QKeyEvent* event) override;
 
   // ---- services of the layers around the views (headless defaults)
-  // A curve under the point (-1: none), refined to the point index in plot
-  // documents.
-  virtual int CurveAtPoint(QPoint /*point*/) { return -1; }
+  // A curve under the point (-1: none): the document's hit test in the
+  // view's panel.
+  virtual int CurveAtPoint(QPoint point);
+  // The gestures attach new shapes to the curve under the press.
+  bool FindCurveAtPoint(QPoint point, int* record) override;
   virtual bool CursorAtPoint(QPoint /*point*/) { return false; }
   virtual bool SelectionHandleAt(QPoint /*point*/) { return false; }
   virtual void StartCursorDrag(QPoint /*point*/) {}
