@@ -1,14 +1,13 @@
 #include "plots/view/analysis_view.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/profile/font_faces.h"
 #include "platform/gui/view_host.h"
@@ -16,7 +15,6 @@
 namespace orvx {
 
 namespace {
-
 
 bool IsShapeOrGraphicTool(int tool) { return IsShapeTool(tool) || tool == kToolGraphic; }
 
@@ -138,7 +136,8 @@ void CANView::OnViewKeyDown(int key, int repeat, int flags) {
 void CANView::OnKeyUp(int key) {
   // Shift and Ctrl change the tool a press acts with: the shape follows.
   if (key == 16 || key == 17)
-    UpdateCursor(CursorShapeTool(KeyFlagsOf(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers())));
+    UpdateCursor(
+        CursorShapeTool(KeyFlagsOf(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers())));
 }
 
 void CANView::EnablePopupMenuItem(CmdUIState& cmd) {
@@ -163,15 +162,21 @@ void CANView::OnLButtonDown(unsigned keyFlags, QPoint point) {
   }
 }
 
+void CANView::StartRectTracker(QPoint point, int record) {
+  IViewHost& host = ViewHost();
+  trackerRect = RectI{point.x(), point.y(), point.x(), point.y()};
+  host.DragTrackerCommand(reinterpret_cast<std::intptr_t>(&trackerRect), 0xcf14);
+  host.DragTrackerCommand(reinterpret_cast<std::intptr_t>(this), kTrackOpView);
+  host.DragTrackerCommand(record, kTrackOpRecord);
+}
+
 void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
   IViewHost& host = ViewHost();
   if (kind == kKindThumbnail) {
     doc->tracking = kTrackScaleRect;
-    host.DragTrackerCommand((static_cast<std::intptr_t>(point.y()) << 16) | (point.x() & 0xffff), 0xcf14);
-    host.DragTrackerCommand(reinterpret_cast<std::intptr_t>(this), 176);
-    host.DragTrackerCommand(0, 0x400000);
+    StartRectTracker(point, 0);
     return;
   }
   const bool plot = InPlotDocument();
@@ -206,9 +211,7 @@ void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
       if (curve >= 0) {
         SelectAllOrNone(0);
         doc->tracking = kTrackScaleRect;
-        host.DragTrackerCommand((static_cast<std::intptr_t>(point.y()) << 16) | (point.x() & 0xffff), 0xcf14);
-        host.DragTrackerCommand(reinterpret_cast<std::intptr_t>(this), 176);
-        host.DragTrackerCommand(curve, 0x400000);
+        StartRectTracker(point, curve);
       }
       return;
     case kToolCursor:
@@ -221,7 +224,8 @@ void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
       const int objectKind = tool == kToolMeasureH ? 9 : tool == kToolMeasureV ? 7 : 8;
       StartShape(7, objectKind, point, nullptr);
       doc->tracking = kTrackNewShape;
-      if (tool != kToolTag) host.DragTrackerCommand(tool == kToolMeasureH ? point.y() + 10 : point.x() + 10, 144);
+      if (tool != kToolTag)
+        host.DragTrackerCommand(tool == kToolMeasureH ? point.y() + 10 : point.x() + 10, 144);
       host.DragTrackerCommand(DefaultShapeStyle(objectKind), kTrackOpSecondPoint);
       return;
     }
@@ -250,8 +254,7 @@ void CANView::OnMouseMove(unsigned keyFlags, QPoint point) {
   }
   const bool plot = InPlotDocument();
   if (plot && doc->tool == kToolSelect) {
-    if ((doc->tracking & kTrackCursorDrag) || (doc->tracking == 0 && CursorAtPoint(point)))
-      SetDragCursor();
+    if ((doc->tracking & kTrackCursorDrag) || (doc->tracking == 0 && CursorAtPoint(point))) SetDragCursor();
   }
   if (keyFlags & (kMkLButton | kMkRButton)) {
     if ((keyFlags & kMkLButton) || !rightDragging) {
@@ -259,9 +262,11 @@ void CANView::OnMouseMove(unsigned keyFlags, QPoint point) {
         if (plot) DragCursorTo(point);
       } else if (keyFlags & kMkLButton) {
         if (doc->tracking & kTrackDragSelection) MoveSelectionBy(point, 2);
-        if (doc->tracking & kTrackTrackerStates)
-          ViewHost().DragTrackerCommand((static_cast<std::intptr_t>(point.y()) << 16) | (point.x() & 0xffff),
+        if (doc->tracking & kTrackTrackerStates) {
+          trackerPoint_ = PointI{point.x(), point.y()};
+          ViewHost().DragTrackerCommand(reinterpret_cast<std::intptr_t>(&trackerPoint_),
                                         (keyFlags & kMkShift) ? 0x40020 : 0x20);
+        }
       }
     }
     if (rightDragging && plot) PanTo(point);
@@ -270,8 +275,8 @@ void CANView::OnMouseMove(unsigned keyFlags, QPoint point) {
       TrackCursor(keyFlags, point);
   }
   if (!(doc->tracking & kTrackScaleRect)) {
-    const bool anchorKept =
-        doc->tool == kToolScale && (keyFlags & kMkLButton) && !(keyFlags & kMkRButton) && !(keyFlags & kMkControl);
+    const bool anchorKept = doc->tool == kToolScale && (keyFlags & kMkLButton) && !(keyFlags & kMkRButton) &&
+                            !(keyFlags & kMkControl);
     if (!anchorKept) lastPoint = point;
   }
   lastMovePoint = point;
@@ -496,7 +501,8 @@ void CANView::RefreshView(std::uint32_t hints) {
   for (CMDIView* base : views) {
     CANView* v = dynamic_cast<CANView*>(base);
     if (!v) continue;
-    if (hints & 0x10) v->objectDrawFirst = doc->graphicObjects.head, v->objectDrawLast = doc->graphicObjects.tail;
+    if (hints & 0x10)
+      v->objectDrawFirst = doc->graphicObjects.head, v->objectDrawLast = doc->graphicObjects.tail;
     if (hints & 0x800) v->objectDrawFirst = v->objectDrawLast = nullptr;
     if (hints & 0x100000) v->paintPhase = 0;
     if (hints & 0x200000) v->paintPhase = 2;
@@ -518,7 +524,8 @@ void CANView::RefreshView(std::uint32_t hints) {
     repaintClip = QRect();
     if (hints & 0x800000) v->paintPhase = 0;
     if (hints & (0x2000 | 0x4000)) v->SetPaintFlags(3);
-    if (hints & 0x1000) v->objectDrawFirst = doc->graphicObjects.head, v->objectDrawLast = doc->graphicObjects.tail;
+    if (hints & 0x1000)
+      v->objectDrawFirst = doc->graphicObjects.head, v->objectDrawLast = doc->graphicObjects.tail;
     v->repaintClip = QRect();
   }
 }
@@ -537,12 +544,10 @@ bool CANView::OnAnalysisCommand(int id) {
     OnAnalysisTool(id);
     return true;
   }
-  if ((id >= kCmdCursorNext && id <= kCmdCursorGlobalLow) || id == kCmdCursorBottom ||
-      id == kCmdCursorTop) {
+  if ((id >= kCmdCursorNext && id <= kCmdCursorGlobalLow) || id == kCmdCursorBottom || id == kCmdCursorTop) {
     if (doc->tool != kToolCursor) OnAnalysisTool(kToolCursor);
     doc->cursorMode = id;
-    MoveCursorByCommand(id == kCmdCursorBottom || id == kCmdCursorTop ? 0 : doc->cursorStep,
-                        doc->lastCursor);
+    MoveCursorByCommand(id == kCmdCursorBottom || id == kCmdCursorTop ? 0 : doc->cursorStep, doc->lastCursor);
     return true;
   }
   switch (id) {
@@ -596,8 +601,7 @@ bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
   IViewHost& host = ViewHost();
   const bool idle = !host.RunInProgress() || host.RunPaused();
   const int id = cmd.id;
-  if ((id >= kCmdCursorNext && id <= kCmdCursorGlobalLow) || id == kCmdCursorBottom ||
-      id == kCmdCursorTop) {
+  if ((id >= kCmdCursorNext && id <= kCmdCursorGlobalLow) || id == kCmdCursorBottom || id == kCmdCursorTop) {
     if (cmd.popupEntry) {
       cmd.enabled = kind != kKindMonteCarlo && doc->HasPlottableCurves();
     } else {
@@ -607,8 +611,9 @@ bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
     return true;
   }
   if (id == kToolScale || id == kToolCursor) {
-    cmd.enabled = doc->HasPlottableCurves() && idle &&
-                  std::find(doc->toolCommands.begin(), doc->toolCommands.end(), id) != doc->toolCommands.end();
+    cmd.enabled =
+        doc->HasPlottableCurves() && idle &&
+        std::find(doc->toolCommands.begin(), doc->toolCommands.end(), id) != doc->toolCommands.end();
     cmd.checked = doc->tool == id;
     return true;
   }
@@ -634,8 +639,7 @@ bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
     case kCmdGotoBranch:
       cmd.enabled = kind != kKindMonteCarlo && doc->HasPlottableCurves() && idle;
       if (id == kCmdGotoBranch)
-        cmd.enabled = cmd.enabled &&
-                      (kind == kKindPlot2D || kind == kKindPerformance || kind == kKindFFT) &&
+        cmd.enabled = cmd.enabled && (kind == kKindPlot2D || kind == kKindPerformance || kind == kKindFFT) &&
                       RunBranchCount() > 1;
       return true;
     case kCmdAlignCursorsToggle:
@@ -706,7 +710,8 @@ LogFont CANView::CreateScaledFont(CDrawContext& ctx, const FontDesc& font, int o
     // The screen less the main window's caption and menu.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->size() : QSize(1024, 768);
-    const int furniture = style() ? style()->pixelMetric(QStyle::PM_TitleBarHeight) + fontMetrics().height() + 8 : 0;
+    const int furniture =
+        style() ? style()->pixelMetric(QStyle::PM_TitleBarHeight) + fontMetrics().height() + 8 : 0;
     in.referenceWidth = size.width(), in.referenceHeight = size.height() - furniture;
   }
   GetDrawSize(&ctx, &in.viewWidth, &in.viewHeight);

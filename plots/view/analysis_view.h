@@ -234,6 +234,12 @@ class CANView : public CMDIView {
   // The drawing context of one repaint (null: none can be had).
   virtual std::unique_ptr<ViewDrawDC> RefreshContext() { return GetDrawDC(); }
   int pendingScaleCurve_ = -1;
+  PointI trackerPoint_{};  // where the last move put the tracker
+
+ private:
+  // The tracker's rectangle starts at the point (scale rectangle, the
+  // thumbnail's view rectangle) for a record.
+  void StartRectTracker(QPoint point, int record);
 };
 
 class CANFrame : public CMDIFrame {

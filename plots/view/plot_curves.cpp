@@ -480,8 +480,8 @@ int CAPView::DrawBusSegment(CDrawContext& ctx, int curve, int x1, int x2, int y1
   const LogFont oldFont = dc.SelectFont(labelFont);
   const RectI plot = PlotRect(curve);
   RectI box{x1 + 1, top, x2 + 1, bottom};
-  const RectI clipped{std::max(box.left, plot.left), std::max(box.top, plot.top), std::min(box.right, plot.right),
-                      std::min(box.bottom, plot.bottom)};
+  const RectI clipped{std::max(box.left, plot.left), std::max(box.top, plot.top),
+                      std::min(box.right, plot.right), std::min(box.bottom, plot.bottom)};
   if (ctx.GetTextWidth(text) < x2 - x1 && !clipped.Empty()) {
     const ColorValue oldColour = ctx.SetTextColor(ctx.MapColor(c.style.textColor, true));
     const int oldMode = dc.SetBkMode(kBkTransparent);

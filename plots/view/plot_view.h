@@ -298,7 +298,9 @@ class CAPView {
   int FindCurveAtPoint(PointI point, int cursor);
   // The curve hit test of analog curves (the window's, when it gives one).
   std::function<bool(int record, PointI point)> curveHitTest;
-  virtual bool CurvePassesNear(int record, PointI point) { return curveHitTest && curveHitTest(record, point); }
+  virtual bool CurvePassesNear(int record, PointI point) {
+    return curveHitTest && curveHitTest(record, point);
+  }
   // The stored point index of a record nearest an X pixel (-1: none).
   virtual int PointIndexAt(int record, int x);
   // A run branch's title (null for branch -1 or without one), and the

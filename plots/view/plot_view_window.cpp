@@ -121,7 +121,9 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent),
   }
   QObject::connect(&liveTimer_, &QTimer::timeout, this, [this] { PumpLiveRun(); });
   liveTimer_.start(kLiveIntervalMs);
-  view.curveHitTest = [this](int record, PointI point) { return curveAt(QPoint(point.x, point.y)) == record; };
+  view.curveHitTest = [this](int record, PointI point) {
+    return curveAt(QPoint(point.x, point.y)) == record;
+  };
   // The value tips show in inactive windows too.
   setAttribute(Qt::WA_AlwaysShowToolTips);
   const QScreen* screen = QGuiApplication::primaryScreen();

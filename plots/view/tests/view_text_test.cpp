@@ -40,12 +40,12 @@ TEST(ViewText, ScaledFontStaysWithinItsBounds) {
     bool screen, printer;
     int expected;
   } cases[] = {
-      {500, 800, true, false, -10},     // half size: -6 becomes -10
-      {1000, 800, true, false, -13},    // the reference size
-      {8000, 8000, true, false, -39},   // at most three times on the screen
+      {500, 800, true, false, -10},      // half size: -6 becomes -10
+      {1000, 800, true, false, -13},     // the reference size
+      {8000, 8000, true, false, -39},    // at most three times on the screen
       {8000, 8000, false, false, -104},  // not elsewhere
-      {10, 10, false, true, -1},        // a printer keeps small heights, 0 becomes -1
-      {0, 0, true, false, -13},         // a factor of 0 counts as 1
+      {10, 10, false, true, -1},         // a printer keeps small heights, 0 becomes -1
+      {0, 0, true, false, -13},          // a factor of 0 counts as 1
   };
   for (const Case& c : cases) {
     in.viewWidth = c.viewWidth, in.viewHeight = c.viewHeight;
