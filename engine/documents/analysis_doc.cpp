@@ -320,9 +320,9 @@ PlotGraphicObject* CANDoc::NewGraphicObject() {
 }
 
 void CANDoc::RemoveObjects(int mode) {
-  if (mode != 1) return;
+  if (mode != 0 && mode != 1) return;
   for (CNode* node = graphicObjects.head; node;)
-    node = AsObject(node)->objectKind == 0 ? graphicObjects.RemoveAndFree(node) : node->next;
+    node = mode == 0 || AsObject(node)->objectKind == 0 ? graphicObjects.RemoveAndFree(node) : node->next;
 }
 
 void CANDoc::ResetForNewRun() {

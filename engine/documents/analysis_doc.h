@@ -184,7 +184,7 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // ---- graphic objects
   PlotGraphicObject* NewGraphicObject();
   void ResetForNewRun();
-  // Removes every object of kind 0 (mode 1).
+  // Removes every object (mode 0) or every object of kind 0 (mode 1).
   void RemoveObjects(int mode);
   // SELNEXT: with exactly one object selected, selects the next one (the
   // first after the last); returns the new selection, null when refused.
@@ -327,6 +327,10 @@ class CAPDoc : public CANDoc {
   NumericOutputState numericOut;
   int GetAlignCursors() const override { return displayOptions.alignCursors; }
   void SetAlignCursors(int on) override { displayOptions.alignCursors = on; }
+  // The scale-enable flag of axis 0 ("ENXSCALE") or 1 ("ENYSCALE"); 0 for others.
+  int IsAxisScaleEnabled(int axis) const {
+    return axis == 0 ? axisOptions.xZoomable : axis == 1 ? axisOptions.yZoomable : 0;
+  }
 
   // Frees every constructed record's contents and, unless keepRecords is
   // set, the array.

@@ -249,6 +249,7 @@ class CDC {
   virtual int SetROP2(int mode);
   virtual ColorValue SetBkColor(ColorValue colour);
   virtual ColorValue SetTextColor(ColorValue colour);
+  ColorValue BkColor() const { return bkColor_; }
 
   // Clipping. Logical to device coordinates; a clip rectangle in device
   // coordinates, or none.

@@ -20,6 +20,7 @@ inline constexpr int kTrackRotate = 0x80000;
 
 // Key-state bits of the mouse messages.
 inline constexpr int kMkLButton = 0x0001;
+inline constexpr int kMkRButton = 0x0002;
 inline constexpr int kMkShift = 0x0004;
 inline constexpr int kMkControl = 0x0008;
 inline constexpr int kMkAlt = 0x0020;

@@ -156,7 +156,7 @@ int ZoomPlot(CAPDoc& doc, int page, bool zoomIn) {
     if (!Visible(c) || c.pageIndex != page || c.compactPlot != plot) continue;
     bool any = false;
     for (int axis = 0; axis < 2; ++axis) {
-      if (!(axis == 0 ? doc.axisOptions.xZoomable : doc.axisOptions.yZoomable)) continue;
+      if (!doc.IsAxisScaleEnabled(axis)) continue;
       if (axis == 1 && c.digital) continue;
       double low = c.rangeLow[axis], high = c.rangeHigh[axis];
       // A refused axis leaves the rest of this curve alone.
@@ -279,17 +279,34 @@ std::int32_t* PlotOptionField(CAPDoc& doc, int command) {
   }
 }
 
+bool ClearOppositeOption(PlotDisplayOptions& options, int id) {
+  std::int32_t *chosen = nullptr, *partner = nullptr;
+  switch (id) {
+    case 18401:
+      chosen = &options.ruler, partner = &options.plusMarks;
+      break;
+    case 18407:
+      chosen = &options.plusMarks, partner = &options.ruler;
+      break;
+    case 18405:
+      chosen = &options.minorLog, partner = &options.log25;
+      break;
+    case 18408:
+      chosen = &options.log25, partner = &options.minorLog;
+      break;
+    default:
+      return false;
+  }
+  if (!*chosen || !*partner) return false;
+  *partner = 0;
+  return true;
+}
+
 int TogglePlotOption(CAPDoc& doc, int command) {
   std::int32_t* field = PlotOptionField(doc, command);
   if (!field) return 0;
   *field = *field ? 0 : 1;
-  PlotDisplayOptions& d = doc.displayOptions;
-  if (*field) {
-    if (field == &d.ruler) d.plusMarks = 0;
-    if (field == &d.plusMarks) d.ruler = 0;
-    if (field == &d.minorLog) d.log25 = 0;
-    if (field == &d.log25) d.minorLog = 0;
-  }
+  ClearOppositeOption(doc.displayOptions, command);
   if (command == kCmdAlignCursors) {
     // Switched on over two or more plots: both cursors go to the points
     // they have on the selected curve, through the first curve.

@@ -104,6 +104,10 @@ int NormalizeCurve(CAPDoc& doc, int curve, int command, double cursorValue = 0);
 // "LOG25". The axis options 20218, 24300-24302 likewise. 1 when the command
 // is an option; the option's field otherwise stays.
 int TogglePlotOption(CAPDoc& doc, int command);
+// The exclusive pairs of the plot options: RULER (18401) and PLUS (18407),
+// MINORLOG (18405) and LOG25 (18408). When the option of `id` is set its
+// partner is cleared; true when the partner was set. Other ids: false.
+bool ClearOppositeOption(PlotDisplayOptions& options, int id);
 // The option field of a command; null for other commands.
 std::int32_t* PlotOptionField(CAPDoc& doc, int command);
 

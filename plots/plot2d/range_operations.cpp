@@ -21,7 +21,7 @@ bool SamePlot(const PlotWaveform& a, const PlotWaveform& b) {
 
 bool MayChange(const CAPDoc& doc, const PlotWaveform& c, int axis) {
   if (axis == 1 && c.digital == 1) return false;
-  return axis == 0 ? doc.axisOptions.xZoomable != 0 : doc.axisOptions.yZoomable != 0;
+  return doc.IsAxisScaleEnabled(axis) != 0;
 }
 
 // Caches freed, the plots drawn again and linked ranges passed on.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/documents/plot_mapping.h"
+#include "engine/run/run_utilities.h"
 #include "platform/sys/global_locks.h"
 #include "plots/view/plot_view.h"
 
@@ -336,7 +337,7 @@ int CAPView::DrawSegment(CDrawContext& ctx, int x1, int y1, int x2, int y2, int 
                                     : 0;
     int markRow;
     if (flags & kBusTraceMask) {
-      markRow = DrawBusSegment(ctx, curve, x1, x2, y1, y2, drawLine);
+      markRow = DrawBusSegment(ctx, curve, x1, x2, y1, y2, drawLine, branch);
       result = 1;
     } else {
       const int s = drawLine ? y1 : y2, next = y2;
@@ -452,14 +453,44 @@ int CAPView::DrawSegment(CDrawContext& ctx, int x1, int y1, int x2, int y2, int 
   return result;
 }
 
-int CAPView::DrawBusSegment(CDrawContext& ctx, int curve, int x1, int x2, int, int, bool drawLine) {
+int CAPView::DrawBusSegment(CDrawContext& ctx, int curve, int x1, int x2, int y1, int, bool drawLine,
+                            int branch) {
   const PlotWaveform& c = Curve(curve);
-  const int L = c.rowBottom[panel], H = c.rowTop[panel];
-  if (drawLine && ctx.dc) {
-    Line(*ctx.dc, x1, H + 1, x2, H + 1);
-    Line(*ctx.dc, x1, L - 1, x2, L - 1);
+  const int top = c.rowTop[panel] + 1, bottom = c.rowBottom[panel] - 1;
+  const int g = bottom - top;
+  const int middle = top + g / 2;
+  int h = x2 - x1 - 1 < g ? x2 - x1 - 1 : g;
+  if (x2 - h < x1 + h) h = (x2 - x1) / 2 - 1;
+  if (!drawLine || h < 0 || !ctx.dc) return middle;
+  ctx.ClippedLine(x1, middle, x1 + h, top, false, 0);
+  ctx.ClippedLine(x1 + h, top, x2 - h, top, false, 0);
+  ctx.ClippedLine(x2 - h, top, x2, middle, false, 0);
+  ctx.ClippedLine(x1, middle, x1 + h, bottom, false, 0);
+  ctx.ClippedLine(x1 + h, bottom, x2 - h, bottom, false, 0);
+  ctx.ClippedLine(x2 - h, bottom, x2, middle, false, 0);
+  // The value, in the curve's radix for the branch's expression, only where
+  // it fits between the two ends.
+  const std::uint32_t flags = branch >= 0 && static_cast<std::size_t>(branch) < c.branches.size()
+                                  ? c.branches[static_cast<std::size_t>(branch)].displayFlags
+                                  : c.radix;
+  char text[40];
+  text[0] = 0;
+  FormatBusValue(flags ? flags : c.radix, text, sizeof text, static_cast<std::uint32_t>(y1), c.busBitCount);
+  CDC& dc = *ctx.dc;
+  const LogFont oldFont = dc.SelectFont(labelFont);
+  const RectI plot = PlotRect(curve);
+  RectI box{x1 + 1, top, x2 + 1, bottom};
+  const RectI clipped{std::max(box.left, plot.left), std::max(box.top, plot.top),
+                      std::min(box.right, plot.right), std::min(box.bottom, plot.bottom)};
+  if (ctx.GetTextWidth(text) < x2 - x1 && !clipped.Empty()) {
+    const ColorValue oldColour = ctx.SetTextColor(ctx.MapColor(c.style.textColor, true));
+    const int oldMode = dc.SetBkMode(kBkTransparent);
+    ctx.DrawText(text, clipped, kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix);
+    dc.SetBkMode(oldMode);
+    ctx.SetTextColor(oldColour);
   }
-  return H;
+  dc.SelectFont(oldFont);
+  return middle;
 }
 
 void CAPView::BeginCurveSegment(CDrawContext& ctx, CurveSegment& segment) {

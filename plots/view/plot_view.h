@@ -11,6 +11,8 @@
 #include <chrono>
 #include <complex>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/gui/draw_context.h"
 #include "plots/plot2d/page_layout.h"
 #include "plots/view/value_tag.h"
+#include "plots/view/view_text.h"
 
 namespace orvx {
 
@@ -242,9 +245,11 @@ class CAPView {
   // A value clipped to its column: "#" when wider than the column.
   void DrawClippedValue(CDrawContext& ctx, const RectI& column, const char* text);
 
-  // A bus segment between two columns; returns the row of its mark. The
-  // bus display of the digital layer replaces the plain two-line band.
-  virtual int DrawBusSegment(CDrawContext& ctx, int curve, int x1, int x2, int y1, int y2, bool drawLine);
+  // A bus segment from x1 to x2 of the value y1 in the curve's row band:
+  // the outline with its slanted ends and, when it fits, the value in the
+  // curve's radix; returns the band's middle row.
+  virtual int DrawBusSegment(CDrawContext& ctx, int curve, int x1, int x2, int y1, int y2, bool drawLine,
+                             int branch = 0);
 
   // The page.
   // Framework paint: off-screen on the screen, directly on printers; only
@@ -263,6 +268,75 @@ class CAPView {
   bool painting = false;
   // The document shows a message object (drawn even without data).
   virtual bool HasMessageObject() const { return false; }
+
+  // ---- values under the mouse, label font, scale widths, digital rows
+  // The tooltip that shows the values under the mouse: always shown, no
+  // prefix processing (style 3), shown for 32767 ms after 100 ms and
+  // reshown at once, at most a quarter of the work area wide; suspensions
+  // nest.
+  struct ToolTipState {
+    static constexpr int kStyle = 3;
+    static constexpr int kAutoPopMs = 32767, kInitialMs = 100, kReshowMs = 0;
+    bool created = false;
+    bool active = false;
+    int maxWidth = 0;
+    int suspend = 0;  // ToolTipSuspend
+  };
+  ToolTipState toolTip;
+  void CreateToolTip(int workAreaWidth);
+  void SuspendToolTip();
+  void ResumeToolTip();
+  // The text of the values under a client point: "X,Y" of the curve there
+  // (with its run-branch title in 2D and FFT views: "X,Y title"), the
+  // impedance or magnitude and phase on Smith and polar charts; empty over
+  // no curve.
+  std::string GetToolTipText(PointI point);
+  // The curve under a point of the view's panel: a digital row band (the
+  // nearest one under the plot), else the first shown curve of the group
+  // passing near; the current (cursor -1) or cursor's curve wins when it
+  // shares the hit's plot. -1 for none.
+  int FindCurveAtPoint(PointI point, int cursor);
+  // The curve hit test of analog curves (the window's, when it gives one).
+  std::function<bool(int record, PointI point)> curveHitTest;
+  virtual bool CurvePassesNear(int record, PointI point) {
+    return curveHitTest && curveHitTest(record, point);
+  }
+  // The stored point index of a record nearest an X pixel (-1: none).
+  virtual int PointIndexAt(int record, int x);
+  // A run branch's title (null for branch -1 or without one), and the
+  // title of the branch under the mouse on a record (null when branch 0
+  // has no title).
+  virtual std::optional<std::string> BranchTitle(int branch);
+  std::optional<std::string> BranchTitleAtPoint(int record, PointI point);
+  // The plot view's label font: the document's label descriptor (copied
+  // with reload) scaled for the context; its character width and line
+  // height.
+  FontDesc labelFontDesc{};
+  int labelCharWidth = 1, labelLineHeight = 1;
+  ScaledFontInput labelFontScale;  // the reference and view sizes
+  void CreateLabelFont(CDrawContext& ctx, bool reload);
+  void MeasureLabelFont(CDrawContext& ctx, bool reload);
+  // The number of plots of the view's page: 1 in a thumbnail.
+  int PlotCount() const;
+  // The Y-scale width of every shown curve of the view's group (by record)
+  // and the widest plot's total; the widths of texts come from the context.
+  std::vector<int> scaleWidths;
+  int ComputeScaleWidths(CDrawContext* ctx);
+  // The rows a digital plot is divided into (at least its digital curves).
+  int DigitalRowCount(int record) const;
+  // A vertical line from (x, y) to the plot's zero line (or bottom); false
+  // when x lies outside the plot by more than the tolerance.
+  bool DrawDropLine(CDrawContext& ctx, int x, int y, int record);
+  // The background of the device (white when colours are not kept) and
+  // the scale text colours.
+  ColorValue BackgroundColor(const CDrawContext& ctx) const;
+  void SelectScaleColors(CDrawContext& ctx);
+  // A curve colour equal to the background becomes its complement.
+  void FixCurveColors(int record);
+  // The view's client width (scale widths stay within a quarter of it on
+  // the screen; 0: no limit) and whether a live run display is shown.
+  int clientWidth = 0;
+  bool liveRunShown = false;
 
   // The layout host used by DrawPlots; set by the owner.
   PageLayoutHost* layoutHost = nullptr;

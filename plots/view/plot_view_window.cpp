@@ -3,11 +3,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QThread>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
@@ -117,6 +121,31 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent),
   }
   QObject::connect(&liveTimer_, &QTimer::timeout, this, [this] { PumpLiveRun(); });
   liveTimer_.start(kLiveIntervalMs);
+  view.curveHitTest = [this](int record, PointI point) {
+    return curveAt(QPoint(point.x, point.y)) == record;
+  };
+  // The value tips show in inactive windows too.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  view.CreateToolTip(screen ? screen->availableGeometry().width() : 0);
+}
+
+bool CPlotViewWnd::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+  const std::string text = view.toolTip.active ? view.GetToolTipText({at.x(), at.y()}) : std::string();
+  if (text.empty()) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  // Wrapped at a quarter of the work area.
+  const QString html = QStringLiteral("<p style='white-space:pre-wrap; max-width:%1px'>%2</p>")
+                           .arg(view.toolTip.maxWidth)
+                           .arg(QString::fromStdString(text).toHtmlEscaped());
+  QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), html, this, QRect(),
+                     CAPView::ToolTipState::kAutoPopMs);
+  return true;
 }
 
 CPlotViewWnd::~CPlotViewWnd() {

@@ -123,6 +123,8 @@ class CPlotViewWnd : public QWidget {
   static constexpr int kLiveIntervalMs = 30;
 
  protected:
+  // The value tooltip: the values under the mouse while it is active.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;

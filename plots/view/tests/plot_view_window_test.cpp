@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <vector>
 
 #include "engine/documents/run_lifecycle.h"
@@ -354,6 +356,39 @@ TEST_F(PlotViewWindowTest, TheThumbnailOpensTopRightAndReturnsWhereItWas) {
   // Without curves nothing opens.
   CG2DDoc empty;
   EXPECT_EQ(ThumbnailWindow::Toggle(&empty, work), nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The value tip asks the view for the values under the mouse; over no
+// curve, or while suspended, the tip is hidden.
+TEST_F(PlotViewWindowTest, ToolTipShowsTheValuesUnderTheMouse) {
+  PlotWaveform& c = doc.plotRecords[0];
+  c.pageIndex = 0;
+  c.panelRects[0][0] = 0, c.panelRects[0][1] = 0, c.panelRects[0][2] = 80, c.panelRects[0][3] = 40;
+  c.scale[0][0] = 10, c.offset[0][0] = 0;  // X = pixel / 10
+  c.scale[0][1] = -10, c.offset[0][1] = 40;
+  window->curveAt = [](QPoint p) { return p.x() < 80 ? 0 : -1; };
+  window->resize(200, 100);
+  window->show();
+  ASSERT_TRUE(window->view.toolTip.active);
+  const std::string text = window->view.GetToolTipText({30, 20});
+  ASSERT_FALSE(text.empty());
+  QHelpEvent over(QEvent::ToolTip, QPoint(30, 20), window->mapToGlobal(QPoint(30, 20)));
+  EXPECT_TRUE(QCoreApplication::sendEvent(window.get(), &over));
+  EXPECT_TRUE(QToolTip::text().contains(QString::fromStdString(text)));
+  QHelpEvent outside(QEvent::ToolTip, QPoint(150, 20), window->mapToGlobal(QPoint(150, 20)));
+  QCoreApplication::sendEvent(window.get(), &outside);
+  EXPECT_FALSE(outside.isAccepted());  // no tip: the one shown goes
+  window->view.SuspendToolTip();
+  QHelpEvent suspended(QEvent::ToolTip, QPoint(30, 20), window->mapToGlobal(QPoint(30, 20)));
+  QCoreApplication::sendEvent(window.get(), &suspended);
+  EXPECT_FALSE(suspended.isAccepted());
+  window->view.ResumeToolTip();
 }
 
 }  // namespace

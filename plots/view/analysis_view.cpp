@@ -1,0 +1,752 @@
+#include "plots/view/analysis_view.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/profile/font_faces.h"
+#include "platform/gui/view_host.h"
+
+namespace orvx {
+
+namespace {
+
+bool IsShapeOrGraphicTool(int tool) { return IsShapeTool(tool) || tool == kToolGraphic; }
+
+}  // namespace
+
+bool ScalesInViewKind(int kind) {
+  return kind == kKindPlot2D || kind == kKindFilterDesigner || kind == kKindAttributePlot ||
+         kind == kKindPerformance || kind == kKindFFT;
+}
+
+int EffectiveTool(int tool, unsigned keyFlags, bool plotDocument) {
+  if (plotDocument && tool == kToolCursor && (keyFlags & kMkLButton) && (keyFlags & kMkControl))
+    return kToolScale;
+  if (keyFlags & (kMkShift | kMkControl)) return kToolSelect;
+  return tool;
+}
+
+CANView::CANView(CDoc* document, QWidget* parent) : CMDIView(document, parent) {}
+
+CANView::~CANView() {
+  objectDrawFirst = objectDrawLast = nullptr;
+  anchorObject = nullptr;
+}
+
+CANDoc* CANView::AnalysisDoc() const { return dynamic_cast<CANDoc*>(Document()); }
+
+CAPDoc* CANView::PlotDoc() const {
+  CANDoc* doc = AnalysisDoc();
+  return doc && (doc->flags & kDocAnalysisPlot) ? dynamic_cast<CAPDoc*>(doc) : nullptr;
+}
+
+bool CANView::InPlotDocument() const { return PlotDoc() != nullptr; }
+
+bool CANView::MouseLocked() const {
+  IViewHost& host = ViewHost();
+  return host.RunInProgress() && !host.RunPaused();
+}
+
+int CANView::GetPanelIndex() const {
+  const CANDoc* doc = AnalysisDoc();
+  return doc && doc->InGridMode() ? panelIndex : 0;
+}
+
+bool CANView::IsInRepaintClip(const QRect& rect) const {
+  return repaintClip.isEmpty() || repaintClip.intersects(rect);
+}
+
+bool CANView::IsVisibleBesideActive(const CMDIView* active) const {
+  if (!active || active == this) return true;
+  const QRect mine(mapToGlobal(QPoint(0, 0)), size());
+  const QRect theirs(active->mapToGlobal(QPoint(0, 0)), active->size());
+  return !theirs.contains(mine);
+}
+
+void CANView::MoveCursorByCommand(int action, int cursor) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  if (doc->GetAlignCursors() && (action == 762 || action == 763 || action == 0) &&
+      doc->cursorMode != kCmdCursorBottom && doc->cursorMode != kCmdCursorTop)
+    StepCursor(kCmdCursorNext, cursor == 1 ? 0 : 1, doc->cursorMode);
+  StepCursor(action, cursor, doc->cursorMode);
+  doc->lastCursor = cursor;
+}
+
+int CANView::CurveAtPoint(QPoint point) {
+  CANDoc* doc = AnalysisDoc();
+  return doc ? doc->FindCurveAtPoint(GetPanelIndex(), point.x(), point.y(), -1) : -1;
+}
+
+bool CANView::FindCurveAtPoint(QPoint point, int* record) {
+  *record = CurveAtPoint(point);
+  return *record >= 0;
+}
+
+// ---- tools
+
+void CANView::OnAnalysisTool(int id) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  if (polygonDrawing) FinishPolygon();
+  switch (id) {
+    case kToolScale:
+      if (kind == kKindPlot3D) {
+        SetToolMode(kToolSelect);
+        return;
+      }
+      if (!ScalesInViewKind(kind)) return;
+      // The tooltip stays quiet while the tool changes.
+      ActivateToolTip(false);
+      SetToolMode(kToolScale);
+      ActivateToolTip(true);
+      return;
+    case kToolCursor:
+      if ((ScalesInViewKind(kind) && doc->HasPlottableCurves()) || kind == kKindPlot3D)
+        SetToolMode(kToolCursor);
+      return;
+    case kToolMeasureH:
+    case kToolMeasureV:
+    case kToolTag:
+    case kToolPTag:
+      SetToolMode(id);
+      return;
+    default:
+      OnViewCommand(id);
+  }
+}
+
+void CANView::OnViewKeyDown(int key, int repeat, int flags) {
+  // Enter edits the single selected object.
+  if (key == 13) {
+    OnAnalysisCommand(kCmdEditSelected);
+    return;
+  }
+  if (key == 27 && polygonDrawing) FinishPolygon();
+  if (key == 16 || key == 17) OnKeyUp(key);
+  CMDIView::OnViewKeyDown(key, repeat, flags);
+}
+
+void CANView::OnKeyUp(int key) {
+  // Shift and Ctrl change the tool a press acts with: the shape follows.
+  if (key == 16 || key == 17)
+    UpdateCursor(
+        CursorShapeTool(KeyFlagsOf(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers())));
+}
+
+void CANView::EnablePopupMenuItem(CmdUIState& cmd) {
+  IViewHost& host = ViewHost();
+  const bool live = host.DynamicAnalysisMode() || kind == kKindFilterDesigner || kind == kKindAttributePlot;
+  if (live && !host.RunInProgress() && !host.RunPaused() && host.AnalysisPlotCurrent()) cmd.enabled = true;
+  CMDIView::EnablePopupMenuItem(cmd);
+}
+
+// ---- mouse
+
+void CANView::OnLButtonDown(unsigned keyFlags, QPoint point) {
+  if (MouseLocked()) return;
+  capture = true;
+  CDoc* doc = Document();
+  if (doc && doc->tracking == 0) {
+    setFocus();
+    BeginMouseAction(keyFlags, point);
+    lastMovePoint = point;
+    mouseDownPoint = point;
+    lastPoint = point;
+  }
+}
+
+void CANView::StartRectTracker(QPoint point, int record) {
+  IViewHost& host = ViewHost();
+  trackerRect = RectI{point.x(), point.y(), point.x(), point.y()};
+  host.DragTrackerCommand(reinterpret_cast<std::intptr_t>(&trackerRect), 0xcf14);
+  host.DragTrackerCommand(reinterpret_cast<std::intptr_t>(this), kTrackOpView);
+  host.DragTrackerCommand(record, kTrackOpRecord);
+}
+
+void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  IViewHost& host = ViewHost();
+  if (kind == kKindThumbnail) {
+    doc->tracking = kTrackScaleRect;
+    StartRectTracker(point, 0);
+    return;
+  }
+  const bool plot = InPlotDocument();
+  if (plot) SelectCurveAtPoint(keyFlags, point);
+  const int curve = CurveAtPoint(point);
+  doc->lastMousePoint[0] = point.x(), doc->lastMousePoint[1] = point.y();
+  if (doc->selectionRect.left != -1 && SelectionHandleAt(point)) {
+    doc->SaveUndo("Resize Object");
+    doc->tracking = kTrackRubberBand;
+    return;
+  }
+  const int tool = EffectiveTool(doc->tool, keyFlags, plot);
+  const bool analysisCurrent = plot || doc->analysisKind != -1;
+  switch (tool) {
+    case kToolSelect:
+      if (plot && CursorAtPoint(point)) {
+        StartCursorDrag(point);
+        doc->tracking = kTrackCursorDrag;
+      } else {
+        pendingSelection = true;
+        pendingShift = (keyFlags & kMkShift) != 0;
+        ClickSelect(pendingShift, point, 0, static_cast<int>(keyFlags));
+      }
+      return;
+    case kToolText:
+      StartTextObject(point, curve);
+      if (ReturnToSelect()) SetToolMode(kToolSelect);
+      return;
+    case kToolScale:
+      if (!analysisCurrent) return;
+      pendingScaleCurve_ = curve;
+      if (curve >= 0) {
+        SelectAllOrNone(0);
+        doc->tracking = kTrackScaleRect;
+        StartRectTracker(point, curve);
+      }
+      return;
+    case kToolCursor:
+      if (analysisCurrent) TrackCursor(keyFlags, point);
+      return;
+    case kToolMeasureH:
+    case kToolMeasureV:
+    case kToolTag: {
+      if (curve < 0) return;
+      const int objectKind = tool == kToolMeasureH ? 9 : tool == kToolMeasureV ? 7 : 8;
+      StartShape(7, objectKind, point, nullptr);
+      doc->tracking = kTrackNewShape;
+      if (tool != kToolTag)
+        host.DragTrackerCommand(tool == kToolMeasureH ? point.y() + 10 : point.x() + 10, 144);
+      host.DragTrackerCommand(DefaultShapeStyle(objectKind), kTrackOpSecondPoint);
+      return;
+    }
+    case kToolPTag:
+      if (curve >= 0) PlacePointTag(point, curve);
+      return;
+    default:
+      if (IsShapeOrGraphicTool(tool) || tool == kToolPolyClos) StartShapeTool(tool, point, nullptr);
+      return;
+  }
+}
+
+void CANView::OnMouseMove(unsigned keyFlags, QPoint point) {
+  CANDoc* doc = AnalysisDoc();
+  // The move a press itself produces is not a drag; the next one at the
+  // same point is.
+  if ((keyFlags & kMkLButton) && point == lastMovePoint) {
+    lastMovePoint.setX(-1000);
+    return;
+  }
+  if (MouseLocked() || !doc) return;
+  if (polygonDrawing) keyFlags |= kMkLButton;
+  if (pendingSelection) {
+    pendingSelection = false;
+    ClickSelect(pendingShift, mouseDownPoint, 1, static_cast<int>(keyFlags));
+  }
+  const bool plot = InPlotDocument();
+  if (plot && doc->tool == kToolSelect) {
+    if ((doc->tracking & kTrackCursorDrag) || (doc->tracking == 0 && CursorAtPoint(point))) SetDragCursor();
+  }
+  if (keyFlags & (kMkLButton | kMkRButton)) {
+    if ((keyFlags & kMkLButton) || !rightDragging) {
+      if (doc->tracking & kTrackCursorDrag) {
+        if (plot) DragCursorTo(point);
+      } else if (keyFlags & kMkLButton) {
+        if (doc->tracking & kTrackDragSelection) MoveSelectionBy(point, 2);
+        if (doc->tracking & kTrackTrackerStates) {
+          trackerPoint_ = PointI{point.x(), point.y()};
+          ViewHost().DragTrackerCommand(reinterpret_cast<std::intptr_t>(&trackerPoint_),
+                                        (keyFlags & kMkShift) ? 0x40020 : 0x20);
+        }
+      }
+    }
+    if (rightDragging && plot) PanTo(point);
+    if (!pendingSelection && (plot || kind == kKindPlot3D) && doc->tool == kToolCursor &&
+        !(doc->tracking & 0x8210) && !rightDragging)
+      TrackCursor(keyFlags, point);
+  }
+  if (!(doc->tracking & kTrackScaleRect)) {
+    const bool anchorKept = doc->tool == kToolScale && (keyFlags & kMkLButton) && !(keyFlags & kMkRButton) &&
+                            !(keyFlags & kMkControl);
+    if (!anchorKept) lastPoint = point;
+  }
+  lastMovePoint = point;
+  if (kind == kKindPlot2D) {
+    if (doc->tracking == kTrackLabelDrag)
+      LabelDragMove(point);
+    else if (doc->tracking == 0 && (keyFlags & kMkLButton) && !pendingSelection)
+      LabelDragMove(point);
+  }
+}
+
+void CANView::OnLButtonUp(unsigned keyFlags, QPoint point) {
+  pendingSelection = false;
+  if (!(keyFlags & (kMkLButton | kMkRButton))) capture = false;
+  EndMouseAction(point);
+}
+
+void CANView::EndMouseAction(QPoint point) {
+  CANDoc* doc = AnalysisDoc();
+  if (MouseLocked() || !doc) return;
+  doc->lastMousePoint[0] = point.x(), doc->lastMousePoint[1] = point.y();
+  const std::int32_t state = doc->tracking;
+  if ((state & kTrackNewShape) && TrackerPolygonStepEmpty()) {
+    pendingSelection = true;
+    OnMouseMove(kMkLButton, point);
+  }
+  if (state & kTrackDragSelection) {
+    MoveSelectionBy(point, 3);
+    doc->tracking = 0;
+  } else if (state == kTrackCursorDrag) {
+    doc->tracking = 0;
+  }
+  if (state & kTrackTrackerStates) {
+    doc->tracking = 0;
+    QRect rect;
+    if (TrackerFinalRect(&rect)) {
+      FinishTrackedRect(state, rect);
+      if ((state & kTrackRotate) != 0) {
+        doc->NotifyChanged();
+        RefreshView(56);
+      }
+    } else if ((state & kTrackNewShape) && polygonDrawing) {
+      FinishPolygon();
+    }
+  }
+  if (doc->tracking == kTrackLabelDrag) {
+    EndLabelDrag();
+    doc->tracking = 0;
+  }
+  if (ReturnToSelect() && doc->tracking == 0 && doc->tool != kToolCursor) SetToolMode(kToolSelect);
+}
+
+int CANView::SetCursorPrompt() const {
+  if (MouseLocked() || PromptLocked()) return 0;
+  const CANDoc* doc = AnalysisDoc();
+  if (polygonDrawing) return kPromptPolygon;
+  if (doc && doc->recordCount > 0) return kind == kKindPlot3D ? kPrompt3DView : kPromptAnalysisView;
+  return kind == kKindMonteCarlo ? kPromptAnalysisView : 0;
+}
+
+int CANView::CursorShapeTool(unsigned keyFlags) const {
+  const CANDoc* doc = AnalysisDoc();
+  if (!doc) return kToolSelect;
+  if (rightDragging) return -1;
+  return EffectiveTool(doc->tool, keyFlags | kMkLButton, InPlotDocument());
+}
+
+void CANView::OnSetCursor(unsigned keyFlags) {
+  if (!MouseLocked() && !PromptLocked()) ShowPrompt(SetCursorPrompt());
+  UpdateCursor(CursorShapeTool(keyFlags));
+}
+
+unsigned CANView::KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  unsigned flags = 0;
+  if (buttons & Qt::LeftButton) flags |= kMkLButton;
+  if (buttons & Qt::RightButton) flags |= kMkRButton;
+  if (modifiers & Qt::ShiftModifier) flags |= kMkShift;
+  if (modifiers & Qt::ControlModifier) flags |= kMkControl;
+  if (modifiers & Qt::AltModifier) flags |= kMkAlt;
+  return flags;
+}
+
+void CANView::mousePressEvent(QMouseEvent* event) {
+  CMDIView::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton)
+    OnLButtonDown(KeyFlagsOf(event->buttons(), event->modifiers()), event->position().toPoint());
+}
+
+void CANView::mouseMoveEvent(QMouseEvent* event) {
+  const unsigned flags = KeyFlagsOf(event->buttons(), event->modifiers());
+  OnSetCursor(flags);
+  OnMouseMove(flags, event->position().toPoint());
+}
+
+void CANView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton)
+    OnLButtonUp(KeyFlagsOf(event->buttons(), event->modifiers()), event->position().toPoint());
+  CMDIView::mouseReleaseEvent(event);
+}
+
+void CANView::keyReleaseEvent(QKeyEvent* event) {
+  QWidget::keyReleaseEvent(event);
+  if (event->key() == Qt::Key_Shift) OnKeyUp(16);
+  if (event->key() == Qt::Key_Control) OnKeyUp(17);
+}
+
+// ---- objects
+
+void CANView::Clear() {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  doc->SaveUndo("Clear");
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kOpDeleteSelected, 0, &result);
+}
+
+void CANView::Cut(int /*refresh*/) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  QRect bounds;
+  GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
+  doc->SaveUndo("Cut");
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 294, 0, &result);
+}
+
+void CANView::Copy() {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  QRect bounds;
+  GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 292, 0, &result);
+}
+
+void CANView::PasteAt(int dx, int dy, int variant, int /*refresh*/) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), dx, dy, variant ? 16921 : 529, variant, &result);
+}
+
+QRect CANView::ObjectDeviceRect(const PlotGraphicObject& object) {
+  const int left = static_cast<int>(std::lround(std::min(object.x1, object.x2)));
+  const int top = static_cast<int>(std::lround(std::min(object.y1, object.y2)));
+  const int right = static_cast<int>(std::lround(std::max(object.x1, object.x2)));
+  const int bottom = static_cast<int>(std::lround(std::max(object.y1, object.y2)));
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool CANView::GetObjectsBounds(CDrawContext* /*ctx*/, QRect* /*ignored*/, QRect* rect, int mode) {
+  CANDoc* doc = AnalysisDoc();
+  const CNodeList* list = nullptr;
+  if (mode & 0x110)
+    list = &PlotObjectClipboard();
+  else if (mode & 0x220)
+    list = doc ? &doc->graphicObjects : nullptr;
+  if (!list || !doc) {
+    if (rect) *rect = QRect();
+    return false;
+  }
+  QRect bounds;
+  bool any = false;
+  for (CNode* node = list->head; node; node = node->next) {
+    const auto* object = static_cast<const PlotGraphicObject*>(node);
+    if (object->recordIndex >= doc->recordCount || object->objectKind == 0) continue;
+    if ((mode & 1) && !(object->flags & kObjSelected)) continue;
+    bounds = any ? bounds.united(ObjectDeviceRect(*object)) : ObjectDeviceRect(*object);
+    any = true;
+  }
+  if (rect) *rect = any ? bounds : QRect();
+  return any;
+}
+
+bool CANView::TrackerFinalRect(QRect* rect) {
+  const RectI& r = trackerRect;
+  if (r.left == r.right && r.top == r.bottom) return false;
+  *rect = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)));
+  return true;
+}
+
+void CANView::FinishTrackedRect(std::int32_t state, const QRect& rect) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc || !(state & kTrackRubberBand)) return;
+  bool changed = false;
+  for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    if (object->plotGroup != plotGroup || object->objectKind == 0 || (object->flags & kObjHidden)) continue;
+    if (!doc->IsLiveObject(*object) || !ObjectDeviceRect(*object).intersects(rect)) continue;
+    const std::uint32_t before = object->flags;
+    if (pendingShift)
+      object->flags ^= kObjSelected;
+    else
+      object->flags |= kObjSelected;
+    changed = changed || object->flags != before;
+  }
+  if (changed || doc->selectionRect.left != -1) RefreshView(0x18);
+}
+
+void CANView::CloseKeepingDocument() {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  GetFramePlacement(&doc->framePlacement);
+  if (doc->homeList) DocListRemove(doc->homeList, doc);
+  // The frame goes without its close step, which would close the document.
+  if (CMDIFrame* f = frame) {
+    frame = nullptr;
+    f->view = nullptr;
+    f->deleteLater();
+  }
+  ViewHost().RebuildDocumentTabs();
+}
+
+// ---- repaint by hints
+
+void CANView::RefreshView(std::uint32_t hints) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  std::vector<CMDIView*> views = doc->AllViews();
+  if (views.empty()) return;
+  for (CMDIView* base : views) {
+    CANView* v = dynamic_cast<CANView*>(base);
+    if (!v) continue;
+    if (hints & 0x10)
+      v->objectDrawFirst = doc->graphicObjects.head, v->objectDrawLast = doc->graphicObjects.tail;
+    if (hints & 0x800) v->objectDrawFirst = v->objectDrawLast = nullptr;
+    if (hints & 0x100000) v->paintPhase = 0;
+    if (hints & 0x200000) v->paintPhase = 2;
+    if (hints & 0x400000) v->paintPhase = 4;
+    if (hints & 0x2000) v->SetPaintFlags(1);
+    if (hints & 0x4000) v->SetPaintFlags(2);
+    if (hints & 0x20) {
+      // Only the window is invalidated: the next paint draws it all.
+      v->Invalidate(true);
+    } else if (std::unique_ptr<ViewDrawDC> dc = v->RefreshContext()) {
+      CDrawContext& ctx = dc->Context();
+      if ((hints & 0x200) && (((hints & 0x2000) && v->paintPhase != 0) || !v->ObjectNeedsFullRepaint())) {
+        v->DrawObjectRange(ctx);
+      } else {
+        if (hints & 0x2000) v->SetPaintFlags(3);
+        v->PaintPlot(ctx);
+      }
+    }
+    repaintClip = QRect();
+    if (hints & 0x800000) v->paintPhase = 0;
+    if (hints & (0x2000 | 0x4000)) v->SetPaintFlags(3);
+    if (hints & 0x1000)
+      v->objectDrawFirst = doc->graphicObjects.head, v->objectDrawLast = doc->graphicObjects.tail;
+    v->repaintClip = QRect();
+  }
+}
+
+// ---- commands
+
+bool CANView::OnAnalysisCommand(int id) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return false;
+  if (id >= kCmdCursorStepFirst && id <= kCmdCursorStepLast) {
+    doc->cursorStep = id - 4;
+    MoveCursorByCommand(doc->cursorStep, 1);
+    return true;
+  }
+  if (id >= kToolFirst && id <= kToolLast) {
+    OnAnalysisTool(id);
+    return true;
+  }
+  if ((id >= kCmdCursorNext && id <= kCmdCursorGlobalLow) || id == kCmdCursorBottom || id == kCmdCursorTop) {
+    if (doc->tool != kToolCursor) OnAnalysisTool(kToolCursor);
+    doc->cursorMode = id;
+    MoveCursorByCommand(id == kCmdCursorBottom || id == kCmdCursorTop ? 0 : doc->cursorStep, doc->lastCursor);
+    return true;
+  }
+  switch (id) {
+    case kCmdAlignLeft:
+    case kCmdAlignRight:
+    case kCmdAlignTop:
+    case kCmdAlignBottom:
+      if (anchorObject) doc->AlignObjects(this, anchorObject, id - kCmdAlignLeft + 1, "Align");
+      return true;
+    case kCmdPasteObjects:
+      PasteObjectsFromClipboard();
+      return true;
+    case kCmdColor:
+      doc->ChangeObjectColor([this](std::uint32_t& colour) { return ChooseColour(colour); });
+      return true;
+    case kCmdSelectNext:
+      doc->SelectNextObject();
+      return true;
+    case kCmdEditSelected: {
+      void* last = nullptr;
+      if (doc->CountSelected(4, &last) == 1) EditPlotObject(static_cast<PlotGraphicObject*>(last));
+      return true;
+    }
+    case kCmdRemoveAllText: {
+      const int before = doc->graphicObjects.count;
+      doc->RemoveObjects(0);
+      if (doc->graphicObjects.count != before) RefreshView(40);
+      return true;
+    }
+    case kCmdGotoX:
+    case kCmdGotoY:
+    case kCmdGotoPerformance:
+    case kCmdGotoBranch:
+      OnAnalysisTool(kToolCursor);
+      RunGoTo(id);
+      return true;
+    case kCmdAlignCursorsToggle: {
+      const bool on = !doc->GetAlignCursors();
+      doc->SetAlignCursors(on);
+      if (on && doc->tool == kToolCursor) doc->AlignCursorsToFirst();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return false;
+  IViewHost& host = ViewHost();
+  const bool idle = !host.RunInProgress() || host.RunPaused();
+  const int id = cmd.id;
+  if ((id >= kCmdCursorNext && id <= kCmdCursorGlobalLow) || id == kCmdCursorBottom || id == kCmdCursorTop) {
+    if (cmd.popupEntry) {
+      cmd.enabled = kind != kKindMonteCarlo && doc->HasPlottableCurves();
+    } else {
+      cmd.enabled = doc->HasPlottableCurves() && idle;
+      cmd.checked = cmd.enabled && doc->cursorMode == id;
+    }
+    return true;
+  }
+  if (id == kToolScale || id == kToolCursor) {
+    cmd.enabled =
+        doc->HasPlottableCurves() && idle &&
+        std::find(doc->toolCommands.begin(), doc->toolCommands.end(), id) != doc->toolCommands.end();
+    cmd.checked = doc->tool == id;
+    return true;
+  }
+  switch (id) {
+    case kCmdAlignLeft:
+    case kCmdAlignRight:
+    case kCmdAlignTop:
+    case kCmdAlignBottom:
+      cmd.enabled = anchorObject != nullptr;
+      return true;
+    case kCmdColor:
+      cmd.enabled = doc->recordCount > 0 && doc->CountSelected(4, nullptr) != 0;
+      return true;
+    case kCmdSelectNext:
+      cmd.enabled = doc->CountSelected(4, nullptr) == 1;
+      return true;
+    case kCmdRemoveAllText:
+      cmd.enabled = doc->graphicObjects.count != 0;
+      return true;
+    case kCmdGotoX:
+    case kCmdGotoY:
+    case kCmdGotoPerformance:
+    case kCmdGotoBranch:
+      cmd.enabled = kind != kKindMonteCarlo && doc->HasPlottableCurves() && idle;
+      if (id == kCmdGotoBranch)
+        cmd.enabled = cmd.enabled && (kind == kKindPlot2D || kind == kKindPerformance || kind == kKindFFT) &&
+                      RunBranchCount() > 1;
+      return true;
+    case kCmdAlignCursorsToggle:
+      cmd.enabled = doc->tool == kToolCursor && (kind == kKindPlot3D || InPlotDocument());
+      cmd.checked = doc->GetAlignCursors() != 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CANView::EditPlotObject(PlotGraphicObject* object) {
+  CANDoc* doc = AnalysisDoc();
+  if (!object || !doc) return;
+  doc->SelectAllObjects(0, plotGroup, 4, false);
+  object->flags |= kObjSelected;
+  if (object->objectKind == 12 && object->subKind != 5) {
+    if (EditTextObject(object) && doc->ownerDoc) doc->ownerDoc->NotifyChanged();
+    return;
+  }
+  SelectAllOrNone(0);
+  EditElement(object, false);
+}
+
+void CANView::PlacePointTag(QPoint point, int curve) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) return;
+  object->objectKind = 17;
+  object->recordIndex = curve;
+  object->panel = GetPanelIndex();
+  object->plotGroup = plotGroup;
+  object->x1 = object->x2 = point.x();
+  object->y1 = object->y2 = point.y();
+  if (EditElement(object, true))
+    DrawObjectInViews(object);
+  else
+    doc->graphicObjects.RemoveAndFree(object);  // cancelled: nothing is left behind
+}
+
+bool CANView::EditObjectAtPoint(unsigned keyFlags, QPoint point) {
+  CDoc* doc = Document();
+  if (!doc) return false;
+  if (!(keyFlags & (kMkShift | kMkControl)) && doc->tool != kToolSelect) return false;
+  HitResult hit;
+  void* object = HitTest(point, 0, &hit, false);
+  if (!object) return false;
+  hitObject = object;
+  EditPlotObject(static_cast<PlotGraphicObject*>(object));
+  return true;
+}
+
+// ---- text services
+
+LogFont CANView::CreateScaledFont(CDrawContext& ctx, const FontDesc& font, int options, int record) {
+  ScaledFontInput in;
+  if (record >= 0) RecordFontFactors(record, &in.xFactor, &in.yFactor);
+  in.screen = ctx.deviceKind == kDeviceRasterDisplay && !ctx.preview;
+  in.printer = ctx.DrawsForPrint() && !ctx.preview && !ctx.IsMetafile();
+  const CDoc* d = Document();
+  if (d && d->fixedPageRect && !in.screen && ctx.dc) {
+    in.referenceWidth = ctx.dc->DeviceCaps(8);
+    in.referenceHeight = ctx.dc->DeviceCaps(10);
+  } else if (d && d->fixedPageRect) {
+    in.referenceWidth = width(), in.referenceHeight = height();
+  } else {
+    // The screen less the main window's caption and menu.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize(1024, 768);
+    const int furniture =
+        style() ? style()->pixelMetric(QStyle::PM_TitleBarHeight) + fontMetrics().height() + 8 : 0;
+    in.referenceWidth = size.width(), in.referenceHeight = size.height() - furniture;
+  }
+  GetDrawSize(&ctx, &in.viewWidth, &in.viewHeight);
+  const FontDesc scaled = ScaledFontDesc(font, options, in);
+  LogFont out{};
+  scaled.ToLogFont(&out);
+  if (ctx.dc) ctx.dc->SelectFont(out);
+  return out;
+}
+
+void CANView::DrawTextOrHash(CDrawContext& ctx, std::string_view text, const RectI& rect, unsigned format) {
+  orvx::DrawTextOrHash(ctx, text, rect, format);
+}
+
+// ---- frame
+
+bool CANFrame::OnFrameCommand(int id) {
+  if (id != kCmdExitAnalysisView) return false;
+  if (view) view->close();
+  return true;
+}
+
+void CANFrame::OnAnalysisMdiActivate(bool activated) {
+  if (auto* v = dynamic_cast<CANView*>(view); v && v->polygonDrawing) v->FinishPolygonDrawing();
+  OnMdiActivate(activated);
+}
+
+CAPFrame::~CAPFrame() {
+  if (document_ && document_->splitter == &splitter) document_->splitter = nullptr;
+}
+
+void CAPFrame::BindDocument(CANDoc* document) {
+  if (document_ && document_->splitter == &splitter) document_->splitter = nullptr;
+  document_ = document;
+  if (document_) document_->splitter = &splitter;
+}
+
+}  // namespace orvx

@@ -1,0 +1,268 @@
+// The view and frame bases of every analysis result window (`CANView`,
+// `CANFrame`): the mouse interaction (cursor placement, selecting and
+// dragging plot objects, scale rectangles) refused while a run goes on
+// unpaused, the tool and cursor-mode commands with their enable rules, the
+// status prompts, the repaint by hints (`RefreshView`) and the text
+// services the plot views share (a scaled font, a value or "#", a break
+// between name=value items). The interaction state lives in the document so
+// that every panel of a window shares it; the services of the drag tracker,
+// cursor stepping and the object editor are virtual steps the windows that
+// have them fill in.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/context/documents.h"
+#include "platform/gui/draw_context.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/view_gestures.h"
+#include "plots/plot2d/run_controls.h"
+#include "plots/view/view_text.h"
+
+namespace orvx {
+
+// The mouse tracking states of the document (`CDoc::tracking`) the
+// analysis views add to the ones of the gestures (selection drag 0x2, area
+// 0x10, new object 0x80, object points 0x100 and the edit ended by a
+// repaint 0x80000).
+inline constexpr std::int32_t kTrackScaleRect = 0x200;  // or a thumbnail's view rectangle
+inline constexpr std::int32_t kTrackLabelDrag = 0x8000;
+inline constexpr std::int32_t kTrackCursorDrag = 0x40000;
+// The states the drag tracker follows.
+inline constexpr std::int32_t kTrackTrackerStates = 0x80390;
+
+// Status prompts over an analysis view.
+inline constexpr int kPromptAnalysisView = 17899;
+inline constexpr int kPrompt3DView = 17900;
+inline constexpr int kPromptPolygon = 17911;
+
+// Commands of the analysis views.
+inline constexpr int kCmdCursorStepFirst = 764;  // 764..767: step the right cursor (760..763)
+inline constexpr int kCmdCursorStepLast = 767;
+inline constexpr int kCmdAlignLeft = 12190;
+inline constexpr int kCmdAlignRight = 12191;
+inline constexpr int kCmdAlignTop = 12192;
+inline constexpr int kCmdAlignBottom = 12193;
+inline constexpr int kCmdPasteObjects = 12151;
+inline constexpr int kCmdSelectNext = 17621;
+inline constexpr int kCmdEditSelected = 17654;
+inline constexpr int kCmdRemoveAllText = 17171;
+inline constexpr int kCmdGotoX = 17184;
+inline constexpr int kCmdGotoY = 17185;
+inline constexpr int kCmdGotoPerformance = 17191;
+inline constexpr int kCmdGotoBranch = 17195;
+inline constexpr int kCmdAlignCursorsToggle = 17194;
+// The cursor modes NEXT (kCmdCursorNext) .. GLOW (kCmdCursorGlobalLow), and
+// BOTTOM and TOP (kCmdCursorBottom, kCmdCursorTop) of the 2D view.
+inline constexpr int kCmdExitAnalysisView = 17293;
+
+// The view kinds the scale and cursor tools work in.
+bool ScalesInViewKind(int kind);
+
+// The tool a press acts with: SELECT with Shift or Ctrl, SCALE for Ctrl
+// with the left button in a plot document under CURSOR, else the tool.
+int EffectiveTool(int tool, unsigned keyFlags, bool plotDocument);
+
+class CANView : public CMDIView {
+ public:
+  explicit CANView(CDoc* document, QWidget* parent = nullptr);
+  ~CANView() override;
+
+  LogFont labelFont{};
+  FontDesc labelFontDesc{};
+  // The clip of the next curve repaint (empty: everything); emptied after
+  // each repaint.
+  QRect repaintClip;
+  void* objectDrawFirst = nullptr;
+  void* objectDrawLast = nullptr;
+  PlotGraphicObject* anchorObject = nullptr;
+  int panelIndex = 0;  // valid in panel grid mode
+  int paintPhase = 0;
+
+  CANDoc* AnalysisDoc() const;
+  CAPDoc* PlotDoc() const;  // null unless the document is a plot document
+  bool InPlotDocument() const;
+
+  // ---- the operations the plot views fill in
+  virtual void PaintPlot(CDrawContext& /*ctx*/) {}
+  virtual void DrawCursors(CDrawContext& /*ctx*/, bool /*show*/, int /*group*/) {}
+  virtual void TrackCursor(unsigned /*keyFlags*/, QPoint /*point*/) {}
+  // Moves a cursor under the document's cursor mode; with align-cursors on
+  // (for steps 762, 763 and 0 outside the BOTTOM and TOP modes) the other
+  // cursor moves first to the next point.
+  virtual void MoveCursorByCommand(int action, int cursor);
+
+  // ---- the operations of the view base
+  void RefreshView(std::uint32_t hints) override;
+  void OnViewKeyDown(int key, int repeat, int flags) override;
+  void EnablePopupMenuItem(CmdUIState& cmd) override;
+  void SelectAll() override { SelectAllOrNone(1); }
+  // The selected objects deleted under the undo label "Clear".
+  void Clear() override;
+  // The selected objects to the object clipboard (cut: deleted, "Cut").
+  void Cut(int refresh) override;
+  void Copy() override;
+  // The clipboard's objects placed at an offset (variant 0: op 529, else
+  // op 16921 with the variant).
+  void PasteAt(int dx, int dy, int variant, int refresh) override;
+  // The union of the objects' device rectangles, measured without drawing:
+  // mode 0x110 the object clipboard, 0x220 the document's objects; mode 1
+  // only selected ones. Objects of records not in use or of kind 0 are
+  // passed over; false (and an empty rectangle) when none counted.
+  bool GetObjectsBounds(CDrawContext* ctx, QRect* ignored, QRect* rect, int mode) override;
+
+  // ---- mouse (key flags: the kMk... bits of a mouse message)
+  void OnLButtonDown(unsigned keyFlags, QPoint point);
+  void OnMouseMove(unsigned keyFlags, QPoint point);
+  void OnLButtonUp(unsigned keyFlags, QPoint point);
+  void BeginMouseAction(unsigned keyFlags, QPoint point);
+  void EndMouseAction(QPoint point);
+  // The prompt a cursor-shape request sets (0: none) and the tool whose
+  // shape shows (-1 during a right-button drag).
+  int SetCursorPrompt() const;
+  int CursorShapeTool(unsigned keyFlags) const;
+  // The cursor request over the view: the prompt and the tool's shape.
+  void OnSetCursor(unsigned keyFlags);
+  void OnKeyUp(int key);
+  // The key-state bits of a Qt mouse event.
+  static unsigned KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+  // ---- commands
+  bool OnAnalysisCommand(int id);
+  bool UpdateAnalysisCommand(CmdUIState& cmd);
+  // The tool range 17561..17594 as these views take it.
+  void OnAnalysisTool(int id);
+
+  int GetPanelIndex() const;
+  bool IsInRepaintClip(const QRect& rect) const;
+  bool IsVisibleBesideActive(const CMDIView* active) const;
+  // Edits the single object (deselecting the rest first); null does nothing.
+  void EditPlotObject(PlotGraphicObject* object);
+  bool EditObjectAtPoint(unsigned keyFlags, QPoint point);
+  // PTAG: a point tag for the curve under the point, kept only when its
+  // editor accepts it.
+  void PlacePointTag(QPoint point, int curve);
+  // Closes the window while the document stays open and out of the open
+  // documents: its frame placement is kept for the next window.
+  void CloseKeepingDocument();
+
+  // The label font made for the context: the descriptor scaled to the view
+  // (`record` < 0: no record factors) and selected on the context.
+  LogFont CreateScaledFont(CDrawContext& ctx, const FontDesc& font, int options, int record);
+  // Draws the text, or "#" when it is wider than the rectangle; with
+  // DT_RIGHT on the screen the part left of the text is filled with the
+  // background.
+  void DrawTextOrHash(CDrawContext& ctx, std::string_view text, const RectI& rect, unsigned format);
+
+  // Whether the mouse is locked out (a run in progress and not paused).
+  bool MouseLocked() const;
+  // The last move point (x -1000 after an ignored move) and the press point.
+  QPoint lastMovePoint{-1000, 0};
+  QPoint lastPoint;
+  bool pendingSelection = false;
+  bool pendingShift = false;
+  bool polygonDrawing = false;
+  bool capture = false;
+  void FinishPolygonDrawing() { FinishPolygon(); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+  // ---- services of the layers around the views (headless defaults)
+  // A curve under the point (-1: none): the document's hit test in the
+  // view's panel.
+  virtual int CurveAtPoint(QPoint point);
+  // The gestures attach new shapes to the curve under the press.
+  bool FindCurveAtPoint(QPoint point, int* record) override;
+  virtual bool CursorAtPoint(QPoint /*point*/) { return false; }
+  virtual bool SelectionHandleAt(QPoint /*point*/) { return false; }
+  virtual void StartCursorDrag(QPoint /*point*/) {}
+  virtual void DragCursorTo(QPoint /*point*/) {}
+  virtual void StartTextObject(QPoint /*point*/, int /*curve*/) {}
+  virtual void PanTo(QPoint /*point*/) {}
+  virtual bool LabelDragMove(QPoint /*point*/) { return false; }
+  virtual void EndLabelDrag() {}
+  virtual void MoveSelectionBy(QPoint /*point*/, int /*mode*/) {}
+  // The tracker's final rectangle (false: none): the one it was given.
+  virtual bool TrackerFinalRect(QRect* rect);
+  // What a finished tracker rectangle does by the state it ended: an area
+  // selects the objects of the view's plot group that meet it (toggles
+  // them with Shift held at the press); the others belong to the object
+  // and zoom layers.
+  virtual void FinishTrackedRect(std::int32_t state, const QRect& rect);
+  virtual void FinishPolygon() { polygonDrawing = false; }
+  virtual void StepCursor(int /*action*/, int /*cursor*/, int /*mode*/) {}
+  virtual void RunGoTo(int /*id*/) {}
+  virtual void PasteObjectsFromClipboard() {}
+  // The colour dialog of the COLOR command (false: cancelled).
+  virtual bool ChooseColour(std::uint32_t& /*colour*/) { return false; }
+  // The curve label under a press in cursor mode takes the cursor's curve;
+  // then the curve under it becomes the current one.
+  virtual void SelectCurveAtPoint(unsigned /*keyFlags*/, QPoint /*point*/) {}
+  // The tracker reports an empty polygon step.
+  virtual bool TrackerPolygonStepEmpty() { return false; }
+  // The view's tooltip (de)activated around a tool change.
+  virtual void ActivateToolTip(bool /*on*/) {}
+  virtual void ShowPrompt(int /*promptId*/) {}
+  virtual void UpdateCursor(int /*tool*/) {}
+  // An object's device rectangle (the objects' world coordinates mapped by
+  // the plot; here taken as they are).
+  virtual QRect ObjectDeviceRect(const PlotGraphicObject& object);
+  virtual bool EditTextObject(PlotGraphicObject* /*object*/) { return false; }
+  // The element editor on an object (creating: a new one); true when the
+  // user accepted it.
+  virtual bool EditElement(PlotGraphicObject* /*object*/, bool /*creating*/) { return false; }
+  // A new object drawn in every view.
+  virtual void DrawObjectInViews(PlotGraphicObject* /*object*/) { RefreshView(0x200); }
+  virtual bool ReturnToSelect() const { return false; }
+  virtual bool PromptLocked() const { return false; }
+  virtual int RunBranchCount() const { return 1; }
+  // A record's device-to-world factors of its plot frame (1 without one).
+  virtual void RecordFontFactors(int /*record*/, double* /*x*/, double* /*y*/) {}
+  virtual void Invalidate(bool /*erase*/) { update(); }
+  virtual void DrawObjectRange(CDrawContext& /*ctx*/) {}
+  virtual bool ObjectNeedsFullRepaint() const { return false; }
+  virtual void SetPaintFlags(int /*flags*/) {}
+  // The drawing context of one repaint (null: none can be had).
+  virtual std::unique_ptr<ViewDrawDC> RefreshContext() { return GetDrawDC(); }
+  int pendingScaleCurve_ = -1;
+  PointI trackerPoint_{};  // where the last move put the tracker
+
+ private:
+  // The tracker's rectangle starts at the point (scale rectangle, the
+  // thumbnail's view rectangle) for a record.
+  void StartRectTracker(QPoint point, int record);
+};
+
+class CANFrame : public CMDIFrame {
+ public:
+  explicit CANFrame(QWidget* parent = nullptr) : CMDIFrame(parent) {}
+  // EXITA closes the frame's analysis view; true when the id is it.
+  bool OnFrameCommand(int id);
+  // Activation: a polygon being drawn in the view is finished first.
+  void OnAnalysisMdiActivate(bool activated);
+};
+
+// The frame of an analysis plot window: the analysis frame holding the
+// panel grid its document's views are laid out in.
+class CAPFrame : public CANFrame {
+ public:
+  explicit CAPFrame(QWidget* parent = nullptr) : CANFrame(parent) {}
+  ~CAPFrame() override;
+  PanelGrid splitter;
+  // The document's views are laid out in this frame's grid.
+  void BindDocument(CANDoc* document);
+
+ private:
+  CANDoc* document_ = nullptr;
+};
+
+}  // namespace orvx

@@ -1,0 +1,356 @@
+// The analysis view base: which tool a press acts with, the move a press
+// itself produces, the run lock-out, the tool and cursor commands, the
+// repaint hints and the status prompts.
+#include "plots/view/analysis_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
+#include "plots/view/tests/plot_fixture.h"
+
+namespace orvx {
+namespace {
+
+using testing_views::ScopedHost;
+
+struct TestView : CANView {
+  using CANView::CANView;
+  int trackCursor = 0, invalidates = 0, paints = 0, objectDraws = 0;
+  int curve = -1, prompt = -1, shape = -1, edited = 0;
+  bool acceptElement = false;
+  bool fullRepaint = false;
+  std::vector<std::pair<int, int>> steps;  // action, cursor
+  void TrackCursor(unsigned, QPoint) override { ++trackCursor; }
+  void PaintPlot(CDrawContext&) override { ++paints; }
+
+ protected:
+  int CurveAtPoint(QPoint) override { return curve; }
+  void ShowPrompt(int id) override { prompt = id; }
+  bool EditElement(PlotGraphicObject*, bool) override {
+    ++edited;
+    return acceptElement;
+  }
+  void UpdateCursor(int tool) override { shape = tool; }
+  void Invalidate(bool) override { ++invalidates; }
+  void DrawObjectRange(CDrawContext&) override { ++objectDraws; }
+  bool ObjectNeedsFullRepaint() const override { return fullRepaint; }
+  void StepCursor(int action, int cursor, int) override { steps.emplace_back(action, cursor); }
+};
+
+class AnalysisViewTest : public QtAppTest {
+ protected:
+  ScopedHost scoped;
+  testing_views::FakeHost& host = scoped.host;
+  testing::PlotFixture fixture{1};
+  testing::PointDoc& doc = fixture.doc;
+  TestView view{&doc};
+  void SetUp() override {
+    doc.flags |= kDocAnalysisPlot;
+    doc.view = &view;
+    view.kind = kKindPlot2D;
+    view.resize(200, 150);
+    doc.toolCommands = {kToolSelect, kToolScale, kToolCursor};
+    doc.plotRecords[0].cursorShown = 0;  // a plottable curve
+  }
+};
+
+TEST(AnalysisViewRules, TheToolAPressActsWith) {
+  struct Case {
+    int tool;
+    unsigned keys;
+    bool plot;
+    int expected;
+  } cases[] = {
+      {kToolTag, kMkShift, true, kToolSelect},
+      {kToolCursor, kMkLButton | kMkShift, true, kToolSelect},
+      {kToolCursor, kMkLButton | kMkControl, true, kToolScale},
+      {kToolCursor, kMkControl, true, kToolSelect},  // not the left button
+      {kToolCursor, kMkLButton | kMkControl, false, kToolSelect},
+      {kToolMeasureH, kMkLButton, false, kToolMeasureH},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EffectiveTool(c.tool, c.keys, c.plot), c.expected) << c.tool << " " << c.keys;
+}
+
+TEST_F(AnalysisViewTest, AMoveToThePressPointIsNotADragButTheNextOneIs) {
+  doc.tool = kToolCursor;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(view.trackCursor, 1);
+  view.OnMouseMove(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(view.trackCursor, 1);
+  view.OnMouseMove(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(view.trackCursor, 2);
+  view.OnMouseMove(kMkLButton, QPoint(31, 40));
+  EXPECT_EQ(view.trackCursor, 3);
+}
+
+TEST_F(AnalysisViewTest, MouseActionsDuringAnUnpausedRunAreIgnored) {
+  doc.tool = kToolCursor;
+  host.running = true;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  view.OnMouseMove(kMkLButton, QPoint(35, 40));
+  EXPECT_EQ(view.trackCursor, 0);
+  host.paused = true;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(view.trackCursor, 1);
+}
+
+TEST_F(AnalysisViewTest, ScaleAndCursorToolsByViewKind) {
+  view.kind = kKindPlot3D;
+  view.OnAnalysisCommand(kToolScale);
+  EXPECT_EQ(doc.tool, kToolSelect);
+  view.OnAnalysisCommand(kToolCursor);  // always in a 3D view
+  EXPECT_EQ(doc.tool, kToolCursor);
+
+  doc.tool = kToolSelect;
+  view.kind = kKindMonteCarlo;
+  view.OnAnalysisCommand(kToolScale);
+  view.OnAnalysisCommand(kToolCursor);
+  EXPECT_EQ(doc.tool, kToolSelect);
+
+  view.kind = kKindPlot2D;
+  doc.plotRecords[0].cursorShown = -1;  // nothing plottable
+  view.OnAnalysisCommand(kToolCursor);
+  EXPECT_EQ(doc.tool, kToolSelect);
+  view.OnAnalysisCommand(kToolScale);
+  EXPECT_EQ(doc.tool, kToolScale);
+}
+
+TEST_F(AnalysisViewTest, ScaleDragKeepsItsAnchorWithoutCtrl) {
+  doc.tool = kToolScale;
+  view.lastPoint = QPoint(5, 5);
+  view.OnMouseMove(kMkLButton, QPoint(50, 60));
+  EXPECT_EQ(view.lastPoint, QPoint(5, 5));
+  view.OnMouseMove(kMkLButton | kMkControl, QPoint(55, 60));
+  EXPECT_EQ(view.lastPoint, QPoint(55, 60));
+}
+
+TEST_F(AnalysisViewTest, CursorCommandsStepAndSetTheMode) {
+  doc.SetAlignCursors(0);
+  view.OnAnalysisCommand(765);
+  EXPECT_EQ(doc.cursorStep, 761);
+  ASSERT_EQ(view.steps.size(), 1u);
+  EXPECT_EQ(view.steps[0], std::make_pair(761, 1));
+
+  // With align-cursors on, the other cursor goes first (step 762).
+  view.steps.clear();
+  doc.SetAlignCursors(1);
+  view.OnAnalysisCommand(766);
+  EXPECT_EQ(view.steps, (std::vector<std::pair<int, int>>{{kCmdCursorNext, 0}, {762, 1}}));
+
+  // BOTTOM switches to the cursor tool and moves without a step, alone.
+  view.steps.clear();
+  doc.lastCursor = 0;
+  view.OnAnalysisCommand(kCmdCursorBottom);
+  EXPECT_EQ(doc.tool, kToolCursor);
+  EXPECT_EQ(doc.cursorMode, kCmdCursorBottom);
+  EXPECT_EQ(view.steps, (std::vector<std::pair<int, int>>{{0, 0}}));
+
+  CmdUIState cmd;
+  cmd.id = kCmdCursorBottom;
+  ASSERT_TRUE(view.UpdateAnalysisCommand(cmd));
+  EXPECT_TRUE(cmd.enabled && cmd.checked);
+  host.running = true;
+  cmd = CmdUIState{};
+  cmd.id = kCmdCursorBottom;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);
+}
+
+TEST_F(AnalysisViewTest, AlignCursorsToggleAndGoToBranchRules) {
+  doc.SetAlignCursors(0);
+  CmdUIState cmd;
+  cmd.id = kCmdAlignCursorsToggle;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);  // not under CURSOR
+  doc.tool = kToolCursor;
+  view.OnAnalysisCommand(kCmdAlignCursorsToggle);
+  EXPECT_EQ(doc.GetAlignCursors(), 1);
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_TRUE(cmd.enabled && cmd.checked);
+
+  cmd = CmdUIState{};
+  cmd.id = kCmdGotoBranch;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);  // one run branch
+  cmd.id = kCmdGotoX;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_TRUE(cmd.enabled);
+  view.kind = kKindMonteCarlo;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);
+}
+
+TEST_F(AnalysisViewTest, RemoveAllTextDeletesEveryObject) {
+  doc.NewGraphicObject()->objectKind = 12;
+  doc.NewGraphicObject()->objectKind = 7;
+  CmdUIState cmd;
+  cmd.id = kCmdRemoveAllText;
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_TRUE(cmd.enabled);
+  view.OnAnalysisCommand(kCmdRemoveAllText);
+  EXPECT_EQ(doc.graphicObjects.count, 0);
+  EXPECT_EQ(view.invalidates, 1);  // 40 has the invalidate-only bit
+  view.UpdateAnalysisCommand(cmd);
+  EXPECT_FALSE(cmd.enabled);
+}
+
+TEST_F(AnalysisViewTest, RefreshHints) {
+  view.RefreshView(0x20);
+  EXPECT_EQ(view.invalidates, 1);
+  EXPECT_EQ(view.paints, 0);
+  EXPECT_EQ(view.objectDraws, 0);
+
+  view.repaintClip = QRect(1, 1, 5, 5);
+  view.RefreshView(0x200);
+  EXPECT_EQ(view.objectDraws, 1);
+  EXPECT_EQ(view.paints, 0);
+  EXPECT_TRUE(view.repaintClip.isEmpty());
+
+  view.fullRepaint = true;
+  view.RefreshView(0x200);
+  EXPECT_EQ(view.paints, 1);
+  view.RefreshView(0x200 | 0x2000 | 0x200000);  // phase 2 keeps the objects-only draw
+  EXPECT_EQ(view.objectDraws, 2);
+  EXPECT_EQ(view.paintPhase, 2);
+}
+
+TEST_F(AnalysisViewTest, StatusPrompts) {
+  EXPECT_EQ(view.SetCursorPrompt(), kPromptAnalysisView);
+  view.kind = kKindPlot3D;
+  EXPECT_EQ(view.SetCursorPrompt(), kPrompt3DView);
+  view.polygonDrawing = true;
+  EXPECT_EQ(view.SetCursorPrompt(), kPromptPolygon);
+  view.polygonDrawing = false;
+  doc.recordCount = 0;
+  EXPECT_EQ(view.SetCursorPrompt(), 0);
+  view.kind = kKindMonteCarlo;
+  EXPECT_EQ(view.SetCursorPrompt(), kPromptAnalysisView);
+  host.running = true;
+  EXPECT_EQ(view.SetCursorPrompt(), 0);
+  doc.recordCount = 1;
+}
+
+TEST_F(AnalysisViewTest, MeasurementToolsStartTheTrackerOnACurve) {
+  doc.tool = kToolMeasureH;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(doc.tracking, 0);  // not on a curve
+  view.curve = 0;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(doc.tracking, kTrackNewShape);
+  std::vector<std::uint32_t> ops = host.Opcodes();
+  ASSERT_GE(ops.size(), 2u);
+  EXPECT_EQ(ops[ops.size() - 2], kTrackOpAngle);  // the level: y + 10
+  EXPECT_EQ(host.tracker[host.tracker.size() - 2].first, 50);
+  EXPECT_EQ(ops.back(), kTrackOpSecondPoint);
+
+  // A move updates the tracker (with Shift its constrained form); the
+  // release ends the state.
+  host.tracker.clear();
+  view.OnMouseMove(kMkLButton, QPoint(60, 40));
+  view.OnMouseMove(kMkLButton | kMkShift, QPoint(70, 40));
+  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{0x20, 0x40020}));
+  view.OnLButtonUp(0, QPoint(70, 40));
+  EXPECT_EQ(doc.tracking, 0);
+
+  doc.tool = kToolTag;
+  host.tracker.clear();
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  ops = host.Opcodes();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), kTrackOpAngle), 0);  // no level for a tag
+}
+
+TEST_F(AnalysisViewTest, APointTagStaysOnlyWhenItsEditorAcceptsIt) {
+  doc.tool = kToolPTag;
+  view.curve = 0;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  EXPECT_EQ(doc.graphicObjects.count, 0);  // cancelled
+  view.acceptElement = true;
+  view.OnLButtonDown(kMkLButton, QPoint(30, 40));
+  ASSERT_EQ(doc.graphicObjects.count, 1);
+  const auto* tag = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
+  EXPECT_EQ(tag->objectKind, 17);
+  EXPECT_EQ(tag->recordIndex, 0);
+  EXPECT_EQ(view.edited, 2);
+}
+
+TEST_F(AnalysisViewTest, QtEventsReachTheHandlers) {
+  doc.tool = kToolCursor;
+  const QPointF at(30, 40);
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &press);
+  EXPECT_EQ(view.trackCursor, 1);
+  QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &move);
+  EXPECT_EQ(view.trackCursor, 1);  // the press's own move
+  EXPECT_EQ(view.prompt, kPromptAnalysisView);
+  EXPECT_EQ(view.shape, kToolCursor);
+  QMouseEvent ctrlMove(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  QCoreApplication::sendEvent(&view, &ctrlMove);
+  EXPECT_EQ(view.shape, kToolScale);  // Ctrl under CURSOR shows the scale tool
+}
+
+TEST_F(AnalysisViewTest, ObjectBoundsCountOnlyObjectsOfRecordsInUse) {
+  QRect rect(1, 1, 2, 2);
+  EXPECT_FALSE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0x220));
+  EXPECT_TRUE(rect.isNull());
+  auto add = [&](double x1, double y1, double x2, double y2, int record, bool selected) {
+    PlotGraphicObject* o = doc.NewGraphicObject();
+    o->objectKind = 12;
+    o->x1 = x1, o->y1 = y1, o->x2 = x2, o->y2 = y2;
+    o->recordIndex = record;
+    if (selected) o->flags |= kObjSelected;
+  };
+  add(10, 10, 20, 20, 0, true);
+  add(50, 5, 60, 30, 0, false);
+  add(0, 0, 500, 500, 3, true);  // its record is not in use
+  ASSERT_TRUE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0x220));
+  EXPECT_EQ(rect, QRect(QPoint(10, 5), QPoint(60, 30)));
+  ASSERT_TRUE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0x221));
+  EXPECT_EQ(rect, QRect(QPoint(10, 10), QPoint(20, 20)));
+  EXPECT_FALSE(view.GetObjectsBounds(nullptr, nullptr, &rect, 0));
+}
+
+TEST_F(AnalysisViewTest, AnAreaSelectsTheObjectsItMeets) {
+  auto add = [&](double x, bool selected) {
+    PlotGraphicObject* o = doc.NewGraphicObject();
+    o->objectKind = 12;
+    o->x1 = x, o->y1 = 10, o->x2 = x + 10, o->y2 = 20;
+    o->recordIndex = 0;
+    if (selected) o->flags |= kObjSelected;
+    return o;
+  };
+  PlotGraphicObject* inside = add(10, false);
+  PlotGraphicObject* outside = add(50, false);
+  PlotGraphicObject* selectedInside = add(20, true);
+  doc.tracking = kTrackRubberBand;
+  view.trackerRect = {35, 30, 0, 0};  // dragged up and left
+  view.OnLButtonUp(0, QPoint(0, 0));
+  EXPECT_EQ(doc.tracking, 0);
+  EXPECT_TRUE(inside->flags & kObjSelected);
+  EXPECT_FALSE(outside->flags & kObjSelected);
+  EXPECT_TRUE(selectedInside->flags & kObjSelected);
+  EXPECT_EQ(view.paints, 1);
+
+  // With Shift held at the press the area toggles.
+  view.pendingShift = true;
+  doc.tracking = kTrackRubberBand;
+  view.OnLButtonUp(0, QPoint(0, 0));
+  EXPECT_FALSE(inside->flags & kObjSelected);
+  EXPECT_FALSE(selectedInside->flags & kObjSelected);
+}
+
+TEST_F(AnalysisViewTest, ThumbnailPressStartsTheViewRectangle) {
+  view.kind = kKindThumbnail;
+  view.OnLButtonDown(kMkLButton, QPoint(7, 9));
+  EXPECT_EQ(doc.tracking, kTrackScaleRect);
+  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{0xcf14, kTrackOpView, kTrackOpRecord}));
+}
+
+}  // namespace
+}  // namespace orvx
