@@ -318,6 +318,8 @@ struct PlotWaveform {
   std::int32_t decibels = 0;
   // Set by the first segment drawn right to left (an X that ran backwards).
   std::int32_t xWentBackwards = 0;
+  // The stored points are drawn in short polylines (a few points each).
+  std::int32_t shortPolylines = 0;
   // The spectrum line a distortion function of the curve took as its
   // fundamental (set by the Fourier processing).
   std::int32_t fundamentalIndex = 0;
