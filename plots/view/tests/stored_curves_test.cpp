@@ -130,7 +130,8 @@ TEST_F(StoredCurvesTest, LogarithmicAxesSkipZerosAndBreakAtNegativeValues) {
 }
 
 // Cached pixels go out in chunks that share their end points: 4096
-// points, or 64 for curves drawn in short polylines.
+// points, or 64 for curves drawn in short polylines; pixels beyond 16
+// bits go segment by segment.
 TEST_F(StoredCurvesTest, CachedPolylinesAreDrawnInChunks) {
   PlotFixture f;
   PlotWaveform& c = f.Place(0, 1, 0, {0, 0, 1000, 300}, 0, 1000, 100, 0, 300, 0);
@@ -149,6 +150,15 @@ TEST_F(StoredCurvesTest, CachedPolylinesAreDrawnInChunks) {
   // 0-63, 63-126, 126-189, 189-199.
   EXPECT_EQ(PolylineCount(f.dc), 4);
   EXPECT_EQ(f.Lines().size(), 0u);
+
+  // Zoomed in, the pixels pass 16 bits: drawn segment by segment.
+  c.rangeLow[1] = 149.9, c.rangeHigh[1] = 150.1;
+  f.Map(0);
+  f.dc.calls.clear();
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ((*c.caches[0])[0].wide, 1);
+  EXPECT_EQ(PolylineCount(f.dc), 0);
+  EXPECT_GE(f.Lines().size(), 150u);
 }
 
 // With cursor-branch highlighting, the current curve's cursor branches are
