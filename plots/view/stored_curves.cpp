@@ -185,11 +185,25 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot, int firstBranch, int
       if (generation < 0) entry = nullptr;
       const double mapping[4] = {c.offset[panel][0], c.scale[panel][0], c.offset[panel][1], c.scale[panel][1]};
       const std::int32_t rect[4] = {area.left, area.top, area.right, area.bottom};
+      const int marks = (doc->displayOptions.dataPoints ? 1 : 0) | (doc->displayOptions.tokens ? 2 : 0);
       const bool fresh = entry && entry->keyed && entry->generation == static_cast<std::uint64_t>(generation) &&
                          entry->keyPoints[0] == first && entry->keyPoints[1] == last &&
-                         std::equal(mapping, mapping + 4, entry->keyMapping) &&
+                         entry->keyMarks == marks && std::equal(mapping, mapping + 4, entry->keyMapping) &&
                          std::equal(rect, rect + 4, entry->keyRect);
       PolylineCollector collected;
+      // Markers and symbols of a cached branch: the points inside the keep
+      // rectangle (the plot area grown by its size on every side), each
+      // unless it repeats the one before.
+      std::vector<std::int32_t> markerPixels, symbolPixels;
+      const int w = area.right - area.left, h = area.bottom - area.top;
+      const RectI keep{area.left - w, area.top - h, area.right + w, area.bottom + h};
+      auto keepPoint = [&](std::vector<std::int32_t>& list, int x, int y) {
+        if (x < keep.left || x > keep.right || y < keep.top || y > keep.bottom) return;
+        const std::size_t n = list.size();
+        if (n >= 2 && list[n - 2] == x && list[n - 1] == y) return;
+        list.push_back(x);
+        list.push_back(y);
+      };
       if (fresh) {
         // Drawing from the cache: Esc is looked at every fifth branch, the
         // progress counts branches (of the branch count: a single branch
@@ -229,6 +243,8 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot, int firstBranch, int
           const int k = p - first;
           if (entry) {
             collected.Add({x, y});
+            if (marks & 1) keepPoint(markerPixels, x, y);
+            if (marks & 2) keepPoint(symbolPixels, x, y);
           } else if (!started) {
             DrawSegment(ctx, x, y, x, y, i, false, k >= c.firstCountedPoint, branch);
           } else {
@@ -242,19 +258,31 @@ void CAPView::DrawStoredCurves(CDrawContext& ctx, int plot, int firstBranch, int
       const int chunk = c.shortPolylines ? kShortPolylineChunk : kPolylineChunk;
       if (entry && !fresh && !aborted.load() && !collected.points.empty()) {
         CacheCurvePolyline(*entry, area, std::move(collected.points));
+        entry->markerPixels.assign(markerPixels.begin(), markerPixels.end());
+        entry->symbolPixels.assign(symbolPixels.begin(), symbolPixels.end());
+        entry->keyMarks = marks;
         entry->keyed = true;
         entry->generation = static_cast<std::uint64_t>(generation);
         entry->keyPoints[0] = first, entry->keyPoints[1] = last;
         std::copy(mapping, mapping + 4, entry->keyMapping);
         std::copy(rect, rect + 4, entry->keyRect);
       }
+      auto drawMarks = [&](const std::vector<std::int32_t>& markers, const std::vector<std::int32_t>& symbols) {
+        for (std::size_t k = 0; k + 1 < markers.size(); k += 2) DrawDataPoint(ctx, i, markers[k], markers[k + 1], branch);
+        for (std::size_t k = 0; k + 1 < symbols.size(); k += 2)
+          DrawCurveToken(ctx, i, 0, i, symbols[k], symbols[k + 1], branch);
+      };
       if (entry && entry->keyed) {
-        if (!aborted.load()) DrawCachedPolyline(ctx, *entry, chunk);
+        if (!aborted.load()) {
+          DrawCachedPolyline(ctx, *entry, chunk);
+          drawMarks(entry->markerPixels, entry->symbolPixels);
+        }
       } else if (entry && !collected.points.empty()) {
         // A stopped walk draws what it reached, and keeps nothing.
         CurveCacheEntry partial;
         CacheCurvePolyline(partial, area, std::move(collected.points));
         DrawCachedPolyline(ctx, partial, chunk);
+        drawMarks(markerPixels, symbolPixels);
       }
       ctx.dc->SelectPen(oldPen);
       ctx.ResetClip();
@@ -270,10 +298,10 @@ bool CAPView::CachesBranch(const CDrawContext& ctx, int curve, int branch) const
   if (panel < 0 || panel >= kPlotPanels || !c.caches[panel] || branch < 0 ||
       static_cast<std::size_t>(branch) >= c.caches[panel]->size())
     return false;
-  // Markers, tokens, styled or digital traces draw more than the line.
+  // Styles with stems or markers of their own, and digital traces, draw
+  // more than a line with its markers and symbols.
   if (thumbnail || ctx.DrawsForPrint() || ctx.deviceKind != kDeviceRasterDisplay) return false;
   if (c.plotKind != kPlotRectangular || c.digital || c.style.curveKind > 0) return false;
-  if (doc->displayOptions.dataPoints || doc->displayOptions.tokens) return false;
   return c.firstCountedPoint <= 0;
 }
 

@@ -161,6 +161,33 @@ TEST_F(StoredCurvesTest, CachedPolylinesAreDrawnInChunks) {
   EXPECT_GE(f.Lines().size(), 150u);
 }
 
+// Data-point markers are kept with the cached pixels: a second paint draws
+// the same markers without reading the store; another marker option makes
+// the cache stale.
+TEST_F(StoredCurvesTest, CachedBranchesKeepTheirMarkers) {
+  PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {0, 0, 400, 300}, 0, 4, 1, 0, 10, 0);
+  f.doc.columns = {{0, 1, 2, 3, 4}, {1, 5, 2, 8, 3}};
+  c.firstPoint = {0};
+  c.lastPoint = {4};
+  c.caches[0] = std::make_unique<std::vector<CurveCacheEntry>>(1);
+  f.doc.generation = 1;
+  f.doc.displayOptions.dataPoints = 1;
+  f.view.DrawStoredCurves(f.ctx, -1);
+  const std::vector<std::string> first = f.dc.calls;
+  ASSERT_TRUE((*c.caches[0])[0].keyed);
+  EXPECT_EQ((*c.caches[0])[0].markerPixels.size(), 10u);
+  f.dc.calls.clear();
+  f.doc.reads = 0;
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(f.doc.reads, 0);
+  EXPECT_EQ(f.dc.calls, first);
+  f.doc.displayOptions.dataPoints = 0;
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_GT(f.doc.reads, 0);
+  EXPECT_TRUE((*c.caches[0])[0].markerPixels.empty());
+}
+
 // With cursor-branch highlighting, the current curve's cursor branches are
 // drawn after all others: the right cursor's, then the left one's.
 TEST_F(StoredCurvesTest, CursorBranchesAreDrawnLast) {
