@@ -171,6 +171,24 @@ TEST(StabilityMarginsTest, DeletedTextsSwitchTheirOptionOff) {
   EXPECT_FALSE(RemoveHiddenMarginTexts(s.f.doc));
 }
 
+// A text tag shows its text until it is evaluated; then the formulas
+// between its brackets show their values, and a new text drops them.
+TEST(TextTagsTest, FormulasBetweenTheBracketsAreEvaluated) {
+  PlotFixture f;
+  PlotGraphicObject* tag = AddTextTag(f.doc, "Sum=[1+2] of [2*2]", 1, 2, 0, 1);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->objectKind, kObjText);
+  EXPECT_STREQ(TextObjectShownText(*tag), "Sum=[1+2] of [2*2]");
+  EXPECT_EQ(EvaluateTextObject(f.doc, *tag, 0), 0);
+  EXPECT_STREQ(TextObjectShownText(*tag), "Sum=[1+2] of [2*2]");  // evaluation is off
+  tag->flags2 |= kObjEvaluateFormulas;
+  std::snprintf(tag->bracket, sizeof tag->bracket, "[]");
+  EXPECT_EQ(EvaluateTextObject(f.doc, *tag, 0), 0);
+  EXPECT_STREQ(TextObjectShownText(*tag), "Sum=3 of 4");
+  ASSERT_TRUE(SetTextObjectText(*tag, "plain"));
+  EXPECT_STREQ(TextObjectShownText(*tag), "plain");
+}
+
 class StabilityMarkersImage : public QtAppTest {};
 
 bool Inked(const QImage& image, int x, int y, int reach = 1) {
