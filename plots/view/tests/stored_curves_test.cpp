@@ -161,6 +161,34 @@ TEST_F(StoredCurvesTest, CachedPolylinesAreDrawnInChunks) {
   EXPECT_GE(f.Lines().size(), 150u);
 }
 
+// Drawing from the cache counts its progress by branches and looks for
+// Esc at every fifth branch from branch 10 on.
+TEST_F(StoredCurvesTest, CachedBranchesCountProgressAndStopOnEscFromBranchTen) {
+  PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {0, 0, 400, 300}, 0, 1, 1, 0, 12, 0);
+  std::vector<double> x, y;
+  for (int b = 0; b < 12; ++b) {
+    c.firstPoint.push_back(2 * b);
+    c.lastPoint.push_back(2 * b + 1);
+    x.insert(x.end(), {0, 1}), y.insert(y.end(), {double(b), b + 0.5});
+  }
+  f.doc.columns = {x, y};
+  c.caches[0] = std::make_unique<std::vector<CurveCacheEntry>>(12);
+  f.doc.generation = 1;
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(PolylineCount(f.dc), 12);
+
+  f.dc.calls.clear();
+  status.prompts.clear();
+  keys.keys = {0, 27};  // nothing before the paint; Esc when branch 10 asks
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_EQ(PlotDrawingAborted().load(), 1);
+  EXPECT_EQ(PolylineCount(f.dc), 10);
+  std::vector<std::string> expected;
+  for (int b = 0; b < 10; ++b) expected.push_back(PlottingProgressText("", (b + 1) * 100 / 12));
+  EXPECT_EQ(PlottingPrompts(status), expected);
+}
+
 // Data-point markers are kept with the cached pixels: a second paint draws
 // the same markers without reading the store; another marker option makes
 // the cache stale.
