@@ -64,6 +64,18 @@ void CacheCurvePolyline(CurveCacheEntry& entry, const RectI& area, std::vector<P
     if (!ClipToArea(x1, y1, x2, y2, area)) return;
     pts[to] = {static_cast<int>(std::lround(x2)), static_cast<int>(std::lround(y2))};
   };
+  // A segment at either end that misses the area without lying wholly on
+  // one side of it (it passes a corner) goes too: the first and the last
+  // visible segments are the ends.
+  auto visible = [&](std::size_t a, std::size_t b) {
+    if (IsGapPixel(pts[a]) || IsGapPixel(pts[b])) return true;
+    double x1 = pts[a].x, y1 = pts[a].y, x2 = pts[b].x, y2 = pts[b].y;
+    return ClipToArea(x1, y1, x2, y2, area);
+  };
+  while (pts.size() >= 2 && !visible(pts.size() - 2, pts.size() - 1)) pts.pop_back();
+  std::size_t lead = 0;
+  while (pts.size() - lead >= 2 && !visible(lead, lead + 1)) ++lead;
+  pts.erase(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(lead));
   if (pts.size() >= 2) {
     clipEnd(pts.size() - 2, pts.size() - 1);
     clipEnd(1, 0);
