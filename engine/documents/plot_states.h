@@ -13,6 +13,8 @@
 
 #include "circuit/file/settings_keys.h"
 #include "core/math/complex_value.h"
+#include "core/profile/font_faces.h"
+#include "engine/documents/plot_settings.h"
 #include "engine/fourier/work_buffers.h"
 #include "engine/spice/analysis_statement_state.h"
 
@@ -102,12 +104,26 @@ struct StabilityBranchValues {
   std::vector<ComplexValue> vOl, iVinj, middlebrook;
 };
 
+// How a stability plot shows its margins: the font of the margin texts,
+// the pen of the Nyquist markers and of the reference lines, and the
+// margin arrows' colour, size and line-end style.
+struct StabilityMarginStyle {
+  FontDesc textFont;
+  PlotPen nyquistPen{0x008000, 1, 0};
+  PlotPen referencePen{0x0000FF, 2, 0};
+  std::uint32_t arrowColour = 0xFF0000;
+  std::uint8_t arrowSize = 8;
+  std::uint32_t arrowStyle = 0x1001;  // a filled triangle at the curve's end
+};
+
 struct StabilityState {
   virtual ~StabilityState() = default;
   std::vector<StabilityRecord> stabilityRecords;  // one per branch slot
   std::vector<StabilityBranchValues> stabilityBranches;
   std::int32_t bodeTextsPlaced = 0;
   std::int32_t nyquistTextsPlaced = 0;
+  StabilityMarginStyle marginStyle;
+  std::int32_t marginBranch = 0;  // the branch whose record the margins show
 };
 
 // Quantity choices of the dynamic display (string ids) and its texts.

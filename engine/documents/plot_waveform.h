@@ -67,6 +67,10 @@ struct CurveCacheEntry {
   double keyMapping[4] = {0, 0, 0, 0};
   std::int32_t keyRect[4] = {0, 0, 0, 0};
   std::int32_t wide = 0;  // a coordinate outside -32767..32767 (or a gap)
+  // The points where data-point markers and symbols are drawn (x, y pairs),
+  // and which of the two were collected (1 markers, 2 symbols).
+  std::vector<std::int32_t> markerPixels, symbolPixels;
+  std::int32_t keyMarks = 0;
 };
 
 struct CaseDimensions;
@@ -318,6 +322,8 @@ struct PlotWaveform {
   std::int32_t decibels = 0;
   // Set by the first segment drawn right to left (an X that ran backwards).
   std::int32_t xWentBackwards = 0;
+  // The stored points are drawn in short polylines (a few points each).
+  std::int32_t shortPolylines = 0;
   // The spectrum line a distortion function of the curve took as its
   // fundamental (set by the Fourier processing).
   std::int32_t fundamentalIndex = 0;

@@ -1044,6 +1044,7 @@ int CG2DDoc::FinishRun(int code) {
   const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
   const bool schematic = ownerDoc && ownerDoc->kind == kKindCircuit;
   if (interactive && g_hooks.refreshCurveFits) g_hooks.refreshCurveFits(*this);
+  if (interactive && IsStabilityPlot() && g_hooks.stabilityMarginTexts) g_hooks.stabilityMarginTexts(*this);
   if (code == 0) code = GetMathError(zero);
   if (schematic && g_hooks.refreshSliders) g_hooks.refreshSliders(*ownerDoc);
   SumRunCounters();

@@ -277,6 +277,8 @@ struct RunLifecycleHooks {
   // window refreshed; a filter or attribute plot's own end-of-run display;
   // the .WARNING conditions evaluated with the last context of the run.
   void (*refreshCurveFits)(CG2DDoc& document) = nullptr;
+  // A stability run's margin texts placed for the finished run.
+  void (*stabilityMarginTexts)(CG2DDoc& document) = nullptr;
   // The automatic save of the run's curves into waveform buffers (worstCase:
   // a worst-case analysis is running).
   void (*autoSaveCurves)(CG2DDoc& document, bool worstCase) = nullptr;

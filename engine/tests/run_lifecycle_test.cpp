@@ -800,6 +800,18 @@ TEST_F(RunLifecycle, FinishRunRefreshesTheWindows) {
   EXPECT_EQ(steps, (std::vector<std::string>{"watch", "tool window"}));
   EXPECT_EQ(warnedWith, zero) << "context 0 when no slot was started";
   plot.optimizerRun = 0;
+
+  // A stability run places its margin texts.
+  h.stabilityMarginTexts = [](CG2DDoc&) { steps.push_back("margins"); };
+  steps.clear();
+  plot.startedSlots = {0};
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"fits", "watch", "display", "tool window"}));
+  plot.stabilityFlag = 1;
+  steps.clear();
+  EXPECT_EQ(plot.FinishRun(0), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"fits", "margins", "watch", "display", "tool window"}));
+  plot.stabilityFlag = 0;
 }
 
 // The end of a run detaches the contexts beside context 0 from it; context 0

@@ -19,6 +19,7 @@
 #include "engine/context/documents.h"
 #include "platform/gui/draw_context.h"
 #include "plots/plot2d/page_layout.h"
+#include "plots/view/curve_polyline_cache.h"
 #include "plots/view/value_tag.h"
 #include "plots/view/view_text.h"
 
@@ -68,10 +69,6 @@ struct CurveGdiObjects {
   BrushSpec brush;
   bool made = false;
 };
-
-// Thins a branch's pixel polyline in one panel (its plot area) and keeps
-// it in the cache entry.
-void CacheCurvePolyline(CurveCacheEntry& entry, const RectI& area, std::vector<PointI> points);
 
 class CAPView {
  public:
@@ -156,16 +153,22 @@ class CAPView {
   virtual bool CursorBranchColour(int /*curve*/, int /*branch*/, ColorValue* /*colour*/) const {
     return false;
   }
-  // The stored points of the curves of a plot (-1: all). A redraw slower
-  // than slowDrawing shows its progress and stops on Esc.
+  // The stored points of the curves of a plot (-1: all), as a paint draws
+  // them (DrawAllStoredCurves).
   void DrawStoredCurves(CDrawContext& ctx, int plot);
+  // Every branch of every curve; with cursor-branch highlighting in a 2D
+  // plot of several branches, the current curve's cursor branches last
+  // (the right cursor's, then the left one's).
+  void DrawAllStoredCurves(CDrawContext& ctx, int plot);
+  // The branches firstBranch..lastBranch of the curves firstCurve..lastCurve
+  // (optionally leaving out the current curve's cursor branches). Long
+  // drawings show their progress in the status bar; Esc stops them
+  // (PlotDrawingAborted).
+  void DrawStoredCurves(CDrawContext& ctx, int plot, int firstBranch, int lastBranch, int firstCurve,
+                        int lastCurve, bool skipCursorBranches);
   // Whether a branch of a curve may be drawn from (and kept in) the panel's
   // pixel cache: plain lines on a rectangular plot, on the screen.
   bool CachesBranch(const CDrawContext& ctx, int curve, int branch) const;
-  std::chrono::milliseconds slowDrawing{500};
-  // The status text of a slow redraw (empty: done) and its Esc test.
-  virtual void ShowDrawingProgress(const std::string& /*text*/) {}
-  virtual bool StoredDrawingStopped() { return false; }
   void BeginCurveSegment(CDrawContext& ctx, CurveSegment& segment);
   void DrawCurveSegment(CDrawContext& ctx, CurveSegment& segment, bool last);
   void EndCurveSegment(CDrawContext& ctx, CurveSegment& segment);
@@ -192,8 +195,13 @@ class CAPView {
   // rectangle of the main plot's visible range (on top after it).
   virtual void CopyMainPlot() {}
   virtual void DrawRangeRect(CDrawContext& /*ctx*/) {}
-  virtual void RefreshStabilityTexts() {}
-  virtual void DrawStabilityMarks(CDrawContext& /*ctx*/, int /*plot*/) {}
+  // A stability plot's margin texts placed or refreshed, and its markers
+  // drawn (DrawStabilityMarkers).
+  virtual void RefreshStabilityTexts();
+  virtual void DrawStabilityMarks(CDrawContext& ctx, int plot);
+  // The Nyquist markers (unit circle, crossings, phase-margin ray), then
+  // the Bode reference lines and margin arrows of the view's plot.
+  void DrawStabilityMarkers(CDrawContext& ctx, int plot = -1);
   virtual void DrawOptimizerMarks(CDrawContext& /*ctx*/) {}
   virtual void DrawDataPointLabels(CDrawContext& /*ctx*/, int /*plot*/) {}
   // The cursors of a plot; the default draws the curve labels with their

@@ -226,42 +226,6 @@ TEST(ToolTipRelayTest, AMoveTogglesTheTipOnceAndEveryMoveIsRelayed) {
 namespace orvx {
 namespace {
 
-// A slow redraw shows its progress, and Esc stops it before the next curve.
-TEST(StoredCurvesTest, ASlowRedrawShowsProgressAndStopsOnEsc) {
-  struct SlowView : CAPView {
-    using CAPView::CAPView;
-    std::vector<std::string> progress;
-    int asked = 0, stopAfter = 99;
-    void ShowDrawingProgress(const std::string& text) override { progress.push_back(text); }
-    bool StoredDrawingStopped() override { return ++asked > stopAfter; }
-  };
-  testing::PlotFixture f(2);
-  for (int i = 0; i < 2; ++i) {
-    PlotWaveform& c = f.Place(i, 1, i, {50, 20, 550, 320}, 0, 4, 1, 0, 10, 0);
-    c.xColumn = 0, c.yColumn = 1;
-    c.firstPoint = {0};
-    c.lastPoint = {4};
-  }
-  f.doc.columns = {{0, 1, 2, 3, 4}, {1, 2, 3, 4, 5}};
-  SlowView view(&f.doc);
-  view.slowDrawing = std::chrono::milliseconds(0);
-  view.DrawStoredCurves(f.ctx, -1);
-  EXPECT_EQ(view.progress, (std::vector<std::string>{"Drawing curves: 0%", "Drawing curves: 50%", ""}));
-  EXPECT_EQ(f.Lines().size(), 8u);
-  view.stopAfter = view.asked + 1;  // Esc while the second curve is due
-  view.progress.clear();
-  f.dc.calls.clear();
-  view.DrawStoredCurves(f.ctx, -1);
-  EXPECT_EQ(f.Lines().size(), 4u);
-  EXPECT_EQ(view.progress.back(), "");
-}
-
-}  // namespace
-}  // namespace orvx
-
-namespace orvx {
-namespace {
-
 // In cursor mode a toggled option has the current curve's cursors erased
 // before and drawn after; otherwise it only toggles.
 TEST(CursorOptionTest, ToggleRedrawsTheCursorsInCursorMode) {

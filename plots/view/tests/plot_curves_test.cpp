@@ -405,6 +405,8 @@ TEST(PlotPaintTest, CachedPolylineIsThinned) {
       // segments are clipped to its edge.
       {{{300, 50}, {200, 50}, {150, 50}, {50, 50}, {60, 60}, {150, 60}, {250, 60}},
        {{100, 50}, {50, 50}, {60, 60}, {100, 60}}},
+      // A leading segment that passes a corner of the area goes as well.
+      {{{-60, 50}, {50, -60}, {50, 50}, {60, 60}}, {{50, 0}, {50, 50}, {60, 60}}},
       // A column of points: first, lowest and highest in their order, last.
       {{{10, 10}, {20, 50}, {20, 40}, {20, 90}, {20, 5}, {20, 60}, {30, 30}},
        {{10, 10}, {20, 50}, {20, 90}, {20, 5}, {20, 60}, {30, 30}}},

@@ -33,6 +33,11 @@ class PointDoc : public CG2DDoc {
     return &columns[column][point];
   }
   bool HasPointData() const override { return !columns.empty(); }
+  // The write count the columns report (-1: no pixel cache for them).
+  std::int64_t generation = -1;
+  std::int64_t PointGeneration(CThread* context) override {
+    return useStore ? CG2DDoc::PointGeneration(context) : generation;
+  }
 };
 
 struct Segment {

@@ -1,0 +1,72 @@
+#include "plots/view/text_tags.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/str/str.h"
+#include "engine/context/documents.h"
+#include "expr/ui/text_macro.h"
+
+namespace orvx {
+
+// The evaluated text of a text object is kept in its first string.
+namespace {
+char*& EvaluatedText(PlotGraphicObject& object) { return object.strings[0]; }
+}  // namespace
+
+PlotGraphicObject* AddTextTag(CAPDoc& doc, const std::string& text, double x, double y, int curve,
+                              int plotGroup) {
+  PlotGraphicObject* object = doc.NewGraphicObject();
+  if (!object) return nullptr;
+  object->objectKind = kObjText;
+  object->subKind = 0;
+  object->recordIndex = curve;
+  object->recordIndex2 = -1;
+  object->plotGroup = plotGroup;
+  object->x1 = object->x2 = x;
+  object->y1 = object->y2 = y;
+  if (!SetTextObjectText(*object, text.c_str())) {
+    doc.graphicObjects.RemoveAndFree(object);
+    return nullptr;
+  }
+  return object;
+}
+
+const char* TextObjectShownText(const PlotGraphicObject& object) {
+  if (object.strings[0]) return object.strings[0];
+  return object.text ? object.text : "";
+}
+
+bool SetTextObjectText(PlotGraphicObject& object, const char* text) {
+  str_free(&EvaluatedText(object));
+  return str_pcpy(&object.text, text ? text : "") != nullptr;
+}
+
+int EvaluateTextObject(CAPDoc& doc, PlotGraphicObject& object, int branch) {
+  str_free(&EvaluatedText(object));
+  if (!object.text || !(object.flags2 & kObjEvaluateFormulas)) return 0;
+  TextMacroArgs args;
+  args.document = doc.ownerDoc;
+  args.text = object.text;
+  args.delimiters = object.bracket[0] ? object.bracket : "[]";
+  args.caseIndex = std::max(branch, 0);
+  args.report = 0;
+  std::string result;
+  const int code = TextMacroEvaluate(args, &result);
+  // Errors come back as text too: the object shows what went wrong.
+  if (!str_pcpy(&EvaluatedText(object), result.c_str())) return 15002;
+  return code;
+}
+
+PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, double deviceScale) {
+  LogFont font{};
+  object.font.ToLogFont(&font);
+  font.lfHeight = static_cast<decltype(font.lfHeight)>(std::lround(font.lfHeight * deviceScale));
+  const LogFont old = ctx.dc->SelectFont(font);
+  const PointI size{ctx.GetTextWidth(TextObjectShownText(object)), ctx.GetLineHeight()};
+  ctx.dc->SelectFont(old);
+  return size;
+}
+
+}  // namespace orvx
