@@ -52,6 +52,8 @@ std::string CAnalysisLimitsDoc::GetTempText(int analysisType) {
 CAnalysisLimitsDoc::~CAnalysisLimitsDoc() {
   LimitFieldSource& source = CurrentLimitFieldSource();
   if (source.strings == limitStrings.data()) source = LimitFieldSource{};
+  // The dialog never outlives the document it shows.
+  if (CAnalysisLimitsDoc::LimitsDialogOpen()) CAnalysisLimitsDoc::CloseLimitsDialog();
 }
 
 CThread* CAnalysisLimitsDoc::Context() const { return GetDocThread(ownerDoc); }
