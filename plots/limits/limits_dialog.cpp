@@ -1,6 +1,7 @@
 #include "plots/limits/limits_dialog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "core/errors/fp_guard.h"
@@ -24,7 +25,15 @@ void NoteChanged(CAnalysisLimitsDoc& doc) { doc.SetLimitsDialogChanged(); }
 
 }  // namespace
 
+std::atomic<CAnalysisLimitsDoc*> g_current{nullptr};
+
 LimitsDialogHost& LimitsDialogService() { return *g_host; }
+
+CAnalysisLimitsDoc* CurrentLimitsDocument() { return g_current.load(); }
+void SetCurrentLimitsDocument(CAnalysisLimitsDoc* doc) { g_current.store(doc); }
+void OpenCurrentLimits() {
+  if (CAnalysisLimitsDoc* doc = g_current.load()) doc->OpenLimit(0);
+}
 void SetLimitsDialogService(LimitsDialogHost* host) { g_host = host ? host : &g_defaultHost; }
 
 void CloseAnalysisLimitsDlg() {
@@ -45,6 +54,7 @@ int CAnalysisLimitsDoc::OpenLimit(int force) {
   if (VerboseLevel() >= 1) VerboseLog("OpenLimit\n");
   LimitsDialogHost& host = LimitsDialogService();
   if (modelProgramDriver || AttributeEditorOpen()) return 0;
+  SetCurrentLimitsDocument(this);
   if (!host.IsUserInterfaceThread()) {
     // The main frame calls this again in the user-interface thread.
     host.PostMainCommand(kCmdOpenLimits);

@@ -80,6 +80,13 @@ LimitsDialogHost& LimitsDialogService();
 // Non-owning; null restores the default.
 void SetLimitsDialogService(LimitsDialogHost* host);
 
+// The analysis document whose limits were asked for last; null when none
+// (or once it is gone).
+CAnalysisLimitsDoc* CurrentLimitsDocument();
+void SetCurrentLimitsDocument(CAnalysisLimitsDoc* doc);
+// Command 16071 of the main frame: the limits of that document.
+void OpenCurrentLimits();
+
 // Closes the open limits dialog, if any (windows that must not coexist
 // with it call this).
 void CloseAnalysisLimitsDlg();

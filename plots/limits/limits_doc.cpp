@@ -11,6 +11,7 @@
 #include "core/mem/mem.h"
 #include "core/numbers/engineering_numbers.h"
 #include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_dialog.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -52,6 +53,7 @@ std::string CAnalysisLimitsDoc::GetTempText(int analysisType) {
 CAnalysisLimitsDoc::~CAnalysisLimitsDoc() {
   LimitFieldSource& source = CurrentLimitFieldSource();
   if (source.strings == limitStrings.data()) source = LimitFieldSource{};
+  if (CurrentLimitsDocument() == this) SetCurrentLimitsDocument(nullptr);
   // The dialog never outlives the document it shows.
   if (CAnalysisLimitsDoc::LimitsDialogOpen()) CAnalysisLimitsDoc::CloseLimitsDialog();
 }

@@ -274,6 +274,9 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   CWnd* LimitsWindow() override;
   virtual bool AttributeEditorOpen() const { return false; }
   virtual void UpdateAllViews() {}
+  // Probe mode: the probe data brought up to date after its limits were
+  // edited (runs the probe analysis again, or collects its data anew).
+  virtual void UpdateProbeData() {}
   // Probe mode adds buffer curves as probe expressions.
   virtual void AddProbeExpressions(const std::vector<std::string>& /*expressions*/) {}
   // Marks the circuit document modified.

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/files/string_lists.h"
 #include "core/profile/palette.h"
+#include "core/report/report_message.h"
+#include "engine/names/bracket_lists.h"
 #include "core/str/str.h"
 #include "engine/documents/plot_states.h"
 #include "plots/limits/limits_dialog.h"
@@ -420,6 +423,26 @@ int RunRowMenuItem(CAnalysisLimitsDoc& doc, int r, int id) {
   doc.runCounter = 0;
   NoteEdit(doc);
   return focus;
+}
+
+int ExpandRowYExpression(CAnalysisLimitsDoc& doc, int row) {
+  if (row < 0 || row >= doc.PrimaryRowCount() || IsFixedRow(doc, row)) return 0;
+  const std::string y = RowAt(doc, row).yExp;
+  CachedStringList list;
+  const int code = ExpandBracketText(doc.Context(), y, list, true);
+  if (code) {
+    ReportMessage(doc.Context(), 0, "HE", 5503, code, y.c_str());
+    return code;
+  }
+  if (list.items.empty()) return 0;
+  SetPlotRowExpression(doc, row, kColumnYExp, list.items[0]);
+  for (std::size_t i = 1; i < list.items.size(); ++i) {
+    const int at = doc.InsertPlotRow(row + static_cast<int>(i), false);
+    if (at < 0) return kOutOfMemory;
+    SetPlotRowExpression(doc, at, kColumnYExp, list.items[i]);
+  }
+  doc.runCounter = 0;
+  return 0;
 }
 
 bool DragPlotRow(CAnalysisLimitsDoc& doc, int source, int target) {

@@ -104,6 +104,10 @@ bool RowMenuItemEnabled(const CAnalysisLimitsDoc& doc, int r, int id);
 // Runs a row menu item; the row that should get the focus afterwards, -1
 // when nothing changed.
 int RunRowMenuItem(CAnalysisLimitsDoc& doc, int r, int id);
+// Expands the row's bracketed Y expression: the first expression stays in
+// the row, each further one goes into a new row after it. 0, or the
+// expansion's code after reporting it (the rows unchanged).
+int ExpandRowYExpression(CAnalysisLimitsDoc& doc, int row);
 // Moves row source to target (a row drag); false when refused.
 bool DragPlotRow(CAnalysisLimitsDoc& doc, int source, int target);
 
