@@ -315,24 +315,24 @@ void CAnalysisLimitsDlg::BuildTopControls() {
     fields_[static_cast<std::size_t>(n)] = place(control, kLimFirstField + n, x + 64, y, 72, 12);
   }
   const int top = 8 + std::max(perColumn, 3) * 15;
-  // The buttons on the right.
+  // The run buttons beside the fields.
+  const int bx = 5 + (fieldCount_ > 7 ? 2 : 1) * 140;
   auto* run = new QPushButton("Run", this);
   run->setDefault(true);
-  place(run, kLimRun, 292, 5, 50, 14);
+  place(run, kLimRun, bx, 5, 50, 14);
   connect(run, &QPushButton::clicked, this, [this] { OnCommand(kLimRun); });
   struct Button {
     int id;
     const char* text;
     int x, y, width;
   };
-  std::vector<Button> buttons = {{kLimStepping, "Stepping", 292, 22, 50},
-                                 {kLimProperties, "Properties", 292, 39, 50}};
+  std::vector<Button> buttons = {{kLimStepping, "Stepping", bx, 22, 50}, {kLimProperties, "Properties", bx, 39, 50}};
   if (!doc_.probeMode) {
-    buttons.push_back({kLimStore, "S", 292, 56, 16});
-    buttons.push_back({kLimRecall, "R", 310, 56, 16});
-    buttons.push_back({kLimInsertRow, "Add", 244, top + 26, 30});
-    buttons.push_back({kLimDeleteRow, "Delete", 276, top + 26, 30});
-    buttons.push_back({kLimZoom, "Expand", 308, top + 26, 34});
+    buttons.push_back({kLimStore, "S", bx, 56, 16});
+    buttons.push_back({kLimRecall, "R", bx + 18, 56, 16});
+    buttons.push_back({kLimInsertRow, "Add", 5 + 3 * 100, top + 24, 30});
+    buttons.push_back({kLimDeleteRow, "Delete", 5 + 3 * 100 + 32, top + 24, 30});
+    buttons.push_back({kLimZoom, "Expand", 5 + 3 * 100 + 64, top + 24, 34});
   }
   for (const Button& b : buttons) {
     auto* button = new QPushButton(b.text, this);
@@ -382,12 +382,12 @@ void CAnalysisLimitsDlg::BuildTopControls() {
   const int comboTop = y + 13;
   x = 5;
   auto addCombo = [&](int labelId, const char* label, int id) {
-    place(new QLabel(label, this), labelId, x, comboTop + 2, 40, 9);
+    place(new QLabel(label, this), labelId, x, comboTop + 2, 46, 9);
     auto* combo = new QComboBox(this);
-    place(combo, id, x + 42, comboTop, 50, 60);
+    place(combo, id, x + 47, comboTop, 50, 60);
     combo->setFixedHeight(UnitsToPixelsY(12));
     combo->installEventFilter(this);
-    x += 96;
+    x += 100;
     return combo;
   };
   if (!doc_.probeMode) stateSave_ = addCombo(kLimStateSaveLabel, "State Save", kLimStateSave);
@@ -395,10 +395,10 @@ void CAnalysisLimitsDlg::BuildTopControls() {
   temperatureList_ = addCombo(0, "Temperature", kLimTemperatureList);
   if (type_ == kAnalysisAC || type_ == kAnalysisStability || type_ == kAnalysisDC) {
     stepMethods_[0] = new QComboBox(this);
-    place(stepMethods_[0], 17114, 292, 73, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
+    place(stepMethods_[0], 17114, bx, 73, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
     if (type_ == kAnalysisDC) {
       stepMethods_[1] = new QComboBox(this);
-      place(stepMethods_[1], 17117, 292, 88, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
+      place(stepMethods_[1], 17117, bx, 88, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
     }
   }
   if (stateSave_)
@@ -783,6 +783,15 @@ void CAnalysisLimitsDlg::OnOK() {
 }
 
 void CAnalysisLimitsDlg::OnCancel() { OnClose(); }
+
+void CAnalysisLimitsDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    OnOK();
+    event->accept();
+    return;
+  }
+  CDialog2::keyPressEvent(event);
+}
 
 void CAnalysisLimitsDlg::closeEvent(QCloseEvent* event) {
   event->ignore();

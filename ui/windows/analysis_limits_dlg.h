@@ -119,6 +119,9 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Enter comes here from the fields and cells (the Run button takes it
+  // itself): it acts as Down.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // ---- What each analysis type adds (its own class overrides these).

@@ -1,0 +1,204 @@
+// The analysis limits dialog offscreen: one modeless dialog per process
+// (raised, not remade; asked for from a worker it appears in the user
+// interface thread), cells written back on focus loss, Enter and the arrow
+// keys, and what a user sees.
+// Regenerate the screenshot: ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R AnalysisLimitsDlg
+#include "ui/windows/analysis_limits_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <thread>
+
+#include "engine/documents/plot_states.h"
+#include "platform/gui/dialog_host.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "plots/limits/limits_doc.h"
+
+namespace orvx {
+namespace {
+
+struct PostRecorder : IDialogHost {
+  std::vector<int> posted;
+  void PostMainCommand(int command) override { posted.push_back(command); }
+};
+
+class AnalysisLimitsDlgTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    previous_ = &DialogHost();
+    SetDialogHost(&recorder);
+    InstallLimitsDialogHost(nullptr);
+  }
+  void TearDown() override {
+    RemoveLimitsDialogHost();
+    QApplication::processEvents();
+    SetDialogHost(previous_);
+  }
+  // A transient document with rows plotted against T on plot 1.
+  static void AddRows(CAnalysisLimitsDoc& doc, int count) {
+    ASSERT_EQ(doc.SetPlotRowCount(count), 0);
+    for (int i = 0; i < count; ++i) {
+      PlotRow& row = doc.rows[static_cast<std::size_t>(i)];
+      row.xExp = "T";
+      row.yExp = "v(" + std::to_string(i + 1) + ")";
+      row.xRng = "TMAX,TSTART";
+      row.yRng = "Auto";
+      row.options = kRowLinearX | kRowLinearY;
+      row.aliasId = i + 1;
+      SetPlotRowGroup(&row, 1);
+    }
+  }
+  static CLimitsGridCell* Cell(CAnalysisLimitsDlg& d, int slot, int column) {
+    return d.Item<CLimitsGridCell>(GridCellId(slot, column));
+  }
+  // Focus moves only inside the active window.
+  static CAnalysisLimitsDlg* Active() {
+    CAnalysisLimitsDlg* dialog = OpenLimitsDialog();
+    if (!dialog) return nullptr;
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    return dialog;
+  }
+  static void Key(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+  }
+  PostRecorder recorder;
+
+ private:
+  IDialogHost* previous_ = nullptr;
+};
+
+TEST_F(AnalysisLimitsDlgTest, OneModelessDialogRaisedAgainAndOpenedFromAWorker) {
+  CAnalysisLimitsDoc doc(kAnalysisTransient);
+  AddRows(doc, 3);
+  // From a worker thread nothing is made there: the request is posted.
+  std::thread worker([&] { doc.OpenLimit(0); });
+  worker.join();
+  EXPECT_EQ(OpenLimitsDialog(), nullptr);
+  QApplication::processEvents();
+  CAnalysisLimitsDlg* dialog = OpenLimitsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dynamic_cast<CTransientLimitsDlg*>(dialog), nullptr);
+  EXPECT_FALSE(dialog->isModal());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(doc.LimitsDialogOpen());
+  EXPECT_TRUE(doc.OpenLimit());
+  EXPECT_EQ(OpenLimitsDialog(), dialog);
+  // The fields show the defaults the opening filled in.
+  EXPECT_EQ(dialog->Item<QLineEdit>(kLimFirstField)->text().toStdString(), "1u");
+  // Widths the document did not have are the defaults; all rows fit.
+  EXPECT_GT(doc.columnWidths[kColumnYExp], doc.columnWidths[kColumnPlot]);
+  EXPECT_EQ(dialog->VisibleRows(), 3);
+  EXPECT_GE(dialog->Capacity(), 2);
+  EXPECT_LE(dialog->Capacity(), 30);
+  CloseAnalysisLimitsDlg();
+  QApplication::processEvents();
+  EXPECT_EQ(OpenLimitsDialog(), nullptr);
+  EXPECT_FALSE(doc.LimitsDialogOpen());
+}
+
+TEST_F(AnalysisLimitsDlgTest, CellsWriteBackOnFocusLoss) {
+  CAnalysisLimitsDoc doc(kAnalysisTransient);
+  AddRows(doc, 3);
+  doc.OpenLimit(0);
+  CAnalysisLimitsDlg* dialog = Active();
+  ASSERT_NE(dialog, nullptr);
+  CLimitsGridCell* plot = Cell(*dialog, 1, kColumnPlot);
+  plot->setText("25");
+  dialog->CommitGridCell(plot->Id());
+  EXPECT_STREQ(doc.rows[1].plotNumber, "1");
+  EXPECT_EQ(plot->text().toStdString(), "1");
+  doc.runCounter = 2;
+  plot->setText("7");
+  dialog->CommitGridCell(plot->Id());
+  EXPECT_STREQ(doc.rows[1].plotNumber, "7");
+  EXPECT_EQ(doc.runCounter, 0);
+  EXPECT_TRUE(dialog->Changed());
+  // A limit field goes back when it loses the focus.
+  auto* field = dialog->Item<QLineEdit>(kLimFirstField + 1);
+  field->setFocus();
+  field->setText(" 5n ");
+  Cell(*dialog, 0, kColumnYExp)->setFocus();
+  EXPECT_EQ(doc.limitStrings[1], "5n");
+  // A check box writes its option.
+  dialog->Item<QCheckBox>(kLimFixedTimeStep)->setChecked(true);
+  EXPECT_EQ(doc.transientRun.fixedMaxStep, 1);
+  CloseAnalysisLimitsDlg();
+}
+
+TEST_F(AnalysisLimitsDlgTest, EnterRunsOnRunAndMovesElsewhereArrowsWrap) {
+  CAnalysisLimitsDoc doc(kAnalysisTransient);
+  AddRows(doc, 3);
+  doc.OpenLimit(0);
+  CAnalysisLimitsDlg* dialog = Active();
+  ASSERT_NE(dialog, nullptr);
+  dialog->GetDlgItem(kLimRun)->setFocus();
+  Key(dialog->GetDlgItem(kLimRun), Qt::Key_Return);
+  EXPECT_EQ(recorder.posted, (std::vector<int>{kCmdRunAnalysis}));
+  auto* first = dialog->Item<QLineEdit>(kLimFirstField);
+  first->setFocus();
+  Key(first, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->GetDlgItem(kLimFirstField + 1));
+  Key(QApplication::focusWidget(), Qt::Key_Up);
+  Key(QApplication::focusWidget(), Qt::Key_Up);
+  // Wrapped, past RetraceRuns (off while the state variables are not retraced).
+  EXPECT_EQ(QApplication::focusWidget(), dialog->GetDlgItem(kLimFirstField + 3));
+  // In the grid: Up from the first row wraps to the last, Down back.
+  Cell(*dialog, 0, kColumnYExp)->setFocus();
+  Key(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(QApplication::focusWidget(), Cell(*dialog, 2, kColumnYExp));
+  Key(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), Cell(*dialog, 0, kColumnYExp));
+  Key(QApplication::focusWidget(), Qt::Key_PageUp);
+  EXPECT_EQ(QApplication::focusWidget(), Cell(*dialog, 0, kColumnYExp));  // stops at the top
+  EXPECT_EQ(recorder.posted.size(), 1u);
+  CloseAnalysisLimitsDlg();
+}
+
+TEST_F(AnalysisLimitsDlgTest, ManyRowsScrollAndTheErrorCellsShow) {
+  GoldenStyleScope style;
+  CAnalysisLimitsDoc doc(kAnalysisTransient);
+  AddRows(doc, 40);
+  doc.rows[1].errorMarks[kColumnYExp] = 1;
+  doc.rows[2].enable = 2;
+  doc.rows[2].options = kRowNumericOutput;
+  doc.columnWidths = {90, 24, 120, 200, 110, 110};
+  doc.visibleRowCount = 4;
+  doc.OpenLimit(0);
+  CAnalysisLimitsDlg* dialog = Active();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->VisibleRows(), 4);
+  auto* scroll = dialog->Item<QScrollBar>(kLimScrollBar);
+  EXPECT_EQ(scroll->maximum(), 36);
+  EXPECT_TRUE(scroll->isVisibleTo(dialog));
+  EXPECT_LE(scroll->geometry().right(), dialog->width()) << dialog->width();
+  EXPECT_GE(dialog->width(), dialog->MinimumWidth());
+  EXPECT_EQ(Cell(*dialog, 1, kColumnYExp)->palette().color(QPalette::Base), QColor(255, 170, 170));
+  EXPECT_NE(Cell(*dialog, 1, kColumnXExp)->palette().color(QPalette::Base), QColor(255, 170, 170));
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(dialog->grab().toImage(), "analysis_limits_transient.png"));
+  // Page Down in the last visible row moves by the visible rows and stops
+  // at the last row.
+  Cell(*dialog, 3, kColumnXRng)->setFocus();
+  Key(QApplication::focusWidget(), Qt::Key_PageDown);
+  EXPECT_EQ(dialog->ScrollPosition(), 4);
+  for (int i = 0; i < 12; ++i) Key(QApplication::focusWidget(), Qt::Key_PageDown);
+  EXPECT_EQ(dialog->ScrollPosition(), 36);
+  EXPECT_EQ(QApplication::focusWidget(), Cell(*dialog, 3, kColumnXRng));
+  // An icon click toggles the row's numeric output.
+  const int y = dialog->SlotTop(0) + dialog->RowHeight() / 2;
+  dialog->ClickIconStrip(QPoint(2 + 4 * 26 + 5, y));
+  EXPECT_TRUE(doc.rows[36].options & kRowNumericOutput);
+  CloseAnalysisLimitsDlg();
+}
+
+}  // namespace
+}  // namespace orvx
