@@ -74,6 +74,15 @@ class LimitsDialogHost {
   virtual void SetChanged() {}
   virtual void FocusItem(int /*kind*/, int /*index*/, int /*column*/) {}
   virtual CWnd* Window() { return nullptr; }
+  // Services of other subsystems the dialog's buttons use; false when the
+  // program has none (or the user cancelled).
+  // Store [12205]: the analysis settings saved under a name in the named
+  // clipboard of limits (default name "Limit", kind by analysis type).
+  virtual bool StoreLimits(CAnalysisLimitsDoc& /*doc*/) { return false; }
+  // Recall [12151]: a stored entry of the same kind copied into the document.
+  virtual bool RecallLimits(CAnalysisLimitsDoc& /*doc*/) { return false; }
+  // The periodic-steady-state settings [17168], run modally; true on OK.
+  virtual bool RunPSSSettings(CAnalysisLimitsDoc& /*doc*/) { return false; }
 };
 
 LimitsDialogHost& LimitsDialogService();

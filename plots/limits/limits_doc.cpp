@@ -154,6 +154,8 @@ void CAnalysisLimitsDoc::SelectLimitField(int placeKind, int index, int column) 
   // its row, where the grid shows it.
   if (placeKind == 2 && index >= 0 && index < PrimaryRowCount() && column >= 0 && column < 6)
     rows[static_cast<std::size_t>(index)].errorMarks[static_cast<std::size_t>(column)] = 1;
+  // The open dialog shows the mark and puts the focus on the entry.
+  if (LimitsDialogOpen()) LimitsDialogService().FocusItem(placeKind, index, column);
 }
 
 // ---------------------------------------------------------------- defaults

@@ -18,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "core/profile/palette.h"
@@ -36,6 +37,9 @@ namespace {
 
 // The one open dialog, and where it was last (normal and probe mode).
 QPointer<CAnalysisLimitsDlg> g_open;
+// What other threads may read of it: its document and its row capacity.
+std::atomic<CAnalysisLimitsDoc*> g_openDoc{nullptr};
+std::atomic<int> g_capacity{30};
 RectI g_rect{-1, -1, -1, -1};
 RectI g_probeRect{-1, -1, -1, -1};
 
@@ -215,7 +219,12 @@ CAnalysisLimitsDlg::CAnalysisLimitsDlg(CAnalysisLimitsDoc& doc, QWidget* parent)
 }
 
 CAnalysisLimitsDlg::~CAnalysisLimitsDlg() {
-  if (g_open == this) g_open = nullptr;
+  if (g_open == this || g_openDoc.load() == &doc_) {
+    g_open = nullptr;
+    g_openDoc.store(nullptr);
+    g_capacity.store(30);
+  }
+  if (CurrentToolDialog() == this) SetCurrentToolDialog(nullptr);
 }
 
 const std::array<int, 6>& CAnalysisLimitsDlg::ColumnWidths() const {
@@ -244,23 +253,20 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
       return false;
     }
   }
-  // State save, check boxes and the temperature list from the document.
-  filling_ = true;
-  if (stateSave_) {
+  // The fixed lists, then every control from the document.
+  if (stateSave_)
     for (const StateSaveItem& item : kStateSaveItems) stateSave_->addItem(item.text, item.data);
-    stateSave_->setCurrentIndex(stateSave_->findData(StateSaveDataOf(doc_.stateMode, doc_.stateRecordKind)));
-  }
-  for (int id : {kLimAutoScale, kLimAccumulate, kLimIgnoreExprErrors, kLimOperPoint, kLimOperPointOnly,
-                 kLimFixedTimeStep, kLimDoPSS})
-    if (auto* box = Item<QCheckBox>(id)) box->setChecked(LimitsOption(doc_, id));
-  if (stateVariables_) {
-    if (stateVariables_->count() == 0)
-      for (const char* text : {"Zero", "Read", "Leave", "Retrace"}) stateVariables_->addItem(text);
-    stateVariables_->setCurrentIndex(std::clamp(static_cast<int>(doc_.stateVariableMode), 0, 3));
-  }
+  if (stateVariables_ && stateVariables_->count() == 0)
+    for (const char* text : {"Zero", "Read", "Leave", "Retrace"}) stateVariables_->addItem(text);
   for (const char* text : {"Linear", "List", "Log"}) temperatureList_->addItem(text);
-  temperatureList_->setCurrentIndex(std::clamp(doc_.temperatures.mode, 0, 2));
-  filling_ = false;
+  ReloadControls();
+  SetExtraAccelerators(1);
+  if (DialogHost().StatusBarShown()) CreateHintBar();
+  for (QWidget* child : findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+    child->setMouseTracking(true);
+  }
+  setMouseTracking(true);
   if (!doc_.probeMode) BuildColourMenu();
   scroll_ = 0;
   bool stepping = false;
@@ -276,6 +282,18 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
   ShowCellErrorMarks();
   if (fields_[0]) fields_[0]->setFocus();
   return true;
+}
+
+void CAnalysisLimitsDlg::ReloadControls() {
+  filling_ = true;
+  if (stateSave_)
+    stateSave_->setCurrentIndex(stateSave_->findData(StateSaveDataOf(doc_.stateMode, doc_.stateRecordKind)));
+  for (int id : {kLimAutoScale, kLimAccumulate, kLimIgnoreExprErrors, kLimOperPoint, kLimOperPointOnly,
+                 kLimFixedTimeStep, kLimDoPSS})
+    if (auto* box = Item<QCheckBox>(id)) box->setChecked(LimitsOption(doc_, id));
+  if (stateVariables_) stateVariables_->setCurrentIndex(std::clamp(static_cast<int>(doc_.stateVariableMode), 0, 3));
+  temperatureList_->setCurrentIndex(std::clamp(doc_.temperatures.mode, 0, 2));
+  filling_ = false;
 }
 
 void CAnalysisLimitsDlg::LoadBitmaps() {
@@ -377,6 +395,7 @@ void CAnalysisLimitsDlg::BuildTopControls() {
     auto* pss = new QPushButton("...", this);
     pss->setAutoDefault(false);
     place(pss, kLimPSSSettings, x, y - 1, 14, 11);
+    connect(pss, &QPushButton::clicked, this, [this] { OnCommand(kLimPSSSettings); });
   }
   // Combos.
   const int comboTop = y + 13;
@@ -446,6 +465,7 @@ void CAnalysisLimitsDlg::SizeWindow() {
   capacity_ = GridRowCapacity(work.height(), HintBar() ? HintBar()->Height() : 0, gridTop_ + headerHeight_, titleMenu,
                               rowHeight_);
   if (reset) doc_.visibleRowCount = capacity_;
+  g_capacity.store(capacity_);
   doc_.visibleRowCount = std::clamp(static_cast<int>(doc_.visibleRowCount), 1, capacity_);
   visibleRows_ = doc_.visibleRowCount;
   int gridWidth = iconStripWidth_ + scrollWidth + 4 + 2 * frame + 6;
@@ -806,11 +826,37 @@ void CAnalysisLimitsDlg::OnClose() {
     doc_.UpdateProbeData();
   }
   focusedCell_ = 0;
-  if (g_open == this) g_open = nullptr;
+  if (g_open == this) {
+    g_open = nullptr;
+    g_openDoc.store(nullptr);
+    g_capacity.store(30);
+  }
   CloseModeless(false);
 }
 
+void CAnalysisLimitsDlg::ShowPrompt(int controlId, QPoint at) {
+  if (CHintBar* bar = HintBar()) bar->ShowPrompt(LimitsHelpPromptId(controlId, at));
+}
+
+void CAnalysisLimitsDlg::mouseMoveEvent(QMouseEvent* event) {
+  ShowPrompt(0, event->pos());
+  CDialog2::mouseMoveEvent(event);
+}
+
+void CAnalysisLimitsDlg::changeEvent(QEvent* event) {
+  // The active dialog gets its keys first from the main loop.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) SetCurrentToolDialog(this);
+  CDialog2::changeEvent(event);
+}
+
 bool CAnalysisLimitsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && HintBar()) {
+    if (auto* w = qobject_cast<QWidget*>(watched)) {
+      bool number = false;
+      const int id = w->objectName().toInt(&number);
+      if (number) ShowPrompt(id, w->mapFromGlobal(QCursor::pos()));
+    }
+  }
   int field = -1;
   for (int n = 0; n < fieldCount_; ++n) {
     QWidget* w = fields_[static_cast<std::size_t>(n)];
@@ -879,6 +925,28 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
       return true;
     case kLimStateVariablesLabel:
       if (stateVariables_) stateVariables_->setFocus();
+      return true;
+    case kLimStore:
+      if (!doc_.probeMode) LimitsDialogService().StoreLimits(doc_);
+      return true;
+    case kLimRecall: {
+      if (doc_.probeMode) return true;
+      const int stateVariables = doc_.stateVariableMode, pointOnly = doc_.transientRun.operatingPointOnly;
+      if (!LimitsDialogService().RecallLimits(doc_)) return true;
+      doc_.stateChanged = 1;
+      if (doc_.stateVariableMode != stateVariables) doc_.retraceRun = 0;
+      if (!doc_.keepPreviousRuns || doc_.transientRun.operatingPointOnly != pointOnly) doc_.runCounter = 0;
+      doc_.distortionSetupValid = 0;
+      changed_ = 1;
+      ReloadControls();
+      FitDialogToRows();
+      FillLimitsDialog(false);
+      FillTypeControls();
+      ApplyEnableRules();
+      return true;
+    }
+    case kLimPSSSettings:
+      if (LimitsDialogService().RunPSSSettings(doc_)) doc_.distortionSetupValid = 0;
       return true;
     case kLimInsertRow: InsertRowAfterFocus(); return true;
     case kLimDeleteRow: DeleteFocusedRow(); return true;
@@ -1219,9 +1287,18 @@ CAnalysisLimitsDlg* OpenLimitsDialog() { return g_open.data(); }
 
 namespace {
 
+template <typename Work>
+void OnUi(Work work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread())
+    work();
+  else
+    QMetaObject::invokeMethod(app, work, Qt::QueuedConnection);
+}
+
 class DesktopLimitsDialogHost : public LimitsDialogHost {
  public:
-  explicit DesktopLimitsDialogHost(QWidget* desktop) : desktop_(desktop) {}
+  DesktopLimitsDialogHost(QWidget* desktop, LimitsDialogHost* next) : desktop_(desktop), next_(next) {}
   bool IsUserInterfaceThread() override {
     QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
@@ -1240,52 +1317,71 @@ class DesktopLimitsDialogHost : public LimitsDialogHost {
     }
     DialogHost().PostMainCommand(command);
   }
-  CAnalysisLimitsDoc* OpenDocument() override { return g_open ? &g_open->Document() : nullptr; }
+  CAnalysisLimitsDoc* OpenDocument() override { return g_openDoc.load(); }
   void RaiseDialog() override {
-    if (!g_open) return;
-    if (g_open->isMinimized()) g_open->showNormal();
-    g_open->raise();
-    g_open->activateWindow();
+    OnUi([] {
+      if (!g_open) return;
+      if (g_open->isMinimized()) g_open->showNormal();
+      g_open->raise();
+      g_open->activateWindow();
+    });
   }
   bool CreateDialog(CAnalysisLimitsDoc& doc) override {
     CAnalysisLimitsDlg* dialog = MakeLimitsDialog(doc, desktop_);
     g_open = dialog;
+    g_openDoc.store(&doc);
     dialog->Initialize();
     if (g_open != dialog) return false;
     dialog->show();
     return true;
   }
+  // Documents call these from run threads too: widgets are only touched
+  // in the user-interface thread.
   void CloseDialog() override {
-    if (g_open) g_open->OnClose();
+    OnUi([] {
+      if (g_open) g_open->OnClose();
+    });
   }
   void FillDialog(bool keepShowState) override {
-    if (g_open) g_open->FillLimitsDialog(keepShowState);
+    OnUi([keepShowState] {
+      if (g_open) g_open->FillLimitsDialog(keepShowState);
+    });
   }
   void ResizeDialog() override {
-    if (!g_open) return;
-    g_open->FitDialogToRows();
-    g_open->LayoutGridCells();
-    g_open->update();
+    OnUi([] {
+      if (!g_open) return;
+      g_open->FitDialogToRows();
+      g_open->LayoutGridCells();
+      g_open->update();
+    });
   }
-  int Capacity() override { return g_open ? g_open->Capacity() : 30; }
+  int Capacity() override { return g_capacity.load(); }
   void SetChanged() override {
-    if (g_open) g_open->SetChanged();
+    OnUi([] {
+      if (g_open) g_open->SetChanged();
+    });
   }
   void FocusItem(int kind, int index, int column) override {
-    if (g_open) g_open->FocusLimitItem(kind, index, column);
+    OnUi([kind, index, column] {
+      if (g_open) g_open->FocusLimitItem(kind, index, column);
+    });
   }
+  bool StoreLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->StoreLimits(doc); }
+  bool RecallLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->RecallLimits(doc); }
+  bool RunPSSSettings(CAnalysisLimitsDoc& doc) override { return next_ && next_->RunPSSSettings(doc); }
   CWnd* Window() override { return g_open ? WindowOf(g_open) : nullptr; }
 
  private:
   QPointer<QWidget> desktop_;
+  LimitsDialogHost* next_;
 };
 
 std::unique_ptr<DesktopLimitsDialogHost> g_host;
 
 }  // namespace
 
-void InstallLimitsDialogHost(QWidget* desktop) {
-  g_host = std::make_unique<DesktopLimitsDialogHost>(desktop);
+void InstallLimitsDialogHost(QWidget* desktop, LimitsDialogHost* services) {
+  g_host = std::make_unique<DesktopLimitsDialogHost>(desktop, services);
   SetLimitsDialogService(g_host.get());
 }
 

@@ -117,6 +117,8 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void OnCancel() override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Enter comes here from the fields and cells (the Run button takes it
@@ -159,6 +161,9 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void FieldFocusOut(int field);
   void RefreshGridCell(int row, int column);
   void ApplyEnableRules();
+  // Every shared option control from the document (opening, recall).
+  void ReloadControls();
+  void ShowPrompt(int controlId, QPoint at);
   void InsertRowAfterFocus();
   void DeleteFocusedRow();
   void ShowColumnChoiceMenu(int cellId, int column, QPoint global);
@@ -210,8 +215,9 @@ CAnalysisLimitsDlg* MakeLimitsDialog(CAnalysisLimitsDoc& doc, QWidget* parent);
 // The open dialog; null when none.
 CAnalysisLimitsDlg* OpenLimitsDialog();
 // Registers the window layer's limits dialog host; desktop: the parent of
-// the dialog (the main window), null for none.
-void InstallLimitsDialogHost(QWidget* desktop);
+// the dialog (the main window), null for none; services: where the store,
+// recall and periodic-steady-state buttons go (null: not available yet).
+void InstallLimitsDialogHost(QWidget* desktop, LimitsDialogHost* services = nullptr);
 void RemoveLimitsDialogHost();
 
 }  // namespace orvx
