@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QThread>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -267,7 +270,6 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
     child->setMouseTracking(true);
   }
   setMouseTracking(true);
-  if (!doc_.probeMode) BuildColourMenu();
   scroll_ = 0;
   bool stepping = false;
   for (int i = 0; i < 50 && i < kMaxSteppingCases; ++i) stepping = stepping || (doc_.stepRecords[i].flags & kSteppingOn) != 0;
@@ -541,7 +543,6 @@ bool CAnalysisLimitsDlg::BuildGrid() {
   return true;
 }
 
-void CAnalysisLimitsDlg::BuildColourMenu() {}
 
 void CAnalysisLimitsDlg::LayoutGridCells() {
   if (!header_) return;
@@ -572,7 +573,14 @@ void CAnalysisLimitsDlg::FitDialogToRows() {
   const int primary = std::max(1, doc_.PrimaryRowCount());
   visibleRows_ = std::clamp(std::min(static_cast<int>(doc_.visibleRowCount), primary), 1, capacity_);
   doc_.visibleRowCount = visibleRows_;
-  resize(width(), NonGridHeight() + visibleRows_ * (rowHeight_ + 2));
+  // A resize keeps whole rows: at least one, at most what the screen and
+  // the rows fill.
+  const int step = rowHeight_ + 2;
+  setMinimumHeight(NonGridHeight() + step);
+  setMaximumHeight(NonGridHeight() + std::min(capacity_, primary) * step);
+  setBaseSize(minWidth_, NonGridHeight());
+  setSizeIncrement(1, step);
+  resize(width(), NonGridHeight() + visibleRows_ * step);
   UpdateGridScrollBar();
 }
 
@@ -1067,9 +1075,11 @@ void CAnalysisLimitsDlg::ShowColumnChoiceMenu(int cellId, int column, QPoint glo
   }
   if (choice.waveformSources) {
     menu.addSeparator();
+    AddWaveformSourceMenu(menu);
     menu.addAction(Text(kLabelAddBuffers, "Add Waveform Buffers..."))->setData(kCmdAddBufferRows);
   }
   QAction* chosen = menu.exec(global);
+  if (choice.waveformSources) RemoveWaveformSourceMenu(menu);
   if (!chosen) return;
   const int id = chosen->data().toInt();
   if (id >= kCmdFirstColumnChoice && id < kCmdFirstColumnChoice + static_cast<int>(choice.values.size()))
@@ -1190,12 +1200,11 @@ void CAnalysisLimitsDlg::ClickIconStrip(QPoint at) {
     case 2: ToggleRowOption(doc_, row, kRowLinearY); break;
     case 3: {
       QMenu menu(this);
-      for (int i = 0; i < kColourCount; ++i) {
-        QPixmap swatch(14, 14);
-        swatch.fill(ColourOf(PaletteColor(i)));
-        menu.addAction(QIcon(swatch), QString())->setData(kCmdFirstColour + i);
-      }
-      if (QAction* chosen = menu.exec(mapToGlobal(at))) OnCommand(chosen->data().toInt());
+      BuildColorMenu(menu, kCmdFirstColour);
+      QAction* chosen = nullptr;
+      connect(&menu, &QMenu::triggered, this, [&chosen](QAction* action) { chosen = action; });
+      menu.exec(mapToGlobal(at));
+      if (chosen) OnCommand(chosen->data().toInt());
       return;
     }
     case 4:
@@ -1272,6 +1281,40 @@ void CAnalysisLimitsDlg::FocusLimitItem(int kind, int index, int column) {
 }
 
 // ---------------------------------------------------------------- the host
+
+void BuildColorMenu(QMenu& menu, int firstId) {
+  auto* grid = new QWidget(&menu);
+  auto* layout = new QGridLayout(grid);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(1);
+  const int side = QFontMetrics(menu.font()).height();
+  for (int i = 0; i < kColourCount; ++i) {
+    auto* action = new QAction(&menu);
+    action->setData(firstId + i);
+    QPixmap swatch(side, side);
+    swatch.fill(ColourOf(PaletteColor(i)));
+    {
+      QPainter frame(&swatch);
+      frame.setPen(Qt::black);
+      frame.drawRect(0, 0, side - 1, side - 1);
+    }
+    action->setIcon(QIcon(swatch));
+    auto* button = new QToolButton(grid);
+    button->setObjectName(QString::number(firstId + i));
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(side, side));
+    QObject::connect(action, &QAction::triggered, &menu, [&menu, action] {
+      menu.setActiveAction(action);
+      emit menu.triggered(action);
+      menu.close();
+    });
+    layout->addWidget(button, i % 8, i / 8);  // a new column every eighth item
+  }
+  auto* holder = new QWidgetAction(&menu);
+  holder->setDefaultWidget(grid);
+  menu.addAction(holder);
+}
 
 CAnalysisLimitsDlg* MakeLimitsDialog(CAnalysisLimitsDoc& doc, QWidget* parent) {
   switch (doc.analysisKind) {

@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QHeaderView;
+class QMenu;
 class QScrollBar;
 class QStandardItemModel;
 
@@ -139,6 +140,10 @@ class CAnalysisLimitsDlg : public CDialog2 {
   virtual void ShowExpressionMenu(int /*cellId*/, QPoint /*global*/, bool /*expansionEnabled*/) {}
   // The zoomed editor of a cell, or of a whole column (cellId 0).
   virtual void OpenZoomEditor(int /*cellId*/, int /*column*/) {}
+  // The waveform-source submenu of the expression menu, added to the X
+  // expression column's choices (and taken out again after use).
+  virtual void AddWaveformSourceMenu(QMenu& /*menu*/) {}
+  virtual void RemoveWaveformSourceMenu(QMenu& /*menu*/) {}
   // The waveform buffers to add as rows; false when none were chosen.
   virtual bool ChooseWaveformBuffers(std::vector<int>& /*buffers*/) { return false; }
 
@@ -155,7 +160,6 @@ class CAnalysisLimitsDlg : public CDialog2 {
  private:
   void BuildTopControls();
   bool BuildGrid();
-  void BuildColourMenu();
   void LoadBitmaps();
   void SizeWindow();
   void FieldFocusOut(int field);
@@ -209,6 +213,12 @@ class CStabilityLimitsDlg : public CAnalysisLimitsDlg {
  public:
   using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
 };
+
+// The colour popup: 64 swatches of the palette colours, eight to a column
+// (a column break before every eighth item after the first column). A
+// click emits the menu's triggered signal with an action whose data is
+// firstId + palette index, and closes the menu.
+void BuildColorMenu(QMenu& menu, int firstId);
 
 // The dialog of the document's type.
 CAnalysisLimitsDlg* MakeLimitsDialog(CAnalysisLimitsDoc& doc, QWidget* parent);

@@ -10,10 +10,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <QScrollBar>
 #include <thread>
 
+#include "core/profile/palette.h"
 #include "engine/documents/plot_states.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/tests/golden_image.h"
@@ -197,6 +202,43 @@ TEST_F(AnalysisLimitsDlgTest, ManyRowsScrollAndTheErrorCellsShow) {
   const int y = dialog->SlotTop(0) + dialog->RowHeight() / 2;
   dialog->ClickIconStrip(QPoint(2 + 4 * 26 + 5, y));
   EXPECT_TRUE(doc.rows[36].options & kRowNumericOutput);
+  CloseAnalysisLimitsDlg();
+}
+
+TEST_F(AnalysisLimitsDlgTest, ColourMenuHasEightSwatchesAColumnAndColoursTheRow) {
+  QMenu menu;
+  BuildColorMenu(menu, kCmdFirstColour);
+  auto buttons = menu.findChildren<QToolButton*>();
+  ASSERT_EQ(buttons.size(), kColourCount);
+  auto* layout = buttons[0]->parentWidget()->findChild<QGridLayout*>();
+  ASSERT_NE(layout, nullptr);
+  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+  layout->getItemPosition(layout->indexOf(buttons[8]), &row, &column, &rowSpan, &columnSpan);
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(column, 1);
+  int chosen = 0;
+  QObject::connect(&menu, &QMenu::triggered, [&chosen](QAction* a) { chosen = a->data().toInt(); });
+  buttons[13]->click();
+  EXPECT_EQ(chosen, kCmdFirstColour + 13);
+
+  CAnalysisLimitsDoc doc(kAnalysisTransient);
+  AddRows(doc, 2);
+  doc.OpenLimit(0);
+  CAnalysisLimitsDlg* dialog = OpenLimitsDialog();
+  ASSERT_NE(dialog, nullptr);
+  // The colour cell of row 1 opens the popup; swatch 13 is clicked in it.
+  QTimer::singleShot(0, [] {
+    if (QWidget* popup = QApplication::activePopupWidget())
+      if (auto* swatch = popup->findChild<QToolButton*>(QString::number(kCmdFirstColour + 13))) swatch->click();
+  });
+  QTimer::singleShot(500, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();  // never hang
+  });
+  dialog->ClickIconStrip(QPoint(2 + 3 * 26 + 5, dialog->SlotTop(1) + dialog->RowHeight() / 2));
+  EXPECT_EQ(doc.rows[1].style.lineColor, PaletteColor(13));
+  EXPECT_EQ(doc.rows[1].style.textColor, PaletteColor(13));
+  // Resizing keeps whole rows, at most the rows there are.
+  EXPECT_EQ(dialog->maximumHeight(), dialog->NonGridHeight() + 2 * (dialog->RowHeight() + 2));
   CloseAnalysisLimitsDlg();
 }
 
