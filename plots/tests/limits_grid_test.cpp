@@ -147,6 +147,21 @@ TEST(LimitsGrid, FixedRowsOfAStabilityAnalysisCannotBeMovedOrRemoved) {
   EXPECT_EQ(doc.rows[4].yExp, "v3");
 }
 
+TEST(LimitsGrid, BracketedYExpressionsExpandIntoRowsAfterTheirRow) {
+  GridDoc doc(kAnalysisTransient, {"T", "T"});
+  doc.rows[0].yExp = "v([a,b,c])";
+  ASSERT_EQ(ExpandRowYExpression(doc, 0), 0);
+  ASSERT_EQ(doc.PrimaryRowCount(), 4);
+  EXPECT_EQ(doc.rows[0].yExp, "v(a)");
+  EXPECT_EQ(doc.rows[1].yExp, "v(b)");
+  EXPECT_EQ(doc.rows[2].yExp, "v(c)");
+  EXPECT_EQ(doc.rows[3].yExp, "v1");
+  EXPECT_EQ(doc.rows[1].xExp, "T");  // the new rows copy the row above
+  // Without brackets nothing changes.
+  EXPECT_EQ(ExpandRowYExpression(doc, 3), 0);
+  EXPECT_EQ(doc.PrimaryRowCount(), 4);
+}
+
 TEST(LimitsGrid, KeysWrapRowsAndPageKeysStopAtTheEnds) {
   struct Case {
     int row;

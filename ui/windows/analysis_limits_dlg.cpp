@@ -872,6 +872,10 @@ bool CAnalysisLimitsDlg::eventFilter(QObject* watched, QEvent* event) {
       field = n;
   }
   if (field >= 0) {
+    if (event->type() == QEvent::ContextMenu) {
+      OnFieldContextMenu(field, static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    }
     if (event->type() == QEvent::FocusIn) {
       focusedCell_ = 0;
       SetCellButtons(false);

@@ -138,6 +138,8 @@ class CAnalysisLimitsDlg : public CDialog2 {
   // The expression menu of a Y-expression cell (cellId, 0 from the header),
   // with the expansion item enabled or greyed.
   virtual void ShowExpressionMenu(int /*cellId*/, QPoint /*global*/, bool /*expansionEnabled*/) {}
+  // A right click on a limit field (the AC output node's name menu).
+  virtual void OnFieldContextMenu(int /*field*/, QPoint /*global*/) {}
   // The zoomed editor of a cell, or of a whole column (cellId 0).
   virtual void OpenZoomEditor(int /*cellId*/, int /*column*/) {}
   // The waveform-source submenu of the expression menu, added to the X
