@@ -245,6 +245,15 @@ bool DCTemperatureFieldEnabled(const CAnalysisLimitsDoc& doc) {
   return !(first || second);
 }
 
+bool ApplyPSSAvailability(CAnalysisLimitsDoc& doc, bool circuitExcludesPSS) {
+  if (!IsType(doc, kAnalysisTransient) && !IsDistortionAnalysis(doc.analysisKind)) return false;
+  if (circuitExcludesPSS) {
+    doc.pssEnabled = 0;
+    return false;
+  }
+  return true;
+}
+
 bool DistortionFieldEnabled(const CAnalysisLimitsDoc& doc, int field) {
   if (!doc.pssEnabled) return true;
   if (IsType(doc, kAnalysisHmDistortion)) return field != 7 && field != 8;

@@ -81,6 +81,10 @@ class LimitsDialogHost {
   virtual bool StoreLimits(CAnalysisLimitsDoc& /*doc*/) { return false; }
   // Recall [12151]: a stored entry of the same kind copied into the document.
   virtual bool RecallLimits(CAnalysisLimitsDoc& /*doc*/) { return false; }
+  // What the circuit document tells of the run: it uses a feature that
+  // excludes the periodic steady state; its state-variables file is in use.
+  virtual bool CircuitExcludesPSS(CAnalysisLimitsDoc& /*doc*/) { return false; }
+  virtual bool CircuitHasSavedState(CAnalysisLimitsDoc& /*doc*/) { return false; }
   // The periodic-steady-state settings [17168], run modally; true on OK.
   virtual bool RunPSSSettings(CAnalysisLimitsDoc& /*doc*/) { return false; }
 };
@@ -140,6 +144,9 @@ bool RetraceRunsEnabled(const CAnalysisLimitsDoc& doc, bool circuitHasSavedState
 bool ApplyOperatingPointRule(CAnalysisLimitsDoc& doc);
 // DC: the temperature field is off while a sweep varies the temperature.
 bool DCTemperatureFieldEnabled(const CAnalysisLimitsDoc& doc);
+// Transient and distortion: the periodic steady state is off (and
+// cleared) while the circuit excludes it; whether the option is available.
+bool ApplyPSSAvailability(CAnalysisLimitsDoc& doc, bool circuitExcludesPSS);
 // Harmonic and intermodulation: the cycle fields are off while the
 // periodic steady state is searched; true for other fields.
 bool DistortionFieldEnabled(const CAnalysisLimitsDoc& doc, int field);

@@ -256,12 +256,15 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
       return false;
     }
   }
-  // The fixed lists, then every control from the document.
+  // The fixed lists (adding them is no edit), then every control from the
+  // document.
+  filling_ = true;
   if (stateSave_)
     for (const StateSaveItem& item : kStateSaveItems) stateSave_->addItem(item.text, item.data);
   if (stateVariables_ && stateVariables_->count() == 0)
     for (const char* text : {"Zero", "Read", "Leave", "Retrace"}) stateVariables_->addItem(text);
   for (const char* text : {"Linear", "List", "Log"}) temperatureList_->addItem(text);
+  filling_ = false;
   ReloadControls();
   SetExtraAccelerators(1);
   if (DialogHost().StatusBarShown()) CreateHintBar();
@@ -281,6 +284,7 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
   FillLimitsDialog(false);
   FillTypeControls();
   ApplyEnableRules();
+  ApplyRetraceRule();
   ShowCellErrorMarks();
   if (fields_[0]) fields_[0]->setFocus();
   return true;
@@ -434,6 +438,7 @@ void CAnalysisLimitsDlg::BuildTopControls() {
       SetStateVariablesSelection(doc_, index);
       changed_ = 1;
       ApplyEnableRules();
+      ApplyRetraceRule();
     });
   connect(temperatureList_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (filling_ || index < 0) return;
@@ -742,13 +747,25 @@ void CAnalysisLimitsDlg::FieldFocusOut(int field) {
   ApplyEnableRules();
 }
 
+void CAnalysisLimitsDlg::ApplyRetraceRule() {
+  // Transient: RetraceRuns counts only while retracing without a saved
+  // state; evaluating the rule starts the run count afresh.
+  if (type_ != kAnalysisTransient || doc_.probeMode || fieldCount_ <= 4 || !fields_[4]) return;
+  fields_[4]->setEnabled(RetraceRunsEnabled(doc_, LimitsDialogService().CircuitHasSavedState(doc_)));
+  doc_.runCounter = 0;
+}
+
 void CAnalysisLimitsDlg::ApplyEnableRules() {
   auto enableField = [this](int field, bool on) {
     if (field < fieldCount_ && fields_[static_cast<std::size_t>(field)]) fields_[static_cast<std::size_t>(field)]->setEnabled(on);
   };
-  if (type_ == kAnalysisTransient && !doc_.probeMode) {
-    enableField(4, RetraceRunsEnabled(doc_, !doc_.SimFileName().empty() && doc_.stateMode == 2));
-    doc_.runCounter = 0;
+  LimitsDialogHost& host = LimitsDialogService();
+  if (auto* pss = Item<QCheckBox>(kLimDoPSS)) {
+    const bool available = ApplyPSSAvailability(doc_, host.CircuitExcludesPSS(doc_));
+    filling_ = true;
+    pss->setChecked(doc_.pssEnabled != 0);
+    filling_ = false;
+    pss->setEnabled(available);
   }
   if (type_ == kAnalysisAC || type_ == kAnalysisStability) {
     const bool free = ApplyOperatingPointRule(doc_);
@@ -955,6 +972,7 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
       FillLimitsDialog(false);
       FillTypeControls();
       ApplyEnableRules();
+      ApplyRetraceRule();
       return true;
     }
     case kLimPSSSettings:
@@ -1416,6 +1434,8 @@ class DesktopLimitsDialogHost : public LimitsDialogHost {
   bool StoreLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->StoreLimits(doc); }
   bool RecallLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->RecallLimits(doc); }
   bool RunPSSSettings(CAnalysisLimitsDoc& doc) override { return next_ && next_->RunPSSSettings(doc); }
+  bool CircuitExcludesPSS(CAnalysisLimitsDoc& doc) override { return next_ && next_->CircuitExcludesPSS(doc); }
+  bool CircuitHasSavedState(CAnalysisLimitsDoc& doc) override { return next_ && next_->CircuitHasSavedState(doc); }
   CWnd* Window() override { return g_open ? WindowOf(g_open) : nullptr; }
 
  private:

@@ -130,7 +130,8 @@ class CAnalysisLimitsDlg : public CDialog2 {
   // ---- What each analysis type adds (its own class overrides these).
   // Makes the type's own controls (after the shared ones exist).
   virtual void CreateTypeControls() {}
-  // Fills them from the document and applies their enable rules.
+  // Fills them from the document and applies their enable rules (with
+  // filling_ set, so that the filling is not taken for edits).
   virtual void FillTypeControls() {}
   // A limit field's text reached the document (the distortion set-up
   // follows its fields).
@@ -167,6 +168,7 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void FieldFocusOut(int field);
   void RefreshGridCell(int row, int column);
   void ApplyEnableRules();
+  void ApplyRetraceRule();
   // Every shared option control from the document (opening, recall).
   void ReloadControls();
   void ShowPrompt(int controlId, QPoint at);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -136,6 +137,31 @@ TEST_F(AnalysisLimitsDlgTest, CellsWriteBackOnFocusLoss) {
   // A check box writes its option.
   dialog->Item<QCheckBox>(kLimFixedTimeStep)->setChecked(true);
   EXPECT_EQ(doc.transientRun.fixedMaxStep, 1);
+  CloseAnalysisLimitsDlg();
+}
+
+TEST_F(AnalysisLimitsDlgTest, StateCombosFollowTheDocumentAcrossReopening) {
+  CAnalysisLimitsDoc doc(kAnalysisTransient);
+  AddRows(doc, 2);
+  doc.OpenLimit(0);
+  CAnalysisLimitsDlg* dialog = OpenLimitsDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* retraceRuns = dialog->GetDlgItem(kLimFirstField + 4);
+  auto* states = dialog->Item<QComboBox>(kLimStateVariables);
+  EXPECT_FALSE(retraceRuns->isEnabled());
+  states->setCurrentIndex(3);  // Retrace
+  EXPECT_TRUE(retraceRuns->isEnabled());
+  states->setCurrentIndex(0);
+  EXPECT_FALSE(retraceRuns->isEnabled());
+  auto* save = dialog->Item<QComboBox>(kLimStateSave);
+  save->setCurrentIndex(save->findText("Save V and I"));
+  EXPECT_EQ(doc.stateMode, 1);
+  EXPECT_EQ(doc.stateRecordKind, 1);
+  CloseAnalysisLimitsDlg();
+  QApplication::processEvents();
+  doc.OpenLimit(0);
+  ASSERT_NE(OpenLimitsDialog(), nullptr);
+  EXPECT_EQ(OpenLimitsDialog()->Item<QComboBox>(kLimStateSave)->currentText().toStdString(), "Save V and I");
   CloseAnalysisLimitsDlg();
 }
 
