@@ -700,7 +700,7 @@ void CAnalysisLimitsDlg::ShowCellErrorMarks() {
 }
 
 void CAnalysisLimitsDlg::CommitGridCell(int id) {
-  if (filling_) return;
+  if (filling_ || closed_) return;
   const int slot = GridCellSlot(id), column = GridCellColumn(id);
   if (slot < 0 || slot >= capacity_ || column < 0 || column > 5 || !cells_[slot][column]) return;
   const int row = scroll_ + slot;
@@ -717,6 +717,7 @@ void CAnalysisLimitsDlg::CommitGridCell(int id) {
 }
 
 void CAnalysisLimitsDlg::CellFocused(int id) {
+  if (closed_) return;
   focusedCell_ = id;
   selectedHeaderColumn_ = -1;
   SetCellButtons(true);
@@ -735,7 +736,7 @@ int CAnalysisLimitsDlg::FocusedRow() const {
 }
 
 void CAnalysisLimitsDlg::FieldFocusOut(int field) {
-  if (filling_ || field < 0 || field >= fieldCount_) return;
+  if (filling_ || closed_ || field < 0 || field >= fieldCount_) return;
   QWidget* w = fields_[static_cast<std::size_t>(field)];
   std::string text;
   if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text().toStdString();
@@ -844,6 +845,19 @@ void CAnalysisLimitsDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CAnalysisLimitsDlg::OnClose() {
+  if (closed_) return;
+  // What is being typed is kept.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && isAncestorOf(focus)) {
+    if (auto* cell = dynamic_cast<CLimitsGridCell*>(focus)) CommitGridCell(cell->Id());
+    for (int n = 0; n < fieldCount_; ++n) {
+      QWidget* w = fields_[static_cast<std::size_t>(n)];
+      if (w && (w == focus || w->isAncestorOf(focus))) FieldFocusOut(n);
+    }
+  }
+  // The window goes once control returns to the event loop; until then no
+  // event of it reaches the document, which may be gone by then.
+  closed_ = true;
   SavePosition();
   if (doc_.probeMode && changed_ && !doc_.runFlag.load()) {
     // The probe data follow the edited limits.
@@ -875,6 +889,7 @@ void CAnalysisLimitsDlg::changeEvent(QEvent* event) {
 }
 
 bool CAnalysisLimitsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (closed_) return false;
   if ((event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) && HintBar()) {
     if (auto* w = qobject_cast<QWidget*>(watched)) {
       bool number = false;
@@ -1171,7 +1186,7 @@ void CAnalysisLimitsDlg::EndRowDrag() {
 
 void CAnalysisLimitsDlg::paintEvent(QPaintEvent* event) {
   CDialog2::paintEvent(event);
-  if (doc_.probeMode || !header_) return;
+  if (closed_ || doc_.probeMode || !header_) return;
   QPainter p(this);
   const int primary = doc_.PrimaryRowCount();
   const int cellCount = IconCellCount(type_);
@@ -1264,7 +1279,7 @@ int CAnalysisLimitsDlg::LimitsHelpPromptId(int controlId, QPoint at) const {
 
 void CAnalysisLimitsDlg::resizeEvent(QResizeEvent* event) {
   CDialog2::resizeEvent(event);
-  if (doc_.probeMode || !header_ || isMinimized()) return;
+  if (closed_ || doc_.probeMode || !header_ || isMinimized()) return;
   const int rows = VisibleRowsForHeight(height(), NonGridHeight(), rowHeight_, capacity_);
   auto& widths = reinterpret_cast<std::array<int, 6>&>(doc_.columnWidths);
   const int scrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);

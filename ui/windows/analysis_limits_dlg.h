@@ -198,6 +198,7 @@ class CAnalysisLimitsDlg : public CDialog2 {
   int currentRow_ = -1, focusedCell_ = 0, selectedHeaderColumn_ = -1;
   int changed_ = 0;
   bool trackingHeader_ = false;
+  bool closed_ = false;
 };
 
 // The classes of the analysis types (the distortion types use the base).

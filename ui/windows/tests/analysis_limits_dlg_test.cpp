@@ -137,7 +137,11 @@ TEST_F(AnalysisLimitsDlgTest, CellsWriteBackOnFocusLoss) {
   // A check box writes its option.
   dialog->Item<QCheckBox>(kLimFixedTimeStep)->setChecked(true);
   EXPECT_EQ(doc.transientRun.fixedMaxStep, 1);
+  // Closing keeps what was being typed.
+  Cell(*dialog, 0, kColumnPage)->setFocus();
+  Cell(*dialog, 0, kColumnPage)->setText("Out");
   CloseAnalysisLimitsDlg();
+  EXPECT_EQ(doc.rows[0].page, "Out");
 }
 
 TEST_F(AnalysisLimitsDlgTest, StateCombosFollowTheDocumentAcrossReopening) {
