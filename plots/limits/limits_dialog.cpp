@@ -10,7 +10,9 @@
 #include "core/str/str.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/documents/plot_states.h"
+#include "core/services/services.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/plot2d/dynamic_mode.h"
 
 namespace orvx {
 
@@ -26,6 +28,9 @@ void NoteChanged(CAnalysisLimitsDoc& doc) { doc.SetLimitsDialogChanged(); }
 }  // namespace
 
 std::atomic<CAnalysisLimitsDoc*> g_current{nullptr};
+
+bool LimitsDialogHost::AutoRunBatch() { return Services::DocumentFiles().AutoRunActive(); }
+int LimitsDialogHost::DynamicMode() { return CurrentDynamicMode(); }
 
 LimitsDialogHost& LimitsDialogService() { return *g_host; }
 

@@ -55,10 +55,10 @@ class LimitsDialogHost {
   virtual bool IsUserInterfaceThread() { return true; }
   virtual void PostMainCommand(int /*command*/) {}
   // An AutoRun batch is running: no dialog is made.
-  virtual bool AutoRunBatch() { return false; }
+  virtual bool AutoRunBatch();
   // The dynamic mode of the program (6 dynamic AC, 7 dynamic DC, else off)
   // and its modal settings dialog, run in place of the limits dialog.
-  virtual int DynamicMode() { return 0; }
+  virtual int DynamicMode();
   virtual void RunDynamicSettings(CAnalysisLimitsDoc& /*doc*/, int /*mode*/) {}
   // The document of the open dialog; null when none is open.
   virtual CAnalysisLimitsDoc* OpenDocument() { return nullptr; }

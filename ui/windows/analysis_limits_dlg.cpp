@@ -407,8 +407,10 @@ void CAnalysisLimitsDlg::BuildTopControls() {
   const int comboTop = y + 13;
   x = 5;
   auto addCombo = [&](int labelId, const char* label, int id) {
-    place(new QLabel(label, this), labelId, x, comboTop + 2, 46, 9);
+    auto* caption = new QLabel(label, this);
+    place(caption, labelId, x, comboTop + 2, 46, 9);
     auto* combo = new QComboBox(this);
+    caption->setBuddy(combo);  // the label's mnemonic focuses its combo
     place(combo, id, x + 47, comboTop, 50, 60);
     combo->setFixedHeight(UnitsToPixelsY(12));
     combo->installEventFilter(this);
@@ -1445,6 +1447,9 @@ class DesktopLimitsDialogHost : public LimitsDialogHost {
     OnUi([kind, index, column] {
       if (g_open) g_open->FocusLimitItem(kind, index, column);
     });
+  }
+  void RunDynamicSettings(CAnalysisLimitsDoc& doc, int mode) override {
+    if (next_) next_->RunDynamicSettings(doc, mode);
   }
   bool StoreLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->StoreLimits(doc); }
   bool RecallLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->RecallLimits(doc); }
