@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <new>
 
 #include "core/profile/palette.h"
+#include "platform/gui/source_colouring.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
@@ -33,6 +36,7 @@
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/waveform_buffer_dlg.h"
 
 namespace orvx {
 
@@ -147,6 +151,23 @@ CLimitsGridCell::CLimitsGridCell(int id, CAnalysisLimitsDlg* dialog) : QLineEdit
     setMaxLength(2);
     setValidator(nullptr);
   }
+  // Expressions and ranges show their parentheses by depth and a trailing
+  // ";" comment in its colour.
+  if (GridCellColumn(id) >= kColumnXExp) connect(this, &QLineEdit::textChanged, this, [this] { Colourize(); });
+}
+
+void CLimitsGridCell::Colourize() {
+  const QByteArray bytes = text().toLatin1();
+  QList<QInputMethodEvent::Attribute> attributes;
+  for (const ColourRun& run : ParenthesisColouring(std::string_view(bytes.constData(), bytes.size()), true, 0x0000FF)) {
+    QTextCharFormat format;
+    format.setForeground(ColourOf(run.colour));
+    if (run.bold) format.setFontWeight(QFont::Bold);
+    attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, run.start - cursorPosition(),
+                                                   run.length, format));
+  }
+  QInputMethodEvent event(QString(), attributes);
+  QCoreApplication::sendEvent(this, &event);
 }
 
 void CLimitsGridCell::keyPressEvent(QKeyEvent* event) {
@@ -1036,6 +1057,10 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
     }
     default: return CDialog2::OnCommand(id);
   }
+}
+
+bool CAnalysisLimitsDlg::ChooseWaveformBuffers(std::vector<int>& buffers) {
+  return ShowBufferPicker(buffers, this, &doc_, 0, kBufferNoAddToPlot);
 }
 
 void CAnalysisLimitsDlg::AfterStructuralChange(int focusRow, int column) {

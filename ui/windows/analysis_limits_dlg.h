@@ -32,6 +32,7 @@ class CLimitsGridCell : public QLineEdit {
  public:
   CLimitsGridCell(int id, CAnalysisLimitsDlg* dialog);
   int Id() const { return id_; }
+  void Colourize();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -147,8 +148,9 @@ class CAnalysisLimitsDlg : public CDialog2 {
   // expression column's choices (and taken out again after use).
   virtual void AddWaveformSourceMenu(QMenu& /*menu*/) {}
   virtual void RemoveWaveformSourceMenu(QMenu& /*menu*/) {}
-  // The waveform buffers to add as rows; false when none were chosen.
-  virtual bool ChooseWaveformBuffers(std::vector<int>& /*buffers*/) { return false; }
+  // The waveform buffers to add as rows (the buffer manager as a picker);
+  // false when none were chosen.
+  virtual bool ChooseWaveformBuffers(std::vector<int>& buffers);
 
   // Shared controls the type classes fill.
   QComboBox* stateSave_ = nullptr;       // 17112

@@ -203,6 +203,7 @@ TEST_F(AnalysisLimitsDlgTest, ManyRowsScrollAndTheErrorCellsShow) {
   CAnalysisLimitsDoc doc(kAnalysisTransient);
   AddRows(doc, 40);
   doc.rows[1].errorMarks[kColumnYExp] = 1;
+  doc.rows[0].yExp = "abs(v(1)) ;the input";
   doc.rows[2].enable = 2;
   doc.rows[2].options = kRowNumericOutput;
   doc.columnWidths = {90, 24, 120, 200, 110, 110};
