@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -229,10 +230,39 @@ TEST_F(AnalysisLimitsDlgTest, ManyRowsScrollAndTheErrorCellsShow) {
   for (int i = 0; i < 12; ++i) Key(QApplication::focusWidget(), Qt::Key_PageDown);
   EXPECT_EQ(dialog->ScrollPosition(), 36);
   EXPECT_EQ(QApplication::focusWidget(), Cell(*dialog, 3, kColumnXRng));
+  // Header widths stay at least 12 and the neighbour gives what is taken.
+  auto* header = dialog->findChild<QHeaderView*>(QString::number(kLimHeader));
+  ASSERT_NE(header, nullptr);
+  header->resizeSection(0, 8);
+  EXPECT_EQ(doc.columnWidths[0], 90);
+  EXPECT_EQ(header->sectionSize(0), 90);
+  const int pair = doc.columnWidths[2] + doc.columnWidths[3];
+  header->resizeSection(2, doc.columnWidths[2] + 30);
+  EXPECT_EQ(doc.columnWidths[2] + doc.columnWidths[3], pair);
+  EXPECT_EQ(Cell(*dialog, 0, kColumnXExp)->width(), doc.columnWidths[2]);
   // An icon click toggles the row's numeric output.
   const int y = dialog->SlotTop(0) + dialog->RowHeight() / 2;
   dialog->ClickIconStrip(QPoint(2 + 4 * 26 + 5, y));
   EXPECT_TRUE(doc.rows[36].options & kRowNumericOutput);
+  CloseAnalysisLimitsDlg();
+}
+
+TEST_F(AnalysisLimitsDlgTest, ProbeModeOpensOnlyWhenAskedAndHasNoGrid) {
+  CAnalysisLimitsDoc doc(kAnalysisTransient);
+  AddRows(doc, 2);
+  doc.GetLimitFields();
+  doc.SetDefaultLimits(false, false, false);
+  doc.probeMode = 1;
+  doc.OpenLimit(0);  // nothing left to fill: no dialog
+  EXPECT_EQ(OpenLimitsDialog(), nullptr);
+  doc.OpenLimit(1);
+  CAnalysisLimitsDlg* dialog = OpenLimitsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetDlgItem(kLimHeader), nullptr);
+  EXPECT_EQ(dialog->GetDlgItem(kLimScrollBar), nullptr);
+  EXPECT_EQ(dialog->GetDlgItem(kLimStateSave), nullptr);
+  EXPECT_EQ(dialog->GetDlgItem(kLimStore), nullptr);
+  EXPECT_NE(dialog->GetDlgItem(kLimFirstField), nullptr);
   CloseAnalysisLimitsDlg();
 }
 
