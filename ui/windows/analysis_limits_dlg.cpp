@@ -251,9 +251,7 @@ CAnalysisLimitsDlg::~CAnalysisLimitsDlg() {
   if (CurrentToolDialog() == this) SetCurrentToolDialog(nullptr);
 }
 
-const std::array<int, 6>& CAnalysisLimitsDlg::ColumnWidths() const {
-  return reinterpret_cast<const std::array<int, 6>&>(doc_.columnWidths);
-}
+const std::array<int, 6>& CAnalysisLimitsDlg::ColumnWidths() const { return doc_.columnWidths; }
 
 int CAnalysisLimitsDlg::SlotTop(int slot) const { return gridTop_ + headerHeight_ + slot * (rowHeight_ + 2); }
 
@@ -274,6 +272,7 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
     SizeWindow();
     if (!BuildGrid()) {
       ReportMessage(nullptr, 0, "E", kOutOfMemory);
+      initFailed_ = true;
       return false;
     }
   }
@@ -482,7 +481,7 @@ void CAnalysisLimitsDlg::SizeWindow() {
   const QWidget* run = GetDlgItem(kLimRun);
   minWidth_ = std::max(iconStripWidth_ + scrollWidth + 8 + w,
                        (recall ? recall->geometry().right() : 0) + (run ? run->x() : 0) + 2 * frame);
-  std::array<int, 6>& widths = reinterpret_cast<std::array<int, 6>&>(doc_.columnWidths);
+  std::array<int, 6>& widths = doc_.columnWidths;
   const bool reset = ColumnWidthsNeedReset(widths, doc_.visibleRowCount, scrollWidth, w);
   if (reset) {
     widths = DefaultColumnWidths(&DluX, this, 0);
@@ -538,7 +537,7 @@ bool CAnalysisLimitsDlg::BuildGrid() {
     connect(header_, &QHeaderView::sectionResized, this, [this](int item, int oldSize, int newSize) {
       if (trackingHeader_ || item > 4) return;
       trackingHeader_ = true;
-      auto& widths = reinterpret_cast<std::array<int, 6>&>(doc_.columnWidths);
+      auto& widths = doc_.columnWidths;
       if (!TrackColumnWidth(widths, item, newSize)) header_->resizeSection(item, oldSize);
       LayoutGridCells();
       trackingHeader_ = false;
@@ -633,7 +632,7 @@ void CAnalysisLimitsDlg::SetScrollPosition(int position) {
 }
 
 void CAnalysisLimitsDlg::AutoFitColumns() {
-  auto& widths = reinterpret_cast<std::array<int, 6>&>(doc_.columnWidths);
+  auto& widths = doc_.columnWidths;
   const QFontMetrics metrics(fields_[0] ? fields_[0]->font() : font());
   const int primary = doc_.PrimaryRowCount();
   for (int column = 2; column < 6; ++column) {
@@ -1308,7 +1307,7 @@ void CAnalysisLimitsDlg::resizeEvent(QResizeEvent* event) {
   CDialog2::resizeEvent(event);
   if (closed_ || doc_.probeMode || !header_ || isMinimized()) return;
   const int rows = VisibleRowsForHeight(height(), NonGridHeight(), rowHeight_, capacity_);
-  auto& widths = reinterpret_cast<std::array<int, 6>&>(doc_.columnWidths);
+  auto& widths = doc_.columnWidths;
   const int scrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   int spare = width() - iconStripWidth_ - scrollWidth - 10;
   for (int w : widths) spare -= w;
@@ -1438,7 +1437,15 @@ class DesktopLimitsDialogHost : public LimitsDialogHost {
     g_open = dialog;
     g_openDoc.store(&doc);
     dialog->Initialize();
-    if (g_open != dialog) return false;
+    if (g_open != dialog || dialog->InitFailed()) {
+      // A control could not be made (reported): no dialog.
+      if (g_open == dialog) {
+        g_open = nullptr;
+        g_openDoc.store(nullptr);
+      }
+      dialog->CloseModeless(false);
+      return false;
+    }
     dialog->show();
     return true;
   }

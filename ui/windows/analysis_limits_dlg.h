@@ -86,6 +86,8 @@ class CAnalysisLimitsDlg : public CDialog2 {
   int RowHeight() const { return rowHeight_; }
   int MinimumWidth() const { return minWidth_; }
   bool Changed() const { return changed_ != 0; }
+  // A grid control could not be made: the dialog did not initialise.
+  bool InitFailed() const { return initFailed_; }
   void SetChanged() { changed_ = 1; }
   int FocusedCell() const { return focusedCell_; }
   const std::array<int, 6>& ColumnWidths() const;
@@ -201,6 +203,7 @@ class CAnalysisLimitsDlg : public CDialog2 {
   int changed_ = 0;
   bool trackingHeader_ = false;
   bool closed_ = false;
+  bool initFailed_ = false;
 };
 
 // The classes of the analysis types (the distortion types use the base).
