@@ -248,7 +248,11 @@ TEST_F(AnalysisLimitsDlgTest, ManyRowsScrollAndTheErrorCellsShow) {
 }
 
 TEST_F(AnalysisLimitsDlgTest, ProbeModeOpensOnlyWhenAskedAndHasNoGrid) {
-  CAnalysisLimitsDoc doc(kAnalysisTransient);
+  struct ProbeDoc : CAnalysisLimitsDoc {
+    using CAnalysisLimitsDoc::CAnalysisLimitsDoc;
+    int updates = 0;
+    void UpdateProbeData() override { ++updates; }
+  } doc(kAnalysisTransient);
   AddRows(doc, 2);
   doc.GetLimitFields();
   doc.SetDefaultLimits(false, false, false);
@@ -263,7 +267,18 @@ TEST_F(AnalysisLimitsDlgTest, ProbeModeOpensOnlyWhenAskedAndHasNoGrid) {
   EXPECT_EQ(dialog->GetDlgItem(kLimStateSave), nullptr);
   EXPECT_EQ(dialog->GetDlgItem(kLimStore), nullptr);
   EXPECT_NE(dialog->GetDlgItem(kLimFirstField), nullptr);
-  CloseAnalysisLimitsDlg();
+  CloseAnalysisLimitsDlg();  // nothing edited: the probe data stay
+  EXPECT_EQ(doc.updates, 0);
+  QApplication::processEvents();
+  doc.OpenLimit(1);
+  dialog = Active();
+  ASSERT_NE(dialog, nullptr);
+  auto* field = dialog->Item<QLineEdit>(kLimFirstField);
+  field->setFocus();
+  field->setText("3u");
+  CloseAnalysisLimitsDlg();  // the edit is kept and the probe data follow it
+  EXPECT_EQ(doc.limitStrings[0], "3u");
+  EXPECT_EQ(doc.updates, 1);
 }
 
 TEST_F(AnalysisLimitsDlgTest, ColourMenuHasEightSwatchesAColumnAndColoursTheRow) {
