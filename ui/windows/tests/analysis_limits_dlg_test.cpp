@@ -247,6 +247,36 @@ TEST_F(AnalysisLimitsDlgTest, ManyRowsScrollAndTheErrorCellsShow) {
   CloseAnalysisLimitsDlg();
 }
 
+TEST_F(AnalysisLimitsDlgTest, ACChartTypesBlankTheAxisIconsAndCells) {
+  GoldenStyleScope style;
+  CAnalysisLimitsDoc doc(kAnalysisAC);
+  AddRows(doc, 3);
+  for (int i = 0; i < 3; ++i) {
+    doc.rows[static_cast<std::size_t>(i)].xExp = "F";
+    doc.rows[static_cast<std::size_t>(i)].xRng = "FMAX,FMIN";
+    SetPlotRowGroup(&doc.rows[static_cast<std::size_t>(i)], i + 1);
+    doc.rows[static_cast<std::size_t>(i)].chartType = i;
+  }
+  doc.columnWidths = {90, 24, 120, 200, 110, 110};
+  doc.visibleRowCount = 3;
+  doc.OpenLimit(0);
+  CAnalysisLimitsDlg* dialog = OpenLimitsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dynamic_cast<CACLimitsDlg*>(dialog), nullptr);
+  EXPECT_TRUE(Cell(*dialog, 0, kColumnXExp)->isEnabled());
+  EXPECT_FALSE(Cell(*dialog, 1, kColumnXExp)->isEnabled());  // polar
+  EXPECT_FALSE(Cell(*dialog, 1, kColumnXRng)->isEnabled());
+  EXPECT_TRUE(Cell(*dialog, 1, kColumnYRng)->isEnabled());
+  EXPECT_FALSE(Cell(*dialog, 2, kColumnYRng)->isEnabled());  // Smith chart
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(dialog->grab().toImage(), "analysis_limits_ac.png"));
+  // The chart-type icon cycles the row's chart: Smith back to rectangular.
+  dialog->ClickIconStrip(QPoint(2 + 5 * 26 + 5, dialog->SlotTop(2) + dialog->RowHeight() / 2));
+  EXPECT_EQ(doc.rows[2].chartType, 0);
+  EXPECT_TRUE(Cell(*dialog, 2, kColumnYRng)->isEnabled());
+  CloseAnalysisLimitsDlg();
+}
+
 TEST_F(AnalysisLimitsDlgTest, ProbeModeOpensOnlyWhenAskedAndHasNoGrid) {
   struct ProbeDoc : CAnalysisLimitsDoc {
     using CAnalysisLimitsDoc::CAnalysisLimitsDoc;
