@@ -138,6 +138,27 @@ QPixmap MakeChartBitmap() {
   return map;
 }
 
+// Generated items (column values, names, choosers, functions) have no
+// prompt of their own.
+bool GeneratedMenuItem(int id) {
+  return (id >= kCmdFirstColumnChoice && id < kCmdFirstColumnChoice + 1000) || (id >= 224 && id <= 241) ||
+         (id >= 3400 && id <= 3549);
+}
+
+// The drag button's bitmap: an up and a down arrow.
+QPixmap MakeDragBitmap() {
+  QPixmap map(12, 16);
+  map.fill(Qt::transparent);
+  QPainter p(&map);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  const QPoint up[3] = {{6, 0}, {11, 6}, {1, 6}};
+  const QPoint down[3] = {{6, 15}, {11, 9}, {1, 9}};
+  p.drawPolygon(up, 3);
+  p.drawPolygon(down, 3);
+  return map;
+}
+
 int DluX(int units, void* dialog) { return static_cast<CAnalysisLimitsDlg*>(dialog)->UnitsToPixelsX(units); }
 
 }  // namespace
@@ -567,6 +588,12 @@ bool CAnalysisLimitsDlg::BuildGrid() {
   }
   FitDialogToRows();
   LayoutGridCells();
+  // Moved up when its bottom would leave the work area, never above the top.
+  if (QScreen* screen = this->screen()) {
+    const QRect work = screen->availableGeometry();
+    const int overshoot = frameGeometry().bottom() - work.bottom();
+    if (overshoot > 0) move(x(), std::max(work.top(), y() - overshoot));
+  }
   return true;
 }
 
@@ -895,6 +922,16 @@ void CAnalysisLimitsDlg::OnClose() {
   CloseModeless(false);
 }
 
+void CAnalysisLimitsDlg::TrackMenuPrompts(QMenu& menu) {
+  connect(&menu, &QMenu::hovered, this, [this](QAction* action) {
+    const int id = action->data().toInt();
+    if (CHintBar* bar = HintBar()) bar->ShowPrompt(GeneratedMenuItem(id) ? 0 : id);
+  });
+  connect(&menu, &QMenu::aboutToHide, this, [this] {
+    if (CHintBar* bar = HintBar()) bar->ShowPrompt(0);
+  });
+}
+
 void CAnalysisLimitsDlg::ShowPrompt(int controlId, QPoint at) {
   if (CHintBar* bar = HintBar()) bar->ShowPrompt(LimitsHelpPromptId(controlId, at));
 }
@@ -985,7 +1022,9 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
       if (!Services::ReportHost().AnalysisRunActive()) LimitsDialogService().PostMainCommand(kCmdRunAnalysis);
       return true;
     case kLimStepping: LimitsDialogService().PostMainCommand(kCmdStepping); return true;
-    case kLimProperties: LimitsDialogService().PostMainCommand(kLimProperties); return true;
+    case kLimProperties:
+      if (!addingBuffers_) LimitsDialogService().PostMainCommand(kLimProperties);
+      return true;
     case kLimStateSaveLabel:
       if (stateSave_) stateSave_->setFocus();
       return true;
@@ -1043,6 +1082,7 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
       std::vector<int> buffers;
       QWidget* desktop = parentWidget();
       if (desktop) desktop->setEnabled(false);
+      addingBuffers_ = true;
       const bool chosen = ChooseWaveformBuffers(buffers);
       if (desktop) desktop->setEnabled(true);
       if (chosen) {
@@ -1052,6 +1092,7 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
         FitDialogToRows();
         FillLimitsDialog(false);
       }
+      addingBuffers_ = false;
       return true;
     }
     default: return CDialog2::OnCommand(id);
@@ -1120,6 +1161,7 @@ void CAnalysisLimitsDlg::ShowColumnChoiceMenu(int cellId, int column, QPoint glo
   }
   const ColumnChoiceMenu choice = BuildColumnChoiceMenu(doc_, column, cellId == 0);
   QMenu menu(this);
+  TrackMenuPrompts(menu);
   static const std::pair<int, const char*> kFixedTexts[] = {
       {kCmdSortByPage, "Sort by Page"},   {kCmdSortByPlot, "Sort by Plot"},  {17162, "Enable Page"},
       {17163, "Disable Page Curves"},     {17164, "Remove Page"},           {17165, "Enable Plot"},
@@ -1172,6 +1214,7 @@ void CAnalysisLimitsDlg::ShowRowMenu(int slot, QPoint global) {
   if (currentRow_ >= doc_.PrimaryRowCount()) return;
   static const char* kTexts[] = {"Move Up", "Move Down", "Cut", "Delete", "Copy", "Paste", "Insert"};
   QMenu menu(this);
+  TrackMenuPrompts(menu);
   for (int id = kCmdMoveRowUp; id <= kCmdInsertRowItem; ++id) {
     QAction* action = menu.addAction(Text(id, kTexts[id - kCmdMoveRowUp]));
     action->setData(id);
@@ -1185,7 +1228,8 @@ void CAnalysisLimitsDlg::BeginRowDrag(int slot) {
   if (row >= doc_.PrimaryRowCount() || IsFixedRow(doc_, row)) return;
   dragSource_ = dragTarget_ = row;
   grabOffset_ = QCursor::pos().y() - rowButtons_[slot]->mapToGlobal(QPoint(0, 0)).y();
-  dragButton_ = new QPushButton("...", this);
+  dragButton_ = new QPushButton(this);
+  dragButton_->setIcon(QIcon(MakeDragBitmap()));
   dragButton_->setGeometry(rowButtons_[slot]->geometry());
   dragButton_->show();
 }

@@ -176,6 +176,8 @@ class CAnalysisLimitsDlg : public CDialog2 {
   // Every shared option control from the document (opening, recall).
   void ReloadControls();
   void ShowPrompt(int controlId, QPoint at);
+  // A popup's items show their command prompts; leaving it clears them.
+  void TrackMenuPrompts(QMenu& menu);
   void InsertRowAfterFocus();
   void DeleteFocusedRow();
   void ShowColumnChoiceMenu(int cellId, int column, QPoint global);
@@ -204,6 +206,7 @@ class CAnalysisLimitsDlg : public CDialog2 {
   bool trackingHeader_ = false;
   bool closed_ = false;
   bool initFailed_ = false;
+  bool addingBuffers_ = false;  // waveform buffers are being added as rows
 };
 
 // The classes of the analysis types (the distortion types use the base).
