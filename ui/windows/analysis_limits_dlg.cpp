@@ -235,7 +235,7 @@ void CLimitsRowButton::mouseMoveEvent(QMouseEvent* event) {
       std::abs(event->globalPosition().toPoint().y() - pressed_.y()) >= QApplication::startDragDistance()) {
     dragging_ = true;
     setDown(false);
-    dialog_->BeginRowDrag(slot_);
+    dialog_->BeginRowDrag(slot_, pressed_.y());
   }
   if (dragging_) dialog_->MoveRowDrag(event->globalPosition().toPoint().y());
 }
@@ -1223,11 +1223,11 @@ void CAnalysisLimitsDlg::ShowRowMenu(int slot, QPoint global) {
   if (QAction* chosen = menu.exec(global)) OnCommand(chosen->data().toInt());
 }
 
-void CAnalysisLimitsDlg::BeginRowDrag(int slot) {
+void CAnalysisLimitsDlg::BeginRowDrag(int slot, int globalY) {
   const int row = scroll_ + slot;
   if (row >= doc_.PrimaryRowCount() || IsFixedRow(doc_, row)) return;
   dragSource_ = dragTarget_ = row;
-  grabOffset_ = QCursor::pos().y() - rowButtons_[slot]->mapToGlobal(QPoint(0, 0)).y();
+  grabOffset_ = globalY - rowButtons_[slot]->mapToGlobal(QPoint(0, 0)).y();
   dragButton_ = new QPushButton(this);
   dragButton_->setIcon(QIcon(MakeDragBitmap()));
   dragButton_->setGeometry(rowButtons_[slot]->geometry());

@@ -111,7 +111,8 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void CellFocused(int id);
   void CellRightClicked(int id, QPoint global);
   void ShowRowMenu(int slot, QPoint global);
-  void BeginRowDrag(int slot);
+  // globalY: where the button was pressed (the grab point).
+  void BeginRowDrag(int slot, int globalY);
   void MoveRowDrag(int globalY);
   void EndRowDrag();
 

@@ -138,6 +138,13 @@ TEST_F(AnalysisLimitsDlgTest, CellsWriteBackOnFocusLoss) {
   // A check box writes its option.
   dialog->Item<QCheckBox>(kLimFixedTimeStep)->setChecked(true);
   EXPECT_EQ(doc.transientRun.fixedMaxStep, 1);
+  // A row dragged by its button to the first slot moves there.
+  dialog->BeginRowDrag(2, dialog->mapToGlobal(QPoint(0, dialog->SlotTop(2))).y());
+  dialog->MoveRowDrag(dialog->mapToGlobal(QPoint(0, dialog->SlotTop(0))).y());
+  dialog->EndRowDrag();
+  EXPECT_EQ(doc.rows[0].yExp, "v(3)");
+  EXPECT_EQ(doc.rows[1].yExp, "v(1)");
+  EXPECT_EQ(Cell(*dialog, 0, kColumnYExp)->text().toStdString(), "v(3)");
   // Closing keeps what was being typed.
   Cell(*dialog, 0, kColumnPage)->setFocus();
   Cell(*dialog, 0, kColumnPage)->setText("Out");
