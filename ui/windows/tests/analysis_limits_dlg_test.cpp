@@ -145,6 +145,17 @@ TEST_F(AnalysisLimitsDlgTest, CellsWriteBackOnFocusLoss) {
   EXPECT_EQ(doc.rows[0].yExp, "v(3)");
   EXPECT_EQ(doc.rows[1].yExp, "v(1)");
   EXPECT_EQ(Cell(*dialog, 0, kColumnYExp)->text().toStdString(), "v(3)");
+  // Add puts a row after the focused one and focuses it; Delete removes it
+  // and the same column of the row now in its place gets the focus.
+  Cell(*dialog, 0, kColumnXRng)->setFocus();
+  dialog->OnCommand(kLimInsertRow);
+  ASSERT_EQ(doc.PrimaryRowCount(), 4);
+  EXPECT_EQ(doc.rows[1].yExp, "v(3)");  // a copy of the row above
+  EXPECT_EQ(QApplication::focusWidget(), Cell(*dialog, 1, kColumnXRng));
+  EXPECT_TRUE(dialog->GetDlgItem(kLimDeleteRow)->isEnabled());
+  dialog->OnCommand(kLimDeleteRow);
+  EXPECT_EQ(doc.PrimaryRowCount(), 3);
+  EXPECT_EQ(QApplication::focusWidget(), Cell(*dialog, 1, kColumnXRng));
   // Closing keeps what was being typed.
   Cell(*dialog, 0, kColumnPage)->setFocus();
   Cell(*dialog, 0, kColumnPage)->setText("Out");
