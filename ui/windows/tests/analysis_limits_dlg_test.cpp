@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -288,6 +289,17 @@ TEST_F(AnalysisLimitsDlgTest, ACChartTypesBlankTheAxisIconsAndCells) {
   EXPECT_FALSE(Cell(*dialog, 2, kColumnYRng)->isEnabled());  // Smith chart
   QApplication::processEvents();
   EXPECT_TRUE(MatchesGolden(dialog->grab().toImage(), "analysis_limits_ac.png"));
+  // The item above the scroll bar fits the columns to their texts: none
+  // narrower than its header, the Y expression filling the least width.
+  doc.rows[0].yExp = "longer_expression(v(1))";
+  dialog->FillLimitsDialog(false);
+  auto* header = dialog->findChild<QHeaderView*>(QString::number(kLimHeader));
+  ASSERT_NE(header, nullptr);
+  emit header->sectionClicked(6);
+  const QFontMetrics metrics(Cell(*dialog, 0, kColumnYExp)->font());
+  EXPECT_GE(doc.columnWidths[kColumnYExp], metrics.horizontalAdvance(QString::fromStdString(doc.rows[0].yExp)));
+  EXPECT_GE(doc.columnWidths[kColumnXExp], metrics.horizontalAdvance("X ExpressionX"));
+  EXPECT_GE(dialog->width(), dialog->MinimumWidth());
   // The chart-type icon cycles the row's chart: Smith back to rectangular.
   dialog->ClickIconStrip(QPoint(2 + 5 * 26 + 5, dialog->SlotTop(2) + dialog->RowHeight() / 2));
   EXPECT_EQ(doc.rows[2].chartType, 0);
