@@ -11,6 +11,7 @@
 #include "core/mem/mem.h"
 #include "core/numbers/engineering_numbers.h"
 #include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_dialog.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -52,6 +53,9 @@ std::string CAnalysisLimitsDoc::GetTempText(int analysisType) {
 CAnalysisLimitsDoc::~CAnalysisLimitsDoc() {
   LimitFieldSource& source = CurrentLimitFieldSource();
   if (source.strings == limitStrings.data()) source = LimitFieldSource{};
+  if (CurrentLimitsDocument() == this) SetCurrentLimitsDocument(nullptr);
+  // The dialog never outlives the document it shows.
+  if (CAnalysisLimitsDoc::LimitsDialogOpen()) CAnalysisLimitsDoc::CloseLimitsDialog();
 }
 
 CThread* CAnalysisLimitsDoc::Context() const { return GetDocThread(ownerDoc); }
@@ -150,6 +154,8 @@ void CAnalysisLimitsDoc::SelectLimitField(int placeKind, int index, int column) 
   // its row, where the grid shows it.
   if (placeKind == 2 && index >= 0 && index < PrimaryRowCount() && column >= 0 && column < 6)
     rows[static_cast<std::size_t>(index)].errorMarks[static_cast<std::size_t>(column)] = 1;
+  // The open dialog shows the mark and puts the focus on the entry.
+  if (LimitsDialogOpen()) LimitsDialogService().FocusItem(placeKind, index, column);
 }
 
 // ---------------------------------------------------------------- defaults

@@ -58,6 +58,14 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   std::string dynamicTemperature, dynamicFrequency, dynamicThird;
   std::int32_t limitsChanged = 0;  // a limit field was edited
   std::int32_t runCounter = 0;     // reset when an edit changes what a run computes
+  // Set when the operating point, the state-variables mode or the periodic
+  // steady state changed (the run set-up reads and clears it).
+  std::int32_t stateChanged = 0;
+  // The distortion set-up made from the limits still holds.
+  std::int32_t distortionSetupValid = 0;
+  // The limits dialog's grid: column widths in pixels (page, plot, X and Y
+  // expression, X and Y range); 0 until the dialog sets them.
+  std::array<std::int32_t, 6> columnWidths{};
 
   // Makes this document the dialog's source of fields; the strings (null
   // for an unknown type) and, when asked, the field count.
@@ -247,17 +255,28 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // ---- Hooks of the window layer (headless defaults).
   // The other analysis documents of the same circuit, by type; null when none.
   virtual CAnalysisLimitsDoc* SiblingAnalysis(int /*type*/) const { return nullptr; }
-  virtual bool LimitsDialogOpen() const { return false; }
+  // The limits dialog of this document, through the registered dialog
+  // host (limits_dialog.h; headless: none is ever open).
+  virtual bool LimitsDialogOpen() const;
   // Brings the circuit's window to the front (a limit that names a part of
   // it is missing).
   virtual void ActivateCircuitWindow() {}
-  virtual int LimitsDialogCapacity() const { return 30; }
-  virtual void SetLimitsDialogChanged() {}
-  virtual void FillLimitsDialog(bool /*keepShowState*/) {}
-  virtual void ResizeLimitsDialog() {}
-  virtual void CloseLimitsDialog() {}
+  virtual int LimitsDialogCapacity() const;
+  virtual void SetLimitsDialogChanged();
+  virtual void FillLimitsDialog(bool keepShowState);
+  virtual void ResizeLimitsDialog();
+  virtual void CloseLimitsDialog();
+  // Shows the limits dialog of the document (force: also in probe mode
+  // when there was nothing to fill); from another thread the request is
+  // posted to the main frame (command 16071). Returns 0.
+  int OpenLimit(int force);
+  bool OpenLimit() override;
+  CWnd* LimitsWindow() override;
   virtual bool AttributeEditorOpen() const { return false; }
   virtual void UpdateAllViews() {}
+  // Probe mode: the probe data brought up to date after its limits were
+  // edited (runs the probe analysis again, or collects its data anew).
+  virtual void UpdateProbeData() {}
   // Probe mode adds buffer curves as probe expressions.
   virtual void AddProbeExpressions(const std::vector<std::string>& /*expressions*/) {}
   // Marks the circuit document modified.

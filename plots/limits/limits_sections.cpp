@@ -255,6 +255,9 @@ void ReadLimitsKey(CircuitFileContext& /*file*/, AnalysisSettings& s, CAnalysisL
 void TakeAnalysisRunOptions(const AnalysisSettings& s, int kind, std::uint32_t version,
                             CAnalysisLimitsDoc& doc) {
   if (!s.settingsPresent) return;
+  doc.columnWidths = {s.monPageWidth,   s.monPlotWidth,   s.monExprXWidth,
+                      s.monExprYWidth, s.monRangeXWidth, s.monRangeYWidth};
+  doc.visibleRowCount = s.monMaxShow;
   if (version >= FileVersion(9, 0)) {
     if (kind == kAnalysisTransient || kind == kAnalysisAC || IsDistortionAnalysis(kind) ||
         kind == kAnalysisStability)

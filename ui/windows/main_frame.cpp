@@ -67,6 +67,7 @@
 #include "ui/windows/sanity_limits_dlg.h"
 #include "ui/windows/statistics_dlg.h"
 #include "ui/windows/waveform_buffer_dlg.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/windows_dlg.h"
@@ -453,6 +454,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     return true;
   }
   switch (id) {
+    case kCmdOpenLimits:  // the limits asked for by another thread
+      OpenCurrentLimits();
+      return true;
     case kCmdShowWatch:
       ToggleWatchWindow();
       return true;

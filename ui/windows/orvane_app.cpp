@@ -44,6 +44,7 @@
 #include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/single_instance.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/splash_wnd.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 #include "ui/windows/window_hosts.h"
@@ -112,6 +113,7 @@ COrvaneApp::~COrvaneApp() {
 
 void COrvaneApp::RemoveHosts() {
   if (reports_) RemoveDesktopWindowFacts();
+  if (dialogs_) RemoveLimitsDialogHost();
   if (dialogs_) {
     SetDialogHost(previousDialogs_);
     dialogs_.reset();
@@ -165,6 +167,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("Alloced Templates\n");
   SetViewHost(frame_.get());
   InstallFileDocumentWindowHosts();
+  InstallLimitsDialogHost(frame_.get());
   InstallWindowKeyPoller();  // long operations keep the windows live and read Esc
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
     if (frame_) frame_->OnHandOver(a);

@@ -1,0 +1,247 @@
+// The modeless analysis limits dialog: the limit fields of the current
+// analysis, its run options and the grid of its plot rows, every edit
+// written straight back into the analysis document; Run starts the run.
+// One exists at a time, over the desktop window. The document reaches it
+// through the limits dialog host this file installs.
+#pragma once
+
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <array>
+#include <vector>
+
+#include "platform/gui/dialog2.h"
+#include "plots/limits/limits_dialog.h"
+#include "plots/limits/limits_grid.h"
+
+class QCheckBox;
+class QComboBox;
+class QHeaderView;
+class QMenu;
+class QScrollBar;
+class QStandardItemModel;
+
+namespace orvx {
+
+class CAnalysisLimitsDlg;
+class CAnalysisLimitsDoc;
+
+// One edit cell of the grid (id 300 + 100 x slot + column).
+class CLimitsGridCell : public QLineEdit {
+ public:
+  CLimitsGridCell(int id, CAnalysisLimitsDlg* dialog);
+  int Id() const { return id_; }
+  void Colourize();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  int id_;
+  CAnalysisLimitsDlg* dialog_;
+};
+
+// The small button of a grid row (ids 1250..1279): its menu, and a drag of
+// the row up or down.
+class CLimitsRowButton : public QPushButton {
+ public:
+  CLimitsRowButton(int slot, CAnalysisLimitsDlg* dialog);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  int slot_;
+  CAnalysisLimitsDlg* dialog_;
+  QPoint pressed_;
+  bool dragging_ = false;
+};
+
+class CAnalysisLimitsDlg : public CDialog2 {
+ public:
+  CAnalysisLimitsDlg(CAnalysisLimitsDoc& doc, QWidget* parent);
+  ~CAnalysisLimitsDlg() override;
+
+  CAnalysisLimitsDoc& Document() const { return doc_; }
+  int Type() const { return type_; }
+  // Refills the fields and the visible grid rows from the document.
+  void FillLimitsDialog(bool keepShowState);
+  void FocusLimitItem(int kind, int index, int column);
+  void ShowCellErrorMarks();
+  void CommitGridCell(int id);
+  // Up, Down and the page keys from a field or a cell.
+  void LimitsKeyNavigation(LimitsKey key);
+  bool OnCommand(int id) override;
+  void OnClose();
+  int Capacity() const { return capacity_; }
+  int VisibleRows() const { return visibleRows_; }
+  int ScrollPosition() const { return scroll_; }
+  void SetScrollPosition(int position);
+  int RowHeight() const { return rowHeight_; }
+  int MinimumWidth() const { return minWidth_; }
+  bool Changed() const { return changed_ != 0; }
+  // A grid control could not be made: the dialog did not initialise.
+  bool InitFailed() const { return initFailed_; }
+  void SetChanged() { changed_ = 1; }
+  int FocusedCell() const { return focusedCell_; }
+  const std::array<int, 6>& ColumnWidths() const;
+  // Where slot i's cells sit (y of its top edge) and the grid's top.
+  int SlotTop(int slot) const;
+  // Pixels that are not grid rows (fields, options, header, frame).
+  int NonGridHeight() const { return gridTop_ + headerHeight_ + 4; }
+  // The dialog's height for the visible rows.
+  void FitDialogToRows();
+  void UpdateGridScrollBar();
+  void LayoutGridCells();
+  void AutoFitColumns();
+  // The column choice menu's value for a cell (id) or, with cell 0, a column.
+  void ChooseColumnValue(int cellId, int column, int item);
+  // A click on the icon strip at a point of the dialog.
+  void ClickIconStrip(QPoint at);
+  // The prompt the hint line shows for the control id (0: none).
+  int LimitsHelpPromptId(int controlId, QPoint at) const;
+
+  // Used by the cells and row buttons.
+  void CellFocused(int id);
+  void CellRightClicked(int id, QPoint global);
+  void ShowRowMenu(int slot, QPoint global);
+  // globalY: where the button was pressed (the grab point).
+  void BeginRowDrag(int slot, int globalY);
+  void MoveRowDrag(int globalY);
+  void EndRowDrag();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  // Enter comes here from the fields and cells (the Run button takes it
+  // itself): it acts as Down.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // ---- What each analysis type adds (its own class overrides these).
+  // Makes the type's own controls (after the shared ones exist).
+  virtual void CreateTypeControls() {}
+  // Fills them from the document and applies their enable rules (with
+  // filling_ set, so that the filling is not taken for edits).
+  virtual void FillTypeControls() {}
+  // A limit field's text reached the document (the distortion set-up
+  // follows its fields).
+  virtual void OnLimitFieldCommitted(int /*field*/) {}
+  // The expression menu of a Y-expression cell (cellId, 0 from the header),
+  // with the expansion item enabled or greyed.
+  virtual void ShowExpressionMenu(int /*cellId*/, QPoint /*global*/, bool /*expansionEnabled*/) {}
+  // A right click on a limit field (the AC output node's name menu).
+  virtual void OnFieldContextMenu(int /*field*/, QPoint /*global*/) {}
+  // The zoomed editor of a cell, or of a whole column (cellId 0).
+  virtual void OpenZoomEditor(int /*cellId*/, int /*column*/) {}
+  // The waveform-source submenu of the expression menu, added to the X
+  // expression column's choices (and taken out again after use).
+  virtual void AddWaveformSourceMenu(QMenu& /*menu*/) {}
+  virtual void RemoveWaveformSourceMenu(QMenu& /*menu*/) {}
+  // The waveform buffers to add as rows (the buffer manager as a picker);
+  // false when none were chosen.
+  virtual bool ChooseWaveformBuffers(std::vector<int>& buffers);
+
+  // Shared controls the type classes fill.
+  QComboBox* stateSave_ = nullptr;       // 17112
+  QComboBox* stateVariables_ = nullptr;  // 17113
+  QComboBox* temperatureList_ = nullptr;  // 17118
+  QComboBox* stepMethods_[2] = {};       // 17114, 17117 (AC, DC, stability)
+  // A field's control: an edit, or a combo for the fields the type makes
+  // combos of; null beyond the field count.
+  std::array<QWidget*, 14> fields_{};
+  bool filling_ = false;
+
+ private:
+  void BuildTopControls();
+  bool BuildGrid();
+  void LoadBitmaps();
+  void SizeWindow();
+  void FieldFocusOut(int field);
+  void RefreshGridCell(int row, int column);
+  void ApplyEnableRules();
+  void ApplyRetraceRule();
+  // Every shared option control from the document (opening, recall).
+  void ReloadControls();
+  void ShowPrompt(int controlId, QPoint at);
+  // A popup's items show their command prompts; leaving it clears them.
+  void TrackMenuPrompts(QMenu& menu);
+  void InsertRowAfterFocus();
+  void DeleteFocusedRow();
+  void ShowColumnChoiceMenu(int cellId, int column, QPoint global);
+  void RedrawRowButtons() { update(0, gridTop_, iconStripWidth_, height() - gridTop_); }
+  void SetCellButtons(bool focusInCell);
+  int FocusedRow() const;
+  void AfterStructuralChange(int focusRow, int column);
+
+  CAnalysisLimitsDoc& doc_;
+  int type_;
+  int fieldCount_ = 0;
+  CLimitsGridCell* cells_[kGridMaxSlots][6] = {};
+  CLimitsRowButton* rowButtons_[kGridMaxSlots] = {};
+  QPushButton* dragButton_ = nullptr;
+  int dragSource_ = -1, dragTarget_ = -1, grabOffset_ = 0;
+  QHeaderView* header_ = nullptr;
+  QStandardItemModel* headerModel_ = nullptr;
+  QScrollBar* scrollBar_ = nullptr;
+  QPixmap iconBitmap_, chartBitmap_;
+  int iconHeight_ = 22, iconCellWidth_ = 24, iconStripWidth_ = 0;
+  int rowHeight_ = 19, capacity_ = 2, visibleRows_ = 1, scroll_ = 0;
+  int gridTop_ = 0, headerHeight_ = 20;
+  int minWidth_ = 0, extraWidth_ = 0;
+  int currentRow_ = -1, focusedCell_ = 0, selectedHeaderColumn_ = -1;
+  int changed_ = 0;
+  bool trackingHeader_ = false;
+  bool closed_ = false;
+  bool initFailed_ = false;
+  bool addingBuffers_ = false;  // waveform buffers are being added as rows
+};
+
+// The classes of the analysis types (the distortion types use the base).
+class CTransientLimitsDlg : public CAnalysisLimitsDlg {
+ public:
+  using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
+};
+class CACLimitsDlg : public CAnalysisLimitsDlg {
+ public:
+  using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
+};
+class CDCLimitsDlg : public CAnalysisLimitsDlg {
+ public:
+  using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
+};
+class CStabilityLimitsDlg : public CAnalysisLimitsDlg {
+ public:
+  using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
+};
+
+// The colour popup: 64 swatches of the palette colours, eight to a column
+// (a column break before every eighth item after the first column). A
+// click emits the menu's triggered signal with an action whose data is
+// firstId + palette index, and closes the menu.
+void BuildColorMenu(QMenu& menu, int firstId);
+
+// The dialog of the document's type.
+CAnalysisLimitsDlg* MakeLimitsDialog(CAnalysisLimitsDoc& doc, QWidget* parent);
+// The open dialog; null when none.
+CAnalysisLimitsDlg* OpenLimitsDialog();
+// Registers the window layer's limits dialog host; desktop: the parent of
+// the dialog (the main window), null for none; services: where the store,
+// recall and periodic-steady-state buttons go (null: not available yet).
+void InstallLimitsDialogHost(QWidget* desktop, LimitsDialogHost* services = nullptr);
+void RemoveLimitsDialogHost();
+
+}  // namespace orvx
