@@ -172,16 +172,22 @@ int CG2DDoc::BeginBranch(CThread* context) {
     r.runRange[0] = context->startTime;
     r.runRange[1] = context->stopTime;
     r.runRange[2] = context->runSpan;
-    if (stepping && !SlidersActive() && !optimizerRun)
-      for (ParamIterator it(*this, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
-        const CStepping& s = *it.Current();
-        if (!(s.flags & kSteppingOn)) continue;
-        r.steppedValues[it.Index()] = s.currentValue;
-        r.steppedIndices[it.Index()] = s.currentIndex;
-      }
+    RecordBranchSteps(*this, n);
   }
   if (context) context->currentBranch = n;
   return 0;
+}
+
+void RecordBranchSteps(CG2DDoc& doc, int branch) {
+  if (branch < 0 || branch >= static_cast<int>(doc.branches.size())) return;
+  if (!doc.stepping || doc.SlidersActive() || doc.optimizerRun) return;
+  BranchRecord& r = doc.branches[static_cast<std::size_t>(branch)];
+  for (ParamIterator it(doc, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
+    const CStepping& s = *it.Current();
+    if (!(s.flags & kSteppingOn)) continue;
+    r.steppedValues[it.Index()] = s.currentValue;
+    r.steppedIndices[it.Index()] = s.currentIndex;
+  }
 }
 
 // ---------------------------------------------------------------- points
