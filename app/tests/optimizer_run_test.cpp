@@ -1,6 +1,7 @@
 // The optimizer on the program's own engine: an RC low-pass deck opened and
 // run by the batch host, curve functions evaluated over the stored AC sweep,
-// and R1 optimized until the gain at 1 kHz is -3.0103 dB.
+// R1 optimized until the gain at 1 kHz is -3.0103 dB, and the AutoRun
+// "/OPTIMIZE" line with its checks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
@@ -20,11 +22,13 @@
 #include "core/services/services.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
-#include "expr/compiler/rpn_header.h"
 #include "engine/context/thread.h"
+#include "expr/compiler/rpn_header.h"
 #include "plots/limits/limits_doc.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
 #include "tools/optimizer/plot_optimizer_host.h"
+#include "ui/services/autorun/autorun.h"
+#include "ui/services/autorun/batch_state.h"
 
 namespace orvx {
 namespace {
@@ -42,6 +46,30 @@ constexpr char kLowPass[] =
 double GainDb(double r, double c, double f) {
   const double wrc = 2 * std::numbers::pi * f * r * c;
   return -10 * std::log10(1 + wrc * wrc);
+}
+
+// The batch host with the problem a circuit file would hold for its AC
+// analysis (a SPICE deck holds none).
+class ProblemBatchHost : public ProgramBatchHost {
+ public:
+  OptimizeDocument* problem = nullptr;
+
+ protected:
+  OptimizeDocument* OptimizeProblem(CDoc*, int analysis) override {
+    return analysis == kAnalysisAC ? problem : nullptr;
+  }
+};
+
+// R1 between 100 and 10k, the gain at 1 kHz equal to -3.0103 dB.
+void SetRcProblem(OptimizationProblem& problem, int method) {
+  problem.settings.methods.Clear();
+  problem.settings.methods.Append(method);
+  problem.params[0].Target = "R1";
+  problem.params[0].LowText = "100";
+  problem.params[0].HighText = "10k";
+  problem.goals[0].kind = kGoalEquates;
+  problem.goals[0].function = "Y_Level(DB(V(OUT)),1,1,1k)";
+  problem.goals[0].to = "-3.0103";
 }
 
 class ProgramOptimizerTest : public ::testing::Test {
@@ -73,7 +101,7 @@ class ProgramOptimizerTest : public ::testing::Test {
   }
 
   testing::ScratchFolder folder_;
-  ProgramBatchHost batch_;
+  ProblemBatchHost batch_;
   CDoc* circuit_ = nullptr;
 };
 
@@ -131,14 +159,7 @@ TEST_F(ProgramOptimizerTest, RcLowPassConvergesToTheHandValueWithEachMethod) {
 
     OptimizeDocument document;
     OptimizationProblem& problem = document.problem;
-    problem.settings.methods.Clear();
-    problem.settings.methods.Append(method);
-    problem.params[0].Target = "R1";
-    problem.params[0].LowText = "100";
-    problem.params[0].HighText = "10k";
-    problem.goals[0].kind = kGoalEquates;
-    problem.goals[0].function = "Y_Level(DB(V(OUT)),1,1,1k)";
-    problem.goals[0].to = "-3.0103";
+    SetRcProblem(problem, method);
 
     PlotOptimizerHost host(*plot);
     host.setFrequencyField = [](CG2DDoc& p, const std::string& text) {
@@ -200,6 +221,66 @@ TEST_F(ProgramOptimizerTest, BadRowsStopTheCommandWithTheirCellAndLeaveTheDeck) 
     batch_.CloseDocument(circuit_);
     circuit_ = nullptr;
   }
+}
+
+// Runs the command file of one line on the deck; the AutoRun report.
+std::string RunAutoRunLine(ProgramBatchHost& host, const testing::ScratchFolder& folder, const std::string& line) {
+  folder.Write("lowpass.cir", kLowPass);
+  const std::string command = folder.Write("batch.txt", line + "\n");
+  SetBatchHost(&host);
+  AutoRunState() = AutoRunBatch();
+  AutoRunState().switches.quiet = true;
+  AutoRunState().commandFile = command;
+  SetAutoRunMode(kAutoRunNormal);
+  StartAutoRun();
+  RunAutoRunFile(nullptr, nullptr, nullptr);
+  if (CDoc* top = host.TopDocument()) host.CloseDocument(top);
+  SetAutoRunMode(kAutoRunNone);
+  SetBatchHost(nullptr);
+  AutoRunState() = AutoRunBatch();
+  return testing::ReadBytes(folder.Path("batch.DOC"));
+}
+
+TEST_F(ProgramOptimizerTest, AutoRunOptimizeWritesTheMissedExpectations) {
+  struct Case {
+    const char* checks;
+    std::vector<std::string> lines;  // how the report's Error lines begin
+  } cases[] = {
+      {"/Find=\"R1\" /Optimized=1591.55 /ErrorTol=8 /PercentError=0 /ErrorTol=0.1", {}},
+      {"/Find=\"R1\" /Optimized=1k /ErrorTol=1 /Find=\"R7\" /Optimized=1 /ErrorTol=1 /That=\"DB(V(IN))\" "
+       "/Optimized=0 /ErrorTol=1",
+       {"lowpass.cir   Error /Find R1 Target=1K Actual=1.5915",
+        "lowpass.cir   Error Did not find /Find R7", "lowpass.cir   Error Did not find /That DB(V(IN))"}},
+  };
+  for (const Case& c : cases) {
+    OptimizeDocument document;
+    SetRcProblem(document.problem, kMethodPowell);
+    batch_.problem = &document;
+    const std::string report =
+        RunAutoRunLine(batch_, folder_, std::string("lowpass.cir /OPTIMIZE /A ") + c.checks);
+    std::vector<std::string> errors;
+    std::size_t start = 0;
+    for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = report.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find("Error ") != std::string::npos && line.find("with Error") == std::string::npos)
+        errors.push_back(line);
+    }
+    ASSERT_EQ(errors.size(), c.lines.size()) << report;
+    for (std::size_t i = 0; i < errors.size(); ++i)
+      EXPECT_EQ(errors[i].substr(0, c.lines[i].size()), c.lines[i]) << report;
+    // The Find line's value is the optimized R1, its error the distance.
+    if (!errors.empty()) {
+      EXPECT_NE(errors[0].find("K Error=591.5"), std::string::npos) << report;
+    }
+    EXPECT_NEAR(document.problem.params[0].Value, 1591.55, 8) << report;
+  }
+}
+
+TEST_F(ProgramOptimizerTest, AutoRunOptimizeOfADeckWithoutAProblemSaysSo) {
+  const std::string report = RunAutoRunLine(batch_, folder_, "lowpass.cir /OPTIMIZE /A /PercentError=0 /ErrorTol=1");
+  EXPECT_NE(report.find("no optimization problem"), std::string::npos) << report;
+  EXPECT_NE(report.find("Total runs with Error/Warnings 1"), std::string::npos) << report;
 }
 
 }  // namespace
