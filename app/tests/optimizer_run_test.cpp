@@ -192,12 +192,14 @@ TEST_F(ProgramOptimizerTest, RcLowPassConvergesToTheHandValueWithEachMethod) {
 TEST_F(ProgramOptimizerTest, BadRowsStopTheCommandWithTheirCellAndLeaveTheDeck) {
   struct Case {
     const char* target;
+    const char* high;
     const char* function;
     OptimizerCellColumn column;
   } cases[] = {
-      {"R1", "Y_Level(DB(V(NOWHERE)),1,1,1k)", OptimizerCellColumn::kFunction},  // no such curve
-      {"R1", "V(OUT)", OptimizerCellColumn::kFunction},  // only known while the run is on
-      {"R9", "Y_Level(DB(V(OUT)),1,1,1k)", OptimizerCellColumn::kNone},  // no such part
+      {"R1", "10k", "Y_Level(DB(V(NOWHERE)),1,1,1k)", OptimizerCellColumn::kFunction},  // no such curve
+      {"R1", "10k", "V(OUT)", OptimizerCellColumn::kFunction},  // only known while the run is on
+      {"R9", "10k", "Y_Level(DB(V(OUT)),1,1,1k)", OptimizerCellColumn::kNone},  // no such part
+      {"R1", "100", "Y_Level(DB(V(OUT)),1,1,1k)", OptimizerCellColumn::kHigh},  // High not above Low
   };
   for (const Case& c : cases) {
     CG2DDoc* plot = RunDeck(kLowPass);
@@ -206,7 +208,7 @@ TEST_F(ProgramOptimizerTest, BadRowsStopTheCommandWithTheirCellAndLeaveTheDeck) 
     OptimizationProblem& problem = document.problem;
     problem.params[0].Target = c.target;
     problem.params[0].LowText = "100";
-    problem.params[0].HighText = "10k";
+    problem.params[0].HighText = c.high;
     problem.goals[0].kind = kGoalEquates;
     problem.goals[0].function = c.function;
     problem.goals[0].to = "-3";
