@@ -23,8 +23,10 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/tests/reference_simulator.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/limits/limits_doc.h"
+#include "tools/optimizer/curve_import.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
 #include "tools/optimizer/plot_optimizer_host.h"
 #include "ui/services/autorun/autorun.h"
@@ -283,6 +285,44 @@ TEST_F(ProgramOptimizerTest, AutoRunOptimizeOfADeckWithoutAProblemSaysSo) {
   const std::string report = RunAutoRunLine(batch_, folder_, "lowpass.cir /OPTIMIZE /A /PercentError=0 /ErrorTol=1");
   EXPECT_NE(report.find("no optimization problem"), std::string::npos) << report;
   EXPECT_NE(report.find("Total runs with Error/Warnings 1"), std::string::npos) << report;
+}
+
+TEST_F(ProgramOptimizerTest, CurveImportedFromTheReferenceSimulatorFitsTheResistor) {
+  if (!testing::ReferenceSimulatorPresent()) GTEST_SKIP() << "ngspice not installed";
+  const auto points = testing::RunReferenceSimulatorPoints(
+      "rc\nv1 in 0 dc 0 ac 1\nr1 in out 2.2k\nc1 out 0 100n\n.ac dec 4 100 100k\n.end\n");
+  ASSERT_GT(points.size(), 10u);
+  std::string csv = "F,DB(V(OUT))\n";
+  for (const auto& p : points) {
+    const double re = p.at("v(out)"), im = p.at("im:v(out)");
+    char line[80];
+    std::snprintf(line, sizeof line, "%.10g,%.10g\n", p.at("frequency"), 10 * std::log10(re * re + im * im));
+    csv += line;
+  }
+  for (int method : {kMethodLevenbergMarquardt, kMethodPowell}) {
+    CG2DDoc* plot = RunDeck(kLowPass);
+    ASSERT_NE(plot, nullptr);
+    OptimizeDocument document;
+    CurveImportOptions options;
+    options.curveName = "DB(V(OUT))";
+    ASSERT_EQ(ImportCurveGoals(csv, options, document.problem), static_cast<int>(points.size()));
+    document.problem.params[0].Target = "R1";
+    document.problem.params[0].LowText = "100";
+    document.problem.params[0].HighText = "100k";
+    document.problem.settings.methods.Clear();
+    document.problem.settings.methods.Append(method);
+    PlotOptimizerHost host(*plot);
+    host.setFrequencyField = [](CG2DDoc& p, const std::string& text) {
+      dynamic_cast<CAnalysisLimitsDoc&>(p).limitStrings[0] = text;
+    };
+    OptimizerSession session(document, host);
+    ASSERT_EQ(session.Optimize(), 0) << MethodLongName(method);
+    std::printf("%s: R1=%.6g percent error %g\n", MethodLongName(method), document.problem.params[0].Value,
+                session.percentErrorShown);
+    EXPECT_NEAR(document.problem.params[0].Value, 2200, 2200 * 1e-3) << MethodLongName(method);
+    batch_.CloseDocument(circuit_);
+    circuit_ = nullptr;
+  }
 }
 
 }  // namespace
