@@ -87,12 +87,13 @@ class ProgramOptimizerTest : public ::testing::Test {
     InstallProgramServices();
   }
 
-  // Opens the deck and runs its AC analysis once; the plot document.
-  CG2DDoc* RunDeck(const std::string& text) {
+  // Opens the deck and runs its analysis (AC unless told) once; the plot
+  // document.
+  CG2DDoc* RunDeck(const std::string& text, int analysis = kAnalysisAC) {
     const std::string path = folder_.Write("lowpass.cir", text);
     circuit_ = batch_.OpenCircuitFile(path, kKindSpiceText);
     if (!circuit_) return nullptr;
-    batch_.StartAnalysis(circuit_, kAnalysisAC, false);
+    batch_.StartAnalysis(circuit_, analysis, false);
     if (!batch_.AnalysisCurrent(circuit_)) return nullptr;
     if (batch_.RunCurrentAnalysis(circuit_, 0) != 0) return nullptr;
     return static_cast<CCTDoc*>(circuit_)->currentAnalysisDoc;
@@ -140,6 +141,44 @@ TEST_F(ProgramOptimizerTest, CurveFunctionsReadTheFirstBranchOfAnAcSweep) {
   std::string error;
   EXPECT_NE(host.CompileOverCurves("Y_Level(DB(V(IN)),1,1,1k)", compiled, error), 0);
   EXPECT_NE(error.find("DB(V(IN))"), std::string::npos) << error;
+}
+
+TEST_F(ProgramOptimizerTest, EveryRunKindOpensTheWindowsOfItsBranches) {
+  constexpr char kDivider[] = "divider\nV1 IN 0 DC 2\nR1 IN OUT 1k\nR2 OUT 0 1k\n";
+  struct Case {
+    int analysis;
+    const char* statements;
+    int branch;
+    const char* measure;
+    double expected;
+  } cases[] = {
+      {kAnalysisTransient, ".TRAN 1u 10u\n.PRINT TRAN V(OUT)\n", 0, "Y_Level(V(OUT),1,1,5u)", 1},
+      {kAnalysisTransient, ".TRAN 1u 10u\n.STEP R2 LIST 1k 3k\n.PRINT TRAN V(OUT)\n", 1, "Y_Level(V(OUT),1,1,5u)", 1.5},
+      {kAnalysisDC, ".DC V1 0 2 0.5\n.PRINT DC V(OUT)\n", 0, "Y_Level(V(OUT),1,1,1.5)", 0.75},
+      {kAnalysisAC, ".AC DEC 20 10 100k\n.STEP R1 LIST 1k 3k\n.PRINT AC DB(V(OUT))\n", 1,
+       "Y_Level(DB(V(OUT)),1,1,1k)", 20 * std::log10(0.25)},
+  };
+  for (const Case& c : cases) {
+    std::string deck = std::string(kDivider) + c.statements + ".END\n";
+    if (c.analysis == kAnalysisAC) deck.replace(deck.find("DC 2"), 4, "AC 1");
+    CG2DDoc* plot = RunDeck(deck, c.analysis);
+    ASSERT_NE(plot, nullptr) << c.statements;
+    ASSERT_FALSE(plot->InUseRecords().empty()) << c.statements;
+    const PlotWaveform& curve = plot->InUseRecords()[0];
+    ASSERT_GT(curve.firstPoint.size(), static_cast<std::size_t>(c.branch)) << c.statements;
+    // Each branch's window starts after the one before it.
+    for (int b = 0; b <= c.branch; ++b)
+      EXPECT_EQ(curve.firstPoint[b], b == 0 ? 0 : curve.lastPoint[b - 1] + 1) << c.statements;
+    PlotOptimizerHost host(*plot);
+    CRPNHeader compiled;
+    std::string error;
+    ASSERT_EQ(host.CompileOverCurves(c.measure, compiled, error), 0) << c.measure << ": " << error;
+    std::complex<double> value;
+    ASSERT_EQ(host.EvaluateOnBranch(compiled, c.branch, value), 0) << c.statements << ": " << compiled.errorText;
+    EXPECT_NEAR(value.real(), c.expected, 1e-9) << c.statements;
+    batch_.CloseDocument(circuit_);
+    circuit_ = nullptr;
+  }
 }
 
 // The text of the deck as the circuit holds it now.
