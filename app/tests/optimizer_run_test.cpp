@@ -364,5 +364,24 @@ TEST_F(ProgramOptimizerTest, CurveImportedFromTheReferenceSimulatorFitsTheResist
   }
 }
 
+TEST_F(ProgramOptimizerTest, ADefinitionIsOptimizedAndWrittenBack) {
+  std::string deck = kLowPass;
+  deck.replace(deck.find("R1 IN OUT 1k"), 12, ".PARAM RVAL=1k\nR1 IN OUT {RVAL}");
+  CG2DDoc* plot = RunDeck(deck);
+  ASSERT_NE(plot, nullptr);
+  OptimizeDocument document;
+  SetRcProblem(document.problem, kMethodPowell);
+  document.problem.params[0].Target = "PARAM RVAL";
+  PlotOptimizerHost host(*plot);
+  OptimizerSession session(document, host);
+  ASSERT_EQ(session.Optimize(), 0);
+  const double hand = 1 / (2 * std::numbers::pi * 1e3 * 100e-9);
+  EXPECT_NEAR(document.problem.params[0].Value, hand, hand * 1e-3);
+  EXPECT_NE(DeckText(circuit_).find(".PARAM RVAL=1k\n"), std::string::npos);
+  session.Apply();
+  EXPECT_NE(DeckText(circuit_).find(".PARAM RVAL=" + document.problem.params[0].NewValue + "\n"), std::string::npos)
+      << DeckText(circuit_);
+}
+
 }  // namespace
 }  // namespace orvx
