@@ -383,5 +383,23 @@ TEST_F(ProgramOptimizerTest, ADefinitionIsOptimizedAndWrittenBack) {
       << DeckText(circuit_);
 }
 
+TEST_F(ProgramOptimizerTest, ATransientsTimeConstantIsFitted) {
+  // The step response reaches 1 - 1/e at one time constant: 100 us with 100n
+  // wants R1 = 1k.
+  const std::string deck =
+      "rc step\nV1 IN 0 PULSE(0 1 0 1n 1n 1 2)\nR1 IN OUT 2k\nC1 OUT 0 100n\n.TRAN 1u 500u 0 1u\n"
+      ".PRINT TRAN V(OUT)\n.END\n";
+  CG2DDoc* plot = RunDeck(deck, kAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
+  OptimizeDocument document;
+  SetRcProblem(document.problem, kMethodPowell);
+  document.problem.goals[0].function = "Y_Level(V(OUT),1,1,100u)";
+  document.problem.goals[0].to = "0.6321205588";
+  PlotOptimizerHost host(*plot);
+  OptimizerSession session(document, host);
+  ASSERT_EQ(session.Optimize(), 0);
+  EXPECT_NEAR(document.problem.params[0].Value, 1000, 1);
+}
+
 }  // namespace
 }  // namespace orvx
