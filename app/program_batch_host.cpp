@@ -7,6 +7,7 @@
 #include <new>
 #include <sstream>
 
+#include "circuit/cir_thread.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/files/text_file.h"
@@ -31,6 +32,10 @@
 #include "tools/model/mdl_limits.h"
 #include "tools/model/user_part_runner.h"
 #include "tools/ibis/ibis_translator.h"
+#include "tools/optimizer/optimize_documents.h"
+#include "tools/optimizer/plot_optimizer_host.h"
+#include "ui/services/autorun/autorun.h"
+#include "ui/services/autorun/check_options.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {
@@ -248,6 +253,73 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
     return kErrAlreadyReported;
   }
   return plot->RunAnalysis(plot->analysisKind);
+}
+
+OptimizeDocument* ProgramBatchHost::OptimizeProblem(CDoc* doc, int analysis) {
+  auto* circuit = dynamic_cast<CCirDoc*>(doc);
+  return circuit ? OptimizeDocumentOf(circuit->Analysis(analysis)) : nullptr;
+}
+
+namespace {
+
+// A problem with something to optimize: an enabled named parameter row
+// and a goal.
+bool HasOptimizationProblem(const OptimizationProblem& problem) {
+  bool parameter = false, goal = false;
+  for (const ValueChange& p : problem.params)
+    if (p.Enabled && p.Target.find_first_not_of(" \t") != std::string::npos) parameter = true;
+  for (const GoalRow& g : problem.goals)
+    if (g.kind != kGoalNone && !g.function.empty()) goal = true;
+  return parameter && goal;
+}
+
+// The line's checks of the analysis (the first block naming it).
+OptimizeExpectations ExpectationsOf(int analysis) {
+  const AutoRunOptimizeList& list = AutoRunOptimizeChecks();
+  OptimizeExpectations expect;
+  expect.label = list.label;
+  expect.labelWidth = list.labelWidth;
+  for (const AutoRunOptimizeCheck& check : list.checks) {
+    if (check.analysis != analysis) continue;
+    for (const AutoRunTarget& t : check.findTargets) expect.find.push_back({t.name, t.optimized, t.errorTol});
+    for (const AutoRunTarget& t : check.thatTargets) expect.that.push_back({t.name, t.optimized, t.errorTol});
+    expect.hasPercentError = check.hasPercentError;
+    expect.percentError = check.percentError;
+    expect.percentErrorTol = check.percentErrorTol;
+    break;
+  }
+  return expect;
+}
+
+}  // namespace
+
+int ProgramBatchHost::RunOptimizer(CDoc* doc) {
+  CCTDoc* circuit = AsCircuit(doc);
+  if (!circuit || !circuit->currentAnalysisDoc) return kErrInvalidArgument;
+  CG2DDoc* plot = circuit->currentAnalysisDoc;
+  const int analysis = plot->analysisKind;
+  OptimizeDocument* document = OptimizeProblem(doc, analysis);
+  if (!document || !HasOptimizationProblem(document->problem)) {
+    ReportMessage(GetDocThread(circuit), 0, "f%SZ", circuit->pathName.c_str(),
+                  "%EThere is no optimization problem for this analysis: a SPICE deck has no Optimize section, "
+                  "so /OPTIMIZE has nothing to vary. Optimize the circuit file that holds the problem.");
+    return kErrAlreadyReported;
+  }
+  // The goals are compiled over the curves the first run makes.
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot))
+    if (const int code = SetupBatchCurves(*circuit, *limits)) return code;
+  PlotOptimizerHost host(*plot);
+  host.setFrequencyField = [](CG2DDoc& p, const std::string& text) {
+    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&p)) limits->limitStrings[0] = text;
+  };
+  OptimizerSession session(*document, host);
+  int code = session.Optimize();
+  const std::string missed = session.CheckExpectations(ExpectationsOf(analysis));
+  if (!missed.empty()) {
+    ReportPrintf("%s", missed.c_str());
+    if (code == 0) code = kErrAlreadyReported;
+  }
+  return code;
 }
 
 BatchRunFigures ProgramBatchHost::RunFigures(CDoc* doc) {

@@ -19,6 +19,7 @@ namespace orvx {
 
 class CCTDoc;
 class BatchModelDocument;
+struct OptimizeDocument;
 
 class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, public ITransientTextRun {
  public:
@@ -38,6 +39,10 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   void StartAnalysis(CDoc* doc, int index, bool probe) override;
   bool AnalysisCurrent(CDoc* doc) override;
   int RunCurrentAnalysis(CDoc* doc, int lineMode) override;
+  // "/OPTIMIZE": the circuit's problem for the current analysis, run by
+  // the optimizer session on the analysis plot document; the line's /Find,
+  // /That and /PercentError checks write the lines of those missed.
+  int RunOptimizer(CDoc* doc) override;
   BatchRunFigures RunFigures(CDoc* doc) override;
   bool HasPlotView(CDoc* doc) override;
   void ClosePlotView(CDoc* doc) override;
@@ -59,6 +64,11 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
 
   int exitCode = 0;
   bool exited = false;
+
+ protected:
+  // Where the optimization problem of the document's analysis comes from:
+  // the "Optimize" section of a circuit file. A SPICE deck has none (null).
+  virtual OptimizeDocument* OptimizeProblem(CDoc* doc, int analysis);
 
  private:
   CCTDoc* top_ = nullptr;

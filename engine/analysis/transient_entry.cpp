@@ -18,6 +18,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/numeric_output.h"
+#include "engine/documents/run_branches.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
@@ -372,6 +373,14 @@ int Transient(CG2DDoc& doc) {
             t->caseNumber = caseIndex;
             if (static_cast<std::size_t>(caseIndex) < doc.branches.size())
               doc.branches[static_cast<std::size_t>(caseIndex)] = {doc.temperatures.current, caseIndex};
+            // The case's point window opens where its points will go (a
+            // window left unopened has no points for the curve functions);
+            // a probe run stores no points.
+            if (const int opened = doc.runMode == 1 ? 0 : OpenBranchWindows(doc, t, caseIndex)) {
+              code = opened;
+              leave = true;
+              break;
+            }
             // A case beside context 0's writes its numeric output into a file
             // of its own, appended to the document's in case order; the case's
             // title goes there first.

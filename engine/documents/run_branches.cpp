@@ -129,12 +129,12 @@ int CG2DDoc::PrepareRunStorage(int keep, int addedCurve) {
   return pointStore.Setup(keep, oldColumns, 0);
 }
 
-int CG2DDoc::BeginBranch(CThread* context) {
-  const int n = static_cast<int>(branches.size());
-  const std::size_t b = static_cast<std::size_t>(n);
+int OpenBranchWindows(CG2DDoc& doc, CThread* context, int branch) {
+  if (branch < 0) return 0;
+  const std::size_t b = static_cast<std::size_t>(branch);
   const bool ownStore = context && context->caseSlot != 0;
   try {
-    for (PlotWaveform& c : Records()) {
+    for (PlotWaveform& c : doc.Records()) {
       // A run may open more branches than were sized (a case count that
       // grew after sizing): the tables grow rather than overflow.
       if (c.firstPoint.size() <= b) c.firstPoint.resize(b + 1, -1);
@@ -150,6 +150,17 @@ int CG2DDoc::BeginBranch(CThread* context) {
       }
       if (PlotWaveformContext* r = c.ContextRecord(context ? context->contextIndex : 0)) r->firstPoint = 1;
     }
+  } catch (const std::bad_alloc&) {
+    ReportRunOutOfMemory();
+    return kErrOutOfMemory;
+  }
+  return 0;
+}
+
+int CG2DDoc::BeginBranch(CThread* context) {
+  const int n = static_cast<int>(branches.size());
+  if (const int code = OpenBranchWindows(*this, context, n)) return code;
+  try {
     branches.emplace_back();
   } catch (const std::bad_alloc&) {
     ReportRunOutOfMemory();
@@ -172,16 +183,22 @@ int CG2DDoc::BeginBranch(CThread* context) {
     r.runRange[0] = context->startTime;
     r.runRange[1] = context->stopTime;
     r.runRange[2] = context->runSpan;
-    if (stepping && !SlidersActive() && !optimizerRun)
-      for (ParamIterator it(*this, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
-        const CStepping& s = *it.Current();
-        if (!(s.flags & kSteppingOn)) continue;
-        r.steppedValues[it.Index()] = s.currentValue;
-        r.steppedIndices[it.Index()] = s.currentIndex;
-      }
+    RecordBranchSteps(*this, n);
   }
   if (context) context->currentBranch = n;
   return 0;
+}
+
+void RecordBranchSteps(CG2DDoc& doc, int branch) {
+  if (branch < 0 || branch >= static_cast<int>(doc.branches.size())) return;
+  if (!doc.stepping || doc.SlidersActive() || doc.optimizerRun) return;
+  BranchRecord& r = doc.branches[static_cast<std::size_t>(branch)];
+  for (ParamIterator it(doc, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
+    const CStepping& s = *it.Current();
+    if (!(s.flags & kSteppingOn)) continue;
+    r.steppedValues[it.Index()] = s.currentValue;
+    r.steppedIndices[it.Index()] = s.currentIndex;
+  }
 }
 
 // ---------------------------------------------------------------- points

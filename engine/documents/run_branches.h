@@ -58,6 +58,15 @@ int CurrentPointIndex(CG2DDoc& document, CThread* context, int curve);
 void OpenPointSlot(CG2DDoc& document, CThread* context, int curve);
 // The first branch whose range holds the point, -1 when none.
 int FindBranchOfPoint(const CG2DDoc& document, int point, int curve);
+// Opens the branch's point window in every curve for the context's case:
+// after each curve's newest point in the document's store, or from 0 in a
+// store of the context's own. 0 or 15002.
+int OpenBranchWindows(CG2DDoc& document, CThread* context, int branch);
+// Records the values and indices the document's stepped rows have now in
+// the branch (nothing for an optimizer run or while sliders drive it); the
+// branch's opening does it, and a case that applies its steps after the
+// opening does it again.
+void RecordBranchSteps(CG2DDoc& document, int branch);
 int FindBranchOfPoint(const PlotWaveform& curve, int point);
 // The first point of the branch that holds the point; when none holds it,
 // that of the last branch (0 without branches).

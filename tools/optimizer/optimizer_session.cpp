@@ -236,6 +236,7 @@ void OptimizerSession::RunOptimizer() {
   startTick = host.TickCount();
   analysisCompleted = 0;
   abort = 0;
+  referenceFailed_ = false;
   OptimizerSettings& s = problem.settings;
   for (int e = 0; e < s.methods.Count(); ++e) {
     s.methods[e].best = 0;
@@ -261,6 +262,7 @@ void OptimizerSession::RunOptimizer() {
         host.SetReferenceValue(row, "1");
         if (host.BindReference(row) != 0) {
           code = kErrAlreadyReported;
+          referenceFailed_ = true;
           break;
         }
         if (!host.ReferenceBound(row)) continue;
@@ -566,6 +568,9 @@ int OptimizerSession::Optimize() {
         p.TrialText = p.NewValue = Format(0);
       }
       RunOptimizer();
+      // A parameter that cannot be bound ran no method: the command failed
+      // (the binding reported why).
+      if (referenceFailed_) code = kErrAlreadyReported;
       if (observer) observer->ShowValues();
       UpdatePlot(true);
       for (int g = 0; g < problem.GoalCount(); ++g) {

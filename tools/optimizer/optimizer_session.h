@@ -232,6 +232,7 @@ class OptimizerSession : public OptimizerFunction {
   double x_[kOptimizerVectorSize] = {};
   double bestX_[kOptimizerVectorSize] = {};
   bool constraintCompiled_[kConstraintCount] = {};
+  bool referenceFailed_ = false;  // the last run control could not bind a row
 };
 
 }  // namespace orvx

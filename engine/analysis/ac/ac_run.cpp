@@ -21,10 +21,12 @@
 #include "engine/context/thread.h"
 #include "engine/devices/device.h"
 #include "engine/documents/numeric_output.h"
+#include "engine/documents/run_branches.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/plot_stepping.h"
 #include "engine/solve/solve_types.h"
 #include "expr/eval/run_services.h"
 #include "platform/sys/tick.h"
@@ -49,13 +51,15 @@ void SizeACVectors(CThread& t) {
 // The start of a case on the context: its branch, its case values (the
 // document's case preparation unless the hook replaces it). A case beside
 // context 0's writes its numeric output into a file of its own first.
-void PrepareACCase(CG2DDoc& doc, CThread& t, CThread& first, int analysisType, int caseNumber) {
-  const int branch = static_cast<int>(doc.branches.size());
-  doc.branches.push_back({doc.temperatures.current, caseNumber, 0});
-  t.currentBranch = branch;
+int PrepareACCase(CG2DDoc& doc, CThread& t, CThread& first, int analysisType, int caseNumber) {
+  t.caseTemperature = doc.temperatures.current;
+  // The branch is opened as every analysis opens one: each curve's point
+  // window starts there (a window left unopened has no points, and the
+  // curve functions find nothing on it).
+  if (const int code = doc.BeginBranch(&t)) return code;
+  doc.branches.back().caseNumber = caseNumber;
   t.caseNumber = caseNumber;
   t.analysisKind = analysisType;
-  t.caseTemperature = doc.temperatures.current;
   t.resultCode = 0;
   t.prepareFailed = 0;
   t.stopFlag = 0;
@@ -66,7 +70,12 @@ void PrepareACCase(CG2DDoc& doc, CThread& t, CThread& first, int analysisType, i
   if (prepared) {
     t.prepareFailed = 1;
     t.resultCode = prepared;
+  } else {
+    // The case's steps were applied after the opening: the branch takes
+    // their values now.
+    RecordBranchSteps(doc, t.currentBranch);
   }
+  return 0;
 }
 
 int RunACBody(CThread& t) {
@@ -132,6 +141,9 @@ int CG2DDoc::ACAnalysis(int analysisType) {
   if (!code) {
     activeMethod = chosenMethod;
     if (DynamicACMode() && !optimizerRun) activeMethod = kSweepList;
+    // Stepped values may differ from the last run's even with one step
+    // case (an optimizer's trials): the operating point is not reused.
+    steppingFlag = stepping && stepping->active ? 1 : 0;
     code = ParseTempList(&t0, 2);
   }
   if (!code) code = ACSweepLimits::Read(t0);
@@ -203,7 +215,8 @@ int CG2DDoc::ACAnalysis(int analysisType) {
       const int runs = monteCarloActive ? std::max(1, monteCarloRuns) : 1;
       for (monteCarloIndex = 1; !code && !stop && monteCarloIndex <= runs; ++monteCarloIndex) {
         CThread& t = *contexts[batch.size()];
-        PrepareACCase(*this, t, t0, analysisType, casesFinished + static_cast<int>(batch.size()));
+        code = PrepareACCase(*this, t, t0, analysisType, casesFinished + static_cast<int>(batch.size()));
+        if (code) break;
         batch.push_back(&t);
         if (batch.size() == contexts.size()) code = RunACBatch(*this, batch, &stop);
         if (abortAll && !code) code = kErrUserStop;
