@@ -144,6 +144,10 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
                             (kind == kAnalysisStability && Before(file, 11));
   CCirDoc* doc = file.cirDoc;
   AnalysisSettings* s = doc ? doc->Analysis(kind) : nullptr;
+  // A circuit read before any window of the kind was opened keeps what its
+  // file says of the analysis.
+  if (!s && doc && !file.Writing() && !versionSkips && !file.Has(kOpenNoAnalysisWindows))
+    s = doc->EnsureAnalysis(kind);
   if (versionSkips || !s || file.Has(kOpenNoAnalysisWindows)) return file.Writing() ? 0 : file.SkipSection();
   if (file.Writing() && AtLeast(file, 8) && !s->settingsPresent) return 0;
   Normalize(*s);

@@ -18,7 +18,7 @@
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
-#include "ui/windows/schematic_run.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -65,9 +65,6 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
 CCirHostView::~CCirHostView() {
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
-  // The run document borrows the schematic's parts: it goes before them.
-  if (run_) CloseAndDeleteDocument(run_);
-  run_ = nullptr;
   // The view's detaching reads the document, so it runs while the document
   // is still there; the base destructor's second call then has nothing left.
   OnDestroy();
@@ -79,12 +76,12 @@ CCirHostView::~CCirHostView() {
   }
 }
 
-CSchematicRunDoc* CCirHostView::RunDocument() {
-  if (!run_ && circuit_) run_ = NewSchematicRunDocument(*circuit_);
-  return run_;
-}
+CSchematicRunDoc* CCirHostView::RunDocument() { return circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr; }
 
-bool CCirHostView::RunUnderWay() const { return run_ && run_->Busy(); }
+bool CCirHostView::RunUnderWay() const {
+  CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr;
+  return run && run->Busy();
+}
 
 void CCirHostView::resizeEvent(QResizeEvent* event) {
   CMDIView::resizeEvent(event);

@@ -27,8 +27,8 @@ class CCirHostView : public CMDIView {
   CCirDoc* CircuitDocument() const { return circuit_; }
   void KeepDocument() { owns_ = false; }
   void OwnDocument() { owns_ = true; }
-  // The document analyses of this schematic run on, made on first use and
-  // closed with the view; null when it cannot be made (reported).
+  // The document analyses of this schematic run on (the schematic's own,
+  // SchematicRunDocumentOf); null when it cannot be made (reported).
   CSchematicRunDoc* RunDocument();
   // The run document was made and generates or runs (CSchematicRunDoc::Busy).
   bool RunUnderWay() const;
@@ -43,7 +43,6 @@ class CCirHostView : public CMDIView {
   CCirDoc* circuit_;
   bool owns_;
   CCirWindowView* window_;
-  CSchematicRunDoc* run_ = nullptr;
 };
 
 class DocumentWindowService : public IWindowService {
