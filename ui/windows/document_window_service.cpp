@@ -19,6 +19,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -59,6 +60,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
   kind = kKindCircuit;
   window_ = new CCirWindowView(document, this);
+  window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
 }
 
