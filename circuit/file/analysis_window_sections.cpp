@@ -25,6 +25,13 @@ void Normalize(AnalysisSettings& s) {
   NormalizePlotWindowSettings(s.window);
   if (s.saveForFuture != 0 && s.saveForFuture != 1) s.saveForFuture = 0;
   NormalizeFFTSettings(s.fft);
+  // A record made before any file was read holds empty formats and no
+  // distribution, which a read turns into "3" and Normal: it is written as
+  // what it reads back as, so a saved circuit saves again unchanged.
+  for (FormatSpec* format : {&s.window.tagFormatX, &s.window.tagFormatY, &s.window.formulaFormat, &s.numOutFormat,
+                             &s.waveFormat, &s.stateVariablesFormat})
+    if (!format->text[0]) format->Parse();
+  if (!(s.monteCarlo.option & kDistributionBits)) s.monteCarlo.option |= 1;
 }
 
 void BuildTable(CircuitFileContext& file, CCirDoc& doc, AnalysisSettings& s, int a, SettingsKeyTable& t) {
