@@ -13,6 +13,7 @@
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
 #include "schematic/ctwindow/text_document.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/textwindow/open_text_document.h"
@@ -79,6 +80,12 @@ CCirHostView::~CCirHostView() {
 }
 
 CSchematicRunDoc* CCirHostView::RunDocument() { return circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr; }
+
+void CCirHostView::SetToolMode(int tool) {
+  if (!window_) return;
+  if (tool == kToolComp && CurrentPlacementComp()) window_->chosenPart = CurrentPlacementComp();
+  window_->OnCommand(tool);
+}
 
 bool CCirHostView::RunUnderWay() const {
   CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr;

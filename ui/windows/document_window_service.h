@@ -32,6 +32,9 @@ class CCirHostView : public CMDIView {
   CSchematicRunDoc* RunDocument();
   // The run document was made and generates or runs (CSchematicRunDoc::Busy).
   bool RunUnderWay() const;
+  // The window's tool mode; the component tool places the part the
+  // component menu chose last (CurrentPlacementComp).
+  void SetToolMode(int tool) override;
   // No file name the user chose yet: saving asks for one.
   bool untitled = false;
 

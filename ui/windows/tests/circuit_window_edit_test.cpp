@@ -1,5 +1,6 @@
 // An example schematic edited through its real circuit window offscreen:
-// a part chosen from the standard component library placed with the mouse,
+// a part chosen from the Component menu of the standard library placed
+// with the mouse,
 // a wire drawn to it, a value changed by double-clicking its attribute
 // text; the window's save writes a file that opens again as the same
 // circuit, limits and plot rows included. And what the window shows of an
@@ -41,7 +42,10 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/shell/menu_builders.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/main_menu.h"
 #include "ui/windows/tests/blank_circuit_file.h"
 #include "ui/windows/window_hosts.h"
 
@@ -165,9 +169,17 @@ TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
 
   // A resistor from the standard library, placed right of the load; its
   // left pin lands at (320, 80), on the level of the output wire.
-  view.chosenPart = FindComponentDef("Resistor");
-  ASSERT_NE(view.chosenPart, nullptr);
-  ASSERT_TRUE(view.OnCommand(kToolComp));
+  // Chosen from the Component menu the standard library fills, which makes
+  // the circuit window's tool the component tool with that part.
+  ComponentDef* resistor = FindComponentDef("Resistor");
+  ASSERT_NE(resistor, nullptr);
+  MenuModel menu;
+  BuildComponentMenu(menu);
+  ASSERT_GT(resistor->menuId, 0);
+  CMainFrame main(false);
+  RunMenuCommand(main, resistor->menuId);
+  EXPECT_EQ(view.chosenPart, resistor);
+  EXPECT_EQ(doc.tool, kToolComp);
   const QPoint at = ClientOf(view, 320, 80);
   Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
