@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "circuit/cir_thread.h"
+#include "circuit/component_library.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/files/text_file.h"
@@ -15,6 +17,7 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/pss.h"
 #include "engine/analysis/transient.h"
@@ -28,6 +31,7 @@
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/limits/statement_limits.h"
+#include "schematic/library/library_startup.h"
 #include "tools/model/fit_runner.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/user_part_runner.h"
@@ -37,6 +41,7 @@
 #include "ui/services/autorun/autorun.h"
 #include "ui/services/autorun/check_options.h"
 #include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
 
 namespace orvx {
 
@@ -61,6 +66,14 @@ bool IsDeckExtension(const std::string& ext) {
 bool FileExists(const std::string& path) { return FileAccessError(path) == 0; }
 
 CCTDoc* AsCircuit(CDoc* doc) { return dynamic_cast<CCTDoc*>(doc); }
+
+// A circuit file (not a SPICE deck of the same extension): its first line
+// is the "[Main]" header.
+bool IsCircuitFileText(const std::string& text) {
+  std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  start = text.find_first_not_of(" \t", start);
+  return start != std::string::npos && text.size() - start >= 6 && str_equal_nocase(text.substr(start, 6), "[Main]");
+}
 
 // Reads a whole deck as text lines: 0, or the result code of what is wrong
 // with it (not a regular file, unreadable, UTF-16, nothing but blanks).
@@ -142,6 +155,7 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
     ReportMessage(nullptr, 0, "EM", read, "File:", path.c_str(), path.c_str());
     return nullptr;
   }
+  if (IsCircuitFileText(text)) return OpenSchematicFile(path);
   int code = 0;
   CCTDoc* circuit = NewCTDocument(kDocSpiceText, &code);
   if (!circuit) {
@@ -170,6 +184,29 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   page->textWindow->SetText(text);
   top_ = circuit;
   return circuit;
+}
+
+CDoc* ProgramBatchHost::OpenSchematicFile(const std::string& path) {
+  // The batch reads the libraries when its first schematic needs them.
+  if (ComponentLibraryCount() == 0 && LoadStartupLibraries() != 0) return nullptr;
+  int code = 0;
+  CCirDoc* schematic = OpenCircuitDocument(path.c_str(), 0, &code);
+  if (!schematic) {
+    if (code != kErrAlreadyReported)
+      ReportMessage(nullptr, 0, "EM", code ? code : kErrOutOfMemory, "File:", path.c_str(), path.c_str());
+    return nullptr;
+  }
+  CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
+  CThread* zero = run ? GetDocThread(run) : nullptr;
+  if (!zero || run->TakeRunCircuit() != 0) {
+    CloseAndDeleteDocument(schematic);  // its run document goes with it
+    return nullptr;
+  }
+  // As for a deck: without the program's global settings the run options
+  // start at their defaults.
+  ApplyDefaultOptions(zero->options, 1);
+  top_ = run;
+  return run;
 }
 
 BatchModelDocument* ProgramBatchHost::AsModelDocument(CDoc* doc) {
@@ -214,6 +251,13 @@ void ProgramBatchHost::CloseDocument(CDoc* doc) {
   }
   if (GetCurrentCircuitDocument() == circuit) SetCurrentCircuitDocument(nullptr);
   targets_.erase(GetDocThread(circuit));
+  // A schematic's run document is the schematic's: both go together.
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(circuit)) {
+    CCirDoc* schematic = &run->Schematic();
+    if (schematic->homeList) DocListRemove(schematic->homeList, schematic);
+    CloseAndDeleteDocument(schematic);
+    return;
+  }
   CloseAndDeleteDocument(circuit);
 }
 

@@ -71,6 +71,9 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   virtual OptimizeDocument* OptimizeProblem(CDoc* doc, int analysis);
 
  private:
+  // A circuit file: the schematic read with its libraries, and its run
+  // document (which the batch runs); null when it cannot be read (reported).
+  CDoc* OpenSchematicFile(const std::string& path);
   CCTDoc* top_ = nullptr;
   int startCode_ = 0;
   std::map<CThread*, AnalysisStatementTarget> targets_;

@@ -29,6 +29,7 @@
 #include "plots/fourier/fourier_processing.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/limits_sections.h"
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
 #include "plots/performance/performance_doc.h"
@@ -57,6 +58,7 @@
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
+#include "ui/documents/schematic_run.h"
 
 namespace orvx {
 
@@ -111,6 +113,14 @@ void InstallProgramServices() {
   InstallWireCleanUp();
   RegisterOPMethodsSection();
   RegisterOptimizeSection();
+  // A schematic's [Limits] and [WaveForm] sections belong to the plot
+  // documents of its run document, made while the file is read.
+  RegisterLimitsSections();
+  SetLimitsDocResolver([](CCirDoc* circuit, int kind) -> CAnalysisLimitsDoc* {
+    if (!circuit || kind < 0 || kind >= 8) return nullptr;
+    CSchematicRunDoc* run = SchematicRunDocumentOf(*circuit);
+    return run ? dynamic_cast<CAnalysisLimitsDoc*>(run->analysisDocs[kind]) : nullptr;
+  });
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
       ResetCombinationsSettings);

@@ -132,6 +132,7 @@ AnalysisSettings* CCirDoc::EnsureAnalysis(int kind) {
 }
 
 CCirDoc::~CCirDoc() {
+  runDocument.reset();  // it borrows the items
   ClearUndo();
   circuit.view = nullptr;
 }

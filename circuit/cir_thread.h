@@ -482,6 +482,10 @@ class CCirDoc : public CDoc {
   AnalysisSettings* EnsureAnalysis(int kind);
   // The FFT, Monte Carlo, 3D and performance windows; null until one is made.
   std::unique_ptr<ResultWindows> resultWindows;
+  // The document the circuit's analyses run on, with the limits and plot
+  // rows its file keeps: made by a higher layer when first needed and ended
+  // through the deleter given with it, before the circuit's items go.
+  std::shared_ptr<void> runDocument;
 
   // Undo steps are recorded only while this is set (a document without a
   // view records them too).

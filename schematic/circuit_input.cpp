@@ -208,15 +208,15 @@ int CircuitViewInput::EndDrag() {
   return result;
 }
 
-void CircuitViewInput::MakeWire(GridPoint from, GridPoint to, bool diagonal) {
+void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal) {
   if (from.x == to.x && from.y == to.y) return;
   auto add = [&](GridPoint a, GridPoint b) {
     if (a.x == b.x && a.y == b.y) return;
     DrawingItem* wire = Circuit().NewItem(kItemWire);
     if (!wire) return;
     wire->x = a.x, wire->y = a.y, wire->endX = b.x, wire->endY = b.y;
-    wire->place.section = Circuit().GetCurrentSectionOfView(tracker.pane);
-    wire->place.page = Circuit().GetCurrentPageIndexOfView(tracker.pane);
+    wire->place.section = Circuit().GetCurrentSectionOfView(pane);
+    wire->place.page = Circuit().GetCurrentPageIndexOfView(pane);
     wire->style.weight = 1;
     wire->boundsDirty = 1;
   };
@@ -538,7 +538,7 @@ void CircuitViewInput::FinishTracker(int state) {
       break;
     }
     case kMouseWire:
-      MakeWire(t.start, t.end, t.mode == kTrackerWireDiagonal);
+      MakeWire(t.pane, t.start, t.end, t.mode == kTrackerWireDiagonal);
       Host().Refresh(kHintRepaintEdit);
       break;
     case kMouseSplitHorizontal:

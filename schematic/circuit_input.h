@@ -313,7 +313,8 @@ class CircuitViewInput {
   bool rubberPending_ = false;  // a SELECT press on nothing: the first move starts the band
   int dragPane_ = -1;
   void FinishTracker(int state);
-  void MakeWire(GridPoint from, GridPoint to, bool diagonal);
+  // The wire of a finished wire drag on the page the drag's pane shows.
+  void MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal);
   void SelectionClick(const MouseKeys& keys, GridPoint point);
   void MakeShape(const InputTracker& t);
 };

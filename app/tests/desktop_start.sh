@@ -35,16 +35,16 @@ until grep -q 'TRAA start' "$d/Verbose.Doc" 2>/dev/null; do
   sleep 0.1
 done
 kill -0 $pid || { echo "first instance ended"; exit 1; }
-# A schematic handed over runs on its drawing: its generation names the
-# schematic's parts (no component library here, so its battery has no type).
+# A schematic handed over runs on its drawing: its parts find their types
+# in the standard libraries the program loaded, so its generation passes.
 cp "$(dirname "$0")/pcb/divider.cir" "$d/divider.cir"
 timeout 10 "$ov11" /UseCurrentExe "$d/divider.cir" /T "/ROOT:$d" > "$d/third.out" 2>&1 || { echo "third start failed"; cat "$d/third.out"; exit 1; }
 i=0
-until [ "$(grep -o 'TRAA start' "$d/Verbose.Doc" | wc -l)" -ge 2 ]; do
+until [ "$(grep -o 'TRAA 7' "$d/Verbose.Doc" | wc -l)" -ge 2 ]; do
   i=$((i + 1))
-  [ $i -gt 100 ] && { echo "the schematic's analysis did not start"; cat "$d/Verbose.Doc"; exit 1; }
+  [ $i -gt 100 ] && { echo "the schematic was not generated"; cat "$d/Verbose.Doc"; exit 1; }
   sleep 0.1
 done
-grep -q "V1 has no component type" "$d/Verbose.Doc" || { echo "no generation of the schematic"; exit 1; }
+! grep -q "has no component type" "$d/Verbose.Doc" || { echo "a part of the schematic has no type"; exit 1; }
 kill -0 $pid || { echo "first instance ended"; exit 1; }
 exit 0

@@ -25,6 +25,13 @@ void Normalize(AnalysisSettings& s) {
   NormalizePlotWindowSettings(s.window);
   if (s.saveForFuture != 0 && s.saveForFuture != 1) s.saveForFuture = 0;
   NormalizeFFTSettings(s.fft);
+  // A record made before any file was read holds empty formats and no
+  // distribution, which a read turns into "3" and Normal: it is written as
+  // what it reads back as, so a saved circuit saves again unchanged.
+  for (FormatSpec* format : {&s.window.tagFormatX, &s.window.tagFormatY, &s.window.formulaFormat, &s.numOutFormat,
+                             &s.waveFormat, &s.stateVariablesFormat})
+    if (!format->text[0]) format->Parse();
+  if (!(s.monteCarlo.option & kDistributionBits)) s.monteCarlo.option |= 1;
 }
 
 void BuildTable(CircuitFileContext& file, CCirDoc& doc, AnalysisSettings& s, int a, SettingsKeyTable& t) {
@@ -144,6 +151,10 @@ int ReadWriteAnalysisSection(CircuitFileContext& file, int kind) {
                             (kind == kAnalysisStability && Before(file, 11));
   CCirDoc* doc = file.cirDoc;
   AnalysisSettings* s = doc ? doc->Analysis(kind) : nullptr;
+  // A circuit read before any window of the kind was opened keeps what its
+  // file says of the analysis.
+  if (!s && doc && !file.Writing() && !versionSkips && !file.Has(kOpenNoAnalysisWindows))
+    s = doc->EnsureAnalysis(kind);
   if (versionSkips || !s || file.Has(kOpenNoAnalysisWindows)) return file.Writing() ? 0 : file.SkipSection();
   if (file.Writing() && AtLeast(file, 8) && !s->settingsPresent) return 0;
   Normalize(*s);

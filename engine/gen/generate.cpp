@@ -29,6 +29,8 @@
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/array_statement.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
@@ -214,6 +216,13 @@ int generate2(CThread& context, int flags) {
     // not release them) would otherwise be loaded twice: every resistor at
     // half its value, every source closing a loop with its own copy.
     context.FreeDevices(0);
+    // A schematic's grid texts and text pages are read again below, with
+    // their .MODEL statements: the models of the last reading go first (read
+    // twice, each would be defined twice).
+    if (IsSchematicContext(context)) {
+      FreeModelRecords(context);
+      for (ModelList& list : context.modelStatementLists) list.FreeEntries();
+    }
     // A text is read afresh: the parts, texts and nodes its last reading
     // made go first (read again, every line would be in the circuit twice).
     if (IsTextContext(context)) ClearGenerated(context, kClearItems);

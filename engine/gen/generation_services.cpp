@@ -24,6 +24,7 @@
 #include "engine/spice/include_stack.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_library_services.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/options_statement.h"
 #include "engine/spice/text_run.h"
 #include "platform/sys/global_locks.h"
@@ -70,7 +71,14 @@ void IGenerationServices::FreeLibraryList(CThread& context, int list) {
   if (list == 0) FreeContextLibraries(context);
 }
 
-int IGenerationServices::ReadModelStatement(CThread&, std::string_view, const PlaceRecord&) { return 0; }
+// A .MODEL line of a grid text or text page goes into the list of the
+// circuit's definitions row.
+int IGenerationServices::ReadModelStatement(CThread& context, std::string_view text, const PlaceRecord& place) {
+  SourcePos pos;
+  static_cast<PlaceRecord&>(pos) = place;
+  int entry = -1;
+  return orvx::ReadModelStatement(context, context.definitionsRow, text, pos, 0, &entry);
+}
 void IGenerationServices::FreeModels(CThread&) {}
 int IGenerationServices::ApplyOptionLines(CThread& context, int topLevel) {
   return ApplyOptionStatements(context, topLevel);

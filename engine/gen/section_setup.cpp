@@ -200,7 +200,9 @@ int SetUpSectionTexts(CThread& context, int flags) {
     for (CNode* node = context.gridTexts.head; result == 0 && node; node = node->next) {
       const auto* text = static_cast<const GridTextItem*>(node);
       if (!context.IsGridTextEnabled(text, g.currentSection) || !text->block.text) continue;
-      if (text->place.placeKind != kPlaceGridText) continue;
+      // A schematic's text pages left their statements as text lines.
+      const bool pageLine = text->place.placeKind == kPlaceTextLine && IsSchematicContext(context);
+      if (text->place.placeKind != kPlaceGridText && !pageLine) continue;
       const std::string_view line = text->block.text;
       if (line.size() < 6 || line[0] != '.') continue;
       SourcePos place;

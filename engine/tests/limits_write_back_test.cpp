@@ -361,6 +361,7 @@ TEST_F(LimitsWriteBack, ExampleDecksRoundTrip) {
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream in(entry.path(), std::ios::binary);
     std::string deck((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (deck.rfind("[Main]", 0) == 0) continue;  // a schematic's circuit file, no deck
     std::string crlf;
     for (char c : deck) {
       if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';

@@ -355,7 +355,8 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
   CCirDoc* doc = file.cirDoc;
   bool any = false;
   for (int kind = 0; doc && kind < kAnalysisKindCount; ++kind) any = any || doc->Analysis(kind);
-  if (!any || file.Has(kOpenNoAnalysisWindows)) return file.Writing() ? 0 : file.SkipSection();
+  if (!doc || file.Has(kOpenNoAnalysisWindows) || (file.Writing() && !any))
+    return file.Writing() ? 0 : file.SkipSection();
   if (file.Writing()) {
     for (int kind = 0; kind <= kAnalysisDynamicDC; ++kind) {
       const AnalysisSettings* s = doc->Analysis(kind);
@@ -378,7 +379,8 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
     file.SplitCurrentLine(&key, &value);
     if (!std::strcmp(key, "ANALYSIS")) {
       kind = AnalysisFromKeyword(value);
-      selected = kind >= 0 && kind <= kAnalysisDynamicDC ? doc->Analysis(kind) : nullptr;
+      // The limits of an analysis whose section came first or not at all.
+      selected = kind >= 0 && kind <= kAnalysisDynamicDC ? doc->EnsureAnalysis(kind) : nullptr;
       limits = selected && kind <= kAnalysisStability ? LimitsDocOf(doc, kind) : nullptr;
       continue;
     }

@@ -193,7 +193,7 @@ int ReadWriteWaveFormSection(CircuitFileContext& file) {
       const int named = AnalysisFromKeyword(value);
       if (named < kAnalysisTransient || named > kAnalysisStability) continue;
       CAnalysisLimitsDoc* target = LimitsDocOf(doc, named);
-      AnalysisSettings* settings = doc->Analysis(named);
+      AnalysisSettings* settings = doc->EnsureAnalysis(named);
       // A damaged file never makes rows without bound.
       if (target && target->PlotRowCount() >= static_cast<int>(kMaxWindowCurves)) {
         flush();

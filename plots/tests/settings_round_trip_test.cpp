@@ -253,3 +253,20 @@ TEST_F(SettingsRoundTrip, EveryTargetReachesAFixedPointAfterOneRead) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A circuit whose analysis records were just made (nothing read or set but
+// their use): its first save already saves again unchanged.
+TEST_F(SettingsRoundTrip, FreshAnalysisRecordsSaveAsTheyReadBack) {
+  for (int kind : {kAnalysisTransient, kAnalysisAC}) source_.doc->Analysis(kind)->settingsPresent = 1;
+  const std::string first = Write(source_.doc.get(), kCircuitVersionCurrent);
+  const std::string again = ReadAndWrite(first, kCircuitVersionCurrent);
+  EXPECT_EQ(FirstDifference(first, again), "");
+  EXPECT_NE(first.find("TagFormatX=3\r\n"), std::string::npos);
+  EXPECT_NE(first.find("Distribution=Normal\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvx

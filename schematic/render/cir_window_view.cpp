@@ -14,13 +14,16 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
 #include "circuit/object_operations.h"
 #include "circuit/refresh_plan.h"
+#include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/edit_command_ids.h"
+#include "core/report/report_message.h"
 #include "core/services/clipboard_text.h"
 #include "core/str/str.h"
 #include "platform/gui/painter_dc.h"
@@ -423,6 +426,37 @@ void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
   if (!ShapeToolStartOf(tool, &start)) return;
   input_.StartShape(start.shapeKind, static_cast<int>(start.trackerFlags), pane, drawing);
   update();
+}
+
+bool CCirWindowView::DoubleClickObject(GridPoint client) {
+  if (!document_ || RunInProgress()) return false;
+  const ViewHit hit = input_.HitTest(client, kHitAttributes, false);
+  if (hit.kind != 10 || !hit.object) return false;
+  auto* attribute = static_cast<AttributeNode*>(hit.object);
+  const char* named = GetAttributeName(attribute->identity);
+  const std::string name = named ? named : "";
+  const std::string current = attribute->value ? attribute->value : "";
+  std::string value;
+  if (askAttributeValue) {
+    if (!askAttributeValue(name, current, &value)) return true;
+  } else {
+    bool ok = false;
+    const QString typed = QInputDialog::getText(this, tr("Attribute"), QString::fromStdString(name) + ":",
+                                                QLineEdit::Normal, QString::fromStdString(current), &ok);
+    if (!ok) return true;
+    value = typed.toStdString();
+  }
+  if (value == current) return true;
+  const void* before = document_->CurrentUndoRecord();
+  document_->SaveUndo("Edit Attribute");
+  if (SetValue(attribute, value.c_str()) != 0) {
+    if (document_->CurrentUndoRecord() != before) document_->DropLastUndo(0);
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
+    return true;
+  }
+  document_->DocumentChanged();
+  RefreshView(kHintRepaintEdit);
+  return true;
 }
 
 void CCirWindowView::PlaceText(int tool, GridPoint grid) {

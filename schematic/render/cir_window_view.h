@@ -64,6 +64,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The text a new grid text (flag: a flag) gets; empty: nothing placed.
   // By default the user is asked.
   std::function<std::string(bool flag)> askText;
+  // The new value of a double-clicked attribute text (name, current value);
+  // false when the user cancels. By default the user is asked.
+  std::function<bool(const std::string& name, const std::string& current, std::string* value)> askAttributeValue;
   // Shows a hierarchy level (1 the circuit itself) through the view's
   // ShowLevel: the window title names the instance; a subcircuit shows a
   // single pane. False when the level did not change.
@@ -84,6 +87,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool PlacementPreviewOn() override { return true; }
   void StartGraphicObject(int tool, GridPoint drawing, int pane) override;
   void PlaceText(int tool, GridPoint grid) override;
+  // A double click on an attribute text of a part edits its value.
+  bool DoubleClickObject(GridPoint client) override;
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;

@@ -187,7 +187,7 @@ MdlCircuitDocument* MdlUserPartRunner::OpenTestCircuit(const std::string& path) 
   if (!document) {
     const int rc = host.OpenCircuitDocument(path, &document);
     if (rc != 0 || !document) {
-      const int code = rc == kErrNotCircuitFile || rc == 0 ? kMsgNotTestCircuit : rc;
+      const int code = rc == kErrUnknownVersion || rc == 0 ? kMsgNotTestCircuit : rc;
       ReportMessage(nullptr, 0, "E", code, path.c_str());
       return nullptr;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/file/circuit_file.h"
 #include "tools/model/fit_runner.h"
 
 namespace orvx {
@@ -20,7 +21,6 @@ inline constexpr int kMsgConditionConflict = 7404;
 inline constexpr int kMsgCurveNotFound = 7405;
 inline constexpr int kMsgTemplateNotFound = 7407;
 inline constexpr int kMsgNotTestCircuit = 7408;
-inline constexpr int kErrNotCircuitFile = 15021;
 // The model program holds the circuit document.
 inline constexpr std::uint32_t kDocMarkModelProgram = 0x2000;
 // The document was opened only for a tool (closed when released).
@@ -83,10 +83,10 @@ class MdlTestCircuitHost {
   // The open document of the file, or null (nothing open).
   virtual MdlCircuitDocument* FindOpenDocument(const std::string& /*path*/) { return nullptr; }
   // Opens the file hidden as a circuit: 0 with the document, else a code
-  // (15021: not a circuit). The default: no documents headless.
+  // (kErrUnknownVersion: not a circuit). The default: no documents headless.
   virtual int OpenCircuitDocument(const std::string& /*path*/, MdlCircuitDocument** out) {
     *out = nullptr;
-    return kErrNotCircuitFile;
+    return kErrUnknownVersion;
   }
   virtual void CloseDocument(MdlCircuitDocument* /*document*/) {}
   // Prepares an analysis (0 transient, 1 AC, 2 DC) and makes it the

@@ -56,7 +56,7 @@ class CircuitHost : public MdlTestCircuitHost {
   }
   int OpenCircuitDocument(const std::string& path, MdlCircuitDocument** out) override {
     *out = path == "rc.cir" ? &rc : path == "dc.cir" ? &dc : nullptr;
-    if (!*out) return kErrNotCircuitFile;
+    if (!*out) return kErrUnknownVersion;
     (*out)->marks |= 1;  // opened for the model program only
     ++opened;
     return 0;

@@ -15,12 +15,14 @@
 #include "plots/performance/performance_doc.h"
 #include "plots/view/performance_output_dlg.h"
 #include "schematic/ctwindow/text_document.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
-#include "ui/windows/schematic_run.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -61,15 +63,13 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
   kind = kKindCircuit;
   window_ = new CCirWindowView(document, this);
+  window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
 }
 
 CCirHostView::~CCirHostView() {
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
-  // The run document borrows the schematic's parts: it goes before them.
-  if (run_) CloseAndDeleteDocument(run_);
-  run_ = nullptr;
   // The view's detaching reads the document, so it runs while the document
   // is still there; the base destructor's second call then has nothing left.
   OnDestroy();
@@ -81,12 +81,18 @@ CCirHostView::~CCirHostView() {
   }
 }
 
-CSchematicRunDoc* CCirHostView::RunDocument() {
-  if (!run_ && circuit_) run_ = NewSchematicRunDocument(*circuit_);
-  return run_;
+CSchematicRunDoc* CCirHostView::RunDocument() { return circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr; }
+
+void CCirHostView::SetToolMode(int tool) {
+  if (!window_) return;
+  if (tool == kToolComp && CurrentPlacementComp()) window_->chosenPart = CurrentPlacementComp();
+  window_->OnCommand(tool);
 }
 
-bool CCirHostView::RunUnderWay() const { return run_ && run_->Busy(); }
+bool CCirHostView::RunUnderWay() const {
+  CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr;
+  return run && run->Busy();
+}
 
 void CCirHostView::resizeEvent(QResizeEvent* event) {
   CMDIView::resizeEvent(event);

@@ -27,11 +27,14 @@ class CCirHostView : public CMDIView {
   CCirDoc* CircuitDocument() const { return circuit_; }
   void KeepDocument() { owns_ = false; }
   void OwnDocument() { owns_ = true; }
-  // The document analyses of this schematic run on, made on first use and
-  // closed with the view; null when it cannot be made (reported).
+  // The document analyses of this schematic run on (the schematic's own,
+  // SchematicRunDocumentOf); null when it cannot be made (reported).
   CSchematicRunDoc* RunDocument();
   // The run document was made and generates or runs (CSchematicRunDoc::Busy).
   bool RunUnderWay() const;
+  // The window's tool mode; the component tool places the part the
+  // component menu chose last (CurrentPlacementComp).
+  void SetToolMode(int tool) override;
   // No file name the user chose yet: saving asks for one.
   bool untitled = false;
 
@@ -43,7 +46,6 @@ class CCirHostView : public CMDIView {
   CCirDoc* circuit_;
   bool owns_;
   CCirWindowView* window_;
-  CSchematicRunDoc* run_ = nullptr;
 };
 
 class DocumentWindowService : public IWindowService {

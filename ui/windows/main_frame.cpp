@@ -59,7 +59,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/global_settings_dlg.h"
-#include "ui/windows/schematic_run.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/sizing_tab_bar.h"
 #include "ui/windows/io_view.h"
 #include "ui/windows/message_pump.h"

@@ -23,6 +23,7 @@
 #include "engine/context/run_host.h"
 #include "platform/gui/view_host.h"
 #include "plots/plot2d/waveform_buffers.h"
+#include "schematic/library/library_startup.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
@@ -175,6 +176,10 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   // The switches, usage and settings files, libraries and the files the
   // command line names.
   StartupSteps steps;
+  // The library lists are settings: registered before the settings are read.
+  // Circuit files find their parts and shapes in the libraries.
+  RegisterLibrarySettingsSections();
+  steps.loadLibraries = [] { return LoadStartupLibraries(); };
   steps.openDocument = [](const std::string& path) {
     std::string found = path;
     const int kind = FindDocumentFile(found, kLookupOpen, -1, 0);

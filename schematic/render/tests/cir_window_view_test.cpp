@@ -96,6 +96,9 @@ TEST(CircuitWindow, PlacesPartsAndDrawsWires) {
   EXPECT_EQ(wire->kind, kItemWire);
   EXPECT_EQ(wire->endX, 80);
   EXPECT_EQ(wire->endY, 120);
+  // On the page the pane shows, as the part is.
+  EXPECT_EQ(wire->place.page, f.doc->circuit.GetCurrentPageIndexOfView(f.Pane()));
+  EXPECT_EQ(wire->place.page, part->place.page);
 }
 
 TEST(CircuitWindow, RightButtonZoomsOpensThePopupAndPans) {

@@ -12,4 +12,8 @@ int WriteBlankCircuitFile(const std::string& path) {
   return WriteCircuitFile(blank.get(), path.c_str(), blank->fileVersion, 0);
 }
 
+int WriteCurrentCircuitText(CCirDoc* document, std::string* text) {
+  return WriteCircuitText(document, kCircuitVersionCurrent, text);
+}
+
 }  // namespace orvx::testing

@@ -1,12 +1,18 @@
-// A blank circuit written to a file (kept apart: the circuit file's open
-// flags and the file documents' share names).
+// A blank circuit written to a file, and the file text of a circuit (kept
+// apart: the circuit file's open flags and the file documents' share names).
 #pragma once
 
 #include <string>
+
+namespace orvx {
+class CCirDoc;
+}
 
 namespace orvx::testing {
 
 // 0, or the writer's code.
 int WriteBlankCircuitFile(const std::string& path);
+// The file the circuit would be saved as (current version); 0 or the code.
+int WriteCurrentCircuitText(CCirDoc* document, std::string* text);
 
 }  // namespace orvx::testing

@@ -27,7 +27,7 @@
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/main_frame.h"
-#include "ui/windows/schematic_run.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/window_hosts.h"
 

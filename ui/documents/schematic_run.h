@@ -41,5 +41,11 @@ class CSchematicRunDoc : public CCTDoc {
 // A schematic's run document with its plot documents; null when one cannot
 // be made (out of memory, reported).
 CSchematicRunDoc* NewSchematicRunDocument(CCirDoc& schematic);
+// The schematic's own run document, made the first time it is asked for
+// (while its file is read, its limits and plot rows go there). The schematic
+// keeps it and ends it before its items go; null when it cannot be made.
+CSchematicRunDoc* SchematicRunDocumentOf(CCirDoc& schematic);
+// The run document the schematic has, or null; makes none.
+CSchematicRunDoc* ExistingSchematicRunDocument(const CCirDoc& schematic);
 
 }  // namespace orvx

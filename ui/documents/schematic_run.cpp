@@ -1,6 +1,7 @@
-#include "ui/windows/schematic_run.h"
+#include "ui/documents/schematic_run.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "circuit/cir_thread.h"
@@ -9,6 +10,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/gen/generate.h"
 #include "engine/run/run_flags.h"
 #include "ui/documents/document_factory.h"
 
@@ -24,8 +26,13 @@ CSchematicRunDoc::~CSchematicRunDoc() { ForgetBorrowedLists(); }
 void CSchematicRunDoc::ForgetBorrowedLists() {
   CThread* zero = GetDocThread(this);
   if (!zero) return;
-  // The generated devices refer to the parts; they go while both are there.
+  // The generated circuit refers to the parts; it goes while both are
+  // there, with its models and what generation added to the borrowed lists
+  // (statement texts of the text pages, expanded parts): the lists end again
+  // where the schematic's own end, and the next run meets nothing twice.
+  FreeGeneratedCircuit(*zero);
   zero->FreeDevices(0);
+  ClearGenerated(*zero, kClearItems);
   zero->items.head = zero->items.tail = nullptr;
   zero->items.count = 0;
   zero->gridTexts.head = zero->gridTexts.tail = nullptr;
@@ -52,6 +59,9 @@ int CSchematicRunDoc::TakeSchematic() {
   zero->items = drawn.items;
   zero->gridTexts = drawn.gridTexts;
   zero->renumberFlag = 1;  // the drawing may have changed since the last run
+  // The run context has no view of its own: it numbers the drawing's nodes
+  // itself, as a document without a window does.
+  zero->numbering.batchMode |= 1;
   return 0;
 }
 
@@ -88,6 +98,26 @@ CSchematicRunDoc* NewSchematicRunDocument(CCirDoc& schematic) {
   }
   if (!doc) ReportMessage(nullptr, 0, "E", kErrOutOfMemory, schematic.pathName.c_str());
   return doc;
+}
+
+CSchematicRunDoc* ExistingSchematicRunDocument(const CCirDoc& schematic) {
+  return static_cast<CSchematicRunDoc*>(schematic.runDocument.get());
+}
+
+CSchematicRunDoc* SchematicRunDocumentOf(CCirDoc& schematic) {
+  if (CSchematicRunDoc* run = ExistingSchematicRunDocument(schematic)) return run;
+  CSchematicRunDoc* run = NewSchematicRunDocument(schematic);
+  if (!run) return nullptr;
+  try {
+    schematic.runDocument = std::shared_ptr<void>(run, [](void* doc) {
+      CloseAndDeleteDocument(static_cast<CSchematicRunDoc*>(doc));
+    });
+  } catch (const std::bad_alloc&) {
+    CloseAndDeleteDocument(run);
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, schematic.pathName.c_str());
+    return nullptr;
+  }
+  return run;
 }
 
 }  // namespace orvx

@@ -1,0 +1,291 @@
+// An example schematic edited through its real circuit window offscreen:
+// a part chosen from the Component menu of the standard library placed
+// with the mouse,
+// a wire drawn to it, a value changed by double-clicking its attribute
+// text; the window's save writes a file that opens again as the same
+// circuit, limits and plot rows included. And what the window shows of an
+// example, against a golden image (the same size, at most 0.1 % of the
+// pixels more than 32 apart in a channel); after an intended change of the
+// drawing regenerate it with
+//   ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R CircuitWindowEdit
+// and look at it before committing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/component_library.h"
+#include "circuit/item_bounds.h"
+#include "core/folders/command_switches.h"
+#include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/limits/limits_sections.h"
+#include "schematic/circuit_input.h"
+#include "schematic/library/library_startup.h"
+#include "schematic/library/package_library.h"
+#include "schematic/library/shape_library_list.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/document_windows.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/shell/menu_builders.h"
+#include "ui/windows/document_window_service.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/main_menu.h"
+#include "ui/windows/tests/blank_circuit_file.h"
+#include "ui/windows/window_hosts.h"
+
+namespace orvx {
+namespace {
+
+std::string ExamplePath(const std::string& name) {
+  return std::string(ORVX_TEST_DATA) + "/../../../../examples/" + name;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CircuitWindowEdit : public QtAppTest {
+ protected:
+  // The program folder is the tests' (the standard libraries lie beside
+  // them); the libraries stay loaded for the suite only.
+  static void SetUpTestSuite() {
+    QtAppTest::SetUpTestSuite();
+    root_ = (std::filesystem::temp_directory_path() / "orvx_CircuitWindowEdit_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(root_.data()), nullptr);
+    CommandArgs args = {"/ROOT:" + root_};
+    ASSERT_EQ(SetProgramFolders(&args), 0);
+    ASSERT_EQ(LoadStartupLibraries(), 0);
+  }
+  static void TearDownTestSuite() {
+    RemoveAllLibraries();
+    FreePackageLibraries();
+    for (ShapeLibraryList* list : {&ShapeLibraries(), &TitleBlockLibraries()})
+      while (list->Count() > 0) RemoveShapeLibrary(*list, list->Count() - 1);
+    FreeProgramFolders();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+    QtAppTest::TearDownTestSuite();
+  }
+  static inline std::string root_;
+  void SetUp() override {
+    views.host.area = &area;
+    area.resize(900, 640);
+    area.show();
+    Services::SetReportHost(&reports);
+    InstallFileDocumentWindowHosts();
+    // As in the program: a schematic's limits and plot rows go to the
+    // plot documents of its run document.
+    SetPlotDocumentTemplate([](int type, int) -> CG2DDoc* { return new CAnalysisLimitsDoc(type); });
+    RegisterLimitsSections();
+    SetLimitsDocResolver([](CCirDoc* circuit, int kind) -> CAnalysisLimitsDoc* {
+      CSchematicRunDoc* run = circuit ? SchematicRunDocumentOf(*circuit) : nullptr;
+      return run ? dynamic_cast<CAnalysisLimitsDoc*>(run->analysisDocs[kind]) : nullptr;
+    });
+  }
+  void TearDown() override {
+    for (QMdiSubWindow* window : area.subWindowList()) delete window;
+    SetLimitsDocResolver(nullptr);
+    SetPlotDocumentTemplate(nullptr);
+    UninstallFileDocumentWindowHosts();
+    Services::SetReportHost(nullptr);
+  }
+  CCirHostView* Open(const std::string& path) {
+    auto* host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(path, kKindCircuit));
+    if (host && host->Window()) {
+      host->Window()->resize(640, 420);
+      (void)host->Window()->grab();  // its first resize event, before any drag
+    }
+    return host;
+  }
+  void Send(CCirWindowView& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+  }
+  // Client pixels of a drawing point of the current pane (scale 1).
+  static QPoint ClientOf(CCirWindowView& view, int x, int y) {
+    const int pane = view.Model().currentPane;
+    const CircuitPage* page = view.Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view.PaneArea(pane);
+    return {area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]};
+  }
+  static ComponentItem* PartNamed(CCirDoc& doc, const char* name) {
+    for (CNode* n = doc.circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      const char* part = GetAttributeText(item, kAttrIdPart);
+      if (item->kind == kItemComponent && part && std::string(part) == name) return static_cast<ComponentItem*>(item);
+    }
+    return nullptr;
+  }
+  static AttributeNode* AttributeOf(DrawingItem* item, const char* name) {
+    for (CNode* a = item ? item->attributes.head : nullptr; a; a = a->next) {
+      auto* attribute = static_cast<AttributeNode*>(a);
+      const char* named = GetAttributeName(attribute->identity);
+      if (named && std::string(named) == name) return attribute;
+    }
+    return nullptr;
+  }
+
+  testing_views::ScopedHost views;
+  QMdiArea area;
+  doubles::RecordingReportHost reports;
+  testing::ScratchFolder folder;
+};
+
+TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
+  const std::string path = folder.Path("rc.cir");
+  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+  CCirHostView* host = Open(path);
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  const int itemsBefore = doc.circuit.items.count;
+  // The example opened with its limits and rows.
+  CSchematicRunDoc* run = host->RunDocument();
+  ASSERT_NE(run, nullptr);
+  auto* tran = dynamic_cast<CAnalysisLimitsDoc*>(run->analysisDocs[kAnalysisTransient]);
+  ASSERT_NE(tran, nullptr);
+  EXPECT_EQ(tran->LimitFieldText(0), "5m");
+  ASSERT_EQ(tran->PlotRowCount(), 2);
+  EXPECT_EQ(tran->rows[0].yExp, "V(OUT)");
+
+  // A resistor from the standard library, placed right of the load; its
+  // left pin lands at (320, 80), on the level of the output wire.
+  // Chosen from the Component menu the standard library fills, which makes
+  // the circuit window's tool the component tool with that part.
+  ComponentDef* resistor = FindComponentDef("Resistor");
+  ASSERT_NE(resistor, nullptr);
+  MenuModel menu;
+  BuildComponentMenu(menu);
+  ASSERT_GT(resistor->menuId, 0);
+  CMainFrame main(false);
+  RunMenuCommand(main, resistor->menuId);
+  EXPECT_EQ(view.chosenPart, resistor);
+  EXPECT_EQ(doc.tool, kToolComp);
+  const QPoint at = ClientOf(view, 320, 80);
+  Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(doc.circuit.items.count, itemsBefore + 1);
+  auto* placed = static_cast<ComponentItem*>(doc.circuit.items.tail);
+  EXPECT_EQ(placed->definition, view.chosenPart);
+  EXPECT_EQ(placed->x, 320);
+  EXPECT_EQ(placed->y, 80);
+  const char* placedName = GetAttributeText(placed, kAttrIdPart);
+  ASSERT_NE(placedName, nullptr);
+  const std::string newName = placedName;
+  EXPECT_EQ(newName, "R2");  // the next free resistor name
+
+  // A wire from the load's top to the new part's left pin.
+  ASSERT_TRUE(view.OnCommand(kToolWire));
+  const QPoint from = ClientOf(view, 256, 80), to = ClientOf(view, 320, 80);
+  Send(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Send(view, QEvent::MouseMove, from + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+  Send(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  Send(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  ASSERT_GT(doc.circuit.items.count, itemsBefore + 1);
+  const auto* wire = static_cast<const DrawingItem*>(doc.circuit.items.tail);
+  ASSERT_EQ(wire->kind, kItemWire);
+  EXPECT_EQ(std::min(wire->x, wire->endX), 256);
+  EXPECT_EQ(std::max(wire->x, wire->endX), 320);
+  EXPECT_EQ(wire->place.page, placed->place.page);
+
+  // R1's resistance retyped through its attribute text.
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ComponentItem* r1 = PartNamed(doc, "R1");
+  AttributeNode* resistance = AttributeOf(r1, "RESISTANCE");
+  ASSERT_NE(resistance, nullptr);
+  std::string askedName, askedValue;
+  view.askAttributeValue = [&](const std::string& name, const std::string& current, std::string* value) {
+    askedName = name;
+    askedValue = current;
+    *value = "2.2k";
+    return true;
+  };
+  const Rect text = GetAttributeTextRect(r1, resistance);
+  const QPoint middle = ClientOf(view, (text.left + text.right) / 2, (text.top + text.bottom) / 2);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(middle), QPointF(view.mapToGlobal(middle)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &twice);
+  EXPECT_EQ(askedName, "RESISTANCE");
+  EXPECT_EQ(askedValue, "1k");
+  EXPECT_STREQ(resistance->value, "2.2k");
+  EXPECT_TRUE(doc.modified);
+
+  // Saved through the window, the file opens again as the same circuit:
+  // written from the reopened document it is the saved text byte for byte.
+  ASSERT_TRUE(SaveCircuitWindow(*host));
+  EXPECT_FALSE(doc.modified);
+  const std::string saved = ReadAll(path);
+  delete area.subWindowList().front();
+  ASSERT_EQ(GetOpenDocumentList().head, nullptr);
+  CCirHostView* again = Open(path);
+  ASSERT_NE(again, nullptr);
+  CCirDoc& reopened = *again->CircuitDocument();
+  std::string written;
+  ASSERT_EQ(testing::WriteCurrentCircuitText(&reopened, &written), 0);
+  EXPECT_EQ(written, saved);
+  ComponentItem* r2 = PartNamed(reopened, newName.c_str());
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(r2->definition, FindComponentDef("Resistor"));
+  EXPECT_STREQ(AttributeOf(PartNamed(reopened, "R1"), "RESISTANCE")->value, "2.2k");
+  auto* rows = dynamic_cast<CAnalysisLimitsDoc*>(again->RunDocument()->analysisDocs[kAnalysisTransient]);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->PlotRowCount(), 2);
+  EXPECT_EQ(rows->LimitFieldText(0), "5m");
+}
+
+// A cancelled edit changes nothing; a double click beside every text does
+// not ask.
+TEST_F(CircuitWindowEdit, CancelledOrMissedAttributeEditsChangeNothing) {
+  const std::string path = folder.Path("rc.cir");
+  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+  CCirHostView* host = Open(path);
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  int asked = 0;
+  view.askAttributeValue = [&](const std::string&, const std::string&, std::string*) {
+    ++asked;
+    return false;
+  };
+  ComponentItem* r1 = PartNamed(doc, "R1");
+  AttributeNode* resistance = AttributeOf(r1, "RESISTANCE");
+  ASSERT_NE(resistance, nullptr);
+  const Rect text = GetAttributeTextRect(r1, resistance);
+  const QPoint middle = ClientOf(view, (text.left + text.right) / 2, (text.top + text.bottom) / 2);
+  view.Input().OnLButtonDblClk({}, {middle.x(), middle.y()});
+  EXPECT_EQ(asked, 1);
+  EXPECT_STREQ(resistance->value, "1k");
+  EXPECT_FALSE(doc.modified);
+  const QPoint empty = ClientOf(view, 600, 380);
+  EXPECT_FALSE(view.DoubleClickObject({empty.x(), empty.y()}));
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(CircuitWindowEdit, GoldenImagesOfAnExampleSchematic) {
+  GoldenStyleScope style;
+  CCirHostView* host = Open(ExamplePath("bjt_amplifier_schematic.cir"));
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(MatchesGolden(host->Window()->grab().toImage(), "circuit_window_bjt_amplifier.png"));
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,84 @@
+// The shape renderer through the recording device: a shape's objects drawn
+// where the part stands, turned and mirrored as it is; a placed shape drawn
+// inside its host; a shape no library holds drawn as its frame.
+#include "ui/windows/library_shape_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/recording_dc.h"
+#include "schematic/library/shape_def.h"
+#include "schematic/library/shape_object.h"
+
+namespace orvx {
+namespace {
+
+std::vector<std::string> Draw(const ComponentShape& shape, int x, int y, int rotation) {
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  ShapeDrawRequest request;
+  request.shape = &shape;
+  request.x = x;
+  request.y = y;
+  request.rotation = rotation;
+  EXPECT_TRUE(TheLibraryShapeRenderer().DrawShape(ctx, request));
+  return dc.Take();
+}
+
+ShapeDef Source() {
+  ShapeDef shape("Source");
+  ShapeObject* lead = AddShapeObject(shape, kKindLine);
+  lead->rect = {0, 0, 12, 0};
+  ShapeObject* body = AddShapeObject(shape, kKindEllipse);
+  body->rect = {12, -12, 36, 12};
+  ShapeObject* sign = AddShapeObject(shape, kKindText);
+  sign->rect = {14, -6, 22, 6};
+  sign->text = "+";
+  ShapeObject* tick = AddShapeObject(shape, kKindPolyOpen);
+  tick->points = {{40, 0}, {44, -4}, {48, 0}};
+  return shape;
+}
+
+TEST(LibraryShapeRenderer, DrawsTheObjectsWhereThePartStandsTurnedAsItIs) {
+  const ShapeDef shape = Source();
+  // Unturned at (100, 50): every point moved by the anchor; the ellipse
+  // is not filled.
+  EXPECT_EQ(Draw(shape, 100, 50, 0),
+            (std::vector<std::string>{"MoveTo 100,50", "LineTo 112,50", "SelectBrush hollow", "Ellipse 112,38-136,62",
+                                      "SelectBrush solid 000000", "TextOut 114,44 +", "MoveTo 140,50",
+                                      "LineTo 144,46", "LineTo 148,50"}));
+  // A quarter turn takes (x, y) to (-y, x); a mirrored one flips y too.
+  const std::vector<std::string> turned = Draw(shape, 100, 50, 1);
+  EXPECT_EQ(turned[0], "MoveTo 100,50");
+  EXPECT_EQ(turned[1], "LineTo 100,62");
+  EXPECT_EQ(turned[3], "Ellipse 88,62-112,86");
+  const std::vector<std::string> mirrored = Draw(shape, 0, 0, 4);
+  EXPECT_EQ(mirrored[7], "LineTo 44,4");
+}
+
+TEST(LibraryShapeRenderer, PlacedShapesAreDrawnInTheirHost) {
+  ShapeDef inner = Source();
+  ShapeDef host("Host");
+  ShapeObject* root = AddShapeObject(host, kKindRoot);
+  root->rootShape = &inner;
+  root->rootOrigin = {10, 20};
+  const std::vector<std::string> calls = Draw(host, 0, 0, 0);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "MoveTo 10,20");
+  EXPECT_EQ(calls[1], "LineTo 22,20");
+  // A shape that places itself is drawn a bounded number of times.
+  root->rootShape = &host;
+  EXPECT_LT(Draw(host, 0, 0, 0).size(), 100u);
+}
+
+TEST(LibraryShapeRenderer, AShapeOutsideTheLibraryIsItsFrame) {
+  const ComponentShape frame("Res", Rect{0, 0, 32, 16});
+  const std::vector<std::string> calls = Draw(frame, 8, 8, 0);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("Rectangle 8,8-", 0), 0u) << calls[0];
+}
+
+}  // namespace
+}  // namespace orvx
