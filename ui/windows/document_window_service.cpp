@@ -71,7 +71,10 @@ CCirHostView::~CCirHostView() {
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
   // The run document borrows the schematic's parts: it goes before them.
-  if (run_) CloseAndDeleteDocument(run_);
+  if (run_) {
+    run_->view = nullptr;
+    CloseAndDeleteDocument(run_);
+  }
   run_ = nullptr;
   // The view's detaching reads the document, so it runs while the document
   // is still there; the base destructor's second call then has nothing left.
@@ -85,7 +88,12 @@ CCirHostView::~CCirHostView() {
 }
 
 CSchematicRunDoc* CCirHostView::RunDocument() {
-  if (!run_ && circuit_) run_ = NewSchematicRunDocument(*circuit_);
+  if (!run_ && circuit_) {
+    run_ = NewSchematicRunDocument(*circuit_);
+    // Its analyses open their windows beside this one and give the place
+    // back to it.
+    if (run_) run_->view = this;
+  }
   return run_;
 }
 
