@@ -372,6 +372,13 @@ int Transient(CG2DDoc& doc) {
             t->caseNumber = caseIndex;
             if (static_cast<std::size_t>(caseIndex) < doc.branches.size())
               doc.branches[static_cast<std::size_t>(caseIndex)] = {doc.temperatures.current, caseIndex};
+            // A case on context 0's store opens its branch after each
+            // curve's newest point, where its first point will go.
+            if (t->caseSlot == 0)
+              for (PlotWaveform& curve : doc.Records()) {
+                const std::size_t b = static_cast<std::size_t>(caseIndex);
+                if (b < curve.firstPoint.size() && curve.firstPoint[b] < 0) curve.firstPoint[b] = curve.currentPoint + 1;
+              }
             // A case beside context 0's writes its numeric output into a file
             // of its own, appended to the document's in case order; the case's
             // title goes there first.
