@@ -1,3 +1,6 @@
+// The run context comes first: its records use a name the Qt headers
+// define as a macro.
+#include "engine/context/thread.h"
 #include "ui/windows/plot_window.h"
 
 #include <QAction>
@@ -50,6 +53,21 @@ CPlotHostView* PlotViewOf(const CG2DDoc& doc) { return dynamic_cast<CPlotHostVie
 
 CMDIFrame* FrameOfView(CMDIView* view) { return view ? view->frame : nullptr; }
 
+// The curves of a run in the window: those a batch run prints (with their
+// digits and formats), and the plotted ones even when nothing is printed.
+int SetupWindowCurves(CCTDoc& circuit, CAnalysisLimitsDoc& limits) {
+  bool printed = !limits.measures.statements.empty();
+  for (int r = 0; r < limits.PlotRowCount(); ++r) {
+    const PlotRow& row = limits.rows[static_cast<std::size_t>(r)];
+    if ((row.options & kRowNumericOutput) && !row.yExp.empty()) printed = true;
+  }
+  if (printed) return SetupBatchCurves(circuit, limits);
+  CThread* zero = GetDocThread(&circuit);
+  if (!zero) return 0;
+  zero->runPlotDocument = &limits;
+  return limits.SetupCurves(zero, true, 0, false);
+}
+
 // The run controls' host of the desktop: the window's document, the event
 // loop pumped while a pause waits, the frame's close steps.
 class DesktopPlotHost : public PlotFrameHost {
@@ -66,13 +84,12 @@ class DesktopPlotHost : public PlotFrameHost {
   void PostMainCommand(int id) override {
     if (CMainFrame* frame = MainFrame()) QTimer::singleShot(0, frame, [frame, id] { frame->OnCommand(id); });
   }
-  std::string StringText(int id) override { return PlotFrameHost::StringText(id); }
   // The curves come from the limits' rows as they stand now (the deck's
   // .PLOT and .PRINT rows, or what the limits were given), so the run
   // draws and writes what a batch run of the same text writes.
   int RunAnalysis(CG2DDoc& doc, int type) override {
     if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc); limits && doc.ownerDoc)
-      if (const int code = SetupBatchCurves(*doc.ownerDoc, *limits)) {
+      if (const int code = SetupWindowCurves(*doc.ownerDoc, *limits)) {
         if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code);
         return code;
       }
@@ -101,10 +118,9 @@ class DesktopPlotHost : public PlotFrameHost {
       frame->deleteLater();
     }
   }
-  void RefreshDocumentTabs() override { RefreshDocumentTabs(0); }
+  void RefreshDocumentTabs() override { Services::Windows().RefreshDocumentTabs(0); }
 
  private:
-  static void RefreshDocumentTabs(int) { Services::Windows().RefreshDocumentTabs(0); }
   CPlotHostView* view_;
 };
 
@@ -114,7 +130,7 @@ MenuModel* AnalysisMenuModel(int id) {
   static bool built = false;
   if (!built) {
     built = true;
-    AppendMenuItem(mainMenu, 0, kCmdRunPlot, "&Run\tF2");
+    AppendMenuItem(mainMenu, 0, kCmdRunPlot, "&Run");
     AppendMenuItem(mainMenu, 0, kCmdPausePlotView, "&Pause");
     AppendMenuItem(mainMenu, 0, kCmdStopPlot, "&Stop\tEsc");
     AppendMenuItem(mainMenu, 0, kCmdResumeRun, "Res&ume");

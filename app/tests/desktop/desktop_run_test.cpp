@@ -147,7 +147,7 @@ class DesktopRunTest : public QtAppTest {
   }
   // Runs a command from a timer while the run started next pumps the events.
   void DuringTheRun(std::function<void()> step) {
-    QTimer::singleShot(150, &Frame(), [step = std::move(step)] {
+    QTimer::singleShot(300, &Frame(), [step = std::move(step)] {
       if (RunFlags().runActive.load()) step();
     });
   }
@@ -263,13 +263,24 @@ TEST_F(DesktopRunTest, EscAndStopEndARunThatTheWindowsStayLiveThrough) {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++timerTicks; });
     ticker.start(10);
-    DuringTheRun(c.stop);
+    // What the window shows before the run and while it goes on.
+    const QImage before = plot->Window()->grab().toImage();
+    QImage during;
+    DuringTheRun([&] {
+      during = plot->Window()->grab().toImage();
+      c.stop();
+    });
     QElapsedTimer clock;
     clock.start();
     Frame().OnCommand(kCmdRunPlot);
     EXPECT_LT(clock.elapsed(), 5000);
-    // The event loop ran while the run went on.
+    // The event loop ran while the run went on, and the plot grew.
     EXPECT_GT(timerTicks, 3);
+    ASSERT_EQ(during.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+      for (int x = 0; x < before.width(); ++x) changed += before.pixel(x, y) != during.pixel(x, y);
+    EXPECT_GT(changed, 100);
     EXPECT_EQ(RunFlags().runActive.load(), 0);
     EXPECT_EQ(PlotView(), plot);
     Pump();
