@@ -45,6 +45,12 @@ until [ "$(grep -o 'TRAA start' "$d/Verbose.Doc" | wc -l)" -ge 2 ]; do
   [ $i -gt 100 ] && { echo "the schematic's analysis did not start"; cat "$d/Verbose.Doc"; exit 1; }
   sleep 0.1
 done
-grep -q "V1 has no component type" "$d/Verbose.Doc" || { echo "no generation of the schematic"; exit 1; }
+# The generation's message follows the start's label in the log.
+i=0
+until grep -q "V1 has no component type" "$d/Verbose.Doc" 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && { echo "no generation of the schematic"; exit 1; }
+  sleep 0.1
+done
 kill -0 $pid || { echo "first instance ended"; exit 1; }
 exit 0
