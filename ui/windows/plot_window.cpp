@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+#include <fstream>
+#include <iterator>
 #include <new>
 
 #include "core/errors/result_codes.h"
@@ -30,12 +32,14 @@
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/ctwindow/text_document.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/text_view.h"
 
 namespace orvx {
 namespace {
@@ -332,6 +336,19 @@ CDoc* DesktopNumericOutputHost::FindTextDocument(const std::string& path) {
 }
 
 void DesktopNumericOutputHost::Activate(CDoc& text) {
+  // A window left open from an earlier run shows the file as this run
+  // wrote it, unless the user has edited it.
+  auto* view = dynamic_cast<CTxtView*>(text.view);
+  auto* doc = dynamic_cast<CTxtDoc*>(&text);
+  if (view && doc && !doc->modified)
+    if (TextPageEditor* editor = view->CurrentEditor()) {
+      std::ifstream in(text.pathName, std::ios::binary);
+      if (in) {
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        editor->SetText(bytes);
+        view->update();
+      }
+    }
   if (text.view) Services::Windows().ActivateFrame(text.view);
 }
 

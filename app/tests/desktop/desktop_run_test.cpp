@@ -208,6 +208,18 @@ TEST_F(DesktopRunTest, ADeckRunsFromItsWindowIntoThePlotWindowAsTheBatchRunsIt) 
   EXPECT_TRUE(shown == WithoutCarriageReturns(batch)) << shown.size() << " bytes shown, the batch's " << batch.size();
   EXPECT_TRUE(ReadFile(dir_.Path("half_wave_rectifier.TNO")) == batch);
 
+  // After another run the window shows the file anew (what it showed is
+  // made stale here, as an earlier run's output would be).
+  output->CurrentEditor()->SetText("stale");
+  plot->frame->showMaximized();
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  Frame().OnCommand(kCmdNumericOutput);
+  Pump();
+  EXPECT_EQ(Frame().MdiArea()->activeSubWindow(), output->frame);
+  EXPECT_TRUE(WithoutCarriageReturns(output->CurrentEditor()->GetText()) ==
+              WithoutCarriageReturns(ReadFile(dir_.Path("half_wave_rectifier.TNO"))));
+
   // Closing the plot window ends analysis mode and gives the menus back.
   output->frame->close();
   Pump();
