@@ -23,11 +23,16 @@ function(orvx_library name)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# orvx_tests(LIB): one test executable per library, made of tests/*.cpp.
+# orvx_tests(LIB [EXCLUDE regex]): one test executable per library, made of
+# tests/*.cpp (less the files the regex matches).
 # Tests whose name contains "Long" get the ctest label "long".
 function(orvx_tests lib)
+  cmake_parse_arguments(arg "" "EXCLUDE" "" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   orvx_drop_nested_libraries(srcs ${srcs})
+  if(arg_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${arg_EXCLUDE}")
+  endif()
   if(NOT srcs)
     return()
   endif()

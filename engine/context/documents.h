@@ -491,6 +491,9 @@ class CG2DDoc : public CAPDoc,
   // A document that keeps earlier runs keeps its run data once it has any.
   bool KeepsRunData() const override { return keepPreviousRuns && keptRuns > 0; }
   void FreeRunData() override;
+  // A run stored points: a curve's branch has a last point (the curves
+  // keep their points' ranges by branch).
+  bool HasPointData() const override;
 
   // ---- drawing bracket: the views' drawing contexts are held from the
   // outermost Begin to its End (not in dynamic mode, tool-driven or

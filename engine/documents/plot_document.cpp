@@ -149,6 +149,8 @@ void FreeContextFourierTables(CG2DDoc& document) {
 
 void CG2DDoc::OnCloseDocument() {
   if (GetRunDocument() == this) SetRunDocument(nullptr);
+  // Its window draws from it: the window lets go first.
+  if (view) Services::Windows().CloseFrameKeepDocument(view);
   FreeContextFourierTables(*this);
   if (CCTDoc* circuit = ownerDoc) {
     for (CG2DDoc*& slot : circuit->analysisDocs)
@@ -159,6 +161,13 @@ void CG2DDoc::OnCloseDocument() {
     if (circuit->currentAnalysisDoc == this) circuit->currentAnalysisDoc = nullptr;
   }
   CDoc::OnCloseDocument();
+}
+
+bool CG2DDoc::HasPointData() const {
+  for (int i = 0; plotRecords && i < recordTotal; ++i)
+    for (const std::int32_t last : plotRecords[i].lastPoint)
+      if (last >= 0) return true;
+  return CAPDoc::HasPointData();
 }
 
 void CG2DDoc::FreeRunData() {

@@ -530,6 +530,18 @@ void CPlotViewWnd::mouseDoubleClickEvent(QMouseEvent* event) {
   OnLButtonDblClk(event->position().toPoint(), event->modifiers());
 }
 
+void CPlotViewWnd::DrawWholeView(CDrawContext& ctx) {
+  // The page is laid out for the window's size and font as it is drawn:
+  // the plots, their scales and labels take their places on it.
+  view.lineHeight = ctx.GetLineHeight();
+  view.widestChar = std::max(1, ctx.GetTextWidth("W"));
+  view.layoutView.page = {0, 0, width(), height()};
+  ViewLayoutHost host(view, ctx);
+  PageLayoutHost* kept = std::exchange(view.layoutHost, &host);
+  view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+  view.layoutHost = kept;
+}
+
 void CPlotViewWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CPainterDC device(&painter);
@@ -552,14 +564,14 @@ void CPlotViewWnd::paintEvent(QPaintEvent*) {
   if (!incremental) {
     if (view.doc) view.doc->documentFont.ToLogFont(&view.font);
     image_.Resize(width(), height(), view.backgroundColour);
-    image_.Draw([&](CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); });
+    image_.Draw([&](CDrawContext& ctx) { DrawWholeView(ctx); });
   }
   // Segments not stored (before the output start) show until the next
   // full paint; the stored ones are drawn again by it.
   image_.Draw([&](CDrawContext& ctx) { DrawSegments(ctx, segments); });
   if (!image_.Present(device, 0, 0)) {
     CDrawContext ctx(&device);
-    view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+    DrawWholeView(ctx);
   }
 }
 

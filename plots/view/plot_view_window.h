@@ -136,6 +136,8 @@ class CPlotViewWnd : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The whole view drawn afresh on the context, its page laid out first.
+  void DrawWholeView(CDrawContext& ctx);
   bool InputRefused() const;
   bool HasPlottedPoints() const;
   int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);

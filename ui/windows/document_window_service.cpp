@@ -21,8 +21,10 @@
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
+#include "engine/context/documents.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/library_shape_renderer.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -40,8 +42,10 @@ class CCirFrame : public CMDIFrame {
   void closeEvent(QCloseEvent* event) override {
     auto* host = dynamic_cast<CCirHostView*>(view);
     CCirDoc* doc = host ? host->CircuitDocument() : nullptr;
-    // A run works on the schematic's parts: the window stays until it ends.
+    // A run works on the schematic's parts: it is stopped, and the window
+    // stays until it has ended.
     if (host && host->RunUnderWay()) {
+      DeferCloseWhileRunning(this, host->RunDocument());
       event->ignore();
       return;
     }
@@ -53,6 +57,7 @@ class CCirFrame : public CMDIFrame {
       }
       doc->modified = false;  // decided: the window must not ask again
     }
+    if (doc) EndAnalysisOfClosingWindow(ExistingSchematicRunDocument(*doc));
     CMDIFrame::closeEvent(event);
   }
 };
@@ -70,6 +75,10 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
 CCirHostView::~CCirHostView() {
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
+  // The run document stays with the schematic: it must not keep pointing
+  // at this window once it is gone.
+  if (CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr; run && run->view == this)
+    run->view = nullptr;
   // The view's detaching reads the document, so it runs while the document
   // is still there; the base destructor's second call then has nothing left.
   OnDestroy();
@@ -81,7 +90,13 @@ CCirHostView::~CCirHostView() {
   }
 }
 
-CSchematicRunDoc* CCirHostView::RunDocument() { return circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr; }
+CSchematicRunDoc* CCirHostView::RunDocument() {
+  CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+  // Its analyses open their windows beside this one and give the place
+  // back to it.
+  if (run) run->view = this;
+  return run;
+}
 
 void CCirHostView::SetToolMode(int tool) {
   if (!window_) return;
@@ -115,6 +130,9 @@ CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* t
   } else if (auto* circuit = dynamic_cast<CCirDoc*>(document)) {
     frame = new (std::nothrow) CCirFrame;
     if (frame) view = new (std::nothrow) CCirHostView(circuit, false);
+  } else if (auto* plot = dynamic_cast<CG2DDoc*>(document); plot && plot->kind == kKindPlot2D) {
+    frame = new (std::nothrow) CPlotFrame;
+    if (frame) view = new (std::nothrow) CPlotHostView(plot);
   } else {
     frame = new (std::nothrow) CMDIFrame;
     if (frame) view = new (std::nothrow) CMDIView(document);
@@ -124,7 +142,8 @@ CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* t
     return nullptr;
   }
   frame->kind = view->kind = document->kind;
-  if (!dynamic_cast<CCirHostView*>(view)) {
+  // A plot document is its circuit's: it outlives its window.
+  if (!dynamic_cast<CCirHostView*>(view) && !dynamic_cast<CPlotHostView*>(view)) {
     // The window's end is its document's end, unless the frame was closed
     // with the document kept (which takes it out of the open list).
     QObject::connect(view, &QObject::destroyed, [document] {
@@ -161,6 +180,8 @@ void DocumentWindowService::CloseFrameKeepDocument(CMDIView* view) {
   if (!view) return;
   CDoc* doc = view->Document();
   if (auto* circuit = dynamic_cast<CCirHostView*>(view)) circuit->KeepDocument();
+  // The plot's window draws its document: it goes while the document is there.
+  if (auto* plot = dynamic_cast<CPlotHostView*>(view)) plot->DropDocument();
   if (doc) {
     if (doc->homeList) DocListRemove(doc->homeList, doc);
     if (doc->view == view) doc->view = nullptr;

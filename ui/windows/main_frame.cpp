@@ -71,6 +71,7 @@
 #include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/windows_dlg.h"
+#include "ui/windows/plot_window.h"
 
 namespace orvx {
 
@@ -528,7 +529,8 @@ bool CMainFrame::OnCommand(int id, int code) {
       return true;
     }
     default:
-      return false;
+      // The plot window's commands (Run, Stop, numeric output, ...).
+      return RunPlotWindowCommand(id);
   }
 }
 

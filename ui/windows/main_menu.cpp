@@ -140,14 +140,16 @@ void InstallMainMenu(CMainFrame& frame) {
   QMenu* popups[8];
   for (int i = 0; i < 8; ++i) popups[i] = bar->addMenu(titles[i]);
   AddStatic(m.file, {{11400, "&New"}, {57601, "&Open..."}, {57607, "&Print..."}});
-  MenuModel edit, options;
+  MenuModel edit, options, analysis;
   AddStatic(edit, {{17452, "&Font..."}, {17450, "&Color..."}});
+  AddStatic(analysis, {{kCmdTransient, "&Transient..."}, {kCmdAC, "&AC..."}, {kCmdDC, "&DC..."}});
   AddStatic(options, {{18410, "&Global Settings..."}, {20640, "Model Parameter &Limits..."}, {17314, "&Sanity Check"}});
   options.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
   for (int id = kCmdPaletteFirst; id <= kCmdPaletteLast; ++id) AppendMenuItem(options, 0, id, "");
-  static MenuModel editMenu, optionsMenu;
+  static MenuModel editMenu, optionsMenu, analysisMenu;
   editMenu = std::move(edit);
   optionsMenu = std::move(options);
+  analysisMenu = std::move(analysis);
   QObject::connect(popups[kFileMenuPosition], &QMenu::aboutToShow, &frame, [&frame, menu = popups[0]] {
     BuildRecentFilesMenu(Menus().file, RecentPaths(), Preferences().fullPathsInMenu != 0);
     RenderMenu(menu, Menus().file, frame);
@@ -169,6 +171,8 @@ void InstallMainMenu(CMainFrame& frame) {
     RenderMenu(menu, Menus().windows, frame);
   });
   QObject::connect(popups[4], &QMenu::aboutToShow, &frame, [&frame, menu = popups[4]] { RenderMenu(menu, optionsMenu, frame); });
+  QObject::connect(popups[kAnalysisMenuPosition], &QMenu::aboutToShow, &frame,
+                   [&frame, menu = popups[kAnalysisMenuPosition]] { RenderMenu(menu, analysisMenu, frame); });
 }
 
 }  // namespace orvx

@@ -14,10 +14,12 @@ namespace orvx {
 class CMainFrame;
 struct MenuModel;
 
-// Top-level popups, by position: File 0, Component 2, Windows 3.
+// Top-level popups, by position: File 0, Component 2, Windows 3, Analysis 5
+// (an analysis window puts its own popups there while it is up).
 inline constexpr int kFileMenuPosition = 0;
 inline constexpr int kComponentMenuPosition = 2;
 inline constexpr int kWindowsMenuPosition = 3;
+inline constexpr int kAnalysisMenuPosition = 5;
 
 void InstallMainMenu(CMainFrame& frame);
 // The bar InstallMainMenu made (null before).

@@ -42,6 +42,7 @@
 #include "ui/windows/desktop_window_facts.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/single_instance.h"
@@ -170,6 +171,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallFileDocumentWindowHosts();
   InstallLimitsDialogHost(frame_.get());
   InstallWindowKeyPoller();  // long operations keep the windows live and read Esc
+  InstallPlotWindows();
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
     if (frame_) frame_->OnHandOver(a);
   });
@@ -281,6 +283,7 @@ int COrvaneApp::ExitInstance() {
   if (frame_)
     for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
   UninstallWindowKeyPoller();
+  UninstallPlotWindows();
   UninstallFileDocumentWindowHosts();
   RemoveHosts();
   FreeEmergencyReserve();

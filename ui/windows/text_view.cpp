@@ -26,6 +26,7 @@
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_print.h"
+#include "ui/windows/plot_window.h"
 
 namespace orvx {
 
@@ -322,10 +323,16 @@ bool CTxtFrame::OnClose() {
 }
 
 void CTxtFrame::closeEvent(QCloseEvent* event) {
+  // A run of this text is stopped first; the window closes after it.
+  if (DeferCloseWhileRunning(this, view ? view->Document() : nullptr)) {
+    event->ignore();
+    return;
+  }
   if (!OnClose()) {
     event->ignore();
     return;
   }
+  EndAnalysisOfClosingWindow(view ? view->Document() : nullptr);
   CMDIFrame::closeEvent(event);
 }
 

@@ -1,0 +1,359 @@
+// The desktop program driven offscreen in one process, with the services
+// the program starts with: a SPICE deck opened in its text window, run from
+// the Analysis menu into the plot window, stopped, run again, closed while
+// it runs; the finished plot against a golden image and its numeric output
+// against what the batch program writes for the same deck.
+//
+// Regenerate the plot's golden image after an intended change of the
+// drawing (then look at the PNG before committing it):
+//   ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R DesktopRun
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/program_batch_host.h"
+#include "app/program_startup.h"
+#include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "plots/plot2d/run_controls.h"
+#include "plots/view/plot_view_window.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/services/autorun/autorun.h"
+#include "ui/windows/error_bar.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/main_menu.h"
+#include "ui/windows/orvane_app.h"
+#include "ui/windows/plot_window.h"
+#include "ui/windows/single_instance.h"
+#include "ui/windows/text_view.h"
+
+namespace orvx {
+namespace {
+
+// A deck whose transient takes far longer (five million steps) than any
+// test waits.
+constexpr const char* kLongDeck =
+    "long run\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nC1 2 0 1u\n.TRAN 2u 10 0 2u\n.PLOT TRAN V(2)\n.END\n";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+void Pump(int passes = 5) {
+  for (int i = 0; i < passes; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs the event loop until the condition holds or two seconds have gone.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 2000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+class DesktopRunTest : public QtAppTest {
+ protected:
+  static void SetUpTestSuite() {
+    QtAppTest::SetUpTestSuite();
+    InstallProgramServices();
+  }
+  // The documents and deck statements of a run, as the program has them
+  // around its desktop (made afresh for each start, as the program does).
+  void SetUp() override { SetBatchHost(&batch_); }
+
+  void TearDown() override {
+    if (app_) {
+      Preferences().warnings[kWarnQuit] = 0;
+      app_->MainFrame()->close();
+      app_->ExitInstance();
+      app_.reset();
+      FreeProgramFolders();
+    }
+    SetBatchHost(nullptr);
+  }
+
+  // The program started on a file of the scratch folder.
+  void Start(const std::string& file) {
+    std::string root = dir_.Path("");
+    if (root.back() == '/') root.pop_back();
+    CommandArgs args = {"/ROOT:" + root, "/NOLOGO", dir_.Path(file)};
+    ASSERT_EQ(SetProgramFolders(&args), 0);
+    app_ = std::make_unique<COrvaneApp>();
+    ASSERT_EQ(app_->InitInstance(args, InstanceSocketPath("orvx-desktop-run-" + std::to_string(::getpid()))), 1);
+    Pump();
+  }
+  // An example deck with a .PLOT line of its output added, so that the
+  // plot window draws what the deck prints.
+  static std::string PlottedExample(const std::string& name) {
+    std::string deck = ReadFile(std::string(ORVX_EXAMPLES) + "/" + name);
+    const std::size_t end = deck.rfind(".END");
+    return deck.insert(end == std::string::npos ? deck.size() : end, ".PLOT TRAN V(OUT) V(IN)\n");
+  }
+  void StartOnExample(const std::string& name) {
+    dir_.Write(name, PlottedExample(name));
+    Start(name);
+  }
+  CMainFrame& Frame() { return *app_->MainFrame(); }
+
+  template <class T>
+  T* VisibleWindow() {
+    for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList())
+      if (auto* frame = dynamic_cast<T*>(window); frame && frame->isVisible()) return frame;
+    return nullptr;
+  }
+  CPlotHostView* PlotView() {
+    auto* frame = VisibleWindow<CPlotFrame>();
+    return frame ? dynamic_cast<CPlotHostView*>(frame->view) : nullptr;
+  }
+  // The title of the menu bar's popup at a position.
+  std::string MenuTitle(int position) {
+    const QList<QAction*> actions = MainMenuBar()->actions();
+    return position < actions.size() ? actions[position]->text().toStdString() : std::string();
+  }
+  // Runs a command from a timer while the run started next pumps the events.
+  void DuringTheRun(std::function<void()> step) {
+    QTimer::singleShot(300, &Frame(), [step = std::move(step)] {
+      if (RunFlags().runActive.load()) step();
+    });
+  }
+  // The batch program's numeric output of the same deck.
+  std::string BatchNumericOutput(const std::string& deck, const std::string& extension) {
+    testing::ScratchFolder batchDir;
+    batchDir.Write(deck, PlottedExample(deck));
+    batchDir.Write("b.txt", deck + " /T\n");
+    const std::string command = "cd '" + batchDir.Path("") + "' && HOME='" + batchDir.Path("") + "' '" +
+                                ORVX_BATCH_PROGRAM + "' @b.txt > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadFile(batchDir.Path(std::filesystem::path(deck).stem().string() + extension));
+  }
+
+  ProgramBatchHost batch_;
+  testing::ScratchFolder dir_;
+  std::unique_ptr<COrvaneApp> app_;
+};
+
+TEST_F(DesktopRunTest, ADeckRunsFromItsWindowIntoThePlotWindowAsTheBatchRunsIt) {
+  StartOnExample("half_wave_rectifier.cir");
+  ASSERT_NE(VisibleWindow<CTxtFrame>(), nullptr);
+  const std::string circuitMenus = MenuTitle(kAnalysisMenuPosition);
+
+  Frame().OnCommand(kCmdTransient);
+  Pump();
+  CPlotHostView* plot = PlotView();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(Frame().MdiArea()->activeSubWindow(), plot->frame);
+  EXPECT_EQ(MenuTitle(kAnalysisMenuPosition), "&Transient");
+
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  EXPECT_EQ(RunFlags().runActive.load(), 0);
+  CG2DDoc* doc = plot->PlotDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->branches.empty());
+
+  // What the user sees of the finished run, at a fixed size.
+  {
+    GoldenStyleScope style;
+    plot->frame->showNormal();
+    plot->frame->setGeometry(0, 0, 640, 420);
+    Pump();
+    EXPECT_TRUE(MatchesGolden(plot->Window()->grab().toImage(), "half_wave_rectifier_transient.png"));
+  }
+
+  // The numeric output opens in a text window and reads as the batch's.
+  Frame().OnCommand(kCmdNumericOutput);
+  Pump();
+  auto* output = dynamic_cast<CTxtView*>(Frame().MdiArea()->activeSubWindow()->widget());
+  ASSERT_NE(output, nullptr);
+  EXPECT_NE(output->Document()->pathName.find("half_wave_rectifier.TNO"), std::string::npos);
+  ASSERT_NE(output->CurrentEditor(), nullptr);
+  const std::string batch = BatchNumericOutput("half_wave_rectifier.cir", ".TNO");
+  ASSERT_FALSE(batch.empty());
+  const std::string shown = WithoutCarriageReturns(output->CurrentEditor()->GetText());
+  EXPECT_TRUE(shown == WithoutCarriageReturns(batch)) << shown.size() << " bytes shown, the batch's " << batch.size();
+  EXPECT_TRUE(ReadFile(dir_.Path("half_wave_rectifier.TNO")) == batch);
+
+  // After another run the window shows the file anew (what it showed is
+  // made stale here, as an earlier run's output would be).
+  output->CurrentEditor()->SetText("stale");
+  plot->frame->showMaximized();
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  Frame().OnCommand(kCmdNumericOutput);
+  Pump();
+  EXPECT_EQ(Frame().MdiArea()->activeSubWindow(), output->frame);
+  EXPECT_TRUE(WithoutCarriageReturns(output->CurrentEditor()->GetText()) ==
+              WithoutCarriageReturns(ReadFile(dir_.Path("half_wave_rectifier.TNO"))));
+
+  // Closing the plot window ends analysis mode and gives the menus back.
+  output->frame->close();
+  Pump();
+  plot->frame->close();
+  Pump();
+  EXPECT_EQ(PlotView(), nullptr);
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  EXPECT_EQ(MenuTitle(kAnalysisMenuPosition), circuitMenus);
+}
+
+TEST_F(DesktopRunTest, ASecondRunReplacesTheFirstRunsCurves) {
+  StartOnExample("half_wave_rectifier.cir");
+  Frame().OnCommand(kCmdTransient);
+  Pump();
+  CPlotHostView* plot = PlotView();
+  ASSERT_NE(plot, nullptr);
+  CG2DDoc* doc = plot->PlotDocument();
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  const std::size_t branches = doc->branches.size();
+  ASSERT_GT(branches, 0u);
+  const std::string first = ReadFile(dir_.Path("half_wave_rectifier.TNO"));
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  // Plots do not accumulate: the run's branches take the old ones' place.
+  EXPECT_EQ(doc->branches.size(), branches);
+  EXPECT_FALSE(doc->branches.empty());
+  EXPECT_EQ(ReadFile(dir_.Path("half_wave_rectifier.TNO")), first);
+  EXPECT_EQ(PlotView(), plot);  // the same window shows the new run
+}
+
+TEST_F(DesktopRunTest, EscAndStopEndARunThatTheWindowsStayLiveThrough) {
+  dir_.Write("long.cir", kLongDeck);
+  Start("long.cir");
+  Frame().OnCommand(kCmdTransient);
+  Pump();
+  CPlotHostView* plot = PlotView();
+  ASSERT_NE(plot, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> stop;
+  } cases[] = {
+      {"Stop command", [this] { Frame().OnCommand(kCmdStopPlot); }},
+      {"Esc key",
+       [plot] {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(plot->Window(), &press);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int timerTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++timerTicks; });
+    ticker.start(10);
+    // What the window shows before the run and while it goes on.
+    const QImage before = plot->Window()->grab().toImage();
+    QImage during;
+    DuringTheRun([&] {
+      during = plot->Window()->grab().toImage();
+      c.stop();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Frame().OnCommand(kCmdRunPlot);
+    EXPECT_LT(clock.elapsed(), 5000);
+    // The event loop ran while the run went on, and the plot grew.
+    EXPECT_GT(timerTicks, 3);
+    ASSERT_EQ(during.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+      for (int x = 0; x < before.width(); ++x) changed += before.pixel(x, y) != during.pixel(x, y);
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(RunFlags().runActive.load(), 0);
+    EXPECT_EQ(PlotView(), plot);
+    Pump();
+  }
+}
+
+TEST_F(DesktopRunTest, ClosingAWindowDuringARunStopsTheRunAndClosesAfterIt) {
+  dir_.Write("long.cir", kLongDeck);
+  Start("long.cir");
+  for (bool textWindow : {false, true}) {
+    SCOPED_TRACE(textWindow ? "text window" : "plot window");
+    Frame().OnCommand(kCmdTransient);
+    Pump();
+    CPlotHostView* plot = PlotView();
+    ASSERT_NE(plot, nullptr);
+    QPointer<QMdiSubWindow> text = VisibleWindow<CTxtFrame>();
+    QPointer<QMdiSubWindow> closed = textWindow ? text.data() : plot->frame;
+    DuringTheRun([closed] {
+      if (closed) closed->close();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Frame().OnCommand(kCmdRunPlot);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(RunFlags().runActive.load(), 0);
+    EXPECT_TRUE(WaitFor([&] { return closed.isNull() || !closed->isVisible(); }));
+    EXPECT_EQ(PlotView(), nullptr);
+    EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+    if (!textWindow) EXPECT_FALSE(text.isNull());
+  }
+  EXPECT_EQ(VisibleWindow<CTxtFrame>(), nullptr);
+}
+
+TEST_F(DesktopRunTest, AFailedRunTellsWhyInTheErrorWindow) {
+  dir_.Write("bad.cir", "bad range\nV1 1 0 1\nR1 1 0 1k\n.TRAN 1u -5m\n.END\n");
+  Start("bad.cir");
+  Frame().OnCommand(kCmdTransient);
+  Pump();
+  if (PlotView()) Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  ASSERT_NE(Frame().Errors(), nullptr);
+  const std::string shown = Frame().Errors()->Text()->toPlainText().toStdString();
+  EXPECT_NE(shown.find("must not be negative"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("bad.cir"), std::string::npos) << shown;
+  EXPECT_EQ(RunFlags().runActive.load(), 0);
+  EXPECT_EQ(PlotView(), nullptr);  // a start that fails leaves analysis mode
+}
+
+TEST_F(DesktopRunTest, AMissingFileGivesAMessage) {
+  doubles::RecordingReportHost reports;
+  reports.mainWindow = true;
+  Services::SetReportHost(&reports);
+  Start("missing.cir");
+  bool told = false;
+  for (const MessageRecord& message : reports.dialogs)
+    if (message.text.find("missing.cir") != std::string::npos) told = true;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(VisibleWindow<CTxtFrame>(), nullptr);
+  TearDown();
+  Services::SetReportHost(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,446 @@
+// The run context comes first: its records use a name the Qt headers
+// define as a macro.
+#include "engine/context/thread.h"
+#include "ui/windows/plot_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "core/errors/result_codes.h"
+#include "core/lists/doc_list.h"
+#include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
+#include "core/services/services.h"
+#include "engine/documents/numeric_output.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
+#include "platform/gui/view_host.h"
+#include "platform/gui/window_management.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/printed_curves.h"
+#include "plots/view/plot_view_window.h"
+#include "schematic/ctwindow/text_document.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/textwindow/open_text_document.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/document_windows.h"
+#include "ui/shell/menu_builders.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/main_menu.h"
+#include "ui/windows/text_view.h"
+
+namespace orvx {
+namespace {
+
+// How often a close that waits for a run's end is asked again.
+constexpr int kCloseRetryMs = 50;
+
+AnalysisMenuState g_menus;
+DesktopNumericOutputHost g_numericOutput;
+ResultWindowsHost g_results;
+RunLifecycleHooks g_previous;
+bool g_installed = false;
+
+CPlotHostView* PlotViewOf(const CG2DDoc& doc) { return dynamic_cast<CPlotHostView*>(doc.view); }
+
+CMDIFrame* FrameOfView(CMDIView* view) { return view ? view->frame : nullptr; }
+
+// The curves of a run in the window: those a batch run prints (with their
+// digits and formats), and the plotted ones even when nothing is printed.
+int SetupWindowCurves(CCTDoc& circuit, CAnalysisLimitsDoc& limits) {
+  bool printed = !limits.measures.statements.empty();
+  for (int r = 0; r < limits.PlotRowCount(); ++r) {
+    const PlotRow& row = limits.rows[static_cast<std::size_t>(r)];
+    if ((row.options & kRowNumericOutput) && !row.yExp.empty()) printed = true;
+  }
+  if (printed) return SetupBatchCurves(circuit, limits);
+  CThread* zero = GetDocThread(&circuit);
+  if (!zero) return 0;
+  zero->runPlotDocument = &limits;
+  return limits.SetupCurves(zero, true, 0, false);
+}
+
+// The run controls' host of the desktop: the window's document, the event
+// loop pumped while a pause waits, the frame's close steps.
+class DesktopPlotHost : public PlotFrameHost {
+ public:
+  explicit DesktopPlotHost(CPlotHostView* view = nullptr) : view_(view) {}
+  CG2DDoc* Document() override {
+    if (view_ && view_->PlotDocument()) return view_->PlotDocument();
+    return PlotFrameHost::Document();
+  }
+  bool PumpEvents() override {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return true;
+  }
+  void PostMainCommand(int id) override {
+    if (CMainFrame* frame = MainFrame()) QTimer::singleShot(0, frame, [frame, id] { frame->OnCommand(id); });
+  }
+  // The curves come from the limits' rows as they stand now (the deck's
+  // .PLOT and .PRINT rows, or what the limits were given), so the run
+  // draws and writes what a batch run of the same text writes.
+  int RunAnalysis(CG2DDoc& doc, int type) override {
+    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc); limits && doc.ownerDoc)
+      if (const int code = SetupWindowCurves(*doc.ownerDoc, *limits)) {
+        if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code);
+        return code;
+      }
+    const int code = doc.RunAnalysis(type);
+    // The finished run's numeric output takes the file's place at once, so
+    // that it can be read while the window stays up.
+    CloseDocumentOutput(doc);
+    return code;
+  }
+  void RestoreCircuitMenus(CG2DDoc&) override {
+    if (QMenuBar* bar = MainMenuBar()) {
+      QtAnalysisMenuBar menus(bar);
+      orvx::RestoreCircuitMenus(menus, g_menus, false);
+    }
+  }
+  void ResetRunStateOnClose(CG2DDoc& doc) override { orvx::ResetRunStateOnClose(g_results, doc); }
+  void DestroyFrame(CG2DDoc& doc) override {
+    CPlotHostView* view = PlotViewOf(doc);
+    if (!view) return;
+    // The window that draws the document goes now; the frame at the next
+    // pass of the event loop.
+    view->DropDocument();
+    if (doc.view == view) doc.view = nullptr;
+    if (CMDIFrame* frame = FrameOfView(view)) {
+      frame->hide();
+      frame->deleteLater();
+    }
+  }
+  void RefreshDocumentTabs() override { Services::Windows().RefreshDocumentTabs(0); }
+
+ private:
+  CPlotHostView* view_;
+};
+
+// The popups the analysis puts into the main menu bar.
+MenuModel* AnalysisMenuModel(int id) {
+  static MenuModel mainMenu, editMenu, viewMenu;
+  static bool built = false;
+  if (!built) {
+    built = true;
+    AppendMenuItem(mainMenu, 0, kCmdRunPlot, "&Run");
+    AppendMenuItem(mainMenu, 0, kCmdPausePlotView, "&Pause");
+    AppendMenuItem(mainMenu, 0, kCmdStopPlot, "&Stop\tEsc");
+    AppendMenuItem(mainMenu, 0, kCmdResumeRun, "Res&ume");
+    mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    AppendMenuItem(mainMenu, 0, kCmdNumericOutput, "&Numeric Output");
+    AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
+    AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
+    AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");
+  }
+  switch (id) {
+    case kMenuAnalysisMain:
+      return &mainMenu;
+    case kMenuAnalysisEdit:
+      return &editMenu;
+    case kMenuAnalysisView:
+      return &viewMenu;
+    default:
+      return nullptr;
+  }
+}
+
+QMenu* MenuOf(const MenuPopupHandle& handle) { return static_cast<QMenu*>(handle.get()); }
+// The bar's popups stay owned by the bar: a handle only names one.
+MenuPopupHandle HandleOf(QMenu* menu) { return MenuPopupHandle(menu, [](void*) {}); }
+
+// ---- the run lifecycle's window steps
+
+bool MakePlotFrame(CG2DDoc& doc, int type) {
+  if (PlotViewOf(doc)) return true;
+  char buffer[256];
+  const std::string title = LoadResString(buffer, sizeof buffer, kStringAnalysisName + type);
+  CMDIView* view = Services::Windows().CreateFrameWindow(&doc, title.c_str());
+  return dynamic_cast<CPlotHostView*>(view) != nullptr;
+}
+
+void ArrangeWindows(CG2DDoc& doc, int type) {
+  if (QMenuBar* bar = MainMenuBar()) {
+    QtAnalysisMenuBar menus(bar);
+    InstallAnalysisMenus(menus, g_menus, type, doc.probeMode != 0, false);
+  }
+  if (CPlotHostView* view = PlotViewOf(doc)) {
+    if (CMDIFrame* frame = FrameOfView(view)) {
+      frame->showMaximized();
+      if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+    }
+    view->setFocus();
+  }
+}
+
+void RestoreCircuitWindow(CCTDoc& circuit, CG2DDoc& plot) {
+  if (QMenuBar* bar = MainMenuBar()) {
+    QtAnalysisMenuBar menus(bar);
+    RestoreCircuitMenus(menus, g_menus, false);
+  }
+  if (CMDIFrame* frame = FrameOfView(PlotViewOf(plot))) frame->hide();
+  CMDIView* shown = circuit.view;
+  if (CMDIFrame* frame = FrameOfView(shown)) {
+    if (frame->isHidden()) frame->showMaximized();
+    if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+    shown->setFocus();
+  }
+}
+
+void ClosePlotFrame(CG2DDoc& plot) {
+  if (CMDIFrame* frame = FrameOfView(PlotViewOf(plot))) frame->close();
+}
+
+void RepaintPlot(CG2DDoc& doc) {
+  if (CPlotHostView* view = PlotViewOf(doc); view && view->Window()) view->Window()->update();
+}
+
+}  // namespace
+
+// ---- the view and its frame
+
+CPlotHostView::CPlotHostView(CG2DDoc* document, QWidget* parent)
+    : CMDIView(document, parent), plot_(document) {
+  kind = kKindPlot2D;
+  window_ = new CPlotViewWnd(document, this);
+  window_->numericOutput = &g_numericOutput;
+  window_->resultWindows = &g_results;
+  window_->runInProgress = [] { return RunFlags().runActive.load() != 0; };
+  window_->runPaused = [] { return RunFlags().runPaused.load() != 0; };
+  window_->stringText = [](int id) {
+    char buffer[256];
+    return std::string(LoadResString(buffer, sizeof buffer, id));
+  };
+  setFocusProxy(window_);
+}
+
+CPlotHostView::~CPlotHostView() {
+  DropDocument();
+  OnDestroy();
+}
+
+void CPlotHostView::DropDocument() {
+  delete window_;
+  window_ = nullptr;
+  if (plot_ && plot_->view == this) plot_->view = nullptr;
+  plot_ = nullptr;
+  SetDocument(nullptr);
+}
+
+void CPlotHostView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  if (window_) window_->setGeometry(rect());
+}
+
+void CPlotHostView::focusInEvent(QFocusEvent* event) {
+  CMDIView::focusInEvent(event);
+  if (window_) window_->setFocus();
+}
+
+void CPlotFrame::closeEvent(QCloseEvent* event) {
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
+  auto* host = dynamic_cast<CPlotHostView*>(view);
+  if (!host || !host->PlotDocument()) {
+    CMDIFrame::closeEvent(event);
+    return;
+  }
+  DesktopPlotHost plotHost(host);
+  const FrameCloseResult result = CloseG2DFrame(plotHost);
+  if (result != kFrameClosed) {
+    // The run stops (or its pause ends) first; the close comes back then.
+    event->ignore();
+    QPointer<CPlotFrame> self(this);
+    QTimer::singleShot(kCloseRetryMs, this, [self] {
+      if (self) self->close();
+    });
+    return;
+  }
+  // The frame was hidden and handed to the event loop for deletion.
+  event->ignore();
+}
+
+// ---- the menu bar
+
+int QtAnalysisMenuBar::Count() const { return bar_ ? static_cast<int>(bar_->actions().size()) : 0; }
+
+std::string QtAnalysisMenuBar::TextAt(int position) const {
+  if (position < 0 || position >= Count()) return {};
+  return bar_->actions()[position]->text().toStdString();
+}
+
+MenuPopupHandle QtAnalysisMenuBar::PopupAt(int position) const {
+  if (position < 0 || position >= Count()) return nullptr;
+  QMenu* menu = bar_->actions()[position]->menu();
+  return menu ? HandleOf(menu) : nullptr;
+}
+
+MenuPopupHandle QtAnalysisMenuBar::RemoveAt(int position) {
+  if (position < 0 || position >= Count()) return nullptr;
+  QAction* action = bar_->actions()[position];
+  MenuPopupHandle popup = action->menu() ? HandleOf(action->menu()) : nullptr;
+  bar_->removeAction(action);
+  return popup;
+}
+
+void QtAnalysisMenuBar::InsertAt(int position, MenuPopupHandle popup, const std::string& text) {
+  QMenu* menu = MenuOf(popup);
+  if (!bar_ || !menu) return;
+  menu->setTitle(QString::fromStdString(text));
+  const QList<QAction*> actions = bar_->actions();
+  QAction* before = position >= 0 && position < actions.size() ? actions[position] : nullptr;
+  bar_->insertMenu(before, menu);
+}
+
+MenuPopupHandle QtAnalysisMenuBar::LoadMenu(int id) {
+  MenuModel* model = AnalysisMenuModel(id);
+  CMainFrame* frame = MainFrame();
+  if (!bar_ || !model || !frame) return nullptr;
+  auto* menu = new QMenu(bar_);
+  // Built on opening, so each item's enabling is that of the moment.
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, model, frame] { RenderMenu(menu, *model, *frame); });
+  RenderMenu(menu, *model, *frame);
+  return HandleOf(menu);
+}
+
+void QtAnalysisMenuBar::RemoveItemAt(const MenuPopupHandle& popup, int position) {
+  QMenu* menu = MenuOf(popup);
+  if (!menu || position < 0 || position >= menu->actions().size()) return;
+  menu->removeAction(menu->actions()[position]);
+}
+
+std::string QtAnalysisMenuBar::StringText(int id) const {
+  char buffer[256];
+  return LoadResString(buffer, sizeof buffer, id);
+}
+
+// ---- the numeric output window
+
+CDoc* DesktopNumericOutputHost::FindTextDocument(const std::string& path) {
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (dynamic_cast<CTxtDoc*>(doc) && doc->pathName == path) return doc;
+  return nullptr;
+}
+
+void DesktopNumericOutputHost::Activate(CDoc& text) {
+  // A window left open from an earlier run shows the file as this run
+  // wrote it, unless the user has edited it.
+  auto* view = dynamic_cast<CTxtView*>(text.view);
+  auto* doc = dynamic_cast<CTxtDoc*>(&text);
+  if (view && doc && !doc->modified)
+    if (TextPageEditor* editor = view->CurrentEditor()) {
+      std::ifstream in(text.pathName, std::ios::binary);
+      if (in) {
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        editor->SetText(bytes);
+        view->update();
+      }
+    }
+  if (text.view) Services::Windows().ActivateFrame(text.view);
+}
+
+CDoc* DesktopNumericOutputHost::OpenTextWindow(const std::string& path) {
+  int code = 0;
+  return OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
+}
+
+bool DesktopNumericOutputHost::ReloadText(CDoc&) { return true; }  // read as it opened
+
+void DesktopNumericOutputHost::CloseDocument(CDoc& text) {
+  if (CMDIFrame* frame = FrameOfView(text.view)) frame->close();
+}
+
+bool DesktopNumericOutputHost::TopFrameMaximised() {
+  QMdiArea* mdi = ViewHost().MdiClient();
+  QMdiSubWindow* top = mdi ? mdi->activeSubWindow() : nullptr;
+  return top && top->isMaximized();
+}
+
+// ---- the commands and closes of the main frame
+
+CPlotHostView* CurrentPlotView() {
+  if (auto* active = dynamic_cast<CPlotHostView*>(GetActiveView()); active && active->Window()) return active;
+  CG2DDoc* plot = CurrentAnalysis().plotDocument;
+  CPlotHostView* view = plot && CurrentAnalysis().currentKind >= 0 ? PlotViewOf(*plot) : nullptr;
+  return view && view->Window() ? view : nullptr;
+}
+
+bool RunPlotWindowCommand(int id) {
+  CPlotHostView* view = CurrentPlotView();
+  if (!view) return false;
+  CPlotViewWnd* window = view->Window();
+  // The pause wait pumps the event loop through this host.
+  DesktopPlotHost host(view);
+  window->runHost = &host;
+  bool handled = false;
+  if (id == kCmdResumeRun) {
+    OnContinueRun();
+    handled = true;
+  } else {
+    handled = window->OnWindowCommand(id) || window->OnCommand(id);
+  }
+  // The window may have gone while the run pumped the events.
+  if (CPlotHostView* still = CurrentPlotView(); still == view && view->Window()) view->Window()->runHost = nullptr;
+  return handled;
+}
+
+bool DeferCloseWhileRunning(QWidget* frame, const CDoc* document) {
+  GlobalRunFlags& flags = RunFlags();
+  if (!document || (!flags.runActive.load() && !flags.runPaused.load())) return false;
+  if (CurrentAnalysis().circuitDocument != document) return false;
+  DesktopPlotHost host;
+  OnStopPlot(host);
+  QPointer<QWidget> self(frame);
+  QTimer::singleShot(kCloseRetryMs, frame, [self] {
+    if (self) self->close();
+  });
+  return true;
+}
+
+void EndAnalysisOfClosingWindow(const CDoc* document) {
+  const CurrentAnalysisState& current = CurrentAnalysis();
+  if (!document || current.circuitDocument != document || !current.plotDocument) return;
+  if (CMDIFrame* frame = FrameOfView(PlotViewOf(*current.plotDocument))) frame->close();
+}
+
+void InstallPlotWindows() {
+  if (g_installed) return;
+  g_installed = true;
+  RunLifecycleHooks& hooks = LifecycleHooks();
+  g_previous = hooks;
+  hooks.makePlotFrame = &MakePlotFrame;
+  hooks.arrangeWindows = &ArrangeWindows;
+  hooks.restoreCircuitWindow = &RestoreCircuitWindow;
+  hooks.closePlotFrame = &ClosePlotFrame;
+  hooks.finalRedraw = &RepaintPlot;
+  hooks.invalidateView = &RepaintPlot;
+  hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) { RepaintPlot(doc); };
+}
+
+void UninstallPlotWindows() {
+  if (!g_installed) return;
+  g_installed = false;
+  RunLifecycleHooks& hooks = LifecycleHooks();
+  hooks.makePlotFrame = g_previous.makePlotFrame;
+  hooks.arrangeWindows = g_previous.arrangeWindows;
+  hooks.restoreCircuitWindow = g_previous.restoreCircuitWindow;
+  hooks.closePlotFrame = g_previous.closePlotFrame;
+  hooks.finalRedraw = g_previous.finalRedraw;
+  hooks.invalidateView = g_previous.invalidateView;
+  hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
+}
+
+}  // namespace orvx

@@ -1,0 +1,102 @@
+// The 2D plot window of the desktop: the MDI frame and view an analysis
+// opens in the main frame, hosting the plot view's window (which draws the
+// run live from what the run threads leave it); the analysis popups put
+// into the main menu bar while it is up; its run commands, its close (a
+// run going on is stopped first) and the numeric output of the finished
+// run in a text window.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "plots/plot2d/analysis_menus.h"
+#include "plots/plot2d/result_windows.h"
+#include "plots/plot2d/run_controls.h"
+
+class QMenuBar;
+class QWidget;
+
+namespace orvx {
+
+class CCTDoc;
+class CDoc;
+class CG2DDoc;
+class CPlotViewWnd;
+
+// The plot frame's view: the plot view's window fills it. The document is
+// its circuit's and lives on when the window goes.
+class CPlotHostView : public CMDIView {
+ public:
+  explicit CPlotHostView(CG2DDoc* document, QWidget* parent = nullptr);
+  ~CPlotHostView() override;
+  CPlotViewWnd* Window() const { return window_; }
+  CG2DDoc* PlotDocument() const { return plot_; }
+  // The document is about to go: the window that draws it goes first.
+  void DropDocument();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  CG2DDoc* plot_;
+  CPlotViewWnd* window_;
+};
+
+class CPlotFrame : public CMDIFrame {
+ protected:
+  // While a run goes on (or waits paused) it is stopped and the frame
+  // closes once it has ended.
+  void closeEvent(QCloseEvent* event) override;
+};
+
+// The main menu bar as the analysis popups' set-up and restore see it.
+class QtAnalysisMenuBar : public AnalysisMenuBar {
+ public:
+  explicit QtAnalysisMenuBar(QMenuBar* bar) : bar_(bar) {}
+  int Count() const override;
+  std::string TextAt(int position) const override;
+  MenuPopupHandle PopupAt(int position) const override;
+  MenuPopupHandle RemoveAt(int position) override;
+  void InsertAt(int position, MenuPopupHandle popup, const std::string& text) override;
+  MenuPopupHandle LoadMenu(int id) override;
+  void RemoveItemAt(const MenuPopupHandle& popup, int position) override;
+  bool ChildMaximised() const override { return false; }  // no system menu joins our bar
+  std::string StringText(int id) const override;
+
+ private:
+  QMenuBar* bar_;
+};
+
+// The numeric output of a plot document in a text window of the main frame.
+class DesktopNumericOutputHost : public NumericOutputHost {
+ public:
+  CDoc* FindTextDocument(const std::string& path) override;
+  void Activate(CDoc& text) override;
+  CDoc* OpenTextWindow(const std::string& path) override;
+  bool ReloadText(CDoc& text) override;
+  void CloseDocument(CDoc& text) override;
+  bool TopFrameMaximised() override;
+};
+
+// The plot window of the current analysis (null: none is open).
+CPlotHostView* CurrentPlotView();
+// A command of the plot window (Run, Pause, Stop, Resume, numeric output,
+// the view's own); false when no plot window is open or the id is not one
+// of them.
+bool RunPlotWindowCommand(int id);
+// The window of a circuit or text document is closing: while a run of
+// that document goes on it is stopped, and true tells the caller to keep
+// the window until the run has ended (the close is asked again then).
+bool DeferCloseWhileRunning(QWidget* frame, const CDoc* document);
+// The window of the document the current analysis runs on closes: its plot
+// window closes first, which ends analysis mode.
+void EndAnalysisOfClosingWindow(const CDoc* document);
+
+// The run lifecycle's window steps (the plot frame made, shown and given
+// back, the menus, the final redraw), for the program's life.
+void InstallPlotWindows();
+void UninstallPlotWindows();
+
+}  // namespace orvx
