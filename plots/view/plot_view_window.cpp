@@ -21,9 +21,11 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
+#include "engine/run/run_flags.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
+#include "platform/gui/paint_scope.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/plot2d/envelope.h"
 #include "plots/plot2d/frame_rules.h"
@@ -543,6 +545,7 @@ void CPlotViewWnd::DrawWholeView(CDrawContext& ctx) {
 }
 
 void CPlotViewWnd::paintEvent(QPaintEvent*) {
+  const PaintScope painting;
   QPainter painter(this);
   CPainterDC device(&painter);
   if (view.doc) {
@@ -559,8 +562,10 @@ void CPlotViewWnd::paintEvent(QPaintEvent*) {
   // (and a run's start) draws the whole view again from the stored points.
   bool redraw = false;
   const std::vector<LiveSegmentValues> segments = liveSink_.Take(&redraw);
-  const bool incremental = std::exchange(liveRepaint_, false) && !redraw && image_.Width() == width() &&
-                           image_.Height() == height();
+  // Once the run has ended its ranges may have changed (auto ranges from the
+  // extents), so the image is drawn whole again rather than extended.
+  const bool incremental = std::exchange(liveRepaint_, false) && !redraw && RunFlags().runActive.load() != 0 &&
+                           image_.Width() == width() && image_.Height() == height();
   if (!incremental) {
     if (view.doc) view.doc->documentFont.ToLogFont(&view.font);
     image_.Resize(width(), height(), view.backgroundColour);

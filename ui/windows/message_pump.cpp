@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QThread>
 
+#include "platform/gui/paint_scope.h"
 #include "platform/gui/virtual_keys.h"
 #include "ui/windows/main_frame.h"
 
@@ -41,7 +42,7 @@ void PumpMessage() {
 }
 
 int WindowKeyPoller::PollKey() {
-  if (!OnUiThread() || !MainFrame() || g_pollDepth > 0) return 0;
+  if (!OnUiThread() || !MainFrame() || g_pollDepth > 0 || PaintScope::Active()) return 0;
   ++g_pollDepth;
   FirstKeyCatcher catcher;
   qApp->installEventFilter(&catcher);

@@ -49,7 +49,14 @@ constexpr int kCloseRetryMs = 50;
 
 AnalysisMenuState g_menus;
 DesktopNumericOutputHost g_numericOutput;
-ResultWindowsHost g_results;
+// The windows a finished run refreshes: the plot's automatic axes take the
+// run's whole extent (the live rescales during the run may have missed the
+// end of it).
+class DesktopResultWindows : public ResultWindowsHost {
+ public:
+  void Rescale(CG2DDoc& doc, int flag) override { doc.RescaleAll(0, flag); }
+};
+DesktopResultWindows g_results;
 RunLifecycleHooks g_previous;
 bool g_installed = false;
 
@@ -98,6 +105,7 @@ class DesktopPlotHost : public PlotFrameHost {
         return code;
       }
     const int code = doc.RunAnalysis(type);
+    RefreshResultWindows(g_results, doc, code, 0, 1, 0);
     // The finished run's numeric output takes the file's place at once, so
     // that it can be read while the window stays up.
     CloseDocumentOutput(doc);

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "core/resources/resource_texts.h"
+#include "platform/gui/paint_scope.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/text_measure.h"
 #include "platform/sys/global_locks.h"
@@ -24,6 +25,16 @@
 namespace orvx {
 
 namespace {
+
+// A prompt shows at once even while the user-interface thread is busy (a run
+// or a long paint); inside another window's paint it waits for the event
+// loop instead.
+void RepaintNow(QWidget& bar) {
+  if (PaintScope::Active())
+    bar.update();
+  else
+    bar.repaint();
+}
 
 bool OnUiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
@@ -406,7 +417,7 @@ void MainStatusBar::SetPromptText(const std::string& text) {
     bar_->SetPaneText(bar_->PaneIndex(kPanePrompt), Spelled(FirstLine(text)));
   }
   lastPrompt_ = -1;
-  bar_->repaint();
+  RepaintNow(*bar_);
 }
 
 int MainStatusBar::SetModePane(int id) {
@@ -429,7 +440,7 @@ int MainStatusBar::SetModeText(const std::string& text) {
   if (!Usable() || Held()) return previous;
   SetPaneTextFit(bar_->PaneIndex(kPaneMode), text);
   lastMode_ = -1;
-  bar_->repaint();
+  RepaintNow(*bar_);
   return previous;
 }
 
