@@ -72,11 +72,20 @@ bool IsComboField(int type, int field) {
   switch (type) {
     case kAnalysisAC: return field == 4;
     case kAnalysisDC: return field == 1 || field == 3;
-    case kAnalysisHmDistortion: return field == 3 || field == 4;
-    case kAnalysisImDistortion: return field == 6 || field == 7;
+    case kAnalysisHmDistortion: return field == 1 || field == 3 || field == 4;
+    case kAnalysisImDistortion: return field == 2 || field == 3 || field == 6 || field == 7;
     case kAnalysisStability: return field == 3 || field == 4;
     default: return false;
   }
+}
+
+// Distortion text fields that reach the document on every edit (harmonic
+// F0 and ISourceAmp, intermodulation F2 and F2Level); the others on focus
+// loss.
+bool LiveDistortionField(int type, int field) {
+  if (type == kAnalysisHmDistortion) return field == 0 || field == 2;
+  if (type == kAnalysisImDistortion) return field == 1 || field == 5;
+  return false;
 }
 
 // The icon-strip bitmap: nine 20 x 18 images in their fixed order.
@@ -379,11 +388,21 @@ void CAnalysisLimitsDlg::BuildTopControls() {
       auto* combo = new QComboBox(this);
       combo->setEditable(true);
       combo->installEventFilter(this);
+      connect(combo, &QComboBox::currentIndexChanged, this, [this, id = kLimFirstField + n](int index) {
+        if (!filling_ && index >= 0) TypeComboEvent(id, ComboEvent::kSelectionChange);
+      });
       if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
       control = combo;
     } else {
       auto* edit = new QLineEdit(this);
       edit->installEventFilter(this);
+      if (LiveDistortionField(type_, n))
+        connect(edit, &QLineEdit::textEdited, this, [this, n](const QString& text) {
+          if (filling_ || closed_ || !typeControls_) return;
+          const std::string value = text.toStdString();
+          const bool differs = value != doc_.limitStrings[static_cast<std::size_t>(n)];
+          if (typeControls_->OnDistortionText(n, value) && differs) changed_ = 1;
+        });
       control = edit;
     }
     fields_[static_cast<std::size_t>(n)] = place(control, kLimFirstField + n, x + 64, y, 72, 12);
@@ -478,6 +497,11 @@ void CAnalysisLimitsDlg::BuildTopControls() {
       place(stepMethods_[1], 17117, bx, 88, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
     }
   }
+  for (QComboBox* method : stepMethods_)
+    if (method)
+      connect(method, &QComboBox::currentIndexChanged, this, [this, id = method->objectName().toInt()](int index) {
+        if (!filling_ && index >= 0) TypeComboEvent(id, ComboEvent::kSelectionChange);
+      });
   if (stateSave_)
     connect(stateSave_, &QComboBox::currentIndexChanged, this, [this](int index) {
       if (filling_ || index < 0) return;
@@ -1101,8 +1125,9 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
     case kLimInsertRow: InsertRowAfterFocus(); return true;
     case kLimDeleteRow: DeleteFocusedRow(); return true;
     case kLimZoom:
-      if (focusedCell_) OpenZoomEditor(focusedCell_, GridCellColumn(focusedCell_));
-      else if (selectedHeaderColumn_ >= 0) OpenZoomEditor(0, selectedHeaderColumn_);
+      // A selected header column edits the column, else the focused cell.
+      if (selectedHeaderColumn_ >= 0) OpenZoomEditor(0, selectedHeaderColumn_);
+      else if (focusedCell_) OpenZoomEditor(focusedCell_, GridCellColumn(focusedCell_));
       return true;
     case kLimExpandY: {
       if (!focusedCell_ || GridCellColumn(focusedCell_) != kColumnYExp) return true;
@@ -1227,7 +1252,9 @@ void CAnalysisLimitsDlg::ShowColumnChoiceMenu(int cellId, int column, QPoint glo
     AddWaveformSourceMenu(menu);
     menu.addAction(Text(kLabelAddBuffers, "Add Waveform Buffers..."))->setData(kCmdAddBufferRows);
   }
+  const int selected = selectedHeaderColumn_;
   QAction* chosen = menu.exec(global);
+  if (!cellId) selectedHeaderColumn_ = selected;  // not lost to the focus going back to a cell
   if (choice.waveformSources) RemoveWaveformSourceMenu(menu);
   if (!chosen) return;
   const int id = chosen->data().toInt();
@@ -1604,9 +1631,13 @@ void CAnalysisLimitsDlg::ShowExpressionMenu(int cellId, QPoint global, bool expa
                      QSize(header_->sectionSize(selectedHeaderColumn_), header_->height()));
     at = MenuPositionUnder(item, menu->sizeHint());
   }
+  // The focus going back to a cell as the menu closes keeps the header
+  // column selected.
+  const int column = selectedHeaderColumn_;
   QAction* chosen = menu->exec(at);
   const int id = chosen ? chosen->data().toInt() : 0;
   delete menu;
+  if (!cellId) selectedHeaderColumn_ = column;
   if (id) OnExpressionCommand(id);
 }
 
