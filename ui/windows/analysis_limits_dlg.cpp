@@ -458,6 +458,7 @@ void CAnalysisLimitsDlg::BuildTopControls() {
     connect(box, &QCheckBox::toggled, this, [this, id = o.id](bool on) {
       if (filling_) return;
       if (SetLimitsOption(doc_, id, on)) changed_ = 1;
+      if (id == kLimFixedTimeStep && typeControls_) typeControls_->fixedStepChecked = on;
       ApplyEnableRules();
     });
     x += 97;

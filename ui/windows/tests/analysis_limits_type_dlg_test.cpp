@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
@@ -23,6 +24,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/limits/limits_doc.h"
 #include "ui/windows/analysis_limits_dlg.h"
+#include "ui/windows/limits_node_list_dlg.h"
 #include "ui/windows/limits_zoom_edit_dlg.h"
 
 namespace orvx {
@@ -206,6 +208,33 @@ TEST_F(AnalysisLimitsTypeTest, ACNoiseInputStateVariablesAndOutputNodeMenu) {
   CloseAnalysisLimitsDlg();
 }
 
+TEST_F(AnalysisLimitsTypeTest, ManyOutputNodesOpenTheNodeList) {
+  for (int i = 6; i <= 30; ++i) facts.nodeNames.push_back({"N" + std::to_string(i), 0, 0, true});
+  CAnalysisLimitsDoc doc(kAnalysisAC);
+  AddRows(doc, {"F"});
+  CAnalysisLimitsDlg* dialog = Open(doc);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->NodeNameMenu().has_value());
+  std::string offered;
+  QTimer::singleShot(0, [&offered] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* list = dynamic_cast<CNodeListDlg*>(w); list && list->isVisible()) {
+        auto* box = list->Item<QListWidget>(kNodeListBox);
+        box->setCurrentRow(box->count() - 1);
+        offered = box->currentItem()->text().toStdString();
+        list->accept();
+      }
+  });
+  auto* output = dialog->Item<QLineEdit>(FieldControl(5));
+  output->setFocus();
+  output->selectAll();  // the chosen name replaces the selection
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), output->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(output, &click);
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(doc.limitStrings[5], offered);
+  CloseAnalysisLimitsDlg();
+}
+
 TEST_F(AnalysisLimitsTypeTest, StabilityTakesTheFirstProbe) {
   GoldenStyleScope style;
   CAnalysisLimitsDoc doc(kAnalysisStability);
@@ -357,6 +386,25 @@ TEST_F(AnalysisLimitsTypeTest, ExpressionMenuWrapsInsertsAndFillsAColumn) {
   EXPECT_EQ(doc.rows[1].yExp, "SUM(ABS(?),TIME*2)");
   EXPECT_EQ(doc.rows[2].yExp, "SUM(LIMIT(x,?,?),v(9))");
   EXPECT_EQ(Cell(*dialog, 1, kColumnYExp)->text().toStdString(), doc.rows[1].yExp);
+
+  // A right click in a Y cell opens the menu; expand is offered only for
+  // an expression with "[".
+  for (const bool bracket : {false, true}) {
+    doc.rows[2].yExp = bracket ? "v([1,2])" : "v(3)";
+    dialog->FillLimitsDialog(true);
+    int expandEnabled = -1;
+    QTimer::singleShot(0, [&expandEnabled] {
+      if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* action : popup->actions())
+          if (action->data().toInt() == kCmdExpandCell) expandEnabled = action->isEnabled();
+        popup->close();
+      }
+    });
+    CLimitsGridCell* y2 = Cell(*dialog, 2, kColumnYExp);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), y2->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(y2, &click);
+    EXPECT_EQ(expandEnabled, bracket ? 1 : 0);
+  }
 
   // Column choice "TMAX,TSTART" only for rows plotted against T or TIME.
   const ColumnChoiceMenu choice = BuildColumnChoiceMenu(doc, kColumnXRng, true);
