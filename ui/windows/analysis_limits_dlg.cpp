@@ -150,11 +150,13 @@ QPixmap MakeChartBitmap() {
   return map;
 }
 
-// Generated items (column values, names, choosers, functions) have no
-// prompt of their own.
+// Generated items (column values, node and device names, choosers,
+// functions) have no prompt of their own.
 bool GeneratedMenuItem(int id) {
-  return (id >= kCmdFirstColumnChoice && id < kCmdFirstColumnChoice + 1000) || (id >= 224 && id <= 241) ||
-         (id >= 3400 && id <= 3549);
+  // The expression menu's names (from 3550) run on towards the column
+  // choice values.
+  return (id >= kExprMenuFirstId && id < kCmdFirstColumnChoice + 1000) || (id >= 224 && id <= 241) ||
+         (id >= kExprFunctionFirstId && id <= kExprFunctionLastId);
 }
 
 // The drag button's bitmap: an up and a down arrow.
