@@ -35,6 +35,9 @@
 #include "engine/stepping/stepping_record.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
+#include "ui/bars/status_panes.h"
+#include "ui/windows/limits_expression_menu_qt.h"
+#include "ui/windows/limits_zoom_edit_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 
@@ -69,11 +72,20 @@ bool IsComboField(int type, int field) {
   switch (type) {
     case kAnalysisAC: return field == 4;
     case kAnalysisDC: return field == 1 || field == 3;
-    case kAnalysisHmDistortion: return field == 3 || field == 4;
-    case kAnalysisImDistortion: return field == 6 || field == 7;
+    case kAnalysisHmDistortion: return field == 1 || field == 3 || field == 4;
+    case kAnalysisImDistortion: return field == 2 || field == 3 || field == 6 || field == 7;
     case kAnalysisStability: return field == 3 || field == 4;
     default: return false;
   }
+}
+
+// Distortion text fields that reach the document on every edit (harmonic
+// F0 and ISourceAmp, intermodulation F2 and F2Level); the others on focus
+// loss.
+bool LiveDistortionField(int type, int field) {
+  if (type == kAnalysisHmDistortion) return field == 0 || field == 2;
+  if (type == kAnalysisImDistortion) return field == 1 || field == 5;
+  return false;
 }
 
 // The icon-strip bitmap: nine 20 x 18 images in their fixed order.
@@ -138,11 +150,13 @@ QPixmap MakeChartBitmap() {
   return map;
 }
 
-// Generated items (column values, names, choosers, functions) have no
-// prompt of their own.
+// Generated items (column values, node and device names, choosers,
+// functions) have no prompt of their own.
 bool GeneratedMenuItem(int id) {
-  return (id >= kCmdFirstColumnChoice && id < kCmdFirstColumnChoice + 1000) || (id >= 224 && id <= 241) ||
-         (id >= 3400 && id <= 3549);
+  // The expression menu's names (from 3550) run on towards the column
+  // choice values.
+  return (id >= kExprMenuFirstId && id < kCmdFirstColumnChoice + 1000) || (id >= 224 && id <= 241) ||
+         (id >= kExprFunctionFirstId && id <= kExprFunctionLastId);
 }
 
 // The drag button's bitmap: an up and a down arrow.
@@ -288,6 +302,8 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
   const QFontMetrics metrics(font());
   rowHeight_ = GridRowHeight(metrics.height() + metrics.leading());
   BuildTopControls();
+  facts_ = CircuitFactsOf(doc_);
+  if (!facts_.stateFileInUse) facts_.stateFileInUse = LimitsDialogService().CircuitHasSavedState(doc_);
   CreateTypeControls();
   if (!doc_.probeMode) {
     SizeWindow();
@@ -307,6 +323,10 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
   for (const char* text : {"Linear", "List", "Log"}) temperatureList_->addItem(text);
   filling_ = false;
   ReloadControls();
+  if (!doc_.probeMode) {
+    exprMenu_ = BuildExpressionMenu(facts_, true, true, (1 << type_) | kExprMenuWaveforms);
+    if (type_ == kAnalysisAC) nodeMenu_ = BuildNodeNameMenu(facts_);
+  }
   SetExtraAccelerators(1);
   if (DialogHost().StatusBarShown()) CreateHintBar();
   for (QWidget* child : findChildren<QWidget*>()) {
@@ -370,11 +390,21 @@ void CAnalysisLimitsDlg::BuildTopControls() {
       auto* combo = new QComboBox(this);
       combo->setEditable(true);
       combo->installEventFilter(this);
+      connect(combo, &QComboBox::currentIndexChanged, this, [this, id = kLimFirstField + n](int index) {
+        if (!filling_ && index >= 0) TypeComboEvent(id, ComboEvent::kSelectionChange);
+      });
       if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
       control = combo;
     } else {
       auto* edit = new QLineEdit(this);
       edit->installEventFilter(this);
+      if (LiveDistortionField(type_, n))
+        connect(edit, &QLineEdit::textEdited, this, [this, n](const QString& text) {
+          if (filling_ || closed_ || !typeControls_) return;
+          const std::string value = text.toStdString();
+          const bool differs = value != doc_.limitStrings[static_cast<std::size_t>(n)];
+          if (typeControls_->OnDistortionText(n, value) && differs) changed_ = 1;
+        });
       control = edit;
     }
     fields_[static_cast<std::size_t>(n)] = place(control, kLimFirstField + n, x + 64, y, 72, 12);
@@ -430,6 +460,7 @@ void CAnalysisLimitsDlg::BuildTopControls() {
     connect(box, &QCheckBox::toggled, this, [this, id = o.id](bool on) {
       if (filling_) return;
       if (SetLimitsOption(doc_, id, on)) changed_ = 1;
+      if (id == kLimFixedTimeStep && typeControls_) typeControls_->fixedStepChecked = on;
       ApplyEnableRules();
     });
     x += 97;
@@ -469,6 +500,11 @@ void CAnalysisLimitsDlg::BuildTopControls() {
       place(stepMethods_[1], 17117, bx, 88, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
     }
   }
+  for (QComboBox* method : stepMethods_)
+    if (method)
+      connect(method, &QComboBox::currentIndexChanged, this, [this, id = method->objectName().toInt()](int index) {
+        if (!filling_ && index >= 0) TypeComboEvent(id, ComboEvent::kSelectionChange);
+      });
   if (stateSave_)
     connect(stateSave_, &QComboBox::currentIndexChanged, this, [this](int index) {
       if (filling_ || index < 0) return;
@@ -478,6 +514,10 @@ void CAnalysisLimitsDlg::BuildTopControls() {
   if (stateVariables_)
     connect(stateVariables_, &QComboBox::currentIndexChanged, this, [this](int index) {
       if (filling_ || index < 0) return;
+      if (typeControls_ && typeControls_->Combo(kCtlStateVariables)) {
+        TypeComboEvent(kCtlStateVariables, ComboEvent::kSelectionChange);
+        return;
+      }
       SetStateVariablesSelection(doc_, index);
       changed_ = 1;
       ApplyEnableRules();
@@ -575,7 +615,8 @@ bool CAnalysisLimitsDlg::BuildGrid() {
         continue;
       }
       for (int column = 0; column < 6; ++column) {
-        auto* cell = new CLimitsGridCell(GridCellId(slot, column), this);
+        CLimitsGridCell* cell = NewGridCell(GridCellId(slot, column));
+        if (!cell) return false;
         if (fields_[0]) cell->setFont(fields_[0]->font());
         if ((column == kColumnXExp || column == kColumnYExp) && HasFixedLeadingRows(type_) &&
             slot < doc_.fixedRowCount)
@@ -698,7 +739,9 @@ void CAnalysisLimitsDlg::FillLimitsDialog(bool keepShowState) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       if (edit->text() != text) edit->setText(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      combo->setEditText(text);
+      // The type's combos show what their controls hold (a DC sweep
+      // variable without its parameter).
+      if (!typeControls_ || !typeControls_->Combo(kLimFirstField + n)) combo->setEditText(text);
     }
   }
   const int primary = doc_.PrimaryRowCount();
@@ -788,8 +831,21 @@ void CAnalysisLimitsDlg::FieldFocusOut(int field) {
   if (filling_ || closed_ || field < 0 || field >= fieldCount_) return;
   QWidget* w = fields_[static_cast<std::size_t>(field)];
   std::string text;
+  if (typeControls_ && typeControls_->Combo(kLimFirstField + field)) {
+    TypeComboEvent(kLimFirstField + field, ComboEvent::kKillFocus);
+    return;
+  }
   if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text().toStdString();
   else if (auto* combo = qobject_cast<QComboBox*>(w)) text = combo->currentText().toStdString();
+  // The distortion fields rebuild the distortion set-up themselves.
+  if (typeControls_ && IsDistortionAnalysis(type_)) {
+    const bool differs = text != doc_.limitStrings[static_cast<std::size_t>(field)];
+    if (typeControls_->OnDistortionText(field, text)) {
+      if (differs) changed_ = 1;
+      ApplyEnableRules();
+      return;
+    }
+  }
   if (CommitLimitField(doc_, field, text)) {
     changed_ = 1;
     OnLimitFieldCommitted(field);
@@ -818,7 +874,7 @@ void CAnalysisLimitsDlg::ApplyEnableRules() {
     pss->setEnabled(available);
   }
   if (type_ == kAnalysisAC || type_ == kAnalysisStability) {
-    const bool free = ApplyOperatingPointRule(doc_);
+    const bool free = orvx::ApplyOperatingPointRule(doc_);
     if (auto* box = Item<QCheckBox>(kLimOperPoint)) {
       filling_ = true;
       box->setChecked(doc_.transientRun.operatingPoint != 0);
@@ -827,6 +883,9 @@ void CAnalysisLimitsDlg::ApplyEnableRules() {
     }
   }
   if (type_ == kAnalysisDC) enableField(5, DCTemperatureFieldEnabled(doc_));
+  // MaxChng only counts while the (first) step method is Auto.
+  if (type_ == kAnalysisAC) enableField(3, doc_.chosenMethod == 0);
+  if (type_ == kAnalysisDC) enableField(6, doc_.sweepMethod[0] == 0);
   if (type_ == kAnalysisHmDistortion)
     for (int f : {7, 8}) enableField(f, DistortionFieldEnabled(doc_, f));
   if (type_ == kAnalysisImDistortion) enableField(10, DistortionFieldEnabled(doc_, 10));
@@ -963,13 +1022,15 @@ bool CAnalysisLimitsDlg::eventFilter(QObject* watched, QEvent* event) {
       field = n;
   }
   if (field >= 0) {
-    if (event->type() == QEvent::ContextMenu) {
-      OnFieldContextMenu(field, static_cast<QContextMenuEvent*>(event)->globalPos());
+    if (event->type() == QEvent::ContextMenu &&
+        OnFieldContextMenu(field, static_cast<QContextMenuEvent*>(event)->globalPos()))
       return true;
-    }
     if (event->type() == QEvent::FocusIn) {
       focusedCell_ = 0;
+      selectedHeaderColumn_ = -1;
       SetCellButtons(false);
+      if (typeControls_ && typeControls_->Combo(kLimFirstField + field))
+        TypeComboEvent(kLimFirstField + field, ComboEvent::kSetFocus);
     } else if (event->type() == QEvent::FocusOut) {
       FieldFocusOut(field);
     } else if (event->type() == QEvent::KeyPress) {
@@ -981,8 +1042,10 @@ bool CAnalysisLimitsDlg::eventFilter(QObject* watched, QEvent* event) {
         default: break;
       }
     }
-  } else if (event->type() == QEvent::FocusIn && !doc_.probeMode && qobject_cast<QComboBox*>(watched)) {
-    SetCellButtons(false);
+  } else if (event->type() == QEvent::FocusIn && qobject_cast<QComboBox*>(watched)) {
+    if (!doc_.probeMode) SetCellButtons(false);
+    const int id = watched->objectName().toInt();
+    if (typeControls_ && typeControls_->Combo(id)) TypeComboEvent(id, ComboEvent::kSetFocus);
   }
   return CDialog2::eventFilter(watched, event);
 }
@@ -1017,7 +1080,15 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
     changed_ = 1;
     return true;
   }
+  if (typeControls_ && (id == kPresetIm13K || id == kPresetIm250 || id == kPresetIm60)) {
+    if (typeControls_->OnClick(id)) {
+      MirrorTypeCombos();
+      ApplyEnableRules();
+    }
+    return true;
+  }
   switch (id) {
+    case kCmdToggleStatusBar: ShowHintBar(DialogHost().StatusBarShown()); return true;
     case kLimRun:
       if (!Services::ReportHost().AnalysisRunActive()) LimitsDialogService().PostMainCommand(kCmdRunAnalysis);
       return true;
@@ -1057,8 +1128,9 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
     case kLimInsertRow: InsertRowAfterFocus(); return true;
     case kLimDeleteRow: DeleteFocusedRow(); return true;
     case kLimZoom:
-      if (focusedCell_) OpenZoomEditor(focusedCell_, GridCellColumn(focusedCell_));
-      else if (selectedHeaderColumn_ >= 0) OpenZoomEditor(0, selectedHeaderColumn_);
+      // A selected header column edits the column, else the focused cell.
+      if (selectedHeaderColumn_ >= 0) OpenZoomEditor(0, selectedHeaderColumn_);
+      else if (focusedCell_) OpenZoomEditor(focusedCell_, GridCellColumn(focusedCell_));
       return true;
     case kLimExpandY: {
       if (!focusedCell_ || GridCellColumn(focusedCell_) != kColumnYExp) return true;
@@ -1183,7 +1255,9 @@ void CAnalysisLimitsDlg::ShowColumnChoiceMenu(int cellId, int column, QPoint glo
     AddWaveformSourceMenu(menu);
     menu.addAction(Text(kLabelAddBuffers, "Add Waveform Buffers..."))->setData(kCmdAddBufferRows);
   }
+  const int selected = selectedHeaderColumn_;
   QAction* chosen = menu.exec(global);
+  if (!cellId) selectedHeaderColumn_ = selected;  // not lost to the focus going back to a cell
   if (choice.waveformSources) RemoveWaveformSourceMenu(menu);
   if (!chosen) return;
   const int id = chosen->data().toInt();
@@ -1385,6 +1459,273 @@ void CAnalysisLimitsDlg::FocusLimitItem(int kind, int index, int column) {
   cell->setFocus();
   focusedCell_ = cell->Id();
   if (column >= 0) cell->selectAll();
+}
+
+CLimitsGridCell* CAnalysisLimitsDlg::NewGridCell(int id) { return new CLimitsGridCell(id, this); }
+
+void CAnalysisLimitsDlg::ShowHintBar(bool shown) {
+  if (shown) CreateHintBar();
+  CHintBar* bar = HintBar();
+  QWidget* window = bar ? bar->Window() : nullptr;
+  if (!window) return;
+  window->setVisible(shown);
+  if (shown) bar->LayOut();
+}
+
+// ---------------------------------------------------------------- type controls
+
+void CAnalysisLimitsDlg::MakeTypeControls() {
+  std::int32_t* fixedStep = type_ == kAnalysisTransient ? &doc_.transientRun.fixedMaxStep : nullptr;
+  typeControls_ = std::make_unique<LimitsTypeControls>(doc_, this, facts_, fixedStep);
+}
+
+QComboBox* CAnalysisLimitsDlg::AddTypeCombo(int id, int x, int y, int width, bool editable) {
+  auto* combo = new QComboBox(this);
+  combo->setObjectName(QString::number(id));
+  combo->setEditable(editable);
+  combo->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(12));
+  combo->installEventFilter(this);
+  combo->show();
+  connect(combo, &QComboBox::currentIndexChanged, this, [this, id](int index) {
+    if (!filling_ && index >= 0) TypeComboEvent(id, ComboEvent::kSelectionChange);
+  });
+  return combo;
+}
+
+QPushButton* CAnalysisLimitsDlg::AddTypeButton(int id, const char* text, int x, int y, int width) {
+  auto* button = new QPushButton(text, this);
+  button->setObjectName(QString::number(id));
+  button->setAutoDefault(false);
+  button->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(14));
+  button->show();
+  connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+  return button;
+}
+
+QLineEdit* CAnalysisLimitsDlg::FieldEdit(int field) const {
+  if (field < 0 || field >= fieldCount_) return nullptr;
+  QWidget* w = fields_[static_cast<std::size_t>(field)];
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
+  return nullptr;
+}
+
+void CAnalysisLimitsDlg::CreateTypeControls() {
+  if (!IsDistortionAnalysis(type_)) return;
+  MakeTypeControls();
+  const int x = 5 + (fieldCount_ > 7 ? 2 : 1) * 140;
+  if (type_ == kAnalysisHmDistortion) {
+    AddTypeCombo(kCtlHmListMode, x, 73, 50, false);
+    AddTypeCombo(kCtlStepMethod, x, 88, 50, false);
+  } else {
+    AddTypeCombo(kCtlImListMode, x, 73, 50, false);
+    AddTypeButton(kPresetIm13K, "13K", x, 88, 16);
+    AddTypeButton(kPresetIm250, "250", x + 17, 88, 16);
+    AddTypeButton(kPresetIm60, "60", x + 34, 88, 16);
+  }
+}
+
+void CAnalysisLimitsDlg::FillTypeControls() {
+  if (!typeControls_) return;
+  const bool was = filling_;
+  filling_ = true;
+  typeControls_->SetRefilling(true);
+  typeControls_->Initialize();
+  typeControls_->SetRefilling(false);
+  MirrorTypeCombos();
+  filling_ = was;
+  ApplyEnableRules();
+  ApplyRetraceRule();
+}
+
+void CAnalysisLimitsDlg::MirrorTypeCombos() {
+  if (!typeControls_) return;
+  const bool was = filling_;
+  filling_ = true;
+  for (const auto& [id, combo] : typeControls_->Combos()) {
+    auto* box = Item<QComboBox>(id);
+    if (!box) continue;
+    QStringList items;
+    for (const std::string& item : combo.items) items << QString::fromStdString(item);
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+    if (items != shown) {
+      box->clear();
+      box->addItems(items);
+    }
+    if (box->currentIndex() != combo.selection) box->setCurrentIndex(combo.selection);
+    const QString text = QString::fromStdString(combo.text);
+    if (box->isEditable() && box->currentText() != text) box->setEditText(text);
+    box->setEnabled(combo.enabled);
+  }
+  filling_ = was;
+}
+
+void CAnalysisLimitsDlg::TypeComboEvent(int id, ComboEvent event) {
+  if (filling_ || closed_ || !typeControls_) return;
+  LimitsCombo* combo = typeControls_->Combo(id);
+  auto* box = Item<QComboBox>(id);
+  if (!combo || !box) return;
+  combo->selection = box->currentIndex();
+  if (box->isEditable())
+    combo->text = box->currentText().toStdString();
+  else if (combo->selection >= 0 && combo->selection < static_cast<int>(combo->items.size()))
+    combo->text = combo->items[static_cast<std::size_t>(combo->selection)];
+  if (!typeControls_->OnComboEvent(id, event)) return;
+  if (event == ComboEvent::kSetFocus) return;
+  MirrorTypeCombos();
+  ApplyEnableRules();
+}
+
+void CAnalysisLimitsDlg::RefillFields() { FillLimitsDialog(true); }
+void CAnalysisLimitsDlg::SetStateChanged() { doc_.stateChanged = 1; }
+void CAnalysisLimitsDlg::ClearDistortionSetupValid() { doc_.distortionSetupValid = 0; }
+
+void CAnalysisLimitsDlg::FocusControl(int id, bool selectAll) {
+  QWidget* w = GetDlgItem(id);
+  if (!w) return;
+  w->setFocus();
+  if (!selectAll) return;
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+  if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) combo->lineEdit()->selectAll();
+}
+
+void CAnalysisLimitsDlg::EnableControl(int id, bool enable) {
+  if (QWidget* w = GetDlgItem(id)) w->setEnabled(enable);
+}
+
+void CTransientLimitsDlg::CreateTypeControls() { MakeTypeControls(); }
+
+void CTransientLimitsDlg::FillTypeControls() {
+  CAnalysisLimitsDlg::FillTypeControls();
+  // The lock may have cleared the option.
+  if (auto* box = Item<QCheckBox>(kCtlFixedTimeStep)) {
+    filling_ = true;
+    box->setChecked(Document().transientRun.fixedMaxStep != 0);
+    filling_ = false;
+  }
+}
+
+void CACLimitsDlg::CreateTypeControls() { MakeTypeControls(); }
+
+void CDCLimitsDlg::CreateTypeControls() {
+  MakeTypeControls();
+  const int x = SideColumnX();
+  AddTypeCombo(kCtlSweep1Param, x, 5, 50, false);
+  AddTypeCombo(kCtlSweep2Param, x, 20, 50, false);
+}
+
+void CStabilityLimitsDlg::CreateTypeControls() { MakeTypeControls(); }
+
+// ---------------------------------------------------------------- expression menus
+
+void CAnalysisLimitsDlg::ShowExpressionMenu(int cellId, QPoint global, bool expansionEnabled) {
+  if (doc_.probeMode) return;
+  if (ExprMenuNode* expand = exprMenu_.Find(kCmdExpandCell)) expand->enabled = expansionEnabled;
+  QMenu* menu = MakeExpressionQMenu(exprMenu_, this);
+  TrackMenuPrompts(*menu);
+  // Centred under the cell or the header item.
+  QPoint at = global;
+  if (cellId && GridCellSlot(cellId) >= 0 && GridCellSlot(cellId) < capacity_) {
+    if (CLimitsGridCell* cell = cells_[GridCellSlot(cellId)][GridCellColumn(cellId)])
+      at = MenuPositionUnder(QRect(cell->mapToGlobal(QPoint(0, 0)), cell->size()), menu->sizeHint());
+  } else if (header_ && selectedHeaderColumn_ >= 0) {
+    const QRect item(header_->mapToGlobal(QPoint(header_->sectionViewportPosition(selectedHeaderColumn_), 0)),
+                     QSize(header_->sectionSize(selectedHeaderColumn_), header_->height()));
+    at = MenuPositionUnder(item, menu->sizeHint());
+  }
+  // The focus going back to a cell as the menu closes keeps the header
+  // column selected.
+  const int column = selectedHeaderColumn_;
+  QAction* chosen = menu->exec(at);
+  const int id = chosen ? chosen->data().toInt() : 0;
+  delete menu;
+  if (!cellId) selectedHeaderColumn_ = column;
+  if (id) OnExpressionCommand(id);
+}
+
+bool CAnalysisLimitsDlg::OnExpressionCommand(int id) {
+  if (closed_) return false;
+  if (id == kCmdZoomCell) return OnCommand(kLimZoom);
+  if (id == kCmdExpandCell) return OnCommand(kLimExpandY);
+  if (id == kCmdAddWaveformBuffers) return OnCommand(kCmdAddBufferRows);
+  MenuChoiceTarget where;
+  std::optional<EditExpressionTarget> target;
+  QWidget* focus = QApplication::focusWidget();
+  QLineEdit* output = type_ == kAnalysisAC ? FieldEdit(5) : nullptr;
+  if (output && focus == output && nodeMenu_ && nodeMenu_->Find(id)) {
+    target.emplace(output, nullptr);
+    where.outputFieldFocused = true;
+    where.nodeMenu = &*nodeMenu_;
+  } else if (selectedHeaderColumn_ >= 0) {
+    where.selectedColumn = selectedHeaderColumn_;
+  } else if (focusedCell_) {
+    const int slot = GridCellSlot(focusedCell_), column = GridCellColumn(focusedCell_);
+    if (slot < 0 || slot >= capacity_ || !cells_[slot][column]) return false;
+    target.emplace(cells_[slot][column], nullptr);
+    where.focusedRowX = cells_[slot][kColumnXExp]->text().toStdString();
+  } else {
+    return false;
+  }
+  if (target) where.focused = &*target;
+  DialogExpressionChooser chooser(this, &exprMenu_, facts_);
+  const bool column = where.selectedColumn >= 0;
+  const bool handled = ApplyMenuChoice(doc_, id, exprMenu_, where, &chooser);
+  if (column) {
+    selectedHeaderColumn_ = -1;
+    if (handled) changed_ = 1;
+    FillLimitsDialog(false);
+  } else if (handled && where.outputFieldFocused) {
+    FieldFocusOut(5);
+  }
+  return handled;
+}
+
+bool CACLimitsDlg::OnFieldContextMenu(int field, QPoint global) {
+  QLineEdit* edit = FieldEdit(field);
+  if (field != 5 || !edit) return false;
+  edit->setFocus();
+  if (nodeMenu_) {
+    QMenu* menu = MakeExpressionQMenu(*nodeMenu_, this);
+    const QRect item(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+    QAction* chosen = menu->exec(MenuPositionUnder(item, menu->sizeHint()));
+    const int id = chosen ? chosen->data().toInt() : 0;
+    delete menu;
+    if (id) OnExpressionCommand(id);
+    return true;
+  }
+  (void)global;
+  EditExpressionTarget target(edit, nullptr);
+  if (PickNodeDialog(this, target, 0, kNOutputField, nullptr, facts_)) FieldFocusOut(field);
+  return true;
+}
+
+void CAnalysisLimitsDlg::OpenZoomEditor(int cellId, int column) {
+  if (doc_.probeMode) return;
+  CLimitsGridCell* cell = nullptr;
+  if (cellId) {
+    const int slot = GridCellSlot(cellId);
+    if (slot < 0 || slot >= capacity_ || column < 0 || column > 5) return;
+    cell = cells_[slot][column];
+    CommitGridCell(cellId);
+  } else if (column >= 0 && column < 6) {
+    cell = cells_[0][column];  // the column starts from its first visible cell
+  }
+  if (!cell) return;
+  const int selected = cellId ? -1 : column;
+  const std::optional<std::string> edited =
+      ZoomLimitsCell(this, doc_, selected, cellId ? column : -1, cell->text().toStdString());
+  if (!edited) return;
+  changed_ = 1;
+  if (selected >= 0) {
+    selectedHeaderColumn_ = -1;
+    FillLimitsDialog(false);
+    return;
+  }
+  // The cell takes the text; the row gets it when the cell loses the focus.
+  cell->setText(QString::fromStdString(*edited));
+  cell->setFocus();
+  focusedCell_ = cellId;
 }
 
 // ---------------------------------------------------------------- the host

@@ -9,11 +9,15 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gui/dialog2.h"
 #include "plots/limits/limits_dialog.h"
+#include "plots/limits/limits_expression_menus.h"
 #include "plots/limits/limits_grid.h"
+#include "plots/limits/limits_type_controls.h"
 
 class QCheckBox;
 class QComboBox;
@@ -63,7 +67,7 @@ class CLimitsRowButton : public QPushButton {
   bool dragging_ = false;
 };
 
-class CAnalysisLimitsDlg : public CDialog2 {
+class CAnalysisLimitsDlg : public CDialog2, public ILimitsTypeDialog {
  public:
   CAnalysisLimitsDlg(CAnalysisLimitsDoc& doc, QWidget* parent);
   ~CAnalysisLimitsDlg() override;
@@ -106,6 +110,34 @@ class CAnalysisLimitsDlg : public CDialog2 {
   void ClickIconStrip(QPoint at);
   // The prompt the hint line shows for the control id (0: none).
   int LimitsHelpPromptId(int controlId, QPoint at) const;
+  // The main window's status-bar option changed: the hint line follows it.
+  void ShowHintBar(bool shown);
+
+  // The type's combos, check box and presets without their windows (null in
+  // probe mode).
+  LimitsTypeControls* TypeControls() const { return typeControls_.get(); }
+  // A type combo's notification: its selection and text are read from the
+  // window first, every type combo is shown again afterwards.
+  void TypeComboEvent(int id, ComboEvent event);
+  // The expression menu and the node-name menu (absent with too many names).
+  const ExprMenuNode& ExpressionMenu() const { return exprMenu_; }
+  const std::optional<ExprMenuNode>& NodeNameMenu() const { return nodeMenu_; }
+  // A command of the expression menu or the node-name menu: into the AC
+  // output field when it has the focus, into a selected header column, or
+  // into the focused cell; false when not handled.
+  bool OnExpressionCommand(int id);
+
+  // What the type controls ask of the dialog.
+  void DialogChanged() override { changed_ = 1; }
+  void RefillFields() override;
+  void FocusControl(int id, bool selectAll) override;
+  void EnableControl(int id, bool enable) override;
+  void ApplyTempRule() override { ApplyEnableRules(); }
+  void ApplyMaxChngRule() override { ApplyEnableRules(); }
+  void ApplyOperatingPointRule() override { ApplyEnableRules(); }
+  void ApplyRetraceRunsRule() override { ApplyRetraceRule(); }
+  void SetStateChanged() override;
+  void ClearDistortionSetupValid() override;
 
   // Used by the cells and row buttons.
   void CellFocused(int id);
@@ -132,21 +164,22 @@ class CAnalysisLimitsDlg : public CDialog2 {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // ---- What each analysis type adds (its own class overrides these).
-  // Makes the type's own controls (after the shared ones exist).
-  virtual void CreateTypeControls() {}
+  // Makes the type's own controls (after the shared ones exist); the base
+  // class makes those of the distortion types.
+  virtual void CreateTypeControls();
   // Fills them from the document and applies their enable rules (with
   // filling_ set, so that the filling is not taken for edits).
-  virtual void FillTypeControls() {}
+  virtual void FillTypeControls();
   // A limit field's text reached the document (the distortion set-up
   // follows its fields).
   virtual void OnLimitFieldCommitted(int /*field*/) {}
   // The expression menu of a Y-expression cell (cellId, 0 from the header),
   // with the expansion item enabled or greyed.
-  virtual void ShowExpressionMenu(int /*cellId*/, QPoint /*global*/, bool /*expansionEnabled*/) {}
-  // A right click on a limit field (the AC output node's name menu).
-  virtual void OnFieldContextMenu(int /*field*/, QPoint /*global*/) {}
+  virtual void ShowExpressionMenu(int cellId, QPoint global, bool expansionEnabled);
+  // A right click on a limit field; false leaves the field's own menu.
+  virtual bool OnFieldContextMenu(int /*field*/, QPoint /*global*/) { return false; }
   // The zoomed editor of a cell, or of a whole column (cellId 0).
-  virtual void OpenZoomEditor(int /*cellId*/, int /*column*/) {}
+  virtual void OpenZoomEditor(int cellId, int column);
   // The waveform-source submenu of the expression menu, added to the X
   // expression column's choices (and taken out again after use).
   virtual void AddWaveformSourceMenu(QMenu& /*menu*/) {}
@@ -154,6 +187,9 @@ class CAnalysisLimitsDlg : public CDialog2 {
   // The waveform buffers to add as rows (the buffer manager as a picker);
   // false when none were chosen.
   virtual bool ChooseWaveformBuffers(std::vector<int>& buffers);
+  // A grid cell; null (or std::bad_alloc) when it cannot be made, which
+  // fails the initialisation.
+  virtual CLimitsGridCell* NewGridCell(int id);
 
   // Shared controls the type classes fill.
   QComboBox* stateSave_ = nullptr;       // 17112
@@ -164,13 +200,31 @@ class CAnalysisLimitsDlg : public CDialog2 {
   // combos of; null beyond the field count.
   std::array<QWidget*, 14> fields_{};
   bool filling_ = false;
+  std::unique_ptr<LimitsTypeControls> typeControls_;
+  LimitsCircuitFacts facts_;
+  ExprMenuNode exprMenu_;
+  std::optional<ExprMenuNode> nodeMenu_;
+
+  // Makes the type controls over the circuit's facts (transient: the lock
+  // writes the document's fixed-time-step option).
+  void MakeTypeControls();
+  // A combo or button of the type at dialog units (x, y), width w.
+  QComboBox* AddTypeCombo(int id, int x, int y, int width, bool editable);
+  QPushButton* AddTypeButton(int id, const char* text, int x, int y, int width);
+  // Every type combo's items, selection, text and enable state shown.
+  void MirrorTypeCombos();
+  // The x (dialog units) of the column beside the run buttons.
+  int SideColumnX() const { return 5 + (fieldCount_ > 7 ? 2 : 1) * 140 + 55; }
+  // The edit of a field (a line edit or a combo's edit); null when none.
+  QLineEdit* FieldEdit(int field) const;
+  // A limit field's edit lost the focus: its text goes to the document.
+  void FieldFocusOut(int field);
 
  private:
   void BuildTopControls();
   bool BuildGrid();
   void LoadBitmaps();
   void SizeWindow();
-  void FieldFocusOut(int field);
   void RefreshGridCell(int row, int column);
   void ApplyEnableRules();
   void ApplyRetraceRule();
@@ -214,18 +268,33 @@ class CAnalysisLimitsDlg : public CDialog2 {
 class CTransientLimitsDlg : public CAnalysisLimitsDlg {
  public:
   using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
+
+ protected:
+  void CreateTypeControls() override;
+  void FillTypeControls() override;
 };
 class CACLimitsDlg : public CAnalysisLimitsDlg {
  public:
   using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
+
+ protected:
+  void CreateTypeControls() override;
+  // The output field's node-name menu, or the node list without it.
+  bool OnFieldContextMenu(int field, QPoint global) override;
 };
 class CDCLimitsDlg : public CAnalysisLimitsDlg {
  public:
   using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
+
+ protected:
+  void CreateTypeControls() override;
 };
 class CStabilityLimitsDlg : public CAnalysisLimitsDlg {
  public:
   using CAnalysisLimitsDlg::CAnalysisLimitsDlg;
+
+ protected:
+  void CreateTypeControls() override;
 };
 
 // The colour popup: 64 swatches of the palette colours, eight to a column
