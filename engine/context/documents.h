@@ -549,6 +549,9 @@ class CG2DDoc : public CAPDoc,
   std::atomic<int> runFlag{0};    // a run of this document is in progress
   std::atomic<int> pauseFlag{0};  // the run is paused
   std::int32_t probeMode = 0;
+  // While set, no curve is made from a newly added limits row (the curve
+  // array is being rebuilt).
+  std::int32_t blockCurves = 0;
   // The colours of the left and right cursor's branches in cursor mode.
   std::uint32_t cursorColours[2] = {0, 0};
   std::uint32_t* CursorColours() override { return cursorColours; }

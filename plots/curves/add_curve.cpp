@@ -531,7 +531,18 @@ int CAnalysisLimitsDoc::RealizeBufferCurves(int source, const std::function<void
   };
   for (int i = 0; i < PlotRowCount(); ++i) {
     const PlotRow& row = rows[static_cast<std::size_t>(i)];
-    if (!row.bufferMark || !PlotNumberIsSet(row)) continue;
+    if (blockCurves || !row.bufferMark || !PlotNumberIsSet(row)) continue;
+
+    // A plot without curves shows one run: one temperature, which the
+    // buffer loads read through the context.
+    if (recordCount == 0) {
+      const double first = temperatures.values.empty() ? temperatures.current : temperatures.values.front();
+      temperatures.values.assign(1, first);
+      ResetTemperatureIndex();
+      NextTemperature();
+      ctx->caseTemperature = temperatures.current;
+      ctx->temperature = temperatures.current + 273.15;
+    }
 
     // The curve made from the row is the last one.
     int made = 0, column = 0;
@@ -595,6 +606,21 @@ int CAnalysisLimitsDoc::RealizeBufferCurves(int source, const std::function<void
       curve.rangeLow[axis] = axis == 0 ? e.minX : e.minY;
       curve.rangeHigh[axis] = axis == 0 ? e.maxX : e.maxY;
       SetRowRangeFromCurve(at, axis);
+    }
+    // A plot whose run variable only this curve shows: the analysis's own
+    // X range follows the curve until the next run reads its limits again.
+    if (!AnotherCurveUsesRunVariable(*this, at)) {
+      const double low = curve.rangeLow[0], high = curve.rangeHigh[0];
+      if (analysisKind == kAnalysisTransient || IsDistortionAnalysis(analysisKind)) {
+        ctx->startTime = low;
+        ctx->stopTime = high;
+      } else if (IsComplexAnalysis(analysisKind)) {
+        lower = low;
+        upper = high;
+      } else if (analysisKind == kAnalysisDC) {
+        sweepStart[0] = low;
+        sweepEnd[0] = high;
+      }
     }
     selectedCurve = at;
     // The source curve sits before the new one: its ranges are shown.

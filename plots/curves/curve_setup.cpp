@@ -145,6 +145,14 @@ int CAnalysisLimitsDoc::PrepareRunStorage(CThread* /*context*/) {
 int CAnalysisLimitsDoc::SetupCurves(CThread* context, bool fullSetup, int settings, bool silent) {
   if (!context) return kErrAlreadyReported;
   ScopedPrompt prompt(kPromptSettingUpCurves);
+  // The curves are rebuilt from every row here: a message shown meanwhile
+  // must not let rows be made into curves of the array being rebuilt.
+  struct BlockCurves {
+    std::int32_t& flag;
+    std::int32_t before;
+    ~BlockCurves() { flag = before; }
+  } block{blockCurves, blockCurves};
+  blockCurves = 1;
   const int ci = std::max(0, context->contextIndex);
   CurveSetupState& s = curveSetup;
   const bool mark = s.markFailures != 0;

@@ -79,20 +79,27 @@ bool FillCurveFromDataSources(CG2DDoc& doc, CThread* context, int c, bool force)
           px = Magnitude(xr, xi);
           py = Magnitude(yr, yi);
         } else {
-          Put(doc, context, curve.auxColumns[kAuxXRe], k, xr);
-          Put(doc, context, curve.auxColumns[kAuxXIm], k, xi);
-          Put(doc, context, curve.auxColumns[kAuxYRe], k, yr);
-          Put(doc, context, curve.auxColumns[kAuxYIm], k, yi);
+          // A column the curve has not got keeps its value here: the
+          // plotted value is then the one that would have been stored.
+          auto store = [&](int aux, double value) {
+            const int column = curve.auxColumns[aux];
+            if (column < 0) return value;
+            Put(doc, context, column, k, value);
+            return Get(doc, context, column, k);
+          };
+          store(kAuxXRe, xr);
+          store(kAuxXIm, xi);
+          const double yRe = store(kAuxYRe, yr), yIm = store(kAuxYIm, yi);
           const bool analog = curve.digital == 0;
-          Put(doc, context, curve.auxColumns[kAuxXMag], k, analog ? Magnitude(xr, xi) : xr);
-          Put(doc, context, curve.auxColumns[kAuxYMag], k, analog ? Magnitude(yr, yi) : yr);
+          const double xMag = store(kAuxXMag, analog ? Magnitude(xr, xi) : xr);
+          const double yMag = store(kAuxYMag, analog ? Magnitude(yr, yi) : yr);
           // The plotted values come back out of the store.
           if (curve.plotKind == kPlotRectangular) {
-            px = Get(doc, context, curve.auxColumns[kAuxXMag], k);
-            py = Get(doc, context, curve.auxColumns[kAuxYMag], k);
+            px = xMag;
+            py = yMag;
           } else {
-            px = Get(doc, context, curve.auxColumns[kAuxYRe], k);
-            py = Get(doc, context, curve.auxColumns[kAuxYIm], k);
+            px = yRe;
+            py = yIm;
           }
         }
         Put(doc, context, curve.xColumn, k, px);

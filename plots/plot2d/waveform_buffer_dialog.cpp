@@ -249,6 +249,29 @@ std::vector<CurveMenuItem> AppendCurveMenuItems(const std::vector<CurveMenuCurve
   return items;
 }
 
+bool BufferDialogCommandEnabled(const BufferCommandState& s) {
+  return s.analysisOpen && !s.dynamicMode && !s.runActive;
+}
+
+bool UpdateCurveMenuCommand(const BufferCommandState& s, const std::vector<CurveMenuCurve>& curves,
+                            bool performancePlot, int id, int base, std::vector<CurveMenuItem>* submenu) {
+  bool enabled = s.firstInstance && BufferDialogCommandEnabled(s) && !curves.empty();
+  if (!submenu) {
+    const int j = id - base;
+    return enabled && j >= 0 && j < static_cast<int>(curves.size()) &&
+           !curves[static_cast<std::size_t>(j)].importedData;
+  }
+  while (!submenu->empty() && !submenu->back().separator) submenu->pop_back();
+  std::vector<CurveMenuItem> items = AppendCurveMenuItems(curves, base, performancePlot);
+  // The lone empty item says no curve was appended.
+  const bool appended = !(items.size() == 1 && items[0].text.empty());
+  for (CurveMenuItem& item : items) {
+    item.enabled = item.enabled && enabled;
+    submenu->push_back(std::move(item));
+  }
+  return enabled && appended;
+}
+
 BufferPreview ComputeBufferPreview(const WaveformBuffer& b, int width, int height, bool complexRun) {
   BufferPreview p;
   // The client area is framed by 2 pixels and kept 2 more from the frame.

@@ -130,6 +130,7 @@ struct CurveMenuItem {
   std::string text;  // "%s vs. %s..." of Y and X; empty for the lone empty item
   bool newColumn = false;
   bool enabled = true;
+  bool separator = false;
 };
 struct CurveMenuCurve {
   std::string xExpression, yExpression;
@@ -140,6 +141,24 @@ struct CurveMenuCurve {
 // item with id base when no curve is eligible.
 std::vector<CurveMenuItem> AppendCurveMenuItems(const std::vector<CurveMenuCurve>& curves, int baseId,
                                                 bool performancePlot);
+
+// What the buffer commands' enable rules read of the program.
+struct BufferCommandState {
+  bool firstInstance = true;  // a second instance saves no curve
+  bool analysisOpen = false;  // an analysis is open with its plot window
+  bool dynamicMode = false;   // the main frame is in dynamic mode
+  bool runActive = false;     // a run is in progress or held
+};
+// 14302, the manager.
+bool BufferDialogCommandEnabled(const BufferCommandState& state);
+// The save-curve ranges (base 14303 or 14403): the manager's rule, in the
+// first instance only, with a curve on the plot; id base + j also needs
+// curve j not to draw imported data. With a submenu (the range's entry in
+// the buffer menu, id = base) its items after the last separator become
+// the curve items, enabled by the rule, and the entry is enabled only when
+// the rule holds and a curve item was appended. Returns the enable state.
+bool UpdateCurveMenuCommand(const BufferCommandState& state, const std::vector<CurveMenuCurve>& curves,
+                            bool performancePlot, int id, int base, std::vector<CurveMenuItem>* submenu);
 
 // What a buffer preview draws in a rectangle of the given pixel size: the
 // ranges, and the points in pixels (y down), at most 16 per pixel column for

@@ -305,7 +305,20 @@ bool WaveformBufferStore::RemoveSameCurveBuffer(const std::string& xExpression, 
   return false;
 }
 
-std::string WaveformBufferPath() { return ProgramFolderPath(kWaveformBufferFileName); }
+namespace {
+std::string& BufferFolder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+std::string WaveformBufferPath() {
+  const std::string& folder = BufferFolder();
+  if (folder.empty()) return ProgramFolderPath(kWaveformBufferFileName);
+  return folder + (folder.back() == '/' ? "" : "/") + kWaveformBufferFileName;
+}
+
+void SetWaveformBufferFolder(const std::string& folder) { BufferFolder() = folder; }
 
 int ReadWaveformBuffers(WaveformBufferStore& store, const std::string& path) {
   for (bool retry = false;; retry = true) {

@@ -105,8 +105,10 @@ struct WaveformBufferStore {
 
 WaveformBufferStore& GetWaveformBuffers();
 
-// The path of WFB.BIN in the program folder.
+// The path of WFB.BIN in the program folder, or in the folder set here
+// ("" gives the program folder back; tests keep the build folder clean).
 std::string WaveformBufferPath();
+void SetWaveformBufferFolder(const std::string& folder);
 
 // Reads the file at path into store: 0, or the code (15055 after a
 // message; 15055, 15007 and 5355 silently for a missing file or a foreign

@@ -191,6 +191,56 @@ TEST(BufferCurveMenu, TenItemsAColumnAndAnEmptyItem) {
   EXPECT_FALSE(none[0].enabled);
 }
 
+// The save-curve submenu is refilled after its last separator on every
+// opening; its entry and items follow the enable rule, which a second
+// instance, a run, dynamic mode or an empty plot turn off.
+TEST(BufferCurveMenu, UpdateRefillsTheSubmenuAndGreysItByTheRule) {
+  const std::vector<CurveMenuCurve> curves = {{"t", "v(1)", false, false}, {"t", "IMPORT(a)", true, false}};
+  BufferCommandState on;
+  on.analysisOpen = true;
+  std::vector<CurveMenuItem> submenu = {{1, "kept", false, true, false}, {0, "", false, true, true},
+                                        {kCmdSaveCurveFirst, "dummy"}};
+  EXPECT_TRUE(UpdateCurveMenuCommand(on, curves, false, kCmdSaveCurveFirst, kCmdSaveCurveFirst, &submenu));
+  ASSERT_EQ(submenu.size(), 3u);
+  EXPECT_EQ(submenu[0].text, "kept");
+  EXPECT_TRUE(submenu[1].separator);
+  EXPECT_EQ(submenu[2].text, "v(1) vs. t...");
+  EXPECT_TRUE(submenu[2].enabled);
+  // The commands themselves: an imported curve is never saved.
+  EXPECT_TRUE(UpdateCurveMenuCommand(on, curves, false, kCmdSaveCurveAndPlotFirst, kCmdSaveCurveAndPlotFirst,
+                                     nullptr));
+  EXPECT_FALSE(UpdateCurveMenuCommand(on, curves, false, kCmdSaveCurveFirst + 1, kCmdSaveCurveFirst, nullptr));
+  EXPECT_TRUE(BufferDialogCommandEnabled(on));
+
+  struct Off {
+    const char* what;
+    BufferCommandState state;
+    bool dialog;  // the manager stays enabled
+  };
+  BufferCommandState second = on, run = on, dynamic = on, closed = on;
+  second.firstInstance = false;
+  run.runActive = true;
+  dynamic.dynamicMode = true;
+  closed.analysisOpen = false;
+  for (const Off& c : {Off{"second instance", second, true}, Off{"run", run, false},
+                       Off{"dynamic mode", dynamic, false}, Off{"no analysis", closed, false}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<CurveMenuItem> items = {{kCmdSaveCurveAndPlotFirst, "dummy"}};
+    EXPECT_FALSE(UpdateCurveMenuCommand(c.state, curves, false, kCmdSaveCurveAndPlotFirst,
+                                        kCmdSaveCurveAndPlotFirst, &items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(items[0].enabled);
+    EXPECT_FALSE(UpdateCurveMenuCommand(c.state, curves, false, kCmdSaveCurveFirst, kCmdSaveCurveFirst, nullptr));
+    EXPECT_EQ(BufferDialogCommandEnabled(c.state), c.dialog);
+  }
+  // No eligible curve: the entry is grey over its one empty item.
+  std::vector<CurveMenuItem> items;
+  EXPECT_FALSE(UpdateCurveMenuCommand(on, {curves[1]}, false, kCmdSaveCurveFirst, kCmdSaveCurveFirst, &items));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].text.empty());
+  EXPECT_FALSE(UpdateCurveMenuCommand(on, {}, false, kCmdSaveCurveFirst, kCmdSaveCurveFirst, nullptr));
+}
+
 TEST(BufferPreviewPoints, ThinsToSixteenAColumnAndWidensAFlatRange) {
   WaveformBuffer b = Buffer("ramp", "", 100000);
   const BufferPreview p = ComputeBufferPreview(b, 108, 58, false);  // 100 x 50 inside

@@ -240,11 +240,24 @@ TEST_F(ImportedCurves, ABufferRowBecomesACurveWithoutARun) {
   InstallBufferCurveSources();
   doc->AddBufferRows({0}, nullptr, -1, false, -1);
   ASSERT_EQ(doc->PlotRowCount(), 1);
+  doc->rows[0].xRng = "Auto";
   doc->rows[0].yRng = "Auto";
+  // While the document rebuilds its curves no row becomes a curve.
+  doc->blockCurves = 1;
+  EXPECT_EQ(doc->RealizeBufferCurves(-1, nullptr), 0);
+  EXPECT_EQ(doc->recordCount, 0);
+  doc->blockCurves = 0;
+  // The first curve of a plot sets up a single run at the first temperature.
+  doc->temperatures.values = {50, 75};
   int reloads = 0;
   EXPECT_EQ(doc->RealizeBufferCurves(-1, [&] { ++reloads; }), 0);
   EXPECT_EQ(reloads, 0);
   ASSERT_EQ(doc->recordCount, 1);
+  EXPECT_EQ(doc->temperatures.values, std::vector<double>{50});
+  EXPECT_DOUBLE_EQ(c0->temperature, 50 + 273.15);
+  // Nothing else shows the run variable: the run's time range is the buffer's.
+  EXPECT_DOUBLE_EQ(c0->startTime, 0);
+  EXPECT_DOUBLE_EQ(c0->stopTime, 2e-3);
   const PlotWaveform& curve = doc->plotRecords[0];
   EXPECT_EQ(curve.rowIndex, 0);
   for (int k = 0; k < 3; ++k) {
@@ -263,6 +276,49 @@ TEST_F(ImportedCurves, ABufferRowBecomesACurveWithoutARun) {
   EXPECT_NE(doc->rows[0].yRng, "Auto");
   EXPECT_LE(curve.rangeLow[1], -1);
   EXPECT_GE(curve.rangeHigh[1], 3);
+  SetCurveDataSources(nullptr);
+  store.buffers.clear();
+}
+
+// The analysis's own X range follows a lone buffer curve: the frequency
+// range of an AC plot, the first sweep's range of a DC plot.
+TEST_F(ImportedCurves, ALoneBufferCurveGivesTheAnalysisItsXRange) {
+  WaveformBufferStore& store = GetWaveformBuffers();
+  InstallBufferCurveSources();
+  struct Case {
+    int kind;
+    char axis;
+    double low, high;
+  };
+  for (const Case& c : {Case{kAnalysisAC, 'F', 10, 1e6}, Case{kAnalysisDC, 'V', -2, 3}}) {
+    SCOPED_TRACE(c.kind);
+    store.buffers.clear();
+    WaveformBuffer saved;
+    saved.name = "b";
+    saved.axisKind[0] = c.axis;
+    saved.xValues = {c.low, c.high};
+    saved.points = {{c.low, 1}, {c.high, 2}};
+    store.buffers.push_back(saved);
+    doc = std::make_unique<CAnalysisLimitsDoc>(c.kind);
+    doc->ownerDoc = circuit;
+    doc->rows.clear();
+    doc->AddBufferRows({0}, nullptr, -1, false, -1);
+    ASSERT_EQ(doc->PlotRowCount(), 1);
+    doc->rows[0].xRng = "auto";
+    ASSERT_EQ(doc->RealizeBufferCurves(-1, nullptr), 0);
+    ASSERT_EQ(doc->recordCount, 1);
+    // The buffer's points are the curve's, in an AC plot as elsewhere.
+    const double* y = doc->GetPointValue(c0, doc->plotRecords[0].yColumn, 1);
+    ASSERT_NE(y, nullptr);
+    EXPECT_DOUBLE_EQ(*y, 2);
+    if (c.kind == kAnalysisAC) {
+      EXPECT_DOUBLE_EQ(doc->lower, c.low);
+      EXPECT_DOUBLE_EQ(doc->upper, c.high);
+    } else {
+      EXPECT_DOUBLE_EQ(doc->sweepStart[0], c.low);
+      EXPECT_DOUBLE_EQ(doc->sweepEnd[0], c.high);
+    }
+  }
   SetCurveDataSources(nullptr);
   store.buffers.clear();
 }

@@ -222,6 +222,11 @@ std::function<bool(CPlotViewWnd&, int)>& BufferCommands() {
   static std::function<bool(CPlotViewWnd&, int)> run;
   return run;
 }
+std::function<CommandUpdate(CPlotViewWnd&, int)>& BufferCommandUpdate() {
+  static std::function<CommandUpdate(CPlotViewWnd&, int)> update;
+  return update;
+}
+bool IsBufferCommand(int id) { return id >= kCmdBufferMenu && id <= kCmdSaveCurveAndPlotFirst + 96; }
 }  // namespace
 
 PlotRunHost& CPlotViewWnd::RunHost() {
@@ -233,6 +238,7 @@ PlotRunHost& CPlotViewWnd::RunHost() {
 CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
   if (id == kCmdCursorBottom || id == kCmdCursorTop)
     return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
+  if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
   return PlotCommandUpdate(RunHost(), id);
 }
 
@@ -305,9 +311,13 @@ void CPlotViewWnd::SetBufferCommands(std::function<bool(CPlotViewWnd& view, int 
   BufferCommands() = std::move(run);
 }
 
+void CPlotViewWnd::SetBufferCommandUpdate(std::function<CommandUpdate(CPlotViewWnd& view, int id)> update) {
+  BufferCommandUpdate() = std::move(update);
+}
+
 bool CPlotViewWnd::OnCommand(int id) {
   if (OnWindowCommand(id)) return true;
-  if (id >= kCmdBufferDialog && id <= kCmdSaveCurveAndPlotFirst + 96 && BufferCommands())
+  if (IsBufferCommand(id) && BufferCommands())
     return BufferCommands()(*this, id);
   CAPDoc* doc = view.doc;
   if (!doc || !FindPlotViewCommand(id)) return false;

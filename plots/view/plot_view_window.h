@@ -59,9 +59,11 @@ class CPlotViewWnd : public QWidget {
   // Where thumbnails open (the screen's work area).
   std::function<QRect()> workArea;
 
-  // The waveform buffer commands (14302 to 14499): the buffer dialogs'
+  // The waveform buffer commands (14301 to 14499): the buffer dialogs'
   // layer registers them for every view; false when none is.
   static void SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run);
+  // And their enable rule (14301 to 14499).
+  static void SetBufferCommandUpdate(std::function<CommandUpdate(CPlotViewWnd& view, int id)> update);
 
   // Routes a command id of the view; true when the view handles it.
   bool OnCommand(int id);

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QCursor>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,13 +14,17 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/plot2d/dynamic_mode.h"
+#include "plots/plot2d/frame_rules.h"
 #include "plots/plot2d/run_controls.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "plots/view/buffer_preview.h"
 #include "plots/view/plot_view_window.h"
+#include "ui/settings/settings_file.h"
 
 namespace orvx {
 namespace {
@@ -332,9 +339,43 @@ int OpenManager(QWidget* parent, CG2DDoc* document, int adding, int options) {
   return dialog.DoModal();
 }
 
+std::vector<CurveMenuCurve> MenuCurvesOf(const CG2DDoc& doc) {
+  std::vector<CurveMenuCurve> curves;
+  for (int j = 0; j < doc.recordCount; ++j) {
+    const PlotWaveform& c = doc.plotRecords[j];
+    curves.push_back({c.expressionText[0], c.expressionText[1],
+                      DrawsImportedData(c.expressionText[0]) || DrawsImportedData(c.expressionText[1]), false});
+  }
+  return curves;
+}
+
+// Where the tool button's menu opens: under the pressed button, else at
+// the pointer.
+QPoint BufferMenuPosition() {
+  const QPoint pointer = QCursor::pos();
+  if (auto* button = qobject_cast<QAbstractButton*>(QApplication::widgetAt(pointer)))
+    return button->mapToGlobal(button->rect().bottomLeft());
+  return pointer;
+}
+
+CommandUpdate UpdateBufferCommand(CPlotViewWnd& view, int id) {
+  const auto* document = dynamic_cast<const CG2DDoc*>(view.view.doc);
+  if (id == kCmdBufferMenu) return {document != nullptr, false};
+  const BufferCommandState state = BufferCommandStateOf(view);
+  if (id == kCmdBufferDialog) return {BufferDialogCommandEnabled(state), false};
+  if (!document) return {};
+  const int base = id >= kCmdSaveCurveAndPlotFirst ? kCmdSaveCurveAndPlotFirst : kCmdSaveCurveFirst;
+  return {UpdateCurveMenuCommand(state, MenuCurvesOf(*document), false, id, base, nullptr), false};
+}
+
 bool RunBufferCommand(CPlotViewWnd& view, int id) {
   auto* document = dynamic_cast<CG2DDoc*>(view.view.doc);
   if (!document) return false;
+  if (id == kCmdBufferMenu) {
+    const std::unique_ptr<QMenu> menu = BuildWaveformBufferMenu(view, BufferCommandStateOf(view));
+    if (QAction* chosen = menu->exec(BufferMenuPosition())) view.OnCommand(chosen->data().toInt());
+    return true;
+  }
   if (id == kCmdBufferDialog) {
     int options = document->probeMode ? kBufferNoAddToLimits : kBufferActInPlace;
     if (document->recordCount == 0) options |= kBufferNoAddToPlot;
@@ -363,6 +404,50 @@ bool RunBufferCommand(CPlotViewWnd& view, int id) {
 
 }  // namespace
 
-void InstallWaveformBufferCommands() { CPlotViewWnd::SetBufferCommands(&RunBufferCommand); }
+BufferCommandState BufferCommandStateOf(CPlotViewWnd& view) {
+  BufferCommandState state;
+  const CurrentAnalysisState& analysis = CurrentAnalysis();
+  state.firstInstance = Settings().firstInstance;
+  state.analysisOpen = analysis.currentKind != -1 && analysis.plotDocument != nullptr;
+  state.dynamicMode = CurrentDynamicMode() != kNoDynamicMode;
+  state.runActive = view.runInProgress() || view.runPaused();
+  return state;
+}
+
+std::unique_ptr<QMenu> BuildWaveformBufferMenu(CPlotViewWnd& view, const BufferCommandState& state) {
+  auto menu = std::make_unique<QMenu>(&view);
+  const auto* document = dynamic_cast<const CG2DDoc*>(view.view.doc);
+  const std::vector<CurveMenuCurve> curves = document ? MenuCurvesOf(*document) : std::vector<CurveMenuCurve>{};
+  for (const ToolMenuItem& entry : WaveformBufferMenu(view.stringText(kCmdBufferDialog),
+                                                      view.stringText(kStringBufferRename),
+                                                      view.stringText(kStringBufferCurves))) {
+    if (entry.id) {
+      QAction* action = menu->addAction(QString::fromStdString(entry.text));
+      action->setData(entry.id);
+      action->setEnabled(BufferDialogCommandEnabled(state));
+      continue;
+    }
+    QMenu* sub = menu->addMenu(QString::fromStdString(entry.text));
+    std::vector<CurveMenuItem> items;
+    for (const ToolMenuItem& placeholder : entry.items) items.push_back({placeholder.id, placeholder.text});
+    const int base = items.empty() ? kCmdSaveCurveFirst : items.front().id;
+    sub->menuAction()->setEnabled(UpdateCurveMenuCommand(state, curves, false, base, base, &items));
+    for (const CurveMenuItem& item : items) {
+      if (item.separator) {
+        sub->addSeparator();
+        continue;
+      }
+      QAction* action = sub->addAction(QString::fromStdString(item.text));
+      action->setData(item.id);
+      action->setEnabled(item.enabled);
+    }
+  }
+  return menu;
+}
+
+void InstallWaveformBufferCommands() {
+  CPlotViewWnd::SetBufferCommands(&RunBufferCommand);
+  CPlotViewWnd::SetBufferCommandUpdate(&UpdateBufferCommand);
+}
 
 }  // namespace orvx

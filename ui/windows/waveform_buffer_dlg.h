@@ -16,6 +16,7 @@
 class QLabel;
 class QLineEdit;
 class QCheckBox;
+class QMenu;
 
 namespace orvx {
 
@@ -99,8 +100,15 @@ class CWavformBufferAddDlg : public CDialog2 {
   QLabel* memory_ = nullptr;
 };
 
-// Registers the buffer commands of the plot views (14302 to 14499).
+// Registers the buffer commands of the plot views (14301 to 14499) and
+// their enable rule.
 void InstallWaveformBufferCommands();
+// The enable rule's view of the program for a plot view.
+BufferCommandState BufferCommandStateOf(CPlotViewWnd& view);
+// The tool button's menu (14301): the manager (14302), then the two
+// save-curve submenus (14303 and 14403) filled with the plot's curves.
+// Each action's data is its command id.
+std::unique_ptr<QMenu> BuildWaveformBufferMenu(CPlotViewWnd& view, const BufferCommandState& state);
 
 // Opens the manager modally as a picker: true when it ended with 1859 or
 // 1863 and a buffer was selected, the selected indices then in selection

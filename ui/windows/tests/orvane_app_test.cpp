@@ -20,6 +20,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/plot2d/waveform_buffers.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/command_line_handover.h"
@@ -38,10 +39,16 @@ class OrvaneAppTest : public QtAppTest {
     host_.dialogAnswer = 6;
     host_.mainWindow = true;
     Services::SetReportHost(&host_);
+    // A closing main frame writes the buffer file: here, not beside the test.
+    SetWaveformBufferFolder(buffers_.Path(""));
     Preferences().warnings[kWarnQuit] = 1;
   }
-  void TearDown() override { Services::SetReportHost(nullptr); }
+  void TearDown() override {
+    Services::SetReportHost(nullptr);
+    SetWaveformBufferFolder("");
+  }
   doubles::RecordingReportHost host_;
+  testing::ScratchFolder buffers_;
 };
 
 std::vector<std::string> LogLines(const std::string& path) {
@@ -161,6 +168,7 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
                           [](const std::string& l) { return l.rfind("WM_COMMAND 19596 0", 0) == 0; }));
   // The first instance writes its settings at close.
   EXPECT_TRUE(std::ifstream(root + "/orvx.dat").good());
+  EXPECT_TRUE(std::ifstream(buffers_.Path("WFB.BIN")).good());  // and the buffers
   FreeProgramFolders();
 }
 

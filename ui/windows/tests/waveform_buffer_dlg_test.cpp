@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <cmath>
@@ -17,9 +18,12 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
+#include "plots/view/plot_view_window.h"
+#include "ui/settings/settings_file.h"
 
 namespace orvx {
 namespace {
@@ -119,6 +123,53 @@ TEST_F(WaveformBufferDlgTest, RenameProtectAndLimit) {
   limit->setText("3");
   emit limit->editingFinished();
   EXPECT_EQ(store.memoryLimitMB, 3u);
+}
+
+// The tool button's menu: the manager, then the save-curve submenus with
+// the plot's curves (an imported one left out); a second instance greys
+// both submenus and refuses their commands.
+TEST_F(WaveformBufferDlgTest, ToolButtonMenuListsTheCurvesAndObeysTheInstance) {
+  CG2DDoc doc(kAnalysisTransient);
+  ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 2, doc.recordTotal, &doc.recordCapacity, 2), 0);
+  doc.recordTotal = doc.recordCount = 2;
+  doc.plotRecords[0].expressionText[0] = "T", doc.plotRecords[0].expressionText[1] = "v(in)";
+  doc.plotRecords[1].expressionText[0] = "T", doc.plotRecords[1].expressionText[1] = "IMPORT(a.txt,v)";
+  CPlotViewWnd view(&doc);
+  view.stringText = [](int id) { return "s" + std::to_string(id); };
+  InstallWaveformBufferCommands();
+  CurrentAnalysisState& analysis = CurrentAnalysis();
+  const CurrentAnalysisState saved = analysis;
+  analysis.currentKind = kAnalysisTransient;
+  analysis.plotDocument = &doc;
+
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first);
+    Settings().firstInstance = first;
+    const auto menu = BuildWaveformBufferMenu(view, BufferCommandStateOf(view));
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->data().toInt(), kCmdBufferDialog);
+    EXPECT_TRUE(entries[0]->isEnabled());
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_EQ(entries[k]->text().toStdString(), k == 1 ? "s14225" : "s14226");
+      EXPECT_EQ(entries[k]->isEnabled(), first);
+      const QList<QAction*> items = entries[k]->menu()->actions();
+      ASSERT_EQ(items.size(), 1);
+      const int base = k == 1 ? kCmdSaveCurveFirst : kCmdSaveCurveAndPlotFirst;
+      EXPECT_EQ(items[0]->data().toInt(), base);
+      EXPECT_EQ(items[0]->text().toStdString(), "v(in) vs. T...");
+      EXPECT_EQ(items[0]->isEnabled(), first);
+      EXPECT_EQ(view.UpdateWindowCommand(base).enabled, first);
+      EXPECT_FALSE(view.UpdateWindowCommand(base + 1).enabled);  // the imported curve
+    }
+    EXPECT_TRUE(view.UpdateWindowCommand(kCmdBufferDialog).enabled);
+  }
+  // A run going on greys the manager too.
+  Settings().firstInstance = true;
+  view.runInProgress = [] { return true; };
+  EXPECT_FALSE(view.UpdateWindowCommand(kCmdBufferDialog).enabled);
+  EXPECT_FALSE(view.UpdateWindowCommand(kCmdSaveCurveFirst).enabled);
+  analysis = saved;
 }
 
 }  // namespace
