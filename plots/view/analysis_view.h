@@ -160,7 +160,7 @@ class CANView : public CMDIView {
   void DrawTextOrHash(CDrawContext& ctx, std::string_view text, const RectI& rect, unsigned format);
 
   // Whether the mouse is locked out (a run in progress and not paused).
-  bool MouseLocked() const;
+  virtual bool MouseLocked() const;
   // The last move point (x -1000 after an ignored move) and the press point.
   QPoint lastMovePoint{-1000, 0};
   QPoint lastPoint;

@@ -106,7 +106,8 @@ void ReleaseViewLabels(CAPDoc& document) {
 
 }  // namespace
 
-CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
+CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document, parent), view(document) {
+  kind = kKindPlot2D;
   setMouseTracking(true);
   SetViewLabelRelease(&ReleaseViewLabels);
   OpenPlotWindows().push_back(this);
@@ -131,7 +132,7 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent),
 }
 
 bool CPlotViewWnd::event(QEvent* event) {
-  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  if (event->type() != QEvent::ToolTip) return CANView::event(event);
   const QPoint at = static_cast<QHelpEvent*>(event)->pos();
   const std::string text = view.toolTip.active ? view.GetToolTipText({at.x(), at.y()}) : std::string();
   if (text.empty()) {
@@ -453,8 +454,35 @@ void CPlotViewWnd::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QWidget::keyPressEvent(event);
+  CANView::keyPressEvent(event);
 }
+
+void CPlotViewWnd::SelectCurveAtPoint(unsigned keyFlags, QPoint point) {
+  CAPDoc* doc = view.doc;
+  if (!doc) return;
+  // In cursor mode a label's curve goes to the left cursor (right with Shift).
+  if (view.cursorMode) {
+    const int label = labelAt(point, true);
+    if (label >= 0 && label < doc->recordCount) view.SelectCurve(nullptr, label, (keyFlags & kMkShift) ? 1 : 0, false, true);
+  }
+  const int curve = curveAt(point);
+  if (curve >= 0 && curve < doc->recordCount) doc->selectedCurve = curve;
+}
+
+void CPlotViewWnd::TrackCursor(unsigned keyFlags, QPoint point) {
+  if (trackCursor) trackCursor(keyFlags, point);
+}
+
+void CPlotViewWnd::ShowPrompt(int promptId) {
+  if (promptId && setPrompt) setPrompt(promptId);
+}
+
+std::unique_ptr<ViewDrawDC> CPlotViewWnd::RefreshContext() {
+  update();
+  return nullptr;
+}
+
+void CPlotViewWnd::PaintPlot(CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); }
 
 std::unique_ptr<QMenu> CPlotViewWnd::BuildContextMenu(QPoint point) {
   if (!view.doc || runInProgress()) return nullptr;
@@ -573,7 +601,7 @@ void CPlotViewWnd::wheelEvent(QWheelEvent* event) {
 void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
-    OnLButtonDown(point);
+    if (OnLButtonDown(point)) CANView::OnLButtonDown(KeyFlagsOf(event->buttons(), event->modifiers()), point);
   } else if (event->button() == Qt::RightButton) {
     const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
     if (OnRButtonDown(point, event->modifiers(), leftHeld) == kRightMenu)
@@ -585,15 +613,23 @@ void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
 
 void CPlotViewWnd::mouseMoveEvent(QMouseEvent* event) {
   if (InputRefused()) return;
+  const QPoint point = event->position().toPoint();
   if (Panning() && (event->buttons() & Qt::RightButton)) {
-    OnPanMove(event->position().toPoint());
+    OnPanMove(point);
     return;
   }
-  OnSetCursor(event->position().toPoint());
+  // The analysis view's prompt and move first; a label's prompt over it.
+  const unsigned flags = KeyFlagsOf(event->buttons(), event->modifiers());
+  OnSetCursor(flags);
+  OnMouseMove(flags, point);
+  OnSetCursor(point);
 }
 
 void CPlotViewWnd::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) OnRButtonUp();
+  if (event->button() == Qt::LeftButton)
+    OnLButtonUp(KeyFlagsOf(event->buttons(), event->modifiers()), event->position().toPoint());
+  else if (event->button() == Qt::RightButton)
+    OnRButtonUp();
 }
 
 // ---- the thumbnail window

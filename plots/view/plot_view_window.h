@@ -20,6 +20,7 @@
 #include "plots/plot2d/result_windows.h"
 #include "plots/plot2d/run_controls.h"
 #include "plots/plot2d/thumbnail.h"
+#include "plots/view/analysis_view.h"
 #include "plots/view/plot_backing_store.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/view_plot_sink.h"
@@ -32,13 +33,18 @@ namespace orvx {
 // The thumbnail view gives its one plot.
 std::string CurveLabelsText(CAPView& view, const std::function<std::string(int plot)>& header = {});
 
-class CPlotViewWnd : public QWidget {
+// The window is the analysis view of its document: the left button, the
+// moves, the tools and the cursor prompts follow the analysis view's rules;
+// the right button (panning, the curve menu), the wheel and the label
+// prompts are the window's own.
+class CPlotViewWnd : public CANView {
  public:
   explicit CPlotViewWnd(CAPDoc* document, QWidget* parent = nullptr);
   ~CPlotViewWnd() override;
 
   CAPView view;
-  int viewKind = kKindPlot2D;
+  // The view kind (the analysis view's kind).
+  std::int32_t& viewKind = kind;
 
   // What the handlers ask of the program (defaults: no run, nothing to tell).
   std::function<bool()> runInProgress = [] { return false; };
@@ -92,6 +98,8 @@ class CPlotViewWnd : public QWidget {
   bool OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point);
   // The left button: false (and the analysis windows told) when refused.
   bool OnLButtonDown(QPoint point);
+  using CANView::OnLButtonDown;
+  using CANView::OnSetCursor;
   // The right button (nothing during a run, paused or not): on a curve of
   // the page the ranges are saved ("Panning") and panning starts (with Alt
   // the right cursor goes to the nearest point first); in cursor mode an
@@ -106,6 +114,9 @@ class CPlotViewWnd : public QWidget {
   bool Panning() const { return panCurve_ >= 0; }
   // With Alt held, the right cursor to the data point nearest a click.
   std::function<void(QPoint)> placeRightCursor;
+  // Under the cursor tool, a press or a drag takes the left cursor (the
+  // right one with Shift) to the point.
+  std::function<void(unsigned keyFlags, QPoint)> trackCursor;
   // The curve context menu at a client point: null when no label is hit or
   // a run is in progress. Each action's data is its command id.
   std::unique_ptr<QMenu> BuildContextMenu(QPoint point);
@@ -134,6 +145,17 @@ class CPlotViewWnd : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   // Esc ends a pan.
   void keyPressEvent(QKeyEvent* event) override;
+
+  // ---- what the analysis view asks of the window
+  bool MouseLocked() const override { return InputRefused(); }
+  int CurveAtPoint(QPoint point) override { return curveAt(point); }
+  void SelectCurveAtPoint(unsigned keyFlags, QPoint point) override;
+  void TrackCursor(unsigned keyFlags, QPoint point) override;
+  void ShowPrompt(int promptId) override;
+  // The window paints from its image of the stored points: a refresh asks
+  // for a whole paint.
+  std::unique_ptr<ViewDrawDC> RefreshContext() override;
+  void PaintPlot(CDrawContext& ctx) override;
 
  private:
   bool InputRefused() const;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <vector>
 
@@ -389,6 +390,58 @@ TEST_F(PlotViewWindowTest, ToolTipShowsTheValuesUnderTheMouse) {
   QCoreApplication::sendEvent(window.get(), &suspended);
   EXPECT_FALSE(suspended.isAccepted());
   window->view.ResumeToolTip();
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+void SendMouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), QPointF(w.mapToGlobal(at)), button, held, modifiers);
+  QCoreApplication::sendEvent(&w, &event);
+}
+
+// The window's left button and moves follow the analysis view's rules: the
+// move a press produces is no drag, Ctrl under the cursor tool starts a
+// scale rectangle on a curve, a release ends it, and nothing acts during
+// an unpaused run; the view prompt shows unless a label's prompt replaces it.
+TEST_F(PlotViewWindowTest, TheMouseFollowsTheAnalysisViewRules) {
+  int tracked = 0, prompt = 0, refused = 0;
+  window->trackCursor = [&](unsigned, QPoint) { ++tracked; };
+  window->setPrompt = [&](int id) { prompt = id; };
+  window->resetAnalysisMarks = [&] { ++refused; };
+  window->curveAt = [](QPoint p) { return p.x() >= 100 ? 0 : -1; };
+  doc.tool = kToolCursor;
+  const QPoint at(120, 40);
+  SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 1);
+  SendMouse(*window, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 1);
+  SendMouse(*window, QEvent::MouseMove, at + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 2);
+  EXPECT_EQ(prompt, kPromptAnalysisView);
+  SendMouse(*window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  SendMouse(*window, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(prompt, 17881);  // over curve 1's label
+
+  SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(doc.tracking, kTrackScaleRect);
+  EXPECT_EQ(tracked, 2);
+  SendMouse(*window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+  EXPECT_EQ(doc.tracking, 0);
+
+  bool running = true;
+  window->runInProgress = [&] { return running; };
+  SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(*window, QEvent::MouseMove, at + QPoint(5, 0), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 2);
+  EXPECT_EQ(refused, 1);
+  window->runPaused = [] { return true; };
+  SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 3);
 }
 
 }  // namespace
