@@ -11,6 +11,7 @@
 
 #include "core/profile/font_faces.h"
 #include "platform/gui/view_host.h"
+#include "plots/view/stability_markers.h"
 
 namespace orvx {
 
@@ -390,17 +391,29 @@ void CANView::Clear() {
   if (!doc) return;
   doc->SaveUndo("Clear");
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kOpDeleteSelected, 0, &result);
+  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kOpDeleteSelected, kSelectedObjectsMask, &result);
+  SyncMarginTexts();
+  doc->NotifyChanged();
+  RefreshView(1080);
 }
 
-void CANView::Cut(int /*refresh*/) {
+void CANView::SyncMarginTexts() {
+  // A kind of stability margin text of which the user left none is no
+  // longer shown.
+  if (auto* plot = dynamic_cast<CG2DDoc*>(AnalysisDoc())) SyncMarginOptions(*plot);
+}
+
+void CANView::Cut(int refresh) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
   QRect bounds;
   GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
   doc->SaveUndo("Cut");
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 294, 0, &result);
+  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 294, kSelectedObjectsMask, &result);
+  SyncMarginTexts();
+  doc->NotifyChanged();
+  if (refresh) RefreshView(1080);
 }
 
 void CANView::Copy() {
@@ -409,7 +422,7 @@ void CANView::Copy() {
   QRect bounds;
   GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 292, 0, &result);
+  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 292, kSelectedObjectsMask, &result);
 }
 
 void CANView::PasteAt(int dx, int dy, int variant, int /*refresh*/) {
@@ -574,9 +587,17 @@ bool CANView::OnAnalysisCommand(int id) {
     case kCmdRemoveAllText: {
       const int before = doc->graphicObjects.count;
       doc->RemoveObjects(0);
+      SyncMarginTexts();
       if (doc->graphicObjects.count != before) RefreshView(40);
       return true;
     }
+    case kCmdUndo:
+    case kCmdRedo:
+      // The objects an undo brings back or takes away decide the margin
+      // texts' options as a deletion does.
+      OnViewCommand(id);
+      SyncMarginTexts();
+      return true;
     case kCmdGotoX:
     case kCmdGotoY:
     case kCmdGotoPerformance:

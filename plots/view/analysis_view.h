@@ -237,6 +237,9 @@ class CANView : public CMDIView {
   PointI trackerPoint_{};  // where the last move put the tracker
 
  private:
+  // After objects were deleted or undone: the stability margin options
+  // follow the margin texts left.
+  void SyncMarginTexts();
   // The tracker's rectangle starts at the point (scale rectangle, the
   // thumbnail's view rectangle) for a record.
   void StartRectTracker(QPoint point, int record);

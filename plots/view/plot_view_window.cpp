@@ -21,14 +21,17 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
+#include "engine/documents/run_lifecycle.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/text_measure.h"
 #include "plots/plot2d/envelope.h"
 #include "plots/plot2d/frame_rules.h"
 #include "plots/plot2d/live_plotting.h"
 #include "plots/view/live_segments.h"
+#include "plots/view/stability_markers.h"
 #include "plots/view/view_layout_host.h"
 
 namespace orvx {
@@ -106,10 +109,57 @@ void ReleaseViewLabels(CAPDoc& document) {
 
 }  // namespace
 
+CPlotViewWnd* WindowShowingCurve(CG2DDoc& doc, int curve) {
+  if (curve < 0 || curve >= doc.recordCount) return nullptr;
+  const PlotWaveform& c = doc.plotRecords[curve];
+  if (c.hidden || c.compactPlot <= 0) return nullptr;
+  for (CPlotViewWnd* window : OpenPlotWindows())
+    if (window->view.doc == &doc && window->viewKind != kKindThumbnail && c.pageIndex == window->view.page)
+      return window;
+  return nullptr;
+}
+
+PlotWindowMarginPanels::PlotWindowMarginPanels() = default;
+PlotWindowMarginPanels::~PlotWindowMarginPanels() = default;
+
+CAPView* PlotWindowMarginPanels::ViewShowing(CG2DDoc& doc, int curve) {
+  CPlotViewWnd* window = WindowShowingCurve(doc, curve);
+  return window ? &window->view : nullptr;
+}
+
+CDrawContext* PlotWindowMarginPanels::MeasureContext(CAPView& /*view*/) {
+  if (!ctx_) {
+    device_ = CreateScreenDC();
+    if (device_) ctx_ = std::make_unique<CDrawContext>(device_.get());
+  }
+  return ctx_.get();
+}
+
+LogFont PlotWindowMarginPanels::MarginFont(CAPView& view, CDrawContext& ctx, const FontDesc& font, int curve) {
+  for (CPlotViewWnd* window : OpenPlotWindows())
+    if (&window->view == &view) return window->CreateScaledFont(ctx, font, 0, curve);
+  return MarginTextPanels::MarginFont(view, ctx, font, curve);
+}
+
+int PlaceRunMarginTexts(CG2DDoc& doc) {
+  // Texts of a kind switched off go with the run; the rest are placed for
+  // the run's branch, keeping where the user put the ones that exist.
+  const bool removed = RemoveHiddenMarginTexts(doc);
+  PlotWindowMarginPanels panels;
+  const int placed = StabilityMarginsText(doc, true, &panels);
+  if (removed || placed)
+    for (CPlotViewWnd* window : OpenPlotWindows())
+      if (window->view.doc == &doc) window->update();
+  return removed || placed ? 1 : 0;
+}
+
 CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document, parent), view(document) {
   kind = kKindPlot2D;
   setMouseTracking(true);
   SetViewLabelRelease(&ReleaseViewLabels);
+  // A finished stability run places its margin texts on the plot windows.
+  if (!LifecycleHooks().stabilityMarginTexts)
+    LifecycleHooks().stabilityMarginTexts = [](CG2DDoc& d) { PlaceRunMarginTexts(d); };
   OpenPlotWindows().push_back(this);
   // The window draws its 2D plot's run as it goes, unless something else
   // already takes the document's points.
@@ -309,7 +359,9 @@ bool CPlotViewWnd::OnCommand(int id) {
   if (id >= kCmdBufferDialog && id <= kCmdSaveCurveAndPlotFirst + 96 && BufferCommands())
     return BufferCommands()(*this, id);
   CAPDoc* doc = view.doc;
-  if (!doc || !FindPlotViewCommand(id)) return false;
+  if (!doc) return false;
+  // The tools, cursor steps, object commands and the shared view commands.
+  if (!FindPlotViewCommand(id)) return OnAnalysisCommand(id) || OnViewCommand(id);
   switch (id) {
     case kCmdPreviousCurve:
     case kCmdNextCurve: {

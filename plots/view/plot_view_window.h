@@ -23,6 +23,7 @@
 #include "plots/view/analysis_view.h"
 #include "plots/view/plot_backing_store.h"
 #include "plots/view/plot_view.h"
+#include "plots/view/stability_markers.h"
 #include "plots/view/view_plot_sink.h"
 
 namespace orvx {
@@ -173,6 +174,30 @@ class CPlotViewWnd : public CANView {
   int panCurve_ = -1;         // the curve a right-button pan drags (-1: none)
   QPoint panFrom_;
 };
+
+// The open plot window whose view shows the curve's page (null: none).
+CPlotViewWnd* WindowShowingCurve(CG2DDoc& doc, int curve);
+
+// The margin texts' panels over the open plot windows: a text is measured
+// in the font the window scales its labels with.
+class PlotWindowMarginPanels : public MarginTextPanels {
+ public:
+  PlotWindowMarginPanels();
+  ~PlotWindowMarginPanels() override;
+  CAPView* ViewShowing(CG2DDoc& doc, int curve) override;
+  CDrawContext* MeasureContext(CAPView& view) override;
+  LogFont MarginFont(CAPView& view, CDrawContext& ctx, const FontDesc& font, int curve) override;
+
+ private:
+  std::unique_ptr<CDC> device_;
+  std::unique_ptr<CDrawContext> ctx_;
+};
+
+// The end of an interactive stability run: the texts of a kind not shown
+// removed, the margin texts placed on the open windows (keeping those that
+// exist) and the document's windows repainted when any changed; 1 then.
+// Every plot window registers it as the run's margin-text step.
+int PlaceRunMarginTexts(CG2DDoc& doc);
 
 // The program's one thumbnail window: a small floating window over the
 // main plot (template 24100) with its own document and view.

@@ -41,12 +41,20 @@ void RemoveText(CG2DDoc& doc, PlotGraphicObject*& object) {
   object = nullptr;
 }
 
+// The object's shown text measured as the panels draw margin texts.
+PointI MeasureMarginText(MarginTextPanels* panels, CAPView& view, CDrawContext& measure,
+                         const PlotGraphicObject& object, int curve) {
+  if (!panels) return MeasureTextObject(measure, object, view.deviceScale);
+  return MeasureTextObject(measure, object, panels->MarginFont(view, measure, object.font, curve));
+}
+
 // The line height of the margin text font on the view's device.
-int MarginLineHeight(const CG2DDoc& doc, CAPView& view, CDrawContext* measure) {
+int MarginLineHeight(const CG2DDoc& doc, CAPView& view, CDrawContext* measure, MarginTextPanels* panels,
+                     int curve) {
   if (!measure) return 0;
   PlotGraphicObject probe{};
   probe.font = doc.marginStyle.textFont;
-  return MeasureTextObject(*measure, probe, view.deviceScale).y;
+  return MeasureMarginText(panels, view, *measure, probe, curve).y;
 }
 
 PenSpec PenOf(const PlotPen& pen, double scale) {
@@ -58,6 +66,13 @@ PenSpec PenOf(const PlotPen& pen, double scale) {
 }
 
 }  // namespace
+
+LogFont MarginTextPanels::MarginFont(CAPView& view, CDrawContext& /*ctx*/, const FontDesc& font, int /*curve*/) {
+  LogFont out{};
+  font.ToLogFont(&out);
+  out.lfHeight = static_cast<decltype(out.lfHeight)>(std::lround(out.lfHeight * view.deviceScale));
+  return out;
+}
 
 bool IsMarginText(const PlotGraphicObject& object) {
   return object.objectKind == kObjText && object.subKind >= kMarginTextGain && object.subKind <= kNyquistTextPhase;
@@ -97,7 +112,7 @@ void SyncMarginOptions(CG2DDoc& doc) {
 
 PlotGraphicObject* PlaceMarginText(CG2DDoc& doc, PlotGraphicObject* existing, const char* formula,
                                    CAPView* view, CDrawContext* measure, double x, double y, int curve,
-                                   int plotGroup, bool setPosition) {
+                                   int plotGroup, bool setPosition, MarginTextPanels* panels) {
   PlotGraphicObject* text = existing;
   if (text) {
     if (!SetTextObjectText(*text, formula)) return nullptr;
@@ -119,7 +134,7 @@ PlotGraphicObject* PlaceMarginText(CG2DDoc& doc, PlotGraphicObject* existing, co
     const PlotWaveform& c = doc.plotRecords[curve];
     const int panel = view->panel;
     const int left = ValueToPixel(c, panel, 0, text->x1);
-    const int width = MeasureTextObject(*measure, *text, view->deviceScale).x;
+    const int width = MeasureMarginText(panels, *view, *measure, *text, curve).x;
     if (left + width > c.panelRects[panel][2]) {
       const int moved = left - width - 2 * kMarginTextOffset * doc.marginStyle.arrowSize;
       text->x1 = text->x2 = PixelToValue(c, panel, 0, moved);
@@ -171,11 +186,12 @@ int StabilityMarginsText(CG2DDoc& doc, bool keep, MarginTextPanels* panels) {
         }
         const PlotWaveform& c = doc.plotRecords[curve];
         CDrawContext* measure = panels->MeasureContext(view);
-        const int lineHeight = MarginLineHeight(doc, view, measure);
+        const int lineHeight = MarginLineHeight(doc, view, measure, panels, curve);
         const int px = ValueToPixel(c, view.panel, 0, at) + kMarginTextOffset * arrow;
         const int py = ValueToPixel(c, view.panel, 1, (from + to) * 0.5) - lineHeight / 2;
         const double x = PixelToValue(c, view.panel, 0, px), y = PixelToValue(c, view.panel, 1, py);
-        text = PlaceMarginText(doc, text, kMarginFormulas[sub], &view, measure, x, y, curve, c.plotGroup, true);
+        text = PlaceMarginText(doc, text, kMarginFormulas[sub], &view, measure, x, y, curve, c.plotGroup, true,
+                               panels);
         if (text) text->subKind = sub;
         changed = 1;
       };
