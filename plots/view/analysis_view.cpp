@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/profile/font_faces.h"
+#include "core/services/services.h"
 #include "platform/gui/view_host.h"
 #include "plots/view/stability_markers.h"
 
@@ -472,9 +474,60 @@ bool CANView::TrackerFinalRect(QRect* rect) {
   return true;
 }
 
+void CANView::SetGraphicObjectPoints(PlotGraphicObject& object, const QRect& rect, unsigned mask) {
+  if (!(object.flags2 & kObjBoundToCurve)) DeviceRectToObject(object, rect, mask);
+}
+
+void CANView::DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) {
+  if (mask & 0x100) object.x1 = rect.left();
+  if (mask & 0x200) object.x2 = rect.right();
+  if (mask & 0x400) object.y1 = rect.top();
+  if (mask & 0x800) object.y2 = rect.bottom();
+}
+
+void CANView::TakeTrackerLevel(PlotGraphicObject& object) {
+  constexpr int kNoValue = std::numeric_limits<int>::min();
+  int device = kNoValue;
+  ViewHost().DragTrackerCommand(reinterpret_cast<std::intptr_t>(&device), kTrackOpLevel);
+  if (device != kNoValue) object.level = ObjectLevelFromDevice(object, device);
+}
+
 void CANView::FinishTrackedRect(std::int32_t state, const QRect& rect) {
   CANDoc* doc = AnalysisDoc();
-  if (!doc || !(state & kTrackRubberBand)) return;
+  if (!doc) return;
+  if (state & kTrackNewShape) {
+    // The new object is the first of the list.
+    auto* object = static_cast<PlotGraphicObject*>(doc->graphicObjects.head);
+    if (!object) return;
+    if (object->objectKind == kObjPolygon && polygonDrawing) {
+      // A polygon goes on taking points.
+      doc->tracking = kTrackNewShape;
+      ViewHost().DragTrackerCommand(reinterpret_cast<std::intptr_t>(object), kTrackOpPolygonList);
+    } else if (object->objectKind != kObjPointTag) {
+      TakeTrackerLevel(*object);
+    }
+    DrawObjectInViews(object);
+    return;
+  }
+  if (state & kTrackResize) {
+    auto* object = static_cast<PlotGraphicObject*>(doc->trackObject);
+    if (!object) return;
+    const bool bound = (object->flags2 & kObjBoundToCurve) != 0;
+    if (!bound) {
+      SetGraphicObjectPoints(*object, rect, 0xf00);
+    } else if (object->objectKind == kObjTag) {
+      // A bound tag keeps its point on the curve: the rectangle's far
+      // corner is where its label goes.
+      DeviceRectToObject(*object, rect, 0xa00);
+    }
+    TakeTrackerLevel(*object);
+    const int k = object->objectKind;
+    if (!bound && ((k >= kObjVerticalMeasure && k <= kObjHorizontalMeasure) || k == kObjPointTag))
+      Services::AnalysisViews().ReattachToCurve(doc, object);
+    DrawObjectInViews(object);
+    return;
+  }
+  if (!(state & kTrackRubberBand)) return;
   bool changed = false;
   for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
     auto* object = static_cast<PlotGraphicObject*>(node);

@@ -30,6 +30,7 @@
 #include "plots/plot2d/envelope.h"
 #include "plots/plot2d/frame_rules.h"
 #include "plots/plot2d/live_plotting.h"
+#include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/view_layout_host.h"
@@ -532,6 +533,38 @@ void CPlotViewWnd::ShowPrompt(int promptId) {
 std::unique_ptr<ViewDrawDC> CPlotViewWnd::RefreshContext() {
   update();
   return nullptr;
+}
+
+const PlotWaveform* CPlotViewWnd::ObjectCurve(const PlotGraphicObject& object) const {
+  const CAPDoc* doc = view.doc;
+  if (!doc || !doc->plotRecords || object.recordIndex < 0 || object.recordIndex >= doc->recordCount) return nullptr;
+  if (view.panel < 0 || view.panel >= kPlotPanels) return nullptr;
+  return &doc->plotRecords[object.recordIndex];
+}
+
+QRect CPlotViewWnd::ObjectDeviceRect(const PlotGraphicObject& object) {
+  const PlotWaveform* c = ObjectCurve(object);
+  if (!c) return CANView::ObjectDeviceRect(object);
+  const int x1 = ValueToPixel(*c, view.panel, 0, object.x1), x2 = ValueToPixel(*c, view.panel, 0, object.x2);
+  const int y1 = ValueToPixel(*c, view.panel, 1, object.y1), y2 = ValueToPixel(*c, view.panel, 1, object.y2);
+  return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+}
+
+void CPlotViewWnd::DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) {
+  const PlotWaveform* c = ObjectCurve(object);
+  if (!c) return CANView::DeviceRectToObject(object, rect, mask);
+  if (mask & 0x100) object.x1 = PixelToValue(*c, view.panel, 0, rect.left());
+  if (mask & 0x200) object.x2 = PixelToValue(*c, view.panel, 0, rect.right());
+  if (mask & 0x400) object.y1 = PixelToValue(*c, view.panel, 1, rect.top());
+  if (mask & 0x800) object.y2 = PixelToValue(*c, view.panel, 1, rect.bottom());
+}
+
+double CPlotViewWnd::ObjectLevelFromDevice(const PlotGraphicObject& object, int device) {
+  const PlotWaveform* c = ObjectCurve(object);
+  if (!c) return CANView::ObjectLevelFromDevice(object, device);
+  // A vertical measurement's level runs along X, a horizontal one's along Y.
+  const int kind = object.objectKind == kObjPointTag ? object.subKind : object.objectKind;
+  return PixelToValue(*c, view.panel, kind == kObjVerticalMeasure ? 0 : 1, device);
 }
 
 void CPlotViewWnd::PaintPlot(CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); }

@@ -131,6 +131,12 @@ class CPlotViewWnd : public CANView {
   // The segments waiting in the sink drawn on the context (the view's
   // panel); the number drawn.
   int DrawLiveSegments(CDrawContext& ctx);
+  // An object of a curve is placed in that curve's values: the device
+  // mapping of the curve's plot in the window's panel.
+  QRect ObjectDeviceRect(const PlotGraphicObject& object) override;
+  void DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) override;
+  double ObjectLevelFromDevice(const PlotGraphicObject& object, int device) override;
+
   // How often the timer drains while the window exists.
   static constexpr int kLiveIntervalMs = 30;
 
@@ -159,6 +165,8 @@ class CPlotViewWnd : public CANView {
   void PaintPlot(CDrawContext& ctx) override;
 
  private:
+  // The curve an object is placed on (null: none, device units).
+  const PlotWaveform* ObjectCurve(const PlotGraphicObject& object) const;
   bool InputRefused() const;
   bool HasPlottedPoints() const;
   int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);

@@ -18,6 +18,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/tests/plot_fixture.h"
 #include "plots/view/text_tags.h"
@@ -445,6 +446,60 @@ TEST_F(PlotViewWindowTest, TheMouseFollowsTheAnalysisViewRules) {
   window->runPaused = [] { return true; };
   SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(tracked, 3);
+}
+
+// At release the window maps what was tracked into the curve's values: a
+// new measurement takes the tracker's level (kept when the tracker tells
+// none), an edited object its rectangle, and a tag bound to its curve only
+// its label corner.
+TEST_F(PlotViewWindowTest, ReleaseMapsTrackedPointsIntoTheCurvesValues) {
+  struct LevelHost : testing_views::FakeHost {
+    bool answers = true;
+    void DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override {
+      FakeHost::DragTrackerCommand(argument, opcode);
+      if (opcode == kTrackOpLevel && answers) *reinterpret_cast<int*>(argument) = 30;
+    }
+  } host;
+  SetViewHost(&host);
+  PlotWaveform& c = doc.plotRecords[0];
+  c.scale[0][0] = 10, c.offset[0][0] = 0;   // X = pixel / 10
+  c.scale[0][1] = -10, c.offset[0][1] = 40;  // Y = (40 - pixel) / 10
+  auto release = [&](std::int32_t state, RectI tracked) {
+    doc.tracking = state;
+    window->trackerRect = tracked;
+    window->OnLButtonUp(0, QPoint(tracked.right, tracked.bottom));
+    EXPECT_EQ(doc.tracking, 0);
+  };
+
+  PlotGraphicObject* measure = doc.NewGraphicObject();
+  measure->objectKind = kObjHorizontalMeasure;
+  measure->recordIndex = 0;
+  release(kTrackNewShape, {10, 10, 20, 20});
+  EXPECT_DOUBLE_EQ(measure->level, 1);
+  host.answers = false;
+  measure->level = 7;
+  release(kTrackNewShape, {10, 10, 20, 20});
+  EXPECT_DOUBLE_EQ(measure->level, 7);
+  host.answers = true;
+
+  PlotGraphicObject* line = doc.NewGraphicObject();
+  line->objectKind = kObjLine;
+  line->recordIndex = 0;
+  doc.trackObject = line;
+  release(kTrackResize, {20, 10, 40, 30});
+  EXPECT_EQ(std::vector<double>({line->x1, line->y1, line->x2, line->y2}), std::vector<double>({2, 3, 4, 1}));
+  EXPECT_EQ(window->ObjectDeviceRect(*line), QRect(QPoint(20, 10), QPoint(40, 30)));
+
+  PlotGraphicObject* tag = doc.NewGraphicObject();
+  tag->objectKind = kObjTag;
+  tag->recordIndex = 0;
+  tag->flags2 |= kObjBoundToCurve;
+  tag->x1 = tag->y1 = tag->x2 = tag->y2 = 0.5;
+  doc.trackObject = tag;
+  release(kTrackResize, {20, 10, 40, 30});
+  EXPECT_EQ(std::vector<double>({tag->x1, tag->y1, tag->x2, tag->y2}), std::vector<double>({0.5, 0.5, 4, 1}));
+  doc.trackObject = nullptr;
+  SetViewHost(nullptr);
 }
 
 }  // namespace
