@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "devices/tests/ac_run_fixture.h"
+#include "engine/analysis/stability.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/modes.h"
-#include "expr/analysis_type.h"
-#include "expr/compiler/rpn_header.h"
-#include "engine/analysis/stability.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/stepping/plot_stepping.h"
+#include "expr/analysis_type.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 // The SPICE-style source family's operations (their header's analysis
@@ -37,7 +37,8 @@ class StabilityRunFixture : public AcRunFixture {
  protected:
   void SetUp() override {
     AcRunFixture::SetUp();
-    RegisterFamilyOperations(kFamSpiceSource, {nullptr, SpiceSourceNodeLinks, SpiceSourceLoad, SpiceSourceSetup});
+    RegisterFamilyOperations(kFamSpiceSource,
+                             {nullptr, SpiceSourceNodeLinks, SpiceSourceLoad, SpiceSourceSetup});
     RegisterACRoutine(kFamSpiceSource, IndependentSourcesAC);
     InstallStabilityRun();
     plot.fields[kLimitFieldProbeName] = "LG1";

@@ -22,7 +22,6 @@
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
 #include "engine/documents/run_lifecycle.h"
-#include "plots/plot2d/waveform_buffer_dialog.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/painter_dc.h"
@@ -31,6 +30,7 @@
 #include "plots/plot2d/frame_rules.h"
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/plot_coordinates.h"
+#include "plots/plot2d/waveform_buffer_dialog.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/view_layout_host.h"
@@ -136,7 +136,8 @@ CDrawContext* PlotWindowMarginPanels::MeasureContext(CAPView& /*view*/) {
   return ctx_.get();
 }
 
-LogFont PlotWindowMarginPanels::MarginFont(CAPView& view, CDrawContext& ctx, const FontDesc& font, int curve) {
+LogFont PlotWindowMarginPanels::MarginFont(CAPView& view, CDrawContext& ctx, const FontDesc& font,
+                                           int curve) {
   for (CPlotViewWnd* window : OpenPlotWindows())
     if (&window->view == &view) return window->CreateScaledFont(ctx, font, 0, curve);
   return MarginTextPanels::MarginFont(view, ctx, font, curve);
@@ -350,7 +351,6 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
   }
 }
 
-
 void CPlotViewWnd::SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run) {
   BufferCommands() = std::move(run);
 }
@@ -516,7 +516,8 @@ void CPlotViewWnd::SelectCurveAtPoint(unsigned keyFlags, QPoint point) {
   // In cursor mode a label's curve goes to the left cursor (right with Shift).
   if (view.cursorMode) {
     const int label = labelAt(point, true);
-    if (label >= 0 && label < doc->recordCount) view.SelectCurve(nullptr, label, (keyFlags & kMkShift) ? 1 : 0, false, true);
+    if (label >= 0 && label < doc->recordCount)
+      view.SelectCurve(nullptr, label, (keyFlags & kMkShift) ? 1 : 0, false, true);
   }
   const int curve = curveAt(point);
   if (curve >= 0 && curve < doc->recordCount) doc->selectedCurve = curve;
@@ -537,7 +538,8 @@ std::unique_ptr<ViewDrawDC> CPlotViewWnd::RefreshContext() {
 
 const PlotWaveform* CPlotViewWnd::ObjectCurve(const PlotGraphicObject& object) const {
   const CAPDoc* doc = view.doc;
-  if (!doc || !doc->plotRecords || object.recordIndex < 0 || object.recordIndex >= doc->recordCount) return nullptr;
+  if (!doc || !doc->plotRecords || object.recordIndex < 0 || object.recordIndex >= doc->recordCount)
+    return nullptr;
   if (view.panel < 0 || view.panel >= kPlotPanels) return nullptr;
   return &doc->plotRecords[object.recordIndex];
 }

@@ -67,7 +67,8 @@ PenSpec PenOf(const PlotPen& pen, double scale) {
 
 }  // namespace
 
-LogFont MarginTextPanels::MarginFont(CAPView& view, CDrawContext& /*ctx*/, const FontDesc& font, int /*curve*/) {
+LogFont MarginTextPanels::MarginFont(CAPView& view, CDrawContext& /*ctx*/, const FontDesc& font,
+                                     int /*curve*/) {
   LogFont out{};
   font.ToLogFont(&out);
   out.lfHeight = static_cast<decltype(out.lfHeight)>(std::lround(out.lfHeight * view.deviceScale));
@@ -75,7 +76,8 @@ LogFont MarginTextPanels::MarginFont(CAPView& view, CDrawContext& /*ctx*/, const
 }
 
 bool IsMarginText(const PlotGraphicObject& object) {
-  return object.objectKind == kObjText && object.subKind >= kMarginTextGain && object.subKind <= kNyquistTextPhase;
+  return object.objectKind == kObjText && object.subKind >= kMarginTextGain &&
+         object.subKind <= kNyquistTextPhase;
 }
 
 void RefreshMarginTextFonts(CG2DDoc& doc) {
@@ -85,7 +87,8 @@ void RefreshMarginTextFonts(CG2DDoc& doc) {
 
 bool RemoveHiddenMarginTexts(CG2DDoc& doc) {
   if (!doc.IsStabilityPlot()) return false;
-  const bool bode = doc.displayOptions.stabilityMarks[0] != 0, nyquist = doc.displayOptions.stabilityMarks[1] != 0;
+  const bool bode = doc.displayOptions.stabilityMarks[0] != 0,
+             nyquist = doc.displayOptions.stabilityMarks[1] != 0;
   bool removed = false;
   for (CNode* node = doc.graphicObjects.head; node;) {
     CNode* next = node->next;
@@ -190,8 +193,8 @@ int StabilityMarginsText(CG2DDoc& doc, bool keep, MarginTextPanels* panels) {
         const int px = ValueToPixel(c, view.panel, 0, at) + kMarginTextOffset * arrow;
         const int py = ValueToPixel(c, view.panel, 1, (from + to) * 0.5) - lineHeight / 2;
         const double x = PixelToValue(c, view.panel, 0, px), y = PixelToValue(c, view.panel, 1, py);
-        text = PlaceMarginText(doc, text, kMarginFormulas[sub], &view, measure, x, y, curve, c.plotGroup, true,
-                               panels);
+        text = PlaceMarginText(doc, text, kMarginFormulas[sub], &view, measure, x, y, curve, c.plotGroup,
+                               true, panels);
         if (text) text->subKind = sub;
         changed = 1;
       };
@@ -207,8 +210,8 @@ int StabilityMarginsText(CG2DDoc& doc, bool keep, MarginTextPanels* panels) {
       const int sub = kNyquistTextGain + k;
       PlotGraphicObject*& text = existing[sub];
       if (keep && text) continue;
-      text = PlaceMarginText(doc, text, kMarginFormulas[sub], nullptr, nullptr, kNyquistTextX, ys[k], -1, group,
-                             text == nullptr);
+      text = PlaceMarginText(doc, text, kMarginFormulas[sub], nullptr, nullptr, kNyquistTextX, ys[k], -1,
+                             group, text == nullptr);
       if (text) text->subKind = sub;
       changed = 1;
     }
@@ -325,8 +328,10 @@ void CAPView::DrawStabilityMarkers(CDrawContext& ctx, int plot) {
     const int y0 = py(c, reference);
     int y1 = py(c, c.bodeGain ? record->dbAtFg : record->phaseAtFp);
     // The tip stops half an arrow short of the curve.
-    if (y1 > y0) y1 -= half;
-    else if (y1 < y0) y1 += half;
+    if (y1 > y0)
+      y1 -= half;
+    else if (y1 < y0)
+      y1 += half;
     clipTo(i);
     const ColorValue colour = ctx.MapColor(style.arrowColour, true);
     PenSpec pen;

@@ -19,10 +19,10 @@
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
+#include "platform/gui/text_measure.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/tests/plot_fixture.h"
 #include "plots/view/text_tags.h"
-#include "platform/gui/text_measure.h"
 
 namespace orvx {
 namespace {
@@ -462,7 +462,7 @@ TEST_F(PlotViewWindowTest, ReleaseMapsTrackedPointsIntoTheCurvesValues) {
   } host;
   SetViewHost(&host);
   PlotWaveform& c = doc.plotRecords[0];
-  c.scale[0][0] = 10, c.offset[0][0] = 0;   // X = pixel / 10
+  c.scale[0][0] = 10, c.offset[0][0] = 0;    // X = pixel / 10
   c.scale[0][1] = -10, c.offset[0][1] = 40;  // Y = (40 - pixel) / 10
   auto release = [&](std::int32_t state, RectI tracked) {
     doc.tracking = state;
@@ -565,7 +565,8 @@ TEST_F(PlotWindowMargins, TheRunsEndPlacesTextsMeasuredInTheScaledFont) {
   const PlotWaveform& phase = f.doc.plotRecords[1];
   const int arrow = ValueToPixel(phase, 0, 0, 800) + 40;
   EXPECT_NEAR(ValueToPixel(phase, 0, 0, Text(2)->x1), arrow - scaled - 80, 1);
-  EXPECT_EQ(ValueToPixel(f.doc.plotRecords[0], 0, 0, Text(1)->x1), ValueToPixel(f.doc.plotRecords[0], 0, 0, 100) + 40);
+  EXPECT_EQ(ValueToPixel(f.doc.plotRecords[0], 0, 0, Text(1)->x1),
+            ValueToPixel(f.doc.plotRecords[0], 0, 0, 100) + 40);
 }
 
 // Deleting both Bode texts switches their option off (an undo brings the

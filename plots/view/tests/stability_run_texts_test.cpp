@@ -1,18 +1,20 @@
 // A whole stability run of a two-pole loop through the plot document, with
 // its plot window open: the run's end places the margin texts and they
-// read the run's margins, checked against the loop's margins by hand. Two poles never reach -180 degrees, so there is
-// no gain margin: the Bode gain text is left out and the Nyquist gain text
-// reads "Not found".
+// read the run's margins, checked against the loop's margins by hand. Two
+// poles never reach -180 degrees, so there is no gain margin: the Bode gain
+// text is left out and the Nyquist gain text reads "Not found".
 #include <gtest/gtest.h>
 
-// Before any Qt header: the engine's headers use the word Qt takes as a
-// keyword.
-#include "devices/tests/stability_run_fixture.h"
-
-#include <QApplication>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+// clang-format off
+// Before any Qt header: the engine's headers use a word Qt takes as a
+// keyword.
+#include "devices/tests/stability_run_fixture.h"
+#include <QApplication>
+// clang-format on
 
 #include "engine/analysis/measure/measure_points.h"
 #include "expr/ui/text_macro.h"
