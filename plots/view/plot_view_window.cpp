@@ -361,8 +361,8 @@ bool CPlotViewWnd::OnCommand(int id) {
     return BufferCommands()(*this, id);
   CAPDoc* doc = view.doc;
   if (!doc) return false;
-  // The tools, cursor steps, object commands and the shared view commands.
-  if (!FindPlotViewCommand(id)) return OnAnalysisCommand(id) || OnViewCommand(id);
+  // The tools, cursor steps and object commands of the analysis view.
+  if (!FindPlotViewCommand(id)) return OnAnalysisCommand(id);
   switch (id) {
     case kCmdPreviousCurve:
     case kCmdNextCurve: {
