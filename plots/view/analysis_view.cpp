@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/profile/font_faces.h"
+#include "core/services/services.h"
 #include "platform/gui/view_host.h"
+#include "plots/view/stability_markers.h"
 
 namespace orvx {
 
@@ -390,17 +393,29 @@ void CANView::Clear() {
   if (!doc) return;
   doc->SaveUndo("Clear");
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kOpDeleteSelected, 0, &result);
+  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kOpDeleteSelected, kSelectedObjectsMask, &result);
+  SyncMarginTexts();
+  doc->NotifyChanged();
+  RefreshView(1080);
 }
 
-void CANView::Cut(int /*refresh*/) {
+void CANView::SyncMarginTexts() {
+  // A kind of stability margin text of which the user left none is no
+  // longer shown.
+  if (auto* plot = dynamic_cast<CG2DDoc*>(AnalysisDoc())) SyncMarginOptions(*plot);
+}
+
+void CANView::Cut(int refresh) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
   QRect bounds;
   GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
   doc->SaveUndo("Cut");
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 294, 0, &result);
+  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 294, kSelectedObjectsMask, &result);
+  SyncMarginTexts();
+  doc->NotifyChanged();
+  if (refresh) RefreshView(1080);
 }
 
 void CANView::Copy() {
@@ -409,7 +424,7 @@ void CANView::Copy() {
   QRect bounds;
   GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 292, 0, &result);
+  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 292, kSelectedObjectsMask, &result);
 }
 
 void CANView::PasteAt(int dx, int dy, int variant, int /*refresh*/) {
@@ -459,9 +474,60 @@ bool CANView::TrackerFinalRect(QRect* rect) {
   return true;
 }
 
+void CANView::SetGraphicObjectPoints(PlotGraphicObject& object, const QRect& rect, unsigned mask) {
+  if (!(object.flags2 & kObjBoundToCurve)) DeviceRectToObject(object, rect, mask);
+}
+
+void CANView::DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) {
+  if (mask & 0x100) object.x1 = rect.left();
+  if (mask & 0x200) object.x2 = rect.right();
+  if (mask & 0x400) object.y1 = rect.top();
+  if (mask & 0x800) object.y2 = rect.bottom();
+}
+
+void CANView::TakeTrackerLevel(PlotGraphicObject& object) {
+  constexpr int kNoValue = std::numeric_limits<int>::min();
+  int device = kNoValue;
+  ViewHost().DragTrackerCommand(reinterpret_cast<std::intptr_t>(&device), kTrackOpLevel);
+  if (device != kNoValue) object.level = ObjectLevelFromDevice(object, device);
+}
+
 void CANView::FinishTrackedRect(std::int32_t state, const QRect& rect) {
   CANDoc* doc = AnalysisDoc();
-  if (!doc || !(state & kTrackRubberBand)) return;
+  if (!doc) return;
+  if (state & kTrackNewShape) {
+    // The new object is the first of the list.
+    auto* object = static_cast<PlotGraphicObject*>(doc->graphicObjects.head);
+    if (!object) return;
+    if (object->objectKind == kObjPolygon && polygonDrawing) {
+      // A polygon goes on taking points.
+      doc->tracking = kTrackNewShape;
+      ViewHost().DragTrackerCommand(reinterpret_cast<std::intptr_t>(object), kTrackOpPolygonList);
+    } else if (object->objectKind != kObjPointTag) {
+      TakeTrackerLevel(*object);
+    }
+    DrawObjectInViews(object);
+    return;
+  }
+  if (state & kTrackResize) {
+    auto* object = static_cast<PlotGraphicObject*>(doc->trackObject);
+    if (!object) return;
+    const bool bound = (object->flags2 & kObjBoundToCurve) != 0;
+    if (!bound) {
+      SetGraphicObjectPoints(*object, rect, 0xf00);
+    } else if (object->objectKind == kObjTag) {
+      // A bound tag keeps its point on the curve: the rectangle's far
+      // corner is where its label goes.
+      DeviceRectToObject(*object, rect, 0xa00);
+    }
+    TakeTrackerLevel(*object);
+    const int k = object->objectKind;
+    if (!bound && ((k >= kObjVerticalMeasure && k <= kObjHorizontalMeasure) || k == kObjPointTag))
+      Services::AnalysisViews().ReattachToCurve(doc, object);
+    DrawObjectInViews(object);
+    return;
+  }
+  if (!(state & kTrackRubberBand)) return;
   bool changed = false;
   for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
     auto* object = static_cast<PlotGraphicObject*>(node);
@@ -574,9 +640,17 @@ bool CANView::OnAnalysisCommand(int id) {
     case kCmdRemoveAllText: {
       const int before = doc->graphicObjects.count;
       doc->RemoveObjects(0);
+      SyncMarginTexts();
       if (doc->graphicObjects.count != before) RefreshView(40);
       return true;
     }
+    case kCmdUndo:
+    case kCmdRedo:
+      // The objects an undo brings back or takes away decide the margin
+      // texts' options as a deletion does.
+      OnViewCommand(id);
+      SyncMarginTexts();
+      return true;
     case kCmdGotoX:
     case kCmdGotoY:
     case kCmdGotoPerformance:

@@ -35,6 +35,9 @@ inline constexpr std::int32_t kTrackLabelDrag = 0x8000;
 inline constexpr std::int32_t kTrackCursorDrag = 0x40000;
 // The states the drag tracker follows.
 inline constexpr std::int32_t kTrackTrackerStates = 0x80390;
+// The tracker opcode that writes its level value (a device coordinate) to
+// the int at the address given.
+inline constexpr std::uint32_t kTrackOpLevel = 160;
 
 // Status prompts over an analysis view.
 inline constexpr int kPromptAnalysisView = 17899;
@@ -160,7 +163,7 @@ class CANView : public CMDIView {
   void DrawTextOrHash(CDrawContext& ctx, std::string_view text, const RectI& rect, unsigned format);
 
   // Whether the mouse is locked out (a run in progress and not paused).
-  bool MouseLocked() const;
+  virtual bool MouseLocked() const;
   // The last move point (x -1000 after an ignored move) and the press point.
   QPoint lastMovePoint{-1000, 0};
   QPoint lastPoint;
@@ -216,6 +219,15 @@ class CANView : public CMDIView {
   // An object's device rectangle (the objects' world coordinates mapped by
   // the plot; here taken as they are).
   virtual QRect ObjectDeviceRect(const PlotGraphicObject& object);
+  // The object's points from a device rectangle (mask 0x100 x1, 0x200 x2,
+  // 0x400 y1, 0x800 y2): the inverse of ObjectDeviceRect. Objects bound to
+  // curve data keep theirs.
+  void SetGraphicObjectPoints(PlotGraphicObject& object, const QRect& rect, unsigned mask);
+  // The mapping itself, for any object.
+  virtual void DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask);
+  // A measurement object's level from the tracker's device value (here
+  // taken as it is).
+  virtual double ObjectLevelFromDevice(const PlotGraphicObject& /*object*/, int device) { return device; }
   virtual bool EditTextObject(PlotGraphicObject* /*object*/) { return false; }
   // The element editor on an object (creating: a new one); true when the
   // user accepted it.
@@ -237,6 +249,12 @@ class CANView : public CMDIView {
   PointI trackerPoint_{};  // where the last move put the tracker
 
  private:
+  // The level the tracker ends with (opcode 160) given to the object;
+  // nothing when the tracker tells none.
+  void TakeTrackerLevel(PlotGraphicObject& object);
+  // After objects were deleted or undone: the stability margin options
+  // follow the margin texts left.
+  void SyncMarginTexts();
   // The tracker's rectangle starts at the point (scale rectangle, the
   // thumbnail's view rectangle) for a record.
   void StartRectTracker(QPoint point, int record);

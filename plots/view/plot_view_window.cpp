@@ -21,16 +21,21 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
 #include "engine/documents/plot_mapping.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/paint_scope.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/text_measure.h"
 #include "plots/plot2d/envelope.h"
 #include "plots/plot2d/frame_rules.h"
 #include "plots/plot2d/live_plotting.h"
+#include "plots/plot2d/plot_coordinates.h"
+#include "plots/plot2d/waveform_buffer_dialog.h"
 #include "plots/view/live_segments.h"
+#include "plots/view/stability_markers.h"
 #include "plots/view/view_layout_host.h"
 
 namespace orvx {
@@ -108,9 +113,58 @@ void ReleaseViewLabels(CAPDoc& document) {
 
 }  // namespace
 
-CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent), view(document) {
+CPlotViewWnd* WindowShowingCurve(CG2DDoc& doc, int curve) {
+  if (curve < 0 || curve >= doc.recordCount) return nullptr;
+  const PlotWaveform& c = doc.plotRecords[curve];
+  if (c.hidden || c.compactPlot <= 0) return nullptr;
+  for (CPlotViewWnd* window : OpenPlotWindows())
+    if (window->view.doc == &doc && window->viewKind != kKindThumbnail && c.pageIndex == window->view.page)
+      return window;
+  return nullptr;
+}
+
+PlotWindowMarginPanels::PlotWindowMarginPanels() = default;
+PlotWindowMarginPanels::~PlotWindowMarginPanels() = default;
+
+CAPView* PlotWindowMarginPanels::ViewShowing(CG2DDoc& doc, int curve) {
+  CPlotViewWnd* window = WindowShowingCurve(doc, curve);
+  return window ? &window->view : nullptr;
+}
+
+CDrawContext* PlotWindowMarginPanels::MeasureContext(CAPView& /*view*/) {
+  if (!ctx_) {
+    device_ = CreateScreenDC();
+    if (device_) ctx_ = std::make_unique<CDrawContext>(device_.get());
+  }
+  return ctx_.get();
+}
+
+LogFont PlotWindowMarginPanels::MarginFont(CAPView& view, CDrawContext& ctx, const FontDesc& font,
+                                           int curve) {
+  for (CPlotViewWnd* window : OpenPlotWindows())
+    if (&window->view == &view) return window->CreateScaledFont(ctx, font, 0, curve);
+  return MarginTextPanels::MarginFont(view, ctx, font, curve);
+}
+
+int PlaceRunMarginTexts(CG2DDoc& doc) {
+  // Texts of a kind switched off go with the run; the rest are placed for
+  // the run's branch, keeping where the user put the ones that exist.
+  const bool removed = RemoveHiddenMarginTexts(doc);
+  PlotWindowMarginPanels panels;
+  const int placed = StabilityMarginsText(doc, true, &panels);
+  if (removed || placed)
+    for (CPlotViewWnd* window : OpenPlotWindows())
+      if (window->view.doc == &doc) window->update();
+  return removed || placed ? 1 : 0;
+}
+
+CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document, parent), view(document) {
+  kind = kKindPlot2D;
   setMouseTracking(true);
   SetViewLabelRelease(&ReleaseViewLabels);
+  // A finished stability run places its margin texts on the plot windows.
+  if (!LifecycleHooks().stabilityMarginTexts)
+    LifecycleHooks().stabilityMarginTexts = [](CG2DDoc& d) { PlaceRunMarginTexts(d); };
   OpenPlotWindows().push_back(this);
   // The window draws its 2D plot's run as it goes, unless something else
   // already takes the document's points.
@@ -133,7 +187,7 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : QWidget(parent),
 }
 
 bool CPlotViewWnd::event(QEvent* event) {
-  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  if (event->type() != QEvent::ToolTip) return CANView::event(event);
   const QPoint at = static_cast<QHelpEvent*>(event)->pos();
   const std::string text = view.toolTip.active ? view.GetToolTipText({at.x(), at.y()}) : std::string();
   if (text.empty()) {
@@ -306,7 +360,6 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
   }
 }
 
-
 void CPlotViewWnd::SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run) {
   BufferCommands() = std::move(run);
 }
@@ -320,7 +373,9 @@ bool CPlotViewWnd::OnCommand(int id) {
   if (IsBufferCommand(id) && BufferCommands())
     return BufferCommands()(*this, id);
   CAPDoc* doc = view.doc;
-  if (!doc || !FindPlotViewCommand(id)) return false;
+  if (!doc) return false;
+  // The tools, cursor steps and object commands of the analysis view.
+  if (!FindPlotViewCommand(id)) return OnAnalysisCommand(id);
   switch (id) {
     case kCmdPreviousCurve:
     case kCmdNextCurve: {
@@ -465,8 +520,69 @@ void CPlotViewWnd::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QWidget::keyPressEvent(event);
+  CANView::keyPressEvent(event);
 }
+
+void CPlotViewWnd::SelectCurveAtPoint(unsigned keyFlags, QPoint point) {
+  CAPDoc* doc = view.doc;
+  if (!doc) return;
+  // In cursor mode a label's curve goes to the left cursor (right with Shift).
+  if (view.cursorMode) {
+    const int label = labelAt(point, true);
+    if (label >= 0 && label < doc->recordCount)
+      view.SelectCurve(nullptr, label, (keyFlags & kMkShift) ? 1 : 0, false, true);
+  }
+  const int curve = curveAt(point);
+  if (curve >= 0 && curve < doc->recordCount) doc->selectedCurve = curve;
+}
+
+void CPlotViewWnd::TrackCursor(unsigned keyFlags, QPoint point) {
+  if (trackCursor) trackCursor(keyFlags, point);
+}
+
+void CPlotViewWnd::ShowPrompt(int promptId) {
+  if (promptId && setPrompt) setPrompt(promptId);
+}
+
+std::unique_ptr<ViewDrawDC> CPlotViewWnd::RefreshContext() {
+  update();
+  return nullptr;
+}
+
+const PlotWaveform* CPlotViewWnd::ObjectCurve(const PlotGraphicObject& object) const {
+  const CAPDoc* doc = view.doc;
+  if (!doc || !doc->plotRecords || object.recordIndex < 0 || object.recordIndex >= doc->recordCount)
+    return nullptr;
+  if (view.panel < 0 || view.panel >= kPlotPanels) return nullptr;
+  return &doc->plotRecords[object.recordIndex];
+}
+
+QRect CPlotViewWnd::ObjectDeviceRect(const PlotGraphicObject& object) {
+  const PlotWaveform* c = ObjectCurve(object);
+  if (!c) return CANView::ObjectDeviceRect(object);
+  const int x1 = ValueToPixel(*c, view.panel, 0, object.x1), x2 = ValueToPixel(*c, view.panel, 0, object.x2);
+  const int y1 = ValueToPixel(*c, view.panel, 1, object.y1), y2 = ValueToPixel(*c, view.panel, 1, object.y2);
+  return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+}
+
+void CPlotViewWnd::DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) {
+  const PlotWaveform* c = ObjectCurve(object);
+  if (!c) return CANView::DeviceRectToObject(object, rect, mask);
+  if (mask & 0x100) object.x1 = PixelToValue(*c, view.panel, 0, rect.left());
+  if (mask & 0x200) object.x2 = PixelToValue(*c, view.panel, 0, rect.right());
+  if (mask & 0x400) object.y1 = PixelToValue(*c, view.panel, 1, rect.top());
+  if (mask & 0x800) object.y2 = PixelToValue(*c, view.panel, 1, rect.bottom());
+}
+
+double CPlotViewWnd::ObjectLevelFromDevice(const PlotGraphicObject& object, int device) {
+  const PlotWaveform* c = ObjectCurve(object);
+  if (!c) return CANView::ObjectLevelFromDevice(object, device);
+  // A vertical measurement's level runs along X, a horizontal one's along Y.
+  const int kind = object.objectKind == kObjPointTag ? object.subKind : object.objectKind;
+  return PixelToValue(*c, view.panel, kind == kObjVerticalMeasure ? 0 : 1, device);
+}
+
+void CPlotViewWnd::PaintPlot(CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); }
 
 std::unique_ptr<QMenu> CPlotViewWnd::BuildContextMenu(QPoint point) {
   if (!view.doc || runInProgress()) return nullptr;
@@ -600,7 +716,7 @@ void CPlotViewWnd::wheelEvent(QWheelEvent* event) {
 void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
-    OnLButtonDown(point);
+    if (OnLButtonDown(point)) CANView::OnLButtonDown(KeyFlagsOf(event->buttons(), event->modifiers()), point);
   } else if (event->button() == Qt::RightButton) {
     const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
     if (OnRButtonDown(point, event->modifiers(), leftHeld) == kRightMenu)
@@ -612,15 +728,23 @@ void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
 
 void CPlotViewWnd::mouseMoveEvent(QMouseEvent* event) {
   if (InputRefused()) return;
+  const QPoint point = event->position().toPoint();
   if (Panning() && (event->buttons() & Qt::RightButton)) {
-    OnPanMove(event->position().toPoint());
+    OnPanMove(point);
     return;
   }
-  OnSetCursor(event->position().toPoint());
+  // The analysis view's prompt and move first; a label's prompt over it.
+  const unsigned flags = KeyFlagsOf(event->buttons(), event->modifiers());
+  OnSetCursor(flags);
+  OnMouseMove(flags, point);
+  OnSetCursor(point);
 }
 
 void CPlotViewWnd::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) OnRButtonUp();
+  if (event->button() == Qt::LeftButton)
+    OnLButtonUp(KeyFlagsOf(event->buttons(), event->modifiers()), event->position().toPoint());
+  else if (event->button() == Qt::RightButton)
+    OnRButtonUp();
 }
 
 // ---- the thumbnail window

@@ -20,8 +20,10 @@
 #include "plots/plot2d/result_windows.h"
 #include "plots/plot2d/run_controls.h"
 #include "plots/plot2d/thumbnail.h"
+#include "plots/view/analysis_view.h"
 #include "plots/view/plot_backing_store.h"
 #include "plots/view/plot_view.h"
+#include "plots/view/stability_markers.h"
 #include "plots/view/view_plot_sink.h"
 
 namespace orvx {
@@ -32,13 +34,18 @@ namespace orvx {
 // The thumbnail view gives its one plot.
 std::string CurveLabelsText(CAPView& view, const std::function<std::string(int plot)>& header = {});
 
-class CPlotViewWnd : public QWidget {
+// The window is the analysis view of its document: the left button, the
+// moves, the tools and the cursor prompts follow the analysis view's rules;
+// the right button (panning, the curve menu), the wheel and the label
+// prompts are the window's own.
+class CPlotViewWnd : public CANView {
  public:
   explicit CPlotViewWnd(CAPDoc* document, QWidget* parent = nullptr);
   ~CPlotViewWnd() override;
 
   CAPView view;
-  int viewKind = kKindPlot2D;
+  // The view kind (the analysis view's kind).
+  std::int32_t& viewKind = kind;
 
   // What the handlers ask of the program (defaults: no run, nothing to tell).
   std::function<bool()> runInProgress = [] { return false; };
@@ -94,6 +101,8 @@ class CPlotViewWnd : public QWidget {
   bool OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point);
   // The left button: false (and the analysis windows told) when refused.
   bool OnLButtonDown(QPoint point);
+  using CANView::OnLButtonDown;
+  using CANView::OnSetCursor;
   // The right button (nothing during a run, paused or not): on a curve of
   // the page the ranges are saved ("Panning") and panning starts (with Alt
   // the right cursor goes to the nearest point first); in cursor mode an
@@ -108,6 +117,9 @@ class CPlotViewWnd : public QWidget {
   bool Panning() const { return panCurve_ >= 0; }
   // With Alt held, the right cursor to the data point nearest a click.
   std::function<void(QPoint)> placeRightCursor;
+  // Under the cursor tool, a press or a drag takes the left cursor (the
+  // right one with Shift) to the point.
+  std::function<void(unsigned keyFlags, QPoint)> trackCursor;
   // The curve context menu at a client point: null when no label is hit or
   // a run is in progress. Each action's data is its command id.
   std::unique_ptr<QMenu> BuildContextMenu(QPoint point);
@@ -121,6 +133,12 @@ class CPlotViewWnd : public QWidget {
   // The segments waiting in the sink drawn on the context (the view's
   // panel); the number drawn.
   int DrawLiveSegments(CDrawContext& ctx);
+  // An object of a curve is placed in that curve's values: the device
+  // mapping of the curve's plot in the window's panel.
+  QRect ObjectDeviceRect(const PlotGraphicObject& object) override;
+  void DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) override;
+  double ObjectLevelFromDevice(const PlotGraphicObject& object, int device) override;
+
   // How often the timer drains while the window exists.
   static constexpr int kLiveIntervalMs = 30;
 
@@ -137,9 +155,22 @@ class CPlotViewWnd : public QWidget {
   // Esc ends a pan.
   void keyPressEvent(QKeyEvent* event) override;
 
+  // ---- what the analysis view asks of the window
+  bool MouseLocked() const override { return InputRefused(); }
+  int CurveAtPoint(QPoint point) override { return curveAt(point); }
+  void SelectCurveAtPoint(unsigned keyFlags, QPoint point) override;
+  void TrackCursor(unsigned keyFlags, QPoint point) override;
+  void ShowPrompt(int promptId) override;
+  // The window paints from its image of the stored points: a refresh asks
+  // for a whole paint.
+  std::unique_ptr<ViewDrawDC> RefreshContext() override;
+  void PaintPlot(CDrawContext& ctx) override;
+
  private:
   // The whole view drawn afresh on the context, its page laid out first.
   void DrawWholeView(CDrawContext& ctx);
+  // The curve an object is placed on (null: none, device units).
+  const PlotWaveform* ObjectCurve(const PlotGraphicObject& object) const;
   bool InputRefused() const;
   bool HasPlottedPoints() const;
   int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);
@@ -155,6 +186,30 @@ class CPlotViewWnd : public QWidget {
   int panCurve_ = -1;         // the curve a right-button pan drags (-1: none)
   QPoint panFrom_;
 };
+
+// The open plot window whose view shows the curve's page (null: none).
+CPlotViewWnd* WindowShowingCurve(CG2DDoc& doc, int curve);
+
+// The margin texts' panels over the open plot windows: a text is measured
+// in the font the window scales its labels with.
+class PlotWindowMarginPanels : public MarginTextPanels {
+ public:
+  PlotWindowMarginPanels();
+  ~PlotWindowMarginPanels() override;
+  CAPView* ViewShowing(CG2DDoc& doc, int curve) override;
+  CDrawContext* MeasureContext(CAPView& view) override;
+  LogFont MarginFont(CAPView& view, CDrawContext& ctx, const FontDesc& font, int curve) override;
+
+ private:
+  std::unique_ptr<CDC> device_;
+  std::unique_ptr<CDrawContext> ctx_;
+};
+
+// The end of an interactive stability run: the texts of a kind not shown
+// removed, the margin texts placed on the open windows (keeping those that
+// exist) and the document's windows repainted when any changed; 1 then.
+// Every plot window registers it as the run's margin-text step.
+int PlaceRunMarginTexts(CG2DDoc& doc);
 
 // The program's one thumbnail window: a small floating window over the
 // main plot (template 24100) with its own document and view.

@@ -41,12 +41,20 @@ void RemoveText(CG2DDoc& doc, PlotGraphicObject*& object) {
   object = nullptr;
 }
 
+// The object's shown text measured as the panels draw margin texts.
+PointI MeasureMarginText(MarginTextPanels* panels, CAPView& view, CDrawContext& measure,
+                         const PlotGraphicObject& object, int curve) {
+  if (!panels) return MeasureTextObject(measure, object, view.deviceScale);
+  return MeasureTextObject(measure, object, panels->MarginFont(view, measure, object.font, curve));
+}
+
 // The line height of the margin text font on the view's device.
-int MarginLineHeight(const CG2DDoc& doc, CAPView& view, CDrawContext* measure) {
+int MarginLineHeight(const CG2DDoc& doc, CAPView& view, CDrawContext* measure, MarginTextPanels* panels,
+                     int curve) {
   if (!measure) return 0;
   PlotGraphicObject probe{};
   probe.font = doc.marginStyle.textFont;
-  return MeasureTextObject(*measure, probe, view.deviceScale).y;
+  return MeasureMarginText(panels, view, *measure, probe, curve).y;
 }
 
 PenSpec PenOf(const PlotPen& pen, double scale) {
@@ -59,8 +67,17 @@ PenSpec PenOf(const PlotPen& pen, double scale) {
 
 }  // namespace
 
+LogFont MarginTextPanels::MarginFont(CAPView& view, CDrawContext& /*ctx*/, const FontDesc& font,
+                                     int /*curve*/) {
+  LogFont out{};
+  font.ToLogFont(&out);
+  out.lfHeight = static_cast<decltype(out.lfHeight)>(std::lround(out.lfHeight * view.deviceScale));
+  return out;
+}
+
 bool IsMarginText(const PlotGraphicObject& object) {
-  return object.objectKind == kObjText && object.subKind >= kMarginTextGain && object.subKind <= kNyquistTextPhase;
+  return object.objectKind == kObjText && object.subKind >= kMarginTextGain &&
+         object.subKind <= kNyquistTextPhase;
 }
 
 void RefreshMarginTextFonts(CG2DDoc& doc) {
@@ -70,7 +87,8 @@ void RefreshMarginTextFonts(CG2DDoc& doc) {
 
 bool RemoveHiddenMarginTexts(CG2DDoc& doc) {
   if (!doc.IsStabilityPlot()) return false;
-  const bool bode = doc.displayOptions.stabilityMarks[0] != 0, nyquist = doc.displayOptions.stabilityMarks[1] != 0;
+  const bool bode = doc.displayOptions.stabilityMarks[0] != 0,
+             nyquist = doc.displayOptions.stabilityMarks[1] != 0;
   bool removed = false;
   for (CNode* node = doc.graphicObjects.head; node;) {
     CNode* next = node->next;
@@ -97,7 +115,7 @@ void SyncMarginOptions(CG2DDoc& doc) {
 
 PlotGraphicObject* PlaceMarginText(CG2DDoc& doc, PlotGraphicObject* existing, const char* formula,
                                    CAPView* view, CDrawContext* measure, double x, double y, int curve,
-                                   int plotGroup, bool setPosition) {
+                                   int plotGroup, bool setPosition, MarginTextPanels* panels) {
   PlotGraphicObject* text = existing;
   if (text) {
     if (!SetTextObjectText(*text, formula)) return nullptr;
@@ -119,7 +137,7 @@ PlotGraphicObject* PlaceMarginText(CG2DDoc& doc, PlotGraphicObject* existing, co
     const PlotWaveform& c = doc.plotRecords[curve];
     const int panel = view->panel;
     const int left = ValueToPixel(c, panel, 0, text->x1);
-    const int width = MeasureTextObject(*measure, *text, view->deviceScale).x;
+    const int width = MeasureMarginText(panels, *view, *measure, *text, curve).x;
     if (left + width > c.panelRects[panel][2]) {
       const int moved = left - width - 2 * kMarginTextOffset * doc.marginStyle.arrowSize;
       text->x1 = text->x2 = PixelToValue(c, panel, 0, moved);
@@ -171,11 +189,12 @@ int StabilityMarginsText(CG2DDoc& doc, bool keep, MarginTextPanels* panels) {
         }
         const PlotWaveform& c = doc.plotRecords[curve];
         CDrawContext* measure = panels->MeasureContext(view);
-        const int lineHeight = MarginLineHeight(doc, view, measure);
+        const int lineHeight = MarginLineHeight(doc, view, measure, panels, curve);
         const int px = ValueToPixel(c, view.panel, 0, at) + kMarginTextOffset * arrow;
         const int py = ValueToPixel(c, view.panel, 1, (from + to) * 0.5) - lineHeight / 2;
         const double x = PixelToValue(c, view.panel, 0, px), y = PixelToValue(c, view.panel, 1, py);
-        text = PlaceMarginText(doc, text, kMarginFormulas[sub], &view, measure, x, y, curve, c.plotGroup, true);
+        text = PlaceMarginText(doc, text, kMarginFormulas[sub], &view, measure, x, y, curve, c.plotGroup,
+                               true, panels);
         if (text) text->subKind = sub;
         changed = 1;
       };
@@ -191,8 +210,8 @@ int StabilityMarginsText(CG2DDoc& doc, bool keep, MarginTextPanels* panels) {
       const int sub = kNyquistTextGain + k;
       PlotGraphicObject*& text = existing[sub];
       if (keep && text) continue;
-      text = PlaceMarginText(doc, text, kMarginFormulas[sub], nullptr, nullptr, kNyquistTextX, ys[k], -1, group,
-                             text == nullptr);
+      text = PlaceMarginText(doc, text, kMarginFormulas[sub], nullptr, nullptr, kNyquistTextX, ys[k], -1,
+                             group, text == nullptr);
       if (text) text->subKind = sub;
       changed = 1;
     }
@@ -309,8 +328,10 @@ void CAPView::DrawStabilityMarkers(CDrawContext& ctx, int plot) {
     const int y0 = py(c, reference);
     int y1 = py(c, c.bodeGain ? record->dbAtFg : record->phaseAtFp);
     // The tip stops half an arrow short of the curve.
-    if (y1 > y0) y1 -= half;
-    else if (y1 < y0) y1 += half;
+    if (y1 > y0)
+      y1 -= half;
+    else if (y1 < y0)
+      y1 += half;
     clipTo(i);
     const ColorValue colour = ctx.MapColor(style.arrowColour, true);
     PenSpec pen;

@@ -47,17 +47,21 @@ class MarginTextPanels {
   virtual CAPView* ViewShowing(CG2DDoc& doc, int curve) = 0;
   // Null: texts are not measured (they stay where they were put).
   virtual CDrawContext* MeasureContext(CAPView& view) = 0;
+  // The font a margin text of the curve is measured in on the context:
+  // here the text font at the view's device scale; a window scales it as
+  // it draws its labels.
+  virtual LogFont MarginFont(CAPView& view, CDrawContext& ctx, const FontDesc& font, int curve);
 };
 
 // Gives an existing text (or a new one, when null) the formula, binds it
 // to the plot group and the curve, and with setPosition moves it to
 // (x, y). With a panel view, a text that would reach beyond the right edge
 // of the curve's plot area goes to the left of its anchor by its width
-// plus twice the text offset. Then it is evaluated. Null when memory runs
-// out.
+// plus twice the text offset (measured in the panels' margin font, else at
+// the view's device scale). Then it is evaluated. Null when memory runs out.
 PlotGraphicObject* PlaceMarginText(CG2DDoc& doc, PlotGraphicObject* existing, const char* formula,
                                    CAPView* view, CDrawContext* measure, double x, double y, int curve,
-                                   int plotGroup, bool setPosition);
+                                   int plotGroup, bool setPosition, MarginTextPanels* panels = nullptr);
 
 // Places the margin texts of the current branch once per run (the placed
 // flags are cleared before each stability run); with keep, texts that

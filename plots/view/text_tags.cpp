@@ -63,6 +63,10 @@ PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, dou
   LogFont font{};
   object.font.ToLogFont(&font);
   font.lfHeight = static_cast<decltype(font.lfHeight)>(std::lround(font.lfHeight * deviceScale));
+  return MeasureTextObject(ctx, object, font);
+}
+
+PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, const LogFont& font) {
   const LogFont old = ctx.dc->SelectFont(font);
   const PointI size{ctx.GetTextWidth(TextObjectShownText(object)), ctx.GetLineHeight()};
   ctx.dc->SelectFont(old);

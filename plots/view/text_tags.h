@@ -32,5 +32,7 @@ int EvaluateTextObject(CAPDoc& doc, PlotGraphicObject& object, int branch);
 // The object's shown text measured on the context in the object's font:
 // its width and height in device pixels.
 PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, double deviceScale);
+// The same in a font already made for the context.
+PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, const LogFont& font);
 
 }  // namespace orvx

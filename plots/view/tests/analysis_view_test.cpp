@@ -345,6 +345,25 @@ TEST_F(AnalysisViewTest, AnAreaSelectsTheObjectsItMeets) {
   EXPECT_FALSE(selectedInside->flags & kObjSelected);
 }
 
+// A polygon being drawn goes on taking points at each release; any other
+// new object asks the tracker for its level and is drawn.
+TEST_F(AnalysisViewTest, ANewPolygonGoesOnTakingPoints) {
+  PlotGraphicObject* polygon = doc.NewGraphicObject();
+  polygon->objectKind = kObjPolygon;
+  view.polygonDrawing = true;
+  doc.tracking = kTrackNewShape;
+  view.trackerRect = {5, 5, 25, 15};
+  view.OnLButtonUp(0, QPoint(25, 15));
+  EXPECT_EQ(doc.tracking, kTrackNewShape);
+  EXPECT_EQ(host.Opcodes().back(), kTrackOpPolygonList);
+
+  host.tracker.clear();
+  polygon->objectKind = kObjHorizontalMeasure;
+  view.OnLButtonUp(0, QPoint(25, 15));
+  EXPECT_EQ(doc.tracking, 0);
+  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{kTrackOpLevel}));
+}
+
 TEST_F(AnalysisViewTest, ThumbnailPressStartsTheViewRectangle) {
   view.kind = kKindThumbnail;
   view.OnLButtonDown(kMkLButton, QPoint(7, 9));

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <vector>
 
@@ -17,7 +18,11 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/tests/view_fakes.h"
+#include "platform/gui/text_measure.h"
 #include "plots/plot2d/plot_coordinates.h"
+#include "plots/view/tests/plot_fixture.h"
+#include "plots/view/text_tags.h"
 
 namespace orvx {
 namespace {
@@ -389,6 +394,204 @@ TEST_F(PlotViewWindowTest, ToolTipShowsTheValuesUnderTheMouse) {
   QCoreApplication::sendEvent(window.get(), &suspended);
   EXPECT_FALSE(suspended.isAccepted());
   window->view.ResumeToolTip();
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+void SendMouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), QPointF(w.mapToGlobal(at)), button, held, modifiers);
+  QCoreApplication::sendEvent(&w, &event);
+}
+
+// The window's left button and moves follow the analysis view's rules: the
+// move a press produces is no drag, Ctrl under the cursor tool starts a
+// scale rectangle on a curve, a release ends it, and nothing acts during
+// an unpaused run; the view prompt shows unless a label's prompt replaces it.
+TEST_F(PlotViewWindowTest, TheMouseFollowsTheAnalysisViewRules) {
+  int tracked = 0, prompt = 0, refused = 0;
+  window->trackCursor = [&](unsigned, QPoint) { ++tracked; };
+  window->setPrompt = [&](int id) { prompt = id; };
+  window->resetAnalysisMarks = [&] { ++refused; };
+  window->curveAt = [](QPoint p) { return p.x() >= 100 ? 0 : -1; };
+  doc.tool = kToolCursor;
+  const QPoint at(120, 40);
+  SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 1);
+  SendMouse(*window, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 1);
+  SendMouse(*window, QEvent::MouseMove, at + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 2);
+  EXPECT_EQ(prompt, kPromptAnalysisView);
+  SendMouse(*window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  SendMouse(*window, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(prompt, 17881);  // over curve 1's label
+
+  SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(doc.tracking, kTrackScaleRect);
+  EXPECT_EQ(tracked, 2);
+  SendMouse(*window, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+  EXPECT_EQ(doc.tracking, 0);
+
+  bool running = true;
+  window->runInProgress = [&] { return running; };
+  SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(*window, QEvent::MouseMove, at + QPoint(5, 0), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 2);
+  EXPECT_EQ(refused, 1);
+  window->runPaused = [] { return true; };
+  SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(tracked, 3);
+}
+
+// At release the window maps what was tracked into the curve's values: a
+// new measurement takes the tracker's level (kept when the tracker tells
+// none), an edited object its rectangle, and a tag bound to its curve only
+// its label corner.
+TEST_F(PlotViewWindowTest, ReleaseMapsTrackedPointsIntoTheCurvesValues) {
+  struct LevelHost : testing_views::FakeHost {
+    bool answers = true;
+    void DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override {
+      FakeHost::DragTrackerCommand(argument, opcode);
+      if (opcode == kTrackOpLevel && answers) *reinterpret_cast<int*>(argument) = 30;
+    }
+  } host;
+  SetViewHost(&host);
+  PlotWaveform& c = doc.plotRecords[0];
+  c.scale[0][0] = 10, c.offset[0][0] = 0;    // X = pixel / 10
+  c.scale[0][1] = -10, c.offset[0][1] = 40;  // Y = (40 - pixel) / 10
+  auto release = [&](std::int32_t state, RectI tracked) {
+    doc.tracking = state;
+    window->trackerRect = tracked;
+    window->OnLButtonUp(0, QPoint(tracked.right, tracked.bottom));
+    EXPECT_EQ(doc.tracking, 0);
+  };
+
+  PlotGraphicObject* measure = doc.NewGraphicObject();
+  measure->objectKind = kObjHorizontalMeasure;
+  measure->recordIndex = 0;
+  release(kTrackNewShape, {10, 10, 20, 20});
+  EXPECT_DOUBLE_EQ(measure->level, 1);
+  host.answers = false;
+  measure->level = 7;
+  release(kTrackNewShape, {10, 10, 20, 20});
+  EXPECT_DOUBLE_EQ(measure->level, 7);
+  host.answers = true;
+
+  PlotGraphicObject* line = doc.NewGraphicObject();
+  line->objectKind = kObjLine;
+  line->recordIndex = 0;
+  doc.trackObject = line;
+  release(kTrackResize, {20, 10, 40, 30});
+  EXPECT_EQ(std::vector<double>({line->x1, line->y1, line->x2, line->y2}), std::vector<double>({2, 3, 4, 1}));
+  EXPECT_EQ(window->ObjectDeviceRect(*line), QRect(QPoint(20, 10), QPoint(40, 30)));
+
+  PlotGraphicObject* tag = doc.NewGraphicObject();
+  tag->objectKind = kObjTag;
+  tag->recordIndex = 0;
+  tag->flags2 |= kObjBoundToCurve;
+  tag->x1 = tag->y1 = tag->x2 = tag->y2 = 0.5;
+  doc.trackObject = tag;
+  release(kTrackResize, {20, 10, 40, 30});
+  EXPECT_EQ(std::vector<double>({tag->x1, tag->y1, tag->x2, tag->y2}), std::vector<double>({0.5, 0.5, 4, 1}));
+  doc.trackObject = nullptr;
+  SetViewHost(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A stability plot open in a window: Bode gain and phase plots and a
+// Nyquist plot, with one branch's margins.
+class PlotWindowMargins : public QtAppTest {
+ protected:
+  void SetUp() override {
+    f.doc.stabilityFlag = 1;
+    f.doc.kind = kKindPlot2D;
+    f.Place(0, 1, 0, {50, 20, 550, 220}, 0, 1000, 100, -60, 60, 20).bodeGain = 1;
+    f.Place(1, 2, 0, {50, 240, 550, 440}, 0, 1000, 100, -270, 90, 90).bodePhase = 1;
+    f.Place(2, 3, 0, {50, 460, 350, 760}, -2, 2, 1, -2, 2, 1).nyquist = 1;
+    for (int i = 0; i < 3; ++i) f.doc.plotRecords[i].plotGroup = i + 1;
+    f.doc.displayOptions.stabilityMarks[0] = f.doc.displayOptions.stabilityMarks[1] = 1;
+    f.doc.marginStyle.arrowSize = 8;
+    f.doc.marginStyle.textFont.height = 24;
+    f.doc.stabilityRecords.resize(1);
+    StabilityRecord& r = f.doc.stabilityRecords[0];
+    r.fgFound = 1, r.fg = 100, r.dbAtFg = -20;
+    r.fpFound = 1, r.fp = 800, r.phaseAtFp = -120;
+    r.realAxisFound = 1, r.gmRe = -0.1;
+    r.unitCircleFound = 1, r.pmRe = -0.5, r.pmIm = -std::sqrt(0.75);
+    window = std::make_unique<CPlotViewWnd>(&f.doc);
+    window->resize(200, 150);  // labels scaled well below the screen's size
+  }
+  PlotGraphicObject* Text(int sub) {
+    for (CNode* n = f.doc.graphicObjects.head; n; n = n->next) {
+      auto* o = static_cast<PlotGraphicObject*>(n);
+      if (IsMarginText(*o) && o->subKind == sub) return o;
+    }
+    return nullptr;
+  }
+  void NewRun() {
+    f.doc.bodeTextsPlaced = f.doc.nyquistTextsPlaced = 0;
+    ASSERT_NE(LifecycleHooks().stabilityMarginTexts, nullptr);
+    LifecycleHooks().stabilityMarginTexts(f.doc);
+  }
+  testing::PlotFixture f{3};
+  std::unique_ptr<CPlotViewWnd> window;
+};
+
+// The end of a run places the texts on the window; the phase text, too wide
+// for its plot, goes left of its arrow by its width in the font the window
+// scales its labels with, not in the unscaled one.
+TEST_F(PlotWindowMargins, TheRunsEndPlacesTextsMeasuredInTheScaledFont) {
+  NewRun();
+  for (int sub = 1; sub <= 4; ++sub) ASSERT_NE(Text(sub), nullptr) << sub;
+  auto device = CreateScreenDC();
+  ASSERT_NE(device, nullptr);
+  CDrawContext ctx(device.get());
+  PlotGraphicObject probe{};
+  probe.font = f.doc.marginStyle.textFont;
+  SetTextObjectText(probe, kMarginFormulas[2]);
+  const int scaled = MeasureTextObject(ctx, probe, window->CreateScaledFont(ctx, probe.font, 0, 1)).x;
+  const int plain = MeasureTextObject(ctx, probe, 1.0).x;
+  ASSERT_NE(scaled, plain);
+  const PlotWaveform& phase = f.doc.plotRecords[1];
+  const int arrow = ValueToPixel(phase, 0, 0, 800) + 40;
+  EXPECT_NEAR(ValueToPixel(phase, 0, 0, Text(2)->x1), arrow - scaled - 80, 1);
+  EXPECT_EQ(ValueToPixel(f.doc.plotRecords[0], 0, 0, Text(1)->x1),
+            ValueToPixel(f.doc.plotRecords[0], 0, 0, 100) + 40);
+}
+
+// Deleting both Bode texts switches their option off (an undo brings the
+// texts back, not the option); the next run's end then removes them, and
+// removing every text switches the Nyquist option off too.
+TEST_F(PlotWindowMargins, DeletedTextsSwitchTheirOptionOffAndGoAfterTheNextRun) {
+  f.doc.view = window.get();  // undo is recorded for a document with a view
+  NewRun();
+  Text(1)->flags |= kObjSelected;
+  window->Clear();
+  EXPECT_EQ(f.doc.displayOptions.stabilityMarks[0], 1);  // the phase text is left
+  Text(2)->flags |= kObjSelected;
+  window->Clear();
+  EXPECT_EQ(f.doc.displayOptions.stabilityMarks[0], 0);
+  EXPECT_EQ(f.doc.displayOptions.stabilityMarks[1], 1);
+  ASSERT_TRUE(window->OnCommand(kCmdUndo));
+  ASSERT_NE(Text(2), nullptr);
+  EXPECT_EQ(f.doc.displayOptions.stabilityMarks[0], 0);
+  NewRun();
+  EXPECT_EQ(Text(1), nullptr);
+  EXPECT_EQ(Text(2), nullptr);
+  EXPECT_NE(Text(3), nullptr);
+  ASSERT_TRUE(window->OnCommand(kCmdRemoveAllText));
+  EXPECT_EQ(f.doc.graphicObjects.count, 0);
+  EXPECT_EQ(f.doc.displayOptions.stabilityMarks[1], 0);
 }
 
 }  // namespace
