@@ -11,15 +11,18 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/node_names.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
@@ -290,6 +293,37 @@ TEST_F(ImportedCurves, ABufferCurveForASourceCurveSitsRightAfterIt) {
   EXPECT_EQ(doc->plotRecords[2].expressionText[1], "2");
   SetCurveDataSources(nullptr);
   store.buffers.clear();
+}
+
+TEST_F(ImportedCurves, ADigitalImportGivesEventsAtItsPointsWithinTheRun) {
+  c0->analysisKind = kAnalysisTransient;
+  c0->stopTime = 1e-3;
+  c0->digitalTimeStep = 1e-12;
+  c0->caseStartTime = 0;
+  WaveformSource record;
+  ASSERT_EQ(record.AllocData(3, false), 0);
+  const double times[] = {0, 1e-4, 2e-3}, states[] = {0, 3.7, 4};
+  for (int k = 0; k < 3; ++k) {
+    record.x[k] = times[k];
+    record.y[k] = {times[k], states[k]};
+  }
+  record.kind = kOpImport;
+  ASSERT_EQ(AddImportEvents(*doc, c0, record), 0);
+  // Full-strength words; the point past the end time gives no event.
+  for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(record.y[k].im, static_cast<int>(states[k]) | 0x1F8) << k;
+  std::vector<std::pair<std::uint32_t, int>> events;
+  for (const TimeBreakpoint* b = c0->breakpoints.First(); b; b = BreakpointList::Next(b))
+    if (b->breakKind == kBreakDigitalEvent) events.emplace_back(b->time, b->value);
+  const std::vector<std::pair<std::uint32_t, int>> expected = {{0u, 0x1F8}, {100000000u, 0x1FB}};
+  EXPECT_EQ(events, expected);
+  c0->FreeBreakpoints();
+
+  // A document that shows runs in mode 2 takes the words but no events.
+  doc->runMode = 2;
+  ASSERT_EQ(AddImportEvents(*doc, c0, record), 0);
+  EXPECT_EQ(c0->breakpoints.Count(), 0);
+  EXPECT_DOUBLE_EQ(record.y[1].im, 0x1FB);
+  record.FreeContents();
 }
 
 }  // namespace

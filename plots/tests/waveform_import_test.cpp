@@ -175,7 +175,7 @@ TEST(WaveformImport, ACurveReferenceReadsTheLabelledWaveformOfAUserFile) {
 }
 
 TEST(WaveformImport, TitleQualifiersAreMatchedWithTheBranch) {
-  const std::vector<BranchQualifier> steps = {{{"RLOAD", "R1"}, 1000, {}}, {{"CL"}, 1e-9, {}}};
+  const std::vector<BranchQualifier> steps = {{{"RLOAD", "R1"}, 1000, {}, {}, {}}, {{"CL"}, 1e-9, {}, {}, {}}};
   struct Case {
     const char* title;
     int monteCarloCase;
@@ -195,7 +195,9 @@ TEST(WaveformImport, TitleQualifiersAreMatchedWithTheBranch) {
   for (const Case& c : cases) {
     std::string rest;
     EXPECT_EQ(MatchBranchQualifiers(c.title, steps, c.monteCarloCase, &rest), c.matches) << c.title;
-    if (c.matches) EXPECT_EQ(rest, c.rest) << c.title;
+    if (c.matches) {
+      EXPECT_EQ(rest, c.rest) << c.title;
+    }
   }
 
   // A stepped run reads the block whose title names the branch's value.
@@ -208,6 +210,81 @@ TEST(WaveformImport, TitleQualifiersAreMatchedWithTheBranch) {
   ImportFailure failure;
   ASSERT_EQ(ReadImportText(text, r, record, &failure), 0);
   EXPECT_DOUBLE_EQ(record.y[0].im, 4.0);
+  record.FreeContents();
+}
+
+TEST(WaveformImport, ASecondSweepAndCollectModeMatchTitlesByTheirValues) {
+  // A DC run with a second sweep source: a line naming the source is the
+  // title of its block, with no temperature.
+  const char* text =
+      "*** R1=100 ***\nVIN V(OUT)\n0 1\n1 2\n\n"
+      "*** R1=200 ***\nVIN V(OUT)\n0 5\n1 6\n";
+  ImportRequest r;
+  r.expression = "V(OUT)";
+  r.mainXNames = {"VIN"};
+  r.headerNames = 1;
+  r.requireTitle = true;
+  BranchQualifier source;
+  source.names = {"R1"};
+  source.value = 200;
+  r.qualifiers = {source};
+  r.secondSweepQualifier = 0;
+  WaveformSource record;
+  ImportFailure failure;
+  ASSERT_EQ(ReadImportText(text, r, record, &failure), 0);
+  ASSERT_EQ(record.pointCount, 2);
+  EXPECT_DOUBLE_EQ(record.y[1].im, 6.0);
+  r.qualifiers[0].value = 300;
+  EXPECT_EQ(ReadImportText(text, r, record, &failure), kMsgImportNoData);
+  record.FreeContents();
+
+  // Collect mode: each value's position in its list; the case and run
+  // numbers are the caller's qualifiers, and the case argument is unused.
+  BranchQualifier step, mcCase, run;
+  step.names = {"RLOAD"};
+  step.values = {500, 1000, 2000};
+  mcCase.names = {"CASE"};
+  mcCase.values = {1, 2, 3};
+  run.names = {"RUN"};
+  run.values = {1, 2};
+  const std::vector<BranchQualifier> lists = {step, mcCase, run};
+  struct Case {
+    const char* title;
+    bool matches;
+    std::vector<int> positions;
+    const char* rest;
+  } cases[] = {
+      {"RLOAD=2K CASE=2 RUN 2 MORE", true, {2, 1, 1}, "MORE"},
+      {"RLOAD=500", true, {0, -1, -1}, ""},
+      {"RLOAD=3K", false, {}, ""},
+      {"RLOAD=1K RUN=3", false, {}, ""},
+      {"* every branch", true, {-1, -1, -1}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> positions;
+    std::string rest;
+    EXPECT_EQ(MatchBranchQualifiers(c.title, lists, 3, &rest, &positions), c.matches) << c.title;
+    if (c.matches) {
+      EXPECT_EQ(positions, c.positions) << c.title;
+      EXPECT_EQ(rest, c.rest) << c.title;
+    }
+  }
+}
+
+TEST(WaveformImport, ADigitalImportReadsStateLetters) {
+  ImportRequest r;
+  r.expression = "D(Q)";
+  r.mainXNames = {"TIME", "T"};
+  r.headerNames = 2;
+  r.digital = true;
+  WaveformSource record;
+  ImportFailure failure;
+  // States by their letters; a second point at the same time replaces the
+  // first one's state; a letter that is no state reads 0.
+  ASSERT_EQ(ReadImportText("T D(Q)\n0 0\n1 1\n2 X\n2 Z\n3 Q\n", r, record, &failure), 0);
+  ASSERT_EQ(record.pointCount, 4);
+  const double states[] = {0, 3, 5, 0};
+  for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(record.y[k].im, states[k]) << k;
   record.FreeContents();
 }
 

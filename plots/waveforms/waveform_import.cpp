@@ -14,6 +14,7 @@
 #include "core/str/str.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "engine/waveform_files/wav_file.h"
+#include "expr/eval/digital_expressions.h"
 #include "expr/compiler/expr_opcodes.h"
 
 namespace orvx {
@@ -167,41 +168,78 @@ bool FindQualifier(const std::string& t, const std::string& name, std::size_t* s
   return false;
 }
 
-bool QualifierValueMatches(const std::string& word, const BranchQualifier& q) {
-  if (!q.text.empty()) return str_equal_nocase(word, q.text);
+bool ValueMatches(const std::string& word, double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%g", q.value);
+  std::snprintf(text, sizeof text, "%g", value);
   if (str_equal_nocase(word, text)) return true;
   bool ok = false;
   const double v = WordValue(word, &ok);
-  return ok && SameValue(v, q.value);
+  return ok && SameValue(v, value);
+}
+
+bool QualifierValueMatches(const std::string& word, const BranchQualifier& q) {
+  if (!q.text.empty()) return str_equal_nocase(word, q.text);
+  return ValueMatches(word, q.value);
+}
+
+// Collect mode: the position of the word among the qualifier's values, -1
+// for none.
+int QualifierPosition(const std::string& word, const BranchQualifier& q) {
+  for (std::size_t i = 0; i < q.texts.size(); ++i)
+    if (str_equal_nocase(word, q.texts[i])) return static_cast<int>(i);
+  for (std::size_t i = 0; i < q.values.size(); ++i)
+    if (ValueMatches(word, q.values[i])) return static_cast<int>(i);
+  return -1;
+}
+
+// Whether a qualifier name of q stands in the title as a word with a value.
+bool NamesQualifier(const std::string& upper, const BranchQualifier& q) {
+  std::size_t start = 0, valueAt = 0, end = 0;
+  for (const std::string& name : q.names)
+    if (!name.empty() && FindQualifier(upper, Upper(name), &start, &valueAt, &end)) return true;
+  return false;
 }
 
 }  // namespace
 
 bool MatchBranchQualifiers(const std::string& title, const std::vector<BranchQualifier>& qualifiers,
-                           int monteCarloCase, std::string* rest) {
+                           int monteCarloCase, std::string* rest, std::vector<int>* positions) {
   std::string t = Upper(Trim(title));
   *rest = {};
+  if (positions) positions->assign(qualifiers.size(), -1);
   // The numeric output frames its titles in "***"; a lone "*" is the
   // title that fits every branch.
   if (t.rfind("**", 0) == 0) t = Trim(t.substr(std::min(t.size(), t.find_first_not_of('*'))));
   if (t.size() >= 2 && t.compare(t.size() - 2, 2, "**") == 0) t = Trim(t.substr(0, t.find_last_not_of('*') + 1));
   if (!t.empty() && t[0] == '*') return true;
   std::vector<BranchQualifier> all = qualifiers;
-  if (monteCarloCase > 0) all.push_back({{"CASE"}, static_cast<double>(monteCarloCase), {}});
+  const bool collect = positions != nullptr;
+  if (monteCarloCase > 0 && !collect) {
+    BranchQualifier caseNumber;
+    caseNumber.names = {"CASE"};
+    caseNumber.value = monteCarloCase;
+    all.push_back(std::move(caseNumber));
+  }
   bool caseSeen = false;
-  for (const BranchQualifier& q : all) {
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const BranchQualifier& q = all[i];
     for (const std::string& name : q.names) {
       std::size_t start = 0, valueAt = 0, end = 0;
       if (name.empty() || !FindQualifier(t, Upper(name), &start, &valueAt, &end)) continue;
       if (name == "CASE" && monteCarloCase > 0) caseSeen = true;
-      if (!QualifierValueMatches(t.substr(valueAt, end - valueAt), q)) return false;
+      const std::string word = t.substr(valueAt, end - valueAt);
+      if (collect) {
+        const int at = QualifierPosition(word, q);
+        if (at < 0) return false;
+        (*positions)[i] = at;
+      } else if (!QualifierValueMatches(word, q)) {
+        return false;
+      }
       t.erase(start, end - start);
       break;
     }
   }
-  if (monteCarloCase > 1 && !caseSeen) return false;
+  if (!collect && monteCarloCase > 1 && !caseSeen) return false;
   *rest = Trim(t);
   return true;
 }
@@ -371,6 +409,14 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
       std::string rest;
       int title = TitleMatches(upper, request.temperature, &rest);
       std::string left;
+      // With a second sweep every line is examined: one that names the
+      // sweep source is a title of its own.
+      if (title == 0 && request.secondSweepQualifier >= 0 &&
+          request.secondSweepQualifier < static_cast<int>(request.qualifiers.size()) &&
+          NamesQualifier(upper, request.qualifiers[static_cast<std::size_t>(request.secondSweepQualifier)])) {
+        title = 2;
+        rest = upper;
+      }
       if (title == 2 && !MatchBranchQualifiers(rest, request.qualifiers, request.monteCarloCase, &left)) title = 1;
       if (title == 2) {
         unmatched = UnmatchedQualifiers(left);
@@ -432,8 +478,8 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
     const double x = WordValue(words[static_cast<std::size_t>(xWord)], &okX) * xFactor;
     double y = 0;
     if (request.digital) {
-      const char d = words[static_cast<std::size_t>(yWord)][0];
-      y = d >= '0' && d <= '9' ? d - '0' : 0;
+      // The state letter ("0", "1", "X", "Z", "R", "F"); no state reads 0.
+      y = std::max(0, DigitalStateFromChar(words[static_cast<std::size_t>(yWord)][0]));
       okY = true;
     } else {
       y = WordValue(words[static_cast<std::size_t>(yWord)], &okY) * yFactor;

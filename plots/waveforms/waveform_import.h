@@ -15,6 +15,7 @@
 
 namespace orvx {
 
+class CG2DDoc;
 class CThread;
 struct PlotWaveformContext;
 
@@ -84,6 +85,10 @@ struct BranchQualifier {
   std::vector<std::string> names;
   double value = 0;
   std::string text;
+  // Collect mode: every value the run takes (or every text), among which
+  // a title's value is looked up.
+  std::vector<double> values;
+  std::vector<std::string> texts;
 };
 
 // Whether a title's qualifiers fit the branch: a title that begins with
@@ -92,8 +97,13 @@ struct BranchQualifier {
 // a relative 1e-14) and removed; with Monte Carlo cases (monteCarloCase
 // above 0) "CASE" names the case, and a title without it fits case 1
 // only. *rest receives what is left of the title.
+// With positions (collect mode, for fitting targets that cover every
+// branch) each qualifier's value is looked up in its list of values
+// instead, the case and run numbers being qualifiers of the caller's
+// ("CASE", "RUN"); (*positions)[i] is the position found for qualifier i,
+// -1 when the title does not name it. A value in no list fails the title.
 bool MatchBranchQualifiers(const std::string& title, const std::vector<BranchQualifier>& qualifiers,
-                           int monteCarloCase, std::string* rest);
+                           int monteCarloCase, std::string* rest, std::vector<int>* positions = nullptr);
 
 struct ImportRequest {
   std::vector<BranchQualifier> qualifiers;
@@ -104,6 +114,10 @@ struct ImportRequest {
   double temperature = 27;
   bool requireTitle = false;
   bool digital = false;
+  // DC runs with a second sweep source: the qualifier naming it. Every
+  // line is then examined as a title, one naming the source being a title
+  // without a temperature.
+  int secondSweepQualifier = -1;
 };
 
 // What failed to read: the message and the texts it names.
@@ -128,6 +142,15 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
 // such waveform, 5355 a foreign user file, file codes).
 int LoadReferenceFile(CThread* context, const std::string& path, const std::string& label, const std::string& mainX,
                       bool acRun, WaveformSource& record);
+
+// The digital events of a digital curve's record (not a BUFFER): each
+// point's Y becomes its integer part with the strength bits 0x1F8 set (a
+// fully driven state word), and, unless the document shows runs in mode 2,
+// a digital-event breakpoint with that word is added at the point's time
+// when it lies within the run's breakpoint range. The event drives no node
+// (node and gate 0): it makes the time steps land on the imported edges.
+// Stops at the user break flag; 0 or AddBreakpoint's code.
+int AddImportEvents(const CG2DDoc& document, CThread* context, WaveformSource& record);
 
 // Component 0 (X) or 1 (Y) of a point, real and imaginary.
 ComplexValue GetImportPair(const WaveformSource& record, int point, int component);

@@ -4,6 +4,7 @@
 // set to their value at each point before the axis is evaluated
 // (UpdateImportValues).
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
@@ -28,6 +30,9 @@
 
 namespace orvx {
 namespace {
+
+// The strength bits of a fully driven digital state word.
+constexpr int kImportStrengthBits = 0x1F8;
 
 // The longest import file read into memory.
 constexpr std::streamoff kMaxImportFileBytes = std::streamoff{1} << 30;
@@ -172,17 +177,23 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
   AxisImports* a = ImportsOf(c.ContextRecord(ci), axis);
   if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return 0;
   WaveformSource& s = a->records[static_cast<std::size_t>(index)];
-  // Loaded already (a reference to a file, not to the branch's block of a
-  // numeric output): nothing is read again.
-  if (a->loaded && s.pointCount > 0 && s.kind != kOpImport) return 0;
-  s.searchIndex = 0;
-  s.lastX = 0;
-  const std::string file = Text(s.fileName), second = Text(s.label);
   auto fail = [&](int message, const char* a1 = nullptr, const char* a2 = nullptr, const char* a3 = nullptr) {
     ShowRunError(context, 2, axis + 2, c.rowIndex, c.expressionText[axis].c_str(), nullptr, message, a1, a2,
                  a3);
     return kErrAlreadyReported;
   };
+  // A digital curve's events (of its Y records), renewed at every case.
+  auto events = [&]() {
+    if (!c.digital || axis != 1) return 0;
+    const int code = AddImportEvents(*this, context, s);
+    return code == kErrOutOfMemory ? fail(kErrOutOfMemory) : code;
+  };
+  // Loaded already (a reference to a file, not to the branch's block of a
+  // numeric output): nothing is read again.
+  if (a->loaded && s.pointCount > 0 && s.kind != kOpImport) return events();
+  s.searchIndex = 0;
+  s.lastX = 0;
+  const std::string file = Text(s.fileName), second = Text(s.label);
 
   // An equal reference of an earlier curve's axis lends its arrays.
   for (int j = 0; j <= curve; ++j) {
@@ -255,7 +266,7 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     const int code = LoadReferenceFile(context, path, second, mainX, IsFrequencyRun(analysisKind), s);
     if (code == kErrOutOfMemory) return fail(kErrOutOfMemory);
     if (code) return fail(code, path.c_str(), second.c_str());
-    return 0;
+    return events();
   }
 
   // The document's own numeric output is written while the run reads.
@@ -299,6 +310,16 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
       request.qualifiers.push_back(std::move(q));
     }
   }
+  // A DC sweep's second variable names the branch's value of its source.
+  if (analysisKind == kAnalysisDC && !sweepText[1].empty()) {
+    BranchQualifier q;
+    std::string name = sweepText[1];
+    if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
+    q.names = {name};
+    q.value = branch.dcValue2;
+    request.secondSweepQualifier = static_cast<int>(request.qualifiers.size());
+    request.qualifiers.push_back(std::move(q));
+  }
   if (monteCarloRun) request.monteCarloCase = std::max(1, branch.monteCarloRun);
   request.requireTitle = monteCarloRun != 0 || !request.qualifiers.empty();
   std::string text;
@@ -306,7 +327,7 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     return code == kErrOutOfMemory ? fail(kErrOutOfMemory) : fail(kMsgImportCannotOpen, path.c_str());
   ImportFailure failure;
   const int code = ReadImportText(text, request, s, &failure);
-  if (!code) return 0;
+  if (!code) return events();
   switch (code) {
     case kMsgImportPartialLine:
       return fail(code, failure.column.c_str(), second.c_str(), path.c_str());
@@ -319,6 +340,23 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     default:
       return fail(code);
   }
+}
+
+int AddImportEvents(const CG2DDoc& document, CThread* context, WaveformSource& record) {
+  if (record.kind == kOpBuffer || !record.x || !record.y) return 0;
+  for (int k = 0; k < record.pointCount; ++k) {
+    if (context && context->stopFlag.load()) return kErrAlreadyReported;
+    const auto i = static_cast<std::size_t>(k);
+    const double y = record.y[i].im;
+    const int level = std::isfinite(y) && std::fabs(y) < 1e9 ? static_cast<int>(y) : 0;
+    const int word = level | kImportStrengthBits;
+    record.y[i].im = word;
+    if (!context || document.runMode == 2) continue;
+    std::uint32_t units = 0;
+    if (!context->TimeToUnits(record.x[i], &units)) continue;
+    if (const int code = context->AddBreakpoint(units, 0, 0, kBreakDigitalEvent, 0, 0, word)) return code;
+  }
+  return 0;
 }
 
 void UpdateImportValues(PlotWaveformContext& r, int axis, double x, bool digital) {
