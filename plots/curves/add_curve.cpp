@@ -172,6 +172,7 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
     e.plot = &plot;
     e.runDataRow = rowId;
     e.runDataColumn = axis;
+    e.dataList = ImportDataEntries(&record, axis);
     // The devices whose currents or powers the curve reads are marked, so
     // that the loads and the AC value pass keep them.
     e.needsMask = kMarkExpressionReads;
@@ -189,7 +190,10 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
     return rc;
   }
   if (rc != 0 && mode != 2) {
-    if (!quiet) ShowRunErrorText(context, 2, axis + 2, row, text.c_str(), header->errorText.c_str());
+    // An axis with waveform references is named as written, not in its
+    // rewritten "[curve][n]" form.
+    const std::string& shown = record.imports[axis] ? stored : text;
+    if (!quiet) ShowRunErrorText(context, 2, axis + 2, row, shown.c_str(), header->errorText.c_str());
     return rc;
   }
 

@@ -3,7 +3,9 @@
 // same waveform), an IMPORT taking the block of the run's temperature, and
 // a file that cannot be found reported with the folders tried, and a BUFFER
 // reference reading the named buffer's points, copied into the plot when
-// the run cannot compute its domain.
+// the run cannot compute its domain; the digital events of an import,
+// compile errors quoting references as written, an IMPORT leading an X
+// expression.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,9 +42,16 @@ std::vector<long long>& ErrorCodes() {
   static std::vector<long long> codes;
   return codes;
 }
+// The texts the messages name, joined.
+std::string& ErrorTexts() {
+  static std::string texts;
+  return texts;
+}
 int RecordError(CThread*, const char*, std::span<const ReportArg> args) {
-  for (const ReportArg& a : args)
+  for (const ReportArg& a : args) {
     if (auto* n = std::get_if<std::int64_t>(&a.value)) ErrorCodes().push_back(*n);
+    if (auto* t = std::get_if<const char*>(&a.value); t && *t) ErrorTexts() += std::string(*t) + "\n";
+  }
   return 0;
 }
 
@@ -53,6 +62,7 @@ class ImportedCurves : public ::testing::Test {
     Services::SetReportHost(&host);
     SetRunErrorSink(&RecordError);
     ErrorCodes().clear();
+    ErrorTexts().clear();
     circuit = NewCTDocument(1);
     ASSERT_NE(circuit, nullptr);
     c0 = CCTDoc::GetThread(circuit, 0);
@@ -324,6 +334,27 @@ TEST_F(ImportedCurves, ADigitalImportGivesEventsAtItsPointsWithinTheRun) {
   EXPECT_EQ(c0->breakpoints.Count(), 0);
   EXPECT_DOUBLE_EQ(record.y[1].im, 0x1FB);
   record.FreeContents();
+}
+
+TEST_F(ImportedCurves, ACompileErrorQuotesAReferenceAsWritten) {
+  // A compile error of an axis with a reference quotes it as written.
+  Row("CURVEY(\"f\",\"V(OUT)\") 5");
+  EXPECT_NE(doc->SetupCurves(c0, true, 0, false), 0);
+  EXPECT_NE(ErrorTexts().find("CURVEY(\"f\",\"V(OUT)\")"), std::string::npos) << ErrorTexts();
+  EXPECT_EQ(ErrorTexts().find("[0][0]"), std::string::npos) << ErrorTexts();
+}
+
+TEST_F(ImportedCurves, AnImportLeadingTheXExpressionIsNotCompiled) {
+  const std::string file = folder.Write("run.txt", "T V(OUT)\n0 1\n1 2\n");
+  Row("T*2");
+  doc->rows.back().xExp = "IMPORT(" + file + ", T)";
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0) << ErrorTexts();
+  ASSERT_EQ(doc->recordCount, 1);
+  const PlotWaveformContext& r = doc->plotRecords[0].contexts[0];
+  EXPECT_EQ(r.x, nullptr);
+  EXPECT_NE(r.imports[0], nullptr);
+  EXPECT_NE(r.y, nullptr);
+  EXPECT_EQ(doc->plotRecords[0].expressionText[0], "IMPORT(" + file + ", T)");
 }
 
 }  // namespace

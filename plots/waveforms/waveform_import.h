@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
+#include "expr/compiler/expr_plot.h"
 #include "plots/waveforms/waveform_source.h"
 
 namespace orvx {
@@ -169,6 +170,11 @@ void UpdateImportValues(PlotWaveformContext& r, int axis, double x, bool digital
 // The address of the record's current value, which the compiled axis
 // reads; null without that record.
 void* ImportValueAddress(PlotWaveformContext* r, int axis, int index);
+
+// The data list of the curve axis's compiled expression: each record's
+// file (or buffer name) and second argument, so that the compiler names a
+// rewritten reference as the user wrote it.
+std::vector<ExprDataEntry> ImportDataEntries(PlotWaveformContext* r, int axis);
 
 // Registers the BUFFER records of the curves' axes as the data sources a
 // plot copies when its run cannot compute them (a time-domain buffer in an

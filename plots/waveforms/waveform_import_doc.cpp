@@ -116,6 +116,9 @@ bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::stri
     s.tag = -1;
   }
   record.imports[axis] = std::move(imports);
+  // An IMPORT leading an X expression keeps its records; the axis is
+  // left without a compiled expression.
+  if (axis == 0 && references.front().kind == kOpImport) return true;
 
   const int rc = CompileCurveExpression(context, rewritten, expanded, curve, axis, 0, quiet, 0, row, 0);
   if (rc) {
@@ -372,6 +375,13 @@ void* ImportValueAddress(PlotWaveformContext* r, int axis, int index) {
   AxisImports* a = ImportsOf(r, axis);
   if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return nullptr;
   return &a->records[static_cast<std::size_t>(index)].current;
+}
+
+std::vector<ExprDataEntry> ImportDataEntries(PlotWaveformContext* r, int axis) {
+  std::vector<ExprDataEntry> entries;
+  if (AxisImports* a = ImportsOf(r, axis))
+    for (const WaveformSource& s : a->records) entries.push_back({Text(s.fileName), Text(s.label)});
+  return entries;
 }
 
 void InstallBufferCurveSources() {
