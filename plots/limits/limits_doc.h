@@ -151,6 +151,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // run's contexts).
   int CompileCurveExpression(CThread* context, const std::string& text, const std::string& stored, int curve,
                              int axis, int mode, bool noReport, std::uint32_t bits, int rowId, int extra);
+  // A text compiled as an expression of the curve's axis, with no
+  // messages and nothing kept: the states of its digital values (2 or 5),
+  // 0 when it is no digital expression or does not compile.
+  int DigitalExpressionStates(CThread* context, const std::string& text, int curve, int axis);
   // The time/frequency domain check of the curves (13817 transient, 13818
   // AC and stability); 1 when it warned.
   int CheckCurveDomains(CThread* context);

@@ -357,5 +357,38 @@ TEST_F(ImportedCurves, AnImportLeadingTheXExpressionIsNotCompiled) {
   EXPECT_EQ(doc->plotRecords[0].expressionText[0], "IMPORT(" + file + ", T)");
 }
 
+TEST_F(ImportedCurves, DigitalDataMakeADigitalCurveWithEventsAtItsEdges) {
+  // A digital buffer makes its curve digital.
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "bits";
+  saved.digital = 1;
+  saved.xValues = {0, 1e-3};
+  saved.points = {{0, 504}, {1e-3, 507}};
+  store.buffers.push_back(saved);
+  Row("BUFFER(\"bits\")");
+  const std::string file = folder.Write("states.txt", "T D(Q)\n0 0\n1e-4 1\n3e-4 X\n");
+  Row("IMPORT(" + file + ", D(Q))");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0) << ErrorTexts();
+  ASSERT_EQ(doc->recordCount, 2);
+  EXPECT_EQ(doc->plotRecords[0].digital, 1);
+  store.buffers.clear();
+
+  // A digital import in a transient run reads state letters and puts an
+  // event at each point; the state holds up to the next point.
+  doc->plotRecords[1].digital = 1;
+  c0->analysisKind = kAnalysisTransient;
+  c0->stopTime = 1e-3;
+  c0->digitalTimeStep = 1e-12;
+  ASSERT_EQ(doc->ImportCurveWaveforms(c0, 1), 0);
+  std::vector<std::uint32_t> times;
+  for (const TimeBreakpoint* b = c0->breakpoints.First(); b; b = BreakpointList::Next(b))
+    if (b->breakKind == kBreakDigitalEvent) times.push_back(b->time);
+  EXPECT_EQ(times, (std::vector<std::uint32_t>{0u, 100000000u, 300000000u}));
+  EXPECT_EQ(static_cast<int>(YAt(1, 2e-4)), 0x1FB);
+  c0->FreeBreakpoints();
+}
+
 }  // namespace
 }  // namespace orvx

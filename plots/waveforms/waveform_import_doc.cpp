@@ -120,10 +120,27 @@ bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::stri
   // left without a compiled expression.
   if (axis == 0 && references.front().kind == kOpImport) return true;
 
+  // The second arguments say what kind of data the references bring: a
+  // digital expression or buffer makes the curve digital.
+  int digital = 0;
+  for (const WaveformReference& ref : references) {
+    if (ref.kind == kOpBuffer) {
+      WaveformBufferStore& store = GetWaveformBuffers();
+      std::lock_guard<std::mutex> hold(store.lock);
+      const int b = store.FindBufferByName(ref.file);
+      if (b >= 0 && store.buffers[static_cast<std::size_t>(b)].digital) digital = std::max(digital, 2);
+    } else {
+      digital = std::max(digital, DigitalExpressionStates(context, ref.second, curve, axis));
+    }
+  }
+
   const int rc = CompileCurveExpression(context, rewritten, expanded, curve, axis, 0, quiet, 0, row, 0);
   if (rc) {
     record.imports[axis].reset();
     *code = rc == kErrOutOfMemory ? rc : quiet ? kErrCurveDiscarded : kErrAlreadyReported;
+  } else if (digital && axis == 1) {
+    c.digital = 1;
+    c.digitalStates = digital;
   }
   return true;
 }
