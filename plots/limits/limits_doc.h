@@ -22,6 +22,8 @@
 
 namespace orvx {
 
+class ImportTargetSink;
+
 // The analysis types with fixed leading rows (made by their set-up).
 bool HasFixedLeadingRows(int type);
 
@@ -221,6 +223,14 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // branch for references to files); stops at the first failure, which is
   // reported (15055).
   int ImportAllWaveforms(CThread* context) override;
+  // Reads a numeric output file as fitting targets of the optimizer or the
+  // model program (goals or points; an empty expression lists the header's
+  // columns): its columns against the run's main X, every block's title
+  // values looked up among the run's. 0, or 15055 after reporting (not
+  // found, with the folders tried; the document's own output; unreadable;
+  // no data, 1311).
+  int ImportTargets(CThread* context, const std::string& file, const std::string& expression, bool goals,
+                    bool append, ImportTargetSink& sink);
   // Loads the waveform references of one curve's two axes; 0 or the first
   // failure (reported).
   int ImportCurveWaveforms(CThread* context, int curve);

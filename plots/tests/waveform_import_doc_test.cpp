@@ -390,5 +390,22 @@ TEST_F(ImportedCurves, DigitalDataMakeADigitalCurveWithEventsAtItsEdges) {
   c0->FreeBreakpoints();
 }
 
+TEST_F(ImportedCurves, AFileReadAsTargetsReportsWhatIsMissing) {
+  struct Goals : ImportTargetSink {
+    int AddGoal(int, const std::string& formula, const std::string& target, int, const std::vector<int>&) override {
+      lines.push_back(formula + "=" + target);
+      return 0;
+    }
+    std::vector<std::string> lines;
+  } goals;
+  const std::string file = folder.Write("measured.txt", "T V(OUT)\n0 1\n1m 2\n");
+  ASSERT_EQ(doc->ImportTargets(c0, file, "v(out)", true, false, goals), 0);
+  EXPECT_EQ(goals.lines, (std::vector<std::string>{"Y_Level(V(OUT),1,1,0)=1", "Y_Level(V(OUT),1,1,1m)=2"}));
+  // No such column; no such file.
+  EXPECT_EQ(doc->ImportTargets(c0, file, "V(IN)", true, false, goals), kErrAlreadyReported);
+  EXPECT_EQ(doc->ImportTargets(c0, folder.Path("none.txt"), "V(OUT)", true, false, goals), kErrAlreadyReported);
+  EXPECT_EQ(ErrorCodes(), (std::vector<long long>{kMsgImportNoTargets, kMsgImportFileNotFound}));
+}
+
 }  // namespace
 }  // namespace orvx

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/tests/file_test_util.h"
@@ -286,6 +287,63 @@ TEST(WaveformImport, ADigitalImportReadsStateLetters) {
   const double states[] = {0, 3, 5, 0};
   for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(record.y[k].im, states[k]) << k;
   record.FreeContents();
+}
+
+TEST(WaveformImport, EveryBlockOfAFileBecomesFittingTargets) {
+  struct Sink : ImportTargetSink {
+    void ClearTargets() override { lines.push_back("clear"); }
+    int AddGoal(int kind, const std::string& formula, const std::string& target, int temperature,
+                const std::vector<int>& positions) override {
+      lines.push_back(std::to_string(kind) + " " + formula + " " + target + " t" + std::to_string(temperature) +
+                      " r" + std::to_string(positions.empty() ? -9 : positions[0]));
+      return 0;
+    }
+    int AddPoint(double x, double y) override {
+      points.emplace_back(x, y);
+      return 0;
+    }
+    void AddColumnName(const std::string& name) override { lines.push_back("column " + name); }
+    std::vector<std::string> lines;
+    std::vector<std::pair<double, double>> points;
+  };
+  const char* text =
+      "*** Temperature=27 RLOAD=1K ***\nT V(OUT)\n(uS) (V)\n1 2\n3 4\n\n"
+      "*** Temperature=50 RLOAD=2K ***\nT V(OUT)\n(uS) (MV)\n5 6\n";
+  ImportTargetRequest request;
+  request.read.expression = "V(OUT)";
+  request.read.mainXNames = {"TIME", "T"};
+  request.read.headerNames = 2;
+  request.read.requireTitle = true;
+  BranchQualifier step;
+  step.names = {"RLOAD"};
+  step.values = {1000, 2000};
+  request.read.qualifiers = {step};
+  request.temperatures = {27, 50};
+  Sink goals;
+  ASSERT_EQ(ReadImportTargets(text, request, goals), 0);
+  const std::vector<std::string> expected = {
+      "clear", "2 Y_Level(V(OUT),1,1,1*1uS) 2 t0 r0", "2 Y_Level(V(OUT),1,1,3*1uS) 4 t0 r0",
+      "2 Y_Level(V(OUT),1,1,5*1uS) 6*1e6 t1 r1"};
+  EXPECT_EQ(goals.lines, expected);
+
+  // The model program takes the values times their factors, appending.
+  request.goals = false;
+  request.append = true;
+  Sink points;
+  ASSERT_EQ(ReadImportTargets(text, request, points), 0);
+  EXPECT_TRUE(points.lines.empty());
+  ASSERT_EQ(points.points.size(), 3u);
+  EXPECT_NEAR(points.points[2].first, 5e-6, 1e-20);
+  EXPECT_DOUBLE_EQ(points.points[2].second, 6e6);
+
+  // An empty expression lists the header's words; no data gives 1311.
+  request.read.expression.clear();
+  request.listColumns = true;
+  Sink columns;
+  ASSERT_EQ(ReadImportTargets(text, request, columns), 0);
+  EXPECT_EQ(columns.lines, (std::vector<std::string>{"column T", "column V(OUT)"}));
+  request.read.expression = "V(IN)";
+  EXPECT_EQ(ReadImportTargets(text, request, columns), kMsgImportNoTargets);
 }
 
 }  // namespace

@@ -518,6 +518,168 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
   return 0;
 }
 
+namespace {
+
+// A units text kept for a target: empty for 1, "1e6" for mega, else the
+// "(...)" text with "(" read as 1.
+std::string UnitFactorText(const std::string& word) {
+  const double factor = UnitFactor(word);
+  if (factor == 1.0) return {};
+  if (factor == 1e6) return "1e6";
+  const std::size_t open = word.find('(');
+  std::string text = word.substr(open, word.find(')', open) - open);
+  text[0] = '1';
+  return text;
+}
+
+// The temperature of a title line ("TEMPERATURE" or "TEMP" as a word, "="
+// and a value): true with the value's word and the line without it.
+bool TitleTemperature(const std::string& upper, std::string* word, std::string* rest) {
+  for (const char* name : {"TEMPERATURE", "TEMP"}) {
+    for (std::size_t at = upper.find(name); at != std::string::npos; at = upper.find(name, at + 1)) {
+      const std::size_t end = at + std::strlen(name);
+      if ((at > 0 && IsNameChar(upper[at - 1])) || (end < upper.size() && IsNameChar(upper[end]))) continue;
+      std::size_t p = SkipBlanks(upper, end);
+      if (p >= upper.size() || upper[p] != '=') continue;
+      p = SkipBlanks(upper, p + 1);
+      std::size_t q = p;
+      while (q < upper.size() && !IsBlank(upper[q])) ++q;
+      *word = upper.substr(p, q - p);
+      *rest = upper.substr(0, at) + upper.substr(q);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int ReadImportTargets(std::string_view text, const ImportTargetRequest& request, ImportTargetSink& sink) {
+  const ImportRequest& r = request.read;
+  enum class Phase { kTitle, kHeader, kData };
+  Phase phase = Phase::kTitle;
+  bool titled = false, inData = false, cleared = false;
+  int xWord = -1, yWord = -1, temperatureIndex = -1, targets = 0;
+  std::string xUnit, yUnit;
+  double xFactor = 1, yFactor = 1;
+  std::vector<int> positions;
+  const auto isMainX = [&](const std::string& w, bool header) {
+    const std::size_t n = header ? r.headerNames : r.mainXNames.size();
+    for (std::size_t i = 0; i < n && i < r.mainXNames.size(); ++i)
+      if (w == r.mainXNames[i]) return true;
+    return false;
+  };
+  // A header: a main-X name and the expression (any line naming a main-X
+  // name when the expression is empty). 1 header, 2 columns listed.
+  const auto header = [&](const std::string& upper) {
+    if (!r.expression.empty() && upper.find(r.expression) == std::string::npos) return 0;
+    const std::vector<std::string> words = Words(upper);
+    bool named = false;
+    int x = -1, y = -1;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      named = named || isMainX(words[i], true);
+      if (x < 0 && isMainX(words[i], false)) x = static_cast<int>(i);
+      if (y < 0 && words[i] == r.expression) y = static_cast<int>(i);
+    }
+    if (!named) return 0;
+    if (request.listColumns && r.expression.empty()) {
+      for (const std::string& w : words) sink.AddColumnName(w);
+      return 2;
+    }
+    if (x < 0 || y < 0) return 0;
+    xWord = x;
+    yWord = y;
+    xFactor = yFactor = 1;
+    xUnit.clear();
+    yUnit.clear();
+    return 1;
+  };
+
+  std::size_t p = 0;
+  while (p < text.size()) {
+    std::size_t end = text.find('\n', p);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(p, std::min(end - p, kMaxImportLine)));
+    p = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t lead = line.find_first_not_of(" \t");
+    if (lead == std::string::npos) {
+      if (inData) phase = Phase::kTitle, inData = false;
+      continue;
+    }
+    const std::string trimmed = line.substr(lead);
+    const std::string upper = Upper(trimmed);
+    if (phase != Phase::kData) {
+      std::string word, rest, left;
+      if (TitleTemperature(upper, &word, &rest)) {
+        // Any temperature; its position in the run's list, as "%g" text.
+        temperatureIndex = -1;
+        for (std::size_t i = 0; i < request.temperatures.size(); ++i) {
+          char t[40];
+          std::snprintf(t, sizeof t, "%g", request.temperatures[i]);
+          if (word == t) temperatureIndex = static_cast<int>(i);
+        }
+        titled = MatchBranchQualifiers(rest, r.qualifiers, 0, &left, &positions);
+        phase = titled ? Phase::kHeader : Phase::kTitle;
+        continue;
+      }
+      if (phase == Phase::kTitle && r.requireTitle) continue;
+      const int h = header(upper);
+      if (h == 2) return 0;
+      if (h == 1) {
+        if (phase == Phase::kTitle) positions.assign(r.qualifiers.size(), -1);
+        phase = Phase::kData;
+      }
+      continue;
+    }
+    if (trimmed.rfind("--", 0) == 0) continue;
+    const char c = trimmed[0];
+    const bool numeric = std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    if (!inData && trimmed.find('(') != std::string::npos) {
+      const std::vector<std::string> words = Words(trimmed);
+      if (xWord < static_cast<int>(words.size())) {
+        xUnit = UnitFactorText(words[static_cast<std::size_t>(xWord)]);
+        xFactor = UnitFactor(words[static_cast<std::size_t>(xWord)]);
+      }
+      if (yWord < static_cast<int>(words.size())) {
+        yUnit = UnitFactorText(words[static_cast<std::size_t>(yWord)]);
+        yFactor = UnitFactor(words[static_cast<std::size_t>(yWord)]);
+      }
+      continue;
+    }
+    if (!numeric) {
+      // The block ends; the next one may follow.
+      if (inData || std::isalpha(static_cast<unsigned char>(c))) {
+        phase = Phase::kTitle;
+        inData = false;
+      }
+      continue;
+    }
+    inData = true;
+    const std::vector<std::string> words = Words(trimmed);
+    // A line without both columns gives no target.
+    if (xWord >= static_cast<int>(words.size()) || yWord >= static_cast<int>(words.size())) continue;
+    const std::string& xs = words[static_cast<std::size_t>(xWord)];
+    const std::string& ys = words[static_cast<std::size_t>(yWord)];
+    bool okX = false, okY = false;
+    const double x = WordValue(xs, &okX), y = WordValue(ys, &okY);
+    if (!okX || !okY) continue;
+    if (!cleared && !request.append) sink.ClearTargets();
+    cleared = true;
+    int code = 0;
+    if (request.goals) {
+      const std::string formula = "Y_Level(" + r.expression + ",1,1," + xs + (xUnit.empty() ? "" : "*" + xUnit) + ")";
+      const std::string target = yUnit.empty() ? ys : ys + "*" + yUnit;
+      code = sink.AddGoal(2, formula, target, temperatureIndex, positions);
+    } else {
+      code = sink.AddPoint(x * xFactor, y * yFactor);
+    }
+    if (code) return code;
+    ++targets;
+  }
+  return targets ? 0 : kMsgImportNoTargets;
+}
+
 int LoadReferenceFile(CThread* context, const std::string& path, const std::string& label, const std::string& mainX,
                       bool acRun, WaveformSource& record) {
   record.monotonic = 1;

@@ -362,6 +362,79 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
   }
 }
 
+int CAnalysisLimitsDoc::ImportTargets(CThread* context, const std::string& file, const std::string& expression,
+                                      bool goals, bool append, ImportTargetSink& sink) {
+  auto fail = [&](int message, const char* a1 = nullptr, const char* a2 = nullptr) {
+    ShowRunError(context, 2, 3, -1, expression.c_str(), nullptr, message, a1, a2);
+    return kErrAlreadyReported;
+  };
+  std::string path = file;
+  std::vector<std::string> tried;
+  if (FindFileInPaths(path, kPathData, nullptr, &tried)) {
+    std::string folders;
+    AppendTriedPaths(folders, tried);
+    return fail(kMsgImportFileNotFound, file.c_str(), folders.c_str());
+  }
+  {
+    std::error_code ignored;
+    const std::string own = GetNumericOutputPath(*this);
+    if (!own.empty() && std::filesystem::equivalent(path, own, ignored)) return fail(kMsgImportOwnOutput, path.c_str());
+  }
+  ImportTargetRequest request;
+  request.goals = goals;
+  request.append = append;
+  request.read.expression = NormalizeImportExpression(expression);
+  request.listColumns = request.read.expression.empty();
+  if (IsFrequencyRun(analysisKind)) {
+    request.read.mainXNames = {"FREQUENCY", "FREQ", "F", "T"};
+    request.read.headerNames = 3;
+  } else if (analysisKind == kAnalysisDC) {
+    std::string name = context ? GetMainXName(*context) : sweepName;
+    if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
+    if (dcSweepKind == 3) name = name.substr(0, name.find(' '));
+    request.read.mainXNames = {name};
+    request.read.headerNames = 1;
+  } else {
+    request.read.mainXNames = {"TIME", "T"};
+    request.read.headerNames = 2;
+  }
+  request.temperatures = temperatures.values;
+  // Every value each qualifier takes over the run's branches, in order.
+  const auto add = [&](std::vector<std::string> names, auto valueOf) {
+    BranchQualifier q;
+    q.names = std::move(names);
+    for (const BranchRecord& b : branches) {
+      const double v = valueOf(b);
+      if (std::find(q.values.begin(), q.values.end(), v) == q.values.end()) q.values.push_back(v);
+    }
+    request.read.qualifiers.push_back(std::move(q));
+  };
+  if (analysisKind == kAnalysisDC && !sweepText[1].empty()) {
+    std::string name = sweepText[1];
+    if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
+    add({name}, [](const BranchRecord& b) { return b.dcValue2; });
+  }
+  if (stepping) {
+    const std::size_t rows = std::min(stepping->records.size(), std::size(BranchRecord{}.steppedValues));
+    for (std::size_t k = 0; k < rows; ++k) {
+      if (!stepping->records[k].bound) continue;
+      add({GetStepParamName(*this, static_cast<int>(k), true), GetStepParamName(*this, static_cast<int>(k), false)},
+          [k](const BranchRecord& b) { return b.steppedValues[k]; });
+    }
+  }
+  if (monteCarloRun) add({"CASE"}, [](const BranchRecord& b) { return static_cast<double>(b.monteCarloRun); });
+  add({"RUN"}, [](const BranchRecord& b) { return static_cast<double>(b.runNumber); });
+  request.read.requireTitle = monteCarloRun != 0 || request.read.qualifiers.size() > 1;
+
+  std::string text;
+  if (const int code = ReadWholeFile(path, &text))
+    return code == kErrOutOfMemory ? fail(kErrOutOfMemory) : fail(kMsgImportCannotOpen, path.c_str());
+  const int code = ReadImportTargets(text, request, sink);
+  if (code == kMsgImportNoTargets) return fail(code, path.c_str());
+  if (code == kErrOutOfMemory) return fail(code);
+  return code ? kErrAlreadyReported : 0;
+}
+
 int AddImportEvents(const CG2DDoc& document, CThread* context, WaveformSource& record) {
   if (record.kind == kOpBuffer || !record.x || !record.y) return 0;
   for (int k = 0; k < record.pointCount; ++k) {
