@@ -3,7 +3,8 @@
 // values and a Monte Carlo case the titles must name, and a second DC
 // sweep source ("R1") that makes every line a possible title; the rest is split at the first line end into an expression text (scanned
 // and rewritten) and a numeric output file's text (read for V(OUT)
-// against T, then looked up at a few X values).
+// against T, then looked up at a few X values, and read as fitting
+// targets).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -71,5 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   record.FreeContents();
+
+  // The same text read as fitting targets (goals, then points).
+  ImportTargetSink sink;
+  ImportTargetRequest targets;
+  targets.read = request;
+  targets.temperatures = {27, 50};
+  targets.listColumns = (data[0] & 128) != 0;
+  if (targets.listColumns) targets.read.expression.clear();
+  (void)ReadImportTargets(file, targets, sink);
+  targets.goals = false;
+  (void)ReadImportTargets(file, targets, sink);
   return 0;
 }

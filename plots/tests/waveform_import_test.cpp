@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "expr/compiler/expr_opcodes.h"
 
@@ -200,6 +201,12 @@ TEST(WaveformImport, TitleQualifiersAreMatchedWithTheBranch) {
       EXPECT_EQ(rest, c.rest) << c.title;
     }
   }
+
+  // The windows' short form of a value that it rounds.
+  std::string rest;
+  const std::vector<BranchQualifier> rounded = {{{"RLOAD"}, 1234.5, {}, {}, {}}};
+  EXPECT_TRUE(MatchBranchQualifiers("RLOAD=" + FormatValueTrim(1234.5), rounded, 0, &rest));
+  EXPECT_FALSE(MatchBranchQualifiers("RLOAD=1.2K", rounded, 0, &rest));
 
   // A stepped run reads the block whose title names the branch's value.
   const char* text =

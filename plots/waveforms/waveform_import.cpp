@@ -12,6 +12,7 @@
 #include "core/files/text_file.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
+#include "engine/context/documents.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "engine/waveform_files/wav_file.h"
 #include "expr/eval/digital_expressions.h"
@@ -168,10 +169,12 @@ bool FindQualifier(const std::string& t, const std::string& name, std::size_t* s
   return false;
 }
 
+// A title's value matches the branch's in the windows' short form, as
+// "%g" text, or to a relative 1e-14.
 bool ValueMatches(const std::string& word, double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%g", value);
-  if (str_equal_nocase(word, text)) return true;
+  if (str_equal_nocase(word, text) || str_equal_nocase(word, Trim(FormatValueTrim(value)))) return true;
   bool ok = false;
   const double v = WordValue(word, &ok);
   return ok && SameValue(v, value);
