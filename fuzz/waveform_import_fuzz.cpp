@@ -1,9 +1,10 @@
 // Waveform references and IMPORT files: the first byte chooses the run's
 // temperature, whether a block needs a title, a digital curve, stepped
-// values and a Monte Carlo case the titles must name; the
-// rest is split at the first line end into an expression text (scanned
+// values and a Monte Carlo case the titles must name, and a second DC
+// sweep source ("R1") that makes every line a possible title; the rest is split at the first line end into an expression text (scanned
 // and rewritten) and a numeric output file's text (read for V(OUT)
-// against T, then looked up at a few X values).
+// against T, then looked up at a few X values, and read as fitting
+// targets).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.requireTitle = (data[0] & 2) != 0;
   request.digital = (data[0] & 4) != 0;
   // Stepped and Monte Carlo branches: the titles' qualifiers are matched.
-  if (data[0] & 8) request.qualifiers = {{{"RLOAD", "R1"}, 1000, {}}, {{"MODE"}, 0, "FAST"}};
+  if (data[0] & 8) {
+    BranchQualifier step, mode;
+    step.names = {"RLOAD", "R1"};
+    step.value = 1000;
+    step.values = {500, 1000};
+    mode.names = {"MODE"};
+    mode.text = "FAST";
+    mode.texts = {"SLOW", "FAST"};
+    request.qualifiers = {step, mode};
+    if (data[0] & 64) request.secondSweepQualifier = 0;
+    // Collect mode looks every title's values up in the lists.
+    std::vector<int> positions;
+    std::string rest;
+    if (MatchBranchQualifiers(std::string(file.substr(0, file.find('\n'))), request.qualifiers, 0, &rest,
+                              &positions)) {
+      for (int p : positions)
+        if (p < -1 || p > 1) __builtin_trap();
+    }
+  }
   request.monteCarloCase = (data[0] >> 4) & 3;
   WaveformSource record;
   ImportFailure failure;
@@ -53,5 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   record.FreeContents();
+
+  // The same text read as fitting targets (goals, then points).
+  ImportTargetSink sink;
+  ImportTargetRequest targets;
+  targets.read = request;
+  targets.temperatures = {27, 50};
+  targets.listColumns = (data[0] & 128) != 0;
+  if (targets.listColumns) targets.read.expression.clear();
+  (void)ReadImportTargets(file, targets, sink);
+  targets.goals = false;
+  (void)ReadImportTargets(file, targets, sink);
   return 0;
 }

@@ -3,6 +3,7 @@
 // references to the stored waveform of a stepping case ("@n"), to other
 // curves of the plot and to measurement results, and the texts of data
 // references (IMPORT, BUFFER, CURVEX, CURVEY).
+#include <cctype>
 #include <cstdio>
 
 #include "catalog/analysis_kinds.h"
@@ -488,6 +489,33 @@ void CExpr::FormatDataReference(std::string& refText, int opcode) {
   else
     FormatToString(out, "%s(%s,%s)", name.c_str(), entry.file.c_str(), entry.column.c_str());
   refText = out;
+}
+
+void CExpr::NameDataReferences(std::string& s) {
+  if (dataList.empty()) return;
+  struct Name {
+    std::string_view name;
+    int opcode;
+  };
+  static constexpr Name kNames[] = {{"IMPORT", kOpImport},    {"BUFFER", kOpBuffer},       {"CURVEX", kOpCurveX},
+                                    {"CURVEY", kOpCurveY},    {"WAVEFORMX", kOpCurveX},    {"WAVEFORMY", kOpCurveY}};
+  for (size_t q = s.find('['); q != std::string::npos; q = s.find('[', q + 1)) {
+    size_t start = q;
+    while (start > 0 && (std::isalpha(static_cast<unsigned char>(s[start - 1])) || s[start - 1] == '_')) --start;
+    const std::string_view name(s.data() + start, q - start);
+    int opcode = -1;
+    for (const Name& n : kNames)
+      if (name == n.name) opcode = n.opcode;
+    if (opcode < 0) continue;
+    size_t end = q;
+    int first = -1;
+    const int second = ParseDataIndexes(s, &end, nullptr, &first);
+    if (second < 0 || first < 0 || second >= static_cast<int>(dataList.size())) continue;
+    std::string ref = s.substr(start, end - start);
+    FormatDataReference(ref, opcode);
+    s.replace(start, end - start, ref);
+    q = start + ref.size() - 1;
+  }
 }
 
 std::string FindVariableByAddress(IExprCircuit& circuit, const void* address) {

@@ -273,6 +273,7 @@ int CExpr::ReportError(int code, std::string_view t1, std::string_view t2, std::
   if (reopenLimits) ReopenLimitsDialog(&owner);
   if (errorEnd < errorStart) errorEnd = errorStart;
   std::string a1(t1), a2(t2), a3(t3), a4(t4);
+  for (std::string* a : {&a1, &a2, &a3, &a4}) NameDataReferences(*a);
   if (quiet) {
     if (code == kErrMessageReady) {
       header->errorText = a1;

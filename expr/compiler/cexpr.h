@@ -246,6 +246,9 @@ class CExpr {
   // Rewrites the text of an IMPORT, BUFFER, CURVEX or CURVEY reference from
   // its data-list entry.
   void FormatDataReference(std::string& text, int opcode);
+  // Rewrites every "NAME[curve][n]" reference of a message text from the
+  // data list, so that messages quote the references as written.
+  void NameDataReferences(std::string& text);
 
   // Binding.
   CWnd* ownerWnd = nullptr;

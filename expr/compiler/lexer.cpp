@@ -1272,9 +1272,13 @@ int Lexer::StoredVariable(int record, const std::string& word) {
       index = static_cast<int>(n);
     }
     if (indexes[1] >= 0) {
+      // The operand is named as the user wrote it (from the data list)
+      // wherever a message quotes it.
+      std::string shown = word + s.substr(p, q - p);
+      e.FormatDataReference(shown, sym.opcode);
       p = q;
       if (void* value = e.plot->DataReferenceValue(indexes[0], e.runDataColumn, indexes[1])) {
-        int rc = e.PushToken(kOpComplexAddress, kPrecOperand, word);
+        int rc = e.PushToken(kOpComplexAddress, kPrecOperand, shown);
         if (!rc) e.tokens[e.tokenIndex].address = value;
         return rc;
       }

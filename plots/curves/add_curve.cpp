@@ -130,6 +130,26 @@ class CurvePlot final : public IExprPlot {
 
 }  // namespace
 
+int CAnalysisLimitsDoc::DigitalExpressionStates(CThread* context, const std::string& text, int curve, int axis) {
+  if (curve < 0 || curve >= recordCount || axis < 0 || axis > 1 || text.empty()) return 0;
+  const int ci = context ? std::max(0, context->contextIndex) : 0;
+  CRPNHeader header;
+  CurvePlot plot(*this, ci, context);
+  CExpr e(context);
+  e.Init(0, ownerDoc, text, &header, (1 << std::clamp(analysisKind, 0, 7)) | 0x400, 0x800);
+  e.quiet = true;
+  e.measureMode = plot.HasMeasures();
+  e.acType = analysisKind == kAnalysisAC || analysisKind == kAnalysisStability;
+  e.plot = &plot;
+  e.runDataRow = plotRecords[curve].rowId;
+  e.runDataColumn = axis;
+  e.mayAddCurves = false;
+  const int rc = e.setuprpn();
+  e.Reset();
+  if (rc || !(header.featureFlags & kFlagDigital)) return 0;
+  return (header.displayKind & kDisplay5State) ? 5 : 2;
+}
+
 int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::string& text,
                                                const std::string& stored, int curve, int axis, int mode,
                                                bool noReport, std::uint32_t bits, int rowId, int extra) {
@@ -172,6 +192,7 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
     e.plot = &plot;
     e.runDataRow = rowId;
     e.runDataColumn = axis;
+    e.dataList = ImportDataEntries(&record, axis);
     // The devices whose currents or powers the curve reads are marked, so
     // that the loads and the AC value pass keep them.
     e.needsMask = kMarkExpressionReads;
@@ -189,7 +210,10 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
     return rc;
   }
   if (rc != 0 && mode != 2) {
-    if (!quiet) ShowRunErrorText(context, 2, axis + 2, row, text.c_str(), header->errorText.c_str());
+    // An axis with waveform references is named as written, not in its
+    // rewritten "[curve][n]" form.
+    const std::string& shown = record.imports[axis] ? stored : text;
+    if (!quiet) ShowRunErrorText(context, 2, axis + 2, row, shown.c_str(), header->errorText.c_str());
     return rc;
   }
 

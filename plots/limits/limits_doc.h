@@ -22,6 +22,8 @@
 
 namespace orvx {
 
+class ImportTargetSink;
+
 // The analysis types with fixed leading rows (made by their set-up).
 bool HasFixedLeadingRows(int type);
 
@@ -159,6 +161,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // run's contexts).
   int CompileCurveExpression(CThread* context, const std::string& text, const std::string& stored, int curve,
                              int axis, int mode, bool noReport, std::uint32_t bits, int rowId, int extra);
+  // A text compiled as an expression of the curve's axis, with no
+  // messages and nothing kept: the states of its digital values (2 or 5),
+  // 0 when it is no digital expression or does not compile.
+  int DigitalExpressionStates(CThread* context, const std::string& text, int curve, int axis);
   // The time/frequency domain check of the curves (13817 transient, 13818
   // AC and stability); 1 when it warned.
   int CheckCurveDomains(CThread* context);
@@ -225,6 +231,14 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // branch for references to files); stops at the first failure, which is
   // reported (15055).
   int ImportAllWaveforms(CThread* context) override;
+  // Reads a numeric output file as fitting targets of the optimizer or the
+  // model program (goals or points; an empty expression lists the header's
+  // columns): its columns against the run's main X, every block's title
+  // values looked up among the run's. 0, or 15055 after reporting (not
+  // found, with the folders tried; the document's own output; unreadable;
+  // no data, 1311).
+  int ImportTargets(CThread* context, const std::string& file, const std::string& expression, bool goals,
+                    bool append, ImportTargetSink& sink);
   // Loads the waveform references of one curve's two axes; 0 or the first
   // failure (reported).
   int ImportCurveWaveforms(CThread* context, int curve);

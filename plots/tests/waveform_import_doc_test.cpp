@@ -3,7 +3,9 @@
 // same waveform), an IMPORT taking the block of the run's temperature, and
 // a file that cannot be found reported with the folders tried, and a BUFFER
 // reference reading the named buffer's points, copied into the plot when
-// the run cannot compute its domain.
+// the run cannot compute its domain; the digital events of an import,
+// compile errors quoting references as written, an IMPORT leading an X
+// expression.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,15 +13,18 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/node_names.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limits_doc.h"
@@ -37,9 +42,16 @@ std::vector<long long>& ErrorCodes() {
   static std::vector<long long> codes;
   return codes;
 }
+// The texts the messages name, joined.
+std::string& ErrorTexts() {
+  static std::string texts;
+  return texts;
+}
 int RecordError(CThread*, const char*, std::span<const ReportArg> args) {
-  for (const ReportArg& a : args)
+  for (const ReportArg& a : args) {
     if (auto* n = std::get_if<std::int64_t>(&a.value)) ErrorCodes().push_back(*n);
+    if (auto* t = std::get_if<const char*>(&a.value); t && *t) ErrorTexts() += std::string(*t) + "\n";
+  }
   return 0;
 }
 
@@ -50,6 +62,7 @@ class ImportedCurves : public ::testing::Test {
     Services::SetReportHost(&host);
     SetRunErrorSink(&RecordError);
     ErrorCodes().clear();
+    ErrorTexts().clear();
     circuit = NewCTDocument(1);
     ASSERT_NE(circuit, nullptr);
     c0 = CCTDoc::GetThread(circuit, 0);
@@ -346,6 +359,108 @@ TEST_F(ImportedCurves, ABufferCurveForASourceCurveSitsRightAfterIt) {
   EXPECT_EQ(doc->plotRecords[2].expressionText[1], "2");
   SetCurveDataSources(nullptr);
   store.buffers.clear();
+}
+
+TEST_F(ImportedCurves, ADigitalImportGivesEventsAtItsPointsWithinTheRun) {
+  c0->analysisKind = kAnalysisTransient;
+  c0->stopTime = 1e-3;
+  c0->digitalTimeStep = 1e-12;
+  c0->caseStartTime = 0;
+  WaveformSource record;
+  ASSERT_EQ(record.AllocData(3, false), 0);
+  const double times[] = {0, 1e-4, 2e-3}, states[] = {0, 3.7, 4};
+  for (int k = 0; k < 3; ++k) {
+    record.x[k] = times[k];
+    record.y[k] = {times[k], states[k]};
+  }
+  record.kind = kOpImport;
+  ASSERT_EQ(AddImportEvents(*doc, c0, record), 0);
+  // Full-strength words; the point past the end time gives no event.
+  for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(record.y[k].im, static_cast<int>(states[k]) | 0x1F8) << k;
+  std::vector<std::pair<std::uint32_t, int>> events;
+  for (const TimeBreakpoint* b = c0->breakpoints.First(); b; b = BreakpointList::Next(b))
+    if (b->breakKind == kBreakDigitalEvent) events.emplace_back(b->time, b->value);
+  const std::vector<std::pair<std::uint32_t, int>> expected = {{0u, 0x1F8}, {100000000u, 0x1FB}};
+  EXPECT_EQ(events, expected);
+  c0->FreeBreakpoints();
+
+  // A document that shows runs in mode 2 takes the words but no events.
+  doc->runMode = 2;
+  ASSERT_EQ(AddImportEvents(*doc, c0, record), 0);
+  EXPECT_EQ(c0->breakpoints.Count(), 0);
+  EXPECT_DOUBLE_EQ(record.y[1].im, 0x1FB);
+  record.FreeContents();
+}
+
+TEST_F(ImportedCurves, ACompileErrorQuotesAReferenceAsWritten) {
+  // A compile error of an axis with a reference quotes it as written.
+  Row("CURVEY(\"f\",\"V(OUT)\") 5");
+  EXPECT_NE(doc->SetupCurves(c0, true, 0, false), 0);
+  EXPECT_NE(ErrorTexts().find("CURVEY(\"f\",\"V(OUT)\")"), std::string::npos) << ErrorTexts();
+  EXPECT_EQ(ErrorTexts().find("[0][0]"), std::string::npos) << ErrorTexts();
+}
+
+TEST_F(ImportedCurves, AnImportLeadingTheXExpressionIsNotCompiled) {
+  const std::string file = folder.Write("run.txt", "T V(OUT)\n0 1\n1 2\n");
+  Row("T*2");
+  doc->rows.back().xExp = "IMPORT(" + file + ", T)";
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0) << ErrorTexts();
+  ASSERT_EQ(doc->recordCount, 1);
+  const PlotWaveformContext& r = doc->plotRecords[0].contexts[0];
+  EXPECT_EQ(r.x, nullptr);
+  EXPECT_NE(r.imports[0], nullptr);
+  EXPECT_NE(r.y, nullptr);
+  EXPECT_EQ(doc->plotRecords[0].expressionText[0], "IMPORT(" + file + ", T)");
+}
+
+TEST_F(ImportedCurves, DigitalDataMakeADigitalCurveWithEventsAtItsEdges) {
+  // A digital buffer makes its curve digital.
+  WaveformBufferStore& store = GetWaveformBuffers();
+  store.buffers.clear();
+  WaveformBuffer saved;
+  saved.name = "bits";
+  saved.digital = 1;
+  saved.xValues = {0, 1e-3};
+  saved.points = {{0, 504}, {1e-3, 507}};
+  store.buffers.push_back(saved);
+  Row("BUFFER(\"bits\")");
+  const std::string file = folder.Write("states.txt", "T D(Q)\n0 0\n1e-4 1\n3e-4 X\n");
+  Row("IMPORT(" + file + ", D(Q))");
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0) << ErrorTexts();
+  ASSERT_EQ(doc->recordCount, 2);
+  EXPECT_EQ(doc->plotRecords[0].digital, 1);
+  store.buffers.clear();
+
+  // A digital import in a transient run reads state letters and puts an
+  // event at each point; the state holds up to the next point.
+  doc->plotRecords[1].digital = 1;
+  c0->analysisKind = kAnalysisTransient;
+  c0->stopTime = 1e-3;
+  c0->digitalTimeStep = 1e-12;
+  ASSERT_EQ(doc->ImportCurveWaveforms(c0, 1), 0);
+  std::vector<std::uint32_t> times;
+  for (const TimeBreakpoint* b = c0->breakpoints.First(); b; b = BreakpointList::Next(b))
+    if (b->breakKind == kBreakDigitalEvent) times.push_back(b->time);
+  EXPECT_EQ(times, (std::vector<std::uint32_t>{0u, 100000000u, 300000000u}));
+  EXPECT_EQ(static_cast<int>(YAt(1, 2e-4)), 0x1FB);
+  c0->FreeBreakpoints();
+}
+
+TEST_F(ImportedCurves, AFileReadAsTargetsReportsWhatIsMissing) {
+  struct Goals : ImportTargetSink {
+    int AddGoal(int, const std::string& formula, const std::string& target, int, const std::vector<int>&) override {
+      lines.push_back(formula + "=" + target);
+      return 0;
+    }
+    std::vector<std::string> lines;
+  } goals;
+  const std::string file = folder.Write("measured.txt", "T V(OUT)\n0 1\n1m 2\n");
+  ASSERT_EQ(doc->ImportTargets(c0, file, "v(out)", true, false, goals), 0);
+  EXPECT_EQ(goals.lines, (std::vector<std::string>{"Y_Level(V(OUT),1,1,0)=1", "Y_Level(V(OUT),1,1,1m)=2"}));
+  // No such column; no such file.
+  EXPECT_EQ(doc->ImportTargets(c0, file, "V(IN)", true, false, goals), kErrAlreadyReported);
+  EXPECT_EQ(doc->ImportTargets(c0, folder.Path("none.txt"), "V(OUT)", true, false, goals), kErrAlreadyReported);
+  EXPECT_EQ(ErrorCodes(), (std::vector<long long>{kMsgImportNoTargets, kMsgImportFileNotFound}));
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "expr/compiler/expr_opcodes.h"
 
@@ -175,7 +177,7 @@ TEST(WaveformImport, ACurveReferenceReadsTheLabelledWaveformOfAUserFile) {
 }
 
 TEST(WaveformImport, TitleQualifiersAreMatchedWithTheBranch) {
-  const std::vector<BranchQualifier> steps = {{{"RLOAD", "R1"}, 1000, {}}, {{"CL"}, 1e-9, {}}};
+  const std::vector<BranchQualifier> steps = {{{"RLOAD", "R1"}, 1000, {}, {}, {}}, {{"CL"}, 1e-9, {}, {}, {}}};
   struct Case {
     const char* title;
     int monteCarloCase;
@@ -195,8 +197,16 @@ TEST(WaveformImport, TitleQualifiersAreMatchedWithTheBranch) {
   for (const Case& c : cases) {
     std::string rest;
     EXPECT_EQ(MatchBranchQualifiers(c.title, steps, c.monteCarloCase, &rest), c.matches) << c.title;
-    if (c.matches) EXPECT_EQ(rest, c.rest) << c.title;
+    if (c.matches) {
+      EXPECT_EQ(rest, c.rest) << c.title;
+    }
   }
+
+  // The windows' short form of a value that it rounds.
+  std::string rest;
+  const std::vector<BranchQualifier> rounded = {{{"RLOAD"}, 1234.5, {}, {}, {}}};
+  EXPECT_TRUE(MatchBranchQualifiers("RLOAD=" + FormatValueTrim(1234.5), rounded, 0, &rest));
+  EXPECT_FALSE(MatchBranchQualifiers("RLOAD=1.2K", rounded, 0, &rest));
 
   // A stepped run reads the block whose title names the branch's value.
   const char* text =
@@ -209,6 +219,138 @@ TEST(WaveformImport, TitleQualifiersAreMatchedWithTheBranch) {
   ASSERT_EQ(ReadImportText(text, r, record, &failure), 0);
   EXPECT_DOUBLE_EQ(record.y[0].im, 4.0);
   record.FreeContents();
+}
+
+TEST(WaveformImport, ASecondSweepAndCollectModeMatchTitlesByTheirValues) {
+  // A DC run with a second sweep source: a line naming the source is the
+  // title of its block, with no temperature.
+  const char* text =
+      "*** R1=100 ***\nVIN V(OUT)\n0 1\n1 2\n\n"
+      "*** R1=200 ***\nVIN V(OUT)\n0 5\n1 6\n";
+  ImportRequest r;
+  r.expression = "V(OUT)";
+  r.mainXNames = {"VIN"};
+  r.headerNames = 1;
+  r.requireTitle = true;
+  BranchQualifier source;
+  source.names = {"R1"};
+  source.value = 200;
+  r.qualifiers = {source};
+  r.secondSweepQualifier = 0;
+  WaveformSource record;
+  ImportFailure failure;
+  ASSERT_EQ(ReadImportText(text, r, record, &failure), 0);
+  ASSERT_EQ(record.pointCount, 2);
+  EXPECT_DOUBLE_EQ(record.y[1].im, 6.0);
+  r.qualifiers[0].value = 300;
+  EXPECT_EQ(ReadImportText(text, r, record, &failure), kMsgImportNoData);
+  record.FreeContents();
+
+  // Collect mode: each value's position in its list; the case and run
+  // numbers are the caller's qualifiers, and the case argument is unused.
+  BranchQualifier step, mcCase, run;
+  step.names = {"RLOAD"};
+  step.values = {500, 1000, 2000};
+  mcCase.names = {"CASE"};
+  mcCase.values = {1, 2, 3};
+  run.names = {"RUN"};
+  run.values = {1, 2};
+  const std::vector<BranchQualifier> lists = {step, mcCase, run};
+  struct Case {
+    const char* title;
+    bool matches;
+    std::vector<int> positions;
+    const char* rest;
+  } cases[] = {
+      {"RLOAD=2K CASE=2 RUN 2 MORE", true, {2, 1, 1}, "MORE"},
+      {"RLOAD=500", true, {0, -1, -1}, ""},
+      {"RLOAD=3K", false, {}, ""},
+      {"RLOAD=1K RUN=3", false, {}, ""},
+      {"* every branch", true, {-1, -1, -1}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> positions;
+    std::string rest;
+    EXPECT_EQ(MatchBranchQualifiers(c.title, lists, 3, &rest, &positions), c.matches) << c.title;
+    if (c.matches) {
+      EXPECT_EQ(positions, c.positions) << c.title;
+      EXPECT_EQ(rest, c.rest) << c.title;
+    }
+  }
+}
+
+TEST(WaveformImport, ADigitalImportReadsStateLetters) {
+  ImportRequest r;
+  r.expression = "D(Q)";
+  r.mainXNames = {"TIME", "T"};
+  r.headerNames = 2;
+  r.digital = true;
+  WaveformSource record;
+  ImportFailure failure;
+  // States by their letters; a second point at the same time replaces the
+  // first one's state; a letter that is no state reads 0.
+  ASSERT_EQ(ReadImportText("T D(Q)\n0 0\n1 1\n2 X\n2 Z\n3 Q\n", r, record, &failure), 0);
+  ASSERT_EQ(record.pointCount, 4);
+  const double states[] = {0, 3, 5, 0};
+  for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(record.y[k].im, states[k]) << k;
+  record.FreeContents();
+}
+
+TEST(WaveformImport, EveryBlockOfAFileBecomesFittingTargets) {
+  struct Sink : ImportTargetSink {
+    void ClearTargets() override { lines.push_back("clear"); }
+    int AddGoal(int kind, const std::string& formula, const std::string& target, int temperature,
+                const std::vector<int>& positions) override {
+      lines.push_back(std::to_string(kind) + " " + formula + " " + target + " t" + std::to_string(temperature) +
+                      " r" + std::to_string(positions.empty() ? -9 : positions[0]));
+      return 0;
+    }
+    int AddPoint(double x, double y) override {
+      points.emplace_back(x, y);
+      return 0;
+    }
+    void AddColumnName(const std::string& name) override { lines.push_back("column " + name); }
+    std::vector<std::string> lines;
+    std::vector<std::pair<double, double>> points;
+  };
+  const char* text =
+      "*** Temperature=27 RLOAD=1K ***\nT V(OUT)\n(uS) (V)\n1 2\n3 4\n\n"
+      "*** Temperature=50 RLOAD=2K ***\nT V(OUT)\n(uS) (MV)\n5 6\n";
+  ImportTargetRequest request;
+  request.read.expression = "V(OUT)";
+  request.read.mainXNames = {"TIME", "T"};
+  request.read.headerNames = 2;
+  request.read.requireTitle = true;
+  BranchQualifier step;
+  step.names = {"RLOAD"};
+  step.values = {1000, 2000};
+  request.read.qualifiers = {step};
+  request.temperatures = {27, 50};
+  Sink goals;
+  ASSERT_EQ(ReadImportTargets(text, request, goals), 0);
+  const std::vector<std::string> expected = {
+      "clear", "2 Y_Level(V(OUT),1,1,1*1uS) 2 t0 r0", "2 Y_Level(V(OUT),1,1,3*1uS) 4 t0 r0",
+      "2 Y_Level(V(OUT),1,1,5*1uS) 6*1e6 t1 r1"};
+  EXPECT_EQ(goals.lines, expected);
+
+  // The model program takes the values times their factors, appending.
+  request.goals = false;
+  request.append = true;
+  Sink points;
+  ASSERT_EQ(ReadImportTargets(text, request, points), 0);
+  EXPECT_TRUE(points.lines.empty());
+  ASSERT_EQ(points.points.size(), 3u);
+  EXPECT_NEAR(points.points[2].first, 5e-6, 1e-20);
+  EXPECT_DOUBLE_EQ(points.points[2].second, 6e6);
+
+  // An empty expression lists the header's words; no data gives 1311.
+  request.read.expression.clear();
+  request.listColumns = true;
+  Sink columns;
+  ASSERT_EQ(ReadImportTargets(text, request, columns), 0);
+  EXPECT_EQ(columns.lines, (std::vector<std::string>{"column T", "column V(OUT)"}));
+  request.read.expression = "V(IN)";
+  EXPECT_EQ(ReadImportTargets(text, request, columns), kMsgImportNoTargets);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "core/files/text_file.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
+#include "engine/context/documents.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "engine/waveform_files/wav_file.h"
+#include "expr/eval/digital_expressions.h"
 #include "expr/compiler/expr_opcodes.h"
 
 namespace orvx {
@@ -167,41 +169,80 @@ bool FindQualifier(const std::string& t, const std::string& name, std::size_t* s
   return false;
 }
 
-bool QualifierValueMatches(const std::string& word, const BranchQualifier& q) {
-  if (!q.text.empty()) return str_equal_nocase(word, q.text);
+// A title's value matches the branch's in the windows' short form, as
+// "%g" text, or to a relative 1e-14.
+bool ValueMatches(const std::string& word, double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%g", q.value);
-  if (str_equal_nocase(word, text)) return true;
+  std::snprintf(text, sizeof text, "%g", value);
+  if (str_equal_nocase(word, text) || str_equal_nocase(word, Trim(FormatValueTrim(value)))) return true;
   bool ok = false;
   const double v = WordValue(word, &ok);
-  return ok && SameValue(v, q.value);
+  return ok && SameValue(v, value);
+}
+
+bool QualifierValueMatches(const std::string& word, const BranchQualifier& q) {
+  if (!q.text.empty()) return str_equal_nocase(word, q.text);
+  return ValueMatches(word, q.value);
+}
+
+// Collect mode: the position of the word among the qualifier's values, -1
+// for none.
+int QualifierPosition(const std::string& word, const BranchQualifier& q) {
+  for (std::size_t i = 0; i < q.texts.size(); ++i)
+    if (str_equal_nocase(word, q.texts[i])) return static_cast<int>(i);
+  for (std::size_t i = 0; i < q.values.size(); ++i)
+    if (ValueMatches(word, q.values[i])) return static_cast<int>(i);
+  return -1;
+}
+
+// Whether a qualifier name of q stands in the title as a word with a value.
+bool NamesQualifier(const std::string& upper, const BranchQualifier& q) {
+  std::size_t start = 0, valueAt = 0, end = 0;
+  for (const std::string& name : q.names)
+    if (!name.empty() && FindQualifier(upper, Upper(name), &start, &valueAt, &end)) return true;
+  return false;
 }
 
 }  // namespace
 
 bool MatchBranchQualifiers(const std::string& title, const std::vector<BranchQualifier>& qualifiers,
-                           int monteCarloCase, std::string* rest) {
+                           int monteCarloCase, std::string* rest, std::vector<int>* positions) {
   std::string t = Upper(Trim(title));
   *rest = {};
+  if (positions) positions->assign(qualifiers.size(), -1);
   // The numeric output frames its titles in "***"; a lone "*" is the
   // title that fits every branch.
   if (t.rfind("**", 0) == 0) t = Trim(t.substr(std::min(t.size(), t.find_first_not_of('*'))));
   if (t.size() >= 2 && t.compare(t.size() - 2, 2, "**") == 0) t = Trim(t.substr(0, t.find_last_not_of('*') + 1));
   if (!t.empty() && t[0] == '*') return true;
   std::vector<BranchQualifier> all = qualifiers;
-  if (monteCarloCase > 0) all.push_back({{"CASE"}, static_cast<double>(monteCarloCase), {}});
+  const bool collect = positions != nullptr;
+  if (monteCarloCase > 0 && !collect) {
+    BranchQualifier caseNumber;
+    caseNumber.names = {"CASE"};
+    caseNumber.value = monteCarloCase;
+    all.push_back(std::move(caseNumber));
+  }
   bool caseSeen = false;
-  for (const BranchQualifier& q : all) {
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const BranchQualifier& q = all[i];
     for (const std::string& name : q.names) {
       std::size_t start = 0, valueAt = 0, end = 0;
       if (name.empty() || !FindQualifier(t, Upper(name), &start, &valueAt, &end)) continue;
       if (name == "CASE" && monteCarloCase > 0) caseSeen = true;
-      if (!QualifierValueMatches(t.substr(valueAt, end - valueAt), q)) return false;
+      const std::string word = t.substr(valueAt, end - valueAt);
+      if (collect) {
+        const int at = QualifierPosition(word, q);
+        if (at < 0) return false;
+        (*positions)[i] = at;
+      } else if (!QualifierValueMatches(word, q)) {
+        return false;
+      }
       t.erase(start, end - start);
       break;
     }
   }
-  if (monteCarloCase > 1 && !caseSeen) return false;
+  if (!collect && monteCarloCase > 1 && !caseSeen) return false;
   *rest = Trim(t);
   return true;
 }
@@ -371,6 +412,14 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
       std::string rest;
       int title = TitleMatches(upper, request.temperature, &rest);
       std::string left;
+      // With a second sweep every line is examined: one that names the
+      // sweep source is a title of its own.
+      if (title == 0 && request.secondSweepQualifier >= 0 &&
+          request.secondSweepQualifier < static_cast<int>(request.qualifiers.size()) &&
+          NamesQualifier(upper, request.qualifiers[static_cast<std::size_t>(request.secondSweepQualifier)])) {
+        title = 2;
+        rest = upper;
+      }
       if (title == 2 && !MatchBranchQualifiers(rest, request.qualifiers, request.monteCarloCase, &left)) title = 1;
       if (title == 2) {
         unmatched = UnmatchedQualifiers(left);
@@ -432,8 +481,8 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
     const double x = WordValue(words[static_cast<std::size_t>(xWord)], &okX) * xFactor;
     double y = 0;
     if (request.digital) {
-      const char d = words[static_cast<std::size_t>(yWord)][0];
-      y = d >= '0' && d <= '9' ? d - '0' : 0;
+      // The state letter ("0", "1", "X", "Z", "R", "F"); no state reads 0.
+      y = std::max(0, DigitalStateFromChar(words[static_cast<std::size_t>(yWord)][0]));
       okY = true;
     } else {
       y = WordValue(words[static_cast<std::size_t>(yWord)], &okY) * yFactor;
@@ -470,6 +519,168 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
   record.xFactor = xFactor;
   record.yFactor = yFactor;
   return 0;
+}
+
+namespace {
+
+// A units text kept for a target: empty for 1, "1e6" for mega, else the
+// "(...)" text with "(" read as 1.
+std::string UnitFactorText(const std::string& word) {
+  const double factor = UnitFactor(word);
+  if (factor == 1.0) return {};
+  if (factor == 1e6) return "1e6";
+  const std::size_t open = word.find('(');
+  std::string text = word.substr(open, word.find(')', open) - open);
+  text[0] = '1';
+  return text;
+}
+
+// The temperature of a title line ("TEMPERATURE" or "TEMP" as a word, "="
+// and a value): true with the value's word and the line without it.
+bool TitleTemperature(const std::string& upper, std::string* word, std::string* rest) {
+  for (const char* name : {"TEMPERATURE", "TEMP"}) {
+    for (std::size_t at = upper.find(name); at != std::string::npos; at = upper.find(name, at + 1)) {
+      const std::size_t end = at + std::strlen(name);
+      if ((at > 0 && IsNameChar(upper[at - 1])) || (end < upper.size() && IsNameChar(upper[end]))) continue;
+      std::size_t p = SkipBlanks(upper, end);
+      if (p >= upper.size() || upper[p] != '=') continue;
+      p = SkipBlanks(upper, p + 1);
+      std::size_t q = p;
+      while (q < upper.size() && !IsBlank(upper[q])) ++q;
+      *word = upper.substr(p, q - p);
+      *rest = upper.substr(0, at) + upper.substr(q);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int ReadImportTargets(std::string_view text, const ImportTargetRequest& request, ImportTargetSink& sink) {
+  const ImportRequest& r = request.read;
+  enum class Phase { kTitle, kHeader, kData };
+  Phase phase = Phase::kTitle;
+  bool titled = false, inData = false, cleared = false;
+  int xWord = -1, yWord = -1, temperatureIndex = -1, targets = 0;
+  std::string xUnit, yUnit;
+  double xFactor = 1, yFactor = 1;
+  std::vector<int> positions;
+  const auto isMainX = [&](const std::string& w, bool header) {
+    const std::size_t n = header ? r.headerNames : r.mainXNames.size();
+    for (std::size_t i = 0; i < n && i < r.mainXNames.size(); ++i)
+      if (w == r.mainXNames[i]) return true;
+    return false;
+  };
+  // A header: a main-X name and the expression (any line naming a main-X
+  // name when the expression is empty). 1 header, 2 columns listed.
+  const auto header = [&](const std::string& upper) {
+    if (!r.expression.empty() && upper.find(r.expression) == std::string::npos) return 0;
+    const std::vector<std::string> words = Words(upper);
+    bool named = false;
+    int x = -1, y = -1;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      named = named || isMainX(words[i], true);
+      if (x < 0 && isMainX(words[i], false)) x = static_cast<int>(i);
+      if (y < 0 && words[i] == r.expression) y = static_cast<int>(i);
+    }
+    if (!named) return 0;
+    if (request.listColumns && r.expression.empty()) {
+      for (const std::string& w : words) sink.AddColumnName(w);
+      return 2;
+    }
+    if (x < 0 || y < 0) return 0;
+    xWord = x;
+    yWord = y;
+    xFactor = yFactor = 1;
+    xUnit.clear();
+    yUnit.clear();
+    return 1;
+  };
+
+  std::size_t p = 0;
+  while (p < text.size()) {
+    std::size_t end = text.find('\n', p);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(p, std::min(end - p, kMaxImportLine)));
+    p = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t lead = line.find_first_not_of(" \t");
+    if (lead == std::string::npos) {
+      if (inData) phase = Phase::kTitle, inData = false;
+      continue;
+    }
+    const std::string trimmed = line.substr(lead);
+    const std::string upper = Upper(trimmed);
+    if (phase != Phase::kData) {
+      std::string word, rest, left;
+      if (TitleTemperature(upper, &word, &rest)) {
+        // Any temperature; its position in the run's list, as "%g" text.
+        temperatureIndex = -1;
+        for (std::size_t i = 0; i < request.temperatures.size(); ++i) {
+          char t[40];
+          std::snprintf(t, sizeof t, "%g", request.temperatures[i]);
+          if (word == t) temperatureIndex = static_cast<int>(i);
+        }
+        titled = MatchBranchQualifiers(rest, r.qualifiers, 0, &left, &positions);
+        phase = titled ? Phase::kHeader : Phase::kTitle;
+        continue;
+      }
+      if (phase == Phase::kTitle && r.requireTitle) continue;
+      const int h = header(upper);
+      if (h == 2) return 0;
+      if (h == 1) {
+        if (phase == Phase::kTitle) positions.assign(r.qualifiers.size(), -1);
+        phase = Phase::kData;
+      }
+      continue;
+    }
+    if (trimmed.rfind("--", 0) == 0) continue;
+    const char c = trimmed[0];
+    const bool numeric = std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    if (!inData && trimmed.find('(') != std::string::npos) {
+      const std::vector<std::string> words = Words(trimmed);
+      if (xWord < static_cast<int>(words.size())) {
+        xUnit = UnitFactorText(words[static_cast<std::size_t>(xWord)]);
+        xFactor = UnitFactor(words[static_cast<std::size_t>(xWord)]);
+      }
+      if (yWord < static_cast<int>(words.size())) {
+        yUnit = UnitFactorText(words[static_cast<std::size_t>(yWord)]);
+        yFactor = UnitFactor(words[static_cast<std::size_t>(yWord)]);
+      }
+      continue;
+    }
+    if (!numeric) {
+      // The block ends; the next one may follow.
+      if (inData || std::isalpha(static_cast<unsigned char>(c))) {
+        phase = Phase::kTitle;
+        inData = false;
+      }
+      continue;
+    }
+    inData = true;
+    const std::vector<std::string> words = Words(trimmed);
+    // A line without both columns gives no target.
+    if (xWord >= static_cast<int>(words.size()) || yWord >= static_cast<int>(words.size())) continue;
+    const std::string& xs = words[static_cast<std::size_t>(xWord)];
+    const std::string& ys = words[static_cast<std::size_t>(yWord)];
+    bool okX = false, okY = false;
+    const double x = WordValue(xs, &okX), y = WordValue(ys, &okY);
+    if (!okX || !okY) continue;
+    if (!cleared && !request.append) sink.ClearTargets();
+    cleared = true;
+    int code = 0;
+    if (request.goals) {
+      const std::string formula = "Y_Level(" + r.expression + ",1,1," + xs + (xUnit.empty() ? "" : "*" + xUnit) + ")";
+      const std::string target = yUnit.empty() ? ys : ys + "*" + yUnit;
+      code = sink.AddGoal(2, formula, target, temperatureIndex, positions);
+    } else {
+      code = sink.AddPoint(x * xFactor, y * yFactor);
+    }
+    if (code) return code;
+    ++targets;
+  }
+  return targets ? 0 : kMsgImportNoTargets;
 }
 
 int LoadReferenceFile(CThread* context, const std::string& path, const std::string& label, const std::string& mainX,

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
+#include "expr/compiler/expr_plot.h"
 #include "plots/waveforms/waveform_source.h"
 
 namespace orvx {
 
+class CG2DDoc;
 class CThread;
 struct PlotWaveformContext;
 
@@ -84,6 +86,10 @@ struct BranchQualifier {
   std::vector<std::string> names;
   double value = 0;
   std::string text;
+  // Collect mode: every value the run takes (or every text), among which
+  // a title's value is looked up.
+  std::vector<double> values;
+  std::vector<std::string> texts;
 };
 
 // Whether a title's qualifiers fit the branch: a title that begins with
@@ -92,8 +98,13 @@ struct BranchQualifier {
 // a relative 1e-14) and removed; with Monte Carlo cases (monteCarloCase
 // above 0) "CASE" names the case, and a title without it fits case 1
 // only. *rest receives what is left of the title.
+// With positions (collect mode, for fitting targets that cover every
+// branch) each qualifier's value is looked up in its list of values
+// instead, the case and run numbers being qualifiers of the caller's
+// ("CASE", "RUN"); (*positions)[i] is the position found for qualifier i,
+// -1 when the title does not name it. A value in no list fails the title.
 bool MatchBranchQualifiers(const std::string& title, const std::vector<BranchQualifier>& qualifiers,
-                           int monteCarloCase, std::string* rest);
+                           int monteCarloCase, std::string* rest, std::vector<int>* positions = nullptr);
 
 struct ImportRequest {
   std::vector<BranchQualifier> qualifiers;
@@ -104,6 +115,10 @@ struct ImportRequest {
   double temperature = 27;
   bool requireTitle = false;
   bool digital = false;
+  // DC runs with a second sweep source: the qualifier naming it. Every
+  // line is then examined as a title, one naming the source being a title
+  // without a temperature.
+  int secondSweepQualifier = -1;
 };
 
 // What failed to read: the message and the texts it names.
@@ -122,12 +137,63 @@ struct ImportFailure {
 int ReadImportText(std::string_view text, const ImportRequest& request, WaveformSource& record,
                    ImportFailure* failure);
 
+inline constexpr int kMsgImportNoTargets = 1311;
+
+// Where the data lines of an import go when they are fitting targets
+// instead of a record's points: the optimizer's goal list or the model
+// program's data table. The optimizer and the model program implement it.
+class ImportTargetSink {
+ public:
+  virtual ~ImportTargetSink() = default;
+  // Before the first target unless appending.
+  virtual void ClearTargets() {}
+  // One goal row: its kind (2), formula and target texts, and the branch
+  // it belongs to (the position of the block's temperature in the run's
+  // list, -1 without one, and the qualifier positions of its title).
+  virtual int AddGoal(int /*kind*/, const std::string& /*formula*/, const std::string& /*target*/,
+                      int /*temperatureIndex*/, const std::vector<int>& /*qualifierPositions*/) {
+    return 0;
+  }
+  // One data-table point, its values times the columns' factors.
+  virtual int AddPoint(double /*x*/, double /*y*/) { return 0; }
+  // A header word, when the columns are listed instead of read.
+  virtual void AddColumnName(const std::string& /*name*/) {}
+};
+
+// How a numeric output file is read as targets: the columns and
+// qualifiers as for a record (the qualifiers with their lists of values),
+// the run's temperatures, goals (optimizer) or points (model program),
+// appending, and listing the header's words (an empty expression).
+struct ImportTargetRequest {
+  ImportRequest read;
+  std::vector<double> temperatures;
+  bool goals = true;
+  bool append = false;
+  bool listColumns = false;
+};
+
+// Reads every block of the file (titles with any temperature, each block's
+// title qualifiers looked up in their lists) and hands each data line to
+// the sink: a goal "Y_Level(expression,1,1,x)" (",x*factor)" with an X
+// unit factor) with the Y text (or "y*factor") as its target, or a point.
+// 0, kMsgImportNoTargets when no data line was read, or the sink's code.
+int ReadImportTargets(std::string_view text, const ImportTargetRequest& request, ImportTargetSink& sink);
+
 // Fills a curve or waveform reference's record: a ".WAV" file's channel
 // (the label as its number) or the labelled waveform of a user file read
 // for a run against mainX. 0 or a code (15120 a broken WAV file, 13547 no
 // such waveform, 5355 a foreign user file, file codes).
 int LoadReferenceFile(CThread* context, const std::string& path, const std::string& label, const std::string& mainX,
                       bool acRun, WaveformSource& record);
+
+// The digital events of a digital curve's record (not a BUFFER): each
+// point's Y becomes its integer part with the strength bits 0x1F8 set (a
+// fully driven state word), and, unless the document shows runs in mode 2,
+// a digital-event breakpoint with that word is added at the point's time
+// when it lies within the run's breakpoint range. The event drives no node
+// (node and gate 0): it makes the time steps land on the imported edges.
+// Stops at the user break flag; 0 or AddBreakpoint's code.
+int AddImportEvents(const CG2DDoc& document, CThread* context, WaveformSource& record);
 
 // Component 0 (X) or 1 (Y) of a point, real and imaginary.
 ComplexValue GetImportPair(const WaveformSource& record, int point, int component);
@@ -146,6 +212,11 @@ void UpdateImportValues(PlotWaveformContext& r, int axis, double x, bool digital
 // The address of the record's current value, which the compiled axis
 // reads; null without that record.
 void* ImportValueAddress(PlotWaveformContext* r, int axis, int index);
+
+// The data list of the curve axis's compiled expression: each record's
+// file (or buffer name) and second argument, so that the compiler names a
+// rewritten reference as the user wrote it.
+std::vector<ExprDataEntry> ImportDataEntries(PlotWaveformContext* r, int axis);
 
 // Registers the BUFFER records of the curves' axes as the data sources a
 // plot copies when its run cannot compute them (a time-domain buffer in an

@@ -4,6 +4,7 @@
 // set to their value at each point before the axis is evaluated
 // (UpdateImportValues).
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
@@ -28,6 +30,9 @@
 
 namespace orvx {
 namespace {
+
+// The strength bits of a fully driven digital state word.
+constexpr int kImportStrengthBits = 0x1F8;
 
 // The longest import file read into memory.
 constexpr std::streamoff kMaxImportFileBytes = std::streamoff{1} << 30;
@@ -111,11 +116,31 @@ bool CAnalysisLimitsDoc::ScanWaveformFunctions(CThread* context, const std::stri
     s.tag = -1;
   }
   record.imports[axis] = std::move(imports);
+  // An IMPORT leading an X expression keeps its records; the axis is
+  // left without a compiled expression.
+  if (axis == 0 && references.front().kind == kOpImport) return true;
+
+  // The second arguments say what kind of data the references bring: a
+  // digital expression or buffer makes the curve digital.
+  int digital = 0;
+  for (const WaveformReference& ref : references) {
+    if (ref.kind == kOpBuffer) {
+      WaveformBufferStore& store = GetWaveformBuffers();
+      std::lock_guard<std::mutex> hold(store.lock);
+      const int b = store.FindBufferByName(ref.file);
+      if (b >= 0 && store.buffers[static_cast<std::size_t>(b)].digital) digital = std::max(digital, 2);
+    } else {
+      digital = std::max(digital, DigitalExpressionStates(context, ref.second, curve, axis));
+    }
+  }
 
   const int rc = CompileCurveExpression(context, rewritten, expanded, curve, axis, 0, quiet, 0, row, 0);
   if (rc) {
     record.imports[axis].reset();
     *code = rc == kErrOutOfMemory ? rc : quiet ? kErrCurveDiscarded : kErrAlreadyReported;
+  } else if (digital && axis == 1) {
+    c.digital = 1;
+    c.digitalStates = digital;
   }
   return true;
 }
@@ -172,17 +197,23 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
   AxisImports* a = ImportsOf(c.ContextRecord(ci), axis);
   if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return 0;
   WaveformSource& s = a->records[static_cast<std::size_t>(index)];
-  // Loaded already (a reference to a file, not to the branch's block of a
-  // numeric output): nothing is read again.
-  if (a->loaded && s.pointCount > 0 && s.kind != kOpImport) return 0;
-  s.searchIndex = 0;
-  s.lastX = 0;
-  const std::string file = Text(s.fileName), second = Text(s.label);
   auto fail = [&](int message, const char* a1 = nullptr, const char* a2 = nullptr, const char* a3 = nullptr) {
     ShowRunError(context, 2, axis + 2, c.rowIndex, c.expressionText[axis].c_str(), nullptr, message, a1, a2,
                  a3);
     return kErrAlreadyReported;
   };
+  // A digital curve's events (of its Y records), renewed at every case.
+  auto events = [&]() {
+    if (!c.digital || axis != 1) return 0;
+    const int code = AddImportEvents(*this, context, s);
+    return code == kErrOutOfMemory ? fail(kErrOutOfMemory) : code;
+  };
+  // Loaded already (a reference to a file, not to the branch's block of a
+  // numeric output): nothing is read again.
+  if (a->loaded && s.pointCount > 0 && s.kind != kOpImport) return events();
+  s.searchIndex = 0;
+  s.lastX = 0;
+  const std::string file = Text(s.fileName), second = Text(s.label);
 
   // An equal reference of an earlier curve's axis lends its arrays.
   for (int j = 0; j <= curve; ++j) {
@@ -255,7 +286,7 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     const int code = LoadReferenceFile(context, path, second, mainX, IsFrequencyRun(analysisKind), s);
     if (code == kErrOutOfMemory) return fail(kErrOutOfMemory);
     if (code) return fail(code, path.c_str(), second.c_str());
-    return 0;
+    return events();
   }
 
   // The document's own numeric output is written while the run reads.
@@ -299,6 +330,16 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
       request.qualifiers.push_back(std::move(q));
     }
   }
+  // A DC sweep's second variable names the branch's value of its source.
+  if (analysisKind == kAnalysisDC && !sweepText[1].empty()) {
+    BranchQualifier q;
+    std::string name = sweepText[1];
+    if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
+    q.names = {name};
+    q.value = branch.dcValue2;
+    request.secondSweepQualifier = static_cast<int>(request.qualifiers.size());
+    request.qualifiers.push_back(std::move(q));
+  }
   if (monteCarloRun) request.monteCarloCase = std::max(1, branch.monteCarloRun);
   request.requireTitle = monteCarloRun != 0 || !request.qualifiers.empty();
   std::string text;
@@ -306,7 +347,7 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     return code == kErrOutOfMemory ? fail(kErrOutOfMemory) : fail(kMsgImportCannotOpen, path.c_str());
   ImportFailure failure;
   const int code = ReadImportText(text, request, s, &failure);
-  if (!code) return 0;
+  if (!code) return events();
   switch (code) {
     case kMsgImportPartialLine:
       return fail(code, failure.column.c_str(), second.c_str(), path.c_str());
@@ -319,6 +360,96 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     default:
       return fail(code);
   }
+}
+
+int CAnalysisLimitsDoc::ImportTargets(CThread* context, const std::string& file, const std::string& expression,
+                                      bool goals, bool append, ImportTargetSink& sink) {
+  auto fail = [&](int message, const char* a1 = nullptr, const char* a2 = nullptr) {
+    ShowRunError(context, 2, 3, -1, expression.c_str(), nullptr, message, a1, a2);
+    return kErrAlreadyReported;
+  };
+  std::string path = file;
+  std::vector<std::string> tried;
+  if (FindFileInPaths(path, kPathData, nullptr, &tried)) {
+    std::string folders;
+    AppendTriedPaths(folders, tried);
+    return fail(kMsgImportFileNotFound, file.c_str(), folders.c_str());
+  }
+  {
+    std::error_code ignored;
+    const std::string own = GetNumericOutputPath(*this);
+    if (!own.empty() && std::filesystem::equivalent(path, own, ignored)) return fail(kMsgImportOwnOutput, path.c_str());
+  }
+  ImportTargetRequest request;
+  request.goals = goals;
+  request.append = append;
+  request.read.expression = NormalizeImportExpression(expression);
+  request.listColumns = request.read.expression.empty();
+  if (IsFrequencyRun(analysisKind)) {
+    request.read.mainXNames = {"FREQUENCY", "FREQ", "F", "T"};
+    request.read.headerNames = 3;
+  } else if (analysisKind == kAnalysisDC) {
+    std::string name = context ? GetMainXName(*context) : sweepName;
+    if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
+    if (dcSweepKind == 3) name = name.substr(0, name.find(' '));
+    request.read.mainXNames = {name};
+    request.read.headerNames = 1;
+  } else {
+    request.read.mainXNames = {"TIME", "T"};
+    request.read.headerNames = 2;
+  }
+  request.temperatures = temperatures.values;
+  // Every value each qualifier takes over the run's branches, in order.
+  const auto add = [&](std::vector<std::string> names, auto valueOf) {
+    BranchQualifier q;
+    q.names = std::move(names);
+    for (const BranchRecord& b : branches) {
+      const double v = valueOf(b);
+      if (std::find(q.values.begin(), q.values.end(), v) == q.values.end()) q.values.push_back(v);
+    }
+    request.read.qualifiers.push_back(std::move(q));
+  };
+  if (analysisKind == kAnalysisDC && !sweepText[1].empty()) {
+    std::string name = sweepText[1];
+    if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
+    add({name}, [](const BranchRecord& b) { return b.dcValue2; });
+  }
+  if (stepping) {
+    const std::size_t rows = std::min(stepping->records.size(), std::size(BranchRecord{}.steppedValues));
+    for (std::size_t k = 0; k < rows; ++k) {
+      if (!stepping->records[k].bound) continue;
+      add({GetStepParamName(*this, static_cast<int>(k), true), GetStepParamName(*this, static_cast<int>(k), false)},
+          [k](const BranchRecord& b) { return b.steppedValues[k]; });
+    }
+  }
+  if (monteCarloRun) add({"CASE"}, [](const BranchRecord& b) { return static_cast<double>(b.monteCarloRun); });
+  add({"RUN"}, [](const BranchRecord& b) { return static_cast<double>(b.runNumber); });
+  request.read.requireTitle = monteCarloRun != 0 || request.read.qualifiers.size() > 1;
+
+  std::string text;
+  if (const int code = ReadWholeFile(path, &text))
+    return code == kErrOutOfMemory ? fail(kErrOutOfMemory) : fail(kMsgImportCannotOpen, path.c_str());
+  const int code = ReadImportTargets(text, request, sink);
+  if (code == kMsgImportNoTargets) return fail(code, path.c_str());
+  if (code == kErrOutOfMemory) return fail(code);
+  return code ? kErrAlreadyReported : 0;
+}
+
+int AddImportEvents(const CG2DDoc& document, CThread* context, WaveformSource& record) {
+  if (record.kind == kOpBuffer || !record.x || !record.y) return 0;
+  for (int k = 0; k < record.pointCount; ++k) {
+    if (context && context->stopFlag.load()) return kErrAlreadyReported;
+    const auto i = static_cast<std::size_t>(k);
+    const double y = record.y[i].im;
+    const int level = std::isfinite(y) && std::fabs(y) < 1e9 ? static_cast<int>(y) : 0;
+    const int word = level | kImportStrengthBits;
+    record.y[i].im = word;
+    if (!context || document.runMode == 2) continue;
+    std::uint32_t units = 0;
+    if (!context->TimeToUnits(record.x[i], &units)) continue;
+    if (const int code = context->AddBreakpoint(units, 0, 0, kBreakDigitalEvent, 0, 0, word)) return code;
+  }
+  return 0;
 }
 
 void UpdateImportValues(PlotWaveformContext& r, int axis, double x, bool digital) {
@@ -334,6 +465,13 @@ void* ImportValueAddress(PlotWaveformContext* r, int axis, int index) {
   AxisImports* a = ImportsOf(r, axis);
   if (!a || index < 0 || index >= static_cast<int>(a->records.size())) return nullptr;
   return &a->records[static_cast<std::size_t>(index)].current;
+}
+
+std::vector<ExprDataEntry> ImportDataEntries(PlotWaveformContext* r, int axis) {
+  std::vector<ExprDataEntry> entries;
+  if (AxisImports* a = ImportsOf(r, axis))
+    for (const WaveformSource& s : a->records) entries.push_back({Text(s.fileName), Text(s.label)});
+  return entries;
 }
 
 void InstallBufferCurveSources() {
