@@ -14,6 +14,9 @@
 namespace orvx {
 
 class CCirThread;
+class CCTDoc;
+class CThread;
+struct ComponentDef;
 struct ComponentItem;
 
 // Slots of every per-stage table; stages 1 to 52 are used.
@@ -118,7 +121,7 @@ struct FilterOptions {
 class CFilter {
  public:
   CFilter();
-  virtual ~CFilter() = default;
+  virtual ~CFilter();
   CFilter(const CFilter&) = delete;
   CFilter& operator=(const CFilter&) = delete;
 
@@ -247,6 +250,26 @@ class CFilter {
   int LoadCellLibrary();
   FilterCellLibrary cells;
 
+  // ---- Circuit generation (circuit_generation.cpp).
+  // A new circuit document holding the named cell, every part and wire
+  // shifted right so that nothing lies left of 96 drawing units; null when
+  // no cell has the name or no document could be made. The caller owns it.
+  CCTDoc* DrawCell(const std::string& cellName);
+  // DrawCell, then the cell's extent (left, top, right, bottom of every pin
+  // and wire end, drawing units) and its "In" and "Out" points (a missing
+  // one leaves its output untouched).
+  CCTDoc* LoadCell(const std::string& cellName, int box[4], int in[2], int out[2]);
+  // The parts a cell's element kinds stand for: the first definition of each
+  // kind in the loaded component libraries, looked up before generating.
+  const ComponentDef* CellDefinition(int kind) const;
+  void LookUpDefinitions();
+  // The circuit the last generation made (a new document without a window);
+  // the caller takes it over. Null before a generation or after a failure.
+  CCTDoc* TakeGeneratedCircuit();
+  // Puts the generated document where the window layer wants it; the
+  // headless default keeps it for TakeGeneratedCircuit.
+  virtual void ShowGeneratedCircuit(CCTDoc* document);
+
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
   std::string stageTexts[kFilterSlots];
 
@@ -272,6 +295,10 @@ class CFilter {
   double* groups[22];
 
   FilterOptions options;
+
+  // Working state of a generation.
+  const ComponentDef* definitions[8] = {};  // by kind: see CellDefinition
+  CCTDoc* generatedCircuit = nullptr;
 
   // Pole data: the normalised prototype and its transforms, by slot.
   double besselCoefficients[34];

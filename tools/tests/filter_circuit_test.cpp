@@ -1,0 +1,208 @@
+// Circuit generation of the filter designer: the cells of the shipped
+// FILTER.BIN drawn and measured, and whole designs generated into a new
+// circuit document with the parts of the standard component library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalog/component_type.h"
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
+#include "core/folders/folders.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "tools/filters/cell_library.h"
+#include "tools/filters/filter_design.h"
+
+namespace orvx {
+namespace {
+
+using testing::ScratchFolder;
+
+// Reads the definitions of a .cmp library: name, type row and pins.
+class StandardLibraryReader : public IComponentLibraryFiles {
+ public:
+  int Load(ComponentLibrary& library, bool, bool) override {
+    std::ifstream in(library.header.fileName);
+    if (!in) return 1;
+    ComponentDef* def = nullptr;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line == "[compdef]") {
+        def = library.AddDef();
+      } else if (def && line.rfind("Name=", 0) == 0) {
+        def->name = line.substr(5);
+      } else if (def && line.rfind("Definition=", 0) == 0) {
+        def->type = FindDefinitionByName(line.substr(11));
+      } else if (def && line.rfind("Pin=\"", 0) == 0) {
+        const std::size_t close = line.find('"', 5);
+        PinDef pin{line.substr(5, close - 5), "", 0, 0, 'a'};
+        std::sscanf(line.c_str() + close + 1, ",%d,%d", &pin.x, &pin.y);
+        def->pins.push_back(pin);
+      }
+    }
+    return 0;
+  }
+  int Save(ComponentLibrary&, std::uint32_t) override { return 0; }
+  std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
+};
+
+class ActiveFilter : public CFilter {
+ public:
+  std::string GetStageCellName(bool zeros, int topology, int type) const override {
+    return ActiveStageCellName(zeros, topology, type);
+  }
+};
+class PassiveFilter : public CFilter {
+ public:
+  PassiveFilter() { active = 0; }
+  std::string GetStageCellName(bool zeros, int form, int type) const override {
+    return PassiveStageCellName(zeros, form, type);
+  }
+};
+
+struct CircuitRelease {
+  void operator()(CCTDoc* d) const {
+    if (CThread* t = GetDocThread(d)) t->FreeAllObjects();
+    delete d;
+  }
+};
+using Circuit = std::unique_ptr<CCTDoc, CircuitRelease>;
+
+// "PART kind value x,y" per component, in list order; wires as "wire".
+std::vector<std::string> PartList(CThread& c) {
+  std::vector<std::string> out;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    const int value = GetValueAttributeIndex(part);
+    std::string text = std::string(GetAttributeText(item, kAttrIdPart)) + " " +
+                       std::to_string(part->definition ? part->definition->type : -1);
+    if (value > 0) text += std::string(" ") + GetAttributeText(item, static_cast<AttributeId>(value));
+    out.push_back(text);
+  }
+  return out;
+}
+
+double ValueOf(CThread& c, const char* part) {
+  const ComponentItem* item = c.FindPartByName(part, -1);
+  if (!item) return NAN;
+  return ParseNumber(GetAttributeText(item, static_cast<AttributeId>(GetValueAttributeIndex(item))));
+}
+
+int CountParts(CThread& c, int type) {
+  int n = 0;
+  for (CNode* p = c.items.head; p; p = p->next) {
+    auto* item = static_cast<DrawingItem*>(p);
+    if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+        static_cast<ComponentItem*>(item)->definition->type == type)
+      ++n;
+  }
+  return n;
+}
+
+class FilterCircuit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetMessages(&messages);
+    SetComponentLibraryFiles(&reader);
+    const int library = AddComponentLibrary(ORVX_STANDARD_CMP);
+    ASSERT_GE(library, 0);
+    ASSERT_EQ(reader.Load(*GetComponentLibrary(library), false, false), 0);
+    std::string line = "/ROOT:" + dir.Path("root");
+    ASSERT_EQ(SetProgramFolders(&line), 0);
+  }
+  void TearDown() override {
+    RemoveAllLibraries();
+    SetComponentLibraryFiles(nullptr);
+  }
+  ScopedServicesReset reset;
+  doubles::RecordingMessages messages;
+  StandardLibraryReader reader;
+  ScratchFolder dir;
+};
+
+// The standard library holds every kind a generated circuit places.
+TEST_F(FilterCircuit, StandardLibraryHasTheKindsTheGenerationPlaces) {
+  for (int kind : {1, 2, 3, 4, 13, 18, 19, 22, 23, 138})
+    EXPECT_NE(FindDefinitionByKind(kind), nullptr) << "kind " << kind;
+}
+
+// The shipped cells: every part name selects a group, every cell has its
+// terminals, and drawing shifts the cell so that its left edge is at 96.
+TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
+  ActiveFilter f;
+  ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
+  f.LookUpDefinitions();
+  for (const char* name : {"LS", "lodd1", "LODD2", "GADJ", "P_LS", "P_LS_E", "P_LD", "P_LD_E"}) {
+    SCOPED_TRACE(name);
+    int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
+    Circuit cell(f.LoadCell(name, box, in, out));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(box[0], 96);
+    EXPECT_EQ(in[0], 96);
+    EXPECT_EQ(out[0], box[2]);  // the output is the right edge: the next cell starts there
+    for (CNode* n = GetDocThread(cell.get())->items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent) continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      ASSERT_NE(part->definition, nullptr);
+      const int type = part->definition->type;
+      const char* partName = GetAttributeText(item, kAttrIdPart);
+      if (type == kRowResistor || type == kRowCapacitor || type == kRowInductor)
+        EXPECT_TRUE(partName[0] == "??RLC"[type] && partName[1] >= '1' && partName[1] <= '9') << partName;
+      if (type == kRowGround) EXPECT_EQ(FindAttribute(item, kAttrIdPart), nullptr);
+    }
+  }
+  EXPECT_EQ(f.DrawCell("NOSUCH"), nullptr);
+}
+
+TEST_F(FilterCircuit, ActiveLowPassIsTwoSallenKeyStagesWithShortedGainNetworks) {
+  ActiveFilter f;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  ASSERT_EQ(f.order, 4);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+  // Unity gain: R3 (OPEN) is gone, R4 (SHORT) is a wire; R1, R2 and two
+  // capacitors per stage.
+  EXPECT_EQ(CountParts(c, kRowResistor), 4);
+  EXPECT_EQ(CountParts(c, kRowCapacitor), 4);
+  EXPECT_EQ(CountParts(c, 19), 2);
+  EXPECT_EQ(CountParts(c, 1), 2);
+  // The grounds of the removed R3s went with them: two capacitors, two
+  // supplies, two sources.
+  EXPECT_EQ(CountParts(c, kRowGround), 6);
+  EXPECT_NEAR(ValueOf(c, "R1"), f.R[0][1], 1e-5 * f.R[0][1]);  // five digits
+}
+
+TEST_F(FilterCircuit, PassiveLowPassHasItsTerminations) {
+  PassiveFilter f;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+  EXPECT_EQ(CountParts(c, kRowInductor), 2);
+  EXPECT_EQ(CountParts(c, kRowCapacitor), 2);
+  EXPECT_DOUBLE_EQ(ValueOf(c, "RS"), 50);
+  EXPECT_DOUBLE_EQ(ValueOf(c, "RL"), 50);
+}
+
+}  // namespace
+}  // namespace orvx
