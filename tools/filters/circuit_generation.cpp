@@ -89,6 +89,9 @@ ComponentItem* AddPart(CCirThread& c, const ComponentDef* def, int x, int y, int
   item->y = y;
   item->rotation = static_cast<std::int16_t>(rotation);
   item->place.section = item->place.page = 0;
+  // The attributes a part placed by hand starts with (a switch's
+  // resistances, a source's values); the generation fills in its own.
+  c.AddAllDefaultAttributes(item);
   if (part && def->type != kKindGround)
     if (AttributeNode* node = c.SetAttribute(item, kAttrIdPart, part, true)) node->displayFlags = kAttrShowValue;
   return item;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -21,7 +22,16 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "devices/tests/device_fixture.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/generate.h"
+#include "engine/spice/macro_process.h"
+#include "core/files/search_paths.h"
+#include "engine/tests/solve_fixtures.h"
+#include "engine/tests/text_document_fixture.h"
+#include "expr/tests/calculator_expressions.h"
 #include "engine/context/thread.h"
 #include "tools/filters/cell_library.h"
 #include "tools/filters/filter_design.h"
@@ -114,10 +124,107 @@ int CountParts(CThread& c, int type) {
   return n;
 }
 
+
+// The program's generation services read the .MODEL lines of the circuit's
+// text pages into its model list; here that step alone.
+struct PageModels : testing_support::ModelReading {
+  int FinishDefinitions(CThread& context, int, int) override {
+    for (CNode* n = context.gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      if (t->place.placeKind != kPlaceTextLine || !t->block.text || std::strncmp(t->block.text, ".MODEL", 6)) continue;
+      SourcePos at;
+      static_cast<PlaceRecord&>(at) = t->place;
+      if (const int rc = orvx::ReadModelStatement(context, context.definitionsRow, t->block.text, at, 0, nullptr))
+        return rc;
+    }
+    return 0;
+  }
+};
+
+// An AC run of a generated circuit by the program's own engine: the gain
+// V(OUT)/V(IN) in dB at each frequency asked for.
+class GainPlot : public CG2DDoc {
+ public:
+  GainPlot() : CG2DDoc(1, 0) {}
+  std::string fields[5] = {"", "", "27", "", ""};
+  int in = 0, out = 0;
+  std::vector<std::pair<double, double>> points;
+  std::string LimitFieldText(int field) override { return field >= 0 && field < 5 ? fields[field] : ""; }
+  int PlotACPoint(CThread* t) override {
+    auto v = [&](int node) {
+      const std::size_t k = 2 * static_cast<std::size_t>(node);
+      return std::complex<double>(t->solution[k], t->solution[k + 1]);
+    };
+    points.emplace_back(t->ac.frequency, 20 * std::log10(std::abs(v(out)) / std::abs(v(in))));
+    return 0;
+  }
+};
+
+int NodeOfLabel(CThread& c, const char* name) {
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    if (t->block.text && str_equal_nocase(t->block.text, name) && t->labelNode > 0) return t->labelNode;
+  }
+  return -1;
+}
+
+// Gains in dB of the generated circuit from fmin to fmax, `points` points
+// logarithmically; empty after a failure (reported through the test).
+std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, double fmax, int points) {
+  CThread& c = *GetDocThread(document);
+  document->runThreadCount = 1;
+  c.numbering.batchMode = 1;
+  c.renumberFlag = 1;
+  EXPECT_EQ(c.UpDateTheNodes(true, false, 1, -1), 0);
+  EXPECT_EQ(generate(c, 0, kGenFromWorker), 0);
+  GainPlot plot;
+  plot.ownerDoc = document;
+  plot.in = NodeOfLabel(c, "In");
+  plot.out = NodeOfLabel(c, "Out");
+  EXPECT_GT(plot.in, 0);
+  EXPECT_GT(plot.out, 0);
+  if (plot.in <= 0 || plot.out <= 0) return {};
+  plot.chosenMethod = 2;
+  char range[80];
+  std::snprintf(range, sizeof range, "%.17g,%.17g", fmax, fmin);
+  plot.fields[0] = range;
+  plot.fields[1] = std::to_string(points);
+  SetRunDocument(&plot);
+  const int rc = plot.ACAnalysis(1);
+  SetRunDocument(nullptr);
+  plot.ownerDoc = nullptr;
+  EXPECT_EQ(rc, 0);
+  return plot.points;
+}
+
+// The gains follow the Butterworth low-pass of order n and cut-off fc
+// (|H|² = 1/(1 + (f/fc)^2n)), offset by the designed gain: within 0.1 dB
+// up to the cut-off, and at least as steep beyond it to 2fc.
+void ExpectButterworth(const std::vector<std::pair<double, double>>& gains, double fc, int n, double offsetDb) {
+  ASSERT_FALSE(gains.empty());
+  for (const auto& [f, db] : gains) {
+    const double design = offsetDb - 10 * std::log10(1 + std::pow(f / fc, 2 * n));
+    if (f <= fc * (1 + 1e-9))
+      EXPECT_NEAR(db, design, 0.1) << f << " Hz";
+    else if (f <= 2 * fc)
+      EXPECT_LT(db, design + 0.1) << f << " Hz";
+  }
+}
+
 class FilterCircuit : public ::testing::Test {
  protected:
   void SetUp() override {
     Services::SetMessages(&messages);
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    Services::SetExpressions(&expressions);
+    InstallExpansionHandlers();
+    InstallDeviceFamilies();
+    InstallMacroProcessing();
+    SetGenerationServices(&modelReading);
+    // An empty default model library: the circuit brings its own models.
+    dir.Write("NOM.LIB", "* empty\n");
+    SetPathSetting(kPathLibrary, dir.Path(""));
     SetComponentLibraryFiles(&reader);
     const int library = AddComponentLibrary(ORVX_STANDARD_CMP);
     ASSERT_GE(library, 0);
@@ -127,11 +234,15 @@ class FilterCircuit : public ::testing::Test {
   }
   void TearDown() override {
     RemoveAllLibraries();
+    SetGenerationServices(nullptr);
     SetComponentLibraryFiles(nullptr);
   }
   ScopedServicesReset reset;
   doubles::RecordingMessages messages;
+  doubles::RecordingReportHost host;
+  testing_doubles::CalculatorExpressions expressions;
   StandardLibraryReader reader;
+  PageModels modelReading;
   ScratchFolder dir;
 };
 
@@ -189,6 +300,9 @@ TEST_F(FilterCircuit, ActiveLowPassIsTwoSallenKeyStagesWithShortedGainNetworks) 
   // supplies, two sources.
   EXPECT_EQ(CountParts(c, kRowGround), 6);
   EXPECT_NEAR(ValueOf(c, "R1"), f.R[0][1], 1e-5 * f.R[0][1]);  // five digits
+
+  ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
 }
 
 TEST_F(FilterCircuit, PassiveLowPassHasItsTerminations) {
@@ -202,6 +316,9 @@ TEST_F(FilterCircuit, PassiveLowPassHasItsTerminations) {
   EXPECT_EQ(CountParts(c, kRowCapacitor), 2);
   EXPECT_DOUBLE_EQ(ValueOf(c, "RS"), 50);
   EXPECT_DOUBLE_EQ(ValueOf(c, "RL"), 50);
+  // Between equal terminations the ladder passes half the source voltage.
+  ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, -20 * std::log10(2.0));
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
 }
 
 }  // namespace
