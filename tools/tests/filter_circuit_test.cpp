@@ -31,7 +31,12 @@
 #include "core/files/search_paths.h"
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_document_fixture.h"
+#include "engine/tests/reference_simulator.h"
 #include "expr/tests/calculator_expressions.h"
+#include "tools/spice_export/export_options.h"
+#include "tools/spice_export/export_run.h"
+#include "tools/spice_export/netlist_writer.h"
+#include "core/files/spice_dialect.h"
 #include "engine/context/thread.h"
 #include "tools/filters/cell_library.h"
 #include "tools/filters/filter_design.h"
@@ -197,6 +202,76 @@ std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, d
   return plot.points;
 }
 
+// The circuit exported as SPICE text and run by the reference simulator:
+// the gains V(OUT)/V(IN) in dB by frequency, DEC points from fmin to fmax.
+// Empty when the simulator is absent (the caller skips).
+std::vector<std::pair<double, double>> RunReferenceAc(CThread& c, const std::string& folder, double fmin,
+                                                      double fmax, int perDecade) {
+  if (!testing::ReferenceSimulatorPresent()) return {};
+  SetSpiceExportCircuitSource([&](CThread&) {
+    SpiceExportCircuit circuit;
+    ExportAnalysisLimits& ac = circuit.limits.analyses[1];
+    ac.start = std::to_string(fmin);
+    ac.stop = std::to_string(fmax);
+    ac.points = perDecade;
+    return circuit;
+  });
+  SpiceExportOptions options;
+  SetSpiceExportStartupDefaults(options);
+  options.SpiceType = kPSpice;  // model before value: the order the reference reads
+  options.AC = 1;
+  const std::string path = folder + "/filter.ckt";
+  const int rc = RunSpiceExport(c, options, path, "filter.cir");
+  SetSpiceExportCircuitSource(nullptr);
+  EXPECT_EQ(rc, 0);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  // The program's master model library is not the reference's.
+  const std::size_t lib = text.find(".LIB \"NOM.LIB\"");
+  if (lib != std::string::npos) text.erase(lib, text.find('\n', lib) - lib);
+  // What SPICE has no element for, stated in the deck: the animated test
+  // switch in its DOWN state joins its common pin to the step source, and
+  // the level-1 op-amp model is a voltage-controlled source of gain A with
+  // the output resistance RoutAC.
+  const std::size_t nodes = text.find("* Nodes: ");
+  EXPECT_NE(nodes, std::string::npos) << text;
+  if (nodes == std::string::npos) return {};
+  char a[32] = "", b[32] = "", common[32] = "";
+  std::sscanf(text.c_str() + nodes, "* Nodes: %31s %31s %31s", a, b, common);
+  std::string variant = "* The DOWN switch as a closed contact\nRSWITCH " + std::string(common) + " " + b + " 1m\n";
+  if (text.find(" OPA1\r\n") != std::string::npos)
+    variant +=
+        "* The level-1 op-amp OPA1 (A=1E8, RoutAC=.5m)\n"
+        ".SUBCKT OPA1 inp inm vee out vcc\nE1 int 0 inp inm 1E8\nROUT int out .5m\n.ENDS\n";
+  // The unit models RM1, CM1 and IM1 (R=1, C=1, L=1: the value as given)
+  // in the reference's own model types.
+  variant += "* The unit models as the reference's R, C and L models\n";
+  const std::pair<const char*, const char*> models[] = {
+      {".MODEL RM1 RES R=1 ", ".MODEL RM1 R\n"}, {".MODEL CM1 CAP C=1 ", ".MODEL CM1 C\n"}, {".MODEL IM1 IND L=1 ", ".MODEL IM1 L\n"}};
+  for (const auto& [ours, theirs] : models) {
+    const std::size_t at = text.find(ours);
+    if (at == std::string::npos) continue;
+    text.insert(at, "*");
+    variant += theirs;
+  }
+  const std::size_t end = text.rfind(".END");
+  EXPECT_NE(end, std::string::npos);
+  if (end == std::string::npos) return {};
+  text.insert(end, variant);
+  std::vector<std::pair<double, double>> gains;
+  for (const auto& point : testing::RunReferenceSimulatorPoints(text)) {
+    auto v = [&](const char* node) {
+      const std::string name = std::string("v(") + node + ")";
+      return std::abs(std::complex<double>(point.at(name), point.at("im:" + name)));
+    };
+    gains.emplace_back(point.at("frequency"), 20 * std::log10(v("out") / v("in")));
+  }
+  EXPECT_FALSE(gains.empty()) << text;
+  return gains;
+}
+
 // The gains follow the Butterworth low-pass of order n and cut-off fc
 // (|H|² = 1/(1 + (f/fc)^2n)), offset by the designed gain: within 0.1 dB
 // up to the cut-off, and at least as steep beyond it to 2fc.
@@ -283,6 +358,9 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
 
 TEST_F(FilterCircuit, ActiveLowPassIsTwoSallenKeyStagesWithShortedGainNetworks) {
   ActiveFilter f;
+  // The design's polynomial texts are for the program's own plots; the
+  // reference simulator has no Laplace variable S to read them with.
+  f.options.savePolynomialText = 0;
   std::strcpy(f.spec.opampModel, "OPA1");
   ASSERT_EQ(f.ProcessFilter2(1), 0);
   ASSERT_EQ(f.order, 4);
@@ -303,10 +381,12 @@ TEST_F(FilterCircuit, ActiveLowPassIsTwoSallenKeyStagesWithShortedGainNetworks) 
 
   ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, 0);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectButterworth(RunReferenceAc(c, dir.Path(""), 100, 10000, 10), 1000, 4, 0);
 }
 
 TEST_F(FilterCircuit, PassiveLowPassHasItsTerminations) {
   PassiveFilter f;
+  f.options.savePolynomialText = 0;
   ASSERT_EQ(f.ProcessFilter2(1), 0);
   Circuit circuit(f.TakeGeneratedCircuit());
   ASSERT_NE(circuit, nullptr);
@@ -319,6 +399,7 @@ TEST_F(FilterCircuit, PassiveLowPassHasItsTerminations) {
   // Between equal terminations the ladder passes half the source voltage.
   ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, -20 * std::log10(2.0));
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectButterworth(RunReferenceAc(c, dir.Path(""), 100, 10000, 10), 1000, 4, -20 * std::log10(2.0));
 }
 
 }  // namespace
