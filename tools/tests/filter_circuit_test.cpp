@@ -333,7 +333,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   ActiveFilter f;
   ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
   f.LookUpDefinitions();
-  for (const char* name : {"LS", "lodd1", "LODD2", "GADJ", "P_LS", "P_LS_E", "P_LD", "P_LD_E"}) {
+  for (const char* name : {"LS", "lodd1", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E"}) {
     SCOPED_TRACE(name);
     int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
     Circuit cell(f.LoadCell(name, box, in, out));
@@ -400,6 +400,141 @@ TEST_F(FilterCircuit, PassiveLowPassHasItsTerminations) {
   ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, -20 * std::log10(2.0));
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
   ExpectButterworth(RunReferenceAc(c, dir.Path(""), 100, 10000, 10), 1000, 4, -20 * std::log10(2.0));
+}
+
+// The design's own response: the product text of a ".define" (numbers, U,
+// + - * / and parentheses, one factor a line) at U = j·f/fd.
+class ResponseText {
+ public:
+  ResponseText(const std::string& definition, double fd) : fd_(fd) {
+    const std::size_t body = definition.find('\n');
+    text_ = body == std::string::npos ? "" : definition.substr(body + 1);
+    for (char& ch : text_)
+      if (ch == '\r' || ch == '\n') ch = ' ';
+  }
+  double GainDb(double f) {
+    u_ = std::complex<double>(0, f / fd_);
+    pos_ = 0;
+    return 20 * std::log10(std::abs(Sum()));
+  }
+
+ private:
+  using C = std::complex<double>;
+  void Blanks() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
+  C Sum() {
+    C v = Product();
+    for (Blanks(); pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-'); Blanks()) {
+      const char op = text_[pos_++];
+      const C w = Product();
+      v = op == '+' ? v + w : v - w;
+    }
+    return v;
+  }
+  C Product() {
+    C v = Atom();
+    for (Blanks(); pos_ < text_.size() && (text_[pos_] == '*' || text_[pos_] == '/'); Blanks()) {
+      const char op = text_[pos_++];
+      Blanks();
+      if (pos_ >= text_.size()) break;  // a trailing "*" ends the last factor
+      const C w = Atom();
+      v = op == '*' ? v * w : v / w;
+    }
+    return v;
+  }
+  C Atom() {
+    Blanks();
+    if (text_[pos_] == '(') {
+      ++pos_;
+      const C v = Sum();
+      Blanks();
+      ++pos_;  // ')'
+      return v;
+    }
+    if (text_[pos_] == 'U') {
+      ++pos_;
+      return u_;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(text_.c_str() + pos_, &end);
+    pos_ = static_cast<std::size_t>(end - text_.c_str());
+    return v;
+  }
+  std::string text_;
+  double fd_;
+  C u_;
+  std::size_t pos_ = 0;
+};
+
+// Within 0.1 dB of the design in the pass band (between the edges, or for
+// a notch outside them); elsewhere, where the design is down by more than
+// 20 dB, the circuit is too.
+void ExpectDesign(const std::vector<std::pair<double, double>>& gains, ResponseText& design, double passLow,
+                  double passHigh, bool notch = false) {
+  ASSERT_FALSE(gains.empty());
+  for (const auto& [f, db] : gains) {
+    const double want = design.GainDb(f);
+    if ((f >= passLow && f <= passHigh) != notch)
+      EXPECT_NEAR(db, want, 0.1) << f << " Hz";
+    else if (want < -20)
+      EXPECT_LT(db, -19.9) << f << " Hz";
+  }
+}
+
+// Every stage a Tow-Thomas 2 biquad.
+void AllTowThomas2(CFilter& f) {
+  for (auto& byResponse : f.spec.topology)
+    for (auto& stages : byResponse)
+      for (int& t : stages) t = kTowThomas2;
+}
+
+std::pair<double, double> Extremes(const std::vector<std::pair<double, double>>& gains, double from, double to) {
+  double low = 1e9, high = -1e9;
+  for (const auto& [f, db] : gains)
+    if (f >= from && f <= to) low = std::min(low, db), high = std::max(high, db);
+  return {low, high};
+}
+
+TEST_F(FilterCircuit, EllipticBandPassOfTowThomasStages) {
+  ActiveFilter f;
+  f.options.savePolynomialText = 0;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  AllTowThomas2(f);
+  f.spec.filterType = kBandPass;
+  f.spec.response = kElliptic;
+  f.spec.mode[kBandPass] = 2;
+  f.spec.bnOrder = 4;
+  f.spec.bnRipple = 1;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+  ResponseText design(f.transformedDefinition, f.designFrequency);
+  const double* edges = FilterDesignBandEdges();
+  ExpectDesign(RunOwnAc(circuit.get(), 800, 1250, 81), design, edges[0], edges[1]);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectDesign(RunReferenceAc(c, dir.Path(""), 800, 1250, 200), design, edges[0], edges[1]);
+}
+
+TEST_F(FilterCircuit, NotchOfTowThomasStages) {
+  ActiveFilter f;
+  f.options.savePolynomialText = 0;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  AllTowThomas2(f);
+  f.spec.filterType = kNotch;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+  ResponseText design(f.transformedDefinition, f.designFrequency);
+  const double low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
+  ASSERT_LT(low, high);
+  ExpectDesign(RunOwnAc(circuit.get(), 500, 2000, 61), design, low, high, true);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectDesign(RunReferenceAc(c, dir.Path(""), 500, 2000, 100), design, low, high, true);
 }
 
 }  // namespace

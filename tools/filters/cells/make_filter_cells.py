@@ -105,12 +105,88 @@ def ladder(name, series_first, shunt=True, series=True, end=False):
     return c
 
 
+def tow_thomas_2(name):
+    """The universal Tow-Thomas biquad: the lossy integrator (C2, R4) whose
+    output is the cell's output, the integrator (R5, C3), the inverter (R6,
+    R7) and R8 closing the loop; the input reaches the first integrator
+    through R1 and C1, the second through R2 and the inverter through R3.
+    V1/Vin = -(s²C1C3 + sG1C3 + G8G2 - ...)/(s²C2C3 + sG4C3 + G8G5) with R6 = R7.
+    The output line crosses R8's line without a junction."""
+    c = Cell(name).text("In", 0, 20)
+    c.wire((0, 20), (4, 20)).wire((4, 20), (4, 15)).wire((4, 15), (4, 12)).wire((4, 20), (4, 26))
+    c.wire((4, 15), (6, 15)).part(RESISTOR, "R1", 6, 15)
+    c.wire((4, 12), (6, 12)).part(CAPACITOR, "C1", 6, 12)
+    c.wire((12, 15), (16, 15)).wire((12, 15), (12, 12)).wire((12, 12), (12, 8)).wire((12, 8), (12, 5))
+    c.part(OPAMP, "X1", 16, 16).text("VP", 19, 13).text("VM", 19, 19)
+    c.wire((16, 17), (14, 17), (14, 19)).ground(14, 19)
+    c.part(CAPACITOR, "C2", 12, 8).part(RESISTOR, "R4", 12, 5)
+    c.wire((18, 8), (24, 8)).wire((18, 5), (24, 5)).wire((24, 5), (24, 8)).wire((24, 8), (24, 16))
+    c.wire((22, 16), (24, 16))
+    c.wire((24, 16), (26, 16)).part(RESISTOR, "R5", 26, 16).wire((32, 16), (34, 16))
+    c.part(OPAMP, "X2", 34, 17).text("VP", 37, 14).text("VM", 37, 20)
+    c.wire((34, 18), (34, 20)).ground(34, 20)
+    c.wire((32, 16), (32, 11)).part(CAPACITOR, "C3", 32, 11).wire((38, 11), (42, 11), (42, 17))
+    c.wire((40, 17), (42, 17))
+    c.wire((4, 26), (26, 26)).part(RESISTOR, "R2", 26, 26).wire((32, 26), (32, 16))
+    c.part(OPAMP, "X3", 50, 18, 4).text("VM", 53, 15).text("VP", 53, 21)
+    c.wire((42, 17), (42, 19), (44, 19)).part(RESISTOR, "R6", 44, 19)
+    c.wire((50, 17), (50, 14)).ground(50, 14)
+    c.wire((50, 19), (50, 23)).part(RESISTOR, "R7", 50, 23).wire((56, 23), (58, 23), (58, 18))
+    c.wire((56, 18), (58, 18))
+    c.wire((26, 26), (26, 28), (44, 28)).part(RESISTOR, "R3", 44, 28).wire((50, 28), (50, 23))
+    c.wire((58, 18), (58, 3), (18, 3)).part(RESISTOR, "R8", 12, 3).wire((12, 5), (12, 3))
+    c.wire((24, 5), (24, 1), (60, 1))
+    return c.text("Out", 60, 1)
+
+
+PINS = {RESISTOR: [(0, 0), (6, 0)], INDUCTOR: [(0, 0), (6, 0)], CAPACITOR: [(0, 0), (6, 0)],
+        GROUND: [(0, 0)], OPAMP: [(0, 1), (0, -1), (3, 3), (6, 0), (3, -3)]}
+
+
+def rotate(code, x, y):
+    x, y = {0: (x, y), 1: (-y, x), 2: (-x, -y), 3: (y, -x)}[code & 3]
+    return (x, -y) if code & 4 else (x, y)
+
+
+def nets(cell):
+    """The nodes of a cell: pins and wire ends that coincide, joined by
+    wires; texts name the node at their point."""
+    parent = {}
+
+    def find(p):
+        parent.setdefault(p, p)
+        while parent[p] != p:
+            p = parent[p]
+        return p
+
+    names = {}
+    for r in cell.records:
+        kind, name, x, y = struct.unpack("<h6s2i", r[:16])
+        name = name.rstrip(b"\0").decode()
+        if kind == WIRE:
+            x2, y2 = struct.unpack("<2i", r[32:40])
+            parent[find((x, y))] = find((x2, y2))
+        elif kind == TEXT:
+            names.setdefault((x, y), []).append(name)
+        else:
+            rotation = struct.unpack("<h", r[32:34])[0]
+            for k, (px, py) in enumerate(PINS[kind]):
+                rx, ry = rotate(rotation, px, py)
+                names.setdefault((x + rx, y + ry), []).append("%s.%d" % (name or "GND", k))
+    groups = {}
+    for point, labels in names.items():
+        groups.setdefault(find(point), []).extend(labels)
+    return sorted(sorted(g) for g in groups.values())
+
+
 def cells():
     return [
         sallen_key_low_pass(),
         inverting_stage("LODD1"),
         follower_low_pass(),
         inverting_stage("GADJ"),
+        tow_thomas_2("LX"),
+        tow_thomas_2("LXE"),
         ladder("P_LS", False),
         ladder("P_LS_E", False, series=False, end=True),
         ladder("P_LD", True),
@@ -132,5 +208,11 @@ def library(all_cells):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--nets":
+        for cell in cells():
+            if cell.name in sys.argv[2:]:
+                for net in nets(cell):
+                    print(cell.name, " ".join(net))
+        sys.exit(0)
     with open(sys.argv[1], "wb") as out:
         out.write(library(cells()))
