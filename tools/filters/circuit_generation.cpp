@@ -556,6 +556,12 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
   CCTDoc* document = NewSchematicDocument();
   CThread* target = GetDocThread(document);
   if (!target) return 15002;
+  // One undo step takes the whole generation back (recorded once the
+  // document has a window).
+  if (const int rc = document->SaveUndo("Filter Add")) {
+    CloseDocument(document);
+    return rc;
+  }
   Generation g{*this, *target, {}, {}};
   auto fail = [&](int rc) {
     CloseDocument(document);
@@ -676,6 +682,7 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
   }
   g.CleanUpParts();
   g.RemoveDanglingWires();
+  if (const int rc = SetupAnalyses(document)) return fail(rc);
   target->renumberFlag = 1;
   ShowGeneratedCircuit(document);
   return 0;

@@ -244,6 +244,18 @@ class CFilter {
   std::vector<MaskPoint> SpecificationMask() const;
   // What was designed, as the circuit's title text.
   std::string BuildDescription() const;
+  // The analyses of a generated circuit: the AC window (logarithmic sweep,
+  // the option's rows, the requirement mask when the plot shows the gain of
+  // a design by specification) and the transient window.
+  struct AnalysisSetup {
+    std::string acRange, acPoints;
+    int acSweepType = 2;  // Log: ".AC DEC"
+    std::vector<PlotRow> acRows;
+    std::vector<MaskPoint> mask;
+    std::string transientRange, transientStep;
+    std::vector<PlotRow> transientRows;
+  };
+  AnalysisSetup MakeAnalysisSetup() const;
 
   // Reads FILTER.BIN from the program folder into `cells`; the results of
   // FilterCellLibrary::Load. Called at the start of every generation.
@@ -269,6 +281,12 @@ class CFilter {
   // Puts the generated document where the window layer wants it; the
   // headless default keeps it for TakeGeneratedCircuit.
   virtual void ShowGeneratedCircuit(CCTDoc* document);
+  // Writes the analysis set-up into the circuit's analysis limits. The
+  // limits belong to the plot documents: that layer registers the writer
+  // (SetFilterAnalysisWriter); without one the set-up is kept in
+  // generatedAnalyses for the caller.
+  int SetupAnalyses(CCTDoc* document);
+  AnalysisSetup generatedAnalyses;
 
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
   std::string stageTexts[kFilterSlots];
@@ -310,6 +328,11 @@ class CFilter {
   double rootWork[100];
   double polyWork[200];
 };
+
+// The writer of a generated circuit's analysis limits; null restores the
+// default (the set-up stays with the design). 0 or a result code.
+using FilterAnalysisWriter = int (*)(CCTDoc& document, const CFilter::AnalysisSetup& setup);
+void SetFilterAnalysisWriter(FilterAnalysisWriter writer);
 
 // Order of an elliptic response for the attenuations Ap and As (dB) at the
 // pass and stop values (edges or band widths).

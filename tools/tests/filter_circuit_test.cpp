@@ -378,6 +378,17 @@ TEST_F(FilterCircuit, ActiveLowPassIsTwoSallenKeyStagesWithShortedGainNetworks) 
   // supplies, two sources.
   EXPECT_EQ(CountParts(c, kRowGround), 6);
   EXPECT_NEAR(ValueOf(c, "R1"), f.R[0][1], 1e-5 * f.R[0][1]);  // five digits
+  // The analyses: AC from 0.1 to 100 times the design frequency on a
+  // logarithmic sweep with the gain row and the requirement mask, transient
+  // over ten periods.
+  const CFilter::AnalysisSetup& setup = f.generatedAnalyses;
+  EXPECT_EQ(setup.acRange, "100000,100");
+  EXPECT_EQ(setup.acSweepType, 2);
+  ASSERT_FALSE(setup.acRows.empty());
+  EXPECT_EQ(setup.acRows[0].y, "DB(V(OUT))");
+  EXPECT_EQ(setup.mask.size(), 9u);
+  EXPECT_EQ(setup.transientRange, "0.01");
+  ASSERT_EQ(setup.transientRows.size(), 2u);
 
   ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, 0);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
@@ -396,6 +407,8 @@ TEST_F(FilterCircuit, PassiveLowPassHasItsTerminations) {
   EXPECT_EQ(CountParts(c, kRowCapacitor), 2);
   EXPECT_DOUBLE_EQ(ValueOf(c, "RS"), 50);
   EXPECT_DOUBLE_EQ(ValueOf(c, "RL"), 50);
+  ASSERT_FALSE(f.generatedAnalyses.acRows.empty());
+  EXPECT_EQ(f.generatedAnalyses.acRows[0].y, "DB(2*V(OUT))");  // the ladder passes half
   // Between equal terminations the ladder passes half the source voltage.
   ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, -20 * std::log10(2.0));
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
