@@ -476,7 +476,7 @@ CCTDoc* CFilter::DrawCell(const std::string& cellName) {
   for (int k = first; k < first + count; ++k) {
     const FilterCellElement& e = cells.elements[static_cast<std::size_t>(k)];
     if (e.kind == kCellGridText) {
-      if (GridTextItem* t = AddText(*c, e.name, e.x * 8, e.y * 8)) t->style.flags = 2;
+      AddText(*c, e.name, e.x * 8, e.y * 8);
       continue;
     }
     if (e.kind == kCellWire) {

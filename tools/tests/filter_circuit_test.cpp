@@ -333,7 +333,9 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   ActiveFilter f;
   ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
   f.LookUpDefinitions();
-  for (const char* name : {"LS", "lodd1", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E"}) {
+  for (const char* name : {"LS", "lodd1", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
+                           "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
+                           "P_ND_E"}) {
     SCOPED_TRACE(name);
     int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
     Circuit cell(f.LoadCell(name, box, in, out));
@@ -484,10 +486,10 @@ class ResponseText {
 // a notch outside them); elsewhere, where the design is down by more than
 // 20 dB, the circuit is too.
 void ExpectDesign(const std::vector<std::pair<double, double>>& gains, ResponseText& design, double passLow,
-                  double passHigh, bool notch = false) {
+                  double passHigh, bool notch = false, double offsetDb = 0) {
   ASSERT_FALSE(gains.empty());
   for (const auto& [f, db] : gains) {
-    const double want = design.GainDb(f);
+    const double want = design.GainDb(f) + offsetDb;
     if ((f >= passLow && f <= passHigh) != notch)
       EXPECT_NEAR(db, want, 0.1) << f << " Hz";
     else if (want < -20)
@@ -548,6 +550,35 @@ TEST_F(FilterCircuit, NotchOfTowThomasStages) {
   ExpectDesign(RunOwnAc(circuit.get(), 500, 2000, 61), design, low, high, true);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
   ExpectDesign(RunReferenceAc(c, dir.Path(""), 500, 2000, 100), design, low, high, true);
+}
+
+// The passive ladders of the other filter types, odd orders ending in their
+// end cells, against the design's own response (less the 6 dB of the equal
+// terminations).
+TEST_F(FilterCircuit, PassiveLaddersOfEveryType) {
+  struct Case {
+    int type, form;
+  } cases[] = {{kHighPass, 0}, {kHighPass, 1}, {kBandPass, 0}, {kBandPass, 1}, {kNotch, 0}, {kNotch, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " form " << k.form);
+    PassiveFilter f;
+    f.options.savePolynomialText = 0;
+    f.spec.filterType = k.type;
+    f.spec.ladderForm = k.form;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    ResponseText design(f.transformedDefinition, f.designFrequency);
+    double low = f.spec.highPass.passEdge, high = 1e12;
+    if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
+    if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
+    const double half = -20 * std::log10(2.0);
+    ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 41), design, low, high, k.type == kNotch, half);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 30), design, low, high, k.type == kNotch, half);
+  }
 }
 
 }  // namespace

@@ -84,25 +84,69 @@ def follower_low_pass():
     return c.text("Out", 20, 9).text("OUT", 20, 9)
 
 
-def ladder(name, series_first, shunt=True, series=True, end=False):
-    """One section of an LC ladder: the shunt capacitor C1 and the series
-    inductor L1, in the order of the ladder form."""
+def ladder(name, elements, end=False):
+    """Sections of an LC ladder along y = 10, element by element: a part
+    ("C1") in series or to ground, a series or parallel pair of parts in
+    series ("L2+C2", "L2|C2"), or one to ground."""
     c = Cell(name).text("In", 0, 10)
     x = 0
-    for element in (("L", "C") if series_first else ("C", "L")):
-        if element == "C" and shunt:
-            c.wire((x, 10), (x + 2, 10)).part(CAPACITOR, "C1", x + 2, 10, 1).ground(x + 2, 16)
+    for shunt, element in elements:
+        parts = element.replace("|", "+").split("+")
+        kinds = [INDUCTOR if p[0] == "L" else CAPACITOR for p in parts]
+        if shunt:
+            c.wire((x, 10), (x + 2, 10))
             x += 2
-        elif element == "L" and series:
-            c.part(INDUCTOR, "L1", x, 10)
+            if len(parts) == 1:
+                c.part(kinds[0], parts[0], x, 10, 1).ground(x, 16)
+            elif "+" in element:  # a series pair to ground
+                c.part(kinds[0], parts[0], x, 10, 1).part(kinds[1], parts[1], x, 16, 1).ground(x, 22)
+            else:  # a parallel pair to ground
+                c.part(kinds[0], parts[0], x, 10, 1).wire((x, 10), (x + 2, 10))
+                c.part(kinds[1], parts[1], x + 2, 10, 1).wire((x, 16), (x + 2, 16)).ground(x, 16)
+                x += 2
+        elif len(parts) == 1:
+            c.part(kinds[0], parts[0], x, 10)
             x += 6
-    if x == 0 or not series:
+        elif "+" in element:  # a series pair in the line
+            c.part(kinds[0], parts[0], x, 10).part(kinds[1], parts[1], x + 6, 10)
+            x += 12
+        else:  # a parallel pair in the line
+            c.part(kinds[0], parts[0], x, 10).part(kinds[1], parts[1], x, 7)
+            c.wire((x, 10), (x, 7)).wire((x + 6, 10), (x + 6, 7))
+            x += 6
+    if elements[-1][0] == SHUNT:
+        # The output stands clear of the last shunt element: the load
+        # resistor is drawn down from it.
         c.wire((x, 10), (x + 2, 10))
         x += 2
     c.text("Out", x, 10)
     if end:
         c.text("OUT", x, 10)
     return c
+
+
+SHUNT, SERIES = True, False
+# The ladder's odd elements take the first pair of groups, even ones the
+# second (band-pass and notch resonators); the standard form starts with a
+# shunt element, the dual with a series one.
+LADDERS = [
+    ("P_LS", [(SHUNT, "C1"), (SERIES, "L1")]),
+    ("P_LD", [(SERIES, "L1"), (SHUNT, "C1")]),
+    ("P_HS", [(SHUNT, "L1"), (SERIES, "C1")]),
+    ("P_HD", [(SERIES, "C1"), (SHUNT, "L1")]),
+    ("P_PS", [(SHUNT, "C1|L1"), (SERIES, "L2+C2")]),
+    ("P_PD", [(SERIES, "L1+C1"), (SHUNT, "C2|L2")]),
+    ("P_NS", [(SHUNT, "L1+C1"), (SERIES, "L2|C2")]),
+    ("P_ND", [(SERIES, "L1|C1"), (SHUNT, "L2+C2")]),
+]
+
+
+def ladders():
+    out = []
+    for name, elements in LADDERS:
+        out.append(ladder(name, elements))
+        out.append(ladder(name + "_E", elements[:1], end=True))
+    return out
 
 
 def tow_thomas_2(name):
@@ -187,11 +231,7 @@ def cells():
         inverting_stage("GADJ"),
         tow_thomas_2("LX"),
         tow_thomas_2("LXE"),
-        ladder("P_LS", False),
-        ladder("P_LS_E", False, series=False, end=True),
-        ladder("P_LD", True),
-        ladder("P_LD_E", True, shunt=False, end=True),
-    ]
+    ] + ladders()
 
 
 def library(all_cells):
