@@ -552,6 +552,41 @@ TEST_F(FilterCircuit, NotchOfTowThomasStages) {
   ExpectDesign(RunReferenceAc(c, dir.Path(""), 500, 2000, 100), design, low, high, true);
 }
 
+// Odd orders and responses with zeros: a third-order Butterworth low-pass
+// ends in the first-order stage, an elliptic one of order 4 in the gain
+// adjustment stage after its Tow-Thomas 2 sections.
+TEST_F(FilterCircuit, ActiveLowPassFirstOrderAndGainAdjustStages) {
+  struct Case {
+    int response, order;
+    bool towThomas;
+    const char* lastCell;
+  } cases[] = {{kButterworth, 3, false, "LODD1"}, {kElliptic, 4, true, "GADJ"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lastCell);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    if (k.towThomas) AllTowThomas2(f);
+    f.spec.response = k.response;
+    f.spec.mode[kLowPass] = 2;
+    f.spec.lhOrder = k.order;
+    f.spec.lhRipple = 1;
+    f.spec.lhGain = 6;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    EXPECT_EQ(CountParts(c, 19), k.towThomas ? 3 * 2 + 1 : 1 + 1);
+    // The response text carries the 6 dB of gain.
+    ResponseText design(f.lowPassDefinition, f.designFrequency);
+    EXPECT_NEAR(design.GainDb(1), 6, 0.01 + (k.response == kElliptic ? 1 : 0));
+    ExpectDesign(RunOwnAc(circuit.get(), 100, 10000, 41), design, 0, f.spec.lhCutoff);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 100, 10000, 20), design, 0, f.spec.lhCutoff);
+  }
+}
+
 // The passive ladders of the other filter types, odd orders ending in their
 // end cells, against the design's own response (less the 6 dB of the equal
 // terminations).
