@@ -4,7 +4,6 @@
 // models, then the parts marked OPEN removed and those marked SHORT turned
 // into wires.
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -170,7 +169,8 @@ struct Generation {
   // Component values as the design gave them, by the part they went into:
   // OPEN and SHORT are read from these numbers, never from the value texts.
   std::map<const DrawingItem*, double> values;
-  // Items and texts present before the generation (none in a new document).
+  // Pin points of the parts removed as OPEN: wires and grounds left hanging
+  // there go too.
   std::vector<std::pair<int, int>> removedPoints;
 
   // Copies the grid texts of a cell (not its captions, terminals or texts
