@@ -333,7 +333,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   ActiveFilter f;
   ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
   f.LookUpDefinitions();
-  for (const char* name : {"LS", "lodd1", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
+  for (const char* name : {"LS", "HS", "lodd1", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
                            "P_ND_E"}) {
     SCOPED_TRACE(name);
@@ -550,6 +550,25 @@ TEST_F(FilterCircuit, NotchOfTowThomasStages) {
   ExpectDesign(RunOwnAc(circuit.get(), 500, 2000, 61), design, low, high, true);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
   ExpectDesign(RunReferenceAc(c, dir.Path(""), 500, 2000, 100), design, low, high, true);
+}
+
+// The default active high-pass: two Sallen-Key sections of unity gain.
+TEST_F(FilterCircuit, ActiveHighPassOfSallenKeySections) {
+  ActiveFilter f;
+  f.options.savePolynomialText = 0;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  f.spec.filterType = kHighPass;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  EXPECT_EQ(CountParts(c, kRowCapacitor), 4);
+  EXPECT_EQ(CountParts(c, kRowResistor), 4);
+  ResponseText design(f.transformedDefinition, f.designFrequency);
+  const double edge = f.spec.highPass.passEdge;
+  ExpectDesign(RunOwnAc(circuit.get(), 200, 20000, 41), design, edge, 1e12);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 20000, 20), design, edge, 1e12);
 }
 
 // Odd orders and responses with zeros: a third-order Butterworth low-pass

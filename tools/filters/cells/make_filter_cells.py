@@ -45,12 +45,18 @@ class Cell:
         return self
 
 
-def sallen_key_low_pass():
-    c = Cell("LS").text("In", 0, 13)
-    c.part(RESISTOR, "R1", 0, 13).part(RESISTOR, "R2", 6, 13)
+def sallen_key(name, high_pass):
+    """The unity-gain Sallen-Key section with the gain network R3 (to
+    ground) and R4 (from the output) at the inverting input. Low-pass: R1
+    and R2 in the line, C2 back from the output, C1 to ground; high-pass:
+    C1 and C2 in the line, R1 back from the output, R2 to ground."""
+    line = (CAPACITOR, "C1", CAPACITOR, "C2") if high_pass else (RESISTOR, "R1", RESISTOR, "R2")
+    back, ground = ((RESISTOR, "R1"), (RESISTOR, "R2")) if high_pass else ((CAPACITOR, "C2"), (CAPACITOR, "C1"))
+    c = Cell(name).text("In", 0, 13)
+    c.part(line[0], line[1], 0, 13).part(line[2], line[3], 6, 13)
     c.wire((12, 13), (14, 13)).wire((14, 13), (20, 13))
-    c.part(CAPACITOR, "C1", 14, 13, 1).ground(14, 19)
-    c.part(CAPACITOR, "C2", 6, 5, 1).wire((6, 11), (6, 13))
+    c.part(ground[0], ground[1], 14, 13, 1).ground(14, 19)
+    c.part(back[0], back[1], 6, 5, 1).wire((6, 11), (6, 13))
     c.wire((6, 5), (30, 5), (30, 12))
     c.part(OPAMP, "X1", 20, 12).text("VP", 23, 9).text("VM", 23, 15)
     c.wire((26, 12), (28, 12)).wire((28, 12), (30, 12)).wire((30, 12), (32, 12))
@@ -225,7 +231,8 @@ def nets(cell):
 
 def cells():
     return [
-        sallen_key_low_pass(),
+        sallen_key("LS", False),
+        sallen_key("HS", True),
         inverting_stage("LODD1"),
         follower_low_pass(),
         inverting_stage("GADJ"),
