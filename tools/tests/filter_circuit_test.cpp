@@ -333,7 +333,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   ActiveFilter f;
   ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
   f.LookUpDefinitions();
-  for (const char* name : {"LS", "HS", "lodd1", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
+  for (const char* name : {"LS", "HS", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
                            "P_ND_E"}) {
     SCOPED_TRACE(name);
@@ -603,6 +603,35 @@ TEST_F(FilterCircuit, ActiveLowPassFirstOrderAndGainAdjustStages) {
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
     host.errorWindow.clear();
     ExpectDesign(RunReferenceAc(c, dir.Path(""), 100, 10000, 20), design, 0, f.spec.lhCutoff);
+  }
+}
+
+// The other first-order stage forms of third-order Butterworth designs.
+TEST_F(FilterCircuit, FirstOrderStageForms) {
+  struct Case {
+    int type, form;
+  } cases[] = {{kLowPass, 1}, {kHighPass, 0}, {kHighPass, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " form " << k.form);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    f.spec.filterType = k.type;
+    f.spec.mode[k.type] = 2;
+    f.spec.lhOrder = 3;
+    (k.type == kHighPass ? f.spec.oddHighPassStage : f.spec.oddLowPassStage) = k.form;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    EXPECT_EQ(CountParts(c, 19), 2);
+    const bool high = k.type == kHighPass;
+    ResponseText design(high ? f.transformedDefinition : f.lowPassDefinition, f.designFrequency);
+    const double low = high ? f.spec.lhCutoff : 0, top = high ? 1e12 : f.spec.lhCutoff;
+    ExpectDesign(RunOwnAc(circuit.get(), 100, 10000, 41), design, low, top);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 100, 10000, 20), design, low, top);
   }
 }
 

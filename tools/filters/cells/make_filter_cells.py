@@ -80,13 +80,22 @@ def inverting_stage(name):
     return c.text("Out", 22, 11).text("OUT", 22, 11)
 
 
-def follower_low_pass():
-    """R1 and C1 to ground, then a non-inverting amplifier 1 + R3/R2."""
-    c = Cell("LODD2").text("In", 0, 10)
-    c.part(RESISTOR, "R1", 0, 10).part(CAPACITOR, "C1", 6, 10, 1).ground(6, 16)
+def first_order_follower(name, high_pass, gain_network):
+    """An RC section into a non-inverting amplifier: low-pass R1 in the line
+    and C1 to ground, high-pass C1 in the line and R1 to ground; the
+    amplifier 1 + R3/R2 (R2 to ground), or a follower without the network."""
+    c = Cell(name).text("In", 0, 10)
+    if high_pass:
+        c.part(CAPACITOR, "C1", 0, 10).part(RESISTOR, "R1", 6, 10, 1).ground(6, 16)
+    else:
+        c.part(RESISTOR, "R1", 0, 10).part(CAPACITOR, "C1", 6, 10, 1).ground(6, 16)
     c.wire((6, 10), (12, 10)).part(OPAMP, "X1", 12, 9).text("VP", 15, 6).text("VM", 15, 12)
-    c.part(RESISTOR, "R2", 6, 8).ground(6, 8)
-    c.wire((12, 8), (12, 4)).part(RESISTOR, "R3", 12, 4).wire((18, 4), (18, 9)).wire((18, 9), (20, 9))
+    if gain_network:
+        c.part(RESISTOR, "R2", 6, 8).ground(6, 8)
+        c.wire((12, 8), (12, 4)).part(RESISTOR, "R3", 12, 4).wire((18, 4), (18, 9))
+    else:
+        c.wire((12, 8), (12, 4), (18, 4), (18, 9))
+    c.wire((18, 9), (20, 9))
     return c.text("Out", 20, 9).text("OUT", 20, 9)
 
 
@@ -234,7 +243,9 @@ def cells():
         sallen_key("LS", False),
         sallen_key("HS", True),
         inverting_stage("LODD1"),
-        follower_low_pass(),
+        first_order_follower("LODD2", False, True),
+        first_order_follower("HODD1", True, False),
+        first_order_follower("HODD2", True, True),
         inverting_stage("GADJ"),
         tow_thomas_2("LX"),
         tow_thomas_2("LXE"),
