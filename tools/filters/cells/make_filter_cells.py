@@ -18,6 +18,14 @@ RESISTOR, INDUCTOR, CAPACITOR, GROUND, OPAMP = 2, 3, 4, 18, 19
 TEXT, WIRE = -2, -1
 
 
+# Every cell is drawn 10 steps lower than written below: the generation
+# places the supplies and test sources at fixed points above and left of
+# the first cell's input (the switch's lower contact sits one step below
+# the input, the supply batteries reach down to y = 11), so every input
+# lies at y = 19 or lower.
+DOWN = 10
+
+
 class Cell:
     def __init__(self, name):
         self.name = name
@@ -28,7 +36,7 @@ class Cell:
             offsets = (12, 16, 12, 32)
         else:
             offsets = (16, -12, 16, 12)
-        self.records.append(struct.pack("<h6s2i4ih6x", kind, name.encode(), x, y, *offsets, rotation))
+        self.records.append(struct.pack("<h6s2i4ih6x", kind, name.encode(), x, y + DOWN, *offsets, rotation))
         return self
 
     def ground(self, x, y):
@@ -36,12 +44,12 @@ class Cell:
 
     def wire(self, *points):
         for (x1, y1), (x2, y2) in zip(points, points[1:]):
-            self.records.append(struct.pack("<h6s2i16x2i", WIRE, b"", x1, y1, x2, y2))
+            self.records.append(struct.pack("<h6s2i16x2i", WIRE, b"", x1, y1 + DOWN, x2, y2 + DOWN))
         return self
 
     def text(self, text, x, y):
         assert len(text) < 6, text  # five characters and the terminating NUL
-        self.records.append(struct.pack("<h6s2i24x", TEXT, text.encode(), x, y))
+        self.records.append(struct.pack("<h6s2i24x", TEXT, text.encode(), x, y + DOWN))
         return self
 
 
@@ -64,6 +72,22 @@ def sallen_key(name, high_pass):
     c.wire((18, 8), (18, 11), (20, 11))
     c.part(RESISTOR, "R4", 18, 8).wire((24, 8), (28, 8), (28, 12))
     return c.text("Out", 32, 12)
+
+
+def multiple_feedback(name, in_a, a_ground, a_b, b_out, a_out):
+    """The multiple-feedback section: node A between the input part and the
+    inverting input's part, with a part to ground and one back from the
+    output; node B (the inverting input) with its own part back from the
+    output. Parts are given as (kind, name) by place."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(*in_a, 0, 10).part(*a_ground, 6, 10, 1).ground(6, 16)
+    c.wire((6, 10), (8, 10)).part(*a_b, 8, 10).wire((14, 10), (16, 10))
+    c.part(OPAMP, "X1", 16, 11).text("VP", 19, 8).text("VM", 19, 14)
+    c.wire((16, 12), (16, 14)).ground(16, 14)
+    c.wire((14, 10), (14, 6)).part(*b_out, 14, 6).wire((20, 6), (24, 6), (24, 11))
+    c.wire((22, 11), (24, 11)).wire((24, 11), (26, 11))
+    c.wire((6, 10), (6, 3)).part(*a_out, 6, 3).wire((12, 3), (26, 3), (26, 11))
+    return c.text("Out", 26, 11)
 
 
 def inverting_stage(name):
@@ -242,6 +266,12 @@ def cells():
     return [
         sallen_key("LS", False),
         sallen_key("HS", True),
+        multiple_feedback("LM", (RESISTOR, "R1"), (CAPACITOR, "C2"), (RESISTOR, "R3"), (CAPACITOR, "C1"),
+                          (RESISTOR, "R2")),
+        multiple_feedback("HM", (CAPACITOR, "C1"), (RESISTOR, "R1"), (CAPACITOR, "C2"), (RESISTOR, "R2"),
+                          (CAPACITOR, "C3")),
+        multiple_feedback("PM", (RESISTOR, "R1"), (RESISTOR, "R3"), (CAPACITOR, "C1"), (RESISTOR, "R2"),
+                          (CAPACITOR, "C2")),
         inverting_stage("LODD1"),
         first_order_follower("LODD2", False, True),
         first_order_follower("HODD1", True, False),
