@@ -511,26 +511,32 @@ std::pair<double, double> Extremes(const std::vector<std::pair<double, double>>&
   return {low, high};
 }
 
+// Elliptic band-passes of Tow-Thomas 2 sections: an even order ends in the
+// gain adjustment, an odd one in the multiple-feedback band-pass.
 TEST_F(FilterCircuit, EllipticBandPassOfTowThomasStages) {
-  ActiveFilter f;
-  f.options.savePolynomialText = 0;
-  std::strcpy(f.spec.opampModel, "OPA1");
-  AllTowThomas2(f);
-  f.spec.filterType = kBandPass;
-  f.spec.response = kElliptic;
-  f.spec.mode[kBandPass] = 2;
-  f.spec.bnOrder = 4;
-  f.spec.bnRipple = 1;
-  ASSERT_EQ(f.ProcessFilter2(1), 0);
-  Circuit circuit(f.TakeGeneratedCircuit());
-  ASSERT_NE(circuit, nullptr);
-  CThread& c = *GetDocThread(circuit.get());
-  for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
-  ResponseText design(f.transformedDefinition, f.designFrequency);
-  const double* edges = FilterDesignBandEdges();
-  ExpectDesign(RunOwnAc(circuit.get(), 800, 1250, 81), design, edges[0], edges[1]);
-  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
-  ExpectDesign(RunReferenceAc(c, dir.Path(""), 800, 1250, 200), design, edges[0], edges[1]);
+  for (const int order : {4, 3}) {
+    SCOPED_TRACE(order);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    AllTowThomas2(f);
+    f.spec.filterType = kBandPass;
+    f.spec.response = kElliptic;
+    f.spec.mode[kBandPass] = 2;
+    f.spec.bnOrder = order;
+    f.spec.bnRipple = 1;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+    ResponseText design(f.transformedDefinition, f.designFrequency);
+    const double* edges = FilterDesignBandEdges();
+    ExpectDesign(RunOwnAc(circuit.get(), 800, 1250, 81), design, edges[0], edges[1]);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 800, 1250, 200), design, edges[0], edges[1]);
+  }
 }
 
 TEST_F(FilterCircuit, NotchOfTowThomasStages) {
