@@ -668,6 +668,21 @@ TEST_F(FilterCircuit, FirstOrderStageForms) {
   }
 }
 
+// A stage whose cell the library does not hold ends the generation with
+// the cell's name reported; no circuit is left behind.
+TEST_F(FilterCircuit, UnknownCellFailsTheStage) {
+  struct Missing : ActiveFilter {
+    std::string GetStageCellName(bool, int, int) const override { return "NOSUCH"; }
+  } f;
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);
+  std::string reported;
+  for (const auto& e : host.errorWindow) reported += e.text;
+  for (const auto& d : host.dialogs) reported += d.text + d.formattedText;
+  for (const auto& m : messages.messages) reported += m.text;
+  EXPECT_NE(reported.find("NOSUCH"), std::string::npos) << reported;
+}
+
 // The passive ladders of the other filter types, odd orders ending in their
 // end cells, against the design's own response (less the 6 dB of the equal
 // terminations).
