@@ -447,6 +447,13 @@ ComponentDef* FindComponentDef(const char* name, const ComponentDef* skip, bool 
   return nullptr;
 }
 
+ComponentDef* FindDefinitionByKind(int type) {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (const auto& def : GetComponentLibrary(i)->definitions)
+      if (def && def->type == type) return def.get();
+  return nullptr;
+}
+
 ComponentDef* FindComponentDefIndexed(const char* name) {
   if (!name || !*name) return nullptr;
   if (str_equal_nocase(name, kComponentNotFoundName)) return &BuiltinComponentDef();

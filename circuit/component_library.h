@@ -155,6 +155,9 @@ ComponentDef* MakeComponentDefinition(const char* libraryFile, const char* group
 ComponentDef* FindComponentDef(const char* name, const ComponentDef* skip = nullptr, bool skipShort = false);
 // The built-in entry or an index hit of any library, no linear passes.
 ComponentDef* FindComponentDefIndexed(const char* name);
+// The first definition of a component type (its "Definition" row) in the
+// loaded libraries, in library order; null when none has it.
+ComponentDef* FindDefinitionByKind(int type);
 
 void ClearWrittenMarks();
 void ClearCandidateMarks();

@@ -214,4 +214,27 @@ std::string CFilter::BuildDescription() const {
   return text;
 }
 
+namespace {
+FilterAnalysisWriter analysisWriter = nullptr;
+}  // namespace
+
+void SetFilterAnalysisWriter(FilterAnalysisWriter writer) { analysisWriter = writer; }
+
+CFilter::AnalysisSetup CFilter::MakeAnalysisSetup() const {
+  AnalysisSetup setup;
+  setup.acRange = AcRangeText();
+  setup.acPoints = AcPointsText();
+  setup.acRows = AcPlotRows();
+  if (options.plotGain) setup.mask = SpecificationMask();
+  setup.transientRange = TransientRangeText();
+  setup.transientStep = TransientStepText();
+  setup.transientRows = TransientPlotRows();
+  return setup;
+}
+
+int CFilter::SetupAnalyses(CCTDoc* document) {
+  generatedAnalyses = MakeAnalysisSetup();
+  return analysisWriter && document ? analysisWriter(*document, generatedAnalyses) : 0;
+}
+
 }  // namespace orvx

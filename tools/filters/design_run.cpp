@@ -39,10 +39,6 @@ double NotZero(double x) { return x == 0 ? 1 : x; }
 
 const double* FilterDesignBandEdges() { return bandEdges; }
 
-int CFilter::GenerateCircuit(int /*stages*/, int /*order*/, int /*makeCircuit*/, bool /*secondTarget*/) {
-  return 0;
-}
-
 int CFilter::ProcessFilter2(int makeCircuit) {
   MathGuardScope guard;
   if (setArrays) {

@@ -14,6 +14,9 @@
 namespace orvx {
 
 class CCirThread;
+class CCTDoc;
+class CThread;
+struct ComponentDef;
 struct ComponentItem;
 
 // Slots of every per-stage table; stages 1 to 52 are used.
@@ -118,7 +121,7 @@ struct FilterOptions {
 class CFilter {
  public:
   CFilter();
-  virtual ~CFilter() = default;
+  virtual ~CFilter();
   CFilter(const CFilter&) = delete;
   CFilter& operator=(const CFilter&) = delete;
 
@@ -241,11 +244,49 @@ class CFilter {
   std::vector<MaskPoint> SpecificationMask() const;
   // What was designed, as the circuit's title text.
   std::string BuildDescription() const;
+  // The analyses of a generated circuit: the AC window (logarithmic sweep,
+  // the option's rows, the requirement mask when the plot shows the gain of
+  // a design by specification) and the transient window.
+  struct AnalysisSetup {
+    std::string acRange, acPoints;
+    int acSweepType = 2;  // Log: ".AC DEC"
+    std::vector<PlotRow> acRows;
+    std::vector<MaskPoint> mask;
+    std::string transientRange, transientStep;
+    std::vector<PlotRow> transientRows;
+  };
+  AnalysisSetup MakeAnalysisSetup() const;
 
   // Reads FILTER.BIN from the program folder into `cells`; the results of
   // FilterCellLibrary::Load. Called at the start of every generation.
   int LoadCellLibrary();
   FilterCellLibrary cells;
+
+  // ---- Circuit generation (circuit_generation.cpp).
+  // A new circuit document holding the named cell, every part and wire
+  // shifted right so that nothing lies left of 96 drawing units; null when
+  // no cell has the name or no document could be made. The caller owns it.
+  CCTDoc* DrawCell(const std::string& cellName);
+  // DrawCell, then the cell's extent (left, top, right, bottom of every pin
+  // and wire end, drawing units) and its "In" and "Out" points (a missing
+  // one leaves its output untouched).
+  CCTDoc* LoadCell(const std::string& cellName, int box[4], int in[2], int out[2]);
+  // The parts a cell's element kinds stand for: the first definition of each
+  // kind in the loaded component libraries, looked up before generating.
+  const ComponentDef* CellDefinition(int kind) const;
+  void LookUpDefinitions();
+  // The circuit the last generation made (a new document without a window);
+  // the caller takes it over. Null before a generation or after a failure.
+  CCTDoc* TakeGeneratedCircuit();
+  // Puts the generated document where the window layer wants it; the
+  // headless default keeps it for TakeGeneratedCircuit.
+  virtual void ShowGeneratedCircuit(CCTDoc* document);
+  // Writes the analysis set-up into the circuit's analysis limits. The
+  // limits belong to the plot documents: that layer registers the writer
+  // (SetFilterAnalysisWriter); without one the set-up is kept in
+  // generatedAnalyses for the caller.
+  int SetupAnalyses(CCTDoc* document);
+  AnalysisSetup generatedAnalyses;
 
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
   std::string stageTexts[kFilterSlots];
@@ -273,6 +314,10 @@ class CFilter {
 
   FilterOptions options;
 
+  // Working state of a generation.
+  const ComponentDef* definitions[8] = {};  // by kind: see CellDefinition
+  CCTDoc* generatedCircuit = nullptr;
+
   // Pole data: the normalised prototype and its transforms, by slot.
   double besselCoefficients[34];
   double designFrequency = 0;
@@ -283,6 +328,11 @@ class CFilter {
   double rootWork[100];
   double polyWork[200];
 };
+
+// The writer of a generated circuit's analysis limits; null restores the
+// default (the set-up stays with the design). 0 or a result code.
+using FilterAnalysisWriter = int (*)(CCTDoc& document, const CFilter::AnalysisSetup& setup);
+void SetFilterAnalysisWriter(FilterAnalysisWriter writer);
 
 // Order of an elliptic response for the attenuations Ap and As (dB) at the
 // pass and stop values (edges or band widths).

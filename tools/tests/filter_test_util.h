@@ -21,6 +21,8 @@ namespace orvx::testing {
 class TestFilter : public CFilter {
  public:
   std::string GetStageCellName(bool, int, int) const override { return "CELL"; }
+  // The design tests check the design alone: no circuit is drawn.
+  int GenerateCircuit(int, int, int, bool) override { return 0; }
 };
 
 // The values of "print g" of a deck's control block. Batch runs with a

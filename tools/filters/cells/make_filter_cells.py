@@ -1,0 +1,306 @@
+#!/usr/bin/env python3
+"""Writes FILTER.BIN, the stage cells a generated filter circuit is built from.
+
+Each cell is a small schematic in grid units. Parts are named by the
+component group that gives their value (R1..R12, C1..C5, L1..L5); the grid
+texts "In" and "Out" mark the terminals, "VP" and "VM" name the op-amp
+supply nodes, and the cells that are appended at the end of a circuit carry
+an "OUT" text at their output. Pin offsets of the standard parts: two-pin
+parts (0,0) and (6,0); ground (0,0); op-amp + (0,1), - (0,-1), VEE (3,3),
+output (6,0), VCC (3,-3). Rotation 1 turns (6,0) into (0,6).
+
+Usage: make_filter_cells.py OUTPUT
+"""
+import struct
+import sys
+
+RESISTOR, INDUCTOR, CAPACITOR, GROUND, OPAMP = 2, 3, 4, 18, 19
+TEXT, WIRE = -2, -1
+
+
+# Every cell is drawn 10 steps lower than written below: the generation
+# places the supplies and test sources at fixed points above and left of
+# the first cell's input (the switch's lower contact sits one step below
+# the input, the supply batteries reach down to y = 11), so every input
+# lies at y = 19 or lower.
+DOWN = 10
+
+
+class Cell:
+    def __init__(self, name):
+        self.name = name
+        self.records = []
+
+    def part(self, kind, name, x, y, rotation=0):
+        if rotation % 2:
+            offsets = (12, 16, 12, 32)
+        else:
+            offsets = (16, -12, 16, 12)
+        self.records.append(struct.pack("<h6s2i4ih6x", kind, name.encode(), x, y + DOWN, *offsets, rotation))
+        return self
+
+    def ground(self, x, y):
+        return self.part(GROUND, "", x, y)
+
+    def wire(self, *points):
+        for (x1, y1), (x2, y2) in zip(points, points[1:]):
+            self.records.append(struct.pack("<h6s2i16x2i", WIRE, b"", x1, y1 + DOWN, x2, y2 + DOWN))
+        return self
+
+    def text(self, text, x, y):
+        assert len(text) < 6, text  # five characters and the terminating NUL
+        self.records.append(struct.pack("<h6s2i24x", TEXT, text.encode(), x, y + DOWN))
+        return self
+
+
+def sallen_key(name, high_pass):
+    """The unity-gain Sallen-Key section with the gain network R3 (to
+    ground) and R4 (from the output) at the inverting input. Low-pass: R1
+    and R2 in the line, C2 back from the output, C1 to ground; high-pass:
+    C1 and C2 in the line, R1 back from the output, R2 to ground."""
+    line = (CAPACITOR, "C1", CAPACITOR, "C2") if high_pass else (RESISTOR, "R1", RESISTOR, "R2")
+    back, ground = ((RESISTOR, "R1"), (RESISTOR, "R2")) if high_pass else ((CAPACITOR, "C2"), (CAPACITOR, "C1"))
+    c = Cell(name).text("In", 0, 13)
+    c.part(line[0], line[1], 0, 13).part(line[2], line[3], 6, 13)
+    c.wire((12, 13), (14, 13)).wire((14, 13), (20, 13))
+    c.part(ground[0], ground[1], 14, 13, 1).ground(14, 19)
+    c.part(back[0], back[1], 6, 5, 1).wire((6, 11), (6, 13))
+    c.wire((6, 5), (30, 5), (30, 12))
+    c.part(OPAMP, "X1", 20, 12).text("VP", 23, 9).text("VM", 23, 15)
+    c.wire((26, 12), (28, 12)).wire((28, 12), (30, 12)).wire((30, 12), (32, 12))
+    c.part(RESISTOR, "R3", 12, 8).ground(12, 8)
+    c.wire((18, 8), (18, 11), (20, 11))
+    c.part(RESISTOR, "R4", 18, 8).wire((24, 8), (28, 8), (28, 12))
+    return c.text("Out", 32, 12)
+
+
+def multiple_feedback(name, in_a, a_ground, a_b, b_out, a_out):
+    """The multiple-feedback section: node A between the input part and the
+    inverting input's part, with a part to ground and one back from the
+    output; node B (the inverting input) with its own part back from the
+    output. Parts are given as (kind, name) by place."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(*in_a, 0, 10).part(*a_ground, 6, 10, 1).ground(6, 16)
+    c.wire((6, 10), (8, 10)).part(*a_b, 8, 10).wire((14, 10), (16, 10))
+    c.part(OPAMP, "X1", 16, 11).text("VP", 19, 8).text("VM", 19, 14)
+    c.wire((16, 12), (16, 14)).ground(16, 14)
+    c.wire((14, 10), (14, 6)).part(*b_out, 14, 6).wire((20, 6), (24, 6), (24, 11))
+    c.wire((22, 11), (24, 11)).wire((24, 11), (26, 11))
+    c.wire((6, 10), (6, 3)).part(*a_out, 6, 3).wire((12, 3), (26, 3), (26, 11))
+    return c.text("Out", 26, 11)
+
+
+def inverting_stage(name):
+    """R1 into the inverting input, R2 (and for a first-order stage C1) back
+    from the output: gain -R2/R1, pole 1/(R2·C1)."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(RESISTOR, "R1", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(RESISTOR, "R2", 8, 6).wire((14, 6), (20, 6))
+    if name != "GADJ":
+        c.wire((8, 6), (8, 2)).part(CAPACITOR, "C1", 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    return c.text("Out", 22, 11).text("OUT", 22, 11)
+
+
+def first_order_follower(name, high_pass, gain_network):
+    """An RC section into a non-inverting amplifier: low-pass R1 in the line
+    and C1 to ground, high-pass C1 in the line and R1 to ground; the
+    amplifier 1 + R3/R2 (R2 to ground), or a follower without the network."""
+    c = Cell(name).text("In", 0, 10)
+    if high_pass:
+        c.part(CAPACITOR, "C1", 0, 10).part(RESISTOR, "R1", 6, 10, 1).ground(6, 16)
+    else:
+        c.part(RESISTOR, "R1", 0, 10).part(CAPACITOR, "C1", 6, 10, 1).ground(6, 16)
+    c.wire((6, 10), (12, 10)).part(OPAMP, "X1", 12, 9).text("VP", 15, 6).text("VM", 15, 12)
+    if gain_network:
+        c.part(RESISTOR, "R2", 6, 8).ground(6, 8)
+        c.wire((12, 8), (12, 4)).part(RESISTOR, "R3", 12, 4).wire((18, 4), (18, 9))
+    else:
+        c.wire((12, 8), (12, 4), (18, 4), (18, 9))
+    c.wire((18, 9), (20, 9))
+    return c.text("Out", 20, 9).text("OUT", 20, 9)
+
+
+def ladder(name, elements, end=False):
+    """Sections of an LC ladder along y = 10, element by element: a part
+    ("C1") in series or to ground, a series or parallel pair of parts in
+    series ("L2+C2", "L2|C2"), or one to ground."""
+    c = Cell(name).text("In", 0, 10)
+    x = 0
+    for shunt, element in elements:
+        parts = element.replace("|", "+").split("+")
+        kinds = [INDUCTOR if p[0] == "L" else CAPACITOR for p in parts]
+        if shunt:
+            c.wire((x, 10), (x + 2, 10))
+            x += 2
+            if len(parts) == 1:
+                c.part(kinds[0], parts[0], x, 10, 1).ground(x, 16)
+            elif "+" in element:  # a series pair to ground
+                c.part(kinds[0], parts[0], x, 10, 1).part(kinds[1], parts[1], x, 16, 1).ground(x, 22)
+            else:  # a parallel pair to ground
+                c.part(kinds[0], parts[0], x, 10, 1).wire((x, 10), (x + 2, 10))
+                c.part(kinds[1], parts[1], x + 2, 10, 1).wire((x, 16), (x + 2, 16)).ground(x, 16)
+                x += 2
+        elif len(parts) == 1:
+            c.part(kinds[0], parts[0], x, 10)
+            x += 6
+        elif "+" in element:  # a series pair in the line
+            c.part(kinds[0], parts[0], x, 10).part(kinds[1], parts[1], x + 6, 10)
+            x += 12
+        else:  # a parallel pair in the line
+            c.part(kinds[0], parts[0], x, 10).part(kinds[1], parts[1], x, 7)
+            c.wire((x, 10), (x, 7)).wire((x + 6, 10), (x + 6, 7))
+            x += 6
+    if elements[-1][0] == SHUNT:
+        # The output stands clear of the last shunt element: the load
+        # resistor is drawn down from it.
+        c.wire((x, 10), (x + 2, 10))
+        x += 2
+    c.text("Out", x, 10)
+    if end:
+        c.text("OUT", x, 10)
+    return c
+
+
+SHUNT, SERIES = True, False
+# The ladder's odd elements take the first pair of groups, even ones the
+# second (band-pass and notch resonators); the standard form starts with a
+# shunt element, the dual with a series one.
+LADDERS = [
+    ("P_LS", [(SHUNT, "C1"), (SERIES, "L1")]),
+    ("P_LD", [(SERIES, "L1"), (SHUNT, "C1")]),
+    ("P_HS", [(SHUNT, "L1"), (SERIES, "C1")]),
+    ("P_HD", [(SERIES, "C1"), (SHUNT, "L1")]),
+    ("P_PS", [(SHUNT, "C1|L1"), (SERIES, "L2+C2")]),
+    ("P_PD", [(SERIES, "L1+C1"), (SHUNT, "C2|L2")]),
+    ("P_NS", [(SHUNT, "L1+C1"), (SERIES, "L2|C2")]),
+    ("P_ND", [(SERIES, "L1|C1"), (SHUNT, "L2+C2")]),
+]
+
+
+def ladders():
+    out = []
+    for name, elements in LADDERS:
+        out.append(ladder(name, elements))
+        out.append(ladder(name + "_E", elements[:1], end=True))
+    return out
+
+
+def tow_thomas_2(name):
+    """The universal Tow-Thomas biquad: the lossy integrator (C2, R4) whose
+    output is the cell's output, the integrator (R5, C3), the inverter (R6,
+    R7) and R8 closing the loop; the input reaches the first integrator
+    through R1 and C1, the second through R2 and the inverter through R3.
+    V1/Vin = -(s²C1C3 + sG1C3 + G8G2 - ...)/(s²C2C3 + sG4C3 + G8G5) with R6 = R7.
+    The output line crosses R8's line without a junction."""
+    c = Cell(name).text("In", 0, 20)
+    c.wire((0, 20), (4, 20)).wire((4, 20), (4, 15)).wire((4, 15), (4, 12)).wire((4, 20), (4, 26))
+    c.wire((4, 15), (6, 15)).part(RESISTOR, "R1", 6, 15)
+    c.wire((4, 12), (6, 12)).part(CAPACITOR, "C1", 6, 12)
+    c.wire((12, 15), (16, 15)).wire((12, 15), (12, 12)).wire((12, 12), (12, 8)).wire((12, 8), (12, 5))
+    c.part(OPAMP, "X1", 16, 16).text("VP", 19, 13).text("VM", 19, 19)
+    c.wire((16, 17), (14, 17), (14, 19)).ground(14, 19)
+    c.part(CAPACITOR, "C2", 12, 8).part(RESISTOR, "R4", 12, 5)
+    c.wire((18, 8), (24, 8)).wire((18, 5), (24, 5)).wire((24, 5), (24, 8)).wire((24, 8), (24, 16))
+    c.wire((22, 16), (24, 16))
+    c.wire((24, 16), (26, 16)).part(RESISTOR, "R5", 26, 16).wire((32, 16), (34, 16))
+    c.part(OPAMP, "X2", 34, 17).text("VP", 37, 14).text("VM", 37, 20)
+    c.wire((34, 18), (34, 20)).ground(34, 20)
+    c.wire((32, 16), (32, 11)).part(CAPACITOR, "C3", 32, 11).wire((38, 11), (42, 11), (42, 17))
+    c.wire((40, 17), (42, 17))
+    c.wire((4, 26), (26, 26)).part(RESISTOR, "R2", 26, 26).wire((32, 26), (32, 16))
+    c.part(OPAMP, "X3", 50, 18, 4).text("VM", 53, 15).text("VP", 53, 21)
+    c.wire((42, 17), (42, 19), (44, 19)).part(RESISTOR, "R6", 44, 19)
+    c.wire((50, 17), (50, 14)).ground(50, 14)
+    c.wire((50, 19), (50, 23)).part(RESISTOR, "R7", 50, 23).wire((56, 23), (58, 23), (58, 18))
+    c.wire((56, 18), (58, 18))
+    c.wire((26, 26), (26, 28), (44, 28)).part(RESISTOR, "R3", 44, 28).wire((50, 28), (50, 23))
+    c.wire((58, 18), (58, 3), (18, 3)).part(RESISTOR, "R8", 12, 3).wire((12, 5), (12, 3))
+    c.wire((24, 5), (24, 1), (60, 1))
+    return c.text("Out", 60, 1)
+
+
+PINS = {RESISTOR: [(0, 0), (6, 0)], INDUCTOR: [(0, 0), (6, 0)], CAPACITOR: [(0, 0), (6, 0)],
+        GROUND: [(0, 0)], OPAMP: [(0, 1), (0, -1), (3, 3), (6, 0), (3, -3)]}
+
+
+def rotate(code, x, y):
+    x, y = {0: (x, y), 1: (-y, x), 2: (-x, -y), 3: (y, -x)}[code & 3]
+    return (x, -y) if code & 4 else (x, y)
+
+
+def nets(cell):
+    """The nodes of a cell: pins and wire ends that coincide, joined by
+    wires; texts name the node at their point."""
+    parent = {}
+
+    def find(p):
+        parent.setdefault(p, p)
+        while parent[p] != p:
+            p = parent[p]
+        return p
+
+    names = {}
+    for r in cell.records:
+        kind, name, x, y = struct.unpack("<h6s2i", r[:16])
+        name = name.rstrip(b"\0").decode()
+        if kind == WIRE:
+            x2, y2 = struct.unpack("<2i", r[32:40])
+            parent[find((x, y))] = find((x2, y2))
+        elif kind == TEXT:
+            names.setdefault((x, y), []).append(name)
+        else:
+            rotation = struct.unpack("<h", r[32:34])[0]
+            for k, (px, py) in enumerate(PINS[kind]):
+                rx, ry = rotate(rotation, px, py)
+                names.setdefault((x + rx, y + ry), []).append("%s.%d" % (name or "GND", k))
+    groups = {}
+    for point, labels in names.items():
+        groups.setdefault(find(point), []).extend(labels)
+    return sorted(sorted(g) for g in groups.values())
+
+
+def cells():
+    return [
+        sallen_key("LS", False),
+        sallen_key("HS", True),
+        multiple_feedback("LM", (RESISTOR, "R1"), (CAPACITOR, "C2"), (RESISTOR, "R3"), (CAPACITOR, "C1"),
+                          (RESISTOR, "R2")),
+        multiple_feedback("HM", (CAPACITOR, "C1"), (RESISTOR, "R1"), (CAPACITOR, "C2"), (RESISTOR, "R2"),
+                          (CAPACITOR, "C3")),
+        multiple_feedback("PM", (RESISTOR, "R1"), (RESISTOR, "R3"), (CAPACITOR, "C1"), (RESISTOR, "R2"),
+                          (CAPACITOR, "C2")),
+        inverting_stage("LODD1"),
+        first_order_follower("LODD2", False, True),
+        first_order_follower("HODD1", True, False),
+        first_order_follower("HODD2", True, True),
+        inverting_stage("GADJ"),
+        tow_thomas_2("LX"),
+        tow_thomas_2("LXE"),
+    ] + ladders()
+
+
+def library(all_cells):
+    names, counts, firsts, records = b"", b"", b"", b""
+    total = 0
+    for cell in all_cells:
+        names += struct.pack("<12s", cell.name.encode())
+        counts += struct.pack("<i", len(cell.records))
+        firsts += struct.pack("<i", total)
+        records += b"".join(cell.records)
+        total += len(cell.records)
+    header = struct.pack("<4si12si", b"BIN", 0x20000, b"Orvane", 0)
+    return header + struct.pack("<2i", len(all_cells), total) + names + counts + firsts + records
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--nets":
+        for cell in cells():
+            if cell.name in sys.argv[2:]:
+                for net in nets(cell):
+                    print(cell.name, " ".join(net))
+        sys.exit(0)
+    with open(sys.argv[1], "wb") as out:
+        out.write(library(cells()))

@@ -1,0 +1,691 @@
+// The circuit of a finished design: the stage cells drawn from FILTER.BIN
+// and copied side by side into a new circuit document with the values of
+// each stage, the supplies, test sources, terminations, labels, texts and
+// models, then the parts marked OPEN removed and those marked SHORT turned
+// into wires.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
+#include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "tools/filters/filter_design.h"
+
+namespace orvx {
+
+namespace {
+
+// Definition kinds the cells and the generation place.
+constexpr int kKindBattery = 1, kKindResistor = 2, kKindInductor = 3, kKindCapacitor = 4, kKindPulse = 13,
+              kKindGround = 18, kKindOpamp = 19, kKindSpdt = 138;
+constexpr int kDefinitionKinds[8] = {kKindBattery, kKindResistor, kKindInductor, kKindCapacitor,
+                                     kKindPulse,   kKindGround,   kKindOpamp,    kKindSpdt};
+constexpr int kCellShiftBase = 96;
+
+int DefinitionSlot(int kind) {
+  for (int i = 0; i < 8; ++i)
+    if (kDefinitionKinds[i] == kind) return i;
+  return -1;
+}
+
+void CloseDocument(CCTDoc* document) {
+  if (!document) return;
+  if (CThread* t = GetDocThread(document)) t->FreeAllObjects();
+  delete document;
+}
+
+// A new schematic document with one section: the "Main" drawing page and
+// the "Text", "Models" and "Info" text pages.
+CCTDoc* NewSchematicDocument() {
+  CCTDoc* document = NewCTDocument(kDocSchematic);
+  CThread* c = GetDocThread(document);
+  if (!c) {
+    delete document;
+    return nullptr;
+  }
+  static const char* const names[] = {"Main", "Text", "Models", "Info"};
+  static const int types[] = {kPageSchematic, kPageText, kPageText, kPageInfo};
+  bool ok = c->SetSectionCount(1) == 0 && c->SetPageCount(0, 4) == 0;
+  if (ok) c->sections[0].Type = kSectionMain;
+  for (int i = 0; ok && i < 4; ++i) ok = c->sections[0].pages[i].SetType(c->documentKind, types[i], names[i]) == 0;
+  if (!ok) {
+    CloseDocument(document);
+    return nullptr;
+  }
+  return document;
+}
+
+bool IsNamed(const char* text, const char* name) { return text && str_equal_nocase(text, name); }
+
+GridTextItem* AddText(CCirThread& c, const std::string& text, int x, int y) {
+  GridTextItem* t = c.NewGridText();
+  if (!t) return nullptr;
+  t->block.text = str_dup(text.c_str());
+  t->x = x;
+  t->y = y;
+  t->place.section = t->place.page = 0;
+  t->UpdateFlags();
+  return t;
+}
+
+ComponentItem* AddPart(CCirThread& c, const ComponentDef* def, int x, int y, int rotation, const char* part) {
+  if (!def) return nullptr;
+  ComponentItem* item = c.NewComponent();
+  if (!item) return nullptr;
+  item->definition = def;
+  item->x = x;
+  item->y = y;
+  item->rotation = static_cast<std::int16_t>(rotation);
+  item->place.section = item->place.page = 0;
+  // The attributes a part placed by hand starts with (a switch's
+  // resistances, a source's values); the generation fills in its own.
+  c.AddAllDefaultAttributes(item);
+  if (part && def->type != kKindGround)
+    if (AttributeNode* node = c.SetAttribute(item, kAttrIdPart, part, true)) node->displayFlags = kAttrShowValue;
+  return item;
+}
+
+WireItem* AddWire(CCirThread& c, int x1, int y1, int x2, int y2) {
+  WireItem* w = c.NewWire();
+  if (!w) return nullptr;
+  w->x = x1;
+  w->y = y1;
+  w->endX = x2;
+  w->endY = y2;
+  w->place.section = w->place.page = 0;
+  return w;
+}
+
+// Pin points of a component in drawing units.
+std::vector<std::pair<int, int>> PinPoints(const DrawingItem* item) {
+  std::vector<std::pair<int, int>> points;
+  const auto* component = static_cast<const ComponentItem*>(item);
+  const int pins = component->definition ? component->definition->PinCount() : 0;
+  for (int p = 0; p < pins; ++p) {
+    const GridPoint g = GetPinGridPos(item, p);
+    points.emplace_back(g.x * 8, g.y * 8);
+  }
+  return points;
+}
+
+GridTextItem* NewestText(const CCirThread& c, const char* name) {
+  GridTextItem* found = nullptr;
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    if (IsNamed(t->block.text, name)) found = t;
+  }
+  return found;
+}
+
+const char* const kTopologyNames[9] = {"Sallen-Key", "MFB",      "Tow-Thomas",     "Fleischer-Tow", "KHN",
+                                       "Acker-Mossberg", "DABP", "Tow-Thomas 2", "Mixed"};
+
+std::string Printf(const char* format, auto... values) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, values...);
+  return buffer;
+}
+
+void DropTrailingLineEnd(std::string& text) {
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+}
+
+int LineCount(const std::string& text) {
+  int lines = 1;
+  for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos; ++i) ++lines;
+  return lines;
+}
+
+// Height of a text in drawing units: lines of the default grid-text font.
+int TextHeight(const std::string& text) { return 16 * LineCount(text); }
+int TextWidth(const std::string& text) {
+  std::size_t widest = 0, start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t length = end - start;
+    if (length && text[start + length - 1] == '\r') --length;
+    widest = std::max(widest, length);
+    start = end + 1;
+  }
+  return static_cast<int>(widest) * 7;
+}
+
+// One generation: the target circuit and what the steps share.
+struct Generation {
+  CFilter& f;
+  CCirThread& target;
+  // Component values as the design gave them, by the part they went into:
+  // OPEN and SHORT are read from these numbers, never from the value texts.
+  std::map<const DrawingItem*, double> values;
+  // Pin points of the parts removed as OPEN: wires and grounds left hanging
+  // there go too.
+  std::vector<std::pair<int, int>> removedPoints;
+
+  // Copies the grid texts of a cell (not its captions, terminals or texts
+  // with blanks; with only, just the names listed).
+  void CopyCellTexts(CCirThread& cell, int dx, int dy, const std::vector<const char*>* only = nullptr) {
+    for (CNode* n = cell.gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      const char* text = t->block.text ? t->block.text : "";
+      if (only) {
+        if (std::none_of(only->begin(), only->end(), [&](const char* name) { return std::strcmp(text, name) == 0; }))
+          continue;
+      } else if (std::strstr(text, "Cell") || IsNamed(text, "In") || IsNamed(text, "Out") || std::strchr(text, ' ')) {
+        continue;
+      }
+      AddText(target, text, t->x + dx, t->y + dy);
+    }
+  }
+
+  // Copies the parts and wires of a cell with the values of stage s.
+  int CopyCellParts(CCirThread& cell, int dx, int dy, int s) {
+    for (CNode* n = cell.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemWire) {
+        if (!AddWire(target, item->x + dx, item->y + dy, item->endX + dx, item->endY + dy)) return 15002;
+        continue;
+      }
+      if (item->kind != kItemComponent) continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      const ComponentDef* def = part->definition;
+      ComponentItem* copy = AddPart(target, def, item->x + dx, item->y + dy, item->rotation, nullptr);
+      if (!copy) return 15002;
+      for (CNode* a = item->attributes.head; a; a = a->next) {
+        auto* attribute = static_cast<AttributeNode*>(a);
+        if (attribute->identity == kAttrIdPart) continue;
+        if (AttributeNode* node = target.SetAttribute(copy, attribute->identity, attribute->value, false)) {
+          node->offsetX = attribute->offsetX;
+          node->offsetY = attribute->offsetY;
+          node->displayFlags = attribute->displayFlags;
+        }
+      }
+      if (def->type != kKindGround && def->type != 23) {
+        AttributeNode* name = target.AddPartName(copy);
+        if (const AttributeNode* old = FindAttribute(item, kAttrIdPart); name && old) {
+          name->offsetX = old->offsetX;
+          name->offsetY = old->offsetY;
+        }
+      }
+      if (def->type == kKindOpamp) target.SetAttribute(copy, kAttrIdModel, f.spec.opampModel, false);
+      const char* cellName = GetAttributeText(item, kAttrIdPart);
+      const int group = GroupOf(def->type, cellName);
+      if (group >= 0 && s >= 0 && s < kFilterSlots) {
+        const double value = f.groups[group][s];
+        values[copy] = value;
+        SetComponentValueText(f, &target, copy, value);
+      }
+    }
+    return 0;
+  }
+
+  // Group index (R1..R12 0..11, C1..C5 12..16, L1..L5 17..21) of a part
+  // named Rn, Cn or Ln of its kind; -1 for other names.
+  static int GroupOf(int type, const char* name) {
+    const char letter = type == kKindResistor ? 'R' : type == kKindCapacitor ? 'C' : type == kKindInductor ? 'L' : 0;
+    if (!letter || !name || (name[0] & ~0x20) != letter || name[1] < '1' || name[1] > '9') return -1;
+    char* end = nullptr;
+    const long n = std::strtol(name + 1, &end, 10);
+    if (*end) return -1;
+    const long highest = letter == 'R' ? 12 : 5;
+    if (n < 1 || n > highest) return -1;
+    return static_cast<int>((letter == 'R' ? 0 : letter == 'C' ? 12 : 17) + n - 1);
+  }
+
+  // The label under a stage; the y below it.
+  int AddStageLabel(bool gainStage, int s, int left, int right, int y, int kind, int valueStage) {
+    if (!f.active || !f.options.savePolynomialText) return y;
+    std::string text;
+    if (kind == 1) {
+      text = Printf("Stage %d:Gain Adjustment stage\r\n", s);
+      if (valueStage != 0 && valueStage + 1 < kFilterSlots) text += Printf("Gain = %g\r\n", f.Gain[valueStage + 1]);
+    } else if (kind == 2 && f.spec.response == kElliptic &&
+               (f.spec.filterType == kBandPass || f.spec.filterType == kNotch)) {
+      text = Printf("Stage %d\r\n%s", s, "MFB");
+    } else if (kind == 2) {
+      const bool high = f.spec.filterType == kHighPass;
+      const int form = high ? f.spec.oddHighPassStage : f.spec.oddLowPassStage;
+      text = Printf("Stage %d:%s", s, OddStageCellName(high, form).c_str());
+    } else {
+      const int t = std::clamp(f.GetStageTopology(s), 0, 8);
+      text = Printf("Stage %d:%s", s, kTopologyNames[t]);
+    }
+    auto append = [&](int stage) {
+      if (stage < 0 || stage >= kFilterSlots || f.stageTexts[stage].empty()) return;
+      text += "\r\n" + f.stageTexts[stage];
+      DropTrailingLineEnd(text);
+    };
+    append(gainStage ? s - 1 : s);
+    if (kind == 2) append(s + 1);
+    const int width = TextWidth(text), height = TextHeight(text);
+    AddText(target, text, std::max(0, left + (right - width - left) / 2), y);
+    return std::max(0, height + y + 16);
+  }
+
+  // Draws a cell and hangs it on the target's newest "Out" label.
+  int AppendCell(bool gainStage, const std::string& cellName, int s, int y, int labelKind, int valueStage) {
+    CCTDoc* document = f.DrawCell(cellName);
+    CThread* cell = GetDocThread(document);
+    if (!cell) {
+      CloseDocument(document);
+      return kFilterFailed;
+    }
+    GridTextItem* out = NewestText(target, "Out");
+    const int outX = out ? out->x : 10, outY = out ? out->y : 10;
+    int in[2] = {10, 10}, cellOut[2] = {10, 10};
+    for (CNode* n = cell->gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      if (std::strcmp(t->block.text ? t->block.text : "", "In") == 0) in[0] = t->x, in[1] = t->y;
+      if (std::strcmp(t->block.text ? t->block.text : "", "Out") == 0) cellOut[0] = t->x, cellOut[1] = t->y;
+    }
+    if (out) target.DeleteGridText(out);
+    const int dx = outX - in[0], dy = outY - in[1];
+    const std::vector<const char*> names = {"VP", "VM", "OUT"};
+    CopyCellTexts(*cell, dx, dy, &names);
+    AddStageLabel(gainStage, s, outX, cellOut[0] + dx, y, labelKind, valueStage);
+    const int rc = CopyCellParts(*cell, dx, dy, valueStage);
+    CloseDocument(document);
+    return rc;
+  }
+
+  void AddSupplies(int c) {
+    const ComponentDef* battery = f.CellDefinition(kKindBattery);
+    const ComponentDef* ground = f.CellDefinition(kKindGround);
+    struct Supply {
+      const char* name;
+      int x, y, rotation;
+    } supplies[2] = {{"V3", 48, c + 88, 3}, {"V4", 112, c + 40, 7}};
+    for (const Supply& s : supplies) {
+      if (ComponentItem* v = AddPart(target, battery, s.x, s.y, s.rotation, s.name))
+        target.SetAttribute(v, kAttrIdValue, "15", false)->displayFlags = kAttrShowValue;
+    }
+    AddPart(target, ground, 48, c + 88, 7, nullptr);
+    AddPart(target, ground, 112, c + 88, 7, nullptr);
+  }
+
+  void AddTestSources(int xIn, int yIn) {
+    if (ComponentItem* sw = AddPart(target, f.CellDefinition(kKindSpdt), xIn - 48, yIn - 8, 0, nullptr)) {
+      target.AddPartName(sw);
+      target.SetAttribute(sw, kAttrIdState, "DOWN", false);
+      // The switch's common pin lies one step above the input: join them.
+      const std::vector<std::pair<int, int>> pins = PinPoints(sw);
+      if (pins.size() == 3 && (pins[2].first != xIn || pins[2].second != yIn))
+        AddWire(target, pins[2].first, pins[2].second, xIn, yIn);
+    }
+    const ComponentDef* pulse = f.CellDefinition(kKindPulse);
+    if (pulse) {
+      if (ComponentItem* v1 = AddPart(target, pulse, xIn - 48, yIn + 56, 3, "V1"))
+        target.SetAttribute(v1, kAttrIdModel, "Step", false)->displayFlags = kAttrShowValue;
+      if (ComponentItem* v2 = AddPart(target, pulse, xIn - 48, yIn - 56, 7, "V2"))
+        target.SetAttribute(v2, kAttrIdModel, "Impulse", false)->displayFlags = kAttrShowValue;
+    }
+    if (const ComponentDef* ground = f.CellDefinition(kKindGround)) {
+      AddPart(target, ground, xIn - 48, yIn + 56, 7, nullptr);
+      AddPart(target, ground, xIn - 48, yIn - 56, 3, nullptr);
+    }
+  }
+
+  // Places the design texts one below the other from y; the y below them.
+  int AddTextBlock(const std::string& block, int x, int y) {
+    if (block.size() <= 3) return y;
+    std::string text = block;
+    DropTrailingLineEnd(text);
+    const int height = TextHeight(text);
+    AddText(target, text, x, y + height + 32);
+    return y + height + 16;
+  }
+
+  void WriteModels() {
+    const int page = target.FindModelsPage(0);
+    CircuitPage* models = target.GetPage(0, page);
+    if (!models) return;
+    std::string text = CCirThread::GetPageText(*models);
+    text += ".MODEL Step PUL (vzero=0 vone=1 p1=0 p2=1p p3=.1 p4=.11 p5=1)\r\n";
+    text += ".MODEL Impulse PUL (vzero=0 vone=1e9 p1=0 p2=.001n p3=1n p4=1.001n p5=1)\r\n";
+    if (f.active) text += Printf(".MODEL %s OPA (Level=1 A=1E8 RoutAC=.5m RoutDC=1m)\r\n", f.spec.opampModel);
+    text += ".MODEL RM1 RES (R=1)\r\n";
+    text += ".MODEL CM1 CAP (C=1)\r\n";
+    if (!f.active) text += ".MODEL IM1 IND (L=1)\r\n";
+    CCirThread::SetPageText(*models, text);
+  }
+
+  // Shows the values, gives the passives their unit models, removes the
+  // parts marked OPEN and turns those marked SHORT into wires.
+  void CleanUpParts() {
+    std::vector<DrawingItem*> open, shorted;
+    for (CNode* n = target.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent) continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      const int type = part->definition ? part->definition->type : 0;
+      if (type != kKindResistor && type != kKindCapacitor && type != kKindInductor) continue;
+      const int valueIndex = GetValueAttributeIndex(part);
+      if (AttributeNode* value = FindAttribute(item, static_cast<AttributeId>(valueIndex)))
+        value->displayFlags |= kAttrShowValue;
+      target.SetAttribute(item, kAttrIdModel,
+                          type == kKindResistor ? "RM1" : type == kKindCapacitor ? "CM1" : "IM1", false);
+      if (type == kKindInductor) continue;
+      const auto v = values.find(item);
+      if (v == values.end()) continue;
+      if (v->second > 1e50) open.push_back(item);
+      if (v->second < 1e-50) shorted.push_back(item);
+    }
+    for (DrawingItem* item : open) {
+      for (const auto& p : PinPoints(item)) removedPoints.push_back(p);
+      values.erase(item);
+      target.DeleteItem(item);
+    }
+    for (DrawingItem* item : shorted) {
+      const std::vector<std::pair<int, int>> pins = PinPoints(item);
+      if (pins.size() == 2) AddWire(target, pins[0].first, pins[0].second, pins[1].first, pins[1].second);
+      values.erase(item);
+      target.DeleteItem(item);
+    }
+  }
+
+  // Texts, part pins and wire ends at a point.
+  int CountConnections(std::pair<int, int> point) const {
+    int count = 0;
+    for (CNode* n = target.gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      if (t->x == point.first && t->y == point.second) ++count;
+    }
+    for (CNode* n = target.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemWire) {
+        count += (item->x == point.first && item->y == point.second) +
+                 (item->endX == point.first && item->endY == point.second);
+      } else if (item->kind == kItemComponent) {
+        for (const auto& p : PinPoints(item)) count += p == point;
+      }
+    }
+    return count;
+  }
+
+  // Wires and grounds left hanging where a part was removed.
+  void RemoveDanglingWires() {
+    for (bool removed = true; removed;) {
+      removed = false;
+      for (const auto& point : removedPoints) {
+        if (CountConnections(point) != 1) continue;
+        for (CNode* n = target.items.head; n; n = n->next) {
+          auto* item = static_cast<DrawingItem*>(n);
+          bool at = false;
+          std::pair<int, int> other{};
+          if (item->kind == kItemWire) {
+            if (item->x == point.first && item->y == point.second) at = true, other = {item->endX, item->endY};
+            if (item->endX == point.first && item->endY == point.second) at = true, other = {item->x, item->y};
+          } else if (item->kind == kItemComponent) {
+            const auto* part = static_cast<ComponentItem*>(item);
+            at = part->definition && part->definition->type == kKindGround && item->x == point.first &&
+                 item->y == point.second;
+          }
+          if (!at) continue;
+          target.DeleteItem(item);
+          // The far end of a removed wire may hang now too.
+          if (item->kind == kItemWire) removedPoints.push_back(other);
+          removed = true;
+          break;
+        }
+        if (removed) break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+CFilter::~CFilter() { CloseDocument(generatedCircuit); }
+
+const ComponentDef* CFilter::CellDefinition(int kind) const {
+  const int slot = DefinitionSlot(kind);
+  return slot >= 0 ? definitions[slot] : nullptr;
+}
+
+void CFilter::LookUpDefinitions() {
+  for (int i = 0; i < 8; ++i) definitions[i] = FindDefinitionByKind(kDefinitionKinds[i]);
+}
+
+CCTDoc* CFilter::TakeGeneratedCircuit() { return std::exchange(generatedCircuit, nullptr); }
+
+void CFilter::ShowGeneratedCircuit(CCTDoc* document) {
+  CloseDocument(generatedCircuit);
+  generatedCircuit = document;
+}
+
+CCTDoc* CFilter::DrawCell(const std::string& cellName) {
+  const int index = cells.Find(cellName);
+  if (index < 0) return nullptr;
+  CCTDoc* document = NewSchematicDocument();
+  CThread* c = GetDocThread(document);
+  if (!c) return nullptr;
+  c->SetFileNameIndex(cellName.c_str());
+  int least = 0;
+  const int first = cells.firsts[index], count = cells.counts[index];
+  for (int k = first; k < first + count; ++k) {
+    const FilterCellElement& e = cells.elements[static_cast<std::size_t>(k)];
+    if (e.kind == kCellGridText) {
+      AddText(*c, e.name, e.x * 8, e.y * 8);
+      continue;
+    }
+    if (e.kind == kCellWire) {
+      AddWire(*c, e.x * 8, e.y * 8, e.x2 * 8, e.y2 * 8);
+      least = std::min({least, e.x * 8, e.x2 * 8});
+      continue;
+    }
+    least = std::min(least, e.x * 8);
+    const ComponentDef* def = CellDefinition(e.kind);
+    ComponentItem* item = c->NewComponent();
+    if (!item) continue;
+    item->definition = def;
+    item->rotation = static_cast<std::int16_t>(e.rotation & 7);
+    item->x = e.x * 8;
+    item->y = e.y * 8;
+    item->place.section = item->place.page = 0;
+    if (e.kind == kCellGround) continue;
+    if (AttributeNode* part = c->SetAttribute(item, kAttrIdPart, e.name.c_str(), true)) {
+      part->displayFlags = kAttrShowValue;
+      part->offsetX = e.partOffset[0];
+      part->offsetY = e.partOffset[1];
+    }
+    if (def) {
+      const int value = GetValueAttributeIndex(item);
+      if (value > 0)
+        if (AttributeNode* node = c->SetAttribute(item, static_cast<AttributeId>(value), "", true)) {
+          node->offsetX = e.valueOffset[0];
+          node->offsetY = e.valueOffset[1];
+        }
+    }
+  }
+  const int shift = kCellShiftBase - least;
+  for (CNode* n = c->items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    item->x += shift;
+    if (item->kind == kItemWire) item->endX += shift;
+  }
+  for (CNode* n = c->gridTexts.head; n; n = n->next) static_cast<GridTextItem*>(n)->x += shift;
+  return document;
+}
+
+CCTDoc* CFilter::LoadCell(const std::string& cellName, int box[4], int in[2], int out[2]) {
+  CCTDoc* document = DrawCell(cellName);
+  CThread* c = GetDocThread(document);
+  if (!c) return document;
+  box[0] = box[1] = 30000;
+  box[2] = box[3] = 0;
+  auto widen = [&](int x, int y) {
+    box[0] = std::min(box[0], x);
+    box[1] = std::min(box[1], y);
+    box[2] = std::max(box[2], x);
+    box[3] = std::max(box[3], y);
+  };
+  for (CNode* n = c->items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind == kItemWire) {
+      widen(item->x, item->y);
+      widen(item->endX, item->endY);
+    } else if (item->kind == kItemComponent) {
+      for (const auto& p : PinPoints(item)) widen(p.first, p.second);
+    }
+  }
+  for (CNode* n = c->gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    if (IsNamed(t->block.text, "In")) in[0] = t->x, in[1] = t->y;
+    if (IsNamed(t->block.text, "Out")) out[0] = t->x, out[1] = t->y;
+  }
+  return document;
+}
+
+int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget) {
+  (void)makeCircuit;
+  if (secondTarget) return 0;  // the plot windows' circuit belongs to the window layer
+  if (const int rc = LoadCellLibrary()) return rc;
+  LookUpDefinitions();
+
+  CCTDoc* document = NewSchematicDocument();
+  CThread* target = GetDocThread(document);
+  if (!target) return 15002;
+  // One undo step takes the whole generation back (recorded once the
+  // document has a window).
+  if (const int rc = document->SaveUndo("Filter Add")) {
+    CloseDocument(document);
+    return rc;
+  }
+  Generation g{*this, *target, {}, {}};
+  auto fail = [&](int rc) {
+    CloseDocument(document);
+    return rc;
+  };
+
+  const int type = spec.filterType;
+  const bool zeros = ResponseHasZeros(spec.response);
+  const bool odd = order % 2 == 1;
+  const int c = 0;  // a new circuit: no page above it
+  int lowest = 0, previousTopology = -1;
+  int dx = 0, dy = c, previousRight = 0, previousOutY = 0;
+  int firstIn[2] = {0, 0}, lastOut[2] = {0, 0}, lastBox[4] = {0, 0, 0, 0};
+  CCTDoc* cellDocument = nullptr;
+  int box[4] = {0, 0, 0, 0}, in[2] = {0, 0}, out[2] = {0, 0};
+  for (int s = 1; s <= stages; ++s) {
+    const int t = GetStageTopology(s);
+    const bool special = active && zeros && odd && s == stages && (type == kBandPass || type == kNotch);
+    int labelKind = 0;
+    std::string cellName;
+    if (special) {
+      cellName = type == kBandPass ? GetStageCellName(false, kMultipleFeedback, kBandPass) : kOddNotchZeroCell;
+      labelKind = 2;
+    }
+    if (special || s == 1 || t != previousTopology) {
+      CloseDocument(cellDocument);
+      if (cellName.empty()) cellName = GetStageCellName(zeros, t, type);
+      cellDocument = LoadCell(cellName, box, in, out);
+      if (!cellDocument) {
+        ReportText(nullptr, 0, "%s: no stage cell named \"%s\" for stage %d", kCellLibraryName, cellName.c_str(), s);
+        return fail(kFilterFailed);
+      }
+    }
+    previousTopology = special ? -1 : t;
+    int cellBox[4] = {box[0], box[1] + c, box[2], box[3] + c};
+    const int inY = in[1] + c;
+    if (s == 1) {
+      dx = 0;
+      dy = c;
+    } else {
+      dx += previousRight - cellBox[0];
+      dy += previousOutY - inY;
+    }
+    CThread* cell = GetDocThread(cellDocument);
+    g.CopyCellTexts(*cell, dx, dy);
+    lowest = std::max(lowest, g.AddStageLabel(false, s, cellBox[0] + dx, cellBox[2] + dx, cellBox[3] + dy + 8,
+                                              labelKind, stages));
+    if (g.CopyCellParts(*cell, dx, dy, s)) {
+      CloseDocument(cellDocument);
+      return fail(kFilterFailed);
+    }
+    if (s == 1) firstIn[0] = in[0] + dx, firstIn[1] = in[1] + dy;
+    lastOut[0] = out[0] + dx;
+    lastOut[1] = out[1] + dy;
+    std::copy(cellBox, cellBox + 4, lastBox);
+    // The next cell starts at this one's right edge, level with its output
+    // (both in the cell's own coordinates; the offsets carry the rest).
+    previousRight = cellBox[2];
+    previousOutY = out[1];
+  }
+  lowest = std::max(lowest, lastBox[3]);
+  CloseDocument(cellDocument);
+  cellDocument = nullptr;
+
+  const int xIn = active ? firstIn[0] : firstIn[0] - 48, yIn = firstIn[1];
+  if (active) g.AddSupplies(c);
+  g.AddTestSources(xIn, yIn);
+  const ComponentDef* resistor = CellDefinition(kKindResistor);
+  const double termination = spec.sourceLoadResistor * spec.impedanceScale;
+  if (!active) {
+    if (ComponentItem* rs = AddPart(*target, resistor, xIn, yIn, 0, "RS"))
+      SetComponentValueText(*this, target, rs, termination);
+  } else {
+    AddText(*target, "VM", 112, c + 40);
+    AddText(*target, "VP", 48, c + 40);
+  }
+  AddText(*target, "Out", lastOut[0], lastOut[1]);
+  AddText(*target, "In", xIn, yIn);
+  if (options.saveTitleText) {
+    const std::string title = BuildDescription();
+    if (GridTextItem* t = AddText(*target, title, 160, c + 8 + TextHeight(title))) {
+      t->font.colour = 0xFF0000;
+    }
+  }
+  if (options.savePolynomialText) {
+    int y = lowest;
+    for (const std::string* text : {&idealComment, &normalisation, &lowPassDefinition, &transformedDefinition})
+      y = g.AddTextBlock(*text, lastBox[0], y);
+  }
+  g.WriteModels();
+
+  // The gain-adjustment stage, then the first-order or end cell.
+  int next = stages + 1;
+  const int lastTopology = GetStageTopology(stages);
+  const bool notchNeedsGain =
+      type == kNotch && active &&
+      ((zeros && odd) || lastTopology == kSallenKey || lastTopology == kFleischerTow || lastTopology == kTowThomas2);
+  if (gainMismatch && spec.gainAdjustStage != 0 &&
+      (notchNeedsGain || type == kBandPass || ((type == kLowPass || type == kHighPass) && zeros))) {
+    if (g.AppendCell(false, GainAdjustCellName(true), next, lowest, 1, next)) return fail(kFilterFailed);
+    ++next;
+  }
+  if (odd) {
+    std::string cellName;
+    if (!active)
+      cellName = PassiveEndCellName(zeros, spec.ladderForm, type);
+    else if (type == kLowPass || type == kHighPass)
+      cellName = OddStageCellName(type == kHighPass, type == kHighPass ? spec.oddHighPassStage : spec.oddLowPassStage);
+    if (!cellName.empty() && g.AppendCell(true, cellName, next, lowest, 2, next)) return fail(kFilterFailed);
+  }
+  if (!active) {
+    if (GridTextItem* o = NewestText(*target, "Out")) {
+      const int x = o->x, y = o->y;
+      if (ComponentItem* rl = AddPart(*target, resistor, x, y, 1, "RL"))
+        SetComponentValueText(*this, target, rl, termination);
+      AddPart(*target, CellDefinition(kKindGround), x, y + 48, 7, nullptr);
+    }
+  }
+  g.CleanUpParts();
+  g.RemoveDanglingWires();
+  if (const int rc = SetupAnalyses(document)) return fail(rc);
+  target->renumberFlag = 1;
+  ShowGeneratedCircuit(document);
+  return 0;
+}
+
+}  // namespace orvx

@@ -1,0 +1,716 @@
+// Circuit generation of the filter designer: the cells of the shipped
+// FILTER.BIN drawn and measured, and whole designs generated into a new
+// circuit document with the parts of the standard component library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalog/component_type.h"
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
+#include "core/folders/folders.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+#include "devices/tests/device_fixture.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/generate.h"
+#include "engine/spice/macro_process.h"
+#include "core/files/search_paths.h"
+#include "engine/tests/solve_fixtures.h"
+#include "engine/tests/text_document_fixture.h"
+#include "engine/tests/reference_simulator.h"
+#include "expr/tests/calculator_expressions.h"
+#include "tools/spice_export/export_options.h"
+#include "tools/spice_export/export_run.h"
+#include "tools/spice_export/netlist_writer.h"
+#include "core/files/spice_dialect.h"
+#include "engine/context/thread.h"
+#include "tools/filters/cell_library.h"
+#include "tools/filters/filter_design.h"
+
+namespace orvx {
+namespace {
+
+using testing::ScratchFolder;
+
+// Reads the definitions of a .cmp library: name, type row and pins.
+class StandardLibraryReader : public IComponentLibraryFiles {
+ public:
+  int Load(ComponentLibrary& library, bool, bool) override {
+    std::ifstream in(library.header.fileName);
+    if (!in) return 1;
+    ComponentDef* def = nullptr;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line == "[compdef]") {
+        def = library.AddDef();
+      } else if (def && line.rfind("Name=", 0) == 0) {
+        def->name = line.substr(5);
+      } else if (def && line.rfind("Definition=", 0) == 0) {
+        def->type = FindDefinitionByName(line.substr(11));
+      } else if (def && line.rfind("Pin=\"", 0) == 0) {
+        const std::size_t close = line.find('"', 5);
+        PinDef pin{line.substr(5, close - 5), "", 0, 0, 'a'};
+        std::sscanf(line.c_str() + close + 1, ",%d,%d", &pin.x, &pin.y);
+        def->pins.push_back(pin);
+      }
+    }
+    return 0;
+  }
+  int Save(ComponentLibrary&, std::uint32_t) override { return 0; }
+  std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
+};
+
+class ActiveFilter : public CFilter {
+ public:
+  std::string GetStageCellName(bool zeros, int topology, int type) const override {
+    return ActiveStageCellName(zeros, topology, type);
+  }
+};
+class PassiveFilter : public CFilter {
+ public:
+  PassiveFilter() { active = 0; }
+  std::string GetStageCellName(bool zeros, int form, int type) const override {
+    return PassiveStageCellName(zeros, form, type);
+  }
+};
+
+struct CircuitRelease {
+  void operator()(CCTDoc* d) const {
+    if (CThread* t = GetDocThread(d)) t->FreeAllObjects();
+    delete d;
+  }
+};
+using Circuit = std::unique_ptr<CCTDoc, CircuitRelease>;
+
+// "PART kind value x,y" per component, in list order; wires as "wire".
+std::vector<std::string> PartList(CThread& c) {
+  std::vector<std::string> out;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    const int value = GetValueAttributeIndex(part);
+    std::string text = std::string(GetAttributeText(item, kAttrIdPart)) + " " +
+                       std::to_string(part->definition ? part->definition->type : -1);
+    if (value > 0) text += std::string(" ") + GetAttributeText(item, static_cast<AttributeId>(value));
+    out.push_back(text);
+  }
+  return out;
+}
+
+double ValueOf(CThread& c, const char* part) {
+  const ComponentItem* item = c.FindPartByName(part, -1);
+  if (!item) return NAN;
+  return ParseNumber(GetAttributeText(item, static_cast<AttributeId>(GetValueAttributeIndex(item))));
+}
+
+int CountParts(CThread& c, int type) {
+  int n = 0;
+  for (CNode* p = c.items.head; p; p = p->next) {
+    auto* item = static_cast<DrawingItem*>(p);
+    if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+        static_cast<ComponentItem*>(item)->definition->type == type)
+      ++n;
+  }
+  return n;
+}
+
+
+// The program's generation services read the .MODEL lines of the circuit's
+// text pages into its model list; here that step alone.
+struct PageModels : testing_support::ModelReading {
+  int FinishDefinitions(CThread& context, int, int) override {
+    for (CNode* n = context.gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      if (t->place.placeKind != kPlaceTextLine || !t->block.text || std::strncmp(t->block.text, ".MODEL", 6)) continue;
+      SourcePos at;
+      static_cast<PlaceRecord&>(at) = t->place;
+      if (const int rc = orvx::ReadModelStatement(context, context.definitionsRow, t->block.text, at, 0, nullptr))
+        return rc;
+    }
+    return 0;
+  }
+};
+
+// An AC run of a generated circuit by the program's own engine: the gain
+// V(OUT)/V(IN) in dB at each frequency asked for.
+class GainPlot : public CG2DDoc {
+ public:
+  GainPlot() : CG2DDoc(1, 0) {}
+  std::string fields[5] = {"", "", "27", "", ""};
+  int in = 0, out = 0;
+  std::vector<std::pair<double, double>> points;
+  std::string LimitFieldText(int field) override { return field >= 0 && field < 5 ? fields[field] : ""; }
+  int PlotACPoint(CThread* t) override {
+    auto v = [&](int node) {
+      const std::size_t k = 2 * static_cast<std::size_t>(node);
+      return std::complex<double>(t->solution[k], t->solution[k + 1]);
+    };
+    points.emplace_back(t->ac.frequency, 20 * std::log10(std::abs(v(out)) / std::abs(v(in))));
+    return 0;
+  }
+};
+
+int NodeOfLabel(CThread& c, const char* name) {
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    if (t->block.text && str_equal_nocase(t->block.text, name) && t->labelNode > 0) return t->labelNode;
+  }
+  return -1;
+}
+
+// Gains in dB of the generated circuit from fmin to fmax, `points` points
+// logarithmically; empty after a failure (reported through the test).
+std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, double fmax, int points) {
+  CThread& c = *GetDocThread(document);
+  document->runThreadCount = 1;
+  c.numbering.batchMode = 1;
+  c.renumberFlag = 1;
+  EXPECT_EQ(c.UpDateTheNodes(true, false, 1, -1), 0);
+  EXPECT_EQ(generate(c, 0, kGenFromWorker), 0);
+  GainPlot plot;
+  plot.ownerDoc = document;
+  plot.in = NodeOfLabel(c, "In");
+  plot.out = NodeOfLabel(c, "Out");
+  EXPECT_GT(plot.in, 0);
+  EXPECT_GT(plot.out, 0);
+  if (plot.in <= 0 || plot.out <= 0) return {};
+  plot.chosenMethod = 2;
+  char range[80];
+  std::snprintf(range, sizeof range, "%.17g,%.17g", fmax, fmin);
+  plot.fields[0] = range;
+  plot.fields[1] = std::to_string(points);
+  SetRunDocument(&plot);
+  const int rc = plot.ACAnalysis(1);
+  SetRunDocument(nullptr);
+  plot.ownerDoc = nullptr;
+  EXPECT_EQ(rc, 0);
+  return plot.points;
+}
+
+// The circuit exported as SPICE text and run by the reference simulator:
+// the gains V(OUT)/V(IN) in dB by frequency, DEC points from fmin to fmax.
+// Empty when the simulator is absent (the caller skips).
+std::vector<std::pair<double, double>> RunReferenceAc(CThread& c, const std::string& folder, double fmin,
+                                                      double fmax, int perDecade) {
+  if (!testing::ReferenceSimulatorPresent()) return {};
+  SetSpiceExportCircuitSource([&](CThread&) {
+    SpiceExportCircuit circuit;
+    ExportAnalysisLimits& ac = circuit.limits.analyses[1];
+    ac.start = std::to_string(fmin);
+    ac.stop = std::to_string(fmax);
+    ac.points = perDecade;
+    return circuit;
+  });
+  SpiceExportOptions options;
+  SetSpiceExportStartupDefaults(options);
+  options.SpiceType = kPSpice;  // model before value: the order the reference reads
+  options.AC = 1;
+  const std::string path = folder + "/filter.ckt";
+  const int rc = RunSpiceExport(c, options, path, "filter.cir");
+  SetSpiceExportCircuitSource(nullptr);
+  EXPECT_EQ(rc, 0);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  // The program's master model library is not the reference's.
+  const std::size_t lib = text.find(".LIB \"NOM.LIB\"");
+  if (lib != std::string::npos) text.erase(lib, text.find('\n', lib) - lib);
+  // What SPICE has no element for, stated in the deck: the animated test
+  // switch in its DOWN state joins its common pin to the step source, and
+  // the level-1 op-amp model is a voltage-controlled source of gain A with
+  // the output resistance RoutAC.
+  const std::size_t nodes = text.find("* Nodes: ");
+  EXPECT_NE(nodes, std::string::npos) << text;
+  if (nodes == std::string::npos) return {};
+  char a[32] = "", b[32] = "", common[32] = "";
+  std::sscanf(text.c_str() + nodes, "* Nodes: %31s %31s %31s", a, b, common);
+  std::string variant = "* The DOWN switch as a closed contact\nRSWITCH " + std::string(common) + " " + b + " 1m\n";
+  if (text.find(" OPA1\r\n") != std::string::npos)
+    variant +=
+        "* The level-1 op-amp OPA1 (A=1E8, RoutAC=.5m)\n"
+        ".SUBCKT OPA1 inp inm vee out vcc\nE1 int 0 inp inm 1E8\nROUT int out .5m\n.ENDS\n";
+  // The unit models RM1, CM1 and IM1 (R=1, C=1, L=1: the value as given)
+  // in the reference's own model types.
+  variant += "* The unit models as the reference's R, C and L models\n";
+  const std::pair<const char*, const char*> models[] = {
+      {".MODEL RM1 RES R=1 ", ".MODEL RM1 R\n"}, {".MODEL CM1 CAP C=1 ", ".MODEL CM1 C\n"}, {".MODEL IM1 IND L=1 ", ".MODEL IM1 L\n"}};
+  for (const auto& [ours, theirs] : models) {
+    const std::size_t at = text.find(ours);
+    if (at == std::string::npos) continue;
+    text.insert(at, "*");
+    variant += theirs;
+  }
+  const std::size_t end = text.rfind(".END");
+  EXPECT_NE(end, std::string::npos);
+  if (end == std::string::npos) return {};
+  text.insert(end, variant);
+  std::vector<std::pair<double, double>> gains;
+  for (const auto& point : testing::RunReferenceSimulatorPoints(text)) {
+    auto v = [&](const char* node) {
+      const std::string name = std::string("v(") + node + ")";
+      return std::abs(std::complex<double>(point.at(name), point.at("im:" + name)));
+    };
+    gains.emplace_back(point.at("frequency"), 20 * std::log10(v("out") / v("in")));
+  }
+  EXPECT_FALSE(gains.empty()) << text;
+  return gains;
+}
+
+// The gains follow the Butterworth low-pass of order n and cut-off fc
+// (|H|² = 1/(1 + (f/fc)^2n)), offset by the designed gain: within 0.1 dB
+// up to the cut-off, and at least as steep beyond it to 2fc.
+void ExpectButterworth(const std::vector<std::pair<double, double>>& gains, double fc, int n, double offsetDb) {
+  ASSERT_FALSE(gains.empty());
+  for (const auto& [f, db] : gains) {
+    const double design = offsetDb - 10 * std::log10(1 + std::pow(f / fc, 2 * n));
+    if (f <= fc * (1 + 1e-9))
+      EXPECT_NEAR(db, design, 0.1) << f << " Hz";
+    else if (f <= 2 * fc)
+      EXPECT_LT(db, design + 0.1) << f << " Hz";
+  }
+}
+
+class FilterCircuit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetMessages(&messages);
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    Services::SetExpressions(&expressions);
+    InstallExpansionHandlers();
+    InstallDeviceFamilies();
+    InstallMacroProcessing();
+    SetGenerationServices(&modelReading);
+    // An empty default model library: the circuit brings its own models.
+    dir.Write("NOM.LIB", "* empty\n");
+    SetPathSetting(kPathLibrary, dir.Path(""));
+    SetComponentLibraryFiles(&reader);
+    const int library = AddComponentLibrary(ORVX_STANDARD_CMP);
+    ASSERT_GE(library, 0);
+    ASSERT_EQ(reader.Load(*GetComponentLibrary(library), false, false), 0);
+    std::string line = "/ROOT:" + dir.Path("root");
+    ASSERT_EQ(SetProgramFolders(&line), 0);
+  }
+  void TearDown() override {
+    RemoveAllLibraries();
+    SetGenerationServices(nullptr);
+    SetComponentLibraryFiles(nullptr);
+  }
+  ScopedServicesReset reset;
+  doubles::RecordingMessages messages;
+  doubles::RecordingReportHost host;
+  testing_doubles::CalculatorExpressions expressions;
+  StandardLibraryReader reader;
+  PageModels modelReading;
+  ScratchFolder dir;
+};
+
+// The standard library holds every kind a generated circuit places.
+TEST_F(FilterCircuit, StandardLibraryHasTheKindsTheGenerationPlaces) {
+  for (int kind : {1, 2, 3, 4, 13, 18, 19, 22, 23, 138})
+    EXPECT_NE(FindDefinitionByKind(kind), nullptr) << "kind " << kind;
+}
+
+// The shipped cells: every part name selects a group, every cell has its
+// terminals, and drawing shifts the cell so that its left edge is at 96.
+TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
+  ActiveFilter f;
+  ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
+  f.LookUpDefinitions();
+  for (const char* name : {"LS", "HS", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
+                           "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
+                           "P_ND_E"}) {
+    SCOPED_TRACE(name);
+    int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
+    Circuit cell(f.LoadCell(name, box, in, out));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(box[0], 96);
+    EXPECT_EQ(in[0], 96);
+    EXPECT_EQ(out[0], box[2]);  // the output is the right edge: the next cell starts there
+    for (CNode* n = GetDocThread(cell.get())->items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent) continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      ASSERT_NE(part->definition, nullptr);
+      const int type = part->definition->type;
+      const char* partName = GetAttributeText(item, kAttrIdPart);
+      if (type == kRowResistor || type == kRowCapacitor || type == kRowInductor)
+        EXPECT_TRUE(partName[0] == "??RLC"[type] && partName[1] >= '1' && partName[1] <= '9') << partName;
+      if (type == kRowGround) EXPECT_EQ(FindAttribute(item, kAttrIdPart), nullptr);
+    }
+  }
+  EXPECT_EQ(f.DrawCell("NOSUCH"), nullptr);
+}
+
+TEST_F(FilterCircuit, ActiveLowPassIsTwoSallenKeyStagesWithShortedGainNetworks) {
+  ActiveFilter f;
+  // The design's polynomial texts are for the program's own plots; the
+  // reference simulator has no Laplace variable S to read them with.
+  f.options.savePolynomialText = 0;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  ASSERT_EQ(f.order, 4);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+  // Unity gain: R3 (OPEN) is gone, R4 (SHORT) is a wire; R1, R2 and two
+  // capacitors per stage.
+  EXPECT_EQ(CountParts(c, kRowResistor), 4);
+  EXPECT_EQ(CountParts(c, kRowCapacitor), 4);
+  EXPECT_EQ(CountParts(c, 19), 2);
+  EXPECT_EQ(CountParts(c, 1), 2);
+  // The grounds of the removed R3s went with them: two capacitors, two
+  // supplies, two sources.
+  EXPECT_EQ(CountParts(c, kRowGround), 6);
+  EXPECT_NEAR(ValueOf(c, "R1"), f.R[0][1], 1e-5 * f.R[0][1]);  // five digits
+  // The analyses: AC from 0.1 to 100 times the design frequency on a
+  // logarithmic sweep with the gain row and the requirement mask, transient
+  // over ten periods.
+  const CFilter::AnalysisSetup& setup = f.generatedAnalyses;
+  EXPECT_EQ(setup.acRange, "100000,100");
+  EXPECT_EQ(setup.acSweepType, 2);
+  ASSERT_FALSE(setup.acRows.empty());
+  EXPECT_EQ(setup.acRows[0].y, "DB(V(OUT))");
+  EXPECT_EQ(setup.mask.size(), 9u);
+  EXPECT_EQ(setup.transientRange, "0.01");
+  ASSERT_EQ(setup.transientRows.size(), 2u);
+
+  ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectButterworth(RunReferenceAc(c, dir.Path(""), 100, 10000, 10), 1000, 4, 0);
+}
+
+TEST_F(FilterCircuit, PassiveLowPassHasItsTerminations) {
+  PassiveFilter f;
+  f.options.savePolynomialText = 0;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+  EXPECT_EQ(CountParts(c, kRowInductor), 2);
+  EXPECT_EQ(CountParts(c, kRowCapacitor), 2);
+  EXPECT_DOUBLE_EQ(ValueOf(c, "RS"), 50);
+  EXPECT_DOUBLE_EQ(ValueOf(c, "RL"), 50);
+  ASSERT_FALSE(f.generatedAnalyses.acRows.empty());
+  EXPECT_EQ(f.generatedAnalyses.acRows[0].y, "DB(2*V(OUT))");  // the ladder passes half
+  // Between equal terminations the ladder passes half the source voltage.
+  ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, -20 * std::log10(2.0));
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectButterworth(RunReferenceAc(c, dir.Path(""), 100, 10000, 10), 1000, 4, -20 * std::log10(2.0));
+}
+
+// The design's own response: the product text of a ".define" (numbers, U,
+// + - * / and parentheses, one factor a line) at U = j·f/fd.
+class ResponseText {
+ public:
+  ResponseText(const std::string& definition, double fd) : fd_(fd) {
+    const std::size_t body = definition.find('\n');
+    text_ = body == std::string::npos ? "" : definition.substr(body + 1);
+    for (char& ch : text_)
+      if (ch == '\r' || ch == '\n') ch = ' ';
+  }
+  double GainDb(double f) {
+    u_ = std::complex<double>(0, f / fd_);
+    pos_ = 0;
+    return 20 * std::log10(std::abs(Sum()));
+  }
+
+ private:
+  using C = std::complex<double>;
+  void Blanks() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
+  C Sum() {
+    C v = Product();
+    for (Blanks(); pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-'); Blanks()) {
+      const char op = text_[pos_++];
+      const C w = Product();
+      v = op == '+' ? v + w : v - w;
+    }
+    return v;
+  }
+  C Product() {
+    C v = Atom();
+    for (Blanks(); pos_ < text_.size() && (text_[pos_] == '*' || text_[pos_] == '/'); Blanks()) {
+      const char op = text_[pos_++];
+      Blanks();
+      if (pos_ >= text_.size()) break;  // a trailing "*" ends the last factor
+      const C w = Atom();
+      v = op == '*' ? v * w : v / w;
+    }
+    return v;
+  }
+  C Atom() {
+    Blanks();
+    if (text_[pos_] == '(') {
+      ++pos_;
+      const C v = Sum();
+      Blanks();
+      ++pos_;  // ')'
+      return v;
+    }
+    if (text_[pos_] == 'U') {
+      ++pos_;
+      return u_;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(text_.c_str() + pos_, &end);
+    pos_ = static_cast<std::size_t>(end - text_.c_str());
+    return v;
+  }
+  std::string text_;
+  double fd_;
+  C u_;
+  std::size_t pos_ = 0;
+};
+
+// Within 0.1 dB of the design in the pass band (between the edges, or for
+// a notch outside them); elsewhere, where the design is down by more than
+// 20 dB, the circuit is too.
+void ExpectDesign(const std::vector<std::pair<double, double>>& gains, ResponseText& design, double passLow,
+                  double passHigh, bool notch = false, double offsetDb = 0) {
+  ASSERT_FALSE(gains.empty());
+  for (const auto& [f, db] : gains) {
+    const double want = design.GainDb(f) + offsetDb;
+    if ((f >= passLow && f <= passHigh) != notch)
+      EXPECT_NEAR(db, want, 0.1) << f << " Hz";
+    else if (want < -20)
+      EXPECT_LT(db, -19.9) << f << " Hz";
+  }
+}
+
+// Every stage a Tow-Thomas 2 biquad.
+void AllTowThomas2(CFilter& f) {
+  for (auto& byResponse : f.spec.topology)
+    for (auto& stages : byResponse)
+      for (int& t : stages) t = kTowThomas2;
+}
+
+std::pair<double, double> Extremes(const std::vector<std::pair<double, double>>& gains, double from, double to) {
+  double low = 1e9, high = -1e9;
+  for (const auto& [f, db] : gains)
+    if (f >= from && f <= to) low = std::min(low, db), high = std::max(high, db);
+  return {low, high};
+}
+
+// Elliptic band-passes of Tow-Thomas 2 sections: an even order ends in the
+// gain adjustment, an odd one in the multiple-feedback band-pass.
+TEST_F(FilterCircuit, EllipticBandPassOfTowThomasStages) {
+  for (const int order : {4, 3}) {
+    SCOPED_TRACE(order);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    AllTowThomas2(f);
+    f.spec.filterType = kBandPass;
+    f.spec.response = kElliptic;
+    f.spec.mode[kBandPass] = 2;
+    f.spec.bnOrder = order;
+    f.spec.bnRipple = 1;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+    ResponseText design(f.transformedDefinition, f.designFrequency);
+    const double* edges = FilterDesignBandEdges();
+    ExpectDesign(RunOwnAc(circuit.get(), 800, 1250, 81), design, edges[0], edges[1]);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 800, 1250, 200), design, edges[0], edges[1]);
+  }
+}
+
+TEST_F(FilterCircuit, NotchOfTowThomasStages) {
+  ActiveFilter f;
+  f.options.savePolynomialText = 0;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  AllTowThomas2(f);
+  f.spec.filterType = kNotch;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  for (const std::string& line : PartList(c)) std::printf("%s\n", line.c_str());
+  ResponseText design(f.transformedDefinition, f.designFrequency);
+  const double low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
+  ASSERT_LT(low, high);
+  ExpectDesign(RunOwnAc(circuit.get(), 500, 2000, 61), design, low, high, true);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectDesign(RunReferenceAc(c, dir.Path(""), 500, 2000, 100), design, low, high, true);
+}
+
+// The default active high-pass: two Sallen-Key sections of unity gain.
+TEST_F(FilterCircuit, ActiveHighPassOfSallenKeySections) {
+  ActiveFilter f;
+  f.options.savePolynomialText = 0;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  f.spec.filterType = kHighPass;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  EXPECT_EQ(CountParts(c, kRowCapacitor), 4);
+  EXPECT_EQ(CountParts(c, kRowResistor), 4);
+  ResponseText design(f.transformedDefinition, f.designFrequency);
+  const double edge = f.spec.highPass.passEdge;
+  ExpectDesign(RunOwnAc(circuit.get(), 200, 20000, 41), design, edge, 1e12);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 20000, 20), design, edge, 1e12);
+}
+
+// Multiple-feedback sections of the default low-pass, high-pass and
+// band-pass designs.
+TEST_F(FilterCircuit, MultipleFeedbackSections) {
+  for (const int type : {kLowPass, kHighPass, kBandPass}) {
+    SCOPED_TRACE(::testing::Message() << "type " << type);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    for (auto& byResponse : f.spec.topology)
+      for (auto& stages : byResponse)
+        for (int& t : stages) t = kMultipleFeedback;
+    f.spec.filterType = type;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    ResponseText design(type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
+    double low = 0, high = f.spec.lowPass.passEdge;
+    if (type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
+    if (type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
+    ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 61), design, low, high);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 40), design, low, high);
+  }
+}
+
+// Odd orders and responses with zeros: a third-order Butterworth low-pass
+// ends in the first-order stage, an elliptic one of order 4 in the gain
+// adjustment stage after its Tow-Thomas 2 sections.
+TEST_F(FilterCircuit, ActiveLowPassFirstOrderAndGainAdjustStages) {
+  struct Case {
+    int response, order;
+    bool towThomas;
+    const char* lastCell;
+  } cases[] = {{kButterworth, 3, false, "LODD1"}, {kElliptic, 4, true, "GADJ"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lastCell);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    if (k.towThomas) AllTowThomas2(f);
+    f.spec.response = k.response;
+    f.spec.mode[kLowPass] = 2;
+    f.spec.lhOrder = k.order;
+    f.spec.lhRipple = 1;
+    f.spec.lhGain = 6;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    EXPECT_EQ(CountParts(c, 19), k.towThomas ? 3 * 2 + 1 : 1 + 1);
+    // The response text carries the 6 dB of gain.
+    ResponseText design(f.lowPassDefinition, f.designFrequency);
+    EXPECT_NEAR(design.GainDb(1), 6, 0.01 + (k.response == kElliptic ? 1 : 0));
+    ExpectDesign(RunOwnAc(circuit.get(), 100, 10000, 41), design, 0, f.spec.lhCutoff);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 100, 10000, 20), design, 0, f.spec.lhCutoff);
+  }
+}
+
+// The other first-order stage forms of third-order Butterworth designs.
+TEST_F(FilterCircuit, FirstOrderStageForms) {
+  struct Case {
+    int type, form;
+  } cases[] = {{kLowPass, 1}, {kHighPass, 0}, {kHighPass, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " form " << k.form);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    f.spec.filterType = k.type;
+    f.spec.mode[k.type] = 2;
+    f.spec.lhOrder = 3;
+    (k.type == kHighPass ? f.spec.oddHighPassStage : f.spec.oddLowPassStage) = k.form;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    EXPECT_EQ(CountParts(c, 19), 2);
+    const bool high = k.type == kHighPass;
+    ResponseText design(high ? f.transformedDefinition : f.lowPassDefinition, f.designFrequency);
+    const double low = high ? f.spec.lhCutoff : 0, top = high ? 1e12 : f.spec.lhCutoff;
+    ExpectDesign(RunOwnAc(circuit.get(), 100, 10000, 41), design, low, top);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 100, 10000, 20), design, low, top);
+  }
+}
+
+// A stage whose cell the library does not hold ends the generation with
+// the cell's name reported; no circuit is left behind.
+TEST_F(FilterCircuit, UnknownCellFailsTheStage) {
+  struct Missing : ActiveFilter {
+    std::string GetStageCellName(bool, int, int) const override { return "NOSUCH"; }
+  } f;
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);
+  std::string reported;
+  for (const auto& e : host.errorWindow) reported += e.text;
+  for (const auto& d : host.dialogs) reported += d.text + d.formattedText;
+  for (const auto& m : messages.messages) reported += m.text;
+  EXPECT_NE(reported.find("NOSUCH"), std::string::npos) << reported;
+}
+
+// The passive ladders of the other filter types, odd orders ending in their
+// end cells, against the design's own response (less the 6 dB of the equal
+// terminations).
+TEST_F(FilterCircuit, PassiveLaddersOfEveryType) {
+  struct Case {
+    int type, form;
+  } cases[] = {{kHighPass, 0}, {kHighPass, 1}, {kBandPass, 0}, {kBandPass, 1}, {kNotch, 0}, {kNotch, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " form " << k.form);
+    PassiveFilter f;
+    f.options.savePolynomialText = 0;
+    f.spec.filterType = k.type;
+    f.spec.ladderForm = k.form;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    ResponseText design(f.transformedDefinition, f.designFrequency);
+    double low = f.spec.highPass.passEdge, high = 1e12;
+    if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
+    if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
+    const double half = -20 * std::log10(2.0);
+    ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 41), design, low, high, k.type == kNotch, half);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 30), design, low, high, k.type == kNotch, half);
+  }
+}
+
+}  // namespace
+}  // namespace orvx
