@@ -22,8 +22,8 @@ class StandardValueSnap {
 // kind: the component type (2 resistor, 3 inductor, 4 capacitor); file: the
 // attribute's text after definition expansion. 0 with *out set, or the
 // loader's code (15055 once reported).
-using StandardValueSnapLoader =
-    std::function<int(CThread& context, int kind, const std::string& file, std::shared_ptr<const StandardValueSnap>* out)>;
+using StandardValueSnapLoader = std::function<int(CThread& context, int kind, const std::string& file,
+                                                  std::shared_ptr<const StandardValueSnap>* out)>;
 void SetStandardValueSnapLoader(StandardValueSnapLoader loader);
 // 0 and *out null when no loader is registered.
 int LoadStandardValueSnap(CThread& context, int kind, const std::string& file,

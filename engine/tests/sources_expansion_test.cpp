@@ -16,8 +16,8 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
-#include "engine/gen/couplings.h"
 #include "engine/devices/standard_value_snap.h"
+#include "engine/gen/couplings.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/sources.h"
@@ -344,26 +344,31 @@ TEST_F(SourceExpansion, CapacitorChargeAndFrequencyValues) {
 // value; the loader's failure ends the part's generation.
 TEST_F(SourceExpansion, OwnStandardValuesSnapTheValue) {
   struct Thousands : StandardValueSnap {
-    double Nearest(double value) const override { return value > 0 ? 1000.0 * static_cast<int>(value / 1000 + 0.5) : value; }
+    double Nearest(double value) const override {
+      return value > 0 ? 1000.0 * static_cast<int>(value / 1000 + 0.5) : value;
+    }
   };
   std::vector<std::pair<int, std::string>> asked;
-  SetStandardValueSnapLoader([&](CThread&, int kind, const std::string& file,
-                                 std::shared_ptr<const StandardValueSnap>* out) {
-    asked.emplace_back(kind, file);
-    if (file == "missing.res") return kErrAlreadyReported;
-    *out = std::make_shared<Thousands>();
-    return 0;
-  });
-  ASSERT_EQ(GenerateResistor(context, *Part("R1", kTypeResistor, {{kAttrIdResistance, "1.4k"}, {kAttrIdFsv, "own.res"}})),
+  SetStandardValueSnapLoader(
+      [&](CThread&, int kind, const std::string& file, std::shared_ptr<const StandardValueSnap>* out) {
+        asked.emplace_back(kind, file);
+        if (file == "missing.res") return kErrAlreadyReported;
+        *out = std::make_shared<Thousands>();
+        return 0;
+      });
+  ASSERT_EQ(GenerateResistor(
+                context, *Part("R1", kTypeResistor, {{kAttrIdResistance, "1.4k"}, {kAttrIdFsv, "own.res"}})),
             0)
       << LastError();
   EXPECT_EQ(Records<CResistorRecord>(context, kFamResistor).back()->resistance, 1000);
   ASSERT_EQ(GenerateResistor(context, *Part("R2", kTypeResistor, {{kAttrIdResistance, "1.4k"}})), 0);
   EXPECT_EQ(Records<CResistorRecord>(context, kFamResistor).back()->resistance, 1400);  // no FSV: kept
-  EXPECT_EQ(GenerateCapacitor(context, *Part("C1", kTypeCapacitor, {{kAttrIdCapacitance, "1u"}, {kAttrIdFsv, "missing.res"}})),
+  EXPECT_EQ(GenerateCapacitor(context, *Part("C1", kTypeCapacitor,
+                                             {{kAttrIdCapacitance, "1u"}, {kAttrIdFsv, "missing.res"}})),
             kErrAlreadyReported);
   SetStandardValueSnapLoader(nullptr);
-  EXPECT_EQ(asked, (std::vector<std::pair<int, std::string>>{{kTypeResistor, "own.res"}, {kTypeCapacitor, "missing.res"}}));
+  EXPECT_EQ(asked, (std::vector<std::pair<int, std::string>>{{kTypeResistor, "own.res"},
+                                                             {kTypeCapacitor, "missing.res"}}));
 }
 
 TEST_F(SourceExpansion, CurrentProbesOfPins) {

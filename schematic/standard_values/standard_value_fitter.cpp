@@ -614,15 +614,15 @@ class FitterSnap final : public StandardValueSnap {
 }  // namespace
 
 void InstallStandardValueSnapping() {
-  SetStandardValueSnapLoader([](CThread&, int kind, const std::string& file,
-                                std::shared_ptr<const StandardValueSnap>* out) {
-    auto snap = std::make_shared<FitterSnap>(kind);
-    snap->fitter = FitterOfKind(kind);
-    snap->fitter.file = file;
-    if (const int code = snap->fitter.Load(false)) return code;
-    *out = std::move(snap);
-    return 0;
-  });
+  SetStandardValueSnapLoader(
+      [](CThread&, int kind, const std::string& file, std::shared_ptr<const StandardValueSnap>* out) {
+        auto snap = std::make_shared<FitterSnap>(kind);
+        snap->fitter = FitterOfKind(kind);
+        snap->fitter.file = file;
+        if (const int code = snap->fitter.Load(false)) return code;
+        *out = std::move(snap);
+        return 0;
+      });
 }
 
 }  // namespace orvx

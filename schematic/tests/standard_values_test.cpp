@@ -106,7 +106,8 @@ TEST(StandardValueFile, SnappingLoaderUsesThePartsOwnFile) {
   EXPECT_DOUBLE_EQ(snap->Nearest(3e-9), 2.2e-9);
   EXPECT_DOUBLE_EQ(snap->Nearest(40e-9), 47e-9);
   EXPECT_EQ(snap->Nearest(-1), -1);
-  EXPECT_EQ(LoadStandardValueSnap(context, kFitKindCapacitor, (folder / "none.cap").string(), &snap), kFitLoadFailed);
+  EXPECT_EQ(LoadStandardValueSnap(context, kFitKindCapacitor, (folder / "none.cap").string(), &snap),
+            kFitLoadFailed);
   EXPECT_EQ(snap, nullptr);
   EXPECT_EQ(guard.host.dialogs.size(), 1u);
   SetStandardValueSnapLoader(nullptr);

@@ -24,7 +24,8 @@ CFitToStandardValuesDlg::CFitToStandardValuesDlg(CCirDoc& schematic, QWidget* pa
 void CFitToStandardValuesDlg::ShowMethod() {
   if (auto* radio = Item<QRadioButton>(kFitMethodCombinations))
     radio->setChecked(state_.method == kFitMethodCombinations);
-  if (auto* radio = Item<QRadioButton>(kFitMethodSingle)) radio->setChecked(state_.method != kFitMethodCombinations);
+  if (auto* radio = Item<QRadioButton>(kFitMethodSingle))
+    radio->setChecked(state_.method != kFitMethodCombinations);
 }
 
 bool CFitToStandardValuesDlg::OnInitDialog() {

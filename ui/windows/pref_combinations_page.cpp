@@ -34,7 +34,8 @@ std::string Number(double value) {
 
 }  // namespace
 
-CPrefCombinationsPage::CPrefCombinationsPage() : CPropertyPage2(kCombinationsPageTemplate, "Standard Values") {
+CPrefCombinationsPage::CPrefCombinationsPage()
+    : CPropertyPage2(kCombinationsPageTemplate, "Standard Values") {
   const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
     if (id) w->setObjectName(QString::number(id));
     w->setGeometry(UnitsX(this, x), UnitsY(this, y), UnitsX(this, width), UnitsY(this, height));
@@ -50,8 +51,9 @@ CPrefCombinationsPage::CPrefCombinationsPage() : CPropertyPage2(kCombinationsPag
     place(new QLabel(capacitor ? "Series elements:" : "Parallel elements:", this), 0, 132, top + 14, 76, 8);
     place(new QLabel("Parts count:", this), 0, 244, top + 14, 52, 8);
     place(new QLabel("File:", this), 0, 14, top + 34, 20, 8);
-    for (const auto& [id, x, width] : {std::tuple{row.maxError, 100, 24}, std::tuple{row.maxElements, 210, 24},
-                                       std::tuple{row.maxParts, 298, 24}, std::tuple{row.file, 36, 270}}) {
+    for (const auto& [id, x, width] :
+         {std::tuple{row.maxError, 100, 24}, std::tuple{row.maxElements, 210, 24},
+          std::tuple{row.maxParts, 298, 24}, std::tuple{row.file, 36, 270}}) {
       auto* edit = new QLineEdit(this);
       place(edit, id, x, id == row.file ? top + 32 : top + 12, width, 12);
       edits_[id] = edit;
