@@ -124,6 +124,7 @@ void InstallProgramServices() {
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
       ResetCombinationsSettings);
+  InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The IBIS translator's remembered files and options.
   RegisterSettingsSection(
       "IBIS", [](SettingsFileContext& file) { return ExchangeIbisSection(file, IbisRemembered()); },

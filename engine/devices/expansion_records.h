@@ -20,6 +20,7 @@
 #include "engine/devices/junction_transistor_fields.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/small_signal_fields.h"
+#include "engine/devices/standard_value_snap.h"
 #include "engine/devices/spice_mos_fields.h"
 #include "engine/devices/valued_device.h"
 #include "engine/spice/model_binding.h"  // ToleranceRecord
@@ -85,7 +86,10 @@ struct PassiveInstance {
   double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
   std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
   std::string frequencyValue;  // FREQ: the value over frequency (AC and stability analyses only)
-  std::string frequencyTable;  // FSV: a table of values over frequency
+  // FSV: the part's own standard-values file, and its values once loaded
+  // (the value is the nearest of them).
+  std::string standardValuesFile;
+  std::shared_ptr<const StandardValueSnap> standardValues;
 };
 
 // A lot tolerance given on the part's value ("LOT/1/GAUSS=5%").

@@ -44,9 +44,12 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
   int code = 0;
   const std::string text = GetPartAttribute(context, part, attribute, &code);
   if (code) return code;
-  // FSV: a table of values over frequency; FREQ: the value over frequency,
-  // kept for the small-signal analyses only.
-  instance.frequencyTable = GetPartAttribute(context, part, kAttrIdFsv, &code);
+  // FSV: the part's own standard-values file, loaded without a table (the
+  // loader's failure ends the part); FREQ: the value over frequency, kept
+  // for the small-signal analyses only.
+  instance.standardValuesFile = GetPartAttribute(context, part, kAttrIdFsv, &code);
+  if (!code && !instance.standardValuesFile.empty())
+    code = LoadStandardValueSnap(context, typeNumber, instance.standardValuesFile, &instance.standardValues);
   if (!code && (context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability))
     instance.frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
   if (code) return code;
@@ -60,7 +63,7 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
   if (!instance.valueText.empty()) {
     double result[2] = {0, 0};
     if (EvaluateTextConstant(&context, instance.valueText.c_str(), 0, result))
-      *value = result[0];
+      *value = instance.standardValues ? instance.standardValues->Nearest(result[0]) : result[0];
     else
       instance.expressionValue = 1;
   }

@@ -16,6 +16,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/standard_value_snap.h"
 #include "engine/gen/couplings.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
@@ -335,7 +336,39 @@ TEST_F(SourceExpansion, CapacitorChargeAndFrequencyValues) {
   auto* c3 = Records<CCapacitorRecord>(context, kFamCapacitor).back();
   EXPECT_EQ(c3->instance.expressionValue, 0);
   EXPECT_EQ(c3->instance.frequencyValue, "1p*F");
-  EXPECT_EQ(c3->instance.frequencyTable, "(1,2)");
+  EXPECT_EQ(c3->instance.standardValuesFile, "(1,2)");
+}
+
+// A part's own standard values: the registered loader gets the FSV text
+// and the part's kind; the constant value becomes the nearest standard
+// value; the loader's failure ends the part's generation.
+TEST_F(SourceExpansion, OwnStandardValuesSnapTheValue) {
+  struct Thousands : StandardValueSnap {
+    double Nearest(double value) const override {
+      return value > 0 ? 1000.0 * static_cast<int>(value / 1000 + 0.5) : value;
+    }
+  };
+  std::vector<std::pair<int, std::string>> asked;
+  SetStandardValueSnapLoader(
+      [&](CThread&, int kind, const std::string& file, std::shared_ptr<const StandardValueSnap>* out) {
+        asked.emplace_back(kind, file);
+        if (file == "missing.res") return kErrAlreadyReported;
+        *out = std::make_shared<Thousands>();
+        return 0;
+      });
+  ASSERT_EQ(GenerateResistor(
+                context, *Part("R1", kTypeResistor, {{kAttrIdResistance, "1.4k"}, {kAttrIdFsv, "own.res"}})),
+            0)
+      << LastError();
+  EXPECT_EQ(Records<CResistorRecord>(context, kFamResistor).back()->resistance, 1000);
+  ASSERT_EQ(GenerateResistor(context, *Part("R2", kTypeResistor, {{kAttrIdResistance, "1.4k"}})), 0);
+  EXPECT_EQ(Records<CResistorRecord>(context, kFamResistor).back()->resistance, 1400);  // no FSV: kept
+  EXPECT_EQ(GenerateCapacitor(context, *Part("C1", kTypeCapacitor,
+                                             {{kAttrIdCapacitance, "1u"}, {kAttrIdFsv, "missing.res"}})),
+            kErrAlreadyReported);
+  SetStandardValueSnapLoader(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, std::string>>{{kTypeResistor, "own.res"},
+                                                             {kTypeCapacitor, "missing.res"}}));
 }
 
 TEST_F(SourceExpansion, CurrentProbesOfPins) {

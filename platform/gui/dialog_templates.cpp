@@ -298,6 +298,25 @@ constexpr DialogControl kComponentSort[] = {
     {kIdCancel, K::Button, 164, 25, 50, 14, "Cancel"},
 };
 
+// Fitting to standard values: the method, the report switch and the
+// settings page; and the question that shows one fit's report.
+constexpr DialogControl kFitStandardValues[] = {
+    {0, K::GroupBox, 7, 4, 130, 40, "Method"},
+    {1851, K::Radio, 14, 16, 116, 10, "Combinations"},
+    {1852, K::Radio, 14, 29, 116, 10, "Single Part"},
+    {1849, K::CheckBox, 7, 52, 130, 10, "Create Report"},
+    {1850, K::Button, 7, 68, 60, 14, "Settings..."},
+    {kIdOk, K::DefaultButton, 144, 8, 50, 14, "OK"},
+    {kIdCancel, K::Button, 144, 26, 50, 14, "Cancel"},
+};
+
+constexpr DialogControl kCombinationAsk[] = {
+    {2693, K::Static, 7, 6, 250, 8, "Use this standard value?"},
+    {2692, K::Static, 7, 18, 250, 96, ""},
+    {kIdOk, K::DefaultButton, 146, 118, 50, 14, "OK"},
+    {kIdCancel, K::Button, 207, 118, 50, 14, "Cancel"},
+};
+
 // The component merge: the file, its components not yet loaded, progress,
 // the commands and the components added.
 constexpr DialogControl kComponentMerge[] = {
@@ -377,6 +396,8 @@ constexpr DialogTemplate kTemplates[] = {
     {2900, "File Name", 200, 76, kFileName},
     {304, "Numeric Output", 200, 60, kPerformanceOutput},
     {461, "PCB Netlist", 254, 156, kPcbNetlist},
+    {350, "Fit To Standard Values", 201, 90, kFitStandardValues},
+    {2691, "Standard Value", 264, 138, kCombinationAsk},
 };
 
 }  // namespace

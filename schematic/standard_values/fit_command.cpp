@@ -22,6 +22,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
+#include "engine/stepping/back_annotation.h"
 
 namespace orvx {
 
@@ -30,8 +31,15 @@ namespace {
 constexpr int kOutOfMemory = 15002;
 constexpr int kDefaultLineWidth = 80;
 
+// The circuit's own back-annotation writes the tolerance into the .MODEL
+// text unless a caller put another writer in its place.
+int WriteBackThroughCircuit(CThread& context, ValueChangeList& changes) {
+  BackAnnotate(context, changes);
+  return 0;
+}
+
 BackAnnotator& Annotator() {
-  static BackAnnotator annotator;
+  static BackAnnotator annotator = WriteBackThroughCircuit;
   return annotator;
 }
 
@@ -107,7 +115,9 @@ void WriteModelTolerance(CThread& context, DrawingItem* part, const StandardValu
 
 }  // namespace
 
-void SetBackAnnotator(BackAnnotator annotator) { Annotator() = std::move(annotator); }
+void SetBackAnnotator(BackAnnotator annotator) {
+  Annotator() = annotator ? std::move(annotator) : BackAnnotator(WriteBackThroughCircuit);
+}
 
 std::string ModelToleranceTarget(int kind, const std::string& modelName) {
   const char* keyword = kind == kFitKindInductor ? "IND" : kind == kFitKindCapacitor ? "CAP" : "RES";
@@ -233,7 +243,7 @@ void RunFitCommand(CThread& context, FitRun& run) {
   run.document = &context;
   const bool regenerate = !GenerationServices().AnalysisRunActive(context);
   if (regenerate) RegenerateSections(context, -1, 0, 0);
-  if (CDoc* doc = OwnerDocument(context)) doc->SaveUndo(kFitUndoLabel);
+  if (CDoc* doc = run.undoDocument ? run.undoDocument : OwnerDocument(context)) doc->SaveUndo(kFitUndoLabel);
   std::string counts[3];
   StandardValueFitter* fitters[3] = {&ResistorFitter(), &CapacitorFitter(), &InductorFitter()};
   for (int k = 0; k < 3; ++k) {

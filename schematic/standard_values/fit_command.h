@@ -46,8 +46,9 @@ int FitSingleValue(std::string& combinationText, double& fittedValue, const std:
                    const char* ownFile);
 
 // Writing the standard parts' tolerance back into a part's model: one
-// change {"RES name(R)", "LOT=1%"} handed to the back-annotation of the
-// model layer, which registers it; without one nothing is written.
+// change {"RES name(R)", "LOT=1%"} handed to the circuit's back-annotation
+// (BackAnnotate), which rewrites the .MODEL text; another writer may take
+// its place (null puts the circuit's back).
 using BackAnnotator = std::function<int(CThread& context, ValueChangeList& changes)>;
 void SetBackAnnotator(BackAnnotator annotator);
 // The target text of a kind's model ("%s %s(%s)"): keyword, model name and

@@ -10,6 +10,7 @@
 
 namespace orvx {
 
+class CDoc;
 class CThread;
 
 inline constexpr int kFitMethodCombinations = 1851;
@@ -28,6 +29,10 @@ struct FitRun {
   bool skipMarkedParts = false;
   double largestError = 0;
   PartCountList partList;
+  // The document whose undo list takes the command's step: the schematic
+  // whose parts the context borrows (its snapshot holds the drawing items);
+  // the context's own document when null.
+  CDoc* undoDocument = nullptr;
 
   FitRun(CThread* doc, bool combinations, bool reportWanted)
       : document(doc), useCombinations(combinations), makeReport(reportWanted) {}

@@ -17,6 +17,7 @@
 #include "core/report/report_message.h"
 #include "core/utilities/memory_status.h"
 #include "core/utilities/small_texts.h"
+#include "engine/devices/standard_value_snap.h"
 #include "schematic/standard_values/fit_run.h"
 
 namespace orvx {
@@ -593,6 +594,35 @@ int StandardValueFitter::FitAndReport(double& result, const std::string& valueTe
     combinationText += line;
   }
   return ok ? 1 : 0;
+}
+
+namespace {
+
+// A part's own fitter, kept with its device for the run.
+class FitterSnap final : public StandardValueSnap {
+ public:
+  explicit FitterSnap(int kind) : fitter(kind) {}
+  double Nearest(double value) const override {
+    double result = value;
+    int parts = 0;
+    fitter.Nearest(result, value, parts);
+    return result;
+  }
+  StandardValueFitter fitter;
+};
+
+}  // namespace
+
+void InstallStandardValueSnapping() {
+  SetStandardValueSnapLoader(
+      [](CThread&, int kind, const std::string& file, std::shared_ptr<const StandardValueSnap>* out) {
+        auto snap = std::make_shared<FitterSnap>(kind);
+        snap->fitter = FitterOfKind(kind);
+        snap->fitter.file = file;
+        if (const int code = snap->fitter.Load(false)) return code;
+        *out = std::move(snap);
+        return 0;
+      });
 }
 
 }  // namespace orvx

@@ -126,6 +126,11 @@ void ResetFitSettings();
 std::string FormatFittedValue(double value);
 const char* FitKindName(int kind);  // "Resistor", "Inductor", "Capacitor"
 
+// Registers the loader netlist generation uses for a part's FSV file: a
+// fitter of the part's kind with that file, loaded without a table; the
+// part's value becomes its nearest standard value.
+void InstallStandardValueSnapping();
+
 // Opens the preferences dialog on its combinations page; the window layer
 // registers it (headless: nothing is shown).
 void SetCombinationsPageOpener(std::function<void()> opener);

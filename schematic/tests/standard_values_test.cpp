@@ -12,6 +12,8 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/utilities/memory_status.h"
+#include "engine/context/thread.h"
+#include "engine/devices/standard_value_snap.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "schematic/standard_values/fit_run.h"
 #include "schematic/standard_values/standard_value_fitter.h"
@@ -87,6 +89,29 @@ TEST(StandardValueFile, LoadFindsReadsAndReports) {
   std::filesystem::remove_all(folder);
   EXPECT_NE(guard.host.dialogs[0].text.find("orvx_stdval_test.res"), std::string::npos)
       << guard.host.dialogs[0].text;
+}
+
+// The loader generation asks for a part's own file: the kind's fitter with
+// that file and no table; the nearest value; a missing file fails (reported).
+TEST(StandardValueFile, SnappingLoaderUsesThePartsOwnFile) {
+  ReportHostGuard guard;
+  InstallStandardValueSnapping();
+  const auto folder = testing::MakePrivateFolder("orvx_stdval_snap");
+  const auto path = folder / "own.cap";
+  std::ofstream(path) << "Digits\n1\n2.2\n4.7\nMultipliers\n1n\n10n\n";
+  CThread context;
+  std::shared_ptr<const StandardValueSnap> snap;
+  ASSERT_EQ(LoadStandardValueSnap(context, kFitKindCapacitor, path.string(), &snap), 0);
+  ASSERT_NE(snap, nullptr);
+  EXPECT_DOUBLE_EQ(snap->Nearest(3e-9), 2.2e-9);
+  EXPECT_DOUBLE_EQ(snap->Nearest(40e-9), 47e-9);
+  EXPECT_EQ(snap->Nearest(-1), -1);
+  EXPECT_EQ(LoadStandardValueSnap(context, kFitKindCapacitor, (folder / "none.cap").string(), &snap),
+            kFitLoadFailed);
+  EXPECT_EQ(snap, nullptr);
+  EXPECT_EQ(guard.host.dialogs.size(), 1u);
+  SetStandardValueSnapLoader(nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(CombinationTable, SizeLevelsAndOverflow) {

@@ -23,6 +23,7 @@
 #include "ui/documents/document_windows.h"
 #include "engine/context/documents.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_view.h"
@@ -31,6 +32,8 @@ namespace orvx {
 namespace {
 
 DocumentWindowService g_service;
+// The refresh after the whole circuit changed.
+constexpr int kFitRefreshHints = 65592;
 TextPageEditorFactory g_editors;
 
 CMDIFrame* FrameOf(CMDIView* view) { return view ? view->frame : nullptr; }
@@ -70,6 +73,15 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_ = new CCirWindowView(document, this);
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
+  window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+}
+
+bool CCirHostView::OnWindowCommand(int id) {
+  if (!circuit_ || RunUnderWay()) return false;
+  if (!OnCircuitFitCommand(id, *circuit_, this)) return false;
+  window_->LayoutPanes();  // a page the command added gets its tab
+  window_->RefreshView(kFitRefreshHints);
+  return true;
 }
 
 CCirHostView::~CCirHostView() {

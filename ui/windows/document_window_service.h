@@ -35,6 +35,9 @@ class CCirHostView : public CMDIView {
   // The window's tool mode; the component tool places the part the
   // component menu chose last (CurrentPlacementComp).
   void SetToolMode(int tool) override;
+  // The window's own commands (fitting to standard values); false for
+  // any other id.
+  bool OnWindowCommand(int id);
   // No file name the user chose yet: saving asks for one.
   bool untitled = false;
 

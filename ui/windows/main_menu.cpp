@@ -18,6 +18,7 @@
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/component_palette_bar.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/text_view.h"
 
@@ -86,6 +87,7 @@ void RunMenuCommand(CMainFrame& frame, int id) {
     if (CMDIView* view = GetActiveView()) view->SetToolMode(kComponentTool);
     return;
   }
+  if (auto* circuit = dynamic_cast<CCirHostView*>(GetActiveView()); circuit && circuit->OnWindowCommand(id)) return;
   if (auto* text = dynamic_cast<CTxtView*>(GetActiveView())) text->OnCommand(id);
 }
 

@@ -40,6 +40,7 @@
 #include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/desktop_report_host.h"
 #include "ui/windows/desktop_window_facts.h"
+#include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/plot_window.h"
@@ -170,6 +171,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   SetViewHost(frame_.get());
   InstallFileDocumentWindowHosts();
   InstallLimitsDialogHost(frame_.get());
+  InstallCombinationsPageOpener();
   InstallWindowKeyPoller();  // long operations keep the windows live and read Esc
   InstallPlotWindows();
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
