@@ -130,22 +130,6 @@ int CountParts(CThread& c, int type) {
 }
 
 
-// The program's generation services read the .MODEL lines of the circuit's
-// text pages into its model list; here that step alone.
-struct PageModels : testing_support::ModelReading {
-  int FinishDefinitions(CThread& context, int, int) override {
-    for (CNode* n = context.gridTexts.head; n; n = n->next) {
-      auto* t = static_cast<GridTextItem*>(n);
-      if (t->place.placeKind != kPlaceTextLine || !t->block.text || std::strncmp(t->block.text, ".MODEL", 6)) continue;
-      SourcePos at;
-      static_cast<PlaceRecord&>(at) = t->place;
-      if (const int rc = orvx::ReadModelStatement(context, context.definitionsRow, t->block.text, at, 0, nullptr))
-        return rc;
-    }
-    return 0;
-  }
-};
-
 // An AC run of a generated circuit by the program's own engine: the gain
 // V(OUT)/V(IN) in dB at each frequency asked for.
 class GainPlot : public CG2DDoc {
@@ -317,7 +301,7 @@ class FilterCircuit : public ::testing::Test {
   doubles::RecordingReportHost host;
   testing_doubles::CalculatorExpressions expressions;
   StandardLibraryReader reader;
-  PageModels modelReading;
+  testing_support::ModelReading modelReading;
   ScratchFolder dir;
 };
 
