@@ -7,6 +7,8 @@
 #include <string>
 
 #include "circuit/file/file_internal.h"
+#include "circuit/file/old_circuit_format.h"
+#include "circuit/file/password_protection.h"
 #include "core/files/file_codes.h"
 #include "core/files/protected_file.h"
 #include "core/folders/folders.h"
@@ -29,7 +31,7 @@ std::mutex& OldReaderLock() {
   return lock;
 }
 OldCircuitReader& OldReader() {
-  static OldCircuitReader reader;
+  static OldCircuitReader reader = ReadOldCircuitFile;
   return reader;
 }
 CircuitLoadedHandler& LoadedHandler() {
@@ -53,7 +55,8 @@ bool IsProtectedOnDisk(const std::string& path) {
 
 void RegisterOldCircuitReader(OldCircuitReader reader) {
   std::lock_guard guard(OldReaderLock());
-  OldReader() = std::move(reader);
+  // Null puts back the old token layout's own reader.
+  OldReader() = reader ? std::move(reader) : OldCircuitReader(ReadOldCircuitFile);
 }
 
 void SetCircuitLoadedHandler(CircuitLoadedHandler handler) {
@@ -180,6 +183,40 @@ int ReadCircuitSections(CircuitFileContext& file) {
   return result;
 }
 
+// A protected file: asks for the password (a visible load), deciphers, and
+// reads on from the plain text. Without an accepted password the document
+// is locked: a visible load fails (15055 when the prompt was cancelled, else
+// 13509), a hidden one (macro use) goes on and marks the file's instances.
+int OpenProtectedCircuitText(CircuitFileContext& file) {
+  if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
+  std::string password;
+  bool given = false;
+  const bool hidden = file.Has(kOpenHidden);
+  if (!hidden) given = PromptFilePassword(file.path.c_str(), &password) == 1;
+  ScrambledText scratch;
+  ScrambledText* holder = file.cirDoc ? &file.cirDoc->password : &scratch;
+  std::string plain;
+  bool accepted = false;
+  const std::string_view body(file.buffer + kProtectedHeaderSize,
+                              static_cast<std::size_t>(file.bufferLength) - kProtectedHeaderSize);
+  const int rc = DecipherFileBuffer(body, given ? password.c_str() : nullptr, holder, &plain, &accepted);
+  std::fill(password.begin(), password.end(), '\0');
+  if (rc) return rc;
+  if (!accepted) {
+    if (file.cirDoc) file.cirDoc->locked = true;
+    SetSourceFlag(AddSourceName(file.path.c_str()), 1);
+    if (!hidden) {
+      std::fill(plain.begin(), plain.end(), '\0');
+      return given ? kErrPasswordRefused : kErrAlreadyReported;
+    }
+  }
+  const int opened = file.OpenMemoryText(plain);
+  std::fill(plain.begin(), plain.end(), '\0');
+  if (opened) return opened;
+  file.mode = 2;
+  return 0;
+}
+
 int ReadCircuitFile(CircuitFileContext& file) {
   CCirThread& cir = *file.circuit;
   const int loaded =
@@ -192,6 +229,9 @@ int ReadCircuitFile(CircuitFileContext& file) {
     return kErrUnknownVersion;
   }
   file.mode = 2;
+  if (IsProtectedFileHeader(file.buffer, static_cast<std::size_t>(file.bufferLength))) {
+    if (int rc = OpenProtectedCircuitText(file)) return rc;
+  }
   cir.SetFileNameIndex(file.path.c_str());
   if (int rc = CheckCircuitFileFormat(file, false, nullptr)) return rc;
   if ((file.version >> 16) > 11 && !file.Has(kOpenQuiet))
