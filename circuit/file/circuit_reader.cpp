@@ -1,6 +1,7 @@
 // Opening a circuit file: classification by the first line, the current
 // sectioned layout through the section table, completion of sections and
 // pages, and the reports of what was repaired or missing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -71,6 +72,12 @@ void SetCircuitImportHandler(CircuitLoadedHandler handler) {
 
 int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
   if (passwordFile) *passwordFile = 0;
+  if (IsProtectedFileHeader(file.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)))) {
+    if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
+    if (passwordFile) *passwordFile = 1;
+    // Reading deciphers first (ReadCircuitFile); a probe only tells.
+    return probe ? 0 : kErrPasswordRefused;
+  }
   char first[50];
   if (int rc = file.ReadNonCommentLine(first, sizeof first, true)) return rc;
   if (!std::strcmp(first, "CRP")) {
