@@ -936,17 +936,15 @@ int ReadWriteOldCircuitFormat(CCirDoc* document, CircuitFileContext& file) {
     if (int rc = TextPageBlocks(document, file)) return rc;
   }
   if (!Reading(file)) return Status(file);
-  {
-    OldAnalysisHooks hooks;
-    {
-      std::lock_guard guard(HooksLock());
-      hooks = Hooks();
-    }
-    if (hooks.apply) hooks.apply(*document, analysis);
-  }
   FixUpLoadedCircuit(document, file, &analysis);
-  if (Is4(file)) return ConvertOldCircuit4(document, &analysis);
-  return 0;
+  const int rc = Is4(file) ? ConvertOldCircuit4(document, &analysis) : 0;
+  OldAnalysisHooks hooks;
+  {
+    std::lock_guard guard(HooksLock());
+    hooks = Hooks();
+  }
+  if (hooks.apply) hooks.apply(*document, analysis);
+  return rc;
 }
 
 int ReadOldCircuitFile(CircuitFileContext& file) {
@@ -1029,14 +1027,8 @@ int WriteOldCircuitFile(CCirDoc* document, const char* path) {
   if (!document || !path || !*path) return 0;
   std::string text;
   if (int rc = WriteOldCircuitText(document, &text)) return rc;
-  // CR LF line ends, as every circuit file has.
-  std::string crlf;
-  crlf.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  std::fill(text.begin(), text.end(), '\0');
+  // The text already has CR LF line ends, as every circuit file has.
+  std::string crlf = std::move(text);
   // A protected document stays protected in the exported file.
   if (document->password.length() > 0) {
     std::string body = EncipherBytes(crlf, document->password.Reveal());

@@ -83,7 +83,7 @@ int ReadOldCircuitFile(CircuitFileContext& file);
 // The 5.03 writer; 0 or a code (reported). The document's modified flag and
 // the recent-files list are left alone (it is an export).
 int WriteOldCircuitFile(CCirDoc* document, const char* path);
-// The whole 5.03 file into text (LF line ends), for tests and copies.
+// The whole 5.03 file into text (CR LF line ends), for tests and copies.
 int WriteOldCircuitText(CCirDoc* document, std::string* text);
 
 // Registers ReadOldCircuitFile with the circuit reader.
