@@ -9,6 +9,7 @@
 
 #include "circuit/file/file_internal.h"
 #include "circuit/file/old_circuit_format.h"
+#include "circuit/file/old_conversions.h"
 #include "circuit/file/password_protection.h"
 #include "core/files/file_codes.h"
 #include "core/files/protected_file.h"
@@ -265,6 +266,8 @@ int ReadCircuitFile(CircuitFileContext& file) {
     rc = reader ? reader(file) : kErrNotCircuitFile;
   } else {
     rc = ReadCircuitSections(file);
+    // The old layout's reader runs these itself.
+    if (rc == 0 && file.cirDoc) FixUpLoadedCircuit(file.cirDoc, file, nullptr);
   }
   if (rc) return rc;
   for (int s = 0; s < cir.sectionCount; ++s)
