@@ -12,6 +12,7 @@
 #include "core/files/file_system.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -67,11 +68,8 @@ int MergeTextPagesForOldSave(CCirDoc* document) {
       haveSettings = true;
     }
     std::string text = CCirThread::GetPageText(page);
-    char* trimmed = str_dup(text.c_str());
-    if (!trimmed) return kErrOutOfMemory;
-    str_trim(trimmed);
-    text = trimmed;
-    str_free(&trimmed);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
     if (text.empty()) continue;
     if (texts++ > 0) joined += std::string("\r\n;***** From page ") + page.GetName() + " \r\n";
     joined += text + "\r\n";
@@ -128,9 +126,13 @@ int CSaveAsOldDlg::OnOK() {
     ReportMessage(nullptr, 0, "SE", kStyleStop, kMsgNameUsedByOpenDocument, working.c_str());
     return kErrAlreadyReported;
   }
-  if (::access(working.c_str(), F_OK) == 0 &&
-      ReportMessage(nullptr, 0, "SE", kStyleYesNoStop, kMsgOverwriteFile, working.c_str()) != kIdYes)
-    return kErrAlreadyReported;
+  if (::access(working.c_str(), F_OK) == 0) {
+    std::string text = Services::Strings().GetString(kMsgOverwriteFile);
+    if (text.empty()) text = "The file %s exists. Replace it?";
+    const ReportArg args[] = {ReportArg(working)};
+    if (Services::Questions().Ask({}, FormatReportText(text.c_str(), args), kStyleYesNoStop) != kIdYes)
+      return kErrAlreadyReported;
+  }
   // What was checked is what is written.
   path = working;
   RememberOldSaveVersion(Version());
