@@ -5,6 +5,8 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "core/utilities/small_dialogs.h"
 #include "platform/sys/global_locks.h"
 
 namespace orvx {
@@ -276,7 +279,22 @@ int PromptFilePassword(const char* fileName, std::string* password) {
     if (password) *password = std::move(typed);
     return 1;
   }
-  return 2;
+  // The program's text-entry dialog (headless: cancelled).
+  InputRequest request;
+  InputRequest::Init(&request);
+  const std::string caption = "Password: " + name;
+  request.caption = caption.c_str();
+  request.flags = kInputCaption;
+  request.textSize = kPasswordEntryLimit;
+  request.templateId = kPasswordPromptTemplate;
+  const int result = RunEditTextDialog(&request);
+  if (result == 1 && password) {
+    *password = request.text;
+    if (password->size() > static_cast<std::size_t>(kPasswordMaxLength)) password->resize(kPasswordMaxLength);
+  }
+  std::fill(request.text.begin(), request.text.end(), '\0');
+  InputRequest::Free(&request);
+  return result == 1 ? 1 : 2;
 }
 
 int EncryptFileOnDisk(const char* path, std::string_view password) {

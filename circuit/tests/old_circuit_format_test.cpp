@@ -12,6 +12,7 @@
 
 #include "circuit/component_library.h"
 #include "circuit/file/old_conversions.h"
+#include "circuit/file/password_protection.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
 
@@ -205,6 +206,32 @@ TEST_F(OldFormatTest, PositionsOutsideTheDrawingAreMoved) {
   DocPtr back = Open(Write("moved.cir", text), &rc);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(static_cast<DrawingItem*>(back->circuit.items.head)->x, 80);
+}
+
+TEST_F(OldFormatTest, WritesTheFuzzSeedsWhenAsked) {
+  // ORVX_WRITE_OLD_CIRCUIT_SEEDS=fuzz/corpus/old_circuit_file writes a 5.03
+  // file of the sample circuit as a seed of the old-layout reader's harness.
+  const char* folder = std::getenv("ORVX_WRITE_OLD_CIRCUIT_SEEDS");
+  if (!folder) GTEST_SKIP() << "set ORVX_WRITE_OLD_CIRCUIT_SEEDS to a folder to write the seeds";
+  DocPtr doc = Sample();
+  OldAnalysisHooks hooks;
+  hooks.gather = [](CCirDoc&, OldAnalysisBlocks& a) {
+    OldCurveRow row;
+    row.x = "T";
+    row.y = "v(1)";
+    row.xRange = "TMAX,TSTART";
+    a.windows[0].limits = {"1m", "0", "", ""};
+    a.windows[0].rows.push_back(row);
+    a.windows[1].rows.push_back(row);
+  };
+  SetOldAnalysisHooks(hooks);
+  std::string text;
+  ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
+  std::ofstream(std::string(folder) + "/sample503.cir", std::ios::binary) << text;
+  std::string blocks;
+  int count = 0;
+  ASSERT_EQ(EncryptSubcircuitBodies(".SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n", "pw", &blocks, &count), 0);
+  std::ofstream(std::string(folder) + "/blocks.cir", std::ios::binary) << blocks;
 }
 
 TEST(OldFormatPieces, OptionWordsAndBusiestWindow) {
