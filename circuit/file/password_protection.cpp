@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "circuit/circuit_services.h"
@@ -457,6 +458,72 @@ int ApplyTextPassword(CCirDoc* document, std::string_view password, bool* decryp
   document->password.Set(typed.c_str());
   document->modified = true;
   return 0;
+}
+
+namespace {
+
+std::mutex& DialogLock() {
+  static std::mutex lock;
+  return lock;
+}
+FilePasswordDialogRunner& DialogRunner() {
+  static FilePasswordDialogRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+void SetFilePasswordDialogRunner(FilePasswordDialogRunner runner) {
+  std::lock_guard guard(DialogLock());
+  DialogRunner() = std::move(runner);
+}
+
+bool RunFilePasswordDialog(CCirDoc* document, bool decrypt, std::string* password) {
+  FilePasswordDialogRunner runner;
+  {
+    std::lock_guard guard(DialogLock());
+    runner = DialogRunner();
+  }
+  if (!runner) return false;
+  CFilePassword dialog;
+  dialog.decrypt = decrypt;
+  dialog.caption = std::string(decrypt ? "Decript File " : "Encript File ") + (document ? document->pathName : "");
+  // A dialog that never confirms is not asked for ever.
+  for (int round = 0; round < 100; ++round) {
+    if (runner(dialog) != 1) return false;
+    for (std::string* field : {&dialog.password, &dialog.confirmation})
+      if (field->size() > static_cast<std::size_t>(kPasswordMaxLength)) field->resize(kPasswordMaxLength);
+    if (decrypt || dialog.password == dialog.confirmation) {
+      if (password) *password = dialog.password;
+      std::fill(dialog.password.begin(), dialog.password.end(), '\0');
+      std::fill(dialog.confirmation.begin(), dialog.confirmation.end(), '\0');
+      return true;
+    }
+    ReportMessage(nullptr, 0, "E", kMsgPasswordsDiffer);
+  }
+  return false;
+}
+
+int OnFilePassword(CCirDoc* document, bool* closeDocument) {
+  if (closeDocument) *closeDocument = false;
+  if (!document) return 0;
+  const bool text = document->kind != kDocSchematic;
+  bool decrypt = false;
+  if (text) {
+    const CircuitPage* page = FirstTextPage(*document);
+    decrypt = page && HasEncipheredSubcircuitBlock(CCirThread::GetPageText(*page));
+  }
+  std::string password;
+  if (!RunFilePasswordDialog(document, decrypt, &password) || password.empty()) return 0;
+  int rc = 0;
+  if (text) {
+    rc = ApplyTextPassword(document, password, nullptr);
+  } else {
+    rc = ProtectCircuitDocument(document, password);
+    if (rc == 0 && closeDocument) *closeDocument = true;
+  }
+  std::fill(password.begin(), password.end(), '\0');
+  return rc;
 }
 
 bool IsFilePasswordEnabled(bool busy, bool modelessToolCurrent, bool dynamicRunShown) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,28 @@ int DecryptMarkedBlocks(std::string_view text, const char* password, std::string
 // the page holds a block inside a subcircuit, else encrypts (messages 259
 // with the count or 258); the password is kept in the document. Result code.
 int ApplyTextPassword(CCirDoc* document, std::string_view password, bool* decrypted);
+
+// The password dialog (template 262): the password field (116) and its
+// confirmation (118, hidden with its label 1129 in decrypt mode), each of at
+// most 19 characters; caption "Decript File %s" or "Encript File %s" with
+// the document's path. The window layer shows it; headless: cancelled.
+struct CFilePassword {
+  bool decrypt = false;
+  std::string caption;
+  std::string password, confirmation;
+};
+using FilePasswordDialogRunner = std::function<int(CFilePassword&)>;  // 1 OK, 2 Cancel
+void SetFilePasswordDialogRunner(FilePasswordDialogRunner runner);
+// Shows the dialog until it is cancelled (false) or confirmed: in decrypt
+// mode, or when both entries are equal (exactly: a case slip in one entry
+// would lock the user out), the first entry is the password; otherwise
+// message 263 and the dialog again.
+bool RunFilePasswordDialog(CCirDoc* document, bool decrypt, std::string* password);
+// The password command on a document: a SPICE text document's blocks (see
+// ApplyTextPassword), or a circuit document saved and replaced by its
+// protected form; *closeDocument tells the view to close a protected
+// circuit. 0 also when nothing was done.
+int OnFilePassword(CCirDoc* document, bool* closeDocument);
 
 // Whether the password command is available (not while the program is busy,
 // a modeless tool dialog is current or a live run is shown).

@@ -238,3 +238,45 @@ TEST(ProtectedBlocks, TextDocumentCommandReportsWhatItDid) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(ProtectedFileTest, PasswordDialogWantsEqualEntriesThenProtects) {
+  DocPtr doc(NewCircuitDocument());
+  doc->pathName = dir_ + "/p.cir";
+  std::vector<std::pair<std::string, std::string>> entries = {{"Secret", "secret"}, {"Secret", "Secret"}};
+  std::vector<std::string> captions;
+  std::size_t shown = 0;
+  SetFilePasswordDialogRunner([&](CFilePassword& dialog) {
+    captions.push_back(dialog.caption);
+    if (shown >= entries.size()) return 2;
+    dialog.password = entries[shown].first;
+    dialog.confirmation = entries[shown].second;
+    ++shown;
+    return 1;
+  });
+  bool close = false;
+  ASSERT_EQ(OnFilePassword(doc.get(), &close), 0);
+  EXPECT_TRUE(close);
+  EXPECT_EQ(shown, 2u);  // the entries differing in case were refused (263)
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_NE(host_.dialogs[0].text.find("differ"), std::string::npos);
+  EXPECT_EQ(captions[0], "Encript File " + doc->pathName);
+  EXPECT_TRUE(IsEncryptedFileByPath(doc->pathName.c_str()));
+  answer_ = "Secret";
+  int rc = -1;
+  EXPECT_TRUE(Open(doc->pathName, 0, &rc));
+  EXPECT_EQ(rc, 0);
+  // A cancelled dialog does nothing.
+  shown = entries.size();
+  DocPtr plain(NewCircuitDocument());
+  plain->pathName = dir_ + "/plain.cir";
+  EXPECT_EQ(OnFilePassword(plain.get(), &close), 0);
+  EXPECT_FALSE(close);
+  EXPECT_NE(access(plain->pathName.c_str(), F_OK), 0);
+  SetFilePasswordDialogRunner(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
