@@ -1,6 +1,7 @@
 #include "app/program_startup.h"
 
 #include "catalog/model_types.h"
+#include "circuit/file/password_protection.h"
 #include "core/folders/command_switches.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -108,6 +109,7 @@ void InstallProgramServices() {
   InstallNumericDigitsPass();
   InstallWireCleanUp();
   RegisterOPMethodsSection();
+  InstallProtectedFileCipher();
   RegisterOptimizeSection();
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },

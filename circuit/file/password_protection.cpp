@@ -268,6 +268,69 @@ int DecipherTextBlock(std::string_view block, const char* password, std::string*
   return 0;
 }
 
+int DecryptFileBuffer(const char* fileName, CCirDoc* document, ScrambledText* holder, char* buffer,
+                      std::int64_t* size) {
+  if (!buffer || !size || *size < static_cast<std::int64_t>(kProtectedHeaderSize) ||
+      !IsProtectedFileHeader(buffer, static_cast<std::size_t>(*size)))
+    return kErrProtectedUnreadable;
+  std::string password;
+  bool given = false;
+  if (fileName) given = PromptFilePassword(fileName, &password) == 1;
+  std::string plain;
+  bool accepted = false;
+  const std::string_view body(buffer + kProtectedHeaderSize, static_cast<std::size_t>(*size) - kProtectedHeaderSize);
+  const int rc = DecipherFileBuffer(body, given ? password.c_str() : nullptr, holder, &plain, &accepted);
+  std::fill(password.begin(), password.end(), '\0');
+  if (rc) return rc;
+  // The plain text is shorter than the stored bytes: it fits in place.
+  std::memcpy(buffer, plain.data(), plain.size());
+  buffer[plain.size()] = 0;
+  *size = static_cast<std::int64_t>(plain.size());
+  OPENSSL_cleanse(plain.data(), plain.size());
+  if (!accepted) {
+    if (document) document->locked = true;
+    return given ? kErrProtectedUnreadable : kErrAlreadyReported;
+  }
+  return 0;
+}
+
+namespace {
+
+// The program's protected-file service: content always deciphered; a
+// password given beforehand must be the right one.
+class ProtectedFileCipher final : public IProtectedFileCipher {
+ public:
+  int Decrypt(std::FILE*, const char* presetPassword, std::string& passwordUsed, char* buffer,
+              std::int64_t& length) override {
+    passwordUsed.clear();
+    if (!buffer || length < static_cast<std::int64_t>(kProtectedHeaderSize) ||
+        !IsProtectedFileHeader(buffer, static_cast<std::size_t>(length)))
+      return kErrProtectedUnreadable;
+    std::string plain;
+    bool accepted = false;
+    ScrambledText holder;
+    const std::string_view body(buffer + kProtectedHeaderSize,
+                                static_cast<std::size_t>(length) - kProtectedHeaderSize);
+    if (int rc = DecipherFileBuffer(body, presetPassword, &holder, &plain, &accepted)) return rc;
+    if (presetPassword && !accepted) {
+      OPENSSL_cleanse(plain.data(), plain.size());
+      return kErrProtectedUnreadable;
+    }
+    std::memcpy(buffer, plain.data(), plain.size());
+    length = static_cast<std::int64_t>(plain.size());
+    OPENSSL_cleanse(plain.data(), plain.size());
+    if (accepted) passwordUsed = presetPassword;
+    return 0;
+  }
+};
+
+}  // namespace
+
+void InstallProtectedFileCipher() {
+  static ProtectedFileCipher cipher;
+  Services::SetCipher(&cipher);
+}
+
 int PromptFilePassword(const char* fileName, std::string* password) {
   if (password) password->clear();
   const std::string name = GetFileName(fileName ? fileName : "");

@@ -73,6 +73,16 @@ std::string EncipherTextBlock(std::string_view text, std::string_view password);
 // all the same. 0 or a code.
 int DecipherTextBlock(std::string_view block, const char* password, std::string* plain);
 
+// The text editor's load of a protected file (buffer: the whole file, size
+// in and out): asks for the password when a file name is given, deciphers
+// in place, and without an accepted password marks the document locked and
+// gives 15055 (prompt cancelled) or 13509. 0 otherwise.
+int DecryptFileBuffer(const char* fileName, CCirDoc* document, ScrambledText* holder, char* buffer,
+                      std::int64_t* size);
+// Makes this cipher the program's protected-file service (text files and
+// text documents read protected files through it).
+void InstallProtectedFileCipher();
+
 // ---- Files
 // Asks for the password of a file (the text-entry dialog, template 261,
 // caption "Password: %s" with the name without its folder, limit 20): 1 OK

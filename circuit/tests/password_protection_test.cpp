@@ -280,3 +280,42 @@ TEST_F(ProtectedFileTest, PasswordDialogWantsEqualEntriesThenProtects) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(ProtectedFileTest, TextEditorLoadAndTheProgramCipherService) {
+  const std::string stored = Read(MakeProtected("pw"));
+  auto run = [&](const char* answer, CCirDoc* doc, std::string* text) {
+    answer_ = answer;
+    std::vector<char> buffer(stored.begin(), stored.end());
+    buffer.push_back(0);
+    std::int64_t size = static_cast<std::int64_t>(stored.size());
+    ScrambledText holder;
+    const int rc = DecryptFileBuffer("/x/amp.cir", doc, &holder, buffer.data(), &size);
+    *text = std::string(buffer.data(), static_cast<std::size_t>(size));
+    return rc;
+  };
+  std::string text;
+  DocPtr doc(NewCircuitDocument());
+  EXPECT_EQ(run("pw", doc.get(), &text), 0);
+  EXPECT_EQ(text.rfind("[Main]", 0), 0u);
+  EXPECT_FALSE(doc->locked);
+  EXPECT_EQ(run(nullptr, doc.get(), &text), kErrAlreadyReported);
+  EXPECT_TRUE(doc->locked);
+  EXPECT_EQ(run("no", doc.get(), &text), kErrProtectedUnreadable);
+
+  InstallProtectedFileCipher();
+  std::vector<char> buffer(stored.begin(), stored.end());
+  std::int64_t length = static_cast<std::int64_t>(stored.size());
+  std::string used;
+  ASSERT_EQ(Services::Cipher().Decrypt(nullptr, "pw", used, buffer.data(), length), 0);
+  EXPECT_EQ(used, "pw");
+  EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(length)).rfind("[Main]", 0), 0u);
+  buffer.assign(stored.begin(), stored.end());
+  length = static_cast<std::int64_t>(stored.size());
+  EXPECT_EQ(Services::Cipher().Decrypt(nullptr, "bad", used, buffer.data(), length), kErrProtectedUnreadable);
+}
+
+}  // namespace
+}  // namespace orvx
