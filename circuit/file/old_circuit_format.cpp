@@ -53,6 +53,16 @@ int Marker(CircuitFileContext& file, const char* name) {
   return line == text ? 0 : kErrNotCircuitFile;
 }
 
+// Whether a count read from the file can be real: every record takes at
+// least minBytes of what is left, so a damaged number never makes a loop
+// or an allocation larger than the file.
+bool Plausible(CircuitFileContext& file, std::int64_t count, std::int64_t minBytes) {
+  if (!Reading(file)) return true;
+  if (count < 0) return false;
+  const std::int64_t left = file.Buffer() ? file.bufferBase + file.bufferLength - file.Tell() : 0;
+  return count * minBytes <= left;
+}
+
 // A count: an int followed by a line end.
 int Count(CircuitFileContext& file, std::int32_t* value) {
   if (!Reading(file)) return file.Printf("%d\n", *value);
@@ -131,7 +141,7 @@ int FontsBlock(CircuitFileContext& file, std::vector<std::string>* faces) {
   std::int32_t count = static_cast<std::int32_t>(faces->size());
   if (int rc = Count(file, &count)) return rc;
   if (Reading(file)) {
-    if (count < 0 || count > 1000) return kErrNotCircuitFile;
+    if (count > 1000 || !Plausible(file, count, 1)) return kErrNotCircuitFile;
     faces->clear();
     for (int k = 0; k < count; ++k) {
       std::string name;
@@ -437,7 +447,7 @@ int ReadOldComponents(CCirDoc* document, CircuitFileContext& file) {
   if (int rc = Marker(file, "Components")) return rc;
   std::int32_t count = 0;
   if (int rc = Count(file, &count)) return rc;
-  if (count < 0) return kErrNotCircuitFile;
+  if (!Plausible(file, count, 4)) return kErrNotCircuitFile;
   for (std::int32_t k = 0; k < count; ++k) {
     int rc = 0;
     ReadOldComponent(document, file, &rc);
@@ -462,7 +472,7 @@ int GridTextsBlock(CCirDoc* document, CircuitFileContext& file) {
     }
   std::int32_t count = static_cast<std::int32_t>(texts.size());
   if (int rc = Count(file, &count)) return rc;
-  if (count < 0) return kErrNotCircuitFile;
+  if (!Plausible(file, count, 6)) return kErrNotCircuitFile;
   for (std::int32_t k = 0; k < count; ++k) {
     GridTextItem* text = Reading(file) ? cir.NewGridText() : texts[static_cast<std::size_t>(k)];
     if (!text) return kErrOutOfMemory;
@@ -498,7 +508,7 @@ int GridTextsBlock(CCirDoc* document, CircuitFileContext& file) {
       text->font.style = style;
       text->font.height = std::max<std::int16_t>(size, 8);
     }
-    TextLine(file, &body);
+    if (int rc = TextLine(file, &body)) return rc;
     if (int rc = Status(file)) return rc;
     if (!Reading(file)) continue;
     if (Is4(file)) {
@@ -532,7 +542,7 @@ int MonitorBlock(CircuitFileContext& file, OldAnalysisWindow& window, int index)
   std::int32_t rows = static_cast<std::int32_t>(window.rows.size()), cells = 5;
   if (int rc = Count(file, &rows)) return rc;
   if (int rc = Count(file, &cells)) return rc;
-  if (rows < 0 || rows > 10000) return kErrNotCircuitFile;
+  if (rows > 10000 || !Plausible(file, rows, 6)) return kErrNotCircuitFile;
   if (Reading(file)) window.rows.assign(static_cast<std::size_t>(rows), OldCurveRow{});
   const std::string runTime = window.limits.empty() ? std::string() : window.limits[0];
   auto groupToken = [&](OldCurveRow& row) -> int {
@@ -692,7 +702,7 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
   if (int rc = Marker(file, "Analysis Elements")) return rc;
   std::int32_t elements = 0;
   if (int rc = Count(file, &elements)) return rc;
-  if (elements < 0 || elements > 100000) return kErrNotCircuitFile;
+  if (!Plausible(file, elements, 12)) return kErrNotCircuitFile;
   for (std::int32_t k = 0; k < elements; ++k) {
     if (Is4(file)) {
       if (int rc = SkipLines(file, 1)) return rc;
@@ -812,7 +822,7 @@ int QuadsBlock(CCirDoc* document, CircuitFileContext& file) {
   file.ExchangeInt(&z1);
   file.ExchangeInt(&z2, kFieldEndsLine);
   if (int rc = Status(file)) return rc;
-  if (pages < 0 || pages > kMaxFilePages) return kErrNotCircuitFile;
+  if (pages > kMaxFilePages || !Plausible(file, pages, 36)) return kErrNotCircuitFile;
   if (Reading(file)) {
     CircuitSection& section = cir.sections[0];
     section.FreePages();

@@ -185,6 +185,7 @@ TEST_F(OldFormatTest, DamagedFilesAreNotCircuitFiles) {
       {"a marker misspelt", replaced(":**** GRID TEXT ****", ":**** GRID TEXTS ****")},
       {"orientation 8", replaced("\n0,0,1\n", "\n0,8,1\n")},
       {"a two-character plot group", replaced("0,1,T\n", "0,12,T\n")},
+      {"a count beyond the file", replaced(":**** GRID TEXT ****\n1\n", ":**** GRID TEXT ****\n99999999\n")},
       {"a text page longer than the file", replaced("\n:**** TEXT PAGE ****", "0\n:**** TEXT PAGE ****")},
   };
   for (const auto& c : cases) {
