@@ -589,6 +589,10 @@ int OnFilePassword(CCirDoc* document, bool* closeDocument) {
   return rc;
 }
 
+bool IsMacroInstanceLocked(const CCirThread& circuit, int instance) {
+  return instance > 1 && circuit.IsMacroChainFlagged(instance, true);
+}
+
 bool IsFilePasswordEnabled(bool busy, bool modelessToolCurrent, bool dynamicRunShown) {
   return !busy && !modelessToolCurrent && !dynamicRunShown;
 }

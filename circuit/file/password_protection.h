@@ -22,6 +22,7 @@
 namespace orvx {
 
 class CCirDoc;
+class CCirThread;
 
 // ---- File frame
 inline constexpr std::int32_t kProtectedFileVersion = 0x10000;  // 1.0
@@ -134,6 +135,11 @@ bool RunFilePasswordDialog(CCirDoc* document, bool decrypt, std::string* passwor
 // protected form; *closeDocument tells the view to close a protected
 // circuit. 0 also when nothing was done.
 int OnFilePassword(CCirDoc* document, bool* closeDocument);
+
+// One macro instance's own lock (its mark or its file read without the
+// password); the top level (index 1) never is. IsMacroChainFlagged also
+// tests the instances enclosing it.
+bool IsMacroInstanceLocked(const CCirThread& circuit, int instance);
 
 // Whether the password command is available (not while the program is busy,
 // a modeless tool dialog is current or a live run is shown).
