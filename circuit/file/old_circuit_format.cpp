@@ -788,13 +788,16 @@ int SchematicOptionsBlock(CCirDoc* document, CircuitFileContext& file) {
     else if (std::abs(zoom - 0.66) < 0.01) zoom = 0.5;
   }
   double scale = zoom;
-  std::int32_t flags = 0x100;
+  // The display switches, the grid and the always-set bit 0x100: the view
+  // word of the sectioned files before 9.0.
+  std::int32_t flags = static_cast<std::int32_t>(MakeViewFlagsWord(*document));
   file.ExchangeDouble(&zoom);
   file.ExchangeDouble(&scale);
   file.ExchangeInt(&flags, kFieldEndsLine);
   if (Reading(file) && Status(file) == 0) {
     document->zoom = zoom > 0 ? zoom : 1.0;
     file.scale = scale > 0 ? scale : 1.0;
+    ApplyViewFlagsWord(*document, static_cast<std::uint32_t>(flags), file.version);
   }
   return Status(file);
 }

@@ -22,6 +22,9 @@ namespace {
 using testing_support::CircuitTest;
 using testing_support::DocPtr;
 
+// Two of the document's display switches the schematic-options word holds.
+constexpr int kGridTextSwitch = 9;
+
 std::string Lf(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
@@ -126,6 +129,8 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   EXPECT_NE(text.find("TMIN+1\nAuto\n5.3E\n"), std::string::npos);
 
   const std::string path = dir_ + "/old.cir";
+  doc->fileSettings.show[0] = 1;
+  doc->fileSettings.show[kGridTextSwitch] = 0;
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
   int rc = -1;
   DocPtr back = Open(path, &rc);
@@ -153,6 +158,8 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   const int textPage = cir.FindTextPage(0);
   ASSERT_GE(textPage, 0);
   EXPECT_EQ(CCirThread::GetPageText(*cir.GetPage(0, textPage)), "* text page\r\nR9 1 0 1k\r\n");
+  EXPECT_EQ(back->fileSettings.show[0], 1);
+  EXPECT_EQ(back->fileSettings.show[kGridTextSwitch], 0);
   ASSERT_EQ(seen.windows[0].rows.size(), 2u);
   EXPECT_EQ(seen.windows[0].rows[0].plotGroup, 9);
   // Read back from 5.03 the TMIN of the older release is TSTART again.
