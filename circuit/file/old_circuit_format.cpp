@@ -759,11 +759,23 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
 }
 
 int PlacementsBlock(CCirDoc* document, CircuitFileContext& file) {
-  (void)document;
   if (int rc = Marker(file, "Window Placement")) return rc;
-  for (int k = 0; k < 5; ++k) {
-    std::int32_t v[10] = {};
+  // The circuit window, two placements this layout kept for the circuit
+  // document (read and dropped), the transient window and its probe window.
+  CircuitFileSettings& settings = document->fileSettings;
+  WindowPlacement unused[2];
+  WindowPlacement* placements[5] = {&settings.circuitPlacement, &unused[0], &unused[1],
+                                    &settings.analysisPlacements[0], &settings.probePlacements[0]};
+  for (WindowPlacement* p : placements) {
+    std::int32_t v[10] = {static_cast<std::int32_t>(p->flags), static_cast<std::int32_t>(p->showCmd), p->minX, p->minY,
+                          p->maxX, p->maxY, p->left, p->top, p->right, p->bottom};
     for (int i = 0; i < 10; ++i) file.ExchangeInt(&v[i], i == 9 ? kFieldEndsLine : 0);
+    if (int rc = Status(file)) return rc;
+    // A placement is valid only when its rectangle has a width.
+    if (Reading(file) && v[6] != v[8]) {
+      *p = WindowPlacement{kWindowPlacementLength, static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
+                           v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+    }
   }
   return Status(file);
 }

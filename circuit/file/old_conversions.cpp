@@ -347,6 +347,12 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
         }
       }
     }
+  // Files before 8.0 kept analysis-window placements of another layout.
+  if (v < FileVersion(8, 0))
+    for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
+      document->fileSettings.analysisPlacements[kind] = WindowPlacement{};
+      document->fileSettings.probePlacements[kind] = WindowPlacement{};
+    }
   if (v <= kCircuitVersionFirstSectioned) ConvertFunctionSourceAttributes(document);
   if (analysis) FixAnalysisRecords(file, *analysis);
   // Components: offsets not left of or above the origin, sliders of older

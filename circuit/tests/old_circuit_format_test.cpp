@@ -130,6 +130,7 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
 
   const std::string path = dir_ + "/old.cir";
   doc->fileSettings.show[0] = 1;
+  doc->fileSettings.circuitPlacement = WindowPlacement{kWindowPlacementLength, 0, 1, 0, 0, 0, 0, 10, 20, 410, 320};
   doc->fileSettings.show[kGridTextSwitch] = 0;
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
   int rc = -1;
@@ -159,6 +160,8 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   ASSERT_GE(textPage, 0);
   EXPECT_EQ(CCirThread::GetPageText(*cir.GetPage(0, textPage)), "* text page\r\nR9 1 0 1k\r\n");
   EXPECT_EQ(back->fileSettings.show[0], 1);
+  EXPECT_EQ(back->fileSettings.circuitPlacement, doc->fileSettings.circuitPlacement);
+  EXPECT_EQ(back->fileSettings.analysisPlacements[0].length, 0u);  // an empty rectangle is no placement
   EXPECT_EQ(back->fileSettings.show[kGridTextSwitch], 0);
   ASSERT_EQ(seen.windows[0].rows.size(), 2u);
   EXPECT_EQ(seen.windows[0].rows[0].plotGroup, 9);
