@@ -1,6 +1,7 @@
 #include "app/program_startup.h"
 
 #include "catalog/model_types.h"
+#include "circuit/file/password_protection.h"
 #include "core/folders/command_switches.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -112,6 +113,7 @@ void InstallProgramServices() {
   InstallNumericDigitsPass();
   InstallWireCleanUp();
   RegisterOPMethodsSection();
+  InstallProtectedFileCipher();
   RegisterOptimizeSection();
   // A schematic's [Limits] and [WaveForm] sections belong to the plot
   // documents of its run document, made while the file is read.

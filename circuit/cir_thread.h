@@ -21,6 +21,7 @@
 #include "core/lists/doc_list.h"
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
+#include "core/source_names/source_names.h"
 
 namespace orvx {
 
@@ -459,6 +460,11 @@ class CCirDoc : public CDoc {
   bool loading = false;
   bool hidden = false;
   CCirDoc* sourceDocument = nullptr;  // a hidden copy: the open document it copies
+  // The password the document was opened or protected with (kept scrambled);
+  // while it holds one, saves write the protected form.
+  ScrambledText password;
+  // Read from a protected file without an accepted password.
+  bool locked = false;
   // Version of the file it was read from, or is written as (major << 16 | minor).
   std::uint32_t fileVersion = 0xb0001;
   std::uint32_t componentLibraryVersion = 0;

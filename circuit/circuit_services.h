@@ -185,6 +185,9 @@ struct CircuitEnvironment {
   // Asks for the password of a protected file; 1 when the user confirmed
   // with OK. Registered by the window layer; headless: cancelled.
   std::function<int(const char* fileName, std::string* password)> promptFilePassword;
+  // The program key under which protected content is enciphered (so macro
+  // loads and the netlist reader can read it without the password).
+  std::string protectionKey = "Orvane protected circuit content";
   CircuitDisplaySettings schematicPageDefaults = FactoryPageSettings();
   CircuitDisplaySettings circuitTextPageDefaults = FactoryPageSettings();
   CircuitDisplaySettings textDocumentDefaults = FactoryPageSettings();

@@ -295,8 +295,8 @@ CCirDoc* CloneCircuitDocument(CCirDoc* source, std::uint32_t openFlags, int* res
 // *passwordFile is set for a protected file.
 bool IsCircuitFile(const char* path, int* passwordFile);
 
-// The old token layout (4.0, 5.00 to 5.03) is read by its own reader,
-// registered by the layer that owns it; without one such files give 15009.
+// The old token layout (4.0, 5.00 to 5.03) is read by its own reader
+// (old_circuit_format.h); another may stand in for it, null restores it.
 using OldCircuitReader = std::function<int(CircuitFileContext&)>;
 void RegisterOldCircuitReader(OldCircuitReader reader);
 

@@ -1,12 +1,16 @@
 // Opening a circuit file: classification by the first line, the current
 // sectioned layout through the section table, completion of sections and
 // pages, and the reports of what was repaired or missing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "circuit/file/file_internal.h"
+#include "circuit/file/old_circuit_format.h"
+#include "circuit/file/old_conversions.h"
+#include "circuit/file/password_protection.h"
 #include "core/files/file_codes.h"
 #include "core/files/protected_file.h"
 #include "core/folders/folders.h"
@@ -29,7 +33,7 @@ std::mutex& OldReaderLock() {
   return lock;
 }
 OldCircuitReader& OldReader() {
-  static OldCircuitReader reader;
+  static OldCircuitReader reader = ReadOldCircuitFile;
   return reader;
 }
 CircuitLoadedHandler& LoadedHandler() {
@@ -53,7 +57,8 @@ bool IsProtectedOnDisk(const std::string& path) {
 
 void RegisterOldCircuitReader(OldCircuitReader reader) {
   std::lock_guard guard(OldReaderLock());
-  OldReader() = std::move(reader);
+  // Null puts back the old token layout's own reader.
+  OldReader() = reader ? std::move(reader) : OldCircuitReader(ReadOldCircuitFile);
 }
 
 void SetCircuitLoadedHandler(CircuitLoadedHandler handler) {
@@ -68,6 +73,12 @@ void SetCircuitImportHandler(CircuitLoadedHandler handler) {
 
 int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
   if (passwordFile) *passwordFile = 0;
+  if (IsProtectedFileHeader(file.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)))) {
+    if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
+    if (passwordFile) *passwordFile = 1;
+    // Reading deciphers first (ReadCircuitFile); a probe only tells.
+    return probe ? 0 : kErrPasswordRefused;
+  }
   char first[50];
   if (int rc = file.ReadNonCommentLine(first, sizeof first, true)) return rc;
   if (!std::strcmp(first, "CRP")) {
@@ -180,6 +191,40 @@ int ReadCircuitSections(CircuitFileContext& file) {
   return result;
 }
 
+// A protected file: asks for the password (a visible load), deciphers, and
+// reads on from the plain text. Without an accepted password the document
+// is locked: a visible load fails (15055 when the prompt was cancelled, else
+// 13509), a hidden one (macro use) goes on and marks the file's instances.
+int OpenProtectedCircuitText(CircuitFileContext& file) {
+  if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
+  std::string password;
+  bool given = false;
+  const bool hidden = file.Has(kOpenHidden);
+  if (!hidden) given = PromptFilePassword(file.path.c_str(), &password) == 1;
+  ScrambledText scratch;
+  ScrambledText* holder = file.cirDoc ? &file.cirDoc->password : &scratch;
+  std::string plain;
+  bool accepted = false;
+  const std::string_view body(file.buffer + kProtectedHeaderSize,
+                              static_cast<std::size_t>(file.bufferLength) - kProtectedHeaderSize);
+  const int rc = DecipherFileBuffer(body, given ? password.c_str() : nullptr, holder, &plain, &accepted);
+  std::fill(password.begin(), password.end(), '\0');
+  if (rc) return rc;
+  if (!accepted) {
+    if (file.cirDoc) file.cirDoc->locked = true;
+    SetSourceFlag(AddSourceName(file.path.c_str()), 1);
+    if (!hidden) {
+      std::fill(plain.begin(), plain.end(), '\0');
+      return given ? kErrPasswordRefused : kErrAlreadyReported;
+    }
+  }
+  const int opened = file.OpenMemoryText(plain);
+  std::fill(plain.begin(), plain.end(), '\0');
+  if (opened) return opened;
+  file.mode = 2;
+  return 0;
+}
+
 int ReadCircuitFile(CircuitFileContext& file) {
   CCirThread& cir = *file.circuit;
   const int loaded =
@@ -192,6 +237,9 @@ int ReadCircuitFile(CircuitFileContext& file) {
     return kErrUnknownVersion;
   }
   file.mode = 2;
+  if (IsProtectedFileHeader(file.buffer, static_cast<std::size_t>(file.bufferLength))) {
+    if (int rc = OpenProtectedCircuitText(file)) return rc;
+  }
   cir.SetFileNameIndex(file.path.c_str());
   if (int rc = CheckCircuitFileFormat(file, false, nullptr)) return rc;
   if ((file.version >> 16) > 11 && !file.Has(kOpenQuiet))
@@ -218,6 +266,8 @@ int ReadCircuitFile(CircuitFileContext& file) {
     rc = reader ? reader(file) : kErrNotCircuitFile;
   } else {
     rc = ReadCircuitSections(file);
+    // The old layout's reader runs these itself.
+    if (rc == 0 && file.cirDoc) FixUpLoadedCircuit(file.cirDoc, file, nullptr);
   }
   if (rc) return rc;
   for (int s = 0; s < cir.sectionCount; ++s)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "circuit/file/file_internal.h"
+#include "circuit/file/password_protection.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
@@ -144,6 +145,30 @@ void PrepareWrite(CircuitFileContext& file, CCirDoc* document, std::uint32_t tar
   file.writeSection = section < 0 ? 0 : section;
 }
 
+// The whole file enciphered behind the protected-file header, written to
+// the temporary file that is then swapped in as for a plain save.
+int WriteProtectedCircuitFile(CCirDoc* document, std::uint32_t targetVersion, const std::string& temporary) {
+  std::string text;
+  if (int rc = WriteCircuitText(document, targetVersion, &text)) return rc;
+  std::string body = EncipherBytes(text, document->password.Reveal());
+  std::fill(text.begin(), text.end(), '\0');
+  if (body.empty()) return kErrOutOfMemory;
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) return ErrnoCode(errno);
+  const std::string header = ProtectedFileHeader();
+  bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size() &&
+            std::fwrite(body.data(), 1, body.size(), out) == body.size();
+  ok = std::fflush(out) == 0 && ok;
+  ok = ::fsync(fileno(out)) == 0 && ok;
+  const int error = errno;
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) {
+    std::remove(temporary.c_str());
+    return ErrnoCode(error ? error : EIO);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int WriteCircuitText(CCirDoc* document, std::uint32_t targetVersion, std::string* text) {
@@ -172,13 +197,20 @@ int WriteCircuitFile(CCirDoc* document, const char* path, std::uint32_t targetVe
   file.path = finalPath;
   ClearImageIdMap(file);
   const std::string temporary = MakeNumberedCopyName(finalPath);
-  int rc = file.OpenOutput(temporary.c_str(), "wtc+");
-  if (rc == 0) {
-    PrepareWrite(file, document, targetVersion);
-    WriteSections(file);
+  int rc = 0;
+  if (document->password.length() > 0) {
+    // A document opened or protected with a password stays protected: the
+    // plain text never reaches the disk.
+    rc = WriteProtectedCircuitFile(document, targetVersion, temporary);
+  } else {
+    rc = file.OpenOutput(temporary.c_str(), "wtc+");
+    if (rc == 0) {
+      PrepareWrite(file, document, targetVersion);
+      WriteSections(file);
+    }
+    const int closed = file.Close();
+    if (rc == 0) rc = closed ? closed : file.status;
   }
-  const int closed = file.Close();
-  if (rc == 0) rc = closed ? closed : file.status;
   // A failed write leaves the temporary file and the previous file untouched.
   if (rc == 0) rc = SwapInSavedFile(temporary, finalPath);
   ClearImageIdMap(file);

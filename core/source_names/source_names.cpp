@@ -47,6 +47,13 @@ unsigned char ScrambledText::Transform(unsigned char plain) {
 
 ScrambledText::ScrambledText(const char* text) { Set(text); }
 
+std::string ScrambledText::Reveal() const {
+  std::string text(length_, '\0');
+  for (std::size_t k = 0; k < length_; ++k)
+    text[k] = static_cast<char>(static_cast<unsigned char>((bytes_[k] ^ kScrambleXor) - kScrambleAdd));
+  return text;
+}
+
 ScrambledText::ScrambledText(std::uint64_t n) {
   if (n == 0) return;
   bytes_ = new (std::nothrow) unsigned char[n];

@@ -42,6 +42,9 @@ class ScrambledText {
   const unsigned char* bytes() const { return bytes_; }
 
   static unsigned char Transform(unsigned char plain);
+  // The text as stored before the transform (for the one call that needs it
+  // back, such as enciphering with the kept password).
+  std::string Reveal() const;
 
  private:
   std::uint64_t length_ = 0;

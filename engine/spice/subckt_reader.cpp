@@ -1,3 +1,4 @@
+#include "circuit/file/password_protection.h"
 #include "engine/spice/subckt_reader.h"
 
 #include <algorithm>
@@ -397,12 +398,16 @@ int CollectEncryptedBlock(CThread& context) {
         if (packed.empty()) return 0;
         std::string plain, mask;
         const auto& decipher = Hooks().decipher;
-        if (!decipher) {
-          ReportMessage(&context, 0, "F",
-                        "The protected block cannot be read: no decipher routine is installed.");
-          return kErrAlreadyReported;
+        if (decipher) {
+          if (const int code = decipher(context, packed, plain, mask)) return code;
+        } else {
+          // The circuit file's own block cipher, read without a password.
+          if (const int code = DecipherTextBlock(packed, nullptr, &plain)) {
+            ReportAtTextLine(&context, source, code, kEncryptedStart);
+            return kErrAlreadyReported;
+          }
+          mask.assign(plain.size(), '\0');
         }
-        if (const int code = decipher(context, packed, plain, mask)) return code;
         if (plain.empty()) return kErrOutOfMemory;
         return source->SetPendingBlock(std::move(plain), std::move(mask));
       }

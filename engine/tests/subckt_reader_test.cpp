@@ -1,3 +1,4 @@
+#include "circuit/file/password_protection.h"
 #include "engine/spice/subckt_reader.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,21 @@ TEST_F(SubcktReader, ProtectedBlockGoesToTheDecipherRoutine) {
       << LastError();
   EXPECT_EQ(seen, "ABCDEF");
   EXPECT_NE(PartNamed("R4", 1), nullptr);
+}
+
+TEST_F(SubcktReader, ProtectedBlockIsReadWithoutThePassword) {
+  SetSubcktSourceHooks({});
+  const std::string cipher = EncipherTextBlock("R3 A 0 1\n", "pw");
+  ASSERT_FALSE(cipher.empty());
+  std::string text = "t\n$ENCRYPTED_START\n";
+  for (std::size_t k = 0; k < cipher.size(); k += 40) text += cipher.substr(k, 40) + "\n";
+  text += "$ENCRYPTED_END\nR4 A 0 1\n";
+  ASSERT_EQ(ProcessSpiceText(context, text, "d.cir"), 0) << LastError();
+  EXPECT_NE(PartNamed("R3", 1), nullptr);
+  EXPECT_NE(PartNamed("R4", 1), nullptr);
+  // A damaged block is told, not read.
+  text[text.find("$ENCRYPTED_START") + 20] ^= 0x01;
+  EXPECT_EQ(ProcessSpiceText(context, text, "d.cir"), kErrAlreadyReported);
 }
 
 TEST_F(SubcktReader, ErrorBudgetAndErrorWindow) {

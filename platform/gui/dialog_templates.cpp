@@ -370,7 +370,30 @@ constexpr DialogControl kSpiceExport[] = {
     {kIdCancel, K::Button, 241, 62, 50, 14, "Cancel"},
 };
 
+// Saving in an older version: the path with Browse and the target version.
+constexpr DialogControl kSaveAsOld[] = {
+    {0, K::Static, 7, 9, 30, 8, "File:"},
+    {116, K::Edit, 40, 7, 170, 12, ""},
+    {1363, K::Button, 214, 6, 50, 14, "Browse..."},
+    {0, K::Static, 7, 28, 30, 8, "Version:"},
+    {1555, K::ComboBox, 40, 26, 120, 80, ""},
+    {kIdOk, K::DefaultButton, 160, 48, 50, 14, "OK"},
+    {kIdCancel, K::Button, 214, 48, 50, 14, "Cancel"},
+};
+
+// The password of a protected document and its confirmation.
+constexpr DialogControl kFilePassword[] = {
+    {0, K::Static, 7, 9, 60, 8, "Password:"},
+    {116, K::Edit, 70, 7, 120, 12, ""},
+    {1129, K::Static, 7, 27, 60, 8, "Confirm:"},
+    {118, K::Edit, 70, 25, 120, 12, ""},
+    {kIdOk, K::DefaultButton, 86, 46, 50, 14, "OK"},
+    {kIdCancel, K::Button, 140, 46, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {1554, "Save in an Older Version", 271, 68, kSaveAsOld},
+    {262, "Password", 197, 66, kFilePassword},
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},
     {12431, "Merge Components", 321, 244, kComponentMerge},

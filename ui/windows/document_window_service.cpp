@@ -8,6 +8,7 @@
 #include "circuit/circuit_services.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
+#include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "platform/gui/input_dialogs.h"
@@ -305,11 +306,13 @@ void InstallDocumentWindows() {
   InstallTextDocumentTemplate();
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
   InstallPerformanceOutputDialog();
+  InstallOldFileDialogs();
   Services::SetWindows(&g_service);
 }
 
 void UninstallDocumentWindows() {
   Services::SetWindows(nullptr);
+  UninstallOldFileDialogs();
   ClearDocumentTemplates();
   SetPerformanceOutputHooks({});
   CircuitServices::SetTextEdits(nullptr);

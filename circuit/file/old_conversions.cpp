@@ -1,0 +1,443 @@
+#include "circuit/file/old_conversions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "circuit/analog_led_type.h"
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
+#include "circuit/file/file_internal.h"
+#include "circuit/file/old_circuit_format.h"
+#include "core/errors/result_codes.h"
+#include "core/folders/folders.h"
+#include "core/str/str.h"
+
+namespace orvx {
+
+using namespace circuit_file;
+
+namespace {
+
+void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text->find(from, at)) != std::string::npos; at += to.size())
+    text->replace(at, from.size(), to);
+}
+
+bool StartsNoCase(const std::string& text, const char* prefix) {
+  return str_starts_nocase(text.c_str(), prefix) != 0;
+}
+
+int TypeOf(const ComponentItem* part) { return part && part->definition ? part->definition->type : 0; }
+
+std::string Trimmed(std::string text) {
+  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!text.empty() && blank(static_cast<unsigned char>(text.back()))) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && blank(static_cast<unsigned char>(text[start]))) ++start;
+  return text.substr(start);
+}
+
+// Splits at top-level commas.
+std::vector<std::string> SplitArguments(const std::string& text) {
+  std::vector<std::string> out;
+  std::string current;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      out.push_back(Trimmed(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!Trimmed(current).empty() || !out.empty()) out.push_back(Trimmed(current));
+  return out;
+}
+
+void RemoveNamedAttribute(DrawingItem* item, const char* name) {
+  for (CNode* n = item->attributes.head; n;) {
+    auto* node = static_cast<AttributeNode*>(n);
+    const char* own = GetAttributeName(node->identity);
+    if (own && str_equal_nocase(own, name))
+      n = item->attributes.RemoveAndFree(n);
+    else
+      n = n->next;
+  }
+}
+
+AttributeNode* FindNamedAttribute(DrawingItem* item, const char* name) {
+  for (CNode* n = item->attributes.head; n; n = n->next) {
+    auto* node = static_cast<AttributeNode*>(n);
+    const char* own = GetAttributeName(node->identity);
+    if (own && str_equal_nocase(own, name)) return node;
+  }
+  return nullptr;
+}
+
+bool IsParamName(const AttributeNode* node) {
+  const char* own = GetAttributeName(node->identity);
+  return own && str_starts_nocase(own, "Param:");
+}
+
+// Moves node directly behind position.
+void MoveBehind(DrawingItem* item, CNode* position, CNode* node) {
+  if (position == node || position->next == node) return;
+  item->attributes.Unlink(node);
+  item->attributes.InsertAfter(position, node);
+}
+
+// The LED's five values with the fourth and fifth set to "1n" and "1m"
+// (the older release gave these places other meanings).
+void RewriteLedColour(CCirThread& cir, ComponentItem* part) {
+  const AnalogLedType led = ReadAnalogLedType(part);
+  const std::string colour = led.colour + "," + led.voltage + "," + led.current + ",1n,1m";
+  if (AttributeNode* node = FindAttribute(part, kAttrIdColor)) {
+    const std::uint16_t flags = node->displayFlags;
+    if (AttributeNode* set = cir.SetAttribute(part, kAttrIdColor, colour.c_str(), false)) set->displayFlags = flags;
+  }
+}
+
+void FixAnalysisRecords(CircuitFileContext& file, OldAnalysisBlocks& a) {
+  const bool upTo9 = file.version <= FileVersion(9, 0);
+  if (upTo9 && !file.Has(kOpenNoAnalysisWindows)) {
+    for (OldCurveRow& row : a.windows[0].rows) {
+      ReplaceAll(&row.xRange, "TMIN", "TSTART");
+      ReplaceAll(&row.yRange, "TMIN", "TSTART");
+    }
+    for (std::string& text : a.stepping) ReplaceAll(&text, "TMIN", "TSTART");
+    if (file.version < FileVersion(10, 0))
+      for (std::string& text : a.windows[0].limits) ReplaceAll(&text, "TMIN", "TSTART");
+  }
+  for (OldAnalysisWindow& window : a.windows) {
+    std::vector<int> used;
+    for (OldCurveRow& row : window.rows) {
+      row.lineWidth = std::clamp(row.lineWidth, 1, 10);
+      (void)used;
+    }
+  }
+}
+
+// The first library definition of a component type; a placeholder when
+// none is loaded.
+const ComponentDef* FindComponentDefinitionByType(int type) {
+  for (int l = 0; l < ComponentLibraryCount(); ++l)
+    if (ComponentLibrary* library = GetComponentLibrary(l))
+      for (const auto& def : library->definitions)
+        if (def && def->type == type) return def.get();
+  return PlaceholderComponentDef("Mutual Inductance");
+}
+
+}  // namespace
+
+void ConvertVersion4GridText(std::string* text) {
+  if (StartsNoCase(*text, ".pin")) {
+    const char* rest = text->c_str() + 4;
+    while (*rest == ' ') ++rest;
+    const long n = std::strtol(rest, nullptr, 10);
+    if (n >= 1 && n <= 26) {
+      char letter[8];
+      std::snprintf(letter, sizeof letter, "Pin%c", static_cast<char>('A' + n - 1));
+      *text = letter;
+      return;
+    }
+  }
+  if (StartsNoCase(*text, ".define")) ReplaceAll(text, "^", "**");
+}
+
+void ConvertVersion4CurveText(std::string* text, bool expression) {
+  std::replace(text->begin(), text->end(), '@', ' ');
+  if (!expression) return;
+  ReplaceAll(text, "^", "**");
+  std::string out;
+  for (std::size_t k = 0; k < text->size(); ++k) {
+    const char c = (*text)[k];
+    out += c;
+    const bool wordStart = k == 0 || !std::isalnum(static_cast<unsigned char>((*text)[k - 1]));
+    if ((c == 'D' || c == 'd') && wordStart) {
+      std::size_t j = k + 1;
+      while (j < text->size() && (*text)[j] == ' ') ++j;
+      if (j < text->size() && (*text)[j] == '(') out += "el";
+    }
+  }
+  *text = out;
+}
+
+void ApplyVersion4ComponentText(CCirThread& cir, ComponentItem* part, std::string text) {
+  const int type = TypeOf(part);
+  if (type != 14 && type != 18 && type != 20 && !(text.size() && text[0] == '^')) ReplaceAll(&text, "^", "**");
+  if (type == 49) {
+    const std::size_t comma = text.find(',');
+    cir.SetAttribute(part, kAttrIdValue, text.substr(0, comma).c_str(), false);
+    if (comma != std::string::npos) cir.SetAttribute(part, kAttrIdFile, text.substr(comma + 1).c_str(), false);
+    return;
+  }
+  if (type != 47) cir.SetAttribute(part, kAttrIdPart, text.c_str(), false);
+}
+
+std::vector<std::string> GetMacroParameterList(CCirDoc* document, const std::string& macroFile) {
+  std::vector<std::string> list;
+  std::string path = macroFile;
+  if (GetExtension(path).empty()) path += ".cir";
+  if (!path.empty() && path[0] != '/' && document && !document->pathName.empty())
+    path = GetFolder(document->pathName) + "/" + path;
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb"))
+    std::fclose(probe);
+  else
+    return list;
+  int rc = 0;
+  std::unique_ptr<CCirDoc> macro(OpenCircuitDocument(path.c_str(), kOpenMacroParameters, &rc));
+  if (!macro) return list;
+  std::string line;
+  CCirThread& cir = macro->circuit;
+  const int s = cir.GetCurrentSection() < 0 ? 0 : cir.GetCurrentSection();
+  auto search = [&line](const std::string& text) {
+    std::size_t start = 0;
+    while (start <= text.size() && line.empty()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string candidate = Trimmed(text.substr(start, end - start));
+      if (str_starts_nocase(candidate.c_str(), ".PARAMETERS")) line = candidate;
+      start = end + 1;
+    }
+  };
+  for (int p = 0; s < cir.sectionCount && p < cir.sections[s].pageCount && line.empty(); ++p)
+    if (cir.sections[s].pages[p].Type == kPageText) search(CCirThread::GetPageText(cir.sections[s].pages[p]));
+  for (CNode* n = cir.gridTexts.head; n && line.empty(); n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->block.text) search(text->block.text);
+  }
+  const std::size_t open = line.find('(');
+  if (open == std::string::npos) return list;
+  std::string inside = line.substr(open + 1);
+  const std::size_t close = inside.rfind(')');
+  if (close != std::string::npos) inside.resize(close);
+  for (std::string& item : SplitArguments(inside)) {
+    const std::size_t eq = item.find('=');
+    list.push_back(Trimmed(item.substr(0, eq)));
+  }
+  return list;
+}
+
+void ConvertOldMacroValue(CCirDoc* document, ComponentItem* part, std::string* cachedName,
+                          std::vector<std::string>* cachedList) {
+  CCirThread& cir = document->circuit;
+  AttributeNode* value = FindAttribute(part, kAttrIdValue);
+  if (!value || !value->value) return;
+  std::string call = Trimmed(value->value);
+  if (!call.empty() && call.back() == ',') call.pop_back();
+  const long opens = std::count(call.begin(), call.end(), '('), closes = std::count(call.begin(), call.end(), ')');
+  for (long k = closes; k < opens; ++k) call += ')';
+  const std::size_t open = call.find('(');
+  const std::string name = Trimmed(call.substr(0, open));
+  std::vector<std::string> arguments;
+  if (open != std::string::npos) {
+    std::string inside = call.substr(open + 1);
+    if (!inside.empty() && inside.back() == ')') inside.pop_back();
+    arguments = SplitArguments(inside);
+  }
+  const std::uint16_t flags = value->displayFlags;
+  const FontDesc font = value->font;
+  AttributeNode* file = cir.SetAttribute(part, kAttrIdFile, name.c_str(), false);
+  if (!file) return;
+  file->displayFlags = flags;
+  file->font = font;
+  if (name != *cachedName) {
+    *cachedName = name;
+    *cachedList = GetMacroParameterList(document, name);
+  }
+  CNode* behind = file;
+  for (std::size_t k = 0; k < cachedList->size(); ++k) {
+    const std::string key = "Param:" + (*cachedList)[k];
+    const std::string argument = k < arguments.size() ? arguments[k] : std::string();
+    AttributeNode* param = cir.SetAttribute(part, LookupAttributeIndex(key.c_str()), argument.c_str(), false);
+    if (!param) continue;
+    param->displayFlags = static_cast<std::uint16_t>(flags & ~0x3000);
+    param->font = font;
+    MoveBehind(part, behind, param);
+    behind = param;
+  }
+  if (AttributeNode* old = FindAttribute(part, kAttrIdValue)) part->attributes.RemoveAndFree(old);
+  part->attributesDirty = 1;
+}
+
+void ConvertOldMacroCalls(CCirDoc* document, CircuitFileContext& file) {
+  if (file.Has(kOpenNoMacroConversion)) return;
+  std::string cachedName;
+  std::vector<std::string> cachedList;
+  for (CNode* n = document->circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    if (TypeOf(part) != kComponentTypeMacro) continue;
+    if (file.version < FileVersion(7, 0)) {
+      ConvertOldMacroValue(document, part, &cachedName, &cachedList);
+      continue;
+    }
+    AttributeNode* fileAttr = FindAttribute(part, kAttrIdFile);
+    if (!fileAttr) continue;
+    CNode* behind = fileAttr;
+    std::vector<CNode*> params;
+    for (CNode* a = part->attributes.head; a; a = a->next)
+      if (IsParamName(static_cast<AttributeNode*>(a))) params.push_back(a);
+    for (CNode* a : params) {
+      MoveBehind(part, behind, a);
+      behind = a;
+    }
+  }
+}
+
+std::string MacroValueWithParameters(CCirDoc* document, ComponentItem* part) {
+  const char* name = GetAttributeText(part, kAttrIdFile);
+  std::string out = name;
+  std::vector<std::string> values;
+  for (const std::string& param : GetMacroParameterList(document, name)) {
+    AttributeNode* node = FindNamedAttribute(part, ("Param:" + param).c_str());
+    values.push_back(node && node->value ? node->value : "");
+  }
+  if (values.empty()) return out;
+  out += "(";
+  for (std::size_t k = 0; k < values.size(); ++k) out += (k ? "," : "") + values[k];
+  return out + ")";
+}
+
+void ConvertFunctionSourceAttributes(CCirDoc* document) {
+  CCirThread& cir = document->circuit;
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    if (TypeOf(part) == kComponentTypeFunctionSource)
+      if (AttributeNode* expr = FindNamedAttribute(part, "EXPR"))
+        cir.SetAttribute(part, LookupAttributeIndex("INPUT EXPR"), expr->value ? expr->value : "", false);
+    if (TypeOf(part) == kComponentTypeMutual) RemoveNamedAttribute(part, "Size");
+  }
+}
+
+void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysisBlocks* analysis) {
+  if (!document) return;
+  CCirThread& cir = document->circuit;
+  const std::uint32_t v = file.version;
+  // Grid texts without text are shown as such.
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (!text->block.text || !*text->block.text) {
+      str_free(&text->block.text);
+      text->block.text = str_dup(kBlankGridText);
+    }
+  }
+  // Old layout: unnamed pages get names by their kind.
+  if (v < kCircuitVersionFirstSectioned)
+    for (int s = 0; s < cir.sectionCount; ++s) {
+      int schematic = 0;
+      for (int p = 0; p < cir.sections[s].pageCount; ++p) {
+        CircuitPage& page = cir.sections[s].pages[p];
+        if (page.Type == kPageSchematic) ++schematic;
+        if (page.Name && *page.Name) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "Page %d", schematic);
+        const char* chosen = page.Type == kPageInfo ? "Info" : page.Type == kPageText ? "Text" : name;
+        if (char* copy = str_dup(chosen)) {
+          str_free(&page.Name);
+          page.Name = copy;
+        }
+      }
+    }
+  // Files before 8.0 kept analysis-window placements of another layout.
+  if (v < FileVersion(8, 0))
+    for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
+      document->fileSettings.analysisPlacements[kind] = WindowPlacement{};
+      document->fileSettings.probePlacements[kind] = WindowPlacement{};
+    }
+  if (v <= kCircuitVersionFirstSectioned) ConvertFunctionSourceAttributes(document);
+  if (analysis) FixAnalysisRecords(file, *analysis);
+  // Components: offsets not left of or above the origin, sliders of older
+  // releases, LED values.
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      auto* node = static_cast<AttributeNode*>(a);
+      if (node->offsetX < -item->x) node->offsetX = -item->x;
+      if (node->offsetY < -item->y) node->offsetY = -item->y;
+    }
+    if (v < FileVersion(9, 0)) {
+      RemoveNamedAttribute(item, "SLIDER_MIN");
+      RemoveNamedAttribute(item, "SLIDER_MAX");
+      auto* part = static_cast<ComponentItem*>(item);
+      if (TypeOf(part) == kComponentTypeAnalogLed) RewriteLedColour(cir, part);
+    }
+  }
+  ConvertOldMacroCalls(document, file);
+}
+
+int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
+  (void)analysis;
+  CCirThread& cir = document->circuit;
+  bool textChanged = false;
+  std::string moved;
+  int k = 0;
+  std::vector<GridTextItem*> mutuals;
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    const std::string body = text->block.text ? Trimmed(text->block.text) : std::string();
+    if (StartsNoCase(body, ".MUTUAL")) {
+      mutuals.push_back(text);
+    } else if (!body.empty() && body[0] == '.') {
+      // Dot commands go to the text page, where the netlist reads them.
+      moved += body + "\r\n";
+      text->block.text[0] = '*';
+      text->flags |= 0x80;
+      textChanged = true;
+    }
+  }
+  for (GridTextItem* text : mutuals) {
+    std::string body = Trimmed(text->block.text);
+    std::string inductors = Trimmed(body.substr(7));
+    inductors.erase(std::remove(inductors.begin(), inductors.end(), '@'), inductors.end());
+    ComponentItem* part = cir.NewComponent();
+    if (!part) return kErrOutOfMemory;
+    part->x = 40 + 80 * k;
+    part->y = 40;
+    part->place.section = text->place.section;
+    part->place.page = text->place.page;
+    CircuitSection* section = cir.GetSection(text->place.section);
+    // The section's counter of the letter K counts on.
+    char name[32];
+    std::snprintf(name, sizeof name, "K%d", section ? section->partCounters['K' - 'A']++ : k);
+    cir.SetAttribute(part, kAttrIdPart, name, false);
+    cir.SetAttribute(part, kAttrIdInductors, inductors.c_str(), false);
+    part->definition = FindComponentDefinitionByType(kComponentTypeMutual);
+    text->block.text[0] = '*';
+    ++k;
+  }
+  if (!moved.empty()) {
+    const int s = 0;
+    for (int p = 0; p < cir.sections[s].pageCount; ++p) {
+      CircuitPage& page = cir.sections[s].pages[p];
+      if (page.Type != kPageText) continue;
+      std::string text = CCirThread::GetPageText(page);
+      if (!text.empty() && text.back() != '\n') text += "\r\n";
+      if (CCirThread::SetPageText(page, text + moved)) return kErrOutOfMemory;
+      break;
+    }
+  }
+  if (textChanged) {
+    GridTextItem* note = cir.NewGridText();
+    if (!note) return kErrOutOfMemory;
+    note->x = 16;
+    note->y = 16;
+    note->place.section = 0;
+    note->place.page = cir.FindFirstSchematicPage(0) < 0 ? 0 : cir.FindFirstSchematicPage(0);
+    note->font = PageGridTextFont(cir, 0, note->place.page);
+    note->block.text = str_dup(kTextMovedNote);
+    if (!note->block.text) return kErrOutOfMemory;
+  }
+  return 0;
+}
+
+}  // namespace orvx

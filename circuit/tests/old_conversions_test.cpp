@@ -1,0 +1,175 @@
+// Conversions of circuits read from older files: a 4.0 file, macro calls of
+// 6.0 files, attributes older releases used differently.
+#include "circuit/file/old_conversions.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "circuit/analog_led_type.h"
+#include "circuit/component_library.h"
+#include "circuit/file/old_circuit_format.h"
+#include "circuit/tests/circuit_fixture.h"
+#include "core/services/test_doubles.h"
+
+namespace orvx {
+namespace {
+
+using testing_support::CircuitTest;
+using testing_support::DocPtr;
+
+class OldConversionsTest : public CircuitTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvx_oldconv_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("conv_test.cmp"));
+    for (auto [name, type] : std::vector<std::pair<const char*, int>>{
+             {"Resistor", 2}, {"Macro", kComponentTypeMacro}, {"LED", kComponentTypeAnalogLed}, {"K", kComponentTypeMutual}}) {
+      ComponentDef* def = library->AddDef();
+      def->name = name;
+      def->type = type;
+    }
+    Services::SetReportHost(&host_);
+    host_.mainWindow = true;
+  }
+  void TearDown() override {
+    RemoveAllLibraries();
+    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+    CircuitTest::TearDown();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  DocPtr Open(const std::string& path, int* rc) {
+    return DocPtr(OpenCircuitDocument(path.c_str(), kOpenQuiet, rc));
+  }
+  static std::vector<std::string> AttributeList(const DrawingItem* item) {
+    std::vector<std::string> out;
+    for (CNode* n = item->attributes.head; n; n = n->next) {
+      auto* a = static_cast<AttributeNode*>(n);
+      out.push_back(std::string(GetAttributeName(a->identity)) + "=" + (a->value ? a->value : ""));
+    }
+    return out;
+  }
+
+  std::string dir_;
+  doubles::RecordingReportHost host_;
+};
+
+TEST_F(OldConversionsTest, Version4FileIsConverted) {
+  const std::string text =
+      "4.00\r\nOrvane IV\r\nQuorbel\r\n\r\n"
+      "1\r\nResistor\r\n10,10\r\n0,0\r\nskipped\r\nR1 10k\r\n0\r\n"
+      "4\r\n"
+      "5,5,0,0,,10\r\n.pin 3\r\n"
+      "6,0,0,0,,10\r\n.define x a^2\r\n"
+      "7,7,0,0,,10\r\n.MUTUAL L1 L@2 0.9\r\n"
+      "8,8,0,0,,10\r\n.mutual L3 L4 1\r\n"
+      "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+      "D\r\nR\r\nT\r\n"
+      "0\r\n5\r\n0\r\n5\r\n0\r\n5\r\n"
+      "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
+      "5\r\nR1.R\r\n1\r\n2\r\n1\r\n\r\n\r\n"
+      "0\r\n"
+      "\r\n\r\n\r\n1b\r\n\r\n\r\n\r\n\r\n0\r\n";
+  int rc = -1;
+  DocPtr doc = Open(Write("four.cir", text), &rc);
+  ASSERT_EQ(rc, 0);
+  CCirThread& cir = doc->circuit;
+  std::vector<std::pair<std::string, std::pair<int, int>>> texts;
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    texts.push_back({t->block.text, {t->x, t->y}});
+  }
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_EQ(texts[0].first, "PinC");
+  EXPECT_EQ(texts[1].first, "*define x a**2");
+  EXPECT_EQ(texts[1].second.second, 8);  // y below 1 becomes 8
+  EXPECT_EQ(texts[2].first, "*MUTUAL L1 L@2 0.9");
+  EXPECT_EQ(texts[4].first, kTextMovedNote);
+  EXPECT_EQ(texts[4].second, std::make_pair(16, 16));
+  // The dot command went to the text page.
+  const std::string page = CCirThread::GetPageText(*cir.GetPage(0, cir.FindTextPage(0)));
+  EXPECT_NE(page.find(".define x a**2"), std::string::npos) << page;
+
+  std::vector<std::pair<std::string, int>> mutuals;
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<ComponentItem*>(n);
+    if (item->definition && item->definition->type == kComponentTypeMutual) {
+      mutuals.push_back({GetAttributeText(item, kAttrIdPart), item->x});
+      EXPECT_EQ(item->y, 40);
+    }
+  }
+  ASSERT_EQ(mutuals.size(), 2u);
+  EXPECT_EQ(mutuals[0], std::make_pair(std::string("K0"), 40));
+  EXPECT_EQ(mutuals[1], std::make_pair(std::string("K1"), 120));
+  EXPECT_STREQ(GetAttributeText(static_cast<DrawingItem*>(cir.items.tail), kAttrIdInductors), "L3 L4 1");
+  auto* first = static_cast<ComponentItem*>(cir.items.head);
+  ASSERT_TRUE(first);
+  EXPECT_STREQ(GetAttributeText(first, kAttrIdInductors), "");
+  auto* k0 = static_cast<ComponentItem*>(first->next);
+  EXPECT_STREQ(GetAttributeText(k0, kAttrIdInductors), "L1 L2 0.9");
+}
+
+TEST_F(OldConversionsTest, MacroCallsOfVersion6BecomeParameters) {
+  Write("amp.cir",
+        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n"
+        "[Grid Text]\r\nText=\".PARAMETERS(R=1,G,X=3)\"\r\nGrid=5,5\r\n");
+  const std::string body =
+      "[Comp]\r\nName=Macro\r\nGrid=10,10\r\n"
+      "[Attr]\r\nONV=10,10,PART,X1\r\n"
+      "[Attr]\r\nONV=10,20,VALUE,amp(1k,2\r\n";
+  int rc = -1;
+  DocPtr doc = Open(Write("top.cir", "[Main]\r\nFileType=CIR\r\nVersion=6.00\r\n" + body), &rc);
+  ASSERT_EQ(rc, 0);
+  auto* macro = static_cast<ComponentItem*>(doc->circuit.items.head);
+  ASSERT_TRUE(macro);
+  const std::vector<std::string> expected = {"PART=X1", "FILE=amp", "Param:R=1k", "Param:G=2", "Param:X="};
+  EXPECT_EQ(AttributeList(macro), expected);
+  EXPECT_EQ(MacroValueWithParameters(doc.get(), macro), "amp(1k,2,)");
+  // A 7.0 file keeps its attributes; only the parameters move behind FILE.
+  DocPtr newer = Open(Write("top7.cir",
+                            "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n"
+                            "[Comp]\r\nName=Macro\r\nGrid=10,10\r\n"
+                            "[Attr]\r\nONV=10,10,Param:R,5\r\n[Attr]\r\nONV=10,10,FILE,amp\r\n"),
+                      &rc);
+  ASSERT_EQ(rc, 0);
+  const std::vector<std::string> moved = {"PART=", "FILE=amp", "Param:R=5"};
+  EXPECT_EQ(AttributeList(static_cast<DrawingItem*>(newer->circuit.items.head)), moved);
+}
+
+TEST_F(OldConversionsTest, OlderAttributesAndTexts) {
+  const std::string body =
+      "[Comp]\r\nName=Resistor\r\nGrid=10,10\r\n"
+      "[Attr]\r\nONV=10,10,PART,R1\r\n[Attr]\r\nONV=10,10,SLIDER_MIN,1\r\n[Attr]\r\nONV=10,10,SLIDER_MAX,2\r\n"
+      "[Comp]\r\nName=LED\r\nGrid=20,10\r\n"
+      "[Attr]\r\nONV=10,10,COLOR,RED,1.8,10m,5,6\r\n"
+      "[Grid Text]\r\nText=\"\"\r\nGrid=5,5\r\n";
+  for (const char* version : {"8.00", "9.00"}) {
+    int rc = -1;
+    DocPtr doc = Open(Write("a.cir", std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version + "\r\n" + body), &rc);
+    ASSERT_EQ(rc, 0) << version;
+    auto* r = static_cast<DrawingItem*>(doc->circuit.items.head);
+    auto* led = static_cast<DrawingItem*>(r->next);
+    const bool old = version[0] == '8';
+    const std::vector<std::string> list = AttributeList(r);
+    EXPECT_EQ(std::count(list.begin(), list.end(), "SLIDER_MIN=1"), old ? 0 : 1) << version;
+    EXPECT_EQ(std::count(list.begin(), list.end(), "SLIDER_MAX=2"), old ? 0 : 1) << version;
+    EXPECT_EQ(std::count(list.begin(), list.end(), "PART=R1"), 1) << version;
+    EXPECT_STREQ(GetAttributeText(led, kAttrIdColor), old ? "RED,1.8,10m,1n,1m" : "RED,1.8,10m,5,6") << version;
+    auto* text = static_cast<GridTextItem*>(doc->circuit.gridTexts.head);
+    ASSERT_TRUE(text);
+    EXPECT_STREQ(text->block.text, kBlankGridText);
+  }
+}
+
+}  // namespace
+}  // namespace orvx

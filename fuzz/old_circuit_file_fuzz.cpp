@@ -1,0 +1,40 @@
+// Any bytes as a circuit file of the old token layout (4.0 and 5.00 to
+// 5.03), as a protected circuit file, and as a SPICE text with protected
+// blocks: every reader must end with a result code, never crash, hang or
+// allocate without bound. What the old reader accepted is written again.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "circuit/file/circuit_file.h"
+#include "circuit/file/old_circuit_format.h"
+#include "circuit/file/password_protection.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orvx;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The bytes as they stand (the seeds carry their own header), and behind
+  // each header of the layout so that mutations reach the later blocks.
+  static const char* const kHeaders[] = {"", "4.00\r\nOrvane IV\r\nQuorbel\r\n", "5.00\r\nOrvane V\r\nQuorbel\r\n",
+                                         "5.03\r\nOrvane V\r\nQuorbel\r\n"};
+  for (const char* header : kHeaders) {
+    CCirDoc* document = NewCircuitDocument();
+    if (!document) return 0;
+    const int rc = LoadCircuitDocumentFromText(document, "fuzz.cir", header + bytes,
+                                               kOpenQuiet | kOpenHidden | kOpenNoMacroConversion);
+    if (rc == 0) {
+      std::string written;
+      WriteOldCircuitText(document, &written);
+    }
+    delete document;
+  }
+  // A protected file's body and the blocks of a text, read the way the
+  // netlist reader does (no password).
+  std::string plain;
+  bool accepted = false;
+  DecipherFileBuffer(bytes, nullptr, nullptr, &plain, &accepted);
+  HasEncipheredSubcircuitBlock(bytes);
+  DecryptMarkedBlocks(bytes, nullptr, &plain);
+  DecipherTextBlock(bytes, nullptr, &plain);
+  return 0;
+}
