@@ -8,9 +8,9 @@
 
 namespace orvx {
 
-std::vector<ColourRun> ParenthesisColouring(std::string_view text, bool colourComments,
+std::vector<TextColourSpan> ParenthesisColouring(std::string_view text, bool colourComments,
                                             ColorValue commentColour) {
-  std::vector<ColourRun> runs;
+  std::vector<TextColourSpan> runs;
   int position = 0, depth = 0;
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -64,7 +64,7 @@ void ColorizeText(QTextEdit* box, bool colourComments, ColorValue commentColour)
   plain.setFontItalic(false);
   plain.setFontUnderline(false);
   cursor.mergeCharFormat(plain);
-  for (const ColourRun& run : ParenthesisColouring(text, comments, commentColour)) {
+  for (const TextColourSpan& run : ParenthesisColouring(text, comments, commentColour)) {
     QTextCharFormat format;
     format.setForeground(ToQColor(run.colour));
     format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);

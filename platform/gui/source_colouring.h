@@ -12,7 +12,9 @@ class QTextEdit;
 
 namespace orvx {
 
-struct ColourRun {
+// One coloured stretch of a text box's text. (The text window has a
+// ColourRun of its own, for rows of columns.)
+struct TextColourSpan {
   int start = 0;  // in characters, CR not counted (as the text box counts)
   int length = 0;
   ColorValue colour = 0;
@@ -21,7 +23,7 @@ struct ColourRun {
 
 // Colours of the nesting levels: the program colours 0 to 11, by depth
 // modulo 12.
-std::vector<ColourRun> ParenthesisColouring(std::string_view text, bool colourComments,
+std::vector<TextColourSpan> ParenthesisColouring(std::string_view text, bool colourComments,
                                             ColorValue commentColour);
 // Recolours the box's text; its selection and scroll place stay.
 void ColorizeText(QTextEdit* box, bool colourComments = false, ColorValue commentColour = 0x0000FF);

@@ -194,7 +194,7 @@ CLimitsGridCell::CLimitsGridCell(int id, CAnalysisLimitsDlg* dialog) : QLineEdit
 void CLimitsGridCell::Colourize() {
   const QByteArray bytes = text().toLatin1();
   QList<QInputMethodEvent::Attribute> attributes;
-  for (const ColourRun& run : ParenthesisColouring(std::string_view(bytes.constData(), bytes.size()), true, 0x0000FF)) {
+  for (const TextColourSpan& run : ParenthesisColouring(std::string_view(bytes.constData(), bytes.size()), true, 0x0000FF)) {
     QTextCharFormat format;
     format.setForeground(ColourOf(run.colour));
     if (run.bold) format.setFontWeight(QFont::Bold);
