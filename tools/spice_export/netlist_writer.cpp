@@ -26,6 +26,7 @@
 #include "engine/gen/generation_state.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
+#include "tools/spice_export/macro_definitions.h"
 #include "tools/spice_export/netlist_frame.h"
 #include "tools/spice_export/options_line.h"
 #include "tools/spice_export/part_lines.h"
@@ -362,6 +363,7 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
     if ((rc = WriteModelLines(context, list, 1, options)) != 0) return;
     if ((rc = WriteMeasureLines(context, list, 1, dialect, circuit)) != 0) return;
     if (options.MakeSubckt) AppendExportLine(list, 1, ".ENDS %s\n*\n", options.subcktName.c_str());
+    if ((rc = ExportMacroDefinitions(context, list, options, circuit)) != 0) return;
     if ((rc = WriteAnalysisCommands(context, list, options, circuit)) != 0) return;
     std::vector<std::pair<std::string, int>> counts;
     if (options.Report) {

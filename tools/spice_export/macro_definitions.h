@@ -1,0 +1,23 @@
+// The definitions after the main circuit of an exported netlist: each
+// distinct macro instance becomes one ".SUBCKT" block in its own group of
+// the line list, a library subcircuit is copied from its file, and
+// protected content is never read (a one-line comment stands in).
+#pragma once
+
+namespace orvx {
+
+class CThread;
+struct ExportLineList;
+struct SpiceExportOptions;
+struct SpiceExportCircuit;
+
+// Every macro and library subcircuit definition, each name (and protection
+// state) once. 0 or the first failing result.
+int ExportMacroDefinitions(CThread& context, ExportLineList& list, const SpiceExportOptions& options,
+                           const SpiceExportCircuit& circuit);
+
+// One definition, into the group of the instance. 0 or a result code.
+int ExportMacroDefinition(CThread& context, ExportLineList& list, int instance, const SpiceExportOptions& options,
+                          const SpiceExportCircuit& circuit);
+
+}  // namespace orvx

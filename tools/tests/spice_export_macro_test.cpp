@@ -1,0 +1,146 @@
+// Subcircuit definitions of the SPICE export: one ".SUBCKT" block per
+// distinct macro, the pin checks, SPICE2G pin numbers, protection and the
+// copy of a library subcircuit from its file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "catalog/component_type.h"
+#include "circuit/component_def.h"
+#include "circuit/grid_text.h"
+#include "circuit/node_names.h"
+#include "circuit/sections.h"
+#include "circuit/tests/schematic_builder.h"
+#include "core/errors/result_codes.h"
+#include "core/files/spice_dialect.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
+#include "core/tests/file_test_util.h"
+#include "devices/tests/schematic_context.h"
+#include "engine/gen/expansion.h"
+#include "expr/tests/calculator_expressions.h"
+#include "tools/spice_export/export_lines.h"
+#include "tools/spice_export/export_options.h"
+#include "tools/spice_export/macro_definitions.h"
+#include "tools/spice_export/netlist_writer.h"
+
+namespace orvx::testing {
+namespace {
+
+using testing_support::SchematicBuilder;
+
+class SpiceExportMacros : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    Services::SetExpressions(&expressions);
+    InstallExpansionHandlers();
+    ASSERT_NE(c, nullptr);
+    builder = std::make_unique<SchematicBuilder>(*c);
+    // The device lines of a group stand in as one resistor naming it.
+    SetSpiceExportPartLines([](CThread&, ExportLineList& list, int group, int) {
+      AppendExportLine(list, group, "R%d 1 2 1k\n", group);
+      return 0;
+    });
+    macro = builder->Def(kRowMacro, {});
+    for (const char* pin : {"IN", "OUT", "REF"}) macro->pins.push_back(PinDef{pin, "", 0, 0, 'a'});
+    SetSpiceExportStartupDefaults(options);
+  }
+  void TearDown() override { SetSpiceExportPartLines(nullptr); }
+
+  // A macro instance of that name called by a new part of the main circuit.
+  int AddInstance(int kind, const char* name) {
+    const int index = c->AddMacroInstance(kind, name, nullptr);
+    auto* owner = static_cast<ComponentItem*>(builder->Part(macro, 0, 0));
+    owner->place.macroInstance = 1;
+    c->instances[index].owner = owner;
+    return index;
+  }
+  // Node `number` named `pin` inside the instance.
+  void Node(int instance, const char* pin, int number) {
+    NodeNameEntry entry;
+    entry.name = std::string(c->instances[instance].name) + "." + pin;
+    entry.number = number;
+    entry.instance = instance;
+    c->nodeNames.entries.push_back(entry);
+  }
+
+  std::string Text(int dialect, int expected = 0) {
+    options.SpiceType = dialect;
+    ExportLineList list;
+    AppendExportText(list, "title\n");
+    EXPECT_EQ(ExportMacroDefinitions(*c, list, options, circuit), expected);
+    SortExportLines(list);
+    std::string text = ExportListText(list, dialect, 80, false);
+    FreeExportLines(list);
+    return text;
+  }
+
+  ScopedServicesReset reset;
+  doubles::RecordingReportHost host;
+  testing_doubles::CalculatorExpressions expressions;
+  // Declared before the schematic so that the definitions outlive its parts.
+  std::unique_ptr<SchematicBuilder> builder;
+  testing_support::SchematicContext c = testing_support::NewOnePageSchematic();
+  ComponentDef* macro = nullptr;
+  SpiceExportOptions options;
+  SpiceExportCircuit circuit;
+  ScratchFolder folder;
+};
+
+TEST_F(SpiceExportMacros, TwoInstancesOfOneMacroGiveOneDefinitionWithPinChecks) {
+  const int amp = AddInstance(kRowMacro, "AMP");
+  AddInstance(kRowMacro, "amp");  // the same macro, named in another case
+  Node(amp, "IN", 5);
+  Node(amp, "OUT", 5);
+  Node(amp, "REF", 0);
+  const std::string text = Text(kPSpice);
+  EXPECT_NE(text.find(".SUBCKT AMP  IN OUT REF\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(";*** Error pin 'IN' and 'OUT' are both assigned to the same node.\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(";*** Warning pin 'REF' should be Grounded.\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("R2 1 2 1k\n.ENDS AMP\n*\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("R3 "), std::string::npos) << text;  // the second instance is not written again
+  EXPECT_EQ(text.find(".SUBCKT", text.find(".SUBCKT") + 1), std::string::npos) << text;
+}
+
+TEST_F(SpiceExportMacros, Spice2GPinsAreLabelNumbersOrTheNextFreeNode) {
+  const int amp = AddInstance(kRowMacro, "AMP");
+  c->nodeCount = 7;
+  auto* label = static_cast<GridTextItem*>(builder->Label("OUT", 20, 20));
+  label->flags |= kGridTextNodeLabel;
+  label->labelNode = 4;
+  label->place.macroInstance = amp;
+  const std::string text = Text(kSpice2G);
+  EXPECT_NE(text.find(".SUBCKT AMP  8 4 9\n"), std::string::npos) << text;
+}
+
+TEST_F(SpiceExportMacros, ProtectedDefinitionsWriteOnlyTheirComment) {
+  const int amp = AddInstance(kRowMacro, "AMP");
+  c->instances[amp].protectedMark = 1;
+  const int lib = AddInstance(kRowSubckt, "LIB1");
+  c->instances[lib].protectedMark = 1;
+  const std::string text = Text(kSpice3);
+  EXPECT_EQ(text, "title\n* Macro AMP is protected\n* Subckt LIB1 is protected\n");
+}
+
+TEST_F(SpiceExportMacros, ALibrarySubcircuitIsCopiedFromItsFileWhenExpanded) {
+  const std::string path = folder.Path("parts.lib");
+  std::ofstream(path, std::ios::binary) << "* parts\n.SUBCKT OTHER A B\nR1 A B 1\n.ENDS\n"
+                                        << ".subckt LIB1 A B\nX1 A B\tOTHER\n.ENDS LIB1\n.SUBCKT LAST A\n.ENDS\n";
+  const int lib = AddInstance(kRowSubckt, "LIB1");
+  c->instances[lib].sourceIndex = AddSourceName(path.c_str());
+  EXPECT_EQ(Text(kPSpice), "title\n*** From file parts.lib\n.subckt LIB1 A B\nX1 A B\tOTHER\n.ENDS LIB1\n*\n");
+  options.ExpandSubckt = 0;
+  EXPECT_EQ(Text(kPSpice), "title\n");
+  options.ExpandSubckt = 1;
+  c->instances[lib].sourceIndex = AddSourceName(folder.Path("missing.lib").c_str());
+  EXPECT_NE(Text(kPSpice, kErrNoSuchFile).find("*\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvx::testing
