@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/files/spice_dialect.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
+#include "engine/gen/spice_names.h"
 #include "engine/context/thread.h"
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/export_options.h"
@@ -166,13 +168,65 @@ int WriteMacroSubckt(CThread& context, ExportLineList& list, int index, const Sp
   head += '\n';
   record->text = std::make_unique<std::string>(std::move(head));
   if ((rc = ExportPartLines(context, list, index, dialect)) != 0) return rc;
+  if (instance.macroCircuit) CopyTextPageLines(*instance.macroCircuit, list, index, dialect);
   if ((rc = WriteModelLines(context, list, index, options)) != 0) return rc;
   if ((rc = WriteMeasureLines(context, list, index, dialect, circuit)) != 0) return rc;
   AppendExportLine(list, index, ".ENDS %s\n*\n", name);
   return 0;
 }
 
+bool IsDotWord(const std::string& line, std::initializer_list<const char*> words) {
+  for (const char* word : words)
+    if (StartsWithWord(line, word)) return true;
+  return false;
+}
+
 }  // namespace
+
+int CopyTextPageLines(CCirThread& source, ExportLineList& list, int group, int dialect) {
+  const int section = std::max(source.GetCurrentSection(), 0);
+  if (!source.sections || section >= source.sectionCount || !source.IsSectionEnabled(section)) return 0;
+  const CircuitSection& record = source.sections[section];
+  const std::string fileName = FileNameOf(GetSourceName(source.fileNameIndex));
+  bool copied = false;
+  for (int p = 0; record.pages && p < record.pageCount; ++p) {
+    const CircuitPage& page = record.pages[p];
+    if (page.Type != kPageText || !page.Enable) continue;
+    const std::string text = CCirThread::GetPageText(page);
+    int spiceDepth = 0, subcktDepth = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      at = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      SeparateLabelKeyword(line);
+      if (dialect == kSpice2G) line = Upper(line);
+      const bool closesSubckt = StartsWithWord(line, ".ENDS");
+      if (StartsWithWord(line, ".SPICE")) {
+        line = "\n*** From " + line + " File=" + fileName + " Section=" + (record.Name ? record.Name : "") +
+               " Page=" + (page.Name ? page.Name : "");
+        ++spiceDepth;
+      } else if (StartsWithWord(line, ".ENDSPICE")) {
+        AppendExportLine(list, group, "*\n");
+        if (spiceDepth > 0) --spiceDepth;
+        continue;
+      } else if (StartsWithWord(line, ".SUBCKT")) {
+        ++subcktDepth;
+      }
+      const std::size_t first = line.find_first_not_of(" \t");
+      const bool dot = first != std::string::npos && line[first] == '.';
+      if (spiceDepth > 0 && subcktDepth == 0 && (!dot || IsDotWord(line, {".INCLUDE", ".INC"}))) {
+        AppendVerbatim(list, group, line + "\n");
+        copied = true;
+      }
+      if (closesSubckt && subcktDepth > 0) --subcktDepth;
+    }
+  }
+  if (copied) AppendVerbatim(list, group, "\n");
+  return 0;
+}
 
 int ExportMacroDefinition(CThread& context, ExportLineList& list, int instance, const SpiceExportOptions& options,
                           const SpiceExportCircuit& circuit) {

@@ -6,6 +6,7 @@
 
 namespace orvx {
 
+class CCirThread;
 class CThread;
 struct ExportLineList;
 struct SpiceExportOptions;
@@ -19,5 +20,10 @@ int ExportMacroDefinitions(CThread& context, ExportLineList& list, const SpiceEx
 // One definition, into the group of the instance. 0 or a result code.
 int ExportMacroDefinition(CThread& context, ExportLineList& list, int instance, const SpiceExportOptions& options,
                           const SpiceExportCircuit& circuit);
+
+// The SPICE lines of the text pages of the source's active section, each
+// ".SPICE" block after an origin comment, into the group (subcircuits and
+// other dot commands on the pages are left to their own writers). 0.
+int CopyTextPageLines(CCirThread& source, ExportLineList& list, int group, int dialect);
 
 }  // namespace orvx

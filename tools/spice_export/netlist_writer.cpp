@@ -359,6 +359,7 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
     if ((rc = WriteDefinitionLines(context, list, 1, dialect)) != 0) return;
     if (options.MakeSubckt && (rc = WriteSubcktHead(context, list, options)) != 0) return;
     if ((rc = ExportPartLines(context, list, 1, dialect)) != 0) return;
+    CopyTextPageLines(context, list, 1, dialect);
     if (!options.MakeSubckt) AppendExportText(list, "*\n");
     if ((rc = WriteModelLines(context, list, 1, options)) != 0) return;
     if ((rc = WriteMeasureLines(context, list, 1, dialect, circuit)) != 0) return;

@@ -3,6 +3,7 @@
 // copy of a library subcircuit from its file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/macro_definitions.h"
+#include "circuit/cir_thread.h"
 #include "tools/spice_export/netlist_writer.h"
 
 namespace orvx::testing {
@@ -140,6 +142,39 @@ TEST_F(SpiceExportMacros, ALibrarySubcircuitIsCopiedFromItsFileWhenExpanded) {
   options.ExpandSubckt = 1;
   c->instances[lib].sourceIndex = AddSourceName(folder.Path("missing.lib").c_str());
   EXPECT_NE(Text(kPSpice, kErrNoSuchFile).find("*\n"), std::string::npos);
+}
+
+TEST_F(SpiceExportMacros, TextPageBlocksAreCopiedBetweenOriginComments) {
+  ASSERT_EQ(c->SetPageCount(0, 2), 0);
+  CircuitPage& page = c->sections[0].pages[1];
+  ASSERT_EQ(page.SetType(c->documentKind, kPageText, "Notes"), 0);
+  ASSERT_EQ(CCirThread::SetPageText(page,
+                                    "R9 1 0 1k\n.SPICE\nV9 1 0 1\n.TRAN 1n 1u\n.INC parts.lib\n.ENDSPICE\n"
+                                    ".spice\n.SUBCKT S A\nR1 A 0 1\n.ENDS\nx1 1 s\n+label=1\n.ENDSPICE\n"),
+            0);
+  c->SetFileNameIndex(folder.Path("amp.cir").c_str());
+  const std::string section = c->sections[0].Name ? c->sections[0].Name : "";
+  for (const int dialect : {kPSpice, kSpice2G}) {
+    SCOPED_TRACE(dialect);
+    ExportLineList list;
+    AppendExportText(list, "title\n");
+    EXPECT_EQ(CopyTextPageLines(*c, list, 1, dialect), 0);
+    SortExportLines(list);
+    const std::string head = dialect == kSpice2G ? "SPICE" : "spice";
+    std::string expected = "\n*** From .SPICE File=amp.cir Section=" + section +
+                           " Page=Notes\nV9 1 0 1\n.INC parts.lib\n*\n\n*** From ." + head +
+                           " File=amp.cir Section=" + section + " Page=Notes\n";
+    expected += dialect == kSpice2G ? "X1 1 S\n+ LABEL=1\n" : "x1 1 s\n+ label=1\n";
+    expected += "*\n\n";
+    std::string text = ExportListText(list, dialect, 80, false);
+    FreeExportLines(list);
+    if (dialect == kSpice2G) expected = [&] {
+        std::string upper = expected;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return upper;
+      }();
+    EXPECT_EQ(text, "title\n" + expected);
+  }
 }
 
 }  // namespace
