@@ -228,6 +228,66 @@ int CopyTextPageLines(CCirThread& source, ExportLineList& list, int group, int d
   return 0;
 }
 
+int CopyTextPageSubckts(CThread& context, ExportLineList& list, int instance, int& groups) {
+  CCirThread* source = &context;
+  if (instance >= 2) {
+    if (!context.instances || instance >= context.instanceCount || context.IsMacroChainFlagged(instance)) return 0;
+    source = context.instances[instance].macroCircuit;
+    if (!source || source->documentKind != kDocSchematic) return 0;
+    for (int j = 2; j < instance; ++j)
+      if (context.instances[j].macroCircuit == source) return 0;
+  }
+  const int section = std::max(source->GetCurrentSection(), 0);
+  if (!source->sections || section >= source->sectionCount) return 0;
+  const CircuitSection& record = source->sections[section];
+  const std::string fileName = FileNameOf(GetSourceName(source->fileNameIndex));
+  const auto writtenByInstance = [&context](const std::string& name) {
+    for (int i = 2; context.instances && i < context.instanceCount; ++i)
+      if (context.instances[i].name && str_equal_nocase(context.instances[i].name, name)) return true;
+    return false;
+  };
+  bool copied = false;
+  for (int p = 0; record.pages && p < record.pageCount; ++p) {
+    const CircuitPage& page = record.pages[p];
+    if (page.Type != kPageText || !page.Enable) continue;
+    const std::string text = CCirThread::GetPageText(page);
+    int depth = 0;
+    bool skipping = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      at = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      SeparateLabelKeyword(line);
+      if (StartsWithWord(line, ".SUBCKT")) {
+        if (depth++ == 0) {
+          skipping = writtenByInstance(WordAfter(line, line.find_first_not_of(" \t") + 7));
+          if (!skipping) {
+            ++groups;
+            list.highestGroup = std::max(list.highestGroup, groups);
+            AppendVerbatim(list, groups, "*\n");
+            AppendVerbatim(list, groups,
+                           "*** From File=" + fileName + " Section=" + (record.Name ? record.Name : "") +
+                               " Page=" + (page.Name ? page.Name : "") + "\n");
+          }
+        }
+      }
+      if (depth == 0) continue;
+      const bool closes = StartsWithWord(line, ".ENDS");
+      if (!skipping) {
+        AppendVerbatim(list, groups, line + "\n");
+        if (closes) AppendVerbatim(list, groups, "*\n");
+        copied = true;
+      }
+      if (closes) --depth;
+    }
+  }
+  if (copied) AppendVerbatim(list, std::max(instance, 1), "\n");
+  return 0;
+}
+
 int ExportMacroDefinition(CThread& context, ExportLineList& list, int instance, const SpiceExportOptions& options,
                           const SpiceExportCircuit& circuit) {
   if (!context.instances || instance < 2 || instance >= context.instanceCount) return 0;

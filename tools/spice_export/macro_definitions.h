@@ -26,4 +26,11 @@ int ExportMacroDefinition(CThread& context, ExportLineList& list, int instance, 
 // other dot commands on the pages are left to their own writers). 0.
 int CopyTextPageLines(CCirThread& source, ExportLineList& list, int group, int dialect);
 
+// The ".SUBCKT" blocks written on the text pages of the instance's
+// schematic (instance 1: the circuit itself), each block in a new group
+// numbered from `groups` up, except those a macro instance of the same name
+// writes. Nothing for a protected chain or a document an earlier instance
+// already gave. 0.
+int CopyTextPageSubckts(CThread& context, ExportLineList& list, int instance, int& groups);
+
 }  // namespace orvx

@@ -365,6 +365,11 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
     if ((rc = WriteMeasureLines(context, list, 1, dialect, circuit)) != 0) return;
     if (options.MakeSubckt) AppendExportLine(list, 1, ".ENDS %s\n*\n", options.subcktName.c_str());
     if ((rc = ExportMacroDefinitions(context, list, options, circuit)) != 0) return;
+    if (options.ExpandSubckt) {
+      int groups = std::max(list.highestGroup, context.instanceCount - 1);
+      for (int i = 1; i < std::max(context.instanceCount, 2); ++i)
+        if ((rc = CopyTextPageSubckts(context, list, i, groups)) != 0) return;
+    }
     if ((rc = WriteAnalysisCommands(context, list, options, circuit)) != 0) return;
     std::vector<std::pair<std::string, int>> counts;
     if (options.Report) {

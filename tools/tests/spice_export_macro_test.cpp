@@ -177,5 +177,31 @@ TEST_F(SpiceExportMacros, TextPageBlocksAreCopiedBetweenOriginComments) {
   }
 }
 
+TEST_F(SpiceExportMacros, TextPageSubcircuitsGetTheirOwnGroupsUnlessAMacroWritesThem) {
+  AddInstance(kRowMacro, "AMP");
+  ASSERT_EQ(c->SetPageCount(0, 2), 0);
+  CircuitPage& page = c->sections[0].pages[1];
+  ASSERT_EQ(page.SetType(c->documentKind, kPageText, "Subs"), 0);
+  ASSERT_EQ(CCirThread::SetPageText(page,
+                                    ".SUBCKT amp 1 2\nR1 1 2 1\n.ENDS\n"
+                                    ".SUBCKT FILT A B\n.SUBCKT INNER X\nC1 X 0 1u\n.ENDS INNER\n"
+                                    "R1 A B 1k\n.ENDS FILT\nR5 1 0 1\n"),
+            0);
+  c->SetFileNameIndex(folder.Path("top.cir").c_str());
+  const std::string section = c->sections[0].Name ? c->sections[0].Name : "";
+  ExportLineList list;
+  AppendExportText(list, "title\n");
+  int groups = c->instanceCount - 1;
+  EXPECT_EQ(CopyTextPageSubckts(*c, list, 1, groups), 0);
+  EXPECT_EQ(groups, 3);
+  EXPECT_EQ(list.highestGroup, 3);
+  SortExportLines(list);
+  EXPECT_EQ(ExportListText(list, kPSpice, 80, false),
+            "title\n*\n*** From File=top.cir Section=" + section +
+                " Page=Subs\n.SUBCKT FILT A B\n.SUBCKT INNER X\nC1 X 0 1u\n.ENDS INNER\n*\n"
+                "R1 A B 1k\n.ENDS FILT\n*\n\n");
+  FreeExportLines(list);
+}
+
 }  // namespace
 }  // namespace orvx::testing
