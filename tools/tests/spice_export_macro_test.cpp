@@ -117,8 +117,11 @@ TEST_F(SpiceExportMacros, Spice2GPinsAreLabelNumbersOrTheNextFreeNode) {
   label->flags |= kGridTextNodeLabel;
   label->labelNode = 4;
   label->place.macroInstance = amp;
+  c->instances[amp].sourceIndex = AddSourceName(folder.Path("amp.cir").c_str());
   const std::string text = Text(kSpice2G);
-  EXPECT_NE(text.find(".SUBCKT AMP  8 4 9\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("*** FROM FILE AMP.CIR\n.SUBCKT AMP  8 4 9\n"), std::string::npos) << text;
+  options.noOriginComments = 1;
+  EXPECT_EQ(Text(kSpice2G).find("FROM FILE"), std::string::npos);
 }
 
 TEST_F(SpiceExportMacros, ProtectedDefinitionsWriteOnlyTheirComment) {
