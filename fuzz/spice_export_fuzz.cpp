@@ -2,18 +2,21 @@
 // the typed pin list of Make SUBCKT, the rest both the master library's text
 // (searched for a library line) and measurement statements, written for the
 // two dialects that take them, then sorted, folded and joined in every
-// dialect at two widths.
+// dialect at two widths. The rest is also a text page whose SPICE blocks
+// and subcircuits are copied.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
 #include "engine/context/thread.h"
 #include "fuzz/fuzz_root.h"
 #include "tools/spice_export/export_checks.h"
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/export_run.h"
+#include "tools/spice_export/macro_definitions.h"
 #include "tools/spice_export/netlist_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,6 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int dialect : {kSpice2G, kPSpice, kSpice3, kHSpice, kOrvxSpice})
       for (const int width : {20, 80}) ExportListText(list, dialect, width, true);
     FreeExportLines(list);
+  }
+  CThread pages;
+  if (pages.SetSectionCount(1) == 0 && pages.SetPageCount(0, 1) == 0 &&
+      pages.sections[0].pages[0].SetType(pages.documentKind, kPageText, "Text") == 0 &&
+      CCirThread::SetPageText(pages.sections[0].pages[0], std::string(rest)) == 0) {
+    for (const int dialect : {kSpice2G, kPSpice}) {
+      ExportLineList list;
+      CopyTextPageLines(pages, list, 1, dialect);
+      int groups = 1;
+      CopyTextPageSubckts(pages, list, 1, groups);
+      SortExportLines(list);
+      ExportListText(list, dialect, 80, true);
+      FreeExportLines(list);
+    }
   }
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "engine/gen/generation_state.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
+#include "tools/spice_export/macro_definitions.h"
 #include "tools/spice_export/netlist_frame.h"
 #include "tools/spice_export/options_line.h"
 #include "tools/spice_export/part_lines.h"
@@ -358,10 +359,17 @@ int WriteSpiceNetlist(CThread& context, SpiceExportOptions& options) {
     if ((rc = WriteDefinitionLines(context, list, 1, dialect)) != 0) return;
     if (options.MakeSubckt && (rc = WriteSubcktHead(context, list, options)) != 0) return;
     if ((rc = ExportPartLines(context, list, 1, dialect)) != 0) return;
+    CopyTextPageLines(context, list, 1, dialect);
     if (!options.MakeSubckt) AppendExportText(list, "*\n");
     if ((rc = WriteModelLines(context, list, 1, options)) != 0) return;
     if ((rc = WriteMeasureLines(context, list, 1, dialect, circuit)) != 0) return;
     if (options.MakeSubckt) AppendExportLine(list, 1, ".ENDS %s\n*\n", options.subcktName.c_str());
+    if ((rc = ExportMacroDefinitions(context, list, options, circuit)) != 0) return;
+    if (options.ExpandSubckt) {
+      int groups = std::max(list.highestGroup, context.instanceCount - 1);
+      for (int i = 1; i < std::max(context.instanceCount, 2); ++i)
+        if ((rc = CopyTextPageSubckts(context, list, i, groups)) != 0) return;
+    }
     if ((rc = WriteAnalysisCommands(context, list, options, circuit)) != 0) return;
     std::vector<std::pair<std::string, int>> counts;
     if (options.Report) {
