@@ -13,6 +13,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_mapping.h"
+#include "engine/run/run_flags.h"
 
 namespace orvx {
 
@@ -640,11 +641,19 @@ int CG2DDoc::NeedsAutoScale() {
 }
 
 void CG2DDoc::ComputeAutomaticRanges() {
+  // A layout while the run still plots (a repaint when another window
+  // opens or takes the focus beside the plot) scales as the run's own
+  // rescales do: the axes stay automatic. Scaled as after a run, they would
+  // be fixed at the few points computed so far, and the run's later
+  // rescales would leave them there.
+  const int saved = liveScaling;
+  if (RunFlags().runActive.load() && GetRunDocument() == this) liveScaling = 1;
   if (FindDataRanges(0)) {
     UnifyGroupScalesFor(0);
     MakeNiceScales(0, 0);
   }
   ChooseAxisOwners();
+  liveScaling = saved;
 }
 
 void CG2DDoc::OnSameYScales() {

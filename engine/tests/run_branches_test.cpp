@@ -17,6 +17,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/auto_scale.h"
+#include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "engine/tests/run_error_codes.h"
 
@@ -658,6 +659,26 @@ TEST_F(AutoScale, SwitchesAndAnEmptyProbePlot) {
   probe.plotRecords[0].noDataYet = 1;
   EXPECT_EQ(probe.RescaleAll(1, 1), 0);
   EXPECT_EQ(probe.cleared, 1);
+}
+
+// A layout during the run (a repaint when a window opens beside the plot)
+// must not fix the automatic axes at the points computed so far: the run's
+// later rescales still widen them. After the run a layout fixes them.
+TEST_F(AutoScale, ALayoutDuringTheRunLeavesTheAxesToTheRunsRescales) {
+  context.caseSlot = 0;
+  RunFlags().runActive.store(1);
+  Data(0, 7.3);
+  doc.ComputeAutomaticRanges();
+  EXPECT_EQ(Curve().rangeHigh[1], 10);
+  EXPECT_EQ(Curve().autoScale[1], kAxisAutomatic);
+  Data(0, 29);
+  const double half = 0.5;
+  doc.RescaleDuringRun(&context, &half, 0);
+  EXPECT_EQ(Curve().rangeHigh[1], 37.5);
+  RunFlags().runActive.store(0);
+  doc.ComputeAutomaticRanges();
+  EXPECT_EQ(Curve().autoScale[1], kAxisNotAutomatic);
+  EXPECT_EQ(Curve().rangeHigh[1], 37.5);
 }
 
 TEST_F(AutoScale, RunRescalesAtAQuarterAndAtHalfOfEveryRun) {
