@@ -361,6 +361,19 @@ int ScanWaveformReferences(const std::string& text, int curve, std::string* rewr
   return 0;
 }
 
+namespace {
+
+// Whether a word is one of the run's main-X names; a header line counts only
+// the first headerNames of them.
+bool IsMainXName(const ImportRequest& request, const std::string& word, bool header) {
+  const std::size_t n = header ? request.headerNames : request.mainXNames.size();
+  for (std::size_t i = 0; i < n && i < request.mainXNames.size(); ++i)
+    if (word == request.mainXNames[i]) return true;
+  return false;
+}
+
+}  // namespace
+
 int ReadImportText(std::string_view text, const ImportRequest& request, WaveformSource& record,
                    ImportFailure* failure) {
   enum class Phase { kTitle, kHeader, kData };
@@ -371,12 +384,7 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
   std::vector<double> xs, ys;
   bool monotonic = true;
   std::string unmatched;
-  const auto isMainX = [&](const std::string& w, bool header) {
-    const std::size_t n = header ? request.headerNames : request.mainXNames.size();
-    for (std::size_t i = 0; i < n && i < request.mainXNames.size(); ++i)
-      if (w == request.mainXNames[i]) return true;
-    return false;
-  };
+  const auto isMainX = [&](const std::string& w, bool header) { return IsMainXName(request, w, header); };
   const auto tryHeader = [&](const std::string& upper) {
     const std::vector<std::string> words = Words(upper);
     bool hasName = false;
@@ -566,12 +574,7 @@ int ReadImportTargets(std::string_view text, const ImportTargetRequest& request,
   std::string xUnit, yUnit;
   double xFactor = 1, yFactor = 1;
   std::vector<int> positions;
-  const auto isMainX = [&](const std::string& w, bool header) {
-    const std::size_t n = header ? r.headerNames : r.mainXNames.size();
-    for (std::size_t i = 0; i < n && i < r.mainXNames.size(); ++i)
-      if (w == r.mainXNames[i]) return true;
-    return false;
-  };
+  const auto isMainX = [&](const std::string& w, bool header) { return IsMainXName(r, w, header); };
   // A header: a main-X name and the expression (any line naming a main-X
   // name when the expression is empty). 1 header, 2 columns listed.
   const auto header = [&](const std::string& upper) {
