@@ -4,6 +4,7 @@
 // "/OPTIMIZE" line with its checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/tests/reference_simulator.h"
+#include "tools/tests/optimizer/reference_sweep.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/limits/limits_doc.h"
 #include "tools/optimizer/curve_import.h"
@@ -328,23 +330,16 @@ TEST_F(ProgramOptimizerTest, AutoRunOptimizeOfADeckWithoutAProblemSaysSo) {
 
 TEST_F(ProgramOptimizerTest, CurveImportedFromTheReferenceSimulatorFitsTheResistor) {
   if (!testing::ReferenceSimulatorPresent()) GTEST_SKIP() << "ngspice not installed";
-  const auto points = testing::RunReferenceSimulatorPoints(
-      "rc\nv1 in 0 dc 0 ac 1\nr1 in out 2.2k\nc1 out 0 100n\n.ac dec 4 100 100k\n.end\n");
-  ASSERT_GT(points.size(), 10u);
-  std::string csv = "F,DB(V(OUT))\n";
-  for (const auto& p : points) {
-    const double re = p.at("v(out)"), im = p.at("im:v(out)");
-    char line[80];
-    std::snprintf(line, sizeof line, "%.10g,%.10g\n", p.at("frequency"), 10 * std::log10(re * re + im * im));
-    csv += line;
-  }
+  const std::string csv = testing::ReferenceLowPassGainCsv();
+  ASSERT_FALSE(csv.empty());
+  const int rows = static_cast<int>(std::count(csv.begin(), csv.end(), '\n')) - 1;  // less the header
   for (int method : {kMethodLevenbergMarquardt, kMethodPowell}) {
     CG2DDoc* plot = RunDeck(kLowPass);
     ASSERT_NE(plot, nullptr);
     OptimizeDocument document;
     CurveImportOptions options;
     options.curveName = "DB(V(OUT))";
-    ASSERT_EQ(ImportCurveGoals(csv, options, document.problem), static_cast<int>(points.size()));
+    ASSERT_EQ(ImportCurveGoals(csv, options, document.problem), rows);
     document.problem.params[0].Target = "R1";
     document.problem.params[0].LowText = "100";
     document.problem.params[0].HighText = "100k";

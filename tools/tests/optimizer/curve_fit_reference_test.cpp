@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "engine/tests/reference_simulator.h"
+#include "tools/tests/optimizer/reference_sweep.h"
 #include "tools/optimizer/curve_import.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
 #include "tools/optimizer/optimizer_session.h"
@@ -26,21 +27,14 @@ double LevelX(const std::string& text) {
 
 TEST(tools_optimizer_curve_fit, RecoversTheResistorOfAReferenceSweep) {
   if (!orvx::testing::ReferenceSimulatorPresent()) GTEST_SKIP() << "ngspice not installed";
-  const auto points = orvx::testing::RunReferenceSimulatorPoints(
-      "rc\nv1 in 0 dc 0 ac 1\nr1 in out 2.2k\nc1 out 0 100n\n.ac dec 4 100 100k\n.end\n");
-  ASSERT_GT(points.size(), 10u);
-  std::string csv = "F,DB(V(OUT))\n";
-  for (const auto& p : points) {
-    const double re = p.at("v(out)"), im = p.at("im:v(out)");
-    char line[80];
-    std::snprintf(line, sizeof line, "%.10g,%.10g\n", p.at("frequency"), 10 * std::log10(re * re + im * im));
-    csv += line;
-  }
+  const std::string csv = orvx::testing::ReferenceLowPassGainCsv();
+  ASSERT_FALSE(csv.empty());
+  const int rows = static_cast<int>(std::count(csv.begin(), csv.end(), '\n')) - 1;  // less the header
   for (int method : {kMethodLevenbergMarquardt, kMethodPowell}) {
     OptimizeDocument doc;
     CurveImportOptions options;
     options.curveName = "DB(V(OUT))";
-    ASSERT_EQ(ImportCurveGoals(csv, options, doc.problem), static_cast<int>(points.size()));
+    ASSERT_EQ(ImportCurveGoals(csv, options, doc.problem), rows);
     doc.problem.params[0].Target = "R1";
     doc.problem.params[0].LowText = "100";
     doc.problem.params[0].HighText = "100k";
@@ -65,7 +59,7 @@ TEST(tools_optimizer_curve_fit, RecoversTheResistorOfAReferenceSweep) {
                 session.percentErrorShown);
     EXPECT_NEAR(doc.problem.params[0].Value, 2200, 2200 * 1e-3);
     // The AC run asked only for the imported frequencies.
-    EXPECT_EQ(std::count(watch.seen.begin(), watch.seen.end(), ',') + 1, static_cast<long>(points.size()));
+    EXPECT_EQ(std::count(watch.seen.begin(), watch.seen.end(), ',') + 1, static_cast<long>(rows));
   }
 }
 
