@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QTimer>
 #include <filesystem>
 
 #include "catalog/component_type.h"
@@ -20,6 +23,9 @@
 #include "core/tests/file_test_util.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/input_dialogs.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/documents/document_factory.h"
 #include "ui/windows/document_window_service.h"
@@ -170,6 +176,32 @@ TEST_F(SchematicTolerancesTest, CircuitWindowTakesTheCommand) {
   EXPECT_EQ(view.OnTolerances(), 2);
   EXPECT_EQ(Models(), before);
   EXPECT_FALSE(view.OnWindowCommand(kTolerancesCommandId + 1));
+
+  // On screen: E24 applied in the dialog reaches the Models page at once,
+  // and Cancel takes it back.
+  WindowSmallDialogs windows;
+  Services::SetDialogs(&windows);
+  std::string during;
+  QTimer::singleShot(0, [this, &during] {
+    auto* d = dynamic_cast<CDialog2*>(TopOpenDialog());
+    ASSERT_NE(d, nullptr);
+    auto pick = [d](int id, const std::string& prefix) {
+      QListWidget* list = d->Item<QListWidget>(id);
+      ASSERT_NE(list, nullptr);
+      for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().startsWith(QString::fromStdString(prefix))) list->item(i)->setSelected(true);
+    };
+    pick(kTolTypeList, GetModelTypeName(kModelRes));
+    pick(kTolModelList, "RMOD");
+    pick(kTolTemplateList, "E24");
+    d->Item<QAbstractButton>(kTolApplyTemplate)->click();
+    during = Models();
+    d->Item<QAbstractButton>(kIdCancel)->click();
+  });
+  EXPECT_EQ(view.OnTolerances(), kIdCancel);
+  EXPECT_NE(during.find("LOT=5%"), std::string::npos) << during;
+  EXPECT_EQ(Models(), before);
+  Services::SetDialogs(nullptr);
 }
 
 }  // namespace
