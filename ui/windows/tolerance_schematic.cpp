@@ -37,6 +37,32 @@ int DefaultModelType(const ComponentItem* part) {
   return row.digitalKind != 0 ? -1 : row.modelType;
 }
 
+// The section's definitions and models are current while its parts and
+// models are looked up and written.
+class SectionScope {
+ public:
+  SectionScope(CThread& context, int section)
+      : context_(context), row_(context.definitionsRow), definitions_(context.definitions),
+        switched_(section >= 0 && section < context.sectionCount && section != row_) {
+    if (!switched_) return;
+    context_.definitionsRow = section;
+    context_.SelectDefinitionTable(section);
+  }
+  ~SectionScope() {
+    if (!switched_) return;
+    context_.definitionsRow = row_;
+    context_.definitions = definitions_;
+  }
+  SectionScope(const SectionScope&) = delete;
+  SectionScope& operator=(const SectionScope&) = delete;
+
+ private:
+  CThread& context_;
+  int row_;
+  CDefineTable* definitions_;
+  bool switched_;
+};
+
 }  // namespace
 
 SchematicToleranceCircuit::SchematicToleranceCircuit(CCirDoc& schematic) : schematic_(schematic) {}
@@ -99,7 +125,10 @@ std::vector<ComponentItem*> SchematicToleranceCircuit::Parts(int section) {
 
 std::vector<TolerancePart> SchematicToleranceCircuit::OfferedParts(int section) {
   std::vector<TolerancePart> offered;
-  for (ComponentItem* part : Parts(section)) {
+  const std::vector<ComponentItem*> parts = Parts(section);
+  if (!context_) return offered;
+  SectionScope scope(*context_, section);
+  for (ComponentItem* part : parts) {
     TolerancePart entry;
     entry.name = GetAttributeText(part, kAttrIdPart);
     entry.modelName = std::string(str_trim_blanks(GetAttributeText(part, kAttrIdModel)));
@@ -125,6 +154,7 @@ std::vector<std::string>* SchematicToleranceCircuit::ModelTexts(int section, int
   if (auto it = texts_.find(key); it != texts_.end()) return &it->second;
   CThread* context = Context();
   if (!context) return nullptr;
+  SectionScope scope(*context, section);
   std::string note;
   const int found = FindModelEntry(*context, modelType, 1, name, &note);
   const ModelList& models = CurrentModelList(*context);
@@ -158,7 +188,6 @@ void SchematicToleranceCircuit::BackAnnotate(int section, const std::vector<Tole
                                              const FormatSpec& format) {
   CThread* context = Context();
   if (!context || changes.empty()) return;
-  (void)section;  // the targets name their models; the context reads every section
   std::vector<ValueChange> entries(changes.size());
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const ToleranceChange& change = changes[i];
@@ -180,6 +209,7 @@ void SchematicToleranceCircuit::BackAnnotate(int section, const std::vector<Tole
     const std::string value = SplitToleranceText((*texts)[static_cast<std::size_t>(index)]).value;
     if (!value.empty() && !str_equal_nocase(value, "undefined")) entry.NewValue = value;
   }
+  SectionScope scope(*context, section);
   ValueChangeList list;
   list.Entries = entries.data();
   list.Count = static_cast<int>(entries.size());
@@ -205,6 +235,7 @@ bool SchematicToleranceCircuit::GiveModel(int section, int modelType, std::strin
     given = true;
   }
   if (!given) return false;
+  SectionScope scope(*context, section);
   std::string note;
   if (FindModelEntry(*context, modelType, 1, model, &note) < 0) InsertModelText(*context, section, model, modelType, first);
   texts_.clear();
