@@ -885,6 +885,15 @@ void WriteModelParameter(CThread& context, ValueChangeList& list, int index) {
 
 }  // namespace
 
+std::string ModelParameterText(const std::string& parameters, std::string_view name) {
+  const ParamText found = FindParameter(parameters, name);
+  if (!found.present) return {};
+  std::string text(str_trim_blanks(found.value));
+  if (!found.lot.empty()) text += " " + std::string(str_trim_blanks(found.lot));
+  if (!found.dev.empty()) text += " " + std::string(str_trim_blanks(found.dev));
+  return text;
+}
+
 int IcIndexOf(int definition, std::string_view name) {
   static const struct {
     int definitions[4];

@@ -45,4 +45,8 @@ void SetValueItem(std::string& text, std::string_view name, std::string_view val
 void SetValueListItem(std::string& text, std::string_view name, int element, std::string_view value);
 void RemoveLotItem(std::string& text);
 
+// The text of one parameter of a .MODEL parameter text: its value and the
+// LOT and DEV items after it ("1K LOT=10%"); empty when it is not there.
+std::string ModelParameterText(const std::string& parameters, std::string_view name);
+
 }  // namespace orvx

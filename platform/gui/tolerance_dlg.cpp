@@ -6,6 +6,8 @@
 #include <QRadioButton>
 
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_host.h"
+#include "platform/gui/list_controls.h"
 #include "platform/gui/dialog_placement.h"
 
 namespace orvx {
@@ -44,6 +46,7 @@ CToleranceDlg::CToleranceDlg(IToleranceDialogLogic* logic, QWidget* owner)
 
 bool CToleranceDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
+  if (DialogHost().StatusBarShown()) CreateHintBar();
   FillCombo(Item<QComboBox>(kTolLotTracking), ToleranceTrackingChoices());
   FillCombo(Item<QComboBox>(kTolDevTracking), ToleranceTrackingChoices());
   FillCombo(Item<QComboBox>(kTolLotDistribution), ToleranceDistributionChoices());
@@ -82,6 +85,8 @@ void CToleranceDlg::ShowState() {
   FillList(Item<QListWidget>(kTolModelList), logic_->models);
   FillList(Item<QListWidget>(kTolParameterList), logic_->parameters);
   FillList(Item<QListWidget>(kTolTemplateList), logic_->templates);
+  // A long template name scrolls rather than being cut off.
+  ListBoxFitHorizontalExtent(Item<QListWidget>(kTolTemplateList));
   const ToleranceControls& c = logic_->controls;
   auto showGroup = [&](const ToleranceGroup& g, int first, bool fields) {
     for (int k = 0; k < 3; ++k)

@@ -28,6 +28,7 @@
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_view.h"
+#include "ui/windows/tolerance_schematic.h"
 
 namespace orvx {
 namespace {
@@ -79,10 +80,25 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
 
 bool CCirHostView::OnWindowCommand(int id) {
   if (!circuit_ || RunUnderWay()) return false;
+  if (id == kTolerancesCommandId) {
+    OnTolerances();
+    return true;
+  }
   if (!OnCircuitFitCommand(id, *circuit_, this)) return false;
   window_->LayoutPanes();  // a page the command added gets its tab
   window_->RefreshView(kFitRefreshHints);
   return true;
+}
+
+int CCirHostView::OnTolerances() {
+  if (!circuit_ || RunUnderWay()) return 2;
+  int result = 2;
+  {
+    SchematicToleranceCircuit circuit(*circuit_);
+    result = EditTolerances(circuit);
+  }
+  window_->RefreshView(kFitRefreshHints);
+  return result;
 }
 
 CCirHostView::~CCirHostView() {

@@ -35,9 +35,12 @@ class CCirHostView : public CMDIView {
   // The window's tool mode; the component tool places the part the
   // component menu chose last (CurrentPlacementComp).
   void SetToolMode(int tool) override;
-  // The window's own commands (fitting to standard values); false for
-  // any other id.
+  // The window's own commands (fitting to standard values, tolerances);
+  // false for any other id.
   bool OnWindowCommand(int id);
+  // The Tolerances command: the tolerance dialog over the schematic, its
+  // changes one undo step that Cancel takes back. IDOK (1) or IDCANCEL (2).
+  int OnTolerances();
   // No file name the user chose yet: saving asks for one.
   bool untitled = false;
 

@@ -1,7 +1,6 @@
 #include "ui/windows/fit_schematic.h"
 
 #include <algorithm>
-#include <set>
 
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
@@ -11,8 +10,6 @@
 #include "ui/documents/schematic_run.h"
 
 namespace orvx {
-
-namespace {
 
 // Lends the schematic's page editors to the run context's copies of the
 // same pages; returns what was lent.
@@ -55,8 +52,6 @@ void ReturnEditors(CCirThread& context, CCirThread& drawn, const std::set<const 
     }
   }
 }
-
-}  // namespace
 
 bool FitSchematicToStandardValues(CCirDoc& schematic, FitRun& run) {
   CSchematicRunDoc* runDocument = SchematicRunDocumentOf(schematic);

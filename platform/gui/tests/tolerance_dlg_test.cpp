@@ -14,6 +14,7 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/tests/golden_image.h"
@@ -56,6 +57,25 @@ class RecordingLogic final : public IToleranceDialogLogic {
   ToleranceGroup lotAtCommand;
   std::string ended;
   int renames = 0;
+};
+
+// A host whose hint-bar preference is on.
+class HintBarHost final : public IDialogHost {
+ public:
+  class Bar final : public CHintBar {
+   public:
+    explicit Bar(QWidget* dialog) : bar_(new QWidget(dialog)) {}
+    QWidget* Window() override { return bar_; }
+    int Height() override { return 20; }
+    void LayOut() override {}
+    void ShowPrompt(int) override {}
+
+   private:
+    QWidget* bar_;
+  };
+  bool StatusBarShown() override { return shown; }
+  std::unique_ptr<CHintBar> CreateHintBar(QWidget* dialog) override { return std::make_unique<Bar>(dialog); }
+  bool shown = true;
 };
 
 class ToleranceDlgTest : public QtAppTest {
@@ -112,6 +132,21 @@ TEST_F(ToleranceDlgTest, ShowsTheStateAndHandsBackEveryChange) {
   EXPECT_EQ(logic.commands[0], kTolApply);
   EXPECT_EQ(logic.commands[1], kTolLotKeep);
   EXPECT_EQ(logic.commands[2], kTolParameterList);
+}
+
+TEST_F(ToleranceDlgTest, HintBarFollowsThePreference) {
+  HintBarHost host;
+  SetDialogHost(&host);
+  for (bool shown : {true, false}) {
+    host.shown = shown;
+    RecordingLogic logic;
+    WhenOpen([shown](CDialog2& d) {
+      EXPECT_EQ(d.HintBar() != nullptr, shown);
+      Button(d, kIdCancel)->click();
+    });
+    EXPECT_EQ(RunToleranceDialog(logic), kIdCancel);
+  }
+  SetDialogHost(nullptr);
 }
 
 TEST_F(ToleranceDlgTest, TemplateNameStaysOpenUntilAccepted) {
