@@ -316,7 +316,7 @@ void WindowSmallDialogs::SetItemText(CWnd* dialog, int controlId, const std::str
   });
 }
 
-int PromptFilePassword(const char* fileName, std::string* password) {
+int AskFilePassword(const char* fileName, std::string* password) {
   QInputDialog dialog(QApplication::activeWindow());
   dialog.setWindowTitle(QStringLiteral("Password"));
   dialog.setLabelText(QStringLiteral("Password of %1:").arg(QString::fromUtf8(fileName ? fileName : "")));

@@ -90,6 +90,6 @@ class WindowSmallDialogs : public ISmallDialogs {
 
 // Asks for the password of a protected file (the typed characters are not
 // shown). 1 and the password when the user confirmed with OK, else 0.
-int PromptFilePassword(const char* fileName, std::string* password);
+int AskFilePassword(const char* fileName, std::string* password);
 
 }  // namespace orvx

@@ -318,7 +318,7 @@ bool SaveCircuitWindow(CCirHostView& view) {
 
 void InstallDocumentWindows() {
   CircuitServices::SetTextEdits(&g_editors);
-  CircuitServices::Environment().promptFilePassword = PromptFilePassword;
+  CircuitServices::Environment().promptFilePassword = AskFilePassword;
   InstallTextDocumentTemplate();
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
   InstallPerformanceOutputDialog();

@@ -205,7 +205,7 @@ TEST_F(InputDialogsTest, FilePasswordIsTypedUnseenAndGivenOnOk) {
       ok ? dialog->accept() : dialog->reject();
     });
     std::string password = "unchanged";
-    EXPECT_EQ(PromptFilePassword("amp.lib", &password), ok ? 1 : 0);
+    EXPECT_EQ(AskFilePassword("amp.lib", &password), ok ? 1 : 0);
     EXPECT_EQ(password, ok ? "s3cret" : "unchanged");
   }
 }
