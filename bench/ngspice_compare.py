@@ -1,15 +1,16 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Wall time and peak memory of whole-deck runs, ours against ngspice.
 
 The decks are generated here so that their size can be changed from the
 command line; each is run once by `orvx @commands.txt` (the batch runner) and
-once by `ngspice -b`, each timed alone by /usr/bin/time. The ratios printed are
-ours divided by ngspice's: below 1 we are faster or smaller. With --repeat N
-the two programs run N times more each, alternating, every run in a folder
-holding only the decks, and the best wall time of each is given (timed here to
-the microsecond; the time utility's 10 ms steps are too coarse for short decks).
+once by `ngspice -b`, each timed alone by /usr/bin/time, in rounds that run
+every deck by both programs in turn; the medians over --repeat rounds are
+given. The ratios printed are ours divided by ngspice's: below 1 we are faster
+or smaller. The notes give our accuracy against ngspice's own result (the
+ring by its period). Last, the 32-case stepped ring runs on each thread count
+of --threads, its output compared with the one-thread run.
 
-    python3 bench/ngspice_compare.py --orvx build/app/orvx [--only mesh,ring] [--repeat 20]
+    /usr/bin/python3 bench/ngspice_compare.py --orvx build/app/orvx [--only mesh70,ring101] [--repeat 3]
 
 Nothing here is a test: speed is never asserted.
 """
@@ -20,26 +21,31 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 
-def with_control(deck, analysis):
+def with_control(deck, analysis, printed):
     """The deck for ngspice: its analysis and print lines replaced by a control
-    block, so that ngspice computes without writing every point."""
+    block that writes the printed quantity to "ng.dat" (wrdata), so that
+    ngspice computes without printing every point and its result can be read
+    back for the accuracy column."""
     body = [l for l in deck.splitlines()
             if not l.upper().startswith((".TRAN", ".AC", ".PRINT", ".END"))]
-    return "\n".join(body + [".control", analysis, "quit 0", ".endc", ".END"]) + "\n"
+    control = [".control", analysis]
+    if printed:
+        control.append(f"wrdata ng.dat {printed.lower()}")
+    return "\n".join(body + control + ["quit 0", ".endc", ".END"]) + "\n"
 
 
-def finish(lines, switch, analysis, printed):
+def finish(lines, switch, analysis, printed, kind="wave"):
     """Our deck from its lines, its analysis (as ngspice's control block
-    writes it) and the printed quantity; the batch switch; ngspice's copy."""
-    kind = analysis.split()[0].upper()
-    deck = "\n".join(lines + [f".{analysis.upper()}", f".PRINT {kind} {printed}"]) + "\n.END\n"
-    return deck, switch, with_control(deck, analysis)
+    writes it) and the printed quantity; the batch switch; ngspice's copy;
+    how the two results are compared ("wave", "period" or "none")."""
+    name = analysis.split()[0].upper()
+    deck = "\n".join(lines + [f".{analysis.upper()}", f".PRINT {name} {printed}"]) + "\n.END\n"
+    return deck, switch, with_control(deck, analysis, printed), kind
 
 
-def rc_mesh(n=50):
+def rc_mesh(n=70):
     """An n x n RC mesh driven at one corner by a pulse: a transient run."""
     lines = [f"{n}x{n} RC mesh, pulse at one corner"]
     lines.append("V1 IN 0 PULSE(0 1 1n 1n 1n 50n 100n)")
@@ -55,34 +61,105 @@ def rc_mesh(n=50):
     return finish(lines, "/T", "tran 0.5n 200n", f"V(N{n - 1}_{n - 1})")
 
 
-def ring_oscillator(stages=101):
-    """A ring of CMOS inverters at MOS level 1, started by a kick on one node."""
+RING_MODELS = [
+    ".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=110U GAMMA=0.4 LAMBDA=0.04 PHI=0.7"
+    " CGSO=0.3N CGDO=0.3N CJ=0.5M CJSW=0.3N MJSW=0.33)",
+    ".MODEL PM PMOS (LEVEL=1 VTO=-0.7 KP=50U GAMMA=0.5 LAMBDA=0.05 PHI=0.7"
+    " CGSO=0.3N CGDO=0.3N CJ=0.5M CJSW=0.3N MJSW=0.33)",
+]
+
+
+def ring_lines(stages, width="2U"):
+    """The ring's element lines: an odd ring of CMOS inverters at MOS level 1."""
     lines = [f"{stages}-stage CMOS ring oscillator, MOS level 1"]
     # The supply ramps up from 0 V: the operating point of a symmetric odd ring
     # at full supply is a hard problem for either simulator, and not the one timed.
     lines.append("VDD VDD 0 PULSE(0 3.3 0 1N 1N 1 2)")
-    lines.append(".MODEL NM NMOS (LEVEL=1 VTO=0.7 KP=110U GAMMA=0.4 LAMBDA=0.04 PHI=0.7"
-                 " CGSO=0.3N CGDO=0.3N CJ=0.5M)")
-    lines.append(".MODEL PM PMOS (LEVEL=1 VTO=-0.7 KP=50U GAMMA=0.5 LAMBDA=0.05 PHI=0.7"
-                 " CGSO=0.3N CGDO=0.3N CJ=0.5M)")
+    lines += RING_MODELS
     for k in range(stages):
         a = f"S{k}"
         b = f"S{(k + 1) % stages}"
-        lines.append(f"MN{k} {b} {a} 0 0 NM L=1U W=2U AD=4P AS=4P")
-        lines.append(f"MP{k} {b} {a} VDD VDD PM L=1U W=4U AD=8P AS=8P")
+        # MJSW is given in the models and the perimeters here, so both
+        # programs run the same sidewall junction.
+        lines.append(f"MN{k} {b} {a} 0 0 NM L=1U W={width} AD=4P AS=4P PD=6U PS=6U")
+        lines.append(f"MP{k} {b} {a} VDD VDD PM L=1U W=4U AD=8P AS=8P PD=10U PS=10U")
     # A short current pulse into one node breaks the symmetric start.
     lines.append("IKICK 0 S0 PULSE(0 100U 0 0.1N 0.1N 1N 1)")
-    return finish(lines, "/T", "tran 0.1n 100n", "V(S0)")
+    return lines
+
+
+def ring_oscillator(stages=101):
+    """The ring run for 200 ns; compared by its period."""
+    return finish(ring_lines(stages), "/T", "tran 0.1n 200n", "V(S0)", "period")
+
+
+def ttl_adder(bits=4):
+    """A ripple-carry adder of two-input TTL NAND gates, nine per bit. Each
+    gate has a two-emitter input transistor (two devices), a phase splitter,
+    a totem pole with its level-shift diode, and an input clamp diode per
+    input: five bipolar transistors and three diodes a gate."""
+    lines = [f"{bits}-bit TTL ripple adder of NAND gates"]
+    lines.append("VCC VCC 0 5")
+    lines.append(".MODEL QT NPN (IS=1E-16 BF=50 BR=0.5 RB=70 RC=40 CJE=1P CJC=0.5P TF=0.2N TR=10N)")
+    lines.append(".MODEL DT D (IS=1E-15 RS=20 CJO=0.5P)")
+    count = [0]
+
+    def nand(a, b, out):
+        g = count[0]
+        count[0] += 1
+        p = f"G{g}_"
+        lines.extend([
+            f"R{p}1 VCC {p}B1 4K",
+            f"Q{p}1A {p}C1 {p}B1 {a} QT",
+            f"Q{p}1B {p}C1 {p}B1 {b} QT",
+            f"R{p}2 VCC {p}C2 1.6K",
+            f"Q{p}2 {p}C2 {p}C1 {p}E2 QT",
+            f"R{p}3 {p}E2 0 1K",
+            f"R{p}4 VCC {p}C3 130",
+            f"Q{p}3 {p}C3 {p}C2 {p}E3 QT",
+            f"D{p}1 {p}E3 {out} DT",
+            f"Q{p}4 {out} {p}E2 0 QT",
+            f"D{p}A 0 {a} DT",
+            f"D{p}B 0 {b} DT",
+        ])
+
+    def full_adder(a, b, cin, s, cout, k):
+        n = [f"F{k}_{i}" for i in range(7)]
+        nand(a, b, n[0])
+        nand(a, n[0], n[1])
+        nand(b, n[0], n[2])
+        nand(n[1], n[2], n[3])          # a xor b
+        nand(n[3], cin, n[4])
+        nand(n[3], n[4], n[5])
+        nand(cin, n[4], n[6])
+        nand(n[5], n[6], s)             # sum
+        nand(n[4], n[0], cout)          # carry
+    # Inputs count up through the sixteen values of A with B fixed, so the
+    # carry ripples through every stage.
+    for k in range(bits):
+        period = 20 * 2 ** k
+        lines.append(f"VA{k} A{k} 0 PULSE(0.2 3.5 {period / 2}N 2N 2N {period / 2 - 2}N {period}N)")
+        lines.append(f"VB{k} B{k} 0 DC {3.5 if k == 0 else 0.2}")
+    lines.append("VC0 C0 0 DC 0.2")
+    for k in range(bits):
+        full_adder(f"A{k}", f"B{k}", f"C{k}", f"S{k}", f"C{k + 1}", k)
+    return finish(lines, "/T", f"tran 0.1n {20 * 2 ** bits}n", f"V(C{bits})")
 
 
 def rc_ladder_ac(sections=2000):
-    """A long RC ladder swept in AC over nine decades."""
+    """A long RC ladder swept in AC up to 1 GHz."""
     lines = [f"{sections}-section RC ladder, AC sweep"]
     lines.append("V1 N0 0 DC 0 AC 1")
     for k in range(sections):
         lines.append(f"R{k} N{k} N{k + 1} 10")
         lines.append(f"C{k} N{k + 1} 0 1p")
     return finish(lines, "/A", "ac dec 20 1k 1G", f"VM(N{sections})")
+
+
+def one_resistor():
+    """One source and one resistor: the run is almost all start-up."""
+    lines = ["One resistor", "V1 A 0 DC 1", "R1 A 0 1K"]
+    return finish(lines, "/D", "dc V1 1 1 1", "I(R1)", "none")
 
 
 def bjt_amp_step(cases=32):
@@ -112,13 +189,26 @@ def bjt_amp_step(cases=32):
     for v in values:
         theirs += [f"alter RE {v}", "tran 10U 5M"]
     theirs += ["quit 0", ".endc", ".END"]
-    return "\n".join(ours) + "\n", "/T", "\n".join(theirs) + "\n"
+    return "\n".join(ours) + "\n", "/T", "\n".join(theirs) + "\n", "none"
+
+
+def ring_step_deck(cases=32, stages=101):
+    """The ring stepped over its n-channel width, for the thread scaling."""
+    lines = ring_lines(stages, "{WN}")
+    lines.insert(1, ".PARAM WN=2U")
+    widths = " ".join(f"{2 + 0.05 * k:.2f}U" for k in range(cases))
+    lines += [f".STEP PARAM WN LIST {widths}", ".TRAN 0.1N 200N", ".PRINT TRAN V(S0)", ".END"]
+    return "\n".join(lines) + "\n"
 
 
 DECKS = {
-    "mesh": rc_mesh,
-    "ring": ring_oscillator,
-    "ladder": rc_ladder_ac,
+    "mesh70": lambda: rc_mesh(70),
+    "ring101": lambda: ring_oscillator(101),
+    "ring301": lambda: ring_oscillator(301),
+    "ttl": ttl_adder,
+    "ladder2k": lambda: rc_ladder_ac(2000),
+    "ladder20k": lambda: rc_ladder_ac(20000),
+    "oneres": one_resistor,
     "step": bjt_amp_step,
 }
 
@@ -135,18 +225,6 @@ def fresh(folder, keep):
                 os.remove(path)
 
 
-def best_time(cmd, cwd, repeat, keep):
-    """The shortest wall time of `repeat` runs, each from a fresh folder, timed
-    here (the time utility rounds to 10 ms, too coarse for short decks)."""
-    best = float("inf")
-    for _ in range(repeat):
-        fresh(cwd, keep)
-        start = time.perf_counter()
-        subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def timed(cmd, cwd):
     """Runs cmd under /usr/bin/time; returns (seconds, peak kB, exit code)."""
     fmt = "ORVXTIME %e %M"
@@ -159,22 +237,142 @@ def timed(cmd, cwd):
     return float("nan"), 0, proc.returncode
 
 
+def our_table(folder, name):
+    """The first printed table in our output file: (x values, y values)."""
+    for ext in ("TNO", "ANO", "DNO"):
+        path = os.path.join(folder, f"{name}.{ext}")
+        if os.path.exists(path):
+            break
+    else:
+        return [], []
+    xs, ys, inside = [], [], False
+    with open(path, errors="replace") as f:
+        for line in f:
+            words = line.split()
+            if not inside:
+                inside = len(words) == 2 and words[0] in ("T", "F")
+                continue
+            try:
+                x, y = float(words[0]), float(words[1])
+            except (ValueError, IndexError):
+                break
+            xs.append(x)
+            ys.append(y)
+    return xs, ys
+
+
+def ngspice_table(folder):
+    """The columns ngspice's wrdata wrote: (x values, y values)."""
+    xs, ys = [], []
+    path = os.path.join(folder, "ng.dat")
+    if not os.path.exists(path):
+        return xs, ys
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            try:
+                xs.append(float(words[0]))
+                ys.append(float(words[1]))
+            except (ValueError, IndexError):
+                continue
+    return xs, ys
+
+
+def period(xs, ys):
+    """The mean period of the rising mid-level crossings in the second half."""
+    if len(xs) < 4:
+        return float("nan")
+    half = [i for i, x in enumerate(xs) if x >= xs[-1] / 2]
+    lo = min(ys[i] for i in half)
+    hi = max(ys[i] for i in half)
+    mid = (lo + hi) / 2
+    times = []
+    for i in half[1:]:
+        if ys[i - 1] < mid <= ys[i]:
+            times.append(xs[i - 1] + (mid - ys[i - 1]) * (xs[i] - xs[i - 1]) / (ys[i] - ys[i - 1]))
+    if len(times) < 2:
+        return float("nan")
+    return (times[-1] - times[0]) / (len(times) - 1)
+
+
+def accuracy(kind, ours, theirs):
+    """How far our result lies from ngspice's, as text for the notes column.
+    Waveforms: the largest difference at our points (ngspice's interpolated)
+    over the signal's span; the ring: the relative difference of periods."""
+    (ox, oy), (nx, ny) = ours, theirs
+    if kind == "none":
+        return ""
+    if not ox or not nx:
+        return "accuracy: no table"
+    if kind == "period":
+        po, pn = period(ox, oy), period(nx, ny)
+        return f"period {po * 1e9:.4g} ns vs {pn * 1e9:.4g} ns ({(po - pn) / pn:+.2%})"
+    import numpy as np
+    ox, oy, nx, ny = map(np.asarray, (ox, oy, nx, ny))
+    log = ox[0] > 0 and nx[0] > 0 and ox[-1] / ox[0] > 100
+    at = np.interp(np.log(ox) if log else ox, np.log(nx) if log else nx, ny)
+    span = max(np.ptp(ny), np.max(np.abs(ny)), 1e-30)
+    return f"max diff {np.max(np.abs(oy - at)) / span:.2e} of span"
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2] if values else float("nan")
+
+
+def thread_scaling(orvx, counts, work):
+    """The 32-case stepped ring on each thread count, output compared with
+    the one-thread run."""
+    deck = ring_step_deck()
+    first = None
+    base = None
+    for n in counts:
+        run = os.path.join(work, f"threads{n}")
+        home = os.path.join(work, f"home{n}")
+        settings = os.path.join(home, ".local", "share", "orvx")
+        os.makedirs(run)
+        os.makedirs(settings)
+        with open(os.path.join(settings, "orvx.dat"), "w") as f:
+            f.write(f"[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\n"
+                    f"NumberOfProcessorsToUse={n}\nUseThreads=Yes\n")
+        with open(os.path.join(run, "ring.cir"), "w") as f:
+            f.write(deck)
+        with open(os.path.join(run, "commands.txt"), "w") as f:
+            f.write("ring.cir /T\n")
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+        fmt = "ORVXTIME %e %M"
+        proc = subprocess.run(["/usr/bin/time", "-f", fmt, orvx, "@commands.txt"], cwd=run, env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        sec, kb = float("nan"), 0
+        for line in proc.stderr.splitlines():
+            if line.startswith("ORVXTIME "):
+                sec, kb = float(line.split()[1]), int(line.split()[2])
+        out = os.path.join(run, "ring.TNO")
+        text = open(out, "rb").read() if os.path.exists(out) else None
+        if first is None:
+            first, base = text, sec
+        same = text is not None and text == first
+        print(f"step32  {n:3d} threads {sec:8.2f} s  speed-up {base / sec:6.2f}"
+              f"  {kb / 1024:7.1f} MB  output {'identical' if same else 'DIFFERENT'}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--orvx", default="build/app/orvx")
     ap.add_argument("--ngspice", default=shutil.which("ngspice") or "ngspice")
     ap.add_argument("--only", default="", help="comma-separated deck names")
     ap.add_argument("--keep", action="store_true", help="keep the work folder")
-    ap.add_argument("--repeat", type=int, default=1,
-                    help="time each program this many times (alternating) and give the best")
+    ap.add_argument("--repeat", type=int, default=3,
+                    help="runs of each program per deck, interleaved; the median is given")
+    ap.add_argument("--threads", default="1,2,4,8,16,32",
+                    help="thread counts for the stepped ring; empty to skip it")
     args = ap.parse_args()
     orvx = os.path.abspath(args.orvx)
     names = [n for n in args.only.split(",") if n] or list(DECKS)
     work = tempfile.mkdtemp(prefix="orvx-bench-")
-    print(f"{'deck':8} {'ours s':>8} {'ngspice s':>10} {'ratio':>6}"
-          f" {'ours MB':>8} {'ngspice MB':>10} {'ratio':>6}  notes")
+    decks = {}
     for name in names:
-        deck, switch, theirs = DECKS[name]()
+        deck, switch, theirs, kind = DECKS[name]()
         folder = os.path.join(work, name)
         os.makedirs(folder)
         with open(os.path.join(folder, f"{name}.cir"), "w") as f:
@@ -183,25 +381,41 @@ def main():
             f.write(f"{name}.cir {switch}\n")
         with open(os.path.join(folder, f"{name}_ng.cir"), "w") as f:
             f.write(theirs)
-        inputs = {f"{name}.cir", "commands.txt", f"{name}_ng.cir"}
-        ours = [orvx, "@commands.txt"]
-        theirs_cmd = [args.ngspice, "-b", f"{name}_ng.cir"]
-        ot, om, orc = timed(ours, folder)
-        fresh(folder, inputs)
-        nt, nm, nrc = timed(theirs_cmd, folder)
-        if args.repeat > 1:
-            ot = nt = float("inf")
-            for _ in range(args.repeat):
-                ot = min(ot, best_time(ours, folder, 1, inputs))
-                nt = min(nt, best_time(theirs_cmd, folder, 1, inputs))
-        notes = []
-        if orc != 0:
-            notes.append(f"orvx exit {orc}")
-        if nrc != 0:
-            notes.append(f"ngspice exit {nrc}")
-        print(f"{name:8} {ot:8.3f} {nt:10.3f} {ot / nt if nt else float('nan'):6.2f}"
+        decks[name] = (folder, kind, {f"{name}.cir", "commands.txt", f"{name}_ng.cir"})
+    times = {n: ([], [], [], []) for n in names}
+    codes = {n: [0, 0] for n in names}
+    results = {}
+    # Every round runs every deck once by each program, so a busy spell on the
+    # shared machine falls on both sides rather than on one deck of one side.
+    for round_ in range(max(1, args.repeat)):
+        for name in names:
+            folder, kind, inputs = decks[name]
+            ot, om, ours_rc = timed([orvx, "@commands.txt"], folder)
+            ours = our_table(folder, name)
+            fresh(folder, inputs)
+            nt, nm, theirs_rc = timed([args.ngspice, "-b", f"{name}_ng.cir"], folder)
+            theirs = ngspice_table(folder)
+            fresh(folder, inputs)
+            for store, value in zip(times[name], (ot, nt, om, nm)):
+                store.append(value)
+            codes[name] = [ours_rc or codes[name][0], theirs_rc or codes[name][1]]
+            if round_ == 0:
+                results[name] = accuracy(kind, ours, theirs)
+    print(f"{'deck':10} {'ours s':>8} {'ngspice s':>10} {'ratio':>6}"
+          f" {'ours MB':>8} {'ngspice MB':>10} {'ratio':>6}  notes")
+    for name in names:
+        ot, nt, om, nm = (median(v) for v in times[name])
+        notes = [results.get(name, "")]
+        if codes[name][0]:
+            notes.append(f"orvx exit {codes[name][0]}")
+        if codes[name][1]:
+            notes.append(f"ngspice exit {codes[name][1]}")
+        print(f"{name:10} {ot:8.3f} {nt:10.3f} {ot / nt if nt else float('nan'):6.2f}"
               f" {om / 1024:8.1f} {nm / 1024:10.1f} {om / nm if nm else float('nan'):6.2f}"
-              f"  {' '.join(notes)}")
+              f"  {' '.join(n for n in notes if n)}")
+    counts = [int(c) for c in args.threads.split(",") if c]
+    if counts:
+        thread_scaling(orvx, counts, work)
     if args.keep:
         print(f"work folder: {work}")
     else:
