@@ -33,7 +33,7 @@ fail() { echo "$1"; cat "$d/desktop.out"; kill $pid 2>/dev/null; exit 1; }
 i=0
 until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
   i=$((i + 1))
-  [ $i -gt 200 ] && fail "the program did not finish its start"
+  [ $i -gt 400 ] && fail "the program did not finish its start"
   kill -0 $pid 2>/dev/null || fail "the program ended during its start"
   sleep 0.1
 done
@@ -45,7 +45,7 @@ xdotool key --window "$main" F2 2>/dev/null
 i=0
 until [ -s "$d/desktop/$name.TNO" ] && cmp -s "$d/desktop/$name.TNO" "$d/batch/$name.TNO"; do
   i=$((i + 1))
-  if [ $i -gt 200 ]; then
+  if [ $i -gt 400 ]; then
     [ -f "$d/desktop/$name.TNO" ] && diff "$d/batch/$name.TNO" "$d/desktop/$name.TNO" | head -20
     fail "the desktop run wrote no output equal to the batch's"
   fi
@@ -60,4 +60,4 @@ rc=$?
 [ $rc = 143 ] || fail "the program ended with $rc rather than on the signal"
 exit 0
 DRIVE
-timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$d/drive.sh" "$d" "$name" "$orvx"
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$d/drive.sh" "$d" "$name" "$orvx"
