@@ -2,10 +2,13 @@
 // the program starts with: a SPICE deck opened in its text window, run from
 // the Analysis menu into the plot window, stopped, run again, closed while
 // it runs; the finished plot against a golden image and its numeric output
-// against what the batch program writes for the same deck.
+// against what the batch program writes for the same deck. Example
+// schematics take the same path from their circuit window through the
+// limits dialog's Run button.
 //
-// Regenerate the plot's golden image after an intended change of the
-// drawing (then look at the PNG before committing it):
+// The images must match their golden PNGs in size, with at most 0.1 % of
+// the pixels more than 32 apart in a channel. Regenerate them after an
+// intended change of the drawing (then look at the PNGs before committing):
 //   ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R DesktopRun
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -42,6 +46,10 @@
 #include "plots/view/plot_view_window.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/prefs/preference_options.h"
+#include "ui/windows/analysis_limits_dlg.h"
+#include "ui/windows/document_window_service.h"
+#include "schematic/render/cir_window_view.h"
+#include "plots/limits/limits_dialog.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/main_frame.h"
@@ -162,6 +170,68 @@ class DesktopRunTest : public QtAppTest {
     return ReadFile(batchDir.Path(std::filesystem::path(deck).stem().string() + extension));
   }
 
+  struct SchematicCase {
+    const char* file;
+    int command;
+    const char* extension;
+    const char* batchSwitch;
+    const char* circuitGolden;  // null: that window has its own test
+    const char* plotGolden;
+  };
+  void RunSchematic(const SchematicCase& c) {
+    SCOPED_TRACE(c.file);
+    const std::string name = std::string(c.file) + ".cir";
+    const std::string source = ReadFile(std::string(ORVX_EXAMPLES) + "/" + name);
+    dir_.Write(name, source);
+    Start(name);
+    CCirHostView* circuit = nullptr;
+    for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList())
+      if (auto* host = dynamic_cast<CCirHostView*>(window->widget()); host && window->isVisible()) circuit = host;
+    ASSERT_NE(circuit, nullptr);
+    ASSERT_NE(circuit->Window(), nullptr);
+    if (c.circuitGolden) {
+      GoldenStyleScope style;
+      circuit->frame->showNormal();
+      circuit->frame->setGeometry(0, 0, 640, 420);
+      Pump();
+      EXPECT_TRUE(MatchesGolden(circuit->Window()->grab().toImage(), c.circuitGolden));
+    }
+
+    Frame().OnCommand(c.command);
+    Pump();
+    CPlotHostView* plot = PlotView();
+    ASSERT_NE(plot, nullptr);
+    Frame().OnCommand(kCmdOpenLimits);
+    ASSERT_TRUE(WaitFor([] { return OpenLimitsDialog() != nullptr; }));
+    QPushButton* run = nullptr;
+    for (QPushButton* button : OpenLimitsDialog()->findChildren<QPushButton*>())
+      if (button->text() == "Run") run = button;
+    ASSERT_NE(run, nullptr);
+    run->click();
+    CG2DDoc* doc = plot->PlotDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !RunFlags().runActive.load() && !doc->branches.empty(); }));
+    if (OpenLimitsDialog()) OpenLimitsDialog()->close();
+    Pump();
+    {
+      GoldenStyleScope style;
+      plot->frame->showNormal();
+      plot->frame->setGeometry(0, 0, 640, 420);
+      Pump();
+      EXPECT_TRUE(MatchesGolden(plot->Window()->grab().toImage(), c.plotGolden));
+    }
+
+    testing::ScratchFolder batchDir;
+    batchDir.Write(name, source);
+    batchDir.Write("b.txt", name + " " + c.batchSwitch + "\n");
+    const std::string command = "cd '" + batchDir.Path("") + "' && HOME='" + batchDir.Path("") + "' '" +
+                                ORVX_BATCH_PROGRAM + "' @b.txt > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string batch = ReadFile(batchDir.Path(c.file + std::string(c.extension)));
+    ASSERT_FALSE(batch.empty());
+    EXPECT_TRUE(ReadFile(dir_.Path(c.file + std::string(c.extension))) == batch);
+  }
+
   ProgramBatchHost batch_;
   testing::ScratchFolder dir_;
   std::unique_ptr<COrvaneApp> app_;
@@ -228,6 +298,20 @@ TEST_F(DesktopRunTest, ADeckRunsFromItsWindowIntoThePlotWindowAsTheBatchRunsIt) 
   EXPECT_EQ(PlotView(), nullptr);
   EXPECT_EQ(CurrentAnalysis().currentKind, -1);
   EXPECT_EQ(MenuTitle(kAnalysisMenuPosition), circuitMenus);
+}
+
+// The same path for a drawn schematic: the circuit window opens, the
+// analysis's limits dialog opens over the plot window and its Run button
+// runs the schematic's netlist; the plot (and the circuit window) match
+// their golden images and the numeric output is the batch program's for
+// the same file.
+TEST_F(DesktopRunTest, ASchematicsTransientRunsFromItsLimitsAsTheBatchRunsIt) {
+  RunSchematic({"rc_lowpass_schematic", kCmdTransient, ".TNO", "/T", "rc_lowpass_schematic_circuit.png",
+                "rc_lowpass_schematic_transient.png"});
+}
+
+TEST_F(DesktopRunTest, ASchematicsACRunsFromItsLimitsAsTheBatchRunsIt) {
+  RunSchematic({"bjt_amplifier_schematic", kCmdAC, ".ANO", "/A", nullptr, "bjt_amplifier_schematic_ac.png"});
 }
 
 TEST_F(DesktopRunTest, ASecondRunReplacesTheFirstRunsCurves) {

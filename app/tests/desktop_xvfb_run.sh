@@ -1,0 +1,63 @@
+#!/bin/sh
+# The desktop program under a real virtual display: started on an example
+# schematic with the transient switch it opens the schematic, the
+# transient and its limits; F2 (the Run key) sent to the main window runs
+# it, and the numeric output equals the batch program's for the same file.
+# The program has no command-line means of quitting outside AutoRun, so
+# once the output is there the test checks that the program is still up
+# (no crash, no hang after the run) and ends it with SIGTERM.
+# Usage: desktop_xvfb_run.sh <orvx> <examples folder>
+orvx=$1
+examples=$2
+for tool in xvfb-run xdotool; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
+done
+d=$(mktemp -d) || exit 1
+trap 'rm -rf "$d"' EXIT
+mkdir -p "$d/batch" "$d/desktop" "$d/home"
+mkdir -m 700 "$d/run"
+name=rc_lowpass_schematic
+cp "$examples/$name.cir" "$d/batch/"
+cp "$examples/$name.cir" "$d/desktop/"
+printf '%s\n' "$name.cir /T" > "$d/batch/b.txt"
+(cd "$d/batch" && HOME="$d/home" "$orvx" @b.txt >/dev/null) || { echo "the batch run failed"; exit 1; }
+[ -s "$d/batch/$name.TNO" ] || { echo "the batch wrote no output"; exit 1; }
+
+unset QT_QPA_PLATFORM
+export HOME="$d/home" XDG_RUNTIME_DIR="$d/run"
+cat > "$d/drive.sh" <<'DRIVE'
+d=$1 name=$2 orvx=$3
+"$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/$name.cir" /T > "$d/desktop.out" 2>&1 &
+pid=$!
+fail() { echo "$1"; cat "$d/desktop.out"; kill $pid 2>/dev/null; exit 1; }
+i=0
+until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -gt 400 ] && fail "the program did not finish its start"
+  kill -0 $pid 2>/dev/null || fail "the program ended during its start"
+  sleep 0.1
+done
+sleep 0.5
+main=$(xdotool search --name '^Orvane' 2>/dev/null | head -1)
+[ -n "$main" ] || fail "no main window on the display"
+xdotool search --name 'Transient Analysis Limits' >/dev/null 2>&1 || fail "the limits were not opened"
+xdotool key --window "$main" F2 2>/dev/null
+i=0
+until [ -s "$d/desktop/$name.TNO" ] && cmp -s "$d/desktop/$name.TNO" "$d/batch/$name.TNO"; do
+  i=$((i + 1))
+  if [ $i -gt 400 ]; then
+    [ -f "$d/desktop/$name.TNO" ] && diff "$d/batch/$name.TNO" "$d/desktop/$name.TNO" | head -20
+    fail "the desktop run wrote no output equal to the batch's"
+  fi
+  kill -0 $pid 2>/dev/null || fail "the program ended during the run"
+  sleep 0.1
+done
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "the program ended after the run"
+kill -TERM $pid
+wait $pid
+rc=$?
+[ $rc = 143 ] || fail "the program ended with $rc rather than on the signal"
+exit 0
+DRIVE
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$d/drive.sh" "$d" "$name" "$orvx"
