@@ -620,6 +620,77 @@ class KitFamilyBinding final : public IKitBinding {
     const CKitDevice* d = dynamic_cast<const CKitDevice*>(&record);
     return d && d->kit ? KitConvergenceMeasure(d->kit) : 0;
   }
+  const KitDefinition* DefinitionOfCode(int code) override {
+    for (const ListedDefinition& l : listed_)
+      if (l.definition.typeCode == code) return &l.definition;
+    return nullptr;
+  }
+  int RecordTypeCode(const CDevice& record) override {
+    const CKitDevice* d = dynamic_cast<const CKitDevice*>(&record);
+    return d && d->kit ? d->kit->typeId : 0;
+  }
+  bool RecordOperatingPointValue(CDevice& record, int id, double* value) override {
+    CKitDevice* d = AsKitDevice(&record);
+    if (!d || !d->kit) return false;
+    if (id >= 0) {
+      if (!d->kit->definition || id >= d->kit->definition->outputCount || !d->kit->operatingPointValues)
+        return false;
+      *value = d->kit->operatingPointValues[id];
+      return true;
+    }
+    // The terminal currents and powers the power methods leave in the record.
+    const ListedDefinition* l = ListedOf(d->kit->typeId);
+    const std::size_t k = static_cast<std::size_t>(-1 - id);
+    if (!l || k >= l->resultNames.size()) return false;
+    const std::string& name = l->resultNames[k];
+    void* slot = name[0] == 'P' ? RecordValue(record, kKitValuePower, name.substr(1), false)
+                                : RecordValue(record, kKitValueCurrent, name, false);
+    if (!slot) return false;
+    *value = *static_cast<double*>(slot);
+    return true;
+  }
+
+  // The listing's view of every registered kit definition: its terminal
+  // currents, PD and PS first, then the kit's own operating-point outputs.
+  // Built at start-up, before any simulation thread runs; only read after.
+  void BuildListedDefinitions() {
+    listed_.clear();
+    for (int i = 0; i < KitRegistryCount(); ++i) {
+      const KitDeviceDef* def = KitRegistryAt(i);
+      if (!def) continue;
+      ListedDefinition l;
+      l.definition.name = def->kitModelName ? def->kitModelName : "";
+      l.definition.typeCode = def->typeId;
+      for (int t = 0; t < def->terminalCount && def->nodeNames; ++t)
+        l.definition.terminalNames.emplace_back(def->nodeNames[t] ? def->nodeNames[t] : "");
+      if (def->terminalCount == 2) {
+        l.resultNames.emplace_back("I");
+      } else {
+        for (const std::string& terminal : l.definition.terminalNames)
+          if (terminal.size() == 1) l.resultNames.push_back("I" + terminal);
+      }
+      l.resultNames.emplace_back("PD");
+      l.resultNames.emplace_back("PS");
+      for (std::size_t k = 0; k < l.resultNames.size(); ++k)
+        l.definition.operatingPointVariables.push_back({l.resultNames[k], -1 - static_cast<std::int32_t>(k)});
+      for (int o = 0; o < def->outputCount && def->outputNames; ++o)
+        l.definition.operatingPointVariables.push_back({def->outputNames[o] ? def->outputNames[o] : "", o});
+      listed_.push_back(std::move(l));
+    }
+  }
+  void ClearListedDefinitions() { listed_.clear(); }
+
+ private:
+  struct ListedDefinition {
+    KitDefinition definition;
+    std::vector<std::string> resultNames;  // of the negative identifiers, -1 first
+  };
+  const ListedDefinition* ListedOf(int code) const {
+    for (const ListedDefinition& l : listed_)
+      if (l.definition.typeCode == code) return &l;
+    return nullptr;
+  }
+  std::vector<ListedDefinition> listed_;
 };
 
 KitFamilyBinding g_binding;
@@ -704,12 +775,14 @@ int InitModelKit() {
   SetKitMosfetCreator(KitMosModel::kMos40, KitMos40);
   SetKitMosfetCreator(KitMosModel::kPsp, KitPsp);
   SetKitMosfetCreator(KitMosModel::kPspNqs, KitPspNqs);
+  g_binding.BuildListedDefinitions();
   RegisterKitBinding(&g_binding);
   return result;
 }
 
 void ShutdownModelKit() {
   RegisterKitBinding(nullptr);
+  g_binding.ClearListedDefinitions();
   SetKitDiodeCreators(nullptr, nullptr);
   SetKitBipolarCreators(nullptr, nullptr);
   for (int m = 0; m < static_cast<int>(KitMosModel::kCount); ++m)

@@ -162,6 +162,10 @@ class IKitBinding {
   // Squared output noise voltage of noise source k of an instance at the
   // present frequency.
   virtual double NoiseSourceValue(KitInstance& /*instance*/, int /*source*/) { return 0; }
+  // The same for a record that keeps its own instance: its kit type code
+  // (0 for a record the binding does not hold) and one operating-point value.
+  virtual int RecordTypeCode(const CDevice& /*record*/) { return 0; }
+  virtual bool RecordOperatingPointValue(CDevice& /*record*/, int /*id*/, double* /*value*/) { return false; }
 };
 
 // The kit type code of a kit device record (its instance's definition's),

@@ -88,7 +88,9 @@ void SetKitInstance(CDevice* record, KitInstance* instance) {
 
 int KitTypeCodeOf(const CDevice* record) {
   const KitInstance* instance = KitInstanceOf(record);
-  return instance && instance->definition ? instance->definition->typeCode : 0;
+  if (instance) return instance->definition ? instance->definition->typeCode : 0;
+  IKitBinding* kit = GetKitBinding();
+  return kit && record ? kit->RecordTypeCode(*record) : 0;
 }
 
 void RegisterKitBinding(IKitBinding* binding) { g_binding.store(binding, std::memory_order_release); }

@@ -133,7 +133,9 @@ double KitOperatingPointValue(CDevice* device, int id) {
   IKitBinding* kit = GetKitBinding();
   KitInstance* instance = KitInstanceOf(device);
   double value = 0;
-  if (!kit || !instance || !kit->OperatingPointValue(*instance, id, &value)) return 0;
+  if (!kit || !device) return 0;
+  if (!instance) return kit->RecordOperatingPointValue(*device, id, &value) ? value : 0;
+  if (!kit->OperatingPointValue(*instance, id, &value)) return 0;
   return value;
 }
 

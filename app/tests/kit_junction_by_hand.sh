@@ -1,0 +1,62 @@
+#!/bin/sh
+# A junction of the compact-model kit behind 100 ohm, through DC, AC and
+# transient runs and the operating-point listing, against hand values of
+# the stand-in kit's physics: I = 1e-14 (exp(V / vt) - 1) with vt = kT/q at
+# 27 C, the series resistor's KCL I = (V(1) - V(2)) / 100, PD = V I + 1e-12
+# V^2 (the minimum conductance's share), and the small-signal current
+# 1 / (100 + 1 / g) with g = (I + 1e-14) / vt (its 1 fF is negligible at
+# 10 kHz). The noise run only has to end without error.
+set -e
+program="$1"
+. "$(dirname "$0")/batch_run.sh"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+cat > "$d"/kit.cir <<'DECK'
+kit junction behind a resistor
+V1 1 0 DC 0.6 AC 1
+R1 1 2 100
+D1 2 0 JMOD
+.MODEL JMOD D (LEVEL=4)
+.DC V1 0.5 0.7 0.1
+.AC DEC 1 1k 10k
+.TRAN 1u 2u
+.NOISE V(2) V1 DEC 1 1k 10k
+.OPTIONS NUMDGT=8
+.PRINT DC V(1) V(2) I(D1) PD(D1)
+.PRINT AC V(2) I(D1)
+.PRINT TRAN V(2) I(D1) PD(D1)
+.END
+DECK
+# With .OP and without .PRINT lines a run lists the operating point.
+printf 'junction listing\nV1 1 0 DC 0.6 AC 1\nR1 1 2 100\nD1 2 0 JMOD\n.MODEL JMOD D (LEVEL=4)\n.AC DEC 1 1k 10k\n.OP\n.END\n' \
+  > "$d"/listing.cir
+printf 'kit.cir /D /A /T\nlisting.cir /A\n' > "$d"/b.txt
+run_batch
+check='
+  function off(a, b) { e = a - b; if (e < 0) e = -e; return e > tol * (b < 0 ? -b : b) + 1e-18 }
+  BEGIN { vt = 1.380649e-23 * 300.15 / 1.602176634e-19 }'
+rows "$d"/kit.DNO | awk "$check"'
+  { n++; i = 1e-14 * (exp($3 / vt) - 1)
+    # The junction law within what Newton leaves (the last step is not
+    # re-evaluated); KCL to the digits the difference of two printed
+    # voltages keeps, and the power to the printed digits.
+    tol = 2e-3; bad = off($4, i); tol = 1e-4; bad = bad || off($4, ($2 - $3) / 100); tol = 1e-6
+    if (bad || off($5, $3 * $4 + 1e-12 * $3 * $3)) {
+      print "DC row " n ": " $0 " (want I " i ")"; exit 1 } }
+  END { if (n != 3) { print "DC rows: " n; exit 1 } }'
+# The bias point of the AC and transient runs: V1 = 0.6 V.
+v=$(rows "$d"/kit.DNO | awk 'NR == 2 { print $3 }')
+i=$(rows "$d"/kit.DNO | awk 'NR == 2 { print $4 }')
+rows "$d"/kit.ANO | awk -v v="$v" -v i="$i" "$check"'
+  { n++; tol = 1e-4; a = 1 / (100 + vt / (i + 1e-14))
+    if (off($3, a) || off($2, 1 - 100 * a)) { print "AC row " n ": " $0 " (want " a ")"; exit 1 } }
+  END { if (n != 2) { print "AC rows: " n; exit 1 } }'
+rows "$d"/kit.TNO | awk -v v="$v" -v i="$i" "$check"'
+  { n++; tol = 1e-9
+    if (off($2, v) || off($3, i) || off($4, v * i + 1e-12 * v * v)) { print "TRAN row " n ": " $0; exit 1 } }
+  END { if (n != 3) { print "TRAN rows: " n; exit 1 } }'
+# The listing gives the junction its current and powers like any device.
+awk '/^Diode Juncap JC_1 Operating Point Values/ { on = 1 } /^Resistor/ { on = 0 } on && $1 == "I" { i = $2 } on && $1 == "PD" { p = $2 }
+     on && $1 == "PS" { s = $2 } END { if (i == "" || p == "" || s == "") exit 1
+     if (i + 0 < 8.5392e-5 || i + 0 > 8.5394e-5 || p + 0 < 5.0506e-5 || p + 0 > 5.0507e-5 || s + 0 != 0) exit 1 }' \
+  "$d"/listing.ANO || { echo "listing of D1:"; sed -n '/Juncap/,/^Resistor/p' "$d"/listing.ANO; exit 1; }
