@@ -615,6 +615,8 @@ constexpr StringEntry kProgramStrings[] = {
     {13817, "%WThe X and Y expressions of a curve belong to different domains (time and frequency). %s"},
     {13818, "%WThe X and Y expressions of a curve belong to different domains (frequency and time). %s"},
     {13951, "Values by Run"},
+    {13952, "%EThe Monte Carlo case circuit could not be opened."},
+    {13953, "%EThe file holds no Monte Carlo cases."},
     {13956, " Minimum=%s  Mean=%s  Maximum=%s  Standard Deviation=%s"},
     {13970, "&Transient"},
     {13971, "&AC"},
