@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 
@@ -44,6 +45,10 @@ std::string_view NextToken(std::string_view& text) {
 }
 
 }  // namespace
+
+int CreateMcCaseCopyFile(std::string& path) {
+  return CreateUniqueTempFile("T$$$$$$T", ".CIR", path);
+}
 
 McListingLine ClassifyMcListingLine(std::string_view line) {
   if (Contains(line, "Temperature") || Contains(line, "Case")) return McListingLine::Header;

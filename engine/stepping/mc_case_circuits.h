@@ -25,6 +25,12 @@ inline constexpr int kMcNoteChangeLines = 10;
 // The name the open circuit is copied under before its cases are opened.
 inline constexpr const char* kMcCaseCopyName = "T$$$$$$T.CIR";
 
+// The file the open circuit is saved to before its case circuits are
+// opened from it: a new file in the program's private temp folder, named
+// after kMcCaseCopyName with a unique part (exclusive create, so a file
+// another user placed there is never written through). 0 or a file error.
+int CreateMcCaseCopyFile(std::string& path);
+
 // What a line of the listing is. The tests ignore case and run in this
 // order; the first that applies decides.
 enum class McListingLine { Other, Header, Occurred, ModelFor, Model, Component, Define };

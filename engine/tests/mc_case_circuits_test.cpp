@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 
@@ -36,14 +37,14 @@ std::vector<std::string> FourCases() {
   return lines;
 }
 
-struct TempFolder {
-  TempFolder() {
+struct ScratchFolder {
+  ScratchFolder() {
     path = fs::temp_directory_path() / ("mc_cases_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(path);
     fs::create_directories(path);
   }
-  ~TempFolder() { fs::remove_all(path); }
+  ~ScratchFolder() { fs::remove_all(path); }
   std::string File(const std::string& name, const std::string& text = "") const {
     std::ofstream((path / name).string(), std::ios::binary) << text;
     return (path / name).string();
@@ -88,7 +89,7 @@ TEST(McCaseCircuits, ListingWithoutCasesReportsAndMissingFileIsSilent) {
   doubles::RecordingReportHost host;
   host.mainWindow = true;
   Services::SetReportHost(&host);
-  TempFolder folder;
+  ScratchFolder folder;
   EXPECT_TRUE(BuildMcCaseList((folder.path / "missing.out").string()).empty());
   EXPECT_TRUE(host.dialogs.empty() && host.errorWindow.empty());
   std::string empty = folder.File("amp.out", "nothing\r\nat all\r\n");
@@ -135,7 +136,7 @@ TEST(McCaseCircuits, ModelIsRenamedToTheFirstFreeNumber) {
 }
 
 TEST(McCaseCircuits, CaseCircuitsAreNumberedBesideTheCircuit) {
-  TempFolder folder;
+  ScratchFolder folder;
   std::string circuit = folder.File("amp.cir", "x");
   int last = 0;
   std::set<std::string> open;
@@ -151,13 +152,26 @@ TEST(McCaseCircuits, CaseCircuitsAreNumberedBesideTheCircuit) {
 }
 
 TEST(McCaseCircuits, ListingFindsItsCircuitWhateverTheCaseOfItsExtension) {
-  TempFolder folder;
+  ScratchFolder folder;
   std::string listing = folder.File("amp.out", "x");
   EXPECT_EQ(FindMcListingCircuit(listing), "");
   std::string lower = folder.File("amp.cir", "x");
   EXPECT_EQ(FindMcListingCircuit(listing), lower);
   std::string upper = folder.File("amp.CIR", "x");
   EXPECT_EQ(FindMcListingCircuit(listing), upper);
+}
+
+TEST(McCaseCircuits, CircuitCopyIsAFreshPrivateFile) {
+  InitTempFolder();
+  std::string first, second;
+  ASSERT_EQ(CreateMcCaseCopyFile(first), 0);
+  ASSERT_EQ(CreateMcCaseCopyFile(second), 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(fs::path(first).parent_path(), fs::path(orvx::TempFolder()).parent_path());
+  EXPECT_EQ(fs::path(first).extension(), ".CIR");
+  EXPECT_EQ(fs::path(first).filename().string().rfind("T$$$$$$T", 0), 0u);
+  fs::remove(first);
+  fs::remove(second);
 }
 
 TEST(McCaseCircuits, NoteListsTenChangesThenAnEllipsis) {
