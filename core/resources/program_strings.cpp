@@ -516,6 +516,8 @@ constexpr StringEntry kProgramStrings[] = {
     {13285, "%EThe stepped quantity was not found."},
     {13286, "%ESimultaneous stepping needs the same number of steps for every parameter:"},
     {13287, "%EThe list of step values is empty."},
+    {13290, "Values (separated by commas):"},
+    {13291, "Next"},
     {13370, "Circuit"},
     {13371, " Nodes  Iterations   Rejected   Solutions       Run     Setup      Load     Solve    Acc 2    Acc 3    Acc 4    Acc 6"},
     {13372, "                                                (s)       (s)       (s)       (s)      (s)      (s)      (s)      (s)\n"},
