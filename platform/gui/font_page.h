@@ -1,0 +1,64 @@
+// The program's font chooser page (template 15686): face, style and size
+// lists for the screen's resolution, optional underline and strike-out,
+// and a sample. It edits one font descriptor through a log font and writes
+// it back on OK; Cancel restores the descriptor as it was attached.
+#pragma once
+
+#include "core/profile/font_page_rules.h"
+#include "platform/gui/property_sheet2.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace orvx {
+
+inline constexpr int kFontPageTemplate = 15686;
+inline constexpr int kFontFaceCombo = 1001, kFontStyleCombo = 1002, kFontSizeCombo = 1003,
+                     kFontStrikeOutBox = 1004, kFontUnderlineBox = 1005, kFontSample = 1006;
+
+class CFontPage : public CPropertyPage2 {
+ public:
+  CFontPage(int templateId = kFontPageTemplate, bool allowEffects = true);
+  // Attaches the descriptor to edit (none disables the font controls).
+  void SetFontRecord(FontDesc* record, unsigned faceFilter);
+  void StoreFont(FontDesc& record) const;
+  const LogFont& EditFont() const { return editFont_; }
+  int CurrentStyle() const { return currentStyle_; }
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  QComboBox* Combo(int id) const;
+  // The handlers of the controls, callable by tests.
+  void OnFaceChosen();
+  void OnStyleChosen();
+  void OnSizeEntered();
+  void OnEffectClicked();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  void UpdateControls();
+  void FillFaces();
+  void FillStylesAndSizes();
+  void SetSize(int height);
+  void UpdateSample();
+
+  FontDesc* record_ = nullptr;
+  FontDesc saved_;
+  LogFont editFont_;
+  unsigned faceFilter_ = kFaceFilterAll;
+  int currentStyle_ = kStyleRegular;
+  int currentHeight_ = 0;
+  int pixelsPerInch_ = 96;
+  bool allowEffects_;
+  QComboBox* face_ = nullptr;
+  QComboBox* style_ = nullptr;
+  QComboBox* size_ = nullptr;
+  QCheckBox* strikeOut_ = nullptr;
+  QCheckBox* underline_ = nullptr;
+  QLabel* sample_ = nullptr;
+};
+
+}  // namespace orvx

@@ -1,0 +1,90 @@
+// The font page on the offscreen display. Faces differ between machines,
+// so the checks use whatever face the page lists first, or none.
+#include "platform/gui/font_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <memory>
+
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class FontPageTest : public QtAppTest {
+ protected:
+  void Open(bool allowEffects) {
+    sheet = std::make_unique<CPropertySheet2>("Font", nullptr, nullptr, nullptr);
+    page = new CFontPage(kFontPageTemplate, allowEffects);
+    page->SetFontRecord(&record, kFaceFilterAll);
+    sheet->AddPage(page);
+    sheet->Initialize();
+  }
+  void TypeSize(const char* text) {
+    page->Combo(kFontSizeCombo)->setEditText(text);
+    page->OnSizeEntered();
+  }
+  FontDesc record;
+  std::unique_ptr<CPropertySheet2> sheet;
+  CFontPage* page = nullptr;
+};
+
+TEST_F(FontPageTest, SizeTextsClampAndKeep) {
+  record.SetDefault();
+  record.height = -16;
+  Open(true);
+  ASSERT_TRUE(page->Initialised());
+  const int ppi = page->PixelsPerInch();
+  TypeSize("abc");
+  EXPECT_EQ(page->EditFont().lfHeight, -16);
+  TypeSize("1000");
+  EXPECT_EQ(page->EditFont().lfHeight, FontSizeTextHeight("1000", ppi));
+  sheet->accept();
+  EXPECT_EQ(record.height, kFontHeightMin);
+}
+
+TEST_F(FontPageTest, RotationAndEffectsAreDroppedAsAsked) {
+  record.SetDefault();
+  record.style = kFontUnderline | kFontRotated90;
+  Open(false);
+  sheet->accept();
+  EXPECT_EQ(record.style & (kFontUnderline | kFontRotationBits), 0);
+
+  record.style = kFontBold | kFontRotated180;
+  Open(true);
+  EXPECT_EQ(page->CurrentStyle(), kStyleBold);
+  sheet->reject();
+  EXPECT_EQ(record.style, kFontBold);
+}
+
+TEST_F(FontPageTest, ScalableFacesListTheStandardSizes) {
+  record.SetDefault();
+  Open(true);
+  QComboBox* faces = page->Combo(kFontFaceCombo);
+  int scalable = -1;
+  for (int i = 0; i < faces->count() && scalable < 0; ++i)
+    if (QFontDatabase::isScalable(faces->itemText(i))) scalable = i;
+  // A typed face the display lacks is listed with the standard sizes too.
+  faces->setEditText(scalable >= 0 ? faces->itemText(scalable) : QString("NoSuchFaceAnywhere"));
+  page->OnFaceChosen();
+  QComboBox* sizes = page->Combo(kFontSizeCombo);
+  ASSERT_EQ(sizes->count(), 16);
+  EXPECT_EQ(sizes->itemText(0), "8");
+  EXPECT_EQ(sizes->itemText(15), "72");
+  QComboBox* styles = page->Combo(kFontStyleCombo);
+  ASSERT_GE(styles->count(), 1);
+  for (int i = 0; i < styles->count(); ++i) {
+    const int data = styles->itemData(i).toInt();
+    EXPECT_TRUE(data == 64 || data == 32 || data == 1 || data == 33) << data;
+  }
+  if (scalable < 0) {
+    EXPECT_EQ(page->EditFont().lfCharSet, kDefaultCharSet);
+    EXPECT_EQ(page->EditFont().lfPitchAndFamily, 0);
+  }
+}
+
+}  // namespace
+}  // namespace orvx

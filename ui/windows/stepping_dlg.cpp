@@ -1,0 +1,255 @@
+#include "ui/windows/stepping_dlg.h"
+
+#include <QButtonGroup>
+#include <algorithm>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include "catalog/model_parameter.h"
+#include "core/resources/string_table.h"
+#include "platform/gui/dialog_template.h"
+
+namespace orvx {
+
+namespace {
+
+struct Radio {
+  int id;
+  int x, y;
+  const char* text;
+};
+
+constexpr Radio kMethodRadios[] = {{kSteppingLinearRadio, 200, 40, "Linear"},
+                                   {kSteppingLogRadio, 200, 52, "Log"},
+                                   {kSteppingListRadio, 200, 64, "List"}};
+constexpr Radio kKindRadios[] = {{kSteppingComponentRadio, 250, 40, "Component"},
+                                 {kSteppingModelRadio, 250, 52, "Model"},
+                                 {kSteppingSymbolicRadio, 250, 64, "Symbolic"}};
+constexpr Radio kSteppedRadios[] = {{kSteppingYes, 200, 84, "Yes"}, {kSteppingNo, 250, 84, "No"}};
+constexpr Radio kOnRadios[] = {{kSteppingOnRadio, 7, 160, "Step it"}, {kSteppingOffRadio, 60, 160, "Do not step"}};
+
+}  // namespace
+
+CSteppingDlg::CSteppingDlg(QWidget* parent, SteppingDialogTarget target)
+    : CDialog2(kSteppingDialog, parent), target_(std::move(target)) {}
+
+bool CSteppingDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  setWindowTitle("Stepping");
+  setMinimumSize(UnitsToPixelsX(330), UnitsToPixelsY(200));
+  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
+    if (id) w->setObjectName(QString::number(id));
+    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
+    w->show();
+  };
+  tabs_ = new QTabBar(this);
+  tabs_->setUsesScrollButtons(true);
+  place(tabs_, kSteppingTabs, 7, 5, 316, 14);
+  const char* labels[] = {"Name", "Parameter", "From", "To", "Step Value"};
+  for (int i = 0; i < 5; ++i) place(new QLabel(labels[i], this), i == 2 ? kSteppingListNote : 0, 7, 24 + i * 16, 60, 9);
+  listNoteText_ = "From";
+  name_ = new QComboBox(this);
+  name_->setEditable(true);
+  place(name_, kSteppingName, 70, 22, 120, 14);
+  param_ = new QComboBox(this);
+  param_->setEditable(true);
+  place(param_, kSteppingParam, 70, 38, 120, 14);
+  for (int v = 0; v < 3; ++v) {
+    values_[v] = new QLineEdit(this);
+    place(values_[v], kSteppingFrom + v, 70, 54 + v * 16, 120, 14);
+    const int field = kStepFrom + v;
+    connect(values_[v], &QLineEdit::editingFinished, this,
+            [this, v, field] { state_.KeepValueText(shown_, static_cast<SteppingText>(field), values_[v]->text().toStdString()); });
+  }
+  const auto group = [&](const auto& radios) {
+    auto* buttons = new QButtonGroup(this);
+    for (const Radio& r : radios) {
+      auto* button = new QRadioButton(r.text, this);
+      place(button, r.id, r.x, r.y, 50, 10);
+      buttons->addButton(button, r.id);
+      const int id = r.id;
+      connect(button, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
+    }
+  };
+  group(kMethodRadios);
+  group(kKindRadios);
+  group(kSteppedRadios);
+  group(kOnRadios);
+  const struct {
+    int id;
+    int x;
+    const char* text;
+  } buttons[] = {{kIdOk, 130, "OK"},
+                 {kIdCancel, 180, "Cancel"},
+                 {kSteppingDefaults, 230, "Default"},
+                 {kSteppingAllOn, 7, "All On"},
+                 {kSteppingAllOff, 57, "All Off"}};
+  for (const auto& b : buttons) {
+    auto* button = new QPushButton(b.text, this);
+    button->setDefault(b.id == kIdOk);
+    place(button, b.id, b.x, b.id == kSteppingAllOn || b.id == kSteppingAllOff ? 140 : 178, 44, 14);
+    const int id = b.id;
+    connect(button, &QPushButton::clicked, this, [this, id] {
+      if (id == kIdOk)
+        accept();
+      else if (id == kIdCancel)
+        reject();
+      else
+        OnCommand(id);
+    });
+  }
+
+  state_.Load(target_.rows, target_.count, target_.steppingOn && *target_.steppingOn, target_.symbolicCount);
+  for (int row = 0; row < kSteppingDialogRows; ++row) tabs_->addTab(QString());
+  for (int row = 0; row < kSteppingDialogRows; ++row) RenewLabel(row);
+  shown_ = target_.shownTab ? std::clamp(*target_.shownTab, 0, kSteppingDialogRows - 1) : 0;
+  tabs_->setCurrentIndex(shown_);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    if (index < 0 || index == shown_) return;
+    StoreRow();
+    LoadRow(index);
+    if (target_.shownTab) *target_.shownTab = index;
+  });
+  LoadRow(shown_);
+  Item<QRadioButton>(kSteppingSymbolicRadio)->setEnabled(target_.symbolicCount > 0);
+  Item<QRadioButton>(state_.SteppingOn() ? kSteppingOnRadio : kSteppingOffRadio)->setChecked(true);
+  RenewImages();
+  return true;
+}
+
+std::uint32_t CSteppingDlg::CheckedMethod() const {
+  if (Item<QRadioButton>(kSteppingLinearRadio)->isChecked()) return kSteppingLinear;
+  if (Item<QRadioButton>(kSteppingLogRadio)->isChecked()) return kSteppingLog;
+  return kSteppingList;
+}
+
+std::uint32_t CSteppingDlg::CheckedKind() const {
+  if (Item<QRadioButton>(kSteppingComponentRadio)->isChecked()) return kSteppingComponent;
+  if (Item<QRadioButton>(kSteppingModelRadio)->isChecked()) return kSteppingModel;
+  return kSteppingSymbolic;
+}
+
+void CSteppingDlg::LoadRow(int row) {
+  shown_ = row;
+  const SteppingDialogRow& r = state_.Row(row);
+  const std::uint32_t method = r.Method();
+  Item<QRadioButton>(method == kSteppingLinear ? kSteppingLinearRadio
+                     : method == kSteppingLog  ? kSteppingLogRadio
+                                               : kSteppingListRadio)
+      ->setChecked(true);
+  const int kind = (r.flags & kSteppingComponent) ? kSteppingComponentRadio
+                   : (r.flags & kSteppingModel)   ? kSteppingModelRadio
+                                                  : kSteppingSymbolicRadio;
+  Item<QRadioButton>(kind)->setChecked(true);
+  name_->setEditText(QString::fromStdString(r.texts[kStepName]));
+  param_->setEditText(QString::fromStdString(r.texts[kStepParam]));
+  param_->setEnabled(kind != kSteppingSymbolicRadio);
+  Item<QRadioButton>(r.Stepped() ? kSteppingYes : kSteppingNo)->setChecked(true);
+  for (int v = 0; v < 3; ++v) values_[v]->setText(QString::fromStdString(r.texts[kStepFrom + v]));
+  UpdateListControls();
+}
+
+void CSteppingDlg::StoreRow() {
+  std::string texts[kStepTexts] = {name_->currentText().toStdString(), param_->currentText().toStdString(),
+                                   values_[0]->text().toStdString(), values_[1]->text().toStdString(),
+                                   values_[2]->text().toStdString()};
+  state_.StoreRow(shown_, texts, CheckedMethod(), CheckedKind(), Item<QRadioButton>(kSteppingYes)->isChecked());
+  RenewLabel(shown_);
+}
+
+void CSteppingDlg::RenewLabel(int row) {
+  const SteppingDialogRow& r = state_.Row(row);
+  tabs_->setTabText(row, QString::fromStdString(SteppingTabLabel(row, r.texts[kStepName], r.texts[kStepParam])));
+}
+
+void CSteppingDlg::RenewImages() {
+  // The stepped mark: tab text colour stands in for the image of stepped rows.
+  for (int row = 0; row < kSteppingDialogRows; ++row)
+    tabs_->setTabTextColor(row, state_.Row(row).Stepped() ? QColor(0, 0, 160) : QColor());
+}
+
+void CSteppingDlg::UpdateListControls() {
+  const bool list = CheckedMethod() == kSteppingList;
+  values_[1]->setEnabled(!list);
+  values_[2]->setEnabled(!list);
+  Item<QLabel>(kSteppingListNote)
+      ->setText(list ? QString::fromUtf8(ProgramString(kStrSteppingListHint).data(),
+                                         static_cast<int>(ProgramString(kStrSteppingListHint).size()))
+                     : listNoteText_);
+}
+
+void CSteppingDlg::FillDefaults() {
+  StoreRow();
+  SteppingDialogRow& row = state_.Row(shown_);
+  std::string* texts = &row.texts[kStepFrom];
+  if (!texts[0].empty() && !texts[1].empty() && !texts[2].empty()) return;
+  const double x = target_.currentValue ? target_.currentValue(row) : kNotGiven;
+  FillSteppingDefaults(row.Method(), x, texts[0], texts[1], texts[2]);
+  for (int v = 0; v < 3; ++v) {
+    values_[v]->setText(QString::fromStdString(texts[v]));
+    state_.KeepValueText(shown_, static_cast<SteppingText>(kStepFrom + v), texts[v]);
+  }
+}
+
+bool CSteppingDlg::OnCommand(int id) {
+  switch (id) {
+    case kSteppingLinearRadio:
+    case kSteppingLogRadio:
+    case kSteppingListRadio: {
+      std::string shown[3] = {values_[0]->text().toStdString(), values_[1]->text().toStdString(),
+                              values_[2]->text().toStdString()};
+      state_.ChangeMethod(shown_, CheckedMethod(), shown);
+      for (int v = 0; v < 3; ++v) values_[v]->setText(QString::fromStdString(shown[v]));
+      UpdateListControls();
+      return true;
+    }
+    case kSteppingComponentRadio:
+    case kSteppingModelRadio:
+    case kSteppingSymbolicRadio:
+      param_->setEnabled(id != kSteppingSymbolicRadio);
+      StoreRow();
+      return true;
+    case kSteppingYes:
+    case kSteppingNo:
+      StoreRow();
+      RenewImages();
+      return true;
+    case kSteppingDefaults:
+      state_.ClearValues(shown_);
+      for (QLineEdit* edit : values_) edit->clear();
+      FillDefaults();
+      return true;
+    case kSteppingAllOn:
+    case kSteppingAllOff:
+      StoreRow();
+      if (id == kSteppingAllOn)
+        state_.StepAllNamed();
+      else
+        state_.StepNone();
+      LoadRow(shown_);
+      RenewImages();
+      return true;
+    case kSteppingOnRadio:
+    case kSteppingOffRadio:
+      return true;
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+void CSteppingDlg::OnOK() {
+  StoreRow();
+  bool on = target_.steppingOn && *target_.steppingOn;
+  const bool changed =
+      state_.WriteBack(target_.rows, target_.count, on, Item<QRadioButton>(kSteppingOnRadio)->isChecked());
+  if (target_.steppingOn) *target_.steppingOn = on;
+  if (target_.shownTab) *target_.shownTab = shown_;
+  if (changed && target_.clearResults) target_.clearResults();
+  CDialog2::OnOK();
+}
+
+}  // namespace orvx

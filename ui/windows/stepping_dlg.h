@@ -1,0 +1,74 @@
+// The stepping dialog (template 18099): one tab per step row, the row's
+// name, parameter and values, its method, kind and stepped radios, and the
+// buttons that touch all rows, over SteppingDialogState. OK writes the rows
+// back into the plot document's step records.
+#pragma once
+
+#include <functional>
+
+#include "engine/stepping/stepping_dialog_state.h"
+#include "platform/gui/dialog2.h"
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QTabBar;
+
+namespace orvx {
+
+inline constexpr int kSteppingDialog = 18099;
+inline constexpr int kCmdSteppingDialog = 18100;
+inline constexpr int kSteppingName = 18101, kSteppingParam = 18102, kSteppingFrom = 18103, kSteppingTo = 18104,
+                     kSteppingStep = 18105, kSteppingLinearRadio = 18106, kSteppingLogRadio = 18107,
+                     kSteppingListRadio = 18108, kSteppingComponentRadio = 18109, kSteppingModelRadio = 18110,
+                     kSteppingSymbolicRadio = 18111, kSteppingTemperatureRadio = 18112, kSteppingYes = 18113,
+                     kSteppingNo = 18114, kSteppingOnRadio = 18116, kSteppingOffRadio = 18117,
+                     kSteppingTabs = 18118, kSteppingListNote = 18120, kSteppingDefaults = 18124,
+                     kSteppingAllOn = 18125, kSteppingAllOff = 18126;
+
+// What the dialog edits: the document's rows and stepping-on flag, the
+// circuit's number of symbolic parameters, and the current value of the
+// quantity a row names (kNotGiven when it cannot be bound).
+struct SteppingDialogTarget {
+  CStepping* rows = nullptr;
+  int count = 0;
+  bool* steppingOn = nullptr;
+  int* shownTab = nullptr;
+  int symbolicCount = 0;
+  std::function<double(const SteppingDialogRow&)> currentValue;
+  // Called when OK changed a row or the stepping-on flag.
+  std::function<void()> clearResults;
+};
+
+class CSteppingDlg : public CDialog2 {
+ public:
+  CSteppingDlg(QWidget* parent, SteppingDialogTarget target);
+  bool OnCommand(int id) override;
+  SteppingDialogState& State() { return state_; }
+  int ShownRow() const { return shown_; }
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void LoadRow(int row);
+  void StoreRow();
+  void RenewLabel(int row);
+  void RenewImages();
+  void UpdateListControls();
+  void FillDefaults();
+  std::uint32_t CheckedMethod() const;
+  std::uint32_t CheckedKind() const;
+
+  SteppingDialogTarget target_;
+  SteppingDialogState state_;
+  int shown_ = 0;
+  QString listNoteText_;
+  QTabBar* tabs_ = nullptr;
+  QComboBox* name_ = nullptr;
+  QComboBox* param_ = nullptr;
+  QLineEdit* values_[3] = {};
+};
+
+}  // namespace orvx

@@ -1,0 +1,98 @@
+// The stepping dialog's window: tab labels from the rows, the method radios
+// bringing back each method's texts, defaults, and OK clearing stored
+// results only after a change.
+#include "ui/windows/stepping_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <vector>
+
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class SteppingDlgTest : public QtAppTest {
+ protected:
+  SteppingDlgTest() : records(kSteppingDialogRows) {
+    records[0].name = "R1";
+    records[0].param = "Value";
+    records[0].fromText = "1k";
+    records[0].toText = "2k";
+    records[0].stepText = "100";
+    records[0].methodTexts[1][2] = "1k";
+    records[0].methodTexts[1][3] = "2k";
+    records[0].methodTexts[1][4] = "100";
+    records[1].name = "X";
+    records[1].flags = kSteppingSymbolic | kSteppingLinear;
+  }
+  SteppingDialogTarget Target() {
+    SteppingDialogTarget target;
+    target.rows = records.data();
+    target.count = kSteppingDialogRows;
+    target.steppingOn = &on;
+    target.shownTab = &tab;
+    target.currentValue = [](const SteppingDialogRow&) { return 0.0; };
+    target.clearResults = [this] { ++clears; };
+    return target;
+  }
+  std::vector<CStepping> records;
+  bool on = true;
+  int tab = 0;
+  int clears = 0;
+};
+
+TEST_F(SteppingDlgTest, LabelsMethodsAndSymbolicRows) {
+  CSteppingDlg dialog(nullptr, Target());
+  dialog.Initialize();
+  QTabBar* tabs = dialog.Item<QTabBar>(kSteppingTabs);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->count(), kSteppingDialogRows);
+  EXPECT_EQ(tabs->tabText(0).toStdString(), "1:R1");
+  EXPECT_FALSE(dialog.Item<QRadioButton>(kSteppingSymbolicRadio)->isEnabled());
+
+  dialog.Item<QRadioButton>(kSteppingListRadio)->click();
+  EXPECT_FALSE(dialog.Item<QLineEdit>(kSteppingTo)->isEnabled());
+  dialog.Item<QRadioButton>(kSteppingLinearRadio)->click();
+  EXPECT_TRUE(dialog.Item<QLineEdit>(kSteppingTo)->isEnabled());
+  EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingFrom)->text().toStdString(), "1k");
+  EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingStep)->text().toStdString(), "100");
+
+  // Without symbolic parameters the symbolic row shows as a component row.
+  tabs->setCurrentIndex(1);
+  EXPECT_TRUE(dialog.Item<QRadioButton>(kSteppingComponentRadio)->isChecked());
+}
+
+TEST_F(SteppingDlgTest, DefaultsAndOk) {
+  {
+    CSteppingDlg dialog(nullptr, Target());
+    dialog.Initialize();
+    dialog.accept();
+    EXPECT_EQ(clears, 1);  // the symbolic row became a component row
+  }
+  clears = 0;
+  {
+    CSteppingDlg dialog(nullptr, Target());
+    dialog.Initialize();
+    dialog.accept();
+    EXPECT_EQ(clears, 0);
+  }
+  CSteppingDlg dialog(nullptr, Target());
+  dialog.Initialize();
+  dialog.OnCommand(kSteppingDefaults);
+  EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingFrom)->text().toStdString(), "0");
+  EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingTo)->text().toStdString(), "1");
+  EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingStep)->text().toStdString(), "200m");
+  dialog.Item<QRadioButton>(kSteppingYes)->click();
+  dialog.accept();
+  EXPECT_EQ(clears, 1);
+  EXPECT_TRUE(records[0].flags & kSteppingOn);
+  EXPECT_EQ(records[0].fromText, "0");
+}
+
+}  // namespace
+}  // namespace orvx
