@@ -25,10 +25,10 @@ const char* FunctionMenuGroupName(int group) {
   return (group >= 0 && group < kFunctionMenuGroupCount) ? kGroupNames[group] : "";
 }
 
-std::optional<MenuModel> BuildFunctionMenu(int analysisType) {
+std::optional<SymbolMenuModel> BuildFunctionMenu(int analysisType) {
   const int32_t bit = AnalysisBit(analysisType);
   const auto table = ExprSymbols();
-  MenuModel menu;
+  SymbolMenuModel menu;
   int id = kFunctionMenuFirstId;
   for (int group = 0; group < kFunctionMenuGroupCount; ++group) {
     MenuPopupModel popup;
@@ -43,9 +43,9 @@ std::optional<MenuModel> BuildFunctionMenu(int analysisType) {
   return menu;
 }
 
-std::optional<MenuModel> BuildFunctionMenu() { return BuildFunctionMenu(CurrentAnalysisType()); }
+std::optional<SymbolMenuModel> BuildFunctionMenu() { return BuildFunctionMenu(CurrentAnalysisType()); }
 
-void AppendOptionsMenu(MenuModel& menu, int& itemCounter) {
+void AppendOptionsMenu(SymbolMenuModel& menu, int& itemCounter) {
   MenuPopupModel popup;
   popup.labelStringId = kOptionsMenuStringId;
   popup.label = Services::Strings().GetString(kOptionsMenuStringId);

@@ -21,7 +21,7 @@ struct MenuPopupModel {
   std::vector<MenuItemModel> items;
 };
 
-struct MenuModel {
+struct SymbolMenuModel {
   std::vector<MenuPopupModel> popups;
 };
 
@@ -36,11 +36,11 @@ const char* FunctionMenuGroupName(int group);
 
 // The function menu for the analysis type (-1: no analysis); without an
 // argument, for the current analysis type. Empty when no group has an item.
-std::optional<MenuModel> BuildFunctionMenu(int analysisType);
-std::optional<MenuModel> BuildFunctionMenu();
+std::optional<SymbolMenuModel> BuildFunctionMenu(int analysisType);
+std::optional<SymbolMenuModel> BuildFunctionMenu();
 
 // Appends the options popup to the menu; item ids continue from
 // itemCounter, which is left after the last id used.
-void AppendOptionsMenu(MenuModel& menu, int& itemCounter);
+void AppendOptionsMenu(SymbolMenuModel& menu, int& itemCounter);
 
 }  // namespace orvx

@@ -12,7 +12,7 @@
 namespace orvx {
 namespace {
 
-std::vector<std::string> Labels(const MenuModel& m) {
+std::vector<std::string> Labels(const SymbolMenuModel& m) {
   std::vector<std::string> out;
   for (const auto& p : m.popups) out.push_back(p.label);
   return out;
@@ -85,7 +85,7 @@ TEST(OptionsMenu, ThirtyOneOptionsInColumnsOfSixteen) {
   FixedStrings strings;
   Services::SetStrings(&strings);
 
-  MenuModel menu;
+  SymbolMenuModel menu;
   menu.popups.push_back({"Existing", 0, {}});
   int counter = 500;
   AppendOptionsMenu(menu, counter);

@@ -66,7 +66,7 @@ int FillVariableListBox(CThread* context, int type, std::vector<VariableListEntr
 int FillVariableList(CThread* context, int type, std::vector<VariableListEntry>* list,
                      const ExprPartEntry* part);
 // Appends the options popup (AppendOptionsMenu under the name callers use).
-inline void BuildOptionsMenu(MenuModel& menu, int& nextId) { AppendOptionsMenu(menu, nextId); }
+inline void BuildOptionsMenu(SymbolMenuModel& menu, int& nextId) { AppendOptionsMenu(menu, nextId); }
 VariableMenuResult BuildPartQuantityMenu(const VariableMenuRequest& request);
 
 // The menu text of a symbol, for a part's device or none; cut to size - 1.

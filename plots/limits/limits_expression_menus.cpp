@@ -202,7 +202,7 @@ ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandIt
 
   ExprMenuNode variables = Popup(Label(kLabelVariables, "Variables"));
   AppendAnalysisVariables(variables, &next, type);
-  MenuModel options;
+  SymbolMenuModel options;
   AppendOptionsMenu(options, next);
   for (const MenuPopupModel& model : options.popups) {
     ExprMenuNode popup = Popup(model.label.empty() ? Label(kOptionsMenuStringId, "Options") : model.label);
@@ -243,7 +243,7 @@ ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandIt
   AppendConstantMenu(menu, &next);
   AppendDefinitionMenus(menu, facts, &next);
 
-  if (std::optional<MenuModel> functions = BuildFunctionMenu(type)) {
+  if (std::optional<SymbolMenuModel> functions = BuildFunctionMenu(type)) {
     ExprMenuNode outer = Popup(Label(kLabelFunctions, "Functions"));
     for (const MenuPopupModel& model : functions->popups) {
       ExprMenuNode popup = Popup(model.label);

@@ -63,7 +63,7 @@ QPlainTextEdit* ResultBox(QWidget* parent) {
 }
 
 // The function-menu command ids in order, with the names they insert.
-const MenuItemModel* FunctionMenuItem(const MenuModel& menu, int id) {
+const MenuItemModel* FunctionMenuItem(const SymbolMenuModel& menu, int id) {
   for (const MenuPopupModel& popup : menu.popups)
     for (const MenuItemModel& item : popup.items)
       if (item.id == id) return &item;
@@ -89,7 +89,7 @@ CCalcComboBox::CCalcComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 bool CCalcComboBox::InsertMenuCommand(int id) {
-  const std::optional<MenuModel> menu = BuildFunctionMenu();
+  const std::optional<SymbolMenuModel> menu = BuildFunctionMenu();
   const MenuItemModel* item = menu ? FunctionMenuItem(*menu, id) : nullptr;
   if (!item) return false;
   std::string text = item->text;
@@ -99,7 +99,7 @@ bool CCalcComboBox::InsertMenuCommand(int id) {
 }
 
 void CCalcComboBox::contextMenuEvent(QContextMenuEvent* event) {
-  const std::optional<MenuModel> model = BuildFunctionMenu();
+  const std::optional<SymbolMenuModel> model = BuildFunctionMenu();
   if (!model) return;
   QMenu menu(this);
   for (const MenuPopupModel& popup : model->popups) {
