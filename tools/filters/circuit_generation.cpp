@@ -432,9 +432,11 @@ struct Generation {
                  item->y == point.second;
           }
           if (!at) continue;
+          const bool wire = item->kind == kItemWire;  // the item is gone after the delete
           target.DeleteItem(item);
-          // The far end of a removed wire may hang now too.
-          if (item->kind == kItemWire) removedPoints.push_back(other);
+          // The far end of a removed wire may hang now too (the loops over
+          // the points start again below, so the list may grow here).
+          if (wire) removedPoints.push_back(other);
           removed = true;
           break;
         }
