@@ -64,7 +64,10 @@ int MergeTextPagesForOldSave(CCirDoc* document) {
     CircuitPage& page = section.pages[p];
     if (page.Type != kPageText) continue;
     if (!haveSettings) {
-      if (int rc = settings.CopySettings(page)) return rc;
+      if (int rc = settings.CopySettings(page)) {
+        settings.Free();
+        return rc;
+      }
       haveSettings = true;
     }
     std::string text = CCirThread::GetPageText(page);
@@ -87,15 +90,20 @@ int MergeTextPagesForOldSave(CCirDoc* document) {
   for (int pane = 0; pane < kPaneCount; ++pane)
     if (section.CurrentPage[pane] >= section.pageCount) section.CurrentPage[pane] = section.pageCount - 1;
   const int added = cir.AddPage(s, kPageText, "Text", false);
-  if (added < 0) return kErrOutOfMemory;
+  if (added < 0) {
+    settings.Free();
+    return kErrOutOfMemory;
+  }
   CircuitPage& merged = section.pages[added];
   if (haveSettings) {
     // The kept settings, under the merged page's own name.
     char* name = merged.Name;
+    char* settingsName = settings.Name;  // freed with the settings below
     merged.Name = nullptr;
     settings.Name = nullptr;
     merged.CopySettings(settings);
     merged.Name = name;
+    settings.Name = settingsName;
     merged.Type = kPageText;
   }
   settings.Free();
