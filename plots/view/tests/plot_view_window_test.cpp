@@ -561,6 +561,7 @@ TEST_F(PlotWindowMargins, TheRunsEndPlacesTextsMeasuredInTheScaledFont) {
   SetTextObjectText(probe, kMarginFormulas[2]);
   const int scaled = MeasureTextObject(ctx, probe, window->CreateScaledFont(ctx, probe.font, 0, 1)).x;
   const int plain = MeasureTextObject(ctx, probe, 1.0).x;
+  FreePlotGraphicObject(&probe);
   ASSERT_NE(scaled, plain);
   const PlotWaveform& phase = f.doc.plotRecords[1];
   const int arrow = ValueToPixel(phase, 0, 0, 800) + 40;
