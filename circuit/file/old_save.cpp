@@ -98,12 +98,10 @@ int MergeTextPagesForOldSave(CCirDoc* document) {
   if (haveSettings) {
     // The kept settings, under the merged page's own name.
     char* name = merged.Name;
-    char* settingsName = settings.Name;  // freed with the settings below
     merged.Name = nullptr;
-    settings.Name = nullptr;
-    merged.CopySettings(settings);
+    merged.CopySettings(settings);  // takes a copy of the settings' name too
+    str_free(&merged.Name);
     merged.Name = name;
-    settings.Name = settingsName;
     merged.Type = kPageText;
   }
   settings.Free();
