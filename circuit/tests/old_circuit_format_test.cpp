@@ -3,6 +3,8 @@
 #include "circuit/file/old_circuit_format.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "circuit/file/password_protection.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 
 namespace orvx {
 namespace {
@@ -41,9 +44,7 @@ std::string Crlf(const std::string& text) {
 class OldFormatTest : public CircuitTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvx_oldfmt_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = orvx::testing::MakePrivateFolder("orvx_oldfmt").string();
     ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("old_test.cmp"));
     resistor_ = library->AddDef();
     resistor_->name = "Resistor";
@@ -54,7 +55,8 @@ class OldFormatTest : public CircuitTest {
   void TearDown() override {
     RemoveAllLibraries();
     SetOldAnalysisHooks({});
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
     CircuitTest::TearDown();
   }
   std::string Write(const std::string& name, const std::string& text) {

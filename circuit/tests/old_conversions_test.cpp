@@ -3,6 +3,8 @@
 #include "circuit/file/old_conversions.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "circuit/file/old_circuit_format.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 
 namespace orvx {
 namespace {
@@ -25,9 +28,7 @@ using testing_support::DocPtr;
 class OldConversionsTest : public CircuitTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvx_oldconv_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = orvx::testing::MakePrivateFolder("orvx_oldconv").string();
     ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("conv_test.cmp"));
     for (auto [name, type] : std::vector<std::pair<const char*, int>>{
              {"Resistor", 2}, {"Macro", kComponentTypeMacro}, {"LED", kComponentTypeAnalogLed}, {"K", kComponentTypeMutual}}) {
@@ -40,7 +41,8 @@ class OldConversionsTest : public CircuitTest {
   }
   void TearDown() override {
     RemoveAllLibraries();
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
     CircuitTest::TearDown();
   }
   std::string Write(const std::string& name, const std::string& text) {

@@ -3,6 +3,8 @@
 #include "circuit/file/old_save.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "circuit/file/circuit_file.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 
 namespace orvx {
 namespace {
@@ -22,16 +25,15 @@ using testing_support::DocPtr;
 class OldSaveTest : public CircuitTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvx_oldsave_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = orvx::testing::MakePrivateFolder("orvx_oldsave").string();
     Services::SetReportHost(&host_);
     host_.mainWindow = true;
   }
   void TearDown() override {
     SetSaveAsOldDialogRunner(nullptr);
     RememberOldSaveVersion(0xa0001);
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
     CircuitTest::TearDown();
   }
   static std::string Read(const std::string& path) {

@@ -3,6 +3,8 @@
 #include "circuit/file/password_protection.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "circuit/file/circuit_file.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 
 namespace orvx {
 namespace {
@@ -23,9 +26,7 @@ using testing_support::DocPtr;
 class ProtectedFileTest : public CircuitTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvx_protect_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = orvx::testing::MakePrivateFolder("orvx_protect").string();
     Services::SetReportHost(&host_);
     host_.mainWindow = true;
     CircuitServices::Environment().promptFilePassword = [this](const char* name, std::string* password) {
@@ -37,7 +38,8 @@ class ProtectedFileTest : public CircuitTest {
     };
   }
   void TearDown() override {
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
     CircuitTest::TearDown();
   }
   static std::string Read(const std::string& path) {
