@@ -84,6 +84,8 @@ class CircuitFileContext : public SectionFileContext {
  public:
   CircuitFileContext();
   ~CircuitFileContext() override;
+  // The document the file is read into or written from (also its circuit).
+  void AttachDocument(CCirDoc* document);
 
   CCirDoc* cirDoc = nullptr;
   std::string path;

@@ -24,6 +24,12 @@ namespace orvx {
 using namespace circuit_file;
 
 CircuitFileContext::CircuitFileContext() = default;
+
+void CircuitFileContext::AttachDocument(CCirDoc* cir) {
+  cirDoc = cir;
+  document = cir;
+  circuit = &cir->circuit;
+}
 CircuitFileContext::~CircuitFileContext() = default;
 
 namespace {
@@ -355,9 +361,7 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
   document->loading = true;
   const bool wasModified = document->modified;
   CircuitFileContext file;
-  file.cirDoc = document;
-  file.document = document;
-  file.circuit = &document->circuit;
+  file.AttachDocument(document);
   file.readOptions = openFlags;
   file.path = path;
   file.memoryText = text;

@@ -174,9 +174,7 @@ int WriteProtectedCircuitFile(CCirDoc* document, std::uint32_t targetVersion, co
 int WriteCircuitText(CCirDoc* document, std::uint32_t targetVersion, std::string* text) {
   if (!document || !text) return kErrNotCircuitFile;
   CircuitFileContext file;
-  file.cirDoc = document;
-  file.document = document;
-  file.circuit = &document->circuit;
+  file.AttachDocument(document);
   text->clear();
   file.OpenStringSink(text);
   PrepareWrite(file, document, targetVersion);
@@ -191,9 +189,7 @@ int WriteCircuitFile(CCirDoc* document, const char* path, std::uint32_t targetVe
   std::string finalPath(path);
   if (int rc = CheckSavePath(finalPath)) return rc;
   CircuitFileContext file;
-  file.cirDoc = document;
-  file.document = document;
-  file.circuit = &document->circuit;
+  file.AttachDocument(document);
   file.path = finalPath;
   ClearImageIdMap(file);
   const std::string temporary = MakeNumberedCopyName(finalPath);

@@ -1036,9 +1036,7 @@ void PrepareOldWrite(CircuitFileContext& file, CCirDoc* document) {
 int WriteOldCircuitText(CCirDoc* document, std::string* text) {
   if (!document || !text) return kErrNotCircuitFile;
   CircuitFileContext file;
-  file.cirDoc = document;
-  file.document = document;
-  file.circuit = &document->circuit;
+  file.AttachDocument(document);
   text->clear();
   file.OpenStringSink(text);
   PrepareOldWrite(file, document);
