@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+from stepping_cases import thread_settings
+
 
 def with_control(deck, analysis, printed):
     """The deck for ngspice: its analysis and print lines replaced by a control
@@ -329,12 +331,8 @@ def thread_scaling(orvx, counts, work):
     for n in counts:
         run = os.path.join(work, f"threads{n}")
         home = os.path.join(work, f"home{n}")
-        settings = os.path.join(home, ".local", "share", "orvx")
         os.makedirs(run)
-        os.makedirs(settings)
-        with open(os.path.join(settings, "orvx.dat"), "w") as f:
-            f.write(f"[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\n"
-                    f"NumberOfProcessorsToUse={n}\nUseThreads=Yes\n")
+        thread_settings(home, n)
         with open(os.path.join(run, "ring.cir"), "w") as f:
             f.write(deck)
         with open(os.path.join(run, "commands.txt"), "w") as f:

@@ -40,6 +40,15 @@ Q1 C B E QNPN
 """
 
 
+def thread_settings(home, n):
+    """A settings file under home that runs the program on n threads."""
+    settings = os.path.join(home, ".local", "share", "orvx")
+    os.makedirs(settings)
+    with open(os.path.join(settings, "orvx.dat"), "w") as f:
+        f.write(f"[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\n"
+                f"NumberOfProcessorsToUse={n}\nUseThreads=Yes\n")
+
+
 def loads():
     return [f"{1 + 2 * k}k" for k in range(CASES)]
 
@@ -79,12 +88,8 @@ def main():
         for n in counts:
             run = os.path.join(folder, f"run{n}")
             home = os.path.join(folder, f"home{n}")
-            settings = os.path.join(home, ".local", "share", "orvx")
             os.makedirs(run)
-            os.makedirs(settings)
-            with open(os.path.join(settings, "orvx.dat"), "w") as f:
-                f.write(f"[Main]\nFILETYPE=ORVX.DAT\nVERSION=11.00.00\n[Preferences]\n"
-                        f"NumberOfProcessorsToUse={n}\nUseThreads=Yes\n")
+            thread_settings(home, n)
             with open(os.path.join(run, "amp.cir"), "w") as f:
                 f.write(deck(args.stop))
             with open(os.path.join(run, "amp.txt"), "w") as f:
