@@ -148,14 +148,14 @@ def ttl_adder(bits=4):
     return finish(lines, "/T", f"tran 0.1n {20 * 2 ** bits}n", f"V(C{bits})")
 
 
-def rc_ladder_ac(sections=2000):
+def rc_ladder_ac(sections=2000, top="1G", title=None):
     """A long RC ladder swept in AC up to 1 GHz."""
-    lines = [f"{sections}-section RC ladder, AC sweep"]
+    lines = [title or f"{sections}-section RC ladder, AC sweep"]
     lines.append("V1 N0 0 DC 0 AC 1")
     for k in range(sections):
         lines.append(f"R{k} N{k} N{k + 1} 10")
         lines.append(f"C{k} N{k + 1} 0 1p")
-    return finish(lines, "/A", "ac dec 20 1k 1G", f"VM(N{sections})")
+    return finish(lines, "/A", f"ac dec 20 1k {top}", f"VM(N{sections})")
 
 
 def one_resistor():
@@ -210,6 +210,13 @@ DECKS = {
     "ttl": ttl_adder,
     "ladder2k": lambda: rc_ladder_ac(2000),
     "ladder20k": lambda: rc_ladder_ac(20000),
+    # Above about 35 MHz the far end of the 20,000-section ladder falls below
+    # 1e-300 V: our floating-point guard stops a sweep on an underflow by
+    # design, where ngspice goes on into subnormal numbers. This variant ends
+    # the sweep below that point and says so in its title.
+    "ladder20k_30M": lambda: rc_ladder_ac(
+        20000, "30MEG", "20000-section RC ladder, AC sweep to 30 MHz: above it the output"
+        " underflows, which our guard stops on by design"),
     "oneres": one_resistor,
     "step": bjt_amp_step,
 }

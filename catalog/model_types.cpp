@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <numeric>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "catalog/model_type_rows.h"
@@ -105,19 +106,55 @@ int FindListedName(int row, const std::string& upperName) {
   return -1;
 }
 
-// Strict weak ordering used by the sort; the index settles records that
+// A record's place in the sort: its name folded to lower case with the
+// first 16 bytes packed big-endian into two words (zero past its end), so
+// that comparing the words compares those bytes as unsigned characters in
+// order, as CompareNoCase does.
+struct SortKey {
+  std::uint64_t high = 0, low = 0;
+  const char* name = "";
+  int index = 0;
+  bool level = false;
+  bool longName = false;  // 16 bytes or more: the rest decides a tie
+};
+
+SortKey MakeSortKey(const ModelParameter& p, int index) {
+  SortKey k;
+  k.name = p.Name ? p.Name : "";
+  k.index = index;
+  k.level = (p.Flags & kParamLevel) != 0;
+  int i = 0;
+  for (; i < 16 && k.name[i]; ++i) {
+    const std::uint64_t byte = static_cast<unsigned char>(LowerAscii(k.name[i]));
+    (i < 8 ? k.high : k.low) |= byte << (8 * (7 - i % 8));
+  }
+  k.longName = i == 16;
+  return k;
+}
+
+// The order of CompareParameterNames, the index settling records that
 // compare equal so the result never depends on the sort algorithm.
-bool SortsBefore(const ModelParameter* params, int a, int b) {
-  const int order = CompareParameterNames(params, a, b);
-  if (order != 0) return order < 0;
-  return a < b;
+bool SortsBefore(const SortKey& a, const SortKey& b) {
+  if (a.index == b.index) return false;
+  if (a.level) return true;
+  if (b.level) return false;
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  // The first 16 bytes agree: a name that ends within them equals the other.
+  if (a.longName && b.longName)
+    if (const int order = CompareNoCase(a.name + 16, b.name + 16)) return order < 0;
+  return a.index < b.index;
 }
 
 void IndexArray(ModelParameter* params, int count) {
-  std::vector<int> work(static_cast<std::size_t>(count));
-  std::iota(work.begin(), work.end(), 0);
-  std::sort(work.begin(), work.end(), [params](int a, int b) { return SortsBefore(params, a, b); });
-  for (int i = 0; i < count; ++i) params[i].SortIndex = work[static_cast<std::size_t>(i)];
+  // Every start-up sorts all arrays, and the sort compares each record many
+  // times: the keys are made once, and each comparison of two keys gives the
+  // answer CompareParameterNames gives for their records, so the order is
+  // the same.
+  std::vector<SortKey> keys(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) keys[static_cast<std::size_t>(i)] = MakeSortKey(params[i], i);
+  std::sort(keys.begin(), keys.end(), SortsBefore);
+  for (int i = 0; i < count; ++i) params[i].SortIndex = keys[static_cast<std::size_t>(i)].index;
 }
 
 void SetTextDefault(int row, const char* name, const char* text) {

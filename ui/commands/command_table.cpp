@@ -1,8 +1,46 @@
 #include "ui/commands/command_table.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "core/profile/command_table.h"
 
 namespace orvx {
+
+namespace {
+
+// The position of each command id's first row, for the table as it was
+// indexed. Start-up looks up every toolbar button of every window kind, and
+// a search along the table for each one was a large part of a short run.
+// Installing rows drops the index; a table that has since changed size or
+// moved is indexed again, and a hit is checked against its row.
+struct CommandRowIndex {
+  const CommandDef* data = nullptr;
+  std::size_t size = 0;
+  bool valid = false;
+  std::unordered_map<std::int32_t, int> rows;
+};
+
+std::mutex& RowIndexMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+CommandRowIndex& RowIndex() {
+  static CommandRowIndex index;
+  return index;
+}
+
+void BuildRowIndex(CommandRowIndex& index, const std::vector<CommandDef>& rows) {
+  index.rows.clear();
+  index.rows.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) index.rows.emplace(rows[i].id, static_cast<int>(i));
+  index.data = rows.data();
+  index.size = rows.size();
+  index.valid = true;
+}
+
+}  // namespace
 
 std::vector<CommandDef>& CommandTable() {
   static std::vector<CommandDef> rows;
@@ -12,7 +50,11 @@ std::vector<CommandDef>& CommandTable() {
 void InstallCommandRows(std::vector<CommandDef> rows) {
   static std::vector<CommandEntry> names;
   SetCommandTable(nullptr, 0);
-  CommandTable() = std::move(rows);
+  {
+    std::lock_guard lock(RowIndexMutex());
+    CommandTable() = std::move(rows);
+    RowIndex().valid = false;
+  }
   names.clear();
   // Rows without a keyword have no name in any file.
   for (const CommandDef& row : CommandTable())
@@ -25,9 +67,15 @@ void InstallCommandTable() { InstallCommandRows(ProgramCommandRows()); }
 
 int FindCommandRow(std::int32_t commandId) {
   const std::vector<CommandDef>& rows = CommandTable();
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].id == commandId) return static_cast<int>(i);
-  return -1;
+  std::lock_guard lock(RowIndexMutex());
+  CommandRowIndex& index = RowIndex();
+  if (!index.valid || index.data != rows.data() || index.size != rows.size()) BuildRowIndex(index, rows);
+  auto found = index.rows.find(commandId);
+  if (found != index.rows.end() && rows[static_cast<std::size_t>(found->second)].id != commandId) {
+    BuildRowIndex(index, rows);
+    found = index.rows.find(commandId);
+  }
+  return found == index.rows.end() ? -1 : found->second;
 }
 
 bool IsComponentButton(std::int32_t commandId) {
