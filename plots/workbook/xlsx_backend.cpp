@@ -1,7 +1,7 @@
 // The program's own workbook backend: the workbook is built in memory and
 // written as an .xlsx file each time it is made visible.
+#include <dlfcn.h>
 #include <xlsxwriter.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +20,45 @@
 
 namespace orvx {
 namespace {
+
+// The workbook library is loaded the first time a workbook is written:
+// linked into the program it would load itself and its compression and
+// cipher libraries, binding thousands of symbols, at every start of a run
+// that never writes a workbook.
+constexpr const char* kXlsxLibrary = "libxlsxwriter.so.4";
+
+#define ORVX_XLSX_CALLS(X)                                                                                   \
+  X(workbook_new)                                                                                           \
+  X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close) X(worksheet_set_column)                 \
+  X(worksheet_write_blank) X(worksheet_write_number) X(worksheet_write_string) X(format_set_align)           \
+  X(format_set_left) X(format_set_top) X(format_set_bottom) X(format_set_right) X(lxw_strerror)
+
+struct XlsxCalls {
+#define ORVX_XLSX_POINTER(name) decltype(&::name) name = nullptr;
+  ORVX_XLSX_CALLS(ORVX_XLSX_POINTER)
+#undef ORVX_XLSX_POINTER
+  std::string error;  // why the library could not be used; empty when loaded
+};
+
+const XlsxCalls& Xlsx() {
+  static const XlsxCalls calls = [] {
+    XlsxCalls c;
+    void* library = dlopen(kXlsxLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = dlerror();
+      c.error = std::string("Cannot load the workbook library ") + kXlsxLibrary + (why ? std::string(": ") + why : "");
+      return c;
+    }
+    // The library stays loaded for the rest of the program.
+#define ORVX_XLSX_RESOLVE(name)                                                 \
+  c.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));          \
+  if (!c.name && c.error.empty()) c.error = std::string(kXlsxLibrary) + " has no " #name;
+    ORVX_XLSX_CALLS(ORVX_XLSX_RESOLVE)
+#undef ORVX_XLSX_RESOLVE
+    return c;
+  }();
+  return calls;
+}
 
 std::mutex g_lock;
 std::string g_folder;
@@ -222,17 +261,20 @@ class XlsxBackend final : public IWorkbookBackend {
     if (key == 0) return nullptr;
     auto it = formats.find(key);
     if (it != formats.end()) return it->second;
-    lxw_format* f = workbook_add_format(book);
-    if (Alignment(c.alignment) != LXW_ALIGN_NONE) format_set_align(f, Alignment(c.alignment));
-    if (c.border[0]) format_set_left(f, LXW_BORDER_MEDIUM);
-    if (c.border[1]) format_set_top(f, LXW_BORDER_MEDIUM);
-    if (c.border[2]) format_set_bottom(f, LXW_BORDER_MEDIUM);
-    if (c.border[3]) format_set_right(f, LXW_BORDER_MEDIUM);
+    const XlsxCalls& xlsx = Xlsx();
+    lxw_format* f = xlsx.workbook_add_format(book);
+    if (Alignment(c.alignment) != LXW_ALIGN_NONE) xlsx.format_set_align(f, Alignment(c.alignment));
+    if (c.border[0]) xlsx.format_set_left(f, LXW_BORDER_MEDIUM);
+    if (c.border[1]) xlsx.format_set_top(f, LXW_BORDER_MEDIUM);
+    if (c.border[2]) xlsx.format_set_bottom(f, LXW_BORDER_MEDIUM);
+    if (c.border[3]) xlsx.format_set_right(f, LXW_BORDER_MEDIUM);
     formats[key] = f;
     return f;
   }
 
   void Write() {
+    const XlsxCalls& xlsx = Xlsx();
+    if (!xlsx.error.empty()) throw WorkbookFailure(xlsx.error);
     std::string folder, path;
     std::function<void(const std::string&)> opener;
     {
@@ -249,35 +291,35 @@ class XlsxBackend final : public IWorkbookBackend {
     if (fd < 0) throw WorkbookFailure("Cannot create the workbook file " + path);
     close(fd);
     formats.clear();
-    lxw_workbook* book = workbook_new(temporary.c_str());
+    lxw_workbook* book = xlsx.workbook_new(temporary.c_str());
     if (!book) {
       std::remove(temporary.c_str());
       throw WorkbookFailure("Cannot create the workbook file " + path);
     }
     for (const Sheet& s : sheets) {
-      lxw_worksheet* sheet = workbook_add_worksheet(book, s.name.c_str());
+      lxw_worksheet* sheet = xlsx.workbook_add_worksheet(book, s.name.c_str());
       if (!sheet) continue;
       for (const auto& [column, width] : s.widths)
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
+        xlsx.worksheet_set_column(sheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
                              width, nullptr);
       for (const auto& [at, cell] : s.cells) {
         const auto row = static_cast<lxw_row_t>(at.first - 1);
         const auto col = static_cast<lxw_col_t>(at.second - 1);
         lxw_format* f = FormatOf(book, cell);
         if (!cell.hasValue)
-          worksheet_write_blank(sheet, row, col, f);
+          xlsx.worksheet_write_blank(sheet, row, col, f);
         else if (cell.number)
-          worksheet_write_number(sheet, row, col, cell.value, f);
+          xlsx.worksheet_write_number(sheet, row, col, cell.value, f);
         else
-          worksheet_write_string(sheet, row, col, cell.text.c_str(), f);
+          xlsx.worksheet_write_string(sheet, row, col, cell.text.c_str(), f);
       }
     }
-    const lxw_error status = workbook_close(book);
+    const lxw_error status = xlsx.workbook_close(book);
     formats.clear();
     if (status != LXW_NO_ERROR || std::rename(temporary.c_str(), path.c_str()) != 0) {
       std::remove(temporary.c_str());
       throw WorkbookFailure(std::string("Cannot write the workbook file ") + path + ": " +
-                            lxw_strerror(status));
+                            xlsx.lxw_strerror(status));
     }
     changed = false;
     {
