@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "engine/analysis/pss.h"
 #include "catalog/program_globals.h"
@@ -47,13 +49,27 @@ std::string FormatValueTrim(double value) {
 
 void CG2DDoc::InitPerformanceParameterTexts() {
   PerformanceDefaultSource source = g_performanceDefaults.load(std::memory_order_acquire);
-  char text[40];
-  for (int f = 0; f < kPerformanceFunctionCount; ++f)
-    for (int p = 0; p < 3; ++p) {
-      const double value = source ? source(f, p) : PerformanceFunctionTable[f].defaults[p];
-      std::snprintf(text, sizeof text, "%.8g", value);
-      performanceTexts[3 * f + p] = CompactExponentText(text);
-    }
+  const auto format = [source](int f, int p) -> std::string {
+    char text[40];
+    const double value = source ? source(f, p) : PerformanceFunctionTable[f].defaults[p];
+    std::snprintf(text, sizeof text, "%.8g", value);
+    return CompactExponentText(text);
+  };
+  if (source) {
+    for (int f = 0; f < kPerformanceFunctionCount; ++f)
+      for (int p = 0; p < 3; ++p) performanceTexts[3 * f + p] = format(f, p);
+  } else {
+    // The table's own defaults never change: formatted once for every
+    // document (each run makes several, and formatting them all was a
+    // tenth of a short run's start-up).
+    static const std::vector<std::string> tableTexts = [&format] {
+      std::vector<std::string> texts;
+      for (int f = 0; f < kPerformanceFunctionCount; ++f)
+        for (int p = 0; p < 3; ++p) texts.push_back(format(f, p));
+      return texts;
+    }();
+    std::copy(tableTexts.begin(), tableTexts.end(), performanceTexts);
+  }
   // The X limits of the functions over a range start as the analysis's
   // range keywords.
   const char* start = "";
