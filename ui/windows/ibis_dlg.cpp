@@ -18,12 +18,17 @@
 #include <span>
 
 #include "core/files/file_search.h"
+#include "core/files/file_system.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/services/services.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
+#include "schematic/textwindow/open_text_document.h"
 
 namespace orvx {
 
@@ -142,6 +147,20 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
   setWindowTitle("IBIS Translator");
   state_.libraryMode = true;
   SetHelpContext(265);
+  // The written library opens in a text window, activated and maximized; a
+  // window that shows the earlier library reads the file anew.
+  state_.openLibrary = [](const std::string& path) {
+    CTxtDoc* text = dynamic_cast<CTxtDoc*>(FindOpenDocByPath(path.c_str()));
+    if (text) {
+      text = ReopenTextDocument(text);
+    } else {
+      int code = 0;
+      text = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
+    }
+    if (!text || !text->view) return;
+    Services::Windows().ActivateFrame(text->view);
+    if (text->view->frame) text->view->frame->showMaximized();
+  };
   Build();
 }
 
