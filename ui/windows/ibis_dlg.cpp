@@ -512,11 +512,16 @@ bool CIbisTranslatorDlg::OnCommand(int id) {
           state_.selectedComponent >= 0
               ? state_.componentNames[static_cast<std::size_t>(state_.selectedComponent)]
               : std::string();
+      const std::string entry = selection_->currentItem() ? selection_->currentItem()->text().toStdString() : "";
       IbisRemembered().repairNonMono = Item<QCheckBox>(kRepair)->isChecked();
       LoadIbisFile();
       const auto& names = state_.componentNames;
       const auto it = std::find(names.begin(), names.end(), component);
       if (it != names.end()) state_.SelectComponent(static_cast<int>(it - names.begin()));
+      // The entry the caret was on, and only that one.
+      if (std::any_of(state_.selection.begin(), state_.selection.end(),
+                      [&](const IbisSelectionEntry& e) { return e.text == entry; }))
+        for (IbisSelectionEntry& e : state_.selection) e.selected = e.text == entry;
       FillLists();
       return true;
     }

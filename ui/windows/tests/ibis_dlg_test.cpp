@@ -116,6 +116,27 @@ TEST_F(IbisDlgTest, LoadedFileFillsTheListsAndTheScreenshotShowsThem) {
   dialog.close();
 }
 
+// Switching the repair on loads the file again; the component and the
+// entry the caret was on stay chosen, and only that entry.
+TEST_F(IbisDlgTest, RepairReloadsAndKeepsTheCaretEntry) {
+  CIbisTranslatorDlg dialog(nullptr);
+  dialog.Initialize();
+  auto* selection = dialog.Item<QListWidget>(1381);
+  for (int i = 0; i < selection->count(); ++i)
+    if (selection->item(i)->text() == "7") selection->setCurrentItem(selection->item(i));
+  dialog.Item<QCheckBox>(1422)->click();
+  EXPECT_TRUE(dialog.State().repairNonMono);
+  EXPECT_EQ(dialog.Item<QListWidget>(1418)->currentItem()->text().toStdString(), "TESTCHIP");
+  int selected = 0;
+  for (int i = 0; i < selection->count(); ++i)
+    if (selection->item(i)->isSelected()) {
+      ++selected;
+      EXPECT_EQ(selection->item(i)->text().toStdString(), "7");
+    }
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(dialog.Item<QTableWidget>(1386)->rowCount(), 2);  // the selector's two entries
+}
+
 // The pre-simulation without a simulator: curve j of each run is the line
 // y = j + x / 1e-8 over 0 to 1e-8.
 class LineRun : public ITransientTextRun {
