@@ -465,6 +465,8 @@ void CIbisTranslatorDlg::Translate(bool golden) {
   if (state_.busy) return;
   state_.golden = golden;
   state_.points = std::clamp(points_->text().toInt(), 10, 10000);
+  // The buffers' die resistors follow the program's GMIN.
+  if (const double gmin = ProgramGmin(); gmin > 0) state_.gmin = gmin;
   // A component's header names the library last written.
   state_.outputPath = output_ ? output_->text().toStdString() : IbisRemembered().outputFile;
   if (!output_)

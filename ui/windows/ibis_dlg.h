@@ -22,6 +22,10 @@ namespace orvx {
 
 class CDC;
 
+// The GMIN option of the program's global settings, brought up to date
+// first; 0 when there are none.
+double ProgramGmin();
+
 // The chart: paints a preview through the drawing context.
 class CIbisPreviewChart : public QWidget {
  public:
