@@ -158,6 +158,9 @@ class LineRun : public ITransientTextRun {
 TEST_F(IbisDlgTest, ComponentModeTranslatesOnePinAtTheChosenCorner) {
   LineRun run;
   Services::SetTransientTextRun(&run);
+  struct Unregister {
+    ~Unregister() { Services::SetTransientTextRun(nullptr); }
+  } unregister;
   IbisRemembered().cornerRadio = 1421;
   IbisRemembered().outputFile = "/lib/chip.lib";
   std::vector<std::string> names;
@@ -191,7 +194,6 @@ TEST_F(IbisDlgTest, ComponentModeTranslatesOnePinAtTheChosenCorner) {
   EXPECT_NE(std::find(names.begin(), names.end(), "PP_MIN_VKDF"), names.end());
   EXPECT_EQ(IbisRemembered().cornerRadio, 1419);
   EXPECT_EQ(dialog.State().data, nullptr);  // OK frees the parsed file
-  Services::SetTransientTextRun(nullptr);
 }
 
 }  // namespace
