@@ -210,7 +210,7 @@ void CIbisTranslatorDlg::Build() {
   selection_->setSelectionMode(library ? QAbstractItemView::MultiSelection
                                        : QAbstractItemView::SingleSelection);
   lists->addWidget(selection_);
-  if (library) lists->addWidget(name(new QPushButton("Select All", this), kSelectAll));
+  lists->addWidget(name(new QPushButton("Select All", this), kSelectAll));
   grid->addLayout(lists, 1, 0, 2, 1);
 
   pins_ = static_cast<QTableWidget*>(name(new QTableWidget(0, 4, this), kPins));
@@ -294,11 +294,10 @@ void CIbisTranslatorDlg::Build() {
   grid->setColumnStretch(2, 5);
 
   connect(Item<QPushButton>(kBrowseInput), &QPushButton::clicked, this, [this] { OnCommand(kBrowseInput); });
-  if (library) {
+  if (library)
     connect(Item<QPushButton>(kBrowseOutput), &QPushButton::clicked, this,
             [this] { OnCommand(kBrowseOutput); });
-    connect(Item<QPushButton>(kSelectAll), &QPushButton::clicked, this, [this] { OnCommand(kSelectAll); });
-  }
+  connect(Item<QPushButton>(kSelectAll), &QPushButton::clicked, this, [this] { OnCommand(kSelectAll); });
   connect(input_, &QLineEdit::editingFinished, this, [this] {
     std::string path = input_->text().toStdString();
     path.erase(0, path.find_first_not_of(" \t"));
