@@ -1,7 +1,8 @@
-// The IBIS translator's window (library mode): the file and output fields,
-// the component, selection and pin lists, the checker report, the preview
-// chart with its boxes and the Translate buttons. Its state and every rule
-// of what the lists hold and what a run writes are the translator's
+// The IBIS translator's window: the file field (and in library mode the
+// output field), the component, selection and pin lists, the checker
+// report, the preview chart with its boxes, and the Translate buttons of a
+// library or the corner choice and OK of a component. Its state and every
+// rule of what the lists hold and what a run writes are the translator's
 // (tools/ibis); the window shows them and hands it the user's choices.
 #pragma once
 
