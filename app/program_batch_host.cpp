@@ -414,6 +414,7 @@ IbisResult ProgramBatchHost::TranslateIbis(const IbisRequest& request) {
   r.tolerance = request.errorTolerance;
   r.golden = request.golden;
   r.points = request.points;
+  r.corners = (request.typ ? kIbisTyp : 0) | (request.min ? kIbisMin : 0) | (request.max ? kIbisMax : 0);
   // The checker's report goes to a scratch file of its own.
   std::string report;
   if (const int code = CreateUniqueTempFile("$IBIS$", ".TMP", report)) {

@@ -8,6 +8,10 @@
 # - The golden buffer, driven by a pulse into its 50 ohm fixture, gives the
 #   file's rising and falling waveforms from the moments its trigger node
 #   crosses 1 V (half Vinh), within 3 % of the swing.
+# - The golden library's own test circuit for all three corners (six
+#   instances, the last three printed) runs without errors: each printed
+#   buffer follows its golden replay within 3 % of the swing and its DIFA
+#   check stays 0 throughout.
 # - The standard library's own test circuit runs without errors.
 set -e
 program="$1"
@@ -75,6 +79,22 @@ for keyword, rising in (("[Rising Waveform]", True), ("[Falling Waveform]", Fals
         if abs(got - v) > 0.03 * swing:
             print(f"{keyword} at {t:g} s after the trigger: {got} V, the file gives {v} V")
             bad = True
+sys.exit(1 if bad else 0)
+PY
+echo 'switching.ibs /PIN=A1 /GOLDEN /TYP /MIN /MAX /T' > "$d"/b.txt
+run_batch
+test "$(grep -c '^\.PRINT TRAN V(\[IN[345]\]) .* DIFA(' "$d"/switching.lib)" = 3
+rows "$d"/switching.TNO > "$d"/golden.rows
+/usr/bin/python3 - "$d"/golden.rows <<'PY'
+import sys
+rows = [list(map(float, line.split())) for line in open(sys.argv[1])]
+bad = len(rows) < 100 or any(len(r) != 13 for r in rows)
+for first in (1, 5, 9):  # IN, buffer, golden replay, DIFA of each instance
+    swing = max(r[first + 1] for r in rows) - min(r[first + 1] for r in rows)
+    worst = max(abs(r[first + 1] - r[first + 2]) for r in rows)
+    if swing < 1 or worst > 0.03 * swing or any(r[first + 3] != 0 for r in rows):
+        print(f"instance columns {first}: swing {swing}, largest difference {worst}")
+        bad = True
 sys.exit(1 if bad else 0)
 PY
 echo 'switching.ibs /PIN=A1 /STANDARD /TYP /T' > "$d"/b.txt

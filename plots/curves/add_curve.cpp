@@ -24,6 +24,7 @@
 #include "engine/devices/device.h"
 #include "engine/run/run_utilities.h"
 #include "expr/compiler/cexpr.h"
+#include "expr/symbol_resolver.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/curves/expression_text.h"
 #include "plots/limits/limits_doc.h"
@@ -136,7 +137,8 @@ int CAnalysisLimitsDoc::DigitalExpressionStates(CThread* context, const std::str
   CRPNHeader header;
   CurvePlot plot(*this, ci, context);
   CExpr e(context);
-  e.Init(0, ownerDoc, text, &header, (1 << std::clamp(analysisKind, 0, 7)) | 0x400, 0x800);
+  e.Init(0, ownerDoc, text, &header, (1 << std::clamp(analysisKind, 0, 7)) | 0x400,
+         kClassesPlottedCurve);
   e.quiet = true;
   e.measureMode = plot.HasMeasures();
   e.acType = analysisKind == kAnalysisAC || analysisKind == kAnalysisStability;
@@ -184,7 +186,8 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
   {
     CurvePlot plot(*this, ci, context);
     CExpr e(context);
-    e.Init(0, ownerDoc, text, header.get(), (1 << std::clamp(analysisKind, 0, 7)) | 0x400, 0x800);
+    e.Init(0, ownerDoc, text, header.get(), (1 << std::clamp(analysisKind, 0, 7)) | 0x400,
+           kClassesPlottedCurve);
     e.quiet = true;  // errors are shown at the row's cell below
     e.measureMode = plot.HasMeasures();
     e.curveOption = measureCurveLinks != nullptr;

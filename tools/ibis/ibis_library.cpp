@@ -95,6 +95,7 @@ std::vector<int> CIbisDlg::GenerateModels(CTextFile& out, bool write) {
       }
       for (int c : kCorners) {
         if (componentMode && c != componentCorner) continue;
+        if (batch && !(batch->corners & c)) continue;
         if (write) {
           char prompt[300];
           std::snprintf(prompt, sizeof prompt, "Processing Model %s\n", m.name.c_str());
@@ -279,6 +280,7 @@ void CIbisDlg::Translate() {
       if (!row) continue;
       for (int c : kCorners) {
         if (!DrivesCorner(m, c) || (m.coefficientsMissing & c)) continue;
+        if (batch && !(batch->corners & c)) continue;
         corner = c;
         if (golden) {
           bool low = false;

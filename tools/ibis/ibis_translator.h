@@ -71,6 +71,9 @@ struct IbisBatchRequest {
   std::string inputFile, component, pin, tolerance;
   bool golden = false;
   int points = 400;
+  // The corners the run line asks for (kIbisTyp, kIbisMin, kIbisMax bits):
+  // buffers and test instances are written for these alone.
+  int corners = kIbisTyp | kIbisMin | kIbisMax;
 };
 
 // One row of the pin list: the [Pin] record, the model named (a selector's

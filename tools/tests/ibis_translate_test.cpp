@@ -347,6 +347,15 @@ TEST_F(IbisTranslate, BatchFlagsAndSettings) {
   const std::string lib = ReadAll(dlg.writtenLibrary);
   EXPECT_NE(lib.find("* Total: 3 Pin Models Created\n"), std::string::npos);
   EXPECT_EQ(dlg.data, nullptr);  // the batch frees the parsed data
+  // The run line's corner choices: the MIN buffer and its test instance alone.
+  request.corners = kIbisMin;
+  ASSERT_TRUE(dlg.RunBatch(request, ScratchPath("batch.report")));
+  const std::string minOnly = ReadAll(dlg.writtenLibrary);
+  EXPECT_NE(minOnly.find("* Total: 1 Pin Models Created\n"), std::string::npos);
+  EXPECT_NE(minOnly.find(".SUBCKT BUF_A1_MIN "), std::string::npos);
+  EXPECT_NE(minOnly.find("X0 IN0 EN0 BUF_A1_MIN "), std::string::npos);
+  EXPECT_EQ(minOnly.find("_TYP"), std::string::npos);
+  EXPECT_EQ(minOnly.find("X1 "), std::string::npos);
 
   IbisSettings written;
   written.inputFile = "/x/a b.ibs";

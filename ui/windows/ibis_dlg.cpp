@@ -15,13 +15,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "core/files/file_search.h"
+#include "core/files/file_system.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/services/services.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
+#include "schematic/textwindow/open_text_document.h"
 
 namespace orvx {
 
@@ -31,6 +38,9 @@ constexpr int kInput = 1397, kBrowseInput = 1385, kOutput = 1398, kBrowseOutput 
 constexpr int kByPin = 1382, kBySignal = 1383, kByModel = 1384, kHeading = 1698, kSelection = 1381;
 constexpr int kSelectAll = 1408, kPins = 1386, kReport = 1393, kChart = 1395, kPoints = 1412;
 constexpr int kShowWarnings = 1417, kRepair = 1422, kGolden = 1414, kTranslate = 1415, kClose = 8;
+constexpr int kCornerMin = 1419, kCornerTyp = 1420, kCornerMax = 1421;
+
+int CornerOfRadio(int id) { return id == kCornerMin ? kIbisMin : id == kCornerMax ? kIbisMax : kIbisTyp; }
 
 // The default curve colours 1 to 4, as 0x00BBGGRR.
 constexpr ColorValue kCurveColours[5] = {0, 0x0000FF, 0x008000, 0xFF0000, 0xFF00FF};
@@ -136,20 +146,54 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
   if (parent) setParent(parent, windowFlags() | Qt::Dialog);
   setWindowTitle("IBIS Translator");
   state_.libraryMode = true;
+  SetHelpContext(265);
+  // The written library opens in a text window, activated and maximized; a
+  // window that shows the earlier library reads the file anew.
+  state_.openLibrary = [](const std::string& path) {
+    CTxtDoc* text = dynamic_cast<CTxtDoc*>(FindOpenDocByPath(path.c_str()));
+    if (text) {
+      text = ReopenTextDocument(text);
+    } else {
+      int code = 0;
+      text = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
+    }
+    if (!text || !text->view) return;
+    Services::Windows().ActivateFrame(text->view);
+    if (text->view->frame) text->view->frame->showMaximized();
+  };
+  Build();
+}
+
+CIbisTranslatorDlg::CIbisTranslatorDlg(int mode, std::vector<std::string>* names)
+    : CDialog2(DialogPositionRecord("IBIS Model")) {
+  setWindowTitle("IBIS Model");
+  state_.componentMode = true;
+  state_.noSupplyPins = mode == 1 || mode == 3;
+  state_.outputsWanted = mode == 3 || mode == 4;
+  state_.inputsWanted = mode == 1 || mode == 2;
+  state_.subcktNames = names;
+  SetHelpContext(24157);
+  Build();
+}
+
+void CIbisTranslatorDlg::Build() {
+  const bool library = state_.libraryMode;
   auto name = [](QWidget* w, int id) {
     w->setObjectName(QString::number(id));
     return w;
   };
   auto* grid = new QGridLayout(this);
   input_ = static_cast<QLineEdit*>(name(new QLineEdit(this), kInput));
-  output_ = static_cast<QLineEdit*>(name(new QLineEdit(this), kOutput));
   auto* files = new QGridLayout;
   files->addWidget(new QLabel("IBIS file", this), 0, 0);
   files->addWidget(input_, 0, 1);
   files->addWidget(name(new QPushButton("Browse...", this), kBrowseInput), 0, 2);
-  files->addWidget(new QLabel("Library file", this), 1, 0);
-  files->addWidget(output_, 1, 1);
-  files->addWidget(name(new QPushButton("Browse...", this), kBrowseOutput), 1, 2);
+  if (library) {
+    output_ = static_cast<QLineEdit*>(name(new QLineEdit(this), kOutput));
+    files->addWidget(new QLabel("Library file", this), 1, 0);
+    files->addWidget(output_, 1, 1);
+    files->addWidget(name(new QPushButton("Browse...", this), kBrowseOutput), 1, 2);
+  }
   grid->addLayout(files, 0, 0, 1, 3);
 
   auto* lists = new QVBoxLayout;
@@ -162,7 +206,9 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
   lists->addLayout(kinds);
   lists->addWidget(name(new QLabel(this), kHeading));
   selection_ = static_cast<QListWidget*>(name(new QListWidget(this), kSelection));
-  selection_->setSelectionMode(QAbstractItemView::MultiSelection);
+  // One entry at a time for a component, any number for a library.
+  selection_->setSelectionMode(library ? QAbstractItemView::MultiSelection
+                                       : QAbstractItemView::SingleSelection);
   lists->addWidget(selection_);
   lists->addWidget(name(new QPushButton("Select All", this), kSelectAll));
   grid->addLayout(lists, 1, 0, 2, 1);
@@ -218,12 +264,28 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
   options->addWidget(name(new QCheckBox("Show warnings", this), kShowWarnings));
   options->addWidget(name(new QCheckBox("Repair non-monotonic tables", this), kRepair));
   preview->addLayout(options);
+  if (!library) {
+    // The corner the component's buffer is made for.
+    auto* corners = new QHBoxLayout;
+    corners->addWidget(new QLabel("Corner", this));
+    for (auto [text, id] : {std::pair{"MIN", kCornerMin}, std::pair{"TYP", kCornerTyp},
+                            std::pair{"MAX", kCornerMax}})
+      corners->addWidget(name(new QRadioButton(text, this), id));
+    corners->addStretch(1);
+    preview->addLayout(corners);
+  }
   auto* buttons = new QHBoxLayout;
-  for (auto [text, id] : {std::pair{"Golden Translate", kGolden}, std::pair{"Translate", kTranslate},
-                          std::pair{"Close", kClose}}) {
+  const std::pair<const char*, int> kLibraryButtons[] = {
+      {"Golden Translate", kGolden}, {"Translate", kTranslate}, {"Close", kClose}};
+  const std::pair<const char*, int> kComponentButtons[] = {{"OK", kIdOk}, {"Cancel", kIdCancel}};
+  using Buttons = std::span<const std::pair<const char*, int>>;
+  for (auto [text, id] : library ? Buttons(kLibraryButtons) : Buttons(kComponentButtons)) {
     auto* button = static_cast<QPushButton*>(name(new QPushButton(text, this), id));
     buttons->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+    if (library)
+      connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+    else
+      connect(button, &QPushButton::clicked, this, [this, id = id] { id == kIdOk ? OnOK() : OnCancel(); });
   }
   preview->addLayout(buttons);
   grid->addLayout(preview, 1, 2, 2, 1);
@@ -232,8 +294,9 @@ CIbisTranslatorDlg::CIbisTranslatorDlg(QWidget* parent) : CDialog2(DialogPositio
   grid->setColumnStretch(2, 5);
 
   connect(Item<QPushButton>(kBrowseInput), &QPushButton::clicked, this, [this] { OnCommand(kBrowseInput); });
-  connect(Item<QPushButton>(kBrowseOutput), &QPushButton::clicked, this,
-          [this] { OnCommand(kBrowseOutput); });
+  if (library)
+    connect(Item<QPushButton>(kBrowseOutput), &QPushButton::clicked, this,
+            [this] { OnCommand(kBrowseOutput); });
   connect(Item<QPushButton>(kSelectAll), &QPushButton::clicked, this, [this] { OnCommand(kSelectAll); });
   connect(input_, &QLineEdit::editingFinished, this, [this] {
     std::string path = input_->text().toStdString();
@@ -288,7 +351,12 @@ bool CIbisTranslatorDlg::OnInitDialog() {
   Item<QCheckBox>(kRepair)->setChecked(state_.repairNonMono);
   points_->setText(QString::number(s.points));
   input_->setText(Text(s.inputFile));
-  output_->setText(Text(s.outputFile));
+  if (output_)
+    output_->setText(Text(s.outputFile));
+  else if (auto* corner = Item<QRadioButton>(s.cornerRadio))
+    corner->setChecked(true);
+  else
+    Item<QRadioButton>(kCornerTyp)->setChecked(true);
   if (!s.inputFile.empty())
     LoadIbisFile();
   else
@@ -305,7 +373,7 @@ void CIbisTranslatorDlg::LoadIbisFile() {
   if (scratch) std::remove(reportPath.c_str());
   std::erase(report_, '\r');
   reportView_->setPlainText(Text(report_));
-  if (state_.data) output_->setText(Text(state_.outputPath));
+  if (state_.data && output_) output_->setText(Text(state_.outputPath));
   FillLists();
 }
 
@@ -331,6 +399,7 @@ void CIbisTranslatorDlg::FillLists() {
     auto* item = new QListWidgetItem(Text(state_.selection[i].text), selection_);
     item->setData(Qt::UserRole, static_cast<int>(i));
     item->setSelected(state_.selection[i].selected);
+    if (state_.selection[i].selected && !state_.libraryMode) selection_->setCurrentItem(item);
   }
   filling_ = false;
   RebuildPinList();
@@ -395,7 +464,13 @@ void CIbisTranslatorDlg::Translate(bool golden) {
   if (state_.busy) return;
   state_.golden = golden;
   state_.points = std::clamp(points_->text().toInt(), 10, 10000);
-  state_.outputPath = output_->text().toStdString();
+  // The buffers' die resistors follow the program's GMIN.
+  if (const double gmin = ProgramGmin(); gmin > 0) state_.gmin = gmin;
+  // A component's header names the library last written.
+  state_.outputPath = output_ ? output_->text().toStdString() : IbisRemembered().outputFile;
+  if (!output_)
+    for (int id : {kCornerMin, kCornerTyp, kCornerMax})
+      if (Item<QRadioButton>(id)->isChecked()) state_.componentCorner = CornerOfRadio(id);
   setEnabled(false);
   state_.Translate();
   setEnabled(true);
@@ -438,11 +513,16 @@ bool CIbisTranslatorDlg::OnCommand(int id) {
           state_.selectedComponent >= 0
               ? state_.componentNames[static_cast<std::size_t>(state_.selectedComponent)]
               : std::string();
+      const std::string entry = selection_->currentItem() ? selection_->currentItem()->text().toStdString() : "";
       IbisRemembered().repairNonMono = Item<QCheckBox>(kRepair)->isChecked();
       LoadIbisFile();
       const auto& names = state_.componentNames;
       const auto it = std::find(names.begin(), names.end(), component);
       if (it != names.end()) state_.SelectComponent(static_cast<int>(it - names.begin()));
+      // The entry the caret was on, and only that one.
+      if (std::any_of(state_.selection.begin(), state_.selection.end(),
+                      [&](const IbisSelectionEntry& e) { return e.text == entry; }))
+        for (IbisSelectionEntry& e : state_.selection) e.selected = e.text == entry;
       FillLists();
       return true;
     }
@@ -460,7 +540,9 @@ bool CIbisTranslatorDlg::OnCommand(int id) {
 
 void CIbisTranslatorDlg::Remember() {
   IbisSettings& s = IbisRemembered();
-  s.outputFile = output_->text().toStdString();
+  if (output_) s.outputFile = output_->text().toStdString();
+  for (int id : {kCornerMin, kCornerTyp, kCornerMax})
+    if (auto* corner = Item<QRadioButton>(id); corner && corner->isChecked()) s.cornerRadio = id;
   s.showWarnings = Item<QCheckBox>(kShowWarnings)->isChecked() ? 1 : 0;
   s.repairNonMono = Item<QCheckBox>(kRepair)->isChecked() ? 1 : 0;
   s.points = std::clamp(points_->text().toInt(), 10, 10000);
@@ -468,6 +550,8 @@ void CIbisTranslatorDlg::Remember() {
 
 void CIbisTranslatorDlg::OnOK() {
   if (state_.busy) return;
+  // A component takes the translation of its pin and corner with it.
+  if (state_.componentMode) Translate(false);
   Remember();
   state_.FreeData();
   CDialog2::OnOK();

@@ -1,11 +1,14 @@
-// The IBIS translator's window (library mode): the file and output fields,
-// the component, selection and pin lists, the checker report, the preview
-// chart with its boxes and the Translate buttons. Its state and every rule
-// of what the lists hold and what a run writes are the translator's
+// The IBIS translator's window: the file field (and in library mode the
+// output field), the component, selection and pin lists, the checker
+// report, the preview chart with its boxes, and the Translate buttons of a
+// library or the corner choice and OK of a component. Its state and every
+// rule of what the lists hold and what a run writes are the translator's
 // (tools/ibis); the window shows them and hands it the user's choices.
 #pragma once
 
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "platform/gui/dialog2.h"
 #include "tools/ibis/ibis_preview.h"
@@ -19,6 +22,10 @@ class QLineEdit;
 namespace orvx {
 
 class CDC;
+
+// The GMIN option of the program's global settings, brought up to date
+// first; 0 when there are none.
+double ProgramGmin();
 
 // The chart: paints a preview through the drawing context.
 class CIbisPreviewChart : public QWidget {
@@ -34,8 +41,19 @@ class CIbisPreviewChart : public QWidget {
 
 class CIbisTranslatorDlg : public CDialog2 {
  public:
+  // Library mode: writes a SPICE library with its test circuit.
   explicit CIbisTranslatorDlg(QWidget* parent);
+  // Component mode: translates one pin at one corner into texts for a
+  // component. Mode 1 and 2 list inputs, 3 and 4 drivers; 1 and 3 give
+  // buffers without supply pins. names, when given, receives the name of
+  // every table and coefficient subcircuit written.
+  CIbisTranslatorDlg(int mode, std::vector<std::string>* names);
   ~CIbisTranslatorDlg() override;
+
+  // Component mode after OK: the header and summary (0), the shared
+  // subcircuits and messages (1) and the buffer subcircuit (2).
+  const std::string& ResultText(int index) const { return state_.componentTexts[index]; }
+  const std::string& LastBufferName() const { return state_.lastBufferName; }
 
   CIbisDlg& State() { return state_; }
   // Loads the file of the input field and fills the lists.
@@ -55,6 +73,7 @@ class CIbisTranslatorDlg : public CDialog2 {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void Build();
   void SizePinColumns();
   // Keeps the fields and options for the next use.
   void Remember();

@@ -462,6 +462,7 @@ bool CMainFrame::OnCommand(int id, int code) {
       ToggleWatchWindow();
       return true;
     case kCmdIbisTranslator: {
+      if (!CommandEnabled(id)) return true;
       // The translator in library mode, without a parent or batch request.
       CIbisTranslatorDlg dialog(nullptr);
       dialog.DoModal();
@@ -575,6 +576,11 @@ bool CMainFrame::CommandEnabled(int id) {
     }
     case kCmdBufferDialog:
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
+    case kCmdIbisTranslator:
+      // Its pre-simulation needs the simulator free: no fitting run, no
+      // live analysis and no modeless tool dialog.
+      return !ViewHost().ModelProgramBusy() && !ViewHost().DynamicAnalysisMode() &&
+             !ViewHost().PathDelayDialogOpen();
     case kCmdSanityCheck:
     case kCmdSanityLimits:
       return !ViewHost().PathDelayDialogOpen() && CurrentAnalysis().dynamicMode < 0;

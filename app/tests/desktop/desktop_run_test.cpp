@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,7 @@
 #include "plots/limits/limits_dialog.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/error_bar.h"
+#include "ui/windows/ibis_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/orvane_app.h"
@@ -437,6 +439,49 @@ TEST_F(DesktopRunTest, AMissingFileGivesAMessage) {
   EXPECT_EQ(VisibleWindow<CTxtFrame>(), nullptr);
   TearDown();
   Services::SetReportHost(nullptr);
+}
+
+// The IBIS translator in the desktop: its pre-simulation runs through the
+// program's transient text run, so the rising pull-up coefficient is the
+// fixture's ramp (0 to 1 over 1 ns from 0.2 ns); the deck's window stays
+// and the library opens in a text window of its own, active and maximized.
+TEST_F(DesktopRunTest, TheIbisTranslatorPreSimulatesAndOpensItsLibrary) {
+  StartOnExample("half_wave_rectifier.cir");
+  CTxtFrame* deck = VisibleWindow<CTxtFrame>();
+  ASSERT_NE(deck, nullptr);
+  dir_.Write("switching.ibs", ReadFile(std::string(ORVX_EXAMPLES) + "/../tools/tests/data/ibis/switching.ibs"));
+  IbisRemembered() = IbisSettings();
+  IbisRemembered().inputFile = dir_.Path("switching.ibs");
+  {
+    CIbisTranslatorDlg dialog(nullptr);
+    dialog.Initialize();
+    ASSERT_NE(dialog.State().data, nullptr);
+    dialog.OnCommand(1415);  // Translate
+    EXPECT_EQ(dialog.State().lastRunCode, 0);
+  }
+  Pump();
+  const std::string lib = WithoutCarriageReturns(ReadFile(dir_.Path("switching.lib")));
+  EXPECT_EQ(lib.find("switching coefficients missing"), std::string::npos);
+  const std::size_t head = lib.find(".SUBCKT BUF_TYP_VKUR ");
+  ASSERT_NE(head, std::string::npos) << lib.substr(0, 2000);
+  const std::string body = lib.substr(head, lib.find(".ENDS", head) - head);
+  int samples = 0;
+  double worst = 0;
+  for (std::size_t at = body.find(" ("); at != std::string::npos; at = body.find(" (", at + 1)) {
+    double x = 0, y = 0;
+    if (std::sscanf(body.c_str() + at, " (%lf,%lf)", &x, &y) != 2) continue;
+    ++samples;
+    if (x <= 3e-9) worst = std::max(worst, std::abs(y - std::clamp((x - 0.2e-9) / 1e-9, 0.0, 1.0)));
+  }
+  EXPECT_GT(samples, 100);
+  EXPECT_LT(worst, 0.01);
+
+  auto* shown = dynamic_cast<CTxtView*>(Frame().MdiArea()->activeSubWindow()->widget());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(shown->Document()->pathName.find("switching.lib"), std::string::npos);
+  EXPECT_TRUE(Frame().MdiArea()->activeSubWindow()->isMaximized());
+  EXPECT_TRUE(deck->isVisible());
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1);
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <QPushButton>
+#include <fstream>
+#include <sstream>
+
+#include "core/services/services.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -109,6 +114,86 @@ TEST_F(IbisDlgTest, LoadedFileFillsTheListsAndTheScreenshotShowsThem) {
   QApplication::processEvents();
   EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "ibis_translator.png"));
   dialog.close();
+}
+
+// Switching the repair on loads the file again; the component and the
+// entry the caret was on stay chosen, and only that entry.
+TEST_F(IbisDlgTest, RepairReloadsAndKeepsTheCaretEntry) {
+  CIbisTranslatorDlg dialog(nullptr);
+  dialog.Initialize();
+  auto* selection = dialog.Item<QListWidget>(1381);
+  for (int i = 0; i < selection->count(); ++i)
+    if (selection->item(i)->text() == "7") selection->setCurrentItem(selection->item(i));
+  dialog.Item<QCheckBox>(1422)->click();
+  EXPECT_TRUE(dialog.State().repairNonMono);
+  EXPECT_EQ(dialog.Item<QListWidget>(1418)->currentItem()->text().toStdString(), "TESTCHIP");
+  int selected = 0;
+  for (int i = 0; i < selection->count(); ++i)
+    if (selection->item(i)->isSelected()) {
+      ++selected;
+      EXPECT_EQ(selection->item(i)->text().toStdString(), "7");
+    }
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(dialog.Item<QTableWidget>(1386)->rowCount(), 2);  // the selector's two entries
+}
+
+// The pre-simulation without a simulator: curve j of each run is the line
+// y = j + x / 1e-8 over 0 to 1e-8.
+class LineRun : public ITransientTextRun {
+ public:
+  int runs = 0;
+  int RunTransient(const std::string& path, TransientTextRunResult& out) override {
+    ++runs;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string circuit = text.str();
+    std::size_t plots = 0;
+    for (std::size_t at = 0; (at = circuit.find(".PLOT TRAN", at)) != std::string::npos; ++at) ++plots;
+    for (std::size_t j = 0; j < plots; ++j) out.curves.push_back({{0, 1e-8}, {double(j), j + 1.0}});
+    return 0;
+  }
+};
+
+TEST_F(IbisDlgTest, ComponentModeTranslatesOnePinAtTheChosenCorner) {
+  LineRun run;
+  Services::SetTransientTextRun(&run);
+  struct Unregister {
+    ~Unregister() { Services::SetTransientTextRun(nullptr); }
+  } unregister;
+  IbisRemembered().cornerRadio = 1421;
+  IbisRemembered().outputFile = "/lib/chip.lib";
+  std::vector<std::string> names;
+  CIbisTranslatorDlg dialog(3, &names);  // drivers, buffers without supply pins
+  dialog.Initialize();
+  EXPECT_EQ(dialog.GetDlgItem(1398), nullptr);  // no library file
+  EXPECT_EQ(dialog.GetDlgItem(1414), nullptr);
+  EXPECT_TRUE(dialog.Item<QRadioButton>(1421)->isChecked());
+  // Inputs, supplies and the ECL input fail the filter.
+  auto* selection = dialog.Item<QListWidget>(1381);
+  for (int i = 0; i < selection->count(); ++i)
+    for (const char* input : {"5", "6", "8", "9"}) EXPECT_NE(selection->item(i)->text(), input);
+  ASSERT_NE(selection->currentItem(), nullptr);
+  EXPECT_EQ(selection->currentItem()->text().toStdString(), "1");
+  dialog.Item<QRadioButton>(1419)->click();
+  dialog.Item<QPushButton>(1)->click();
+
+  EXPECT_EQ(run.runs, 1);
+  std::string texts[3];
+  for (int t = 0; t < 3; ++t) {
+    texts[t] = dialog.ResultText(t);
+    std::erase(texts[t], '\r');  // the texts have the line ends of text files
+    EXPECT_EQ(texts[t].find("_TYP"), std::string::npos) << t;
+  }
+  EXPECT_NE(texts[0].find("* Component:    TESTCHIP\n"), std::string::npos);
+  EXPECT_NE(texts[0].find("* Output file:  /lib/chip.lib\n"), std::string::npos);
+  EXPECT_NE(texts[1].find(".SUBCKT PP_MIN_VKUR TRIG 10 IN EN\n"), std::string::npos);
+  EXPECT_EQ(texts[1].find("TEST CIRCUIT"), std::string::npos);
+  EXPECT_EQ(dialog.LastBufferName(), "PP_1_MIN_NOSP");
+  EXPECT_EQ(texts[2].rfind(".SUBCKT PP_1_MIN_NOSP ", 0), 0u) << texts[2];
+  EXPECT_NE(std::find(names.begin(), names.end(), "PP_MIN_VKDF"), names.end());
+  EXPECT_EQ(IbisRemembered().cornerRadio, 1419);
+  EXPECT_EQ(dialog.State().data, nullptr);  // OK frees the parsed file
 }
 
 }  // namespace

@@ -96,6 +96,19 @@ TEST_F(MainFrameTest, WatchWindowTakesTheLowerLeftQuarterAndTogglesOff) {
   EXPECT_EQ(frame_.WatchWindow(), nullptr);
 }
 
+TEST_F(MainFrameTest, IbisTranslatorWaitsForFittingLiveAnalysisAndToolDialogs) {
+  testing_views::FakeHost host;
+  SetViewHost(&host);
+  EXPECT_TRUE(frame_.CommandEnabled(kCmdIbisTranslator));
+  for (bool testing_views::FakeHost::*flag :
+       {&testing_views::FakeHost::busy, &testing_views::FakeHost::dynamic, &testing_views::FakeHost::pathDelay}) {
+    host.*flag = true;
+    EXPECT_FALSE(frame_.CommandEnabled(kCmdIbisTranslator));
+    host.*flag = false;
+  }
+  SetViewHost(nullptr);
+}
+
 TEST_F(MainFrameTest, QuarterCommandTilesTheTwoAnalysisWindowsInPlotSideOrder) {
   analysis_->plot->showMaximized();
   analysis_->plotLeads = true;
