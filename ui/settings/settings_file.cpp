@@ -626,7 +626,7 @@ int LoadSettingsFile(CurrentFilesList* currentFiles) {
     } else {
       s.showWelcome = s.showReadme = true;
     }
-    SetDefaultSettings(true);
+    // Nothing was read: the defaults set above stand.
     return 0;
   }
   const int rc = SettingsFile(file);
