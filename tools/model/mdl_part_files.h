@@ -74,9 +74,11 @@ int WriteModelProgramParts(CMDLDoc& doc, const std::string& path, MdlPart* only,
 // Component entries in "MDL.cmp" (loaded when it exists) for the given part
 // or every part whose name is not empty and not yet a component name, in
 // the group named after the output file's title, shaped like the component
-// of the part's model type; the library is saved as version 10.0 with a
-// rebuilt index when entries were made. The count made, or -1 when the
-// library cannot be had.
+// of the part's model type (a user part: the model type or the macro the
+// run wrote); the library is saved as version 10.0 with a rebuilt index
+// when entries were made. The output file is added to the master library
+// "nom.lib" unless it is there. The count made, or -1 when the library
+// cannot be had.
 int MakeModelProgramComponents(CMDLDoc& doc, const std::string& outputPath, MdlPart* only);
 
 }  // namespace orvx
