@@ -155,6 +155,52 @@ TEST_F(MdlOperationsTest, TemplateAddedOnceIgnoringCase) {
   EXPECT_EQ(MdlTemplateList().size(), 2u);
 }
 
+TEST_F(MdlOperationsTest, TemplateDialogCancelPutsDeletionsBack) {
+  MdlTemplateList() = {{"A", "/x/a.mdl"}, {"B", "/x/b.mdl"}, {"C", "/x/c.mdl"}};
+  {
+    MdlTemplateListEdit edit;
+    EXPECT_TRUE(edit.Delete(0));
+    EXPECT_TRUE(edit.Delete(0));
+    EXPECT_FALSE(edit.Delete(1));
+    ASSERT_EQ(MdlTemplateList().size(), 1u);
+    edit.Cancel();
+  }
+  ASSERT_EQ(MdlTemplateList().size(), 3u);
+  EXPECT_EQ(MdlTemplateList()[1].name, "B");
+  MdlTemplateListEdit edit;
+  EXPECT_TRUE(edit.Delete(1));
+  EXPECT_EQ(edit.Ok(1, 0, doc), 0);  // edit mode keeps the deletion and loads nothing
+  ASSERT_EQ(MdlTemplateList().size(), 2u);
+  EXPECT_EQ(MdlTemplateList()[1].name, "C");
+  EXPECT_EQ(doc.PartCount(), 0);
+}
+
+TEST_F(MdlOperationsTest, MergeAppendsPartsAndKeepsThemOnAFailedRead) {
+  Add(kMdlDiode, 1, "D1");
+  Add(kMdlBipolar, 1, "Q1");
+  const std::string other = dir.Path("other.mdl");
+  ASSERT_EQ(doc.WriteFile(other), 0);
+  CMDLDoc target;
+  EXPECT_EQ(MergeMdlFile(target, other, dir.Path("this.mdl")), 0);
+  ASSERT_EQ(target.PartCount(), 2);
+  EXPECT_EQ(target.currentPart, target.Part(0));
+  EXPECT_EQ(target.Part(1)->name, "Q1");
+  EXPECT_TRUE(target.modified);
+  ASSERT_FALSE(messages.messages.empty());
+  EXPECT_NE(messages.messages.back().text.find("15416"), std::string::npos);  // the merged message
+
+  target.currentPart = target.Part(1);
+  EXPECT_EQ(MergeMdlFile(target, other, dir.Path("this.mdl")), 0);
+  EXPECT_EQ(target.PartCount(), 4);
+  EXPECT_EQ(target.currentPart, target.Part(1));  // a current part stays
+
+  std::ofstream(dir.Path("broken.mdl")) << "not a model program file";
+  EXPECT_NE(MergeMdlFile(target, dir.Path("broken.mdl"), dir.Path("this.mdl")), 0);
+  EXPECT_EQ(target.PartCount(), 4);
+  EXPECT_NE(MergeMdlFile(target, dir.Path("none.mdl"), dir.Path("this.mdl")), 0);
+  EXPECT_EQ(target.PartCount(), 4);
+}
+
 TEST_F(MdlOperationsTest, DataRowsGraphOrderAndToggles) {
   MdlPart* d = Add(kMdlDiode, 1, "D");
   MdlGraph& g = d->graphs[0];
