@@ -175,7 +175,10 @@ int WriteModelProgramParts(CMDLDoc& doc, const std::string& path, MdlPart* only,
     return code;
   }
   r.libraryWritten = true;
-  if (hooks.openDocument) hooks.openDocument(path);
+  if (hooks.openDocument)
+    hooks.openDocument(path);
+  else
+    Services::DocumentFiles().OpenDocumentByPath(path, 0x10);  // activated in its text window
   return 0;
 }
 

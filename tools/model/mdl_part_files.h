@@ -31,7 +31,8 @@ struct MdlPartFileHooks {
   std::function<bool(const std::string& path)> askOverwrite;
   // A line for the error bar. Unset: the report host's error window.
   std::function<void(const std::string& text)> errorBar;
-  // Opens the written library as a document. Unset: nothing.
+  // Opens the written library as a document. Unset: the document
+  // service's open (nothing headless).
   std::function<void(const std::string& path)> openDocument;
   // The test-circuit half of a user part: appends its text to library.
   // Unset: every user part counts as not classified.

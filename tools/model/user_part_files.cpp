@@ -17,6 +17,7 @@
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
 #include "engine/spice/model_text.h"
+#include "tools/model/mdl_run_host.h"
 #include "tools/models/library_text.h"
 
 namespace orvx {
@@ -386,7 +387,13 @@ int CreatePartFiles(CMDLDoc& doc, const std::string& documentPath, MdlPart* only
   const int rc = WriteModelProgramParts(doc, choice.path, only, toSpice, dialect, hooks);
   writer.Finish();
   if (choice.addToLibrary) MakeModelProgramComponents(doc, choice.path, only);
+  GetMdlRunHost().ShowPart();
   return rc;
+}
+
+bool MdlPartFileCommandsEnabled(const CMDLDoc& doc, bool toolDialogCurrent, bool liveAnalysisShown,
+                                bool analysisRunning) {
+  return !MdlProgramBusy() && doc.currentPart && !toolDialogCurrent && !liveAnalysisShown && !analysisRunning;
 }
 
 }  // namespace orvx

@@ -162,4 +162,10 @@ std::string ProposedPartFilePath(CMDLDoc& doc, const std::string& documentPath, 
 int CreatePartFiles(CMDLDoc& doc, const std::string& documentPath, MdlPart* only, bool toSpice, int dialect,
                     const MdlPartFileDialog& dialog, MdlPartFileHooks hooks = {});
 
+// The three commands are enabled only while no fit runs, the document has
+// a current part, no tool dialog is current, no live analysis is shown and
+// no analysis is running.
+bool MdlPartFileCommandsEnabled(const CMDLDoc& doc, bool toolDialogCurrent, bool liveAnalysisShown,
+                                bool analysisRunning);
+
 }  // namespace orvx

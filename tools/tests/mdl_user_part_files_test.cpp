@@ -282,11 +282,23 @@ TEST_F(MdlUserPartFilesTest, ToSpiceWritesTheRenamedSubcircuit) {
       << text;
   EXPECT_NE(text.find(".ENDS INNER\nX1 IN OUT INNER\n.ENDS My_Amp \n"), std::string::npos) << text;
 
+  // An unnamed part is written as Blank.
+  part->name.clear();
+  doc.modified = false;
+  ASSERT_EQ(Run(nullptr, true, false, path), 0);
+  EXPECT_EQ(part->name, "Blank");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_NE(ReadAll(path).find(".SUBCKT Blank IN OUT\n"), std::string::npos);
+  EXPECT_FALSE(MdlPartFileCommandsEnabled(doc, false, false, false));  // no current part
+  doc.currentPart = part;
+  EXPECT_TRUE(MdlPartFileCommandsEnabled(doc, false, false, false));
+  EXPECT_FALSE(MdlPartFileCommandsEnabled(doc, false, false, true));
+
   // A generation failure is reported and written; a copy failure ends the run.
   parts.generateFails = true;
   ASSERT_EQ(Run(nullptr, true, false, path), 0);
   ASSERT_EQ(bar.size(), 1u);
-  EXPECT_EQ(bar[0], "Error in creating part My Amp number 1 no spice code was generated.");
+  EXPECT_EQ(bar[0], "Error in creating part Blank number 1 no spice code was generated.");
   EXPECT_NE(ReadAll(path).find("\n*" + bar[0] + "\n"), std::string::npos);
   parts.copyFails = true;
   bar.clear();
