@@ -205,8 +205,13 @@ const ComponentDef* ComponentTemplateOf(int componentType) {
 
 int MakeModelProgramComponents(CMDLDoc& doc, const std::string& outputPath, MdlPart* only) {
   // The written library becomes part of the master library either way.
+  // The master library where the library folders hold it, else new in the
+  // first of them.
   std::string master = "nom.lib";
-  FindFileForKind(master, kPathLibrary);
+  if (FindFileInPaths(master, kPathLibrary) != 0) {
+    master = "nom.lib";
+    FindFileForKind(master, kPathLibrary);
+  }
   AddToMasterLibrary(master, outputPath);
   const int index = FindOrLoadLibrary(kMdlComponentLibrary);
   ComponentLibrary* library = index >= 0 ? GetComponentLibrary(index) : nullptr;

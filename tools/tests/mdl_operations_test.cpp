@@ -15,6 +15,7 @@
 #include "catalog/model_types.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "core/files/search_paths.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -36,8 +37,14 @@ std::string ReadAll(const std::string& path) {
 class MdlOperationsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { PrepareModelTables(); }
-  void SetUp() override { Services::SetMessages(&messages); }
+  void SetUp() override {
+    Services::SetMessages(&messages);
+    // Libraries the tests write (the master library too) stay in the scratch folder.
+    savedLibraryPath = PathSetting(kPathLibrary);
+    SetPathSetting(kPathLibrary, dir.Path(""));
+  }
   void TearDown() override {
+    SetPathSetting(kPathLibrary, savedLibraryPath);
     Services::SetMessages(nullptr);
     MdlTemplateList().clear();
   }
@@ -64,6 +71,7 @@ class MdlOperationsTest : public ::testing::Test {
   testing::ScratchFolder dir;
   doubles::RecordingMessages messages;
   CMDLDoc doc;
+  std::string savedLibraryPath;
 };
 
 TEST_F(MdlOperationsTest, SortOrdersNamesByPiecesWithUnnamedLast) {
@@ -481,6 +489,9 @@ TEST_F(MdlOperationsTest, ComponentEntriesCopyTheModelTypesComponent) {
   EXPECT_NE(mdl, base);
   EXPECT_EQ(GetComponentLibrary(FindOrLoadLibrary(kMdlComponentLibrary)), mdl);
   EXPECT_EQ(MakeModelProgramComponents(doc, dir.Path("parts.LIB"), nullptr), 0);  // now all are components
+  // The library is in the master library once.
+  const std::string master = ReadAll(dir.Path("nom.lib"));
+  EXPECT_EQ(master, ".lib \"parts.LIB\"\n");
   RemoveAllLibraries();
 }
 
