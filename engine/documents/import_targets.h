@@ -57,7 +57,8 @@ PlotRowExtra ImportGoalBranch(int temperatureIndex, const std::vector<int>& posi
 // when appending; an empty expression lists the header's words. 0, or a
 // code after the failure was reported.
 using ImportTargetsReader = int (*)(CG2DDoc& document, CThread* context, const std::string& file,
-                                    const std::string& expression, bool goals, bool append, ImportTargetSink& sink);
+                                    const std::string& expression, bool goals, bool append,
+                                    ImportTargetSink& sink);
 void SetImportTargetsReader(ImportTargetsReader reader);
 // Headless (no reader registered): kErrInvalidArgument, nothing read.
 int ImportDocumentTargets(CG2DDoc& document, CThread* context, const std::string& file,

@@ -447,7 +447,8 @@ void InstallImportTargetsReader() {
   SetImportTargetsReader([](CG2DDoc& document, CThread* context, const std::string& file,
                             const std::string& expression, bool goals, bool append, ImportTargetSink& sink) {
     auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
-    return limits ? limits->ImportTargets(context, file, expression, goals, append, sink) : kErrInvalidArgument;
+    return limits ? limits->ImportTargets(context, file, expression, goals, append, sink)
+                  : kErrInvalidArgument;
   });
 }
 

@@ -36,8 +36,8 @@ int ImportMdlCurveFile(MdlUserPartRunner& runner, MdlGraph& graph, const std::st
   if (IsCsvCurveFile(name)) return ImportCurveFile(name, append, graph, message);
   if (!runner.target) return kErrInvalidArgument;
   MdlImportTargets points(graph);
-  return GetMdlTestCircuitHost().ImportTargets(*runner.target, runner.targetAnalysis, name, graph.yText, append,
-                                               points);
+  return GetMdlTestCircuitHost().ImportTargets(*runner.target, runner.targetAnalysis, name, graph.yText,
+                                               append, points);
 }
 
 int RunMdlImport(MdlUserPartRunner& runner, const MdlImportDialog& dialog) {

@@ -11,8 +11,8 @@
 
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
-#include "tools/model/user_part_runner.h"
 #include "tools/model/mdl_limits.h"
+#include "tools/model/user_part_runner.h"
 
 namespace orvx {
 namespace {

@@ -166,8 +166,8 @@ bool ClassifyUserPart(CMDLDoc& doc, MdlPart& part, MdlUserPartClass* result) {
   return true;
 }
 
-MdlUserPartWriter::MdlUserPartWriter(CMDLDoc& doc, std::string documentPath, std::string outputPath, bool onePart,
-                                     int dialect, bool addToLibrary)
+MdlUserPartWriter::MdlUserPartWriter(CMDLDoc& doc, std::string documentPath, std::string outputPath,
+                                     bool onePart, int dialect, bool addToLibrary)
     : doc_(doc),
       documentPath_(std::move(documentPath)),
       outputPath_(std::move(outputPath)),
@@ -183,10 +183,11 @@ MdlPartFileHooks MdlUserPartWriter::Hooks() {
   return hooks;
 }
 
-MdlUserPartResult MdlUserPartWriter::Write(MdlPart& part, int number, bool toSpice, std::string& library) {
+MdlUserPartResult MdlUserPartWriter::Write(MdlPart& part, int /*number*/, bool toSpice,
+                                           std::string& library) {
   MdlUserPartClass c;
   if (!ClassifyUserPart(doc_, part, &c)) return MdlUserPartResult::kNotClassified;
-  if (c.singleMacro) return WriteSingleMacro(part, number, c, toSpice, library);
+  if (c.singleMacro) return WriteSingleMacro(part, c, toSpice, library);
   if (c.singleModel) return WriteSingleModel(part, c, library);
   return MdlUserPartResult::kNotClassified;
 }
@@ -240,8 +241,8 @@ MdlUserPartResult MdlUserPartWriter::WriteSingleModel(MdlPart& part, const MdlUs
     doc_.modified = true;
   }
   part.writtenModelType = c.modelType;
-  const std::string statement =
-      FormatModelStatement(c.modelType, ModelTextWidth(), 0, values, Underscored(Trim(part.name)), false, {}, texts);
+  const std::string statement = FormatModelStatement(c.modelType, ModelTextWidth(), 0, values,
+                                                     Underscored(Trim(part.name)), false, {}, texts);
   runner.EndUserRun(part);
   if (statement.empty()) return MdlUserPartResult::kNotClassified;
   std::string text = statement;
@@ -252,9 +253,8 @@ MdlUserPartResult MdlUserPartWriter::WriteSingleModel(MdlPart& part, const MdlUs
   return MdlUserPartResult::kWritten;
 }
 
-MdlUserPartResult MdlUserPartWriter::WriteSingleMacro(MdlPart& part, int number, const MdlUserPartClass& c,
-                                                      bool toSpice, std::string& library) {
-  (void)number;
+MdlUserPartResult MdlUserPartWriter::WriteSingleMacro(MdlPart& part, const MdlUserPartClass& c, bool toSpice,
+                                                      std::string& library) {
   MdlPartCircuitHost& host = GetMdlPartCircuitHost();
   const MdlGraph* first = part.GetGraph(0);
   if (!first) return MdlUserPartResult::kNotClassified;
@@ -305,9 +305,8 @@ MdlUserPartResult MdlUserPartWriter::WriteSingleMacro(MdlPart& part, int number,
     }
     std::error_code ignored;
     const bool exists = std::filesystem::exists(macroPath, ignored) || host.IsOpenDocument(macroPath);
-    const bool write = overwrite_.MayWrite(macroPath, exists, [&](const std::string& p, bool* all) {
-      return host.AskOverwriteMacro(p, all);
-    });
+    const bool write = overwrite_.MayWrite(
+        macroPath, exists, [&](const std::string& p, bool* all) { return host.AskOverwriteMacro(p, all); });
     if (write) {
       if (host.IsOpenDocument(macroPath)) host.CloseOpenDocument(macroPath);
       const ComponentDef* definition = nullptr;

@@ -49,8 +49,9 @@ class MdlPartCircuitHost {
   // A model of the circuit found by type and name and read again: its
   // values and value texts (one per parameter of the type; "undefined" for
   // one not given). False when there is no such model.
-  virtual bool ReadCircuitModel(MdlCircuitDocument& /*document*/, int /*modelType*/, const std::string& /*name*/,
-                                std::vector<double>* /*values*/, std::vector<std::string>* /*texts*/) {
+  virtual bool ReadCircuitModel(MdlCircuitDocument& /*document*/, int /*modelType*/,
+                                const std::string& /*name*/, std::vector<double>* /*values*/,
+                                std::vector<std::string>* /*texts*/) {
     return false;
   }
   // Copies the test circuit (found in the data folders) under the first
@@ -74,8 +75,8 @@ class MdlPartCircuitHost {
   // The macro file of instance `macro`: its circuit window opened or made,
   // emptied, given the instance's section, shown (show) or closed, saved.
   // 0 with the macro's component definition, or a code.
-  virtual int WriteMacroFile(MdlCircuitDocument& /*copy*/, int /*macro*/, const std::string& /*path*/, bool /*show*/,
-                             const ComponentDef** /*definition*/) {
+  virtual int WriteMacroFile(MdlCircuitDocument& /*copy*/, int /*macro*/, const std::string& /*path*/,
+                             bool /*show*/, const ComponentDef** /*definition*/) {
     return 15972;
   }
   // The instance's definition as SPICE subcircuit lines in the dialect,
@@ -130,7 +131,7 @@ class MdlUserPartWriter {
 
  private:
   MdlUserPartResult WriteSingleModel(MdlPart& part, const MdlUserPartClass& c, std::string& library);
-  MdlUserPartResult WriteSingleMacro(MdlPart& part, int number, const MdlUserPartClass& c, bool toSpice,
+  MdlUserPartResult WriteSingleMacro(MdlPart& part, const MdlUserPartClass& c, bool toSpice,
                                      std::string& library);
   void MakeMacroComponent(const MdlPart& part, const std::string& macroPath, const ComponentDef* source);
 

@@ -1,8 +1,8 @@
 #include "tools/optimizer/curve_import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <algorithm>
 
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
@@ -272,8 +272,8 @@ std::vector<std::string> ScanCurveFitFile(const std::string& name, CG2DDoc* plot
   return listing.columns;
 }
 
-int ImportCurveFitFile(const std::string& name, const CurveImportOptions& options, CG2DDoc* plot, CThread* context,
-                       OptimizationProblem& problem, std::string* message) {
+int ImportCurveFitFile(const std::string& name, const CurveImportOptions& options, CG2DDoc* plot,
+                       CThread* context, OptimizationProblem& problem, std::string* message) {
   if (IsCsvCurveFile(name)) return ImportCurveFile(name, options, problem, message);
   int code = kErrInvalidArgument;
   if (plot) {

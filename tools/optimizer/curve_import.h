@@ -86,7 +86,7 @@ std::vector<std::string> ScanCurveFitFile(const std::string& name, CG2DDoc* plot
 // curve; the table is then filled to 4 rows. 0, kMsgNoCurveChosen for a
 // ".csv" file without a curve name, or the code (a plot document's
 // failure is reported there); kErrInvalidArgument without a document.
-int ImportCurveFitFile(const std::string& name, const CurveImportOptions& options, CG2DDoc* plot, CThread* context,
-                       OptimizationProblem& problem, std::string* message = nullptr);
+int ImportCurveFitFile(const std::string& name, const CurveImportOptions& options, CG2DDoc* plot,
+                       CThread* context, OptimizationProblem& problem, std::string* message = nullptr);
 
 }  // namespace orvx

@@ -2,8 +2,6 @@
 // fitted slots lie, the model statement of a single-model part, the
 // subcircuit and the macro file of a single-macro part, their component
 // entries and the master library line. Circuit documents are doubles.
-#include "tools/model/user_part_files.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,6 +19,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "tools/model/mdl_limits.h"
+#include "tools/model/user_part_files.h"
 
 namespace orvx {
 namespace {
@@ -78,7 +77,8 @@ class PartCircuits : public MdlPartCircuitHost {
     annotated.push_back(target + "=" + text);
     return 0;
   }
-  int WriteMacroFile(MdlCircuitDocument&, int macro, const std::string& path, bool, const ComponentDef** d) override {
+  int WriteMacroFile(MdlCircuitDocument&, int macro, const std::string& path, bool,
+                     const ComponentDef** d) override {
     macroFiles.push_back(path);
     macroIndex = macro;
     *d = &macroDef;
@@ -88,8 +88,8 @@ class PartCircuits : public MdlPartCircuitHost {
                         const ComponentDef** d) override {
     macroIndex = macro;
     exportDialect = dialect;
-    *lines = {".SUBCKT AMP1 IN OUT", ".SUBCKT INNER A B", "R1 A B 1k", ".ENDS INNER", "X1 IN OUT INNER",
-              ".ENDS AMP1"};
+    *lines = {".SUBCKT AMP1 IN OUT", ".SUBCKT INNER A B", "R1 A B 1k",
+              ".ENDS INNER",         "X1 IN OUT INNER",   ".ENDS AMP1"};
     *d = &macroDef;
     return 0;
   }
@@ -169,15 +169,16 @@ class MdlUserPartFilesTest : public ::testing::Test {
   int Run(MdlPart* only, bool toSpice, bool addToLibrary, const std::string& path) {
     MdlPartFileHooks hooks;
     hooks.errorBar = [this](const std::string& s) { bar.push_back(s); };
-    return CreatePartFiles(doc, dir.Path("fits.mdl"), only, toSpice, kSpice3,
-                           [&](int title, const std::string& proposed, MdlPartFileChoice* choice) {
-                             titles.push_back(title);
-                             proposals.push_back(proposed);
-                             choice->path = path;
-                             choice->addToLibrary = addToLibrary;
-                             return true;
-                           },
-                           hooks);
+    return CreatePartFiles(
+        doc, dir.Path("fits.mdl"), only, toSpice, kSpice3,
+        [&](int title, const std::string& proposed, MdlPartFileChoice* choice) {
+          titles.push_back(title);
+          proposals.push_back(proposed);
+          choice->path = path;
+          choice->addToLibrary = addToLibrary;
+          return true;
+        },
+        hooks);
   }
 
   testing::ScratchFolder dir;
@@ -207,13 +208,13 @@ TEST_F(MdlUserPartFilesTest, ClassificationFollowsWhereTheFittedSlotsLie) {
   twoUsers.componentsWithModel = 2;
   const Case cases[] = {
       {{ModelSlot("DMOD"), ModelSlot("DMOD")}, false, true},
-      {{ModelSlot("DMOD"), ModelSlot("DX")}, false, false},         // two models
-      {{ModelSlot("DMOD", 2), ModelSlot("DX", 2)}, true, false},    // one macro instance
-      {{ModelSlot("DMOD", 2), otherMacro}, false, true},            // two macro names
-      {{attribute, attribute}, false, true},                        // one part's attributes
-      {{ModelSlot("DMOD"), attribute}, false, true},                // the part uses the model
-      {{twoUsers, attribute}, false, false},                        // ... shared by two parts
-      {{ModelSlot("DMOD"), MdlSlotPlace{}}, false, false},          // an unknown slot
+      {{ModelSlot("DMOD"), ModelSlot("DX")}, false, false},       // two models
+      {{ModelSlot("DMOD", 2), ModelSlot("DX", 2)}, true, false},  // one macro instance
+      {{ModelSlot("DMOD", 2), otherMacro}, false, true},          // two macro names
+      {{attribute, attribute}, false, true},                      // one part's attributes
+      {{ModelSlot("DMOD"), attribute}, false, true},              // the part uses the model
+      {{twoUsers, attribute}, false, false},                      // ... shared by two parts
+      {{ModelSlot("DMOD"), MdlSlotPlace{}}, false, false},        // an unknown slot
   };
   for (const Case& c : cases) {
     std::vector<std::string> names;
@@ -278,7 +279,8 @@ TEST_F(MdlUserPartFilesTest, ToSpiceWritesTheRenamedSubcircuit) {
   EXPECT_EQ(parts.discarded, std::vector<std::string>{"t.cir1"});
   EXPECT_EQ(part->macroDef, &parts.macroDef);
   const std::string text = ReadAll(path);
-  EXPECT_NE(text.find("\n*\n\n*fitted amplifier\n.SUBCKT My_Amp IN OUT\n.SUBCKT INNER A B\n"), std::string::npos)
+  EXPECT_NE(text.find("\n*\n\n*fitted amplifier\n.SUBCKT My_Amp IN OUT\n.SUBCKT INNER A B\n"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find(".ENDS INNER\nX1 IN OUT INNER\n.ENDS My_Amp \n"), std::string::npos) << text;
 

@@ -16,9 +16,9 @@
 #include "core/tests/file_test_util.h"
 #include "tools/model/mdl_import.h"
 #include "tools/model/mdl_limits.h"
-#include "tools/tests/mdl_test_util.h"
 #include "tools/model/mdl_run_host.h"
 #include "tools/model/user_part_runner.h"
+#include "tools/tests/mdl_test_util.h"
 
 namespace orvx {
 namespace {
@@ -114,8 +114,8 @@ class CircuitHost : public MdlTestCircuitHost {
     return 0;
   }
   // The plot document's reader: two points of the file "points.txt".
-  int ImportTargets(MdlCircuitDocument& d, int analysis, const std::string& file, const std::string& expression,
-                    bool append, ImportTargetSink& sink) override {
+  int ImportTargets(MdlCircuitDocument& d, int analysis, const std::string& file,
+                    const std::string& expression, bool append, ImportTargetSink& sink) override {
     importSeen = d.path + "|" + std::to_string(analysis) + "|" + expression + "|" + d.limits.transientRange;
     if (file != "points.txt") return 15952;
     if (!append) sink.ClearTargets();
@@ -544,7 +544,7 @@ TEST_F(MdlUserPartTest, ImportedFilesBecomeTheGraphsDataPoints) {
   EXPECT_DOUBLE_EQ(g.x[2], 2e-4);
   EXPECT_EQ(circuits.importSeen, "rc.cir|0|V(OUT)|0.0005");
   EXPECT_TRUE(doc.modified);
-  EXPECT_EQ(circuits.closed, 1);  // the run ended
+  EXPECT_EQ(circuits.closed, 1);                       // the run ended
   EXPECT_EQ(circuits.rc.limits.transientRange, "1m");  // and the limits restored
 
   // A ".csv" file is read here, replacing the table.
