@@ -203,6 +203,26 @@ const ComponentDef* ComponentTemplateOf(int componentType) {
 
 }  // namespace
 
+ComponentDef* MakeModelProgramComponent(const std::string& group, const std::string& name,
+                                        const ComponentDef& source, const std::string& memo) {
+  const int index = FindOrLoadLibrary(kMdlComponentLibrary);
+  ComponentLibrary* library = index >= 0 ? GetComponentLibrary(index) : nullptr;
+  if (!library) return nullptr;
+  ComponentDef* def = MakeComponentDefinition(library->header.fileName.c_str(), group.c_str(), name.c_str(),
+                                              source.type, 0, nullptr);
+  if (!def) return nullptr;
+  def->pins = source.pins;
+  def->shape = source.shape;
+  def->shapeName = source.shapeName;
+  def->labelX1 = source.labelX1;
+  def->labelY1 = source.labelY1;
+  def->labelX2 = source.labelX2;
+  def->labelY2 = source.labelY2;
+  if (!memo.empty()) def->memo = memo;
+  def->flags |= kMaskModelProgramPart;
+  return def;
+}
+
 int MakeModelProgramComponents(CMDLDoc& doc, const std::string& outputPath, MdlPart* only) {
   // The written library becomes part of the master library either way.
   // The master library where the library folders hold it, else new in the
@@ -230,18 +250,7 @@ int MakeModelProgramComponents(CMDLDoc& doc, const std::string& outputPath, MdlP
       source = part.macroDef;  // a user part written as a macro or subcircuit
     }
     if (!source) continue;
-    ComponentDef* def = MakeComponentDefinition(library->header.fileName.c_str(), group.c_str(), part.name.c_str(),
-                                                source->type, 0, nullptr);
-    if (!def) return made;
-    def->pins = source->pins;
-    def->shape = source->shape;
-    def->shapeName = source->shapeName;
-    def->labelX1 = source->labelX1;
-    def->labelY1 = source->labelY1;
-    def->labelX2 = source->labelX2;
-    def->labelY2 = source->labelY2;
-    if (!part.memo.empty()) def->memo = part.memo;
-    def->flags |= kMaskModelProgramPart;
+    if (!MakeModelProgramComponent(group, part.name, *source, part.memo)) return made;
     ++made;
   }
   if (made) {

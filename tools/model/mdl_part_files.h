@@ -14,6 +14,8 @@
 
 namespace orvx {
 
+struct ComponentDef;
+
 inline constexpr int kMsgMdlOverwriteFile = 15415;
 inline constexpr const char* kMdlComponentLibrary = "MDL.cmp";
 
@@ -71,6 +73,12 @@ void RenameOutermostSubckt(std::vector<std::string>& lines, const std::string& p
 // trailer names the same dialect). 0 or the write's code (reported).
 int WriteModelProgramParts(CMDLDoc& doc, const std::string& path, MdlPart* only, bool toSpice, int dialect,
                            const MdlPartFileHooks& hooks, MdlPartFileRun* run = nullptr);
+
+// One entry of "MDL.cmp" (loaded when it exists) in the group: the name,
+// the kind, shape, pins and pin layout of source, the memo when set, and
+// the mark of the model program's parts. Null when it cannot be made.
+ComponentDef* MakeModelProgramComponent(const std::string& group, const std::string& name,
+                                        const ComponentDef& source, const std::string& memo);
 
 // Component entries in "MDL.cmp" (loaded when it exists) for the given part
 // or every part whose name is not empty and not yet a component name, in

@@ -47,6 +47,25 @@ std::string SlotText(const CMDLDoc& doc, const MdlSlot& slot, const double* vect
   return Trim(FormatNumber(v, doc.valueFormat.digits, doc.valueFormat.letter, doc.valueFormat.formatFlags));
 }
 
+// Each fitted slot of every graph with the text written for it and, for a
+// numeric slot, its value (null for a slot's own text).
+template <class Visit>
+void ForEachFittedSlot(const CMDLDoc& doc, MdlPart& part, Visit visit) {
+  for (int gi = 0; gi < part.graphCount && gi < static_cast<int>(part.graphs.size()); ++gi) {
+    const MdlGraph& g = part.graphs[static_cast<std::size_t>(gi)];
+    double vector[kMdlMaxSlots] = {};
+    part.TransferParameters(gi, false, vector, part.values.data());
+    int position = 0;
+    for (int s = 0; s < SlotLimit(g); ++s) {
+      const MdlSlot& slot = g.slots[static_cast<std::size_t>(s)];
+      if (!Fitted(slot)) continue;
+      const int before = position;
+      const std::string text = SlotText(doc, slot, vector, &position);
+      visit(gi, s, slot, text, position != before ? &vector[before] : nullptr);
+    }
+  }
+}
+
 // The bare parameter of a model slot's name: what follows the last "." and
 // the last blank.
 std::string ParameterOfSlotName(const std::string& name) {
@@ -210,32 +229,23 @@ MdlUserPartResult MdlUserPartWriter::WriteSingleModel(MdlPart& part, const MdlUs
   const auto size = static_cast<std::size_t>(std::max(0, ModelTypeRow(c.modelType).ValueCount));
   values.resize(size, 0.0);
   if (!texts.empty()) texts.resize(size, "undefined");
-  for (int gi = 0; gi < part.graphCount && gi < static_cast<int>(part.graphs.size()); ++gi) {
-    const MdlGraph& g = part.graphs[static_cast<std::size_t>(gi)];
-    double vector[kMdlMaxSlots] = {};
-    part.TransferParameters(gi, false, vector, part.values.data());
-    int position = 0;
-    for (int s = 0; s < SlotLimit(g); ++s) {
-      const MdlSlot& slot = g.slots[static_cast<std::size_t>(s)];
-      if (!Fitted(slot)) continue;
-      const int before = position;
-      const std::string text = SlotText(doc_, slot, vector, &position);
-      const int index = ModelParamIndex(c.modelType, ParameterOfSlotName(part.GetParameterName(gi, s)));
-      if (index < 0 || static_cast<std::size_t>(index) >= size) continue;
-      // A number is written from the value; only a slot's own text as text.
-      const auto i = static_cast<std::size_t>(index);
-      if (position != before) {
-        values[i] = vector[before];
-        if (!texts.empty()) texts[i].clear();
-      } else if (!texts.empty()) {
-        texts[i] = text;
-      } else {
-        int error = 0;
-        const double v = ParseNumber(text.c_str(), &error);
-        if (!error) values[i] = v;
-      }
-    }
-  }
+  ForEachFittedSlot(
+      doc_, part, [&](int gi, int s, const MdlSlot&, const std::string& text, const double* value) {
+        const int index = ModelParamIndex(c.modelType, ParameterOfSlotName(part.GetParameterName(gi, s)));
+        if (index < 0 || static_cast<std::size_t>(index) >= size) return;
+        // A number is written from the value; only a slot's own text as text.
+        const auto i = static_cast<std::size_t>(index);
+        if (value) {
+          values[i] = *value;
+          if (!texts.empty()) texts[i].clear();
+        } else if (!texts.empty()) {
+          texts[i] = text;
+        } else {
+          int error = 0;
+          const double v = ParseNumber(text.c_str(), &error);
+          if (!error) values[i] = v;
+        }
+      });
   if (part.name.empty()) {
     part.name = c.modelName;
     doc_.modified = true;
@@ -265,29 +275,21 @@ MdlUserPartResult MdlUserPartWriter::WriteSingleMacro(MdlPart& part, const MdlUs
     host.DiscardCopy(copy, copyPath);
     return MdlUserPartResult::kGenerateFailed;
   }
-  for (int gi = 0; gi < part.graphCount && gi < static_cast<int>(part.graphs.size()); ++gi) {
-    const MdlGraph& g = part.graphs[static_cast<std::size_t>(gi)];
-    double vector[kMdlMaxSlots] = {};
-    part.TransferParameters(gi, false, vector, part.values.data());
-    int position = 0;
-    for (int s = 0; s < SlotLimit(g); ++s) {
-      const MdlSlot& slot = g.slots[static_cast<std::size_t>(s)];
-      if (!Fitted(slot)) continue;
-      const std::string text = SlotText(doc_, slot, vector, &position);
-      std::string target = part.GetParameterName(gi, s);
-      MdlSlotPlace place;
-      if (host.SlotPlace(*copy, slot, &place) && place.kind == MdlSlotPlace::kModelParameter) {
-        // A qualified parameter name is reduced to the bare parameter.
-        const std::size_t blank = target.find(' ');
-        if (blank != std::string::npos) {
-          const std::string rest = target.substr(blank + 1);
-          const std::size_t dot = rest.rfind('.');
-          if (dot != std::string::npos) target = target.substr(0, blank + 1) + rest.substr(dot + 1);
+  ForEachFittedSlot(
+      doc_, part, [&](int gi, int s, const MdlSlot& slot, const std::string& text, const double*) {
+        std::string target = part.GetParameterName(gi, s);
+        MdlSlotPlace place;
+        if (host.SlotPlace(*copy, slot, &place) && place.kind == MdlSlotPlace::kModelParameter) {
+          // A qualified parameter name is reduced to the bare parameter.
+          const std::size_t blank = target.find(' ');
+          if (blank != std::string::npos) {
+            const std::string rest = target.substr(blank + 1);
+            const std::size_t dot = rest.rfind('.');
+            if (dot != std::string::npos) target = target.substr(0, blank + 1) + rest.substr(dot + 1);
+          }
         }
-      }
-      host.BackAnnotate(*copy, target, text);
-    }
-  }
+        host.BackAnnotate(*copy, target, text);
+      });
   if (part.name.empty()) {
     part.name = "Blank";
     doc_.modified = true;
@@ -334,23 +336,8 @@ void MdlUserPartWriter::MakeMacroComponent(const MdlPart& part, const std::strin
                                            const ComponentDef* source) {
   const std::string title = std::filesystem::path(macroPath).stem().string();
   if (title.empty() || FindComponentDef(title.c_str())) return;
-  const int index = FindOrLoadLibrary(kMdlComponentLibrary);
-  ComponentLibrary* library = index >= 0 ? GetComponentLibrary(index) : nullptr;
-  if (!library) return;
   const std::string group = std::filesystem::path(documentPath_).stem().string();
-  ComponentDef* def = MakeComponentDefinition(library->header.fileName.c_str(), group.c_str(), title.c_str(),
-                                              source->type, 0, nullptr);
-  if (!def) return;
-  def->pins = source->pins;
-  def->shape = source->shape;
-  def->shapeName = source->shapeName;
-  def->labelX1 = source->labelX1;
-  def->labelY1 = source->labelY1;
-  def->labelX2 = source->labelX2;
-  def->labelY2 = source->labelY2;
-  if (!part.memo.empty()) def->memo = part.memo;
-  def->flags |= kMaskModelProgramPart;
-  ++componentsMade;
+  if (MakeModelProgramComponent(group, title, *source, part.memo)) ++componentsMade;
 }
 
 void MdlUserPartWriter::Finish() {
