@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,9 @@
 namespace orvx {
 namespace {
 
+// Text files are written with CR LF line ends.
 std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
+  std::string text = testing::ReadBytes(path);
   std::erase(text, '\r');
   return text;
 }
