@@ -107,6 +107,7 @@ void InstallProgramServices() {
   InstallBufferCurveSources();
   InstallFourierProcessing();
   InstallWaveformFileWriters();
+  InstallImportTargetsReader();  // files as the optimizer's and model program's targets
   InstallModelLibraryReader();
   InstallSanityChecks();
   InstallTransferFunctionPasses();

@@ -25,12 +25,13 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/tests/reference_simulator.h"
-#include "tools/tests/optimizer/reference_sweep.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/limits/limits_doc.h"
+#include "tools/model/mdl_import.h"
 #include "tools/optimizer/curve_import.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
 #include "tools/optimizer/plot_optimizer_host.h"
+#include "tools/tests/optimizer/reference_sweep.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/services/autorun/batch_state.h"
 
@@ -357,6 +358,42 @@ TEST_F(ProgramOptimizerTest, CurveImportedFromTheReferenceSimulatorFitsTheResist
     batch_.CloseDocument(circuit_);
     circuit_ = nullptr;
   }
+}
+
+TEST_F(ProgramOptimizerTest, AnImportedNumericOutputFileBecomesGoalsOrDataPoints) {
+  CG2DDoc* plot = RunDeck(kLowPass);
+  ASSERT_NE(plot, nullptr);
+  const std::string file = folder_.Write("measured.txt",
+                                         "FREQUENCY DB(V(OUT))\n"
+                                         "(Hz) (dB)\n"
+                                         "1k -3.01\n"
+                                         "10k -20.04\n");
+  EXPECT_EQ(ScanCurveFitFile(file, plot, nullptr), (std::vector<std::string>{"FREQUENCY", "DB(V(OUT))"}));
+
+  // The optimizer: one Equates goal a line, then None goals up to four rows.
+  OptimizationProblem problem;
+  problem.goals[0].kind = kGoalMinimizes;  // replaced unless appending
+  CurveImportOptions options;
+  options.curveName = "DB(V(OUT))";
+  ASSERT_EQ(ImportCurveFitFile(file, options, plot, nullptr, problem), 0);
+  ASSERT_EQ(problem.GoalCount(), 4);
+  EXPECT_EQ(problem.goals[0].kind, kGoalEquates);
+  EXPECT_EQ(problem.goals[0].function, "Y_Level(DB(V(OUT)),1,1,1k)");
+  EXPECT_EQ(problem.goals[0].to, "-3.01");
+  EXPECT_EQ(problem.goals[1].function, "Y_Level(DB(V(OUT)),1,1,10k)");
+  EXPECT_EQ(problem.goals[2].kind, kGoalNone);
+  options.append = true;
+  ASSERT_EQ(ImportCurveFitFile(file, options, plot, nullptr, problem), 0);
+  EXPECT_EQ(problem.goals[3].function, "Y_Level(DB(V(OUT)),1,1,10k)");
+
+  // The model program: the points go into the graph's data table.
+  MdlGraph graph;
+  graph.columnKind = 2;
+  MdlImportTargets points(graph);
+  ASSERT_EQ(ImportDocumentTargets(*plot, nullptr, file, "DB(V(OUT))", false, false, points), 0);
+  ASSERT_EQ(graph.pointCount, 2);
+  EXPECT_DOUBLE_EQ(graph.x[1], 1e4);
+  EXPECT_DOUBLE_EQ(graph.y[1], -20.04);
 }
 
 TEST_F(ProgramOptimizerTest, ADefinitionIsOptimizedAndWrittenBack) {

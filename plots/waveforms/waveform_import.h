@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
+#include "engine/documents/import_targets.h"
 #include "expr/compiler/expr_plot.h"
 #include "plots/waveforms/waveform_source.h"
 
@@ -139,27 +140,6 @@ int ReadImportText(std::string_view text, const ImportRequest& request, Waveform
 
 inline constexpr int kMsgImportNoTargets = 1311;
 
-// Where the data lines of an import go when they are fitting targets
-// instead of a record's points: the optimizer's goal list or the model
-// program's data table. The optimizer and the model program implement it.
-class ImportTargetSink {
- public:
-  virtual ~ImportTargetSink() = default;
-  // Before the first target unless appending.
-  virtual void ClearTargets() {}
-  // One goal row: its kind (2), formula and target texts, and the branch
-  // it belongs to (the position of the block's temperature in the run's
-  // list, -1 without one, and the qualifier positions of its title).
-  virtual int AddGoal(int /*kind*/, const std::string& /*formula*/, const std::string& /*target*/,
-                      int /*temperatureIndex*/, const std::vector<int>& /*qualifierPositions*/) {
-    return 0;
-  }
-  // One data-table point, its values times the columns' factors.
-  virtual int AddPoint(double /*x*/, double /*y*/) { return 0; }
-  // A header word, when the columns are listed instead of read.
-  virtual void AddColumnName(const std::string& /*name*/) {}
-};
-
 // How a numeric output file is read as targets: the columns and
 // qualifiers as for a record (the qualifiers with their lists of values),
 // the run's temperatures, goals (optimizer) or points (model program),
@@ -178,6 +158,9 @@ struct ImportTargetRequest {
 // unit factor) with the Y text (or "y*factor") as its target, or a point.
 // 0, kMsgImportNoTargets when no data line was read, or the sink's code.
 int ReadImportTargets(std::string_view text, const ImportTargetRequest& request, ImportTargetSink& sink);
+// Registers CAnalysisLimitsDoc::ImportTargets as the fitting tools' reader
+// of target files.
+void InstallImportTargetsReader();
 
 // Fills a curve or waveform reference's record: a ".WAV" file's channel
 // (the label as its number) or the labelled waveform of a user file read

@@ -409,10 +409,13 @@ int CAnalysisLimitsDoc::ImportTargets(CThread* context, const std::string& file,
     }
     request.read.qualifiers.push_back(std::move(q));
   };
+  // The sink learns what each qualifier position stands for.
+  sink.qualifierKinds.clear();
   if (analysisKind == kAnalysisDC && !sweepText[1].empty()) {
     std::string name = sweepText[1];
     if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
     add({name}, [](const BranchRecord& b) { return b.dcValue2; });
+    sink.qualifierKinds.push_back({ImportQualifierKind::kSecondSweep, 0});
   }
   if (stepping) {
     const std::size_t rows = std::min(stepping->records.size(), std::size(BranchRecord{}.steppedValues));
@@ -420,10 +423,15 @@ int CAnalysisLimitsDoc::ImportTargets(CThread* context, const std::string& file,
       if (!stepping->records[k].bound) continue;
       add({GetStepParamName(*this, static_cast<int>(k), true), GetStepParamName(*this, static_cast<int>(k), false)},
           [k](const BranchRecord& b) { return b.steppedValues[k]; });
+      sink.qualifierKinds.push_back({ImportQualifierKind::kStep, static_cast<int>(k)});
     }
   }
-  if (monteCarloRun) add({"CASE"}, [](const BranchRecord& b) { return static_cast<double>(b.monteCarloRun); });
+  if (monteCarloRun) {
+    add({"CASE"}, [](const BranchRecord& b) { return static_cast<double>(b.monteCarloRun); });
+    sink.qualifierKinds.push_back({ImportQualifierKind::kCase, 0});
+  }
   add({"RUN"}, [](const BranchRecord& b) { return static_cast<double>(b.runNumber); });
+  sink.qualifierKinds.push_back({ImportQualifierKind::kRun, 0});
   request.read.requireTitle = monteCarloRun != 0 || request.read.qualifiers.size() > 1;
 
   std::string text;
@@ -433,6 +441,15 @@ int CAnalysisLimitsDoc::ImportTargets(CThread* context, const std::string& file,
   if (code == kMsgImportNoTargets) return fail(code, path.c_str());
   if (code == kErrOutOfMemory) return fail(code);
   return code ? kErrAlreadyReported : 0;
+}
+
+void InstallImportTargetsReader() {
+  SetImportTargetsReader([](CG2DDoc& document, CThread* context, const std::string& file,
+                            const std::string& expression, bool goals, bool append, ImportTargetSink& sink) {
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
+    return limits ? limits->ImportTargets(context, file, expression, goals, append, sink)
+                  : kErrInvalidArgument;
+  });
 }
 
 int AddImportEvents(const CG2DDoc& document, CThread* context, WaveformSource& record) {

@@ -18,6 +18,8 @@
 
 namespace orvx {
 
+struct ComponentDef;
+
 class CBinFile;
 struct ParameterNameTable;
 
@@ -166,6 +168,10 @@ struct MdlPart {
   std::int32_t valueCount = 0;  // user parts
   std::int32_t graphCount = 0;
   std::vector<MdlGraph> graphs;
+  // Set while a user part is written into a library: the component of the
+  // macro written for it (or none) and the model type written (-1 none).
+  const ComponentDef* macroDef = nullptr;
+  std::int32_t writtenModelType = -1;
 
   bool IsUser() const { return type == kMdlUser; }
   MdlGraph* GetGraph(int index);

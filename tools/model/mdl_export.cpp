@@ -7,10 +7,14 @@
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "tools/model/mdl_operations.h"
 
 namespace orvx {
+
 namespace {
+
+constexpr unsigned kOpenActivate = 0x10;  // the opened document's window is activated
 
 // A cell that holds the separator, a quote or a line end is quoted, quotes
 // doubled, so that a reader splitting at the separator gets the cell whole.
@@ -97,8 +101,12 @@ int ExportMdlGraphData(const MdlPart& part, const MdlGraph& graph, const MdlExpo
   }
   CTextFile file;
   const int rc = ReplaceFileWith(path, file, [&] { return file.WriteRaw(out.c_str()); });
-  if (rc) ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
-  return rc;
+  if (rc) {
+    ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
+    return rc;
+  }
+  Services::DocumentFiles().OpenDocumentByPath(path, kOpenActivate);  // shown in a text window
+  return 0;
 }
 
 }  // namespace orvx

@@ -10,7 +10,9 @@
 #include <cstdlib>
 
 #include "core/numbers/engineering_numbers.h"
+#include "core/report/report_message.h"
 #include "tools/model/mdl_limits.h"
+#include "tools/model/user_part_runner.h"
 
 namespace orvx {
 namespace {
@@ -144,6 +146,38 @@ bool AddMdlPartToTemplates(const MdlPart& part, const std::string& documentPath)
       return false;
   list.push_back({part.name, documentPath});
   return true;
+}
+
+int MergeMdlFile(CMDLDoc& doc, const std::string& path, const std::string& documentPath) {
+  CMDLDoc other;
+  const int rc = other.ReadFile(path);
+  if (rc) {
+    ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
+    return rc;
+  }
+  for (auto& part : other.parts) doc.parts.push_back(std::move(part));
+  other.parts.clear();
+  other.currentPart = nullptr;
+  if (!doc.currentPart) doc.currentPart = doc.Part(0);
+  doc.modified = true;
+  ReportMessage(nullptr, 0, "E", kMsgMdlMerged, path.c_str(), documentPath.c_str());
+  return 0;
+}
+
+MdlTemplateListEdit::MdlTemplateListEdit() : saved_(MdlTemplateList()) {}
+
+bool MdlTemplateListEdit::Delete(int index) {
+  auto& list = MdlTemplateList();
+  if (index < 0 || index >= static_cast<int>(list.size())) return false;
+  list.erase(list.begin() + index);
+  return true;
+}
+
+void MdlTemplateListEdit::Cancel() { MdlTemplateList() = saved_; }
+
+int MdlTemplateListEdit::Ok(int mode, int selected, CMDLDoc& doc) {
+  if (mode != 0 || selected < 0 || selected >= static_cast<int>(MdlTemplateList().size())) return 0;
+  return LoadTemplatePart(doc, selected);
 }
 
 bool DeleteMdlDataRow(MdlGraph& graph, int row) {

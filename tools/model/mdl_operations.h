@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/model/mdl_document.h"
+#include "tools/model/mdl_limits.h"
 
 namespace orvx {
 
@@ -47,6 +48,29 @@ void CopyMdlGraphFlag(CMDLDoc& doc, bool logFlag, bool all);
 // with both equal (without case) is there; true when added. The caller
 // writes the limits file.
 bool AddMdlPartToTemplates(const MdlPart& part, const std::string& documentPath);
+
+// Reads another model program file and appends its parts; the first part
+// becomes current when none was. Read into a document of its own, so a
+// failing read leaves this one as it was. 0, or the reader's code reported
+// with the file; success reports message 15416 with both paths.
+int MergeMdlFile(CMDLDoc& doc, const std::string& path, const std::string& documentPath);
+inline constexpr int kMsgMdlMerged = 15416;
+
+// The template dialog's edits of the program-wide template list: entries
+// are deleted from the list at once, Cancel puts back the list as it was
+// when the dialog opened, OK keeps it (the caller writes the limits file).
+class MdlTemplateListEdit {
+ public:
+  MdlTemplateListEdit();
+  bool Delete(int index);
+  void Cancel();
+  // OK: in pick mode (0) a selected entry makes a new part of doc from that
+  // template; 0 or LoadTemplatePart's code.
+  int Ok(int mode, int selected, CMDLDoc& doc);
+
+ private:
+  std::vector<MdlTemplate> saved_;
+};
 
 // ---------------------------------------------------------------- graphs
 

@@ -11,12 +11,15 @@
 #include "catalog/model_types.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "core/files/file_search.h"
 #include "core/files/replace_file.h"
+#include "core/files/search_paths.h"
 #include "core/files/spice_dialect.h"
 #include "core/files/text_file.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "tools/models/library_text.h"
+#include "tools/spice_export/export_run.h"
 
 namespace orvx {
 namespace {
@@ -124,6 +127,10 @@ int WriteModelProgramParts(CMDLDoc& doc, const std::string& path, MdlPart* only,
     if (openLibrary()) library += "\n*" + text + "\n";
   };
 
+  for (const auto& owned : doc.parts) {
+    owned->macroDef = nullptr;
+    owned->writtenModelType = -1;
+  }
   int blanks = 0;
   for (int i = 0; i < doc.PartCount(); ++i) {
     MdlPart& part = *doc.Part(i);
@@ -168,7 +175,10 @@ int WriteModelProgramParts(CMDLDoc& doc, const std::string& path, MdlPart* only,
     return code;
   }
   r.libraryWritten = true;
-  if (hooks.openDocument) hooks.openDocument(path);
+  if (hooks.openDocument)
+    hooks.openDocument(path);
+  else
+    Services::DocumentFiles().OpenDocumentByPath(path, 0x10);  // activated in its text window
   return 0;
 }
 
@@ -193,7 +203,36 @@ const ComponentDef* ComponentTemplateOf(int componentType) {
 
 }  // namespace
 
+ComponentDef* MakeModelProgramComponent(const std::string& group, const std::string& name,
+                                        const ComponentDef& source, const std::string& memo) {
+  const int index = FindOrLoadLibrary(kMdlComponentLibrary);
+  ComponentLibrary* library = index >= 0 ? GetComponentLibrary(index) : nullptr;
+  if (!library) return nullptr;
+  ComponentDef* def = MakeComponentDefinition(library->header.fileName.c_str(), group.c_str(), name.c_str(),
+                                              source.type, 0, nullptr);
+  if (!def) return nullptr;
+  def->pins = source.pins;
+  def->shape = source.shape;
+  def->shapeName = source.shapeName;
+  def->labelX1 = source.labelX1;
+  def->labelY1 = source.labelY1;
+  def->labelX2 = source.labelX2;
+  def->labelY2 = source.labelY2;
+  if (!memo.empty()) def->memo = memo;
+  def->flags |= kMaskModelProgramPart;
+  return def;
+}
+
 int MakeModelProgramComponents(CMDLDoc& doc, const std::string& outputPath, MdlPart* only) {
+  // The written library becomes part of the master library either way.
+  // The master library where the library folders hold it, else new in the
+  // first of them.
+  std::string master = "nom.lib";
+  if (FindFileInPaths(master, kPathLibrary) != 0) {
+    master = "nom.lib";
+    FindFileForKind(master, kPathLibrary);
+  }
+  AddToMasterLibrary(master, outputPath);
   const int index = FindOrLoadLibrary(kMdlComponentLibrary);
   ComponentLibrary* library = index >= 0 ? GetComponentLibrary(index) : nullptr;
   if (!library) return -1;
@@ -202,23 +241,16 @@ int MakeModelProgramComponents(CMDLDoc& doc, const std::string& outputPath, MdlP
   for (const auto& owned : doc.parts) {
     MdlPart& part = *owned;
     if ((only && &part != only) || part.name.empty() || FindComponentDef(part.name.c_str())) continue;
-    const int modelType = ModelTypeOfPart(part.type, part.polarity);
-    if (modelType < 0) continue;  // a user part's entry comes from its macro
-    const int componentType = ModelTypeRow(modelType).DefinitionIndex;
-    const ComponentDef* source = componentType > 0 ? ComponentTemplateOf(componentType) : nullptr;
+    const int modelType = part.IsUser() ? part.writtenModelType : ModelTypeOfPart(part.type, part.polarity);
+    const ComponentDef* source = nullptr;
+    if (modelType >= 0) {
+      const int componentType = ModelTypeRow(modelType).DefinitionIndex;
+      source = componentType > 0 ? ComponentTemplateOf(componentType) : nullptr;
+    } else {
+      source = part.macroDef;  // a user part written as a macro or subcircuit
+    }
     if (!source) continue;
-    ComponentDef* def = MakeComponentDefinition(library->header.fileName.c_str(), group.c_str(), part.name.c_str(),
-                                                source->type, 0, nullptr);
-    if (!def) return made;
-    def->pins = source->pins;
-    def->shape = source->shape;
-    def->shapeName = source->shapeName;
-    def->labelX1 = source->labelX1;
-    def->labelY1 = source->labelY1;
-    def->labelX2 = source->labelX2;
-    def->labelY2 = source->labelY2;
-    if (!part.memo.empty()) def->memo = part.memo;
-    def->flags |= kMaskModelProgramPart;
+    if (!MakeModelProgramComponent(group, part.name, *source, part.memo)) return made;
     ++made;
   }
   if (made) {

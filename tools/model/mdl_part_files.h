@@ -14,6 +14,8 @@
 
 namespace orvx {
 
+struct ComponentDef;
+
 inline constexpr int kMsgMdlOverwriteFile = 15415;
 inline constexpr const char* kMdlComponentLibrary = "MDL.cmp";
 
@@ -31,7 +33,8 @@ struct MdlPartFileHooks {
   std::function<bool(const std::string& path)> askOverwrite;
   // A line for the error bar. Unset: the report host's error window.
   std::function<void(const std::string& text)> errorBar;
-  // Opens the written library as a document. Unset: nothing.
+  // Opens the written library as a document. Unset: the document
+  // service's open (nothing headless).
   std::function<void(const std::string& path)> openDocument;
   // The test-circuit half of a user part: appends its text to library.
   // Unset: every user part counts as not classified.
@@ -71,12 +74,20 @@ void RenameOutermostSubckt(std::vector<std::string>& lines, const std::string& p
 int WriteModelProgramParts(CMDLDoc& doc, const std::string& path, MdlPart* only, bool toSpice, int dialect,
                            const MdlPartFileHooks& hooks, MdlPartFileRun* run = nullptr);
 
+// One entry of "MDL.cmp" (loaded when it exists) in the group: the name,
+// the kind, shape, pins and pin layout of source, the memo when set, and
+// the mark of the model program's parts. Null when it cannot be made.
+ComponentDef* MakeModelProgramComponent(const std::string& group, const std::string& name,
+                                        const ComponentDef& source, const std::string& memo);
+
 // Component entries in "MDL.cmp" (loaded when it exists) for the given part
 // or every part whose name is not empty and not yet a component name, in
 // the group named after the output file's title, shaped like the component
-// of the part's model type; the library is saved as version 10.0 with a
-// rebuilt index when entries were made. The count made, or -1 when the
-// library cannot be had.
+// of the part's model type (a user part: the model type or the macro the
+// run wrote); the library is saved as version 10.0 with a rebuilt index
+// when entries were made. The output file is added to the master library
+// "nom.lib" unless it is there. The count made, or -1 when the library
+// cannot be had.
 int MakeModelProgramComponents(CMDLDoc& doc, const std::string& outputPath, MdlPart* only);
 
 }  // namespace orvx

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "circuit/file/circuit_file.h"
+#include "engine/documents/import_targets.h"
 #include "tools/model/fit_runner.h"
 
 namespace orvx {
@@ -114,6 +115,13 @@ class MdlTestCircuitHost {
   virtual bool ChooseCurve(const std::vector<const MdlPlotCurve*>& /*curves*/, std::string* /*x*/,
                            std::string* /*y*/) {
     return false;
+  }
+  // Reads a file as the graph's data points against the analysis's plot
+  // document (the curve's expression names the column): 0 or a code
+  // (reported). Headless there is no plot document.
+  virtual int ImportTargets(MdlCircuitDocument& /*document*/, int /*analysis*/, const std::string& /*file*/,
+                            const std::string& /*expression*/, bool /*append*/, ImportTargetSink& /*sink*/) {
+    return 15972;
   }
   // The main frame's dynamic AC/DC mode: running and its mode.
   virtual bool DynamicModeRunning(int* /*mode*/) { return false; }

@@ -1,9 +1,10 @@
 #include "tools/optimizer/curve_import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <algorithm>
 
+#include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
@@ -225,6 +226,61 @@ int ImportCurveFile(const std::string& name, bool append, MdlGraph& graph, std::
   std::string text;
   const int code = ReadCurveFile(name, text, message);
   if (code == 0) ImportCurvePoints(text, append, graph);
+  return code;
+}
+
+void OptimizerImportTargets::ClearTargets() {
+  problem_.goals.clear();
+  row_ = 0;
+}
+
+int OptimizerImportTargets::AddGoal(int kind, const std::string& formula, const std::string& target,
+                                    int temperatureIndex, const std::vector<int>& qualifierPositions) {
+  if (row_ < 0) {
+    // Appending: after the last goal in use, reusing trailing None goals.
+    row_ = 0;
+    for (int g = 0; g < problem_.GoalCount(); ++g)
+      if (problem_.goals[static_cast<std::size_t>(g)].kind != kGoalNone) row_ = g + 1;
+  }
+  problem_.InsertGoalRow(row_ + 1, false);
+  GoalRow& goal = problem_.goals[static_cast<std::size_t>(row_)];
+  goal.kind = kind;
+  goal.function = formula;
+  goal.to = target;
+  goal.branch = ImportGoalBranch(temperatureIndex, qualifierPositions, qualifierKinds);
+  ++row_;
+  ++made;
+  return 0;
+}
+
+bool IsCsvCurveFile(const std::string& name) {
+  return name.size() >= 4 && str_equal_nocase(name.substr(name.size() - 4), ".csv");
+}
+
+std::vector<std::string> ScanCurveFitFile(const std::string& name, CG2DDoc* plot, CThread* context) {
+  if (Trim(name).empty()) return {};
+  if (IsCsvCurveFile(name)) {
+    std::string text;
+    if (ReadCurveFile(name, text, nullptr) != 0) return {};
+    return ScanCurveNames(text);
+  }
+  std::string path = name;
+  if (!plot || FindFileInPaths(path, 0) != 0) return {};  // a missing file lists nothing, quietly
+  OptimizationProblem unused;
+  OptimizerImportTargets listing(unused);
+  ImportDocumentTargets(*plot, context, name, std::string(), true, true, listing);
+  return listing.columns;
+}
+
+int ImportCurveFitFile(const std::string& name, const CurveImportOptions& options, CG2DDoc* plot,
+                       CThread* context, OptimizationProblem& problem, std::string* message) {
+  if (IsCsvCurveFile(name)) return ImportCurveFile(name, options, problem, message);
+  int code = kErrInvalidArgument;
+  if (plot) {
+    OptimizerImportTargets goals(problem);
+    code = ImportDocumentTargets(*plot, context, name, options.curveName, true, options.append, goals);
+  }
+  while (problem.GoalCount() < kMinTableRows) problem.InsertGoalRow(problem.GoalCount(), true);
   return code;
 }
 

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/documents/import_targets.h"
 #include "tools/optimizer/optimization_problem.h"
 
 namespace orvx {
 
 struct MdlGraph;
+class CG2DDoc;
+class CThread;
 
 inline constexpr int kMsgNoCurveChosen = 1310;
 // Longest line the header scan and the import read; longer lines are cut.
@@ -49,5 +52,41 @@ int ImportCurveFile(const std::string& name, const CurveImportOptions& options, 
                     std::string* message = nullptr);
 // The same for the model program's data table (no curve name needed).
 int ImportCurveFile(const std::string& name, bool append, MdlGraph& graph, std::string* message = nullptr);
+
+// The optimizer's goals from a file the plot document reads: each target
+// an Equates goal after the used goals (a cleared list starts at row 0),
+// its branch the block's temperature and title qualifiers.
+class OptimizerImportTargets : public ImportTargetSink {
+ public:
+  explicit OptimizerImportTargets(OptimizationProblem& problem) : problem_(problem) {}
+  void ClearTargets() override;
+  int AddGoal(int kind, const std::string& formula, const std::string& target, int temperatureIndex,
+              const std::vector<int>& qualifierPositions) override;
+  void AddColumnName(const std::string& name) override { columns.push_back(name); }
+
+  int made = 0;
+  std::vector<std::string> columns;
+
+ private:
+  OptimizationProblem& problem_;
+  int row_ = -1;
+};
+
+// True for a name with the ".csv" extension (any case): read here; every
+// other file is read by the plot document.
+bool IsCsvCurveFile(const std::string& name);
+
+// The curve list of the import dialog: the header fields of a ".csv"
+// file, else the header words the plot document finds in the file (none
+// without a document).
+std::vector<std::string> ScanCurveFitFile(const std::string& name, CG2DDoc* plot, CThread* context);
+
+// The import dialog's OK: a ".csv" file as ImportCurveFile, any other file
+// read by the plot document (a run of its circuit) as goals for the chosen
+// curve; the table is then filled to 4 rows. 0, kMsgNoCurveChosen for a
+// ".csv" file without a curve name, or the code (a plot document's
+// failure is reported there); kErrInvalidArgument without a document.
+int ImportCurveFitFile(const std::string& name, const CurveImportOptions& options, CG2DDoc* plot,
+                       CThread* context, OptimizationProblem& problem, std::string* message = nullptr);
 
 }  // namespace orvx

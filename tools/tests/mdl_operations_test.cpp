@@ -15,6 +15,7 @@
 #include "catalog/model_types.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "core/files/search_paths.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -36,8 +37,14 @@ std::string ReadAll(const std::string& path) {
 class MdlOperationsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { PrepareModelTables(); }
-  void SetUp() override { Services::SetMessages(&messages); }
+  void SetUp() override {
+    Services::SetMessages(&messages);
+    // Libraries the tests write (the master library too) stay in the scratch folder.
+    savedLibraryPath = PathSetting(kPathLibrary);
+    SetPathSetting(kPathLibrary, dir.Path(""));
+  }
   void TearDown() override {
+    SetPathSetting(kPathLibrary, savedLibraryPath);
     Services::SetMessages(nullptr);
     MdlTemplateList().clear();
   }
@@ -64,6 +71,7 @@ class MdlOperationsTest : public ::testing::Test {
   testing::ScratchFolder dir;
   doubles::RecordingMessages messages;
   CMDLDoc doc;
+  std::string savedLibraryPath;
 };
 
 TEST_F(MdlOperationsTest, SortOrdersNamesByPiecesWithUnnamedLast) {
@@ -153,6 +161,52 @@ TEST_F(MdlOperationsTest, TemplateAddedOnceIgnoringCase) {
   EXPECT_FALSE(AddMdlPartToTemplates(part, "/X/A.MDL"));
   EXPECT_TRUE(AddMdlPartToTemplates(part, "/x/b.mdl"));
   EXPECT_EQ(MdlTemplateList().size(), 2u);
+}
+
+TEST_F(MdlOperationsTest, TemplateDialogCancelPutsDeletionsBack) {
+  MdlTemplateList() = {{"A", "/x/a.mdl"}, {"B", "/x/b.mdl"}, {"C", "/x/c.mdl"}};
+  {
+    MdlTemplateListEdit edit;
+    EXPECT_TRUE(edit.Delete(0));
+    EXPECT_TRUE(edit.Delete(0));
+    EXPECT_FALSE(edit.Delete(1));
+    ASSERT_EQ(MdlTemplateList().size(), 1u);
+    edit.Cancel();
+  }
+  ASSERT_EQ(MdlTemplateList().size(), 3u);
+  EXPECT_EQ(MdlTemplateList()[1].name, "B");
+  MdlTemplateListEdit edit;
+  EXPECT_TRUE(edit.Delete(1));
+  EXPECT_EQ(edit.Ok(1, 0, doc), 0);  // edit mode keeps the deletion and loads nothing
+  ASSERT_EQ(MdlTemplateList().size(), 2u);
+  EXPECT_EQ(MdlTemplateList()[1].name, "C");
+  EXPECT_EQ(doc.PartCount(), 0);
+}
+
+TEST_F(MdlOperationsTest, MergeAppendsPartsAndKeepsThemOnAFailedRead) {
+  Add(kMdlDiode, 1, "D1");
+  Add(kMdlBipolar, 1, "Q1");
+  const std::string other = dir.Path("other.mdl");
+  ASSERT_EQ(doc.WriteFile(other), 0);
+  CMDLDoc target;
+  EXPECT_EQ(MergeMdlFile(target, other, dir.Path("this.mdl")), 0);
+  ASSERT_EQ(target.PartCount(), 2);
+  EXPECT_EQ(target.currentPart, target.Part(0));
+  EXPECT_EQ(target.Part(1)->name, "Q1");
+  EXPECT_TRUE(target.modified);
+  ASSERT_FALSE(messages.messages.empty());
+  EXPECT_NE(messages.messages.back().text.find("15416"), std::string::npos);  // the merged message
+
+  target.currentPart = target.Part(1);
+  EXPECT_EQ(MergeMdlFile(target, other, dir.Path("this.mdl")), 0);
+  EXPECT_EQ(target.PartCount(), 4);
+  EXPECT_EQ(target.currentPart, target.Part(1));  // a current part stays
+
+  std::ofstream(dir.Path("broken.mdl")) << "not a model program file";
+  EXPECT_NE(MergeMdlFile(target, dir.Path("broken.mdl"), dir.Path("this.mdl")), 0);
+  EXPECT_EQ(target.PartCount(), 4);
+  EXPECT_NE(MergeMdlFile(target, dir.Path("none.mdl"), dir.Path("this.mdl")), 0);
+  EXPECT_EQ(target.PartCount(), 4);
 }
 
 TEST_F(MdlOperationsTest, DataRowsGraphOrderAndToggles) {
@@ -435,6 +489,9 @@ TEST_F(MdlOperationsTest, ComponentEntriesCopyTheModelTypesComponent) {
   EXPECT_NE(mdl, base);
   EXPECT_EQ(GetComponentLibrary(FindOrLoadLibrary(kMdlComponentLibrary)), mdl);
   EXPECT_EQ(MakeModelProgramComponents(doc, dir.Path("parts.LIB"), nullptr), 0);  // now all are components
+  // The library is in the master library once.
+  const std::string master = ReadAll(dir.Path("nom.lib"));
+  EXPECT_EQ(master, ".lib \"parts.LIB\"\n");
   RemoveAllLibraries();
 }
 

@@ -14,10 +14,11 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "tools/model/mdl_import.h"
 #include "tools/model/mdl_limits.h"
-#include "tools/tests/mdl_test_util.h"
 #include "tools/model/mdl_run_host.h"
 #include "tools/model/user_part_runner.h"
+#include "tools/tests/mdl_test_util.h"
 
 namespace orvx {
 namespace {
@@ -112,7 +113,18 @@ class CircuitHost : public MdlTestCircuitHost {
     }
     return 0;
   }
+  // The plot document's reader: two points of the file "points.txt".
+  int ImportTargets(MdlCircuitDocument& d, int analysis, const std::string& file,
+                    const std::string& expression, bool append, ImportTargetSink& sink) override {
+    importSeen = d.path + "|" + std::to_string(analysis) + "|" + expression + "|" + d.limits.transientRange;
+    if (file != "points.txt") return 15952;
+    if (!append) sink.ClearTargets();
+    sink.AddPoint(1e-4, 0.1);
+    sink.AddPoint(2e-4, 0.2);
+    return 0;
+  }
   MdlCircuitDocument rc, dc, text;
+  std::string importSeen;
   int opened = 0, closed = 0, runs = 0, seenMethod = 0;
   bool fail = false;
   std::string runValues, seenLimits;
@@ -514,6 +526,39 @@ TEST(MdlCurveValue, InterpolatesInsideTheRunOnly) {
   EXPECT_DOUBLE_EQ(y, 20);
   EXPECT_FALSE(CurveValueAt(run, 2.5, &y));
   EXPECT_FALSE(CurveValueAt(MdlCurveCase{}, 0, &y));
+}
+
+TEST_F(MdlUserPartTest, ImportedFilesBecomeTheGraphsDataPoints) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
+  SetData(g, {{5e-4, 0.5}});
+  std::string file = "points.txt";
+  bool append = true;
+  const MdlImportDialog dialog = [&](std::string* f, bool* a) {
+    *f = file;
+    *a = append;
+    return true;
+  };
+  // Appended to the row there, read against the widened transient run.
+  ASSERT_EQ(RunMdlImport(*runner, dialog), 0);
+  ASSERT_EQ(g.pointCount, 3);
+  EXPECT_DOUBLE_EQ(g.x[2], 2e-4);
+  EXPECT_EQ(circuits.importSeen, "rc.cir|0|V(OUT)|0.0005");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(circuits.closed, 1);                       // the run ended
+  EXPECT_EQ(circuits.rc.limits.transientRange, "1m");  // and the limits restored
+
+  // A ".csv" file is read here, replacing the table.
+  file = dir.Write("points.csv", "T,V(OUT)\n1e-4,0.25\n3e-4,0.75\n");
+  append = false;
+  ASSERT_EQ(RunMdlImport(*runner, dialog), 0);
+  ASSERT_EQ(g.pointCount, 2);
+  EXPECT_DOUBLE_EQ(g.y[1], 0.75);
+
+  // The dialog left: nothing changes, the run still ends.
+  doc.modified = false;
+  EXPECT_EQ(RunMdlImport(*runner, [](std::string*, bool*) { return false; }), 0);
+  EXPECT_FALSE(doc.modified);
+  EXPECT_EQ(circuits.closed, 3);
 }
 
 }  // namespace

@@ -126,5 +126,34 @@ TEST(tools_optimizer_curve_import, ModelProgramTableTakesThePoints) {
   EXPECT_EQ(graph.pointCount, 3);
 }
 
+// Goals handed over by the plot document's reader: appended after the used
+// goals, each qualifier position placed in the branch field it names.
+TEST(OptimizerImportTargets, GoalsFollowTheUsedRowsAndSelectTheirBranch) {
+  OptimizationProblem problem;
+  problem.goals[0].kind = kGoalMaximizes;
+  OptimizerImportTargets sink(problem);
+  sink.qualifierKinds = {{ImportQualifierKind::kSecondSweep, 0},
+                         {ImportQualifierKind::kStep, 3},
+                         {ImportQualifierKind::kCase, 0},
+                         {ImportQualifierKind::kRun, 0}};
+  ASSERT_EQ(sink.AddGoal(kGoalEquates, "Y_Level(V(A),1,1,1m)", "2", 1, {2, 4, 1, -1}), 0);
+  ASSERT_EQ(sink.AddGoal(kGoalEquates, "Y_Level(V(A),1,1,2m)", "3", -1, {}), 0);
+  EXPECT_EQ(problem.goals[0].kind, kGoalMaximizes);
+  const GoalRow& goal = problem.goals[1];
+  EXPECT_EQ(goal.function, "Y_Level(V(A),1,1,1m)");
+  EXPECT_EQ(goal.to, "2");
+  EXPECT_EQ(goal.branch.temperature, 1);
+  EXPECT_EQ(goal.branch.secondSweep, 2);
+  EXPECT_EQ(goal.branch.steps[3], 4);
+  EXPECT_EQ(goal.branch.monteCarlo, 1);
+  EXPECT_EQ(goal.branch.run, 0);
+  EXPECT_EQ(problem.goals[2].branch.temperature, 0);
+  EXPECT_EQ(sink.made, 2);
+
+  sink.ClearTargets();  // not appending: the list starts again at row 0
+  ASSERT_EQ(sink.AddGoal(kGoalEquates, "Y_Level(V(A),1,1,5m)", "1", -1, {}), 0);
+  EXPECT_EQ(problem.goals[0].function, "Y_Level(V(A),1,1,5m)");
+}
+
 }  // namespace
 }  // namespace orvx
