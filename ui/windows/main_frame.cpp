@@ -1,3 +1,4 @@
+#include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/main_frame.h"
 
 #include <unistd.h>
@@ -662,6 +663,8 @@ void CMainFrame::SpanAllMonitors() {
 }
 
 bool CMainFrame::RunInProgress() { return RunFlags().runActive.load() != 0; }
+
+bool CMainFrame::PathDelayDialogOpen() { return CPathDelayDlg::Current() != nullptr; }
 
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
