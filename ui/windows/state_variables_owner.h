@@ -20,6 +20,8 @@ class CG2DDoc;
 class CThread;
 struct FormatSpec;
 
+// The main frame's command that opens the editor.
+inline constexpr int kCmdStateVariablesEditor = 5400;
 inline constexpr int kStateVarsFileFilter = 10144;
 inline constexpr int kMsgCreateInitialConditions = 13660;
 inline constexpr int kStrUnnamedStateNode = 15082;
