@@ -27,6 +27,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/path_delay_open.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_view.h"
@@ -128,6 +129,8 @@ int CCirHostView::OnTolerances() {
 }
 
 CCirHostView::~CCirHostView() {
+  ClosePathDelayDialogOf(*this);  // it holds the circuit generated from this window
+  if (circuit_) CloseStateVariablesEditorOf(ExistingSchematicRunDocument(*circuit_));
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
   // The run document stays with the schematic: it must not keep pointing

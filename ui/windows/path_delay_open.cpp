@@ -69,6 +69,11 @@ struct PathDelaySession {
   PathTable table;
 
   ~PathDelaySession() {
+    // The marks of the last path go with the dialog.
+    if (CCirDoc* schematic = Schematic()) {
+      HighlightPath(schematic->circuit, section, -1, {});
+      if (view->Window()) view->Window()->RefreshView(0);
+    }
     if (context) {
       context->FreeRunData(1);
       GenerationServices().SetAnalysisTarget(*context, -1);
@@ -145,6 +150,9 @@ struct PathDelaySession {
     painter.end();
   }
 };
+
+// The session of the open dialog.
+std::weak_ptr<PathDelaySession> g_session;
 
 int GateOf(const DigitalNetwork& net, const DrawingItem* part) {
   if (!part) return 0;
@@ -335,10 +343,16 @@ CPathDelayDlg* OpenPathDelayDialog(CCirHostView& view, DrawingItem* start, Drawi
   actions.print = [session](const std::vector<PathRowTexts>& r) { session->Print(CPathDelayDlg::Current(), r); };
   actions.help = [] { Services::Help().ShowHelpContext(kPathDelayTemplate); };
   EnableMainMenu(false);
+  g_session = session;
   CPathDelayDlg* dialog = CPathDelayDlg::Open(std::move(rows), std::move(actions), MainFrame());
   // The session (and with it the generated circuit) goes with the dialog.
   QObject::connect(dialog, &QObject::destroyed, [session]() mutable { session.reset(); });
   return dialog;
+}
+
+void ClosePathDelayDialogOf(CCirHostView& view) {
+  const std::shared_ptr<PathDelaySession> session = g_session.lock();
+  if (session && session->view == &view) delete CPathDelayDlg::Current();
 }
 
 }  // namespace orvx

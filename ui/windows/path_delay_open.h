@@ -31,6 +31,10 @@ inline constexpr int kToolPathDelayFromTo = 17585;
 // dialog, or null.
 CPathDelayDlg* OpenPathDelayDialog(CCirHostView& view, DrawingItem* start, DrawingItem* end);
 
+// Closes the dialog when it shows the paths of this window's circuit (the
+// window is going, and the generated circuit with it).
+void ClosePathDelayDialogOf(CCirHostView& view);
+
 // The route over the page's wires and buses from one point to another
 // (drawing units); the items on it, empty when there is none. A bus is
 // entered at its main connection and left through each line, or entered at

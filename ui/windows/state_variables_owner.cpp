@@ -23,6 +23,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/page_header.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/spin_edit.h"
 #include "plots/numeric_output/device_listing.h"
@@ -46,6 +47,15 @@ constexpr int kAnswerYes = 6;
 constexpr unsigned kYesNoQuestion = 0x24;  // Yes/No buttons, question icon
 
 COpStateVarsDlg* g_editor = nullptr;
+CCTDoc* g_editorDocument = nullptr;
+
+// The end of a document's analysis closes the editor over it (and runs
+// whatever closed the run's dialogs before).
+void (*g_previousCloseRunDialogs)(CG2DDoc&) = nullptr;
+void CloseEditorWithTheRun(CG2DDoc& plot) {
+  if (g_previousCloseRunDialogs) g_previousCloseRunDialogs(plot);
+  if (g_editor && plot.ownerDoc == g_editorDocument) CloseStateVariablesEditor();
+}
 
 }  // namespace
 
@@ -383,15 +393,23 @@ COpStateVarsDlg* ShowOpStateVarsDialog(CCTDoc* document, QWidget* parent) {
   }
   CThread* context = document ? GetDocThread(document) : nullptr;
   if (!context || context->solution.empty()) return nullptr;
+  if (LifecycleHooks().closeRunDialogs != &CloseEditorWithTheRun) {
+    g_previousCloseRunDialogs = LifecycleHooks().closeRunDialogs;
+    LifecycleHooks().closeRunDialogs = &CloseEditorWithTheRun;
+  }
   auto* owner = new CircuitStateVariables(document, parent);
   auto* dialog = new COpStateVarsDlg(owner, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // The owner goes with the dialog, and the pointer with its window.
   QObject::connect(dialog, &QObject::destroyed, [owner, dialog] {
-    if (g_editor == dialog) g_editor = nullptr;
+    if (g_editor == dialog) {
+      g_editor = nullptr;
+      g_editorDocument = nullptr;
+    }
     delete owner;
   });
   g_editor = dialog;
+  g_editorDocument = document;
   dialog->Initialize();
   dialog->show();
   return dialog;
@@ -399,6 +417,10 @@ COpStateVarsDlg* ShowOpStateVarsDialog(CCTDoc* document, QWidget* parent) {
 
 void CloseStateVariablesEditor() {
   if (g_editor) g_editor->close();
+}
+
+void CloseStateVariablesEditorOf(CCTDoc* document) {
+  if (g_editor && document && g_editorDocument == document) delete g_editor;
 }
 
 }  // namespace orvx

@@ -91,5 +91,8 @@ COpStateVarsDlg* ShowOpStateVarsDialog(CCTDoc* document, QWidget* parent);
 COpStateVarsDlg* OpenStateVariablesEditor();
 // Closes the open editor (the circuit was edited, its analysis windows closed).
 void CloseStateVariablesEditor();
+// Deletes the open editor at once when it is over that document (the
+// document is going).
+void CloseStateVariablesEditorOf(CCTDoc* document);
 
 }  // namespace orvx

@@ -314,6 +314,11 @@ TEST_F(DocumentWindowServiceTest, PathDelayCommandListsTheDigitalPathsOfTheSchem
   delete dialog;
   EXPECT_EQ(CPathDelayDlg::Current(), nullptr);
   EXPECT_FALSE(host->RunUnderWay());
+  // Closing the window closes a dialog over its circuit first.
+  ASSERT_TRUE(host->OnWindowCommand(kCmdPathDelayAll));
+  ASSERT_NE(CPathDelayDlg::Current(), nullptr);
+  delete area.subWindowList().front();
+  EXPECT_EQ(CPathDelayDlg::Current(), nullptr);
 }
 
 }  // namespace

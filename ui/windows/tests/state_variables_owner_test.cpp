@@ -12,6 +12,7 @@
 #include "digital/digital_state.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 // clang-format off
 #include "ui/windows/state_variables_owner.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -151,6 +152,21 @@ TEST_F(StateVariablesOwnerTest, OneEditorAtATimeAndNoneWithoutASolution) {
   EXPECT_EQ(OpenStateVariablesEditor(), nullptr);
   t->solution.clear();
   EXPECT_EQ(ShowOpStateVarsDialog(doc, nullptr), nullptr);
+}
+
+TEST_F(StateVariablesOwnerTest, TheEditorGoesWithItsDocumentsRun) {
+  ASSERT_NE(ShowOpStateVarsDialog(doc, nullptr), nullptr);
+  // The end of the analysis closes it.
+  ASSERT_NE(LifecycleHooks().closeRunDialogs, nullptr);
+  LifecycleHooks().closeRunDialogs(plot);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(OpenStateVariablesEditor(), nullptr);
+  // A document that goes takes it at once; another document does not.
+  ASSERT_NE(ShowOpStateVarsDialog(doc, nullptr), nullptr);
+  CloseStateVariablesEditorOf(nullptr);
+  EXPECT_NE(OpenStateVariablesEditor(), nullptr);
+  CloseStateVariablesEditorOf(doc);
+  EXPECT_EQ(OpenStateVariablesEditor(), nullptr);
 }
 
 }  // namespace
