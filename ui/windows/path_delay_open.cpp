@@ -51,6 +51,17 @@ GridPoint PinPoint(const DrawingItem* item, int pin) {
   return {g.x * 8, g.y * 8};
 }
 
+// The schematic's component a part belongs to: itself at the top level,
+// else the component of the macro instance holding it (and so on up).
+DrawingItem* TopLevelPart(const CCirThread& circuit, DrawingItem* part) {
+  for (int depth = 0; part && part->place.macroInstance > 1; ++depth) {
+    const int instance = part->place.macroInstance;
+    if (depth > circuit.instanceCount || !circuit.instances || instance >= circuit.instanceCount) return nullptr;
+    part = circuit.instances[instance].owner;
+  }
+  return part;
+}
+
 // The main frame's top-level menus 0 to 9, off while the dialog is open.
 void EnableMainMenu(bool on) {
   CMainFrame* frame = MainFrame();
@@ -87,9 +98,13 @@ struct PathDelaySession {
     std::vector<DrawingItem*> parts;
     const DigitalNetwork* net = context ? context->digitalNetwork.get() : nullptr;
     if (!net || row < 0 || row >= static_cast<int>(table.rows.size())) return parts;
-    for (int g : table.rows[static_cast<std::size_t>(row)].gates)
-      if (g > 0 && static_cast<std::size_t>(g) < net->GatePart.size())
-        parts.push_back(const_cast<DrawingItem*>(static_cast<const DrawingItem*>(net->GatePart[static_cast<std::size_t>(g)])));
+    for (int g : table.rows[static_cast<std::size_t>(row)].gates) {
+      if (g <= 0 || static_cast<std::size_t>(g) >= net->GatePart.size()) continue;
+      const auto* part = static_cast<const DrawingItem*>(net->GatePart[static_cast<std::size_t>(g)]);
+      DrawingItem* shown = TopLevelPart(*context, const_cast<DrawingItem*>(part));
+      // Gates of one macro show as its one component.
+      if (shown && (parts.empty() || parts.back() != shown)) parts.push_back(shown);
+    }
     return parts;
   }
 
