@@ -77,6 +77,8 @@ CPathDelayDlg* CPathDelayDlg::Open(std::vector<PathRowTexts> rows, PathDelayActi
 }
 
 bool CPathDelayDlg::OnInitDialog() {
+  // The first size is also the smallest the dialog can be made.
+  setMinimumSize(size());
   CDialog2::OnInitDialog();
   for (const PathRowTexts& r : rows_) {
     auto* item = new QTreeWidgetItem(list_);

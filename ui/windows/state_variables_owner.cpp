@@ -5,6 +5,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/node_names.h"
+#include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
@@ -274,13 +275,10 @@ int CircuitStateVariables::WriteReport(std::string* pathOut) {
   std::string path = DefaultStateVariablesName(document_->pathName);
   path.replace(path.size() - 3, 3, kStateVarsReportExtension);
   const std::string text = ReportText();
+  // Written beside the old report and renamed over it: a failed write
+  // leaves the old one whole.
   CTextFile file;
-  if (const int code = file.OpenOutputText(path.c_str())) {
-    ReportFailure(path, code);
-    return code;
-  }
-  file.WriteText(text.c_str());
-  if (const int code = file.Close()) {
+  if (const int code = ReplaceFileWith(path, file, [&] { return file.WriteText(text.c_str()); })) {
     ReportFailure(path, code);
     return code;
   }
