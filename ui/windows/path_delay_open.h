@@ -19,11 +19,10 @@ class CCirThread;
 class CPathDelayDlg;
 struct DrawingItem;
 
-// The window commands: all paths, paths from a clicked part, and paths
-// from a first clicked part to a second.
+// The window command listing every path (the two digital trace tools of
+// the schematic's input list the paths from a clicked part, or from a
+// first clicked part to a second).
 inline constexpr int kCmdPathDelayAll = 17453;
-inline constexpr int kToolPathDelayFrom = 17584;
-inline constexpr int kToolPathDelayFromTo = 17585;
 
 // OpenPathDelayDialog: with start and end, both must lie in one section
 // (else nothing happens); a failed generation is reported with its code and

@@ -29,6 +29,7 @@
 #include "platform/gui/spin_edit.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/resource_text.h"
+#include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
 // clang-format off
 #include "ui/windows/state_variables_owner.h"
@@ -44,7 +45,6 @@ namespace {
 // The "IC Warning" row of the preferences' warning table: whether Create
 // .IC asks first.
 constexpr int kWarnInitialConditions = 24;
-constexpr int kAnswerYes = 6;
 constexpr unsigned kYesNoQuestion = 0x24;  // Yes/No buttons, question icon
 
 COpStateVarsDlg* g_editor = nullptr;
@@ -128,7 +128,7 @@ std::string CircuitStateVariables::Value(double value) const {
 
 std::string CircuitStateVariables::NodeName(int k, int nodeClass) const {
   const char* name = context_->GetNodeNameByNumber(k, 1, nodeClass, true);
-  return name && *name ? std::string(name) : ResourceText(kStrUnnamedStateNode);
+  return name && *name ? std::string(name) : ResourceText(kStrUnnamedNode);
 }
 
 std::string CircuitStateVariables::Title() { return context_ ? StateVariablesTitle(*context_) : std::string(); }
@@ -155,7 +155,7 @@ std::vector<StateVariablesRow> CircuitStateVariables::Rows() {
     }
     if (k <= branchCount) {
       row.branch = branches[static_cast<std::size_t>(k)];
-      if (row.branch.empty()) row.branch = ResourceText(kStrUnnamedStateNode);
+      if (row.branch.empty()) row.branch = ResourceText(kStrUnnamedNode);
       row.current = Value(entry(nodes + k));
     }
     if (k <= digital) {

@@ -24,7 +24,6 @@ struct FormatSpec;
 inline constexpr int kCmdStateVariablesEditor = 5400;
 inline constexpr int kStateVarsFileFilter = 10144;
 inline constexpr int kMsgCreateInitialConditions = 13660;
-inline constexpr int kStrUnnamedStateNode = 15082;
 inline constexpr int kStrReportNode = 20985;  // then voltage, branch, current, state
 inline constexpr const char* kStateVarsOpenTitle = "Open States Variables";
 inline constexpr const char* kStateVarsReportExtension = "SVV";
