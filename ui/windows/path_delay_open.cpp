@@ -281,9 +281,9 @@ std::vector<PrintedPage> LayOutPathDelayPages(const std::vector<PathRowTexts>& r
     pages.back().push_back(std::move(line));
   };
   for (const PathRowTexts& r : rows) {
-    // The path in pieces that fit its column: broken at the last blank that
+    // The path in segments that fit its column: broken at the last blank that
     // fits, or one character before the overflow when none does.
-    std::vector<std::string> pieces;
+    std::vector<std::string> segments;
     std::string rest = r.path;
     while (!rest.empty()) {
       std::size_t fit = rest.size();
@@ -295,12 +295,12 @@ std::vector<PrintedPage> LayOutPathDelayPages(const std::vector<PathRowTexts>& r
         else if (fit > 1)
           --fit;
       }
-      pieces.push_back(rest.substr(0, fit));
+      segments.push_back(rest.substr(0, fit));
       rest.erase(0, fit);
     }
-    if (pieces.empty()) pieces.emplace_back();
-    put({{0, r.number}, {pathX, pieces[0]}, {lhX, r.rise}, {hlX, r.fall}});
-    for (std::size_t i = 1; i < pieces.size(); ++i) put({{pathX, pieces[i]}});
+    if (segments.empty()) segments.emplace_back();
+    put({{0, r.number}, {pathX, segments[0]}, {lhX, r.rise}, {hlX, r.fall}});
+    for (std::size_t i = 1; i < segments.size(); ++i) put({{pathX, segments[i]}});
   }
   return pages;
 }
