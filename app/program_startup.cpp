@@ -1,5 +1,8 @@
 #include "app/program_startup.h"
 
+#include <algorithm>
+
+
 #include "catalog/model_types.h"
 #include "circuit/file/password_protection.h"
 #include "core/folders/command_switches.h"
@@ -8,7 +11,9 @@
 #include "devices/common/preparation.h"
 #include "devices/sources/independent_sources.h"
 #include "digital/converters.h"
+#include "devices/inductor/inductor.h"
 #include "digital/digital_run.h"
+#include "digital/state_variables_file.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_lookup.h"
@@ -63,6 +68,28 @@
 
 namespace orvx {
 
+namespace {
+
+// The state-variables file keeps the magnetic cores' six history values,
+// and the couplings' update derives the windings' fields from them after a
+// read.
+void InstallStateFileFamilies() {
+  StateFileFamilyHooks& hooks = StateFileHooks();
+  hooks.historyCount = [](CThread& t) { return CoreHistoryCount(t); };
+  hooks.saveHistory = [](CThread& t, int device, double values[6]) { TransferCoreHistory(t, device, values, 0); };
+  hooks.restoreHistory = [](CThread& t, int device, const double values[6]) {
+    double copy[6];
+    std::copy(values, values + 6, copy);
+    TransferCoreHistory(t, device, copy, 1);
+  };
+  hooks.setupAfterRead = [](CThread& t) {
+    ShiftCoreStates(t, 2);  // the present values from the restored ones
+    return UpdateCoreMutuals(t);
+  };
+}
+
+}  // namespace
+
 void InstallProgramServices() {
   InitModelTypeTable();
   PrepareModelTables();
@@ -78,6 +105,7 @@ void InstallProgramServices() {
   InstallMeasurementPasses();
   InstallDeviceFamilies();
   InstallDigitalEngine();
+  InstallStateFileFamilies();
   // The analog DAC load takes its codes from the digital inputs in the
   // operating point.
   SetDacCodeRefresh(RefreshDacCode);

@@ -217,6 +217,23 @@ void ShiftCoreStates(CThread& t, int kind) {
   }
 }
 
+int CoreHistoryCount(CThread& t) { return PackCoreStates(t, nullptr, 2) / 6; }
+
+void TransferCoreHistory(CThread& t, int index, double values[6], int direction) {
+  int at = 0;
+  for (CDevice* d = t.families[kFamMutualInductor].First(); d; d = CDeviceHeader::Next(d)) {
+    CCoreRecord* core = CoreOf(static_cast<CMutualInductorRecord*>(d)->primary);
+    if (!core || at++ != index) continue;
+    double* fields[6] = {&core->anhysteretic, &core->lastApplied, &core->lastH,
+                         &core->lastM,        &core->lastSlope,   &core->lastChord};
+    for (int i = 0; i < 6; ++i) {
+      if (direction == 0) values[i] = *fields[i];
+      if (direction == 1) *fields[i] = values[i];
+    }
+    return;
+  }
+}
+
 int PackCoreStates(CThread& t, double* array, int direction) {
   int count = 0;
   double* at = array ? array + 3 * static_cast<std::ptrdiff_t>(t.equationCount) + 10 : nullptr;

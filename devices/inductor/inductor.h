@@ -90,6 +90,11 @@ void ShiftCoreStates(CThread& context, int kind);
 // direction 0 cores to array, 1 array to cores, 2 only counts; the values
 // start after the first 3 * equations + 10 entries. The number of values.
 int PackCoreStates(CThread& context, double* array, int direction);
+// The six history values of the cores PackCoreStates packs, one core (of
+// the couplings that have one, in their order) at a time: the number of
+// such cores, and core `index`'s values copied out (direction 0) or in (1).
+int CoreHistoryCount(CThread& context);
+void TransferCoreHistory(CThread& context, int index, double values[6], int direction);
 // Derived constants of a core from its CORE model.
 void PrepareCore(CCoreRecord& core);
 

@@ -403,6 +403,20 @@ TEST_F(Cores, StatesClearSaveRestoreAndPack) {
   EXPECT_EQ(core->lastH, 0);
   ASSERT_EQ(PackCoreStates(t, array.data(), 1), 6);
   EXPECT_EQ(core->lastM, M);
+
+  // The state file's per-core records hold the same six values.
+  ASSERT_EQ(CoreHistoryCount(t), 1);
+  double values[6] = {};
+  TransferCoreHistory(t, 0, values, 0);
+  EXPECT_EQ(values[2], H);
+  EXPECT_EQ(values[3], M);
+  ShiftCoreStates(t, 0);
+  TransferCoreHistory(t, 0, values, 1);
+  EXPECT_EQ(core->lastH, H);
+  EXPECT_EQ(core->lastM, M);
+  double untouched[6] = {-1, -1, -1, -1, -1, -1};
+  TransferCoreHistory(t, 1, untouched, 0);  // no second core
+  EXPECT_EQ(untouched[0], -1);
 }
 
 }  // namespace

@@ -61,6 +61,11 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // when nothing took the command).
   bool OnCommand(int id);
   std::function<bool(int)> commandSink;
+  // The digital path tools' clicks: paths from first (to second, or none).
+  std::function<void(DrawingItem* first, DrawingItem* second)> digitalTraceSink;
+  void ShowDigitalTrace(DrawingItem* first, DrawingItem* second) override {
+    if (digitalTraceSink) digitalTraceSink(first, second);
+  }
   // The text a new grid text (flag: a flag) gets; empty: nothing placed.
   // By default the user is asked.
   std::function<std::string(bool flag)> askText;

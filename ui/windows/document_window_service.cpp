@@ -8,6 +8,7 @@
 #include "circuit/circuit_services.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/node_numbering.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
@@ -25,6 +26,8 @@
 #include "engine/context/documents.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/fit_standard_values_dlg.h"
+#include "ui/windows/path_delay_open.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_view.h"
@@ -69,6 +72,18 @@ class CCirFrame : public CMDIFrame {
 
 }  // namespace
 
+namespace {
+
+// A part of a digital type: one of its pins is digital.
+bool IsDigitalComponent(const DrawingItem* item) {
+  if (!item || item->kind != kItemComponent) return false;
+  for (int pin = 0; pin < item->nodeCount; ++pin)
+    if (IsDigitalPin(item, pin)) return true;
+  return false;
+}
+
+}  // namespace
+
 CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent)
     : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
   kind = kKindCircuit;
@@ -76,10 +91,22 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+  window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
+    // Only digital parts start or end a path, and only while no run is on.
+    if (RunUnderWay() || ViewHost().RunInProgress() || !IsDigitalComponent(first) ||
+        (second && !IsDigitalComponent(second)))
+      return;
+    OpenPathDelayDialog(*this, first, second);
+  };
 }
 
 bool CCirHostView::OnWindowCommand(int id) {
   if (!circuit_ || RunUnderWay()) return false;
+  if (id == kCmdPathDelayAll) {
+    // Not while an analysis of the document is shown live.
+    if (!ViewHost().DynamicAnalysisMode()) OpenPathDelayDialog(*this, nullptr, nullptr);
+    return true;
+  }
   if (id == kTolerancesCommandId) {
     OnTolerances();
     return true;
@@ -102,6 +129,8 @@ int CCirHostView::OnTolerances() {
 }
 
 CCirHostView::~CCirHostView() {
+  ClosePathDelayDialogOf(*this);  // it holds the circuit generated from this window
+  if (circuit_) CloseStateVariablesEditorOf(ExistingSchematicRunDocument(*circuit_));
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;
   // The run document stays with the schematic: it must not keep pointing

@@ -1,3 +1,5 @@
+#include "ui/windows/path_delay_dlg.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/main_frame.h"
 
 #include <unistd.h>
@@ -455,6 +457,12 @@ bool CMainFrame::OnCommand(int id, int code) {
     return true;
   }
   switch (id) {
+    case kCmdStateVariablesEditor: {
+      // The circuit of the analysis shown, else the top window's.
+      CCTDoc* circuit = CurrentAnalysis().circuitDocument ? CurrentAnalysis().circuitDocument : TopRunDocument();
+      ShowOpStateVarsDialog(circuit, this);
+      return true;
+    }
     case kCmdOpenLimits:  // the limits asked for by another thread
       OpenCurrentLimits();
       return true;
@@ -668,6 +676,10 @@ void CMainFrame::SpanAllMonitors() {
 }
 
 bool CMainFrame::RunInProgress() { return RunFlags().runActive.load() != 0; }
+
+bool CMainFrame::PathDelayDialogOpen() { return CPathDelayDlg::Current() != nullptr; }
+
+void CMainFrame::OnCircuitEdited(CMDIView*, int) { CloseStateVariablesEditor(); }
 
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);

@@ -122,6 +122,11 @@ class CMainFrame : public QMainWindow, public IViewHost {
   QMdiArea* MdiClient() override { return mdi_; }
   void BringMainWindowToFront() override;
   bool RunInProgress() override;
+  // The digital path-delay dialog is open: the main menu is off meanwhile.
+  bool PathDelayDialogOpen() override;
+  // An edit of a circuit closes the state-variables editor: its values
+  // belong to the circuit as it was.
+  void OnCircuitEdited(CMDIView* view, int flag) override;
 
   // The program's shortcuts for a key pressed in the main window or the
   // current modeless tool dialog, before the focused control sees it: the

@@ -1,6 +1,11 @@
 #include "ui/windows/path_delay_dlg.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLayout>
+#include <QStyle>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -72,6 +77,8 @@ CPathDelayDlg* CPathDelayDlg::Open(std::vector<PathRowTexts> rows, PathDelayActi
 }
 
 bool CPathDelayDlg::OnInitDialog() {
+  // The first size is also the smallest the dialog can be made.
+  setMinimumSize(size());
   CDialog2::OnInitDialog();
   for (const PathRowTexts& r : rows_) {
     auto* item = new QTreeWidgetItem(list_);
@@ -80,8 +87,26 @@ bool CPathDelayDlg::OnInitDialog() {
     item->setText(2, QString::fromStdString(r.rise));
     item->setText(3, QString::fromStdString(r.fall));
   }
-  for (int c = 0; c < 4; ++c) list_->resizeColumnToContents(c);
+  SizeColumns();
+  if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
   return true;
+}
+
+void CPathDelayDlg::SizeColumns() {
+  // "No." fits "0000 ", each delay "XX-Delay", with 8 to spare; the path
+  // takes the rest of the client width less the scroll bar and 24.
+  const QFontMetrics metrics(list_->font());
+  const int number = metrics.horizontalAdvance("0000 ") + 8;
+  const int delay = metrics.horizontalAdvance("XX-Delay") + 8;
+  const int scrollBar = list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  // Before the dialog is first shown its layout has not sized the list yet.
+  const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+  const int client = width() - margins.left() - margins.right() - 2 * list_->frameWidth();
+  const int path = std::max(delay, client - number - 2 * delay - scrollBar - 24);
+  list_->setColumnWidth(0, number);
+  list_->setColumnWidth(1, path);
+  list_->setColumnWidth(2, delay);
+  list_->setColumnWidth(3, delay);
 }
 
 bool CPathDelayDlg::OnCommand(int id) {

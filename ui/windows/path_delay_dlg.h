@@ -46,6 +46,8 @@ class CPathDelayDlg : public CDialog2 {
   bool OnInitDialog() override;
 
  private:
+  void SizeColumns();
+
   std::vector<PathRowTexts> rows_;
   PathDelayActions actions_;
   QTreeWidget* list_ = nullptr;

@@ -17,6 +17,7 @@ class QLabel;
 
 namespace orvx {
 
+inline constexpr int kStateVarsTemplate = 5400;
 inline constexpr int kStateVarsScroll = 5401;
 inline constexpr int kStateVarsZero = 5402;
 inline constexpr int kStateVarsRead = 5403;

@@ -8,6 +8,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +28,8 @@
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/path_delay_dlg.h"
+#include "ui/windows/path_delay_open.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/window_hosts.h"
@@ -283,6 +286,39 @@ TEST_F(DocumentWindowServiceTest, UnreadableFileLeavesNoWindow) {
     EXPECT_TRUE(area.subWindowList().isEmpty());
     EXPECT_EQ(GetOpenDocumentList().head, nullptr);
   }
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The path-delay command generates the schematic's circuit for the
+// purpose: a circuit without digital parts lists no path, and the run data
+// go with the dialog.
+TEST_F(DocumentWindowServiceTest, PathDelayCommandListsTheDigitalPathsOfTheSchematic) {
+  const std::string path = folder.Write("wire.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n\r\n"
+                                        "[Wire]\r\nPxs=32,80,32,160\r\n");
+  auto* host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(path, kKindCircuit));
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(host->OnWindowCommand(kCmdPathDelayAll));
+  CPathDelayDlg* dialog = CPathDelayDlg::Current();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(reports.dialogs.empty());
+  EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
+  // A second request brings the same dialog forward.
+  EXPECT_TRUE(host->OnWindowCommand(kCmdPathDelayAll));
+  EXPECT_EQ(CPathDelayDlg::Current(), dialog);
+  delete dialog;
+  EXPECT_EQ(CPathDelayDlg::Current(), nullptr);
+  EXPECT_FALSE(host->RunUnderWay());
+  // Closing the window closes a dialog over its circuit first.
+  ASSERT_TRUE(host->OnWindowCommand(kCmdPathDelayAll));
+  ASSERT_NE(CPathDelayDlg::Current(), nullptr);
+  delete area.subWindowList().front();
+  EXPECT_EQ(CPathDelayDlg::Current(), nullptr);
 }
 
 }  // namespace

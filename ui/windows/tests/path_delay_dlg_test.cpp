@@ -5,6 +5,7 @@
 #include "digital/tests/network_fixture.h"
 // clang-format off
 #include "ui/windows/path_delay_dlg.h"
+#include "platform/gui/tests/golden_image.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ class PathDelayDlgTest : public DigitalNetworkTest {
 };
 
 TEST_F(PathDelayDlgTest, ListsEveryPathAndHighlightsTheSelectedRow) {
+  GoldenStyleScope style;
   const std::vector<PathRowTexts> rows = FanOutRows();
   ASSERT_EQ(rows.size(), 2u);
   int highlighted = -1;
@@ -83,6 +85,9 @@ TEST_F(PathDelayDlgTest, ListsEveryPathAndHighlightsTheSelectedRow) {
   // Both paths run through the same three-gate prefix: "##### " per unnamed gate.
   EXPECT_EQ(list->topLevelItem(0)->text(1).toStdString(), "##### ##### ##### ");
   EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), "0000");
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "path_delay_fan_out.png"));
   list->setCurrentItem(list->topLevelItem(1));
   EXPECT_EQ(highlighted, 1);
 }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "engine/context/modes.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -43,6 +45,7 @@ struct RecordingOwner : IStateVariablesOwner {
 class StateVariablesDlgTest : public QtAppTest {};
 
 TEST_F(StateVariablesDlgTest, ThreeNodesTwoBranchesShowThreeRowsWithoutAScrollBar) {
+  GoldenStyleScope style;
   RecordingOwner owner;
   COpStateVarsDlg dialog(&owner, nullptr);
   dialog.Initialize();
@@ -54,6 +57,9 @@ TEST_F(StateVariablesDlgTest, ThreeNodesTwoBranchesShowThreeRowsWithoutAScrollBa
   // An empty cell (no branch in row 3) cannot be edited; a value can.
   EXPECT_FALSE(table->item(2, COpStateVarsDlg::kCurrent)->flags() & Qt::ItemIsEditable);
   EXPECT_TRUE(table->item(0, COpStateVarsDlg::kVoltage)->flags() & Qt::ItemIsEditable);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "state_variables_three_rows.png"));
   // Five rows fewer than eight: the table is shorter than with ten rows.
   const int shortHeight = table->height();
   owner.analogNodes = 10;
