@@ -238,6 +238,9 @@ class CThread : public CPointStore,
   CCTDoc* ownerDocument = nullptr;
   CCTDoc* runDisplayDocument = nullptr;  // kinds 1 and 2: the owner
   CG2DDoc* runPlotDocument = nullptr;
+  // The transfer function dialog's input source, output history and
+  // result-text option, kept while the context lives.
+  TransferFunctionSettings transferFunction;
   std::int32_t caseNumber = -1;
   std::int32_t caseSlot = 0;  // batch slot: 0 for the first context started in a batch
   // Set once the batch's points are in the document's store: accesses go
