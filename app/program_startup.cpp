@@ -15,6 +15,7 @@
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/analysis/stability.h"
 #include "engine/analysis/transfer_function_client.h"
+#include "engine/stepping/worst_case_rows.h"
 #include "engine/context/expr_binding.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
@@ -110,6 +111,7 @@ void InstallProgramServices() {
   InstallModelLibraryReader();
   InstallSanityChecks();
   InstallTransferFunctionPasses();
+  InstallCircuitToleranceEntries();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
   RegisterOPMethodsSection();

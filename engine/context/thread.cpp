@@ -1,5 +1,7 @@
 #include "engine/context/thread.h"
 
+#include "engine/stepping/worst_case_rows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>

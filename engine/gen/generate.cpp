@@ -3,6 +3,8 @@
 // progress and Esc polling, and the result codes and closing reports.
 #include "engine/gen/generate.h"
 
+#include "engine/gen/source_values.h"
+
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -462,7 +464,10 @@ int generate(CThread& context, int section, int flags) {
     MathGuardScope guard(&context.threadRecord);
     try {
       g_globals.instanceTempWarned = 0;
-      if (context.contextIndex == 0) g_globals.notes.clear();
+      if (context.contextIndex == 0) {
+        g_globals.notes.clear();
+        ResetToleranceList(context);  // the netlist's reading fills the list again
+      }
       g.currentSection = section;
       result = generate2(context, flags);
       if (IsSchematicContext(context) && g_globals.renameRequest) {
