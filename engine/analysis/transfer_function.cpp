@@ -232,6 +232,15 @@ GridTextItem* PlaceTransferFunctionText(CCirThread& circuit, int section, int pa
   return found;
 }
 
+int CircuitComponentCount(CThread& context) {
+  int count = 0;
+  for (CNode* n = context.items.head; n; n = n->next)
+    if (static_cast<DrawingItem*>(n)->kind == kItemComponent) ++count;
+  return count;
+}
+
+CCTDoc* ContextDocument(CThread& context) { return context.ownerDocument; }
+
 std::vector<std::string> TransferInputSourceNames(CThread& context) {
   std::vector<std::string> names;
   for (CNode* n = context.items.head; n; n = n->next) {

@@ -17,6 +17,7 @@
 
 namespace orvx {
 
+class CCTDoc;
 class CCirThread;
 class CThread;
 struct GridTextItem;
@@ -55,6 +56,10 @@ struct TransferFunctionCommandState {
   bool textDocument = false;
 };
 bool TransferFunctionCommandEnabled(const TransferFunctionCommandState& state);
+// The number of components of the circuit and the document that owns the
+// context (the command's state, for callers that cannot see the context).
+int CircuitComponentCount(CThread& context);
+CCTDoc* ContextDocument(CThread& context);
 // The command's loop: the dialog opened modally again for as long as it
 // ends with kTfReopenCode; the last end code.
 int RunTransferFunctionCommand(const std::function<int()>& runDialog);

@@ -1,12 +1,14 @@
+// The context's headers come before any Qt header: Qt's keyword macros
+// would otherwise rewrite their member names.
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "ui/windows/transfer_function_dlg.h"
 
 #include <cstdlib>
 
 #include "circuit/grid_text.h"
 #include "core/lists/doc_list.h"
-#include "engine/context/documents.h"
 #include "engine/context/run_host.h"
-#include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
@@ -208,8 +210,9 @@ void CTransferFunctionDlg::OnCancel() {
 
 int OnTransferFunctionCommand(QWidget* parent) {
   CThread* top = GetTopDocThread();
-  if (!top || !top->ownerDocument) return 0;
-  CCTDoc& document = *top->ownerDocument;
+  CCTDoc* owner = top ? ContextDocument(*top) : nullptr;
+  if (!owner) return 0;
+  CCTDoc& document = *owner;
   FrameRunWords& frame = FrameRunState();
   const int drawing = frame.drawingState;
   frame.drawingState = 0;

@@ -11,8 +11,6 @@
 
 #include "engine/analysis/operating_point_client.h"
 #include "engine/analysis/transfer_function.h"
-#include "engine/context/documents.h"
-#include "engine/context/thread.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {

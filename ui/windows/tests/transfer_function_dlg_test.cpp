@@ -3,6 +3,9 @@
 // schematic's result text placed and removed with the check box, a source
 // that is no input, an operating point that fails at opening, and the
 // ".TF" line a SPICE text gets when the dialog closes.
+// The context's headers come before any Qt header (Qt's keyword macros).
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "ui/windows/transfer_function_dlg.h"
 
 #include <gtest/gtest.h>
