@@ -65,16 +65,16 @@ CWCFormatDlg::CWCFormatDlg(QWidget* parent, WorstCaseSettings& settings, FormatE
 bool CWCFormatDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Worst Case Formats");
-  setFixedSize(UnitsToPixelsX(200), UnitsToPixelsY(28 + 16 * kWorstCaseFormatCount));
+  setFixedSize(UnitsToPixelsX(270), UnitsToPixelsY(12 + 16 * kWorstCaseFormatCount));
   for (int i = 0; i < kWorstCaseFormatCount; ++i) {
     const WorstCaseFormatRow& row = WorstCaseFormatRowAt(i);
     const int y = 8 + 16 * i;
     AddButtons(this, {{row.button, 8, y, 70, kFormatNames[i]}});
-    PlaceControl(this, new QLabel(this), row.label, 84, y + 2, 60, 10);
+    PlaceControl(this, new QLabel(this), row.label, 84, y + 2, 130, 10);
   }
-  AddButtons(this, {{kIdOk, 148, 8, 44, "OK"},
-                    {kIdCancel, 148, 26, 44, "Cancel"},
-                    {kWcDefaultFormatsButton, 148, 44, 44, "Default"}});
+  AddButtons(this, {{kIdOk, 218, 8, 44, "OK"},
+                    {kIdCancel, 218, 26, 44, "Cancel"},
+                    {kWcDefaultFormatsButton, 218, 44, 44, "Default"}});
   RefreshLabels();
   return true;
 }

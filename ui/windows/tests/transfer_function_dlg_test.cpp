@@ -28,6 +28,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ class TransferFunctionDlgTest : public QtAppTest {
 };
 
 TEST_F(TransferFunctionDlgTest, DividerValuesHistoryAndResultText) {
+  GoldenStyleScope style;
   MakeDivider();
   CTransferFunctionDlg dialog(nullptr, *doc);
   dialog.Initialize();
@@ -142,6 +144,7 @@ TEST_F(TransferFunctionDlgTest, DividerValuesHistoryAndResultText) {
   EXPECT_EQ(Text(dialog, kTfTransferText), "0.5");
   EXPECT_EQ(Text(dialog, kTfInputImpedanceText), "2000");
   EXPECT_EQ(Text(dialog, kTfOutputImpedanceText), "500");
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "transfer_function_divider.png"));
   TransferFunctionSettings& settings = GetDocThread(doc)->transferFunction;
   EXPECT_EQ(settings.outputs[0], "V(2)");
   EXPECT_EQ(settings.inputSource, "V1");

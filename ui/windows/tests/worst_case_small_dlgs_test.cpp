@@ -13,6 +13,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -25,6 +26,7 @@ std::string LabelOf(const CWCFormatDlg& dialog, int row) {
 }
 
 TEST_F(WorstCaseSmallDlgsTest, FormatButtonsEditTheirRowAndDefaultRestoresAll) {
+  GoldenStyleScope style;
   WorstCaseSettings settings;
   int edits = 0;
   CWCFormatDlg dialog(nullptr, settings, [&](QWidget*, FormatSpec& format) {
@@ -36,6 +38,7 @@ TEST_F(WorstCaseSmallDlgsTest, FormatButtonsEditTheirRowAndDefaultRestoresAll) {
   const std::string nominal = LabelOf(dialog, kWcFormatNominal);
   const std::string output = LabelOf(dialog, kWcFormatOutput);
   EXPECT_EQ(nominal, settings.formats[kWcFormatNominal].GetLabel());
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "worst_case_formats.png"));
   dialog.Item<QPushButton>(WorstCaseFormatRowAt(kWcFormatNominal).button)->click();
   dialog.OnCommand(WorstCaseFormatRowAt(kWcFormatOutput).button);
   EXPECT_EQ(edits, 2);
