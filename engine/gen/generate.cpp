@@ -3,8 +3,6 @@
 // progress and Esc polling, and the result codes and closing reports.
 #include "engine/gen/generate.h"
 
-#include "engine/gen/source_values.h"
-
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -29,6 +27,7 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/source_values.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/model_binding.h"

@@ -10,6 +10,7 @@
 #include "core/lists/doc_list.h"
 #include "engine/context/run_host.h"
 #include "engine/documents/run_lifecycle.h"
+#include "ui/documents/schematic_run.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/list_controls.h"
@@ -45,6 +46,18 @@ CTransferFunctionDlg::~CTransferFunctionDlg() {
 }
 
 CThread* CTransferFunctionDlg::Context() const { return GetDocThread(&document_); }
+
+// A schematic window's settings and result text are the schematic's own (its
+// file keeps them); another document's belong to its context.
+TransferFunctionSettings& CTransferFunctionDlg::Settings() const {
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(&document_)) return run->Schematic().fileSettings.transferFunction;
+  return Context()->transferFunction;
+}
+
+CCirThread& CTransferFunctionDlg::ResultCircuit() const {
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(&document_)) return run->Schematic().circuit;
+  return *Context();
+}
 
 bool CTransferFunctionDlg::TextDocument() const { return document_.kind != kKindCircuit; }
 
@@ -98,7 +111,7 @@ bool CTransferFunctionDlg::OnInitDialog() {
     return true;
   }
   CThread* context = Context();
-  TransferFunctionSettings& settings = context->transferFunction;
+  TransferFunctionSettings& settings = Settings();
   for (const std::string& name : TransferInputSourceNames(*context)) input->addItem(Q(name));
   FillOutputHistory();
   input->setEditText(Q(settings.inputSource));
@@ -114,7 +127,7 @@ void CTransferFunctionDlg::FillOutputHistory() {
   auto* output = Item<QComboBox>(kTfOutputCombo);
   const QString shown = output->currentText();
   output->clear();
-  for (const std::string& entry : Context()->transferFunction.outputs)
+  for (const std::string& entry : Settings().outputs)
     if (!entry.empty()) output->addItem(Q(entry));
   // The history's head is shown, else what the box held.
   if (output->count() > 0)
@@ -126,7 +139,7 @@ void CTransferFunctionDlg::FillOutputHistory() {
 int CTransferFunctionDlg::Calculate(bool remove) {
   CThread* context = Context();
   if (!context) return kErrInvalidArgument;
-  TransferFunctionSettings& settings = context->transferFunction;
+  TransferFunctionSettings& settings = Settings();
   auto* write = Item<QCheckBox>(kTfWriteResultsCheck);
   if (!TextDocument()) settings.placeText = write->isChecked() ? 1 : 0;
   // An analysis window of the user's own is up: nothing is calculated.
@@ -144,7 +157,6 @@ int CTransferFunctionDlg::Calculate(bool remove) {
     ClientTransferFunctionPasses passes(client_, output_, settings.inputSource);
     result_ = CalculateTransferFunction(passes);
   }
-  client_.nominalOutput = 0;
   std::string transfer = result_.transferText;
   if (result_.inputKind == 0 && result_.code == 0) transfer = kTfBadSource;
   Item<QLabel>(kTfTransferText)->setText(Q(transfer));
@@ -157,12 +169,12 @@ int CTransferFunctionDlg::Calculate(bool remove) {
 }
 
 void CTransferFunctionDlg::PlaceResultText(bool remove) {
-  CThread* context = Context();
-  TransferFunctionSettings& settings = context->transferFunction;
-  const int section = std::max(0, context->GetCurrentSection());
-  const int page = std::max(0, context->GetCurrentSchematicPage(section));
+  TransferFunctionSettings& settings = Settings();
+  CCirThread& circuit = ResultCircuit();
+  const int section = std::max(0, circuit.GetCurrentSection());
+  const int page = std::max(0, circuit.GetCurrentSchematicPage(section));
   int height = kDefaultTextHeight;
-  if (CircuitPage* p = context->GetPage(section, page))
+  if (CircuitPage* p = circuit.GetPage(section, page))
     if (p->display.gridTextFont.height) height = std::abs(p->display.gridTextFont.height);
   // The file keeps 0,0 for a text never placed.
   const bool stored = settings.textPosition[0] != 0 || settings.textPosition[1] != 0;
@@ -170,7 +182,7 @@ void CTransferFunctionDlg::PlaceResultText(bool remove) {
   const int y = stored ? settings.textPosition[1] : -1;
   const std::string text =
       remove ? std::string() : TransferFunctionResultText(result_, output_, settings.inputSource);
-  GridTextItem* placed = PlaceTransferFunctionText(*context, section, page, text, remove, x, y, height);
+  GridTextItem* placed = PlaceTransferFunctionText(circuit, section, page, text, remove, x, y, height);
   settings.resultPresent = placed ? 1 : 0;
   if (TransferFunctionHooks().redrawText) TransferFunctionHooks().redrawText(document_, placed);
 }
@@ -181,13 +193,13 @@ bool CTransferFunctionDlg::OnCommand(int id) {
       if (Calculate(false)) {
         EndDialog(kTfReopenCode);
       } else {
-        if (!output_.empty()) AddTransferOutputHistory(Context()->transferFunction.outputs, output_);
+        if (!output_.empty()) AddTransferOutputHistory(Settings().outputs, output_);
         FillOutputHistory();
       }
       return true;
     case kTfWriteResultsCheck:
       if (Context()) {
-        Context()->transferFunction.placeText = Item<QCheckBox>(kTfWriteResultsCheck)->isChecked() ? 1 : 0;
+        Settings().placeText = Item<QCheckBox>(kTfWriteResultsCheck)->isChecked() ? 1 : 0;
         Calculate(!Item<QCheckBox>(kTfWriteResultsCheck)->isChecked());
       }
       return true;
@@ -201,7 +213,7 @@ bool CTransferFunctionDlg::OnCommand(int id) {
 
 void CTransferFunctionDlg::OnCancel() {
   if (!openFailed_ && TextDocument() && !output_.empty()) {
-    const std::string& input = Context()->transferFunction.inputSource;
+    const std::string& input = Settings().inputSource;
     if (TransferFunctionHooks().writeNetlistCommand)
       TransferFunctionHooks().writeNetlistCommand(document_, TransferFunctionCommandLine(output_, input));
   }

@@ -16,7 +16,9 @@
 namespace orvx {
 
 class CCTDoc;
+class CCirThread;
 class CThread;
+struct TransferFunctionSettings;
 
 inline constexpr int kTfCloseButton = 23;
 
@@ -51,6 +53,8 @@ class CTransferFunctionDlg : public CDialog2 {
   void FillOutputHistory();
   void PlaceResultText(bool remove);
   CThread* Context() const;
+  TransferFunctionSettings& Settings() const;
+  CCirThread& ResultCircuit() const;
   bool TextDocument() const;
   CCTDoc& document_;
   OperatingPointClient client_;
