@@ -50,6 +50,7 @@
 #include "tools/models/library_service.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/monte_carlo.h"
+#include "engine/stepping/worst_case_rows.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_context.h"
@@ -139,6 +140,7 @@ void InstallProgramServices() {
   InstallModelLibraryReader();
   InstallSanityChecks();
   InstallTransferFunctionPasses();
+  InstallCircuitToleranceEntries();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
   RegisterOPMethodsSection();

@@ -1,12 +1,14 @@
 // Transfer function, input and output impedance from operating-point passes.
 #include "engine/analysis/transfer_function.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
@@ -14,6 +16,7 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 #include "expr/compiler/cexpr.h"
 
 namespace orvx {
@@ -227,6 +230,40 @@ GridTextItem* PlaceTransferFunctionText(CCirThread& circuit, int section, int pa
   found->UpdateFlags();
   found->flags |= kGridTextBannerTF;
   return found;
+}
+
+int CircuitComponentCount(CThread& context) {
+  int count = 0;
+  for (CNode* n = context.items.head; n; n = n->next)
+    if (static_cast<DrawingItem*>(n)->kind == kItemComponent) ++count;
+  return count;
+}
+
+CCTDoc* ContextDocument(CThread& context) { return context.ownerDocument; }
+
+std::vector<std::string> TransferInputSourceNames(CThread& context) {
+  std::vector<std::string> names;
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || !context.IsComponentEnabled(item, -1)) continue;
+    if (!IsTransferInputKind(context.GetEffectiveType(static_cast<ComponentItem*>(item)))) continue;
+    std::string name = CopyPartName(item);
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+void AddTransferOutputHistory(std::string (&history)[10], const std::string& expression) {
+  int at = 9;
+  for (int i = 0; i < 10; ++i)
+    if (str_equal_nocase(history[i], expression)) {
+      at = i;
+      break;
+    }
+  for (int i = at; i > 0; --i) history[i] = std::move(history[i - 1]);
+  history[0] = expression;
 }
 
 std::string TransferFunctionCommandLine(const std::string& expression, const std::string& inputSource) {

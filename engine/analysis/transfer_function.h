@@ -11,11 +11,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/errors/result_codes.h"  // kStrErrorWord, the word shown for a failed value
 
 namespace orvx {
 
+class CCTDoc;
 class CCirThread;
 class CThread;
 struct GridTextItem;
@@ -54,6 +56,10 @@ struct TransferFunctionCommandState {
   bool textDocument = false;
 };
 bool TransferFunctionCommandEnabled(const TransferFunctionCommandState& state);
+// The number of components of the circuit and the document that owns the
+// context (the command's state, for callers that cannot see the context).
+int CircuitComponentCount(CThread& context);
+CCTDoc* ContextDocument(CThread& context);
 // The command's loop: the dialog opened modally again for as long as it
 // ends with kTfReopenCode; the last end code.
 int RunTransferFunctionCommand(const std::function<int()>& runDialog);
@@ -118,6 +124,14 @@ std::string TransferFunctionCommandLine(const std::string& expression, const std
 // and evaluated at its solution. 0 with the value; an evaluation error is
 // shown (ReportText) and gives 15055; a compile error gives its code.
 int EvaluateAtOperatingPoint(CThread& context, const std::string& text, double* value);
+
+// The parts of the circuit that may be the input source (their kinds are
+// input kinds), sorted by name.
+std::vector<std::string> TransferInputSourceNames(CThread& context);
+// Puts an output expression at the head of the history: an entry equal
+// without regard to case moves up in the new letter case, else the last
+// entry falls off.
+void AddTransferOutputHistory(std::string (&history)[10], const std::string& expression);
 
 // Where the result text goes when the document stored no place (-1, -1).
 inline int DefaultResultTextX() { return 16; }

@@ -125,17 +125,32 @@ void InstallTransferFunctionPasses() {
 }
 
 GeneratedTransferFunction::GeneratedTransferFunction(CThread& context, std::function<int(CThread&)> solve,
-                                                     std::string output, std::string inputSource)
-    : context_(context), solve_(std::move(solve)) {
+                                                     std::string output, std::string inputSource,
+                                                     std::function<void()> finish)
+    : context_(context), solve_(std::move(solve)), finish_(std::move(finish)) {
   arm_.output = std::move(output);
   arm_.inputSource = std::move(inputSource);
+  previous_ = ArmedTransferFunction(context_);
   ArmTransferFunction(context_, &arm_);
 }
 
-GeneratedTransferFunction::~GeneratedTransferFunction() { ArmTransferFunction(context_, nullptr); }
+GeneratedTransferFunction::~GeneratedTransferFunction() { ArmTransferFunction(context_, previous_); }
+
+namespace {
+// Runs the pass's finishing step on every way out of a pass.
+struct PassEnd {
+  const std::function<void()>& finish;
+  ~PassEnd() {
+    if (finish) finish();
+  }
+};
+}  // namespace
 
 int GeneratedTransferFunction::TransferPass(int perturb, double* y, double* s, int* inputKind) {
+  PassEnd end{finish_};
   arm_.outputPass = false;
+  arm_.inputKind = 0;
+  arm_.inputFound = false;
   arm_.perturbInput = perturb;
   const int solved = solve_(context_);
   arm_.perturbInput = 0;
@@ -148,6 +163,7 @@ int GeneratedTransferFunction::TransferPass(int perturb, double* y, double* s, i
 
 int GeneratedTransferFunction::OutputPass(int perturb, double nominalOutput, double* s, bool* applicable,
                                           bool* zero) {
+  PassEnd end{finish_};
   arm_.outputPass = true;
   arm_.perturbOutput = perturb;
   arm_.nominalOutput = nominalOutput;

@@ -52,11 +52,13 @@ bool PerturbSourceDC(CThread& context, const std::string& partName);
 void InstallTransferFunctionPasses();
 
 // The passes over a circuit: solve generates the circuit (the armed
-// context's passes run inside) and solves its operating point.
+// context's passes run inside) and solves its operating point; finish, when
+// given, runs at the end of every pass, after its values were read. The
+// context's arm from before is put back at destruction.
 class GeneratedTransferFunction : public TransferFunctionPasses {
  public:
   GeneratedTransferFunction(CThread& context, std::function<int(CThread&)> solve, std::string output,
-                            std::string inputSource);
+                            std::string inputSource, std::function<void()> finish = {});
   ~GeneratedTransferFunction() override;
   int TransferPass(int perturb, double* y, double* s, int* inputKind) override;
   int OutputPass(int perturb, double nominalOutput, double* s, bool* applicable, bool* zero) override;
@@ -64,7 +66,9 @@ class GeneratedTransferFunction : public TransferFunctionPasses {
  private:
   CThread& context_;
   std::function<int(CThread&)> solve_;
+  std::function<void()> finish_;
   TransferFunctionArm arm_;
+  TransferFunctionArm* previous_ = nullptr;
 };
 
 }  // namespace orvx

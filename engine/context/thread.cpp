@@ -10,6 +10,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
 #include "engine/spice/define_table.h"
+#include "engine/stepping/worst_case_rows.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 

@@ -52,6 +52,7 @@
 namespace orvx {
 
 class CCTDoc;
+struct CircuitToleranceEntry;
 class CG2DDoc;
 class CDefineTable;
 class CRPNHeader;
@@ -238,6 +239,12 @@ class CThread : public CPointStore,
   CCTDoc* ownerDocument = nullptr;
   CCTDoc* runDisplayDocument = nullptr;  // kinds 1 and 2: the owner
   CG2DDoc* runPlotDocument = nullptr;
+  // The transfer function dialog's input source, output history and
+  // result-text option, kept while the context lives.
+  TransferFunctionSettings transferFunction;
+  // The tolerances the netlist gave parts and sources, made anew by every
+  // generation of context 0 (engine/stepping/worst_case_rows.h).
+  std::vector<CircuitToleranceEntry> toleranceEntries;
   std::int32_t caseNumber = -1;
   std::int32_t caseSlot = 0;  // batch slot: 0 for the first context started in a batch
   // Set once the batch's points are in the document's store: accesses go

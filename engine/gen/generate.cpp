@@ -27,6 +27,7 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/source_values.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/model_binding.h"
@@ -462,7 +463,10 @@ int generate(CThread& context, int section, int flags) {
     MathGuardScope guard(&context.threadRecord);
     try {
       g_globals.instanceTempWarned = 0;
-      if (context.contextIndex == 0) g_globals.notes.clear();
+      if (context.contextIndex == 0) {
+        g_globals.notes.clear();
+        ResetToleranceList(context);  // the netlist's reading fills the list again
+      }
       g.currentSection = section;
       result = generate2(context, flags);
       if (IsSchematicContext(context) && g_globals.renameRequest) {

@@ -668,6 +668,19 @@ std::string ReadSourceValueFields(CThread& context, CIndependentSourceRecord& re
   return written;
 }
 
+namespace {
+std::function<void(CThread&)>& ToleranceReset() {
+  static std::function<void(CThread&)> reset;
+  return reset;
+}
+}  // namespace
+
+void SetToleranceListReset(std::function<void(CThread&)> reset) { ToleranceReset() = std::move(reset); }
+
+void ResetToleranceList(CThread& context) {
+  if (ToleranceReset()) ToleranceReset()(context);
+}
+
 void SetToleranceListSink(std::function<void(CThread&, const ToleranceListEntry&)> sink) {
   ToleranceSink() = std::move(sink);
 }

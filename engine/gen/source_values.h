@@ -90,5 +90,9 @@ struct ToleranceListEntry {
 };
 // The document layer registers where rows go; without it they are dropped.
 void SetToleranceListSink(std::function<void(CThread&, const ToleranceListEntry&)> sink);
+// Called when a generation of context 0 begins, before any row is read, so
+// the document layer's list starts afresh; without it nothing is called.
+void SetToleranceListReset(std::function<void(CThread&)> reset);
+void ResetToleranceList(CThread& context);
 
 }  // namespace orvx

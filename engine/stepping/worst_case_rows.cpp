@@ -14,6 +14,8 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/source_values.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/name_tries.h"
@@ -53,6 +55,41 @@ std::string PartModelName(CThread* context, const std::string& partName) {
   const DrawingItem* part = FindPart(*context, partName, -1);
   const char* model = part ? GetAttributeText(part, kAttrIdModel) : nullptr;
   return model ? std::string(model) : std::string();
+}
+
+void AddCircuitToleranceEntry(CThread& context, const std::string& partName, const std::string& parameterName,
+                              int kind, std::string_view text, DrawingItem* part) {
+  std::string spec(text);
+  const std::size_t equals = spec.find('=');
+  if (equals != std::string::npos) spec[equals] = '\x01';
+  for (CircuitToleranceEntry& e : context.toleranceEntries)
+    if (e.partName == partName && e.parameterName == parameterName && e.kind == kind) {
+      e.text += '\x02';
+      e.text += spec;
+      e.lot = e.lot || (str_stristr(spec.c_str(), "LOT") != nullptr);
+      return;
+    }
+  CircuitToleranceEntry entry;
+  entry.partName = partName;
+  entry.parameterName = parameterName;
+  entry.kind = kind;
+  entry.lot = (str_stristr(spec.c_str(), "LOT") != nullptr);
+  entry.text = std::move(spec);
+  entry.part = part;
+  context.toleranceEntries.push_back(std::move(entry));
+}
+
+void InstallCircuitToleranceEntries() {
+  SetToleranceListReset([](CThread& context) { context.toleranceEntries.clear(); });
+  SetToleranceListSink([](CThread& context, const ToleranceListEntry& e) {
+    AddCircuitToleranceEntry(context, e.partName, e.fieldName, e.kind, e.toleranceText, e.part);
+  });
+  ExpansionHooks hooks = GetExpansionHooks();
+  hooks.addPartTolerance = [](CThread& context, DrawingItem* part, std::string_view parameter,
+                              std::string_view text) {
+    AddCircuitToleranceEntry(context, CopyPartName(part), std::string(parameter), kRowKindComponent, text, part);
+  };
+  SetExpansionHooks(std::move(hooks));
 }
 
 int FindToleranceEntry(const std::vector<CircuitToleranceEntry>& entries, int kind,

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "circuit/worst_case_settings.h"
@@ -76,6 +77,16 @@ struct CircuitToleranceEntry {
   std::string text;  // keyword, 0x01, value; specifications joined by 0x02
   DrawingItem* part = nullptr;
 };
+// Appends a tolerance specification ("LOT=5%", "DEV/2=1%") of a part's
+// parameter to the context's list: joined by 0x02 to the entry of the same
+// part and parameter, else a new entry; "=" becomes 0x01 and the LOT mark
+// is set when the text names LOT.
+void AddCircuitToleranceEntry(CThread& context, const std::string& partName, const std::string& parameterName,
+                              int kind, std::string_view text, DrawingItem* part);
+// Registers the netlist reader's sinks (source and part-value tolerances)
+// that fill the context's list.
+void InstallCircuitToleranceEntries();
+
 // How FindToleranceEntry learns that a part's parameter belongs to its
 // model: the model's name, or empty when the part has none.
 using PartModelLookup = std::string (*)(CThread* context, const std::string& partName);

@@ -43,6 +43,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
+#include "ui/windows/transfer_function_dlg.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
@@ -505,6 +506,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdBufferDialog:
       if (CommandEnabled(id)) OpenWaveformBufferDialog();
       return true;
+    case kCmdTransferFunction:
+      if (CommandEnabled(id)) OnTransferFunctionCommand(this);
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -592,6 +596,21 @@ bool CMainFrame::CommandEnabled(int id) {
     case kCmdSanityCheck:
     case kCmdSanityLimits:
       return !ViewHost().PathDelayDialogOpen() && CurrentAnalysis().dynamicMode < 0;
+    case kCmdTransferFunction: {
+      TransferFunctionCommandState state;
+      CThread* top = GetTopDocThread();
+      CCTDoc* document = top ? ContextDocument(*top) : nullptr;
+      state.topDocument = document != nullptr;
+      state.analysisKind = CurrentAnalysis().currentKind;
+      state.autoRunActive = AutoRunMode() != kAutoRunNone;
+      state.dynamicRun = FrameRunState().dynamicRun != 0 || CurrentAnalysis().dynamicMode >= 0;
+      if (state.topDocument) {
+        state.schematic = document->kind == kKindCircuit;
+        state.textDocument = !state.schematic;
+        state.componentCount = CircuitComponentCount(*top);
+      }
+      return TransferFunctionCommandEnabled(state);
+    }
     default:
       return true;
   }

@@ -1,0 +1,208 @@
+// The Transfer Function window over a drawn 1k/1k divider: the values of a
+// calculation through the real analysis start, the output history, the
+// schematic's result text placed and removed with the check box, a source
+// that is no input, an operating point that fails at opening, and the
+// ".TF" line a SPICE text gets when the dialog closes.
+// The context's headers come before any Qt header (Qt's keyword macros).
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "ui/windows/transfer_function_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "circuit/attributes.h"
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
+#include "circuit/tests/schematic_builder.h"
+#include "core/lists/doc_list.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "devices/common/preparation.h"
+#include "devices/sources/independent_sources.h"
+#include "engine/analysis/transfer_function_client.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/generation_services.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+namespace orvx {
+namespace {
+
+// The Newton solve of a generated circuit's operating point.
+int SolveOperatingPoint(CThread& c) {
+  c.operatingPoint = 1;
+  c.analysisMode = kModeDc;
+  c.dcForm = 1;
+  if (const int code = c.SetUp(1, &c.dcMatrix[0], &c.elementHandles)) return code;
+  c.sourceFactor = 1;
+  if (const int code = UpdateSourceValues(c, false)) return code;
+  c.initMode = kInitFloat;
+  return c.iter8(100, 0);
+}
+
+class TransferFunctionDlgTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    host.timeout = 5;
+    Services::SetReportHost(&host);
+    InstallExpansionHandlers();
+    InstallDeviceFamilies();
+    InstallTransferFunctionPasses();
+    LifecycleHooks().transientSetUp = [](CThread&) { return 0; };
+    OperatingPointRunHooks().solvePlot = [](CG2DDoc& plot) {
+      CThread& zero = *GetDocThread(plot.ownerDoc);
+      if (const int code = RecheckTransferSource(zero)) return code;
+      return SolveOperatingPoint(zero);
+    };
+  }
+  void TearDown() override {
+    TransferFunctionHooks() = TransferFunctionDialogHooks{};
+    OperatingPointRunHooks() = OperatingPointHooks{};
+    RegisterGenPass(GenPass::kBindTransferFunction, nullptr);
+    SetTransferFunctionLoopNote(nullptr);
+    LifecycleHooks() = RunLifecycleHooks{};
+    CurrentAnalysis() = CurrentAnalysisState{};
+    FrameRunState() = FrameRunWords{};
+    delete doc;
+    builder.reset();
+    Services::SetReportHost(nullptr);
+  }
+  void MakeDocument(int kind) {
+    doc = NewCTDocument(kind);
+    ASSERT_NE(doc, nullptr);
+    for (int k = 0; k < 6; ++k) doc->analysisDocs[k] = new CG2DDoc(k);
+  }
+  void MakeDivider() {
+    MakeDocument(kKindCircuit);
+    CThread* c = GetDocThread(doc);
+    ASSERT_EQ(c->SetSectionCount(1), 0);
+    ASSERT_EQ(c->SetPageCount(0, 1), 0);
+    c->sections[0].Type = kSectionMain;
+    ASSERT_EQ(c->sections[0].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
+    builder = std::make_unique<testing_support::SchematicBuilder>(*c);
+    testing_support::SchematicBuilder& b = *builder;
+    SetAttribute(b.Part(b.Def(30, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "1");
+    SetAttribute(b.Resistor(10, 10, 0, 0, "R1"), kAttrIdResistance, "1k");
+    SetAttribute(b.Resistor(14, 10, 0, 0, "R2"), kAttrIdResistance, "1k");
+    b.Wire(18, 10, 18, 14);
+    b.Wire(10, 14, 18, 14);
+    b.Ground(10, 14);
+    c->numbering.batchMode = 1;
+    c->renumberFlag = 1;
+    ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  }
+  GridTextItem* ResultText() const {
+    for (CNode* n = GetDocThread(doc)->gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      if (t->flags & kTfResultTextFlag) return t;
+    }
+    return nullptr;
+  }
+  static std::string Text(const CTransferFunctionDlg& dialog, int id) {
+    return dialog.Item<QLabel>(id)->text().toStdString();
+  }
+  static void Enter(CTransferFunctionDlg& dialog, const char* output, const char* input) {
+    dialog.Item<QComboBox>(kTfOutputCombo)->setEditText(output);
+    dialog.Item<QComboBox>(kTfInputCombo)->setEditText(input);
+  }
+
+  ScopedServicesReset reset;
+  doubles::RecordingReportHost host;
+  CCTDoc* doc = nullptr;
+  std::unique_ptr<testing_support::SchematicBuilder> builder;
+};
+
+TEST_F(TransferFunctionDlgTest, DividerValuesHistoryAndResultText) {
+  GoldenStyleScope style;
+  MakeDivider();
+  CTransferFunctionDlg dialog(nullptr, *doc);
+  dialog.Initialize();
+  ASSERT_FALSE(dialog.OpenFailed());
+  EXPECT_EQ(FrameRunState().transferFunctionOpen, 1);
+  auto* input = dialog.Item<QComboBox>(kTfInputCombo);
+  ASSERT_EQ(input->count(), 1);  // the resistors are no input sources
+  EXPECT_EQ(input->itemText(0).toStdString(), "V1");
+  EXPECT_EQ(CurrentAnalysis().currentKind, -1);  // the opening run was put back
+
+  Enter(dialog, "V(2)", "V1");
+  dialog.setResult(-1);
+  dialog.OnCommand(kTfCalculateButton);
+  for (const auto& d : host.dialogs) ADD_FAILURE() << d.text;
+  EXPECT_EQ(dialog.result(), -1);  // stays open
+  EXPECT_EQ(Text(dialog, kTfTransferText), "0.5");
+  EXPECT_EQ(Text(dialog, kTfInputImpedanceText), "2000");
+  EXPECT_EQ(Text(dialog, kTfOutputImpedanceText), "500");
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "transfer_function_divider.png"));
+  TransferFunctionSettings& settings = GetDocThread(doc)->transferFunction;
+  EXPECT_EQ(settings.outputs[0], "V(2)");
+  EXPECT_EQ(settings.inputSource, "V1");
+  EXPECT_EQ(ResultText(), nullptr);  // the option is off
+
+  // Setting the box writes the result text at the default place; clearing
+  // it removes the text again.
+  auto* write = dialog.Item<QCheckBox>(kTfWriteResultsCheck);
+  ASSERT_TRUE(write->isEnabled());
+  write->click();
+  EXPECT_EQ(settings.placeText, 1);
+  GridTextItem* text = ResultText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text->block.text),
+            "Output Expression =V(2)\r\nInput Source Name =V1\r\nTransfer Function =0.5\r\n"
+            "Input Impedance =2000\r\nOutput Impedance =500");
+  EXPECT_EQ(text->x, DefaultResultTextX());
+  write->click();
+  EXPECT_EQ(settings.placeText, 0);
+  EXPECT_EQ(ResultText(), nullptr);
+
+  // A part that is no input source: no impedances, the source is refused.
+  Enter(dialog, "V(2)", "R1");
+  dialog.OnCommand(kTfCalculateButton);
+  EXPECT_EQ(Text(dialog, kTfTransferText), kTfBadSource);
+  EXPECT_EQ(Text(dialog, kTfInputImpedanceText), "");
+  EXPECT_EQ(Text(dialog, kTfOutputImpedanceText), "");
+}
+
+TEST_F(TransferFunctionDlgTest, AFailedOperatingPointClosesTheDialogAtOnce) {
+  MakeDivider();
+  OperatingPointRunHooks().runAnalysis = [](CCTDoc&) { return kErrAlreadyReported; };
+  CTransferFunctionDlg dialog(nullptr, *doc);
+  dialog.setResult(-1);
+  dialog.Initialize();
+  EXPECT_TRUE(dialog.OpenFailed());
+  EXPECT_EQ(ArmedTransferFunction(*GetDocThread(doc)), nullptr);  // unlinked
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.result(), kIdCancel);
+  EXPECT_EQ(FrameRunState().transferFunctionOpen, 0);
+}
+
+TEST_F(TransferFunctionDlgTest, ATextReopensAfterAFailureAndGetsItsTfLine) {
+  MakeDocument(kKindSpiceText);
+  // The start succeeds without a plot document: every pass fails.
+  OperatingPointRunHooks().runAnalysis = [](CCTDoc&) { return 0; };
+  std::string written;
+  TransferFunctionHooks().writeNetlistCommand = [&](CCTDoc&, const std::string& line) { written = line; };
+  CTransferFunctionDlg dialog(nullptr, *doc);
+  dialog.Initialize();
+  EXPECT_FALSE(dialog.Item<QCheckBox>(kTfWriteResultsCheck)->isEnabled());
+  Enter(dialog, "V(out)", "VIN");
+  dialog.OnCommand(kTfCalculateButton);
+  EXPECT_EQ(dialog.result(), kTfReopenCode);
+  dialog.OnCommand(kTfCloseButton);
+  EXPECT_EQ(dialog.result(), kIdCancel);
+  EXPECT_EQ(written, ".TF V(out) VIN");
+}
+
+}  // namespace
+}  // namespace orvx
