@@ -417,6 +417,35 @@ TEST_F(KitFamiliesTest, MinimumConductanceInModeThreeIsTheFloor) {
   const_cast<KitModelRecord*>(GetKitModelOfInstance(d->kit))->defaultMinConductance = 1e-15;
 }
 
+// Flags of an evaluation: the mode's bits and 0x0C, plus 0x10 when the
+// device keeps operating-point values and its conductance was not raised,
+// or while the matrix is being set up; mode 3 so asks 0x0F or 0x1F.
+TEST_F(KitFamiliesTest, EvaluationFlagsFollowOperatingPointValuesAndSetUp) {
+  auto* d = Add(kFamJuncap200, new CKitJuncapDevice);
+  ASSERT_EQ(CreateKitInstance(t, d, nullptr, 202, Model(105)), 0);
+  ASSERT_NE(d->kit->operatingPointValues, nullptr);
+  auto flags = [d](KitAnalysisContext& context) {
+    EXPECT_EQ(KitEvaluate(d->kit, &context), 0);
+    return d->kit->handles->instance->lastEvaluationFlags;
+  };
+  KitAnalysisContext context;
+  t.loadFlag = 1;
+  EXPECT_EQ(flags(context), 0x1Fu);
+  double* values = d->kit->operatingPointValues;
+  d->kit->operatingPointValues = nullptr;
+  EXPECT_EQ(flags(context), 0x0Fu);
+  t.loadFlag = 0;
+  EXPECT_EQ(flags(context), 0x1Fu);
+  d->kit->operatingPointValues = values;
+  // Mode 1 with a GMIN above the kit's default raises the conductance.
+  context.mode = 1;
+  context.minimumConductance = 1e-9;
+  t.loadFlag = 1;
+  EXPECT_EQ(flags(context), 0x0Du);
+  t.loadFlag = 0;
+  EXPECT_EQ(flags(context), 0x1Du);
+}
+
 TEST(KitConvergence, MeasureByKindAndLimit) {
   struct Case {
     std::uint8_t kind;
