@@ -203,6 +203,33 @@ TEST_F(KitFamiliesTest, TransientChargeGoesToTheCollectedMatrix) {
   EXPECT_TRUE(entries.empty());
 }
 
+// The first load of a transient: the junction's charge is integrated and
+// all four current entries of its slot hold that current; with the cathode
+// on ground only the anode's right-hand side changes.
+TEST_F(KitFamiliesTest, FirstTransientLoadFillsTheChargeHistory) {
+  ASSERT_EQ(GenerateJuncap4Device(t, Part(5, {1, 0}, "D1"), ListedModel(104), 1, 0), 0);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(t.LayoutStates(), 0);
+  CDevice* d = t.families[kFamJuncap4].First();
+  ASSERT_NE(d, nullptr);
+  const auto h = static_cast<std::size_t>(d->firstState);
+  ASSERT_LT(h + 3, t.stateDerivative.size());
+  StandIn(64, 1);
+  t.solution[1] = 0.6;
+  t.analysisMode = kModeTransient;
+  t.initMode = kInitTransientStart;
+  t.dt = 1e-9;
+  for (double& step : t.stepSizes) step = 1e-9;
+  t.integrationOrder = 1;
+  t.ComputeIntegrationCoefficients();
+  ASSERT_EQ(Load(kFamJuncap4), 0);
+  EXPECT_NE(t.stateDerivative[h], 0);
+  for (std::size_t j = 1; j < 4; ++j) EXPECT_EQ(t.stateDerivative[h + j], t.stateDerivative[h]) << j;
+  EXPECT_NE(t.rhs[1], 0);
+  EXPECT_EQ(t.rhs[0], 0);
+  EXPECT_EQ(t.rhs[2], 0);
+}
+
 // A model value changed after the device was made (as stepping and Monte
 // Carlo do) reaches the kit at the next temperature update; a value the kit
 // refuses is told once per model and parameter, again after a new netlist.
