@@ -814,8 +814,7 @@ int TemperatureRoutine(CThread& context, double T) {
     // device's first start values.
     ResetKitAnalysisContext(context);
     for (int f : kUpdateOrder)
-      for (CDevice* r = context.families[f].First(); r; r = CDeviceHeader::Next(r))
-        if (CKitDevice* d = AsKitDevice(r); d && d->kit) SelectKitStartValues(d->kit, kKitStartFirst);
+      for (CDevice* r = context.families[f].First(); r; r = CDeviceHeader::Next(r)) StartKitDeviceCase(r);
   }
   context.kitContext.temperature = T;
   ScaleKitFamily(context.families[Family]);
