@@ -3,7 +3,10 @@
 # multiplier 1, 2, 4 behind 100 ohm gives each case the current
 # m 1e-14 (exp(V / vt) - 1) that the series resistor carries; a Mextram
 # parameter that decides an internal node cannot change on a made device,
-# which one warning says while every case still runs.
+# which one warning says while every case still runs. A Monte Carlo run
+# varying the multiplier draws the same deviates as one varying IS of a
+# classic diode with the same seed, so both give the same current in each
+# case.
 set -e
 program="$1"
 . "$(dirname "$0")/batch_run.sh"
@@ -32,7 +35,22 @@ Q1 2 1 0 QM
 .PRINT DC I(V2)
 .END
 DECK
-printf 'mult.cir /D\n' > "$d"/b.txt
+for m in "LEVEL=4 MULT=1" "IS=1e-14"; do
+  name=mc_$(echo "$m" | cut -c1-2)
+  cat > "$d"/$name.cir <<DECK
+junction monte carlo
+V1 1 0 DC 0.6
+R1 1 2 100
+D1 2 0 JMOD
+.MODEL JMOD D ($m DEV=40%)
+.OPTIONS SD=3 NUMDGT=8
+.DC V1 0.6 0.6 0.1
+.MC 4 DC I(D1) YMAX SEED=9
+.PRINT DC I(D1)
+.END
+DECK
+done
+printf 'mult.cir /D\nmc_LE.cir /D\nmc_IS.cir /D\n' > "$d"/b.txt
 run_batch
 rows "$d"/mult.DNO | awk '
   function off(a, b, tol) { e = a - b; if (e < 0) e = -e; return e > tol * (b < 0 ? -b : b) }
@@ -42,6 +60,14 @@ rows "$d"/mult.DNO | awk '
     if (n > 1 && $3 < 1.3 * last) { print "case " n " did not follow the multiplier: " $0; exit 1 }
     last = $3 }
   END { if (n != 3) { print "cases: " n; exit 1 } }'
+rows "$d"/mc_LE.DNO > "$d"/kit.txt
+rows "$d"/mc_IS.DNO > "$d"/classic.txt
+paste "$d"/kit.txt "$d"/classic.txt | awk '
+  { n++; e = ($2 - $4) / $4; if (e < 0) e = -e
+    if (e > 1e-5) { print "Monte Carlo case " n ": " $0; exit 1 }
+    if (n > 1 && $2 == last) { print "Monte Carlo case " n " did not vary: " $0; exit 1 }
+    last = $2 }
+  END { if (n != 4) { print "Monte Carlo cases: " n; exit 1 } }'
 printf 'node.cir /D\n' > "$d"/b.txt
 (cd "$d" && HOME="$d" "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
 w=$(grep -c "Warning Parameter 'RCBLI' of instance '.*' cannot be set to 1.000000e+01" "$d"/b.DOC || true)
