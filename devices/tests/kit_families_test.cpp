@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -20,7 +21,9 @@
 #include "devices/kit/kit_power.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_families.h"
 #include "engine/solve/solve_types.h"
+#include "engine/state/state_exchange.h"
 #include "engine/spice/part_kinds.h"
 #include "engine/tests/text_contains.h"
 
@@ -228,6 +231,38 @@ TEST_F(KitFamiliesTest, FirstTransientLoadFillsTheChargeHistory) {
   EXPECT_NE(t.rhs[1], 0);
   EXPECT_EQ(t.rhs[0], 0);
   EXPECT_EQ(t.rhs[2], 0);
+}
+
+// The engine's per-record passes reach a device that keeps the binding's
+// instance: its outputs by name, its controlling voltages saved and put
+// back by the state exchange, and its case start.
+TEST_F(KitFamiliesTest, EnginePassesReachTheBindingsInstance) {
+  auto* d = Add(kFamJuncap200, new CKitJuncapDevice);
+  ASSERT_EQ(CreateKitInstance(t, d, nullptr, 202, Model(105)), 0);
+  const KitDeviceDef& def = *d->kit->definition;
+  ASSERT_GT(def.outputCount, 0);
+  std::string name = def.outputNames[0];
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(FindKitValue(d, name.c_str()), &d->kit->operatingPointValues[0]);
+  EXPECT_EQ(FindKitValue(d, "no such output"), nullptr);
+
+  const int branches = d->kit->branchCounts[0];
+  ASSERT_GT(branches, 0);
+  d->kit->voltages[0].present = 0.25;
+  d->kit->voltages[0].previous = 0.5;
+  std::vector<double> saved(2 * static_cast<std::size_t>(branches), -1);
+  std::size_t cursor = 0;
+  CDevice::ExchangeKitStates(d, kExchangeSave, saved.data(), &cursor);
+  EXPECT_EQ(cursor, saved.size());
+  EXPECT_EQ(saved[0], 0.25);
+  EXPECT_EQ(saved[1], 0.5);
+  d->kit->voltages[0].present = d->kit->voltages[0].previous = 9;
+  cursor = 0;
+  CDevice::ExchangeKitStates(d, kExchangeRestore, saved.data(), &cursor);
+  EXPECT_EQ(d->kit->voltages[0].present, 0.25);
+  EXPECT_EQ(d->kit->voltages[0].previous, 0.5);
+
+  EXPECT_EQ(t.families[kFamJuncap200].StartKitCase(), 0);
 }
 
 // A model value changed after the device was made (as stepping and Monte
