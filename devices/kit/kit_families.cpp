@@ -522,15 +522,16 @@ int UpdateKitDeviceParameter(CDevice* device, int index) {
   CThread* context = d->header ? d->header->owner : nullptr;
   const int count = ListedParamCount(d->model->modelType);
   if (refused && context && index >= 0 && index < count &&
-      static_cast<std::size_t>(index) < d->model->ModelValues.size() && FirstRefusal(*context, d->model, index)) {
+      static_cast<std::size_t>(index) < d->model->ModelValues.size() &&
+      FirstRefusal(*context, d->model, index)) {
     // A stepped or varied value the kit does not take would otherwise leave
     // the results unchanged without a word.
     char value[64];
     std::snprintf(value, sizeof value, "%e", d->model->ModelValues[static_cast<std::size_t>(index)]);
     ReportMessage(context, 0, "NF", static_cast<DrawingItem*>(d->part),
                   "#WParameter '%s' of instance '%s' cannot be set to %s.",
-                  ModelParamRecord(d->model->modelType, index)->Name, d->kit->name ? d->kit->name : "<unknown>",
-                  value);
+                  ModelParamRecord(d->model->modelType, index)->Name,
+                  d->kit->name ? d->kit->name : "<unknown>", value);
   }
   return 0;
 }
@@ -544,7 +545,8 @@ int RefreshKitDeviceParameters(CDevice* device) {
   for (int i = 0; i < count; ++i) {
     const auto slot = static_cast<std::size_t>(i);
     // Compared bit for bit: a value is handed over again only when it moved.
-    if (slot < d->handedValues.size() && std::memcmp(&values[slot], &d->handedValues[slot], sizeof(double)) == 0)
+    if (slot < d->handedValues.size() &&
+        std::memcmp(&values[slot], &d->handedValues[slot], sizeof(double)) == 0)
       continue;
     if (const int code = UpdateKitDeviceParameter(d, i)) return code;
     changed = true;
@@ -558,8 +560,8 @@ void ReadBackKitModels(CThread& context) {
   const int* order = KitUpdateOrder();
   for (int i = 0; i < 10; ++i)
     for (CDevice* r = context.families[order[i]].First(); r; r = CDeviceHeader::Next(r))
-      if (CKitDevice* d = AsKitDevice(r); d && d->kit && d->model &&
-                                          (ModelTypeRow(d->model->modelType).TypeFlags & kTypeKit))
+      if (CKitDevice* d = AsKitDevice(r);
+          d && d->kit && d->model && (ModelTypeRow(d->model->modelType).TypeFlags & kTypeKit))
         ReadBackKitModelValues(d->kit, d->model);
   // What the kit now holds counts as handed over.
   for (int i = 0; i < 10; ++i)

@@ -23,8 +23,8 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_families.h"
 #include "engine/solve/solve_types.h"
-#include "engine/state/state_exchange.h"
 #include "engine/spice/part_kinds.h"
+#include "engine/state/state_exchange.h"
 #include "engine/tests/text_contains.h"
 
 using namespace orvx;
@@ -307,7 +307,8 @@ TEST_F(KitFamiliesTest, RefusedRefreshIsToldOncePerNetlist) {
   ASSERT_EQ(host.errorWindow.size(), 1u);
   EXPECT_TRUE(testing_support::Contains(host.errorWindow[0].text, "Parameter 'RCBLI'"))
       << host.errorWindow[0].text;
-  EXPECT_TRUE(testing_support::Contains(host.errorWindow[0].text, "1.000000e+01")) << host.errorWindow[0].text;
+  EXPECT_TRUE(testing_support::Contains(host.errorWindow[0].text, "1.000000e+01"))
+      << host.errorWindow[0].text;
   ++t.netlistSerial;
   model->ModelValues[static_cast<std::size_t>(rcbli)] = 30;
   EXPECT_EQ(RefreshKitDeviceParameters(q), 0);
@@ -320,9 +321,9 @@ TEST_F(KitFamiliesTest, ModellaMakesItsTenInternalNodes) {
   ASSERT_EQ(GenerateModellaDevice(t, Part(kTypePnp4, {1, 2, 3, 4}, "Q2"), Model(48), pins), 0);
   auto* d = Only<CKitModellaDevice>(kFamModella);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Q2base1", "Q2collector1", "Q2emitter1", "Q2base2",
-                                                   "Q2collector2", "Q2emitter2", "Q2inl", "Q2ixv", "Q2dixl",
-                                                   "Q2dixv"}));
+  EXPECT_EQ(NodeNames(),
+            (std::vector<std::string>{"Q2base1", "Q2collector1", "Q2emitter1", "Q2base2", "Q2collector2",
+                                      "Q2emitter2", "Q2inl", "Q2ixv", "Q2dixl", "Q2dixv"}));
   EXPECT_EQ(d->kit->nodePositionCount, 14);
   EXPECT_EQ(d->kit->typeId, 950);
 }

@@ -167,7 +167,7 @@ class IKitBinding {
   virtual int RecordStartCase(CDevice& /*record*/) { return 0; }
   // Calls fn for every state value a record that keeps its own instance
   // holds beside its record's words, in a fixed order.
-  virtual void ForEachRecordState(CDevice& /*record*/, void (*/*fn*/)(double&, void*), void* /*data*/) {}
+  virtual void ForEachRecordState(CDevice& /*record*/, void (* /*fn*/)(double&, void*), void* /*data*/) {}
   // The named output value of such a record (case ignored), or null.
   virtual double* RecordValueNamed(CDevice& /*record*/, const char* /*name*/) { return nullptr; }
   virtual double RecordConvergenceMeasure(const CDevice& record) {

@@ -249,7 +249,8 @@ void KitExchangeStates(CDeviceHeader& header) {
       double missing = 0;
       ForEachKitStateSlot(*instance, [&missing](double* slot) { ExchangeStateValue(slot ? *slot : missing); });
     } else if (IKitBinding* kit = GetKitBinding()) {
-      kit->ForEachRecordState(*record, [](double& slot, void*) { ExchangeStateValue(slot); }, nullptr);
+      kit->ForEachRecordState(
+          *record, [](double& slot, void*) { ExchangeStateValue(slot); }, nullptr);
     }
   }
 }
