@@ -5,7 +5,10 @@
 # 27 C, the series resistor's KCL I = (V(1) - V(2)) / 100, PD = V I + 1e-12
 # V^2 (the minimum conductance's share), and the small-signal current
 # 1 / (100 + 1 / g) with g = (I + 1e-14) / vt (its 1 fF is negligible at
-# 10 kHz). The noise run only has to end without error.
+# 10 kHz). The noise run only has to end without error; the second
+# junction kind, whose one noise source is the shot and thermal noise
+# 2 q I + 4 k T g across it, gives with the resistor's 4 k T / R the output
+# noise sqrt(2 q I + 4 k T g + 4 k T / R) / (1 / R + g) at V(2).
 set -e
 program="$1"
 . "$(dirname "$0")/batch_run.sh"
@@ -30,7 +33,19 @@ DECK
 # With .OP and without .PRINT lines a run lists the operating point.
 printf 'junction listing\nV1 1 0 DC 0.6 AC 1\nR1 1 2 100\nD1 2 0 JMOD\n.MODEL JMOD D (LEVEL=4)\n.AC DEC 1 1k 10k\n.OP\n.END\n' \
   > "$d"/listing.cir
-printf 'kit.cir /D /A /T\nlisting.cir /A\n' > "$d"/b.txt
+cat > "$d"/noise.cir <<'DECK'
+kit junction noise
+V1 1 0 DC 0.6 AC 1
+R1 1 2 100
+D1 2 0 JMOD
+.MODEL JMOD D (LEVEL=200)
+.AC DEC 1 1k 10k
+.NOISE V(2) V1
+.OPTIONS NUMDGT=8
+.PRINT NOISE ONOISE INOISE
+.END
+DECK
+printf 'kit.cir /D /A /T\nlisting.cir /A\nnoise.cir /A\n' > "$d"/b.txt
 run_batch
 check='
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > tol * (b < 0 ? -b : b) + 1e-18 }
@@ -60,3 +75,16 @@ awk '/^Diode Juncap JC_1 Operating Point Values/ { on = 1 } /^Resistor/ { on = 0
      on && $1 == "PS" { s = $2 } END { if (i == "" || p == "" || s == "") exit 1
      if (i + 0 < 8.5392e-5 || i + 0 > 8.5394e-5 || p + 0 < 5.0506e-5 || p + 0 > 5.0507e-5 || s + 0 != 0) exit 1 }' \
   "$d"/listing.ANO || { echo "listing of D1:"; sed -n '/Juncap/,/^Resistor/p' "$d"/listing.ANO; exit 1; }
+# The bias point solved by hand (Newton on the resistor's and the
+# junction's currents, the minimum conductance included), then the noise.
+rows "$d"/noise.ANO | awk '
+  BEGIN { k = 1.3806226e-23; q = 1.6021918e-19; T = 300.15; vt = k * T / q; is = 1e-14; r = 100
+    v = 0.6
+    for (s = 0; s < 100; s++) {
+      f = (0.6 - v) / r - is * (exp(v / vt) - 1) - 1e-12 * v
+      v -= f / (-1 / r - is * exp(v / vt) / vt - 1e-12) }
+    i = is * (exp(v / vt) - 1); g = is * exp(v / vt) / vt
+    z = 1 / (1 / r + g + 1e-12); on = sqrt(2 * q * i + 4 * k * T * g + 4 * k * T / r) * z }
+  function off(a, b) { e = (a - b) / b; if (e < 0) e = -e; return e > 1e-5 }
+  { n++; if (off($2, on) || off($3, on * r / z)) { print "noise row " n ": " $0 " (want " on ", " on * r / z ")"; exit 1 } }
+  END { if (n != 2) { print "noise rows: " n; exit 1 } }'

@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "devices/kit/kit_instance.h"
 #include "engine/devices/device.h"
@@ -49,6 +50,10 @@ class CKitDevice : public CDevice {
   std::complex<double> acPowerGenerated{};
   std::uint8_t currentsRequested = 0;
   std::uint8_t powerRequested = 0;
+  // The model's values as the kit last had them (after the device was made,
+  // or after the last read-back): a value that differs from it goes to the
+  // kit at the next parameter refresh.
+  std::vector<double> handedValues;
 };
 
 class CKitJuncapDevice : public CKitDevice {

@@ -7,6 +7,7 @@
 
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/thread.h"
+#include "engine/solve/solve_types.h"
 #include "engine/solve/state_integration.h"
 
 namespace orvx::kit {
@@ -213,6 +214,7 @@ class Loader {
         const double cap = transient && o ? c0 * OutputDerivative(*o, branch) : 0.0;
         Four(p, n, a, b, cap);
         if (transient) Rhs(p, n, -cap * BranchValue(branch));
+        if (transient && c_.collectAuxMatrix) AuxFour(p, n, a, b, cap);
       }
       ++slot;
     }
@@ -226,8 +228,20 @@ class Loader {
         cap = c0 * (e.branches.empty() ? 0.0 : OutputDerivative(*o, e.branches[0]));
       }
       Four(p, n, p, n, cap);
+      if (transient && c_.collectAuxMatrix) StampAuxMatrix(c_, cap, p, n);
       ++slot;
     }
+  }
+
+  // The charge's capacitance into the periodic steady state's collected
+  // matrix: the same four places as its matrix stamp, ground left out.
+  void AuxFour(int p, int n, int a, int b, double cap) {
+    auto add = SolveHooks().addAuxiliaryElement;
+    if (!add) return;
+    const int rows[2] = {p, n}, columns[2] = {a, b};
+    for (int r = 0; r < 2; ++r)
+      for (int k = 0; k < 2; ++k)
+        if (rows[r] > 0 && columns[k] > 0) add(c_, rows[r], columns[k], r == k ? cap : -cap);
   }
 
   int AcFour(int p, int n, int a, int b, double x, bool imaginary) {

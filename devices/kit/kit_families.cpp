@@ -1,5 +1,7 @@
 #include "devices/kit/kit_families.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -369,6 +371,7 @@ int CreateKitInstance(CThread& context, CKitDevice* device, DrawingItem* part, i
       ConnectKitTerminals(instance, definition->terminalCount) != kKitOk ||
       SetUpKitTopology(instance) != kKitOk)
     return kErrAlreadyReported;
+  device->handedValues = model->ModelValues;
   return 0;
 }
 
@@ -492,10 +495,87 @@ void ResetKitAnalysisContext(CThread& context) {
 
 void SetKitContextFrequency(CThread& context, double value) { context.kitContext.timeOrFrequency = value; }
 
+namespace {
+
+// Whether a refused value of the model's parameter is to be told now: once
+// per model, parameter and netlist of the context.
+bool FirstRefusal(CThread& context, const ModelRecord* model, int index) {
+  KitAnalysisContext& k = context.kitContext;
+  if (k.refusedSerial != context.netlistSerial) {
+    k.refusedParameters.clear();
+    k.refusedSerial = context.netlistSerial;
+  }
+  const std::pair<const ModelRecord*, int> key{model, index};
+  if (std::find(k.refusedParameters.begin(), k.refusedParameters.end(), key) != k.refusedParameters.end())
+    return false;
+  k.refusedParameters.push_back(key);
+  return true;
+}
+
+}  // namespace
+
 int UpdateKitDeviceParameter(CDevice* device, int index) {
   CKitDevice* d = AsKitDevice(device);
+  if (!d || !d->kit || !d->model) return 0;
+  bool refused = false;
+  if (PushKitParameters(d->kit, d->model, {}, index, &refused) != kKitOk) return kErrAlreadyReported;
+  CThread* context = d->header ? d->header->owner : nullptr;
+  const int count = ListedParamCount(d->model->modelType);
+  if (refused && context && index >= 0 && index < count &&
+      static_cast<std::size_t>(index) < d->model->ModelValues.size() &&
+      FirstRefusal(*context, d->model, index)) {
+    // A stepped or varied value the kit does not take would otherwise leave
+    // the results unchanged without a word.
+    char value[64];
+    std::snprintf(value, sizeof value, "%e", d->model->ModelValues[static_cast<std::size_t>(index)]);
+    ReportMessage(context, 0, "NF", static_cast<DrawingItem*>(d->part),
+                  "#WParameter '%s' of instance '%s' cannot be set to %s.",
+                  ModelParamRecord(d->model->modelType, index)->Name,
+                  d->kit->name ? d->kit->name : "<unknown>", value);
+  }
+  return 0;
+}
+
+int RefreshKitDeviceParameters(CDevice* device) {
+  CKitDevice* d = AsKitDevice(device);
+  if (!d || !d->kit || !d->model || !d->header || !d->header->owner) return 0;
+  const std::vector<double>& values = d->model->ModelValues;
+  const int count = std::min(ListedParamCount(d->model->modelType), static_cast<int>(values.size()));
+  bool changed = false;
+  for (int i = 0; i < count; ++i) {
+    const auto slot = static_cast<std::size_t>(i);
+    // Compared bit for bit: a value is handed over again only when it moved.
+    if (slot < d->handedValues.size() &&
+        std::memcmp(&values[slot], &d->handedValues[slot], sizeof(double)) == 0)
+      continue;
+    if (const int code = UpdateKitDeviceParameter(d, i)) return code;
+    changed = true;
+  }
+  if (changed) MIN_scale_device_parameters(d->kit, &d->header->owner->kitContext);
+  d->handedValues = values;
+  return 0;
+}
+
+void ReadBackKitModels(CThread& context) {
+  const int* order = KitUpdateOrder();
+  for (int i = 0; i < 10; ++i)
+    for (CDevice* r = context.families[order[i]].First(); r; r = CDeviceHeader::Next(r))
+      if (CKitDevice* d = AsKitDevice(r);
+          d && d->kit && d->model && (ModelTypeRow(d->model->modelType).TypeFlags & kTypeKit))
+        ReadBackKitModelValues(d->kit, d->model);
+  // What the kit now holds counts as handed over.
+  for (int i = 0; i < 10; ++i)
+    for (CDevice* r = context.families[order[i]].First(); r; r = CDeviceHeader::Next(r))
+      if (CKitDevice* d = AsKitDevice(r); d && d->kit && d->model) d->handedValues = d->model->ModelValues;
+}
+
+int StartKitDeviceCase(CDevice* device) {
+  CKitDevice* d = AsKitDevice(device);
   if (!d || !d->kit) return 0;
-  return PushKitParameters(d->kit, d->model, {}, index) == kKitOk ? 0 : kErrAlreadyReported;
+  const KitOperations& ops = KitOperationsTable();
+  if (ops.prepare)
+    if (const int code = ops.prepare(d->kit)) return code;
+  return ops.selectStartValues ? ops.selectStartValues(d->kit, kKitStartFirst) : 0;
 }
 
 int UpdateKitControllingVoltages(CDeviceHeader& family) {
@@ -616,6 +696,28 @@ class KitFamilyBinding final : public IKitBinding {
     d->kit->noise = values;
     return true;
   }
+  int RefreshRecordParameters(CDevice& record) override { return RefreshKitDeviceParameters(&record); }
+  void ReadBackModels(CThread& context) override { ReadBackKitModels(context); }
+  void ResetAnalysisContext(CThread& context) override { ResetKitAnalysisContext(context); }
+  int RecordStartCase(CDevice& record) override { return StartKitDeviceCase(&record); }
+  void ForEachRecordState(CDevice& record, void (*fn)(double&, void*), void* data) override {
+    // The controlling voltages the convergence measure and the limiting
+    // compare against, present and previous.
+    CKitDevice* d = AsKitDevice(&record);
+    if (!d || !d->kit || !d->kit->voltages || !d->kit->branches) return;
+    for (int i = 0; i < d->kit->branchCounts[0]; ++i) {
+      fn(d->kit->voltages[i].present, data);
+      fn(d->kit->voltages[i].previous, data);
+    }
+  }
+  double* RecordValueNamed(CDevice& record, const char* name) override {
+    CKitDevice* d = AsKitDevice(&record);
+    if (!d || !d->kit || !d->kit->definition || !d->kit->operatingPointValues || !name) return nullptr;
+    const KitDeviceDef& def = *d->kit->definition;
+    for (int o = 0; o < def.outputCount && def.outputNames && def.outputNames[o]; ++o)
+      if (strcasecmp(def.outputNames[o], name) == 0) return &d->kit->operatingPointValues[o];
+    return nullptr;
+  }
   double RecordConvergenceMeasure(const CDevice& record) override {
     const CKitDevice* d = dynamic_cast<const CKitDevice*>(&record);
     return d && d->kit ? KitConvergenceMeasure(d->kit) : 0;
@@ -714,8 +816,7 @@ int TemperatureRoutine(CThread& context, double T) {
     // device's first start values.
     ResetKitAnalysisContext(context);
     for (int f : kUpdateOrder)
-      for (CDevice* r = context.families[f].First(); r; r = CDeviceHeader::Next(r))
-        if (CKitDevice* d = AsKitDevice(r); d && d->kit) SelectKitStartValues(d->kit, kKitStartFirst);
+      for (CDevice* r = context.families[f].First(); r; r = CDeviceHeader::Next(r)) StartKitDeviceCase(r);
   }
   context.kitContext.temperature = T;
   ScaleKitFamily(context.families[Family]);

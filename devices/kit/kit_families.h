@@ -28,8 +28,19 @@ void DeclarePspNodePairs(CDeviceHeader& family, int pass);
 
 void ResetKitAnalysisContext(CThread& context);
 void SetKitContextFrequency(CThread& context, double value);
-// 0 or 15055.
+// 0 or 15055. A value the kit refuses is told once per model, parameter
+// and netlist as a warning; the run goes on with the kit's old value.
 int UpdateKitDeviceParameter(CDevice* device, int index);
+// The parameter refresh of one kit device: every model value that changed
+// since the kit last had it goes through UpdateKitDeviceParameter, then the
+// device is scaled again; 0 or 15055.
+int RefreshKitDeviceParameters(CDevice* device);
+// The kit's model values back into the model records of every kit device
+// of the context, which then count as handed over.
+void ReadBackKitModels(CThread& context);
+// Start values of a run case: the kit's preparation, then the first start
+// values; 0 or the kit's code.
+int StartKitDeviceCase(CDevice* device);
 // 0, or the first non-zero result of the slot.
 int UpdateKitControllingVoltages(CDeviceHeader& family);
 void ScaleKitFamily(CDeviceHeader& family);

@@ -258,21 +258,33 @@ int SetKitParameter(KitInstance* instance, const char* name, double value, int f
 }
 
 int PushKitParameters(KitInstance* instance, const ModelRecord* model, std::span<const KitLineValue> line,
-                      int index) {
+                      int index, bool* refused) {
+  if (refused) *refused = false;
   if (!instance || !model) return kKitOk;
+  // A name the kit has no settable descriptor of is passed over quietly; a
+  // value the kit refuses for a parameter it knows is told to the caller.
+  auto set = [instance, refused](const char* name, double value) {
+    if (SetKitParameter(instance, name, value, 0) == kKitOk || !refused) return;
+    const KitModelRecord* r = RecordOf(instance);
+    const int walked = r ? WalkedCount(r) : 0;
+    for (int i = 0; i < walked; ++i)
+      if (Descriptor(r, i).settable && strcasecmp(Descriptor(r, i).name.c_str(), name) == 0) {
+        *refused = true;
+        return;
+      }
+  };
   const int count = ListedParamCount(model->modelType);
   for (int i = 0; i < count; ++i) {
     if (index != -1 && i != index) continue;
     if (static_cast<std::size_t>(i) >= model->ModelValues.size()) break;
-    SetKitParameter(instance, ModelParamRecord(model->modelType, i)->Name,
-                    model->ModelValues[static_cast<std::size_t>(i)], 0);
+    set(ModelParamRecord(model->modelType, i)->Name, model->ModelValues[static_cast<std::size_t>(i)]);
   }
   std::size_t next = 0;
   for (int i = 0; i < count && next < line.size(); ++i) {
     const ModelParameter* p = ModelParamRecord(model->modelType, i);
     if (!(p->Flags & kParamKitInstance)) continue;
     const KitLineValue& entry = line[next++];
-    if ((index == -1 || i == index) && entry.given) SetKitParameter(instance, p->Name, entry.value, 0);
+    if ((index == -1 || i == index) && entry.given) set(p->Name, entry.value);
   }
   const char* only = index >= 0 && index < count ? ModelParamRecord(model->modelType, index)->Name : nullptr;
   if (index == -1 || only) ReadSettableValues(instance, g_idlePair, only);

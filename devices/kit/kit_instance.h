@@ -145,8 +145,10 @@ int NewKitInstance(CDevice* owner, int typeId, const char* name, KitInstance** o
 int SetKitParameter(KitInstance* instance, const char* name, double value, int firstDescriptor);
 // Model values by name, then the given device-line values (one per record
 // with the instance-parameter flag, in table order); index -1 for all.
+// Refusals do not stop the push; with refused given, it is set when the
+// kit refused a value of a parameter it knows.
 int PushKitParameters(KitInstance* instance, const ModelRecord* model, std::span<const KitLineValue> line,
-                      int index);
+                      int index, bool* refused = nullptr);
 void ReadBackKitModelValues(KitInstance* instance, ModelRecord* model);
 int MIN_scale_device_parameters(KitInstance* instance, KitAnalysisContext* context);
 int ConnectKitTerminals(KitInstance* instance, int terminals);

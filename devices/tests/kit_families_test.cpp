@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -20,7 +21,10 @@
 #include "devices/kit/kit_power.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_families.h"
+#include "engine/solve/solve_types.h"
 #include "engine/spice/part_kinds.h"
+#include "engine/state/state_exchange.h"
 #include "engine/tests/text_contains.h"
 
 using namespace orvx;
@@ -155,6 +159,193 @@ TEST_F(KitFamiliesTest, JuncapOperatingPointCurrentAndPower) {
   EXPECT_NEAR(d->current.ac.imag(), 2 * kPi * f * kCap, 1e-12 * 2 * kPi * f * kCap);
 }
 
+// The charge of a junction between two driven nodes, while the periodic
+// steady state collects its matrix: c0 C in the four places of the pair.
+TEST_F(KitFamiliesTest, TransientChargeGoesToTheCollectedMatrix) {
+  V(1, 0, 0.6);
+  V(2, 0, 0.1);
+  ASSERT_EQ(GenerateJuncap4Device(t, Part(5, {1, 2}, "D1"), ListedModel(104), 1, 2), 0);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(2), 0);
+  ASSERT_EQ(StartFixedStepTransient(1e-9), 0);
+  struct Entry {
+    int row, column;
+    double value;
+  };
+  static std::vector<Entry>* collected = nullptr;
+  std::vector<Entry> entries;
+  collected = &entries;
+  SolveHooks().addAuxiliaryElement = [](CThread&, int row, int column, double value) {
+    collected->push_back({row, column, value});
+  };
+  t.collectAuxMatrix = 1;
+  t.time = 1e-9;
+  const int code = t.iter8(50, 0);
+  SolveHooks().addAuxiliaryElement = nullptr;
+  t.collectAuxMatrix = 0;
+  ASSERT_EQ(code, 0);
+  // Every load pass adds the same four entries; the last pass's are checked.
+  ASSERT_GE(entries.size(), 4u);
+  ASSERT_EQ(entries.size() % 4, 0u);
+  const double c = t.ag[0] * kCap;
+  const Entry want[4] = {{1, 1, c}, {1, 2, -c}, {2, 1, -c}, {2, 2, c}};
+  for (int i = 0; i < 4; ++i) {
+    const Entry& e = entries[entries.size() - 4 + static_cast<std::size_t>(i)];
+    EXPECT_EQ(e.row, want[i].row);
+    EXPECT_EQ(e.column, want[i].column);
+    EXPECT_NEAR(e.value, want[i].value, 1e-9 * c) << i;
+  }
+  // Nothing is collected outside the periodic steady state.
+  entries.clear();
+  SolveHooks().addAuxiliaryElement = [](CThread&, int row, int column, double value) {
+    collected->push_back({row, column, value});
+  };
+  t.time = 2e-9;
+  ASSERT_EQ(t.iter8(50, 0), 0);
+  SolveHooks().addAuxiliaryElement = nullptr;
+  EXPECT_TRUE(entries.empty());
+}
+
+// The first load of a transient: the junction's charge is integrated and
+// all four current entries of its slot hold that current; with the cathode
+// on ground only the anode's right-hand side changes.
+TEST_F(KitFamiliesTest, FirstTransientLoadFillsTheChargeHistory) {
+  ASSERT_EQ(GenerateJuncap4Device(t, Part(5, {1, 0}, "D1"), ListedModel(104), 1, 0), 0);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(t.LayoutStates(), 0);
+  CDevice* d = t.families[kFamJuncap4].First();
+  ASSERT_NE(d, nullptr);
+  const auto h = static_cast<std::size_t>(d->firstState);
+  ASSERT_LT(h + 3, t.stateDerivative.size());
+  StandIn(64, 1);
+  t.solution[1] = 0.6;
+  t.analysisMode = kModeTransient;
+  t.initMode = kInitTransientStart;
+  t.dt = 1e-9;
+  for (double& step : t.stepSizes) step = 1e-9;
+  t.integrationOrder = 1;
+  t.ComputeIntegrationCoefficients();
+  ASSERT_EQ(Load(kFamJuncap4), 0);
+  EXPECT_NE(t.stateDerivative[h], 0);
+  for (std::size_t j = 1; j < 4; ++j) EXPECT_EQ(t.stateDerivative[h + j], t.stateDerivative[h]) << j;
+  EXPECT_NE(t.rhs[1], 0);
+  EXPECT_EQ(t.rhs[0], 0);
+  EXPECT_EQ(t.rhs[2], 0);
+}
+
+// The engine's per-record passes reach a device that keeps the binding's
+// instance: its outputs by name, its controlling voltages saved and put
+// back by the state exchange, and its case start.
+TEST_F(KitFamiliesTest, EnginePassesReachTheBindingsInstance) {
+  auto* d = Add(kFamJuncap200, new CKitJuncapDevice);
+  ASSERT_EQ(CreateKitInstance(t, d, nullptr, 202, Model(105)), 0);
+  const KitDeviceDef& def = *d->kit->definition;
+  ASSERT_GT(def.outputCount, 0);
+  std::string name = def.outputNames[0];
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(FindKitValue(d, name.c_str()), &d->kit->operatingPointValues[0]);
+  EXPECT_EQ(FindKitValue(d, "no such output"), nullptr);
+
+  const int branches = d->kit->branchCounts[0];
+  ASSERT_GT(branches, 0);
+  d->kit->voltages[0].present = 0.25;
+  d->kit->voltages[0].previous = 0.5;
+  std::vector<double> saved(2 * static_cast<std::size_t>(branches), -1);
+  std::size_t cursor = 0;
+  CDevice::ExchangeKitStates(d, kExchangeSave, saved.data(), &cursor);
+  EXPECT_EQ(cursor, saved.size());
+  EXPECT_EQ(saved[0], 0.25);
+  EXPECT_EQ(saved[1], 0.5);
+  d->kit->voltages[0].present = d->kit->voltages[0].previous = 9;
+  cursor = 0;
+  CDevice::ExchangeKitStates(d, kExchangeRestore, saved.data(), &cursor);
+  EXPECT_EQ(d->kit->voltages[0].present, 0.25);
+  EXPECT_EQ(d->kit->voltages[0].previous, 0.5);
+
+  EXPECT_EQ(t.families[kFamJuncap200].StartKitCase(), 0);
+}
+
+// A model value changed after the device was made (as stepping and Monte
+// Carlo do) reaches the kit at the next temperature update; a value the kit
+// refuses is told once per model and parameter, again after a new netlist.
+TEST_F(KitFamiliesTest, ParameterRefreshHandsChangedValuesToTheKit) {
+  ModelRecord* model = ListedModel(104);
+  V(1, 0, 0.6);
+  ASSERT_EQ(GenerateJuncap4Device(t, Part(5, {1, 0}, "D1"), model, 1, 0), 0);
+  auto* d = Only<CKitJuncapDevice>(kFamJuncap4);
+  ASSERT_NE(d, nullptr);
+  d->currentsRequested = 1;
+  const double j = kIs * (std::exp(0.6 / ThermalVoltage(27)) - 1);
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(1), 0);
+  EXPECT_NEAR(d->current.present, j, 1e-9 * j);
+  const int mult = ModelParamIndex(104, "MULT");
+  ASSERT_GE(mult, 0);
+  model->ModelValues[static_cast<std::size_t>(mult)] = 3;
+  ASSERT_EQ(Prepare(), 0);
+  ASSERT_EQ(OperatingPoint(1), 0);
+  EXPECT_NEAR(d->current.present, 3 * j, 3e-9 * j);
+  EXPECT_EQ(model->ModelValues[static_cast<std::size_t>(mult)], 3) << "read back from the kit";
+  EXPECT_TRUE(host.errorWindow.empty());
+}
+
+TEST_F(KitFamiliesTest, RefusedRefreshIsToldOncePerNetlist) {
+  ModelRecord* model = Model(44);
+  const int rcbli = ModelParamIndex(44, "RCBLI");
+  ASSERT_GE(rcbli, 0);
+  Give(model, rcbli, 0);
+  t.nodeCount = 3;
+  const int pins[4] = {1, 2, 3, 0};
+  ASSERT_EQ(GenerateMextramDevice(t, Part(kTypeNpn, {1, 2, 3}, "Q1"), model, pins), 0);
+  CDevice* q = t.families[kFamMextram].First();
+  ASSERT_NE(q, nullptr);
+  // RCBLI decides an internal node, which the made device cannot change.
+  for (double value : {10.0, 20.0}) {
+    model->ModelValues[static_cast<std::size_t>(rcbli)] = value;
+    EXPECT_EQ(RefreshKitDeviceParameters(q), 0);
+  }
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_TRUE(testing_support::Contains(host.errorWindow[0].text, "Parameter 'RCBLI'"))
+      << host.errorWindow[0].text;
+  EXPECT_TRUE(testing_support::Contains(host.errorWindow[0].text, "1.000000e+01"))
+      << host.errorWindow[0].text;
+  ++t.netlistSerial;
+  model->ModelValues[static_cast<std::size_t>(rcbli)] = 30;
+  EXPECT_EQ(RefreshKitDeviceParameters(q), 0);
+  EXPECT_EQ(host.errorWindow.size(), 2u);
+}
+
+TEST_F(KitFamiliesTest, ModellaMakesItsTenInternalNodes) {
+  t.nodeCount = 4;
+  const int pins[4] = {1, 2, 3, 4};
+  ASSERT_EQ(GenerateModellaDevice(t, Part(kTypePnp4, {1, 2, 3, 4}, "Q2"), Model(48), pins), 0);
+  auto* d = Only<CKitModellaDevice>(kFamModella);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(NodeNames(),
+            (std::vector<std::string>{"Q2base1", "Q2collector1", "Q2emitter1", "Q2base2", "Q2collector2",
+                                      "Q2emitter2", "Q2inl", "Q2ixv", "Q2dixl", "Q2dixv"}));
+  EXPECT_EQ(d->kit->nodePositionCount, 14);
+  EXPECT_EQ(d->kit->typeId, 950);
+}
+
+TEST_F(KitFamiliesTest, DeviceLineTemplateAndAnalysisReset) {
+  EXPECT_EQ(KitDeviceLineTemplate(104), "<[AB=%t][LS=%t][LG=%t][MULT=%t]>");
+  t.temperature = 350.15;
+  t.options.GMIN = 1e-11;
+  t.time = 2e-6;
+  KitAnalysisContext& k = t.kitContext;
+  k.mode = 1;
+  k.flag = 0;
+  k.iteration = 7;
+  ResetKitAnalysisContext(t);
+  EXPECT_EQ(k.mode, 3);
+  EXPECT_EQ(k.flag, 1);
+  EXPECT_EQ(k.iteration, 0);
+  EXPECT_NEAR(k.temperature, 77, 1e-9);
+  EXPECT_EQ(k.minimumConductance, 1e-11);
+  EXPECT_EQ(k.timeOrFrequency, 2e-6);
+}
+
 TEST_F(KitFamiliesTest, DiodeOnOneNodeMakesNoDevice) {
   ComponentItem* part = Part(5, {1, 1}, "D1");
   EXPECT_EQ(GenerateJuncap4Device(t, part, Model(104), 1, 1), 0);
@@ -287,6 +478,35 @@ TEST_F(KitFamiliesTest, MinimumConductanceInModeThreeIsTheFloor) {
     EXPECT_EQ(d->kit->raisedConductance, 1);
   }
   const_cast<KitModelRecord*>(GetKitModelOfInstance(d->kit))->defaultMinConductance = 1e-15;
+}
+
+// Flags of an evaluation: the mode's bits and 0x0C, plus 0x10 when the
+// device keeps operating-point values and its conductance was not raised,
+// or while the matrix is being set up; mode 3 so asks 0x0F or 0x1F.
+TEST_F(KitFamiliesTest, EvaluationFlagsFollowOperatingPointValuesAndSetUp) {
+  auto* d = Add(kFamJuncap200, new CKitJuncapDevice);
+  ASSERT_EQ(CreateKitInstance(t, d, nullptr, 202, Model(105)), 0);
+  ASSERT_NE(d->kit->operatingPointValues, nullptr);
+  auto flags = [d](KitAnalysisContext& context) {
+    EXPECT_EQ(KitEvaluate(d->kit, &context), 0);
+    return d->kit->handles->instance->lastEvaluationFlags;
+  };
+  KitAnalysisContext context;
+  t.loadFlag = 1;
+  EXPECT_EQ(flags(context), 0x1Fu);
+  double* values = d->kit->operatingPointValues;
+  d->kit->operatingPointValues = nullptr;
+  EXPECT_EQ(flags(context), 0x0Fu);
+  t.loadFlag = 0;
+  EXPECT_EQ(flags(context), 0x1Fu);
+  d->kit->operatingPointValues = values;
+  // Mode 1 with a GMIN above the kit's default raises the conductance.
+  context.mode = 1;
+  context.minimumConductance = 1e-9;
+  t.loadFlag = 1;
+  EXPECT_EQ(flags(context), 0x0Du);
+  t.loadFlag = 0;
+  EXPECT_EQ(flags(context), 0x1Du);
 }
 
 TEST(KitConvergence, MeasureByKindAndLimit) {

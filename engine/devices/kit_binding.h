@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvx {
@@ -36,6 +37,11 @@ struct KitAnalysisContext {
   double minimumConductance = 1e-12;
   double timeOrFrequency = 0;
   double evaluationPair[2] = {27.0, 0};
+  // The model parameters (model record, parameter position) whose refused
+  // values were already told in the netlist of refusedSerial (the context's
+  // netlist serial); a new netlist starts an empty list.
+  std::vector<std::pair<const ModelRecord*, int>> refusedParameters;
+  std::uint32_t refusedSerial = 0;
 };
 
 // The operations of a kit device definition the engine calls directly.
@@ -149,6 +155,21 @@ class IKitBinding {
   // small-signal values at its nodes and the present frequency: true with
   // its noise power, false for a record the binding does not hold.
   virtual bool RecordNoise(CDevice& /*record*/, double /*frequency*/, double* /*power*/) { return false; }
+  // The parameter refresh of a record that keeps its own instance: the
+  // model values that changed since they were last handed over go to the
+  // kit, then the record is scaled again; 0 or a result code.
+  virtual int RefreshRecordParameters(CDevice& /*record*/) { return 0; }
+  // After a refresh: the kit's model values back into the model records.
+  virtual void ReadBackModels(CThread& /*context*/) {}
+  // The context's KitAnalysisContext as a new netlist or run case finds it.
+  virtual void ResetAnalysisContext(CThread& /*context*/) {}
+  // A record's case start (start values of the case); 0 or the kit's code.
+  virtual int RecordStartCase(CDevice& /*record*/) { return 0; }
+  // Calls fn for every state value a record that keeps its own instance
+  // holds beside its record's words, in a fixed order.
+  virtual void ForEachRecordState(CDevice& /*record*/, void (* /*fn*/)(double&, void*), void* /*data*/) {}
+  // The named output value of such a record (case ignored), or null.
+  virtual double* RecordValueNamed(CDevice& /*record*/, const char* /*name*/) { return nullptr; }
   virtual double RecordConvergenceMeasure(const CDevice& record) {
     const KitInstance* instance = KitInstanceOf(&record);
     return instance ? ConvergenceMeasure(*instance) : 0;

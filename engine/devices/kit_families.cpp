@@ -195,12 +195,40 @@ int CDeviceHeader::StartKitCase() {
       if (int code = ops.caseStart(*instance)) return code;
     if (ops.setMode) ops.setMode(*instance, kKitCaseMode);
   }
+  // Records that keep their own instance start through the binding.
+  if (IKitBinding* kit = GetKitBinding())
+    for (CDevice* record = First(); record; record = Next(record))
+      if (!KitInstanceOf(record))
+        if (const int code = kit->RecordStartCase(*record)) return code;
   return 0;
 }
 
 void CDevice::ExchangeKitStates(CDevice* record, int direction, double* buffer, std::size_t* cursor) {
   KitInstance* instance = KitInstanceOf(record);
-  if (!instance || !cursor) return;
+  if (!cursor) return;
+  if (!instance) {
+    IKitBinding* kit = GetKitBinding();
+    if (!kit || !record) return;
+    struct Exchange {
+      int direction;
+      double* buffer;
+      std::size_t* cursor;
+    } e{direction, buffer, cursor};
+    kit->ForEachRecordState(
+        *record,
+        [](double& slot, void* data) {
+          auto& x = *static_cast<Exchange*>(data);
+          if (x.buffer) {
+            if (x.direction == kExchangeRestore)
+              slot = x.buffer[*x.cursor];
+            else if (x.direction == kExchangeSave)
+              x.buffer[*x.cursor] = slot;
+          }
+          ++*x.cursor;
+        },
+        &e);
+    return;
+  }
   ForEachKitStateSlot(*instance, [&](double* slot) {
     if (slot && buffer) {
       if (direction == kExchangeRestore)
@@ -220,6 +248,9 @@ void KitExchangeStates(CDeviceHeader& header) {
     if (KitInstance* instance = KitInstanceOf(record)) {
       double missing = 0;
       ForEachKitStateSlot(*instance, [&missing](double* slot) { ExchangeStateValue(slot ? *slot : missing); });
+    } else if (IKitBinding* kit = GetKitBinding()) {
+      kit->ForEachRecordState(
+          *record, [](double& slot, void*) { ExchangeStateValue(slot); }, nullptr);
     }
   }
 }
@@ -234,21 +265,31 @@ int CThread::RefreshKitParameters() {
       for (record = families[family].First(); record; record = CDeviceHeader::Next(record)) {
         KitInstance* instance = KitInstanceOf(record);
         ModelRecord* model = record->model;
-        if (!instance || !model || !(ModelTypeRow(model->modelType).TypeFlags & kTypeKit)) continue;
+        if (!model || !(ModelTypeRow(model->modelType).TypeFlags & kTypeKit)) continue;
         // Disabled or excluded parts, and top-level parts on a section or
         // page left out of the simulation, keep their parameters.
         if (record->part && !IsComponentEnabled(record->part, -1)) continue;
-        kit->SetInstanceParameters(*instance, model);
+        if (instance)
+          kit->SetInstanceParameters(*instance, model);
+        else if (const int code = kit->RefreshRecordParameters(*record))
+          return code;
       }
     } catch (...) {
       return ReportKitFailure(*this, record, "CThread::RefreshKitParameters");
     }
+  }
+  try {
+    kit->ReadBackModels(*this);
+  } catch (...) {
+    return ReportKitFailure(*this, nullptr, "ReadBackKitModels");
   }
   return 0;
 }
 
 double* FindKitValue(const CDevice* record, const char* name) {
   KitInstance* instance = KitInstanceOf(record);
+  if (!instance && record && name)
+    if (IKitBinding* kit = GetKitBinding()) return kit->RecordValueNamed(*const_cast<CDevice*>(record), name);
   if (!instance || !instance->definition || !name) return nullptr;
   const KitDefinition& def = *instance->definition;
   auto value = [instance](std::int32_t index) -> double* {

@@ -8,6 +8,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/context/thread.h"
+#include "engine/devices/kit_binding.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
@@ -112,6 +113,8 @@ int GenerateSection(CThread& context, int section, DrawingItem* single, int flag
 int BeginGenerate(CThread& context, int flags) {
   IGenerationServices& services = GenerationServices();
   GenerationState& g = context.generation;
+  // The kit's analysis record starts afresh with every netlist.
+  if (IKitBinding* kit = GetKitBinding()) kit->ResetAnalysisContext(context);
   context.SelectDefinitionTable(g.currentSection);
   // 1-2: the model binding record, markers and the error place.
   services.ResetModelBinding(context);

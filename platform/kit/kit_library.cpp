@@ -675,6 +675,7 @@ void KitInstanceObject::EvaluateTies() {
 
 int KitInstanceObject::Evaluate(const double* context, unsigned flags, std::vector<KitBranch>* given) {
   if (!topologyReady) return 1;
+  lastEvaluationFlags = flags;
   if (given && given != &branches) branches = *given;
   const double vt = kBoltzmann * temperature_ / kCharge;
   switch (model_->record()->deviceClass) {

@@ -210,6 +210,7 @@ class KitInstanceObject {
   std::vector<double> operatingPoint;  // one per operating-point output descriptor
   KitLimitingRecord* limiting = nullptr;
   bool topologyReady = false;
+  unsigned lastEvaluationFlags = 0;  // what the last evaluation was asked for
 
  private:
   double InstanceValue(const char* name, double fallback) const;
