@@ -1,0 +1,109 @@
+// The worst-case report: each row's texts for an output, the row order, the
+// text report with its tables and result blocks, the status texts, the
+// report file's name, the message sink of a calculation and the result
+// check of a batch run. The workbook mirror is reached through a seam; where
+// no spreadsheet program exists the report goes on without it (7500).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/stepping/worst_case_calc.h"
+
+namespace orvx {
+
+// Labels of the result lines.
+inline constexpr int kStrEvaLow = 16940;
+inline constexpr int kStrEvaHigh = 16941;
+inline constexpr int kStrRssLow = 16942;
+inline constexpr int kStrRssHigh = 16943;
+inline constexpr int kStrMcaLow = 16944;
+inline constexpr int kStrMcaHigh = 16945;
+inline constexpr int kStrNominalHeading = 16946;
+inline constexpr int kStrToleranceHeading = 16932;
+inline constexpr int kStrSensitivityHeading = 16934;
+inline constexpr int kStrLowHeading = 16956;
+inline constexpr int kStrHighHeading = 16957;
+inline constexpr int kStrNoTolerances = 16961;
+inline constexpr int kMsgNoSpreadsheet = 7500;
+
+// Spreadsheet constants of the mirror: alignments, border weight and the
+// application property set at the end.
+inline constexpr int kXlLeft = -4131;
+inline constexpr int kXlRight = -4152;
+inline constexpr int kXlCenter = -4108;
+inline constexpr int kXlMedium = -4138;
+inline constexpr int kXlVisibleDispatchId = 1210;
+
+// The workbook the report is mirrored into.
+class WorstCaseWorkbook {
+ public:
+  virtual ~WorstCaseWorkbook() = default;
+  virtual void PutText(int row, int column, const std::string& text, int alignment) = 0;
+  virtual void PutNumber(int row, int column, double value) = 0;
+  virtual void Span(int row, int firstColumn, int lastColumn, const std::string& text) = 0;
+  virtual void Finish(int usedColumns) = 0;
+};
+// Makes a new workbook whose sheet is named; null when no spreadsheet
+// program can be started. The default (this platform) has none.
+using WorstCaseWorkbookFactory = WorstCaseWorkbook* (*)(const std::string& sheet);
+void SetWorstCaseWorkbookFactory(WorstCaseWorkbookFactory factory);
+
+// "Histogram for %s not found", "Histogram has no data", "User hit Esc",
+// "Error"; empty for 0.
+std::string WorstCaseStatusText(int code, const std::string& output);
+
+// "%s%*s%*s": three blanks, then text centred in width (counted with them).
+std::string PrintCentered(const std::string& text, int width);
+// Widens a column pair under a heading of span characters.
+void WidenPair(int span, int* left, int* right);
+
+// The report file: the document's path with OWC (operating point), TWC,
+// AWC or DWC (analysis kinds 0, 1, 2); OUT when the path already has it.
+std::string WorstCaseReportPath(const std::string& documentPath, bool operatingPoint, int analysisKind);
+
+// The names listed by the sensitivity warning and the two notes.
+struct SensitivityWarnings {
+  std::string names;
+  bool outputZero = false;
+  bool inputZero = false;
+  void Add(const std::string& name);
+};
+
+// One row's texts for output o.
+void BuildRowTexts(const WorstCaseCalculation& calc, int o, WorstCaseRow& row, SensitivityWarnings& warnings);
+// Orders the rows by the settings' sort column, ties by display name.
+void SortRows(std::vector<WorstCaseRow>& rows, int sortColumn);
+
+struct WorstCaseReportInfo {
+  std::string targetName;  // "DC OP" or the analysis kind's name
+  std::string date, time;
+  std::string temperature;
+};
+// The report text (everything before the run time line). Computes the RSS
+// and MCA results of every output; the rows are left sorted.
+std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseReportInfo& info);
+// The run time line.
+std::string WorstCaseRunTimeLine(double seconds);
+// Writes text and the run time line through a temporary file: 0 or a code.
+int SaveWorstCaseReport(const std::string& path, const std::string& text);
+
+// The message sink: a reported message as it goes into the report.
+std::string WorstCaseSinkLine(const WorstCaseCalculation* calc, const std::string& caption, const std::string& text);
+
+// An expected result of a batch entry.
+struct WorstCaseExpected {
+  std::string output;
+  struct Target {
+    int kind = 0;  // 0 RSS_LOW .. 5 MCA_HIGH
+    double value = 0;
+    double tolerance = 0;
+  };
+  std::vector<Target> targets;
+};
+// The batch check's error lines, each with prefix padded to width.
+std::vector<std::string> CheckWorstCaseResults(const WorstCaseCalculation& calc,
+                                               const std::vector<WorstCaseExpected>& expected,
+                                               const std::string& prefix, int width);
+
+}  // namespace orvx
