@@ -6,9 +6,11 @@
 #include "engine/stepping/worst_case_calc.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/stepping/worst_case_driver.h"
 #include "engine/stepping/worst_case_report.h"
 
 namespace orvx {
@@ -346,6 +349,41 @@ TEST_F(WorstCaseCalc, EscAndSeveralTemperaturesMarkTheUnfinishedWork) {
   double s = 0;
   EXPECT_TRUE(two.Sensitivity(0, 0, &s));
   EXPECT_FALSE(two.Sensitivity(1, 0, &s)) << "a row not run has no sensitivity";
+}
+
+TEST_F(WorstCaseCalc, DriverWritesTheReportOrTheBatchLines) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("wc_driver_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  WorstCaseRunSetup setup;
+  setup.documentPath = (folder / "divider.twc").string();
+  setup.info = {"Transient", "d", "t", "27"};
+  std::string shown;
+  setup.showReport = [&](const std::string& path) { shown = path; };
+  std::string sink = WorstCaseSinkLine(nullptr, "Warning", "File: x.cir\nline one\n");
+  EXPECT_EQ(sink, "Warning, line one\n");
+  setup.sinkText = &sink;
+  WorstCaseCalculation calc(inputs, settings, analysis);
+  std::string path;
+  ASSERT_EQ(RunWorstCaseCalculation(calc, analysis, setup, &path), 0);
+  EXPECT_EQ(path, (folder / "divider.OUT").string()) << "the document has the report's own extension";
+  EXPECT_EQ(shown, path);
+  std::ifstream in(path);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Warning, line one\r");  // written with CR LF
+
+  setup.batchMode = true;
+  setup.documentPath = (folder / "divider.cir").string();
+  setup.expected = {{"V(2)", {{3, 5.0, 1e-6}}}};
+  std::vector<std::string> batch;
+  setup.batchOutput = [&](const std::string& line) { batch.push_back(line); };
+  shown.clear();
+  ASSERT_EQ(RunWorstCaseCalculation(calc, analysis, setup, &path), 0);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(std::filesystem::exists(folder / "divider.TWC"));
+  ASSERT_EQ(batch.size(), 1u);
+  EXPECT_NE(batch[0].find("Error V(2) EVA_HIGH Target=5.000"), std::string::npos) << batch[0];
+  std::filesystem::remove_all(folder);
 }
 
 TEST(WorstCaseReportPieces, CenteringWideningPathsAndBatchLines) {
