@@ -74,7 +74,7 @@ std::string ReplaceNetlistCommand(std::string_view text, std::string_view comman
         if (collected.empty()) insertAt = k;
         collected.push_back(k);
       }
-    } else if (depth == 0 && KeywordLength(statement, ".END") > 0) {
+    } else if (KeywordLength(statement, ".END") > 0) {
       if (insertAt < 0) insertAt = i;
       break;
     }
