@@ -459,5 +459,14 @@ TEST_F(WorstCaseReportText, EscShowsInTheValueAndPercentBlocks) {
   EXPECT_NE(text.find("RSS High User hit Esc", percent), std::string::npos) << text;
 }
 
+TEST_F(WorstCaseReportText, WithoutASpreadsheetTheReportGoesOn) {
+  settings.SetFlag(kWcExcel, true);
+  WorstCaseCalculation calc(inputs, settings, analysis);
+  ASSERT_EQ(calc.Calculate(), 0);
+  const std::string text = WriteWorstCaseReport(calc, {"DC OP", "d", "t", "27"});
+  EXPECT_TRUE(Reported("No spreadsheet program could be started"));
+  EXPECT_NE(text.find("Worst case value of V(2)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -1,0 +1,89 @@
+// The worst-case dialog's stepping records on a context whose quantities
+// are plain values: the nominal captured at binding, each case's values
+// written before its solve, and every value back after a run; the whole
+// calculation through them gives the divider's corners.
+#include "engine/stepping/worst_case_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/stepping/stepping_run.h"
+#include "engine/tests/stepping_fixture.h"
+
+namespace orvx::testing {
+namespace {
+
+class WorstCaseSteps : public SteppingFixture {
+ protected:
+  void SetUp() override {
+    SteppingFixture::SetUp();
+    SteppingHooks().findTarget = [this](CThread&, const CStepping& r) {
+      SteppingTarget t;
+      auto it = values.find(r.lookupName);
+      if (it != values.end()) t.value = &it->second;
+      return t;
+    };
+  }
+  void TearDown() override { SteppingHooks() = {}; }
+
+  std::map<std::string, double> values{{"R1", 1000}, {"R2", 1000}};
+  int solves = 0;
+  double v2 = 0;
+};
+
+TEST_F(WorstCaseSteps, CasesAreWrittenBeforeEachSolveAndRestored) {
+  SteppedWorstCaseAnalysis analysis(
+      context,
+      [this](CThread&) {
+        ++solves;
+        v2 = 10 * values["R2"] / (values["R1"] + values["R2"]);
+        return 0;
+      },
+      [this](CThread&, const std::string& output, double* value) {
+        if (output != "V(2)") return 15055;
+        *value = v2;
+        return 0;
+      });
+  WorstCaseInputs inputs;
+  inputs.context = &context;
+  for (const char* name : {"R1", "R2"}) {
+    WorstCaseRow row;
+    row.partName = row.displayName = name;
+    row.flags = 8 | 0x11;
+    row.rawToleranceText = std::string("LOT") + kToleranceValueMark + "1%";
+    inputs.rows.push_back(row);
+  }
+  inputs.AddRowInputs();
+  WorstCaseSettings settings;
+  settings.outputs = {"V(2)"};
+  settings.SetFlag(kWcDoMca, false);
+  WorstCaseCalculation calc(inputs, settings, analysis);
+  ASSERT_EQ(calc.Calculate(), 0);
+  EXPECT_DOUBLE_EQ(inputs.rows[0].nominal, 1000);
+  EXPECT_DOUBLE_EQ(inputs.rows[0].perturbedValue, 1010);
+  EXPECT_NEAR(calc.results[0][kWcEvaLow], 10 * 990 / 2000.0, 1e-12);
+  EXPECT_NEAR(calc.results[0][kWcEvaHigh], 10 * 1010 / 2000.0, 1e-12);
+  calc.ComputeRssResults(0, nullptr, nullptr);
+  EXPECT_LT(calc.results[0][kWcRssLow], 5);
+  EXPECT_EQ(values["R1"], 1000) << "restored after the last run";
+  EXPECT_EQ(values["R2"], 1000);
+
+  // Two values: case 1 solved on demand, case 0 values kept as current.
+  std::vector<WorstCaseStep> steps(2);
+  steps[1] = {8 | 0x11 | kWcStepFlags, {990, 1010}};
+  ASSERT_EQ(analysis.Run("two", steps, kWcMethodRss, 0), 0);
+  double low = 0, high = 0;
+  ASSERT_EQ(analysis.Evaluate("V(2)", 0, &low), 0);
+  ASSERT_EQ(analysis.Evaluate("V(2)", 1, &high), 0);
+  EXPECT_NEAR(low, 10 * 990 / 1990.0, 1e-12);
+  EXPECT_NEAR(high, 10 * 1010 / 2010.0, 1e-12);
+  EXPECT_EQ(analysis.CurrentValue(1), 990);
+  EXPECT_NE(analysis.Evaluate("V(9)", 0, &low), 0);
+  analysis.Restore();
+  EXPECT_EQ(values["R2"], 1000);
+}
+
+}  // namespace
+}  // namespace orvx::testing
