@@ -2,7 +2,11 @@
 #include "engine/stepping/worst_case_driver.h"
 
 #include "core/clock/tick_seconds.h"
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
+#include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "engine/context/thread.h"
 
 namespace orvx {
 
@@ -15,7 +19,19 @@ int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analy
     calc.busy = false;
     return code;
   }
-  const int code = calc.RunMethods();
+  int code = 0;
+  {
+    CThread* context = calc.Inputs().context;
+    MathGuardScope guard(context ? &context->threadRecord : nullptr);
+    try {
+      code = calc.RunMethods();
+      guard.Check();
+    } catch (CMathErrorStr& e) {
+      e.text += "\tCWorstCaseAnalysisDlg::OnCalcButtonHit\n";
+      ReportText(context, 0, "%s", e.text.c_str());
+      code = kErrAlreadyReported;
+    }
+  }
   calc.currentRow = -1;
   analysis.ShowStatus(std::string());
   std::string text = setup.sinkText ? *setup.sinkText : std::string();

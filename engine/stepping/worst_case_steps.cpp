@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/errors/result_codes.h"
+#include "engine/stepping/monte_carlo.h"
 #include "engine/stepping/stepping_run.h"
 
 namespace orvx {
@@ -82,6 +83,26 @@ void SteppedWorstCaseAnalysis::Restore() {
     if (steps_[k].flags) ApplyStepOperation(records[k], context_, 0, kStepRestore, false);
   steps_.clear();
   solvedCase_ = -1;
+}
+
+WorstCaseSession::WorstCaseSession(WorstCaseCalculation& calc, std::vector<CStepping>& records,
+                                   std::function<void(const std::string&)> showCaseText)
+    : method_(MonteCarloServices().worstCaseMethod),
+      status_(MonteCarloServices().worstCaseStatus),
+      list_(SteppingLists().worstCase),
+      running_(SteppingLists().worstCaseRun) {
+  WorstCaseCalculation* c = &calc;
+  MonteCarloServices().worstCaseMethod = [c] { return c->method; };
+  MonteCarloServices().worstCaseStatus = std::move(showCaseText);
+  SteppingLists().worstCase = [&records] { return &records; };
+  SteppingLists().worstCaseRun = [c] { return c->busy; };
+}
+
+WorstCaseSession::~WorstCaseSession() {
+  MonteCarloServices().worstCaseMethod = method_;
+  MonteCarloServices().worstCaseStatus = status_;
+  SteppingLists().worstCase = list_;
+  SteppingLists().worstCaseRun = running_;
 }
 
 }  // namespace orvx

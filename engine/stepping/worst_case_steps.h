@@ -45,4 +45,23 @@ class SteppedWorstCaseAnalysis : public WorstCaseAnalysis {
   int solvedCase_ = -1;
 };
 
+// While a worst-case dialog is open: its method code for the Monte Carlo
+// draw, its case counter for the Monte Carlo case loop, and its records for
+// the plot document's runs; what was registered before comes back when the
+// session ends.
+class WorstCaseSession {
+ public:
+  WorstCaseSession(WorstCaseCalculation& calc, std::vector<CStepping>& records,
+                   std::function<void(const std::string&)> showCaseText);
+  ~WorstCaseSession();
+  WorstCaseSession(const WorstCaseSession&) = delete;
+  WorstCaseSession& operator=(const WorstCaseSession&) = delete;
+
+ private:
+  std::function<int()> method_;
+  std::function<void(const std::string&)> status_;
+  std::function<std::vector<CStepping>*()> list_;
+  std::function<bool()> running_;
+};
+
 }  // namespace orvx

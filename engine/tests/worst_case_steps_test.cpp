@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "engine/stepping/monte_carlo.h"
 #include "engine/stepping/stepping_run.h"
 #include "engine/tests/stepping_fixture.h"
 
@@ -60,6 +61,17 @@ TEST_F(WorstCaseSteps, CasesAreWrittenBeforeEachSolveAndRestored) {
   settings.outputs = {"V(2)"};
   settings.SetFlag(kWcDoMca, false);
   WorstCaseCalculation calc(inputs, settings, analysis);
+  {
+    std::string counter;
+    WorstCaseSession session(calc, analysis.records, [&](const std::string& text) { counter = text; });
+    EXPECT_TRUE(WorstCaseDialogOpen());
+    calc.method = kWcMethodMcaHigh;
+    EXPECT_EQ(MonteCarloServices().worstCaseMethod(), kWcMethodMcaHigh);
+    MonteCarloServices().worstCaseStatus("Case 1 of 10");
+    EXPECT_EQ(counter, "Case 1 of 10");
+  }
+  EXPECT_FALSE(WorstCaseDialogOpen());
+  EXPECT_FALSE(MonteCarloServices().worstCaseMethod);
   ASSERT_EQ(calc.Calculate(), 0);
   EXPECT_DOUBLE_EQ(inputs.rows[0].nominal, 1000);
   EXPECT_DOUBLE_EQ(inputs.rows[0].perturbedValue, 1010);
