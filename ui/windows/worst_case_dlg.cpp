@@ -50,6 +50,24 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
+bool WorstCaseCommandEnabled(int command, const WorstCaseCommandState& s) {
+  const bool analysisReady = s.dynamicRunShown && s.analysisKind >= 0 && s.analysisKind <= 2 && !s.plotRunFlags &&
+                             s.documentExists && !s.documentBusy;
+  if (command == kCmdWorstCaseOfAnalysis) return analysisReady;
+  if (command != kCmdWorstCaseAnalysis || s.batchMode) return false;
+  if (analysisReady) return true;
+  return !s.dynamicRunShown && s.analysisKind < 0 &&
+         ((s.topHasContext && (s.topIsSchematicWithItems || s.topIsSpiceText)) || s.dynamicRunFlag);
+}
+
+int RunWorstCaseDialog(WorstCaseSettings& settings, const std::function<int()>& runDialog) {
+  const WorstCaseSettings copy = settings;
+  settings.SetFlag(kWcInUse, true);
+  const int result = runDialog ? runDialog() : kIdCancel;
+  if (result == kIdCancel) settings = copy;
+  return result;
+}
+
 CWorstCaseAnalysisDlg::CWorstCaseAnalysisDlg(QWidget* parent, WorstCaseSettings& settings, WorstCaseInputs& inputs,
                                              bool analysisMode, WorstCaseDialogHooks hooks)
     : CDialog2(kWorstCaseDialog, parent),
@@ -122,15 +140,26 @@ void CWorstCaseAnalysisDlg::BuildControls() {
     });
     ++k;
   }
-  const int counter = QFontMetrics(font()).horizontalAdvance(kWcCaseCounterSample) + 8;
   panes_[0] = new QLabel(this);
   panes_[1] = new QLabel(this);
-  panes_[0]->setGeometry(0, height() - UnitsToPixelsY(12), width() - counter, UnitsToPixelsY(12));
-  panes_[1]->setGeometry(width() - counter, height() - UnitsToPixelsY(12), counter, UnitsToPixelsY(12));
   for (QLabel* pane : panes_) {
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pane->show();
   }
+  PlacePanes();
+}
+
+void CWorstCaseAnalysisDlg::PlacePanes() {
+  if (!panes_[0]) return;
+  const int counter = QFontMetrics(font()).horizontalAdvance(kWcCaseCounterSample) + 8;
+  const int h = UnitsToPixelsY(12);
+  panes_[0]->setGeometry(0, height() - h, width() - counter, h);
+  panes_[1]->setGeometry(width() - counter, height() - h, counter, h);
+}
+
+void CWorstCaseAnalysisDlg::resizeEvent(QResizeEvent* event) {
+  CDialog2::resizeEvent(event);
+  PlacePanes();
 }
 
 bool CWorstCaseAnalysisDlg::OnInitDialog() {

@@ -63,6 +63,26 @@ struct WorstCaseDialogHooks {
   bool batchMode = false;    // Calc and Close without the user
 };
 
+// What the enable rule of the two main-frame commands looks at.
+struct WorstCaseCommandState {
+  bool dynamicRunShown = false;
+  int analysisKind = -1;  // 0 transient, 1 AC, 2 DC; -1 none current
+  bool plotRunFlags = false;  // either of the plot window's run-state flags
+  bool documentExists = false;
+  bool documentBusy = false;  // the analysis document's own state flag
+  bool batchMode = false;
+  // The top document without a current analysis.
+  bool topHasContext = false;
+  bool topIsSchematicWithItems = false;
+  bool topIsSpiceText = false;
+  bool dynamicRunFlag = false;  // set by the operating-point client's run
+};
+bool WorstCaseCommandEnabled(int command, const WorstCaseCommandState& state);
+
+// The opener: a copy of the settings kept, the block marked in use, the
+// dialog run (its result returned), and the copy put back on Cancel.
+int RunWorstCaseDialog(WorstCaseSettings& settings, const std::function<int()>& runDialog);
+
 class CWorstCaseAnalysisDlg : public CDialog2 {
  public:
   CWorstCaseAnalysisDlg(QWidget* parent, WorstCaseSettings& settings, WorstCaseInputs& inputs, bool analysisMode,
@@ -86,8 +106,11 @@ class CWorstCaseAnalysisDlg : public CDialog2 {
  protected:
   bool OnInitDialog() override;
   void OnCancel() override;
+  // The status bar follows the frame.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void PlacePanes();
   void BuildControls();
   void KeepOneEmptyLastLine();
   void RebuildInputColumns();

@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QTableWidget>
 
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -126,6 +128,68 @@ TEST_F(WorstCaseDlgTest, InputListShowsTableCellsOrNA) {
   EXPECT_EQ(list->item(0, 3)->text().toStdString(), "2%,0,0");
   EXPECT_EQ(list->item(1, 3)->text().toStdString(), "NA");
   EXPECT_EQ(list->horizontalHeaderItem(3)->text().toStdString(), "Aging");
+}
+
+TEST_F(WorstCaseDlgTest, CancelPutsTheSettingsBack) {
+  const int result = RunWorstCaseDialog(settings, [this] {
+    CWorstCaseAnalysisDlg dialog(nullptr, settings, inputs, true);
+    dialog.Initialize();
+    dialog.Item<QCheckBox>(kWcDoSensBox)->setChecked(false);
+    dialog.TakeControlValues();
+    EXPECT_FALSE(settings.Flag(kWcDoSens));
+    dialog.reject();
+    return dialog.result();
+  });
+  EXPECT_EQ(result, kIdCancel);
+  EXPECT_TRUE(settings.Flag(kWcDoSens));
+  EXPECT_FALSE(settings.Flag(kWcInUse)) << "the whole block as it was";
+  RunWorstCaseDialog(settings, [] { return kWcCloseButton; });
+  EXPECT_TRUE(settings.Flag(kWcInUse));
+}
+
+TEST(WorstCaseCommands, EnableRule) {
+  WorstCaseCommandState analysis;
+  analysis.dynamicRunShown = true;
+  analysis.analysisKind = 1;
+  analysis.documentExists = true;
+  WorstCaseCommandState schematic;
+  schematic.topHasContext = true;
+  schematic.topIsSchematicWithItems = true;
+  const struct {
+    WorstCaseCommandState state;
+    bool batch;
+    bool ofAnalysis, open;
+  } cases[] = {
+      {analysis, false, true, true},
+      {analysis, true, true, false},  // batch: only the analysis command
+      {schematic, false, false, true},
+      {schematic, true, false, false},
+  };
+  for (const auto& c : cases) {
+    WorstCaseCommandState s = c.state;
+    s.batchMode = c.batch;
+    EXPECT_EQ(WorstCaseCommandEnabled(kCmdWorstCaseOfAnalysis, s), c.ofAnalysis);
+    EXPECT_EQ(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, s), c.open);
+  }
+  WorstCaseCommandState busy = analysis;
+  busy.plotRunFlags = true;
+  EXPECT_FALSE(WorstCaseCommandEnabled(kCmdWorstCaseOfAnalysis, busy));
+  WorstCaseCommandState empty = schematic;
+  empty.topIsSchematicWithItems = false;
+  EXPECT_FALSE(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, empty));
+  empty.dynamicRunFlag = true;
+  EXPECT_TRUE(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, empty));
+}
+
+TEST_F(WorstCaseDlgTest, LooksAsBefore) {
+  GoldenStyleScope style;
+  CWorstCaseAnalysisDlg dialog(nullptr, settings, inputs, true);
+  dialog.Initialize();
+  dialog.ShowCaseText("Case 3 of 10");
+  QImage image(dialog.size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  dialog.render(&image);
+  EXPECT_TRUE(MatchesGolden(image, "worst_case_dialog.png"));
 }
 
 }  // namespace
