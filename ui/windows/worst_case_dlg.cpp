@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -94,6 +95,18 @@ void CWorstCaseAnalysisDlg::BuildControls() {
   outputs->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::SelectedClicked);
   connect(outputs, &QListWidget::itemChanged, this, [this] { KeepOneEmptyLastLine(); });
+  outputs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(outputs, &QListWidget::customContextMenuRequested, this, [this, outputs](const QPoint& at) {
+    QListWidgetItem* item = outputs->itemAt(at);
+    if (busy_ || !item) return;
+    clickedOutput_ = outputs->row(item);
+    QMenu menu(this);
+    for (const MenuEntry& entry : OutputMenu(clickedOutput_)) {
+      const int id = entry.id;
+      connect(menu.addAction(Q(entry.text)), &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    if (!menu.isEmpty()) menu.exec(outputs->viewport()->mapToGlobal(at));
+  });
   auto* table = new QTableWidget(this);
   place(table, kWcInputList, 6, 92, 408, 120);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -189,6 +202,20 @@ bool CWorstCaseAnalysisDlg::OnInitDialog() {
     });
   }
   return true;
+}
+
+std::vector<CWorstCaseAnalysisDlg::MenuEntry> CWorstCaseAnalysisDlg::OutputMenu(int item) const {
+  std::vector<MenuEntry> entries;
+  QListWidget* outputs = Outputs();
+  if (item < 0 || item >= outputs->count()) return entries;
+  const std::string text = outputs->item(item)->text().toStdString();
+  if (!(item == outputs->count() - 1 && text.empty())) entries.push_back({kWcDeleteOutput, "Delete " + text});
+  if (analysisMode_ && hooks_.performanceFunction) entries.push_back({kWcGetOutput, "Get..."});
+  if (hooks_.listedExpressions) {
+    const std::vector<std::string> listed = hooks_.listedExpressions();
+    for (std::size_t k = 0; k < listed.size(); ++k) entries.push_back({kWcListedOutput + static_cast<int>(k), listed[k]});
+  }
+  return entries;
 }
 
 void CWorstCaseAnalysisDlg::ShowCaseText(const std::string& text) {

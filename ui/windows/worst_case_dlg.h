@@ -91,6 +91,14 @@ class CWorstCaseAnalysisDlg : public CDialog2 {
 
   // The output item the context menu was opened on.
   void SetClickedOutput(int item) { clickedOutput_ = item; }
+  // The context menu's entries for an item: "Delete <text>" (not for the
+  // empty last line), "Get..." in analysis mode, then the listed
+  // expressions; an item outside the list gives none.
+  struct MenuEntry {
+    int id;
+    std::string text;
+  };
+  std::vector<MenuEntry> OutputMenu(int item) const;
   // Puts text into status pane 1 (the Monte Carlo case counter).
   void ShowCaseText(const std::string& text);
   void ShowStatusText(const std::string& text);

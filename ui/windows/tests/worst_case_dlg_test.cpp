@@ -89,6 +89,25 @@ TEST_F(WorstCaseDlgTest, OutputListKeepsOneEmptyLastLine) {
   EXPECT_EQ(settings.outputs, std::vector<std::string>{"V(3)"});
 }
 
+TEST_F(WorstCaseDlgTest, ContextMenuFillsTheClickedOutput) {
+  WorstCaseDialogHooks hooks;
+  hooks.performanceFunction = [](const std::string& text) { return "Peak_Y(" + text + ",1,1)"; };
+  hooks.listedExpressions = [] { return std::vector<std::string>{"V(OUT)", "I(RL)"}; };
+  CWorstCaseAnalysisDlg dialog(nullptr, settings, inputs, true, hooks);
+  dialog.Initialize();
+  const auto menu = dialog.OutputMenu(0);
+  ASSERT_EQ(menu.size(), 4u);
+  EXPECT_EQ(menu[0].text, "Delete V(2)");
+  EXPECT_EQ(menu[1].id, kWcGetOutput);
+  EXPECT_EQ(menu[3].id, kWcListedOutput + 1);
+  EXPECT_EQ(dialog.OutputMenu(2).front().id, kWcGetOutput) << "the empty last line cannot be deleted";
+  dialog.SetClickedOutput(0);
+  dialog.OnCommand(kWcGetOutput);
+  dialog.SetClickedOutput(2);
+  dialog.OnCommand(kWcListedOutput + 1);
+  EXPECT_EQ(Items(dialog), (std::vector<std::string>{"Peak_Y(V(2),1,1)", "I(R1)", "I(RL)", ""}));
+}
+
 TEST_F(WorstCaseDlgTest, CalcAndCloseWhileBusyAreIgnored) {
   int calculations = 0, stored = 0;
   std::string sens;
