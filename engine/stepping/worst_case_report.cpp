@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <strings.h>
 
 #include "core/errors/result_codes.h"
@@ -491,6 +492,23 @@ std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseRepo
     if (notes.inputZero) out += "** Can't compute sensitivity because input variable value is zero.\n";
   }
   return out;
+}
+
+WorstCaseReportInfo CurrentWorstCaseReportInfo(bool operatingPoint, int analysisKind, double temperature) {
+  static const char* const kinds[] = {"Transient", "AC", "DC"};
+  WorstCaseReportInfo info;
+  info.targetName = operatingPoint ? "DC OP" : (analysisKind >= 0 && analysisKind < 3 ? kinds[analysisKind] : "");
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[80];
+  std::strftime(text, sizeof text, "%x", &local);
+  info.date = text;
+  std::strftime(text, sizeof text, "%X", &local);
+  info.time = text;
+  std::snprintf(text, sizeof text, "%g", temperature);
+  info.temperature = text;
+  return info;
 }
 
 std::string WorstCaseRunTimeLine(double seconds) {

@@ -80,6 +80,9 @@ struct WorstCaseReportInfo {
   std::string date, time;
   std::string temperature;
 };
+// The title's target ("DC OP", "Transient", "AC" or "DC"), today's date in
+// the short form of the user's locale, the time, and the temperature.
+WorstCaseReportInfo CurrentWorstCaseReportInfo(bool operatingPoint, int analysisKind, double temperature);
 // The report text (everything before the run time line). Computes the RSS
 // and MCA results of every output; the rows are left sorted.
 std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseReportInfo& info);

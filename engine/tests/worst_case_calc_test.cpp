@@ -405,6 +405,11 @@ TEST(WorstCaseReportPieces, CenteringWideningPathsAndBatchLines) {
                {"/c/amp.cir", false, 1, "/c/amp.AWC"},  {"/c/amp.cir", false, 2, "/c/amp.DWC"},
                {"/c/amp.twc", false, 0, "/c/amp.OUT"},  {"/c.d/amp", false, 2, "/c.d/amp.DWC"}};
   for (const auto& p : paths) EXPECT_EQ(WorstCaseReportPath(p.path, p.op, p.kind), p.report) << p.path;
+  const WorstCaseReportInfo info = CurrentWorstCaseReportInfo(false, 1, 27);
+  EXPECT_EQ(info.targetName, "AC");
+  EXPECT_EQ(info.temperature, "27");
+  EXPECT_FALSE(info.date.empty());
+  EXPECT_EQ(CurrentWorstCaseReportInfo(true, 1, 27).targetName, "DC OP");
 }
 
 class WorstCaseReportText : public WorstCaseCalc {
