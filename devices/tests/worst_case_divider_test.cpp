@@ -21,6 +21,7 @@
 #include "engine/gen/generate.h"
 #include "engine/stepping/worst_case_calc.h"
 #include "engine/tests/reference_simulator.h"
+#include "engine/tests/worst_case_divider_rows.h"
 
 namespace orvx::testing {
 namespace {
@@ -101,14 +102,7 @@ class DrawnDivider : public ::testing::Test, public WorstCaseAnalysis {
 TEST_F(DrawnDivider, SensitivitiesMatchTheReferenceAndEvaTheCorners) {
   WorstCaseInputs inputs;
   inputs.context = c.get();
-  for (const char* name : {"R1", "R2"}) {
-    WorstCaseRow row;
-    row.partName = row.displayName = name;
-    row.flags = 8 | 0x11;
-    row.rawToleranceText = std::string("LOT") + kToleranceValueMark + "1%";
-    inputs.rows.push_back(row);
-  }
-  inputs.AddRowInputs();
+  AddDividerRows(inputs);
   WorstCaseSettings settings;
   settings.outputs = {"V(2)"};
   settings.SetFlag(kWcDoMca, false);

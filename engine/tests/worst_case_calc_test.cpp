@@ -20,6 +20,7 @@
 #include "engine/context/thread.h"
 #include "engine/stepping/worst_case_driver.h"
 #include "engine/stepping/worst_case_report.h"
+#include "engine/tests/worst_case_divider_rows.h"
 
 namespace orvx {
 namespace {
@@ -114,17 +115,8 @@ class WorstCaseCalc : public ::testing::Test {
     host.timeout = 5;
     Services::SetReportHost(&host);
     inputs.context = &context;
-    for (const char* name : {"R1", "R2"}) {
-      WorstCaseRow row;
-      row.partName = name;
-      row.parameterName = "";
-      row.displayName = name;
-      row.flags = 8 | 0x11;
-      row.rawToleranceText = std::string("LOT") + kToleranceValueMark + "1%";
-      inputs.rows.push_back(row);
-    }
+    testing::AddDividerRows(inputs);
     settings.outputs = {"V(2)", ""};
-    inputs.AddRowInputs();  // as the dialog does when it opens
   }
   void TearDown() override { Services::SetReportHost(nullptr); }
   // A column of the table with R2's bias Neg 2 %.

@@ -12,6 +12,7 @@
 #include "engine/stepping/monte_carlo.h"
 #include "engine/stepping/stepping_run.h"
 #include "engine/tests/stepping_fixture.h"
+#include "engine/tests/worst_case_divider_rows.h"
 
 namespace orvx::testing {
 namespace {
@@ -49,14 +50,7 @@ TEST_F(WorstCaseSteps, CasesAreWrittenBeforeEachSolveAndRestored) {
       });
   WorstCaseInputs inputs;
   inputs.context = &context;
-  for (const char* name : {"R1", "R2"}) {
-    WorstCaseRow row;
-    row.partName = row.displayName = name;
-    row.flags = 8 | 0x11;
-    row.rawToleranceText = std::string("LOT") + kToleranceValueMark + "1%";
-    inputs.rows.push_back(row);
-  }
-  inputs.AddRowInputs();
+  AddDividerRows(inputs);
   WorstCaseSettings settings;
   settings.outputs = {"V(2)"};
   settings.SetFlag(kWcDoMca, false);
