@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // without subcircuits must come out the same.
   std::string lower(input);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool plain = lower.find(".subckt") == std::string::npos &&
-                     static_cast<int>(std::count(input.begin(), input.end(), '\n')) < kMaxCollectedCommandLines;
+  const bool plain =
+      lower.find(".subckt") == std::string::npos &&
+      static_cast<int>(std::count(input.begin(), input.end(), '\n')) < kMaxCollectedCommandLines;
   if (plain && ReplaceNetlistCommand(once, ".sens", sens) != once) std::abort();
   (void)ReplaceNetlistCommand(input, ".TF", TfCommandLine("V(2)", "V1"));
   return 0;

@@ -36,7 +36,8 @@ bool WorstCaseCalculation::OutputUsed(int o) const {
 }
 
 void WorstCaseCalculation::SetAllStatuses(int status, int code) {
-  for (WorstCaseRow& row : inputs_.rows) std::fill(row.status[status].begin(), row.status[status].end(), code);
+  for (WorstCaseRow& row : inputs_.rows)
+    std::fill(row.status[status].begin(), row.status[status].end(), code);
 }
 
 void WorstCaseCalculation::MarkStopped(int status) { SetAllStatuses(status, kErrUserStop); }
@@ -153,7 +154,8 @@ int WorstCaseCalculation::SensitivityRow(int r) {
   method = kWcMethodSens;
   WorstCaseRow& row = inputs_.rows[static_cast<std::size_t>(r)];
   for (WorstCaseStep& step : steps_) step = WorstCaseStep{};
-  steps_[static_cast<std::size_t>(r)] = {row.flags | kWcStepFlags, {WorstCaseNominal(row.nominal) * kSensitivityFactor}};
+  steps_[static_cast<std::size_t>(r)] = {row.flags | kWcStepFlags,
+                                         {WorstCaseNominal(row.nominal) * kSensitivityFactor}};
   evaluationPending = 1;
   currentRow = r;
   int code = RunAnalysis("Run SENS for " + row.displayName);
@@ -226,9 +228,9 @@ void WorstCaseCalculation::RunRss() {
         const double lower = (1 - row.negTotal / 100) * row.nominal;
         const double upper = (1 + row.posTotal / 100) * row.nominal;
         const bool rising = Sensitivity(j, o, &s) && s > 0;
-        steps_[static_cast<std::size_t>(j)] = {row.flags | kWcStepFlags,
-                                               rising ? std::vector<double>{lower, upper}
-                                                      : std::vector<double>{upper, lower}};
+        steps_[static_cast<std::size_t>(j)] = {
+            row.flags | kWcStepFlags,
+            rising ? std::vector<double>{lower, upper} : std::vector<double>{upper, lower}};
       }
       currentRow = -1;
       evaluationPending = 1;
@@ -359,8 +361,9 @@ int WorstCaseCalculation::RunEva(int evaMethod) {
     for (int r = 0; r < Rows(); ++r) {
       const WorstCaseRow& row = inputs_.rows[static_cast<std::size_t>(r)];
       steps_[static_cast<std::size_t>(r)] =
-          row.rawToleranceText.empty() ? WorstCaseStep{}
-                                       : WorstCaseStep{row.flags | kWcStepFlags, {row.outputs[oi].values[slot]}};
+          row.rawToleranceText.empty()
+              ? WorstCaseStep{}
+              : WorstCaseStep{row.flags | kWcStepFlags, {row.outputs[oi].values[slot]}};
     }
     currentRow = -1;
     const int code = RunAnalysis(evaMethod == kWcMethodEvaLow ? "Run EVA Low" : "Run EVA High");

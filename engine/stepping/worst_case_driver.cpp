@@ -10,8 +10,8 @@
 
 namespace orvx {
 
-int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analysis, const WorstCaseRunSetup& setup,
-                            std::string* reportPath) {
+int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analysis,
+                            const WorstCaseRunSetup& setup, std::string* reportPath) {
   if (calc.busy) return 0;
   calc.busy = true;
   const double start = GetTickSeconds();
@@ -38,13 +38,15 @@ int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analy
   // A failed nominal run still leaves its messages and the run time.
   if (code == 0) text += WriteWorstCaseReport(calc, setup.info);
   text += WorstCaseRunTimeLine((GetTickSeconds() - start));
-  const std::string path = WorstCaseReportPath(setup.documentPath, calc.operatingPointMode, setup.analysisKind);
+  const std::string path =
+      WorstCaseReportPath(setup.documentPath, calc.operatingPointMode, setup.analysisKind);
   const int saved = SaveWorstCaseReport(path, text);
   if (saved) ReportMessage(calc.Inputs().context, 0, "E", saved);
   if (reportPath) *reportPath = path;
   if (setup.batchMode) {
     if (!analysis.BreakSet() && code == 0 && setup.batchOutput)
-      for (const std::string& line : CheckWorstCaseResults(calc, setup.expected, setup.batchPrefix, setup.batchWidth))
+      for (const std::string& line :
+           CheckWorstCaseResults(calc, setup.expected, setup.batchPrefix, setup.batchWidth))
         setup.batchOutput(line);
   } else if (saved == 0 && setup.showReport) {
     setup.showReport(path);

@@ -30,7 +30,7 @@ struct WorstCaseRunSetup {
 // OnCalcButtonHit without its window: 0 when a report was written (its path
 // in *reportPath), else the code that stopped the calculation (reported).
 // Nothing happens while a calculation is busy.
-int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analysis, const WorstCaseRunSetup& setup,
-                            std::string* reportPath = nullptr);
+int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analysis,
+                            const WorstCaseRunSetup& setup, std::string* reportPath = nullptr);
 
 }  // namespace orvx

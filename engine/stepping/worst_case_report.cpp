@@ -1,12 +1,13 @@
 // The worst-case report and its texts.
 #include "engine/stepping/worst_case_report.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <strings.h>
 
 #include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
@@ -95,7 +96,8 @@ void WidenPair(int span, int* left, int* right) {
 
 std::string WorstCaseReportPath(const std::string& documentPath, bool operatingPoint, int analysisKind) {
   static const char* const kinds[] = {"TWC", "AWC", "DWC"};
-  const char* extension = operatingPoint ? "OWC" : (analysisKind >= 0 && analysisKind < 3 ? kinds[analysisKind] : "OUT");
+  const char* extension =
+      operatingPoint ? "OWC" : (analysisKind >= 0 && analysisKind < 3 ? kinds[analysisKind] : "OUT");
   const std::size_t slash = documentPath.find_last_of("/\\");
   const std::size_t dot = documentPath.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -108,14 +110,16 @@ void SensitivityWarnings::Add(const std::string& name) {
   std::size_t start = 0;
   while (start <= names.size() && !names.empty()) {
     const std::size_t comma = names.find(',', start);
-    if (names.compare(start, comma == std::string::npos ? std::string::npos : comma - start, name) == 0) return;
+    if (names.compare(start, comma == std::string::npos ? std::string::npos : comma - start, name) == 0)
+      return;
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
   names += names.empty() ? name : "," + name;
 }
 
-void BuildRowTexts(const WorstCaseCalculation& calc, int o, WorstCaseRow& row, SensitivityWarnings& warnings) {
+void BuildRowTexts(const WorstCaseCalculation& calc, int o, WorstCaseRow& row,
+                   SensitivityWarnings& warnings) {
   const WorstCaseSettings& s = calc.Settings();
   const std::size_t oi = static_cast<std::size_t>(o);
   const OutputResults& res = calc.results[oi];
@@ -152,7 +156,8 @@ void BuildRowTexts(const WorstCaseCalculation& calc, int o, WorstCaseRow& row, S
         warnings.inputZero = true;
       } else {
         row.percentSensitivity = ((l - h) / h) / ((row.perturbedValue - m) / m);
-        row.percentSensitivityText = Fmt(row.percentSensitivity, s.formats[kWcFormatSenPercent], kPlainOptions);
+        row.percentSensitivityText =
+            Fmt(row.percentSensitivity, s.formats[kWcFormatSenPercent], kPlainOptions);
       }
     } else {
       row.percentSensitivityText = "0";
@@ -192,26 +197,42 @@ void BuildRowTexts(const WorstCaseCalculation& calc, int o, WorstCaseRow& row, S
 void SortRows(std::vector<WorstCaseRow>& rows, int sortColumn) {
   auto text = [sortColumn](const WorstCaseRow& r) -> const std::string& {
     switch (sortColumn) {
-      case 1: return r.nominalText;
-      case 2: return r.toleranceText;
-      case 11: return r.displayTexts[8];
-      case 12: return r.displayTexts[9];
-      case 13: return r.sensitivityText;
-      case 14: return r.percentSensitivityText;
-      default: return r.displayName;
+      case 1:
+        return r.nominalText;
+      case 2:
+        return r.toleranceText;
+      case 11:
+        return r.displayTexts[8];
+      case 12:
+        return r.displayTexts[9];
+      case 13:
+        return r.sensitivityText;
+      case 14:
+        return r.percentSensitivityText;
+      default:
+        return r.displayName;
     }
   };
   auto number = [sortColumn](const WorstCaseRow& r) {
     switch (sortColumn) {
-      case 3: return r.rssMinPercent;
-      case 4: return r.rssMaxPercent;
-      case 5: return std::fabs(r.evaMinPercent);
-      case 6: return r.evaMaxPercent;
-      case 7: return r.rssParameterLow;
-      case 8: return r.rssParameterHigh;
-      case 9: return r.evaParameterLow;
-      case 10: return r.evaParameterHigh;
-      default: return 0.0;
+      case 3:
+        return r.rssMinPercent;
+      case 4:
+        return r.rssMaxPercent;
+      case 5:
+        return std::fabs(r.evaMinPercent);
+      case 6:
+        return r.evaMaxPercent;
+      case 7:
+        return r.rssParameterLow;
+      case 8:
+        return r.rssParameterHigh;
+      case 9:
+        return r.evaParameterLow;
+      case 10:
+        return r.evaParameterHigh;
+      default:
+        return 0.0;
     }
   };
   auto compare = [&](const WorstCaseRow& a, const WorstCaseRow& b) {
@@ -221,7 +242,8 @@ void SortRows(std::vector<WorstCaseRow>& rows, int sortColumn) {
       c = x < y ? -1 : (x > y ? 1 : 0);
     } else {
       double x = 0, y = 0;
-      const bool numeric = sortColumn != 0 && sortColumn != 2 && NumericText(text(a), &x) && NumericText(text(b), &y);
+      const bool numeric =
+          sortColumn != 0 && sortColumn != 2 && NumericText(text(a), &x) && NumericText(text(b), &y);
       if (numeric)
         c = x < y ? -1 : (x > y ? 1 : 0);
       else
@@ -247,7 +269,8 @@ std::string PrintBlock(const std::vector<ResultLine>& lines, int labelWidth) {
   for (const ResultLine& line : lines)
     if (line.status == 0) valueWidth = std::max(valueWidth, Len(line.text));
   std::string out;
-  for (const ResultLine& line : lines) out += Pad(line.label, labelWidth, true) + " " + Pad(line.text, valueWidth, false) + "\n";
+  for (const ResultLine& line : lines)
+    out += Pad(line.label, labelWidth, true) + " " + Pad(line.text, valueWidth, false) + "\n";
   return out;
 }
 
@@ -275,7 +298,8 @@ std::string Table(WorstCaseCalculation& calc, int o, int kind, SensitivityWarnin
     columns.push_back(std::move(c));
   };
   int nameWidth = 4;
-  for (const WorstCaseRow& row : rows) nameWidth = std::max(nameWidth, Len(row.partName) + Len(row.parameterName) + 1);
+  for (const WorstCaseRow& row : rows)
+    nameWidth = std::max(nameWidth, Len(row.partName) + Len(row.parameterName) + 1);
   add("Name", true, nameWidth, [](const WorstCaseRow& r) { return r.displayName; });
   add("Value", false, Len(Res(kStrNominalHeading)), [](const WorstCaseRow& r) { return r.nominalText; });
   columns[1].width = std::max(columns[1].width, Len(Res(kStrNominalHeading)));
@@ -308,7 +332,8 @@ std::string Table(WorstCaseCalculation& calc, int o, int kind, SensitivityWarnin
     const int first = static_cast<int>(columns.size());
     add(left, false, minWidth, [leftText](const WorstCaseRow& r) { return r.displayTexts[leftText]; });
     add(right, false, minWidth, [rightText](const WorstCaseRow& r) { return r.displayTexts[rightText]; });
-    WidenPair(span, &columns[static_cast<std::size_t>(first)].width, &columns[static_cast<std::size_t>(first) + 1].width);
+    WidenPair(span, &columns[static_cast<std::size_t>(first)].width,
+              &columns[static_cast<std::size_t>(first) + 1].width);
     spans.push_back({heading, first, 2});
   };
   const std::string low = Res(kStrLowHeading), high = Res(kStrHighHeading);
@@ -387,7 +412,8 @@ std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseRepo
   int labelWidth = 0;
   const int labels[] = {kStrRssLow, kStrRssHigh, kStrMcaLow, kStrMcaHigh, kStrEvaLow, kStrEvaHigh};
   for (int k = 0; k < 6; ++k)
-    if ((k < 2 && rss) || (k >= 2 && k < 4 && mca) || (k >= 4 && eva)) labelWidth = std::max(labelWidth, Len(Res(labels[k])));
+    if ((k < 2 && rss) || (k >= 2 && k < 4 && mca) || (k >= 4 && eva))
+      labelWidth = std::max(labelWidth, Len(Res(labels[k])));
   for (int o = 0; o < static_cast<int>(s.outputs.size()); ++o) {
     const std::string& output = s.outputs[static_cast<std::size_t>(o)];
     if (output.empty()) continue;
@@ -411,18 +437,20 @@ std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseRepo
       auto status = [&](int index) { return first ? first->status[index][static_cast<std::size_t>(o)] : 0; };
       auto line = [&](int label, double value, const FormatSpec& format, int code, bool onlyEsc) {
         ResultLine l{Res(label), Fmt(value, format, kSignedOptions), 0};
-        if (code && (!onlyEsc || code == kErrUserStop)) l = {Res(label), WorstCaseStatusText(code, output), code};
+        if (code && (!onlyEsc || code == kErrUserStop))
+          l = {Res(label), WorstCaseStatusText(code, output), code};
         return l;
       };
       if (mca && s.Flag(kWcPrintMcDetail)) {
-        const char* names[] = {"Monte Carlo low run mean", "Monte Carlo low run sigma", "Monte Carlo high run mean",
-                               "Monte Carlo high run sigma"};
+        const char* names[] = {"Monte Carlo low run mean", "Monte Carlo low run sigma",
+                               "Monte Carlo high run mean", "Monte Carlo high run sigma"};
         const int slots[] = {kWcMcMeanLow, kWcMcSigmaLow, kWcMcMeanHigh, kWcMcSigmaHigh};
         std::vector<ResultLine> lines;
         int width = 0;
         for (int k = 0; k < 4; ++k) {
           const int code = status(k < 2 ? kWcStatusMcaLow : kWcStatusMcaHigh);
-          lines.push_back({names[k], code ? WorstCaseStatusText(code, output) : Fmt(res[slots[k]], outFmt, 2), code});
+          lines.push_back(
+              {names[k], code ? WorstCaseStatusText(code, output) : Fmt(res[slots[k]], outFmt, 2), code});
           width = std::max(width, Len(names[k]));
         }
         out += PrintBlock(lines, width) + "\n";
@@ -436,16 +464,19 @@ std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseRepo
         }
         if (mca) {
           lines.push_back(line(kStrMcaLow, res[kWcMcaLow] - nominal, outFmt, status(kWcStatusMcaLow), false));
-          lines.push_back(line(kStrMcaHigh, res[kWcMcaHigh] - nominal, outFmt, status(kWcStatusMcaHigh), false));
+          lines.push_back(
+              line(kStrMcaHigh, res[kWcMcaHigh] - nominal, outFmt, status(kWcStatusMcaHigh), false));
         }
         if (eva) {
           lines.push_back(line(kStrEvaLow, res[kWcEvaLow] - nominal, outFmt, status(kWcStatusEvaLow), false));
-          lines.push_back(line(kStrEvaHigh, res[kWcEvaHigh] - nominal, outFmt, status(kWcStatusEvaHigh), false));
+          lines.push_back(
+              line(kStrEvaHigh, res[kWcEvaHigh] - nominal, outFmt, status(kWcStatusEvaHigh), false));
         }
         out += PrintBlock(lines, labelWidth) + "\n";
       }
       if (s.Flag(kWcPrintPercent) && nominal != 0) {
-        out += "Worst case percent error of " + output + " relative to the nominal value of " + nominalText + "\n";
+        out += "Worst case percent error of " + output + " relative to the nominal value of " + nominalText +
+               "\n";
         const FormatSpec& pct = s.formats[kWcFormatPercent];
         auto percent = [&](double v) { return (v - nominal) / nominal * 100; };
         std::vector<ResultLine> lines;
@@ -483,7 +514,8 @@ std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseRepo
     }
     out += "\n";
     if (!warnings.names.empty())
-      out += "\nWarning output function can't compute sensitivity, sensitivity set to 0. for " + warnings.names + ".\n\n";
+      out += "\nWarning output function can't compute sensitivity, sensitivity set to 0. for " +
+             warnings.names + ".\n\n";
     notes.outputZero = notes.outputZero || warnings.outputZero;
     notes.inputZero = notes.inputZero || warnings.inputZero;
   }
@@ -497,7 +529,8 @@ std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseRepo
 WorstCaseReportInfo CurrentWorstCaseReportInfo(bool operatingPoint, int analysisKind, double temperature) {
   static const char* const kinds[] = {"Transient", "AC", "DC"};
   WorstCaseReportInfo info;
-  info.targetName = operatingPoint ? "DC OP" : (analysisKind >= 0 && analysisKind < 3 ? kinds[analysisKind] : "");
+  info.targetName =
+      operatingPoint ? "DC OP" : (analysisKind >= 0 && analysisKind < 3 ? kinds[analysisKind] : "");
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -522,7 +555,8 @@ int SaveWorstCaseReport(const std::string& path, const std::string& text) {
   return ReplaceFileWith(path, file, [&]() { return file.WriteText(text.c_str()); });
 }
 
-std::string WorstCaseSinkLine(const WorstCaseCalculation* calc, const std::string& caption, const std::string& text) {
+std::string WorstCaseSinkLine(const WorstCaseCalculation* calc, const std::string& caption,
+                              const std::string& text) {
   std::string body;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -536,7 +570,8 @@ std::string WorstCaseSinkLine(const WorstCaseCalculation* calc, const std::strin
   while (!body.empty() && body.front() == '\n') body.erase(0, 1);
   if (calc && calc->busy && calc->currentRow >= 0 &&
       calc->currentRow < static_cast<int>(const_cast<WorstCaseCalculation*>(calc)->Inputs().rows.size())) {
-    const WorstCaseRow& row = const_cast<WorstCaseCalculation*>(calc)->Inputs().rows[static_cast<std::size_t>(calc->currentRow)];
+    const WorstCaseRow& row =
+        const_cast<WorstCaseCalculation*>(calc)->Inputs().rows[static_cast<std::size_t>(calc->currentRow)];
     return row.partName + "." + row.parameterName + ": " + caption + ", " + body + "\n";
   }
   return caption + ", " + body + "\n";

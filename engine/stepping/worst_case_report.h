@@ -92,7 +92,8 @@ std::string WorstCaseRunTimeLine(double seconds);
 int SaveWorstCaseReport(const std::string& path, const std::string& text);
 
 // The message sink: a reported message as it goes into the report.
-std::string WorstCaseSinkLine(const WorstCaseCalculation* calc, const std::string& caption, const std::string& text);
+std::string WorstCaseSinkLine(const WorstCaseCalculation* calc, const std::string& caption,
+                              const std::string& text);
 
 // An expected result of a batch entry.
 struct WorstCaseExpected {

@@ -9,10 +9,12 @@
 
 namespace orvx {
 
-SteppedWorstCaseAnalysis::SteppedWorstCaseAnalysis(CThread& context, CaseSolver solve, OutputEvaluator evaluate)
+SteppedWorstCaseAnalysis::SteppedWorstCaseAnalysis(CThread& context, CaseSolver solve,
+                                                   OutputEvaluator evaluate)
     : context_(context), solve_(std::move(solve)), evaluate_(std::move(evaluate)) {}
 
-int SteppedWorstCaseAnalysis::BindRow(int row, const WorstCaseRow& data, double* nominal, double* ownTolerance) {
+int SteppedWorstCaseAnalysis::BindRow(int row, const WorstCaseRow& data, double* nominal,
+                                      double* ownTolerance) {
   if (row < 0) return kErrAlreadyReported;
   if (static_cast<int>(records.size()) <= row) records.resize(static_cast<std::size_t>(row) + 1);
   CStepping& r = records[static_cast<std::size_t>(row)];
@@ -36,7 +38,8 @@ int SteppedWorstCaseAnalysis::WriteCase(int caseIndex) {
     const WorstCaseStep& step = steps_[k];
     if (!step.flags || step.values.empty()) continue;
     CStepping& r = records[k];
-    r.fromValue = step.values[std::min<std::size_t>(static_cast<std::size_t>(caseIndex), step.values.size() - 1)];
+    r.fromValue =
+        step.values[std::min<std::size_t>(static_cast<std::size_t>(caseIndex), step.values.size() - 1)];
     // A Monte Carlo run spreads around the value by the applied tolerance.
     r.appliedTolerance = step.appliedTolerance;
     if (const int code = ApplyStepOperation(r, context_, 0, kStepFirst, false)) return code;
@@ -73,7 +76,8 @@ int SteppedWorstCaseAnalysis::Evaluate(const std::string& output, int caseIndex,
 double SteppedWorstCaseAnalysis::CurrentValue(int row) {
   if (row < 0 || row >= static_cast<int>(records.size())) return 0;
   const CStepping& r = records[static_cast<std::size_t>(row)];
-  const WorstCaseStep* step = static_cast<std::size_t>(row) < steps_.size() ? &steps_[static_cast<std::size_t>(row)] : nullptr;
+  const WorstCaseStep* step =
+      static_cast<std::size_t>(row) < steps_.size() ? &steps_[static_cast<std::size_t>(row)] : nullptr;
   // The value of the first case, whichever case was solved last.
   return step && step->flags && !step->values.empty() ? step->values[0] : r.savedValue;
 }

@@ -54,7 +54,8 @@ class DividerAnalysis : public WorstCaseAnalysis {
       double r[2] = {nominal[0], nominal[1]};
       for (int k = 0; k < 2 && k < static_cast<int>(s.size()); ++k) {
         const WorstCaseStep& step = s[static_cast<std::size_t>(k)];
-        if (step.flags && !step.values.empty()) r[k] = step.values[std::min<std::size_t>(c, step.values.size() - 1)];
+        if (step.flags && !step.values.empty())
+          r[k] = step.values[std::min<std::size_t>(c, step.values.size() - 1)];
         if (c == 0 && step.flags && !step.values.empty()) current_[k] = step.values[0];
       }
       cases_.push_back(Divider(r[0], r[1]));
@@ -193,9 +194,12 @@ TEST_F(WorstCaseCalc, MethodsGiveTheHandCornersOfTheDivider) {
   EXPECT_EQ(mcaRuns, 1);
 
   // The run order and status texts.
-  const std::vector<std::string> expected = {"Get Nominal Value", "Run SENS for R1", "Run SENS for R2",
+  const std::vector<std::string> expected = {"Get Nominal Value",
+                                             "Run SENS for R1",
+                                             "Run SENS for R2",
                                              "Calculate Random Change for RSS for V(2) R1",
-                                             "Calculate Random Change for RSS for V(2) R2", "Run EVA Low",
+                                             "Calculate Random Change for RSS for V(2) R2",
+                                             "Run EVA Low",
                                              "Run EVA High"};
   std::vector<std::string> seen;
   for (const std::string& s : analysis.statuses)
@@ -344,7 +348,8 @@ TEST_F(WorstCaseCalc, EscAndSeveralTemperaturesMarkTheUnfinishedWork) {
 }
 
 TEST_F(WorstCaseCalc, DriverWritesTheReportOrTheBatchLines) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("wc_driver_" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("wc_driver_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   WorstCaseRunSetup setup;
   setup.documentPath = (folder / "divider.twc").string();
@@ -393,9 +398,9 @@ TEST(WorstCaseReportPieces, CenteringWideningPathsAndBatchLines) {
     bool op;
     int kind;
     const char* report;
-  } paths[] = {{"/c/amp.cir", true, 0, "/c/amp.OWC"},   {"/c/amp.cir", false, 0, "/c/amp.TWC"},
-               {"/c/amp.cir", false, 1, "/c/amp.AWC"},  {"/c/amp.cir", false, 2, "/c/amp.DWC"},
-               {"/c/amp.twc", false, 0, "/c/amp.OUT"},  {"/c.d/amp", false, 2, "/c.d/amp.DWC"}};
+  } paths[] = {{"/c/amp.cir", true, 0, "/c/amp.OWC"},  {"/c/amp.cir", false, 0, "/c/amp.TWC"},
+               {"/c/amp.cir", false, 1, "/c/amp.AWC"}, {"/c/amp.cir", false, 2, "/c/amp.DWC"},
+               {"/c/amp.twc", false, 0, "/c/amp.OUT"}, {"/c.d/amp", false, 2, "/c.d/amp.DWC"}};
   for (const auto& p : paths) EXPECT_EQ(WorstCaseReportPath(p.path, p.op, p.kind), p.report) << p.path;
   const WorstCaseReportInfo info = CurrentWorstCaseReportInfo(false, 1, 27);
   EXPECT_EQ(info.targetName, "AC");

@@ -8,8 +8,9 @@ namespace orvx {
 int SessionWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
   document_ = OptimizeDocument{};
   OptimizationProblem& problem = document_.problem;
-  problem.params.assign(static_cast<std::size_t>(std::max<int>(setup.slots, static_cast<int>(setup.variables.size()))),
-                        ValueChange{});
+  problem.params.assign(
+      static_cast<std::size_t>(std::max<int>(setup.slots, static_cast<int>(setup.variables.size()))),
+      ValueChange{});
   for (std::size_t k = 0; k < setup.variables.size(); ++k) {
     const WorstCaseOptimizerVariable& v = setup.variables[k];
     ValueChange& p = problem.params[k];

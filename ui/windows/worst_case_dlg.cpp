@@ -52,8 +52,8 @@ std::string Trimmed(const std::string& text) {
 }  // namespace
 
 bool WorstCaseCommandEnabled(int command, const WorstCaseCommandState& s) {
-  const bool analysisReady = s.dynamicRunShown && s.analysisKind >= 0 && s.analysisKind <= 2 && !s.plotRunFlags &&
-                             s.documentExists && !s.documentBusy;
+  const bool analysisReady = s.dynamicRunShown && s.analysisKind >= 0 && s.analysisKind <= 2 &&
+                             !s.plotRunFlags && s.documentExists && !s.documentBusy;
   if (command == kCmdWorstCaseOfAnalysis) return analysisReady;
   if (command != kCmdWorstCaseAnalysis || s.batchMode) return false;
   if (analysisReady) return true;
@@ -69,8 +69,9 @@ int RunWorstCaseDialog(WorstCaseSettings& settings, const std::function<int()>& 
   return result;
 }
 
-CWorstCaseAnalysisDlg::CWorstCaseAnalysisDlg(QWidget* parent, WorstCaseSettings& settings, WorstCaseInputs& inputs,
-                                             bool analysisMode, WorstCaseDialogHooks hooks)
+CWorstCaseAnalysisDlg::CWorstCaseAnalysisDlg(QWidget* parent, WorstCaseSettings& settings,
+                                             WorstCaseInputs& inputs, bool analysisMode,
+                                             WorstCaseDialogHooks hooks)
     : CDialog2(kWorstCaseDialog, parent),
       settings_(settings),
       inputs_(inputs),
@@ -189,9 +190,9 @@ bool CWorstCaseAnalysisDlg::OnInitDialog() {
   outputsLoaded_ = true;
   KeepOneEmptyLastLine();
   RebuildInputColumns();
-  const int column =
-      settings_.sortColumn >= 0 && settings_.sortColumn < kWorstCaseSortColumns ? settings_.sortColumn
-                                                                                : kWorstCaseDefaultSortColumn;
+  const int column = settings_.sortColumn >= 0 && settings_.sortColumn < kWorstCaseSortColumns
+                         ? settings_.sortColumn
+                         : kWorstCaseDefaultSortColumn;
   Item<QListWidget>(kWcSortList)->setCurrentRow(column);
   RefillInputList(true);
   RefreshEnableStates();
@@ -213,7 +214,8 @@ std::vector<CWorstCaseAnalysisDlg::MenuEntry> CWorstCaseAnalysisDlg::OutputMenu(
   if (analysisMode_ && hooks_.performanceFunction) entries.push_back({kWcGetOutput, "Get..."});
   if (hooks_.listedExpressions) {
     const std::vector<std::string> listed = hooks_.listedExpressions();
-    for (std::size_t k = 0; k < listed.size(); ++k) entries.push_back({kWcListedOutput + static_cast<int>(k), listed[k]});
+    for (std::size_t k = 0; k < listed.size(); ++k)
+      entries.push_back({kWcListedOutput + static_cast<int>(k), listed[k]});
   }
   return entries;
 }
@@ -230,8 +232,8 @@ void CWorstCaseAnalysisDlg::RefreshEnableStates() {
   const auto on = [this](int id) { return Item<QCheckBox>(id)->isChecked(); };
   const bool idle = !busy_;
   for (int id : {kWcCalcButton, kIdCancel, kWcToleranceButton, kWcCloseButton, kWcInputList, kWcFormatButton,
-                 kWcOutputList, kWcSortList, kWcDoSensBox, kWcDoRssBox, kWcDoEvaBox, kWcDoEvaoBox, kWcDoMcaBox,
-                 kWcExcelBox, kWcTileBox})
+                 kWcOutputList, kWcSortList, kWcDoSensBox, kWcDoRssBox, kWcDoEvaBox, kWcDoEvaoBox,
+                 kWcDoMcaBox, kWcExcelBox, kWcTileBox})
     GetDlgItem(id)->setEnabled(idle);
   const bool anyMethod = on(kWcDoRssBox) || on(kWcDoEvaBox) || on(kWcDoEvaoBox) || on(kWcDoMcaBox);
   GetDlgItem(kWcUpdatePlotBox)->setEnabled(idle && analysisMode_);
@@ -239,7 +241,8 @@ void CWorstCaseAnalysisDlg::RefreshEnableStates() {
   GetDlgItem(kWcPrintRssBox)->setEnabled(idle && on(kWcDoRssBox));
   GetDlgItem(kWcPrintEvaBox)->setEnabled(idle && (on(kWcDoEvaBox) || on(kWcDoEvaoBox)));
   GetDlgItem(kWcPrintMcDetailBox)->setEnabled(idle && on(kWcDoMcaBox));
-  for (int id : {kWcPrintChangeBox, kWcPrintValueBox, kWcPrintPercentBox}) GetDlgItem(id)->setEnabled(idle && anyMethod);
+  for (int id : {kWcPrintChangeBox, kWcPrintValueBox, kWcPrintPercentBox})
+    GetDlgItem(id)->setEnabled(idle && anyMethod);
 }
 
 void CWorstCaseAnalysisDlg::TakeControlValues() {
@@ -267,7 +270,8 @@ void CWorstCaseAnalysisDlg::OutputsFromList() {
   if (!outputsLoaded_) return;
   QListWidget* outputs = Outputs();
   settings_.outputs.clear();
-  for (int i = 0; i < outputs->count(); ++i) settings_.outputs.push_back(Trimmed(outputs->item(i)->text().toStdString()));
+  for (int i = 0; i < outputs->count(); ++i)
+    settings_.outputs.push_back(Trimmed(outputs->item(i)->text().toStdString()));
   while (!settings_.outputs.empty() && settings_.outputs.back().empty()) settings_.outputs.pop_back();
   KeepOneEmptyLastLine();
 }
@@ -283,7 +287,8 @@ void CWorstCaseAnalysisDlg::RebuildInputColumns() {
   table->setColumnWidth(0, t.varWidth);
   table->setColumnWidth(1, t.nominalWidth);
   table->setColumnWidth(2, t.tolWidth);
-  for (std::size_t k = 0; k < t.columns.size(); ++k) table->setColumnWidth(3 + static_cast<int>(k), t.columns[k].width);
+  for (std::size_t k = 0; k < t.columns.size(); ++k)
+    table->setColumnWidth(3 + static_cast<int>(k), t.columns[k].width);
 }
 
 void CWorstCaseAnalysisDlg::ReadWidthsBack() {
@@ -311,8 +316,8 @@ void CWorstCaseAnalysisDlg::RefillInputList(bool clear) {
     set(r, 0, RowDisplayName(row), false);
     set(r, 1, row.nominalText, true);
     if (hooks_.toleranceEntries) {
-      const int entry = FindToleranceEntry(*hooks_.toleranceEntries, row.flags, row.partName, row.parameterName,
-                                           inputs_.context);
+      const int entry = FindToleranceEntry(*hooks_.toleranceEntries, row.flags, row.partName,
+                                           row.parameterName, inputs_.context);
       row.rawToleranceText =
           entry >= 0 ? (*hooks_.toleranceEntries)[static_cast<std::size_t>(entry)].text : std::string();
     }
@@ -329,7 +334,8 @@ void CWorstCaseAnalysisDlg::RefillInputList(bool clear) {
       set(r, 3 + static_cast<int>(k), text, true);
     }
   }
-  if (top >= 0 && top < table->rowCount()) table->scrollToItem(table->item(top, 0), QAbstractItemView::PositionAtTop);
+  if (top >= 0 && top < table->rowCount())
+    table->scrollToItem(table->item(top, 0), QAbstractItemView::PositionAtTop);
 }
 
 void CWorstCaseAnalysisDlg::Calculate() {
@@ -406,7 +412,8 @@ bool CWorstCaseAnalysisDlg::OnCommand(int id) {
       return true;
     case kWcDeleteOutput:
       if (QListWidgetItem* item = clicked()) {
-        if (!(clickedOutput_ == outputs->count() - 1 && item->text().isEmpty())) delete outputs->takeItem(clickedOutput_);
+        if (!(clickedOutput_ == outputs->count() - 1 && item->text().isEmpty()))
+          delete outputs->takeItem(clickedOutput_);
         KeepOneEmptyLastLine();
       }
       return true;

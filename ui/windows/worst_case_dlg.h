@@ -29,11 +29,11 @@ inline constexpr int kCmdWorstCaseCalc = 16068;
 
 inline constexpr int kWcDoSensBox = 16904, kWcDoRssBox = 16905, kWcDoEvaBox = 16906, kWcDoEvaoBox = 16907,
                      kWcDoMcaBox = 16908, kWcInputList = 16909, kWcEstimateBox = 16911, kWcOutputList = 16912,
-                     kWcCalcButton = 16913, kWcTileBox = 16914, kWcSortList = 16916, kWcToleranceButton = 16917,
-                     kWcExcelBox = 16918, kWcFormatButton = 16919, kWcUpdatePlotBox = 16920,
-                     kWcPrintRssBox = 16921, kWcPrintEvaBox = 16922, kWcPrintMcDetailBox = 16923,
-                     kWcPrintChangeBox = 16924, kWcPrintValueBox = 16925, kWcPrintPercentBox = 16926,
-                     kWcCloseButton = 8, kWcHelpButton = 9;
+                     kWcCalcButton = 16913, kWcTileBox = 16914, kWcSortList = 16916,
+                     kWcToleranceButton = 16917, kWcExcelBox = 16918, kWcFormatButton = 16919,
+                     kWcUpdatePlotBox = 16920, kWcPrintRssBox = 16921, kWcPrintEvaBox = 16922,
+                     kWcPrintMcDetailBox = 16923, kWcPrintChangeBox = 16924, kWcPrintValueBox = 16925,
+                     kWcPrintPercentBox = 16926, kWcCloseButton = 8, kWcHelpButton = 9;
 // The output list's context menu commands.
 inline constexpr int kWcDeleteOutput = 100, kWcGetOutput = 101, kWcListedOutput = 102;
 inline constexpr int kStrOutputHeading = 16933;
@@ -66,7 +66,7 @@ struct WorstCaseDialogHooks {
 // What the enable rule of the two main-frame commands looks at.
 struct WorstCaseCommandState {
   bool dynamicRunShown = false;
-  int analysisKind = -1;  // 0 transient, 1 AC, 2 DC; -1 none current
+  int analysisKind = -1;      // 0 transient, 1 AC, 2 DC; -1 none current
   bool plotRunFlags = false;  // either of the plot window's run-state flags
   bool documentExists = false;
   bool documentBusy = false;  // the analysis document's own state flag
@@ -85,8 +85,8 @@ int RunWorstCaseDialog(WorstCaseSettings& settings, const std::function<int()>& 
 
 class CWorstCaseAnalysisDlg : public CDialog2 {
  public:
-  CWorstCaseAnalysisDlg(QWidget* parent, WorstCaseSettings& settings, WorstCaseInputs& inputs, bool analysisMode,
-                        WorstCaseDialogHooks hooks = {});
+  CWorstCaseAnalysisDlg(QWidget* parent, WorstCaseSettings& settings, WorstCaseInputs& inputs,
+                        bool analysisMode, WorstCaseDialogHooks hooks = {});
   bool OnCommand(int id) override;
 
   // The output item the context menu was opened on.

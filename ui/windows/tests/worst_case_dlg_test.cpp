@@ -36,7 +36,8 @@ class WorstCaseDlgTest : public QtAppTest {
   }
   std::vector<std::string> Items(CWorstCaseAnalysisDlg& dialog) {
     std::vector<std::string> items;
-    for (int i = 0; i < dialog.Outputs()->count(); ++i) items.push_back(dialog.Outputs()->item(i)->text().toStdString());
+    for (int i = 0; i < dialog.Outputs()->count(); ++i)
+      items.push_back(dialog.Outputs()->item(i)->text().toStdString());
     return items;
   }
   WorstCaseSettings settings;
