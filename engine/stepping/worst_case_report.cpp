@@ -47,11 +47,13 @@ std::string Pad(const std::string& text, int width, bool left) {
 
 int Len(const std::string& text) { return static_cast<int>(text.size()); }
 
+// Texts the report writes are engineering numbers ("1.000K", "-2.5E-003"):
+// numeric when the whole text reads as one.
 bool NumericText(const std::string& text, double* value) {
   if (text.empty()) return false;
-  char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
-  return end && *end == 0;
+  int error = 0;
+  *value = ParseNumber(text.c_str(), &error);
+  return error == 0;
 }
 
 // One column of a report table: its heading, its width and each row's text.
@@ -241,11 +243,15 @@ void SortRows(std::vector<WorstCaseRow>& rows, int sortColumn) {
       const double x = number(a), y = number(b);
       c = x < y ? -1 : (x > y ? 1 : 0);
     } else {
+      // Numbers compare as numbers and texts as texts; a number goes before
+      // a text, so that the comparison stays an order the sort can rely on.
       double x = 0, y = 0;
-      const bool numeric =
-          sortColumn != 0 && sortColumn != 2 && NumericText(text(a), &x) && NumericText(text(b), &y);
-      if (numeric)
+      const bool numbers = sortColumn != 0 && sortColumn != 2;
+      const bool xn = numbers && NumericText(text(a), &x), yn = numbers && NumericText(text(b), &y);
+      if (xn && yn)
         c = x < y ? -1 : (x > y ? 1 : 0);
+      else if (xn != yn)
+        c = xn ? -1 : 1;
       else
         c = strcasecmp(text(a).c_str(), text(b).c_str());
     }

@@ -409,6 +409,32 @@ TEST(WorstCaseReportPieces, CenteringWideningPathsAndBatchLines) {
   EXPECT_EQ(CurrentWorstCaseReportInfo(true, 1, 27).targetName, "DC OP");
 }
 
+TEST(WorstCaseReportPieces, SortColumnsCompareNumbersOrTexts) {
+  auto row = [](const char* name, const char* nominal, const char* varianceLow, double evaMin) {
+    WorstCaseRow r;
+    r.displayName = name;
+    r.nominalText = nominal;
+    r.displayTexts[8] = varianceLow;
+    r.evaMinPercent = evaMin;
+    return r;
+  };
+  std::vector<WorstCaseRow> rows = {row("C", "2K", "1.5E-003", -1), row("A", "900", "error", -3),
+                                    row("B", "900", "-2E-003", 2)};
+  auto order = [&rows] {
+    std::string names;
+    for (const WorstCaseRow& r : rows) names += r.displayName;
+    return names;
+  };
+  SortRows(rows, 1);  // 900 < 2K as numbers; the tie by name
+  EXPECT_EQ(order(), "ABC");
+  SortRows(rows, 5);  // EVA Min% by magnitude
+  EXPECT_EQ(order(), "CBA");
+  SortRows(rows, 11);  // numbers first, then "error"
+  EXPECT_EQ(order(), "BCA");
+  SortRows(rows, 0);
+  EXPECT_EQ(order(), "ABC");
+}
+
 class WorstCaseReportText : public WorstCaseCalc {
  protected:
   std::string Golden(const std::string& name, const std::string& text) {
