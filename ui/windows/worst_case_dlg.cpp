@@ -92,7 +92,7 @@ void CWorstCaseAnalysisDlg::BuildControls() {
     w->show();
   };
   auto* outputs = new QListWidget(this);
-  place(outputs, kWcOutputList, 6, 6, 140, 80);
+  place(outputs, kWcOutputList, 6, 136, 140, 70);
   outputs->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::SelectedClicked);
   connect(outputs, &QListWidget::itemChanged, this, [this] { KeepOneEmptyLastLine(); });
@@ -109,7 +109,7 @@ void CWorstCaseAnalysisDlg::BuildControls() {
     if (!menu.isEmpty()) menu.exec(outputs->viewport()->mapToGlobal(at));
   });
   auto* table = new QTableWidget(this);
-  place(table, kWcInputList, 6, 92, 408, 120);
+  place(table, kWcInputList, 6, 14, 328, 108);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->verticalHeader()->hide();
   connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
@@ -120,7 +120,7 @@ void CWorstCaseAnalysisDlg::BuildControls() {
     if (hooks_.cellDialog(tc.cells[static_cast<std::size_t>(input)])) RefillInputList(false);
   });
   auto* sort = new QListWidget(this);
-  place(sort, kWcSortList, 340, 6, 74, 80);
+  place(sort, kWcSortList, 340, 14, 74, 108);
   for (int column = 0; column < kWorstCaseSortColumns; ++column) {
     auto* item = new QListWidgetItem(Q(WorstCaseSortHeadingText(column)), sort);
     item->setData(Qt::UserRole, column);
@@ -128,11 +128,19 @@ void CWorstCaseAnalysisDlg::BuildControls() {
   int k = 0;
   for (const auto& box : kBoxes) {
     auto* check = new QCheckBox(box.text, this);
-    place(check, box.id, 152 + (k / 8) * 92, 6 + (k % 8) * 10, 88, 10);
+    place(check, box.id, 152 + (k / 8) * 92, 128 + (k % 8) * 10, 88, 10);
     const int id = box.id;
     connect(check, &QCheckBox::clicked, this, [this, id] { OnCommand(id); });
     ++k;
   }
+  const struct {
+    int id;
+    int x, y;
+    const char* text;
+  } labels[] = {{kWcInputLabel, 6, 4, "Input Variables"},
+                {kWcSortLabel, 340, 4, "Sort By"},
+                {kWcOutputLabel, 6, 126, "Output Functions"}};
+  for (const auto& l : labels) place(new QLabel(l.text, this), l.id, l.x, l.y, 120, 9);
   std::string calc = "Calc";
   if (!hooks_.calcShortcut.empty()) calc += "(" + hooks_.calcShortcut + ")";
   const struct {
@@ -154,6 +162,20 @@ void CWorstCaseAnalysisDlg::BuildControls() {
     });
     ++k;
   }
+  // The lists grow with the frame; the boxes and buttons keep to its
+  // bottom edge.
+  Anchors().SetOwner(this);
+  const int stretchBoth = kAnchorStretchRight | kAnchorStretchDown;
+  const int rightColumn = kAnchorMoveRight | kAnchorStretchDown;
+  const int bottomLists = kAnchorMoveDown | kAnchorStretchRight;
+  Anchors().AddControl(GetDlgItem(kWcInputLabel), stretchBoth);
+  Anchors().AddControl(table, stretchBoth);
+  Anchors().AddControl(GetDlgItem(kWcSortLabel), rightColumn);
+  Anchors().AddControl(sort, rightColumn);
+  Anchors().AddControl(GetDlgItem(kWcOutputLabel), bottomLists);
+  Anchors().AddControl(outputs, bottomLists);
+  for (const auto& box : kBoxes) Anchors().AddControl(GetDlgItem(box.id), kAnchorMoveDown);
+  for (const auto& b : buttons) Anchors().AddControl(GetDlgItem(b.id), kAnchorButtonRow);
   panes_[0] = new QLabel(this);
   panes_[1] = new QLabel(this);
   for (QLabel* pane : panes_) {

@@ -33,7 +33,8 @@ inline constexpr int kWcDoSensBox = 16904, kWcDoRssBox = 16905, kWcDoEvaBox = 16
                      kWcToleranceButton = 16917, kWcExcelBox = 16918, kWcFormatButton = 16919,
                      kWcUpdatePlotBox = 16920, kWcPrintRssBox = 16921, kWcPrintEvaBox = 16922,
                      kWcPrintMcDetailBox = 16923, kWcPrintChangeBox = 16924, kWcPrintValueBox = 16925,
-                     kWcPrintPercentBox = 16926, kWcCloseButton = 8, kWcHelpButton = 9;
+                     kWcPrintPercentBox = 16926, kWcCloseButton = 8, kWcHelpButton = 9, kWcInputLabel = 16910,
+                     kWcSortLabel = 16915, kWcOutputLabel = 16947;
 // The output list's context menu commands.
 inline constexpr int kWcDeleteOutput = 100, kWcGetOutput = 101, kWcListedOutput = 102;
 inline constexpr int kStrOutputHeading = 16933;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QTableWidget>
@@ -199,6 +200,21 @@ TEST(WorstCaseCommands, EnableRule) {
   EXPECT_FALSE(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, empty));
   empty.dynamicRunFlag = true;
   EXPECT_TRUE(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, empty));
+}
+
+TEST_F(WorstCaseDlgTest, ListsGrowWithTheFrame) {
+  CWorstCaseAnalysisDlg dialog(nullptr, settings, inputs, true);
+  dialog.show();
+  QApplication::processEvents();
+  const QRect list = dialog.InputList()->geometry();
+  const QRect calc = dialog.GetDlgItem(kWcCalcButton)->geometry();
+  const QRect sort = dialog.GetDlgItem(kWcSortList)->geometry();
+  dialog.resize(dialog.width() + 100, dialog.height() + 60);
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.InputList()->width(), list.width() + 100);
+  EXPECT_EQ(dialog.InputList()->height(), list.height() + 60);
+  EXPECT_EQ(dialog.GetDlgItem(kWcCalcButton)->y(), calc.y() + 60);
+  EXPECT_EQ(dialog.GetDlgItem(kWcSortList)->x(), sort.x() + 100);
 }
 
 TEST_F(WorstCaseDlgTest, LooksAsBefore) {
