@@ -106,10 +106,10 @@ void WriteNetlistCommand(CThread& context, int kind, const std::string& line, bo
   if (batchMode) return;
   CircuitPage* page = context.GetPage(0, 0);
   CTxtEdit* editor = page ? page->textWindow : nullptr;
-  if (!editor || !editor->IsCreated()) return;
-  const bool sens = kind == kNetlistCommandSens;
   CCTDoc* document = context.ownerDocument;
-  if (document) document->SaveEditorUndo(sens ? kSensUndoLabel : kTfUndoLabel, 0, 0);
+  if (!editor || !document || !document->view) return;
+  const bool sens = kind == kNetlistCommandSens;
+  document->SaveEditorUndo(sens ? kSensUndoLabel : kTfUndoLabel, 0, 0);
   const bool wasGrouped = editor->GroupedEdit();
   editor->SetGroupedEdit(true);
   std::int64_t selStart = 0, selEnd = 0;
@@ -120,7 +120,7 @@ void WriteNetlistCommand(CThread& context, int kind, const std::string& line, bo
   editor->ScrollToLine(top);
   editor->Refresh();
   editor->SetGroupedEdit(wasGrouped);
-  if (document) document->SetChanged();
+  document->SetChanged();
 }
 
 }  // namespace orvx

@@ -32,8 +32,8 @@ std::string ReplaceNetlistCommand(std::string_view text, std::string_view comman
 
 // WriteNetlistCommand on the context's SPICE text page: one undo step with
 // the kind's label, the replacement, the selection and scroll position
-// kept, the document marked modified. Nothing in batch mode or without a
-// page window.
+// kept, the document marked modified. Nothing in batch mode or while the
+// document has no window.
 void WriteNetlistCommand(CThread& context, int kind, const std::string& line, bool batchMode);
 
 }  // namespace orvx

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/services/services.h"
+#include "engine/tests/text_document_fixture.h"
+
 namespace orvx {
 namespace {
 
@@ -30,6 +33,31 @@ TEST(NetlistCommandWriter, ReplacesOldCommandsOutsideSubcircuits) {
   for (const auto& c : cases) EXPECT_EQ(ReplaceNetlistCommand(c.text, ".sens", line), c.expected) << c.text;
   EXPECT_EQ(ReplaceNetlistCommand("t\n.tf v(1) v1\n.end\n", ".TF", TfCommandLine("V(2)", "V1")),
             "t\n.TF V(2) V1\n.end\n");
+}
+
+TEST(NetlistCommandWriter, EditsTheTextPageAsOneUndoStep) {
+  ScopedServicesReset reset;
+  CThread* context = nullptr;
+  CTxtEdit* editor = nullptr;
+  CCTDoc* doc = testing_support::NewTextDocument(&context, &editor);
+  ASSERT_NE(doc, nullptr);
+  const std::string text = "t\r\nR1 1 0 1k\r\n.sens v(1)\r\n.end\r\n";
+  editor->SetText(text);
+  editor->SetSelection(3, 5);
+  WriteNetlistCommand(*context, kNetlistCommandSens, ".sens V(2)", true);  // batch: nothing
+  EXPECT_EQ(editor->GetText(), text);
+  WriteNetlistCommand(*context, kNetlistCommandSens, ".sens V(2)", false);
+  EXPECT_EQ(editor->GetText(), "t\r\nR1 1 0 1k\r\n.sens V(2)\r\n.end\r\n");
+  std::int64_t start = 0, end = 0;
+  editor->GetSelection(&start, &end);
+  EXPECT_EQ(start, 3);
+  EXPECT_EQ(end, 5);
+  EXPECT_EQ(doc->UndoMenuText(), "&Undo .Sens Update");
+  EXPECT_TRUE(doc->modified);
+  doc->view = nullptr;  // no window: nothing
+  WriteNetlistCommand(*context, 0, ".TF V(2) V1", false);
+  EXPECT_EQ(editor->GetText().find(".TF"), std::string::npos);
+  delete doc;
 }
 
 }  // namespace
