@@ -9,16 +9,46 @@
 #include "engine/context/thread.h"
 
 namespace orvx {
+namespace {
+
+// The running calculation's sink (UI thread only, like the calculation).
+struct ActiveSink {
+  const WorstCaseCalculation* calc = nullptr;
+  const WorstCaseRunSetup* setup = nullptr;
+  std::string lines;
+};
+ActiveSink* g_sink = nullptr;
+
+}  // namespace
+
+bool WorstCaseSinkActive() { return g_sink != nullptr; }
+
+void RecordWorstCaseSinkMessage(const std::string& caption, const std::string& text) {
+  if (!g_sink) return;
+  const std::string line = WorstCaseSinkLine(g_sink->calc, caption, text);
+  g_sink->lines += line;
+  const WorstCaseRunSetup& setup = *g_sink->setup;
+  if (setup.batchMode && setup.batchOutput) {
+    std::string prefix = setup.batchPrefix;
+    if (static_cast<int>(prefix.size()) < setup.batchWidth)
+      prefix.resize(static_cast<std::size_t>(setup.batchWidth), ' ');
+    setup.batchOutput(prefix + line);
+  }
+}
 
 int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analysis,
                             const WorstCaseRunSetup& setup, std::string* reportPath) {
   if (calc.busy) return 0;
   calc.busy = true;
   const double start = GetTickSeconds();
+  // The checks report as usual; the sink takes over once the runs start.
   if (const int code = calc.Prepare()) {
     calc.busy = false;
     return code;
   }
+  ActiveSink sink{&calc, &setup, {}};
+  ActiveSink* outer = g_sink;
+  g_sink = &sink;
   int code = 0;
   {
     CThread* context = calc.Inputs().context;
@@ -34,7 +64,8 @@ int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analy
   }
   calc.currentRow = -1;
   analysis.ShowStatus(std::string());
-  std::string text = setup.sinkText ? *setup.sinkText : std::string();
+  g_sink = outer;
+  std::string text = sink.lines;
   // A failed nominal run still leaves its messages and the run time.
   if (code == 0) text += WriteWorstCaseReport(calc, setup.info);
   text += WorstCaseRunTimeLine((GetTickSeconds() - start));

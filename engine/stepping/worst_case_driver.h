@@ -16,8 +16,6 @@ struct WorstCaseRunSetup {
   int analysisKind = 0;  // 0 transient, 1 AC, 2 DC (analysis mode)
   WorstCaseReportInfo info;
   bool batchMode = false;
-  // Lines the message sink collected while the calculation ran.
-  const std::string* sinkText = nullptr;
   // Batch mode: the entry's expected results and where their lines go.
   std::vector<WorstCaseExpected> expected;
   std::string batchPrefix;
@@ -26,6 +24,12 @@ struct WorstCaseRunSetup {
   // Interactive: the written report shown (opened as a text document).
   std::function<void(const std::string& path)> showReport;
 };
+
+// The message sink: while a calculation runs, every reported message goes
+// into its report (and, in batch mode, into the batch output) instead of a
+// window. The report host asks whether one runs and hands the messages on.
+bool WorstCaseSinkActive();
+void RecordWorstCaseSinkMessage(const std::string& caption, const std::string& text);
 
 // OnCalcButtonHit without its window: 0 when a report was written (its path
 // in *reportPath), else the code that stopped the calculation (reported).

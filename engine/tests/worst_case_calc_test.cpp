@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -43,8 +44,10 @@ class DividerAnalysis : public WorstCaseAnalysis {
     *tolerance = 0.01 * nominal[row];
     return 0;
   }
+  std::function<void()> onRun;
   int Run(const std::string& status, const std::vector<WorstCaseStep>& s, int method, int mc) override {
     ++runs;
+    if (onRun) onRun();
     statuses.push_back(status);
     steps.push_back(s);
     methods.push_back(method);
@@ -356,10 +359,15 @@ TEST_F(WorstCaseCalc, DriverWritesTheReportOrTheBatchLines) {
   setup.info = {"Transient", "d", "t", "27"};
   std::string shown;
   setup.showReport = [&](const std::string& path) { shown = path; };
-  std::string sink = WorstCaseSinkLine(nullptr, "Warning", "File: x.cir\nline one\n");
-  EXPECT_EQ(sink, "Warning, line one\n");
-  setup.sinkText = &sink;
+  EXPECT_EQ(WorstCaseSinkLine(nullptr, "Warning", "File: x.cir\nline one\n"), "Warning, line one\n");
+  EXPECT_FALSE(WorstCaseSinkActive());
   WorstCaseCalculation calc(inputs, settings, analysis);
+  // A message during the runs goes into the report, with the row it
+  // was reported for.
+  analysis.onRun = [&] {
+    EXPECT_TRUE(WorstCaseSinkActive());
+    if (calc.currentRow == 0) RecordWorstCaseSinkMessage("Warning", "File: x.cir\nline one\n");
+  };
   std::string path;
   ASSERT_EQ(RunWorstCaseCalculation(calc, analysis, setup, &path), 0);
   EXPECT_EQ(path, (folder / "divider.OUT").string()) << "the document has the report's own extension";
@@ -367,8 +375,9 @@ TEST_F(WorstCaseCalc, DriverWritesTheReportOrTheBatchLines) {
   std::ifstream in(path);
   std::string first;
   std::getline(in, first);
-  EXPECT_EQ(first, "Warning, line one\r");  // written with CR LF
+  EXPECT_EQ(first, "R1.: Warning, line one\r");  // written with CR LF
 
+  analysis.onRun = nullptr;
   setup.batchMode = true;
   setup.documentPath = (folder / "divider.cir").string();
   setup.expected = {{"V(2)", {{3, 5.0, 1e-6}}}};
