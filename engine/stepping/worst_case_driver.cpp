@@ -67,7 +67,9 @@ int RunWorstCaseCalculation(WorstCaseCalculation& calc, WorstCaseAnalysis& analy
   g_sink = outer;
   std::string text = sink.lines;
   // A failed nominal run still leaves its messages and the run time.
-  if (code == 0) text += WriteWorstCaseReport(calc, setup.info);
+  WorstCaseReportInfo info = setup.info;
+  info.batchMode = setup.batchMode;
+  if (code == 0) text += WriteWorstCaseReport(calc, info);
   text += WorstCaseRunTimeLine((GetTickSeconds() - start));
   const std::string path =
       WorstCaseReportPath(setup.documentPath, calc.operatingPointMode, setup.analysisKind);

@@ -19,8 +19,6 @@
 namespace orvx {
 namespace {
 
-WorstCaseWorkbookFactory g_workbookFactory = nullptr;
-
 constexpr unsigned kPlainOptions = 6;
 constexpr unsigned kSignedOptions = 4102;
 
@@ -71,7 +69,7 @@ struct Span {
 
 }  // namespace
 
-void SetWorstCaseWorkbookFactory(WorstCaseWorkbookFactory factory) { g_workbookFactory = factory; }
+bool OpenWorstCaseWorkbook(const std::string& /*sheet*/) { return false; }
 
 std::string WorstCaseStatusText(int code, const std::string& output) {
   if (code == 0) return {};
@@ -404,7 +402,7 @@ std::string WriteWorstCaseReport(WorstCaseCalculation& calc, const WorstCaseRepo
   std::vector<WorstCaseRow>& rows = calc.Inputs().rows;
   std::string out = info.targetName + " Worst Case " + info.date + " " + info.time + "\n";
   out += "Temperature = " + info.temperature + "\n\n";
-  if (s.Flag(kWcExcel) && !(g_workbookFactory && g_workbookFactory(info.targetName)))
+  if (s.Flag(kWcExcel) && !info.batchMode && !OpenWorstCaseWorkbook(info.targetName))
     ReportMessage(calc.Inputs().context, 0, "E", kMsgNoSpreadsheet);
   if (!calc.anyTolerance) out += Res(kStrNoTolerances) + "\n";
   int outputs = 0;

@@ -1,8 +1,8 @@
 // The worst-case report: each row's texts for an output, the row order, the
 // text report with its tables and result blocks, the status texts, the
 // report file's name, the message sink of a calculation and the result
-// check of a batch run. The workbook mirror is reached through a seam; where
-// no spreadsheet program exists the report goes on without it (7500).
+// check of a batch run. Without a spreadsheet program the report goes on
+// without its workbook mirror (7500).
 #pragma once
 
 #include <string>
@@ -27,27 +27,18 @@ inline constexpr int kStrHighHeading = 16957;
 inline constexpr int kStrNoTolerances = 16961;
 inline constexpr int kMsgNoSpreadsheet = 7500;
 
-// Spreadsheet constants of the mirror: alignments, border weight and the
-// application property set at the end.
+// The spreadsheet mirror of the report: labels left-aligned, values
+// right-aligned, spanning headings centred with a medium border, and the
+// application made visible (dispatch id 1210) at the end. This platform
+// has no spreadsheet program to drive, so the workbook never opens: the
+// report says so once (7500) and goes on without it.
 inline constexpr int kXlLeft = -4131;
 inline constexpr int kXlRight = -4152;
 inline constexpr int kXlCenter = -4108;
 inline constexpr int kXlMedium = -4138;
 inline constexpr int kXlVisibleDispatchId = 1210;
-
-// The workbook the report is mirrored into.
-class WorstCaseWorkbook {
- public:
-  virtual ~WorstCaseWorkbook() = default;
-  virtual void PutText(int row, int column, const std::string& text, int alignment) = 0;
-  virtual void PutNumber(int row, int column, double value) = 0;
-  virtual void Span(int row, int firstColumn, int lastColumn, const std::string& text) = 0;
-  virtual void Finish(int usedColumns) = 0;
-};
-// Makes a new workbook whose sheet is named; null when no spreadsheet
-// program can be started. The default (this platform) has none.
-using WorstCaseWorkbookFactory = WorstCaseWorkbook* (*)(const std::string& sheet);
-void SetWorstCaseWorkbookFactory(WorstCaseWorkbookFactory factory);
+// A new workbook with its sheet named; false when none can be made.
+bool OpenWorstCaseWorkbook(const std::string& sheet);
 
 // "Histogram for %s not found", "Histogram has no data", "User hit Esc",
 // "Error"; empty for 0.
@@ -79,6 +70,7 @@ struct WorstCaseReportInfo {
   std::string targetName;  // "DC OP" or the analysis kind's name
   std::string date, time;
   std::string temperature;
+  bool batchMode = false;  // no workbook in batch runs
 };
 // The title's target ("DC OP", "Transient", "AC" or "DC"), today's date in
 // the short form of the user's locale, the time, and the temperature.
