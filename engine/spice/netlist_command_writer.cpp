@@ -41,10 +41,10 @@ std::string ReplaceNetlistCommand(std::string_view text, std::string_view comman
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
-    std::string piece(
+    std::string segment(
         text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-    lines.push_back(piece);
+    if (!segment.empty() && segment.back() == '\r') segment.pop_back();
+    lines.push_back(segment);
     if (end == std::string_view::npos) break;
     start = end + 1;
   }

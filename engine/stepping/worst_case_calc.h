@@ -195,6 +195,7 @@ class WorstCaseCalculation {
 
   const WorstCaseSettings& Settings() const { return settings_; }
   WorstCaseInputs& Inputs() { return inputs_; }
+  const WorstCaseInputs& Inputs() const { return inputs_; }
   bool Eva() const { return settings_.Flag(kWcDoEva) || settings_.Flag(kWcDoEvao); }
 
  private:

@@ -565,17 +565,17 @@ std::string WorstCaseSinkLine(const WorstCaseCalculation* calc, const std::strin
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
-    const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (piece.rfind("File:", 0) != 0) body += (body.empty() && start == 0 ? "" : "\n") + piece;
+    const std::string segment =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (segment.rfind("File:", 0) != 0) body += (body.empty() && start == 0 ? "" : "\n") + segment;
     if (end == std::string::npos) break;
     start = end + 1;
   }
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
   while (!body.empty() && body.front() == '\n') body.erase(0, 1);
   if (calc && calc->busy && calc->currentRow >= 0 &&
-      calc->currentRow < static_cast<int>(const_cast<WorstCaseCalculation*>(calc)->Inputs().rows.size())) {
-    const WorstCaseRow& row =
-        const_cast<WorstCaseCalculation*>(calc)->Inputs().rows[static_cast<std::size_t>(calc->currentRow)];
+      calc->currentRow < static_cast<int>(calc->Inputs().rows.size())) {
+    const WorstCaseRow& row = calc->Inputs().rows[static_cast<std::size_t>(calc->currentRow)];
     return row.partName + "." + row.parameterName + ": " + caption + ", " + body + "\n";
   }
   return caption + ", " + body + "\n";

@@ -392,7 +392,7 @@ TEST_F(WorstCaseCalc, DriverWritesTheReportOrTheBatchLines) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(WorstCaseReportPieces, CenteringWideningPathsAndBatchLines) {
+TEST(WorstCaseReportLayout, CenteringWideningPathsAndBatchLines) {
   EXPECT_EQ(PrintCentered("Low", 11), "     Low   ");
   EXPECT_EQ(PrintCentered("Total RSS Tolerances", 10), "   Total RSS Tolerances");
   int l = 4, r = 4;
@@ -418,7 +418,7 @@ TEST(WorstCaseReportPieces, CenteringWideningPathsAndBatchLines) {
   EXPECT_EQ(CurrentWorstCaseReportInfo(true, 1, 27).targetName, "DC OP");
 }
 
-TEST(WorstCaseReportPieces, SortColumnsCompareNumbersOrTexts) {
+TEST(WorstCaseReportLayout, SortColumnsCompareNumbersOrTexts) {
   auto row = [](const char* name, const char* nominal, const char* varianceLow, double evaMin) {
     WorstCaseRow r;
     r.displayName = name;
