@@ -97,7 +97,12 @@ WorstCaseSession::WorstCaseSession(WorstCaseCalculation& calc, std::vector<CStep
       running_(SteppingLists().worstCaseRun) {
   WorstCaseCalculation* c = &calc;
   MonteCarloServices().worstCaseMethod = [c] { return c->method; };
-  MonteCarloServices().worstCaseStatus = std::move(showCaseText);
+  // Each Monte Carlo case shows its counter; between the cases of an MCA
+  // run the histograms take the values so far.
+  MonteCarloServices().worstCaseStatus = [c, show = std::move(showCaseText)](const std::string& text) {
+    if (show) show(text);
+    if (c->method == kWcMethodMcaLow || c->method == kWcMethodMcaHigh) c->UpdateHistograms();
+  };
   SteppingLists().worstCase = [&records] { return &records; };
   SteppingLists().worstCaseRun = [c] { return c->busy; };
 }

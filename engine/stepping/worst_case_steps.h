@@ -46,8 +46,9 @@ class SteppedWorstCaseAnalysis : public WorstCaseAnalysis {
 };
 
 // While a worst-case dialog is open: its method code for the Monte Carlo
-// draw, its case counter for the Monte Carlo case loop, and its records for
-// the plot document's runs; what was registered before comes back when the
+// draw, its case counter for the Monte Carlo case loop (where an MCA run's
+// histograms are updated between cases), and its records for the plot
+// document's runs; what was registered before comes back when the
 // session ends.
 class WorstCaseSession {
  public:

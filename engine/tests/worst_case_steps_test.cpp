@@ -91,5 +91,42 @@ TEST_F(WorstCaseSteps, CasesAreWrittenBeforeEachSolveAndRestored) {
   EXPECT_EQ(values["R2"], 1000);
 }
 
+TEST_F(WorstCaseSteps, MonteCarloCasesUpdateTheHistograms) {
+  struct Counting : WorstCaseHistogram, WorstCaseHistograms {
+    int updates = 0;
+    void Empty() override {}
+    int Update() override { return ++updates, 0; }
+    std::vector<double> Values() override { return {4.9, 5.1}; }
+    WorstCaseHistogram* Find(const std::string&, bool) override { return this; }
+  } histogram;
+  std::string counter;
+  SteppedWorstCaseAnalysis analysis(
+      context,
+      [](CThread&) {
+        // The case loop's counter, as the Monte Carlo case preparation shows it.
+        if (MonteCarloServices().worstCaseStatus) MonteCarloServices().worstCaseStatus("Case 1 of 2");
+        return 0;
+      },
+      [](CThread&, const std::string&, double* value) {
+        *value = 5;
+        return 0;
+      });
+  WorstCaseInputs inputs;
+  inputs.context = &context;
+  AddDividerRows(inputs);
+  WorstCaseSettings settings;
+  settings.outputs = {"V(2)"};
+  for (int flag : {kWcDoSens, kWcDoRss, kWcDoEva}) settings.SetFlag(flag, false);
+  WorstCaseCalculation calc(inputs, settings, analysis);
+  calc.histograms = &histogram;
+  WorstCaseSession session(calc, analysis.records, [&](const std::string& text) { counter = text; });
+  ASSERT_EQ(calc.Calculate(), 0);
+  EXPECT_EQ(counter, "Case 1 of 2");
+  // One update in the MCA run's case, one when the run has ended; the
+  // nominal run's case updates nothing.
+  EXPECT_EQ(histogram.updates, 2);
+  EXPECT_NEAR(calc.results[0][kWcMcSigmaLow], 0.1, 1e-12);
+}
+
 }  // namespace
 }  // namespace orvx::testing
