@@ -53,6 +53,12 @@ std::string ReplaceNetlistCommand(std::string_view text, std::string_view comman
   int depth = 0, insertAt = -1;
   std::vector<int> collected;
   for (int i = 0; i < static_cast<int>(lines.size());) {
+    // A comment line starts nothing (and is not scanned past again, so a
+    // long comment block costs one pass).
+    if (IsStarComment(lines[static_cast<std::size_t>(i)])) {
+      ++i;
+      continue;
+    }
     // One logical line: the statement, its "+" lines and the "*" comments
     // between them.
     int last = i;
