@@ -173,7 +173,6 @@ class WorstCaseCalculation {
   int RunMethods();
   // Prepare then RunMethods, the busy flag held; what the report needs stays.
   int Calculate();
-  void Finish() { busy = false; }
 
   int GetNominalValues();
   void RunSensitivity();
