@@ -13,6 +13,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
+#include "engine/stepping/worst_case_driver.h"
 
 namespace orvx {
 
@@ -117,5 +118,9 @@ void ProgramReportHost::AddErrorMessage(const std::string& text, CThread* contex
 
 bool ProgramReportHost::SanityReportWriting() { return SanityReport() != nullptr; }
 void ProgramReportHost::WriteSanityMessage(const std::string& text) { orvx::WriteSanityMessage(text); }
+bool ProgramReportHost::WorstCaseRecording() { return WorstCaseSinkActive(); }
+void ProgramReportHost::RecordWorstCaseMessage(const std::string& caption, const std::string& text) {
+  RecordWorstCaseSinkMessage(caption, text);
+}
 
 }  // namespace orvx

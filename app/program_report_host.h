@@ -32,6 +32,9 @@ class ProgramReportHost : public BatchReportHost {
   // While a Sanity Check runs its messages go into its report.
   bool SanityReportWriting() override;
   void WriteSanityMessage(const std::string& text) override;
+  // While a worst-case calculation runs its messages go into its report.
+  bool WorstCaseRecording() override;
+  void RecordWorstCaseMessage(const std::string& caption, const std::string& text) override;
 };
 
 }  // namespace orvx

@@ -173,11 +173,13 @@ class WorstCaseInputs {
   // CWorstCaseAnalysisDlg::SetupToleranceData: the row's totals from its own
   // tolerance and the table; *hasTolerance = 1 when it has any. 0 or 15055.
   int SetupToleranceData(int rowIndex, int* hasTolerance);
+  // An entry as percent of the nominal (0 once *code is set); a percent
+  // entry of an undefined nominal reports 16971 and sets *code to 15055.
+  double EntryPercent(const ToleranceEntry& entry, bool nominalUndefined, double nominal,
+                      const WorstCaseRow& row, const ToleranceColumn& column, int* code);
 
  private:
   int SetupRow(WorstCaseRow& row, int* hasTolerance);
-  double EntryPercent(const ToleranceEntry& entry, bool nominalUndefined, double nominal,
-                      const WorstCaseRow& row, const ToleranceColumn& column, int* code);
 };
 
 }  // namespace orvx

@@ -1,0 +1,36 @@
+// The worst-case refinement through an optimizer session.
+#include "tools/optimizer/worst_case_optimizer.h"
+
+#include <algorithm>
+
+namespace orvx {
+
+int SessionWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
+  document_ = OptimizeDocument{};
+  OptimizationProblem& problem = document_.problem;
+  problem.params.assign(
+      static_cast<std::size_t>(std::max<int>(setup.slots, static_cast<int>(setup.variables.size()))),
+      ValueChange{});
+  for (std::size_t k = 0; k < setup.variables.size(); ++k) {
+    const WorstCaseOptimizerVariable& v = setup.variables[k];
+    ValueChange& p = problem.params[k];
+    p.Target = v.name;
+    p.LowText = v.low;
+    p.HighText = v.high;
+    p.Enabled = v.enabled ? 1 : 0;
+  }
+  problem.goals.assign(static_cast<std::size_t>(kMinTableRows), GoalRow{});
+  problem.goals[0].kind = setup.goalType ? kGoalMaximizes : kGoalMinimizes;
+  problem.goals[0].function = setup.goal;
+  problem.settings.powellTolText = setup.tolerance;
+  problem.settings.hookeTolText = setup.goalTolerance;
+  OptimizerSession session(document_, host_, observer_);
+  const int code = session.Optimize();
+  if (code) return code;
+  for (std::size_t k = 0; k < setup.variables.size(); ++k)
+    if (setup.variables[k].enabled) setup.variables[k].finalValue = problem.params[k].Value;
+  setup.goalFinal = problem.goals[0].best;
+  return 0;
+}
+
+}  // namespace orvx
