@@ -9,6 +9,7 @@
 #include "catalog/analysis_kinds.h"
 #include "catalog/program_globals.h"
 #include "core/files/file_search.h"
+#include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
@@ -441,13 +442,9 @@ int WriteDistortionOutputFile(DistortionOutputSettings& settings, const DistOutp
   if (runInProgress) return kDistOutputBusy;
   CTextFile out;
   out.Init();
-  if (const int rc = out.OpenOutputText(path.c_str())) {
-    ReportMessage(nullptr, 0, "E", rc, path.c_str());
-    return rc;
-  }
-  const int rc = WriteDistortionTables(settings, source, out);
-  const int closed = out.Close();
-  return rc ? rc : closed;
+  const int rc = ReplaceFileWith(path, out, [&] { return WriteDistortionTables(settings, source, out); });
+  if (rc) ReportMessage(nullptr, 0, "E", rc, path.c_str());
+  return rc;
 }
 
 }  // namespace orvx

@@ -130,7 +130,7 @@ PerformanceRowEvaluator& StandardRowEvaluator() {
 
 // ---------------------------------------------------------------- CPDDoc
 
-CPDDoc::CPDDoc() : CG2DDoc(-1, kPlotNoPerformanceTexts) {}
+CPDDoc::CPDDoc() : CG2DDoc(-1, kPlotNoPerformanceTexts) { InitDistortionOutputSettings(distortionOutput); }
 
 CPDDoc::~CPDDoc() { FreeRows(); }
 

@@ -1,0 +1,139 @@
+#include "plots/distortion/distortion_output_doc.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "catalog/analysis_kinds.h"
+#include "circuit/file/analysis_settings.h"
+#include "core/services/document_files.h"
+#include "core/services/services.h"
+#include "engine/documents/page_header.h"
+#include "engine/run/run_flags.h"
+#include "plots/distortion/distortion_measures.h"
+#include "plots/distortion/distortion_noise.h"
+#include "plots/numeric_output/numeric_output_file.h"
+#include "plots/performance/performance_doc.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kHeaderWidth = 80;
+constexpr unsigned kShowActivate = 2, kShowMaximised = 1, kShowNormally = 4;
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool StepEnabled(const CG2DDoc& analysis, int row) {
+  return row >= 0 && row < kCaseStepRows && (analysis.stepRecords[row].flags & kStepOn) &&
+         !analysis.stepRecords[row].name.empty();
+}
+
+// The branches agree in every varied index but the x variable's.
+bool SameCase(const CG2DDoc& analysis, const BranchRecord& a, const BranchRecord& b, int xRow) {
+  if (a.temperatureIndex != b.temperatureIndex || a.monteCarloRun != b.monteCarloRun || a.runNumber != b.runNumber)
+    return false;
+  for (int row = 0; row < kCaseStepRows; ++row)
+    if (row != xRow && (StepEnabled(analysis, row) || row == kDistortionFirstSweepRow ||
+                        row == kDistortionFirstSweepRow + 1) &&
+        a.steppedIndices[row] != b.steppedIndices[row])
+      return false;
+  return true;
+}
+
+std::string CircuitPath(CG2DDoc& analysis) { return analysis.ownerDoc ? analysis.ownerDoc->pathName : std::string(); }
+
+}  // namespace
+
+std::vector<std::uint32_t> DistortionCurveCodes(const CPDDoc& plot) {
+  std::vector<std::uint32_t> codes;
+  for (const PerformanceRow& row : plot.rows) codes.push_back(static_cast<std::uint32_t>(row.selection.distortionYFlags));
+  return codes;
+}
+
+std::vector<DistOutputCase> CollectDistortionCases(CG2DDoc& analysis, int xVariable) {
+  const int xRow = kDistortionFirstSweepRow + (xVariable ? 1 : 0);
+  std::vector<DistOutputCase> cases;
+  const int n = static_cast<int>(analysis.branches.size());
+  for (int b = 0; b < n; ++b) {
+    const BranchRecord& branch = analysis.branches[static_cast<std::size_t>(b)];
+    if (branch.steppedIndices[xRow] != 0) continue;
+    DistOutputCase c;
+    for (int r = 0; r < n; ++r)
+      if (SameCase(analysis, branch, analysis.branches[static_cast<std::size_t>(r)], xRow)) c.runs.push_back(r);
+    char buffer[320];
+    for (int row = 0; row < kCaseStepRows; ++row) {
+      if (row == xRow || !StepEnabled(analysis, row)) continue;
+      std::snprintf(buffer, sizeof buffer, " %s = %g", analysis.stepRecords[row].name.c_str(),
+                    branch.steppedValues[row]);
+      c.label += buffer;
+    }
+    c.loadResistance = branch.loadResistance;
+    c.loFrequency = branch.loFrequency;
+    if (b < static_cast<int>(analysis.noiseTable.size())) c.noiseRms = analysis.noiseTable[static_cast<std::size_t>(b)].second;
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+bool DistortionLoadStepped(const CG2DDoc& analysis) {
+  for (int row = 0; row < kCaseStepRows; ++row)
+    if (StepEnabled(analysis, row) && EqualNoCase(analysis.stepRecords[row].name, analysis.loadResistorName))
+      return true;
+  return false;
+}
+
+DistOutputSource MakeDistortionOutputSource(CPDDoc& plot, CG2DDoc& analysis,
+                                            std::span<const std::uint32_t> curveCodes) {
+  DistOutputSource src;
+  src.analysisKind = analysis.analysisKind;
+  src.curveCodes.assign(curveCodes.begin(), curveCodes.end());
+  const NumericOutputSettings& s = analysis.numericOut.settings;
+  src.titleHeaderText =
+      PageHeaderText(PageHeader{s.headerLeft, s.headerCenter, s.headerRight}, &analysis, false, kHeaderWidth, true);
+  src.limitsText = ListLimitsText(analysis, false);
+  src.f1 = analysis.F1;
+  src.loadStepped = DistortionLoadStepped(analysis);
+  src.cases = CollectDistortionCases(analysis, plot.distortionOutput.xVariable);
+  for (const BranchRecord& b : analysis.branches)
+    if (b.loFrequency != 0) src.hasLoFrequency = true;
+  CG2DDoc* doc = &analysis;
+  src.evaluate = [doc](int run, std::uint32_t code, int harmonic, double* value) {
+    return EvalDistMeasureAt(*doc, value, run, code, harmonic) == 0;
+  };
+  return src;
+}
+
+std::string DistortionOutputPath(CPDDoc& plot, bool automatic) {
+  CG2DDoc* analysis = plot.AnalysisDocument();
+  const int kind = analysis ? analysis->analysisKind : plot.analysisKind;
+  return GetDistortionOutputPath(plot.distortionOutput, kind, analysis ? CircuitPath(*analysis) : std::string(),
+                                 automatic);
+}
+
+int WriteDistortionNumericOutput(CPDDoc& plot, int automatic, std::span<const std::uint32_t> curveCodes,
+                                 bool frameMaximised) {
+  if (RunFlags().runActive.load()) return kDistOutputBusy;
+  CG2DDoc* analysis = plot.AnalysisDocument();
+  if (!analysis) return 0;
+  const std::string path = DistortionOutputPath(plot, automatic != 0);
+  const DistOutputSource source = MakeDistortionOutputSource(plot, *analysis, curveCodes);
+  if (const int rc = WriteDistortionOutputFile(plot.distortionOutput, source, path, false)) return rc;
+  const unsigned flags = automatic ? kShowNormally : kShowActivate | (frameMaximised ? kShowMaximised : 0);
+  Services::DocumentFiles().OpenDocumentByPath(path, flags);
+  return 0;
+}
+
+void WriteDistortionOutputsAfterRun(CG2DDoc& analysis, std::span<CPDDoc* const> plots, bool probeRunMode1) {
+  if (!IsDistortionAnalysis(analysis.analysisKind) || probeRunMode1) return;
+  for (CPDDoc* plot : plots)
+    if (plot && plot->distortionOutput.writeAfterRun)
+      WriteDistortionNumericOutput(*plot, 1, DistortionCurveCodes(*plot));
+}
+
+}  // namespace orvx

@@ -1,0 +1,47 @@
+// The numeric output of a distortion plot document: what the writer reads
+// of the plot (its curves' measure codes) and of its analysis (the run
+// branches grouped into cases, their values and measures), the write with
+// the file shown afterwards, the writes after a run, and the title words
+// the comparison with a reference file uses.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "plots/distortion/distortion_output.h"
+
+namespace orvx {
+
+class CG2DDoc;
+class CPDDoc;
+
+// The measure code of each curve of the plot, in curve order.
+std::vector<std::uint32_t> DistortionCurveCodes(const CPDDoc& plot);
+
+// The cases of the analysis: a branch whose index of the x variable's step
+// record (51 for VIN, 50 for F0) is 0 opens one, and its runs are the
+// branches that agree with it in every other varied index.
+std::vector<DistOutputCase> CollectDistortionCases(CG2DDoc& analysis, int xVariable);
+// Whether an enabled step record steps the analysis's load resistor.
+bool DistortionLoadStepped(const CG2DDoc& analysis);
+// The writer's view of the plot and its analysis.
+DistOutputSource MakeDistortionOutputSource(CPDDoc& plot, CG2DDoc& analysis,
+                                            std::span<const std::uint32_t> curveCodes);
+
+// Writes the plot's output (automatic 0 for the Write command, 1 after a
+// run or for a batch check) and opens it as a text document: flags 2
+// (plus 1 when the plot frame is maximised) for the Write command, 4
+// otherwise. The busy code while a run is in progress, the file's code,
+// or 0.
+int WriteDistortionNumericOutput(CPDDoc& plot, int automatic, std::span<const std::uint32_t> curveCodes,
+                                 bool frameMaximised = false);
+// The writes after a run of the analysis that ended normally or was
+// stopped: each given plot with a view whose settings ask for it.
+void WriteDistortionOutputsAfterRun(CG2DDoc& analysis, std::span<CPDDoc* const> plots, bool probeRunMode1);
+// The full output path of the plot's settings (automatic: as for a write
+// after a run).
+std::string DistortionOutputPath(CPDDoc& plot, bool automatic);
+
+}  // namespace orvx

@@ -1,0 +1,86 @@
+#include "plots/distortion/distortion_output_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "catalog/analysis_kinds.h"
+#include "circuit/file/analysis_settings.h"
+#include "core/tests/file_test_util.h"
+#include "engine/run/run_flags.h"
+#include "plots/performance/performance_doc.h"
+
+namespace orvx {
+namespace {
+
+// A harmonic analysis stepping F0 (1k, 2k) and VIN (0.1, 0.2) nested, and
+// the load resistor RL by a third record.
+class HarmonicAnalysis : public CG2DDoc {
+ public:
+  HarmonicAnalysis() : CG2DDoc(kAnalysisHmDistortion, kPlotNoPerformanceTexts) {
+    loadResistorName = "RL";
+    const char* names[] = {"F0", "VIN"};
+    for (int k = 0; k < 2; ++k) {
+      stepRecords[50 + k].name = names[k];
+      stepRecords[50 + k].flags = kStepOn;
+    }
+    for (int f = 0; f < 2; ++f)
+      for (int v = 0; v < 2; ++v) {
+        BranchRecord b;
+        b.steppedIndices[50] = f;
+        b.steppedIndices[51] = v;
+        b.steppedValues[50] = 1000.0 * (f + 1);
+        b.steppedValues[51] = 0.1 * (v + 1);
+        b.loadResistance = 50;
+        b.caseNumber = static_cast<int>(branches.size());
+        branches.push_back(b);
+      }
+  }
+};
+
+TEST(plots_distortion_output_doc, CasesFromTheBranches) {
+  HarmonicAnalysis analysis;
+  std::vector<DistOutputCase> cases = CollectDistortionCases(analysis, 1);
+  ASSERT_EQ(cases.size(), 2u);
+  EXPECT_EQ(cases[0].runs, (std::vector<int>{0, 1}));
+  EXPECT_EQ(cases[1].runs, (std::vector<int>{2, 3}));
+  EXPECT_EQ(cases[1].label, " F0 = 2000");
+  cases = CollectDistortionCases(analysis, 0);
+  ASSERT_EQ(cases.size(), 2u);
+  EXPECT_EQ(cases[0].runs, (std::vector<int>{0, 2}));
+  EXPECT_EQ(cases[1].label, " VIN = 0.2");
+  EXPECT_FALSE(DistortionLoadStepped(analysis));
+  analysis.stepRecords[3].name = "rl";
+  EXPECT_FALSE(DistortionLoadStepped(analysis));  // not enabled
+  analysis.stepRecords[3].flags = kStepOn;
+  EXPECT_TRUE(DistortionLoadStepped(analysis));
+}
+
+TEST(plots_distortion_output_doc, WriteOfAPlotDocument) {
+  testing::ScratchFolder folder;
+  HarmonicAnalysis analysis;
+  analysis.stepRecords[3] = analysis.stepRecords[50];
+  analysis.stepRecords[3].name = "RL";
+  CPDDoc plot;
+  plot.parentPlot = &analysis;
+  plot.distortionOutput.automaticName = 0;
+  plot.distortionOutput.fileName = folder.Path("amp.HWNO");
+  plot.distortionOutput.titleHeader = 0;
+  plot.distortionOutput.limits = 0;
+  const std::vector<std::uint32_t> none;
+  RunFlags().runActive = 1;
+  EXPECT_EQ(WriteDistortionNumericOutput(plot, 0, none), kDistOutputBusy);
+  RunFlags().runActive = 0;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("amp.HWNO")));
+  ASSERT_EQ(WriteDistortionNumericOutput(plot, 0, none), 0);
+  const std::string text = testing::ReadBytes(folder.Path("amp.HWNO"));
+  // The load is stepped: no RLoad in the case headers.
+  EXPECT_EQ(text.rfind("* RL=0 F0=1000 Vnoise(RMS)=0 Vnoise=0\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("* RL=0 F0=2000 Vnoise(RMS)=0 Vnoise=0\r\n"), std::string::npos);
+  // An automatic write takes only the stored name's file name, in the
+  // circuit's folder (here: none).
+  EXPECT_EQ(DistortionOutputPath(plot, true).find(folder.Path("")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvx
