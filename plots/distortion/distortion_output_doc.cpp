@@ -136,4 +136,32 @@ void WriteDistortionOutputsAfterRun(CG2DDoc& analysis, std::span<CPDDoc* const> 
       WriteDistortionNumericOutput(*plot, 1, DistortionCurveCodes(*plot));
 }
 
+int CompareDistortionOutput(CPDDoc& plot, const std::string& path, const std::string& referencePath,
+                            const double* tolerance, DistCompareResult* result) {
+  CG2DDoc* analysis = plot.AnalysisDocument();
+  const int kind = analysis ? analysis->analysisKind : plot.analysisKind;
+  const std::vector<std::string> words =
+      DistortionTitleWords(plot.distortionOutput, kind, DistortionCurveCodes(plot));
+  return CompareDistortionOutput(words, path, referencePath, tolerance ? *tolerance : kDistCompareTolerance,
+                                 result);
+}
+
+DistortionCheck CheckDistortionOutputs(std::span<CPDDoc* const> plots, double tolerance) {
+  DistortionCheck check;
+  for (CPDDoc* plot : plots) {
+    if (!plot) continue;
+    WriteDistortionNumericOutput(*plot, 1, DistortionCurveCodes(*plot));
+    const std::string path = DistortionOutputPath(*plot, true);
+    DistCompareResult result;
+    if (CompareDistortionOutput(*plot, path, path + kDistReferenceSuffix, &tolerance, &result)) {
+      ++check.openFailed;
+      continue;
+    }
+    if (result.differences.empty()) continue;
+    check.failed.push_back(plot);
+    for (std::string& d : result.differences) check.differences.push_back(std::move(d));
+  }
+  return check;
+}
+
 }  // namespace orvx

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plots/distortion/distortion_compare.h"
 #include "plots/distortion/distortion_output.h"
 
 namespace orvx {
@@ -43,5 +44,21 @@ void WriteDistortionOutputsAfterRun(CG2DDoc& analysis, std::span<CPDDoc* const> 
 // The full output path of the plot's settings (automatic: as for a write
 // after a run).
 std::string DistortionOutputPath(CPDDoc& plot, bool automatic);
+
+// The comparison of a plot's output file with a reference: its title words
+// from the plot's settings and curves; tolerance null for the default.
+int CompareDistortionOutput(CPDDoc& plot, const std::string& path, const std::string& referencePath,
+                            const double* tolerance, DistCompareResult* result);
+
+// The batch check of a circuit's distortion plots: each plot's output
+// written (as after a run) and compared with its path plus ".Perf". The
+// differences of all plots in order; *openFailed counts the comparisons
+// that could not read a file; a plot with differences gets `failed` set.
+struct DistortionCheck {
+  std::vector<std::string> differences;
+  std::vector<CPDDoc*> failed;
+  int openFailed = 0;
+};
+DistortionCheck CheckDistortionOutputs(std::span<CPDDoc* const> plots, double tolerance);
 
 }  // namespace orvx

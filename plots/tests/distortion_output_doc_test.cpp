@@ -6,7 +6,10 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/analysis_settings.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/context/thread.h"
 #include "engine/run/run_flags.h"
 #include "plots/performance/performance_doc.h"
 
@@ -80,6 +83,37 @@ TEST(plots_distortion_output_doc, WriteOfAPlotDocument) {
   // An automatic write takes only the stored name's file name, in the
   // circuit's folder (here: none).
   EXPECT_EQ(DistortionOutputPath(plot, true).find(folder.Path("")), std::string::npos);
+}
+
+TEST(plots_distortion_output_doc, BatchCheckAgainstTheReference) {
+  testing::ScratchFolder folder;
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
+  CCTDoc circuit(kKindText);
+  circuit.pathName = folder.Path("amp.cir");
+  HarmonicAnalysis analysis;
+  analysis.ownerDoc = &circuit;
+  CPDDoc plot;
+  plot.parentPlot = &analysis;
+  plot.distortionOutput.fileName = "/elsewhere/stored.HWNO";  // automatic name: replaced
+  CPDDoc* const plots[] = {&plot};
+  DistortionCheck check = CheckDistortionOutputs(plots, kDistCompareTolerance);
+  EXPECT_EQ(check.openFailed, 1);  // no reference yet
+  const std::string path = folder.Path("amp.HWNO");
+  std::string reference = testing::ReadBytes(path);
+  ASSERT_FALSE(reference.empty());
+  folder.Write("amp.HWNO.Perf", reference);
+  check = CheckDistortionOutputs(plots, kDistCompareTolerance);
+  EXPECT_EQ(check.openFailed, 0);
+  EXPECT_TRUE(check.differences.empty());
+  // The reference ends one table early.
+  reference.resize(reference.rfind("\r\n* ") + 2);
+  folder.Write("amp.HWNO.Perf", reference);
+  check = CheckDistortionOutputs(plots, kDistCompareTolerance);
+  ASSERT_EQ(check.differences.size(), 1u);
+  EXPECT_EQ(check.differences[0].rfind("Files don't match", 0), 0u);
+  EXPECT_EQ(check.failed, (std::vector<CPDDoc*>{&plot}));
+  Services::SetReportHost(nullptr);
 }
 
 }  // namespace
