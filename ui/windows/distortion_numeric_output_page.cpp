@@ -294,7 +294,7 @@ void CDistortionNumericOutputPage::OnOK() { TakeData(); }
 
 void CDistortionNumericOutputPage::OnCancel() {
   CPropertySheet2* sheet = GetParentSheet();
-  if (saved_ && !(sheet && sheet->result() == kIdOk)) state_.Settings() = *saved_;
+  if (saved_ && sheet && sheet->result() != kIdOk) state_.Settings() = *saved_;
 }
 
 }  // namespace orvx

@@ -9,6 +9,8 @@
 #include <QComboBox>
 
 #include "catalog/analysis_kinds.h"
+#include "core/tests/file_test_util.h"
+#include "plots/performance/performance_doc.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
@@ -110,6 +112,25 @@ TEST_F(DistOutputPageTest, IntermodulationPageAndCancel) {
   sheet.OnCancel();
   EXPECT_EQ(settings.limits, 1);
   EXPECT_EQ(settings.shown[0], 0);
+}
+
+TEST_F(DistOutputPageTest, WriteCommandWritesThePlotsOutput) {
+  testing::ScratchFolder folder;
+  CCTDoc circuit{2};  // a text document
+  circuit.pathName = folder.Path("amp.cir");
+  CG2DDoc analysis(kAnalysisHmDistortion, kPlotNoPerformanceTexts);
+  analysis.ownerDoc = &circuit;
+  analysis.branches.emplace_back();
+  CPDDoc plot;
+  plot.parentPlot = &analysis;
+  CDistortionNumericOutputPage page(&plot.distortionOutput, nullptr, kAnalysisHmDistortion, {}, &plot,
+                                    circuit.pathName);
+  ASSERT_TRUE(page.Initialize());
+  page.Item<QCheckBox>(kDistPageTitleHeader)->setChecked(false);
+  page.Item<QCheckBox>(kDistPageLimits)->setChecked(false);
+  page.OnCommand(kDistPageWrite);
+  const std::string text = testing::ReadBytes(folder.Path("amp.HWNO"));
+  EXPECT_EQ(text.rfind("* RLoad=0 Vnoise(RMS)=0 Vnoise=0\r\n", 0), 0u) << text;
 }
 
 TEST_F(DistOutputPageTest, GoldenImagesOfTheHarmonicPage) {
