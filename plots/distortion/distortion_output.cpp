@@ -14,6 +14,7 @@
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "plots/distortion/distortion_intercepts.h"
 #include "plots/distortion/distortion_measure_names.h"
 
@@ -22,21 +23,6 @@ namespace orvx {
 namespace {
 
 bool Harmonic(int analysisKind) { return analysisKind == kAnalysisHmDistortion; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-std::string Trim(std::string_view text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && text[a] == ' ') ++a;
-  while (b > a && text[b - 1] == ' ') --b;
-  return std::string(text.substr(a, b - a));
-}
 
 constexpr std::uint32_t kHarmonicBases[] = {0x201, 0x202, 0x204, 0x210, 0x208, 0x402, 0x404, 0x410, 0x408};
 constexpr std::uint32_t kUnitBits[] = {0x40, 0x80, 0x100};
@@ -111,11 +97,11 @@ void ChooseScale(ItemScale& scale, const FormatSpec& spec, const std::string& fa
   static_cast<FormatSpec&>(scale.format) = spec;
   scale.format.SetScaleFromValue(value);
   scale.letter = scale.format.suffixLetter;
-  if (EqualNoCase(factorText, "None") || EqualNoCase(factorText, "Auto") || factorText.empty()) return;
+  if (str_equal_nocase(factorText, "None") || str_equal_nocase(factorText, "Auto") || factorText.empty()) return;
   double factor = 1;
   ParseEngSuffix(&factor, factorText.c_str());
   if (factor != 0) scale.format.scale = 1 / factor;
-  if (EqualNoCase(factorText, "MEG"))
+  if (str_equal_nocase(factorText, "MEG"))
     scale.letter = 'M';
   else if (factorText[0] == 'm' || factorText[0] == 'M')
     scale.letter = 'm';
@@ -176,7 +162,7 @@ std::string CaseHeader(const DistortionOutputSettings& settings, const DistOutpu
       }
     }
   }
-  return Trim(text);
+  return std::string(str_trim_blanks(text));
 }
 
 void WriteCells(CTextFile& out, const std::vector<std::string>& cells, std::span<const int> positions,
@@ -289,7 +275,7 @@ bool IsTitleLine(std::string_view text, std::span<const std::string> words) {
     const std::size_t start = i;
     while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
     const std::string_view word = text.substr(start, i - start);
-    if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return EqualNoCase(w, word); }))
+    if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return str_equal_nocase(w, word); }))
       return false;
     any = true;
   }
@@ -388,9 +374,6 @@ int WriteDistortionTables(DistortionOutputSettings& settings, const DistOutputSo
         std::vector<std::string> first, second;
         for (std::size_t i = 0; i < items.size(); ++i) {
           const int item = items[i];
-          int n = 0;
-          const std::uint32_t code = EffectiveItemCode(kind, settings.items[item], source.curveCodes, &n);
-          (void)code;
           std::string a, b;
           SplitTitle(DistOutputItemName(settings, kind, item, source.curveCodes, 0, scales[item].letter), &a, &b);
           int& width = widths[static_cast<std::size_t>(positions[i])];
@@ -421,9 +404,9 @@ int WriteDistortionTables(DistortionOutputSettings& settings, const DistOutputSo
         for (std::size_t i = 0; i < items.size(); ++i) {
           const int item = items[i];
           char buffer[kDistValueTextMax + 1];
-          const bool unscaled = EqualNoCase(settings.scaleFactor[item], "None");
+          const bool unscaled = str_equal_nocase(settings.scaleFactor[item], "None");
           scales[item].format.Format(buffer, sizeof buffer, value(run, item), unscaled ? 0 : 2, 0);
-          std::string text = Trim(buffer);
+          std::string text(str_trim_blanks(buffer));
           int& width = widths[static_cast<std::size_t>(positions[i])];
           if (!printing) width = std::max(width, static_cast<int>(text.size()) + 1);
           cells.push_back(std::move(text));

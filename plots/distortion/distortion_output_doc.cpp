@@ -7,6 +7,7 @@
 #include "circuit/file/analysis_settings.h"
 #include "core/services/document_files.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/documents/page_header.h"
 #include "engine/run/run_flags.h"
 #include "plots/distortion/distortion_measures.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int kHeaderWidth = 80;
 constexpr unsigned kShowActivate = 2, kShowMaximised = 1, kShowNormally = 4;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 bool StepEnabled(const CG2DDoc& analysis, int row) {
   return row >= 0 && row < kCaseStepRows && (analysis.stepRecords[row].flags & kStepOn) &&
@@ -83,7 +76,7 @@ std::vector<DistOutputCase> CollectDistortionCases(CG2DDoc& analysis, int xVaria
 
 bool DistortionLoadStepped(const CG2DDoc& analysis) {
   for (int row = 0; row < kCaseStepRows; ++row)
-    if (StepEnabled(analysis, row) && EqualNoCase(analysis.stepRecords[row].name, analysis.loadResistorName))
+    if (StepEnabled(analysis, row) && str_equal_nocase(analysis.stepRecords[row].name, analysis.loadResistorName))
       return true;
   return false;
 }
