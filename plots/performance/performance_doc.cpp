@@ -231,6 +231,7 @@ int CPMDoc::SetUp() {
     if (type == kAnalysisImDistortion) row.selection.distortionYFlags = kIntermodRowFlags[i];
   }
   InitDistortionBlock(*this, type);
+  SetDefaultDistortionOutput(distortionOutput, type);
   return 0;
 }
 
