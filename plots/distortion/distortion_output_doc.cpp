@@ -9,6 +9,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/documents/page_header.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_noise.h"
@@ -125,8 +126,49 @@ int WriteDistortionNumericOutput(CPDDoc& plot, int automatic, std::span<const st
 void WriteDistortionOutputsAfterRun(CG2DDoc& analysis, std::span<CPDDoc* const> plots, bool probeRunMode1) {
   if (!IsDistortionAnalysis(analysis.analysisKind) || probeRunMode1) return;
   for (CPDDoc* plot : plots)
-    if (plot && plot->distortionOutput.writeAfterRun)
+    if (plot && plot->view && plot->distortionOutput.writeAfterRun)
       WriteDistortionNumericOutput(*plot, 1, DistortionCurveCodes(*plot));
+}
+
+namespace {
+
+struct PlotEntry {
+  CCTDoc* circuit;
+  int kind;
+  CPDDoc* plot;
+};
+std::vector<PlotEntry>& PlotList() {
+  static std::vector<PlotEntry> list;
+  return list;
+}
+
+}  // namespace
+
+void AddDistortionPlot(CCTDoc* circuit, int analysisKind, CPDDoc* plot) {
+  if (!plot) return;
+  RemoveDistortionPlot(plot);
+  PlotList().push_back({circuit, analysisKind, plot});
+}
+
+void RemoveDistortionPlot(CPDDoc* plot) {
+  std::erase_if(PlotList(), [plot](const PlotEntry& e) { return e.plot == plot; });
+}
+
+std::vector<CPDDoc*> DistortionDocList(const CCTDoc* circuit, int analysisKind) {
+  std::vector<CPDDoc*> plots;
+  for (const PlotEntry& e : PlotList())
+    if (e.circuit == circuit && e.kind == analysisKind) plots.push_back(e.plot);
+  return plots;
+}
+
+void WriteDistortionOutputsAfterRun(CG2DDoc& analysis) {
+  // A probe run writes no numeric output.
+  const std::vector<CPDDoc*> plots = DistortionDocList(analysis.ownerDoc, analysis.analysisKind);
+  WriteDistortionOutputsAfterRun(analysis, plots, analysis.runMode == 1);
+}
+
+void InstallDistortionOutputs() {
+  LifecycleHooks().writeDistortionOutputs = [](CG2DDoc& analysis) { WriteDistortionOutputsAfterRun(analysis); };
 }
 
 int CompareDistortionOutput(CPDDoc& plot, const std::string& path, const std::string& referencePath,

@@ -15,8 +15,16 @@
 
 namespace orvx {
 
+class CCTDoc;
 class CG2DDoc;
 class CPDDoc;
+
+// The circuit's distortion plot documents: the window layer adds each one
+// it makes; a plot leaves the list when it is destroyed.
+void AddDistortionPlot(CCTDoc* circuit, int analysisKind, CPDDoc* plot);
+void RemoveDistortionPlot(CPDDoc* plot);
+// Those of an analysis kind (3 harmonic, 4 intermodulation), in the order added.
+std::vector<CPDDoc*> DistortionDocList(const CCTDoc* circuit, int analysisKind);
 
 // The measure code of each curve of the plot, in curve order.
 std::vector<std::uint32_t> DistortionCurveCodes(const CPDDoc& plot);
@@ -41,6 +49,10 @@ int WriteDistortionNumericOutput(CPDDoc& plot, int automatic, std::span<const st
 // The writes after a run of the analysis that ended normally or was
 // stopped: each given plot with a view whose settings ask for it.
 void WriteDistortionOutputsAfterRun(CG2DDoc& analysis, std::span<CPDDoc* const> plots, bool probeRunMode1);
+// The same for the plots of the analysis's circuit (not after a probe run),
+// installed as the run's end hook.
+void WriteDistortionOutputsAfterRun(CG2DDoc& analysis);
+void InstallDistortionOutputs();
 // The full output path of the plot's settings (automatic: as for a write
 // after a run).
 std::string DistortionOutputPath(CPDDoc& plot, bool automatic);

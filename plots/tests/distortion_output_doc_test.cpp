@@ -116,5 +116,38 @@ TEST(plots_distortion_output_doc, BatchCheckAgainstTheReference) {
   Services::SetReportHost(nullptr);
 }
 
+TEST(plots_distortion_output_doc, WrittenAfterARunWhenThePlotAsks) {
+  testing::ScratchFolder folder;
+  CCTDoc circuit(kKindText);
+  circuit.pathName = folder.Path("amp.cir");
+  HarmonicAnalysis analysis;
+  analysis.ownerDoc = &circuit;
+  const std::string path = folder.Path("amp.HWNO");
+  {
+    CPDDoc plot, other;
+    plot.parentPlot = other.parentPlot = &analysis;
+    AddDistortionPlot(&circuit, kAnalysisHmDistortion, &plot);
+    AddDistortionPlot(&circuit, kAnalysisImDistortion, &other);
+    EXPECT_EQ(DistortionDocList(&circuit, kAnalysisHmDistortion), (std::vector<CPDDoc*>{&plot}));
+    WriteDistortionOutputsAfterRun(analysis);  // not asked for
+    EXPECT_FALSE(std::filesystem::exists(path));
+    plot.distortionOutput.writeAfterRun = 1;
+    WriteDistortionOutputsAfterRun(analysis);  // no view: not shown, not written
+    EXPECT_FALSE(std::filesystem::exists(path));
+    CMDIView* marker = reinterpret_cast<CMDIView*>(&analysis);  // never used as a view
+    plot.view = marker;
+    analysis.runMode = 1;  // a probe run writes nothing
+    WriteDistortionOutputsAfterRun(analysis);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    analysis.runMode = 0;
+    WriteDistortionOutputsAfterRun(analysis);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    plot.view = nullptr;
+  }
+  // Destroyed plots leave the list.
+  EXPECT_TRUE(DistortionDocList(&circuit, kAnalysisHmDistortion).empty());
+  EXPECT_TRUE(DistortionDocList(&circuit, kAnalysisImDistortion).empty());
+}
+
 }  // namespace
 }  // namespace orvx
