@@ -92,6 +92,8 @@ DistOutputSource MakeDistortionOutputSource(CPDDoc& plot, CG2DDoc& analysis,
       PageHeaderText(PageHeader{s.headerLeft, s.headerCenter, s.headerRight}, &analysis, false, kHeaderWidth, true);
   src.limitsText = ListLimitsText(analysis, false);
   src.f1 = analysis.F1;
+  // The plot's own column separator (a blank by default).
+  if (plot.numericOut.settings.delimiter) src.separator = plot.numericOut.settings.delimiter;
   src.loadStepped = DistortionLoadStepped(analysis);
   src.cases = CollectDistortionCases(analysis, plot.distortionOutput.xVariable);
   for (const BranchRecord& b : analysis.branches)

@@ -80,6 +80,10 @@ TEST(plots_distortion_output_doc, WriteOfAPlotDocument) {
   // The load is stepped: no RLoad in the case headers.
   EXPECT_EQ(text.rfind("* RL=0 F0=1000 Vnoise(RMS)=0 Vnoise=0\r\n", 0), 0u) << text;
   EXPECT_NE(text.find("* RL=0 F0=2000 Vnoise(RMS)=0 Vnoise=0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("  100.000m  0.000"), std::string::npos) << text;
+  plot.numericOut.settings.delimiter = ';';  // the plot's column separator
+  ASSERT_EQ(WriteDistortionNumericOutput(plot, 0, none), 0);
+  EXPECT_NE(testing::ReadBytes(folder.Path("amp.HWNO")).find("  100.000m; 0.000"), std::string::npos);
   // An automatic write takes only the stored name's file name, in the
   // circuit's folder (here: none).
   EXPECT_EQ(DistortionOutputPath(plot, true).find(folder.Path("")), std::string::npos);
