@@ -8,6 +8,7 @@
 #include "core/services/document_files.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/thread.h"
 #include "engine/documents/page_header.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
@@ -96,8 +97,14 @@ DistOutputSource MakeDistortionOutputSource(CPDDoc& plot, CG2DDoc& analysis,
   if (plot.numericOut.settings.delimiter) src.separator = plot.numericOut.settings.delimiter;
   src.loadStepped = DistortionLoadStepped(analysis);
   src.cases = CollectDistortionCases(analysis, plot.distortionOutput.xVariable);
-  for (const BranchRecord& b : analysis.branches)
-    if (b.loFrequency != 0) src.hasLoFrequency = true;
+  // The run has an FL value when its context found the local oscillator;
+  // without a context, when a case recorded one.
+  if (CThread* zero = GetDocThread(analysis.ownerDoc)) {
+    src.hasLoFrequency = zero->distortionLO != nullptr;
+  } else {
+    for (const BranchRecord& b : analysis.branches)
+      if (b.loFrequency != 0) src.hasLoFrequency = true;
+  }
   CG2DDoc* doc = &analysis;
   src.evaluate = [doc](int run, std::uint32_t code, int harmonic, double* value) {
     return EvalDistMeasureAt(*doc, value, run, code, harmonic) == 0;
