@@ -15,6 +15,7 @@
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_noise.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/plot2d/analysis_menus.h"
 #include "plots/performance/performance_doc.h"
 
 namespace orvx {
@@ -22,7 +23,43 @@ namespace orvx {
 namespace {
 
 constexpr int kHeaderWidth = 80;
-constexpr unsigned kShowActivate = 2, kShowMaximised = 1, kShowNormally = 4;
+// The document files' open: activate, maximise like the active child.
+constexpr unsigned kOpenActivate = 0x10, kOpenMaximised = 0x2;
+// Placement show commands and the restore-to-maximised flag.
+constexpr std::uint32_t kShowMinimised = 2, kShowMaximisedCmd = 3, kShowNoActivate = 4, kShowMinNoActivate = 7;
+constexpr std::uint32_t kRestoreToMaximised = 2;
+// Marks of an analysis numeric-output text window.
+constexpr std::uint32_t kNumericOutputWindowFlags = 0x34;
+
+NumericOutputHost* g_windows = nullptr;
+
+void ShowDistortionOutput(CPDDoc& plot, const std::string& path, bool automatic, bool frameMaximised) {
+  if (!g_windows) {
+    Services::DocumentFiles().OpenDocumentByPath(
+        path, automatic ? 0 : kOpenActivate | (frameMaximised ? kOpenMaximised : 0));
+    return;
+  }
+  WindowPlacement placement = plot.distortionOutput.placement;
+  if (automatic) {
+    if (placement.showCmd == kShowMinimised) {
+      placement.showCmd = kShowMinNoActivate;
+    } else if (placement.showCmd == kShowMaximisedCmd) {
+      placement.showCmd = kShowNoActivate;
+      placement.flags &= ~kRestoreToMaximised;
+    }
+  }
+  CDoc* text = g_windows->FindTextDocument(path);
+  const bool wasOpen = text != nullptr;
+  if (text) {
+    if (!automatic) g_windows->Activate(*text);
+  } else {
+    text = g_windows->OpenTextWindow(path);
+  }
+  if (!text) return;
+  if (!wasOpen && placement.length != 0) g_windows->RestorePlacement(*text, placement);
+  text->flags |= kNumericOutputWindowFlags;
+  g_windows->ApplyFont(*text, plot.distortionOutput.font);
+}
 
 bool StepEnabled(const CG2DDoc& analysis, int row) {
   return row >= 0 && row < kCaseStepRows && (analysis.stepRecords[row].flags & kStepOn) &&
@@ -44,6 +81,8 @@ bool SameCase(const CG2DDoc& analysis, const BranchRecord& a, const BranchRecord
 std::string CircuitPath(CG2DDoc& analysis) { return analysis.ownerDoc ? analysis.ownerDoc->pathName : std::string(); }
 
 }  // namespace
+
+void SetDistortionOutputWindows(NumericOutputHost* host) { g_windows = host; }
 
 std::vector<std::uint32_t> DistortionCurveCodes(const CPDDoc& plot) {
   std::vector<std::uint32_t> codes;
@@ -127,8 +166,7 @@ int WriteDistortionNumericOutput(CPDDoc& plot, int automatic, std::span<const st
   const std::string path = DistortionOutputPath(plot, automatic != 0);
   const DistOutputSource source = MakeDistortionOutputSource(plot, *analysis, curveCodes);
   if (const int rc = WriteDistortionOutputFile(plot.distortionOutput, source, path, false)) return rc;
-  const unsigned flags = automatic ? kShowNormally : kShowActivate | (frameMaximised ? kShowMaximised : 0);
-  Services::DocumentFiles().OpenDocumentByPath(path, flags);
+  ShowDistortionOutput(plot, path, automatic != 0, frameMaximised);
   return 0;
 }
 

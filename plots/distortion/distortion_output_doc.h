@@ -18,6 +18,11 @@ namespace orvx {
 class CCTDoc;
 class CG2DDoc;
 class CPDDoc;
+class NumericOutputHost;
+
+// The window layer's text windows a written output is shown in; without
+// one the file is opened through the document files' service.
+void SetDistortionOutputWindows(NumericOutputHost* host);
 
 // The circuit's distortion plot documents: the window layer adds each one
 // it makes; a plot leaves the list when it is destroyed.
@@ -40,10 +45,11 @@ DistOutputSource MakeDistortionOutputSource(CPDDoc& plot, CG2DDoc& analysis,
                                             std::span<const std::uint32_t> curveCodes);
 
 // Writes the plot's output (automatic 0 for the Write command, 1 after a
-// run or for a batch check) and opens it as a text document: flags 2
-// (plus 1 when the plot frame is maximised) for the Write command, 4
-// otherwise. The busy code while a run is in progress, the file's code,
-// or 0.
+// run or for a batch check) and shows it in a text window: activated for
+// the Write command, shown without activation otherwise; a window opened
+// anew takes the stored placement, and the window gets the stored font and
+// the marks of a numeric-output window. The busy code while a run is in
+// progress, the file's code, or 0.
 int WriteDistortionNumericOutput(CPDDoc& plot, int automatic, std::span<const std::uint32_t> curveCodes,
                                  bool frameMaximised = false);
 // The writes after a run of the analysis that ended normally or was

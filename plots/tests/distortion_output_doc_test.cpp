@@ -12,6 +12,7 @@
 #include "engine/context/thread.h"
 #include "engine/run/run_flags.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/plot2d/analysis_menus.h"
 
 namespace orvx {
 namespace {
@@ -151,6 +152,60 @@ TEST(plots_distortion_output_doc, WrittenAfterARunWhenThePlotAsks) {
   // Destroyed plots leave the list.
   EXPECT_TRUE(DistortionDocList(&circuit, kAnalysisHmDistortion).empty());
   EXPECT_TRUE(DistortionDocList(&circuit, kAnalysisImDistortion).empty());
+}
+
+// Text windows on record: opened, activated, placed, given a font.
+class RecordingWindows : public NumericOutputHost {
+ public:
+  CDoc* FindTextDocument(const std::string& path) override { return open && text.pathName == path ? &text : nullptr; }
+  void Activate(CDoc&) override { ++activated; }
+  CDoc* OpenTextWindow(const std::string& path) override {
+    text.pathName = path;
+    open = true;
+    return &text;
+  }
+  bool ReloadText(CDoc&) override { return true; }
+  void CloseDocument(CDoc&) override { open = false; }
+  bool TopFrameMaximised() override { return false; }
+  void RestorePlacement(CDoc&, const WindowPlacement& p) override { placements.push_back(p); }
+  void ApplyFont(CDoc&, const FontDesc& f) override { fonts.push_back(f); }
+  CDoc text;
+  bool open = false;
+  int activated = 0;
+  std::vector<WindowPlacement> placements;
+  std::vector<FontDesc> fonts;
+};
+
+TEST(plots_distortion_output_doc, TheWrittenFileIsShownInATextWindow) {
+  testing::ScratchFolder folder;
+  RecordingWindows windows;
+  SetDistortionOutputWindows(&windows);
+  CCTDoc circuit(kKindText);
+  circuit.pathName = folder.Path("amp.cir");
+  HarmonicAnalysis analysis;
+  analysis.ownerDoc = &circuit;
+  CPDDoc plot;
+  plot.parentPlot = &analysis;
+  WindowPlacement& stored = plot.distortionOutput.placement;
+  stored.length = kWindowPlacementLength;
+  stored.showCmd = 3;  // maximised, restoring to maximised
+  stored.flags = 2;
+  const std::vector<std::uint32_t> none;
+  // An automatic write opens the window without activating a maximised one.
+  ASSERT_EQ(WriteDistortionNumericOutput(plot, 1, none), 0);
+  EXPECT_EQ(windows.text.pathName, folder.Path("amp.HWNO"));
+  ASSERT_EQ(windows.placements.size(), 1u);
+  EXPECT_EQ(windows.placements[0].showCmd, 4u);
+  EXPECT_EQ(windows.placements[0].flags, 0u);
+  EXPECT_EQ(stored.showCmd, 3u);  // the stored placement is kept
+  EXPECT_EQ(windows.text.flags & 0x34, 0x34);
+  EXPECT_EQ(windows.fonts.size(), 1u);
+  EXPECT_EQ(windows.activated, 0);
+  // The Write command brings the open window forward; its place stays.
+  ASSERT_EQ(WriteDistortionNumericOutput(plot, 0, none), 0);
+  EXPECT_EQ(windows.activated, 1);
+  EXPECT_EQ(windows.placements.size(), 1u);
+  SetDistortionOutputWindows(nullptr);
 }
 
 }  // namespace
