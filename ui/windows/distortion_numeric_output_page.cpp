@@ -129,8 +129,8 @@ QWidget* CDistortionNumericOutputPage::Control(int id) const {
 }
 
 bool CDistortionNumericOutputPage::OnInitDialog() {
-  if (initialised_) return true;
-  initialised_ = true;
+  if (controlsReady_) return true;
+  controlsReady_ = true;
   Item<CBmpButton>(kDistPageUp)->SetBitmapID(kDistPageUpBitmap);
   Item<CBmpButton>(kDistPageDown)->SetBitmapID(kDistPageDownBitmap);
   MakeDistortionOutputName(state_.Settings(), state_.AnalysisKind(), circuitPath_);
@@ -293,8 +293,51 @@ void CDistortionNumericOutputPage::ResetPage() {
 void CDistortionNumericOutputPage::OnOK() { TakeData(); }
 
 void CDistortionNumericOutputPage::OnCancel() {
-  CPropertySheet2* sheet = GetParentSheet();
-  if (saved_ && sheet && sheet->result() != kIdOk) state_.Settings() = *saved_;
+  auto* sheet = dynamic_cast<CPMPropSheet*>(GetParentSheet());
+  if (saved_ && sheet && sheet->closingCommand != kIdOk) state_.Settings() = *saved_;
+}
+
+namespace {
+
+PointI g_sheetPosition{-1, -1};
+int g_sheetPage = 0;
+
+}  // namespace
+
+CPMPropSheet::CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind, std::vector<std::uint32_t> curveCodes,
+                           std::string circuitPath)
+    : CPropertySheet2("Plot Properties", &g_sheetPosition, parent, &g_sheetPage),
+      plot_(plot),
+      curves_(std::move(curveCodes)),
+      saved_(plot.distortionOutput) {
+  if (IsDistortionAnalysis(analysisKind))
+    AddPage(new CDistortionNumericOutputPage(&plot.distortionOutput, &saved_, analysisKind, curves_, &plot,
+                                             std::move(circuitPath)));
+}
+
+void CPMPropSheet::OnOK() {
+  closingCommand = kIdOk;
+  CPropertySheet2::OnOK();
+}
+
+void CPMPropSheet::OnCancel() {
+  closingCommand = kIdCancel;
+  CPropertySheet2::OnCancel();
+}
+
+void CPMPropSheet::OnApplyNow() {
+  closingCommand = kSheetApplyId;
+  CPropertySheet2::OnApplyNow();
+}
+
+int ShowDistortionPlotProperties(QWidget* parent, CPDDoc& plot, int startPage) {
+  CG2DDoc* analysis = plot.AnalysisDocument();
+  const int kind = analysis ? analysis->analysisKind : plot.analysisKind;
+  const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
+  CPMPropSheet sheet(parent, plot, kind, DistortionCurveCodes(plot), circuit);
+  // The numeric-output page is this sheet's only page.
+  g_sheetPage = startPage >= 0 && startPage < sheet.PageCount() ? startPage : 0;
+  return sheet.DoModal();
 }
 
 }  // namespace orvx

@@ -10,6 +10,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/tests/file_test_util.h"
+#include "platform/gui/dialog_template.h"
 #include "plots/performance/performance_doc.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -103,15 +104,42 @@ TEST_F(DistOutputPageTest, IntermodulationPageAndCancel) {
   page.Item<QCheckBox>(kDistPageLimits)->setChecked(false);
   page.TakeData();
   EXPECT_EQ(settings.limits, 0);
-  // Cancel outside an OK closing puts back what the sheet kept.
-  CPropertySheet2 sheet("Distortion", nullptr, nullptr, nullptr);
-  auto* owned = new CDistortionNumericOutputPage(&settings, &saved, kAnalysisImDistortion, {0x24314240}, nullptr, "");
-  sheet.AddPage(owned);
-  owned->Initialize();
-  sheet.Initialize();
-  sheet.OnCancel();
-  EXPECT_EQ(settings.limits, 1);
-  EXPECT_EQ(settings.shown[0], 0);
+}
+
+TEST_F(DistOutputPageTest, TheSheetPutsItsCopyBackOnCancel) {
+  CG2DDoc analysis(kAnalysisImDistortion, kPlotNoPerformanceTexts);
+  CPDDoc plot;
+  plot.parentPlot = &analysis;
+  SetDefaultDistortionOutput(plot.distortionOutput, kAnalysisImDistortion);
+  for (const int closing : {kIdOk, kIdCancel}) {
+    CPMPropSheet sheet(nullptr, plot, kAnalysisImDistortion, {0x24314240}, "");
+    ASSERT_EQ(sheet.PageCount(), 1);
+    EXPECT_EQ(sheet.CurveCount(), 1);
+    sheet.Initialize();
+    auto* page = dynamic_cast<CDistortionNumericOutputPage*>(sheet.Page(0));
+    ASSERT_TRUE(page);
+    page->Initialize();
+    if (closing == kIdOk) {
+      page->OnCommand(kDistPageTickAll);
+      page->Item<QCheckBox>(kDistPageLimits)->setChecked(false);
+      sheet.OnOK();
+      EXPECT_EQ(sheet.closingCommand, kIdOk);
+    } else {
+      // Edits reach the document's record at once; Cancel puts back the
+      // copy the sheet took (the settings the OK above left).
+      page->OnCommand(kDistPageUntickAll);
+      page->Item<QCheckBox>(kDistPageLimits)->setChecked(true);
+      page->TakeData();
+      EXPECT_EQ(plot.distortionOutput.shown[0], 0);
+      sheet.OnCancel();
+      EXPECT_EQ(sheet.closingCommand, kIdCancel);
+    }
+    EXPECT_EQ(plot.distortionOutput.limits, 0);
+    EXPECT_EQ(plot.distortionOutput.shown[0], 1);
+  }
+  // A sheet of another analysis has no numeric-output page.
+  CPMPropSheet other(nullptr, plot, kAnalysisTransient, {}, "");
+  EXPECT_EQ(other.PageCount(), 0);
 }
 
 TEST_F(DistOutputPageTest, WriteCommandWritesThePlotsOutput) {
