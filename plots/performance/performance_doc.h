@@ -99,6 +99,7 @@ struct PerformanceOutputHooks {
   std::function<void(const std::string& path, int context, unsigned flags)> openDocument;
 };
 void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks);
+const PerformanceOutputHooks& GetPerformanceOutputHooks();
 
 class CPMDoc : public CPDDoc {
  public:
