@@ -27,6 +27,7 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/spice/library_index.h"
+#include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/printed_curves.h"
@@ -243,6 +244,7 @@ void ProgramBatchHost::CloseDocument(CDoc* doc) {
   }
   CCTDoc* circuit = AsCircuit(doc);
   if (!circuit) return;
+  ClearComparisonFailure(doc);
   if (circuit == top_) top_ = nullptr;
   if (CurrentAnalysis().circuitDocument == circuit) {
     circuit->closeallanalysisports(1);
@@ -390,6 +392,28 @@ BatchRunFigures ProgramBatchHost::RunFigures(CDoc* doc) {
 }
 
 bool ProgramBatchHost::HasPlotView(CDoc* doc) { return AnalysisCurrent(doc); }
+
+bool ProgramBatchHost::DistortionAnalysis(CDoc* doc) {
+  CCTDoc* circuit = AsCircuit(doc);
+  return circuit && circuit->currentAnalysisDoc && IsDistortionAnalysis(circuit->currentAnalysisDoc->analysisKind);
+}
+
+std::vector<std::string> ProgramBatchHost::ComparePerformance(CDoc* doc, double tolerance, bool* openFailed) {
+  *openFailed = false;
+  if (!DistortionAnalysis(doc)) return {};
+  CCTDoc* circuit = AsCircuit(doc);
+  const std::vector<CPDDoc*> plots = DistortionDocList(circuit, circuit->currentAnalysisDoc->analysisKind);
+  DistortionCheck check = CheckDistortionOutputs(plots, tolerance);
+  *openFailed = check.openFailed > 0;
+  if (!check.failed.empty() && !ComparisonFailed(doc)) comparisonFailed_.push_back(doc);
+  return std::move(check.differences);
+}
+
+bool ProgramBatchHost::ComparisonFailed(CDoc* doc) {
+  return std::find(comparisonFailed_.begin(), comparisonFailed_.end(), doc) != comparisonFailed_.end();
+}
+
+void ProgramBatchHost::ClearComparisonFailure(CDoc* doc) { std::erase(comparisonFailed_, doc); }
 
 void ProgramBatchHost::ClosePlotView(CDoc* doc) {
   CCTDoc* circuit = AsCircuit(doc);

@@ -46,6 +46,13 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   BatchRunFigures RunFigures(CDoc* doc) override;
   bool HasPlotView(CDoc* doc) override;
   void ClosePlotView(CDoc* doc) override;
+  // A harmonic or intermodulation run: its distortion plots' outputs are
+  // written and compared with their ".Perf" references; a difference marks
+  // the circuit's run as having failed the comparison.
+  bool DistortionAnalysis(CDoc* doc) override;
+  std::vector<std::string> ComparePerformance(CDoc* doc, double tolerance, bool* openFailed) override;
+  bool ComparisonFailed(CDoc* doc) override;
+  void ClearComparisonFailure(CDoc* doc) override;
   void ExitProcess(int code) override;
   // Translates the IBIS file into its library and opens the library as the
   // top document, so the batch runs its test circuit.
@@ -77,6 +84,7 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   CCTDoc* top_ = nullptr;
   int startCode_ = 0;
   std::map<CThread*, AnalysisStatementTarget> targets_;
+  std::vector<CDoc*> comparisonFailed_;
   // Model program documents of the batch, with the engines that fit them.
   std::vector<std::unique_ptr<BatchModelDocument>> models_;
   BatchModelDocument* AsModelDocument(CDoc* doc);

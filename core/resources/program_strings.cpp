@@ -69,6 +69,8 @@ constexpr StringEntry kProgramStrings[] = {
     {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},
     {7500, "%ENo spreadsheet program could be started; the workbook was not written."},
     {10099, "Wave Files (*.wav)|*.wav|"},
+    {10102, "Harmonic Distortion Numeric Output (*.HWNO)|*.HWNO|"},
+    {10103, "Intermodulation Distortion Numeric Output (*.IWNO)|*.IWNO|"},
     {10107, "SPICE Circuit Files (*.ckt)|*.ckt|"},
     {10108, "Stimulus Files (*.stm)|*.stm|"},
     {10109, ".TXT .LOG .LST .OUT"},

@@ -1053,6 +1053,7 @@ int CG2DDoc::FinishRun(int code) {
   FinishRunNumericOutput(*this);
   // Whatever the numeric output's own end did, no stream outlives the run.
   CloseDocumentOutput(*this);
+  if ((code == 0 || code == kErrUserStop) && g_hooks.writeDistortionOutputs) g_hooks.writeDistortionOutputs(*this);
   if (code == kErrOutOfMemory || freeAfterRun) FreeAnalysisData();
   RunFlags().stoppedByUser.store(code == kErrUserStop ? 1 : 0);
   runEndSeconds = NowMs() / 1000;

@@ -260,6 +260,9 @@ struct RunLifecycleHooks {
   // The end of a run whose final functions succeeded: the measurement
   // tables written to their text files and workbooks as the set asks.
   void (*writeMeasurementOutputs)(CG2DDoc& document) = nullptr;
+  // The end of a run that ended normally or was stopped by the user: the
+  // distortion plots of the analysis write the numeric output they ask for.
+  void (*writeDistortionOutputs)(CG2DDoc& document) = nullptr;
   // The analysis type's parameter slider windows hidden with the dependent
   // windows and shown again with them.
   void (*showSliderWindows)(CG2DDoc& document, bool show) = nullptr;

@@ -24,6 +24,7 @@
 #include "engine/spice/name_tries.h"
 #include "plots/distortion/distortion_limits.h"
 #include "plots/distortion/distortion_noise.h"
+#include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_window.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
@@ -445,6 +446,7 @@ void InstallDistortionRuns() {
     return limits ? TestTHDConvergence(*limits, context, goOn) : 0;
   };
   LifecycleHooks().hasDistortionSource = [](CThread& context) { return HasDistInputSource(context); };
+  InstallDistortionOutputs();
   SetDistortionTitleSource([](CG2DDoc& plot, CThread&, int branch, DistortionTitleValues* out) {
     const auto b = static_cast<std::size_t>(branch);
     if (branch >= 0 && b < plot.branches.size()) out->loadResistance = plot.branches[b].loadResistance;

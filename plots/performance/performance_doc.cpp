@@ -22,6 +22,7 @@
 #include "expr/compiler/expr_plot.h"
 #include "engine/documents/run_lifecycle.h"
 #include "plots/distortion/distortion_measures.h"
+#include "plots/distortion/distortion_output_doc.h"
 #include "plots/plot2d/waveform_buffers.h"
 
 namespace orvx {
@@ -130,9 +131,12 @@ PerformanceRowEvaluator& StandardRowEvaluator() {
 
 // ---------------------------------------------------------------- CPDDoc
 
-CPDDoc::CPDDoc() : CG2DDoc(-1, kPlotNoPerformanceTexts) {}
+CPDDoc::CPDDoc() : CG2DDoc(-1, kPlotNoPerformanceTexts) { InitDistortionOutputSettings(distortionOutput); }
 
-CPDDoc::~CPDDoc() { FreeRows(); }
+CPDDoc::~CPDDoc() {
+  RemoveDistortionPlot(this);
+  FreeRows();
+}
 
 CG2DDoc* CPDDoc::AnalysisDocument() const { return dynamic_cast<CG2DDoc*>(parentPlot); }
 
@@ -231,6 +235,7 @@ int CPMDoc::SetUp() {
     if (type == kAnalysisImDistortion) row.selection.distortionYFlags = kIntermodRowFlags[i];
   }
   InitDistortionBlock(*this, type);
+  SetDefaultDistortionOutput(distortionOutput, type);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/context/documents.h"
+#include "plots/distortion/distortion_output.h"
 #include "plots/performance/performance_rows.h"
 
 namespace orvx {
@@ -62,6 +63,8 @@ class CPDDoc : public CG2DDoc {
   // The text the title is made from when the list switch is off.
   std::string extraText;
   std::int32_t listSwitch = 1;
+  // The numeric output of a harmonic or intermodulation plot.
+  DistortionOutputSettings distortionOutput;
 
   // The analysis document the rows read (the parent plot).
   CG2DDoc* AnalysisDocument() const;
@@ -96,6 +99,7 @@ struct PerformanceOutputHooks {
   std::function<void(const std::string& path, int context, unsigned flags)> openDocument;
 };
 void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks);
+const PerformanceOutputHooks& GetPerformanceOutputHooks();
 
 class CPMDoc : public CPDDoc {
  public:

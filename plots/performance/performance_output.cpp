@@ -53,6 +53,7 @@ bool YColumnOn(const PlotWaveform& c) { return c.numOutPrintY != 0; }
 }  // namespace
 
 void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks) { Hooks() = hooks; }
+const PerformanceOutputHooks& GetPerformanceOutputHooks() { return Hooks(); }
 
 std::vector<int> CPMDoc::OutputCurves() const {
   std::vector<int> order;

@@ -416,6 +416,9 @@ TEST_F(PerformanceDoc, AnIntermodulationPlotGetsThreeRowsCompletedByTheBuild) {
     EXPECT_EQ(doc.rows[static_cast<std::size_t>(i)].selection.distortionYFlags, kIntermodRowFlags[i]);
     EXPECT_EQ(doc.rows[static_cast<std::size_t>(i)].style.rainbow, -1);
   }
+  // The numeric output starts from the intermodulation list.
+  EXPECT_EQ(doc.distortionOutput.items[20].code, 0x4012240u);
+  EXPECT_EQ(doc.distortionOutput.order[100], -1);
   doc.rows[0].selection.distortionYFlags = 0x20000;  // IM2 alone
   doc.BuildCurves(1, nullptr);
   EXPECT_EQ(doc.rows[0].selection.distortionYFlags, 0x20000 | 0x100000 | 0x10000000);

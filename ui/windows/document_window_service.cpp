@@ -1,5 +1,6 @@
 #include "ui/windows/document_window_service.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -25,6 +26,7 @@
 #include "ui/documents/document_windows.h"
 #include "engine/context/documents.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/path_delay_open.h"
 #include "ui/windows/state_variables_owner.h"
@@ -351,6 +353,12 @@ void InstallDocumentWindows() {
   InstallTextDocumentTemplate();
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
   InstallPerformanceOutputDialog();
+  // A distortion plot's numeric output is set up and written from its sheet.
+  PerformanceOutputHooks hooks = GetPerformanceOutputHooks();
+  hooks.showProperties = [](CPMDoc& plot, int startPage) {
+    ShowDistortionPlotProperties(QApplication::activeWindow(), plot, startPage);
+  };
+  SetPerformanceOutputHooks(hooks);
   InstallOldFileDialogs();
   Services::SetWindows(&g_service);
 }

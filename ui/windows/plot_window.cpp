@@ -27,6 +27,7 @@
 #include "engine/run/run_flags.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
+#include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
@@ -436,6 +437,7 @@ void InstallPlotWindows() {
   hooks.finalRedraw = &RepaintPlot;
   hooks.invalidateView = &RepaintPlot;
   hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) { RepaintPlot(doc); };
+  SetDistortionOutputWindows(&g_numericOutput);
 }
 
 void UninstallPlotWindows() {
@@ -449,6 +451,7 @@ void UninstallPlotWindows() {
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
+  SetDistortionOutputWindows(nullptr);
 }
 
 }  // namespace orvx

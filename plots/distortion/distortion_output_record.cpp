@@ -1,0 +1,83 @@
+#include "plots/distortion/distortion_output_record.h"
+
+#include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
+#include "plots/distortion/distortion_output.h"
+
+namespace orvx {
+
+namespace {
+
+// Items told apart by their argument as well as their code.
+bool ArgumentMatters(std::uint32_t code) { return (code & (kQuantityHarmonic | kQuantityUser)) != 0; }
+
+int FindItem(const DistortionOutputSettings& s, int length, const DistQuantity& q) {
+  for (int i = 0; i < length; ++i)
+    if (s.items[i].code == q.code && (!ArgumentMatters(q.code) || s.items[i].argument == q.index)) return i;
+  return -1;
+}
+
+}  // namespace
+
+void TakeDistortionOutputRecord(const PerformanceWindow& w, DistortionOutputSettings& s, int curves) {
+  const int kind = w.analysisKind;
+  SetDefaultDistortionOutput(s, kind);
+  const int length = DistortionOutputLength(kind, curves);
+  s.titleHeader = w.numOut.writeMainHeader;
+  s.limits = w.numOut.writeLimits;
+  s.caseHeader = w.numOut.writeBranchHeader;
+  s.columnTitles = w.numOutWriteVariableHeader;
+  s.fileName = w.numOutFile;
+  s.automaticName = w.numOutFileAuto;
+  if (kind == kAnalysisHmDistortion) s.xVariable = w.numOutGroupBy ? 1 : 0;
+  s.placement = w.numOutPlacement;
+  s.font = w.numOutFont;
+  std::vector<int> itemOf(w.quantities.size(), -1);
+  for (std::size_t k = 0; k < w.quantities.size(); ++k) {
+    const DistQuantity& q = w.quantities[k];
+    const int i = FindItem(s, kDistOutputSlots, q);
+    itemOf[k] = i;
+    if (i < 0) continue;
+    s.shown[i] = q.show ? 1 : 0;
+    s.format[i] = q.format;
+    s.scaleFactor[i] = q.scaleFactor;
+    s.scaleUnits[i] = q.scaleUnits.empty() ? "Auto" : q.scaleUnits;
+  }
+  if (!w.columns.empty()) {
+    for (int p = 0; p < length; ++p) {
+      const std::size_t col = static_cast<std::size_t>(p);
+      const int k = col < w.columns.size() ? w.columns[col] : -1;
+      s.order[p] = k >= 0 && static_cast<std::size_t>(k) < itemOf.size() ? itemOf[static_cast<std::size_t>(k)] : -1;
+    }
+  }
+  NormalizeDistortionOutputOrder(s, kind, curves);
+}
+
+void StoreDistortionOutputRecord(const DistortionOutputSettings& s, PerformanceWindow& w, int curves) {
+  const int kind = w.analysisKind;
+  const int length = DistortionOutputLength(kind, curves);
+  w.numOut.writeMainHeader = s.titleHeader;
+  w.numOut.writeLimits = s.limits;
+  w.numOut.writeBranchHeader = s.caseHeader;
+  w.numOutWriteVariableHeader = s.columnTitles;
+  w.numOutFile = s.fileName;
+  w.numOutFileAuto = s.automaticName;
+  if (kind == kAnalysisHmDistortion) w.numOutGroupBy = s.xVariable ? 1 : 0;
+  w.numOutPlacement = s.placement;
+  w.numOutFont = s.font;
+  w.quantities.clear();
+  w.columns.assign(static_cast<std::size_t>(length), -1);
+  for (int i = 0; i < length; ++i) {
+    DistQuantity q;
+    q.code = s.items[i].code;
+    q.index = s.items[i].argument;
+    q.show = s.shown[i];
+    q.format = s.format[i];
+    q.scaleFactor = s.scaleFactor[i];
+    q.scaleUnits = s.scaleUnits[i];
+    w.quantities.push_back(std::move(q));
+    w.columns[static_cast<std::size_t>(i)] = s.order[i];
+  }
+}
+
+}  // namespace orvx
