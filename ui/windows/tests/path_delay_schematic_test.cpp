@@ -118,7 +118,8 @@ class PathDelaySchematicTest : public QtAppTest {
     int text = c.FindTextPageIndex(0);
     if (text < 0) text = c.AddPage(0, kPageText, "Models", false);
     ASSERT_GE(text, 0);
-    CCirThread::SetPageText(c.sections[0].pages[text], kModels);
+    models = &c.sections[0].pages[text];
+    CCirThread::SetPageText(*models, kModels);
     for (CNode* node = c.items.head; node; node = node->next) {
       auto* item = static_cast<DrawingItem*>(node);
       if (item->kind == kItemComponent) {
@@ -167,6 +168,7 @@ class PathDelaySchematicTest : public QtAppTest {
   doubles::RecordingReportHost reports;
   testing::ScratchFolder folder;
   CCirHostView* host = nullptr;
+  CircuitPage* models = nullptr;
   std::map<std::string, DrawingItem*> parts, wires;
 };
 
@@ -201,6 +203,16 @@ TEST_F(PathDelaySchematicTest, TraceToolsListThePathsFromAGateOrBetweenTwo) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"0000|U1 U2 U4 |7n|10n"}));
   EXPECT_EQ(Marked(), (std::vector<std::string>{"U1", "U2", "U4", "120,160,144,160", "120,80,120,160", "16,80,48,80",
                                                 "96,80,120,80"}));
+}
+
+TEST_F(PathDelaySchematicTest, AFailedGenerationIsReportedAndOpensNoDialog) {
+  // The buffers' timing model is missing.
+  CCirThread::SetPageText(*models, ".MODEL DINV UGATE(TPLHTY=2N TPHLTY=3N)\r\n.MODEL IO UIO\r\n");
+  ASSERT_TRUE(host->OnWindowCommand(kCmdPathDelayAll));
+  EXPECT_EQ(CPathDelayDlg::Current(), nullptr);
+  ASSERT_FALSE(reports.dialogs.empty());
+  EXPECT_NE(reports.dialogs.back().text.find("DBUF"), std::string::npos) << reports.dialogs.back().text;
+  EXPECT_FALSE(host->RunUnderWay());
 }
 
 }  // namespace
