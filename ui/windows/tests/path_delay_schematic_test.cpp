@@ -65,8 +65,8 @@ std::string FanOutSchematic() {
   text += Gate("BUF", 144, 160, "U4", "DBUF");
   text += "[Comp]\r\nName=Resistor\r\nPx=304,304\r\n\r\n" + Attr("PART", "R1") + Attr("RESISTANCE", "1k") +
           "[Comp]\r\nName=Ground\r\nPx=352,352\r\n\r\n";
-  for (const char* wire : {"16,80,48,80", "96,80,120,80", "120,80,144,80", "120,80,120,160", "120,160,144,160",
-                           "352,304,352,352"})
+  for (const char* wire : {"16,80,48,80", "96,80,120,80", "120,80,144,80", "120,80,120,160",
+                           "120,160,144,160", "352,304,352,352"})
     text += std::string("[Wire]\r\nPxs=") + wire + "\r\n\r\n";
   return text;
 }
@@ -112,7 +112,8 @@ class PathDelaySchematicTest : public QtAppTest {
     PrepareModelTables();
     RegisterSpiceReaders();
     InstallDigitalEngine();
-    host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(folder.Write("gates.cir", FanOutSchematic()), kKindCircuit));
+    host = dynamic_cast<CCirHostView*>(
+        OpenDocumentOfKind(folder.Write("gates.cir", FanOutSchematic()), kKindCircuit));
     ASSERT_NE(host, nullptr);
     CCirThread& c = host->CircuitDocument()->circuit;
     int text = c.FindTextPageIndex(0);
@@ -149,7 +150,8 @@ class PathDelaySchematicTest : public QtAppTest {
     QTreeWidget* list = dialog->List();
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
       const QTreeWidgetItem* item = list->topLevelItem(r);
-      rows.push_back((item->text(0) + "|" + item->text(1) + "|" + item->text(2) + "|" + item->text(3)).toStdString());
+      rows.push_back(
+          (item->text(0) + "|" + item->text(1) + "|" + item->text(2) + "|" + item->text(3)).toStdString());
     }
     return rows;
   }
@@ -177,14 +179,16 @@ class PathDelaySchematicTest : public QtAppTest {
 // The stimulus adds no delay.
 TEST_F(PathDelaySchematicTest, WindowCommandListsBothFanOutPathsAndMarksTheSelectedOne) {
   ASSERT_TRUE(host->OnWindowCommand(kCmdPathDelayAll));
-  ASSERT_NE(CPathDelayDlg::Current(), nullptr) << (reports.dialogs.empty() ? std::string() : reports.dialogs.front().text);
+  ASSERT_NE(CPathDelayDlg::Current(), nullptr)
+      << (reports.dialogs.empty() ? std::string() : reports.dialogs.front().text);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"0000|U1 U2 U3 |7n|10n", "0001|U1 U2 U4 |7n|10n"}));
   // Row 0 is selected at open: its parts and the wires joining them.
-  EXPECT_EQ(Marked(), (std::vector<std::string>{"U1", "U2", "U3", "120,80,144,80", "16,80,48,80", "96,80,120,80"}));
+  EXPECT_EQ(Marked(),
+            (std::vector<std::string>{"U1", "U2", "U3", "120,80,144,80", "16,80,48,80", "96,80,120,80"}));
   QTreeWidget* list = CPathDelayDlg::Current()->List();
   list->setCurrentItem(list->topLevelItem(1));
-  EXPECT_EQ(Marked(), (std::vector<std::string>{"U1", "U2", "U4", "120,160,144,160", "120,80,120,160", "16,80,48,80",
-                                                "96,80,120,80"}));
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"U1", "U2", "U4", "120,160,144,160", "120,80,120,160",
+                                                "16,80,48,80", "96,80,120,80"}));
 }
 
 TEST_F(PathDelaySchematicTest, TraceToolsListThePathsFromAGateOrBetweenTwo) {
@@ -201,8 +205,8 @@ TEST_F(PathDelaySchematicTest, TraceToolsListThePathsFromAGateOrBetweenTwo) {
   // The two-click tool: from the stimulus to the second buffer only.
   window->ShowDigitalTrace(parts["U1"], parts["U4"]);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"0000|U1 U2 U4 |7n|10n"}));
-  EXPECT_EQ(Marked(), (std::vector<std::string>{"U1", "U2", "U4", "120,160,144,160", "120,80,120,160", "16,80,48,80",
-                                                "96,80,120,80"}));
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"U1", "U2", "U4", "120,160,144,160", "120,80,120,160",
+                                                "16,80,48,80", "96,80,120,80"}));
 }
 
 TEST_F(PathDelaySchematicTest, AFailedGenerationIsReportedAndOpensNoDialog) {
