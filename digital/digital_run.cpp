@@ -15,6 +15,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
@@ -60,6 +61,12 @@ void InstallDigitalEngine() {
     return net && (!net->ChangeLog.empty() || !net->ApplyLog.empty());
   };
   DigitalServices& d = DigitalHooks();
+  // A gate is named by its part's scoped name, in the path list and in
+  // warnings.
+  d.partName = [](CThread& context, const void* part, std::string* name) {
+    *name = GetScopedPartName(&context, static_cast<const ComponentItem*>(part));
+    return true;
+  };
   // The file a model's statement was read from names it in messages.
   d.modelSourceName = [](CThread& context, const ModelRecord* model) -> std::string {
     if (!model || model->entryIndex < 0) return {};

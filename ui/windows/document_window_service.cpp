@@ -79,7 +79,10 @@ namespace {
 // A part of a digital type: one of its pins is digital.
 bool IsDigitalComponent(const DrawingItem* item) {
   if (!item || item->kind != kItemComponent) return false;
-  for (int pin = 0; pin < item->nodeCount; ++pin)
+  // The definition's pins: a part not numbered yet has no nodes.
+  const ComponentDef* def = static_cast<const ComponentItem*>(item)->definition;
+  const int pins = def ? def->PinCount() : item->nodeCount;
+  for (int pin = 0; pin < pins; ++pin)
     if (IsDigitalPin(item, pin)) return true;
   return false;
 }

@@ -1,12 +1,15 @@
 #include "ui/windows/state_variables_dlg.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_placement.h"
 
 namespace orvx {
@@ -33,15 +36,62 @@ COpStateVarsDlg::COpStateVarsDlg(IStateVariablesOwner* owner, QWidget* parent)
     button->setObjectName(QString::number(id));
     buttons->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+    button->installEventFilter(this);
   }
   layout->addLayout(buttons);
   connect(table_, &QTableWidget::cellChanged, this, &COpStateVarsDlg::CellEdited);
+  // The hint follows the mouse over the cells and the keyboard between them.
+  table_->viewport()->setMouseTracking(true);
+  table_->viewport()->installEventFilter(this);
+  connect(table_, &QTableWidget::currentCellChanged, this,
+          [this](int, int column) { ShowHint(CellHint(column)); });
+}
+
+int COpStateVarsDlg::CellHint(int column) {
+  switch (column) {
+    case kVoltage:
+      return kStateVarsVoltageHint;
+    case kCurrent:
+      return kStateVarsCurrentHint;
+    case kState:
+      return kStateVarsDigitalHint;
+    default:
+      return 0;
+  }
 }
 
 bool COpStateVarsDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   Refresh();
+  if (DialogHost().StatusBarShown()) CreateHintBar();
+  // The bar sits along the bottom edge: the controls stay clear of it.
+  if (CHintBar* bar = HintBar(); bar && bar->Window()) {
+    QMargins margins = layout()->contentsMargins();
+    margins.setBottom(margins.bottom() + bar->Height());
+    layout()->setContentsMargins(margins);
+    adjustSize();
+    bar->LayOut();
+  }
   return true;
+}
+
+void COpStateVarsDlg::ShowHint(int id) {
+  if (CHintBar* bar = HintBar()) bar->ShowPrompt(id);
+}
+
+bool COpStateVarsDlg::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (HintBar() && (type == QEvent::Enter || type == QEvent::MouseMove)) {
+    if (watched == table_->viewport()) {
+      if (type == QEvent::MouseMove)
+        ShowHint(CellHint(table_->columnAt(static_cast<QMouseEvent*>(event)->position().toPoint().x())));
+    } else if (auto* w = qobject_cast<QWidget*>(watched)) {
+      bool number = false;
+      const int id = w->objectName().toInt(&number);
+      if (number) ShowHint(id);
+    }
+  }
+  return CDialog2::eventFilter(watched, event);
 }
 
 void COpStateVarsDlg::Refresh() {

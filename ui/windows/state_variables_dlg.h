@@ -28,6 +28,10 @@ inline constexpr int kStateVarsFormat = 5414;
 inline constexpr int kStateVarsClose = 23;
 inline constexpr int kStateVarsHelp = 9;
 inline constexpr int kStateVarsTitle = 5413;
+// The hints of the voltage, current and digital value edits.
+inline constexpr int kStateVarsVoltageHint = 5410;
+inline constexpr int kStateVarsCurrentHint = 5411;
+inline constexpr int kStateVarsDigitalHint = 5412;
 
 // The six texts of a row; a column without an entry in this row is empty.
 struct StateVariablesRow {
@@ -58,12 +62,17 @@ class COpStateVarsDlg : public CDialog2 {
 
   // The table's columns.
   enum Column { kNode, kVoltage, kBranch, kCurrent, kDigitalNode, kState };
+  // The hint a column's cells show in the hint bar; the name columns have
+  // none (0 clears the line).
+  static int CellHint(int column);
 
  protected:
   bool OnInitDialog() override;
 
  private:
   void CellEdited(int row, int column);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void ShowHint(int id);
 
   IStateVariablesOwner* owner_;
   QTableWidget* table_ = nullptr;

@@ -5,12 +5,17 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "engine/context/modes.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/desktop_dialog_host.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx {
 namespace {
@@ -42,10 +47,39 @@ struct RecordingOwner : IStateVariablesOwner {
   void Command(int id) override { calls.push_back(std::to_string(id)); }
 };
 
-class StateVariablesDlgTest : public QtAppTest {};
+// A host whose hint bar records the hints shown.
+struct RecordingHintHost final : IDialogHost {
+  struct Bar final : CHintBar {
+    Bar(QWidget* dialog, std::vector<int>* shown) : window(new QWidget(dialog)), shown(shown) {}
+    QWidget* Window() override { return window; }
+    int Height() override { return 20; }
+    void LayOut() override {}
+    void ShowPrompt(int id) override { shown->push_back(id); }
+    QWidget* window;
+    std::vector<int>* shown;
+  };
+  bool StatusBarShown() override { return true; }
+  std::unique_ptr<CHintBar> CreateHintBar(QWidget* dialog) override {
+    return std::make_unique<Bar>(dialog, &shown);
+  }
+  std::vector<int> shown;
+};
+
+class StateVariablesDlgTest : public QtAppTest {
+ protected:
+  void TearDown() override { SetDialogHost(nullptr); }
+};
 
 TEST_F(StateVariablesDlgTest, ThreeNodesTwoBranchesShowThreeRowsWithoutAScrollBar) {
   GoldenStyleScope style;
+  // The program's own hint bar, as the status bar is on.
+  struct StatusBarOn {
+    bool saved = Settings().statusBarShown;
+    StatusBarOn() { Settings().statusBarShown = true; }
+    ~StatusBarOn() { Settings().statusBarShown = saved; }
+  } statusBarOn;
+  DesktopDialogHost host;
+  SetDialogHost(&host);
   RecordingOwner owner;
   COpStateVarsDlg dialog(&owner, nullptr);
   dialog.Initialize();
@@ -59,6 +93,15 @@ TEST_F(StateVariablesDlgTest, ThreeNodesTwoBranchesShowThreeRowsWithoutAScrollBa
   EXPECT_TRUE(table->item(0, COpStateVarsDlg::kVoltage)->flags() & Qt::ItemIsEditable);
   dialog.show();
   QApplication::processEvents();
+  ASSERT_NE(dialog.HintBar(), nullptr);
+  auto* bar = dynamic_cast<CStatusBar2*>(dialog.HintBar()->Window());
+  ASSERT_NE(bar, nullptr);
+  // The bar runs along the bottom, below the buttons.
+  EXPECT_EQ(bar->geometry().bottom(), dialog.height() - 1);
+  EXPECT_GT(bar->geometry().top(), dialog.GetDlgItem(kStateVarsClose)->geometry().bottom());
+  dialog.HintBar()->ShowPrompt(kStateVarsVoltageHint);
+  EXPECT_EQ(bar->PaneText(0), "The node's voltage: type a new value to change it.");
+  QApplication::processEvents();
   EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "state_variables_three_rows.png"));
   // Five rows fewer than eight: the table is shorter than with ten rows.
   const int shortHeight = table->height();
@@ -67,6 +110,49 @@ TEST_F(StateVariablesDlgTest, ThreeNodesTwoBranchesShowThreeRowsWithoutAScrollBa
   EXPECT_EQ(table->rowCount(), 10);
   EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(table->height() - shortHeight, 5 * table->verticalHeader()->defaultSectionSize());
+}
+
+TEST_F(StateVariablesDlgTest, HintsFollowTheMouseAndTheCurrentCell) {
+  RecordingOwner owner;
+  owner.digitalNodes = 1;
+  {
+    // Without a status bar there is no hint bar.
+    COpStateVarsDlg plain(&owner, nullptr);
+    plain.Initialize();
+    EXPECT_EQ(plain.HintBar(), nullptr);
+  }
+  RecordingHintHost host;
+  SetDialogHost(&host);
+  COpStateVarsDlg dialog(&owner, nullptr);
+  dialog.Initialize();
+  dialog.show();
+  QApplication::processEvents();
+  ASSERT_NE(dialog.HintBar(), nullptr);
+  QTableWidget* table = dialog.Table();
+  auto hover = [&](int column) {
+    const QPoint at = table->visualItemRect(table->item(0, column)).center();
+    QMouseEvent move(QEvent::MouseMove, at, table->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    return host.shown.empty() ? -1 : host.shown.back();
+  };
+  const struct {
+    int column, hint;
+  } cells[] = {{COpStateVarsDlg::kVoltage, kStateVarsVoltageHint},
+               {COpStateVarsDlg::kCurrent, kStateVarsCurrentHint},
+               {COpStateVarsDlg::kState, kStateVarsDigitalHint},
+               {COpStateVarsDlg::kNode, 0},
+               {COpStateVarsDlg::kBranch, 0}};
+  for (const auto& cell : cells) EXPECT_EQ(hover(cell.column), cell.hint) << cell.column;
+  // Other controls show their own id.
+  for (int id : {kStateVarsZero, kStateVarsCreateIc, kStateVarsHelp}) {
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(dialog.GetDlgItem(id), &enter);
+    EXPECT_EQ(host.shown.back(), id);
+  }
+  // Moving between the edits by keyboard shows the hint of the new cell.
+  table->setCurrentCell(1, COpStateVarsDlg::kCurrent);
+  EXPECT_EQ(host.shown.back(), kStateVarsCurrentHint);
 }
 
 TEST_F(StateVariablesDlgTest, EditsAndButtonsReachTheOwner) {
