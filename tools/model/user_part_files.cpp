@@ -67,10 +67,12 @@ void ForEachFittedSlot(const CMDLDoc& doc, MdlPart& part, Visit visit) {
   }
 }
 
-// The bare parameter of a model slot's name: what follows the last "." and
-// the last blank.
+// The bare parameter of a model slot's name: what the closing parentheses
+// hold ("D DMOD(IS)"), else what follows the last "." and the last blank.
 std::string ParameterOfSlotName(const std::string& name) {
   std::string p = Trim(name);
+  const std::size_t open = p.rfind('(');
+  if (!p.empty() && p.back() == ')' && open != std::string::npos) return Trim(p.substr(open + 1, p.size() - open - 2));
   const std::size_t cut = p.find_last_of(". ");
   return cut == std::string::npos ? p : p.substr(cut + 1);
 }
