@@ -132,6 +132,21 @@ TEST_F(ModelPartFilesTest, SingleModelPartWritesTheCircuitsModelWithTheFittedVal
   EXPECT_EQ(circuits.FindOpenDocument(deck), nullptr);
 }
 
+// Slots on one part's attributes write that part's model under the part's
+// name.
+TEST_F(ModelPartFilesTest, AttributeSlotsOfOnePartWriteItsModel) {
+  const std::string deck = folder.Write("attr.cir", kDiodeDeck);
+  MdlPart* part = UserPart(deck, {"D1(IS)", "D1(RS)"}, {5e-15, 7});
+  part->name = "DFIT";
+  const std::string library = folder.Path("attr.LIB");
+  ASSERT_EQ(WriteLibrary(library), 0);
+  const std::string text = ReadText(library);
+  const std::size_t model = text.find(".MODEL DFIT D");
+  ASSERT_NE(model, std::string::npos) << text;
+  const std::string statement = text.substr(model, text.find(";$SpiceType") - model);
+  for (const char* item : {"IS=5e-15", "RS=7", "N=1.2"}) EXPECT_NE(statement.find(item), std::string::npos) << item;
+}
+
 TEST_F(ModelPartFilesTest, SlotsOnTwoModelsGiveNoSpiceCode) {
   std::string twoModels = kDiodeDeck;
   twoModels.insert(twoModels.find(".TRAN"), "D2 2 0 DX\n.MODEL DX D(IS=1e-15)\n");
