@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "app/program_batch_host.h"
 #include "catalog/model_types.h"
@@ -13,6 +14,8 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/analysis_statement_state.h"
 #include "engine/spice/model_statement.h"
 #include "engine/stepping/back_annotation.h"
@@ -46,6 +49,27 @@ const ModelListEntry* FindModelEntry(CThread& context, int modelType, const std:
     if (index >= 0 && index < list->Count()) return &list->entries[static_cast<std::size_t>(index)];
   }
   return nullptr;
+}
+
+// The bound model a reference's record writes into (null when it binds
+// something else).
+const ModelRecord* BoundModel(const CStepping& record) {
+  if (record.directTarget || !record.bindings || record.bindings->empty()) return nullptr;
+  return static_cast<const ModelRecord*>(record.bindings->front().target);
+}
+
+// The generated components whose devices use the model (or a private copy
+// of it).
+int ComponentsUsing(CThread& context, const ModelRecord* model) {
+  if (!model) return 0;
+  std::set<const void*> users;
+  for (int f = 0; f < context.allFamilyCount; ++f) {
+    CDeviceHeader* family = context.allFamilies[f];
+    for (CDevice* d = family ? family->First() : nullptr; d; d = CDeviceHeader::Next(d))
+      if (d->model && (d->model == model || d->model->sourceModel == model))
+        users.insert(d->part ? static_cast<const void*>(d->part) : d);
+  }
+  return static_cast<int>(users.size());
 }
 
 }  // namespace
@@ -132,13 +156,15 @@ int ModelProgramCircuits::BindReference(MdlCircuitDocument& document, ParamRef& 
 
 bool ModelProgramCircuits::SlotPlace(MdlCircuitDocument& document, const MdlSlot& slot, MdlSlotPlace* place) {
   const ParamRef& ref = slot.ref;
-  if (!Context(document) || !ref.bound || !ref.record) return false;
+  CThread* context = Context(document);
+  if (!context || !ref.bound || !ref.record) return false;
   *place = MdlSlotPlace{};
   const CStepping& record = *ref.record;
   if (ref.flags & kBoundModelParameter) {
     place->kind = MdlSlotPlace::kModelParameter;
     place->modelName = record.modelName.empty() ? ModelNameOfDesignation(record.name) : record.modelName;
     place->modelType = ref.modelType;
+    place->componentsWithModel = ComponentsUsing(*context, BoundModel(record));
   } else if ((ref.flags & kBoundPartAttribute) && ref.modelType >= 0) {
     place->kind = MdlSlotPlace::kAttribute;
     place->partName = record.name;

@@ -147,6 +147,20 @@ TEST_F(ModelPartFilesTest, AttributeSlotsOfOnePartWriteItsModel) {
   for (const char* item : {"IS=5e-15", "RS=7", "N=1.2"}) EXPECT_NE(statement.find(item), std::string::npos) << item;
 }
 
+// A model slot and a part's attribute make one model only while that part
+// is the model's only user.
+TEST_F(ModelPartFilesTest, ModelAndAttributeSlotsNeedTheModelsOnlyUser) {
+  std::string shared = kDiodeDeck;
+  shared.insert(shared.find(".MODEL"), "D2 2 0 DMOD\n");
+  for (const auto& [text, single] : {std::pair{std::string(kDiodeDeck), true}, std::pair{shared, false}}) {
+    const std::string deck = folder.Write(single ? "one.cir" : "shared.cir", text);
+    MdlPart* part = UserPart(deck, {"D DMOD(IS)", "D1(RS)"}, {2e-14, 5});
+    MdlUserPartClass found;
+    ASSERT_TRUE(ClassifyUserPart(doc, *part, &found));
+    EXPECT_EQ(found.singleModel, single) << text;
+  }
+}
+
 TEST_F(ModelPartFilesTest, SlotsOnTwoModelsGiveNoSpiceCode) {
   std::string twoModels = kDiodeDeck;
   twoModels.insert(twoModels.find(".TRAN"), "D2 2 0 DX\n.MODEL DX D(IS=1e-15)\n");
