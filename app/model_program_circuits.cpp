@@ -6,7 +6,10 @@
 
 #include "app/program_batch_host.h"
 #include "catalog/model_types.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
@@ -18,6 +21,7 @@
 #include "engine/spice/model_binding.h"
 #include "engine/spice/analysis_statement_state.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/subckt_reader.h"
 #include "engine/stepping/back_annotation.h"
 #include "engine/stepping/stepping_record.h"
 
@@ -70,6 +74,116 @@ int ComponentsUsing(CThread& context, const ModelRecord* model) {
         users.insert(d->part ? static_cast<const void*>(d->part) : d);
   }
   return static_cast<int>(users.size());
+}
+
+// What follows the last "." of a scoped name ("X1.DS": "DS"), and what
+// comes before it (empty at the top level).
+std::string BareName(const std::string& scoped) {
+  const std::size_t dot = scoped.rfind('.');
+  return dot == std::string::npos ? scoped : scoped.substr(dot + 1);
+}
+std::string ScopePrefix(const std::string& scoped) {
+  const std::size_t dot = scoped.rfind('.');
+  return dot == std::string::npos ? std::string() : scoped.substr(0, dot);
+}
+
+// The SPICE subcircuit instance of that name (case ignored), or -1. A
+// schematic macro is no such instance.
+int SubcktInstanceNamed(CThread& context, const std::string& name) {
+  if (name.empty()) return -1;
+  for (int k = 2; k < context.instanceCount; ++k) {
+    const MacroInstance& m = context.instances[k];
+    if (m.name && !m.macroCircuit && str_equal_nocase(m.name, name)) return k;
+  }
+  return -1;
+}
+
+// The instance a bound reference's part lies in (1 the top level).
+int InstanceOfBinding(const CStepping& record) {
+  if (!record.bindings || record.bindings->empty() || !record.bindings->front().part) return 1;
+  return static_cast<const DrawingItem*>(record.bindings->front().part)->place.macroInstance;
+}
+
+const ComponentDef* InstanceDefinition(CThread& context, int instance) {
+  if (instance < 0 || instance >= context.instanceCount || !context.instances[instance].owner) return nullptr;
+  return static_cast<const ComponentItem*>(context.instances[instance].owner)->definition;
+}
+
+bool StartsWithWord(std::string_view line, std::string_view word) {
+  line = str_trim_blanks(line);
+  return line.size() >= word.size() && str_equal_nocase(line.substr(0, word.size()), word) &&
+         (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
+}
+
+// The lines of the .SUBCKT block that starts at or after `from`, through its
+// own .ENDS; empty when the text holds no whole block there.
+std::vector<std::string> SubcktBlockLines(const std::string& text, std::size_t from) {
+  std::vector<std::string> lines;
+  int depth = 0;
+  for (std::size_t at = std::min(from, text.size()); at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    std::erase(line, '\r');
+    at = end + 1;
+    if (StartsWithWord(line, ".SUBCKT")) ++depth;
+    if (depth > 0) lines.push_back(line);
+    if (depth > 0 && StartsWithWord(line, ".ENDS") && --depth == 0) return lines;
+  }
+  return {};
+}
+
+// The lines of the first .SUBCKT block of that name in the text.
+std::vector<std::string> SubcktBlockNamed(const std::string& text, const std::string& name) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = str_trim_blanks(std::string_view(text).substr(at, end - at));
+    if (StartsWithWord(line, ".SUBCKT")) {
+      const std::string_view rest = str_trim_blanks(line.substr(7));
+      if (str_equal_nocase(rest.substr(0, rest.find_first_of(" \t\r")), name)) return SubcktBlockLines(text, at);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+// Writes a parameter into the .MODEL statement of that name among the
+// lines (its continuation lines joined to it first); false when the lines
+// hold no such statement.
+bool SetModelLineParameter(std::vector<std::string>& lines, const std::string& model, const std::string& parameter,
+                           const std::string& value) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!StartsWithWord(lines[i], ".MODEL")) continue;
+    std::string name, ako, keyword;
+    const std::string_view statement = str_trim_blanks(lines[i]);
+    ParseModelHeader(str_trim_blanks(statement.substr(6)), name, ako, keyword);
+    if (!str_equal_nocase(name, model)) continue;
+    while (i + 1 < lines.size() && str_trim_blanks(lines[i + 1]).starts_with("+")) {
+      const std::string next(str_trim_blanks(lines[i + 1]));
+      lines[i] += " " + next.substr(1);
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+    // The parameters follow the type keyword, in parentheses or not.
+    std::string line(str_trim_blanks(lines[i]));
+    std::size_t body = line.find(name);
+    body = body == std::string::npos ? line.size() : line.find(keyword, body + name.size());
+    body = body == std::string::npos ? line.size() : body + keyword.size();
+    std::string head = line.substr(0, body);
+    std::string params = line.substr(body);
+    const std::size_t open = params.find('(');
+    const std::size_t close = params.rfind(')');
+    if (open != std::string::npos && close != std::string::npos && close > open) {
+      std::string inner = params.substr(open + 1, close - open - 1);
+      SetValueItem(inner, parameter, value);
+      params = params.substr(0, open + 1) + inner + params.substr(close);
+    } else {
+      SetValueItem(params, parameter, value);
+    }
+    lines[i] = head + params;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -157,7 +271,10 @@ int ModelProgramCircuits::BindReference(MdlCircuitDocument& document, ParamRef& 
 bool ModelProgramCircuits::SlotPlace(MdlCircuitDocument& document, const MdlSlot& slot, MdlSlotPlace* place) {
   const ParamRef& ref = slot.ref;
   CThread* context = Context(document);
-  if (!context || !ref.bound || !ref.record) return false;
+  // A copy's slots keep their full names: its back annotation resolves
+  // them itself.
+  Entry* e = Find(&document);
+  if (!context || !e || e->copy || !ref.bound || !ref.record) return false;
   *place = MdlSlotPlace{};
   const CStepping& record = *ref.record;
   if (ref.flags & kBoundModelParameter) {
@@ -171,8 +288,22 @@ bool ModelProgramCircuits::SlotPlace(MdlCircuitDocument& document, const MdlSlot
     place->modelName = record.modelName;
     place->modelType = ref.modelType;
   }
-  // Instance paths name a part inside a macro instance.
-  place->macroIndex = 1;
+  // A part or model inside a SPICE subcircuit instance: the instance is
+  // named by the scope before the last ".".
+  int instance = 1;
+  if (place->kind == MdlSlotPlace::kModelParameter) {
+    instance = SubcktInstanceNamed(*context, ScopePrefix(place->modelName));
+  } else {
+    instance = InstanceOfBinding(record);
+    if (instance >= 2 && (instance >= context->instanceCount || context->instances[instance].macroCircuit))
+      instance = -1;
+  }
+  place->macroIndex = instance >= 2 ? instance : 1;
+  if (place->macroIndex >= 2) {
+    place->macroName = context->instances[place->macroIndex].name;
+    const ComponentDef* definition = InstanceDefinition(*context, place->macroIndex);
+    place->macroComponentType = definition ? definition->type : 0;
+  }
   return true;
 }
 
@@ -206,6 +337,84 @@ bool ModelProgramCircuits::ReadCircuitModel(MdlCircuitDocument& document, int mo
     }
   }
   return true;
+}
+
+int ModelProgramCircuits::OpenAndGenerateCopy(const std::string& copyPath, const MdlGraph& graph,
+                                              MdlCircuitDocument** out) {
+  *out = nullptr;
+  MdlCircuitDocument* copy = nullptr;
+  if (const int code = OpenCircuitDocument(copyPath, &copy)) return code;
+  Find(copy)->copy = true;
+  *out = copy;
+  return PrepareAnalysis(*copy, std::clamp(graph.analysisIndex, 0, 2));
+}
+
+int ModelProgramCircuits::BackAnnotate(MdlCircuitDocument& copy, const std::string& target,
+                                       const std::string& valueText) {
+  Entry* e = Find(&copy);
+  CThread* context = Context(copy);
+  if (!e || !context) return kErrInvalidArgument;
+  ParamRef ref;
+  ref.SetText(target);
+  if (const int code = ParamRef::Bind(ref, *context, 1, 0)) return code;
+  if (!ref.bound || !ref.record) return kErrInvalidArgument;
+  const CStepping& record = *ref.record;
+  if (BoundModel(record)) {
+    e->modelEdits.push_back({BareName(record.modelName), record.param, valueText});
+    return 0;
+  }
+  // A part's value, written where its instance's text says it.
+  const int instance = InstanceOfBinding(record);
+  std::string bare = target;
+  const std::string prefix = ScopePrefix(record.name);
+  if (!prefix.empty()) {
+    const std::size_t at = bare.find(prefix + ".");
+    if (at != std::string::npos) bare.erase(at, prefix.size() + 1);
+  }
+  ValueChange change;
+  change.Target = bare;
+  change.NewValue = valueText;
+  ValueChangeList list;
+  list.Entries = &change;
+  list.Count = 1;
+  list.Scope = std::max(1, instance);
+  orvx::BackAnnotate(*context, list);
+  list.Free();
+  e->textEdited = true;
+  return 0;
+}
+
+int ModelProgramCircuits::ExportMacroSubckt(MdlCircuitDocument& copy, int macro, int /*dialect*/,
+                                            std::vector<std::string>* lines, const ComponentDef** definition) {
+  Entry* e = Find(&copy);
+  CThread* context = Context(copy);
+  if (!e || !context) return kErrInvalidArgument;
+  auto& instances = context->subcktReader.instances;
+  if (macro < 2 || macro >= static_cast<int>(instances.size())) return kErrInvalidArgument;
+  const SubcktInstanceRecord& instance = instances[static_cast<std::size_t>(macro)];
+  // A password-protected definition is not given away as text.
+  if (instance.protectedFlags[0] || instance.protectedFlags[1]) return kErrAccessDenied;
+  if (!instance.text || instance.headerPosition < 0) return kErrInvalidArgument;
+  std::vector<std::string> block;
+  if (e->textEdited) {
+    // Part values were written into the page: its block of that name now.
+    const CircuitPage* page = context->GetPage(instance.section, instance.page);
+    if (!page || !page->textWindow) return kErrInvalidArgument;
+    block = SubcktBlockNamed(page->textWindow->GetText(), instance.name);
+  } else {
+    block = SubcktBlockLines(*instance.text, static_cast<std::size_t>(instance.headerPosition));
+  }
+  if (block.empty()) return kErrInvalidArgument;
+  for (const ModelEdit& edit : e->modelEdits)
+    if (!SetModelLineParameter(block, edit.model, edit.parameter, edit.value)) return kErrInvalidArgument;
+  *lines = std::move(block);
+  *definition = InstanceDefinition(*context, macro);
+  return 0;
+}
+
+void ModelProgramCircuits::DiscardCopy(MdlCircuitDocument* copy, const std::string& copyPath) {
+  if (copy) CloseDocument(copy);
+  MdlPartCircuitHost::DiscardCopy(nullptr, copyPath);
 }
 
 void InstallModelProgramCircuits(ModelProgramCircuits* host) {

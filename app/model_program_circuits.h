@@ -38,15 +38,31 @@ class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCirc
   bool SlotPlace(MdlCircuitDocument& document, const MdlSlot& slot, MdlSlotPlace* place) override;
   bool ReadCircuitModel(MdlCircuitDocument& document, int modelType, const std::string& name,
                         std::vector<double>* values, std::vector<std::string>* texts) override;
+  int OpenAndGenerateCopy(const std::string& copyPath, const MdlGraph& graph, MdlCircuitDocument** out) override;
+  // A model parameter is kept for the subcircuit's lines; any other value
+  // is written into the copy's text in its instance's scope.
+  int BackAnnotate(MdlCircuitDocument& copy, const std::string& target, const std::string& valueText) override;
+  // The definition of a SPICE subcircuit instance as written in its text,
+  // with the fitted model values in; a protected definition is refused.
+  int ExportMacroSubckt(MdlCircuitDocument& copy, int macro, int dialect, std::vector<std::string>* lines,
+                        const ComponentDef** definition) override;
+  void DiscardCopy(MdlCircuitDocument* copy, const std::string& copyPath) override;
 
   // The generated context of a document opened here; null otherwise.
   CThread* Context(MdlCircuitDocument& document);
 
  private:
+  // A fitted model value for the subcircuit's lines.
+  struct ModelEdit {
+    std::string model, parameter, value;
+  };
   struct Entry {
     std::unique_ptr<MdlCircuitDocument> view;
     CDoc* circuit = nullptr;
     bool generated = false;
+    bool copy = false;        // a part's copy of its test circuit
+    bool textEdited = false;  // values were written into the text since the generation
+    std::vector<ModelEdit> modelEdits;
   };
   Entry* Find(const MdlCircuitDocument* document);
 

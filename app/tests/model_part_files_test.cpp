@@ -4,6 +4,7 @@
 // and the library gets the circuit's model with the fitted values in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,52 @@ TEST_F(ModelPartFilesTest, ModelAndAttributeSlotsNeedTheModelsOnlyUser) {
     ASSERT_TRUE(ClassifyUserPart(doc, *part, &found));
     EXPECT_EQ(found.singleModel, single) << text;
   }
+}
+
+// A diode cell called once; its fitted model and resistor lie inside.
+constexpr char kCellDeck[] =
+    "cell test\n"
+    "V1 1 0 DC 1\n"
+    "X1 1 0 CELL\n"
+    ".SUBCKT CELL A B\n"
+    "R1 A C 1k\n"
+    "D1 C B DS\n"
+    ".MODEL DS D(IS=1e-14 N=1.2)\n"
+    ".ENDS CELL\n"
+    ".TRAN 1u 10u\n"
+    ".END\n";
+
+// Slots all inside one subcircuit instance write that subcircuit, renamed
+// after the part, from a copy of the test circuit with the fitted values in;
+// the copy is deleted and the test circuit itself is left as it was.
+TEST_F(ModelPartFilesTest, SingleSubcircuitPartWritesTheRenamedSubcircuit) {
+  const std::string deck = folder.Write("cell.cir", kCellDeck);
+  MdlPart* part = UserPart(deck, {"D X1.DS(IS)", "X1.R1"}, {2e-14, 2200});
+  part->name = "FIT CELL";
+  MdlUserPartClass found;
+  ASSERT_TRUE(ClassifyUserPart(doc, *part, &found));
+  EXPECT_TRUE(found.singleMacro);
+  EXPECT_EQ(found.macroIndex, 2);
+
+  std::vector<std::string> bar;
+  MdlPartFileHooks hooks;
+  hooks.errorBar = [&](const std::string& s) { bar.push_back(s); };
+  const std::string library = folder.Path("cell.LIB");
+  ASSERT_EQ(WriteLibrary(library, hooks), 0);
+  EXPECT_TRUE(bar.empty()) << bar[0];
+  const std::string text = ReadText(library);
+  const std::size_t at = text.find("\n*\n.SUBCKT FIT_CELL A B\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string block = text.substr(at, text.find(".ENDS", at) - at);
+  // The fitted values in the document's number format: 2200 and 2e-14.
+  EXPECT_NE(block.find("R1 A C 2.2K\n"), std::string::npos) << block;
+  EXPECT_NE(block.find(".MODEL DS D(IS=20f N=1.2)\n"), std::string::npos) << block;
+  EXPECT_NE(text.find("\n.ENDS FIT_CELL"), std::string::npos) << text;
+  EXPECT_EQ(testing::ReadBytes(deck), kCellDeck);
+  std::vector<std::string> left;
+  for (const auto& f : std::filesystem::directory_iterator(folder.Path("")))
+    if (f.path().filename().string().starts_with("cell.cir") && f.path() != deck) left.push_back(f.path());
+  EXPECT_TRUE(left.empty()) << left[0];
 }
 
 TEST_F(ModelPartFilesTest, SlotsOnTwoModelsGiveNoSpiceCode) {

@@ -315,21 +315,26 @@ MdlUserPartResult MdlUserPartWriter::WriteSingleMacro(MdlPart& part, const MdlUs
     if (write) {
       if (host.IsOpenDocument(macroPath)) host.CloseOpenDocument(macroPath);
       const ComponentDef* definition = nullptr;
-      if (host.WriteMacroFile(*copy, c.macroIndex, macroPath, onePart_, &definition) == 0) {
-        part.macroDef = definition;
-        if (addToLibrary_ && definition) MakeMacroComponent(part, macroPath, definition);
+      if (host.WriteMacroFile(*copy, c.macroIndex, macroPath, onePart_, &definition) != 0) {
+        // Nothing was written: the part is reported, not passed over.
+        host.DiscardCopy(copy, copyPath);
+        return MdlUserPartResult::kGenerateFailed;
       }
+      part.macroDef = definition;
+      if (addToLibrary_ && definition) MakeMacroComponent(part, macroPath, definition);
     }
   } else {
     std::vector<std::string> lines;
     const ComponentDef* definition = nullptr;
-    if (host.ExportMacroSubckt(*copy, c.macroIndex, dialect_, &lines, &definition) == 0) {
-      library += "\n*\n";
-      if (!part.memo.empty()) library += "\n*" + part.memo + "\n";
-      part.macroDef = definition;
-      RenameOutermostSubckt(lines, part.name);
-      for (const std::string& line : lines) library += line + "\n";
+    if (host.ExportMacroSubckt(*copy, c.macroIndex, dialect_, &lines, &definition) != 0) {
+      host.DiscardCopy(copy, copyPath);
+      return MdlUserPartResult::kGenerateFailed;
     }
+    library += "\n*\n";
+    if (!part.memo.empty()) library += "\n*" + part.memo + "\n";
+    part.macroDef = definition;
+    RenameOutermostSubckt(lines, part.name);
+    for (const std::string& line : lines) library += line + "\n";
   }
   host.DiscardCopy(copy, copyPath);
   return MdlUserPartResult::kWritten;
