@@ -8,18 +8,19 @@
 #include "catalog/model_types.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
-#include "circuit/file/circuit_file.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
+#include "core/lists/doc_list.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device.h"
-#include "engine/spice/model_binding.h"
 #include "engine/spice/analysis_statement_state.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/stepping/back_annotation.h"
@@ -166,7 +167,7 @@ bool SetModelLineParameter(std::vector<std::string>& lines, const std::string& m
     }
     // The parameters follow the type keyword, in parentheses or not.
     std::string line(str_trim_blanks(lines[i]));
-    std::size_t body = line.find(name);
+    std::size_t body = line.find(name, std::string_view(".MODEL").size());
     body = body == std::string::npos ? line.size() : line.find(keyword, body + name.size());
     body = body == std::string::npos ? line.size() : body + keyword.size();
     std::string head = line.substr(0, body);
@@ -255,7 +256,11 @@ int ModelProgramCircuits::PrepareAnalysis(MdlCircuitDocument& document, int anal
   // The references bind against the generated circuit; one generation
   // serves every analysis of the document.
   if (!e->generated) {
-    if (const int code = context->GenerateThread(0)) return code;
+    if (const int code = context->GenerateThread(0)) {
+      if (code == kErrAlreadyReported || code == kErrUserStop) return code;
+      ReportMessage(context, 0, "E", code, document.path.c_str());
+      return kErrAlreadyReported;
+    }
     e->generated = true;
   }
   document.generated = true;
@@ -312,7 +317,8 @@ bool ModelProgramCircuits::ReadCircuitModel(MdlCircuitDocument& document, int mo
   CThread* context = Context(document);
   const ModelListEntry* entry = context ? FindModelEntry(*context, modelType, name) : nullptr;
   if (!entry) return false;
-  const int type = entry->levelType >= 0 ? entry->levelType : entry->modelType;
+  // The values are laid out as the caller's type formats them.
+  const int type = modelType >= 0 ? modelType : entry->modelType;
   const int count = std::max(0, ModelTypeRow(type).ValueCount);
   values->assign(static_cast<std::size_t>(count), 0.0);
   texts->assign(static_cast<std::size_t>(count), "undefined");

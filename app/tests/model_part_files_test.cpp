@@ -86,9 +86,9 @@ class ModelPartFilesTest : public ::testing::Test {
     for (std::size_t i = 0; i < values.size() && i < p->values.size(); ++i) p->values[i] = values[i];
     return p;
   }
-  int WriteLibrary(const std::string& path, MdlPartFileHooks hooks = {}) {
+  int WriteLibrary(const std::string& path, MdlPartFileHooks hooks = {}, MdlPart* only = nullptr) {
     return CreatePartFiles(
-        doc, folder.Path("fits.mdl"), nullptr, false, kSpice3,
+        doc, folder.Path("fits.mdl"), only, false, kSpice3,
         [&](int, const std::string&, MdlPartFileChoice* choice) {
           choice->path = path;
           return true;
@@ -208,22 +208,29 @@ TEST_F(ModelPartFilesTest, SingleSubcircuitPartWritesTheRenamedSubcircuit) {
   EXPECT_TRUE(left.empty()) << left[0];
 }
 
-TEST_F(ModelPartFilesTest, SlotsOnTwoModelsGiveNoSpiceCode) {
+// Slots on two models, and a test circuit that does not generate (its
+// model is missing): the part gets the line saying no code was made.
+TEST_F(ModelPartFilesTest, PartsOfNoSingleModelGiveNoSpiceCode) {
   std::string twoModels = kDiodeDeck;
   twoModels.insert(twoModels.find(".TRAN"), "D2 2 0 DX\n.MODEL DX D(IS=1e-15)\n");
-  const std::string deck = folder.Write("two.cir", twoModels);
-  MdlPart* part = UserPart(deck, {"D DMOD(IS)", "D DX(IS)"}, {2e-14, 3e-15});
-  part->name = "Mixed";
-  std::vector<std::string> bar;
-  MdlPartFileHooks hooks;
-  hooks.errorBar = [&](const std::string& s) { bar.push_back(s); };
-  const std::string library = folder.Path("two.LIB");
-  ASSERT_EQ(WriteLibrary(library, hooks), 0);
-  ASSERT_EQ(bar.size(), 1u);
-  EXPECT_EQ(bar[0],
-            "For part 'Mixed' number 1 no spice code was generated.\n"
-            "*This part is not a subckt or is not all of the same model.");
-  EXPECT_EQ(ReadText(library).find(".MODEL"), std::string::npos);
+  std::string broken = kDiodeDeck;
+  broken.erase(broken.find(".MODEL"), broken.find(".TRAN") - broken.find(".MODEL"));
+  for (const auto& [file, text] : {std::pair{"two.cir", twoModels}, std::pair{"broken.cir", broken}}) {
+    const std::string deck = folder.Write(file, text);
+    MdlPart* part = UserPart(deck, {"D DMOD(IS)", "D DX(IS)"}, {2e-14, 3e-15});
+    part->name = "Mixed";
+    std::vector<std::string> bar;
+    MdlPartFileHooks hooks;
+    hooks.errorBar = [&](const std::string& s) { bar.push_back(s); };
+    const std::string library = folder.Path("mixed.LIB");
+    ASSERT_EQ(WriteLibrary(library, hooks, part), 0) << file;
+    ASSERT_EQ(bar.size(), 1u) << file;
+    EXPECT_EQ(bar[0],
+              "For part 'Mixed' number " + std::to_string(doc.IndexOfPart(part) + 1) +
+                  " no spice code was generated.\n*This part is not a subckt or is not all of the same model.");
+    EXPECT_EQ(ReadText(library).find(".MODEL"), std::string::npos) << file;
+    EXPECT_EQ(circuits.FindOpenDocument(deck), nullptr) << file;
+  }
 }
 
 }  // namespace
