@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/model_program_circuits.h"
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
 #include "app/program_report_host.h"
@@ -83,6 +84,9 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   ProgramBatchHost host;
   int code = 0;
   SetBatchHost(&host);
+  // The model program's user parts open their test circuits here.
+  ModelProgramCircuits modelCircuits(host);
+  InstallModelProgramCircuits(&modelCircuits);
 
   if (desktop && DesktopWanted(args)) {
     code = desktop(args);
@@ -103,6 +107,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   }
   // The main window is gone: nothing can paste the copied objects any more.
   FreeProgramClipboard();
+  InstallModelProgramCircuits(nullptr);
   SetBatchHost(nullptr);
   kit::ShutdownModelKit();
   SetCalculatorHost(nullptr);

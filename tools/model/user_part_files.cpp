@@ -67,10 +67,12 @@ void ForEachFittedSlot(const CMDLDoc& doc, MdlPart& part, Visit visit) {
   }
 }
 
-// The bare parameter of a model slot's name: what follows the last "." and
-// the last blank.
+// The bare parameter of a model slot's name: what the closing parentheses
+// hold ("D DMOD(IS)"), else what follows the last "." and the last blank.
 std::string ParameterOfSlotName(const std::string& name) {
   std::string p = Trim(name);
+  const std::size_t open = p.rfind('(');
+  if (!p.empty() && p.back() == ')' && open != std::string::npos) return Trim(p.substr(open + 1, p.size() - open - 2));
   const std::size_t cut = p.find_last_of(". ");
   return cut == std::string::npos ? p : p.substr(cut + 1);
 }
@@ -313,21 +315,26 @@ MdlUserPartResult MdlUserPartWriter::WriteSingleMacro(MdlPart& part, const MdlUs
     if (write) {
       if (host.IsOpenDocument(macroPath)) host.CloseOpenDocument(macroPath);
       const ComponentDef* definition = nullptr;
-      if (host.WriteMacroFile(*copy, c.macroIndex, macroPath, onePart_, &definition) == 0) {
-        part.macroDef = definition;
-        if (addToLibrary_ && definition) MakeMacroComponent(part, macroPath, definition);
+      if (host.WriteMacroFile(*copy, c.macroIndex, macroPath, onePart_, &definition) != 0) {
+        // Nothing was written: the part is reported, not passed over.
+        host.DiscardCopy(copy, copyPath);
+        return MdlUserPartResult::kGenerateFailed;
       }
+      part.macroDef = definition;
+      if (addToLibrary_ && definition) MakeMacroComponent(part, macroPath, definition);
     }
   } else {
     std::vector<std::string> lines;
     const ComponentDef* definition = nullptr;
-    if (host.ExportMacroSubckt(*copy, c.macroIndex, dialect_, &lines, &definition) == 0) {
-      library += "\n*\n";
-      if (!part.memo.empty()) library += "\n*" + part.memo + "\n";
-      part.macroDef = definition;
-      RenameOutermostSubckt(lines, part.name);
-      for (const std::string& line : lines) library += line + "\n";
+    if (host.ExportMacroSubckt(*copy, c.macroIndex, dialect_, &lines, &definition) != 0) {
+      host.DiscardCopy(copy, copyPath);
+      return MdlUserPartResult::kGenerateFailed;
     }
+    library += "\n*\n";
+    if (!part.memo.empty()) library += "\n*" + part.memo + "\n";
+    part.macroDef = definition;
+    RenameOutermostSubckt(lines, part.name);
+    for (const std::string& line : lines) library += line + "\n";
   }
   host.DiscardCopy(copy, copyPath);
   return MdlUserPartResult::kWritten;

@@ -83,6 +83,7 @@ class PartCircuits : public MdlPartCircuitHost {
   }
   int ExportMacroSubckt(MdlCircuitDocument&, int macro, int dialect, std::vector<std::string>* lines,
                         const ComponentDef** d) override {
+    if (exportFails) return 15963;
     macroIndex = macro;
     exportDialect = dialect;
     *lines = {".SUBCKT AMP1 IN OUT", ".SUBCKT INNER A B", "R1 A B 1k",
@@ -100,7 +101,7 @@ class PartCircuits : public MdlPartCircuitHost {
   std::map<std::string, MdlSlotPlace> places;
   MdlCircuitDocument copy;
   ComponentDef macroDef;
-  bool copyFails = false, generateFails = false, overwrite = false;
+  bool copyFails = false, generateFails = false, exportFails = false, overwrite = false;
   int macroIndex = -1, exportDialect = 0, asked = 0;
   std::string readModel;
   std::vector<std::string> annotated, macroFiles, discarded;
@@ -292,6 +293,18 @@ TEST_F(MdlUserPartFilesTest, ToSpiceWritesTheRenamedSubcircuit) {
   doc.currentPart = part;
   EXPECT_TRUE(MdlPartFileCommandsEnabled(doc, false, false, false));
   EXPECT_FALSE(MdlPartFileCommandsEnabled(doc, false, false, true));
+
+  // A subcircuit that cannot be exported is reported, not passed over, and
+  // its copy is still discarded.
+  parts.exportFails = true;
+  parts.discarded.clear();
+  ASSERT_EQ(Run(nullptr, true, false, path), 0);
+  ASSERT_EQ(bar.size(), 1u);
+  EXPECT_EQ(bar[0], "Error in creating part Blank number 1 no spice code was generated.");
+  EXPECT_EQ(parts.discarded, std::vector<std::string>{"t.cir1"});
+  EXPECT_EQ(ReadAll(path).find(".SUBCKT"), std::string::npos);
+  parts.exportFails = false;
+  bar.clear();
 
   // A generation failure is reported and written; a copy failure ends the run.
   parts.generateFails = true;

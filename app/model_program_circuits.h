@@ -1,0 +1,77 @@
+// The model program's test circuits over the program's own circuit
+// documents: a user part's circuit is opened without a window, generated,
+// and its fitted slots bound against the generated circuit; where a bound
+// slot lies and the values of a model the circuit reads come from the
+// generation. Registered at start-up for the batch and the desktop program.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/model/user_part_files.h"
+#include "tools/model/user_part_runner.h"
+
+namespace orvx {
+
+class CCTDoc;
+class CDoc;
+class CThread;
+class ProgramBatchHost;
+
+class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCircuitHost {
+ public:
+  // Circuits are opened and closed through the program's batch host.
+  explicit ModelProgramCircuits(ProgramBatchHost& documents);
+  ~ModelProgramCircuits() override;
+  ModelProgramCircuits(const ModelProgramCircuits&) = delete;
+  ModelProgramCircuits& operator=(const ModelProgramCircuits&) = delete;
+
+  // ---- the test circuits of a run
+  MdlCircuitDocument* FindOpenDocument(const std::string& path) override;
+  int OpenCircuitDocument(const std::string& path, MdlCircuitDocument** out) override;
+  void CloseDocument(MdlCircuitDocument* document) override;
+  int PrepareAnalysis(MdlCircuitDocument& document, int analysis) override;
+  int BindReference(MdlCircuitDocument& document, ParamRef& ref, bool report) override;
+
+  // ---- writing a user part
+  bool SlotPlace(MdlCircuitDocument& document, const MdlSlot& slot, MdlSlotPlace* place) override;
+  bool ReadCircuitModel(MdlCircuitDocument& document, int modelType, const std::string& name,
+                        std::vector<double>* values, std::vector<std::string>* texts) override;
+  int OpenAndGenerateCopy(const std::string& copyPath, const MdlGraph& graph, MdlCircuitDocument** out) override;
+  // A model parameter is kept for the subcircuit's lines; any other value
+  // is written into the copy's text in its instance's scope.
+  int BackAnnotate(MdlCircuitDocument& copy, const std::string& target, const std::string& valueText) override;
+  // The definition of a SPICE subcircuit instance as written in its text,
+  // with the fitted model values in; a protected definition is refused.
+  int ExportMacroSubckt(MdlCircuitDocument& copy, int macro, int dialect, std::vector<std::string>* lines,
+                        const ComponentDef** definition) override;
+  void DiscardCopy(MdlCircuitDocument* copy, const std::string& copyPath) override;
+
+  // The generated context of a document opened here; null otherwise.
+  CThread* Context(MdlCircuitDocument& document);
+
+ private:
+  // A fitted model value for the subcircuit's lines.
+  struct ModelEdit {
+    std::string model, parameter, value;
+  };
+  struct Entry {
+    std::unique_ptr<MdlCircuitDocument> view;
+    CDoc* circuit = nullptr;
+    bool generated = false;
+    bool copy = false;        // a part's copy of its test circuit
+    bool textEdited = false;  // values were written into the text since the generation
+    std::vector<ModelEdit> modelEdits;
+  };
+  Entry* Find(const MdlCircuitDocument* document);
+
+  ProgramBatchHost& documents_;
+  std::vector<Entry> entries_;
+};
+
+// Registers the host as the model program's test-circuit and part-circuit
+// host; null restores the headless ones.
+void InstallModelProgramCircuits(ModelProgramCircuits* host);
+
+}  // namespace orvx
