@@ -23,6 +23,7 @@
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/netlist_writer.h"
+#include "tools/spice_export/opamp_macro.h"
 #include "tools/spice_export/part_lines.h"
 
 namespace orvx {
@@ -310,7 +311,8 @@ int ExportMacroDefinitions(CThread& context, ExportLineList& list, const SpiceEx
     if (seen) continue;
     if (const int rc = ExportMacroDefinition(context, list, i, options, circuit)) return rc;
   }
-  return 0;
+  int groups = std::max(list.highestGroup, context.instanceCount - 1);
+  return ExportOpAmpModels(context, list, groups, options.SpiceType);
 }
 
 }  // namespace orvx
