@@ -23,6 +23,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "tools/spice_export/export_checks.h"
+#include "tools/spice_export/model_filter.h"
 #include "tools/spice_export/netlist_writer.h"
 
 namespace orvx {
@@ -68,7 +69,8 @@ int RunSpiceExport(CThread& context, SpiceExportOptions& options, const std::str
   options.outputPath = outputPath;
   AssignSpiceNames(context, options.SpiceType);
   DefinePiIfUsed(context, options.SpiceType);
-  const int rc = WriteSpiceNetlist(context, options);
+  int rc = FilterModelsForDialect(context, options.SpiceType);
+  if (rc == 0) rc = WriteSpiceNetlist(context, options);
   if (rc) ReportMessage(&context, 0, "E", rc);
   return rc;
 }

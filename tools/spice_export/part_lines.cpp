@@ -525,11 +525,24 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
         break;
       case kPmos: case kNmos: case kNmosT: case kPmosT:
         if (dialect == kSpice2G) {
-          // The model's device-line extras are not known here; the part's
-          // own value carries its L and W.
+          // The model's L and W moved to the device lines; the part's own
+          // L and W win over them.
           WritePartNameAndNodes(context, line, part, group, dialect);
           WritePartModel(context, line, part, dialect, false);
-          const std::string value = Trimmed(GetAttributeText(&part, kAttrIdValue));
+          const int entry = AttachPartModel(context, &part, kAttrIdModel);
+          if (entry < 0) {
+            rc = kErrAlreadyReported;
+            break;
+          }
+          std::string extras = CurrentModelList(context).entries[static_cast<std::size_t>(entry)].deviceLineExtras;
+          std::string value = Trimmed(GetAttributeText(&part, kAttrIdValue));
+          for (const char* keyword : {"W", "L"}) {
+            std::string own = value;
+            if (ExtractModelKeyword(own, keyword, nullptr, false) != std::string::npos)
+              ExtractModelKeyword(extras, keyword, nullptr, true);
+          }
+          while (!extras.empty() && extras.back() == ' ') extras.pop_back();
+          line += extras;
           if (!value.empty()) AppendFormat(line, " %s", value.c_str());
           line += '\n';
           break;
