@@ -69,7 +69,7 @@ int RunSpiceExport(CThread& context, SpiceExportOptions& options, const std::str
   options.outputPath = outputPath;
   AssignSpiceNames(context, options.SpiceType);
   DefinePiIfUsed(context, options.SpiceType);
-  int rc = FilterModelsForDialect(context, options.SpiceType);
+  int rc = FilterModelsForDialect(context, options.SpiceType, options.FullModelStatements != 0);
   if (rc == 0) rc = WriteSpiceNetlist(context, options);
   if (rc) ReportMessage(&context, 0, "E", rc);
   return rc;

@@ -8,10 +8,12 @@
 #include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
 #include "core/files/spice_dialect.h"
+#include "core/report/report_message.h"
 #include "core/text/scan.h"
 #include "engine/context/thread.h"
 #include "engine/gen/spice_names.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/model_text.h"
 
 namespace orvx {
 
@@ -81,8 +83,15 @@ int AdaptMosModelFor2G(CThread& context, ModelListEntry& model) {
   return 0;
 }
 
-int FilterModelsForDialect(CThread& context, int dialect) {
-  for (ModelListEntry& model : CurrentModelList(context).entries) {
+int FilterModelsForDialect(CThread& context, int dialect, bool fullModel) {
+  for (int index = 0; index < CurrentModelList(context).Count(); ++index) {
+    if (fullModel) {
+      const int rc = BuildFullModelText(context, index, kModelTextListOnly | kModelTextOneLine);
+      // The model keeps its own text and is still adapted: one model that
+      // cannot be rebuilt must not leave the others unfiltered.
+      if (rc != 0 && rc != kErrAlreadyReported) ReportMessage(&context, 0, "E", rc);
+    }
+    ModelListEntry& model = CurrentModelList(context).entries[static_cast<std::size_t>(index)];
     model.unsupportedParams.clear();
     model.deviceLineExtras.clear();
     if (dialect == kSpice2G && (model.modelType == kModelNmosType || model.modelType == kModelPmosType))

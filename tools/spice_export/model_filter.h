@@ -15,9 +15,11 @@ struct ModelListEntry;
 // Whether a parameter with these flags is known to the dialect.
 bool DialectAcceptsParam(std::uint32_t flags, int dialect);
 
-// Every model of the context's current list. 0, or 15055 after a reported
-// parameter without "=" in a digital timing model.
-int FilterModelsForDialect(CThread& context, int dialect);
+// Every model of the context's current list; with `fullModel` each model's
+// text first gets every parameter of its type (a model that cannot be
+// rebuilt is reported and filtered as written). 0, or 15055 after a
+// reported parameter without "=" in a digital timing model.
+int FilterModelsForDialect(CThread& context, int dialect, bool fullModel = false);
 
 // SPICE2G MOSFETs: L and W of the model text become the device-line extras
 // (" L=.. W=.."), NSUB, NSS and NFS of value 0 are removed. 0 or 15055.

@@ -141,5 +141,18 @@ TEST_F(SpiceExportModels, UngivenDigitalTimingsAreDropped) {
   EXPECT_EQ(FilterModelsForDialect(*c, kPSpice), kErrAlreadyReported);
 }
 
+TEST_F(SpiceExportModels, FullModelsCarryEveryParameterAndAFailureStopsNoOther) {
+  ModelListEntry& broken = Model("DB", "D", "LEVEL=1 RL=2");
+  broken.levelType = -1;  // cannot be bound: keeps its text
+  Model("DX", "D", "IS=2e-15");
+  ASSERT_EQ(FilterModelsForDialect(*c, kPSpice, true), 0);
+  EXPECT_EQ(Entry(0).parameterText, "");
+  EXPECT_EQ(Entry(0).unsupportedParams, "LEVEL=1 RL=2");
+  const std::string& full = Entry(1).parameterText;
+  for (const char* pair : {"IS=2e-15", "N=1", "CJO=0", "BV="}) EXPECT_NE(full.find(pair), std::string::npos) << full;
+  EXPECT_EQ(full.find("LEVEL="), std::string::npos) << full;
+  EXPECT_EQ(full.find(')'), std::string::npos) << full;
+}
+
 }  // namespace
 }  // namespace orvx::testing
