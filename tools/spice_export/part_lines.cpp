@@ -22,6 +22,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "engine/gen/spice_names.h"
 #include "engine/spice/model_statement.h"
+#include "tools/spice_export/digital_parts.h"
 #include "tools/spice_export/source_models.h"
 #include "tools/spice_export/export_lines.h"
 
@@ -691,6 +692,11 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
         AppendFormat(line, " %s\n", ValueText(context, part, type, dialect).c_str());
         break;
       default:
+        if (IsExportedDigitalType(type)) {
+          // SPICE2G has no digital devices.
+          unsupported = dialect == kSpice2G || !WriteDigitalPart(context, line, part, group, dialect);
+          break;
+        }
         if (IsSemiconductor(type) && !(type == kGaAsFet && dialect == kSpice2G)) {
           WritePartNameAndNodes(context, line, part, group, dialect);
           WritePartModel(context, line, part, dialect, false);
