@@ -12,6 +12,7 @@
 #include "core/text/scan.h"
 #include "engine/context/thread.h"
 #include "engine/gen/spice_names.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
 
@@ -111,13 +112,11 @@ int FilterModelsForDialect(CThread& context, int dialect, bool fullModel) {
         row.PresetMinusOne != 0)
       if (const int rc = DropUngivenTimings(context, model)) return rc;
   }
-  BraceModelExpressions(context);
+  BraceModelExpressions(context, dialect);
   return 0;
 }
 
-void BraceModelExpressions(CThread& context) {
-  // The definitions are left as written: every dialect but SPICE2G reads
-  // .PARAM names in braces.
+void BraceModelExpressions(CThread& context, int dialect) {
   for (ModelListEntry& model : CurrentModelList(context).entries) {
     std::string& text = model.parameterText;
     std::size_t at = 0;
@@ -150,7 +149,16 @@ void BraceModelExpressions(CThread& context) {
         else if ((text[at] == ')' || text[at] == '}' || text[at] == ']') && depth > 0) --depth;
         ++at;
       }
-      const std::string value = text.substr(start, at - start);
+      std::string value = text.substr(start, at - start);
+      if (dialect == kSpice2G && context.definitions && !value.empty()) {
+        std::string expanded;
+        if (context.definitions->Substitute(expanded, 1, value, 0, kSubstEvaluate, 0, nullptr, -1) == 0 &&
+            !expanded.empty() && expanded != value) {
+          text.replace(start, at - start, expanded);
+          at = start + expanded.size();
+          value = std::move(expanded);
+        }
+      }
       if (value.empty() || IsPlainNumber(value.c_str()) || IsBracedExpression(value.c_str())) continue;
       // Text and state-character parameters hold names, not expressions.
       const ModelTypeEntry& row = ParameterRow(model);

@@ -26,7 +26,8 @@ int FilterModelsForDialect(CThread& context, int dialect, bool fullModel = false
 int AdaptMosModelFor2G(CThread& context, ModelListEntry& model);
 
 // Values that are expressions (not a plain number, not quoted, not braced
-// already) get braces, in every model of the current list.
-void BraceModelExpressions(CThread& context);
+// already) get braces, in every model of the current list; SPICE2G, which
+// has no definitions, gets each value with its definitions expanded first.
+void BraceModelExpressions(CThread& context, int dialect = 0);
 
 }  // namespace orvx

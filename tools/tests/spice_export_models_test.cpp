@@ -16,6 +16,7 @@
 #include "core/services/test_doubles.h"
 #include "devices/tests/schematic_context.h"
 #include "engine/gen/expansion.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/export_lines.h"
@@ -129,6 +130,23 @@ TEST_F(SpiceExportModels, ExpressionValuesGetBraces) {
   BraceModelExpressions(*c);
   // The brace closes before a continuation line.
   EXPECT_EQ(Entry(0).parameterText, "RS={R1*2} IS={ISX} BV=10 N={NX} CJO=2p\n+ TT={T0/2}");
+}
+
+TEST_F(SpiceExportModels, SpiceTwoGExpandsDefinitionsInModelValues) {
+  CDefineTable table;
+  table.context = c.get();
+  c->definitions = &table;
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 1;
+  EXPECT_EQ(table.ReadDefinitionLine(".define RSX 5", place, kDefineKind), 0);
+  Model("DX", "D", "RS=RSX IS=1e-14");
+  BraceModelExpressions(*c, kSpice2G);
+  EXPECT_EQ(Entry(0).parameterText, "RS=5 IS=1e-14");
+  Model("DY", "D", "RS=RSX");
+  BraceModelExpressions(*c, kPSpice);  // the others keep the name, in braces
+  EXPECT_EQ(Entry(1).parameterText, "RS={RSX}");
+  c->definitions = nullptr;
 }
 
 TEST_F(SpiceExportModels, UngivenDigitalTimingsAreDropped) {
