@@ -227,6 +227,10 @@ int ExportOpAmpModels(CThread& context, ExportLineList& list, int& groups, int d
     if (item->kind != kItemComponent || !context.IsComponentEnabled(item, section)) continue;
     auto& part = *static_cast<ComponentItem*>(item);
     if (context.GetEffectiveType(&part) != kOpampRow) continue;
+    // An op-amp of an open macro needs its subcircuit too; a protected
+    // macro's content is never read.
+    const int group = item->place.macroInstance;
+    if (group > 1 && (group >= context.instanceCount || context.IsMacroChainFlagged(group))) continue;
     if (const int rc = ExportOpAmpModel(context, list, part, ++groups, dialect)) return rc;
   }
   return 0;

@@ -24,8 +24,9 @@ std::string FormatTemperatureKeys(const ModelRecord& model);
 // the part; the subcircuit is then left after its header).
 int ExportOpAmpModel(CThread& context, ExportLineList& list, ComponentItem& part, int group, int dialect);
 
-// The op-amp parts the netlist takes, each with the next group after
-// `groups`, through ExportOpAmpModel. 0 or the first failing result.
+// The op-amp parts the netlist takes (those of protected macros left out),
+// each with the next group after `groups`, through ExportOpAmpModel. 0 or
+// the first failing result.
 int ExportOpAmpModels(CThread& context, ExportLineList& list, int& groups, int dialect);
 
 }  // namespace orvx

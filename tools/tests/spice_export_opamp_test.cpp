@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
@@ -114,6 +115,17 @@ TEST_F(SpiceExportOpamp, LevelOneDefaultsOncePerModel) {
             "RIN 1 2 1G\n"
             ".ENDS IDEAL\n"
             "*\n");
+}
+
+TEST_F(SpiceExportOpamp, OpampsOfProtectedMacrosAreNotRead) {
+  Model("IDEAL", "LEVEL=1");
+  const int open = c->AddMacroInstance(kRowMacro, "OPEN", nullptr);
+  const int closed = c->AddMacroInstance(kRowMacro, "CLOSED", nullptr);
+  c->instances[closed].protectedMark = 1;
+  Opamp("X1", "IDEAL")->place.macroInstance = closed;
+  EXPECT_EQ(Text(kSpice3), "");
+  Opamp("X2", "IDEAL")->place.macroInstance = open;
+  EXPECT_NE(Text(kSpice3).find(".SUBCKT IDEAL 1 2 3 4 5\n"), std::string::npos);
 }
 
 TEST_F(SpiceExportOpamp, LevelTwoPolesAndSlewLimitedFirstStage) {
