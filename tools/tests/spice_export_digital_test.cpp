@@ -9,6 +9,7 @@
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
+#include "circuit/node_names.h"
 #include "circuit/tests/schematic_builder.h"
 #include "core/files/spice_dialect.h"
 #include "core/services/services.h"
@@ -84,6 +85,14 @@ TEST_F(SpiceExportDigital, GatesNameTheirSizeDefaultNodesAndModels) {
                                "U3 NANDA(2,1) $G_DPWR $G_DGND  7 8 9 10 11 12\n+ Model IO_STD\n",
                                "U4 PULLUP(2) $G_DPWR $G_DGND  13 14\n+ IO_STD\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  // A power node the node table ties to ground is written 0.
+  NodeNameEntry ground;
+  ground.name = "VGND";
+  ground.number = 0;
+  ground.instance = 1;
+  c->nodeNames.entries.push_back(ground);
+  SetAttribute(inv, 11 /* GROUND NODE */, "VGND");
+  EXPECT_NE(Lines(kPSpice).find("U2 INV VDD 0  5 6\n"), std::string::npos);
   // SPICE2G has no digital devices.
   EXPECT_NE(Lines(kSpice2G).find("* Error: AND A1 not supported by SPICE2G\n"), std::string::npos);
 }

@@ -123,6 +123,11 @@ TEST_F(SpiceExportModels, SpiceTwoGMosfetGeometryMovesToTheDeviceLines) {
   // The part's own W wins over the model's.
   EXPECT_NE(text.find(" NM L=2u W=20u\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" NM L=2u W=10u\n"), std::string::npos) << text;
+
+  // A device whose model is missing stops the walk after its report.
+  SetAttribute(plain, kAttrIdModel, "NONE");
+  ExportLineList failed;
+  EXPECT_EQ(ConvertPartLines(*c, failed, 1, kSpice2G), kErrAlreadyReported);
 }
 
 TEST_F(SpiceExportModels, ExpressionValuesGetBraces) {

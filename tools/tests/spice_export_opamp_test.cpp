@@ -206,6 +206,28 @@ TEST_F(SpiceExportOpamp, BoyleJfetInputAndTemperatureKeys) {
   EXPECT_EQ(text.find("Q1"), std::string::npos);
 }
 
+// The Boyle subcircuit of an NPN-input model: its elements in their order,
+// the supply-referred stages toward pin 5.
+TEST_F(SpiceExportOpamp, BoyleNpnInputElementOrder) {
+  Model("BOY", "LEVEL=3");
+  Opamp("X1", "BOY");
+  const std::string text = Text(kSpice3);
+  std::string names;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    names += line.substr(0, line.find(' ')) + " ";
+    at = end + 1;
+  }
+  EXPECT_EQ(names,
+            "* * .SUBCKT IEE VS1 VC VE VLP VLN VS2 F1 E1 H1 GCM GA C1 CE C2 RC1 RC2 RE1 RE2 RE RP R2 RO2 "
+            "ROUTAC D5 D3 D4 D1 D2 Q1 Q2 * .MODEL .MODEL .MODEL .ENDS * ");
+  for (const char* line : {"\nIEE 10 3 ", "\nE1 14 0 POLY(2) 5 0 3 0   0 0.5 0.5\n", "\nRC1 5 6 ", "\nRP 5 3 ",
+                           "\nQ1 6 2 8 QINN\nQ2 7 1 9 QINP\n*\n.MODEL D D ()\n.MODEL QINN NPN (BF=",
+                           "\n.MODEL QINP NPN (BF="})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 // A Boyle inverting amplifier (gain -10) as ngspice runs the exported
 // subcircuit: the closed-loop gain of a 2e5 open loop, and an output offset
 // of about (1 + R2/R1) VOFF.
