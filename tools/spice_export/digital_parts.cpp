@@ -9,6 +9,7 @@
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/spice_part_names.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/gen/spice_names.h"
@@ -172,7 +173,7 @@ class DigitalWriter {
     Models(true);
     IoLevel();
     const std::string step = Attribute(part_, kTimeStep);
-    if (!step.empty() && std::strtod(step.c_str(), nullptr) != 0) {
+    if (!step.empty() && EvaluateTextValue(step.c_str(), &context_) != 0) {
       const std::string value = ConvertAttributeValue(context_, part_, kTimeStep, dialect_).value_or(step);
       line_ += " TIMESTEP=" + value;
     }
