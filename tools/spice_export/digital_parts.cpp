@@ -13,6 +13,7 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/gen/spice_names.h"
+#include "engine/spice/define_table.h"
 
 namespace orvx {
 
@@ -102,8 +103,17 @@ class DigitalWriter {
     line_ += io.empty() ? std::string("IO_STD") : io;
   }
 
+  // The attribute read through the section's definitions, when there are
+  // any; its own text otherwise or when the definitions fail on it.
+  std::string Defined(AttributeId id) {
+    if (!context_.definitions) return Attribute(part_, id);
+    int result = 0;
+    std::string value = GetPartAttribute(context_, &part_, id, &result);
+    return result == 0 ? Trimmed(value.c_str()) : Attribute(part_, id);
+  }
+
   void IoLevel() {
-    const std::string level = Attribute(part_, kIoLevel);
+    const std::string level = Defined(kIoLevel);
     if (!level.empty()) line_ += " IO_LEVEL=" + level;
   }
 
@@ -181,7 +191,8 @@ class DigitalWriter {
     if (state) {
       Continued("+ 0 ", Attribute(part_, kAttrIdValue), ' ');
     } else {
-      std::string commands = Attribute(part_, kCommand);
+      // Commands are times and values, never one expression to brace.
+      std::string commands = Defined(kCommand);
       SeparateLabelKeyword(commands);
       Continued("+ ", commands, ' ');
     }

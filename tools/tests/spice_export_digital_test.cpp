@@ -116,6 +116,8 @@ TEST_F(SpiceExportDigital, StimulusWidthsTimeStepsAndCommands) {
                                "U2 STIM(8,44) $G_DPWR $G_DGND  5 6 7 8 9 10 11 12\n+ IO_STD TIMESTEP=10n\n\n",
                                "U3 STIM(1,1) $G_DPWR $G_DGND  13\n+ IO_STD\n+ 0 1 \n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  const std::string own = Lines(kOrvxSpice);
+  EXPECT_NE(own.find("+ IO_STD\n+ 0s 0000 10n 1111 \n"), std::string::npos) << own;
 }
 
 TEST_F(SpiceExportDigital, BodiesWritePinNamesAsTheirNodes) {
