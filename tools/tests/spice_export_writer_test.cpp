@@ -306,6 +306,29 @@ TEST_F(SpiceExportWriter, OpampFollowerAgreesWithTheProgramsOwnFamily) {
   EXPECT_NEAR(points.front().at("v(3)"), c->solution[3], 1e-6);
 }
 
+// The model texts are adapted to each export's dialect from the circuit's
+// own statements: a parameter one dialect drops is back for the next.
+TEST_F(SpiceExportWriter, DroppedModelParametersComeBackForTheNextDialect) {
+  SchematicBuilder& builder = b();
+  ComponentDef* diode = builder.Def(5 /* diode */, {{0, 0}, {0, 4}});
+  SetAttribute(builder.Part(diode, 14, 10, 0, 0, 0, "D1"), kAttrIdModel, "DM");
+  builder.Label(".MODEL DM D (IS=1e-14 RL=5)", 30, 40);
+  ASSERT_EQ(builder.Number(), 0);
+  ASSERT_EQ(GenerateSection(*c, 0, nullptr, kGenExportExpanded), 0);
+  for (const int dialect : {kPSpice, kOrvxSpice, kPSpice}) {
+    SCOPED_TRACE(SpiceTypeName(dialect));
+    SpiceExportOptions options = OptionsFor(dialect);
+    const std::string path = folder.Path("diode.ckt");
+    ASSERT_EQ(RunSpiceExport(*c, options, path, "diode.cir"), 0);
+    const std::string text = ReadAll(path);
+    const bool own = dialect == kOrvxSpice;
+    EXPECT_EQ(text.find("*** Params not used in spice RL=5") != std::string::npos, !own) << text;
+    const std::size_t model = text.find(".MODEL DM D");
+    ASSERT_NE(model, std::string::npos) << text;
+    EXPECT_EQ(text.substr(model, text.find('\n', model) - model).find("RL=5") != std::string::npos, own) << text;
+  }
+}
+
 TEST_F(SpiceExportWriter, MakeSubcktWritesTheHeadAndTheComponent) {
   SpiceExportOptions options = OptionsFor(kPSpice);
   options.MakeSubckt = 1;
