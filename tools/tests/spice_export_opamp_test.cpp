@@ -1,6 +1,7 @@
 // The op-amp subcircuits of the SPICE export: the three levels' element
 // lines, one subcircuit per model, the refusals of models that cannot make
-// a working subcircuit, and a Boyle inverting amplifier run by ngspice.
+// a working subcircuit, and an inverting amplifier of each level run by
+// ngspice.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,30 +229,36 @@ TEST_F(SpiceExportOpamp, BoyleNpnInputElementOrder) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
-// A Boyle inverting amplifier (gain -10) as ngspice runs the exported
-// subcircuit: the closed-loop gain of a 2e5 open loop, and an output offset
-// of about (1 + R2/R1) VOFF.
-TEST_F(SpiceExportOpamp, BoyleInvertingAmplifierRunsInNgspice) {
+// An inverting amplifier (gain -10) as ngspice runs the exported
+// subcircuit of each level: the closed-loop gain of a 2e5 open loop, and for
+// the Boyle model an output offset of about (1 + R2/R1) VOFF.
+TEST_F(SpiceExportOpamp, InvertingAmplifierRunsInNgspiceAtEveryLevel) {
   REQUIRE_NGSPICE();
-  Model("BOY", "LEVEL=3 C=30p IBIAS=80n IOFF=20n");
-  Opamp("X1", "BOY");
-  const std::string subckt = Text(kSpice3);
-  ExportLineList list;
-  AppendExportText(list, "");
-  AppendExportText(list, subckt);
-  const std::string folded = ExportListText(list, kSpice3, 80, false);
-  std::vector<double> outputs;
-  for (const char* vin : {"0.1", "-0.1", "0"}) {
-    const std::string deck = std::string("inverting amplifier\nVCC 5 0 15\nVEE 3 0 -15\nVIN 10 0 ") + vin +
-                             "\nR1 10 2 1k\nR2 2 4 10k\nX1 0 2 3 4 5 BOY\n" + folded +
-                             "\n.control\nop\nlet g = v(4)\nprint g\n.endc\n.end\n";
-    const std::vector<double> g = RunNgspice(deck);
-    ASSERT_EQ(g.size(), 1u) << deck;
-    outputs.push_back(g[0]);
+  Opamp("X1", "AMP");
+  const struct {
+    const char* params;
+    double offset;
+  } levels[] = {{"LEVEL=1", 0}, {"LEVEL=2", 0}, {"LEVEL=3 C=30p IBIAS=80n IOFF=20n", 11e-3}};
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level.params);
+    CurrentModelList(*c).entries.clear();
+    Model("AMP", level.params);
+    ExportLineList list;
+    AppendExportText(list, "");
+    AppendExportText(list, Text(kSpice3));
+    const std::string folded = ExportListText(list, kSpice3, 80, false);
+    std::vector<double> outputs;
+    for (const char* vin : {"0.1", "-0.1", "0"}) {
+      const std::string deck = std::string("inverting amplifier\nVCC 5 0 15\nVEE 3 0 -15\nVIN 10 0 ") + vin +
+                               "\nR1 10 2 1k\nR2 2 4 10k\nX1 0 2 3 4 5 AMP\n" + folded +
+                               "\n.control\nop\nlet g = v(4)\nprint g\n.endc\n.end\n";
+      const std::vector<double> g = RunNgspice(deck);
+      ASSERT_EQ(g.size(), 1u) << deck;
+      outputs.push_back(g[0]);
+    }
+    EXPECT_NEAR((outputs[0] - outputs[1]) / 0.2, -10 / (1 + 11 / 2e5), 2e-3);
+    EXPECT_NEAR(std::fabs(outputs[2]), level.offset, 2e-3);
   }
-  const double gain = (outputs[0] - outputs[1]) / 0.2;
-  EXPECT_NEAR(gain, -10 / (1 + 11 / 2e5), 2e-3);
-  EXPECT_NEAR(std::fabs(outputs[2]), 11 * 1e-3, 2e-3);
 }
 
 }  // namespace
