@@ -3,12 +3,14 @@
 // (searched for a library line) and measurement statements, written for the
 // two dialects that take them, then sorted, folded and joined in every
 // dialect at two widths. The rest is also a text page whose SPICE blocks
-// and subcircuits are copied.
+// and subcircuits are copied, and the parameter text of models adapted to
+// each dialect.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "catalog/model_types.h"
 #include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
 #include "engine/context/thread.h"
@@ -16,7 +18,9 @@
 #include "tools/spice_export/export_checks.h"
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/export_run.h"
+#include "engine/spice/model_statement.h"
 #include "tools/spice_export/macro_definitions.h"
+#include "tools/spice_export/model_filter.h"
 #include "tools/spice_export/netlist_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ExportListText(list, dialect, 80, true);
       FreeExportLines(list);
     }
+  }
+  // The rest as the parameter text of models of a few types, adapted to
+  // every dialect.
+  for (const int dialect : {kSpice2G, kPSpice, kSpice3, kHSpice, kOrvxSpice}) {
+    CThread models;
+    for (const char* type : {"D", "NMOS", "UGATE"}) {
+      ModelListEntry entry;
+      entry.name = "M";
+      entry.modelType = entry.levelType = ModelTypeIndex(type);
+      entry.parameterText = std::string(rest.substr(0, 4000));
+      entry.place.macroInstance = 1;
+      CurrentModelList(models).entries.push_back(entry);
+    }
+    FilterModelsForDialect(models, dialect);
   }
   return 0;
 }

@@ -62,6 +62,11 @@ struct ModelListEntry {
   int sw = 0;  // the keyword was written "SW"
   std::string comment;
   std::string statementText;  // the statement as last regenerated from its values
+  // Set by the SPICE export for its target dialect: the name=value pairs
+  // the dialect does not know (dropped from the text), and the geometry a
+  // SPICE2G MOSFET model gives to every device line instead.
+  std::string unsupportedParams;
+  std::string deviceLineExtras;
 
   // ".model NAME TYPE(...)": every message about the statement carries it.
   std::string Label() const;

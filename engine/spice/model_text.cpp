@@ -231,6 +231,60 @@ int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& li
   return 0;
 }
 
+namespace {
+
+// The statement of a model with every parameter: the given ones keep the
+// text they were written with.
+int FullModelStatement(CThread& context, int modelIndex, int flags, std::string& out) {
+  int result = 0;
+  ModelRecord* model = BindTemporaryModel(context, modelIndex, &result, true);
+  if (!model) return result != 0 ? result : kErrAlreadyReported;
+  std::vector<std::string> texts(model->parameterTexts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (model->Given(static_cast<int>(i))) texts[i] = model->parameterTexts[i];
+  const ModelListEntry& entry = CurrentModelList(context).entries[static_cast<std::size_t>(modelIndex)];
+  out = FormatModelStatement(entry.levelType, ModelTextWidth(), flags, model->ModelValues, entry.name, true, {},
+                             texts);
+  FreeTemporaryModel(model);
+  return out.empty() && !(flags & kModelTextListOnly) ? kErrOutOfMemory : 0;
+}
+
+}  // namespace
+
+int BuildFullModelText(CThread& context, int modelIndex, int flags) {
+  ModelList& list = CurrentModelList(context);
+  if (modelIndex < 0 || modelIndex >= list.Count()) return kErrAlreadyReported;
+  if (list.entries[static_cast<std::size_t>(modelIndex)].hasAkoParent) return 0;
+  std::string text;
+  if (const int rc = FullModelStatement(context, modelIndex, flags, text)) return rc;
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  CurrentModelList(context).entries[static_cast<std::size_t>(modelIndex)].parameterText = std::move(text);
+  return 0;
+}
+
+int ExpandModelStatement(CThread& context, const SourcePos& place, std::string& line) {
+  std::size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  if (!str_starts_nocase(std::string_view(line).substr(start), ".MODEL")) return 0;
+  std::string name, parent, keyword;
+  bool ako = false;
+  const std::string_view rest = std::string_view(line).substr(start + 6);
+  const std::size_t after = ParseModelHeader(rest, name, parent, keyword, &ako);
+  if (ako) return 0;
+  const int type = ModelTypeIndex(keyword);
+  if (type < 0) return 0;
+  std::string params(rest.substr(after));
+  if (!params.empty() && params.front() == '(') params.erase(0, 1);
+  const int level = ModelLevelType(&context, params, type, place.macroInstance);
+  const int index = CurrentModelList(context).FindLevelTypeInScope(level, place.macroInstance, name);
+  if (index < 0) return 0;
+  std::string text;
+  if (const int rc = FullModelStatement(context, index, kModelTextPlusBreak, text)) return rc;
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  line = text + "\n";
+  return 0;
+}
+
 // Offset of the start of a line (0-based) in CR LF or LF text; npos past the end.
 std::size_t LineStart(std::string_view text, int line) {
   std::size_t pos = 0;

@@ -60,6 +60,17 @@ int RegenerateModelText(CThread& context, int modelIndex, int flags);
 // (export); lines of AKO models and of unknown types stay. 0 or a result.
 int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& line);
 
+// Rebuilds an entry's parameter text with every parameter of its type (the
+// given ones as typed, the others with their values), formatted with the
+// flags (kModelTextListOnly | kModelTextOneLine for a bare list). AKO models
+// keep theirs. 0, the binding's result, or 15002.
+int BuildFullModelText(CThread& context, int modelIndex, int flags);
+
+// Replaces a .MODEL line by the full statement of the model it names (every
+// parameter) and a line end; lines of AKO models, of unknown types and of
+// models the section does not have stay. 0 or a result code.
+int ExpandModelStatement(CThread& context, const SourcePos& place, std::string& line);
+
 // What model text asks of higher layers: the window layer redraws a grid
 // text whose text changed and shows the page that holds a statement; the
 // SPICE translators put a model's own parameter text into the context's

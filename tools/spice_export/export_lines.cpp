@@ -45,7 +45,10 @@ ExportLine* AppendExportLine(ExportLineList& list, int group, const char* format
   return line;
 }
 
-void FreeExportLines(ExportLineList& list) { list.lines.clear(); }
+void FreeExportLines(ExportLineList& list) {
+  list.lines.clear();
+  list.writtenOpAmpModels.clear();
+}
 
 void SortExportLines(ExportLineList& list) {
   for (int group = 0; group <= list.highestGroup; ++group) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvx {
 
@@ -22,6 +23,8 @@ struct ExportLineList {
   std::list<ExportLine> lines;
   int highestGroup = 1;
   bool powerFunctionUsed = false;
+  // Model entries whose op-amp subcircuit is written (each once an export).
+  std::vector<int> writtenOpAmpModels;
 };
 
 // New empty record, sortable.

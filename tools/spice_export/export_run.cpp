@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "circuit/spice_part_names.h"
 #include "core/errors/fp_guard.h"
@@ -22,7 +23,9 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
+#include "engine/spice/model_statement.h"
 #include "tools/spice_export/export_checks.h"
+#include "tools/spice_export/model_filter.h"
 #include "tools/spice_export/netlist_writer.h"
 
 namespace orvx {
@@ -68,7 +71,14 @@ int RunSpiceExport(CThread& context, SpiceExportOptions& options, const std::str
   options.outputPath = outputPath;
   AssignSpiceNames(context, options.SpiceType);
   DefinePiIfUsed(context, options.SpiceType);
-  const int rc = WriteSpiceNetlist(context, options);
+  // The texts are adapted for this dialect only: the circuit keeps its own.
+  std::vector<std::string> ownTexts;
+  for (const ModelListEntry& model : CurrentModelList(context).entries) ownTexts.push_back(model.parameterText);
+  int rc = FilterModelsForDialect(context, options.SpiceType, options.FullModelStatements != 0);
+  if (rc == 0) rc = WriteSpiceNetlist(context, options);
+  ModelList& models = CurrentModelList(context);
+  if (models.entries.size() == ownTexts.size())
+    for (std::size_t i = 0; i < ownTexts.size(); ++i) models.entries[i].parameterText = std::move(ownTexts[i]);
   if (rc) ReportMessage(&context, 0, "E", rc);
   return rc;
 }

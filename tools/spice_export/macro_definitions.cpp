@@ -20,9 +20,11 @@
 #include "core/str/str.h"
 #include "engine/gen/spice_names.h"
 #include "engine/context/thread.h"
+#include "engine/spice/model_text.h"
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/netlist_writer.h"
+#include "tools/spice_export/opamp_macro.h"
 #include "tools/spice_export/part_lines.h"
 
 namespace orvx {
@@ -87,16 +89,42 @@ int CopyLibrarySubckt(CThread& context, ExportLineList& list, int index, const S
     AppendExportLine(list, index, "*\n");
     return kErrNoSuchFile;
   }
-  std::string line;
+  std::string line, pending;
+  bool held = false;
   int depth = 0;
   bool copying = false;
-  while (std::getline(in, line)) {
+  const auto next = [&]() {
+    if (held) {
+      line = std::move(pending);
+      held = false;
+      return true;
+    }
+    return static_cast<bool>(std::getline(in, line));
+  };
+  while (next()) {
     const bool opens = StartsWithWord(line, ".SUBCKT");
     if (!copying) {
       if (!opens || !str_equal_nocase(WordAfter(line, line.find_first_not_of(" \t") + 7).c_str(), name)) continue;
       copying = true;
     }
     if (opens) ++depth;
+    if (options.FullModelStatements && StartsWithWord(line, ".MODEL")) {
+      // The statement with its continuation lines becomes the full one.
+      std::string statement = line + "\n";
+      while (std::getline(in, pending)) {
+        const std::size_t first = pending.find_first_not_of(" \t");
+        if (first == std::string::npos || pending[first] != '+') {
+          held = true;
+          break;
+        }
+        statement += pending + "\n";
+      }
+      SourcePos place;
+      place.macroInstance = index;
+      if (const int rc = ExpandModelStatement(context, place, statement)) return rc;
+      AppendVerbatim(list, index, statement);
+      continue;
+    }
     // A line with a tab keeps its own spacing; every copied line ends.
     AppendVerbatim(list, index, line + "\n");
     if (StartsWithWord(line, ".ENDS") && --depth <= 0) break;
@@ -310,7 +338,8 @@ int ExportMacroDefinitions(CThread& context, ExportLineList& list, const SpiceEx
     if (seen) continue;
     if (const int rc = ExportMacroDefinition(context, list, i, options, circuit)) return rc;
   }
-  return 0;
+  int groups = std::max(list.highestGroup, context.instanceCount - 1);
+  return ExportOpAmpModels(context, list, groups, options.SpiceType);
 }
 
 }  // namespace orvx

@@ -170,6 +170,8 @@ int WriteModelLines(CThread& context, ExportLineList& list, int group, const Spi
     }
     if (model.modelType <= 0 || InlineSourceModel(model.modelType)) continue;
     if (!model.comment.empty()) AppendExportLine(list, group, "*** %s\n", model.comment.c_str());
+    if (!model.unsupportedParams.empty())
+      AppendExportLine(list, group, "*** Params not used in spice %s\n", model.unsupportedParams.c_str());
     const std::string source = GetSourceName(model.place.fileIndex);
     if (group == 1 && !options.noOriginComments && !source.empty() &&
         !str_equal_nocase(source, options.sourcePath))

@@ -20,8 +20,10 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "core/numbers/evaluate_text.h"
+#include "engine/gen/sources.h"
 #include "engine/gen/spice_names.h"
 #include "engine/spice/model_statement.h"
+#include "tools/spice_export/digital_parts.h"
 #include "tools/spice_export/source_models.h"
 #include "tools/spice_export/export_lines.h"
 
@@ -37,11 +39,11 @@ enum : int {
   kNpn4 = 36, kNfv = 37, kPnp4 = 38, kNTIofV = 39, kNTVofV = 41, kLTIofV = 43, kLTVofV = 45, kGaAsFet = 48,
   kGIofV = 50, kFIofI = 51, kEVofV = 52, kHVofI = 53, kSwitchS = 115, kSwitchW = 116, kCoupling = 123,
   kAnalogState = 129, kIgbt = 147, kNpnT = 148, kNpn4T = 149, kPnpT = 150, kPnp4T = 151, kNmosT = 152,
-  kPmosT = 153,
+  kPmosT = 153, kZLFIofV = 131, kZLFVofV = 133,
 };
 
-constexpr unsigned kAttrIdFreq = 25, kAttrIdKeyword = 34, kAttrIdNoiseExpression = 58, kAttrIdCharge = 99,
-                   kAttrIdFlux = 100;
+// FREQ, KEYWORD and the noise expression come with the sources' attributes.
+constexpr unsigned kAttrIdCharge = 99, kAttrIdFlux = 100;
 constexpr int kMsgTransformerFields = 15040;
 constexpr int kModelPulseType = 5, kModelSineType = 6;
 
@@ -525,11 +527,24 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
         break;
       case kPmos: case kNmos: case kNmosT: case kPmosT:
         if (dialect == kSpice2G) {
-          // The model's device-line extras are not known here; the part's
-          // own value carries its L and W.
+          // The model's L and W moved to the device lines; the part's own
+          // L and W win over them.
           WritePartNameAndNodes(context, line, part, group, dialect);
           WritePartModel(context, line, part, dialect, false);
-          const std::string value = Trimmed(GetAttributeText(&part, kAttrIdValue));
+          const int entry = AttachPartModel(context, &part, kAttrIdModel);
+          if (entry < 0) {
+            rc = kErrAlreadyReported;
+            break;
+          }
+          std::string extras = CurrentModelList(context).entries[static_cast<std::size_t>(entry)].deviceLineExtras;
+          std::string value = Trimmed(GetAttributeText(&part, kAttrIdValue));
+          for (const char* keyword : {"W", "L"}) {
+            std::string own = value;
+            if (ExtractModelKeyword(own, keyword, nullptr, false) != std::string::npos)
+              ExtractModelKeyword(extras, keyword, nullptr, true);
+          }
+          while (!extras.empty() && extras.back() == ' ') extras.pop_back();
+          line += extras;
           if (!value.empty()) AppendFormat(line, " %s", value.c_str());
           line += '\n';
           break;
@@ -567,15 +582,23 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
                          name.c_str());
         break;
       }
-      case kLFIofV: case kLFVofV:
+      case kLFIofV: case kLFVofV: case kZLFIofV: case kZLFVofV: {
         if (dialect == kSpice2G) {
           unsupported = true;
           break;
         }
+        std::string function = ValueText(context, part, kGIofV, dialect);
+        if (type == kZLFIofV || type == kZLFVofV) {
+          // z = exp(s / f_clock); without a clock the message is shown and
+          // the function is written untranslated.
+          std::string laplace = function;
+          if (ConvertZToLaplace(context, &part, laplace) == 0) function = std::move(laplace);
+        }
         AppendFormat(line, "%s %s %s LAPLACE {V(%s,%s)} = %s\n", name.c_str(), n1.c_str(), n2.c_str(), n3.c_str(),
-                     n4.c_str(), InBraces(ValueText(context, part, kGIofV, dialect)).c_str());
+                     n4.c_str(), InBraces(function).c_str());
         AppendAddedResistor(list, group, type, name, n3, n4);
         break;
+      }
       case kNfi: case kNfv: {
         std::string value = ValueText(context, part, kGIofV, dialect);
         if (dialect == kPSpice || dialect == kOrvxSpice) {
@@ -678,6 +701,11 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
         AppendFormat(line, " %s\n", ValueText(context, part, type, dialect).c_str());
         break;
       default:
+        if (IsExportedDigitalType(type)) {
+          // SPICE2G has no digital devices.
+          unsupported = dialect == kSpice2G || !WriteDigitalPart(context, line, part, group, dialect);
+          break;
+        }
         if (IsSemiconductor(type) && !(type == kGaAsFet && dialect == kSpice2G)) {
           WritePartNameAndNodes(context, line, part, group, dialect);
           WritePartModel(context, line, part, dialect, false);

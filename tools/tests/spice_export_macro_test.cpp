@@ -27,6 +27,8 @@
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/macro_definitions.h"
 #include "circuit/cir_thread.h"
+#include "catalog/model_types.h"
+#include "engine/spice/model_statement.h"
 #include "tools/spice_export/netlist_writer.h"
 
 namespace orvx::testing {
@@ -145,6 +147,31 @@ TEST_F(SpiceExportMacros, ALibrarySubcircuitIsCopiedFromItsFileWhenExpanded) {
   options.ExpandSubckt = 1;
   c->instances[lib].sourceIndex = AddSourceName(folder.Path("missing.lib").c_str());
   EXPECT_NE(Text(kPSpice, kErrNoSuchFile).find("*\n"), std::string::npos);
+}
+
+TEST_F(SpiceExportMacros, FullModelStatementsReplaceCopiedModelLines) {
+  const std::string path = folder.Path("diodes.lib");
+  std::ofstream(path, std::ios::binary) << ".SUBCKT LIB2 A B\n.MODEL DX D (IS=2e-15\n+ N=1.5)\nD1 A B DX\n.ENDS\n";
+  const int lib = AddInstance(kRowSubckt, "LIB2");
+  c->instances[lib].sourceIndex = AddSourceName(path.c_str());
+  ModelListEntry entry;
+  entry.name = "DX";
+  entry.modelType = entry.levelType = ModelTypeIndex("D");
+  entry.parameterText = "IS=2e-15 N=1.5";
+  entry.place.macroInstance = lib;
+  CurrentModelList(*c).entries.push_back(entry);
+  options.FullModelStatements = 1;
+  const std::string text = Text(kPSpice);
+  const std::size_t model = text.find(".MODEL DX D");
+  ASSERT_NE(model, std::string::npos) << text;
+  const std::size_t end = text.find(")\nD1 A B DX\n.ENDS\n*\n", model);
+  ASSERT_NE(end, std::string::npos) << text;
+  const std::string statement = text.substr(model, end - model);
+  for (const char* pair : {"IS=2e-15", "N=1.5", "CJO=", "BV="})
+    EXPECT_NE(statement.find(pair), std::string::npos) << statement;
+  // A line that names no model of the section stays as written.
+  CurrentModelList(*c).entries.clear();
+  EXPECT_NE(Text(kPSpice).find(".MODEL DX D (IS=2e-15\n+ N=1.5)\nD1"), std::string::npos);
 }
 
 TEST_F(SpiceExportMacros, TextPageBlocksAreCopiedBetweenOriginComments) {

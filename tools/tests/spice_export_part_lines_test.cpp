@@ -210,6 +210,23 @@ TEST_F(SpiceExportPartLines, LaplaceAndTableSourcesOutsideSpiceTwoG) {
             "RE1 2 3 1G ;added by E1\n");
 }
 
+// z = exp(s / f_clock) turns a z-domain source into a Laplace one; without
+// a clock the message is shown and the function is written as it stands.
+TEST_F(SpiceExportPartLines, ZDomainSourcesBecomeLaplaceWithTheClock) {
+  ComponentItem* z = Add(133 /* ZLFVofV */, 4, "E1", 0);
+  SetAttribute(z, kAttrIdValue, "0.5/(1-0.5*z)");
+  SetAttribute(z, 36 /* CLOCK FREQUENCY */, "1MEG");
+  SetAttribute(Add(131 /* ZLFIofV */, 4, "G2", 10), kAttrIdValue, "Z+1");
+  EXPECT_EQ(Lines(kPSpice),
+            "E1 0 1 LAPLACE {V(2,3)} = {0.5/(1-0.5*(EXP(S/(1MEG))))}\n"
+            "G2 0 4 LAPLACE {V(5,6)} = {Z+1}\n"
+            "RE1 2 3 1G ;added by E1\n"
+            "RG2 5 6 1G ;added by G2\n");
+  bool reported = false;
+  for (const auto& e : host.errorWindow) reported = reported || e.text.find("CLOCK FREQUENCY") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
 TEST_F(SpiceExportPartLines, TablesAndSwitchesOutsideSpiceTwoG) {
   SetAttribute(Add(39 /* NTIofV */, 4, "G1", 0), kAttrIdValue, "(0,0) (1,1m)");
   ComponentItem* w = Add(116 /* W switch */, 2, "W1", 10);

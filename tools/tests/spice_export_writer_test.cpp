@@ -274,6 +274,61 @@ TEST_F(SpiceExportWriter, DiodeDeckAgreesWithTheReferenceSimulator) {
   EXPECT_NEAR(points.front().at("v(2)"), v, 1e-4);
 }
 
+// A level-1 op-amp follower on the divider: the exported subcircuit in the
+// reference simulator and the program's own op-amp family give the same
+// output, A / (1 + A) of the divider's 3.75 V.
+TEST_F(SpiceExportWriter, OpampFollowerAgreesWithTheProgramsOwnFamily) {
+  if (!ReferenceSimulatorPresent()) GTEST_SKIP() << "no reference simulator";
+  SchematicBuilder& builder = b();
+  // NC+ on the divider, VEE and VCC grounded, NC- tied to the output.
+  ComponentDef* opamp = builder.Def(19 /* Opamp */, {{0, 0}, {8, 0}, {0, 4}, {8, 4}, {-4, 4}});
+  SetAttribute(builder.Part(opamp, 14, 10, 0, 0, 0, "X1"), kAttrIdModel, "IDEAL");
+  builder.Wire(22, 10, 22, 14);
+  builder.Label(".MODEL IDEAL OPA (LEVEL=1)", 30, 40);
+  ASSERT_EQ(builder.Number(), 0);
+  SpiceExportOptions options = OptionsFor(kSpice3);
+  options.AC = options.DC = 0;
+  ScriptedHost command;
+  command.chosen = folder.Path("follower.ckt");
+  ASSERT_EQ(OnFileCirToSpice(*c, "follower.cir", command, options), 0);
+  std::string text = ReadAll(command.chosen);
+  ASSERT_NE(text.find(".SUBCKT IDEAL 1 2 3 4 5"), std::string::npos) << text;
+  const std::size_t lib = text.find(".LIB \"NOM.LIB\"");
+  if (lib != std::string::npos) text.erase(lib, text.find('\n', lib) - lib);
+  const auto points = RunReferenceSimulatorPoints(text);
+  ASSERT_FALSE(points.empty()) << text;
+  ASSERT_TRUE(points.front().count("v(3)")) << text;
+
+  ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
+  ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
+  const double expected = 3.75 * 2e5 / (1 + 2e5);
+  EXPECT_NEAR(c->solution[3], expected, 1e-6);
+  EXPECT_NEAR(points.front().at("v(3)"), c->solution[3], 1e-6);
+}
+
+// The model texts are adapted to each export's dialect from the circuit's
+// own statements: a parameter one dialect drops is back for the next.
+TEST_F(SpiceExportWriter, DroppedModelParametersComeBackForTheNextDialect) {
+  SchematicBuilder& builder = b();
+  ComponentDef* diode = builder.Def(5 /* diode */, {{0, 0}, {0, 4}});
+  SetAttribute(builder.Part(diode, 14, 10, 0, 0, 0, "D1"), kAttrIdModel, "DM");
+  builder.Label(".MODEL DM D (IS=1e-14 RL=5)", 30, 40);
+  ASSERT_EQ(builder.Number(), 0);
+  ASSERT_EQ(GenerateSection(*c, 0, nullptr, kGenExportExpanded), 0);
+  for (const int dialect : {kPSpice, kOrvxSpice, kPSpice}) {
+    SCOPED_TRACE(SpiceTypeName(dialect));
+    SpiceExportOptions options = OptionsFor(dialect);
+    const std::string path = folder.Path("diode.ckt");
+    ASSERT_EQ(RunSpiceExport(*c, options, path, "diode.cir"), 0);
+    const std::string text = ReadAll(path);
+    const bool own = dialect == kOrvxSpice;
+    EXPECT_EQ(text.find("*** Params not used in spice RL=5") != std::string::npos, !own) << text;
+    const std::size_t model = text.find(".MODEL DM D");
+    ASSERT_NE(model, std::string::npos) << text;
+    EXPECT_EQ(text.substr(model, text.find('\n', model) - model).find("RL=5") != std::string::npos, own) << text;
+  }
+}
+
 TEST_F(SpiceExportWriter, MakeSubcktWritesTheHeadAndTheComponent) {
   SpiceExportOptions options = OptionsFor(kPSpice);
   options.MakeSubckt = 1;
