@@ -6,7 +6,7 @@
 # which one warning says while every case still runs. A Monte Carlo run
 # varying the multiplier draws the same deviates as one varying IS of a
 # classic diode with the same seed, so both give the same current in each
-# case.
+# case. A DC sweep over the multiplier follows the same law point by point.
 set -e
 program="$1"
 . "$(dirname "$0")/batch_run.sh"
@@ -35,6 +35,17 @@ Q1 2 1 0 QM
 .PRINT DC I(V2)
 .END
 DECK
+cat > "$d"/sweep.cir <<'DECK'
+kit junction swept
+V1 1 0 DC 0.6
+R1 1 2 100
+D1 2 0 JMOD
+.MODEL JMOD D (LEVEL=4)
+.DC D JMOD(MULT) 1 3 1
+.OPTIONS NUMDGT=8
+.PRINT DC V(2) I(D1)
+.END
+DECK
 for m in "LEVEL=4 MULT=1" "IS=1e-14"; do
   name=mc_$(echo "$m" | cut -c1-2)
   cat > "$d"/$name.cir <<DECK
@@ -50,7 +61,7 @@ D1 2 0 JMOD
 .END
 DECK
 done
-printf 'mult.cir /D\nmc_LE.cir /D\nmc_IS.cir /D\n' > "$d"/b.txt
+printf 'mult.cir /D\nsweep.cir /D\nmc_LE.cir /D\nmc_IS.cir /D\n' > "$d"/b.txt
 run_batch
 rows "$d"/mult.DNO | awk '
   function off(a, b, tol) { e = a - b; if (e < 0) e = -e; return e > tol * (b < 0 ? -b : b) }
@@ -60,6 +71,14 @@ rows "$d"/mult.DNO | awk '
     if (n > 1 && $3 < 1.3 * last) { print "case " n " did not follow the multiplier: " $0; exit 1 }
     last = $3 }
   END { if (n != 3) { print "cases: " n; exit 1 } }'
+# The same junction law with the multiplier swept by the DC analysis: the
+# first column is the multiplier itself.
+rows "$d"/sweep.DNO | awk '
+  function off(a, b, tol) { e = a - b; if (e < 0) e = -e; return e > tol * (b < 0 ? -b : b) }
+  BEGIN { vt = 1.380649e-23 * 300.15 / 1.602176634e-19 }
+  { n++; i = $1 * 1e-14 * (exp($2 / vt) - 1)
+    if ($1 != n || off($3, i, 2e-3) || off($3, (0.6 - $2) / 100, 1e-4)) { print "sweep point " n ": " $0 " (want I " i ")"; exit 1 } }
+  END { if (n != 3) { print "sweep points: " n; exit 1 } }'
 rows "$d"/mc_LE.DNO > "$d"/kit.txt
 rows "$d"/mc_IS.DNO > "$d"/classic.txt
 paste "$d"/kit.txt "$d"/classic.txt | awk '

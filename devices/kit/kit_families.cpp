@@ -811,13 +811,6 @@ int AcRoutine(CThread& context, int flag) {
 
 template <int Family>
 int TemperatureRoutine(CThread& context, double T) {
-  if (Family == kFamJuncap4) {
-    // The first kit step of a run case: the analysis record and every kit
-    // device's first start values.
-    ResetKitAnalysisContext(context);
-    for (int f : kUpdateOrder)
-      for (CDevice* r = context.families[f].First(); r; r = CDeviceHeader::Next(r)) StartKitDeviceCase(r);
-  }
   context.kitContext.temperature = T;
   ScaleKitFamily(context.families[Family]);
   return 0;

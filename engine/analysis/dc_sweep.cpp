@@ -99,14 +99,16 @@ int ResolveSweepVariable(CG2DDoc& doc, CThread& t, int v, bool report, double** 
     *cell = &t.caseTemperature;
     kind = kSweepTemperature;
   } else if (words && n.hasParameter) {
-    int error = kMsgSweepNameUnknown;
-    if (g_services.modelParameterCell) *cell = g_services.modelParameterCell(t, n.first, n.second, n.parameter, &error);
+    int error = kMsgSweepNameUnknown, modelRow = -1;
+    if (g_services.modelParameterCell)
+      *cell = g_services.modelParameterCell(t, n.first, n.second, n.parameter, &modelRow, &error);
     if (!*cell) return ShowNameError(doc, t, v, report, error ? error : kMsgSweepNameUnknown);
     kind = kSweepModelParameter;
     if (commit) {
       doc.sweepModelType[v] = n.first;
       doc.sweepModel[v] = n.second;
       doc.sweepParameter[v] = n.parameter;
+      doc.sweepModelRow[v] = modelRow;
     }
   } else if (words || n.hasParameter || n.first.empty()) {
     if (commit) doc.sweepKind[v] = kSweepModelParameter;
@@ -426,7 +428,7 @@ int SetSweptModelParameter(CG2DDoc& doc, CThread& t, int v, int* error) {
   DCSweepState& s = SweepStateOf(doc, t);
   if (!s.cell[v] || *s.cell[v] == s.value[v]) return 0;
   const double old = *s.cell[v], value = s.value[v];
-  const int type = ModelTypeIndex(doc.sweepModelType[v]);
+  const int type = doc.sweepModelRow[v] >= 0 ? doc.sweepModelRow[v] : ModelTypeIndex(doc.sweepModelType[v]);
   const int index = type >= 0 ? ModelParamIndex(type, doc.sweepParameter[v]) : -1;
   // The value is checked before it is written: a value the parameter
   // cannot take never reaches the model.

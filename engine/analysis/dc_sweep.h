@@ -54,8 +54,9 @@ struct DCSweepServices {
   // The cell of a model's parameter: model-type keyword, model name,
   // parameter name. *error 13583 (type or model unknown) or 13584
   // (parameter unknown) when null.
+  // *modelType gets the type the model was found under.
   double* (*modelParameterCell)(CThread& context, const std::string& type, const std::string& model,
-                                const std::string& parameter, int* error) = nullptr;
+                                const std::string& parameter, int* modelType, int* error) = nullptr;
 };
 DCSweepServices& DCSweepHooks();
 

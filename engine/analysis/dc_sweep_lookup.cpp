@@ -100,10 +100,11 @@ double* ParameterCell(CThread& context, const std::string& name) {
 
 
 double* ModelParameterCell(CThread& context, const std::string& type, const std::string& model,
-                           const std::string& parameter, int* error) {
+                           const std::string& parameter, int* foundType, int* error) {
   *error = kMsgSweepNameUnknown;
-  const int modelType = ModelTypeIndex(type);
-  ModelRecord* record = FindBoundModel(context, modelType, model);
+  int modelType = -1;
+  ModelRecord* record = FindBoundModelOfKind(context, ModelTypeIndex(type), model, &modelType);
+  *foundType = modelType;
   if (!record) return nullptr;
   const int index = ModelParamIndex(modelType, parameter);
   if (index < 0 || static_cast<std::size_t>(index) >= record->ModelValues.size()) {
@@ -144,8 +145,9 @@ std::optional<std::string> SweptDefinitionValue(CThread* context, std::string_vi
 void ApplySweptValueToModel(CG2DDoc& doc, CThread& context, ModelRecord& model, int modelType) {
   for (int v = 0; v < 2; ++v) {
     if (doc.sweepKind[v] != kSweepModelParameter || (v == 1 && doc.sweepMethod[1] == kSweepNone)) continue;
-    if (ModelTypeIndex(doc.sweepModelType[v]) != modelType || !str_equal_nocase(doc.sweepModel[v], model.scopedName))
-      continue;
+    const int sweptType =
+        doc.sweepModelRow[v] >= 0 ? doc.sweepModelRow[v] : ModelTypeIndex(doc.sweepModelType[v]);
+    if (sweptType != modelType || !str_equal_nocase(doc.sweepModel[v], model.scopedName)) continue;
     const int index = ModelParamIndex(modelType, doc.sweepParameter[v]);
     if (index < 0 || static_cast<std::size_t>(index) >= model.ModelValues.size()) continue;
     const auto slot = static_cast<std::size_t>(index);

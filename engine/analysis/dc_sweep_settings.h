@@ -48,6 +48,9 @@ class DCSweepSettings {
   std::int32_t sweepCount[2] = {1, 1};
   std::int32_t sweepNeedsPreparation[2] = {0, 0};
   std::string sweepModelType[2], sweepModel[2], sweepParameter[2];
+  // The model type the names found (a sibling of the keyword's own type
+  // when the model is bound under another level or a kit family).
+  std::int32_t sweepModelRow[2] = {-1, -1};
   // The values variable 2 took, in order (its methods other than list).
   std::vector<double> outerValues;
   // The working values of the sweep in each context of the run, by context

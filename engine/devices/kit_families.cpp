@@ -186,6 +186,14 @@ double CDeviceHeader::AddKitNoise() {
   return noiseTotal;
 }
 
+void PrepareKitRunCase(CThread& context) {
+  IKitBinding* kit = GetKitBinding();
+  if (!kit) return;
+  kit->ResetAnalysisContext(context);
+  for (int family = 0; family < kFamilyCount; ++family)
+    if (IsKitFamily(family)) (void)context.families[family].StartKitCase();
+}
+
 int CDeviceHeader::StartKitCase() {
   for (CDevice* record = First(); record; record = Next(record)) {
     KitInstance* instance = KitInstanceOf(record);

@@ -39,4 +39,10 @@ void AddKitStepParameters(int modelType, std::vector<StepChoice>& list, const ch
 // Whether a context's circuit has families that evaluate through the kit.
 bool IsKitFamily(int family);
 
+// Before each run case and its model check: the context's kit analysis
+// record as a case finds it, and every kit family's devices at their first
+// start values (CDeviceHeader::StartKitCase; a refusal only ends that
+// family's walk).
+void PrepareKitRunCase(CThread& context);
+
 }  // namespace orvx

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "catalog/model_value_check.h"
 #include "circuit/attributes.h"
@@ -343,6 +344,36 @@ ModelRecord* FindBoundModel(CThread& context, int modelType, std::string_view na
   for (CNode* n = context.modelLists[modelType].head; n; n = n->next) {
     auto* m = static_cast<ModelRecord*>(n);
     if (str_equal_nocase(m->scopedName, name)) return m;
+  }
+  return nullptr;
+}
+
+namespace {
+// How parts of a model type's component type are generated (NPN and PNP
+// share the bipolar kind); -1 for none.
+int GenerationKindOf(int modelType) {
+  const int row = ModelTypeRow(modelType).DefinitionIndex;
+  if (row <= 0 || !IsDefinitionIndex(row)) return -1;
+  const auto kind = static_cast<int>(ComponentTypeRow(row).generate);
+  return kind == static_cast<int>(GenerateOp::kNone) ? -1 : kind;
+}
+}  // namespace
+
+ModelRecord* FindBoundModelOfKind(CThread& context, int modelType, std::string_view name, int* foundType) {
+  *foundType = -1;
+  if (modelType < 0 || modelType >= kModelTypeCount) return nullptr;
+  if (ModelRecord* m = FindBoundModel(context, modelType, name)) {
+    *foundType = modelType;
+    return m;
+  }
+  const int kind = GenerationKindOf(modelType);
+  if (kind < 0) return nullptr;
+  for (int t = 0; t < kModelTypeCount; ++t) {
+    if (t == modelType || GenerationKindOf(t) != kind) continue;
+    if (ModelRecord* m = FindBoundModel(context, t, name)) {
+      *foundType = t;
+      return m;
+    }
   }
   return nullptr;
 }

@@ -115,6 +115,11 @@ void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int co
 // The context's bound model of the type whose scoped name is name (case
 // ignored); null when none.
 ModelRecord* FindBoundModel(CThread& context, int modelType, std::string_view name);
+// The bound model a model-type keyword and name give: the keyword's own
+// type first, then a sibling type generated the same way (an NPN named with
+// the PNP keyword, a level of the same family, a kit model behind the
+// classic keyword). *foundType gets the model's type; null when none.
+ModelRecord* FindBoundModelOfKind(CThread& context, int modelType, std::string_view name, int* foundType);
 
 // A parameter's value set in its working slot and in its reference value
 // (the value the model check starts from), so that a later check keeps it.

@@ -16,6 +16,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_families.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/run_warnings.h"
 #include "engine/gen/expansion.h"
@@ -370,7 +371,9 @@ int CG2DDoc::PrepareRunCase(CThread* context, int firstOfSteppedBatch) {
   // The models start the case from their values as given; a transient-type
   // case checks them and sets its devices to the case temperature here (AC
   // and DC cases do it in their own bodies, after their operating-point and
-  // sweep-point generation).
+  // sweep-point generation). The kit devices start each case from their
+  // first start values, before that check.
+  PrepareKitRunCase(*context);
   RestoreModelParameters(context);
   // The case numbers its points from 0 (a curve that skips its first point
   // skips each case's first).

@@ -84,16 +84,6 @@ SteppingTarget FindComponent(CThread& context, const CStepping& record, bool acA
   return target;
 }
 
-// The device kind of a model type: how parts of its component type are
-// generated (NPN and PNP share the bipolar kind); -1 for none.
-int DeviceKindOf(int modelType) {
-  const int row = ModelTypeRow(modelType).DefinitionIndex;
-  if (row <= 0 || !IsDefinitionIndex(row)) return -1;
-  const auto kind = static_cast<int>(ComponentTypeRow(row).generate);
-  return kind == static_cast<int>(GenerateOp::kNone) ? -1 : kind;
-}
-
-
 SteppingTarget FindModel(CThread& context, const CStepping& record) {
   SteppingTarget target;
   target.code = kMsgStepModelNotFound;
@@ -105,16 +95,7 @@ SteppingTarget FindModel(CThread& context, const CStepping& record) {
   const int type = ModelTypeIndex(keyword);
   if (type < 0) return target;
   int foundType = type;
-  ModelRecord* model = FindBoundModel(context, type, modelName);
-  if (!model) {
-    // A sibling type of the same device kind (an NPN named with the PNP
-    // keyword, a level of the same family).
-    const int kind = DeviceKindOf(type);
-    for (int t = 0; t < kModelTypeCount && !model && kind >= 0; ++t) {
-      if (t == type || DeviceKindOf(t) != kind) continue;
-      if ((model = FindBoundModel(context, t, modelName)) != nullptr) foundType = t;
-    }
-  }
+  ModelRecord* model = FindBoundModelOfKind(context, type, modelName, &foundType);
   if (!model) return target;
   target.code = 0;
   BindModelParameter(target, model, foundType, UpperParam(record.param));

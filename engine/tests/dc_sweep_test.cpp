@@ -53,7 +53,7 @@ class DCSweep : public ::testing::Test {
       return name == "GAIN" ? &g_gain : nullptr;
     };
     DCSweepHooks().modelParameterCell = [](CThread&, const std::string& type, const std::string& model,
-                                           const std::string& parameter, int* error) -> double* {
+                                           const std::string& parameter, int*, int* error) -> double* {
       if (type != "NPN" || model != "Q1") return nullptr;
       if (parameter == "BF") return &g_bf;
       if (parameter == "RE") return &g_re;

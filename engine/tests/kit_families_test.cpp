@@ -3,6 +3,7 @@
 // named values, stepping names and state exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -40,10 +41,11 @@ class FakeKit : public IKitBinding {
   double ConvergenceMeasure(const KitInstance& instance) override { return instance.values[0]; }
   void SetInstanceParameters(KitInstance&, ModelRecord*) override { ++refreshes; }
   void RecordHook(CDevice&) override { ++hooks; }
+  void ResetAnalysisContext(CThread&) override { ++resets; }
 
   std::vector<int> loadFlags, iterations;
   std::vector<std::vector<double*>*> lists;
-  int voltageCalls = 0, refreshes = 0, hooks = 0;
+  int voltageCalls = 0, refreshes = 0, hooks = 0, resets = 0;
 };
 
 std::vector<std::string> g_calls;
@@ -178,6 +180,16 @@ TEST_F(KitFamiliesTest, CaseStartIsFollowedByMode240AndStopsAtARefusal) {
   Add(kFamJuncap4, 0, 3);
   EXPECT_EQ(context.families[kFamJuncap4].StartKitCase(), 3);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"start 1", "mode 1 240", "start 99"}));
+}
+
+TEST_F(KitFamiliesTest, RunCasePreparationResetsTheKitRecordAndStartsEveryFamily) {
+  Add(kFamJuncap4, 0, 99);  // refuses: the rest of its family is not started
+  Add(kFamJuncap4, 0, 5);
+  Add(kFamMextram, 0, 2);
+  PrepareKitRunCase(context);
+  EXPECT_EQ(kit.resets, 1);
+  std::sort(g_calls.begin(), g_calls.end());
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"mode 2 240", "start 2", "start 99"}));
 }
 
 TEST_F(KitFamiliesTest, NoiseUsesTheTerminalSmallSignalValues) {
