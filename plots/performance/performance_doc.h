@@ -96,6 +96,9 @@ struct PerformanceOutputHooks {
   std::function<void(const std::string& path, int context, unsigned flags)> openDocument;
 };
 void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks);
+// Run after a distortion plot's data are built: its compression and
+// intercept labels made again (the view layer registers it).
+void SetDistortionLabelsHook(void (*labels)(CPMDoc& document));
 
 class CPMDoc : public CPDDoc {
  public:

@@ -14,6 +14,7 @@
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/view/distortion_labels.h"
 #include "plots/view/performance_output_dlg.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/library/component_editor_data.h"
@@ -322,6 +323,7 @@ void InstallDocumentWindows() {
   InstallTextDocumentTemplate();
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
   InstallPerformanceOutputDialog();
+  InstallDistortionLabels();
   InstallOldFileDialogs();
   Services::SetWindows(&g_service);
 }
