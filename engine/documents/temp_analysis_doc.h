@@ -20,8 +20,18 @@ inline constexpr int kDocTemporaryAnalysis = 0x200;
 struct TempAnalysisMakers {
   CCTDoc* (*circuit)(int documentKind) = nullptr;
   CG2DDoc* (*plot)(int analysisType) = nullptr;
+  // A circuit whose context cannot copy itself (a schematic's, which shares
+  // its drawing): whether the layer that owns it copies it, and the copy, a
+  // document of its own holding the circuit as it is now (null and *code
+  // set when that fails).
+  bool (*copies)(const CCTDoc& source) = nullptr;
+  CCTDoc* (*copy)(CCTDoc& source, int* code) = nullptr;
 };
 TempAnalysisMakers& TempAnalysisDocumentMakers();
+
+// Whether a temporary copy of the circuit can be made: its circuit is held
+// in its sections' texts, or the layer that owns it copies it.
+bool CanMakeTempAnalysisDoc(const CCTDoc* circuit);
 
 // Makes the temporary document of circuit with the plot document of the
 // analysis type: path = the circuit's with the extension "tmp", listed among

@@ -110,10 +110,7 @@ int StepCount(const ParamRef& row, CThread* context) {
 
 class TempDocumentHost final : public NoiseRunHost {
  public:
-  bool Handles(CAnalysisLimitsDoc& distortion) override {
-    CThread* zero = GetDocThread(distortion.ownerDoc);
-    return zero && zero->items.count == 0 && zero->gridTexts.count == 0;
-  }
+  bool Handles(CAnalysisLimitsDoc& distortion) override { return CanMakeTempAnalysisDoc(distortion.ownerDoc); }
   int MakeTempAnalysisDoc(CAnalysisLimitsDoc& distortion, CAnalysisLimitsDoc** temp,
                           CThread** context) override {
     *temp = nullptr;

@@ -63,8 +63,8 @@ void SetNoiseRunHost(NoiseRunHost* host);
 NoiseRunHost* GetNoiseRunHost();
 // The program's host: a temporary copy of the circuit document with an AC
 // plot document that keeps limit fields (MakeTempAnalysisDoc), its AC run
-// started and run as any other. It handles circuits held in text; a
-// schematic's drawing is not copied, so its distortion runs have no noise.
+// started and run as any other. It handles every circuit a temporary copy
+// can be made of (CanMakeTempAnalysisDoc); others have no noise.
 NoiseRunHost& TempDocumentNoiseHost();
 
 // The hidden noise run before a harmonic or intermodulation run: the
