@@ -96,6 +96,8 @@ int MakeTempAnalysisDoc(CCTDoc* circuit, int analysis, CCTDoc** tempDoc) {
   context->SetFileNameIndex(temp->pathName.c_str());
   if (const int code = copied ? 0 : context->CopyCircuitFrom(*source)) {
     CloseDocument(temp);
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
     return code;
   }
   context->circuitCopy = 1;

@@ -37,8 +37,9 @@ bool CanMakeTempAnalysisDoc(const CCTDoc* circuit);
 // analysis type: path = the circuit's with the extension "tmp", listed among
 // the open documents, flagged kDocTemporaryAnalysis, its first context
 // holding a copy of the circuit (CThread::CopyCircuitFrom) and running on
-// the plot document, which is marked auxiliary and writes no numeric
-// output. 0 with *tempDoc set, 15002, or the copy's code (nothing left).
+// the plot document, whose numeric output goes to a file of its own in the
+// temporary folder (removed with it) and writes nothing for the user. 0
+// with *tempDoc set, 15002, or the copy's code (nothing left).
 int MakeTempAnalysisDoc(CCTDoc* circuit, int analysis, CCTDoc** tempDoc);
 // Undoes it: the copy leaves the open documents, its context's run data and
 // generated circuit are freed, the analysis target forgotten, both

@@ -12,9 +12,9 @@
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/expansion_records.h"
 #include "engine/documents/temp_analysis_doc.h"
 #include "engine/gen/generate.h"
-#include "engine/devices/expansion_records.h"
 #include "engine/stepping/stepping_record.h"
 #include "plots/distortion/distortion_limits.h"
 #include "plots/limits/limit_fields.h"
@@ -125,7 +125,10 @@ class TempDocumentHost final : public NoiseRunHost {
     if (code) return code;
     *temp = dynamic_cast<CAnalysisLimitsDoc*>(tempDoc->analysisDocs[kAnalysisAC]);
     *context = GetDocThread(tempDoc);
-    return 0;
+    if (*temp) return 0;
+    orvx::FreeTempAnalysisDoc(distortion.ownerDoc, tempDoc, *context);
+    *context = nullptr;
+    return kErrOutOfMemory;
   }
   int PrepareAC(CAnalysisLimitsDoc& temp) override {
     return temp.ownerDoc ? temp.ownerDoc->RunAnalysis(kAnalysisAC, 0) : kErrInvalidArgument;
@@ -150,12 +153,12 @@ class TempDocumentHost final : public NoiseRunHost {
 };
 
 void SetNoiseRunHost(NoiseRunHost* host) { g_noiseHost = host; }
+NoiseRunHost* GetNoiseRunHost() { return g_noiseHost; }
 
 NoiseRunHost& TempDocumentNoiseHost() {
   static TempDocumentHost host;
   return host;
 }
-NoiseRunHost* GetNoiseRunHost() { return g_noiseHost; }
 
 int RunTHDNNoise(CAnalysisLimitsDoc& document) {
   const int runNumber = document.keptRuns + 1;
