@@ -28,6 +28,7 @@
 #include "engine/documents/temp_analysis_doc.h"
 #include "engine/tests/reference_simulator.h"
 #include "plots/distortion/distortion_noise.h"
+#include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "schematic/library/library_startup.h"
 #include "ui/documents/schematic_run.h"
@@ -61,11 +62,15 @@ class DistortionNoiseRun : public ::testing::Test {
     InitError();
     LoadErrorWords();
     InstallMessageReporter();
+    InstallProgramServices();
+  }
+  // Each test's own: a test that sets a settings root resets the services
+  // when it ends.
+  void SetUp() override {
     static ProgramReportHost report;
     Services::SetReportHost(&report);
     static ContextExpressions expressions;
     Services::SetExpressions(&expressions);
-    InstallProgramServices();
   }
   void TearDown() override {
     if (circuit_) batch_.CloseDocument(circuit_);
@@ -146,6 +151,41 @@ TEST_F(DistortionNoiseRun, SchematicNoiseRunsOnACopyOfTheDrawing) {
   EXPECT_NEAR(distortion->noiseTable[0].second, total, 1e-3 * total);
   EXPECT_EQ(GetDocThread(circuit_)->items.count, items);
   EXPECT_FALSE(std::filesystem::exists(ExamplePath("rc_lowpass_schematic.ANO")));
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A whole harmonic distortion run of a deck: its noise run comes first,
+// beside the transient, and leaves the run to go on; the table holds the
+// noise across the load for the run's case.
+TEST_F(DistortionNoiseRun, HarmonicRunTakesItsNoiseFirst) {
+  const std::string path = folder_.Write(
+      "sine stage.cir", std::string("sine stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\n"
+                                    "C1 OUT 0 1u\n.END\n"));
+  circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+  ASSERT_NE(circuit_, nullptr);
+  batch_.StartAnalysis(circuit_, kAnalysisHmDistortion, false);
+  ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
+  auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+  ASSERT_NE(distortion, nullptr);
+  distortion->GetLimitFields();
+  distortion->SetDefaultLimits(false, false, false);
+  distortion->limitStrings[1] = "V1";
+  distortion->limitStrings[2] = "1";
+  distortion->limitStrings[4] = "RL";
+  distortion->limitStrings[7] = "5";
+  ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
+  ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
+  ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
+  EXPECT_EQ(distortion->noiseReady, 1);
+  ASSERT_FALSE(distortion->noiseTable.empty());
+  // The stage's noise of 500 ohms and 1 uF from 1 Hz to 100 kHz.
+  EXPECT_NEAR(distortion->noiseTable[0].second, 6.4244e-8, 1e-10);
+  EXPECT_FALSE(distortion->branches.empty());
 }
 
 }  // namespace

@@ -361,8 +361,9 @@ int CThread::CopyFromContext(CThread& source) {
 int CThread::CopyCircuitFrom(CThread& source) {
   if (&source == this) return 0;
   // Drawing items belong to their schematic and generation adds to their
-  // list: only a circuit held in its sections' texts copies on its own.
-  if (source.items.count > 0 || source.gridTexts.count > 0) return kErrInvalidArgument;
+  // list: only a circuit held in its sections' texts copies on its own (the
+  // items of a text are made again from it by each generation).
+  if (source.documentKind != kDocSpiceText) return kErrInvalidArgument;
   if (ownerDocument) SetFileNameIndex(ownerDocument->pathName.c_str());
   std::copy(std::begin(source.currentSection), std::end(source.currentSection), std::begin(currentSection));
   activeSection = source.activeSection;

@@ -278,8 +278,9 @@ class CThread : public CPointStore,
   // Fills this context, the first of another document, with a circuit of
   // its own copied from source: current section and the sections with their
   // pages and texts, so the copy generates and runs without touching the
-  // source. A circuit with drawing items cannot be copied this way
-  // (kErrInvalidArgument, nothing changed); 0, 15002 or a section copy's code.
+  // source. Only a SPICE text's circuit can be copied this way (a drawing
+  // gives kErrInvalidArgument, nothing changed); 0, 15002 or a section
+  // copy's code.
   int CopyCircuitFrom(CThread& source);
   // Set on a context whose circuit is such a copy.
   std::int32_t circuitCopy = 0;

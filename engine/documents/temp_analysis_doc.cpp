@@ -49,7 +49,7 @@ bool CanMakeTempAnalysisDoc(const CCTDoc* circuit) {
   CThread* zero = GetDocThread(const_cast<CCTDoc*>(circuit));
   if (!zero) return false;
   if (g_makers.copies && g_makers.copy && g_makers.copies(*circuit)) return true;
-  return zero->items.count == 0 && zero->gridTexts.count == 0;
+  return zero->documentKind == kDocSpiceText;
 }
 
 int MakeTempAnalysisDoc(CCTDoc* circuit, int analysis, CCTDoc** tempDoc) {

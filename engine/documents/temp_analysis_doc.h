@@ -29,8 +29,8 @@ struct TempAnalysisMakers {
 };
 TempAnalysisMakers& TempAnalysisDocumentMakers();
 
-// Whether a temporary copy of the circuit can be made: its circuit is held
-// in its sections' texts, or the layer that owns it copies it.
+// Whether a temporary copy of the circuit can be made: a SPICE text's
+// circuit, or one the layer that owns it copies.
 bool CanMakeTempAnalysisDoc(const CCTDoc* circuit);
 
 // Makes the temporary document of circuit with the plot document of the
