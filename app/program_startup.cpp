@@ -131,6 +131,7 @@ void InstallProgramServices() {
   InstallWarningConditions();
   InstallQuietStartLimits();
   InstallDistortionRuns();  // after the quiet start's limits, which it extends
+  InstallTemporarySchematicCopies();  // the noise run's copy of a schematic
   InstallThinPlotData();
   InstallWaveformBuffers();
   InstallBufferCurveSources();

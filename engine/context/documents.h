@@ -172,6 +172,10 @@ class CCTDoc : public CDoc {
   // window of analysis kinds 0-5) in its list, or takes it out.
   void AddResultDocument(CANDoc* document);
   void RemoveResultDocument(CANDoc* document);
+  // The performance plot that shows a harmonic (slot 0) or intermodulation
+  // (slot 1) run, one set for normal runs [0] and one for probe runs [1];
+  // null where none is open (a closing document leaves its slot).
+  CANDoc* distortionPlots[2][2] = {};
 
   // The smallest plot number from 1 that no plot picture of the circuit,
   // no plot document of kinds 0-5 and no result window uses.
@@ -726,6 +730,11 @@ class CG2DDoc : public CAPDoc,
   // Makes the plot window ready before the first run of the window: 0, or
   // 15002 when its frame or tool bar cannot be made.
   int SetupAnalysisWindow(int type);
+  // Harmonic and intermodulation runs only: unless noCreate, the circuit
+  // without a distortion plot of this type (for the probe state of the
+  // analysis) gets one, made by the window layer
+  // (RunLifecycleHooks::makeDistortionPlot) and kept in the circuit's list.
+  void OpenDistPlotWindow(int noCreate);
   // The end of a context's branch when the run threads are collected: its
   // measurements, Fourier processing and added curves (the first failing
   // step's code kept in *code), then its numeric output.

@@ -358,6 +358,29 @@ int CThread::CopyFromContext(CThread& source) {
   return 0;
 }
 
+int CThread::CopyCircuitFrom(CThread& source) {
+  if (&source == this) return 0;
+  // Drawing items belong to their schematic and generation adds to their
+  // list: only a circuit held in its sections' texts copies on its own (the
+  // items of a text are made again from it by each generation).
+  if (source.documentKind != kDocSpiceText) return kErrInvalidArgument;
+  if (ownerDocument) SetFileNameIndex(ownerDocument->pathName.c_str());
+  std::copy(std::begin(source.currentSection), std::end(source.currentSection), std::begin(currentSection));
+  activeSection = source.activeSection;
+  FreeDevices(0);
+  FreeAllObjects();
+  for (int i = 0; i < sectionCount; ++i) sections[i].Free();
+  if (int code = SetSectionCount(0)) return code;
+  if (int code = SetSectionCount(source.sectionCount)) return code;
+  for (int i = 0; i < source.sectionCount; ++i)
+    if (int code = sections[i].CopyFrom(source.sections[i])) return code;
+  // The copy's path names no file: what the circuit's file defines is in
+  // the copied texts.
+  generation.skipDocumentLibrary = 1;
+  circuitCopy = 1;
+  return 0;
+}
+
 int CThread::PrepareCaseRun() {
   caseSlot = 0;
   SeedCase();

@@ -282,6 +282,15 @@ class CThread : public CPointStore,
   // borrows context 0's drawing items and grid texts. 0, 15002 or the code
   // of a section copy.
   int CopyFromContext(CThread& source);
+  // Fills this context, the first of another document, with a circuit of
+  // its own copied from source: current section and the sections with their
+  // pages and texts, so the copy generates and runs without touching the
+  // source. Only a SPICE text's circuit can be copied this way (a drawing
+  // gives kErrInvalidArgument, nothing changed); 0, 15002 or a section
+  // copy's code.
+  int CopyCircuitFrom(CThread& source);
+  // Set on a context whose circuit is such a copy.
+  std::int32_t circuitCopy = 0;
   // Per-case start inside the set-up callbacks: case slot 0, the case seed,
   // the compiled run expression cleared, then the plot document's case
   // preparation. 0 or the first code.

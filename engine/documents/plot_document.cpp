@@ -290,6 +290,9 @@ void CCTDoc::AddResultDocument(CANDoc* document) {
 void CCTDoc::RemoveResultDocument(CANDoc* document) {
   for (auto& lists : resultDocs)
     for (std::vector<CANDoc*>& docs : lists) std::erase(docs, document);
+  for (auto& set : distortionPlots)
+    for (CANDoc*& shown : set)
+      if (shown == document) shown = nullptr;
 }
 
 void CANDoc::OnCloseDocument() {

@@ -571,8 +571,20 @@ int CG2DDoc::SetupAnalysisWindow(int type) {
   ReopenDependentWindows();
   Log("Setup Analysis 8\n");
   runCount = 0;
+  OpenDistPlotWindow(0);
   Log("Exit Setup Analysis\n");
   return 0;
+}
+
+void CG2DDoc::OpenDistPlotWindow(int noCreate) {
+  if (analysisKind != kAnalysisHmDistortion && analysisKind != kAnalysisImDistortion) return;
+  CCTDoc* circuit = ownerDoc;
+  if (noCreate || !circuit || !g_hooks.makeDistortionPlot) return;
+  // The set of the active plot document's probe state.
+  const CG2DDoc* active = g_analysis.plotDocument ? g_analysis.plotDocument : this;
+  CANDoc*& shown = circuit->distortionPlots[active->probeMode ? 1 : 0][analysisKind - kAnalysisHmDistortion];
+  if (shown) return;
+  shown = g_hooks.makeDistortionPlot(*this);
 }
 
 void CCTDoc::closeallanalysisports(int keepLimits) {
@@ -1045,6 +1057,7 @@ int CG2DDoc::FinishRun(int code) {
   const bool schematic = ownerDoc && ownerDoc->kind == kKindCircuit;
   if (interactive && g_hooks.refreshCurveFits) g_hooks.refreshCurveFits(*this);
   if (interactive && IsStabilityPlot() && g_hooks.stabilityMarginTexts) g_hooks.stabilityMarginTexts(*this);
+  if (interactive) OpenDistPlotWindow(0);
   if (code == 0) code = GetMathError(zero);
   if (schematic && g_hooks.refreshSliders) g_hooks.refreshSliders(*ownerDoc);
   SumRunCounters();

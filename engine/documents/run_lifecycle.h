@@ -198,6 +198,10 @@ struct RunLifecycleHooks {
   // A worst-case analysis runs in its modes 2 or 3 or with its plotting
   // option on: its points are plotted even in dynamic mode.
   bool (*worstCasePlots)() = nullptr;
+  // The performance plot of a distortion run: a child document of the
+  // plot document set up for its analysis type and shown maximised on top;
+  // null when it cannot be made (headless there is no window to make).
+  CANDoc* (*makeDistortionPlot)(CG2DDoc& plot) = nullptr;
   // Analysis mode ends: the windows the start hid shown again.
   void (*showOtherWindows)(CG2DDoc& plot) = nullptr;
   // A dependent performance plot or FFT window drops the last stored point

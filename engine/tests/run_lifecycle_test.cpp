@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -1339,6 +1340,62 @@ TEST_F(PlotDataPointTest, CursorModeFollowsTheNewestPointOutsideARun) {
   Point(contexts[0], 4, 40);
   EXPECT_TRUE(plot.cursorCalls.empty());
   EXPECT_EQ(Curve().cursorRight[0], 3);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The performance plot of a distortion run: made once per analysis type and
+// probe state, never for other analyses or when told not to, and made again
+// after the user closed it.
+TEST_F(RunLifecycle, DistortionRunsKeepOnePerformancePlotPerTypeAndProbeState) {
+  static std::vector<std::unique_ptr<CANDoc>> made;
+  made.clear();
+  LifecycleHooks().makeDistortionPlot = [](CG2DDoc& plot) -> CANDoc* {
+    made.push_back(std::make_unique<CANDoc>());
+    CANDoc* shown = made.back().get();
+    shown->kind = kKindPerformance;
+    shown->analysisKind = plot.analysisKind;
+    shown->ownerDoc = plot.ownerDoc;
+    plot.ownerDoc->AddResultDocument(shown);
+    return shown;
+  };
+  for (RunPlot* plot : plots) plot->ownerDoc = circuit;
+  for (int kind : {kAnalysisTransient, kAnalysisAC, kAnalysisDC, kAnalysisStability}) {
+    plots[kind]->analysisKind = kind;
+    plots[kind]->OpenDistPlotWindow(0);
+  }
+  EXPECT_TRUE(made.empty());
+  RunPlot& harmonic = *plots[kAnalysisHmDistortion];
+  harmonic.analysisKind = kAnalysisHmDistortion;
+  harmonic.OpenDistPlotWindow(1);
+  EXPECT_TRUE(made.empty());
+  harmonic.OpenDistPlotWindow(0);
+  harmonic.OpenDistPlotWindow(0);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(circuit->distortionPlots[0][0], made[0].get());
+  // The intermodulation plot and the probe runs' plot are others.
+  RunPlot& intermod = *plots[kAnalysisImDistortion];
+  intermod.analysisKind = kAnalysisImDistortion;
+  intermod.OpenDistPlotWindow(0);
+  harmonic.probeMode = 1;
+  CurrentAnalysis().plotDocument = &harmonic;
+  harmonic.OpenDistPlotWindow(0);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(circuit->distortionPlots[0][1], made[1].get());
+  EXPECT_EQ(circuit->distortionPlots[1][0], made[2].get());
+  // Closed by the user: the next run makes it again.
+  made[2]->OnCloseDocument();
+  made.erase(made.begin() + 2);
+  EXPECT_EQ(circuit->distortionPlots[1][0], nullptr);
+  harmonic.OpenDistPlotWindow(0);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(circuit->distortionPlots[1][0], made[2].get());
+  for (auto& doc : made) doc->OnCloseDocument();
+  made.clear();
 }
 
 }  // namespace

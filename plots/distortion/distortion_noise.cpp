@@ -8,8 +8,13 @@
 #include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "core/services/saved_prompt.h"
+#include "core/services/services.h"
+#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/documents/temp_analysis_doc.h"
+#include "engine/gen/generate.h"
 #include "engine/stepping/stepping_record.h"
 #include "plots/distortion/distortion_limits.h"
 #include "plots/limits/limit_fields.h"
@@ -103,14 +108,63 @@ int StepCount(const ParamRef& row, CThread* context) {
 
 }  // namespace
 
+class TempDocumentHost final : public NoiseRunHost {
+ public:
+  bool Handles(CAnalysisLimitsDoc& distortion) override { return CanMakeTempAnalysisDoc(distortion.ownerDoc); }
+  int MakeTempAnalysisDoc(CAnalysisLimitsDoc& distortion, CAnalysisLimitsDoc** temp,
+                          CThread** context) override {
+    *temp = nullptr;
+    *context = nullptr;
+    TempAnalysisMakers& makers = TempAnalysisDocumentMakers();
+    const TempAnalysisMakers saved = makers;
+    // The AC run reads its limits from fields this document keeps.
+    makers.plot = [](int type) -> CG2DDoc* { return new (std::nothrow) CAnalysisLimitsDoc(type); };
+    CCTDoc* tempDoc = nullptr;
+    const int code = orvx::MakeTempAnalysisDoc(distortion.ownerDoc, kAnalysisAC, &tempDoc);
+    makers = saved;
+    if (code) return code;
+    *temp = dynamic_cast<CAnalysisLimitsDoc*>(tempDoc->analysisDocs[kAnalysisAC]);
+    *context = GetDocThread(tempDoc);
+    if (*temp) return 0;
+    orvx::FreeTempAnalysisDoc(distortion.ownerDoc, tempDoc, *context);
+    *context = nullptr;
+    return kErrOutOfMemory;
+  }
+  int PrepareAC(CAnalysisLimitsDoc& temp) override {
+    return temp.ownerDoc ? temp.ownerDoc->RunAnalysis(kAnalysisAC, 0) : kErrInvalidArgument;
+  }
+  int RunAC(CAnalysisLimitsDoc& temp) override {
+    SavedPrompt prompt;
+    prompt.Save();
+    Services::Status().SetPrompt(kNoiseRunPrompt);
+    Generation().busyCounter.fetch_add(1);
+    // The noise row becomes the run's curve, as a plot window makes its
+    // curves before a run.
+    int code = temp.SetupCurves(GetDocThread(temp.ownerDoc), true, 0, true);
+    if (!code) code = temp.RunAnalysis(kAnalysisAC);
+    Generation().busyCounter.fetch_sub(1);
+    prompt.Restore();
+    return code;
+  }
+  void FreeTempAnalysisDoc(CAnalysisLimitsDoc& distortion, CAnalysisLimitsDoc* temp) override {
+    CCTDoc* tempDoc = temp ? temp->ownerDoc : nullptr;
+    orvx::FreeTempAnalysisDoc(distortion.ownerDoc, tempDoc, GetDocThread(tempDoc));
+  }
+};
+
 void SetNoiseRunHost(NoiseRunHost* host) { g_noiseHost = host; }
 NoiseRunHost* GetNoiseRunHost() { return g_noiseHost; }
+
+NoiseRunHost& TempDocumentNoiseHost() {
+  static TempDocumentHost host;
+  return host;
+}
 
 int RunTHDNNoise(CAnalysisLimitsDoc& document) {
   const int runNumber = document.keptRuns + 1;
   if (document.noiseReady && runNumber < 2) return 0;
   NoiseRunHost* host = g_noiseHost;
-  if (!host) return 0;
+  if (!host || !host->Handles(document)) return 0;
   CAnalysisLimitsDoc* temp = nullptr;
   CThread* tempContext = nullptr;
   if (const int code = host->MakeTempAnalysisDoc(document, &temp, &tempContext)) return code;

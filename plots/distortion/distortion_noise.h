@@ -46,6 +46,9 @@ bool ResizeNoiseTable(std::vector<std::pair<double, double>>& table, int slots, 
 class NoiseRunHost {
  public:
   virtual ~NoiseRunHost() = default;
+  // Whether this host can run the distortion document's noise at all; a
+  // declined run leaves the table as it is (no noise, no error).
+  virtual bool Handles(CAnalysisLimitsDoc& /*distortion*/) { return true; }
   // 0 with the AC plot document of the temporary circuit and that
   // circuit's context, or 15002.
   virtual int MakeTempAnalysisDoc(CAnalysisLimitsDoc& distortion, CAnalysisLimitsDoc** temp,
@@ -58,6 +61,11 @@ class NoiseRunHost {
 };
 void SetNoiseRunHost(NoiseRunHost* host);
 NoiseRunHost* GetNoiseRunHost();
+// The program's host: a temporary copy of the circuit document with an AC
+// plot document that keeps limit fields (MakeTempAnalysisDoc), its AC run
+// started and run as any other. It handles every circuit a temporary copy
+// can be made of (CanMakeTempAnalysisDoc); others have no noise.
+NoiseRunHost& TempDocumentNoiseHost();
 
 // The hidden noise run before a harmonic or intermodulation run: the
 // integrated output noise across the load per branch of the AC run, spread

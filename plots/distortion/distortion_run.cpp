@@ -430,6 +430,7 @@ void InstallDistortionRuns() {
     return limits ? SetDistLimits(*limits, &context, 0, 1, 1) : 0;
   };
   h.findDistortionCurves = [](CG2DDoc& document) { FindDistCurves(document); };
+  if (!GetNoiseRunHost()) SetNoiseRunHost(&TempDocumentNoiseHost());
   h.distortionACPass = [](CG2DDoc& document) {
     auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
     return limits ? RunTHDNNoise(*limits) : 0;

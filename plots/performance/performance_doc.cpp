@@ -28,6 +28,13 @@
 namespace orvx {
 
 namespace {
+// The labels of a distortion plot, made again after each build (the view
+// layer's).
+void (*g_distortionLabels)(CPMDoc&) = nullptr;
+}  // namespace
+
+
+namespace {
 
 bool IsDistortion(int type) { return type == kAnalysisHmDistortion || type == kAnalysisImDistortion; }
 
@@ -603,9 +610,12 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
         break;
       }
   rescaleFlag = 0;
+  if (IsDistortion(analysisKind) && g_distortionLabels) g_distortionLabels(*this);
   Log("PMDoc exit GetDocData\n");
   return result;
 }
+
+void SetDistortionLabelsHook(void (*labels)(CPMDoc& document)) { g_distortionLabels = labels; }
 
 void DropLastPoint(CANDoc& document) {
   auto* plot = dynamic_cast<CG2DDoc*>(&document);

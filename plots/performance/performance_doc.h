@@ -100,6 +100,9 @@ struct PerformanceOutputHooks {
 };
 void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks);
 const PerformanceOutputHooks& GetPerformanceOutputHooks();
+// Run after a distortion plot's data are built: its compression and
+// intercept labels made again (the view layer registers it).
+void SetDistortionLabelsHook(void (*labels)(CPMDoc& document));
 
 class CPMDoc : public CPDDoc {
  public:

@@ -288,6 +288,7 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
   DrawObjectsBehindCurves(ctx, plot);
   DrawFramesAndScales(ctx, plot);
   if (twoD && doc->IsStabilityPlot()) DrawStabilityMarks(ctx, plot);
+  DrawInterceptLines(ctx, plot);
   DrawStoredCurves(ctx, plot);
   if ((plot == -1 || index == 0) && layoutHost) {
     // The short form of the run label while a run draws or the cursors read

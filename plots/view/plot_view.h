@@ -202,6 +202,9 @@ class CAPView {
   // The Nyquist markers (unit circle, crossings, phase-margin ray), then
   // the Bode reference lines and margin arrows of the view's plot.
   void DrawStabilityMarkers(CDrawContext& ctx, int plot = -1);
+  // An intermodulation performance plot's lines of the fundamental and its
+  // products to their intercepts, in each curve's pen, inside the plot.
+  void DrawInterceptLines(CDrawContext& ctx, int plot = -1);
   virtual void DrawOptimizerMarks(CDrawContext& /*ctx*/) {}
   virtual void DrawDataPointLabels(CDrawContext& /*ctx*/, int /*plot*/) {}
   // The cursors of a plot; the default draws the curve labels with their

@@ -9,7 +9,9 @@
 #include "core/report/report_message.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "circuit/file/circuit_file.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/documents/temp_analysis_doc.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_flags.h"
 #include "ui/documents/document_factory.h"
@@ -118,6 +120,51 @@ CSchematicRunDoc* SchematicRunDocumentOf(CCirDoc& schematic) {
     return nullptr;
   }
   return run;
+}
+
+namespace {
+
+// The copy of a schematic a temporary run document runs on: a base before
+// the run document, so the copy outlives the lists the run borrows of it.
+struct ClonedSchematic {
+  explicit ClonedSchematic(CCirDoc* copy) : copy(copy) {}
+  ~ClonedSchematic() { CloseAndDeleteDocument(copy); }
+  ClonedSchematic(const ClonedSchematic&) = delete;
+  ClonedSchematic& operator=(const ClonedSchematic&) = delete;
+  CCirDoc* copy;
+};
+
+class TempSchematicRunDoc : private ClonedSchematic, public CSchematicRunDoc {
+ public:
+  explicit TempSchematicRunDoc(CCirDoc* copy) : ClonedSchematic(copy), CSchematicRunDoc(*copy) {}
+};
+
+}  // namespace
+
+void InstallTemporarySchematicCopies() {
+  TempAnalysisMakers& makers = TempAnalysisDocumentMakers();
+  makers.copies = [](const CCTDoc& source) { return dynamic_cast<const CSchematicRunDoc*>(&source) != nullptr; };
+  makers.copy = [](CCTDoc& source, int* code) -> CCTDoc* {
+    *code = 0;
+    auto& run = static_cast<CSchematicRunDoc&>(source);
+    CCirDoc* copy = CloneCircuitDocument(&run.Schematic(), 0, code);
+    if (!copy) {
+      if (!*code) *code = kErrOutOfMemory;
+      return nullptr;
+    }
+    auto* temp = new (std::nothrow) TempSchematicRunDoc(copy);
+    if (!temp) {
+      CloseAndDeleteDocument(copy);
+      *code = kErrOutOfMemory;
+      return nullptr;
+    }
+    *code = GetDocThread(temp) ? temp->TakeSchematic() : kErrOutOfMemory;
+    if (*code) {
+      CloseAndDeleteDocument(temp);
+      return nullptr;
+    }
+    return temp;
+  };
 }
 
 }  // namespace orvx

@@ -47,5 +47,9 @@ CSchematicRunDoc* NewSchematicRunDocument(CCirDoc& schematic);
 CSchematicRunDoc* SchematicRunDocumentOf(CCirDoc& schematic);
 // The run document the schematic has, or null; makes none.
 CSchematicRunDoc* ExistingSchematicRunDocument(const CCirDoc& schematic);
+// Temporary analysis documents of a schematic's run document run on a copy
+// of the schematic of their own (a side analysis then never touches the
+// drawing the run borrows).
+void InstallTemporarySchematicCopies();
 
 }  // namespace orvx

@@ -16,6 +16,7 @@
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/view/distortion_labels.h"
 #include "plots/view/performance_output_dlg.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/library/component_editor_data.h"
@@ -362,6 +363,7 @@ void InstallDocumentWindows() {
     ShowDistortionPlotProperties(QApplication::activeWindow(), plot, startPage);
   };
   SetPerformanceOutputHooks(hooks);
+  InstallDistortionLabels();
   InstallOldFileDialogs();
   Services::SetWindows(&g_service);
 }

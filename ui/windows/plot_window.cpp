@@ -31,6 +31,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
+#include "plots/performance/performance_doc.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -213,6 +214,16 @@ void ClosePlotFrame(CG2DDoc& plot) {
 
 void RepaintPlot(CG2DDoc& doc) {
   if (CPlotHostView* view = PlotViewOf(doc); view && view->Window()) view->Window()->update();
+}
+
+// The performance plot of a distortion run, set up for its analysis type
+// (its own result does not matter: the plot shows what rows it has).
+CANDoc* MakeDistortionPlot(CG2DDoc& plot) {
+  auto* document = dynamic_cast<CPMDoc*>(CreateAnalysisChildDocument(&plot, kKindPerformance, nullptr));
+  if (!document) return nullptr;
+  document->SetUp();
+  if (document->view) document->view->ShowAndLayoutFrame(1, 1);
+  return document;
 }
 
 }  // namespace
@@ -432,6 +443,7 @@ void InstallPlotWindows() {
   g_previous = hooks;
   hooks.makePlotFrame = &MakePlotFrame;
   hooks.arrangeWindows = &ArrangeWindows;
+  hooks.makeDistortionPlot = &MakeDistortionPlot;
   hooks.restoreCircuitWindow = &RestoreCircuitWindow;
   hooks.closePlotFrame = &ClosePlotFrame;
   hooks.finalRedraw = &RepaintPlot;
@@ -446,6 +458,7 @@ void UninstallPlotWindows() {
   RunLifecycleHooks& hooks = LifecycleHooks();
   hooks.makePlotFrame = g_previous.makePlotFrame;
   hooks.arrangeWindows = g_previous.arrangeWindows;
+  hooks.makeDistortionPlot = g_previous.makeDistortionPlot;
   hooks.restoreCircuitWindow = g_previous.restoreCircuitWindow;
   hooks.closePlotFrame = g_previous.closePlotFrame;
   hooks.finalRedraw = g_previous.finalRedraw;

@@ -1,0 +1,192 @@
+// The noise half of THDN with the program's services: a SPICE deck copied
+// into a temporary document, its hidden AC noise run, and the RMS noise
+// across the load integrated from 1 Hz to 100 kHz, against the reference
+// simulator's .noise total of the same circuit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/program_batch_host.h"
+#include "app/program_expressions.h"
+#include "app/program_report_host.h"
+#include "app/program_startup.h"
+#include "catalog/analysis_kinds.h"
+#include "circuit/file/circuit_file.h"
+#include "core/errors/error_texts.h"
+#include "core/errors/fp_guard.h"
+#include "core/lists/doc_list.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
+#include "engine/context/option_table.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/documents/temp_analysis_doc.h"
+#include "engine/tests/reference_simulator.h"
+#include "plots/distortion/distortion_noise.h"
+#include "plots/distortion/distortion_run.h"
+#include "plots/limits/limits_doc.h"
+#include "schematic/library/library_startup.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/tests/settings_test_util.h"
+
+namespace orvx {
+namespace {
+
+// A 1k source resistance into a 1k load with 1 uF across it: the output
+// noise is that of 500 ohms rolled off at 318 Hz.
+const char* const kCircuit = "V1 IN 0 DC 0 AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\nC1 OUT 0 1u\n";
+
+// A file of the examples folder (the test data folder is app/tests/data).
+std::string ExamplePath(const char* name) {
+  return (std::filesystem::path(ORVX_TEST_DATA).parent_path().parent_path().parent_path() / "examples" / name)
+      .string();
+}
+
+// The reference simulator's .noise total across OUT of a circuit from 1 Hz
+// to 100 kHz; 0 when it did not run.
+double ReferenceNoiseTotal(const std::string& circuit) {
+  const testing::MeasuredReference ref = testing::RunReferenceWithMeasurements(
+      "noise\n" + circuit +
+      ".control\nnoise v(out) v1 dec 100 1 100k\nsetplot noise2\nprint onoise_total\n.endc\n.end\n");
+  return ref.results.count("onoise_total") ? ref.results.at("onoise_total") : 0;
+}
+
+class DistortionNoiseRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitError();
+    LoadErrorWords();
+    InstallMessageReporter();
+    InstallProgramServices();
+  }
+  // Each test's own: a test that sets a settings root resets the services
+  // when it ends.
+  void SetUp() override {
+    static ProgramReportHost report;
+    Services::SetReportHost(&report);
+    static ContextExpressions expressions;
+    Services::SetExpressions(&expressions);
+  }
+  void TearDown() override {
+    if (circuit_) batch_.CloseDocument(circuit_);
+    CurrentAnalysis() = CurrentAnalysisState{};
+  }
+  // The harmonic distortion document of the opened circuit with its noise
+  // run done (input V1, the load given); null when it failed.
+  CAnalysisLimitsDoc* RunNoise(const std::string& load) {
+    if (!circuit_) return nullptr;
+    auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->SetAnalysisTarget(0, kAnalysisHmDistortion));
+    if (!distortion) return nullptr;
+    CurrentAnalysis().currentKind = kAnalysisHmDistortion;
+    distortion->analysisKind = kAnalysisHmDistortion;
+    distortion->GetLimitFields();
+    distortion->SetDefaultLimits(false, false, false);
+    distortion->inputSourceName = "V1";
+    distortion->loadResistorName = load;
+    distortion->branches.resize(1);
+    EXPECT_EQ(RunTHDNNoise(*distortion), 0);
+    // The copy is gone and the circuit's own run is current again.
+    for (CDoc* d = GetOpenDocumentList().head; d; d = d->nextDoc)
+      EXPECT_FALSE(d->flags & kDocTemporaryAnalysis);
+    EXPECT_EQ(CurrentAnalysis().circuitDocument, circuit_);
+    EXPECT_EQ(CurrentAnalysis().plotDocument, distortion);
+    EXPECT_EQ(CurrentAnalysis().currentKind, kAnalysisHmDistortion);
+    EXPECT_EQ(GetDocThread(circuit_)->runPlotDocument, distortion);
+    return distortion->noiseReady == 1 && distortion->noiseTable.size() == 1 ? distortion : nullptr;
+  }
+
+  testing::ScratchFolder folder_;
+  ProgramBatchHost batch_;
+  CCTDoc* circuit_ = nullptr;
+};
+
+TEST_F(DistortionNoiseRun, IntegratedOutputNoiseMatchesTheReferenceTotal) {
+  if (!testing::ReferenceSimulatorPresent()) GTEST_SKIP() << "ngspice not installed";
+  const double total = ReferenceNoiseTotal(kCircuit);
+  ASSERT_GT(total, 0) << "the reference run failed";
+  // Hand value: sqrt(4kT R fc (atan(100k/fc) - atan(1/fc))) with R = 500.
+  EXPECT_NEAR(total, 6.4244e-8, 1e-11);
+
+  const std::string path = folder_.Write("noise stage.cir", std::string("noise stage\n") + kCircuit + ".END\n");
+  circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+  CAnalysisLimitsDoc* distortion = RunNoise("RL");
+  ASSERT_NE(distortion, nullptr);
+  // 1000 points over five decades: the trapezoids of the integral lie
+  // within 2e-5 of the reference here.
+  EXPECT_NEAR(distortion->noiseTable[0].second, total, 1e-3 * total);
+  std::printf("integrated noise %.6g V rms, reference %.6g\n", distortion->noiseTable[0].second, total);
+  // The side run wrote nothing beside the circuit (its AC output would have
+  // taken the place of the circuit's own).
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    files += entry.path().filename() != "noise stage.cir";
+  EXPECT_EQ(files, 0);
+}
+
+// A schematic's noise runs on a copy of the drawing: the example low-pass
+// (1k, 1u, a 3k load) against the same circuit in the reference.
+TEST_F(DistortionNoiseRun, SchematicNoiseRunsOnACopyOfTheDrawing) {
+  if (!testing::ReferenceSimulatorPresent()) GTEST_SKIP() << "ngspice not installed";
+  const double total = ReferenceNoiseTotal("V1 IN 0 DC 0 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\nRL OUT 0 3k\n");
+  ASSERT_GT(total, 0) << "the reference run failed";
+  // The standard libraries of the program folder (the test's own folder).
+  testing::SettingsRoot root;
+  ASSERT_EQ(LoadStartupLibraries(), 0);
+  int code = 0;
+  CCirDoc* schematic = OpenCircuitDocument(ExamplePath("rc_lowpass_schematic.cir").c_str(), 0, &code);
+  ASSERT_NE(schematic, nullptr) << code;
+  CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
+  ASSERT_NE(run, nullptr);
+  circuit_ = run;
+  ASSERT_EQ(run->TakeRunCircuit(), 0);
+  ApplyDefaultOptions(GetDocThread(run)->options, 1);
+  const int items = GetDocThread(circuit_)->items.count;
+  CAnalysisLimitsDoc* distortion = RunNoise("RL");
+  ASSERT_NE(distortion, nullptr);
+  EXPECT_NEAR(distortion->noiseTable[0].second, total, 1e-3 * total);
+  EXPECT_EQ(GetDocThread(circuit_)->items.count, items);
+  EXPECT_FALSE(std::filesystem::exists(ExamplePath("rc_lowpass_schematic.ANO")));
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A whole harmonic distortion run of a deck: its noise run comes first,
+// beside the transient, and leaves the run to go on; the table holds the
+// noise across the load for the run's case.
+TEST_F(DistortionNoiseRun, HarmonicRunTakesItsNoiseFirst) {
+  const std::string path = folder_.Write(
+      "sine stage.cir", std::string("sine stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\n"
+                                    "C1 OUT 0 1u\n.END\n"));
+  circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+  ASSERT_NE(circuit_, nullptr);
+  batch_.StartAnalysis(circuit_, kAnalysisHmDistortion, false);
+  ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
+  auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+  ASSERT_NE(distortion, nullptr);
+  distortion->GetLimitFields();
+  distortion->SetDefaultLimits(false, false, false);
+  distortion->limitStrings[1] = "V1";
+  distortion->limitStrings[2] = "1";
+  distortion->limitStrings[4] = "RL";
+  distortion->limitStrings[7] = "5";
+  ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
+  ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
+  ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
+  EXPECT_EQ(distortion->noiseReady, 1);
+  ASSERT_FALSE(distortion->noiseTable.empty());
+  // The stage's noise of 500 ohms and 1 uF from 1 Hz to 100 kHz.
+  EXPECT_NEAR(distortion->noiseTable[0].second, 6.4244e-8, 1e-10);
+  EXPECT_FALSE(distortion->branches.empty());
+}
+
+}  // namespace
+}  // namespace orvx
