@@ -21,5 +21,9 @@ TEST(Tick, NeverGoesBackwards) {
   double a = TickSeconds();
   double b = TickSeconds();
   EXPECT_LE(a, b);
-  EXPECT_LE(TickMilliseconds(), TickMilliseconds());
+  // Named first: the two arguments of one call may be evaluated in
+  // either order.
+  const auto earlier = TickMilliseconds();
+  const auto later = TickMilliseconds();
+  EXPECT_LE(earlier, later);
 }
