@@ -30,6 +30,10 @@
 #include "engine/stepping/stepping_record.h"
 #include "schematic/library/macro_components.h"
 #include "tools/model/mdl_part_files.h"
+#include "tools/spice_export/export_lines.h"
+#include "tools/spice_export/export_options.h"
+#include "tools/spice_export/macro_definitions.h"
+#include "tools/spice_export/netlist_writer.h"
 
 namespace orvx {
 namespace {
@@ -195,6 +199,41 @@ bool SetModelLineParameter(std::vector<std::string>& lines, const std::string& m
     return true;
   }
   return false;
+}
+
+// A schematic macro instance of the generated copy, its values written in,
+// as the netlist export writes its definition: no origin comments, the
+// copy's line width; a protected macro is refused.
+int ExportSchematicMacro(CThread& context, int macro, int dialect, std::vector<std::string>* lines,
+                         const ComponentDef** definition) {
+  if (context.IsMacroChainFlagged(macro)) return kErrAccessDenied;
+  SpiceExportOptions options;
+  options.SpiceType = dialect;
+  options.noOriginComments = 1;
+  options.ExpandSubckt = 1;
+  SpiceExportCircuit circuit;
+  ExportLineList list;
+  // The list text begins with its first record as it stands: an empty one.
+  if (!AppendExportText(list, "")) return kErrOutOfMemory;
+  if (const int code = ExportMacroDefinition(context, list, macro, options, circuit)) return code;
+  const int width = context.options.WIDTH > 0 ? context.options.WIDTH : 80;
+  const std::string text = ExportListText(list, dialect, width, false);
+  FreeExportLines(list);
+  std::vector<std::string> block;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    std::erase(line, '\r');
+    at = end + 1;
+    if (!line.empty()) block.push_back(std::move(line));
+  }
+  // The export closes each definition with a lone "*" line.
+  if (!block.empty() && block.back() == "*") block.pop_back();
+  if (block.empty() || !StartsWithWord(block.front(), ".SUBCKT")) return kErrInvalidArgument;
+  *lines = std::move(block);
+  *definition = InstanceDefinition(context, macro);
+  return 0;
 }
 
 }  // namespace
@@ -403,12 +442,14 @@ int ModelProgramCircuits::BackAnnotate(MdlCircuitDocument& copy, const std::stri
   return 0;
 }
 
-int ModelProgramCircuits::ExportMacroSubckt(MdlCircuitDocument& copy, int macro, int /*dialect*/,
+int ModelProgramCircuits::ExportMacroSubckt(MdlCircuitDocument& copy, int macro, int dialect,
                                             std::vector<std::string>* lines,
                                             const ComponentDef** definition) {
   Entry* e = Find(&copy);
   CThread* context = Context(copy);
   if (!e || !context) return kErrInvalidArgument;
+  if (IsSchematicMacro(*context, macro))
+    return ExportSchematicMacro(*context, macro, dialect, lines, definition);
   auto& instances = context->subcktReader.instances;
   if (macro < 2 || macro >= static_cast<int>(instances.size())) return kErrInvalidArgument;
   const SubcktInstanceRecord& instance = instances[static_cast<std::size_t>(macro)];

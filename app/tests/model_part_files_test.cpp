@@ -252,6 +252,26 @@ struct RecordedLibraryFiles final : IComponentLibraryFiles {
   std::vector<std::pair<const ComponentLibrary*, std::uint32_t>> saved;
 };
 
+// The library folders are the scratch folder; a loaded library stands
+// for the program's own (the circuits bring their definitions) and the
+// component files are only recorded.
+struct MacroLibraries {
+  explicit MacroLibraries(const std::string& folder) : saved(PathSetting(kPathLibrary)) {
+    SetPathSetting(kPathLibrary, folder);
+    AddComponentLibrary((folder + "parts.cmp").c_str());
+    SetComponentLibraryFiles(&files);
+    RegisterDefinitionSections();
+    InitBuiltinShapes();
+  }
+  ~MacroLibraries() {
+    SetComponentLibraryFiles(nullptr);
+    RemoveAllLibraries();
+    SetPathSetting(kPathLibrary, saved);
+  }
+  std::string saved;
+  RecordedLibraryFiles files;
+};
+
 std::string MainSchematic() {
   return std::string(kSchematicHead) +
          "[compdef]\nName=VSpice\nDefinition=VSpice\nShape=Resistor\nMask=0\nPinCnt=2\nPin=\"Plus\",0,0\n"
@@ -282,15 +302,8 @@ std::string MacroSchematic() {
 // makes its component entry in "MDL.cmp"; an existing macro file is kept
 // (the question is answered No in a batch run).
 TEST_F(ModelPartFilesTest, SchematicMacroPartWritesItsMacroFileAndComponent) {
-  const std::string saved = PathSetting(kPathLibrary);
-  SetPathSetting(kPathLibrary, folder.Path(""));
-  // A loaded library stands for the program's own: the circuits bring
-  // their definitions; the component files are only recorded.
-  AddComponentLibrary(folder.Path("parts.cmp").c_str());
-  RecordedLibraryFiles files;
-  SetComponentLibraryFiles(&files);
-  RegisterDefinitionSections();
-  InitBuiltinShapes();
+  MacroLibraries libraries(folder.Path(""));
+  RecordedLibraryFiles& files = libraries.files;
   const std::string original = folder.Write("AMP.MAC", MacroSchematic());
   if (getenv("DUMPFIX")) {
     testing::ScratchFolder* f = &folder;
@@ -348,9 +361,29 @@ TEST_F(ModelPartFilesTest, SchematicMacroPartWritesItsMacroFileAndComponent) {
   part->values[0] = 3300;
   ASSERT_EQ(WriteLibrary(folder.Path("amp.LIB"), hooks, nullptr, true), 0);
   EXPECT_EQ(ReadText(macro), written);
-  SetComponentLibraryFiles(nullptr);
-  RemoveAllLibraries();
-  SetPathSetting(kPathLibrary, saved);
+}
+
+// With MDL_TOSPICE the macro is written as a subcircuit, as the netlist
+// export writes it, renamed after the part and with the fitted value in.
+TEST_F(ModelPartFilesTest, SchematicMacroPartToSpiceWritesTheRenamedSubcircuit) {
+  MacroLibraries libraries(folder.Path(""));
+  folder.Write("AMP.MAC", MacroSchematic());
+  MdlPart* part = UserPart(folder.Write("amp.cir", MainSchematic()), {"X1.R1"}, {2200});
+  part->name = "FIT AMP";
+  part->memo = "fitted amp";
+  std::vector<std::string> bar;
+  MdlPartFileHooks hooks;
+  hooks.errorBar = [&](const std::string& s) { bar.push_back(s); };
+  const std::string library = folder.Path("amp.LIB");
+  ASSERT_EQ(WriteLibrary(library, hooks, nullptr, false, true), 0);
+  EXPECT_TRUE(bar.empty()) << bar[0];
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("FIT_AMP.mac")));
+  const std::string text = ReadText(library);
+  const std::size_t at = text.find("\n*\n\n*fitted amp\n.SUBCKT FIT_AMP A B\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string block = text.substr(at, text.find(".ENDS", at) - at);
+  EXPECT_NE(block.find("R1 A B 2.2K\n"), std::string::npos) << block;
+  EXPECT_NE(text.find("\n.ENDS FIT_AMP"), std::string::npos) << text;
 }
 
 // Slots on two models, and a test circuit that does not generate (its
