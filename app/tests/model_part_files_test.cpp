@@ -305,11 +305,6 @@ TEST_F(ModelPartFilesTest, SchematicMacroPartWritesItsMacroFileAndComponent) {
   MacroLibraries libraries(folder.Path(""));
   RecordedLibraryFiles& files = libraries.files;
   const std::string original = folder.Write("AMP.MAC", MacroSchematic());
-  if (getenv("DUMPFIX")) {
-    testing::ScratchFolder* f = &folder;
-    (void)f;
-    std::system(("cp -r " + folder.Path("") + " /tmp/mdl6c_fix").c_str());
-  }
   const std::string circuit = folder.Write("amp.cir", MainSchematic());
   MdlPart* part = UserPart(circuit, {"X1.R1"}, {2200});
   part->name = "FIT/AMP";
