@@ -478,8 +478,7 @@ int ModelProgramCircuits::WriteMacroFile(MdlCircuitDocument& copy, int macro, co
   CThread* context = Context(copy);
   if (!context || !IsSchematicMacro(*context, macro)) return kErrInvalidArgument;
   // A password-protected macro is not given away as a plain circuit.
-  const MacroInstance& instance = context->instances[macro];
-  if (instance.protectedMark && !instance.unlocked) return kErrAccessDenied;
+  if (context->IsMacroChainFlagged(macro)) return kErrAccessDenied;
   std::unique_ptr<CCirDoc> macroDocument(NewCircuitDocument());
   if (!macroDocument) return kErrOutOfMemory;
   CCirThread& target = macroDocument->circuit;
