@@ -313,6 +313,8 @@ TEST_F(ModelPartFilesTest, SchematicMacroPartWritesItsMacroFileAndComponent) {
   ASSERT_TRUE(ClassifyUserPart(doc, *part, &found));
   EXPECT_TRUE(found.singleMacro);
   EXPECT_EQ(found.macroComponentType, kComponentTypeMacro);
+  // Written alone it is proposed as its macro file in the library folders.
+  EXPECT_EQ(ProposedPartFilePath(doc, folder.Path("fits.mdl"), part, false), folder.Path("FIT_AMP.mac"));
 
   std::vector<std::string> bar;
   MdlPartFileHooks hooks;
@@ -356,6 +358,9 @@ TEST_F(ModelPartFilesTest, SchematicMacroPartWritesItsMacroFileAndComponent) {
   part->values[0] = 3300;
   ASSERT_EQ(WriteLibrary(folder.Path("amp.LIB"), hooks, nullptr, true), 0);
   EXPECT_EQ(ReadText(macro), written);
+  // Written alone, the macro file takes the chosen path's name.
+  ASSERT_EQ(WriteLibrary(folder.Path("chosen.LIB"), hooks, part, true), 0);
+  EXPECT_NE(ReadText(folder.Path("chosen.mac")).find("\nV=3.3K\n"), std::string::npos);
 }
 
 // With MDL_TOSPICE the macro is written as a subcircuit, as the netlist
