@@ -8,6 +8,8 @@
 #include "catalog/model_types.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/item_copy.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
@@ -15,6 +17,7 @@
 #include "core/lists/doc_list.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -25,6 +28,12 @@
 #include "engine/spice/subckt_reader.h"
 #include "engine/stepping/back_annotation.h"
 #include "engine/stepping/stepping_record.h"
+#include "schematic/library/macro_components.h"
+#include "tools/model/mdl_part_files.h"
+#include "tools/spice_export/export_lines.h"
+#include "tools/spice_export/export_options.h"
+#include "tools/spice_export/macro_definitions.h"
+#include "tools/spice_export/netlist_writer.h"
 
 namespace orvx {
 namespace {
@@ -88,15 +97,19 @@ std::string ScopePrefix(const std::string& scoped) {
   return dot == std::string::npos ? std::string() : scoped.substr(0, dot);
 }
 
-// The SPICE subcircuit instance of that name (case ignored), or -1. A
-// schematic macro is no such instance.
-int SubcktInstanceNamed(CThread& context, const std::string& name) {
+// The subcircuit or schematic macro instance of that name (case ignored),
+// or -1.
+int InstanceNamed(CThread& context, const std::string& name) {
   if (name.empty()) return -1;
   for (int k = 2; k < context.instanceCount; ++k) {
     const MacroInstance& m = context.instances[k];
-    if (m.name && !m.macroCircuit && str_equal_nocase(m.name, name)) return k;
+    if (m.name && str_equal_nocase(m.name, name)) return k;
   }
   return -1;
+}
+
+bool IsSchematicMacro(CThread& context, int instance) {
+  return instance >= 2 && instance < context.instanceCount && context.instances[instance].macroCircuit;
 }
 
 // The instance a bound reference's part lies in (1 the top level).
@@ -142,7 +155,8 @@ std::vector<std::string> SubcktBlockNamed(const std::string& text, const std::st
     const std::string_view line = str_trim_blanks(std::string_view(text).substr(at, end - at));
     if (StartsWithWord(line, ".SUBCKT")) {
       const std::string_view rest = str_trim_blanks(line.substr(7));
-      if (str_equal_nocase(rest.substr(0, rest.find_first_of(" \t\r")), name)) return SubcktBlockLines(text, at);
+      if (str_equal_nocase(rest.substr(0, rest.find_first_of(" \t\r")), name))
+        return SubcktBlockLines(text, at);
     }
     at = end + 1;
   }
@@ -152,8 +166,8 @@ std::vector<std::string> SubcktBlockNamed(const std::string& text, const std::st
 // Writes a parameter into the .MODEL statement of that name among the
 // lines (its continuation lines joined to it first); false when the lines
 // hold no such statement.
-bool SetModelLineParameter(std::vector<std::string>& lines, const std::string& model, const std::string& parameter,
-                           const std::string& value) {
+bool SetModelLineParameter(std::vector<std::string>& lines, const std::string& model,
+                           const std::string& parameter, const std::string& value) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!StartsWithWord(lines[i], ".MODEL")) continue;
     std::string name, ako, keyword;
@@ -185,6 +199,41 @@ bool SetModelLineParameter(std::vector<std::string>& lines, const std::string& m
     return true;
   }
   return false;
+}
+
+// A schematic macro instance of the generated copy, its values written in,
+// as the netlist export writes its definition: no origin comments, the
+// copy's line width; a protected macro is refused.
+int ExportSchematicMacro(CThread& context, int macro, int dialect, std::vector<std::string>* lines,
+                         const ComponentDef** definition) {
+  if (context.IsMacroChainFlagged(macro)) return kErrAccessDenied;
+  SpiceExportOptions options;
+  options.SpiceType = dialect;
+  options.noOriginComments = 1;
+  options.ExpandSubckt = 1;
+  SpiceExportCircuit circuit;
+  ExportLineList list;
+  // The list text begins with its first record as it stands: an empty one.
+  if (!AppendExportText(list, "")) return kErrOutOfMemory;
+  if (const int code = ExportMacroDefinition(context, list, macro, options, circuit)) return code;
+  const int width = context.options.WIDTH > 0 ? context.options.WIDTH : 80;
+  const std::string text = ExportListText(list, dialect, width, false);
+  FreeExportLines(list);
+  std::vector<std::string> block;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    std::erase(line, '\r');
+    at = end + 1;
+    if (!line.empty()) block.push_back(std::move(line));
+  }
+  // The export closes each definition with a lone "*" line.
+  if (!block.empty() && block.back() == "*") block.pop_back();
+  if (block.empty() || !StartsWithWord(block.front(), ".SUBCKT")) return kErrInvalidArgument;
+  *lines = std::move(block);
+  *definition = InstanceDefinition(context, macro);
+  return 0;
 }
 
 }  // namespace
@@ -293,15 +342,14 @@ bool ModelProgramCircuits::SlotPlace(MdlCircuitDocument& document, const MdlSlot
     place->modelName = record.modelName;
     place->modelType = ref.modelType;
   }
-  // A part or model inside a SPICE subcircuit instance: the instance is
-  // named by the scope before the last ".".
+  // A part or model inside a subcircuit or schematic macro instance: the
+  // instance is named by the scope before the last ".".
   int instance = 1;
   if (place->kind == MdlSlotPlace::kModelParameter) {
-    instance = SubcktInstanceNamed(*context, ScopePrefix(place->modelName));
+    instance = InstanceNamed(*context, ScopePrefix(place->modelName));
   } else {
     instance = InstanceOfBinding(record);
-    if (instance >= 2 && (instance >= context->instanceCount || context->instances[instance].macroCircuit))
-      instance = -1;
+    if (instance >= context->instanceCount) instance = -1;
   }
   place->macroIndex = instance >= 2 ? instance : 1;
   if (place->macroIndex >= 2) {
@@ -312,8 +360,9 @@ bool ModelProgramCircuits::SlotPlace(MdlCircuitDocument& document, const MdlSlot
   return true;
 }
 
-bool ModelProgramCircuits::ReadCircuitModel(MdlCircuitDocument& document, int modelType, const std::string& name,
-                                            std::vector<double>* values, std::vector<std::string>* texts) {
+bool ModelProgramCircuits::ReadCircuitModel(MdlCircuitDocument& document, int modelType,
+                                            const std::string& name, std::vector<double>* values,
+                                            std::vector<std::string>* texts) {
   CThread* context = Context(document);
   const ModelListEntry* entry = context ? FindModelEntry(*context, modelType, name) : nullptr;
   if (!entry) return false;
@@ -365,7 +414,10 @@ int ModelProgramCircuits::BackAnnotate(MdlCircuitDocument& copy, const std::stri
   if (const int code = ParamRef::Bind(ref, *context, 1, 0)) return code;
   if (!ref.bound || !ref.record) return kErrInvalidArgument;
   const CStepping& record = *ref.record;
-  if (BoundModel(record)) {
+  // A model of a SPICE subcircuit is written into the block's own lines;
+  // one of a schematic macro where the copy holds it.
+  if (BoundModel(record) &&
+      !IsSchematicMacro(*context, InstanceNamed(*context, ScopePrefix(record.modelName)))) {
     e->modelEdits.push_back({BareName(record.modelName), record.param, valueText});
     return 0;
   }
@@ -390,11 +442,14 @@ int ModelProgramCircuits::BackAnnotate(MdlCircuitDocument& copy, const std::stri
   return 0;
 }
 
-int ModelProgramCircuits::ExportMacroSubckt(MdlCircuitDocument& copy, int macro, int /*dialect*/,
-                                            std::vector<std::string>* lines, const ComponentDef** definition) {
+int ModelProgramCircuits::ExportMacroSubckt(MdlCircuitDocument& copy, int macro, int dialect,
+                                            std::vector<std::string>* lines,
+                                            const ComponentDef** definition) {
   Entry* e = Find(&copy);
   CThread* context = Context(copy);
   if (!e || !context) return kErrInvalidArgument;
+  if (IsSchematicMacro(*context, macro))
+    return ExportSchematicMacro(*context, macro, dialect, lines, definition);
   auto& instances = context->subcktReader.instances;
   if (macro < 2 || macro >= static_cast<int>(instances.size())) return kErrInvalidArgument;
   const SubcktInstanceRecord& instance = instances[static_cast<std::size_t>(macro)];
@@ -416,6 +471,56 @@ int ModelProgramCircuits::ExportMacroSubckt(MdlCircuitDocument& copy, int macro,
   *lines = std::move(block);
   *definition = InstanceDefinition(*context, macro);
   return 0;
+}
+
+int ModelProgramCircuits::WriteMacroFile(MdlCircuitDocument& copy, int macro, const std::string& path,
+                                         bool /*show*/, const ComponentDef** definition) {
+  CThread* context = Context(copy);
+  if (!context || !IsSchematicMacro(*context, macro)) return kErrInvalidArgument;
+  // A password-protected macro is not given away as a plain circuit.
+  if (context->IsMacroChainFlagged(macro)) return kErrAccessDenied;
+  std::unique_ptr<CCirDoc> macroDocument(NewCircuitDocument());
+  if (!macroDocument) return kErrOutOfMemory;
+  CCirThread& target = macroDocument->circuit;
+  const int main = std::max(0, target.FindFirstMainSection());
+  if (const int code = CopySectionToCircuit(*context, macro, -1, target, main)) return code;
+  if (const int code = SaveCircuitFileCurrent(macroDocument.get(), path.c_str(), 0)) {
+    if (code != kErrAlreadyReported) ReportMessage(context, 0, "E", code, path.c_str());
+    return kErrAlreadyReported;
+  }
+  *definition = InstanceDefinition(*context, macro);
+  return 0;
+}
+
+bool ModelProgramCircuits::AskOverwriteMacro(const std::string& path, bool* overwriteAll) {
+  constexpr unsigned kStyleYesNoQuestion = 4 | 32;
+  constexpr int kIdYes = 6;
+  std::string text = Services::Strings().GetString(kMsgMdlOverwriteFile);
+  if (text.empty()) text = "%s";
+  const ReportArg args[] = {ReportArg(path)};
+  *overwriteAll = false;
+  return Services::Questions().Ask({}, FormatReportText(text.c_str(), args), kStyleYesNoQuestion) == kIdYes;
+}
+
+ComponentDef* ModelProgramCircuits::MakeMacroPartComponent(const std::string& group, const std::string& name,
+                                                           const ComponentDef& source,
+                                                           const std::string& memo) {
+  ComponentDef* def = nullptr;
+  if (MakeMacroComponentDef(kMdlComponentLibrary, group.c_str(), name.c_str(), source.type, source.PinCount(),
+                            &def) != 0)
+    return nullptr;
+  // The entry looks like the macro's own definition.
+  def->pins = source.pins;
+  if (source.shape) def->SetShape(source.shape);
+  def->shapeName = source.shapeName;
+  def->labelX1 = source.labelX1;
+  def->labelY1 = source.labelY1;
+  def->labelX2 = source.labelX2;
+  def->labelY2 = source.labelY2;
+  def->autoRect = source.autoRect;
+  if (!memo.empty()) def->memo = memo;
+  def->flags |= kMaskModelProgramPart;
+  return def;
 }
 
 void ModelProgramCircuits::DiscardCopy(MdlCircuitDocument* copy, const std::string& copyPath) {

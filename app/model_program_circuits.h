@@ -38,15 +38,26 @@ class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCirc
   bool SlotPlace(MdlCircuitDocument& document, const MdlSlot& slot, MdlSlotPlace* place) override;
   bool ReadCircuitModel(MdlCircuitDocument& document, int modelType, const std::string& name,
                         std::vector<double>* values, std::vector<std::string>* texts) override;
-  int OpenAndGenerateCopy(const std::string& copyPath, const MdlGraph& graph, MdlCircuitDocument** out) override;
+  int OpenAndGenerateCopy(const std::string& copyPath, const MdlGraph& graph,
+                          MdlCircuitDocument** out) override;
   // A model parameter is kept for the subcircuit's lines; any other value
   // is written into the copy's text in its instance's scope.
-  int BackAnnotate(MdlCircuitDocument& copy, const std::string& target, const std::string& valueText) override;
+  int BackAnnotate(MdlCircuitDocument& copy, const std::string& target,
+                   const std::string& valueText) override;
   // The definition of a SPICE subcircuit instance as written in its text,
   // with the fitted model values in; a protected definition is refused.
   int ExportMacroSubckt(MdlCircuitDocument& copy, int macro, int dialect, std::vector<std::string>* lines,
                         const ComponentDef** definition) override;
+  // A schematic macro instance's section, values written into it, saved
+  // as a circuit file of its own; a protected macro is refused.
+  int WriteMacroFile(MdlCircuitDocument& copy, int macro, const std::string& path, bool show,
+                     const ComponentDef** definition) override;
   void DiscardCopy(MdlCircuitDocument* copy, const std::string& copyPath) override;
+  // Asked through the program's questions (a batch run answers No); the
+  // box is left unticked.
+  bool AskOverwriteMacro(const std::string& path, bool* overwriteAll) override;
+  ComponentDef* MakeMacroPartComponent(const std::string& group, const std::string& name,
+                                       const ComponentDef& source, const std::string& memo) override;
 
   // The generated context of a document opened here; null otherwise.
   CThread* Context(MdlCircuitDocument& document);

@@ -8,6 +8,7 @@
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/image_table.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
@@ -166,6 +167,32 @@ GridTextItem* CopyGridText(CCirThread& to, const GridTextItem& from, int instanc
   copy->place = from.place;
   copy->place.macroInstance = place.macroInstance;
   return copy;
+}
+
+int CopySectionToCircuit(CCirThread& from, int instance, int section, CCirThread& to, int toSection) {
+  const CircuitSection* target = to.GetSection(toSection);
+  if (!target || &from == &to) return kErrInvalidArgument;
+  const int pages = target->pageCount;
+  auto place = [&](PlaceRecord& p) {
+    p.macroInstance = 1;
+    p.section = toSection;
+    if (p.page < 0 || p.page >= pages) p.page = 0;
+  };
+  for (CNode* n = from.items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    if (item->place.macroInstance != instance || (section >= 0 && item->place.section != section)) continue;
+    DrawingItem* copy = CopyDrawingItem(to, *item, 1);
+    if (!copy) return kErrOutOfMemory;
+    place(copy->place);
+  }
+  for (CNode* n = from.gridTexts.head; n; n = n->next) {
+    const auto* text = static_cast<const GridTextItem*>(n);
+    if (text->place.macroInstance != instance || (section >= 0 && text->place.section != section)) continue;
+    GridTextItem* copy = CopyGridText(to, *text, 1);
+    if (!copy) return kErrOutOfMemory;
+    place(copy->place);
+  }
+  return 0;
 }
 
 }  // namespace orvx

@@ -19,6 +19,15 @@ DrawingItem* CopyDrawingItem(CCirThread& to, const DrawingItem& from, int instan
 // null when memory ran out.
 GridTextItem* CopyGridText(CCirThread& to, const GridTextItem& from, int instance);
 
+// The schematic of one section of a scope of `from` (its drawing items and
+// grid texts; section -1 any section) appended to section `toSection` of
+// the top level of `to`, each on the page of the same index where `to`'s
+// section has it, else on its first page: a generated macro instance,
+// values written into it included, becomes a circuit of its own. 0, or
+// kErrOutOfMemory (what was copied stays), kErrInvalidArgument for a
+// section `to` does not have.
+int CopySectionToCircuit(CCirThread& from, int instance, int section, CCirThread& to, int toSection);
+
 // Copies an item into a record of the same kind already made and linked in
 // some list (an undo snapshot, the clipboard): everything the item owns,
 // its place (the record keeps its own source stamp) and its selection. 0,

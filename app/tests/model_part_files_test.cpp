@@ -14,12 +14,17 @@
 #include "app/program_report_host.h"
 #include "app/program_startup.h"
 #include "catalog/model_types.h"
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/fp_guard.h"
+#include "core/files/search_paths.h"
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/tests/file_test_util.h"
+#include "schematic/library/component_circuit_sections.h"
+#include "schematic/library/shape_library.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/user_part_files.h"
 
@@ -86,11 +91,13 @@ class ModelPartFilesTest : public ::testing::Test {
     for (std::size_t i = 0; i < values.size() && i < p->values.size(); ++i) p->values[i] = values[i];
     return p;
   }
-  int WriteLibrary(const std::string& path, MdlPartFileHooks hooks = {}, MdlPart* only = nullptr) {
+  int WriteLibrary(const std::string& path, MdlPartFileHooks hooks = {}, MdlPart* only = nullptr,
+                   bool addToLibrary = false, bool toSpice = false) {
     return CreatePartFiles(
-        doc, folder.Path("fits.mdl"), only, false, kSpice3,
+        doc, folder.Path("fits.mdl"), only, toSpice, kSpice3,
         [&](int, const std::string&, MdlPartFileChoice* choice) {
           choice->path = path;
+          choice->addToLibrary = addToLibrary;
           return true;
         },
         std::move(hooks));
@@ -145,7 +152,8 @@ TEST_F(ModelPartFilesTest, AttributeSlotsOfOnePartWriteItsModel) {
   const std::size_t model = text.find(".MODEL DFIT D");
   ASSERT_NE(model, std::string::npos) << text;
   const std::string statement = text.substr(model, text.find(";$SpiceType") - model);
-  for (const char* item : {"IS=5e-15", "RS=7", "N=1.2"}) EXPECT_NE(statement.find(item), std::string::npos) << item;
+  for (const char* item : {"IS=5e-15", "RS=7", "N=1.2"})
+    EXPECT_NE(statement.find(item), std::string::npos) << item;
 }
 
 // A model slot and a part's attribute make one model only while that part
@@ -208,6 +216,176 @@ TEST_F(ModelPartFilesTest, SingleSubcircuitPartWritesTheRenamedSubcircuit) {
   EXPECT_TRUE(left.empty()) << left[0];
 }
 
+// A schematic calling the macro AMP (its file AMP.MAC: R1 between its pins
+// A and B) as X1, behind a source and loaded by R2.
+constexpr char kSchematicHead[] =
+    "[Main]\nFileType=CIR\nVersion=11.01\nProgram=Orvane\nComponent Version=10.00\nShape Version=11.00\n\n"
+    "[shapedef]\nName=Resistor\nLine=0,0,12,0\nLine=36,0,48,0\nRectangle=12,-6,36,6\n\n"
+    "[shapedef]\nName=Ground\nLine=0,0,0,8\nLine=-10,8,10,8\n\n"
+    "[compdef]\nName=Resistor\nDefinition=Resistor\nShape=Resistor\nMask=0\nPinCnt=2\n"
+    "Pin=\"Plus\",0,0\nPin=\"Minus\",6,0\n\n";
+constexpr char kSchematicTail[] =
+    "[Section]\nIndex=0\nName=\"Main\"\nType=Main\nEnable=True\n\n"
+    "[Page]\nIndex=0\nSection=0\nPrint=True\nEnable=True\nName=\"Main\"\n\n"
+    "[Page]\nIndex=1\nSection=0\nType=Text\nPrint=False\nEnable=True\nName=\"Text\"\n\n"
+    "[Text Area]\nSection=0\nPage=1\n";
+std::string Comp(const char* name, int x, int y, int rotation,
+                 const std::vector<std::pair<const char*, const char*>>& attributes) {
+  std::string text =
+      "[Comp]\nName=" + std::string(name) + "\nPx=" + std::to_string(x) + "," + std::to_string(y) + "\n";
+  if (rotation) text += "Rot=" + std::to_string(rotation) + "\n";
+  text += "\n";
+  int row = 0;
+  for (const auto& [attribute, value] : attributes)
+    text += "[Attr]\nON=10," + std::to_string(10 + 12 * row++) + "," + attribute + "\nV=" + value +
+            "\nStyle=8192\n\n";
+  return text;
+}
+// Component files written are recorded, none read.
+struct RecordedLibraryFiles final : IComponentLibraryFiles {
+  int Load(ComponentLibrary&, bool, bool) override { return 0; }
+  int Save(ComponentLibrary& library, std::uint32_t version) override {
+    saved.push_back({&library, version});
+    return 0;
+  }
+  std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
+  std::vector<std::pair<const ComponentLibrary*, std::uint32_t>> saved;
+};
+
+// The library folders are the scratch folder; a loaded library stands
+// for the program's own (the circuits bring their definitions) and the
+// component files are only recorded.
+struct MacroLibraries {
+  explicit MacroLibraries(const std::string& folder) : saved(PathSetting(kPathLibrary)) {
+    SetPathSetting(kPathLibrary, folder);
+    AddComponentLibrary((folder + "parts.cmp").c_str());
+    SetComponentLibraryFiles(&files);
+    RegisterDefinitionSections();
+    InitBuiltinShapes();
+  }
+  ~MacroLibraries() {
+    SetComponentLibraryFiles(nullptr);
+    RemoveAllLibraries();
+    SetPathSetting(kPathLibrary, saved);
+  }
+  std::string saved;
+  RecordedLibraryFiles files;
+};
+
+std::string MainSchematic() {
+  return std::string(kSchematicHead) +
+         "[compdef]\nName=VSpice\nDefinition=VSpice\nShape=Resistor\nMask=0\nPinCnt=2\nPin=\"Plus\",0,0\n"
+         "Pin=\"Minus\",6,0\n\n"
+         "[compdef]\nName=Ground\nDefinition=Ground\nShape=Ground\nMask=0\nPinCnt=1\nPin=\"PinA\",0,0\n\n"
+         "[compdef]\nName=AMP\nDefinition=Macro\nShape=Resistor\nMask=0\nPinCnt=2\nPin=\"A\",0,0\nPin=\"B\","
+         "6,0\n\n"
+         "[Circuit]\nSpiceType=ORVXSPICE\n\n" +
+         Comp("VSpice", 80, 128, 1, {{"PART", "V1"}, {"VALUE", "DC 1"}}) +
+         Comp("AMP", 80, 80, 0, {{"PART", "X1"}, {"FILE", "AMP"}}) +
+         Comp("Resistor", 128, 128, 1, {{"PART", "R2"}, {"RESISTANCE", "1k"}}) +
+         Comp("Ground", 80, 176, 0, {}) + Comp("Ground", 128, 176, 0, {}) +
+         "[Wire]\nPxs=80,128,80,80\n\n[Wire]\nPxs=128,80,128,128\n\n" + kSchematicTail +
+         "\n[Limits]\nAnalysis=Transient\nTRange=1m\nTStep=0\nNPts=51\nTemp=27\n\n"
+         "[WaveForm]\nAnalysis=Transient\nPlt=1\nXExp=T\nYExp=V(R2)\nXRng=\"1m,0\"\nYRng=\"1,0\"\n"
+         "Options=OUTPUT,LINEARX,LINEARY\nEnable=Enable\n";
+}
+std::string MacroSchematic() {
+  return std::string(kSchematicHead) + "[Circuit]\nSpiceType=ORVXSPICE\n\n" +
+         Comp("Resistor", 80, 80, 0, {{"PART", "R1"}, {"RESISTANCE", "1k"}}) +
+         "[Grid Text]\nText=\"A\"\nPx=80,80\nGridSnap=True\n\n[Grid "
+         "Text]\nText=\"B\"\nPx=128,80\nGridSnap=True\n\n" +
+         kSchematicTail;
+}
+
+// A part whose slot lies in a schematic macro writes the macro, with the
+// fitted value, as a circuit file of its own named after the part, and
+// makes its component entry in "MDL.cmp"; an existing macro file is kept
+// (the question is answered No in a batch run).
+TEST_F(ModelPartFilesTest, SchematicMacroPartWritesItsMacroFileAndComponent) {
+  MacroLibraries libraries(folder.Path(""));
+  RecordedLibraryFiles& files = libraries.files;
+  const std::string original = folder.Write("AMP.MAC", MacroSchematic());
+  const std::string circuit = folder.Write("amp.cir", MainSchematic());
+  MdlPart* part = UserPart(circuit, {"X1.R1"}, {2200});
+  part->name = "FIT/AMP";
+  part->memo = "fitted amp";
+  MdlUserPartClass found;
+  ASSERT_TRUE(ClassifyUserPart(doc, *part, &found));
+  EXPECT_TRUE(found.singleMacro);
+  EXPECT_EQ(found.macroComponentType, kComponentTypeMacro);
+  // Written alone it is proposed as its macro file in the library folders.
+  EXPECT_EQ(ProposedPartFilePath(doc, folder.Path("fits.mdl"), part, false), folder.Path("FIT_AMP.mac"));
+
+  std::vector<std::string> bar;
+  MdlPartFileHooks hooks;
+  hooks.errorBar = [&](const std::string& s) { bar.push_back(s); };
+  ASSERT_EQ(WriteLibrary(folder.Path("amp.LIB"), hooks, nullptr, true), 0);
+  EXPECT_TRUE(bar.empty()) << bar[0];
+  const std::string macro = folder.Path("FIT_AMP.mac");
+  ASSERT_TRUE(std::filesystem::exists(macro));
+  // R1 carries the fitted 2200 in the document's number format; the pin
+  // labels came along. The macro the circuit calls is left as it was.
+  const std::string written = ReadText(macro);
+  EXPECT_NE(written.find("\nV=R1\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\nV=2.2K\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("\nV=1k\n"), std::string::npos) << written;
+  for (const char* label : {"Text=\"A\"", "Text=\"B\""})
+    EXPECT_NE(written.find(label), std::string::npos) << label;
+  EXPECT_EQ(testing::ReadBytes(original), MacroSchematic());
+
+  // The component entry: named after the macro file, in the group of the
+  // model document's title, shaped like AMP, and its library saved as 10.0.
+  const ComponentDef* entry = FindComponentDef("FIT_AMP");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->type, kComponentTypeMacro);
+  ASSERT_EQ(entry->PinCount(), 2);
+  EXPECT_EQ(entry->pins[0].name, "A");
+  EXPECT_EQ(entry->pins[1].name, "B");
+  EXPECT_EQ(entry->shapeName, "Resistor");
+  EXPECT_EQ(entry->memo, "fitted amp");
+  EXPECT_TRUE(entry->flags & kMaskModelProgramPart);
+  const ComponentLibrary* library = FindLibraryOfComponent(entry);
+  ASSERT_NE(library, nullptr);
+  const ComponentGroup* group = library->root.FindById(entry->group);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->text, "fits");
+  ASSERT_FALSE(files.saved.empty());
+  EXPECT_EQ(files.saved.back().first, library);
+  EXPECT_EQ(files.saved.back().second, kComponentLibraryTextVersion);
+
+  // Again with another value: the file exists, the question is answered
+  // No, and the macro of the part is skipped.
+  part->values[0] = 3300;
+  ASSERT_EQ(WriteLibrary(folder.Path("amp.LIB"), hooks, nullptr, true), 0);
+  EXPECT_EQ(ReadText(macro), written);
+  // Written alone, the macro file takes the chosen path's name.
+  ASSERT_EQ(WriteLibrary(folder.Path("chosen.LIB"), hooks, part, true), 0);
+  EXPECT_NE(ReadText(folder.Path("chosen.mac")).find("\nV=3.3K\n"), std::string::npos);
+}
+
+// With MDL_TOSPICE the macro is written as a subcircuit, as the netlist
+// export writes it, renamed after the part and with the fitted value in.
+TEST_F(ModelPartFilesTest, SchematicMacroPartToSpiceWritesTheRenamedSubcircuit) {
+  MacroLibraries libraries(folder.Path(""));
+  folder.Write("AMP.MAC", MacroSchematic());
+  MdlPart* part = UserPart(folder.Write("amp.cir", MainSchematic()), {"X1.R1"}, {2200});
+  part->name = "FIT AMP";
+  part->memo = "fitted amp";
+  std::vector<std::string> bar;
+  MdlPartFileHooks hooks;
+  hooks.errorBar = [&](const std::string& s) { bar.push_back(s); };
+  const std::string library = folder.Path("amp.LIB");
+  ASSERT_EQ(WriteLibrary(library, hooks, nullptr, false, true), 0);
+  EXPECT_TRUE(bar.empty()) << bar[0];
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("FIT_AMP.mac")));
+  const std::string text = ReadText(library);
+  const std::size_t at = text.find("\n*\n\n*fitted amp\n.SUBCKT FIT_AMP A B\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string block = text.substr(at, text.find(".ENDS", at) - at);
+  EXPECT_NE(block.find("R1 A B 2.2K\n"), std::string::npos) << block;
+  EXPECT_NE(text.find("\n.ENDS FIT_AMP"), std::string::npos) << text;
+}
+
 // Slots on two models, and a test circuit that does not generate (its
 // model is missing): the part gets the line saying no code was made.
 TEST_F(ModelPartFilesTest, PartsOfNoSingleModelGiveNoSpiceCode) {
@@ -225,9 +403,10 @@ TEST_F(ModelPartFilesTest, PartsOfNoSingleModelGiveNoSpiceCode) {
     const std::string library = folder.Path("mixed.LIB");
     ASSERT_EQ(WriteLibrary(library, hooks, part), 0) << file;
     ASSERT_EQ(bar.size(), 1u) << file;
-    EXPECT_EQ(bar[0],
-              "For part 'Mixed' number " + std::to_string(doc.IndexOfPart(part) + 1) +
-                  " no spice code was generated.\n*This part is not a subckt or is not all of the same model.");
+    EXPECT_EQ(
+        bar[0],
+        "For part 'Mixed' number " + std::to_string(doc.IndexOfPart(part) + 1) +
+            " no spice code was generated.\n*This part is not a subckt or is not all of the same model.");
     EXPECT_EQ(ReadText(library).find(".MODEL"), std::string::npos) << file;
     EXPECT_EQ(circuits.FindOpenDocument(deck), nullptr) << file;
   }

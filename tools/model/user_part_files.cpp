@@ -72,7 +72,8 @@ void ForEachFittedSlot(const CMDLDoc& doc, MdlPart& part, Visit visit) {
 std::string ParameterOfSlotName(const std::string& name) {
   std::string p = Trim(name);
   const std::size_t open = p.rfind('(');
-  if (!p.empty() && p.back() == ')' && open != std::string::npos) return Trim(p.substr(open + 1, p.size() - open - 2));
+  if (!p.empty() && p.back() == ')' && open != std::string::npos)
+    return Trim(p.substr(open + 1, p.size() - open - 2));
   const std::size_t cut = p.find_last_of(". ");
   return cut == std::string::npos ? p : p.substr(cut + 1);
 }
@@ -114,6 +115,12 @@ int MdlPartCircuitHost::CopyTestCircuit(const std::string& circuitFile, std::str
 void MdlPartCircuitHost::DiscardCopy(MdlCircuitDocument*, const std::string& copyPath) {
   std::error_code ignored;
   std::filesystem::remove(copyPath, ignored);
+}
+
+ComponentDef* MdlPartCircuitHost::MakeMacroPartComponent(const std::string& group, const std::string& name,
+                                                         const ComponentDef& source,
+                                                         const std::string& memo) {
+  return MakeModelProgramComponent(group, name, source, memo);
 }
 
 bool& MdlAddPartsToLibrary() {
@@ -345,7 +352,7 @@ void MdlUserPartWriter::MakeMacroComponent(const MdlPart& part, const std::strin
   const std::string title = std::filesystem::path(macroPath).stem().string();
   if (title.empty() || FindComponentDef(title.c_str())) return;
   const std::string group = std::filesystem::path(documentPath_).stem().string();
-  if (MakeModelProgramComponent(group, title, *source, part.memo)) ++componentsMade;
+  if (GetMdlPartCircuitHost().MakeMacroPartComponent(group, title, *source, part.memo)) ++componentsMade;
 }
 
 void MdlUserPartWriter::Finish() {

@@ -93,6 +93,11 @@ class MdlPartCircuitHost {
   virtual void CloseOpenDocument(const std::string& /*path*/) {}
   // Question 15415 with the box "Overwrite all macros". Unset: no.
   virtual bool AskOverwriteMacro(const std::string& /*path*/, bool* /*overwriteAll*/) { return false; }
+  // The entry of "MDL.cmp" for a macro the run wrote, in the group, named
+  // after the macro file, like the macro's own definition. Null when it
+  // cannot be made. The default is the model program's own entry.
+  virtual ComponentDef* MakeMacroPartComponent(const std::string& group, const std::string& name,
+                                               const ComponentDef& source, const std::string& memo);
 };
 
 MdlPartCircuitHost& GetMdlPartCircuitHost();
