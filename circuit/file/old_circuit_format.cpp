@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -10,12 +11,11 @@
 #include "circuit/component_library.h"
 #include "circuit/file/file_internal.h"
 #include "circuit/file/old_conversions.h"
+#include "circuit/file/password_protection.h"
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
-#include "circuit/file/password_protection.h"
-#include <cmath>
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 
@@ -288,7 +288,8 @@ std::uint32_t PackAnalysisOptionFlags(const AnalysisOptionBits& bits, bool acWin
     if (bits.mode == 2) word |= 0x800;
     if (bits.secondMode == 1) word |= 0x100;
     if (bits.secondMode == 2) word |= 0x200;
-    if (acWindow && bits.acMode >= 1 && bits.acMode <= 3) word |= static_cast<std::uint32_t>(bits.acMode) << 12;
+    if (acWindow && bits.acMode >= 1 && bits.acMode <= 3)
+      word |= static_cast<std::uint32_t>(bits.acMode) << 12;
   }
   return word;
 }
@@ -309,8 +310,8 @@ AnalysisOptionBits UnpackAnalysisOptionFlags(std::uint32_t word, bool acWindow) 
 int PickBusiestAnalysisWindow(const std::vector<std::uint16_t> rowFlags[6]) {
   int best = 0, bestCount = -1;
   for (int k = 0; k < 6; ++k) {
-    const int n = static_cast<int>(
-        std::count_if(rowFlags[k].begin(), rowFlags[k].end(), [](std::uint16_t f) { return (f & 0x10) != 0; }));
+    const int n = static_cast<int>(std::count_if(rowFlags[k].begin(), rowFlags[k].end(),
+                                                 [](std::uint16_t f) { return (f & 0x10) != 0; }));
     if (n > bestCount) {
       best = k;
       bestCount = n;
@@ -433,7 +434,8 @@ DrawingItem* ReadOldComponent(CCirDoc* document, CircuitFileContext& file, int* 
   for (long k = 0; k < attributes; ++k)
     if ((*result = ExchangeAttribute(file, cir, item, nullptr))) return item;
   if (Is4(file)) {
-    if (!text4.empty() && kind == kItemComponent) ApplyVersion4ComponentText(cir, static_cast<ComponentItem*>(item), text4);
+    if (!text4.empty() && kind == kItemComponent)
+      ApplyVersion4ComponentText(cir, static_cast<ComponentItem*>(item), text4);
   } else {
     std::int32_t page = 0;
     file.ExchangeInt(&page, kFieldEndsLine);
@@ -559,7 +561,8 @@ int MonitorBlock(CircuitFileContext& file, OldAnalysisWindow& window, int index)
       for (OldCurveRow& row : window.rows) {
         if (int rc = groupToken(row)) return rc;
         std::string* texts[5] = {&row.x, &row.y, &row.xRange, &row.yRange, &row.format};
-        if (int rc = cell < 4 ? TextLine(file, texts[cell]) : Token(file, texts[cell], kFieldEndsLine)) return rc;
+        if (int rc = cell < 4 ? TextLine(file, texts[cell]) : Token(file, texts[cell], kFieldEndsLine))
+          return rc;
         if (cell < 4) ConvertVersion4CurveText(texts[cell], cell < 2);
       }
     return Status(file);
@@ -599,8 +602,10 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
     if (int rc = Count(file, &count)) return rc;
     if (count < 0 || count > 100) return kErrNotCircuitFile;
     std::vector<std::string>& limits = a.windows[w].limits;
-    if (Reading(file)) limits.assign(static_cast<std::size_t>(count + 1), std::string());
-    else limits.resize(static_cast<std::size_t>(count + 1));
+    if (Reading(file))
+      limits.assign(static_cast<std::size_t>(count + 1), std::string());
+    else
+      limits.resize(static_cast<std::size_t>(count + 1));
     for (std::string& text : limits)
       if (int rc = TextLine(file, &text)) return rc;
   }
@@ -648,7 +653,8 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
       std::string empty;
       Token(file, &empty, k == 3 ? kFieldEndsLine : 0);
     }
-    if (Is4(file) && std::strtol(window.monteCarloRuns.c_str(), nullptr, 10) > 1) window.monteCarloOption |= 0x1000;
+    if (Is4(file) && std::strtol(window.monteCarloRuns.c_str(), nullptr, 10) > 1)
+      window.monteCarloOption |= 0x1000;
   }
   if (int rc = Status(file)) return rc;
   // Block 9: DSP of the transient and AC windows.
@@ -767,14 +773,31 @@ int PlacementsBlock(CCirDoc* document, CircuitFileContext& file) {
   WindowPlacement* placements[5] = {&settings.circuitPlacement, &unused[0], &unused[1],
                                     &settings.analysisPlacements[0], &settings.probePlacements[0]};
   for (WindowPlacement* p : placements) {
-    std::int32_t v[10] = {static_cast<std::int32_t>(p->flags), static_cast<std::int32_t>(p->showCmd), p->minX, p->minY,
-                          p->maxX, p->maxY, p->left, p->top, p->right, p->bottom};
+    std::int32_t v[10] = {static_cast<std::int32_t>(p->flags),
+                          static_cast<std::int32_t>(p->showCmd),
+                          p->minX,
+                          p->minY,
+                          p->maxX,
+                          p->maxY,
+                          p->left,
+                          p->top,
+                          p->right,
+                          p->bottom};
     for (int i = 0; i < 10; ++i) file.ExchangeInt(&v[i], i == 9 ? kFieldEndsLine : 0);
     if (int rc = Status(file)) return rc;
     // A placement is valid only when its rectangle has a width.
     if (Reading(file) && v[6] != v[8]) {
-      *p = WindowPlacement{kWindowPlacementLength, static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
-                           v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+      *p = WindowPlacement{kWindowPlacementLength,
+                           static_cast<std::uint32_t>(v[0]),
+                           static_cast<std::uint32_t>(v[1]),
+                           v[2],
+                           v[3],
+                           v[4],
+                           v[5],
+                           v[6],
+                           v[7],
+                           v[8],
+                           v[9]};
     }
   }
   return Status(file);
@@ -795,9 +818,12 @@ int SchematicOptionsBlock(CCirDoc* document, CircuitFileContext& file) {
   if (int rc = Marker(file, "Schematic Options")) return rc;
   double zoom = document->zoom;
   if (!Reading(file)) {
-    if (std::abs(zoom - 2.66) < 0.01) zoom = 2;
-    else if (std::abs(zoom - 1.33) < 0.01) zoom = 1;
-    else if (std::abs(zoom - 0.66) < 0.01) zoom = 0.5;
+    if (std::abs(zoom - 2.66) < 0.01)
+      zoom = 2;
+    else if (std::abs(zoom - 1.33) < 0.01)
+      zoom = 1;
+    else if (std::abs(zoom - 0.66) < 0.01)
+      zoom = 0.5;
   }
   double scale = zoom;
   // The display switches, the grid and the always-set bit 0x100: the view
@@ -847,7 +873,8 @@ int QuadsBlock(CCirDoc* document, CircuitFileContext& file) {
       if (cir.AddPage(0, kPageSchematic, name, false) < 0) return kErrOutOfMemory;
     }
     if (cir.AddPage(0, kPageText, "Text", false) < 0) return kErrOutOfMemory;
-    for (int k = 0; k < 4; ++k) section.CurrentPage[k] = current[k] >= 0 && current[k] < pages ? current[k] : 0;
+    for (int k = 0; k < 4; ++k)
+      section.CurrentPage[k] = current[k] >= 0 && current[k] < pages ? current[k] : 0;
   }
   int written = 0;
   for (int p = 0; p < (Reading(file) ? pages : (s < cir.sectionCount ? cir.sections[s].pageCount : 0)); ++p) {
@@ -881,7 +908,8 @@ int QuadsBlock(CCirDoc* document, CircuitFileContext& file) {
 int CircuitFontsBlock(CCirDoc* document, CircuitFileContext& file) {
   CCirThread& cir = document->circuit;
   if (int rc = Marker(file, "Circuit Fonts and Colors")) return rc;
-  CircuitPage* first = cir.sectionCount > 0 && cir.sections[0].pageCount > 0 ? &cir.sections[0].pages[0] : nullptr;
+  CircuitPage* first =
+      cir.sectionCount > 0 && cir.sections[0].pageCount > 0 ? &cir.sections[0].pages[0] : nullptr;
   FontDesc fonts[5] = {};
   if (first && !Reading(file))
     for (int k = 0; k < 5; ++k) fonts[k] = document->fonts[k];
@@ -963,6 +991,9 @@ int ReadWriteOldCircuitFormat(CCirDoc* document, CircuitFileContext& file) {
   if (!Reading(file)) return Status(file);
   FixUpLoadedCircuit(document, file, &analysis);
   const int rc = Is4(file) ? ConvertOldCircuit4(document, &analysis) : 0;
+  if (file.Has(kOpenNoAnalysisWindows)) return rc;
+  analysis.version = file.version;
+  analysis.hiddenLoad = file.Has(kOpenHidden);
   OldAnalysisHooks hooks;
   {
     std::lock_guard guard(HooksLock());

@@ -43,10 +43,15 @@ struct OldAnalysisBlocks {
   std::string stepping[5];
   std::int32_t steppingKind = 0;
   std::int32_t steppingFlags = 0;
+  // Set by the reader for the layer that takes the blocks: the file's
+  // version and whether the load is hidden (no default rows are made).
+  std::uint32_t version = 0;
+  bool hiddenLoad = false;
 };
 
 // Filled by the layer that owns the analysis windows; headless: nothing is
-// gathered (empty windows written) and read data is dropped.
+// gathered (empty windows written) and read data is dropped. A load with
+// option 0x4000 takes no analysis windows and does not call apply.
 struct OldAnalysisHooks {
   std::function<void(CCirDoc&, OldAnalysisBlocks&)> gather;
   std::function<void(CCirDoc&, const OldAnalysisBlocks&)> apply;

@@ -98,7 +98,8 @@ void RewriteLedColour(CCirThread& cir, ComponentItem* part) {
   const std::string colour = led.colour + "," + led.voltage + "," + led.current + ",1n,1m";
   if (AttributeNode* node = FindAttribute(part, kAttrIdColor)) {
     const std::uint16_t flags = node->displayFlags;
-    if (AttributeNode* set = cir.SetAttribute(part, kAttrIdColor, colour.c_str(), false)) set->displayFlags = flags;
+    if (AttributeNode* set = cir.SetAttribute(part, kAttrIdColor, colour.c_str(), false))
+      set->displayFlags = flags;
   }
 }
 
@@ -110,6 +111,8 @@ void FixAnalysisRecords(CircuitFileContext& file, OldAnalysisBlocks& a) {
       ReplaceAll(&row.yRange, "TMIN", "TSTART");
     }
     for (std::string& text : a.stepping) ReplaceAll(&text, "TMIN", "TSTART");
+    // The DSP lower bound was written in the older name as well.
+    ReplaceAll(&a.windows[0].dsp[1], "TMIN", "TSTART");
     if (file.version < FileVersion(10, 0))
       for (std::string& text : a.windows[0].limits) ReplaceAll(&text, "TMIN", "TSTART");
   }
@@ -169,11 +172,13 @@ void ConvertVersion4CurveText(std::string* text, bool expression) {
 
 void ApplyVersion4ComponentText(CCirThread& cir, ComponentItem* part, std::string text) {
   const int type = TypeOf(part);
-  if (type != 14 && type != 18 && type != 20 && !(text.size() && text[0] == '^')) ReplaceAll(&text, "^", "**");
+  if (type != 14 && type != 18 && type != 20 && !(text.size() && text[0] == '^'))
+    ReplaceAll(&text, "^", "**");
   if (type == 49) {
     const std::size_t comma = text.find(',');
     cir.SetAttribute(part, kAttrIdValue, text.substr(0, comma).c_str(), false);
-    if (comma != std::string::npos) cir.SetAttribute(part, kAttrIdFile, text.substr(comma + 1).c_str(), false);
+    if (comma != std::string::npos)
+      cir.SetAttribute(part, kAttrIdFile, text.substr(comma + 1).c_str(), false);
     return;
   }
   if (type != 47) cir.SetAttribute(part, kAttrIdPart, text.c_str(), false);
@@ -230,7 +235,8 @@ void ConvertOldMacroValue(CCirDoc* document, ComponentItem* part, std::string* c
   if (!value || !value->value) return;
   std::string call = Trimmed(value->value);
   if (!call.empty() && call.back() == ',') call.pop_back();
-  const long opens = std::count(call.begin(), call.end(), '('), closes = std::count(call.begin(), call.end(), ')');
+  const long opens = std::count(call.begin(), call.end(), '('),
+             closes = std::count(call.begin(), call.end(), ')');
   for (long k = closes; k < opens; ++k) call += ')';
   const std::size_t open = call.find('(');
   const std::string name = Trimmed(call.substr(0, open));
