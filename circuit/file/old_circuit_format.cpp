@@ -9,6 +9,7 @@
 
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/file_internal.h"
 #include "circuit/file/old_conversions.h"
 #include "circuit/file/password_protection.h"
@@ -594,6 +595,98 @@ int MonitorBlock(CircuitFileContext& file, OldAnalysisWindow& window, int index)
   return Status(file);
 }
 
+// Objects of these types are made by a run and never kept in this layout.
+bool KeptAnalysisElement(const PlotObject& object) { return object.type != 6 && object.type != 11; }
+
+std::uint16_t JoinPlotObjectStyle(const PlotObject& object) {
+  std::uint16_t style = static_cast<std::uint16_t>(object.style.flags & ~0x0F7D);
+  style |= static_cast<std::uint16_t>((object.style.pattern & 0x7) << 4);
+  if (object.style.fillColour != ColorNone) style |= 0x1;
+  if (object.style.weight == 2) style |= 0x4;
+  if (object.style.weight >= 3) style |= 0x8;
+  style |= static_cast<std::uint16_t>(ObjectCodeOfType(object.type) << 8);
+  return style;
+}
+
+void SplitPlotObjectStyle(std::uint16_t style, PlotObject& object) {
+  object.type = kObjectTypeOfCode[(style >> 8) & 0xF];
+  object.style.pattern = static_cast<std::uint8_t>((style >> 4) & 0x7);
+  if (!(style & 0x1)) object.style.fillColour = ColorNone;
+  object.style.weight = (style & 0x4) ? 2 : (style & 0x8) ? 3 : 1;
+  object.style.flags = static_cast<std::uint16_t>(style & ~0x0F7D);
+}
+
+}  // namespace
+
+int ExchangeOldAnalysisElements(CircuitFileContext& file, OldAnalysisWindow windows[3]) {
+  if (int rc = Marker(file, "Analysis Elements")) return rc;
+  std::vector<std::pair<int, const PlotObject*>> written;
+  if (!Reading(file))
+    for (int w = 0; w < 3; ++w)
+      for (const PlotObject& object : windows[w].objects)
+        if (KeptAnalysisElement(object)) written.emplace_back(w + 1, &object);
+  std::int32_t count = static_cast<std::int32_t>(written.size());
+  if (int rc = Count(file, &count)) return rc;
+  if (!Plausible(file, count, 12)) return kErrNotCircuitFile;
+  for (std::int32_t k = 0; k < count; ++k) {
+    PlotObject object = Reading(file) ? PlotObject{} : *written[static_cast<std::size_t>(k)].second;
+    std::int32_t windowIndex = Reading(file) ? 0 : written[static_cast<std::size_t>(k)].first;
+    std::int32_t curve = object.curve;
+    if (Is4(file)) {
+      // Texts only: position, window, size, style bits, a spare token, the text.
+      double x = 0, y = 0;
+      std::int16_t size = 8, fontStyle = 0;
+      std::string spare;
+      file.ExchangeInt(&curve);
+      file.ExchangeDouble(&x);
+      file.ExchangeDouble(&y);
+      file.ExchangeInt(&windowIndex);
+      file.ExchangeShort(&size);
+      file.ExchangeShort(&fontStyle);
+      Token(file, &spare, kFieldEndsLine);
+      if (int rc = TextLine(file, &object.text)) return rc;
+      if (int rc = Status(file)) return rc;
+      object.type = 12;
+      object.curve = curve;
+      object.pos[0] = x;
+      object.pos[1] = y;
+      object.font.height = std::max<std::int16_t>(size, 8);
+      object.font.style = static_cast<std::uint8_t>(
+          ((fontStyle & 0x1) ? 0x4 : 0) | ((fontStyle & 0x2) ? 0x2 : 0) | ((fontStyle & 0x4) ? 0x1 : 0));
+    } else {
+      double pos[5] = {object.pos[0], object.pos[1], object.pos[2], object.pos[3], object.posm};
+      std::uint16_t style = JoinPlotObjectStyle(object);
+      std::uint32_t colour = object.style.borderColour;
+      file.ExchangeInt(&curve);
+      for (double& v : pos) file.ExchangeDouble(&v);
+      file.ExchangeInt(&windowIndex);
+      file.ExchangeUShort(&style);
+      const int type = kObjectTypeOfCode[(style >> 8) & 0xF];
+      const bool fonted = type == 7 || type == 8 || type == 9 || type == 12;
+      file.ExchangePaletteColor(&colour, fonted ? 0 : kFieldEndsLine);
+      if (fonted) {
+        FontGroup(file, &object.font, Faces(file));
+        if (type == 12)
+          if (int rc = TextLine(file, &object.text)) return rc;
+      }
+      if (int rc = Status(file)) return rc;
+      if (Reading(file)) {
+        SplitPlotObjectStyle(style, object);
+        object.curve = curve;
+        for (int c = 0; c < 4; ++c) object.pos[c] = pos[c];
+        object.posm = pos[4];
+        object.style.borderColour = colour;
+      }
+    }
+    if (Reading(file) && windowIndex >= 1 && windowIndex <= 3 &&
+        windows[windowIndex - 1].objects.size() < kMaxWindowObjects)
+      windows[windowIndex - 1].objects.push_back(std::move(object));
+  }
+  return Status(file);
+}
+
+namespace {
+
 int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
   // Block 5: limit texts.
   if (int rc = Marker(file, "Analysis Limits")) return rc;
@@ -704,34 +797,8 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
     }
     file.ExchangeInt(&a.steppingKind, kFieldEndsLine);
   }
-  // Block 11: analysis elements (none kept in this form).
-  if (int rc = Marker(file, "Analysis Elements")) return rc;
-  std::int32_t elements = 0;
-  if (int rc = Count(file, &elements)) return rc;
-  if (!Plausible(file, elements, 12)) return kErrNotCircuitFile;
-  for (std::int32_t k = 0; k < elements; ++k) {
-    if (Is4(file)) {
-      if (int rc = SkipLines(file, 1)) return rc;
-      continue;
-    }
-    std::int32_t spare = 0, windowIndex = 0;
-    double v = 0;
-    std::uint16_t style = 0;
-    std::uint32_t colour = 0;
-    file.ExchangeInt(&spare);
-    for (int r = 0; r < 5; ++r) file.ExchangeDouble(&v);
-    file.ExchangeInt(&windowIndex);
-    file.ExchangeUShort(&style);
-    const int type = kObjectTypeOfCode[(style >> 8) & 0xF];
-    const bool fonted = type == 7 || type == 8 || type == 9 || type == 12;
-    file.ExchangePaletteColor(&colour, fonted ? 0 : kFieldEndsLine);
-    if (fonted) {
-      FontDesc font{};
-      FontGroup(file, &font, Faces(file));
-      if (type == 12) SkipLines(file, 1);
-    }
-    if (int rc = Status(file)) return rc;
-  }
+  // Block 11: the graphic objects of the three windows.
+  if (int rc = ExchangeOldAnalysisElements(file, a.windows)) return rc;
   // Block 12: analysis optimize.
   if (int rc = Marker(file, "Analysis Optimize")) return rc;
   if (Is4(file)) {
@@ -977,6 +1044,8 @@ int ReadWriteOldCircuitFormat(CCirDoc* document, CircuitFileContext& file) {
       hooks = Hooks();
     }
     if (hooks.gather) hooks.gather(*document, analysis);
+    for (int w = 0; w < 3; ++w)
+      if (const AnalysisSettings* s = document->Analysis(w)) analysis.windows[w].objects = s->objects;
   }
   if (int rc = GridTextsBlock(document, file)) return rc;
   if (int rc = AnalysisBlocks(file, analysis)) return rc;
@@ -994,6 +1063,9 @@ int ReadWriteOldCircuitFormat(CCirDoc* document, CircuitFileContext& file) {
   if (file.Has(kOpenNoAnalysisWindows)) return rc;
   analysis.version = file.version;
   analysis.hiddenLoad = file.Has(kOpenHidden);
+  for (int w = 0; w < 3; ++w)
+    if (AnalysisSettings* s = document->EnsureAnalysis(w))
+      s->objects = std::move(analysis.windows[w].objects);
   OldAnalysisHooks hooks;
   {
     std::lock_guard guard(HooksLock());
