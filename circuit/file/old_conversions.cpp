@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -167,6 +168,77 @@ void ConvertVersion4CurveText(std::string* text, bool expression) {
       if (j < text->size() && (*text)[j] == '(') out += "el";
     }
   }
+  *text = out;
+}
+
+namespace {
+
+bool IsNodeNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+
+bool IsNodeName(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsNodeNameChar);
+}
+
+bool IsNumberText(const std::string& text) {
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end && end != text.c_str() && *end == 0;
+}
+
+// Names the expressions of a plot row know without a circuit.
+bool IsAnalysisVariable(const std::string& name) {
+  for (const char* known :
+       {"T", "F", "S", "TEMP", "TSTART", "TMAX", "TMIN", "DCINPUT1", "DCINPUT2", "PI", "E"})
+    if (str_equal_nocase(name.c_str(), known)) return true;
+  return false;
+}
+
+// Terms of "a+b-c" with their operators; false unless every term is a node name.
+bool SplitNodeSum(const std::string& text, std::vector<std::string>* terms, std::string* ops) {
+  std::string current;
+  for (char c : text) {
+    if (c == '+' || c == '-') {
+      terms->push_back(Trimmed(current));
+      ops->push_back(c);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  terms->push_back(Trimmed(current));
+  return std::all_of(terms->begin(), terms->end(), IsNodeName);
+}
+
+}  // namespace
+
+void ConvertVersion4CurveExpression(std::string* text) {
+  const std::string t = Trimmed(*text);
+  // db(a) or db(a-b): the voltage of the node or between the two.
+  if (t.size() > 4 && StartsNoCase(t, "db") && t.back() == ')') {
+    std::size_t open = 2;
+    while (open < t.size() && t[open] == ' ') ++open;
+    if (open < t.size() && t[open] == '(') {
+      std::vector<std::string> nodes;
+      std::string ops;
+      const std::string inner = t.substr(open + 1, t.size() - open - 2);
+      if (SplitNodeSum(inner, &nodes, &ops) && nodes.size() <= 2 && ops.find('+') == std::string::npos) {
+        const std::string pair = nodes.size() == 2 ? nodes[0] + "," + nodes[1] : nodes[0];
+        *text = t.substr(0, 2) + "(v(" + pair + "))";
+      }
+      return;
+    }
+  }
+  // Node names joined by + and - that mean nothing alone: each node gets
+  // its own voltage.
+  std::vector<std::string> nodes;
+  std::string ops;
+  if (!SplitNodeSum(t, &nodes, &ops)) return;
+  const bool valid = std::all_of(nodes.begin(), nodes.end(), [](const std::string& n) {
+    return IsNumberText(n) || IsAnalysisVariable(n);
+  });
+  if (valid) return;
+  std::string out = "v(" + nodes[0] + ")";
+  for (std::size_t k = 0; k < ops.size(); ++k) out += ops[k] + ("v(" + nodes[k + 1] + ")");
   *text = out;
 }
 
@@ -381,9 +453,86 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
   ConvertOldMacroCalls(document, file);
 }
 
-int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
-  (void)analysis;
+void ConvertOldModelText(CCirDoc* document, ComponentItem* part, int* counter) {
+  const int type = TypeOf(part);
+  if (!document || type < 2 || type > 4) return;
+  const AttributeId id = type == 2 ? kAttrIdResistance : type == 3 ? kAttrIdInductance : kAttrIdCapacitance;
+  AttributeNode* value = FindAttribute(part, id);
+  if (!value || !value->value) return;
+  std::vector<std::string> words;
+  {
+    std::string current;
+    for (const char* c = value->value;; ++c) {
+      if (*c == ' ' || *c == '\t' || *c == 0) {
+        if (!current.empty()) words.push_back(current);
+        current.clear();
+        if (!*c) break;
+      } else {
+        current += *c;
+      }
+    }
+  }
+  // "TC=a,b", "TC a,b", "TC=a" and "LOT=x" / "LOT x" leave the value.
+  std::string tc1, tc2, lot;
+  bool hasTc = false, hasLot = false;
+  std::vector<std::string> kept;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string& w = words[k];
+    const bool isTc = StartsNoCase(w, "TC") && (w.size() == 2 || w[2] == '=');
+    const bool isLot = StartsNoCase(w, "LOT") && (w.size() == 3 || w[3] == '=');
+    if (!isTc && !isLot) {
+      kept.push_back(w);
+      continue;
+    }
+    std::string rest = w.substr(isTc ? 2 : 3);
+    if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
+    if (rest.empty() && k + 1 < words.size()) rest = words[++k];
+    if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
+    if (isLot) {
+      hasLot = true;
+      lot = rest;
+    } else {
+      hasTc = true;
+      const std::size_t comma = rest.find(',');
+      tc1 = rest.substr(0, comma);
+      if (comma != std::string::npos) tc2 = rest.substr(comma + 1);
+    }
+  }
+  if (!hasTc && !hasLot) return;
+  if (type != 2 && !kept.empty() && str_equal_nocase(kept[0].c_str(), "POLY")) kept.erase(kept.begin());
+  const char letter = type == 2 ? 'R' : type == 3 ? 'L' : 'C';
+  std::string model;
+  if (hasLot) model += std::string(1, letter) + "=1.0 LOT=" + lot + " ";
+  if (hasTc) model += "TC1=" + tc1 + " ";
+  if (!tc2.empty()) model += "TC2=" + tc2 + " ";
+  while (!model.empty() && model.back() == ' ') model.pop_back();
+  std::string kept_text;
+  for (const std::string& w : kept) kept_text += (kept_text.empty() ? "" : " ") + w;
   CCirThread& cir = document->circuit;
+  const std::uint16_t flags = value->displayFlags;
+  if (AttributeNode* set = cir.SetAttribute(part, id, kept_text.c_str(), false)) set->displayFlags = flags;
+  if (AttributeNode* old = FindAttribute(part, kAttrIdModel)) part->attributes.RemoveAndFree(old);
+  const std::string prefix(1, letter);
+  const int number = (*counter)++;
+  const std::string name = prefix + std::to_string(number);
+  cir.SetAttribute(part, kAttrIdModel, name.c_str(), false);
+  const int section = part->place.section;
+  if (CircuitPage* page = cir.GetPage(section, cir.FindModelsPage(section))) {
+    char line[512];
+    std::snprintf(line, sizeof line, "\r\n.MODEL %s%d %s (%s)", prefix.c_str(), number, prefix.c_str(),
+                  model.c_str());
+    CCirThread::SetPageText(*page, CCirThread::GetPageText(*page) + line);
+  }
+}
+
+int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
+  CCirThread& cir = document->circuit;
+  if (analysis)
+    for (OldAnalysisWindow& window : analysis->windows)
+      for (OldCurveRow& row : window.rows) {
+        ConvertVersion4CurveExpression(&row.x);
+        ConvertVersion4CurveExpression(&row.y);
+      }
   bool textChanged = false;
   std::string moved;
   int k = 0;
@@ -431,6 +580,23 @@ int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
       if (CCirThread::SetPageText(page, text + moved)) return kErrOutOfMemory;
       break;
     }
+  }
+  // Every top-level component: value markers go, value texts with
+  // temperature coefficients or a lot tolerance become models.
+  int models = 1;
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    for (AttributeId id : {kAttrIdValue, kAttrIdResistance, kAttrIdInductance, kAttrIdCapacitance})
+      if (AttributeNode* node = FindAttribute(part, id);
+          node && node->value && std::strchr(node->value, '@')) {
+        std::string v = node->value;
+        v.erase(std::remove(v.begin(), v.end(), '@'), v.end());
+        const std::uint16_t flags = node->displayFlags;
+        if (AttributeNode* set = cir.SetAttribute(part, id, v.c_str(), false)) set->displayFlags = flags;
+      }
+    ConvertOldModelText(document, part, &models);
   }
   if (textChanged) {
     GridTextItem* note = cir.NewGridText();
