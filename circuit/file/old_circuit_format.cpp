@@ -873,11 +873,23 @@ int PlacementsBlock(CCirDoc* document, CircuitFileContext& file) {
 int FontColorsBlock(CCirDoc* document, CircuitFileContext& file) {
   if (int rc = Marker(file, "Window Font Colors")) return rc;
   const int groups = file.version >= FileVersion(5, 3) ? 7 : 5;
-  for (int k = 0; k < groups; ++k) {
-    FontDesc font = k == 6 ? document->fonts[1] : FontDesc{};
-    if (int rc = FontGroup(file, &font, Faces(file))) return rc;
-    if (Reading(file) && k == 6) document->fonts[1] = font;
-  }
+  // The transient window's fonts: this layout's analysis windows all look
+  // alike, so a read gives them to every window. The colour-only groups
+  // carry colours this program keeps elsewhere.
+  const AnalysisSettings* transient = document->Analysis(kAnalysisTransient);
+  const PlotWindowSettings shown = transient ? transient->window : PlotWindowSettings{};
+  FontDesc fonts[7] = {shown.font, {}, shown.objectFont, shown.trackerForeground, {}, {}, document->fonts[1]};
+  for (int k = 0; k < groups; ++k)
+    if (int rc = FontGroup(file, &fonts[k], Faces(file))) return rc;
+  if (!Reading(file)) return 0;
+  if (groups == 7) document->fonts[1] = fonts[6];
+  if (file.Has(kOpenNoAnalysisWindows)) return 0;
+  for (int kind = 0; kind < kAnalysisWindowKinds; ++kind)
+    if (AnalysisSettings* s = document->EnsureAnalysis(kind)) {
+      if (fonts[0].height) s->window.font = fonts[0];
+      if (fonts[2].height) s->window.objectFont = fonts[2];
+      if (fonts[3].height) s->window.trackerForeground = fonts[3];
+    }
   return 0;
 }
 

@@ -173,7 +173,7 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   EXPECT_EQ(seen.windows[0].rows[1].xRange, "TSTART+1");
 }
 
-TEST_F(OldFormatTest, PlotObjectsGoToTheirWindowsAndBack) {
+TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
   DocPtr doc = Sample();
   PlotObject line;
   line.type = 1;
@@ -188,6 +188,8 @@ TEST_F(OldFormatTest, PlotObjectsGoToTheirWindowsAndBack) {
   label.font.height = 12;
   label.posm = 4;
   doc->EnsureAnalysis(0)->objects = {line, made};
+  doc->EnsureAnalysis(0)->window.font.height = 14;
+  doc->EnsureAnalysis(0)->window.font.style = 2;
   doc->EnsureAnalysis(1)->objects = {label};
   const std::string path = dir_ + "/objects.cir";
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
@@ -206,6 +208,11 @@ TEST_F(OldFormatTest, PlotObjectsGoToTheirWindowsAndBack) {
   EXPECT_EQ(ac[0].text, "gain");
   EXPECT_EQ(ac[0].font.height, 12);
   EXPECT_EQ(ac[0].posm, 4);
+  // The windows of this layout share the transient window's fonts.
+  for (int kind : {0, 1, 2}) {
+    EXPECT_EQ(back->Analysis(kind)->window.font.height, 14) << kind;
+    EXPECT_EQ(back->Analysis(kind)->window.font.style, 2) << kind;
+  }
   // A load without analysis windows leaves them alone.
   DocPtr bare = Open(path, &rc, kOpenQuiet | kOpenNoAnalysisWindows);
   ASSERT_EQ(rc, 0);
