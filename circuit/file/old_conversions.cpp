@@ -525,8 +525,106 @@ void ConvertOldModelText(CCirDoc* document, ComponentItem* part, int* counter) {
   }
 }
 
+namespace {
+
+// Replaces the blank-separated word `from` (any case) by `to` in text.
+bool ReplaceWord(std::string* text, const std::string& from, const std::string& to) {
+  bool changed = false;
+  std::size_t at = 0;
+  while (at < text->size()) {
+    std::size_t end = text->find(' ', at);
+    if (end == std::string::npos) end = text->size();
+    if (str_equal_nocase(text->substr(at, end - at).c_str(), from.c_str())) {
+      text->replace(at, end - at, to);
+      end = at + to.size();
+      changed = true;
+    }
+    at = end + 1;
+  }
+  return changed;
+}
+
+// An "IC" word of a value (at the start or after a blank, followed by a
+// blank, "=" or the end) and what follows it go.
+void CutInitialCondition(std::string* value) {
+  for (std::size_t at = 0; (at = value->find("IC", at)) != std::string::npos; ++at) {
+    const bool starts = at == 0 || (*value)[at - 1] == ' ';
+    const char next = at + 2 < value->size() ? (*value)[at + 2] : 0;
+    if (starts && (next == 0 || next == ' ' || next == '=')) {
+      *value = Trimmed(value->substr(0, at));
+      return;
+    }
+  }
+}
+
+// The 4.0 component text kept in PART: the part name, then the value. A
+// name used by an earlier part gets a new default name; the stepping row
+// and the coupling lines follow it.
+void SplitVersion4PartTexts(CCirDoc* document, OldAnalysisBlocks* analysis) {
+  CCirThread& cir = document->circuit;
+  std::vector<ComponentItem*> parts;
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    const int type = TypeOf(part);
+    AttributeNode* partName = FindAttribute(part, kAttrIdPart);
+    if (type == 18 || !partName || !partName->value) continue;
+    const std::string text = Trimmed(partName->value);
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string::npos) {
+      std::string value = Trimmed(text.substr(blank + 1));
+      if (type >= 50 && type <= 53) CutInitialCondition(&value);
+      const AttributeId id = type == 2   ? kAttrIdResistance
+                             : type == 3 ? kAttrIdInductance
+                             : type == 4 ? kAttrIdCapacitance
+                                         : kAttrIdValue;
+      const AttributeNode* existing = FindAttribute(part, id);
+      if (!existing || !existing->value || !*existing->value)
+        cir.SetAttribute(part, id, value.c_str(), false);
+      const std::uint16_t flags = partName->displayFlags;
+      if (AttributeNode* set = cir.SetAttribute(part, kAttrIdPart, text.substr(0, blank).c_str(), false))
+        set->displayFlags = flags;
+    }
+    // The section's counters learn every name first, so new names are free.
+    cir.NotePartNumber(part);
+    parts.push_back(part);
+  }
+  std::vector<std::string> names;
+  for (ComponentItem* part : parts) {
+    std::string name = GetAttributeText(part, kAttrIdPart) ? GetAttributeText(part, kAttrIdPart) : "";
+    const bool clash = std::any_of(names.begin(), names.end(), [&](const std::string& earlier) {
+      return str_equal_nocase(earlier.c_str(), name.c_str());
+    });
+    char fresh[64];
+    if ((clash || name.empty()) &&
+        cir.MakePartName(part->place.section, fresh, sizeof fresh, TypeOf(part)) > 0) {
+      if (analysis && !name.empty() && str_equal_nocase(analysis->stepping[0].c_str(), name.c_str()))
+        analysis->stepping[0] = fresh;
+      for (CNode* t = cir.gridTexts.head; t && !name.empty(); t = t->next) {
+        auto* grid = static_cast<GridTextItem*>(t);
+        if (!grid->block.text || !StartsNoCase(Trimmed(grid->block.text), ".MUTUAL")) continue;
+        std::string line = grid->block.text;
+        if (ReplaceWord(&line, name, fresh))
+          if (char* copy = str_dup(line.c_str())) {
+            str_free(&grid->block.text);
+            grid->block.text = copy;
+          }
+      }
+      AttributeNode* partName = FindAttribute(part, kAttrIdPart);
+      const std::uint16_t flags = partName ? partName->displayFlags : 0;
+      if (AttributeNode* set = cir.SetAttribute(part, kAttrIdPart, fresh, false)) set->displayFlags = flags;
+      name = fresh;
+    }
+    names.push_back(name);
+  }
+}
+
+}  // namespace
+
 int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
   CCirThread& cir = document->circuit;
+  SplitVersion4PartTexts(document, analysis);
   if (analysis)
     for (OldAnalysisWindow& window : analysis->windows)
       for (OldCurveRow& row : window.rows) {

@@ -162,6 +162,43 @@ TEST_F(OldConversionsTest, Version4ValueCoefficientsBecomeModels) {
   EXPECT_NE(page.find("\r\n.MODEL R3 R (R=1.0 LOT=5% TC1=0.001 TC2=2u)"), std::string::npos) << page;
 }
 
+TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
+  const std::string text =
+      "4.00\r\nOrvane IV\r\nQuorbel\r\n\r\n"
+      "2\r\nResistor\r\n10,10\r\n0,0\r\nskipped\r\nR1 10k\r\n"
+      "Resistor\r\n20,10\r\n0,0\r\nskipped\r\nr1 2k TC=1m,2u\r\n0\r\n"
+      "0\r\n"
+      "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+      "D\r\nR\r\nT\r\n"
+      "1\r\n5\r\n1,T\r\n1,out-in\r\n1,Auto\r\n1,Auto\r\n1,3\r\n0\r\n5\r\n0\r\n5\r\n"
+      "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
+      "5\r\nr1.R\r\n1\r\n2\r\n1\r\n\r\n\r\n"
+      "0\r\n"
+      "\r\n\r\n\r\n1b\r\n\r\n\r\n\r\n\r\n0\r\n";
+  OldAnalysisBlocks seen;
+  OldAnalysisHooks hooks;
+  hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
+  SetOldAnalysisHooks(hooks);
+  int rc = -1;
+  DocPtr doc = Open(Write("parts.cir", text), &rc);
+  SetOldAnalysisHooks({});
+  ASSERT_EQ(rc, 0);
+  auto* first = static_cast<ComponentItem*>(doc->circuit.items.head);
+  ASSERT_TRUE(first && first->next);
+  auto* second = static_cast<ComponentItem*>(first->next);
+  EXPECT_STREQ(GetAttributeText(first, kAttrIdPart), "R1");
+  EXPECT_STREQ(GetAttributeText(first, kAttrIdResistance), "10k");
+  // The second "r1" clashes: it gets the next free name, and so does the
+  // stepping row that named it; its coefficients became a model.
+  EXPECT_STREQ(GetAttributeText(second, kAttrIdPart), "R2");
+  EXPECT_STREQ(GetAttributeText(second, kAttrIdResistance), "2k");
+  EXPECT_STREQ(GetAttributeText(second, kAttrIdModel), "R1");
+  EXPECT_EQ(seen.stepping[0], "R2");
+  ASSERT_EQ(seen.windows[0].rows.size(), 1u);
+  EXPECT_EQ(seen.windows[0].rows[0].x, "T");
+  EXPECT_EQ(seen.windows[0].rows[0].y, "v(out)-v(in)");
+}
+
 TEST_F(OldConversionsTest, MacroCallsOfVersion6BecomeParameters) {
   Write("amp.cir",
         "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n"
