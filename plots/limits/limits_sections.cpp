@@ -1,6 +1,8 @@
 #include "plots/limits/limits_sections.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include "circuit/file/old_circuit_format.h"
 #include "circuit/file/result_windows.h"
 #include "circuit/file/settings_codecs.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
@@ -438,6 +441,30 @@ void GatherOldAnalysis(CCirDoc& doc, OldAnalysisBlocks& blocks) {
   }
 }
 
+// Files of this age kept no grid spacing: a linear axis whose range has two
+// bounds that evaluate gets the range's width over the window's divisions.
+void OldGridSpacing(const std::string& range, int divisions, std::string* spacing) {
+  if (range.empty() || str_equal_nocase(range.c_str(), "Auto") || str_equal_nocase(range.c_str(), "N/A") ||
+      divisions <= 0)
+    return;
+  int depth = 0;
+  std::size_t comma = std::string::npos;
+  for (std::size_t k = 0; k < range.size() && comma == std::string::npos; ++k) {
+    if (range[k] == '(') ++depth;
+    if (range[k] == ')') --depth;
+    if (range[k] == ',' && depth == 0) comma = k;
+  }
+  if (comma == std::string::npos) return;
+  std::string error;
+  const double high = EvaluateTextDefault(range.substr(0, comma).c_str(), &error);
+  if (!error.empty()) return;
+  const double low = EvaluateTextDefault(range.substr(comma + 1).c_str(), &error);
+  if (!error.empty() || !std::isfinite(high - low) || high == low) return;
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", std::fabs(high - low) / divisions);
+  *spacing = text;
+}
+
 void ApplyOldAnalysis(CCirDoc& doc, const OldAnalysisBlocks& blocks) {
   const bool version4 = blocks.version == FileVersion(4, 0);
   for (int w = 0; w < kOldWindows; ++w) {
@@ -469,6 +496,8 @@ void ApplyOldAnalysis(CCirDoc& doc, const OldAnalysisBlocks& blocks) {
       PlotRow& row = limits->rows[static_cast<std::size_t>(n)];
       InitPlotRow(&row, n);
       ApplyOldRow(window.rows[static_cast<std::size_t>(n)], version4, row);
+      if (row.options & kRowLinearX) OldGridSpacing(row.xRng, s->window.gridsX, &row.rangeGridX);
+      if (row.options & kRowLinearY) OldGridSpacing(row.yRng, s->window.gridsY, &row.rangeGridY);
     }
     // Files of this age made no rows of their own for a window without any.
     if (count == 0 && w != kAnalysisDC && !blocks.hiddenLoad && limits->SetPlotRowCount(1) == 0) {

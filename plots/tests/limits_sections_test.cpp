@@ -361,11 +361,11 @@ TEST_F(LimitsSectionsTest, OldLayoutCarriesTheAnalysisWindows) {
   tran.rows[0].xExp = "T";
   tran.rows[0].yExp = "v(1)";
   tran.rows[0].xRng = "TSTART+1";
-  tran.rows[0].yRng = "Auto";
   SetPlotRowGroup(&tran.rows[0], 12);
   SetFormatSpec(&tran.rows[0].formats.first[1], "4");
   tran.rows[0].style.lineColor = PaletteColor(4);
-  tran.rows[0].options = kRowLinearX;
+  tran.rows[0].options = kRowLinearX | kRowLinearY;
+  tran.rows[0].yRng = "10,-5";
   tran.rows[1].parentRow = 0;  // made by a run: not kept
   limits_[1]->limitStrings[0] = "1E8,1k";
   AnalysisSettings& t = *doc_->Analysis(0);
@@ -390,7 +390,7 @@ TEST_F(LimitsSectionsTest, OldLayoutCarriesTheAnalysisWindows) {
   // The DC window's second sweep is off: its source is written "None"; the
   // DSP lower bound keeps the older name.
   EXPECT_NE(text.find("\r\nTMAX\r\nTMIN\r\n1024\r\n"), std::string::npos);
-  EXPECT_NE(text.find("68,9,T\r\nv(1)\r\nTMIN+1\r\nAuto\r\n5.4\r\n"), std::string::npos);
+  EXPECT_NE(text.find("196,9,T\r\nv(1)\r\nTMIN+1\r\n10,-5\r\n5.4\r\n"), std::string::npos);
 
   for (int kind : {0, 1, 2, 3}) limits_[kind] = std::make_unique<CAnalysisLimitsDoc>(kind);
   std::unique_ptr<CCirDoc> back(NewCircuitDocument());
@@ -404,7 +404,11 @@ TEST_F(LimitsSectionsTest, OldLayoutCarriesTheAnalysisWindows) {
   EXPECT_EQ(row.xRng, "TSTART+1");
   EXPECT_STREQ(row.plotNumber, "9");
   EXPECT_EQ(row.style.lineColor, PaletteColor(4));
-  EXPECT_EQ(row.options, kRowLinearX);  // written with the palette number 4
+  EXPECT_EQ(row.options, kRowLinearX | kRowLinearY);  // written with the palette number 4
+  // The linear Y range of files this old gives the grid spacing over the
+  // window's five divisions; the X range has no two bounds.
+  EXPECT_EQ(row.rangeGridY, "3");
+  EXPECT_EQ(row.rangeGridX, "");
   EXPECT_EQ(row.formats.first[1].digits, 4);
   EXPECT_EQ(row.formats.first[0].digits, 4);
   EXPECT_EQ(read.transientRun.operatingPoint, 1);
