@@ -289,6 +289,17 @@ TEST_F(OldFormatTest, WritesTheFuzzSeedsWhenAsked) {
   std::string text;
   ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
   std::ofstream(std::string(folder) + "/sample503.cir", std::ios::binary) << text;
+  // The same with graphic objects over the transient and AC plots.
+  PlotObject label;
+  label.type = 12;
+  label.text = "gain";
+  label.font.height = 10;
+  PlotObject line;
+  line.type = 1;
+  doc->EnsureAnalysis(0)->objects = {line, label};
+  doc->EnsureAnalysis(1)->objects = {label};
+  ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
+  std::ofstream(std::string(folder) + "/objects503.cir", std::ios::binary) << text;
   std::string blocks;
   int count = 0;
   ASSERT_EQ(EncryptSubcircuitBodies(".SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n", "pw", &blocks, &count), 0);
