@@ -499,6 +499,9 @@ void ApplyOldAnalysis(CCirDoc& doc, const OldAnalysisBlocks& blocks) {
       if (row.options & kRowLinearX) OldGridSpacing(row.xRng, s->window.gridsX, &row.rangeGridX);
       if (row.options & kRowLinearY) OldGridSpacing(row.yRng, s->window.gridsY, &row.rangeGridY);
     }
+    // The layout kept no curve ids: every row gets its own.
+    for (int n = 0; n < count; ++n) limits->rows[static_cast<std::size_t>(n)].aliasId = -1;
+    for (int n = 0; n < count; ++n) limits->rows[static_cast<std::size_t>(n)].aliasId = limits->NextAliasID(0);
     // Files of this age made no rows of their own for a window without any.
     if (count == 0 && w != kAnalysisDC && !blocks.hiddenLoad && limits->SetPlotRowCount(1) == 0) {
       InitPlotRow(&limits->rows[0], 0);

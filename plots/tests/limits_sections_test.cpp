@@ -409,6 +409,7 @@ TEST_F(LimitsSectionsTest, OldLayoutCarriesTheAnalysisWindows) {
   // window's five divisions; the X range has no two bounds.
   EXPECT_EQ(row.rangeGridY, "3");
   EXPECT_EQ(row.rangeGridX, "");
+  EXPECT_GE(row.aliasId, 0);
   EXPECT_EQ(row.formats.first[1].digits, 4);
   EXPECT_EQ(row.formats.first[0].digits, 4);
   EXPECT_EQ(read.transientRun.operatingPoint, 1);
