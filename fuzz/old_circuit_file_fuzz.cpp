@@ -4,22 +4,36 @@
 // allocate without bound. What the old reader accepted is written again.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/old_circuit_format.h"
 #include "circuit/file/password_protection.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/limits/limits_sections.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   // The bytes as they stand (the seeds carry their own header), and behind
   // each header of the layout so that mutations reach the later blocks.
-  static const char* const kHeaders[] = {"", "4.00\r\nOrvane IV\r\nQuorbel\r\n", "5.00\r\nOrvane V\r\nQuorbel\r\n",
+  static const char* const kHeaders[] = {"", "4.00\r\nOrvane IV\r\nQuorbel\r\n",
+                                         "5.00\r\nOrvane V\r\nQuorbel\r\n",
                                          "5.03\r\nOrvane V\r\nQuorbel\r\n"};
+  // The analysis windows' plot documents, so the limits, curve rows and
+  // stepping of the old layout are taken into them and written back.
+  std::unique_ptr<CAnalysisLimitsDoc> limits[kAnalysisKindCount];
+  RegisterLimitsSections();
+  SetLimitsDocResolver([&limits](CCirDoc*, int kind) -> CAnalysisLimitsDoc* {
+    return kind >= 0 && kind < kAnalysisKindCount ? limits[kind].get() : nullptr;
+  });
   for (const char* header : kHeaders) {
+    for (int kind = 0; kind < kAnalysisKindCount; ++kind)
+      limits[kind] = std::make_unique<CAnalysisLimitsDoc>(kind);
     CCirDoc* document = NewCircuitDocument();
-    if (!document) return 0;
+    if (!document) break;
     const int rc = LoadCircuitDocumentFromText(document, "fuzz.cir", header + bytes,
                                                kOpenQuiet | kOpenHidden | kOpenNoMacroConversion);
     if (rc == 0) {
@@ -28,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     delete document;
   }
+  SetLimitsDocResolver(nullptr);
   // A protected file's body and the blocks of a text, read the way the
   // netlist reader does (no password).
   std::string plain;

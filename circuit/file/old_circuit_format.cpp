@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/file_internal.h"
 #include "circuit/file/old_conversions.h"
+#include "circuit/file/password_protection.h"
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
-#include "circuit/file/password_protection.h"
-#include <cmath>
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 
@@ -288,7 +289,8 @@ std::uint32_t PackAnalysisOptionFlags(const AnalysisOptionBits& bits, bool acWin
     if (bits.mode == 2) word |= 0x800;
     if (bits.secondMode == 1) word |= 0x100;
     if (bits.secondMode == 2) word |= 0x200;
-    if (acWindow && bits.acMode >= 1 && bits.acMode <= 3) word |= static_cast<std::uint32_t>(bits.acMode) << 12;
+    if (acWindow && bits.acMode >= 1 && bits.acMode <= 3)
+      word |= static_cast<std::uint32_t>(bits.acMode) << 12;
   }
   return word;
 }
@@ -309,8 +311,8 @@ AnalysisOptionBits UnpackAnalysisOptionFlags(std::uint32_t word, bool acWindow) 
 int PickBusiestAnalysisWindow(const std::vector<std::uint16_t> rowFlags[6]) {
   int best = 0, bestCount = -1;
   for (int k = 0; k < 6; ++k) {
-    const int n = static_cast<int>(
-        std::count_if(rowFlags[k].begin(), rowFlags[k].end(), [](std::uint16_t f) { return (f & 0x10) != 0; }));
+    const int n = static_cast<int>(std::count_if(rowFlags[k].begin(), rowFlags[k].end(),
+                                                 [](std::uint16_t f) { return (f & 0x10) != 0; }));
     if (n > bestCount) {
       best = k;
       bestCount = n;
@@ -433,7 +435,8 @@ DrawingItem* ReadOldComponent(CCirDoc* document, CircuitFileContext& file, int* 
   for (long k = 0; k < attributes; ++k)
     if ((*result = ExchangeAttribute(file, cir, item, nullptr))) return item;
   if (Is4(file)) {
-    if (!text4.empty() && kind == kItemComponent) ApplyVersion4ComponentText(cir, static_cast<ComponentItem*>(item), text4);
+    if (!text4.empty() && kind == kItemComponent)
+      ApplyVersion4ComponentText(cir, static_cast<ComponentItem*>(item), text4);
   } else {
     std::int32_t page = 0;
     file.ExchangeInt(&page, kFieldEndsLine);
@@ -559,7 +562,8 @@ int MonitorBlock(CircuitFileContext& file, OldAnalysisWindow& window, int index)
       for (OldCurveRow& row : window.rows) {
         if (int rc = groupToken(row)) return rc;
         std::string* texts[5] = {&row.x, &row.y, &row.xRange, &row.yRange, &row.format};
-        if (int rc = cell < 4 ? TextLine(file, texts[cell]) : Token(file, texts[cell], kFieldEndsLine)) return rc;
+        if (int rc = cell < 4 ? TextLine(file, texts[cell]) : Token(file, texts[cell], kFieldEndsLine))
+          return rc;
         if (cell < 4) ConvertVersion4CurveText(texts[cell], cell < 2);
       }
     return Status(file);
@@ -591,6 +595,98 @@ int MonitorBlock(CircuitFileContext& file, OldAnalysisWindow& window, int index)
   return Status(file);
 }
 
+// Objects of these types are made by a run and never kept in this layout.
+bool KeptAnalysisElement(const PlotObject& object) { return object.type != 6 && object.type != 11; }
+
+std::uint16_t JoinPlotObjectStyle(const PlotObject& object) {
+  std::uint16_t style = static_cast<std::uint16_t>(object.style.flags & ~0x0F7D);
+  style |= static_cast<std::uint16_t>((object.style.pattern & 0x7) << 4);
+  if (object.style.fillColour != ColorNone) style |= 0x1;
+  if (object.style.weight == 2) style |= 0x4;
+  if (object.style.weight >= 3) style |= 0x8;
+  style |= static_cast<std::uint16_t>(ObjectCodeOfType(object.type) << 8);
+  return style;
+}
+
+void SplitPlotObjectStyle(std::uint16_t style, PlotObject& object) {
+  object.type = kObjectTypeOfCode[(style >> 8) & 0xF];
+  object.style.pattern = static_cast<std::uint8_t>((style >> 4) & 0x7);
+  if (!(style & 0x1)) object.style.fillColour = ColorNone;
+  object.style.weight = (style & 0x4) ? 2 : (style & 0x8) ? 3 : 1;
+  object.style.flags = static_cast<std::uint16_t>(style & ~0x0F7D);
+}
+
+}  // namespace
+
+int ExchangeOldAnalysisElements(CircuitFileContext& file, OldAnalysisWindow windows[3]) {
+  if (int rc = Marker(file, "Analysis Elements")) return rc;
+  std::vector<std::pair<int, const PlotObject*>> written;
+  if (!Reading(file))
+    for (int w = 0; w < 3; ++w)
+      for (const PlotObject& object : windows[w].objects)
+        if (KeptAnalysisElement(object)) written.emplace_back(w + 1, &object);
+  std::int32_t count = static_cast<std::int32_t>(written.size());
+  if (int rc = Count(file, &count)) return rc;
+  if (!Plausible(file, count, 12)) return kErrNotCircuitFile;
+  for (std::int32_t k = 0; k < count; ++k) {
+    PlotObject object = Reading(file) ? PlotObject{} : *written[static_cast<std::size_t>(k)].second;
+    std::int32_t windowIndex = Reading(file) ? 0 : written[static_cast<std::size_t>(k)].first;
+    std::int32_t curve = object.curve;
+    if (Is4(file)) {
+      // Texts only: position, window, size, style bits, a spare token, the text.
+      double x = 0, y = 0;
+      std::int16_t size = 8, fontStyle = 0;
+      std::string spare;
+      file.ExchangeInt(&curve);
+      file.ExchangeDouble(&x);
+      file.ExchangeDouble(&y);
+      file.ExchangeInt(&windowIndex);
+      file.ExchangeShort(&size);
+      file.ExchangeShort(&fontStyle);
+      Token(file, &spare, kFieldEndsLine);
+      if (int rc = TextLine(file, &object.text)) return rc;
+      if (int rc = Status(file)) return rc;
+      object.type = 12;
+      object.curve = curve;
+      object.pos[0] = x;
+      object.pos[1] = y;
+      object.font.height = std::max<std::int16_t>(size, 8);
+      object.font.style = static_cast<std::uint8_t>(
+          ((fontStyle & 0x1) ? 0x4 : 0) | ((fontStyle & 0x2) ? 0x2 : 0) | ((fontStyle & 0x4) ? 0x1 : 0));
+    } else {
+      double pos[5] = {object.pos[0], object.pos[1], object.pos[2], object.pos[3], object.posm};
+      std::uint16_t style = JoinPlotObjectStyle(object);
+      std::uint32_t colour = object.style.borderColour;
+      file.ExchangeInt(&curve);
+      for (double& v : pos) file.ExchangeDouble(&v);
+      file.ExchangeInt(&windowIndex);
+      file.ExchangeUShort(&style);
+      const int type = kObjectTypeOfCode[(style >> 8) & 0xF];
+      const bool fonted = type == 7 || type == 8 || type == 9 || type == 12;
+      file.ExchangePaletteColor(&colour, fonted ? 0 : kFieldEndsLine);
+      if (fonted) {
+        FontGroup(file, &object.font, Faces(file));
+        if (type == 12)
+          if (int rc = TextLine(file, &object.text)) return rc;
+      }
+      if (int rc = Status(file)) return rc;
+      if (Reading(file)) {
+        SplitPlotObjectStyle(style, object);
+        object.curve = curve;
+        for (int c = 0; c < 4; ++c) object.pos[c] = pos[c];
+        object.posm = pos[4];
+        object.style.borderColour = colour;
+      }
+    }
+    if (Reading(file) && windowIndex >= 1 && windowIndex <= 3 &&
+        windows[windowIndex - 1].objects.size() < kMaxWindowObjects)
+      windows[windowIndex - 1].objects.push_back(std::move(object));
+  }
+  return Status(file);
+}
+
+namespace {
+
 int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
   // Block 5: limit texts.
   if (int rc = Marker(file, "Analysis Limits")) return rc;
@@ -599,8 +695,10 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
     if (int rc = Count(file, &count)) return rc;
     if (count < 0 || count > 100) return kErrNotCircuitFile;
     std::vector<std::string>& limits = a.windows[w].limits;
-    if (Reading(file)) limits.assign(static_cast<std::size_t>(count + 1), std::string());
-    else limits.resize(static_cast<std::size_t>(count + 1));
+    if (Reading(file))
+      limits.assign(static_cast<std::size_t>(count + 1), std::string());
+    else
+      limits.resize(static_cast<std::size_t>(count + 1));
     for (std::string& text : limits)
       if (int rc = TextLine(file, &text)) return rc;
   }
@@ -648,7 +746,8 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
       std::string empty;
       Token(file, &empty, k == 3 ? kFieldEndsLine : 0);
     }
-    if (Is4(file) && std::strtol(window.monteCarloRuns.c_str(), nullptr, 10) > 1) window.monteCarloOption |= 0x1000;
+    if (Is4(file) && std::strtol(window.monteCarloRuns.c_str(), nullptr, 10) > 1)
+      window.monteCarloOption |= 0x1000;
   }
   if (int rc = Status(file)) return rc;
   // Block 9: DSP of the transient and AC windows.
@@ -698,34 +797,8 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
     }
     file.ExchangeInt(&a.steppingKind, kFieldEndsLine);
   }
-  // Block 11: analysis elements (none kept in this form).
-  if (int rc = Marker(file, "Analysis Elements")) return rc;
-  std::int32_t elements = 0;
-  if (int rc = Count(file, &elements)) return rc;
-  if (!Plausible(file, elements, 12)) return kErrNotCircuitFile;
-  for (std::int32_t k = 0; k < elements; ++k) {
-    if (Is4(file)) {
-      if (int rc = SkipLines(file, 1)) return rc;
-      continue;
-    }
-    std::int32_t spare = 0, windowIndex = 0;
-    double v = 0;
-    std::uint16_t style = 0;
-    std::uint32_t colour = 0;
-    file.ExchangeInt(&spare);
-    for (int r = 0; r < 5; ++r) file.ExchangeDouble(&v);
-    file.ExchangeInt(&windowIndex);
-    file.ExchangeUShort(&style);
-    const int type = kObjectTypeOfCode[(style >> 8) & 0xF];
-    const bool fonted = type == 7 || type == 8 || type == 9 || type == 12;
-    file.ExchangePaletteColor(&colour, fonted ? 0 : kFieldEndsLine);
-    if (fonted) {
-      FontDesc font{};
-      FontGroup(file, &font, Faces(file));
-      if (type == 12) SkipLines(file, 1);
-    }
-    if (int rc = Status(file)) return rc;
-  }
+  // Block 11: the graphic objects of the three windows.
+  if (int rc = ExchangeOldAnalysisElements(file, a.windows)) return rc;
   // Block 12: analysis optimize.
   if (int rc = Marker(file, "Analysis Optimize")) return rc;
   if (Is4(file)) {
@@ -767,14 +840,31 @@ int PlacementsBlock(CCirDoc* document, CircuitFileContext& file) {
   WindowPlacement* placements[5] = {&settings.circuitPlacement, &unused[0], &unused[1],
                                     &settings.analysisPlacements[0], &settings.probePlacements[0]};
   for (WindowPlacement* p : placements) {
-    std::int32_t v[10] = {static_cast<std::int32_t>(p->flags), static_cast<std::int32_t>(p->showCmd), p->minX, p->minY,
-                          p->maxX, p->maxY, p->left, p->top, p->right, p->bottom};
+    std::int32_t v[10] = {static_cast<std::int32_t>(p->flags),
+                          static_cast<std::int32_t>(p->showCmd),
+                          p->minX,
+                          p->minY,
+                          p->maxX,
+                          p->maxY,
+                          p->left,
+                          p->top,
+                          p->right,
+                          p->bottom};
     for (int i = 0; i < 10; ++i) file.ExchangeInt(&v[i], i == 9 ? kFieldEndsLine : 0);
     if (int rc = Status(file)) return rc;
     // A placement is valid only when its rectangle has a width.
     if (Reading(file) && v[6] != v[8]) {
-      *p = WindowPlacement{kWindowPlacementLength, static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]),
-                           v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+      *p = WindowPlacement{kWindowPlacementLength,
+                           static_cast<std::uint32_t>(v[0]),
+                           static_cast<std::uint32_t>(v[1]),
+                           v[2],
+                           v[3],
+                           v[4],
+                           v[5],
+                           v[6],
+                           v[7],
+                           v[8],
+                           v[9]};
     }
   }
   return Status(file);
@@ -783,11 +873,23 @@ int PlacementsBlock(CCirDoc* document, CircuitFileContext& file) {
 int FontColorsBlock(CCirDoc* document, CircuitFileContext& file) {
   if (int rc = Marker(file, "Window Font Colors")) return rc;
   const int groups = file.version >= FileVersion(5, 3) ? 7 : 5;
-  for (int k = 0; k < groups; ++k) {
-    FontDesc font = k == 6 ? document->fonts[1] : FontDesc{};
-    if (int rc = FontGroup(file, &font, Faces(file))) return rc;
-    if (Reading(file) && k == 6) document->fonts[1] = font;
-  }
+  // The transient window's fonts: this layout's analysis windows all look
+  // alike, so a read gives them to every window. The colour-only groups
+  // carry colours this program keeps elsewhere.
+  const AnalysisSettings* transient = document->Analysis(kAnalysisTransient);
+  const PlotWindowSettings shown = transient ? transient->window : PlotWindowSettings{};
+  FontDesc fonts[7] = {shown.font, {}, shown.objectFont, shown.trackerForeground, {}, {}, document->fonts[1]};
+  for (int k = 0; k < groups; ++k)
+    if (int rc = FontGroup(file, &fonts[k], Faces(file))) return rc;
+  if (!Reading(file)) return 0;
+  if (groups == 7) document->fonts[1] = fonts[6];
+  if (file.Has(kOpenNoAnalysisWindows)) return 0;
+  for (int kind = 0; kind < kAnalysisWindowKinds; ++kind)
+    if (AnalysisSettings* s = document->EnsureAnalysis(kind)) {
+      if (fonts[0].height) s->window.font = fonts[0];
+      if (fonts[2].height) s->window.objectFont = fonts[2];
+      if (fonts[3].height) s->window.trackerForeground = fonts[3];
+    }
   return 0;
 }
 
@@ -795,9 +897,12 @@ int SchematicOptionsBlock(CCirDoc* document, CircuitFileContext& file) {
   if (int rc = Marker(file, "Schematic Options")) return rc;
   double zoom = document->zoom;
   if (!Reading(file)) {
-    if (std::abs(zoom - 2.66) < 0.01) zoom = 2;
-    else if (std::abs(zoom - 1.33) < 0.01) zoom = 1;
-    else if (std::abs(zoom - 0.66) < 0.01) zoom = 0.5;
+    if (std::abs(zoom - 2.66) < 0.01)
+      zoom = 2;
+    else if (std::abs(zoom - 1.33) < 0.01)
+      zoom = 1;
+    else if (std::abs(zoom - 0.66) < 0.01)
+      zoom = 0.5;
   }
   double scale = zoom;
   // The display switches, the grid and the always-set bit 0x100: the view
@@ -847,7 +952,8 @@ int QuadsBlock(CCirDoc* document, CircuitFileContext& file) {
       if (cir.AddPage(0, kPageSchematic, name, false) < 0) return kErrOutOfMemory;
     }
     if (cir.AddPage(0, kPageText, "Text", false) < 0) return kErrOutOfMemory;
-    for (int k = 0; k < 4; ++k) section.CurrentPage[k] = current[k] >= 0 && current[k] < pages ? current[k] : 0;
+    for (int k = 0; k < 4; ++k)
+      section.CurrentPage[k] = current[k] >= 0 && current[k] < pages ? current[k] : 0;
   }
   int written = 0;
   for (int p = 0; p < (Reading(file) ? pages : (s < cir.sectionCount ? cir.sections[s].pageCount : 0)); ++p) {
@@ -881,7 +987,8 @@ int QuadsBlock(CCirDoc* document, CircuitFileContext& file) {
 int CircuitFontsBlock(CCirDoc* document, CircuitFileContext& file) {
   CCirThread& cir = document->circuit;
   if (int rc = Marker(file, "Circuit Fonts and Colors")) return rc;
-  CircuitPage* first = cir.sectionCount > 0 && cir.sections[0].pageCount > 0 ? &cir.sections[0].pages[0] : nullptr;
+  CircuitPage* first =
+      cir.sectionCount > 0 && cir.sections[0].pageCount > 0 ? &cir.sections[0].pages[0] : nullptr;
   FontDesc fonts[5] = {};
   if (first && !Reading(file))
     for (int k = 0; k < 5; ++k) fonts[k] = document->fonts[k];
@@ -949,6 +1056,8 @@ int ReadWriteOldCircuitFormat(CCirDoc* document, CircuitFileContext& file) {
       hooks = Hooks();
     }
     if (hooks.gather) hooks.gather(*document, analysis);
+    for (int w = 0; w < 3; ++w)
+      if (const AnalysisSettings* s = document->Analysis(w)) analysis.windows[w].objects = s->objects;
   }
   if (int rc = GridTextsBlock(document, file)) return rc;
   if (int rc = AnalysisBlocks(file, analysis)) return rc;
@@ -963,6 +1072,12 @@ int ReadWriteOldCircuitFormat(CCirDoc* document, CircuitFileContext& file) {
   if (!Reading(file)) return Status(file);
   FixUpLoadedCircuit(document, file, &analysis);
   const int rc = Is4(file) ? ConvertOldCircuit4(document, &analysis) : 0;
+  if (file.Has(kOpenNoAnalysisWindows)) return rc;
+  analysis.version = file.version;
+  analysis.hiddenLoad = file.Has(kOpenHidden);
+  for (int w = 0; w < 3; ++w)
+    if (AnalysisSettings* s = document->EnsureAnalysis(w))
+      s->objects = std::move(analysis.windows[w].objects);
   OldAnalysisHooks hooks;
   {
     std::lock_guard guard(HooksLock());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/plot_objects.h"
 
 namespace orvx {
 
@@ -37,16 +38,23 @@ struct OldAnalysisWindow {
   std::string monteCarloRuns;
   bool dspEnabled = false;
   std::string dsp[3];
+  // The graphic objects over the window's plots (block 11).
+  std::vector<PlotObject> objects;
 };
 struct OldAnalysisBlocks {
   OldAnalysisWindow windows[3];  // transient, AC, DC
   std::string stepping[5];
   std::int32_t steppingKind = 0;
   std::int32_t steppingFlags = 0;
+  // Set by the reader for the layer that takes the blocks: the file's
+  // version and whether the load is hidden (no default rows are made).
+  std::uint32_t version = 0;
+  bool hiddenLoad = false;
 };
 
 // Filled by the layer that owns the analysis windows; headless: nothing is
-// gathered (empty windows written) and read data is dropped.
+// gathered (empty windows written) and read data is dropped. A load with
+// option 0x4000 takes no analysis windows and does not call apply.
 struct OldAnalysisHooks {
   std::function<void(CCirDoc&, OldAnalysisBlocks&)> gather;
   std::function<void(CCirDoc&, const OldAnalysisBlocks&)> apply;
@@ -71,6 +79,9 @@ int PickBusiestAnalysisWindow(const std::vector<std::uint16_t> rowFlags[6]);
 // Blocks 4 to 19 in the context's direction; a read ends with the fix-ups
 // of loaded circuits.
 int ReadWriteOldCircuitFormat(CCirDoc* document, CircuitFileContext& file);
+// Block 11 both ways: the graphic objects over the transient, AC and DC
+// plots (objects a run makes, types 6 and 11, are not written).
+int ExchangeOldAnalysisElements(CircuitFileContext& file, OldAnalysisWindow windows[3]);
 // Block 3.
 int ReadOldComponents(CCirDoc* document, CircuitFileContext& file);
 DrawingItem* ReadOldComponent(CCirDoc* document, CircuitFileContext& file, int* result);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -98,7 +99,8 @@ void RewriteLedColour(CCirThread& cir, ComponentItem* part) {
   const std::string colour = led.colour + "," + led.voltage + "," + led.current + ",1n,1m";
   if (AttributeNode* node = FindAttribute(part, kAttrIdColor)) {
     const std::uint16_t flags = node->displayFlags;
-    if (AttributeNode* set = cir.SetAttribute(part, kAttrIdColor, colour.c_str(), false)) set->displayFlags = flags;
+    if (AttributeNode* set = cir.SetAttribute(part, kAttrIdColor, colour.c_str(), false))
+      set->displayFlags = flags;
   }
 }
 
@@ -110,6 +112,8 @@ void FixAnalysisRecords(CircuitFileContext& file, OldAnalysisBlocks& a) {
       ReplaceAll(&row.yRange, "TMIN", "TSTART");
     }
     for (std::string& text : a.stepping) ReplaceAll(&text, "TMIN", "TSTART");
+    // The DSP lower bound was written in the older name as well.
+    ReplaceAll(&a.windows[0].dsp[1], "TMIN", "TSTART");
     if (file.version < FileVersion(10, 0))
       for (std::string& text : a.windows[0].limits) ReplaceAll(&text, "TMIN", "TSTART");
   }
@@ -167,13 +171,86 @@ void ConvertVersion4CurveText(std::string* text, bool expression) {
   *text = out;
 }
 
+namespace {
+
+bool IsNodeNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+
+bool IsNodeName(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsNodeNameChar);
+}
+
+bool IsNumberText(const std::string& text) {
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end && end != text.c_str() && *end == 0;
+}
+
+// Names the expressions of a plot row know without a circuit.
+bool IsAnalysisVariable(const std::string& name) {
+  for (const char* known :
+       {"T", "F", "S", "TEMP", "TSTART", "TMAX", "TMIN", "DCINPUT1", "DCINPUT2", "PI", "E"})
+    if (str_equal_nocase(name.c_str(), known)) return true;
+  return false;
+}
+
+// Terms of "a+b-c" with their operators; false unless every term is a node name.
+bool SplitNodeSum(const std::string& text, std::vector<std::string>* terms, std::string* ops) {
+  std::string current;
+  for (char c : text) {
+    if (c == '+' || c == '-') {
+      terms->push_back(Trimmed(current));
+      ops->push_back(c);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  terms->push_back(Trimmed(current));
+  return std::all_of(terms->begin(), terms->end(), IsNodeName);
+}
+
+}  // namespace
+
+void ConvertVersion4CurveExpression(std::string* text) {
+  const std::string t = Trimmed(*text);
+  // db(a) or db(a-b): the voltage of the node or between the two.
+  if (t.size() > 4 && StartsNoCase(t, "db") && t.back() == ')') {
+    std::size_t open = 2;
+    while (open < t.size() && t[open] == ' ') ++open;
+    if (open < t.size() && t[open] == '(') {
+      std::vector<std::string> nodes;
+      std::string ops;
+      const std::string inner = t.substr(open + 1, t.size() - open - 2);
+      if (SplitNodeSum(inner, &nodes, &ops) && nodes.size() <= 2 && ops.find('+') == std::string::npos) {
+        const std::string pair = nodes.size() == 2 ? nodes[0] + "," + nodes[1] : nodes[0];
+        *text = t.substr(0, 2) + "(v(" + pair + "))";
+      }
+      return;
+    }
+  }
+  // Node names joined by + and - that mean nothing alone: each node gets
+  // its own voltage.
+  std::vector<std::string> nodes;
+  std::string ops;
+  if (!SplitNodeSum(t, &nodes, &ops)) return;
+  const bool valid = std::all_of(nodes.begin(), nodes.end(), [](const std::string& n) {
+    return IsNumberText(n) || IsAnalysisVariable(n);
+  });
+  if (valid) return;
+  std::string out = "v(" + nodes[0] + ")";
+  for (std::size_t k = 0; k < ops.size(); ++k) out += ops[k] + ("v(" + nodes[k + 1] + ")");
+  *text = out;
+}
+
 void ApplyVersion4ComponentText(CCirThread& cir, ComponentItem* part, std::string text) {
   const int type = TypeOf(part);
-  if (type != 14 && type != 18 && type != 20 && !(text.size() && text[0] == '^')) ReplaceAll(&text, "^", "**");
+  if (type != 14 && type != 18 && type != 20 && !(text.size() && text[0] == '^'))
+    ReplaceAll(&text, "^", "**");
   if (type == 49) {
     const std::size_t comma = text.find(',');
     cir.SetAttribute(part, kAttrIdValue, text.substr(0, comma).c_str(), false);
-    if (comma != std::string::npos) cir.SetAttribute(part, kAttrIdFile, text.substr(comma + 1).c_str(), false);
+    if (comma != std::string::npos)
+      cir.SetAttribute(part, kAttrIdFile, text.substr(comma + 1).c_str(), false);
     return;
   }
   if (type != 47) cir.SetAttribute(part, kAttrIdPart, text.c_str(), false);
@@ -230,7 +307,8 @@ void ConvertOldMacroValue(CCirDoc* document, ComponentItem* part, std::string* c
   if (!value || !value->value) return;
   std::string call = Trimmed(value->value);
   if (!call.empty() && call.back() == ',') call.pop_back();
-  const long opens = std::count(call.begin(), call.end(), '('), closes = std::count(call.begin(), call.end(), ')');
+  const long opens = std::count(call.begin(), call.end(), '('),
+             closes = std::count(call.begin(), call.end(), ')');
   for (long k = closes; k < opens; ++k) call += ')';
   const std::size_t open = call.find('(');
   const std::string name = Trimmed(call.substr(0, open));
@@ -375,9 +453,184 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
   ConvertOldMacroCalls(document, file);
 }
 
-int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
-  (void)analysis;
+void ConvertOldModelText(CCirDoc* document, ComponentItem* part, int* counter) {
+  const int type = TypeOf(part);
+  if (!document || type < 2 || type > 4) return;
+  const AttributeId id = type == 2 ? kAttrIdResistance : type == 3 ? kAttrIdInductance : kAttrIdCapacitance;
+  AttributeNode* value = FindAttribute(part, id);
+  if (!value || !value->value) return;
+  std::vector<std::string> words;
+  {
+    std::string current;
+    for (const char* c = value->value;; ++c) {
+      if (*c == ' ' || *c == '\t' || *c == 0) {
+        if (!current.empty()) words.push_back(current);
+        current.clear();
+        if (!*c) break;
+      } else {
+        current += *c;
+      }
+    }
+  }
+  // "TC=a,b", "TC a,b", "TC=a" and "LOT=x" / "LOT x" leave the value.
+  std::string tc1, tc2, lot;
+  bool hasTc = false, hasLot = false;
+  std::vector<std::string> kept;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string& w = words[k];
+    const bool isTc = StartsNoCase(w, "TC") && (w.size() == 2 || w[2] == '=');
+    const bool isLot = StartsNoCase(w, "LOT") && (w.size() == 3 || w[3] == '=');
+    if (!isTc && !isLot) {
+      kept.push_back(w);
+      continue;
+    }
+    std::string rest = w.substr(isTc ? 2 : 3);
+    if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
+    if (rest.empty() && k + 1 < words.size()) rest = words[++k];
+    if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
+    if (isLot) {
+      hasLot = true;
+      lot = rest;
+    } else {
+      hasTc = true;
+      const std::size_t comma = rest.find(',');
+      tc1 = rest.substr(0, comma);
+      if (comma != std::string::npos) tc2 = rest.substr(comma + 1);
+    }
+  }
+  if (!hasTc && !hasLot) return;
+  if (type != 2 && !kept.empty() && str_equal_nocase(kept[0].c_str(), "POLY")) kept.erase(kept.begin());
+  const char letter = type == 2 ? 'R' : type == 3 ? 'L' : 'C';
+  std::string model;
+  if (hasLot) model += std::string(1, letter) + "=1.0 LOT=" + lot + " ";
+  if (hasTc) model += "TC1=" + tc1 + " ";
+  if (!tc2.empty()) model += "TC2=" + tc2 + " ";
+  while (!model.empty() && model.back() == ' ') model.pop_back();
+  std::string kept_text;
+  for (const std::string& w : kept) kept_text += (kept_text.empty() ? "" : " ") + w;
   CCirThread& cir = document->circuit;
+  const std::uint16_t flags = value->displayFlags;
+  if (AttributeNode* set = cir.SetAttribute(part, id, kept_text.c_str(), false)) set->displayFlags = flags;
+  if (AttributeNode* old = FindAttribute(part, kAttrIdModel)) part->attributes.RemoveAndFree(old);
+  const std::string prefix(1, letter);
+  const int number = (*counter)++;
+  const std::string name = prefix + std::to_string(number);
+  cir.SetAttribute(part, kAttrIdModel, name.c_str(), false);
+  const int section = part->place.section;
+  if (CircuitPage* page = cir.GetPage(section, cir.FindModelsPage(section))) {
+    char line[512];
+    std::snprintf(line, sizeof line, "\r\n.MODEL %s%d %s (%s)", prefix.c_str(), number, prefix.c_str(),
+                  model.c_str());
+    CCirThread::SetPageText(*page, CCirThread::GetPageText(*page) + line);
+  }
+}
+
+namespace {
+
+// Replaces the blank-separated word `from` (any case) by `to` in text.
+bool ReplaceWord(std::string* text, const std::string& from, const std::string& to) {
+  bool changed = false;
+  std::size_t at = 0;
+  while (at < text->size()) {
+    std::size_t end = text->find(' ', at);
+    if (end == std::string::npos) end = text->size();
+    if (str_equal_nocase(text->substr(at, end - at).c_str(), from.c_str())) {
+      text->replace(at, end - at, to);
+      end = at + to.size();
+      changed = true;
+    }
+    at = end + 1;
+  }
+  return changed;
+}
+
+// An "IC" word of a value (at the start or after a blank, followed by a
+// blank, "=" or the end) and what follows it go.
+void CutInitialCondition(std::string* value) {
+  for (std::size_t at = 0; (at = value->find("IC", at)) != std::string::npos; ++at) {
+    const bool starts = at == 0 || (*value)[at - 1] == ' ';
+    const char next = at + 2 < value->size() ? (*value)[at + 2] : 0;
+    if (starts && (next == 0 || next == ' ' || next == '=')) {
+      *value = Trimmed(value->substr(0, at));
+      return;
+    }
+  }
+}
+
+// The 4.0 component text kept in PART: the part name, then the value. A
+// name used by an earlier part gets a new default name; the stepping row
+// and the coupling lines follow it.
+void SplitVersion4PartTexts(CCirDoc* document, OldAnalysisBlocks* analysis) {
+  CCirThread& cir = document->circuit;
+  std::vector<ComponentItem*> parts;
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    const int type = TypeOf(part);
+    AttributeNode* partName = FindAttribute(part, kAttrIdPart);
+    if (type == 18 || !partName || !partName->value) continue;
+    const std::string text = Trimmed(partName->value);
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string::npos) {
+      std::string value = Trimmed(text.substr(blank + 1));
+      if (type >= 50 && type <= 53) CutInitialCondition(&value);
+      const AttributeId id = type == 2   ? kAttrIdResistance
+                             : type == 3 ? kAttrIdInductance
+                             : type == 4 ? kAttrIdCapacitance
+                                         : kAttrIdValue;
+      const AttributeNode* existing = FindAttribute(part, id);
+      if (!existing || !existing->value || !*existing->value)
+        cir.SetAttribute(part, id, value.c_str(), false);
+      const std::uint16_t flags = partName->displayFlags;
+      if (AttributeNode* set = cir.SetAttribute(part, kAttrIdPart, text.substr(0, blank).c_str(), false))
+        set->displayFlags = flags;
+    }
+    // The section's counters learn every name first, so new names are free.
+    cir.NotePartNumber(part);
+    parts.push_back(part);
+  }
+  std::vector<std::string> names;
+  for (ComponentItem* part : parts) {
+    std::string name = GetAttributeText(part, kAttrIdPart) ? GetAttributeText(part, kAttrIdPart) : "";
+    const bool clash = std::any_of(names.begin(), names.end(), [&](const std::string& earlier) {
+      return str_equal_nocase(earlier.c_str(), name.c_str());
+    });
+    char fresh[64];
+    if ((clash || name.empty()) &&
+        cir.MakePartName(part->place.section, fresh, sizeof fresh, TypeOf(part)) > 0) {
+      if (analysis && !name.empty() && str_equal_nocase(analysis->stepping[0].c_str(), name.c_str()))
+        analysis->stepping[0] = fresh;
+      for (CNode* t = cir.gridTexts.head; t && !name.empty(); t = t->next) {
+        auto* grid = static_cast<GridTextItem*>(t);
+        if (!grid->block.text || !StartsNoCase(Trimmed(grid->block.text), ".MUTUAL")) continue;
+        std::string line = grid->block.text;
+        if (ReplaceWord(&line, name, fresh))
+          if (char* copy = str_dup(line.c_str())) {
+            str_free(&grid->block.text);
+            grid->block.text = copy;
+          }
+      }
+      AttributeNode* partName = FindAttribute(part, kAttrIdPart);
+      const std::uint16_t flags = partName ? partName->displayFlags : 0;
+      if (AttributeNode* set = cir.SetAttribute(part, kAttrIdPart, fresh, false)) set->displayFlags = flags;
+      name = fresh;
+    }
+    names.push_back(name);
+  }
+}
+
+}  // namespace
+
+int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
+  CCirThread& cir = document->circuit;
+  SplitVersion4PartTexts(document, analysis);
+  if (analysis)
+    for (OldAnalysisWindow& window : analysis->windows)
+      for (OldCurveRow& row : window.rows) {
+        ConvertVersion4CurveExpression(&row.x);
+        ConvertVersion4CurveExpression(&row.y);
+      }
   bool textChanged = false;
   std::string moved;
   int k = 0;
@@ -425,6 +678,23 @@ int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
       if (CCirThread::SetPageText(page, text + moved)) return kErrOutOfMemory;
       break;
     }
+  }
+  // Every top-level component: value markers go, value texts with
+  // temperature coefficients or a lot tolerance become models.
+  int models = 1;
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    for (AttributeId id : {kAttrIdValue, kAttrIdResistance, kAttrIdInductance, kAttrIdCapacitance})
+      if (AttributeNode* node = FindAttribute(part, id);
+          node && node->value && std::strchr(node->value, '@')) {
+        std::string v = node->value;
+        v.erase(std::remove(v.begin(), v.end(), '@'), v.end());
+        const std::uint16_t flags = node->displayFlags;
+        if (AttributeNode* set = cir.SetAttribute(part, id, v.c_str(), false)) set->displayFlags = flags;
+      }
+    ConvertOldModelText(document, part, &models);
   }
   if (textChanged) {
     GridTextItem* note = cir.NewGridText();

@@ -36,6 +36,11 @@ std::string MacroValueWithParameters(CCirDoc* document, ComponentItem* part);
 // The conversions of version 4.0 files. 0 or 15002.
 int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis);
 void ConvertFunctionSourceAttributes(CCirDoc* document);
+// A resistor, inductor or capacitor whose value carries "TC" coefficients
+// or a "LOT" tolerance gets them as a model of its own: the value keeps the
+// rest, MODEL names the new model (prefix and *counter, which counts on) and
+// its ".MODEL" line goes to the section's models page.
+void ConvertOldModelText(CCirDoc* document, ComponentItem* part, int* counter);
 
 // Pieces of the 4.0 conversions used while reading.
 // A 4.0 component's one text line becomes its attributes.
@@ -44,5 +49,9 @@ void ApplyVersion4ComponentText(CCirThread& circuit, ComponentItem* part, std::s
 void ConvertVersion4GridText(std::string* text);
 // "@" -> blank; in expressions "^" -> "**" and "D(" / "d(" -> "Del(".
 void ConvertVersion4CurveText(std::string* text, bool expression);
+// A 4.0 curve expression: "db(a)" / "db(a-b)" -> "db(v(a))" / "db(v(a,b))";
+// node names joined by "+" and "-" that are no expression alone -> one
+// voltage each ("out-in" -> "v(out)-v(in)").
+void ConvertVersion4CurveExpression(std::string* text);
 
 }  // namespace orvx

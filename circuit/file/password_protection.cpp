@@ -237,7 +237,8 @@ int DecipherFileBuffer(std::string_view data, const char* password, ScrambledTex
   if (password) {
     unsigned char derived[kVerifierSize];
     const std::string_view typed(password, std::strlen(password));
-    const bool match = DeriveVerifier(typed, salt, derived) && CRYPTO_memcmp(derived, verifier, kVerifierSize) == 0;
+    const bool match =
+        DeriveVerifier(typed, salt, derived) && CRYPTO_memcmp(derived, verifier, kVerifierSize) == 0;
     OPENSSL_cleanse(derived, sizeof derived);
     if (match) {
       if (accepted) *accepted = true;
@@ -278,7 +279,8 @@ int DecryptFileBuffer(const char* fileName, CCirDoc* document, ScrambledText* ho
   if (fileName) given = PromptFilePassword(fileName, &password) == 1;
   std::string plain;
   bool accepted = false;
-  const std::string_view body(buffer + kProtectedHeaderSize, static_cast<std::size_t>(*size) - kProtectedHeaderSize);
+  const std::string_view body(buffer + kProtectedHeaderSize,
+                              static_cast<std::size_t>(*size) - kProtectedHeaderSize);
   const int rc = DecipherFileBuffer(body, given ? password.c_str() : nullptr, holder, &plain, &accepted);
   std::fill(password.begin(), password.end(), '\0');
   if (rc) return rc;
@@ -390,14 +392,51 @@ int EncryptFileOnDisk(const char* path, std::string_view password) {
   return 0;
 }
 
-int ProtectCircuitDocument(CCirDoc* document, std::string_view password) {
-  if (!document || password.empty()) return kErrProtectedUnreadable;
-  if (document->pathName.empty()) return kErrAlreadyReported;
+std::mutex& SaveNamePromptLock() {
+  static std::mutex lock;
+  return lock;
+}
+ProtectSaveNamePrompt& SaveNamePrompt() {
+  static ProtectSaveNamePrompt prompt;
+  return prompt;
+}
+
+void SetProtectSaveNamePrompt(ProtectSaveNamePrompt prompt) {
+  std::lock_guard guard(SaveNamePromptLock());
+  SaveNamePrompt() = std::move(prompt);
+}
+
+namespace {
+
+int ProtectCircuitDocumentAt(CCirDoc* document, std::string_view password, const std::string& path) {
   // The document keeps the password first, so the save writes the protected form.
   document->password.Set(std::string(password).c_str());
-  const int rc = SaveCircuitFileCurrent(document, document->pathName.c_str(), 0);
+  const int rc = SaveCircuitFileCurrent(document, path.c_str(), 0);
   if (rc) document->password.Clear();
   return rc;
+}
+
+}  // namespace
+
+int ProtectCircuitDocument(CCirDoc* document, std::string_view password) {
+  if (!document || password.empty()) return kErrProtectedUnreadable;
+  if (document->pathName.empty()) {
+    // An untitled circuit is saved under a name first, as every save asks.
+    ProtectSaveNamePrompt prompt;
+    {
+      std::lock_guard guard(SaveNamePromptLock());
+      prompt = SaveNamePrompt();
+    }
+    std::string path;
+    if (!prompt || !prompt(*document, &path) || path.empty()) return kErrAlreadyReported;
+    const int rc = ProtectCircuitDocumentAt(document, password, path);
+    if (rc == 0) {
+      document->pathName = path;
+      document->SetTitle(path.c_str());
+    }
+    return rc;
+  }
+  return ProtectCircuitDocumentAt(document, password, document->pathName);
 }
 
 bool HasEncipheredSubcircuitBlock(std::string_view text) {
@@ -550,7 +589,8 @@ bool RunFilePasswordDialog(CCirDoc* document, bool decrypt, std::string* passwor
   if (!runner) return false;
   CFilePassword dialog;
   dialog.decrypt = decrypt;
-  dialog.caption = std::string(decrypt ? "Decript File " : "Encript File ") + (document ? document->pathName : "");
+  dialog.caption =
+      std::string(decrypt ? "Decript File " : "Encript File ") + (document ? document->pathName : "");
   // A dialog that never confirms is not asked for ever.
   for (int round = 0; round < 100; ++round) {
     if (runner(dialog) != 1) return false;

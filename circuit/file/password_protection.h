@@ -64,8 +64,8 @@ std::string EncipherBytes(std::string_view plain, std::string_view password);
 // when it is intact; *accepted tells whether the password (null: none)
 // matched, and an accepted password is kept in holder. 0, or 13509 when the
 // bytes are damaged or were made under another key.
-int DecipherFileBuffer(std::string_view bytes, const char* password, ScrambledText* holder, std::string* plain,
-                       bool* accepted);
+int DecipherFileBuffer(std::string_view bytes, const char* password, ScrambledText* holder,
+                       std::string* plain, bool* accepted);
 // A block's cipher text in line-safe characters (letters, digits, "-", "_"),
 // or empty.
 std::string EncipherTextBlock(std::string_view text, std::string_view password);
@@ -135,6 +135,11 @@ bool RunFilePasswordDialog(CCirDoc* document, bool decrypt, std::string* passwor
 // protected form; *closeDocument tells the view to close a protected
 // circuit. 0 also when nothing was done.
 int OnFilePassword(CCirDoc* document, bool* closeDocument);
+// The name an untitled circuit is saved under before it is protected: true
+// with the chosen path. The window layer shows the save dialog; headless:
+// cancelled, and the document is left as it was.
+using ProtectSaveNamePrompt = std::function<bool(CCirDoc&, std::string* path)>;
+void SetProtectSaveNamePrompt(ProtectSaveNamePrompt prompt);
 
 // One macro instance's own lock (its mark or its file read without the
 // password); the top level (index 1) never is. IsMacroChainFlagged also

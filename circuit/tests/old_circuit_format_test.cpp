@@ -3,16 +3,16 @@
 #include "circuit/file/old_circuit_format.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/old_conversions.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/tests/circuit_fixture.h"
@@ -122,8 +122,9 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
   text = Lf(text);
   EXPECT_EQ(text.rfind("5.03\nOrvane V\nQuorbel\n\n:**** FONTS ****\n", 0), 0u) << text.substr(0, 80);
-  for (const char* marker : {":**** COMPONENTS ****", ":**** GRID TEXT ****", ":**** TRANSIENT ANALYSIS MONITOR ****",
-                             ":**** QUADS ****", ":**** TEXT PAGE ****"})
+  for (const char* marker :
+       {":**** COMPONENTS ****", ":**** GRID TEXT ****", ":**** TRANSIENT ANALYSIS MONITOR ****",
+        ":**** QUADS ****", ":**** TEXT PAGE ****"})
     EXPECT_NE(text.find(marker), std::string::npos) << marker;
   // Plot group 12 is written 9; formats "5.%d" unless they have E and no G;
   // ranges in the older names.
@@ -132,7 +133,8 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
 
   const std::string path = dir_ + "/old.cir";
   doc->fileSettings.show[0] = 1;
-  doc->fileSettings.circuitPlacement = WindowPlacement{kWindowPlacementLength, 0, 1, 0, 0, 0, 0, 10, 20, 410, 320};
+  doc->fileSettings.circuitPlacement =
+      WindowPlacement{kWindowPlacementLength, 0, 1, 0, 0, 0, 0, 10, 20, 410, 320};
   doc->fileSettings.show[kGridTextSwitch] = 0;
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
   int rc = -1;
@@ -148,8 +150,8 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   AttributeNode* part = FindAttribute(r, kAttrIdPart);
   ASSERT_TRUE(part);
   EXPECT_STREQ(part->value, "R1");
-  EXPECT_EQ(part->offsetX, 1000);   // limited to +-1000
-  EXPECT_EQ(part->offsetY, -240);   // and never above the drawing origin
+  EXPECT_EQ(part->offsetX, 1000);  // limited to +-1000
+  EXPECT_EQ(part->offsetY, -240);  // and never above the drawing origin
   auto* w = static_cast<DrawingItem*>(r->next);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->kind, kItemWire);
@@ -169,6 +171,52 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   EXPECT_EQ(seen.windows[0].rows[0].plotGroup, 9);
   // Read back from 5.03 the TMIN of the older release is TSTART again.
   EXPECT_EQ(seen.windows[0].rows[1].xRange, "TSTART+1");
+}
+
+TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
+  DocPtr doc = Sample();
+  PlotObject line;
+  line.type = 1;
+  line.pos[0] = 1.5;
+  line.pos[3] = -2;
+  line.style.weight = 2;
+  PlotObject made = line;
+  made.type = 6;  // made by a run: not kept
+  PlotObject label;
+  label.type = 12;
+  label.text = "gain";
+  label.font.height = 12;
+  label.posm = 4;
+  doc->EnsureAnalysis(0)->objects = {line, made};
+  doc->EnsureAnalysis(0)->window.font.height = 14;
+  doc->EnsureAnalysis(0)->window.font.style = 2;
+  doc->EnsureAnalysis(1)->objects = {label};
+  const std::string path = dir_ + "/objects.cir";
+  ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
+  int rc = -1;
+  DocPtr back = Open(path, &rc);
+  ASSERT_EQ(rc, 0);
+  const std::vector<PlotObject>& tran = back->Analysis(0)->objects;
+  ASSERT_EQ(tran.size(), 1u);
+  EXPECT_EQ(tran[0].type, 1);
+  EXPECT_EQ(tran[0].pos[0], 1.5);
+  EXPECT_EQ(tran[0].pos[3], -2);
+  EXPECT_EQ(tran[0].style.weight, 2);
+  const std::vector<PlotObject>& ac = back->Analysis(1)->objects;
+  ASSERT_EQ(ac.size(), 1u);
+  EXPECT_EQ(ac[0].type, 12);
+  EXPECT_EQ(ac[0].text, "gain");
+  EXPECT_EQ(ac[0].font.height, 12);
+  EXPECT_EQ(ac[0].posm, 4);
+  // The windows of this layout share the transient window's fonts.
+  for (int kind : {0, 1, 2}) {
+    EXPECT_EQ(back->Analysis(kind)->window.font.height, 14) << kind;
+    EXPECT_EQ(back->Analysis(kind)->window.font.style, 2) << kind;
+  }
+  // A load without analysis windows leaves them alone.
+  DocPtr bare = Open(path, &rc, kOpenQuiet | kOpenNoAnalysisWindows);
+  ASSERT_EQ(rc, 0);
+  EXPECT_TRUE(!bare->Analysis(0) || bare->Analysis(0)->objects.empty());
 }
 
 TEST_F(OldFormatTest, DamagedFilesAreNotCircuitFiles) {
@@ -241,6 +289,17 @@ TEST_F(OldFormatTest, WritesTheFuzzSeedsWhenAsked) {
   std::string text;
   ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
   std::ofstream(std::string(folder) + "/sample503.cir", std::ios::binary) << text;
+  // The same with graphic objects over the transient and AC plots.
+  PlotObject label;
+  label.type = 12;
+  label.text = "gain";
+  label.font.height = 10;
+  PlotObject line;
+  line.type = 1;
+  doc->EnsureAnalysis(0)->objects = {line, label};
+  doc->EnsureAnalysis(1)->objects = {label};
+  ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
+  std::ofstream(std::string(folder) + "/objects503.cir", std::ios::binary) << text;
   std::string blocks;
   int count = 0;
   ASSERT_EQ(EncryptSubcircuitBodies(".SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n", "pw", &blocks, &count), 0);
@@ -257,7 +316,8 @@ TEST(OldFormatPieces, OptionWordsAndBusiestWindow) {
   bits.acMode = 3;
   EXPECT_EQ(PackAnalysisOptionFlags(bits, true, true), 0x1u | 0x20 | 0x80 | 0x10000 | 0x800 | 0x100 | 0x3000);
   EXPECT_EQ(PackAnalysisOptionFlags(bits, false, false), 0x1u | 0x20 | 0x80 | 0x10000);
-  const AnalysisOptionBits back = UnpackAnalysisOptionFlags(0x1 | 0x20 | 0x80 | 0x10000 | 0x800 | 0x100 | 0x3000, true);
+  const AnalysisOptionBits back =
+      UnpackAnalysisOptionFlags(0x1 | 0x20 | 0x80 | 0x10000 | 0x800 | 0x100 | 0x3000, true);
   EXPECT_TRUE(back.run[0] && back.run[5] && !back.run[1] && back.display[1] && back.more && !back.further);
   EXPECT_EQ(back.mode, 2);
   EXPECT_EQ(back.secondMode, 1);

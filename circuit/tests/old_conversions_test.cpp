@@ -3,12 +3,11 @@
 #include "circuit/file/old_conversions.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -30,8 +29,10 @@ class OldConversionsTest : public CircuitTest {
   void SetUp() override {
     dir_ = orvx::testing::MakePrivateFolder("orvx_oldconv").string();
     ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("conv_test.cmp"));
-    for (auto [name, type] : std::vector<std::pair<const char*, int>>{
-             {"Resistor", 2}, {"Macro", kComponentTypeMacro}, {"LED", kComponentTypeAnalogLed}, {"K", kComponentTypeMutual}}) {
+    for (auto [name, type] : std::vector<std::pair<const char*, int>>{{"Resistor", 2},
+                                                                      {"Macro", kComponentTypeMacro},
+                                                                      {"LED", kComponentTypeAnalogLed},
+                                                                      {"K", kComponentTypeMutual}}) {
       ComponentDef* def = library->AddDef();
       def->name = name;
       def->type = type;
@@ -121,6 +122,83 @@ TEST_F(OldConversionsTest, Version4FileIsConverted) {
   EXPECT_STREQ(GetAttributeText(k0, kAttrIdInductors), "L1 L2 0.9");
 }
 
+TEST_F(OldConversionsTest, Version4CurveExpressionsGetVoltages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"db(out)", "db(v(out))"},
+      {"DB(3-4)", "DB(v(3,4))"},
+      {"out-in", "v(out)-v(in)"},
+      {"a+b-c", "v(a)+v(b)-v(c)"},
+      {"out", "v(out)"},
+      {"1-2", "1-2"},
+      {"T", "T"},
+      {"v(out)*2", "v(out)*2"},
+      {"db(a+b)", "db(a+b)"},
+  };
+  for (auto [in, out] : cases) {
+    std::string text = in;
+    ConvertVersion4CurveExpression(&text);
+    EXPECT_EQ(text, out) << in;
+  }
+}
+
+TEST_F(OldConversionsTest, Version4ValueCoefficientsBecomeModels) {
+  DocPtr doc(NewCircuitDocument());
+  CCirThread& cir = doc->circuit;
+  ComponentItem* r = cir.NewComponent();
+  r->definition = GetComponentLibrary(0)->definitions[0].get();
+  cir.SetAttribute(r, kAttrIdResistance, "10k TC=0.001,2u LOT=5%", false);
+  cir.SetAttribute(r, kAttrIdModel, "old", false);
+  ComponentItem* plain = cir.NewComponent();
+  plain->definition = r->definition;
+  cir.SetAttribute(plain, kAttrIdResistance, "1k", false);
+  int counter = 3;
+  ConvertOldModelText(doc.get(), r, &counter);
+  ConvertOldModelText(doc.get(), plain, &counter);
+  EXPECT_STREQ(GetAttributeText(r, kAttrIdResistance), "10k");
+  EXPECT_STREQ(GetAttributeText(r, kAttrIdModel), "R3");
+  EXPECT_STREQ(GetAttributeText(plain, kAttrIdResistance), "1k");
+  EXPECT_EQ(counter, 4);
+  const std::string page = CCirThread::GetPageText(*cir.GetPage(0, cir.FindModelsPage(0)));
+  EXPECT_NE(page.find("\r\n.MODEL R3 R (R=1.0 LOT=5% TC1=0.001 TC2=2u)"), std::string::npos) << page;
+}
+
+TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
+  const std::string text =
+      "4.00\r\nOrvane IV\r\nQuorbel\r\n\r\n"
+      "2\r\nResistor\r\n10,10\r\n0,0\r\nskipped\r\nR1 10k\r\n"
+      "Resistor\r\n20,10\r\n0,0\r\nskipped\r\nr1 2k TC=1m,2u\r\n0\r\n"
+      "0\r\n"
+      "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+      "D\r\nR\r\nT\r\n"
+      "1\r\n5\r\n1,T\r\n1,out-in\r\n1,Auto\r\n1,Auto\r\n1,3\r\n0\r\n5\r\n0\r\n5\r\n"
+      "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
+      "5\r\nr1.R\r\n1\r\n2\r\n1\r\n\r\n\r\n"
+      "0\r\n"
+      "\r\n\r\n\r\n1b\r\n\r\n\r\n\r\n\r\n0\r\n";
+  OldAnalysisBlocks seen;
+  OldAnalysisHooks hooks;
+  hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
+  SetOldAnalysisHooks(hooks);
+  int rc = -1;
+  DocPtr doc = Open(Write("parts.cir", text), &rc);
+  SetOldAnalysisHooks({});
+  ASSERT_EQ(rc, 0);
+  auto* first = static_cast<ComponentItem*>(doc->circuit.items.head);
+  ASSERT_TRUE(first && first->next);
+  auto* second = static_cast<ComponentItem*>(first->next);
+  EXPECT_STREQ(GetAttributeText(first, kAttrIdPart), "R1");
+  EXPECT_STREQ(GetAttributeText(first, kAttrIdResistance), "10k");
+  // The second "r1" clashes: it gets the next free name, and so does the
+  // stepping row that named it; its coefficients became a model.
+  EXPECT_STREQ(GetAttributeText(second, kAttrIdPart), "R2");
+  EXPECT_STREQ(GetAttributeText(second, kAttrIdResistance), "2k");
+  EXPECT_STREQ(GetAttributeText(second, kAttrIdModel), "R1");
+  EXPECT_EQ(seen.stepping[0], "R2");
+  ASSERT_EQ(seen.windows[0].rows.size(), 1u);
+  EXPECT_EQ(seen.windows[0].rows[0].x, "T");
+  EXPECT_EQ(seen.windows[0].rows[0].y, "v(out)-v(in)");
+}
+
 TEST_F(OldConversionsTest, MacroCallsOfVersion6BecomeParameters) {
   Write("amp.cir",
         "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n"
@@ -151,13 +229,15 @@ TEST_F(OldConversionsTest, MacroCallsOfVersion6BecomeParameters) {
 TEST_F(OldConversionsTest, OlderAttributesAndTexts) {
   const std::string body =
       "[Comp]\r\nName=Resistor\r\nGrid=10,10\r\n"
-      "[Attr]\r\nONV=10,10,PART,R1\r\n[Attr]\r\nONV=10,10,SLIDER_MIN,1\r\n[Attr]\r\nONV=10,10,SLIDER_MAX,2\r\n"
+      "[Attr]\r\nONV=10,10,PART,R1\r\n[Attr]\r\nONV=10,10,SLIDER_MIN,1\r\n[Attr]\r\nONV=10,10,SLIDER_MAX,"
+      "2\r\n"
       "[Comp]\r\nName=LED\r\nGrid=20,10\r\n"
       "[Attr]\r\nONV=10,10,COLOR,RED,1.8,10m,5,6\r\n"
       "[Grid Text]\r\nText=\"\"\r\nGrid=5,5\r\n";
   for (const char* version : {"8.00", "9.00"}) {
     int rc = -1;
-    DocPtr doc = Open(Write("a.cir", std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version + "\r\n" + body), &rc);
+    DocPtr doc = Open(
+        Write("a.cir", std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version + "\r\n" + body), &rc);
     ASSERT_EQ(rc, 0) << version;
     auto* r = static_cast<DrawingItem*>(doc->circuit.items.head);
     auto* led = static_cast<DrawingItem*>(r->next);
@@ -166,7 +246,8 @@ TEST_F(OldConversionsTest, OlderAttributesAndTexts) {
     EXPECT_EQ(std::count(list.begin(), list.end(), "SLIDER_MIN=1"), old ? 0 : 1) << version;
     EXPECT_EQ(std::count(list.begin(), list.end(), "SLIDER_MAX=2"), old ? 0 : 1) << version;
     EXPECT_EQ(std::count(list.begin(), list.end(), "PART=R1"), 1) << version;
-    EXPECT_STREQ(GetAttributeText(led, kAttrIdColor), old ? "RED,1.8,10m,1n,1m" : "RED,1.8,10m,5,6") << version;
+    EXPECT_STREQ(GetAttributeText(led, kAttrIdColor), old ? "RED,1.8,10m,1n,1m" : "RED,1.8,10m,5,6")
+        << version;
     auto* text = static_cast<GridTextItem*>(doc->circuit.gridTexts.head);
     ASSERT_TRUE(text);
     EXPECT_STREQ(text->block.text, kBlankGridText);

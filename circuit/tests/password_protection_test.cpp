@@ -3,11 +3,10 @@
 #include "circuit/file/password_protection.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -168,7 +167,8 @@ TEST_F(ProtectedFileTest, DamagedCipherTextIsRefused) {
 TEST(ProtectedBlocks, SubcircuitBodiesBecomeBlocksAndComeBack) {
   const std::string text =
       "* title\r\n.SUBCKT A 1 2\r\nR1 1 2 1k\r\nC1 1 0 1n\r\n.ENDS\r\nR9 1 0 1\r\n"
-      ".subckt B 3 4\r\n" + std::string(200, 'x') + "\r\n.ends B\r\n";
+      ".subckt B 3 4\r\n" +
+      std::string(200, 'x') + "\r\n.ends B\r\n";
   std::string out;
   int blocks = 0;
   ASSERT_EQ(EncryptSubcircuitBodies(text, "pw", &out, &blocks), 0);
@@ -199,8 +199,8 @@ TEST(ProtectedBlocks, SubcircuitBodiesBecomeBlocksAndComeBack) {
 
   // A body that already holds a block stops the command, changing nothing.
   out = "keep";
-  EXPECT_EQ(EncryptSubcircuitBodies(".SUBCKT A\r\n$ENCRYPTED_START\r\nxx\r\n$ENCRYPTED_END\r\n.ENDS\r\n", "pw",
-                                    &out, &blocks),
+  EXPECT_EQ(EncryptSubcircuitBodies(".SUBCKT A\r\n$ENCRYPTED_START\r\nxx\r\n$ENCRYPTED_END\r\n.ENDS\r\n",
+                                    "pw", &out, &blocks),
             1);
   EXPECT_EQ(out, "keep");
   EXPECT_EQ(DecryptMarkedBlocks("$ENCRYPTED_START\r\nab\r\n$ENCRYPTED_START\r\n", "pw", &back),
@@ -227,7 +227,9 @@ TEST(ProtectedBlocks, TextDocumentCommandReportsWhatItDid) {
   EXPECT_EQ(CCirThread::GetPageText(*page), "R1 1 0 1\r\n");
 
   host.dialogs.clear();
-  ASSERT_EQ(CCirThread::SetPageText(*page, ".SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n.SUBCKT B 1\r\nR2 1 0 1\r\n.ENDS\r\n"), 0);
+  ASSERT_EQ(CCirThread::SetPageText(
+                *page, ".SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n.SUBCKT B 1\r\nR2 1 0 1\r\n.ENDS\r\n"),
+            0);
   ASSERT_EQ(ApplyTextPassword(doc.get(), "pw", &decrypted), 0);
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_NE(host.dialogs[0].text.find("2 subcircuit"), std::string::npos) << host.dialogs[0].text;
@@ -235,7 +237,26 @@ TEST(ProtectedBlocks, TextDocumentCommandReportsWhatItDid) {
   // The same command offers decryption now.
   ASSERT_EQ(ApplyTextPassword(doc.get(), "pw", &decrypted), 0);
   EXPECT_TRUE(decrypted);
-  EXPECT_EQ(CCirThread::GetPageText(*page), ".SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n.SUBCKT B 1\r\nR2 1 0 1\r\n.ENDS\r\n");
+  EXPECT_EQ(CCirThread::GetPageText(*page),
+            ".SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n.SUBCKT B 1\r\nR2 1 0 1\r\n.ENDS\r\n");
+}
+
+TEST_F(ProtectedFileTest, AnUntitledCircuitIsNamedBeforeItIsProtected) {
+  DocPtr doc(NewCircuitDocument());
+  // Without a name there is nothing to protect: the document stays as it was.
+  std::string chosen;
+  SetProtectSaveNamePrompt([&chosen](CCirDoc&, std::string* path) {
+    *path = chosen;
+    return !chosen.empty();
+  });
+  EXPECT_NE(ProtectCircuitDocument(doc.get(), "key"), 0);
+  EXPECT_TRUE(doc->pathName.empty());
+  EXPECT_EQ(doc->password.length(), 0u);
+  chosen = dir_ + "/named.cir";
+  EXPECT_EQ(ProtectCircuitDocument(doc.get(), "key"), 0);
+  EXPECT_EQ(doc->pathName, chosen);
+  EXPECT_TRUE(IsEncryptedFileByPath(chosen.c_str()));
+  SetProtectSaveNamePrompt(nullptr);
 }
 
 }  // namespace

@@ -1,18 +1,27 @@
 #include "plots/limits/limits_sections.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/old_circuit_format.h"
+#include "circuit/file/result_windows.h"
 #include "circuit/file/settings_codecs.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/str/str.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/plot_row.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
 namespace orvx {
@@ -255,7 +264,7 @@ void ReadLimitsKey(CircuitFileContext& /*file*/, AnalysisSettings& s, CAnalysisL
 void TakeAnalysisRunOptions(const AnalysisSettings& s, int kind, std::uint32_t version,
                             CAnalysisLimitsDoc& doc) {
   if (!s.settingsPresent) return;
-  doc.columnWidths = {s.monPageWidth,   s.monPlotWidth,   s.monExprXWidth,
+  doc.columnWidths = {s.monPageWidth,  s.monPlotWidth,   s.monExprXWidth,
                       s.monExprYWidth, s.monRangeXWidth, s.monRangeYWidth};
   doc.visibleRowCount = s.monMaxShow;
   if (version >= FileVersion(9, 0)) {
@@ -335,6 +344,190 @@ void TakeSteppingRecords(CircuitFileContext& file) {
   }
 }
 
+// ---------------------------------------------------------------- old layout
+
+// The analysis windows of the old token layout: the transient, AC and DC
+// windows' limit texts, option words, curve rows, Monte Carlo and DSP
+// settings, and one stepping row shared by all windows.
+constexpr int kOldWindows = 3;
+constexpr int kOldLimitTexts[kOldWindows] = {4, 6, 7};
+constexpr std::uint16_t kOldRowColourBits = 0xF;
+constexpr std::uint16_t kOldRowStepped = 0x10;
+
+int OldRowCount(const CAnalysisLimitsDoc& limits) {
+  int n = 0;
+  while (n < limits.PlotRowCount() && limits.rows[static_cast<std::size_t>(n)].parentRow < 0) ++n;
+  return n;
+}
+
+void GatherOldRow(const PlotRow& row, OldCurveRow& out) {
+  out.flags =
+      static_cast<std::uint16_t>((row.options & ~kOldRowColourBits) |
+                                 (NearestPaletteIndex(row.style.lineColor, true) & kOldRowColourBits));
+  out.plotGroup = PlotNumberIsSet(row) ? static_cast<int>(std::strtol(row.plotNumber, nullptr, 10)) : 0;
+  out.x = row.xExp;
+  out.y = row.yExp;
+  out.xRange = row.xRng;
+  out.yRange = row.yRng;
+  out.format = row.formats.first[1].text;
+  out.digits = row.formats.first[1].digits;
+  out.lineWidth = row.style.lineWidth;
+}
+
+void ApplyOldRow(const OldCurveRow& in, bool version4, PlotRow& row) {
+  row.options = static_cast<std::uint16_t>(in.flags & ~kOldRowColourBits);
+  // 4.0 files kept no curve colours: every curve takes the automatic one.
+  row.style.lineColor = version4 ? ColorNone : PaletteColor(in.flags & kOldRowColourBits);
+  row.style.lineWidth = std::clamp(in.lineWidth, 1, 10);
+  SetPlotRowGroup(&row, std::clamp(in.plotGroup, 0, kMaxPlotNumber));
+  row.xExp = in.x;
+  row.yExp = in.y;
+  row.xRng = in.xRange;
+  row.yRng = in.yRange;
+  // The one format of the old row is the Y scale's; the X scale copies it
+  // and the values get two digits.
+  // "5.%d": a field width, then the digits and the style letter.
+  std::string format = in.format;
+  if (const std::size_t dot = format.find('.'); dot != std::string::npos) format.erase(0, dot + 1);
+  SetFormatSpec(&row.formats.first[1], format.substr(0, sizeof row.formats.first[1].text - 1).c_str());
+  row.formats.first[0] = row.formats.first[1];
+  SetFormatSpec(&row.formats.second[0], "2");
+  SetFormatSpec(&row.formats.second[1], "2");
+  row.defined = 1;
+}
+
+void GatherOldAnalysis(CCirDoc& doc, OldAnalysisBlocks& blocks) {
+  std::vector<std::uint16_t> rowFlags[6];
+  for (int w = 0; w < kOldWindows; ++w) {
+    OldAnalysisWindow& window = blocks.windows[w];
+    const AnalysisSettings* s = doc.Analysis(w);
+    CAnalysisLimitsDoc* limits = LimitsDocOf(&doc, w);
+    window.limits.assign(static_cast<std::size_t>(kOldLimitTexts[w]), std::string());
+    if (limits)
+      for (int k = 0; k < kOldLimitTexts[w]; ++k)
+        window.limits[static_cast<std::size_t>(k)] = limits->limitStrings[static_cast<std::size_t>(k)];
+    if (w == kAnalysisDC && (!s || s->sweep2Type == 0)) window.limits[1] = "None";
+    if (s) {
+      window.options = MakeLimitsOptWord(*s, w, kOldLayoutWriteVersion);
+      window.monteCarloOption = s->monteCarlo.option;
+      window.monteCarloRuns = s->monteCarlo.runs;
+      window.dspEnabled = s->fftStatus != 0;
+      window.dsp[0] = s->fft.max;
+      window.dsp[1] = s->fft.min;
+      window.dsp[2] = s->fft.nPts;
+    }
+    window.rows.clear();
+    const int count = limits ? OldRowCount(*limits) : 0;
+    for (int n = 0; n < count; ++n) {
+      OldCurveRow row;
+      GatherOldRow(limits->rows[static_cast<std::size_t>(n)], row);
+      window.rows.push_back(row);
+      rowFlags[w].push_back(row.flags);
+    }
+  }
+  for (int w = kOldWindows; w < 6; ++w)
+    if (CAnalysisLimitsDoc* limits = LimitsDocOf(&doc, w))
+      for (int n = 0; n < OldRowCount(*limits); ++n)
+        rowFlags[w].push_back(limits->rows[static_cast<std::size_t>(n)].options);
+  // The layout keeps one stepping row: the one of the window that steps most.
+  const AnalysisSettings* stepping = doc.Analysis(PickBusiestAnalysisWindow(rowFlags));
+  if (!stepping) stepping = doc.Analysis(kAnalysisTransient);
+  if (stepping) {
+    const StepRecord& r = stepping->steps[0];
+    const std::string* texts[5] = {&r.name, &r.param, &r.from, &r.to, &r.value};
+    for (int k = 0; k < 5; ++k) blocks.stepping[k] = *texts[k];
+    blocks.steppingKind = (r.flags & kStepModel) ? kStepModel : kStepComponent;
+    blocks.steppingFlags = r.flags;
+  }
+}
+
+// Files of this age kept no grid spacing: a linear axis whose range has two
+// bounds that evaluate gets the range's width over the window's divisions.
+void OldGridSpacing(const std::string& range, int divisions, std::string* spacing) {
+  if (range.empty() || str_equal_nocase(range.c_str(), "Auto") || str_equal_nocase(range.c_str(), "N/A") ||
+      divisions <= 0)
+    return;
+  int depth = 0;
+  std::size_t comma = std::string::npos;
+  for (std::size_t k = 0; k < range.size() && comma == std::string::npos; ++k) {
+    if (range[k] == '(') ++depth;
+    if (range[k] == ')') --depth;
+    if (range[k] == ',' && depth == 0) comma = k;
+  }
+  if (comma == std::string::npos) return;
+  std::string error;
+  const double high = EvaluateTextDefault(range.substr(0, comma).c_str(), &error);
+  if (!error.empty()) return;
+  const double low = EvaluateTextDefault(range.substr(comma + 1).c_str(), &error);
+  if (!error.empty() || !std::isfinite(high - low) || high == low) return;
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", std::fabs(high - low) / divisions);
+  *spacing = text;
+}
+
+void ApplyOldAnalysis(CCirDoc& doc, const OldAnalysisBlocks& blocks) {
+  const bool version4 = blocks.version == FileVersion(4, 0);
+  for (int w = 0; w < kOldWindows; ++w) {
+    const OldAnalysisWindow& window = blocks.windows[w];
+    AnalysisSettings* s = doc.EnsureAnalysis(w);
+    if (!s) continue;
+    s->settingsPresent = 1;
+    ApplyLimitsOptWord(*s, w, window.options);
+    if (window.monteCarloOption || !window.monteCarloRuns.empty()) {
+      s->monteCarlo.option = window.monteCarloOption;
+      s->monteCarlo.runs = window.monteCarloRuns;
+    }
+    if (w < 2 && window.dspEnabled) {
+      s->fftStatus = 1;
+      s->fft.max = window.dsp[0];
+      s->fft.min = window.dsp[1];
+      s->fft.nPts = window.dsp[2];
+    }
+    const std::string second = window.limits.size() > 1 ? window.limits[1] : std::string();
+    if (w == kAnalysisDC) s->sweep2Type = !second.empty() && second != "None" && second != "0" ? 1 : 0;
+    CAnalysisLimitsDoc* limits = LimitsDocOf(&doc, w);
+    if (!limits) continue;
+    const int texts = std::min<int>(static_cast<int>(window.limits.size()), GetLimitFieldCount(w));
+    for (int k = 0; k < texts; ++k)
+      limits->limitStrings[static_cast<std::size_t>(k)] = window.limits[static_cast<std::size_t>(k)];
+    const int count = std::min<int>(static_cast<int>(window.rows.size()), static_cast<int>(kMaxWindowCurves));
+    if (limits->SetPlotRowCount(0) || limits->SetPlotRowCount(count)) continue;
+    for (int n = 0; n < count; ++n) {
+      PlotRow& row = limits->rows[static_cast<std::size_t>(n)];
+      InitPlotRow(&row, n);
+      ApplyOldRow(window.rows[static_cast<std::size_t>(n)], version4, row);
+      if (row.options & kRowLinearX) OldGridSpacing(row.xRng, s->window.gridsX, &row.rangeGridX);
+      if (row.options & kRowLinearY) OldGridSpacing(row.yRng, s->window.gridsY, &row.rangeGridY);
+    }
+    // The layout kept no curve ids: every row gets its own.
+    for (int n = 0; n < count; ++n) limits->rows[static_cast<std::size_t>(n)].aliasId = -1;
+    for (int n = 0; n < count; ++n) limits->rows[static_cast<std::size_t>(n)].aliasId = limits->NextAliasID(0);
+    // Files of this age made no rows of their own for a window without any.
+    if (count == 0 && w != kAnalysisDC && !blocks.hiddenLoad && limits->SetPlotRowCount(1) == 0) {
+      InitPlotRow(&limits->rows[0], 0);
+      limits->rows[0].options = kRowLinearX | kRowLinearY;
+    }
+    LimitsOptionsRead read;
+    read.runSwitches = read.stateVariables = read.runOption = true;
+    read.sweepType = w == kAnalysisAC;
+    read.sweep2Type = w == kAnalysisDC;
+    TakeMonteCarloOptions(s->monteCarlo, *limits);
+    TakeLimitsOptions(*s, w, read, *limits);
+  }
+  // One stepping row for every window (the stepping records go to the plot
+  // documents when the load completes).
+  for (int kind = 0; kind < 6; ++kind) {
+    AnalysisSettings* s = doc.EnsureAnalysis(kind);
+    if (!s) continue;
+    StepRecord& r = s->steps[0];
+    r.name = blocks.stepping[0];
+    r.param = blocks.stepping[1];
+    r.from = blocks.stepping[2];
+    r.to = blocks.stepping[3];
+    r.value = blocks.stepping[4];
+    r.flags = blocks.steppingFlags ? blocks.steppingFlags : r.flags;
+  }
+}
 }  // namespace
 
 CAnalysisLimitsDoc* LimitsDocOf(CCirDoc* circuit, int kind) {
@@ -418,6 +611,7 @@ void RegisterLimitsSections() {
   RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection);
   RegisterCircuitSectionHandler(kSecWaveForm, ReadWriteWaveFormSection);
   SetCircuitLoadedHandler(TakeSteppingRecords);
+  SetOldAnalysisHooks({GatherOldAnalysis, ApplyOldAnalysis});
 }
 
 }  // namespace orvx

@@ -1,6 +1,5 @@
 // [Limits] sections: limit texts and options by target version, the packed
 // option word of older files, and sections the circuit has no window for.
-#include "engine/context/modes.h"
 #include "plots/limits/limits_sections.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,10 @@
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/old_circuit_format.h"
+#include "core/profile/palette.h"
 #include "core/profile/profile_names.h"
+#include "engine/context/modes.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
@@ -38,6 +40,7 @@ class LimitsSectionsTest : public ::testing::Test {
     RegisterCircuitSectionHandler(kSecLimits, nullptr);
     RegisterCircuitSectionHandler(kSecWaveForm, nullptr);
     SetCircuitLoadedHandler(nullptr);
+    SetOldAnalysisHooks({});
   }
   int Load(const std::string& version, const std::string& body) {
     return LoadCircuitDocumentFromText(
@@ -345,6 +348,90 @@ TEST_F(LimitsSectionsTest, LiveAnalysisLimits) {
   EXPECT_EQ(dyn.dynamic.textPosition[0], 24);
   EXPECT_EQ(dyn.dynamic.textPosition[1], 32);
   EXPECT_EQ(dyn.dynamic.firstValue, kFirstValueMag);
+}
+
+// The old token layout carries the windows' limits, options, curve rows,
+// Monte Carlo, DSP and the one stepping row into a file and back into the
+// plot documents of the circuit that reads it.
+TEST_F(LimitsSectionsTest, OldLayoutCarriesTheAnalysisWindows) {
+  CAnalysisLimitsDoc& tran = *limits_[0];
+  tran.limitStrings[0] = "5m";
+  tran.limitStrings[1] = "1u";
+  ASSERT_EQ(tran.SetPlotRowCount(2), 0);
+  tran.rows[0].xExp = "T";
+  tran.rows[0].yExp = "v(1)";
+  tran.rows[0].xRng = "TSTART+1";
+  SetPlotRowGroup(&tran.rows[0], 12);
+  SetFormatSpec(&tran.rows[0].formats.first[1], "4");
+  tran.rows[0].style.lineColor = PaletteColor(4);
+  tran.rows[0].options = kRowLinearX | kRowLinearY;
+  tran.rows[0].yRng = "10,-5";
+  tran.rows[1].parentRow = 0;  // made by a run: not kept
+  limits_[1]->limitStrings[0] = "1E8,1k";
+  AnalysisSettings& t = *doc_->Analysis(0);
+  t.run.operPoint = 1;
+  t.monteCarlo.option = kMonteCarloOn | 2;
+  t.monteCarlo.runs = "7";
+  t.fftStatus = 1;
+  t.fft.max = "TMAX";
+  t.fft.min = "TSTART";
+  t.fft.nPts = "1024";
+  t.steps[0].name = "R1";
+  t.steps[0].param = "Value";
+  t.steps[0].from = "1k";
+  t.steps[0].to = "5k";
+  t.steps[0].value = "1k";
+  t.steps[0].flags = kStepOn | kStepLinear | kStepComponent;
+  doc_->Analysis(2)->sweep2Type = 0;
+  limits_[2]->limitStrings[1] = "V2";
+
+  std::string text;
+  ASSERT_EQ(WriteOldCircuitText(doc_.get(), &text), 0);
+  // The DC window's second sweep is off: its source is written "None"; the
+  // DSP lower bound keeps the older name.
+  EXPECT_NE(text.find("\r\nTMAX\r\nTMIN\r\n1024\r\n"), std::string::npos);
+  EXPECT_NE(text.find("196,9,T\r\nv(1)\r\nTMIN+1\r\n10,-5\r\n5.4\r\n"), std::string::npos);
+
+  for (int kind : {0, 1, 2, 3}) limits_[kind] = std::make_unique<CAnalysisLimitsDoc>(kind);
+  std::unique_ptr<CCirDoc> back(NewCircuitDocument());
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "old.cir", text, kOpenQuiet), 0);
+  CAnalysisLimitsDoc& read = *limits_[0];
+  EXPECT_EQ(read.limitStrings[0], "5m");
+  EXPECT_EQ(read.limitStrings[1], "1u");
+  ASSERT_EQ(read.PlotRowCount(), 1);
+  const PlotRow& row = read.rows[0];
+  EXPECT_EQ(row.xExp, "T");
+  EXPECT_EQ(row.xRng, "TSTART+1");
+  EXPECT_STREQ(row.plotNumber, "9");
+  EXPECT_EQ(row.style.lineColor, PaletteColor(4));
+  EXPECT_EQ(row.options, kRowLinearX | kRowLinearY);  // written with the palette number 4
+  // The linear Y range of files this old gives the grid spacing over the
+  // window's five divisions; the X range has no two bounds.
+  EXPECT_EQ(row.rangeGridY, "3");
+  EXPECT_EQ(row.rangeGridX, "");
+  EXPECT_GE(row.aliasId, 0);
+  EXPECT_EQ(row.formats.first[1].digits, 4);
+  EXPECT_EQ(row.formats.first[0].digits, 4);
+  EXPECT_EQ(read.transientRun.operatingPoint, 1);
+  EXPECT_EQ(read.monteCarloActive, 1);
+  EXPECT_EQ(read.runsText, "7");
+  EXPECT_EQ(read.stepRecords[0].name, "R1");
+  EXPECT_EQ(read.stepRecords[0].toText, "5k");
+  EXPECT_TRUE(read.stepRecords[0].flags & kStepOn);
+  const AnalysisSettings& bt = *back->Analysis(0);
+  EXPECT_EQ(bt.fftStatus, 1);
+  EXPECT_EQ(bt.fft.min, "TSTART");
+  EXPECT_EQ(bt.fft.nPts, "1024");
+  // The one stepping row is every window's.
+  ASSERT_TRUE(back->Analysis(4));
+  EXPECT_EQ(back->Analysis(4)->steps[0].from, "1k");
+  EXPECT_EQ(limits_[1]->limitStrings[0], "1E8,1k");
+  // The AC window had no rows: it gets one linear row; DC gets none.
+  ASSERT_EQ(limits_[1]->PlotRowCount(), 1);
+  EXPECT_EQ(limits_[1]->rows[0].options, kRowLinearX | kRowLinearY);
+  EXPECT_EQ(limits_[2]->PlotRowCount(), 0);
+  EXPECT_EQ(limits_[2]->limitStrings[1], "None");
+  EXPECT_EQ(back->Analysis(2)->sweep2Type, 0);
 }
 
 }  // namespace

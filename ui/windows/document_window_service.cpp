@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QCloseEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <new>
 
 #include "circuit/circuit_services.h"
@@ -115,6 +116,19 @@ bool CCirHostView::OnWindowCommand(int id) {
   }
   if (id == kTolerancesCommandId) {
     OnTolerances();
+    return true;
+  }
+  if (id == kCmdFileOldSave) {
+    OnFileOldSave(circuit_);
+    return true;
+  }
+  if (id == kCmdFilePassword) {
+    if (!IsFilePasswordEnabled(ViewHost().RunInProgress(), false, ViewHost().DynamicAnalysisMode())) return true;
+    bool close = false;
+    OnFilePassword(circuit_, &close);
+    // Protected on disk: the window closes once the command has returned.
+    if (CMDIFrame* frame = close ? FrameOf(this) : nullptr)
+      QTimer::singleShot(0, frame, [frame] { frame->close(); });
     return true;
   }
   if (!OnCircuitFitCommand(id, *circuit_, this)) return false;

@@ -1,11 +1,14 @@
-#include "circuit/cir_thread.h"
 #include "ui/windows/old_file_dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "circuit/cir_thread.h"
+#include "core/files/document_files.h"
+#include "core/lists/doc_list.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
+#include "ui/documents/io_document.h"
 
 namespace orvx {
 
@@ -20,7 +23,8 @@ bool CSaveAsOldWindow::OnInitDialog() {
     combo->setEditable(false);
     combo->clear();
     for (int k = 0; k < kOldSaveTargetCount; ++k)
-      combo->addItem(QString::fromUtf8(OldSaveTargets()[k].text), QVariant::fromValue(OldSaveTargets()[k].version));
+      combo->addItem(QString::fromUtf8(OldSaveTargets()[k].text),
+                     QVariant::fromValue(OldSaveTargets()[k].version));
     combo->setCurrentIndex(logic_.selected);
   }
   return true;
@@ -78,11 +82,20 @@ void InstallOldFileDialogs() {
     CFilePasswordWindow window(nullptr, logic);
     return window.DoModal() == kIdOk ? 1 : 2;
   });
+  // An untitled circuit asks its name through the program's save dialog.
+  SetProtectSaveNamePrompt([](CCirDoc&, std::string* path) {
+    std::string filter;
+    FilterTextOfKind(filter, kKindCircuit);
+    path->clear();
+    IODocumentHost().SaveAsDialog(nullptr, *path, filter, kKindCircuit);
+    return !path->empty();
+  });
 }
 
 void UninstallOldFileDialogs() {
   SetSaveAsOldDialogRunner(nullptr);
   SetFilePasswordDialogRunner(nullptr);
+  SetProtectSaveNamePrompt(nullptr);
 }
 
 }  // namespace orvx

@@ -14,6 +14,8 @@
 
 #include "catalog/program_globals.h"
 #include "circuit/cir_thread.h"
+#include "circuit/file/old_save.h"
+#include "circuit/file/password_protection.h"
 #include "engine/documents/run_lifecycle.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -122,6 +124,35 @@ TEST_F(DocumentWindowServiceTest, MainWindowCloseAsksAboutAModifiedCircuit) {
   delete window;
   EXPECT_EQ(GetOpenDocumentList().head, nullptr);
   views.host.area = &area;
+}
+
+// The circuit window routes saving in an older version and protecting to
+// their commands; a protected circuit's window closes after the command.
+TEST_F(DocumentWindowServiceTest, OldSaveAndPasswordCommandsReachTheCircuit) {
+  const std::string path = folder.Path("amp.cir");
+  ASSERT_EQ(testing::WriteBlankCircuitFile(path), 0);
+  auto* host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(path, kKindCircuit));
+  ASSERT_NE(host, nullptr);
+  int oldSaveShown = 0;
+  SetSaveAsOldDialogRunner([&oldSaveShown](CSaveAsOldDlg&) {
+    ++oldSaveShown;
+    return 2;
+  });
+  SetFilePasswordDialogRunner([](CFilePassword& dialog) {
+    dialog.password = dialog.confirmation = "key";
+    return 1;
+  });
+  EXPECT_TRUE(host->Window()->OnCommand(kCmdFileOldSave));
+  EXPECT_EQ(oldSaveShown, 1);
+  ASSERT_EQ(area.subWindowList().size(), 1);
+  QMdiSubWindow* window = area.subWindowList().front();
+  EXPECT_TRUE(host->Window()->OnCommand(kCmdFilePassword));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  delete window;
+  EXPECT_TRUE(IsEncryptedFileByPath(path.c_str()));
+  SetSaveAsOldDialogRunner(nullptr);
+  SetFilePasswordDialogRunner(nullptr);
 }
 
 // A schematic's analyses run on its run document: each start takes the
