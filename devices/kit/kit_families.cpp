@@ -723,6 +723,7 @@ class KitFamilyBinding final : public IKitBinding {
     return d && d->kit ? KitConvergenceMeasure(d->kit) : 0;
   }
   const KitDefinition* DefinitionOfCode(int code) override {
+    EnsureKitBinding();
     for (const ListedDefinition& l : listed_)
       if (l.definition.typeCode == code) return &l.definition;
     return nullptr;
@@ -788,6 +789,7 @@ class KitFamilyBinding final : public IKitBinding {
     std::vector<std::string> resultNames;  // of the negative identifiers, -1 first
   };
   const ListedDefinition* ListedOf(int code) const {
+    EnsureKitBinding();
     for (const ListedDefinition& l : listed_)
       if (l.definition.typeCode == code) return &l;
     return nullptr;
@@ -858,9 +860,7 @@ const FamilyDescriptor& KitFamily(int family) {
 }
 
 int InitModelKit() {
-  const int result = InitKitBinding(&ProgramSimulatorInterface());
   InstallKitEvaluation();
-  InstallKitPowerHooks();
   SetKitDiodeCreators(GenerateJuncap4Device, GenerateJuncap200Device);
   SetKitBipolarCreators(GenerateMextramDevice, GenerateModellaDevice);
   SetKitMosfetCreator(KitMosModel::kMos11, KitMos11);
@@ -869,9 +869,14 @@ int InitModelKit() {
   SetKitMosfetCreator(KitMosModel::kMos40, KitMos40);
   SetKitMosfetCreator(KitMosModel::kPsp, KitPsp);
   SetKitMosfetCreator(KitMosModel::kPspNqs, KitPspNqs);
-  g_binding.BuildListedDefinitions();
+  // Binding the kit's records costs a good part of a short run's start, so
+  // it waits for the first device, listing or lookup that needs a kit type.
+  ArmKitBinding(&ProgramSimulatorInterface(), [] {
+    InstallKitPowerHooks();
+    g_binding.BuildListedDefinitions();
+  });
   RegisterKitBinding(&g_binding);
-  return result;
+  return kKitOk;
 }
 
 void ShutdownModelKit() {

@@ -9,9 +9,10 @@
 
 namespace orvx::kit {
 
-// Start-up: the binding with the program's interface record, the evaluation
-// slots, the power hooks, the netlist entries and the engine seam. The
-// result of the binding's start-up (0 when it is started).
+// Start-up: the evaluation slots, the netlist entries and the engine seam,
+// with the binding armed on the program's interface record; the binding
+// itself, the power hooks and the listed definitions follow when a kit type
+// is first needed (EnsureKitBinding gives that start-up's result). 0.
 int InitModelKit();
 void ShutdownModelKit();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "devices/kit/kit_instance.h"
 #include "devices/kit/kit_reports.h"
@@ -48,6 +49,16 @@ std::atomic<const SimulatorInterface*> g_kept{nullptr};
 KitDeviceDef** g_registry = nullptr;
 int g_count = 0;
 int g_capacity = 0;
+
+// The deferred start-up: armed by ArmKitBinding, run by the first reader.
+// g_armed is cleared (release) only once the start-up and its after-routine
+// are done, so a reader that sees it cleared (acquire) sees their results.
+std::mutex g_startMutex;
+std::atomic<bool> g_armed{false};
+const SimulatorInterface* g_armedInterface = nullptr;
+void (*g_afterStart)() = nullptr;
+int g_startResult = kKitOk;
+thread_local bool t_starting = false;
 
 KitModelRecord* DefaultFinder(const char* name) { return kitlib::FindKitModelRecord(name); }
 KitRecordFinder g_finder = DefaultFinder;
@@ -247,7 +258,29 @@ int InitKitBinding(const SimulatorInterface* iface) {
   return kKitOk;
 }
 
+void ArmKitBinding(const SimulatorInterface* iface, void (*afterStart)()) {
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  g_armedInterface = iface;
+  g_afterStart = afterStart;
+  g_startResult = kKitOk;
+  g_armed.store(true, std::memory_order_release);
+}
+
+int EnsureKitBinding() {
+  if (t_starting || !g_armed.load(std::memory_order_acquire)) return g_startResult;
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  if (g_armed.load(std::memory_order_relaxed)) {
+    t_starting = true;
+    g_startResult = InitKitBinding(g_armedInterface);
+    if (g_afterStart) g_afterStart();
+    t_starting = false;
+    g_armed.store(false, std::memory_order_release);
+  }
+  return g_startResult;
+}
+
 int FindKitDeviceDef(int typeId, KitDeviceDef** definition) {
+  EnsureKitBinding();
   for (int i = 0; i < g_count; ++i)
     if (g_registry[i]->typeId == typeId) {
       if (definition) *definition = g_registry[i];
@@ -258,6 +291,7 @@ int FindKitDeviceDef(int typeId, KitDeviceDef** definition) {
 }
 
 KitModelRecord* GetKitModelOfType(int typeId) {
+  EnsureKitBinding();
   KitDeviceDef* d = nullptr;
   return FindKitDeviceDef(typeId, &d) == kKitOk && d->type ? d->type->record : nullptr;
 }
@@ -274,6 +308,12 @@ const char* GetKitKindKey(const KitDeviceDef* definition) {
 }
 
 int ReleaseKitBinding() {
+  {
+    std::lock_guard<std::mutex> lock(g_startMutex);
+    g_armed.store(false, std::memory_order_release);
+    g_afterStart = nullptr;
+    g_startResult = kKitOk;
+  }
   while (g_count > 0) {
     KitDeviceDef* d = g_registry[--g_count];
     KitModelRecord* r = d->type ? d->type->record : nullptr;
@@ -292,8 +332,17 @@ int ReleaseKitBinding() {
   return kKitOk;
 }
 
-int KitRegistryCount() { return g_count; }
-int KitRegistryCapacity() { return g_capacity; }
-KitDeviceDef* KitRegistryAt(int index) { return index >= 0 && index < g_count ? g_registry[index] : nullptr; }
+int KitRegistryCount() {
+  EnsureKitBinding();
+  return g_count;
+}
+int KitRegistryCapacity() {
+  EnsureKitBinding();
+  return g_capacity;
+}
+KitDeviceDef* KitRegistryAt(int index) {
+  EnsureKitBinding();
+  return index >= 0 && index < g_count ? g_registry[index] : nullptr;
+}
 
 }  // namespace orvx::kit

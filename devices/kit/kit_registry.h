@@ -2,9 +2,11 @@
 // of the 66 kit type names, the device definitions built at start-up for every
 // type whose kit model is present, and the registry they live in.
 //
-// Start-up and shutdown run in the user-interface thread before any
-// simulation thread exists and after all have ended; between them the table,
-// the registry and the definitions are only read, without a lock.
+// The program's start-up only arms the binding (ArmKitBinding); the records
+// are bound and the definitions built when the registry is first read, once,
+// by whichever thread comes first. Shutdown runs after every simulation
+// thread has ended; between the two the table, the registry and the
+// definitions are only read, without a lock.
 #pragma once
 
 #include <cstddef>
@@ -111,6 +113,14 @@ struct KitDeviceDef {
 
 // Start-up: 0, 3, 13, 14, 15 or 1. A second call while started gives 0.
 int InitKitBinding(const SimulatorInterface* iface);
+// Deferred start-up: keeps the interface record and a routine to run right
+// after the start-up (null for none); nothing is bound yet. The first call
+// of EnsureKitBinding, or of a registry reader below, starts the binding.
+void ArmKitBinding(const SimulatorInterface* iface, void (*afterStart)());
+// Starts an armed binding once (thread-safe; a call from inside the start-up
+// or its after-routine returns at once). The result of that start-up, or 0
+// when nothing was armed.
+int EnsureKitBinding();
 void BindKitModels();
 // The three lists of a record for a polarity (1 p-type); 1 when memory runs
 // out (nothing is kept then).
@@ -123,6 +133,7 @@ int FindKitDeviceDef(int typeId, KitDeviceDef** definition);
 KitModelRecord* GetKitModelOfType(int typeId);
 const char* GetKitTypeName(int typeId);
 const char* GetKitKindKey(const KitDeviceDef* definition);
+// Frees the definitions and disarms a start-up that has not run yet.
 int ReleaseKitBinding();
 
 int KitRegistryCount();

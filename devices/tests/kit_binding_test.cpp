@@ -3,11 +3,13 @@
 // parameter transfer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalog/model_types.h"
@@ -160,6 +162,47 @@ TEST_F(KitBindingTest, StartUpRegistersAllTypesAndReleaseAllowsANewStart) {
   EXPECT_EQ(KeptSimulatorInterface(), nullptr);
   Start();  // registers again
   EXPECT_EQ(KitRegistryCount(), 66);
+}
+
+TEST_F(KitBindingTest, ArmedStartUpWaitsForTheFirstReaderAndRunsOnce) {
+  static std::atomic<int> afterRuns;
+  afterRuns = 0;
+  ArmKitBinding(&iface, [] {
+    ++afterRuns;
+    // The after-routine reads the registry it follows without waiting on itself.
+    EXPECT_EQ(KitRegistryCount(), 66);
+  });
+  EXPECT_EQ(KeptSimulatorInterface(), nullptr);  // nothing bound yet
+  std::atomic<int> found{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 6; ++i)
+    readers.emplace_back([&found] {
+      KitDeviceDef* d = nullptr;
+      if (FindKitDeviceDef(202, &d) == 0 && d && std::strcmp(d->kitModelName, "jc_2") == 0) ++found;
+    });
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(found, 6);
+  EXPECT_EQ(afterRuns, 1);
+  EXPECT_EQ(KitRegistryCount(), 66);
+  EXPECT_EQ(KeptSimulatorInterface(), &iface);
+  EXPECT_EQ(EnsureKitBinding(), 0);
+  EXPECT_TRUE(g_messages.empty());  // one start-up, never an "already initialised"
+}
+
+TEST_F(KitBindingTest, ArmedStartUpKeepsItsResultAndReleaseDisarms) {
+  SetKitRecordFinder(JuncapWithoutCreate);
+  ArmKitBinding(&iface, nullptr);
+  EXPECT_EQ(EnsureKitBinding(), 15);
+  EXPECT_EQ(EnsureKitBinding(), 15);
+  EXPECT_EQ(KitRegistryCount(), 0);
+  ReleaseKitBinding();
+  SetKitRecordFinder(nullptr);
+
+  ArmKitBinding(&iface, nullptr);
+  EXPECT_EQ(ReleaseKitBinding(), 0);
+  EXPECT_EQ(FindKitDeviceDef(202, nullptr), 3);  // released before it started: never starts
+  EXPECT_EQ(KeptSimulatorInterface(), nullptr);
+  EXPECT_EQ(EnsureKitBinding(), 0);
 }
 
 TEST_F(KitBindingTest, BadInterfaceRecordsLeaveTheBindingStopped) {

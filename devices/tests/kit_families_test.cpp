@@ -117,6 +117,18 @@ TEST_F(KitFamiliesTest, FamiliesAreNamedAndUpdatedInTransientOrder) {
   }
 }
 
+TEST_F(KitFamiliesTest, AListingStartsTheDeferredBinding) {
+  EXPECT_EQ(KeptSimulatorInterface(), nullptr);  // the program's start-up bound nothing
+  IKitBinding* binding = GetKitBinding();
+  ASSERT_NE(binding, nullptr);
+  const KitDefinition* d = binding->DefinitionOfCode(202);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->name, "jc_2");
+  EXPECT_EQ(d->terminalNames, (std::vector<std::string>{"A", "K"}));
+  EXPECT_EQ(KeptSimulatorInterface(), &ProgramSimulatorInterface());
+  EXPECT_NE(kitlib::FindKitModelRecord("juncap")->powerHook, nullptr);
+}
+
 TEST_F(KitFamiliesTest, JuncapOperatingPointCurrentAndPower) {
   ModelRecord* model = ListedModel(104);
   TestVoltageSource* v = V(1, 0, 0.6);

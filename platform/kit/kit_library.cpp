@@ -9,6 +9,7 @@
 #include <memory>
 #include <initializer_list>
 #include <mutex>
+#include <span>
 
 #include "catalog/model_types.h"
 #include "core/math/guarded_math.h"
@@ -158,17 +159,18 @@ KitModelObject* CreateModel(const KitModelRecord* record, const char* name, int 
 
 void ReleaseRecord(KitModelRecord* record, const void* /*definition*/) { (void)record; }
 
-void AddDescriptor(KitModelRecord& r, const std::string& name, bool settable, bool modelLevel, bool listed,
-                   double n, double p) {
-  KitDescriptor d;
-  d.index = static_cast<int>(r.descriptors.size());
-  d.name = name;
+// Appends in place: the name goes straight into the descriptor, without a
+// temporary string.
+void AddDescriptor(KitModelRecord& r, const char* name, bool settable, bool modelLevel, bool listed, double n,
+                   double p) {
+  KitDescriptor& d = r.descriptors.emplace_back();
+  d.index = static_cast<int>(r.descriptors.size()) - 1;
+  d.name.assign(name);
   d.settable = settable;
   d.modelLevel = modelLevel;
   d.listed = listed;
   d.defaultN = n;
   d.defaultP = p;
-  r.descriptors.push_back(std::move(d));
 }
 
 KitModelRecord* BuildRecord(const RecordPlan& plan) {
@@ -176,6 +178,10 @@ KitModelRecord* BuildRecord(const RecordPlan& plan) {
   r->name = plan.name;
   r->deviceClass = plan.deviceClass;
   r->level = plan.level;
+  r->terminalNames.reserve(plan.terminals.size());
+  r->internalNodeNames.reserve(plan.internals.size());
+  r->noiseSourceNames.reserve(plan.noise.size());
+  r->flickerNoise.reserve(plan.noise.size());
   for (const char* t : plan.terminals) r->terminalNames.emplace_back(t);
   for (const InternalNode& n : plan.internals) r->internalNodeNames.emplace_back(n.name);
   r->terminalCount = static_cast<int>(r->terminalNames.size());
@@ -191,7 +197,12 @@ KitModelRecord* BuildRecord(const RecordPlan& plan) {
   // has.
   const ModelTypeEntry& row = ModelTypeRow(plan.row);
   std::vector<const ModelParameter*> model, instance;
+  // Model and instance parameters (or the three stand-ins), the two scaled
+  // quantities and at most four operating-point outputs.
+  r->descriptors.reserve(static_cast<std::size_t>(row.Params ? row.ParamCount : 3) + 6);
   if (row.Params) {
+    model.reserve(static_cast<std::size_t>(row.ParamCount));
+    instance.reserve(static_cast<std::size_t>(row.ParamCount));
     for (int i = 0; i < row.ParamCount; ++i) {
       const ModelParameter* p = &row.Params[i];
       if (plan.withoutSubstrate && IsSubstrateParameter(p->Name)) continue;
@@ -221,9 +232,12 @@ KitModelRecord* BuildRecord(const RecordPlan& plan) {
   AddDescriptor(*r, "VTHERM", false, false, false, 0, 0);
   r->instanceParamCount = static_cast<int>(r->descriptors.size()) - r->modelParamCount;
   // Operating-point outputs.
-  std::vector<const char*> op = {"VAK", "IAK"};
-  if (plan.deviceClass == kKitClassBipolar) op = {"VBE", "VBC", "IC", "IB"};
-  if (plan.deviceClass == kKitClassMos || plan.deviceClass == kKitClassPsp) op = {"VDS", "VGS", "VSB", "IDS"};
+  static constexpr const char* kJunctionOutputs[] = {"VAK", "IAK"};
+  static constexpr const char* kBipolarOutputs[] = {"VBE", "VBC", "IC", "IB"};
+  static constexpr const char* kMosOutputs[] = {"VDS", "VGS", "VSB", "IDS"};
+  std::span<const char* const> op = kJunctionOutputs;
+  if (plan.deviceClass == kKitClassBipolar) op = kBipolarOutputs;
+  if (plan.deviceClass == kKitClassMos || plan.deviceClass == kKitClassPsp) op = kMosOutputs;
   for (const char* o : op) AddDescriptor(*r, o, false, false, false, 0, 0);
   r->outputCount = static_cast<int>(op.size());
   return r;
