@@ -208,21 +208,31 @@ int RegenerateModelText(CThread& context, int modelIndex, int flags) {
   return 0;
 }
 
-int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& line) {
+namespace {
+
+// The model-list entry a ".MODEL" line of the given place defines, or -1
+// (not a model line, an AKO model, an unknown type or no such entry).
+int ModelOfLine(CThread& context, const SourcePos& place, const std::string& line) {
   std::size_t start = 0;
   while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
-  if (!str_starts_nocase(std::string_view(line).substr(start), ".MODEL")) return 0;
+  if (!str_starts_nocase(std::string_view(line).substr(start), ".MODEL")) return -1;
   std::string name, parent, keyword;
   bool ako = false;
   const std::string_view rest = std::string_view(line).substr(start + 6);
   const std::size_t after = ParseModelHeader(rest, name, parent, keyword, &ako);
-  if (ako) return 0;
+  if (ako) return -1;
   const int type = ModelTypeIndex(keyword);
-  if (type < 0) return 0;
+  if (type < 0) return -1;
   std::string params(rest.substr(after));
   if (!params.empty() && params.front() == '(') params.erase(0, 1);
   const int level = ModelLevelType(&context, params, type, place.macroInstance);
-  const int index = CurrentModelList(context).FindLevelTypeInScope(level, place.macroInstance, name);
+  return CurrentModelList(context).FindLevelTypeInScope(level, place.macroInstance, name);
+}
+
+}  // namespace
+
+int NormalizeModelLine(CThread& context, const SourcePos& place, std::string& line) {
+  const int index = ModelOfLine(context, place, line);
   if (index < 0) return 0;
   if (int rc = RegenerateModelText(context, index, kModelTextPlusBreak); rc != 0) return rc;
   std::string text = CurrentModelList(context).entries[static_cast<std::size_t>(index)].statementText;
@@ -263,20 +273,7 @@ int BuildFullModelText(CThread& context, int modelIndex, int flags) {
 }
 
 int ExpandModelStatement(CThread& context, const SourcePos& place, std::string& line) {
-  std::size_t start = 0;
-  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
-  if (!str_starts_nocase(std::string_view(line).substr(start), ".MODEL")) return 0;
-  std::string name, parent, keyword;
-  bool ako = false;
-  const std::string_view rest = std::string_view(line).substr(start + 6);
-  const std::size_t after = ParseModelHeader(rest, name, parent, keyword, &ako);
-  if (ako) return 0;
-  const int type = ModelTypeIndex(keyword);
-  if (type < 0) return 0;
-  std::string params(rest.substr(after));
-  if (!params.empty() && params.front() == '(') params.erase(0, 1);
-  const int level = ModelLevelType(&context, params, type, place.macroInstance);
-  const int index = CurrentModelList(context).FindLevelTypeInScope(level, place.macroInstance, name);
+  const int index = ModelOfLine(context, place, line);
   if (index < 0) return 0;
   std::string text;
   if (const int rc = FullModelStatement(context, index, kModelTextPlusBreak, text)) return rc;
