@@ -53,6 +53,27 @@ class SchematicBuilder {
     return Part(resistor_, gx, gy, page, section, 0, part);
   }
 
+  // The divider several run tests share: source V1 (a two-pin part of the
+  // given type, value `source`) at (10,10)-(10,14), R1 from (10,10) and R2
+  // from (14,10) in series, R2's far end wired back to the grounded foot of
+  // V1, numbered as a batch run numbers it. Empty value texts are not set.
+  // Returns the two resistors.
+  std::pair<DrawingItem*, DrawingItem*> Divider(int sourceType, const char* source, const char* r1,
+                                                const char* r2) {
+    DrawingItem* v1 = Part(Def(sourceType, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1");
+    SetAttribute(v1, kAttrIdValue, source);
+    DrawingItem* first = Resistor(10, 10, 0, 0, "R1");
+    DrawingItem* second = Resistor(14, 10, 0, 0, "R2");
+    if (*r1) SetAttribute(first, kAttrIdResistance, r1);
+    if (*r2) SetAttribute(second, kAttrIdResistance, r2);
+    Wire(18, 10, 18, 14);
+    Wire(10, 14, 18, 14);
+    Ground(10, 14);
+    c_.numbering.batchMode = 1;
+    c_.renumberFlag = 1;
+    return {first, second};
+  }
+
   DrawingItem* Ground(int gx, int gy, int page = 0) {
     if (!ground_) ground_ = Def(18, {{0, 0}});
     return Part(ground_, gx, gy, page);

@@ -36,16 +36,7 @@ TEST(CircuitToleranceEntries, GenerationFillsTheContextsList) {
   // The builder owns the definitions the parts point at: it outlives them.
   auto builder = std::make_unique<testing_support::SchematicBuilder>(*c);
   {
-    testing_support::SchematicBuilder& b = *builder;
-    SetAttribute(b.Part(b.Def(30, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1"), kAttrIdValue,
-                 "DC 1 LOT 2% DEV/3 1%");
-    SetAttribute(b.Resistor(10, 10, 0, 0, "R1"), kAttrIdResistance, "1k LOT/1=5%");
-    SetAttribute(b.Resistor(14, 10, 0, 0, "R2"), kAttrIdResistance, "1k");
-    b.Wire(18, 10, 18, 14);
-    b.Wire(10, 14, 18, 14);
-    b.Ground(10, 14);
-    c->numbering.batchMode = 1;
-    c->renumberFlag = 1;
+    builder->Divider(30, "DC 1 LOT 2% DEV/3 1%", "1k LOT/1=5%", "1k");
     ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
     for (int round = 0; round < 2; ++round) {
       ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);

@@ -43,18 +43,7 @@ TEST(SchematicGeneration, BatteryAndTwoResistors) {
   const auto c = testing_support::NewOnePageSchematic();
   ASSERT_NE(c, nullptr);
   SchematicBuilder b(*c);
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
-  DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");
-  SetAttribute(v1, kAttrIdValue, "1");
-  DrawingItem* r1 = b.Resistor(10, 10, 0, 0, "R1");
-  SetAttribute(r1, kAttrIdResistance, "1k");
-  DrawingItem* r2 = b.Resistor(14, 10, 0, 0, "R2");
-  SetAttribute(r2, kAttrIdResistance, "1k");
-  b.Wire(18, 10, 18, 14);
-  b.Wire(10, 14, 18, 14);
-  b.Ground(10, 14);
-  c->numbering.batchMode = 1;
-  c->renumberFlag = 1;
+  b.Divider(1, "1", "1k", "1k");
   ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
 
   const int result = generate(*c, 0, kGenFromWorker);

@@ -182,16 +182,7 @@ TEST(TransferFunctionExpressions, EvaluatedAtAGeneratedOperatingPoint) {
   const auto c = testing_support::NewOnePageSchematic();
   ASSERT_NE(c, nullptr);
   testing_support::SchematicBuilder b(*c);
-  ComponentDef* battery = b.Def(1, {{0, 0}, {0, 4}});
-  DrawingItem* v1 = b.Part(battery, 10, 10, 0, 0, 0, "V1");
-  SetAttribute(v1, kAttrIdValue, "1");
-  SetAttribute(b.Resistor(10, 10, 0, 0, "R1"), kAttrIdResistance, "1k");
-  SetAttribute(b.Resistor(14, 10, 0, 0, "R2"), kAttrIdResistance, "1k");
-  b.Wire(18, 10, 18, 14);
-  b.Wire(10, 14, 18, 14);
-  b.Ground(10, 14);
-  c->numbering.batchMode = 1;
-  c->renumberFlag = 1;
+  b.Divider(1, "1", "1k", "1k");
   ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
   ASSERT_EQ(generate(*c, 0, kGenFromWorker), 0);
   ASSERT_EQ(SolveGeneratedOperatingPoint(*c), 0);
@@ -231,16 +222,7 @@ class GeneratedPasses : public ::testing::Test {
     // The builder owns the definitions the parts point at: it lives as long
     // as the circuit.
     builder = std::make_unique<testing_support::SchematicBuilder>(*c);
-    testing_support::SchematicBuilder& b = *builder;
-    DrawingItem* v1 = b.Part(b.Def(30, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1");
-    SetAttribute(v1, kAttrIdValue, "1");
-    SetAttribute(b.Resistor(10, 10, 0, 0, "R1"), kAttrIdResistance, "1k");
-    SetAttribute(b.Resistor(14, 10, 0, 0, "R2"), kAttrIdResistance, "1k");
-    b.Wire(18, 10, 18, 14);
-    b.Wire(10, 14, 18, 14);
-    b.Ground(10, 14);
-    c->numbering.batchMode = 1;
-    c->renumberFlag = 1;
+    builder->Divider(30, "1", "1k", "1k");
     ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
   }
   void TearDown() override {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 #include "circuit/attributes.h"
 #include "circuit/tests/schematic_builder.h"
@@ -37,16 +38,7 @@ class DrawnDivider : public ::testing::Test, public WorstCaseAnalysis {
     c = testing_support::NewOnePageSchematic();
     ASSERT_NE(c, nullptr);
     builder = std::make_unique<testing_support::SchematicBuilder>(*c);
-    testing_support::SchematicBuilder& b = *builder;
-    DrawingItem* v1 = b.Part(b.Def(1, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1");
-    SetAttribute(v1, kAttrIdValue, "10");
-    r[0] = b.Resistor(10, 10, 0, 0, "R1");
-    r[1] = b.Resistor(14, 10, 0, 0, "R2");
-    b.Wire(18, 10, 18, 14);
-    b.Wire(10, 14, 18, 14);
-    b.Ground(10, 14);
-    c->numbering.batchMode = 1;
-    c->renumberFlag = 1;
+    std::tie(r[0], r[1]) = builder->Divider(1, "10", "", "");
     ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
   }
   void TearDown() override { Services::SetReportHost(nullptr); }

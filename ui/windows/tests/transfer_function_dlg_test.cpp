@@ -92,15 +92,7 @@ class TransferFunctionDlgTest : public QtAppTest {
     c->sections[0].Type = kSectionMain;
     ASSERT_EQ(c->sections[0].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
     builder = std::make_unique<testing_support::SchematicBuilder>(*c);
-    testing_support::SchematicBuilder& b = *builder;
-    SetAttribute(b.Part(b.Def(30, {{0, 0}, {0, 4}}), 10, 10, 0, 0, 0, "V1"), kAttrIdValue, "1");
-    SetAttribute(b.Resistor(10, 10, 0, 0, "R1"), kAttrIdResistance, "1k");
-    SetAttribute(b.Resistor(14, 10, 0, 0, "R2"), kAttrIdResistance, "1k");
-    b.Wire(18, 10, 18, 14);
-    b.Wire(10, 14, 18, 14);
-    b.Ground(10, 14);
-    c->numbering.batchMode = 1;
-    c->renumberFlag = 1;
+    builder->Divider(30, "1", "1k", "1k");
     ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
   }
   GridTextItem* ResultText() const {
