@@ -1,0 +1,172 @@
+#include "tools/optimizer/worst_case_plot_analysis.h"
+
+#include <algorithm>
+#include <complex>
+#include <cstdio>
+
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/stepping/stepping_run.h"
+#include "expr/compiler/rpn_header.h"
+#include "tools/optimizer/plot_optimizer_host.h"
+
+namespace orvx {
+
+PlotWorstCaseAnalysis::PlotWorstCaseAnalysis(CG2DDoc& plot) : plot_(plot) {
+  // While the analysis lives the document's runs step its records (a
+  // dialog's session that registered them first stays in charge).
+  previousList_ = SteppingLists().worstCase;
+  previousRunning_ = SteppingLists().worstCaseRun;
+  if (!previousList_) SteppingLists().worstCase = [this] { return &records; };
+  if (!previousRunning_) SteppingLists().worstCaseRun = [this] { return running_; };
+}
+
+PlotWorstCaseAnalysis::~PlotWorstCaseAnalysis() {
+  SteppingLists().worstCase = previousList_;
+  SteppingLists().worstCaseRun = previousRunning_;
+}
+
+CThread* PlotWorstCaseAnalysis::Context() const { return plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr; }
+
+int PlotWorstCaseAnalysis::BindRow(int row, const WorstCaseRow& data, double* nominal, double* ownTolerance) {
+  CThread* context = Context();
+  if (row < 0 || !context) return kErrInvalidArgument;
+  if (static_cast<int>(records.size()) <= row) records.resize(static_cast<std::size_t>(row) + 1);
+  CStepping& r = records[static_cast<std::size_t>(row)];
+  r = CStepping{};
+  r.name = data.partName;
+  r.param = data.parameterName;
+  r.flags = static_cast<std::uint32_t>(data.flags) | kWcStepFlags;
+  r.methodFlags = kSteppingList;
+  r.fromText = "1";
+  if (const int code = SetupStepValue(r, *context, 0, true)) return code;
+  r.CountSteps(true);
+  ApplyStepOperation(r, *context, 0, kStepCapture, false);
+  *nominal = r.savedValue;
+  *ownTolerance = r.savedTolerance;
+  // Not stepped until a run gives it values.
+  r.flags &= ~kSteppingOn;
+  r.UnbindAll();
+  return 0;
+}
+
+int PlotWorstCaseAnalysis::Run(const std::string& text, const std::vector<WorstCaseStep>& steps, int,
+                               int monteCarloOptions) {
+  ShowStatus(text);
+  steps_ = steps;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    CStepping& r = records[k];
+    const WorstCaseStep* step = k < steps.size() ? &steps[k] : nullptr;
+    if (!step || !step->flags || step->values.empty()) {
+      r.flags &= ~kSteppingOn;
+      continue;
+    }
+    r.flags = static_cast<std::uint32_t>(step->flags) | kWcStepFlags;
+    r.methodFlags = kSteppingList;
+    std::string list;
+    char number[40];
+    for (double v : step->values) {
+      std::snprintf(number, sizeof number, "%.17g", v);
+      list += (list.empty() ? "" : ",") + std::string(number);
+    }
+    r.fromText = list;
+    r.toText.clear();
+    r.stepText.clear();
+    r.appliedTolerance = step->appliedTolerance;
+  }
+  // Every record's case k belongs together; Monte Carlo runs when asked.
+  const std::int32_t simultaneous = plot_.simultaneousStepping;
+  const std::int32_t active = plot_.monteCarloActive;
+  const std::int32_t options = plot_.monteCarloOptions;
+  plot_.simultaneousStepping = 1;
+  if (monteCarloOptions >= 0 && (monteCarloOptions & kWcMonteCarloOn)) {
+    plot_.monteCarloActive = 1;
+    plot_.monteCarloOptions = monteCarloOptions & ~kWcMonteCarloOn;
+  }
+  running_ = true;
+  int code = 0;
+  try {
+    code = runner ? runner(plot_) : plot_.RunAnalysis(plot_.analysisKind);
+  } catch (...) {
+    code = kErrAlreadyReported;
+  }
+  running_ = false;
+  plot_.simultaneousStepping = simultaneous;
+  plot_.monteCarloActive = active;
+  plot_.monteCarloOptions = options;
+  if (code == kErrUserStop) breakSet_ = true;
+  return code;
+}
+
+int PlotWorstCaseAnalysis::Evaluate(const std::string& output, int caseIndex, double* value) {
+  // A host of its own per evaluation: while one lives, the document's runs
+  // would step the optimizer's list instead of these records.
+  PlotOptimizerHost host(plot_);
+  CRPNHeader compiled;
+  std::string error;
+  if (const int code = host.CompileOverCurves(output, compiled, error)) {
+    host.ReportContext("Illegal Function", output, error);
+    return kErrAlreadyReported;
+  }
+  std::complex<double> v;
+  if (const int code = host.EvaluateOnBranch(compiled, std::max(caseIndex, 0), v)) {
+    // Printed as the expression and the evaluator's text.
+    ReportText(Context(), 0, "%s %s", output.c_str(), compiled.errorText.c_str());
+    return code == kErrAlreadyReported ? code : kErrAlreadyReported;
+  }
+  *value = v.real();
+  return 0;
+}
+
+double PlotWorstCaseAnalysis::CurrentValue(int row) {
+  if (row < 0 || row >= static_cast<int>(records.size())) return 0;
+  const std::size_t r = static_cast<std::size_t>(row);
+  if (r < steps_.size() && steps_[r].flags && !steps_[r].values.empty()) return steps_[r].values[0];
+  return records[r].savedValue;
+}
+
+void PlotWorstCaseAnalysis::Restore() {
+  CThread* context = Context();
+  for (std::size_t k = 0; k < steps_.size() && k < records.size(); ++k) {
+    CStepping& r = records[k];
+    if (!steps_[k].flags) continue;
+    if (context && r.bound) ApplyStepOperation(r, *context, 0, kStepRestore, false);
+    r.flags &= ~kSteppingOn;
+  }
+  steps_.clear();
+}
+
+int PlotWorstCaseAnalysis::TemperatureCount() {
+  return std::max<int>(1, static_cast<int>(plot_.temperatures.values.size()));
+}
+
+int PlotWorstCaseAnalysis::MonteCarloOptions() { return plot_.monteCarloOptions; }
+
+int PlotWorstCaseAnalysis::BranchValues(const std::string& function, MonteCarloValues& into) {
+  into.values.clear();
+  into.runs.clear();
+  const int branches = static_cast<int>(plot_.branches.size());
+  if (branches == 0) return 0;
+  PlotOptimizerHost host(plot_);
+  CRPNHeader compiled;
+  std::string error;
+  if (host.CompileOverCurves(function, compiled, error)) {
+    host.ReportContext("Illegal Function", function, error);
+    return kErrAlreadyReported;
+  }
+  for (int b = 0; b < branches; ++b) {
+    std::complex<double> v;
+    if (host.EvaluateOnBranch(compiled, b, v)) continue;  // a failed case adds no value
+    into.values.push_back(v.real());
+    into.runs.push_back(b + 1);
+  }
+  return 0;
+}
+
+MonteCarloRunSource PlotWorstCaseAnalysis::HistogramSource() {
+  return [this](const std::string& function, MonteCarloValues& into) { return BranchValues(function, into); };
+}
+
+}  // namespace orvx
