@@ -3,7 +3,8 @@
 // batch host, each measurement a run of the document's own analysis with
 // the rows' records stepped case by case, the outputs curve functions of
 // the stored branches. The extremes are the hand-derived corners; the
-// sensitivities agree with the reference simulator's .sens.
+// sensitivities agree with the reference simulator's .sens, and the Monte
+// Carlo method reads its spread from the histogram window of the output.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "engine/context/thread.h"
 #include "engine/stepping/worst_case_calc.h"
 #include "engine/tests/reference_simulator.h"
+#include "plots/montecarlo/mc_histogram.h"
 #include "tools/optimizer/worst_case_plot_analysis.h"
 
 namespace orvx {
@@ -109,6 +111,43 @@ TEST_F(ProgramWorstCaseTest, DividerThroughItsDcSweep) {
   }
   // Every varied value is back after the calculation.
   EXPECT_DOUBLE_EQ(analysis.CurrentValue(0), 1000);
+}
+
+TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
+  CG2DDoc* plot = RunDeck(
+      "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n.DC V1 0 10 5\n.MC 200 DC V(2)\n"
+      ".PRINT DC V(2)\n.END\n",
+      kAnalysisDC);
+  ASSERT_NE(plot, nullptr);
+  PlotWorstCaseAnalysis analysis(*plot);
+  WorstCaseInputs inputs;
+  ASSERT_EQ(CollectRows(*plot, inputs), 2);
+  WorstCaseSettings settings;
+  const std::string output = "Y_Level(V(2),1,1,10)";
+  settings.outputs = {output, ""};
+  for (int f : {kWcDoSens, kWcDoRss, kWcDoEva}) settings.SetFlag(f, false);
+  settings.SetFlag(kWcDoMca, true);
+  MonteCarloHistogramList* windows = MonteCarloHistograms(inputs.context, kAnalysisDC);
+  ASSERT_NE(windows, nullptr);
+  windows->SetSource(analysis.HistogramSource());
+  WorstCaseCalculation calc(inputs, settings, analysis);
+  calc.histograms = windows;
+  ASSERT_EQ(calc.Calculate(), 0);
+  MonteCarloHistogram* w = windows->Find(output, false);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(inputs.rows[0].status[kWcStatusMcaLow][0], 0);
+  ASSERT_EQ(w->Count(), 200);
+  calc.ComputeMcaResults(0);
+  const MonteCarloSummary s = w->Statistics();
+  const OutputResults& r = calc.results[0];
+  const double k = analysis.MonteCarloDeviations();
+  EXPECT_NEAR(r[kWcMcaLow], s.mean - k * s.deviation, 1e-12);
+  EXPECT_NEAR(r[kWcMcaHigh], s.mean + k * s.deviation, 1e-12);
+  // The spread lies inside the extreme corners and around the nominal.
+  EXPECT_GT(s.deviation, 0.001);
+  EXPECT_LT(s.deviation, 0.025);
+  EXPECT_NEAR(s.mean, 5, 0.01);
+  ForgetMonteCarloHistograms(inputs.context);
 }
 
 TEST_F(ProgramWorstCaseTest, RcLowPassGainThroughItsAcSweep) {
