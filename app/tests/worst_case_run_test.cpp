@@ -129,7 +129,9 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   settings.SetFlag(kWcDoMca, true);
   MonteCarloHistogramList* windows = MonteCarloHistograms(inputs.context, kAnalysisDC);
   ASSERT_NE(windows, nullptr);
-  windows->SetSource(analysis.HistogramSource());
+  windows->SetSource([&analysis](const std::string& f, MonteCarloValues& into) {
+    return analysis.BranchValues(f, into.values, into.runs);
+  });
   WorstCaseCalculation calc(inputs, settings, analysis);
   calc.histograms = windows;
   ASSERT_EQ(calc.Calculate(), 0);

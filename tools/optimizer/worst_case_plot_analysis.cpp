@@ -11,6 +11,7 @@
 #include "engine/stepping/stepping_run.h"
 #include "expr/compiler/rpn_header.h"
 #include "tools/optimizer/plot_optimizer_host.h"
+#include "tools/optimizer/worst_case_optimizer.h"
 
 namespace orvx {
 
@@ -144,9 +145,10 @@ int PlotWorstCaseAnalysis::TemperatureCount() {
 
 int PlotWorstCaseAnalysis::MonteCarloOptions() { return plot_.monteCarloOptions; }
 
-int PlotWorstCaseAnalysis::BranchValues(const std::string& function, MonteCarloValues& into) {
-  into.values.clear();
-  into.runs.clear();
+int PlotWorstCaseAnalysis::BranchValues(const std::string& function, std::vector<double>& values,
+                                        std::vector<int>& runs) {
+  values.clear();
+  runs.clear();
   const int branches = static_cast<int>(plot_.branches.size());
   if (branches == 0) return 0;
   PlotOptimizerHost host(plot_);
@@ -158,15 +160,21 @@ int PlotWorstCaseAnalysis::BranchValues(const std::string& function, MonteCarloV
   }
   for (int b = 0; b < branches; ++b) {
     std::complex<double> v;
-    if (host.EvaluateOnBranch(compiled, b, v)) continue;  // a failed case adds no value
-    into.values.push_back(v.real());
-    into.runs.push_back(b + 1);
+    if (host.EvaluateOnBranch(compiled, b, v)) continue;
+    values.push_back(v.real());
+    runs.push_back(b + 1);
   }
   return 0;
 }
 
-MonteCarloRunSource PlotWorstCaseAnalysis::HistogramSource() {
-  return [this](const std::string& function, MonteCarloValues& into) { return BranchValues(function, into); };
+}  // namespace orvx
+
+namespace orvx {
+
+int PlotWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
+  PlotOptimizerHost host(plot_);
+  SessionWorstCaseOptimizer session(host);
+  return session.Optimize(setup);
 }
 
 }  // namespace orvx

@@ -12,7 +12,6 @@
 
 #include "engine/stepping/stepping_record.h"
 #include "engine/stepping/worst_case_calc.h"
-#include "plots/montecarlo/mc_histogram.h"
 
 namespace orvx {
 
@@ -49,10 +48,10 @@ class PlotWorstCaseAnalysis : public WorstCaseAnalysis {
   }
   void SetBreak() { breakSet_ = true; }
 
-  // The function's value on every branch of the last run (the histogram
-  // windows' source).
-  int BranchValues(const std::string& function, MonteCarloValues& into);
-  MonteCarloRunSource HistogramSource();
+  // The function's value on every branch of the last run and the run
+  // (1-based) each came from: what the Monte Carlo histograms read. A
+  // branch that cannot be evaluated adds no value. 0 or a code.
+  int BranchValues(const std::string& function, std::vector<double>& values, std::vector<int>& runs);
 
  private:
   CThread* Context() const;
@@ -63,6 +62,22 @@ class PlotWorstCaseAnalysis : public WorstCaseAnalysis {
   std::function<bool()> previousRunning_;
   bool running_ = false;
   bool breakSet_ = false;
+};
+
+}  // namespace orvx
+
+namespace orvx {
+
+// The refinement of the extreme values on the same document: an optimizer
+// host of its own for each search (while one lives the document's runs
+// step the optimizer's list, so none is kept between searches).
+class PlotWorstCaseOptimizer : public WorstCaseOptimizer {
+ public:
+  explicit PlotWorstCaseOptimizer(CG2DDoc& plot) : plot_(plot) {}
+  int Optimize(WorstCaseOptimizerSetup& setup) override;
+
+ private:
+  CG2DDoc& plot_;
 };
 
 }  // namespace orvx
