@@ -5,6 +5,8 @@
 // the stored branches. The extremes are the hand-derived corners; the
 // sensitivities agree with the reference simulator's .sens, and the Monte
 // Carlo method reads its spread from the histogram window of the output.
+// A .MODEL statement's LOT and DEV specifications reach the circuit's
+// tolerance entries.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,6 +152,32 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   EXPECT_LT(s.deviation, 0.025);
   EXPECT_NEAR(s.mean, 5, 0.01);
   ForgetMonteCarloHistograms(inputs.context);
+}
+
+TEST_F(ProgramWorstCaseTest, ModelTolerancesBecomeToleranceEntries) {
+  CG2DDoc* plot = RunDeck(
+      "diode\nV1 1 0 DC 1\nR1 1 2 1k LOT=1%\nD1 2 0 DMOD\n"
+      ".MODEL DMOD D(IS=1e-14 LOT/1=5% DEV=1% RS=10 DEV=2%)\n.DC V1 0 1 0.5\n.PRINT DC V(2)\n.END\n",
+      kAnalysisDC);
+  ASSERT_NE(plot, nullptr);
+  const std::vector<CircuitToleranceEntry>& entries = GetDocThread(plot->ownerDoc)->toleranceEntries;
+  const auto find = [&](const std::string& part, const std::string& parameter) -> const CircuitToleranceEntry* {
+    for (const CircuitToleranceEntry& e : entries)
+      if (e.partName == part && e.parameterName == parameter) return &e;
+    return nullptr;
+  };
+  const CircuitToleranceEntry* is = find("DMOD", "IS");
+  ASSERT_NE(is, nullptr);
+  EXPECT_EQ(is->kind, kRowKindModel);
+  // Both specifications of IS in one entry, joined by character 2.
+  EXPECT_EQ(is->text, "LOT/1\x01" "5%\x02" "DEV\x01" "1%");
+  EXPECT_TRUE(is->lot);
+  const CircuitToleranceEntry* rs = find("DMOD", "RS");
+  ASSERT_NE(rs, nullptr);
+  EXPECT_EQ(rs->text, "DEV\x01" "2%");
+  EXPECT_FALSE(rs->lot);
+  ASSERT_NE(find("R1", "value"), nullptr) << "the part's own entry stays";
+
 }
 
 TEST_F(ProgramWorstCaseTest, RcLowPassGainThroughItsAcSweep) {
