@@ -115,6 +115,30 @@ TEST_F(ProgramWorstCaseTest, DividerThroughItsDcSweep) {
   EXPECT_DOUBLE_EQ(analysis.CurrentValue(0), 1000);
 }
 
+TEST_F(ProgramWorstCaseTest, DividerOptimizerSearchKeepsTheCorners) {
+  CG2DDoc* plot = RunDeck(
+      "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n.DC V1 0 10 5\n.PRINT DC V(2)\n.END\n", kAnalysisDC);
+  ASSERT_NE(plot, nullptr);
+  PlotWorstCaseAnalysis analysis(*plot);
+  PlotWorstCaseOptimizer optimizer(*plot);
+  WorstCaseInputs inputs;
+  ASSERT_EQ(CollectRows(*plot, inputs), 2);
+  WorstCaseSettings settings;
+  settings.outputs = {"Y_Level(V(2),1,1,10)", ""};
+  settings.SetFlag(kWcDoMca, false);
+  settings.SetFlag(kWcDoEva, false);
+  settings.SetFlag(kWcDoEvao, true);
+  WorstCaseCalculation calc(inputs, settings, analysis);
+  calc.optimizer = &optimizer;
+  ASSERT_EQ(calc.Calculate(), 0);
+  // The divider is monotonic in both parts: the search of the 1 % box ends
+  // in the corners EVA takes.
+  const OutputResults& r = calc.results[0];
+  EXPECT_NEAR(r[kWcEvaoLow], 10 * 990 / 2000.0, 1e-4);
+  EXPECT_NEAR(r[kWcEvaoHigh], 10 * 1010 / 2000.0, 1e-4);
+  EXPECT_DOUBLE_EQ(analysis.CurrentValue(0), 1000);
+}
+
 TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   CG2DDoc* plot = RunDeck(
       "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n.DC V1 0 10 5\n.MC 200 DC V(2)\n"

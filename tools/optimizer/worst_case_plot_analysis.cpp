@@ -171,10 +171,32 @@ int PlotWorstCaseAnalysis::BranchValues(const std::string& function, std::vector
 
 namespace orvx {
 
+namespace {
+
+// A row's display name ("R1.value") as the optimizer's designation of the
+// same quantity ("R1(value)").
+std::string Designation(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos || name.find('(') != std::string::npos) return name;
+  return name.substr(0, dot) + "(" + name.substr(dot + 1) + ")";
+}
+
+}  // namespace
+
 int PlotWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
-  PlotOptimizerHost host(plot_);
-  SessionWorstCaseOptimizer session(host);
-  return session.Optimize(setup);
+  std::vector<std::string> names;
+  for (WorstCaseOptimizerVariable& v : setup.variables) {
+    names.push_back(v.name);
+    v.name = Designation(v.name);
+  }
+  int code = 0;
+  {
+    PlotOptimizerHost host(plot_);
+    SessionWorstCaseOptimizer session(host);
+    code = session.Optimize(setup);
+  }
+  for (std::size_t k = 0; k < names.size(); ++k) setup.variables[k].name = names[k];
+  return code;
 }
 
 }  // namespace orvx
