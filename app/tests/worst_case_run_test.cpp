@@ -171,10 +171,13 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   const double k = analysis.MonteCarloDeviations();
   EXPECT_NEAR(r[kWcMcaLow], s.mean - k * s.deviation, 1e-12);
   EXPECT_NEAR(r[kWcMcaHigh], s.mean + k * s.deviation, 1e-12);
-  // The spread lies inside the extreme corners and around the nominal.
-  EXPECT_GT(s.deviation, 0.001);
-  EXPECT_LT(s.deviation, 0.025);
-  EXPECT_NEAR(s.mean, 5, 0.01);
+  // By hand: a part's 1 % (10 ohm) stands for SD deviations, and V(2)
+  // moves 2.5 mV per ohm of either part, so the spread of the two is
+  // 2.5 mV * 10 / SD * sqrt(2), and the extremes come out where RSS puts
+  // them; 200 runs know the deviation to some 5 %.
+  const double hand = 0.0025 * 10 / k * std::sqrt(2.0);
+  EXPECT_NEAR(s.deviation, hand, 0.1 * hand);
+  EXPECT_NEAR(s.mean, 5, 0.003);
   ForgetMonteCarloHistograms(inputs.context);
 }
 

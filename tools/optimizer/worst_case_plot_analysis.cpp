@@ -145,6 +145,11 @@ int PlotWorstCaseAnalysis::TemperatureCount() {
 
 int PlotWorstCaseAnalysis::MonteCarloOptions() { return plot_.monteCarloOptions; }
 
+double PlotWorstCaseAnalysis::MonteCarloDeviations() {
+  const CThread* context = Context();
+  return context && context->options.SD > 0 ? context->options.SD : 1.0;
+}
+
 int PlotWorstCaseAnalysis::BranchValues(const std::string& function, std::vector<double>& values,
                                         std::vector<int>& runs) {
   values.clear();

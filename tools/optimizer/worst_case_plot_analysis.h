@@ -41,6 +41,9 @@ class PlotWorstCaseAnalysis : public WorstCaseAnalysis {
   void Restore() override;
   int TemperatureCount() override;
   int MonteCarloOptions() override;
+  // The circuit's option SD: how many standard deviations a tolerance
+  // stands for (1 when not given).
+  double MonteCarloDeviations() override;
   bool BreakSet() override { return breakSet_; }
   void ClearBreak() override { breakSet_ = false; }
   void ShowStatus(const std::string& text) override {
