@@ -24,6 +24,10 @@
 #include "core/services/services.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
+#include "engine/analysis/operating_point_client.h"
+#include "engine/analysis/transfer_function.h"
+#include "engine/analysis/transient.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
 #include "engine/stepping/worst_case_calc.h"
 #include "engine/tests/reference_simulator.h"
@@ -205,6 +209,49 @@ TEST_F(ProgramWorstCaseTest, ModelTolerancesBecomeToleranceEntries) {
   EXPECT_FALSE(rs->lot);
   ASSERT_NE(find("R1", "value"), nullptr) << "the part's own entry stays";
 
+}
+
+TEST_F(ProgramWorstCaseTest, DividerAtItsOperatingPoint) {
+  // No analysis: the target is the circuit's operating point.
+  const std::string path =
+      folder_.Write("op.cir", "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n.END\n");
+  circuit_ = batch_.OpenCircuitFile(path, kKindSpiceText);
+  ASSERT_NE(circuit_, nullptr);
+  OperatingPointClient client;
+  client.document = static_cast<CCTDoc*>(circuit_);
+  // The first run generates the circuit the rows bind in.
+  ASSERT_EQ(client.RunOperatingPoint(1), 0);
+  CG2DDoc* plot = CurrentAnalysis().plotDocument;
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(Transient(*plot), 0);
+  WorstCaseInputs inputs;
+  ASSERT_EQ(CollectRows(*plot, inputs), 2);
+  client.Restore();
+  {
+    OperatingPointWorstCaseAnalysis analysis(client, *plot);
+    WorstCaseSettings settings;
+    settings.outputs = {"V(2)", ""};
+    settings.SetFlag(kWcDoMca, false);
+    WorstCaseCalculation calc(inputs, settings, analysis);
+    calc.operatingPointMode = true;
+    ASSERT_EQ(calc.Calculate(), 0);
+    double lowChange = 0, highChange = 0;
+    calc.ComputeRssResults(0, &lowChange, &highChange);
+    const OutputResults& r = calc.results[0];
+    EXPECT_NEAR(r[kWcNominal], 5, 1e-9);
+    EXPECT_NEAR(r[kWcEvaLow], 10 * 990 / 2000.0, 1e-9);
+    EXPECT_NEAR(r[kWcEvaHigh], 10 * 1010 / 2000.0, 1e-9);
+    const auto v = [](double r1, double r2) { return 10 * r2 / (r1 + r2); };
+    const double l1 = v(990, 1000) - 5, l2 = v(1000, 990) - 5;
+    EXPECT_NEAR(r[kWcRssLow], 5 - std::sqrt(l1 * l1 + l2 * l2), 1e-9);
+    double s = 0;
+    ASSERT_TRUE(calc.Sensitivity(0, 0, &s));
+    EXPECT_NEAR(s, -0.0025, 0.01 * 0.0025);
+  }
+  // Every run put the program's run state back.
+  EXPECT_EQ(CurrentAnalysis().plotDocument, nullptr);
+  EXPECT_EQ(FrameRunState().dynamicRun, 0);
+  EXPECT_EQ(FrameRunState().busy, 0);
 }
 
 TEST_F(ProgramWorstCaseTest, RcLowPassGainThroughItsAcSweep) {

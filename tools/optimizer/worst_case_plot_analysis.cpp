@@ -6,7 +6,11 @@
 
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "engine/analysis/operating_point_client.h"
+#include "engine/analysis/transfer_function.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
 #include "engine/stepping/stepping_run.h"
 #include "expr/compiler/rpn_header.h"
@@ -202,6 +206,91 @@ int PlotWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
   }
   for (std::size_t k = 0; k < names.size(); ++k) setup.variables[k].name = names[k];
   return code;
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+OperatingPointWorstCaseAnalysis::OperatingPointWorstCaseAnalysis(OperatingPointClient& client, CG2DDoc& plot)
+    : PlotWorstCaseAnalysis(plot), client_(client), plot_(plot) {
+  runner = [this](CG2DDoc&) {
+    // The run before is put back first so that the client saves the
+    // program's own run state, not its own.
+    EndClientRun();
+    clientRun_ = true;
+    if (const int code = client_.RunOperatingPoint(0)) return code;
+    CG2DDoc* target = CurrentAnalysis().plotDocument;
+    if (!target) return kErrAlreadyReported;
+    if (const int code = ApplyCaseValues()) return code;
+    const OperatingPointHooks& hooks = OperatingPointRunHooks();
+    return hooks.solvePlot ? hooks.solvePlot(*target) : Transient(*target);
+  };
+}
+
+OperatingPointWorstCaseAnalysis::~OperatingPointWorstCaseAnalysis() { EndClientRun(); }
+
+int OperatingPointWorstCaseAnalysis::ApplyCaseValues() {
+  // The start generated the circuit afresh: the case's values go into it
+  // before its operating point is solved.
+  CThread* context = plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr;
+  if (!context) return kErrInvalidArgument;
+  for (CStepping& r : records) {
+    if (!(r.flags & kSteppingOn)) continue;
+    r.Unbind();
+    if (const int code = SetupStepValue(r, *context, 0, true)) return code;
+    r.CountSteps(true);
+    if (const int code = ApplyStepOperation(r, *context, 0, kStepFirst, false)) return code;
+  }
+  return 0;
+}
+
+void OperatingPointWorstCaseAnalysis::EndClientRun() {
+  if (!clientRun_) return;
+  clientRun_ = false;
+  client_.Restore();
+}
+
+int OperatingPointWorstCaseAnalysis::SolveCase(int caseIndex) {
+  std::vector<WorstCaseStep> one = all_;
+  for (WorstCaseStep& step : one)
+    if (step.flags && !step.values.empty())
+      step.values = {step.values[std::min<std::size_t>(static_cast<std::size_t>(caseIndex), step.values.size() - 1)]};
+  solvedCase_ = -1;
+  if (const int code = PlotWorstCaseAnalysis::Run(status_, one, method_, -1)) return code;
+  solvedCase_ = caseIndex;
+  return 0;
+}
+
+int OperatingPointWorstCaseAnalysis::Run(const std::string& status, const std::vector<WorstCaseStep>& steps,
+                                         int method, int) {
+  all_ = steps;
+  status_ = status;
+  method_ = method;
+  cases_ = 1;
+  for (const WorstCaseStep& step : steps)
+    if (step.flags) cases_ = std::max<int>(cases_, static_cast<int>(step.values.size()));
+  // Every case solved once, so that a failing case fails the run; the
+  // first case is the one left solved.
+  for (int c = cases_ - 1; c >= 0; --c)
+    if (const int code = SolveCase(c)) return code;
+  return 0;
+}
+
+int OperatingPointWorstCaseAnalysis::Evaluate(const std::string& output, int caseIndex, double* value) {
+  if (caseIndex < 0 || caseIndex >= cases_) caseIndex = 0;
+  if (caseIndex != solvedCase_)
+    if (const int code = SolveCase(caseIndex)) return code;
+  CThread* context = plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr;
+  if (!context) return kErrInvalidArgument;
+  return EvaluateAtOperatingPoint(*context, output, value);
+}
+
+void OperatingPointWorstCaseAnalysis::Restore() {
+  PlotWorstCaseAnalysis::Restore();
+  EndClientRun();
+  all_.clear();
+  solvedCase_ = -1;
 }
 
 }  // namespace orvx

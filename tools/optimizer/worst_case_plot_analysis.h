@@ -84,3 +84,39 @@ class PlotWorstCaseOptimizer : public WorstCaseOptimizer {
 };
 
 }  // namespace orvx
+
+namespace orvx {
+
+class OperatingPointClient;
+
+// The operating-point target: every case is an operating-point run of the
+// circuit through the client (the circuit's transient document in
+// dynamic-DC mode) with the case's values stepped, and an output is
+// evaluated at the operating point of the case asked for.
+class OperatingPointWorstCaseAnalysis : public PlotWorstCaseAnalysis {
+ public:
+  // plot: the document the client's runs use.
+  OperatingPointWorstCaseAnalysis(OperatingPointClient& client, CG2DDoc& plot);
+  ~OperatingPointWorstCaseAnalysis() override;
+
+  int Run(const std::string& status, const std::vector<WorstCaseStep>& steps, int method,
+          int monteCarloOptions) override;
+  int Evaluate(const std::string& output, int caseIndex, double* value) override;
+  void Restore() override;
+
+ private:
+  int SolveCase(int caseIndex);
+  int ApplyCaseValues();
+  void EndClientRun();
+
+  OperatingPointClient& client_;
+  CG2DDoc& plot_;
+  std::vector<WorstCaseStep> all_;
+  std::string status_;
+  int method_ = 0;
+  int cases_ = 0;
+  int solvedCase_ = -1;
+  bool clientRun_ = false;
+};
+
+}  // namespace orvx
