@@ -604,8 +604,6 @@ bool CMainFrame::CommandEnabled(int id) {
       return !ViewHost().PathDelayDialogOpen() && CurrentAnalysis().dynamicMode < 0;
     case kCmdWorstCaseAnalysis:
     case kCmdWorstCaseOfAnalysis: {
-      // The dialog works on the current analysis document (its operating-
-      // point target is not opened from here).
       WorstCaseCommandState state;
       CG2DDoc* plot = analysis.CurrentPlotDocument();
       state.dynamicRunShown = analysis.AnalysisShown();
@@ -613,6 +611,13 @@ bool CMainFrame::CommandEnabled(int id) {
       state.plotRunFlags = ViewHost().RunInProgress() || ViewHost().RunPaused();
       state.documentExists = plot != nullptr;
       state.batchMode = AutoRunMode() != kAutoRunNone;
+      if (CThread* top = GetTopDocThread()) {
+        const CCTDoc* document = ContextDocument(*top);
+        state.topHasContext = document != nullptr;
+        state.topIsSchematicWithItems = document && document->kind == kKindCircuit && CircuitComponentCount(*top) > 0;
+        state.topIsSpiceText = document && document->kind == kKindSpiceText;
+      }
+      state.dynamicRunFlag = FrameRunState().dynamicRun != 0;
       return WorstCaseCommandEnabled(id, state);
     }
     case kCmdTransferFunction: {

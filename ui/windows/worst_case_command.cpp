@@ -1,11 +1,15 @@
 #include "ui/windows/worst_case_command.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/analysis/operating_point_client.h"
+#include "engine/analysis/transfer_function.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/spice/netlist_command_writer.h"
 #include "engine/context/thread.h"
 #include "engine/stepping/stepping_run.h"
 #include "engine/stepping/worst_case_driver.h"
@@ -13,9 +17,11 @@
 #include "plots/montecarlo/mc_histogram.h"
 #include "tools/optimizer/worst_case_plot_analysis.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/services/autorun/batch_state.h"
 // The dialogs come last: the window headers define words the calculation's
 // headers use as names.
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/document_frames.h"
 #include "ui/windows/worst_case_dlg.h"
 #include "ui/windows/worst_case_small_dlgs.h"
 
@@ -55,36 +61,69 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
   if (command != kCmdWorstCaseAnalysis && command != kCmdWorstCaseOfAnalysis) return 0;
   CurrentAnalysisState& current = CurrentAnalysis();
   const int kind = current.currentKind;
-  CG2DDoc* plot = kind >= kAnalysisTransient && kind <= kAnalysisDC ? current.plotDocument : nullptr;
-  CThread* context = plot && plot->ownerDoc ? GetDocThread(plot->ownerDoc) : nullptr;
-  if (!context) return 0;
+  const bool operatingPoint = kind < 0;
+  if (operatingPoint && command != kCmdWorstCaseAnalysis) return 0;
+  // The operating point of the top document's circuit when no analysis is
+  // current, else the current analysis document.
+  OperatingPointClient client;
+  CG2DDoc* plot = nullptr;
+  CCTDoc* document = nullptr;
+  if (operatingPoint) {
+    CThread* top = GetTopDocThread();
+    document = top ? ContextDocument(*top) : nullptr;
+    if (!document) return 0;
+    client.document = document;
+    // The first run generates the circuit the rows bind in; a failure was
+    // reported and opens nothing.
+    int code = client.RunOperatingPoint(1);
+    plot = current.plotDocument;
+    if (!code && plot) code = Transient(*plot);
+    if (code || !plot) {
+      client.Restore();
+      return 0;
+    }
+  } else {
+    plot = kind <= kAnalysisDC ? current.plotDocument : nullptr;
+    document = plot && plot->ownerDoc ? dynamic_cast<CCTDoc*>(plot->ownerDoc) : nullptr;
+  }
+  CThread* context = document ? GetDocThread(document) : nullptr;
+  if (!context || !plot) {
+    if (operatingPoint) client.Restore();
+    return 0;
+  }
   ToleranceTable* circuitTable = nullptr;
-  WorstCaseSettings& settings = SettingsOf(plot->ownerDoc, kWcTargetTransient + kind, &circuitTable);
+  WorstCaseSettings& settings =
+      SettingsOf(document, operatingPoint ? kWcTargetDcOp : kWcTargetTransient + kind, &circuitTable);
 
   WorstCaseInputs inputs;
   inputs.context = context;
   inputs.table = *circuitTable;
   ToleranceRowSources sources;
   sources.entries = &context->toleranceEntries;
-  if (inputs.CollectToleranceRows(sources)) return 0;  // reported
+  const int collected = inputs.CollectToleranceRows(sources);
+  if (operatingPoint) client.Restore();
+  if (collected) return 0;  // reported
   inputs.AddRowInputs();
 
-  PlotWorstCaseAnalysis analysis(*plot);
+  std::unique_ptr<PlotWorstCaseAnalysis> analysis =
+      operatingPoint ? std::make_unique<OperatingPointWorstCaseAnalysis>(client, *plot)
+                     : std::make_unique<PlotWorstCaseAnalysis>(*plot);
   PlotWorstCaseOptimizer optimizer(*plot);
-  MonteCarloHistogramList* windows = MonteCarloHistograms(context, kind);
-  windows->SetSource(PlotHistogramSource(analysis));
-  WorstCaseCalculation calc(inputs, settings, analysis);
+  MonteCarloHistogramList* windows = MonteCarloHistograms(context, operatingPoint ? kAnalysisTransient : kind);
+  windows->SetSource(PlotHistogramSource(*analysis));
+  WorstCaseCalculation calc(inputs, settings, *analysis);
   calc.histograms = windows;
   calc.optimizer = &optimizer;
+  calc.operatingPointMode = operatingPoint;
 
   WorstCaseDialogHooks hooks;
   hooks.toleranceEntries = &context->toleranceEntries;
   hooks.calculate = [&] {
     WorstCaseRunSetup setup;
-    setup.documentPath = plot->ownerDoc->pathName;
-    setup.analysisKind = kind;
-    setup.info = CurrentWorstCaseReportInfo(false, kind, plot->temperatures.current);
-    RunWorstCaseCalculation(calc, analysis, setup);
+    setup.documentPath = document->pathName;
+    setup.analysisKind = operatingPoint ? -1 : kind;
+    setup.info = CurrentWorstCaseReportInfo(operatingPoint, kind, plot->temperatures.current);
+    RunWorstCaseCalculation(calc, *analysis, setup);
     windows->RefreshMarked();
   };
   hooks.toleranceDialog = [parent](ToleranceTable& table) {
@@ -99,20 +138,25 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
     CWCToleranceEditDlg dialog(parent, cell);
     return dialog.DoModal() == kIdOk;
   };
+  // Closing in operating-point mode writes the ".sens" line of a text circuit.
+  if (operatingPoint && document->kind == kKindSpiceText)
+    hooks.writeSensLine = [context](const std::string& line) {
+      WriteNetlistCommand(*context, kNetlistCommandSens, line, AutoRunMode() != kAutoRunNone);
+    };
   hooks.storeTable = [circuitTable](const ToleranceTable& table) { *circuitTable = table; };
 
   FrameRunWords& frame = FrameRunState();
   CG2DDoc* const mark = frame.worstCaseRun;
   frame.worstCaseRun = plot;
   const int result = RunWorstCaseDialog(settings, [&] {
-    CWorstCaseAnalysisDlg dialog(parent, settings, inputs, true, hooks);
+    CWorstCaseAnalysisDlg dialog(parent, settings, inputs, !operatingPoint, hooks);
     // While the dialog is open the document's runs read its method and step
     // its records.
-    WorstCaseSession session(calc, analysis.records,
+    WorstCaseSession session(calc, analysis->records,
                              [&dialog](const std::string& text) { dialog.ShowCaseText(text); });
-    analysis.status = [&dialog](const std::string& text) { dialog.ShowStatusText(text); };
+    analysis->status = [&dialog](const std::string& text) { dialog.ShowStatusText(text); };
     const int end = dialog.DoModal();
-    analysis.status = nullptr;
+    analysis->status = nullptr;
     return end;
   });
   frame.worstCaseRun = mark;
