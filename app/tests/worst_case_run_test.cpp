@@ -30,6 +30,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
 #include "engine/stepping/worst_case_calc.h"
+#include "engine/stepping/worst_case_steps.h"
 #include "engine/tests/reference_simulator.h"
 #include "plots/montecarlo/mc_histogram.h"
 #include "tools/optimizer/worst_case_plot_analysis.h"
@@ -164,7 +165,11 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   });
   WorstCaseCalculation calc(inputs, settings, analysis);
   calc.histograms = windows;
-  ASSERT_EQ(calc.Calculate(), 0);
+  {
+    // As while the dialog is open: the draws read the calculation's method.
+    WorstCaseSession session(calc, analysis.records, nullptr);
+    ASSERT_EQ(calc.Calculate(), 0);
+  }
   MonteCarloHistogram* w = windows->Find(output, false);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(inputs.rows[0].status[kWcStatusMcaLow][0], 0);
