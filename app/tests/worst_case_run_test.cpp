@@ -153,6 +153,11 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   PlotWorstCaseAnalysis analysis(*plot);
   WorstCaseInputs inputs;
   ASSERT_EQ(CollectRows(*plot, inputs), 2);
+  // A table column adds a random 1 % to each part's own 1 %: each run
+  // draws from the root of the squares, 1.414 %.
+  inputs.table.AddColumn();
+  inputs.table.columns[0].name = "Drift";
+  for (ToleranceCell& cell : inputs.table.columns[0].cells) cell.Rnd().text = "1%";
   WorstCaseSettings settings;
   const std::string output = "Y_Level(V(2),1,1,10)";
   settings.outputs = {output, ""};
@@ -180,11 +185,10 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   const double k = analysis.MonteCarloDeviations();
   EXPECT_NEAR(r[kWcMcaLow], s.mean - k * s.deviation, 1e-12);
   EXPECT_NEAR(r[kWcMcaHigh], s.mean + k * s.deviation, 1e-12);
-  // By hand: a part's 1 % (10 ohm) stands for SD deviations, and V(2)
-  // moves 2.5 mV per ohm of either part, so the spread of the two is
-  // 2.5 mV * 10 / SD * sqrt(2), and the extremes come out where RSS puts
-  // them; 200 runs know the deviation to some 5 %.
-  const double hand = 0.0025 * 10 / k * std::sqrt(2.0);
+  // By hand: a part's 1.414 % (14.14 ohm) stands for SD deviations, and
+  // V(2) moves 2.5 mV per ohm of either part, so the spread of the two is
+  // 2.5 mV * 14.14 / SD * sqrt(2); 200 runs know the deviation to some 5 %.
+  const double hand = 0.0025 * 10 * std::sqrt(2.0) / k * std::sqrt(2.0);
   EXPECT_NEAR(s.deviation, hand, 0.1 * hand);
   EXPECT_NEAR(s.mean, 5, 0.003);
   ForgetMonteCarloHistograms(inputs.context);

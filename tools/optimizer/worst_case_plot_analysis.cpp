@@ -46,7 +46,12 @@ int PlotWorstCaseAnalysis::BindRow(int row, const WorstCaseRow& data, double* no
   r.flags = static_cast<std::uint32_t>(data.flags) | kWcStepFlags;
   r.methodFlags = kSteppingList;
   r.fromText = "1";
-  if (const int code = SetupStepValue(r, *context, 0, true)) return code;
+  // Bound as the runs bind it, with the part's own tolerance.
+  const bool wasRunning = running_;
+  running_ = true;
+  const int code = SetupStepValue(r, *context, 0, true);
+  running_ = wasRunning;
+  if (code) return code;
   r.CountSteps(true);
   ApplyStepOperation(r, *context, 0, kStepCapture, false);
   *nominal = r.savedValue;
