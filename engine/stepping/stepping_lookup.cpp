@@ -81,6 +81,9 @@ SteppingTarget FindComponent(CThread& context, const CStepping& record, bool acA
   target.value = quantity.value;
   target.given = quantity.given;
   target.needsRegenerate = quantity.needsRegenerate;
+  CPassiveValue* passive = PassiveOf(binding->device);
+  CLotTolerance* lot = LotToleranceOf(binding->device);
+  if (passive && lot && lot->lotGiven && quantity.value == &passive->value) target.tolerance = &lot->lotTolerance.lot;
   return target;
 }
 

@@ -140,6 +140,9 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
     record.needsRegenerate = target.needsRegenerate || (record.flags & kSteppingSymbolic) != 0;
     if (target.value) {
       binding.target = target.value;
+      // A worst-case run spreads its Monte Carlo draws by its own applied
+      // tolerance; other runs leave the part's tolerance alone.
+      binding.tolerance = WorstCaseRunning() ? target.tolerance : nullptr;
       binding.given =
           target.given ? target.given : GivenFlagRef{target.givenFlag, target.givenFlag ? 4 : 0, 0xffffffffu};
       if (!keep) binding.savedGiven = binding.given.Get();

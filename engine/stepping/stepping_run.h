@@ -52,6 +52,8 @@ struct SteppingTarget {
   GivenFlagRef given;
   int code = 0;
   int needsRegenerate = 0;  // writing it needs a new netlist
+  // A passive part's value: the LOT tolerance its Monte Carlo draws use.
+  double* tolerance = nullptr;
   int multiplicity = 1;
   // A model parameter written in place: its model type and parameter index
   // (-1 otherwise), so that structural changes ask for a new netlist.

@@ -84,6 +84,21 @@ void InstallCircuitToleranceEntries() {
   SetToleranceListSink([](CThread& context, const ToleranceListEntry& e) {
     AddCircuitToleranceEntry(context, e.partName, e.fieldName, e.kind, e.toleranceText, e.part);
   });
+  // A .MODEL statement's LOT and DEV specifications: one entry per model and
+  // parameter under the model's name (the label is ".model NAME TYPE(...)").
+  ModelBindingHooks binding = SetModelBindingHooks({});
+  binding.addToleranceRow = [](CThread& context, std::string_view label, std::string_view parameter,
+                               std::string_view text, bool) {
+    std::string_view name = label;
+    if (name.size() > 7 && str_equal_nocase(std::string(name.substr(0, 7)), ".model ")) {
+      name.remove_prefix(7);
+      name = name.substr(0, name.find(' '));
+    }
+    // A further specification of the parameter is joined to its entry here.
+    if (!text.empty() && text.front() == '\x02') text.remove_prefix(1);
+    AddCircuitToleranceEntry(context, std::string(name), std::string(parameter), kRowKindModel, text, nullptr);
+  };
+  SetModelBindingHooks(std::move(binding));
   ExpansionHooks hooks = GetExpansionHooks();
   hooks.addPartTolerance = [](CThread& context, DrawingItem* part, std::string_view parameter,
                               std::string_view text) {

@@ -24,6 +24,13 @@ int SessionWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
   problem.goals[0].function = setup.goal;
   problem.settings.powellTolText = setup.tolerance;
   problem.settings.hookeTolText = setup.goalTolerance;
+  // The search minimizes or maximizes one goal: a method that only takes
+  // Equates goals would refuse the problem, so the list keeps the others.
+  MethodList kept;
+  for (int i = 0; i < problem.settings.methods.Count(); ++i)
+    if (problem.settings.methods[i].method != kMethodLevenbergMarquardt) kept.Append(problem.settings.methods[i].method);
+  if (kept.Count() == 0) kept.Append(kMethodPowell);
+  problem.settings.methods = kept;
   OptimizerSession session(document_, host_, observer_);
   const int code = session.Optimize();
   if (code) return code;

@@ -44,6 +44,8 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/windows/transfer_function_dlg.h"
+#include "ui/windows/worst_case_command.h"
+#include "ui/windows/worst_case_dlg.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
@@ -509,6 +511,10 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdTransferFunction:
       if (CommandEnabled(id)) OnTransferFunctionCommand(this);
       return true;
+    case kCmdWorstCaseAnalysis:
+    case kCmdWorstCaseOfAnalysis:
+      if (CommandEnabled(id)) OnWorstCaseCommand(this, id);
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -596,6 +602,24 @@ bool CMainFrame::CommandEnabled(int id) {
     case kCmdSanityCheck:
     case kCmdSanityLimits:
       return !ViewHost().PathDelayDialogOpen() && CurrentAnalysis().dynamicMode < 0;
+    case kCmdWorstCaseAnalysis:
+    case kCmdWorstCaseOfAnalysis: {
+      WorstCaseCommandState state;
+      CG2DDoc* plot = analysis.CurrentPlotDocument();
+      state.dynamicRunShown = analysis.AnalysisShown();
+      state.analysisKind = CurrentAnalysis().currentKind;
+      state.plotRunFlags = ViewHost().RunInProgress() || ViewHost().RunPaused();
+      state.documentExists = plot != nullptr;
+      state.batchMode = AutoRunMode() != kAutoRunNone;
+      if (CThread* top = GetTopDocThread()) {
+        const CCTDoc* document = ContextDocument(*top);
+        state.topHasContext = document != nullptr;
+        state.topIsSchematicWithItems = document && document->kind == kKindCircuit && CircuitComponentCount(*top) > 0;
+        state.topIsSpiceText = document && document->kind == kKindSpiceText;
+      }
+      state.dynamicRunFlag = FrameRunState().dynamicRun != 0;
+      return WorstCaseCommandEnabled(id, state);
+    }
     case kCmdTransferFunction: {
       TransferFunctionCommandState state;
       CThread* top = GetTopDocThread();

@@ -1,0 +1,166 @@
+#include "ui/windows/worst_case_command.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/analysis/operating_point_client.h"
+#include "engine/analysis/transfer_function.h"
+#include "engine/analysis/transient.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/spice/netlist_command_writer.h"
+#include "engine/context/thread.h"
+#include "engine/stepping/stepping_run.h"
+#include "engine/stepping/worst_case_driver.h"
+#include "engine/stepping/worst_case_steps.h"
+#include "plots/montecarlo/mc_histogram.h"
+#include "tools/optimizer/worst_case_plot_analysis.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/services/autorun/batch_state.h"
+// The dialogs come last: the window headers define words the calculation's
+// headers use as names.
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/document_frames.h"
+#include "ui/windows/worst_case_dlg.h"
+#include "ui/windows/worst_case_small_dlgs.h"
+
+namespace orvx {
+
+namespace {
+
+// The histogram windows' source: the function's value on every branch of
+// the analysis's last run.
+MonteCarloRunSource PlotHistogramSource(PlotWorstCaseAnalysis& analysis) {
+  return [&analysis](const std::string& function, MonteCarloValues& into) {
+    return analysis.BranchValues(function, into.values, into.runs);
+  };
+}
+
+// Where a circuit keeps its worst-case blocks and tolerance table: a
+// schematic in its file settings; a text circuit, whose file holds no such
+// sections, for the session.
+struct WorstCaseStore {
+  WorstCaseSettings worstCase[kWorstCaseTargets];
+  ToleranceTable tolerances;
+};
+WorstCaseSettings& SettingsOf(CDoc* document, int target, ToleranceTable** table) {
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(document)) {
+    *table = &run->Schematic().fileSettings.tolerances;
+    return run->Schematic().fileSettings.worstCase[target];
+  }
+  static std::map<const CDoc*, WorstCaseStore> texts;
+  WorstCaseStore& store = texts[document];
+  *table = &store.tolerances;
+  return store.worstCase[target];
+}
+
+}  // namespace
+
+int OnWorstCaseCommand(QWidget* parent, int command) {
+  if (command != kCmdWorstCaseAnalysis && command != kCmdWorstCaseOfAnalysis) return 0;
+  CurrentAnalysisState& current = CurrentAnalysis();
+  const int kind = current.currentKind;
+  const bool operatingPoint = kind < 0;
+  if (operatingPoint && command != kCmdWorstCaseAnalysis) return 0;
+  // The operating point of the top document's circuit when no analysis is
+  // current, else the current analysis document.
+  OperatingPointClient client;
+  CG2DDoc* plot = nullptr;
+  CCTDoc* document = nullptr;
+  if (operatingPoint) {
+    CThread* top = GetTopDocThread();
+    document = top ? ContextDocument(*top) : nullptr;
+    if (!document) return 0;
+    client.document = document;
+    // The first run generates the circuit the rows bind in; a failure was
+    // reported and opens nothing.
+    int code = client.RunOperatingPoint(1);
+    plot = current.plotDocument;
+    if (!code && plot) code = Transient(*plot);
+    if (code || !plot) {
+      client.Restore();
+      return 0;
+    }
+  } else {
+    plot = kind <= kAnalysisDC ? current.plotDocument : nullptr;
+    document = plot && plot->ownerDoc ? dynamic_cast<CCTDoc*>(plot->ownerDoc) : nullptr;
+  }
+  CThread* context = document ? GetDocThread(document) : nullptr;
+  if (!context || !plot) {
+    if (operatingPoint) client.Restore();
+    return 0;
+  }
+  ToleranceTable* circuitTable = nullptr;
+  WorstCaseSettings& settings =
+      SettingsOf(document, operatingPoint ? kWcTargetDcOp : kWcTargetTransient + kind, &circuitTable);
+
+  WorstCaseInputs inputs;
+  inputs.context = context;
+  inputs.table = *circuitTable;
+  ToleranceRowSources sources;
+  sources.entries = &context->toleranceEntries;
+  const int collected = inputs.CollectToleranceRows(sources);
+  if (operatingPoint) client.Restore();
+  if (collected) return 0;  // reported
+  inputs.AddRowInputs();
+
+  std::unique_ptr<PlotWorstCaseAnalysis> analysis =
+      operatingPoint ? std::make_unique<OperatingPointWorstCaseAnalysis>(client, *plot)
+                     : std::make_unique<PlotWorstCaseAnalysis>(*plot);
+  PlotWorstCaseOptimizer optimizer(*plot);
+  MonteCarloHistogramList* windows = MonteCarloHistograms(context, operatingPoint ? kAnalysisTransient : kind);
+  windows->SetSource(PlotHistogramSource(*analysis));
+  WorstCaseCalculation calc(inputs, settings, *analysis);
+  calc.histograms = windows;
+  calc.optimizer = &optimizer;
+  calc.operatingPointMode = operatingPoint;
+
+  WorstCaseDialogHooks hooks;
+  hooks.toleranceEntries = &context->toleranceEntries;
+  hooks.calculate = [&] {
+    WorstCaseRunSetup setup;
+    setup.documentPath = document->pathName;
+    setup.analysisKind = operatingPoint ? -1 : kind;
+    setup.info = CurrentWorstCaseReportInfo(operatingPoint, kind, plot->temperatures.current);
+    RunWorstCaseCalculation(calc, *analysis, setup);
+    windows->RefreshMarked();
+  };
+  hooks.toleranceDialog = [parent](ToleranceTable& table) {
+    CWCToleranceDlg dialog(parent, table);
+    return dialog.DoModal() == kIdOk;
+  };
+  hooks.formatDialog = [parent](WorstCaseSettings& s) {
+    CWCFormatDlg dialog(parent, s);
+    return dialog.DoModal() == kIdOk;
+  };
+  hooks.cellDialog = [parent](ToleranceCell& cell) {
+    CWCToleranceEditDlg dialog(parent, cell);
+    return dialog.DoModal() == kIdOk;
+  };
+  // Closing in operating-point mode writes the ".sens" line of a text circuit.
+  if (operatingPoint && document->kind == kKindSpiceText)
+    hooks.writeSensLine = [context](const std::string& line) {
+      WriteNetlistCommand(*context, kNetlistCommandSens, line, AutoRunMode() != kAutoRunNone);
+    };
+  hooks.storeTable = [circuitTable](const ToleranceTable& table) { *circuitTable = table; };
+
+  FrameRunWords& frame = FrameRunState();
+  CG2DDoc* const mark = frame.worstCaseRun;
+  frame.worstCaseRun = plot;
+  const int result = RunWorstCaseDialog(settings, [&] {
+    CWorstCaseAnalysisDlg dialog(parent, settings, inputs, !operatingPoint, hooks);
+    // While the dialog is open the document's runs read its method and step
+    // its records.
+    WorstCaseSession session(calc, analysis->records,
+                             [&dialog](const std::string& text) { dialog.ShowCaseText(text); });
+    analysis->status = [&dialog](const std::string& text) { dialog.ShowStatusText(text); };
+    const int end = dialog.DoModal();
+    analysis->status = nullptr;
+    return end;
+  });
+  frame.worstCaseRun = mark;
+  return result;
+}
+
+}  // namespace orvx
