@@ -86,6 +86,9 @@ void StoreDistortionOutputRecord(const DistortionOutputSettings& s, PerformanceW
 
 namespace {
 
+// Curves of a new intermodulation plot: output power and the two products.
+constexpr int kNewIntermodCurves = 3;
+
 DistortionRecordResolver& Resolver() {
   static DistortionRecordResolver resolver;
   return resolver;
@@ -119,6 +122,20 @@ void StoreDistortionOutputInCircuit(CPDDoc& plot) {
   PerformanceWindow* w = RecordOf(plot, true, &kind);
   if (!w || w->analysisKind != kind) return;
   StoreDistortionOutputRecord(plot.distortionOutput, *w, static_cast<int>(DistortionCurveCodes(plot).size()));
+}
+
+void InstallDistortionOutputRecords() {
+  DistortionQuantityCodec codec;
+  codec.makeTables = [](PerformanceWindow& w) {
+    if (!IsDistortionAnalysis(w.analysisKind)) return;
+    DistortionOutputSettings defaults;
+    InitDistortionOutputSettings(defaults);
+    SetDefaultDistortionOutput(defaults, w.analysisKind);
+    StoreDistortionOutputRecord(defaults, w, kNewIntermodCurves);
+    // The file's own entries give the columns.
+    w.columns.clear();
+  };
+  SetDistortionQuantityCodec(std::move(codec));
 }
 
 }  // namespace orvx

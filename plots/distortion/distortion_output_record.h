@@ -34,5 +34,10 @@ void SetDistortionRecordResolver(DistortionRecordResolver resolver);
 // after the settings changed, so the next save of the circuit keeps them.
 void TakeDistortionOutputOfCircuit(CPDDoc& plot);
 void StoreDistortionOutputInCircuit(CPDDoc& plot);
+// Gives each distortion performance window the circuit-file reader makes
+// its kind's default quantities (for the three curves of a new
+// intermodulation plot), so the numeric-output entries that follow find
+// them.
+void InstallDistortionOutputRecords();
 
 }  // namespace orvx
