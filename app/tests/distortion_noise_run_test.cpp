@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_batch_host.h"
@@ -196,55 +197,66 @@ TEST_F(DistortionNoiseRun, HarmonicRunTakesItsNoiseFirst) {
 namespace orvx {
 namespace {
 
-// The batch check of a whole harmonic run of a deck: without windows the
-// check sets up the run's distortion plot, writes its "HWNO" output and
-// compares it with the ".Perf" reference beside it; a reference that
-// differs marks the run as failed.
+// The batch check of a whole harmonic and intermodulation run of a deck:
+// without windows the check sets up the run's distortion plot, writes its
+// "HWNO"/"IWNO" output and compares it with the ".Perf" reference beside
+// it; a reference that differs marks the run as failed.
 TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
+  struct Run {
+    int kind;
+    const char* extension;
+    std::vector<std::pair<int, const char*>> fields;  // input source, level, load, cycles
+  };
+  const Run runs[] = {
+      {kAnalysisHmDistortion, "HWNO", {{1, "V1"}, {2, "1"}, {4, "RL"}, {7, "5"}}},
+      {kAnalysisImDistortion, "IWNO", {{3, "V1"}, {5, "1"}, {7, "RL"}, {10, "4"}}},
+  };
   const std::string path = folder_.Write(
       "stage.cir", std::string("stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\nC1 OUT 0 1u\n.END\n"));
-  circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
-  ASSERT_NE(circuit_, nullptr);
-  batch_.StartAnalysis(circuit_, kAnalysisHmDistortion, false);
-  ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
-  auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
-  ASSERT_NE(distortion, nullptr);
-  distortion->GetLimitFields();
-  distortion->SetDefaultLimits(false, false, false);
-  distortion->limitStrings[1] = "V1";
-  distortion->limitStrings[2] = "1";
-  distortion->limitStrings[4] = "RL";
-  distortion->limitStrings[7] = "5";
-  ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
-  ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
-  ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
-  ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.extension);
+    if (circuit_) batch_.CloseDocument(circuit_);
+    circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+    ASSERT_NE(circuit_, nullptr);
+    batch_.StartAnalysis(circuit_, run.kind, false);
+    ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
+    auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+    ASSERT_NE(distortion, nullptr);
+    distortion->GetLimitFields();
+    distortion->SetDefaultLimits(false, false, false);
+    for (const auto& [field, text] : run.fields) distortion->limitStrings[static_cast<std::size_t>(field)] = text;
+    ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
+    ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
+    ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
+    ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
 
-  bool openFailed = false;
-  EXPECT_TRUE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty());
-  EXPECT_TRUE(openFailed);  // no reference yet
-  const std::string output = testing::ReadBytes(folder_.Path("stage.HWNO"));
-  ASSERT_NE(output.find(" RLoad="), std::string::npos) << output;
-  ASSERT_NE(output.find("THDV"), std::string::npos) << output;
-  // The plot the check set up is gone again.
-  EXPECT_TRUE(DistortionDocList(circuit_, kAnalysisHmDistortion).empty());
+    const std::string written = folder_.Path(std::string("stage.") + run.extension);
+    const std::string reference = written + ".Perf";
+    std::remove(reference.c_str());
+    bool openFailed = false;
+    EXPECT_TRUE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty());
+    EXPECT_TRUE(openFailed);  // no reference yet
+    const std::string output = testing::ReadBytes(written);
+    ASSERT_NE(output.find(" RLoad="), std::string::npos) << output;
+    // The plot the check set up is gone again.
+    EXPECT_TRUE(DistortionDocList(circuit_, run.kind).empty());
 
-  folder_.Write("stage.HWNO.Perf", output);
-  EXPECT_TRUE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty());
-  EXPECT_FALSE(openFailed);
-  EXPECT_FALSE(batch_.ComparisonFailed(circuit_));
+    folder_.Write(std::filesystem::path(reference).filename().string(), output);
+    EXPECT_TRUE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty());
+    EXPECT_FALSE(openFailed);
+    EXPECT_FALSE(batch_.ComparisonFailed(circuit_));
 
-  // The reference's first value of the last table row doubled.
-  std::string changed = output;
-  const std::size_t row = changed.rfind('\n', changed.find_last_not_of("\r\n"));
-  ASSERT_NE(row, std::string::npos);
-  const std::size_t value = changed.find_first_of("0123456789", row);
-  ASSERT_NE(value, std::string::npos);
-  changed[value] = changed[value] == '9' ? '1' : static_cast<char>(changed[value] + 1);
-  folder_.Write("stage.HWNO.Perf", changed);
-  const std::vector<std::string> differences = batch_.ComparePerformance(circuit_, 1e-3, &openFailed);
-  EXPECT_FALSE(differences.empty()) << output;
-  EXPECT_TRUE(batch_.ComparisonFailed(circuit_));
+    // The first digit of the reference's last table row changed.
+    std::string changed = output;
+    const std::size_t row = changed.rfind('\n', changed.find_last_not_of("\r\n"));
+    ASSERT_NE(row, std::string::npos);
+    const std::size_t value = changed.find_first_of("0123456789", row);
+    ASSERT_NE(value, std::string::npos);
+    changed[value] = changed[value] == '9' ? '1' : static_cast<char>(changed[value] + 1);
+    folder_.Write(std::filesystem::path(reference).filename().string(), changed);
+    EXPECT_FALSE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty()) << output;
+    EXPECT_TRUE(batch_.ComparisonFailed(circuit_));
+  }
 }
 
 }  // namespace
