@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
 
@@ -29,6 +30,7 @@
 #include "engine/spice/library_index.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/performance/performance_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/limits/statement_limits.h"
@@ -402,7 +404,19 @@ std::vector<std::string> ProgramBatchHost::ComparePerformance(CDoc* doc, double 
   *openFailed = false;
   if (!DistortionAnalysis(doc)) return {};
   CCTDoc* circuit = AsCircuit(doc);
-  const std::vector<CPDDoc*> plots = DistortionDocList(circuit, circuit->currentAnalysisDoc->analysisKind);
+  CG2DDoc* analysis = circuit->currentAnalysisDoc;
+  const int kind = analysis->analysisKind;
+  std::vector<CPDDoc*> plots = DistortionDocList(circuit, kind);
+  // Without windows no run makes a distortion plot: the check sets one up
+  // for the analysis as a new plot window would be, and drops it after.
+  std::unique_ptr<CPMDoc> made;
+  if (plots.empty()) {
+    made = std::make_unique<CPMDoc>();
+    made->analysisKind = kind;
+    made->parentPlot = analysis;
+    made->ownerDoc = circuit;
+    if (made->SetUp() == 0) plots = DistortionDocList(circuit, kind);
+  }
   DistortionCheck check = CheckDistortionOutputs(plots, tolerance);
   *openFailed = check.openFailed > 0;
   if (!check.failed.empty() && !ComparisonFailed(doc)) comparisonFailed_.push_back(doc);

@@ -1,10 +1,12 @@
 #include "app/program_startup.h"
 
 #include <algorithm>
+#include <memory>
 
 
 #include "catalog/model_types.h"
 #include "circuit/file/password_protection.h"
+#include "circuit/file/result_windows.h"
 #include "core/folders/command_switches.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -33,6 +35,7 @@
 #include "plots/curves/branch_titles.h"
 #include "plots/curvefit/curve_fit.h"
 #include "plots/fourier/fourier_processing.h"
+#include "plots/distortion/distortion_output_record.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
@@ -154,6 +157,20 @@ void InstallProgramServices() {
     if (!circuit || kind < 0 || kind >= 8) return nullptr;
     CSchematicRunDoc* run = SchematicRunDocumentOf(*circuit);
     return run ? dynamic_cast<CAnalysisLimitsDoc*>(run->analysisDocs[kind]) : nullptr;
+  });
+  // A distortion plot's numeric-output settings live in the schematic's
+  // performance-window record of its analysis kind (the first one).
+  SetDistortionRecordResolver([](CCTDoc& circuit, int kind, bool make) -> PerformanceWindow* {
+    auto* run = dynamic_cast<CSchematicRunDoc*>(&circuit);
+    if (!run || kind < 0 || kind >= kResultAnalysisKinds) return nullptr;
+    auto& windows = ResultWindowsOf(run->Schematic()).performance[kind];
+    if (windows.empty() && make) {
+      auto window = std::make_unique<PerformanceWindow>();
+      window->analysisKind = kind;
+      MakeDistortionTables(*window);
+      windows.push_back(std::move(window));
+    }
+    return windows.empty() ? nullptr : windows.front().get();
   });
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },

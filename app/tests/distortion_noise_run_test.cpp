@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
@@ -28,6 +30,7 @@
 #include "engine/documents/temp_analysis_doc.h"
 #include "engine/tests/reference_simulator.h"
 #include "plots/distortion/distortion_noise.h"
+#include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "schematic/library/library_startup.h"
@@ -186,6 +189,74 @@ TEST_F(DistortionNoiseRun, HarmonicRunTakesItsNoiseFirst) {
   // The stage's noise of 500 ohms and 1 uF from 1 Hz to 100 kHz.
   EXPECT_NEAR(distortion->noiseTable[0].second, 6.4244e-8, 1e-10);
   EXPECT_FALSE(distortion->branches.empty());
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The batch check of a whole harmonic and intermodulation run of a deck:
+// without windows the check sets up the run's distortion plot, writes its
+// "HWNO"/"IWNO" output and compares it with the ".Perf" reference beside
+// it; a reference that differs marks the run as failed.
+TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
+  struct Run {
+    int kind;
+    const char* extension;
+    std::vector<std::pair<int, const char*>> fields;  // input source, level, load, cycles
+  };
+  const Run runs[] = {
+      {kAnalysisHmDistortion, "HWNO", {{1, "V1"}, {2, "1"}, {4, "RL"}, {7, "5"}}},
+      {kAnalysisImDistortion, "IWNO", {{3, "V1"}, {5, "1"}, {7, "RL"}, {10, "4"}}},
+  };
+  const std::string path = folder_.Write(
+      "stage.cir", std::string("stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\nC1 OUT 0 1u\n.END\n"));
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.extension);
+    if (circuit_) batch_.CloseDocument(circuit_);
+    circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+    ASSERT_NE(circuit_, nullptr);
+    batch_.StartAnalysis(circuit_, run.kind, false);
+    ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
+    auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+    ASSERT_NE(distortion, nullptr);
+    distortion->GetLimitFields();
+    distortion->SetDefaultLimits(false, false, false);
+    for (const auto& [field, text] : run.fields) distortion->limitStrings[static_cast<std::size_t>(field)] = text;
+    ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
+    ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
+    ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
+    ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
+
+    const std::string written = folder_.Path(std::string("stage.") + run.extension);
+    const std::string reference = written + ".Perf";
+    std::remove(reference.c_str());
+    bool openFailed = false;
+    EXPECT_TRUE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty());
+    EXPECT_TRUE(openFailed);  // no reference yet
+    const std::string output = testing::ReadBytes(written);
+    ASSERT_NE(output.find(" RLoad="), std::string::npos) << output;
+    // The plot the check set up is gone again.
+    EXPECT_TRUE(DistortionDocList(circuit_, run.kind).empty());
+
+    folder_.Write(std::filesystem::path(reference).filename().string(), output);
+    EXPECT_TRUE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty());
+    EXPECT_FALSE(openFailed);
+    EXPECT_FALSE(batch_.ComparisonFailed(circuit_));
+
+    // The first digit of the reference's last table row changed.
+    std::string changed = output;
+    const std::size_t row = changed.rfind('\n', changed.find_last_not_of("\r\n"));
+    ASSERT_NE(row, std::string::npos);
+    const std::size_t value = changed.find_first_of("0123456789", row);
+    ASSERT_NE(value, std::string::npos);
+    changed[value] = changed[value] == '9' ? '1' : static_cast<char>(changed[value] + 1);
+    folder_.Write(std::filesystem::path(reference).filename().string(), changed);
+    EXPECT_FALSE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty()) << output;
+    EXPECT_TRUE(batch_.ComparisonFailed(circuit_));
+  }
 }
 
 }  // namespace

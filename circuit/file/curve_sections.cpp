@@ -108,7 +108,10 @@ std::uint32_t ParseDistortionQuantity(int analysisKind, const char* text, std::i
   char* end = nullptr;
   const std::uint32_t code = static_cast<std::uint32_t>(std::strtoul(text + 2, &end, 16));
   if (end == text + 2) return 0;
-  if (*end == ':' && index) *index = static_cast<std::int32_t>(std::strtol(end + 1, nullptr, 10));
+  if (*end == ':' && index)
+    *index = static_cast<std::int32_t>(std::strtol(end + 1, nullptr, 10));
+  else if (index && (code & kQuantityHarmonic))
+    *index = 1;  // the writer leaves out the first harmonic's number
   return code;
 }
 

@@ -1,4 +1,5 @@
 #include "plots/distortion/distortion_output_doc.h"
+#include "plots/distortion/distortion_output_record.h"
 
 #include <cctype>
 #include <cstdio>
@@ -215,6 +216,7 @@ void WriteDistortionOutputsAfterRun(CG2DDoc& analysis) {
 }
 
 void InstallDistortionOutputs() {
+  InstallDistortionOutputRecords();
   LifecycleHooks().writeDistortionOutputs = [](CG2DDoc& analysis) { WriteDistortionOutputsAfterRun(analysis); };
 }
 

@@ -2,7 +2,11 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
+#include "engine/context/documents.h"
+#include "engine/documents/plot_states.h"
 #include "plots/distortion/distortion_output.h"
+#include "plots/distortion/distortion_output_doc.h"
+#include "plots/performance/performance_doc.h"
 
 namespace orvx {
 
@@ -78,6 +82,60 @@ void StoreDistortionOutputRecord(const DistortionOutputSettings& s, PerformanceW
     w.quantities.push_back(std::move(q));
     w.columns[static_cast<std::size_t>(i)] = s.order[i];
   }
+}
+
+namespace {
+
+// Curves of a new intermodulation plot: output power and the two products.
+constexpr int kNewIntermodCurves = 3;
+
+DistortionRecordResolver& Resolver() {
+  static DistortionRecordResolver resolver;
+  return resolver;
+}
+
+// The record of the plot's circuit and analysis kind, or null.
+PerformanceWindow* RecordOf(CPDDoc& plot, bool make, int* kind) {
+  CG2DDoc* analysis = plot.AnalysisDocument();
+  *kind = analysis ? analysis->analysisKind : plot.analysisKind;
+  CCTDoc* circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc : plot.ownerDoc;
+  if (!circuit || !IsDistortionAnalysis(*kind) || !Resolver()) return nullptr;
+  return Resolver()(*circuit, *kind, make);
+}
+
+}  // namespace
+
+void SetDistortionRecordResolver(DistortionRecordResolver resolver) { Resolver() = std::move(resolver); }
+
+void TakeDistortionOutputOfCircuit(CPDDoc& plot) {
+  int kind = 0;
+  const PerformanceWindow* w = RecordOf(plot, false, &kind);
+  if (!w || w->analysisKind != kind) return;
+  // Not in the record: kept across the read.
+  const std::int32_t writeAfterRun = plot.distortionOutput.writeAfterRun;
+  TakeDistortionOutputRecord(*w, plot.distortionOutput, static_cast<int>(DistortionCurveCodes(plot).size()));
+  plot.distortionOutput.writeAfterRun = writeAfterRun;
+}
+
+void StoreDistortionOutputInCircuit(CPDDoc& plot) {
+  int kind = 0;
+  PerformanceWindow* w = RecordOf(plot, true, &kind);
+  if (!w || w->analysisKind != kind) return;
+  StoreDistortionOutputRecord(plot.distortionOutput, *w, static_cast<int>(DistortionCurveCodes(plot).size()));
+}
+
+void InstallDistortionOutputRecords() {
+  DistortionQuantityCodec codec;
+  codec.makeTables = [](PerformanceWindow& w) {
+    if (!IsDistortionAnalysis(w.analysisKind)) return;
+    DistortionOutputSettings defaults;
+    InitDistortionOutputSettings(defaults);
+    SetDefaultDistortionOutput(defaults, w.analysisKind);
+    StoreDistortionOutputRecord(defaults, w, kNewIntermodCurves);
+    // The file's own entries give the columns.
+    w.columns.clear();
+  };
+  SetDistortionQuantityCodec(std::move(codec));
 }
 
 }  // namespace orvx

@@ -5,8 +5,12 @@
 // window's placement and font.
 #pragma once
 
+#include <functional>
+
 namespace orvx {
 
+class CCTDoc;
+class CPDDoc;
 struct DistortionOutputSettings;
 struct PerformanceWindow;
 
@@ -18,5 +22,22 @@ void TakeDistortionOutputRecord(const PerformanceWindow& window, DistortionOutpu
 // The settings into the record: one quantity per item of the list length,
 // the columns from the order.
 void StoreDistortionOutputRecord(const DistortionOutputSettings& settings, PerformanceWindow& window, int curves);
+
+// The circuit file's record of a circuit's distortion plot of an analysis
+// kind: the layer that knows which circuit file a run document shows
+// resolves it; make adds a record with the kind's defaults when the file
+// has none. Without a resolver plots keep their settings to themselves.
+using DistortionRecordResolver = std::function<PerformanceWindow*(CCTDoc& circuit, int analysisKind, bool make)>;
+void SetDistortionRecordResolver(DistortionRecordResolver resolver);
+// The plot's settings from its circuit's record, when there is one (done
+// when the plot is set up), and back into the record (made if needed)
+// after the settings changed, so the next save of the circuit keeps them.
+void TakeDistortionOutputOfCircuit(CPDDoc& plot);
+void StoreDistortionOutputInCircuit(CPDDoc& plot);
+// Gives each distortion performance window the circuit-file reader makes
+// its kind's default quantities (for the three curves of a new
+// intermodulation plot), so the numeric-output entries that follow find
+// them.
+void InstallDistortionOutputRecords();
 
 }  // namespace orvx

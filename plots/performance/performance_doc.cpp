@@ -23,6 +23,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_output_doc.h"
+#include "plots/distortion/distortion_output_record.h"
 #include "plots/plot2d/waveform_buffers.h"
 
 namespace orvx {
@@ -243,6 +244,11 @@ int CPMDoc::SetUp() {
   }
   InitDistortionBlock(*this, type);
   SetDefaultDistortionOutput(distortionOutput, type);
+  TakeDistortionOutputOfCircuit(*this);
+  // Every distortion plot a run makes is listed with its circuit, for the
+  // writes after a run and the batch check.
+  CCTDoc* circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc : ownerDoc;
+  if (circuit) AddDistortionPlot(circuit, type, this);
   return 0;
 }
 

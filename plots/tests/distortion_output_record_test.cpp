@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/analysis_settings.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/file/result_windows.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "plots/distortion/distortion_output.h"
+#include "plots/distortion/distortion_output_doc.h"
+#include "plots/performance/performance_doc.h"
 
 namespace orvx {
 namespace {
@@ -77,6 +86,78 @@ TEST(plots_distortion_output_record, HarmonicItemsAreMatchedByTheirHarmonic) {
   const int other = s.items[100].argument == 2 ? 114 : 86;
   ASSERT_EQ(s.items[other].code, s.items[100].code);
   EXPECT_EQ(s.scaleFactor[other], "None");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A plot's settings stored into its circuit's record, the circuit file
+// written and read back, and a new plot of the read circuit set up from it.
+TEST(plots_distortion_output_record, PlotSettingsTravelThroughTheCircuitFile) {
+  std::unique_ptr<CCirDoc> source{NewCircuitDocument()};
+  std::unique_ptr<CCirDoc> read{NewCircuitDocument()};
+  // Result windows go with a file that has analysis records.
+  for (CCirDoc* doc : {source.get(), read.get()})
+    for (int kind : {kAnalysisTransient, kAnalysisHmDistortion}) doc->EnsureAnalysis(kind)->settingsPresent = 1;
+  InstallDistortionOutputRecords();
+  CCirDoc* current = source.get();
+  SetDistortionRecordResolver([&current](CCTDoc&, int kind, bool make) -> PerformanceWindow* {
+    auto& windows = ResultWindowsOf(*current).performance[kind];
+    if (windows.empty() && make) {
+      windows.push_back(std::make_unique<PerformanceWindow>());
+      windows.back()->analysisKind = kind;
+      MakeDistortionTables(*windows.back());
+    }
+    return windows.empty() ? nullptr : windows.front().get();
+  });
+
+  CCTDoc circuit(kKindText);
+  CG2DDoc analysis(kAnalysisHmDistortion, kPlotNoPerformanceTexts);
+  analysis.ownerDoc = &circuit;
+  CPMDoc plot;
+  plot.analysisKind = kAnalysisHmDistortion;
+  plot.parentPlot = &analysis;
+  ASSERT_EQ(plot.SetUp(), 0);
+  EXPECT_EQ(DistortionDocList(&circuit, kAnalysisHmDistortion), std::vector<CPDDoc*>{&plot});
+  // No record yet: the defaults stand, and none is made.
+  EXPECT_TRUE(ResultWindowsOf(*source).performance[kAnalysisHmDistortion].empty());
+  DistortionOutputSettings& s = plot.distortionOutput;
+  std::swap(s.order[0], s.order[4]);
+  s.shown[2] = 1 - s.shown[2];
+  s.scaleFactor[4] = "m";
+  SetFormatSpec(&s.format[4], "5E");
+  s.fileName = "dist.txt";
+  s.automaticName = 0;
+  s.caseHeader = 0;
+  s.xVariable = 0;
+  s.writeAfterRun = 1;
+  StoreDistortionOutputInCircuit(plot);
+
+  std::string text;
+  ASSERT_EQ(WriteCircuitText(source.get(), FileVersion(11, 1), &text), 0);
+  ASSERT_EQ(LoadCircuitDocumentFromText(read.get(), "r.cir", text, kOpenQuiet), 0);
+  current = read.get();
+  CPMDoc back;
+  back.analysisKind = kAnalysisHmDistortion;
+  back.parentPlot = &analysis;
+  ASSERT_EQ(back.SetUp(), 0);
+  const DistortionOutputSettings& b = back.distortionOutput;
+  for (int i = 0; i < kDistOutputSlots; ++i) {
+    EXPECT_EQ(b.order[i], s.order[i]) << i;
+    EXPECT_EQ(b.shown[i], s.shown[i]) << i;
+    EXPECT_EQ(b.scaleFactor[i], s.scaleFactor[i]) << i;
+    EXPECT_EQ(b.format[i], s.format[i]) << i;
+  }
+  EXPECT_EQ(b.fileName, "dist.txt");
+  EXPECT_EQ(b.automaticName, 0);
+  EXPECT_EQ(b.caseHeader, 0);
+  EXPECT_EQ(b.xVariable, 0);
+  EXPECT_EQ(b.writeAfterRun, 0);  // the file has no key for it
+  SetDistortionRecordResolver(nullptr);
+  SetDistortionQuantityCodec({});
 }
 
 }  // namespace

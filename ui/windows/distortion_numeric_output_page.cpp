@@ -14,6 +14,7 @@
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/spin_edit.h"
 #include "plots/distortion/distortion_output_doc.h"
+#include "plots/distortion/distortion_output_record.h"
 #include "plots/performance/performance_doc.h"
 
 namespace orvx {
@@ -337,7 +338,10 @@ int ShowDistortionPlotProperties(QWidget* parent, CPDDoc& plot, int startPage) {
   CPMPropSheet sheet(parent, plot, kind, DistortionCurveCodes(plot), circuit);
   // The numeric-output page is this sheet's only page.
   g_sheetPage = startPage >= 0 && startPage < sheet.PageCount() ? startPage : 0;
-  return sheet.DoModal();
+  const int result = sheet.DoModal();
+  // What OK or Apply kept goes into the circuit's record, saved with it.
+  if (sheet.closingCommand == kIdOk || sheet.closingCommand == kSheetApplyId) StoreDistortionOutputInCircuit(plot);
+  return result;
 }
 
 }  // namespace orvx
