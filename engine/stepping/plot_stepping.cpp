@@ -429,6 +429,53 @@ void ClearThreadBindings(CG2DDoc& document, int slot) {
     if (SteppingBinding* binding = BindingAt(*it.Current(), slot)) binding->target = nullptr;
 }
 
+int SteppingSymbolicCount(const CG2DDoc& document) {
+  const CCTDoc* circuit = document.ownerDoc;
+  if (!circuit || !circuit->threads || circuit->threadsInUse < 1 || !circuit->threads[0]) return 0;
+  const CDefineTable* definitions = circuit->threads[0]->definitions;
+  return definitions ? definitions->totalCount : 0;
+}
+
+std::vector<CStepping> SteppingDialogRecords(CG2DDoc& document) {
+  if (!document.stepping) document.stepping = std::make_shared<PlotStepping>();
+  const std::vector<CStepping>& kept = document.stepping->dialogRows;
+  const std::size_t rows = std::min<std::size_t>(kUserSteppingRows, kMaxSteppingCases);
+  std::vector<CStepping> out(rows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    RowToRecord(document.stepRecords[i], out[i]);
+    if (i >= kept.size()) continue;
+    const CStepping& old = kept[i];
+    if (old.name == out[i].name && old.param == out[i].param && old.fromText == out[i].fromText &&
+        old.toText == out[i].toText && old.stepText == out[i].stepText && old.flags == out[i].flags)
+      out[i] = old;
+  }
+  return out;
+}
+
+void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>& records) {
+  if (!document.stepping) document.stepping = std::make_shared<PlotStepping>();
+  const std::size_t rows = std::min<std::size_t>(records.size(), kMaxSteppingCases);
+  for (std::size_t i = 0; i < rows; ++i) {
+    ParamRef& row = document.stepRecords[i];
+    const CStepping& record = records[i];
+    row.name = record.name;
+    row.parameter = record.param;
+    row.fromText = record.fromText;
+    row.toText = record.toText;
+    row.stepText = record.stepText;
+    row.flags = record.flags;
+  }
+  // The stored copy matches what the rows give back, so its banks survive.
+  document.stepping->dialogRows.assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(rows));
+  for (std::size_t i = 0; i < rows; ++i) {
+    CStepping fresh;
+    RowToRecord(document.stepRecords[i], fresh);
+    CStepping& kept = document.stepping->dialogRows[i];
+    kept.flags = fresh.flags;
+    kept.name = fresh.name;
+  }
+}
+
 std::string GetStepParamName(CG2DDoc& document, int row, bool keepValueWord) {
   if ((document.analysisKind == kAnalysisHmDistortion || document.analysisKind == kAnalysisImDistortion) &&
       row == kDistortionInputRow)

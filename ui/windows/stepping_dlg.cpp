@@ -10,6 +10,9 @@
 #include <QTabBar>
 
 #include "catalog/model_parameter.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_branches.h"
+#include "engine/stepping/plot_stepping.h"
 #include "core/resources/string_table.h"
 #include "platform/gui/dialog_template.h"
 
@@ -32,7 +35,47 @@ constexpr Radio kKindRadios[] = {{kSteppingComponentRadio, 250, 40, "Component"}
 constexpr Radio kSteppedRadios[] = {{kSteppingYes, 200, 84, "Yes"}, {kSteppingNo, 250, 84, "No"}};
 constexpr Radio kOnRadios[] = {{kSteppingOnRadio, 7, 160, "Step it"}, {kSteppingOffRadio, 60, 160, "Do not step"}};
 
+CSteppingDlg* g_openStepping = nullptr;
+
 }  // namespace
+
+CSteppingDlg* OpenSteppingDialogWindow() { return g_openStepping; }
+
+int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<int(CSteppingDlg&)>& run) {
+  if (!document) return 0;
+  if (g_openStepping) {
+    g_openStepping->raise();
+    g_openStepping->activateWindow();
+    return 0;
+  }
+  std::vector<CStepping> rows = SteppingDialogRecords(*document);
+  PlotStepping& stepping = *document->stepping;
+  bool on = stepping.table.steppingOn != 0;
+  int tab = stepping.shownTab;
+  bool changed = false;
+  SteppingDialogTarget target;
+  target.rows = rows.data();
+  target.count = static_cast<int>(rows.size());
+  target.steppingOn = &on;
+  target.shownTab = &tab;
+  target.symbolicCount = SteppingSymbolicCount(*document);
+  target.clearResults = [&changed] { changed = true; };
+  CSteppingDlg dialog(parent, std::move(target));
+  g_openStepping = &dialog;
+  const int code = run ? run(dialog) : dialog.DoModal();
+  g_openStepping = nullptr;
+  if (code != kIdOk) return code;
+  // The document may have been replaced by a new run meanwhile: the rows go
+  // to the document the dialog was opened over, which the caller keeps.
+  StoreSteppingDialogRecords(*document, rows);
+  if (document->stepping) {
+    document->stepping->table.steppingOn = on ? 1 : 0;
+    document->stepping->shownTab = tab;
+  }
+  if (changed) ClearStoredRuns(*document);
+  if (document->ownerDoc) document->ownerDoc->SetChanged();
+  return code;
+}
 
 CSteppingDlg::CSteppingDlg(QWidget* parent, SteppingDialogTarget target)
     : CDialog2(kSteppingDialog, parent), target_(std::move(target)) {}

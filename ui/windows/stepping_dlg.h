@@ -16,6 +16,8 @@ class QTabBar;
 
 namespace orvx {
 
+class CG2DDoc;
+
 inline constexpr int kSteppingDialog = 18099;
 inline constexpr int kCmdSteppingDialog = 18100;
 inline constexpr int kSteppingName = 18101, kSteppingParam = 18102, kSteppingFrom = 18103, kSteppingTo = 18104,
@@ -70,5 +72,14 @@ class CSteppingDlg : public CDialog2 {
   QComboBox* param_ = nullptr;
   QLineEdit* values_[3] = {};
 };
+
+// The main frame's command 18100 over a plot document: the dialog over the
+// document's step rows, opened once at a time (a second request raises the
+// open one). run shows the dialog (DoModal when empty). OK writes the rows
+// back, clears the stored runs after a change and tells the circuit it
+// changed. The end code, 0 when nothing opened.
+int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<int(CSteppingDlg&)>& run = {});
+// The stepping dialog that is open, or null.
+CSteppingDlg* OpenSteppingDialogWindow();
 
 }  // namespace orvx

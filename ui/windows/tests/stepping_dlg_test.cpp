@@ -11,6 +11,9 @@
 #include <QTabBar>
 #include <vector>
 
+#include "engine/context/documents.h"
+#include "engine/stepping/plot_stepping.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -92,6 +95,64 @@ TEST_F(SteppingDlgTest, DefaultsAndOk) {
   EXPECT_EQ(clears, 1);
   EXPECT_TRUE(records[0].flags & kSteppingOn);
   EXPECT_EQ(records[0].fromText, "0");
+}
+
+// The main frame's command over a plot document: its rows shown, one
+// dialog at a time, Cancel keeping the rows, OK writing them back, and the
+// texts a method last used still there at the next opening.
+TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
+  CG2DDoc doc;
+  ParamRef& row = doc.stepRecords[0];
+  row.name = "R1";
+  row.parameter = "Value";
+  row.fromText = "1k";
+  row.toText = "2k";
+  row.stepText = "100";
+  row.flags = kSteppingLinear | kSteppingComponent | kSteppingOn;
+  EXPECT_EQ(OpenSteppingDialog(nullptr, nullptr), 0);
+
+  int nested = -1;
+  int code = OpenSteppingDialog(nullptr, &doc, [&](CSteppingDlg& dialog) {
+    dialog.Initialize();
+    EXPECT_EQ(OpenSteppingDialogWindow(), &dialog);
+    nested = OpenSteppingDialog(nullptr, &doc, [](CSteppingDlg&) {
+      ADD_FAILURE() << "a second stepping dialog opened";
+      return kIdOk;
+    });
+    EXPECT_EQ(dialog.Item<QTabBar>(kSteppingTabs)->tabText(0).toStdString(), "1:R1");
+    dialog.Item<QLineEdit>(kSteppingFrom)->setText("5k");
+    dialog.reject();
+    return dialog.result();
+  });
+  EXPECT_EQ(nested, 0);
+  EXPECT_NE(code, kIdOk);
+  EXPECT_EQ(OpenSteppingDialogWindow(), nullptr);
+  EXPECT_EQ(row.fromText, "1k");
+
+  code = OpenSteppingDialog(nullptr, &doc, [](CSteppingDlg& dialog) {
+    dialog.Initialize();
+    dialog.Item<QRadioButton>(kSteppingListRadio)->click();
+    QLineEdit* from = dialog.Item<QLineEdit>(kSteppingFrom);
+    from->setText("1k,3k,9k");
+    emit from->editingFinished();
+    dialog.Item<QRadioButton>(kSteppingLinearRadio)->click();
+    dialog.Item<QLineEdit>(kSteppingTo)->setText("4k");
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_EQ(code, kIdOk);
+  EXPECT_EQ(row.toText, "4k");
+  EXPECT_EQ(row.flags, kSteppingLinear | kSteppingComponent | kSteppingOn);
+
+  std::string listed;
+  OpenSteppingDialog(nullptr, &doc, [&](CSteppingDlg& dialog) {
+    dialog.Initialize();
+    dialog.Item<QRadioButton>(kSteppingListRadio)->click();
+    listed = dialog.Item<QLineEdit>(kSteppingFrom)->text().toStdString();
+    dialog.reject();
+    return dialog.result();
+  });
+  EXPECT_EQ(listed, "1k,3k,9k");
 }
 
 }  // namespace
