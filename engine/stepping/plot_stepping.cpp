@@ -429,10 +429,15 @@ void ClearThreadBindings(CG2DDoc& document, int slot) {
     if (SteppingBinding* binding = BindingAt(*it.Current(), slot)) binding->target = nullptr;
 }
 
-int SteppingSymbolicCount(const CG2DDoc& document) {
+CThread* SteppingCircuitContext(const CG2DDoc& document) {
   const CCTDoc* circuit = document.ownerDoc;
-  if (!circuit || !circuit->threads || circuit->threadsInUse < 1 || !circuit->threads[0]) return 0;
-  const CDefineTable* definitions = circuit->threads[0]->definitions;
+  if (!circuit || !circuit->threads || circuit->threadsInUse < 1) return nullptr;
+  return circuit->threads[0];
+}
+
+int SteppingSymbolicCount(const CG2DDoc& document) {
+  const CThread* context = SteppingCircuitContext(document);
+  const CDefineTable* definitions = context ? context->definitions : nullptr;
   return definitions ? definitions->totalCount : 0;
 }
 

@@ -106,6 +106,8 @@ void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>&
 // The symbolic parameters the stepping dialog offers: the definitions the
 // first context of the document's circuit generated (0 before that).
 int SteppingSymbolicCount(const CG2DDoc& document);
+// That first context; null before the circuit is made.
+CThread* SteppingCircuitContext(const CG2DDoc& document);
 // The name a row steps ("VIN" for the input row of the distortion runs).
 std::string GetStepParamName(CG2DDoc& document, int row, bool keepValueWord);
 // The step value text of a row's list (empty past its end).

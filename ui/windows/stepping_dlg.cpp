@@ -12,7 +12,9 @@
 #include "catalog/model_parameter.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_branches.h"
+#include "catalog/analysis_kinds.h"
 #include "engine/stepping/plot_stepping.h"
+#include "engine/stepping/stepping_names.h"
 #include "core/resources/string_table.h"
 #include "platform/gui/dialog_template.h"
 
@@ -60,6 +62,14 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
   target.shownTab = &tab;
   target.symbolicCount = SteppingSymbolicCount(*document);
   target.clearResults = [&changed] { changed = true; };
+  if (CThread* context = SteppingCircuitContext(*document)) {
+    const bool ac = document->analysisKind == kAnalysisAC;
+    target.names = [context](std::uint32_t kind) { return SteppingNameChoices(*context, kind); };
+    target.parameters = [context, ac](std::uint32_t kind, const std::string& name, const std::string& current,
+                                      int* selected) {
+      return SteppingParameterChoices(*context, kind, name, current, ac, selected);
+    };
+  }
   CSteppingDlg dialog(parent, std::move(target));
   g_openStepping = &dialog;
   const int code = run ? run(dialog) : dialog.DoModal();
@@ -98,6 +108,8 @@ bool CSteppingDlg::OnInitDialog() {
   name_ = new QComboBox(this);
   name_->setEditable(true);
   place(name_, kSteppingName, 70, 22, 120, 14);
+  connect(name_, &QComboBox::activated, this, [this] { NameChanged(); });
+  connect(name_->lineEdit(), &QLineEdit::editingFinished, this, [this] { NameChanged(); });
   param_ = new QComboBox(this);
   param_->setEditable(true);
   place(param_, kSteppingParam, 70, 38, 120, 14);
@@ -188,8 +200,8 @@ void CSteppingDlg::LoadRow(int row) {
                    : (r.flags & kSteppingModel)   ? kSteppingModelRadio
                                                   : kSteppingSymbolicRadio;
   Item<QRadioButton>(kind)->setChecked(true);
-  name_->setEditText(QString::fromStdString(r.texts[kStepName]));
-  param_->setEditText(QString::fromStdString(r.texts[kStepParam]));
+  FillNames();
+  FillParameters();
   param_->setEnabled(kind != kSteppingSymbolicRadio);
   Item<QRadioButton>(r.Stepped() ? kSteppingYes : kSteppingNo)->setChecked(true);
   for (int v = 0; v < 3; ++v) values_[v]->setText(QString::fromStdString(r.texts[kStepFrom + v]));
@@ -225,6 +237,41 @@ void CSteppingDlg::UpdateListControls() {
                      : listNoteText_);
 }
 
+void CSteppingDlg::NameChanged() {
+  const std::string name = name_->currentText().trimmed().toStdString();
+  if (name == state_.Row(shown_).texts[kStepName]) return;
+  name_->setEditText(QString::fromStdString(name));
+  FillParameters();
+  StoreRow();
+  RenewLabel(shown_);
+}
+
+void CSteppingDlg::FillNames() {
+  const SteppingDialogRow& row = state_.Row(shown_);
+  const QString text = QString::fromStdString(row.texts[kStepName]);
+  name_->clear();
+  if (target_.names)
+    for (const std::string& name : target_.names(CheckedKind())) name_->addItem(QString::fromStdString(name));
+  const int at = name_->findText(text, Qt::MatchFixedString);
+  if (at >= 0) name_->setCurrentIndex(at);
+  name_->setEditText(at >= 0 ? name_->itemText(at) : text);
+}
+
+void CSteppingDlg::FillParameters() {
+  const SteppingDialogRow& row = state_.Row(shown_);
+  const std::string name = name_->currentText().trimmed().toStdString();
+  const std::string& current = row.texts[kStepParam];
+  param_->clear();
+  int selected = -1;
+  if (target_.parameters && !name.empty())
+    for (const std::string& parameter : target_.parameters(CheckedKind(), name, current, &selected))
+      param_->addItem(QString::fromStdString(parameter));
+  if (selected >= 0 && selected < param_->count())
+    param_->setCurrentIndex(selected);
+  else
+    param_->setEditText(QString::fromStdString(current));
+}
+
 void CSteppingDlg::FillDefaults() {
   StoreRow();
   SteppingDialogRow& row = state_.Row(shown_);
@@ -255,6 +302,10 @@ bool CSteppingDlg::OnCommand(int id) {
     case kSteppingSymbolicRadio:
       param_->setEnabled(id != kSteppingSymbolicRadio);
       StoreRow();
+      FillNames();
+      FillParameters();
+      StoreRow();
+      RenewLabel(shown_);
       return true;
     case kSteppingYes:
     case kSteppingNo:

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/stepping/stepping_dialog_state.h"
 #include "platform/gui/dialog2.h"
@@ -40,6 +42,12 @@ struct SteppingDialogTarget {
   std::function<double(const SteppingDialogRow&)> currentValue;
   // Called when OK changed a row or the stepping-on flag.
   std::function<void()> clearResults;
+  // What the circuit offers for a kind of name, and the parameters of a
+  // name (with the entry to select, -1 for none); nothing when unset.
+  std::function<std::vector<std::string>(std::uint32_t kind)> names;
+  std::function<std::vector<std::string>(std::uint32_t kind, const std::string& name, const std::string& current,
+                                         int* selected)>
+      parameters;
 };
 
 class CSteppingDlg : public CDialog2 {
@@ -60,6 +68,9 @@ class CSteppingDlg : public CDialog2 {
   void RenewImages();
   void UpdateListControls();
   void FillDefaults();
+  void FillNames();
+  void NameChanged();
+  void FillParameters();
   std::uint32_t CheckedMethod() const;
   std::uint32_t CheckedKind() const;
 

@@ -97,6 +97,40 @@ TEST_F(SteppingDlgTest, DefaultsAndOk) {
   EXPECT_EQ(records[0].fromText, "0");
 }
 
+// The combos list what the circuit offers for the checked kind; a new
+// name brings its own parameters and renews the tab label.
+TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
+  SteppingDialogTarget target = Target();
+  target.names = [](std::uint32_t kind) {
+    return kind & kSteppingModel ? std::vector<std::string>{"RES RMOD"} : std::vector<std::string>{"C1", "R1"};
+  };
+  target.parameters = [](std::uint32_t, const std::string& name, const std::string& current, int* selected) {
+    std::vector<std::string> out = name == "RES RMOD" ? std::vector<std::string>{"R", "TC1"}
+                                                      : std::vector<std::string>{"Value", "TC1"};
+    *selected = current == "TC1" ? 1 : 0;
+    return out;
+  };
+  CSteppingDlg dialog(nullptr, std::move(target));
+  dialog.Initialize();
+  QComboBox* name = dialog.Item<QComboBox>(kSteppingName);
+  QComboBox* param = dialog.Item<QComboBox>(kSteppingParam);
+  ASSERT_EQ(name->count(), 2);
+  EXPECT_EQ(name->currentText().toStdString(), "R1");
+  ASSERT_EQ(param->count(), 2);
+  EXPECT_EQ(param->currentText().toStdString(), "Value");
+
+  dialog.Item<QRadioButton>(kSteppingModelRadio)->click();
+  ASSERT_EQ(name->count(), 1);
+  name->setCurrentIndex(0);
+  emit name->activated(0);
+  EXPECT_EQ(param->itemText(0).toStdString(), "R");
+  EXPECT_EQ(dialog.Item<QTabBar>(kSteppingTabs)->tabText(0).toStdString(), "1:RES RMOD.R");
+  dialog.accept();
+  EXPECT_EQ(records[0].name, "RES RMOD");
+  EXPECT_EQ(records[0].param, "R");
+  EXPECT_TRUE(records[0].flags & kSteppingModel);
+}
+
 // The main frame's command over a plot document: its rows shown, one
 // dialog at a time, Cancel keeping the rows, OK writing them back, and the
 // texts a method last used still there at the next opening.
