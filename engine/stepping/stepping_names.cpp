@@ -9,7 +9,9 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/stepping/parameter_chooser.h"
+#include "catalog/model_parameter.h"
 #include "engine/stepping/stepping_record.h"
+#include "engine/stepping/stepping_run.h"
 
 namespace orvx {
 
@@ -112,6 +114,28 @@ std::vector<std::string> SteppingParameterChoices(CThread& context, std::uint32_
   out.reserve(choice.entries.size());
   for (const SteppableNameList::Entry& entry : choice.entries) out.push_back(entry.quantity);
   if (selected) *selected = choice.selected;
+  return out;
+}
+
+SteppingRowValue ReadSteppingRowValue(CThread& context, std::uint32_t kind, const std::string& name,
+                                      const std::string& param) {
+  SteppingRowValue out{kNotGiven};
+  if (name.empty()) return out;
+  CStepping trial;
+  trial.flags = (kind & (kSteppingComponent | kSteppingModel | kSteppingSymbolic)) | kSteppingOn | kSteppingLinear;
+  trial.name = name;
+  trial.param = param;
+  trial.fromText = "1";
+  trial.toText = "2";
+  trial.stepText = "1";
+  if (SetupStepValue(trial, context, 0, false) != 0 || !trial.bound || trial.name.empty()) return out;
+  // Operation 5 reads the present value without writing anything.
+  if (ApplyStepOperation(trial, context, 0, 5, false) != 0) return out;
+  out.value = trial.savedValue;
+  if (trial.flags & kSteppingModel) {
+    out.paramIndex = trial.paramIndex;
+    out.modelType = trial.modelType;
+  }
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/component_type.h"
+#include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "catalog/spice_dispatch.h"
 #include "circuit/component_def.h"
@@ -559,6 +560,19 @@ TEST_F(SteppingLookup, NameAndParameterChoicesComeFromTheCircuit) {
   EXPECT_TRUE(str_equal_nocase(params[static_cast<std::size_t>(selected)], "Value"));
   EXPECT_TRUE(SteppingParameterChoices(context, kSteppingSymbolic, "RV", "", false, &selected).empty());
   EXPECT_EQ(selected, -1);
+}
+
+// The value the dialog's defaults start from, read without changing it.
+TEST_F(SteppingLookup, RowValuesForTheDefaults) {
+  SteppingRowValue value = ReadSteppingRowValue(context, kSteppingModel, "NPN QN", "BF");
+  EXPECT_DOUBLE_EQ(value.value, 100);
+  EXPECT_GE(value.paramIndex, 0);
+  EXPECT_EQ(value.modelType, ModelTypeIndex("NPN"));
+  value = ReadSteppingRowValue(context, kSteppingComponent, "R1", "Value");
+  EXPECT_DOUBLE_EQ(value.value, 2000);
+  EXPECT_EQ(value.paramIndex, -1);
+  EXPECT_DOUBLE_EQ(R1()->value, 2000);
+  EXPECT_EQ(ReadSteppingRowValue(context, kSteppingComponent, "R9", "Value").value, kNotGiven);
 }
 
 }  // namespace

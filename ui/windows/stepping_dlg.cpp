@@ -69,6 +69,18 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
                                       int* selected) {
       return SteppingParameterChoices(*context, kind, name, current, ac, selected);
     };
+    const auto kindOf = [](const SteppingDialogRow& row) {
+      return row.flags & (kSteppingComponent | kSteppingModel | kSteppingSymbolic);
+    };
+    target.currentValue = [context, kindOf](const SteppingDialogRow& row) {
+      return ReadSteppingRowValue(*context, kindOf(row), row.texts[kStepName], row.texts[kStepParam]).value;
+    };
+    target.fixedDefaults = [context, kindOf](const SteppingDialogRow& row, std::string& from, std::string& to,
+                                             std::string& step) {
+      const SteppingRowValue bound =
+          ReadSteppingRowValue(*context, kindOf(row), row.texts[kStepName], row.texts[kStepParam]);
+      return bound.paramIndex >= 0 && FixedSteppingDefaults(bound.paramIndex, bound.modelType, from, to, step);
+    };
   }
   CSteppingDlg dialog(parent, std::move(target));
   g_openStepping = &dialog;
@@ -277,8 +289,14 @@ void CSteppingDlg::FillDefaults() {
   SteppingDialogRow& row = state_.Row(shown_);
   std::string* texts = &row.texts[kStepFrom];
   if (!texts[0].empty() && !texts[1].empty() && !texts[2].empty()) return;
-  const double x = target_.currentValue ? target_.currentValue(row) : kNotGiven;
-  FillSteppingDefaults(row.Method(), x, texts[0], texts[1], texts[2]);
+  std::string fixed[3];
+  if (target_.fixedDefaults && target_.fixedDefaults(row, fixed[0], fixed[1], fixed[2])) {
+    for (int v = 0; v < 3; ++v)
+      if (texts[v].empty()) texts[v] = fixed[v];
+  } else {
+    const double x = target_.currentValue ? target_.currentValue(row) : kNotGiven;
+    FillSteppingDefaults(row.Method(), x, texts[0], texts[1], texts[2]);
+  }
   for (int v = 0; v < 3; ++v) {
     values_[v]->setText(QString::fromStdString(texts[v]));
     state_.KeepValueText(shown_, static_cast<SteppingText>(kStepFrom + v), texts[v]);

@@ -40,6 +40,8 @@ struct SteppingDialogTarget {
   int* shownTab = nullptr;
   int symbolicCount = 0;
   std::function<double(const SteppingDialogRow&)> currentValue;
+  // The fixed default texts of some model parameters; false when none apply.
+  std::function<bool(const SteppingDialogRow&, std::string& from, std::string& to, std::string& step)> fixedDefaults;
   // Called when OK changed a row or the stepping-on flag.
   std::function<void()> clearResults;
   // What the circuit offers for a kind of name, and the parameters of a

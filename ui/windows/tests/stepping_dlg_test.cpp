@@ -110,6 +110,11 @@ TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
     *selected = current == "TC1" ? 1 : 0;
     return out;
   };
+  target.fixedDefaults = [](const SteppingDialogRow& row, std::string& from, std::string& to, std::string& step) {
+    if (row.texts[kStepParam] != "R") return false;
+    from = "1", to = "3", step = "1";
+    return true;
+  };
   CSteppingDlg dialog(nullptr, std::move(target));
   dialog.Initialize();
   QComboBox* name = dialog.Item<QComboBox>(kSteppingName);
@@ -125,7 +130,11 @@ TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
   emit name->activated(0);
   EXPECT_EQ(param->itemText(0).toStdString(), "R");
   EXPECT_EQ(dialog.Item<QTabBar>(kSteppingTabs)->tabText(0).toStdString(), "1:RES RMOD.R");
+  // A model parameter with fixed defaults takes them instead of its value's.
+  dialog.OnCommand(kSteppingDefaults);
+  EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingTo)->text().toStdString(), "3");
   dialog.accept();
+  EXPECT_EQ(records[0].fromText, "1");
   EXPECT_EQ(records[0].name, "RES RMOD");
   EXPECT_EQ(records[0].param, "R");
   EXPECT_TRUE(records[0].flags & kSteppingModel);
