@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
@@ -357,12 +359,26 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   });
   idle->start(kIdleIntervalMs);
   qApp->installEventFilter(this);
+  // A run asks from its own thread for the stepping or Monte Carlo options
+  // dialog (rows or options it cannot use) and counts stepped runs.
+  QPointer<CMainFrame> self(this);
+  SteppingDocumentHooks().postCommand = [self](CG2DDoc&, int command) {
+    QMetaObject::invokeMethod(
+        qApp, [self, command] { if (self) self->OnCommand(command); }, Qt::QueuedConnection);
+  };
+  SteppingDocumentHooks().countUse = [](int id) {
+    QMetaObject::invokeMethod(qApp, [id] { CountCommandUse(id); }, Qt::QueuedConnection);
+  };
 }
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   if (&ViewHost() == this) SetViewHost(nullptr);
-  if (g_mainFrame == this) g_mainFrame = nullptr;
+  if (g_mainFrame == this) {
+    g_mainFrame = nullptr;
+    SteppingDocumentHooks().postCommand = nullptr;
+    SteppingDocumentHooks().countUse = nullptr;
+  }
 }
 
 void CMainFrame::RegisterDocumentTemplates(std::span<const DocumentTemplateRow> rows) {
