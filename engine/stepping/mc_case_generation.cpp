@@ -18,7 +18,8 @@ void ApplyModel(const McCaseChange& change, McCaseCircuitHost& host, McCaseNote&
   host.AddModelRecord(line);
   for (const std::string& part : change.parts) {
     std::string current;
-    if (host.PartModel(part, current) && str_equal_nocase(current, model.name)) host.SetPartModel(part, newName);
+    if (host.PartModel(part, current) && str_equal_nocase(current, model.name))
+      host.SetPartModel(part, newName);
   }
   // One statement for all the parts that share the model; it is written
   // even when the listing names no part, so the case's values are not lost.
@@ -37,7 +38,8 @@ void ApplyDefine(const McCaseChange& change, McCaseCircuitHost& host, McCaseNote
 void ApplyComponent(const McCaseChange& change, McCaseCircuitHost& host, McCaseNote& note) {
   const std::size_t eq = change.text.find('=');
   if (eq != std::string::npos && host.Generates())
-    host.SetPartValue(std::string(str_trim_blanks(std::string_view(change.text).substr(0, eq))), std::string(str_trim_blanks(std::string_view(change.text).substr(eq + 1))));
+    host.SetPartValue(std::string(str_trim_blanks(std::string_view(change.text).substr(0, eq))),
+                      std::string(str_trim_blanks(std::string_view(change.text).substr(eq + 1))));
   note.AddChange(change.text);
   host.ResetGenerated();
 }
@@ -64,10 +66,17 @@ int GenerateMcCaseCircuits(const std::vector<std::string>& lines, const std::vec
     McCaseNote note(plan.header, plan.occurred);
     for (const McCaseChange& change : plan.changes) {
       switch (change.kind) {
-        case McListingLine::Model: ApplyModel(change, host, note); break;
-        case McListingLine::Define: ApplyDefine(change, host, note); break;
-        case McListingLine::Component: ApplyComponent(change, host, note); break;
-        default: break;
+        case McListingLine::Model:
+          ApplyModel(change, host, note);
+          break;
+        case McListingLine::Define:
+          ApplyDefine(change, host, note);
+          break;
+        case McListingLine::Component:
+          ApplyComponent(change, host, note);
+          break;
+        default:
+          break;
       }
     }
     host.PlaceNote(note.Text());

@@ -1,5 +1,6 @@
 #include "engine/stepping/stepping_names.h"
 
+#include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
@@ -9,7 +10,6 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/stepping/parameter_chooser.h"
-#include "catalog/model_parameter.h"
 #include "engine/stepping/stepping_record.h"
 #include "engine/stepping/stepping_run.h"
 
@@ -72,7 +72,8 @@ std::vector<std::string> SteppingNameChoices(CThread& context, std::uint32_t kin
       models.push_back({entry.modelType, entry.name, false, true});
     return ModelNameEntries(models, true);
   }
-  if ((kind & kSteppingSymbolic) && context.definitions && kTopDefinitions < context.definitions->RowCount()) {
+  if ((kind & kSteppingSymbolic) && context.definitions &&
+      kTopDefinitions < context.definitions->RowCount()) {
     std::vector<ChooserDefinition> definitions;
     for (const DefineEntry& entry : context.definitions->rows[kTopDefinitions])
       definitions.push_back({entry.name, entry.value, 0, false, 0, false});
@@ -81,8 +82,9 @@ std::vector<std::string> SteppingNameChoices(CThread& context, std::uint32_t kin
   return {};
 }
 
-std::vector<std::string> SteppingParameterChoices(CThread& context, std::uint32_t kind, const std::string& name,
-                                                  const std::string& current, bool acAnalysis, int* selected) {
+std::vector<std::string> SteppingParameterChoices(CThread& context, std::uint32_t kind,
+                                                  const std::string& name, const std::string& current,
+                                                  bool acAnalysis, int* selected) {
   if (selected) *selected = -1;
   ParameterRequest request;
   request.name = name;
@@ -122,7 +124,8 @@ SteppingRowValue ReadSteppingRowValue(CThread& context, std::uint32_t kind, cons
   SteppingRowValue out{kNotGiven};
   if (name.empty()) return out;
   CStepping trial;
-  trial.flags = (kind & (kSteppingComponent | kSteppingModel | kSteppingSymbolic)) | kSteppingOn | kSteppingLinear;
+  trial.flags =
+      (kind & (kSteppingComponent | kSteppingModel | kSteppingSymbolic)) | kSteppingOn | kSteppingLinear;
   trial.name = name;
   trial.param = param;
   trial.fromText = "1";

@@ -16,8 +16,9 @@ class CThread;
 std::vector<std::string> SteppingNameChoices(CThread& context, std::uint32_t kind);
 // The parameters of a name of that kind (a model as "<type keyword> <name>");
 // current is the row's parameter, selected receives the entry to select.
-std::vector<std::string> SteppingParameterChoices(CThread& context, std::uint32_t kind, const std::string& name,
-                                                  const std::string& current, bool acAnalysis, int* selected);
+std::vector<std::string> SteppingParameterChoices(CThread& context, std::uint32_t kind,
+                                                  const std::string& name, const std::string& current,
+                                                  bool acAnalysis, int* selected);
 
 // The value a row's default texts start from: the row bound as a trial
 // record (stepped, linear, From "1", To "2", Step "1") and its present value

@@ -58,8 +58,12 @@ class RecordingHost : public McCaseCircuitHost {
     model = it->second;
     return true;
   }
-  void SetPartModel(const std::string& part, const std::string& model) override { Current().partModels[part] = model; }
-  void SetPartValue(const std::string& part, const std::string& value) override { Current().values[part] = value; }
+  void SetPartModel(const std::string& part, const std::string& model) override {
+    Current().partModels[part] = model;
+  }
+  void SetPartValue(const std::string& part, const std::string& value) override {
+    Current().values[part] = value;
+  }
   void ResetGenerated() override { ++Current().resets; }
   void PlaceNote(const std::string& text) override { Current().note = text; }
 
@@ -99,8 +103,9 @@ TEST(McCaseGeneration, SelectedCasesBecomeNumberedCircuitsWithTheirOwnValues) {
   // Q2N_1 is taken: the shared model becomes Q2N_2 for the three users
   // whose model it is (the case of the name does not matter).
   const std::string model = ".MODEL Q2N_2 NPN (BF=102)";
-  EXPECT_EQ(second.models, McCaseCommentLines("Monte Carlo Case 2", "v(out)>1 occurred for the following parameters:") +
-                               model + "\r\n.DEFINE gain 2\r\n");
+  EXPECT_EQ(second.models,
+            McCaseCommentLines("Monte Carlo Case 2", "v(out)>1 occurred for the following parameters:") +
+                model + "\r\n.DEFINE gain 2\r\n");
   EXPECT_EQ(second.partModels.at("Q1"), "Q2N_2");
   EXPECT_EQ(second.partModels.at("Q2"), "Q2N_2");
   EXPECT_EQ(second.partModels.at("Q3"), "Q2N_2");
@@ -119,7 +124,8 @@ TEST(McCaseGeneration, SelectedCasesBecomeNumberedCircuitsWithTheirOwnValues) {
 
 TEST(McCaseGeneration, TwelveChangesListTenLinesInTheNote) {
   RecordingHost host;
-  ASSERT_EQ(GenerateMcCaseCircuits(FourCases(9), {"Monte Carlo Case 1"}, "/w/amp.cir", "/tmp/copy.CIR", host), 0);
+  ASSERT_EQ(GenerateMcCaseCircuits(FourCases(9), {"Monte Carlo Case 1"}, "/w/amp.cir", "/tmp/copy.CIR", host),
+            0);
   ASSERT_EQ(host.circuits.size(), 1u);
   const std::string& note = host.circuits[0].note;
   EXPECT_NE(note.find(".DEFINE x6 1"), std::string::npos);
@@ -130,7 +136,8 @@ TEST(McCaseGeneration, TwelveChangesListTenLinesInTheNote) {
 TEST(McCaseGeneration, ASectionThatDoesNotGenerateKeepsItsModelsAndValues) {
   RecordingHost host;
   host.generates = false;
-  ASSERT_EQ(GenerateMcCaseCircuits(FourCases(), {"Monte Carlo Case 3"}, "/w/amp.cir", "/tmp/copy.CIR", host), 0);
+  ASSERT_EQ(GenerateMcCaseCircuits(FourCases(), {"Monte Carlo Case 3"}, "/w/amp.cir", "/tmp/copy.CIR", host),
+            0);
   const CaseCircuit& circuit = host.circuits.at(0);
   EXPECT_EQ(circuit.partModels.at("Q1"), "Q2N");
   EXPECT_TRUE(circuit.values.empty());

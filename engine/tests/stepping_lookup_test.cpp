@@ -552,7 +552,8 @@ TEST_F(SteppingLookup, NameAndParameterChoicesComeFromTheCircuit) {
   EXPECT_NE(std::find(symbols.begin(), symbols.end(), "RV"), symbols.end());
 
   int selected = -1;
-  std::vector<std::string> params = SteppingParameterChoices(context, kSteppingModel, "NPN QN", "BF", false, &selected);
+  std::vector<std::string> params =
+      SteppingParameterChoices(context, kSteppingModel, "NPN QN", "BF", false, &selected);
   ASSERT_GE(selected, 0);
   EXPECT_EQ(params[static_cast<std::size_t>(selected)], "BF");
   params = SteppingParameterChoices(context, kSteppingComponent, "R1", "Value", false, &selected);

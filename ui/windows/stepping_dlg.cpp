@@ -1,21 +1,21 @@
 #include "ui/windows/stepping_dlg.h"
 
 #include <QButtonGroup>
-#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <algorithm>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/model_parameter.h"
+#include "core/resources/string_table.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_branches.h"
-#include "catalog/analysis_kinds.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
-#include "core/resources/string_table.h"
 #include "platform/gui/dialog_template.h"
 
 namespace orvx {
@@ -79,7 +79,8 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
                                              std::string& step) {
       const SteppingRowValue bound =
           ReadSteppingRowValue(*context, kindOf(row), row.texts[kStepName], row.texts[kStepParam]);
-      return bound.paramIndex >= 0 && FixedSteppingDefaults(bound.paramIndex, bound.modelType, from, to, step);
+      return bound.paramIndex >= 0 &&
+             FixedSteppingDefaults(bound.paramIndex, bound.modelType, from, to, step);
     };
   }
   CSteppingDlg dialog(parent, std::move(target));

@@ -41,14 +41,15 @@ struct SteppingDialogTarget {
   int symbolicCount = 0;
   std::function<double(const SteppingDialogRow&)> currentValue;
   // The fixed default texts of some model parameters; false when none apply.
-  std::function<bool(const SteppingDialogRow&, std::string& from, std::string& to, std::string& step)> fixedDefaults;
+  std::function<bool(const SteppingDialogRow&, std::string& from, std::string& to, std::string& step)>
+      fixedDefaults;
   // Called when OK changed a row or the stepping-on flag.
   std::function<void()> clearResults;
   // What the circuit offers for a kind of name, and the parameters of a
   // name (with the entry to select, -1 for none); nothing when unset.
   std::function<std::vector<std::string>(std::uint32_t kind)> names;
-  std::function<std::vector<std::string>(std::uint32_t kind, const std::string& name, const std::string& current,
-                                         int* selected)>
+  std::function<std::vector<std::string>(std::uint32_t kind, const std::string& name,
+                                         const std::string& current, int* selected)>
       parameters;
 };
 

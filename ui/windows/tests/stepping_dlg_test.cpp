@@ -102,15 +102,17 @@ TEST_F(SteppingDlgTest, DefaultsAndOk) {
 TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
   SteppingDialogTarget target = Target();
   target.names = [](std::uint32_t kind) {
-    return kind & kSteppingModel ? std::vector<std::string>{"RES RMOD"} : std::vector<std::string>{"C1", "R1"};
+    return kind & kSteppingModel ? std::vector<std::string>{"RES RMOD"}
+                                 : std::vector<std::string>{"C1", "R1"};
   };
   target.parameters = [](std::uint32_t, const std::string& name, const std::string& current, int* selected) {
-    std::vector<std::string> out = name == "RES RMOD" ? std::vector<std::string>{"R", "TC1"}
-                                                      : std::vector<std::string>{"Value", "TC1"};
+    std::vector<std::string> out =
+        name == "RES RMOD" ? std::vector<std::string>{"R", "TC1"} : std::vector<std::string>{"Value", "TC1"};
     *selected = current == "TC1" ? 1 : 0;
     return out;
   };
-  target.fixedDefaults = [](const SteppingDialogRow& row, std::string& from, std::string& to, std::string& step) {
+  target.fixedDefaults = [](const SteppingDialogRow& row, std::string& from, std::string& to,
+                            std::string& step) {
     if (row.texts[kStepParam] != "R") return false;
     from = "1", to = "3", step = "1";
     return true;
