@@ -441,26 +441,47 @@ int SteppingSymbolicCount(const CG2DDoc& document) {
   return definitions ? definitions->totalCount : 0;
 }
 
+namespace {
+
+// A row as the dialog edits it: its own texts and flags, without the
+// temperature reading a run gives a row with no kind and no name.
+CStepping DialogRecordOfRow(const ParamRef& row) {
+  CStepping record;
+  record.name = row.name;
+  record.param = row.parameter;
+  record.fromText = row.fromText;
+  record.toText = row.toText;
+  record.stepText = row.stepText;
+  record.flags = row.flags;
+  return record;
+}
+
+bool SameRowTexts(const CStepping& a, const CStepping& b) {
+  return a.name == b.name && a.param == b.param && a.fromText == b.fromText && a.toText == b.toText &&
+         a.stepText == b.stepText && a.flags == b.flags;
+}
+
+}  // namespace
+
 std::vector<CStepping> SteppingDialogRecords(CG2DDoc& document) {
   if (!document.stepping) document.stepping = std::make_shared<PlotStepping>();
   const std::vector<CStepping>& kept = document.stepping->dialogRows;
   const std::size_t rows = std::min<std::size_t>(kUserSteppingRows, kMaxSteppingCases);
   std::vector<CStepping> out(rows);
   for (std::size_t i = 0; i < rows; ++i) {
-    RowToRecord(document.stepRecords[i], out[i]);
-    if (i >= kept.size()) continue;
-    const CStepping& old = kept[i];
-    if (old.name == out[i].name && old.param == out[i].param && old.fromText == out[i].fromText &&
-        old.toText == out[i].toText && old.stepText == out[i].stepText && old.flags == out[i].flags)
-      out[i] = old;
+    out[i] = DialogRecordOfRow(document.stepRecords[i]);
+    if (i < kept.size() && SameRowTexts(kept[i], out[i])) out[i] = kept[i];
   }
   return out;
 }
 
-void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>& records) {
+void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>& loaded,
+                                const std::vector<CStepping>& records) {
   if (!document.stepping) document.stepping = std::make_shared<PlotStepping>();
-  const std::size_t rows = std::min<std::size_t>(records.size(), kMaxSteppingCases);
+  const std::size_t rows = std::min({records.size(), loaded.size(), static_cast<std::size_t>(kMaxSteppingCases)});
   for (std::size_t i = 0; i < rows; ++i) {
+    // A row the dialog left as it found it keeps every bit it had.
+    if (SameRowTexts(loaded[i], records[i])) continue;
     ParamRef& row = document.stepRecords[i];
     const CStepping& record = records[i];
     row.name = record.name;
@@ -470,15 +491,7 @@ void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>&
     row.stepText = record.stepText;
     row.flags = record.flags;
   }
-  // The stored copy matches what the rows give back, so its banks survive.
   document.stepping->dialogRows.assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(rows));
-  for (std::size_t i = 0; i < rows; ++i) {
-    CStepping fresh;
-    RowToRecord(document.stepRecords[i], fresh);
-    CStepping& kept = document.stepping->dialogRows[i];
-    kept.flags = fresh.flags;
-    kept.name = fresh.name;
-  }
 }
 
 std::string GetStepParamName(CG2DDoc& document, int row, bool keepValueWord) {

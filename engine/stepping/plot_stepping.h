@@ -97,12 +97,15 @@ void ClearThreadBindings(CG2DDoc& document, int slot);
 // The case title: "name=value" of every bound record, blank separated.
 std::string SteppingCaseTitle(const PlotStepping& stepping);
 // The stepping dialog's view of the document's rows: one record per user
-// row, made from the row, keeping the texts per method the dialog stored
-// last while the row itself is unchanged.
+// row with the row's texts and flags, keeping the texts per method the
+// dialog stored last while the row itself is unchanged.
 std::vector<CStepping> SteppingDialogRecords(CG2DDoc& document);
-// The dialog's records written back into the document's rows (and kept
-// for its next opening).
-void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>& records);
+// The dialog's records written back into the document's rows: only the
+// rows that differ from what was loaded, so a row the dialog cannot show
+// exactly (a temperature row) stays as it was. The records are kept for
+// the next opening.
+void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>& loaded,
+                                const std::vector<CStepping>& records);
 // The symbolic parameters the stepping dialog offers: the definitions the
 // first context of the document's circuit generated (0 before that).
 int SteppingSymbolicCount(const CG2DDoc& document);

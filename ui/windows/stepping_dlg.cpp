@@ -51,6 +51,7 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
     return 0;
   }
   std::vector<CStepping> rows = SteppingDialogRecords(*document);
+  const std::vector<CStepping> loaded = rows;
   PlotStepping& stepping = *document->stepping;
   bool on = stepping.table.steppingOn != 0;
   int tab = stepping.shownTab;
@@ -90,7 +91,7 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
   if (code != kIdOk) return code;
   // The document may have been replaced by a new run meanwhile: the rows go
   // to the document the dialog was opened over, which the caller keeps.
-  StoreSteppingDialogRecords(*document, rows);
+  StoreSteppingDialogRecords(*document, loaded, rows);
   if (document->stepping) {
     document->stepping->table.steppingOn = on ? 1 : 0;
     document->stepping->shownTab = tab;

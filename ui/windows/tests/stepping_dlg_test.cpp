@@ -154,6 +154,10 @@ TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
   row.toText = "2k";
   row.stepText = "100";
   row.flags = kSteppingLinear | kSteppingComponent | kSteppingOn;
+  // A stepped temperature as a statement gives it: no kind and no name.
+  ParamRef& temperature = doc.stepRecords[1];
+  temperature.fromText = "0,27,50";
+  temperature.flags = kSteppingOn | kSteppingList;
   EXPECT_EQ(OpenSteppingDialog(nullptr, nullptr), 0);
 
   int nested = -1;
@@ -188,6 +192,8 @@ TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
   EXPECT_EQ(code, kIdOk);
   EXPECT_EQ(row.toText, "4k");
   EXPECT_EQ(row.flags, kSteppingLinear | kSteppingComponent | kSteppingOn);
+  EXPECT_EQ(temperature.flags, kSteppingOn | kSteppingList);
+  EXPECT_TRUE(temperature.name.empty());
 
   std::string listed;
   OpenSteppingDialog(nullptr, &doc, [&](CSteppingDlg& dialog) {
