@@ -16,6 +16,7 @@
 #include "engine/documents/run_branches.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
+#include "platform/gui/anchor_layout.h"
 #include "platform/gui/dialog_template.h"
 
 namespace orvx {
@@ -38,6 +39,8 @@ constexpr Radio kSteppedRadios[] = {{kSteppingYes, 200, 84, "Yes"}, {kSteppingNo
 constexpr Radio kOnRadios[] = {{kSteppingOnRadio, 7, 160, "Step it"}, {kSteppingOffRadio, 60, 160, "Do not step"}};
 
 CSteppingDlg* g_openStepping = nullptr;
+// Where the dialog was last, while the program runs.
+RectI g_steppingRect{-1, -1, -1, -1};
 
 }  // namespace
 
@@ -102,7 +105,7 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
 }
 
 CSteppingDlg::CSteppingDlg(QWidget* parent, SteppingDialogTarget target)
-    : CDialog2(kSteppingDialog, parent), target_(std::move(target)) {}
+    : CDialog2(kSteppingDialog, parent, &g_steppingRect), target_(std::move(target)) {}
 
 bool CSteppingDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
@@ -171,6 +174,22 @@ bool CSteppingDlg::OnInitDialog() {
         OnCommand(id);
     });
   }
+
+  // The tab control widens with the dialog; the stepping-on radios and the
+  // buttons keep their places below it. The dialog only grows wider.
+  resize(minimumSize());
+  AnchorLayout& anchors = Anchors();
+  anchors.SetOwner(this);
+  anchors.AddControl(tabs_, kAnchorStretchRight | kAnchorStretchDown);
+  for (int id : {kSteppingOnRadio, kSteppingOffRadio}) anchors.AddControl(Item<QWidget>(id), kAnchorMoveDown);
+  for (int id : {kSteppingDefaults, kSteppingAllOn, kSteppingAllOff, kIdOk, kIdCancel})
+    anchors.AddControl(Item<QWidget>(id), kAnchorMoveDown);
+  setMinimumSize(size());
+  setMaximumHeight(height());
+  CreateGrip();
+  anchors.Resize();
+  if (g_steppingRect.right > g_steppingRect.left && g_steppingRect.bottom > g_steppingRect.top)
+    SetRectStore(&g_steppingRect);
 
   state_.Load(target_.rows, target_.count, target_.steppingOn && *target_.steppingOn, target_.symbolicCount);
   for (int row = 0; row < kSteppingDialogRows; ++row) tabs_->addTab(QString());

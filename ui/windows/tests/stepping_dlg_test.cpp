@@ -65,6 +65,16 @@ TEST_F(SteppingDlgTest, LabelsMethodsAndSymbolicRows) {
   EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingFrom)->text().toStdString(), "1k");
   EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingStep)->text().toStdString(), "100");
 
+  // The dialog only grows wider, and the tabs widen with it.
+  dialog.show();
+  const QSize initial = dialog.size();
+  const int tabsWidth = tabs->width();
+  dialog.resize(initial.width() + 100, initial.height() + 50);
+  EXPECT_EQ(dialog.height(), initial.height());
+  EXPECT_EQ(tabs->width(), tabsWidth + 100);
+  dialog.resize(initial.width() - 50, initial.height());
+  EXPECT_EQ(dialog.width(), initial.width());
+
   // Without symbolic parameters the symbolic row shows as a component row.
   tabs->setCurrentIndex(1);
   EXPECT_TRUE(dialog.Item<QRadioButton>(kSteppingComponentRadio)->isChecked());
