@@ -2,8 +2,8 @@
 // case a copy of the analysed circuit opened as a new document, its
 // toleranced models, definitions and component values set to the case's
 // values, the comment lines on its models page and a note on its
-// schematic. The documents are reached through McCaseCircuitHost, which
-// the window layer implements over the open circuit documents.
+// schematic. The documents are reached only through McCaseCircuitHost,
+// the document side's seam.
 #pragma once
 
 #include <string>
