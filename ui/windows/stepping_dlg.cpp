@@ -137,11 +137,11 @@ bool CSteppingDlg::OnInitDialog() {
     connect(values_[v], &QLineEdit::editingFinished, this,
             [this, v, field] { state_.KeepValueText(shown_, static_cast<SteppingText>(field), values_[v]->text().toStdString()); });
   }
-  const auto group = [&](const auto& radios) {
+  const auto group = [&](const auto& radios, int width = 50) {
     auto* buttons = new QButtonGroup(this);
     for (const Radio& r : radios) {
       auto* button = new QRadioButton(r.text, this);
-      place(button, r.id, r.x, r.y, 50, 10);
+      place(button, r.id, r.x, r.y, width, 10);
       buttons->addButton(button, r.id);
       const int id = r.id;
       connect(button, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
@@ -150,7 +150,7 @@ bool CSteppingDlg::OnInitDialog() {
   group(kMethodRadios);
   group(kKindRadios);
   group(kSteppedRadios);
-  group(kOnRadios);
+  group(kOnRadios, 70);  // "Do not step" needs the room
   const struct {
     int id;
     int x;

@@ -14,6 +14,7 @@
 #include "engine/context/documents.h"
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -150,6 +151,18 @@ TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
   EXPECT_EQ(records[0].name, "RES RMOD");
   EXPECT_EQ(records[0].param, "R");
   EXPECT_TRUE(records[0].flags & kSteppingModel);
+}
+
+// What a user sees of a stepped row (regenerate after an intended change:
+//   ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R SteppingDlgTest
+// and look at the image before committing it).
+TEST_F(SteppingDlgTest, LooksAsBefore) {
+  GoldenStyleScope style;
+  records[0].flags = kSteppingComponent | kSteppingLinear | kSteppingOn;
+  CSteppingDlg dialog(nullptr, Target());
+  dialog.Initialize();
+  dialog.resize(dialog.minimumSize());  // not where an earlier dialog was left
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "stepping_dialog.png"));
 }
 
 // The main frame's command over a plot document: its rows shown, one
