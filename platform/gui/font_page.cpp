@@ -6,10 +6,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QGuiApplication>
 
 #include <set>
+
+#include "platform/gui/color_page.h"
 
 namespace orvx {
 
@@ -26,7 +29,7 @@ const char* StyleText(int id) {
 
 }  // namespace
 
-CFontPage::CFontPage(int templateId, bool allowEffects) : CPropertyPage2(templateId), allowEffects_(allowEffects) {
+CFontPage::CFontPage(int templateId, bool allowEffects) : CPropertyPage2(templateId, "Font"), allowEffects_(allowEffects) {
   auto* grid = new QGridLayout(this);
   const auto combo = [this](int id, bool editable) {
     auto* c = new QComboBox(this);
@@ -244,6 +247,21 @@ void CFontPage::OnOK() {
 
 void CFontPage::OnCancel() {
   if (record_) *record_ = saved_;
+}
+
+CFontProp::CFontProp(QWidget* parent, FontDesc* record, unsigned faceFilter, ColorValue* colour,
+                     PointI* positionStore)
+    : CPropertySheet2(FontPropCaption(record != nullptr, colour != nullptr), positionStore, parent, nullptr) {
+  if (record) {
+    font_ = new CFontPage(kFontPageTemplate, true);
+    font_->SetFontRecord(record, faceFilter);
+    AddPage(font_);
+  }
+  if (colour) {
+    colour_ = new CColorPage(colour);
+    AddPage(colour_);
+  }
+  if (QPushButton* apply = Button(kSheetApplyId)) apply->hide();
 }
 
 }  // namespace orvx

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/profile/font_page_rules.h"
+#include "core/profile/palette.h"
 #include "platform/gui/property_sheet2.h"
 
 class QCheckBox;
@@ -59,6 +60,23 @@ class CFontPage : public CPropertyPage2 {
   QCheckBox* strikeOut_ = nullptr;
   QCheckBox* underline_ = nullptr;
   QLabel* sample_ = nullptr;
+};
+
+class CColorPage;
+
+// The font and/or colour of one object: the font page with a descriptor,
+// the colour page with a colour, captioned after what it edits; no Apply
+// button.
+class CFontProp : public CPropertySheet2 {
+ public:
+  CFontProp(QWidget* parent, FontDesc* record, unsigned faceFilter, ColorValue* colour,
+            PointI* positionStore = nullptr);
+  CFontPage* FontPage() const { return font_; }
+  CColorPage* ColorPage() const { return colour_; }
+
+ private:
+  CFontPage* font_ = nullptr;
+  CColorPage* colour_ = nullptr;
 };
 
 }  // namespace orvx

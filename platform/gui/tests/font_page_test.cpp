@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 
+#include "platform/gui/color_page.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -84,6 +86,41 @@ TEST_F(FontPageTest, ScalableFacesListTheStandardSizes) {
     EXPECT_EQ(page->EditFont().lfCharSet, kDefaultCharSet);
     EXPECT_EQ(page->EditFont().lfPitchAndFamily, 0);
   }
+}
+
+// The font-and-colour sheet: captioned after what it edits, its colour
+// stored on OK only, and no Apply button.
+TEST_F(FontPageTest, FontPropSheetCaptionsAndColour) {
+  record.SetDefault();
+  ColorValue colour = 0x0000FF;
+  {
+    CFontProp sheet(nullptr, &record, kFaceFilterAll, &colour);
+    sheet.Initialize();
+    EXPECT_EQ(sheet.windowTitle().toStdString(), "Font And Color");
+    EXPECT_EQ(sheet.PageCount(), 2);
+    EXPECT_TRUE(sheet.Button(kSheetApplyId)->isHidden());
+    ASSERT_NE(sheet.ColorPage(), nullptr);
+    sheet.ColorPage()->SetColour(0x00FF00);
+    sheet.reject();
+    EXPECT_EQ(colour, 0x0000FFu);
+  }
+  {
+    CFontProp sheet(nullptr, nullptr, kFaceFilterAll, &colour);
+    sheet.Initialize();
+    EXPECT_EQ(sheet.windowTitle().toStdString(), "Color");
+    EXPECT_EQ(sheet.FontPage(), nullptr);
+    // The swatch opens the chooser; what it gives is kept.
+    sheet.ColorPage()->SetChooser([](ColorValue old) { return std::optional<ColorValue>(old | 0x00FF00); });
+    sheet.SetActivePage(0);
+    QPushButton* swatch = sheet.ColorPage()->findChild<QPushButton*>(QString::number(kColorPageSwatch));
+    ASSERT_NE(swatch, nullptr);
+    swatch->click();
+    sheet.accept();
+    EXPECT_EQ(colour, 0x00FFFFu);
+  }
+  CFontProp sheet(nullptr, &record, kFaceFilterAll, nullptr);
+  EXPECT_EQ(sheet.windowTitle().toStdString(), "Font");
+  EXPECT_EQ(sheet.ColorPage(), nullptr);
 }
 
 }  // namespace
