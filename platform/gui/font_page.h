@@ -11,12 +11,20 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QString;
 
 namespace orvx {
 
 inline constexpr int kFontPageTemplate = 15686;
 inline constexpr int kFontFaceCombo = 1001, kFontStyleCombo = 1002, kFontSizeCombo = 1003,
                      kFontStrikeOutBox = 1004, kFontUnderlineBox = 1005, kFontSample = 1006;
+
+// What the face list marks before a name: an outline (scalable) face, a
+// bitmap face, or nothing; the kind is each face entry's data in this role.
+inline constexpr int kFaceOutline = 4, kFaceBitmap = 1;
+inline constexpr int kFaceKindRole = 0x0100 + 1;  // after Qt::UserRole
+inline constexpr int kFaceNameIndent = 22;
+int FaceKindOf(const QString& family);
 
 class CFontPage : public CPropertyPage2 {
  public:

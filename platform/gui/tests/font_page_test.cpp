@@ -6,7 +6,11 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QAbstractItemView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <memory>
 
@@ -121,6 +125,35 @@ TEST_F(FontPageTest, FontPropSheetCaptionsAndColour) {
   CFontProp sheet(nullptr, &record, kFaceFilterAll, nullptr);
   EXPECT_EQ(sheet.windowTitle().toStdString(), "Font");
   EXPECT_EQ(sheet.ColorPage(), nullptr);
+}
+
+// Every face entry knows its kind, and an outline face is drawn with its
+// glyph before the name.
+TEST_F(FontPageTest, FaceEntriesCarryTheirKindGlyph) {
+  record.SetDefault();
+  Open(true);
+  QComboBox* faces = page->Combo(kFontFaceCombo);
+  int outline = -1;
+  for (int i = 0; i < faces->count(); ++i) {
+    EXPECT_EQ(faces->itemData(i, kFaceKindRole).toInt(), FaceKindOf(faces->itemText(i)));
+    if (outline < 0 && faces->itemData(i, kFaceKindRole).toInt() == kFaceOutline) outline = i;
+  }
+  if (outline < 0) GTEST_SKIP() << "no outline face on this display";
+  QImage image(240, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QStyleOptionViewItem option;
+  option.rect = image.rect();
+  option.palette.setColor(QPalette::Base, Qt::white);
+  option.font = faces->font();
+  option.fontMetrics = faces->fontMetrics();
+  const QModelIndex index = faces->model()->index(outline, 0);
+  faces->view()->itemDelegate()->paint(&painter, option, index);
+  painter.end();
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < kFaceNameIndent; ++x) ink += image.pixel(x, y) == qRgb(0, 0, 160);
+  EXPECT_GT(ink, 10);
 }
 
 }  // namespace
