@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 #include <algorithm>
 
 #include "catalog/analysis_kinds.h"
@@ -151,29 +154,43 @@ bool CSteppingDlg::OnInitDialog() {
   group(kKindRadios);
   group(kSteppedRadios);
   group(kOnRadios, 70);  // "Do not step" needs the room
+  // In dynamic mode Start (Next while a run goes on), Stop and Close take
+  // the places of OK and Cancel.
   const struct {
     int id;
     int x;
     const char* text;
-  } buttons[] = {{kIdOk, 130, "OK"},
-                 {kIdCancel, 180, "Cancel"},
+  } still[] = {{kIdOk, 130, "OK"},
+               {kIdCancel, 180, "Cancel"},
+               {kSteppingDefaults, 230, "Default"},
+               {kSteppingAllOn, 7, "All On"},
+               {kSteppingAllOff, 57, "All Off"}},
+    dynamic[] = {{kSteppingStart, 80, "Start"},
+                 {kSteppingStop, 130, "Stop"},
+                 {kSteppingClose, 180, "Close"},
                  {kSteppingDefaults, 230, "Default"},
                  {kSteppingAllOn, 7, "All On"},
                  {kSteppingAllOff, 57, "All Off"}};
-  for (const auto& b : buttons) {
-    auto* button = new QPushButton(b.text, this);
-    button->setDefault(b.id == kIdOk);
-    place(button, b.id, b.x, b.id == kSteppingAllOn || b.id == kSteppingAllOff ? 140 : 178, 44, 14);
-    const int id = b.id;
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == kIdOk)
-        accept();
-      else if (id == kIdCancel)
-        reject();
-      else
-        OnCommand(id);
-    });
-  }
+  const auto addButtons = [&](const auto& buttons) {
+    for (const auto& b : buttons) {
+      auto* button = new QPushButton(b.text, this);
+      button->setDefault(b.id == kIdOk || b.id == kSteppingStart);
+      place(button, b.id, b.x, b.id == kSteppingAllOn || b.id == kSteppingAllOff ? 140 : 178, 44, 14);
+      const int id = b.id;
+      connect(button, &QPushButton::clicked, this, [this, id] {
+        if (id == kIdOk)
+          accept();
+        else if (id == kIdCancel)
+          reject();
+        else
+          OnCommand(id);
+      });
+    }
+  };
+  if (target_.dynamic)
+    addButtons(dynamic);
+  else
+    addButtons(still);
 
   // The tab control widens with the dialog; the stepping-on radios and the
   // buttons keep their places below it. The dialog only grows wider.
@@ -182,8 +199,9 @@ bool CSteppingDlg::OnInitDialog() {
   anchors.SetOwner(this);
   anchors.AddControl(tabs_, kAnchorStretchRight | kAnchorStretchDown);
   for (int id : {kSteppingOnRadio, kSteppingOffRadio}) anchors.AddControl(Item<QWidget>(id), kAnchorMoveDown);
-  for (int id : {kSteppingDefaults, kSteppingAllOn, kSteppingAllOff, kIdOk, kIdCancel})
-    anchors.AddControl(Item<QWidget>(id), kAnchorMoveDown);
+  for (int id : {kSteppingDefaults, kSteppingAllOn, kSteppingAllOff, kIdOk, kIdCancel, kSteppingStart, kSteppingStop,
+                 kSteppingClose})
+    if (QWidget* button = Item<QWidget>(id)) anchors.AddControl(button, kAnchorMoveDown);
   setMinimumSize(size());
   setMaximumHeight(height());
   CreateGrip();
@@ -206,7 +224,92 @@ bool CSteppingDlg::OnInitDialog() {
   Item<QRadioButton>(kSteppingSymbolicRadio)->setEnabled(target_.symbolicCount > 0);
   Item<QRadioButton>(state_.SteppingOn() ? kSteppingOnRadio : kSteppingOffRadio)->setChecked(true);
   RenewImages();
+  caption_ = windowTitle();
+  if (target_.dynamic) {
+    startText_ = Item<QPushButton>(kSteppingStart)->text();
+    Item<QPushButton>(kSteppingStop)->setEnabled(false);
+    UpdateStartButton();
+  }
   return true;
+}
+
+void CSteppingDlg::UpdateStartButton() {
+  if (QPushButton* start = Item<QPushButton>(kSteppingStart)) start->setEnabled(running_ || state_.AnyStepped());
+}
+
+void CSteppingDlg::EnableControls(bool on) {
+  for (QWidget* child : findChildren<QWidget*>()) {
+    const int id = child->objectName().toInt();
+    if (child->parentWidget() != this || id == kSteppingStart || id == kSteppingStop || id == kSteppingClose) continue;
+    if (qobject_cast<QLabel*>(child)) continue;
+    child->setEnabled(on);
+  }
+  if (!on) return;
+  // Back to the rules of the shown row.
+  Item<QRadioButton>(kSteppingSymbolicRadio)->setEnabled(target_.symbolicCount > 0);
+  param_->setEnabled(CheckedKind() != kSteppingSymbolic);
+  UpdateListControls();
+}
+
+bool CSteppingDlg::WriteRows() {
+  StoreRow();
+  bool on = target_.steppingOn && *target_.steppingOn;
+  const bool changed =
+      state_.WriteBack(target_.rows, target_.count, on, Item<QRadioButton>(kSteppingOnRadio)->isChecked());
+  if (target_.steppingOn) *target_.steppingOn = on;
+  if (target_.shownTab) *target_.shownTab = shown_;
+  if (changed && target_.clearResults) target_.clearResults();
+  return changed;
+}
+
+void CSteppingDlg::StartRun() {
+  if (waiting_) {
+    next_ = true;  // the run goes on with its next case
+    return;
+  }
+  if (running_) return;
+  WriteRows();
+  running_ = true;
+  stop_ = false;
+  EnableControls(false);
+  QPushButton* start = Item<QPushButton>(kSteppingStart);
+  const std::string_view next = ProgramString(kStrSteppingNext);
+  start->setText(QString::fromUtf8(next.data(), static_cast<int>(next.size())));
+  start->setEnabled(true);
+  Item<QPushButton>(kSteppingStop)->setEnabled(true);
+  QPointer<CSteppingDlg> self(this);
+  if (target_.runDynamic) target_.runDynamic();
+  if (self) StopRun();
+}
+
+void CSteppingDlg::StopRun() {
+  const bool wasRunning = running_;
+  stop_ = true;  // ends a wait between cases
+  running_ = false;
+  setWindowTitle(caption_);
+  if (QPushButton* start = Item<QPushButton>(kSteppingStart)) start->setText(startText_);
+  if (QPushButton* stop = Item<QPushButton>(kSteppingStop)) stop->setEnabled(false);
+  EnableControls(true);
+  UpdateStartButton();
+  if (wasRunning && target_.stopRun) target_.stopRun();
+}
+
+bool CSteppingDlg::CaseWait(const std::string& caption) {
+  // A wait asked for while one is under way returns at once: the run loop
+  // that asked again must not stack a second message loop on the first.
+  if (!running_ || waiting_) return false;
+  waiting_ = true;
+  next_ = false;
+  setWindowTitle(QString::fromStdString(caption));
+  if (QPushButton* start = Item<QPushButton>(kSteppingStart)) start->setFocus();
+  QPointer<CSteppingDlg> self(this);
+  while (self && !next_ && !stop_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (self && !next_ && !stop_) QThread::msleep(5);
+  }
+  if (!self) return false;
+  waiting_ = false;
+  return next_ && !stop_;
 }
 
 std::uint32_t CSteppingDlg::CheckedMethod() const {
@@ -350,6 +453,17 @@ bool CSteppingDlg::OnCommand(int id) {
     case kSteppingNo:
       StoreRow();
       RenewImages();
+      UpdateStartButton();
+      return true;
+    case kSteppingStart:
+      StartRun();
+      return true;
+    case kSteppingStop:
+      StopRun();
+      return true;
+    case kSteppingClose:
+      if (running_) StopRun();
+      OnOK();
       return true;
     case kSteppingDefaults:
       state_.ClearValues(shown_);
@@ -365,6 +479,7 @@ bool CSteppingDlg::OnCommand(int id) {
         state_.StepNone();
       LoadRow(shown_);
       RenewImages();
+      UpdateStartButton();
       return true;
     case kSteppingOnRadio:
     case kSteppingOffRadio:
@@ -375,13 +490,7 @@ bool CSteppingDlg::OnCommand(int id) {
 }
 
 void CSteppingDlg::OnOK() {
-  StoreRow();
-  bool on = target_.steppingOn && *target_.steppingOn;
-  const bool changed =
-      state_.WriteBack(target_.rows, target_.count, on, Item<QRadioButton>(kSteppingOnRadio)->isChecked());
-  if (target_.steppingOn) *target_.steppingOn = on;
-  if (target_.shownTab) *target_.shownTab = shown_;
-  if (changed && target_.clearResults) target_.clearResults();
+  WriteRows();
   CDialog2::OnOK();
 }
 

@@ -28,7 +28,8 @@ inline constexpr int kSteppingName = 18101, kSteppingParam = 18102, kSteppingFro
                      kSteppingSymbolicRadio = 18111, kSteppingTemperatureRadio = 18112, kSteppingYes = 18113,
                      kSteppingNo = 18114, kSteppingOnRadio = 18116, kSteppingOffRadio = 18117,
                      kSteppingTabs = 18118, kSteppingListNote = 18120, kSteppingDefaults = 18124,
-                     kSteppingAllOn = 18125, kSteppingAllOff = 18126;
+                     kSteppingAllOn = 18125, kSteppingAllOff = 18126, kSteppingStart = 18122,
+                     kSteppingStop = 18123, kSteppingClose = 23;
 
 // What the dialog edits: the document's rows and stepping-on flag, the
 // circuit's number of symbolic parameters, and the current value of the
@@ -51,6 +52,11 @@ struct SteppingDialogTarget {
   std::function<std::vector<std::string>(std::uint32_t kind, const std::string& name,
                                          const std::string& current, int* selected)>
       parameters;
+  // Dynamic mode: Start runs the dynamic analysis once per step case
+  // (runDynamic returns when the run ends), Stop asks it to stop.
+  bool dynamic = false;
+  std::function<void()> runDynamic;
+  std::function<void()> stopRun;
 };
 
 class CSteppingDlg : public CDialog2 {
@@ -58,6 +64,13 @@ class CSteppingDlg : public CDialog2 {
   CSteppingDlg(QWidget* parent, SteppingDialogTarget target);
   bool OnCommand(int id) override;
   SteppingDialogState& State() { return state_; }
+  // Dynamic mode: Start (or Next while a case waits), Stop, and the wait
+  // the run loops call between step cases. The wait shows the caption and
+  // pumps events until Next or Stop; true when the run goes on.
+  void StartRun();
+  void StopRun();
+  bool CaseWait(const std::string& caption);
+  bool Running() const { return running_; }
   int ShownRow() const { return shown_; }
 
  protected:
@@ -66,6 +79,9 @@ class CSteppingDlg : public CDialog2 {
 
  private:
   void LoadRow(int row);
+  bool WriteRows();
+  void UpdateStartButton();
+  void EnableControls(bool on);
   void StoreRow();
   void RenewLabel(int row);
   void RenewImages();
@@ -81,6 +97,8 @@ class CSteppingDlg : public CDialog2 {
   SteppingDialogState state_;
   int shown_ = 0;
   QString listNoteText_;
+  QString caption_, startText_;
+  bool running_ = false, waiting_ = false, next_ = false, stop_ = false;
   QTabBar* tabs_ = nullptr;
   QComboBox* name_ = nullptr;
   QComboBox* param_ = nullptr;

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <vector>
 
 #include "engine/context/documents.h"
@@ -151,6 +153,51 @@ TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
   EXPECT_EQ(records[0].name, "RES RMOD");
   EXPECT_EQ(records[0].param, "R");
   EXPECT_TRUE(records[0].flags & kSteppingModel);
+}
+
+// Dynamic mode: Start waits for a stepped row; a run's cases wait for
+// Next, a wait asked for during a wait returns at once, Stop ends the wait
+// and puts the dialog back as it was.
+TEST_F(SteppingDlgTest, DynamicStartNextAndStop) {
+  SteppingDialogTarget target = Target();
+  target.dynamic = true;
+  CSteppingDlg* shown = nullptr;
+  std::vector<bool> waits;
+  bool nested = true;
+  int stops = 0;
+  target.runDynamic = [&] {
+    QTimer::singleShot(0, [&] {
+      nested = shown->CaseWait("nested");
+      shown->StartRun();  // Next
+    });
+    waits.push_back(shown->CaseWait("Stepping R1=1k"));
+    QTimer::singleShot(0, [&] { shown->OnCommand(kSteppingStop); });
+    waits.push_back(shown->CaseWait("Stepping R1=1.1k"));
+  };
+  target.stopRun = [&] { ++stops; };
+  CSteppingDlg dialog(nullptr, std::move(target));
+  shown = &dialog;
+  dialog.Initialize();
+  const QString caption = dialog.windowTitle();
+  QPushButton* start = dialog.Item<QPushButton>(kSteppingStart);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(dialog.Item<QPushButton>(kIdOk), nullptr);
+  EXPECT_FALSE(start->isEnabled()) << "no row is stepped";
+  dialog.Item<QRadioButton>(kSteppingYes)->click();
+  EXPECT_TRUE(start->isEnabled());
+
+  start->click();
+  EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(nested);
+  EXPECT_FALSE(dialog.Running());
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(dialog.windowTitle(), caption);
+  EXPECT_EQ(start->text().toStdString(), "Start");
+  EXPECT_TRUE(dialog.Item<QTabBar>(kSteppingTabs)->isEnabled());
+  EXPECT_FALSE(dialog.Item<QPushButton>(kSteppingStop)->isEnabled());
+  EXPECT_TRUE(records[0].flags & kSteppingOn) << "Start wrote the rows";
+  // Outside a run there is nothing to wait for.
+  EXPECT_FALSE(dialog.CaseWait("idle"));
 }
 
 // What a user sees of a stepped row (regenerate after an intended change:
