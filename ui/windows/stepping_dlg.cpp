@@ -2,13 +2,13 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QCoreApplication>
-#include <QPointer>
 #include <QThread>
 #include <algorithm>
 
@@ -165,12 +165,9 @@ bool CSteppingDlg::OnInitDialog() {
                {kSteppingDefaults, 230, "Default"},
                {kSteppingAllOn, 7, "All On"},
                {kSteppingAllOff, 57, "All Off"}},
-    dynamic[] = {{kSteppingStart, 80, "Start"},
-                 {kSteppingStop, 130, "Stop"},
-                 {kSteppingClose, 180, "Close"},
-                 {kSteppingDefaults, 230, "Default"},
-                 {kSteppingAllOn, 7, "All On"},
-                 {kSteppingAllOff, 57, "All Off"}};
+    dynamic[] = {{kSteppingStart, 80, "Start"},  {kSteppingStop, 130, "Stop"},
+                 {kSteppingClose, 180, "Close"}, {kSteppingDefaults, 230, "Default"},
+                 {kSteppingAllOn, 7, "All On"},  {kSteppingAllOff, 57, "All Off"}};
   const auto addButtons = [&](const auto& buttons) {
     for (const auto& b : buttons) {
       auto* button = new QPushButton(b.text, this);
@@ -199,8 +196,8 @@ bool CSteppingDlg::OnInitDialog() {
   anchors.SetOwner(this);
   anchors.AddControl(tabs_, kAnchorStretchRight | kAnchorStretchDown);
   for (int id : {kSteppingOnRadio, kSteppingOffRadio}) anchors.AddControl(Item<QWidget>(id), kAnchorMoveDown);
-  for (int id : {kSteppingDefaults, kSteppingAllOn, kSteppingAllOff, kIdOk, kIdCancel, kSteppingStart, kSteppingStop,
-                 kSteppingClose})
+  for (int id : {kSteppingDefaults, kSteppingAllOn, kSteppingAllOff, kIdOk, kIdCancel, kSteppingStart,
+                 kSteppingStop, kSteppingClose})
     if (QWidget* button = Item<QWidget>(id)) anchors.AddControl(button, kAnchorMoveDown);
   setMinimumSize(size());
   setMaximumHeight(height());
@@ -234,13 +231,15 @@ bool CSteppingDlg::OnInitDialog() {
 }
 
 void CSteppingDlg::UpdateStartButton() {
-  if (QPushButton* start = Item<QPushButton>(kSteppingStart)) start->setEnabled(running_ || state_.AnyStepped());
+  if (QPushButton* start = Item<QPushButton>(kSteppingStart))
+    start->setEnabled(running_ || state_.AnyStepped());
 }
 
 void CSteppingDlg::EnableControls(bool on) {
   for (QWidget* child : findChildren<QWidget*>()) {
     const int id = child->objectName().toInt();
-    if (child->parentWidget() != this || id == kSteppingStart || id == kSteppingStop || id == kSteppingClose) continue;
+    if (child->parentWidget() != this || id == kSteppingStart || id == kSteppingStop || id == kSteppingClose)
+      continue;
     if (qobject_cast<QLabel*>(child)) continue;
     child->setEnabled(on);
   }

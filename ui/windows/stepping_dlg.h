@@ -22,14 +22,15 @@ class CG2DDoc;
 
 inline constexpr int kSteppingDialog = 18099;
 inline constexpr int kCmdSteppingDialog = 18100;
-inline constexpr int kSteppingName = 18101, kSteppingParam = 18102, kSteppingFrom = 18103, kSteppingTo = 18104,
-                     kSteppingStep = 18105, kSteppingLinearRadio = 18106, kSteppingLogRadio = 18107,
-                     kSteppingListRadio = 18108, kSteppingComponentRadio = 18109, kSteppingModelRadio = 18110,
-                     kSteppingSymbolicRadio = 18111, kSteppingTemperatureRadio = 18112, kSteppingYes = 18113,
-                     kSteppingNo = 18114, kSteppingOnRadio = 18116, kSteppingOffRadio = 18117,
-                     kSteppingTabs = 18118, kSteppingListNote = 18120, kSteppingDefaults = 18124,
-                     kSteppingAllOn = 18125, kSteppingAllOff = 18126, kSteppingStart = 18122,
-                     kSteppingStop = 18123, kSteppingClose = 23;
+inline constexpr int kSteppingName = 18101, kSteppingParam = 18102, kSteppingFrom = 18103,
+                     kSteppingTo = 18104, kSteppingStep = 18105, kSteppingLinearRadio = 18106,
+                     kSteppingLogRadio = 18107, kSteppingListRadio = 18108, kSteppingComponentRadio = 18109,
+                     kSteppingModelRadio = 18110, kSteppingSymbolicRadio = 18111,
+                     kSteppingTemperatureRadio = 18112, kSteppingYes = 18113, kSteppingNo = 18114,
+                     kSteppingOnRadio = 18116, kSteppingOffRadio = 18117, kSteppingTabs = 18118,
+                     kSteppingListNote = 18120, kSteppingDefaults = 18124, kSteppingAllOn = 18125,
+                     kSteppingAllOff = 18126, kSteppingStart = 18122, kSteppingStop = 18123,
+                     kSteppingClose = 23;
 
 // What the dialog edits: the document's rows and stepping-on flag, the
 // circuit's number of symbolic parameters, and the current value of the

@@ -7,8 +7,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
 #include <vector>
