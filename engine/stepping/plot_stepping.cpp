@@ -432,6 +432,71 @@ void ClearThreadBindings(CG2DDoc& document, int slot) {
     if (SteppingBinding* binding = BindingAt(*it.Current(), slot)) binding->target = nullptr;
 }
 
+CThread* SteppingCircuitContext(const CG2DDoc& document) {
+  const CCTDoc* circuit = document.ownerDoc;
+  if (!circuit || !circuit->threads || circuit->threadsInUse < 1) return nullptr;
+  return circuit->threads[0];
+}
+
+int SteppingSymbolicCount(const CG2DDoc& document) {
+  const CThread* context = SteppingCircuitContext(document);
+  const CDefineTable* definitions = context ? context->definitions : nullptr;
+  return definitions ? definitions->totalCount : 0;
+}
+
+namespace {
+
+// A row as the dialog edits it: its own texts and flags, without the
+// temperature reading a run gives a row with no kind and no name.
+CStepping DialogRecordOfRow(const ParamRef& row) {
+  CStepping record;
+  record.name = row.name;
+  record.param = row.parameter;
+  record.fromText = row.fromText;
+  record.toText = row.toText;
+  record.stepText = row.stepText;
+  record.flags = row.flags;
+  return record;
+}
+
+bool SameRowTexts(const CStepping& a, const CStepping& b) {
+  return a.name == b.name && a.param == b.param && a.fromText == b.fromText && a.toText == b.toText &&
+         a.stepText == b.stepText && a.flags == b.flags;
+}
+
+}  // namespace
+
+std::vector<CStepping> SteppingDialogRecords(CG2DDoc& document) {
+  if (!document.stepping) document.stepping = std::make_shared<PlotStepping>();
+  const std::vector<CStepping>& kept = document.stepping->dialogRows;
+  const std::size_t rows = std::min<std::size_t>(kUserSteppingRows, kMaxSteppingCases);
+  std::vector<CStepping> out(rows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    out[i] = DialogRecordOfRow(document.stepRecords[i]);
+    if (i < kept.size() && SameRowTexts(kept[i], out[i])) out[i] = kept[i];
+  }
+  return out;
+}
+
+void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>& loaded,
+                                const std::vector<CStepping>& records) {
+  if (!document.stepping) document.stepping = std::make_shared<PlotStepping>();
+  const std::size_t rows = std::min({records.size(), loaded.size(), static_cast<std::size_t>(kMaxSteppingCases)});
+  for (std::size_t i = 0; i < rows; ++i) {
+    // A row the dialog left as it found it keeps every bit it had.
+    if (SameRowTexts(loaded[i], records[i])) continue;
+    ParamRef& row = document.stepRecords[i];
+    const CStepping& record = records[i];
+    row.name = record.name;
+    row.parameter = record.param;
+    row.fromText = record.fromText;
+    row.toText = record.toText;
+    row.stepText = record.stepText;
+    row.flags = record.flags;
+  }
+  document.stepping->dialogRows.assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(rows));
+}
+
 std::string GetStepParamName(CG2DDoc& document, int row, bool keepValueWord) {
   if ((document.analysisKind == kAnalysisHmDistortion || document.analysisKind == kAnalysisImDistortion) &&
       row == kDistortionInputRow)

@@ -31,6 +31,10 @@ struct PlotStepping {
   // The step case and temperature whose values the last preparation set.
   int preparedStep = -1;
   int preparedTemperature = -1;
+  // The stepping dialog's rows as it last wrote them (with the texts kept
+  // per method) and the tab it showed last.
+  std::vector<CStepping> dialogRows;
+  int shownTab = 0;
 };
 
 // The window layer's side: the stepping dialog opened on an error (not in
@@ -92,6 +96,21 @@ void UnbindAllSteps(CG2DDoc& document);
 void ClearThreadBindings(CG2DDoc& document, int slot);
 // The case title: "name=value" of every bound record, blank separated.
 std::string SteppingCaseTitle(const PlotStepping& stepping);
+// The stepping dialog's view of the document's rows: one record per user
+// row with the row's texts and flags, keeping the texts per method the
+// dialog stored last while the row itself is unchanged.
+std::vector<CStepping> SteppingDialogRecords(CG2DDoc& document);
+// The dialog's records written back into the document's rows: only the
+// rows that differ from what was loaded, so a row the dialog cannot show
+// exactly (a temperature row) stays as it was. The records are kept for
+// the next opening.
+void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>& loaded,
+                                const std::vector<CStepping>& records);
+// The symbolic parameters the stepping dialog offers: the definitions the
+// first context of the document's circuit generated (0 before that).
+int SteppingSymbolicCount(const CG2DDoc& document);
+// That first context; null before the circuit is made.
+CThread* SteppingCircuitContext(const CG2DDoc& document);
 // The name a row steps ("VIN" for the input row of the distortion runs).
 std::string GetStepParamName(CG2DDoc& document, int row, bool keepValueWord);
 // The step value text of a row's list (empty past its end).

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "catalog/component_type.h"
+#include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "catalog/spice_dispatch.h"
 #include "circuit/component_def.h"
 #include "core/errors/result_codes.h"
+#include "core/str/str.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -24,6 +27,7 @@
 #include "engine/spice/subckt_reader.h"
 #include "engine/stepping/device_quantities.h"
 #include "engine/stepping/plot_stepping.h"
+#include "engine/stepping/stepping_names.h"
 #include "engine/tests/part_fixture.h"
 #include "engine/tests/text_deck_fixture.h"
 #include "engine/tests/text_limits_doc.h"
@@ -528,6 +532,48 @@ TEST_F(SteppingLookup, ParamRefBindsAndReadsThePresentValue) {
   EXPECT_FALSE(off.bound);
   EXPECT_EQ(ParamRef::Access(off, context, ParamRef::kReadValue, 0), 0);
   EXPECT_DOUBLE_EQ(off.value, 0);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// What the stepping dialog's combos offer from the generated deck.
+TEST_F(SteppingLookup, NameAndParameterChoicesComeFromTheCircuit) {
+  const std::vector<std::string> parts = SteppingNameChoices(context, kSteppingComponent);
+  for (const char* name : {"R1", "D1", "Q1", "V1"})
+    EXPECT_NE(std::find(parts.begin(), parts.end(), name), parts.end()) << name;
+  const std::vector<std::string> models = SteppingNameChoices(context, kSteppingModel);
+  EXPECT_NE(std::find(models.begin(), models.end(), "D DM"), models.end());
+  EXPECT_NE(std::find(models.begin(), models.end(), "NPN QN"), models.end());
+  const std::vector<std::string> symbols = SteppingNameChoices(context, kSteppingSymbolic);
+  EXPECT_NE(std::find(symbols.begin(), symbols.end(), "RV"), symbols.end());
+
+  int selected = -1;
+  std::vector<std::string> params =
+      SteppingParameterChoices(context, kSteppingModel, "NPN QN", "BF", false, &selected);
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(params[static_cast<std::size_t>(selected)], "BF");
+  params = SteppingParameterChoices(context, kSteppingComponent, "R1", "Value", false, &selected);
+  ASSERT_GE(selected, 0);
+  EXPECT_TRUE(str_equal_nocase(params[static_cast<std::size_t>(selected)], "Value"));
+  EXPECT_TRUE(SteppingParameterChoices(context, kSteppingSymbolic, "RV", "", false, &selected).empty());
+  EXPECT_EQ(selected, -1);
+}
+
+// The value the dialog's defaults start from, read without changing it.
+TEST_F(SteppingLookup, RowValuesForTheDefaults) {
+  SteppingRowValue value = ReadSteppingRowValue(context, kSteppingModel, "NPN QN", "BF");
+  EXPECT_DOUBLE_EQ(value.value, 100);
+  EXPECT_GE(value.paramIndex, 0);
+  EXPECT_EQ(value.modelType, ModelTypeIndex("NPN"));
+  value = ReadSteppingRowValue(context, kSteppingComponent, "R1", "Value");
+  EXPECT_DOUBLE_EQ(value.value, 2000);
+  EXPECT_EQ(value.paramIndex, -1);
+  EXPECT_DOUBLE_EQ(R1()->value, 2000);
+  EXPECT_EQ(ReadSteppingRowValue(context, kSteppingComponent, "R9", "Value").value, kNotGiven);
 }
 
 }  // namespace

@@ -6,14 +6,54 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <set>
+
+#include "platform/gui/color_page.h"
 
 namespace orvx {
 
 namespace {
+
+// Each face entry starts with a glyph for its kind (an outline face, or a
+// bitmap face), its name 22 pixels from the left edge.
+class FaceItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem text = option;
+    initStyleOption(&text, index);
+    const int kind = index.data(kFaceKindRole).toInt();
+    text.rect.setLeft(option.rect.left() + kFaceNameIndent);
+    QStyledItemDelegate::paint(painter, text, index);
+    if (kind == 0) return;
+    const QRect glyph(option.rect.left() + 2, option.rect.top() + (option.rect.height() - 15) / 2, 16, 15);
+    painter->save();
+    painter->fillRect(option.rect.left(), option.rect.top(), kFaceNameIndent, option.rect.height(),
+                      (option.state & QStyle::State_Selected) ? option.palette.highlight() : option.palette.base());
+    const QColor ink = kind == kFaceOutline ? QColor(0, 0, 160) : QColor(96, 96, 96);
+    painter->setPen(ink);
+    painter->drawRect(glyph.adjusted(0, 0, -1, -1));
+    QFont letter = painter->font();
+    letter.setPixelSize(11);
+    letter.setBold(true);
+    painter->setFont(letter);
+    painter->drawText(glyph, Qt::AlignCenter, kind == kFaceOutline ? QStringLiteral("T") : QStringLiteral("a"));
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(size.width() + kFaceNameIndent);
+    size.setHeight(std::max(size.height(), 16));
+    return size;
+  }
+};
 
 const char* StyleText(int id) {
   switch (id) {
@@ -26,7 +66,13 @@ const char* StyleText(int id) {
 
 }  // namespace
 
-CFontPage::CFontPage(int templateId, bool allowEffects) : CPropertyPage2(templateId), allowEffects_(allowEffects) {
+int FaceKindOf(const QString& family) {
+  if (QFontDatabase::isSmoothlyScalable(family)) return kFaceOutline;
+  if (!QFontDatabase::isScalable(family)) return kFaceBitmap;
+  return 0;
+}
+
+CFontPage::CFontPage(int templateId, bool allowEffects) : CPropertyPage2(templateId, "Font"), allowEffects_(allowEffects) {
   auto* grid = new QGridLayout(this);
   const auto combo = [this](int id, bool editable) {
     auto* c = new QComboBox(this);
@@ -36,6 +82,7 @@ CFontPage::CFontPage(int templateId, bool allowEffects) : CPropertyPage2(templat
   };
   face_ = combo(kFontFaceCombo, true);
   face_->lineEdit()->setMaxLength(32);
+  face_->setItemDelegate(new FaceItemDelegate(face_));
   style_ = combo(kFontStyleCombo, true);
   size_ = combo(kFontSizeCombo, true);
   grid->addWidget(new QLabel("Font:", this), 0, 0);
@@ -127,7 +174,9 @@ void CFontPage::FillFaces() {
     if (family.startsWith('@')) continue;  // vertical faces
     if (faceFilter_ == kFaceFilterTrueType && !QFontDatabase::isSmoothlyScalable(family)) continue;
     if (faceFilter_ == kFaceFilterFixedPitch && !QFontDatabase::isFixedPitch(family)) continue;
-    if (seen.insert(family).second) face_->addItem(family);
+    if (!seen.insert(family).second) continue;
+    face_->addItem(family);
+    face_->setItemData(face_->count() - 1, FaceKindOf(family), kFaceKindRole);
   }
   const int at = face_->findText(current, Qt::MatchStartsWith);
   if (at >= 0)
@@ -244,6 +293,21 @@ void CFontPage::OnOK() {
 
 void CFontPage::OnCancel() {
   if (record_) *record_ = saved_;
+}
+
+CFontProp::CFontProp(QWidget* parent, FontDesc* record, unsigned faceFilter, ColorValue* colour,
+                     PointI* positionStore)
+    : CPropertySheet2(FontPropCaption(record != nullptr, colour != nullptr), positionStore, parent, nullptr) {
+  if (record) {
+    font_ = new CFontPage(kFontPageTemplate, true);
+    font_->SetFontRecord(record, faceFilter);
+    AddPage(font_);
+  }
+  if (colour) {
+    colour_ = new CColorPage(colour);
+    AddPage(colour_);
+  }
+  if (QPushButton* apply = Button(kSheetApplyId)) apply->hide();
 }
 
 }  // namespace orvx

@@ -5,17 +5,26 @@
 #pragma once
 
 #include "core/profile/font_page_rules.h"
+#include "core/profile/palette.h"
 #include "platform/gui/property_sheet2.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QString;
 
 namespace orvx {
 
 inline constexpr int kFontPageTemplate = 15686;
 inline constexpr int kFontFaceCombo = 1001, kFontStyleCombo = 1002, kFontSizeCombo = 1003,
                      kFontStrikeOutBox = 1004, kFontUnderlineBox = 1005, kFontSample = 1006;
+
+// What the face list marks before a name: an outline (scalable) face, a
+// bitmap face, or nothing; the kind is each face entry's data in this role.
+inline constexpr int kFaceOutline = 4, kFaceBitmap = 1;
+inline constexpr int kFaceKindRole = 0x0100 + 1;  // after Qt::UserRole
+inline constexpr int kFaceNameIndent = 22;
+int FaceKindOf(const QString& family);
 
 class CFontPage : public CPropertyPage2 {
  public:
@@ -59,6 +68,23 @@ class CFontPage : public CPropertyPage2 {
   QCheckBox* strikeOut_ = nullptr;
   QCheckBox* underline_ = nullptr;
   QLabel* sample_ = nullptr;
+};
+
+class CColorPage;
+
+// The font and/or colour of one object: the font page with a descriptor,
+// the colour page with a colour, captioned after what it edits; no Apply
+// button.
+class CFontProp : public CPropertySheet2 {
+ public:
+  CFontProp(QWidget* parent, FontDesc* record, unsigned faceFilter, ColorValue* colour,
+            PointI* positionStore = nullptr);
+  CFontPage* FontPage() const { return font_; }
+  CColorPage* ColorPage() const { return colour_; }
+
+ private:
+  CFontPage* font_ = nullptr;
+  CColorPage* colour_ = nullptr;
 };
 
 }  // namespace orvx

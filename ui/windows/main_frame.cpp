@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -34,8 +35,11 @@
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "ui/bars/prompt_text.h"
@@ -59,6 +63,9 @@
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/calc_dlg.h"
+#include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/stepping_dlg.h"
+#include "ui/windows/tolerance_schematic.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
@@ -354,12 +361,26 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   });
   idle->start(kIdleIntervalMs);
   qApp->installEventFilter(this);
+  // A run asks from its own thread for the stepping or Monte Carlo options
+  // dialog (rows or options it cannot use) and counts stepped runs.
+  QPointer<CMainFrame> self(this);
+  SteppingDocumentHooks().postCommand = [self](CG2DDoc&, int command) {
+    QMetaObject::invokeMethod(
+        qApp, [self, command] { if (self) self->OnCommand(command); }, Qt::QueuedConnection);
+  };
+  SteppingDocumentHooks().countUse = [](int id) {
+    QMetaObject::invokeMethod(qApp, [id] { CountCommandUse(id); }, Qt::QueuedConnection);
+  };
 }
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   if (&ViewHost() == this) SetViewHost(nullptr);
-  if (g_mainFrame == this) g_mainFrame = nullptr;
+  if (g_mainFrame == this) {
+    g_mainFrame = nullptr;
+    SteppingDocumentHooks().postCommand = nullptr;
+    SteppingDocumentHooks().countUse = nullptr;
+  }
 }
 
 void CMainFrame::RegisterDocumentTemplates(std::span<const DocumentTemplateRow> rows) {
@@ -515,6 +536,15 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdWorstCaseOfAnalysis:
       if (CommandEnabled(id)) OnWorstCaseCommand(this, id);
       return true;
+    case kCmdSteppingDialog:
+      // Also posted by a run whose stepping rows failed their checks.
+      if (CurrentAnalysis().currentKind >= 0 || CurrentAnalysis().dynamicMode >= 0)
+        OpenSteppingDialog(this, g_analysisWindows->CurrentPlotDocument());
+      return true;
+    case kMonteCarloOptionsDialog:
+      // Also posted by a run whose seed or performance text is bad.
+      if (CurrentAnalysis().currentKind >= 0) OpenMonteCarloOptions();
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -620,6 +650,15 @@ bool CMainFrame::CommandEnabled(int id) {
       state.dynamicRunFlag = FrameRunState().dynamicRun != 0;
       return WorstCaseCommandEnabled(id, state);
     }
+    case kCmdSteppingDialog: {
+      // As the analysis limits: an analysis shown, or dynamic mode over a circuit window.
+      const CMDIView* view = GetActiveView();
+      const bool dynamicCircuit = CurrentAnalysis().dynamicMode >= 0 && view && view->IsCircuitView();
+      return (analysis.AnalysisShown() || dynamicCircuit) && !ViewHost().RunInProgress() && !ViewHost().RunPaused() &&
+             OpenSteppingDialogWindow() == nullptr;
+    }
+    case kMonteCarloOptionsDialog:
+      return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
     case kCmdTransferFunction: {
       TransferFunctionCommandState state;
       CThread* top = GetTopDocThread();
@@ -646,6 +685,20 @@ void CMainFrame::OpenWaveformBufferDialog() {
   int options = analysis.ProbeMode() ? kBufferNoAddToLimits : kBufferActInPlace;
   if (!document || document->recordCount == 0) options |= kBufferNoAddToPlot;
   CWaveformBufferDlg dialog(this, document, 1, options);
+  dialog.DoModal();
+}
+
+void CMainFrame::OpenMonteCarloOptions() {
+  CG2DDoc* document = g_analysisWindows->CurrentPlotDocument();
+  if (!document) return;
+  MonteCarloOptionsHooks hooks;
+  hooks.tolerances = [] {
+    if (auto* circuit = dynamic_cast<CCirHostView*>(GetActiveView())) circuit->OnWindowCommand(kTolerancesCommandId);
+  };
+  hooks.circuitChanged = [document] {
+    if (document->ownerDoc) document->ownerDoc->SetChanged();
+  };
+  CMonteCarloOptionsDlg dialog(this, *document, std::move(hooks));
   dialog.DoModal();
 }
 

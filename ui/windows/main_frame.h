@@ -163,6 +163,7 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // Opens the n-th file of the recent-files list with the kind its name has.
   void OpenRecentFile(int index);
   // The waveform buffer manager over the current plot document.
+  void OpenMonteCarloOptions();
   void OpenWaveformBufferDialog();
   void ToggleWatchWindow();
   void TileAnalysisWindows();

@@ -20,6 +20,8 @@
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/stepping_dlg.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -145,6 +147,8 @@ void InstallMainMenu(CMainFrame& frame) {
   MenuModel edit, options, analysis;
   AddStatic(edit, {{17452, "&Font..."}, {17450, "&Color..."}});
   AddStatic(analysis, {{kCmdTransient, "&Transient..."}, {kCmdAC, "&AC..."}, {kCmdDC, "&DC..."}});
+  analysis.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  AddStatic(analysis, {{kCmdSteppingDialog, "&Stepping..."}, {kMonteCarloOptionsDialog, "Monte Carlo &Options..."}});
   AddStatic(options, {{18410, "&Global Settings..."}, {20640, "Model Parameter &Limits..."}, {17314, "&Sanity Check"}});
   options.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
   for (int id = kCmdPaletteFirst; id <= kCmdPaletteLast; ++id) AppendMenuItem(options, 0, id, "");

@@ -1,16 +1,25 @@
 #include "ui/windows/stepping_dlg.h"
 
 #include <QButtonGroup>
-#include <algorithm>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QThread>
+#include <algorithm>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/model_parameter.h"
 #include "core/resources/string_table.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_branches.h"
+#include "engine/stepping/plot_stepping.h"
+#include "engine/stepping/stepping_names.h"
+#include "platform/gui/anchor_layout.h"
 #include "platform/gui/dialog_template.h"
 
 namespace orvx {
@@ -32,10 +41,74 @@ constexpr Radio kKindRadios[] = {{kSteppingComponentRadio, 250, 40, "Component"}
 constexpr Radio kSteppedRadios[] = {{kSteppingYes, 200, 84, "Yes"}, {kSteppingNo, 250, 84, "No"}};
 constexpr Radio kOnRadios[] = {{kSteppingOnRadio, 7, 160, "Step it"}, {kSteppingOffRadio, 60, 160, "Do not step"}};
 
+CSteppingDlg* g_openStepping = nullptr;
+// Where the dialog was last, while the program runs.
+RectI g_steppingRect{-1, -1, -1, -1};
+
 }  // namespace
 
+CSteppingDlg* OpenSteppingDialogWindow() { return g_openStepping; }
+
+int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<int(CSteppingDlg&)>& run) {
+  if (!document) return 0;
+  if (g_openStepping) {
+    g_openStepping->raise();
+    g_openStepping->activateWindow();
+    return 0;
+  }
+  std::vector<CStepping> rows = SteppingDialogRecords(*document);
+  const std::vector<CStepping> loaded = rows;
+  PlotStepping& stepping = *document->stepping;
+  bool on = stepping.table.steppingOn != 0;
+  int tab = stepping.shownTab;
+  bool changed = false;
+  SteppingDialogTarget target;
+  target.rows = rows.data();
+  target.count = static_cast<int>(rows.size());
+  target.steppingOn = &on;
+  target.shownTab = &tab;
+  target.symbolicCount = SteppingSymbolicCount(*document);
+  target.clearResults = [&changed] { changed = true; };
+  if (CThread* context = SteppingCircuitContext(*document)) {
+    const bool ac = document->analysisKind == kAnalysisAC;
+    target.names = [context](std::uint32_t kind) { return SteppingNameChoices(*context, kind); };
+    target.parameters = [context, ac](std::uint32_t kind, const std::string& name, const std::string& current,
+                                      int* selected) {
+      return SteppingParameterChoices(*context, kind, name, current, ac, selected);
+    };
+    const auto kindOf = [](const SteppingDialogRow& row) {
+      return row.flags & (kSteppingComponent | kSteppingModel | kSteppingSymbolic);
+    };
+    target.currentValue = [context, kindOf](const SteppingDialogRow& row) {
+      return ReadSteppingRowValue(*context, kindOf(row), row.texts[kStepName], row.texts[kStepParam]).value;
+    };
+    target.fixedDefaults = [context, kindOf](const SteppingDialogRow& row, std::string& from, std::string& to,
+                                             std::string& step) {
+      const SteppingRowValue bound =
+          ReadSteppingRowValue(*context, kindOf(row), row.texts[kStepName], row.texts[kStepParam]);
+      return bound.paramIndex >= 0 &&
+             FixedSteppingDefaults(bound.paramIndex, bound.modelType, from, to, step);
+    };
+  }
+  CSteppingDlg dialog(parent, std::move(target));
+  g_openStepping = &dialog;
+  const int code = run ? run(dialog) : dialog.DoModal();
+  g_openStepping = nullptr;
+  if (code != kIdOk) return code;
+  // The document may have been replaced by a new run meanwhile: the rows go
+  // to the document the dialog was opened over, which the caller keeps.
+  StoreSteppingDialogRecords(*document, loaded, rows);
+  if (document->stepping) {
+    document->stepping->table.steppingOn = on ? 1 : 0;
+    document->stepping->shownTab = tab;
+  }
+  if (changed) ClearStoredRuns(*document);
+  if (document->ownerDoc) document->ownerDoc->SetChanged();
+  return code;
+}
+
 CSteppingDlg::CSteppingDlg(QWidget* parent, SteppingDialogTarget target)
-    : CDialog2(kSteppingDialog, parent), target_(std::move(target)) {}
+    : CDialog2(kSteppingDialog, parent, &g_steppingRect), target_(std::move(target)) {}
 
 bool CSteppingDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
@@ -55,6 +128,8 @@ bool CSteppingDlg::OnInitDialog() {
   name_ = new QComboBox(this);
   name_->setEditable(true);
   place(name_, kSteppingName, 70, 22, 120, 14);
+  connect(name_, &QComboBox::activated, this, [this] { NameChanged(); });
+  connect(name_->lineEdit(), &QLineEdit::editingFinished, this, [this] { NameChanged(); });
   param_ = new QComboBox(this);
   param_->setEditable(true);
   place(param_, kSteppingParam, 70, 38, 120, 14);
@@ -65,11 +140,11 @@ bool CSteppingDlg::OnInitDialog() {
     connect(values_[v], &QLineEdit::editingFinished, this,
             [this, v, field] { state_.KeepValueText(shown_, static_cast<SteppingText>(field), values_[v]->text().toStdString()); });
   }
-  const auto group = [&](const auto& radios) {
+  const auto group = [&](const auto& radios, int width = 50) {
     auto* buttons = new QButtonGroup(this);
     for (const Radio& r : radios) {
       auto* button = new QRadioButton(r.text, this);
-      place(button, r.id, r.x, r.y, 50, 10);
+      place(button, r.id, r.x, r.y, width, 10);
       buttons->addButton(button, r.id);
       const int id = r.id;
       connect(button, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
@@ -78,30 +153,58 @@ bool CSteppingDlg::OnInitDialog() {
   group(kMethodRadios);
   group(kKindRadios);
   group(kSteppedRadios);
-  group(kOnRadios);
+  group(kOnRadios, 70);  // "Do not step" needs the room
+  // In dynamic mode Start (Next while a run goes on), Stop and Close take
+  // the places of OK and Cancel.
   const struct {
     int id;
     int x;
     const char* text;
-  } buttons[] = {{kIdOk, 130, "OK"},
-                 {kIdCancel, 180, "Cancel"},
-                 {kSteppingDefaults, 230, "Default"},
-                 {kSteppingAllOn, 7, "All On"},
-                 {kSteppingAllOff, 57, "All Off"}};
-  for (const auto& b : buttons) {
-    auto* button = new QPushButton(b.text, this);
-    button->setDefault(b.id == kIdOk);
-    place(button, b.id, b.x, b.id == kSteppingAllOn || b.id == kSteppingAllOff ? 140 : 178, 44, 14);
-    const int id = b.id;
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == kIdOk)
-        accept();
-      else if (id == kIdCancel)
-        reject();
-      else
-        OnCommand(id);
-    });
-  }
+  } still[] = {{kIdOk, 130, "OK"},
+               {kIdCancel, 180, "Cancel"},
+               {kSteppingDefaults, 230, "Default"},
+               {kSteppingAllOn, 7, "All On"},
+               {kSteppingAllOff, 57, "All Off"}},
+    dynamic[] = {{kSteppingStart, 80, "Start"},  {kSteppingStop, 130, "Stop"},
+                 {kSteppingClose, 180, "Close"}, {kSteppingDefaults, 230, "Default"},
+                 {kSteppingAllOn, 7, "All On"},  {kSteppingAllOff, 57, "All Off"}};
+  const auto addButtons = [&](const auto& buttons) {
+    for (const auto& b : buttons) {
+      auto* button = new QPushButton(b.text, this);
+      button->setDefault(b.id == kIdOk || b.id == kSteppingStart);
+      place(button, b.id, b.x, b.id == kSteppingAllOn || b.id == kSteppingAllOff ? 140 : 178, 44, 14);
+      const int id = b.id;
+      connect(button, &QPushButton::clicked, this, [this, id] {
+        if (id == kIdOk)
+          accept();
+        else if (id == kIdCancel)
+          reject();
+        else
+          OnCommand(id);
+      });
+    }
+  };
+  if (target_.dynamic)
+    addButtons(dynamic);
+  else
+    addButtons(still);
+
+  // The tab control widens with the dialog; the stepping-on radios and the
+  // buttons keep their places below it. The dialog only grows wider.
+  resize(minimumSize());
+  AnchorLayout& anchors = Anchors();
+  anchors.SetOwner(this);
+  anchors.AddControl(tabs_, kAnchorStretchRight | kAnchorStretchDown);
+  for (int id : {kSteppingOnRadio, kSteppingOffRadio}) anchors.AddControl(Item<QWidget>(id), kAnchorMoveDown);
+  for (int id : {kSteppingDefaults, kSteppingAllOn, kSteppingAllOff, kIdOk, kIdCancel, kSteppingStart,
+                 kSteppingStop, kSteppingClose})
+    if (QWidget* button = Item<QWidget>(id)) anchors.AddControl(button, kAnchorMoveDown);
+  setMinimumSize(size());
+  setMaximumHeight(height());
+  CreateGrip();
+  anchors.Resize();
+  if (g_steppingRect.right > g_steppingRect.left && g_steppingRect.bottom > g_steppingRect.top)
+    SetRectStore(&g_steppingRect);
 
   state_.Load(target_.rows, target_.count, target_.steppingOn && *target_.steppingOn, target_.symbolicCount);
   for (int row = 0; row < kSteppingDialogRows; ++row) tabs_->addTab(QString());
@@ -118,7 +221,94 @@ bool CSteppingDlg::OnInitDialog() {
   Item<QRadioButton>(kSteppingSymbolicRadio)->setEnabled(target_.symbolicCount > 0);
   Item<QRadioButton>(state_.SteppingOn() ? kSteppingOnRadio : kSteppingOffRadio)->setChecked(true);
   RenewImages();
+  caption_ = windowTitle();
+  if (target_.dynamic) {
+    startText_ = Item<QPushButton>(kSteppingStart)->text();
+    Item<QPushButton>(kSteppingStop)->setEnabled(false);
+    UpdateStartButton();
+  }
   return true;
+}
+
+void CSteppingDlg::UpdateStartButton() {
+  if (QPushButton* start = Item<QPushButton>(kSteppingStart))
+    start->setEnabled(running_ || state_.AnyStepped());
+}
+
+void CSteppingDlg::EnableControls(bool on) {
+  for (QWidget* child : findChildren<QWidget*>()) {
+    const int id = child->objectName().toInt();
+    if (child->parentWidget() != this || id == kSteppingStart || id == kSteppingStop || id == kSteppingClose)
+      continue;
+    if (qobject_cast<QLabel*>(child)) continue;
+    child->setEnabled(on);
+  }
+  if (!on) return;
+  // Back to the rules of the shown row.
+  Item<QRadioButton>(kSteppingSymbolicRadio)->setEnabled(target_.symbolicCount > 0);
+  param_->setEnabled(CheckedKind() != kSteppingSymbolic);
+  UpdateListControls();
+}
+
+bool CSteppingDlg::WriteRows() {
+  StoreRow();
+  bool on = target_.steppingOn && *target_.steppingOn;
+  const bool changed =
+      state_.WriteBack(target_.rows, target_.count, on, Item<QRadioButton>(kSteppingOnRadio)->isChecked());
+  if (target_.steppingOn) *target_.steppingOn = on;
+  if (target_.shownTab) *target_.shownTab = shown_;
+  if (changed && target_.clearResults) target_.clearResults();
+  return changed;
+}
+
+void CSteppingDlg::StartRun() {
+  if (waiting_) {
+    next_ = true;  // the run goes on with its next case
+    return;
+  }
+  if (running_) return;
+  WriteRows();
+  running_ = true;
+  stop_ = false;
+  EnableControls(false);
+  QPushButton* start = Item<QPushButton>(kSteppingStart);
+  const std::string_view next = ProgramString(kStrSteppingNext);
+  start->setText(QString::fromUtf8(next.data(), static_cast<int>(next.size())));
+  start->setEnabled(true);
+  Item<QPushButton>(kSteppingStop)->setEnabled(true);
+  QPointer<CSteppingDlg> self(this);
+  if (target_.runDynamic) target_.runDynamic();
+  if (self) StopRun();
+}
+
+void CSteppingDlg::StopRun() {
+  const bool wasRunning = running_;
+  stop_ = true;  // ends a wait between cases
+  running_ = false;
+  setWindowTitle(caption_);
+  if (QPushButton* start = Item<QPushButton>(kSteppingStart)) start->setText(startText_);
+  if (QPushButton* stop = Item<QPushButton>(kSteppingStop)) stop->setEnabled(false);
+  EnableControls(true);
+  UpdateStartButton();
+  if (wasRunning && target_.stopRun) target_.stopRun();
+}
+
+bool CSteppingDlg::CaseWait(const std::string& caption) {
+  // A wait asked for while one is under way returns at once: the run loop
+  // that asked again must not stack a second message loop on the first.
+  if (!running_ || waiting_) return false;
+  waiting_ = true;
+  next_ = false;
+  setWindowTitle(QString::fromStdString(caption));
+  if (QPushButton* start = Item<QPushButton>(kSteppingStart)) start->setFocus();
+  QPointer<CSteppingDlg> self(this);
+  while (self && !next_ && !stop_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (self && !next_ && !stop_) QThread::msleep(5);
+  }
+  if (!self) return false;
+  waiting_ = false;
+  return next_ && !stop_;
 }
 
 std::uint32_t CSteppingDlg::CheckedMethod() const {
@@ -145,8 +335,8 @@ void CSteppingDlg::LoadRow(int row) {
                    : (r.flags & kSteppingModel)   ? kSteppingModelRadio
                                                   : kSteppingSymbolicRadio;
   Item<QRadioButton>(kind)->setChecked(true);
-  name_->setEditText(QString::fromStdString(r.texts[kStepName]));
-  param_->setEditText(QString::fromStdString(r.texts[kStepParam]));
+  FillNames();
+  FillParameters();
   param_->setEnabled(kind != kSteppingSymbolicRadio);
   Item<QRadioButton>(r.Stepped() ? kSteppingYes : kSteppingNo)->setChecked(true);
   for (int v = 0; v < 3; ++v) values_[v]->setText(QString::fromStdString(r.texts[kStepFrom + v]));
@@ -182,13 +372,54 @@ void CSteppingDlg::UpdateListControls() {
                      : listNoteText_);
 }
 
+void CSteppingDlg::NameChanged() {
+  const std::string name = name_->currentText().trimmed().toStdString();
+  if (name == state_.Row(shown_).texts[kStepName]) return;
+  name_->setEditText(QString::fromStdString(name));
+  FillParameters();
+  StoreRow();
+  RenewLabel(shown_);
+}
+
+void CSteppingDlg::FillNames() {
+  const SteppingDialogRow& row = state_.Row(shown_);
+  const QString text = QString::fromStdString(row.texts[kStepName]);
+  name_->clear();
+  if (target_.names)
+    for (const std::string& name : target_.names(CheckedKind())) name_->addItem(QString::fromStdString(name));
+  const int at = name_->findText(text, Qt::MatchFixedString);
+  if (at >= 0) name_->setCurrentIndex(at);
+  name_->setEditText(at >= 0 ? name_->itemText(at) : text);
+}
+
+void CSteppingDlg::FillParameters() {
+  const SteppingDialogRow& row = state_.Row(shown_);
+  const std::string name = name_->currentText().trimmed().toStdString();
+  const std::string& current = row.texts[kStepParam];
+  param_->clear();
+  int selected = -1;
+  if (target_.parameters && !name.empty())
+    for (const std::string& parameter : target_.parameters(CheckedKind(), name, current, &selected))
+      param_->addItem(QString::fromStdString(parameter));
+  if (selected >= 0 && selected < param_->count())
+    param_->setCurrentIndex(selected);
+  else
+    param_->setEditText(QString::fromStdString(current));
+}
+
 void CSteppingDlg::FillDefaults() {
   StoreRow();
   SteppingDialogRow& row = state_.Row(shown_);
   std::string* texts = &row.texts[kStepFrom];
   if (!texts[0].empty() && !texts[1].empty() && !texts[2].empty()) return;
-  const double x = target_.currentValue ? target_.currentValue(row) : kNotGiven;
-  FillSteppingDefaults(row.Method(), x, texts[0], texts[1], texts[2]);
+  std::string fixed[3];
+  if (target_.fixedDefaults && target_.fixedDefaults(row, fixed[0], fixed[1], fixed[2])) {
+    for (int v = 0; v < 3; ++v)
+      if (texts[v].empty()) texts[v] = fixed[v];
+  } else {
+    const double x = target_.currentValue ? target_.currentValue(row) : kNotGiven;
+    FillSteppingDefaults(row.Method(), x, texts[0], texts[1], texts[2]);
+  }
   for (int v = 0; v < 3; ++v) {
     values_[v]->setText(QString::fromStdString(texts[v]));
     state_.KeepValueText(shown_, static_cast<SteppingText>(kStepFrom + v), texts[v]);
@@ -212,11 +443,26 @@ bool CSteppingDlg::OnCommand(int id) {
     case kSteppingSymbolicRadio:
       param_->setEnabled(id != kSteppingSymbolicRadio);
       StoreRow();
+      FillNames();
+      FillParameters();
+      StoreRow();
+      RenewLabel(shown_);
       return true;
     case kSteppingYes:
     case kSteppingNo:
       StoreRow();
       RenewImages();
+      UpdateStartButton();
+      return true;
+    case kSteppingStart:
+      StartRun();
+      return true;
+    case kSteppingStop:
+      StopRun();
+      return true;
+    case kSteppingClose:
+      if (running_) StopRun();
+      OnOK();
       return true;
     case kSteppingDefaults:
       state_.ClearValues(shown_);
@@ -232,6 +478,7 @@ bool CSteppingDlg::OnCommand(int id) {
         state_.StepNone();
       LoadRow(shown_);
       RenewImages();
+      UpdateStartButton();
       return true;
     case kSteppingOnRadio:
     case kSteppingOffRadio:
@@ -242,13 +489,7 @@ bool CSteppingDlg::OnCommand(int id) {
 }
 
 void CSteppingDlg::OnOK() {
-  StoreRow();
-  bool on = target_.steppingOn && *target_.steppingOn;
-  const bool changed =
-      state_.WriteBack(target_.rows, target_.count, on, Item<QRadioButton>(kSteppingOnRadio)->isChecked());
-  if (target_.steppingOn) *target_.steppingOn = on;
-  if (target_.shownTab) *target_.shownTab = shown_;
-  if (changed && target_.clearResults) target_.clearResults();
+  WriteRows();
   CDialog2::OnOK();
 }
 

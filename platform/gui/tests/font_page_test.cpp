@@ -6,9 +6,15 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QAbstractItemView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QPushButton>
 #include <memory>
 
+#include "platform/gui/color_page.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -84,6 +90,70 @@ TEST_F(FontPageTest, ScalableFacesListTheStandardSizes) {
     EXPECT_EQ(page->EditFont().lfCharSet, kDefaultCharSet);
     EXPECT_EQ(page->EditFont().lfPitchAndFamily, 0);
   }
+}
+
+// The font-and-colour sheet: captioned after what it edits, its colour
+// stored on OK only, and no Apply button.
+TEST_F(FontPageTest, FontPropSheetCaptionsAndColour) {
+  record.SetDefault();
+  ColorValue colour = 0x0000FF;
+  {
+    CFontProp sheet(nullptr, &record, kFaceFilterAll, &colour);
+    sheet.Initialize();
+    EXPECT_EQ(sheet.windowTitle().toStdString(), "Font And Color");
+    EXPECT_EQ(sheet.PageCount(), 2);
+    EXPECT_TRUE(sheet.Button(kSheetApplyId)->isHidden());
+    ASSERT_NE(sheet.ColorPage(), nullptr);
+    sheet.ColorPage()->SetColour(0x00FF00);
+    sheet.reject();
+    EXPECT_EQ(colour, 0x0000FFu);
+  }
+  {
+    CFontProp sheet(nullptr, nullptr, kFaceFilterAll, &colour);
+    sheet.Initialize();
+    EXPECT_EQ(sheet.windowTitle().toStdString(), "Color");
+    EXPECT_EQ(sheet.FontPage(), nullptr);
+    // The swatch opens the chooser; what it gives is kept.
+    sheet.ColorPage()->SetChooser([](ColorValue old) { return std::optional<ColorValue>(old | 0x00FF00); });
+    sheet.SetActivePage(0);
+    QPushButton* swatch = sheet.ColorPage()->findChild<QPushButton*>(QString::number(kColorPageSwatch));
+    ASSERT_NE(swatch, nullptr);
+    swatch->click();
+    sheet.accept();
+    EXPECT_EQ(colour, 0x00FFFFu);
+  }
+  CFontProp sheet(nullptr, &record, kFaceFilterAll, nullptr);
+  EXPECT_EQ(sheet.windowTitle().toStdString(), "Font");
+  EXPECT_EQ(sheet.ColorPage(), nullptr);
+}
+
+// Every face entry knows its kind, and an outline face is drawn with its
+// glyph before the name.
+TEST_F(FontPageTest, FaceEntriesCarryTheirKindGlyph) {
+  record.SetDefault();
+  Open(true);
+  QComboBox* faces = page->Combo(kFontFaceCombo);
+  int outline = -1;
+  for (int i = 0; i < faces->count(); ++i) {
+    EXPECT_EQ(faces->itemData(i, kFaceKindRole).toInt(), FaceKindOf(faces->itemText(i)));
+    if (outline < 0 && faces->itemData(i, kFaceKindRole).toInt() == kFaceOutline) outline = i;
+  }
+  if (outline < 0) GTEST_SKIP() << "no outline face on this display";
+  QImage image(240, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QStyleOptionViewItem option;
+  option.rect = image.rect();
+  option.palette.setColor(QPalette::Base, Qt::white);
+  option.font = faces->font();
+  option.fontMetrics = faces->fontMetrics();
+  const QModelIndex index = faces->model()->index(outline, 0);
+  faces->view()->itemDelegate()->paint(&painter, option, index);
+  painter.end();
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < kFaceNameIndent; ++x) ink += image.pixel(x, y) == qRgb(0, 0, 160);
+  EXPECT_GT(ink, 10);
 }
 
 }  // namespace

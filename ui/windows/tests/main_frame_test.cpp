@@ -28,6 +28,8 @@
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/idle_work.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/stepping_dlg.h"
 
 namespace orvx {
 namespace {
@@ -106,6 +108,26 @@ TEST_F(MainFrameTest, IbisTranslatorWaitsForFittingLiveAnalysisAndToolDialogs) {
     EXPECT_FALSE(frame_.CommandEnabled(kCmdIbisTranslator));
     host.*flag = false;
   }
+  SetViewHost(nullptr);
+}
+
+TEST_F(MainFrameTest, SteppingAndMonteCarloOptionsWaitForAStillAnalysis) {
+  testing_views::FakeHost host;
+  SetViewHost(&host);
+  for (int id : {kCmdSteppingDialog, kMonteCarloOptionsDialog}) {
+    EXPECT_TRUE(frame_.CommandEnabled(id)) << id;
+    for (bool testing_views::FakeHost::*flag : {&testing_views::FakeHost::running, &testing_views::FakeHost::paused}) {
+      host.*flag = true;
+      EXPECT_FALSE(frame_.CommandEnabled(id)) << id;
+      host.*flag = false;
+    }
+  }
+  SetFrameAnalysisWindows(nullptr);  // no analysis shown
+  EXPECT_FALSE(frame_.CommandEnabled(kCmdSteppingDialog));
+  EXPECT_FALSE(frame_.CommandEnabled(kMonteCarloOptionsDialog));
+  // Without a current analysis the command opens nothing.
+  EXPECT_TRUE(frame_.OnCommand(kCmdSteppingDialog));
+  EXPECT_EQ(OpenSteppingDialogWindow(), nullptr);
   SetViewHost(nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/context/documents.h"
 #include "engine/stepping/monte_carlo.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -77,6 +78,17 @@ TEST_F(MonteCarloOptionsDlgTest, RunsOrStatusResetTheCounterAndCancelKeepsAll) {
   EXPECT_EQ(resets, 2);
   EXPECT_EQ(doc.runsText, "25");
   EXPECT_EQ(doc.seedText, "4242");
+}
+
+// What a user sees (regenerate after an intended change:
+//   ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R MonteCarloOptionsDlgTest
+// and look at the image before committing it).
+TEST_F(MonteCarloOptionsDlgTest, LooksAsBefore) {
+  GoldenStyleScope style;
+  doc.performanceText = "Rise_Time(v(out),1,1,0.1,0.9)";
+  CMonteCarloOptionsDlg dialog(nullptr, doc, hooks);
+  dialog.Initialize();
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "monte_carlo_options.png"));
 }
 
 }  // namespace

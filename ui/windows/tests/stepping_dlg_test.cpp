@@ -7,10 +7,16 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTimer>
 #include <vector>
 
+#include "engine/context/documents.h"
+#include "engine/stepping/plot_stepping.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -62,6 +68,16 @@ TEST_F(SteppingDlgTest, LabelsMethodsAndSymbolicRows) {
   EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingFrom)->text().toStdString(), "1k");
   EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingStep)->text().toStdString(), "100");
 
+  // The dialog only grows wider, and the tabs widen with it.
+  dialog.show();
+  const QSize initial = dialog.size();
+  const int tabsWidth = tabs->width();
+  dialog.resize(initial.width() + 100, initial.height() + 50);
+  EXPECT_EQ(dialog.height(), initial.height());
+  EXPECT_EQ(tabs->width(), tabsWidth + 100);
+  dialog.resize(initial.width() - 50, initial.height());
+  EXPECT_EQ(dialog.width(), initial.width());
+
   // Without symbolic parameters the symbolic row shows as a component row.
   tabs->setCurrentIndex(1);
   EXPECT_TRUE(dialog.Item<QRadioButton>(kSteppingComponentRadio)->isChecked());
@@ -92,6 +108,172 @@ TEST_F(SteppingDlgTest, DefaultsAndOk) {
   EXPECT_EQ(clears, 1);
   EXPECT_TRUE(records[0].flags & kSteppingOn);
   EXPECT_EQ(records[0].fromText, "0");
+}
+
+// The combos list what the circuit offers for the checked kind; a new
+// name brings its own parameters and renews the tab label.
+TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
+  SteppingDialogTarget target = Target();
+  target.names = [](std::uint32_t kind) {
+    return kind & kSteppingModel ? std::vector<std::string>{"RES RMOD"}
+                                 : std::vector<std::string>{"C1", "R1"};
+  };
+  target.parameters = [](std::uint32_t, const std::string& name, const std::string& current, int* selected) {
+    std::vector<std::string> out =
+        name == "RES RMOD" ? std::vector<std::string>{"R", "TC1"} : std::vector<std::string>{"Value", "TC1"};
+    *selected = current == "TC1" ? 1 : 0;
+    return out;
+  };
+  target.fixedDefaults = [](const SteppingDialogRow& row, std::string& from, std::string& to,
+                            std::string& step) {
+    if (row.texts[kStepParam] != "R") return false;
+    from = "1", to = "3", step = "1";
+    return true;
+  };
+  CSteppingDlg dialog(nullptr, std::move(target));
+  dialog.Initialize();
+  QComboBox* name = dialog.Item<QComboBox>(kSteppingName);
+  QComboBox* param = dialog.Item<QComboBox>(kSteppingParam);
+  ASSERT_EQ(name->count(), 2);
+  EXPECT_EQ(name->currentText().toStdString(), "R1");
+  ASSERT_EQ(param->count(), 2);
+  EXPECT_EQ(param->currentText().toStdString(), "Value");
+
+  dialog.Item<QRadioButton>(kSteppingModelRadio)->click();
+  ASSERT_EQ(name->count(), 1);
+  name->setCurrentIndex(0);
+  emit name->activated(0);
+  EXPECT_EQ(param->itemText(0).toStdString(), "R");
+  EXPECT_EQ(dialog.Item<QTabBar>(kSteppingTabs)->tabText(0).toStdString(), "1:RES RMOD.R");
+  // A model parameter with fixed defaults takes them instead of its value's.
+  dialog.OnCommand(kSteppingDefaults);
+  EXPECT_EQ(dialog.Item<QLineEdit>(kSteppingTo)->text().toStdString(), "3");
+  dialog.accept();
+  EXPECT_EQ(records[0].fromText, "1");
+  EXPECT_EQ(records[0].name, "RES RMOD");
+  EXPECT_EQ(records[0].param, "R");
+  EXPECT_TRUE(records[0].flags & kSteppingModel);
+}
+
+// Dynamic mode: Start waits for a stepped row; a run's cases wait for
+// Next, a wait asked for during a wait returns at once, Stop ends the wait
+// and puts the dialog back as it was.
+TEST_F(SteppingDlgTest, DynamicStartNextAndStop) {
+  SteppingDialogTarget target = Target();
+  target.dynamic = true;
+  CSteppingDlg* shown = nullptr;
+  std::vector<bool> waits;
+  bool nested = true;
+  int stops = 0;
+  target.runDynamic = [&] {
+    QTimer::singleShot(0, [&] {
+      nested = shown->CaseWait("nested");
+      shown->StartRun();  // Next
+    });
+    waits.push_back(shown->CaseWait("Stepping R1=1k"));
+    QTimer::singleShot(0, [&] { shown->OnCommand(kSteppingStop); });
+    waits.push_back(shown->CaseWait("Stepping R1=1.1k"));
+  };
+  target.stopRun = [&] { ++stops; };
+  CSteppingDlg dialog(nullptr, std::move(target));
+  shown = &dialog;
+  dialog.Initialize();
+  const QString caption = dialog.windowTitle();
+  QPushButton* start = dialog.Item<QPushButton>(kSteppingStart);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(dialog.Item<QPushButton>(kIdOk), nullptr);
+  EXPECT_FALSE(start->isEnabled()) << "no row is stepped";
+  dialog.Item<QRadioButton>(kSteppingYes)->click();
+  EXPECT_TRUE(start->isEnabled());
+
+  start->click();
+  EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(nested);
+  EXPECT_FALSE(dialog.Running());
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(dialog.windowTitle(), caption);
+  EXPECT_EQ(start->text().toStdString(), "Start");
+  EXPECT_TRUE(dialog.Item<QTabBar>(kSteppingTabs)->isEnabled());
+  EXPECT_FALSE(dialog.Item<QPushButton>(kSteppingStop)->isEnabled());
+  EXPECT_TRUE(records[0].flags & kSteppingOn) << "Start wrote the rows";
+  // Outside a run there is nothing to wait for.
+  EXPECT_FALSE(dialog.CaseWait("idle"));
+}
+
+// What a user sees of a stepped row (regenerate after an intended change:
+//   ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R SteppingDlgTest
+// and look at the image before committing it).
+TEST_F(SteppingDlgTest, LooksAsBefore) {
+  GoldenStyleScope style;
+  records[0].flags = kSteppingComponent | kSteppingLinear | kSteppingOn;
+  CSteppingDlg dialog(nullptr, Target());
+  dialog.Initialize();
+  dialog.resize(dialog.minimumSize());  // not where an earlier dialog was left
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "stepping_dialog.png"));
+}
+
+// The main frame's command over a plot document: its rows shown, one
+// dialog at a time, Cancel keeping the rows, OK writing them back, and the
+// texts a method last used still there at the next opening.
+TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
+  CG2DDoc doc;
+  ParamRef& row = doc.stepRecords[0];
+  row.name = "R1";
+  row.parameter = "Value";
+  row.fromText = "1k";
+  row.toText = "2k";
+  row.stepText = "100";
+  row.flags = kSteppingLinear | kSteppingComponent | kSteppingOn;
+  // A stepped temperature as a statement gives it: no kind and no name.
+  ParamRef& temperature = doc.stepRecords[1];
+  temperature.fromText = "0,27,50";
+  temperature.flags = kSteppingOn | kSteppingList;
+  EXPECT_EQ(OpenSteppingDialog(nullptr, nullptr), 0);
+
+  int nested = -1;
+  int code = OpenSteppingDialog(nullptr, &doc, [&](CSteppingDlg& dialog) {
+    dialog.Initialize();
+    EXPECT_EQ(OpenSteppingDialogWindow(), &dialog);
+    nested = OpenSteppingDialog(nullptr, &doc, [](CSteppingDlg&) {
+      ADD_FAILURE() << "a second stepping dialog opened";
+      return kIdOk;
+    });
+    EXPECT_EQ(dialog.Item<QTabBar>(kSteppingTabs)->tabText(0).toStdString(), "1:R1");
+    dialog.Item<QLineEdit>(kSteppingFrom)->setText("5k");
+    dialog.reject();
+    return dialog.result();
+  });
+  EXPECT_EQ(nested, 0);
+  EXPECT_NE(code, kIdOk);
+  EXPECT_EQ(OpenSteppingDialogWindow(), nullptr);
+  EXPECT_EQ(row.fromText, "1k");
+
+  code = OpenSteppingDialog(nullptr, &doc, [](CSteppingDlg& dialog) {
+    dialog.Initialize();
+    dialog.Item<QRadioButton>(kSteppingListRadio)->click();
+    QLineEdit* from = dialog.Item<QLineEdit>(kSteppingFrom);
+    from->setText("1k,3k,9k");
+    emit from->editingFinished();
+    dialog.Item<QRadioButton>(kSteppingLinearRadio)->click();
+    dialog.Item<QLineEdit>(kSteppingTo)->setText("4k");
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_EQ(code, kIdOk);
+  EXPECT_EQ(row.toText, "4k");
+  EXPECT_EQ(row.flags, kSteppingLinear | kSteppingComponent | kSteppingOn);
+  EXPECT_EQ(temperature.flags, kSteppingOn | kSteppingList);
+  EXPECT_TRUE(temperature.name.empty());
+
+  std::string listed;
+  OpenSteppingDialog(nullptr, &doc, [&](CSteppingDlg& dialog) {
+    dialog.Initialize();
+    dialog.Item<QRadioButton>(kSteppingListRadio)->click();
+    listed = dialog.Item<QLineEdit>(kSteppingFrom)->text().toStdString();
+    dialog.reject();
+    return dialog.result();
+  });
+  EXPECT_EQ(listed, "1k,3k,9k");
 }
 
 }  // namespace
