@@ -300,7 +300,16 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
         "in the deck and run it with /T: the numeric output (.TNO) lists it.");
     return kErrAlreadyReported;
   }
-  return plot->RunAnalysis(plot->analysisKind);
+  const int code = plot->RunAnalysis(plot->analysisKind);
+  CheckDifaDifferences(doc, *plot);
+  return code;
+}
+
+void ProgramBatchHost::CheckDifaDifferences(CDoc* doc, CG2DDoc& plot) {
+  if (!plot.HasDifferenceChecks()) return;
+  const std::vector<std::string> lines = plot.DifferenceErrorLines(kMaxDifferenceReportLines);
+  for (const std::string& line : lines) ReportPrintf("%s", line.c_str());
+  if (!lines.empty() && !ComparisonFailed(doc)) comparisonFailed_.push_back(doc);
 }
 
 OptimizeDocument* ProgramBatchHost::OptimizeProblem(CDoc* doc, int analysis) {

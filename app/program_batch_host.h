@@ -18,6 +18,7 @@
 namespace orvx {
 
 class CCTDoc;
+class CG2DDoc;
 class BatchModelDocument;
 struct OptimizeDocument;
 
@@ -81,6 +82,11 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   // A circuit file: the schematic read with its libraries, and its run
   // document (which the batch runs); null when it cannot be read (reported).
   CDoc* OpenSchematicFile(const std::string& path);
+  // After a run: the points at which a difference check (DIFA, DIFD) is
+  // true are written into the report, and such a point marks the circuit's
+  // run as having failed the comparison.
+  void CheckDifaDifferences(CDoc* doc, CG2DDoc& plot);
+  static constexpr int kMaxDifferenceReportLines = 20;
   CCTDoc* top_ = nullptr;
   int startCode_ = 0;
   std::map<CThread*, AnalysisStatementTarget> targets_;

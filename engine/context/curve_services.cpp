@@ -565,14 +565,46 @@ int StateOf(double value) {
 
 }  // namespace
 
-void CG2DDoc::ReportWarningConditions() {
-  const bool outputOpen = numericOutput && numericOutput->mode == 1;
+bool CG2DDoc::HasDifferenceChecks() {
+  for (PlotWaveform& curve : Records()) {
+    const PlotWaveformContext* c0 = curve.ContextRecord(0);
+    if (c0 && c0->y && (c0->y->featureFlags & kFeatureDifference)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> CG2DDoc::DifferenceErrorLines(int limit) {
+  std::vector<std::string> lines;
   CThread* context = ownerDoc ? GetDocThread(ownerDoc) : nullptr;
   const char* circuitName = ownerDoc ? ownerDoc->pathName.c_str() : "";
   std::size_t caseCount = 0;
   for (const PlotWaveform& c : Records())
     caseCount = std::max(caseCount, std::min(c.firstPoint.size(), c.lastPoint.size()));
-  int printed = 0;
+  for (std::size_t k = 0; k < caseCount; ++k) {
+    for (PlotWaveform& curve : Records()) {
+      const PlotWaveformContext* c0 = curve.ContextRecord(0);
+      if (!c0 || !c0->y || !(c0->y->featureFlags & kFeatureDifference)) continue;
+      if (k >= curve.firstPoint.size() || k >= curve.lastPoint.size() || curve.firstPoint[k] < 0) continue;
+      for (int p = curve.firstPoint[k] + curve.skipCount; p <= curve.lastPoint[k]; ++p) {
+        const double y = *GetPointValue(context, curve.yColumn, p);
+        const bool error = curve.digital == 1 ? StateOf(y) == 3 : y == 1;
+        if (!error) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%g", *GetPointValue(context, curve.xColumn, p));
+        lines.push_back(std::string(circuitName) + " At " + curve.expressionText[0] + " = " + line + ", " +
+                        curve.expressionText[1] + " generated an error.\n");
+        if (static_cast<int>(lines.size()) >= limit) return lines;
+      }
+    }
+  }
+  return lines;
+}
+
+void CG2DDoc::ReportWarningConditions() {
+  CThread* context = ownerDoc ? GetDocThread(ownerDoc) : nullptr;
+  std::size_t caseCount = 0;
+  for (const PlotWaveform& c : Records())
+    caseCount = std::max(caseCount, std::min(c.firstPoint.size(), c.lastPoint.size()));
   for (std::size_t k = 0; k < caseCount; ++k) {
     for (PlotWaveform& curve : Records()) {
       PlotWaveformContext* c0 = curve.ContextRecord(0);
@@ -608,17 +640,14 @@ void CG2DDoc::ReportWarningConditions() {
         curve.lastPoint[k] = w;
         curve.currentPoint = w;
       }
-      if (!outputOpen) continue;
-      for (int p = curve.firstPoint[k] + curve.skipCount; p <= curve.lastPoint[k]; ++p) {
-        const double y = Y(p);
-        const bool error = curve.digital == 1 ? StateOf(y) == 3 : y == 1;
-        if (!error) continue;
-        numericOutput->Printf("%s At %s = %g, %s generated an error.\n", circuitName,
-                              curve.expressionText[0].c_str(), X(p), curve.expressionText[1].c_str());
-        errorsReported = 1;
-        if (++printed >= kMaxDifferenceLines) return;
-      }
     }
+  }
+  // Every check is compacted before any line is written: a report that
+  // stops at its line limit must not leave later cases with their glitches.
+  if (!numericOutput || numericOutput->mode != 1) return;
+  for (const std::string& line : DifferenceErrorLines(kMaxDifferenceLines)) {
+    numericOutput->WriteText(line.c_str());
+    errorsReported = 1;
   }
 }
 

@@ -1051,6 +1051,11 @@ class CG2DDoc : public CAPDoc,
   // After a run: digital difference checks compacted, and a line to the
   // numeric output for each point at which a difference check is true.
   void ReportWarningConditions();
+  // Whether some curve is a difference check (its Y uses DIFA or DIFD).
+  bool HasDifferenceChecks();
+  // The report lines (each ending in a line feed) of the points at which a
+  // difference check is true, in case and curve order, at most `limit`.
+  std::vector<std::string> DifferenceErrorLines(int limit);
   // Tests every ".WARNING" condition of the context that has not fired in
   // this case at the present point; a condition that is true fires, and is
   // listed in the numeric output and the error window. 0, or 15055 after

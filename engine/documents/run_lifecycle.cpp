@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "circuit/warning_groups.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
+#include "core/files/text_file.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
@@ -1029,6 +1031,31 @@ int CG2DDoc::ReportRunFailure(int code) {
   return kErrAlreadyReported;
 }
 
+namespace {
+
+// The difference checks' end-of-run work. Their lines follow the values of
+// every case, so the cases' side files are merged into the document's file
+// first; without a file only the digital checks are compacted.
+void ReportDifferenceChecks(CG2DDoc& plot) {
+  std::FILE* stream = plot.numericOut.documentStream;
+  CTextFile out;
+  if (stream) {
+    std::vector<CThread*> contexts;
+    if (CCTDoc* owner = plot.ownerDoc; owner && owner->threads)
+      for (int i = 0; i < owner->threadsInUse; ++i) contexts.push_back(owner->threads[i]);
+    MergeCaseOutputs(plot, contexts);
+    // The stream stays the document's: the file object only borrows it.
+    out.file = stream;
+    out.mode = 1;
+    plot.numericOutput = &out;
+  }
+  plot.ReportWarningConditions();
+  plot.numericOutput = nullptr;
+  out.file = nullptr;
+}
+
+}  // namespace
+
 int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
   // The curves that need the complete run are computed over it (not for a
@@ -1063,6 +1090,7 @@ int CG2DDoc::FinishRun(int code) {
   SumRunCounters();
   EndMonteCarloRun(*this);
   RestoreSteps(zero);
+  if (HasDifferenceChecks()) ReportDifferenceChecks(*this);
   FinishRunNumericOutput(*this);
   // Whatever the numeric output's own end did, no stream outlives the run.
   CloseDocumentOutput(*this);

@@ -13,6 +13,7 @@
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/macro_process.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
@@ -116,6 +117,11 @@ int BeginGenerate(CThread& context, int flags) {
   // The kit's analysis record starts afresh with every netlist.
   if (IKitBinding* kit = GetKitBinding()) kit->ResetAnalysisContext(context);
   context.SelectDefinitionTable(g.currentSection);
+  // A schematic's grid texts and text pages are read below with their
+  // .MODEL statements: the last reading's go first, or a second export or
+  // netlist of the circuit (or one after a run) finds each model twice.
+  if (IsSchematicContext(context))
+    for (ModelList& list : context.modelStatementLists) list.FreeEntries();
   // 1-2: the model binding record, markers and the error place.
   services.ResetModelBinding(context);
   g.lastFailed = 0;

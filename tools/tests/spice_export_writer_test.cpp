@@ -306,6 +306,29 @@ TEST_F(SpiceExportWriter, OpampFollowerAgreesWithTheProgramsOwnFamily) {
   EXPECT_NEAR(points.front().at("v(3)"), c->solution[3], 1e-6);
 }
 
+// Generating and exporting the same circuit again gives the same text: the
+// second reading of the circuit's statements finds none of the first's.
+TEST_F(SpiceExportWriter, ExportingTwiceGivesTheSameText) {
+  SchematicBuilder& builder = b();
+  ComponentDef* diode = builder.Def(5 /* diode */, {{0, 0}, {0, 4}});
+  SetAttribute(builder.Part(diode, 14, 10, 0, 0, 0, "D1"), kAttrIdModel, "DM");
+  builder.Label(".MODEL DM D (IS=1e-14 N=1.2)", 30, 40);
+  builder.Label(".FUNC TWICE(X) X*2", 30, 44);
+  ASSERT_EQ(builder.Number(), 0);
+  std::string texts[2];
+  for (std::string& text : texts) {
+    ASSERT_EQ(GenerateSection(*c, 0, nullptr, kGenExportExpanded), 0)
+        << (host.errorWindow.empty() ? "" : host.errorWindow.back().text);
+    SpiceExportOptions options = OptionsFor(kPSpice);
+    const std::string path = folder.Path("twice.ckt");
+    ASSERT_EQ(RunSpiceExport(*c, options, path, "twice.cir"), 0)
+        << (host.errorWindow.empty() ? "" : host.errorWindow.back().text);
+    text = ReadAll(path);
+  }
+  EXPECT_NE(texts[0].find(".MODEL DM D"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], texts[0]);
+}
+
 // The model texts are adapted to each export's dialect from the circuit's
 // own statements: a parameter one dialect drops is back for the next.
 TEST_F(SpiceExportWriter, DroppedModelParametersComeBackForTheNextDialect) {
