@@ -317,7 +317,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   ActiveFilter f;
   ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
   f.LookUpDefinitions();
-  for (const char* name : {"LS", "HS", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
+  for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
                            "P_ND_E"}) {
     SCOPED_TRACE(name);
@@ -581,6 +581,35 @@ TEST_F(FilterCircuit, MultipleFeedbackSections) {
     double low = 0, high = f.spec.lowPass.passEdge;
     if (type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
     if (type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
+    ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 61), design, low, high);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 40), design, low, high);
+  }
+}
+
+// The default designs of the other section topologies: every stage of the
+// one topology, against the design's own response.
+TEST_F(FilterCircuit, SectionsOfEachTopology) {
+  struct Case {
+    int topology, type;
+  } cases[] = {{kSallenKey, kBandPass}, {kTowThomas, kLowPass}, {kTowThomas, kBandPass}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    for (auto& byResponse : f.spec.topology)
+      for (auto& stages : byResponse)
+        for (int& t : stages) t = k.topology;
+    f.spec.filterType = k.type;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    ResponseText design(k.type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
+    double low = 0, high = f.spec.lowPass.passEdge;
+    if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
     ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 61), design, low, high);
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
     host.errorWindow.clear();

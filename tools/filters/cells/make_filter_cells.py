@@ -222,6 +222,55 @@ def tow_thomas_2(name):
     return c.text("Out", 60, 1)
 
 
+def sallen_key_band_pass(name):
+    """The equal-component Sallen-Key band-pass: R1 from the input and R6
+    to ground divide the drive into node A, which has C1 to ground, R3 back
+    from the output and C2 on to the non-inverting input (R2 to ground
+    there); the amplifier 1 + R5/R4 (R4 to ground)."""
+    c = Cell(name).text("In", 0, 13)
+    c.part(RESISTOR, "R1", 0, 13).part(RESISTOR, "R6", 6, 13, 1).ground(6, 19)
+    c.wire((6, 13), (8, 13)).part(CAPACITOR, "C1", 8, 13, 1).ground(8, 19)
+    c.part(CAPACITOR, "C2", 8, 13).wire((14, 13), (20, 13))
+    c.part(RESISTOR, "R2", 14, 13, 1).ground(14, 19)
+    c.part(RESISTOR, "R3", 6, 5, 1).wire((6, 11), (6, 13))
+    c.wire((6, 5), (30, 5), (30, 12))
+    c.part(OPAMP, "X1", 20, 12).text("VP", 23, 9).text("VM", 23, 15)
+    c.wire((26, 12), (28, 12)).wire((28, 12), (30, 12)).wire((30, 12), (32, 12))
+    c.part(RESISTOR, "R4", 12, 8).ground(12, 8)
+    c.wire((18, 8), (18, 11), (20, 11))
+    c.part(RESISTOR, "R5", 18, 8).wire((24, 8), (28, 8), (28, 12))
+    return c.text("Out", 32, 12)
+
+
+def tow_thomas(name, band_pass):
+    """The Tow-Thomas biquad: the lossy integrator X1 (C1 with R1 across
+    it) fed by R4 from the input and R3 from the inverter, the integrator X2
+    (R2, C2) and the inverter X3 (R5, R6). The band-pass output is X1's, the
+    low-pass X2's: V2/Vin = G4·G2/(s² + s·G1 + G2·G3) with unit capacitors."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
+    c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c.part(RESISTOR, "R2", 22, 11).wire((28, 11), (30, 11))
+    c.part(OPAMP, "X2", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
+    c.wire((28, 11), (28, 7)).part(CAPACITOR, "C2", 28, 7).wire((34, 7), (38, 7), (38, 12))
+    c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
+    c.part(RESISTOR, "R5", 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, "X3", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
+    c.wire((46, 12), (46, 8)).part(RESISTOR, "R6", 46, 8).wire((52, 8), (56, 8), (56, 13))
+    c.wire((54, 13), (56, 13)).wire((56, 13), (56, 20))
+    c.wire((6, 10), (6, 20)).part(RESISTOR, "R3", 6, 20).wire((12, 20), (56, 20))
+    # The output runs below the loop, clear of every pin.
+    c.wire((20, 11) if band_pass else (38, 12), (20, 22) if band_pass else (38, 22)).wire(
+        (20, 22) if band_pass else (38, 22), (58, 22))
+    return c.text("Out", 58, 22)
+
+
 PINS = {RESISTOR: [(0, 0), (6, 0)], INDUCTOR: [(0, 0), (6, 0)], CAPACITOR: [(0, 0), (6, 0)],
         GROUND: [(0, 0)], OPAMP: [(0, 1), (0, -1), (3, 3), (6, 0), (3, -3)]}
 
@@ -266,6 +315,7 @@ def cells():
     return [
         sallen_key("LS", False),
         sallen_key("HS", True),
+        sallen_key_band_pass("PS"),
         multiple_feedback("LM", (RESISTOR, "R1"), (CAPACITOR, "C2"), (RESISTOR, "R3"), (CAPACITOR, "C1"),
                           (RESISTOR, "R2")),
         multiple_feedback("HM", (CAPACITOR, "C1"), (RESISTOR, "R1"), (CAPACITOR, "C2"), (RESISTOR, "R2"),
@@ -277,6 +327,8 @@ def cells():
         first_order_follower("HODD1", True, False),
         first_order_follower("HODD2", True, True),
         inverting_stage("GADJ"),
+        tow_thomas("LT", False),
+        tow_thomas("PT", True),
         tow_thomas_2("LX"),
         tow_thomas_2("LXE"),
     ] + ladders()
