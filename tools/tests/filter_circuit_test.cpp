@@ -319,7 +319,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   f.LookUpDefinitions();
   for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
-                           "P_ND_E"}) {
+                           "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D"}) {
     SCOPED_TRACE(name);
     int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
     Circuit cell(f.LoadCell(name, box, in, out));
@@ -722,6 +722,43 @@ TEST_F(FilterCircuit, PassiveLaddersOfEveryType) {
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
     host.errorWindow.clear();
     ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 30), design, low, high, k.type == kNotch, half);
+  }
+}
+
+// Elliptic ladders of every type in both forms, by order: the series tanks
+// (or, in the dual, the shunt series circuits) that place the zeros, odd
+// orders ending in their end cells.
+TEST_F(FilterCircuit, PassiveEllipticLadders) {
+  struct Case {
+    int type, form, order;
+  } cases[] = {{kLowPass, 0, 3}, {kLowPass, 1, 3}, {kLowPass, 0, 5}, {kHighPass, 0, 3}, {kHighPass, 1, 3},
+               {kBandPass, 0, 3}, {kBandPass, 1, 3}, {kNotch, 0, 3},   {kNotch, 1, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " form " << k.form << " order " << k.order);
+    PassiveFilter f;
+    f.options.savePolynomialText = 0;
+    f.spec.filterType = k.type;
+    f.spec.ladderForm = k.form;
+    f.spec.response = kElliptic;
+    f.spec.mode[k.type] = 2;
+    f.spec.lhOrder = f.spec.bnOrder = k.order;
+    f.spec.lhRipple = f.spec.bnRipple = 0.5;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    const bool narrow = k.type == kBandPass || k.type == kNotch;
+    ResponseText design(k.type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
+    double low = 0, high = f.spec.lhCutoff;
+    if (k.type == kHighPass) low = f.spec.lhCutoff, high = 1e12;
+    if (narrow) low = FilterDesignBandEdges()[0], high = FilterDesignBandEdges()[1];
+    const double from = narrow ? 800 : 200, to = narrow ? 1250 : 5000;
+    const double half = -20 * std::log10(2.0);
+    ExpectDesign(RunOwnAc(circuit.get(), from, to, 61), design, low, high, k.type == kNotch, half);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), from, to, narrow ? 200 : 30), design, low, high, k.type == kNotch,
+                 half);
   }
 }
 

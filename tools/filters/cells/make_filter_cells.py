@@ -123,35 +123,54 @@ def first_order_follower(name, high_pass, gain_network):
     return c.text("Out", 20, 9).text("OUT", 20, 9)
 
 
+KIND_OF = {"L": INDUCTOR, "C": CAPACITOR, "R": RESISTOR}
+
+
 def ladder(name, elements, end=False):
-    """Sections of an LC ladder along y = 10, element by element: a part
-    ("C1") in series or to ground, a series or parallel pair of parts in
-    series ("L2+C2", "L2|C2"), or one to ground."""
+    """Sections of an LC ladder along y = 10, element by element. In the
+    line: parts in series joined by "+", each a part or a parallel pair
+    ("L1", "L1+C1", "L2|C2", "L2|C2+L3|C3"). To ground: a part, a series
+    pair, a parallel pair ("C1", "L1+C1", "C1|L1"), a parallel pair with a
+    part below its second ("C1|L1+R1"), or branches side by side
+    ("L2+C2,L3+C3,R2")."""
     c = Cell(name).text("In", 0, 10)
     x = 0
     for shunt, element in elements:
-        parts = element.replace("|", "+").split("+")
-        kinds = [INDUCTOR if p[0] == "L" else CAPACITOR for p in parts]
+        parts = element.replace("|", "+").replace(",", "+").split("+")
+        kinds = [KIND_OF[p[0]] for p in parts]
         if shunt:
             c.wire((x, 10), (x + 2, 10))
             x += 2
-            if len(parts) == 1:
+            if "," in element:  # branches to ground side by side
+                for k, branch in enumerate(element.split(",")):
+                    if k:
+                        c.wire((x, 10), (x + 2, 10))
+                        x += 2
+                    y = 10
+                    for part in branch.split("+"):
+                        c.part(KIND_OF[part[0]], part, x, y, 1)
+                        y += 6
+                    c.ground(x, y)
+            elif len(parts) == 1:
                 c.part(kinds[0], parts[0], x, 10, 1).ground(x, 16)
-            elif "+" in element:  # a series pair to ground
+            elif "|" not in element:  # a series pair to ground
                 c.part(kinds[0], parts[0], x, 10, 1).part(kinds[1], parts[1], x, 16, 1).ground(x, 22)
+            elif len(parts) == 3:  # a parallel pair, the third part below the second
+                c.part(kinds[0], parts[0], x, 10, 1).ground(x, 16).wire((x, 10), (x + 2, 10))
+                c.part(kinds[1], parts[1], x + 2, 10, 1).part(kinds[2], parts[2], x + 2, 16, 1).ground(x + 2, 22)
+                x += 2
             else:  # a parallel pair to ground
                 c.part(kinds[0], parts[0], x, 10, 1).wire((x, 10), (x + 2, 10))
                 c.part(kinds[1], parts[1], x + 2, 10, 1).wire((x, 16), (x + 2, 16)).ground(x, 16)
                 x += 2
-        elif len(parts) == 1:
-            c.part(kinds[0], parts[0], x, 10)
-            x += 6
-        elif "+" in element:  # a series pair in the line
-            c.part(kinds[0], parts[0], x, 10).part(kinds[1], parts[1], x + 6, 10)
-            x += 12
-        else:  # a parallel pair in the line
-            c.part(kinds[0], parts[0], x, 10).part(kinds[1], parts[1], x, 7)
-            c.wire((x, 10), (x, 7)).wire((x + 6, 10), (x + 6, 7))
+            continue
+        for segment in element.split("+"):
+            if "|" in segment:  # a parallel pair in the line
+                a, b = segment.split("|")
+                c.part(KIND_OF[a[0]], a, x, 10).part(KIND_OF[b[0]], b, x, 7)
+                c.wire((x, 10), (x, 7)).wire((x + 6, 10), (x + 6, 7))
+            else:
+                c.part(KIND_OF[segment[0]], segment, x, 10)
             x += 6
     if elements[-1][0] == SHUNT:
         # The output stands clear of the last shunt element: the load
@@ -177,6 +196,21 @@ LADDERS = [
     ("P_PD", [(SERIES, "L1+C1"), (SHUNT, "C2|L2")]),
     ("P_NS", [(SHUNT, "L1+C1"), (SERIES, "L2|C2")]),
     ("P_ND", [(SERIES, "L1|C1"), (SHUNT, "L2+C2")]),
+    # Responses with zeros: the series arm a tank (low-pass and high-pass),
+    # or two tanks in series (band-pass and notch); in the dual the shunt
+    # arm is a series circuit, or two side by side. R1, a hundred
+    # micro-ohms, breaks the loop of inductors the standard band-pass would
+    # close through ground; R2, ten million times the termination, gives
+    # the nodes between the capacitors of the high-pass and band-pass duals
+    # their path to ground for the operating point.
+    ("P_L_E_S", [(SHUNT, "C1"), (SERIES, "L1|C2")]),
+    ("P_L_E_D", [(SERIES, "L1"), (SHUNT, "L2+C1")]),
+    ("P_H_E_S", [(SHUNT, "L1"), (SERIES, "C1|L2")]),
+    ("P_H_E_D", [(SERIES, "C1"), (SHUNT, "L1+C2,R2")]),
+    ("P_P_E_S", [(SHUNT, "C1|L1+R1"), (SERIES, "L2|C2+L3|C3")]),
+    ("P_P_E_D", [(SERIES, "L1+C1"), (SHUNT, "L2+C2,L3+C3,R2")]),
+    ("P_N_E_S", [(SHUNT, "L1+C1"), (SERIES, "L2|C2+L3|C3")]),
+    ("P_N_E_D", [(SERIES, "L1|C1"), (SHUNT, "L2+C2,L3+C3")]),
 ]
 
 
