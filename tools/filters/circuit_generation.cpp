@@ -15,6 +15,7 @@
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
 #include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -457,6 +458,29 @@ const ComponentDef* CFilter::CellDefinition(int kind) const {
 
 void CFilter::LookUpDefinitions() {
   for (int i = 0; i < 8; ++i) definitions[i] = FindDefinitionByKind(kDefinitionKinds[i]);
+}
+
+int SaveFilterCircuit(CCTDoc* document, const char* path) {
+  CThread* c = GetDocThread(document);
+  if (!c || !path || !*path) return 15002;
+  // The circuit file is written from the circuit layer's document: it
+  // takes copies of the sections and, for the write only, the drawing.
+  CCirDoc file(kDocSchematic);
+  CCirThread& out = file.circuit;
+  if (const int rc = out.SetSectionCount(c->sectionCount)) return rc;
+  for (int i = 0; i < c->sectionCount; ++i)
+    if (const int rc = out.sections[i].CopyFrom(c->sections[i])) return rc;
+  std::copy(std::begin(c->currentSection), std::end(c->currentSection), std::begin(out.currentSection));
+  out.activeSection = c->activeSection;
+  out.items = c->items;
+  out.gridTexts = c->gridTexts;
+  file.pathName = path;
+  const int rc = SaveCircuitFileCurrent(&file, path, 0);
+  out.items.head = out.items.tail = nullptr;
+  out.items.count = 0;
+  out.gridTexts.head = out.gridTexts.tail = nullptr;
+  out.gridTexts.count = 0;
+  return rc;
 }
 
 CCTDoc* CFilter::TakeGeneratedCircuit() { return std::exchange(generatedCircuit, nullptr); }

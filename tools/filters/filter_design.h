@@ -353,6 +353,9 @@ void ResetLastFilterMessage();
 // except for band-pass and notch designs); the designer's AC sweeps take
 // finer steps around them.
 const double* FilterDesignBandEdges();
+// Writes a generated circuit as a circuit file in the current version
+// (through a temporary file); 0 or the writer's result code.
+int SaveFilterCircuit(CCTDoc* document, const char* path);
 
 // ---- Value texts (value_text.cpp).
 // A value in the design's polynomial or component format, trailing blanks

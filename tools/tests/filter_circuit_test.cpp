@@ -17,6 +17,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "circuit/file/circuit_file.h"
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
@@ -97,7 +98,7 @@ struct CircuitRelease {
 using Circuit = std::unique_ptr<CCTDoc, CircuitRelease>;
 
 // "PART kind value x,y" per component, in list order; wires as "wire".
-std::vector<std::string> PartList(CThread& c) {
+std::vector<std::string> PartList(CCirThread& c) {
   std::vector<std::string> out;
   for (CNode* n = c.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
@@ -375,6 +376,15 @@ TEST_F(FilterCircuit, ActiveLowPassIsTwoSallenKeyStagesWithShortedGainNetworks) 
   EXPECT_EQ(setup.mask.size(), 9u);
   EXPECT_EQ(setup.transientRange, "0.01");
   ASSERT_EQ(setup.transientRows.size(), 2u);
+
+  // Saved as a circuit file and read back: the same parts with the same
+  // values.
+  const std::string path = dir.Path("lowpass.cir");
+  ASSERT_EQ(SaveFilterCircuit(circuit.get(), path.c_str()), 0);
+  int rc = -1;
+  std::unique_ptr<CCirDoc> saved(OpenCircuitDocument(path.c_str(), 0, &rc));
+  ASSERT_NE(saved, nullptr) << rc;
+  EXPECT_EQ(PartList(saved->circuit), PartList(c));
 
   ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, 0);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
