@@ -286,6 +286,19 @@ class CFilter {
   // (SetFilterAnalysisWriter); without one the set-up is kept in
   // generatedAnalyses for the caller.
   int SetupAnalyses(CCTDoc* document);
+  // ---- Macro generation (macro_generation.cpp).
+  // The macro file of a name: "MAC" added when it has no extension, a bare
+  // name placed in the first library folder; 12517 when its folder does not
+  // exist, 13657 without a name (reported; 15055).
+  int MakeMacroPath(const std::string& macroName, std::string* path);
+  // 0 when the file does not exist or the user answers Yes to replacing it
+  // (13655); else 15055.
+  int ConfirmMacroOverwrite(const std::string& path);
+  // Places the macro of the file at (120, y) in the outer circuit with the
+  // definition of its name in "Filter.cmp": an existing one must be a macro
+  // with the pins "IN" and "OUT" (13652-13654), a new one is added and the
+  // library saved.
+  int PlaceMacroComponent(CCirThread& outer, const std::string& macroPath, int y);
   AnalysisSetup generatedAnalyses;
 
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;

@@ -18,6 +18,7 @@
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
 #include "circuit/file/circuit_file.h"
+#include "core/files/file_system.h"
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
@@ -71,19 +72,28 @@ class StandardLibraryReader : public IComponentLibraryFiles {
     }
     return 0;
   }
-  int Save(ComponentLibrary&, std::uint32_t) override { return 0; }
+  int Save(ComponentLibrary& library, std::uint32_t version) override {
+    saved.emplace_back(library.header.fileName, version);
+    return 0;
+  }
+  std::vector<std::pair<std::string, std::uint32_t>> saved;
   std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
 };
 
+// Saved as a circuit unless a test asks for a macro.
 class ActiveFilter : public CFilter {
  public:
+  ActiveFilter() { options.saveAs = 1; }
   std::string GetStageCellName(bool zeros, int topology, int type) const override {
     return ActiveStageCellName(zeros, topology, type);
   }
 };
 class PassiveFilter : public CFilter {
  public:
-  PassiveFilter() { active = 0; }
+  PassiveFilter() {
+    active = 0;
+    options.saveAs = 1;
+  }
   std::string GetStageCellName(bool zeros, int form, int type) const override {
     return PassiveStageCellName(zeros, form, type);
   }
@@ -770,6 +780,100 @@ TEST_F(FilterCircuit, PassiveEllipticLadders) {
     ExpectDesign(RunReferenceAc(c, dir.Path(""), from, to, narrow ? 200 : 30), design, low, high, k.type == kNotch,
                  half);
   }
+}
+
+// Saved as a macro: the stages go into the macro file, the test circuit
+// places the macro through a new definition in Filter.cmp, and an existing
+// file is replaced only after a Yes.
+TEST_F(FilterCircuit, MacroGenerationWritesTheMacroAndItsDefinition) {
+  ActiveFilter f;
+  f.options.savePolynomialText = 0;
+  f.options.saveAs = 2;
+  f.options.macroName = "LowPass";
+  std::strcpy(f.spec.opampModel, "OPA1");
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  const std::string path = dir.Path("LowPass.MAC");  // the first library folder
+  Circuit outer(f.TakeGeneratedCircuit());
+  ASSERT_NE(outer, nullptr);
+  CThread& c = *GetDocThread(outer.get());
+  // The test circuit: the switch and the two sources around the macro.
+  EXPECT_EQ(CountParts(c, 138), 1);
+  EXPECT_EQ(CountParts(c, 13), 2);
+  EXPECT_EQ(CountParts(c, 19), 0);
+  const ComponentItem* macro = nullptr;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+        static_cast<ComponentItem*>(item)->definition->type == kRowMacro)
+      macro = static_cast<ComponentItem*>(item);
+  }
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->x, 120);
+  EXPECT_EQ(macro->y, 80);
+  EXPECT_EQ(std::string(GetAttributeText(macro, kAttrIdFile)), path);
+  // The definition: kind 22, "IN" (0,4) and "OUT" (20,4), the automatic
+  // shape, group "Filters"; the library saved in format 10.0.
+  const ComponentDef* def = macro->definition;
+  EXPECT_EQ(def->name, "LowPass");
+  ASSERT_EQ(def->pins.size(), 2u);
+  EXPECT_EQ(def->pins[0].name, "IN");
+  EXPECT_EQ(def->pins[0].x, 0);
+  EXPECT_EQ(def->pins[0].y, 4);
+  EXPECT_EQ(def->pins[1].name, "OUT");
+  EXPECT_EQ(def->pins[1].x, 20);
+  EXPECT_EQ(def->pins[1].y, 4);
+  EXPECT_EQ(def->shapeName, "AutoMacro");
+  ComponentLibrary* library = FindLibraryOfComponent(def);
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(GetFileName(library->header.fileName), "Filter.cmp");
+  const ComponentGroup* group = library->GroupOf(def);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->text, "Filters");
+  ASSERT_EQ(reader.saved.size(), 1u);
+  EXPECT_EQ(reader.saved[0].second, 0xa0000u);
+
+  // The macro file holds the stages and reads back.
+  int rc = -1;
+  std::unique_ptr<CCirDoc> saved(OpenCircuitDocument(path.c_str(), 0, &rc));
+  ASSERT_NE(saved, nullptr) << rc;
+  int opamps = 0;
+  for (const std::string& line : PartList(saved->circuit)) opamps += line.rfind("X", 0) == 0;
+  EXPECT_EQ(opamps, 2);
+  saved.reset();
+
+  // The test circuit runs the filter through the macro file.
+  ExpectButterworth(RunOwnAc(outer.get(), 100, 10000, 21), 1000, 4, 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+
+  // Again: the file exists. No keeps it (and its definition), Yes replaces it.
+  const std::string before = testing::ReadBytes(path);
+  std::ofstream(path, std::ios::binary) << "kept";
+  host.dialogAnswer = 7;
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);
+  EXPECT_EQ(testing::ReadBytes(path), "kept");
+  host.dialogAnswer = 6;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit again(f.TakeGeneratedCircuit());
+  EXPECT_EQ(testing::ReadBytes(path), before);
+  EXPECT_EQ(reader.saved.size(), 1u);  // the definition was there already
+}
+
+// A name whose definition is not a filter macro is refused before any file
+// is written.
+TEST_F(FilterCircuit, MacroNameOfAnotherComponentIsRefused) {
+  ActiveFilter f;
+  f.options.saveAs = 2;
+  f.options.macroName = "Taken";
+  ComponentLibrary* library = GetComponentLibrary(FindOrLoadLibrary("Filter.cmp"));
+  ASSERT_NE(library, nullptr);
+  ComponentDef* def = library->AddDef();
+  def->name = "Taken";
+  def->type = kRowResistor;
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);
+  EXPECT_NE(FileAccess(dir.Path("Taken.MAC").c_str(), 0), 0);
+  EXPECT_EQ(LastFilterMessage(), 13652);
 }
 
 }  // namespace
