@@ -741,6 +741,8 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
   }
   g.CleanUpParts();
   g.RemoveDanglingWires();
+  if (makeCircuit)
+    if (const int rc = GenerateStandardValues(document, 1)) return fail(rc);
   if (makeMacro)
     if (const int rc = PlaceMacroComponent(*outer, macroPath, 80)) return fail(rc);
   if (const int rc = SetupAnalyses(document)) return fail(rc);

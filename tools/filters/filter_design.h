@@ -4,6 +4,7 @@
 // pages, the circuit generation and the plots all work on one `CFilter`.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -299,6 +300,10 @@ class CFilter {
   // with the pins "IN" and "OUT" (13652-13654), a new one is added and the
   // library saved.
   int PlaceMacroComponent(CCirThread& outer, const std::string& macroPath, int y);
+  // The standard-value pass over a generated circuit: resistors,
+  // capacitors and (passive designs) inductors by their methods, then the
+  // report in the "Standard Values" text page when anything was fitted.
+  int GenerateStandardValues(CCTDoc* document, int mode);
   AnalysisSetup generatedAnalyses;
 
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
@@ -399,6 +404,21 @@ inline constexpr const char* kStandardValuesPage = "Standard Values";
 inline constexpr const char* kStandardValuesProgress = "Generating Standard Values";
 // The report text, lines ending in CR LF.
 std::string StandardValuesReport(const StandardValueSummary& summary);
+
+// What fitting one kind of part to standard values did.
+struct StandardValueKindFit {
+  int matched = 0, unmatched = 0, total = 0;
+  double largestErrorPercent = 0;
+  std::string notes;
+  std::vector<std::pair<std::string, int>> values;  // standard value texts and their counts
+};
+// Fits every part of a kind (2 resistors, 3 inductors, 4 capacitors) of the
+// circuit to the kind's standard values, with combinations or single parts;
+// 0 or a result code. The fitting lives with the attribute dialogs, whose
+// layer registers it; without one the parts keep their exact values.
+using FilterValueFitter = std::function<int(CThread& circuit, int kind, bool combinations, int mode,
+                                            StandardValueKindFit* fit)>;
+void SetFilterValueFitter(FilterValueFitter fitter);
 
 // m·10^k for the leading digit m of a positive x, or (m + 1)·10^k with up.
 double RoundToOneDigit(double x, int up);

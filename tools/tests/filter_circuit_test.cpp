@@ -876,5 +876,48 @@ TEST_F(FilterCircuit, MacroNameOfAnotherComponentIsRefused) {
   EXPECT_EQ(LastFilterMessage(), 13652);
 }
 
+// The standard-value pass drives the registered fitting kind by kind
+// (resistors, capacitors; inductors only for passive designs) and leaves
+// its report in the "Standard Values" page; exact methods fit nothing.
+TEST_F(FilterCircuit, StandardValuePassReportsEachFittedKind) {
+  std::vector<std::pair<int, bool>> calls;
+  SetFilterValueFitter([&](CThread& circuit, int kind, bool combinations, int, StandardValueKindFit* fit) {
+    calls.emplace_back(kind, combinations);
+    fit->matched = fit->total = CountParts(circuit, kind);
+    fit->largestErrorPercent = kind == 2 ? 0.5 : 1.5;
+    fit->values = {{kind == 2 ? "10k" : "10n", fit->total}};
+    return 0;
+  });
+  struct Reset {
+    ~Reset() { SetFilterValueFitter(nullptr); }
+  } reset;
+  auto reportOf = [](CCTDoc* document) {
+    CThread& c = *GetDocThread(document);
+    const int page = c.FindTextPageByName(0, "Standard Values");
+    return page < 0 ? std::string() : CCirThread::GetPageText(*c.GetPage(0, page));
+  };
+
+  ActiveFilter exact;
+  ASSERT_EQ(exact.ProcessFilter2(1), 0);
+  Circuit none(exact.TakeGeneratedCircuit());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(reportOf(none.get()), "");
+
+  ActiveFilter f;
+  f.spec.fitting[0].method = 1;  // resistors: combinations
+  f.spec.fitting[1].method = 2;  // inductors: not on the active sheet
+  f.spec.fitting[2].method = 2;  // capacitors: single parts
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{2, true}, {4, false}}));
+  const std::string report = reportOf(circuit.get());
+  for (const char* line : {"*   Resistor Method = Combinations", "*   Capacitor Method = Single",
+                           "*   Matched parts = 8 ", "*   Total parts required = 8 ",
+                           "*   Largest matching error = 1.5%", "Resistor part count:\r\n10k   4\r\nTotal 4\r\n",
+                           "Capacitor part count:\r\n10n   4\r\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  EXPECT_EQ(report.find("Inductor"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvx
