@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "circuit/sections.h"
 #include "core/profile/number_format.h"
 #include "tools/filters/cell_library.h"
 
@@ -400,7 +401,6 @@ struct StandardValueSummary {
   };
   std::vector<KindCount> counts;  // resistors, capacitors, inductors
 };
-inline constexpr const char* kStandardValuesPage = "Standard Values";
 inline constexpr const char* kStandardValuesProgress = "Generating Standard Values";
 // The report text, lines ending in CR LF.
 std::string StandardValuesReport(const StandardValueSummary& summary);
