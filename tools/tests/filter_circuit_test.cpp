@@ -328,7 +328,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   ActiveFilter f;
   ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
   f.LookUpDefinitions();
-  for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
+  for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LK", "HK", "PK", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
                            "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D"}) {
     SCOPED_TRACE(name);
@@ -613,7 +613,8 @@ TEST_F(FilterCircuit, MultipleFeedbackSections) {
 TEST_F(FilterCircuit, SectionsOfEachTopology) {
   struct Case {
     int topology, type;
-  } cases[] = {{kSallenKey, kBandPass}, {kTowThomas, kLowPass}, {kTowThomas, kBandPass}};
+  } cases[] = {{kSallenKey, kBandPass}, {kTowThomas, kLowPass}, {kTowThomas, kBandPass},
+               {kKHN, kLowPass},        {kKHN, kHighPass},      {kKHN, kBandPass}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type);
     ActiveFilter f;
@@ -629,6 +630,7 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     CThread& c = *GetDocThread(circuit.get());
     ResponseText design(k.type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
     double low = 0, high = f.spec.lowPass.passEdge;
+    if (k.type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
     if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
     ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 61), design, low, high);
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;

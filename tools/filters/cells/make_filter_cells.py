@@ -305,6 +305,35 @@ def tow_thomas(name, band_pass):
     return c.text("Out", 58, 22)
 
 
+def state_variable(name, output):
+    """The KHN state-variable biquad: the summer X1 (R3 from the low-pass
+    output and R6 back from its own high-pass output at the inverting input,
+    R1 from the input and R2 from the band-pass output at the other) and the
+    integrators X2 (R4, C1: band-pass) and X3 (R5, C2: low-pass). With
+    e = R6/R3 and R1 = R2 the summer gives HP = -e·LP + (1 + e)(Vin + BP)/2."""
+    c = Cell(name).text("In", 0, 14)
+    c.part(RESISTOR, "R1", 0, 14).wire((6, 14), (10, 14)).wire((10, 14), (10, 12)).wire((10, 12), (12, 12))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 10), (12, 6)).part(RESISTOR, "R6", 12, 6).wire((18, 6), (20, 6), (20, 11))
+    c.wire((18, 11), (20, 11)).wire((12, 6), (12, 2)).part(RESISTOR, "R3", 12, 2)
+    c.wire((20, 11), (22, 11)).part(RESISTOR, "R4", 22, 11).wire((28, 11), (30, 11))
+    c.part(OPAMP, "X2", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
+    c.wire((28, 11), (28, 7)).part(CAPACITOR, "C1", 28, 7).wire((34, 7), (38, 7), (38, 12))
+    c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
+    c.part(RESISTOR, "R5", 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, "X3", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
+    c.wire((46, 12), (46, 8)).part(CAPACITOR, "C2", 46, 8).wire((52, 8), (56, 8), (56, 13))
+    c.wire((54, 13), (56, 13))
+    c.wire((56, 8), (56, 2)).wire((56, 2), (18, 2))
+    c.wire((38, 12), (38, 18)).wire((38, 18), (16, 18)).part(RESISTOR, "R2", 10, 18).wire((10, 14), (10, 18))
+    # The output runs below the loop, clear of every pin.
+    start = {"low": (56, 13), "high": (20, 11), "band": (38, 18)}[output]
+    c.wire(start, (start[0], 22)).wire((start[0], 22), (58, 22))
+    return c.text("Out", 58, 22)
+
+
 PINS = {RESISTOR: [(0, 0), (6, 0)], INDUCTOR: [(0, 0), (6, 0)], CAPACITOR: [(0, 0), (6, 0)],
         GROUND: [(0, 0)], OPAMP: [(0, 1), (0, -1), (3, 3), (6, 0), (3, -3)]}
 
@@ -363,6 +392,9 @@ def cells():
         inverting_stage("GADJ"),
         tow_thomas("LT", False),
         tow_thomas("PT", True),
+        state_variable("LK", "low"),
+        state_variable("HK", "high"),
+        state_variable("PK", "band"),
         tow_thomas_2("LX"),
         tow_thomas_2("LXE"),
     ] + ladders()
