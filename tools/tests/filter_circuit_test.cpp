@@ -328,7 +328,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   ActiveFilter f;
   ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
   f.LookUpDefinitions();
-  for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LK", "HK", "PK", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
+  for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LK", "HK", "PK", "LF", "RFE", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
                            "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D"}) {
     SCOPED_TRACE(name);
@@ -613,10 +613,14 @@ TEST_F(FilterCircuit, MultipleFeedbackSections) {
 TEST_F(FilterCircuit, SectionsOfEachTopology) {
   struct Case {
     int topology, type;
-  } cases[] = {{kSallenKey, kBandPass}, {kTowThomas, kLowPass}, {kTowThomas, kBandPass},
-               {kKHN, kLowPass},        {kKHN, kHighPass},      {kKHN, kBandPass}};
+    bool elliptic = false;
+  } cases[] = {{kSallenKey, kBandPass},   {kTowThomas, kLowPass},    {kTowThomas, kBandPass},
+               {kKHN, kLowPass},          {kKHN, kHighPass},         {kKHN, kBandPass},
+               {kFleischerTow, kLowPass}, {kFleischerTow, kHighPass}, {kFleischerTow, kBandPass},
+               {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type);
+    SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type << " elliptic "
+                                      << k.elliptic);
     ActiveFilter f;
     f.options.savePolynomialText = 0;
     std::strcpy(f.spec.opampModel, "OPA1");
@@ -624,18 +628,26 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
       for (auto& stages : byResponse)
         for (int& t : stages) t = k.topology;
     f.spec.filterType = k.type;
+    if (k.elliptic) {
+      f.spec.response = kElliptic;
+      f.spec.mode[k.type] = 2;
+      f.spec.lhOrder = 4;
+      f.spec.lhRipple = 1;
+    }
     ASSERT_EQ(f.ProcessFilter2(1), 0);
     Circuit circuit(f.TakeGeneratedCircuit());
     ASSERT_NE(circuit, nullptr);
     CThread& c = *GetDocThread(circuit.get());
     ResponseText design(k.type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
-    double low = 0, high = f.spec.lowPass.passEdge;
+    double low = 0, high = k.elliptic ? f.spec.lhCutoff : f.spec.lowPass.passEdge;
     if (k.type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
     if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
-    ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 61), design, low, high);
+    if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
+    const bool notch = k.type == kNotch;
+    ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 61), design, low, high, notch);
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
     host.errorWindow.clear();
-    ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 40), design, low, high);
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 40), design, low, high, notch);
   }
 }
 

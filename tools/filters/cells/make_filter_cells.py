@@ -334,6 +334,38 @@ def state_variable(name, output):
     return c.text("Out", 58, 22)
 
 
+def fleischer_tow(name):
+    """The Fleischer-Tow biquad: the lossy integrator X1 (C1 with R1 across
+    it), the inverting summer X3 (R7 from X1, R8 back) and the integrator
+    X2 (R2 from X3, C2), closed by R3 from X2 to X1. The input reaches X1
+    through R4, X2 through R6 and the summer through R5, which sets the s²
+    term; the output is the summer's. With unit capacitors the poles are
+    s² + G1·s + G2·G3·G7/G8."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
+    c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c.part(RESISTOR, "R7", 22, 11).wire((28, 11), (30, 11))
+    c.part(OPAMP, "X3", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
+    c.wire((28, 11), (28, 7)).part(RESISTOR, "R8", 28, 7).wire((34, 7), (38, 7), (38, 12))
+    c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
+    c.part(RESISTOR, "R2", 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, "X2", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
+    c.wire((46, 12), (46, 8)).part(CAPACITOR, "C2", 46, 8).wire((52, 8), (56, 8), (56, 13))
+    c.wire((54, 13), (56, 13)).wire((56, 13), (56, 20))
+    c.wire((6, 10), (6, 20)).part(RESISTOR, "R3", 6, 20).wire((12, 20), (56, 20))
+    # The input line over the top to the summer (R5) and the integrator (R6).
+    c.wire((0, 10), (0, -1)).wire((0, -1), (28, -1)).wire((28, -1), (28, 1)).part(RESISTOR, "R5", 28, 1, 1)
+    c.wire((28, -1), (46, -1)).wire((46, -1), (46, 2)).part(RESISTOR, "R6", 46, 2, 1)
+    c.wire((38, 12), (38, 22)).wire((38, 22), (58, 22))
+    return c.text("Out", 58, 22)
+
+
 PINS = {RESISTOR: [(0, 0), (6, 0)], INDUCTOR: [(0, 0), (6, 0)], CAPACITOR: [(0, 0), (6, 0)],
         GROUND: [(0, 0)], OPAMP: [(0, 1), (0, -1), (3, 3), (6, 0), (3, -3)]}
 
@@ -395,6 +427,14 @@ def cells():
         state_variable("LK", "low"),
         state_variable("HK", "high"),
         state_variable("PK", "band"),
+        fleischer_tow("LF"),
+        fleischer_tow("HF"),
+        fleischer_tow("PF"),
+        fleischer_tow("RF"),
+        fleischer_tow("LFE"),
+        fleischer_tow("HFE"),
+        fleischer_tow("PFE"),
+        fleischer_tow("RFE"),
         tow_thomas_2("LX"),
         tow_thomas_2("LXE"),
     ] + ladders()
