@@ -690,7 +690,7 @@ TEST_F(FilterCircuit, ActiveLowPassFirstOrderAndGainAdjustStages) {
 TEST_F(FilterCircuit, FirstOrderStageForms) {
   struct Case {
     int type, form;
-  } cases[] = {{kLowPass, 1}, {kHighPass, 0}, {kHighPass, 1}};
+  } cases[] = {{kLowPass, 1}, {kLowPass, 2}, {kHighPass, 0}, {kHighPass, 1}, {kHighPass, 2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << k.type << " form " << k.form);
     ActiveFilter f;

@@ -104,10 +104,11 @@ def inverting_stage(name):
     return c.text("Out", 22, 11).text("OUT", 22, 11)
 
 
-def first_order_follower(name, high_pass, gain_network):
+def first_order_follower(name, high_pass, gain_network, network=("R2", "R3")):
     """An RC section into a non-inverting amplifier: low-pass R1 in the line
     and C1 to ground, high-pass C1 in the line and R1 to ground; the
-    amplifier 1 + R3/R2 (R2 to ground), or a follower without the network."""
+    amplifier 1 + R3/R2 (R2 to ground; network names the two), or a
+    follower without the network."""
     c = Cell(name).text("In", 0, 10)
     if high_pass:
         c.part(CAPACITOR, "C1", 0, 10).part(RESISTOR, "R1", 6, 10, 1).ground(6, 16)
@@ -115,8 +116,8 @@ def first_order_follower(name, high_pass, gain_network):
         c.part(RESISTOR, "R1", 0, 10).part(CAPACITOR, "C1", 6, 10, 1).ground(6, 16)
     c.wire((6, 10), (12, 10)).part(OPAMP, "X1", 12, 9).text("VP", 15, 6).text("VM", 15, 12)
     if gain_network:
-        c.part(RESISTOR, "R2", 6, 8).ground(6, 8)
-        c.wire((12, 8), (12, 4)).part(RESISTOR, "R3", 12, 4).wire((18, 4), (18, 9))
+        c.part(RESISTOR, network[0], 6, 8).ground(6, 8)
+        c.wire((12, 8), (12, 4)).part(RESISTOR, network[1], 12, 4).wire((18, 4), (18, 9))
     else:
         c.wire((12, 8), (12, 4), (18, 4), (18, 9))
     c.wire((18, 9), (20, 9))
@@ -124,6 +125,19 @@ def first_order_follower(name, high_pass, gain_network):
 
 
 KIND_OF = {"L": INDUCTOR, "C": CAPACITOR, "R": RESISTOR}
+
+
+def inverting_high_pass(name):
+    """C1 into the inverting input, R1 and C2 side by side back from the
+    output: -s·C1·R1/(1 + s·C2·R1)."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(CAPACITOR, "C1", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(RESISTOR, "R1", 8, 6).wire((14, 6), (20, 6))
+    c.wire((8, 6), (8, 2)).part(CAPACITOR, "C2", 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    return c.text("Out", 22, 11).text("OUT", 22, 11)
 
 
 def ladder(name, elements, end=False):
@@ -421,6 +435,10 @@ def cells():
         first_order_follower("LODD2", False, True),
         first_order_follower("HODD1", True, False),
         first_order_follower("HODD2", True, True),
+        # The third forms: the low-pass amplifier with R2 back from the output
+        # and R3 to ground, and the inverting high-pass.
+        first_order_follower("LODD3", False, True, ("R3", "R2")),
+        inverting_high_pass("HODD3"),
         inverting_stage("GADJ"),
         tow_thomas("LT", False),
         tow_thomas("PT", True),
