@@ -149,6 +149,7 @@ class GainPlot : public CG2DDoc {
   std::string fields[5] = {"", "", "27", "", ""};
   int in = 0, out = 0;
   std::vector<std::pair<double, double>> points;
+  std::vector<double> phases;  // of V(OUT)/V(IN), radians
   std::string LimitFieldText(int field) override { return field >= 0 && field < 5 ? fields[field] : ""; }
   int PlotACPoint(CThread* t) override {
     auto v = [&](int node) {
@@ -156,6 +157,7 @@ class GainPlot : public CG2DDoc {
       return std::complex<double>(t->solution[k], t->solution[k + 1]);
     };
     points.emplace_back(t->ac.frequency, 20 * std::log10(std::abs(v(out)) / std::abs(v(in))));
+    phases.push_back(std::arg(v(out) / v(in)));
     return 0;
   }
 };
@@ -170,7 +172,8 @@ int NodeOfLabel(CThread& c, const char* name) {
 
 // Gains in dB of the generated circuit from fmin to fmax, `points` points
 // logarithmically; empty after a failure (reported through the test).
-std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, double fmax, int points) {
+std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, double fmax, int points,
+                                                std::vector<double>* phases = nullptr) {
   CThread& c = *GetDocThread(document);
   document->runThreadCount = 1;
   c.numbering.batchMode = 1;
@@ -194,6 +197,7 @@ std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, d
   SetRunDocument(nullptr);
   plot.ownerDoc = nullptr;
   EXPECT_EQ(rc, 0);
+  if (phases) *phases = plot.phases;
   return plot.points;
 }
 
@@ -617,7 +621,7 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
   } cases[] = {{kSallenKey, kBandPass},   {kTowThomas, kLowPass},    {kTowThomas, kBandPass},
                {kKHN, kLowPass},          {kKHN, kHighPass},         {kKHN, kBandPass},
                {kFleischerTow, kLowPass}, {kFleischerTow, kHighPass}, {kFleischerTow, kBandPass},
-               {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}};
+               {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type << " elliptic "
                                       << k.elliptic);
@@ -644,6 +648,21 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
     if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
     const bool notch = k.type == kNotch;
+    if (k.type == kDelay) {
+      // An all-pass: the designed gain at every frequency, and well below
+      // its band the phase lag of the designed delay.
+      std::vector<double> phases;
+      const auto own = RunOwnAc(circuit.get(), 10, 5000, 61, &phases);
+      ASSERT_FALSE(phases.empty());
+      const double lag = 2 * std::acos(-1.0) * own.front().first * f.spec.delaySeconds;
+      // (The section inverts: the lag is counted from 0 or from pi.)
+      EXPECT_NEAR(std::fabs(std::remainder(phases.front(), std::acos(-1.0))), lag, 0.05 * lag);
+      for (const auto& gains : {own, RunReferenceAc(c, dir.Path(""), 10, 5000, 40)})
+        for (const auto& [frequency, db] : gains) EXPECT_NEAR(db, f.spec.delayGain, 0.1) << frequency << " Hz";
+      for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+      host.errorWindow.clear();
+      continue;
+    }
     ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 61), design, low, high, notch);
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
     host.errorWindow.clear();

@@ -449,6 +449,7 @@ def cells():
         fleischer_tow("HF"),
         fleischer_tow("PF"),
         fleischer_tow("RF"),
+        fleischer_tow("AF"),
         fleischer_tow("LFE"),
         fleischer_tow("HFE"),
         fleischer_tow("PFE"),
