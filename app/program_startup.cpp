@@ -69,6 +69,8 @@
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
 #include "ui/documents/schematic_run.h"
+#include "schematic/standard_values/fit_command.h"
+#include "tools/filters/filter_design.h"
 
 namespace orvx {
 
@@ -176,6 +178,20 @@ void InstallProgramServices() {
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
       ResetCombinationsSettings);
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
+  // The filter designer's standard-value pass fits with the same fitters.
+  SetFilterValueFitter([](CThread& circuit, int kind, bool combinations, int mode, StandardValueKindFit* fit) {
+    FitRun run(&circuit, combinations, mode != 0);
+    FitKindParts(FitterOfKind(kind), run);
+    fit->matched = run.matchedParts;
+    fit->unmatched = run.unmatchedValues;
+    fit->largestErrorPercent = run.largestError;
+    fit->notes = run.report;
+    for (const PartCount& entry : run.partList.Entries()) {
+      fit->values.emplace_back(entry.text, entry.count);
+      fit->total += entry.count;
+    }
+    return 0;
+  });
   // The IBIS translator's remembered files and options.
   RegisterSettingsSection(
       "IBIS", [](SettingsFileContext& file) { return ExchangeIbisSection(file, IbisRemembered()); },

@@ -25,6 +25,8 @@ enum SectionType : std::int32_t { kSectionMain = 0, kSectionMacro = 1, kSectionP
 enum PageType : std::int32_t { kPageSchematic = 0, kPageText = 1, kPageInfo = 2 };
 
 inline bool IsTextPageType(std::int32_t type) { return type == kPageText || type == kPageInfo; }
+// The text page a standard-value fit leaves its report in.
+inline constexpr const char* kStandardValuesPage = "Standard Values";
 
 // Print-out kinds that keep print-preview settings.
 inline constexpr int kPrintPreviewKinds = 6;

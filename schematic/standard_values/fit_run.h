@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "circuit/sections.h"
 #include "schematic/standard_values/standard_value_fitter.h"
 
 namespace orvx {
@@ -16,7 +17,6 @@ class CThread;
 inline constexpr int kFitMethodCombinations = 1851;
 inline constexpr int kFitMethodSingle = 1852;
 inline constexpr const char* kFitUndoLabel = "Fix To Standard Values";
-inline constexpr const char* kStandardValuesPage = "Standard Values";
 
 struct FitRun {
   CThread* document = nullptr;

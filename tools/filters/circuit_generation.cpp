@@ -15,6 +15,7 @@
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
 #include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -314,45 +315,51 @@ struct Generation {
     AddPart(target, ground, 112, c + 88, 7, nullptr);
   }
 
-  void AddTestSources(int xIn, int yIn) {
-    if (ComponentItem* sw = AddPart(target, f.CellDefinition(kKindSpdt), xIn - 48, yIn - 8, 0, nullptr)) {
-      target.AddPartName(sw);
-      target.SetAttribute(sw, kAttrIdState, "DOWN", false);
+  void AddTestSources(CCirThread& outer, int xIn, int yIn) {
+    if (ComponentItem* sw = AddPart(outer, f.CellDefinition(kKindSpdt), xIn - 48, yIn - 8, 0, nullptr)) {
+      outer.AddPartName(sw);
+      outer.SetAttribute(sw, kAttrIdState, "DOWN", false);
       // The switch's common pin lies one step above the input: join them.
       const std::vector<std::pair<int, int>> pins = PinPoints(sw);
       if (pins.size() == 3 && (pins[2].first != xIn || pins[2].second != yIn))
-        AddWire(target, pins[2].first, pins[2].second, xIn, yIn);
+        AddWire(outer, pins[2].first, pins[2].second, xIn, yIn);
     }
     const ComponentDef* pulse = f.CellDefinition(kKindPulse);
     if (pulse) {
-      if (ComponentItem* v1 = AddPart(target, pulse, xIn - 48, yIn + 56, 3, "V1"))
-        target.SetAttribute(v1, kAttrIdModel, "Step", false)->displayFlags = kAttrShowValue;
-      if (ComponentItem* v2 = AddPart(target, pulse, xIn - 48, yIn - 56, 7, "V2"))
-        target.SetAttribute(v2, kAttrIdModel, "Impulse", false)->displayFlags = kAttrShowValue;
+      if (ComponentItem* v1 = AddPart(outer, pulse, xIn - 48, yIn + 56, 3, "V1"))
+        outer.SetAttribute(v1, kAttrIdModel, "Step", false)->displayFlags = kAttrShowValue;
+      if (ComponentItem* v2 = AddPart(outer, pulse, xIn - 48, yIn - 56, 7, "V2"))
+        outer.SetAttribute(v2, kAttrIdModel, "Impulse", false)->displayFlags = kAttrShowValue;
     }
     if (const ComponentDef* ground = f.CellDefinition(kKindGround)) {
-      AddPart(target, ground, xIn - 48, yIn + 56, 7, nullptr);
-      AddPart(target, ground, xIn - 48, yIn - 56, 3, nullptr);
+      AddPart(outer, ground, xIn - 48, yIn + 56, 7, nullptr);
+      AddPart(outer, ground, xIn - 48, yIn - 56, 3, nullptr);
     }
   }
 
   // Places the design texts one below the other from y; the y below them.
-  int AddTextBlock(const std::string& block, int x, int y) {
+  int AddTextBlock(const std::string& block, int x, int y) { return AddTextBlock(target, block, x, y); }
+  static int AddTextBlock(CCirThread& into, const std::string& block, int x, int y) {
     if (block.size() <= 3) return y;
     std::string text = block;
     DropTrailingLineEnd(text);
     const int height = TextHeight(text);
-    AddText(target, text, x, y + height + 32);
+    AddText(into, text, x, y + height + 32);
     return y + height + 16;
   }
 
-  void WriteModels() {
-    const int page = target.FindModelsPage(0);
-    CircuitPage* models = target.GetPage(0, page);
+  // The test sources' models go into the outer circuit, the stages' into
+  // the target (the same document unless a macro is made).
+  void WriteModels(CCirThread& outer) {
+    CircuitPage* outerModels = outer.GetPage(0, outer.FindModelsPage(0));
+    if (!outerModels) return;
+    std::string sources = CCirThread::GetPageText(*outerModels);
+    sources += ".MODEL Step PUL (vzero=0 vone=1 p1=0 p2=1p p3=.1 p4=.11 p5=1)\r\n";
+    sources += ".MODEL Impulse PUL (vzero=0 vone=1e9 p1=0 p2=.001n p3=1n p4=1.001n p5=1)\r\n";
+    CCirThread::SetPageText(*outerModels, sources);
+    CircuitPage* models = target.GetPage(0, target.FindModelsPage(0));
     if (!models) return;
     std::string text = CCirThread::GetPageText(*models);
-    text += ".MODEL Step PUL (vzero=0 vone=1 p1=0 p2=1p p3=.1 p4=.11 p5=1)\r\n";
-    text += ".MODEL Impulse PUL (vzero=0 vone=1e9 p1=0 p2=.001n p3=1n p4=1.001n p5=1)\r\n";
     if (f.active) text += Printf(".MODEL %s OPA (Level=1 A=1E8 RoutAC=.5m RoutDC=1m)\r\n", f.spec.opampModel);
     text += ".MODEL RM1 RES (R=1)\r\n";
     text += ".MODEL CM1 CAP (C=1)\r\n";
@@ -459,6 +466,29 @@ void CFilter::LookUpDefinitions() {
   for (int i = 0; i < 8; ++i) definitions[i] = FindDefinitionByKind(kDefinitionKinds[i]);
 }
 
+int SaveFilterCircuit(CCTDoc* document, const char* path) {
+  CThread* c = GetDocThread(document);
+  if (!c || !path || !*path) return 15002;
+  // The circuit file is written from the circuit layer's document: it
+  // takes copies of the sections and, for the write only, the drawing.
+  CCirDoc file(kDocSchematic);
+  CCirThread& out = file.circuit;
+  if (const int rc = out.SetSectionCount(c->sectionCount)) return rc;
+  for (int i = 0; i < c->sectionCount; ++i)
+    if (const int rc = out.sections[i].CopyFrom(c->sections[i])) return rc;
+  std::copy(std::begin(c->currentSection), std::end(c->currentSection), std::begin(out.currentSection));
+  out.activeSection = c->activeSection;
+  out.items = c->items;
+  out.gridTexts = c->gridTexts;
+  file.pathName = path;
+  const int rc = SaveCircuitFileCurrent(&file, path, 0);
+  out.items.head = out.items.tail = nullptr;
+  out.items.count = 0;
+  out.gridTexts.head = out.gridTexts.tail = nullptr;
+  out.gridTexts.count = 0;
+  return rc;
+}
+
 CCTDoc* CFilter::TakeGeneratedCircuit() { return std::exchange(generatedCircuit, nullptr); }
 
 void CFilter::ShowGeneratedCircuit(CCTDoc* document) {
@@ -550,10 +580,17 @@ CCTDoc* CFilter::LoadCell(const std::string& cellName, int box[4], int in[2], in
 }
 
 int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget) {
-  (void)makeCircuit;
   if (secondTarget) return 0;  // the plot windows' circuit belongs to the window layer
   if (const int rc = LoadCellLibrary()) return rc;
   LookUpDefinitions();
+  // Saved as a macro, the stages go into the macro's own document and a test
+  // circuit around it places the macro; a preview shows the stages alone.
+  const bool makeMacro = makeCircuit && options.saveAs == 2;
+  std::string macroPath;
+  if (makeMacro) {
+    if (const int rc = MakeMacroPath(options.macroName, &macroPath)) return rc;
+    if (const int rc = ConfirmMacroOverwrite(macroPath)) return rc;
+  }
 
   CCTDoc* document = NewSchematicDocument();
   CThread* target = GetDocThread(document);
@@ -564,8 +601,15 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
     CloseDocument(document);
     return rc;
   }
+  CCTDoc* outerDocument = makeMacro ? NewSchematicDocument() : document;
+  CThread* outer = GetDocThread(outerDocument);
+  if (!outer) {
+    CloseDocument(document);
+    return 15002;
+  }
   Generation g{*this, *target, {}, {}};
   auto fail = [&](int rc) {
+    if (outerDocument != document) CloseDocument(outerDocument);
     CloseDocument(document);
     return rc;
   };
@@ -630,7 +674,14 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
 
   const int xIn = active ? firstIn[0] : firstIn[0] - 48, yIn = firstIn[1];
   if (active) g.AddSupplies(c);
-  g.AddTestSources(xIn, yIn);
+  if (makeMacro) {
+    // The test circuit's own terminals, where the macro's pins land.
+    AddText(*outer, "In", 120, 112);
+    AddText(*outer, "Out", 280, 112);
+    g.AddTestSources(*outer, 120, 112);
+  } else {
+    g.AddTestSources(*outer, xIn, yIn);
+  }
   const ComponentDef* resistor = CellDefinition(kKindResistor);
   const double termination = spec.sourceLoadResistor * spec.impedanceScale;
   if (!active) {
@@ -652,8 +703,14 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
     int y = lowest;
     for (const std::string* text : {&idealComment, &normalisation, &lowPassDefinition, &transformedDefinition})
       y = g.AddTextBlock(*text, lastBox[0], y);
+    // The test circuit plots the same responses.
+    if (makeMacro) {
+      y = 160;
+      for (const std::string* text : {&idealComment, &normalisation, &lowPassDefinition, &transformedDefinition})
+        y = Generation::AddTextBlock(*outer, *text, 40, y);
+    }
   }
-  g.WriteModels();
+  g.WriteModels(*outer);
 
   // The gain-adjustment stage, then the first-order or end cell.
   int next = stages + 1;
@@ -684,9 +741,22 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
   }
   g.CleanUpParts();
   g.RemoveDanglingWires();
+  if (makeCircuit)
+    if (const int rc = GenerateStandardValues(document, 1)) return fail(rc);
+  if (makeMacro)
+    if (const int rc = PlaceMacroComponent(*outer, macroPath, 80)) return fail(rc);
   if (const int rc = SetupAnalyses(document)) return fail(rc);
   target->renumberFlag = 1;
-  ShowGeneratedCircuit(document);
+  if (makeMacro) {
+    if (const int rc = SetupAnalyses(outerDocument)) return fail(rc);
+    outer->renumberFlag = 1;
+    if (const int rc = SaveFilterCircuit(document, macroPath.c_str())) {
+      if (rc != kFilterFailed) ReportFilterFileError(rc, macroPath);
+      return fail(kFilterFailed);
+    }
+    CloseDocument(document);
+  }
+  ShowGeneratedCircuit(outerDocument);
   return 0;
 }
 

@@ -4,10 +4,12 @@
 // pages, the circuit generation and the plots all work on one `CFilter`.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "circuit/sections.h"
 #include "core/profile/number_format.h"
 #include "tools/filters/cell_library.h"
 
@@ -286,6 +288,23 @@ class CFilter {
   // (SetFilterAnalysisWriter); without one the set-up is kept in
   // generatedAnalyses for the caller.
   int SetupAnalyses(CCTDoc* document);
+  // ---- Macro generation (macro_generation.cpp).
+  // The macro file of a name: "MAC" added when it has no extension, a bare
+  // name placed in the first library folder; 12517 when its folder does not
+  // exist, 13657 without a name (reported; 15055).
+  int MakeMacroPath(const std::string& macroName, std::string* path);
+  // 0 when the file does not exist or the user answers Yes to replacing it
+  // (13655); else 15055.
+  int ConfirmMacroOverwrite(const std::string& path);
+  // Places the macro of the file at (120, y) in the outer circuit with the
+  // definition of its name in "Filter.cmp": an existing one must be a macro
+  // with the pins "IN" and "OUT" (13652-13654), a new one is added and the
+  // library saved.
+  int PlaceMacroComponent(CCirThread& outer, const std::string& macroPath, int y);
+  // The standard-value pass over a generated circuit: resistors,
+  // capacitors and (passive designs) inductors by their methods, then the
+  // report in the "Standard Values" text page when anything was fitted.
+  int GenerateStandardValues(CCTDoc* document, int mode);
   AnalysisSetup generatedAnalyses;
 
   std::string idealComment, normalisation, lowPassDefinition, transformedDefinition;
@@ -353,6 +372,9 @@ void ResetLastFilterMessage();
 // except for band-pass and notch designs); the designer's AC sweeps take
 // finer steps around them.
 const double* FilterDesignBandEdges();
+// Writes a generated circuit as a circuit file in the current version
+// (through a temporary file); 0 or the writer's result code.
+int SaveFilterCircuit(CCTDoc* document, const char* path);
 
 // ---- Value texts (value_text.cpp).
 // A value in the design's polynomial or component format, trailing blanks
@@ -379,10 +401,24 @@ struct StandardValueSummary {
   };
   std::vector<KindCount> counts;  // resistors, capacitors, inductors
 };
-inline constexpr const char* kStandardValuesPage = "Standard Values";
 inline constexpr const char* kStandardValuesProgress = "Generating Standard Values";
 // The report text, lines ending in CR LF.
 std::string StandardValuesReport(const StandardValueSummary& summary);
+
+// What fitting one kind of part to standard values did.
+struct StandardValueKindFit {
+  int matched = 0, unmatched = 0, total = 0;
+  double largestErrorPercent = 0;
+  std::string notes;
+  std::vector<std::pair<std::string, int>> values;  // standard value texts and their counts
+};
+// Fits every part of a kind (2 resistors, 3 inductors, 4 capacitors) of the
+// circuit to the kind's standard values, with combinations or single parts;
+// 0 or a result code. The fitting lives with the attribute dialogs, whose
+// layer registers it; without one the parts keep their exact values.
+using FilterValueFitter = std::function<int(CThread& circuit, int kind, bool combinations, int mode,
+                                            StandardValueKindFit* fit)>;
+void SetFilterValueFitter(FilterValueFitter fitter);
 
 // m·10^k for the leading digit m of a positive x, or (m + 1)·10^k with up.
 double RoundToOneDigit(double x, int up);

@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMsgNoEllipticLadder = 13658;
+// The DC path of the nodes a dual ladder leaves between capacitors, in
+// terminations: far enough above them not to show in the response.
+constexpr double kDcPathResistance = 1e7;
 constexpr int kMsgSteepnessNotAboveOne = 13649;
 
 // Element k (1-based) of value g into section ceil(k/2).
@@ -426,6 +429,10 @@ int CFilter::EllipticLadder(int n, double ripple, double r, double f0, double ba
         C[0][i] = s.shunt / (r * r);
         L[0][i] = r * r * s.tankC;
         C[1][i] = s.tankL / (r * r);
+        // Series capacitors on both sides and a series circuit to ground
+        // leave the node without a DC path: a resistor far above the
+        // termination gives it one.
+        R[1][i] = kDcPathResistance * r;
       }
     }
     return 0;
@@ -495,6 +502,7 @@ int CFilter::EllipticLadder(int n, double ripple, double r, double f0, double ba
       L[0][i] = gC * c1 * r * r;
     }
     if (type == kBandPass) R[0][i] = 1e-4;
+    if (type == kBandPass && form1) R[1][i] = kDcPathResistance * r;
   }
   return 0;
 }

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "circuit/sections.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "tools/filters/filter_design.h"
 
 namespace orvx {
@@ -15,6 +18,11 @@ std::string Boxed(const std::string& text) {
 }
 
 const char* MethodWord(int method) { return method == 1 ? "Combinations" : "Single"; }
+
+FilterValueFitter& ValueFitter() {
+  static FilterValueFitter fitter;
+  return fitter;
+}
 
 std::string Counted(const std::string& text, int width, int count) {
   std::string line = text;
@@ -52,6 +60,44 @@ std::string StandardValuesReport(const StandardValueSummary& s) {
     text += Counted("Total", width, sum) + "\r\n";
   }
   return text;
+}
+
+void SetFilterValueFitter(FilterValueFitter fitter) { ValueFitter() = std::move(fitter); }
+
+int CFilter::GenerateStandardValues(CCTDoc* document, int mode) {
+  CThread* c = GetDocThread(document);
+  if (!c || !ValueFitter()) return 0;
+  StandardValueSummary summary;
+  summary.active = active;
+  // Resistors, capacitors, then (passive designs) inductors.
+  struct Kind {
+    int kind;
+    const char* name;
+    int method;
+    int* summaryMethod;
+  } kinds[3] = {{2, "Resistor", spec.fitting[0].method, &summary.resistorMethod},
+                {4, "Capacitor", spec.fitting[2].method, &summary.capacitorMethod},
+                {3, "Inductor", active ? 0 : spec.fitting[1].method, &summary.inductorMethod}};
+  bool fitted = false;
+  for (const Kind& k : kinds) {
+    if (k.method != 1 && k.method != 2) continue;
+    StandardValueKindFit fit;
+    if (const int rc = ValueFitter()(*c, k.kind, k.method == 1, mode, &fit)) return rc;
+    fitted = true;
+    *k.summaryMethod = k.method;
+    summary.matched += fit.matched;
+    summary.unmatched += fit.unmatched;
+    summary.total += fit.total;
+    summary.largestErrorPercent = std::max(summary.largestErrorPercent, fit.largestErrorPercent);
+    summary.notes += fit.notes;
+    summary.counts.push_back({k.name, std::move(fit.values)});
+  }
+  if (!fitted) return 0;
+  const int page = c->FindOrAddPage(0, kPageText, kStandardValuesPage);
+  CircuitPage* text = c->GetPage(0, page);
+  if (!text) return 15002;
+  CCirThread::SetPageText(*text, StandardValuesReport(summary));
+  return 0;
 }
 
 }  // namespace orvx

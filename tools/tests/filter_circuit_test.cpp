@@ -17,6 +17,8 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "circuit/file/circuit_file.h"
+#include "core/files/file_system.h"
 #include "core/folders/folders.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
@@ -70,19 +72,28 @@ class StandardLibraryReader : public IComponentLibraryFiles {
     }
     return 0;
   }
-  int Save(ComponentLibrary&, std::uint32_t) override { return 0; }
+  int Save(ComponentLibrary& library, std::uint32_t version) override {
+    saved.emplace_back(library.header.fileName, version);
+    return 0;
+  }
+  std::vector<std::pair<std::string, std::uint32_t>> saved;
   std::string ChooseConvertedName(const ComponentLibrary&, const std::string&) override { return {}; }
 };
 
+// Saved as a circuit unless a test asks for a macro.
 class ActiveFilter : public CFilter {
  public:
+  ActiveFilter() { options.saveAs = 1; }
   std::string GetStageCellName(bool zeros, int topology, int type) const override {
     return ActiveStageCellName(zeros, topology, type);
   }
 };
 class PassiveFilter : public CFilter {
  public:
-  PassiveFilter() { active = 0; }
+  PassiveFilter() {
+    active = 0;
+    options.saveAs = 1;
+  }
   std::string GetStageCellName(bool zeros, int form, int type) const override {
     return PassiveStageCellName(zeros, form, type);
   }
@@ -97,7 +108,7 @@ struct CircuitRelease {
 using Circuit = std::unique_ptr<CCTDoc, CircuitRelease>;
 
 // "PART kind value x,y" per component, in list order; wires as "wire".
-std::vector<std::string> PartList(CThread& c) {
+std::vector<std::string> PartList(CCirThread& c) {
   std::vector<std::string> out;
   for (CNode* n = c.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
@@ -138,6 +149,7 @@ class GainPlot : public CG2DDoc {
   std::string fields[5] = {"", "", "27", "", ""};
   int in = 0, out = 0;
   std::vector<std::pair<double, double>> points;
+  std::vector<double> phases;  // of V(OUT)/V(IN), radians
   std::string LimitFieldText(int field) override { return field >= 0 && field < 5 ? fields[field] : ""; }
   int PlotACPoint(CThread* t) override {
     auto v = [&](int node) {
@@ -145,6 +157,7 @@ class GainPlot : public CG2DDoc {
       return std::complex<double>(t->solution[k], t->solution[k + 1]);
     };
     points.emplace_back(t->ac.frequency, 20 * std::log10(std::abs(v(out)) / std::abs(v(in))));
+    phases.push_back(std::arg(v(out) / v(in)));
     return 0;
   }
 };
@@ -159,7 +172,8 @@ int NodeOfLabel(CThread& c, const char* name) {
 
 // Gains in dB of the generated circuit from fmin to fmax, `points` points
 // logarithmically; empty after a failure (reported through the test).
-std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, double fmax, int points) {
+std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, double fmax, int points,
+                                                std::vector<double>* phases = nullptr) {
   CThread& c = *GetDocThread(document);
   document->runThreadCount = 1;
   c.numbering.batchMode = 1;
@@ -183,6 +197,7 @@ std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, d
   SetRunDocument(nullptr);
   plot.ownerDoc = nullptr;
   EXPECT_EQ(rc, 0);
+  if (phases) *phases = plot.phases;
   return plot.points;
 }
 
@@ -317,9 +332,9 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   ActiveFilter f;
   ASSERT_EQ(f.LoadCellLibrary(), 0) << f.cells.error;
   f.LookUpDefinitions();
-  for (const char* name : {"LS", "HS", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
+  for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LK", "HK", "PK", "LF", "RFE", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
-                           "P_ND_E"}) {
+                           "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D"}) {
     SCOPED_TRACE(name);
     int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
     Circuit cell(f.LoadCell(name, box, in, out));
@@ -375,6 +390,15 @@ TEST_F(FilterCircuit, ActiveLowPassIsTwoSallenKeyStagesWithShortedGainNetworks) 
   EXPECT_EQ(setup.mask.size(), 9u);
   EXPECT_EQ(setup.transientRange, "0.01");
   ASSERT_EQ(setup.transientRows.size(), 2u);
+
+  // Saved as a circuit file and read back: the same parts with the same
+  // values.
+  const std::string path = dir.Path("lowpass.cir");
+  ASSERT_EQ(SaveFilterCircuit(circuit.get(), path.c_str()), 0);
+  int rc = -1;
+  std::unique_ptr<CCirDoc> saved(OpenCircuitDocument(path.c_str(), 0, &rc));
+  ASSERT_NE(saved, nullptr) << rc;
+  EXPECT_EQ(PartList(saved->circuit), PartList(c));
 
   ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, 0);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
@@ -588,6 +612,64 @@ TEST_F(FilterCircuit, MultipleFeedbackSections) {
   }
 }
 
+// The default designs of the other section topologies: every stage of the
+// one topology, against the design's own response.
+TEST_F(FilterCircuit, SectionsOfEachTopology) {
+  struct Case {
+    int topology, type;
+    bool elliptic = false;
+  } cases[] = {{kSallenKey, kBandPass},   {kTowThomas, kLowPass},    {kTowThomas, kBandPass},
+               {kKHN, kLowPass},          {kKHN, kHighPass},         {kKHN, kBandPass},
+               {kFleischerTow, kLowPass}, {kFleischerTow, kHighPass}, {kFleischerTow, kBandPass},
+               {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type << " elliptic "
+                                      << k.elliptic);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    for (auto& byResponse : f.spec.topology)
+      for (auto& stages : byResponse)
+        for (int& t : stages) t = k.topology;
+    f.spec.filterType = k.type;
+    if (k.elliptic) {
+      f.spec.response = kElliptic;
+      f.spec.mode[k.type] = 2;
+      f.spec.lhOrder = 4;
+      f.spec.lhRipple = 1;
+    }
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    ResponseText design(k.type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
+    double low = 0, high = k.elliptic ? f.spec.lhCutoff : f.spec.lowPass.passEdge;
+    if (k.type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
+    if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
+    if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
+    const bool notch = k.type == kNotch;
+    if (k.type == kDelay) {
+      // An all-pass: the designed gain at every frequency, and well below
+      // its band the phase lag of the designed delay.
+      std::vector<double> phases;
+      const auto own = RunOwnAc(circuit.get(), 10, 5000, 61, &phases);
+      ASSERT_FALSE(phases.empty());
+      const double lag = 2 * std::acos(-1.0) * own.front().first * f.spec.delaySeconds;
+      // (The section inverts: the lag is counted from 0 or from pi.)
+      EXPECT_NEAR(std::fabs(std::remainder(phases.front(), std::acos(-1.0))), lag, 0.05 * lag);
+      for (const auto& gains : {own, RunReferenceAc(c, dir.Path(""), 10, 5000, 40)})
+        for (const auto& [frequency, db] : gains) EXPECT_NEAR(db, f.spec.delayGain, 0.1) << frequency << " Hz";
+      for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+      host.errorWindow.clear();
+      continue;
+    }
+    ExpectDesign(RunOwnAc(circuit.get(), 200, 5000, 61), design, low, high, notch);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 40), design, low, high, notch);
+  }
+}
+
 // Odd orders and responses with zeros: a third-order Butterworth low-pass
 // ends in the first-order stage, an elliptic one of order 4 in the gain
 // adjustment stage after its Tow-Thomas 2 sections.
@@ -627,7 +709,7 @@ TEST_F(FilterCircuit, ActiveLowPassFirstOrderAndGainAdjustStages) {
 TEST_F(FilterCircuit, FirstOrderStageForms) {
   struct Case {
     int type, form;
-  } cases[] = {{kLowPass, 1}, {kHighPass, 0}, {kHighPass, 1}};
+  } cases[] = {{kLowPass, 1}, {kLowPass, 2}, {kHighPass, 0}, {kHighPass, 1}, {kHighPass, 2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << k.type << " form " << k.form);
     ActiveFilter f;
@@ -694,6 +776,180 @@ TEST_F(FilterCircuit, PassiveLaddersOfEveryType) {
     host.errorWindow.clear();
     ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 30), design, low, high, k.type == kNotch, half);
   }
+}
+
+// Elliptic ladders of every type in both forms, by order: the series tanks
+// (or, in the dual, the shunt series circuits) that place the zeros, odd
+// orders ending in their end cells.
+TEST_F(FilterCircuit, PassiveEllipticLadders) {
+  struct Case {
+    int type, form, order;
+  } cases[] = {{kLowPass, 0, 3}, {kLowPass, 1, 3}, {kLowPass, 0, 5}, {kHighPass, 0, 3}, {kHighPass, 1, 3},
+               {kBandPass, 0, 3}, {kBandPass, 1, 3}, {kNotch, 0, 3},   {kNotch, 1, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " form " << k.form << " order " << k.order);
+    PassiveFilter f;
+    f.options.savePolynomialText = 0;
+    f.spec.filterType = k.type;
+    f.spec.ladderForm = k.form;
+    f.spec.response = kElliptic;
+    f.spec.mode[k.type] = 2;
+    f.spec.lhOrder = f.spec.bnOrder = k.order;
+    f.spec.lhRipple = f.spec.bnRipple = 0.5;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    const bool narrow = k.type == kBandPass || k.type == kNotch;
+    ResponseText design(k.type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
+    double low = 0, high = f.spec.lhCutoff;
+    if (k.type == kHighPass) low = f.spec.lhCutoff, high = 1e12;
+    if (narrow) low = FilterDesignBandEdges()[0], high = FilterDesignBandEdges()[1];
+    const double from = narrow ? 800 : 200, to = narrow ? 1250 : 5000;
+    const double half = -20 * std::log10(2.0);
+    ExpectDesign(RunOwnAc(circuit.get(), from, to, 61), design, low, high, k.type == kNotch, half);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), from, to, narrow ? 200 : 30), design, low, high, k.type == kNotch,
+                 half);
+  }
+}
+
+// Saved as a macro: the stages go into the macro file, the test circuit
+// places the macro through a new definition in Filter.cmp, and an existing
+// file is replaced only after a Yes.
+TEST_F(FilterCircuit, MacroGenerationWritesTheMacroAndItsDefinition) {
+  ActiveFilter f;
+  f.options.savePolynomialText = 0;
+  f.options.saveAs = 2;
+  f.options.macroName = "LowPass";
+  std::strcpy(f.spec.opampModel, "OPA1");
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  const std::string path = dir.Path("LowPass.MAC");  // the first library folder
+  Circuit outer(f.TakeGeneratedCircuit());
+  ASSERT_NE(outer, nullptr);
+  CThread& c = *GetDocThread(outer.get());
+  // The test circuit: the switch and the two sources around the macro.
+  EXPECT_EQ(CountParts(c, 138), 1);
+  EXPECT_EQ(CountParts(c, 13), 2);
+  EXPECT_EQ(CountParts(c, 19), 0);
+  const ComponentItem* macro = nullptr;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+        static_cast<ComponentItem*>(item)->definition->type == kRowMacro)
+      macro = static_cast<ComponentItem*>(item);
+  }
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->x, 120);
+  EXPECT_EQ(macro->y, 80);
+  EXPECT_EQ(std::string(GetAttributeText(macro, kAttrIdFile)), path);
+  // The definition: kind 22, "IN" (0,4) and "OUT" (20,4), the automatic
+  // shape, group "Filters"; the library saved in format 10.0.
+  const ComponentDef* def = macro->definition;
+  EXPECT_EQ(def->name, "LowPass");
+  ASSERT_EQ(def->pins.size(), 2u);
+  EXPECT_EQ(def->pins[0].name, "IN");
+  EXPECT_EQ(def->pins[0].x, 0);
+  EXPECT_EQ(def->pins[0].y, 4);
+  EXPECT_EQ(def->pins[1].name, "OUT");
+  EXPECT_EQ(def->pins[1].x, 20);
+  EXPECT_EQ(def->pins[1].y, 4);
+  EXPECT_EQ(def->shapeName, "AutoMacro");
+  ComponentLibrary* library = FindLibraryOfComponent(def);
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(GetFileName(library->header.fileName), "Filter.cmp");
+  const ComponentGroup* group = library->GroupOf(def);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->text, "Filters");
+  ASSERT_EQ(reader.saved.size(), 1u);
+  EXPECT_EQ(reader.saved[0].second, 0xa0000u);
+
+  // The macro file holds the stages and reads back.
+  int rc = -1;
+  std::unique_ptr<CCirDoc> saved(OpenCircuitDocument(path.c_str(), 0, &rc));
+  ASSERT_NE(saved, nullptr) << rc;
+  int opamps = 0;
+  for (const std::string& line : PartList(saved->circuit)) opamps += line.rfind("X", 0) == 0;
+  EXPECT_EQ(opamps, 2);
+  saved.reset();
+
+  // The test circuit runs the filter through the macro file.
+  ExpectButterworth(RunOwnAc(outer.get(), 100, 10000, 21), 1000, 4, 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+
+  // Again: the file exists. No keeps it (and its definition), Yes replaces it.
+  const std::string before = testing::ReadBytes(path);
+  std::ofstream(path, std::ios::binary) << "kept";
+  host.dialogAnswer = 7;
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);
+  EXPECT_EQ(testing::ReadBytes(path), "kept");
+  host.dialogAnswer = 6;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit again(f.TakeGeneratedCircuit());
+  EXPECT_EQ(testing::ReadBytes(path), before);
+  EXPECT_EQ(reader.saved.size(), 1u);  // the definition was there already
+}
+
+// A name whose definition is not a filter macro is refused before any file
+// is written.
+TEST_F(FilterCircuit, MacroNameOfAnotherComponentIsRefused) {
+  ActiveFilter f;
+  f.options.saveAs = 2;
+  f.options.macroName = "Taken";
+  ComponentLibrary* library = GetComponentLibrary(FindOrLoadLibrary("Filter.cmp"));
+  ASSERT_NE(library, nullptr);
+  ComponentDef* def = library->AddDef();
+  def->name = "Taken";
+  def->type = kRowResistor;
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);
+  EXPECT_NE(FileAccess(dir.Path("Taken.MAC").c_str(), 0), 0);
+  EXPECT_EQ(LastFilterMessage(), 13652);
+}
+
+// The standard-value pass drives the registered fitting kind by kind
+// (resistors, capacitors; inductors only for passive designs) and leaves
+// its report in the "Standard Values" page; exact methods fit nothing.
+TEST_F(FilterCircuit, StandardValuePassReportsEachFittedKind) {
+  std::vector<std::pair<int, bool>> calls;
+  SetFilterValueFitter([&](CThread& circuit, int kind, bool combinations, int, StandardValueKindFit* fit) {
+    calls.emplace_back(kind, combinations);
+    fit->matched = fit->total = CountParts(circuit, kind);
+    fit->largestErrorPercent = kind == 2 ? 0.5 : 1.5;
+    fit->values = {{kind == 2 ? "10k" : "10n", fit->total}};
+    return 0;
+  });
+  struct Reset {
+    ~Reset() { SetFilterValueFitter(nullptr); }
+  } reset;
+  auto reportOf = [](CCTDoc* document) {
+    CThread& c = *GetDocThread(document);
+    const int page = c.FindTextPageByName(0, "Standard Values");
+    return page < 0 ? std::string() : CCirThread::GetPageText(*c.GetPage(0, page));
+  };
+
+  ActiveFilter exact;
+  ASSERT_EQ(exact.ProcessFilter2(1), 0);
+  Circuit none(exact.TakeGeneratedCircuit());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(reportOf(none.get()), "");
+
+  ActiveFilter f;
+  f.spec.fitting[0].method = 1;  // resistors: combinations
+  f.spec.fitting[1].method = 2;  // inductors: not on the active sheet
+  f.spec.fitting[2].method = 2;  // capacitors: single parts
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{2, true}, {4, false}}));
+  const std::string report = reportOf(circuit.get());
+  for (const char* line : {"*   Resistor Method = Combinations", "*   Capacitor Method = Single",
+                           "*   Matched parts = 8 ", "*   Total parts required = 8 ",
+                           "*   Largest matching error = 1.5%", "Resistor part count:\r\n10k   4\r\nTotal 4\r\n",
+                           "Capacitor part count:\r\n10n   4\r\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  EXPECT_EQ(report.find("Inductor"), std::string::npos);
 }
 
 }  // namespace

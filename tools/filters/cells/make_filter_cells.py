@@ -104,10 +104,11 @@ def inverting_stage(name):
     return c.text("Out", 22, 11).text("OUT", 22, 11)
 
 
-def first_order_follower(name, high_pass, gain_network):
+def first_order_follower(name, high_pass, gain_network, network=("R2", "R3")):
     """An RC section into a non-inverting amplifier: low-pass R1 in the line
     and C1 to ground, high-pass C1 in the line and R1 to ground; the
-    amplifier 1 + R3/R2 (R2 to ground), or a follower without the network."""
+    amplifier 1 + R3/R2 (R2 to ground; network names the two), or a
+    follower without the network."""
     c = Cell(name).text("In", 0, 10)
     if high_pass:
         c.part(CAPACITOR, "C1", 0, 10).part(RESISTOR, "R1", 6, 10, 1).ground(6, 16)
@@ -115,43 +116,75 @@ def first_order_follower(name, high_pass, gain_network):
         c.part(RESISTOR, "R1", 0, 10).part(CAPACITOR, "C1", 6, 10, 1).ground(6, 16)
     c.wire((6, 10), (12, 10)).part(OPAMP, "X1", 12, 9).text("VP", 15, 6).text("VM", 15, 12)
     if gain_network:
-        c.part(RESISTOR, "R2", 6, 8).ground(6, 8)
-        c.wire((12, 8), (12, 4)).part(RESISTOR, "R3", 12, 4).wire((18, 4), (18, 9))
+        c.part(RESISTOR, network[0], 6, 8).ground(6, 8)
+        c.wire((12, 8), (12, 4)).part(RESISTOR, network[1], 12, 4).wire((18, 4), (18, 9))
     else:
         c.wire((12, 8), (12, 4), (18, 4), (18, 9))
     c.wire((18, 9), (20, 9))
     return c.text("Out", 20, 9).text("OUT", 20, 9)
 
 
+KIND_OF = {"L": INDUCTOR, "C": CAPACITOR, "R": RESISTOR}
+
+
+def inverting_high_pass(name):
+    """C1 into the inverting input, R1 and C2 side by side back from the
+    output: -s·C1·R1/(1 + s·C2·R1)."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(CAPACITOR, "C1", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(RESISTOR, "R1", 8, 6).wire((14, 6), (20, 6))
+    c.wire((8, 6), (8, 2)).part(CAPACITOR, "C2", 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    return c.text("Out", 22, 11).text("OUT", 22, 11)
+
+
 def ladder(name, elements, end=False):
-    """Sections of an LC ladder along y = 10, element by element: a part
-    ("C1") in series or to ground, a series or parallel pair of parts in
-    series ("L2+C2", "L2|C2"), or one to ground."""
+    """Sections of an LC ladder along y = 10, element by element. In the
+    line: parts in series joined by "+", each a part or a parallel pair
+    ("L1", "L1+C1", "L2|C2", "L2|C2+L3|C3"). To ground: a part, a series
+    pair, a parallel pair ("C1", "L1+C1", "C1|L1"), a parallel pair with a
+    part below its second ("C1|L1+R1"), or branches side by side
+    ("L2+C2,L3+C3,R2")."""
     c = Cell(name).text("In", 0, 10)
     x = 0
     for shunt, element in elements:
-        parts = element.replace("|", "+").split("+")
-        kinds = [INDUCTOR if p[0] == "L" else CAPACITOR for p in parts]
+        parts = element.replace("|", "+").replace(",", "+").split("+")
+        kinds = [KIND_OF[p[0]] for p in parts]
         if shunt:
             c.wire((x, 10), (x + 2, 10))
             x += 2
-            if len(parts) == 1:
+            if "," in element:  # branches to ground side by side
+                for k, branch in enumerate(element.split(",")):
+                    if k:
+                        c.wire((x, 10), (x + 2, 10))
+                        x += 2
+                    y = 10
+                    for part in branch.split("+"):
+                        c.part(KIND_OF[part[0]], part, x, y, 1)
+                        y += 6
+                    c.ground(x, y)
+            elif len(parts) == 1:
                 c.part(kinds[0], parts[0], x, 10, 1).ground(x, 16)
-            elif "+" in element:  # a series pair to ground
+            elif "|" not in element:  # a series pair to ground
                 c.part(kinds[0], parts[0], x, 10, 1).part(kinds[1], parts[1], x, 16, 1).ground(x, 22)
+            elif len(parts) == 3:  # a parallel pair, the third part below the second
+                c.part(kinds[0], parts[0], x, 10, 1).ground(x, 16).wire((x, 10), (x + 2, 10))
+                c.part(kinds[1], parts[1], x + 2, 10, 1).part(kinds[2], parts[2], x + 2, 16, 1).ground(x + 2, 22)
+                x += 2
             else:  # a parallel pair to ground
                 c.part(kinds[0], parts[0], x, 10, 1).wire((x, 10), (x + 2, 10))
                 c.part(kinds[1], parts[1], x + 2, 10, 1).wire((x, 16), (x + 2, 16)).ground(x, 16)
                 x += 2
-        elif len(parts) == 1:
-            c.part(kinds[0], parts[0], x, 10)
-            x += 6
-        elif "+" in element:  # a series pair in the line
-            c.part(kinds[0], parts[0], x, 10).part(kinds[1], parts[1], x + 6, 10)
-            x += 12
-        else:  # a parallel pair in the line
-            c.part(kinds[0], parts[0], x, 10).part(kinds[1], parts[1], x, 7)
-            c.wire((x, 10), (x, 7)).wire((x + 6, 10), (x + 6, 7))
+            continue
+        for segment in element.split("+"):
+            if "|" in segment:  # a parallel pair in the line
+                a, b = segment.split("|")
+                c.part(KIND_OF[a[0]], a, x, 10).part(KIND_OF[b[0]], b, x, 7)
+                c.wire((x, 10), (x, 7)).wire((x + 6, 10), (x + 6, 7))
+            else:
+                c.part(KIND_OF[segment[0]], segment, x, 10)
             x += 6
     if elements[-1][0] == SHUNT:
         # The output stands clear of the last shunt element: the load
@@ -177,6 +210,21 @@ LADDERS = [
     ("P_PD", [(SERIES, "L1+C1"), (SHUNT, "C2|L2")]),
     ("P_NS", [(SHUNT, "L1+C1"), (SERIES, "L2|C2")]),
     ("P_ND", [(SERIES, "L1|C1"), (SHUNT, "L2+C2")]),
+    # Responses with zeros: the series arm a tank (low-pass and high-pass),
+    # or two tanks in series (band-pass and notch); in the dual the shunt
+    # arm is a series circuit, or two side by side. R1, a hundred
+    # micro-ohms, breaks the loop of inductors the standard band-pass would
+    # close through ground; R2, ten million times the termination, gives
+    # the nodes between the capacitors of the high-pass and band-pass duals
+    # their path to ground for the operating point.
+    ("P_L_E_S", [(SHUNT, "C1"), (SERIES, "L1|C2")]),
+    ("P_L_E_D", [(SERIES, "L1"), (SHUNT, "L2+C1")]),
+    ("P_H_E_S", [(SHUNT, "L1"), (SERIES, "C1|L2")]),
+    ("P_H_E_D", [(SERIES, "C1"), (SHUNT, "L1+C2,R2")]),
+    ("P_P_E_S", [(SHUNT, "C1|L1+R1"), (SERIES, "L2|C2+L3|C3")]),
+    ("P_P_E_D", [(SERIES, "L1+C1"), (SHUNT, "L2+C2,L3+C3,R2")]),
+    ("P_N_E_S", [(SHUNT, "L1+C1"), (SERIES, "L2|C2+L3|C3")]),
+    ("P_N_E_D", [(SERIES, "L1|C1"), (SHUNT, "L2+C2,L3+C3")]),
 ]
 
 
@@ -220,6 +268,116 @@ def tow_thomas_2(name):
     c.wire((58, 18), (58, 3), (18, 3)).part(RESISTOR, "R8", 12, 3).wire((12, 5), (12, 3))
     c.wire((24, 5), (24, 1), (60, 1))
     return c.text("Out", 60, 1)
+
+
+def sallen_key_band_pass(name):
+    """The equal-component Sallen-Key band-pass: R1 from the input and R6
+    to ground divide the drive into node A, which has C1 to ground, R3 back
+    from the output and C2 on to the non-inverting input (R2 to ground
+    there); the amplifier 1 + R5/R4 (R4 to ground)."""
+    c = Cell(name).text("In", 0, 13)
+    c.part(RESISTOR, "R1", 0, 13).part(RESISTOR, "R6", 6, 13, 1).ground(6, 19)
+    c.wire((6, 13), (8, 13)).part(CAPACITOR, "C1", 8, 13, 1).ground(8, 19)
+    c.part(CAPACITOR, "C2", 8, 13).wire((14, 13), (20, 13))
+    c.part(RESISTOR, "R2", 14, 13, 1).ground(14, 19)
+    c.part(RESISTOR, "R3", 6, 5, 1).wire((6, 11), (6, 13))
+    c.wire((6, 5), (30, 5), (30, 12))
+    c.part(OPAMP, "X1", 20, 12).text("VP", 23, 9).text("VM", 23, 15)
+    c.wire((26, 12), (28, 12)).wire((28, 12), (30, 12)).wire((30, 12), (32, 12))
+    c.part(RESISTOR, "R4", 12, 8).ground(12, 8)
+    c.wire((18, 8), (18, 11), (20, 11))
+    c.part(RESISTOR, "R5", 18, 8).wire((24, 8), (28, 8), (28, 12))
+    return c.text("Out", 32, 12)
+
+
+def tow_thomas(name, band_pass):
+    """The Tow-Thomas biquad: the lossy integrator X1 (C1 with R1 across
+    it) fed by R4 from the input and R3 from the inverter, the integrator X2
+    (R2, C2) and the inverter X3 (R5, R6). The band-pass output is X1's, the
+    low-pass X2's: V2/Vin = G4·G2/(s² + s·G1 + G2·G3) with unit capacitors."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
+    c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c.part(RESISTOR, "R2", 22, 11).wire((28, 11), (30, 11))
+    c.part(OPAMP, "X2", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
+    c.wire((28, 11), (28, 7)).part(CAPACITOR, "C2", 28, 7).wire((34, 7), (38, 7), (38, 12))
+    c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
+    c.part(RESISTOR, "R5", 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, "X3", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
+    c.wire((46, 12), (46, 8)).part(RESISTOR, "R6", 46, 8).wire((52, 8), (56, 8), (56, 13))
+    c.wire((54, 13), (56, 13)).wire((56, 13), (56, 20))
+    c.wire((6, 10), (6, 20)).part(RESISTOR, "R3", 6, 20).wire((12, 20), (56, 20))
+    # The output runs below the loop, clear of every pin.
+    c.wire((20, 11) if band_pass else (38, 12), (20, 22) if band_pass else (38, 22)).wire(
+        (20, 22) if band_pass else (38, 22), (58, 22))
+    return c.text("Out", 58, 22)
+
+
+def state_variable(name, output):
+    """The KHN state-variable biquad: the summer X1 (R3 from the low-pass
+    output and R6 back from its own high-pass output at the inverting input,
+    R1 from the input and R2 from the band-pass output at the other) and the
+    integrators X2 (R4, C1: band-pass) and X3 (R5, C2: low-pass). With
+    e = R6/R3 and R1 = R2 the summer gives HP = -e·LP + (1 + e)(Vin + BP)/2."""
+    c = Cell(name).text("In", 0, 14)
+    c.part(RESISTOR, "R1", 0, 14).wire((6, 14), (10, 14)).wire((10, 14), (10, 12)).wire((10, 12), (12, 12))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 10), (12, 6)).part(RESISTOR, "R6", 12, 6).wire((18, 6), (20, 6), (20, 11))
+    c.wire((18, 11), (20, 11)).wire((12, 6), (12, 2)).part(RESISTOR, "R3", 12, 2)
+    c.wire((20, 11), (22, 11)).part(RESISTOR, "R4", 22, 11).wire((28, 11), (30, 11))
+    c.part(OPAMP, "X2", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
+    c.wire((28, 11), (28, 7)).part(CAPACITOR, "C1", 28, 7).wire((34, 7), (38, 7), (38, 12))
+    c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
+    c.part(RESISTOR, "R5", 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, "X3", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
+    c.wire((46, 12), (46, 8)).part(CAPACITOR, "C2", 46, 8).wire((52, 8), (56, 8), (56, 13))
+    c.wire((54, 13), (56, 13))
+    c.wire((56, 8), (56, 2)).wire((56, 2), (18, 2))
+    c.wire((38, 12), (38, 18)).wire((38, 18), (16, 18)).part(RESISTOR, "R2", 10, 18).wire((10, 14), (10, 18))
+    # The output runs below the loop, clear of every pin.
+    start = {"low": (56, 13), "high": (20, 11), "band": (38, 18)}[output]
+    c.wire(start, (start[0], 22)).wire((start[0], 22), (58, 22))
+    return c.text("Out", 58, 22)
+
+
+def fleischer_tow(name):
+    """The Fleischer-Tow biquad: the lossy integrator X1 (C1 with R1 across
+    it), the inverting summer X3 (R7 from X1, R8 back) and the integrator
+    X2 (R2 from X3, C2), closed by R3 from X2 to X1. The input reaches X1
+    through R4, X2 through R6 and the summer through R5, which sets the s²
+    term; the output is the summer's. With unit capacitors the poles are
+    s² + G1·s + G2·G3·G7/G8."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
+    c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c.part(RESISTOR, "R7", 22, 11).wire((28, 11), (30, 11))
+    c.part(OPAMP, "X3", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
+    c.wire((28, 11), (28, 7)).part(RESISTOR, "R8", 28, 7).wire((34, 7), (38, 7), (38, 12))
+    c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
+    c.part(RESISTOR, "R2", 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, "X2", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
+    c.wire((46, 12), (46, 8)).part(CAPACITOR, "C2", 46, 8).wire((52, 8), (56, 8), (56, 13))
+    c.wire((54, 13), (56, 13)).wire((56, 13), (56, 20))
+    c.wire((6, 10), (6, 20)).part(RESISTOR, "R3", 6, 20).wire((12, 20), (56, 20))
+    # The input line over the top to the summer (R5) and the integrator (R6).
+    c.wire((0, 10), (0, -1)).wire((0, -1), (28, -1)).wire((28, -1), (28, 1)).part(RESISTOR, "R5", 28, 1, 1)
+    c.wire((28, -1), (46, -1)).wire((46, -1), (46, 2)).part(RESISTOR, "R6", 46, 2, 1)
+    c.wire((38, 12), (38, 22)).wire((38, 22), (58, 22))
+    return c.text("Out", 58, 22)
 
 
 PINS = {RESISTOR: [(0, 0), (6, 0)], INDUCTOR: [(0, 0), (6, 0)], CAPACITOR: [(0, 0), (6, 0)],
@@ -266,6 +424,7 @@ def cells():
     return [
         sallen_key("LS", False),
         sallen_key("HS", True),
+        sallen_key_band_pass("PS"),
         multiple_feedback("LM", (RESISTOR, "R1"), (CAPACITOR, "C2"), (RESISTOR, "R3"), (CAPACITOR, "C1"),
                           (RESISTOR, "R2")),
         multiple_feedback("HM", (CAPACITOR, "C1"), (RESISTOR, "R1"), (CAPACITOR, "C2"), (RESISTOR, "R2"),
@@ -276,7 +435,25 @@ def cells():
         first_order_follower("LODD2", False, True),
         first_order_follower("HODD1", True, False),
         first_order_follower("HODD2", True, True),
+        # The third forms: the low-pass amplifier with R2 back from the output
+        # and R3 to ground, and the inverting high-pass.
+        first_order_follower("LODD3", False, True, ("R3", "R2")),
+        inverting_high_pass("HODD3"),
         inverting_stage("GADJ"),
+        tow_thomas("LT", False),
+        tow_thomas("PT", True),
+        state_variable("LK", "low"),
+        state_variable("HK", "high"),
+        state_variable("PK", "band"),
+        fleischer_tow("LF"),
+        fleischer_tow("HF"),
+        fleischer_tow("PF"),
+        fleischer_tow("RF"),
+        fleischer_tow("AF"),
+        fleischer_tow("LFE"),
+        fleischer_tow("HFE"),
+        fleischer_tow("PFE"),
+        fleischer_tow("RFE"),
         tow_thomas_2("LX"),
         tow_thomas_2("LXE"),
     ] + ladders()
