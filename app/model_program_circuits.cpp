@@ -33,6 +33,7 @@
 #include "engine/documents/import_targets.h"
 #include "engine/stepping/back_annotation.h"
 #include "engine/stepping/stepping_run.h"
+#include "engine/waveform_files/user_waveform_file.h"
 #include "engine/stepping/stepping_record.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
@@ -429,11 +430,6 @@ std::string Repeated(const std::string& text, int n) {
 int ModelProgramCircuits::RunAnalysis(MdlCircuitDocument& document, int analysis, const MdlPart& part,
                                       const MdlGraph& graph) {
   if (analysis < 0 || analysis > 2) return kErrInvalidArgument;
-  Entry* e = Find(&document);
-  CThread* zero = Context(document);
-  CG2DDoc* plot = e ? e->plots[analysis] : nullptr;
-  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
-  if (!e || !zero || !limits) return kErrInvalidArgument;
   int gi = -1;
   for (int i = 0; i < part.graphCount; ++i)
     if (part.GetGraph(i) == &graph) gi = i;
@@ -466,6 +462,16 @@ int ModelProgramCircuits::RunAnalysis(MdlCircuitDocument& document, int analysis
     record.fromText = Repeated(v.text, candidates);
     list.push_back(std::move(record));
   }
+  return RunPlot(document, analysis, list, candidates);
+}
+
+int ModelProgramCircuits::RunPlot(MdlCircuitDocument& document, int analysis, std::vector<CStepping>& list,
+                                  int candidates) {
+  Entry* e = Find(&document);
+  CThread* zero = Context(document);
+  CG2DDoc* plot = e ? e->plots[analysis] : nullptr;
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+  if (!e || !zero || !limits) return kErrInvalidArgument;
   WriteLimits(document, analysis, *plot);
   // While the run lasts the plot steps these records, all together.
   SteppingListHooks& hooks = SteppingLists();
@@ -545,9 +551,15 @@ int ModelProgramCircuits::ImportTargets(MdlCircuitDocument& document, int analys
   Entry* e = Find(&document);
   CG2DDoc* plot = e ? e->plots[analysis] : nullptr;
   if (!plot) return kErrInvalidArgument;
-  // The file is read against the widened run the data will be fitted on.
-  WriteLimits(document, analysis, *plot);
-  return ImportDocumentTargets(*plot, Context(document), file, expression, false, append, sink);
+  // The file is read against a run of the widened analysis the data will
+  // be fitted on: its X variable, temperatures and branches.
+  std::vector<CStepping> none;
+  if (const int code = RunPlot(document, analysis, none, 1)) return code;
+  CThread* zero = Context(document);
+  // A DC sweep of a source gives the context no X name of its own: the
+  // plot's sweep name as written names the column then.
+  if (zero && analysis == 2 && GetMainXName(*zero).empty()) zero = nullptr;
+  return ImportDocumentTargets(*plot, zero, file, expression, false, append, sink);
 }
 
 int ModelProgramCircuits::BindReference(MdlCircuitDocument& document, ParamRef& ref, bool report) {

@@ -18,6 +18,7 @@ class CCTDoc;
 class CDoc;
 class CG2DDoc;
 class CThread;
+class CStepping;
 class ProgramBatchHost;
 
 class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCircuitHost {
@@ -93,6 +94,9 @@ class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCirc
   // The plot's limits, second sweep and curves into the document, and the
   // document's limits back into the plot's limit fields.
   static void ReadPlot(MdlCircuitDocument& document, int analysis, CG2DDoc& plot);
+  // One run of the plot with the records stepped together (none: the
+  // circuit's own values); the plotted curves read back.
+  int RunPlot(MdlCircuitDocument& document, int analysis, std::vector<CStepping>& list, int candidates);
   static void WriteLimits(const MdlCircuitDocument& document, int analysis, CG2DDoc& plot);
   Entry* Find(const MdlCircuitDocument* document);
 

@@ -35,6 +35,17 @@ constexpr char kDividerDeck[] =
     ".PRINT DC V(2)\n"
     ".END\n";
 
+// An RC low pass in AC: |V(2)| = 1 / sqrt(1 + (2 pi f R C)^2), C = 10n in
+// the deck.
+constexpr char kLowPassDeck[] =
+    "low pass\n"
+    "V1 1 0 AC 1\n"
+    "R1 1 2 1k\n"
+    "C1 2 0 10n\n"
+    ".AC DEC 100 10 1MEG\n"
+    ".PRINT AC VM(2)\n"
+    ".END\n";
+
 class ModelPartFitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -150,6 +161,51 @@ TEST_F(ModelPartFitTest, DcFitRecoversTheResistance) {
   runner.OptimizePart();
   EXPECT_NEAR(doc.currentPart->values[0], 3000, 3);  // within 0.1 %
   EXPECT_EQ(circuits.FindOpenDocument(deck), nullptr);
+}
+
+// AC: points of C = 100n (a corner at 1.59 kHz) bring C from 10n to 100n.
+TEST_F(ModelPartFitTest, AcFitRecoversTheCapacitance) {
+  const std::string deck = folder.Write("lowpass.cir", kLowPassDeck);
+  MdlGraph& g = UserGraph(deck, 1, "C1", 10e-9);
+  ASSERT_EQ(runner.PrepareGraphRun(*doc.currentPart, 0, true), 0);
+  g.xText = runner.target->plots[1].curves.at(0).xExpr;
+  g.yText = runner.target->plots[1].curves.at(0).yExpr;
+  runner.EndUserRun(*doc.currentPart);
+  std::vector<double> x, y;
+  for (const double f : {100.0, 300.0, 1e3, 3e3, 1e4, 3e4}) {
+    const double wrc = 2 * M_PI * f * 1e3 * 100e-9;
+    x.push_back(f);
+    y.push_back(1 / std::sqrt(1 + wrc * wrc));
+  }
+  SetPoints(g, x, y);
+  runner.OptimizePart();
+  EXPECT_NEAR(doc.currentPart->values[0], 100e-9, 0.5e-9);  // within 0.5 %
+}
+
+// A numeric output file other than CSV is read against the DC plot: its
+// column of the graph's curve becomes the data points; a file that cannot
+// be read leaves the table as it was.
+TEST_F(ModelPartFitTest, NumericFilesImportAsDataPoints) {
+  const std::string deck = folder.Write("divider.cir", kDividerDeck);
+  MdlGraph& g = UserGraph(deck, 2, "R2", 1000);
+  g.xText = "DCINPUT1";
+  g.yText = "V(2)";
+  SetPoints(g, {1}, {0.5});
+  std::string file = folder.Write("points.tno", "V1 V(2)\n1 0.75\n2 1.5\n4 3\n");
+  const MdlImportDialog dialog = [&](std::string* f, bool* append) {
+    *f = file;
+    *append = false;
+    return true;
+  };
+  ASSERT_EQ(RunMdlImport(runner, dialog), 0);
+  ASSERT_EQ(g.pointCount, 3);
+  EXPECT_DOUBLE_EQ(g.x[2], 4);
+  EXPECT_DOUBLE_EQ(g.y[2], 3);
+  EXPECT_EQ(circuits.FindOpenDocument(deck), nullptr);
+
+  file = folder.Path("missing.tno");
+  EXPECT_NE(RunMdlImport(runner, dialog), 0);
+  EXPECT_EQ(g.pointCount, 3);
 }
 
 }  // namespace
