@@ -530,6 +530,8 @@ int ModelProgramCircuits::RunPlot(MdlCircuitDocument& document, int analysis, st
         lo[1] = std::min(lo[1], y);
         hi[1] = std::max(hi[1], y);
       }
+      // A DC run's branch of a second sweep ran at that sweep's value.
+      if (analysis == 2 && b < plot->branches.size()) run.sweepValue = plot->branches[b].dcValue2;
       curve.cases.push_back(std::move(run));
     }
     if (!curve.cases.empty()) {

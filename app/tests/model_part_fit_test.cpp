@@ -163,6 +163,40 @@ TEST_F(ModelPartFitTest, DcFitRecoversTheResistance) {
   EXPECT_EQ(circuits.FindOpenDocument(deck), nullptr);
 }
 
+// A DC family: V(2) = V2 + (V1 - V2) R2 / (R1 + R2) over two values of the
+// second sweep; points of R2 = 3k at V2 = 0 and 2 bring R2 from 1k to 3k.
+TEST_F(ModelPartFitTest, DcFamilyFitsAcrossTheSecondSweep) {
+  const std::string deck = folder.Write("family.cir",
+                                        "family\n"
+                                        "V1 1 0 DC 1\n"
+                                        "R1 1 2 1k\n"
+                                        "R2 2 3 1k\n"
+                                        "V2 3 0 DC 0\n"
+                                        ".DC V1 0 5 0.5 V2 0 2 1\n"
+                                        ".PRINT DC V(2)\n"
+                                        ".END\n");
+  MdlGraph& g = UserGraph(deck, 2, "R2", 1000);
+  ASSERT_EQ(runner.PrepareGraphRun(*doc.currentPart, 0, true), 0);
+  EXPECT_EQ(runner.target->plots[2].secondSweep, "V2");
+  g.xText = runner.target->plots[2].curves.at(0).xExpr;
+  g.yText = runner.target->plots[2].curves.at(0).yExpr;
+  runner.EndUserRun(*doc.currentPart);
+  std::vector<std::vector<double>> rows;
+  for (const double v2 : {0.0, 2.0})
+    for (int i = 1; i <= 5; ++i) rows.push_back({1.0 * i, v2 + (i - v2) * 0.75, v2});
+  const int old = g.pointCount;
+  g.pointCount = static_cast<int>(rows.size());
+  g.columnKind = 3;
+  g.ResizePoints(old);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    g.x[i] = rows[i][0];
+    g.y[i] = rows[i][1];
+    g.z[i] = rows[i][2];
+  }
+  runner.OptimizePart();
+  EXPECT_NEAR(doc.currentPart->values[0], 3000, 3);
+}
+
 // AC: points of C = 100n (a corner at 1.59 kHz) bring C from 10n to 100n.
 TEST_F(ModelPartFitTest, AcFitRecoversTheCapacitance) {
   const std::string deck = folder.Write("lowpass.cir", kLowPassDeck);
