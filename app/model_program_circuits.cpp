@@ -1,6 +1,8 @@
 #include "app/model_program_circuits.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -19,15 +21,22 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device.h"
+#include "engine/documents/analysis_doc.h"
+#include "engine/documents/import_targets.h"
 #include "engine/spice/analysis_statement_state.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/stepping/back_annotation.h"
+#include "engine/stepping/stepping_run.h"
 #include "engine/stepping/stepping_record.h"
+#include "engine/waveform_files/user_waveform_file.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/level_crossing.h"
 #include "schematic/library/macro_components.h"
 #include "tools/model/mdl_part_files.h"
 #include "tools/spice_export/export_lines.h"
@@ -301,7 +310,25 @@ int ModelProgramCircuits::PrepareAnalysis(MdlCircuitDocument& document, int anal
   if (analysis < 0 || analysis > 2) return kErrInvalidArgument;
   Entry* e = Find(&document);
   CThread* context = Context(document);
-  if (!e || !context) return kErrInvalidArgument;
+  auto* circuit = e ? dynamic_cast<CCTDoc*>(e->circuit) : nullptr;
+  if (!e || !context || !circuit) return kErrInvalidArgument;
+  if (!e->copy) {
+    // A test circuit runs: its analysis is started once (which generates
+    // the circuit the references then bind in) and the plot document read.
+    if (!e->plots[analysis]) {
+      const int code = circuit->RunAnalysis(analysis, 0);
+      CG2DDoc* plot = circuit->currentAnalysisDoc;
+      if (code || !plot) return code ? code : kErrAlreadyReported;
+      plot->ownerDoc = circuit;
+      e->plots[analysis] = plot;
+      for (CG2DDoc*& other : e->plots)
+        if (other != plot) other = nullptr;  // the start generated afresh
+      e->generated = true;
+      ReadPlot(document, analysis, *plot);
+    }
+    document.generated = true;
+    return 0;
+  }
   // The references bind against the generated circuit; one generation
   // serves every analysis of the document.
   if (!e->generated) {
@@ -314,6 +341,227 @@ int ModelProgramCircuits::PrepareAnalysis(MdlCircuitDocument& document, int anal
   }
   document.generated = true;
   return 0;
+}
+
+int ModelProgramCircuits::PrepareDCSweeps(MdlCircuitDocument& document) {
+  Entry* e = Find(&document);
+  if (!e || e->copy) return 0;
+  if (!e->plots[2]) return kErrInvalidArgument;
+  ReadPlot(document, 2, *e->plots[2]);
+  return 0;
+}
+
+void ModelProgramCircuits::ReadPlot(MdlCircuitDocument& document, int analysis, CG2DDoc& plot) {
+  MdlAnalysisLimits& l = document.limits;
+  MdlPlotDocument& view = document.plots[analysis];
+  switch (analysis) {
+    case 0:
+      l.transientRange = plot.LimitFieldText(0);
+      break;
+    case 1:
+      l.acRange = plot.LimitFieldText(0);
+      l.acMethod = plot.chosenMethod;
+      break;
+    default:
+      l.dcFirstRange = plot.LimitFieldText(kDCFieldRange1);
+      l.dcFirstMethod = plot.sweepMethod[0];
+      l.dcSecondRange = plot.LimitFieldText(kDCFieldRange2);
+      l.dcSecondMethod = plot.sweepMethod[1];
+      view.secondSweep.clear();
+      if (plot.sweepMethod[1] != kSweepNone)
+        view.secondSweep = str_trim_blanks(plot.LimitFieldText(kDCFieldName2));
+      break;
+  }
+  // The curves the run will plot: the rows with a Y expression; rows on no
+  // plot are hidden.
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&plot);
+  if (!limits) return;
+  view.curves.clear();
+  for (const PlotRow& row : limits->rows) {
+    if (str_trim_blanks(row.yExp).empty()) continue;
+    MdlPlotCurve curve;
+    curve.xExpr = row.xExp;
+    curve.yExpr = row.yExp;
+    curve.hidden = !std::isdigit(static_cast<unsigned char>(row.plotNumber[0]));
+    view.curves.push_back(std::move(curve));
+  }
+}
+
+void ModelProgramCircuits::WriteLimits(const MdlCircuitDocument& document, int analysis, CG2DDoc& plot) {
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&plot);
+  if (!limits) return;
+  const MdlAnalysisLimits& l = document.limits;
+  switch (analysis) {
+    case 0:
+      limits->limitStrings[0] = l.transientRange;
+      break;
+    case 1:
+      limits->limitStrings[0] = l.acRange;
+      if (l.acMethod) plot.chosenMethod = plot.activeMethod = l.acMethod;
+      break;
+    default:
+      limits->limitStrings[kDCFieldRange1] = l.dcFirstRange;
+      if (l.dcFirstMethod) plot.sweepMethod[0] = l.dcFirstMethod;
+      if (!document.plots[2].secondSweep.empty()) {
+        limits->limitStrings[kDCFieldRange2] = l.dcSecondRange;
+        if (l.dcSecondMethod) plot.sweepMethod[1] = l.dcSecondMethod;
+      }
+      break;
+  }
+}
+
+namespace {
+
+// The comma-separated values of a text, counted.
+int ValueCount(const std::string& text) {
+  return text.empty() ? 0 : static_cast<int>(std::count(text.begin(), text.end(), ',')) + 1;
+}
+
+// A text of one value repeated to n values.
+std::string Repeated(const std::string& text, int n) {
+  if (ValueCount(text) != 1) return text;
+  std::string out = text;
+  for (int i = 1; i < n; ++i) out += "," + text;
+  return out;
+}
+
+}  // namespace
+
+int ModelProgramCircuits::RunAnalysis(MdlCircuitDocument& document, int analysis, const MdlPart& part,
+                                      const MdlGraph& graph) {
+  if (analysis < 0 || analysis > 2) return kErrInvalidArgument;
+  int gi = -1;
+  for (int i = 0; i < part.graphCount; ++i)
+    if (part.GetGraph(i) == &graph) gi = i;
+  // The value texts of the run: the fitted slots carry one value per
+  // candidate, fixed slots and conditions one value for all of them.
+  struct Value {
+    std::string name, text;
+  };
+  std::vector<Value> values;
+  const int n = std::min(graph.paramCount, static_cast<int>(graph.slots.size()));
+  for (int s = 0; s < n; ++s) {
+    const MdlSlot& slot = graph.slots[static_cast<std::size_t>(s)];
+    const bool fixed = (slot.ref.flags & kRefFixed) != 0;
+    if ((!fixed && (gi < 0 || !part.IsSlotActive(gi, s))) || slot.ref.name.empty() || slot.ref.valueText.empty())
+      continue;
+    values.push_back({slot.ref.name, slot.ref.valueText});
+  }
+  for (int i = 0; i < 3; ++i) {
+    const ParamRef& r = graph.conditionRefs[i];
+    if (graph.conditionNames[i].empty() || r.name.empty() || r.valueText.empty() || r.errorCode) continue;
+    values.push_back({r.name, r.valueText});
+  }
+  int candidates = 1;
+  for (const Value& v : values) candidates = std::max(candidates, ValueCount(v.text));
+  std::vector<CStepping> list;
+  for (const Value& v : values) {
+    CStepping record;
+    record.ParseDesignation(v.name);
+    record.flags = (record.flags & ~kSteppingMethodMask) | kSteppingList | kSteppingOn;
+    record.fromText = Repeated(v.text, candidates);
+    list.push_back(std::move(record));
+  }
+  return RunPlot(document, analysis, list, candidates);
+}
+
+int ModelProgramCircuits::RunPlot(MdlCircuitDocument& document, int analysis, std::vector<CStepping>& list,
+                                  int candidates) {
+  Entry* e = Find(&document);
+  CThread* zero = Context(document);
+  CG2DDoc* plot = e ? e->plots[analysis] : nullptr;
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+  if (!e || !zero || !limits) return kErrInvalidArgument;
+  WriteLimits(document, analysis, *plot);
+  // While the run lasts the plot steps these records, all together.
+  SteppingListHooks& hooks = SteppingLists();
+  const auto previous = hooks.modelProgram;
+  hooks.modelProgram = [plot, &list](CG2DDoc& d) -> std::vector<CStepping>* {
+    return &d == plot && !list.empty() ? &list : nullptr;
+  };
+  const std::int32_t simultaneous = plot->simultaneousStepping;
+  void* const driver = plot->modelProgramDriver;
+  plot->simultaneousStepping = 1;
+  plot->modelProgramDriver = this;
+  int code = 0;
+  try {
+    zero->runPlotDocument = limits;
+    code = limits->SetupCurves(zero, true, 0, false);
+    if (code == 0) code = plot->RunAnalysis(analysis);
+  } catch (...) {
+    code = kErrAlreadyReported;
+  }
+  plot->simultaneousStepping = simultaneous;
+  plot->modelProgramDriver = driver;
+  hooks.modelProgram = previous;
+  if (code) return code;
+  // The plotted curves, one case per branch of the run.
+  auto* points = dynamic_cast<CAPDoc*>(plot);
+  if (!points) return kErrInvalidArgument;
+  MdlPlotDocument& view = document.plots[analysis];
+  view.curves.clear();
+  const ColumnReader read = DocumentColumns(*points, zero);
+  int branches = 0;
+  for (const PlotWaveform& w : plot->InUseRecords()) {
+    MdlPlotCurve curve;
+    // The texts of the row the curve was made from, as the graph names
+    // them (the record's own texts have the sweep's name put in).
+    if (w.rowIndex >= 0 && w.rowIndex < limits->PlotRowCount()) {
+      const PlotRow& row = limits->rows[static_cast<std::size_t>(w.rowIndex)];
+      curve.xExpr = row.xExp;
+      curve.yExpr = row.yExp;
+      curve.hidden = !std::isdigit(static_cast<unsigned char>(row.plotNumber[0]));
+    } else {
+      curve.xExpr = w.expressionText[0];
+      curve.yExpr = w.expressionText[1];
+    }
+    curve.logX = analysis == 1 && plot->chosenMethod == kSweepLog;
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (std::size_t b = 0; b < w.lastPoint.size(); ++b) {
+      if (w.lastPoint[b] < 0) continue;
+      const int first = b < w.firstPoint.size() && w.firstPoint[b] >= 0 ? w.firstPoint[b] : 0;
+      MdlCurveCase run;
+      for (int i = first; i <= w.lastPoint[b]; ++i) {
+        const double x = read(w.xColumn, i), y = read(w.yColumn, i);
+        run.x.push_back(x);
+        run.y.push_back(y);
+        lo[0] = std::min(lo[0], x);
+        hi[0] = std::max(hi[0], x);
+        lo[1] = std::min(lo[1], y);
+        hi[1] = std::max(hi[1], y);
+      }
+      // A DC run's branch of a second sweep ran at that sweep's value.
+      if (analysis == 2 && b < plot->branches.size()) run.sweepValue = plot->branches[b].dcValue2;
+      curve.cases.push_back(std::move(run));
+    }
+    if (!curve.cases.empty()) {
+      curve.extents[0] = lo[0];
+      curve.extents[1] = lo[1];
+      curve.extents[2] = hi[0];
+      curve.extents[3] = hi[1];
+    }
+    branches = std::max(branches, static_cast<int>(curve.cases.size()));
+    view.curves.push_back(std::move(curve));
+  }
+  view.casesPerVector = std::max(1, branches / candidates);
+  return 0;
+}
+
+int ModelProgramCircuits::ImportTargets(MdlCircuitDocument& document, int analysis, const std::string& file,
+                                        const std::string& expression, bool append, ImportTargetSink& sink) {
+  if (analysis < 0 || analysis > 2) return kErrInvalidArgument;
+  Entry* e = Find(&document);
+  CG2DDoc* plot = e ? e->plots[analysis] : nullptr;
+  if (!plot) return kErrInvalidArgument;
+  // The file is read against a run of the widened analysis the data will
+  // be fitted on: its X variable, temperatures and branches.
+  std::vector<CStepping> none;
+  if (const int code = RunPlot(document, analysis, none, 1)) return code;
+  CThread* zero = Context(document);
+  // A DC sweep of a source gives the context no X name of its own: the
+  // plot's sweep name as written names the column then.
+  if (zero && analysis == 2 && GetMainXName(*zero).empty()) zero = nullptr;
+  return ImportDocumentTargets(*plot, zero, file, expression, false, append, sink);
 }
 
 int ModelProgramCircuits::BindReference(MdlCircuitDocument& document, ParamRef& ref, bool report) {

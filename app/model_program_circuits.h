@@ -16,7 +16,9 @@ namespace orvx {
 
 class CCTDoc;
 class CDoc;
+class CG2DDoc;
 class CThread;
+class CStepping;
 class ProgramBatchHost;
 
 class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCircuitHost {
@@ -31,8 +33,21 @@ class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCirc
   MdlCircuitDocument* FindOpenDocument(const std::string& path) override;
   int OpenCircuitDocument(const std::string& path, MdlCircuitDocument** out) override;
   void CloseDocument(MdlCircuitDocument* document) override;
+  // A test circuit's analysis is started on its plot document (which
+  // generates the circuit); the plot's limits, second sweep and curves are
+  // read into the document. A part's copy is only generated.
   int PrepareAnalysis(MdlCircuitDocument& document, int analysis) override;
+  int PrepareDCSweeps(MdlCircuitDocument& document) override;
   int BindReference(MdlCircuitDocument& document, ParamRef& ref, bool report) override;
+  // The slots' and conditions' value texts are stepped together through
+  // the run, one case per candidate; the document's limits go into the
+  // plot's fields and the plotted curves come back with one case per
+  // branch.
+  int RunAnalysis(MdlCircuitDocument& document, int analysis, const MdlPart& part,
+                  const MdlGraph& graph) override;
+  // Other files than CSV read against the analysis's plot document.
+  int ImportTargets(MdlCircuitDocument& document, int analysis, const std::string& file,
+                    const std::string& expression, bool append, ImportTargetSink& sink) override;
 
   // ---- writing a user part
   bool SlotPlace(MdlCircuitDocument& document, const MdlSlot& slot, MdlSlotPlace* place) override;
@@ -74,7 +89,15 @@ class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCirc
     bool copy = false;        // a part's copy of its test circuit
     bool textEdited = false;  // values were written into the text since the generation
     std::vector<ModelEdit> modelEdits;
+    CG2DDoc* plots[3] = {};  // the started analyses' plot documents
   };
+  // The plot's limits, second sweep and curves into the document, and the
+  // document's limits back into the plot's limit fields.
+  static void ReadPlot(MdlCircuitDocument& document, int analysis, CG2DDoc& plot);
+  // One run of the plot with the records stepped together (none: the
+  // circuit's own values); the plotted curves read back.
+  int RunPlot(MdlCircuitDocument& document, int analysis, std::vector<CStepping>& list, int candidates);
+  static void WriteLimits(const MdlCircuitDocument& document, int analysis, CG2DDoc& plot);
   Entry* Find(const MdlCircuitDocument* document);
 
   ProgramBatchHost& documents_;
