@@ -290,11 +290,12 @@ def sallen_key_band_pass(name):
     return c.text("Out", 32, 12)
 
 
-def tow_thomas(name, band_pass):
-    """The Tow-Thomas biquad: the lossy integrator X1 (C1 with R1 across
-    it) fed by R4 from the input and R3 from the inverter, the integrator X2
-    (R2, C2) and the inverter X3 (R5, R6). The band-pass output is X1's, the
-    low-pass X2's: V2/Vin = G4·G2/(s² + s·G1 + G2·G3) with unit capacitors."""
+def three_amp_loop(name, in2, amp2, fb2, in3, amp3, fb3):
+    """The loop of three inverting op-amp stages the Tow-Thomas and
+    Fleischer-Tow cells share: R4 from the input into the lossy integrator
+    X1 (C1 with R1 across it), then two stages, each an input element, an
+    op-amp and a feedback element (kind and name given), and R3 from the
+    last output back to X1's input."""
     c = Cell(name).text("In", 0, 10)
     c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
     c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
@@ -302,17 +303,26 @@ def tow_thomas(name, band_pass):
     c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
     c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
     c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
-    c.part(RESISTOR, "R2", 22, 11).wire((28, 11), (30, 11))
-    c.part(OPAMP, "X2", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.part(in2[0], in2[1], 22, 11).wire((28, 11), (30, 11))
+    c.part(OPAMP, amp2, 30, 12).text("VP", 33, 9).text("VM", 33, 15)
     c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
-    c.wire((28, 11), (28, 7)).part(CAPACITOR, "C2", 28, 7).wire((34, 7), (38, 7), (38, 12))
+    c.wire((28, 11), (28, 7)).part(fb2[0], fb2[1], 28, 7).wire((34, 7), (38, 7), (38, 12))
     c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
-    c.part(RESISTOR, "R5", 40, 12).wire((46, 12), (48, 12))
-    c.part(OPAMP, "X3", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.part(in3[0], in3[1], 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, amp3, 48, 13).text("VP", 51, 10).text("VM", 51, 16)
     c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
-    c.wire((46, 12), (46, 8)).part(RESISTOR, "R6", 46, 8).wire((52, 8), (56, 8), (56, 13))
+    c.wire((46, 12), (46, 8)).part(fb3[0], fb3[1], 46, 8).wire((52, 8), (56, 8), (56, 13))
     c.wire((54, 13), (56, 13)).wire((56, 13), (56, 20))
     c.wire((6, 10), (6, 20)).part(RESISTOR, "R3", 6, 20).wire((12, 20), (56, 20))
+    return c
+
+
+def tow_thomas(name, band_pass):
+    """The Tow-Thomas biquad: the lossy integrator X1 (C1 with R1 across
+    it) fed by R4 from the input and R3 from the inverter, the integrator X2
+    (R2, C2) and the inverter X3 (R5, R6). The band-pass output is X1's, the
+    low-pass X2's: V2/Vin = G4·G2/(s² + s·G1 + G2·G3) with unit capacitors."""
+    c = three_amp_loop(name, (RESISTOR, "R2"), "X2", (CAPACITOR, "C2"), (RESISTOR, "R5"), "X3", (RESISTOR, "R6"))
     # The output runs below the loop, clear of every pin.
     c.wire((20, 11) if band_pass else (38, 12), (20, 22) if band_pass else (38, 22)).wire(
         (20, 22) if band_pass else (38, 22), (58, 22))
@@ -355,24 +365,7 @@ def fleischer_tow(name):
     through R4, X2 through R6 and the summer through R5, which sets the s²
     term; the output is the summer's. With unit capacitors the poles are
     s² + G1·s + G2·G3·G7/G8."""
-    c = Cell(name).text("In", 0, 10)
-    c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
-    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
-    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
-    c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
-    c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
-    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
-    c.part(RESISTOR, "R7", 22, 11).wire((28, 11), (30, 11))
-    c.part(OPAMP, "X3", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
-    c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
-    c.wire((28, 11), (28, 7)).part(RESISTOR, "R8", 28, 7).wire((34, 7), (38, 7), (38, 12))
-    c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
-    c.part(RESISTOR, "R2", 40, 12).wire((46, 12), (48, 12))
-    c.part(OPAMP, "X2", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
-    c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
-    c.wire((46, 12), (46, 8)).part(CAPACITOR, "C2", 46, 8).wire((52, 8), (56, 8), (56, 13))
-    c.wire((54, 13), (56, 13)).wire((56, 13), (56, 20))
-    c.wire((6, 10), (6, 20)).part(RESISTOR, "R3", 6, 20).wire((12, 20), (56, 20))
+    c = three_amp_loop(name, (RESISTOR, "R7"), "X3", (RESISTOR, "R8"), (RESISTOR, "R2"), "X2", (CAPACITOR, "C2"))
     # The input line over the top to the summer (R5) and the integrator (R6).
     c.wire((0, 10), (0, -1)).wire((0, -1), (28, -1)).wire((28, -1), (28, 1)).part(RESISTOR, "R5", 28, 1, 1)
     c.wire((28, -1), (46, -1)).wire((46, -1), (46, 2)).part(RESISTOR, "R6", 46, 2, 1)
