@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/program_services_for_tests.h"
 #include "app/model_program_circuits.h"
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
@@ -50,14 +51,7 @@ std::string ReadText(const std::string& path) {
 class ModelPartFilesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitError();
-    LoadErrorWords();
-    InstallMessageReporter();
-    static ProgramReportHost report;
-    Services::SetReportHost(&report);
-    static ContextExpressions expressions;
-    Services::SetExpressions(&expressions);
-    InstallProgramServices();
+    testing::InstallProgramServicesForTests();
   }
   void SetUp() override {
     ASSERT_EQ(AllocateLimitTables(folder.Path("MDL.DAT")), 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/program_services_for_tests.h"
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
 #include "app/program_report_host.h"
@@ -80,14 +81,7 @@ void SetRcProblem(OptimizationProblem& problem, int method) {
 class ProgramOptimizerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitError();
-    LoadErrorWords();
-    InstallMessageReporter();
-    static ProgramReportHost report;
-    Services::SetReportHost(&report);
-    static ContextExpressions expressions;
-    Services::SetExpressions(&expressions);
-    InstallProgramServices();
+    testing::InstallProgramServicesForTests();
   }
 
   // Opens the deck and runs its analysis (AC unless told) once; the plot

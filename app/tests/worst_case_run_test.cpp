@@ -13,6 +13,7 @@
 #include <numbers>
 #include <string>
 
+#include "app/tests/program_services_for_tests.h"
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
 #include "app/program_report_host.h"
@@ -52,14 +53,7 @@ int CollectRows(CG2DDoc& plot, WorstCaseInputs& inputs) {
 class ProgramWorstCaseTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitError();
-    LoadErrorWords();
-    InstallMessageReporter();
-    static ProgramReportHost report;
-    Services::SetReportHost(&report);
-    static ContextExpressions expressions;
-    Services::SetExpressions(&expressions);
-    InstallProgramServices();
+    testing::InstallProgramServicesForTests();
     InstallCircuitToleranceEntries();
   }
 
