@@ -15,6 +15,8 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/bars/prompt_text.h"
+#include "ui/bars/status_panes.h"
 
 namespace orvx {
 namespace {
@@ -137,6 +139,29 @@ TEST_F(WorstCaseDlgTest, CalcAndCloseWhileBusyAreIgnored) {
   EXPECT_EQ(stored, 1);
   EXPECT_EQ(sens, ".sens V(2) I(R1)");
   EXPECT_EQ(dialog.result(), kWcCloseButton);
+}
+
+TEST_F(WorstCaseDlgTest, HoverShowsTheControlsPromptUnlessBusy) {
+  WorstCaseDialogHooks hooks;
+  CWorstCaseAnalysisDlg* self = nullptr;
+  std::string duringRun;
+  hooks.calculate = [&] {
+    self->ShowStatusText("Run EVA Low");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(self->GetDlgItem(kWcHelpButton), &enter);
+    duringRun = self->StatusText();
+  };
+  CWorstCaseAnalysisDlg dialog(nullptr, settings, inputs, false, hooks);
+  self = &dialog;
+  dialog.Initialize();
+  char prompt[300];
+  PromptTextForId(prompt, sizeof prompt, kWcHelpButton);
+  ASSERT_NE(std::string(prompt), "");
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(dialog.GetDlgItem(kWcHelpButton), &enter);
+  EXPECT_EQ(dialog.StatusText(), FirstLine(prompt));
+  dialog.OnCommand(kWcCalcButton);
+  EXPECT_EQ(duringRun, "Run EVA Low") << "a run's status text stays while it runs";
 }
 
 TEST_F(WorstCaseDlgTest, InputListShowsTableCellsOrNA) {
