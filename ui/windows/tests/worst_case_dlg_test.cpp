@@ -4,12 +4,15 @@
 // shows "NA" for rows outside the table, and Close stores the table and
 // writes the ".sens" line in operating-point mode.
 #include "ui/windows/worst_case_dlg.h"
+#include "ui/windows/worst_case_command.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 
 #include "platform/gui/dialog_template.h"
@@ -225,6 +228,24 @@ TEST(WorstCaseCommands, EnableRule) {
   EXPECT_FALSE(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, empty));
   empty.dynamicRunFlag = true;
   EXPECT_TRUE(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, empty));
+}
+
+TEST_F(WorstCaseDlgTest, TiledReportTakesTheLeftHalf) {
+  QMdiArea client;
+  client.resize(801, 500);
+  QMdiSubWindow* other = client.addSubWindow(new QWidget);
+  QMdiSubWindow* report = client.addSubWindow(new QWidget);
+  client.show();
+  other->showMaximized();
+  report->showMinimized();
+  TileReportBeside(&client, report, other);
+  const QRect area = client.viewport()->rect();
+  EXPECT_FALSE(report->isMinimized() || other->isMaximized());
+  EXPECT_EQ(report->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+  EXPECT_EQ(other->geometry(), QRect(area.width() / 2, 0, area.width() - area.width() / 2, area.height()));
+  // Without the other window the report still takes its half.
+  TileReportBeside(&client, report, nullptr);
+  EXPECT_EQ(report->geometry().width(), area.width() / 2);
 }
 
 TEST_F(WorstCaseDlgTest, ListsGrowWithTheFrame) {
