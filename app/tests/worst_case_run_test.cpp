@@ -9,6 +9,7 @@
 // tolerance entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -30,6 +31,7 @@
 #include "engine/analysis/transient.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
+#include "engine/stepping/parameter_chooser.h"
 #include "engine/stepping/worst_case_calc.h"
 #include "engine/stepping/worst_case_steps.h"
 #include "engine/tests/reference_simulator.h"
@@ -185,7 +187,12 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   const double hand = 0.0025 * 10 * std::sqrt(2.0) / k * std::sqrt(2.0);
   EXPECT_NEAR(s.deviation, hand, 0.1 * hand);
   EXPECT_NEAR(s.mean, 5, 0.003);
-  ForgetMonteCarloHistograms(inputs.context);
+  // Closing the circuit drops its histogram lists (the key is only compared).
+  const CThread* circuit = inputs.context;
+  batch_.CloseDocument(circuit_);
+  circuit_ = nullptr;
+  EXPECT_EQ(MonteCarloHistograms(circuit, kAnalysisDC)->Find(output, false), nullptr);
+  ForgetMonteCarloHistograms(circuit);
 }
 
 TEST_F(ProgramWorstCaseTest, ModelTolerancesBecomeToleranceEntries) {
@@ -212,6 +219,35 @@ TEST_F(ProgramWorstCaseTest, ModelTolerancesBecomeToleranceEntries) {
   EXPECT_FALSE(rs->lot);
   ASSERT_NE(find("R1", "value"), nullptr) << "the part's own entry stays";
 
+}
+
+TEST_F(ProgramWorstCaseTest, ModelTolerancesBecomeRowsAtTheOperatingPoint) {
+  const std::string path = folder_.Write(
+      "dop.cir",
+      "diode\nV1 1 0 DC 1\nR1 1 2 1k LOT=1%\nD1 2 0 DMOD\n"
+      ".MODEL DMOD D(IS=1e-14 LOT/1=5% DEV=1% RS=10 DEV=2% N=1)\n.END\n");
+  circuit_ = batch_.OpenCircuitFile(path, kKindSpiceText);
+  ASSERT_NE(circuit_, nullptr);
+  OperatingPointClient client;
+  client.document = static_cast<CCTDoc*>(circuit_);
+  ASSERT_EQ(client.RunOperatingPoint(1), 0);
+  CThread* context = GetDocThread(static_cast<CCTDoc*>(circuit_));
+  WorstCaseInputs inputs;
+  inputs.context = context;
+  ToleranceRowSources sources;
+  sources.entries = &context->toleranceEntries;
+  OfferToleranceParameters(ToleranceComponentRequests(*context), context->toleranceEntries, nullptr, true,
+                           context, sources);
+  ASSERT_EQ(inputs.CollectToleranceRows(sources), 0);
+  client.Restore();
+  std::vector<std::string> names;
+  for (const WorstCaseRow& row : inputs.rows) names.push_back(row.partName + "." + row.parameterName);
+  // IS carries a LOT specification and becomes the diode's row; RS has
+  // only DEV and N no tolerance, so neither is offered.
+  EXPECT_NE(std::find(names.begin(), names.end(), "D1.IS"), names.end()) << ::testing::PrintToString(names);
+  EXPECT_EQ(std::find(names.begin(), names.end(), "D1.RS"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "D1.N"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "R1.value"), names.end());
 }
 
 TEST_F(ProgramWorstCaseTest, DividerAtItsOperatingPoint) {

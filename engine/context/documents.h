@@ -75,6 +75,11 @@ inline constexpr int kDocKeepErrorBar = 0x2;
 // clamp(100000 / (n + 1), 10, 200) records are kept before one is added.
 int UndoTrimLimit(int drawingItems);
 
+// Called with a circuit's first context while its document closes, so that
+// layers above drop what they keep per circuit. Each hook is added once.
+using CircuitClosingHook = void (*)(const CThread* circuit);
+void AddCircuitClosingHook(CircuitClosingHook hook);
+
 class CCTDoc : public CDoc {
  public:
   // Makes context 0 for the kind (1 schematic, other kinds text); see
@@ -188,7 +193,8 @@ class CCTDoc : public CDoc {
   // Closes the eight plot documents (their slots cleared), forgets the
   // current one, clears the error bar when a line names the circuit's file
   // (unless kDocKeepErrorBar), forgets every context's run plot and the
-  // result windows' link to it, then the base step.
+  // result windows' link to it, runs the circuit-closing hooks, then the
+  // base step.
   void OnCloseDocument() override;
 
   // Titles the document and stamps the path's source-name index on the

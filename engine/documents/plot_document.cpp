@@ -329,6 +329,18 @@ void CCTDoc::ClearAnalysisNumbers() {
     if (plot) plot->windowNumber = 0;
 }
 
+namespace {
+std::vector<CircuitClosingHook>& ClosingHooks() {
+  static std::vector<CircuitClosingHook> hooks;
+  return hooks;
+}
+}  // namespace
+
+void AddCircuitClosingHook(CircuitClosingHook hook) {
+  std::vector<CircuitClosingHook>& hooks = ClosingHooks();
+  if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
 void CCTDoc::OnCloseDocument() {
   for (CG2DDoc*& plot : analysisDocs) {
     if (!plot) continue;
@@ -348,6 +360,8 @@ void CCTDoc::OnCloseDocument() {
       Services::ReportHost().ClearErrorBarNaming(threads[0]->fileNameIndex);
     for (std::int32_t i = 0; i < threadCapacity; ++i)
       if (threads[i]) threads[i]->runPlotDocument = nullptr;
+    if (threads[0])
+      for (CircuitClosingHook hook : ClosingHooks()) hook(threads[0]);
   }
   CDoc::OnCloseDocument();
 }

@@ -177,6 +177,33 @@ void OfferToleranceParameters(std::vector<ParameterRequest> components,
   }
 }
 
+std::vector<ParameterRequest> ToleranceComponentRequests(CThread& context) {
+  std::vector<ParameterRequest> requests;
+  const int section = context.GetActiveSectionIndex();
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || item->style.disabled) continue;
+    if (item->place.macroInstance <= 1 && !context.IsComponentEnabled(item, section)) continue;
+    const char* part = GetAttributeText(item, kAttrIdPart);
+    if (!part || !*part) continue;
+    ParameterRequest request;
+    request.name = part;
+    request.componentType = context.GetEffectiveType(static_cast<const ComponentItem*>(item));
+    const char* model = GetAttributeText(item, kAttrIdModel);
+    if (model && *model) {
+      request.hasValue = false;
+      for (int type = 0; type < kModelTypeCount && request.modelType < 0; ++type)
+        for (CNode* m = context.modelLists[type].head; m; m = m->next)
+          if (str_equal_nocase(static_cast<ModelRecord*>(m)->scopedName, model)) {
+            request.modelType = type;
+            break;
+          }
+    }
+    requests.push_back(std::move(request));
+  }
+  return requests;
+}
+
 int WorstCaseInputs::CollectToleranceRows(const ToleranceRowSources& sources) {
   rows.clear();
   try {

@@ -154,6 +154,11 @@ void OfferToleranceParameters(std::vector<ParameterRequest> components,
                               const std::function<bool(const std::string&, const std::string&)>& binds,
                               bool operatingPoint, CThread* context, ToleranceRowSources& sources);
 
+// The chooser's requests for the rows' first source: every component of
+// the generated circuit that takes part in the simulation (active section),
+// with its part name, its effective type and the type of its bound model.
+std::vector<ParameterRequest> ToleranceComponentRequests(CThread& context);
+
 class WorstCaseInputs {
  public:
   std::vector<WorstCaseRow> rows;

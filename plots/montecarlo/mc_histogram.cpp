@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/text/char_class.h"
+#include "engine/context/documents.h"
 
 namespace orvx {
 
@@ -99,6 +100,8 @@ std::map<const CThread*, CircuitLists>& Registry() {
 
 MonteCarloHistogramList* MonteCarloHistograms(const CThread* circuit, int analysisKind) {
   if (!circuit || analysisKind < 0 || analysisKind > 2) return nullptr;
+  // The lists live as long as their circuit's document.
+  AddCircuitClosingHook(&ForgetMonteCarloHistograms);
   return &Registry()[circuit][static_cast<std::size_t>(analysisKind)];
 }
 

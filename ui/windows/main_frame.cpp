@@ -641,10 +641,10 @@ bool CMainFrame::CommandEnabled(int id) {
       state.plotRunFlags = ViewHost().RunInProgress() || ViewHost().RunPaused();
       state.documentExists = plot != nullptr;
       state.batchMode = AutoRunMode() != kAutoRunNone;
-      if (CThread* top = GetTopDocThread()) {
-        const CCTDoc* document = ContextDocument(*top);
-        state.topHasContext = document != nullptr;
-        state.topIsSchematicWithItems = document && document->kind == kKindCircuit && CircuitComponentCount(*top) > 0;
+      if (CCTDoc* document = TopWorstCaseCircuit()) {
+        CThread* top = GetDocThread(document);
+        state.topHasContext = top != nullptr;
+        state.topIsSchematicWithItems = top && document->kind == kKindCircuit && CircuitComponentCount(*top) > 0;
         state.topIsSpiceText = document && document->kind == kKindSpiceText;
       }
       state.dynamicRunFlag = FrameRunState().dynamicRun != 0;

@@ -4,12 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "core/files/document_files.h"
 #include "engine/analysis/operating_point_client.h"
 #include "engine/analysis/transfer_function.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/spice/netlist_command_writer.h"
+#include "engine/stepping/parameter_chooser.h"
 #include "engine/context/thread.h"
 #include "engine/stepping/stepping_run.h"
 #include "engine/stepping/worst_case_driver.h"
@@ -22,8 +24,15 @@
 // headers use as names.
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/view_host.h"
+#include "ui/documents/document_windows.h"
 #include "ui/windows/worst_case_dlg.h"
 #include "ui/windows/worst_case_small_dlgs.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace orvx {
 
@@ -57,6 +66,27 @@ WorstCaseSettings& SettingsOf(CDoc* document, int target, ToleranceTable** table
 
 }  // namespace
 
+CCTDoc* TopWorstCaseCircuit() {
+  CMDIView* view = GetTopDocView();
+  CDoc* doc = view ? view->Document() : nullptr;
+  if (!doc) return nullptr;
+  if (doc->owner) return ContextDocument(*doc->owner);
+  return dynamic_cast<CCTDoc*>(doc);
+}
+
+void TileReportBeside(QMdiArea* client, QMdiSubWindow* report, QMdiSubWindow* other) {
+  if (!client || !report) return;
+  const QRect area = client->viewport()->rect();
+  const int half = area.width() / 2;
+  const auto place = [](QMdiSubWindow* window, const QRect& rect) {
+    window->showNormal();
+    window->setGeometry(rect);
+    window->raise();
+  };
+  if (other) place(other, QRect(area.left() + half, area.top(), area.width() - half, area.height()));
+  place(report, QRect(area.left(), area.top(), half, area.height()));
+}
+
 int OnWorstCaseCommand(QWidget* parent, int command) {
   if (command != kCmdWorstCaseAnalysis && command != kCmdWorstCaseOfAnalysis) return 0;
   CurrentAnalysisState& current = CurrentAnalysis();
@@ -69,8 +99,7 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
   CG2DDoc* plot = nullptr;
   CCTDoc* document = nullptr;
   if (operatingPoint) {
-    CThread* top = GetTopDocThread();
-    document = top ? ContextDocument(*top) : nullptr;
+    document = TopWorstCaseCircuit();
     if (!document) return 0;
     client.document = document;
     // The first run generates the circuit the rows bind in; a failure was
@@ -100,6 +129,10 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
   inputs.table = *circuitTable;
   ToleranceRowSources sources;
   sources.entries = &context->toleranceEntries;
+  // The chooser offers each component's parameters that carry a tolerance
+  // entry (a .MODEL LOT/DEV specification reaches its parts this way).
+  OfferToleranceParameters(ToleranceComponentRequests(*context), context->toleranceEntries, nullptr,
+                           operatingPoint, context, sources);
   const int collected = inputs.CollectToleranceRows(sources);
   if (operatingPoint) client.Restore();
   if (collected) return 0;  // reported
@@ -123,6 +156,15 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
     setup.documentPath = document->pathName;
     setup.analysisKind = operatingPoint ? -1 : kind;
     setup.info = CurrentWorstCaseReportInfo(operatingPoint, kind, plot->temperatures.current);
+    if (AutoRunMode() == kAutoRunNone)
+      setup.showReport = [&](const std::string& path) {
+        CMDIView* report = OpenDocumentOfKind(path, kDocKindText);
+        if (!report || !settings.Flag(kWcTileWindow)) return;
+        // Beside the circuit at its operating point, else beside the plot.
+        CDoc* other = operatingPoint ? static_cast<CDoc*>(document) : static_cast<CDoc*>(plot);
+        TileReportBeside(ViewHost().MdiClient(), report->frame,
+                         other && other->view ? other->view->frame : nullptr);
+      };
     RunWorstCaseCalculation(calc, *analysis, setup);
     windows->RefreshMarked();
   };

@@ -1,6 +1,7 @@
 #include "ui/windows/worst_case_dlg.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include "core/str/str.h"
 #include "engine/spice/netlist_command_writer.h"
 #include "platform/gui/dialog_template.h"
+#include "ui/bars/prompt_text.h"
+#include "ui/bars/status_panes.h"
 
 namespace orvx {
 namespace {
@@ -87,7 +90,10 @@ void CWorstCaseAnalysisDlg::BuildControls() {
   setWindowTitle("Worst Case Analysis");
   resize(UnitsToPixelsX(420), UnitsToPixelsY(250));
   const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
+    if (id) {
+      w->setObjectName(QString::number(id));
+      w->installEventFilter(this);
+    }
     w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
     w->show();
   };
@@ -246,8 +252,25 @@ void CWorstCaseAnalysisDlg::ShowCaseText(const std::string& text) {
   if (panes_[1]) panes_[1]->setText(Q(text));
 }
 
+bool CWorstCaseAnalysisDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (!busy_ && event->type() == QEvent::Enter) {
+    bool number = false;
+    const int id = watched->objectName().toInt(&number);
+    if (number) {
+      char prompt[300];
+      PromptTextForId(prompt, sizeof prompt, id);
+      ShowStatusText(FirstLine(prompt));
+    }
+  }
+  return CDialog2::eventFilter(watched, event);
+}
+
 void CWorstCaseAnalysisDlg::ShowStatusText(const std::string& text) {
   if (panes_[0]) panes_[0]->setText(Q(text));
+}
+
+std::string CWorstCaseAnalysisDlg::StatusText() const {
+  return panes_[0] ? panes_[0]->text().toStdString() : std::string();
 }
 
 void CWorstCaseAnalysisDlg::RefreshEnableStates() {

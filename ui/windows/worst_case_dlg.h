@@ -103,6 +103,7 @@ class CWorstCaseAnalysisDlg : public CDialog2 {
   // Puts text into status pane 1 (the Monte Carlo case counter).
   void ShowCaseText(const std::string& text);
   void ShowStatusText(const std::string& text);
+  std::string StatusText() const;
   void RefreshEnableStates();
   void OutputsFromList();
   void RefillInputList(bool clear);
@@ -117,6 +118,9 @@ class CWorstCaseAnalysisDlg : public CDialog2 {
   void OnCancel() override;
   // The status bar follows the frame.
   void resizeEvent(QResizeEvent* event) override;
+  // Hover hints: while no calculation runs, status pane 0 shows the
+  // prompt of the control under the mouse.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PlacePanes();

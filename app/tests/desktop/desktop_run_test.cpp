@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -52,6 +53,8 @@
 #include "schematic/render/cir_window_view.h"
 #include "plots/limits/limits_dialog.h"
 #include "ui/services/autorun/autorun.h"
+#include "ui/windows/worst_case_dlg.h"
+#include "engine/analysis/operating_point_client.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/main_frame.h"
@@ -410,6 +413,55 @@ TEST_F(DesktopRunTest, ClosingAWindowDuringARunStopsTheRunAndClosesAfterIt) {
     if (!textWindow) EXPECT_FALSE(text.isNull());
   }
   EXPECT_EQ(VisibleWindow<CTxtFrame>(), nullptr);
+}
+
+// The worst-case commands from the main frame: with no analysis only 16903
+// is there and opens on the operating point of the top window's circuit.
+TEST_F(DesktopRunTest, WorstCaseCommandsOpenOnTheirTarget) {
+  dir_.Write("wc.cir", "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n.TRAN 1u 10u\n.END\n");
+  Start("wc.cir");
+  ASSERT_NE(VisibleWindow<CTxtFrame>(), nullptr);
+  EXPECT_TRUE(Frame().CommandEnabled(kCmdWorstCaseAnalysis));
+  EXPECT_FALSE(Frame().CommandEnabled(kCmdWorstCaseOfAnalysis));
+  struct Seen {
+    bool open = false;
+    int rows = -1;
+    CG2DDoc* target = nullptr;
+  };
+  // The dialog is modal: look at it from a timer, then cancel it.
+  const auto openAndCancel = [this](int command) {
+    Seen seen;
+    // Checked every 20 ms until the dialog is up; any other modal window
+    // (a message) is closed so that nothing waits forever.
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, &Frame(), [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* dialog = dynamic_cast<CWorstCaseAnalysisDlg*>(modal);
+      if (dialog) {
+        seen.open = true;
+        seen.rows = dialog->InputList()->rowCount();
+        seen.target = FrameRunState().worstCaseRun;
+        dialog->reject();
+        poll.stop();
+      } else if (modal && ++tries > 5) {
+        modal->close();
+      } else if (++tries > 200) {
+        poll.stop();
+      }
+    });
+    poll.start(20);
+    Frame().OnCommand(command);
+    poll.stop();
+    Pump();
+    return seen;
+  };
+  Seen op = openAndCancel(kCmdWorstCaseAnalysis);
+  EXPECT_TRUE(op.open);
+  EXPECT_EQ(op.rows, 2) << "R1 and R2 from their LOT tolerances";
+  EXPECT_NE(op.target, nullptr);
+  EXPECT_EQ(FrameRunState().worstCaseRun, nullptr) << "the mark goes with the dialog";
+  EXPECT_EQ(CurrentAnalysis().plotDocument, nullptr) << "the operating point's run state is put back";
 }
 
 TEST_F(DesktopRunTest, AFailedRunTellsWhyInTheErrorWindow) {

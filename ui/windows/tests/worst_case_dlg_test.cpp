@@ -4,17 +4,22 @@
 // shows "NA" for rows outside the table, and Close stores the table and
 // writes the ".sens" line in operating-point mode.
 #include "ui/windows/worst_case_dlg.h"
+#include "ui/windows/worst_case_command.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/bars/prompt_text.h"
+#include "ui/bars/status_panes.h"
 
 namespace orvx {
 namespace {
@@ -139,6 +144,29 @@ TEST_F(WorstCaseDlgTest, CalcAndCloseWhileBusyAreIgnored) {
   EXPECT_EQ(dialog.result(), kWcCloseButton);
 }
 
+TEST_F(WorstCaseDlgTest, HoverShowsTheControlsPromptUnlessBusy) {
+  WorstCaseDialogHooks hooks;
+  CWorstCaseAnalysisDlg* self = nullptr;
+  std::string duringRun;
+  hooks.calculate = [&] {
+    self->ShowStatusText("Run EVA Low");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(self->GetDlgItem(kWcHelpButton), &enter);
+    duringRun = self->StatusText();
+  };
+  CWorstCaseAnalysisDlg dialog(nullptr, settings, inputs, false, hooks);
+  self = &dialog;
+  dialog.Initialize();
+  char prompt[300];
+  PromptTextForId(prompt, sizeof prompt, kWcHelpButton);
+  ASSERT_NE(std::string(prompt), "");
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(dialog.GetDlgItem(kWcHelpButton), &enter);
+  EXPECT_EQ(dialog.StatusText(), FirstLine(prompt));
+  dialog.OnCommand(kWcCalcButton);
+  EXPECT_EQ(duringRun, "Run EVA Low") << "a run's status text stays while it runs";
+}
+
 TEST_F(WorstCaseDlgTest, InputListShowsTableCellsOrNA) {
   CWorstCaseAnalysisDlg dialog(nullptr, settings, inputs, true);
   dialog.Initialize();
@@ -200,6 +228,24 @@ TEST(WorstCaseCommands, EnableRule) {
   EXPECT_FALSE(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, empty));
   empty.dynamicRunFlag = true;
   EXPECT_TRUE(WorstCaseCommandEnabled(kCmdWorstCaseAnalysis, empty));
+}
+
+TEST_F(WorstCaseDlgTest, TiledReportTakesTheLeftHalf) {
+  QMdiArea client;
+  client.resize(801, 500);
+  QMdiSubWindow* other = client.addSubWindow(new QWidget);
+  QMdiSubWindow* report = client.addSubWindow(new QWidget);
+  client.show();
+  other->showMaximized();
+  report->showMinimized();
+  TileReportBeside(&client, report, other);
+  const QRect area = client.viewport()->rect();
+  EXPECT_FALSE(report->isMinimized() || other->isMaximized());
+  EXPECT_EQ(report->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+  EXPECT_EQ(other->geometry(), QRect(area.width() / 2, 0, area.width() - area.width() / 2, area.height()));
+  // Without the other window the report still takes its half.
+  TileReportBeside(&client, report, nullptr);
+  EXPECT_EQ(report->geometry().width(), area.width() / 2);
 }
 
 TEST_F(WorstCaseDlgTest, ListsGrowWithTheFrame) {
