@@ -36,14 +36,19 @@ std::string TfCommandLine(const std::string& output, const std::string& inputSou
 }
 
 std::string ReplaceNetlistCommand(std::string_view text, std::string_view command, const std::string& line) {
-  const bool crlf = text.find("\r\n") != std::string_view::npos;
+  // The text's line breaks are those of its first line (CR LF, the files'
+  // own, when it has none); a carriage return anywhere else (a text of mixed
+  // breaks, one ending without a break) is kept as it stands, so that a text
+  // written back is read back the same.
+  const std::size_t firstBreak = text.find('\n');
+  const bool crlf = firstBreak == std::string_view::npos || (firstBreak > 0 && text[firstBreak - 1] == '\r');
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
     std::string segment(
         text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (!segment.empty() && segment.back() == '\r') segment.pop_back();
+    if (crlf && end != std::string_view::npos && !segment.empty() && segment.back() == '\r') segment.pop_back();
     lines.push_back(segment);
     if (end == std::string_view::npos) break;
     start = end + 1;

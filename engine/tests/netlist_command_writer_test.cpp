@@ -29,8 +29,16 @@ TEST(NetlistCommandWriter, ReplacesOldCommandsOutsideSubcircuits) {
       {"t\nR1 1 0 1", "t\nR1 1 0 1\n.sens V(2)  I(R1)\n"},
       // ".sensitivity" is another command; ".ends" is no ".END".
       {".sensx 1\n", ".sensx 1\n.sens V(2)  I(R1)\n"},
+      // The first line's break is the text's; other carriage returns, and
+      // a text without any break (written with CR LF), keep their bytes.
+      {"t\nR1 1 0 1\r\nR2 1 0 1\r", "t\nR1 1 0 1\r\nR2 1 0 1\r\n.sens V(2)  I(R1)\n"},
+      {"=\r", "=\r\r\n.sens V(2)  I(R1)\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReplaceNetlistCommand(c.text, ".sens", line), c.expected) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplaceNetlistCommand(c.text, ".sens", line), c.expected) << c.text;
+    // Written again, the text stays as it is.
+    EXPECT_EQ(ReplaceNetlistCommand(c.expected, ".sens", line), c.expected) << c.text;
+  }
   EXPECT_EQ(ReplaceNetlistCommand("t\n.tf v(1) v1\n.end\n", ".TF", TfCommandLine("V(2)", "V1")),
             "t\n.TF V(2) V1\n.end\n");
 }
