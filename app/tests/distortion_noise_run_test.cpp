@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,15 +203,48 @@ namespace {
 // without windows the check sets up the run's distortion plot, writes its
 // "HWNO"/"IWNO" output and compares it with the ".Perf" reference beside
 // it; a reference that differs marks the run as failed.
+// The first value row of a written distortion table as (column, value)
+// pairs, the scale letters applied; empty when there is no table.
+std::vector<std::pair<std::string, double>> FirstTableRow(const std::string& output) {
+  std::vector<std::pair<std::string, double>> row;
+  const std::size_t header = output.find("\n     VIN");
+  if (header == std::string::npos) return row;
+  std::istringstream lines(output.substr(header + 1));
+  std::string names, values;
+  std::getline(lines, names);
+  std::getline(lines, values);
+  if (values.find('(') != std::string::npos) std::getline(lines, values);  // the units line
+  std::istringstream n(names), v(values);
+  std::string name, text;
+  while (n >> name && v >> text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (*end) value *= std::string("fpnum").find(*end) != std::string::npos
+                           ? std::pow(1e3, -5.0 + static_cast<double>(std::string("fpnum").find(*end)))
+                       : *end == 'k' ? 1e3
+                       : *end == 'M' ? 1e6
+                                     : std::nan("");
+    row.emplace_back(name, value);
+  }
+  return row;
+}
+
+double Column(const std::vector<std::pair<std::string, double>>& row, const std::string& name) {
+  for (const auto& [n, v] : row)
+    if (n == name) return v;
+  return std::nan("");
+}
+
 TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
   struct Run {
     int kind;
     const char* extension;
     std::vector<std::pair<int, const char*>> fields;  // input source, level, load, cycles
+    const char* header;
   };
   const Run runs[] = {
-      {kAnalysisHmDistortion, "HWNO", {{1, "V1"}, {2, "1"}, {4, "RL"}, {7, "5"}}},
-      {kAnalysisImDistortion, "IWNO", {{3, "V1"}, {5, "1"}, {7, "RL"}, {10, "4"}}},
+      {kAnalysisHmDistortion, "HWNO", {{1, "V1"}, {2, "1"}, {4, "RL"}, {7, "5"}}, "\n* F=1000 RLoad=1000 "},
+      {kAnalysisImDistortion, "IWNO", {{3, "V1"}, {5, "1"}, {7, "RL"}, {10, "4"}}, "\n* F1=13000 RLoad=1000 "},
   };
   const std::string path = folder_.Write(
       "stage.cir", std::string("stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\nC1 OUT 0 1u\n.END\n"));
@@ -237,7 +272,21 @@ TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
     EXPECT_TRUE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty());
     EXPECT_TRUE(openFailed);  // no reference yet
     const std::string output = testing::ReadBytes(written);
-    ASSERT_NE(output.find(" RLoad="), std::string::npos) << output;
+    // The case's own values: its frequency, load and input level.
+    ASSERT_NE(output.find(run.header), std::string::npos) << output;
+    const auto values = FirstTableRow(output);
+    EXPECT_DOUBLE_EQ(Column(values, "VIN"), 1.0) << output;
+    if (run.kind == kAnalysisHmDistortion) {
+      // A linear divider: 1 / |2 + j 2 pi 1k 1k 1u| at the fundamental, its
+      // power into the 1k load, and next to no distortion.
+      const double vout = 1 / std::hypot(2.0, 2 * M_PI);
+      EXPECT_NEAR(Column(values, "VOUT"), vout, 0.01 * vout) << output;
+      EXPECT_NEAR(Column(values, "POUT"), vout * vout / 1e3, 0.02 * vout * vout / 1e3) << output;
+      EXPECT_LT(Column(values, "THDV"), 0.1) << output;  // percent
+    } else {
+      EXPECT_DOUBLE_EQ(distortion->F1, 13e3);
+      EXPECT_DOUBLE_EQ(distortion->F2, 14e3);
+    }
     // The plot the check set up is gone again.
     EXPECT_TRUE(DistortionDocList(circuit_, run.kind).empty());
 
