@@ -308,5 +308,41 @@ TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
   }
 }
 
+
+// A whole harmonic run of a soft-clipping diode stage (two antiparallel
+// diodes behind 1k, driven by a 2 V sine, a light 100k load): settling
+// periods first, then the THD of the last period up to the 7th harmonic,
+// against the reference simulator's Fourier analysis of the same run
+// (fourier 1k v(out) over 5 ms with nfreqs 8: THD 28.894 %); the deck
+// names its diode model, which the hidden noise run must find too.
+TEST_F(DistortionNoiseRun, WholeRunTHDOfAClippingStageMatchesTheReference) {
+  const std::string path = folder_.Write(
+      "clip.cir", std::string("clip\nV1 IN 0 SIN(0 2 1k)\nR1 IN OUT 1k\nD1 OUT 0 DMOD\nD2 0 OUT DMOD\n"
+                              "RL OUT 0 100k\n.MODEL DMOD D(IS=1e-14 N=1)\n.END\n"));
+  circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+  ASSERT_NE(circuit_, nullptr);
+  batch_.StartAnalysis(circuit_, kAnalysisHmDistortion, false);
+  ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
+  auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+  ASSERT_NE(distortion, nullptr);
+  distortion->GetLimitFields();
+  distortion->SetDefaultLimits(false, false, false);
+  for (const auto& [field, text] : std::vector<std::pair<int, const char*>>{
+           {0, "1K"}, {1, "V1"}, {2, "2"}, {4, "RL"}, {7, "5"}, {10, "7"}})
+    distortion->limitStrings[static_cast<std::size_t>(field)] = text;
+  ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
+  ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
+  ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
+  ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
+  bool openFailed = false;
+  batch_.ComparePerformance(circuit_, 1e-3, &openFailed);
+  const std::string output = testing::ReadBytes(folder_.Path("clip.HWNO"));
+  const auto values = FirstTableRow(output);
+  EXPECT_NEAR(Column(values, "THDV"), 28.894, 0.1) << output;
+  // Its lines 1, 3, 5 and 7 (0.81381, 0.21415, 0.08999, 0.03652) together.
+  EXPECT_NEAR(Column(values, "VOUT"), 0.84710, 0.003) << output;
+  EXPECT_DOUBLE_EQ(Column(values, "VIN"), 2.0) << output;
+}
+
 }  // namespace
 }  // namespace orvx
