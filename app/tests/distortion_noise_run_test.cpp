@@ -126,10 +126,11 @@ TEST_F(DistortionNoiseRun, IntegratedOutputNoiseMatchesTheReferenceTotal) {
   EXPECT_NEAR(distortion->noiseTable[0].second, total, 1e-3 * total);
   std::printf("integrated noise %.6g V rms, reference %.6g\n", distortion->noiseTable[0].second, total);
   // The side run wrote nothing beside the circuit (its AC output would have
-  // taken the place of the circuit's own).
+  // taken the place of the circuit's own) but the model index of the
+  // circuit's own file, which the circuit's runs write there too.
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
-    files += entry.path().filename() != "noise stage.cir";
+    files += entry.path().filename() != "noise stage.cir" && entry.path().filename() != "noise stage_cir.inx";
   EXPECT_EQ(files, 0);
 }
 
@@ -199,10 +200,6 @@ TEST_F(DistortionNoiseRun, HarmonicRunTakesItsNoiseFirst) {
 namespace orvx {
 namespace {
 
-// The batch check of a whole harmonic and intermodulation run of a deck:
-// without windows the check sets up the run's distortion plot, writes its
-// "HWNO"/"IWNO" output and compares it with the ".Perf" reference beside
-// it; a reference that differs marks the run as failed.
 // The first value row of a written distortion table as (column, value)
 // pairs, the scale letters applied; empty when there is no table.
 std::vector<std::pair<std::string, double>> FirstTableRow(const std::string& output) {
@@ -219,11 +216,13 @@ std::vector<std::pair<std::string, double>> FirstTableRow(const std::string& out
   while (n >> name && v >> text) {
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (*end) value *= std::string("fpnum").find(*end) != std::string::npos
-                           ? std::pow(1e3, -5.0 + static_cast<double>(std::string("fpnum").find(*end)))
-                       : *end == 'k' ? 1e3
-                       : *end == 'M' ? 1e6
-                                     : std::nan("");
+    if (*end) {
+      // A scale letter: 1e-15 ... 1e9 (the blank stands for none).
+      const std::size_t letter = std::string("fpnum kMG").find(*end);
+      value = letter == std::string::npos || letter == 5
+                  ? std::nan("")
+                  : value * std::pow(1e3, static_cast<double>(letter) - 5);
+    }
     row.emplace_back(name, value);
   }
   return row;
@@ -235,6 +234,10 @@ double Column(const std::vector<std::pair<std::string, double>>& row, const std:
   return std::nan("");
 }
 
+// The batch check of a whole harmonic and intermodulation run of a deck:
+// without windows the check sets up the run's distortion plot, writes its
+// "HWNO"/"IWNO" output and compares it with the ".Perf" reference beside
+// it; a reference that differs marks the run as failed.
 TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
   struct Run {
     int kind;

@@ -329,7 +329,10 @@ int TestTHDConvergence(CAnalysisLimitsDoc& document, CThread& context, int* goOn
   if (RelativeTHDChange(thd, context.lastTestTHD) > document.thdStopTolerance) *goOn = 1;
   context.lastTestTHD = thd;
   context.thdTestPeriods = k;
-  if (*goOn == 0) context.fourier.windowStart = context.fftSetup.start = (ClampToInt(context.time * fund) - 1) / fund;
+  if (*goOn == 0) {
+    context.fourier.windowStart = (ClampToInt(context.time * fund) - 1) / fund;
+    context.fftSetup.start = context.fourier.windowStart;
+  }
   return 0;
 }
 
