@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,10 +126,11 @@ TEST_F(DistortionNoiseRun, IntegratedOutputNoiseMatchesTheReferenceTotal) {
   EXPECT_NEAR(distortion->noiseTable[0].second, total, 1e-3 * total);
   std::printf("integrated noise %.6g V rms, reference %.6g\n", distortion->noiseTable[0].second, total);
   // The side run wrote nothing beside the circuit (its AC output would have
-  // taken the place of the circuit's own).
+  // taken the place of the circuit's own) but the model index of the
+  // circuit's own file, which the circuit's runs write there too.
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
-    files += entry.path().filename() != "noise stage.cir";
+    files += entry.path().filename() != "noise stage.cir" && entry.path().filename() != "noise stage_cir.inx";
   EXPECT_EQ(files, 0);
 }
 
@@ -197,6 +200,40 @@ TEST_F(DistortionNoiseRun, HarmonicRunTakesItsNoiseFirst) {
 namespace orvx {
 namespace {
 
+// The first value row of a written distortion table as (column, value)
+// pairs, the scale letters applied; empty when there is no table.
+std::vector<std::pair<std::string, double>> FirstTableRow(const std::string& output) {
+  std::vector<std::pair<std::string, double>> row;
+  const std::size_t header = output.find("\n     VIN");
+  if (header == std::string::npos) return row;
+  std::istringstream lines(output.substr(header + 1));
+  std::string names, values;
+  std::getline(lines, names);
+  std::getline(lines, values);
+  if (values.find('(') != std::string::npos) std::getline(lines, values);  // the units line
+  std::istringstream n(names), v(values);
+  std::string name, text;
+  while (n >> name && v >> text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (*end) {
+      // A scale letter: 1e-15 ... 1e9 (the blank stands for none).
+      const std::size_t letter = std::string("fpnum kMG").find(*end);
+      value = letter == std::string::npos || letter == 5
+                  ? std::nan("")
+                  : value * std::pow(1e3, static_cast<double>(letter) - 5);
+    }
+    row.emplace_back(name, value);
+  }
+  return row;
+}
+
+double Column(const std::vector<std::pair<std::string, double>>& row, const std::string& name) {
+  for (const auto& [n, v] : row)
+    if (n == name) return v;
+  return std::nan("");
+}
+
 // The batch check of a whole harmonic and intermodulation run of a deck:
 // without windows the check sets up the run's distortion plot, writes its
 // "HWNO"/"IWNO" output and compares it with the ".Perf" reference beside
@@ -206,10 +243,11 @@ TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
     int kind;
     const char* extension;
     std::vector<std::pair<int, const char*>> fields;  // input source, level, load, cycles
+    const char* header;
   };
   const Run runs[] = {
-      {kAnalysisHmDistortion, "HWNO", {{1, "V1"}, {2, "1"}, {4, "RL"}, {7, "5"}}},
-      {kAnalysisImDistortion, "IWNO", {{3, "V1"}, {5, "1"}, {7, "RL"}, {10, "4"}}},
+      {kAnalysisHmDistortion, "HWNO", {{1, "V1"}, {2, "1"}, {4, "RL"}, {7, "5"}}, "\n* F=1000 RLoad=1000 "},
+      {kAnalysisImDistortion, "IWNO", {{3, "V1"}, {5, "1"}, {7, "RL"}, {10, "4"}}, "\n* F1=13000 RLoad=1000 "},
   };
   const std::string path = folder_.Write(
       "stage.cir", std::string("stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\nC1 OUT 0 1u\n.END\n"));
@@ -237,7 +275,21 @@ TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
     EXPECT_TRUE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty());
     EXPECT_TRUE(openFailed);  // no reference yet
     const std::string output = testing::ReadBytes(written);
-    ASSERT_NE(output.find(" RLoad="), std::string::npos) << output;
+    // The case's own values: its frequency, load and input level.
+    ASSERT_NE(output.find(run.header), std::string::npos) << output;
+    const auto values = FirstTableRow(output);
+    EXPECT_DOUBLE_EQ(Column(values, "VIN"), 1.0) << output;
+    if (run.kind == kAnalysisHmDistortion) {
+      // A linear divider: 1 / |2 + j 2 pi 1k 1k 1u| at the fundamental, its
+      // power into the 1k load, and next to no distortion.
+      const double vout = 1 / std::hypot(2.0, 2 * M_PI);
+      EXPECT_NEAR(Column(values, "VOUT"), vout, 0.01 * vout) << output;
+      EXPECT_NEAR(Column(values, "POUT"), vout * vout / 1e3, 0.02 * vout * vout / 1e3) << output;
+      EXPECT_LT(Column(values, "THDV"), 0.1) << output;  // percent
+    } else {
+      EXPECT_DOUBLE_EQ(distortion->F1, 13e3);
+      EXPECT_DOUBLE_EQ(distortion->F2, 14e3);
+    }
     // The plot the check set up is gone again.
     EXPECT_TRUE(DistortionDocList(circuit_, run.kind).empty());
 
@@ -257,6 +309,42 @@ TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
     EXPECT_FALSE(batch_.ComparePerformance(circuit_, 1e-3, &openFailed).empty()) << output;
     EXPECT_TRUE(batch_.ComparisonFailed(circuit_));
   }
+}
+
+
+// A whole harmonic run of a soft-clipping diode stage (two antiparallel
+// diodes behind 1k, driven by a 2 V sine, a light 100k load): settling
+// periods first, then the THD of the last period up to the 7th harmonic,
+// against the reference simulator's Fourier analysis of the same run
+// (fourier 1k v(out) over 5 ms with nfreqs 8: THD 28.894 %); the deck
+// names its diode model, which the hidden noise run must find too.
+TEST_F(DistortionNoiseRun, WholeRunTHDOfAClippingStageMatchesTheReference) {
+  const std::string path = folder_.Write(
+      "clip.cir", std::string("clip\nV1 IN 0 SIN(0 2 1k)\nR1 IN OUT 1k\nD1 OUT 0 DMOD\nD2 0 OUT DMOD\n"
+                              "RL OUT 0 100k\n.MODEL DMOD D(IS=1e-14 N=1)\n.END\n"));
+  circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+  ASSERT_NE(circuit_, nullptr);
+  batch_.StartAnalysis(circuit_, kAnalysisHmDistortion, false);
+  ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
+  auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+  ASSERT_NE(distortion, nullptr);
+  distortion->GetLimitFields();
+  distortion->SetDefaultLimits(false, false, false);
+  for (const auto& [field, text] : std::vector<std::pair<int, const char*>>{
+           {0, "1K"}, {1, "V1"}, {2, "2"}, {4, "RL"}, {7, "5"}, {10, "7"}})
+    distortion->limitStrings[static_cast<std::size_t>(field)] = text;
+  ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
+  ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
+  ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
+  ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
+  bool openFailed = false;
+  batch_.ComparePerformance(circuit_, 1e-3, &openFailed);
+  const std::string output = testing::ReadBytes(folder_.Path("clip.HWNO"));
+  const auto values = FirstTableRow(output);
+  EXPECT_NEAR(Column(values, "THDV"), 28.894, 0.1) << output;
+  // Its lines 1, 3, 5 and 7 (0.81381, 0.21415, 0.08999, 0.03652) together.
+  EXPECT_NEAR(Column(values, "VOUT"), 0.84710, 0.003) << output;
+  EXPECT_DOUBLE_EQ(Column(values, "VIN"), 2.0) << output;
 }
 
 }  // namespace

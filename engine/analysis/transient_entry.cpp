@@ -388,7 +388,16 @@ int Transient(CG2DDoc& doc) {
             // The case's stepped and Monte Carlo values and its temperature;
             // a failed preparation is the case's code (its body returns it).
             const int prepared = doc.PrepareRunCase(t, run.batch.empty() && doc.stepCases > 0);
-            if (prepared) t->resultCode = prepared;
+            if (prepared) {
+              t->resultCode = prepared;
+            } else {
+              // The branch keeps the values the case runs with (a distortion
+              // case's frequency and level are stepped rows too), and a
+              // distortion case its load, source resistance and oscillator.
+              RecordBranchSteps(doc, caseIndex);
+              t->caseIndex = caseIndex;
+              if (IsDistortionAnalysis(doc.analysisKind)) doc.SetupDistortionCase(t);
+            }
             ++caseIndex;
             run.startedCases = caseIndex;
             t->transient.caseBusy = 1;

@@ -377,6 +377,8 @@ int CThread::CopyCircuitFrom(CThread& source) {
   // The copy's path names no file: what the circuit's file defines is in
   // the copied texts.
   generation.skipDocumentLibrary = 1;
+  // The models the text names are still found in the circuit's own file.
+  generation.copiedDocumentLibrary = source.ownerDocument ? source.ownerDocument->pathName : std::string();
   circuitCopy = 1;
   return 0;
 }

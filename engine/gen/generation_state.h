@@ -64,6 +64,9 @@ struct GenerationState {
   int macroTextPages = 0;  // the text pages being read are a macro circuit's
   int conditionalText = 0;
   int skipDocumentLibrary = 0;  // circuits made by the filter designer
+  // A copied circuit's own library: the file of the circuit it copies, whose
+  // models its text names (empty: none).
+  std::string copiedDocumentLibrary;
   int textsRead = 0;
   int macroInstanceCount = -1;  // macro instances of the generated circuit, -1 none
   int secondInstanceCount = 0;

@@ -214,7 +214,10 @@ int AddLibrary(CThread& context, const std::string& path, int level, int global)
 
 int AddDocumentLibrary(CThread& context) {
   IGenerationServices& services = GenerationServices();
-  if (context.generation.skipDocumentLibrary) return 0;
+  if (context.generation.skipDocumentLibrary) {
+    const std::string& copied = context.generation.copiedDocumentLibrary;
+    return copied.empty() ? 0 : AddLibrary(context, copied, 0, 0);
+  }
   if (services.AttributeDialogOpen() && !services.DocumentHasView(context)) return 0;
   const std::string path = services.DocumentPath(context);
   if (path.empty()) return AddLibrary(context, "NOM.LIB", 0, 1);

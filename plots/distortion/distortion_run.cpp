@@ -238,9 +238,15 @@ int SetDistLimitsLocked(CAnalysisLimitsDoc& doc, CThread* context, int forceRang
       start = (1 - 1.0 / doc.cycles) * context->stopTime;
     fourier.lowerTimeText = Format("%.16g", start);
     context->fourier.windowStart = start;
+    // The plot's Fourier processing transforms the window of the FFT
+    // settings: the last period, not the whole run with its settling.
+    context->fftSetup.start = start;
+    doc.fftParameters.lowerLimit = fourier.lowerTimeText;
     if (context->caseIndex < 1) {
       fourier.upperTimeText = "TMAX";
       if (fourier.pointCountText.empty()) fourier.pointCountText = "16384";
+      doc.fftParameters.upperLimit = fourier.upperTimeText;
+      if (doc.fftParameters.numberOfPoints.empty()) doc.fftParameters.numberOfPoints = fourier.pointCountText;
     }
   }
   // 12.
@@ -323,7 +329,10 @@ int TestTHDConvergence(CAnalysisLimitsDoc& document, CThread& context, int* goOn
   if (RelativeTHDChange(thd, context.lastTestTHD) > document.thdStopTolerance) *goOn = 1;
   context.lastTestTHD = thd;
   context.thdTestPeriods = k;
-  if (*goOn == 0) context.fourier.windowStart = (ClampToInt(context.time * fund) - 1) / fund;
+  if (*goOn == 0) {
+    context.fourier.windowStart = (ClampToInt(context.time * fund) - 1) / fund;
+    context.fftSetup.start = context.fourier.windowStart;
+  }
   return 0;
 }
 
@@ -364,6 +373,8 @@ int GetNoiseRangeText(CAnalysisLimitsDoc& document, std::string* text) {
 
 int CAnalysisLimitsDoc::SetupDistortion(CThread* context) {
   if (const int code = CheckDistLimits(*this, context)) return code;
+  // The time-step schedule of the cases scales with TStepRatio.
+  if (const int code = ApplyTimeStepRatio(*this)) return code;
   // An edit that changes what the run computes asks for the noise anew.
   if (runCounter == 0) noiseReady = 0;
   return SetDistLimits(*this, context, 0, 1, 0);

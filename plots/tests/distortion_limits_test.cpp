@@ -200,6 +200,10 @@ TEST_F(plots_distortion_limits, HarmonicRunWindow) {
   EXPECT_EQ(doc.fourierSettings.upperTimeText, "TMAX");
   EXPECT_EQ(doc.fourierSettings.lowerTimeText, "0.049");
   EXPECT_EQ(context.fourier.pointCount, 16384);
+  // The plot's Fourier processing reads the same window from its FFT settings.
+  EXPECT_DOUBLE_EQ(context.fftSetup.start, 49e-3);
+  EXPECT_EQ(doc.fftParameters.lowerLimit, "0.049");
+  EXPECT_EQ(doc.fftParameters.upperLimit, "TMAX");
   // The fixed rows.
   ASSERT_GE(doc.PlotRowCount(), 5);
   EXPECT_EQ(doc.rows[0].yExp, "HARM(V(RL))");
