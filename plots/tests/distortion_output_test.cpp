@@ -124,20 +124,20 @@ TEST(plots_distortion_output, NamesTitleLinesAndPaths) {
   InitDistortionOutputSettings(s);
   MakeDistortionOutputName(s, kHarmonic, "");
   EXPECT_EQ(s.fileName, "");
-  MakeDistortionOutputName(s, kHarmonic, "/work/c/amp.cir");
+  MakeDistortionOutputName(s, kHarmonic, "/home/user/c/amp.cir");
   EXPECT_EQ(s.fileName, "amp.HWNO");
-  MakeDistortionOutputName(s, kIntermod, "/work/c/amp.cir");
+  MakeDistortionOutputName(s, kIntermod, "/home/user/c/amp.cir");
   EXPECT_EQ(s.fileName, "amp.IWNO");
   s.automaticName = 0;
   s.fileName = "mine.txt";
-  MakeDistortionOutputName(s, kIntermod, "/work/c/amp.cir");
+  MakeDistortionOutputName(s, kIntermod, "/home/user/c/amp.cir");
   EXPECT_EQ(s.fileName, "mine.txt");
-  EXPECT_EQ(GetDistortionOutputPath(s, kIntermod, "/work/c/amp.cir", false), "/work/c/mine.txt");
+  EXPECT_EQ(GetDistortionOutputPath(s, kIntermod, "/home/user/c/amp.cir", false), "/home/user/c/mine.txt");
   // A stored name with a folder: used by the Write command, reduced to its
   // name for automatic writes, and kept as stored.
   s.fileName = "/elsewhere/out.txt";
-  EXPECT_EQ(GetDistortionOutputPath(s, kIntermod, "/work/c/amp.cir", false), "/elsewhere/out.txt");
-  EXPECT_EQ(GetDistortionOutputPath(s, kIntermod, "/work/c/amp.cir", true), "/work/c/out.txt");
+  EXPECT_EQ(GetDistortionOutputPath(s, kIntermod, "/home/user/c/amp.cir", false), "/elsewhere/out.txt");
+  EXPECT_EQ(GetDistortionOutputPath(s, kIntermod, "/home/user/c/amp.cir", true), "/home/user/c/out.txt");
   EXPECT_EQ(s.fileName, "/elsewhere/out.txt");
 }
 
