@@ -31,6 +31,7 @@
 #include "core/tests/file_test_util.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/windows/tests/standard_libraries_test.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
@@ -63,29 +64,8 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-class CircuitWindowEdit : public QtAppTest {
+class CircuitWindowEdit : public testing::StandardLibrariesTest {
  protected:
-  // The program folder is the tests' (the standard libraries lie beside
-  // them); the libraries stay loaded for the suite only.
-  static void SetUpTestSuite() {
-    QtAppTest::SetUpTestSuite();
-    root_ = (std::filesystem::temp_directory_path() / "orvx_CircuitWindowEdit_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(root_.data()), nullptr);
-    CommandArgs args = {"/ROOT:" + root_};
-    ASSERT_EQ(SetProgramFolders(&args), 0);
-    ASSERT_EQ(LoadStartupLibraries(), 0);
-  }
-  static void TearDownTestSuite() {
-    RemoveAllLibraries();
-    FreePackageLibraries();
-    for (ShapeLibraryList* list : {&ShapeLibraries(), &TitleBlockLibraries()})
-      while (list->Count() > 0) RemoveShapeLibrary(*list, list->Count() - 1);
-    FreeProgramFolders();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-    QtAppTest::TearDownTestSuite();
-  }
-  static inline std::string root_;
   void SetUp() override {
     views.host.area = &area;
     area.resize(900, 640);

@@ -21,6 +21,7 @@
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/cir_window_view.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/windows/tests/standard_libraries_test.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "schematic/library/library_startup.h"
 #include "schematic/library/package_library.h"
@@ -77,30 +78,8 @@ constexpr const char* kModels =
     ".MODEL DBUF UGATE(TPLHMN=5N TPLHTY=5N TPLHMX=5N TPHLMN=7N TPHLTY=7N TPHLMX=7N)\r\n"
     ".MODEL IO UIO\r\n";
 
-class PathDelaySchematicTest : public QtAppTest {
+class PathDelaySchematicTest : public testing::StandardLibrariesTest {
  protected:
-  // The parts come from the standard libraries beside the tests' program,
-  // loaded for the suite only.
-  static void SetUpTestSuite() {
-    QtAppTest::SetUpTestSuite();
-    root_ = (std::filesystem::temp_directory_path() / "orvx_PathDelaySchematic_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(root_.data()), nullptr);
-    CommandArgs args = {"/ROOT:" + root_};
-    ASSERT_EQ(SetProgramFolders(&args), 0);
-    ASSERT_EQ(LoadStartupLibraries(), 0);
-  }
-  static void TearDownTestSuite() {
-    RemoveAllLibraries();
-    FreePackageLibraries();
-    for (ShapeLibraryList* list : {&ShapeLibraries(), &TitleBlockLibraries()})
-      while (list->Count() > 0) RemoveShapeLibrary(*list, list->Count() - 1);
-    FreeProgramFolders();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-    QtAppTest::TearDownTestSuite();
-  }
-  static inline std::string root_;
-
   void SetUp() override {
     views.host.area = &area;
     area.resize(600, 400);
