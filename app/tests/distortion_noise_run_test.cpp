@@ -81,6 +81,26 @@ class DistortionNoiseRun : public ::testing::Test {
     if (circuit_) batch_.CloseDocument(circuit_);
     CurrentAnalysis() = CurrentAnalysisState{};
   }
+  // Opens the deck (closing the one open before), starts the distortion
+  // analysis with the given limit fields over the defaults and runs it
+  // once: the analysis document, or null after a test failure.
+  CAnalysisLimitsDoc* RunDistortionDeck(const std::string& path, int kind,
+                                        const std::vector<std::pair<int, const char*>>& fields) {
+    if (circuit_) batch_.CloseDocument(circuit_);
+    circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+    if (!circuit_) return ADD_FAILURE() << "cannot open " << path, nullptr;
+    batch_.StartAnalysis(circuit_, kind, false);
+    auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+    if (!batch_.AnalysisCurrent(circuit_) || !distortion) return ADD_FAILURE() << "no analysis", nullptr;
+    distortion->GetLimitFields();
+    distortion->SetDefaultLimits(false, false, false);
+    for (const auto& [field, text] : fields) distortion->limitStrings[static_cast<std::size_t>(field)] = text;
+    CThread* zero = GetDocThread(circuit_);
+    if (SetDistLimits(*distortion, zero, 0, 0, 0) != 0 || distortion->SetupCurves(zero, true, 0, true) != 0 ||
+        batch_.RunCurrentAnalysis(circuit_, 0) != 0)
+      return ADD_FAILURE() << "the run failed", nullptr;
+    return distortion;
+  }
   // The harmonic distortion document of the opened circuit with its noise
   // run done (input V1, the load given); null when it failed.
   CAnalysisLimitsDoc* RunNoise(const std::string& load) {
@@ -172,21 +192,9 @@ TEST_F(DistortionNoiseRun, HarmonicRunTakesItsNoiseFirst) {
   const std::string path = folder_.Write(
       "sine stage.cir", std::string("sine stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\n"
                                     "C1 OUT 0 1u\n.END\n"));
-  circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
-  ASSERT_NE(circuit_, nullptr);
-  batch_.StartAnalysis(circuit_, kAnalysisHmDistortion, false);
-  ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
-  auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+  CAnalysisLimitsDoc* distortion =
+      RunDistortionDeck(path, kAnalysisHmDistortion, {{1, "V1"}, {2, "1"}, {4, "RL"}, {7, "5"}});
   ASSERT_NE(distortion, nullptr);
-  distortion->GetLimitFields();
-  distortion->SetDefaultLimits(false, false, false);
-  distortion->limitStrings[1] = "V1";
-  distortion->limitStrings[2] = "1";
-  distortion->limitStrings[4] = "RL";
-  distortion->limitStrings[7] = "5";
-  ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
-  ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
-  ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
   EXPECT_EQ(distortion->noiseReady, 1);
   ASSERT_FALSE(distortion->noiseTable.empty());
   // The stage's noise of 500 ohms and 1 uF from 1 Hz to 100 kHz.
@@ -253,19 +261,8 @@ TEST_F(DistortionNoiseRun, BatchCheckComparesTheRunsOutputWithItsReference) {
       "stage.cir", std::string("stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\nC1 OUT 0 1u\n.END\n"));
   for (const Run& run : runs) {
     SCOPED_TRACE(run.extension);
-    if (circuit_) batch_.CloseDocument(circuit_);
-    circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
-    ASSERT_NE(circuit_, nullptr);
-    batch_.StartAnalysis(circuit_, run.kind, false);
-    ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
-    auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+    CAnalysisLimitsDoc* distortion = RunDistortionDeck(path, run.kind, run.fields);
     ASSERT_NE(distortion, nullptr);
-    distortion->GetLimitFields();
-    distortion->SetDefaultLimits(false, false, false);
-    for (const auto& [field, text] : run.fields) distortion->limitStrings[static_cast<std::size_t>(field)] = text;
-    ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
-    ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
-    ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
     ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
 
     const std::string written = folder_.Path(std::string("stage.") + run.extension);
@@ -322,20 +319,9 @@ TEST_F(DistortionNoiseRun, WholeRunTHDOfAClippingStageMatchesTheReference) {
   const std::string path = folder_.Write(
       "clip.cir", std::string("clip\nV1 IN 0 SIN(0 2 1k)\nR1 IN OUT 1k\nD1 OUT 0 DMOD\nD2 0 OUT DMOD\n"
                               "RL OUT 0 100k\n.MODEL DMOD D(IS=1e-14 N=1)\n.END\n"));
-  circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
-  ASSERT_NE(circuit_, nullptr);
-  batch_.StartAnalysis(circuit_, kAnalysisHmDistortion, false);
-  ASSERT_TRUE(batch_.AnalysisCurrent(circuit_));
-  auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+  CAnalysisLimitsDoc* distortion = RunDistortionDeck(
+      path, kAnalysisHmDistortion, {{0, "1K"}, {1, "V1"}, {2, "2"}, {4, "RL"}, {7, "5"}, {10, "7"}});
   ASSERT_NE(distortion, nullptr);
-  distortion->GetLimitFields();
-  distortion->SetDefaultLimits(false, false, false);
-  for (const auto& [field, text] : std::vector<std::pair<int, const char*>>{
-           {0, "1K"}, {1, "V1"}, {2, "2"}, {4, "RL"}, {7, "5"}, {10, "7"}})
-    distortion->limitStrings[static_cast<std::size_t>(field)] = text;
-  ASSERT_EQ(SetDistLimits(*distortion, GetDocThread(circuit_), 0, 0, 0), 0);
-  ASSERT_EQ(distortion->SetupCurves(GetDocThread(circuit_), true, 0, true), 0);
-  ASSERT_EQ(batch_.RunCurrentAnalysis(circuit_, 0), 0);
   ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
   bool openFailed = false;
   batch_.ComparePerformance(circuit_, 1e-3, &openFailed);
