@@ -87,13 +87,7 @@ class ProgramOptimizerTest : public ::testing::Test {
   // Opens the deck and runs its analysis (AC unless told) once; the plot
   // document.
   CG2DDoc* RunDeck(const std::string& text, int analysis = kAnalysisAC) {
-    const std::string path = folder_.Write("lowpass.cir", text);
-    circuit_ = batch_.OpenCircuitFile(path, kKindSpiceText);
-    if (!circuit_) return nullptr;
-    batch_.StartAnalysis(circuit_, analysis, false);
-    if (!batch_.AnalysisCurrent(circuit_)) return nullptr;
-    if (batch_.RunCurrentAnalysis(circuit_, 0) != 0) return nullptr;
-    return static_cast<CCTDoc*>(circuit_)->currentAnalysisDoc;
+    return testing::RunDeckOnce(batch_, folder_, "lowpass.cir", text, analysis, &circuit_);
   }
 
   void TearDown() override {

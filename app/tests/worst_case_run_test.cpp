@@ -60,13 +60,7 @@ class ProgramWorstCaseTest : public ::testing::Test {
   }
 
   CG2DDoc* RunDeck(const std::string& text, int analysis) {
-    const std::string path = folder_.Write("wc.cir", text);
-    circuit_ = batch_.OpenCircuitFile(path, kKindSpiceText);
-    if (!circuit_) return nullptr;
-    batch_.StartAnalysis(circuit_, analysis, false);
-    if (!batch_.AnalysisCurrent(circuit_)) return nullptr;
-    if (batch_.RunCurrentAnalysis(circuit_, 0) != 0) return nullptr;
-    return static_cast<CCTDoc*>(circuit_)->currentAnalysisDoc;
+    return testing::RunDeckOnce(batch_, folder_, "wc.cir", text, analysis, &circuit_);
   }
   void TearDown() override {
     if (circuit_) batch_.CloseDocument(circuit_);
