@@ -21,6 +21,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/tests/run_hooks_reset.h"
 
 namespace orvx::testing {
 namespace {
@@ -58,12 +59,7 @@ class OperatingPointClientTest : public ::testing::Test {
   }
   void TearDown() override {
     client.Reset();
-    OperatingPointRunHooks() = OperatingPointHooks{};
-    RegisterGenPass(GenPass::kBindTransferFunction, nullptr);
-    SetTransferFunctionLoopNote(nullptr);
-    LifecycleHooks() = RunLifecycleHooks{};
-    CurrentAnalysis() = CurrentAnalysisState{};
-    FrameRunState() = FrameRunWords{};
+    testing::ResetOperatingPointRuns();
     delete doc;
     builder.reset();
     Services::SetReportHost(nullptr);

@@ -32,6 +32,7 @@
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/tests/reference_simulator.h"
+#include "engine/tests/run_hooks_reset.h"
 
 namespace orvx::testing {
 namespace {
@@ -226,9 +227,7 @@ class GeneratedPasses : public ::testing::Test {
     ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
   }
   void TearDown() override {
-    RegisterGenPass(GenPass::kBindTransferFunction, nullptr);
-    SetTransferFunctionLoopNote(nullptr);
-    LifecycleHooks() = RunLifecycleHooks{};
+    testing::ResetTransferFunctionPasses();
     c.reset();
     builder.reset();
   }

@@ -30,6 +30,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "engine/tests/run_hooks_reset.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,12 +70,7 @@ class TransferFunctionDlgTest : public QtAppTest {
   }
   void TearDown() override {
     TransferFunctionHooks() = TransferFunctionDialogHooks{};
-    OperatingPointRunHooks() = OperatingPointHooks{};
-    RegisterGenPass(GenPass::kBindTransferFunction, nullptr);
-    SetTransferFunctionLoopNote(nullptr);
-    LifecycleHooks() = RunLifecycleHooks{};
-    CurrentAnalysis() = CurrentAnalysisState{};
-    FrameRunState() = FrameRunWords{};
+    testing::ResetOperatingPointRuns();
     delete doc;
     builder.reset();
     Services::SetReportHost(nullptr);
