@@ -20,6 +20,7 @@
 #include "tools/spice_export/digital_parts.h"
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/part_lines.h"
+#include "tools/tests/export_line_text.h"
 
 namespace orvx::testing {
 namespace {
@@ -55,10 +56,7 @@ class SpiceExportDigital : public ::testing::Test {
     ExportLineList list;
     AppendExportText(list, "");
     EXPECT_EQ(ConvertPartLines(*c, list, 1, dialect), 0);
-    std::string text;
-    for (const ExportLine& line : list.lines)
-      if (line.text) text += *line.text;
-    return text;
+    return testing::JoinedExportText(list);
   }
 
   ScopedServicesReset reset;

@@ -24,6 +24,7 @@
 #include "tools/spice_export/model_filter.h"
 #include "tools/spice_export/netlist_writer.h"
 #include "tools/spice_export/part_lines.h"
+#include "tools/tests/export_line_text.h"
 
 namespace orvx::testing {
 namespace {
@@ -56,10 +57,7 @@ class SpiceExportModels : public ::testing::Test {
     options.SpiceType = dialect;
     ExportLineList list;
     EXPECT_EQ(WriteModelLines(*c, list, 1, options), 0);
-    std::string text;
-    for (const ExportLine& line : list.lines)
-      if (line.text) text += *line.text;
-    return text;
+    return testing::JoinedExportText(list);
   }
 
   ScopedServicesReset reset;
@@ -117,9 +115,7 @@ TEST_F(SpiceExportModels, SpiceTwoGMosfetGeometryMovesToTheDeviceLines) {
   ExportLineList list;
   AppendExportText(list, "");
   ASSERT_EQ(ConvertPartLines(*c, list, 1, kSpice2G), 0);
-  std::string text;
-  for (const ExportLine& line : list.lines)
-    if (line.text) text += *line.text;
+  const std::string text = testing::JoinedExportText(list);
   // The part's own W wins over the model's.
   EXPECT_NE(text.find(" NM L=2u W=20u\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" NM L=2u W=10u\n"), std::string::npos) << text;

@@ -27,6 +27,7 @@
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/opamp_macro.h"
 #include "tools/tests/filter_test_util.h"
+#include "tools/tests/export_line_text.h"
 
 namespace orvx::testing {
 namespace {
@@ -67,10 +68,7 @@ class SpiceExportOpamp : public ::testing::Test {
     ExportLineList list;
     int groups = 1;
     EXPECT_EQ(ExportOpAmpModels(*c, list, groups, dialect), expected);
-    std::string text;
-    for (const ExportLine& line : list.lines)
-      if (line.text) text += *line.text;
-    return text;
+    return testing::JoinedExportText(list);
   }
 
   // The number after "<prefix>" on the line that starts with it.

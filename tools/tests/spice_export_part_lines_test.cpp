@@ -21,6 +21,7 @@
 #include "tools/spice_export/source_models.h"
 #include "catalog/model_types.h"
 #include "engine/spice/model_statement.h"
+#include "tools/tests/export_line_text.h"
 
 namespace orvx::testing {
 namespace {
@@ -67,9 +68,7 @@ class SpiceExportPartLines : public ::testing::Test {
     if (rc) *rc = result;
     else EXPECT_EQ(result, 0);
     SortExportLines(list);
-    std::string text;
-    for (const ExportLine& line : list.lines)
-      if (line.text) text += *line.text;
+    std::string text = testing::JoinedExportText(list);
     FreeExportLines(list);
     return text;
   }
