@@ -619,11 +619,13 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     int topology, type;
     bool elliptic = false;
     double bandGainDb = 0;
+    int bandOrder = 0;  // band-pass and notch designed by order, not by their edges
   } cases[] = {{kSallenKey, kBandPass},   {kTowThomas, kLowPass},    {kTowThomas, kBandPass},
                {kKHN, kLowPass},          {kKHN, kHighPass},         {kKHN, kBandPass},
                {kFleischerTow, kLowPass}, {kFleischerTow, kHighPass}, {kFleischerTow, kBandPass},
                {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay},
                {kAckerMossberg, kLowPass}, {kAckerMossberg, kBandPass}, {kAckerMossberg, kNotch},
+               {kAckerMossberg, kNotch, false, 0, 3},
                {kAckerMossberg, kDelay},  {kDABP, kBandPass},        {kDABP, kBandPass, false, -20},
                {kDABP, kDelay}};
   for (const Case& k : cases) {
@@ -637,6 +639,10 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
         for (int& t : stages) t = k.topology;
     f.spec.filterType = k.type;
     f.spec.bandPass.gain = k.bandGainDb;
+    if (k.bandOrder) {
+      f.spec.mode[k.type] = 2;
+      f.spec.bnOrder = k.bandOrder;
+    }
     if (k.elliptic) {
       f.spec.response = kElliptic;
       f.spec.mode[k.type] = 2;
@@ -652,6 +658,7 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     if (k.type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
     if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
     if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
+    if (k.bandOrder) low = FilterDesignBandEdges()[0], high = FilterDesignBandEdges()[1];
     const bool notch = k.type == kNotch;
     if (k.type == kDelay) {
       // An all-pass: the designed gain at every frequency, and well below
