@@ -431,7 +431,8 @@ def acker_mossberg_notch(name):
     one is left out), to move them to the notch frequency. The summer X4
     adds the three: R7 from the input, R8 from X1, R6 back; R9 and R10 make
     the loop's inverter. The design's R6 gives each section the gain g at
-    zero frequency (g·f0² above the notch in normalised units); the two
+    zero frequency and g·ω0² far above the notch (ω0 its normalised pole
+    frequency, the notch at 1); the two
     sections of a pair lie symmetrically about the notch, so the cascade
     has the designed gain on both sides."""
     c = acker_mossberg_loop(name, ("R9", "R10"))
