@@ -432,9 +432,9 @@ def acker_mossberg_notch(name):
     adds the three: R7 from the input, R8 from X1, R6 back; R9 and R10 make
     the loop's inverter. The design's R6 gives each section the gain g at
     zero frequency and g·ω0² far above the notch (ω0 its normalised pole
-    frequency, the notch at 1); the two
-    sections of a pair lie symmetrically about the notch, so the cascade
-    has the designed gain on both sides."""
+    frequency, the notch at 1); the two sections of a pair lie
+    symmetrically about the notch, so the cascade has the designed gain on
+    both sides."""
     c = acker_mossberg_loop(name, ("R9", "R10"))
     c.wire((58, 13), (60, 13)).part(RESISTOR, "R11", 60, 13, 1)
     c.wire((38, 20), (54, 20)).wire((54, 20), (54, 19)).part(RESISTOR, "R12", 54, 19)
