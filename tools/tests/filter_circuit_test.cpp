@@ -334,7 +334,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   f.LookUpDefinitions();
   for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LK", "HK", "PK", "LF", "RFE", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
-                           "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D"}) {
+                           "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D", "LA", "PA", "RA", "AA", "PD", "AD"}) {
     SCOPED_TRACE(name);
     int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
     Circuit cell(f.LoadCell(name, box, in, out));
@@ -618,10 +618,16 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
   struct Case {
     int topology, type;
     bool elliptic = false;
+    double bandGainDb = 0;
+    int bandOrder = 0;  // band-pass and notch designed by order, not by their edges
   } cases[] = {{kSallenKey, kBandPass},   {kTowThomas, kLowPass},    {kTowThomas, kBandPass},
                {kKHN, kLowPass},          {kKHN, kHighPass},         {kKHN, kBandPass},
                {kFleischerTow, kLowPass}, {kFleischerTow, kHighPass}, {kFleischerTow, kBandPass},
-               {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay}};
+               {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay},
+               {kAckerMossberg, kLowPass}, {kAckerMossberg, kBandPass}, {kAckerMossberg, kNotch},
+               {kAckerMossberg, kNotch, false, 0, 3},
+               {kAckerMossberg, kDelay},  {kDABP, kBandPass},        {kDABP, kBandPass, false, -20},
+               {kDABP, kDelay}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type << " elliptic "
                                       << k.elliptic);
@@ -632,6 +638,11 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
       for (auto& stages : byResponse)
         for (int& t : stages) t = k.topology;
     f.spec.filterType = k.type;
+    f.spec.bandPass.gain = k.bandGainDb;
+    if (k.bandOrder) {
+      f.spec.mode[k.type] = 2;
+      f.spec.bnOrder = k.bandOrder;
+    }
     if (k.elliptic) {
       f.spec.response = kElliptic;
       f.spec.mode[k.type] = 2;
@@ -647,6 +658,7 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     if (k.type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
     if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
     if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
+    if (k.bandOrder) low = FilterDesignBandEdges()[0], high = FilterDesignBandEdges()[1];
     const bool notch = k.type == kNotch;
     if (k.type == kDelay) {
       // An all-pass: the designed gain at every frequency, and well below

@@ -373,6 +373,127 @@ def fleischer_tow(name):
     return c.text("Out", 58, 22)
 
 
+def acker_mossberg_loop(name, inverter=("R5", "R6")):
+    """The Acker-Mossberg loop: the lossy integrator X1 (R4 from the input,
+    C1 with R1 across it), the integrator X2 (R2 in) whose capacitor C2
+    returns from the output of the inverter X3 (the inverter's input and
+    feedback resistors named by inverter) that follows it, so X2 and X3
+    together integrate without inversion; R3 closes the loop from X2 back
+    to X1. With unit capacitors V1/Vin = -s·G4/(s² + s·G1 + G2·G3) and
+    V2 = G2·V1/s."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
+    c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c.part(RESISTOR, "R2", 22, 11).wire((28, 11), (30, 11))
+    c.part(OPAMP, "X2", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
+    c.wire((28, 11), (28, 7)).part(CAPACITOR, "C2", 28, 7).wire((34, 7), (58, 7), (58, 13))
+    c.wire((36, 12), (38, 12)).wire((38, 12), (40, 12))
+    c.part(RESISTOR, inverter[0], 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, "X3", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.wire((48, 14), (46, 14), (46, 16)).ground(46, 16)
+    c.wire((46, 12), (46, 9)).part(RESISTOR, inverter[1], 46, 9).wire((52, 9), (56, 9), (56, 13))
+    c.wire((54, 13), (56, 13)).wire((56, 13), (58, 13))
+    c.wire((38, 12), (38, 20)).wire((38, 20), (12, 20)).part(RESISTOR, "R3", 6, 20).wire((6, 10), (6, 20))
+    return c
+
+
+def acker_mossberg(name, band_pass):
+    """The low-pass (X2) or band-pass (X1) output of the loop."""
+    c = acker_mossberg_loop(name)
+    # The output runs below the loop, clear of every pin.
+    start = (20, 11) if band_pass else (38, 20)
+    c.wire(start, (start[0], 22)).wire((start[0], 22), (60, 22))
+    return c.text("Out", 60, 22)
+
+
+def inverting_summer(c, inputs, feedback):
+    """The summer X4 below the loop: the input (R from the input line at
+    y = 30) and the band-pass output of X1 (R from y = 24) into its
+    inverting input, feedback back from its output."""
+    c.wire((0, 10), (0, 30)).wire((0, 30), (60, 30)).part(RESISTOR, inputs[0], 60, 30).wire((66, 30), (66, 26))
+    c.wire((20, 11), (20, 24)).wire((20, 24), (60, 24)).part(RESISTOR, inputs[1], 60, 24)
+    c.wire((66, 24), (66, 26)).wire((66, 26), (68, 26)).wire((68, 26), (70, 26))
+    c.part(OPAMP, "X4", 70, 27).text("VP", 73, 24).text("VM", 73, 30)
+    c.wire((70, 28), (68, 28), (68, 30)).ground(68, 30)
+    c.wire((68, 26), (68, 21)).part(RESISTOR, feedback, 68, 21).wire((74, 21), (78, 21), (78, 27))
+    c.wire((76, 27), (78, 27)).wire((78, 27), (80, 27))
+    return c.text("Out", 80, 27)
+
+
+def acker_mossberg_notch(name):
+    """Vin + V1 has its zeros at the poles' frequency; R5 adds the low-pass
+    output, from X2 through R12 or inverted from X3 through R11 (the other
+    one is left out), to move them to the notch frequency. The summer X4
+    adds the three: R7 from the input, R8 from X1, R6 back; R9 and R10 make
+    the loop's inverter. The design's R6 gives each section the gain g at
+    zero frequency and g·ω0² far above the notch (ω0 its normalised pole
+    frequency, the notch at 1); the two sections of a pair lie
+    symmetrically about the notch, so the cascade has the designed gain on
+    both sides."""
+    c = acker_mossberg_loop(name, ("R9", "R10"))
+    c.wire((58, 13), (60, 13)).part(RESISTOR, "R11", 60, 13, 1)
+    c.wire((38, 20), (54, 20)).wire((54, 20), (54, 19)).part(RESISTOR, "R12", 54, 19)
+    c.part(RESISTOR, "R5", 60, 19).wire((66, 19), (66, 24))
+    return inverting_summer(c, ("R7", "R8"), "R6")
+
+
+def acker_mossberg_all_pass(name):
+    """Vin + 2·V1 with R6 half of R8: the summer X4 (R8 from the input, R6
+    from X1, R9 back) makes the all-pass; R5 and R7 make the inverter."""
+    return inverting_summer(acker_mossberg_loop(name, ("R5", "R7")), ("R8", "R6"), "R9")
+
+
+def dual_amplifier(name, all_pass):
+    """The dual-amplifier band-pass: R1 (with R6 to ground, an input
+    divider) into node A, which has C1 to ground and the simulated inductor
+    C2·R2·R3 of the impedance converter X1, X2 (R2 from A to X1's output,
+    C2 on to the inverting inputs, R3 on to X2's output, R5 to X2's
+    non-inverting input and R4 to ground). X2's output is twice node A.
+    All-pass: the difference amplifier X3 (R6 in, R7 back, R8 and R9 the
+    divider of the input) takes the input less X2's output."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(RESISTOR, "R1", 0, 10)
+    if not all_pass:
+        c.part(RESISTOR, "R6", 6, 10, 1).ground(6, 16)
+    c.wire((6, 10), (8, 10)).part(CAPACITOR, "C1", 8, 10, 1).ground(8, 16)
+    c.wire((8, 10), (10, 10)).wire((10, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11, 4).text("VM", 15, 8).text("VP", 15, 14)
+    c.wire((10, 10), (10, 6)).part(RESISTOR, "R2", 10, 6).wire((16, 6), (20, 6), (20, 11))
+    c.wire((18, 11), (20, 11)).part(CAPACITOR, "C2", 20, 11)
+    c.wire((26, 11), (26, 16), (12, 16), (12, 12))
+    c.wire((26, 11), (28, 11)).wire((28, 11), (30, 11))
+    c.part(OPAMP, "X2", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
+    c.wire((28, 11), (28, 7)).part(RESISTOR, "R3", 28, 7).wire((34, 7), (38, 7), (38, 12))
+    c.wire((36, 12), (38, 12)).wire((38, 12), (38, 18)).part(RESISTOR, "R5", 32, 18)
+    c.wire((30, 13), (30, 18)).wire((30, 18), (32, 18)).part(RESISTOR, "R4", 30, 18, 1).ground(30, 24)
+    c.wire((38, 12), (40, 12))
+    if not all_pass:
+        return c.text("Out", 40, 12)
+    c.part(RESISTOR, "R6", 40, 12).wire((46, 12), (48, 12))
+    c.part(OPAMP, "X3", 48, 13).text("VP", 51, 10).text("VM", 51, 16)
+    c.wire((46, 12), (46, 9)).part(RESISTOR, "R7", 46, 9).wire((52, 9), (56, 9), (56, 13))
+    c.wire((54, 13), (56, 13)).wire((56, 13), (58, 13))
+    c.wire((48, 14), (48, 16)).part(RESISTOR, "R9", 48, 16, 1).ground(48, 22)
+    c.part(RESISTOR, "R8", 42, 16).wire((42, 16), (42, 28), (0, 28), (0, 10))
+    return c.text("Out", 58, 13)
+
+
+def acker_mossberg_and_dual_amplifier_cells():
+    return [
+        acker_mossberg("LA", False),
+        acker_mossberg("PA", True),
+        acker_mossberg_notch("RA"),
+        acker_mossberg_all_pass("AA"),
+        dual_amplifier("PD", False),
+        dual_amplifier("AD", True),
+    ]
+
+
 PINS = {RESISTOR: [(0, 0), (6, 0)], INDUCTOR: [(0, 0), (6, 0)], CAPACITOR: [(0, 0), (6, 0)],
         GROUND: [(0, 0)], OPAMP: [(0, 1), (0, -1), (3, 3), (6, 0), (3, -3)]}
 
@@ -449,7 +570,7 @@ def cells():
         fleischer_tow("RFE"),
         tow_thomas_2("LX"),
         tow_thomas_2("LXE"),
-    ] + ladders()
+    ] + ladders() + acker_mossberg_and_dual_amplifier_cells()
 
 
 def library(all_cells):
