@@ -624,8 +624,8 @@ void AddDefaultsKeepingValues(CCirThread& cir, ComponentItem* part) {
   }
 }
 
-// Step 1: the part names as read (the line's first word) are counted, every
-// component gets its type's default attributes and a name that can be used.
+// First the part names as read (the line's first word) are counted, then
+// every component gets its type's default attributes and a usable name.
 void AddVersion4Defaults(CCirThread& cir, std::vector<Version4Part>& parts) {
   for (Version4Part& p : parts) {
     if (TypeOf(p.part) == kRowBlank || TypeOf(p.part) == kRowGround) {
@@ -654,7 +654,7 @@ AttributeId Version4ValueAttribute(int type, AttributeId model) {
   return kAttrIdValue;
 }
 
-// Step 2, the values: the line after the part name goes to the default
+// Then the line's values: what follows the part name goes to the default
 // attribute; a type with a model of its own takes the first word as MODEL;
 // subcircuits split the line into the name and FILE; macro calls become
 // FILE and "Param:" attributes.
@@ -717,7 +717,7 @@ bool NameInList(const std::vector<std::string>& list, const std::string& name) {
   });
 }
 
-// Step 2, the names: one used by an earlier part or by a macro parameter
+// A part name used by an earlier part or by a macro parameter
 // gets a new default name; the stepping row and the coupling lines follow.
 void RenameClashingVersion4Parts(CCirThread& cir, std::vector<Version4Part>& parts,
                                  OldAnalysisBlocks* analysis) {
@@ -729,12 +729,13 @@ void RenameClashingVersion4Parts(CCirThread& cir, std::vector<Version4Part>& par
     std::string name = GetAttributeText(part, kAttrIdPart);
     if (NameInList(names, name) || NameInList(reserved, name)) {
       char fresh[64] = "";
+      bool found = false;
       // The counters know every name read, so only a parameter can be in the way.
-      for (int tries = 0; tries < 1000; ++tries)
-        if (cir.MakePartName(part->place.section, fresh, sizeof fresh, TypeOf(part)) <= 0 ||
-            (!NameInList(reserved, fresh) && !NameInList(names, fresh)))
-          break;
-      if (!*fresh) {
+      for (int tries = 0; tries < 1000 && !found; ++tries) {
+        if (cir.MakePartName(part->place.section, fresh, sizeof fresh, TypeOf(part)) <= 0) break;
+        found = !NameInList(reserved, fresh) && !NameInList(names, fresh);
+      }
+      if (!found) {
         names.push_back(name);
         continue;
       }
@@ -768,7 +769,7 @@ std::string DefinedName(const std::string& line) {
   return line.substr(at, end - at);
 }
 
-// Step 3: dot lines that no other line refers to by their name, and every
+// Dot lines that no other line refers to by their name, and every
 // ".MODEL" line, go to the text page: the grid text becomes a comment and
 // is marked. Lines another grid text uses stay where they are.
 void MoveVersion4DotLines(CCirThread& cir, std::string* moved) {
