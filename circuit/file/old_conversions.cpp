@@ -861,9 +861,10 @@ int ConvertOldCircuit4(CCirDoc* document, CircuitFileContext& file, OldAnalysisB
   int models = 1;
   for (CNode* n = cir.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent) continue;
+    if (item->kind != kItemComponent || item->place.macroInstance != 1) continue;
     auto* part = static_cast<ComponentItem*>(item);
-    for (AttributeId id : {kAttrIdValue, kAttrIdResistance, kAttrIdInductance, kAttrIdCapacitance})
+    const AttributeId own = Version4ValueAttribute(TypeOf(part), kAttrIdModel);
+    for (AttributeId id : {own, kAttrIdValue})
       if (AttributeNode* node = FindAttribute(part, id);
           node && node->value && std::strchr(node->value, '@')) {
         std::string v = node->value;

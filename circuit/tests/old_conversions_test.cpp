@@ -212,7 +212,7 @@ TEST_F(OldConversionsTest, Version4PartsKeepTheirValuesBesideTheDefaults) {
   const std::string text =
       "4.00\r\nOrvane IV\r\nQuorbel\r\n\r\n"
       "7\r\n" +
-      part("Resistor", 10, "R1 10k") + part("Diode", 20, "D1 D1N914 2") + part("Macro", 30, "X1 amp(1k,2)") +
+      part("Resistor", 10, "R1 10k") + part("Diode", 20, "D1 D1N914 @2") + part("Macro", 30, "X1 amp(1k,2)") +
       part("Resistor", 40, "R 5k") + part("Blank", 50, "hello world") +
       part("Subckt", 60, "X2 opamp,parts.lib") + "Resistor\r\n70,10\r\n0,0\r\nskipped\r\n\r\n" +
       "0\r\n"
@@ -241,7 +241,8 @@ TEST_F(OldConversionsTest, Version4PartsKeepTheirValuesBesideTheDefaults) {
   ASSERT_EQ(items.size(), 7u);
   const std::vector<std::string> resistor = {"PART=R1", "RESISTANCE=10k", "FREQ=", "MODEL=", "FSV="};
   EXPECT_EQ(AttributeList(items[0]), resistor);
-  // The first word of a model part's value is its model; the rest its value.
+  // The first word of a model part's value is its model; the rest, without
+  // its "@" markers, its value.
   EXPECT_STREQ(GetAttributeText(items[1], kAttrIdModel), "D1N914");
   EXPECT_STREQ(GetAttributeText(items[1], kAttrIdValue), "2");
   const std::vector<std::string> macro = {"PART=X1", "FILE=amp", "Param:R=1k", "Param:G=2", "Param:X="};
