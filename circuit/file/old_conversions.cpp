@@ -873,6 +873,7 @@ int ConvertOldCircuit4(CCirDoc* document, CircuitFileContext& file, OldAnalysisB
         if (AttributeNode* set = cir.SetAttribute(part, id, v.c_str(), false)) set->displayFlags = flags;
       }
     ConvertOldModelText(document, part, &models);
+    part->attributesDirty = 1;
   }
   if (textChanged) {
     GridTextItem* note = cir.NewGridText();
