@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "catalog/component_type.h"
 #include "circuit/analog_led_type.h"
@@ -555,16 +557,27 @@ void CutInitialCondition(std::string* value) {
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
-// True when text holds word (any case) with no name character either side.
-bool ContainsWord(const std::string& text, const std::string& word) {
-  if (word.empty()) return false;
-  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-    if (!str_equal_nocase(text.substr(at, word.size()).c_str(), word.c_str())) continue;
-    const bool before = at > 0 && IsWordChar(text[at - 1]);
-    const bool after = at + word.size() < text.size() && IsWordChar(text[at + word.size()]);
-    if (!before && !after) return true;
+// The distinct words of a text (runs of name characters), lower case.
+std::vector<std::string> LowerWords(const char* text) {
+  std::vector<std::string> words;
+  std::string current;
+  for (const char* c = text;; ++c) {
+    if (*c && IsWordChar(*c)) {
+      current += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+      continue;
+    }
+    if (!current.empty()) words.push_back(current);
+    current.clear();
+    if (!*c) break;
   }
-  return false;
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 // A usable part name: printable, without blanks or the separators of a
@@ -698,52 +711,53 @@ void TakeVersion4Values(CCirDoc* document, CircuitFileContext& file, std::vector
 
 // The names a part must not take: those of every macro's parameters, which
 // become symbols of the same name where the macro is used.
-std::vector<std::string> MacroParameterNames(CCirThread& cir) {
-  std::vector<std::string> names;
+std::unordered_set<std::string> MacroParameterNames(CCirThread& cir) {
+  std::unordered_set<std::string> names;
   for (CNode* n = cir.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (item->kind != kItemComponent || TypeOf(static_cast<ComponentItem*>(item)) != kComponentTypeMacro)
       continue;
     for (CNode* a = item->attributes.head; a; a = a->next)
       if (IsParamName(static_cast<AttributeNode*>(a)))
-        names.push_back(GetAttributeName(static_cast<AttributeNode*>(a)->identity) + 6);
+        names.insert(Lower(GetAttributeName(static_cast<AttributeNode*>(a)->identity) + 6));
   }
   return names;
-}
-
-bool NameInList(const std::vector<std::string>& list, const std::string& name) {
-  return std::any_of(list.begin(), list.end(), [&](const std::string& earlier) {
-    return str_equal_nocase(earlier.c_str(), name.c_str());
-  });
 }
 
 // A part name used by an earlier part or by a macro parameter
 // gets a new default name; the stepping row and the coupling lines follow.
 void RenameClashingVersion4Parts(CCirThread& cir, std::vector<Version4Part>& parts,
                                  OldAnalysisBlocks* analysis) {
-  const std::vector<std::string> reserved = MacroParameterNames(cir);
-  std::vector<std::string> names;
+  const std::unordered_set<std::string> reserved = MacroParameterNames(cir);
+  std::unordered_set<std::string> names;
+  std::vector<GridTextItem*> mutuals;
+  for (CNode* t = cir.gridTexts.head; t; t = t->next) {
+    auto* grid = static_cast<GridTextItem*>(t);
+    if (grid->block.text && StartsNoCase(Trimmed(grid->block.text), ".MUTUAL")) mutuals.push_back(grid);
+  }
+  const auto taken = [&](const std::string& name) {
+    const std::string lower = Lower(name);
+    return names.count(lower) != 0 || reserved.count(lower) != 0;
+  };
   for (Version4Part& p : parts) {
     ComponentItem* part = p.part;
     if (TypeOf(part) == kRowGround || !FindAttribute(part, kAttrIdPart)) continue;
     std::string name = GetAttributeText(part, kAttrIdPart);
-    if (NameInList(names, name) || NameInList(reserved, name)) {
+    if (taken(name)) {
       char fresh[64] = "";
       bool found = false;
       // The counters know every name read, so only a parameter can be in the way.
       for (int tries = 0; tries < 1000 && !found; ++tries) {
         if (cir.MakePartName(part->place.section, fresh, sizeof fresh, TypeOf(part)) <= 0) break;
-        found = !NameInList(reserved, fresh) && !NameInList(names, fresh);
+        found = !taken(fresh);
       }
       if (!found) {
-        names.push_back(name);
+        names.insert(Lower(name));
         continue;
       }
       if (analysis && str_equal_nocase(analysis->stepping[0].c_str(), name.c_str()))
         analysis->stepping[0] = fresh;
-      for (CNode* t = cir.gridTexts.head; t; t = t->next) {
-        auto* grid = static_cast<GridTextItem*>(t);
-        if (!grid->block.text || !StartsNoCase(Trimmed(grid->block.text), ".MUTUAL")) continue;
+      for (GridTextItem* grid : mutuals) {
         std::string line = grid->block.text;
         if (ReplaceWord(&line, name, fresh))
           if (char* copy = str_dup(line.c_str())) {
@@ -754,7 +768,7 @@ void RenameClashingVersion4Parts(CCirThread& cir, std::vector<Version4Part>& par
       SetKeepingFlags(cir, part, kAttrIdPart, fresh);
       name = fresh;
     }
-    names.push_back(name);
+    names.insert(Lower(name));
   }
 }
 
@@ -773,16 +787,23 @@ std::string DefinedName(const std::string& line) {
 // ".MODEL" line, go to the text page: the grid text becomes a comment and
 // is marked. Lines another grid text uses stay where they are.
 void MoveVersion4DotLines(CCirThread& cir, std::string* moved) {
+  // How many texts use each word, so a line's references are counted once.
+  std::unordered_map<std::string, int> users;
   std::vector<GridTextItem*> texts;
-  for (CNode* n = cir.gridTexts.head; n; n = n->next) texts.push_back(static_cast<GridTextItem*>(n));
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    texts.push_back(text);
+    if (text->block.text)
+      for (const std::string& word : LowerWords(text->block.text)) ++users[word];
+  }
   std::vector<GridTextItem*> going;
   for (GridTextItem* text : texts) {
     const std::string body = text->block.text ? Trimmed(text->block.text) : std::string();
     if (body.empty() || body[0] != '.' || StartsNoCase(body, ".MUTUAL")) continue;
-    const std::string name = DefinedName(body);
-    const bool referenced = std::any_of(texts.begin(), texts.end(), [&](const GridTextItem* other) {
-      return other != text && other->block.text && ContainsWord(other->block.text, name);
-    });
+    const std::string name = Lower(DefinedName(body));
+    // The line itself is one user of its name.
+    const auto found = users.find(name);
+    const bool referenced = !name.empty() && found != users.end() && found->second > 1;
     if (StartsNoCase(body, ".MODEL") || !referenced) going.push_back(text);
   }
   for (GridTextItem* text : going) {
