@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "circuit/component_library.h"
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/old_circuit_format.h"
@@ -16,6 +17,25 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
+  // A few component kinds, so the 4.0 conversions meet parts with values,
+  // models, macro calls, subcircuits, blank texts and couplings.
+  static const bool library = [] {
+    ComponentLibrary* kinds = GetComponentLibrary(AddComponentLibrary("fuzz.cmp"));
+    for (auto [name, type] : {std::pair{"Resistor", 2},
+                              {"Diode", 5},
+                              {"Macro", 22},
+                              {"Blank", 47},
+                              {"Subckt", 49},
+                              {"GIofV", 50},
+                              {"K", 123}}) {
+      ComponentDef* def = kinds ? kinds->AddDef() : nullptr;
+      if (!def) break;
+      def->name = name;
+      def->type = type;
+    }
+    return kinds != nullptr;
+  }();
+  (void)library;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   // The bytes as they stand (the seeds carry their own header), and behind
   // each header of the layout so that mutations reach the later blocks.

@@ -1071,7 +1071,7 @@ int ReadWriteOldCircuitFormat(CCirDoc* document, CircuitFileContext& file) {
   }
   if (!Reading(file)) return Status(file);
   FixUpLoadedCircuit(document, file, &analysis);
-  const int rc = Is4(file) ? ConvertOldCircuit4(document, &analysis) : 0;
+  const int rc = Is4(file) ? ConvertOldCircuit4(document, file, &analysis) : 0;
   if (file.Has(kOpenNoAnalysisWindows)) return rc;
   analysis.version = file.version;
   analysis.hiddenLoad = file.Has(kOpenHidden);

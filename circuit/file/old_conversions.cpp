@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "catalog/component_type.h"
 #include "circuit/analog_led_type.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
@@ -246,14 +249,9 @@ void ApplyVersion4ComponentText(CCirThread& cir, ComponentItem* part, std::strin
   const int type = TypeOf(part);
   if (type != 14 && type != 18 && type != 20 && !(text.size() && text[0] == '^'))
     ReplaceAll(&text, "^", "**");
-  if (type == 49) {
-    const std::size_t comma = text.find(',');
-    cir.SetAttribute(part, kAttrIdValue, text.substr(0, comma).c_str(), false);
-    if (comma != std::string::npos)
-      cir.SetAttribute(part, kAttrIdFile, text.substr(comma + 1).c_str(), false);
-    return;
-  }
-  if (type != 47) cir.SetAttribute(part, kAttrIdPart, text.c_str(), false);
+  // PART carries the whole line until the 4.0 conversion has added the
+  // type's default attributes; it then hands the line's values out.
+  cir.SetAttribute(part, kAttrIdPart, text.c_str(), false);
 }
 
 std::vector<std::string> GetMacroParameterList(CCirDoc* document, const std::string& macroFile) {
@@ -557,53 +555,209 @@ void CutInitialCondition(std::string* value) {
   }
 }
 
-// The 4.0 component text kept in PART: the part name, then the value. A
-// name used by an earlier part gets a new default name; the stepping row
-// and the coupling lines follow it.
-void SplitVersion4PartTexts(CCirDoc* document, OldAnalysisBlocks* analysis) {
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+
+// The distinct words of a text (runs of name characters), lower case.
+std::vector<std::string> LowerWords(const char* text) {
+  std::vector<std::string> words;
+  std::string current;
+  for (const char* c = text;; ++c) {
+    if (*c && IsWordChar(*c)) {
+      current += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+      continue;
+    }
+    if (!current.empty()) words.push_back(current);
+    current.clear();
+    if (!*c) break;
+  }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A usable part name: printable, without blanks or the separators of a
+// netlist line.
+bool IsValidPartName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isgraph(static_cast<unsigned char>(c)) && !std::strchr(",()=\"", c);
+  });
+}
+
+// A 4.0 component and the one line the file gave for it.
+struct Version4Part {
+  ComponentItem* part;
+  std::string text;
+};
+
+std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+std::string AfterFirstWord(const std::string& text) {
+  const std::size_t blank = text.find(' ');
+  return blank == std::string::npos ? std::string() : Trimmed(text.substr(blank + 1));
+}
+
+void SetKeepingFlags(CCirThread& cir, ComponentItem* part, AttributeId id, const std::string& text) {
+  const AttributeNode* old = FindAttribute(part, id);
+  const std::uint16_t flags = old ? old->displayFlags : 0;
+  if (AttributeNode* set = cir.SetAttribute(part, id, text.c_str(), false); set && old)
+    set->displayFlags = flags;
+}
+
+// The type's default attributes are added without touching what the
+// component already has (adding them rewrites existing values); type 47's
+// new ones are hidden.
+void AddDefaultsKeepingValues(CCirThread& cir, ComponentItem* part) {
+  struct Kept {
+    AttributeId id;
+    std::string value;
+    std::uint16_t flags;
+  };
+  std::vector<Kept> kept;
+  for (CNode* n = part->attributes.head; n; n = n->next) {
+    auto* node = static_cast<AttributeNode*>(n);
+    kept.push_back({node->identity, node->value ? node->value : "", node->displayFlags});
+  }
+  cir.AddMissingDefaultAttributes(part, 1);
+  for (CNode* n = part->attributes.head; n; n = n->next) {
+    auto* node = static_cast<AttributeNode*>(n);
+    const auto was =
+        std::find_if(kept.begin(), kept.end(), [node](const Kept& k) { return k.id == node->identity; });
+    if (was == kept.end()) {
+      if (TypeOf(part) == kRowBlank)
+        node->displayFlags &= static_cast<std::uint16_t>(~(kAttrShowName | kAttrShowValue));
+      continue;
+    }
+    if (!node->value || was->value != node->value) SetValue(node, was->value.c_str());
+    node->displayFlags = was->flags;
+  }
+}
+
+// First the part names as read (the line's first word) are counted, then
+// every component gets its type's default attributes and a usable name.
+void AddVersion4Defaults(CCirThread& cir, std::vector<Version4Part>& parts) {
+  for (Version4Part& p : parts) {
+    if (TypeOf(p.part) == kRowBlank || TypeOf(p.part) == kRowGround) {
+      if (AttributeNode* carrier = FindAttribute(p.part, kAttrIdPart))
+        p.part->attributes.RemoveAndFree(carrier);
+    } else {
+      SetKeepingFlags(cir, p.part, kAttrIdPart, FirstWord(p.text));
+    }
+  }
+  cir.ResetPartCounters(-1);
+  for (Version4Part& p : parts) {
+    AddDefaultsKeepingValues(cir, p.part);
+    AttributeNode* name = FindAttribute(p.part, kAttrIdPart);
+    if (!name || IsValidPartName(name->value ? name->value : "")) continue;
+    char fresh[64];
+    if (cir.MakePartName(p.part->place.section, fresh, sizeof fresh, TypeOf(p.part)) > 0)
+      SetKeepingFlags(cir, p.part, kAttrIdPart, fresh);
+  }
+}
+
+// The attribute that takes a component's value: its type's first default
+// attribute that is not its model.
+AttributeId Version4ValueAttribute(int type, AttributeId model) {
+  for (std::int64_t slot : ComponentTypeRow(type).defaultAttributes)
+    if (slot && static_cast<AttributeId>(slot) != model) return static_cast<AttributeId>(slot);
+  return kAttrIdValue;
+}
+
+// Then the line's values: what follows the part name goes to the default
+// attribute; a type with a model of its own takes the first word as MODEL;
+// subcircuits split the line into the name and FILE; macro calls become
+// FILE and "Param:" attributes.
+void TakeVersion4Values(CCirDoc* document, CircuitFileContext& file, std::vector<Version4Part>& parts) {
   CCirThread& cir = document->circuit;
-  std::vector<ComponentItem*> parts;
+  std::string cachedName;
+  std::vector<std::string> cachedList;
+  for (Version4Part& p : parts) {
+    const int type = TypeOf(p.part);
+    if (type == kRowGround) continue;
+    std::string rest = type == kRowBlank ? Trimmed(p.text) : AfterFirstWord(p.text);
+    const ComponentTypeEntry& row = ComponentTypeRow(type);
+    const AttributeId model = row.digitalKind == 1 ? LookupAttributeIndex("TIMING MODEL") : kAttrIdModel;
+    const AttributeId value = Version4ValueAttribute(type, model);
+    if (type == kRowMacro) {
+      if (rest.empty()) continue;
+      SetKeepingFlags(cir, p.part, kAttrIdValue, rest);
+      if (!file.Has(kOpenNoMacroConversion)) ConvertOldMacroValue(document, p.part, &cachedName, &cachedList);
+      continue;
+    }
+    if (type == kRowSubckt) {
+      const std::size_t comma = rest.find(',');
+      SetKeepingFlags(cir, p.part, value, Trimmed(rest.substr(0, comma)));
+      if (comma != std::string::npos)
+        SetKeepingFlags(cir, p.part, kAttrIdFile, Trimmed(rest.substr(comma + 1)));
+      continue;
+    }
+    if (row.digitalKind == 1) {
+      // Digital primitives of that release had one timing model.
+      SetKeepingFlags(cir, p.part, model, "D0_GATE");
+    } else if (row.modelType != -1 && type != kRowResistor && type != kRowInductor && type != kRowCapacitor &&
+               FindAttribute(p.part, model)) {
+      // A model text holding a blank gives the rest to the value.
+      SetKeepingFlags(cir, p.part, model, FirstWord(rest));
+      rest = AfterFirstWord(rest);
+    }
+    if (type >= 50 && type <= 53) CutInitialCondition(&rest);
+    if (!rest.empty() || !FindAttribute(p.part, value)) SetKeepingFlags(cir, p.part, value, rest);
+  }
+}
+
+// The names a part must not take: those of every macro's parameters, which
+// become symbols of the same name where the macro is used.
+std::unordered_set<std::string> MacroParameterNames(CCirThread& cir) {
+  std::unordered_set<std::string> names;
   for (CNode* n = cir.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent) continue;
-    auto* part = static_cast<ComponentItem*>(item);
-    const int type = TypeOf(part);
-    AttributeNode* partName = FindAttribute(part, kAttrIdPart);
-    if (type == 18 || !partName || !partName->value) continue;
-    const std::string text = Trimmed(partName->value);
-    const std::size_t blank = text.find(' ');
-    if (blank != std::string::npos) {
-      std::string value = Trimmed(text.substr(blank + 1));
-      if (type >= 50 && type <= 53) CutInitialCondition(&value);
-      const AttributeId id = type == 2   ? kAttrIdResistance
-                             : type == 3 ? kAttrIdInductance
-                             : type == 4 ? kAttrIdCapacitance
-                                         : kAttrIdValue;
-      const AttributeNode* existing = FindAttribute(part, id);
-      if (!existing || !existing->value || !*existing->value)
-        cir.SetAttribute(part, id, value.c_str(), false);
-      const std::uint16_t flags = partName->displayFlags;
-      if (AttributeNode* set = cir.SetAttribute(part, kAttrIdPart, text.substr(0, blank).c_str(), false))
-        set->displayFlags = flags;
-    }
-    // The section's counters learn every name first, so new names are free.
-    cir.NotePartNumber(part);
-    parts.push_back(part);
+    if (item->kind != kItemComponent || TypeOf(static_cast<ComponentItem*>(item)) != kComponentTypeMacro)
+      continue;
+    for (CNode* a = item->attributes.head; a; a = a->next)
+      if (IsParamName(static_cast<AttributeNode*>(a)))
+        names.insert(Lower(GetAttributeName(static_cast<AttributeNode*>(a)->identity) + 6));
   }
-  std::vector<std::string> names;
-  for (ComponentItem* part : parts) {
-    std::string name = GetAttributeText(part, kAttrIdPart) ? GetAttributeText(part, kAttrIdPart) : "";
-    const bool clash = std::any_of(names.begin(), names.end(), [&](const std::string& earlier) {
-      return str_equal_nocase(earlier.c_str(), name.c_str());
-    });
-    char fresh[64];
-    if ((clash || name.empty()) &&
-        cir.MakePartName(part->place.section, fresh, sizeof fresh, TypeOf(part)) > 0) {
-      if (analysis && !name.empty() && str_equal_nocase(analysis->stepping[0].c_str(), name.c_str()))
+  return names;
+}
+
+// A part name used by an earlier part or by a macro parameter
+// gets a new default name; the stepping row and the coupling lines follow.
+void RenameClashingVersion4Parts(CCirThread& cir, std::vector<Version4Part>& parts,
+                                 OldAnalysisBlocks* analysis) {
+  const std::unordered_set<std::string> reserved = MacroParameterNames(cir);
+  std::unordered_set<std::string> names;
+  std::vector<GridTextItem*> mutuals;
+  for (CNode* t = cir.gridTexts.head; t; t = t->next) {
+    auto* grid = static_cast<GridTextItem*>(t);
+    if (grid->block.text && StartsNoCase(Trimmed(grid->block.text), ".MUTUAL")) mutuals.push_back(grid);
+  }
+  const auto taken = [&](const std::string& name) {
+    const std::string lower = Lower(name);
+    return names.count(lower) != 0 || reserved.count(lower) != 0;
+  };
+  for (Version4Part& p : parts) {
+    ComponentItem* part = p.part;
+    if (TypeOf(part) == kRowGround || !FindAttribute(part, kAttrIdPart)) continue;
+    std::string name = GetAttributeText(part, kAttrIdPart);
+    if (taken(name)) {
+      char fresh[64] = "";
+      bool found = false;
+      // The counters know every name read, so only a parameter can be in the way.
+      for (int tries = 0; tries < 1000 && !found; ++tries) {
+        if (cir.MakePartName(part->place.section, fresh, sizeof fresh, TypeOf(part)) <= 0) break;
+        found = !taken(fresh);
+      }
+      if (!found) {
+        names.insert(Lower(name));
+        continue;
+      }
+      if (analysis && str_equal_nocase(analysis->stepping[0].c_str(), name.c_str()))
         analysis->stepping[0] = fresh;
-      for (CNode* t = cir.gridTexts.head; t && !name.empty(); t = t->next) {
-        auto* grid = static_cast<GridTextItem*>(t);
-        if (!grid->block.text || !StartsNoCase(Trimmed(grid->block.text), ".MUTUAL")) continue;
+      for (GridTextItem* grid : mutuals) {
         std::string line = grid->block.text;
         if (ReplaceWord(&line, name, fresh))
           if (char* copy = str_dup(line.c_str())) {
@@ -611,42 +765,86 @@ void SplitVersion4PartTexts(CCirDoc* document, OldAnalysisBlocks* analysis) {
             grid->block.text = copy;
           }
       }
-      AttributeNode* partName = FindAttribute(part, kAttrIdPart);
-      const std::uint16_t flags = partName ? partName->displayFlags : 0;
-      if (AttributeNode* set = cir.SetAttribute(part, kAttrIdPart, fresh, false)) set->displayFlags = flags;
+      SetKeepingFlags(cir, part, kAttrIdPart, fresh);
       name = fresh;
     }
-    names.push_back(name);
+    names.insert(Lower(name));
+  }
+}
+
+// The name a dot line defines: the word after the command.
+std::string DefinedName(const std::string& line) {
+  std::size_t at = line.find_first_of(" \t");
+  if (at == std::string::npos) return {};
+  at = line.find_first_not_of(" \t", at);
+  if (at == std::string::npos) return {};
+  std::size_t end = at;
+  while (end < line.size() && IsWordChar(line[end])) ++end;
+  return line.substr(at, end - at);
+}
+
+// Dot lines that no other line refers to by their name, and every
+// ".MODEL" line, go to the text page: the grid text becomes a comment and
+// is marked. Lines another grid text uses stay where they are.
+void MoveVersion4DotLines(CCirThread& cir, std::string* moved) {
+  // How many texts use each word, so a line's references are counted once.
+  std::unordered_map<std::string, int> users;
+  std::vector<GridTextItem*> texts;
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    texts.push_back(text);
+    if (text->block.text)
+      for (const std::string& word : LowerWords(text->block.text)) ++users[word];
+  }
+  std::vector<GridTextItem*> going;
+  for (GridTextItem* text : texts) {
+    const std::string body = text->block.text ? Trimmed(text->block.text) : std::string();
+    if (body.empty() || body[0] != '.' || StartsNoCase(body, ".MUTUAL")) continue;
+    const std::string name = Lower(DefinedName(body));
+    // The line itself is one user of its name.
+    const auto found = users.find(name);
+    const bool referenced = !name.empty() && found != users.end() && found->second > 1;
+    if (StartsNoCase(body, ".MODEL") || !referenced) going.push_back(text);
+  }
+  for (GridTextItem* text : going) {
+    *moved += Trimmed(text->block.text) + "\r\n";
+    char* first = text->block.text;
+    while (*first == ' ' || *first == '\t') ++first;
+    *first = '*';
+    text->flags |= 0x80;
   }
 }
 
 }  // namespace
 
-int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
+int ConvertOldCircuit4(CCirDoc* document, CircuitFileContext& file, OldAnalysisBlocks* analysis) {
   CCirThread& cir = document->circuit;
-  SplitVersion4PartTexts(document, analysis);
+  std::vector<Version4Part> parts;
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || item->place.macroInstance != 1) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    const char* line = GetAttributeText(part, kAttrIdPart);
+    parts.push_back({part, Trimmed(line)});
+  }
+  if (parts.empty()) return 0;
+  AddVersion4Defaults(cir, parts);
+  TakeVersion4Values(document, file, parts);
+  RenameClashingVersion4Parts(cir, parts, analysis);
   if (analysis)
     for (OldAnalysisWindow& window : analysis->windows)
       for (OldCurveRow& row : window.rows) {
         ConvertVersion4CurveExpression(&row.x);
         ConvertVersion4CurveExpression(&row.y);
       }
-  bool textChanged = false;
   std::string moved;
+  MoveVersion4DotLines(cir, &moved);
+  const bool textChanged = !moved.empty();
   int k = 0;
   std::vector<GridTextItem*> mutuals;
   for (CNode* n = cir.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
-    const std::string body = text->block.text ? Trimmed(text->block.text) : std::string();
-    if (StartsNoCase(body, ".MUTUAL")) {
-      mutuals.push_back(text);
-    } else if (!body.empty() && body[0] == '.') {
-      // Dot commands go to the text page, where the netlist reads them.
-      moved += body + "\r\n";
-      text->block.text[0] = '*';
-      text->flags |= 0x80;
-      textChanged = true;
-    }
+    if (text->block.text && StartsNoCase(Trimmed(text->block.text), ".MUTUAL")) mutuals.push_back(text);
   }
   for (GridTextItem* text : mutuals) {
     std::string body = Trimmed(text->block.text);
@@ -684,9 +882,10 @@ int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
   int models = 1;
   for (CNode* n = cir.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent) continue;
+    if (item->kind != kItemComponent || item->place.macroInstance != 1) continue;
     auto* part = static_cast<ComponentItem*>(item);
-    for (AttributeId id : {kAttrIdValue, kAttrIdResistance, kAttrIdInductance, kAttrIdCapacitance})
+    const AttributeId own = Version4ValueAttribute(TypeOf(part), kAttrIdModel);
+    for (AttributeId id : {own, kAttrIdValue})
       if (AttributeNode* node = FindAttribute(part, id);
           node && node->value && std::strchr(node->value, '@')) {
         std::string v = node->value;
@@ -695,6 +894,7 @@ int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis) {
         if (AttributeNode* set = cir.SetAttribute(part, id, v.c_str(), false)) set->displayFlags = flags;
       }
     ConvertOldModelText(document, part, &models);
+    part->attributesDirty = 1;
   }
   if (textChanged) {
     GridTextItem* note = cir.NewGridText();

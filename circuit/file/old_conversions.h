@@ -33,8 +33,9 @@ std::vector<std::string> GetMacroParameterList(CCirDoc* document, const std::str
 // "name(v1,v2,...)" from FILE and the "Param:" attributes in the order of
 // the macro's list.
 std::string MacroValueWithParameters(CCirDoc* document, ComponentItem* part);
-// The conversions of version 4.0 files. 0 or 15002.
-int ConvertOldCircuit4(CCirDoc* document, OldAnalysisBlocks* analysis);
+// The conversions of version 4.0 files; file gives the open's options.
+// 0 or 15002.
+int ConvertOldCircuit4(CCirDoc* document, CircuitFileContext& file, OldAnalysisBlocks* analysis);
 void ConvertFunctionSourceAttributes(CCirDoc* document);
 // A resistor, inductor or capacitor whose value carries "TC" coefficients
 // or a "LOT" tolerance gets them as a model of its own: the value keeps the
@@ -43,7 +44,8 @@ void ConvertFunctionSourceAttributes(CCirDoc* document);
 void ConvertOldModelText(CCirDoc* document, ComponentItem* part, int* counter);
 
 // Pieces of the 4.0 conversions used while reading.
-// A 4.0 component's one text line becomes its attributes.
+// A 4.0 component's one text line, kept in PART until the 4.0 conversion
+// gives out its name and values.
 void ApplyVersion4ComponentText(CCirThread& circuit, ComponentItem* part, std::string text);
 // ".pin n" -> "Pin" and the letter of n; "^" -> "**" in ".define" lines.
 void ConvertVersion4GridText(std::string* text);

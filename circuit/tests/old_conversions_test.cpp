@@ -32,7 +32,10 @@ class OldConversionsTest : public CircuitTest {
     for (auto [name, type] : std::vector<std::pair<const char*, int>>{{"Resistor", 2},
                                                                       {"Macro", kComponentTypeMacro},
                                                                       {"LED", kComponentTypeAnalogLed},
-                                                                      {"K", kComponentTypeMutual}}) {
+                                                                      {"K", kComponentTypeMutual},
+                                                                      {"Diode", 5},
+                                                                      {"Blank", 47},
+                                                                      {"Subckt", 49}}) {
       ComponentDef* def = library->AddDef();
       def->name = name;
       def->type = type;
@@ -197,6 +200,78 @@ TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
   ASSERT_EQ(seen.windows[0].rows.size(), 1u);
   EXPECT_EQ(seen.windows[0].rows[0].x, "T");
   EXPECT_EQ(seen.windows[0].rows[0].y, "v(out)-v(in)");
+}
+
+TEST_F(OldConversionsTest, Version4PartsKeepTheirValuesBesideTheDefaults) {
+  Write("amp.cir",
+        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n"
+        "[Grid Text]\r\nText=\".PARAMETERS(R=1,G,X=3)\"\r\nGrid=5,5\r\n");
+  const auto part = [](const char* name, int x, const char* line) {
+    return std::string(name) + "\r\n" + std::to_string(x) + ",10\r\n0,0\r\nskipped\r\n" + line + "\r\n";
+  };
+  const std::string text =
+      "4.00\r\nOrvane IV\r\nQuorbel\r\n\r\n"
+      "7\r\n" +
+      part("Resistor", 10, "R1 10k") + part("Diode", 20, "D1 D1N914 @2") + part("Macro", 30, "X1 amp(1k,2)") +
+      part("Resistor", 40, "R 5k") + part("Blank", 50, "hello world") +
+      part("Subckt", 60, "X2 opamp,parts.lib") + "Resistor\r\n70,10\r\n0,0\r\nskipped\r\n\r\n" +
+      "0\r\n"
+      "4\r\n"
+      "5,5,0,0,,10\r\n.define gain 2\r\n"
+      "6,5,0,0,,10\r\n.define twice gain*2\r\n"
+      "7,5,0,0,,10\r\n.MODEL RMOD R(TC1=1)\r\n"
+      "8,5,0,0,,10\r\nlabel RMOD\r\n"
+      "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+      "D\r\nR\r\nT\r\n"
+      "0\r\n5\r\n0\r\n5\r\n0\r\n5\r\n"
+      "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
+      "5\r\nR.R\r\n1\r\n2\r\n1\r\n\r\n\r\n"
+      "0\r\n"
+      "\r\n\r\n\r\n1b\r\n\r\n\r\n\r\n\r\n0\r\n";
+  OldAnalysisBlocks seen;
+  OldAnalysisHooks hooks;
+  hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
+  SetOldAnalysisHooks(hooks);
+  int rc = -1;
+  DocPtr doc = Open(Write("values.cir", text), &rc);
+  SetOldAnalysisHooks({});
+  ASSERT_EQ(rc, 0);
+  std::vector<DrawingItem*> items;
+  for (CNode* n = doc->circuit.items.head; n; n = n->next) items.push_back(static_cast<DrawingItem*>(n));
+  ASSERT_EQ(items.size(), 7u);
+  const std::vector<std::string> resistor = {"PART=R1", "RESISTANCE=10k", "FREQ=", "MODEL=", "FSV="};
+  EXPECT_EQ(AttributeList(items[0]), resistor);
+  // The first word of a model part's value is its model; the rest, without
+  // its "@" markers, its value.
+  EXPECT_STREQ(GetAttributeText(items[1], kAttrIdModel), "D1N914");
+  EXPECT_STREQ(GetAttributeText(items[1], kAttrIdValue), "2");
+  const std::vector<std::string> macro = {"PART=X1", "FILE=amp", "Param:R=1k", "Param:G=2", "Param:X="};
+  EXPECT_EQ(AttributeList(items[2]), macro);
+  // A part without a name gets the next free one; "R" is a parameter of the
+  // macro, so that part and the stepping row that named it take the next.
+  EXPECT_STREQ(GetAttributeText(items[6], kAttrIdPart), "R2");
+  EXPECT_STREQ(GetAttributeText(items[3], kAttrIdPart), "R3");
+  EXPECT_STREQ(GetAttributeText(items[3], kAttrIdResistance), "5k");
+  EXPECT_EQ(seen.stepping[0], "R3");
+  EXPECT_STREQ(GetAttributeText(items[5], LookupAttributeIndex("NAME")), "opamp");
+  EXPECT_STREQ(GetAttributeText(items[5], kAttrIdFile), "parts.lib");
+  // A blank part has no name; its line is its text, added hidden.
+  EXPECT_EQ(FindAttribute(items[4], kAttrIdPart), nullptr);
+  AttributeNode* blank = FindAttribute(items[4], LookupAttributeIndex("TEXT"));
+  ASSERT_TRUE(blank);
+  EXPECT_STREQ(blank->value, "hello world");
+  EXPECT_EQ(blank->displayFlags & (kAttrShowName | kAttrShowValue), 0);
+
+  // A dot line another line uses stays; the others and every model line
+  // go to the text page.
+  std::vector<std::string> texts;
+  for (CNode* n = doc->circuit.gridTexts.head; n; n = n->next)
+    texts.push_back(static_cast<GridTextItem*>(n)->block.text);
+  const std::vector<std::string> expected = {".define gain 2", "*define twice gain*2", "*MODEL RMOD R(TC1=1)",
+                                             "label RMOD", kTextMovedNote};
+  EXPECT_EQ(texts, expected);
+  const std::string page = CCirThread::GetPageText(*doc->circuit.GetPage(0, doc->circuit.FindTextPage(0)));
+  EXPECT_EQ(page, ".define twice gain*2\r\n.MODEL RMOD R(TC1=1)\r\n");
 }
 
 TEST_F(OldConversionsTest, MacroCallsOfVersion6BecomeParameters) {
