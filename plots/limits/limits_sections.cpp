@@ -623,7 +623,8 @@ void ReplaceTMin(std::string* text) {
 // The conversions of the plot documents' rows after a file of any layout
 // was read, in their order: the older name of the transient start time
 // (sectioned files up to 9.0; the old layout's reader renamed it already),
-// the grid spacing that files up to 6.0 did not keep, one curve id per
+// the grid spacing that files up to 6.0 did not keep, the default rows of
+// files before 8.0, one curve id per
 // row with the row's indices and line width in range, and the
 // numeric-output formats that files before 10.0 did not keep.
 void ConvertLoadedWindowData(CircuitFileContext& file) {
@@ -652,14 +653,26 @@ void ConvertLoadedWindowData(CircuitFileContext& file) {
       const AnalysisSettings* s = doc->Analysis(kind);
       if (limits && s) OldGridSpacings(*limits, kind, s->window);
     }
+  // Files before 8.0 made no rows of their own for a transient or AC window
+  // without any (the old layout's windows got theirs when they were read).
+  if (sectioned && windows && v < FileVersion(8, 0) && !file.Has(kOpenHidden))
+    for (int kind : {kAnalysisTransient, kAnalysisAC}) {
+      CAnalysisLimitsDoc* limits = LimitsDocOf(doc, kind);
+      if (limits && limits->PlotRowCount() == 0 && limits->SetPlotRowCount(1) == 0) {
+        InitPlotRow(&limits->rows[0], 0);
+        limits->rows[0].options = kRowLinearX | kRowLinearY;
+      }
+    }
   for (int kind = 0; kind < kResultAnalysisKinds; ++kind) {
     CAnalysisLimitsDoc* limits = LimitsDocOf(doc, kind);
     if (!limits) continue;
     const int count = limits->PlotRowCount();
     for (int n = 0; n < count; ++n) {
       PlotRow& row = limits->rows[static_cast<std::size_t>(n)];
-      bool shared = row.aliasId < 0;
-      for (int m = 0; m < n && !shared; ++m) shared = limits->rows[static_cast<std::size_t>(m)].aliasId == row.aliasId;
+      // A row without an id (-1) gets one when the document is next set up.
+      bool shared = false;
+      for (int m = 0; m < n && !shared && row.aliasId >= 0; ++m)
+        shared = limits->rows[static_cast<std::size_t>(m)].aliasId == row.aliasId;
       if (shared) {
         row.aliasId = -1;
         row.aliasId = limits->NextAliasID(0);

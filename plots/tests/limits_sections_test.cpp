@@ -484,9 +484,6 @@ TEST_F(LimitsSectionsTest, SixPointZeroRowsGetGridSpacingFromTheirWindowsLimits)
   ASSERT_EQ(limits_[1]->PlotRowCount(), 1);
   EXPECT_EQ(limits_[1]->rows[0].rangeGridX, "199800");
   EXPECT_EQ(limits_[1]->rows[0].rangeGridY, "");
-  // The rows kept no curve ids: each gets its own.
-  EXPECT_NE(limits_[0]->rows[0].aliasId, limits_[0]->rows[1].aliasId);
-  EXPECT_GE(limits_[0]->rows[0].aliasId, 0);
   Services::SetExpressions(nullptr);
 }
 
@@ -512,6 +509,7 @@ TEST_F(LimitsSectionsTest, RowsOfNewerFilesAreBroughtInRange) {
   EXPECT_EQ(tran.stepRecords[0].fromText, "TSTART");
   EXPECT_EQ(tran.rows[0].aliasId, 3);
   EXPECT_NE(tran.rows[1].aliasId, 3);
+  EXPECT_GE(tran.rows[1].aliasId, 0);
   EXPECT_EQ(tran.rows[0].style.lineWidth, 10);
   EXPECT_EQ(tran.rows[1].style.lineWidth, 1);
   EXPECT_EQ(tran.rows[0].numOutOrder, 0);
@@ -527,6 +525,24 @@ TEST_F(LimitsSectionsTest, RowsOfNewerFilesAreBroughtInRange) {
   ASSERT_EQ(tran.PlotRowCount(), 1);
   EXPECT_EQ(tran.rows[0].xRng, "TMAX,TMIN");
   EXPECT_NE(tran.rows[0].formats.third[1], tran.rows[0].formats.second[1]);
+
+  // Before 8.0 a transient or AC window without rows gets one linear row,
+  // but not in a hidden load.
+  for (std::uint32_t flags : {kOpenQuiet, kOpenQuiet | kOpenHidden}) {
+    tran.FreePlotRows();
+    limits_[1]->FreePlotRows();
+    ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir",
+                                          "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n"
+                                          "[WaveForm]\r\nAnalysis=AC\r\nXExp=F\r\n",
+                                          flags),
+              0);
+    ASSERT_EQ(limits_[1]->PlotRowCount(), 1);
+    EXPECT_EQ(limits_[1]->rows[0].xExp, "F");
+    ASSERT_EQ(tran.PlotRowCount(), flags & kOpenHidden ? 0 : 1);
+    if (tran.PlotRowCount()) {
+      EXPECT_EQ(tran.rows[0].options, kRowLinearX | kRowLinearY);
+    }
+  }
 }
 
 }  // namespace
