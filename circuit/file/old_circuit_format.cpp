@@ -888,7 +888,8 @@ int FontColorsBlock(CCirDoc* document, CircuitFileContext& file) {
   const PlotWindowSettings shown = transient ? transient->window : PlotWindowSettings{};
   FontDesc grid{};
   grid.colour = static_cast<ColorValue>(transient ? shown.gridColor : ColorNone);
-  FontDesc fonts[7] = {shown.font, grid, shown.objectFont, shown.trackerForeground, {}, {}, document->fonts[1]};
+  FontDesc fonts[7] = {shown.font, grid, shown.objectFont,  shown.trackerForeground,
+                       {},         {},   document->fonts[1]};
   for (int k = 0; k < groups; ++k)
     if (int rc = FontGroup(file, &fonts[k], Faces(file))) return rc;
   if (!Reading(file)) return 0;
@@ -1032,7 +1033,8 @@ int CircuitFontsBlock(CCirDoc* document, CircuitFileContext& file) {
       if (fonts[k].height) document->fonts[k] = fonts[k];
     if (TakesGroupColour(file, component))
       file.schematicPageDefaults.componentColor = static_cast<std::uint32_t>(component.colour);
-    if (TakesGroupColour(file, wire)) file.schematicPageDefaults.wireColor = static_cast<std::uint32_t>(wire.colour);
+    if (TakesGroupColour(file, wire))
+      file.schematicPageDefaults.wireColor = static_cast<std::uint32_t>(wire.colour);
   }
   return SkipLines(file, 10);
 }

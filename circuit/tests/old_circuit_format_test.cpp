@@ -13,10 +13,10 @@
 
 #include "circuit/component_library.h"
 #include "circuit/file/analysis_settings.h"
-#include "core/profile/palette.h"
 #include "circuit/file/old_conversions.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "core/profile/palette.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 
@@ -194,7 +194,8 @@ TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
   doc->EnsureAnalysis(1)->objects = {label};
   // The colour-only groups: the windows' grid colour, the pages' component
   // and wire colours (palette entries, so they come back exactly).
-  const auto red = static_cast<std::uint32_t>(PaletteColor(12)), blue = static_cast<std::uint32_t>(PaletteColor(9));
+  const auto red = static_cast<std::uint32_t>(PaletteColor(12)),
+             blue = static_cast<std::uint32_t>(PaletteColor(9));
   doc->EnsureAnalysis(0)->window.gridColor = blue;
   CircuitPage& page = doc->circuit.sections[0].pages[doc->circuit.FindFirstSchematicPage(0)];
   page.display.componentColor = red;

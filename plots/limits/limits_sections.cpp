@@ -477,9 +477,11 @@ std::vector<LimitValue> WindowLimitValues(int kind, const CAnalysisLimitsDoc& li
   if (!field) return values;
   std::string range;
   for (int n = 0; n < GetLimitFieldCount(kind); ++n)
-    if (str_equal_nocase(GetLimitFieldName(kind, n), field)) range = limits.limitStrings[static_cast<std::size_t>(n)];
+    if (str_equal_nocase(GetLimitFieldName(kind, n), field))
+      range = limits.limitStrings[static_cast<std::size_t>(n)];
   std::string high = range, low = "0", rest;
-  if (SplitAtTopComma(range, &high, &rest) && !SplitAtTopComma(rest, &low, &range)) low = rest;
+  std::string step;
+  if (SplitAtTopComma(range, &high, &rest) && !SplitAtTopComma(rest, &low, &step)) low = rest;
   std::string error;
   const double highValue = EvaluateTextDefault(high.c_str(), &error);
   const bool highOk = error.empty() && std::isfinite(highValue);

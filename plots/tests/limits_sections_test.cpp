@@ -13,8 +13,8 @@
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/old_circuit_format.h"
 #include "core/profile/palette.h"
-#include "core/services/services.h"
 #include "core/profile/profile_names.h"
+#include "core/services/services.h"
 #include "engine/context/modes.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/limits/limits_doc.h"
@@ -519,9 +519,10 @@ TEST_F(LimitsSectionsTest, RowsOfNewerFilesAreBroughtInRange) {
 
   // A current file keeps its names and its own numeric-output formats.
   tran.FreePlotRows();
-  ASSERT_EQ(Load("11.01",
-                 "[WaveForm]\r\nAnalysis=Transient\r\nAliasID=1\r\nXRng=\"TMAX,TMIN\"\r\nVFmtY=4\r\nNOFmtY=2\r\n"),
-            0);
+  ASSERT_EQ(
+      Load("11.01",
+           "[WaveForm]\r\nAnalysis=Transient\r\nAliasID=1\r\nXRng=\"TMAX,TMIN\"\r\nVFmtY=4\r\nNOFmtY=2\r\n"),
+      0);
   ASSERT_EQ(tran.PlotRowCount(), 1);
   EXPECT_EQ(tran.rows[0].xRng, "TMAX,TMIN");
   EXPECT_NE(tran.rows[0].formats.third[1], tran.rows[0].formats.second[1]);

@@ -398,7 +398,8 @@ TEST_F(TextViewTest, PasswordCommandEnciphersAndDeciphersTheBodies) {
   reports.mainWindow = true;
   testing::ScratchFolder folder;
   doc.pathName = folder.Path("deck.cir");
-  const std::string plain = "* deck\r\n.SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n.SUBCKT B 1\r\nR2 1 0 2\r\n.ENDS\r\n";
+  const std::string plain =
+      "* deck\r\n.SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n.SUBCKT B 1\r\nR2 1 0 2\r\n.ENDS\r\n";
   Editor()->SetText(plain);
   doc.SaveEditorUndo("Typing", 0, 0);
   ASSERT_TRUE(doc.CanUndo());
