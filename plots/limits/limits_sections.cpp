@@ -649,6 +649,20 @@ void ConvertLoadedWindowData(CircuitFileContext& file) {
         for (StepRecord& r : s->steps)
           for (std::string* text : {&r.name, &r.param, &r.from, &r.to, &r.value}) ReplaceTMin(text);
   }
+  // The Fourier bounds were written with the older name before 10.0 as well;
+  // read back unchanged they would not evaluate.
+  if (sectioned && windows && v < FileVersion(10, 0)) {
+    for (int kind = 0; kind < kAnalysisKindCount; ++kind)
+      if (AnalysisSettings* s = doc->Analysis(kind)) {
+        ReplaceTMin(&s->fft.min);
+        ReplaceTMin(&s->fft.max);
+      }
+    if (doc->resultWindows)
+      for (auto& window : doc->resultWindows->fft) {
+        ReplaceTMin(&window->fft.min);
+        ReplaceTMin(&window->fft.max);
+      }
+  }
   if (sectioned && windows && v <= FileVersion(6, 0))
     for (int kind = kAnalysisTransient; kind <= kAnalysisDC; ++kind) {
       CAnalysisLimitsDoc* limits = LimitsDocOf(doc, kind);

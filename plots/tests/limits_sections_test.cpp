@@ -498,7 +498,8 @@ TEST_F(LimitsSectionsTest, RowsOfNewerFilesAreBroughtInRange) {
       "Num Out Order=-3\r\nChart Type=-2\r\nVFmtY=4\r\n"
       "[WaveForm]\r\nAnalysis=Transient\r\nAliasID=3\r\nLWdth=0\r\n"
       "[Stepping]\r\nAnalysis=Transient\r\nIndex=1\r\nStatus=On\r\nName=R1\r\nParam=Resistance\r\n"
-      "From=TMIN\r\nTo=3k\r\nValue=1k\r\n";
+      "From=TMIN\r\nTo=3k\r\nValue=1k\r\n"
+      "[DSP]\r\nT.Status=On\r\nT.Max=TMAX\r\nT.Min=TMIN+1m\r\n";
   ASSERT_EQ(Load("9.00", rows), 0);
   CAnalysisLimitsDoc& tran = *limits_[0];
   ASSERT_EQ(tran.PlotRowCount(), 2);
@@ -507,6 +508,7 @@ TEST_F(LimitsSectionsTest, RowsOfNewerFilesAreBroughtInRange) {
   EXPECT_EQ(tran.limitStrings[0], "1m,TSTART");
   EXPECT_EQ(doc_->Analysis(0)->steps[0].from, "TSTART");
   EXPECT_EQ(tran.stepRecords[0].fromText, "TSTART");
+  EXPECT_EQ(doc_->Analysis(0)->fft.min, "TSTART+1m");
   EXPECT_EQ(tran.rows[0].aliasId, 3);
   EXPECT_NE(tran.rows[1].aliasId, 3);
   EXPECT_GE(tran.rows[1].aliasId, 0);
