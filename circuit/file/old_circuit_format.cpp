@@ -133,6 +133,13 @@ int FontGroup(CircuitFileContext& file, FontDesc* font, const std::vector<std::s
   return Status(file);
 }
 
+// Whether a colour-only group read from the file gives a colour: 5.00 files
+// keep none in a group without a font, and "no colour" leaves the program's.
+bool TakesGroupColour(const CircuitFileContext& file, const FontDesc& group) {
+  return (group.height != 0 || file.version > FileVersion(5, 0)) &&
+         static_cast<std::uint32_t>(group.colour) != ColorNone;
+}
+
 // The faces of the file's font table: the program's face table when writing.
 std::vector<std::string> g_writeFaces;
 
@@ -874,11 +881,15 @@ int FontColorsBlock(CCirDoc* document, CircuitFileContext& file) {
   if (int rc = Marker(file, "Window Font Colors")) return rc;
   const int groups = file.version >= FileVersion(5, 3) ? 7 : 5;
   // The transient window's fonts: this layout's analysis windows all look
-  // alike, so a read gives them to every window. The colour-only groups
-  // carry colours this program keeps elsewhere.
+  // alike, so a read gives them to every window. The first colour-only
+  // group is the windows' grid colour; the others carry colours this
+  // program keeps elsewhere.
   const AnalysisSettings* transient = document->Analysis(kAnalysisTransient);
   const PlotWindowSettings shown = transient ? transient->window : PlotWindowSettings{};
-  FontDesc fonts[7] = {shown.font, {}, shown.objectFont, shown.trackerForeground, {}, {}, document->fonts[1]};
+  FontDesc grid{};
+  grid.colour = static_cast<ColorValue>(transient ? shown.gridColor : ColorNone);
+  FontDesc fonts[7] = {shown.font, grid, shown.objectFont,  shown.trackerForeground,
+                       {},         {},   document->fonts[1]};
   for (int k = 0; k < groups; ++k)
     if (int rc = FontGroup(file, &fonts[k], Faces(file))) return rc;
   if (!Reading(file)) return 0;
@@ -886,6 +897,7 @@ int FontColorsBlock(CCirDoc* document, CircuitFileContext& file) {
   if (file.Has(kOpenNoAnalysisWindows)) return 0;
   for (int kind = 0; kind < kAnalysisWindowKinds; ++kind)
     if (AnalysisSettings* s = document->EnsureAnalysis(kind)) {
+      if (TakesGroupColour(file, fonts[1])) s->window.gridColor = static_cast<std::uint32_t>(fonts[1].colour);
       if (fonts[0].height) s->window.font = fonts[0];
       if (fonts[2].height) s->window.objectFont = fonts[2];
       if (fonts[3].height) s->window.trackerForeground = fonts[3];
@@ -993,7 +1005,14 @@ int CircuitFontsBlock(CCirDoc* document, CircuitFileContext& file) {
   if (first && !Reading(file))
     for (int k = 0; k < 5; ++k) fonts[k] = document->fonts[k];
   const bool from501 = file.version >= FileVersion(5, 1);
-  FontDesc scratch{};
+  // The two colour-only groups: the component and wire colours of the
+  // schematic pages, which share one look in this layout.
+  const int s = file.writeSection;
+  const int firstSchematic = Reading(file) || s >= cir.sectionCount ? -1 : cir.FindFirstSchematicPage(s);
+  const CircuitPage* shown = firstSchematic >= 0 ? &cir.sections[s].pages[firstSchematic] : nullptr;
+  FontDesc component{}, wire{};
+  component.colour = static_cast<ColorValue>(shown ? shown->display.componentColor : ColorNone);
+  wire.colour = static_cast<ColorValue>(shown ? shown->display.wireColor : ColorNone);
   if (from501) {
     FontGroup(file, &fonts[0], Faces(file));
     FontGroup(file, &fonts[1], Faces(file));
@@ -1005,13 +1024,18 @@ int CircuitFontsBlock(CCirDoc* document, CircuitFileContext& file) {
   file.ExchangeInt(&one, kFieldEndsLine);
   FontGroup(file, &fonts[2], Faces(file));
   FontGroup(file, &fonts[3], Faces(file));
-  FontGroup(file, &scratch, Faces(file));
+  FontGroup(file, &component, Faces(file));
   FontGroup(file, &fonts[4], Faces(file));
-  FontGroup(file, &scratch, Faces(file));
+  FontGroup(file, &wire, Faces(file));
   if (int rc = Status(file)) return rc;
-  if (Reading(file))
+  if (Reading(file)) {
     for (int k = 0; k < 5; ++k)
       if (fonts[k].height) document->fonts[k] = fonts[k];
+    if (TakesGroupColour(file, component))
+      file.schematicPageDefaults.componentColor = static_cast<std::uint32_t>(component.colour);
+    if (TakesGroupColour(file, wire))
+      file.schematicPageDefaults.wireColor = static_cast<std::uint32_t>(wire.colour);
+  }
   return SkipLines(file, 10);
 }
 

@@ -530,33 +530,43 @@ CircuitPage* FirstTextPage(CCirDoc& document) {
 
 }  // namespace
 
-int ApplyTextPassword(CCirDoc* document, std::string_view password, bool* decrypted) {
+int ApplyTextPagePassword(CircuitPage& page, const std::string& path, std::string_view password,
+                          bool* decrypted) {
   if (decrypted) *decrypted = false;
-  if (!document || password.empty()) return 0;
-  CircuitPage* page = FirstTextPage(*document);
-  if (!page) return 0;
-  const std::string text = CCirThread::GetPageText(*page);
+  if (password.empty()) return 0;
+  const std::string text = CCirThread::GetPageText(page);
   const std::string typed(password);
   std::string out;
   if (HasEncipheredSubcircuitBlock(text)) {
     if (decrypted) *decrypted = true;
     if (int rc = DecryptMarkedBlocks(text, typed.c_str(), &out)) {
-      ReportMessage(nullptr, 0, "E", rc, document->pathName.c_str());
+      ReportMessage(nullptr, 0, "E", rc, path.c_str());
       return kErrAlreadyReported;
     }
-    if (int rc = CCirThread::SetPageText(*page, out)) return rc;
-  } else {
-    int blocks = 0;
-    const int rc = EncryptSubcircuitBodies(text, password, &out, &blocks);
-    if (rc == 1) return 0;
-    if (rc) return rc;
-    if (blocks == 0) {
-      ReportMessage(nullptr, 0, "E", kMsgNoSubcircuitBody);
-    } else {
-      if (int set = CCirThread::SetPageText(*page, out)) return set;
-      ReportMessage(nullptr, 0, "E", kMsgBlocksEnciphered, std::to_string(blocks).c_str());
-    }
+    return CCirThread::SetPageText(page, out);
   }
+  int blocks = 0;
+  const int rc = EncryptSubcircuitBodies(text, password, &out, &blocks);
+  if (rc == 1) return kTextPasswordStopped;
+  if (rc) return rc;
+  if (blocks == 0) {
+    ReportMessage(nullptr, 0, "E", kMsgNoSubcircuitBody);
+    return 0;
+  }
+  if (int set = CCirThread::SetPageText(page, out)) return set;
+  ReportMessage(nullptr, 0, "E", kMsgBlocksEnciphered, std::to_string(blocks).c_str());
+  return 0;
+}
+
+int ApplyTextPassword(CCirDoc* document, std::string_view password, bool* decrypted) {
+  if (decrypted) *decrypted = false;
+  if (!document || password.empty()) return 0;
+  CircuitPage* page = FirstTextPage(*document);
+  if (!page) return 0;
+  const int rc = ApplyTextPagePassword(*page, document->pathName, password, decrypted);
+  if (rc == kTextPasswordStopped) return 0;
+  if (rc) return rc;
+  const std::string typed(password);
   document->password.Set(typed.c_str());
   document->modified = true;
   return 0;
@@ -581,6 +591,10 @@ void SetFilePasswordDialogRunner(FilePasswordDialogRunner runner) {
 }
 
 bool RunFilePasswordDialog(CCirDoc* document, bool decrypt, std::string* password) {
+  return RunFilePasswordDialog(document ? document->pathName : std::string(), decrypt, password);
+}
+
+bool RunFilePasswordDialog(const std::string& path, bool decrypt, std::string* password) {
   FilePasswordDialogRunner runner;
   {
     std::lock_guard guard(DialogLock());
@@ -589,8 +603,7 @@ bool RunFilePasswordDialog(CCirDoc* document, bool decrypt, std::string* passwor
   if (!runner) return false;
   CFilePassword dialog;
   dialog.decrypt = decrypt;
-  dialog.caption =
-      std::string(decrypt ? "Decript File " : "Encript File ") + (document ? document->pathName : "");
+  dialog.caption = std::string(decrypt ? "Decript File " : "Encript File ") + path;
   // A dialog that never confirms is not asked for ever.
   for (int round = 0; round < 100; ++round) {
     if (runner(dialog) != 1) return false;

@@ -23,6 +23,7 @@ namespace orvx {
 
 class CCirDoc;
 class CCirThread;
+struct CircuitPage;
 
 // ---- File frame
 inline constexpr std::int32_t kProtectedFileVersion = 0x10000;  // 1.0
@@ -109,6 +110,14 @@ int EncryptSubcircuitBodies(std::string_view text, std::string_view password, st
 // Every block back to its plain text. 0, 13506 for a nested start line, or
 // the deciphering code (nothing changed).
 int DecryptMarkedBlocks(std::string_view text, const char* password, std::string* out);
+// The password command's work on one text page: decrypts its blocks when it
+// holds one inside a subcircuit (a deciphering error is reported with path),
+// else enciphers its subcircuit bodies (messages 259 with the count or 258).
+// 0 (also for message 258), kTextPasswordStopped when a body already holds a
+// block (nothing changed), or a code.
+inline constexpr int kTextPasswordStopped = -1;
+int ApplyTextPagePassword(CircuitPage& page, const std::string& path, std::string_view password,
+                          bool* decrypted);
 // The password command on a SPICE text document's text page: decrypts when
 // the page holds a block inside a subcircuit, else encrypts (messages 259
 // with the count or 258); the password is kept in the document. Result code.
@@ -130,6 +139,8 @@ void SetFilePasswordDialogRunner(FilePasswordDialogRunner runner);
 // would lock the user out), the first entry is the password; otherwise
 // message 263 and the dialog again.
 bool RunFilePasswordDialog(CCirDoc* document, bool decrypt, std::string* password);
+// The same for a document known by its path (the caption's name).
+bool RunFilePasswordDialog(const std::string& path, bool decrypt, std::string* password);
 // The password command on a document: a SPICE text document's blocks (see
 // ApplyTextPassword), or a circuit document saved and replaced by its
 // protected form; *closeDocument tells the view to close a protected

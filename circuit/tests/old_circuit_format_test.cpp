@@ -16,6 +16,7 @@
 #include "circuit/file/old_conversions.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "core/profile/palette.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 
@@ -191,11 +192,34 @@ TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
   doc->EnsureAnalysis(0)->window.font.height = 14;
   doc->EnsureAnalysis(0)->window.font.style = 2;
   doc->EnsureAnalysis(1)->objects = {label};
+  // The colour-only groups: the windows' grid colour, the pages' component
+  // and wire colours (palette entries, so they come back exactly).
+  const auto red = static_cast<std::uint32_t>(PaletteColor(12)),
+             blue = static_cast<std::uint32_t>(PaletteColor(9));
+  doc->EnsureAnalysis(0)->window.gridColor = blue;
+  CircuitPage& page = doc->circuit.sections[0].pages[doc->circuit.FindFirstSchematicPage(0)];
+  page.display.componentColor = red;
+  page.display.wireColor = blue;
+  const std::uint32_t background = page.display.background;
   const std::string path = dir_ + "/objects.cir";
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
   int rc = -1;
   DocPtr back = Open(path, &rc);
   ASSERT_EQ(rc, 0);
+  for (int p = 0; p < back->circuit.sections[0].pageCount; ++p) {
+    const CircuitPage& read = back->circuit.sections[0].pages[p];
+    if (read.Type != kPageSchematic) continue;
+    EXPECT_EQ(read.display.componentColor, red) << p;
+    EXPECT_EQ(read.display.wireColor, blue) << p;
+    EXPECT_EQ(read.display.background, background) << p;
+  }
+  EXPECT_EQ(back->Analysis(2)->window.gridColor, blue);
+  // A window without a grid colour of its own writes none and reads none.
+  doc->EnsureAnalysis(0)->window.gridColor = kNoColor;
+  ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
+  DocPtr plain = Open(path, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(plain->Analysis(0)->window.gridColor, kNoColor);
   const std::vector<PlotObject>& tran = back->Analysis(0)->objects;
   ASSERT_EQ(tran.size(), 1u);
   EXPECT_EQ(tran[0].type, 1);

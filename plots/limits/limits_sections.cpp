@@ -1,6 +1,7 @@
 #include "plots/limits/limits_sections.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -441,28 +442,115 @@ void GatherOldAnalysis(CCirDoc& doc, OldAnalysisBlocks& blocks) {
   }
 }
 
+// The text before and after the first comma outside parentheses; false
+// without one.
+bool SplitAtTopComma(const std::string& text, std::string* first, std::string* rest) {
+  int depth = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '(') ++depth;
+    if (text[k] == ')') --depth;
+    if (text[k] == ',' && depth == 0) {
+      *first = text.substr(0, k);
+      *rest = text.substr(k + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A name a window's range texts use for one of its own limits, with the
+// value the window's limit texts give it.
+struct LimitValue {
+  const char* name;
+  double value;
+};
+
+// TMAX and TSTART (and the older TMIN) from the transient time range, FMAX
+// and FMIN from the AC frequency range, DCMAX and DCMIN from the DC first
+// sweep range; a bound that does not evaluate is left out.
+std::vector<LimitValue> WindowLimitValues(int kind, const CAnalysisLimitsDoc& limits) {
+  const char* field = kind == kAnalysisTransient ? "TRange"
+                      : kind == kAnalysisAC      ? "FRange"
+                      : kind == kAnalysisDC      ? "I1Range"
+                                                 : nullptr;
+  std::vector<LimitValue> values;
+  if (!field) return values;
+  std::string range;
+  for (int n = 0; n < GetLimitFieldCount(kind); ++n)
+    if (str_equal_nocase(GetLimitFieldName(kind, n), field))
+      range = limits.limitStrings[static_cast<std::size_t>(n)];
+  std::string high = range, low = "0", rest;
+  std::string step;
+  if (SplitAtTopComma(range, &high, &rest) && !SplitAtTopComma(rest, &low, &step)) low = rest;
+  std::string error;
+  const double highValue = EvaluateTextDefault(high.c_str(), &error);
+  const bool highOk = error.empty() && std::isfinite(highValue);
+  error.clear();
+  const double lowValue = EvaluateTextDefault(low.c_str(), &error);
+  const bool lowOk = error.empty() && std::isfinite(lowValue);
+  const char* const names[3][2] = {{"TMAX", "TSTART"}, {"FMAX", "FMIN"}, {"DCMAX", "DCMIN"}};
+  if (highOk) values.push_back({names[kind][0], highValue});
+  if (lowOk) values.push_back({names[kind][1], lowValue});
+  if (lowOk && kind == kAnalysisTransient) values.push_back({"TMIN", lowValue});
+  return values;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Every whole-word use of the limits' names (any case) replaced by its value.
+std::string WithLimitValues(const std::string& text, const std::vector<LimitValue>& values) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size();) {
+    if (!IsNameChar(text[k])) {
+      out += text[k++];
+      continue;
+    }
+    std::size_t end = k;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    const std::string word = text.substr(k, end - k);
+    const LimitValue* hit = nullptr;
+    for (const LimitValue& v : values)
+      if (str_equal_nocase(word.c_str(), v.name)) hit = &v;
+    if (hit) {
+      char number[40];
+      std::snprintf(number, sizeof number, "(%.17g)", hit->value);
+      out += number;
+    } else {
+      out += word;
+    }
+    k = end;
+  }
+  return out;
+}
+
 // Files of this age kept no grid spacing: a linear axis whose range has two
-// bounds that evaluate gets the range's width over the window's divisions.
-void OldGridSpacing(const std::string& range, int divisions, std::string* spacing) {
+// bounds that evaluate (with the window's own limits for the names of its
+// limits) gets the range's width over the window's divisions.
+void OldGridSpacing(const std::string& range, int divisions, const std::vector<LimitValue>& limits,
+                    std::string* spacing) {
   if (range.empty() || str_equal_nocase(range.c_str(), "Auto") || str_equal_nocase(range.c_str(), "N/A") ||
       divisions <= 0)
     return;
-  int depth = 0;
-  std::size_t comma = std::string::npos;
-  for (std::size_t k = 0; k < range.size() && comma == std::string::npos; ++k) {
-    if (range[k] == '(') ++depth;
-    if (range[k] == ')') --depth;
-    if (range[k] == ',' && depth == 0) comma = k;
-  }
-  if (comma == std::string::npos) return;
+  std::string first, second;
+  if (!SplitAtTopComma(range, &first, &second)) return;
   std::string error;
-  const double high = EvaluateTextDefault(range.substr(0, comma).c_str(), &error);
+  const double high = EvaluateTextDefault(WithLimitValues(first, limits).c_str(), &error);
   if (!error.empty()) return;
-  const double low = EvaluateTextDefault(range.substr(comma + 1).c_str(), &error);
+  const double low = EvaluateTextDefault(WithLimitValues(second, limits).c_str(), &error);
   if (!error.empty() || !std::isfinite(high - low) || high == low) return;
   char text[40];
   std::snprintf(text, sizeof text, "%g", std::fabs(high - low) / divisions);
   *spacing = text;
+}
+
+// The grid spacing of every linear axis of the window's rows (above).
+void OldGridSpacings(CAnalysisLimitsDoc& limits, int kind, const PlotWindowSettings& window) {
+  const std::vector<LimitValue> values = WindowLimitValues(kind, limits);
+  for (int n = 0; n < limits.PlotRowCount(); ++n) {
+    PlotRow& row = limits.rows[static_cast<std::size_t>(n)];
+    if (row.options & kRowLinearX) OldGridSpacing(row.xRng, window.gridsX, values, &row.rangeGridX);
+    if (row.options & kRowLinearY) OldGridSpacing(row.yRng, window.gridsY, values, &row.rangeGridY);
+  }
 }
 
 void ApplyOldAnalysis(CCirDoc& doc, const OldAnalysisBlocks& blocks) {
@@ -496,9 +584,8 @@ void ApplyOldAnalysis(CCirDoc& doc, const OldAnalysisBlocks& blocks) {
       PlotRow& row = limits->rows[static_cast<std::size_t>(n)];
       InitPlotRow(&row, n);
       ApplyOldRow(window.rows[static_cast<std::size_t>(n)], version4, row);
-      if (row.options & kRowLinearX) OldGridSpacing(row.xRng, s->window.gridsX, &row.rangeGridX);
-      if (row.options & kRowLinearY) OldGridSpacing(row.yRng, s->window.gridsY, &row.rangeGridY);
     }
+    OldGridSpacings(*limits, w, s->window);
     // The layout kept no curve ids: every row gets its own.
     for (int n = 0; n < count; ++n) limits->rows[static_cast<std::size_t>(n)].aliasId = -1;
     for (int n = 0; n < count; ++n) limits->rows[static_cast<std::size_t>(n)].aliasId = limits->NextAliasID(0);
@@ -528,6 +615,113 @@ void ApplyOldAnalysis(CCirDoc& doc, const OldAnalysisBlocks& blocks) {
     r.flags = blocks.steppingFlags ? blocks.steppingFlags : r.flags;
   }
 }
+
+// ------------------------------------------------------ after every read
+
+void ReplaceTMin(std::string* text) {
+  if (text->find("TMIN") != std::string::npos) *text = TMinAsTStart(*text);
+}
+
+// The conversions of the plot documents' rows after a file of any layout
+// was read, in their order: the older name of the transient start time
+// (sectioned files up to 9.0; the old layout's reader renamed it already),
+// the grid spacing that files up to 6.0 did not keep, the default rows of
+// files before 8.0, one curve id per
+// row with the row's indices and line width in range, and the
+// numeric-output formats that files before 10.0 did not keep.
+void ConvertLoadedWindowData(CircuitFileContext& file) {
+  CCirDoc* doc = file.cirDoc;
+  if (!doc) return;
+  const std::uint32_t v = file.version;
+  const bool sectioned = v >= kCircuitVersionFirstSectioned;
+  const bool windows = !file.Has(kOpenNoAnalysisWindows);
+  if (sectioned && windows && v <= FileVersion(9, 0)) {
+    if (CAnalysisLimitsDoc* tran = LimitsDocOf(doc, kAnalysisTransient)) {
+      for (PlotRow& row : tran->rows) {
+        ReplaceTMin(&row.xRng);
+        ReplaceTMin(&row.yRng);
+      }
+      if (v < FileVersion(10, 0))
+        for (std::string& text : tran->limitStrings) ReplaceTMin(&text);
+    }
+    for (int kind = 0; kind < kAnalysisKindCount; ++kind)
+      if (AnalysisSettings* s = doc->Analysis(kind))
+        for (StepRecord& r : s->steps)
+          for (std::string* text : {&r.name, &r.param, &r.from, &r.to, &r.value}) ReplaceTMin(text);
+  }
+  // The Fourier bounds were written with the older name before 10.0 as well;
+  // read back unchanged they would not evaluate.
+  if (sectioned && windows && v < FileVersion(10, 0)) {
+    for (int kind = 0; kind < kAnalysisKindCount; ++kind)
+      if (AnalysisSettings* s = doc->Analysis(kind)) {
+        ReplaceTMin(&s->fft.min);
+        ReplaceTMin(&s->fft.max);
+      }
+    if (doc->resultWindows)
+      for (auto& window : doc->resultWindows->fft) {
+        ReplaceTMin(&window->fft.min);
+        ReplaceTMin(&window->fft.max);
+      }
+  }
+  if (sectioned && windows && v <= FileVersion(6, 0))
+    for (int kind = kAnalysisTransient; kind <= kAnalysisDC; ++kind) {
+      CAnalysisLimitsDoc* limits = LimitsDocOf(doc, kind);
+      const AnalysisSettings* s = doc->Analysis(kind);
+      if (limits && s) OldGridSpacings(*limits, kind, s->window);
+    }
+  // Files before 8.0 made no rows of their own for a transient or AC window
+  // without any (the old layout's windows got theirs when they were read).
+  if (sectioned && windows && v < FileVersion(8, 0) && !file.Has(kOpenHidden))
+    for (int kind : {kAnalysisTransient, kAnalysisAC}) {
+      CAnalysisLimitsDoc* limits = LimitsDocOf(doc, kind);
+      if (limits && limits->PlotRowCount() == 0 && limits->SetPlotRowCount(1) == 0) {
+        InitPlotRow(&limits->rows[0], 0);
+        limits->rows[0].options = kRowLinearX | kRowLinearY;
+      }
+    }
+  for (int kind = 0; kind < kResultAnalysisKinds; ++kind) {
+    CAnalysisLimitsDoc* limits = LimitsDocOf(doc, kind);
+    if (!limits) continue;
+    const int count = limits->PlotRowCount();
+    for (int n = 0; n < count; ++n) {
+      PlotRow& row = limits->rows[static_cast<std::size_t>(n)];
+      // A row without an id (-1) gets one when the document is next set up.
+      bool shared = false;
+      for (int m = 0; m < n && !shared && row.aliasId >= 0; ++m)
+        shared = limits->rows[static_cast<std::size_t>(m)].aliasId == row.aliasId;
+      if (shared) {
+        row.aliasId = -1;
+        row.aliasId = limits->NextAliasID(0);
+      }
+      // Both index tables: a negative one would read before them.
+      row.numOutOrder = std::max(row.numOutOrder, 0);
+      row.chartType = std::max(row.chartType, 0);
+      row.style.lineWidth = std::clamp(row.style.lineWidth, 1, 10);
+      if (v < FileVersion(10, 0) && windows) {
+        row.formats.third[0] = row.formats.second[0];
+        row.formats.third[1] = row.formats.second[1];
+      }
+    }
+  }
+  if (v < FileVersion(10, 0) && windows && doc->resultWindows) {
+    ResultWindows& results = *doc->resultWindows;
+    auto copyFormats = [](ResultWindow& window) {
+      for (ResultCurve& curve : window.curves) {
+        curve.formats.numOut[0] = curve.formats.value[0];
+        curve.formats.numOut[1] = curve.formats.value[1];
+      }
+    };
+    for (auto& window : results.fft) copyFormats(*window);
+    for (auto& list : results.performance)
+      for (auto& window : list) copyFormats(*window);
+  }
+}
+
+void FinishLoadedCircuit(CircuitFileContext& file) {
+  ConvertLoadedWindowData(file);
+  TakeSteppingRecords(file);
+}
+
 }  // namespace
 
 CAnalysisLimitsDoc* LimitsDocOf(CCirDoc* circuit, int kind) {
@@ -610,7 +804,7 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
 void RegisterLimitsSections() {
   RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection);
   RegisterCircuitSectionHandler(kSecWaveForm, ReadWriteWaveFormSection);
-  SetCircuitLoadedHandler(TakeSteppingRecords);
+  SetCircuitLoadedHandler(FinishLoadedCircuit);
   SetOldAnalysisHooks({GatherOldAnalysis, ApplyOldAnalysis});
 }
 

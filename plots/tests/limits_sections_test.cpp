@@ -14,7 +14,9 @@
 #include "circuit/file/old_circuit_format.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_names.h"
+#include "core/services/services.h"
 #include "engine/context/modes.h"
+#include "expr/tests/calculator_expressions.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
@@ -432,6 +434,118 @@ TEST_F(LimitsSectionsTest, OldLayoutCarriesTheAnalysisWindows) {
   EXPECT_EQ(limits_[2]->PlotRowCount(), 0);
   EXPECT_EQ(limits_[2]->limitStrings[1], "None");
   EXPECT_EQ(back->Analysis(2)->sweep2Type, 0);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A 6.0 file kept no grid spacing and spelled TSTART as TMIN: read back, the
+// linear axes get the width of their range over the divisions, also where a
+// bound names the window's own limits.
+TEST_F(LimitsSectionsTest, SixPointZeroRowsGetGridSpacingFromTheirWindowsLimits) {
+  testing_doubles::CalculatorExpressions expressions;
+  Services::SetExpressions(&expressions);
+  doc_->Analysis(0)->settingsPresent = doc_->Analysis(1)->settingsPresent = 1;
+  limits_[0]->limitStrings[0] = "5m";
+  limits_[1]->limitStrings[0] = "1Meg,1k";
+  ASSERT_EQ(limits_[0]->SetPlotRowCount(2), 0);
+  ASSERT_EQ(limits_[1]->SetPlotRowCount(1), 0);
+  struct Row {
+    CAnalysisLimitsDoc* limits;
+    int index;
+    std::uint16_t options;
+    const char *x, *y;
+  };
+  const Row rows[] = {{limits_[0].get(), 0, kRowLinearX | kRowLinearY, "TMAX,TSTART", "2*TMAX,-1"},
+                      {limits_[0].get(), 1, kRowLinearY, "1,0", "Auto"},
+                      {limits_[1].get(), 0, kRowLinearX, "FMAX,FMIN", "1,0"}};
+  for (const Row& r : rows) {
+    PlotRow& row = r.limits->rows[static_cast<std::size_t>(r.index)];
+    row.options = r.options;
+    row.xRng = r.x;
+    row.yRng = r.y;
+  }
+  const std::string text = Text(FileVersion(6, 0));
+  ASSERT_NE(text.find("XRng=TMAX,TMIN"), std::string::npos);
+  limits_[0]->FreePlotRows();
+  limits_[1]->FreePlotRows();
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "six.cir", text, kOpenQuiet), 0);
+  ASSERT_EQ(limits_[0]->PlotRowCount(), 2);
+  const PlotRow& tran = limits_[0]->rows[0];
+  EXPECT_EQ(tran.xRng, "TMAX,TSTART");
+  EXPECT_EQ(tran.rangeGridX, "0.001");
+  EXPECT_EQ(tran.rangeGridY, "0.202");
+  // X is not linear; Y has no bounds.
+  EXPECT_EQ(limits_[0]->rows[1].rangeGridX, "");
+  EXPECT_EQ(limits_[0]->rows[1].rangeGridY, "");
+  ASSERT_EQ(limits_[1]->PlotRowCount(), 1);
+  EXPECT_EQ(limits_[1]->rows[0].rangeGridX, "199800");
+  EXPECT_EQ(limits_[1]->rows[0].rangeGridY, "");
+  Services::SetExpressions(nullptr);
+}
+
+// After every read: the older start-time name of 9.0 files in rows, limits
+// and stepping; one curve id per row; indices and line widths in range; the
+// numeric-output formats, which files before 10.0 did not keep, taken from
+// the value formats.
+TEST_F(LimitsSectionsTest, RowsOfNewerFilesAreBroughtInRange) {
+  const std::string rows =
+      "[Limits]\r\nAnalysis=Transient\r\nTRange=1m,TMIN\r\n"
+      "[WaveForm]\r\nAnalysis=Transient\r\nAliasID=3\r\nXRng=TMAX,TMIN\r\nYRng=TMIN+1,0\r\nLWdth=25\r\n"
+      "Num Out Order=-3\r\nChart Type=-2\r\nVFmtY=4\r\n"
+      "[WaveForm]\r\nAnalysis=Transient\r\nAliasID=3\r\nLWdth=0\r\n"
+      "[Stepping]\r\nAnalysis=Transient\r\nIndex=1\r\nStatus=On\r\nName=R1\r\nParam=Resistance\r\n"
+      "From=TMIN\r\nTo=3k\r\nValue=1k\r\n"
+      "[DSP]\r\nT.Status=On\r\nT.Max=TMAX\r\nT.Min=TMIN+1m\r\n";
+  ASSERT_EQ(Load("9.00", rows), 0);
+  CAnalysisLimitsDoc& tran = *limits_[0];
+  ASSERT_EQ(tran.PlotRowCount(), 2);
+  EXPECT_EQ(tran.rows[0].xRng, "TMAX,TSTART");
+  EXPECT_EQ(tran.rows[0].yRng, "TSTART+1,0");
+  EXPECT_EQ(tran.limitStrings[0], "1m,TSTART");
+  EXPECT_EQ(doc_->Analysis(0)->steps[0].from, "TSTART");
+  EXPECT_EQ(tran.stepRecords[0].fromText, "TSTART");
+  EXPECT_EQ(doc_->Analysis(0)->fft.min, "TSTART+1m");
+  EXPECT_EQ(tran.rows[0].aliasId, 3);
+  EXPECT_NE(tran.rows[1].aliasId, 3);
+  EXPECT_GE(tran.rows[1].aliasId, 0);
+  EXPECT_EQ(tran.rows[0].style.lineWidth, 10);
+  EXPECT_EQ(tran.rows[1].style.lineWidth, 1);
+  EXPECT_EQ(tran.rows[0].numOutOrder, 0);
+  EXPECT_EQ(tran.rows[0].chartType, 0);
+  EXPECT_EQ(tran.rows[0].formats.third[1], tran.rows[0].formats.second[1]);
+  EXPECT_EQ(tran.rows[0].formats.third[0], tran.rows[0].formats.second[0]);
+
+  // A current file keeps its names and its own numeric-output formats.
+  tran.FreePlotRows();
+  ASSERT_EQ(
+      Load("11.01",
+           "[WaveForm]\r\nAnalysis=Transient\r\nAliasID=1\r\nXRng=\"TMAX,TMIN\"\r\nVFmtY=4\r\nNOFmtY=2\r\n"),
+      0);
+  ASSERT_EQ(tran.PlotRowCount(), 1);
+  EXPECT_EQ(tran.rows[0].xRng, "TMAX,TMIN");
+  EXPECT_NE(tran.rows[0].formats.third[1], tran.rows[0].formats.second[1]);
+
+  // Before 8.0 a transient or AC window without rows gets one linear row,
+  // but not in a hidden load.
+  for (std::uint32_t flags : {kOpenQuiet, kOpenQuiet | kOpenHidden}) {
+    tran.FreePlotRows();
+    limits_[1]->FreePlotRows();
+    ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir",
+                                          "[Main]\r\nFileType=CIR\r\nVersion=7.00\r\n"
+                                          "[WaveForm]\r\nAnalysis=AC\r\nXExp=F\r\n",
+                                          flags),
+              0);
+    ASSERT_EQ(limits_[1]->PlotRowCount(), 1);
+    EXPECT_EQ(limits_[1]->rows[0].xExp, "F");
+    ASSERT_EQ(tran.PlotRowCount(), flags & kOpenHidden ? 0 : 1);
+    if (tran.PlotRowCount()) {
+      EXPECT_EQ(tran.rows[0].options, kRowLinearX | kRowLinearY);
+    }
+  }
 }
 
 }  // namespace

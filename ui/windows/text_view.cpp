@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "circuit/circuit_services.h"
+#include "circuit/file/password_protection.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
@@ -18,6 +19,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
+#include "schematic/ctwindow/text_password.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "tools/models/text_models.h"
 #include "ui/bars/prompt_text.h"
@@ -216,6 +218,13 @@ bool CTxtView::OnCommand(int id) {
       return true;
     case kCmdPasteFromList:
       PasteFromClipboardList();
+      return true;
+    case kCmdFilePassword:
+      if (CTxtDoc* doc = TextDocument();
+          doc && IsFilePasswordEnabled(ViewHost().RunInProgress(), false, ViewHost().DynamicAnalysisMode())) {
+        OnTextFilePassword(*doc);
+        if (editorWindow_) editorWindow_->update();
+      }
       return true;
     case kCmdLib2Lbr: {
       CTxtDoc* doc = TextDocument();

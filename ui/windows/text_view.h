@@ -58,8 +58,8 @@ class CTxtView : public CMDIView {
   void MaximizeFrame() override;
   // ZOOMIN / ZOOMOUT on the current page's font ("Font Change").
   void ZoomText(int command);
-  // ZOOMIN, ZOOMOUT, FONT, COLOR, PRINT, PRINT_WINDOW and LIB2LBR; the
-  // others go to the view base.
+  // ZOOMIN, ZOOMOUT, FONT, COLOR, PRINT, PRINT_WINDOW, LIB2LBR and the
+  // password command; the others go to the view base.
   bool OnCommand(int id);
   // FONT: the font chooser on the current page's font; a changed font is
   // set with an undo step "Font Change".

@@ -17,6 +17,7 @@
 
 #include "catalog/model_types.h"
 #include "circuit/circuit_services.h"
+#include "circuit/file/password_protection.h"
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -381,6 +382,69 @@ TEST_F(TextViewTest, ModifiedTextAsksBeforeClosing) {
   doc.modified = false;
   EXPECT_TRUE(frame->OnClose());
   EXPECT_EQ(host.asked, 2);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The password command from a text window: the subcircuit bodies become
+// blocks (259 with the count) and the file on disk holds them, the undo
+// list no longer brings the plain text back, and the same command deciphers
+// them with the password; a text without subcircuits only gets 258.
+TEST_F(TextViewTest, PasswordCommandEnciphersAndDeciphersTheBodies) {
+  reports.mainWindow = true;
+  testing::ScratchFolder folder;
+  doc.pathName = folder.Path("deck.cir");
+  const std::string plain =
+      "* deck\r\n.SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n.SUBCKT B 1\r\nR2 1 0 2\r\n.ENDS\r\n";
+  Editor()->SetText(plain);
+  doc.SaveEditorUndo("Typing", 0, 0);
+  ASSERT_TRUE(doc.CanUndo());
+  std::string typed = "pw";
+  std::vector<std::string> captions;
+  SetFilePasswordDialogRunner([&](CFilePassword& dialog) {
+    captions.push_back(dialog.caption);
+    dialog.password = dialog.confirmation = typed;
+    return 1;
+  });
+
+  EXPECT_TRUE(view->OnCommand(kCmdFilePassword));
+  ASSERT_EQ(reports.dialogs.size(), 1u);
+  EXPECT_NE(reports.dialogs[0].text.find("2 subcircuit"), std::string::npos) << reports.dialogs[0].text;
+  const std::string ciphered = Editor()->GetText();
+  EXPECT_TRUE(HasEncipheredSubcircuitBlock(ciphered));
+  EXPECT_EQ(ciphered.find("R1 1 0 1"), std::string::npos);
+  const std::string onDisk = testing::ReadBytes(doc.pathName);
+  EXPECT_NE(onDisk.find("$ENCRYPTED_START"), std::string::npos);
+  EXPECT_EQ(onDisk.find("R2 1 0 2"), std::string::npos);
+  EXPECT_FALSE(doc.modified);
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_EQ(doc.password, "pw");
+  EXPECT_EQ(captions.back(), "Encript File " + doc.pathName);
+
+  // A wrong password changes nothing and is reported.
+  typed = "other";
+  reports.dialogs.clear();
+  EXPECT_TRUE(view->OnCommand(kCmdFilePassword));
+  EXPECT_EQ(captions.back(), "Decript File " + doc.pathName);
+  EXPECT_EQ(reports.dialogs.size(), 1u);
+  EXPECT_EQ(Editor()->GetText(), ciphered);
+
+  typed = "pw";
+  EXPECT_TRUE(view->OnCommand(kCmdFilePassword));
+  EXPECT_EQ(Editor()->GetText(), plain);
+  EXPECT_NE(testing::ReadBytes(doc.pathName).find("R2 1 0 2"), std::string::npos);
+
+  reports.dialogs.clear();
+  Editor()->SetText("R1 1 0 1\r\n");
+  EXPECT_TRUE(view->OnCommand(kCmdFilePassword));
+  ASSERT_EQ(reports.dialogs.size(), 1u);
+  EXPECT_NE(reports.dialogs[0].text.find("No subcircuit body"), std::string::npos) << reports.dialogs[0].text;
+  EXPECT_EQ(Editor()->GetText(), "R1 1 0 1\r\n");
+  SetFilePasswordDialogRunner(nullptr);
 }
 
 }  // namespace
