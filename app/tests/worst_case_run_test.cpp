@@ -177,10 +177,12 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   EXPECT_NEAR(r[kWcMcaHigh], s.mean + k * s.deviation, 1e-12);
   // By hand: a part's 1.414 % (14.14 ohm) stands for SD deviations, and
   // V(2) moves 2.5 mV per ohm of either part, so the spread of the two is
-  // 2.5 mV * 14.14 / SD * sqrt(2); 200 runs know the deviation to some 5 %.
+  // 2.5 mV * 14.14 / SD * sqrt(2). The draws are not seeded, so the bounds
+  // are four standard errors of 200 runs: 1/sqrt(400) = 5 % of the deviation,
+  // and deviation/sqrt(200) on the mean (two errors failed one run in thirty).
   const double hand = 0.0025 * 10 * std::sqrt(2.0) / k * std::sqrt(2.0);
-  EXPECT_NEAR(s.deviation, hand, 0.1 * hand);
-  EXPECT_NEAR(s.mean, 5, 0.003);
+  EXPECT_NEAR(s.deviation, hand, 4 * 0.05 * hand);
+  EXPECT_NEAR(s.mean, 5, 4 * hand / std::sqrt(200.0));
   // Closing the circuit drops its histogram lists (the key is only compared).
   const CThread* circuit = inputs.context;
   batch_.CloseDocument(circuit_);
