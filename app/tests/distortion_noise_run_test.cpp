@@ -31,6 +31,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/temp_analysis_doc.h"
 #include "engine/tests/reference_simulator.h"
+#include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_noise.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_run.h"
@@ -199,7 +200,10 @@ TEST_F(DistortionNoiseRun, HarmonicRunTakesItsNoiseFirst) {
   ASSERT_FALSE(distortion->noiseTable.empty());
   // The stage's noise of 500 ohms and 1 uF from 1 Hz to 100 kHz.
   EXPECT_NEAR(distortion->noiseTable[0].second, 6.4244e-8, 1e-10);
-  EXPECT_FALSE(distortion->branches.empty());
+  ASSERT_FALSE(distortion->branches.empty());
+  // The spectrum's fundamental gives the case its phase, referred to a sine
+  // (a lag reads positive): 1 / (2 + j 2 pi) lags by atan(pi).
+  EXPECT_NEAR(distortion->branches[0].phase, std::atan(M_PI) * 180 / M_PI, 0.05);
 }
 
 }  // namespace
@@ -212,11 +216,14 @@ namespace {
 // pairs, the scale letters applied; empty when there is no table.
 std::vector<std::pair<std::string, double>> FirstTableRow(const std::string& output) {
   std::vector<std::pair<std::string, double>> row;
-  const std::size_t header = output.find("\n     VIN");
-  if (header == std::string::npos) return row;
-  std::istringstream lines(output.substr(header + 1));
+  // The header line: the first one whose first word is VIN.
+  std::istringstream lines(output);
   std::string names, values;
-  std::getline(lines, names);
+  while (std::getline(lines, names)) {
+    const std::size_t word = names.find_first_not_of(' ');
+    if (word != std::string::npos && names.compare(word, 4, "VIN ") == 0) break;
+  }
+  if (!lines) return row;
   std::getline(lines, values);
   if (values.find('(') != std::string::npos) std::getline(lines, values);  // the units line
   std::istringstream n(names), v(values);
@@ -331,6 +338,89 @@ TEST_F(DistortionNoiseRun, WholeRunTHDOfAClippingStageMatchesTheReference) {
   // Its lines 1, 3, 5 and 7 (0.81381, 0.21415, 0.08999, 0.03652) together.
   EXPECT_NEAR(Column(values, "VOUT"), 0.84710, 0.003) << output;
   EXPECT_DOUBLE_EQ(Column(values, "VIN"), 2.0) << output;
+}
+
+// The same stage asked for 200 periods with a THD stop tolerance: the THD
+// has settled by the second test, 175 periods in, and the run ends there;
+// its Fourier window is the last whole period up to that end, so the THD
+// is the same as that of the short run.
+TEST_F(DistortionNoiseRun, SettledHarmonicRunEndsEarlyWithItsLastPeriod) {
+  const std::string path = folder_.Write(
+      "clip.cir", std::string("clip\nV1 IN 0 SIN(0 2 1k)\nR1 IN OUT 1k\nD1 OUT 0 DMOD\nD2 0 OUT DMOD\n"
+                              "RL OUT 0 100k\n.MODEL DMOD D(IS=1e-14 N=1)\n.END\n"));
+  CAnalysisLimitsDoc* distortion = RunDistortionDeck(
+      path, kAnalysisHmDistortion,
+      {{0, "1K"}, {1, "V1"}, {2, "2"}, {4, "RL"}, {7, "200"}, {8, "1m"}, {10, "7"}});
+  ASSERT_NE(distortion, nullptr);
+  const CThread* context = GetDocThread(circuit_);
+  EXPECT_NEAR(context->time, 0.175, 1e-4);
+  EXPECT_NEAR(context->fftSetup.start, 0.174, 1e-9);
+  EXPECT_NEAR(context->fftSetup.end, context->time, 1e-12);
+  ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
+  bool openFailed = false;
+  batch_.ComparePerformance(circuit_, 1e-3, &openFailed);
+  const std::string output = testing::ReadBytes(folder_.Path("clip.HWNO"));
+  EXPECT_NEAR(Column(FirstTableRow(output), "THDV"), 28.894, 0.1) << output;
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The spectrum line nearest f of the intermodulation run's first case.
+double SpectrumLine(CAnalysisLimitsDoc& distortion, double f) {
+  FindDistCurves(distortion);
+  DistCaseStorage storage;
+  const DistMeasureInputs in = DistCaseInputs(distortion, 0, storage);
+  return in.spectrum ? HarmValueAt(in.spectrum, f) : std::nan("");
+}
+
+// An intermodulation run drives its input with both tones. Through the
+// memoryless stage y = x + 0.05 x^2 + 0.1 x^3 two tones of 0.1 V give, in
+// closed form, 0.1 + (9/4) 0.1 0.1^3 at F1 and F2, 0.05 0.1^2 at F2 - F1 and
+// F1 + F2 and (3/4) 0.1 0.1^3 at 2F1 - F2 and 2F2 - F1 (powers into the
+// 1k load: -66.021 and -82.499 dBm).
+TEST_F(DistortionNoiseRun, IntermodulationProductsOfAPowerSeriesStage) {
+  const std::string path = folder_.Write(
+      "cubic.cir", std::string("cubic\nV1 IN 0 SIN(0 1 1k)\nRI IN 0 1MEG\nE1 OUT 0 POLY(1) IN 0 0 1 0.05 0.1\n"
+                               "RL OUT 0 1k\n.END\n"));
+  CAnalysisLimitsDoc* distortion =
+      RunDistortionDeck(path, kAnalysisImDistortion, {{3, "V1"}, {5, "0.1"}, {7, "RL"}, {10, "4"}});
+  ASSERT_NE(distortion, nullptr);
+  const double tone = 0.1 + 2.25 * 0.1 * 1e-3, im2 = 0.05 * 0.01, im3 = 0.75 * 0.1 * 1e-3;
+  const std::pair<double, double> lines[] = {{13e3, tone}, {14e3, tone}, {1e3, im2}, {27e3, im2},
+                                             {12e3, im3},  {15e3, im3},  {3e3, 0}};
+  for (const auto& [f, v] : lines) EXPECT_NEAR(SpectrumLine(*distortion, f), v, 0.01 * v + 1e-6) << f;
+
+  ASSERT_TRUE(batch_.DistortionAnalysis(circuit_));
+  bool openFailed = false;
+  batch_.ComparePerformance(circuit_, 1e-3, &openFailed);
+  const std::string output = testing::ReadBytes(folder_.Path("cubic.IWNO"));
+  const auto values = FirstTableRow(output);
+  EXPECT_NEAR(Column(values, "VOUT"), tone, 1e-6) << output;
+  // The first of each dBm and dB pair.
+  EXPECT_NEAR(Column(values, "IM2P"), 10 * std::log10(im2 * im2 / 1e3 * 1e3), 0.01) << output;
+  EXPECT_NEAR(Column(values, "IM3P"), 10 * std::log10(im3 * im3 / 1e3 * 1e3), 0.01) << output;
+}
+
+// A diode stage driven by two tones of 0.3 V (13 and 14 kHz) into 1k:
+// its output and mixing products against the reference simulator's run of
+// the same stage with two SIN sources in series (fourier 1k v(out) over
+// the last of 4 ms, fourgridsize 16384: 0.272409 at both tones, 3.00733e-4
+// at 1k and 27k, 2.55103e-4 at 12k and 15k, 2.16118e-4 at 2k).
+TEST_F(DistortionNoiseRun, IntermodulationOfADiodeStageMatchesTheReference) {
+  const std::string path = folder_.Write(
+      "diode.cir", std::string("diode\nV1 IN 0 SIN(0 1 1k)\nR1 IN OUT 1k\nD1 OUT 0 DMOD\nRL OUT 0 10k\n"
+                               ".MODEL DMOD D(IS=1e-14 N=1)\n.END\n"));
+  CAnalysisLimitsDoc* distortion =
+      RunDistortionDeck(path, kAnalysisImDistortion, {{3, "V1"}, {5, "0.3"}, {7, "RL"}, {10, "4"}});
+  ASSERT_NE(distortion, nullptr);
+  const std::pair<double, double> lines[] = {{13e3, 0.272409},  {14e3, 0.272409},  {1e3, 3.00733e-4},
+                                             {27e3, 3.00732e-4}, {12e3, 2.55103e-4}, {15e3, 2.55103e-4},
+                                             {2e3, 2.16118e-4}};
+  for (const auto& [f, v] : lines) EXPECT_NEAR(SpectrumLine(*distortion, f), v, 0.005 * v) << f;
 }
 
 }  // namespace

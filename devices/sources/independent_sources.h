@@ -29,19 +29,14 @@ double PulseShape(double t, double low, double high, double delay, double riseEn
                   double fallEnd, double period);
 double ExpShape(double t, double V1, double V2, double TD1, double TAU1, double TD2, double TAU2);
 // kind 5 adds the frequency modulation (modulationIndex, modulationFrequency).
+// In an intermodulation run the distortion input adds the run's second tone
+// (CThread::distortionSecondFrequency, first tone scaled by
+// CThread::distortionFirstToneFactor).
 double SineShape(const CThread& run, int kind, double offset, double frequency, double amplitude,
                  double envelopeTau, double envelopePeriod, double delay, double phase,
                  double modulationIndex, double modulationFrequency, bool isDistortionInput);
 double GaussianShape(double t, double amplitude, double centre, double width, double period);
 
-// Intermodulation settings of the run's analysis and the source that takes
-// the two tones (set by the analysis driver; defaults: none).
-struct IntermodSettings {
-  double secondFrequency = 0;
-  double firstToneFactor = 1;
-  const void* distortionInput = nullptr;  // the record that is the distortion input
-};
-IntermodSettings& RunIntermodSettings();
 
 // ---- values
 // Stores the source's value for the run's present time and analysis kind; 0

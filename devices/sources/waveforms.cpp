@@ -52,11 +52,6 @@ double ModelValue(const CDevice* d, int slot) {
 
 }  // namespace
 
-IntermodSettings& RunIntermodSettings() {
-  static IntermodSettings settings;
-  return settings;
-}
-
 double PulseShape(double t, double low, double high, double delay, double riseEnd, double highEnd,
                   double fallEnd, double period) {
   if (period == 0) return low;
@@ -92,9 +87,8 @@ double SineShape(const CThread& run, int kind, double offset, double frequency, 
       kind == kSourceFunctionSffm ? modulationIndex * std::sin(2 * kSourcePi * modulationFrequency * s) : 0.0;
   const double a = Limited(2 * kSourcePi * frequency * s + phase + modulation);
   if (run.analysisKind == kAnalysisImDistortion && isDistortionInput) {
-    const IntermodSettings& im = RunIntermodSettings();
-    const double a2 = Limited(2 * kSourcePi * im.secondFrequency * s + phase + modulation);
-    return offset + e * amplitude * (im.firstToneFactor * std::sin(a) + std::sin(a2));
+    const double a2 = Limited(2 * kSourcePi * run.distortionSecondFrequency * s + phase + modulation);
+    return offset + e * amplitude * (run.distortionFirstToneFactor * std::sin(a) + std::sin(a2));
   }
   return offset + e * amplitude * std::sin(a);
 }
@@ -109,7 +103,7 @@ int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source) {
   SourceDescription& d = source.description;
   const double* p = d.parameters;
   const int kind = run.analysisKind;
-  const bool input = RunIntermodSettings().distortionInput == &source;
+  const bool input = run.distortionInput != nullptr && run.distortionInput == &source;
   switch (d.transientType) {
     case kSourceFunctionNone:
       source.value = d.dc;
@@ -163,12 +157,11 @@ int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source) {
 
 int UpdateSourceValues(CThread& run, bool onlyIterationDependent) {
   if (!onlyIterationDependent) {
-    const IntermodSettings& im = RunIntermodSettings();
     for (CDevice* d = run.families[kFamSineSource].First(); d; d = CDeviceHeader::Next(d)) {
       auto* s = static_cast<CSineSourceRecord*>(d);
       s->value =
           SineShape(run, kSourceFunctionSin, ModelValue(d, 2), ModelValue(d, 0), ModelValue(d, 1),
-                    ModelValue(d, 6), ModelValue(d, 5), 0, ModelValue(d, 3), 0, 0, im.distortionInput == d);
+                    ModelValue(d, 6), ModelValue(d, 5), 0, ModelValue(d, 3), 0, 0, run.distortionInput == d);
     }
     for (CDevice* d = run.families[kFamPulseSource].First(); d; d = CDeviceHeader::Next(d)) {
       auto* s = static_cast<CPulseSourceRecord*>(d);

@@ -110,12 +110,16 @@ TEST_F(Sources, WaveformShapes) {
 TEST_F(Sources, IntermodulationInputTakesBothTones) {
   CIndependentSourceRecord* input = Source("SIN(0 1 1k)");
   CIndependentSourceRecord* other = Source("SIN(0 1 1k)");
-  RunIntermodSettings() = {3e3, 0.5, input};
+  t.distortionInput = input;
+  t.distortionSecondFrequency = 3e3;
+  t.distortionFirstToneFactor = 0.5;
   const double time = 0.1e-3, pi = kSourcePi;
   EXPECT_NEAR(At(input, time, kAnalysisImDistortion),
               0.5 * std::sin(2 * pi * 1e3 * time) + std::sin(2 * pi * 3e3 * time), 1e-12);
   EXPECT_NEAR(At(other, time, kAnalysisImDistortion), std::sin(2 * pi * 1e3 * time), 1e-12);
-  RunIntermodSettings() = {};
+  // A harmonic run drives the same source with its one tone.
+  EXPECT_NEAR(At(input, time, kAnalysisHmDistortion), std::sin(2 * pi * 1e3 * time), 1e-12);
+  t.distortionInput = nullptr;
 }
 
 TEST_F(Sources, SineModelEnvelopeRestartsOnlyWithAPeriod) {

@@ -459,8 +459,11 @@ int TransientSetup(CThread& t) {
   if (FileSources().load)
     if (int code = FileSources().load(t)) return code;
   if (int code = ResetCaseState(t)) return code;
-  if (doc && doc->analysisKind == kAnalysisImDistortion)
-    t.distortionFrequency = doc->intermodulationFrequency;
+  // The input source of an intermodulation run adds the second tone; its
+  // first tone (the fundamental F1) is scaled by the F1 level.
+  const bool intermodulation = doc && doc->analysisKind == kAnalysisImDistortion;
+  t.distortionSecondFrequency = intermodulation ? doc->F2 : 0;
+  t.distortionFirstToneFactor = intermodulation ? doc->F1Level : 1;
   return 0;
 }
 

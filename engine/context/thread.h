@@ -524,6 +524,11 @@ class CThread : public CPointStore,
   // oscillator (intermodulation; null without one), set by the limit checks.
   CDevice* distortionInput = nullptr;
   double* distortionLO = nullptr;
+  // Intermodulation: the input source also carries the second tone, and
+  // its first tone is scaled by the F1 level (both from the analysis
+  // document, copied for every case).
+  double distortionSecondFrequency = 0;
+  double distortionFirstToneFactor = 1;
   LoopGainBase loopGain;     // stability runs: injection mode and probe values
   double caseStartTime = 0;  // T0: the time the case starts from; no breakpoint before it
   std::vector<TimeValuePair> reltolTable, maxStepTable;  // time-dependent RELTOL and largest step

@@ -466,7 +466,13 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
       if (kind == kAnalysisAC) ResetRunMarkers();
       return 0;
     }
-    if (!window) return 0;
+    if (!window) {
+      // Without a window (a batch run) a distortion analysis still takes
+      // the limits its start gives: empty fields their defaults, the rows,
+      // the input source and the run window.
+      if (IsDistortionAnalysis(kind) && g_hooks.prepareLimitsOnly) g_hooks.prepareLimitsOnly(*this, kind);
+      return 0;
+    }
     if (g_hooks.openAnalysisWindow) return g_hooks.openAnalysisWindow(*this, kind);
     // An AC run from the menu computes its operating point afresh.
     if (kind == kAnalysisAC) return OpenACLimits();

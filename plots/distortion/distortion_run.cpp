@@ -332,6 +332,8 @@ int TestTHDConvergence(CAnalysisLimitsDoc& document, CThread& context, int* goOn
   if (*goOn == 0) {
     context.fourier.windowStart = (ClampToInt(context.time * fund) - 1) / fund;
     context.fftSetup.start = context.fourier.windowStart;
+    // The run ends here, before TMAX: so does its Fourier window.
+    context.fourier.windowEnd = context.time;
   }
   return 0;
 }

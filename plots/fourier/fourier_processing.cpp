@@ -25,6 +25,7 @@
 #include "expr/eval/run_services.h"
 #include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"
+#include "plots/distortion/distortion_run.h"
 #include "plots/fourier/waveform_functions.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/waveform_values.h"
@@ -439,11 +440,17 @@ int FourierProcessing::RunStages(PlotWaveform& curve, FFTStore& store, CRPNHeade
                          : nullptr;
       if (record) noise[0] = record->first, noise[1] = record->second;
       work.noiseRecord = record ? noise : nullptr;
+      // The spectrum of a harmonic run gives its case the fundamental's
+      // phase (the PHASE measure reads it from the branch record).
+      double* phase = nullptr;
+      if (pending == kOpHarm && doc_.analysisKind == kAnalysisHmDistortion &&
+          (curve.curveFlags & (kRowSpectrumRole / 8)) && static_cast<std::size_t>(branch_) < doc_.branches.size())
+        phase = &doc_.branches[static_cast<std::size_t>(branch_)].phase;
       double* pairs[6] = {a_.re[0].data(), a_.im[0].data(), a_.re[1].data(),
                           a_.im[1].data(), a_.re[2].data(), a_.im[2].data()};
       code = ApplyWaveformFunction(context_, work, request, pending, pairs[0], pairs[1], args > 1 ? pairs[2] : nullptr,
                                    args > 1 ? pairs[3] : nullptr, args > 2 ? pairs[4] : nullptr,
-                                   args > 2 ? pairs[5] : nullptr, nullptr, &curve.fundamentalIndex);
+                                   args > 2 ? pairs[5] : nullptr, phase, &curve.fundamentalIndex);
       if (record) record->first = noise[0];
     }
     if (code) return code;
@@ -731,6 +738,13 @@ void InstallFourierProcessing() {
           EvaluateFFTParameters(parameters, context.fftSetup, facts, 1, 0)) {
         FreeFFTStores(document, context, 2);
         return kErrAlreadyReported;
+      }
+      // A harmonic run that settled before TMAX transforms its last period
+      // up to where it really ended.
+      FFTSetup& setup = context.fftSetup;
+      if (document.analysisKind == kAnalysisHmDistortion && context.fourier.windowEnd > setup.start) {
+        setup.end = context.fourier.windowEnd;
+        setup.range = setup.end - setup.start;
       }
     }
     return processfft(document, context);

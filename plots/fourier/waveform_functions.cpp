@@ -247,7 +247,7 @@ int ApplyWaveformFunction(CG2DThread& thread, const FFTSetup& setup, WaveformFun
   if (n <= 0 || !a0Re || !a0Im) return 0;
   switch (opcode) {
     case kOpHarm: {
-      const int r = HarmonicMagnitudes(thread, request, n, a0Re, a0Im, nullptr);
+      const int r = HarmonicMagnitudes(thread, request, n, a0Re, a0Im, phaseOut);
       if (r) return r;
       return MergeBandwidth(work.lineFrequencies, n, a0Re, a0Im, a1Re);
     }

@@ -46,7 +46,9 @@ int SetupBatchCurves(CCTDoc& circuit, CAnalysisLimitsDoc& plot) {
     const PlotRow& row = plot.rows[static_cast<std::size_t>(r)];
     if ((row.options & kRowNumericOutput) && !row.yExp.empty()) any = true;
   }
-  if (!any && plot.measures.statements.empty()) return 0;
+  // A distortion run's measures read the curves of its own rows.
+  const bool distortion = IsDistortionAnalysis(plot.analysisKind);
+  if (!any && plot.measures.statements.empty() && !distortion) return 0;
   if (!any) {
     // A deck that measures without printing: the run still stores its
     // points through a curve, so without a plotted row one of the run's X

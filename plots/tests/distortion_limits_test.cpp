@@ -396,46 +396,68 @@ namespace {
 // first acts 15 periods past three quarters of the run and ends it at its
 // second test, whose THD equals the first's.
 TEST_F(plots_distortion_limits, StopTestEndsASettledRun) {
-  LimitsDoc doc(kAnalysisHmDistortion);
-  doc.thdStopTolerance = 1e-3;
-  doc.branches.resize(1);
-  ASSERT_EQ(AllocPlotRecords(&doc.plotRecords, &doc.recordTotal, 1), 0);
-  doc.recordCount = 1;
-  doc.pointStore.columnCount = 3;
-  ASSERT_EQ(doc.pointStore.Setup(0, 0, 0), 0);
-  PlotWaveform& wave = doc.plotRecords[0];
-  wave.xColumn = 1;
-  wave.yColumn = 2;
-  wave.firstPoint = {0};
-  doc.waveformCurve = 0;
+  // Runs of `periods` periods of a sine with a third harmonic of 10 %, or
+  // one growing by 2 % a period (a THD that never settles); the periods at
+  // which the test acted and at which it ended the run (-1: never).
+  struct Case {
+    int periods;
+    double growth;
+    std::vector<int> tests;
+    int ended;
+  } const cases[] = {
+      {200, 0, {165, 175}, 175},
+      {200, 0.02, {165, 175, 185, 195}, -1},
+      {50, 0, {}, -1},  // three quarters in, fewer than 15 periods are left
+  };
   const double f = 1e3;
   const int perPeriod = 256;
-  context.distortionFrequency = f;
-  context.stopTime = 200 / f;
-  context.fourier.pointCount = 256;
-  context.currentBranch = 0;
-  context.thdTestPeriods = 5;
-  context.lastTestTHD = 0;
-  std::vector<int> tests;
-  int ended = -1;
-  for (int i = 0; i <= 200 * perPeriod && ended < 0; ++i) {
-    const double t = i / (perPeriod * f), phase = 2 * M_PI * f * t;
-    const double v = std::sin(phase) + 0.1 * std::sin(3 * phase);
-    doc.SetPointValue(&context, 1, i, &t);
-    doc.SetPointValue(&context, 2, i, &v);
-    wave.currentPoint = i;
-    context.time = t;
-    const int before = context.thdTestPeriods;
-    int goOn = 1;
-    ASSERT_EQ(TestTHDConvergence(doc, context, &goOn), 0);
-    if (context.thdTestPeriods != before) tests.push_back(i / perPeriod);
-    if (!goOn) ended = i / perPeriod;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.periods);
+    LimitsDoc doc(kAnalysisHmDistortion);
+    doc.thdStopTolerance = 1e-3;
+    doc.branches.resize(1);
+    ASSERT_EQ(AllocPlotRecords(&doc.plotRecords, &doc.recordTotal, 1), 0);
+    doc.recordCount = 1;
+    doc.pointStore.columnCount = 3;
+    ASSERT_EQ(doc.pointStore.Setup(0, 0, 0), 0);
+    PlotWaveform& wave = doc.plotRecords[0];
+    wave.xColumn = 1;
+    wave.yColumn = 2;
+    wave.firstPoint = {0};
+    doc.waveformCurve = 0;
+    context.distortionFrequency = f;
+    context.stopTime = c.periods / f;
+    context.fourier.pointCount = 256;
+    context.fourier.windowEnd = context.stopTime;
+    context.currentBranch = 0;
+    context.thdTestPeriods = 5;
+    context.lastTestTHD = 0;
+    std::vector<int> tests;
+    int ended = -1;
+    for (int i = 0; i <= c.periods * perPeriod && ended < 0; ++i) {
+      const double t = i / (perPeriod * f), phase = 2 * M_PI * f * t;
+      const double v = std::sin(phase) + 0.1 * (1 + c.growth * f * t) * std::sin(3 * phase);
+      doc.SetPointValue(&context, 1, i, &t);
+      doc.SetPointValue(&context, 2, i, &v);
+      wave.currentPoint = i;
+      context.time = t;
+      const int before = context.thdTestPeriods;
+      int goOn = 1;
+      ASSERT_EQ(TestTHDConvergence(doc, context, &goOn), 0);
+      if (context.thdTestPeriods != before) tests.push_back(i / perPeriod);
+      if (!goOn) ended = i / perPeriod;
+    }
+    EXPECT_EQ(tests, c.tests);
+    EXPECT_EQ(ended, c.ended);
+    if (ended < 0) {
+      EXPECT_EQ(context.fourier.windowEnd, context.stopTime);
+      continue;
+    }
+    EXPECT_NEAR(context.lastTestTHD, 10, 0.01);  // less what linear interpolation loses
+    // The Fourier window is the last whole period, up to where the run ended.
+    EXPECT_NEAR(context.fourier.windowStart, 174 / f, 1e-12);
+    EXPECT_EQ(context.fourier.windowEnd, context.time);
   }
-  EXPECT_EQ(tests, (std::vector<int>{165, 175}));
-  EXPECT_EQ(ended, 175);
-  EXPECT_NEAR(context.lastTestTHD, 10, 0.01);  // less what linear interpolation loses
-  // The Fourier window starts at the last whole period.
-  EXPECT_NEAR(context.fourier.windowStart, 174 / f, 1e-12);
 }
 
 }  // namespace
