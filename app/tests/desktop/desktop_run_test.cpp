@@ -59,6 +59,8 @@
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/stepping_dlg.h"
 #include "ui/windows/orvane_app.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/single_instance.h"
@@ -462,6 +464,39 @@ TEST_F(DesktopRunTest, WorstCaseCommandsOpenOnTheirTarget) {
   EXPECT_NE(op.target, nullptr);
   EXPECT_EQ(FrameRunState().worstCaseRun, nullptr) << "the mark goes with the dialog";
   EXPECT_EQ(CurrentAnalysis().plotDocument, nullptr) << "the operating point's run state is put back";
+}
+
+// The analysis-gated commands of the main frame follow the analysis the
+// desktop shows: off before a plot window is up, on once the run has
+// finished, off while a run goes on, off again when the plot window closes.
+TEST_F(DesktopRunTest, AnalysisCommandsFollowTheShownAnalysisAndItsRun) {
+  dir_.Write("long.cir", kLongDeck);
+  Start("long.cir");
+  const int commands[] = {kCmdWorstCaseOfAnalysis, kMonteCarloOptionsDialog, kCmdSteppingDialog};
+  const auto enabled = [&] {
+    std::string states;
+    for (int id : commands) states += Frame().CommandEnabled(id) ? '1' : '0';
+    return states;
+  };
+  EXPECT_EQ(enabled(), "000");
+  Frame().OnCommand(kCmdTransient);
+  Pump();
+  CPlotHostView* plot = PlotView();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(enabled(), "111");
+  std::string during;
+  DuringTheRun([&] {
+    during = enabled();
+    Frame().OnCommand(kCmdStopPlot);
+  });
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  EXPECT_EQ(during, "000");
+  EXPECT_EQ(RunFlags().runActive.load(), 0);
+  EXPECT_EQ(enabled(), "111");
+  plot->frame->close();
+  Pump();
+  EXPECT_EQ(enabled(), "000");
 }
 
 TEST_F(DesktopRunTest, AFailedRunTellsWhyInTheErrorWindow) {
