@@ -17,10 +17,13 @@
 #include "core/resources/string_table.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_branches.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
 #include "platform/gui/anchor_layout.h"
 #include "platform/gui/dialog_template.h"
+#include "plots/limits/limits_doc.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 
@@ -56,6 +59,9 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
     g_openStepping->activateWindow();
     return 0;
   }
+  // An error in a definition the limits use shows before the rows are edited.
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document); limits && CurrentAnalysis().dynamicMode < 0)
+    CheckLimitDefinitions(*limits);
   std::vector<CStepping> rows = SteppingDialogRecords(*document);
   const std::vector<CStepping> loaded = rows;
   PlotStepping& stepping = *document->stepping;
@@ -133,6 +139,8 @@ bool CSteppingDlg::OnInitDialog() {
   param_ = new QComboBox(this);
   param_->setEditable(true);
   place(param_, kSteppingParam, 70, 38, 120, 14);
+  connect(param_, &QComboBox::activated, this, [this] { ParameterChanged(); });
+  connect(param_->lineEdit(), &QLineEdit::editingFinished, this, [this] { ParameterChanged(); });
   for (int v = 0; v < 3; ++v) {
     values_[v] = new QLineEdit(this);
     place(values_[v], kSteppingFrom + v, 70, 54 + v * 16, 120, 14);
@@ -376,9 +384,25 @@ void CSteppingDlg::NameChanged() {
   const std::string name = name_->currentText().trimmed().toStdString();
   if (name == state_.Row(shown_).texts[kStepName]) return;
   name_->setEditText(QString::fromStdString(name));
+  if (AutoStepDefaults()) ClearValues();
   FillParameters();
   StoreRow();
   RenewLabel(shown_);
+  if (AutoStepDefaults()) FillDefaults();
+}
+
+void CSteppingDlg::ParameterChanged() {
+  const std::string param = param_->currentText().trimmed().toStdString();
+  const bool changed = param != state_.Row(shown_).texts[kStepParam];
+  if (changed && AutoStepDefaults()) ClearValues();
+  StoreRow();
+  RenewLabel(shown_);
+  if (changed && AutoStepDefaults()) FillDefaults();
+}
+
+void CSteppingDlg::ClearValues() {
+  state_.ClearValues(shown_);
+  for (QLineEdit* edit : values_) edit->clear();
 }
 
 void CSteppingDlg::FillNames() {
@@ -436,6 +460,7 @@ bool CSteppingDlg::OnCommand(int id) {
       state_.ChangeMethod(shown_, CheckedMethod(), shown);
       for (int v = 0; v < 3; ++v) values_[v]->setText(QString::fromStdString(shown[v]));
       UpdateListControls();
+      if (AutoStepDefaults()) FillDefaults();
       return true;
     }
     case kSteppingComponentRadio:
@@ -445,8 +470,10 @@ bool CSteppingDlg::OnCommand(int id) {
       StoreRow();
       FillNames();
       FillParameters();
+      if (AutoStepDefaults()) ClearValues();
       StoreRow();
       RenewLabel(shown_);
+      if (AutoStepDefaults()) FillDefaults();
       return true;
     case kSteppingYes:
     case kSteppingNo:
@@ -465,8 +492,7 @@ bool CSteppingDlg::OnCommand(int id) {
       OnOK();
       return true;
     case kSteppingDefaults:
-      state_.ClearValues(shown_);
-      for (QLineEdit* edit : values_) edit->clear();
+      ClearValues();
       FillDefaults();
       return true;
     case kSteppingAllOn:

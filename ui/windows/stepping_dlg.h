@@ -90,6 +90,9 @@ class CSteppingDlg : public CDialog2 {
   void FillDefaults();
   void FillNames();
   void NameChanged();
+  void ParameterChanged();
+  // Empties the shown row's value texts in every bank and in the edits.
+  void ClearValues();
   void FillParameters();
   std::uint32_t CheckedMethod() const;
   std::uint32_t CheckedKind() const;

@@ -18,6 +18,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 namespace {
@@ -153,6 +154,41 @@ TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
   EXPECT_EQ(records[0].name, "RES RMOD");
   EXPECT_EQ(records[0].param, "R");
   EXPECT_TRUE(records[0].flags & kSteppingModel);
+}
+
+// With the "Smart Entry" option on, a new kind or name starts the row's
+// values afresh from the quantity's present value (4.7k here); with it off
+// they are kept as typed.
+TEST_F(SteppingDlgTest, SmartEntryRefillsTheValuesOfARenamedRow) {
+  const std::int32_t saved = Preferences().smartEntry;
+  const std::vector<CStepping> original = records;
+  for (int smart : {1, 0}) {
+    SCOPED_TRACE(smart);
+    records = original;
+    Preferences().smartEntry = smart;
+    SteppingDialogTarget target = Target();
+    target.currentValue = [](const SteppingDialogRow& row) { return row.texts[kStepName] == "R2" ? 4700.0 : 0.0; };
+    CSteppingDlg dialog(nullptr, std::move(target));
+    dialog.Initialize();
+    QComboBox* name = dialog.Item<QComboBox>(kSteppingName);
+    name->setEditText("R2");
+    emit name->lineEdit()->editingFinished();
+    const std::string values[] = {dialog.Item<QLineEdit>(kSteppingFrom)->text().toStdString(),
+                                  dialog.Item<QLineEdit>(kSteppingTo)->text().toStdString(),
+                                  dialog.Item<QLineEdit>(kSteppingStep)->text().toStdString()};
+    if (smart) {
+      EXPECT_EQ(values[0], "2.35K");
+      EXPECT_EQ(values[1], "9.4K");
+      EXPECT_EQ(values[2], "1.41K");
+    } else {
+      EXPECT_EQ(values[0], "1k");
+      EXPECT_EQ(values[1], "2k");
+      EXPECT_EQ(values[2], "100");
+    }
+    dialog.accept();
+    EXPECT_EQ(records[0].name, "R2");
+  }
+  Preferences().smartEntry = saved;
 }
 
 // Dynamic mode: Start waits for a stepped row; a run's cases wait for
