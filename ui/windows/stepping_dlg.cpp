@@ -18,10 +18,12 @@
 #include "engine/context/documents.h"
 #include "engine/documents/run_branches.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
 #include "platform/gui/anchor_layout.h"
 #include "platform/gui/dialog_template.h"
+#include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "ui/prefs/preference_options.h"
 
@@ -63,7 +65,7 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
   if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document); limits && CurrentAnalysis().dynamicMode < 0)
     CheckLimitDefinitions(*limits);
   std::vector<CStepping> rows = SteppingDialogRecords(*document);
-  const std::vector<CStepping> loaded = rows;
+  std::vector<CStepping> loaded = rows;
   PlotStepping& stepping = *document->stepping;
   bool on = stepping.table.steppingOn != 0;
   int tab = stepping.shownTab;
@@ -96,6 +98,21 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
              FixedSteppingDefaults(bound.paramIndex, bound.modelType, from, to, step);
     };
   }
+  // Dynamic mode: Start runs the live analysis over the rows as the dialog
+  // has them, once per step case; Stop breaks the run where it stands.
+  if (CurrentAnalysis().dynamicMode >= 0) {
+    target.dynamic = true;
+    target.runDynamic = [document, &rows, &loaded, &on, &tab] {
+      StoreSteppingDialogRecords(*document, loaded, rows);
+      loaded = rows;
+      if (document->stepping) {
+        document->stepping->table.steppingOn = on ? 1 : 0;
+        document->stepping->shownTab = tab;
+      }
+      RunDynamicSteps(*document);
+    };
+    target.stopRun = [] { RunKeyboard().lastKey.store(kKeyEscape); };
+  }
   CSteppingDlg dialog(parent, std::move(target));
   g_openStepping = &dialog;
   const int code = run ? run(dialog) : dialog.DoModal();
@@ -115,6 +132,24 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
 
 CSteppingDlg::CSteppingDlg(QWidget* parent, SteppingDialogTarget target)
     : CDialog2(kSteppingDialog, parent, &g_steppingRect), target_(std::move(target)) {}
+
+CSteppingDlg::~CSteppingDlg() {
+  if (CurrentDynamicStepPanel() == this) SetDynamicStepPanel(nullptr);
+}
+
+bool CSteppingDlg::WaitForNextCase(CG2DDoc& plot, const std::string& suffix) {
+  std::string caption;
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&plot)) {
+    CThread* context = limits->Context();
+    FillTitleStateFromRun(*limits, limits->titleState, context);
+    caption = OutputBranchTitle(*limits, limits->titleState, context, 0, TitleExpansion{}).value_or("");
+  }
+  return CaseWait(caption + suffix);
+}
+
+void CSteppingDlg::RefreshCircuitValues() {
+  if (target_.refreshCircuit) target_.refreshCircuit();
+}
 
 bool CSteppingDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
@@ -231,6 +266,7 @@ bool CSteppingDlg::OnInitDialog() {
   RenewImages();
   caption_ = windowTitle();
   if (target_.dynamic) {
+    SetDynamicStepPanel(this);
     startText_ = Item<QPushButton>(kSteppingStart)->text();
     Item<QPushButton>(kSteppingStop)->setEnabled(false);
     UpdateStartButton();
