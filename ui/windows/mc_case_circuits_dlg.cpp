@@ -405,7 +405,7 @@ int CLoadMonteCarloFileDlg::Generate() {
     if (open) circuitPath = open->pathName;
   }
   if (circuitPath.empty()) {
-    ReportMessage(nullptr, 0, "E", kMsgMcCaseCircuitFailed);
+    ReportMessage(nullptr, 0, "sEf", 'E', kMsgMcCaseCircuitFailed, named.c_str());
     return kMsgMcCaseCircuitFailed;
   }
   QMdiArea* mdi = ViewHost().MdiClient();
@@ -415,8 +415,9 @@ int CLoadMonteCarloFileDlg::Generate() {
   std::string source = circuitPath, copy;
   if (open) {
     if (CreateMcCaseCopyFile(copy) != 0 || SaveCircuitFileCurrent(open, copy.c_str(), 0) != 0) {
-      if (!copy.empty()) std::filesystem::remove(copy);
-      ReportMessage(nullptr, 0, "E", kMsgMcCaseCircuitFailed);
+      std::error_code error;
+      if (!copy.empty()) std::filesystem::remove(copy, error);
+      ReportMessage(nullptr, 0, "sEf", 'E', kMsgMcCaseCircuitFailed, circuitPath.c_str());
       return kMsgMcCaseCircuitFailed;
     }
     source = copy;
@@ -432,7 +433,7 @@ int CLoadMonteCarloFileDlg::Generate() {
     if (CCirDoc* left = FindOpenCircuit(copy); left && left->view && left->view->frame) left->view->frame->close();
     if (mdi && active) mdi->setActiveSubWindow(active);
   }
-  if (code) ReportMessage(nullptr, 0, "E", code);
+  if (code) ReportMessage(nullptr, 0, "sEf", 'E', code, code == kMsgMcCaseCircuitFailed ? circuitPath.c_str() : listing.c_str());
   return code;
 }
 
