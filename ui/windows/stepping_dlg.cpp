@@ -15,6 +15,7 @@
 #include "catalog/analysis_kinds.h"
 #include "catalog/model_parameter.h"
 #include "core/resources/string_table.h"
+#include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_branches.h"
 #include "engine/documents/run_lifecycle.h"
@@ -112,6 +113,9 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
       RunDynamicSteps(*document);
     };
     target.stopRun = [] { RunKeyboard().lastKey.store(kKeyEscape); };
+    target.refreshCircuit = [document] {
+      if (document->ownerDoc && document->ownerDoc->view) Services::Windows().RedrawView(document->ownerDoc->view);
+    };
   }
   CSteppingDlg dialog(parent, std::move(target));
   g_openStepping = &dialog;
