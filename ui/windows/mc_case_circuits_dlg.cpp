@@ -414,7 +414,11 @@ int CLoadMonteCarloFileDlg::Generate() {
   // private copy of it as it stands.
   std::string source = circuitPath, copy;
   if (open) {
-    if (CreateMcCaseCopyFile(copy) != 0 || SaveCircuitFileCurrent(open, copy.c_str(), 0) != 0) {
+    // The copy is no save of the circuit: its unsaved edits stay marked.
+    const bool modified = open->modified;
+    const bool copied = CreateMcCaseCopyFile(copy) == 0 && SaveCircuitFileCurrent(open, copy.c_str(), 0) == 0;
+    open->modified = modified;
+    if (!copied) {
       std::error_code error;
       if (!copy.empty()) std::filesystem::remove(copy, error);
       ReportMessage(nullptr, 0, "sEf", 'E', kMsgMcCaseCircuitFailed, circuitPath.c_str());

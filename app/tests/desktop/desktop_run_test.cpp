@@ -521,6 +521,9 @@ TEST_F(DesktopRunTest, PickedMonteCarloCasesOpenAsCircuitsOfTheirOwn) {
   }
   dir_.Write("amp.TNO", listing);
   Start("amp.cir");
+  CCirDoc* analysed = FindOpenCircuit(dir_.Path("amp.cir"));
+  ASSERT_NE(analysed, nullptr);
+  analysed->modified = true;  // an edit not saved yet
   McCaseListingName() = dir_.Path("amp.TNO");
   std::vector<std::string> made;
   {
@@ -537,7 +540,8 @@ TEST_F(DesktopRunTest, PickedMonteCarloCasesOpenAsCircuitsOfTheirOwn) {
   }
   Pump();
   ASSERT_EQ(made, (std::vector<std::string>{dir_.Path("amp1.CIR"), dir_.Path("amp2.CIR")}));
-  EXPECT_TRUE(FindOpenCircuit(dir_.Path("amp.cir")) != nullptr) << "the analysed circuit stays open";
+  EXPECT_EQ(FindOpenCircuit(dir_.Path("amp.cir")), analysed) << "the analysed circuit stays open";
+  EXPECT_TRUE(analysed->modified) << "copying it for its cases is no save";
   for (int c = 0; c < 2; ++c) {
     const std::string k = c == 0 ? "2" : "4";
     SCOPED_TRACE(made[c]);
