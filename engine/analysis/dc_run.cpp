@@ -26,6 +26,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/analysis/file_source_hooks.h"
+#include "engine/stepping/dynamic_step_wait.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -278,6 +279,15 @@ int CG2DDoc::DCAnalysis() {
       Services::Status().SetPrompt(Services::Strings().GetString(kPromptDCRun));
       for (monteCarloIndex = 1; !code && !stop && monteCarloIndex <= runs; ++monteCarloIndex) {
         for (stepIndex = 1; !code && !stop && stepIndex <= steps;) {
+          // A dynamic mode shows each step case before the next one starts.
+          if (stepIndex > 1 && DynamicCaseWaitWanted()) {
+            runBatch();
+            if (code || stop) break;
+            if (!DynamicCaseWait(*this, t0)) {
+              stop = true;
+              break;
+            }
+          }
           for (CThread* t : contexts) t->dcRun.prepared = 0;
           double outerValue = 0, outerStep = 0;
           for (int v2 = 0; !code && !stop && v2 < std::max(1, sweepCount[1]); ++v2) {

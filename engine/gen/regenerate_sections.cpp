@@ -84,10 +84,11 @@ int RegenerateSections(CThread& context, int section, int spiceText, int force) 
   return result;
 }
 
-void CheckAnalysisTexts(CThread& context) {
+void CheckAnalysisTexts(CThread& context) { CheckAnalysisTexts(context, GenerationServices().AnalysisTexts(context)); }
+
+void CheckAnalysisTexts(CThread& context, const AnalysisExpressionTexts& texts) {
   CDefineTable* table = context.definitions;
   if (!table) return;
-  const AnalysisExpressionTexts texts = GenerationServices().AnalysisTexts(context);
   auto expand = [&](const std::string& text) {
     std::string discarded;
     table->Substitute(discarded, 1, text, 1, kSubstEvaluate, 0, nullptr, -1);

@@ -6,6 +6,7 @@
 namespace orvx {
 
 class CThread;
+struct AnalysisExpressionTexts;
 
 // CThread::ResetSections: for one section (or all with -1) empties the
 // definition table, the model records and the arrays; frees the macro
@@ -26,5 +27,7 @@ int RegenerateSections(CThread& context, int section, int spiceText, int force);
 // in the top-level scope and discards the results, so that definition errors
 // are reported before a run; the first group quietly.
 void CheckAnalysisTexts(CThread& context);
+// The same over texts the caller gathered.
+void CheckAnalysisTexts(CThread& context, const AnalysisExpressionTexts& texts);
 
 }  // namespace orvx

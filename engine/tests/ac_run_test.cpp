@@ -30,7 +30,9 @@
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_waveform.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
+#include "engine/stepping/dynamic_step_wait.h"
 #include "engine/run/run_utilities.h"
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/run_error_codes.h"
@@ -497,6 +499,58 @@ TEST_F(AcRun, ProgressCountsFinishedCasesAndTheSweptPart) {
   plot.stepCases = 2;
   ASSERT_EQ(Run(kSweepList, "10,100"), 0);
   EXPECT_EQ(plot.percents, (std::vector<int>{0, 50, 100}));
+}
+
+// In dynamic AC a stepped run waits on the stepping panel between its step
+// cases: the case before has been swept when the wait starts, the break
+// check reads 0 meanwhile, a wait asked during a wait returns at once, and
+// a Stop ends the run before the next case.
+TEST_F(AcRun, DynamicModeWaitsForTheNextStepCase) {
+  struct Panel : DynamicStepPanel {
+    explicit Panel(Plot& plot) : plot(plot) {}
+    bool WaitForNextCase(CG2DDoc&, const std::string& suffix) override {
+      if (waiting) return false;
+      waiting = true;
+      suffixes.push_back(suffix);
+      pointsSeen.push_back(plot.points.size());
+      breakCalls.push_back(RunKeyboard().calls.load());
+      nestedAnswer = DynamicCaseWait(plot, *GetDocThread(plot.ownerDoc));  // F17: no second wait
+      waiting = false;
+      return static_cast<int>(suffixes.size()) < goOnFor;
+    }
+    Plot& plot;
+    bool waiting = false, nestedAnswer = true;
+    int goOnFor = 99;
+    std::vector<std::string> suffixes;
+    std::vector<std::size_t> pointsSeen;
+    std::vector<std::uint32_t> breakCalls;
+  };
+  Panel panel(plot);
+  SetDynamicStepPanel(&panel);
+  CurrentAnalysis().dynamicMode = 6;
+  plot.stepCases = 3;
+  RunKeyboard().calls = 17;
+  EXPECT_EQ(Run(kSweepList, "10,100"), 0);
+  EXPECT_EQ(panel.pointsSeen, (std::vector<std::size_t>{2, 4}));
+  EXPECT_EQ(plot.points.size(), 6u);
+  EXPECT_EQ(panel.suffixes, (std::vector<std::string>{" Frequency=100", " Frequency=100"}));
+  EXPECT_EQ(panel.breakCalls, (std::vector<std::uint32_t>{0, 0}));
+  EXPECT_FALSE(panel.nestedAnswer);
+
+  panel.suffixes.clear();
+  panel.pointsSeen.clear();
+  panel.goOnFor = 1;  // Stop at the first wait
+  EXPECT_EQ(Run(kSweepList, "10,100"), 0);
+  EXPECT_EQ(panel.suffixes.size(), 1u);
+  EXPECT_EQ(plot.points.size(), 2u);
+
+  // Outside a dynamic mode nothing waits.
+  CurrentAnalysis().dynamicMode = -1;
+  panel.suffixes.clear();
+  EXPECT_EQ(Run(kSweepList, "10,100"), 0);
+  EXPECT_TRUE(panel.suffixes.empty());
+  EXPECT_EQ(plot.points.size(), 6u);
+  SetDynamicStepPanel(nullptr);
 }
 
 TEST_F(AcRun, ReplayReadsTheSavedPointsAndNeverSolves) {

@@ -16,6 +16,8 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/gen/generation_services.h"
+#include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
 #include "plots/plot2d/dynamic_mode.h"
 
@@ -309,6 +311,19 @@ void InstallQuietStartLimits() {
     limits->GetLimitFields();
     limits->SetDefaultLimits(false, false, false);
   };
+}
+
+void CheckLimitDefinitions(CAnalysisLimitsDoc& limits) {
+  CThread* context = limits.Context();
+  if (!context) return;
+  AnalysisExpressionTexts texts;
+  texts.quiet.assign(limits.limitStrings.begin(), limits.limitStrings.end());
+  texts.shown = {limits.dynamicTemperature, limits.dynamicFrequency, limits.dynamicThird};
+  for (const PlotRow& row : limits.rows) {
+    texts.shown.push_back(row.xExp);
+    texts.shown.push_back(row.yExp);
+  }
+  CheckAnalysisTexts(*context, texts);
 }
 
 }  // namespace orvx

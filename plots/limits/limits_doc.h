@@ -324,4 +324,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
 // source of the limit fields and its empty limits filled with defaults.
 void InstallQuietStartLimits();
 
+// Expands the limit texts (the analysis fields, the three live-analysis
+// texts, and the X and Y expressions of every row) with the circuit's
+// definitions and discards the results, so that an error in a definition
+// they use is reported now; the analysis fields quietly.
+void CheckLimitDefinitions(CAnalysisLimitsDoc& limits);
+
 }  // namespace orvx

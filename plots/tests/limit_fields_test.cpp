@@ -5,6 +5,8 @@
 
 #include "plots/plot2d/dynamic_mode.h"
 #include "plots/tests/limits_fixture.h"
+#include "core/services/test_doubles.h"
+#include "engine/spice/define_table.h"
 
 namespace orvx::plots_test {
 namespace {
@@ -242,4 +244,38 @@ TEST_F(plots_limit_evaluation, TemperatureListsComeFromTheTempField) {
 }
 
 }  // namespace
+}  // namespace orvx::plots_test
+
+namespace orvx::plots_test {
+
+// Before the stepping dialog opens, the limit texts are expanded with the
+// circuit's definitions: an error in one that a row's expression uses is
+// reported then, one in an analysis field stays quiet (the run reports it).
+TEST_F(plots_limit_evaluation, LimitDefinitionsAreCheckedAheadOfTheSteppingDialog) {
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  CDefineTable table;
+  table.context = context;
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 1;
+  ASSERT_EQ(table.ReadDefinitionLine(".define X X", place, kDefineKind), 0);
+  CDefineTable* previous = context->definitions;
+  context->definitions = &table;
+  CAnalysisLimitsDoc doc(0);
+  AttachDocument(doc);
+  doc.limitStrings[0] = "X";
+  ASSERT_EQ(doc.SetPlotRowCount(1), 0);
+  doc.rows[0].yExp = "V(1)";
+  CheckLimitDefinitions(doc);
+  EXPECT_TRUE(host.errorWindow.empty());
+  doc.rows[0].xExp = "2*X";
+  CheckLimitDefinitions(doc);
+  ASSERT_EQ(host.errorWindow.size(), 1u);
+  EXPECT_NE(host.errorWindow[0].text.find("2*X"), std::string::npos) << host.errorWindow[0].text;
+  context->definitions = previous;
+  Services::SetReportHost(nullptr);
+}
+
 }  // namespace orvx::plots_test

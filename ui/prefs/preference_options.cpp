@@ -149,6 +149,8 @@ void FillTable() {
 
 }  // namespace
 
+bool AutoStepDefaults() { return Preferences().smartEntry != 0; }
+
 PreferenceVariables& Preferences() {
   static PreferenceVariables variables = [] {
     PreferenceVariables v;

@@ -79,6 +79,9 @@ struct PreferenceVariables {
   std::array<std::int32_t, 7> didYouKnow{};
 };
 PreferenceVariables& Preferences();
+// The "Smart Entry" option: a stepping row whose name, parameter, kind or
+// method changes gets its empty value texts filled with defaults.
+bool AutoStepDefaults();
 
 // Warning flags by table position.
 enum PreferenceWarning : int {

@@ -63,6 +63,8 @@
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/calc_dlg.h"
+#include "engine/stepping/mc_case_circuits.h"
+#include "ui/windows/mc_case_circuits_dlg.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/stepping_dlg.h"
 #include "ui/windows/tolerance_schematic.h"
@@ -541,6 +543,11 @@ bool CMainFrame::OnCommand(int id, int code) {
       if (CurrentAnalysis().currentKind >= 0 || CurrentAnalysis().dynamicMode >= 0)
         OpenSteppingDialog(this, g_analysisWindows->CurrentPlotDocument());
       return true;
+    case kCmdLoadMonteCarloFile: {
+      CLoadMonteCarloFileDlg dialog(this);
+      dialog.DoModal();
+      return true;
+    }
     case kMonteCarloOptionsDialog:
       // Also posted by a run whose seed or performance text is bad.
       if (CurrentAnalysis().currentKind >= 0) OpenMonteCarloOptions();

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 
 #include "catalog/program_globals.h"
+#include "engine/stepping/mc_case_circuits.h"
 #include "circuit/component_def.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
@@ -143,7 +144,7 @@ void InstallMainMenu(CMainFrame& frame) {
   const char* titles[] = {"&File", "&Edit", "&Component", "&Windows", "&Options", "&Analysis", "&Tools", "&Help"};
   QMenu* popups[8];
   for (int i = 0; i < 8; ++i) popups[i] = bar->addMenu(titles[i]);
-  AddStatic(m.file, {{11400, "&New"}, {57601, "&Open..."}, {57607, "&Print..."}});
+  AddStatic(m.file, {{11400, "&New"}, {57601, "&Open..."}, {kCmdLoadMonteCarloFile, "Load &Monte Carlo File..."}, {57607, "&Print..."}});
   MenuModel edit, options, analysis;
   AddStatic(edit, {{17452, "&Font..."}, {17450, "&Color..."}});
   AddStatic(analysis, {{kCmdTransient, "&Transient..."}, {kCmdAC, "&AC..."}, {kCmdDC, "&DC..."}});

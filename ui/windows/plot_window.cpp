@@ -60,11 +60,44 @@ class DesktopResultWindows : public ResultWindowsHost {
 };
 DesktopResultWindows g_results;
 RunLifecycleHooks g_previous;
+
 bool g_installed = false;
 
 CPlotHostView* PlotViewOf(const CG2DDoc& doc) { return dynamic_cast<CPlotHostView*>(doc.view); }
 
 CMDIFrame* FrameOfView(CMDIView* view) { return view ? view->frame : nullptr; }
+
+// What the main frame's window commands know of the current analysis in
+// the desktop: its plot window and the window of the document it runs on.
+class DesktopAnalysisWindows : public FrameAnalysisWindows {
+ public:
+  bool PlotDocumentCurrent() override { return Plot() != nullptr; }
+  bool AnalysisShown() override {
+    CG2DDoc* plot = Plot();
+    return plot && CurrentAnalysis().circuitDocument && CurrentAnalysis().dynamicMode < 0 && PlotViewOf(*plot);
+  }
+  bool ProbeMode() override {
+    CG2DDoc* plot = Plot();
+    return plot && plot->probeMode != 0;
+  }
+  CG2DDoc* CurrentPlotDocument() override { return Plot(); }
+  QMdiSubWindow* AnalysedWindow() override {
+    CCTDoc* circuit = Plot() ? CurrentAnalysis().circuitDocument : nullptr;
+    return circuit ? FrameOfView(circuit->view) : nullptr;
+  }
+  QMdiSubWindow* PlotWindow() override {
+    CG2DDoc* plot = Plot();
+    return plot ? FrameOfView(PlotViewOf(*plot)) : nullptr;
+  }
+
+ private:
+  // The analysis plot document while analysis mode is on.
+  static CG2DDoc* Plot() {
+    const CurrentAnalysisState& current = CurrentAnalysis();
+    return current.currentKind >= 0 ? current.plotDocument : nullptr;
+  }
+};
+DesktopAnalysisWindows g_analysisWindows;
 
 // The curves of a run in the window: those a batch run prints (with their
 // digits and formats), and the plotted ones even when nothing is printed.
@@ -450,6 +483,7 @@ void InstallPlotWindows() {
   hooks.invalidateView = &RepaintPlot;
   hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) { RepaintPlot(doc); };
   SetDistortionOutputWindows(&g_numericOutput);
+  SetFrameAnalysisWindows(&g_analysisWindows);
 }
 
 void UninstallPlotWindows() {
@@ -465,6 +499,7 @@ void UninstallPlotWindows() {
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
   SetDistortionOutputWindows(nullptr);
+  SetFrameAnalysisWindows(nullptr);
 }
 
 }  // namespace orvx

@@ -15,12 +15,18 @@
 #include "catalog/analysis_kinds.h"
 #include "catalog/model_parameter.h"
 #include "core/resources/string_table.h"
+#include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_branches.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
 #include "platform/gui/anchor_layout.h"
 #include "platform/gui/dialog_template.h"
+#include "plots/curves/branch_titles.h"
+#include "plots/limits/limits_doc.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 
@@ -56,8 +62,11 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
     g_openStepping->activateWindow();
     return 0;
   }
+  // An error in a definition the limits use shows before the rows are edited.
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document); limits && CurrentAnalysis().dynamicMode < 0)
+    CheckLimitDefinitions(*limits);
   std::vector<CStepping> rows = SteppingDialogRecords(*document);
-  const std::vector<CStepping> loaded = rows;
+  std::vector<CStepping> loaded = rows;
   PlotStepping& stepping = *document->stepping;
   bool on = stepping.table.steppingOn != 0;
   int tab = stepping.shownTab;
@@ -90,6 +99,24 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
              FixedSteppingDefaults(bound.paramIndex, bound.modelType, from, to, step);
     };
   }
+  // Dynamic mode: Start runs the live analysis over the rows as the dialog
+  // has them, once per step case; Stop breaks the run where it stands.
+  if (CurrentAnalysis().dynamicMode >= 0) {
+    target.dynamic = true;
+    target.runDynamic = [document, &rows, &loaded, &on, &tab] {
+      StoreSteppingDialogRecords(*document, loaded, rows);
+      loaded = rows;
+      if (document->stepping) {
+        document->stepping->table.steppingOn = on ? 1 : 0;
+        document->stepping->shownTab = tab;
+      }
+      RunDynamicSteps(*document);
+    };
+    target.stopRun = [] { RunKeyboard().lastKey.store(kKeyEscape); };
+    target.refreshCircuit = [document] {
+      if (document->ownerDoc && document->ownerDoc->view) Services::Windows().RedrawView(document->ownerDoc->view);
+    };
+  }
   CSteppingDlg dialog(parent, std::move(target));
   g_openStepping = &dialog;
   const int code = run ? run(dialog) : dialog.DoModal();
@@ -109,6 +136,24 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
 
 CSteppingDlg::CSteppingDlg(QWidget* parent, SteppingDialogTarget target)
     : CDialog2(kSteppingDialog, parent, &g_steppingRect), target_(std::move(target)) {}
+
+CSteppingDlg::~CSteppingDlg() {
+  if (CurrentDynamicStepPanel() == this) SetDynamicStepPanel(nullptr);
+}
+
+bool CSteppingDlg::WaitForNextCase(CG2DDoc& plot, const std::string& suffix) {
+  std::string caption;
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&plot)) {
+    CThread* context = limits->Context();
+    FillTitleStateFromRun(*limits, limits->titleState, context);
+    caption = OutputBranchTitle(*limits, limits->titleState, context, 0, TitleExpansion{}).value_or("");
+  }
+  return CaseWait(caption + suffix);
+}
+
+void CSteppingDlg::RefreshCircuitValues() {
+  if (target_.refreshCircuit) target_.refreshCircuit();
+}
 
 bool CSteppingDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
@@ -133,6 +178,8 @@ bool CSteppingDlg::OnInitDialog() {
   param_ = new QComboBox(this);
   param_->setEditable(true);
   place(param_, kSteppingParam, 70, 38, 120, 14);
+  connect(param_, &QComboBox::activated, this, [this] { ParameterChanged(); });
+  connect(param_->lineEdit(), &QLineEdit::editingFinished, this, [this] { ParameterChanged(); });
   for (int v = 0; v < 3; ++v) {
     values_[v] = new QLineEdit(this);
     place(values_[v], kSteppingFrom + v, 70, 54 + v * 16, 120, 14);
@@ -223,6 +270,7 @@ bool CSteppingDlg::OnInitDialog() {
   RenewImages();
   caption_ = windowTitle();
   if (target_.dynamic) {
+    SetDynamicStepPanel(this);
     startText_ = Item<QPushButton>(kSteppingStart)->text();
     Item<QPushButton>(kSteppingStop)->setEnabled(false);
     UpdateStartButton();
@@ -376,9 +424,25 @@ void CSteppingDlg::NameChanged() {
   const std::string name = name_->currentText().trimmed().toStdString();
   if (name == state_.Row(shown_).texts[kStepName]) return;
   name_->setEditText(QString::fromStdString(name));
+  if (AutoStepDefaults()) ClearValues();
   FillParameters();
   StoreRow();
   RenewLabel(shown_);
+  if (AutoStepDefaults()) FillDefaults();
+}
+
+void CSteppingDlg::ParameterChanged() {
+  const std::string param = param_->currentText().trimmed().toStdString();
+  const bool changed = param != state_.Row(shown_).texts[kStepParam];
+  if (changed && AutoStepDefaults()) ClearValues();
+  StoreRow();
+  RenewLabel(shown_);
+  if (changed && AutoStepDefaults()) FillDefaults();
+}
+
+void CSteppingDlg::ClearValues() {
+  state_.ClearValues(shown_);
+  for (QLineEdit* edit : values_) edit->clear();
 }
 
 void CSteppingDlg::FillNames() {
@@ -436,6 +500,7 @@ bool CSteppingDlg::OnCommand(int id) {
       state_.ChangeMethod(shown_, CheckedMethod(), shown);
       for (int v = 0; v < 3; ++v) values_[v]->setText(QString::fromStdString(shown[v]));
       UpdateListControls();
+      if (AutoStepDefaults()) FillDefaults();
       return true;
     }
     case kSteppingComponentRadio:
@@ -445,8 +510,10 @@ bool CSteppingDlg::OnCommand(int id) {
       StoreRow();
       FillNames();
       FillParameters();
+      if (AutoStepDefaults()) ClearValues();
       StoreRow();
       RenewLabel(shown_);
+      if (AutoStepDefaults()) FillDefaults();
       return true;
     case kSteppingYes:
     case kSteppingNo:
@@ -465,8 +532,7 @@ bool CSteppingDlg::OnCommand(int id) {
       OnOK();
       return true;
     case kSteppingDefaults:
-      state_.ClearValues(shown_);
-      for (QLineEdit* edit : values_) edit->clear();
+      ClearValues();
       FillDefaults();
       return true;
     case kSteppingAllOn:

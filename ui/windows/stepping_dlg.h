@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stepping/dynamic_step_wait.h"
 #include "engine/stepping/stepping_dialog_state.h"
 #include "platform/gui/dialog2.h"
 
@@ -58,12 +59,20 @@ struct SteppingDialogTarget {
   bool dynamic = false;
   std::function<void()> runDynamic;
   std::function<void()> stopRun;
+  // After each case of the dynamic run: the circuit windows' values.
+  std::function<void()> refreshCircuit;
 };
 
-class CSteppingDlg : public CDialog2 {
+// In dynamic mode the dialog is the panel the run loops wait on between
+// step cases while it is open.
+class CSteppingDlg : public CDialog2, public DynamicStepPanel {
  public:
   CSteppingDlg(QWidget* parent, SteppingDialogTarget target);
+  ~CSteppingDlg() override;
   bool OnCommand(int id) override;
+  // The run loops' wait: the caption shows the plot's branch title.
+  bool WaitForNextCase(CG2DDoc& plot, const std::string& suffix) override;
+  void RefreshCircuitValues() override;
   SteppingDialogState& State() { return state_; }
   // Dynamic mode: Start (or Next while a case waits), Stop, and the wait
   // the run loops call between step cases. The wait shows the caption and
@@ -90,6 +99,9 @@ class CSteppingDlg : public CDialog2 {
   void FillDefaults();
   void FillNames();
   void NameChanged();
+  void ParameterChanged();
+  // Empties the shown row's value texts in every bank and in the edits.
+  void ClearValues();
   void FillParameters();
   std::uint32_t CheckedMethod() const;
   std::uint32_t CheckedKind() const;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -50,6 +51,11 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/document_window_service.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
+#include "platform/gui/dialog_template.h"
 #include "schematic/render/cir_window_view.h"
 #include "plots/limits/limits_dialog.h"
 #include "ui/services/autorun/autorun.h"
@@ -59,6 +65,9 @@
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/mc_case_circuits_dlg.h"
+#include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/stepping_dlg.h"
 #include "ui/windows/orvane_app.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/single_instance.h"
@@ -462,6 +471,108 @@ TEST_F(DesktopRunTest, WorstCaseCommandsOpenOnTheirTarget) {
   EXPECT_NE(op.target, nullptr);
   EXPECT_EQ(FrameRunState().worstCaseRun, nullptr) << "the mark goes with the dialog";
   EXPECT_EQ(CurrentAnalysis().plotDocument, nullptr) << "the operating point's run state is put back";
+}
+
+// The analysis-gated commands of the main frame follow the analysis the
+// desktop shows: off before a plot window is up, on once the run has
+// finished, off while a run goes on, off again when the plot window closes.
+TEST_F(DesktopRunTest, AnalysisCommandsFollowTheShownAnalysisAndItsRun) {
+  dir_.Write("long.cir", kLongDeck);
+  Start("long.cir");
+  const int commands[] = {kCmdWorstCaseOfAnalysis, kMonteCarloOptionsDialog, kCmdSteppingDialog};
+  const auto enabled = [&] {
+    std::string states;
+    for (int id : commands) states += Frame().CommandEnabled(id) ? '1' : '0';
+    return states;
+  };
+  EXPECT_EQ(enabled(), "000");
+  Frame().OnCommand(kCmdTransient);
+  Pump();
+  CPlotHostView* plot = PlotView();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(enabled(), "111");
+  std::string during;
+  DuringTheRun([&] {
+    during = enabled();
+    Frame().OnCommand(kCmdStopPlot);
+  });
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  EXPECT_EQ(during, "000");
+  EXPECT_EQ(RunFlags().runActive.load(), 0);
+  EXPECT_EQ(enabled(), "111");
+  plot->frame->close();
+  Pump();
+  EXPECT_EQ(enabled(), "000");
+}
+
+// Monte Carlo case circuits from a listing of the open amp.cir: the second
+// and fourth case open as amp1.CIR and amp2.CIR, each with only its own
+// case's model (renamed, the part pointing to it), part value and
+// definition, the comment lines and the note; saved, they read back so.
+TEST_F(DesktopRunTest, PickedMonteCarloCasesOpenAsCircuitsOfTheirOwn) {
+  dir_.Write("amp.cir", ReadFile(std::string(ORVX_EXAMPLES) + "/bjt_amplifier_schematic.cir"));
+  std::string listing = "Monte Carlo listing of amp.cir\r\n";
+  for (int n = 1; n <= 4; ++n) {
+    const std::string k = std::to_string(n);
+    listing += "Monte Carlo Case " + k + "\r\nv(out)>1 occurred for the following parameters:\r\n";
+    listing += "model for: Q1\r\n.MODEL QNPN NPN (BF=10" + k + " IS=1e-14)\r\n";
+    listing += "component for:R1=4" + k + "k\r\n.DEFINE gain " + k + "\r\n";
+  }
+  dir_.Write("amp.TNO", listing);
+  Start("amp.cir");
+  CCirDoc* analysed = FindOpenCircuit(dir_.Path("amp.cir"));
+  ASSERT_NE(analysed, nullptr);
+  analysed->modified = true;  // an edit not saved yet
+  McCaseListingName() = dir_.Path("amp.TNO");
+  std::vector<std::string> made;
+  {
+    CLoadMonteCarloFileDlg dialog(&Frame());
+    dialog.Initialize();
+    auto* list = dialog.Item<QListWidget>(kMcCaseList);
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_FALSE(dialog.Item<QPushButton>(kIdOk)->isEnabled()) << "no case picked";
+    list->item(1)->setSelected(true);
+    list->item(3)->setSelected(true);
+    EXPECT_TRUE(dialog.Item<QPushButton>(kIdOk)->isEnabled());
+    dialog.accept();
+    made = dialog.Made();
+  }
+  Pump();
+  ASSERT_EQ(made, (std::vector<std::string>{dir_.Path("amp1.CIR"), dir_.Path("amp2.CIR")}));
+  EXPECT_EQ(FindOpenCircuit(dir_.Path("amp.cir")), analysed) << "the analysed circuit stays open";
+  EXPECT_TRUE(analysed->modified) << "copying it for its cases is no save";
+  for (int c = 0; c < 2; ++c) {
+    const std::string k = c == 0 ? "2" : "4";
+    SCOPED_TRACE(made[c]);
+    CCirDoc* doc = FindOpenCircuit(made[c]);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->modified);
+    auto* view = dynamic_cast<CCirHostView*>(doc->view);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SaveCircuitWindow(*view));
+    const std::string saved = ReadFile(made[c]);
+    EXPECT_NE(saved.find(".MODEL QNPN_1 NPN (BF=10" + k + " IS=1e-14)"), std::string::npos);
+    EXPECT_EQ(saved.find("QNPN NPN(IS="), std::string::npos) << "the case's model replaces the circuit's";
+    EXPECT_NE(saved.find(".DEFINE gain " + k), std::string::npos);
+    EXPECT_NE(saved.find(";**** Monte Carlo Case " + k), std::string::npos);
+    EXPECT_NE(saved.find("Monte Carlo generated file"), std::string::npos);
+    EXPECT_EQ(saved.find("Monte Carlo Case " + std::string(c == 0 ? "4" : "2")), std::string::npos);
+    // Read back as a circuit: Q1 uses the renamed model, R1 has the case's value.
+    int result = -1;
+    CCirDoc* back = OpenCircuitDocument(made[c].c_str(), 0, &result);
+    ASSERT_NE(back, nullptr) << result;
+    std::string model, value;
+    for (CNode* n = back->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      const std::string part = GetAttributeText(item, kAttrIdPart);
+      if (part == "Q1") model = GetAttributeText(item, kAttrIdModel);
+      if (part == "R1") value = GetAttributeText(item, kAttrIdResistance);
+    }
+    delete back;
+    EXPECT_EQ(model, "QNPN_1");
+    EXPECT_EQ(value, "4" + k + "k");
+  }
 }
 
 TEST_F(DesktopRunTest, AFailedRunTellsWhyInTheErrorWindow) {

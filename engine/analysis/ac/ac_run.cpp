@@ -26,6 +26,7 @@
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/dynamic_step_wait.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/solve/solve_types.h"
 #include "expr/eval/run_services.h"
@@ -212,6 +213,15 @@ int CG2DDoc::ACAnalysis(int analysisType) {
   while (!code && !stop && HasMoreTemperatures()) {
     NextTemperature();
     for (stepIndex = 1; !code && !stop && stepIndex <= steps; ++stepIndex) {
+      // A dynamic mode shows each step case before the next one starts.
+      if (stepIndex > 1 && DynamicCaseWaitWanted()) {
+        if (!batch.empty()) code = RunACBatch(*this, batch, &stop);
+        if (code || stop) break;
+        if (!DynamicCaseWait(*this, t0)) {
+          stop = true;
+          break;
+        }
+      }
       const int runs = monteCarloActive ? std::max(1, monteCarloRuns) : 1;
       for (monteCarloIndex = 1; !code && !stop && monteCarloIndex <= runs; ++monteCarloIndex) {
         CThread& t = *contexts[batch.size()];

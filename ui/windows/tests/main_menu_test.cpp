@@ -42,9 +42,9 @@ TEST_F(MainMenuTest, DynamicPartsAreBuiltWhenTheirMenusOpen) {
   QMenu* file = Popup(kFileMenuPosition);
   emit file->aboutToShow();
   const std::vector<std::string> items = Texts(file);
-  ASSERT_GE(items.size(), 5u);
-  EXPECT_EQ(items[3], "&1 a&&b.cir");
-  EXPECT_TRUE(file->actions()[4]->isSeparator());
+  ASSERT_GE(items.size(), 6u);
+  EXPECT_EQ(items[4], "&1 a&&b.cir");  // after New, Open, Load Monte Carlo File and Print
+  EXPECT_TRUE(file->actions()[5]->isSeparator());
 
   ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("/lib/menu.cmp"));
   ComponentDef* def = library->AddDef();

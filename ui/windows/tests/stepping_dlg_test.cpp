@@ -1,6 +1,8 @@
 // The stepping dialog's window: tab labels from the rows, the method radios
 // bringing back each method's texts, defaults, and OK clearing stored
 // results only after a change.
+// The thread header comes before Qt's: its fields are named like a Qt macro.
+#include "engine/context/thread.h"
 #include "ui/windows/stepping_dlg.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +16,14 @@
 #include <vector>
 
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_utilities.h"
+#include "engine/stepping/dynamic_step_wait.h"
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 namespace {
@@ -155,6 +161,41 @@ TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
   EXPECT_TRUE(records[0].flags & kSteppingModel);
 }
 
+// With the "Smart Entry" option on, a new kind or name starts the row's
+// values afresh from the quantity's present value (4.7k here); with it off
+// they are kept as typed.
+TEST_F(SteppingDlgTest, SmartEntryRefillsTheValuesOfARenamedRow) {
+  const std::int32_t saved = Preferences().smartEntry;
+  const std::vector<CStepping> original = records;
+  for (int smart : {1, 0}) {
+    SCOPED_TRACE(smart);
+    records = original;
+    Preferences().smartEntry = smart;
+    SteppingDialogTarget target = Target();
+    target.currentValue = [](const SteppingDialogRow& row) { return row.texts[kStepName] == "R2" ? 4700.0 : 0.0; };
+    CSteppingDlg dialog(nullptr, std::move(target));
+    dialog.Initialize();
+    QComboBox* name = dialog.Item<QComboBox>(kSteppingName);
+    name->setEditText("R2");
+    emit name->lineEdit()->editingFinished();
+    const std::string values[] = {dialog.Item<QLineEdit>(kSteppingFrom)->text().toStdString(),
+                                  dialog.Item<QLineEdit>(kSteppingTo)->text().toStdString(),
+                                  dialog.Item<QLineEdit>(kSteppingStep)->text().toStdString()};
+    if (smart) {
+      EXPECT_EQ(values[0], "2.35K");
+      EXPECT_EQ(values[1], "9.4K");
+      EXPECT_EQ(values[2], "1.41K");
+    } else {
+      EXPECT_EQ(values[0], "1k");
+      EXPECT_EQ(values[1], "2k");
+      EXPECT_EQ(values[2], "100");
+    }
+    dialog.accept();
+    EXPECT_EQ(records[0].name, "R2");
+  }
+  Preferences().smartEntry = saved;
+}
+
 // Dynamic mode: Start waits for a stepped row; a run's cases wait for
 // Next, a wait asked for during a wait returns at once, Stop ends the wait
 // and puts the dialog back as it was.
@@ -274,6 +315,58 @@ TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
     return dialog.result();
   });
   EXPECT_EQ(listed, "1k,3k,9k");
+}
+
+// The main frame's dialog in dynamic mode: it is the panel the run loops
+// wait on while it is open; Start stores the rows into the document before
+// the live analysis runs; between the cases the caption shows the case,
+// Next goes on and Stop ends the wait and posts the break key.
+TEST_F(SteppingDlgTest, DynamicModeRunsTheLiveAnalysisThroughTheDialog) {
+  CG2DDoc doc;
+  ParamRef& row = doc.stepRecords[0];
+  row.name = "R1";
+  row.parameter = "Value";
+  row.fromText = "1k";
+  row.toText = "2k";
+  row.stepText = "500";
+  row.flags = kSteppingLinear | kSteppingComponent;
+  CurrentAnalysis().dynamicMode = 6;
+  ResetRunKeyboard();
+  CThread context;
+  context.ac.frequency = 1000;
+  std::vector<bool> waits;
+  std::string caption;
+  bool steppedAtRun = false;
+  SetDynamicStepRun([&](CG2DDoc& plot) {
+    steppedAtRun = (plot.stepRecords[0].flags & kSteppingOn) != 0;
+    QTimer::singleShot(0, [&] {
+      caption = OpenSteppingDialogWindow()->windowTitle().toStdString();
+      OpenSteppingDialogWindow()->OnCommand(kSteppingStart);  // Next
+    });
+    waits.push_back(DynamicCaseWait(plot, context));
+    QTimer::singleShot(0, [] { OpenSteppingDialogWindow()->OnCommand(kSteppingStop); });
+    waits.push_back(DynamicCaseWait(plot, context));
+    return 0;
+  });
+  const int code = OpenSteppingDialog(nullptr, &doc, [&](CSteppingDlg& dialog) {
+    dialog.Initialize();
+    EXPECT_EQ(CurrentDynamicStepPanel(), &dialog);
+    dialog.Item<QRadioButton>(kSteppingYes)->click();
+    dialog.Item<QPushButton>(kSteppingStart)->click();
+    EXPECT_FALSE(dialog.Running());
+    dialog.OnCommand(kSteppingClose);
+    return kIdOk;
+  });
+  EXPECT_EQ(code, kIdOk);
+  EXPECT_TRUE(steppedAtRun);
+  EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+  EXPECT_EQ(caption, " Frequency=1000");
+  EXPECT_EQ(RunKeyboard().lastKey.load(), kKeyEscape);
+  EXPECT_EQ(CurrentDynamicStepPanel(), nullptr);
+  EXPECT_TRUE(DynamicCaseWait(doc, context)) << "with the dialog gone nothing waits";
+  SetDynamicStepRun(nullptr);
+  CurrentAnalysis().dynamicMode = -1;
+  ResetRunKeyboard();
 }
 
 }  // namespace
