@@ -621,7 +621,9 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
   } cases[] = {{kSallenKey, kBandPass},   {kTowThomas, kLowPass},    {kTowThomas, kBandPass},
                {kKHN, kLowPass},          {kKHN, kHighPass},         {kKHN, kBandPass},
                {kFleischerTow, kLowPass}, {kFleischerTow, kHighPass}, {kFleischerTow, kBandPass},
-               {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay}};
+               {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay},
+               {kSallenKey, kNotch},      {kTowThomas, kNotch},      {kSallenKey, kLowPass, true},
+               {kSallenKey, kHighPass, true}, {kTowThomas, kDelay},  {kMultipleFeedback, kDelay}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type << " elliptic "
                                       << k.elliptic);
@@ -644,7 +646,7 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     CThread& c = *GetDocThread(circuit.get());
     ResponseText design(k.type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
     double low = 0, high = k.elliptic ? f.spec.lhCutoff : f.spec.lowPass.passEdge;
-    if (k.type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
+    if (k.type == kHighPass) low = k.elliptic ? f.spec.lhCutoff : f.spec.highPass.passEdge, high = 1e12;
     if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
     if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
     const bool notch = k.type == kNotch;
@@ -667,6 +669,37 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
     host.errorWindow.clear();
     ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 40), design, low, high, notch);
+  }
+}
+
+// Elliptic band-pass and notch designs of Sallen-Key sections with zeros:
+// the even orders end in the gain adjustment, the odd notch in the
+// multiple-feedback notch of its real pole.
+TEST_F(FilterCircuit, EllipticBandPassAndNotchOfSallenKeyStages) {
+  struct Case {
+    int type, order;
+  } cases[] = {{kBandPass, 4}, {kNotch, 4}, {kNotch, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " order " << k.order);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    f.spec.filterType = k.type;
+    f.spec.response = kElliptic;
+    f.spec.mode[k.type] = 2;
+    f.spec.bnOrder = k.order;
+    f.spec.bnRipple = 1;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    ResponseText design(f.transformedDefinition, f.designFrequency);
+    const double* edges = FilterDesignBandEdges();
+    const bool notch = k.type == kNotch;
+    ExpectDesign(RunOwnAc(circuit.get(), 500, 2000, 61), design, edges[0], edges[1], notch);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 500, 2000, 100), design, edges[0], edges[1], notch);
   }
 }
 
