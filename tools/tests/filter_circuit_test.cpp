@@ -618,15 +618,17 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
   struct Case {
     int topology, type;
     bool elliptic = false;
+    int delayOrder = 0;  // the default when 0
   } cases[] = {{kSallenKey, kBandPass},   {kTowThomas, kLowPass},    {kTowThomas, kBandPass},
                {kKHN, kLowPass},          {kKHN, kHighPass},         {kKHN, kBandPass},
                {kFleischerTow, kLowPass}, {kFleischerTow, kHighPass}, {kFleischerTow, kBandPass},
                {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay},
                {kSallenKey, kNotch},      {kTowThomas, kNotch},      {kSallenKey, kLowPass, true},
-               {kSallenKey, kHighPass, true}, {kTowThomas, kDelay},  {kMultipleFeedback, kDelay}};
+               {kSallenKey, kHighPass, true}, {kTowThomas, kDelay, false, 4},
+               {kMultipleFeedback, kDelay},   {kMultipleFeedback, kDelay, false, 2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type << " elliptic "
-                                      << k.elliptic);
+                                      << k.elliptic << " delay order " << k.delayOrder);
     ActiveFilter f;
     f.options.savePolynomialText = 0;
     std::strcpy(f.spec.opampModel, "OPA1");
@@ -640,6 +642,7 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
       f.spec.lhOrder = 4;
       f.spec.lhRipple = 1;
     }
+    if (k.delayOrder) f.spec.delayOrder = k.delayOrder;
     ASSERT_EQ(f.ProcessFilter2(1), 0);
     Circuit circuit(f.TakeGeneratedCircuit());
     ASSERT_NE(circuit, nullptr);
@@ -656,7 +659,9 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
       std::vector<double> phases;
       const auto own = RunOwnAc(circuit.get(), 10, 5000, 61, &phases);
       ASSERT_FALSE(phases.empty());
-      const double lag = 2 * std::acos(-1.0) * own.front().first * f.spec.delaySeconds;
+      // Every section delays by the designed time.
+      const int sections = f.spec.delayOrder / 2;
+      const double lag = 2 * std::acos(-1.0) * own.front().first * f.spec.delaySeconds * sections;
       // (The section inverts: the lag is counted from 0 or from pi.)
       EXPECT_NEAR(std::fabs(std::remainder(phases.front(), std::acos(-1.0))), lag, 0.05 * lag);
       for (const auto& gains : {own, RunReferenceAc(c, dir.Path(""), 10, 5000, 40)})
@@ -672,20 +677,28 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
   }
 }
 
-// Elliptic band-pass and notch designs of Sallen-Key sections with zeros:
-// the even orders end in the gain adjustment, the odd notch in the
-// multiple-feedback notch of its real pole.
-TEST_F(FilterCircuit, EllipticBandPassAndNotchOfSallenKeyStages) {
+// Band-pass and notch designs by order. Elliptic ones of Sallen-Key
+// sections with zeros: the even orders end in the gain adjustment, the odd
+// notch in the multiple-feedback notch of its real pole. An odd Tow-Thomas
+// notch: its last section, centred on the notch, has no offset path.
+TEST_F(FilterCircuit, BandPassAndNotchByOrder) {
   struct Case {
-    int type, order;
-  } cases[] = {{kBandPass, 4}, {kNotch, 4}, {kNotch, 3}};
+    int type, order, response, topology;
+  } cases[] = {{kBandPass, 4, kElliptic, kSallenKey},
+               {kNotch, 4, kElliptic, kSallenKey},
+               {kNotch, 3, kElliptic, kSallenKey},
+               {kNotch, 3, kButterworth, kTowThomas}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << "type " << k.type << " order " << k.order);
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " order " << k.order << " topology "
+                                      << k.topology);
     ActiveFilter f;
     f.options.savePolynomialText = 0;
     std::strcpy(f.spec.opampModel, "OPA1");
+    for (auto& byResponse : f.spec.topology)
+      for (auto& stages : byResponse)
+        for (int& t : stages) t = k.topology;
     f.spec.filterType = k.type;
-    f.spec.response = kElliptic;
+    f.spec.response = k.response;
     f.spec.mode[k.type] = 2;
     f.spec.bnOrder = k.order;
     f.spec.bnRipple = 1;
