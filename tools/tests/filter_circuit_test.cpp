@@ -335,7 +335,7 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LK", "HK", "PK", "LF", "RFE", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
                            "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D",
-                           "RS", "LSE", "HSE", "PSE", "RSE", "RME", "AM", "RT", "AT"}) {
+                           "RS", "LSE", "HSE", "PSE", "RSE", "RME", "AM", "RT", "AT", "RK"}) {
     SCOPED_TRACE(name);
     int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
     Circuit cell(f.LoadCell(name, box, in, out));
@@ -626,7 +626,7 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
                {kFleischerTow, kNotch},   {kFleischerTow, kLowPass, true}, {kFleischerTow, kDelay},
                {kSallenKey, kNotch},      {kTowThomas, kNotch},      {kSallenKey, kLowPass, true},
                {kSallenKey, kHighPass, true}, {kTowThomas, kDelay, false, 4},
-               {kMultipleFeedback, kDelay},   {kMultipleFeedback, kDelay, false, 2}};
+               {kMultipleFeedback, kDelay},   {kMultipleFeedback, kDelay, false, 2}, {kKHN, kNotch}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type << " elliptic "
                                       << k.elliptic << " delay order " << k.delayOrder);
@@ -680,15 +680,16 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
 
 // Band-pass and notch designs by order. Elliptic ones of Sallen-Key
 // sections with zeros: the even orders end in the gain adjustment, the odd
-// notch in the multiple-feedback notch of its real pole. An odd Tow-Thomas
-// notch: its last section, centred on the notch, has no offset path.
+// notch in the multiple-feedback notch of its real pole. Odd Tow-Thomas and
+// KHN notches: the last section, centred on the notch, has no offset path.
 TEST_F(FilterCircuit, BandPassAndNotchByOrder) {
   struct Case {
     int type, order, response, topology;
   } cases[] = {{kBandPass, 4, kElliptic, kSallenKey},
                {kNotch, 4, kElliptic, kSallenKey},
                {kNotch, 3, kElliptic, kSallenKey},
-               {kNotch, 3, kButterworth, kTowThomas}};
+               {kNotch, 3, kButterworth, kTowThomas},
+               {kNotch, 3, kButterworth, kKHN}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << k.type << " order " << k.order << " topology "
                                       << k.topology);

@@ -539,6 +539,50 @@ def tow_thomas_summed(name, notch):
     return c.text("Out", 86, 14)
 
 
+def state_variable_notch(name):
+    """The KHN notch: the differential summer X1 (HP = Vin + BP - Q·LP with
+    R1 = Q·R3: R1 from the input and R1 from the band-pass output at the
+    non-inverting input, R3 from there to ground; R3 from the low-pass
+    output, R1 to ground and R1 back at the inverting input), the
+    integrators X2 (R4, C1: band-pass) and X3 (R2, C2: low-pass), the
+    inverter X4 (R7, R8) and the summer X5 of the Tow-Thomas notch: R9 from
+    the input, R10 from the band-pass output, R5 from the low-pass output
+    through R11 or, inverted, through R12, R6 back."""
+    c = Cell(name).text("In", 0, 14)
+    c.part(RESISTOR, "R1", 0, 14).wire((6, 14), (8, 14)).part(RESISTOR, "R3", 8, 14, 1).ground(8, 20)
+    c.wire((8, 14), (11, 14)).part(RESISTOR, "R1", 11, 14, 1).wire((11, 14), (14, 14))
+    c.part(OPAMP, "X1", 14, 13).text("VP", 17, 10).text("VM", 17, 16)
+    c.wire((14, 12), (12, 12)).wire((12, 12), (12, 8)).part(RESISTOR, "R1", 6, 8).ground(6, 8)
+    c.part(RESISTOR, "R1", 12, 8).wire((18, 8), (22, 8)).wire((22, 8), (22, 13))
+    c.wire((12, 8), (12, 4)).part(RESISTOR, "R3", 12, 4).wire((18, 4), (58, 4))
+    c.wire((20, 13), (22, 13)).wire((22, 13), (24, 13)).part(RESISTOR, "R4", 24, 13).wire((30, 13), (32, 13))
+    c.part(OPAMP, "X2", 32, 14).text("VP", 35, 11).text("VM", 35, 17)
+    c.wire((32, 15), (32, 17)).ground(32, 17)
+    c.wire((30, 13), (30, 9)).part(CAPACITOR, "C1", 30, 9).wire((36, 9), (40, 9)).wire((40, 9), (40, 14))
+    c.wire((38, 14), (40, 14)).wire((40, 14), (42, 14)).part(RESISTOR, "R2", 42, 14).wire((48, 14), (50, 14))
+    c.part(OPAMP, "X3", 50, 15).text("VP", 53, 12).text("VM", 53, 18)
+    c.wire((50, 16), (50, 18)).ground(50, 18)
+    c.wire((48, 14), (48, 10)).part(CAPACITOR, "C2", 48, 10).wire((54, 10), (58, 10)).wire((58, 10), (58, 15))
+    c.wire((58, 10), (58, 4))
+    c.wire((56, 15), (58, 15)).wire((58, 15), (60, 15)).part(RESISTOR, "R7", 60, 15).wire((66, 15), (68, 15))
+    c.part(OPAMP, "X4", 68, 16).text("VP", 71, 13).text("VM", 71, 19)
+    c.wire((68, 17), (68, 19)).ground(68, 19)
+    c.wire((66, 15), (66, 11)).part(RESISTOR, "R8", 66, 11).wire((72, 11), (76, 11)).wire((76, 11), (76, 16))
+    c.wire((74, 16), (76, 16))
+    # The band-pass output back to the summer and on to the notch summer.
+    c.wire((11, 20), (11, 24)).wire((40, 14), (40, 24)).wire((40, 24), (11, 24)).wire((40, 24), (84, 24))
+    c.part(RESISTOR, "R10", 84, 24)
+    c.wire((0, 14), (0, 0)).wire((0, 0), (84, 0)).part(RESISTOR, "R9", 84, 0)
+    c.wire((76, 16), (78, 16)).part(RESISTOR, "R12", 78, 16).part(RESISTOR, "R5", 84, 16)
+    c.part(RESISTOR, "R11", 84, 16, 1).wire((58, 15), (58, 22)).wire((58, 22), (84, 22))
+    c.wire((90, 0), (90, 6)).wire((90, 6), (90, 16)).wire((90, 16), (90, 24)).wire((90, 16), (92, 16))
+    c.part(OPAMP, "X5", 92, 17).text("VP", 95, 14).text("VM", 95, 20)
+    c.wire((92, 18), (92, 20)).ground(92, 20)
+    c.part(RESISTOR, "R6", 90, 6).wire((96, 6), (100, 6)).wire((100, 6), (100, 17))
+    c.wire((98, 17), (100, 17)).wire((100, 17), (102, 17))
+    return c.text("Out", 102, 17)
+
+
 def notch_and_zero_cells():
     return [
         twin_t_sallen_key("RS", False),
@@ -550,6 +594,7 @@ def notch_and_zero_cells():
         multiple_feedback_summed("AM", "R4", "R5", "R6"),
         tow_thomas_summed("RT", True),
         tow_thomas_summed("AT", False),
+        state_variable_notch("RK"),
     ]
 
 
