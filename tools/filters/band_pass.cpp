@@ -83,13 +83,19 @@ double CFilter::NotchStageGainAt(double f, double z, double b, double c) {
 double CFilter::SallenKeyZeroStageGainAt(double f, int stage) {
   if (stage < 0 || stage >= kFilterSlots) return 0;
   if (R[5][stage] == 0) R[5][stage] = 1;
+  std::string r4 = Number(R[3][stage]);
+  std::string gain = "(" + Number(R[6][stage]) + "/" + Number(R[5][stage]) + "+1)";
+  // A gain below one is the divider R8 over R4 ahead of the amplifier: the
+  // network then sees R4 + R8, and the amplifier passes R4/(R4 + R8) of it.
+  const double r8 = R[7][stage];
+  if (r8 > kFilterShort && r8 < kFilterOpen) {
+    const double whole = R[3][stage] + r8;
+    r4 = Number(whole);
+    gain += "*" + Number(R[3][stage] / whole);
+  }
   const std::map<std::string, std::string> table = {
-      {"R1", Number(R[0][stage])},
-      {"R3", Number(R[2][stage])},
-      {"R4", Number(R[3][stage])},
-      {"C1", Number(C[0][stage])},
-      {"C3", Number(C[2][stage])},
-      {"GG", "(" + Number(R[6][stage]) + "/" + Number(R[5][stage]) + "+1)"},
+      {"R1", Number(R[0][stage])}, {"R3", Number(R[2][stage])}, {"R4", r4},
+      {"C1", Number(C[0][stage])}, {"C3", Number(C[2][stage])}, {"GG", gain},
       {"U", "(PI*2*J*" + Number(f) + ")"},
   };
   static const char* const kStage =

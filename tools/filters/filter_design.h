@@ -208,7 +208,8 @@ class CFilter {
   // |(U² + z)/(U² + b·U + c)| at U = 2π·j·f, through the expression evaluator.
   double NotchStageGainAt(double f, double z, double b, double c);
   // |H| at f of the Sallen-Key band-pass stage with zeros, from the stage's
-  // R1, R3, R4, C1, C3, R6 and R7 (an R6 of 0 is taken and stored as 1).
+  // R1, R3, R4, C1, C3, R6 and R7 (an R6 of 0 is taken and stored as 1), and
+  // R8 when it divides the drive of a gain below one.
   double SallenKeyZeroStageGainAt(double f, int stage);
 
   // ---- The design run (design_run.cpp). makeCircuit 1 asks for the circuit.

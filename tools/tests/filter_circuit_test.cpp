@@ -334,7 +334,8 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
   f.LookUpDefinitions();
   for (const char* name : {"LS", "HS", "PS", "LT", "PT", "LK", "HK", "PK", "LF", "RFE", "LM", "HM", "PM", "lodd1", "HODD1", "HODD2", "LODD2", "GADJ", "LX", "LXE", "P_LS", "P_LS_E", "P_LD", "P_LD_E", "P_HS",
                            "P_HS_E", "P_HD", "P_HD_E", "P_PS", "P_PS_E", "P_PD", "P_PD_E", "P_NS", "P_NS_E", "P_ND",
-                           "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D", "LA", "PA", "RA", "AA", "PD", "AD"}) {
+                           "P_ND_E", "P_L_E_S", "P_L_E_D_E", "P_P_E_S", "P_N_E_D", "LA", "PA", "RA", "AA", "PD", "AD",
+                           "RS", "LSE", "HSE", "PSE", "RSE", "RME", "AM", "RT", "AT", "RK"}) {
     SCOPED_TRACE(name);
     int box[4], in[2] = {-1, -1}, out[2] = {-1, -1};
     Circuit cell(f.LoadCell(name, box, in, out));
@@ -619,7 +620,8 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     int topology, type;
     bool elliptic = false;
     double bandGainDb = 0;
-    int bandOrder = 0;  // band-pass and notch designed by order, not by their edges
+    int bandOrder = 0;   // band-pass and notch designed by order, not by their edges
+    int delayOrder = 0;  // the default when 0
   } cases[] = {{kSallenKey, kBandPass},   {kTowThomas, kLowPass},    {kTowThomas, kBandPass},
                {kKHN, kLowPass},          {kKHN, kHighPass},         {kKHN, kBandPass},
                {kFleischerTow, kLowPass}, {kFleischerTow, kHighPass}, {kFleischerTow, kBandPass},
@@ -627,10 +629,13 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
                {kAckerMossberg, kLowPass}, {kAckerMossberg, kBandPass}, {kAckerMossberg, kNotch},
                {kAckerMossberg, kNotch, false, 0, 3},
                {kAckerMossberg, kDelay},  {kDABP, kBandPass},        {kDABP, kBandPass, false, -20},
-               {kDABP, kDelay}};
+               {kDABP, kDelay},
+               {kSallenKey, kNotch},      {kTowThomas, kNotch},      {kSallenKey, kLowPass, true},
+               {kSallenKey, kHighPass, true}, {kTowThomas, kDelay, false, 0, 0, 4},
+               {kMultipleFeedback, kDelay},   {kMultipleFeedback, kDelay, false, 0, 0, 2}, {kKHN, kNotch}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "topology " << k.topology << " type " << k.type << " elliptic "
-                                      << k.elliptic);
+                                      << k.elliptic << " delay order " << k.delayOrder);
     ActiveFilter f;
     f.options.savePolynomialText = 0;
     std::strcpy(f.spec.opampModel, "OPA1");
@@ -649,13 +654,14 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
       f.spec.lhOrder = 4;
       f.spec.lhRipple = 1;
     }
+    if (k.delayOrder) f.spec.delayOrder = k.delayOrder;
     ASSERT_EQ(f.ProcessFilter2(1), 0);
     Circuit circuit(f.TakeGeneratedCircuit());
     ASSERT_NE(circuit, nullptr);
     CThread& c = *GetDocThread(circuit.get());
     ResponseText design(k.type == kLowPass ? f.lowPassDefinition : f.transformedDefinition, f.designFrequency);
     double low = 0, high = k.elliptic ? f.spec.lhCutoff : f.spec.lowPass.passEdge;
-    if (k.type == kHighPass) low = f.spec.highPass.passEdge, high = 1e12;
+    if (k.type == kHighPass) low = k.elliptic ? f.spec.lhCutoff : f.spec.highPass.passEdge, high = 1e12;
     if (k.type == kBandPass) low = f.spec.bandPass.lowerPass, high = f.spec.bandPass.upperPass;
     if (k.type == kNotch) low = f.spec.notch.lowerPass, high = f.spec.notch.upperPass;
     if (k.bandOrder) low = FilterDesignBandEdges()[0], high = FilterDesignBandEdges()[1];
@@ -666,7 +672,9 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
       std::vector<double> phases;
       const auto own = RunOwnAc(circuit.get(), 10, 5000, 61, &phases);
       ASSERT_FALSE(phases.empty());
-      const double lag = 2 * std::acos(-1.0) * own.front().first * f.spec.delaySeconds;
+      // Every section delays by the designed time.
+      const int sections = f.spec.delayOrder / 2;
+      const double lag = 2 * std::acos(-1.0) * own.front().first * f.spec.delaySeconds * sections;
       // (The section inverts: the lag is counted from 0 or from pi.)
       EXPECT_NEAR(std::fabs(std::remainder(phases.front(), std::acos(-1.0))), lag, 0.05 * lag);
       for (const auto& gains : {own, RunReferenceAc(c, dir.Path(""), 10, 5000, 40)})
@@ -679,6 +687,46 @@ TEST_F(FilterCircuit, SectionsOfEachTopology) {
     for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
     host.errorWindow.clear();
     ExpectDesign(RunReferenceAc(c, dir.Path(""), 200, 5000, 40), design, low, high, notch);
+  }
+}
+
+// Band-pass and notch designs by order. Elliptic ones of Sallen-Key
+// sections with zeros: the even orders end in the gain adjustment, the odd
+// notch in the multiple-feedback notch of its real pole. Odd Tow-Thomas and
+// KHN notches: the last section, centred on the notch, has no offset path.
+TEST_F(FilterCircuit, BandPassAndNotchByOrder) {
+  struct Case {
+    int type, order, response, topology;
+  } cases[] = {{kBandPass, 4, kElliptic, kSallenKey},
+               {kNotch, 4, kElliptic, kSallenKey},
+               {kNotch, 3, kElliptic, kSallenKey},
+               {kNotch, 3, kButterworth, kTowThomas},
+               {kNotch, 3, kButterworth, kKHN}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " order " << k.order << " topology "
+                                      << k.topology);
+    ActiveFilter f;
+    f.options.savePolynomialText = 0;
+    std::strcpy(f.spec.opampModel, "OPA1");
+    for (auto& byResponse : f.spec.topology)
+      for (auto& stages : byResponse)
+        for (int& t : stages) t = k.topology;
+    f.spec.filterType = k.type;
+    f.spec.response = k.response;
+    f.spec.mode[k.type] = 2;
+    f.spec.bnOrder = k.order;
+    f.spec.bnRipple = 1;
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    CThread& c = *GetDocThread(circuit.get());
+    ResponseText design(f.transformedDefinition, f.designFrequency);
+    const double* edges = FilterDesignBandEdges();
+    const bool notch = k.type == kNotch;
+    ExpectDesign(RunOwnAc(circuit.get(), 500, 2000, 61), design, edges[0], edges[1], notch);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    ExpectDesign(RunReferenceAc(c, dir.Path(""), 500, 2000, 100), design, edges[0], edges[1], notch);
   }
 }
 

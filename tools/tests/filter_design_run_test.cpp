@@ -225,6 +225,31 @@ TEST_F(FilterDesignRun, StageFaultsAreRefused) {
   }
 }
 
+// The Sallen-Key stage with zeros below unity gain is a follower behind the
+// divider R8 over R4: the same stage as the amplifier of that gain on the
+// whole resistor, at zero frequency k·R4/(R4 + 3·R1).
+TEST_F(FilterDesignRun, SallenKeyZeroStageGainCountsTheDivider) {
+  TestFilter divided, amplified;
+  const double whole = 2.25, k = 0.4;
+  for (CFilter* f : {&divided, &amplified}) {
+    f->R[0][1] = 1;
+    f->R[2][1] = 0.5;
+    f->C[0][1] = 0.3;
+    f->C[2][1] = 0.7;
+  }
+  divided.R[3][1] = k * whole;
+  divided.R[7][1] = (1 - k) * whole;
+  divided.R[5][1] = kFilterOpen;
+  divided.R[6][1] = kFilterShort;
+  amplified.R[3][1] = whole;
+  amplified.R[7][1] = kFilterShort;
+  amplified.R[5][1] = 1;
+  amplified.R[6][1] = k - 1;
+  EXPECT_NEAR(divided.SallenKeyZeroStageGainAt(0, 1), k * whole / (whole + 3), 1e-12);
+  for (double f : {0.0, 0.05, 0.16, 0.5})
+    EXPECT_NEAR(divided.SallenKeyZeroStageGainAt(f, 1), amplified.SallenKeyZeroStageGainAt(f, 1), 1e-12) << f;
+}
+
 TEST_F(FilterDesignRun, TowThomas2HighPassUsesTenNanofarads) {
   TestFilter f;
   ByOrder(f, kHighPass, kButterworth, 2);

@@ -570,7 +570,153 @@ def cells():
         fleischer_tow("RFE"),
         tow_thomas_2("LX"),
         tow_thomas_2("LXE"),
-    ] + ladders() + acker_mossberg_and_dual_amplifier_cells()
+    ] + ladders() + acker_mossberg_and_dual_amplifier_cells() + notch_and_zero_cells()
+
+
+# Notch, all-pass and zero cells of the Sallen-Key, multiple-feedback and
+# Tow-Thomas families.
+
+
+def twin_t_sallen_key(name, high_pass):
+    """The Sallen-Key section with a twin-T input: node A between R1 and R2
+    with C1 back from the output, node B between C3 and C4 with R3 to
+    ground, both paths from the input to node N, which has C2 to ground and
+    reaches the non-inverting input T through R8, R4 from T to ground. The
+    amplifier 1 + R7/R6 (R6 to ground). A gain below one opens R6, shorts R7
+    and takes R8/R4 as a divider. The high-pass is the same network with
+    every resistor a capacitor and every capacitor a resistor, named by
+    place (C1 C2 in the line, R1 back from the output, R3 C3 R4, R2 at T):
+    there the divider is R8 and R9 in place of R2 and C4, C5 at N in place
+    of C4."""
+    rc = {"R": "C", "C": "R"}
+
+    def p(part):
+        return (KIND_OF[rc[part[0]]] if high_pass else KIND_OF[part[0]], rc[part[0]] + part[1:] if high_pass else part)
+
+    c = Cell(name).text("In", 0, 14)
+    c.part(*p("R1"), 0, 14).part(*p("R2"), 6, 14)
+    c.wire((0, 14), (0, 20)).part(*p("C3"), 0, 20).part(*p("C4"), 6, 20)
+    c.part(*p("R3"), 6, 20, 1).ground(6, 26)
+    c.wire((12, 14), (12, 20)).wire((12, 14), (14, 14))
+    if high_pass:
+        c.part(CAPACITOR, "C5", 14, 14, 1).ground(14, 20)
+    else:
+        c.part(CAPACITOR, "C2", 14, 14, 1).ground(14, 20)
+    c.wire((14, 14), (16, 14)).part(RESISTOR, "R8", 16, 14)
+    x = 22  # the non-inverting input's node T
+    if high_pass:
+        c.part(RESISTOR, "R9", x, 14, 1).ground(x, 20).wire((x, 14), (x + 2, 14))
+        c.part(RESISTOR, "R2", x + 2, 14, 1).ground(x + 2, 20).wire((x + 2, 14), (x + 4, 14))
+        c.part(CAPACITOR, "C4", x + 4, 14, 1).ground(x + 4, 20)
+        x += 4
+    else:
+        c.part(RESISTOR, "R4", x, 14, 1).ground(x, 20)
+    a = x + 4  # the op-amp
+    c.wire((x, 14), (a, 14)).part(OPAMP, "X1", a, 13).text("VP", a + 3, 10).text("VM", a + 3, 16)
+    c.part(RESISTOR, "R6", a - 8, 7).ground(a - 8, 7)
+    c.wire((a - 2, 7), (a - 2, 12)).wire((a - 2, 12), (a, 12))
+    c.part(RESISTOR, "R7", a - 2, 7).wire((a + 4, 7), (a + 8, 7)).wire((a + 8, 7), (a + 8, 13))
+    c.wire((a + 6, 13), (a + 8, 13)).wire((a + 8, 13), (a + 10, 13)).wire((a + 10, 13), (a + 12, 13))
+    c.part(*p("C1"), 6, 8, 1).wire((6, 8), (6, 3)).wire((6, 3), (a + 10, 3)).wire((a + 10, 3), (a + 10, 13))
+    return c.text("Out", a + 12, 13)
+
+
+def multiple_feedback_summed(name, from_input, from_section, feedback):
+    """The multiple-feedback band-pass (as PM) and an inverting summer X2 of
+    the input and the section's output: the notch (the section's gain -1 at
+    its centre cancels the input) and the all-pass (twice the section)."""
+    c = multiple_feedback(name, (RESISTOR, "R1"), (RESISTOR, "R3"), (CAPACITOR, "C1"), (RESISTOR, "R2"),
+                          (CAPACITOR, "C2"))
+    del c.records[-1]  # the section's "Out" label: the summer's output is the cell's
+    c.wire((26, 11), (28, 11)).part(RESISTOR, from_section, 28, 11)
+    c.wire((34, 11), (36, 11)).part(OPAMP, "X2", 36, 12).text("VP", 39, 9).text("VM", 39, 15)
+    c.wire((36, 13), (36, 15)).ground(36, 15)
+    c.wire((0, 10), (0, 20)).wire((0, 20), (28, 20)).part(RESISTOR, from_input, 28, 20)
+    c.wire((34, 20), (34, 11)).wire((34, 11), (34, 7)).part(RESISTOR, feedback, 34, 7)
+    c.wire((40, 7), (44, 7)).wire((44, 7), (44, 12)).wire((42, 12), (44, 12)).wire((44, 12), (46, 12))
+    return c.text("Out", 46, 12)
+
+
+def tow_thomas_summed(name, notch):
+    """The Tow-Thomas loop (lossy integrator X1, integrator X2 with R2 and
+    C2, inverter X3 with R7 and R8) and an inverting summer X4 of the input,
+    the band-pass output of X1 and, for the notch, the low-pass output
+    through R5, taken from X2 (R11) or, inverted, from X3 (R12): it moves
+    the notch's zero away from the poles' frequency. Notch: R9 from the
+    input, R10 from X1, R6 back; all-pass: R5, R6 and R9 back."""
+    c = three_amp_loop(name, (RESISTOR, "R2"), "X2", (CAPACITOR, "C2"), (RESISTOR, "R7"), "X3", (RESISTOR, "R8"))
+    from_input, from_section, feedback = ("R9", "R10", "R6") if notch else ("R5", "R6", "R9")
+    c.wire((0, 10), (0, -1)).wire((0, -1), (68, -1)).part(RESISTOR, from_input, 68, -1)
+    c.wire((20, 11), (20, 24)).wire((20, 24), (68, 24)).part(RESISTOR, from_section, 68, 24)
+    c.wire((74, -1), (74, 5)).wire((74, 5), (74, 13)).wire((74, 13), (74, 24))
+    if notch:
+        c.wire((56, 13), (58, 13)).part(RESISTOR, "R12", 58, 13).wire((64, 13), (68, 13))
+        c.part(RESISTOR, "R5", 68, 13).wire((64, 13), (64, 16)).part(RESISTOR, "R11", 64, 16, 1)
+        c.wire((38, 12), (38, 22)).wire((38, 22), (64, 22))
+    c.wire((74, 13), (76, 13)).part(OPAMP, "X4", 76, 14).text("VP", 79, 11).text("VM", 79, 17)
+    c.wire((76, 15), (76, 17)).ground(76, 17)
+    c.part(RESISTOR, feedback, 74, 5).wire((80, 5), (84, 5)).wire((84, 5), (84, 14))
+    c.wire((82, 14), (84, 14)).wire((84, 14), (86, 14))
+    return c.text("Out", 86, 14)
+
+
+def state_variable_notch(name):
+    """The KHN notch: the differential summer X1 (HP = Vin + BP - Q·LP with
+    R1 = Q·R3: R1 from the input and R1 from the band-pass output at the
+    non-inverting input, R3 from there to ground; R3 from the low-pass
+    output, R1 to ground and R1 back at the inverting input), the
+    integrators X2 (R4, C1: band-pass) and X3 (R2, C2: low-pass), the
+    inverter X4 (R7, R8) and the summer X5 of the Tow-Thomas notch: R9 from
+    the input, R10 from the band-pass output, R5 from the low-pass output
+    through R11 or, inverted, through R12, R6 back."""
+    c = Cell(name).text("In", 0, 14)
+    c.part(RESISTOR, "R1", 0, 14).wire((6, 14), (8, 14)).part(RESISTOR, "R3", 8, 14, 1).ground(8, 20)
+    c.wire((8, 14), (11, 14)).part(RESISTOR, "R1", 11, 14, 1).wire((11, 14), (14, 14))
+    c.part(OPAMP, "X1", 14, 13).text("VP", 17, 10).text("VM", 17, 16)
+    c.wire((14, 12), (12, 12)).wire((12, 12), (12, 8)).part(RESISTOR, "R1", 6, 8).ground(6, 8)
+    c.part(RESISTOR, "R1", 12, 8).wire((18, 8), (22, 8)).wire((22, 8), (22, 13))
+    c.wire((12, 8), (12, 4)).part(RESISTOR, "R3", 12, 4).wire((18, 4), (58, 4))
+    c.wire((20, 13), (22, 13)).wire((22, 13), (24, 13)).part(RESISTOR, "R4", 24, 13).wire((30, 13), (32, 13))
+    c.part(OPAMP, "X2", 32, 14).text("VP", 35, 11).text("VM", 35, 17)
+    c.wire((32, 15), (32, 17)).ground(32, 17)
+    c.wire((30, 13), (30, 9)).part(CAPACITOR, "C1", 30, 9).wire((36, 9), (40, 9)).wire((40, 9), (40, 14))
+    c.wire((38, 14), (40, 14)).wire((40, 14), (42, 14)).part(RESISTOR, "R2", 42, 14).wire((48, 14), (50, 14))
+    c.part(OPAMP, "X3", 50, 15).text("VP", 53, 12).text("VM", 53, 18)
+    c.wire((50, 16), (50, 18)).ground(50, 18)
+    c.wire((48, 14), (48, 10)).part(CAPACITOR, "C2", 48, 10).wire((54, 10), (58, 10)).wire((58, 10), (58, 15))
+    c.wire((58, 10), (58, 4))
+    c.wire((56, 15), (58, 15)).wire((58, 15), (60, 15)).part(RESISTOR, "R7", 60, 15).wire((66, 15), (68, 15))
+    c.part(OPAMP, "X4", 68, 16).text("VP", 71, 13).text("VM", 71, 19)
+    c.wire((68, 17), (68, 19)).ground(68, 19)
+    c.wire((66, 15), (66, 11)).part(RESISTOR, "R8", 66, 11).wire((72, 11), (76, 11)).wire((76, 11), (76, 16))
+    c.wire((74, 16), (76, 16))
+    # The band-pass output back to the summer and on to the notch summer.
+    c.wire((11, 20), (11, 24)).wire((40, 14), (40, 24)).wire((40, 24), (11, 24)).wire((40, 24), (84, 24))
+    c.part(RESISTOR, "R10", 84, 24)
+    c.wire((0, 14), (0, 0)).wire((0, 0), (84, 0)).part(RESISTOR, "R9", 84, 0)
+    c.wire((76, 16), (78, 16)).part(RESISTOR, "R12", 78, 16).part(RESISTOR, "R5", 84, 16)
+    c.part(RESISTOR, "R11", 84, 16, 1).wire((58, 15), (58, 22)).wire((58, 22), (84, 22))
+    c.wire((90, 0), (90, 6)).wire((90, 6), (90, 16)).wire((90, 16), (90, 24)).wire((90, 16), (92, 16))
+    c.part(OPAMP, "X5", 92, 17).text("VP", 95, 14).text("VM", 95, 20)
+    c.wire((92, 18), (92, 20)).ground(92, 20)
+    c.part(RESISTOR, "R6", 90, 6).wire((96, 6), (100, 6)).wire((100, 6), (100, 17))
+    c.wire((98, 17), (100, 17)).wire((100, 17), (102, 17))
+    return c.text("Out", 102, 17)
+
+
+def notch_and_zero_cells():
+    return [
+        twin_t_sallen_key("RS", False),
+        twin_t_sallen_key("LSE", False),
+        twin_t_sallen_key("HSE", True),
+        twin_t_sallen_key("PSE", False),
+        twin_t_sallen_key("RSE", False),
+        multiple_feedback_summed("RME", "R4", "R6", "R5"),
+        multiple_feedback_summed("AM", "R4", "R5", "R6"),
+        tow_thomas_summed("RT", True),
+        tow_thomas_summed("AT", False),
+        state_variable_notch("RK"),
+    ]
 
 
 def library(all_cells):
