@@ -46,9 +46,10 @@ class CFontPage : public CPropertyPage2 {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  // Shows the attached descriptor again (after a derived page changed it).
+  void UpdateControls();
 
  private:
-  void UpdateControls();
   void FillFaces();
   void FillStylesAndSizes();
   void SetSize(int height);
