@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -524,6 +525,75 @@ bool CPlotPage::ReadCases(PlotRowExtra& record, int axisKinds[2], int distortion
   return changed;
 }
 
+void CPlotPage::FillAxisKinds(int firstKind, bool fillFirst, int secondKind, bool fillSecond) {
+  if (!document) return;
+  const CaseDimensions d = DocumentCaseDimensions(*document);
+  struct Entry {
+    QString text;
+    int kind;
+  };
+  std::vector<Entry> entries;
+  const auto name = [&](int kind) {
+    const std::optional<std::string> n = CaseKindName(*document, kind);
+    return QString::fromStdString(n ? *n : std::string());
+  };
+  if (d.runsKept >= 2) entries.push_back({name(kCaseKindRun), kCaseKindRun});
+  if (d.temperatureList) entries.push_back({name(kCaseKindTemperature), kCaseKindTemperature});
+  if (d.monteCarlo) entries.push_back({name(kCaseKindMonteCarlo), kCaseKindMonteCarlo});
+  if (d.secondSweep) entries.push_back({Text(kLabelSecondSweepId), kCaseKindSecondSweep});
+  for (int row = 0; row < std::min(d.stepRowsListed, kCaseStepRows); ++row)
+    if (d.StepPresent(row)) entries.push_back({name(kCaseKindStepRow + row), kCaseKindStepRow + row});
+
+  const auto fill = [&](QComboBox* combo, const std::vector<Entry>& list, int kind, bool lastWhenNone) {
+    if (!combo) return;
+    const int previous = combo->currentIndex();
+    const bool wasEmpty = combo->count() == 0;
+    const bool was = filling_;
+    filling_ = true;
+    combo->clear();
+    for (const Entry& e : list) combo->addItem(e.text, e.kind);
+    int at = combo->findData(kind);
+    if (at < 0) at = wasEmpty ? (lastWhenNone ? combo->count() - 1 : 0) : previous;
+    if (at < 0 || at >= combo->count()) at = 0;
+    combo->setCurrentIndex(combo->count() ? at : -1);
+    filling_ = was;
+    int widest = combo->width();
+    for (int i = 0; i < combo->count(); ++i)
+      widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + 30);
+    combo->view()->setMinimumWidth(widest);
+  };
+  std::vector<Entry> first = entries;
+  if (fillFirst && fillSecond && curveKindCombo && DataOf(curveKindCombo) != 4) {
+    const int curve = DataOf(curveKindCombo) - 10;
+    const std::vector<std::string> names = DocumentCurveNames();
+    first.clear();
+    if (curve >= 0 && curve < static_cast<int>(names.size()))
+      first.push_back({QString::fromStdString(names[static_cast<std::size_t>(curve)]), kCaseKindCurve});
+  }
+  if (fillFirst) fill(firstAxisCombo, first, firstKind, false);
+  if (fillSecond) fill(thirdCombo, entries, secondKind, true);
+}
+
+std::vector<std::string> CPlotPage::DocumentCurveNames() const {
+  std::vector<std::string> names;
+  if (!document) return names;
+  for (const PlotWaveform& curve : document->InUseRecords())
+    if (!curve.expressionText[1].empty()) names.push_back(curve.expressionText[1]);
+  return names;
+}
+
+void CPlotPage::FillCurveNameCombo(QComboBox* combo, const std::vector<std::string>& names, const std::string& name,
+                                   int defaultIndex) {
+  if (!combo) return;
+  combo->clear();
+  for (const std::string& n : names)
+    if (!n.empty()) combo->addItem(QString::fromStdString(n));
+  if (combo->count() == 0) return;
+  int at = combo->findText(QString::fromStdString(name), Qt::MatchFixedString);
+  if (at < 0) at = defaultIndex >= 0 && defaultIndex < combo->count() ? defaultIndex : 0;
+  combo->setCurrentIndex(at);
+}
+
 // ---------------------------------------------------------------- cases page
 
 namespace {
@@ -535,7 +605,7 @@ int CasesTemplate(CG2DDoc* document) {
 
 }  // namespace
 
-CCasesPage::CCasesPage(CG2DDoc* doc, PlotRowExtra* edited) : CPlotPage(CasesTemplate(doc), doc) {
+CCasesPage::CCasesPage(CG2DDoc* doc, PlotRowExtra* edited) : CPlotPage(CasesTemplate(doc), doc, "Cases") {
   alwaysRead = true;
   selection = edited;
 }

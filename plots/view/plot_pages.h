@@ -100,6 +100,7 @@ class BranchSelector {
   bool noAll = false;
   // The axis-kind combos and the distortion-axis check box of derived pages.
   QComboBox* firstAxisCombo = nullptr;
+  QComboBox* curveKindCombo = nullptr;  // the second combo: which curve
   QComboBox* thirdCombo = nullptr;
   QCheckBox* distortionAxisBox = nullptr;
   // Where the grid's first label starts in the owner.
@@ -145,6 +146,17 @@ class CPlotPage : public CPropertyPage2, public BranchSelector {
   // into a plot record's selection; true when something changed. In the
   // distortion runs the axes' display codes are stored too.
   bool ReadCases(PlotRowExtra& record, int axisKinds[2], int distortionCodes[2], bool readSecondAxis);
+  // Fills the first and/or the third combo with the axis kinds the
+  // document offers (item data the kind) and selects the asked kind; with
+  // both filled and a curve-kind combo on another kind than 4, the first
+  // combo offers only the expression of the curve it names (kind 2).
+  void FillAxisKinds(int firstKind, bool fillFirst, int secondKind, bool fillSecond);
+  // Lists curve names without item data: the non-empty expressions of the
+  // document's curves, or the given names; selects the one equal to `name`
+  // (case ignored), else the default index, else the first.
+  static void FillCurveNameCombo(QComboBox* combo, const std::vector<std::string>& names, const std::string& name,
+                                 int defaultIndex);
+  std::vector<std::string> DocumentCurveNames() const;
   // Writes a function text into 20614 when it differs, without change
   // handling; reads it back.
   void SetFunctionText(const std::string& text);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "catalog/analysis_kinds.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -207,6 +208,32 @@ TEST_F(PlotPagesTest, AutomaticAndManualTitleOkAndCancel) {
   EXPECT_EQ(doc.titleText.size(), static_cast<std::size_t>(kPlotTitleLimit));
 }
 
+TEST_F(PlotPagesTest, AxisKindAndCurveNameCombos) {
+  AddStepRows(1);
+  std::unique_ptr<CPropertySheet2> sheet;
+  TitledPage& page = *Open(sheet, new TitledPage(&doc));
+  QComboBox first(&page), third(&page);
+  page.firstAxisCombo = &first;
+  page.thirdCombo = &third;
+  page.FillAxisKinds(kCaseKindMonteCarlo, true, kCaseKindSecondSweep, true);
+  ASSERT_EQ(first.count(), 3);
+  EXPECT_EQ(first.itemData(0).toInt(), kCaseKindTemperature);
+  EXPECT_EQ(first.itemText(2).toStdString(), "R1");
+  EXPECT_EQ(first.currentData().toInt(), kCaseKindMonteCarlo);
+  // A kind not offered: the first combo keeps its place, a new second
+  // combo takes the last entry.
+  EXPECT_EQ(third.currentData().toInt(), kCaseKindStepRow);
+  page.FillAxisKinds(kCaseKindRun, true, kCaseKindRun, false);
+  EXPECT_EQ(first.currentData().toInt(), kCaseKindMonteCarlo);
+
+  QComboBox names;
+  CPlotPage::FillCurveNameCombo(&names, {"V(1)", "", "I(R1)"}, "i(r1)", 0);
+  ASSERT_EQ(names.count(), 2);
+  EXPECT_EQ(names.currentIndex(), 1);
+  CPlotPage::FillCurveNameCombo(&names, {"V(1)", "I(R1)"}, "V(9)", 1);
+  EXPECT_EQ(names.currentIndex(), 1);
+}
+
 TEST_F(PlotPagesTest, DistortionDisplayCodesAndAxisKinds) {
   struct Case {
     int analysis, firstData;  // -1: nothing chosen
@@ -242,6 +269,26 @@ TEST_F(PlotPagesTest, DistortionDisplayCodesAndAxisKinds) {
     const int bits = c.box == kDistortionBoxFirst ? 512 : c.box == kDistortionBoxSecond ? 1024 : 0;
     EXPECT_EQ(codes[1], c.analysis == kAnalysisHmDistortion ? (590 | bits) : 0);
   }
+}
+
+// Regenerate: ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R GoldenImages
+class GoldenImagesCasesPage : public PlotPagesTest {
+ protected:
+  void SetUp() override {
+    PlotPagesTest::SetUp();
+    ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+    style_ = std::make_unique<GoldenStyleScope>();
+  }
+  std::unique_ptr<GoldenStyleScope> style_;
+};
+
+TEST_F(GoldenImagesCasesPage, TwoRowsOfCasesWithAScrollBar) {
+  AddStepRows(24);  // 26 pairs in rows of 6: one row scrolls
+  PlotRowExtra selection;
+  std::unique_ptr<CPropertySheet2> sheet;
+  Open(sheet, new CCasesPage(&doc, &selection));
+  sheet->resize(680, 300);
+  EXPECT_TRUE(MatchesGolden(sheet->grab().toImage(), "cases_page.png"));
 }
 
 }  // namespace
