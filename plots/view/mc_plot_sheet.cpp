@@ -174,6 +174,10 @@ void CMCPlotPage::OnFormatButton(int which) {
   ShowFormatLabels();
 }
 
+int CMCPlotPage::HintOf(int controlId) const {
+  return controlId == kPlotAutoTitleBox ? kMcAutoTitleHint : PromptOf(controlId);
+}
+
 void CMCPlotPage::OnOK() {
   if (!record_) return;
   record_->expression = FunctionText();

@@ -31,6 +31,7 @@ inline constexpr int kMcOtherColor = 19865;
 inline constexpr int kPageDefaultsButton = 1348, kPageSetAsDefaultButton = 1349;
 // The sheet opens on its first page instead of the one shown last.
 inline constexpr int kMcSheetModeFirstPage = 2;
+inline constexpr int kMcAutoTitleHint = 20700;
 
 class CMCGetSheet;
 
@@ -42,6 +43,8 @@ class CMCPlotPage : public CPlotPage {
   // default): true when confirmed.
   std::function<bool(FormatSpec&)> editFormat;
   void OnFormatButton(int which);
+  // The status-bar hint of a control of the page.
+  int HintOf(int controlId) const;
   // What the page found at opening: an axis's range and its texts.
   double foundLow[2] = {0, 0}, foundHigh[2] = {100, 0};
   std::string foundFrom[2], foundTo[2];

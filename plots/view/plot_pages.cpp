@@ -138,9 +138,12 @@ void BranchSelector::Init(QWidget* owner, int columns, int visibleRows) {
       pair->combo->setObjectName(QString::number(ids.combo));
     }
     const int comboId = ids.combo;
-    QObject::connect(pair->combo, &QComboBox::currentIndexChanged, owner, [this, comboId](int) {
-      if (!filling_) CaseComboSelected(comboId);
-    });
+    if (!pair->connected) {
+      pair->connected = true;
+      QObject::connect(pair->combo, &QComboBox::currentIndexChanged, owner, [this, comboId](int) {
+        if (!filling_) CaseComboSelected(comboId);
+      });
+    }
     pair->label->resize(kComboWidth, kLabelHeight);
     pair->combo->resize(kComboWidth, kComboHeight);
     MovePair(*pair);

@@ -120,6 +120,7 @@ class BranchSelector {
     int slot = -1;
     QComboBox* combo = nullptr;
     QLabel* label = nullptr;
+    bool connected = false;
   };
   Pair* PairOf(int kind);
   const Pair* PairOf(int kind) const;

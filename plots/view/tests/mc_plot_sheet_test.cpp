@@ -112,6 +112,33 @@ TEST_F(McPlotSheetTest, OkStoresTheEditsAndTheEmptyGridSteps) {
   EXPECT_EQ(settings.axes[1].from, "1");
 }
 
+// A document whose recompute writes the data range into the axis texts.
+class RangingDocument : public McHistogramDocument {
+ public:
+  using McHistogramDocument::McHistogramDocument;
+  void Recompute() override {
+    Settings()->axes[1].from = std::to_string(low);
+    Settings()->axes[1].to = std::to_string(high);
+  }
+  void DataRange(double& l, double& h) const override { l = low, h = high; }
+  double low = 1, high = 2;
+};
+
+TEST_F(McPlotSheetTest, AnUnchangedRangeKeepsTheTextsAChangedOneTakesTheNewRange) {
+  settings.axes[1] = {"1.2", "1.8", "0.1", 0.1};
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed);
+    McHistogramSettings record = settings;
+    RangingDocument ranging(&record, &histogram, &analysis);
+    CMCGetSheet sheet(nullptr, &ranging, kMcSheetModeFirstPage);
+    sheet.Initialize();
+    if (changed) ranging.high = 3;
+    sheet.accept();
+    EXPECT_EQ(record.axes[1].from, changed ? std::to_string(1.0) : "1.2");
+    EXPECT_EQ(record.axes[1].to, changed ? std::to_string(3.0) : "1.8");
+  }
+}
+
 TEST_F(McPlotSheetTest, AutomaticTitleFollowsTheTemperatureCombo) {
   settings.autoTitle = 1;
   CMCGetSheet sheet(nullptr, &document, kMcSheetModeFirstPage);
@@ -119,6 +146,7 @@ TEST_F(McPlotSheetTest, AutomaticTitleFollowsTheTemperatureCombo) {
   CMCPlotPage& plot = *sheet.PlotPage();
   EXPECT_EQ(plot.TitleEdit()->text().toStdString(), "Peak(V(OUT)) Temperature=0");
   EXPECT_TRUE(plot.TitleEdit()->isReadOnly());
+  EXPECT_EQ(plot.HintOf(kPlotAutoTitleBox), kMcAutoTitleHint);
   Temperature(sheet)->setCurrentIndex(2);
   EXPECT_EQ(plot.TitleEdit()->text().toStdString(), "Peak(V(OUT)) Temperature=50");
   plot.AutoTitleBox()->click();
