@@ -347,6 +347,23 @@ void BranchSelector::CopyLinkedStepCombo(int comboId) {
   filling_ = false;
 }
 
+void BranchSelector::FitDialog() {
+  if (!owner_) return;
+  const QComboBox* lowest = nullptr;
+  for (const Pair& p : pairs_) {
+    if (!p.combo || p.combo->isHidden() || p.kind == kCaseKindMonteCarlo) continue;
+    if (!lowest || p.combo->geometry().bottom() > lowest->geometry().bottom()) lowest = p.combo;
+  }
+  const QWidget* ok = owner_->findChild<QWidget*>(QStringLiteral("1"));
+  if (!lowest || !ok) return;
+  const int bottom = lowest->geometry().bottom() + 1;  // exclusive, as a window rectangle's
+  const int shrink = ok->y() - (bottom + 4);
+  if (shrink <= 0) return;
+  for (QWidget* child : owner_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isEnabled() && child->y() > bottom) child->move(child->x(), child->y() - shrink);
+  owner_->setFixedHeight(owner_->height() - shrink);
+}
+
 void BranchSelector::SetUpCases() {
   if (!document || document->branches.empty()) return;
   PlotRowExtra local;

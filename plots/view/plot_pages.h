@@ -74,6 +74,9 @@ class BranchSelector {
   // With linked steps, the changed step combo's position goes to every
   // other present step combo.
   void CopyLinkedStepCombo(int comboId);
+  // Shrinks a dialog owner to its visible case combos: the controls below
+  // the lowest one move up by what the dialog loses.
+  void FitDialog();
   // The axis kinds the page's axis combos (or the distortion check box)
   // choose; 0 when the page has none.
   int FirstAxisKind() const;

@@ -134,6 +134,15 @@ TEST_F(PlotPagesTest, CasesPageAndDialogPreselectAndReadTheChosenBranch) {
   ASSERT_EQ(Combo(dialog, 20501)->count(), 3);
   Combo(dialog, 20501)->setCurrentIndex(1);
   Combo(dialog, 20492)->setCurrentIndex(1);
+  // One row of pairs shown: the buttons move up under it.
+  QWidget* ok = dialog.findChild<QWidget*>("1");
+  const int comboBottom = Combo(dialog, 20501)->geometry().bottom() + 1;
+  const int height = dialog.height();
+  ASSERT_GT(ok->y(), comboBottom + 4);
+  const int shrink = ok->y() - (comboBottom + 4);
+  dialog.FitDialog();
+  EXPECT_EQ(ok->y(), comboBottom + 4);
+  EXPECT_EQ(dialog.height(), height - shrink);
   dialog.accept();
   EXPECT_EQ(chosen.temperature, 1);
   EXPECT_EQ(chosen.monteCarlo, 1);
