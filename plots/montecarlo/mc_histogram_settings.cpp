@@ -19,7 +19,8 @@ bool SameSettings(const McHistogramSettings& a, const McHistogramSettings& b) {
          std::equal(std::begin(a.options), std::end(a.options), std::begin(b.options)) &&
          std::equal(std::begin(a.formats), std::end(a.formats), std::begin(b.formats)) &&
          std::equal(std::begin(a.axes), std::end(a.axes), std::begin(b.axes)) && a.state == b.state &&
-         sameFont(a.font, b.font) && std::equal(std::begin(a.colours), std::end(a.colours), std::begin(b.colours));
+         sameFont(a.font, b.font) &&
+         std::equal(std::begin(a.colours), std::end(a.colours), std::begin(b.colours));
 }
 
 McHistogramDefaults& McHistogramDefaultSettings() {

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -132,7 +131,8 @@ bool CMCPlotPage::OnInitDialog() {
   const int formatsTop = gridTop + 2 * 60 + 8;
   for (int i = 0; i < 2; ++i) {
     edited_[i] = found_[i] = record_->formats[i];
-    QPushButton* button = AddButton(this, kMcFormatButtons[i], i == 0 ? "Percent Format..." : "Value Format...");
+    QPushButton* button =
+        AddButton(this, kMcFormatButtons[i], i == 0 ? "Percent Format..." : "Value Format...");
     button->setGeometry(10 + i * 200, formatsTop, 120, 24);
     auto* label = new QLabel(this);
     label->setObjectName(QString::number(kMcFormatLabels[i]));
@@ -248,7 +248,8 @@ bool CMCColorPage::OnInitDialog() {
   list_ = new QListWidget(this);
   list_->setObjectName(QString::number(kMcColorList));
   for (int i = 0; i < kMcColours; ++i)
-    list_->addItem(new QListWidgetItem(Swatch(edited_[i]), QString::fromStdString(ResText(kMcColorNameFirst + i))));
+    list_->addItem(
+        new QListWidgetItem(Swatch(edited_[i]), QString::fromStdString(ResText(kMcColorNameFirst + i))));
   list_->setCurrentRow(0);
   grid->addWidget(list_, 0, 0, 2, 1);
 

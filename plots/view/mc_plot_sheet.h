@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/gui/font_page.h"
 #include "plots/montecarlo/mc_histogram_settings.h"
 #include "plots/view/mc_histogram_sheet.h"
 #include "plots/view/plot_pages.h"
-#include "platform/gui/font_page.h"
 
 class QListWidget;
 class QLabel;

@@ -1,13 +1,12 @@
 #include "plots/view/plot_pages.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
@@ -88,8 +87,8 @@ QLabel* BranchSelector::CaseLabel(int kind) const {
 bool BranchSelector::PerformanceDocument() const { return document && document->kind == kKindPerformance; }
 
 bool BranchSelector::IsDistortion() const {
-  return document && (document->analysisKind == kAnalysisHmDistortion ||
-                      document->analysisKind == kAnalysisImDistortion);
+  return document &&
+         (document->analysisKind == kAnalysisHmDistortion || document->analysisKind == kAnalysisImDistortion);
 }
 
 void BranchSelector::Init(QWidget* owner, int columns, int visibleRows) {
@@ -193,7 +192,8 @@ void BranchSelector::FillCombos(const PlotRowExtra& s) {
   };
   const std::vector<BranchRecord>& branches = document->branches;
   if (QComboBox* c = CaseCombo(kCaseKindTemperature);
-      c && d.temperatureList && (d.stepping || d.monteCarlo || alwaysRead || d.secondSweep || d.runsKept > 1)) {
+      c && d.temperatureList &&
+      (d.stepping || d.monteCarlo || alwaysRead || d.secondSweep || d.runsKept > 1)) {
     start(c);
     const std::vector<double>& values = document->temperatures.values;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -209,7 +209,8 @@ void BranchSelector::FillCombos(const PlotRowExtra& s) {
     SelectIndex(c, s.run, withAll);
   }
   if (QComboBox* c = CaseCombo(kCaseKindSecondSweep);
-      c && d.secondSweep && (d.temperatureList || d.stepping || d.monteCarlo || alwaysRead || d.runsKept > 1)) {
+      c && d.secondSweep &&
+      (d.temperatureList || d.stepping || d.monteCarlo || alwaysRead || d.runsKept > 1)) {
     start(c);
     for (int i = 0; i < d.secondSweepValues; ++i) {
       const auto r = std::find_if(branches.begin(), branches.end(),
@@ -249,7 +250,7 @@ int BranchSelector::FirstAxisKind() const {
   }
   const bool checked = distortionAxisBox && distortionAxisBox->isChecked();
   return document->analysisKind == kAnalysisHmDistortion && checked ? kCaseKindStepRow + 50
-                                                                      : kCaseKindStepRow + 51;
+                                                                    : kCaseKindStepRow + 51;
 }
 
 int BranchSelector::SecondAxisKind() const { return thirdCombo ? std::max(0, DataOf(thirdCombo)) : 0; }
@@ -262,7 +263,8 @@ void BranchSelector::UpdateControls(bool disableAll, bool hasFirstAxis, bool has
     if (!p.combo) continue;
     bool enabled = !disableAll && p.kind != first && p.kind != second;
     if (IsStepKind(p.kind) && dims_.linkedSteps && stepAxis) enabled = false;
-    const bool visible = !disableAll && (!scrollBar_ || CaseSlotVisible(p.slot, columns_, visibleRows_, scroll_));
+    const bool visible =
+        !disableAll && (!scrollBar_ || CaseSlotVisible(p.slot, columns_, visibleRows_, scroll_));
     p.combo->setEnabled(enabled);
     if (p.label) p.label->setEnabled(enabled);
     p.combo->setVisible(visible);
@@ -273,18 +275,18 @@ void BranchSelector::UpdateControls(bool disableAll, bool hasFirstAxis, bool has
 bool BranchSelector::ReadSelection(PlotRowExtra& s) {
   const CaseDimensions& d = dims_;
   bool changed = false;
-  const int temperature =
-      d.temperatureList && (d.stepping || d.monteCarlo || alwaysRead || d.runsKept > 1)
-          ? ReadIndex(CaseCombo(kCaseKindTemperature))
-          : 0;
+  const int temperature = d.temperatureList && (d.stepping || d.monteCarlo || alwaysRead || d.runsKept > 1)
+                              ? ReadIndex(CaseCombo(kCaseKindTemperature))
+                              : 0;
   changed |= temperature != s.temperature;
   s.temperature = temperature;
   s.run = d.runsKept > 1 && (d.temperatureList || d.stepping || d.monteCarlo || alwaysRead)
               ? ReadIndex(CaseCombo(kCaseKindRun))
               : 0;
-  s.secondSweep = d.secondSweep && (d.runsKept > 1 || d.temperatureList || d.stepping || d.monteCarlo || alwaysRead)
-                      ? ReadIndex(CaseCombo(kCaseKindSecondSweep))
-                      : 0;
+  s.secondSweep =
+      d.secondSweep && (d.runsKept > 1 || d.temperatureList || d.stepping || d.monteCarlo || alwaysRead)
+          ? ReadIndex(CaseCombo(kCaseKindSecondSweep))
+          : 0;
   if (usesMonteCarlo) {
     const int mc = d.monteCarlo ? ReadIndex(CaseCombo(kCaseKindMonteCarlo)) : 0;
     changed |= mc != s.monteCarlo;
@@ -310,8 +312,10 @@ int BranchSelector::CurrentBranch() {
   if (!ownSelection) return 0;
   const PlotRowExtra& own = *ownSelection;
   const auto free = [&](int kind, int index) { return index == kCaseAll && kind != ownAxisKind; };
-  if (free(kCaseKindTemperature, own.temperature)) return std::max(0, DataOf(CaseCombo(kCaseKindTemperature)));
-  if (free(kCaseKindSecondSweep, own.secondSweep)) return std::max(0, DataOf(CaseCombo(kCaseKindSecondSweep)));
+  if (free(kCaseKindTemperature, own.temperature))
+    return std::max(0, DataOf(CaseCombo(kCaseKindTemperature)));
+  if (free(kCaseKindSecondSweep, own.secondSweep))
+    return std::max(0, DataOf(CaseCombo(kCaseKindSecondSweep)));
   if (free(kCaseKindMonteCarlo, own.monteCarlo)) return std::max(0, DataOf(CaseCombo(kCaseKindMonteCarlo)));
   for (int row = 0; row < kCaseStepRows; ++row)
     if (free(kCaseKindStepRow + row, own.steps[row]))
@@ -380,9 +384,9 @@ void BranchSelector::SetUpCases() {
     if (p.kind == kCaseKindMonteCarlo)
       text = QString::number(static_cast<int>(value));
     else if (IsStepKind(p.kind))
-      text = QString::fromStdString(
-          GetStepValueText(*document, p.kind - kCaseKindStepRow,
-                           document->branches[static_cast<std::size_t>(branch)].steppedIndices[p.kind - kCaseKindStepRow]));
+      text = QString::fromStdString(GetStepValueText(
+          *document, p.kind - kCaseKindStepRow,
+          document->branches[static_cast<std::size_t>(branch)].steppedIndices[p.kind - kCaseKindStepRow]));
     else
       text = Number(value);
     const int at = p.combo->findText(text);
@@ -485,7 +489,9 @@ void CPlotPage::SetFunctionText(const std::string& text) {
   suppressChanges_ = false;
 }
 
-std::string CPlotPage::FunctionText() const { return function_ ? function_->text().toStdString() : std::string(); }
+std::string CPlotPage::FunctionText() const {
+  return function_ ? function_->text().toStdString() : std::string();
+}
 
 void CPlotPage::OnOK() {
   if (!title_) return;
@@ -504,7 +510,8 @@ void CPlotPage::OnCaseComboChanged(int comboId) {
     CopyLinkedStepCombo(comboId);
     SetModified();
     OnCaseChanged(comboId);
-  } else if (comboId == 20492 || comboId == 20495 || comboId == 20497 || comboId == 20499 || comboId == 20501) {
+  } else if (comboId == 20492 || comboId == 20495 || comboId == 20497 || comboId == 20499 ||
+             comboId == 20501) {
     OnCaseChanged(comboId);
   }
 }
@@ -514,7 +521,8 @@ void CPlotPage::OnCaseChanged(int comboId) {
   SetModified();
 }
 
-bool CPlotPage::ReadCases(PlotRowExtra& record, int axisKinds[2], int distortionCodes[2], bool readSecondAxis) {
+bool CPlotPage::ReadCases(PlotRowExtra& record, int axisKinds[2], int distortionCodes[2],
+                          bool readSecondAxis) {
   bool changed = false;
   const int first = FirstAxisKind();
   changed |= first != axisKinds[0];
@@ -602,8 +610,8 @@ std::vector<std::string> CPlotPage::DocumentCurveNames() const {
   return names;
 }
 
-void CPlotPage::FillCurveNameCombo(QComboBox* combo, const std::vector<std::string>& names, const std::string& name,
-                                   int defaultIndex) {
+void CPlotPage::FillCurveNameCombo(QComboBox* combo, const std::vector<std::string>& names,
+                                   const std::string& name, int defaultIndex) {
   if (!combo) return;
   combo->clear();
   for (const std::string& n : names)
@@ -684,7 +692,8 @@ void CBranchSelDlg::CaseComboSelected(int comboId) {
   if (comboId >= 20552 && comboId <= 20603) {
     CopyLinkedStepCombo(comboId);
     OnCaseChanged(comboId);
-  } else if (comboId == 20492 || comboId == 20495 || comboId == 20497 || comboId == 20499 || comboId == 20501) {
+  } else if (comboId == 20492 || comboId == 20495 || comboId == 20497 || comboId == 20499 ||
+             comboId == 20501) {
     OnCaseChanged(comboId);
   }
 }

@@ -158,8 +158,8 @@ class CPlotPage : public CPropertyPage2, public BranchSelector {
   // Lists curve names without item data: the non-empty expressions of the
   // document's curves, or the given names; selects the one equal to `name`
   // (case ignored), else the default index, else the first.
-  static void FillCurveNameCombo(QComboBox* combo, const std::vector<std::string>& names, const std::string& name,
-                                 int defaultIndex);
+  static void FillCurveNameCombo(QComboBox* combo, const std::vector<std::string>& names,
+                                 const std::string& name, int defaultIndex);
   std::vector<std::string> DocumentCurveNames() const;
   // Writes a function text into 20614 when it differs, without change
   // handling; reads it back.

@@ -56,7 +56,8 @@ bool CColorFontPage::OnInitDialog() {
   });
   connect(colour, &QPushButton::clicked, this, [this] {
     if (current_ < 0 || !chooseColour) return;
-    if (const std::optional<ColorValue> c = chooseColour(entries_[static_cast<std::size_t>(current_)].font->colour))
+    if (const std::optional<ColorValue> c =
+            chooseColour(entries_[static_cast<std::size_t>(current_)].font->colour))
       SetColour(*c);
   });
   connect(pageDefault, &QPushButton::clicked, this, [this] { OnPageDefault(); });
@@ -103,8 +104,13 @@ void CColorFontPage::OnCancel() {
 
 // ---------------------------------------------------------------- attributes
 
-CColorFontPageAtt::CColorFontPageAtt(CCirView* view, DrawingItem* item, AttributeId attribute, FontDesc* singleText)
-    : CColorFontPage(kColorFontAttTemplate), view_(view), item_(item), attribute_(attribute), singleText_(singleText) {}
+CColorFontPageAtt::CColorFontPageAtt(CCirView* view, DrawingItem* item, AttributeId attribute,
+                                     FontDesc* singleText)
+    : CColorFontPage(kColorFontAttTemplate),
+      view_(view),
+      item_(item),
+      attribute_(attribute),
+      singleText_(singleText) {}
 
 bool CColorFontPageAtt::OnInitDialog() {
   entries_.clear();
@@ -139,8 +145,8 @@ void CColorFontPageAtt::OnPageDefault() {
   setWindowModified(true);
 }
 
-CColorFontSheet::CColorFontSheet(const std::string& caption, QWidget* parentView, CCirView* view, DrawingItem* item,
-                                 AttributeId attribute, FontDesc* singleText)
+CColorFontSheet::CColorFontSheet(const std::string& caption, QWidget* parentView, CCirView* view,
+                                 DrawingItem* item, AttributeId attribute, FontDesc* singleText)
     : CPropertySheet2(caption, &g_colorFontSheetPosition, parentView, nullptr) {
   page_ = new CColorFontPageAtt(view, item, attribute, singleText);
   AddPage(page_);

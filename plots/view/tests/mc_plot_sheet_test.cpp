@@ -3,9 +3,11 @@
 // steps, the automatic title follows the case combos, and the defaults
 // mode edits the program-wide colours and font.
 // The documents come before any Qt header.
+// clang-format off
 #include "engine/context/documents.h"
 #include "plots/montecarlo/mc_histogram.h"
 #include "plots/view/mc_plot_sheet.h"
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -52,7 +54,9 @@ class McPlotSheetTest : public QtAppTest {
     sheet.Initialize();
     for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
   }
-  static QComboBox* Temperature(CMCGetSheet& sheet) { return sheet.PlotPage()->CaseCombo(kCaseKindTemperature); }
+  static QComboBox* Temperature(CMCGetSheet& sheet) {
+    return sheet.PlotPage()->CaseCombo(kCaseKindTemperature);
+  }
 
   CG2DDoc analysis{kAnalysisTransient};
   McHistogramSettings settings;

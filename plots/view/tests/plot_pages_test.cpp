@@ -1,8 +1,5 @@
 // The case selector's widgets on the cases page and dialog, the plot page
 // base's title handling and what it reads back in the distortion runs.
-// The documents come before any Qt header.
-#include "engine/context/documents.h"
-#include "engine/stepping/plot_stepping.h"
 #include "plots/view/plot_pages.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-
 #include <memory>
 
 #include "catalog/analysis_kinds.h"
+#include "engine/context/documents.h"
+#include "engine/stepping/plot_stepping.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
