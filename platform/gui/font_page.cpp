@@ -127,7 +127,39 @@ void CFontPage::SetFontRecord(FontDesc* record, unsigned faceFilter) {
   if (Initialised()) UpdateControls();
 }
 
+namespace {
+
+NamedFontStyleSource& StyleSource() {
+  static NamedFontStyleSource source;
+  return source;
+}
+
+}  // namespace
+
+void SetNamedFontStyleSource(NamedFontStyleSource source) { StyleSource() = std::move(source); }
+std::vector<NamedFontStyle> NamedFontStyles() { return StyleSource() ? StyleSource()() : std::vector<NamedFontStyle>{}; }
+
+void CFontPage::OnNamedStyleChosen(int index) {
+  if (!record_ || index < 1 || index > static_cast<int>(namedStyles_.size())) return;
+  // The style gives face, height and style; the text keeps its colour.
+  FontDesc chosen = *record_;
+  chosen.Copy(namedStyles_[static_cast<std::size_t>(index - 1)].font);
+  *record_ = chosen;
+  UpdateControls();
+  setWindowModified(true);
+}
+
 bool CFontPage::OnInitDialog() {
+  if (hasStyleList_ && !styleList_) {
+    styleList_ = new QComboBox(this);
+    styleList_->setObjectName(QString::number(kFontStyleList));
+    namedStyles_ = NamedFontStyles();
+    styleList_->addItem(QStringLiteral("<Select Style>"), -1);
+    for (std::size_t i = 0; i < namedStyles_.size(); ++i)
+      styleList_->addItem(QString::fromStdString(namedStyles_[i].name), static_cast<int>(i));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(styleList_, 5, 0, 1, 3);
+    connect(styleList_, &QComboBox::activated, this, [this](int index) { OnNamedStyleChosen(index); });
+  }
   if (QScreen* screen = QGuiApplication::primaryScreen())
     pixelsPerInch_ = static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
   if (pixelsPerInch_ <= 0) pixelsPerInch_ = 96;

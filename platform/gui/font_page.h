@@ -4,6 +4,10 @@
 // it back on OK; Cancel restores the descriptor as it was attached.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/profile/font_page_rules.h"
 #include "core/profile/palette.h"
 #include "platform/gui/property_sheet2.h"
@@ -16,6 +20,18 @@ class QString;
 namespace orvx {
 
 inline constexpr int kFontPageTemplate = 15686;
+inline constexpr int kFontStyleList = 10203;
+
+// A named text style the font pages' style list offers.
+struct NamedFontStyle {
+  std::string name;
+  FontDesc font;
+};
+// The program's named text styles, registered by the settings layer; the
+// headless default has none.
+using NamedFontStyleSource = std::function<std::vector<NamedFontStyle>()>;
+void SetNamedFontStyleSource(NamedFontStyleSource source);
+std::vector<NamedFontStyle> NamedFontStyles();
 inline constexpr int kFontFaceCombo = 1001, kFontStyleCombo = 1002, kFontSizeCombo = 1003,
                      kFontStrikeOutBox = 1004, kFontUnderlineBox = 1005, kFontSample = 1006;
 
@@ -41,14 +57,20 @@ class CFontPage : public CPropertyPage2 {
   void OnStyleChosen();
   void OnSizeEntered();
   void OnEffectClicked();
+  // A named style picked in the style list (0 is "<Select Style>").
+  void OnNamedStyleChosen(int index);
+  // Pages whose template has the named-style list say so before opening.
+  void SetHasStyleList(bool on) { hasStyleList_ = on; }
+  bool HasStyleList() const { return hasStyleList_; }
 
  protected:
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  // Shows the attached descriptor again (after a derived page changed it).
+  void UpdateControls();
 
  private:
-  void UpdateControls();
   void FillFaces();
   void FillStylesAndSizes();
   void SetSize(int height);
@@ -68,6 +90,9 @@ class CFontPage : public CPropertyPage2 {
   QCheckBox* strikeOut_ = nullptr;
   QCheckBox* underline_ = nullptr;
   QLabel* sample_ = nullptr;
+  bool hasStyleList_ = false;
+  QComboBox* styleList_ = nullptr;
+  std::vector<NamedFontStyle> namedStyles_;
 };
 
 class CColorPage;

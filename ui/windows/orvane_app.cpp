@@ -21,6 +21,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/context/run_host.h"
+#include "platform/gui/font_page.h"
 #include "platform/gui/view_host.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "schematic/library/library_startup.h"
@@ -29,6 +30,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/prefs/shortcuts.h"
+#include "ui/prefs/text_styles.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
@@ -165,6 +167,12 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   dialogs_ = std::make_unique<DesktopDialogHost>();
   SetDialogHost(dialogs_.get());
   InstallDesktopWindowFacts();
+  // The font pages' style lists offer the settings' named text styles.
+  SetNamedFontStyleSource([] {
+    std::vector<NamedFontStyle> styles;
+    for (const NamedTextStyle& s : TextStyles()) styles.push_back({s.name, s.font});
+    return styles;
+  });
   frame_->RegisterDocumentTemplates(DocumentTemplates());
   InstallMainMenu(*frame_);
   VerboseLog("Alloced Templates\n");

@@ -66,6 +66,37 @@ TEST_F(FontPageTest, RotationAndEffectsAreDroppedAsAsked) {
   EXPECT_EQ(record.style, kFontBold);
 }
 
+TEST_F(FontPageTest, NamedStyleListAppliesAStyleButKeepsTheColour) {
+  FontDesc big;
+  big.SetDefault();
+  big.height = -32;
+  big.style = kFontBold;
+  big.colour = 0x0000FF;
+  SetNamedFontStyleSource([&] { return std::vector<NamedFontStyle>{{"Normal", FontDesc{}}, {"Big", big}}; });
+  record.SetDefault();
+  record.height = -13;
+  record.colour = 0x00FF00;
+  sheet = std::make_unique<CPropertySheet2>("Font", nullptr, nullptr, nullptr);
+  page = new CFontPage(kFontPageTemplate, true);
+  page->SetHasStyleList(true);
+  page->SetFontRecord(&record, kFaceFilterAll);
+  sheet->AddPage(page);
+  sheet->Initialize();
+  auto* list = page->findChild<QComboBox*>(QString::number(kFontStyleList));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->itemText(2).toStdString(), "Big");
+  page->OnNamedStyleChosen(2);
+  EXPECT_EQ(page->EditFont().lfHeight, -32);
+  EXPECT_EQ(page->CurrentStyle(), kStyleBold);
+  EXPECT_EQ(record.colour, 0x00FF00u) << "the text keeps its colour";
+  sheet->reject();
+  EXPECT_EQ(record.height, -13) << "Cancel restores the descriptor";
+  Open(true);
+  EXPECT_EQ(page->findChild<QComboBox*>(QString::number(kFontStyleList)), nullptr) << "only where the template has it";
+  SetNamedFontStyleSource({});
+}
+
 TEST_F(FontPageTest, ScalableFacesListTheStandardSizes) {
   record.SetDefault();
   Open(true);
