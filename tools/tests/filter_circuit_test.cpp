@@ -1181,5 +1181,66 @@ TEST_F(FilterCircuit, OpampModelFromTheLibrariesElseTheLevelOneLine) {
   }
 }
 
+// A macro added to the current circuit: refused when that circuit is the
+// macro file itself (13656, nothing written); otherwise only the macro part
+// goes into the circuit, below its drawing, and no second set of test
+// sources.
+TEST_F(FilterCircuit, SaveToCurrentAsMacroPlacesOnlyTheMacroPart) {
+  CurrentCircuitFilter f;
+  f.options.savePolynomialText = 0;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  int bottom = 0;
+  for (CNode* n = c.items.head; n; n = n->next) bottom = std::max(bottom, static_cast<DrawingItem*>(n)->y);
+  const int itemsBefore = c.items.count;
+  f.active = circuit.get();
+  f.options.saveTo = 2;
+  f.options.saveAs = 2;
+  f.options.macroName = "Added";
+  const std::string path = dir.Path("Added.MAC");
+
+  circuit->pathName = path;
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(LastFilterMessage(), 13656);
+  EXPECT_NE(FileAccess(path.c_str(), 0), 0);
+  EXPECT_EQ(c.items.count, itemsBefore);
+
+  circuit->pathName = dir.Path("other.cir");
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  EXPECT_EQ(FileAccess(path.c_str(), 0), 0);
+  ASSERT_EQ(c.items.count, itemsBefore + 1);
+  auto* macro = static_cast<ComponentItem*>(c.items.tail);
+  ASSERT_NE(macro->definition, nullptr);
+  EXPECT_EQ(macro->definition->type, kRowMacro);
+  EXPECT_EQ(macro->x, 120);
+  EXPECT_GT(macro->y, bottom);
+  EXPECT_EQ(std::string(GetAttributeText(macro, kAttrIdFile)), path);
+}
+
+// A generation that fails part-way leaves the current circuit as it was.
+TEST_F(FilterCircuit, FailedAddLeavesTheCurrentCircuitAsItWas) {
+  struct SecondStageMissing : CurrentCircuitFilter {
+    std::string GetStageCellName(bool zeros, int topology, int type) const override {
+      return topology == kMultipleFeedback ? "NOSUCH" : ActiveStageCellName(zeros, topology, type);
+    }
+  } f;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  const std::vector<std::string> parts = PartList(c);
+  const int texts = c.gridTexts.count;
+  const std::string models = ModelsText(c);
+  f.active = circuit.get();
+  f.options.saveTo = 2;
+  f.spec.topology[kLowPass][f.spec.response][1] = kMultipleFeedback;  // stage 2
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(PartList(c), parts);
+  EXPECT_EQ(c.gridTexts.count, texts);
+  EXPECT_EQ(ModelsText(c), models);
+}
+
 }  // namespace
 }  // namespace orvx
