@@ -160,7 +160,8 @@ std::size_t MatchWord(const std::string& text, std::size_t at, const std::string
   if (at + word.size() > text.size() || !str_equal_nocase(text.substr(at, word.size()).c_str(), word.c_str()))
     return std::string::npos;
   at += word.size();
-  if (at < text.size() && IsIdentifierChar(text[at]) && IsIdentifierChar(word.back())) return std::string::npos;
+  if (at < text.size() && IsIdentifierChar(text[at]) && IsIdentifierChar(word.back()))
+    return std::string::npos;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   return at;
 }
@@ -199,7 +200,8 @@ bool CommentOutStatement(CCirThread& c, std::string& text, const char* command, 
       CircuitPage& page = c.sections[s].pages[p];
       if (&page == skip || !IsTextPageType(page.Type)) continue;
       std::string pageText = CCirThread::GetPageText(page);
-      if (const std::size_t dot = FindStatementLine(pageText, command, name, keyword); dot != std::string::npos) {
+      if (const std::size_t dot = FindStatementLine(pageText, command, name, keyword);
+          dot != std::string::npos) {
         pageText[dot] = '*';
         CCirThread::SetPageText(page, pageText);
         return true;
@@ -230,9 +232,11 @@ std::string LibraryOpampModel(const std::string& name) {
   context.definitions = &table;
   context.SetFileNameIndex("Filter Designer");
   std::string text;
-  if (AddDefaultLibrary(context) == 0 && FindModelEntry(context, kOpampModelType, kTopLevel, name, nullptr) >= 0) {
+  if (AddDefaultLibrary(context) == 0 &&
+      FindModelEntry(context, kOpampModelType, kTopLevel, name, nullptr) >= 0) {
     ModelTextSource source;
-    const std::string statement = FormatModelText(context, kTopLevel, kOpampModelType, name, true, {}, &source);
+    const std::string statement =
+        FormatModelText(context, kTopLevel, kOpampModelType, name, true, {}, &source);
     if (!statement.empty()) {
       if (!source.fileName.empty()) text += "*** " + source.fileName + "\r\n";
       if (!source.comment.empty()) text += "*** " + source.comment + "\r\n";
@@ -854,7 +858,7 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
   CCTDoc* outerDocument = dialog ? dialogCircuit : toCurrent ? ActiveCircuitDocument() : nullptr;
   if (preview && previewDocument && !makeMacro) outerDocument = previewDocument;
   const bool madeOuter = !outerDocument;
-  if (toCurrent && !madeOuter && makeMacro && str_equal_nocase(outerDocument->pathName.c_str(), macroPath.c_str())) {
+  if (toCurrent && !madeOuter && makeMacro && outerDocument->pathName == macroPath) {
     ReportFilterFileError(kMsgMacroIsCurrentCircuit, macroPath);
     return kFilterFailed;
   }
