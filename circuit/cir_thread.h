@@ -165,6 +165,10 @@ class CCirThread {
   void FreeRenameList();
   // Renumbers a label made by a paste or step; 0 or kErrOutOfMemory (text kept).
   int RenumberPastedLabel(GridTextItem* text);
+  // Renames a node label through the rename list: a name renamed before
+  // takes the same new name, any other the next free number of its stem
+  // (recorded for the labels after it). 0 or kErrOutOfMemory (text kept).
+  int ApplyNodeRename(GridTextItem* text);
   void RenameClashingDefines();
   int RenameDefineIfClashing(int section, const char* statement);
 

@@ -543,6 +543,11 @@ bool SectionHasText(const CCirThread& circuit, const GridTextItem* except, int s
 int CCirThread::RenumberPastedLabel(GridTextItem* text) {
   if (!text || !text->block.text) return 0;
   if (!CircuitServices::Environment().renumberCopiedLabels && !(text->flags & kGridTextFlagMarker)) return 0;
+  return ApplyNodeRename(text);
+}
+
+int CCirThread::ApplyNodeRename(GridTextItem* text) {
+  if (!text || !text->block.text) return 0;
   for (int i = 0; i < renameCount; ++i)
     if (EqualNoCase(renameList[i].oldText, text->block.text)) {
       char* replacement = str_dup(renameList[i].newText);

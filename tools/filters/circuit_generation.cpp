@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,12 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generate.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_library_services.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/model_text.h"
 #include "tools/filters/filter_design.h"
 
 namespace orvx {
@@ -33,6 +40,7 @@ constexpr int kKindBattery = 1, kKindResistor = 2, kKindInductor = 3, kKindCapac
 constexpr int kDefinitionKinds[8] = {kKindBattery, kKindResistor, kKindInductor, kKindCapacitor,
                                      kKindPulse,   kKindGround,   kKindOpamp,    kKindSpdt};
 constexpr int kCellShiftBase = 96;
+constexpr int kMsgMacroIsCurrentCircuit = 13656;
 
 int DefinitionSlot(int kind) {
   for (int i = 0; i < 8; ++i)
@@ -129,6 +137,119 @@ GridTextItem* NewestText(const CCirThread& c, const char* name) {
   return found;
 }
 
+// Removes every drawing item and grid text of a circuit.
+void ClearDrawing(CCirThread& c) {
+  while (c.items.head) c.DeleteItem(static_cast<DrawingItem*>(c.items.head));
+  while (c.gridTexts.head) c.DeleteGridText(static_cast<GridTextItem*>(c.gridTexts.head));
+}
+
+// Empties every text page of every section.
+void EmptyTextPages(CCirThread& c) {
+  for (int s = 0; s < c.sectionCount; ++s)
+    for (int p = 0; p < c.sections[s].pageCount; ++p)
+      if (IsTextPageType(c.sections[s].pages[p].Type)) CCirThread::SetPageText(c.sections[s].pages[p], "");
+}
+
+bool IsIdentifierChar(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+}
+
+// At `at` the word (any case) ends where no identifier character follows;
+// the position behind it and the blanks after, or npos.
+std::size_t MatchWord(const std::string& text, std::size_t at, const std::string& word) {
+  if (at + word.size() > text.size() || !str_equal_nocase(text.substr(at, word.size()).c_str(), word.c_str()))
+    return std::string::npos;
+  at += word.size();
+  if (at < text.size() && IsIdentifierChar(text[at]) && IsIdentifierChar(word.back()))
+    return std::string::npos;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at;
+}
+
+// Position of the dot of the first line reading ".MODEL name keyword" (or,
+// without a keyword, ".define name"), any case, blanks between the words;
+// npos when none.
+std::size_t FindStatementLine(const std::string& text, const char* command, const std::string& name,
+                              const char* keyword) {
+  for (std::size_t line = 0; line < text.size();) {
+    std::size_t at = line;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    const std::size_t dot = at;
+    at = MatchWord(text, at, command);
+    if (at != std::string::npos) at = MatchWord(text, at, name);
+    if (at != std::string::npos && keyword) at = MatchWord(text, at, keyword);
+    if (at != std::string::npos) return dot;
+    const std::size_t end = text.find('\n', line);
+    if (end == std::string::npos) break;
+    line = end + 1;
+  }
+  return std::string::npos;
+}
+
+// Comments out the first such statement: in `text` first, then in the
+// circuit's text pages, then in its grid texts that begin with the command.
+// The dot becomes "*". True when one was found.
+bool CommentOutStatement(CCirThread& c, std::string& text, const char* command, const std::string& name,
+                         const char* keyword, const CircuitPage* skip) {
+  if (const std::size_t dot = FindStatementLine(text, command, name, keyword); dot != std::string::npos) {
+    text[dot] = '*';
+    return true;
+  }
+  for (int s = 0; s < c.sectionCount; ++s)
+    for (int p = 0; p < c.sections[s].pageCount; ++p) {
+      CircuitPage& page = c.sections[s].pages[p];
+      if (&page == skip || !IsTextPageType(page.Type)) continue;
+      std::string pageText = CCirThread::GetPageText(page);
+      if (const std::size_t dot = FindStatementLine(pageText, command, name, keyword);
+          dot != std::string::npos) {
+        pageText[dot] = '*';
+        CCirThread::SetPageText(page, pageText);
+        return true;
+      }
+    }
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    if (!t->block.text) continue;
+    const std::string gridText = t->block.text;
+    if (FindStatementLine(gridText, command, name, keyword) == 0) {
+      t->block.text[0] = '*';
+      t->UpdateFlags();
+      return true;
+    }
+  }
+  return false;
+}
+
+// The op-amp model of that name from the model libraries: a "*** " line
+// naming the library file and one with the search's second text (when
+// there are), then its statement; empty when no library has it.
+std::string LibraryOpampModel(const std::string& name) {
+  constexpr int kTopLevel = 1, kOpampModelType = 0;
+  if (name.empty()) return {};
+  CThread context;
+  CDefineTable table;
+  table.context = &context;
+  context.definitions = &table;
+  context.SetFileNameIndex("Filter Designer");
+  std::string text;
+  if (AddDefaultLibrary(context) == 0 &&
+      FindModelEntry(context, kOpampModelType, kTopLevel, name, nullptr) >= 0) {
+    ModelTextSource source;
+    const std::string statement =
+        FormatModelText(context, kTopLevel, kOpampModelType, name, true, {}, &source);
+    if (!statement.empty()) {
+      if (!source.fileName.empty()) text += "*** " + source.fileName + "\r\n";
+      if (!source.comment.empty()) text += "*** " + source.comment + "\r\n";
+      text += statement;
+      if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
+    }
+  }
+  FreeContextLibraries(context);
+  FreeModelRecords(context);
+  context.FreeAllObjects();
+  return text;
+}
+
 const char* const kTopologyNames[9] = {"Sallen-Key", "MFB",      "Tow-Thomas",     "Fleischer-Tow", "KHN",
                                        "Acker-Mossberg", "DABP", "Tow-Thomas 2", "Mixed"};
 
@@ -163,10 +284,34 @@ int TextWidth(const std::string& text) {
   return static_cast<int>(widest) * 7;
 }
 
+// The lowest point of a circuit's drawing (part positions and pins, wire
+// ends, the lines of its texts), drawing units; 0 for an empty one.
+int DrawingBottom(const CCirThread& c) {
+  int bottom = 0;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    bottom = std::max(bottom, item->y);
+    if (item->kind == kItemWire) bottom = std::max(bottom, item->endY);
+    if (item->kind == kItemComponent)
+      for (const auto& p : PinPoints(item)) bottom = std::max(bottom, p.second);
+  }
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    bottom = std::max(bottom, t->y + (t->block.text ? TextHeight(t->block.text) : 0));
+  }
+  return bottom;
+}
+
 // One generation: the target circuit and what the steps share.
-struct Generation {
+struct FilterGeneration {
   CFilter& f;
   CCirThread& target;
+  // Adding to the user's circuit: the parts placed here take automatic
+  // names, and what the circuit held before (old) is left alone.
+  bool current = false;
+  std::set<const void*> old;
+  // Texts that keep the font they were given (the title).
+  std::set<const GridTextItem*> ownFont;
   // Component values as the design gave them, by the part they went into:
   // OPEN and SHORT are read from these numbers, never from the value texts.
   std::map<const DrawingItem*, double> values;
@@ -308,7 +453,7 @@ struct Generation {
       int x, y, rotation;
     } supplies[2] = {{"V3", 48, c + 88, 3}, {"V4", 112, c + 40, 7}};
     for (const Supply& s : supplies) {
-      if (ComponentItem* v = AddPart(target, battery, s.x, s.y, s.rotation, s.name))
+      if (ComponentItem* v = AddNamedPart(target, battery, s.x, s.y, s.rotation, s.name))
         target.SetAttribute(v, kAttrIdValue, "15", false)->displayFlags = kAttrShowValue;
     }
     AddPart(target, ground, 48, c + 88, 7, nullptr);
@@ -326,9 +471,9 @@ struct Generation {
     }
     const ComponentDef* pulse = f.CellDefinition(kKindPulse);
     if (pulse) {
-      if (ComponentItem* v1 = AddPart(outer, pulse, xIn - 48, yIn + 56, 3, "V1"))
+      if (ComponentItem* v1 = AddNamedPart(outer, pulse, xIn - 48, yIn + 56, 3, "V1"))
         outer.SetAttribute(v1, kAttrIdModel, "Step", false)->displayFlags = kAttrShowValue;
-      if (ComponentItem* v2 = AddPart(outer, pulse, xIn - 48, yIn - 56, 7, "V2"))
+      if (ComponentItem* v2 = AddNamedPart(outer, pulse, xIn - 48, yIn - 56, 7, "V2"))
         outer.SetAttribute(v2, kAttrIdModel, "Impulse", false)->displayFlags = kAttrShowValue;
     }
     if (const ComponentDef* ground = f.CellDefinition(kKindGround)) {
@@ -349,22 +494,56 @@ struct Generation {
   }
 
   // The test sources' models go into the outer circuit, the stages' into
-  // the target (the same document unless a macro is made).
-  void WriteModels(CCirThread& outer) {
+  // the target (the same document unless a macro is made). Models of the
+  // same names that the circuits hold already are commented out; a preview
+  // or plot-window circuit starts from empty text pages instead.
+  void WriteModels(CCirThread& outer, bool scratch) {
+    if (scratch) EmptyTextPages(outer);
     CircuitPage* outerModels = outer.GetPage(0, outer.FindModelsPage(0));
     if (!outerModels) return;
     std::string sources = CCirThread::GetPageText(*outerModels);
+    if (!scratch) {
+      CommentOutStatement(outer, sources, ".MODEL", "STEP", "PUL", outerModels);
+      CommentOutStatement(outer, sources, ".MODEL", "IMPULSE", "PUL", outerModels);
+    }
     sources += ".MODEL Step PUL (vzero=0 vone=1 p1=0 p2=1p p3=.1 p4=.11 p5=1)\r\n";
     sources += ".MODEL Impulse PUL (vzero=0 vone=1e9 p1=0 p2=.001n p3=1n p4=1.001n p5=1)\r\n";
     CCirThread::SetPageText(*outerModels, sources);
     CircuitPage* models = target.GetPage(0, target.FindModelsPage(0));
     if (!models) return;
     std::string text = CCirThread::GetPageText(*models);
-    if (f.active) text += Printf(".MODEL %s OPA (Level=1 A=1E8 RoutAC=.5m RoutDC=1m)\r\n", f.spec.opampModel);
+    if (f.active) {
+      const std::string name = f.spec.opampModel;
+      CommentOutStatement(target, text, ".MODEL", name, "OPA", models);
+      const std::string found = LibraryOpampModel(name);
+      text += found.empty() ? Printf(".MODEL %s OPA (Level=1 A=1E8 RoutAC=.5m RoutDC=1m)\r\n", name.c_str()) : found;
+    }
+    CommentOutStatement(target, text, ".MODEL", "RM1", "RES", models);
+    CommentOutStatement(target, text, ".MODEL", "CM1", "CAP", models);
     text += ".MODEL RM1 RES (R=1)\r\n";
     text += ".MODEL CM1 CAP (C=1)\r\n";
-    if (!f.active) text += ".MODEL IM1 IND (L=1)\r\n";
+    if (!f.active) {
+      CommentOutStatement(target, text, ".MODEL", "IM1", "IND", models);
+      text += ".MODEL IM1 IND (L=1)\r\n";
+    }
     CCirThread::SetPageText(*models, text);
+  }
+
+  // Adding the design texts to the user's circuit: its definitions of the
+  // same names (".define U", ".define LP", the transformed one) are
+  // commented out first.
+  void CommentOutDefines(const std::vector<const std::string*>& texts) {
+    for (const std::string* text : texts) {
+      std::size_t at = text->find_first_not_of(" \t");
+      if (at == std::string::npos) continue;
+      at = MatchWord(*text, at, ".define");
+      if (at == std::string::npos) continue;
+      std::size_t end = at;
+      while (end < text->size() && IsIdentifierChar((*text)[end])) ++end;
+      if (end == at) continue;
+      std::string none;
+      CommentOutStatement(target, none, ".define", text->substr(at, end - at), nullptr, nullptr);
+    }
   }
 
   // Shows the values, gives the passives their unit models, removes the
@@ -373,7 +552,7 @@ struct Generation {
     std::vector<DrawingItem*> open, shorted;
     for (CNode* n = target.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind != kItemComponent) continue;
+      if (item->kind != kItemComponent || IsOld(item)) continue;
       auto* part = static_cast<ComponentItem*>(item);
       const int type = part->definition ? part->definition->type : 0;
       if (type != kKindResistor && type != kKindCapacitor && type != kKindInductor) continue;
@@ -401,15 +580,62 @@ struct Generation {
     }
   }
 
-  // Texts, part pins and wire ends at a point.
+  bool IsOld(const void* object) const { return old.count(object) != 0; }
+
+  // Remembers what the circuit holds now: later steps change new objects only.
+  void MarkOld() {
+    for (CNode* n = target.items.head; n; n = n->next) old.insert(n);
+    for (CNode* n = target.gridTexts.head; n; n = n->next) old.insert(n);
+  }
+
+  // A part the generation places under a fixed name, or an automatic one
+  // when it goes into the user's circuit.
+  ComponentItem* AddNamedPart(CCirThread& c, const ComponentDef* def, int x, int y, int rotation, const char* name) {
+    ComponentItem* item = AddPart(c, def, x, y, rotation, current ? nullptr : name);
+    if (item && current) c.AddPartName(item);
+    return item;
+  }
+
+  // New texts take the page's grid-text font (the title keeps its own);
+  // in the user's circuit the new supply, input and output labels whose
+  // names the circuit already has are renamed, all labels of a name alike.
+  void FixNodeLabels() {
+    for (CNode* n = target.gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      if (IsOld(t) || ownFont.count(t)) continue;
+      const CircuitPage* page = target.GetPage(t->place.section, t->place.page);
+      t->font = page ? page->display.gridTextFont : FactoryPageSettings().gridTextFont;
+    }
+    if (!current) return;
+    auto isTerminal = [](const char* text) {
+      for (const char* name : {"VP", "VM", "IN", "OUT"})
+        if (IsNamed(text, name)) return true;
+      return false;
+    };
+    auto oldLabelNamed = [&](const char* text) {
+      for (CNode* n = target.gridTexts.head; n; n = n->next)
+        if (IsOld(n) && IsNamed(static_cast<GridTextItem*>(n)->block.text, text)) return true;
+      return false;
+    };
+    if (target.NewRenameList()) return;
+    for (CNode* n = target.gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      if (IsOld(t) || !isTerminal(t->block.text) || !oldLabelNamed(t->block.text)) continue;
+      if (target.ApplyNodeRename(t)) break;
+    }
+    target.FreeRenameList();
+  }
+
+  // Texts, part pins and wire ends of the new drawing at a point.
   int CountConnections(std::pair<int, int> point) const {
     int count = 0;
     for (CNode* n = target.gridTexts.head; n; n = n->next) {
       auto* t = static_cast<GridTextItem*>(n);
-      if (t->x == point.first && t->y == point.second) ++count;
+      if (!IsOld(t) && t->x == point.first && t->y == point.second) ++count;
     }
     for (CNode* n = target.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
+      if (IsOld(item)) continue;
       if (item->kind == kItemWire) {
         count += (item->x == point.first && item->y == point.second) +
                  (item->endX == point.first && item->endY == point.second);
@@ -428,6 +654,7 @@ struct Generation {
         if (CountConnections(point) != 1) continue;
         for (CNode* n = target.items.head; n; n = n->next) {
           auto* item = static_cast<DrawingItem*>(n);
+          if (IsOld(item)) continue;
           bool at = false;
           std::pair<int, int> other{};
           if (item->kind == kItemWire) {
@@ -455,7 +682,10 @@ struct Generation {
 
 }  // namespace
 
-CFilter::~CFilter() { CloseDocument(generatedCircuit); }
+CFilter::~CFilter() {
+  CloseDocument(generatedCircuit);
+  CloseDocument(previewDocument);
+}
 
 const ComponentDef* CFilter::CellDefinition(int kind) const {
   const int slot = DefinitionSlot(kind);
@@ -579,45 +809,133 @@ CCTDoc* CFilter::LoadCell(const std::string& cellName, int box[4], int in[2], in
   return document;
 }
 
+CCTDoc* CFilter::ActiveCircuitDocument() { return nullptr; }
+
+void CFilter::ClosePreviewCircuit() {
+  CloseDocument(previewDocument);
+  previewDocument = nullptr;
+}
+
 int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget) {
-  if (secondTarget) return 0;  // the plot windows' circuit belongs to the window layer
+  // The plot windows' circuit: only when they have one.
+  if (secondTarget && !dialogCircuit) return 0;
+  // Preview and plot-window calls make a circuit of their own whatever the
+  // options say; the options come back at the end of the call.
+  struct ModeScope {
+    CFilter& f;
+    int saveTo, saveAs;
+    ~ModeScope() {
+      f.options.saveTo = saveTo;
+      f.options.saveAs = saveAs;
+      f.buildingDialogCircuit = false;
+      f.targetDocument = nullptr;
+    }
+  } scope{*this, options.saveTo, options.saveAs};
+  buildingDialogCircuit = secondTarget;
+  const bool dialog = secondTarget;
+  const bool preview = previewMode && !dialog;
+  // Their text pages start empty: they show this design alone.
+  const bool scratch = preview || dialog;
+  if (dialog) {
+    options.saveAs = options.saveTo = 1;
+  } else if (previewDocument || preview) {
+    options.saveTo = 1;
+  }
+
   if (const int rc = LoadCellLibrary()) return rc;
   LookUpDefinitions();
   // Saved as a macro, the stages go into the macro's own document and a test
   // circuit around it places the macro; a preview shows the stages alone.
   const bool makeMacro = makeCircuit && options.saveAs == 2;
+  const bool toCurrent = options.saveTo == 2;
   std::string macroPath;
   if (makeMacro) {
     if (const int rc = MakeMacroPath(options.macroName, &macroPath)) return rc;
-    if (const int rc = ConfirmMacroOverwrite(macroPath)) return rc;
   }
 
-  CCTDoc* document = NewSchematicDocument();
-  CThread* target = GetDocThread(document);
-  if (!target) return 15002;
-  // One undo step takes the whole generation back (recorded once the
-  // document has a window).
-  if (const int rc = document->SaveUndo("Filter Add")) {
-    CloseDocument(document);
-    return rc;
+  // The outer circuit: the plot windows' circuit, the user's active one, the
+  // preview, or a new one.
+  CCTDoc* outerDocument = dialog ? dialogCircuit : toCurrent ? ActiveCircuitDocument() : nullptr;
+  if (preview && previewDocument && !makeMacro) outerDocument = previewDocument;
+  const bool madeOuter = !outerDocument;
+  if (toCurrent && !madeOuter && makeMacro && outerDocument->pathName == macroPath) {
+    ReportFilterFileError(kMsgMacroIsCurrentCircuit, macroPath);
+    return kFilterFailed;
   }
-  CCTDoc* outerDocument = makeMacro ? NewSchematicDocument() : document;
+  if (makeMacro)
+    if (const int rc = ConfirmMacroOverwrite(macroPath)) return rc;
+  if (madeOuter) outerDocument = NewSchematicDocument();
   CThread* outer = GetDocThread(outerDocument);
-  if (!outer) {
-    CloseDocument(document);
+  if (!outer) return 15002;
+  if (!madeOuter && (dialog || outerDocument == previewDocument)) {
+    // Drawn again from empty: the part names start again too.
+    ClearDrawing(*outer);
+    outer->ResetPartCounters(-1);
+  }
+  // One undo step takes the whole generation back (recorded once the
+  // document has a window); a preview or plot-window circuit has none.
+  if (!scratch && (madeOuter || !secondTargetExists))
+    if (const int rc = outerDocument->SaveUndo("Filter Add")) {
+      if (madeOuter) CloseDocument(outerDocument);
+      return rc;
+    }
+  // What a circuit of the user's holds now (the undo step may have
+  // replaced its objects): a failed generation leaves just that.
+  std::set<const void*> before;
+  std::vector<std::string> pageTexts;
+  if (!madeOuter) {
+    for (CNode* n = outer->items.head; n; n = n->next) before.insert(n);
+    for (CNode* n = outer->gridTexts.head; n; n = n->next) before.insert(n);
+    for (int s = 0; s < outer->sectionCount; ++s)
+      for (int p = 0; p < outer->sections[s].pageCount; ++p)
+        pageTexts.push_back(CCirThread::GetPageText(outer->sections[s].pages[p]));
+  }
+  CCTDoc* document = makeMacro ? NewSchematicDocument() : outerDocument;
+  CThread* target = GetDocThread(document);
+  if (!target) {
+    if (madeOuter) CloseDocument(outerDocument);
     return 15002;
   }
-  Generation g{*this, *target, {}, {}};
+  if (!dialog) targetDocument = document;
+  FilterGeneration g{*this, *target, toCurrent, {}, {}, {}, {}};
   auto fail = [&](int rc) {
-    if (outerDocument != document) CloseDocument(outerDocument);
-    CloseDocument(document);
+    if (document != outerDocument) CloseDocument(document);
+    if (madeOuter) {
+      CloseDocument(outerDocument);
+      return rc;
+    }
+    std::vector<CNode*> added;
+    for (CNode* n = outer->items.head; n; n = n->next)
+      if (!before.count(n)) added.push_back(n);
+    for (CNode* n : added) outer->DeleteItem(static_cast<DrawingItem*>(n));
+    added.clear();
+    for (CNode* n = outer->gridTexts.head; n; n = n->next)
+      if (!before.count(n)) added.push_back(n);
+    for (CNode* n : added) outer->DeleteGridText(static_cast<GridTextItem*>(n));
+    std::size_t k = 0;
+    for (int s = 0; s < outer->sectionCount; ++s)
+      for (int p = 0; p < outer->sections[s].pageCount && k < pageTexts.size(); ++p)
+        CCirThread::SetPageText(outer->sections[s].pages[p], pageTexts[k++]);
     return rc;
   };
+  // Added to the user's circuit, the new drawing starts below what the page
+  // holds (its extent, measured now).
+  int pageBottom = 0;
+  if (toCurrent) {
+    if (CircuitPage* page = outer->GetPage(0, 0)) {
+      page->extentGrid.bottom = (DrawingBottom(*outer) + 7) / 8;
+      pageBottom = page->extentGrid.bottom * 8 + 16;
+    }
+    if (!makeMacro) g.MarkOld();
+    // Parts may have been named by hand: the next free names are counted again.
+    outer->ResetPartCounters(-1);
+  }
 
   const int type = spec.filterType;
   const bool zeros = ResponseHasZeros(spec.response);
   const bool odd = order % 2 == 1;
-  const int c = 0;  // a new circuit: no page above it
+  // The base height: below the user's drawing, else 0.
+  const int c = toCurrent && !makeMacro ? pageBottom : 0;
   int lowest = 0, previousTopology = -1;
   int dx = 0, dy = c, previousRight = 0, previousOutY = 0;
   int firstIn[2] = {0, 0}, lastOut[2] = {0, 0}, lastBox[4] = {0, 0, 0, 0};
@@ -643,13 +961,14 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
     }
     previousTopology = special ? -1 : t;
     int cellBox[4] = {box[0], box[1] + c, box[2], box[3] + c};
-    const int inY = in[1] + c;
     if (s == 1) {
       dx = 0;
       dy = c;
     } else {
       dx += previousRight - cellBox[0];
-      dy += previousOutY - inY;
+      // Level with the previous output: both in the cells' own coordinates
+      // (the base height is in the previous offset already).
+      dy += previousOutY - in[1];
     }
     CThread* cell = GetDocThread(cellDocument);
     g.CopyCellTexts(*cell, dx, dy);
@@ -674,18 +993,20 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
 
   const int xIn = active ? firstIn[0] : firstIn[0] - 48, yIn = firstIn[1];
   if (active) g.AddSupplies(c);
-  if (makeMacro) {
+  // A macro added to the user's circuit gets no test sources of its own.
+  const bool macroTestCircuit = makeMacro && !toCurrent;
+  if (macroTestCircuit) {
     // The test circuit's own terminals, where the macro's pins land.
     AddText(*outer, "In", 120, 112);
     AddText(*outer, "Out", 280, 112);
     g.AddTestSources(*outer, 120, 112);
-  } else {
+  } else if (!makeMacro) {
     g.AddTestSources(*outer, xIn, yIn);
   }
   const ComponentDef* resistor = CellDefinition(kKindResistor);
   const double termination = spec.sourceLoadResistor * spec.impedanceScale;
   if (!active) {
-    if (ComponentItem* rs = AddPart(*target, resistor, xIn, yIn, 0, "RS"))
+    if (ComponentItem* rs = g.AddNamedPart(*target, resistor, xIn, yIn, 0, "RS"))
       SetComponentValueText(*this, target, rs, termination);
   } else {
     AddText(*target, "VM", 112, c + 40);
@@ -696,21 +1017,24 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
   if (options.saveTitleText) {
     const std::string title = BuildDescription();
     if (GridTextItem* t = AddText(*target, title, 160, c + 8 + TextHeight(title))) {
+      t->font = target->GetPage(0, 0) ? target->GetPage(0, 0)->display.gridTextFont : t->font;
       t->font.colour = 0xFF0000;
+      g.ownFont.insert(t);
     }
   }
   if (options.savePolynomialText) {
+    if (toCurrent) g.CommentOutDefines({&normalisation, &lowPassDefinition, &transformedDefinition});
     int y = lowest;
     for (const std::string* text : {&idealComment, &normalisation, &lowPassDefinition, &transformedDefinition})
       y = g.AddTextBlock(*text, lastBox[0], y);
     // The test circuit plots the same responses.
-    if (makeMacro) {
+    if (macroTestCircuit) {
       y = 160;
       for (const std::string* text : {&idealComment, &normalisation, &lowPassDefinition, &transformedDefinition})
-        y = Generation::AddTextBlock(*outer, *text, 40, y);
+        y = FilterGeneration::AddTextBlock(*outer, *text, 40, y);
     }
   }
-  g.WriteModels(*outer);
+  g.WriteModels(*outer, scratch);
 
   // The gain-adjustment stage, then the first-order or end cell.
   int next = stages + 1;
@@ -734,29 +1058,40 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
   if (!active) {
     if (GridTextItem* o = NewestText(*target, "Out")) {
       const int x = o->x, y = o->y;
-      if (ComponentItem* rl = AddPart(*target, resistor, x, y, 1, "RL"))
+      if (ComponentItem* rl = g.AddNamedPart(*target, resistor, x, y, 1, "RL"))
         SetComponentValueText(*this, target, rl, termination);
       AddPart(*target, CellDefinition(kKindGround), x, y + 48, 7, nullptr);
     }
   }
   g.CleanUpParts();
+  g.FixNodeLabels();
   g.RemoveDanglingWires();
   if (makeCircuit)
     if (const int rc = GenerateStandardValues(document, 1)) return fail(rc);
   if (makeMacro)
-    if (const int rc = PlaceMacroComponent(*outer, macroPath, 80)) return fail(rc);
-  if (const int rc = SetupAnalyses(document)) return fail(rc);
-  target->renumberFlag = 1;
-  if (makeMacro) {
-    if (const int rc = SetupAnalyses(outerDocument)) return fail(rc);
+    if (const int rc = PlaceMacroComponent(*outer, macroPath, toCurrent ? pageBottom : 80)) return fail(rc);
+  // A circuit added to the user's keeps the analyses the user set up.
+  if (!toCurrent && (!preview || dialog)) {
+    if (const int rc = SetupAnalyses(document)) return fail(rc);
+    if (macroTestCircuit)
+      if (const int rc = SetupAnalyses(outerDocument)) return fail(rc);
+  }
+  if (!dialog) {
+    target->renumberFlag = 1;
     outer->renumberFlag = 1;
+  }
+  if (makeMacro) {
     if (const int rc = SaveFilterCircuit(document, macroPath.c_str())) {
       if (rc != kFilterFailed) ReportFilterFileError(rc, macroPath);
       return fail(kFilterFailed);
     }
     CloseDocument(document);
   }
-  ShowGeneratedCircuit(outerDocument);
+  if (preview && !makeMacro) {
+    previewDocument = outerDocument;  // kept for the next preview
+  } else if (madeOuter) {
+    ShowGeneratedCircuit(outerDocument);
+  }
   return 0;
 }
 

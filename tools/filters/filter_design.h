@@ -284,6 +284,23 @@ class CFilter {
   // Puts the generated document where the window layer wants it; the
   // headless default keeps it for TakeGeneratedCircuit.
   virtual void ShowGeneratedCircuit(CCTDoc* document);
+  // The circuit that Save To Current adds to: the window layer's active
+  // circuit window (the caller keeps it); the headless default has none,
+  // so a new circuit is made.
+  virtual CCTDoc* ActiveCircuitDocument();
+  // Set by the sheet around a live preview run: the output goes into the
+  // preview circuit, made by the first preview and kept until closed.
+  bool previewMode = false;
+  CCTDoc* previewDocument = nullptr;  // owned
+  void ClosePreviewCircuit();
+  // The circuit of the designer's plot windows (theirs): the second
+  // generation call of a run, with secondTarget, draws into it.
+  CCTDoc* dialogCircuit = nullptr;
+  bool buildingDialogCircuit = false;  // set during that call
+  // The document that receives the stages while a generation runs (the
+  // macro's, or the circuit's); null outside one.
+  CCTDoc* targetDocument = nullptr;
+  CCTDoc* GetTargetDocument() const { return buildingDialogCircuit ? dialogCircuit : targetDocument; }
   // Writes the analysis set-up into the circuit's analysis limits. The
   // limits belong to the plot documents: that layer registers the writer
   // (SetFilterAnalysisWriter); without one the set-up is kept in

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/macro_process.h"
+#include "engine/spice/model_library_services.h"
 #include "core/files/search_paths.h"
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_document_fixture.h"
@@ -149,6 +151,9 @@ class GainPlot : public CG2DDoc {
   std::string fields[5] = {"", "", "27", "", ""};
   int in = 0, out = 0;
   std::vector<std::pair<double, double>> points;
+  // A second pair of nodes measured in the same run (when in2 > 0).
+  int in2 = -1, out2 = -1;
+  std::vector<std::pair<double, double>> points2;
   std::vector<double> phases;  // of V(OUT)/V(IN), radians
   std::string LimitFieldText(int field) override { return field >= 0 && field < 5 ? fields[field] : ""; }
   int PlotACPoint(CThread* t) override {
@@ -157,6 +162,7 @@ class GainPlot : public CG2DDoc {
       return std::complex<double>(t->solution[k], t->solution[k + 1]);
     };
     points.emplace_back(t->ac.frequency, 20 * std::log10(std::abs(v(out)) / std::abs(v(in))));
+    if (in2 > 0) points2.emplace_back(t->ac.frequency, 20 * std::log10(std::abs(v(out2)) / std::abs(v(in2))));
     phases.push_back(std::arg(v(out) / v(in)));
     return 0;
   }
@@ -171,9 +177,16 @@ int NodeOfLabel(CThread& c, const char* name) {
 }
 
 // Gains in dB of the generated circuit from fmin to fmax, `points` points
-// logarithmically; empty after a failure (reported through the test).
+// logarithmically, from "In" to "Out"; empty after a failure (reported
+// through the test). With `also`, the gains between a second pair of
+// labels in the same run.
+struct LabelPair {
+  const char* in;
+  const char* out;
+  std::vector<std::pair<double, double>> gains;
+};
 std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, double fmax, int points,
-                                                std::vector<double>* phases = nullptr) {
+                                                std::vector<double>* phases = nullptr, LabelPair* also = nullptr) {
   CThread& c = *GetDocThread(document);
   document->runThreadCount = 1;
   c.numbering.batchMode = 1;
@@ -184,6 +197,12 @@ std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, d
   plot.ownerDoc = document;
   plot.in = NodeOfLabel(c, "In");
   plot.out = NodeOfLabel(c, "Out");
+  if (also) {
+    plot.in2 = NodeOfLabel(c, also->in);
+    plot.out2 = NodeOfLabel(c, also->out);
+    EXPECT_GT(plot.in2, 0);
+    EXPECT_GT(plot.out2, 0);
+  }
   EXPECT_GT(plot.in, 0);
   EXPECT_GT(plot.out, 0);
   if (plot.in <= 0 || plot.out <= 0) return {};
@@ -198,6 +217,7 @@ std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, d
   plot.ownerDoc = nullptr;
   EXPECT_EQ(rc, 0);
   if (phases) *phases = plot.phases;
+  if (also) also->gains = plot.points2;
   return plot.points;
 }
 
@@ -1010,6 +1030,276 @@ TEST_F(FilterCircuit, StandardValuePassReportsEachFittedKind) {
                            "Capacitor part count:\r\n10n   4\r\n"})
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   EXPECT_EQ(report.find("Inductor"), std::string::npos);
+}
+
+// Grid texts of a circuit whose text is exactly the name (any case).
+int LabelCount(CThread& c, const char* name) {
+  int n = 0;
+  for (CNode* p = c.gridTexts.head; p; p = p->next) {
+    auto* t = static_cast<GridTextItem*>(p);
+    n += t->block.text && str_equal_nocase(t->block.text, name);
+  }
+  return n;
+}
+
+std::string ModelsText(CThread& c) { return CCirThread::GetPageText(*c.GetPage(0, c.FindModelsPage(0))); }
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// Save To Current adds into the active circuit's window.
+class CurrentCircuitFilter : public ActiveFilter {
+ public:
+  CCTDoc* active = nullptr;
+  CCTDoc* ActiveCircuitDocument() override { return active; }
+};
+
+// Added to a circuit holding a 1 kHz low-pass, a 2 kHz one goes below it
+// with automatic part names, its labels renamed alike ("In1", "VP1", ...),
+// the old models commented out, one "Filter Add" undo step; both filters
+// keep their responses.
+TEST_F(FilterCircuit, SaveToCurrentAddsBelowWithRenamedLabels) {
+  CurrentCircuitFilter f;
+  f.options.savePolynomialText = 0;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  circuit->view = reinterpret_cast<CMDIView*>(std::uintptr_t{0x1000});  // undo steps need a window
+  c.GetPage(0, 0)->display.gridTextFont.colour = 0x00FF00;
+  const int itemsBefore = c.items.count;
+  const std::string modelsBefore = ModelsText(c);
+  int bottom = 0;
+  for (CNode* n = c.items.head; n; n = n->next) bottom = std::max(bottom, static_cast<DrawingItem*>(n)->y);
+  const int vpBefore = LabelCount(c, "VP");
+
+  f.active = circuit.get();
+  f.options.saveTo = 2;
+  f.spec.mode[kLowPass] = 2;
+  f.spec.lhOrder = 4;
+  f.spec.lhCutoff = 2000;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);  // nothing new was made
+
+  int below = 0;
+  for (CNode* n = c.items.head; n; n = n->next) below += static_cast<DrawingItem*>(n)->y > bottom;
+  EXPECT_EQ(below, c.items.count - itemsBefore);  // every new part and wire
+  std::set<std::string> names;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    const char* part = GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdPart);
+    if (part && *part) {
+      EXPECT_TRUE(names.insert(part).second) << "two parts named " << part;
+    }
+  }
+  for (const char* name : {"In", "Out", "In1", "Out1"}) EXPECT_EQ(LabelCount(c, name), 1) << name;
+  EXPECT_EQ(LabelCount(c, "VP"), vpBefore);
+  EXPECT_EQ(LabelCount(c, "VP1"), vpBefore);
+  EXPECT_EQ(LabelCount(c, "VM1"), LabelCount(c, "VM"));
+  // New texts take the page's grid-text font; the title keeps its red.
+  int titles = 0;
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    if (str_equal_nocase(t->block.text, "In1")) {
+      EXPECT_EQ(t->font.colour, 0x00FF00u);
+    }
+    if (std::strstr(t->block.text, "Cutoff Frequency=2000Hz")) {
+      EXPECT_EQ(t->font.colour, 0xFF0000u);
+      ++titles;
+    }
+  }
+  EXPECT_EQ(titles, 1);
+  const std::string models = ModelsText(c);
+  EXPECT_EQ(Occurrences(models, "\n.MODEL RM1 RES"), 1) << models;
+  EXPECT_EQ(Occurrences(models, "*MODEL RM1 RES"), 1) << models;
+  EXPECT_EQ(Occurrences(models, ".MODEL Step PUL"), 1) << models;
+
+  LabelPair added{"In1", "Out1", {}};
+  ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21, nullptr, &added), 1000, 4, 0);
+  ExpectButterworth(added.gains, 2000, 4, 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+
+  // One step, taken before anything changed: undoing it brings the
+  // circuit's pages back (the document's snapshot holds its sections).
+  ASSERT_NE(circuit->currentUndo, nullptr);
+  EXPECT_STREQ(static_cast<UndoRecord*>(circuit->currentUndo)->label, "Filter Add");
+  EXPECT_EQ(circuit->undoList.count, 1);
+  circuit->Undo();
+  EXPECT_EQ(ModelsText(c), modelsBefore);
+  circuit->view = nullptr;
+}
+
+// The design texts added to a circuit that has them already: its
+// ".define" statements of the same names are commented out.
+TEST_F(FilterCircuit, SaveToCurrentCommentsOutTheOldDefinitions) {
+  CurrentCircuitFilter f;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  f.active = circuit.get();
+  f.options.saveTo = 2;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  int live = 0, commented = 0;
+  for (CNode* n = GetDocThread(circuit.get())->gridTexts.head; n; n = n->next) {
+    const std::string text = static_cast<GridTextItem*>(n)->block.text;
+    live += text.rfind(".define U ", 0) == 0;
+    commented += text.rfind("*define U ", 0) == 0;
+  }
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(commented, 1);
+}
+
+// A preview draws into the designer's own preview circuit, made once and
+// redrawn from empty by every later preview; Save To Current does not
+// apply and no analyses are set up.
+TEST_F(FilterCircuit, PreviewRedrawsTheSameCircuit) {
+  CurrentCircuitFilter f;
+  f.options.saveTo = 2;
+  f.previewMode = true;
+  f.spec.mode[kLowPass] = 2;
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  CCTDoc* preview = f.previewDocument;
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);
+  CThread& c = *GetDocThread(preview);
+  const std::vector<std::string> parts = PartList(c);
+  const int texts = c.gridTexts.count;
+  EXPECT_EQ(CountParts(c, 19), 2);
+  EXPECT_EQ(f.generatedAnalyses.acRange, "");
+
+  f.spec.lhCutoff = 1200;
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  EXPECT_EQ(f.previewDocument, preview);
+  EXPECT_EQ(PartList(c).size(), parts.size());
+  EXPECT_NE(PartList(c), parts);  // the new values
+  EXPECT_EQ(c.gridTexts.count, texts);
+  EXPECT_EQ(Occurrences(ModelsText(c), ".MODEL Step PUL"), 1);
+  EXPECT_EQ(f.options.saveTo, 2);
+  EXPECT_EQ(f.generatedAnalyses.acRange, "");
+}
+
+// While the plot windows are open a run without a circuit asked for also
+// redraws their circuit: always as a circuit of its own (no macro file),
+// with its analyses; the options stay as they were.
+TEST_F(FilterCircuit, PlotWindowCircuitIsRedrawnAsACircuit) {
+  CurrentCircuitFilter f;
+  f.options.savePolynomialText = 0;
+  std::strcpy(f.spec.opampModel, "OPA1");
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit plots(f.TakeGeneratedCircuit());
+  ASSERT_NE(plots, nullptr);
+  CThread& c = *GetDocThread(plots.get());
+  const std::vector<std::string> parts = PartList(c);
+
+  f.dialogCircuit = plots.get();
+  f.secondTargetExists = true;
+  f.options.plotOpen = 1;
+  f.options.viewCircuit = 0;
+  f.options.saveAs = 2;
+  f.options.saveTo = 2;
+  f.options.macroName = "Plots";
+  f.generatedAnalyses = {};
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  EXPECT_EQ(f.TakeGeneratedCircuit(), nullptr);
+  EXPECT_EQ(PartList(c), parts);  // drawn again from empty, test sources and all
+  EXPECT_EQ(Occurrences(ModelsText(c), ".MODEL Step PUL"), 1);
+  EXPECT_EQ(f.generatedAnalyses.acRange, "100000,100");
+  EXPECT_NE(FileAccess(dir.Path("Plots.MAC").c_str(), 0), 0);
+  EXPECT_EQ(f.options.saveAs, 2);
+  EXPECT_EQ(f.options.saveTo, 2);
+  EXPECT_FALSE(f.buildingDialogCircuit);
+  ExpectButterworth(RunOwnAc(plots.get(), 100, 10000, 21), 1000, 4, 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+}
+
+// The op-amp model comes from the model libraries when one has it, with
+// the library named above it; otherwise the level-1 model line.
+TEST_F(FilterCircuit, OpampModelFromTheLibrariesElseTheLevelOneLine) {
+  InstallModelLibraryServices();
+  dir.Write("NOM.LIB", "* op-amps\n.MODEL LIBAMP OPA (LEVEL=2 A=2E5)\n");
+  struct Case {
+    const char* name;
+    bool inLibrary;
+  } cases[] = {{"LIBAMP", true}, {"NOAMP", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ActiveFilter f;
+    std::strcpy(f.spec.opampModel, k.name);
+    ASSERT_EQ(f.ProcessFilter2(1), 0);
+    Circuit circuit(f.TakeGeneratedCircuit());
+    ASSERT_NE(circuit, nullptr);
+    const std::string models = ModelsText(*GetDocThread(circuit.get()));
+    const std::string fallback = std::string(".MODEL ") + k.name + " OPA (Level=1 A=1E8 RoutAC=.5m RoutDC=1m)\r\n";
+    EXPECT_EQ(models.find(fallback) != std::string::npos, !k.inLibrary) << models;
+    if (k.inLibrary) {
+      EXPECT_NE(models.find("*** " + dir.Path("NOM.LIB") + "\r\n.MODEL LIBAMP OPA"), std::string::npos) << models;
+      EXPECT_NE(models.find("A=2"), std::string::npos) << models;
+    }
+  }
+}
+
+// A macro added to the current circuit: refused when that circuit is the
+// macro file itself (13656, nothing written); otherwise only the macro part
+// goes into the circuit, below its drawing, and no second set of test
+// sources.
+TEST_F(FilterCircuit, SaveToCurrentAsMacroPlacesOnlyTheMacroPart) {
+  CurrentCircuitFilter f;
+  f.options.savePolynomialText = 0;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  int bottom = 0;
+  for (CNode* n = c.items.head; n; n = n->next) bottom = std::max(bottom, static_cast<DrawingItem*>(n)->y);
+  const int itemsBefore = c.items.count;
+  f.active = circuit.get();
+  f.options.saveTo = 2;
+  f.options.saveAs = 2;
+  f.options.macroName = "Added";
+  const std::string path = dir.Path("Added.MAC");
+
+  circuit->pathName = path;
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(LastFilterMessage(), 13656);
+  EXPECT_NE(FileAccess(path.c_str(), 0), 0);
+  EXPECT_EQ(c.items.count, itemsBefore);
+
+  circuit->pathName = dir.Path("other.cir");
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  EXPECT_EQ(FileAccess(path.c_str(), 0), 0);
+  ASSERT_EQ(c.items.count, itemsBefore + 1);
+  auto* macro = static_cast<ComponentItem*>(c.items.tail);
+  ASSERT_NE(macro->definition, nullptr);
+  EXPECT_EQ(macro->definition->type, kRowMacro);
+  EXPECT_EQ(macro->x, 120);
+  EXPECT_GT(macro->y, bottom);
+  EXPECT_EQ(std::string(GetAttributeText(macro, kAttrIdFile)), path);
+}
+
+// A generation that fails part-way leaves the current circuit as it was.
+TEST_F(FilterCircuit, FailedAddLeavesTheCurrentCircuitAsItWas) {
+  struct SecondStageMissing : CurrentCircuitFilter {
+    std::string GetStageCellName(bool zeros, int topology, int type) const override {
+      return topology == kMultipleFeedback ? "NOSUCH" : ActiveStageCellName(zeros, topology, type);
+    }
+  } f;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Circuit circuit(f.TakeGeneratedCircuit());
+  ASSERT_NE(circuit, nullptr);
+  CThread& c = *GetDocThread(circuit.get());
+  const std::vector<std::string> parts = PartList(c);
+  const int texts = c.gridTexts.count;
+  const std::string models = ModelsText(c);
+  f.active = circuit.get();
+  f.options.saveTo = 2;
+  f.spec.topology[kLowPass][f.spec.response][1] = kMultipleFeedback;  // stage 2
+  EXPECT_EQ(f.ProcessFilter2(1), kFilterFailed);
+  EXPECT_EQ(PartList(c), parts);
+  EXPECT_EQ(c.gridTexts.count, texts);
+  EXPECT_EQ(ModelsText(c), models);
 }
 
 }  // namespace
