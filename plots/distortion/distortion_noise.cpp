@@ -206,7 +206,12 @@ int RunTHDNNoise(CAnalysisLimitsDoc& document) {
       row.options = kRowLinearX | kRowLinearY;
     }
   }
-  if (r == 0 && loadFound) r = host->RunAC(*temp);
+  if (r == 0 && loadFound) {
+    // Range errors of this run name the distortion analysis's noise range.
+    temp->thdnFlag = 1;
+    r = host->RunAC(*temp);
+    temp->thdnFlag = 0;
+  }
   if (r == 0 && loadFound && temp->recordCount > 0) {
     const int m = NoiseCasesPerValue(
         harmonic, document.simultaneousStepping != 0,

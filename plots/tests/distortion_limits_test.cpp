@@ -296,6 +296,7 @@ class FakeNoiseHost : public NoiseRunHost {
   int RunAC(CAnalysisLimitsDoc& temp) override {
     ++runs;
     seenRunWord = FrameRunState().runState;
+    seenThdn = temp.thdnFlag;
     seen = temp.limitStrings;
     seenY = temp.rows[0].yExp;
     EXPECT_EQ(AllocPlotRecords(&temp.plotRecords, &temp.recordTotal, 1), 0);
@@ -320,7 +321,7 @@ class FakeNoiseHost : public NoiseRunHost {
   std::array<std::string, kMaxLimitFields> seen;
   std::string seenY;
   int runs = 0;
-  int seenRunWord = -1;
+  int seenRunWord = -1, seenThdn = 0;
 
  private:
   CThread& context_;
@@ -344,6 +345,8 @@ TEST_F(plots_distortion_limits, NoiseRunFillsTheTable) {
   EXPECT_EQ(host.seenRunWord, 0);
   EXPECT_EQ(FrameRunState().runState, 5);
   FrameRunState().runState = 0;
+  // The AC run knows it is the distortion's pre-run (its range messages).
+  EXPECT_EQ(host.seenThdn, 1);
   // The hidden AC run's limits.
   EXPECT_EQ(host.seen[0], "100K,1");
   EXPECT_EQ(host.seen[1], "1000");
