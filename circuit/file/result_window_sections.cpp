@@ -1,6 +1,7 @@
 // The result-window sections: [Monte Carlo Options] per analysis, and one
 // [FFT], [Monte Carlo], [Graph 3D] or [Performance] section per window,
 // each followed by the window's own sub-sections.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -542,6 +543,25 @@ int FindQuantity(const PerformanceWindow& w, std::uint32_t code, std::int32_t in
   return -1;
 }
 
+// The products a window's intermodulation columns follow: its curves'
+// quantities, as the file gave them, when nothing set them before.
+void TakeCurveProducts(PerformanceWindow& w) {
+  if (w.analysisKind != kAnalysisImDistortion || !w.products.empty()) return;
+  for (const ResultCurve& curve : w.curves) w.products.push_back(curve.expression.quantityY);
+}
+
+// The code a quantity is written as: an item that follows a curve names
+// that curve's product with its own display bits (so that reading finds the
+// product again); others their own code.
+std::uint32_t WrittenQuantityCode(const PerformanceWindow& w, const DistQuantity& q, std::int32_t* index) {
+  *index = q.index;
+  if (w.analysisKind != kAnalysisImDistortion || !(q.code & kQuantityUser) || w.products.empty()) return q.code;
+  const std::size_t last = w.products.size() - 1;
+  const std::size_t p = q.index < 0 ? 0 : std::min(static_cast<std::size_t>(q.index), last);
+  *index = 0;
+  return ProductKey(w.products[p]) | (q.code & kQuantityDisplayBits);
+}
+
 // The quantity a column shows; -1 none.
 std::int32_t ColumnQuantity(const PerformanceWindow& w, int column) {
   if (column >= static_cast<int>(w.columns.size())) return -1;
@@ -559,7 +579,9 @@ void WriteDistNumOut(CircuitFileContext& file, PerformanceWindow& w) {
     const std::int32_t shown = ColumnQuantity(w, column);
     if (shown < 0) continue;
     const DistQuantity& q = w.quantities[static_cast<std::size_t>(shown)];
-    std::string text = FormatDistortionQuantity(w.analysisKind, q.code, q.index);
+    std::int32_t index = 0;
+    const std::uint32_t code = WrittenQuantityCode(w, q, &index);
+    std::string text = FormatDistortionQuantity(w.analysisKind, code, index);
     for (char& c : text)
       if (c == '=') c = ' ';
     if (q.code & kQuantityUser) file.WriteBool("User", true);
@@ -582,6 +604,7 @@ int ReadWriteDistNumOutSection(CircuitFileContext& file) {
   const bool distortion =
       w && (w->analysisKind == kAnalysisHmDistortion || w->analysisKind == kAnalysisImDistortion);
   if (!distortion || file.Has(kOpenNoAnalysisWindows)) return file.Writing() ? 0 : file.SkipSection();
+  TakeCurveProducts(*w);
   if (file.Writing()) {
     WriteDistNumOut(file, *w);
     return file.status;

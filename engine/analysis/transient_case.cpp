@@ -238,7 +238,8 @@ int SetMaxTimeStep(CG2DDoc* doc, CThread& t) {
     if (int code = LimitValues(doc, harmonic ? kLimitHarmonicStep : kLimitIntermodulationStep, &step, nullptr,
                                nullptr))
       return code;
-    const double f = harmonic ? t.distortionFrequency : doc->intermodulationFrequency;
+    // Harmonic: the case's fundamental; intermodulation: the second tone.
+    const double f = harmonic ? t.distortionFrequency : doc->F2;
     step = f > 0 ? step / f : 0;
   } else {
     if (int code = LimitValues(doc, kLimitMaxStep, &step, nullptr, nullptr)) return code;

@@ -403,8 +403,7 @@ int transient_analysis(CThread& t) {
           s.retraceSteps[1] = t.dt;
         }
         if (doc && IsDistortionAnalysis(doc->analysisKind) && !t.periodicSteadyState) {
-          const double frequency = doc->analysisKind == kAnalysisHmDistortion ? t.distortionFrequency
-                                                                              : doc->intermodulationFrequency;
+          const double frequency = doc->analysisKind == kAnalysisHmDistortion ? t.distortionFrequency : doc->F2;
           if (frequency > 0) {
             const double base = doc->transientRun.distortionStepFactor / frequency;
             t.TMAX = t.time < t.stopTime * 0.5 ? 100 * base : t.time < t.stopTime * 0.75 ? 25 * base : base;

@@ -807,6 +807,40 @@ TEST_F(TransientTest, DistortionStepsFollowTheirSchedule) {
   EXPECT_NEAR(largest[2], base, 1e-9);
 }
 
+// An intermodulation run's base step is TStepRatio over the second tone
+// F2, not over the common period's frequency (here half of F2): 1e-3 of
+// 1/2000 s, with the same 100 / 25 / 1 schedule over the run.
+TEST_F(TransientTest, IntermodulationStepsFollowTheSecondTone) {
+  LimitsDoc im(kAnalysisImDistortion);
+  im.fields = {{9, "27"}, {11, "1e-3"}, {12, "1"}, {13, "1"}};
+  im.transientRun.distortionStepFactor = 1e-3;
+  im.F1 = 1000;
+  im.F2 = 2000;
+  im.intermodulationFrequency = 1000;
+  TranHooks().setDistortionLimits = [](CG2DDoc&, CThread& c) {
+    c.stopTime = 4e-3;
+    c.startTime = 0;
+    c.distortionFrequency = 1000;
+    return 0;
+  };
+  static std::vector<double> times;
+  times.clear();
+  TranHooks().plotDataPoint = [](CThread& c) { times.push_back(c.time); };
+  ASSERT_EQ(Transient(im), 0);
+  ASSERT_GT(times.size(), 10u);
+  EXPECT_DOUBLE_EQ(times.back(), 4e-3);
+  const double base = 1e-3 / 2000;
+  double largest[3] = {0, 0, 0};
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    const double from = times[i - 1] / 4e-3;
+    const int part = from < 0.5 ? 0 : from < 0.75 ? 1 : 2;
+    largest[part] = std::max(largest[part], times[i] - times[i - 1]);
+  }
+  EXPECT_NEAR(largest[0], 100 * base, 1e-12);
+  EXPECT_NEAR(largest[1], 25 * base, 1e-12);
+  EXPECT_NEAR(largest[2], base, 1e-12);
+}
+
 // Esc in the second of three harmonic distortion cases stops the run: that
 // case's branch goes, the first stays, the third never runs.
 TEST_F(TransientTest, EscDropsTheInterruptedDistortionCase) {

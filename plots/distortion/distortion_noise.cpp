@@ -10,6 +10,7 @@
 #include "core/report/report_message.h"
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
+#include "engine/analysis/operating_point_client.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
@@ -169,6 +170,10 @@ int RunTHDNNoise(CAnalysisLimitsDoc& document) {
   CThread* tempContext = nullptr;
   if (const int code = host->MakeTempAnalysisDoc(document, &temp, &tempContext)) return code;
   if (!temp) return kErrOutOfMemory;
+  // The main frame's run word is the hidden run's own while it runs.
+  FrameRunWords& frame = FrameRunState();
+  const int savedRunWord = frame.runState;
+  frame.runState = 0;
   const bool harmonic = document.analysisKind == kAnalysisHmDistortion;
   const DistFieldIndices f = DistFields(document.analysisKind);
   temp->distortionMode = document.analysisKind;
@@ -201,7 +206,12 @@ int RunTHDNNoise(CAnalysisLimitsDoc& document) {
       row.options = kRowLinearX | kRowLinearY;
     }
   }
-  if (r == 0 && loadFound) r = host->RunAC(*temp);
+  if (r == 0 && loadFound) {
+    // Range errors of this run name the distortion analysis's noise range.
+    temp->thdnFlag = 1;
+    r = host->RunAC(*temp);
+    temp->thdnFlag = 0;
+  }
   if (r == 0 && loadFound && temp->recordCount > 0) {
     const int m = NoiseCasesPerValue(
         harmonic, document.simultaneousStepping != 0,
@@ -227,6 +237,7 @@ int RunTHDNNoise(CAnalysisLimitsDoc& document) {
   }
   host->FreeTempAnalysisDoc(document, temp);
   document.GetLimitFields();
+  frame.runState = savedRunWord;
   if (r == 0 && !loadFound) {
     ReportText(document.runContext ? document.runContext : document.Context(), 0, "%s", kNoiseBadResistor);
     return kErrAlreadyReported;

@@ -86,8 +86,10 @@ void StoreDistortionOutputRecord(const DistortionOutputSettings& s, PerformanceW
 
 namespace {
 
-// Curves of a new intermodulation plot: output power and the two products.
-constexpr int kNewIntermodCurves = 3;
+// A window read from a file has its whole default list: the columns that
+// follow, and the curves the file gives it, may name any of its items.
+constexpr int kFullListCurves = (kIntermodOutputMax - 25 + 3) / 4;
+static_assert(4 * kFullListCurves + 25 >= kIntermodOutputMax);
 
 DistortionRecordResolver& Resolver() {
   static DistortionRecordResolver resolver;
@@ -115,6 +117,11 @@ void TakeDistortionOutputOfCircuit(CPDDoc& plot) {
   const std::int32_t writeAfterRun = plot.distortionOutput.writeAfterRun;
   TakeDistortionOutputRecord(*w, plot.distortionOutput, static_cast<int>(DistortionCurveCodes(plot).size()));
   plot.distortionOutput.writeAfterRun = writeAfterRun;
+  if (kind == kAnalysisImDistortion) {
+    plot.intermodDisplay[kShowIP2] = w->showIM2Intercept ? 1 : 0;
+    plot.intermodDisplay[kShowIP3] = w->showIM3Intercept ? 1 : 0;
+    plot.intermodDisplay[kShowP1dB] = w->showCompressionPoint ? 1 : 0;
+  }
 }
 
 void StoreDistortionOutputInCircuit(CPDDoc& plot) {
@@ -122,6 +129,13 @@ void StoreDistortionOutputInCircuit(CPDDoc& plot) {
   PerformanceWindow* w = RecordOf(plot, true, &kind);
   if (!w || w->analysisKind != kind) return;
   StoreDistortionOutputRecord(plot.distortionOutput, *w, static_cast<int>(DistortionCurveCodes(plot).size()));
+  if (kind == kAnalysisImDistortion) {
+    // The products the curve items follow, for the file's columns.
+    w->products = DistortionCurveCodes(plot);
+    w->showIM2Intercept = plot.intermodDisplay[kShowIP2] ? 1 : 0;
+    w->showIM3Intercept = plot.intermodDisplay[kShowIP3] ? 1 : 0;
+    w->showCompressionPoint = plot.intermodDisplay[kShowP1dB] ? 1 : 0;
+  }
 }
 
 void InstallDistortionOutputRecords() {
@@ -131,7 +145,9 @@ void InstallDistortionOutputRecords() {
     DistortionOutputSettings defaults;
     InitDistortionOutputSettings(defaults);
     SetDefaultDistortionOutput(defaults, w.analysisKind);
-    StoreDistortionOutputRecord(defaults, w, kNewIntermodCurves);
+    StoreDistortionOutputRecord(defaults, w, kFullListCurves);
+    // The plot's own switches until the file says otherwise.
+    w.showIM2Intercept = w.showIM3Intercept = w.showCompressionPoint = 1;
     // The file's own entries give the columns.
     w.columns.clear();
   };

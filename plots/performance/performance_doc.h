@@ -48,6 +48,10 @@ class PerformanceRowEvaluator {
 };
 PerformanceRowEvaluator& StandardRowEvaluator();
 
+// The intermodulation display switches by their place in
+// CPDDoc::intermodDisplay.
+inline constexpr int kShowIP2 = 0, kShowIP3 = 1, kShowP1dB = 2;
+
 class CPDDoc : public CG2DDoc {
  public:
   CPDDoc();
@@ -55,7 +59,9 @@ class CPDDoc : public CG2DDoc {
 
   std::vector<PerformanceRow> rows;  // one per curve, in curve order
   // Switches of the intermodulation display (the distortion page's check
-  // boxes 2328, 2329 and 2325): IM2 extras, IM3 extras, per-branch labels.
+  // boxes 2328, 2329 and 2325, kept in the circuit file as "Show IM2
+  // Intercept", "Show IM3 Intercept" and "Show 1dBCompressionPoint"):
+  // IP2 extras, IP3 extras, the P1dB labels of each branch.
   std::int32_t intermodDisplay[3] = {1, 1, 1};
   std::int32_t pageValues[5] = {};
   std::int32_t rescaleFlag = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "engine/analysis/operating_point_client.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/independent_sources.h"
@@ -294,6 +295,8 @@ class FakeNoiseHost : public NoiseRunHost {
   int PrepareAC(CAnalysisLimitsDoc&) override { return 0; }
   int RunAC(CAnalysisLimitsDoc& temp) override {
     ++runs;
+    seenRunWord = FrameRunState().runState;
+    seenThdn = temp.thdnFlag;
     seen = temp.limitStrings;
     seenY = temp.rows[0].yExp;
     EXPECT_EQ(AllocPlotRecords(&temp.plotRecords, &temp.recordTotal, 1), 0);
@@ -318,6 +321,7 @@ class FakeNoiseHost : public NoiseRunHost {
   std::array<std::string, kMaxLimitFields> seen;
   std::string seenY;
   int runs = 0;
+  int seenRunWord = -1, seenThdn = 0;
 
  private:
   CThread& context_;
@@ -335,7 +339,14 @@ TEST_F(plots_distortion_limits, NoiseRunFillsTheTable) {
   doc.runContext = &context;
   FakeNoiseHost host(context, {9e-12});
   SetNoiseRunHost(&host);
+  FrameRunState().runState = 5;
   ASSERT_EQ(RunTHDNNoise(doc), 0);
+  // The main frame's run word is cleared for the hidden run only.
+  EXPECT_EQ(host.seenRunWord, 0);
+  EXPECT_EQ(FrameRunState().runState, 5);
+  FrameRunState().runState = 0;
+  // The AC run knows it is the distortion's pre-run (its range messages).
+  EXPECT_EQ(host.seenThdn, 1);
   // The hidden AC run's limits.
   EXPECT_EQ(host.seen[0], "100K,1");
   EXPECT_EQ(host.seen[1], "1000");

@@ -162,3 +162,75 @@ TEST(plots_distortion_output_record, PlotSettingsTravelThroughTheCircuitFile) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+int QuantityOf(const PerformanceWindow& w, std::uint32_t code, std::int32_t index) {
+  for (std::size_t q = 0; q < w.quantities.size(); ++q)
+    if (w.quantities[q].code == code && w.quantities[q].index == index) return static_cast<int>(q);
+  return -1;
+}
+
+// An intermodulation window with six curves: its columns may show the items
+// of any curve (not only of the three a new plot has), they name the
+// curve's product in the file and find it again, and the intercept and
+// compression-point switches come back to the plot.
+TEST(plots_distortion_output_record, IntermodulationWindowKeepsItsCurveColumns) {
+  std::unique_ptr<CCirDoc> source{NewCircuitDocument()};
+  std::unique_ptr<CCirDoc> read{NewCircuitDocument()};
+  for (CCirDoc* doc : {source.get(), read.get()})
+    for (int kind : {kAnalysisTransient, kAnalysisImDistortion}) doc->EnsureAnalysis(kind)->settingsPresent = 1;
+  InstallDistortionOutputRecords();
+
+  auto window = std::make_unique<PerformanceWindow>();
+  PerformanceWindow& w = *window;
+  w.analysisKind = kAnalysisImDistortion;
+  MakeDistortionTables(w);
+  for (std::uint32_t product : {0x14240u, 0x24240u, 0x44240u, 0x84240u, 0x104240u, 0x204240u}) {
+    ResultCurve* curve = w.AddCurve(kDocKindPerformance);
+    ASSERT_NE(curve, nullptr);
+    curve->expression.quantityY = product;
+  }
+  const int lastCurveDb = QuantityOf(w, 0x8040, 5), thirdCurveDbm = QuantityOf(w, 0x8080, 2);
+  ASSERT_GE(lastCurveDb, 0);
+  ASSERT_GE(thirdCurveDbm, 0);
+  w.columns.assign(49, -1);
+  w.columns[0] = lastCurveDb;
+  w.columns[1] = thirdCurveDbm;
+  w.showIM3Intercept = 0;
+  ResultWindowsOf(*source).performance[kAnalysisImDistortion].push_back(std::move(window));
+
+  std::string text;
+  ASSERT_EQ(WriteCircuitText(source.get(), FileVersion(11, 1), &text), 0);
+  ASSERT_EQ(LoadCircuitDocumentFromText(read.get(), "r.cir", text, kOpenQuiet), 0);
+  auto& windows = ResultWindowsOf(*read).performance[kAnalysisImDistortion];
+  ASSERT_EQ(windows.size(), 1u);
+  const PerformanceWindow& r = *windows.front();
+  ASSERT_EQ(r.curves.size(), 6u);
+  ASSERT_GE(r.columns.size(), 2u);
+  EXPECT_EQ(r.columns[0], QuantityOf(r, 0x8040, 5));
+  EXPECT_EQ(r.columns[1], QuantityOf(r, 0x8080, 2));
+  EXPECT_GE(r.columns[0], 0);
+  EXPECT_EQ(r.showIM2Intercept, 1);
+  EXPECT_EQ(r.showIM3Intercept, 0);
+  EXPECT_EQ(r.showCompressionPoint, 1);
+
+  // A plot of the read circuit takes the switches.
+  SetDistortionRecordResolver([&r](CCTDoc&, int, bool) { return const_cast<PerformanceWindow*>(&r); });
+  CCTDoc circuit(kKindText);
+  CG2DDoc analysis(kAnalysisImDistortion, kPlotNoPerformanceTexts);
+  analysis.ownerDoc = &circuit;
+  CPMDoc plot;
+  plot.analysisKind = kAnalysisImDistortion;
+  plot.parentPlot = &analysis;
+  ASSERT_EQ(plot.SetUp(), 0);
+  EXPECT_EQ(plot.intermodDisplay[kShowIP2], 1);
+  EXPECT_EQ(plot.intermodDisplay[kShowIP3], 0);
+  EXPECT_EQ(plot.intermodDisplay[kShowP1dB], 1);
+  SetDistortionRecordResolver(nullptr);
+  SetDistortionQuantityCodec({});
+}
+
+}  // namespace
+}  // namespace orvx

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "plots/distortion/distortion_intercept_plot.h"
+#include "plots/performance/performance_doc.h"
 
 namespace orvx {
 
 class CPMDoc;
 
-// Sub-kind of the text objects these labels are, and the switches of the
-// document that show them (its intermodulation display words).
+// Sub-kind of the text objects these labels are (the document's switches
+// that show them are kShowIP2, kShowIP3 and kShowP1dB).
 inline constexpr int kDistortionLabelText = 5;
-inline constexpr int kShowIP2 = 0, kShowIP3 = 1, kShowP1dB = 2;
 
 // Curve i of the document as a sweep record: its row's X and Y codes,
 // whether it is hidden, its stored points per branch (column) and the
