@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -412,11 +413,22 @@ bool CMCGetSheet::OnInitDialog() {
   setWindowTitle(QString::fromStdString(SheetCaption(doc_)));
   hintBar_ = DialogHost().CreateHintBar(this);
   if (hintBar_) {
+    // The pages and buttons keep their room above the line.
+    if (QLayout* column = layout()) {
+      QMargins margins = column->contentsMargins();
+      margins.setBottom(margins.bottom() + hintBar_->Height());
+      column->setContentsMargins(margins);
+    }
     hintBar_->LayOut();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ShowHint(now); });
   }
   if (waitCursor) QApplication::restoreOverrideCursor();
   return true;
+}
+
+void CMCGetSheet::resizeEvent(QResizeEvent* event) {
+  CPropertySheet2::resizeEvent(event);
+  if (hintBar_) hintBar_->LayOut();
 }
 
 int CMCGetSheet::HintFor(const QWidget* control) const {

@@ -135,6 +135,7 @@ class CMCGetSheet : public CPropertySheet2 {
 
  protected:
   bool OnInitDialog() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ApplyAxisRanges();

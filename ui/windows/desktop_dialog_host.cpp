@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "ui/bars/prompt_text.h"
+#include "ui/bars/status_panes.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/status_bar2.h"
@@ -53,9 +54,7 @@ std::vector<ToolBarButtonChoice> DesktopDialogHost::ToolBarButtons(int kind) {
     if (entry.commandId == 0) continue;
     char prompt[256];
     PromptTextForId(prompt, sizeof prompt, entry.commandId);
-    std::string label = prompt;
-    // A prompt's second line is the tool tip; the first describes the command.
-    if (const std::size_t end = label.find('\n'); end != std::string::npos) label.resize(end);
+    std::string label = FirstLine(prompt);
     if (label.empty()) label = std::to_string(entry.commandId);
     buttons.push_back({entry.commandId, label, entry.shown != 0});
   }

@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 
+#include "core/lists/doc_list.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/prompt_text.h"
+#include "ui/bars/toolbar_ids.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/status_bar2.h"
 
@@ -70,6 +72,25 @@ TEST_F(DesktopDialogHostTest, NoHintBarWhileTheStatusBarIsOff) {
   dialog.Initialize();
   EXPECT_EQ(dialog.HintBar(), nullptr);
   EXPECT_EQ(dialog.GetDlgItem(kHintBarId), nullptr);
+}
+
+// A window kind's tool-bar page lists the kind's buttons by their prompts
+// and stores the choice in the kind's table.
+TEST_F(DesktopDialogHostTest, ToolBarButtonsComeFromTheKindsTable) {
+  SetupToolBarIDS();
+  const ToolBarIdInfo table = ToolBarIdTable(kKindMonteCarlo);
+  ASSERT_NE(table.entries, nullptr);
+  std::vector<ToolBarButtonChoice> buttons = host_.ToolBarButtons(kKindMonteCarlo);
+  ASSERT_FALSE(buttons.empty());
+  const ToolButtonEntry* first = table.entries;
+  while (first->commandId == 0) ++first;  // separators are not offered
+  EXPECT_EQ(buttons[0].command, first->commandId);
+  EXPECT_FALSE(buttons[0].label.empty());
+  const bool was = first->shown != 0;
+  buttons[0].shown = !was;
+  host_.StoreToolBarButtons(kKindMonteCarlo, buttons);
+  EXPECT_EQ(first->shown != 0, !was);
+  SetupToolBarIDS();
 }
 
 }  // namespace
