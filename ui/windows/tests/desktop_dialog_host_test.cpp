@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include "core/lists/doc_list.h"
 #include "platform/gui/dialog2.h"
+#include "plots/view/mc_plot_sheet.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/toolbar_ids.h"
@@ -72,6 +74,23 @@ TEST_F(DesktopDialogHostTest, NoHintBarWhileTheStatusBarIsOff) {
   dialog.Initialize();
   EXPECT_EQ(dialog.HintBar(), nullptr);
   EXPECT_EQ(dialog.GetDlgItem(kHintBarId), nullptr);
+}
+
+// The Monte Carlo sheet's hint line sits below its pages and buttons.
+TEST_F(DesktopDialogHostTest, McSheetHintLineLeavesThePagesTheirRoom) {
+  Settings().statusBarShown = true;
+  CMCGetSheet sheet(nullptr, nullptr, kMcSheetModeFirstPage);
+  sheet.Initialize();
+  sheet.show();
+  QCoreApplication::processEvents();
+  CHintBar* hint = sheet.HintBar();
+  ASSERT_NE(hint, nullptr);
+  ASSERT_NE(hint->Window(), nullptr);
+  EXPECT_EQ(hint->Window()->geometry().bottom(), sheet.height() - 1);
+  const QPushButton* ok = sheet.Button(1);  // OK
+  ASSERT_NE(ok, nullptr);
+  EXPECT_LE(ok->geometry().bottom(), hint->Window()->geometry().top());
+  sheet.reject();
 }
 
 // A window kind's tool-bar page lists the kind's buttons by their prompts
