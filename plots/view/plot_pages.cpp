@@ -614,7 +614,8 @@ std::vector<std::string> CPlotPage::DocumentCurveNames() const {
 void CPlotPage::FillCurveNameCombo(QComboBox* combo, const std::string& name, int defaultIndex) const {
   std::vector<std::string> names = DocumentCurveNames();
   if (document && document->InUseRecords().empty())
-    if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(document)) names = limits->CurveNameRows();
+    if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(document))
+      names = limits->CurveNameRows();
   FillCurveNameCombo(combo, names, name, defaultIndex);
 }
 

@@ -170,7 +170,8 @@ TEST_F(FontPageTest, FontPropHidesTheExtraButtonsOnRequest) {
     for (const int id : {1348, 1349}) (new QPushButton(sheet.FontPage()))->setObjectName(QString::number(id));
     sheet.Initialize();
     for (const int id : {1348, 1349})
-      EXPECT_EQ(sheet.FontPage()->findChild<QPushButton*>(QString::number(id))->isVisibleTo(sheet.FontPage()), !hide)
+      EXPECT_EQ(sheet.FontPage()->findChild<QPushButton*>(QString::number(id))->isVisibleTo(sheet.FontPage()),
+                !hide)
           << id;
   }
 }

@@ -14,9 +14,9 @@
 #include "catalog/analysis_kinds.h"
 #include "engine/context/documents.h"
 #include "engine/stepping/plot_stepping.h"
-#include "plots/limits/limits_doc.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/limits/limits_doc.h"
 
 namespace orvx {
 namespace {

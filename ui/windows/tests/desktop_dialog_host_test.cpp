@@ -9,8 +9,8 @@
 
 #include "core/lists/doc_list.h"
 #include "platform/gui/dialog2.h"
-#include "plots/view/mc_plot_sheet.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/view/mc_plot_sheet.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/settings/settings_file.h"

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <filesystem>
 #include <QListWidget>
 #include <QPushButton>
+#include <filesystem>
 
 #include "core/files/search_paths.h"
 #include "core/services/services.h"

@@ -227,7 +227,8 @@ TEST_F(SteppingDlgTest, DynamicStartNextAndStop) {
   EXPECT_TRUE(dialog.Item<QTabBar>(kSteppingTabs)->tabIcon(0).isNull());
   dialog.Item<QRadioButton>(kSteppingYes)->click();
   EXPECT_TRUE(start->isEnabled());
-  EXPECT_FALSE(dialog.Item<QTabBar>(kSteppingTabs)->tabIcon(0).isNull()) << "a stepped row's tab carries the mark";
+  EXPECT_FALSE(dialog.Item<QTabBar>(kSteppingTabs)->tabIcon(0).isNull())
+      << "a stepped row's tab carries the mark";
   EXPECT_TRUE(dialog.Item<QTabBar>(kSteppingTabs)->tabIcon(1).isNull());
 
   start->click();
