@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/profile/edit_command_ids.h"
@@ -54,6 +55,13 @@ class CHintBar {
   virtual void ShowPrompt(int promptId) = 0;
 };
 
+// A button of a window kind's tool bar as its tool-bar page offers it.
+struct ToolBarButtonChoice {
+  int command = 0;
+  std::string label;
+  bool shown = false;
+};
+
 class IDialogHost {
  public:
   virtual ~IDialogHost() = default;
@@ -76,6 +84,10 @@ class IDialogHost {
   // The colour and font choosers; false when cancelled or unavailable.
   virtual bool ChooseColour(QWidget* /*parent*/, ColorValue* /*colour*/) { return false; }
   virtual bool EditFont(QWidget* /*parent*/, FontDesc* /*font*/) { return false; }
+  // The buttons of a document kind's tool bar (none without a main
+  // window), and a changed choice of them stored for its bars.
+  virtual std::vector<ToolBarButtonChoice> ToolBarButtons(int /*kind*/) { return {}; }
+  virtual void StoreToolBarButtons(int /*kind*/, const std::vector<ToolBarButtonChoice>& /*buttons*/) {}
 };
 
 IDialogHost& DialogHost();

@@ -164,6 +164,9 @@ bool CFontPage::OnInitDialog() {
     pixelsPerInch_ = static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
   if (pixelsPerInch_ <= 0) pixelsPerInch_ = 96;
   UpdateControls();
+  if (hideExtraButtons_)
+    for (const int id : kFontExtraButtons)
+      if (auto* button = findChild<QWidget*>(QString::number(id))) button->hide();
   return true;
 }
 
@@ -328,11 +331,12 @@ void CFontPage::OnCancel() {
 }
 
 CFontProp::CFontProp(QWidget* parent, FontDesc* record, unsigned faceFilter, ColorValue* colour,
-                     PointI* positionStore)
+                     PointI* positionStore, bool hideExtraButtons)
     : CPropertySheet2(FontPropCaption(record != nullptr, colour != nullptr), positionStore, parent, nullptr) {
   if (record) {
     font_ = new CFontPage(kFontPageTemplate, true);
     font_->SetFontRecord(record, faceFilter);
+    font_->SetHideExtraButtons(hideExtraButtons);
     AddPage(font_);
   }
   if (colour) {

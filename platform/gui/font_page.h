@@ -21,6 +21,7 @@ namespace orvx {
 
 inline constexpr int kFontPageTemplate = 15686;
 inline constexpr int kFontStyleList = 10203;
+inline constexpr int kFontExtraButtons[2] = {1349, 1348};
 
 // A named text style the font pages' style list offers.
 struct NamedFontStyle {
@@ -62,6 +63,9 @@ class CFontPage : public CPropertyPage2 {
   // Pages whose template has the named-style list say so before opening.
   void SetHasStyleList(bool on) { hasStyleList_ = on; }
   bool HasStyleList() const { return hasStyleList_; }
+  // Derived templates' extra buttons 1348 and 1349 are hidden on opening.
+  void SetHideExtraButtons(bool on) { hideExtraButtons_ = on; }
+  bool HideExtraButtons() const { return hideExtraButtons_; }
 
  protected:
   bool OnInitDialog() override;
@@ -91,6 +95,7 @@ class CFontPage : public CPropertyPage2 {
   QCheckBox* underline_ = nullptr;
   QLabel* sample_ = nullptr;
   bool hasStyleList_ = false;
+  bool hideExtraButtons_ = false;
   QComboBox* styleList_ = nullptr;
   std::vector<NamedFontStyle> namedStyles_;
 };
@@ -103,7 +108,7 @@ class CColorPage;
 class CFontProp : public CPropertySheet2 {
  public:
   CFontProp(QWidget* parent, FontDesc* record, unsigned faceFilter, ColorValue* colour,
-            PointI* positionStore = nullptr);
+            PointI* positionStore = nullptr, bool hideExtraButtons = false);
   CFontPage* FontPage() const { return font_; }
   CColorPage* ColorPage() const { return colour_; }
 

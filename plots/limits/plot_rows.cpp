@@ -15,6 +15,7 @@
 #include "core/mem/mem.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 #include "engine/context/modes.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/waveform_buffers.h"
@@ -31,6 +32,13 @@ int CAnalysisLimitsDoc::PrimaryRowCount() const {
   for (int i = 0; i < count; ++i)
     if (rows[static_cast<std::size_t>(i)].parentRow != -1) return i;
   return count;
+}
+
+std::vector<std::string> CAnalysisLimitsDoc::CurveNameRows() const {
+  std::vector<std::string> names;
+  for (const PlotRow& row : rows)
+    if (HasClass(row.plotNumber[0], CC_DIGIT) && !row.yExp.empty()) names.push_back(row.yExp);
+  return names;
 }
 
 int CAnalysisLimitsDoc::SetPlotRowCount(int count) {

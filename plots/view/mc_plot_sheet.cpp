@@ -1,9 +1,11 @@
 #include "plots/view/mc_plot_sheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/resources/resource_texts.h"
 #include "engine/context/documents.h"
@@ -395,9 +398,50 @@ CMCGetSheet::CMCGetSheet(QWidget* parent, McHistogramDocument* document, int mod
   plot_ = new CMCPlotPage(document);
   colour_ = new CMCColorPage(document, defaultsMode);
   font_ = new CMCFontPage(document, defaultsMode);
+  toolBar_ = new CToolBarPage(kKindMonteCarlo);
   AddPage(plot_);
   AddPage(colour_);
   AddPage(font_);
+  AddPage(toolBar_);
+}
+
+bool CMCGetSheet::OnInitDialog() {
+  // Filling the pages' lists (the font faces above all) takes a moment.
+  const bool waitCursor = QApplication::instance() != nullptr;
+  if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+  CPropertySheet2::OnInitDialog();
+  setWindowTitle(QString::fromStdString(SheetCaption(doc_)));
+  hintBar_ = DialogHost().CreateHintBar(this);
+  if (hintBar_) {
+    // The pages and buttons keep their room above the line.
+    if (QLayout* column = layout()) {
+      QMargins margins = column->contentsMargins();
+      margins.setBottom(margins.bottom() + hintBar_->Height());
+      column->setContentsMargins(margins);
+    }
+    hintBar_->LayOut();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ShowHint(now); });
+  }
+  if (waitCursor) QApplication::restoreOverrideCursor();
+  return true;
+}
+
+void CMCGetSheet::resizeEvent(QResizeEvent* event) {
+  CPropertySheet2::resizeEvent(event);
+  if (hintBar_) hintBar_->LayOut();
+}
+
+int CMCGetSheet::HintFor(const QWidget* control) const {
+  const CPropertyPage2* page = Page(ActiveIndex());
+  if (!page || !control || !page->isAncestorOf(control)) return 0;
+  const int id = page->GetHintID(control);
+  if (page == plot_) return plot_->HintOf(id);
+  if (page == colour_) return colour_->HintOf(id);
+  return page->PromptOf(id);
+}
+
+void CMCGetSheet::ShowHint(QWidget* focused) {
+  if (hintBar_ && focused && isAncestorOf(focused)) hintBar_->ShowPrompt(HintFor(focused));
 }
 
 void CMCGetSheet::ApplyAxisRanges() {

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/font_page.h"
+#include "platform/gui/toolbar_page.h"
 #include "plots/montecarlo/mc_histogram_settings.h"
 #include "plots/view/mc_histogram_sheet.h"
 #include "plots/view/plot_pages.h"
@@ -120,17 +123,29 @@ class CMCGetSheet : public CPropertySheet2 {
   CMCPlotPage* PlotPage() const { return plot_; }
   CMCColorPage* ColorPage() const { return colour_; }
   CMCFontPage* FontPage() const { return font_; }
+  CToolBarPage* ToolBarPage() const { return toolBar_; }
+  // The line under the sheet that shows the hints; null while hints are off.
+  CHintBar* HintBar() const { return hintBar_.get(); }
+  // The hint shown for a control of the current page.
+  int HintFor(const QWidget* control) const;
 
   void OnApplyNow() override;
   void OnCancel() override;
   void OnOK() override;
 
+ protected:
+  bool OnInitDialog() override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void ApplyAxisRanges();
+  void ShowHint(QWidget* focused);
   McHistogramDocument* doc_;
   CMCPlotPage* plot_;
   CMCColorPage* colour_;
   CMCFontPage* font_;
+  CToolBarPage* toolBar_;
+  std::unique_ptr<CHintBar> hintBar_;
 };
 
 }  // namespace orvx

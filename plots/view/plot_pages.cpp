@@ -16,6 +16,7 @@
 #include "core/resources/resource_texts.h"
 #include "engine/context/documents.h"
 #include "engine/stepping/plot_stepping.h"
+#include "plots/limits/limits_doc.h"
 
 namespace orvx {
 
@@ -608,6 +609,14 @@ std::vector<std::string> CPlotPage::DocumentCurveNames() const {
   for (const PlotWaveform& curve : document->InUseRecords())
     if (!curve.expressionText[1].empty()) names.push_back(curve.expressionText[1]);
   return names;
+}
+
+void CPlotPage::FillCurveNameCombo(QComboBox* combo, const std::string& name, int defaultIndex) const {
+  std::vector<std::string> names = DocumentCurveNames();
+  if (document && document->InUseRecords().empty())
+    if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(document))
+      names = limits->CurveNameRows();
+  FillCurveNameCombo(combo, names, name, defaultIndex);
 }
 
 void CPlotPage::FillCurveNameCombo(QComboBox* combo, const std::vector<std::string>& names,

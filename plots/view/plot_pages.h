@@ -161,6 +161,9 @@ class CPlotPage : public CPropertyPage2, public BranchSelector {
   static void FillCurveNameCombo(QComboBox* combo, const std::vector<std::string>& names,
                                  const std::string& name, int defaultIndex);
   std::vector<std::string> DocumentCurveNames() const;
+  // The same from the document: its curves' names, or when it has no
+  // curves the names of its analysis-limits rows listed as curve names.
+  void FillCurveNameCombo(QComboBox* combo, const std::string& name, int defaultIndex) const;
   // Writes a function text into 20614 when it differs, without change
   // handling; reads it back.
   void SetFunctionText(const std::string& text);

@@ -2,6 +2,9 @@
 
 #include <QPointer>
 
+#include "ui/bars/prompt_text.h"
+#include "ui/bars/status_panes.h"
+#include "ui/bars/toolbar_ids.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/status_bar2.h"
 
@@ -41,6 +44,31 @@ std::unique_ptr<CHintBar> DesktopDialogHost::CreateHintBar(QWidget* dialog) {
     return nullptr;
   }
   return std::make_unique<DialogHintBar>(bar);
+}
+
+std::vector<ToolBarButtonChoice> DesktopDialogHost::ToolBarButtons(int kind) {
+  std::vector<ToolBarButtonChoice> buttons;
+  const ToolBarIdInfo table = ToolBarIdTable(kind);
+  for (int i = 0; table.entries && i < table.count; ++i) {
+    const ToolButtonEntry& entry = table.entries[i];
+    if (entry.commandId == 0) continue;
+    char prompt[256];
+    PromptTextForId(prompt, sizeof prompt, entry.commandId);
+    std::string label = FirstLine(prompt);
+    if (label.empty()) label = std::to_string(entry.commandId);
+    buttons.push_back({entry.commandId, label, entry.shown != 0});
+  }
+  return buttons;
+}
+
+void DesktopDialogHost::StoreToolBarButtons(int kind, const std::vector<ToolBarButtonChoice>& buttons) {
+  const ToolBarIdInfo table = ToolBarIdTable(kind);
+  for (int i = 0; table.entries && i < table.count; ++i)
+    for (const ToolBarButtonChoice& b : buttons)
+      if (b.command == table.entries[i].commandId) {
+        table.entries[i].shown = b.shown ? 1 : 0;
+        break;
+      }
 }
 
 }  // namespace orvx

@@ -16,6 +16,11 @@ class DesktopDialogHost : public IDialogHost {
   // A one-pane, one-line bar along the dialog's bottom, the dialog grown
   // by its height; null while the status bar is off.
   std::unique_ptr<CHintBar> CreateHintBar(QWidget* dialog) override;
+  // The kind's tool-bar table (separators left out), labelled with the
+  // commands' prompts; storing sets the table's shown flags, which the
+  // settings file keeps.
+  std::vector<ToolBarButtonChoice> ToolBarButtons(int kind) override;
+  void StoreToolBarButtons(int kind, const std::vector<ToolBarButtonChoice>& buttons) override;
 };
 
 }  // namespace orvx

@@ -17,12 +17,16 @@
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/stepping/mc_case_circuits.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/text_measure.h"
 #include "platform/gui/view_host.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/document_window_service.h"
@@ -283,6 +287,18 @@ void CircuitMcCaseHost::PlaceNote(const std::string& text) {
   note->place.section = section;
   note->x = left;
   note->y = McCaseNoteTop(any ? bottom + 8 : 0);
+  // Its drawn size, measured as the view draws it, so the note counts in
+  // the drawing's extent before the view first paints it.
+  if (std::unique_ptr<CDC> device = CreateScreenDC()) {
+    CDrawContext ctx(device.get());
+    LogFont font;
+    note->font.ToLogFont(&font);
+    device->SelectFont(font);
+    const TextMetrics metrics = ctx.GetTextMetrics();
+    RectI r{note->x, note->y, note->x, note->y};
+    ctx.MeasureText(text.c_str(), &r, metrics.height + metrics.externalLeading);
+    note->textRect = {r.left, r.top, r.right, r.bottom};
+  }
   document_->NotifyChanged();
   if (view_ && view_->Window()) view_->Window()->update();
 }
@@ -387,23 +403,40 @@ void CLoadMonteCarloFileDlg::OnOK() {
   CDialog2::OnOK();
 }
 
+McListingCircuit LocateMcListingCircuit(const std::string& listing) {
+  const std::string named = std::filesystem::path(listing).replace_extension("CIR").string();
+  McListingCircuit found;
+  found.open = FindOpenCircuit(named);
+  if (found.open) {
+    found.path = found.open->pathName;
+    return found;
+  }
+  found.path = FindMcListingCircuit(listing);
+  if (!found.path.empty()) return found;
+  const std::string fileName = FileNameOf(named);
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (auto* circuit = dynamic_cast<CCirDoc*>(doc);
+        circuit && !circuit->hidden && str_equal_nocase(FileNameOf(doc->pathName), fileName)) {
+      found.open = circuit;
+      found.path = circuit->pathName;
+      return found;
+    }
+  // Last, the program's search folders (their search ignores the case of
+  // the name, so "amp.cir" answers for "amp.CIR").
+  std::string searched = fileName;
+  if (FindFileInPaths(searched, kPathData) == 0) found.path = searched;
+  return found;
+}
+
 int CLoadMonteCarloFileDlg::Generate() {
   made_.clear();
   const std::string listing = listed_;
   std::vector<std::string> selected;
   for (QListWidgetItem* item : list_->selectedItems()) selected.push_back(item->text().toStdString());
-  // The listing's circuit: open under that name, on disk (the extension in
-  // any case), or open under that file name elsewhere.
   const std::string named = std::filesystem::path(listing).replace_extension("CIR").string();
-  CCirDoc* open = FindOpenCircuit(named);
-  std::string circuitPath = open ? open->pathName : FindMcListingCircuit(listing);
-  if (!open && circuitPath.empty()) {
-    for (CDoc* doc = GetOpenDocumentList().head; doc && !open; doc = doc->nextDoc)
-      if (auto* circuit = dynamic_cast<CCirDoc*>(doc);
-          circuit && !circuit->hidden && str_equal_nocase(FileNameOf(doc->pathName), FileNameOf(named)))
-        open = circuit;
-    if (open) circuitPath = open->pathName;
-  }
+  const McListingCircuit found = LocateMcListingCircuit(listing);
+  CCirDoc* open = found.open;
+  const std::string circuitPath = found.path;
   if (circuitPath.empty()) {
     ReportMessage(nullptr, 0, "sEf", 'E', kMsgMcCaseCircuitFailed, named.c_str());
     return kMsgMcCaseCircuitFailed;
@@ -435,6 +468,9 @@ int CLoadMonteCarloFileDlg::Generate() {
     std::filesystem::remove(copy, error);
     // A case circuit that failed may have stayed open under the copy's name.
     if (CCirDoc* left = FindOpenCircuit(copy); left && left->view && left->view->frame) left->view->frame->close();
+    // The analysed circuit comes to the front again, then the window that
+    // was active before.
+    if (mdi && open->view && open->view->frame) mdi->setActiveSubWindow(open->view->frame);
     if (mdi && active) mdi->setActiveSubWindow(active);
   }
   if (code) ReportMessage(nullptr, 0, "sEf", 'E', code, code == kMsgMcCaseCircuitFailed ? circuitPath.c_str() : listing.c_str());

@@ -59,6 +59,17 @@ class CircuitMcCaseHost : public McCaseCircuitHost {
 // names, with the case of the extension ignored); null when none.
 CCirDoc* FindOpenCircuit(const std::string& path);
 
+// The circuit a listing belongs to: the open document of the listing's
+// name with the extension CIR, else that file (the extension in any case),
+// else an open circuit of that file name in another folder, else the file
+// found along the program's search folders. open is set when the circuit
+// is an open document; path is empty when it is nowhere.
+struct McListingCircuit {
+  CCirDoc* open = nullptr;
+  std::string path;
+};
+McListingCircuit LocateMcListingCircuit(const std::string& listing);
+
 class CLoadMonteCarloFileDlg : public CDialog2 {
  public:
   explicit CLoadMonteCarloFileDlg(QWidget* parent);

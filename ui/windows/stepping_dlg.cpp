@@ -3,8 +3,11 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -166,6 +169,7 @@ bool CSteppingDlg::OnInitDialog() {
   };
   tabs_ = new QTabBar(this);
   tabs_->setUsesScrollButtons(true);
+  tabs_->setIconSize(QSize(7, 9));  // the tab images keep their own size
   place(tabs_, kSteppingTabs, 7, 5, 316, 14);
   const char* labels[] = {"Name", "Parameter", "From", "To", "Step Value"};
   for (int i = 0; i < 5; ++i) place(new QLabel(labels[i], this), i == 2 ? kSteppingListNote : 0, 7, 24 + i * 16, 60, 9);
@@ -404,10 +408,29 @@ void CSteppingDlg::RenewLabel(int row) {
   tabs_->setTabText(row, QString::fromStdString(SteppingTabLabel(row, r.texts[kStepName], r.texts[kStepParam])));
 }
 
+namespace {
+
+// Image 0 of the tab images (7 pixels wide): the mark of a stepped row, a
+// small filled arrow head.
+const QIcon& SteppedTabImage() {
+  static const QIcon icon = [] {
+    QPixmap pixmap(7, 9);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 160));
+    const QPoint head[] = {{1, 1}, {6, 4}, {1, 8}};
+    painter.drawPolygon(head, 3);
+    return QIcon(pixmap);
+  }();
+  return icon;
+}
+
+}  // namespace
+
 void CSteppingDlg::RenewImages() {
-  // The stepped mark: tab text colour stands in for the image of stepped rows.
   for (int row = 0; row < kSteppingDialogRows; ++row)
-    tabs_->setTabTextColor(row, state_.Row(row).Stepped() ? QColor(0, 0, 160) : QColor());
+    tabs_->setTabIcon(row, state_.Row(row).Stepped() ? SteppedTabImage() : QIcon());
 }
 
 void CSteppingDlg::UpdateListControls() {

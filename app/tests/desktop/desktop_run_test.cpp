@@ -34,6 +34,7 @@
 
 #include "app/program_batch_host.h"
 #include "app/program_startup.h"
+#include "circuit/grid_text.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
@@ -548,6 +549,17 @@ TEST_F(DesktopRunTest, PickedMonteCarloCasesOpenAsCircuitsOfTheirOwn) {
     CCirDoc* doc = FindOpenCircuit(made[c]);
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->modified);
+    // The note sits below the drawing on a multiple of 8, measured already.
+    const GridTextItem* note = nullptr;
+    for (CNode* n = doc->circuit.gridTexts.head; n; n = n->next)
+      if (auto* g = static_cast<GridTextItem*>(n);
+          g->block.text && std::string(g->block.text).find("Monte Carlo generated file") != std::string::npos)
+        note = g;
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->y % 8, 0);
+    EXPECT_EQ(note->textRect.top, note->y);
+    EXPECT_GT(note->textRect.bottom - note->textRect.top, 0);
+    EXPECT_GT(note->textRect.right - note->textRect.left, 0);
     auto* view = dynamic_cast<CCirHostView*>(doc->view);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(SaveCircuitWindow(*view));

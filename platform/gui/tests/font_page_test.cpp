@@ -117,10 +117,14 @@ TEST_F(FontPageTest, ScalableFacesListTheStandardSizes) {
     const int data = styles->itemData(i).toInt();
     EXPECT_TRUE(data == 64 || data == 32 || data == 1 || data == 33) << data;
   }
-  if (scalable < 0) {
-    EXPECT_EQ(page->EditFont().lfCharSet, kDefaultCharSet);
-    EXPECT_EQ(page->EditFont().lfPitchAndFamily, 0);
-  }
+  // A typed face the display lacks is taken with the default character set
+  // and pitch 0.
+  faces->setEditText("NoSuchFaceAnywhere");
+  page->OnFaceChosen();
+  EXPECT_STREQ(page->EditFont().lfFaceName, "NoSuchFaceAnywhere");
+  EXPECT_EQ(page->EditFont().lfCharSet, kDefaultCharSet);
+  EXPECT_EQ(page->EditFont().lfPitchAndFamily, 0);
+  EXPECT_EQ(sizes->count(), 16);
 }
 
 // The font-and-colour sheet: captioned after what it edits, its colour
@@ -156,6 +160,20 @@ TEST_F(FontPageTest, FontPropSheetCaptionsAndColour) {
   CFontProp sheet(nullptr, &record, kFaceFilterAll, nullptr);
   EXPECT_EQ(sheet.windowTitle().toStdString(), "Font");
   EXPECT_EQ(sheet.ColorPage(), nullptr);
+}
+
+// A derived template's extra buttons go when the sheet asks for that.
+TEST_F(FontPageTest, FontPropHidesTheExtraButtonsOnRequest) {
+  record.SetDefault();
+  for (const bool hide : {false, true}) {
+    CFontProp sheet(nullptr, &record, kFaceFilterAll, nullptr, nullptr, hide);
+    for (const int id : {1348, 1349}) (new QPushButton(sheet.FontPage()))->setObjectName(QString::number(id));
+    sheet.Initialize();
+    for (const int id : {1348, 1349})
+      EXPECT_EQ(sheet.FontPage()->findChild<QPushButton*>(QString::number(id))->isVisibleTo(sheet.FontPage()),
+                !hide)
+          << id;
+  }
 }
 
 // Every face entry knows its kind, and an outline face is drawn with its

@@ -14,9 +14,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "catalog/analysis_kinds.h"
+#include "core/lists/doc_list.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
@@ -193,6 +195,60 @@ TEST_F(McPlotSheetTest, DefaultsModeEditsTheProgramWideColoursAndFont) {
   }
   EXPECT_TRUE(SameSettings(settings, afterDefaults));
   McHistogramDefaultSettings() = saved;
+}
+
+// A main window that offers two tool-bar buttons and a hint line, and
+// records what the sheet gives back.
+class SheetHost : public IDialogHost {
+ public:
+  struct Bar final : CHintBar {
+    explicit Bar(std::vector<int>& shown) : shown_(shown) {}
+    QWidget* Window() override { return nullptr; }
+    int Height() override { return 0; }
+    void LayOut() override {}
+    void ShowPrompt(int id) override { shown_.push_back(id); }
+    std::vector<int>& shown_;
+  };
+  std::vector<ToolBarButtonChoice> ToolBarButtons(int kind) override {
+    asked = kind;
+    return {{101, "Run", true}, {102, "Stop", false}};
+  }
+  void StoreToolBarButtons(int, const std::vector<ToolBarButtonChoice>& buttons) override {
+    stored = buttons;
+    ++stores;
+  }
+  std::unique_ptr<CHintBar> CreateHintBar(QWidget*) override { return std::make_unique<Bar>(prompts); }
+  int asked = -1, stores = 0;
+  std::vector<ToolBarButtonChoice> stored;
+  std::vector<int> prompts;
+};
+
+TEST_F(McPlotSheetTest, ToolBarPageAndHintLine) {
+  SheetHost host;
+  SetDialogHost(&host);
+  for (const bool change : {false, true}) {
+    CMCGetSheet sheet(nullptr, &document, kMcSheetModeFirstPage);
+    ShowAllPages(sheet);
+    ASSERT_EQ(sheet.PageCount(), 4);
+    EXPECT_EQ(sheet.Page(3), sheet.ToolBarPage());
+    EXPECT_EQ(host.asked, kKindMonteCarlo);
+    QListWidget* list = sheet.ToolBarPage()->List();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    if (change) list->item(1)->setCheckState(Qt::Checked);
+    ASSERT_NE(sheet.HintBar(), nullptr);
+    sheet.SetActivePage(0);
+    EXPECT_EQ(sheet.HintFor(sheet.PlotPage()->AutoTitleBox()), kMcAutoTitleHint);
+    sheet.SetActivePage(1);
+    sheet.ColorPage()->SelectEntry(2);
+    EXPECT_EQ(sheet.HintFor(sheet.ColorPage()->findChild<QWidget*>(QString::number(kMcColorList))), 19180);
+    sheet.accept();
+  }
+  SetDialogHost(nullptr);
+  // Only a changed choice is stored.
+  ASSERT_EQ(host.stores, 1);
+  ASSERT_EQ(host.stored.size(), 2u);
+  EXPECT_TRUE(host.stored[1].shown);
 }
 
 // Regenerate: ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R GoldenImages

@@ -16,6 +16,7 @@
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/limits/limits_doc.h"
 
 namespace orvx {
 namespace {
@@ -239,6 +240,35 @@ TEST_F(PlotPagesTest, AxisKindAndCurveNameCombos) {
   EXPECT_EQ(names.currentIndex(), 1);
   CPlotPage::FillCurveNameCombo(&names, {"V(1)", "I(R1)"}, "V(9)", 1);
   EXPECT_EQ(names.currentIndex(), 1);
+}
+
+// Without curves the document's limits rows that a run plots name the
+// curves; once curves exist their expressions do.
+TEST_F(PlotPagesTest, CurveNamesFallBackToThePlottedLimitsRows) {
+  CAnalysisLimitsDoc limits(kAnalysisTransient);
+  ASSERT_EQ(limits.SetPlotRowCount(3), 0);
+  const struct {
+    const char* plot;
+    const char* y;
+  } rows[] = {{"1", "V(OUT)"}, {"", "V(IN)"}, {"2", "I(R1)"}};
+  for (int i = 0; i < 3; ++i) {
+    SetPlotRowGroupText(&limits.rows[static_cast<std::size_t>(i)], rows[i].plot);
+    limits.rows[static_cast<std::size_t>(i)].yExp = rows[i].y;
+  }
+  std::unique_ptr<CPropertySheet2> sheet;
+  TitledPage& page = *Open(sheet, new TitledPage(&limits));
+  QComboBox names;
+  page.FillCurveNameCombo(&names, "i(r1)", 0);
+  ASSERT_EQ(names.count(), 2);
+  EXPECT_EQ(names.itemText(0).toStdString(), "V(OUT)");
+  EXPECT_EQ(names.currentText().toStdString(), "I(R1)");
+
+  ASSERT_EQ(AllocPlotRecords(&limits.plotRecords, &limits.recordTotal, 1), 0);
+  limits.recordCount = 1;
+  limits.plotRecords[0].expressionText[1] = "V(9)";
+  page.FillCurveNameCombo(&names, "i(r1)", 0);
+  ASSERT_EQ(names.count(), 1);
+  EXPECT_EQ(names.currentText().toStdString(), "V(9)");
 }
 
 TEST_F(PlotPagesTest, DistortionDisplayCodesAndAxisKinds) {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 
+#include "core/lists/doc_list.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/view/mc_plot_sheet.h"
 #include "ui/bars/prompt_text.h"
+#include "ui/bars/toolbar_ids.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/status_bar2.h"
 
@@ -70,6 +74,42 @@ TEST_F(DesktopDialogHostTest, NoHintBarWhileTheStatusBarIsOff) {
   dialog.Initialize();
   EXPECT_EQ(dialog.HintBar(), nullptr);
   EXPECT_EQ(dialog.GetDlgItem(kHintBarId), nullptr);
+}
+
+// The Monte Carlo sheet's hint line sits below its pages and buttons.
+TEST_F(DesktopDialogHostTest, McSheetHintLineLeavesThePagesTheirRoom) {
+  Settings().statusBarShown = true;
+  CMCGetSheet sheet(nullptr, nullptr, kMcSheetModeFirstPage);
+  sheet.Initialize();
+  sheet.show();
+  QCoreApplication::processEvents();
+  CHintBar* hint = sheet.HintBar();
+  ASSERT_NE(hint, nullptr);
+  ASSERT_NE(hint->Window(), nullptr);
+  EXPECT_EQ(hint->Window()->geometry().bottom(), sheet.height() - 1);
+  const QPushButton* ok = sheet.Button(1);  // OK
+  ASSERT_NE(ok, nullptr);
+  EXPECT_LE(ok->geometry().bottom(), hint->Window()->geometry().top());
+  sheet.reject();
+}
+
+// A window kind's tool-bar page lists the kind's buttons by their prompts
+// and stores the choice in the kind's table.
+TEST_F(DesktopDialogHostTest, ToolBarButtonsComeFromTheKindsTable) {
+  SetupToolBarIDS();
+  const ToolBarIdInfo table = ToolBarIdTable(kKindMonteCarlo);
+  ASSERT_NE(table.entries, nullptr);
+  std::vector<ToolBarButtonChoice> buttons = host_.ToolBarButtons(kKindMonteCarlo);
+  ASSERT_FALSE(buttons.empty());
+  const ToolButtonEntry* first = table.entries;
+  while (first->commandId == 0) ++first;  // separators are not offered
+  EXPECT_EQ(buttons[0].command, first->commandId);
+  EXPECT_FALSE(buttons[0].label.empty());
+  const bool was = first->shown != 0;
+  buttons[0].shown = !was;
+  host_.StoreToolBarButtons(kKindMonteCarlo, buttons);
+  EXPECT_EQ(first->shown != 0, !was);
+  SetupToolBarIDS();
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <filesystem>
 
+#include "core/files/search_paths.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -70,6 +72,27 @@ TEST_F(McCaseCircuitsDlgTest, BadListingsAndMissingCircuitsAreReported) {
   EXPECT_TRUE(dialog.Made().empty());
   EXPECT_TRUE(Reported("could not be opened", "lost.CIR"));
   EXPECT_EQ(McCaseListingName(), dir.Path("lost.TNO")) << "the next opening starts with it";
+}
+
+// A listing whose circuit is neither beside it nor open finds it along the
+// search folders, whatever the case of its extension there.
+TEST_F(McCaseCircuitsDlgTest, ListingCircuitIsLookedUpInTheSearchFolders) {
+  std::filesystem::create_directories(dir.Dir() / "lib");
+  std::filesystem::create_directories(dir.Dir() / "out");
+  const std::string circuit = dir.Write("lib/amp.cir", "amp\r\n");
+  const std::string listing = dir.Write("out/amp.TNO", "");
+  const std::string savedData = PathSetting(kPathData);
+  EXPECT_TRUE(LocateMcListingCircuit(listing).path.empty());
+  SetPathSetting(kPathData, dir.Path("lib"));
+  const McListingCircuit found = LocateMcListingCircuit(listing);
+  SetPathSetting(kPathData, savedData);
+  EXPECT_EQ(found.open, nullptr);
+  EXPECT_EQ(std::filesystem::path(found.path), std::filesystem::path(circuit));
+  // One beside the listing comes first.
+  const std::string beside = dir.Write("out/amp.CIR", "amp\r\n");
+  SetPathSetting(kPathData, dir.Path("lib"));
+  EXPECT_EQ(LocateMcListingCircuit(listing).path, beside);
+  SetPathSetting(kPathData, savedData);
 }
 
 }  // namespace

@@ -224,8 +224,12 @@ TEST_F(SteppingDlgTest, DynamicStartNextAndStop) {
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(dialog.Item<QPushButton>(kIdOk), nullptr);
   EXPECT_FALSE(start->isEnabled()) << "no row is stepped";
+  EXPECT_TRUE(dialog.Item<QTabBar>(kSteppingTabs)->tabIcon(0).isNull());
   dialog.Item<QRadioButton>(kSteppingYes)->click();
   EXPECT_TRUE(start->isEnabled());
+  EXPECT_FALSE(dialog.Item<QTabBar>(kSteppingTabs)->tabIcon(0).isNull())
+      << "a stepped row's tab carries the mark";
+  EXPECT_TRUE(dialog.Item<QTabBar>(kSteppingTabs)->tabIcon(1).isNull());
 
   start->click();
   EXPECT_EQ(waits, (std::vector<bool>{true, false}));
