@@ -660,6 +660,10 @@ int ExchangeOldAnalysisElements(CircuitFileContext& file, OldAnalysisWindow wind
       object.font.height = std::max<std::int16_t>(size, 8);
       object.font.style = static_cast<std::uint8_t>(
           ((fontStyle & 0x1) ? 0x4 : 0) | ((fontStyle & 0x2) ? 0x2 : 0) | ((fontStyle & 0x4) ? 0x1 : 0));
+      // Bit 0x8: the text has the circuit's object colour (the colour the
+      // newer form keeps in the object's own colour token).
+      if ((fontStyle & 0x8) && file.cirDoc)
+        object.style.borderColour = file.cirDoc->fileSettings.defaultObjectPen.lineColor;
     } else {
       double pos[5] = {object.pos[0], object.pos[1], object.pos[2], object.pos[3], object.posm};
       std::uint16_t style = JoinPlotObjectStyle(object);
@@ -882,18 +886,24 @@ int FontColorsBlock(CCirDoc* document, CircuitFileContext& file) {
   const int groups = file.version >= FileVersion(5, 3) ? 7 : 5;
   // The transient window's fonts: this layout's analysis windows all look
   // alike, so a read gives them to every window. The first colour-only
-  // group is the windows' grid colour; the others carry colours this
-  // program keeps elsewhere.
+  // group is the windows' grid colour; the fifth group is read and
+  // dropped; the colour-only group of 5.03 files is the colour new graphic
+  // objects of the circuit take, followed by the circuit's own font.
   const AnalysisSettings* transient = document->Analysis(kAnalysisTransient);
   const PlotWindowSettings shown = transient ? transient->window : PlotWindowSettings{};
-  FontDesc grid{};
+  FontDesc grid{}, objects{};
   grid.colour = static_cast<ColorValue>(transient ? shown.gridColor : ColorNone);
+  objects.colour = static_cast<ColorValue>(document->fileSettings.defaultObjectPen.lineColor);
   FontDesc fonts[7] = {shown.font, grid, shown.objectFont,  shown.trackerForeground,
-                       {},         {},   document->fonts[1]};
+                       {},         objects, document->fonts[1]};
   for (int k = 0; k < groups; ++k)
     if (int rc = FontGroup(file, &fonts[k], Faces(file))) return rc;
   if (!Reading(file)) return 0;
-  if (groups == 7) document->fonts[1] = fonts[6];
+  if (groups == 7) {
+    if (TakesGroupColour(file, fonts[5]))
+      document->fileSettings.defaultObjectPen.lineColor = static_cast<std::uint32_t>(fonts[5].colour);
+    document->fonts[1] = fonts[6];
+  }
   if (file.Has(kOpenNoAnalysisWindows)) return 0;
   for (int kind = 0; kind < kAnalysisWindowKinds; ++kind)
     if (AnalysisSettings* s = document->EnsureAnalysis(kind)) {

@@ -132,6 +132,12 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   EXPECT_NE(text.find("0,9,T\nv(1)\n1m\nAuto\n5.4\n"), std::string::npos);
   EXPECT_NE(text.find("TMIN+1\nAuto\n5.3E\n"), std::string::npos);
 
+  // A part far from the origin: its offsets of -1500 read as -1000.
+  ComponentItem* far = doc->circuit.NewComponent();
+  far->definition = resistor_;
+  far->x = far->y = 4000;
+  AttributeNode* farPart = doc->circuit.SetAttribute(far, kAttrIdPart, "R2", false);
+  farPart->offsetX = farPart->offsetY = -1500;
   const std::string path = dir_ + "/old.cir";
   doc->fileSettings.show[0] = 1;
   doc->fileSettings.circuitPlacement =
@@ -157,6 +163,12 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->kind, kItemWire);
   EXPECT_EQ(w->endX, 160);
+  auto* farBack = static_cast<ComponentItem*>(w->next);
+  ASSERT_TRUE(farBack);
+  AttributeNode* farRead = FindAttribute(farBack, kAttrIdPart);
+  ASSERT_TRUE(farRead);
+  EXPECT_EQ(farRead->offsetX, -1000);
+  EXPECT_EQ(farRead->offsetY, -1000);
   auto* t = static_cast<GridTextItem*>(cir.gridTexts.head);
   ASSERT_TRUE(t);
   EXPECT_STREQ(t->block.text, ".tran 1m");
@@ -200,6 +212,8 @@ TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
   CircuitPage& page = doc->circuit.sections[0].pages[doc->circuit.FindFirstSchematicPage(0)];
   page.display.componentColor = red;
   page.display.wireColor = blue;
+  // The 5.03 window-fonts group that carries only a colour: new objects'.
+  doc->fileSettings.defaultObjectPen.lineColor = red;
   const std::uint32_t background = page.display.background;
   const std::string path = dir_ + "/objects.cir";
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
@@ -214,6 +228,7 @@ TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
     EXPECT_EQ(read.display.background, background) << p;
   }
   EXPECT_EQ(back->Analysis(2)->window.gridColor, blue);
+  EXPECT_EQ(back->fileSettings.defaultObjectPen.lineColor, red);
   // A window without a grid colour of its own writes none and reads none.
   doc->EnsureAnalysis(0)->window.gridColor = kNoColor;
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);

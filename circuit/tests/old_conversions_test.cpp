@@ -13,6 +13,7 @@
 
 #include "circuit/analog_led_type.h"
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/old_circuit_format.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
@@ -176,7 +177,8 @@ TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
       "1\r\n5\r\n1,T\r\n1,out-in\r\n1,Auto\r\n1,Auto\r\n1,3\r\n0\r\n5\r\n0\r\n5\r\n"
       "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
       "5\r\nr1.R\r\n1\r\n2\r\n1\r\n\r\n\r\n"
-      "0\r\n"
+      // Texts over the plots: the second is of a window that does not exist.
+      "2\r\n0,1.5,2,1,6,9,x\r\ngain\r\n0,1,1,4,10,0,x\r\ndropped\r\n"
       "\r\n\r\n\r\n1b\r\n\r\n\r\n\r\n\r\n0\r\n";
   OldAnalysisBlocks seen;
   OldAnalysisHooks hooks;
@@ -200,6 +202,16 @@ TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
   ASSERT_EQ(seen.windows[0].rows.size(), 1u);
   EXPECT_EQ(seen.windows[0].rows[0].x, "T");
   EXPECT_EQ(seen.windows[0].rows[0].y, "v(out)-v(in)");
+  ASSERT_TRUE(doc->Analysis(0));
+  const std::vector<PlotObject>& texts = doc->Analysis(0)->objects;
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].type, 12);
+  EXPECT_EQ(texts[0].text, "gain");
+  EXPECT_EQ(texts[0].pos[0], 1.5);
+  EXPECT_EQ(texts[0].font.height, 8);  // at least 8
+  EXPECT_EQ(texts[0].font.style, 0x4);
+  // Nothing moved to the text page: no note on the schematic.
+  EXPECT_EQ(doc->circuit.gridTexts.head, nullptr);
 }
 
 TEST_F(OldConversionsTest, Version4PartsKeepTheirValuesBesideTheDefaults) {
