@@ -307,6 +307,46 @@ TEST_F(ProtectedFileTest, PasswordDialogWantsEqualEntriesThenProtects) {
 namespace orvx {
 namespace {
 
+TEST_F(ProtectedFileTest, AFailedSaveIsNotClaimedAsProtection) {
+  DocPtr doc(NewCircuitDocument());
+  doc->pathName = dir_ + "/missing/folder/p.cir";
+  doc->modified = true;
+  SetFilePasswordDialogRunner([](CFilePassword& dialog) {
+    dialog.password = dialog.confirmation = "pw";
+    return 1;
+  });
+  bool close = true;
+  EXPECT_NE(OnFilePassword(doc.get(), &close), 0);
+  SetFilePasswordDialogRunner(nullptr);
+  EXPECT_FALSE(close);  // the window stays open with its changes
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->password.length(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(doc->pathName));
+  EXPECT_FALSE(host_.dialogs.empty());  // the failure was told
+  // Nothing plain is left where a protected file was to be either: a file
+  // that cannot be read is not replaced.
+  EXPECT_NE(EncryptFileOnDisk((dir_ + "/none.cir").c_str(), "pw"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.cir"));
+}
+
+TEST_F(ProtectedFileTest, MacroInstancesOfAProtectedFileAreLocked) {
+  const std::string path = MakeProtected("pw");
+  int rc = -1;
+  DocPtr macro = Open(path, kOpenHidden | kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  DocPtr top(NewCircuitDocument());
+  CCirThread& cir = top->circuit;
+  constexpr int kSchematicMacroScope = 22;
+  const int locked = cir.AddMacroInstance(kSchematicMacroScope, "X1", &macro->circuit);
+  const int plain = cir.AddMacroInstance(kSchematicMacroScope, "X2", nullptr);
+  ASSERT_GT(locked, 1);
+  cir.instances[locked].sourceIndex = AddSourceName(path.c_str());
+  cir.instances[plain].sourceIndex = AddSourceName((dir_ + "/plain.cir").c_str());
+  EXPECT_TRUE(IsMacroInstanceLocked(cir, locked));
+  EXPECT_FALSE(IsMacroInstanceLocked(cir, plain));
+  EXPECT_FALSE(IsMacroInstanceLocked(cir, 1));  // the top level never is
+}
+
 TEST_F(ProtectedFileTest, TextEditorLoadAndTheProgramCipherService) {
   const std::string stored = Read(MakeProtected("pw"));
   auto run = [&](const char* answer, CCirDoc* doc, std::string* text) {
