@@ -186,6 +186,52 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   EXPECT_EQ(seen.windows[0].rows[1].xRange, "TSTART+1");
 }
 
+// A 5.03 file kept in the tests' data, so the reader is held to the layout
+// even if the writer drifts with it.
+TEST_F(OldFormatTest, AStored503FileReads) {
+  OldAnalysisBlocks seen;
+  OldAnalysisHooks hooks;
+  hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
+  SetOldAnalysisHooks(hooks);
+  int rc = -1;
+  DocPtr doc = Open(std::string(ORVX_TEST_DATA) + "/old503.cir", &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(doc->fileVersion, FileVersion(5, 3));
+  CCirThread& cir = doc->circuit;
+  auto* r = static_cast<ComponentItem*>(cir.items.head);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->definition, resistor_);
+  EXPECT_EQ(r->x, 160);
+  EXPECT_EQ(r->y, 240);
+  EXPECT_EQ(r->rotation, 2);
+  EXPECT_STREQ(GetAttributeText(r, kAttrIdPart), "R7");
+  AttributeNode* value = FindAttribute(r, kAttrIdResistance);
+  ASSERT_TRUE(value);
+  EXPECT_STREQ(value->value, "4.7k");
+  EXPECT_EQ(value->offsetX, 16);
+  EXPECT_EQ(value->offsetY, 8);
+  auto* w = static_cast<DrawingItem*>(r->next);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->kind, kItemWire);
+  EXPECT_EQ(w->x, 80);
+  EXPECT_EQ(w->endX, 160);
+  auto* t = static_cast<GridTextItem*>(cir.gridTexts.head);
+  ASSERT_TRUE(t);
+  EXPECT_STREQ(t->block.text, ".tran 2m");
+  EXPECT_EQ(t->x, 320);
+  EXPECT_EQ(doc->zoom, 2.0);
+  EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNormal);
+  const int textPage = cir.FindTextPage(0);
+  ASSERT_GE(textPage, 0);
+  EXPECT_STREQ(cir.sections[0].pages[textPage].Name, "Text");
+  EXPECT_EQ(CCirThread::GetPageText(*cir.GetPage(0, textPage)), "* old file\r\nV1 2 0 5\r\nR9 2 0 1k\r\n");
+  ASSERT_EQ(seen.windows[0].rows.size(), 1u);
+  EXPECT_EQ(seen.windows[0].rows[0].y, "v(2)");
+  EXPECT_EQ(seen.windows[0].rows[0].xRange, "1m");
+  ASSERT_GE(seen.windows[0].limits.size(), 1u);
+  EXPECT_EQ(seen.windows[0].limits[0], "1m");
+}
+
 TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
   DocPtr doc = Sample();
   PlotObject line;
