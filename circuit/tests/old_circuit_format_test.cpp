@@ -346,12 +346,73 @@ TEST_F(OldFormatTest, DamagedFilesAreNotCircuitFiles) {
 TEST_F(OldFormatTest, PositionsOutsideTheDrawingAreMoved) {
   DocPtr doc = Sample();
   static_cast<DrawingItem*>(doc->circuit.items.head)->x = 0;
+  static_cast<GridTextItem*>(doc->circuit.gridTexts.head)->y = 0;
   std::string text;
   ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
   int rc = -1;
-  DocPtr back = Open(Write("moved.cir", text), &rc);
+  DocPtr back = Open(Write("moved.cir", text), &rc, 0);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(static_cast<DrawingItem*>(back->circuit.items.head)->x, 80);
+  EXPECT_EQ(static_cast<GridTextItem*>(back->circuit.gridTexts.head)->y, 80);
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_NE(host_.dialogs[0].text.find("outside the drawing area"), std::string::npos) << host_.dialogs[0].text;
+}
+
+TEST_F(OldFormatTest, ComponentNamesAndValuesOfOlderReleases) {
+  ComponentLibrary* library = GetComponentLibrary(0);
+  ComponentDef* source = library->AddDef();
+  source->name = "Voltage Source";
+  source->type = 1;
+  DocPtr doc = Sample();
+  std::string good;
+  ASSERT_EQ(WriteOldCircuitText(doc.get(), &good), 0);
+  good = Lf(good);
+  auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return Crlf(at == std::string::npos ? text : text.replace(at, from.size(), to));
+  };
+  int rc = -1;
+  // Before 8.0 "V" and "I" named the sources.
+  DocPtr v = Open(Write("v.cir", replaced("\nResistor\n", "\nV\n")), &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(static_cast<ComponentItem*>(v->circuit.items.head)->definition, source);
+  // A passive part's VALUE is its resistance, inductance or capacitance.
+  DocPtr value = Open(Write("value.cir", replaced("\nPART\nR1\n", "\nVALUE\n10k\n")), &rc);
+  ASSERT_EQ(rc, 0);
+  auto* r = static_cast<ComponentItem*>(value->circuit.items.head);
+  EXPECT_STREQ(GetAttributeText(r, kAttrIdResistance), "10k");
+  EXPECT_EQ(FindAttribute(r, LookupAttributeIndex("VALUE")), nullptr);
+  // A part found nowhere keeps its place and says so.
+  DocPtr missing = Open(Write("missing.cir", replaced("\nResistor\n", "\nFlux Gate\n")), &rc);
+  ASSERT_EQ(rc, 0);
+  auto* lost = static_cast<ComponentItem*>(missing->circuit.items.head);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->x, 160);
+  bool told = false;
+  for (CNode* n = lost->attributes.head; n; n = n->next) {
+    const char* text = static_cast<AttributeNode*>(n)->value;
+    told = told || (text && std::string(text) == "Component 'Flux Gate' Not Found");
+  }
+  EXPECT_TRUE(told);
+}
+
+TEST_F(OldFormatTest, OnlyTheCurrentSectionIsWritten) {
+  DocPtr doc = Sample();
+  CCirThread& cir = doc->circuit;
+  const int second = cir.sectionCount;
+  ASSERT_EQ(cir.SetSectionCount(second + 1), 0);
+  ASSERT_GE(cir.AddPage(second, kPageSchematic, "Main", false), 0);
+  ComponentItem* other = cir.NewComponent();
+  other->definition = resistor_;
+  other->x = other->y = 800;
+  other->place.section = second;
+  cir.SetAttribute(other, kAttrIdPart, "R99", false);
+  std::string text;
+  ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
+  EXPECT_NE(text.find("R1\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("R99"), std::string::npos);
 }
 
 TEST_F(OldFormatTest, WritesTheFuzzSeedsWhenAsked) {
