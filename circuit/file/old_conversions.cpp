@@ -13,6 +13,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/file_internal.h"
 #include "circuit/file/old_circuit_format.h"
 #include "core/errors/result_codes.h"
@@ -394,6 +395,26 @@ void ConvertFunctionSourceAttributes(CCirDoc* document) {
   }
 }
 
+void CopyTransientStepping(CCirDoc* document) {
+  const AnalysisSettings* transient = document ? document->Analysis(kAnalysisTransient) : nullptr;
+  if (!transient) return;
+  for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
+    AnalysisSettings* s = document->Analysis(kind);
+    if (!s || s == transient) continue;
+    s->simultaneous = transient->simultaneous;
+    for (int i = 0; i < kStepFileRecords; ++i) {
+      const StepRecord& from = transient->steps[i];
+      StepRecord& to = s->steps[i];
+      to.name = from.name;
+      to.param = from.param;
+      to.from = from.from;
+      to.to = from.to;
+      to.value = from.value;
+      to.flags = from.flags;
+    }
+  }
+}
+
 void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysisBlocks* analysis) {
   if (!document) return;
   CCirThread& cir = document->circuit;
@@ -429,7 +450,11 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
       document->fileSettings.analysisPlacements[kind] = WindowPlacement{};
       document->fileSettings.probePlacements[kind] = WindowPlacement{};
     }
-  if (v <= kCircuitVersionFirstSectioned) ConvertFunctionSourceAttributes(document);
+  // Releases up to 5.20 kept one stepping for all analysis windows.
+  if (v <= kCircuitVersionFirstSectioned) {
+    if (!file.Has(kOpenNoAnalysisWindows)) CopyTransientStepping(document);
+    ConvertFunctionSourceAttributes(document);
+  }
   if (analysis) FixAnalysisRecords(file, *analysis);
   // Components: offsets not left of or above the origin, sliders of older
   // releases, LED values.

@@ -858,6 +858,33 @@ TEST_F(CircuitFileTest, SteppingRecordsRoundTripAndBadIndexesMapToTheFirst) {
   EXPECT_EQ(Save(none.get(), kCircuitVersionCurrent).find("[Stepping]"), std::string::npos);
 }
 
+TEST_F(CircuitFileTest, ReleasesUpTo520ShareTheTransientStepping) {
+  const std::string body =
+      "[Stepping]\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\nName=R1\r\nParam=Value\r\nFrom=1k\r\n"
+      "To=2k\r\nValue=500\r\n[Stepping]\r\nIndex=50\r\nName=last\r\n";
+  for (const char* version : {"5.20", "6.00"}) {
+    DocPtr doc = WithAnalyses(NewCircuit(), {0, 1, 2});
+    const std::string header = std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version + "\r\n";
+    // From 6.0 every record names its window.
+    std::string records = body;
+    if (version[0] != '5')
+      for (std::size_t at = 0; (at = records.find("[Stepping]\r\n", at)) != std::string::npos; at += 12)
+        records.insert(at + 12, "Analysis=Transient\r\n");
+    const std::string text = header + records;
+    ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "s.cir", text, kOpenQuiet), 0) << version;
+    const AnalysisSettings& tran = *doc->Analysis(0);
+    ASSERT_EQ(tran.steps[0].name, "R1") << version;
+    ASSERT_EQ(tran.steps[49].name, "last") << version;
+    const bool shared = version[0] == '5';
+    for (int kind : {1, 2}) {
+      const AnalysisSettings& other = *doc->Analysis(kind);
+      EXPECT_EQ(other.steps[0] == tran.steps[0], shared) << version << " " << kind;
+      EXPECT_EQ(other.steps[49].name == "last", shared) << version << " " << kind;
+      EXPECT_EQ(other.simultaneous, shared ? 1 : 0) << version << " " << kind;
+    }
+  }
+}
+
 TEST_F(CircuitFileTest, DSPValuesNeedTheirStatusFirst) {
   DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
   doc->Analysis(1)->fft.max = "keep";
