@@ -12,6 +12,7 @@
 
 #include "circuit/circuit_services.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/old_save.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -103,6 +104,20 @@ TEST_F(ProtectedFileTest, OpeningAsksForThePasswordAndKeepsTheFileProtected) {
   DocPtr again = Open(path, 0, &rc);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(prompts_, 1);
+  // So do copies saved for older releases, in either layout.
+  for (std::uint32_t version : {0x90000u, 0x50003u}) {
+    const std::string old = dir_ + "/old" + std::to_string(version) + ".cir";
+    ASSERT_EQ(SaveCircuitInOlderVersion(again.get(), old, version), 0) << version;
+    const std::string written = Read(old);
+    EXPECT_EQ(written.compare(0, 4, std::string("CRP\0", 4)), 0) << version;
+    EXPECT_EQ(written.find("secret words"), std::string::npos) << version;
+    prompts_ = 0;
+    DocPtr copy = Open(old, 0, &rc);
+    ASSERT_EQ(rc, 0) << version;
+    EXPECT_EQ(prompts_, 1);
+    ASSERT_TRUE(copy->circuit.gridTexts.head);
+    EXPECT_STREQ(static_cast<GridTextItem*>(copy->circuit.gridTexts.head)->block.text, "secret words");
+  }
 }
 
 TEST_F(ProtectedFileTest, RefusedPasswordsLockTheDocument) {
