@@ -80,6 +80,20 @@ TEST_F(ProtectedFileTest, FileIsTheTaggedHeaderThenCipherText) {
   int pf = 0;
   EXPECT_TRUE(IsCircuitFile((dir_ + "/amp.cir").c_str(), &pf));
   EXPECT_EQ(pf, 1);
+  // An open document of that path is not looked at on disk.
+  DocPtr open(NewCircuitDocument());
+  open->pathName = dir_ + "/amp.cir";
+  DocListAdd(&GetOpenDocumentList(), open.get());
+  EXPECT_FALSE(IsEncryptedFileByPath(open->pathName.c_str()));
+  DocListRemove(&GetOpenDocumentList(), open.get());
+  // "CRP" without the rest of the header is an ordinary text of no known version.
+  const std::string fake = dir_ + "/fake.cir";
+  std::ofstream(fake, std::ios::binary) << "CRP\r\nOrvane\r\n";
+  EXPECT_FALSE(IsEncryptedFileByPath(fake.c_str()));
+  int rc = -1;
+  EXPECT_FALSE(Open(fake, kOpenQuiet, &rc));
+  EXPECT_EQ(rc, kErrUnknownVersion);
+  EXPECT_EQ(prompts_, 0);
 }
 
 TEST_F(ProtectedFileTest, OpeningAsksForThePasswordAndKeepsTheFileProtected) {
