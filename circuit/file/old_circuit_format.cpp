@@ -722,16 +722,36 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
       a.windows[w].options = static_cast<std::uint32_t>(word);
     }
   } else {
+    // One token of letters per window: D R T X Y Z the six switches of
+    // every window; J and K two more of the transient window, "2b"/"2c" its
+    // mode 1 or 2; "3b"/"3c" the AC window's mode 1 or 2; and "1a"/"1b"/"1c"
+    // in each token in turn a second AC mode 0, 1 or 2, so the DC token's
+    // decides it.
+    int secondAcMode = 0;
     for (int w = 0; w < 3; ++w) {
       std::string letters;
       if (int rc = Token(file, &letters, kFieldEndsLine)) return rc;
+      letters = letters.substr(0, 59);
+      const auto follows = [&letters](char digit) {
+        const std::size_t at = letters.find(digit);
+        return at == std::string::npos || at + 1 >= letters.size()
+                   ? 0
+                   : std::tolower(static_cast<unsigned char>(letters[at + 1]));
+      };
       std::uint32_t word = 0;
-      for (char c : letters.substr(0, 59)) {
+      for (char c : letters) {
         const char* at = std::strchr("DRTXYZ", std::toupper(static_cast<unsigned char>(c)));
         if (at && c) word |= 1u << (at - "DRTXYZ");
+        if (w == kAnalysisTransient && (c == 'J' || c == 'j')) word |= 0x40;
+        if (w == kAnalysisTransient && (c == 'K' || c == 'k')) word |= 0x80;
       }
+      if (w == kAnalysisTransient) word |= follows('2') == 'b' ? 0x400u : follows('2') == 'c' ? 0x800u : 0u;
+      if (w == kAnalysisAC) word |= follows('3') == 'b' ? 0x1000u : follows('3') == 'c' ? 0x2000u : 0u;
+      const int second = follows('1');
+      secondAcMode = second == 'b' ? 1 : second == 'c' ? 2 : 0;
       a.windows[w].options = word;
     }
+    if (secondAcMode) a.windows[kAnalysisAC].options |= secondAcMode == 1 ? 0x100u : 0x200u;
   }
   if (int rc = Status(file)) return rc;
   // Block 7: the curve rows.

@@ -173,9 +173,9 @@ TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
       "Resistor\r\n20,10\r\n0,0\r\nskipped\r\nr1 2k TC=1m,2u\r\n0\r\n"
       "0\r\n"
       "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
-      "D\r\nR\r\nT\r\n"
+      "DJK2c\r\nrx3b1b\r\nT1c\r\n"
       "1\r\n5\r\n1,T\r\n1,out-in\r\n1,Auto\r\n1,Auto\r\n1,3\r\n0\r\n5\r\n0\r\n5\r\n"
-      "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
+      "5\r\n0,1,,,,\r\n1C,5,,,,\r\nB,1,,,,\r\n"
       "5\r\nr1.R\r\n1\r\n2\r\n1\r\n\r\n\r\n"
       // Texts over the plots: the second is of a window that does not exist.
       "2\r\n0,1.5,2,1,6,9,x\r\ngain\r\n0,1,1,4,10,0,x\r\ndropped\r\n"
@@ -202,6 +202,17 @@ TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
   ASSERT_EQ(seen.windows[0].rows.size(), 1u);
   EXPECT_EQ(seen.windows[0].rows[0].x, "T");
   EXPECT_EQ(seen.windows[0].rows[0].y, "v(out)-v(in)");
+  // The letters of each window's option token; the DC token's "1c" sets
+  // the second AC mode.
+  EXPECT_EQ(seen.windows[0].options, 0x1u | 0x40 | 0x80 | 0x800);
+  EXPECT_EQ(seen.windows[1].options, 0x2u | 0x8 | 0x1000 | 0x200);
+  EXPECT_EQ(seen.windows[2].options, 0x4u);
+  // Monte Carlo letters give the distribution; more than one run turns it on.
+  EXPECT_EQ(seen.windows[1].monteCarloOption, 2 | 0x1000);
+  EXPECT_EQ(seen.windows[2].monteCarloOption, 1);
+  // One point: a part and its parameter; "1b" the first method; stepping on.
+  EXPECT_EQ(seen.stepping[1], "R");
+  EXPECT_EQ(seen.steppingFlags, 1 | 4 | 0x10);
   ASSERT_TRUE(doc->Analysis(0));
   const std::vector<PlotObject>& texts = doc->Analysis(0)->objects;
   ASSERT_EQ(texts.size(), 1u);
