@@ -164,6 +164,9 @@ int FontsBlock(CircuitFileContext& file, std::vector<std::string>* faces) {
   return Status(file);
 }
 
+// The component type of the wire parts of 4.0 files.
+constexpr int kVersion4WireType = 14;
+
 // Graphic-object types by the style word's bits 8 to 11.
 constexpr int kObjectTypeOfCode[16] = {0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 0, 0, 12};
 int ObjectCodeOfType(int type) {
@@ -439,6 +442,27 @@ DrawingItem* ReadOldComponent(CCirDoc* document, CircuitFileContext& file, int* 
   if (kind != kItemGraphicObject) item->displayFlags = static_cast<std::uint16_t>(style);
   if (kind == kItemGraphicObject) item->displayFlags = static_cast<std::uint16_t>(style);
   if (kind == kItemComponent) item->rotation = static_cast<std::int16_t>(third);
+  // A 4.0 part of component type 14 was a wire of its own: it becomes a
+  // wire between its two pins.
+  if (Is4(file) && kind == kItemComponent) {
+    auto* part = static_cast<ComponentItem*>(item);
+    if (part->definition && part->definition->type == kVersion4WireType && part->definition->PinCount() >= 2) {
+      const GridPoint a = GetPinGridPos(part, 0), b = GetPinGridPos(part, 1);
+      WireItem* wire = cir.NewWire();
+      if (!wire) {
+        *result = kErrOutOfMemory;
+        return nullptr;
+      }
+      wire->x = ScaledToInt32(a.x, 8);
+      wire->y = ScaledToInt32(a.y, 8);
+      wire->endX = ScaledToInt32(b.x, 8);
+      wire->endY = ScaledToInt32(b.y, 8);
+      wire->place = part->place;
+      cir.DeleteItem(part);
+      *result = Status(file);
+      return wire;
+    }
+  }
   for (long k = 0; k < attributes; ++k)
     if ((*result = ExchangeAttribute(file, cir, item, nullptr))) return item;
   if (Is4(file)) {

@@ -126,6 +126,38 @@ TEST_F(OldConversionsTest, Version4FileIsConverted) {
   EXPECT_STREQ(GetAttributeText(k0, kAttrIdInductors), "L1 L2 0.9");
 }
 
+TEST_F(OldConversionsTest, Version4WirePartsBecomeWires) {
+  ComponentDef* wire = GetComponentLibrary(0)->AddDef();
+  wire->name = "Wire Part";
+  wire->type = 14;
+  wire->pins.resize(2);
+  wire->pins[1].x = 4;
+  const std::string text =
+      "4.00\r\nOrvane IV\r\nQuorbel\r\n\r\n"
+      "2\r\nWire Part\r\n10,10\r\n2,0\r\nskipped\r\nW1\r\nResistor\r\n20,10\r\n0,0\r\nskipped\r\nR1 1k\r\n0\r\n"
+      "0\r\n"
+      "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+      "D\r\nR\r\nT\r\n"
+      "0\r\n5\r\n0\r\n5\r\n0\r\n5\r\n"
+      "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
+      "5\r\nNONE\r\n\r\n\r\n\r\n\r\n\r\n"
+      "0\r\n"
+      "\r\n\r\n\r\n2b\r\n\r\n\r\n\r\n\r\n0\r\n";
+  int rc = -1;
+  DocPtr doc = Open(Write("wire.cir", text), &rc);
+  ASSERT_EQ(rc, 0);
+  auto* first = static_cast<DrawingItem*>(doc->circuit.items.head);
+  ASSERT_TRUE(first && first->next);
+  // Turned half round, its second pin lies four steps to the left.
+  EXPECT_EQ(first->kind, kItemWire);
+  EXPECT_EQ(std::make_pair(first->x, first->y), std::make_pair(80, 80));
+  EXPECT_EQ(std::make_pair(first->endX, first->endY), std::make_pair(48, 80));
+  auto* r = static_cast<ComponentItem*>(first->next);
+  EXPECT_EQ(r->kind, kItemComponent);
+  EXPECT_STREQ(GetAttributeText(r, kAttrIdResistance), "1k");
+  EXPECT_EQ(r->next, nullptr);
+}
+
 TEST_F(OldConversionsTest, Version4CurveExpressionsGetVoltages) {
   const std::pair<const char*, const char*> cases[] = {
       {"db(out)", "db(v(out))"},
