@@ -398,6 +398,19 @@ TEST_F(OldFormatTest, ComponentNamesAndValuesOfOlderReleases) {
   EXPECT_TRUE(told);
 }
 
+TEST_F(OldFormatTest, AFailedWriteIsToldWithItsPath) {
+  DocPtr doc = Sample();
+  doc->modified = true;
+  const std::string path = dir_ + "/missing/old.cir";
+  EXPECT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), kErrAlreadyReported);
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_NE(host_.dialogs[0].text.find(path), std::string::npos) << host_.dialogs[0].text;
+  EXPECT_TRUE(doc->modified);
+  // An empty path writes nothing.
+  EXPECT_EQ(WriteOldCircuitFile(doc.get(), ""), 0);
+  EXPECT_EQ(host_.dialogs.size(), 1u);
+}
+
 TEST_F(OldFormatTest, OnlyTheCurrentSectionIsWritten) {
   DocPtr doc = Sample();
   CCirThread& cir = doc->circuit;
