@@ -395,6 +395,10 @@ void ConvertFunctionSourceAttributes(CCirDoc* document) {
   }
 }
 
+// The display switches "Show Pin Connections" and "Show Connection Warnings".
+constexpr int kShowPinConnections = 5;
+constexpr int kShowConnectionWarnings = 6;
+
 void CopyTransientStepping(CCirDoc* document) {
   const AnalysisSettings* transient = document ? document->Analysis(kAnalysisTransient) : nullptr;
   if (!transient) return;
@@ -419,6 +423,10 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
   if (!document) return;
   CCirThread& cir = document->circuit;
   const std::uint32_t v = file.version;
+  // Files before 11.0 kept no switch of their own for the connection
+  // warnings: they showed with the pin connections.
+  CircuitFileSettings& shown = document->fileSettings;
+  if (v < FileVersion(11, 0) && shown.show[kShowPinConnections]) shown.show[kShowConnectionWarnings] = 1;
   // Grid texts without text are shown as such.
   for (CNode* n = cir.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);

@@ -885,6 +885,18 @@ TEST_F(CircuitFileTest, ReleasesUpTo520ShareTheTransientStepping) {
   }
 }
 
+TEST_F(CircuitFileTest, ConnectionWarningsShowWithThePinsBefore11) {
+  for (const char* version : {"10.00", "11.01"}) {
+    DocPtr doc = NewCircuit();
+    doc->fileSettings.show[6] = 0;
+    const std::string text = std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version +
+                             "\r\n[Circuit]\r\nShow Pin Connections=True\r\n";
+    ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "c.cir", text, kOpenQuiet), 0) << version;
+    EXPECT_EQ(doc->fileSettings.show[5], 1) << version;
+    EXPECT_EQ(doc->fileSettings.show[6], version[1] == '0' ? 1 : 0) << version;
+  }
+}
+
 TEST_F(CircuitFileTest, DSPValuesNeedTheirStatusFirst) {
   DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
   doc->Analysis(1)->fft.max = "keep";
