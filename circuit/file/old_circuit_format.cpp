@@ -970,7 +970,7 @@ int SchematicOptionsBlock(CCirDoc* document, CircuitFileContext& file) {
     else if (std::abs(zoom - 0.66) < 0.01)
       zoom = 0.5;
   }
-  double scale = zoom;
+  double scale = file.scale;
   // The display switches, the grid and the always-set bit 0x100: the view
   // word of the sectioned files before 9.0.
   std::int32_t flags = static_cast<std::int32_t>(MakeViewFlagsWord(*document));
@@ -979,7 +979,7 @@ int SchematicOptionsBlock(CCirDoc* document, CircuitFileContext& file) {
   file.ExchangeInt(&flags, kFieldEndsLine);
   if (Reading(file) && Status(file) == 0) {
     document->zoom = zoom > 0 ? zoom : 1.0;
-    file.scale = scale > 0 ? scale : 1.0;
+    file.scale = scale;  // below 0: the circuit prints on one page
     ApplyViewFlagsWord(*document, static_cast<std::uint32_t>(flags), file.version);
   }
   return Status(file);
@@ -1222,6 +1222,7 @@ void PrepareOldWrite(CircuitFileContext& file, CCirDoc* document) {
   file.encodeLineBreaks = 1;
   const int section = document->circuit.GetCurrentSection();
   file.writeSection = section < 0 ? 0 : section;
+  PrepareWriteScale(file, document->circuit);
 }
 
 }  // namespace

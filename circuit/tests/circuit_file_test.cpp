@@ -897,6 +897,33 @@ TEST_F(CircuitFileTest, ConnectionWarningsShowWithThePinsBefore11) {
   }
 }
 
+TEST_F(CircuitFileTest, FilesBefore11KeepOnePositionScaleForThePages) {
+  DocPtr doc = NewCircuit();
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "p.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=10.00\r\n"
+                                        "[Schematic]\r\nPrinterScale=0.5\r\n",
+                                        kOpenQuiet),
+            0);
+  CCirThread& cir = doc->circuit;
+  int schematic = 0;
+  for (int p = 0; p < cir.sections[0].pageCount; ++p)
+    if (cir.sections[0].pages[p].Type == kPageSchematic) {
+      ++schematic;
+      EXPECT_EQ(cir.sections[0].pages[p].PrinterScale, 0.5) << p;
+    }
+  EXPECT_GT(schematic, 0);
+  // Written for those releases it is the first schematic page's.
+  cir.sections[0].pages[cir.FindFirstSchematicPage(0)].PrinterScale = -1;
+  EXPECT_NE(Save(doc.get(), FileVersion(9, 0)).find("PrinterScale=-1\r\n"), std::string::npos);
+  // A scale of 0 is none.
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "z.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=10.00\r\n"
+                                        "[Schematic]\r\nPrinterScale=0\r\n",
+                                        kOpenQuiet),
+            0);
+  EXPECT_EQ(cir.sections[0].pages[cir.FindFirstSchematicPage(0)].PrinterScale, 1.0);
+}
+
 TEST_F(CircuitFileTest, DSPValuesNeedTheirStatusFirst) {
   DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
   doc->Analysis(1)->fft.max = "keep";

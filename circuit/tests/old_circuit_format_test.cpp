@@ -256,6 +256,7 @@ TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
              blue = static_cast<std::uint32_t>(PaletteColor(9));
   doc->EnsureAnalysis(0)->window.gridColor = blue;
   CircuitPage& page = doc->circuit.sections[0].pages[doc->circuit.FindFirstSchematicPage(0)];
+  page.PrinterScale = -1;  // the whole circuit on one printed page
   page.display.componentColor = red;
   page.display.wireColor = blue;
   // The 5.03 window-fonts group that carries only a colour: new objects'.
@@ -272,6 +273,7 @@ TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
     EXPECT_EQ(read.display.componentColor, red) << p;
     EXPECT_EQ(read.display.wireColor, blue) << p;
     EXPECT_EQ(read.display.background, background) << p;
+    EXPECT_EQ(read.PrinterScale, -1) << p;
   }
   EXPECT_EQ(back->Analysis(2)->window.gridColor, blue);
   EXPECT_EQ(back->fileSettings.defaultObjectPen.lineColor, red);
