@@ -395,6 +395,7 @@ void ConvertFunctionSourceAttributes(CCirDoc* document) {
   }
 }
 
+constexpr int kPictureType = 10;  // graphic-object type of pictures
 // The display switches "Show Pin Connections" and "Show Connection Warnings".
 constexpr int kShowPinConnections = 5;
 constexpr int kShowConnectionWarnings = 6;
@@ -427,6 +428,14 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
   // warnings: they showed with the pin connections.
   CircuitFileSettings& shown = document->fileSettings;
   if (v < FileVersion(11, 0) && shown.show[kShowPinConnections]) shown.show[kShowConnectionWarnings] = 1;
+  // A picture whose corners coincide in x or y gets one grid step of width.
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemGraphicObject || static_cast<GraphicObjectItem*>(item)->objectType != kPictureType)
+      continue;
+    if (item->x == item->endX) item->endX = SaturateToInt32(std::int64_t{item->endX} + 8);
+    if (item->y == item->endY) item->endY = SaturateToInt32(std::int64_t{item->endY} + 8);
+  }
   // Grid texts without text are shown as such.
   for (CNode* n = cir.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);

@@ -651,6 +651,24 @@ TEST_F(CircuitFileTest, DefinitionsAddedToImportLibrariesAreListedOnce) {
 namespace orvx {
 namespace {
 
+TEST_F(CircuitFileTest, FlatPicturesGetOneGridStep) {
+  const std::string path = Write("flat.cir",
+                                 "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n"
+                                 "[Object]\r\nObject=Picture\r\nGrids=10,10,10,20\r\n"
+                                 "[Object]\r\nObject=Picture\r\nGrids=10,30,20,30\r\n"
+                                 "[Object]\r\nObject=Rectangle\r\nGrids=10,40,10,50\r\n");
+  int rc = -1;
+  DocPtr doc = Open(path, kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  auto* tall = Nth<GraphicObjectItem>(doc->circuit.items, 0);
+  auto* wide = Nth<GraphicObjectItem>(doc->circuit.items, 1);
+  auto* line = Nth<GraphicObjectItem>(doc->circuit.items, 2);
+  ASSERT_TRUE(tall && wide && line);
+  EXPECT_EQ(std::make_pair(tall->endX, tall->endY), std::make_pair(88, 160));
+  EXPECT_EQ(std::make_pair(wide->endX, wide->endY), std::make_pair(160, 248));
+  EXPECT_EQ(line->endX, 80);  // only pictures
+}
+
 TEST_F(CircuitFileTest, OldStyleWordsAndTextlessGridTexts) {
   const std::string path =
       Write("five.cir",
