@@ -115,14 +115,24 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
     row.format = "5.3E";
     row.xRange = "TSTART+1";
     a.windows[0].rows.push_back(row);
+    a.steppingFlags = 0x1;  // no method or kind bit: read as the default 10
   };
   OldAnalysisBlocks seen;
   hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
   SetOldAnalysisHooks(hooks);
+  // The old layout knows the zooms 2, 1 and 0.5 for 2.66, 1.33 and 0.66;
+  // flagged texts are not written.
+  doc->zoom = 1.33;
+  GridTextItem* flagged = doc->circuit.NewGridText();
+  flagged->x = flagged->y = 400;
+  flagged->block.text = str_dup("flag text");
+  flagged->flags |= 0x80;
   std::string text;
   ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
   text = Lf(text);
   EXPECT_EQ(text.rfind("5.03\nOrvane V\nQuorbel\n\n:**** FONTS ****\n", 0), 0u) << text.substr(0, 80);
+  EXPECT_NE(text.find(":**** SCHEMATIC OPTIONS ****\n1,"), std::string::npos);
+  EXPECT_EQ(text.find("flag text"), std::string::npos);
   for (const char* marker :
        {":**** COMPONENTS ****", ":**** GRID TEXT ****", ":**** TRANSIENT ANALYSIS MONITOR ****",
         ":**** QUADS ****", ":**** TEXT PAGE ****"})
@@ -184,6 +194,8 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   EXPECT_EQ(seen.windows[0].rows[0].plotGroup, 9);
   // Read back from 5.03 the TMIN of the older release is TSTART again.
   EXPECT_EQ(seen.windows[0].rows[1].xRange, "TSTART+1");
+  EXPECT_EQ(seen.steppingFlags, 10);
+  EXPECT_EQ(back->zoom, 1.0);
 }
 
 // A 5.03 file kept in the tests' data, so the reader is held to the layout
