@@ -76,6 +76,11 @@ TEST_F(OldSaveTest, SevenTargetsAndTheRememberedChoice) {
   CSaveAsOldDlg first(doc.get());
   first.OnInitDialog();
   EXPECT_EQ(first.Version(), 0xa0001u);
+  EXPECT_EQ(first.path, doc->pathName);  // starts as the document's own
+  first.OnBrowse("");                     // a cancelled file dialog
+  EXPECT_EQ(first.path, doc->pathName);
+  first.OnBrowse(dir_ + "/browsed.cir");
+  EXPECT_EQ(first.path, dir_ + "/browsed.cir");
   first.selected = 3;
   first.path = dir_ + "/seven";
   ASSERT_EQ(first.OnOK(), 0);

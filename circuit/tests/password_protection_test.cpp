@@ -16,6 +16,7 @@
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "core/utilities/small_dialogs.h"
 
 namespace orvx {
 namespace {
@@ -356,6 +357,30 @@ TEST_F(ProtectedFileTest, AFailedSaveIsNotClaimedAsProtection) {
   // that cannot be read is not replaced.
   EXPECT_NE(EncryptFileOnDisk((dir_ + "/none.cir").c_str(), "pw"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.cir"));
+}
+
+TEST_F(ProtectedFileTest, ThePromptIsTheTextEntryDialog) {
+  CircuitServices::Environment().promptFilePassword = nullptr;
+  doubles::ScriptedDialogs dialogs;
+  Services::SetDialogs(&dialogs);
+  InputRequest seen;
+  dialogs.editText = [&seen](InputRequest& request) {
+    seen.caption = request.caption;
+    seen.textSize = request.textSize;
+    seen.templateId = request.templateId;
+    seen.text = std::string(seen.caption ? seen.caption : "");
+    request.text = std::string(25, 'p');
+  };
+  std::string password;
+  EXPECT_EQ(PromptFilePassword("/some/folder/amp.cir", &password), 1);
+  EXPECT_EQ(seen.text, "Password: amp.cir");
+  EXPECT_EQ(seen.textSize, kPasswordEntryLimit);
+  EXPECT_EQ(seen.templateId, kPasswordPromptTemplate);
+  EXPECT_EQ(password, std::string(kPasswordMaxLength, 'p'));
+  dialogs.answer = 2;
+  EXPECT_EQ(PromptFilePassword("/some/folder/amp.cir", &password), 2);
+  EXPECT_TRUE(password.empty());
+  Services::SetDialogs(nullptr);
 }
 
 TEST_F(ProtectedFileTest, MacroInstancesOfAProtectedFileAreLocked) {
