@@ -331,12 +331,23 @@ int PickBusiestAnalysisWindow(const std::vector<std::uint16_t> rowFlags[6]) {
   return best;
 }
 
-const ComponentDef* FindComponentDefinition(CircuitFileContext& file, const char* rawName) {
+std::string CurrentComponentName(const CircuitFileContext& file, const char* rawName) {
   std::string name = rawName ? rawName : "";
   if (file.version < FileVersion(8, 0)) {
     if (name == "I") name = "Current Source";
     if (name == "V") name = "Voltage Source";
+  } else if (file.version < FileVersion(9, 0)) {
+    // 8.0 had the two animated switches' names the wrong way round.
+    if (name == "Animated DPST Switch")
+      name = "Animated SPDT Switch";
+    else if (name == "Animated DPDT Switch")
+      name = "Animated DPST Switch";
   }
+  return name;
+}
+
+const ComponentDef* FindComponentDefinition(CircuitFileContext& file, const char* rawName) {
+  const std::string name = CurrentComponentName(file, rawName);
   const ComponentDef* def = FindRenamedComponent(file, name.c_str());
   if (!def) def = FindComponentDef(name.c_str());
   if (def) return def;

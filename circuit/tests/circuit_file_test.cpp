@@ -4,6 +4,8 @@
 #include "circuit/file/circuit_file.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -650,6 +652,40 @@ TEST_F(CircuitFileTest, DefinitionsAddedToImportLibrariesAreListedOnce) {
 
 namespace orvx {
 namespace {
+
+TEST_F(CircuitFileTest, OlderNamesOfDefinitionsFindTheirParts) {
+  ComponentLibrary* library = GetComponentLibrary(0);
+  std::map<std::string, ComponentDef*> defs;
+  for (const char* name : {"Voltage Source", "Animated SPDT Switch", "Animated DPST Switch", "Animated DPDT Switch"}) {
+    ComponentDef* def = library->AddDef();
+    def->name = name;
+    defs[name] = def;
+  }
+  const struct {
+    const char* version;
+    const char* written;
+    const char* found;
+  } cases[] = {
+      {"7.00", "V", "Voltage Source"},
+      {"8.00", "V", nullptr},  // a name of its own from 8.0
+      {"8.00", "Animated DPST Switch", "Animated SPDT Switch"},
+      {"8.00", "Animated DPDT Switch", "Animated DPST Switch"},
+      {"9.00", "Animated DPDT Switch", "Animated DPDT Switch"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write("names.cir", std::string("[Main]\r\nFileType=CIR\r\nVersion=") + c.version +
+                                                    "\r\n[Comp]\r\nName=" + c.written + "\r\nGrid=10,10\r\n");
+    int rc = -1;
+    DocPtr doc = Open(path, kOpenQuiet, &rc);
+    ASSERT_EQ(rc, 0) << c.version << " " << c.written;
+    auto* part = Nth<ComponentItem>(doc->circuit.items, 0);
+    ASSERT_TRUE(part);
+    if (c.found)
+      EXPECT_EQ(part->definition, defs[c.found]) << c.version << " " << c.written;
+    else
+      EXPECT_EQ(part->definition->name, std::string(c.written)) << c.version;  // the placeholder
+  }
+}
 
 TEST_F(CircuitFileTest, FlatPicturesGetOneGridStep) {
   const std::string path = Write("flat.cir",
