@@ -457,7 +457,8 @@ DrawingItem* ReadOldComponent(CCirDoc* document, CircuitFileContext& file, int* 
   // wire between its two pins.
   if (Is4(file) && kind == kItemComponent) {
     auto* part = static_cast<ComponentItem*>(item);
-    if (part->definition && part->definition->type == kVersion4WireType && part->definition->PinCount() >= 2) {
+    if (part->definition && part->definition->type == kVersion4WireType &&
+        part->definition->PinCount() >= 2) {
       const GridPoint a = GetPinGridPos(part, 0), b = GetPinGridPos(part, 1);
       WireItem* wire = cir.NewWire();
       if (!wire) {
@@ -949,7 +950,7 @@ int FontColorsBlock(CCirDoc* document, CircuitFileContext& file) {
   FontDesc grid{}, objects{};
   grid.colour = static_cast<ColorValue>(transient ? shown.gridColor : ColorNone);
   objects.colour = static_cast<ColorValue>(document->fileSettings.defaultObjectPen.lineColor);
-  FontDesc fonts[7] = {shown.font, grid, shown.objectFont,  shown.trackerForeground,
+  FontDesc fonts[7] = {shown.font, grid,    shown.objectFont,  shown.trackerForeground,
                        {},         objects, document->fonts[1]};
   for (int k = 0; k < groups; ++k)
     if (int rc = FontGroup(file, &fonts[k], Faces(file))) return rc;

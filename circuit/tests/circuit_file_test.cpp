@@ -4,8 +4,6 @@
 #include "circuit/file/circuit_file.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 

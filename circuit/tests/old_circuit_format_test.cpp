@@ -369,7 +369,8 @@ TEST_F(OldFormatTest, PositionsOutsideTheDrawingAreMoved) {
   EXPECT_EQ(static_cast<DrawingItem*>(back->circuit.items.head)->x, 80);
   EXPECT_EQ(static_cast<GridTextItem*>(back->circuit.gridTexts.head)->y, 80);
   ASSERT_EQ(host_.dialogs.size(), 1u);
-  EXPECT_NE(host_.dialogs[0].text.find("outside the drawing area"), std::string::npos) << host_.dialogs[0].text;
+  EXPECT_NE(host_.dialogs[0].text.find("outside the drawing area"), std::string::npos)
+      << host_.dialogs[0].text;
 }
 
 TEST_F(OldFormatTest, ComponentNamesAndValuesOfOlderReleases) {

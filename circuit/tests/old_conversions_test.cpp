@@ -134,7 +134,8 @@ TEST_F(OldConversionsTest, Version4WirePartsBecomeWires) {
   wire->pins[1].x = 4;
   const std::string text =
       "4.00\r\nOrvane IV\r\nQuorbel\r\n\r\n"
-      "2\r\nWire Part\r\n10,10\r\n2,0\r\nskipped\r\nW1\r\nResistor\r\n20,10\r\n0,0\r\nskipped\r\nR1 1k\r\n0\r\n"
+      "2\r\nWire Part\r\n10,10\r\n2,0\r\nskipped\r\nW1\r\nResistor\r\n20,10\r\n0,0\r\nskipped\r\nR1 "
+      "1k\r\n0\r\n"
       "0\r\n"
       "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
       "D\r\nR\r\nT\r\n"
