@@ -428,11 +428,17 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
   // warnings: they showed with the pin connections.
   CircuitFileSettings& shown = document->fileSettings;
   if (v < FileVersion(11, 0) && shown.show[kShowPinConnections]) shown.show[kShowConnectionWarnings] = 1;
-  // A picture whose corners coincide in x or y gets one grid step of width.
   for (CNode* n = cir.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemGraphicObject || static_cast<GraphicObjectItem*>(item)->objectType != kPictureType)
-      continue;
+    if (item->kind != kItemGraphicObject) continue;
+    // Thin lines of files before 8.0 drew their four patterns with what are
+    // now the patterns 6 to 9 (the writer for those releases names both
+    // alike).
+    ItemStyle& style = item->style;
+    if (v < FileVersion(8, 0) && style.weight == 1 && style.pattern >= 1 && style.pattern <= 4)
+      style.pattern = static_cast<std::uint8_t>(style.pattern + 5);
+    // A picture whose corners coincide in x or y gets one grid step of width.
+    if (static_cast<GraphicObjectItem*>(item)->objectType != kPictureType) continue;
     if (item->x == item->endX) item->endX = SaturateToInt32(std::int64_t{item->endX} + 8);
     if (item->y == item->endY) item->endY = SaturateToInt32(std::int64_t{item->endY} + 8);
   }

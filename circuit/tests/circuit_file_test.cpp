@@ -704,6 +704,26 @@ TEST_F(CircuitFileTest, FlatPicturesGetOneGridStep) {
   EXPECT_EQ(line->endX, 80);  // only pictures
 }
 
+TEST_F(CircuitFileTest, ThinLinePatternsOfFilesBefore8TakeTheirCurrentLook) {
+  for (const char* version : {"7.00", "8.00"}) {
+    const std::string path = Write("lines.cir", std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version +
+                                                    "\r\n[Object]\r\nObject=Rectangle\r\nStyle=Border,Dot\r\n"
+                                                    "Grids=10,10,20,20\r\n"
+                                                    "[Object]\r\nObject=Rectangle\r\nStyle=Border,Weight2,Dot\r\n"
+                                                    "Grids=30,10,40,20\r\n");
+    int rc = -1;
+    DocPtr doc = Open(path, kOpenQuiet, &rc);
+    ASSERT_EQ(rc, 0) << version;
+    auto* thin = Nth<GraphicObjectItem>(doc->circuit.items, 0);
+    auto* wide = Nth<GraphicObjectItem>(doc->circuit.items, 1);
+    ASSERT_TRUE(thin && wide);
+    EXPECT_EQ(thin->style.pattern, version[0] == '7' ? 7 : 2) << version;
+    EXPECT_EQ(wide->style.pattern, 2) << version;
+    // Written for those releases it keeps its name.
+    if (version[0] == '7') EXPECT_NE(Save(doc.get(), FileVersion(7, 0)).find("Dot"), std::string::npos);
+  }
+}
+
 TEST_F(CircuitFileTest, OldStyleWordsAndTextlessGridTexts) {
   const std::string path =
       Write("five.cir",
