@@ -18,7 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
   // A few component kinds, so the 4.0 conversions meet parts with values,
-  // models, macro calls, subcircuits, blank texts and couplings.
+  // models, macro calls, subcircuits, blank texts, couplings and wire parts.
   static const bool library = [] {
     ComponentLibrary* kinds = GetComponentLibrary(AddComponentLibrary("fuzz.cmp"));
     for (auto [name, type] : {std::pair{"Resistor", 2},
@@ -27,11 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               {"Blank", 47},
                               {"Subckt", 49},
                               {"GIofV", 50},
-                              {"K", 123}}) {
+                              {"K", 123},
+                              {"Wire Part", 14}}) {
       ComponentDef* def = kinds ? kinds->AddDef() : nullptr;
       if (!def) break;
       def->name = name;
       def->type = type;
+      if (type == 14) {
+        def->pins.resize(2);
+        def->pins[1].x = 4;
+      }
     }
     return kinds != nullptr;
   }();

@@ -281,13 +281,18 @@ int ReadCircuitFile(CircuitFileContext& file) {
       if (cir.AddPage(s, kPageSchematic, "Main", false) < 0) return kErrOutOfMemory;
       if (cir.AddPage(s, kPageText, "Models", false) < 0) return kErrOutOfMemory;
     }
-  // Files before 11.0 keep the page settings once per document: every
-  // schematic page takes them.
-  if (file.version < FileVersion(11, 0))
-    for (int s = 0; s < cir.sectionCount; ++s)
-      for (int p = 0; p < cir.sections[s].pageCount; ++p)
-        if (cir.sections[s].pages[p].Type == kPageSchematic)
-          cir.sections[s].pages[p].display = file.schematicPageDefaults;
+  // Files before 11.0 keep the page settings and the position scale once
+  // per document: every schematic page takes them. A scale of 0 is none.
+  for (int s = 0; s < cir.sectionCount; ++s)
+    for (int p = 0; p < cir.sections[s].pageCount; ++p) {
+      CircuitPage& page = cir.sections[s].pages[p];
+      if (page.Type != kPageSchematic) continue;
+      if (file.version < FileVersion(11, 0)) {
+        page.display = file.schematicPageDefaults;
+        page.PrinterScale = file.scale;
+      }
+      if (page.PrinterScale == 0) page.PrinterScale = 1.0;
+    }
   cir.RepairPageIndexes();
   return 0;
 }

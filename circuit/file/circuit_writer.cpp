@@ -133,6 +133,14 @@ void WriteSections(CircuitFileContext& file) {
 
 }  // namespace
 
+void circuit_file::PrepareWriteScale(CircuitFileContext& file, CCirThread& circuit) {
+  file.scale = 1.0;
+  const int s = file.writeSection;
+  if (s < 0 || s >= circuit.sectionCount) return;
+  const int page = circuit.FindFirstSchematicPage(s);
+  if (page >= 0) file.scale = circuit.sections[s].pages[page].PrinterScale;
+}
+
 namespace {
 
 void PrepareWrite(CircuitFileContext& file, CCirDoc* document, std::uint32_t targetVersion) {
@@ -143,6 +151,7 @@ void PrepareWrite(CircuitFileContext& file, CCirDoc* document, std::uint32_t tar
   file.readOptions = 0;
   const int section = document->circuit.GetCurrentSection();
   file.writeSection = section < 0 ? 0 : section;
+  PrepareWriteScale(file, document->circuit);
 }
 
 // The whole file enciphered behind the protected-file header, written to

@@ -28,6 +28,10 @@ inline bool Before(const CProfileFile& f, int major, int minor = 0) {
 // The page's attribute or grid-text font of an item's place (the factory
 // font when the page does not exist).
 FontDesc PageAttributeFont(CCirThread& circuit, int section, int page);
+// Files before 11.0 keep one position scale for the circuit: the writer
+// takes it from the first schematic page of the section it writes (1.0
+// without one); the reader gives it back to every schematic page.
+void PrepareWriteScale(CircuitFileContext& file, CCirThread& circuit);
 FontDesc PageGridTextFont(CCirThread& circuit, int section, int page);
 
 // Key-line loop of a reading handler: true while a key line is current; key

@@ -9,6 +9,7 @@
 
 #include "circuit/component_library.h"
 #include "circuit/file/file_internal.h"
+#include "circuit/file/old_circuit_format.h"
 #include "core/mem/mem.h"
 #include "core/profile/palette.h"
 #include "core/profile/value_encodings.h"
@@ -183,8 +184,9 @@ int ReadComp(CircuitFileContext& file) {
       named = true;
       // A definition the file brought under a name taken by another part
       // was imported renamed: its parts follow the rename.
-      const ComponentDef* def = FindRenamedComponent(file, value);
-      if (!def) def = FindComponentDef(value);
+      const std::string current = CurrentComponentName(file, value);
+      const ComponentDef* def = FindRenamedComponent(file, current.c_str());
+      if (!def) def = FindComponentDef(current.c_str());
       if (!def) {
         def = PlaceholderComponentDef(value);
         auto& missing = file.missingComponents;

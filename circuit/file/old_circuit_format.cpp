@@ -164,6 +164,9 @@ int FontsBlock(CircuitFileContext& file, std::vector<std::string>* faces) {
   return Status(file);
 }
 
+// The component type of the wire parts of 4.0 files.
+constexpr int kVersion4WireType = 14;
+
 // Graphic-object types by the style word's bits 8 to 11.
 constexpr int kObjectTypeOfCode[16] = {0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 0, 0, 12};
 int ObjectCodeOfType(int type) {
@@ -328,12 +331,23 @@ int PickBusiestAnalysisWindow(const std::vector<std::uint16_t> rowFlags[6]) {
   return best;
 }
 
-const ComponentDef* FindComponentDefinition(CircuitFileContext& file, const char* rawName) {
+std::string CurrentComponentName(const CircuitFileContext& file, const char* rawName) {
   std::string name = rawName ? rawName : "";
   if (file.version < FileVersion(8, 0)) {
     if (name == "I") name = "Current Source";
     if (name == "V") name = "Voltage Source";
+  } else if (file.version < FileVersion(9, 0)) {
+    // 8.0 had the two animated switches' names the wrong way round.
+    if (name == "Animated DPST Switch")
+      name = "Animated SPDT Switch";
+    else if (name == "Animated DPDT Switch")
+      name = "Animated DPST Switch";
   }
+  return name;
+}
+
+const ComponentDef* FindComponentDefinition(CircuitFileContext& file, const char* rawName) {
+  const std::string name = CurrentComponentName(file, rawName);
   const ComponentDef* def = FindRenamedComponent(file, name.c_str());
   if (!def) def = FindComponentDef(name.c_str());
   if (def) return def;
@@ -439,6 +453,28 @@ DrawingItem* ReadOldComponent(CCirDoc* document, CircuitFileContext& file, int* 
   if (kind != kItemGraphicObject) item->displayFlags = static_cast<std::uint16_t>(style);
   if (kind == kItemGraphicObject) item->displayFlags = static_cast<std::uint16_t>(style);
   if (kind == kItemComponent) item->rotation = static_cast<std::int16_t>(third);
+  // A 4.0 part of component type 14 was a wire of its own: it becomes a
+  // wire between its two pins.
+  if (Is4(file) && kind == kItemComponent) {
+    auto* part = static_cast<ComponentItem*>(item);
+    if (part->definition && part->definition->type == kVersion4WireType &&
+        part->definition->PinCount() >= 2) {
+      const GridPoint a = GetPinGridPos(part, 0), b = GetPinGridPos(part, 1);
+      WireItem* wire = cir.NewWire();
+      if (!wire) {
+        *result = kErrOutOfMemory;
+        return nullptr;
+      }
+      wire->x = ScaledToInt32(a.x, 8);
+      wire->y = ScaledToInt32(a.y, 8);
+      wire->endX = ScaledToInt32(b.x, 8);
+      wire->endY = ScaledToInt32(b.y, 8);
+      wire->place = part->place;
+      cir.DeleteItem(part);
+      *result = Status(file);
+      return wire;
+    }
+  }
   for (long k = 0; k < attributes; ++k)
     if ((*result = ExchangeAttribute(file, cir, item, nullptr))) return item;
   if (Is4(file)) {
@@ -660,6 +696,10 @@ int ExchangeOldAnalysisElements(CircuitFileContext& file, OldAnalysisWindow wind
       object.font.height = std::max<std::int16_t>(size, 8);
       object.font.style = static_cast<std::uint8_t>(
           ((fontStyle & 0x1) ? 0x4 : 0) | ((fontStyle & 0x2) ? 0x2 : 0) | ((fontStyle & 0x4) ? 0x1 : 0));
+      // Bit 0x8: the text has the circuit's object colour (the colour the
+      // newer form keeps in the object's own colour token).
+      if ((fontStyle & 0x8) && file.cirDoc)
+        object.style.borderColour = file.cirDoc->fileSettings.defaultObjectPen.lineColor;
     } else {
       double pos[5] = {object.pos[0], object.pos[1], object.pos[2], object.pos[3], object.posm};
       std::uint16_t style = JoinPlotObjectStyle(object);
@@ -718,16 +758,36 @@ int AnalysisBlocks(CircuitFileContext& file, OldAnalysisBlocks& a) {
       a.windows[w].options = static_cast<std::uint32_t>(word);
     }
   } else {
+    // One token of letters per window: D R T X Y Z the six switches of
+    // every window; J and K two more of the transient window, "2b"/"2c" its
+    // mode 1 or 2; "3b"/"3c" the AC window's mode 1 or 2; and "1a"/"1b"/"1c"
+    // in each token in turn a second AC mode 0, 1 or 2, so the DC token's
+    // decides it.
+    int secondAcMode = 0;
     for (int w = 0; w < 3; ++w) {
       std::string letters;
       if (int rc = Token(file, &letters, kFieldEndsLine)) return rc;
+      letters = letters.substr(0, 59);
+      const auto follows = [&letters](char digit) {
+        const std::size_t at = letters.find(digit);
+        return at == std::string::npos || at + 1 >= letters.size()
+                   ? 0
+                   : std::tolower(static_cast<unsigned char>(letters[at + 1]));
+      };
       std::uint32_t word = 0;
-      for (char c : letters.substr(0, 59)) {
+      for (char c : letters) {
         const char* at = std::strchr("DRTXYZ", std::toupper(static_cast<unsigned char>(c)));
         if (at && c) word |= 1u << (at - "DRTXYZ");
+        if (w == kAnalysisTransient && (c == 'J' || c == 'j')) word |= 0x40;
+        if (w == kAnalysisTransient && (c == 'K' || c == 'k')) word |= 0x80;
       }
+      if (w == kAnalysisTransient) word |= follows('2') == 'b' ? 0x400u : follows('2') == 'c' ? 0x800u : 0u;
+      if (w == kAnalysisAC) word |= follows('3') == 'b' ? 0x1000u : follows('3') == 'c' ? 0x2000u : 0u;
+      const int second = follows('1');
+      secondAcMode = second == 'b' ? 1 : second == 'c' ? 2 : 0;
       a.windows[w].options = word;
     }
+    if (secondAcMode) a.windows[kAnalysisAC].options |= secondAcMode == 1 ? 0x100u : 0x200u;
   }
   if (int rc = Status(file)) return rc;
   // Block 7: the curve rows.
@@ -882,18 +942,24 @@ int FontColorsBlock(CCirDoc* document, CircuitFileContext& file) {
   const int groups = file.version >= FileVersion(5, 3) ? 7 : 5;
   // The transient window's fonts: this layout's analysis windows all look
   // alike, so a read gives them to every window. The first colour-only
-  // group is the windows' grid colour; the others carry colours this
-  // program keeps elsewhere.
+  // group is the windows' grid colour; the fifth group is read and
+  // dropped; the colour-only group of 5.03 files is the colour new graphic
+  // objects of the circuit take, followed by the circuit's own font.
   const AnalysisSettings* transient = document->Analysis(kAnalysisTransient);
   const PlotWindowSettings shown = transient ? transient->window : PlotWindowSettings{};
-  FontDesc grid{};
+  FontDesc grid{}, objects{};
   grid.colour = static_cast<ColorValue>(transient ? shown.gridColor : ColorNone);
-  FontDesc fonts[7] = {shown.font, grid, shown.objectFont,  shown.trackerForeground,
-                       {},         {},   document->fonts[1]};
+  objects.colour = static_cast<ColorValue>(document->fileSettings.defaultObjectPen.lineColor);
+  FontDesc fonts[7] = {shown.font, grid,    shown.objectFont,  shown.trackerForeground,
+                       {},         objects, document->fonts[1]};
   for (int k = 0; k < groups; ++k)
     if (int rc = FontGroup(file, &fonts[k], Faces(file))) return rc;
   if (!Reading(file)) return 0;
-  if (groups == 7) document->fonts[1] = fonts[6];
+  if (groups == 7) {
+    if (TakesGroupColour(file, fonts[5]))
+      document->fileSettings.defaultObjectPen.lineColor = static_cast<std::uint32_t>(fonts[5].colour);
+    document->fonts[1] = fonts[6];
+  }
   if (file.Has(kOpenNoAnalysisWindows)) return 0;
   for (int kind = 0; kind < kAnalysisWindowKinds; ++kind)
     if (AnalysisSettings* s = document->EnsureAnalysis(kind)) {
@@ -916,7 +982,7 @@ int SchematicOptionsBlock(CCirDoc* document, CircuitFileContext& file) {
     else if (std::abs(zoom - 0.66) < 0.01)
       zoom = 0.5;
   }
-  double scale = zoom;
+  double scale = file.scale;
   // The display switches, the grid and the always-set bit 0x100: the view
   // word of the sectioned files before 9.0.
   std::int32_t flags = static_cast<std::int32_t>(MakeViewFlagsWord(*document));
@@ -925,7 +991,7 @@ int SchematicOptionsBlock(CCirDoc* document, CircuitFileContext& file) {
   file.ExchangeInt(&flags, kFieldEndsLine);
   if (Reading(file) && Status(file) == 0) {
     document->zoom = zoom > 0 ? zoom : 1.0;
-    file.scale = scale > 0 ? scale : 1.0;
+    file.scale = scale;  // below 0: the circuit prints on one page
     ApplyViewFlagsWord(*document, static_cast<std::uint32_t>(flags), file.version);
   }
   return Status(file);
@@ -1168,6 +1234,7 @@ void PrepareOldWrite(CircuitFileContext& file, CCirDoc* document) {
   file.encodeLineBreaks = 1;
   const int section = document->circuit.GetCurrentSection();
   file.writeSection = section < 0 ? 0 : section;
+  PrepareWriteScale(file, document->circuit);
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ int ExchangeOldAnalysisElements(CircuitFileContext& file, OldAnalysisWindow wind
 // Block 3.
 int ReadOldComponents(CCirDoc* document, CircuitFileContext& file);
 DrawingItem* ReadOldComponent(CCirDoc* document, CircuitFileContext& file, int* result);
+// The name a definition of an older file goes by now: "I" and "V" before
+// 8.0 are the current and voltage sources; 8.0 files swapped two animated
+// switches' names.
+std::string CurrentComponentName(const CircuitFileContext& file, const char* name);
 // The definition for a name read from the file; never null (a placeholder
 // stands for a missing one, which is listed).
 const ComponentDef* FindComponentDefinition(CircuitFileContext& file, const char* name);

@@ -13,6 +13,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/file_internal.h"
 #include "circuit/file/old_circuit_format.h"
 #include "core/errors/result_codes.h"
@@ -394,10 +395,53 @@ void ConvertFunctionSourceAttributes(CCirDoc* document) {
   }
 }
 
+constexpr int kPictureType = 10;  // graphic-object type of pictures
+// The display switches "Show Pin Connections" and "Show Connection Warnings".
+constexpr int kShowPinConnections = 5;
+constexpr int kShowConnectionWarnings = 6;
+
+void CopyTransientStepping(CCirDoc* document) {
+  const AnalysisSettings* transient = document ? document->Analysis(kAnalysisTransient) : nullptr;
+  if (!transient) return;
+  for (int kind = 0; kind < kAnalysisWindowKinds; ++kind) {
+    AnalysisSettings* s = document->Analysis(kind);
+    if (!s || s == transient) continue;
+    s->simultaneous = transient->simultaneous;
+    for (int i = 0; i < kStepFileRecords; ++i) {
+      const StepRecord& from = transient->steps[i];
+      StepRecord& to = s->steps[i];
+      to.name = from.name;
+      to.param = from.param;
+      to.from = from.from;
+      to.to = from.to;
+      to.value = from.value;
+      to.flags = from.flags;
+    }
+  }
+}
+
 void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysisBlocks* analysis) {
   if (!document) return;
   CCirThread& cir = document->circuit;
   const std::uint32_t v = file.version;
+  // Files before 11.0 kept no switch of their own for the connection
+  // warnings: they showed with the pin connections.
+  CircuitFileSettings& shown = document->fileSettings;
+  if (v < FileVersion(11, 0) && shown.show[kShowPinConnections]) shown.show[kShowConnectionWarnings] = 1;
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemGraphicObject) continue;
+    // Thin lines of files before 8.0 drew their four patterns with what are
+    // now the patterns 6 to 9 (the writer for those releases names both
+    // alike).
+    ItemStyle& style = item->style;
+    if (v < FileVersion(8, 0) && style.weight == 1 && style.pattern >= 1 && style.pattern <= 4)
+      style.pattern = static_cast<std::uint8_t>(style.pattern + 5);
+    // A picture whose corners coincide in x or y gets one grid step of width.
+    if (static_cast<GraphicObjectItem*>(item)->objectType != kPictureType) continue;
+    if (item->x == item->endX) item->endX = SaturateToInt32(std::int64_t{item->endX} + 8);
+    if (item->y == item->endY) item->endY = SaturateToInt32(std::int64_t{item->endY} + 8);
+  }
   // Grid texts without text are shown as such.
   for (CNode* n = cir.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
@@ -429,7 +473,11 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
       document->fileSettings.analysisPlacements[kind] = WindowPlacement{};
       document->fileSettings.probePlacements[kind] = WindowPlacement{};
     }
-  if (v <= kCircuitVersionFirstSectioned) ConvertFunctionSourceAttributes(document);
+  // Releases up to 5.20 kept one stepping for all analysis windows.
+  if (v <= kCircuitVersionFirstSectioned) {
+    if (!file.Has(kOpenNoAnalysisWindows)) CopyTransientStepping(document);
+    ConvertFunctionSourceAttributes(document);
+  }
   if (analysis) FixAnalysisRecords(file, *analysis);
   // Components: offsets not left of or above the origin, sliders of older
   // releases, LED values.

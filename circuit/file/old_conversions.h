@@ -37,6 +37,10 @@ std::string MacroValueWithParameters(CCirDoc* document, ComponentItem* part);
 // 0 or 15002.
 int ConvertOldCircuit4(CCirDoc* document, CircuitFileContext& file, OldAnalysisBlocks* analysis);
 void ConvertFunctionSourceAttributes(CCirDoc* document);
+// The analysis windows of the document take the transient window's
+// stepping: its simultaneous option and the texts and flags of the records
+// a file addresses.
+void CopyTransientStepping(CCirDoc* document);
 // A resistor, inductor or capacitor whose value carries "TC" coefficients
 // or a "LOT" tolerance gets them as a model of its own: the value keeps the
 // rest, MODEL names the new model (prefix and *counter, which counts on) and

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -651,6 +652,78 @@ TEST_F(CircuitFileTest, DefinitionsAddedToImportLibrariesAreListedOnce) {
 namespace orvx {
 namespace {
 
+TEST_F(CircuitFileTest, OlderNamesOfDefinitionsFindTheirParts) {
+  ComponentLibrary* library = GetComponentLibrary(0);
+  std::map<std::string, ComponentDef*> defs;
+  for (const char* name : {"Voltage Source", "Animated SPDT Switch", "Animated DPST Switch", "Animated DPDT Switch"}) {
+    ComponentDef* def = library->AddDef();
+    def->name = name;
+    defs[name] = def;
+  }
+  const struct {
+    const char* version;
+    const char* written;
+    const char* found;
+  } cases[] = {
+      {"7.00", "V", "Voltage Source"},
+      {"8.00", "V", nullptr},  // a name of its own from 8.0
+      {"8.00", "Animated DPST Switch", "Animated SPDT Switch"},
+      {"8.00", "Animated DPDT Switch", "Animated DPST Switch"},
+      {"9.00", "Animated DPDT Switch", "Animated DPDT Switch"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write("names.cir", std::string("[Main]\r\nFileType=CIR\r\nVersion=") + c.version +
+                                                    "\r\n[Comp]\r\nName=" + c.written + "\r\nGrid=10,10\r\n");
+    int rc = -1;
+    DocPtr doc = Open(path, kOpenQuiet, &rc);
+    ASSERT_EQ(rc, 0) << c.version << " " << c.written;
+    auto* part = Nth<ComponentItem>(doc->circuit.items, 0);
+    ASSERT_TRUE(part);
+    if (c.found)
+      EXPECT_EQ(part->definition, defs[c.found]) << c.version << " " << c.written;
+    else
+      EXPECT_EQ(part->definition->name, std::string(c.written)) << c.version;  // the placeholder
+  }
+}
+
+TEST_F(CircuitFileTest, FlatPicturesGetOneGridStep) {
+  const std::string path = Write("flat.cir",
+                                 "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n"
+                                 "[Object]\r\nObject=Picture\r\nGrids=10,10,10,20\r\n"
+                                 "[Object]\r\nObject=Picture\r\nGrids=10,30,20,30\r\n"
+                                 "[Object]\r\nObject=Rectangle\r\nGrids=10,40,10,50\r\n");
+  int rc = -1;
+  DocPtr doc = Open(path, kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  auto* tall = Nth<GraphicObjectItem>(doc->circuit.items, 0);
+  auto* wide = Nth<GraphicObjectItem>(doc->circuit.items, 1);
+  auto* line = Nth<GraphicObjectItem>(doc->circuit.items, 2);
+  ASSERT_TRUE(tall && wide && line);
+  EXPECT_EQ(std::make_pair(tall->endX, tall->endY), std::make_pair(88, 160));
+  EXPECT_EQ(std::make_pair(wide->endX, wide->endY), std::make_pair(160, 248));
+  EXPECT_EQ(line->endX, 80);  // only pictures
+}
+
+TEST_F(CircuitFileTest, ThinLinePatternsOfFilesBefore8TakeTheirCurrentLook) {
+  for (const char* version : {"7.00", "8.00"}) {
+    const std::string path = Write("lines.cir", std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version +
+                                                    "\r\n[Object]\r\nObject=Rectangle\r\nStyle=Border,Dot\r\n"
+                                                    "Grids=10,10,20,20\r\n"
+                                                    "[Object]\r\nObject=Rectangle\r\nStyle=Border,Weight2,Dot\r\n"
+                                                    "Grids=30,10,40,20\r\n");
+    int rc = -1;
+    DocPtr doc = Open(path, kOpenQuiet, &rc);
+    ASSERT_EQ(rc, 0) << version;
+    auto* thin = Nth<GraphicObjectItem>(doc->circuit.items, 0);
+    auto* wide = Nth<GraphicObjectItem>(doc->circuit.items, 1);
+    ASSERT_TRUE(thin && wide);
+    EXPECT_EQ(thin->style.pattern, version[0] == '7' ? 7 : 2) << version;
+    EXPECT_EQ(wide->style.pattern, 2) << version;
+    // Written for those releases it keeps its name.
+    if (version[0] == '7') EXPECT_NE(Save(doc.get(), FileVersion(7, 0)).find("Dot"), std::string::npos);
+  }
+}
+
 TEST_F(CircuitFileTest, OldStyleWordsAndTextlessGridTexts) {
   const std::string path =
       Write("five.cir",
@@ -856,6 +929,72 @@ TEST_F(CircuitFileTest, SteppingRecordsRoundTripAndBadIndexesMapToTheFirst) {
   // Without a transient window, or when analysis settings are skipped, nothing.
   DocPtr none = NewCircuit();
   EXPECT_EQ(Save(none.get(), kCircuitVersionCurrent).find("[Stepping]"), std::string::npos);
+}
+
+TEST_F(CircuitFileTest, ReleasesUpTo520ShareTheTransientStepping) {
+  const std::string body =
+      "[Stepping]\r\nIndex=1\r\nSimultaneous=Yes\r\nStatus=On\r\nName=R1\r\nParam=Value\r\nFrom=1k\r\n"
+      "To=2k\r\nValue=500\r\n[Stepping]\r\nIndex=50\r\nName=last\r\n";
+  for (const char* version : {"5.20", "6.00"}) {
+    DocPtr doc = WithAnalyses(NewCircuit(), {0, 1, 2});
+    const std::string header = std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version + "\r\n";
+    // From 6.0 every record names its window.
+    std::string records = body;
+    if (version[0] != '5')
+      for (std::size_t at = 0; (at = records.find("[Stepping]\r\n", at)) != std::string::npos; at += 12)
+        records.insert(at + 12, "Analysis=Transient\r\n");
+    const std::string text = header + records;
+    ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "s.cir", text, kOpenQuiet), 0) << version;
+    const AnalysisSettings& tran = *doc->Analysis(0);
+    ASSERT_EQ(tran.steps[0].name, "R1") << version;
+    ASSERT_EQ(tran.steps[49].name, "last") << version;
+    const bool shared = version[0] == '5';
+    for (int kind : {1, 2}) {
+      const AnalysisSettings& other = *doc->Analysis(kind);
+      EXPECT_EQ(other.steps[0] == tran.steps[0], shared) << version << " " << kind;
+      EXPECT_EQ(other.steps[49].name == "last", shared) << version << " " << kind;
+      EXPECT_EQ(other.simultaneous, shared ? 1 : 0) << version << " " << kind;
+    }
+  }
+}
+
+TEST_F(CircuitFileTest, ConnectionWarningsShowWithThePinsBefore11) {
+  for (const char* version : {"10.00", "11.01"}) {
+    DocPtr doc = NewCircuit();
+    doc->fileSettings.show[6] = 0;
+    const std::string text = std::string("[Main]\r\nFileType=CIR\r\nVersion=") + version +
+                             "\r\n[Circuit]\r\nShow Pin Connections=True\r\n";
+    ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "c.cir", text, kOpenQuiet), 0) << version;
+    EXPECT_EQ(doc->fileSettings.show[5], 1) << version;
+    EXPECT_EQ(doc->fileSettings.show[6], version[1] == '0' ? 1 : 0) << version;
+  }
+}
+
+TEST_F(CircuitFileTest, FilesBefore11KeepOnePositionScaleForThePages) {
+  DocPtr doc = NewCircuit();
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "p.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=10.00\r\n"
+                                        "[Schematic]\r\nPrinterScale=0.5\r\n",
+                                        kOpenQuiet),
+            0);
+  CCirThread& cir = doc->circuit;
+  int schematic = 0;
+  for (int p = 0; p < cir.sections[0].pageCount; ++p)
+    if (cir.sections[0].pages[p].Type == kPageSchematic) {
+      ++schematic;
+      EXPECT_EQ(cir.sections[0].pages[p].PrinterScale, 0.5) << p;
+    }
+  EXPECT_GT(schematic, 0);
+  // Written for those releases it is the first schematic page's.
+  cir.sections[0].pages[cir.FindFirstSchematicPage(0)].PrinterScale = -1;
+  EXPECT_NE(Save(doc.get(), FileVersion(9, 0)).find("PrinterScale=-1\r\n"), std::string::npos);
+  // A scale of 0 is none.
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "z.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=10.00\r\n"
+                                        "[Schematic]\r\nPrinterScale=0\r\n",
+                                        kOpenQuiet),
+            0);
+  EXPECT_EQ(cir.sections[0].pages[cir.FindFirstSchematicPage(0)].PrinterScale, 1.0);
 }
 
 TEST_F(CircuitFileTest, DSPValuesNeedTheirStatusFirst) {

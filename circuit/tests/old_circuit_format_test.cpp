@@ -115,14 +115,24 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
     row.format = "5.3E";
     row.xRange = "TSTART+1";
     a.windows[0].rows.push_back(row);
+    a.steppingFlags = 0x1;  // no method or kind bit: read as the default 10
   };
   OldAnalysisBlocks seen;
   hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
   SetOldAnalysisHooks(hooks);
+  // The old layout knows the zooms 2, 1 and 0.5 for 2.66, 1.33 and 0.66;
+  // flagged texts are not written.
+  doc->zoom = 1.33;
+  GridTextItem* flagged = doc->circuit.NewGridText();
+  flagged->x = flagged->y = 400;
+  flagged->block.text = str_dup("flag text");
+  flagged->flags |= 0x80;
   std::string text;
   ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
   text = Lf(text);
   EXPECT_EQ(text.rfind("5.03\nOrvane V\nQuorbel\n\n:**** FONTS ****\n", 0), 0u) << text.substr(0, 80);
+  EXPECT_NE(text.find(":**** SCHEMATIC OPTIONS ****\n1,"), std::string::npos);
+  EXPECT_EQ(text.find("flag text"), std::string::npos);
   for (const char* marker :
        {":**** COMPONENTS ****", ":**** GRID TEXT ****", ":**** TRANSIENT ANALYSIS MONITOR ****",
         ":**** QUADS ****", ":**** TEXT PAGE ****"})
@@ -132,6 +142,12 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   EXPECT_NE(text.find("0,9,T\nv(1)\n1m\nAuto\n5.4\n"), std::string::npos);
   EXPECT_NE(text.find("TMIN+1\nAuto\n5.3E\n"), std::string::npos);
 
+  // A part far from the origin: its offsets of -1500 read as -1000.
+  ComponentItem* far = doc->circuit.NewComponent();
+  far->definition = resistor_;
+  far->x = far->y = 4000;
+  AttributeNode* farPart = doc->circuit.SetAttribute(far, kAttrIdPart, "R2", false);
+  farPart->offsetX = farPart->offsetY = -1500;
   const std::string path = dir_ + "/old.cir";
   doc->fileSettings.show[0] = 1;
   doc->fileSettings.circuitPlacement =
@@ -157,6 +173,12 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->kind, kItemWire);
   EXPECT_EQ(w->endX, 160);
+  auto* farBack = static_cast<ComponentItem*>(w->next);
+  ASSERT_TRUE(farBack);
+  AttributeNode* farRead = FindAttribute(farBack, kAttrIdPart);
+  ASSERT_TRUE(farRead);
+  EXPECT_EQ(farRead->offsetX, -1000);
+  EXPECT_EQ(farRead->offsetY, -1000);
   auto* t = static_cast<GridTextItem*>(cir.gridTexts.head);
   ASSERT_TRUE(t);
   EXPECT_STREQ(t->block.text, ".tran 1m");
@@ -172,6 +194,54 @@ TEST_F(OldFormatTest, WritesTheFixedBlocksAndReadsThemBack) {
   EXPECT_EQ(seen.windows[0].rows[0].plotGroup, 9);
   // Read back from 5.03 the TMIN of the older release is TSTART again.
   EXPECT_EQ(seen.windows[0].rows[1].xRange, "TSTART+1");
+  EXPECT_EQ(seen.steppingFlags, 10);
+  EXPECT_EQ(back->zoom, 1.0);
+}
+
+// A 5.03 file kept in the tests' data, so the reader is held to the layout
+// even if the writer drifts with it.
+TEST_F(OldFormatTest, AStored503FileReads) {
+  OldAnalysisBlocks seen;
+  OldAnalysisHooks hooks;
+  hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
+  SetOldAnalysisHooks(hooks);
+  int rc = -1;
+  DocPtr doc = Open(std::string(ORVX_TEST_DATA) + "/old503.cir", &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(doc->fileVersion, FileVersion(5, 3));
+  CCirThread& cir = doc->circuit;
+  auto* r = static_cast<ComponentItem*>(cir.items.head);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->definition, resistor_);
+  EXPECT_EQ(r->x, 160);
+  EXPECT_EQ(r->y, 240);
+  EXPECT_EQ(r->rotation, 2);
+  EXPECT_STREQ(GetAttributeText(r, kAttrIdPart), "R7");
+  AttributeNode* value = FindAttribute(r, kAttrIdResistance);
+  ASSERT_TRUE(value);
+  EXPECT_STREQ(value->value, "4.7k");
+  EXPECT_EQ(value->offsetX, 16);
+  EXPECT_EQ(value->offsetY, 8);
+  auto* w = static_cast<DrawingItem*>(r->next);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->kind, kItemWire);
+  EXPECT_EQ(w->x, 80);
+  EXPECT_EQ(w->endX, 160);
+  auto* t = static_cast<GridTextItem*>(cir.gridTexts.head);
+  ASSERT_TRUE(t);
+  EXPECT_STREQ(t->block.text, ".tran 2m");
+  EXPECT_EQ(t->x, 320);
+  EXPECT_EQ(doc->zoom, 2.0);
+  EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNormal);
+  const int textPage = cir.FindTextPage(0);
+  ASSERT_GE(textPage, 0);
+  EXPECT_STREQ(cir.sections[0].pages[textPage].Name, "Text");
+  EXPECT_EQ(CCirThread::GetPageText(*cir.GetPage(0, textPage)), "* old file\r\nV1 2 0 5\r\nR9 2 0 1k\r\n");
+  ASSERT_EQ(seen.windows[0].rows.size(), 1u);
+  EXPECT_EQ(seen.windows[0].rows[0].y, "v(2)");
+  EXPECT_EQ(seen.windows[0].rows[0].xRange, "1m");
+  ASSERT_GE(seen.windows[0].limits.size(), 1u);
+  EXPECT_EQ(seen.windows[0].limits[0], "1m");
 }
 
 TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
@@ -198,8 +268,11 @@ TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
              blue = static_cast<std::uint32_t>(PaletteColor(9));
   doc->EnsureAnalysis(0)->window.gridColor = blue;
   CircuitPage& page = doc->circuit.sections[0].pages[doc->circuit.FindFirstSchematicPage(0)];
+  page.PrinterScale = -1;  // the whole circuit on one printed page
   page.display.componentColor = red;
   page.display.wireColor = blue;
+  // The 5.03 window-fonts group that carries only a colour: new objects'.
+  doc->fileSettings.defaultObjectPen.lineColor = red;
   const std::uint32_t background = page.display.background;
   const std::string path = dir_ + "/objects.cir";
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
@@ -212,8 +285,10 @@ TEST_F(OldFormatTest, PlotObjectsAndFontsGoToTheWindowsAndBack) {
     EXPECT_EQ(read.display.componentColor, red) << p;
     EXPECT_EQ(read.display.wireColor, blue) << p;
     EXPECT_EQ(read.display.background, background) << p;
+    EXPECT_EQ(read.PrinterScale, -1) << p;
   }
   EXPECT_EQ(back->Analysis(2)->window.gridColor, blue);
+  EXPECT_EQ(back->fileSettings.defaultObjectPen.lineColor, red);
   // A window without a grid colour of its own writes none and reads none.
   doc->EnsureAnalysis(0)->window.gridColor = kNoColor;
   ASSERT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), 0);
@@ -285,12 +360,87 @@ TEST_F(OldFormatTest, DamagedFilesAreNotCircuitFiles) {
 TEST_F(OldFormatTest, PositionsOutsideTheDrawingAreMoved) {
   DocPtr doc = Sample();
   static_cast<DrawingItem*>(doc->circuit.items.head)->x = 0;
+  static_cast<GridTextItem*>(doc->circuit.gridTexts.head)->y = 0;
   std::string text;
   ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
   int rc = -1;
-  DocPtr back = Open(Write("moved.cir", text), &rc);
+  DocPtr back = Open(Write("moved.cir", text), &rc, 0);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(static_cast<DrawingItem*>(back->circuit.items.head)->x, 80);
+  EXPECT_EQ(static_cast<GridTextItem*>(back->circuit.gridTexts.head)->y, 80);
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_NE(host_.dialogs[0].text.find("outside the drawing area"), std::string::npos)
+      << host_.dialogs[0].text;
+}
+
+TEST_F(OldFormatTest, ComponentNamesAndValuesOfOlderReleases) {
+  ComponentLibrary* library = GetComponentLibrary(0);
+  ComponentDef* source = library->AddDef();
+  source->name = "Voltage Source";
+  source->type = 1;
+  DocPtr doc = Sample();
+  std::string good;
+  ASSERT_EQ(WriteOldCircuitText(doc.get(), &good), 0);
+  good = Lf(good);
+  auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return Crlf(at == std::string::npos ? text : text.replace(at, from.size(), to));
+  };
+  int rc = -1;
+  // Before 8.0 "V" and "I" named the sources.
+  DocPtr v = Open(Write("v.cir", replaced("\nResistor\n", "\nV\n")), &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(static_cast<ComponentItem*>(v->circuit.items.head)->definition, source);
+  // A passive part's VALUE is its resistance, inductance or capacitance.
+  DocPtr value = Open(Write("value.cir", replaced("\nPART\nR1\n", "\nVALUE\n10k\n")), &rc);
+  ASSERT_EQ(rc, 0);
+  auto* r = static_cast<ComponentItem*>(value->circuit.items.head);
+  EXPECT_STREQ(GetAttributeText(r, kAttrIdResistance), "10k");
+  EXPECT_EQ(FindAttribute(r, LookupAttributeIndex("VALUE")), nullptr);
+  // A part found nowhere keeps its place and says so.
+  DocPtr missing = Open(Write("missing.cir", replaced("\nResistor\n", "\nFlux Gate\n")), &rc);
+  ASSERT_EQ(rc, 0);
+  auto* lost = static_cast<ComponentItem*>(missing->circuit.items.head);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->x, 160);
+  bool told = false;
+  for (CNode* n = lost->attributes.head; n; n = n->next) {
+    const char* text = static_cast<AttributeNode*>(n)->value;
+    told = told || (text && std::string(text) == "Component 'Flux Gate' Not Found");
+  }
+  EXPECT_TRUE(told);
+}
+
+TEST_F(OldFormatTest, AFailedWriteIsToldWithItsPath) {
+  DocPtr doc = Sample();
+  doc->modified = true;
+  const std::string path = dir_ + "/missing/old.cir";
+  EXPECT_EQ(WriteOldCircuitFile(doc.get(), path.c_str()), kErrAlreadyReported);
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_NE(host_.dialogs[0].text.find(path), std::string::npos) << host_.dialogs[0].text;
+  EXPECT_TRUE(doc->modified);
+  // An empty path writes nothing.
+  EXPECT_EQ(WriteOldCircuitFile(doc.get(), ""), 0);
+  EXPECT_EQ(host_.dialogs.size(), 1u);
+}
+
+TEST_F(OldFormatTest, OnlyTheCurrentSectionIsWritten) {
+  DocPtr doc = Sample();
+  CCirThread& cir = doc->circuit;
+  const int second = cir.sectionCount;
+  ASSERT_EQ(cir.SetSectionCount(second + 1), 0);
+  ASSERT_GE(cir.AddPage(second, kPageSchematic, "Main", false), 0);
+  ComponentItem* other = cir.NewComponent();
+  other->definition = resistor_;
+  other->x = other->y = 800;
+  other->place.section = second;
+  cir.SetAttribute(other, kAttrIdPart, "R99", false);
+  std::string text;
+  ASSERT_EQ(WriteOldCircuitText(doc.get(), &text), 0);
+  EXPECT_NE(text.find("R1\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("R99"), std::string::npos);
 }
 
 TEST_F(OldFormatTest, WritesTheFuzzSeedsWhenAsked) {

@@ -13,6 +13,7 @@
 
 #include "circuit/analog_led_type.h"
 #include "circuit/component_library.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/old_circuit_format.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
@@ -125,6 +126,39 @@ TEST_F(OldConversionsTest, Version4FileIsConverted) {
   EXPECT_STREQ(GetAttributeText(k0, kAttrIdInductors), "L1 L2 0.9");
 }
 
+TEST_F(OldConversionsTest, Version4WirePartsBecomeWires) {
+  ComponentDef* wire = GetComponentLibrary(0)->AddDef();
+  wire->name = "Wire Part";
+  wire->type = 14;
+  wire->pins.resize(2);
+  wire->pins[1].x = 4;
+  const std::string text =
+      "4.00\r\nOrvane IV\r\nQuorbel\r\n\r\n"
+      "2\r\nWire Part\r\n10,10\r\n2,0\r\nskipped\r\nW1\r\nResistor\r\n20,10\r\n0,0\r\nskipped\r\nR1 "
+      "1k\r\n0\r\n"
+      "0\r\n"
+      "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+      "D\r\nR\r\nT\r\n"
+      "0\r\n5\r\n0\r\n5\r\n0\r\n5\r\n"
+      "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
+      "5\r\nNONE\r\n\r\n\r\n\r\n\r\n\r\n"
+      "0\r\n"
+      "\r\n\r\n\r\n2b\r\n\r\n\r\n\r\n\r\n0\r\n";
+  int rc = -1;
+  DocPtr doc = Open(Write("wire.cir", text), &rc);
+  ASSERT_EQ(rc, 0);
+  auto* first = static_cast<DrawingItem*>(doc->circuit.items.head);
+  ASSERT_TRUE(first && first->next);
+  // Turned half round, its second pin lies four steps to the left.
+  EXPECT_EQ(first->kind, kItemWire);
+  EXPECT_EQ(std::make_pair(first->x, first->y), std::make_pair(80, 80));
+  EXPECT_EQ(std::make_pair(first->endX, first->endY), std::make_pair(48, 80));
+  auto* r = static_cast<ComponentItem*>(first->next);
+  EXPECT_EQ(r->kind, kItemComponent);
+  EXPECT_STREQ(GetAttributeText(r, kAttrIdResistance), "1k");
+  EXPECT_EQ(r->next, nullptr);
+}
+
 TEST_F(OldConversionsTest, Version4CurveExpressionsGetVoltages) {
   const std::pair<const char*, const char*> cases[] = {
       {"db(out)", "db(v(out))"},
@@ -172,11 +206,12 @@ TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
       "Resistor\r\n20,10\r\n0,0\r\nskipped\r\nr1 2k TC=1m,2u\r\n0\r\n"
       "0\r\n"
       "3\r\n1m\r\n\r\n\r\n\r\n5\r\n\r\n\r\n\r\n\r\n\r\n\r\n6\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
-      "D\r\nR\r\nT\r\n"
+      "DJK2c\r\nrx3b1b\r\nT1c\r\n"
       "1\r\n5\r\n1,T\r\n1,out-in\r\n1,Auto\r\n1,Auto\r\n1,3\r\n0\r\n5\r\n0\r\n5\r\n"
-      "5\r\n0,1,,,,\r\n0,1,,,,\r\n0,1,,,,\r\n"
+      "5\r\n0,1,,,,\r\n1C,5,,,,\r\nB,1,,,,\r\n"
       "5\r\nr1.R\r\n1\r\n2\r\n1\r\n\r\n\r\n"
-      "0\r\n"
+      // Texts over the plots: the second is of a window that does not exist.
+      "2\r\n0,1.5,2,1,6,9,x\r\ngain\r\n0,1,1,4,10,0,x\r\ndropped\r\n"
       "\r\n\r\n\r\n1b\r\n\r\n\r\n\r\n\r\n0\r\n";
   OldAnalysisBlocks seen;
   OldAnalysisHooks hooks;
@@ -200,6 +235,27 @@ TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
   ASSERT_EQ(seen.windows[0].rows.size(), 1u);
   EXPECT_EQ(seen.windows[0].rows[0].x, "T");
   EXPECT_EQ(seen.windows[0].rows[0].y, "v(out)-v(in)");
+  // The letters of each window's option token; the DC token's "1c" sets
+  // the second AC mode.
+  EXPECT_EQ(seen.windows[0].options, 0x1u | 0x40 | 0x80 | 0x800);
+  EXPECT_EQ(seen.windows[1].options, 0x2u | 0x8 | 0x1000 | 0x200);
+  EXPECT_EQ(seen.windows[2].options, 0x4u);
+  // Monte Carlo letters give the distribution; more than one run turns it on.
+  EXPECT_EQ(seen.windows[1].monteCarloOption, 2 | 0x1000);
+  EXPECT_EQ(seen.windows[2].monteCarloOption, 1);
+  // One point: a part and its parameter; "1b" the first method; stepping on.
+  EXPECT_EQ(seen.stepping[1], "R");
+  EXPECT_EQ(seen.steppingFlags, 1 | 4 | 0x10);
+  ASSERT_TRUE(doc->Analysis(0));
+  const std::vector<PlotObject>& texts = doc->Analysis(0)->objects;
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].type, 12);
+  EXPECT_EQ(texts[0].text, "gain");
+  EXPECT_EQ(texts[0].pos[0], 1.5);
+  EXPECT_EQ(texts[0].font.height, 8);  // at least 8
+  EXPECT_EQ(texts[0].font.style, 0x4);
+  // Nothing moved to the text page: no note on the schematic.
+  EXPECT_EQ(doc->circuit.gridTexts.head, nullptr);
 }
 
 TEST_F(OldConversionsTest, Version4PartsKeepTheirValuesBesideTheDefaults) {

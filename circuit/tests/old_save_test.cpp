@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "circuit/file/circuit_file.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "core/services/document_files.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 
@@ -76,6 +80,11 @@ TEST_F(OldSaveTest, SevenTargetsAndTheRememberedChoice) {
   CSaveAsOldDlg first(doc.get());
   first.OnInitDialog();
   EXPECT_EQ(first.Version(), 0xa0001u);
+  EXPECT_EQ(first.path, doc->pathName);  // starts as the document's own
+  first.OnBrowse("");                     // a cancelled file dialog
+  EXPECT_EQ(first.path, doc->pathName);
+  first.OnBrowse(dir_ + "/browsed.cir");
+  EXPECT_EQ(first.path, dir_ + "/browsed.cir");
   first.selected = 3;
   first.path = dir_ + "/seven";
   ASSERT_EQ(first.OnOK(), 0);
@@ -118,7 +127,16 @@ TEST_F(OldSaveTest, PathChecksAskBeforeReplacingAndRefuseOpenDocuments) {
   other->view = nullptr;
 }
 
+// Records the paths offered to the recent-files list.
+class RecentFiles final : public IDocumentFiles {
+ public:
+  void AddRecentFile(std::string_view path) override { added.emplace_back(path); }
+  std::vector<std::string> added;
+};
+
 TEST_F(OldSaveTest, OnePageLayoutsMergeTheTextPagesForTheWriteOnly) {
+  RecentFiles recent;
+  Services::SetDocumentFiles(&recent);
   DocPtr doc = ThreeTextPages();
   doc->modified = true;
   const std::string path = dir_ + "/seven.cir";
@@ -140,6 +158,11 @@ TEST_F(OldSaveTest, OnePageLayoutsMergeTheTextPagesForTheWriteOnly) {
   ASSERT_EQ(SaveCircuitInOlderVersion(doc.get(), dir_ + "/five.cir", 0x50003), 0);
   EXPECT_EQ(Read(dir_ + "/five.cir").rfind("5.03\r\nOrvane V\r\nQuorbel\r\n", 0), 0u);
   EXPECT_EQ(PageCount(doc.get(), kPageText), 4);
+  // An export: the document is still modified and no copy became recent.
+  ASSERT_EQ(SaveCircuitInOlderVersion(doc.get(), dir_ + "/five20.cir", 0x50014), 0);
+  EXPECT_TRUE(doc->modified);
+  EXPECT_TRUE(recent.added.empty());
+  Services::SetDocumentFiles(nullptr);
 }
 
 TEST_F(OldSaveTest, MergedPageJoinsTheTrimmedTexts) {

@@ -12,9 +12,11 @@
 
 #include "circuit/circuit_services.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/old_save.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "core/utilities/small_dialogs.h"
 
 namespace orvx {
 namespace {
@@ -79,6 +81,20 @@ TEST_F(ProtectedFileTest, FileIsTheTaggedHeaderThenCipherText) {
   int pf = 0;
   EXPECT_TRUE(IsCircuitFile((dir_ + "/amp.cir").c_str(), &pf));
   EXPECT_EQ(pf, 1);
+  // An open document of that path is not looked at on disk.
+  DocPtr open(NewCircuitDocument());
+  open->pathName = dir_ + "/amp.cir";
+  DocListAdd(&GetOpenDocumentList(), open.get());
+  EXPECT_FALSE(IsEncryptedFileByPath(open->pathName.c_str()));
+  DocListRemove(&GetOpenDocumentList(), open.get());
+  // "CRP" without the rest of the header is an ordinary text of no known version.
+  const std::string fake = dir_ + "/fake.cir";
+  std::ofstream(fake, std::ios::binary) << "CRP\r\nOrvane\r\n";
+  EXPECT_FALSE(IsEncryptedFileByPath(fake.c_str()));
+  int rc = -1;
+  EXPECT_FALSE(Open(fake, kOpenQuiet, &rc));
+  EXPECT_EQ(rc, kErrUnknownVersion);
+  EXPECT_EQ(prompts_, 0);
 }
 
 TEST_F(ProtectedFileTest, OpeningAsksForThePasswordAndKeepsTheFileProtected) {
@@ -103,6 +119,20 @@ TEST_F(ProtectedFileTest, OpeningAsksForThePasswordAndKeepsTheFileProtected) {
   DocPtr again = Open(path, 0, &rc);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(prompts_, 1);
+  // So do copies saved for older releases, in either layout.
+  for (std::uint32_t version : {0x90000u, 0x50003u}) {
+    const std::string old = dir_ + "/old" + std::to_string(version) + ".cir";
+    ASSERT_EQ(SaveCircuitInOlderVersion(again.get(), old, version), 0) << version;
+    const std::string written = Read(old);
+    EXPECT_EQ(written.compare(0, 4, std::string("CRP\0", 4)), 0) << version;
+    EXPECT_EQ(written.find("secret words"), std::string::npos) << version;
+    prompts_ = 0;
+    DocPtr copy = Open(old, 0, &rc);
+    ASSERT_EQ(rc, 0) << version;
+    EXPECT_EQ(prompts_, 1);
+    ASSERT_TRUE(copy->circuit.gridTexts.head);
+    EXPECT_STREQ(static_cast<GridTextItem*>(copy->circuit.gridTexts.head)->block.text, "secret words");
+  }
 }
 
 TEST_F(ProtectedFileTest, RefusedPasswordsLockTheDocument) {
@@ -306,6 +336,70 @@ TEST_F(ProtectedFileTest, PasswordDialogWantsEqualEntriesThenProtects) {
 
 namespace orvx {
 namespace {
+
+TEST_F(ProtectedFileTest, AFailedSaveIsNotClaimedAsProtection) {
+  DocPtr doc(NewCircuitDocument());
+  doc->pathName = dir_ + "/missing/folder/p.cir";
+  doc->modified = true;
+  SetFilePasswordDialogRunner([](CFilePassword& dialog) {
+    dialog.password = dialog.confirmation = "pw";
+    return 1;
+  });
+  bool close = true;
+  EXPECT_NE(OnFilePassword(doc.get(), &close), 0);
+  SetFilePasswordDialogRunner(nullptr);
+  EXPECT_FALSE(close);  // the window stays open with its changes
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->password.length(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(doc->pathName));
+  EXPECT_FALSE(host_.dialogs.empty());  // the failure was told
+  // Nothing plain is left where a protected file was to be either: a file
+  // that cannot be read is not replaced.
+  EXPECT_NE(EncryptFileOnDisk((dir_ + "/none.cir").c_str(), "pw"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.cir"));
+}
+
+TEST_F(ProtectedFileTest, ThePromptIsTheTextEntryDialog) {
+  CircuitServices::Environment().promptFilePassword = nullptr;
+  doubles::ScriptedDialogs dialogs;
+  Services::SetDialogs(&dialogs);
+  InputRequest seen;
+  dialogs.editText = [&seen](InputRequest& request) {
+    seen.caption = request.caption;
+    seen.textSize = request.textSize;
+    seen.templateId = request.templateId;
+    seen.text = std::string(seen.caption ? seen.caption : "");
+    request.text = std::string(25, 'p');
+  };
+  std::string password;
+  EXPECT_EQ(PromptFilePassword("/some/folder/amp.cir", &password), 1);
+  EXPECT_EQ(seen.text, "Password: amp.cir");
+  EXPECT_EQ(seen.textSize, kPasswordEntryLimit);
+  EXPECT_EQ(seen.templateId, kPasswordPromptTemplate);
+  EXPECT_EQ(password, std::string(kPasswordMaxLength, 'p'));
+  dialogs.answer = 2;
+  EXPECT_EQ(PromptFilePassword("/some/folder/amp.cir", &password), 2);
+  EXPECT_TRUE(password.empty());
+  Services::SetDialogs(nullptr);
+}
+
+TEST_F(ProtectedFileTest, MacroInstancesOfAProtectedFileAreLocked) {
+  const std::string path = MakeProtected("pw");
+  int rc = -1;
+  DocPtr macro = Open(path, kOpenHidden | kOpenQuiet, &rc);
+  ASSERT_EQ(rc, 0);
+  DocPtr top(NewCircuitDocument());
+  CCirThread& cir = top->circuit;
+  constexpr int kSchematicMacroScope = 22;
+  const int locked = cir.AddMacroInstance(kSchematicMacroScope, "X1", &macro->circuit);
+  const int plain = cir.AddMacroInstance(kSchematicMacroScope, "X2", nullptr);
+  ASSERT_GT(locked, 1);
+  cir.instances[locked].sourceIndex = AddSourceName(path.c_str());
+  cir.instances[plain].sourceIndex = AddSourceName((dir_ + "/plain.cir").c_str());
+  EXPECT_TRUE(IsMacroInstanceLocked(cir, locked));
+  EXPECT_FALSE(IsMacroInstanceLocked(cir, plain));
+  EXPECT_FALSE(IsMacroInstanceLocked(cir, 1));  // the top level never is
+}
 
 TEST_F(ProtectedFileTest, TextEditorLoadAndTheProgramCipherService) {
   const std::string stored = Read(MakeProtected("pw"));
