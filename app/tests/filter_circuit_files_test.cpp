@@ -224,6 +224,40 @@ TEST_F(FilterCircuitFiles, SavedLowPassCarriesItsAnalysesAndRunsThem) {
   EXPECT_NEAR(column(gain->yColumn, first), 0, 0.01);  // unity gain a decade below
 }
 
+int Polygons(const CG2DDoc& plot) {
+  int n = 0;
+  for (CNode* node = plot.graphicObjects.head; node; node = node->next)
+    n += static_cast<PlotGraphicObject*>(node)->objectKind == kObjPolygon;
+  return n;
+}
+
+// The plot windows' circuit, drawn again for a new design, takes the new
+// design's ranges; it gets no second mask.
+TEST_F(FilterCircuitFiles, PlotWindowCircuitTakesTheNewRanges) {
+  ActiveFilter f;
+  ASSERT_EQ(f.ProcessFilter2(1), 0);
+  Generated plots(f.TakeGeneratedCircuit());
+  ASSERT_NE(plots, nullptr);
+  auto* ac = dynamic_cast<CAnalysisLimitsDoc*>(plots->analysisDocs[kAnalysisAC]);
+  auto* tran = dynamic_cast<CAnalysisLimitsDoc*>(plots->analysisDocs[kAnalysisTransient]);
+  ASSERT_NE(ac, nullptr);
+  ASSERT_NE(tran, nullptr);
+  EXPECT_EQ(Polygons(*ac), 1);
+
+  f.dialogCircuit = plots.get();
+  f.secondTargetExists = true;
+  f.options.plotOpen = 1;
+  f.options.viewCircuit = 0;
+  f.spec.mode[kLowPass] = 2;
+  f.spec.lhCutoff = 2000;
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  EXPECT_EQ(ac->limitStrings[0], "200000,200");
+  ASSERT_GE(ac->PrimaryRowCount(), 1);
+  EXPECT_EQ(ac->rows[0].xRng, "200000,200");
+  EXPECT_EQ(tran->limitStrings[0], "0.005");
+  EXPECT_EQ(Polygons(*ac), 1);
+}
+
 // New circuits are named as the NEW command names them: the next unused
 // "circuit%i.cir" for each circuit asked for, "circuit.cir" for a preview.
 TEST_F(FilterCircuitFiles, NewCircuitsTakeTheDefaultNames) {
