@@ -4,6 +4,7 @@
 #include <memory>
 
 
+#include "app/filter_circuits.h"
 #include "catalog/model_types.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/file/result_windows.h"
@@ -192,6 +193,9 @@ void InstallProgramServices() {
     }
     return 0;
   });
+  // Generated filter circuits carry their analyses into their plot
+  // documents and files, and new ones take the NEW command's names.
+  InstallFilterCircuitServices();
   // The IBIS translator's remembered files and options.
   RegisterSettingsSection(
       "IBIS", [](SettingsFileContext& file) { return ExchangeIbisSection(file, IbisRemembered()); },

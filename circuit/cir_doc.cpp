@@ -6,6 +6,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "circuit/drawing_undo.h"
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/result_windows.h"
 #include "circuit/item_copy.h"
@@ -99,6 +100,61 @@ void ExchangeSections(CCirThread& circuit, CircuitUndoRecord* record) {
         delete editor;
         editor = nullptr;
       }
+}
+
+int SnapshotDrawing(const CCirThread& circuit, CircuitUndoRecord* record) {
+  InitUndoSnapshotLists(record, circuit.fileNameIndex);
+  for (CNode* n = circuit.items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    if (item->place.placeKind != kPlaceDrawingItem || item->place.macroInstance != 1) continue;
+    DrawingItem* copy = NewDrawingItemNode(record->itemSnapshot, item->kind, item->place.fileIndex);
+    if (!copy) return kErrOutOfMemory;
+    if (CopyDrawingItemContent(copy, *item)) return kErrOutOfMemory;
+    copy->place.fileIndex = item->place.fileIndex;
+  }
+  for (CNode* n = circuit.gridTexts.head; n; n = n->next) {
+    const auto* text = static_cast<const GridTextItem*>(n);
+    if (text->place.placeKind != kPlaceGridText || text->place.macroInstance != 1) continue;
+    auto* copy = static_cast<GridTextItem*>(record->textSnapshot.NewNode(kTagGridText));
+    if (!copy) return kErrOutOfMemory;
+    copy->block.Init();
+    record->textSnapshot.AddTail(copy);
+    if (CopyGridTextContent(copy, *text)) return kErrOutOfMemory;
+    copy->place.fileIndex = text->place.fileIndex;
+  }
+  return 0;
+}
+
+namespace {
+
+// Each scope's first item and grid text, found again after the lists
+// changed hands.
+void RelinkInstances(CCirThread& c) {
+  for (int i = 0; i < c.instanceCount; ++i) c.instances[i].firstItem = c.instances[i].firstGridText = nullptr;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    const int scope = static_cast<DrawingItem*>(n)->place.macroInstance;
+    if (scope >= 1 && scope < c.instanceCount && !c.instances[scope].firstItem)
+      c.instances[scope].firstItem = static_cast<DrawingItem*>(n);
+  }
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    text->formulaBox = nullptr;  // attached again when the formulas are applied
+    const int scope = text->place.macroInstance;
+    if (scope >= 1 && scope < c.instanceCount && !c.instances[scope].firstGridText)
+      c.instances[scope].firstGridText = text;
+  }
+}
+
+}  // namespace
+
+bool HasDrawingSnapshot(const CircuitUndoRecord& record) { return record.itemSnapshot.nodeSize != 0; }
+
+void ExchangeDrawing(CCirThread& circuit, CircuitUndoRecord* record) {
+  // The snapshot lists carry the same routines and stamp: the lists swap
+  // as a whole.
+  std::swap(circuit.items, record->itemSnapshot);
+  std::swap(circuit.gridTexts, record->textSnapshot);
+  RelinkInstances(circuit);
 }
 
 CCirDoc::CCirDoc(int documentKind) {
@@ -264,37 +320,11 @@ void CCirDoc::SaveViewUndo() {
   }
 }
 
-namespace {
-
-// Each scope's first item and grid text, found again after the lists
-// changed hands.
-void RelinkInstances(CCirThread& c) {
-  for (int i = 0; i < c.instanceCount; ++i) c.instances[i].firstItem = c.instances[i].firstGridText = nullptr;
-  for (CNode* n = c.items.head; n; n = n->next) {
-    const int scope = static_cast<DrawingItem*>(n)->place.macroInstance;
-    if (scope >= 1 && scope < c.instanceCount && !c.instances[scope].firstItem)
-      c.instances[scope].firstItem = static_cast<DrawingItem*>(n);
-  }
-  for (CNode* n = c.gridTexts.head; n; n = n->next) {
-    auto* text = static_cast<GridTextItem*>(n);
-    text->formulaBox = nullptr;  // attached again when the formulas are applied
-    const int scope = text->place.macroInstance;
-    if (scope >= 1 && scope < c.instanceCount && !c.instances[scope].firstGridText)
-      c.instances[scope].firstGridText = text;
-  }
-}
-
-}  // namespace
-
 void CCirDoc::RestoreUndo(UndoRecord* base) {
   auto* record = static_cast<CircuitUndoRecord*>(base);
   if (!record) return;
   UndoEditScope hold(*this);
-  // The snapshot lists carry the same routines and stamp: the lists swap
-  // as a whole.
-  std::swap(circuit.items, record->itemSnapshot);
-  std::swap(circuit.gridTexts, record->textSnapshot);
-  RelinkInstances(circuit);
+  ExchangeDrawing(circuit, record);
   std::swap(splitterX, record->splitterX);
   std::swap(splitterY, record->splitterY);
   ExchangeSections(circuit, record);

@@ -5,11 +5,13 @@
 #include <atomic>
 
 #include "circuit/circuit_services.h"
+#include "circuit/drawing_undo.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generate.h"
 #include "engine/gen/regenerate_sections.h"
 #include "expr/analysis_type.h"
 
@@ -98,6 +100,12 @@ int CCTDoc::SaveUndo(const char* label) {
     DropLastUndo(0);
     return kErrOutOfMemory;
   }
+  // A schematic that owns its drawing keeps it in the step as well (a run
+  // document only borrows its schematic's, which has an undo list of its own).
+  if (context && kind == kKindCircuit && !listsBorrowed && SnapshotDrawing(*context, record)) {
+    DropLastUndo(0);
+    return kErrOutOfMemory;
+  }
   return 0;
 }
 
@@ -105,9 +113,21 @@ void CCTDoc::RestoreUndo(UndoRecord* base) {
   auto* record = static_cast<CTUndoRecord*>(base);
   if (!record) return;
   if (CThread* context = threads ? threads[0] : nullptr) {
+    const bool drawing = HasDrawingSnapshot(*record);
+    if (drawing) {
+      // The generated circuit refers to the parts that go, and generation
+      // added to the drawing lists: both go before the lists swap.
+      FreeGeneratedCircuit(*context);
+      context->FreeDevices(0);
+      ClearGenerated(*context, kClearItems);
+    }
     // The generated data belong to the sections that go.
     ResetSections(*context, -1);
     ExchangeSections(*context, record);
+    if (drawing) {
+      ExchangeDrawing(*context, record);
+      context->renumberFlag = 1;
+    }
     context->SetFileNameIndex(pathName.c_str());
   }
   CDoc::RestoreUndo(record);

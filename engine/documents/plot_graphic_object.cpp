@@ -29,6 +29,9 @@ void FreePlotObjectPoints(PlotGraphicObject* object) {
   char* block = reinterpret_cast<char*>(object->points);
   str_free(&block);
   object->points = nullptr;
+  block = reinterpret_cast<char*>(object->pointEdges);
+  str_free(&block);
+  object->pointEdges = nullptr;
   object->pointCount = 0;
 }
 
@@ -65,6 +68,7 @@ int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGrap
   static_cast<CNode&>(*dst) = links;
   dst->text = dst->pageName = nullptr;
   dst->points = nullptr;
+  dst->pointEdges = nullptr;
   dst->picture = nullptr;
   dst->strings[0] = dst->strings[1] = dst->valueTexts[0] = dst->valueTexts[1] = nullptr;
   dst->curveFit = nullptr;
@@ -82,6 +86,12 @@ int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGrap
     dst->points = static_cast<double*>(MyMalloc(bytes));
     ok = dst->points != nullptr;
     if (ok) std::memcpy(dst->points, src.points, bytes);
+    if (ok && src.pointEdges) {
+      const std::uint64_t edges = static_cast<std::uint64_t>(src.pointCount) * 2;
+      dst->pointEdges = static_cast<std::uint8_t*>(MyMalloc(edges));
+      ok = dst->pointEdges != nullptr;
+      if (ok) std::memcpy(dst->pointEdges, src.pointEdges, edges);
+    }
   }
   if (!ok) {
     FreePlotGraphicObject(dst);

@@ -72,7 +72,11 @@ struct PlotGraphicObject : CNode {
   char* pageName;
   std::int32_t pointCount;
   double* points;  // pointCount pairs (x, y)
-  void* picture;   // picture holder of the renderer
+  // Polygons: per point its x and y edge words (0 the value, 1 the plot's
+  // minimum, 2 its maximum), pointCount pairs; null when every coordinate
+  // is a value.
+  std::uint8_t* pointEdges;
+  void* picture;  // picture holder of the renderer
   char* strings[2];
   char* valueTexts[2];
   std::int32_t cursorData[2][2];  // the document's cursor data when made
@@ -85,7 +89,7 @@ struct PlotGraphicObject : CNode {
 int InitPlotGraphicObject(PlotGraphicObject* object);
 // List callback: frees the owned data and clears the flags.
 void FreePlotGraphicObject(CNode* node);
-// Frees the point array only.
+// Frees the point array (and its edge words) only.
 void FreePlotObjectPoints(PlotGraphicObject* object);
 // Copies src into dst (a fresh zero-filled node) with its texts and points
 // duplicated, offset by (dx, dy) and given the record index and plot group.

@@ -225,7 +225,9 @@ CFilter::AnalysisSetup CFilter::MakeAnalysisSetup() const {
   setup.acRange = AcRangeText();
   setup.acPoints = AcPointsText();
   setup.acRows = AcPlotRows();
-  if (options.plotGain) setup.mask = SpecificationMask();
+  // The plot windows' own circuit goes without the mask: it is drawn again
+  // for every design and the windows show the requirements themselves.
+  if (options.plotGain && !buildingDialogCircuit) setup.mask = SpecificationMask();
   setup.transientRange = TransientRangeText();
   setup.transientStep = TransientStepText();
   setup.transientRows = TransientPlotRows();

@@ -696,6 +696,15 @@ void CFilter::LookUpDefinitions() {
   for (int i = 0; i < 8; ++i) definitions[i] = FindDefinitionByKind(kDefinitionKinds[i]);
 }
 
+namespace {
+FilterCircuitFileAnalyses fileAnalyses = nullptr;
+FilterCircuitNamer circuitNamer = nullptr;
+}  // namespace
+
+void SetFilterCircuitFileAnalyses(FilterCircuitFileAnalyses copy) { fileAnalyses = copy; }
+
+void SetFilterCircuitNamer(FilterCircuitNamer namer) { circuitNamer = namer; }
+
 int SaveFilterCircuit(CCTDoc* document, const char* path) {
   CThread* c = GetDocThread(document);
   if (!c || !path || !*path) return 15002;
@@ -711,7 +720,8 @@ int SaveFilterCircuit(CCTDoc* document, const char* path) {
   out.items = c->items;
   out.gridTexts = c->gridTexts;
   file.pathName = path;
-  const int rc = SaveCircuitFileCurrent(&file, path, 0);
+  int rc = fileAnalyses ? fileAnalyses(*document, file) : 0;
+  if (rc == 0) rc = SaveCircuitFileCurrent(&file, path, 0);
   out.items.head = out.items.tail = nullptr;
   out.items.count = 0;
   out.gridTexts.head = out.gridTexts.tail = nullptr;
@@ -867,6 +877,10 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
   if (madeOuter) outerDocument = NewSchematicDocument();
   CThread* outer = GetDocThread(outerDocument);
   if (!outer) return 15002;
+  if (madeOuter && circuitNamer) {
+    const std::string name = circuitNamer(makeCircuit != 0);
+    if (!name.empty()) outerDocument->SetTitle(name.c_str());
+  }
   if (!madeOuter && (dialog || outerDocument == previewDocument)) {
     // Drawn again from empty: the part names start again too.
     ClearDrawing(*outer);

@@ -15,6 +15,7 @@
 
 namespace orvx {
 
+class CCirDoc;
 class CCirThread;
 class CCTDoc;
 class CThread;
@@ -370,6 +371,19 @@ class CFilter {
 // default (the set-up stays with the design). 0 or a result code.
 using FilterAnalysisWriter = int (*)(CCTDoc& document, const CFilter::AnalysisSetup& setup);
 void SetFilterAnalysisWriter(FilterAnalysisWriter writer);
+// What SaveFilterCircuit hands to the circuit file besides the sections
+// and the drawing: the analyses the generated document's plot documents
+// hold, put into the file's document. Registered with the writer; without
+// one the file keeps no analyses. 0 or a result code.
+using FilterCircuitFileAnalyses = int (*)(CCTDoc& generated, CCirDoc& file);
+void SetFilterCircuitFileAnalyses(FilterCircuitFileAnalyses copy);
+// The path of a new circuit window the generation makes: the next unused
+// default name ("circuit%i.cir") for a circuit that was asked for,
+// "circuit.cir" in the document folder for a preview. The program
+// registers the namer that shares the NEW command's numbering; without one
+// the new circuit stays untitled.
+using FilterCircuitNamer = std::string (*)(bool makeCircuit);
+void SetFilterCircuitNamer(FilterCircuitNamer namer);
 
 // Order of an elliptic response for the attenuations Ap and As (dB) at the
 // pass and stop values (edges or band widths).

@@ -215,6 +215,10 @@ std::vector<std::pair<double, double>> RunOwnAc(CCTDoc* document, double fmin, d
   const int rc = plot.ACAnalysis(1);
   SetRunDocument(nullptr);
   plot.ownerDoc = nullptr;
+  // The plot goes with this call: the circuit's next run must not find it.
+  for (int i = 0; i < document->threadCapacity; ++i)
+    if (document->threads && document->threads[i] && document->threads[i]->runPlotDocument == &plot)
+      document->threads[i]->runPlotDocument = nullptr;
   EXPECT_EQ(rc, 0);
   if (phases) *phases = plot.phases;
   if (also) also->gains = plot.points2;
@@ -1076,6 +1080,8 @@ TEST_F(FilterCircuit, SaveToCurrentAddsBelowWithRenamedLabels) {
   int bottom = 0;
   for (CNode* n = c.items.head; n; n = n->next) bottom = std::max(bottom, static_cast<DrawingItem*>(n)->y);
   const int vpBefore = LabelCount(c, "VP");
+  const std::string fileBefore = dir.Path("before.cir");
+  ASSERT_EQ(SaveFilterCircuit(circuit.get(), fileBefore.c_str()), 0);
 
   f.active = circuit.get();
   f.options.saveTo = 2;
@@ -1117,18 +1123,31 @@ TEST_F(FilterCircuit, SaveToCurrentAddsBelowWithRenamedLabels) {
   EXPECT_EQ(Occurrences(models, "*MODEL RM1 RES"), 1) << models;
   EXPECT_EQ(Occurrences(models, ".MODEL Step PUL"), 1) << models;
 
+  // What the step made, before a run adds its own.
+  const int itemsAdded = c.items.count, textsAdded = c.gridTexts.count;
   LabelPair added{"In1", "Out1", {}};
   ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21, nullptr, &added), 1000, 4, 0);
   ExpectButterworth(added.gains, 2000, 4, 0);
   for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
 
   // One step, taken before anything changed: undoing it brings the
-  // circuit's pages back (the document's snapshot holds its sections).
+  // circuit back as it was, pages and drawing, and redoing it the filter.
   ASSERT_NE(circuit->currentUndo, nullptr);
   EXPECT_STREQ(static_cast<UndoRecord*>(circuit->currentUndo)->label, "Filter Add");
   EXPECT_EQ(circuit->undoList.count, 1);
   circuit->Undo();
   EXPECT_EQ(ModelsText(c), modelsBefore);
+  EXPECT_EQ(c.items.count, itemsBefore);
+  EXPECT_EQ(LabelCount(c, "In1"), 0);
+  const std::string fileAfter = dir.Path("after.cir");
+  ASSERT_EQ(SaveFilterCircuit(circuit.get(), fileAfter.c_str()), 0);
+  EXPECT_TRUE(testing::ReadBytes(fileAfter) == testing::ReadBytes(fileBefore));
+  ExpectButterworth(RunOwnAc(circuit.get(), 100, 10000, 21), 1000, 4, 0);
+  for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+  circuit->Redo();
+  EXPECT_EQ(c.items.count, itemsAdded);
+  EXPECT_EQ(c.gridTexts.count, textsAdded);
+  EXPECT_EQ(LabelCount(c, "In1"), 1);
   circuit->view = nullptr;
 }
 

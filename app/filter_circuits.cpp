@@ -1,0 +1,218 @@
+#include "app/filter_circuits.h"
+
+#include <cstring>
+#include <new>
+
+#include "catalog/analysis_kinds.h"
+#include "circuit/cir_thread.h"
+#include "circuit/file/analysis_settings.h"
+#include "circuit/file/plot_objects.h"
+#include "core/errors/result_codes.h"
+#include "core/files/search_paths.h"
+#include "core/folders/folders.h"
+#include "core/mem/mem.h"
+#include "core/str/str.h"
+#include "engine/context/documents.h"
+#include "engine/documents/plot_graphic_object.h"
+#include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/limits/limits_sections.h"
+#include "plots/limits/plot_row.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/untitled_documents.h"
+
+namespace orvx {
+
+namespace {
+
+// The mask's outline: a polygon without fill over the gain plot.
+constexpr std::uint32_t kMaskFlag = 0x10;
+constexpr std::uint32_t kMaskLineColour = 0, kMaskFillColour = 0xFFFF;
+constexpr std::uint8_t kMaskWeight = 1, kMaskPattern = 1;
+
+CAnalysisLimitsDoc* LimitsOf(CCTDoc& circuit, int kind) {
+  return dynamic_cast<CAnalysisLimitsDoc*>(circuit.analysisDocs[kind]);
+}
+
+// Field n of the analysis by its name; -1 when the analysis has none.
+int FieldIndex(int kind, const char* name) {
+  for (int n = 0; n < GetLimitFieldCount(kind); ++n)
+    if (str_equal_nocase(GetLimitFieldName(kind, n), name)) return n;
+  return -1;
+}
+
+void SetField(CAnalysisLimitsDoc& limits, int kind, const char* name, const std::string& text) {
+  const int n = FieldIndex(kind, name);
+  if (n >= 0) limits.limitStrings[static_cast<std::size_t>(n)] = text;
+}
+
+// The fields the set-up leaves to the analysis (temperature, steps, ...)
+// keep theirs, or take their defaults when empty.
+void FillDefaultFields(CAnalysisLimitsDoc& limits, int kind) {
+  for (int n = 0; n < GetLimitFieldCount(kind); ++n) {
+    std::string& text = limits.limitStrings[static_cast<std::size_t>(n)];
+    if (text.empty()) text = GetLimitFieldDefault(&limits, kind, n);
+  }
+}
+
+// The rows of the set-up, in order: rows added take the default style of
+// their index, every row its texts, plot group and option bits (AC: the
+// word itself, transient: the bits added).
+int WriteRows(CAnalysisLimitsDoc& limits, const std::vector<CFilter::PlotRow>& rows, std::uint16_t options,
+              bool addBits) {
+  limits.TruncateDependentRows();
+  if (const int rc = limits.SetPlotRowCount(static_cast<int>(rows.size()))) return rc;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    PlotRow& row = limits.rows[i];
+    row.xExp = rows[i].x;
+    row.yExp = rows[i].y;
+    row.xRng = rows[i].xRange;
+    row.yRng = rows[i].yRange;
+    SetPlotRowGroup(&row, rows[i].group);
+    row.options = addBits ? static_cast<std::uint16_t>(row.options | options) : options;
+    row.defined = 1;
+    if (row.aliasId < 0) row.aliasId = limits.NextAliasID(0);
+  }
+  return 0;
+}
+
+// Switches both analyses share: the operating point first, the normal run,
+// both axes' grids and the minor grids of logarithmic scales.
+void SetCommonSwitches(CAnalysisLimitsDoc& limits) {
+  limits.transientRun.operatingPoint = 1;
+  limits.stateMode = 0;
+  limits.displayOptions.xGrid = limits.displayOptions.yGrid = limits.displayOptions.minorLog = 1;
+}
+
+int AddMask(CAnalysisLimitsDoc& ac, const std::vector<CFilter::MaskPoint>& mask) {
+  if (mask.empty()) return 0;
+  PlotGraphicObject* object = ac.NewGraphicObject();
+  if (!object) return kErrOutOfMemory;
+  const std::uint64_t n = mask.size();
+  object->objectKind = kObjPolygon;
+  object->points = static_cast<double*>(MyMalloc(n * 2 * sizeof(double)));
+  object->pointEdges = static_cast<std::uint8_t*>(MyMalloc(n * 2));
+  if (!object->points || !object->pointEdges) {
+    ac.graphicObjects.RemoveAndFree(object);
+    return kErrOutOfMemory;
+  }
+  object->pointCount = static_cast<std::int32_t>(n);
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    object->points[2 * i] = mask[i].x;
+    object->points[2 * i + 1] = mask[i].y;
+    object->pointEdges[2 * i] = static_cast<std::uint8_t>(mask[i].xWord);
+    object->pointEdges[2 * i + 1] = static_cast<std::uint8_t>(mask[i].yWord);
+  }
+  object->flags |= kMaskFlag;
+  object->lineColour = kMaskLineColour;
+  object->fillColour = kMaskFillColour;
+  object->width = kMaskWeight;
+  object->style[0] = kMaskPattern;
+  return 0;
+}
+
+// A polygon of the plot document as the file keeps it.
+PlotObject FilePolygon(const PlotGraphicObject& object) {
+  PlotObject o;
+  o.type = kObjPolygon;
+  o.style.borderColour = object.lineColour;
+  o.style.fillColour = object.fillColour;
+  o.style.weight = static_cast<std::uint8_t>(object.width);
+  o.style.pattern = object.style[0];
+  o.style.flags = static_cast<std::uint16_t>(object.flags & kMaskFlag);
+  if (object.pageName) o.page = object.pageName;
+  for (int i = 0; i < object.pointCount && object.points; ++i) {
+    PlotVertex v;
+    v.x = object.points[2 * i];
+    v.y = object.points[2 * i + 1];
+    if (object.pointEdges) {
+      v.kind[0] = static_cast<std::int8_t>(object.pointEdges[2 * i]);
+      v.kind[1] = static_cast<std::int8_t>(object.pointEdges[2 * i + 1]);
+    }
+    o.vertices.push_back(v);
+  }
+  return o;
+}
+
+}  // namespace
+
+int WriteFilterAnalyses(CCTDoc& circuit, const CFilter::AnalysisSetup& setup) {
+  if (!circuit.analysisDocs[kAnalysisAC] && !CreatePlotDocuments(&circuit, 0)) return kErrOutOfMemory;
+  CAnalysisLimitsDoc* ac = LimitsOf(circuit, kAnalysisAC);
+  CAnalysisLimitsDoc* tran = LimitsOf(circuit, kAnalysisTransient);
+  // Plot documents without limits (a program without the limits layer's
+  // template) have nowhere to keep the set-up.
+  if (!ac || !tran) return 0;
+  try {
+    if (const int rc = WriteRows(*tran, setup.transientRows, CFilter::kTransientRowOptions, true)) return rc;
+    SetField(*tran, kAnalysisTransient, "TRange", setup.transientRange);
+    SetField(*tran, kAnalysisTransient, "TStep", setup.transientStep);
+    FillDefaultFields(*tran, kAnalysisTransient);
+    SetCommonSwitches(*tran);
+    tran->autoScaleOption = 1;
+    tran->stateVariableMode = 0;
+    tran->axisOptions.sameYScales = 0;
+
+    if (const int rc = WriteRows(*ac, setup.acRows, CFilter::kAcRowOptions, false)) return rc;
+    SetField(*ac, kAnalysisAC, "FRange", setup.acRange);
+    SetField(*ac, kAnalysisAC, "NPts", setup.acPoints);
+    FillDefaultFields(*ac, kAnalysisAC);
+    SetCommonSwitches(*ac);
+    ac->chosenMethod = setup.acSweepType;
+    ac->axisOptions.sameYScales = 1;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  return AddMask(*ac, setup.mask);
+}
+
+int CopyFilterAnalysesToFile(CCTDoc& circuit, CCirDoc& file) {
+  try {
+    for (int kind : {kAnalysisTransient, kAnalysisAC}) {
+      CAnalysisLimitsDoc* from = LimitsOf(circuit, kind);
+      if (!from || from->PrimaryRowCount() == 0) continue;
+      AnalysisSettings* s = file.EnsureAnalysis(kind);
+      CAnalysisLimitsDoc* to = LimitsDocOf(&file, kind);
+      if (!s || !to) return kErrOutOfMemory;
+      s->settingsPresent = 1;
+      s->run.operPoint = from->transientRun.operatingPoint;
+      s->run.autoScaleRanges = from->autoScaleOption;
+      s->runOption = from->stateMode;
+      s->stateVarOption = from->stateVariableMode;
+      if (kind == kAnalysisAC) s->sweepType = from->chosenMethod;
+      s->window.display.xAxisGrids = from->displayOptions.xGrid;
+      s->window.display.yAxisGrids = from->displayOptions.yGrid;
+      s->window.display.minorLogGrids = from->displayOptions.minorLog;
+      s->window.sameYScales = from->axisOptions.sameYScales;
+      s->objects.clear();
+      for (CNode* n = from->graphicObjects.head; n; n = n->next) {
+        const auto* object = static_cast<const PlotGraphicObject*>(n);
+        if (object->objectKind == kObjPolygon) s->objects.push_back(FilePolygon(*object));
+      }
+      to->limitStrings = from->limitStrings;
+      const int rows = from->PrimaryRowCount();
+      if (const int rc = to->SetPlotRowCount(rows)) return rc;
+      for (int i = 0; i < rows; ++i)
+        CopyPlotRow(&to->rows[static_cast<std::size_t>(i)], from->rows[static_cast<std::size_t>(i)]);
+    }
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  return 0;
+}
+
+std::string FilterCircuitName(bool makeCircuit) {
+  std::string folder = FirstExistingFolder(0);
+  if (folder.empty()) folder = RootFolder();
+  if (makeCircuit) return NextUntitledName(kNewCircuit, "cir", folder);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "circuit.cir";
+}
+
+void InstallFilterCircuitServices() {
+  SetFilterAnalysisWriter(WriteFilterAnalyses);
+  SetFilterCircuitFileAnalyses(CopyFilterAnalysesToFile);
+  SetFilterCircuitNamer(FilterCircuitName);
+}
+
+}  // namespace orvx
