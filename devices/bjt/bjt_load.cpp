@@ -52,8 +52,9 @@ struct Voltages {
 };
 
 // The junction voltages of a solution vector.
-Voltages FromSolution(const CBipolarRecord& q, const BipolarNodes& n, double p, bool quasi,
-                      const std::vector<double>& x) {
+// (Inlined: the load reads it for every device at every iteration.)
+[[gnu::always_inline]] inline Voltages FromSolution(const CBipolarRecord& q, const BipolarNodes& n, double p,
+                                                   bool quasi, const std::vector<double>& x) {
   auto at = [&x](int node) {
     const auto i = static_cast<std::size_t>(node);
     return i < x.size() ? x[i] : 0.0;

@@ -8,30 +8,6 @@
 
 namespace orvx {
 
-BipolarNodes BipolarNodesOf(const CBipolarRecord& q) {
-  const bool quasi = BipolarQuasiSaturation(q);
-  BipolarNodes n;
-  n.b = q.base;
-  n.e = q.emitter;
-  n.c = q.collector;
-  n.s = q.substrate;
-  n.bp = q.innerBase;
-  n.ep = q.innerEmitter;
-  n.cp = q.innerCollector;
-  n.cpp = q.secondCollector;
-  n.cx = quasi ? q.secondCollector : q.innerCollector;
-  n.sx = q.modelKind == kModelLpnp ? q.innerBase : q.innerCollector;
-  return n;
-}
-
-bool BipolarModelUsable(const CBipolarRecord& q) {
-  return q.model && q.model->ModelValues.size() >= kBjtSlotCount;
-}
-
-bool BipolarQuasiSaturation(const CBipolarRecord& q) {
-  return BipolarModelUsable(q) && q.model->ModelValues[kBjtRco] > 0;
-}
-
 void BipolarDeclareNodeLinks(CDeviceHeader& header, int pass) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& q = *static_cast<CBipolarRecord*>(d);

@@ -15,11 +15,31 @@ namespace orvx {
 struct BipolarNodes {
   int b = 0, e = 0, c = 0, s = 0, bp = 0, ep = 0, cp = 0, cpp = 0, cx = 0, sx = 0;
 };
-BipolarNodes BipolarNodesOf(const CBipolarRecord& q);
+// The three are read at every load of every device: defined here so that
+// the load inlines them.
 // The device's model has every slot of the bipolar table.
-bool BipolarModelUsable(const CBipolarRecord& q);
+inline bool BipolarModelUsable(const CBipolarRecord& q) {
+  return q.model && q.model->ModelValues.size() >= kBjtSlotCount;
+}
 // RCO > 0: the device has an epitaxial collector region.
-bool BipolarQuasiSaturation(const CBipolarRecord& q);
+inline bool BipolarQuasiSaturation(const CBipolarRecord& q) {
+  return BipolarModelUsable(q) && q.model->ModelValues[kBjtRco] > 0;
+}
+inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q) {
+  const bool quasi = BipolarQuasiSaturation(q);
+  BipolarNodes n;
+  n.b = q.base;
+  n.e = q.emitter;
+  n.c = q.collector;
+  n.s = q.substrate;
+  n.bp = q.innerBase;
+  n.ep = q.innerEmitter;
+  n.cp = q.innerCollector;
+  n.cpp = q.secondCollector;
+  n.cx = quasi ? q.secondCollector : q.innerCollector;
+  n.sx = q.modelKind == kModelLpnp ? q.innerBase : q.innerCollector;
+  return n;
+}
 
 // The values the table adds (gpi and gmu include the capacitance
 // conductances; gcs the substrate diode's).

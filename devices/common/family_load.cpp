@@ -74,11 +74,6 @@ double NearestStandardValue(const std::vector<double>& list, double value) {
   return best;
 }
 
-void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
-  double ceq = 0;
-  IntegrateCharge(t, geq, &ceq, C, h);
-}
-
 double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count) {
   return t.LeadingStatesStep(header, count, running);
 }

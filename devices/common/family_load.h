@@ -74,7 +74,10 @@ inline void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int 
   *geq = t.ag[0] * C;
 }
 // The same for loads that form their own right-hand-side current.
-void IntegrateChargeConductance(CThread& t, double* geq, double C, int h);
+inline void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
+  double ceq = 0;
+  IntegrateCharge(t, geq, &ceq, C, h);
+}
 // The truncation-error step of a family whose devices keep one charge at
 // their first state slot (capacitors, diodes): the running value lowered by
 // each device's state.

@@ -209,7 +209,11 @@ MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, do
     return;
   }
   const double arg = 1 - v / q.bulkPot;
+  // At zero bias (a junction whose terminals share a node) arg is exactly
+  // 1, whose every power is exactly 1: the library's power function would
+  // still take its whole general path for it.
   auto power = [arg](double grading) {
+    if (arg == 1) return 1.0;
     return grading == 0.5 ? 1 / std::sqrt(std::fabs(arg)) : std::pow(arg, -grading);
   };
   const double sarg = power(mj);

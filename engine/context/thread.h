@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -590,9 +591,35 @@ class CThread : public CPointStore,
   // charges or fluxes; 0 or 15002.
   int LayoutStates();
   // Charge and capacitance of a pn junction; the charge goes to the state
-  // slot, the capacitance to *capacitance.
+  // slot, the capacitance to *capacitance. Defined here: the junction
+  // loads call it for every junction at every iteration.
   void JunctionCharge(const double* table, int thresholdIndex, int extensionIndex, int slot, double v,
-                      double PB, double M, double TT, double Id, double CJ, double gd, double* capacitance);
+                      double PB, double M, double TT, double Id, double CJ, double gd, double* capacitance) {
+    double c = 0;
+    double q = 0;
+    if (TT > 0) {
+      c = TT * gd;
+      q = TT * Id;
+    }
+    if (CJ > 0) {
+      if (v >= table[thresholdIndex]) {
+        const double f1 = table[extensionIndex];
+        const double f2 = table[extensionIndex + 1];
+        const double f3 = table[extensionIndex + 2];
+        c += CJ * f2 * v + CJ * f1;
+        q += (0.5 * CJ * f2 * v + CJ * f1) * v + CJ * f3;
+      } else {
+        double a = 1 - v / PB;
+        if (!(a > 0)) a = 1e-100;
+        const double s = M == 0 ? 1 : M == 0.5 ? 1 / std::sqrt(a) : std::pow(a, -M);
+        c += s * CJ;
+        // At M = 1 the charge integral is logarithmic (the general form divides by zero).
+        q += M == 1 ? -PB * CJ * std::log(a) : (1 - s * a) * PB * CJ / (1 - M);
+      }
+    }
+    if (slot >= 0 && static_cast<std::size_t>(slot) < state.size()) state[slot] = q;
+    *capacitance = c;
+  }
 
   // Numbering and set-up (numbering.cpp, setup.cpp).
   int NumberBranchEquations();
