@@ -92,6 +92,24 @@ bool RemoveStatements(std::string& text, const Match& matches) {
   return removed;
 }
 
+// Removes each matching statement from the text pages of a section and
+// each matching grid text of the circuit.
+template <class Match>
+void RemoveStatementsFromSection(CCirThread& circuit, int section, const Match& matches) {
+  if (section >= circuit.sectionCount) return;
+  CircuitSection& s = circuit.sections[section];
+  for (int p = 0; p < s.pageCount; ++p) {
+    if (s.pages[p].Type != kPageText) continue;
+    std::string text = CCirThread::GetPageText(s.pages[p]);
+    if (RemoveStatements(text, matches)) CCirThread::SetPageText(s.pages[p], text);
+  }
+  for (CNode* n = circuit.gridTexts.head; n;) {
+    auto* text = static_cast<GridTextItem*>(n);
+    n = n->next;
+    if (text->block.text && matches(text->block.text)) circuit.gridTexts.RemoveAndFree(text);
+  }
+}
+
 // The type keyword of a statement written "NPN(IS=...)" or "NPN (IS=...)".
 std::string_view TypeWord(std::string_view type) { return type.substr(0, type.find('(')); }
 
@@ -195,21 +213,8 @@ bool CircuitMcCaseHost::ModelTaken(const std::string& type, const std::string& n
 
 void CircuitMcCaseHost::RemoveModelStatement(const std::string& type, const std::string& name) {
   if (!document_) return;
-  CCirThread& circuit = document_->circuit;
-  const int section = Section();
-  if (section >= circuit.sectionCount) return;
-  const auto matches = [&](const std::string& line) { return IsModelStatement(line, type, name); };
-  CircuitSection& s = circuit.sections[section];
-  for (int p = 0; p < s.pageCount; ++p) {
-    if (s.pages[p].Type != kPageText) continue;
-    std::string text = CCirThread::GetPageText(s.pages[p]);
-    if (RemoveStatements(text, matches)) CCirThread::SetPageText(s.pages[p], text);
-  }
-  for (CNode* n = circuit.gridTexts.head; n;) {
-    auto* text = static_cast<GridTextItem*>(n);
-    n = n->next;
-    if (text->block.text && matches(text->block.text)) circuit.gridTexts.RemoveAndFree(text);
-  }
+  RemoveStatementsFromSection(document_->circuit, Section(),
+                              [&](const std::string& line) { return IsModelStatement(line, type, name); });
 }
 
 void CircuitMcCaseHost::RemoveDefinition(const std::string& statement) {
@@ -218,21 +223,8 @@ void CircuitMcCaseHost::RemoveDefinition(const std::string& statement) {
   FirstToken(statement, &rest);
   const std::string name(FirstToken(rest, nullptr));
   if (name.empty()) return;
-  CCirThread& circuit = document_->circuit;
-  const int section = Section();
-  if (section >= circuit.sectionCount) return;
-  const auto matches = [&](const std::string& line) { return IsDefinitionOf(line, name); };
-  CircuitSection& s = circuit.sections[section];
-  for (int p = 0; p < s.pageCount; ++p) {
-    if (s.pages[p].Type != kPageText) continue;
-    std::string text = CCirThread::GetPageText(s.pages[p]);
-    if (RemoveStatements(text, matches)) CCirThread::SetPageText(s.pages[p], text);
-  }
-  for (CNode* n = circuit.gridTexts.head; n;) {
-    auto* text = static_cast<GridTextItem*>(n);
-    n = n->next;
-    if (text->block.text && matches(text->block.text)) circuit.gridTexts.RemoveAndFree(text);
-  }
+  RemoveStatementsFromSection(document_->circuit, Section(),
+                              [&](const std::string& line) { return IsDefinitionOf(line, name); });
 }
 
 bool CircuitMcCaseHost::PartModel(const std::string& part, std::string& model) {
