@@ -23,6 +23,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/stepping/mc_case_circuits.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
@@ -302,21 +303,16 @@ CLoadMonteCarloFileDlg::CLoadMonteCarloFileDlg(QWidget* parent) : CDialog2(kMcCa
 bool CLoadMonteCarloFileDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Load Monte Carlo File");
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-  };
-  place(new QLabel("Monte Carlo listing", this), 0, 7, 7, 200, 9);
+  PlaceControl(this, new QLabel("Monte Carlo listing", this), 0, 7, 7, 200, 9);
   file_ = new QLineEdit(this);
-  place(file_, kMcCaseFile, 7, 18, 200, 14);
+  PlaceControl(this, file_, kMcCaseFile, 7, 18, 200, 14);
   file_->setText(QString::fromStdString(McCaseListingName()));
   connect(file_, &QLineEdit::editingFinished, this, [this] { BuildList(); });
-  place(new QLabel("Cases", this), 0, 7, 37, 200, 9);
+  PlaceControl(this, new QLabel("Cases", this), 0, 7, 37, 200, 9);
   list_ = new QListWidget(this);
   list_->setSelectionMode(QAbstractItemView::MultiSelection);
   list_->setSortingEnabled(true);
-  place(list_, kMcCaseList, 7, 48, 200, 100);
+  PlaceControl(this, list_, kMcCaseList, 7, 48, 200, 100);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   const struct {
     int id;
@@ -327,17 +323,9 @@ bool CLoadMonteCarloFileDlg::OnInitDialog() {
                  {kIdCancel, 212, 134, "Cancel"}};
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.text, this);
-    place(button, b.id, b.x, b.y, 50, 14);
+    PlaceControl(this, button, b.id, b.x, b.y, 50, 14);
     button->setDefault(b.id == kIdOk);
-    const int id = b.id;
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == kIdOk)
-        accept();
-      else if (id == kIdCancel)
-        reject();
-      else
-        OnCommand(id);
-    });
+    ConnectCommandButton(this, button, b.id);
   }
   resize(UnitsToPixelsX(269), UnitsToPixelsY(155));
   UpdateButtons();
