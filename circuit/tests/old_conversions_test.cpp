@@ -58,6 +58,16 @@ class OldConversionsTest : public CircuitTest {
   DocPtr Open(const std::string& path, int* rc) {
     return DocPtr(OpenCircuitDocument(path.c_str(), kOpenQuiet, rc));
   }
+  // Opens the file with the analysis hook recording what the reader hands
+  // over, and takes the hook away again.
+  DocPtr OpenSeeing(const std::string& path, OldAnalysisBlocks* seen, int* rc) {
+    OldAnalysisHooks hooks;
+    hooks.apply = [seen](CCirDoc&, const OldAnalysisBlocks& a) { *seen = a; };
+    SetOldAnalysisHooks(hooks);
+    DocPtr doc = Open(path, rc);
+    SetOldAnalysisHooks({});
+    return doc;
+  }
   static std::vector<std::string> AttributeList(const DrawingItem* item) {
     std::vector<std::string> out;
     for (CNode* n = item->attributes.head; n; n = n->next) {
@@ -214,12 +224,8 @@ TEST_F(OldConversionsTest, Version4PartsAreRenamedAndRowsGetVoltages) {
       "2\r\n0,1.5,2,1,6,9,x\r\ngain\r\n0,1,1,4,10,0,x\r\ndropped\r\n"
       "\r\n\r\n\r\n1b\r\n\r\n\r\n\r\n\r\n0\r\n";
   OldAnalysisBlocks seen;
-  OldAnalysisHooks hooks;
-  hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
-  SetOldAnalysisHooks(hooks);
   int rc = -1;
-  DocPtr doc = Open(Write("parts.cir", text), &rc);
-  SetOldAnalysisHooks({});
+  DocPtr doc = OpenSeeing(Write("parts.cir", text), &seen, &rc);
   ASSERT_EQ(rc, 0);
   auto* first = static_cast<ComponentItem*>(doc->circuit.items.head);
   ASSERT_TRUE(first && first->next);
@@ -285,12 +291,8 @@ TEST_F(OldConversionsTest, Version4PartsKeepTheirValuesBesideTheDefaults) {
       "0\r\n"
       "\r\n\r\n\r\n1b\r\n\r\n\r\n\r\n\r\n0\r\n";
   OldAnalysisBlocks seen;
-  OldAnalysisHooks hooks;
-  hooks.apply = [&seen](CCirDoc&, const OldAnalysisBlocks& a) { seen = a; };
-  SetOldAnalysisHooks(hooks);
   int rc = -1;
-  DocPtr doc = Open(Write("values.cir", text), &rc);
-  SetOldAnalysisHooks({});
+  DocPtr doc = OpenSeeing(Write("values.cir", text), &seen, &rc);
   ASSERT_EQ(rc, 0);
   std::vector<DrawingItem*> items;
   for (CNode* n = doc->circuit.items.head; n; n = n->next) items.push_back(static_cast<DrawingItem*>(n));

@@ -11,6 +11,7 @@
 
 #include "core/report/report_message.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_template.h"
 
 namespace orvx {
 namespace {
@@ -110,6 +111,25 @@ void NonClientSize(const QWidget* window, int out[2]) {
   if (!window) return;
   out[0] = window->frameGeometry().width() - window->width();
   out[1] = window->frameGeometry().height() - window->height();
+}
+
+QWidget* PlaceControl(CDialog2* dialog, QWidget* w, int id, int x, int y, int width, int height) {
+  if (id) w->setObjectName(QString::number(id));
+  w->setGeometry(dialog->UnitsToPixelsX(x), dialog->UnitsToPixelsY(y), dialog->UnitsToPixelsX(width),
+                 dialog->UnitsToPixelsY(height));
+  w->show();
+  return w;
+}
+
+void ConnectCommandButton(CDialog2* dialog, QAbstractButton* button, int id) {
+  QObject::connect(button, &QAbstractButton::clicked, dialog, [dialog, id] {
+    if (id == kIdOk)
+      dialog->accept();
+    else if (id == kIdCancel)
+      dialog->reject();
+    else
+      dialog->OnCommand(id);
+  });
 }
 
 }  // namespace orvx

@@ -8,6 +8,7 @@
 
 #include "platform/gui/draw_context.h"
 
+class QAbstractButton;
 class QString;
 class QWidget;
 
@@ -46,6 +47,13 @@ void SetControlText(QWidget* control, const std::string& text);
 // "%.8g" of the value, or the value through a format of the program's own.
 void SetDlgItemReal(CDialog2* dialog, int controlId, double value);
 void SetDlgItemRealFormat(CDialog2* dialog, int controlId, const char* format, double value);
+
+// Places a child in the dialog's units under its numeric id (0: no id) and
+// shows it; the child itself.
+QWidget* PlaceControl(CDialog2* dialog, QWidget* w, int id, int x, int y, int width, int height);
+// A button's clicks as a dialog's own: OK accepts, Cancel rejects, any
+// other id is the dialog's command.
+void ConnectCommandButton(CDialog2* dialog, QAbstractButton* button, int id);
 
 // Extra width and height of a window's frame over its client area.
 void NonClientSize(const QWidget* window, int out[2]);

@@ -20,6 +20,19 @@
 namespace orvx {
 namespace {
 
+// A text circuit, an analysis it owns and a distortion plot over that
+// analysis, of one kind; the plot is not set up yet.
+struct DistortionPlotOfCircuit {
+  explicit DistortionPlotOfCircuit(int kind) : analysis(kind, kPlotNoPerformanceTexts) {
+    analysis.ownerDoc = &circuit;
+    plot.analysisKind = kind;
+    plot.parentPlot = &analysis;
+  }
+  CCTDoc circuit{kKindText};
+  CG2DDoc analysis;
+  CPMDoc plot;
+};
+
 TEST(plots_distortion_output_record, SettingsSurviveTheFileRecord) {
   DistortionOutputSettings s;
   InitDistortionOutputSettings(s);
@@ -114,14 +127,10 @@ TEST(plots_distortion_output_record, PlotSettingsTravelThroughTheCircuitFile) {
     return windows.empty() ? nullptr : windows.front().get();
   });
 
-  CCTDoc circuit(kKindText);
-  CG2DDoc analysis(kAnalysisHmDistortion, kPlotNoPerformanceTexts);
-  analysis.ownerDoc = &circuit;
-  CPMDoc plot;
-  plot.analysisKind = kAnalysisHmDistortion;
-  plot.parentPlot = &analysis;
+  DistortionPlotOfCircuit over(kAnalysisHmDistortion);
+  CPMDoc& plot = over.plot;
   ASSERT_EQ(plot.SetUp(), 0);
-  EXPECT_EQ(DistortionDocList(&circuit, kAnalysisHmDistortion), std::vector<CPDDoc*>{&plot});
+  EXPECT_EQ(DistortionDocList(&over.circuit, kAnalysisHmDistortion), std::vector<CPDDoc*>{&plot});
   // No record yet: the defaults stand, and none is made.
   EXPECT_TRUE(ResultWindowsOf(*source).performance[kAnalysisHmDistortion].empty());
   DistortionOutputSettings& s = plot.distortionOutput;
@@ -142,7 +151,7 @@ TEST(plots_distortion_output_record, PlotSettingsTravelThroughTheCircuitFile) {
   current = read.get();
   CPMDoc back;
   back.analysisKind = kAnalysisHmDistortion;
-  back.parentPlot = &analysis;
+  back.parentPlot = &over.analysis;
   ASSERT_EQ(back.SetUp(), 0);
   const DistortionOutputSettings& b = back.distortionOutput;
   for (int i = 0; i < kDistOutputSlots; ++i) {
@@ -218,12 +227,8 @@ TEST(plots_distortion_output_record, IntermodulationWindowKeepsItsCurveColumns) 
 
   // A plot of the read circuit takes the switches.
   SetDistortionRecordResolver([&r](CCTDoc&, int, bool) { return const_cast<PerformanceWindow*>(&r); });
-  CCTDoc circuit(kKindText);
-  CG2DDoc analysis(kAnalysisImDistortion, kPlotNoPerformanceTexts);
-  analysis.ownerDoc = &circuit;
-  CPMDoc plot;
-  plot.analysisKind = kAnalysisImDistortion;
-  plot.parentPlot = &analysis;
+  DistortionPlotOfCircuit over(kAnalysisImDistortion);
+  CPMDoc& plot = over.plot;
   ASSERT_EQ(plot.SetUp(), 0);
   EXPECT_EQ(plot.intermodDisplay[kShowIP2], 1);
   EXPECT_EQ(plot.intermodDisplay[kShowIP3], 0);

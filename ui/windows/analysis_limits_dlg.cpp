@@ -33,6 +33,7 @@
 #include "core/services/services.h"
 #include "engine/documents/plot_states.h"
 #include "engine/stepping/stepping_record.h"
+#include "platform/gui/dialog_helpers.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "ui/bars/status_panes.h"
@@ -373,18 +374,12 @@ void CAnalysisLimitsDlg::LoadBitmaps() {
 }
 
 void CAnalysisLimitsDlg::BuildTopControls() {
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-    return w;
-  };
   // The fields in two columns.
   const int perColumn = fieldCount_ > 7 ? (fieldCount_ + 1) / 2 : fieldCount_;
   for (int n = 0; n < fieldCount_; ++n) {
     const int column = n / std::max(1, perColumn), line = n % std::max(1, perColumn);
     const int x = 5 + column * 140, y = 5 + line * 15;
-    place(new QLabel(GetLimitFieldLabel(type_, n), this), 0, x, y + 2, 62, 9);
+    PlaceControl(this, new QLabel(GetLimitFieldLabel(type_, n), this), 0, x, y + 2, 62, 9);
     QWidget* control;
     if (IsComboField(type_, n)) {
       auto* combo = new QComboBox(this);
@@ -407,14 +402,14 @@ void CAnalysisLimitsDlg::BuildTopControls() {
         });
       control = edit;
     }
-    fields_[static_cast<std::size_t>(n)] = place(control, kLimFirstField + n, x + 64, y, 72, 12);
+    fields_[static_cast<std::size_t>(n)] = PlaceControl(this, control, kLimFirstField + n, x + 64, y, 72, 12);
   }
   const int top = 8 + std::max(perColumn, 3) * 15;
   // The run buttons beside the fields.
   const int bx = 5 + (fieldCount_ > 7 ? 2 : 1) * 140;
   auto* run = new QPushButton("Run", this);
   run->setDefault(true);
-  place(run, kLimRun, bx, 5, 50, 14);
+  PlaceControl(this, run, kLimRun, bx, 5, 50, 14);
   connect(run, &QPushButton::clicked, this, [this] { OnCommand(kLimRun); });
   struct Button {
     int id;
@@ -432,7 +427,7 @@ void CAnalysisLimitsDlg::BuildTopControls() {
   for (const Button& b : buttons) {
     auto* button = new QPushButton(b.text, this);
     button->setAutoDefault(false);
-    place(button, b.id, b.x, b.y, b.width, 14);
+    PlaceControl(this, button, b.id, b.x, b.y, b.width, 14);
     connect(button, &QPushButton::clicked, this, [this, id = b.id] { OnCommand(id); });
   }
   // Options.
@@ -456,7 +451,7 @@ void CAnalysisLimitsDlg::BuildTopControls() {
     if (!o.shown) continue;
     auto* box = new QCheckBox(o.text, this);
     box->setAutoFillBackground(false);
-    place(box, o.id, x, y, 95, 10);
+    PlaceControl(this, box, o.id, x, y, 95, 10);
     connect(box, &QCheckBox::toggled, this, [this, id = o.id](bool on) {
       if (filling_) return;
       if (SetLimitsOption(doc_, id, on)) changed_ = 1;
@@ -472,7 +467,7 @@ void CAnalysisLimitsDlg::BuildTopControls() {
   if ((transient || distortion) && !doc_.probeMode) {
     auto* pss = new QPushButton("...", this);
     pss->setAutoDefault(false);
-    place(pss, kLimPSSSettings, x, y - 1, 14, 11);
+    PlaceControl(this, pss, kLimPSSSettings, x, y - 1, 14, 11);
     connect(pss, &QPushButton::clicked, this, [this] { OnCommand(kLimPSSSettings); });
   }
   // Combos.
@@ -480,10 +475,10 @@ void CAnalysisLimitsDlg::BuildTopControls() {
   x = 5;
   auto addCombo = [&](int labelId, const char* label, int id) {
     auto* caption = new QLabel(label, this);
-    place(caption, labelId, x, comboTop + 2, 46, 9);
+    PlaceControl(this, caption, labelId, x, comboTop + 2, 46, 9);
     auto* combo = new QComboBox(this);
     caption->setBuddy(combo);  // the label's mnemonic focuses its combo
-    place(combo, id, x + 47, comboTop, 50, 60);
+    PlaceControl(this, combo, id, x + 47, comboTop, 50, 60);
     combo->setFixedHeight(UnitsToPixelsY(12));
     combo->installEventFilter(this);
     x += 100;
@@ -494,10 +489,10 @@ void CAnalysisLimitsDlg::BuildTopControls() {
   temperatureList_ = addCombo(0, "Temperature", kLimTemperatureList);
   if (type_ == kAnalysisAC || type_ == kAnalysisStability || type_ == kAnalysisDC) {
     stepMethods_[0] = new QComboBox(this);
-    place(stepMethods_[0], 17114, bx, 73, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
+    PlaceControl(this, stepMethods_[0], 17114, bx, 73, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
     if (type_ == kAnalysisDC) {
       stepMethods_[1] = new QComboBox(this);
-      place(stepMethods_[1], 17117, bx, 88, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
+      PlaceControl(this, stepMethods_[1], 17117, bx, 88, 50, 60)->setFixedHeight(UnitsToPixelsY(12));
     }
   }
   for (QComboBox* method : stepMethods_)

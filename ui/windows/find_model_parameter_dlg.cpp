@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/list_ctrl2.h"
@@ -28,19 +29,13 @@ bool CFindModelParameterDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Find Model Parameter");
   resize(UnitsToPixelsX(260), UnitsToPixelsY(180));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-    return w;
-  };
-  place(new QLabel("Find:", this), 0, 7, 9, 24, 9);
+  PlaceControl(this, new QLabel("Find:", this), 0, 7, 9, 24, 9);
   edit_ = new CEdit2(this);
-  place(edit_, kFindParameterEdit, 33, 7, 160, 12);
+  PlaceControl(this, edit_, kFindParameterEdit, 33, 7, 160, 12);
   wildcard_ = new QCheckBox("Wildcards", this);
-  place(wildcard_, kFindParameterWildcard, 200, 8, 55, 10);
+  PlaceControl(this, wildcard_, kFindParameterWildcard, 200, 8, 55, 10);
   list_ = new CListCtrl2(this);
-  place(list_, kFindParameterList, 7, 25, 246, 128);
+  PlaceControl(this, list_, kFindParameterList, 7, 25, 246, 128);
   list_->setRootIsDecorated(false);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);  // the whole row
   list_->setHeaderLabels({"Parameter", "Description"});
@@ -55,8 +50,8 @@ bool CFindModelParameterDlg::OnInitDialog() {
   auto* ok = new QPushButton("OK", this);
   auto* cancel = new QPushButton("Cancel", this);
   ok->setDefault(true);
-  place(ok, kIdOk, 150, 159, 48, 14);
-  place(cancel, kIdCancel, 205, 159, 48, 14);
+  PlaceControl(this, ok, kIdOk, 150, 159, 48, 14);
+  PlaceControl(this, cancel, kIdCancel, 205, 159, 48, 14);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 

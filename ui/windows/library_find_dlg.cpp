@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
 #include "tools/models/library_find.h"
@@ -23,26 +24,20 @@ bool CLibraryFindDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Find Model");
   resize(UnitsToPixelsX(190), UnitsToPixelsY(84));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-    return w;
-  };
-  place(new QLabel("Model name:", this), 0, 7, 9, 48, 9);
+  PlaceControl(this, new QLabel("Model name:", this), 0, 7, 9, 48, 9);
   edit_ = new CEdit2(this);
-  place(edit_, kLibraryFindEdit, 57, 7, 126, 12);
+  PlaceControl(this, edit_, kLibraryFindEdit, 57, 7, 126, 12);
   const char* texts[3] = {"This model type", "This library", "All libraries"};
   const int ids[3] = {kLibraryFindThisType, kLibraryFindThisLibrary, kLibraryFindAllLibraries};
   for (int i = 0; i < 3; ++i) {
     scopes_[i] = new QRadioButton(texts[i], this);
-    place(scopes_[i], ids[i], 12, 25 + 12 * i, 100, 10);
+    PlaceControl(this, scopes_[i], ids[i], 12, 25 + 12 * i, 100, 10);
   }
   auto* ok = new QPushButton("OK", this);
   auto* cancel = new QPushButton("Cancel", this);
   ok->setDefault(true);
-  place(ok, kIdOk, 135, 25, 48, 14);
-  place(cancel, kIdCancel, 135, 43, 48, 14);
+  PlaceControl(this, ok, kIdOk, 135, 25, 48, 14);
+  PlaceControl(this, cancel, kIdCancel, 135, 43, 48, 14);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 

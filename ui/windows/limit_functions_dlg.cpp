@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/gui/anchor_layout.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 
@@ -31,35 +32,29 @@ bool CLimitFunctionsDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle(QString::fromStdString(state_.Title()));
   resize(UnitsToPixelsX(320), UnitsToPixelsY(170));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-    return w;
-  };
   // The two labels grow with their lists; their text stays at the top.
   auto* familyLabel = new QLabel("Device:", this);
   auto* partLabel = new QLabel("Part:", this);
   for (QLabel* label : {familyLabel, partLabel}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  place(familyLabel, kLimitFamilyLabel, 7, 5, 80, 9);
+  PlaceControl(this, familyLabel, kLimitFamilyLabel, 7, 5, 80, 9);
   families_ = new CListBox2(this);
-  place(families_, kLimitFamilyList, 7, 15, 80, 115);
-  place(partLabel, kLimitPartLabel, 93, 5, 70, 9);
+  PlaceControl(this, families_, kLimitFamilyList, 7, 15, 80, 115);
+  PlaceControl(this, partLabel, kLimitPartLabel, 93, 5, 70, 9);
   parts_ = new CListBoxSort(this);
-  place(parts_, kLimitPartList, 93, 15, 70, 115);
+  PlaceControl(this, parts_, kLimitPartList, 93, 15, 70, 115);
   auto* caption = new QLabel(QString::fromStdString(state_.VariableCaption("Variables")), this);
-  place(caption, kLimitVariableCaption, 169, 5, 144, 9);
+  PlaceControl(this, caption, kLimitVariableCaption, 169, 5, 144, 9);
   variables_ = new CListBoxSort(this);
-  place(variables_, kLimitVariableList, 169, 15, 144, 115);
+  PlaceControl(this, variables_, kLimitVariableList, 169, 15, 144, 115);
   preview_ = new QLabel(this);
-  place(preview_, kLimitPreview, 7, 136, 150, 10);
+  PlaceControl(this, preview_, kLimitPreview, 7, 136, 150, 10);
   QPushButton* buttons[3];
   const char* texts[3] = {"OK", "Cancel", "Help"};
   const int ids[3] = {kIdOk, kIdCancel, kCmdHelpDialog};
   for (int i = 0; i < 3; ++i) {
     buttons[i] = new QPushButton(texts[i], this);
     buttons[i]->setDefault(i == 0);
-    place(buttons[i], ids[i], 169 + 50 * i, 150, 44, 14);
+    PlaceControl(this, buttons[i], ids[i], 169 + 50 * i, 150, 44, 14);
   }
   connect(buttons[0], &QPushButton::clicked, this, [this] { accept(); });
   connect(buttons[1], &QPushButton::clicked, this, [this] { reject(); });

@@ -23,6 +23,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/stepping/mc_case_circuits.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
@@ -90,6 +91,24 @@ bool RemoveStatements(std::string& text, const Match& matches) {
   }
   if (removed) text = kept;
   return removed;
+}
+
+// Removes each matching statement from the text pages of a section and
+// each matching grid text of the circuit.
+template <class Match>
+void RemoveStatementsFromSection(CCirThread& circuit, int section, const Match& matches) {
+  if (section >= circuit.sectionCount) return;
+  CircuitSection& s = circuit.sections[section];
+  for (int p = 0; p < s.pageCount; ++p) {
+    if (s.pages[p].Type != kPageText) continue;
+    std::string text = CCirThread::GetPageText(s.pages[p]);
+    if (RemoveStatements(text, matches)) CCirThread::SetPageText(s.pages[p], text);
+  }
+  for (CNode* n = circuit.gridTexts.head; n;) {
+    auto* text = static_cast<GridTextItem*>(n);
+    n = n->next;
+    if (text->block.text && matches(text->block.text)) circuit.gridTexts.RemoveAndFree(text);
+  }
 }
 
 // The type keyword of a statement written "NPN(IS=...)" or "NPN (IS=...)".
@@ -195,21 +214,8 @@ bool CircuitMcCaseHost::ModelTaken(const std::string& type, const std::string& n
 
 void CircuitMcCaseHost::RemoveModelStatement(const std::string& type, const std::string& name) {
   if (!document_) return;
-  CCirThread& circuit = document_->circuit;
-  const int section = Section();
-  if (section >= circuit.sectionCount) return;
-  const auto matches = [&](const std::string& line) { return IsModelStatement(line, type, name); };
-  CircuitSection& s = circuit.sections[section];
-  for (int p = 0; p < s.pageCount; ++p) {
-    if (s.pages[p].Type != kPageText) continue;
-    std::string text = CCirThread::GetPageText(s.pages[p]);
-    if (RemoveStatements(text, matches)) CCirThread::SetPageText(s.pages[p], text);
-  }
-  for (CNode* n = circuit.gridTexts.head; n;) {
-    auto* text = static_cast<GridTextItem*>(n);
-    n = n->next;
-    if (text->block.text && matches(text->block.text)) circuit.gridTexts.RemoveAndFree(text);
-  }
+  RemoveStatementsFromSection(document_->circuit, Section(),
+                              [&](const std::string& line) { return IsModelStatement(line, type, name); });
 }
 
 void CircuitMcCaseHost::RemoveDefinition(const std::string& statement) {
@@ -218,21 +224,8 @@ void CircuitMcCaseHost::RemoveDefinition(const std::string& statement) {
   FirstToken(statement, &rest);
   const std::string name(FirstToken(rest, nullptr));
   if (name.empty()) return;
-  CCirThread& circuit = document_->circuit;
-  const int section = Section();
-  if (section >= circuit.sectionCount) return;
-  const auto matches = [&](const std::string& line) { return IsDefinitionOf(line, name); };
-  CircuitSection& s = circuit.sections[section];
-  for (int p = 0; p < s.pageCount; ++p) {
-    if (s.pages[p].Type != kPageText) continue;
-    std::string text = CCirThread::GetPageText(s.pages[p]);
-    if (RemoveStatements(text, matches)) CCirThread::SetPageText(s.pages[p], text);
-  }
-  for (CNode* n = circuit.gridTexts.head; n;) {
-    auto* text = static_cast<GridTextItem*>(n);
-    n = n->next;
-    if (text->block.text && matches(text->block.text)) circuit.gridTexts.RemoveAndFree(text);
-  }
+  RemoveStatementsFromSection(document_->circuit, Section(),
+                              [&](const std::string& line) { return IsDefinitionOf(line, name); });
 }
 
 bool CircuitMcCaseHost::PartModel(const std::string& part, std::string& model) {
@@ -310,21 +303,16 @@ CLoadMonteCarloFileDlg::CLoadMonteCarloFileDlg(QWidget* parent) : CDialog2(kMcCa
 bool CLoadMonteCarloFileDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Load Monte Carlo File");
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-  };
-  place(new QLabel("Monte Carlo listing", this), 0, 7, 7, 200, 9);
+  PlaceControl(this, new QLabel("Monte Carlo listing", this), 0, 7, 7, 200, 9);
   file_ = new QLineEdit(this);
-  place(file_, kMcCaseFile, 7, 18, 200, 14);
+  PlaceControl(this, file_, kMcCaseFile, 7, 18, 200, 14);
   file_->setText(QString::fromStdString(McCaseListingName()));
   connect(file_, &QLineEdit::editingFinished, this, [this] { BuildList(); });
-  place(new QLabel("Cases", this), 0, 7, 37, 200, 9);
+  PlaceControl(this, new QLabel("Cases", this), 0, 7, 37, 200, 9);
   list_ = new QListWidget(this);
   list_->setSelectionMode(QAbstractItemView::MultiSelection);
   list_->setSortingEnabled(true);
-  place(list_, kMcCaseList, 7, 48, 200, 100);
+  PlaceControl(this, list_, kMcCaseList, 7, 48, 200, 100);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   const struct {
     int id;
@@ -335,17 +323,9 @@ bool CLoadMonteCarloFileDlg::OnInitDialog() {
                  {kIdCancel, 212, 134, "Cancel"}};
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.text, this);
-    place(button, b.id, b.x, b.y, 50, 14);
+    PlaceControl(this, button, b.id, b.x, b.y, 50, 14);
     button->setDefault(b.id == kIdOk);
-    const int id = b.id;
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == kIdOk)
-        accept();
-      else if (id == kIdCancel)
-        reject();
-      else
-        OnCommand(id);
-    });
+    ConnectCommandButton(this, button, b.id);
   }
   resize(UnitsToPixelsX(269), UnitsToPixelsY(155));
   UpdateButtons();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 
 namespace orvx {
@@ -30,11 +31,6 @@ bool CMonteCarloOptionsDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Monte Carlo Options");
   setFixedSize(UnitsToPixelsX(250), UnitsToPixelsY(150));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-  };
   const struct {
     int id;
     int x, y;
@@ -45,7 +41,7 @@ bool CMonteCarloOptionsDlg::OnInitDialog() {
   auto* distribution = new QButtonGroup(this);
   for (const auto& r : radios) {
     auto* button = new QRadioButton(r.text, this);
-    place(button, r.id, r.x, r.y, 48, 10);
+    PlaceControl(this, button, r.id, r.x, r.y, 48, 10);
     (r.id == kMcOn || r.id == kMcOff ? status : distribution)->addButton(button, r.id);
     const int id = r.id;
     connect(button, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
@@ -56,11 +52,11 @@ bool CMonteCarloOptionsDlg::OnInitDialog() {
     const char* label;
   } edits[] = {{kMcRuns, 46, "Number of Runs"}, {kMcSeed, 62, "Seed"}, {kMcPerformance, 78, "Performance"}};
   for (const auto& e : edits) {
-    place(new QLabel(e.label, this), 0, 10, e.y + 2, 60, 9);
-    place(new QLineEdit(this), e.id, 72, e.y, 110, 12);
+    PlaceControl(this, new QLabel(e.label, this), 0, 10, e.y + 2, 60, 9);
+    PlaceControl(this, new QLineEdit(this), e.id, 72, e.y, 110, 12);
   }
-  place(new QCheckBox("Zero Tolerance", this), kMcZeroTolerance, 10, 96, 80, 10);
-  place(new QCheckBox("Eliminate Outliers", this), kMcEliminateOutliers, 100, 96, 90, 10);
+  PlaceControl(this, new QCheckBox("Zero Tolerance", this), kMcZeroTolerance, 10, 96, 80, 10);
+  PlaceControl(this, new QCheckBox("Eliminate Outliers", this), kMcEliminateOutliers, 100, 96, 90, 10);
   const struct {
     int id;
     int x, y;
@@ -71,16 +67,8 @@ bool CMonteCarloOptionsDlg::OnInitDialog() {
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.text, this);
     button->setDefault(b.id == kIdOk);
-    place(button, b.id, b.x, b.y, b.id == kMcTolerances ? 60 : 44, 13);
-    const int id = b.id;
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == kIdOk)
-        accept();
-      else if (id == kIdCancel)
-        reject();
-      else
-        OnCommand(id);
-    });
+    PlaceControl(this, button, b.id, b.x, b.y, b.id == kMcTolerances ? 60 : 44, 13);
+    ConnectCommandButton(this, button, b.id);
   }
 
   const MonteCarloOptionsForm form = ReadMonteCarloOptions(document_);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/gui/bmp_button.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 
 namespace orvx {
@@ -57,17 +58,12 @@ bool COperatingPointMethodsDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Operating Point Methods");
   setFixedSize(UnitsToPixelsX(310), UnitsToPixelsY(160));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-  };
-  place(new QLabel("Methods in the order they are tried:", this), 0, 7, 5, 200, 9);
+  PlaceControl(this, new QLabel("Methods in the order they are tried:", this), 0, 7, 5, 200, 9);
   ordered_ = new COPMethodsDragList(this);
-  place(ordered_, kOPMethodsOrderedList, 7, 16, 200, 74);
-  place(new QLabel("Methods not used:", this), 0, 7, 94, 200, 9);
+  PlaceControl(this, ordered_, kOPMethodsOrderedList, 7, 16, 200, 74);
+  PlaceControl(this, new QLabel("Methods not used:", this), 0, 7, 94, 200, 9);
   available_ = new CListBox2(this);
-  place(available_, kOPMethodsAvailableList, 7, 104, 200, 50);
+  PlaceControl(this, available_, kOPMethodsAvailableList, 7, 104, 200, 50);
   for (const Placed& b : kButtons) {
     QPushButton* button = nullptr;
     if (b.bitmap) {
@@ -79,16 +75,8 @@ bool COperatingPointMethodsDlg::OnInitDialog() {
       button = new QPushButton(b.text, this);
     }
     button->setDefault(b.id == kIdOk);
-    place(button, b.id, b.x, b.y, b.width, b.height);
-    const int id = b.id;
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == kIdOk)
-        accept();
-      else if (id == kIdCancel)
-        reject();
-      else
-        OnCommand(id);
-    });
+    PlaceControl(this, button, b.id, b.x, b.y, b.width, b.height);
+    ConnectCommandButton(this, button, b.id);
   }
   ordered_->Dropped = [this] {
     std::vector<int> methods;

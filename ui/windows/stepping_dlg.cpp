@@ -26,6 +26,7 @@
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
 #include "platform/gui/anchor_layout.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
@@ -162,31 +163,27 @@ bool CSteppingDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Stepping");
   setMinimumSize(UnitsToPixelsX(330), UnitsToPixelsY(200));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-  };
   tabs_ = new QTabBar(this);
   tabs_->setUsesScrollButtons(true);
   tabs_->setIconSize(QSize(7, 9));  // the tab images keep their own size
-  place(tabs_, kSteppingTabs, 7, 5, 316, 14);
+  PlaceControl(this, tabs_, kSteppingTabs, 7, 5, 316, 14);
   const char* labels[] = {"Name", "Parameter", "From", "To", "Step Value"};
-  for (int i = 0; i < 5; ++i) place(new QLabel(labels[i], this), i == 2 ? kSteppingListNote : 0, 7, 24 + i * 16, 60, 9);
+  for (int i = 0; i < 5; ++i)
+    PlaceControl(this, new QLabel(labels[i], this), i == 2 ? kSteppingListNote : 0, 7, 24 + i * 16, 60, 9);
   listNoteText_ = "From";
   name_ = new QComboBox(this);
   name_->setEditable(true);
-  place(name_, kSteppingName, 70, 22, 120, 14);
+  PlaceControl(this, name_, kSteppingName, 70, 22, 120, 14);
   connect(name_, &QComboBox::activated, this, [this] { NameChanged(); });
   connect(name_->lineEdit(), &QLineEdit::editingFinished, this, [this] { NameChanged(); });
   param_ = new QComboBox(this);
   param_->setEditable(true);
-  place(param_, kSteppingParam, 70, 38, 120, 14);
+  PlaceControl(this, param_, kSteppingParam, 70, 38, 120, 14);
   connect(param_, &QComboBox::activated, this, [this] { ParameterChanged(); });
   connect(param_->lineEdit(), &QLineEdit::editingFinished, this, [this] { ParameterChanged(); });
   for (int v = 0; v < 3; ++v) {
     values_[v] = new QLineEdit(this);
-    place(values_[v], kSteppingFrom + v, 70, 54 + v * 16, 120, 14);
+    PlaceControl(this, values_[v], kSteppingFrom + v, 70, 54 + v * 16, 120, 14);
     const int field = kStepFrom + v;
     connect(values_[v], &QLineEdit::editingFinished, this,
             [this, v, field] { state_.KeepValueText(shown_, static_cast<SteppingText>(field), values_[v]->text().toStdString()); });
@@ -195,7 +192,7 @@ bool CSteppingDlg::OnInitDialog() {
     auto* buttons = new QButtonGroup(this);
     for (const Radio& r : radios) {
       auto* button = new QRadioButton(r.text, this);
-      place(button, r.id, r.x, r.y, width, 10);
+      PlaceControl(this, button, r.id, r.x, r.y, width, 10);
       buttons->addButton(button, r.id);
       const int id = r.id;
       connect(button, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
@@ -223,16 +220,9 @@ bool CSteppingDlg::OnInitDialog() {
     for (const auto& b : buttons) {
       auto* button = new QPushButton(b.text, this);
       button->setDefault(b.id == kIdOk || b.id == kSteppingStart);
-      place(button, b.id, b.x, b.id == kSteppingAllOn || b.id == kSteppingAllOff ? 140 : 178, 44, 14);
-      const int id = b.id;
-      connect(button, &QPushButton::clicked, this, [this, id] {
-        if (id == kIdOk)
-          accept();
-        else if (id == kIdCancel)
-          reject();
-        else
-          OnCommand(id);
-      });
+      const int y = b.id == kSteppingAllOn || b.id == kSteppingAllOff ? 140 : 178;
+      PlaceControl(this, button, b.id, b.x, y, 44, 14);
+      ConnectCommandButton(this, button, b.id);
     }
   };
   if (target_.dynamic)

@@ -11,6 +11,7 @@
 #include "engine/context/run_host.h"
 #include "engine/documents/run_lifecycle.h"
 #include "ui/documents/schematic_run.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/list_controls.h"
@@ -65,28 +66,23 @@ bool CTransferFunctionDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Transfer Function");
   setFixedSize(UnitsToPixelsX(240), UnitsToPixelsY(120));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-  };
   const struct {
     int y;
     const char* text;
   } labels[] = {{10, "Output Expression"}, {28, "Input Source"},        {48, "Transfer Function"},
                 {62, "Input Impedance"},   {76, "Output Impedance"}};
-  for (const auto& l : labels) place(new QLabel(l.text, this), 0, 8, l.y, 70, 10);
+  for (const auto& l : labels) PlaceControl(this, new QLabel(l.text, this), 0, 8, l.y, 70, 10);
   auto* output = new CComboBox2(this);
   output->setEditable(true);
   output->lineEdit()->setMaxLength(kTfExpressionLimit);
-  place(output, kTfOutputCombo, 80, 8, 100, 12);
+  PlaceControl(this, output, kTfOutputCombo, 80, 8, 100, 12);
   auto* input = new CComboBox2(this);
   input->setEditable(true);
-  place(input, kTfInputCombo, 80, 26, 100, 12);
+  PlaceControl(this, input, kTfInputCombo, 80, 26, 100, 12);
   for (int id : {kTfTransferText, kTfInputImpedanceText, kTfOutputImpedanceText})
-    place(new QLabel(this), id, 80, 48 + 14 * (id - kTfTransferText), 100, 10);
+    PlaceControl(this, new QLabel(this), id, 80, 48 + 14 * (id - kTfTransferText), 100, 10);
   auto* write = new QCheckBox("Place Results in Schematic", this);
-  place(write, kTfWriteResultsCheck, 8, 96, 130, 10);
+  PlaceControl(this, write, kTfWriteResultsCheck, 8, 96, 130, 10);
   connect(write, &QCheckBox::clicked, this, [this] { OnCommand(kTfWriteResultsCheck); });
   const struct {
     int id, y;
@@ -95,7 +91,7 @@ bool CTransferFunctionDlg::OnInitDialog() {
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.text, this);
     button->setDefault(b.id == kTfCalculateButton);
-    place(button, b.id, 188, b.y, 44, 14);
+    PlaceControl(this, button, b.id, 188, b.y, 44, 14);
     const int id = b.id;
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
   }

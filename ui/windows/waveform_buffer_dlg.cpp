@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 
 #include "engine/documents/run_lifecycle.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/limits/limits_doc.h"
@@ -133,27 +134,22 @@ bool CWaveformBufferDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Waveform Buffers");
   setFixedSize(UnitsToPixelsX(330), UnitsToPixelsY(210));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-  };
   list_ = new CBufferCheckListBox(this);
-  place(list_, kBufferList, 7, 7, 248, 80);
-  place(preview_, kBufferPlotControl, 7, 92, 248, 80);
-  place(new QLabel("Name:", this), 0, 7, 178, 30, 9);
+  PlaceControl(this, list_, kBufferList, 7, 7, 248, 80);
+  PlaceControl(this, preview_, kBufferPlotControl, 7, 92, 248, 80);
+  PlaceControl(this, new QLabel("Name:", this), 0, 7, 178, 30, 9);
   name_ = new QLineEdit(this);
-  place(name_, kBufferNameEdit, 40, 176, 215, 12);
+  PlaceControl(this, name_, kBufferNameEdit, 40, 176, 215, 12);
   memory_ = new QLabel(this);
-  place(memory_, kBufferMemoryText, 7, 194, 250, 9);
-  place(new QLabel("Limit (MB):", this), 0, 262, 92, 60, 9);
+  PlaceControl(this, memory_, kBufferMemoryText, 7, 194, 250, 9);
+  PlaceControl(this, new QLabel("Limit (MB):", this), 0, 262, 92, 60, 9);
   limit_ = new QLineEdit(this);
-  place(limit_, kBufferLimitEdit, 262, 103, 60, 12);
+  PlaceControl(this, limit_, kBufferLimitEdit, 262, 103, 60, 12);
   autoSave_ = new QCheckBox("Auto save", this);
-  place(autoSave_, kBufferAutoSaveCheck, 262, 120, 66, 20);
+  PlaceControl(this, autoSave_, kBufferAutoSaveCheck, 262, 120, 66, 20);
   for (const Placed& b : kButtons) {
     auto* button = new QPushButton(b.text, this);
-    place(button, b.id, b.x, b.y, b.width, b.height);
+    PlaceControl(this, button, b.id, b.x, b.y, b.width, b.height);
     const int id = b.id;
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
   }
@@ -280,25 +276,20 @@ bool CWavformBufferAddDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Add Waveform Buffer");
   setFixedSize(UnitsToPixelsX(260), UnitsToPixelsY(150));
-  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-  };
-  place(new QLabel("Branch:", this), 0, 7, 9, 40, 9);
+  PlaceControl(this, new QLabel("Branch:", this), 0, 7, 9, 40, 9);
   auto* branches = new QComboBox(this);
   for (int i = 0; i < std::max(1, branchCount_); ++i) branches->addItem(QString::number(i + 1));
-  place(branches, kAddBranchCombo, 50, 7, 60, 12);
-  place(preview_, kBufferPlotControl, 7, 24, 190, 80);
-  place(new QLabel("Name:", this), 0, 7, 112, 30, 9);
+  PlaceControl(this, branches, kAddBranchCombo, 50, 7, 60, 12);
+  PlaceControl(this, preview_, kBufferPlotControl, 7, 24, 190, 80);
+  PlaceControl(this, new QLabel("Name:", this), 0, 7, 112, 30, 9);
   name_ = new QLineEdit(this);
-  place(name_, kBufferNameEdit, 40, 110, 157, 12);
+  PlaceControl(this, name_, kBufferNameEdit, 40, 110, 157, 12);
   memory_ = new QLabel(this);
-  place(memory_, kBufferMemoryText, 7, 130, 246, 9);
+  PlaceControl(this, memory_, kBufferMemoryText, 7, 130, 246, 9);
   for (auto [id, y, text] : {std::tuple{kIdOk, 7, "OK"}, {kIdCancel, 25, "Cancel"}}) {
     auto* button = new QPushButton(text, this);
     button->setDefault(id == kIdOk);
-    place(button, id, 204, y, 50, 14);
+    PlaceControl(this, button, id, 204, y, 50, 14);
     connect(button, &QPushButton::clicked, this, [this, id = id] {
       if (id == kIdOk)
         accept();

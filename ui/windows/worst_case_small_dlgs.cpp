@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/spin_edit.h"
 
@@ -12,14 +13,6 @@ namespace orvx {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// Places a child in dialog units under its numeric id (0: no id).
-void PlaceControl(CDialog2* dialog, QWidget* w, int id, int x, int y, int width, int height) {
-  if (id) w->setObjectName(QString::number(id));
-  w->setGeometry(dialog->UnitsToPixelsX(x), dialog->UnitsToPixelsY(y), dialog->UnitsToPixelsX(width),
-                 dialog->UnitsToPixelsY(height));
-  w->show();
-}
 
 // OK and Cancel at the right-hand edge, and any further command buttons.
 struct ButtonSpec {
@@ -33,15 +26,7 @@ void AddButtons(CDialog2* dialog, std::initializer_list<ButtonSpec> buttons) {
     button->setDefault(b.id == kIdOk);
     button->setAutoDefault(false);
     PlaceControl(dialog, button, b.id, b.x, b.y, b.width, 14);
-    const int id = b.id;
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, id] {
-      if (id == kIdOk)
-        dialog->accept();
-      else if (id == kIdCancel)
-        dialog->reject();
-      else
-        dialog->OnCommand(id);
-    });
+    ConnectCommandButton(dialog, button, b.id);
   }
 }
 

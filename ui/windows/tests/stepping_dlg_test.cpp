@@ -52,6 +52,17 @@ class SteppingDlgTest : public QtAppTest {
     target.clearResults = [this] { ++clears; };
     return target;
   }
+  // The document's first row: R1's value stepped from 1k to 2k.
+  static ParamRef& StepR1(CG2DDoc& doc, const char* step, int flags) {
+    ParamRef& row = doc.stepRecords[0];
+    row.name = "R1";
+    row.parameter = "Value";
+    row.fromText = "1k";
+    row.toText = "2k";
+    row.stepText = step;
+    row.flags = flags;
+    return row;
+  }
   std::vector<CStepping> records;
   bool on = true;
   int tab = 0;
@@ -262,13 +273,7 @@ TEST_F(SteppingDlgTest, LooksAsBefore) {
 // texts a method last used still there at the next opening.
 TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
   CG2DDoc doc;
-  ParamRef& row = doc.stepRecords[0];
-  row.name = "R1";
-  row.parameter = "Value";
-  row.fromText = "1k";
-  row.toText = "2k";
-  row.stepText = "100";
-  row.flags = kSteppingLinear | kSteppingComponent | kSteppingOn;
+  ParamRef& row = StepR1(doc, "100", kSteppingLinear | kSteppingComponent | kSteppingOn);
   // A stepped temperature as a statement gives it: no kind and no name.
   ParamRef& temperature = doc.stepRecords[1];
   temperature.fromText = "0,27,50";
@@ -327,13 +332,7 @@ TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
 // Next goes on and Stop ends the wait and posts the break key.
 TEST_F(SteppingDlgTest, DynamicModeRunsTheLiveAnalysisThroughTheDialog) {
   CG2DDoc doc;
-  ParamRef& row = doc.stepRecords[0];
-  row.name = "R1";
-  row.parameter = "Value";
-  row.fromText = "1k";
-  row.toText = "2k";
-  row.stepText = "500";
-  row.flags = kSteppingLinear | kSteppingComponent;
+  ParamRef& row = StepR1(doc, "500", kSteppingLinear | kSteppingComponent);
   CurrentAnalysis().dynamicMode = 6;
   ResetRunKeyboard();
   CThread context;
