@@ -14,9 +14,9 @@
 
 #include "app/filter_circuits.h"
 #include "app/tests/program_services_for_tests.h"
-#include "app/tests/saved_analysis_facts.h"
 #include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_graphic_object.h"
@@ -119,26 +119,28 @@ TEST_F(FilterCircuitFiles, SavedLowPassCarriesItsAnalysesAndRunsThem) {
   ASSERT_NE(read, nullptr) << code;
   // The switches: on for both windows but Same Y Scales (AC only) and the
   // transient's automatic ranges; a normal run from a zero state.
-  const testing::SavedAnalysisFacts acFacts = testing::SavedAnalysis(*read, kAnalysisAC);
-  const testing::SavedAnalysisFacts tranFacts = testing::SavedAnalysis(*read, kAnalysisTransient);
-  ASSERT_TRUE(acFacts.present);
-  ASSERT_TRUE(tranFacts.present);
-  EXPECT_EQ(acFacts.sweepType, 2);
-  for (const testing::SavedAnalysisFacts* s : {&acFacts, &tranFacts}) {
+  const AnalysisSettings* acSaved = read->Analysis(kAnalysisAC);
+  const AnalysisSettings* tranSaved = read->Analysis(kAnalysisTransient);
+  ASSERT_NE(acSaved, nullptr);
+  ASSERT_NE(tranSaved, nullptr);
+  ASSERT_TRUE(acSaved->settingsPresent);
+  ASSERT_TRUE(tranSaved->settingsPresent);
+  EXPECT_EQ(acSaved->sweepType, 2);
+  for (const AnalysisSettings* s : {acSaved, tranSaved}) {
     EXPECT_EQ(s->runOption, 0);
-    EXPECT_EQ(s->operatingPoint, 1);
-    EXPECT_EQ(s->xGrids, 1);
-    EXPECT_EQ(s->yGrids, 1);
-    EXPECT_EQ(s->minorLogGrids, 1);
+    EXPECT_EQ(s->run.operPoint, 1);
+    EXPECT_EQ(s->window.display.xAxisGrids, 1);
+    EXPECT_EQ(s->window.display.yAxisGrids, 1);
+    EXPECT_EQ(s->window.display.minorLogGrids, 1);
   }
-  EXPECT_EQ(acFacts.sameYScales, 1);
-  EXPECT_EQ(tranFacts.sameYScales, 0);
-  EXPECT_EQ(tranFacts.autoScale, 1);
-  EXPECT_EQ(tranFacts.stateVariables, 0);
+  EXPECT_EQ(acSaved->window.sameYScales, 1);
+  EXPECT_EQ(tranSaved->window.sameYScales, 0);
+  EXPECT_EQ(tranSaved->run.autoScaleRanges, 1);
+  EXPECT_EQ(tranSaved->stateVarOption, 0);
   // The mask as a polygon whose edge words say which coordinates stand for
   // the plot's edges.
-  ASSERT_EQ(acFacts.objects.size(), 1u);
-  const PlotObject& o = acFacts.objects[0];
+  ASSERT_EQ(acSaved->objects.size(), 1u);
+  const PlotObject& o = acSaved->objects[0];
   EXPECT_EQ(o.type, kObjPolygon);
   ASSERT_EQ(o.vertices.size(), mask.size());
   for (std::size_t i = 0; i < mask.size(); ++i) {
