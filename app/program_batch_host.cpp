@@ -538,7 +538,7 @@ int ProgramBatchHost::SelectedAnalysis(CThread& /*context*/) { return CurrentAna
 
 void ProgramBatchHost::ResetAnalysisLimits(CThread& context, int analysis) {
   AnalysisStatementTarget& target = targets_[&context];
-  if (analysis >= 0 && analysis < kStatementAnalysisTypes) target.analyses[analysis] = AnalysisStatementLimits{};
+  if (analysis >= 0 && analysis < kAnalysisKindCount) target.analyses[analysis] = AnalysisStatementLimits{};
   // What an earlier read of the deck left in the document goes too: a limit
   // the edited deck no longer gives takes its default, not the old value.
   CCTDoc* circuit = context.ownerDocument;
@@ -555,7 +555,7 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
   if (!circuit) circuit = GetCurrentCircuitDocument();
   if (!circuit) return;
   const AnalysisStatementTarget& target = targets_[&context];
-  for (int type = 0; type < kStatementAnalysisTypes && type < 8; ++type) {
+  for (int type = 0; type < kAnalysisKindCount; ++type) {
     auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[type]);
     if (!plot) continue;
     if (type == analysis) TakeBatchPlotRows(*plot, target.analyses[type]);
@@ -579,7 +579,7 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     // A .TEMP line lists temperatures (not a range "end,start,step").
     if (read.tempFromStatement) plot->temperatures.mode = 1;
     // The deck's .STEP statements are the stepping rows.
-    for (int i = 0; i < kStatementStepRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
+    for (int i = 0; i < kStepFileRecords; ++i) plot->stepRecords[i] = target.analyses[type].stepRecords[i];
     // A .MC line turns Monte Carlo on with its number of runs and its seed;
     // a deck without one runs without it.
     plot->monteCarloActive = (read.monteCarloOptions & kMonteCarloOn) ? 1 : 0;

@@ -41,6 +41,24 @@ ExpressionOutcome ContextExpressions::Evaluate(CThread* context, std::string_vie
 
 CThread* ContextExpressions::CurrentCircuitContext() { return GetDocThread(GetCurrentCircuitDocument()); }
 
+int ContextExpressions::CurrentSection(CThread* context) {
+  return context ? context->generation.currentSection : -1;
+}
+
+int ContextExpressions::Substitute(CThread* context, int section, int row, std::string_view text,
+                                   std::string* out) {
+  *out = std::string(text);
+  if (!context) return 0;
+  CDefineTable* table = section >= 0 ? context->DefinitionTableOf(section) : context->definitions;
+  if (!table) return 0;
+  std::string expanded;
+  const int rc = table->Substitute(expanded, row < 1 ? 1 : row, text, 0, kSubstEvaluate, 0, nullptr, -1);
+  if (rc) return rc;
+  // Nothing made: the text has no definitions in it.
+  if (!expanded.empty()) *out = std::move(expanded);
+  return 0;
+}
+
 CThread* DocumentMacroHost::FirstContext(CDoc* document) {
   return GetDocThread(dynamic_cast<CCTDoc*>(document));
 }

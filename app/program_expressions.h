@@ -15,6 +15,13 @@ class ContextExpressions : public IExpressionService {
   ExpressionOutcome Evaluate(CThread* context, std::string_view text, unsigned mask1, unsigned mask2,
                              int exprFlags) override;
   CThread* CurrentCircuitContext() override;
+  // The section the context generated last, whose definitions its run's
+  // texts see.
+  int CurrentSection(CThread* context) override;
+  // The section's definitions (those its generation read from text pages and
+  // grid texts alike) expanded in the text; a row below 1 reads as the
+  // circuit's top level, which also sees the global include file's scope.
+  int Substitute(CThread* context, int section, int row, std::string_view text, std::string* out) override;
 };
 
 // Text macros and the calculator in the documents' contexts: a circuit or

@@ -20,5 +20,8 @@ enum AnalysisKindCode : std::int32_t {
   kAnalysisTransferFunction = 8,
   kAnalysisSensitivity = 9,
 };
+// The kinds 0 to 7, each with its own plot document, settings and
+// statement-written limits.
+inline constexpr int kAnalysisKindCount = 8;
 
 }  // namespace orvx

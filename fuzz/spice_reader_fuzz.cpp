@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplyPlotCommands(context);
     for (int type = 0; type < 3; ++type) {
       AnalysisStatementLimits& limits = documents.target.analyses[type];
-      for (int record = 0; record < kStatementStepRecords; ++record) FormatStepCommand(limits, record, type);
+      for (int record = 0; record < kStepFileRecords; ++record) FormatStepCommand(limits, record, type);
       FormatMcCommand(limits, type, kPSpice);
       ApplyNumericDigits(limits, 5);
     }

@@ -14,9 +14,9 @@
 
 #include "app/filter_circuits.h"
 #include "app/tests/program_services_for_tests.h"
-#include "app/tests/saved_analysis_facts.h"
 #include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_graphic_object.h"
@@ -89,13 +89,13 @@ class FilterCircuitFiles : public ::testing::Test {
 // 100 Hz to 100 kHz on a logarithmic scale with the gain row under the
 // requirement mask, its transient window shows input and output over ten
 // periods; the read-back file's own AC run through the batch program falls
-// by 3 dB at 1 kHz.
+// by 3 dB at 1 kHz, and its ideal-response curve, computed from the
+// polynomial texts' definitions, follows the circuit's gain in the pass band.
 TEST_F(FilterCircuitFiles, SavedLowPassCarriesItsAnalysesAndRunsThem) {
   ActiveFilter f;
-  // Without the design's polynomial texts: the run here plots the circuit's
-  // own output (the ideal-response row's definition is read by the
-  // designer's plot windows, not by a run's curve set-up).
-  f.options.savePolynomialText = 0;
+  // With the design's polynomial texts: their .define grid texts give the
+  // ideal-response row DB(LP) its meaning in the file's own run.
+  f.options.savePolynomialText = 1;
   ASSERT_EQ(f.ProcessFilter2(1), 0);
   ASSERT_EQ(f.order, 4);
   Generated circuit(f.TakeGeneratedCircuit());
@@ -119,26 +119,28 @@ TEST_F(FilterCircuitFiles, SavedLowPassCarriesItsAnalysesAndRunsThem) {
   ASSERT_NE(read, nullptr) << code;
   // The switches: on for both windows but Same Y Scales (AC only) and the
   // transient's automatic ranges; a normal run from a zero state.
-  const testing::SavedAnalysisFacts acFacts = testing::SavedAnalysis(*read, kAnalysisAC);
-  const testing::SavedAnalysisFacts tranFacts = testing::SavedAnalysis(*read, kAnalysisTransient);
-  ASSERT_TRUE(acFacts.present);
-  ASSERT_TRUE(tranFacts.present);
-  EXPECT_EQ(acFacts.sweepType, 2);
-  for (const testing::SavedAnalysisFacts* s : {&acFacts, &tranFacts}) {
+  const AnalysisSettings* acSaved = read->Analysis(kAnalysisAC);
+  const AnalysisSettings* tranSaved = read->Analysis(kAnalysisTransient);
+  ASSERT_NE(acSaved, nullptr);
+  ASSERT_NE(tranSaved, nullptr);
+  ASSERT_TRUE(acSaved->settingsPresent);
+  ASSERT_TRUE(tranSaved->settingsPresent);
+  EXPECT_EQ(acSaved->sweepType, 2);
+  for (const AnalysisSettings* s : {acSaved, tranSaved}) {
     EXPECT_EQ(s->runOption, 0);
-    EXPECT_EQ(s->operatingPoint, 1);
-    EXPECT_EQ(s->xGrids, 1);
-    EXPECT_EQ(s->yGrids, 1);
-    EXPECT_EQ(s->minorLogGrids, 1);
+    EXPECT_EQ(s->run.operPoint, 1);
+    EXPECT_EQ(s->window.display.xAxisGrids, 1);
+    EXPECT_EQ(s->window.display.yAxisGrids, 1);
+    EXPECT_EQ(s->window.display.minorLogGrids, 1);
   }
-  EXPECT_EQ(acFacts.sameYScales, 1);
-  EXPECT_EQ(tranFacts.sameYScales, 0);
-  EXPECT_EQ(tranFacts.autoScale, 1);
-  EXPECT_EQ(tranFacts.stateVariables, 0);
+  EXPECT_EQ(acSaved->window.sameYScales, 1);
+  EXPECT_EQ(tranSaved->window.sameYScales, 0);
+  EXPECT_EQ(tranSaved->run.autoScaleRanges, 1);
+  EXPECT_EQ(tranSaved->stateVarOption, 0);
   // The mask as a polygon whose edge words say which coordinates stand for
   // the plot's edges.
-  ASSERT_EQ(acFacts.objects.size(), 1u);
-  const PlotObject& o = acFacts.objects[0];
+  ASSERT_EQ(acSaved->objects.size(), 1u);
+  const PlotObject& o = acSaved->objects[0];
   EXPECT_EQ(o.type, kObjPolygon);
   ASSERT_EQ(o.vertices.size(), mask.size());
   for (std::size_t i = 0; i < mask.size(); ++i) {
@@ -160,9 +162,10 @@ TEST_F(FilterCircuitFiles, SavedLowPassCarriesItsAnalysesAndRunsThem) {
   EXPECT_EQ(acRead->limitStrings[1], "500");
   EXPECT_EQ(acRead->chosenMethod, 2);
   const std::vector<RowTexts> acRows = Rows(*acRead);
-  ASSERT_EQ(acRows.size(), 1u);
+  ASSERT_EQ(acRows.size(), 2u);
   EXPECT_EQ(acRows[0].x, "f");
   EXPECT_EQ(acRows[0].y, "DB(V(OUT))");
+  EXPECT_EQ(acRows[1].y, "DB(LP)");
   for (const RowTexts& r : acRows) {
     EXPECT_EQ(r.xRange, "100000,100");
     EXPECT_EQ(r.yRange, "Auto");
@@ -200,28 +203,50 @@ TEST_F(FilterCircuitFiles, SavedLowPassCarriesItsAnalysesAndRunsThem) {
   ASSERT_NE(points, nullptr);
   const ColumnReader column = DocumentColumns(*points, zero);
   const PlotWaveform* gain = nullptr;
-  for (const PlotWaveform& w : plot->InUseRecords())
+  const PlotWaveform* ideal = nullptr;
+  for (const PlotWaveform& w : plot->InUseRecords()) {
     if (w.rowIndex == 0 && !gain) gain = &w;
+    if (w.rowIndex == 1 && !ideal) ideal = &w;
+  }
   ASSERT_NE(gain, nullptr);
+  ASSERT_NE(ideal, nullptr);
   ASSERT_FALSE(gain->lastPoint.empty());
+  ASSERT_FALSE(ideal->lastPoint.empty());
   const int first = gain->firstPoint.empty() || gain->firstPoint[0] < 0 ? 0 : gain->firstPoint[0];
   const int last = gain->lastPoint[0];
   ASSERT_GT(last - first, 400);
+  ASSERT_EQ(ideal->lastPoint[0], last);
   EXPECT_NEAR(column(gain->xColumn, first), 100, 1e-9);
   EXPECT_NEAR(column(gain->xColumn, last), 1e5, 1e-4);
   // The crossing of -3.0103 dB, interpolated on log f.
-  double crossing = 0;
-  for (int i = first; i < last && crossing == 0; ++i) {
-    const double g0 = column(gain->yColumn, i), g1 = column(gain->yColumn, i + 1);
-    if (g0 >= -3.0103 && g1 < -3.0103) {
-      const double f0 = std::log10(column(gain->xColumn, i)), f1 = std::log10(column(gain->xColumn, i + 1));
-      crossing = std::pow(10, f0 + (f1 - f0) * (-3.0103 - g0) / (g1 - g0));
+  auto crossing = [&](const PlotWaveform& w) {
+    for (int i = first; i < last; ++i) {
+      const double g0 = column(w.yColumn, i), g1 = column(w.yColumn, i + 1);
+      if (g0 >= -3.0103 && g1 < -3.0103) {
+        const double f0 = std::log10(column(w.xColumn, i)), f1 = std::log10(column(w.xColumn, i + 1));
+        return std::pow(10, f0 + (f1 - f0) * (-3.0103 - g0) / (g1 - g0));
+      }
     }
-  }
+    return 0.0;
+  };
   // Five-digit part values and the op-amp's finite gain: within 0.1%.
-  std::printf("-3 dB at %.6g Hz\n", crossing);
-  EXPECT_NEAR(crossing, 1000, 1);
+  EXPECT_NEAR(crossing(*gain), 1000, 1);
   EXPECT_NEAR(column(gain->yColumn, first), 0, 0.01);  // unity gain a decade below
+  // The ideal response is the design's own Butterworth, |H| = 1/sqrt(1+(f/fc)^8),
+  // from coefficients written with a few digits.
+  EXPECT_NEAR(crossing(*ideal), 1000, 0.1);
+  int compared = 0;
+  for (int i = first; i <= last; ++i) {
+    const double fHz = column(gain->xColumn, i);
+    if (fHz > 1000) break;
+    SCOPED_TRACE(fHz);
+    EXPECT_NEAR(column(ideal->xColumn, i), fHz, 1e-9 * fHz);
+    const double butterworth = -10 * std::log10(1 + std::pow(fHz / 1000, 8));
+    EXPECT_NEAR(column(ideal->yColumn, i), butterworth, 1e-3);
+    EXPECT_NEAR(column(gain->yColumn, i), column(ideal->yColumn, i), 0.1);
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
 }
 
 int Polygons(const CG2DDoc& plot) {

@@ -10,28 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/plot_objects.h"
 #include "circuit/file/settings_keys.h"
+#include "circuit/file/stepping_flags.h"
 
 namespace orvx {
 
 class CircuitFileContext;
 
-inline constexpr int kAnalysisKindCount = 8;
-
-// Step record flags: method, parameter type and status.
-inline constexpr std::int32_t kStepLog = 0x1;
-inline constexpr std::int32_t kStepLinear = 0x2;
-inline constexpr std::int32_t kStepModel = 0x4;
-inline constexpr std::int32_t kStepComponent = 0x8;
-inline constexpr std::int32_t kStepOn = 0x10;
-inline constexpr std::int32_t kStepSymbolic = 0x20;
-inline constexpr std::int32_t kStepList = 0x40;
-inline constexpr std::int32_t kStepVariable = 0x80;
 inline constexpr int kStepRecordCount = 52;
-// Records a file may address ("Index" 1 to 50).
-inline constexpr int kStepFileRecords = 50;
 
 struct StepRecord {
   std::string name, param, from, to, value;
@@ -64,11 +53,7 @@ struct PlotPage {
   bool operator==(const PlotPage&) const = default;
 };
 
-// Monte Carlo options of an analysis: the option word holds the
-// distribution in bits 0-1 (1 Normal, 2 Linear, 3 Worst Case, 0 none) and
-// kMonteCarloOn.
-inline constexpr std::int32_t kMonteCarloOn = 0x1000;
-inline constexpr std::int32_t kDistributionBits = 0x3;
+// Monte Carlo options of an analysis (the option word's bits: stepping_flags.h).
 struct MonteCarloOptions {
   std::int32_t option = 0;
   std::int32_t zeroTolerance = 0, eliminateOutliers = 0;

@@ -61,7 +61,7 @@ AnalysisStatementLimits* CurrentLimits(CThread& context, int* type = nullptr) {
   AnalysisStatementTarget* target = Target(context);
   const int analysis = CurrentAnalysis(context);
   if (type) *type = analysis;
-  if (!target || analysis < 0 || analysis >= kStatementAnalysisTypes) return nullptr;
+  if (!target || analysis < 0 || analysis >= kAnalysisKindCount) return nullptr;
   return &target->analyses[analysis];
 }
 
@@ -470,13 +470,13 @@ int ReadStepCommand(SpiceStatementContext& context, std::string_view line) {
   }
   ParamRef* record = nullptr;
   for (ParamRef& candidate : limits->stepRecords)
-    if (!(candidate.flags & kStepInUse)) {
+    if (!(candidate.flags & kStepOn)) {
       record = &candidate;
       break;
     }
   if (!record) return 0;  // all records in use: the line is dropped
   *record = ParamRef{};
-  record->flags = kStepInUse;
+  record->flags = kStepOn;
   const char* cursor = text.c_str();
   StepWord(cursor);  // .STEP
   const char* before = cursor;
@@ -485,7 +485,7 @@ int ReadStepCommand(SpiceStatementContext& context, std::string_view line) {
   if (str_equal_nocase(word, "LIN")) {
     record->flags |= kStepLinear;
   } else if (str_equal_nocase(word, "DEC") || str_equal_nocase(word, "OCT")) {
-    record->flags |= kStepLogarithmic;
+    record->flags |= kStepLog;
     logKind = str_equal_nocase(word, "DEC") ? 1 : 2;
   } else {
     record->flags |= kStepLinear;
@@ -493,25 +493,25 @@ int ReadStepCommand(SpiceStatementContext& context, std::string_view line) {
   }
   word = StepWord(cursor);
   if (str_equal_nocase(word, "PARAM")) {
-    record->flags |= kStepDefineParameter;
+    record->flags |= kStepSymbolic;
     record->name = StepWord(cursor);
   } else if (str_equal_nocase(word, "TEMP")) {
     // Temperature stepping: no kind bit and no name.
   } else if (!word.empty() && ModelTypeIndex(word) >= 0) {
-    record->flags |= kStepModelParameter;
+    record->flags |= kStepModel;
     record->name = word + " " + StepWord(cursor);
     SkipChar(cursor, '(');
     record->parameter = StepWord(cursor);
     SkipChar(cursor, ')');
   } else {
-    record->flags |= kStepPartAttribute;
+    record->flags |= kStepComponent;
     record->name = word;
     record->parameter = parameter;
   }
   before = cursor;
   word = StepWord(cursor);
   if (str_equal_nocase(word, "LIST")) {
-    record->flags = (record->flags & ~(kStepLogarithmic | kStepLinear)) | kStepValueList;
+    record->flags = (record->flags & ~(kStepLog | kStepLinear)) | kStepList;
     record->fromText = StepValueList(cursor);
     return 0;
   }
@@ -707,32 +707,32 @@ int ReadTimeTable(CThread& context, std::string_view line, std::vector<TimeValue
 }
 
 std::string FormatStepCommand(const AnalysisStatementLimits& limits, int index, int analysisType) {
-  if (index < 0 || index >= kStatementStepRecords) return {};
+  if (index < 0 || index >= kStepFileRecords) return {};
   const ParamRef& record = limits.stepRecords[index];
-  if (!(record.flags & kStepInUse)) return {};
+  if (!(record.flags & kStepOn)) return {};
   const char* kindWord = (record.flags & kStepLinear)        ? "LIN"
-                         : (record.flags & kStepLogarithmic) ? "DEC"
+                         : (record.flags & kStepLog) ? "DEC"
                                                              : "";
   std::string name;
-  if (record.flags & kStepDefineParameter)
+  if (record.flags & kStepSymbolic)
     name = "PARAM " + record.name;
-  else if (record.flags & kStepModelParameter)
+  else if (record.flags & kStepModel)
     name = record.name + "(" + record.parameter + ")";
-  else if (record.flags & kStepPartAttribute)
+  else if (record.flags & kStepComponent)
     name = record.name;
   else
     name = "TEMP";  // temperature stepping: without the word the line reads back as another sweep
   std::string line;
-  if (!(record.flags & kStepValueList)) {
+  if (!(record.flags & kStepList)) {
     double step = EvaluateTextDefault(record.stepText.c_str(), nullptr);
     // A missing linear step is 2% of the sweep, in the sweep's own
     // direction; a logarithmic one stays without points.
-    if (step == 0 && !(record.flags & kStepLogarithmic))
+    if (step == 0 && !(record.flags & kStepLog))
       step = (EvaluateTextDefault(record.toText.c_str(), nullptr) -
               EvaluateTextDefault(record.fromText.c_str(), nullptr)) *
              0.02;
     // Points per decade; a ratio that gives none is written as 0 points.
-    if (record.flags & kStepLogarithmic) step = step > 0 && step != 1 ? std::log(10.0) / std::log(step) : 0;
+    if (record.flags & kStepLog) step = step > 0 && step != 1 ? std::log(10.0) / std::log(step) : 0;
     line = ".STEP " + std::string(kindWord) + " " + name + " " + record.fromText + " " + record.toText + " " +
            FormatG(step);
   } else {
@@ -763,7 +763,7 @@ std::string FormatStepCommand(const AnalysisStatementLimits& limits, int index, 
     if (!values.empty()) values.pop_back();
     line = ".STEP " + std::string(kindWord) + " " + name + " LIST " + values;
   }
-  if (record.flags & kStepPartAttribute) line += " ;$OVE " + record.parameter;
+  if (record.flags & kStepComponent) line += " ;$OVE " + record.parameter;
   line += ";" + std::string(ProgramString(kStepCommentString + analysisType));
   return line;
 }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
+#include "circuit/file/stepping_flags.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/analysis_statement_state.h"
 
@@ -32,7 +34,6 @@ inline constexpr int kStatementAC = 1;
 inline constexpr int kStatementDC = 2;
 inline constexpr int kStatementDistortion = 3;
 inline constexpr int kStatementStability = 5;
-inline constexpr int kStatementAnalysisTypes = 8;
 
 // Limit fields in the documents' field order.
 inline constexpr int kTranTRange = 0, kTranTStep = 1, kTranNPts = 2, kTranTemp = 3, kTranRetraceRuns = 4;
@@ -62,18 +63,6 @@ inline constexpr int kMsgParameterMissingEquals = 11901;
 inline constexpr int kMsgUnknownPssKey = 11903;
 // The analysis comment of a written .STEP line: this id plus the analysis type.
 inline constexpr int kStepCommentString = 13980;
-
-// Stepping record flags.
-inline constexpr std::uint32_t kStepLogarithmic = 0x01;
-inline constexpr std::uint32_t kStepLinear = 0x02;
-inline constexpr std::uint32_t kStepModelParameter = 0x04;
-inline constexpr std::uint32_t kStepPartAttribute = 0x08;
-inline constexpr std::uint32_t kStepInUse = 0x10;
-inline constexpr std::uint32_t kStepDefineParameter = 0x20;
-inline constexpr std::uint32_t kStepValueList = 0x40;
-inline constexpr int kStatementStepRecords = 50;
-// Monte Carlo on.
-inline constexpr std::int32_t kMonteCarloOn = 0x1000;
 
 // Plot row flags.
 inline constexpr std::uint16_t kRowPrinted = 0x20;
@@ -108,7 +97,7 @@ struct AnalysisStatementLimits {
   std::string pssTexts[3];  // N, I, E
   std::vector<std::string> watchList, worstCaseList;
   std::vector<StatementPlotRow> rows;
-  ParamRef stepRecords[kStatementStepRecords];
+  ParamRef stepRecords[kStepFileRecords];
   std::int32_t monteCarloOptions = 0;
   std::string runsText, seedText;
   // Where the analysis statement stands (.TRAN, .AC, .DC), so that a limit
@@ -119,7 +108,7 @@ struct AnalysisStatementLimits {
 
 // The plot documents of a circuit as the statements see them.
 struct AnalysisStatementTarget {
-  AnalysisStatementLimits analyses[kStatementAnalysisTypes];
+  AnalysisStatementLimits analyses[kAnalysisKindCount];
   std::vector<std::string> sensitivityOutputs;  // emptied before each read
 };
 

@@ -610,7 +610,7 @@ int WriteLimitsToText(CThread& context) {
   CTxtEdit* editor = page ? page->textWindow : nullptr;
   const int analysis = SpiceTextRunDocuments().SelectedAnalysis(context);
   AnalysisStatementTarget* target = SpiceTextRunDocuments().StatementTarget(context);
-  if (!editor || !target || analysis < 0 || analysis >= kStatementAnalysisTypes) {
+  if (!editor || !target || analysis < 0 || analysis >= kAnalysisKindCount) {
     status.ClearPrompt();
     return 0;
   }
@@ -683,7 +683,7 @@ int WriteLimitsToText(CThread& context) {
         const std::string tempText = tempField >= 0 ? limits.limits[static_cast<std::size_t>(tempField)] : "27";
         if (dialect != kSpice3) AppendLine(out, FormatTempCommand(&context, limits.tempFromStatement, tempText, dialect));
         std::string stepping;
-        for (int i = 0; i < kStatementStepRecords; ++i) AppendLine(stepping, FormatStepCommand(limits, i, analysis));
+        for (int i = 0; i < kStepFileRecords; ++i) AppendLine(stepping, FormatStepCommand(limits, i, analysis));
         if (dialect != kOrvxSpice && stepAt < 0) {
           out += stepping;
           stepping.clear();

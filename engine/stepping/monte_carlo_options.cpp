@@ -15,7 +15,7 @@ MonteCarloOptionsForm ReadMonteCarloOptions(const CG2DDoc& document) {
   form.eliminateOutliers = document.eliminateOutliers != 0;
   const int distribution = document.monteCarloOptions & 3;
   form.distribution = distribution == 0 ? kMonteCarloNormal : distribution;
-  form.on = (document.monteCarloOptions & kMonteCarloOnBit) != 0;
+  form.on = (document.monteCarloOptions & kMonteCarloOn) != 0;
   return form;
 }
 
@@ -27,8 +27,8 @@ bool WriteMonteCarloOptions(CG2DDoc& document, const MonteCarloOptionsForm& form
   document.eliminateOutliers = form.eliminateOutliers ? 1 : 0;
   document.performanceText = form.performanceText;
   document.seedText = form.seedText;
-  const int options = (form.distribution & 3) | (form.on ? kMonteCarloOnBit : 0);
-  if ((options & kMonteCarloOnBit) != (document.monteCarloOptions & kMonteCarloOnBit)) reset = true;
+  const int options = (form.distribution & 3) | (form.on ? kMonteCarloOn : 0);
+  if ((options & kMonteCarloOn) != (document.monteCarloOptions & kMonteCarloOn)) reset = true;
   document.monteCarloOptions = options;
   return reset;
 }

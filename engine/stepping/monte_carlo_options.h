@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "circuit/file/stepping_flags.h"
+
 namespace orvx {
 
 class CG2DDoc;
 
 inline constexpr int kCmdMonteCarloOptions = 17460;
-// Monte Carlo is on (bit of the document's Monte Carlo options word).
-inline constexpr int kMonteCarloOnBit = 0x1000;
 // Distributions: the low two bits of the options word.
 inline constexpr int kMonteCarloNormal = 1, kMonteCarloLinear = 2, kMonteCarloWorstCase = 3;
 

@@ -58,7 +58,7 @@ void RowToRecord(const ParamRef& row, CStepping& record) {
   record.fromText = row.fromText;
   record.toText = row.toText;
   record.stepText = row.stepText;
-  if ((row.flags & kStepInUse) && !(row.flags & kKinds) && row.name.empty()) {
+  if ((row.flags & kStepOn) && !(row.flags & kKinds) && row.name.empty()) {
     record.flags |= kSteppingVariable;
     record.name = "TEMP";
   }

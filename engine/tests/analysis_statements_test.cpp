@@ -325,7 +325,7 @@ TEST_F(AnalysisStatements, SteppingReadAndWrittenBack) {
   tran.stepRecords[index].fromText = "(1 2),3";
   EXPECT_EQ(FormatStepCommand(tran, index, kStatementTransient), ".STEP  NPN Q1(BF) LIST (1 2) 3" + comment);
   // The 51st line is dropped.
-  for (int i = 0; i < kStatementStepRecords; ++i) tran.stepRecords[i].flags = kStepInUse;
+  for (int i = 0; i < kStepFileRecords; ++i) tran.stepRecords[i].flags = kStepOn;
   tran.stepRecords[49].name = "last";
   EXPECT_EQ(Read(".STEP R9 1 2 1"), 0);
   EXPECT_EQ(tran.stepRecords[49].name, "last");

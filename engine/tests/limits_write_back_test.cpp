@@ -292,7 +292,7 @@ TEST_F(LimitsWriteBack, OwnDialectWrapsSteppingForItsAnalysis) {
   context->spiceDialect = kOrvxSpice;
   Transient("1u");
   ParamRef& step = Limits(kStatementTransient).stepRecords[0];
-  step.flags = kStepInUse | kStepLinear | kStepPartAttribute;
+  step.flags = kStepOn | kStepLinear | kStepComponent;
   step.name = "R1";
   step.fromText = "1k";
   step.toText = "2k";
@@ -343,7 +343,7 @@ TEST_F(LimitsWriteBack, Spice3TakesTheTemperatureIntoItsOptions) {
 TEST(LimitsFormatters, AMissingStepFollowsTheSweepDirection) {
   AnalysisStatementLimits tran;
   ParamRef& step = tran.stepRecords[0];
-  step.flags = kStepInUse | kStepLinear | kStepDefineParameter;
+  step.flags = kStepOn | kStepLinear | kStepSymbolic;
   step.name = "X";
   step.fromText = "0";
   step.toText = "10";
@@ -396,7 +396,7 @@ TEST_F(LimitsWriteBack, ExampleDecksRoundTrip) {
     EXPECT_EQ(first.acStepKind, second.acStepKind);
     EXPECT_EQ(first.dcSweepMethods[0], second.dcSweepMethods[0]);
     EXPECT_EQ(first.dcSweepMethods[1], second.dcSweepMethods[1]);
-    for (int i = 0; i < kStatementStepRecords; ++i) {
+    for (int i = 0; i < kStepFileRecords; ++i) {
       EXPECT_EQ(first.stepRecords[i].flags, second.stepRecords[i].flags) << i;
       EXPECT_EQ(first.stepRecords[i].fromText, second.stepRecords[i].fromText) << i;
     }

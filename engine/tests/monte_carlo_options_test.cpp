@@ -16,7 +16,7 @@ namespace {
 TEST(MonteCarloOptions, OnlyRunsOrStatusResetTheRunCounter) {
   CG2DDoc doc;
   doc.runsText = "10";
-  doc.monteCarloOptions = kMonteCarloNormal | kMonteCarloOnBit;
+  doc.monteCarloOptions = kMonteCarloNormal | kMonteCarloOn;
   MonteCarloOptionsForm form = ReadMonteCarloOptions(doc);
   EXPECT_TRUE(form.on);
   EXPECT_EQ(form.distribution, kMonteCarloNormal);
@@ -24,7 +24,7 @@ TEST(MonteCarloOptions, OnlyRunsOrStatusResetTheRunCounter) {
   form.distribution = kMonteCarloWorstCase;
   form.runsText = " 10 ";  // trimmed: the same count
   EXPECT_FALSE(WriteMonteCarloOptions(doc, form));
-  EXPECT_EQ(doc.monteCarloOptions, kMonteCarloWorstCase | kMonteCarloOnBit);
+  EXPECT_EQ(doc.monteCarloOptions, kMonteCarloWorstCase | kMonteCarloOn);
 
   form.runsText = "20";
   EXPECT_TRUE(WriteMonteCarloOptions(doc, form));
@@ -46,7 +46,7 @@ TEST(MonteCarloOptions, OutlierStateIsKeptWhenItDoesNotApply) {
   EXPECT_TRUE(ReadMonteCarloOptions(doc).eliminateOutliers);
 
   // A word without a distribution reads as the normal one.
-  doc.monteCarloOptions = kMonteCarloOnBit;
+  doc.monteCarloOptions = kMonteCarloOn;
   EXPECT_EQ(ReadMonteCarloOptions(doc).distribution, kMonteCarloNormal);
 
   doc.monteCarlo = std::make_shared<MonteCarloRun>();

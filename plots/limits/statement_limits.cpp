@@ -27,7 +27,7 @@ AnalysisStatementLimits StatementLimitsOf(const CAnalysisLimitsDoc& document) {
     out.flags = row.options;
     limits.rows.push_back(std::move(out));
   }
-  for (int i = 0; i < kStatementStepRecords; ++i) limits.stepRecords[i] = document.stepRecords[i];
+  for (int i = 0; i < kStepFileRecords; ++i) limits.stepRecords[i] = document.stepRecords[i];
   limits.monteCarloOptions = document.monteCarloActive ? kMonteCarloOn : 0;
   limits.runsText = document.runsText;
   limits.seedText = document.seedText;
@@ -57,7 +57,7 @@ int TakeStatementLimits(CAnalysisLimitsDoc& document, const AnalysisStatementLim
     SetPlotRowGroup(&row, std::atoi(in.plotGroup.c_str()));
     row.options = in.flags;
   }
-  for (int i = 0; i < kStatementStepRecords; ++i) document.stepRecords[i] = limits.stepRecords[i];
+  for (int i = 0; i < kStepFileRecords; ++i) document.stepRecords[i] = limits.stepRecords[i];
   if (limits.monteCarloOptions & kMonteCarloOn) {
     document.monteCarloActive = 1;
     document.runsText = limits.runsText;

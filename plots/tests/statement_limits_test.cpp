@@ -30,7 +30,7 @@ TEST_F(plots_statement_limits, RecordRoundTripsThroughTheDocument) {
   limits.rows[1].plotGroup = "1";
   limits.rows[1].flags = kRowPrinted | kRowFlag80;
   limits.stepRecords[0].name = "R1";
-  limits.stepRecords[0].flags = kStepInUse | kStepLinear | kStepPartAttribute;
+  limits.stepRecords[0].flags = kStepOn | kStepLinear | kStepComponent;
   limits.monteCarloOptions = kMonteCarloOn;
   limits.runsText = "10";
   limits.seedText = "123";

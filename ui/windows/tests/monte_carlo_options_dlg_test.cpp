@@ -22,7 +22,7 @@ class MonteCarloOptionsDlgTest : public QtAppTest {
  protected:
   MonteCarloOptionsDlgTest() {
     doc.runsText = "10";
-    doc.monteCarloOptions = kMonteCarloNormal | kMonteCarloOnBit;
+    doc.monteCarloOptions = kMonteCarloNormal | kMonteCarloOn;
     doc.eliminateOutliers = 1;
     hooks.resetRunCounter = [this] { ++resets; };
     hooks.circuitChanged = [this] { ++changes; };
@@ -47,7 +47,7 @@ TEST_F(MonteCarloOptionsDlgTest, DistributionKeepsTheCounterAndOutlierState) {
   dialog.accept();
   EXPECT_EQ(resets, 0);
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(doc.monteCarloOptions, kMonteCarloLinear | kMonteCarloOnBit);
+  EXPECT_EQ(doc.monteCarloOptions, kMonteCarloLinear | kMonteCarloOn);
   EXPECT_EQ(doc.eliminateOutliers, 1);
   EXPECT_EQ(doc.performanceText, "Rise_Time(v(out),1,1,0.1,0.9)");
 }
