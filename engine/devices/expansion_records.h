@@ -54,6 +54,8 @@ class CGeneratedFields {
    public:
     StateValues* operator->() { return &Get(); }
     StateValues& operator*() { return Get(); }
+    // 1 once the values exist.
+    int Allocated() const { return values_ != nullptr; }
 
    private:
     StateValues& Get() {
