@@ -710,8 +710,8 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
     if (body) stored += vbd * I(kB4QBd) + vbs * I(kB4QBs);
     e.dissipated = power;
     e.stored = stored;
-    d.stateValues.dissipated = power;
-    d.stateValues.reactive = stored;
+    d.stateValues->dissipated = power;
+    d.stateValues->reactive = stored;
     t.powerTotals[kTotalDissipated] += power;
     t.powerTotals[kTotalStored] += stored;
     if (power > d.power) e.status = kStatusOverPower;

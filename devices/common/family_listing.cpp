@@ -61,7 +61,7 @@ double SourceCurrent(CThread& t, CDevice* d) {
   if (auto* s = dynamic_cast<CSpicePolyRecord*>(d)) return s->current;
   if (ControlledSourceReport* r = SourceReportOf(d)) return r->current;
   if (CDeviceOutputs* o = OutputsOf(d)) return o->current;
-  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return g->stateValues.current;
+  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return g->stateValues->current;
   return 0;
 }
 
@@ -73,30 +73,30 @@ SmallSignalFields* SmallSignal(CDevice* d) { return dynamic_cast<SmallSignalFiel
 ComplexValue AcCurrent(CDevice* d, int terminal) {
   if (SmallSignalFields* s = SmallSignal(d)) return s->acCurrent[std::clamp(terminal, 0, 3)];
   if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->currentAc);
-  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues.currentAc);
+  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues->currentAc);
   return {};
 }
 ComplexValue AcDissipated(CDevice* d) {
   if (SmallSignalFields* s = SmallSignal(d)) return s->acDissipated;
   if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->dissipatedAc);
-  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues.dissipatedAc);
+  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues->dissipatedAc);
   return {};
 }
 ComplexValue AcStored(CDevice* d) {
   if (SmallSignalFields* s = SmallSignal(d)) return s->acStored;
   if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->reactiveAc);
-  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues.reactiveAc);
+  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues->reactiveAc);
   return {};
 }
 ComplexValue AcGenerated(CDevice* d) {
   if (SmallSignalFields* s = SmallSignal(d)) return s->acGenerated;
   if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->generatedAc);
-  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues.generatedAc);
+  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues->generatedAc);
   return {};
 }
 double StoredPower(CDevice* d) {
   if (CDeviceOutputs* o = OutputsOf(d)) return o->reactivePower;
-  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return g->stateValues.reactive;
+  if (CGeneratedFields* g = GeneratedFieldsOf(d)) return g->stateValues->reactive;
   return 0;
 }
 double GeneratedPower(CDevice* d) {

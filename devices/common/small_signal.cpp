@@ -29,7 +29,7 @@ int StampEntries(CThread& context, const std::vector<StampEntry>& entries) {
 }
 
 void KeepSourceValues(CGeneratedFields& record, ComplexValue current, ComplexValue generated) {
-  CGeneratedFields::StateValues& v = record.stateValues;
+  CGeneratedFields::StateValues& v = *record.stateValues;
   v.currentAc[0] = current.re;
   v.currentAc[1] = current.im;
   v.generatedAc[0] = generated.re;

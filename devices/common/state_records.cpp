@@ -183,8 +183,8 @@ void InstanceMosfetExchangeStates(CDeviceHeader& header, int full) {
   const auto body = [full, own](auto& m) {
     ExchangeDeviceRecordStates(m);
     if (!full) return;
-    GeneratedPowers(m.stateValues);
-    for (int k = 0; k < own; ++k) Value(m.stateValues.own[k]);
+    GeneratedPowers(*m.stateValues);
+    for (int k = 0; k < own; ++k) Value(m.stateValues->own[k]);
   };
   if (FamilyOf(header) == kFamEkv)
     Walk<CEkvRecord>(header, false, body);
@@ -204,14 +204,14 @@ void IgbtExchangeStates(CDeviceHeader& header, int full) {
       Value(z.statistics[k].previous);
     }
     if (!full) return;
-    GeneratedPowers(z.stateValues);
-    for (double& v : z.stateValues.own) Value(v);
+    GeneratedPowers(*z.stateValues);
+    for (double& v : z.stateValues->own) Value(v);
   });
 }
 
 void DiodeExchangeStates(CDeviceHeader& header, int full) {
   Walk<CDiodeRecord>(header, false, [full](CDiodeRecord& d) {
-    CGeneratedFields::StateValues& s = d.stateValues;
+    CGeneratedFields::StateValues& s = *d.stateValues;
     ValueAc(d.junctionCurrent, s.currentAc);
     // The junction voltage with one AC component.
     Value(d.lastVoltage);
@@ -229,16 +229,16 @@ void DiodeExchangeStates(CDeviceHeader& header, int full) {
 // resistance) and the power.
 void SwitchExchangeStates(CDeviceHeader& header, int full) {
   Walk<CSWSwitchRecord>(header, false, [full](CSWSwitchRecord& w) {
-    ValueAc(w.current, w.stateValues.currentAc);
+    ValueAc(w.current, w.stateValues->currentAc);
     if (!full) return;
     Value(w.previousResistance);
-    ValueAc(w.CSwitchSWRecord::power, w.stateValues.dissipatedAc);
+    ValueAc(w.CSwitchSWRecord::power, w.stateValues->dissipatedAc);
   });
 }
 
 void LossyLineExchangeStates(CDeviceHeader& header, int full) {
   Walk<CLossyLineRecord>(header, false, [full](CLossyLineRecord& l) {
-    CGeneratedFields::StateValues& s = l.stateValues;
+    CGeneratedFields::StateValues& s = *l.stateValues;
     ValueAc(s.current, s.currentAc);
     if (full) ValueAc(s.reactive, s.reactiveAc);
   });
@@ -262,7 +262,7 @@ void SourceExchangeStates(CDeviceHeader& header, int full) {
   Walk<CDevice>(header, shortcut, [&](CDevice& d) {
     auto* generated = dynamic_cast<CGeneratedFields*>(&d);
     CGeneratedFields::StateValues scratch;
-    CGeneratedFields::StateValues& s = generated ? generated->stateValues : scratch;
+    CGeneratedFields::StateValues& s = generated ? *generated->stateValues : scratch;
     double* ownValues[3] = {&s.own[0], &s.own[1], &s.own[2]};
     double* current = &s.current;
     double* generatedPower = generated ? &generated->power : &scratch.dissipated;

@@ -144,10 +144,10 @@ int FunctionSourcePower(CThread& t, CFunctionSourceRecord& s) {
     t.ac.PGT.im += power.im;
     if (numeric) current = f;
   }
-  s.stateValues.currentAc[0] = current.re;
-  s.stateValues.currentAc[1] = current.im;
-  s.stateValues.generatedAc[0] = power.re;
-  s.stateValues.generatedAc[1] = power.im;
+  s.stateValues->currentAc[0] = current.re;
+  s.stateValues->currentAc[1] = current.im;
+  s.stateValues->generatedAc[0] = power.re;
+  s.stateValues->generatedAc[1] = power.im;
   return 0;
 }
 

@@ -121,7 +121,7 @@ int LtraAC(CThread& t, int flag) {
         // The power entering both ports is stored; port 1's current is reported.
         ComplexValue power;
         LinePortPower(t, power, l.branch, l.branch2, l.pins[0], l.pins[1], l.pins[2], l.pins[3]);
-        CGeneratedFields::StateValues& v = l.stateValues;
+        CGeneratedFields::StateValues& v = *l.stateValues;
         const ComplexValue current = SolutionValue(t, l.branch);
         v.reactiveAc[0] = power.re;
         v.reactiveAc[1] = power.im;

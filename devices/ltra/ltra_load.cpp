@@ -196,10 +196,10 @@ int LtraLoad(CDeviceHeader& header) {
       auto& line = *static_cast<CLossyLineRecord*>(d);
       const double power = (x(line.pins[2]) - x(line.pins[3])) * x(line.branch2) +
                            (x(line.pins[0]) - x(line.pins[1])) * x(line.branch);
-      line.stateValues.dissipated = power;
+      line.stateValues->dissipated = power;
       t.powerTotals[kTotalDissipated] += power;
-      line.stateValues.current = x(line.branch);
-      line.stateValues.own[0] = x(line.branch2);
+      line.stateValues->current = x(line.branch);
+      line.stateValues->own[0] = x(line.branch2);
     }
   }
   return 0;

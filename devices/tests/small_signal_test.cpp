@@ -276,9 +276,9 @@ TEST_F(SmallSignal, SourceResistorCapacitorAndInductorPowers) {
   EXPECT_NEAR(t.ac.PGT.re, t.ac.PDT.re, 1e-15);
   EXPECT_NEAR(t.ac.PGT.im, t.ac.PST.im, 1e-15);
   // The source keeps what it generates and its branch current.
-  EXPECT_EQ(v->stateValues.generatedAc[0], t.ac.PGT.re);
-  EXPECT_EQ(v->stateValues.generatedAc[1], t.ac.PGT.im);
-  EXPECT_EQ(v->stateValues.currentAc[0], Unknown(v->branch).real());
+  EXPECT_EQ(v->stateValues->generatedAc[0], t.ac.PGT.re);
+  EXPECT_EQ(v->stateValues->generatedAc[1], t.ac.PGT.im);
+  EXPECT_EQ(v->stateValues->currentAc[0], Unknown(v->branch).real());
   // An inductor instead of the capacitor stores +j 0.5 w L |I|^2.
   FreeACSystem(t);
   c->value = c->nominalValue = 0;
@@ -853,8 +853,8 @@ TEST_F(SmallSignal, FunctionSourceWithAFrequencyExpression) {
   t.ac.PGT = ComplexValue{};
   const Complex v2 = At(fc, 2);
   const Complex linear = 1e-3 / Complex(1, 1);
-  const Complex reported(s->stateValues.currentAc[0], s->stateValues.currentAc[1]);
-  const Complex generated(s->stateValues.generatedAc[0], s->stateValues.generatedAc[1]);
+  const Complex reported(s->stateValues->currentAc[0], s->stateValues->currentAc[1]);
+  const Complex generated(s->stateValues->generatedAc[0], s->stateValues->generatedAc[1]);
   EXPECT_NEAR(std::abs(reported - (linear + 1e-4)), 0, 1e-9);
   EXPECT_NEAR(std::abs(generated - (-0.5 * v2 * std::conj(linear))), 0, 1e-9);
   s->acExpression.compiled = nullptr;

@@ -122,9 +122,9 @@ TEST_F(StateRecords, ValuesComeBackWhereTheyWere) {
   EXPECT_EQ(j->capgd, 2e-12);
   // A source with a branch saves its branch current.
   Pass(kFamSpiceSource, kExchangeSave, true, false);
-  v->power = v->stateValues.current = 0;
+  v->power = v->stateValues->current = 0;
   Pass(kFamSpiceSource, kExchangeRestore, true, false);
-  EXPECT_EQ(v->stateValues.current, -2e-3);
+  EXPECT_EQ(v->stateValues->current, -2e-3);
   EXPECT_EQ(v->power, 0.25);
 }
 

@@ -51,7 +51,7 @@ void* ACPowerField(CDevice* record, char which) {
   if (CDeviceOutputs* o = OutputsOf(record))
     return which == 'D' ? o->dissipatedAc : which == 'S' ? o->reactiveAc : o->generatedAc;
   if (CGeneratedFields* g = GeneratedFieldsOf(record)) {
-    CGeneratedFields::StateValues& v = g->stateValues;
+    CGeneratedFields::StateValues& v = *g->stateValues;
     return which == 'D' ? v.dissipatedAc : which == 'S' ? v.reactiveAc : v.generatedAc;
   }
   return nullptr;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace orvx {
 
@@ -26,6 +27,28 @@ struct DeviceStatistics {
   double previous = 0;
   double present = 0;
   double familyUse[3] = {0, 0, 0};
+};
+
+// The four statistics blocks of a record. Most runs never read or write
+// them, and a large circuit has tens of thousands of records, so the blocks
+// are allocated (zeroed) the first time any of them is reached; until then
+// a record holds one pointer. Reaching them allocates, so every reader and
+// writer sees the same zeroed start as a record that always held them.
+class DeviceStatisticsBlocks {
+ public:
+  static constexpr int kCount = 4;
+  DeviceStatistics& operator[](int index) { return Blocks()[index]; }
+  DeviceStatistics* begin() { return Blocks(); }
+  DeviceStatistics* end() { return Blocks() + kCount; }
+  // 1 once the blocks exist.
+  int Allocated() const { return blocks_ != nullptr; }
+
+ private:
+  DeviceStatistics* Blocks() {
+    if (!blocks_) blocks_ = std::make_unique<DeviceStatistics[]>(kCount);
+    return blocks_.get();
+  }
+  std::unique_ptr<DeviceStatistics[]> blocks_;
 };
 
 // Mark bits of compiled expressions (the compiler gives each expression a
@@ -55,7 +78,7 @@ class CDevice {
   std::intptr_t familyWord1 = 0;
   std::int32_t modelKind = 0;
   std::intptr_t familyWord2 = 0;
-  DeviceStatistics statistics[4];
+  DeviceStatisticsBlocks statistics;
   std::int32_t spareWord = 0;
   std::uint8_t valueMark = 0;
   std::uint8_t variableMark = 0;

@@ -48,7 +48,23 @@ class CGeneratedFields {
     double own[12] = {};
     double ownAc[2] = {0, 0};
   };
-  StateValues stateValues;
+  // Allocated (zeroed) when first reached: only a few families write them
+  // during a run, and the rest read them only for listings and state files.
+  class StateValuesSlot {
+   public:
+    StateValues* operator->() { return &Get(); }
+    StateValues& operator*() { return Get(); }
+    // 1 once the values exist.
+    int Allocated() const { return values_ != nullptr; }
+
+   private:
+    StateValues& Get() {
+      if (!values_) values_ = std::make_unique<StateValues>();
+      return *values_;
+    }
+    std::unique_ptr<StateValues> values_;
+  };
+  StateValuesSlot stateValues;
   // Makes the record the owner's sub-device `name` (none: "").
   void OwnedBy(CDevice* device, const char* subName) {
     owner = device;

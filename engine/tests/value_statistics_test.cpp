@@ -92,7 +92,8 @@ class StatisticsTableTest : public ::testing::Test {
     inductor->effectiveValue = 0.5;
     context->families[kFamInductor].AddDevice(inductor);
     // A resistor without a part is not.
-    context->families[kFamResistor].AddDevice(new CResistorRecord());
+    resistor = new CResistorRecord();
+    context->families[kFamResistor].AddDevice(resistor);
   }
   void TearDown() override {
     FreeStatisticsTable();
@@ -104,7 +105,26 @@ class StatisticsTableTest : public ::testing::Test {
   CCTDoc* doc = nullptr;
   CThread* context = nullptr;
   CInductorRecord* inductor = nullptr;
+  CResistorRecord* resistor = nullptr;
 };
+
+// A large circuit pays for the blocks only on the records a run follows:
+// building the table gives the inductor its blocks, the resistor none, and
+// a run's updates leave the resistor without them.
+TEST_F(StatisticsTableTest, OnlyFollowedRecordsGetTheirBlocks) {
+  EXPECT_FALSE(inductor->statistics.Allocated());
+  doc->statistics.rms = 1;
+  context->SetupRunStatistics();
+  EXPECT_TRUE(inductor->statistics.Allocated());
+  context->time = 1;
+  context->UpdateRunStatistics(0);
+  EXPECT_FALSE(resistor->statistics.Allocated());
+  EXPECT_FALSE(resistor->stateValues.Allocated());
+  // A block first reached reads as a record's blocks always started.
+  EXPECT_EQ(resistor->statistics[2].peak, 0);
+  EXPECT_EQ(resistor->stateValues->own[11], 0);
+  EXPECT_TRUE(resistor->stateValues.Allocated());
+}
 
 TEST_F(StatisticsTableTest, TableFollowsCurrentAndPowerBlocks) {
   doc->statistics.rms = 1;
