@@ -458,7 +458,7 @@ int ModelProgramCircuits::RunAnalysis(MdlCircuitDocument& document, int analysis
   for (const Value& v : values) {
     CStepping record;
     record.ParseDesignation(v.name);
-    record.flags = (record.flags & ~kSteppingMethodMask) | kSteppingList | kSteppingOn;
+    record.flags = (record.flags & ~kSteppingMethodMask) | kStepList | kStepOn;
     record.fromText = Repeated(v.text, candidates);
     list.push_back(std::move(record));
   }

@@ -566,9 +566,9 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     // The frequency steps of .AC (LIN, or DEC and OCT) and the sweep
     // methods of .DC (linear, log or list; none for an absent second sweep).
     const AnalysisStatementLimits& read = target.analyses[type];
-    if (type == kStatementAC && read.acStepKind != 0)
+    if (type == kAnalysisAC && read.acStepKind != 0)
       plot->chosenMethod = plot->activeMethod = read.acStepKind == 1 ? kSweepLinear : kSweepLog;
-    if (type == kStatementDC && read.dcSweepMethods[0] != 0) {
+    if (type == kAnalysisDC && read.dcSweepMethods[0] != 0) {
       plot->sweepMethod[0] = read.dcSweepMethods[0];
       plot->sweepMethod[1] = read.dcSweepMethods[1];
       // The curves made before the run show variable 1's name for DCINPUT1.
@@ -589,7 +589,7 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     }
     // .PSS turns the steady-state search of the transient on; the settings
     // it leaves out take their defaults.
-    if (type == kStatementTransient) {
+    if (type == kAnalysisTransient) {
       SetPSSDefaults(*plot);
       plot->pssEnabled = read.pssEnabled;
       for (int i = 0; i < 3; ++i)

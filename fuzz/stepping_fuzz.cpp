@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   std::istringstream lines(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   CStepping records[2];
-  const std::uint32_t methods[] = {kSteppingLinear, kSteppingLog, kSteppingList, kSteppingLinear};
+  const std::uint32_t methods[] = {kStepLinear, kStepLog, kStepList, kStepLinear};
   for (int i = 0; i < 2; ++i) {
     std::string designation;
     std::getline(lines, designation);

@@ -1,6 +1,7 @@
 // The step record flags and Monte Carlo option bits that circuit files, the
-// stepping statements of SPICE text and the plot documents share, and the
-// number of step records a file or a statement addresses.
+// stepping statements of SPICE text, the plot documents and the engine's
+// stepping records share, and the number of step records a file or a
+// statement addresses.
 #pragma once
 
 #include <cstdint>

@@ -443,7 +443,7 @@ TEST_F(Circuits, SteppedSaturationCurrentAgainstTheReferenceSimulator) {
     return target;
   };
   CStepping record;
-  record.flags = kSteppingOn | kSteppingModel | kSteppingList;
+  record.flags = kStepOn | kStepModel | kStepList;
   record.name = "D DM";
   record.param = "IS";
   record.fromText = "1e-15, 1e-13, 1e-11";

@@ -195,7 +195,7 @@ void RecordBranchSteps(CG2DDoc& doc, int branch) {
   BranchRecord& r = doc.branches[static_cast<std::size_t>(branch)];
   for (ParamIterator it(doc, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
     const CStepping& s = *it.Current();
-    if (!(s.flags & kSteppingOn)) continue;
+    if (!(s.flags & kStepOn)) continue;
     r.steppedValues[it.Index()] = s.currentValue;
     r.steppedIndices[it.Index()] = s.currentIndex;
   }
@@ -333,7 +333,7 @@ CaseDimensions DocumentCaseDimensions(const CG2DDoc& doc) {
     const std::size_t rows = std::min<std::size_t>(doc.stepping->records.size(), kCaseStepRows);
     for (std::size_t k = 0; k < rows; ++k) {
       const CStepping& s = doc.stepping->records[k];
-      d.stepBound[k] = (s.flags & kSteppingOn) && s.bound;
+      d.stepBound[k] = (s.flags & kStepOn) && s.bound;
       d.stepValues[k] = s.ListCount();
       if (d.stepBound[k] && d.stepValues[k] > 1) {
         d.stepping = true;

@@ -121,7 +121,7 @@ int ReadDcCommand(SpiceStatementContext& context, std::string_view line) {
   int code = 0;
   AnalysisStatementTarget* target = BeginLimitsStatement(Reader(context).Thread(), line, fields, &code);
   if (!target) return code;
-  AnalysisStatementLimits& dc = target->analyses[kStatementDC];
+  AnalysisStatementLimits& dc = target->analyses[kAnalysisDC];
   NoteStatementPlace(Reader(context).Thread(), dc);
   int kind = 0;
   const int next = ReadSweepClause(fields, 1, dc, kDcI1, kDcI1Range, &kind, true);
@@ -147,7 +147,7 @@ int ReadTranCommand(SpiceStatementContext& context, std::string_view line) {
   TokenLine fields;
   if (const int code = Split(fields, line, kTokenAnyNameChar)) return code;
   AnalysisStatementTarget* target = Target(thread);
-  AnalysisStatementLimits* tran = target ? &target->analyses[kStatementTransient] : nullptr;
+  AnalysisStatementLimits* tran = target ? &target->analyses[kAnalysisTransient] : nullptr;
   if (tran) NoteStatementPlace(thread, *tran);
   const auto isUic = [&](int i) { return str_equal_nocase(fields[i], "UIC"); };
   if (!*fields[2]) {
@@ -182,7 +182,7 @@ int ReadAcCommand(SpiceStatementContext& context, std::string_view line) {
   int code = 0;
   AnalysisStatementTarget* target = BeginLimitsStatement(Reader(context).Thread(), line, fields, &code);
   if (!target) return code;
-  AnalysisStatementLimits& ac = target->analyses[kStatementAC];
+  AnalysisStatementLimits& ac = target->analyses[kAnalysisAC];
   NoteStatementPlace(Reader(context).Thread(), ac);
   const std::string_view kindWord = fields[1];
   int first = 2;
@@ -217,7 +217,7 @@ int ReadNoiseCommand(SpiceStatementContext& context, std::string_view line) {
   AnalysisStatementTarget* target = BeginLimitsStatement(Reader(context).Thread(), line, fields, &code);
   if (!target) return code;
   if (!str_equal_nocase(fields[1], "V") || std::string_view(fields[2]) != "(") return 0;
-  AnalysisStatementLimits& ac = target->analyses[kStatementAC];
+  AnalysisStatementLimits& ac = target->analyses[kAnalysisAC];
   std::string output;
   int i = 3;
   for (; *fields[i] && std::string_view(fields[i]) != ")"; ++i) {
@@ -265,9 +265,9 @@ int ReadSensCommand(SpiceStatementContext& context, std::string_view line) {
 
 // The analysis type a TRAN, AC or DC word names; -1 otherwise.
 int TranAcDcType(std::string_view word) {
-  if (str_equal_nocase(word, "TRAN")) return kStatementTransient;
-  if (str_equal_nocase(word, "AC")) return kStatementAC;
-  if (str_equal_nocase(word, "DC")) return kStatementDC;
+  if (str_equal_nocase(word, "TRAN")) return kAnalysisTransient;
+  if (str_equal_nocase(word, "AC")) return kAnalysisAC;
+  if (str_equal_nocase(word, "DC")) return kAnalysisDC;
   return -1;
 }
 
@@ -365,7 +365,7 @@ int ReadPssCommand(SpiceStatementContext& context, std::string_view line) {
   if (thread.regeneratingSections) return 0;
   AnalysisStatementTarget* target = Target(thread);
   if (!target) return 0;
-  AnalysisStatementLimits& tran = target->analyses[kStatementTransient];
+  AnalysisStatementLimits& tran = target->analyses[kAnalysisTransient];
   tran.pssEnabled = 1;
   const std::string text(AfterKeyword(line));
   const char* p = text.c_str();
@@ -570,10 +570,10 @@ bool SameOrEmpty(const std::string& a, const std::string& b) { return a == b || 
 }  // namespace
 
 int AnalysisKeywordType(std::string_view word) {
-  if (word == "TRAN") return kStatementTransient;
-  if (word == "AC" || word == "NOISE") return kStatementAC;
-  if (word == "DC") return kStatementDC;
-  if (word == "DISTO") return kStatementDistortion;
+  if (word == "TRAN") return kAnalysisTransient;
+  if (word == "AC" || word == "NOISE") return kAnalysisAC;
+  if (word == "DC") return kAnalysisDC;
+  if (word == "DISTO") return kAnalysisHmDistortion;
   return -1;
 }
 
@@ -787,7 +787,7 @@ int ReadPlotCommand(CThread& context, std::string_view line, const SourcePos& pl
   if (const int code = Split(fields, text, kTokenAnyNameChar)) return code;
   const bool plotLine = std::string_view(fields[0]) == ".PLOT";
   const int type = AnalysisKeywordType(fields[1]);
-  if (type == kStatementDistortion) {
+  if (type == kAnalysisHmDistortion) {
     ReportMessage(&context, 0, "EL", kMsgDistortionPlot, context.macroInstanceIndex);
     SetErrorPlace(context, place);
     return 0;
@@ -810,7 +810,7 @@ int ReadPlotCommand(CThread& context, std::string_view line, const SourcePos& pl
       } catch (const std::bad_alloc&) {
         return kErrOutOfMemory;
       }
-      if (type != kStatementAC) limits->rows.back().flags |= kRowFlag40 | kRowFlag80;
+      if (type != kAnalysisAC) limits->rows.back().flags |= kRowFlag40 | kRowFlag80;
     }
     StatementPlotRow& row = limits->rows[static_cast<std::size_t>(index)];
     row.style = index;
@@ -901,7 +901,7 @@ void MergePlotRows(AnalysisStatementLimits& limits, int analysisType) {
   }
   for (StatementPlotRow& row : rows) {
     row.flags &= static_cast<std::uint16_t>(~kRowFromPlotLine);
-    if (analysisType == kStatementAC || analysisType == kStatementStability)
+    if (analysisType == kAnalysisAC || analysisType == kAnalysisStability)
       row.flags = static_cast<std::uint16_t>((row.flags & ~kRowFlag40) | kRowFlag80);
   }
 }
@@ -913,7 +913,7 @@ void AddDefaultPlotRows(AnalysisStatementLimits& limits, int analysisType) {
     StatementPlotRow& row = limits.rows[static_cast<std::size_t>(i)];
     SetRowGroup(row, 1);
     row.flags = kRowFlag80;
-    if (analysisType == kStatementTransient || analysisType == kStatementDC) row.flags |= kRowFlag40;
+    if (analysisType == kAnalysisTransient || analysisType == kAnalysisDC) row.flags |= kRowFlag40;
     row.style = i;
   }
 }
@@ -927,9 +927,9 @@ void ApplyNumericDigits(AnalysisStatementLimits& limits, int digits) {
 
 void TakeTempFromOptions(AnalysisStatementLimits& limits, int analysisType, int dialect,
                          const double* tempOption, double nominalTemperature) {
-  const int field = analysisType == kStatementTransient ? kTranTemp
-                    : analysisType == kStatementAC      ? kAcTemp
-                    : analysisType == kStatementDC      ? kDcTemp
+  const int field = analysisType == kAnalysisTransient ? kTranTemp
+                    : analysisType == kAnalysisAC      ? kAcTemp
+                    : analysisType == kAnalysisDC      ? kDcTemp
                                                         : -1;
   if (field < 0) return;
   std::string& temp = limits.limits[static_cast<std::size_t>(field)];

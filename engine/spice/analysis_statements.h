@@ -28,13 +28,6 @@ class CThread;
 struct TimeValuePair;
 class TokenLine;
 
-// Analysis types with statement-written limits.
-inline constexpr int kStatementTransient = 0;
-inline constexpr int kStatementAC = 1;
-inline constexpr int kStatementDC = 2;
-inline constexpr int kStatementDistortion = 3;
-inline constexpr int kStatementStability = 5;
-
 // Limit fields in the documents' field order.
 inline constexpr int kTranTRange = 0, kTranTStep = 1, kTranNPts = 2, kTranTemp = 3, kTranRetraceRuns = 4;
 inline constexpr int kAcFRange = 0, kAcNPts = 1, kAcTemp = 2, kAcMaxChng = 3, kAcNInput = 4, kAcNOutput = 5;

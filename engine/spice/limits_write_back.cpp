@@ -91,10 +91,10 @@ bool PlainSweepDialect(int dialect) { return dialect == kSpice2G || dialect == k
 
 const char* AnalysisWord(int analysisType) {
   switch (analysisType) {
-    case kStatementTransient: return "TRAN";
-    case kStatementAC: return "AC";
-    case kStatementDC: return "DC";
-    case kStatementDistortion: return "DISTO";
+    case kAnalysisTransient: return "TRAN";
+    case kAnalysisAC: return "AC";
+    case kAnalysisDC: return "DC";
+    case kAnalysisHmDistortion: return "DISTO";
     default: return nullptr;
   }
 }
@@ -171,9 +171,9 @@ int AnalysisCondition(std::string_view condition) {
   std::size_t value = equals + 1;
   if (value < text.size() && text[value] == '=') ++value;
   const std::string name = text.substr(value);
-  if (name == "_TRANSIENT") return kStatementTransient;
-  if (name == "_AC") return kStatementAC;
-  if (name == "_DC") return kStatementDC;
+  if (name == "_TRANSIENT") return kAnalysisTransient;
+  if (name == "_AC") return kAnalysisAC;
+  if (name == "_DC") return kAnalysisDC;
   return name.size() > 1 && name[0] == '_' ? -1 : -2;
 }
 
@@ -242,7 +242,7 @@ int ScanText(CThread& context, const std::string& text, const PageLines& page, i
     if (word == ".WATCH" || word == ".PLOT" || word == ".PRINT") {
       if (AnalysisKeywordType(second) == analysis) RemoveLogical(page, first, last, scan);
     } else if (word == ".PSS") {
-      if (analysis == kStatementTransient) {
+      if (analysis == kAnalysisTransient) {
         RemoveLogical(page, first, last, scan);
         scan.pssSeen = true;
       }
@@ -251,9 +251,9 @@ int ScanText(CThread& context, const std::string& text, const PageLines& page, i
     } else if (word == ".STEP") {
       RemoveLogical(page, first, last, scan);
       if (conditions.activeLineInBlock) scan.stepAt = first;
-    } else if ((word == ".TRAN" && analysis == kStatementTransient) ||
-               ((word == ".AC" || word == ".NOISE") && analysis == kStatementAC) ||
-               (word == ".DC" && analysis == kStatementDC)) {
+    } else if ((word == ".TRAN" && analysis == kAnalysisTransient) ||
+               ((word == ".AC" || word == ".NOISE") && analysis == kAnalysisAC) ||
+               (word == ".DC" && analysis == kAnalysisDC)) {
       RemoveLogical(page, first, last, scan);
       scan.insertAt = first;
       scan.noiseSeen = word == ".NOISE";
@@ -297,9 +297,9 @@ void AppendLine(std::string& out, const std::string& line) {
 
 const char* SteppingCondition(int analysis) {
   switch (analysis) {
-    case kStatementTransient: return "_TRANSIENT";
-    case kStatementAC: return "_AC";
-    case kStatementDC: return "_DC";
+    case kAnalysisTransient: return "_TRANSIENT";
+    case kAnalysisAC: return "_AC";
+    case kAnalysisDC: return "_DC";
     default: return nullptr;
   }
 }
@@ -555,7 +555,7 @@ std::optional<std::string> FormatPrintPlotLine(CThread& context, const AnalysisS
                                                int analysisType, int dialect, bool printed, int* continuations,
                                                int group, bool noise) {
   const char* word = noise ? "NOISE" : AnalysisWord(analysisType);
-  if (!word || analysisType > kStatementDC) return std::nullopt;
+  if (!word || analysisType > kAnalysisDC) return std::nullopt;
   const int width = context.options.WIDTH > 0 ? context.options.WIDTH : kDefaultOutputWidth;
   std::string line;
   int lineLength = 0;
@@ -661,24 +661,24 @@ int WriteLimitsToText(CThread& context) {
         editor->SetText(JoinLines(lines));
 
         std::string out;
-        if (analysis == kStatementTransient) {
+        if (analysis == kAnalysisTransient) {
           AppendLine(out, FormatTranCommand(limits, &context));
-        } else if (analysis == kStatementAC) {
+        } else if (analysis == kAnalysisAC) {
           AppendLine(out, FormatAcCommand(limits, &context));
           if (scan.noiseSeen || PlotRowsUseNoise(context, analysis, dialect))
             AppendLine(out, FormatNoiseCommand(limits, context, dialect));
-        } else if (analysis == kStatementDC) {
+        } else if (analysis == kAnalysisDC) {
           AppendLine(out, FormatDcCommand(limits, &context, dialect));
         }
         if ((limits.monteCarloOptions & kMonteCarloOn) && !str_trim_blanks(limits.runsText).empty())
           AppendLine(out, FormatMcCommand(limits, analysis, dialect));
-        if (scan.pssSeen || (analysis == kStatementTransient && dialect == kOrvxSpice && limits.pssEnabled)) {
+        if (scan.pssSeen || (analysis == kAnalysisTransient && dialect == kOrvxSpice && limits.pssEnabled)) {
           const std::string pss = FormatPssCommand(limits);
           out += pss.empty() ? "\r\n" : pss + "\r\n";
         }
-        const int tempField = analysis == kStatementTransient ? kTranTemp
-                              : analysis == kStatementAC      ? kAcTemp
-                              : analysis == kStatementDC      ? kDcTemp
+        const int tempField = analysis == kAnalysisTransient ? kTranTemp
+                              : analysis == kAnalysisAC      ? kAcTemp
+                              : analysis == kAnalysisDC      ? kDcTemp
                                                               : -1;
         const std::string tempText = tempField >= 0 ? limits.limits[static_cast<std::size_t>(tempField)] : "27";
         if (dialect != kSpice3) AppendLine(out, FormatTempCommand(&context, limits.tempFromStatement, tempText, dialect));
@@ -689,7 +689,7 @@ int WriteLimitsToText(CThread& context) {
           stepping.clear();
         }
         AppendLine(out, FormatWatchCommand(limits, analysis));
-        if (analysis != kStatementDistortion && analysis != 4) {
+        if (analysis != kAnalysisHmDistortion && analysis != kAnalysisImDistortion) {
           const bool noise = PlotRowsUseNoise(context, analysis, dialect);
           for (int group = 1; group <= kMaxPlotGroup; ++group)
             if (auto line = FormatPrintPlotLine(context, limits, analysis, dialect, false, nullptr, group, noise))

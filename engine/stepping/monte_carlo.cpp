@@ -209,7 +209,7 @@ bool DefineNominal(CG2DDoc& document, CThread& context, CDefineTable& table, int
                    double* nominal) {
   if (const SteppingBinding* b =
           SteppedBinding(document, context, [&](const CStepping& r, const SteppingBinding&) {
-            return (r.flags & kSteppingSymbolic) && str_equal_nocase(r.lookupName, entry.name);
+            return (r.flags & kStepSymbolic) && str_equal_nocase(r.lookupName, entry.name);
           })) {
     *nominal = b->applied;
     return true;
@@ -261,7 +261,7 @@ void DrawSources(CG2DDoc& document, CThread& context, MonteCarloCaseState& s) {
       if (!value || !Toleranced(t) || !SourceSlotDrawn(description, slot)) continue;
       double nominal = description.nominal ? *SourceNominal(description, slot) : *value;
       if (SteppedBinding(document, context, [&](const CStepping& r, const SteppingBinding& b) {
-            return (r.flags & kSteppingComponent) && b.target == value;
+            return (r.flags & kStepComponent) && b.target == value;
           }))
         nominal = *value;
       KeepSource(s, context, source, slot, *value);

@@ -32,21 +32,21 @@ int ParamRef::Bind(ParamRef& ref, CThread& context, int mode, int /*reserved*/) 
   CStepping& record = *ref.record;
   record.ParseDesignation(ref.name);
   // One value: the text to apply, or the present value left alone.
-  record.flags = (record.flags & ~kSteppingMethodMask) | kSteppingList;
+  record.flags = (record.flags & ~kSteppingMethodMask) | kStepList;
   record.fromText = str_trim_blanks(ref.valueText).empty() ? "0" : ref.valueText;
-  if (!(record.flags & kSteppingOn) || record.name.empty()) return 0;
+  if (!(record.flags & kStepOn) || record.name.empty()) return 0;
   const int code = SetupStepValue(record, context, 0, mode == 1);
   if (code) return ref.errorCode = code;
   if (!record.bound) return 0;
   ref.bound = true;
   ref.flags &= ~(kRefModelParameter | kRefPartAttribute | kRefSymbolic);
-  if (record.flags & kSteppingModel) ref.flags |= kRefModelParameter;
-  if (record.flags & kSteppingComponent) ref.flags |= kRefPartAttribute;
-  if (record.flags & kSteppingSymbolic) ref.flags |= kRefSymbolic;
+  if (record.flags & kStepModel) ref.flags |= kRefModelParameter;
+  if (record.flags & kStepComponent) ref.flags |= kRefPartAttribute;
+  if (record.flags & kStepSymbolic) ref.flags |= kRefSymbolic;
   ref.parameter = record.param;
   ref.modelType = record.modelType;
   ref.modelParam = record.paramIndex;
-  ref.deviceLetter = (record.flags & kSteppingComponent) && !record.name.empty()
+  ref.deviceLetter = (record.flags & kStepComponent) && !record.name.empty()
                          ? static_cast<char>(str_upper_copy(record.name.substr(0, 1))[0])
                          : 0;
   return Access(ref, context, kReadValue, 0);

@@ -49,17 +49,17 @@ int SlotOf(const CThread& context) { return std::max(0, context.threadIndex); }
 // row in use with no kind and no name steps the temperature.
 void RowToRecord(const ParamRef& row, CStepping& record) {
   record = CStepping{};
-  record.flags = row.flags & (kSteppingLog | kSteppingLinear | kSteppingModel | kSteppingComponent |
-                              kSteppingOn | kSteppingSymbolic | kSteppingList | kSteppingLoopGain |
+  record.flags = row.flags & (kStepLog | kStepLinear | kStepModel | kStepComponent |
+                              kStepOn | kStepSymbolic | kStepList | kSteppingLoopGain |
                               kSteppingFundamental);
-  constexpr std::uint32_t kKinds = kSteppingModel | kSteppingComponent | kSteppingSymbolic;
+  constexpr std::uint32_t kKinds = kStepModel | kStepComponent | kStepSymbolic;
   record.name = row.name;
   record.param = row.parameter;
   record.fromText = row.fromText;
   record.toText = row.toText;
   record.stepText = row.stepText;
   if ((row.flags & kStepOn) && !(row.flags & kKinds) && row.name.empty()) {
-    record.flags |= kSteppingVariable;
+    record.flags |= kStepVariable;
     record.name = "TEMP";
   }
 }
@@ -67,12 +67,12 @@ void RowToRecord(const ParamRef& row, CStepping& record) {
 // The temperature list a stepped temperature row gives: the list itself,
 // or "to,from,step" with the range mode.
 void TakeTemperatureRow(const CStepping& record, PlotStepping& stepping) {
-  if (record.flags & kSteppingList) {
+  if (record.flags & kStepList) {
     stepping.temperatureText = record.fromText;
     stepping.temperatureMode = 1;
   } else {
     stepping.temperatureText = record.toText + "," + record.fromText + "," + record.stepText;
-    stepping.temperatureMode = record.flags & kSteppingLog ? 2 : 0;
+    stepping.temperatureMode = record.flags & kStepLog ? 2 : 0;
   }
 }
 
@@ -93,11 +93,11 @@ std::optional<std::string> SteppedDefineValue(CThread* context, std::string_view
   PlotStepping* s = ActiveStepping(context);
   if (!s) return std::nullopt;
   for (CStepping& record : s->table.records) {
-    if (!record.bound || !(record.flags & kSteppingSymbolic) || !str_equal_nocase(record.lookupName, name))
+    if (!record.bound || !(record.flags & kStepSymbolic) || !str_equal_nocase(record.lookupName, name))
       continue;
     SteppingBinding* binding = BindingAt(record, SlotOf(*context));
     if (!binding) continue;
-    if ((record.methodFlags & kSteppingList) && binding->appliedIndex < record.ListCount())
+    if ((record.methodFlags & kStepList) && binding->appliedIndex < record.ListCount())
       return record.listTexts[static_cast<std::size_t>(binding->appliedIndex)];
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", binding->applied);
@@ -196,7 +196,7 @@ int GetSteppedMosGeometry(CThread& context, DrawingItem* part, double* length, d
   const std::size_t rows = std::min<std::size_t>(s->records.size(), kUserSteppingRows);
   for (std::size_t i = 0; i < rows; ++i) {
     CStepping& record = s->records[i];
-    if (!record.bound || !record.directTarget || !(record.flags & kSteppingComponent) ||
+    if (!record.bound || !record.directTarget || !(record.flags & kStepComponent) ||
         !str_equal_nocase(record.lookupName, name))
       continue;
     const SteppingBinding* binding = BindingAt(record, SlotOf(context));
@@ -271,7 +271,7 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
     s.preparedStep = -1;
     s.temperatureText.clear();
     for (const CStepping& record : s.records)
-      if ((record.flags & kSteppingVariable) && (record.flags & kSteppingOn)) TakeTemperatureRow(record, s);
+      if ((record.flags & kStepVariable) && (record.flags & kStepOn)) TakeTemperatureRow(record, s);
     s.table = SteppingTable{};
     // The records of the run: the document's rows, or the lists of the tools
     // that drive it.

@@ -28,9 +28,9 @@ std::string Number(double value) { return FormatNumber(value, 10, 0, kNumTrim | 
 }  // namespace
 
 std::uint32_t SteppingDialogRow::Method() const {
-  if (flags & kSteppingLinear) return kSteppingLinear;
-  if (flags & kSteppingLog) return kSteppingLog;
-  return kSteppingList;
+  if (flags & kStepLinear) return kStepLinear;
+  if (flags & kStepLog) return kStepLog;
+  return kStepList;
 }
 
 std::string SteppingTabLabel(int row, const std::string& name, const std::string& param) {
@@ -43,13 +43,13 @@ std::string SteppingTabLabel(int row, const std::string& name, const std::string
 
 std::uint32_t SteppingRowFlags(std::uint32_t method, std::uint32_t kind, bool stepped) {
   return (method & kSteppingMethodMask) |
-         (kind & (kSteppingComponent | kSteppingModel | kSteppingVariable | kSteppingSymbolic)) |
-         (stepped ? kSteppingOn : 0u);
+         (kind & (kStepComponent | kStepModel | kStepVariable | kStepSymbolic)) |
+         (stepped ? kStepOn : 0u);
 }
 
 int SteppingMethodBank(std::uint32_t method) {
-  if (method & kSteppingLog) return 0;
-  if (method & kSteppingLinear) return 1;
+  if (method & kStepLog) return 0;
+  if (method & kStepLinear) return 1;
   return 2;
 }
 
@@ -60,7 +60,7 @@ void FillSteppingDefaults(std::uint32_t method, double x, std::string& from, std
     step.clear();
     return;
   }
-  if (method & kSteppingList) {
+  if (method & kStepList) {
     if (from.empty()) {
       char buffer[96];
       std::snprintf(buffer, sizeof buffer, "%g,%g,%g", x * 0.5, x, x * 2);
@@ -71,7 +71,7 @@ void FillSteppingDefaults(std::uint32_t method, double x, std::string& from, std
   if (from.empty()) from = Number(x * 0.5);
   if (to.empty()) to = (x * 2 == 0 && x * 0.5 == 0) ? std::string("1") : Number(x * 2);
   if (step.empty()) {
-    if (method & kSteppingLog) {
+    if (method & kStepLog) {
       step = "2";
     } else {
       const double low = ParseNumber(from.c_str());
@@ -107,8 +107,8 @@ void SteppingDialogState::Load(const CStepping* rows, int count, bool steppingOn
     for (int b = 0; b < CStepping::kMethodTextGroups; ++b)
       for (int t = 0; t < kStepTexts; ++t) row.banks[b][t] = record.methodTexts[b][t];
     row.flags = record.flags;
-    if ((row.flags & kSteppingSymbolic) && symbolicCount == 0)
-      row.flags = (row.flags & ~kSteppingSymbolic) | kSteppingComponent;
+    if ((row.flags & kStepSymbolic) && symbolicCount == 0)
+      row.flags = (row.flags & ~kStepSymbolic) | kStepComponent;
   }
 }
 
@@ -148,11 +148,11 @@ void SteppingDialogState::ClearValues(int index) {
 
 void SteppingDialogState::StepAllNamed() {
   for (SteppingDialogRow& row : rows_)
-    if (!row.texts[kStepName].empty()) row.flags |= kSteppingOn;
+    if (!row.texts[kStepName].empty()) row.flags |= kStepOn;
 }
 
 void SteppingDialogState::StepNone() {
-  for (SteppingDialogRow& row : rows_) row.flags &= ~kSteppingOn;
+  for (SteppingDialogRow& row : rows_) row.flags &= ~kStepOn;
 }
 
 bool SteppingDialogState::AnyStepped() const {

@@ -24,10 +24,10 @@ struct SteppingDialogRow {
   std::string texts[kStepTexts];
   // The texts last used with the logarithmic, linear and list method.
   std::string banks[CStepping::kMethodTextGroups][kStepTexts];
-  std::uint32_t flags = kSteppingComponent | kSteppingLinear;
+  std::uint32_t flags = kStepComponent | kStepLinear;
 
-  std::uint32_t Method() const;  // kSteppingLinear, kSteppingLog or kSteppingList
-  bool Stepped() const { return (flags & kSteppingOn) != 0; }
+  std::uint32_t Method() const;  // kStepLinear, kStepLog or kStepList
+  bool Stepped() const { return (flags & kStepOn) != 0; }
 };
 
 // "%d:%s": the row number from 1, name and parameter joined by a point,

@@ -124,9 +124,9 @@ SteppingTarget FindDefine(CThread& context, const CStepping& record) {
 }  // namespace
 
 SteppingTarget FindSteppingTarget(CThread& context, const CStepping& record, bool acAnalysis) {
-  if (record.flags & kSteppingSymbolic) return FindDefine(context, record);
-  if (record.flags & kSteppingModel) return FindModel(context, record);
-  if (record.flags & kSteppingComponent) return FindComponent(context, record, acAnalysis);
+  if (record.flags & kStepSymbolic) return FindDefine(context, record);
+  if (record.flags & kStepModel) return FindModel(context, record);
+  if (record.flags & kStepComponent) return FindComponent(context, record, acAnalysis);
   SteppingTarget none;
   none.code = kMsgStepTargetNotFound;
   return none;

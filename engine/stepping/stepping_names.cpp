@@ -58,7 +58,7 @@ int ModelTypeOfName(CThread& context, const std::string& model) {
 }  // namespace
 
 std::vector<std::string> SteppingNameChoices(CThread& context, std::uint32_t kind) {
-  if (kind & kSteppingComponent) {
+  if (kind & kStepComponent) {
     std::vector<std::string> names;
     for (ComponentItem* part : TopLevelParts(context)) {
       const ChooserPart facts = PartFacts(context, part);
@@ -66,13 +66,13 @@ std::vector<std::string> SteppingNameChoices(CThread& context, std::uint32_t kin
     }
     return names;
   }
-  if (kind & kSteppingModel) {
+  if (kind & kStepModel) {
     std::vector<ChooserModel> models;
     for (const ModelListEntry& entry : ModelListOfRow(context, ModelRow(context)).entries)
       models.push_back({entry.modelType, entry.name, false, true});
     return ModelNameEntries(models, true);
   }
-  if ((kind & kSteppingSymbolic) && context.definitions &&
+  if ((kind & kStepSymbolic) && context.definitions &&
       kTopDefinitions < context.definitions->RowCount()) {
     std::vector<ChooserDefinition> definitions;
     for (const DefineEntry& entry : context.definitions->rows[kTopDefinitions])
@@ -90,7 +90,7 @@ std::vector<std::string> SteppingParameterChoices(CThread& context, std::uint32_
   request.name = name;
   request.current = current;
   request.acAnalysis = acAnalysis;
-  if (kind & kSteppingComponent) {
+  if (kind & kStepComponent) {
     request.componentKind = true;
     request.partFound = false;
     for (ComponentItem* part : TopLevelParts(context)) {
@@ -102,7 +102,7 @@ std::vector<std::string> SteppingParameterChoices(CThread& context, std::uint32_
       if (facts.hasModel) request.modelType = ModelTypeOfName(context, Text(part, kAttrIdModel));
       break;
     }
-  } else if (kind & kSteppingModel) {
+  } else if (kind & kStepModel) {
     request.componentKind = false;
     const std::size_t blank = name.find(' ');
     if (blank == std::string::npos) return {};
@@ -125,7 +125,7 @@ SteppingRowValue ReadSteppingRowValue(CThread& context, std::uint32_t kind, cons
   if (name.empty()) return out;
   CStepping trial;
   trial.flags =
-      (kind & (kSteppingComponent | kSteppingModel | kSteppingSymbolic)) | kSteppingOn | kSteppingLinear;
+      (kind & (kStepComponent | kStepModel | kStepSymbolic)) | kStepOn | kStepLinear;
   trial.name = name;
   trial.param = param;
   trial.fromText = "1";
@@ -135,7 +135,7 @@ SteppingRowValue ReadSteppingRowValue(CThread& context, std::uint32_t kind, cons
   // Operation 5 reads the present value without writing anything.
   if (ApplyStepOperation(trial, context, 0, 5, false) != 0) return out;
   out.value = trial.savedValue;
-  if (trial.flags & kSteppingModel) {
+  if (trial.flags & kStepModel) {
     out.paramIndex = trial.paramIndex;
     out.modelType = trial.modelType;
   }

@@ -12,7 +12,7 @@ namespace orvx {
 
 class CThread;
 
-// kind: kSteppingComponent, kSteppingModel or kSteppingSymbolic.
+// kind: kStepComponent, kStepModel or kStepSymbolic.
 std::vector<std::string> SteppingNameChoices(CThread& context, std::uint32_t kind);
 // The parameters of a name of that kind (a model as "<type keyword> <name>");
 // current is the row's parameter, selected receives the entry to select.

@@ -89,18 +89,18 @@ void CStepping::ParseDesignation(std::string_view text, const std::function<bool
   if (!text.empty() && text.front() == '*')
     text.remove_prefix(1);
   else
-    flags = kSteppingOn;
+    flags = kStepOn;
   const std::vector<DesignationToken> tokens = Tokenize(text);
   std::size_t at = 0;
   if (!tokens.empty() && (str_equal_nocase(tokens[0].text, "DEC") || str_equal_nocase(tokens[0].text, "OCT"))) {
-    flags |= kSteppingLog;
+    flags |= kStepLog;
     at = 1;
   } else {
-    flags |= kSteppingLinear;
+    flags |= kStepLinear;
     if (!tokens.empty() && str_equal_nocase(tokens[0].text, "LIN")) at = 1;
   }
   if (at >= tokens.size()) {
-    flags |= kSteppingComponent;
+    flags |= kStepComponent;
     return;
   }
   const std::string& word = tokens[at].text;
@@ -108,10 +108,10 @@ void CStepping::ParseDesignation(std::string_view text, const std::function<bool
     return index < tokens.size() && tokens[index].parenthesised ? tokens[index].text : std::string();
   };
   if (str_equal_nocase(word, "PARAM")) {
-    flags |= kSteppingSymbolic;
+    flags |= kStepSymbolic;
     if (at + 1 < tokens.size()) name = tokens[at + 1].text;
   } else if (ModelTypeIndex(word) >= 0) {
-    flags |= kSteppingModel;
+    flags |= kStepModel;
     name = word;
     if (at + 1 < tokens.size() && !tokens[at + 1].parenthesised) {
       name += ' ';
@@ -121,7 +121,7 @@ void CStepping::ParseDesignation(std::string_view text, const std::function<bool
       param = paramAfter(at + 1);
     }
   } else {
-    flags |= kSteppingComponent;
+    flags |= kStepComponent;
     name = word;
     param = paramAfter(at + 1);
     if (param.empty()) param = isDCSource && isDCSource(name) ? "DC.VALUE" : "VALUE";
@@ -129,16 +129,16 @@ void CStepping::ParseDesignation(std::string_view text, const std::function<bool
 }
 
 std::string CStepping::GetDescription() const {
-  std::string text = flags & (kSteppingOn | kSteppingOwnerEnabled) ? "" : "*";
+  std::string text = flags & (kStepOn | kSteppingOwnerEnabled) ? "" : "*";
   if (name.empty()) return text;
-  if (flags & kSteppingLog) text += "DEC ";
-  if (flags & kSteppingModel) {
+  if (flags & kStepLog) text += "DEC ";
+  if (flags & kStepModel) {
     text += name;
     if (!param.empty()) text += "(" + param + ")";
-  } else if (flags & kSteppingComponent) {
+  } else if (flags & kStepComponent) {
     text += name;
     if (!param.empty() && !IsValueWord(param)) text += "(" + param + ")";
-  } else if (flags & kSteppingSymbolic) {
+  } else if (flags & kStepSymbolic) {
     text += "PARAM " + name;
   }
   return text;
@@ -159,7 +159,7 @@ int CStepping::ParseList(CThread* context) {
     start = comma + 1;
     if (item.empty()) continue;
     double value = 0;
-    if (!(flags & kSteppingSymbolic)) {
+    if (!(flags & kStepSymbolic)) {
       std::string error;
       value = EvaluateTextInContext(item.c_str(), &error, context, -1, 0, 0);
       if (!error.empty()) {
@@ -183,7 +183,7 @@ int CStepping::ParseList(CThread* context) {
 }
 
 void CStepping::SortList() {
-  if (!(methodFlags & kSteppingList) || listValues.empty()) return;
+  if (!(methodFlags & kStepList) || listValues.empty()) return;
   std::vector<std::pair<double, std::string>> pairs;
   pairs.reserve(listValues.size());
   for (std::size_t i = 0; i < listValues.size(); ++i) pairs.emplace_back(listValues[i], std::move(listTexts[i]));
@@ -209,12 +209,12 @@ std::string CStepping::StepText(double value) const {
 }
 
 void CStepping::CountSteps(bool worstCase) {
-  if (methodFlags & kSteppingList) {
+  if (methodFlags & kStepList) {
     stepCount = ListCount();
     return;
   }
   ClearList();
-  const bool logarithmic = (methodFlags & kSteppingLinear) == 0;
+  const bool logarithmic = (methodFlags & kStepLinear) == 0;
   const auto add = [&](double value) {
     listValues.push_back(value);
     listTexts.push_back(StepText(value));

@@ -12,23 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#include "circuit/file/stepping_flags.h"
+
 namespace orvx {
 
 class CThread;
 
-// Kind, method and state bits of `CStepping::flags`.
-inline constexpr std::uint32_t kSteppingLog = 0x01;
-inline constexpr std::uint32_t kSteppingLinear = 0x02;
-inline constexpr std::uint32_t kSteppingModel = 0x04;
-inline constexpr std::uint32_t kSteppingComponent = 0x08;
-inline constexpr std::uint32_t kSteppingOn = 0x10;
-inline constexpr std::uint32_t kSteppingSymbolic = 0x20;
-inline constexpr std::uint32_t kSteppingList = 0x40;
-inline constexpr std::uint32_t kSteppingVariable = 0x80;
+// Kind, method and state bits of `CStepping::flags`: the step record flags
+// (kStepLog ... kStepVariable) and these engine-only bits above them.
 inline constexpr std::uint32_t kSteppingFundamental = 0x100;
 inline constexpr std::uint32_t kSteppingOwnerEnabled = 0x200;
 inline constexpr std::uint32_t kSteppingLoopGain = 0x400;
-inline constexpr std::uint32_t kSteppingMethodMask = kSteppingLog | kSteppingLinear | kSteppingList;
+inline constexpr std::uint32_t kSteppingMethodMask = kStepLog | kStepLinear | kStepList;
 
 inline constexpr int kSteppingMaxValues = 30001;  // the list stops here; runs accept 30000
 
@@ -72,7 +67,7 @@ class CStepping {
   // `bindingsShared` is set (then never cleared by this record).
   std::shared_ptr<std::vector<SteppingBinding>> bindings;
   int bindingsShared = 0;
-  std::uint32_t flags = kSteppingComponent | kSteppingLinear;
+  std::uint32_t flags = kStepComponent | kStepLinear;
   std::uint32_t methodFlags = 0;
   int needsRegenerate = 0;
   double fromValue = 0, toValue = 0, stepValue = 0;

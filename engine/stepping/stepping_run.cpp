@@ -52,22 +52,22 @@ void ReportNamed(CThread& context, const std::string& name, int code) {
 }
 
 int FailedBinding(const CStepping& record) {
-  if (record.flags & kSteppingModel) return kMsgStepModelNotFound;
-  if (record.flags & kSteppingComponent) return kMsgStepComponentNotFound;
+  if (record.flags & kStepModel) return kMsgStepModelNotFound;
+  if (record.flags & kStepComponent) return kMsgStepComponentNotFound;
   return kMsgStepTargetNotFound;
 }
 
 void BindRange(CStepping& record, CThread& context) {
-  if (record.methodFlags & kSteppingList) {
+  if (record.methodFlags & kStepList) {
     const int code = record.ParseList(&context);
     if (code) throw SteppingError{code == kErrAlreadyReported ? 0 : code, {}};
-    record.fromValue = record.flags & kSteppingSymbolic ? 0 : record.listValues.front();
+    record.fromValue = record.flags & kStepSymbolic ? 0 : record.listValues.front();
     return;
   }
   record.fromValue = Evaluate(record.fromText, context, kMsgBadStepFrom);
   record.toValue = Evaluate(record.toText, context, kMsgBadStepTo);
   const double step = Evaluate(record.stepText, context, kMsgBadStepValue);
-  const bool logarithmic = (record.methodFlags & kSteppingLinear) == 0;
+  const bool logarithmic = (record.methodFlags & kStepLinear) == 0;
   // A log range is checked with the factor as typed: once limited, a range
   // across zero would show as a negative factor instead of its own error.
   if (logarithmic) {
@@ -115,10 +115,10 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
     keep = false;
     record.Unbind();
   }
-  if (!(record.flags & kSteppingOn)) return record.bound = 0;
+  if (!(record.flags & kStepOn)) return record.bound = 0;
   record.lookupName = str_upper_copy(record.name);
   if (record.lookupName.empty()) return 0;
-  if (record.flags & kSteppingVariable) return 0;  // the temperature list of the analysis steps it
+  if (record.flags & kStepVariable) return 0;  // the temperature list of the analysis steps it
 
   int result = 0;
   SteppingBinding& binding = (*record.bindings)[slot];
@@ -137,7 +137,7 @@ int SetupStepValue(CStepping& record, CThread& context, int slot, bool report, b
     record.multiplicity = target.multiplicity;
     record.modelType = target.modelType;
     record.paramIndex = target.paramIndex;
-    record.needsRegenerate = target.needsRegenerate || (record.flags & kSteppingSymbolic) != 0;
+    record.needsRegenerate = target.needsRegenerate || (record.flags & kStepSymbolic) != 0;
     if (target.value) {
       binding.target = target.value;
       // A worst-case run spreads its Monte Carlo draws by its own applied
@@ -243,7 +243,7 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
     case kStepFirst: {
       record.currentIndex = 0;
       binding->appliedIndex = 0;
-      if (symbolic && (record.methodFlags & kSteppingList)) record.fromValue = listValue(0);
+      if (symbolic && (record.methodFlags & kStepList)) record.fromValue = listValue(0);
       if (symbolic) record.savedValue = SymbolicValue(context, record.defineText);
       if (const int code = write(record.fromValue, true)) return code;
       record.currentValue = binding->applied = record.fromValue;
@@ -256,9 +256,9 @@ int ApplyStepOperation(CStepping& record, CThread& context, int slot, int operat
         // A worst-case dialog sets ranges of its own: no clamping then.
         const bool clamp = !WorstCaseDialogOpen();
         record.currentIndex = record.stepNumber;
-        if (record.methodFlags & kSteppingList) {
+        if (record.methodFlags & kStepList) {
           record.currentValue = listValue(record.currentIndex);
-        } else if (record.methodFlags & kSteppingLinear) {
+        } else if (record.methodFlags & kStepLinear) {
           record.currentValue += record.stepValue;
           const bool beyond = record.stepValue > 0 ? record.currentValue > record.toValue
                                                    : record.currentValue < record.toValue;
@@ -348,7 +348,7 @@ int SetupSteps(SteppingTable& table, CThread& context, int slot) {
       }
     }
   }
-  constexpr std::uint32_t kKindBits = kSteppingModel | kSteppingComponent | kSteppingSymbolic;
+  constexpr std::uint32_t kKindBits = kStepModel | kStepComponent | kStepSymbolic;
   for (int i = 0; i < rows && result == 0; ++i) {
     const CStepping& a = table.records[i];
     if (!a.bound) continue;
@@ -448,7 +448,7 @@ int ApplySteps(SteppingTable& table, CThread& context, int slot, bool advance, i
     }
     if (record.needsRegenerate) {
       regenerate = 1;
-      if ((record.flags & kSteppingSymbolic) && symbolicOut) *symbolicOut = 1;
+      if ((record.flags & kStepSymbolic) && symbolicOut) *symbolicOut = 1;
     }
     if (SteppingBinding* binding = BindingOf(record, slot); binding && binding->changed) {
       binding->changed = 0;
@@ -478,7 +478,7 @@ int SaveSteppedOriginals(SteppingTable& table, CThread& context, int slot) {
 int RestoreSteppedValues(SteppingTable& table, CThread& context, int slot) {
   for (int i = static_cast<int>(table.records.size()) - 1; i >= 0; --i) {
     CStepping& record = table.records[i];
-    if (record.flags & kSteppingSymbolic) continue;
+    if (record.flags & kStepSymbolic) continue;
     if (const int code = ApplyStepOperation(record, context, slot, kStepRestore, false)) return code;
   }
   return 0;

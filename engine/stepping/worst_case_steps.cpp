@@ -21,7 +21,7 @@ int SteppedWorstCaseAnalysis::BindRow(int row, const WorstCaseRow& data, double*
   r.name = data.partName;
   r.param = data.parameterName;
   r.flags = static_cast<std::uint32_t>(data.flags) | kWcStepFlags;
-  r.methodFlags = kSteppingList;
+  r.methodFlags = kStepList;
   r.fromText = "1";
   r.toText.clear();
   r.stepText.clear();

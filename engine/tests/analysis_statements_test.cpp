@@ -79,28 +79,28 @@ TEST_F(AnalysisStatements, AcAndTranLimits) {
       {".AC 50 1 100", "100,1", "51", 2},
   };
   for (const auto& c : ac) {
-    Limits(kStatementAC) = {};
+    Limits(kAnalysisAC) = {};
     EXPECT_EQ(Read(c.line), 0) << c.line;
-    EXPECT_EQ(Limits(kStatementAC).limits[kAcFRange], c.range) << c.line;
-    EXPECT_EQ(Limits(kStatementAC).limits[kAcNPts], c.points) << c.line;
-    EXPECT_EQ(Limits(kStatementAC).acStepKind, c.kind) << c.line;
+    EXPECT_EQ(Limits(kAnalysisAC).limits[kAcFRange], c.range) << c.line;
+    EXPECT_EQ(Limits(kAnalysisAC).limits[kAcNPts], c.points) << c.line;
+    EXPECT_EQ(Limits(kAnalysisAC).acStepKind, c.kind) << c.line;
   }
   // A start frequency of 0 leaves the point count alone and is no error.
-  Limits(kStatementAC).limits[kAcNPts] = "7";
+  Limits(kAnalysisAC).limits[kAcNPts] = "7";
   EXPECT_EQ(Read(".AC DEC 10 0 1MEG"), 0);
-  EXPECT_EQ(Limits(kStatementAC).limits[kAcNPts], "7");
+  EXPECT_EQ(Limits(kAnalysisAC).limits[kAcNPts], "7");
   // A count of no points is refused at its line (it would run one point)
   // and leaves the limits alone.
   for (const char* line : {".AC DEC 0 1 10", ".AC LIN 0 1 10", ".AC OCT -1 1 10"}) {
     EXPECT_EQ(Read(line), kErrAlreadyReported) << line;
-    EXPECT_EQ(Limits(kStatementAC).limits[kAcNPts], "7") << line;
+    EXPECT_EQ(Limits(kAnalysisAC).limits[kAcNPts], "7") << line;
     ASSERT_EQ(host.errorWindow.size(), 1u) << line;
     EXPECT_NE(host.errorWindow[0].text.find("number of points of .AC"), std::string::npos) << host.errorWindow[0].text;
     host.errorWindow.clear();
   }
 
   EXPECT_EQ(Read(".TRAN 1n 1u"), 0);
-  AnalysisStatementLimits& tran = Limits(kStatementTransient);
+  AnalysisStatementLimits& tran = Limits(kAnalysisTransient);
   EXPECT_EQ(tran.limits[kTranTRange], "1u");
   EXPECT_EQ(tran.limits[kTranNPts], "1001");
   EXPECT_EQ(context.subcktReader.tranRead, 1);
@@ -147,9 +147,9 @@ TEST_F(AnalysisStatements, DcSweepClauses) {
       {".DC V1 1 1 1", "V1", "1,1,1", "1", 1},
   };
   for (const auto& c : cases) {
-    Limits(kStatementDC) = {};
+    Limits(kAnalysisDC) = {};
     EXPECT_EQ(Read(c.line), 0) << c.line;
-    const AnalysisStatementLimits& dc = Limits(kStatementDC);
+    const AnalysisStatementLimits& dc = Limits(kAnalysisDC);
     EXPECT_EQ(dc.limits[kDcI1], c.name) << c.line;
     EXPECT_EQ(dc.limits[kDcI1Range], c.range) << c.line;
     EXPECT_EQ(dc.limits[kDcNPts], c.points) << c.line;
@@ -157,17 +157,17 @@ TEST_F(AnalysisStatements, DcSweepClauses) {
     EXPECT_EQ(dc.dcSweepMethods[1], 0) << c.line;
   }
   // A second sweep fills I2 and its method; the point count stays the first's.
-  Limits(kStatementDC) = {};
+  Limits(kAnalysisDC) = {};
   EXPECT_EQ(Read(".DC V1 0 5 1 V2 LIST 1 2"), 0);
-  EXPECT_EQ(Limits(kStatementDC).limits[kDcI2], "V2");
-  EXPECT_EQ(Limits(kStatementDC).limits[kDcI2Range], "1,2");
-  EXPECT_EQ(Limits(kStatementDC).dcSweepMethods[1], 3);
-  EXPECT_EQ(Limits(kStatementDC).limits[kDcNPts], "6");
+  EXPECT_EQ(Limits(kAnalysisDC).limits[kDcI2], "V2");
+  EXPECT_EQ(Limits(kAnalysisDC).limits[kDcI2Range], "1,2");
+  EXPECT_EQ(Limits(kAnalysisDC).dcSweepMethods[1], 3);
+  EXPECT_EQ(Limits(kAnalysisDC).limits[kDcNPts], "6");
   // Octaves store the ratio 2^(1/step); a step of 0 adds no ratio.
   EXPECT_EQ(Read(".DC OCT V1 1 16 1"), 0);
-  EXPECT_EQ(Limits(kStatementDC).limits[kDcI1Range], "16,1,2");
+  EXPECT_EQ(Limits(kAnalysisDC).limits[kDcI1Range], "16,1,2");
   EXPECT_EQ(Read(".DC DEC V1 1 16 0"), 0);
-  EXPECT_EQ(Limits(kStatementDC).limits[kDcI1Range], "16,1");
+  EXPECT_EQ(Limits(kAnalysisDC).limits[kDcI1Range], "16,1");
 }
 
 TEST_F(AnalysisStatements, TimeTables) {
@@ -220,7 +220,7 @@ TEST_F(AnalysisStatements, TimeTables) {
 
 TEST_F(AnalysisStatements, PssTempNoiseTfSens) {
   EXPECT_EQ(Read(".PSS N=5 I=2"), 0);
-  AnalysisStatementLimits& tran = Limits(kStatementTransient);
+  AnalysisStatementLimits& tran = Limits(kAnalysisTransient);
   EXPECT_EQ(tran.pssEnabled, 1);
   EXPECT_EQ(tran.pssTexts[0], "5");
   EXPECT_EQ(tran.pssTexts[1], "2");
@@ -234,16 +234,16 @@ TEST_F(AnalysisStatements, PssTempNoiseTfSens) {
 
   EXPECT_EQ(Read(".TEMP 0 50 100"), 0);
   EXPECT_EQ(tran.limits[kTranTemp], "0,50,100");
-  EXPECT_EQ(Limits(kStatementAC).limits[kAcTemp], "0,50,100");
-  EXPECT_EQ(Limits(kStatementDC).limits[kDcTemp], "0,50,100");
-  EXPECT_EQ(Limits(kStatementDC).tempFromStatement, 1);
+  EXPECT_EQ(Limits(kAnalysisAC).limits[kAcTemp], "0,50,100");
+  EXPECT_EQ(Limits(kAnalysisDC).limits[kDcTemp], "0,50,100");
+  EXPECT_EQ(Limits(kAnalysisDC).tempFromStatement, 1);
 
   EXPECT_EQ(Read(".NOISE V(out,ref) I(V1) 10"), 0);
-  EXPECT_EQ(Limits(kStatementAC).limits[kAcNOutput], "out,ref");
-  EXPECT_EQ(Limits(kStatementAC).limits[kAcNInput], "V1");
+  EXPECT_EQ(Limits(kAnalysisAC).limits[kAcNOutput], "out,ref");
+  EXPECT_EQ(Limits(kAnalysisAC).limits[kAcNInput], "V1");
   EXPECT_EQ(Read(".NOISE V([3]) VIN"), 0);
-  EXPECT_EQ(Limits(kStatementAC).limits[kAcNOutput], "3");
-  EXPECT_EQ(Limits(kStatementAC).limits[kAcNInput], "VIN");
+  EXPECT_EQ(Limits(kAnalysisAC).limits[kAcNOutput], "3");
+  EXPECT_EQ(Limits(kAnalysisAC).limits[kAcNInput], "VIN");
 
   EXPECT_EQ(Read(".TF V(OUT) VIN"), 0);
   EXPECT_EQ(Read(".TF I(R1) V1"), 0);
@@ -259,9 +259,9 @@ TEST_F(AnalysisStatements, PssTempNoiseTfSens) {
 }
 
 TEST_F(AnalysisStatements, WatchAndWorstCaseFollowTheCurrentAnalysis) {
-  AnalysisStatementLimits& tran = Limits(kStatementTransient);
+  AnalysisStatementLimits& tran = Limits(kAnalysisTransient);
   EXPECT_EQ(Read(".WATCH AC V(1)"), 0);
-  EXPECT_TRUE(Limits(kStatementAC).watchList.empty() && tran.watchList.empty());
+  EXPECT_TRUE(Limits(kAnalysisAC).watchList.empty() && tran.watchList.empty());
   EXPECT_EQ(Read(".WATCH TRAN V(1) (V(2), 5) I(R1)"), 0);
   EXPECT_EQ(tran.watchList, (std::vector<std::string>{"V(1)", "I(R1)"}));
   tran.watchList.clear();
@@ -304,7 +304,7 @@ TEST_F(AnalysisStatements, SteppingReadAndWrittenBack) {
        ".STEP DEC R2 1 100 0 ;$OVE Value"},
       {".STEP TEMP 0 100 25", 0x10 | 0x02, "", "", "0", "25", ".STEP LIN TEMP 0 100 25"},
   };
-  AnalysisStatementLimits& tran = Limits(kStatementTransient);
+  AnalysisStatementLimits& tran = Limits(kAnalysisTransient);
   int index = 0;
   for (const auto& c : cases) {
     EXPECT_EQ(Read(c.line), 0) << c.line;
@@ -314,16 +314,16 @@ TEST_F(AnalysisStatements, SteppingReadAndWrittenBack) {
     EXPECT_EQ(record.parameter, c.parameter) << c.line;
     EXPECT_EQ(record.fromText, c.from) << c.line;
     EXPECT_EQ(record.stepText, c.step) << c.line;
-    EXPECT_EQ(FormatStepCommand(tran, index, kStatementTransient), std::string(c.written) + comment)
+    EXPECT_EQ(FormatStepCommand(tran, index, kAnalysisTransient), std::string(c.written) + comment)
         << c.line;
     ++index;
   }
-  EXPECT_EQ(FormatStepCommand(tran, index, kStatementTransient), "");
+  EXPECT_EQ(FormatStepCommand(tran, index, kAnalysisTransient), "");
   // A value with a blank is written in parentheses.
   tran.stepRecords[index] = tran.stepRecords[3];
   ASSERT_EQ(tran.stepRecords[index].flags, 0x10u | 0x04u | 0x40u);
   tran.stepRecords[index].fromText = "(1 2),3";
-  EXPECT_EQ(FormatStepCommand(tran, index, kStatementTransient), ".STEP  NPN Q1(BF) LIST (1 2) 3" + comment);
+  EXPECT_EQ(FormatStepCommand(tran, index, kAnalysisTransient), ".STEP  NPN Q1(BF) LIST (1 2) 3" + comment);
   // The 51st line is dropped.
   for (int i = 0; i < kStepFileRecords; ++i) tran.stepRecords[i].flags = kStepOn;
   tran.stepRecords[49].name = "last";
@@ -333,21 +333,21 @@ TEST_F(AnalysisStatements, SteppingReadAndWrittenBack) {
 
 TEST_F(AnalysisStatements, MonteCarlo) {
   EXPECT_EQ(Read(".MC 10 TRAN V(OUT) YMAX SEED=123"), 0);
-  AnalysisStatementLimits& tran = Limits(kStatementTransient);
+  AnalysisStatementLimits& tran = Limits(kAnalysisTransient);
   EXPECT_EQ(tran.runsText, "10");
   EXPECT_EQ(tran.seedText, "123");
   EXPECT_TRUE(tran.monteCarloOptions & kMonteCarloOn);
-  EXPECT_EQ(FormatMcCommand(tran, kStatementTransient, kPSpice), ".MC 10 TRAN V(1) YMAX SEED=123");
-  EXPECT_EQ(FormatMcCommand(tran, kStatementTransient, kSpice2G), "");
+  EXPECT_EQ(FormatMcCommand(tran, kAnalysisTransient, kPSpice), ".MC 10 TRAN V(1) YMAX SEED=123");
+  EXPECT_EQ(FormatMcCommand(tran, kAnalysisTransient, kSpice2G), "");
   tran.seedText = "0";
-  EXPECT_EQ(FormatMcCommand(tran, kStatementTransient, kOrvxSpice), ".MC 10 TRAN V(1) YMAX");
+  EXPECT_EQ(FormatMcCommand(tran, kAnalysisTransient, kOrvxSpice), ".MC 10 TRAN V(1) YMAX");
   EXPECT_EQ(Read(".MC 5 NOISE V(1) YMAX"), 0);
-  EXPECT_EQ(FormatMcCommand(Limits(kStatementAC), kStatementAC, kPSpice), "");
+  EXPECT_EQ(FormatMcCommand(Limits(kAnalysisAC), kAnalysisAC, kPSpice), "");
 }
 
 TEST_F(AnalysisStatements, PlotRowsGroupsAndMerging) {
   EXPECT_EQ(ApplyPlots({".PLOT TRAN V(1) V(2)", ".PLOT TRAN V(3)", ".PRINT TRAN V(1)"}), 0);
-  const std::vector<StatementPlotRow>& rows = Limits(kStatementTransient).rows;
+  const std::vector<StatementPlotRow>& rows = Limits(kAnalysisTransient).rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].yExpression, "V(1)");
   EXPECT_EQ(rows[0].plotGroup, "1");
@@ -374,11 +374,11 @@ TEST_F(AnalysisStatements, PlotLineCases) {
       {{}, 0, {"1", "1", "1"}, "", nullptr},
   };
   for (const auto& c : cases) {
-    Limits(kStatementTransient) = {};
+    Limits(kAnalysisTransient) = {};
     context.subcktReader.analysisStatements.Reset();
     host.errorWindow.clear();
     EXPECT_EQ(ApplyPlots(c.lines), c.result);
-    const std::vector<StatementPlotRow>& rows = Limits(kStatementTransient).rows;
+    const std::vector<StatementPlotRow>& rows = Limits(kAnalysisTransient).rows;
     std::vector<std::string> groups;
     for (const StatementPlotRow& row : rows) groups.push_back(row.plotGroup);
     EXPECT_EQ(groups, c.groups) << (c.lines.empty() ? "none" : c.lines[0]);
@@ -389,47 +389,47 @@ TEST_F(AnalysisStatements, PlotLineCases) {
       EXPECT_TRUE(host.errorWindow.empty()) << LastError();
   }
   // More than 19 .PLOT lines: the later groups stay at 19.
-  Limits(kStatementTransient) = {};
+  Limits(kAnalysisTransient) = {};
   context.subcktReader.analysisStatements.Reset();
   std::vector<std::string> lines;
   for (int i = 1; i <= 22; ++i) lines.push_back(".PLOT TRAN V(" + std::to_string(i) + ")");
   EXPECT_EQ(ApplyPlots(lines), 0);
-  const std::vector<StatementPlotRow>& rows = Limits(kStatementTransient).rows;
+  const std::vector<StatementPlotRow>& rows = Limits(kAnalysisTransient).rows;
   ASSERT_EQ(rows.size(), 22u);
   EXPECT_EQ(rows[18].plotGroup, "19");
   EXPECT_EQ(rows[21].plotGroup, "19");
   // AC rows lose 0x40 when merged.
-  documents.analysis = kStatementAC;
+  documents.analysis = kAnalysisAC;
   context.subcktReader.analysisStatements.Reset();
   EXPECT_EQ(ApplyPlots({".PLOT AC VDB(2)"}), 0);
-  ASSERT_EQ(Limits(kStatementAC).rows.size(), 1u);
-  EXPECT_EQ(Limits(kStatementAC).rows[0].flags, kRowFlag80);
+  ASSERT_EQ(Limits(kAnalysisAC).rows.size(), 1u);
+  EXPECT_EQ(Limits(kAnalysisAC).rows[0].flags, kRowFlag80);
 
   // Probe suffixes of other dialects are read as the functions they stand
   // for; the program's own dialect keeps its text.
   for (const auto& [dialect, first, second] :
        {std::tuple{19602, "DB(V(OUT))", "PH(V(2,3))"}, {19605, "VDB(OUT)", "VP([2],[3])"}}) {
     context.spiceDialect = dialect;
-    Limits(kStatementAC) = {};
+    Limits(kAnalysisAC) = {};
     context.subcktReader.analysisStatements.Reset();
     EXPECT_EQ(ApplyPlots({".PRINT AC VDB(OUT) VP([2],[3])"}), 0);
-    ASSERT_EQ(Limits(kStatementAC).rows.size(), 2u);
-    EXPECT_EQ(Limits(kStatementAC).rows[0].yExpression, first) << dialect;
-    EXPECT_EQ(Limits(kStatementAC).rows[1].yExpression, second) << dialect;
+    ASSERT_EQ(Limits(kAnalysisAC).rows.size(), 2u);
+    EXPECT_EQ(Limits(kAnalysisAC).rows[0].yExpression, first) << dialect;
+    EXPECT_EQ(Limits(kAnalysisAC).rows[1].yExpression, second) << dialect;
   }
   context.spiceDialect = 19607;
 }
 
 TEST_F(AnalysisStatements, DigitsAndTemperatureSteps) {
-  AnalysisStatementLimits& tran = Limits(kStatementTransient);
-  AddDefaultPlotRows(tran, kStatementTransient);
+  AnalysisStatementLimits& tran = Limits(kAnalysisTransient);
+  AddDefaultPlotRows(tran, kAnalysisTransient);
   ApplyNumericDigits(tran, 4);
   EXPECT_EQ(tran.rows[2].numberFormats[3], "4e");
   const double temp = 85;
-  TakeTempFromOptions(tran, kStatementTransient, kSpice3, &temp, 27);
+  TakeTempFromOptions(tran, kAnalysisTransient, kSpice3, &temp, 27);
   EXPECT_EQ(tran.limits[kTranTemp], "85");
-  TakeTempFromOptions(Limits(kStatementAC), kStatementAC, kPSpice, &temp, 27);
-  EXPECT_EQ(Limits(kStatementAC).limits[kAcTemp], "27");
+  TakeTempFromOptions(Limits(kAnalysisAC), kAnalysisAC, kPSpice, &temp, 27);
+  EXPECT_EQ(Limits(kAnalysisAC).limits[kAcTemp], "27");
 }
 
 TEST_F(AnalysisStatements, WithoutDocumentsOnlyTheContextIsWritten) {
@@ -453,19 +453,19 @@ TEST_F(AnalysisStatements, DocumentRunAppliesThePlotLines) {
   documents.target.sensitivityOutputs = {"old"};
   pages.text = "title\nR1 1 0 1K\n.TRAN 1n 1u\n.PLOT TRAN V(1) (0,5)\n.PRINT TRAN V(1)\n.SENS V(1)\n.END\n";
   ASSERT_EQ(ProcessSpiceDocument(context), 0) << LastError();
-  const std::vector<StatementPlotRow>& rows = Limits(kStatementTransient).rows;
+  const std::vector<StatementPlotRow>& rows = Limits(kAnalysisTransient).rows;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].yRange, "5,0");
   EXPECT_EQ(rows[0].plotGroup, "1");
   EXPECT_EQ(rows[0].flags & kRowPrinted, kRowPrinted);
-  EXPECT_EQ(Limits(kStatementTransient).limits[kTranTRange], "1U");  // the run reads upper-cased lines
+  EXPECT_EQ(Limits(kAnalysisTransient).limits[kTranTRange], "1U");  // the run reads upper-cased lines
   EXPECT_EQ(documents.target.sensitivityOutputs, std::vector<std::string>{"V(1)"});
 
   context.regeneratingSections = 1;
   pages.text = "title\n.TRAN 1n 5u\n.AC DEC 10 1 1K\n.PLOT TRAN V(2)\n.END\n";
   ASSERT_EQ(ProcessSpiceDocument(context), 0) << LastError();
-  EXPECT_EQ(Limits(kStatementTransient).limits[kTranTRange], "1U");
-  EXPECT_TRUE(Limits(kStatementAC).limits[kAcFRange].empty());
+  EXPECT_EQ(Limits(kAnalysisTransient).limits[kTranTRange], "1U");
+  EXPECT_TRUE(Limits(kAnalysisAC).limits[kAcFRange].empty());
   EXPECT_EQ(rows[0].yExpression, "V(1)");
   context.regeneratingSections = 0;
   Services::SetPages(nullptr);
@@ -489,8 +489,8 @@ TEST_F(AnalysisStatements, RunContextReadsTheCopiedPageAndLeavesTheDocuments) {
   ResetIncludeStackTo(run, main);
   ASSERT_EQ(ProcessSpiceDocument(run), 0) << LastError();
   EXPECT_EQ(run.subcktReader.tranRead, 1);
-  EXPECT_TRUE(Limits(kStatementTransient).limits[kTranTRange].empty());
-  EXPECT_TRUE(Limits(kStatementTransient).rows.empty());
+  EXPECT_TRUE(Limits(kAnalysisTransient).limits[kTranTRange].empty());
+  EXPECT_TRUE(Limits(kAnalysisTransient).rows.empty());
   EXPECT_EQ(documents.target.sensitivityOutputs, std::vector<std::string>{"kept"});
   CloseAllIncludes(run);
   run.FreeAllObjects();

@@ -130,9 +130,9 @@ TEST(LimitsFormatters, TemperatureWatchAndPss) {
   EXPECT_EQ(tiny.substr(tiny.size() - 4), " 100");
 
   AnalysisStatementLimits limits;
-  EXPECT_EQ(FormatWatchCommand(limits, kStatementAC), "");
+  EXPECT_EQ(FormatWatchCommand(limits, kAnalysisAC), "");
   limits.watchList = {"V(1)", "I(R1)"};
-  EXPECT_EQ(FormatWatchCommand(limits, kStatementAC), ".WATCH AC V(1) I(R1)");
+  EXPECT_EQ(FormatWatchCommand(limits, kAnalysisAC), ".WATCH AC V(1) I(R1)");
   EXPECT_EQ(FormatWatchCommand(limits, 4), "");
   EXPECT_EQ(FormatPssCommand(limits), "");
   limits.pssEnabled = 1;
@@ -159,15 +159,15 @@ TEST(LimitsFormatters, PlotAndPrintLines) {
                  row("V(3)", "", "Auto", kRowPrinted)};
   limits.rows.push_back(row("V(9)", "1", "Auto"));
   limits.rows.back().state = 2;  // never written
-  EXPECT_EQ(*FormatPrintPlotLine(context, limits, kStatementTransient, kPSpice, false, nullptr, 1, false),
+  EXPECT_EQ(*FormatPrintPlotLine(context, limits, kAnalysisTransient, kPSpice, false, nullptr, 1, false),
             ".PLOT TRAN V(1) (V(1)*2) -5,5");
-  EXPECT_EQ(*FormatPrintPlotLine(context, limits, kStatementTransient, kPSpice, true, nullptr, 2, false),
+  EXPECT_EQ(*FormatPrintPlotLine(context, limits, kAnalysisTransient, kPSpice, true, nullptr, 2, false),
             ".PRINT TRAN V(2)");
-  EXPECT_EQ(*FormatPrintPlotLine(context, limits, kStatementTransient, kPSpice, true, nullptr, 0, false),
+  EXPECT_EQ(*FormatPrintPlotLine(context, limits, kAnalysisTransient, kPSpice, true, nullptr, 0, false),
             ".PRINT TRAN V(3)");
-  EXPECT_FALSE(FormatPrintPlotLine(context, limits, kStatementTransient, kPSpice, false, nullptr, 3, false));
+  EXPECT_FALSE(FormatPrintPlotLine(context, limits, kAnalysisTransient, kPSpice, false, nullptr, 3, false));
   limits.fixedYRange = 1;
-  EXPECT_EQ(*FormatPrintPlotLine(context, limits, kStatementTransient, kPSpice, false, nullptr, 1, false),
+  EXPECT_EQ(*FormatPrintPlotLine(context, limits, kAnalysisTransient, kPSpice, false, nullptr, 1, false),
             ".PLOT TRAN V(1) (V(1)*2)");
 
   // A list longer than the output width goes on with "+ " lines.
@@ -176,7 +176,7 @@ TEST(LimitsFormatters, PlotAndPrintLines) {
   context.options.WIDTH = 40;
   int continuations = 0;
   const std::string wide =
-      *FormatPrintPlotLine(context, limits, kStatementTransient, kPSpice, false, &continuations, 1, false);
+      *FormatPrintPlotLine(context, limits, kAnalysisTransient, kPSpice, false, &continuations, 1, false);
   EXPECT_GT(continuations, 0);
   std::size_t start = 0;
   for (int i = 0; i <= continuations; ++i) {
@@ -189,7 +189,7 @@ TEST(LimitsFormatters, PlotAndPrintLines) {
     EXPECT_LE(line.size(), 40u) << line;
     start = end + 1;
   }
-  EXPECT_EQ(AnalysisKeywordType("NOISE"), kStatementAC);
+  EXPECT_EQ(AnalysisKeywordType("NOISE"), kAnalysisAC);
   EXPECT_EQ(AnalysisKeywordType("tran"), -1);
 }
 
@@ -211,7 +211,7 @@ class LimitsWriteBack : public ::testing::Test {
   }
   AnalysisStatementLimits& Limits(int type) { return documents.target.analyses[type]; }
   void Transient(const char* range) {
-    AnalysisStatementLimits& tran = Limits(kStatementTransient);
+    AnalysisStatementLimits& tran = Limits(kAnalysisTransient);
     tran.limits[kTranTRange] = range;
     tran.limits[kTranNPts] = "51";
     tran.limits[kTranTemp] = "27";
@@ -278,8 +278,8 @@ TEST_F(LimitsWriteBack, InsertionPlaces) {
 }
 
 TEST_F(LimitsWriteBack, AcWriteBackKeepsTheTransientLine) {
-  documents.analysis = kStatementAC;
-  AnalysisStatementLimits& ac = Limits(kStatementAC);
+  documents.analysis = kAnalysisAC;
+  AnalysisStatementLimits& ac = Limits(kAnalysisAC);
   ac.limits[kAcFRange] = "1E8,1Meg";
   ac.limits[kAcNPts] = "1001";
   ac.limits[kAcTemp] = "27";
@@ -291,7 +291,7 @@ TEST_F(LimitsWriteBack, AcWriteBackKeepsTheTransientLine) {
 TEST_F(LimitsWriteBack, OwnDialectWrapsSteppingForItsAnalysis) {
   context->spiceDialect = kOrvxSpice;
   Transient("1u");
-  ParamRef& step = Limits(kStatementTransient).stepRecords[0];
+  ParamRef& step = Limits(kAnalysisTransient).stepRecords[0];
   step.flags = kStepOn | kStepLinear | kStepComponent;
   step.name = "R1";
   step.fromText = "1k";
@@ -309,8 +309,8 @@ TEST_F(LimitsWriteBack, OwnDialectWrapsSteppingForItsAnalysis) {
 
 TEST_F(LimitsWriteBack, ReadAgainGivesTheSameLimits) {
   // What is written reads back to the limits it came from.
-  documents.analysis = kStatementDC;
-  AnalysisStatementLimits& dc = Limits(kStatementDC);
+  documents.analysis = kAnalysisDC;
+  AnalysisStatementLimits& dc = Limits(kAnalysisDC);
   dc.limits[kDcI1] = "V1";
   dc.limits[kDcI1Range] = "5,0,0.5";
   dc.limits[kDcTemp] = "27";
@@ -333,7 +333,7 @@ TEST_F(LimitsWriteBack, ReadAgainGivesTheSameLimits) {
 TEST_F(LimitsWriteBack, Spice3TakesTheTemperatureIntoItsOptions) {
   context->spiceDialect = kSpice3;
   Transient("1u");
-  Limits(kStatementTransient).limits[kTranTemp] = "50";
+  Limits(kAnalysisTransient).limits[kTranTemp] = "50";
   const std::string after = WriteBack("* t\r\nR1 1 0 1\r\n.TEMP 10\r\n.END\r\n");
   EXPECT_EQ(after.find(".TEMP"), std::string::npos) << after;
   EXPECT_NE(after.find(".TRAN 2e-08 1u 0"), std::string::npos) << after;
@@ -348,7 +348,7 @@ TEST(LimitsFormatters, AMissingStepFollowsTheSweepDirection) {
   step.fromText = "0";
   step.toText = "10";
   step.stepText = "0";
-  EXPECT_EQ(FormatStepCommand(tran, 0, kStatementTransient).rfind(".STEP LIN PARAM X 0 10 0.2", 0), 0u);
+  EXPECT_EQ(FormatStepCommand(tran, 0, kAnalysisTransient).rfind(".STEP LIN PARAM X 0 10 0.2", 0), 0u);
 }
 
 // Every example deck, read, written back and read again: the same limits,
@@ -368,15 +368,15 @@ TEST_F(LimitsWriteBack, ExampleDecksRoundTrip) {
       crlf += c;
     }
     const std::string upper = str_upper_copy(crlf);
-    documents.analysis = upper.find("\n.AC ") != std::string::npos   ? kStatementAC
-                         : upper.find("\n.DC ") != std::string::npos ? kStatementDC
-                                                                     : kStatementTransient;
+    documents.analysis = upper.find("\n.AC ") != std::string::npos   ? kAnalysisAC
+                         : upper.find("\n.DC ") != std::string::npos ? kAnalysisDC
+                                                                     : kAnalysisTransient;
     const auto read = [&] {
       // The limits start from the table's defaults, as the documents' do.
       documents.target = AnalysisStatementTarget();
-      documents.target.analyses[kStatementTransient].limits[kTranTemp] = "27";
-      documents.target.analyses[kStatementAC].limits[kAcTemp] = "27";
-      documents.target.analyses[kStatementDC].limits[kDcTemp] = "27";
+      documents.target.analyses[kAnalysisTransient].limits[kTranTemp] = "27";
+      documents.target.analyses[kAnalysisAC].limits[kAcTemp] = "27";
+      documents.target.analyses[kAnalysisDC].limits[kDcTemp] = "27";
       context->spiceDialect = kSpiceTypeNotStated;
       ProcessSpiceDocument(*context);
       context->FreeAllObjects();
@@ -391,7 +391,7 @@ TEST_F(LimitsWriteBack, ExampleDecksRoundTrip) {
     // are one range.
     AnalysisStatementLimits firstLimits = first;
     std::string& range = firstLimits.limits[0];
-    if (documents.analysis == kStatementTransient && range.find(',') == std::string::npos) range += ",0";
+    if (documents.analysis == kAnalysisTransient && range.find(',') == std::string::npos) range += ",0";
     EXPECT_EQ(firstLimits.limits, second.limits) << written;
     EXPECT_EQ(first.acStepKind, second.acStepKind);
     EXPECT_EQ(first.dcSweepMethods[0], second.dcSweepMethods[0]);

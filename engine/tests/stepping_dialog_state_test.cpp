@@ -38,38 +38,38 @@ TEST(SteppingDialog, ListAndBackRestoresTheLinearTexts) {
   state.KeepValueText(0, kStepTo, "2k");
   state.KeepValueText(0, kStepStep, "100");
   std::string shown[3] = {"1k", "2k", "100"};
-  state.ChangeMethod(0, kSteppingList, shown);
+  state.ChangeMethod(0, kStepList, shown);
   shown[0] = "1,5,9";
   state.KeepValueText(0, kStepFrom, shown[0]);
-  state.ChangeMethod(0, kSteppingLinear, shown);
+  state.ChangeMethod(0, kStepLinear, shown);
   EXPECT_EQ(shown[0], "1k");
   EXPECT_EQ(shown[1], "2k");
   EXPECT_EQ(shown[2], "100");
-  state.ChangeMethod(0, kSteppingList, shown);
+  state.ChangeMethod(0, kStepList, shown);
   EXPECT_EQ(shown[0], "1,5,9");
-  EXPECT_EQ(state.Row(0).Method(), kSteppingList);
+  EXPECT_EQ(state.Row(0).Method(), std::uint32_t{kStepList});
 }
 
 TEST(SteppingDialog, DefaultValues) {
   std::string from, to, step;
-  FillSteppingDefaults(kSteppingLinear, 0, from, to, step);
+  FillSteppingDefaults(kStepLinear, 0, from, to, step);
   EXPECT_EQ(from, "0");
   EXPECT_EQ(to, "1");
   EXPECT_EQ(step, "200m");  // 0.2 in the engineering form
   from = "5", to.clear(), step.clear();
-  FillSteppingDefaults(kSteppingLinear, 10, from, to, step);  // only empty texts are filled
+  FillSteppingDefaults(kStepLinear, 10, from, to, step);  // only empty texts are filled
   EXPECT_EQ(from, "5");
   EXPECT_EQ(to, "20");
   EXPECT_EQ(step, "3");
   from.clear(), to.clear(), step.clear();
-  FillSteppingDefaults(kSteppingLog, 1000, from, to, step);
+  FillSteppingDefaults(kStepLog, 1000, from, to, step);
   EXPECT_EQ(from, "500");
   EXPECT_EQ(to, "2K");
   EXPECT_EQ(step, "2");
   from.clear();
-  FillSteppingDefaults(kSteppingList, 4, from, to, step);
+  FillSteppingDefaults(kStepList, 4, from, to, step);
   EXPECT_EQ(from, "2,4,8");
-  FillSteppingDefaults(kSteppingLinear, kNotGiven, from, to, step);
+  FillSteppingDefaults(kStepLinear, kNotGiven, from, to, step);
   EXPECT_TRUE(from.empty() && to.empty() && step.empty());
   EXPECT_TRUE(FixedSteppingDefaults(0, 9, from, to, step));
   EXPECT_EQ(from + "," + to + "," + step, "1,4,1");
@@ -79,7 +79,7 @@ TEST(SteppingDialog, DefaultValues) {
 TEST(SteppingDialog, OkClearsResultsOnlyWhenSomethingChanged) {
   std::vector<CStepping> records(kSteppingDialogRows);
   records[3].name = "X";
-  records[3].flags = kSteppingSymbolic | kSteppingLinear;
+  records[3].flags = kStepSymbolic | kStepLinear;
   SteppingDialogState state;
   state.Load(records.data(), kSteppingDialogRows, true, 1);
   bool on = true;
@@ -88,13 +88,13 @@ TEST(SteppingDialog, OkClearsResultsOnlyWhenSomethingChanged) {
   state.StepAllNamed();
   EXPECT_TRUE(state.AnyStepped());
   EXPECT_TRUE(state.WriteBack(records.data(), kSteppingDialogRows, on, true));
-  EXPECT_EQ(records[3].flags, kSteppingSymbolic | kSteppingLinear | kSteppingOn);
+  EXPECT_EQ(records[3].flags, std::uint32_t{kStepSymbolic | kStepLinear | kStepOn});
   EXPECT_TRUE(state.WriteBack(records.data(), kSteppingDialogRows, on, false));
   EXPECT_FALSE(on);
 
   // Without symbolic parameters the row shows as a component row.
   state.Load(records.data(), kSteppingDialogRows, false, 0);
-  EXPECT_EQ(state.Row(3).flags, kSteppingComponent | kSteppingLinear | kSteppingOn);
+  EXPECT_EQ(state.Row(3).flags, std::uint32_t{kStepComponent | kStepLinear | kStepOn});
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ using testing_support::Records;
 // A stepped record of a list of values.
 CStepping ListRecord(std::uint32_t kind, const char* name, const char* param, const char* list) {
   CStepping r;
-  r.flags = kind | kSteppingOn | kSteppingList;
+  r.flags = kind | kStepOn | kStepList;
   r.name = name;
   r.param = param;
   r.fromText = list;
@@ -93,24 +93,24 @@ TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {
     const double* target;  // the double bound directly, null for the model and .define paths
   };
   const Case cases[] = {
-      {kSteppingComponent, "R1", "Value", false, 0, &resistor->value},
-      {kSteppingComponent, "r1", "value.tc1", false, 0, &resistor->instance.tc1},
-      {kSteppingComponent, "V1", "Value", false, 0, &v1->description.dc},  // a source's value is its DC
-      {kSteppingComponent, "I1", "pulse.v1", false, 0, &i1->description.parameters[0]},  // as pulse.i1
-      {kSteppingComponent, "I1", "pulse.i2", false, 0, &i1->description.parameters[1]},
-      {kSteppingComponent, "V1", "ac.magval", false, kMsgStepQuantityNotFound, nullptr},
-      {kSteppingComponent, "V1", "ac.magval", true, 0, &v1->description.acMagnitude},
-      {kSteppingComponent, "I1", "sin.vo", false, kMsgStepQuantityNotFound, nullptr},  // not its function
-      {kSteppingComponent, "R1", "value.nope", false, kMsgStepQuantityNotFound, nullptr},
-      {kSteppingComponent, "RX", "Value", false, kMsgStepComponentNotFound, nullptr},
-      {kSteppingComponent, "D1", "IS", false, 0, nullptr},
-      {kSteppingComponent, "D1", "NOSUCH", false, kMsgStepUnknownParameter, nullptr},
-      {kSteppingModel, "D DM", "RS", false, 0, nullptr},
-      {kSteppingModel, "PNP QN", "BF", false, 0, nullptr},  // found under the sibling NPN type
-      {kSteppingModel, "D DM", "", false, kMsgStepNoParameter, nullptr},
-      {kSteppingModel, "D NOSUCH", "IS", false, kMsgStepModelNotFound, nullptr},
-      {kSteppingSymbolic, "RV", "", false, 0, nullptr},
-      {kSteppingSymbolic, "NOSUCH", "", false, kMsgStepTargetNotFound, nullptr},
+      {kStepComponent, "R1", "Value", false, 0, &resistor->value},
+      {kStepComponent, "r1", "value.tc1", false, 0, &resistor->instance.tc1},
+      {kStepComponent, "V1", "Value", false, 0, &v1->description.dc},  // a source's value is its DC
+      {kStepComponent, "I1", "pulse.v1", false, 0, &i1->description.parameters[0]},  // as pulse.i1
+      {kStepComponent, "I1", "pulse.i2", false, 0, &i1->description.parameters[1]},
+      {kStepComponent, "V1", "ac.magval", false, kMsgStepQuantityNotFound, nullptr},
+      {kStepComponent, "V1", "ac.magval", true, 0, &v1->description.acMagnitude},
+      {kStepComponent, "I1", "sin.vo", false, kMsgStepQuantityNotFound, nullptr},  // not its function
+      {kStepComponent, "R1", "value.nope", false, kMsgStepQuantityNotFound, nullptr},
+      {kStepComponent, "RX", "Value", false, kMsgStepComponentNotFound, nullptr},
+      {kStepComponent, "D1", "IS", false, 0, nullptr},
+      {kStepComponent, "D1", "NOSUCH", false, kMsgStepUnknownParameter, nullptr},
+      {kStepModel, "D DM", "RS", false, 0, nullptr},
+      {kStepModel, "PNP QN", "BF", false, 0, nullptr},  // found under the sibling NPN type
+      {kStepModel, "D DM", "", false, kMsgStepNoParameter, nullptr},
+      {kStepModel, "D NOSUCH", "IS", false, kMsgStepModelNotFound, nullptr},
+      {kStepSymbolic, "RV", "", false, 0, nullptr},
+      {kStepSymbolic, "NOSUCH", "", false, kMsgStepTargetNotFound, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "." + c.param);
@@ -123,7 +123,7 @@ TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {
     if (c.target) {
       EXPECT_EQ(r.directTarget, 1);
       EXPECT_EQ(b.target, c.target);
-    } else if (c.kind == kSteppingSymbolic) {
+    } else if (c.kind == kStepSymbolic) {
       EXPECT_NE(b.define, nullptr);
       EXPECT_EQ(r.defineText, "2K");
       EXPECT_EQ(r.needsRegenerate, 1);
@@ -141,7 +141,7 @@ TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {
 TEST_F(SteppingLookup, SteppedResistorValuesAndRestore) {
   auto* resistor = R1();
   const double before = resistor->value;
-  CStepping r = ListRecord(kSteppingComponent, "R1", "Value", "1k,4.7k");
+  CStepping r = ListRecord(kStepComponent, "R1", "Value", "1k,4.7k");
   ASSERT_EQ(SetupStepValue(r, context, 0, false), 0);
   r.CountSteps();
   ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepCapture, false), 0);
@@ -157,7 +157,7 @@ TEST_F(SteppingLookup, SteppedResistorValuesAndRestore) {
 // A model parameter goes through the value check: a rejected value leaves
 // the old one; a value of a sibling-type record lands in the bound model.
 TEST_F(SteppingLookup, ModelParameterWritesAreCheckedAndRestored) {
-  CStepping r = ListRecord(kSteppingModel, "D DM", "IS", "1e-15,-1");
+  CStepping r = ListRecord(kStepModel, "D DM", "IS", "1e-15,-1");
   ASSERT_EQ(SetupStepValue(r, context, 0, false), 0);
   r.CountSteps();
   auto* model = static_cast<ModelRecord*>((*r.bindings)[0].target);
@@ -171,7 +171,7 @@ TEST_F(SteppingLookup, ModelParameterWritesAreCheckedAndRestored) {
   ASSERT_EQ(ApplyStepOperation(r, context, 0, kStepRestore, false), 0);
   EXPECT_DOUBLE_EQ(ModelValueOf(*model, r.paramIndex), 1e-14);
 
-  CStepping bf = ListRecord(kSteppingModel, "PNP QN", "BF", "250");
+  CStepping bf = ListRecord(kStepModel, "PNP QN", "BF", "250");
   ASSERT_EQ(SetupStepValue(bf, context, 0, false), 0);
   bf.CountSteps();
   ASSERT_EQ(ApplyStepOperation(bf, context, 0, kStepFirst, false), 0);
@@ -182,7 +182,7 @@ TEST_F(SteppingLookup, ModelParameterWritesAreCheckedAndRestored) {
 
 ParamRef Row(const char* name, const char* from, const char* to, const char* step) {
   ParamRef row;
-  row.flags = kSteppingOn | kSteppingComponent | kSteppingLinear;
+  row.flags = kStepOn | kStepComponent | kStepLinear;
   row.name = name;
   row.parameter = "Value";
   row.fromText = from;
@@ -236,7 +236,7 @@ TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
 TEST_F(SteppingLookup, AModelBoundDuringASteppedCaseTakesItsSteppedValue) {
   testing::TextLimitsDoc doc;
   doc.stepRecords[0] = Row("D DM", "1e-12", "1e-12", "0");
-  doc.stepRecords[0].flags = kSteppingOn | kSteppingModel | kSteppingLinear;
+  doc.stepRecords[0].flags = kStepOn | kStepModel | kStepLinear;
   doc.stepRecords[0].parameter = "IS";
   ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
   ASSERT_EQ(doc.PrepareRunCase(&context, 0), 0);
@@ -263,7 +263,7 @@ TEST_F(SteppingLookup, AModelBoundDuringASteppedCaseTakesItsSteppedValue) {
 TEST_F(SteppingLookup, ToolListsDriveTheRunsOfTheirDocuments) {
   auto* resistor = R1();
   auto record = [](const char* name, const char* list) {
-    return ListRecord(kSteppingComponent, name, "Value", list);
+    return ListRecord(kStepComponent, name, "Value", list);
   };
   testing::TextLimitsDoc doc;
   doc.stepRecords[0] = Row("R1", "1k", "2k", "1k");
@@ -330,7 +330,7 @@ TEST_F(SteppingLookup, DistortionSweepRowsAreSortedAndShownAtTheirLimits) {
   doc.analysisKind = kAnalysisImDistortion;
   doc.paramRowsInUse = 52;
   doc.stepRecords[50] = Row("R1", "3k, 1k, 2k", "", "");
-  doc.stepRecords[50].flags = kSteppingOn | kSteppingComponent | kSteppingList;
+  doc.stepRecords[50].flags = kStepOn | kStepComponent | kStepList;
   ASSERT_EQ(doc.SetupSteps(&context, 0), 0);
   EXPECT_EQ(doc.stepping->records[50].listValues, (std::vector<double>{1000, 2000, 3000}));
   EXPECT_EQ(doc.stepCases, 3);
@@ -360,7 +360,7 @@ class BinnedStepping : public SteppedDeck {
 };
 
 TEST_F(BinnedStepping, ALengthOutsideItsBinAsksForANewNetlist) {
-  CStepping records[] = {ListRecord(kSteppingComponent, "M1", "value.l", "2.5u, 1.5u")};
+  CStepping records[] = {ListRecord(kStepComponent, "M1", "value.l", "2.5u, 1.5u")};
   SteppingTable table;
   table.records = records;
   ASSERT_EQ(SetupSteps(table, context, 0), 0) << LastError();
@@ -542,38 +542,38 @@ namespace {
 
 // What the stepping dialog's combos offer from the generated deck.
 TEST_F(SteppingLookup, NameAndParameterChoicesComeFromTheCircuit) {
-  const std::vector<std::string> parts = SteppingNameChoices(context, kSteppingComponent);
+  const std::vector<std::string> parts = SteppingNameChoices(context, kStepComponent);
   for (const char* name : {"R1", "D1", "Q1", "V1"})
     EXPECT_NE(std::find(parts.begin(), parts.end(), name), parts.end()) << name;
-  const std::vector<std::string> models = SteppingNameChoices(context, kSteppingModel);
+  const std::vector<std::string> models = SteppingNameChoices(context, kStepModel);
   EXPECT_NE(std::find(models.begin(), models.end(), "D DM"), models.end());
   EXPECT_NE(std::find(models.begin(), models.end(), "NPN QN"), models.end());
-  const std::vector<std::string> symbols = SteppingNameChoices(context, kSteppingSymbolic);
+  const std::vector<std::string> symbols = SteppingNameChoices(context, kStepSymbolic);
   EXPECT_NE(std::find(symbols.begin(), symbols.end(), "RV"), symbols.end());
 
   int selected = -1;
   std::vector<std::string> params =
-      SteppingParameterChoices(context, kSteppingModel, "NPN QN", "BF", false, &selected);
+      SteppingParameterChoices(context, kStepModel, "NPN QN", "BF", false, &selected);
   ASSERT_GE(selected, 0);
   EXPECT_EQ(params[static_cast<std::size_t>(selected)], "BF");
-  params = SteppingParameterChoices(context, kSteppingComponent, "R1", "Value", false, &selected);
+  params = SteppingParameterChoices(context, kStepComponent, "R1", "Value", false, &selected);
   ASSERT_GE(selected, 0);
   EXPECT_TRUE(str_equal_nocase(params[static_cast<std::size_t>(selected)], "Value"));
-  EXPECT_TRUE(SteppingParameterChoices(context, kSteppingSymbolic, "RV", "", false, &selected).empty());
+  EXPECT_TRUE(SteppingParameterChoices(context, kStepSymbolic, "RV", "", false, &selected).empty());
   EXPECT_EQ(selected, -1);
 }
 
 // The value the dialog's defaults start from, read without changing it.
 TEST_F(SteppingLookup, RowValuesForTheDefaults) {
-  SteppingRowValue value = ReadSteppingRowValue(context, kSteppingModel, "NPN QN", "BF");
+  SteppingRowValue value = ReadSteppingRowValue(context, kStepModel, "NPN QN", "BF");
   EXPECT_DOUBLE_EQ(value.value, 100);
   EXPECT_GE(value.paramIndex, 0);
   EXPECT_EQ(value.modelType, ModelTypeIndex("NPN"));
-  value = ReadSteppingRowValue(context, kSteppingComponent, "R1", "Value");
+  value = ReadSteppingRowValue(context, kStepComponent, "R1", "Value");
   EXPECT_DOUBLE_EQ(value.value, 2000);
   EXPECT_EQ(value.paramIndex, -1);
   EXPECT_DOUBLE_EQ(R1()->value, 2000);
-  EXPECT_EQ(ReadSteppingRowValue(context, kSteppingComponent, "R9", "Value").value, kNotGiven);
+  EXPECT_EQ(ReadSteppingRowValue(context, kStepComponent, "R9", "Value").value, kNotGiven);
 }
 
 }  // namespace

@@ -30,11 +30,11 @@ TEST(SteppingRecord, DesignationsAndDescriptions) {
     const char* description;
   };
   const Case cases[] = {
-      {"* DEC Q1(BF)", kSteppingComponent | kSteppingLog, "Q1", "BF", "*DEC Q1(BF)"},
-      {"PARAM X", kSteppingOn | kSteppingLinear | kSteppingSymbolic, "X", "", "PARAM X"},
-      {"R1", kSteppingOn | kSteppingLinear | kSteppingComponent, "R1", "VALUE", "R1"},
-      {"LIN V1", kSteppingOn | kSteppingLinear | kSteppingComponent, "V1", "DC.VALUE", "V1"},
-      {"oct NPN QMOD(BF)", kSteppingOn | kSteppingLog | kSteppingModel, "NPN QMOD", "BF", "DEC NPN QMOD(BF)"},
+      {"* DEC Q1(BF)", kStepComponent | kStepLog, "Q1", "BF", "*DEC Q1(BF)"},
+      {"PARAM X", kStepOn | kStepLinear | kStepSymbolic, "X", "", "PARAM X"},
+      {"R1", kStepOn | kStepLinear | kStepComponent, "R1", "VALUE", "R1"},
+      {"LIN V1", kStepOn | kStepLinear | kStepComponent, "V1", "DC.VALUE", "V1"},
+      {"oct NPN QMOD(BF)", kStepOn | kStepLog | kStepModel, "NPN QMOD", "BF", "DEC NPN QMOD(BF)"},
   };
   const auto dcSource = [](std::string_view name) { return name == "V1"; };
   for (const Case& c : cases) {
@@ -65,7 +65,7 @@ std::vector<double> Count(std::uint32_t method, double from, double to, double s
   s.methodFlags = method;
   s.fromValue = from;
   s.toValue = to;
-  s.stepValue = LimitStep(from, to, step, method == kSteppingLog);
+  s.stepValue = LimitStep(from, to, step, method == kStepLog);
   s.CountSteps();
   EXPECT_EQ(s.stepCount, s.ListCount());
   EXPECT_EQ(s.listTexts.size(), s.listValues.size());
@@ -73,30 +73,30 @@ std::vector<double> Count(std::uint32_t method, double from, double to, double s
 }
 
 TEST(SteppingRecord, CountStepsHandValues) {
-  const std::vector<double> linear = Count(kSteppingLinear, 1, 2, 0.3);
+  const std::vector<double> linear = Count(kStepLinear, 1, 2, 0.3);
   ASSERT_EQ(linear.size(), 5u);
   const double expected[] = {1, 1.3, 1.6, 1.9, 2};
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(linear[i], expected[i], 1e-12);
   EXPECT_EQ(linear.back(), 2.0);  // clamped to the end, not 2.2
 
-  EXPECT_EQ(Count(kSteppingLinear, 3, 7, 0), std::vector<double>{3});
-  const std::vector<double> falling = Count(kSteppingLinear, 10, 0, 4);
+  EXPECT_EQ(Count(kStepLinear, 3, 7, 0), std::vector<double>{3});
+  const std::vector<double> falling = Count(kStepLinear, 10, 0, 4);
   EXPECT_EQ(falling, (std::vector<double>{10, 6, 2, 0}));
 
-  const std::vector<double> log = Count(kSteppingLog, 1, 1000, 10);
+  const std::vector<double> log = Count(kStepLog, 1, 1000, 10);
   ASSERT_EQ(log.size(), 4u);
   EXPECT_NEAR(log[3], 1000, 1e-9);
-  const std::vector<double> down = Count(kSteppingLog, 1000, 1, 10);  // factor turned into 0.1
+  const std::vector<double> down = Count(kStepLog, 1000, 1, 10);  // factor turned into 0.1
   ASSERT_EQ(down.size(), 4u);
   EXPECT_NEAR(down[1], 100, 1e-9);
   EXPECT_NEAR(down[3], 1, 1e-12);
 
   // A huge range stops at the value cap.
-  EXPECT_EQ(Count(kSteppingLinear, 0, 1e9, 1).size(), static_cast<std::size_t>(kSteppingMaxValues));
+  EXPECT_EQ(Count(kStepLinear, 0, 1e9, 1).size(), static_cast<std::size_t>(kSteppingMaxValues));
 
   // Worst-case runs keep the first log value only.
   CStepping w;
-  w.methodFlags = kSteppingLog;
+  w.methodFlags = kStepLog;
   w.fromValue = 1;
   w.toValue = 100;
   w.stepValue = 10;
@@ -114,7 +114,7 @@ using SteppingList = SteppingFixture;
 TEST_F(SteppingList, ValueListsSortAndErrors) {
   CThread& t = context;
   CStepping s;
-  s.methodFlags = kSteppingList;
+  s.methodFlags = kStepList;
   s.fromText = " 2k,, 1k ,3";
   ASSERT_EQ(s.ParseList(&t), 0);
   ASSERT_EQ(s.ListCount(), 3);
@@ -128,7 +128,7 @@ TEST_F(SteppingList, ValueListsSortAndErrors) {
 
   // .define values stay texts.
   CStepping symbolic;
-  symbolic.flags = kSteppingSymbolic | kSteppingOn;
+  symbolic.flags = kStepSymbolic | kStepOn;
   symbolic.fromText = "a+b,c";
   ASSERT_EQ(symbolic.ParseList(&t), 0);
   EXPECT_EQ(symbolic.listTexts, (std::vector<std::string>{"a+b", "c"}));

@@ -58,7 +58,7 @@ class SteppingRun : public SteppingFixture {
 };
 
 TEST_F(SteppingRun, NestedCasesWrapAndRestore) {
-  CStepping records[] = {Record("R1", kSteppingList, "1k, 2k"), Record("R2", kSteppingLinear, "1", "3", "1")};
+  CStepping records[] = {Record("R1", kStepList, "1k, 2k"), Record("R2", kStepLinear, "1", "3", "1")};
   SteppingTable table{records};
   ASSERT_EQ(SetupSteps(table, context, 0), 0);
   EXPECT_EQ(table.stepCases, 6);
@@ -94,7 +94,7 @@ TEST_F(SteppingRun, NestedCasesWrapAndRestore) {
 }
 
 TEST_F(SteppingRun, SimultaneousAndLogSteps) {
-  CStepping records[] = {Record("R1", kSteppingLog, "1", "100", "10"), Record("R2", kSteppingList, "7,8,9")};
+  CStepping records[] = {Record("R1", kStepLog, "1", "100", "10"), Record("R2", kStepList, "7,8,9")};
   SteppingTable table{records, true};
   ASSERT_EQ(SetupSteps(table, context, 0), 0);
   EXPECT_EQ(table.stepCases, 3);
@@ -118,8 +118,8 @@ TEST_F(SteppingRun, SimultaneousAndLogSteps) {
 // (the dialog sets ranges of its own), and while a worst-case analysis runs
 // a log range keeps its first value only.
 TEST_F(SteppingRun, WorstCaseRunsSetTheirOwnRanges) {
-  CStepping records[] = {Record("R2", kSteppingLinear, "1", "2", "0.75"),
-                         Record("R1", kSteppingLog, "1", "100", "10")};
+  CStepping records[] = {Record("R2", kStepLinear, "1", "2", "0.75"),
+                         Record("R1", kStepLog, "1", "100", "10")};
   SteppingTable table{records};
   std::vector<CStepping> dialog;
   SteppingLists().worstCase = [&dialog] { return &dialog; };
@@ -144,7 +144,7 @@ TEST_F(SteppingRun, ZeroCrossingsOfStructuralParametersRegenerate) {
     return t;
   };
   values["R2"] = 2;
-  CStepping records[] = {Record("R2", kSteppingList, "1,0,3")};
+  CStepping records[] = {Record("R2", kStepList, "1,0,3")};
   SteppingTable table{records};
   ASSERT_EQ(SetupSteps(table, context, 0), 0);
   ASSERT_EQ(SetFirstStepValues(table, context, 0), 0);
@@ -164,16 +164,16 @@ TEST_F(SteppingRun, TableAndBindingErrors) {
     const char* shown;
   };
   Case cases[] = {
-      {{Record("R1", kSteppingLinear, "1", "2", "1"), Record("r1", kSteppingList, "3")},
+      {{Record("R1", kStepLinear, "1", "2", "1"), Record("r1", kStepList, "3")},
        "R1.VALUE is stepped twice"},
-      {{Record("R1", kSteppingLinear, "0", "30000", "1")}, "at most 30000"},
-      {{Record("R1", kSteppingLinear, "(1", "2", "1")}, "From value"},
-      {{Record("R1", kSteppingLinear, "1", "", "1")}, "To value"},
-      {{Record("R1", kSteppingLinear, "1", "2", "0")}, "step of 0"},
-      {{Record("R1", kSteppingLog, "1", "10", "1")}, "factor of a logarithmic"},
-      {{Record("R1", kSteppingLog, "-1", "10", "10")}, "same sign"},
-      {{Record("R9", kSteppingLinear, "1", "2", "1")}, "component was not found"},
-      {{Record("R1", kSteppingList, " , ")}, "list of step values is empty"},
+      {{Record("R1", kStepLinear, "0", "30000", "1")}, "at most 30000"},
+      {{Record("R1", kStepLinear, "(1", "2", "1")}, "From value"},
+      {{Record("R1", kStepLinear, "1", "", "1")}, "To value"},
+      {{Record("R1", kStepLinear, "1", "2", "0")}, "step of 0"},
+      {{Record("R1", kStepLog, "1", "10", "1")}, "factor of a logarithmic"},
+      {{Record("R1", kStepLog, "-1", "10", "10")}, "same sign"},
+      {{Record("R9", kStepLinear, "1", "2", "1")}, "component was not found"},
+      {{Record("R1", kStepList, " , ")}, "list of step values is empty"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -189,11 +189,11 @@ TEST_F(SteppingRun, TableAndBindingErrors) {
   const std::string stem(100, 'P');
   values[stem + "A"] = 0;
   values[stem + "B"] = 0;
-  CStepping fine[] = {Record("R1", kSteppingLinear, "1", "30000", "1"),
-                      Record("R2", kSteppingLinear, "4", "4", "0"),
-                      Record("*V1", kSteppingLinear, "x", "y", "z"),
-                      Record((stem + "A").c_str(), kSteppingLinear, "1", "1", "0"),
-                      Record((stem + "B").c_str(), kSteppingLinear, "1", "1", "0")};
+  CStepping fine[] = {Record("R1", kStepLinear, "1", "30000", "1"),
+                      Record("R2", kStepLinear, "4", "4", "0"),
+                      Record("*V1", kStepLinear, "x", "y", "z"),
+                      Record((stem + "A").c_str(), kStepLinear, "1", "1", "0"),
+                      Record((stem + "B").c_str(), kStepLinear, "1", "1", "0")};
   SteppingTable table{fine};
   ASSERT_EQ(SetupSteps(table, context, 0), 0);
   EXPECT_EQ(table.stepCases, 30000);

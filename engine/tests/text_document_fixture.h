@@ -36,7 +36,7 @@ class RecordedDocuments : public ISpiceTextRunDocuments {
  public:
   int SelectedAnalysis(CThread&) override { return analysis; }
   AnalysisStatementTarget* StatementTarget(CThread&) override { return &target; }
-  int analysis = kStatementTransient;
+  int analysis = kAnalysisTransient;
   AnalysisStatementTarget target;
 };
 

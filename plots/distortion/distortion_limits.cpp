@@ -131,7 +131,7 @@ int BuildDistStep(CAnalysisLimitsDoc& document, CThread* /*context*/, ParamRef& 
     if (status) return status;
     row.toText.clear();
     row.stepText.clear();
-    row.flags = kSteppingList | kSteppingOn;
+    row.flags = kStepList | kStepOn;
     return 0;
   }
   LimitValue end, start, step;
@@ -147,11 +147,11 @@ int BuildDistStep(CAnalysisLimitsDoc& document, CThread* /*context*/, ParamRef& 
   row.stepText = stepText;
   if (method == 0) {
     if (step.value == 0 && start.value != end.value) return kMsgBadStepValue;
-    row.flags = kSteppingLinear | kSteppingOn;
+    row.flags = kStepLinear | kStepOn;
     return 0;
   }
   if (const int code = CheckLogStep(start.value, end.value, step.value)) return code;
-  row.flags = kSteppingLog | kSteppingOn;
+  row.flags = kStepLog | kStepOn;
   return 0;
 }
 
@@ -327,7 +327,7 @@ int CheckDistLimits(CAnalysisLimitsDoc& document, CThread* context) {
       return c.Fail(0, code);
     }
   } else {
-    f0Row.flags &= ~kSteppingOn;
+    f0Row.flags &= ~kStepOn;
     double f2 = 0;
     int count = 0;
     if (document.EvalLimitFieldValues(1, &f2, nullptr, nullptr, &count)) {
@@ -350,7 +350,7 @@ int CheckDistLimits(CAnalysisLimitsDoc& document, CThread* context) {
   int levelCode = levels.empty() ? kMsgBadStepValue : 0;
   if (!levelCode) {
     levelCode = BuildDistStep(document, context, levelRow, document.ampMethod, f.amplitude);
-    levelRow.flags |= kSteppingComponent;
+    levelRow.flags |= kStepComponent;
     levelRow.name = c.Field(f.source);
     levelRow.parameter = AmplitudeParameter(binding->typeNumber);
   }

@@ -89,8 +89,8 @@ void CopyRunSettings(CAnalysisLimitsDoc& from, CAnalysisLimitsDoc& to) {
 
 // The number of values of a distortion sweep row (1 when it is off).
 int StepCount(const ParamRef& row, CThread* context) {
-  if (!(row.flags & kSteppingOn)) return 1;
-  if (row.flags & kSteppingList)
+  if (!(row.flags & kStepOn)) return 1;
+  if (row.flags & kStepList)
     return std::max<int>(1, static_cast<int>(SplitDistItems(row.fromText).size()));
   CStepping record;
   record.flags = row.flags;

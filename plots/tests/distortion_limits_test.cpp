@@ -95,11 +95,11 @@ TEST_F(plots_distortion_limits, HarmonicRunIsPrepared) {
   // The F0 list and the logarithmic level sweep of the source's amplitude.
   const ParamRef& f0 = doc.stepRecords[50];
   EXPECT_EQ(f0.name, "F");
-  EXPECT_EQ(f0.flags, kSteppingFundamental | kSteppingOn | kSteppingList);
+  EXPECT_EQ(f0.flags, kSteppingFundamental | kStepOn | kStepList);
   const ParamRef& level = doc.stepRecords[51];
   EXPECT_EQ(level.name, "V1");
   EXPECT_EQ(level.parameter, "sin.va");
-  EXPECT_EQ(level.flags, kSteppingComponent | kSteppingOn | kSteppingLog);
+  EXPECT_EQ(level.flags, std::uint32_t{kStepComponent | kStepOn | kStepLog});
   EXPECT_EQ(level.fromText, "1m");
   EXPECT_EQ(level.toText, "100m");
   EXPECT_EQ(level.stepText, "2");
@@ -174,7 +174,7 @@ TEST_F(plots_distortion_limits, MethodsAndCountsCorrected) {
   ASSERT_EQ(Check(doc), 0);
   EXPECT_EQ(doc.ampMethod, 1);
   EXPECT_EQ(doc.closed, 1);
-  EXPECT_EQ(doc.stepRecords[51].flags & kSteppingMethodMask, kSteppingList);
+  EXPECT_EQ(doc.stepRecords[51].flags & kSteppingMethodMask, std::uint32_t{kStepList});
   EXPECT_EQ(doc.stepRecords[51].fromText, "1");
   EXPECT_EQ(doc.harmonicCount, 2);
   EXPECT_EQ(doc.limitStrings[10], "2");

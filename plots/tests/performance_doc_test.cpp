@@ -144,7 +144,7 @@ TEST_F(PerformanceDoc, EveryTemperatureSplitsAStepAxisIntoPlotBranches) {
   analysis.temperatures.values = {0, 100};
   analysis.stepping = std::make_shared<PlotStepping>();
   CStepping& step = analysis.stepping->records.emplace_back();
-  step.flags |= kSteppingOn;
+  step.flags |= kStepOn;
   step.bound = 1;
   step.listValues = {1e3, 2e3, 3e3, 4e3};
   for (int t = 0; t < 2; ++t)
@@ -338,7 +338,7 @@ TEST(PerformanceDistortion, AHarmonicPlotShowsItsQuantitiesPerCase) {
   analysis.stepping = std::make_shared<PlotStepping>();
   analysis.stepping->records.resize(52);
   CStepping& level = analysis.stepping->records[51];
-  level.flags |= kSteppingOn;
+  level.flags |= kStepOn;
   level.bound = 1;
   level.listValues = {0.1, 0.2};
   analysis.branches.resize(2);
@@ -431,7 +431,7 @@ TEST_F(PerformanceDoc, TheDefaultXQuantityFollowsWhatTheRunVaries) {
   analysis.stepping = std::make_shared<PlotStepping>();
   analysis.stepping->records.resize(3);
   CStepping& step = analysis.stepping->records[2];
-  step.flags |= kSteppingOn;
+  step.flags |= kStepOn;
   step.bound = 1;
   step.listValues = {1, 2};
   EXPECT_EQ(DefaultXVariable(&analysis), kQuantityStep + 2);

@@ -11,7 +11,7 @@ namespace {
 using plots_statement_limits = LimitsFixture;
 
 TEST_F(plots_statement_limits, RecordRoundTripsThroughTheDocument) {
-  CAnalysisLimitsDoc document(kStatementTransient);
+  CAnalysisLimitsDoc document(kAnalysisTransient);
   document.limitStrings[kTranTemp] = "27";
   ASSERT_EQ(document.SetPlotRowCount(1), 0);
   document.rows[0].yExp = "V(9)";
@@ -60,7 +60,7 @@ TEST_F(plots_statement_limits, ResetBeforeATextFillsTheLimits) {
   const int saved = CurrentAnalysisType();
   for (const auto& [kind, operatingPoint] : {std::pair{0, 1}, {1, 1}, {5, 1}, {2, 0}}) {
     SetCurrentAnalysisType(kind);
-    CAnalysisLimitsDoc document(kStatementTransient);
+    CAnalysisLimitsDoc document(kAnalysisTransient);
     document.limitStrings[kTranTRange] = "1u";
     ASSERT_EQ(document.SetPlotRowCount(2), 0);
     document.transientRun.operatingPoint = 0;

@@ -77,7 +77,7 @@ void PlotOptimizerHost::BuildStepList() {
     if (!r.enabled || !r.ref.bound || r.trial.empty()) continue;
     CStepping record;
     record.ParseDesignation(r.ref.name);
-    record.flags = (record.flags & ~kSteppingMethodMask) | kSteppingList;
+    record.flags = (record.flags & ~kSteppingMethodMask) | kStepList;
     record.fromText = r.trial;
     stepList_.push_back(std::move(record));
   }

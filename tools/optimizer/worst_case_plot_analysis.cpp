@@ -44,7 +44,7 @@ int PlotWorstCaseAnalysis::BindRow(int row, const WorstCaseRow& data, double* no
   r.name = data.partName;
   r.param = data.parameterName;
   r.flags = static_cast<std::uint32_t>(data.flags) | kWcStepFlags;
-  r.methodFlags = kSteppingList;
+  r.methodFlags = kStepList;
   r.fromText = "1";
   // Bound as the runs bind it, with the part's own tolerance.
   const bool wasRunning = running_;
@@ -57,7 +57,7 @@ int PlotWorstCaseAnalysis::BindRow(int row, const WorstCaseRow& data, double* no
   *nominal = r.savedValue;
   *ownTolerance = r.savedTolerance;
   // Not stepped until a run gives it values.
-  r.flags &= ~kSteppingOn;
+  r.flags &= ~kStepOn;
   r.UnbindAll();
   return 0;
 }
@@ -70,11 +70,11 @@ int PlotWorstCaseAnalysis::Run(const std::string& text, const std::vector<WorstC
     CStepping& r = records[k];
     const WorstCaseStep* step = k < steps.size() ? &steps[k] : nullptr;
     if (!step || !step->flags || step->values.empty()) {
-      r.flags &= ~kSteppingOn;
+      r.flags &= ~kStepOn;
       continue;
     }
     r.flags = static_cast<std::uint32_t>(step->flags) | kWcStepFlags;
-    r.methodFlags = kSteppingList;
+    r.methodFlags = kStepList;
     std::string list;
     char number[40];
     for (double v : step->values) {
@@ -143,7 +143,7 @@ void PlotWorstCaseAnalysis::Restore() {
     CStepping& r = records[k];
     if (!steps_[k].flags) continue;
     if (context && r.bound) ApplyStepOperation(r, *context, 0, kStepRestore, false);
-    r.flags &= ~kSteppingOn;
+    r.flags &= ~kStepOn;
   }
   steps_.clear();
 }
@@ -241,7 +241,7 @@ int OperatingPointWorstCaseAnalysis::ApplyCaseValues() {
   CThread* context = plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr;
   if (!context) return kErrInvalidArgument;
   for (CStepping& r : records) {
-    if (!(r.flags & kSteppingOn)) continue;
+    if (!(r.flags & kStepOn)) continue;
     r.Unbind();
     if (const int code = SetupStepValue(r, *context, 0, true)) return code;
     r.CountSteps(true);

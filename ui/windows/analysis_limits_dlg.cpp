@@ -337,7 +337,7 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
   setMouseTracking(true);
   scroll_ = 0;
   bool stepping = false;
-  for (int i = 0; i < 50 && i < kMaxSteppingCases; ++i) stepping = stepping || (doc_.stepRecords[i].flags & kSteppingOn) != 0;
+  for (int i = 0; i < 50 && i < kMaxSteppingCases; ++i) stepping = stepping || (doc_.stepRecords[i].flags & kStepOn) != 0;
   if (auto* button = GetDlgItem(kLimStepping)) {
     QFont f = font();
     f.setBold(stepping);

@@ -90,7 +90,7 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
       return SteppingParameterChoices(*context, kind, name, current, ac, selected);
     };
     const auto kindOf = [](const SteppingDialogRow& row) {
-      return row.flags & (kSteppingComponent | kSteppingModel | kSteppingSymbolic);
+      return row.flags & (kStepComponent | kStepModel | kStepSymbolic);
     };
     target.currentValue = [context, kindOf](const SteppingDialogRow& row) {
       return ReadSteppingRowValue(*context, kindOf(row), row.texts[kStepName], row.texts[kStepParam]).value;
@@ -288,7 +288,7 @@ void CSteppingDlg::EnableControls(bool on) {
   if (!on) return;
   // Back to the rules of the shown row.
   Item<QRadioButton>(kSteppingSymbolicRadio)->setEnabled(target_.symbolicCount > 0);
-  param_->setEnabled(CheckedKind() != kSteppingSymbolic);
+  param_->setEnabled(CheckedKind() != kStepSymbolic);
   UpdateListControls();
 }
 
@@ -354,27 +354,27 @@ bool CSteppingDlg::CaseWait(const std::string& caption) {
 }
 
 std::uint32_t CSteppingDlg::CheckedMethod() const {
-  if (Item<QRadioButton>(kSteppingLinearRadio)->isChecked()) return kSteppingLinear;
-  if (Item<QRadioButton>(kSteppingLogRadio)->isChecked()) return kSteppingLog;
-  return kSteppingList;
+  if (Item<QRadioButton>(kSteppingLinearRadio)->isChecked()) return kStepLinear;
+  if (Item<QRadioButton>(kSteppingLogRadio)->isChecked()) return kStepLog;
+  return kStepList;
 }
 
 std::uint32_t CSteppingDlg::CheckedKind() const {
-  if (Item<QRadioButton>(kSteppingComponentRadio)->isChecked()) return kSteppingComponent;
-  if (Item<QRadioButton>(kSteppingModelRadio)->isChecked()) return kSteppingModel;
-  return kSteppingSymbolic;
+  if (Item<QRadioButton>(kSteppingComponentRadio)->isChecked()) return kStepComponent;
+  if (Item<QRadioButton>(kSteppingModelRadio)->isChecked()) return kStepModel;
+  return kStepSymbolic;
 }
 
 void CSteppingDlg::LoadRow(int row) {
   shown_ = row;
   const SteppingDialogRow& r = state_.Row(row);
   const std::uint32_t method = r.Method();
-  Item<QRadioButton>(method == kSteppingLinear ? kSteppingLinearRadio
-                     : method == kSteppingLog  ? kSteppingLogRadio
+  Item<QRadioButton>(method == kStepLinear ? kSteppingLinearRadio
+                     : method == kStepLog  ? kSteppingLogRadio
                                                : kSteppingListRadio)
       ->setChecked(true);
-  const int kind = (r.flags & kSteppingComponent) ? kSteppingComponentRadio
-                   : (r.flags & kSteppingModel)   ? kSteppingModelRadio
+  const int kind = (r.flags & kStepComponent) ? kSteppingComponentRadio
+                   : (r.flags & kStepModel)   ? kSteppingModelRadio
                                                   : kSteppingSymbolicRadio;
   Item<QRadioButton>(kind)->setChecked(true);
   FillNames();
@@ -424,7 +424,7 @@ void CSteppingDlg::RenewImages() {
 }
 
 void CSteppingDlg::UpdateListControls() {
-  const bool list = CheckedMethod() == kSteppingList;
+  const bool list = CheckedMethod() == kStepList;
   values_[1]->setEnabled(!list);
   values_[2]->setEnabled(!list);
   Item<QLabel>(kSteppingListNote)

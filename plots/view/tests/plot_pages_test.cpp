@@ -44,7 +44,7 @@ class PlotPagesTest : public QtAppTest {
     for (int k = 0; k < rows; ++k) {
       CStepping s;
       s.name = "R" + std::to_string(doc.stepping->records.size() + 1);
-      s.flags |= kSteppingOn;
+      s.flags |= kStepOn;
       s.bound = 1;
       s.listValues = {1, 2, 3};
       s.listTexts = {"1k", "2k", "3k"};

@@ -40,7 +40,7 @@ class SteppingDlgTest : public QtAppTest {
     records[0].methodTexts[1][3] = "2k";
     records[0].methodTexts[1][4] = "100";
     records[1].name = "X";
-    records[1].flags = kSteppingSymbolic | kSteppingLinear;
+    records[1].flags = kStepSymbolic | kStepLinear;
   }
   SteppingDialogTarget Target() {
     SteppingDialogTarget target;
@@ -123,7 +123,7 @@ TEST_F(SteppingDlgTest, DefaultsAndOk) {
   dialog.Item<QRadioButton>(kSteppingYes)->click();
   dialog.accept();
   EXPECT_EQ(clears, 1);
-  EXPECT_TRUE(records[0].flags & kSteppingOn);
+  EXPECT_TRUE(records[0].flags & kStepOn);
   EXPECT_EQ(records[0].fromText, "0");
 }
 
@@ -132,7 +132,7 @@ TEST_F(SteppingDlgTest, DefaultsAndOk) {
 TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
   SteppingDialogTarget target = Target();
   target.names = [](std::uint32_t kind) {
-    return kind & kSteppingModel ? std::vector<std::string>{"RES RMOD"}
+    return kind & kStepModel ? std::vector<std::string>{"RES RMOD"}
                                  : std::vector<std::string>{"C1", "R1"};
   };
   target.parameters = [](std::uint32_t, const std::string& name, const std::string& current, int* selected) {
@@ -169,7 +169,7 @@ TEST_F(SteppingDlgTest, CombosOfferTheCircuitsNamesAndParameters) {
   EXPECT_EQ(records[0].fromText, "1");
   EXPECT_EQ(records[0].name, "RES RMOD");
   EXPECT_EQ(records[0].param, "R");
-  EXPECT_TRUE(records[0].flags & kSteppingModel);
+  EXPECT_TRUE(records[0].flags & kStepModel);
 }
 
 // With the "Smart Entry" option on, a new kind or name starts the row's
@@ -251,7 +251,7 @@ TEST_F(SteppingDlgTest, DynamicStartNextAndStop) {
   EXPECT_EQ(start->text().toStdString(), "Start");
   EXPECT_TRUE(dialog.Item<QTabBar>(kSteppingTabs)->isEnabled());
   EXPECT_FALSE(dialog.Item<QPushButton>(kSteppingStop)->isEnabled());
-  EXPECT_TRUE(records[0].flags & kSteppingOn) << "Start wrote the rows";
+  EXPECT_TRUE(records[0].flags & kStepOn) << "Start wrote the rows";
   // Outside a run there is nothing to wait for.
   EXPECT_FALSE(dialog.CaseWait("idle"));
 }
@@ -261,7 +261,7 @@ TEST_F(SteppingDlgTest, DynamicStartNextAndStop) {
 // and look at the image before committing it).
 TEST_F(SteppingDlgTest, LooksAsBefore) {
   GoldenStyleScope style;
-  records[0].flags = kSteppingComponent | kSteppingLinear | kSteppingOn;
+  records[0].flags = kStepComponent | kStepLinear | kStepOn;
   CSteppingDlg dialog(nullptr, Target());
   dialog.Initialize();
   dialog.resize(dialog.minimumSize());  // not where an earlier dialog was left
@@ -273,11 +273,11 @@ TEST_F(SteppingDlgTest, LooksAsBefore) {
 // texts a method last used still there at the next opening.
 TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
   CG2DDoc doc;
-  ParamRef& row = StepR1(doc, "100", kSteppingLinear | kSteppingComponent | kSteppingOn);
+  ParamRef& row = StepR1(doc, "100", kStepLinear | kStepComponent | kStepOn);
   // A stepped temperature as a statement gives it: no kind and no name.
   ParamRef& temperature = doc.stepRecords[1];
   temperature.fromText = "0,27,50";
-  temperature.flags = kSteppingOn | kSteppingList;
+  temperature.flags = kStepOn | kStepList;
   EXPECT_EQ(OpenSteppingDialog(nullptr, nullptr), 0);
 
   int nested = -1;
@@ -311,8 +311,8 @@ TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
   });
   EXPECT_EQ(code, kIdOk);
   EXPECT_EQ(row.toText, "4k");
-  EXPECT_EQ(row.flags, kSteppingLinear | kSteppingComponent | kSteppingOn);
-  EXPECT_EQ(temperature.flags, kSteppingOn | kSteppingList);
+  EXPECT_EQ(row.flags, std::uint32_t{kStepLinear | kStepComponent | kStepOn});
+  EXPECT_EQ(temperature.flags, std::uint32_t{kStepOn | kStepList});
   EXPECT_TRUE(temperature.name.empty());
 
   std::string listed;
@@ -332,7 +332,7 @@ TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
 // Next goes on and Stop ends the wait and posts the break key.
 TEST_F(SteppingDlgTest, DynamicModeRunsTheLiveAnalysisThroughTheDialog) {
   CG2DDoc doc;
-  ParamRef& row = StepR1(doc, "500", kSteppingLinear | kSteppingComponent);
+  ParamRef& row = StepR1(doc, "500", kStepLinear | kStepComponent);
   CurrentAnalysis().dynamicMode = 6;
   ResetRunKeyboard();
   CThread context;
@@ -341,7 +341,7 @@ TEST_F(SteppingDlgTest, DynamicModeRunsTheLiveAnalysisThroughTheDialog) {
   std::string caption;
   bool steppedAtRun = false;
   SetDynamicStepRun([&](CG2DDoc& plot) {
-    steppedAtRun = (plot.stepRecords[0].flags & kSteppingOn) != 0;
+    steppedAtRun = (plot.stepRecords[0].flags & kStepOn) != 0;
     QTimer::singleShot(0, [&] {
       caption = OpenSteppingDialogWindow()->windowTitle().toStdString();
       OpenSteppingDialogWindow()->OnCommand(kSteppingStart);  // Next
