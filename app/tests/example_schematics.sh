@@ -35,20 +35,10 @@ for batch in schematics decks; do
   (cd "$d" && HOME="$d" "$program" "@$batch.txt" >/dev/null) || { cat "$d/$batch.DOC"; exit 1; }
   grep -q 'Total runs with Error/Warnings 0' "$d/$batch.DOC" || { cat "$d/$batch.DOC"; exit 1; }
 done
-python3 - "$d" <<'PY'
+PYTHONPATH="$(dirname "$0")" python3 - "$d" <<'PY'
 import sys
+from waveform_columns import columns
 folder = sys.argv[1]
-def columns(path):
-    lines = open(path).read().splitlines()
-    start = lines.index("Waveform Values") + 3
-    names = lines[start - 1].split()
-    rows = []
-    for line in lines[start:]:
-        fields = line.split()
-        if len(fields) != len(names):
-            break
-        rows.append([float(f) for f in fields])
-    return {name.upper(): [r[i] for r in rows] for i, name in enumerate(names)}
 pairs = [("rc_lowpass_schematic.TNO", "rc_lowpass.TNO"), ("bjt_amplifier_schematic.TNO", "bjt_amplifier.TNO"),
          ("bjt_amplifier_schematic.ANO", "bjt_amplifier.ANO"),
          ("cmos_inverter_schematic.TNO", "cmos_inverter_level1.TNO"),

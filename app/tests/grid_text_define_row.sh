@@ -26,19 +26,9 @@ for batch in schematic deck; do
   (cd "$d" && HOME="$d" "$program" "@$batch.txt" >/dev/null) || { cat "$d/$batch.DOC"; exit 1; }
   grep -q 'Total runs with Error/Warnings 0' "$d/$batch.DOC" || { cat "$d/$batch.DOC"; exit 1; }
 done
-python3 - "$d/gain_schematic.TNO" "$d/rc_lowpass.TNO" <<'PY'
+PYTHONPATH="$(dirname "$0")" python3 - "$d/gain_schematic.TNO" "$d/rc_lowpass.TNO" <<'PY'
 import sys
-def columns(path):
-    lines = open(path).read().splitlines()
-    start = lines.index("Waveform Values") + 3
-    names = lines[start - 1].split()
-    rows = []
-    for line in lines[start:]:
-        fields = line.split()
-        if len(fields) != len(names):
-            break
-        rows.append([float(f) for f in fields])
-    return {name.upper(): [r[i] for r in rows] for i, name in enumerate(names)}
+from waveform_columns import columns
 ours, deck = columns(sys.argv[1]), columns(sys.argv[2])
 if "GAIN*V(IN)" not in ours:
     sys.exit(f"the schematic prints no GAIN*V(IN) column: {sorted(ours)}")
