@@ -415,8 +415,10 @@ void RestoreModelReferenceValues(CThread& context) {
 void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int count) {
   const int n = std::min(
       {count, static_cast<int>(destination.ModelValues.size()), static_cast<int>(source.ModelValues.size())});
+  const ModelParameter* records = ModelParamRecord(source.modelType, 0);
+  const int listed = records ? ListedParamCount(source.modelType) : 0;
   for (int i = 0; i < n; ++i) {
-    const ModelParameter* p = ModelParamRecord(source.modelType, i);
+    const ModelParameter* p = i < listed ? &records[i] : nullptr;
     // Slot 27 of the BSIM4 types holds a text whatever its record says.
     const bool bsim4Text = (source.modelType == 39 || source.modelType == 40) && i == 27 &&
                            static_cast<std::size_t>(i) < source.textValues.size() &&
