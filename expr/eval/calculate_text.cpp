@@ -20,6 +20,8 @@ bool IsLetterChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 bool PlainNumberValue(std::string_view text, double* value) {
   // Short texts only: no mantissa or exponent can overflow, so the value is
   // always finite, as the compile requires.
+  // A value substituted into a field keeps its braces: {2U}.
+  if (text.size() > 2 && text.front() == '{' && text.back() == '}') text = text.substr(1, text.size() - 2);
   if (text.empty() || text.size() > 32) return false;
   std::size_t p = 0;
   if (text[p] == '+' || text[p] == '-') ++p;
