@@ -396,25 +396,29 @@ double ModelReferenceValue(const ModelRecord& model, int index) {
 }
 
 void RestoreModelReferenceValues(CThread& context) {
-  for (int type = 0; type < kModelTypeCount; ++type)
+  for (int type = 0; type < kModelTypeCount; ++type) {
+    // The type's parameter records, looked up once for all its models.
+    const ModelParameter* records = ModelParamRecord(type, 0);
+    const std::size_t listed = records ? static_cast<std::size_t>(ListedParamCount(type)) : 0;
     for (CNode* n = context.modelLists[type].head; n; n = n->next) {
       auto* model = static_cast<ModelRecord*>(n);
       if (!model->ModelSnapshot) continue;
       const std::vector<double>& reference = *model->ModelSnapshot;
-      const std::size_t count = std::min(reference.size(), model->ModelValues.size());
-      for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t count = std::min({reference.size(), model->ModelValues.size(), listed});
+      for (std::size_t i = 0; i < count; ++i)
         // Text parameters' slots refer to their texts: left alone.
-        const ModelParameter* record = ModelParamRecord(type, static_cast<int>(i));
-        if (record && record->ValueType == kValueNumber) model->ModelValues[i] = reference[i];
-      }
+        if (records[i].ValueType == kValueNumber) model->ModelValues[i] = reference[i];
     }
+  }
 }
 
 void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int count) {
   const int n = std::min(
       {count, static_cast<int>(destination.ModelValues.size()), static_cast<int>(source.ModelValues.size())});
+  const ModelParameter* records = ModelParamRecord(source.modelType, 0);
+  const int listed = records ? ListedParamCount(source.modelType) : 0;
   for (int i = 0; i < n; ++i) {
-    const ModelParameter* p = ModelParamRecord(source.modelType, i);
+    const ModelParameter* p = i < listed ? &records[i] : nullptr;
     // Slot 27 of the BSIM4 types holds a text whatever its record says.
     const bool bsim4Text = (source.modelType == 39 || source.modelType == 40) && i == 27 &&
                            static_cast<std::size_t>(i) < source.textValues.size() &&

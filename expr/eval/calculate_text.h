@@ -21,7 +21,18 @@ struct CalculatedValue {
   std::string runTimeOperand;
 };
 
-// degrees: trigonometric functions work in degrees.
+// degrees: trigonometric functions work in degrees. A plain number (see
+// PlainNumberValue) is read directly, without a compile.
 CalculatedValue CalculateText(std::string_view text, bool degrees = false);
+
+// The same through the compiler and evaluator, whatever the text.
+CalculatedValue CompileAndCalculateText(std::string_view text, bool degrees = false);
+
+// A text that is only a number: an optional sign, digits with an optional
+// point, and either an exponent or a scale letter followed by unit letters.
+// Sets *value to exactly what the compile gives and returns true; anything
+// else (blanks, 4K7, R5, names, operators) returns false. One pair of
+// braces around the number is allowed.
+bool PlainNumberValue(std::string_view text, double* value);
 
 }  // namespace orvx

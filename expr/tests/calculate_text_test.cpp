@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "expr/eval/higher_functions.h"
@@ -151,6 +153,61 @@ TEST(CalculateText, ManyCallsInAnUnclosedTextFailPromptly) {
   // Counting still sees nested calls and empty lists.
   EXPECT_EQ(CalculateText("MAX(ABS(-2), MIN(3,4))").value.re, 3);
   EXPECT_EQ(CalculateText("ABS()").code, 15060);
+}
+
+// Number texts are read without a compile when they are plain: the value
+// must be the compile's to the last bit, and every text the shortcut does
+// not take must still go through the compile.
+TEST(CalculateText, PlainNumbersMatchTheCompileBitForBit) {
+  const char* const signs[] = {"", "-", "+"};
+  const char* const mantissas[] = {"0",
+                                   "1",
+                                   "7",
+                                   "12",
+                                   "0.5",
+                                   ".5",
+                                   "5.",
+                                   "3.3",
+                                   "0.1",
+                                   "123456789.125",
+                                   "000042",
+                                   "2.718281828459045",
+                                   "1.00000000000000000001",
+                                   "9007199254740993"};
+  const char* const tails[] = {"",  "E3", "e3",  "E-12", "E+2", "E99", "E-99", "E307",   "E",   "E+",
+                               "F", "P",  "N",   "U",    "M",   "K",   "G",    "T",      "MEG", "MIL",
+                               "f", "u",  "k",   "meg",  "UF",  "pF",  "KOHM", "MEGOHM", "V",   "R",
+                               "A", "X",  "E3K", "K7",   "U5",  "EX",  "EXP",  "Hz",     "Ua",  "M_",
+                               " ", "K ", "1",   "!",    "*2",  "+1"};
+  int shortcut = 0;
+  for (const char* sign : signs)
+    for (const char* mantissa : mantissas)
+      for (const char* tail : tails) {
+        const std::string bare = std::string(sign) + mantissa + tail;
+        for (const std::string& text : {bare, "{" + bare + "}"}) {
+          double fast = 0;
+          if (!PlainNumberValue(text, &fast)) continue;
+          ++shortcut;
+          const CalculatedValue full = CompileAndCalculateText(text);
+          ASSERT_EQ(full.code, 0) << text;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(full.value.re)) << text;
+          const CalculatedValue through = CalculateText(text);
+          EXPECT_EQ(through.code, 0) << text;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(through.value.re), std::bit_cast<std::uint64_t>(fast))
+              << text;
+          EXPECT_EQ(through.value.im, 0) << text;
+        }
+      }
+  EXPECT_GT(shortcut, 0);
+  // Texts the shortcut leaves to the compile keep the compile's reading.
+  for (const char* text :
+       {"4K7", "R5", "1E3K", "1EX", "1 ", " 1", "2*3", "--1", "1A", "K", ".", "{}", "{{1}}", "{1", "1}"}) {
+    double fast = 0;
+    EXPECT_FALSE(PlainNumberValue(text, &fast)) << text;
+    const CalculatedValue a = CalculateText(text), b = CompileAndCalculateText(text);
+    EXPECT_EQ(a.code, b.code) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.value.re), std::bit_cast<std::uint64_t>(b.value.re)) << text;
+  }
 }
 
 }  // namespace
