@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/program_services_for_tests.h"
+#include "app/tests/model_program_test.h"
 #include "app/model_program_circuits.h"
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
@@ -48,42 +48,13 @@ std::string ReadText(const std::string& path) {
   return text;
 }
 
-class ModelPartFilesTest : public ::testing::Test {
+class ModelPartFilesTest : public testing::ModelProgramTest {
  protected:
-  static void SetUpTestSuite() {
-    testing::InstallProgramServicesForTests();
-  }
-  void SetUp() override {
-    ASSERT_EQ(AllocateLimitTables(folder.Path("MDL.DAT")), 0);
-    InstallModelProgramCircuits(&circuits);
-  }
-  void TearDown() override {
-    InstallModelProgramCircuits(nullptr);
-    FreeLimitTables();
-  }
-
   // A user part fitting the named slots of the deck's transient with the
   // given values.
   MdlPart* UserPart(const std::string& circuit, const std::vector<std::string>& slots,
                     const std::vector<double>& values) {
-    MdlPart* p = doc.AddPart();
-    p->type = kMdlUser;
-    p->graphCount = 1;
-    p->graphs.resize(1);
-    MdlGraph& g = p->graphs[0];
-    g.InitSlots(true);
-    g.circuitFile = circuit;
-    g.analysisIndex = 0;
-    g.columnKind = 2;
-    g.paramCount = static_cast<int>(slots.size());
-    g.fittedCount = g.paramCount;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      g.slots[i].name = slots[i];
-      g.slots[i].ref.SetText(slots[i]);
-    }
-    p->BuildSharedParameterIndex();
-    for (std::size_t i = 0; i < values.size() && i < p->values.size(); ++i) p->values[i] = values[i];
-    return p;
+    return AddUserPart(circuit, 0, slots, values);
   }
   int WriteLibrary(const std::string& path, MdlPartFileHooks hooks = {}, MdlPart* only = nullptr,
                    bool addToLibrary = false, bool toSpice = false) {
@@ -97,10 +68,6 @@ class ModelPartFilesTest : public ::testing::Test {
         std::move(hooks));
   }
 
-  testing::ScratchFolder folder;
-  ProgramBatchHost batch;
-  ModelProgramCircuits circuits{batch};
-  CMDLDoc doc;
 };
 
 TEST_F(ModelPartFilesTest, SingleModelPartWritesTheCircuitsModelWithTheFittedValues) {

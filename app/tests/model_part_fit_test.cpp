@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/program_services_for_tests.h"
+#include "app/tests/model_program_test.h"
 #include "app/model_program_circuits.h"
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
@@ -47,41 +47,15 @@ constexpr char kLowPassDeck[] =
     ".PRINT AC VM(2)\n"
     ".END\n";
 
-class ModelPartFitTest : public ::testing::Test {
+class ModelPartFitTest : public testing::ModelProgramTest {
  protected:
-  static void SetUpTestSuite() {
-    testing::InstallProgramServicesForTests();
-  }
-  void SetUp() override {
-    ASSERT_EQ(AllocateLimitTables(folder.Path("MDL.DAT")), 0);
-    InstallModelProgramCircuits(&circuits);
-  }
-  void TearDown() override {
-    InstallModelProgramCircuits(nullptr);
-    FreeLimitTables();
-  }
-
   // A user part with one graph on the deck's analysis, fitting one slot
   // from the start value.
   MdlGraph& UserGraph(const std::string& circuit, int analysis, const std::string& slot, double start) {
-    MdlPart* p = doc.AddPart();
-    p->type = kMdlUser;
-    p->graphCount = 1;
-    p->graphs.resize(1);
-    MdlGraph& g = p->graphs[0];
-    g.InitSlots(true);
-    g.circuitFile = circuit;
-    g.analysisIndex = analysis;
-    g.columnKind = 2;
-    g.paramCount = 1;
-    g.fittedCount = 1;
-    g.slots[0].name = slot;
-    g.slots[0].ref.SetText(slot);
-    p->BuildSharedParameterIndex();
-    if (!p->values.empty()) p->values[0] = start;
+    MdlPart* p = AddUserPart(circuit, analysis, {slot}, {start});
     doc.currentPart = p;
     doc.currentGraph[kMdlUser] = 0;
-    return g;
+    return p->graphs[0];
   }
   static void SetPoints(MdlGraph& g, const std::vector<double>& x, const std::vector<double>& y) {
     const int old = g.pointCount;
@@ -93,10 +67,6 @@ class ModelPartFitTest : public ::testing::Test {
     }
   }
 
-  testing::ScratchFolder folder;
-  ProgramBatchHost batch;
-  ModelProgramCircuits circuits{batch};
-  CMDLDoc doc;
   MdlUserPartRunner runner{doc};
 };
 
