@@ -71,6 +71,24 @@ class ProgramWorstCaseTest : public ::testing::Test {
   CDoc* circuit_ = nullptr;
 };
 
+// The 10 V divider of two 1 k parts at 1 %: nominal, extreme values and,
+// as the report computes them from the rows' changes, the RSS results: the
+// root of the squares of the changes each part makes alone, at its low end
+// (low result) and at its high end (high result).
+void ExpectDividerResults(WorstCaseCalculation& calc) {
+  double lowChange = 0, highChange = 0;
+  calc.ComputeRssResults(0, &lowChange, &highChange);
+  const OutputResults& r = calc.results[0];
+  EXPECT_NEAR(r[kWcNominal], 5, 1e-9);
+  EXPECT_NEAR(r[kWcEvaLow], 10 * 990 / 2000.0, 1e-9);
+  EXPECT_NEAR(r[kWcEvaHigh], 10 * 1010 / 2000.0, 1e-9);
+  const auto v = [](double r1, double r2) { return 10 * r2 / (r1 + r2); };
+  const double l1 = v(990, 1000) - 5, l2 = v(1000, 990) - 5;
+  const double h1 = v(1010, 1000) - 5, h2 = v(1000, 1010) - 5;
+  EXPECT_NEAR(r[kWcRssLow], 5 - std::sqrt(l1 * l1 + l2 * l2), 1e-9);
+  EXPECT_NEAR(r[kWcRssHigh], 5 + std::sqrt(h1 * h1 + h2 * h2), 1e-9);
+}
+
 TEST_F(ProgramWorstCaseTest, DividerThroughItsDcSweep) {
   CG2DDoc* plot = RunDeck(
       "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n.DC V1 0 10 5\n.PRINT DC V(2)\n.END\n", kAnalysisDC);
@@ -83,20 +101,7 @@ TEST_F(ProgramWorstCaseTest, DividerThroughItsDcSweep) {
   settings.SetFlag(kWcDoMca, false);
   WorstCaseCalculation calc(inputs, settings, analysis);
   ASSERT_EQ(calc.Calculate(), 0);
-  // The report computes the RSS results from the rows' changes.
-  double lowChange = 0, highChange = 0;
-  calc.ComputeRssResults(0, &lowChange, &highChange);
-  const OutputResults& r = calc.results[0];
-  EXPECT_NEAR(r[kWcNominal], 5, 1e-9);
-  EXPECT_NEAR(r[kWcEvaLow], 10 * 990 / 2000.0, 1e-9);
-  EXPECT_NEAR(r[kWcEvaHigh], 10 * 1010 / 2000.0, 1e-9);
-  // RSS: the root of the squares of the changes each part makes alone, at
-  // its low end (low result) and at its high end (high result).
-  const auto v = [](double r1, double r2) { return 10 * r2 / (r1 + r2); };
-  const double l1 = v(990, 1000) - 5, l2 = v(1000, 990) - 5;
-  const double h1 = v(1010, 1000) - 5, h2 = v(1000, 1010) - 5;
-  EXPECT_NEAR(r[kWcRssLow], 5 - std::sqrt(l1 * l1 + l2 * l2), 1e-9);
-  EXPECT_NEAR(r[kWcRssHigh], 5 + std::sqrt(h1 * h1 + h2 * h2), 1e-9);
+  ExpectDividerResults(calc);
   double s[2] = {};
   ASSERT_TRUE(calc.Sensitivity(0, 0, &s[0]));
   ASSERT_TRUE(calc.Sensitivity(1, 0, &s[1]));
@@ -270,15 +275,7 @@ TEST_F(ProgramWorstCaseTest, DividerAtItsOperatingPoint) {
     WorstCaseCalculation calc(inputs, settings, analysis);
     calc.operatingPointMode = true;
     ASSERT_EQ(calc.Calculate(), 0);
-    double lowChange = 0, highChange = 0;
-    calc.ComputeRssResults(0, &lowChange, &highChange);
-    const OutputResults& r = calc.results[0];
-    EXPECT_NEAR(r[kWcNominal], 5, 1e-9);
-    EXPECT_NEAR(r[kWcEvaLow], 10 * 990 / 2000.0, 1e-9);
-    EXPECT_NEAR(r[kWcEvaHigh], 10 * 1010 / 2000.0, 1e-9);
-    const auto v = [](double r1, double r2) { return 10 * r2 / (r1 + r2); };
-    const double l1 = v(990, 1000) - 5, l2 = v(1000, 990) - 5;
-    EXPECT_NEAR(r[kWcRssLow], 5 - std::sqrt(l1 * l1 + l2 * l2), 1e-9);
+    ExpectDividerResults(calc);
     double s = 0;
     ASSERT_TRUE(calc.Sensitivity(0, 0, &s));
     EXPECT_NEAR(s, -0.0025, 0.01 * 0.0025);
