@@ -90,17 +90,27 @@ def multiple_feedback(name, in_a, a_ground, a_b, b_out, a_out):
     return c.text("Out", 26, 11)
 
 
+def first_inverting_stage(name, into, upper, lower):
+    """A cell's first stage: the input element (kind, name) into X1's
+    inverting input, the upper and the lower element (the lower one left
+    out when None) side by side back from X1's output, which goes on to
+    (22, 11)."""
+    c = Cell(name).text("In", 0, 10)
+    c.part(into[0], into[1], 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
+    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
+    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
+    c.wire((8, 10), (8, 6)).part(upper[0], upper[1], 8, 6).wire((14, 6), (20, 6))
+    if lower:
+        c.wire((8, 6), (8, 2)).part(lower[0], lower[1], 8, 2).wire((14, 2), (20, 2), (20, 6))
+    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    return c
+
+
 def inverting_stage(name):
     """R1 into the inverting input, R2 (and for a first-order stage C1) back
     from the output: gain -R2/R1, pole 1/(R2·C1)."""
-    c = Cell(name).text("In", 0, 10)
-    c.part(RESISTOR, "R1", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
-    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
-    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
-    c.wire((8, 10), (8, 6)).part(RESISTOR, "R2", 8, 6).wire((14, 6), (20, 6))
-    if name != "GADJ":
-        c.wire((8, 6), (8, 2)).part(CAPACITOR, "C1", 8, 2).wire((14, 2), (20, 2), (20, 6))
-    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c = first_inverting_stage(name, (RESISTOR, "R1"), (RESISTOR, "R2"),
+                              None if name == "GADJ" else (CAPACITOR, "C1"))
     return c.text("Out", 22, 11).text("OUT", 22, 11)
 
 
@@ -130,13 +140,7 @@ KIND_OF = {"L": INDUCTOR, "C": CAPACITOR, "R": RESISTOR}
 def inverting_high_pass(name):
     """C1 into the inverting input, R1 and C2 side by side back from the
     output: -s·C1·R1/(1 + s·C2·R1)."""
-    c = Cell(name).text("In", 0, 10)
-    c.part(CAPACITOR, "C1", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
-    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
-    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
-    c.wire((8, 10), (8, 6)).part(RESISTOR, "R1", 8, 6).wire((14, 6), (20, 6))
-    c.wire((8, 6), (8, 2)).part(CAPACITOR, "C2", 8, 2).wire((14, 2), (20, 2), (20, 6))
-    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c = first_inverting_stage(name, (CAPACITOR, "C1"), (RESISTOR, "R1"), (CAPACITOR, "C2"))
     return c.text("Out", 22, 11).text("OUT", 22, 11)
 
 
@@ -296,13 +300,7 @@ def three_amp_loop(name, in2, amp2, fb2, in3, amp3, fb3):
     X1 (C1 with R1 across it), then two stages, each an input element, an
     op-amp and a feedback element (kind and name given), and R3 from the
     last output back to X1's input."""
-    c = Cell(name).text("In", 0, 10)
-    c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
-    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
-    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
-    c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
-    c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
-    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c = first_inverting_stage(name, (RESISTOR, "R4"), (CAPACITOR, "C1"), (RESISTOR, "R1"))
     c.part(in2[0], in2[1], 22, 11).wire((28, 11), (30, 11))
     c.part(OPAMP, amp2, 30, 12).text("VP", 33, 9).text("VM", 33, 15)
     c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
@@ -381,13 +379,7 @@ def acker_mossberg_loop(name, inverter=("R5", "R6")):
     together integrate without inversion; R3 closes the loop from X2 back
     to X1. With unit capacitors V1/Vin = -s·G4/(s² + s·G1 + G2·G3) and
     V2 = G2·V1/s."""
-    c = Cell(name).text("In", 0, 10)
-    c.part(RESISTOR, "R4", 0, 10).wire((6, 10), (8, 10)).wire((8, 10), (12, 10))
-    c.part(OPAMP, "X1", 12, 11).text("VP", 15, 8).text("VM", 15, 14)
-    c.wire((12, 12), (10, 12), (10, 14)).ground(10, 14)
-    c.wire((8, 10), (8, 6)).part(CAPACITOR, "C1", 8, 6).wire((14, 6), (20, 6))
-    c.wire((8, 6), (8, 2)).part(RESISTOR, "R1", 8, 2).wire((14, 2), (20, 2), (20, 6))
-    c.wire((20, 6), (20, 11)).wire((18, 11), (20, 11)).wire((20, 11), (22, 11))
+    c = first_inverting_stage(name, (RESISTOR, "R4"), (CAPACITOR, "C1"), (RESISTOR, "R1"))
     c.part(RESISTOR, "R2", 22, 11).wire((28, 11), (30, 11))
     c.part(OPAMP, "X2", 30, 12).text("VP", 33, 9).text("VM", 33, 15)
     c.wire((30, 13), (28, 13), (28, 15)).ground(28, 15)
