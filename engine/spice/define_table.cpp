@@ -1,6 +1,7 @@
 #include "engine/spice/define_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -47,11 +48,24 @@ bool IsIdentChar(char c) { return HasClass(c, CC_IDENT); }
 bool IsBlankChar(char c) { return HasClass(c, CC_BLANK); }
 
 // The delimiters of the scanner: the context's set, blanks and the marks.
-bool IsDelimiter(char c, bool slashFree) {
-  static constexpr std::string_view kSet = " ,=()[]<>{}^~*/+-='!|&";
+// Every text a substitution reads is scanned character by character, so
+// the test is one look-up in a table made at compile time.
+constexpr std::array<bool, 256> MakeDelimiterTable() {
+  constexpr std::string_view kSet = " ,=()[]<>{}^~*/+-='!|&";
+  std::array<bool, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    table[static_cast<std::size_t>(i)] = c == kMarkOpen || c == kMarkClose ||
+                                         (char_class_detail::kTables.classes[i] & CC_BLANK) != 0 ||
+                                         (c != '\0' && kSet.find(c) != std::string_view::npos);
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kDelimiters = MakeDelimiterTable();
+
+inline bool IsDelimiter(char c, bool slashFree) {
   if (c == '/' && slashFree) return false;
-  return c == kMarkOpen || c == kMarkClose || IsBlankChar(c) ||
-         (c != '\0' && kSet.find(c) != std::string_view::npos);
+  return kDelimiters[static_cast<unsigned char>(c)];
 }
 
 std::string Trim(std::string_view text) { return std::string(str_trim_blanks(text)); }
