@@ -196,6 +196,12 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
     nextTemplate();
   };
 
+  // At a "[": the group starts with a keyword other than the text's token.
+  auto namesOtherGroup = [&](std::string_view x) {
+    return at + 1 < count && tmpl.tokens[at + 1].kind == TemplateTokens::kOther &&
+           !str_equal_nocase(tmpl.Text(at + 1), x);
+  };
+
   while (!stopped && at < count && !src.Token().empty()) {
     const std::string_view t = token();
     const TemplateTokens::Kind k = kind();
@@ -283,15 +289,16 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
       } else {
         return fail(11902, t, x);
       }
-    } else if (k == TemplateTokens::kOpen && at + 1 < count && tmpl.tokens[at + 1].kind == TemplateTokens::kOther &&
-               !str_equal_nocase(tmpl.Text(at + 1), x)) {
-      // An optional group whose keyword the text does not give: the same
-      // as entering it and skipping it, without the steps between.
-      const std::size_t stop = tmpl.tokens[at + 1].groupEnd;
-      const std::size_t before = stop < count ? tmpl.tokens[stop].directivesBefore : tmpl.directives;
-      out += before - tmpl.tokens[at + 1].directivesBefore;
-      at = stop;
-      nextTemplate();
+    } else if (k == TemplateTokens::kOpen && namesOtherGroup(x)) {
+      // Optional groups whose keywords the text does not give: the same as
+      // entering each and skipping it, without the steps between.
+      do {
+        const std::size_t stop = tmpl.tokens[at + 1].groupEnd;
+        const std::size_t before = stop < count ? tmpl.tokens[stop].directivesBefore : tmpl.directives;
+        out += before - tmpl.tokens[at + 1].directivesBefore;
+        at = stop;
+        nextTemplate();
+      } while (kind() == TemplateTokens::kOpen && namesOtherGroup(x));
     } else if (k == TemplateTokens::kOpen) {
       ++depth;
       readValue.push_back(false);
