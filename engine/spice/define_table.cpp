@@ -746,7 +746,13 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
     }
     const bool subcircuit = IsSubcircuitScope(row);
     const bool parentheses = AddParenthesesToDefine() && (flags & (kSubstMarks | kSubstParentheses));
-    DefineTableHooks hooks = Hooks();
+    // Copying the hooks costs more than many a text's whole scan, and only a
+    // name that is looked up needs them: fetched once, at the first such name.
+    std::optional<DefineTableHooks> fetchedHooks;
+    auto hooks = [&]() -> const DefineTableHooks& {
+      if (!fetchedHooks) fetchedHooks = Hooks();
+      return *fetchedHooks;
+    };
     int depth = startDepth;
     bool marks = false;
     std::size_t pos = 0;
@@ -785,7 +791,7 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
           return e && e->IsFunction();
         }();
         const bool namesParts = IsCircuitQuantityFunction(token) || IsNodeListFunction(token) ||
-                                (hooks.isMeasurementName && hooks.isMeasurementName(context, token));
+                                (hooks().isMeasurementName && hooks().isMeasurementName(context, token));
         if (namesParts && !userFunction) {
           const std::size_t end = CallEnd(out, after);
           pos = end == std::string::npos ? out.size() : end;
@@ -808,8 +814,8 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
       }
       if (depth > 0 && !noLibraryLoading && !libraryLoaded && context && context->instanceCount > 0) {
         libraryLoaded = 1;
-        if (hooks.loadLibraryDefinitions)
-          if (int rc = hooks.loadLibraryDefinitions(context, row)) {
+        if (hooks().loadLibraryDefinitions)
+          if (int rc = hooks().loadLibraryDefinitions(context, row)) {
             out.clear();
             return rc;
           }
@@ -873,8 +879,8 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
         end = close;
       } else {
         replacement = entry->value;
-        if (hooks.stepValue)
-          if (auto v = hooks.stepValue(context, token)) {
+        if (hooks().stepValue)
+          if (auto v = hooks().stepValue(context, token)) {
             char number[40];
             std::snprintf(number, sizeof number, "%.17g", *v);
             replacement = number;
