@@ -144,6 +144,26 @@ TEST_F(Definitions, WhereNamesAreReplaced) {
   EXPECT_EQ(Expand("2*X", 1, kSubstDropMarks), "2*1+2");
 }
 
+// Each delimiter of the scanner ends a name; any other character is part
+// of it, so the longer name is not found and the text stays.
+TEST_F(Definitions, EveryDelimiterEndsAName) {
+  ASSERT_EQ(Param("P", "2"), 0);
+  for (const char c : std::string_view(" \t,=<>^~*/+-'!|&")) {
+    const std::string text = std::string("{P") + c + "P}";
+    EXPECT_EQ(Expand(text), std::string("{2") + c + "2}") << static_cast<int>(c);
+  }
+  // The marks too; an evaluated text shows them as parentheses.
+  EXPECT_EQ(Expand("{P\x02P\x01P}"), "{2(2)2}");
+  for (const char c : std::string_view("#$:@?`\\\x7f\x80\xff")) {
+    const std::string text = std::string("{P") + c + "P}";
+    EXPECT_EQ(Expand(text), text) << static_cast<int>(c);
+  }
+  // With the slash-free set a slash joins the two names.
+  table.slashFree = 1;
+  EXPECT_EQ(Expand("{P/P}"), "{P/P}");
+  table.slashFree = 0;
+}
+
 TEST_F(Definitions, ScopesAndStepValues) {
   ASSERT_EQ(Define(".define G 1", 0), 0);
   ASSERT_EQ(Define(".define R 5"), 0);
