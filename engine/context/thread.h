@@ -132,7 +132,8 @@ class CTextSource {
   SubcktReaderState subcktReader;        // whole-text runs and the subcircuit instances they built
   std::vector<std::string> messageList;  // lines collected for one listing (duplicate part names)
   DrawingItem* probePart = nullptr;      // the special probe part of a running analysis
-  TemplateCursor templateCursors[2];     // template and text of ScanByTemplate
+  TemplateCursor templateText;           // the text ScanByTemplate reads
+  TemplateTokenCache templateTokens;     // the templates ScanByTemplate cut last
 };
 
 // The seven run counters the engine's solve, step, point, device-load,

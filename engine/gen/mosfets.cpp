@@ -24,6 +24,7 @@
 #include "engine/spice/part_kinds.h"
 #include "engine/spice/spice_fields.h"
 #include "engine/spice/template_scanner.h"
+#include "expr/eval/calculate_text.h"
 
 namespace orvx {
 namespace {
@@ -89,6 +90,11 @@ bool FindLetterValue(CThread& context, std::string_view text, char letter, doubl
     const std::string field(
         str_trim_blanks(std::string_view(rest).substr(0, static_cast<std::size_t>(length))));
     if (field.empty()) return false;
+    // A stepped width keeps its braces ({2U}): read without a compile.
+    if (double plain = 0; PlainNumberValue(field, &plain)) {
+      *value = plain;
+      return true;
+    }
     std::string error;
     const double v = EvaluateTextWithResult(field.c_str(), &error, &context, 0);
     if (!error.empty()) return false;

@@ -1,6 +1,7 @@
 #include "engine/spice/define_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -47,11 +48,24 @@ bool IsIdentChar(char c) { return HasClass(c, CC_IDENT); }
 bool IsBlankChar(char c) { return HasClass(c, CC_BLANK); }
 
 // The delimiters of the scanner: the context's set, blanks and the marks.
-bool IsDelimiter(char c, bool slashFree) {
-  static constexpr std::string_view kSet = " ,=()[]<>{}^~*/+-='!|&";
+// Every text a substitution reads is scanned character by character, so
+// the test is one look-up in a table made at compile time.
+constexpr std::array<bool, 256> MakeDelimiterTable() {
+  constexpr std::string_view kSet = " ,=()[]<>{}^~*/+-='!|&";
+  std::array<bool, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    table[static_cast<std::size_t>(i)] = c == kMarkOpen || c == kMarkClose ||
+                                         (char_class_detail::kTables.classes[i] & CC_BLANK) != 0 ||
+                                         (c != '\0' && kSet.find(c) != std::string_view::npos);
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kDelimiters = MakeDelimiterTable();
+
+inline bool IsDelimiter(char c, bool slashFree) {
   if (c == '/' && slashFree) return false;
-  return c == kMarkOpen || c == kMarkClose || IsBlankChar(c) ||
-         (c != '\0' && kSet.find(c) != std::string_view::npos);
+  return kDelimiters[static_cast<unsigned char>(c)];
 }
 
 std::string Trim(std::string_view text) { return std::string(str_trim_blanks(text)); }
@@ -732,7 +746,13 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
     }
     const bool subcircuit = IsSubcircuitScope(row);
     const bool parentheses = AddParenthesesToDefine() && (flags & (kSubstMarks | kSubstParentheses));
-    DefineTableHooks hooks = Hooks();
+    // Copying the hooks costs more than many a text's whole scan, and only a
+    // name that is looked up needs them: fetched once, at the first such name.
+    std::optional<DefineTableHooks> fetchedHooks;
+    auto hooks = [&]() -> const DefineTableHooks& {
+      if (!fetchedHooks) fetchedHooks = Hooks();
+      return *fetchedHooks;
+    };
     int depth = startDepth;
     bool marks = false;
     std::size_t pos = 0;
@@ -771,7 +791,7 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
           return e && e->IsFunction();
         }();
         const bool namesParts = IsCircuitQuantityFunction(token) || IsNodeListFunction(token) ||
-                                (hooks.isMeasurementName && hooks.isMeasurementName(context, token));
+                                (hooks().isMeasurementName && hooks().isMeasurementName(context, token));
         if (namesParts && !userFunction) {
           const std::size_t end = CallEnd(out, after);
           pos = end == std::string::npos ? out.size() : end;
@@ -794,8 +814,8 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
       }
       if (depth > 0 && !noLibraryLoading && !libraryLoaded && context && context->instanceCount > 0) {
         libraryLoaded = 1;
-        if (hooks.loadLibraryDefinitions)
-          if (int rc = hooks.loadLibraryDefinitions(context, row)) {
+        if (hooks().loadLibraryDefinitions)
+          if (int rc = hooks().loadLibraryDefinitions(context, row)) {
             out.clear();
             return rc;
           }
@@ -859,8 +879,8 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
         end = close;
       } else {
         replacement = entry->value;
-        if (hooks.stepValue)
-          if (auto v = hooks.stepValue(context, token)) {
+        if (hooks().stepValue)
+          if (auto v = hooks().stepValue(context, token)) {
             char number[40];
             std::snprintf(number, sizeof number, "%.17g", *v);
             replacement = number;

@@ -32,6 +32,7 @@ std::string_view TemplateCursor::Step(CThread* context, std::size_t position, in
   if (actions & kPeek)
     return std::string_view(text).substr(std::min(end, text.size()), end < text.size() ? 1 : 0);
   if (!(actions & kNext)) return Token();
+  field = false;
   std::size_t p = end;
   while (p < text.size() && HasClass(text[p], CC_BLANK)) ++p;
   start = end = p;
@@ -50,6 +51,7 @@ std::string_view TemplateCursor::Step(CThread* context, std::size_t position, in
     const int length =
         GetNextField(context, text.c_str() + p, 0, nullptr, 0, kFieldExpression | kFieldNoTrailing);
     end = p + static_cast<std::size_t>(std::max(length, 1));
+    field = true;
   } else {
     while (end < text.size() && text[end] != ' ' &&
            std::string_view(",=()[]<>%").find(text[end]) == std::string_view::npos)
@@ -60,36 +62,87 @@ std::string_view TemplateCursor::Step(CThread* context, std::size_t position, in
   return Token();
 }
 
-namespace {
-
-// Skips the rest of the optional group whose "[" was already passed: the
-// template moves after its "]" and outputs advances once for every
-// directive inside.
-void SkipTemplateGroup(CThread* context, TemplateCursor& cursor, std::size_t& outputs) {
-  int depth = 1;
-  for (std::string_view t = cursor.Token(); !t.empty() && depth > 0;
-       t = cursor.Step(context, 0, TemplateCursor::kNext)) {
-    if (t == "[") ++depth;
-    if (t == "]") --depth;
-    if (IsDirective(t) && t != "%*") ++outputs;
-    if (depth == 0) break;
+void TemplateTokens::Cut(std::string_view pattern) {
+  text.assign(pattern.substr(0, std::min(pattern.size(), kTemplateBufferSize - 1)));
+  tokens.clear();
+  TemplateCursor cursor;
+  cursor.text = text;
+  std::vector<std::size_t> open;
+  std::vector<std::size_t> close;  // of each token that is "[": its "]", or none
+  std::uint16_t count = 0;
+  for (std::string_view t = cursor.Step(nullptr, 0, TemplateCursor::kSet | TemplateCursor::kNext); !t.empty();
+       t = cursor.Step(nullptr, 0, TemplateCursor::kNext)) {
+    Token token;
+    token.start = static_cast<std::uint16_t>(cursor.start);
+    token.end = static_cast<std::uint16_t>(cursor.end);
+    token.directivesBefore = count;
+    if (t == "%*")
+      token.kind = kSkipDirective;
+    else if (IsDirective(t))
+      token.kind = kDirective, ++count;
+    else if (t == ",")
+      token.kind = kComma;
+    else if (t == "=")
+      token.kind = kEquals;
+    else if (t == "[")
+      token.kind = kOpen, open.push_back(tokens.size());
+    else if (t == "]")
+      token.kind = kClose;
+    else if (t == "<")
+      token.kind = kRepeat;
+    else if (t == ">")
+      token.kind = kRepeatEnd;
+    close.push_back(std::string::npos);
+    if (token.kind == kClose && !open.empty()) {
+      close[open.back()] = tokens.size();
+      open.pop_back();
+    }
+    tokens.push_back(token);
+  }
+  directives = count;
+  // A skip counts "[" and "]" from its first token until the count falls
+  // to zero: at a "]", or past the "]" of a nested group.
+  const std::size_t n = tokens.size();
+  std::vector<std::uint16_t> endFrom(n + 1, static_cast<std::uint16_t>(n));
+  for (std::size_t i = n; i-- > 0;) {
+    if (tokens[i].kind == kClose)
+      endFrom[i] = static_cast<std::uint16_t>(i);
+    else if (tokens[i].kind == kOpen)
+      endFrom[i] = close[i] == std::string::npos ? static_cast<std::uint16_t>(n) : endFrom[close[i] + 1];
+    else
+      endFrom[i] = endFrom[i + 1];
+    tokens[i].groupEnd = endFrom[i];
   }
 }
 
-}  // namespace
+const TemplateTokens& TemplateTokenCache::Get(std::string_view pattern) {
+  const std::string_view cut = pattern.substr(0, std::min(pattern.size(), kTemplateBufferSize - 1));
+  for (std::size_t i = 0; i < used_; ++i)
+    if (slots_[i].text == cut) return slots_[i];
+  TemplateTokens& slot = slots_[used_ < kSlots ? used_++ : next_++ % kSlots];
+  slot.Cut(cut);
+  return slot;
+}
 
 int ScanByTemplate(CThread* context, const char* text, const char* pattern, DrawingItem* part,
                    std::span<void* const> outputs) {
   if (!text || !*text) return 0;
-  TemplateCursor localTemplate, localText;
-  TemplateCursor& tmpl = context ? context->templateCursors[0] : localTemplate;
-  TemplateCursor& src = context ? context->templateCursors[1] : localText;
-  tmpl.text.assign(pattern ? pattern : "", 0, kTemplateBufferSize - 1);
-  tmpl.isText = false;
+  TemplateCursor localText;
+  TemplateTokens localTemplate;
+  TemplateCursor& src = context ? context->templateText : localText;
+  const std::string_view patternText = pattern ? pattern : "";
+  if (!context) localTemplate.Cut(patternText);
+  const TemplateTokens& tmpl = context ? context->templateTokens.Get(patternText) : localTemplate;
+  const std::size_t count = tmpl.tokens.size();
   src.text = text;
   src.isText = true;
-  tmpl.Step(context, 0, TemplateCursor::kSet | TemplateCursor::kNext);
   src.Step(context, 0, TemplateCursor::kSet | TemplateCursor::kNext);
+
+  // The template's current token, its text and kind; past the last one the
+  // text is empty.
+  std::size_t at = 0;
+  auto token = [&]() { return tmpl.Text(at); };
+  auto kind = [&]() { return at < count ? tmpl.tokens[at].kind : TemplateTokens::kOther; };
 
   auto fail = [&](int message, std::string_view a, std::string_view b = {}) {
     const std::string first(a), second(b);
@@ -101,7 +154,7 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
   };
 
   std::size_t out = 0;
-  std::string previous;
+  std::string_view previous;
   int depth = 0;
   std::vector<bool> readValue(1, false);
   bool inRepeat = false;
@@ -117,42 +170,59 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
       idleRestarts = 0;
     }
     textAtRestart = src.start;
-    tmpl.Step(context, repeatTemplate, TemplateCursor::kSet | TemplateCursor::kNext);
+    at = repeatTemplate;
     out = repeatOutput;
     depth = repeatDepth;
     readValue.assign(static_cast<std::size_t>(depth) + 1, false);
     previous = "<";
   };
   auto nextTemplate = [&]() {
-    previous = std::string(tmpl.Token());
-    tmpl.Step(context, 0, TemplateCursor::kNext);
+    previous = token();
+    if (at < count) ++at;
   };
   auto output = [&]() -> void* { return out < outputs.size() ? outputs[out] : nullptr; };
+  // Skips the rest of the optional group whose "[" was already passed: the
+  // template moves after its "]" and outputs advances once for every
+  // directive inside.
   auto skipGroup = [&]() {
-    SkipTemplateGroup(context, tmpl, out);
+    if (at < count) {
+      const std::size_t stop = tmpl.tokens[at].groupEnd;
+      const std::size_t before = stop < count ? tmpl.tokens[stop].directivesBefore : tmpl.directives;
+      out += before - tmpl.tokens[at].directivesBefore;
+      at = stop;
+    }
     --depth;
     readValue.resize(static_cast<std::size_t>(depth) + 1);
     nextTemplate();
   };
 
-  while (!stopped && !tmpl.Token().empty() && !src.Token().empty()) {
-    const std::string t(tmpl.Token());
+  // At a "[": the group starts with a keyword other than the text's token.
+  auto namesOtherGroup = [&](std::string_view x) {
+    return at + 1 < count && tmpl.tokens[at + 1].kind == TemplateTokens::kOther &&
+           !str_equal_nocase(tmpl.Text(at + 1), x);
+  };
+
+  while (!stopped && at < count && !src.Token().empty()) {
+    const std::string_view t = token();
+    const TemplateTokens::Kind k = kind();
     const std::string_view x = src.Token();
-    if (t == "%*") {
+    if (k == TemplateTokens::kSkipDirective) {
       src.Step(context, 0, TemplateCursor::kNext);
       nextTemplate();
-    } else if (IsDirective(t)) {
+    } else if (k == TemplateTokens::kDirective) {
       if (IsWord(x) && previous != "=" && previous != ",") {
         ++out;  // the value is absent
         nextTemplate();
         continue;
       }
       // The value is a whole SPICE field, such as X*2 or -1, not only the
-      // token the cursor cut.
-      const int length = GetNextField(context, src.text.c_str() + src.start, 0, nullptr, 0,
-                                      kFieldExpression | kFieldNoTrailing);
-      src.end = std::max(
-          src.end, std::min(src.text.size(), src.start + static_cast<std::size_t>(std::max(length, 0))));
+      // token the cursor cut (a token cut as a field already is one).
+      if (!src.field) {
+        const int length = GetNextField(context, src.text.c_str() + src.start, 0, nullptr, 0,
+                                        kFieldExpression | kFieldNoTrailing);
+        src.end = std::max(
+            src.end, std::min(src.text.size(), src.start + static_cast<std::size_t>(std::max(length, 0))));
+      }
       const std::string field(src.Token());
       std::string value = field;
       if (CDefineTable* table = context ? context->definitions : nullptr) {
@@ -207,7 +277,7 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
       readValue[static_cast<std::size_t>(depth)] = true;
       src.Step(context, 0, TemplateCursor::kNext);
       nextTemplate();
-    } else if (t == "," || t == "=") {
+    } else if (k == TemplateTokens::kComma || k == TemplateTokens::kEquals) {
       if (x == t) {
         src.Step(context, 0, TemplateCursor::kNext);
         nextTemplate();
@@ -219,11 +289,21 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
       } else {
         return fail(11902, t, x);
       }
-    } else if (t == "[") {
+    } else if (k == TemplateTokens::kOpen && namesOtherGroup(x)) {
+      // Optional groups whose keywords the text does not give: the same as
+      // entering each and skipping it, without the steps between.
+      do {
+        const std::size_t stop = tmpl.tokens[at + 1].groupEnd;
+        const std::size_t before = stop < count ? tmpl.tokens[stop].directivesBefore : tmpl.directives;
+        out += before - tmpl.tokens[at + 1].directivesBefore;
+        at = stop;
+        nextTemplate();
+      } while (kind() == TemplateTokens::kOpen && namesOtherGroup(x));
+    } else if (k == TemplateTokens::kOpen) {
       ++depth;
       readValue.push_back(false);
       nextTemplate();
-    } else if (t == "]") {
+    } else if (k == TemplateTokens::kClose) {
       const bool read = readValue[static_cast<std::size_t>(depth)];
       if (read && inRepeat && depth == repeatDepth + 1) {
         restart();
@@ -235,20 +315,21 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
         if (read) readValue[static_cast<std::size_t>(depth)] = true;
       }
       nextTemplate();
-    } else if (t == "<") {
+    } else if (k == TemplateTokens::kRepeat) {
       inRepeat = true;
       repeatDepth = depth;
-      repeatTemplate = tmpl.end;
+      repeatTemplate = at + 1;
       repeatOutput = out;
       nextTemplate();
-    } else if (t == ">") {
+    } else if (k == TemplateTokens::kRepeatEnd) {
       inRepeat = false;
       nextTemplate();
     } else if (str_equal_nocase(t, x)) {
       src.Step(context, 0, TemplateCursor::kNext);
-      const std::size_t after = tmpl.end;
+      const std::size_t after = tmpl.tokens[at].end;
       nextTemplate();
-      if (after == tmpl.start && IsDirective(tmpl.Token()) && tmpl.Token() != "%*") {
+      // A keyword joined to its directive ("OFF%d") is a flag.
+      if (kind() == TemplateTokens::kDirective && tmpl.tokens[at].start == after) {
         if (void* target = output()) *static_cast<int*>(target) = 1;
         ++out;
         readValue[static_cast<std::size_t>(depth)] = true;
@@ -266,19 +347,19 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
   }
   if (!src.Token().empty() && !stopped) return fail(11904, std::string_view(src.text).substr(src.start));
   // What is left of the template must be optional.
-  while (!tmpl.Token().empty()) {
-    const std::string t(tmpl.Token());
-    if (t == "[") {
+  while (at < count) {
+    const TemplateTokens::Kind k = kind();
+    if (k == TemplateTokens::kOpen) {
       ++depth;
       nextTemplate();
       skipGroup();
-    } else if (t == "]" || t == "<" || t == ">") {
-      if (t == "]" && depth > 0) --depth;
+    } else if (k == TemplateTokens::kClose || k == TemplateTokens::kRepeat || k == TemplateTokens::kRepeatEnd) {
+      if (k == TemplateTokens::kClose && depth > 0) --depth;
       nextTemplate();
     } else if (depth > 0 && inRepeat && depth <= repeatDepth) {
       nextTemplate();
     } else {
-      return fail(11900, t);
+      return fail(11900, token());
     }
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,6 +142,26 @@ TEST_F(Definitions, WhereNamesAreReplaced) {
   EXPECT_EQ(Expand("2*X"), "2*(1+2)");
   EXPECT_EQ(Expand("X"), "1+2");
   EXPECT_EQ(Expand("2*X", 1, kSubstDropMarks), "2*1+2");
+}
+
+// Each delimiter of the scanner ends a name; any other character is part
+// of it, so the longer name is not found and the text stays.
+TEST_F(Definitions, EveryDelimiterEndsAName) {
+  ASSERT_EQ(Param("P", "2"), 0);
+  for (const char c : std::string_view(" \t,=<>^~*/+-'!|&")) {
+    const std::string text = std::string("{P") + c + "P}";
+    EXPECT_EQ(Expand(text), std::string("{2") + c + "2}") << static_cast<int>(c);
+  }
+  // The marks too; an evaluated text shows them as parentheses.
+  EXPECT_EQ(Expand("{P\x02P\x01P}"), "{2(2)2}");
+  for (const char c : std::string_view("#$:@?`\\\x7f\x80\xff")) {
+    const std::string text = std::string("{P") + c + "P}";
+    EXPECT_EQ(Expand(text), text) << static_cast<int>(c);
+  }
+  // With the slash-free set a slash joins the two names.
+  table.slashFree = 1;
+  EXPECT_EQ(Expand("{P/P}"), "{P/P}");
+  table.slashFree = 0;
 }
 
 TEST_F(Definitions, ScopesAndStepValues) {
@@ -569,6 +590,67 @@ TEST_F(Definitions, ValueTemplates) {
   EXPECT_DOUBLE_EQ(t.value, 150);
   EXPECT_DOUBLE_EQ(area.value, -1.5);
   context.definitions = nullptr;
+}
+
+// The MOS template: a run of optional groups the text may leave out, in
+// any order, and a nested repeat at the end. Whatever the text skips, each
+// value must land in the output of its own directive.
+TEST_F(Definitions, SkippedGroupsKeepEachValueInItsOwnOutput) {
+  constexpr const char* kMos =
+      "<[M=%g][L=%t][W=%t][AD=%t][AS=%t][PD=%t][PS=%t][NRD=%t][NRS=%t][NRB=%g][NRG=%g][OFF%d][TEMP=%t]"
+      "[IC=%t[,%t[,%t]]]>";
+  constexpr const char* kNames[] = {"M",   "L",   "W",   "AD",  "AS",   "PD",  "PS",  "NRD",
+                                    "NRS", "NRB", "NRG", "OFF", "TEMP", "IC1", "IC2", "IC3"};
+  // What the scan wrote, in directive order: "NAME=value" for every output
+  // given (a double or int output counts as given once it leaves -7).
+  auto scan = [&](const char* text, int* rc) {
+    double m = -7, nrb = -7, nrg = -7;
+    int off = -7;
+    GivenValue g[12];
+    *rc = ScanByTemplate(&context, text, kMos, nullptr,
+                         {&m, &g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &nrb, &nrg, &off, &g[8],
+                          &g[9], &g[10], &g[11]});
+    const double plain[] = {m, nrb, nrg, static_cast<double>(off)};
+    const int plainAt[] = {0, 9, 10, 11};
+    std::string out;
+    for (int i = 0, next = 0, plainNext = 0; i < 16; ++i) {
+      double value = 0;
+      bool given = false;
+      if (plainNext < 4 && plainAt[plainNext] == i) {
+        value = plain[plainNext++];
+        given = value != -7;
+      } else {
+        given = g[next].given != 0;
+        value = g[next++].value;
+      }
+      if (!given) continue;
+      char number[32];
+      std::snprintf(number, sizeof number, "%g", value);
+      out += std::string(out.empty() ? "" : " ") + kNames[i] + "=" + number;
+    }
+    return out;
+  };
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"L=1U W={2U} AD=4P AS=4P PD=6U PS=6U", "L=1e-06 W=2e-06 AD=4e-12 AS=4e-12 PD=6e-06 PS=6e-06"},
+      {"OFF", "OFF=1"},
+      {"IC=1,2,3", "IC1=1 IC2=2 IC3=3"},
+      {"ic=4", "IC1=4"},
+      {"TEMP=50 M=2", "M=2 TEMP=50"},
+      {"IC=1,2 NRG=3 off nrd=5", "NRD=5 NRG=3 OFF=1 IC1=1 IC2=2"},
+      {"PS=1U W=2U NRB=4 L=3U", "L=3e-06 W=2e-06 PS=1e-06 NRB=4"},
+  };
+  for (const auto& c : cases) {
+    int rc = -1;
+    EXPECT_EQ(scan(c.text, &rc), c.expected) << c.text;
+    EXPECT_EQ(rc, 0) << c.text;
+  }
+  int rc = 0;
+  scan("W=1U XYZ=1", &rc);
+  EXPECT_EQ(rc, kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "XYZ")) << LastError();
 }
 
 // Random statements, texts and templates over the characters the readers
