@@ -2447,7 +2447,7 @@ bool SparseMatrix::AllocateCompact(std::size_t entries, std::size_t upper, int w
 // say where it went). 1 when done; 0 when not taken (the arrays disagree
 // with the records, or no memory to grow the block or move rows), with
 // nothing changed; -1 without memory (the block is freed, the lists are
-// linked).
+// linked). Both 1 and -1 give the line index back (lineIndex is null).
 int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
   const int n = size;
   SparseLineIndex* x = lineIndex;
@@ -2554,6 +2554,13 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
       e->col = c;
     }
   }
+  // Nothing reads the lines from here on: they go back before the block
+  // grows to the factors' size, which would else be taken on top of them
+  // at the ordering's peak.
+  FreeLineIndex(x);
+  lineIndex = nullptr;
+  std::free(moved);
+  freeMoved.block = nullptr;
   FreeCompact();
   const CompactLayout l = LayOutCompact(n, count, upper, width);
   void* grown = MyRealloc(block, l.total);

@@ -5,6 +5,7 @@
 // frequency point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/errors/result_codes.h"
@@ -20,6 +21,7 @@ struct SparseSlot;
 struct SparseSearchMemo;
 struct SparseTieRun;
 struct SparseCandidate;
+struct SparsePacked;
 
 // The values of a simulation context that a matrix reads. The engine fills
 // them before it creates or factors a matrix.
@@ -233,6 +235,21 @@ struct SparseMatrix {
   static int Error(const SparseMatrix* matrix) { return matrix ? matrix->error : kErrOutOfMemory; }
   static void Destroy(SparseMatrix* matrix);
   void Grow(int newSize);
+
+  // An ordered matrix kept in a few bytes per entry while it is not in use:
+  // its records' positions, pivot order and column modes, not its values.
+  // The matrix Unpack makes of it again refactors and solves exactly as the
+  // packed one would have after the same loads (its values read zero until
+  // loaded). handles are the caller's value handles (&record->re; others,
+  // such as the caller's own ground sinks, are left as they are): Unpack
+  // points them at the new records. Pack gives null, the matrix unchanged,
+  // when the matrix is not ordered or there is no memory; Unpack gives null
+  // and sets *code when it fails.
+  static SparsePacked* Pack(SparseMatrix* m, double* const* handles, std::size_t count);
+  static SparseMatrix* Unpack(const SparsePacked* packed, double** handles, std::size_t count, int* code);
+  static void FreePacked(SparsePacked* packed);
+  // Records handed out by both pools.
+  std::int64_t RecordCount() const;
 
   // Ordering and factorisation.
   int Factor();

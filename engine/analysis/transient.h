@@ -43,6 +43,9 @@ struct TransientPreferences {
   int excessiveTimeRangeWarning = 1;
   int progressBar = 1;
   int suppressOptionWriting = 0;
+  // The DC matrix is packed over the time integration from this many
+  // records (elements and fill-ins) on.
+  std::int64_t packedDCMatrixRecords = std::int64_t{1} << 16;
 };
 TransientPreferences& TransientPrefs();
 

@@ -674,7 +674,7 @@ int TransientThread(CThread& t) {
         // phases, then the start from zero initial conditions.
         if (!s.dcReordered) {
           s.dcReordered = 1;
-          FreeMatrixAndElements(&t.dcMatrix[0], &t.elementHandles);
+          t.FreeDCMatrix();
         }
         ++s.phaseCounter;
         if (g_prefs.convergenceAssist && s.phaseCounter < 3) {
@@ -735,6 +735,9 @@ int TransientThread(CThread& t) {
       if (s.operatingPointOnly) break;
 
       // ---- the time integration
+      // A large DC matrix is not read again unless the case restarts: packed,
+      // its memory goes to the transient matrix's ordering.
+      t.PackDCMatrix(g_prefs.packedDCMatrixRecords);
       if ((code = PrepareTransientMatrix(t, t.options.REFACTOR != 0)) != 0) {
         s.caseFailed = 1;
         return t.resultCode = code;

@@ -91,6 +91,8 @@ CThread::~CThread() {
     MatrixDestroy(pair[1]);
     pair[0] = pair[1] = nullptr;
   }
+  SparseMatrix::FreePacked(dcMatrixPacked);
+  dcMatrixPacked = nullptr;
   elementHandles.clear();
   solution.clear();
   previousSolution.clear();

@@ -392,6 +392,10 @@ class CThread : public CPointStore,
   SparseMatrix* dcMatrix[2] = {};
   SparseMatrix* transientMatrix[2] = {};
   std::vector<double*> elementHandles;
+  // While the time integration runs, a large DC matrix is kept packed
+  // (dcMatrix[0] null): a restart at T=0 solves the operating point again
+  // in the same pivot order, on the matrix made again from it.
+  SparsePacked* dcMatrixPacked = nullptr;
   std::size_t elementCursor = 0;
   std::size_t vectorBytes = 0;
   std::int32_t equationCount = 0;
@@ -635,6 +639,13 @@ class CThread : public CPointStore,
   int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e);
   bool ShuntsWanted() const;
   void FreeAnalysisMatrices();
+  // The DC matrix and its handles given up (packed or not).
+  void FreeDCMatrix();
+  // Packs the DC matrix when it holds at least minRecords records; its
+  // handles wait in elementHandles for the matrix made again.
+  void PackDCMatrix(std::int64_t minRecords);
+  // The packed DC matrix made again (nothing to do when none is packed).
+  int UnpackDCMatrix();
   void ClearPowerTotals();
   void BuildActiveFamilies();
   void DefaultFrequencySteps();

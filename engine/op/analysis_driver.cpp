@@ -79,8 +79,10 @@ int PrepareStartingPoint(CThread& context) {
 }
 
 int SelectDCMatrix(CThread& context, int rebuild) {
+  if (!rebuild)
+    if (int code = context.UnpackDCMatrix()) return code;
   if (rebuild || !context.dcMatrix[0]) {
-    FreeMatrixAndElements(&context.dcMatrix[0], &context.elementHandles);
+    context.FreeDCMatrix();
     context.RunMessage(kRunMsgStatus, "Preparing the DC analysis matrix.\n");
     if (int code = context.SetUp(0, &context.dcMatrix[0], &context.elementHandles)) return code;
   } else {

@@ -31,8 +31,40 @@ void FreeMatrixAndElements(SparseMatrix** holder, std::vector<double*>* list) {
   if (list) list->clear();
 }
 
-void CThread::FreeAnalysisMatrices() {
+void CThread::FreeDCMatrix() {
   FreeMatrixAndElements(&dcMatrix[0], &elementHandles);
+  SparseMatrix::FreePacked(dcMatrixPacked);
+  dcMatrixPacked = nullptr;
+}
+
+void CThread::PackDCMatrix(std::int64_t minRecords) {
+  SparseMatrix* m = dcMatrix[0];
+  if (!m || dcMatrixPacked || m->RecordCount() < minRecords) return;
+  // Without memory for the packed record the matrix simply stays.
+  dcMatrixPacked = SparseMatrix::Pack(m, elementHandles.data(), elementHandles.size());
+  if (!dcMatrixPacked) return;
+  MatrixDestroy(m);
+  dcMatrix[0] = nullptr;
+  if (matrixHolder == &dcMatrix[0]) matrixReady = 0;
+}
+
+int CThread::UnpackDCMatrix() {
+  if (!dcMatrixPacked) return 0;
+  if (dcMatrix[0]) {  // cannot be both: the packed one is stale
+    SparseMatrix::FreePacked(dcMatrixPacked);
+    dcMatrixPacked = nullptr;
+    return 0;
+  }
+  int code = 0;
+  dcMatrix[0] = SparseMatrix::Unpack(dcMatrixPacked, elementHandles.data(), elementHandles.size(), &code);
+  if (!dcMatrix[0]) return code ? code : kErrOutOfMemory;
+  SparseMatrix::FreePacked(dcMatrixPacked);
+  dcMatrixPacked = nullptr;
+  return 0;
+}
+
+void CThread::FreeAnalysisMatrices() {
+  FreeDCMatrix();
   FreeMatrixAndElements(&transientMatrix[0], &transientElementHandles);
   matrixReady = 0;
 }
@@ -136,6 +168,8 @@ int CThread::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>*
     }
     ResizeSolveVectors();
 
+    if (holder == &dcMatrix[0])
+      if (int code = UnpackDCMatrix()) return code;
     if (!*holder) {
       matrixContext.equationCount = EquationCount();
       if (options.PIVREL > 0) matrixContext.PIVREL = options.PIVREL;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -889,6 +890,46 @@ TEST_F(TransientTest, TimeStepTooSmallRestartsOnceThenEndsTheCase) {
   ASSERT_FALSE(points.empty());
   EXPECT_LT(points.back().time, 0.51e-3);
   EXPECT_GT(points.back().time, 0.49e-3);
+}
+
+// The DC matrix packed over the time integration is made again for the
+// restart's operating point: the run's points are bit for bit those of a
+// run that kept it whole.
+TEST_F(TransientTest, RestartSolvesTheOperatingPointOnTheDcMatrixMadeAgain) {
+  static bool packedInTime;
+  static int unpackedOperatingPoints;
+  SolveHooks().newtonStarts = [](CThread& c) {
+    const bool fail = c.analysisMode == kModeTransient && c.time > 0.5e-3;
+    for (CDevice* d = c.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d))
+      static_cast<TestConductance*>(d)->stubborn = fail;
+    if (c.analysisMode == kModeTransient && c.dcMatrixPacked && !c.dcMatrix[0]) packedInTime = true;
+    if (c.analysisMode != kModeTransient && c.dcMatrix[0] && !c.dcMatrixPacked) ++unpackedOperatingPoints;
+  };
+  const SimulatorOptions options = t.options;
+  std::vector<Point> kept;
+  for (const std::int64_t fromRecords : {std::int64_t{1} << 40, std::int64_t{0}}) {
+    t.FreeAnalysisMatrices();
+    t.options = options;
+    points.clear();
+    t.textOutput.clear();
+    packedInTime = false;
+    unpackedOperatingPoints = 0;
+    TransientPrefs().packedDCMatrixRecords = fromRecords;
+    EXPECT_EQ(Transient(doc), kErrAlreadyReported);
+    EXPECT_NE(t.textOutput.find("Restarting at T=0."), std::string::npos);
+    EXPECT_EQ(packedInTime, fromRecords == 0);
+    EXPECT_GT(unpackedOperatingPoints, 1);  // the first and the restart's
+    ASSERT_FALSE(points.empty());
+    if (kept.empty()) {
+      kept = points;
+      continue;
+    }
+    ASSERT_EQ(points.size(), kept.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&points[i].time, &kept[i].time, sizeof(double)), 0) << i;
+      EXPECT_EQ(std::memcmp(&points[i].value, &kept[i].value, sizeof(double)), 0) << i;
+    }
+  }
 }
 
 TEST_F(TransientTest, EachCaseGetsItsSteppedValuesAndTemperature) {
