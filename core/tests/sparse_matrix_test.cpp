@@ -803,6 +803,86 @@ TEST(SparseMatrix, DirectAndIndirectColumnsAgree) {
   EXPECT_LE(RelativeDifference(std::vector<double>(x.begin() + 1, x.end()), expected), 1e-14);
 }
 
+// The refactorisation by its stored addresses against the one by tables
+// (forced by refusing the addresses), on the same loaded values: factors,
+// row copies, plain marks and solution bit for bit the same, with tiny and
+// zero values and signed zeros on the magnitude tests' edges, in direct and
+// indirect columns. After an ordering of its own (fill-ins stripped, a
+// different pivot order), the addresses are made again for the new structure.
+TEST(SparseMatrix, ScheduledRefactorisationMatchesTheTablesBitForBit) {
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  const double edges[] = {0.0, -0.0, 1e-100, -1e-100, 1e-120, 1e-60, -1e-40, 1e60};
+  const int n = 30;
+  std::vector<std::pair<int, int>> positions;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (i == j || rng() % 100 < 5 || (i + j == n + 1 && i % 3 == 0) || (j == 2 && i % 2 == 0) ||
+          (i == 2 && j % 2 == 0))
+        positions.push_back({i, j});
+  auto stampsFor = [&](bool withEdges, double dominance) {
+    std::vector<Stamp> stamps;
+    for (auto [i, j] : positions) {
+      double v = i == j ? dominance * (i % 2 ? 1 : -1) * (5 + i) : value(rng);
+      if (withEdges && i != j && rng() % 4 == 0) v = edges[rng() % std::size(edges)];
+      stamps.push_back({i, j, v});
+    }
+    return stamps;
+  };
+  auto bits = [](const double* from, std::size_t count) {
+    return std::vector<std::uint64_t>(reinterpret_cast<const std::uint64_t*>(from),
+                                      reinterpret_cast<const std::uint64_t*>(from) + count);
+  };
+  std::vector<double> rhs(n + 1);
+  for (int i = 1; i <= n; ++i) rhs[i] = value(rng);
+
+  Matrix a;
+  a.Load(stampsFor(false, 1));
+  ASSERT_EQ(a->Factor(), 0);
+  int direct = 0;  // columns of each mode, over both orderings
+  int columns = 0;
+  for (int ordering = 0; ordering < 2; ++ordering) {
+    if (ordering == 1) {
+      // Small diagonals make the new ordering pivot elsewhere.
+      const std::vector<int> before(a->intToExtCol + 1, a->intToExtCol + n + 1);
+      a->StripFillins();
+      a.Reload(stampsFor(false, 1e-3));
+      ASSERT_EQ(a->Factor(), 0);
+      ASSERT_EQ(a->needsOrdering, 0);
+      ASSERT_NE(std::vector<int>(a->intToExtCol + 1, a->intToExtCol + n + 1), before);
+    }
+    for (int k = 1; k <= n; ++k) direct += a->doRealDirect[k];
+    columns += n;
+    for (int load = 0; load < 6; ++load) {
+      const std::vector<Stamp> stamps = stampsFor(load > 0, ordering ? 1e-3 : 1);
+      a.Reload(stamps);
+      ASSERT_EQ(a->Factor(), 0);
+      ASSERT_EQ(a->scheduleState, 1) << "ordering " << ordering;
+      const std::size_t entries = static_cast<std::size_t>(a->colStart[n + 1]);
+      const std::size_t upper = static_cast<std::size_t>(a->rowStart[n + 1]);
+      const auto factors = bits(a->colValues, entries);
+      const auto rows = bits(a->rowValues, upper);
+      const std::vector<std::uint8_t> lower(a->lowerPlain, a->lowerPlain + n + 2);
+      const std::vector<std::uint8_t> upperMarks(a->upperPlain, a->upperPlain + n + 2);
+      const std::vector<double> x = a.Solve(rhs);
+
+      a.Reload(stamps);
+      a->scheduleState = -1;  // the tables' way
+      ASSERT_EQ(a->Factor(), 0);
+      EXPECT_EQ(bits(a->colValues, entries), factors) << "ordering " << ordering << " load " << load;
+      EXPECT_EQ(bits(a->rowValues, upper), rows);
+      EXPECT_EQ(std::vector<std::uint8_t>(a->lowerPlain, a->lowerPlain + n + 2), lower);
+      EXPECT_EQ(std::vector<std::uint8_t>(a->upperPlain, a->upperPlain + n + 2), upperMarks);
+      const std::vector<double> y = a.Solve(rhs);
+      EXPECT_EQ(bits(y.data(), y.size()), bits(x.data(), x.size()));
+      a->scheduleState = 1;  // the addresses are kept meanwhile
+    }
+  }
+  EXPECT_GT(direct, 0);
+  EXPECT_LT(direct, columns);
+  std::feclearexcept(FE_ALL_EXCEPT);  // the edge values underflow and overflow on the way
+}
+
 TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   for (int failAfter = 0; failAfter < 12; ++failAfter) {
     MatrixContext context;
