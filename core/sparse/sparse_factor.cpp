@@ -2987,7 +2987,8 @@ bool SparseMatrix::MakeSchedule() {
   const std::size_t entries = static_cast<std::size_t>(start[n + 1]);
   if (upper != static_cast<std::size_t>(rowStart[n + 1]) || updates > kScheduledUpdatesPerEntry * entries)
     return false;
-  auto* block = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(upper + updates, 1) * sizeof(std::int32_t)));
+  auto* block =
+      static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(upper + updates, 1) * sizeof(std::int32_t)));
   if (!block) return false;  // only slower
   std::int32_t* slot = block;
   std::int32_t* target = block + upper;
@@ -3070,15 +3071,12 @@ int SparseMatrix::FactorRealScheduled() {
       for (int p = begin; p < dk; ++p) {
         const int r = rows[p];
         const double dr = v[dpos[r]];
+        const double c = v[p];
         double m = 0;
-        if (std::fabs(dr) > kTiny && std::fabs(v[p]) > kTiny) {
-          v[p] *= dr;
-          m = v[p];
-        } else {
-          v[p] = 0;
-        }
-        u[*slot++] = v[p];
-        if (!(std::fabs(v[p]) > kTiny)) upperPlain[r] = 0;
+        if (std::fabs(dr) > kTiny && std::fabs(c) > kTiny) m = c * dr;
+        v[p] = m;
+        u[*slot++] = m;
+        if (!(std::fabs(m) > kTiny)) upperPlain[r] = 0;
         const int first = dpos[r] + 1;
         const int last = start[r + 1];
         const std::int32_t* t = target;
