@@ -3036,15 +3036,21 @@ int SparseMatrix::FactorRealScheduled() {
   const std::int32_t* start = colStart;
   const std::int32_t* slot = upperSlots;
   const std::int32_t* target = updateTargets;
-  std::fill(upperPlain + 1, upperPlain + n + 1, std::uint8_t{1});
+  // The marks are bytes, which may alias anything: through locals, storing
+  // one does not make every member be read again.
+  SparseElement* const* const pivots = diag;
+  const std::uint8_t* const direct = doRealDirect;
+  std::uint8_t* const lowerMarks = lowerPlain;
+  std::uint8_t* const upperMarks = upperPlain;
+  std::fill(upperMarks + 1, upperMarks + n + 1, std::uint8_t{1});
   v[dpos[1]] = 1.0 / v[dpos[1]];
-  lowerPlain[1] = LowerColumnPlain(1);
+  lowerMarks[1] = LowerColumnPlain(1);
   for (int k = 2; k <= n; ++k) {
-    if (!diag[k]) return FailAtStep(k);
+    if (!pivots[k]) return FailAtStep(k);
     const int begin = start[k];
     const int dk = dpos[k];
     const int end = start[k + 1];
-    if (doRealDirect[k]) {
+    if (direct[k]) {
       for (int p = begin; p < dk; ++p) {
         const int r = rows[p];
         const double m = v[p] * v[dpos[r]];
@@ -3055,10 +3061,10 @@ int SparseMatrix::FactorRealScheduled() {
         const std::int32_t* t = target;
         target += last - first;
         if (!(std::fabs(m) > kTiny)) {
-          upperPlain[r] = 0;
+          upperMarks[r] = 0;
           continue;
         }
-        if (lowerPlain[r]) {  // every l passes the test below
+        if (lowerMarks[r]) {  // every l passes the test below
           for (int q = first; q < last; ++q) v[*t++] -= m * v[q];
           continue;
         }
@@ -3076,12 +3082,12 @@ int SparseMatrix::FactorRealScheduled() {
         if (std::fabs(dr) > kTiny && std::fabs(c) > kTiny) m = c * dr;
         v[p] = m;
         u[*slot++] = m;
-        if (!(std::fabs(m) > kTiny)) upperPlain[r] = 0;
+        if (!(std::fabs(m) > kTiny)) upperMarks[r] = 0;
         const int first = dpos[r] + 1;
         const int last = start[r + 1];
         const std::int32_t* t = target;
         target += last - first;
-        if (lowerPlain[r] == 2) {  // every l is its own limited value
+        if (lowerMarks[r] == 2) {  // every l is its own limited value
           for (int q = first; q < last; ++q) v[*t++] -= v[q] * m;
           continue;
         }
@@ -3090,7 +3096,7 @@ int SparseMatrix::FactorRealScheduled() {
     }
     std::uint8_t plain = 2;  // every l strictly between the magnitude limits
     for (int p = dk + 1; p < end; ++p) plain = std::min(plain, PlainLevel(v[p]));
-    lowerPlain[k] = plain;
+    lowerMarks[k] = plain;
     const double pivot = v[dk];
     if (IsZeroOrNaN(pivot)) return FailAtStep(k);
     v[dk] = 1.0 / pivot;
