@@ -2383,6 +2383,7 @@ int SparseMatrix::Factor() {
 
 void SparseMatrix::FreeCompact() {
   SyncElements();
+  DropSchedule();
   std::free(compactBlock);
   compactBlock = nullptr;
   colStart = colDiag = colRows = valueSlot = rowStart = rowCols = rowSlot = rowNext = nullptr;
@@ -2600,6 +2601,7 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
 // entries of column c below its diagonal are those its step eliminated.
 // For real factors it also marks the plain rows and columns.
 void SparseMatrix::FinishUpperRows() {
+  DropSchedule();
   const int n = size;
   // rowStart[r + 1] is the next free slot of row r until the pass is done,
   // and then the start of row r + 1. A row of real factors is plain until
@@ -2648,6 +2650,7 @@ void SparseMatrix::FinishUpperRows() {
 }
 
 void SparseMatrix::BuildUpperRows() {
+  DropSchedule();
   const int n = size;
   // The entries right of the diagonal by row: a count per row, then a pass
   // over the columns in order leaves every row sorted by column.
@@ -2852,7 +2855,9 @@ int SparseMatrix::FactorReal() {
   GatherValues(false);
   factorsInValuesOnly = 1;
   double* v = colValues;
-  const int code = FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
+  if (scheduleState == 0) MakeSchedule();
+  const int code = scheduleState == 1 ? FactorRealScheduled()
+                                      : FactorRealWith([v](std::int32_t p) -> double& { return v[p]; });
   if (code != 0) {
     // The columns not reached keep the values of the last factorisation:
     // none counts as plain.
@@ -2952,6 +2957,156 @@ int SparseMatrix::FactorRealWith(Value value) {
     }
     if (IsZeroOrNaN(pivot)) return FailAtStep(k);
     value(dk) = 1.0 / pivot;
+  }
+  return 0;
+}
+
+void SparseMatrix::DropSchedule() {
+  std::free(upperSlots);
+  upperSlots = updateTargets = nullptr;
+  scheduleState = 0;
+}
+
+// Updates beyond this many per entry of the matrix are not scheduled: a
+// matrix with much fill-in (a large mesh) would hold several times its own
+// size in addresses, and is refactored rarely.
+constexpr std::size_t kScheduledUpdatesPerEntry = 2;
+
+bool SparseMatrix::MakeSchedule() {
+  DropSchedule();
+  scheduleState = -1;
+  const int n = size;
+  if (n < 1 || !compactReady) return false;
+  const std::int32_t* rows = colRows;
+  const std::int32_t* dpos = colDiag;
+  const std::int32_t* start = colStart;
+  std::size_t upper = 0;
+  std::size_t updates = 0;
+  for (int k = 1; k <= n; ++k)
+    if (dpos[k] < start[k] || dpos[k] >= start[k + 1]) return false;  // a column without its diagonal
+  for (int k = 1; k <= n; ++k)
+    for (std::int32_t p = start[k]; p < dpos[k]; ++p) {
+      const int r = rows[p];
+      if (r < 1 || r > n) return false;
+      ++upper;
+      updates += static_cast<std::size_t>(start[r + 1] - dpos[r] - 1);
+    }
+  const std::size_t entries = static_cast<std::size_t>(start[n + 1]);
+  if (upper != static_cast<std::size_t>(rowStart[n + 1]) || updates > kScheduledUpdatesPerEntry * entries)
+    return false;
+  auto* block =
+      static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(upper + updates, 1) * sizeof(std::int32_t)));
+  if (!block) return false;  // only slower
+  std::int32_t* slot = block;
+  std::int32_t* target = block + upper;
+  // Every row's copy fills in column order; every update's target is the
+  // entry of its row in the column being factored, which a complete
+  // structure has (else the tables would be the way).
+  std::int32_t* next = rowNext;
+  std::int32_t* at = rowSlot;
+  for (int r = 1; r <= n; ++r) next[r] = rowStart[r];
+  for (int k = 1; k <= n; ++k) {
+    const std::int32_t begin = start[k];
+    const std::int32_t end = start[k + 1];
+    for (std::int32_t p = begin; p < end; ++p) at[rows[p]] = p;
+    for (std::int32_t p = begin; p < dpos[k]; ++p) {
+      const int r = rows[p];
+      bool found = next[r] < rowStart[r + 1];
+      *slot++ = next[r]++;
+      for (std::int32_t q = dpos[r] + 1, qend = start[r + 1]; found && q < qend; ++q) {
+        const int row = rows[q];
+        const std::int32_t t = row >= 1 && row <= n ? at[row] : -1;
+        found = t >= begin && t < end && rows[t] == row;
+        *target++ = t;
+      }
+      if (!found) {
+        std::free(block);
+        return false;
+      }
+    }
+  }
+  upperSlots = block;
+  updateTargets = block + upper;
+  scheduleState = 1;
+  return true;
+}
+
+// FactorRealWith's operations, with every column updated in place: the
+// direct columns' dense work vector and the indirect columns' table of
+// rows give way to the schedule's targets, which are the same entries.
+int SparseMatrix::FactorRealScheduled() {
+  const int n = size;
+  double* v = colValues;
+  double* u = rowValues;
+  const std::int32_t* rows = colRows;
+  const std::int32_t* dpos = colDiag;
+  const std::int32_t* start = colStart;
+  const std::int32_t* slot = upperSlots;
+  const std::int32_t* target = updateTargets;
+  // The marks are bytes, which may alias anything: through locals, storing
+  // one does not make every member be read again.
+  SparseElement* const* const pivots = diag;
+  const std::uint8_t* const direct = doRealDirect;
+  std::uint8_t* const lowerMarks = lowerPlain;
+  std::uint8_t* const upperMarks = upperPlain;
+  std::fill(upperMarks + 1, upperMarks + n + 1, std::uint8_t{1});
+  v[dpos[1]] = 1.0 / v[dpos[1]];
+  lowerMarks[1] = LowerColumnPlain(1);
+  for (int k = 2; k <= n; ++k) {
+    if (!pivots[k]) return FailAtStep(k);
+    const int begin = start[k];
+    const int dk = dpos[k];
+    const int end = start[k + 1];
+    if (direct[k]) {
+      for (int p = begin; p < dk; ++p) {
+        const int r = rows[p];
+        const double m = v[p] * v[dpos[r]];
+        v[p] = m;
+        u[*slot++] = m;
+        const int first = dpos[r] + 1;
+        const int last = start[r + 1];
+        const std::int32_t* t = target;
+        target += last - first;
+        if (!(std::fabs(m) > kTiny)) {
+          upperMarks[r] = 0;
+          continue;
+        }
+        if (lowerMarks[r]) {  // every l passes the test below
+          for (int q = first; q < last; ++q) v[*t++] -= m * v[q];
+          continue;
+        }
+        for (int q = first; q < last; ++q, ++t) {
+          const double l = v[q];
+          if (std::fabs(l) > kTiny) v[*t] -= m * l;
+        }
+      }
+    } else {
+      for (int p = begin; p < dk; ++p) {
+        const int r = rows[p];
+        const double dr = v[dpos[r]];
+        const double c = v[p];
+        double m = 0;
+        if (std::fabs(dr) > kTiny && std::fabs(c) > kTiny) m = c * dr;
+        v[p] = m;
+        u[*slot++] = m;
+        if (!(std::fabs(m) > kTiny)) upperMarks[r] = 0;
+        const int first = dpos[r] + 1;
+        const int last = start[r + 1];
+        const std::int32_t* t = target;
+        target += last - first;
+        if (lowerMarks[r] == 2) {  // every l is its own limited value
+          for (int q = first; q < last; ++q) v[*t++] -= v[q] * m;
+          continue;
+        }
+        for (int q = first; q < last; ++q) v[*t++] -= Limited(v[q]) * m;
+      }
+    }
+    std::uint8_t plain = 2;  // every l strictly between the magnitude limits
+    for (int p = dk + 1; p < end; ++p) plain = std::min(plain, PlainLevel(v[p]));
+    lowerMarks[k] = plain;
+    const double pivot = v[dk];
+    if (IsZeroOrNaN(pivot)) return FailAtStep(k);
+    v[dk] = 1.0 / pivot;
   }
   return 0;
 }

@@ -1011,6 +1011,9 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
     }
   }
 
+  // Each unknown is final once its row is done: it goes to the solution
+  // at once, in the external order.
+  const std::int32_t* toExt = intToExtCol;
   for (int i = n; i >= 1; --i) {
     double t = b[i];
     if (upperPlain[i]) {  // every u passes its test below
@@ -1024,6 +1027,7 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
           dropped = true;
       }
       b[i] = t;
+      solution[toExt[i]] = t;
       continue;
     }
     for (int p = rowStart[i], end = rowStart[i + 1]; p < end; ++p) {
@@ -1037,9 +1041,8 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
         dropped = true;
     }
     b[i] = t;
+    solution[toExt[i]] = t;
   }
-
-  for (int i = 1; i <= n; ++i) solution[intToExtCol[i]] = b[i];
   if (dropped) std::feraiseexcept(FE_OVERFLOW);
 }
 

@@ -187,6 +187,17 @@ struct SparseMatrix {
   // 1e50 in magnitude: the indirect update's limiting leaves them as they are.
   std::uint8_t* lowerPlain;
   std::uint8_t* upperPlain;
+  // The real refactorisation's addresses, worked out once per structure:
+  // per factor right of the diagonal (in column order), its slot in
+  // rowValues, then per update of an entry by an earlier column (in the
+  // order the refactorisation makes them), the position in colValues it
+  // changes. The columns are then updated in place, with no table of their
+  // rows to fill first. One block; null until made, and not made when it
+  // would be large beside the matrix (scheduleState -1: the refactorisation
+  // goes by the tables).
+  std::int32_t* upperSlots;
+  std::int32_t* updateTargets;
+  std::int32_t scheduleState;  // 0: not looked at since the structure changed, 1: made, -1: refused
   // A refactorisation leaves its factors in colValues alone: the element
   // records keep the values loaded into them until the solver itself reads
   // them again (another factorisation, a handle asked for, a Gmin step, a
@@ -402,6 +413,11 @@ struct SparseMatrix {
   int FactorReal();
   template <typename Value>
   int FactorRealWith(Value value);
+  // The refactorisation by the addresses above, the same operations in the
+  // same order as FactorRealWith; false when they cannot be had.
+  bool MakeSchedule();
+  void DropSchedule();
+  int FactorRealScheduled();
   int FactorComplexValues();
   bool AllocateValues(int width);
   void GatherValues(bool withImaginary);

@@ -803,6 +803,189 @@ TEST(SparseMatrix, DirectAndIndirectColumnsAgree) {
   EXPECT_LE(RelativeDifference(std::vector<double>(x.begin() + 1, x.end()), expected), 1e-14);
 }
 
+namespace {
+
+std::vector<std::uint64_t> Bits(const double* from, std::size_t count) {
+  const auto* bits = reinterpret_cast<const std::uint64_t*>(from);
+  return std::vector<std::uint64_t>(bits, bits + count);
+}
+
+// Refactors the loaded stamps by the stored addresses and again by the tables
+// (forced by refusing the addresses), in the columns' own modes, all direct
+// and all indirect: factors, row copies, plain marks and solution must be bit
+// for bit the same. Returns how many rows the addresses' runs marked not
+// plain, that is how often a zero or tiny multiplier was met.
+int ExpectScheduledMatchesTables(Matrix& a, const std::vector<Stamp>& stamps,
+                                 const std::vector<double>& rhs) {
+  const int n = a->size;
+  const std::vector<std::uint8_t> modes(a->doRealDirect, a->doRealDirect + n + 1);
+  int notPlain = 0;
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(mode == 0 ? "own modes" : mode == 1 ? "all direct" : "all indirect");
+    for (int k = 1; k <= n; ++k) a->doRealDirect[k] = mode == 0 ? modes[k] : mode == 1;
+    a.Reload(stamps);
+    EXPECT_EQ(a->Factor(), 0);
+    EXPECT_EQ(a->scheduleState, 1);
+    const std::size_t entries = static_cast<std::size_t>(a->colStart[n + 1]);
+    const std::size_t upper = static_cast<std::size_t>(a->rowStart[n + 1]);
+    const auto factors = Bits(a->colValues, entries);
+    const auto rows = Bits(a->rowValues, upper);
+    const std::vector<std::uint8_t> lower(a->lowerPlain, a->lowerPlain + n + 2);
+    const std::vector<std::uint8_t> upperMarks(a->upperPlain, a->upperPlain + n + 2);
+    const std::vector<double> x = a.Solve(rhs);
+    notPlain += static_cast<int>(std::count(upperMarks.begin() + 1, upperMarks.end() - 1, 0));
+
+    a.Reload(stamps);
+    a->scheduleState = -1;  // the tables' way
+    EXPECT_EQ(a->Factor(), 0);
+    a->scheduleState = 1;  // the addresses are kept meanwhile
+    EXPECT_EQ(Bits(a->colValues, entries), factors);
+    EXPECT_EQ(Bits(a->rowValues, upper), rows);
+    EXPECT_EQ(std::vector<std::uint8_t>(a->lowerPlain, a->lowerPlain + n + 2), lower);
+    EXPECT_EQ(std::vector<std::uint8_t>(a->upperPlain, a->upperPlain + n + 2), upperMarks);
+    const std::vector<double> y = a.Solve(rhs);
+    EXPECT_EQ(Bits(y.data(), y.size()), Bits(x.data(), x.size()));
+  }
+  std::copy(modes.begin(), modes.end(), a->doRealDirect);
+  std::feclearexcept(FE_ALL_EXCEPT);  // edge values underflow and overflow on the way
+  return notPlain;
+}
+
+}  // namespace
+
+// A random structure with fill-in, loaded with tiny and zero values and signed
+// zeros on the magnitude tests' edges. After an ordering of its own (fill-ins
+// stripped, a different pivot order), the addresses are made again for the
+// new structure.
+TEST(SparseMatrix, ScheduledRefactorisationMatchesTheTablesBitForBit) {
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  const double edges[] = {0.0, -0.0, 1e-100, -1e-100, 1e-120, 1e-60, -1e-40, 1e60};
+  const int n = 30;
+  std::vector<std::pair<int, int>> positions;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (i == j || rng() % 100 < 5 || (i + j == n + 1 && i % 3 == 0) || (j == 2 && i % 2 == 0) ||
+          (i == 2 && j % 2 == 0))
+        positions.push_back({i, j});
+  auto stampsFor = [&](bool withEdges, double dominance) {
+    std::vector<Stamp> stamps;
+    for (auto [i, j] : positions) {
+      double v = i == j ? dominance * (i % 2 ? 1 : -1) * (5 + i) : value(rng);
+      if (withEdges && i != j && rng() % 4 == 0) v = edges[rng() % std::size(edges)];
+      stamps.push_back({i, j, v});
+    }
+    return stamps;
+  };
+  std::vector<double> rhs(n + 1);
+  for (int i = 1; i <= n; ++i) rhs[i] = value(rng);
+
+  Matrix a;
+  a.Load(stampsFor(false, 1));
+  ASSERT_EQ(a->Factor(), 0);
+  int notPlain = 0;
+  for (int ordering = 0; ordering < 2; ++ordering) {
+    SCOPED_TRACE(ordering);
+    if (ordering == 1) {
+      // Small diagonals make the new ordering pivot elsewhere.
+      const std::vector<int> before(a->intToExtCol + 1, a->intToExtCol + n + 1);
+      a->StripFillins();
+      a.Reload(stampsFor(false, 1e-3));
+      ASSERT_EQ(a->Factor(), 0);
+      ASSERT_EQ(a->needsOrdering, 0);
+      ASSERT_NE(std::vector<int>(a->intToExtCol + 1, a->intToExtCol + n + 1), before);
+    }
+    EXPECT_GT(a->fillinCount, 0);
+    for (int load = 0; load < 6; ++load) {
+      SCOPED_TRACE(load);
+      notPlain += ExpectScheduledMatchesTables(a, stampsFor(load > 0, ordering ? 1e-3 : 1), rhs);
+    }
+  }
+  EXPECT_GT(notPlain, 0);
+}
+
+// Rings have fill-in whatever the order. The values of the entries from
+// each node to the next one, of which some land above the diagonal, put
+// zero and tiny multipliers before updates that go by them; a huge pivot
+// makes a tiny reciprocal, which the indirect update counts as a zero
+// multiplier.
+TEST(SparseMatrix, ScheduledRefactorisationMatchesTheTablesOnEdgeMultipliers) {
+  struct Case {
+    const char* name;
+    double toNext;
+    double firstPivot;
+    bool zeroOrTiny;  // some multiplier is met as zero or tiny
+  };
+  const Case cases[] = {
+      {"plain", -0.7, 4, false},
+      {"zero", 0.0, 4, true},
+      {"negative zero", -0.0, 4, true},
+      {"at the limit", 1e-100, 4, true},
+      {"below the limit", -1e-120, 4, true},
+      {"huge pivot", -0.7, 1e120, true},
+  };
+  const int n = 9;
+  std::vector<double> rhs(n + 1);
+  for (int i = 1; i <= n; ++i) rhs[i] = 1.0 / i;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Stamp> stamps;
+    for (int i = 1; i <= n; ++i) {
+      const int next = i % n + 1;
+      stamps.push_back({i, i, i == 1 ? c.firstPivot : 4.0 + 0.1 * i});
+      stamps.push_back({i, next, c.toNext});
+      stamps.push_back({next, i, -1.0 - 0.01 * i});
+    }
+    Matrix a;
+    a.Load(stamps);
+    ASSERT_EQ(a->Factor(), 0);
+    EXPECT_GT(a->fillinCount, 0);
+    const int notPlain = ExpectScheduledMatchesTables(a, stamps, rhs);
+    EXPECT_EQ(notPlain > 0, c.zeroOrTiny) << notPlain;
+  }
+}
+
+// A full matrix of order n has sum (n - r)^2 updates beside n^2 entries: at
+// order 7, 91 against 49, the addresses are made; at order 8, 140 against
+// 64 is past twice the entries, and every refactorisation keeps the tables
+// with no addresses held.
+TEST(SparseMatrix, RefactorisationKeepsTheTablesPastTheUpdatesLimit) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (const int n : {7, 8}) {
+    SCOPED_TRACE(n);
+    const bool scheduled = n == 7;
+    std::vector<double> rhs(n + 1);
+    for (int i = 1; i <= n; ++i) rhs[i] = value(rng);
+    Matrix a;
+    for (int load = 0; load < 3; ++load) {
+      std::vector<Stamp> stamps;
+      std::vector<std::vector<double>> dense(n, std::vector<double>(n));
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          const double v = i == j ? 2.0 * n : value(rng);
+          stamps.push_back({i, j, v});
+          dense[i - 1][j - 1] = v;
+        }
+      if (load == 0)
+        a.Load(stamps);
+      else
+        a.Reload(stamps);
+      ASSERT_EQ(a->Factor(), 0);
+      EXPECT_EQ(a->fillinCount, 0);
+      if (load > 0) {  // the first factorisation orders, and makes no addresses
+        EXPECT_EQ(a->scheduleState, scheduled ? 1 : -1);
+        EXPECT_EQ(a->upperSlots != nullptr, scheduled);
+      }
+      const std::vector<double> x = a.Solve(rhs);
+      const std::vector<double> reference =
+          DenseSolve(dense, std::vector<double>(rhs.begin() + 1, rhs.end()));
+      EXPECT_LE(RelativeDifference(std::vector<double>(x.begin() + 1, x.end()), reference), 1e-13);
+      if (scheduled) ExpectScheduledMatchesTables(a, stamps, rhs);
+    }
+  }
+}
+
 TEST(SparseMatrix, OutOfMemoryIsReportedAndSticksUntilClear) {
   for (int failAfter = 0; failAfter < 12; ++failAfter) {
     MatrixContext context;
