@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,11 @@ std::once_flag g_tableOnce;
 std::recursive_mutex g_prepareMutex;
 std::set<const ModelParameter*> g_preparedArrays;
 bool g_sanityDefaultsSet = false;
+// The alphabetical index is built per array on first use: most runs never
+// list or choose parameters by name, and sorting every array made up a third
+// of a small deck's whole run. A row's flag says its array is indexed.
+std::set<const ModelParameter*> g_orderedArrays;
+std::array<std::atomic<bool>, kModelTypeRows> g_rowOrdered{};
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -232,6 +238,9 @@ bool SetModelTypeParams(int row, ModelParameter* params) {
   std::lock_guard lock(g_prepareMutex);
   g_table[row].Params = params;
   g_table[row].MaxNameLength = 0;
+  // The array is indexed afresh when it is next read in order.
+  g_orderedArrays.erase(params);
+  g_rowOrdered[static_cast<std::size_t>(row)].store(false, std::memory_order_release);
   return true;
 }
 
@@ -247,6 +256,22 @@ const ModelParameter* ModelParamRecord(int row, int index) {
   return &g_table[row].Params[index];
 }
 
+void PrepareParameterOrder(int row) {
+  if (row < 0 || row >= kModelTypeCount) return;
+  std::atomic<bool>& ordered = g_rowOrdered[static_cast<std::size_t>(row)];
+  if (ordered.load(std::memory_order_acquire)) return;
+  InitModelTypeTable();
+  std::lock_guard lock(g_prepareMutex);
+  if (ordered.load(std::memory_order_relaxed)) return;
+  const int count = ListedParamCount(row);
+  ModelParameter* params = g_table[row].Params;
+  // Rows that share an array are indexed once; an array larger than any of
+  // the program's is left unindexed.
+  if (count > 0 && count <= kMaxParamsPerArray && g_orderedArrays.insert(params).second)
+    IndexArray(params, count);
+  ordered.store(true, std::memory_order_release);
+}
+
 void SortModelParameterNames() {
   InitModelTypeTable();
   std::lock_guard lock(g_prepareMutex);
@@ -254,9 +279,11 @@ void SortModelParameterNames() {
   for (int row = 0; row < kModelTypeCount; ++row) {
     ModelTypeEntry& e = g_table[row];
     const int count = ListedParamCount(row);
-    if (count == 0 || !indexed.insert(e.Params).second) continue;
-    if (count > kMaxParamsPerArray) continue;  // larger than any array of the program
-    IndexArray(e.Params, count);
+    if (count > 0 && count <= kMaxParamsPerArray && indexed.insert(e.Params).second) {
+      IndexArray(e.Params, count);
+      g_orderedArrays.insert(e.Params);
+    }
+    g_rowOrdered[static_cast<std::size_t>(row)].store(true, std::memory_order_release);
   }
 }
 
@@ -290,8 +317,6 @@ void PrepareModelTables() {
   }
 
   g_preparedArrays.insert(newArrays.begin(), newArrays.end());
-
-  SortModelParameterNames();
 
   for (int row = 0; row < kModelTypeCount; ++row) {
     ModelTypeEntry& e = g_table[row];

@@ -527,6 +527,7 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
     Put(SectionTitleText(title));
   }
   const int polarity = row.Polarity;
+  PrepareParameterOrder(type);
   bool defaultMarked = false;
   for (CDevice* d = first; d; d = SkipDevices(d, filter)) {
     WriteDeviceHeads(t, d, filter, true);
