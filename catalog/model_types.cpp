@@ -272,6 +272,23 @@ void PrepareParameterOrder(int row) {
   ordered.store(true, std::memory_order_release);
 }
 
+int LongestParamName(int row) {
+  if (!ValidRow(row)) return 0;
+  InitModelTypeTable();
+  std::lock_guard lock(g_prepareMutex);
+  ModelTypeEntry& e = g_table[row];
+  const int count = ListedParamCount(row);
+  // Measured once per array attached; a name is never empty, so 0 means
+  // not measured yet.
+  if (count > 0 && e.MaxNameLength == 0) {
+    int longest = 0;
+    for (int i = 0; i < count; ++i)
+      longest = std::max(longest, static_cast<int>(std::strlen(e.Params[i].Name)));
+    e.MaxNameLength = longest;
+  }
+  return count > 0 ? e.MaxNameLength : 0;
+}
+
 void SortModelParameterNames() {
   InitModelTypeTable();
   std::lock_guard lock(g_prepareMutex);
@@ -317,16 +334,6 @@ void PrepareModelTables() {
   }
 
   g_preparedArrays.insert(newArrays.begin(), newArrays.end());
-
-  for (int row = 0; row < kModelTypeCount; ++row) {
-    ModelTypeEntry& e = g_table[row];
-    const int count = ListedParamCount(row);
-    if (count == 0 || e.MaxNameLength != 0) continue;
-    int longest = 0;
-    for (int i = 0; i < count; ++i)
-      longest = std::max(longest, static_cast<int>(std::strlen(e.Params[i].Name)));
-    e.MaxNameLength = longest;
-  }
 
   // The default conditions are set once; later the user may edit them.
   if (!g_sanityDefaultsSet) {

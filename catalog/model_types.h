@@ -50,11 +50,16 @@ ModelTypeEntry& ModelTypeRow(int row);
 // Idempotent; runs before any other use of the catalog.
 void InitModelTypeTable();
 
-// Start-up completion: state-character and text defaults, MaxNameLength,
-// default SanityCheck texts. Safe to call again: arrays already prepared are
-// left alone, arrays registered since are prepared. Run before worker threads
-// start. The alphabetical index is not built here: see PrepareParameterOrder.
+// Start-up completion: state-character and text defaults, default
+// SanityCheck texts. Safe to call again: arrays already prepared are left
+// alone, arrays registered since are prepared. Run before worker threads
+// start. The alphabetical index and the name lengths are not built here:
+// see PrepareParameterOrder and LongestParamName.
 void PrepareModelTables();
+
+// The length of the row's longest parameter name (kept in MaxNameLength once
+// measured), 0 for a row without parameters. Safe from any thread.
+int LongestParamName(int row);
 
 // Gives the row's parameter array its SortIndex permutation, once per array
 // (rows that share an array share it). Call before reading SortIndex; safe

@@ -191,9 +191,9 @@ TEST_F(ParamArraysTest, ParameterNameLookup) {
 }
 
 // A later subsystem attaches its array; start-up completion then prepares it
-// like the others (state-character defaults, name length) and leaves it alone
-// on a second run; its alphabetical index is built when it is first asked
-// for, even when the row's earlier array had been indexed.
+// like the others (state-character defaults) and leaves it alone on a second
+// run; its alphabetical index and name length are made when first asked for,
+// even when the row's earlier array had been indexed.
 TEST_F(ParamArraysTest, AttachedArrayIsPreparedOnce) {
   constexpr int kRow = 111;     // any row; its own array is put back at the end
   constexpr int kCount = 369;  // its ParamCount
@@ -216,7 +216,7 @@ TEST_F(ParamArraysTest, AttachedArrayIsPreparedOnce) {
   EXPECT_FALSE(SetModelTypeParams(-1, attached));
   PrepareModelTables();
   EXPECT_EQ(StateCharOf(attached[7].DefaultN), '0');
-  EXPECT_EQ(ModelTypeRow(kRow).MaxNameLength, 5);
+  EXPECT_EQ(LongestParamName(kRow), 5);
   PrepareParameterOrder(kRow);
   EXPECT_STREQ(attached[attached[0].SortIndex].Name, "P1");
   EXPECT_STREQ(attached[attached[kCount - 1].SortIndex].Name, "STATE");
