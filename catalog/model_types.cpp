@@ -200,7 +200,6 @@ void InitModelTypeTable() {
     InitDigitalStageArrays();
     InitKitVariantArrays();
     InitPspParamArrays();
-    InitBSIM4ParameterTable();
     for (int row = 0; row < kModelTypeRows; ++row) {
       const ModelTypeRowData& d = kModelTypeRowData[row];
       ModelTypeEntry& e = g_table[row];
