@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,7 +27,8 @@ std::once_flag g_tableOnce;
 // Start-up completion state. Arrays are remembered by address: rows that
 // share an array are prepared and indexed once, whatever their record count.
 std::recursive_mutex g_prepareMutex;
-std::set<const ModelParameter*> g_preparedArrays;
+// Sorted; a few dozen arrays, so a vector rather than a node per array.
+std::vector<const ModelParameter*> g_preparedArrays;
 bool g_sanityDefaultsSet = false;
 // The alphabetical index is built per array on first use: most runs never
 // list or choose parameters by name, and sorting every array made up a third
@@ -322,17 +324,17 @@ void PrepareModelTables() {
   // State-character defaults are written as character codes; the slot keeps
   // the character in its low byte. Done once per array: converting twice
   // would read the bit pattern as a number.
-  std::set<const ModelParameter*> newArrays;
   for (int row = 0; row < kModelTypeCount; ++row) {
     const int count = ListedParamCount(row);
     ModelParameter* params = g_table[row].Params;
-    if (count == 0 || g_preparedArrays.count(params) != 0 || !newArrays.insert(params).second) continue;
+    if (count == 0) continue;
+    const auto at = std::lower_bound(g_preparedArrays.begin(), g_preparedArrays.end(), params, std::less<>());
+    if (at != g_preparedArrays.end() && *at == params) continue;
+    g_preparedArrays.insert(at, params);
     for (int i = 0; i < count; ++i)
       if (params[i].ValueType == kValueStateChar)
         params[i].DefaultN = StateCharSlot(static_cast<unsigned char>(static_cast<int>(params[i].DefaultN)));
   }
-
-  g_preparedArrays.insert(newArrays.begin(), newArrays.end());
 
   // The default conditions are set once; later the user may edit them.
   if (!g_sanityDefaultsSet) {
