@@ -90,10 +90,10 @@ void InstallCommandRows(std::vector<CommandDef> rows) {
 
 void InstallCommandTable() { InstallCommandRows(ProgramCommandRows()); }
 
-int FindCommandRow(std::int32_t commandId) {
-  const std::vector<CommandDef>& rows = CommandTable();
-  std::lock_guard lock(RowIndexMutex());
-  CommandRowIndex& index = RowIndex();
+namespace {
+
+// With the index lock held.
+int LockedFindRow(const std::vector<CommandDef>& rows, CommandRowIndex& index, std::int32_t commandId) {
   if (!index.valid || index.data != rows.data() || index.size != rows.size()) BuildRowIndex(index, rows);
   int row = index.slots[index.Find(commandId)].row;
   if (row >= 0 && rows[static_cast<std::size_t>(row)].id != commandId) {
@@ -101,6 +101,22 @@ int FindCommandRow(std::int32_t commandId) {
     row = index.slots[index.Find(commandId)].row;
   }
   return row;
+}
+
+}  // namespace
+
+int FindCommandRow(std::int32_t commandId) {
+  const std::vector<CommandDef>& rows = CommandTable();
+  std::lock_guard lock(RowIndexMutex());
+  return LockedFindRow(rows, RowIndex(), commandId);
+}
+
+void FindCommandRows(std::span<const std::int32_t> commandIds, std::span<int> found) {
+  const std::vector<CommandDef>& rows = CommandTable();
+  std::lock_guard lock(RowIndexMutex());
+  CommandRowIndex& index = RowIndex();
+  for (std::size_t i = 0; i < commandIds.size() && i < found.size(); ++i)
+    found[i] = LockedFindRow(rows, index, commandIds[i]);
 }
 
 bool IsComponentButton(std::int32_t commandId) {

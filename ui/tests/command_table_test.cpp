@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "catalog/program_globals.h"
 #include "circuit/file/circuit_file.h"
@@ -128,6 +129,10 @@ TEST_F(CommandTableTest, RowLookupOfInstalledRows) {
   for (int i = 0; i < 200; ++i) EXPECT_EQ(FindCommandRow(rows[static_cast<std::size_t>(i)].id), i);
   for (const std::int32_t missing : {0, 8, 1031, -7, 2 * 1024 + 7 + 1})
     EXPECT_EQ(FindCommandRow(missing), -1) << missing;
+  const std::vector<std::int32_t> ids = {rows[5].id, 8, rows[199].id, 7};
+  std::vector<int> found(ids.size(), -2);
+  FindCommandRows(ids, found);
+  EXPECT_EQ(found, (std::vector<int>{5, -1, 199, 0}));
   CommandTable()[3].id = 999;  // an edit in place is found once the old id is asked for
   EXPECT_EQ(FindCommandRow(rows[3].id), -1);
   EXPECT_EQ(FindCommandRow(999), 3);
