@@ -88,7 +88,10 @@ void InstallCommandRows(std::vector<CommandDef> rows) {
   SetCommandTable(names.data(), static_cast<int>(names.size()));
 }
 
-void InstallCommandTable() { InstallCommandRows(ProgramCommandRows()); }
+void InstallCommandTable() {
+  const std::span<const CommandDef> rows = ProgramCommandRows();
+  InstallCommandRows(std::vector<CommandDef>(rows.begin(), rows.end()));
+}
 
 namespace {
 

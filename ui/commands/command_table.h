@@ -77,7 +77,7 @@ struct CommandDef {
 // The rows (UI thread), in table order.
 std::vector<CommandDef>& CommandTable();
 // The program's own 622 rows as built in (current state at its start values).
-const std::vector<CommandDef>& ProgramCommandRows();
+std::span<const CommandDef> ProgramCommandRows();
 // Installs rows and gives their keywords and version bits to the
 // command-name table that settings keys and circuit files go through.
 void InstallCommandRows(std::vector<CommandDef> rows);

@@ -9,6 +9,7 @@
 // editor, 0x4000 shape editor, 0x8000 package editor, 0x10000 measurement
 // window, 0x20000 rich-text editing).
 #include <iterator>
+#include <span>
 
 #include "ui/commands/command_table.h"
 
@@ -647,9 +648,6 @@ static_assert(std::size(kProgramRows) == kCommandCount);
 
 }  // namespace
 
-const std::vector<CommandDef>& ProgramCommandRows() {
-  static const std::vector<CommandDef> rows(std::begin(kProgramRows), std::end(kProgramRows));
-  return rows;
-}
+std::span<const CommandDef> ProgramCommandRows() { return kProgramRows; }
 
 }  // namespace orvx
