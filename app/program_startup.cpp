@@ -67,7 +67,6 @@
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/netlist_writer.h"
 #include "ui/bars/button_images.h"
-#include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
 #include "ui/documents/schematic_run.h"
 #include "schematic/standard_values/fit_command.h"
@@ -213,10 +212,11 @@ void InstallProgramServices() {
     circuit.dateStamp = FormatDateTimeStamp(false, 100);
     return circuit;
   });
-  // The command table before the settings name commands by keyword.
+  // The command table before the settings name commands by keyword. The
+  // tool bars' tables are the desktop's to fill when it starts: the settings
+  // fill the bars they name, and a batch shows none.
   InstallCommandTable();
   InstallButtonImageSources();
-  SetupToolBarIDS();
 }
 
 bool TakeNumericOutputSwitch(CommandArgs& args) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,8 +27,14 @@ std::once_flag g_tableOnce;
 // Start-up completion state. Arrays are remembered by address: rows that
 // share an array are prepared and indexed once, whatever their record count.
 std::recursive_mutex g_prepareMutex;
-std::set<const ModelParameter*> g_preparedArrays;
+// Sorted; a few dozen arrays, so a vector rather than a node per array.
+std::vector<const ModelParameter*> g_preparedArrays;
 bool g_sanityDefaultsSet = false;
+// The alphabetical index is built per array on first use: most runs never
+// list or choose parameters by name, and sorting every array made up a third
+// of a small deck's whole run. A row's flag says its array is indexed.
+std::set<const ModelParameter*> g_orderedArrays;
+std::array<std::atomic<bool>, kModelTypeRows> g_rowOrdered{};
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -194,7 +202,6 @@ void InitModelTypeTable() {
     InitDigitalStageArrays();
     InitKitVariantArrays();
     InitPspParamArrays();
-    InitBSIM4ParameterTable();
     for (int row = 0; row < kModelTypeRows; ++row) {
       const ModelTypeRowData& d = kModelTypeRowData[row];
       ModelTypeEntry& e = g_table[row];
@@ -232,6 +239,9 @@ bool SetModelTypeParams(int row, ModelParameter* params) {
   std::lock_guard lock(g_prepareMutex);
   g_table[row].Params = params;
   g_table[row].MaxNameLength = 0;
+  // The array is indexed afresh when it is next read in order.
+  g_orderedArrays.erase(params);
+  g_rowOrdered[static_cast<std::size_t>(row)].store(false, std::memory_order_release);
   return true;
 }
 
@@ -247,6 +257,39 @@ const ModelParameter* ModelParamRecord(int row, int index) {
   return &g_table[row].Params[index];
 }
 
+void PrepareParameterOrder(int row) {
+  if (row < 0 || row >= kModelTypeCount) return;
+  std::atomic<bool>& ordered = g_rowOrdered[static_cast<std::size_t>(row)];
+  if (ordered.load(std::memory_order_acquire)) return;
+  InitModelTypeTable();
+  std::lock_guard lock(g_prepareMutex);
+  if (ordered.load(std::memory_order_relaxed)) return;
+  const int count = ListedParamCount(row);
+  ModelParameter* params = g_table[row].Params;
+  // Rows that share an array are indexed once; an array larger than any of
+  // the program's is left unindexed.
+  if (count > 0 && count <= kMaxParamsPerArray && g_orderedArrays.insert(params).second)
+    IndexArray(params, count);
+  ordered.store(true, std::memory_order_release);
+}
+
+int LongestParamName(int row) {
+  if (!ValidRow(row)) return 0;
+  InitModelTypeTable();
+  std::lock_guard lock(g_prepareMutex);
+  ModelTypeEntry& e = g_table[row];
+  const int count = ListedParamCount(row);
+  // Measured once per array attached; a name is never empty, so 0 means
+  // not measured yet.
+  if (count > 0 && e.MaxNameLength == 0) {
+    int longest = 0;
+    for (int i = 0; i < count; ++i)
+      longest = std::max(longest, static_cast<int>(std::strlen(e.Params[i].Name)));
+    e.MaxNameLength = longest;
+  }
+  return count > 0 ? e.MaxNameLength : 0;
+}
+
 void SortModelParameterNames() {
   InitModelTypeTable();
   std::lock_guard lock(g_prepareMutex);
@@ -254,9 +297,11 @@ void SortModelParameterNames() {
   for (int row = 0; row < kModelTypeCount; ++row) {
     ModelTypeEntry& e = g_table[row];
     const int count = ListedParamCount(row);
-    if (count == 0 || !indexed.insert(e.Params).second) continue;
-    if (count > kMaxParamsPerArray) continue;  // larger than any array of the program
-    IndexArray(e.Params, count);
+    if (count > 0 && count <= kMaxParamsPerArray && indexed.insert(e.Params).second) {
+      IndexArray(e.Params, count);
+      g_orderedArrays.insert(e.Params);
+    }
+    g_rowOrdered[static_cast<std::size_t>(row)].store(true, std::memory_order_release);
   }
 }
 
@@ -279,28 +324,16 @@ void PrepareModelTables() {
   // State-character defaults are written as character codes; the slot keeps
   // the character in its low byte. Done once per array: converting twice
   // would read the bit pattern as a number.
-  std::set<const ModelParameter*> newArrays;
   for (int row = 0; row < kModelTypeCount; ++row) {
     const int count = ListedParamCount(row);
     ModelParameter* params = g_table[row].Params;
-    if (count == 0 || g_preparedArrays.count(params) != 0 || !newArrays.insert(params).second) continue;
+    if (count == 0) continue;
+    const auto at = std::lower_bound(g_preparedArrays.begin(), g_preparedArrays.end(), params, std::less<>());
+    if (at != g_preparedArrays.end() && *at == params) continue;
+    g_preparedArrays.insert(at, params);
     for (int i = 0; i < count; ++i)
       if (params[i].ValueType == kValueStateChar)
         params[i].DefaultN = StateCharSlot(static_cast<unsigned char>(static_cast<int>(params[i].DefaultN)));
-  }
-
-  g_preparedArrays.insert(newArrays.begin(), newArrays.end());
-
-  SortModelParameterNames();
-
-  for (int row = 0; row < kModelTypeCount; ++row) {
-    ModelTypeEntry& e = g_table[row];
-    const int count = ListedParamCount(row);
-    if (count == 0 || e.MaxNameLength != 0) continue;
-    int longest = 0;
-    for (int i = 0; i < count; ++i)
-      longest = std::max(longest, static_cast<int>(std::strlen(e.Params[i].Name)));
-    e.MaxNameLength = longest;
   }
 
   // The default conditions are set once; later the user may edit them.

@@ -50,14 +50,24 @@ ModelTypeEntry& ModelTypeRow(int row);
 // Idempotent; runs before any other use of the catalog.
 void InitModelTypeTable();
 
-// Start-up completion: state-character and text defaults, the alphabetical
-// index of every array, MaxNameLength, default SanityCheck texts. Safe to call
-// again: arrays already prepared are left alone, arrays registered since are
-// prepared. Run before worker threads start.
+// Start-up completion: state-character and text defaults, default
+// SanityCheck texts. Safe to call again: arrays already prepared are left
+// alone, arrays registered since are prepared. Run before worker threads
+// start. The alphabetical index and the name lengths are not built here:
+// see PrepareParameterOrder and LongestParamName.
 void PrepareModelTables();
 
+// The length of the row's longest parameter name (kept in MaxNameLength once
+// measured), 0 for a row without parameters. Safe from any thread.
+int LongestParamName(int row);
+
+// Gives the row's parameter array its SortIndex permutation, once per array
+// (rows that share an array share it). Call before reading SortIndex; safe
+// from any thread. Rows outside 0..112 are left alone.
+void PrepareParameterOrder(int row);
+
 // Gives every parameter array of rows 0..112 its SortIndex permutation (each
-// shared array once). Run by PrepareModelTables.
+// shared array once), as PrepareParameterOrder does row by row.
 void SortModelParameterNames();
 
 // Order of the alphabetical index over records a and b of an array: negative

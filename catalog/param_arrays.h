@@ -103,8 +103,4 @@ void InitPspNqsGeometricalParams();
 void InitPspNqsBinningParams();
 void InitPspParamArrays();
 
-// Fills the BSIM4 array (both BSIM4 rows point at it) with its sort
-// positions cleared. Run by InitModelTypeTable.
-void InitBSIM4ParameterTable();
-
 }  // namespace orvx

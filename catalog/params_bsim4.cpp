@@ -5,17 +5,17 @@
 // binning terms, 625-884 junctions, geometry, noise, layout stress and the
 // later additions.
 
-#include <algorithm>
 #include <iterator>
 
 #include "catalog/param_arrays.h"
 
 namespace orvx {
-namespace {
 
 // Name, N and P defaults, N and P fitting triples, value type, check
-// letter, flags, description, sort position.
-const ModelParameter kBsim4Rows[] = {
+// letter, flags, description, sort position (0 until the array is first
+// read in alphabetical order). Built as the program's data rather than
+// copied at start-up.
+ModelParameter g_bsim4Params[] = {
     {"LEVEL", 14, 14, 0, 14, 0, 0, 14, 0, 1, 'A', 0x961f,
      "To view all the available mosfet models click the '...' button to the right of the level parameter", 0},
     {"T_MEASURED", kNotGiven, kNotGiven, 0, kNotGiven, 0, 0, kNotGiven, 0, 1, 'A', 0x8205,
@@ -1103,15 +1103,6 @@ const ModelParameter kBsim4Rows[] = {
     {"TNOIC", 0, 0, 0, 0, 0, 0, 0, 0, 1, 'A', 0x5, "Thermal noise parameter", 0},
     {"RNOIC", 0.395, 0.395, 0, 0.395, 0, 0, 0.395, 0, 1, 'A', 0x5, "Thermal noise parameter", 0},
 };
-static_assert(std::size(kBsim4Rows) == kBsim4ParamCount);
-
-}  // namespace
-
-ModelParameter g_bsim4Params[kBsim4ParamCount];
-
-void InitBSIM4ParameterTable() {
-  std::copy(std::begin(kBsim4Rows), std::end(kBsim4Rows), g_bsim4Params);
-  for (ModelParameter& p : g_bsim4Params) p.SortIndex = 0;
-}
+static_assert(std::size(g_bsim4Params) == kBsim4ParamCount);
 
 }  // namespace orvx

@@ -3,7 +3,7 @@
 // rule when the model-type table is filled.
 
 #include <array>
-#include <string>
+#include <cstddef>
 
 #include "catalog/param_arrays.h"
 
@@ -16,9 +16,56 @@ namespace {
 
 constexpr int kStates = 20;
 
-// Names and descriptions live as long as the process.
-std::array<std::string, 64> g_doutputNames, g_doutputTexts;
-std::array<std::string, 82> g_dinputNames, g_dinputTexts;
+// The per-state names ("S7VLO") and descriptions ("State '7' low level
+// voltage") are worked out when the program is compiled and live in its
+// constant data: made as strings at start-up they cost an allocation each.
+struct StateText {
+  char name[8] = {};
+  char text[44] = {};
+};
+
+constexpr void Put(char* to, int& length, const char* text) {
+  while (*text) to[length++] = *text++;
+  to[length] = '\0';
+}
+
+constexpr void PutNumber(char* to, int& length, int n) {
+  if (n >= 10) to[length++] = static_cast<char>('0' + n / 10);
+  to[length++] = static_cast<char>('0' + n % 10);
+  to[length] = '\0';
+}
+
+// Record k of state n at n * K + k.
+template <std::size_t K>
+constexpr std::array<StateText, kStates * K> StateTexts(const char* const (&suffixes)[K],
+                                                        const char* const (&descriptions)[K]) {
+  std::array<StateText, kStates * K> texts{};
+  for (int n = 0; n < kStates; ++n)
+    for (std::size_t k = 0; k < K; ++k) {
+      StateText& t = texts[static_cast<std::size_t>(n) * K + k];
+      int length = 0;
+      Put(t.name, length, "S");
+      PutNumber(t.name, length, n);
+      Put(t.name, length, suffixes[k]);
+      length = 0;
+      Put(t.text, length, "State '");
+      PutNumber(t.text, length, n);
+      Put(t.text, length, "' ");
+      Put(t.text, length, descriptions[k]);
+    }
+  return texts;
+}
+
+constexpr const char* kOutputSuffixes[] = {"NAME", "VLO", "VHI"};
+constexpr const char* kOutputDescriptions[] = {"character abbreviation", "low level voltage",
+                                               "high level voltage"};
+constexpr auto kOutputTexts = StateTexts(kOutputSuffixes, kOutputDescriptions);
+
+constexpr const char* kInputSuffixes[] = {"NAME", "TSW", "RLO", "RHI"};
+constexpr const char* kInputDescriptions[] = {"character abbreviation", "switching time",
+                                              "resistance to low level node",
+                                              "resistance to high level node"};
+constexpr auto kInputTexts = StateTexts(kInputSuffixes, kInputDescriptions);
 
 ModelParameter Record(const char* name, double value, std::uint8_t valueType, char kind, std::uint32_t flags,
                       const char* description) {
@@ -29,11 +76,8 @@ ModelParameter Record(const char* name, double value, std::uint8_t valueType, ch
 // until start-up completion turns it into a state-character slot.
 double StateNameDefault(int n) { return n == 0 ? '0' : (n == 1 ? '1' : 0); }
 
-void Set(ModelParameter* params, std::string* names, std::string* texts, int index, std::string name,
-         std::string text, double value, std::uint8_t valueType, char kind) {
-  names[index] = std::move(name);
-  texts[index] = std::move(text);
-  params[index] = Record(names[index].c_str(), value, valueType, kind, 0x5, texts[index].c_str());
+ModelParameter StateRecord(const StateText& t, double value, std::uint8_t valueType, char kind) {
+  return Record(t.name, value, valueType, kind, 0x5, t.text);
 }
 
 }  // namespace
@@ -44,14 +88,10 @@ void InitDigitalStageArrays() {
   out[1] = Record("CLOAD", 0, kValueNumber, 'A', 0x205, "Output capacitor");
   out[2] = Record("TIMESCALE", 1, kValueNumber, 'A', 0x5, "scale factor for TIMESTEP");
   for (int n = 0; n < kStates; ++n) {
-    const std::string s = "S" + std::to_string(n);
-    const std::string state = "State '" + std::to_string(n) + "' ";
-    Set(out, g_doutputNames.data(), g_doutputTexts.data(), 3 + 3 * n, s + "NAME",
-        state + "character abbreviation", StateNameDefault(n), kValueStateChar, 'D');
-    Set(out, g_doutputNames.data(), g_doutputTexts.data(), 4 + 3 * n, s + "VLO", state + "low level voltage",
-        n == 1 ? 0.8 : 0, kValueNumber, 'A');
-    Set(out, g_doutputNames.data(), g_doutputTexts.data(), 5 + 3 * n, s + "VHI", state + "high level voltage",
-        n == 0 ? 0.8 : (n == 1 ? 10 : 0), kValueNumber, 'A');
+    const StateText* t = &kOutputTexts[static_cast<std::size_t>(n) * 3];
+    out[3 + 3 * n] = StateRecord(t[0], StateNameDefault(n), kValueStateChar, 'D');
+    out[4 + 3 * n] = StateRecord(t[1], n == 1 ? 0.8 : 0, kValueNumber, 'A');
+    out[5 + 3 * n] = StateRecord(t[2], n == 0 ? 0.8 : (n == 1 ? 10 : 0), kValueNumber, 'A');
   }
   out[63] = Record("SXNAME", 0, kValueStateChar, 'D', 0x5,
                    "State to use when voltage is outside other state ranges.");
@@ -60,16 +100,11 @@ void InitDigitalStageArrays() {
   in[0] = Record("CLO", 0, kValueNumber, 'A', 0x205, "capacitance to low level node");
   in[1] = Record("CHI", 0, kValueNumber, 'A', 0x205, "capacitance to high level node");
   for (int n = 0; n < kStates; ++n) {
-    const std::string s = "S" + std::to_string(n);
-    const std::string state = "State '" + std::to_string(n) + "' ";
-    Set(in, g_dinputNames.data(), g_dinputTexts.data(), 2 + 4 * n, s + "NAME",
-        state + "character abbreviation", StateNameDefault(n), kValueStateChar, 'D');
-    Set(in, g_dinputNames.data(), g_dinputTexts.data(), 3 + 4 * n, s + "TSW", state + "switching time",
-        n == 0 ? 3.5e-9 : (n == 1 ? 5.5e-9 : 0), kValueNumber, 'A');
-    Set(in, g_dinputNames.data(), g_dinputTexts.data(), 4 + 4 * n, s + "RLO",
-        state + "resistance to low level node", n == 0 ? 7.13 : (n == 1 ? 467 : 0), kValueNumber, 'A');
-    Set(in, g_dinputNames.data(), g_dinputTexts.data(), 5 + 4 * n, s + "RHI",
-        state + "resistance to high level node", n == 0 ? 389 : (n == 1 ? 200 : 0), kValueNumber, 'A');
+    const StateText* t = &kInputTexts[static_cast<std::size_t>(n) * 4];
+    in[2 + 4 * n] = StateRecord(t[0], StateNameDefault(n), kValueStateChar, 'D');
+    in[3 + 4 * n] = StateRecord(t[1], n == 0 ? 3.5e-9 : (n == 1 ? 5.5e-9 : 0), kValueNumber, 'A');
+    in[4 + 4 * n] = StateRecord(t[2], n == 0 ? 7.13 : (n == 1 ? 467 : 0), kValueNumber, 'A');
+    in[5 + 4 * n] = StateRecord(t[3], n == 0 ? 389 : (n == 1 ? 200 : 0), kValueNumber, 'A');
   }
 }
 

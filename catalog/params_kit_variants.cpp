@@ -144,7 +144,7 @@ const ModelParameter kAvalancheGeometrical2002[] = {
 };
 
 struct Insertion {
-  const char* after;  // name of the base record the group follows
+  std::string_view after;  // name of the base record the group follows
   const ModelParameter* records;
   int count;
 };
@@ -167,11 +167,12 @@ void Compose(ModelParameter (&target)[N], const ModelParameter (&base)[M], doubl
     if (out < N) target[out++] = p;
   };
   for (const ModelParameter& p : base) {
+    const std::string_view name = p.Name;
     bool keep = true;
-    for (std::string_view name : leftOut) keep = keep && name != p.Name;
+    for (std::string_view left : leftOut) keep = keep && left != name;
     if (keep) put(p);
     for (const Insertion& group : insertions)
-      if (std::string_view(group.after) == p.Name)
+      if (group.after == name)
         for (int i = 0; i < group.count; ++i) put(group.records[i]);
   }
   target[0].DefaultN = target[0].DefaultP = level;

@@ -156,6 +156,7 @@ TEST_F(Bsim4TableTest, ChannelDefaultsRangesAndColumns) {
 }
 
 TEST_F(Bsim4TableTest, SortedOnceLevelFirstThenNamesIgnoringCase) {
+  PrepareParameterOrder(kN);
   std::vector<std::string> order;
   for (int i = 0; i < 885; ++i)
     order.push_back(ModelParamRecord(kN, ModelParamRecord(kN, i)->SortIndex)->Name);
@@ -168,8 +169,10 @@ TEST_F(Bsim4TableTest, SortedOnceLevelFirstThenNamesIgnoringCase) {
   std::set<int> positions;
   for (int i = 0; i < 885; ++i) positions.insert(ModelParamRecord(kN, i)->SortIndex);
   EXPECT_EQ(positions.size(), 885u);
-  // Preparing again leaves the shared array as it is.
+  // The other polarity shares the array and its order; preparing again
+  // leaves it as it is.
   PrepareModelTables();
+  PrepareParameterOrder(kP);
   EXPECT_EQ(ModelParamRecord(kP, 1)->SortIndex, 48);
 }
 

@@ -396,11 +396,13 @@ TEST_F(KitTablesTest, NamesAreFoundAndOrdered) {
 
   // LEVEL first, then by name without regard to case; the NMOS and PMOS
   // rows share one ordering.
+  PrepareParameterOrder(104);
   const ModelParameter* juncap = ModelTypeRow(104).Params;
   std::vector<std::string> first;
   for (int k = 0; k < 5; ++k) first.emplace_back(juncap[juncap[k].SortIndex].Name);
   EXPECT_EQ(first, (std::vector<std::string>{"LEVEL", "AB", "CJBR", "CJGR", "CJSR"}));
   for (int row : KitRows()) {
+    PrepareParameterOrder(row);
     const ModelParameter* params = ModelTypeRow(row).Params;
     std::set<int> seen;
     for (int k = 0; k < ListedParamCount(row); ++k) {

@@ -170,10 +170,11 @@ TEST_F(ModelTypesTest, PolarityPicksDefaultColumnOfSharedArrays) {
   EXPECT_EQ(vto.Start(ModelTypeRow(17).Polarity), 2);
 }
 
-TEST_F(ModelTypesTest, MaxNameLengthIsLongestName) {
-  EXPECT_EQ(ModelTypeRow(2).MaxNameLength, 12);  // T_REL_GLOBAL
-  EXPECT_EQ(ModelTypeRow(10).MaxNameLength, 4);  // ROFF
-  EXPECT_EQ(ModelTypeRow(30).MaxNameLength, 0);  // no parameters
+TEST_F(ModelTypesTest, LongestParamNameIsTheLongestName) {
+  EXPECT_EQ(LongestParamName(2), 12);  // T_REL_GLOBAL
+  EXPECT_EQ(LongestParamName(10), 4);  // ROFF
+  EXPECT_EQ(LongestParamName(30), 0);  // no parameters
+  EXPECT_EQ(LongestParamName(-1), 0);
 }
 
 }  // namespace

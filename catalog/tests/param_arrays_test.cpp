@@ -63,6 +63,7 @@ TEST_F(ParamArraysTest, EveryArrayKeepsItsInvariants) {
     }
 
     // SortIndex is a permutation: LEVEL first, then names in order.
+    PrepareParameterOrder(row);
     std::vector<int> order(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = e.Params[i].SortIndex;
     std::vector<int> sorted = order;
@@ -190,8 +191,9 @@ TEST_F(ParamArraysTest, ParameterNameLookup) {
 }
 
 // A later subsystem attaches its array; start-up completion then prepares it
-// like the others (alphabetical index, state-character defaults, name
-// length) and leaves it alone on a second run.
+// like the others (state-character defaults) and leaves it alone on a second
+// run; its alphabetical index and name length are made when first asked for,
+// even when the row's earlier array had been indexed.
 TEST_F(ParamArraysTest, AttachedArrayIsPreparedOnce) {
   constexpr int kRow = 111;     // any row; its own array is put back at the end
   constexpr int kCount = 369;  // its ParamCount
@@ -208,12 +210,14 @@ TEST_F(ParamArraysTest, AttachedArrayIsPreparedOnce) {
         names[static_cast<std::size_t>(i)].c_str(), 1, 1, 0, 1, 0, 0, 1, 0, kValueNumber, 'A', 0x1, "", 0};
   attached[7] = {"STATE", 48, 48, 0, 0, 0, 0, 0, 0, kValueStateChar, 'D', 0x1, "", 0};
 
+  PrepareParameterOrder(kRow);
   ASSERT_TRUE(SetModelTypeParams(kRow, attached));
   EXPECT_FALSE(SetModelTypeParams(kPwlModelType, attached));
   EXPECT_FALSE(SetModelTypeParams(-1, attached));
   PrepareModelTables();
   EXPECT_EQ(StateCharOf(attached[7].DefaultN), '0');
-  EXPECT_EQ(ModelTypeRow(kRow).MaxNameLength, 5);
+  EXPECT_EQ(LongestParamName(kRow), 5);
+  PrepareParameterOrder(kRow);
   EXPECT_STREQ(attached[attached[0].SortIndex].Name, "P1");
   EXPECT_STREQ(attached[attached[kCount - 1].SortIndex].Name, "STATE");
   PrepareModelTables();

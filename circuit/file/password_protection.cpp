@@ -1,9 +1,11 @@
 #include "circuit/file/password_protection.h"
 
-#include <openssl/crypto.h>
+#include <dlfcn.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <string.h>
 
 #include <algorithm>
 #include <cctype>
@@ -44,25 +46,100 @@ constexpr std::size_t kPrefixSize = sizeof kBodyMagic + kSaltSize + kVerifierSiz
 constexpr std::size_t kOverhead = kPrefixSize + kNonceSize + kTagSize;
 constexpr int kVerifierIterations = 100000;
 
-void ProgramKey(unsigned char key[32]) {
-  const std::string& setting = CircuitServices::Environment().protectionKey;
-  SHA256(reinterpret_cast<const unsigned char*>(setting.data()), setting.size(), key);
+// The cipher library is opened the first time a file or block is enciphered
+// or deciphered. Linked into the program, its tables were relocated at every
+// start: a fifth of a small run's page faults, for a rarely used feature.
+// Without the library nothing can be enciphered, and protected content reads
+// as unreadable.
+#if OPENSSL_VERSION_MAJOR != 3
+#error "the cipher library's file name below is that of its version 3"
+#endif
+constexpr const char* kCipherLibrary = "libcrypto.so.3";
+
+struct CipherLibrary {
+  bool loaded = false;
+  decltype(&::SHA256) sha256 = nullptr;
+  decltype(&::PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+  decltype(&::EVP_sha256) evpSha256 = nullptr;
+  decltype(&::EVP_aes_256_gcm) aes256Gcm = nullptr;
+  decltype(&::EVP_CIPHER_CTX_new) contextNew = nullptr;
+  decltype(&::EVP_CIPHER_CTX_free) contextFree = nullptr;
+  decltype(&::EVP_CIPHER_CTX_ctrl) contextCtrl = nullptr;
+  decltype(&::EVP_EncryptInit_ex) encryptInit = nullptr;
+  decltype(&::EVP_EncryptUpdate) encryptUpdate = nullptr;
+  decltype(&::EVP_EncryptFinal_ex) encryptFinal = nullptr;
+  decltype(&::EVP_DecryptInit_ex) decryptInit = nullptr;
+  decltype(&::EVP_DecryptUpdate) decryptUpdate = nullptr;
+  decltype(&::EVP_DecryptFinal_ex) decryptFinal = nullptr;
+  decltype(&::RAND_bytes) randomBytes = nullptr;
+};
+
+template <typename F>
+bool Bind(void* handle, const char* name, F& function) {
+  function = reinterpret_cast<F>(dlsym(handle, name));
+  return function != nullptr;
 }
 
-bool DeriveVerifier(std::string_view password, const unsigned char* salt, unsigned char out[kVerifierSize]) {
-  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, kSaltSize,
-                           kVerifierIterations, EVP_sha256(), kVerifierSize, out) == 1;
+CipherLibrary OpenCipherLibrary() {
+  CipherLibrary lib;
+  // Kept open for the rest of the run: the functions are used from it.
+  void* handle = dlopen(kCipherLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return lib;
+  lib.loaded = Bind(handle, "SHA256", lib.sha256) && Bind(handle, "PKCS5_PBKDF2_HMAC", lib.pbkdf2) &&
+               Bind(handle, "EVP_sha256", lib.evpSha256) && Bind(handle, "EVP_aes_256_gcm", lib.aes256Gcm) &&
+               Bind(handle, "EVP_CIPHER_CTX_new", lib.contextNew) &&
+               Bind(handle, "EVP_CIPHER_CTX_free", lib.contextFree) &&
+               Bind(handle, "EVP_CIPHER_CTX_ctrl", lib.contextCtrl) &&
+               Bind(handle, "EVP_EncryptInit_ex", lib.encryptInit) &&
+               Bind(handle, "EVP_EncryptUpdate", lib.encryptUpdate) &&
+               Bind(handle, "EVP_EncryptFinal_ex", lib.encryptFinal) &&
+               Bind(handle, "EVP_DecryptInit_ex", lib.decryptInit) &&
+               Bind(handle, "EVP_DecryptUpdate", lib.decryptUpdate) &&
+               Bind(handle, "EVP_DecryptFinal_ex", lib.decryptFinal) &&
+               Bind(handle, "RAND_bytes", lib.randomBytes);
+  return lib;
+}
+
+// The library's functions, or null when it cannot be opened.
+const CipherLibrary* Cipher() {
+  static const CipherLibrary lib = OpenCipherLibrary();
+  return lib.loaded ? &lib : nullptr;
+}
+
+// Clears secrets in a way the compiler may not drop as a dead store.
+void Wipe(void* bytes, std::size_t size) { explicit_bzero(bytes, size); }
+
+// Compares in time independent of where the bytes differ.
+bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t size) {
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < size; ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+void ProgramKey(const CipherLibrary& lib, unsigned char key[32]) {
+  const std::string& setting = CircuitServices::Environment().protectionKey;
+  lib.sha256(reinterpret_cast<const unsigned char*>(setting.data()), setting.size(), key);
+}
+
+bool DeriveVerifier(const CipherLibrary& lib, std::string_view password, const unsigned char* salt,
+                    unsigned char out[kVerifierSize]) {
+  return lib.pbkdf2(password.data(), static_cast<int>(password.size()), salt, kSaltSize, kVerifierIterations,
+                    lib.evpSha256(), kVerifierSize, out) == 1;
 }
 
 struct CipherContext {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+  const CipherLibrary& lib;
+  EVP_CIPHER_CTX* ctx;
+  explicit CipherContext(const CipherLibrary& l) : lib(l), ctx(l.contextNew()) {}
+  ~CipherContext() { lib.contextFree(ctx); }
+  CipherContext(const CipherContext&) = delete;
+  CipherContext& operator=(const CipherContext&) = delete;
 };
 
 struct WipedKey {
   unsigned char bytes[32];
-  WipedKey() { ProgramKey(bytes); }
-  ~WipedKey() { OPENSSL_cleanse(bytes, sizeof bytes); }
+  explicit WipedKey(const CipherLibrary& lib) { ProgramKey(lib, bytes); }
+  ~WipedKey() { Wipe(bytes, sizeof bytes); }
 };
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -177,7 +254,8 @@ bool IsEncryptedFileByPath(const char* path) {
 }
 
 std::string EncipherBytes(std::string_view plain, std::string_view password) {
-  if (password.empty()) return {};
+  const CipherLibrary* lib = Cipher();
+  if (password.empty() || !lib) return {};
   std::string out(kOverhead + plain.size(), '\0');
   auto* bytes = reinterpret_cast<unsigned char*>(out.data());
   std::memcpy(bytes, kBodyMagic, sizeof kBodyMagic);
@@ -186,20 +264,20 @@ std::string EncipherBytes(std::string_view plain, std::string_view password) {
   unsigned char* nonce = bytes + kPrefixSize;
   unsigned char* tag = nonce + kNonceSize;
   unsigned char* body = tag + kTagSize;
-  if (RAND_bytes(salt, kSaltSize) != 1 || RAND_bytes(nonce, kNonceSize) != 1) return {};
-  if (!DeriveVerifier(password, salt, verifier)) return {};
-  WipedKey key;
-  CipherContext c;
+  if (lib->randomBytes(salt, kSaltSize) != 1 || lib->randomBytes(nonce, kNonceSize) != 1) return {};
+  if (!DeriveVerifier(*lib, password, salt, verifier)) return {};
+  WipedKey key(*lib);
+  CipherContext c(*lib);
   int n = 0;
-  if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key.bytes, nonce) != 1 ||
-      EVP_EncryptUpdate(c.ctx, nullptr, &n, bytes, static_cast<int>(kPrefixSize)) != 1)
+  if (!c.ctx || lib->encryptInit(c.ctx, lib->aes256Gcm(), nullptr, key.bytes, nonce) != 1 ||
+      lib->encryptUpdate(c.ctx, nullptr, &n, bytes, static_cast<int>(kPrefixSize)) != 1)
     return {};
   if (!plain.empty() &&
-      EVP_EncryptUpdate(c.ctx, body, &n, reinterpret_cast<const unsigned char*>(plain.data()),
-                        static_cast<int>(plain.size())) != 1)
+      lib->encryptUpdate(c.ctx, body, &n, reinterpret_cast<const unsigned char*>(plain.data()),
+                         static_cast<int>(plain.size())) != 1)
     return {};
-  if (EVP_EncryptFinal_ex(c.ctx, body + plain.size(), &n) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) != 1)
+  if (lib->encryptFinal(c.ctx, body + plain.size(), &n) != 1 ||
+      lib->contextCtrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) != 1)
     return {};
   return out;
 }
@@ -211,6 +289,8 @@ int DecipherFileBuffer(std::string_view data, const char* password, ScrambledTex
   if (data.size() < kOverhead || std::memcmp(data.data(), kBodyMagic, sizeof kBodyMagic) != 0 ||
       data.size() - kOverhead > 0x7FFFFFF0u)
     return kErrProtectedUnreadable;
+  const CipherLibrary* lib = Cipher();
+  if (!lib) return kErrProtectedUnreadable;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   const unsigned char* salt = bytes + sizeof kBodyMagic;
   const unsigned char* verifier = salt + kSaltSize;
@@ -219,27 +299,27 @@ int DecipherFileBuffer(std::string_view data, const char* password, ScrambledTex
   const unsigned char* body = tag + kTagSize;
   const std::size_t length = data.size() - kOverhead;
   std::string out(length, '\0');
-  WipedKey key;
-  CipherContext c;
+  WipedKey key(*lib);
+  CipherContext c(*lib);
   int n = 0;
-  bool ok = c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
-            EVP_DecryptUpdate(c.ctx, nullptr, &n, bytes, static_cast<int>(kPrefixSize)) == 1;
+  bool ok = c.ctx && lib->decryptInit(c.ctx, lib->aes256Gcm(), nullptr, key.bytes, nonce) == 1 &&
+            lib->decryptUpdate(c.ctx, nullptr, &n, bytes, static_cast<int>(kPrefixSize)) == 1;
   if (ok && length > 0)
-    ok = EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &n, body,
-                           static_cast<int>(length)) == 1;
-  ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, const_cast<unsigned char*>(tag)) == 1;
+    ok = lib->decryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &n, body,
+                            static_cast<int>(length)) == 1;
+  ok = ok && lib->contextCtrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, const_cast<unsigned char*>(tag)) == 1;
   unsigned char last[16];
-  ok = ok && EVP_DecryptFinal_ex(c.ctx, last, &n) == 1;
+  ok = ok && lib->decryptFinal(c.ctx, last, &n) == 1;
   if (!ok) {
-    OPENSSL_cleanse(out.data(), out.size());
+    Wipe(out.data(), out.size());
     return kErrProtectedUnreadable;
   }
   if (password) {
     unsigned char derived[kVerifierSize];
     const std::string_view typed(password, std::strlen(password));
     const bool match =
-        DeriveVerifier(typed, salt, derived) && CRYPTO_memcmp(derived, verifier, kVerifierSize) == 0;
-    OPENSSL_cleanse(derived, sizeof derived);
+        DeriveVerifier(*lib, typed, salt, derived) && SameBytes(derived, verifier, kVerifierSize);
+    Wipe(derived, sizeof derived);
     if (match) {
       if (accepted) *accepted = true;
       if (holder) holder->Set(password);
@@ -261,7 +341,7 @@ int DecipherTextBlock(std::string_view block, const char* password, std::string*
   if (int rc = DecipherFileBuffer(bytes, password, nullptr, plain, &accepted)) return rc;
   if (password && !accepted) {
     if (plain) {
-      OPENSSL_cleanse(plain->data(), plain->size());
+      Wipe(plain->data(), plain->size());
       plain->clear();
     }
     return kErrProtectedUnreadable;
@@ -288,7 +368,7 @@ int DecryptFileBuffer(const char* fileName, CCirDoc* document, ScrambledText* ho
   std::memcpy(buffer, plain.data(), plain.size());
   buffer[plain.size()] = 0;
   *size = static_cast<std::int64_t>(plain.size());
-  OPENSSL_cleanse(plain.data(), plain.size());
+  Wipe(plain.data(), plain.size());
   if (!accepted) {
     if (document) document->locked = true;
     return given ? kErrProtectedUnreadable : kErrAlreadyReported;
@@ -315,12 +395,12 @@ class ProtectedFileCipher final : public IProtectedFileCipher {
                                 static_cast<std::size_t>(length) - kProtectedHeaderSize);
     if (int rc = DecipherFileBuffer(body, presetPassword, &holder, &plain, &accepted)) return rc;
     if (presetPassword && !accepted) {
-      OPENSSL_cleanse(plain.data(), plain.size());
+      Wipe(plain.data(), plain.size());
       return kErrProtectedUnreadable;
     }
     std::memcpy(buffer, plain.data(), plain.size());
     length = static_cast<std::int64_t>(plain.size());
-    OPENSSL_cleanse(plain.data(), plain.size());
+    Wipe(plain.data(), plain.size());
     if (accepted) passwordUsed = presetPassword;
     return 0;
   }

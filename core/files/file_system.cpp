@@ -89,6 +89,20 @@ std::string PathCaseOnDisk(const std::string& name) {
     fixed += *p++;
     onDisk += '/';
   }
+  // A folder that is there as spelled needs no search: every name in it is
+  // on disk as written, so only the last name is looked for.
+  const char* last = p + std::strlen(p);
+  while (last > p && !IsSeparator(last[-1])) --last;
+  if (last > p) {
+    std::string folder(path, static_cast<std::size_t>(last - path));
+    for (char& c : folder)
+      if (c == '\\') c = '/';
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      fixed.assign(path, static_cast<std::size_t>(last - path));
+      onDisk = folder;
+      p = last;
+    }
+  }
   while (*p) {
     const char* end = p;
     while (*end && !IsSeparator(*end)) ++end;

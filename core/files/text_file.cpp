@@ -161,16 +161,19 @@ int CTextFile::OpenInput(const char* path, const char* openMode) {
   sourceIndex = AddSourceName(path);
   if (VerboseLevel() == 1) VerboseLog("Open '%s' for input %s.\n", path, openMode);
   EnsureTempFolder(path);
+  // The name as it is on disk, found once: a missing file is looked for
+  // without regard to case, folder by folder.
+  const std::string onDisk = ResolveInputPath(path);
   // A device or a pipe is refused before it is opened: opening a pipe waits
   // for a writer, and reading a device may never end.
-  if (RegularFileError(ResolveInputPath(path)) == kErrNotRegularFile) {
+  if (RegularFileError(onDisk) == kErrNotRegularFile) {
     status = kErrNotRegularFile;
     mode = 0;
     sourceIndex = -1;
     if (VerboseLevel()) VerboseLog("Failed to Open for Input '%s'.\n", path);
     return status;
   }
-  file = std::fopen(ResolveInputPath(path).c_str(), StreamMode(openMode).c_str());
+  file = std::fopen(onDisk.c_str(), StreamMode(openMode).c_str());
   if (file && IsFolderStream(file)) {
     // A folder opens as a stream here but holds no text: refuse it as an
     // open that failed, not as an empty file.
@@ -442,8 +445,9 @@ int CTextFile::LoadWholeFile(const char* path) {
   Init();
   EnsureTempFolder(path);
   errno = 0;
-  if (path && RegularFileError(ResolveInputPath(path)) == kErrNotRegularFile) return status = kErrNotRegularFile;
-  std::FILE* stream = path ? std::fopen(ResolveInputPath(path).c_str(), "rb") : nullptr;
+  const std::string onDisk = path ? ResolveInputPath(path) : std::string();
+  if (path && RegularFileError(onDisk) == kErrNotRegularFile) return status = kErrNotRegularFile;
+  std::FILE* stream = path ? std::fopen(onDisk.c_str(), "rb") : nullptr;
   if (stream && IsFolderStream(stream)) {
     std::fclose(stream);
     stream = nullptr;

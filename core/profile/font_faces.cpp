@@ -127,7 +127,7 @@ void FontDesc::Copy(const FontDesc& source) {
 
 void FontDesc::SetDefault() {
   colour = 0;
-  face = static_cast<std::int16_t>(FontFaceIndex(kDefaultFace));
+  face = 0;  // the table starts with the default face and only grows
   height = static_cast<std::int16_t>(ProgramDefaultFontHeight());
   style = 0;
   lineHeight = 0;

@@ -60,6 +60,10 @@ TEST(FileSystem, FixPathCaseFindsTheSpellingOnDisk) {
       {base + "SUB\\MIXED.cir", base + "Sub\\Mixed.CIR"},
       {base + "sub/*.cir", base + "sub/*.cir"},
       {base + "sub/other.cir", base + "sub/other.cir"},
+      // The folder as on disk: only the name is looked for, separators kept.
+      {base + "Sub/mixed.cir", base + "Sub/Mixed.CIR"},
+      {base + "Sub\\MIXED.cir", base + "Sub\\Mixed.CIR"},
+      {base + "Sub/Mixed.CIR/x", base + "Sub/Mixed.CIR/x"},
   };
   for (const auto& c : cases) {
     char buffer[kMaxPath];

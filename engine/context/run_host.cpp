@@ -19,7 +19,12 @@ std::string& IRunHost::CommandLineNumericOutputPath() {
   return path;
 }
 
-int IRunHost::ProcessorCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+// Asked once: the count is read from the system's files on every call, and a
+// run asks for it about ten times.
+int IRunHost::ProcessorCount() {
+  static const int count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return count;
+}
 
 IRunHost& GetRunHost() {
   IRunHost* host = g_host.load(std::memory_order_acquire);

@@ -85,6 +85,7 @@ std::string FormatModelStatement(int modelType, int lineWidth, int flags, std::s
       for (int i = kTrnFirstLossy; i < count; ++i) lossy = lossy || given(i);
     const bool all = writeAll && !(flags & kModelTextIgnoreAll);
     const bool sorted = SortModelParametersSetting() != 0;
+    if (sorted) PrepareParameterOrder(modelType);
     const std::string lineBreak = (flags & kModelTextPlusBreak) ? "\r\n+ " : "\r\n";
 
     for (int k = 0; k < count; ++k) {

@@ -33,6 +33,7 @@ void AddModelParameters(const ParameterRequest& r, int modelType, SteppableNameL
   const int count = ListedParamCount(modelType);
   if (!type.Params || count <= 0) return;
   const int block = r.componentKind ? type.TempParamIndex : 0;
+  if (r.sortedParameterLists) PrepareParameterOrder(modelType);
   for (int n = 0; n < count; ++n) {
     int i = n;
     if (r.sortedParameterLists) {

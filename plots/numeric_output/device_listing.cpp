@@ -518,7 +518,7 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
   }
   const NumericOutputSettings& s = plotDocument->numericOut.settings;
   const bool showAll = s.zeroModels && s.undefinedModels;
-  labelWidth = std::max(12, static_cast<int>(row.MaxNameLength));
+  labelWidth = std::max(12, LongestParamName(type));
   if (pass == 1) {
     const std::string title =
         kit ? Printf("Model parameters for devices of type %s %s", ModelTypeDescription(type).c_str(),
@@ -527,6 +527,7 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
     Put(SectionTitleText(title));
   }
   const int polarity = row.Polarity;
+  PrepareParameterOrder(type);
   bool defaultMarked = false;
   for (CDevice* d = first; d; d = SkipDevices(d, filter)) {
     WriteDeviceHeads(t, d, filter, true);

@@ -25,8 +25,9 @@ bool HidesBinning(int type) {
 // The array index of the n-th parameter in the grid's order, before
 // binning is passed over.
 int Ordered(int n, int type) {
-  const ModelParameter* params = ModelTypeRow(type).Params;
-  return SortModelParametersSetting() != 0 ? params[n].SortIndex : n;
+  if (SortModelParametersSetting() == 0) return n;
+  PrepareParameterOrder(type);
+  return ModelTypeRow(type).Params[n].SortIndex;
 }
 
 bool Hidden(int index, int type) {

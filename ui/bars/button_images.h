@@ -28,9 +28,11 @@ inline constexpr int kMaxUserButtonImages = 1000;
 // 16 by 15 colour values (red in the low byte), row by row: pixel (x, y) at
 // y * 16 + x. A new image is all transparent.
 struct ButtonImage : std::array<std::uint32_t, kButtonImageWidth * kButtonImageHeight> {
-  ButtonImage() { fill(kTransparentPixel); }
-  std::uint32_t& At(int x, int y) { return (*this)[static_cast<std::size_t>(y * kButtonImageWidth + x)]; }
-  std::uint32_t At(int x, int y) const {
+  constexpr ButtonImage() { fill(kTransparentPixel); }
+  constexpr std::uint32_t& At(int x, int y) {
+    return (*this)[static_cast<std::size_t>(y * kButtonImageWidth + x)];
+  }
+  constexpr std::uint32_t At(int x, int y) const {
     return (*this)[static_cast<std::size_t>(y * kButtonImageWidth + x)];
   }
   bool Empty() const;  // every pixel transparent

@@ -3,6 +3,8 @@
 // 'k' black, 'r' red, 'b' blue, 'g' green, 'd' dark grey).
 #include "ui/bars/component_button_pictures.h"
 
+#include <iterator>
+
 namespace orvx {
 namespace {
 
@@ -270,7 +272,7 @@ constexpr const char* const* kPictures[] = {
     kGround, kResistor, kCapacitor,     kInductor,      kDiode,        kNpn,         kNmos, kOpamp,
     kDClock, kBattery,  kCurrentSource, kVoltageSource, kFixedDigital, kFixedAnalog, kNfv};
 
-std::uint32_t PixelOf(char c) {
+constexpr std::uint32_t PixelOf(char c) {
   switch (c) {
     case 'k':
       return 0x000000;
@@ -313,13 +315,19 @@ const std::array<const char*, kComponentButtonCount>& DefaultComponentButtonName
   return names;
 }
 
+// Decoded when the program is compiled: every start resets the component
+// buttons (twice), and decoding the pictures pixel by pixel was most of it.
+constexpr auto kDecodedPictures = [] {
+  std::array<ButtonImage, std::size(kPictures)> images{};
+  for (std::size_t button = 0; button < images.size(); ++button)
+    for (int y = 0; y < kButtonImageHeight; ++y)
+      for (int x = 0; x < kButtonImageWidth; ++x) images[button].At(x, y) = PixelOf(kPictures[button][y][x]);
+  return images;
+}();
+
 ButtonImage DefaultComponentButtonImage(int button) {
-  ButtonImage image;
-  constexpr int kPictureCount = static_cast<int>(sizeof kPictures / sizeof kPictures[0]);
-  if (button < 0 || button >= kPictureCount) return image;
-  for (int y = 0; y < kButtonImageHeight; ++y)
-    for (int x = 0; x < kButtonImageWidth; ++x) image.At(x, y) = PixelOf(kPictures[button][y][x]);
-  return image;
+  if (button < 0 || button >= static_cast<int>(kDecodedPictures.size())) return ButtonImage();
+  return kDecodedPictures[static_cast<std::size_t>(button)];
 }
 
 }  // namespace orvx

@@ -46,10 +46,12 @@ void FillToolBarIds(int kind, std::span<const std::int32_t> ids) {
   t.entries.assign(ids.size(), ToolButtonEntry());
   const int widthClass = CurrentScreenWidthClass();
   const std::vector<CommandDef>& rows = CommandTable();
+  std::vector<int> found(ids.size());
+  FindCommandRows(ids, found);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     ToolButtonEntry& e = t.entries[i];
     e.commandId = ids[i];
-    e.row = FindCommandRow(ids[i]);
+    e.row = found[i];
     e.group = e.row >= 0 ? rows[static_cast<std::size_t>(e.row)].group : -1;
     e.shown = IsButtonDefaultShown(e, kind, t.setting != 0, widthClass);
   }

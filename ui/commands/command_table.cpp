@@ -1,7 +1,8 @@
 #include "ui/commands/command_table.h"
 
+#include <cstdint>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "core/profile/command_table.h"
 
@@ -13,12 +14,31 @@ namespace {
 // indexed. Start-up looks up every toolbar button of every window kind, and
 // a search along the table for each one was a large part of a short run.
 // Installing rows drops the index; a table that has since changed size or
-// moved is indexed again, and a hit is checked against its row.
+// moved is indexed again, and a hit is checked against its row. The index
+// is one open-addressed array (at most half full) rather than a node per id:
+// it is built on every start, and the nodes' allocations were most of its
+// cost.
 struct CommandRowIndex {
+  struct Slot {
+    std::int32_t id = 0;
+    int row = -1;  // -1: empty
+  };
   const CommandDef* data = nullptr;
   std::size_t size = 0;
   bool valid = false;
-  std::unordered_map<std::int32_t, int> rows;
+  int shift = 32;  // 32 - log2(slots.size())
+  std::vector<Slot> slots;
+
+  std::size_t Home(std::int32_t id) const {
+    return static_cast<std::size_t>((static_cast<std::uint32_t>(id) * 0x9E3779B1u) >> shift);
+  }
+  // The slot holding id, or the empty slot where it would go.
+  std::size_t Find(std::int32_t id) const {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = Home(id);
+    while (slots[i].row >= 0 && slots[i].id != id) i = (i + 1) & mask;
+    return i;
+  }
 };
 
 std::mutex& RowIndexMutex() {
@@ -32,9 +52,14 @@ CommandRowIndex& RowIndex() {
 }
 
 void BuildRowIndex(CommandRowIndex& index, const std::vector<CommandDef>& rows) {
-  index.rows.clear();
-  index.rows.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) index.rows.emplace(rows[i].id, static_cast<int>(i));
+  int bits = 4;
+  while ((std::size_t{1} << bits) < 2 * rows.size()) ++bits;
+  index.shift = 32 - bits;
+  index.slots.assign(std::size_t{1} << bits, CommandRowIndex::Slot());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    CommandRowIndex::Slot& slot = index.slots[index.Find(rows[i].id)];
+    if (slot.row < 0) slot = {rows[i].id, static_cast<int>(i)};  // the first row keeps the id
+  }
   index.data = rows.data();
   index.size = rows.size();
   index.valid = true;
@@ -63,19 +88,38 @@ void InstallCommandRows(std::vector<CommandDef> rows) {
   SetCommandTable(names.data(), static_cast<int>(names.size()));
 }
 
-void InstallCommandTable() { InstallCommandRows(ProgramCommandRows()); }
+void InstallCommandTable() {
+  const std::span<const CommandDef> rows = ProgramCommandRows();
+  InstallCommandRows(std::vector<CommandDef>(rows.begin(), rows.end()));
+}
+
+namespace {
+
+// With the index lock held.
+int LockedFindRow(const std::vector<CommandDef>& rows, CommandRowIndex& index, std::int32_t commandId) {
+  if (!index.valid || index.data != rows.data() || index.size != rows.size()) BuildRowIndex(index, rows);
+  int row = index.slots[index.Find(commandId)].row;
+  if (row >= 0 && rows[static_cast<std::size_t>(row)].id != commandId) {
+    BuildRowIndex(index, rows);
+    row = index.slots[index.Find(commandId)].row;
+  }
+  return row;
+}
+
+}  // namespace
 
 int FindCommandRow(std::int32_t commandId) {
   const std::vector<CommandDef>& rows = CommandTable();
   std::lock_guard lock(RowIndexMutex());
+  return LockedFindRow(rows, RowIndex(), commandId);
+}
+
+void FindCommandRows(std::span<const std::int32_t> commandIds, std::span<int> found) {
+  const std::vector<CommandDef>& rows = CommandTable();
+  std::lock_guard lock(RowIndexMutex());
   CommandRowIndex& index = RowIndex();
-  if (!index.valid || index.data != rows.data() || index.size != rows.size()) BuildRowIndex(index, rows);
-  auto found = index.rows.find(commandId);
-  if (found != index.rows.end() && rows[static_cast<std::size_t>(found->second)].id != commandId) {
-    BuildRowIndex(index, rows);
-    found = index.rows.find(commandId);
-  }
-  return found == index.rows.end() ? -1 : found->second;
+  for (std::size_t i = 0; i < commandIds.size() && i < found.size(); ++i)
+    found[i] = LockedFindRow(rows, index, commandIds[i]);
 }
 
 bool IsComponentButton(std::int32_t commandId) {

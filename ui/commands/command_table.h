@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ struct CommandDef {
 // The rows (UI thread), in table order.
 std::vector<CommandDef>& CommandTable();
 // The program's own 622 rows as built in (current state at its start values).
-const std::vector<CommandDef>& ProgramCommandRows();
+std::span<const CommandDef> ProgramCommandRows();
 // Installs rows and gives their keywords and version bits to the
 // command-name table that settings keys and circuit files go through.
 void InstallCommandRows(std::vector<CommandDef> rows);
@@ -85,6 +86,8 @@ void InstallCommandTable();
 
 // Row index of a command id, or -1.
 int FindCommandRow(std::int32_t commandId);
+// FindCommandRow of each id in turn, into found (as many as both hold).
+void FindCommandRows(std::span<const std::int32_t> commandIds, std::span<int> found);
 // The command a tool button with this id issues: a component button's
 // placement command, otherwise the id itself.
 std::int32_t CommandForButton(std::int32_t buttonId);

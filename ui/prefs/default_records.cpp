@@ -1,6 +1,8 @@
 #include "ui/prefs/default_records.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "catalog/program_globals.h"
 #include "engine/context/run_host.h"
@@ -14,89 +16,89 @@ const char* const kPatchColorNames[kPatchColorCount] = {"Clear", "Spectrum", "Gr
 
 namespace {
 
-const char* const kColorNames[kNamedColorCount] = {"Status Bar Text",
-                                                   "Circuit Background",
-                                                   "Select",
-                                                   "Block Select",
-                                                   "Select Box",
-                                                   "CIR Node Highlight",
-                                                   "Component",
-                                                   "Wire",
-                                                   "Bus",
-                                                   "Node Number",
-                                                   "Pin",
-                                                   "Node Voltage",
-                                                   "Dynamic AC Voltage",
-                                                   "Grid Text",
-                                                   "Digital Path",
-                                                   "Attribute Text",
-                                                   nullptr,
-                                                   "Title Block Border",
-                                                   "Text Banner Text",
-                                                   "Text Banner Background",
-                                                   "CIR Current",
-                                                   "CIR Power",
-                                                   "Digital 0",
-                                                   "Digital R",
-                                                   "Digital F",
-                                                   "Digital 1",
-                                                   "Digital X",
-                                                   "Digital Z",
-                                                   "CIR Disabled",
-                                                   "CIR Text Search",
-                                                   "CIR Grid",
-                                                   "CIR Graph Paper",
-                                                   "Anchor",
-                                                   "Pin Markers",
-                                                   "Circuit Text Area",
-                                                   "Circuit Text Area Background",
-                                                   "Circuit Text Area Comment",
-                                                   "CIR KeyWord",
-                                                   "CIR Error",
-                                                   "CIR Text Area Disabled",
-                                                   "CIR Text Area Search",
-                                                   "MC Window Background",
-                                                   "MC Font",
-                                                   "MCL Select",
-                                                   "MCL Anchor",
-                                                   "MCL Select Box",
-                                                   "MC Grid",
-                                                   "MC Graph Background",
-                                                   "MC Bar Front",
-                                                   "MC Bar Top/Side",
-                                                   "3D Window Background",
-                                                   "3D Font",
-                                                   "G3D Select",
-                                                   "G3D Anchor",
-                                                   "G3D Select Box",
-                                                   "3D Grid",
-                                                   "3D X Axis Plain Color",
-                                                   "3D Y Axis Plain Color",
-                                                   "3D Z Axis Plain Color",
-                                                   "3D Wire Grid Color",
-                                                   "G3D Color 1",
-                                                   "G3D Color 2",
-                                                   "Text Background",
-                                                   "Text Text",
-                                                   "Text Comment",
-                                                   "Text KeyWord",
-                                                   "Text Error",
-                                                   "Text Disabled",
-                                                   "Text Search",
-                                                   "Text Encrypt",
-                                                   "MDL Window Background",
-                                                   "MDL Curve",
-                                                   "MDL Data Points",
-                                                   "MDL Grid",
-                                                   "MDL Graph Background",
-                                                   "MDL Scale"};
+constexpr const char* kColorNames[kNamedColorCount] = {"Status Bar Text",
+                                                       "Circuit Background",
+                                                       "Select",
+                                                       "Block Select",
+                                                       "Select Box",
+                                                       "CIR Node Highlight",
+                                                       "Component",
+                                                       "Wire",
+                                                       "Bus",
+                                                       "Node Number",
+                                                       "Pin",
+                                                       "Node Voltage",
+                                                       "Dynamic AC Voltage",
+                                                       "Grid Text",
+                                                       "Digital Path",
+                                                       "Attribute Text",
+                                                       nullptr,
+                                                       "Title Block Border",
+                                                       "Text Banner Text",
+                                                       "Text Banner Background",
+                                                       "CIR Current",
+                                                       "CIR Power",
+                                                       "Digital 0",
+                                                       "Digital R",
+                                                       "Digital F",
+                                                       "Digital 1",
+                                                       "Digital X",
+                                                       "Digital Z",
+                                                       "CIR Disabled",
+                                                       "CIR Text Search",
+                                                       "CIR Grid",
+                                                       "CIR Graph Paper",
+                                                       "Anchor",
+                                                       "Pin Markers",
+                                                       "Circuit Text Area",
+                                                       "Circuit Text Area Background",
+                                                       "Circuit Text Area Comment",
+                                                       "CIR KeyWord",
+                                                       "CIR Error",
+                                                       "CIR Text Area Disabled",
+                                                       "CIR Text Area Search",
+                                                       "MC Window Background",
+                                                       "MC Font",
+                                                       "MCL Select",
+                                                       "MCL Anchor",
+                                                       "MCL Select Box",
+                                                       "MC Grid",
+                                                       "MC Graph Background",
+                                                       "MC Bar Front",
+                                                       "MC Bar Top/Side",
+                                                       "3D Window Background",
+                                                       "3D Font",
+                                                       "G3D Select",
+                                                       "G3D Anchor",
+                                                       "G3D Select Box",
+                                                       "3D Grid",
+                                                       "3D X Axis Plain Color",
+                                                       "3D Y Axis Plain Color",
+                                                       "3D Z Axis Plain Color",
+                                                       "3D Wire Grid Color",
+                                                       "G3D Color 1",
+                                                       "G3D Color 2",
+                                                       "Text Background",
+                                                       "Text Text",
+                                                       "Text Comment",
+                                                       "Text KeyWord",
+                                                       "Text Error",
+                                                       "Text Disabled",
+                                                       "Text Search",
+                                                       "Text Encrypt",
+                                                       "MDL Window Background",
+                                                       "MDL Curve",
+                                                       "MDL Data Points",
+                                                       "MDL Grid",
+                                                       "MDL Graph Background",
+                                                       "MDL Scale"};
 
 // Factory colours; every entry not named stays black.
 struct FactoryColor {
   const char* name;
   ColorValue color;
 };
-const FactoryColor kFactoryColors[] = {
+constexpr FactoryColor kFactoryColors[] = {
     {"Circuit Background", 0xFFFFFF},
     {"Circuit Text Area Background", 0xFFFFFF},
     {"MC Graph Background", 0xFFFFFF},
@@ -179,12 +181,27 @@ FontDesc DefaultFontIn(ColorValue color) {
   return font;
 }
 
-// The factory colour of an entry (black when the table names none).
-ColorValue FactoryColorOf(const char* name) {
-  if (name && std::strcmp(name, "MDL Window Background") == 0) return ProgramColor(kColorSlotButtonFace);
-  for (const FactoryColor& c : kFactoryColors)
-    if (name && std::strcmp(name, c.name) == 0) return c.color;
-  return 0;
+// The factory colour of each entry (black when the table names none),
+// matched by name when the program is compiled: every start resets all the
+// entries, and a search of the table by name for each was most of the cost.
+constexpr std::array<ColorValue, kNamedColorCount> kFactoryColorOfEntry = [] {
+  std::array<ColorValue, kNamedColorCount> colors{};
+  for (int i = 0; i < kNamedColorCount; ++i) {
+    if (kColorNames[i] == nullptr) continue;
+    for (const FactoryColor& c : kFactoryColors)
+      if (std::string_view(kColorNames[i]) == c.name) {
+        colors[static_cast<std::size_t>(i)] = c.color;
+        break;
+      }
+  }
+  return colors;
+}();
+
+ColorValue FactoryColorOf(int entry) {
+  // The model program's window takes the system's button face.
+  if (std::string_view(kColorNames[entry]) == "MDL Window Background")
+    return ProgramColor(kColorSlotButtonFace);
+  return kFactoryColorOfEntry[static_cast<std::size_t>(entry)];
 }
 
 // Factory font and colour of the entries a predicate selects.
@@ -195,8 +212,8 @@ void ResetEntries(bool (*select)(const char*)) {
     const char* name = kColorNames[i];
     if (!select(name)) continue;
     FontDesc& font = table.fonts[static_cast<std::size_t>(i)];
-    font = DefaultFontIn(FactoryColorOf(name));
-    const std::string n = name;
+    font = DefaultFontIn(FactoryColorOf(i));
+    const std::string_view n = name;
     if (n == "Node Number" || n == "Node Voltage" || n == "CIR Current" || n == "CIR Power")
       font.height = static_cast<std::int16_t>(MulDiv(height, 6, 8));
     if (n == "Attribute Text") {

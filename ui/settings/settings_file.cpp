@@ -654,9 +654,10 @@ int LoadSettingsFile(CurrentFilesList* currentFiles) {
 
 int LoadSettings(CurrentFilesList* currentFiles) {
   const int rc = LoadSettingsFile(currentFiles);
-  // Shortcuts and button images as read (or their defaults) take effect.
+  // Shortcuts and button images as read (or their defaults) take effect. A
+  // batch has no window to take a shortcut, so its tables are not built.
   ValidateButtonImages();
-  RebuildAccelerators();
+  if (AutoRunMode() == kAutoRunNone) RebuildAccelerators();
   UpdateMenuShortcuts(nullptr);
   return rc;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "catalog/program_globals.h"
 #include "circuit/file/circuit_file.h"
@@ -110,6 +111,33 @@ TEST_F(CommandTableTest, RowsIdsKeywordsAndDefaultKeys) {
   }
   EXPECT_EQ(FindCommandRow(4711), -1);
   EXPECT_EQ(CommandForButton(4711), 4711);
+}
+
+// Ids that share a home in the index, negative and repeated ids, and a
+// table edited in place after it was indexed.
+TEST_F(CommandTableTest, RowLookupOfInstalledRows) {
+  std::vector<CommandDef> rows;
+  for (int i = 0; i < 200; ++i) {
+    CommandDef r;
+    r.id = (i % 2 ? -1 : 1) * (i * 1024 + 7);  // multiples of a power of two collide often
+    rows.push_back(r);
+  }
+  CommandDef repeated;
+  repeated.id = 7;  // the first row's id again
+  rows.push_back(repeated);
+  InstallCommandRows(rows);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(FindCommandRow(rows[static_cast<std::size_t>(i)].id), i);
+  for (const std::int32_t missing : {0, 8, 1031, -7, 2 * 1024 + 7 + 1})
+    EXPECT_EQ(FindCommandRow(missing), -1) << missing;
+  const std::vector<std::int32_t> ids = {rows[5].id, 8, rows[199].id, 7};
+  std::vector<int> found(ids.size(), -2);
+  FindCommandRows(ids, found);
+  EXPECT_EQ(found, (std::vector<int>{5, -1, 199, 0}));
+  CommandTable()[3].id = 999;  // an edit in place is found once the old id is asked for
+  EXPECT_EQ(FindCommandRow(rows[3].id), -1);
+  EXPECT_EQ(FindCommandRow(999), 3);
+  InstallCommandRows({});
+  EXPECT_EQ(FindCommandRow(7), -1);
 }
 
 TEST_F(CommandTableTest, AliasesUseTheirTargetsKeysButIssueTheirOwnIds) {
