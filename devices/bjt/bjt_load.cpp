@@ -72,6 +72,18 @@ bool HasStates(const CThread& t, const CBipolarRecord& q) {
          static_cast<std::size_t>(q.firstState + kExcessPhase + 3) < t.stateDerivative.size();
 }
 
+// Charge integration of state h of a device whose state block is all there
+// (HasStates): the present current by the run's method and order, and
+// geq = a0*C; under a method the engine does not know, the current is left
+// as it is and geq = 0.
+[[gnu::always_inline]] inline double IntegrateDeviceCharge(CThread& t, double C, int h) {
+  const int method = t.options.integrationMethod;
+  if (method < 0 || method > 2) return 0;
+  const std::size_t block = 4 * (static_cast<std::size_t>(h) / 4);
+  IntegrateStateSlots(method, t.integrationOrder, t.ag, &t.state[block], &t.stateDerivative[block]);
+  return t.ag[0] * C;
+}
+
 int LoadBipolar(CThread& t, CDevice* device) {
   auto* q = static_cast<CBipolarRecord*>(device);
   if (!BipolarModelUsable(*q)) return kErrInvalidArgument;
@@ -319,7 +331,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
           capcs = czcs * (1 + MJS * vsub / VJS);
         } else {
           const double arg = 1 - vsub / VJS;
-          const double sarg = MJS == 0 ? 1 : MJS == 0.5 ? 1 / std::sqrt(arg) : std::pow(arg, -MJS);
+          const double sarg = MJS == 0 || arg == 1 ? 1 : MJS == 0.5 ? 1 / std::sqrt(arg) : std::pow(arg, -MJS);
           qcs = VJS * czcs * (1 - arg * sarg) / (1 - MJS);
           capcs = czcs * sarg;
         }
@@ -360,19 +372,18 @@ int LoadBipolar(CThread& t, CDevice* device) {
             if (quasi)
               for (int k : {kQo, kQw}) qs[k + 1] = qs[k];
           }
-          double geq = 0;
           if (quasi) {
-            IntegrateChargeConductance(t, &g.geqo, capo, base + kQo);
-            IntegrateChargeConductance(t, &g.geqw, capw, base + kQw);
+            g.geqo = IntegrateDeviceCharge(t, capo, base + kQo);
+            g.geqw = IntegrateDeviceCharge(t, capw, base + kQw);
           }
-          IntegrateChargeConductance(t, &geq, capbe, base + kQbe);
+          double geq = IntegrateDeviceCharge(t, capbe, base + kQbe);
           g.gpi += geq;
           cb += cs[kQbe];
           // The steady-state search carries its sensitivities through the
           // base-emitter and base-collector charges.
           if (t.collectAuxMatrix) StampAuxMatrix(t, geq, n.bp, n.ep);
           geqcb *= t.ag[0];
-          IntegrateChargeConductance(t, &geq, capbc, base + kQbc);
+          geq = IntegrateDeviceCharge(t, capbc, base + kQbc);
           g.gmu += geq;
           cb += cs[kQbc];
           cc -= cs[kQbc];
@@ -381,9 +392,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
             cs[kQbe + 1] = cs[kQbe];
             cs[kQbc + 1] = cs[kQbc];
           }
-          IntegrateChargeConductance(t, &geqcs, capcs, base + kQcs);
+          geqcs = IntegrateDeviceCharge(t, capcs, base + kQcs);
           csub += cs[kQcs];
-          IntegrateChargeConductance(t, &geqbx, capbx, base + kQbx);
+          geqbx = IntegrateDeviceCharge(t, capbx, base + kQbx);
           if (mode == kInitTransientStart) {
             cs[kQcs + 1] = cs[kQcs];
             cs[kQbx + 1] = cs[kQbx];
@@ -503,7 +514,7 @@ int LoadBipolar(CThread& t, CDevice* device) {
   }
 
   // Stamps.
-  StampTable(t, [q, &g](auto f) { ForEachBipolarStamp(*q, g, f); });
+  StampTable(t, [q, &n, quasi, &g](auto f) { ForEachBipolarStamp(*q, n, quasi, g, f); });
 
   if (!evaluated) return 0;
   // Output values.
@@ -541,7 +552,8 @@ int LoadBipolar(CThread& t, CDevice* device) {
 }  // namespace
 
 int BipolarLoad(CDeviceHeader& header) {
-  return GuardedFamilyLoad(header, "CBipolarHeader::LoadDevices", LoadBipolar);
+  // The template walk, so that the load is inlined into it.
+  return GuardedFamilyLoadWith(header, "CBipolarHeader::LoadDevices", LoadBipolar);
 }
 
 namespace {

@@ -172,7 +172,9 @@ int LoadDiode(CThread& t, CDevice* device) {
   const bool level1 = static_cast<int>(v[kDioLevel]) == 1;
   const double nvt = v[kDioN] * v[kDioVt], vcrit = v[kDioVcrit];
   const double area = d->area, gmin = t.options.GMIN;
-  const double gRS = DiodeSeriesConductance(*d);
+  // The series conductance (as DiodeSeriesConductance gives it; the model
+  // is checked above).
+  const double gRS = v[kDioRs] != 0 ? area / v[kDioRs] : 0;
   const int mode = t.initMode;
   const bool offHeld = mode == kInitFixed && d->off;
 
@@ -248,16 +250,18 @@ int LoadDiode(CThread& t, CDevice* device) {
     d->lastConductance = gd;
   }
 
-  if (gRS != 0) {
-    t.Stamp(-gRS);
-    t.Stamp(-gRS);
-    t.Stamp(gRS);
-    t.Stamp(gRS);
-  }
-  t.Stamp(-gd);
-  t.Stamp(-gd);
-  t.Stamp(gd);
-  t.Stamp(gd);
+  StampTable(t, [gRS, gd](auto f) {
+    if (gRS != 0) {
+      f(0, 0, -gRS);
+      f(0, 0, -gRS);
+      f(0, 0, gRS);
+      f(0, 0, gRS);
+    }
+    f(0, 0, -gd);
+    f(0, 0, -gd);
+    f(0, 0, gd);
+    f(0, 0, gd);
+  });
   const double i = id - gd * vd;
   t.rhs[static_cast<std::size_t>(d->innerCathode)] += i;
   t.rhs[static_cast<std::size_t>(d->anode)] -= i;
@@ -269,7 +273,8 @@ int LoadDiode(CThread& t, CDevice* device) {
 }  // namespace
 
 int DiodeLoad(CDeviceHeader& header) {
-  return GuardedFamilyLoad(header, "CDiodeHeader::LoadDevices", LoadDiode);
+  // The template walk, so that the load is inlined into it.
+  return GuardedFamilyLoadWith(header, "CDiodeHeader::LoadDevices", LoadDiode);
 }
 
 }  // namespace orvx

@@ -611,7 +611,8 @@ class CThread : public CPointStore,
       } else {
         double a = 1 - v / PB;
         if (!(a > 0)) a = 1e-100;
-        const double s = M == 0 ? 1 : M == 0.5 ? 1 / std::sqrt(a) : std::pow(a, -M);
+        // At zero bias (a == 1) every form of the power is exactly 1.
+        const double s = M == 0 || a == 1 ? 1 : M == 0.5 ? 1 / std::sqrt(a) : std::pow(a, -M);
         c += s * CJ;
         // At M = 1 the charge integral is logarithmic (the general form divides by zero).
         q += M == 1 ? -PB * CJ * std::log(a) : (1 - s * a) * PB * CJ / (1 - M);
