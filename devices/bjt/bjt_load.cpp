@@ -59,11 +59,12 @@ struct Voltages {
     const auto i = static_cast<std::size_t>(node);
     return i < x.size() ? x[i] : 0.0;
   };
+  const double xb = at(n.bp), xc = at(n.cp), xs = at(n.s);
   Voltages u;
-  u.vbe = p * (at(n.bp) - at(n.ep));
-  u.vbc = p * (at(n.bp) - at(n.cp));
-  u.vbcx = quasi ? p * (at(n.bp) - at(n.cpp)) : 0;
-  u.vsub = q.modelKind == kModelLpnp ? at(n.s) - at(n.bp) : p * (at(n.s) - at(n.cp));
+  u.vbe = p * (xb - at(n.ep));
+  u.vbc = p * (xb - xc);
+  u.vbcx = quasi ? p * (xb - at(n.cpp)) : 0;
+  u.vsub = q.modelKind == kModelLpnp ? xs - xb : p * (xs - xc);
   return u;
 }
 
@@ -88,9 +89,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
   auto* q = static_cast<CBipolarRecord*>(device);
   if (!BipolarModelUsable(*q)) return kErrInvalidArgument;
   const double* v = q->model->ModelValues.data();
-  const BipolarNodes n = BipolarNodesOf(*q);
+  const bool quasi = v[kBjtRco] > 0;  // BipolarQuasiSaturation, the model being usable
+  const BipolarNodes n = BipolarNodesOf(*q, quasi);
   const bool lpnp = q->modelKind == kModelLpnp;
-  const bool quasi = BipolarQuasiSaturation(*q);
   const double p = q->polarity < 0 ? -1.0 : 1.0;
   const double area = q->area, gmin = t.options.GMIN, vt = v[kBjtVt];
   const int mode = t.initMode;
@@ -517,13 +518,13 @@ int LoadBipolar(CThread& t, CDevice* device) {
   StampTable(t, [q, &n, quasi, &g](auto f) { ForEachBipolarStamp(*q, n, quasi, g, f); });
 
   if (!evaluated) return 0;
-  // Output values.
-  q->betaDC = q->cb != 0 ? q->cc / q->cb : 0;
-  q->betaAC = q->gpi != 0 ? q->gm / q->gpi : 0;
-  q->rpi = q->gpi != 0 ? 1 / q->gpi : 0;
-  q->rx = q->gx != 0 ? 1 / q->gx : 0;
-  q->ro = q->go != 0 ? 1 / q->go : 0;
-  q->ft = q->gm / (2 * std::numbers::pi * std::max(q->capbe + q->capbc + q->capbx, kFtFloor));
+  // Output values (an evaluated device's record holds cc, cb and g).
+  q->betaDC = cb != 0 ? cc / cb : 0;
+  q->betaAC = g.gpi != 0 ? g.gm / g.gpi : 0;
+  q->rpi = g.gpi != 0 ? 1 / g.gpi : 0;
+  q->rx = g.gx != 0 ? 1 / g.gx : 0;
+  q->ro = g.go != 0 ? 1 / g.go : 0;
+  q->ft = g.gm / (2 * std::numbers::pi * std::max(q->capbe + q->capbc + q->capbx, kFtFloor));
 
   // Power and region.
   if (wantPower) {

@@ -25,8 +25,8 @@ inline bool BipolarModelUsable(const CBipolarRecord& q) {
 inline bool BipolarQuasiSaturation(const CBipolarRecord& q) {
   return BipolarModelUsable(q) && q.model->ModelValues[kBjtRco] > 0;
 }
-inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q) {
-  const bool quasi = BipolarQuasiSaturation(q);
+// The nodes of a device whose quasi-saturation test is known.
+inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q, bool quasi) {
   BipolarNodes n;
   n.b = q.base;
   n.e = q.emitter;
@@ -40,6 +40,7 @@ inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q) {
   n.sx = q.modelKind == kModelLpnp ? q.innerBase : q.innerCollector;
   return n;
 }
+inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q) { return BipolarNodesOf(q, BipolarQuasiSaturation(q)); }
 
 // The values the table adds (gpi and gmu include the capacitance
 // conductances; gcs the substrate diode's).
