@@ -42,6 +42,9 @@ double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t
 
 // Magnitude held within 1e-50 .. 1e50, sign kept; 0 stays 0.
 double ClampMagnitude(double x) {
+  // Most voltages are already inside the range (a not-a-number is not).
+  const double a = std::fabs(x);
+  if (a >= 1e-50 && a <= 1e50) return x;
   if (x == 0) return 0;
   const double m = std::clamp(std::fabs(x), 1e-50, 1e50);
   return x < 0 ? -m : m;
@@ -201,7 +204,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
     }
 
     // Junction currents.
+    // (Both exponentials first: fewer values live across the calls.)
     const double ebe = limited_exp(vbe / q->nfVt);
+    const double ebc = limited_exp(vbc / q->nrVt);
     cbe = q->satCur * (ebe - 1) + gmin * vbe;
     double gbe = q->satCur * ebe / q->nfVt + gmin;
     double gben = 0;
@@ -210,7 +215,6 @@ int LoadBipolar(CThread& t, CDevice* device) {
       cben = q->beLeakCur * (e - 1);
       gben = q->beLeakCur * e / q->neVt;
     }
-    const double ebc = limited_exp(vbc / q->nrVt);
     cbc = q->satCur * (ebc - 1) + gmin * vbc;
     const double gbc = q->satCur * ebc / q->nrVt + gmin;
     double gbcn = 0;

@@ -20,7 +20,7 @@ constexpr int kStateForward = 2, kStateReverse = 3, kStateOverPower = 4, kStateB
 
 // A non-zero value below 1e-50 in magnitude becomes +-1e-50; 0 stays.
 double KeepAwayFromZero(double x) {
-  if (x != 0 && std::fabs(x) < 1e-50) return x < 0 ? -1e-50 : 1e-50;
+  if (std::fabs(x) < 1e-50 && x != 0) return x < 0 ? -1e-50 : 1e-50;
   return x;
 }
 
