@@ -618,7 +618,8 @@ class CThread : public CPointStore,
         q += M == 1 ? -PB * CJ * std::log(a) : (1 - s * a) * PB * CJ / (1 - M);
       }
     }
-    if (slot >= 0 && static_cast<std::size_t>(slot) < state.size()) state[slot] = q;
+    // (A negative slot, for no state, converts to a size beyond any vector.)
+    if (static_cast<std::size_t>(slot) < state.size()) state[slot] = q;
     *capacitance = c;
   }
 
