@@ -40,8 +40,9 @@ constexpr double kFtFloor = 1e-20;
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
-// Magnitude held within 1e-50 .. 1e50, sign kept; 0 stays 0.
-double ClampMagnitude(double x) {
+// Magnitude held within 1e-50 .. 1e50, sign kept; 0 stays 0. Inlined: the
+// load clamps three junction voltages of every device at every iteration.
+[[gnu::always_inline]] inline double ClampMagnitude(double x) {
   // Most voltages are already inside the range (a not-a-number is not).
   const double a = std::fabs(x);
   if (a >= 1e-50 && a <= 1e50) return x;

@@ -155,7 +155,9 @@ void AccountDiode(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypas
     d.stateCode = kStateReverse;
 }
 
-void KeepDiodeOutputs(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypassed) {
+// (Inlined: every load ends here, and most devices keep nothing.)
+[[gnu::always_inline]] inline void KeepDiodeOutputs(CThread& t, CDiodeRecord& d, double vd, double gRS,
+                                                    bool bypassed) {
   // A marked diode (a plotted or printed current or power) keeps its
   // outputs like one the operating-point report asked for.
   if (d.keepPower || d.variableMark != 0) AccountDiode(t, d, vd, gRS, bypassed);
