@@ -4,6 +4,7 @@
 // document; contexts 1 and up are made for the worker threads of a run.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -661,7 +662,16 @@ class CThread : public CPointStore,
   int Solve(std::vector<double>& x, double diagonalGminValue);
   int SolveComplex(std::vector<double>& x);
   int TestNodeConvergence(double newValue, double oldValue);
-  int TestCurrentConvergence(double newValue, double oldValue);
+  // Defined here: the junction loads test every device at every iteration.
+  int TestCurrentConvergence(double newValue, double oldValue) {
+    const double tolerance =
+        tolerances.RELTOL * std::max(std::fabs(newValue), std::fabs(oldValue)) + tolerances.ABSTOL;
+    if (std::fabs(newValue - oldValue) > tolerance) {
+      ++nonConverged;
+      return 1;
+    }
+    return 0;
+  }
   int VoltageConverged(double a, double b) const;
   int CurrentConverged(double a, double b) const;
   int TestAndStoreValue(double newValue, double& stored);
