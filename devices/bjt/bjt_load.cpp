@@ -77,17 +77,30 @@ bool HasStates(const CThread& t, const CBipolarRecord& q) {
          static_cast<std::size_t>(q.firstState + kExcessPhase + 3) < t.stateDerivative.size();
 }
 
-// Charge integration of state h of a device whose state block is all there
-// (HasStates): the present current by the run's method and order, and
-// geq = a0*C; under a method the engine does not know, the current is left
-// as it is and geq = 0.
-[[gnu::always_inline]] inline double IntegrateDeviceCharge(CThread& t, double C, int h) {
-  const int method = t.options.integrationMethod;
-  if (method < 0 || method > 2) return 0;
-  const std::size_t block = 4 * (static_cast<std::size_t>(h) / 4);
-  IntegrateStateSlots(method, t.integrationOrder, t.ag, &t.state[block], &t.stateDerivative[block]);
-  return t.ag[0] * C;
-}
+// Charge integration of the states of a device whose state block is all
+// there (HasStates), state k at slot k of the block: the present current by
+// the run's method and order, and geq = a0*C; under a method the engine does
+// not know, the current is left as it is and geq = 0. The method test and
+// the block's place are taken once per device rather than once per charge.
+struct DeviceChargeIntegrator {
+  DeviceChargeIntegrator(CThread& t, int firstState)
+      : method(t.options.integrationMethod), order(t.integrationOrder), ag(t.ag) {
+    known = method >= 0 && method <= 2;
+    const std::size_t block = 4 * (static_cast<std::size_t>(firstState) / 4);
+    q = t.state.data() + block;
+    i = t.stateDerivative.data() + block;
+  }
+  [[gnu::always_inline]] double operator()(double C, int k) const {
+    if (!known) return 0;
+    IntegrateStateSlots(method, order, ag, q + k, i + k);
+    return ag[0] * C;
+  }
+  int method, order;
+  const double* ag;
+  double* q;
+  double* i;
+  bool known;
+};
 
 int LoadBipolar(CThread& t, CDevice* device) {
   auto* q = static_cast<CBipolarRecord*>(device);
@@ -373,23 +386,24 @@ int LoadBipolar(CThread& t, CDevice* device) {
           evaluated = false;
           tested = false;
         } else if (qs) {
+          const DeviceChargeIntegrator integrate(t, base);
           if (mode == kInitTransientStart) {
             for (int k : {kQbe, kQbc, kQcs, kQbx}) qs[k + 1] = qs[k];
             if (quasi)
               for (int k : {kQo, kQw}) qs[k + 1] = qs[k];
           }
           if (quasi) {
-            g.geqo = IntegrateDeviceCharge(t, capo, base + kQo);
-            g.geqw = IntegrateDeviceCharge(t, capw, base + kQw);
+            g.geqo = integrate(capo, kQo);
+            g.geqw = integrate(capw, kQw);
           }
-          double geq = IntegrateDeviceCharge(t, capbe, base + kQbe);
+          double geq = integrate(capbe, kQbe);
           g.gpi += geq;
           cb += cs[kQbe];
           // The steady-state search carries its sensitivities through the
           // base-emitter and base-collector charges.
           if (t.collectAuxMatrix) StampAuxMatrix(t, geq, n.bp, n.ep);
           geqcb *= t.ag[0];
-          geq = IntegrateDeviceCharge(t, capbc, base + kQbc);
+          geq = integrate(capbc, kQbc);
           g.gmu += geq;
           cb += cs[kQbc];
           cc -= cs[kQbc];
@@ -398,9 +412,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
             cs[kQbe + 1] = cs[kQbe];
             cs[kQbc + 1] = cs[kQbc];
           }
-          geqcs = IntegrateDeviceCharge(t, capcs, base + kQcs);
+          geqcs = integrate(capcs, kQcs);
           csub += cs[kQcs];
-          geqbx = IntegrateDeviceCharge(t, capbx, base + kQbx);
+          geqbx = integrate(capbx, kQbx);
           if (mode == kInitTransientStart) {
             cs[kQcs + 1] = cs[kQcs];
             cs[kQbx + 1] = cs[kQbx];
