@@ -55,14 +55,11 @@ struct Voltages {
   double vbe = 0, vbc = 0, vbcx = 0, vsub = 0;
 };
 
-// The junction voltages of a solution vector.
-// (Inlined: the load reads it for every device at every iteration.)
-[[gnu::always_inline]] inline Voltages FromSolution(const CBipolarRecord& q, const BipolarNodes& n, double p,
-                                                   bool quasi, const std::vector<double>& x) {
-  auto at = [&x](int node) {
-    const auto i = static_cast<std::size_t>(node);
-    return i < x.size() ? x[i] : 0.0;
-  };
+// The junction voltages from the node values at(node).
+// (Inlined: the load reads them for every device at every iteration.)
+template <class At>
+[[gnu::always_inline]] inline Voltages JunctionVoltagesOf(const CBipolarRecord& q, const BipolarNodes& n,
+                                                          double p, bool quasi, At at) {
   const double xb = at(n.bp), xc = at(n.cp), xs = at(n.s);
   Voltages u;
   u.vbe = p * (xb - at(n.ep));
@@ -70,6 +67,15 @@ struct Voltages {
   u.vbcx = quasi ? p * (xb - at(n.cpp)) : 0;
   u.vsub = q.modelKind == kModelLpnp ? xs - xb : p * (xs - xc);
   return u;
+}
+
+// The junction voltages of an accepted solution (0 for a node it lacks).
+[[gnu::always_inline]] inline Voltages FromSolution(const CBipolarRecord& q, const BipolarNodes& n, double p,
+                                                    bool quasi, const std::vector<double>& x) {
+  return JunctionVoltagesOf(q, n, p, quasi, [&x](int node) {
+    const auto i = static_cast<std::size_t>(node);
+    return i < x.size() ? x[i] : 0.0;
+  });
 }
 
 bool HasStates(const CThread& t, const CBipolarRecord& q) {
@@ -153,7 +159,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
     u.vbcx = c1 * x1.vbcx - c0 * x2.vbcx;
     u.vsub = c1 * x1.vsub - c0 * x2.vsub;
   } else {
-    u = FromSolution(*q, n, p, quasi, t.solution);
+    // The present solution covers every node of the device, as the reads
+    // and the right-hand side below take for granted.
+    u = JunctionVoltagesOf(*q, n, p, quasi, [&t](int node) { return V(t, node); });
   }
 
   double cchat = 0, cbhat = 0, csubhat = 0, iepihat = 0;
@@ -350,7 +358,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
           capcs = czcs * (1 + MJS * vsub / VJS);
         } else {
           const double arg = 1 - vsub / VJS;
-          const double sarg = MJS == 0 || arg == 1 ? 1 : MJS == 0.5 ? 1 / std::sqrt(arg) : std::pow(arg, -MJS);
+          const double sarg = MJS == 0 || arg == 1 ? 1
+                              : MJS == 0.5         ? 1 / std::sqrt(arg)
+                                                   : std::pow(arg, -MJS);
           qcs = VJS * czcs * (1 - arg * sarg) / (1 - MJS);
           capcs = czcs * sarg;
         }
