@@ -108,7 +108,9 @@ struct DeviceChargeIntegrator {
   bool known;
 };
 
-int LoadBipolar(CThread& t, CDevice* device) {
+// Inlined into the family walk: a call would save and restore every register
+// the load uses, once for each device.
+[[gnu::always_inline]] inline int LoadBipolar(CThread& t, CDevice* device) {
   auto* q = static_cast<CBipolarRecord*>(device);
   if (!BipolarModelUsable(*q)) return kErrInvalidArgument;
   const double* v = q->model->ModelValues.data();
