@@ -13,12 +13,6 @@ bool IsZeroOrNan(double x) { return !(x < 0 || x > 0); }
 
 }  // namespace
 
-double limited_exp(double x) {
-  if (x > 300) return std::exp(300.0) * ((x + 1) - 300);
-  if (x >= -300) return std::exp(x);
-  return std::exp(-300.0);
-}
-
 double safe_pow(double a, double b) {
   if (IsZeroOrNan(b)) return 1;
   if (IsZeroOrNan(a)) return b >= 0 ? 0 : 1e20;

@@ -3,12 +3,19 @@
 // are part of their contract; none of them reports or fails.
 #pragma once
 
+#include <cmath>
+
 #include "core/math/random.h"
 
 namespace orvx {
 
 // e^x, continued linearly (value and slope) above 300, floored at e^-300.
-double limited_exp(double x);
+// Inline: the junction loads call it several times per device per iteration.
+inline double limited_exp(double x) {
+  if (x > 300) return std::exp(300.0) * ((x + 1) - 300);
+  if (x >= -300) return std::exp(x);
+  return std::exp(-300.0);
+}
 // base^exponent, the base clamped to 1e-20..1e20 in magnitude; 0^0 = 1,
 // 0^negative = 1e20.
 double safe_pow(double base, double exponent);

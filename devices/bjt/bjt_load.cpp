@@ -40,8 +40,12 @@ constexpr double kFtFloor = 1e-20;
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
-// Magnitude held within 1e-50 .. 1e50, sign kept; 0 stays 0.
-double ClampMagnitude(double x) {
+// Magnitude held within 1e-50 .. 1e50, sign kept; 0 stays 0. Inlined: the
+// load clamps three junction voltages of every device at every iteration.
+[[gnu::always_inline]] inline double ClampMagnitude(double x) {
+  // Most voltages are already inside the range (a not-a-number is not).
+  const double a = std::fabs(x);
+  if (a >= 1e-50 && a <= 1e50) return x;
   if (x == 0) return 0;
   const double m = std::clamp(std::fabs(x), 1e-50, 1e50);
   return x < 0 ? -m : m;
@@ -51,20 +55,27 @@ struct Voltages {
   double vbe = 0, vbc = 0, vbcx = 0, vsub = 0;
 };
 
-// The junction voltages of a solution vector.
-// (Inlined: the load reads it for every device at every iteration.)
+// The junction voltages from the node values at(node).
+// (Inlined: the load reads them for every device at every iteration.)
+template <class At>
+[[gnu::always_inline]] inline Voltages JunctionVoltagesOf(const CBipolarRecord& q, const BipolarNodes& n,
+                                                          double p, bool quasi, At at) {
+  const double xb = at(n.bp), xc = at(n.cp), xs = at(n.s);
+  Voltages u;
+  u.vbe = p * (xb - at(n.ep));
+  u.vbc = p * (xb - xc);
+  u.vbcx = quasi ? p * (xb - at(n.cpp)) : 0;
+  u.vsub = q.modelKind == kModelLpnp ? xs - xb : p * (xs - xc);
+  return u;
+}
+
+// The junction voltages of an accepted solution (0 for a node it lacks).
 [[gnu::always_inline]] inline Voltages FromSolution(const CBipolarRecord& q, const BipolarNodes& n, double p,
-                                                   bool quasi, const std::vector<double>& x) {
-  auto at = [&x](int node) {
+                                                    bool quasi, const std::vector<double>& x) {
+  return JunctionVoltagesOf(q, n, p, quasi, [&x](int node) {
     const auto i = static_cast<std::size_t>(node);
     return i < x.size() ? x[i] : 0.0;
-  };
-  Voltages u;
-  u.vbe = p * (at(n.bp) - at(n.ep));
-  u.vbc = p * (at(n.bp) - at(n.cp));
-  u.vbcx = quasi ? p * (at(n.bp) - at(n.cpp)) : 0;
-  u.vsub = q.modelKind == kModelLpnp ? at(n.s) - at(n.bp) : p * (at(n.s) - at(n.cp));
-  return u;
+  });
 }
 
 bool HasStates(const CThread& t, const CBipolarRecord& q) {
@@ -72,13 +83,40 @@ bool HasStates(const CThread& t, const CBipolarRecord& q) {
          static_cast<std::size_t>(q.firstState + kExcessPhase + 3) < t.stateDerivative.size();
 }
 
-int LoadBipolar(CThread& t, CDevice* device) {
+// Charge integration of the states of a device whose state block is all
+// there (HasStates), state k at slot k of the block: the present current by
+// the run's method and order, and geq = a0*C; under a method the engine does
+// not know, the current is left as it is and geq = 0. The method test and
+// the block's place are taken once per device rather than once per charge.
+struct DeviceChargeIntegrator {
+  DeviceChargeIntegrator(CThread& t, int firstState)
+      : method(t.options.integrationMethod), order(t.integrationOrder), ag(t.ag) {
+    known = method >= 0 && method <= 2;
+    const std::size_t block = 4 * (static_cast<std::size_t>(firstState) / 4);
+    q = t.state.data() + block;
+    i = t.stateDerivative.data() + block;
+  }
+  [[gnu::always_inline]] double operator()(double C, int k) const {
+    if (!known) return 0;
+    IntegrateStateSlots(method, order, ag, q + k, i + k);
+    return ag[0] * C;
+  }
+  int method, order;
+  const double* ag;
+  double* q;
+  double* i;
+  bool known;
+};
+
+// Inlined into the family walk: a call would save and restore every register
+// the load uses, once for each device.
+[[gnu::always_inline]] inline int LoadBipolar(CThread& t, CDevice* device) {
   auto* q = static_cast<CBipolarRecord*>(device);
   if (!BipolarModelUsable(*q)) return kErrInvalidArgument;
   const double* v = q->model->ModelValues.data();
-  const BipolarNodes n = BipolarNodesOf(*q);
+  const bool quasi = v[kBjtRco] > 0;  // BipolarQuasiSaturation, the model being usable
+  const BipolarNodes n = BipolarNodesOf(*q, quasi);
   const bool lpnp = q->modelKind == kModelLpnp;
-  const bool quasi = BipolarQuasiSaturation(*q);
   const double p = q->polarity < 0 ? -1.0 : 1.0;
   const double area = q->area, gmin = t.options.GMIN, vt = v[kBjtVt];
   const int mode = t.initMode;
@@ -123,7 +161,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
     u.vbcx = c1 * x1.vbcx - c0 * x2.vbcx;
     u.vsub = c1 * x1.vsub - c0 * x2.vsub;
   } else {
-    u = FromSolution(*q, n, p, quasi, t.solution);
+    // The present solution covers every node of the device, as the reads
+    // and the right-hand side below take for granted.
+    u = JunctionVoltagesOf(*q, n, p, quasi, [&t](int node) { return V(t, node); });
   }
 
   double cchat = 0, cbhat = 0, csubhat = 0, iepihat = 0;
@@ -188,7 +228,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
     }
 
     // Junction currents.
+    // (Both exponentials first: fewer values live across the calls.)
     const double ebe = limited_exp(vbe / q->nfVt);
+    const double ebc = limited_exp(vbc / q->nrVt);
     cbe = q->satCur * (ebe - 1) + gmin * vbe;
     double gbe = q->satCur * ebe / q->nfVt + gmin;
     double gben = 0;
@@ -197,7 +239,6 @@ int LoadBipolar(CThread& t, CDevice* device) {
       cben = q->beLeakCur * (e - 1);
       gben = q->beLeakCur * e / q->neVt;
     }
-    const double ebc = limited_exp(vbc / q->nrVt);
     cbc = q->satCur * (ebc - 1) + gmin * vbc;
     const double gbc = q->satCur * ebc / q->nrVt + gmin;
     double gbcn = 0;
@@ -319,7 +360,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
           capcs = czcs * (1 + MJS * vsub / VJS);
         } else {
           const double arg = 1 - vsub / VJS;
-          const double sarg = MJS == 0 ? 1 : MJS == 0.5 ? 1 / std::sqrt(arg) : std::pow(arg, -MJS);
+          const double sarg = MJS == 0 || arg == 1 ? 1
+                              : MJS == 0.5         ? 1 / std::sqrt(arg)
+                                                   : std::pow(arg, -MJS);
           qcs = VJS * czcs * (1 - arg * sarg) / (1 - MJS);
           capcs = czcs * sarg;
         }
@@ -355,24 +398,24 @@ int LoadBipolar(CThread& t, CDevice* device) {
           evaluated = false;
           tested = false;
         } else if (qs) {
+          const DeviceChargeIntegrator integrate(t, base);
           if (mode == kInitTransientStart) {
             for (int k : {kQbe, kQbc, kQcs, kQbx}) qs[k + 1] = qs[k];
             if (quasi)
               for (int k : {kQo, kQw}) qs[k + 1] = qs[k];
           }
-          double geq = 0;
           if (quasi) {
-            IntegrateChargeConductance(t, &g.geqo, capo, base + kQo);
-            IntegrateChargeConductance(t, &g.geqw, capw, base + kQw);
+            g.geqo = integrate(capo, kQo);
+            g.geqw = integrate(capw, kQw);
           }
-          IntegrateChargeConductance(t, &geq, capbe, base + kQbe);
+          double geq = integrate(capbe, kQbe);
           g.gpi += geq;
           cb += cs[kQbe];
           // The steady-state search carries its sensitivities through the
           // base-emitter and base-collector charges.
           if (t.collectAuxMatrix) StampAuxMatrix(t, geq, n.bp, n.ep);
           geqcb *= t.ag[0];
-          IntegrateChargeConductance(t, &geq, capbc, base + kQbc);
+          geq = integrate(capbc, kQbc);
           g.gmu += geq;
           cb += cs[kQbc];
           cc -= cs[kQbc];
@@ -381,9 +424,9 @@ int LoadBipolar(CThread& t, CDevice* device) {
             cs[kQbe + 1] = cs[kQbe];
             cs[kQbc + 1] = cs[kQbc];
           }
-          IntegrateChargeConductance(t, &geqcs, capcs, base + kQcs);
+          geqcs = integrate(capcs, kQcs);
           csub += cs[kQcs];
-          IntegrateChargeConductance(t, &geqbx, capbx, base + kQbx);
+          geqbx = integrate(capbx, kQbx);
           if (mode == kInitTransientStart) {
             cs[kQcs + 1] = cs[kQcs];
             cs[kQbx + 1] = cs[kQbx];
@@ -503,16 +546,16 @@ int LoadBipolar(CThread& t, CDevice* device) {
   }
 
   // Stamps.
-  StampTable(t, [q, &g](auto f) { ForEachBipolarStamp(*q, g, f); });
+  StampTable(t, [q, &n, quasi, &g](auto f) { ForEachBipolarStamp(*q, n, quasi, g, f); });
 
   if (!evaluated) return 0;
-  // Output values.
-  q->betaDC = q->cb != 0 ? q->cc / q->cb : 0;
-  q->betaAC = q->gpi != 0 ? q->gm / q->gpi : 0;
-  q->rpi = q->gpi != 0 ? 1 / q->gpi : 0;
-  q->rx = q->gx != 0 ? 1 / q->gx : 0;
-  q->ro = q->go != 0 ? 1 / q->go : 0;
-  q->ft = q->gm / (2 * std::numbers::pi * std::max(q->capbe + q->capbc + q->capbx, kFtFloor));
+  // Output values (an evaluated device's record holds cc, cb and g).
+  q->betaDC = cb != 0 ? cc / cb : 0;
+  q->betaAC = g.gpi != 0 ? g.gm / g.gpi : 0;
+  q->rpi = g.gpi != 0 ? 1 / g.gpi : 0;
+  q->rx = g.gx != 0 ? 1 / g.gx : 0;
+  q->ro = g.go != 0 ? 1 / g.go : 0;
+  q->ft = g.gm / (2 * std::numbers::pi * std::max(q->capbe + q->capbc + q->capbx, kFtFloor));
 
   // Power and region.
   if (wantPower) {
@@ -541,7 +584,8 @@ int LoadBipolar(CThread& t, CDevice* device) {
 }  // namespace
 
 int BipolarLoad(CDeviceHeader& header) {
-  return GuardedFamilyLoad(header, "CBipolarHeader::LoadDevices", LoadBipolar);
+  // The template walk, so that the load is inlined into it.
+  return GuardedFamilyLoadWith(header, "CBipolarHeader::LoadDevices", LoadBipolar);
 }
 
 namespace {

@@ -25,8 +25,8 @@ inline bool BipolarModelUsable(const CBipolarRecord& q) {
 inline bool BipolarQuasiSaturation(const CBipolarRecord& q) {
   return BipolarModelUsable(q) && q.model->ModelValues[kBjtRco] > 0;
 }
-inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q) {
-  const bool quasi = BipolarQuasiSaturation(q);
+// The nodes of a device whose quasi-saturation test is known.
+inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q, bool quasi) {
   BipolarNodes n;
   n.b = q.base;
   n.e = q.emitter;
@@ -40,6 +40,7 @@ inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q) {
   n.sx = q.modelKind == kModelLpnp ? q.innerBase : q.innerCollector;
   return n;
 }
+inline BipolarNodes BipolarNodesOf(const CBipolarRecord& q) { return BipolarNodesOf(q, BipolarQuasiSaturation(q)); }
 
 // The values the table adds (gpi and gmu include the capacitance
 // conductances; gcs the substrate diode's).
@@ -50,9 +51,11 @@ struct BipolarConductances {
 
 // Calls f(row, column, value) for every row of the table that applies to
 // the device, in table order.
+// The load, which has the nodes and the quasi-saturation test already, gives
+// them; the set-up takes them from the record.
 template <class F>
-void ForEachBipolarStamp(const CBipolarRecord& q, const BipolarConductances& g, F f) {
-  const BipolarNodes n = BipolarNodesOf(q);
+void ForEachBipolarStamp(const CBipolarRecord& q, const BipolarNodes& n, bool quasi, const BipolarConductances& g,
+                         F f) {
   const double* v = q.model->ModelValues.data();
   const bool lpnp = q.modelKind == kModelLpnp;
   const double gE = v[kBjtRe] * q.area, gC = v[kBjtRc] * q.area;
@@ -70,7 +73,7 @@ void ForEachBipolarStamp(const CBipolarRecord& q, const BipolarConductances& g, 
   }
   f(n.cp, n.cp, g.gmu + g.go + g.geqbx + (lpnp ? 0 : g.gcs));
   f(n.bp, n.bp, g.gx + g.gpi + g.gmu + g.geqcb + (lpnp ? g.gcs : 0));
-  if (BipolarQuasiSaturation(q)) {
+  if (quasi) {
     f(n.cpp, n.bp, g.g1);
     f(n.cpp, n.cp, -g.g1);
     f(n.cp, n.bp, -g.g1);
@@ -102,6 +105,10 @@ void ForEachBipolarStamp(const CBipolarRecord& q, const BipolarConductances& g, 
   f(n.s, n.sx, -g.gcs);
   f(n.b, n.cp, -g.geqbx);
   f(n.cp, n.b, -g.geqbx);
+}
+template <class F>
+void ForEachBipolarStamp(const CBipolarRecord& q, const BipolarConductances& g, F f) {
+  ForEachBipolarStamp(q, BipolarNodesOf(q), BipolarQuasiSaturation(q), g, f);
 }
 
 }  // namespace orvx

@@ -119,9 +119,15 @@ int ReserveTableElements(CThread& t, Table table) {
   });
   return code;
 }
+// The load walks the element handles with a cursor of its own and moves the
+// context's cursor once at the end: the compiler cannot keep the context's
+// cursor in a register across the element writes.
 template <class Table>
 void StampTable(CThread& t, Table table) {
-  table([&t](int, int, double value) { t.Stamp(value); });
+  double* const* const first = t.handleList->data() + t.elementCursor;
+  double* const* h = first;
+  table([&h](int, int, double value) { **h++ += value; });
+  t.elementCursor += static_cast<std::size_t>(h - first);
 }
 
 // The device values a family shows in its convergence-failure lines of the

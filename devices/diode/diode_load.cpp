@@ -20,7 +20,7 @@ constexpr int kStateForward = 2, kStateReverse = 3, kStateOverPower = 4, kStateB
 
 // A non-zero value below 1e-50 in magnitude becomes +-1e-50; 0 stays.
 double KeepAwayFromZero(double x) {
-  if (x != 0 && std::fabs(x) < 1e-50) return x < 0 ? -1e-50 : 1e-50;
+  if (std::fabs(x) < 1e-50 && x != 0) return x < 0 ? -1e-50 : 1e-50;
   return x;
 }
 
@@ -155,7 +155,9 @@ void AccountDiode(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypas
     d.stateCode = kStateReverse;
 }
 
-void KeepDiodeOutputs(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypassed) {
+// (Inlined: every load ends here, and most devices keep nothing.)
+[[gnu::always_inline]] inline void KeepDiodeOutputs(CThread& t, CDiodeRecord& d, double vd, double gRS,
+                                                    bool bypassed) {
   // A marked diode (a plotted or printed current or power) keeps its
   // outputs like one the operating-point report asked for.
   if (d.keepPower || d.variableMark != 0) AccountDiode(t, d, vd, gRS, bypassed);
@@ -172,7 +174,9 @@ int LoadDiode(CThread& t, CDevice* device) {
   const bool level1 = static_cast<int>(v[kDioLevel]) == 1;
   const double nvt = v[kDioN] * v[kDioVt], vcrit = v[kDioVcrit];
   const double area = d->area, gmin = t.options.GMIN;
-  const double gRS = DiodeSeriesConductance(*d);
+  // The series conductance (as DiodeSeriesConductance gives it; the model
+  // is checked above).
+  const double gRS = v[kDioRs] != 0 ? area / v[kDioRs] : 0;
   const int mode = t.initMode;
   const bool offHeld = mode == kInitFixed && d->off;
 
@@ -248,16 +252,18 @@ int LoadDiode(CThread& t, CDevice* device) {
     d->lastConductance = gd;
   }
 
-  if (gRS != 0) {
-    t.Stamp(-gRS);
-    t.Stamp(-gRS);
-    t.Stamp(gRS);
-    t.Stamp(gRS);
-  }
-  t.Stamp(-gd);
-  t.Stamp(-gd);
-  t.Stamp(gd);
-  t.Stamp(gd);
+  StampTable(t, [gRS, gd](auto f) {
+    if (gRS != 0) {
+      f(0, 0, -gRS);
+      f(0, 0, -gRS);
+      f(0, 0, gRS);
+      f(0, 0, gRS);
+    }
+    f(0, 0, -gd);
+    f(0, 0, -gd);
+    f(0, 0, gd);
+    f(0, 0, gd);
+  });
   const double i = id - gd * vd;
   t.rhs[static_cast<std::size_t>(d->innerCathode)] += i;
   t.rhs[static_cast<std::size_t>(d->anode)] -= i;
@@ -269,7 +275,8 @@ int LoadDiode(CThread& t, CDevice* device) {
 }  // namespace
 
 int DiodeLoad(CDeviceHeader& header) {
-  return GuardedFamilyLoad(header, "CDiodeHeader::LoadDevices", LoadDiode);
+  // The template walk, so that the load is inlined into it.
+  return GuardedFamilyLoadWith(header, "CDiodeHeader::LoadDevices", LoadDiode);
 }
 
 }  // namespace orvx

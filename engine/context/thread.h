@@ -4,6 +4,7 @@
 // document; contexts 1 and up are made for the worker threads of a run.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -616,13 +617,15 @@ class CThread : public CPointStore,
       } else {
         double a = 1 - v / PB;
         if (!(a > 0)) a = 1e-100;
-        const double s = M == 0 ? 1 : M == 0.5 ? 1 / std::sqrt(a) : std::pow(a, -M);
+        // At zero bias (a == 1) every form of the power is exactly 1.
+        const double s = M == 0 || a == 1 ? 1 : M == 0.5 ? 1 / std::sqrt(a) : std::pow(a, -M);
         c += s * CJ;
         // At M = 1 the charge integral is logarithmic (the general form divides by zero).
         q += M == 1 ? -PB * CJ * std::log(a) : (1 - s * a) * PB * CJ / (1 - M);
       }
     }
-    if (slot >= 0 && static_cast<std::size_t>(slot) < state.size()) state[slot] = q;
+    // (A negative slot, for no state, converts to a size beyond any vector.)
+    if (static_cast<std::size_t>(slot) < state.size()) state[slot] = q;
     *capacitance = c;
   }
 
@@ -671,7 +674,16 @@ class CThread : public CPointStore,
   int Solve(std::vector<double>& x, double diagonalGminValue);
   int SolveComplex(std::vector<double>& x);
   int TestNodeConvergence(double newValue, double oldValue);
-  int TestCurrentConvergence(double newValue, double oldValue);
+  // Defined here: the junction loads test every device at every iteration.
+  int TestCurrentConvergence(double newValue, double oldValue) {
+    const double tolerance =
+        tolerances.RELTOL * std::max(std::fabs(newValue), std::fabs(oldValue)) + tolerances.ABSTOL;
+    if (std::fabs(newValue - oldValue) > tolerance) {
+      ++nonConverged;
+      return 1;
+    }
+    return 0;
+  }
   int VoltageConverged(double a, double b) const;
   int CurrentConverged(double a, double b) const;
   int TestAndStoreValue(double newValue, double& stored);

@@ -1,6 +1,6 @@
 // Voltage-step limiting of the device models: keeps a Newton step on an
 // exponential junction or a FET from jumping far past where the linearised
-// model is valid. The three kept inline are called for every device at
+// model is valid. The ones kept inline are called for every device at
 // every iteration.
 #pragma once
 
@@ -28,7 +28,18 @@ inline double LimitJunctionStep(double newValue, double oldValue, double vt, dou
 
 // The same in place; *flag is cleared when not limited and left alone when
 // limited.
-void LimitJunctionVoltage(double& newValue, double oldValue, double vt, double vcrit, int* flag);
+inline void LimitJunctionVoltage(double& newValue, double oldValue, double vt, double vcrit, int* flag) {
+  if (newValue > vcrit && std::fabs(newValue - oldValue) > 2 * vt) {
+    if (oldValue > 0) {
+      const double arg = 1 + (newValue - oldValue) / vt;
+      newValue = arg > 0 ? oldValue + vt * std::log(arg) : vcrit;
+    } else if (newValue != 0) {
+      newValue = vt * std::log(std::fabs(newValue / vt));
+    }
+    return;
+  }
+  if (flag) *flag = 0;
+}
 
 // The drain-source voltage of a FET, its step bounded by the old value.
 inline double LimitDrainVoltage(double newValue, double oldValue) {

@@ -75,14 +75,6 @@ int CThread::TestNodeConvergence(double newValue, double oldValue) {
   return 0;
 }
 
-int CThread::TestCurrentConvergence(double newValue, double oldValue) {
-  if (std::fabs(newValue - oldValue) > Tolerance(newValue, oldValue, tolerances.RELTOL, tolerances.ABSTOL)) {
-    ++nonConverged;
-    return 1;
-  }
-  return 0;
-}
-
 int CThread::VoltageConverged(double a, double b) const {
   return std::fabs(a - b) < Tolerance(a, b, tolerances.RELTOL, tolerances.VNTOL) ? 1 : 0;
 }

@@ -395,6 +395,14 @@ TEST(engine_analysis_states, JunctionCharge) {
   // M = 1: the charge stays finite.
   t.JunctionCharge(table, 0, 2, 0, 0.3, PB, 1, 0, 0, CJ, 0, &c);
   EXPECT_NEAR(t.state[0], -PB * CJ * std::log(1 - 0.3 / PB), 1e-24);
+  // At zero bias, for every grading, the capacitance is exactly CJ and the
+  // charge exactly zero.
+  for (const double M : {0.0, 0.33, 0.5, 1.0, 2.5}) {
+    t.state[0] = 1;
+    t.JunctionCharge(table, 0, 2, 0, 0.0, PB, M, 0, 0, CJ, 0, &c);
+    EXPECT_EQ(c, CJ) << M;
+    EXPECT_EQ(t.state[0], 0) << M;
+  }
 }
 
 // ---- DC sweep
