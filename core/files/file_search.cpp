@@ -146,6 +146,13 @@ void EndRememberedSearches() {
 
 void ResetPathCache() { ForgetSearches(nullptr); }
 
+std::uint64_t RememberedSearchSpan() {
+  SearchMemory& memory = Memory();
+  std::lock_guard<std::mutex> hold(memory.lock);
+  // The epoch is counted up before a span opens: never 0 inside one.
+  return memory.on ? memory.epoch : 0;
+}
+
 int FindFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried) {
   std::uint64_t epoch = 0;
   const std::optional<std::string> key = SearchKey(name, kind, preferred, tried, &epoch);
