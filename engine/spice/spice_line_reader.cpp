@@ -319,6 +319,11 @@ bool IsMarkerComment(std::string_view at) { return StartsWithNoCase(at, ";$OVE")
 
 void BlankSpiceComments(char* text, std::size_t length, bool keepStructure, bool keepMarkers,
                         bool keepStarLines) {
+  // Only tabs, line feeds, stars and semicolons start a change: a text with
+  // none of them (a one-line statement) is left as it is without the walk.
+  char* const end = text + length;
+  if (std::find_if(text, end, [](char c) { return c == '\t' || c == '\n' || c == '*' || c == ';'; }) == end)
+    return;
   bool lineStart = true;
   for (std::size_t i = 0; i < length; ++i) {
     const char c = text[i];
