@@ -319,13 +319,17 @@ bool IsMarkerComment(std::string_view at) { return StartsWithNoCase(at, ";$OVE")
 
 void BlankSpiceComments(char* text, std::size_t length, bool keepStructure, bool keepMarkers,
                         bool keepStarLines) {
-  // Only tabs, line feeds, stars and semicolons start a change: a text with
-  // none of them (a one-line statement) is left as it is without the walk.
-  char* const end = text + length;
-  if (std::find_if(text, end, [](char c) { return c == '\t' || c == '\n' || c == '*' || c == ';'; }) == end)
-    return;
+  // Only tabs, line feeds, stars and semicolons start a change: up to the
+  // first of them (most of a one-line statement) only the line-start mark
+  // moves, so that stretch is crossed with the one test.
   bool lineStart = true;
-  for (std::size_t i = 0; i < length; ++i) {
+  std::size_t i = 0;
+  for (; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\t' || c == '\n' || c == '*' || c == ';') break;
+    if (c != ' ' && c != '\r') lineStart = false;
+  }
+  for (; i < length; ++i) {
     const char c = text[i];
     if (c == '\t') {
       text[i] = ' ';
