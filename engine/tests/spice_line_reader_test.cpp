@@ -81,6 +81,9 @@ TEST(SpiceLineReader, LogicalLinesFromMemoryPagesAndFiles) {
       {"warning", ".warning Hello World\n", {".WARNING Hello World"}},
       {"empty line inside", "R1 1 2\n\n   \n+ 10K\nC1 2 0 1p", {"R1 1 2 10K", "C1 2 0 1P"}},
       {"tabs and blanks", "\t V1\t1   0\tDC 5 \r\n", {"V1 1 0 DC 5"}},
+      {"two spaces only", "R1 1  2 3\n", {"R1 1 2 3"}},
+      {"other blank only", "R1 1\v2\f3\n", {"R1 1 2 3"}},
+      {"quoted blanks", "X1 1 2 \"a  b\" c\n", {"X1 1 2 \"A  B\" C"}},
       {"star first", "* title comment\nR1 1 2 3\n", {"", "R1 1 2 3"}},
   };
   for (Kind kind : {Kind::kMemory, Kind::kPage, Kind::kFile}) {
