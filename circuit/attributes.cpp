@@ -225,6 +225,9 @@ int SetIndex(AttributeNode* node, AttributeId identity) {
 
 int SetValue(AttributeNode* node, const char* text) {
   if (!text || text == node->value) return 0;
+  // The same text again (a reader that rewrites a value it left as it was)
+  // changes nothing: storing it anew would only free and copy it.
+  if (node->value && std::strcmp(node->value, text) == 0) return 0;
   // The text may be the node's own value's tail: copy it first.
   std::string copy(text);
   return SetShortText(&node->value, node->inlineValue, copy.c_str());

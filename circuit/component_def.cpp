@@ -13,6 +13,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 
 namespace orvx {
 
@@ -67,7 +68,17 @@ bool TextsEqual(const std::string& a, const std::string& b, bool ignoreCase) {
 
 }  // namespace
 
-bool EqualNoCase(const char* a, const char* b) { return str_equal_nocase(a ? a : "", b ? b : ""); }
+bool EqualNoCase(const char* a, const char* b) {
+  // One pass that stops at the first terminator: part lookups compare every
+  // part's name this way, and measuring both texts first doubled the work.
+  if (!a) a = "";
+  if (!b) b = "";
+  for (;; ++a, ++b) {
+    if (!*a || !*b) return !*a && !*b;
+    if (UpperCaseMap(static_cast<unsigned char>(*a)) != UpperCaseMap(static_cast<unsigned char>(*b)))
+      return false;
+  }
+}
 
 int ComponentDef::FindAliasByGroup(const char* group) const {
   for (std::size_t i = 0; i < aliases.size(); ++i)

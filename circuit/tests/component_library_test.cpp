@@ -11,6 +11,7 @@
 
 #include "catalog/component_type.h"
 #include "circuit/auto_macro_pins.h"
+#include "circuit/component_def.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/files/file_system.h"
 
@@ -505,6 +506,19 @@ TEST_F(ComponentLibraryTest, AutoMacroBlock) {
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->pinCount, 0);
   EXPECT_NE(empty->pins, nullptr);
+}
+
+TEST(EqualNoCaseTest, WholeTextsCompareWithoutCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  for (const Case& c : {Case{"R1", "r1", true}, Case{"R1", "R10", false}, Case{"R10", "R1", false},
+                        Case{"", "", true}, Case{nullptr, "", true}, Case{"", nullptr, true},
+                        Case{nullptr, "R", false}, Case{"RLoad", "RLOAD", true}, Case{"RL", "RX", false}}) {
+    EXPECT_EQ(EqualNoCase(c.a, c.b), c.equal) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +90,8 @@ struct SearchMemory {
   std::mutex lock;
   bool on = false;
   std::uint64_t epoch = 0;  // counts the resets
+  // The epoch while searches are remembered, else 0: read without the lock.
+  std::atomic<std::uint64_t> openSpan{0};
   std::unordered_map<std::string, RememberedSearch> searches;
 };
 
@@ -130,6 +133,7 @@ void ForgetSearches(const bool* on) {
   memory.searches.clear();
   ++memory.epoch;
   if (on) memory.on = *on;
+  memory.openSpan.store(memory.on ? memory.epoch : 0, std::memory_order_release);
 }
 
 }  // namespace
@@ -145,6 +149,11 @@ void EndRememberedSearches() {
 }
 
 void ResetPathCache() { ForgetSearches(nullptr); }
+
+std::uint64_t RememberedSearchSpan() {
+  // The epoch is counted up before a span opens: never 0 inside one.
+  return Memory().openSpan.load(std::memory_order_acquire);
+}
 
 int FindFileInPaths(std::string& name, int kind, const char* preferred, std::vector<std::string>* tried) {
   std::uint64_t epoch = 0;

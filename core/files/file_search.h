@@ -10,6 +10,7 @@
 // case, and the found path is the spelling on disk.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ int FindFileInPaths(std::string& name, int kind, const char* preferred = nullptr
 // search reaches the disk.
 void BeginRememberedSearches();
 void EndRememberedSearches();
+// The span of remembered searches now open: a number that changes with every
+// Begin, End and reset, so that a cache kept for one span can tell it ended;
+// 0 outside a span.
+std::uint64_t RememberedSearchSpan();
 // Forgets the remembered searches (whether searches are remembered stays as it was).
 void ResetPathCache();
 

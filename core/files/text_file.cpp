@@ -19,7 +19,7 @@
 #include "core/source_names/source_names.h"
 #include "core/mem/mem.h"
 #include "core/services/services.h"
-#include "core/source_names/source_names.h"
+#include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "platform/sys/tick.h"
 
@@ -321,7 +321,7 @@ int CTextFile::OpenMemoryText(std::string_view text) {
   buffer[text.size()] = 0;
   ownsBuffer = 1;
   bufferLength = static_cast<std::int64_t>(text.size());
-  lineCount = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  lineCount = 1 + static_cast<int>(str_count_char(text, '\n'));
   return 0;
 }
 

@@ -132,6 +132,9 @@ char* str_trim_left(char* text);
 char* str_trim_right(char* text);
 // The text without its leading and trailing blanks (tab, line ends, space).
 std::string_view str_trim_blanks(std::string_view text);
+// How many times c occurs in the text (line feeds of a whole deck are
+// counted this way: memchr strides over the stretches between them).
+std::size_t str_count_char(std::string_view text, char c);
 // Every run of spaces becomes one space.
 char* str_collapse_spaces(char* text);
 char* str_remove_char(char* text, char c);

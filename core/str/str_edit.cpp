@@ -44,6 +44,19 @@ std::string_view str_trim_blanks(std::string_view text) {
   return text;
 }
 
+std::size_t str_count_char(std::string_view text, char c) {
+  std::size_t count = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    if (!hit) break;
+    ++count;
+    p = static_cast<const char*>(hit) + 1;
+  }
+  return count;
+}
+
 char* str_collapse_spaces(char* text) {
   if (!Writable(text)) return text;
   char* out = text;

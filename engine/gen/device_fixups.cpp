@@ -428,9 +428,8 @@ int WarnPartNodeNames(CThread& context) {
     if (item->kind != kItemComponent || !context.IsComponentEnabled(item, section)) continue;
     const PartBinding* binding = FindPartBinding(context, item);
     if (!binding || !binding->device) continue;
-    const std::string name = CopyPartName(item);
-    if (name.empty() || context.FindNodeNameIndex(name.c_str(), item->place.macroInstance, kNodeClassAnalog) < 0)
-      continue;
+    const char* name = GetAttributeText(item, kAttrIdPart);
+    if (!*name || context.FindNodeNameIndex(name, item->place.macroInstance, kNodeClassAnalog) < 0) continue;
     ReportMessage(&context, 0, "CNE", warn, item, kMsgPartNamesNode);
     break;
   }

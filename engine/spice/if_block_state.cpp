@@ -198,7 +198,8 @@ void IfBlockState::Reset(CThread* owner, int instance, bool report, int conditio
   InitIfState(*this, instance, owner, report ? 0 : 1, conditionSection);
 }
 
-bool IfBlockState::Evaluate(const CTextFile* source, std::string_view line, bool& directive, int& error) {
+bool IfBlockState::EvaluateDotLine(const CTextFile* source, std::string_view line, bool& directive,
+                                   int& error) {
   error = 0;
   return ProcessIfLine(*this, source, line, &error, &directive, false) != 0;
 }

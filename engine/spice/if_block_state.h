@@ -52,7 +52,20 @@ struct IfBlockState {
   // around its block).
   void Reset(CThread* owner, int instance, bool report, int conditionSection);
   void SetConditionEvaluator(ConditionEvaluator evaluator) { evaluate = std::move(evaluator); }
-  bool Evaluate(const CTextFile* source, std::string_view line, bool& directive, int& error);
+  bool Evaluate(const CTextFile* source, std::string_view line, bool& directive, int& error) {
+    // Only a line whose first character after its blanks is a point can be
+    // a directive; any other line (almost every line the reader asks about)
+    // takes the state as it stands.
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i < line.size() && line[i] == '.') return EvaluateDotLine(source, line, directive, error);
+    error = 0;
+    directive = false;
+    lineError = IfLineError::kNone;
+    return active[depth] != 0;
+  }
+  // Evaluate for a line that begins with a point: ProcessIfLine.
+  bool EvaluateDotLine(const CTextFile* source, std::string_view line, bool& directive, int& error);
   // Check-only: whether the line is an .IF or .ELIF whose condition cannot be
   // evaluated yet (nothing is reported, the state does not change).
   bool CannotEvaluateYet(std::string_view line) const;

@@ -30,12 +30,16 @@ int LibraryList::Register(std::string_view name, int chainFlag, int* outIndex, c
   if (int rc = FindModelLibraryFile(context_, path, name, preferredFolder); rc != 0) return rc;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (!str_equal_nocase(entries_[i].name, path)) continue;
-    if (chainFlag) entries_[i].chainFlag = chainFlag;
+    if (chainFlag && entries_[i].chainFlag != chainFlag) {
+      entries_[i].chainFlag = chainFlag;
+      missingModels_.clear();
+    }
     if (outIndex) *outIndex = static_cast<int>(i);
     return 0;
   }
   entries_.push_back(LibraryEntry{path, std::string(name), chainFlag, false, {}});
   if (outIndex) *outIndex = static_cast<int>(entries_.size()) - 1;
+  missingModels_.clear();
   return 0;
 }
 
@@ -69,9 +73,12 @@ bool LibraryList::Ready(LibraryEntry& entry, int* error) {
   // walk after loading checks every file of the chain once.
   int walkError = 0;
   bool usable = !stale && entry.loaded && !LibraryIndexChainChanged(entry.index, context_, &walkError);
-  if (!usable && walkError == 0 && !stale)
+  if (!usable && walkError == 0 && !stale) {
+    // The index is read again: what was missing from it may be there now.
+    missingModels_.clear();
     usable = LoadLibraryIndex(indexPath, entry.name, entry.index, unsaved) &&
              !LibraryIndexChainChanged(entry.index, context_, &walkError);
+  }
   if (walkError != 0) {
     entry.loaded = false;
     if (error) *error = walkError;
@@ -79,6 +86,7 @@ bool LibraryList::Ready(LibraryEntry& entry, int* error) {
   }
   if (!usable) {
     entry.loaded = false;
+    missingModels_.clear();
     // While another index is being built this library sits out the search.
     if (LibraryIndexGenerationRunning()) return false;
     if (int rc = GenerateLibraryIndex(context_, entry.name, indexPath, entry.chainFlag, documents_);
@@ -100,13 +108,14 @@ bool LibraryList::Ready(LibraryEntry& entry, int* error) {
 }
 
 template <class Match>
-LibraryHit LibraryList::Search(std::size_t first, std::size_t last, int* error, Match match) {
+LibraryHit LibraryList::Search(std::size_t first, std::size_t last, int* error, Match match, bool* complete) {
   if (error) *error = 0;
   for (std::size_t i = first; i < last && i < entries_.size(); ++i) {
     LibraryEntry& entry = entries_[i];
     if (entry.name.empty()) continue;
     if (!Ready(entry, error)) {
       if (error && *error) return {};
+      if (complete) *complete = false;
       continue;  // skipped while another index is built
     }
     for (const IndexRecord& rec : entry.index.records) {
@@ -119,9 +128,33 @@ LibraryHit LibraryList::Search(std::size_t first, std::size_t last, int* error, 
 }
 
 LibraryHit LibraryList::FindModel(int baseType, std::string_view name, int* error) {
-  return Search(0, entries_.size(), error, [&](const IndexRecord& r) {
-    return r.kind == kIndexModel && BaseModelType(r.modelType) == baseType && r.name == name;
-  });
+  if (error) *error = 0;
+  const std::uint64_t span = RememberedSearchSpan();
+  std::string key;
+  if (span != 0) {
+    if (span != missingSpan_) {
+      missingModels_.clear();
+      missingSpan_ = span;
+    }
+    key.reserve(name.size() + 2 * sizeof(int));
+    key.append(reinterpret_cast<const char*>(&baseType), sizeof baseType);
+    key.append(reinterpret_cast<const char*>(&section_), sizeof section_);
+    key.append(name);
+    if (missingModels_.count(key) != 0) return {};
+  }
+  int searchError = 0;
+  bool complete = true;
+  LibraryHit hit = Search(
+      0, entries_.size(), &searchError,
+      [&](const IndexRecord& r) {
+        return r.kind == kIndexModel && BaseModelType(r.modelType) == baseType && r.name == name;
+      },
+      &complete);
+  if (error) *error = searchError;
+  // Only a search that reached every library without an error is an answer
+  // to keep (an error is reported again by the next search).
+  if (span != 0 && !hit.record && searchError == 0 && complete) missingModels_.insert(std::move(key));
+  return hit;
 }
 
 LibraryHit LibraryList::FindBinnedModel(int baseType, std::string_view name, BinnedModelQuery& query,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/spice/library_index.h"
@@ -53,7 +54,10 @@ class LibraryList {
   int Register(std::string_view name, int chainFlag, int* outIndex = nullptr,
                const char* preferredFolder = nullptr);
   // FreeLibraryList.
-  void Free() { entries_.clear(); }
+  void Free() {
+    entries_.clear();
+    missingModels_.clear();
+  }
   // The section of the current circuit: records of circuit-document
   // libraries count only in it (-1: any section).
   void SetSection(int section) { section_ = section; }
@@ -61,13 +65,18 @@ class LibraryList {
   // dropped, so the next search reads it again.
   void Discard(std::size_t index) {
     if (index < entries_.size()) entries_[index].loaded = false;
+    missingModels_.clear();
   }
   // Drops one entry (a library registered only for one search).
   void Remove(std::size_t index) {
     if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    missingModels_.clear();
   }
   // Where the unsaved text of open documents comes from.
-  void SetDocuments(OpenDocumentText documents) { documents_ = std::move(documents); }
+  void SetDocuments(OpenDocumentText documents) {
+    documents_ = std::move(documents);
+    missingModels_.clear();
+  }
   const std::vector<LibraryEntry>& Entries() const { return entries_; }
   CThread* Context() const { return context_; }
   // Keeps a name that was not found as an empty entry, so it is asked once.
@@ -76,6 +85,11 @@ class LibraryList {
   }
 
   // Kinds 1/4: the first model of that base type with exactly this name.
+  // Inside a span of remembered searches (core/files/file_search.h) a name
+  // that every library was searched for without finding it is not searched
+  // for again until the span ends or the libraries or their indexes change:
+  // a circuit's generation asks for the same missing names once per part
+  // (a passive part's value is tried as a model name first).
   LibraryHit FindModel(int baseType, std::string_view name, int* error = nullptr);
   // Kind 8: binned candidates "NAME.x" of base type 3 or 16; the first whose
   // limits hold L and W (inclusive). Candidates seen are listed in the query.
@@ -125,8 +139,9 @@ class LibraryList {
  private:
   // The entry's index, loaded and rebuilt when stale; false after an error.
   bool Ready(LibraryEntry& entry, int* error);
+  // complete (when given) turns false when a library sat out the search.
   template <class Match>
-  LibraryHit Search(std::size_t first, std::size_t last, int* error, Match match);
+  LibraryHit Search(std::size_t first, std::size_t last, int* error, Match match, bool* complete = nullptr);
 
   CThread* context_;
   int contextNumber_;
@@ -134,6 +149,10 @@ class LibraryList {
   std::vector<LibraryEntry> entries_;
   OpenDocumentText documents_;
   int section_ = -1;
+  // The models FindModel found in no library (keyed by base type, section
+  // and name) in the span of remembered searches missingSpan_.
+  std::unordered_set<std::string> missingModels_;
+  std::uint64_t missingSpan_ = 0;
 };
 
 // OpenLibrarySource: opens a library's text at a position. An unknown kind

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "circuit/circuit_services.h"
@@ -74,6 +75,9 @@ bool IsNameChar(char c) { return HasClass(c, CC_NAME); }
 }  // namespace
 
 void ConvertQuotesToBraces(char* text) {
+  // Only single quotes are ever rewritten: a text without one (most device
+  // lines) is left as it is without walking it.
+  if (!std::strchr(text, '\'')) return;
   bool inDouble = false;
   bool open = false;
   // Once DIFD has been met, parentheses are counted for the rest of the

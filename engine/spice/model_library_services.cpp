@@ -38,7 +38,8 @@ LibraryList& SyncedLibraries(CThread& context) {
   LibraryList& list = ContextLibraries(context);
   for (const ModelLibraryEntry& entry : context.generation.libraries) {
     bool known = false;
-    for (const LibraryEntry& e : list.Entries()) known = known || e.requested == entry.path;
+    for (const LibraryEntry& e : list.Entries())
+      if ((known = e.requested == entry.path)) break;
     if (!known && list.Register(entry.path, entry.global) != 0) list.AddMissing(entry.path);
   }
   return list;

@@ -71,6 +71,25 @@ bool IsDefinitionStatement(std::string_view line) {
   return false;
 }
 
+// Whether the blank normalisation would leave the text as it is: single
+// spaces between words, none at either end, no other blank and no double
+// quote. Most statements come this way, and the test is cheaper than the
+// rewrite.
+bool InNormalSpacing(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.front() == ' ' || text.back() == ' ') return false;
+  char previous = '\0';
+  for (const char c : text) {
+    if (c == ' ') {
+      if (previous == ' ') return false;
+    } else if (c == '"' || IsBlank(c)) {
+      return false;
+    }
+    previous = c;
+  }
+  return true;
+}
+
 // Steps after the text of a logical line is assembled: comments, trailing
 // blanks, case and blank normalisation.
 void FinishLine(std::string& text, unsigned flags) {
@@ -85,18 +104,20 @@ void FinishLine(std::string& text, unsigned flags) {
   const bool upper = !switches.keepCase || (flags & kLineUpperCase);
   // Blanks become single spaces (texts in double quotes keep theirs), leading
   // and trailing spaces go.
-  // In place: the text only ever gets shorter.
-  std::size_t kept = 0;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (IsBlank(c)) c = ' ';
-    if (c == '"') quoted = !quoted;
-    if (c == ' ' && !quoted && (kept == 0 || text[kept - 1] == ' ')) continue;
-    text[kept++] = c;
+  if (!InNormalSpacing(text)) {
+    // In place: the text only ever gets shorter.
+    std::size_t kept = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (IsBlank(c)) c = ' ';
+      if (c == '"') quoted = !quoted;
+      if (c == ' ' && !quoted && (kept == 0 || text[kept - 1] == ' ')) continue;
+      text[kept++] = c;
+    }
+    while (kept > 0 && text[kept - 1] == ' ') --kept;
+    text.resize(kept);
   }
-  while (kept > 0 && text[kept - 1] == ' ') --kept;
-  text.resize(kept);
   if (upper) {
     // A .WARNING keeps the case of its message: only the keyword is raised.
     const std::size_t limit = KeywordLength(text, ".WARNING") != 0 ? 8 : text.size();
@@ -319,8 +340,17 @@ bool IsMarkerComment(std::string_view at) { return StartsWithNoCase(at, ";$OVE")
 
 void BlankSpiceComments(char* text, std::size_t length, bool keepStructure, bool keepMarkers,
                         bool keepStarLines) {
+  // Only tabs, line feeds, stars and semicolons start a change: up to the
+  // first of them (most of a one-line statement) only the line-start mark
+  // moves, so that stretch is crossed with the one test.
   bool lineStart = true;
-  for (std::size_t i = 0; i < length; ++i) {
+  std::size_t i = 0;
+  for (; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\t' || c == '\n' || c == '*' || c == ';') break;
+    if (c != ' ' && c != '\r') lineStart = false;
+  }
+  for (; i < length; ++i) {
     const char c = text[i];
     if (c == '\t') {
       text[i] = ' ';

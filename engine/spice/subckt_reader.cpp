@@ -673,7 +673,7 @@ int RunSpiceText(CThread& context, CTextFile& top, std::string_view name) {
     if (result == kEndOfData) result = 0;
     top.spiceType = context.spiceDialect;
     // Lines counted from 1; a final line feed ends the last line, it starts none.
-    const int lineCount = static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
+    const int lineCount = static_cast<int>(str_count_char(text, '\n')) +
                           (!text.empty() && text.back() != '\n' ? 1 : 0);
     if (state.progressPrompts && lineCount > 1000) {
       saved.Save();

@@ -44,6 +44,8 @@ TEST(ConditionalText, BlocksBranchesAndErrors) {
   EXPECT_EQ(Walk({".IF 0", "a", ".ELIF 0", "b", ".ELIF 1", "c", ".ELSE", "d", ".ENDIF", "e"}, state),
             "1010111011");
   EXPECT_FALSE(state.ConditionWasExpression());
+  // Blanks before a directive leave it a directive; a blank line is none.
+  EXPECT_EQ(Walk({"  .IF 0", "a", "\t.ENDIF", "   ", "", "b"}, state), "101111");
   EXPECT_EQ(Walk({".ELSE", ".ENDIF"}, state), "EE");
   EXPECT_EQ(state.LineError(), IfLineError::kEndifMisplaced);
   // A second .ELSE and an .ELIF after .ELSE are errors that leave the block

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "catalog/model_types.h"
+#include "core/files/file_search.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -136,6 +137,25 @@ TEST_F(ChainFixture, StaleIndexesAreRebuilt) {
     EXPECT_NE(again.FindSubckt("AMP").record, nullptr);
     EXPECT_EQ(testing::ReadBytes(IndexPath()).substr(0, 3), "INX");
   }
+}
+
+TEST_F(ChainFixture, ModelsMissingInASpanAreSoughtAgainWhenTheLibrariesChange) {
+  BeginRememberedSearches();
+  EXPECT_EQ(list.FindModel(3, "LATE").record, nullptr);
+  EXPECT_EQ(list.FindModel(3, "LATE").record, nullptr);
+  // A library registered after the misses holds the model.
+  const std::string extra = folder.Write("EXTRA.LIB", ".MODEL LATE NMOS (LEVEL=1)\r\n");
+  ASSERT_EQ(list.Register(extra, 0), 0);
+  EXPECT_NE(list.FindModel(3, "LATE").record, nullptr);
+  // An index that is read again finds what was added to its files.
+  EXPECT_EQ(list.FindModel(3, "LATER").record, nullptr);
+  Touch(mos, ".MODEL LATER NMOS\r\n");
+  list.Discard(0);
+  EXPECT_NE(list.FindModel(3, "LATER").record, nullptr);
+  // Another base type or another section is a search of its own.
+  EXPECT_EQ(list.FindModel(1, "HALF").record, nullptr);
+  EXPECT_NE(list.FindModel(3, "HALF").record, nullptr);
+  EndRememberedSearches();
 }
 
 TEST(LibraryIndex, GoldenLayoutOfASmallIndex) {

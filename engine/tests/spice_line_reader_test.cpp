@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/file_codes.h"
@@ -14,6 +15,7 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/spice/if_block_state.h"
+#include "engine/spice/line_services.h"
 #include "engine/spice/reader_switches.h"
 #include "engine/tests/document_pages.h"
 
@@ -79,6 +81,9 @@ TEST(SpiceLineReader, LogicalLinesFromMemoryPagesAndFiles) {
       {"warning", ".warning Hello World\n", {".WARNING Hello World"}},
       {"empty line inside", "R1 1 2\n\n   \n+ 10K\nC1 2 0 1p", {"R1 1 2 10K", "C1 2 0 1P"}},
       {"tabs and blanks", "\t V1\t1   0\tDC 5 \r\n", {"V1 1 0 DC 5"}},
+      {"two spaces only", "R1 1  2 3\n", {"R1 1 2 3"}},
+      {"other blank only", "R1 1\v2\f3\n", {"R1 1 2 3"}},
+      {"quoted blanks", "X1 1 2 \"a  b\" c\n", {"X1 1 2 \"A  B\" C"}},
       {"star first", "* title comment\nR1 1 2 3\n", {"", "R1 1 2 3"}},
   };
   for (Kind kind : {Kind::kMemory, Kind::kPage, Kind::kFile}) {
@@ -294,6 +299,38 @@ TEST(SpiceLineReader, LineTests) {
   EXPECT_TRUE(IsEncryptedStartLine("$ENCRYPTED_START key"));
   EXPECT_TRUE(IsEncryptedEndLine("$encrypted_end x"));
   EXPECT_FALSE(IsEncryptedEndLine(".$ENCRYPTED_END"));
+}
+
+TEST(SpiceLineReader, CommentsAndQuotesInPlace) {
+  struct Case {
+    std::string in;
+    bool keepStructure;
+    bool keepStars;
+    std::string out;
+  };
+  for (const Case& c : {
+           Case{"R1 A B 1K", false, false, "R1 A B 1K"},
+           Case{"R1\tA B 1K ; load", false, false, "R1 A B 1K       "},
+           Case{"R1 A B ;$OVE mark", false, false, "R1 A B ;$OVE mark"},
+           Case{"* note\nR1 A B 1K", false, false, "       R1 A B 1K"},
+           Case{"* note\nR1 A B 1K", false, true, "* note R1 A B 1K"},
+           Case{"R1 A\n+ B 1K", false, false, "R1 A   B 1K"},
+           Case{"R1 A\n+ B 1K", true, false, "R1 A\n+ B 1K"},
+       }) {
+    std::string text = c.in;
+    BlankSpiceComments(text.data(), text.size(), c.keepStructure, true, c.keepStars);
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+           {"R1 A B 1K", "R1 A B 1K"},
+           {"R1 A B 'X*2'", "R1 A B {X*2}"},
+           {"V1 A 0 \"'q'\" 'Y'", "V1 A 0 \"'q'\" {Y}"},
+           {"B1 A 0 V=DIFD('A') 'Z'", "B1 A 0 V=DIFD('A') {Z}"},
+       }) {
+    std::string text = in;
+    ConvertQuotesToBraces(text);
+    EXPECT_EQ(text, out) << in;
+  }
 }
 
 }  // namespace
