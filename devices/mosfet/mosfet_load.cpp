@@ -193,6 +193,11 @@ MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, do
   return r;
 }
 
+// A bulk junction's exponential, kept out of line: inlined into the load, its
+// two range tests and call make the compiler spill more of the load's values
+// around it (the ring oscillator ran 43 M instructions more).
+[[gnu::noinline]] double BulkJunctionExp(double x) { return limited_exp(x); }
+
 // Depletion charge and capacitance of one bulk junction.
 [[gnu::always_inline]] inline void JunctionCharge(const CMosfetRecord& q, const double* m, double v,
                                                   double c0, double csw, double f2, double f3, double f4,
@@ -435,7 +440,7 @@ int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
     // Bulk junctions.
     const double vt = q->junctionVt > 0 ? q->junctionVt : 0.025864186;
     const double gmin = t.options.GMIN;
-    const double es = limited_exp(vbs / vt), ed = limited_exp(vbd / vt);
+    const double es = BulkJunctionExp(vbs / vt), ed = BulkJunctionExp(vbd / vt);
     q->cbs = q->sourceSatCur * (es - 1) + gmin * vbs;
     q->gbs = q->sourceSatCur * es / vt + gmin;
     q->cbd = q->drainSatCur * (ed - 1) + gmin * vbd;
