@@ -41,15 +41,21 @@ inline void LimitJunctionVoltage(double& newValue, double oldValue, double vt, d
   if (flag) *flag = 0;
 }
 
+// std::fmin and std::fmax, written out: the library calls cost more than the
+// limits themselves at every FET evaluation. The same value for every pair,
+// a NaN included (the other operand wins); of two equal operands b.
+inline double LesserOf(double a, double b) { return a < b || b != b ? a : b; }
+inline double GreaterOf(double a, double b) { return a > b || b != b ? a : b; }
+
 // The drain-source voltage of a FET, its step bounded by the old value.
 inline double LimitDrainVoltage(double newValue, double oldValue) {
   if (oldValue >= 3.5) {
-    if (newValue > oldValue) return std::fmin(newValue, 3 * oldValue + 2);
-    if (newValue < 3.5) return std::fmax(newValue, 2.0);
+    if (newValue > oldValue) return LesserOf(newValue, 3 * oldValue + 2);
+    if (newValue < 3.5) return GreaterOf(newValue, 2.0);
     return newValue;
   }
-  if (newValue > oldValue) return std::fmin(newValue, 4.0);
-  return std::fmax(newValue, -0.5);
+  if (newValue > oldValue) return LesserOf(newValue, 4.0);
+  return GreaterOf(newValue, -0.5);
 }
 
 // The gate-source voltage of a FET, its step bounded by where the old
@@ -61,13 +67,13 @@ inline double FetLimit(double newValue, double oldValue, double vto) {
   if (oldValue >= vto + 3.5) {  // on
     if (delta <= 0) {
       if (newValue >= vto + 3.5) return -delta > lo ? oldValue - lo : newValue;
-      return std::fmax(newValue, vto + 2);
+      return GreaterOf(newValue, vto + 2);
     }
     return delta >= hi ? oldValue + hi : newValue;
   }
   if (oldValue >= vto) {  // middle
-    if (delta <= 0) return std::fmax(newValue, vto - 0.5);
-    return std::fmin(newValue, vto + 4);
+    if (delta <= 0) return GreaterOf(newValue, vto - 0.5);
+    return LesserOf(newValue, vto + 4);
   }
   // off
   if (delta <= 0) return -delta > hi ? oldValue - hi : newValue;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -452,6 +455,25 @@ TEST(StepLimiting, DrainVoltageAgainstHandValues) {
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(LimitDrainVoltage(c.newValue, c.oldValue), c.expected)
         << c.newValue << " from " << c.oldValue;
+}
+
+// The limits' own lesser and greater give what the library's fmin and fmax
+// give, bit for bit, for every pair of a table of ordinary and special values.
+TEST(StepLimiting, LesserAndGreaterAreTheLibrarysMinimumAndMaximum) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double values[] = {-inf, -4.0, -0.5, -1e-300, -0.0, 0.0, 1e-300, 2.0, 3.5, 4.0, inf, nan};
+  auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  for (double a : values) {
+    for (double b : values) {
+      const double lesser = LesserOf(a, b), greater = GreaterOf(a, b);
+      const double fmin = std::fmin(a, b), fmax = std::fmax(a, b);
+      if (std::isnan(fmin)) EXPECT_TRUE(std::isnan(lesser)) << a << " " << b;
+      else EXPECT_EQ(bits(lesser), bits(fmin)) << a << " " << b;
+      if (std::isnan(fmax)) EXPECT_TRUE(std::isnan(greater)) << a << " " << b;
+      else EXPECT_EQ(bits(greater), bits(fmax)) << a << " " << b;
+    }
+  }
 }
 
 TEST(StepLimiting, FetAgainstHandValues) {
