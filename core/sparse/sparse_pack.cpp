@@ -62,6 +62,35 @@ T* CopyOf(const T* from, std::size_t count, bool* ok) {
   return to;
 }
 
+// The ordering's settings and its row, column and direct-update arrays, which
+// a matrix and its packed form hold under the same names.
+template <class From, class To>
+void CopyOrdering(const From& from, To& to, bool* ok) {
+  to.absThreshold = from.absThreshold;
+  to.relThreshold = from.relThreshold;
+  to.allocatedSize = from.allocatedSize;
+  to.allocatedExtSize = from.allocatedExtSize;
+  to.complex = from.complex;
+  to.previousWasComplex = from.previousWasComplex;
+  to.nextIndex = from.nextIndex;
+  to.size = from.size;
+  to.fillinCount = from.fillinCount;
+  to.fillinHandedOut = from.fillinHandedOut;
+  to.columnModesChosen = from.columnModesChosen;
+  to.singularRow = from.singularRow;
+  to.singularCol = from.singularCol;
+  to.singletons = from.singletons;
+  const auto internal = static_cast<std::size_t>(from.allocatedSize) + 1;
+  const auto external = static_cast<std::size_t>(from.allocatedExtSize) + 1;
+  const auto lines = static_cast<std::size_t>(from.size) + 1;
+  to.intToExtRow = CopyOf(from.intToExtRow, internal, ok);
+  to.intToExtCol = CopyOf(from.intToExtCol, internal, ok);
+  to.extToIntRow = CopyOf(from.extToIntRow, external, ok);
+  to.extToIntCol = CopyOf(from.extToIntCol, external, ok);
+  to.doRealDirect = CopyOf(from.doRealDirect, lines, ok);
+  to.doComplexDirect = CopyOf(from.doComplexDirect, lines, ok);
+}
+
 // A used stretch of a pool block and the index of its first record.
 struct RecordRun {
   const SparseElement* first;
@@ -102,35 +131,13 @@ SparsePacked* SparseMatrix::Pack(SparseMatrix* m, double* const* handles, std::s
   }
   auto* p = static_cast<SparsePacked*>(MyCalloc(sizeof(SparsePacked)));
   if (!p) return nullptr;
-  p->absThreshold = m->absThreshold;
-  p->relThreshold = m->relThreshold;
-  p->allocatedSize = m->allocatedSize;
-  p->allocatedExtSize = m->allocatedExtSize;
-  p->complex = m->complex;
-  p->previousWasComplex = m->previousWasComplex;
-  p->nextIndex = m->nextIndex;
-  p->size = m->size;
-  p->fillinCount = m->fillinCount;
-  p->fillinHandedOut = m->fillinHandedOut;
-  p->columnModesChosen = m->columnModesChosen;
   p->intermediateComplex = m->intermediateComplex;
-  p->singularRow = m->singularRow;
-  p->singularCol = m->singularCol;
-  p->singletons = m->singletons;
   p->elementCount = m->elementCount;
   p->records = m->RecordCount();
   p->handleCount = count;
 
   bool ok = true;
-  const auto internal = static_cast<std::size_t>(m->allocatedSize) + 1;
-  const auto external = static_cast<std::size_t>(m->allocatedExtSize) + 1;
-  const auto lines = static_cast<std::size_t>(m->size) + 1;
-  p->intToExtRow = CopyOf(m->intToExtRow, internal, &ok);
-  p->intToExtCol = CopyOf(m->intToExtCol, internal, &ok);
-  p->extToIntRow = CopyOf(m->extToIntRow, external, &ok);
-  p->extToIntCol = CopyOf(m->extToIntCol, external, &ok);
-  p->doRealDirect = CopyOf(m->doRealDirect, lines, &ok);
-  p->doComplexDirect = CopyOf(m->doComplexDirect, lines, &ok);
+  CopyOrdering(*m, *p, &ok);
   const auto records = static_cast<std::size_t>(p->records);
   p->rows = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(records, 1) * sizeof(std::int32_t)));
   p->cols = static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(records, 1) * sizeof(std::int32_t)));
@@ -198,35 +205,14 @@ SparseMatrix* SparseMatrix::Unpack(const SparsePacked* p, double** handles, std:
     *code = kErrOutOfMemory;
     return nullptr;
   }
-  m->absThreshold = p->absThreshold;
-  m->relThreshold = p->relThreshold;
-  m->allocatedSize = p->allocatedSize;
-  m->allocatedExtSize = p->allocatedExtSize;
-  m->complex = p->complex;
-  m->previousWasComplex = p->previousWasComplex;
-  m->nextIndex = p->nextIndex;
-  m->size = p->size;
-  m->fillinCount = p->fillinCount;
-  m->fillinHandedOut = p->fillinHandedOut;
-  m->columnModesChosen = p->columnModesChosen;
-  m->singularRow = p->singularRow;
-  m->singularCol = p->singularCol;
-  m->singletons = p->singletons;
   m->structureFixed = 1;
   m->workVectorsReady = 1;
   // The handle table is made again by the first handle asked for.
   m->handlesDropped = 1;
 
   bool ok = true;
+  CopyOrdering(*p, *m, &ok);
   const auto internal = static_cast<std::size_t>(p->allocatedSize) + 1;
-  const auto external = static_cast<std::size_t>(p->allocatedExtSize) + 1;
-  const auto lines = static_cast<std::size_t>(p->size) + 1;
-  m->intToExtRow = CopyOf(p->intToExtRow, internal, &ok);
-  m->intToExtCol = CopyOf(p->intToExtCol, internal, &ok);
-  m->extToIntRow = CopyOf(p->extToIntRow, external, &ok);
-  m->extToIntCol = CopyOf(p->extToIntCol, external, &ok);
-  m->doRealDirect = CopyOf(p->doRealDirect, lines, &ok);
-  m->doComplexDirect = CopyOf(p->doComplexDirect, lines, &ok);
   m->diag = static_cast<SparseElement**>(MyCalloc(internal * sizeof(SparseElement*)));
   m->firstInCol = static_cast<SparseElement**>(MyCalloc(internal * sizeof(SparseElement*)));
   ok = ok && m->diag && m->firstInCol && m->EnsureIntermediate(p->intermediateComplex != 0);
