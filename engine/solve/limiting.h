@@ -43,7 +43,9 @@ inline void LimitJunctionVoltage(double& newValue, double oldValue, double vt, d
 
 // std::fmin and std::fmax, written out: the library calls cost more than the
 // limits themselves at every FET evaluation. The same value for every pair,
-// a NaN included (the other operand wins); of two equal operands b.
+// a NaN included (the other operand wins); of two equal operands b, as the
+// library's call gives (for zeros of opposite sign either is a valid result,
+// and the compiler's own inline form may pick the other).
 inline double LesserOf(double a, double b) { return a < b || b != b ? a : b; }
 inline double GreaterOf(double a, double b) { return a > b || b != b ? a : b; }
 

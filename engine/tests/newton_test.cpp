@@ -458,7 +458,9 @@ TEST(StepLimiting, DrainVoltageAgainstHandValues) {
 }
 
 // The limits' own lesser and greater give what the library's fmin and fmax
-// give, bit for bit, for every pair of a table of ordinary and special values.
+// give, bit for bit, for every pair of a table of ordinary and special values
+// (zeros of opposite sign aside: either sign is a valid result there, and an
+// unoptimised and an optimised build of this test differ on it).
 TEST(StepLimiting, LesserAndGreaterAreTheLibrarysMinimumAndMaximum) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -466,6 +468,7 @@ TEST(StepLimiting, LesserAndGreaterAreTheLibrarysMinimumAndMaximum) {
   auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
   for (double a : values) {
     for (double b : values) {
+      if (a == 0 && b == 0 && std::signbit(a) != std::signbit(b)) continue;
       const double lesser = LesserOf(a, b), greater = GreaterOf(a, b);
       const double fmin = std::fmin(a, b), fmax = std::fmax(a, b);
       if (std::isnan(fmin)) EXPECT_TRUE(std::isnan(lesser)) << a << " " << b;
