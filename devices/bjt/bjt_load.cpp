@@ -47,7 +47,7 @@ double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t
   const double a = std::fabs(x);
   if (a >= 1e-50 && a <= 1e50) return x;
   if (x == 0) return 0;
-  const double m = std::clamp(std::fabs(x), 1e-50, 1e50);
+  const double m = std::clamp(a, 1e-50, 1e50);
   return x < 0 ? -m : m;
 }
 

@@ -65,6 +65,12 @@ int DiodeBreakdown(CThread& context, ModelRecord& model);
 void DiodeUpdateTemperature(CThread& context, double T);
 // area/RS of the device's model, 0 without a series resistance.
 double DiodeSeriesConductance(const CDiodeRecord& diode);
+// The same from a checked model's values (inline: the load asks for every
+// device at every iteration).
+inline double DiodeSeriesConductanceOf(const double* modelValues, double area) {
+  const double rs = modelValues[kDioRs];
+  return rs != 0 ? area / rs : 0;
+}
 // The family operations.
 void DiodeDeclareNodeLinks(CDeviceHeader& header, int pass);
 int DiodeSetup(CDeviceHeader& header);

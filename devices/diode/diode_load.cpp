@@ -174,9 +174,7 @@ int LoadDiode(CThread& t, CDevice* device) {
   const bool level1 = static_cast<int>(v[kDioLevel]) == 1;
   const double nvt = v[kDioN] * v[kDioVt], vcrit = v[kDioVcrit];
   const double area = d->area, gmin = t.options.GMIN;
-  // The series conductance (as DiodeSeriesConductance gives it; the model
-  // is checked above).
-  const double gRS = v[kDioRs] != 0 ? area / v[kDioRs] : 0;
+  const double gRS = DiodeSeriesConductanceOf(v, area);  // the model is checked above
   const int mode = t.initMode;
   const bool offHeld = mode == kInitFixed && d->off;
 

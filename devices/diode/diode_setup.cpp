@@ -7,8 +7,7 @@ namespace orvx {
 
 double DiodeSeriesConductance(const CDiodeRecord& d) {
   if (!d.model || d.model->ModelValues.size() < kDioValueCount) return 0;
-  const double rs = d.model->ModelValues[kDioRs];
-  return rs != 0 ? d.area / rs : 0;
+  return DiodeSeriesConductanceOf(d.model->ModelValues.data(), d.area);
 }
 
 void DiodeDeclareNodeLinks(CDeviceHeader& header, int pass) {

@@ -137,6 +137,12 @@ class CTextSource {
   TemplateTokenCache templateTokens;     // the templates ScanByTemplate cut last
 };
 
+// The convergence tolerance of two successive values: reltol times the
+// larger magnitude, plus the absolute floor.
+inline double ConvergenceTolerance(double a, double b, double reltol, double absolute) {
+  return reltol * std::max(std::fabs(a), std::fabs(b)) + absolute;
+}
+
 // The seven run counters the engine's solve, step, point, device-load,
 // breakpoint and output code increment; the plot document totals them over
 // its contexts after a run (CG2DDoc::SumRunCounters).
@@ -676,9 +682,8 @@ class CThread : public CPointStore,
   int TestNodeConvergence(double newValue, double oldValue);
   // Defined here: the junction loads test every device at every iteration.
   int TestCurrentConvergence(double newValue, double oldValue) {
-    const double tolerance =
-        tolerances.RELTOL * std::max(std::fabs(newValue), std::fabs(oldValue)) + tolerances.ABSTOL;
-    if (std::fabs(newValue - oldValue) > tolerance) {
+    if (std::fabs(newValue - oldValue) >
+        ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, tolerances.ABSTOL)) {
       ++nonConverged;
       return 1;
     }

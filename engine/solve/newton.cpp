@@ -36,10 +36,6 @@ int TimedSolve(CThread& t, std::vector<double>& x, FactorAndSolve factorAndSolve
   }
 }
 
-double Tolerance(double a, double b, double reltol, double absolute) {
-  return reltol * std::max(std::fabs(a), std::fabs(b)) + absolute;
-}
-
 // Esc or the stop flag of any run thread ends every loop; so does a stop
 // asked of this context alone (its worker being stopped), which leaves the
 // other run threads running.
@@ -68,7 +64,8 @@ bool CThread::StopRequested() const {
 }
 
 int CThread::TestNodeConvergence(double newValue, double oldValue) {
-  if (std::fabs(newValue - oldValue) > Tolerance(newValue, oldValue, tolerances.RELTOL, tolerances.VNTOL)) {
+  if (std::fabs(newValue - oldValue) >
+      ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, tolerances.VNTOL)) {
     ++nonConverged;
     return 1;
   }
@@ -76,15 +73,16 @@ int CThread::TestNodeConvergence(double newValue, double oldValue) {
 }
 
 int CThread::VoltageConverged(double a, double b) const {
-  return std::fabs(a - b) < Tolerance(a, b, tolerances.RELTOL, tolerances.VNTOL) ? 1 : 0;
+  return std::fabs(a - b) < ConvergenceTolerance(a, b, tolerances.RELTOL, tolerances.VNTOL) ? 1 : 0;
 }
 
 int CThread::CurrentConverged(double a, double b) const {
-  return std::fabs(a - b) < Tolerance(a, b, tolerances.RELTOL, tolerances.ABSTOL) ? 1 : 0;
+  return std::fabs(a - b) < ConvergenceTolerance(a, b, tolerances.RELTOL, tolerances.ABSTOL) ? 1 : 0;
 }
 
 int CThread::TestAndStoreValue(double newValue, double& stored) {
-  const bool apart = std::fabs(newValue - stored) > Tolerance(newValue, stored, tolerances.RELTOL, 1e-20);
+  const bool apart =
+      std::fabs(newValue - stored) > ConvergenceTolerance(newValue, stored, tolerances.RELTOL, 1e-20);
   stored = newValue;
   if (apart) {
     ++nonConverged;

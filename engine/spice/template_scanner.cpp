@@ -184,13 +184,16 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
   // Skips the rest of the optional group whose "[" was already passed: the
   // template moves after its "]" and outputs advances once for every
   // directive inside.
+  // Moves the template from token i (inside a group) to where the group's
+  // skip ends, counting the directives passed as outputs.
+  auto passGroupFrom = [&](std::size_t i) {
+    const std::size_t stop = tmpl.tokens[i].groupEnd;
+    const std::size_t before = stop < count ? tmpl.tokens[stop].directivesBefore : tmpl.directives;
+    out += before - tmpl.tokens[i].directivesBefore;
+    at = stop;
+  };
   auto skipGroup = [&]() {
-    if (at < count) {
-      const std::size_t stop = tmpl.tokens[at].groupEnd;
-      const std::size_t before = stop < count ? tmpl.tokens[stop].directivesBefore : tmpl.directives;
-      out += before - tmpl.tokens[at].directivesBefore;
-      at = stop;
-    }
+    if (at < count) passGroupFrom(at);
     --depth;
     readValue.resize(static_cast<std::size_t>(depth) + 1);
     nextTemplate();
@@ -293,10 +296,7 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
       // Optional groups whose keywords the text does not give: the same as
       // entering each and skipping it, without the steps between.
       do {
-        const std::size_t stop = tmpl.tokens[at + 1].groupEnd;
-        const std::size_t before = stop < count ? tmpl.tokens[stop].directivesBefore : tmpl.directives;
-        out += before - tmpl.tokens[at + 1].directivesBefore;
-        at = stop;
+        passGroupFrom(at + 1);
         nextTemplate();
       } while (kind() == TemplateTokens::kOpen && namesOtherGroup(x));
     } else if (k == TemplateTokens::kOpen) {
