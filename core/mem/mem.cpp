@@ -43,6 +43,10 @@ bool InjectedFailure() {
 }
 
 void* HeapMalloc(std::uint64_t size) { return InjectedFailure() ? nullptr : std::malloc(size); }
+// Zeroed by the library, which knows when fresh pages from the system are
+// zeros already: a large block is then never written before its first use,
+// so pages the caller never touches cost neither a page fault nor memory.
+void* HeapCalloc(std::uint64_t size) { return InjectedFailure() ? nullptr : std::calloc(1, size); }
 void* HeapRealloc(void* block, std::uint64_t size) {
   return InjectedFailure() ? nullptr : std::realloc(block, size);
 }
@@ -65,24 +69,25 @@ bool MultiplySize(std::uint64_t count, std::uint64_t size, std::uint64_t* bytes)
   return !__builtin_mul_overflow(count, size, bytes);
 }
 
-}  // namespace
-
-void* MyMalloc(std::uint64_t size) {
-  if (void* block = HeapMalloc(size)) return block;
+// One allocation with the recovery step: after a failure the undo
+// histories of the open documents are trimmed and the allocation is tried
+// once more.
+inline void* AllocateWithRecovery(std::uint64_t size, void* (*allocate)(std::uint64_t)) {
+  if (void* block = allocate(size)) return block;
   if (size == 0) return nullptr;
   TrimUndoHistoryOfOpenDocuments();
-  if (void* block = HeapMalloc(size)) return block;
+  if (void* block = allocate(size)) return block;
   OutOfMemoryStep("MyMalloc", kSourceName, __LINE__);
   return nullptr;
 }
 
+}  // namespace
+
+void* MyMalloc(std::uint64_t size) { return AllocateWithRecovery(size, HeapMalloc); }
+
 void* MyCalloc(std::uint64_t size) {
-  void* block = MyMalloc(size);
-  if (block) {
-    std::memset(block, 0, size);
-  } else if (size != 0) {
-    OutOfMemoryStep("MyCalloc", kSourceName, __LINE__);
-  }
+  void* block = AllocateWithRecovery(size, HeapCalloc);
+  if (!block && size != 0) OutOfMemoryStep("MyCalloc", kSourceName, __LINE__);
   return block;
 }
 

@@ -195,8 +195,11 @@ MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, do
 
 // A bulk junction's exponential, kept out of line: inlined into the load, its
 // two range tests and call make the compiler spill more of the load's values
-// around it (the ring oscillator ran 43 M instructions more).
-[[gnu::noinline]] double BulkJunctionExp(double x) { return limited_exp(x); }
+// around it (the ring oscillator ran 43 M instructions more). A junction
+// whose terminals share a node (a bulk tied to its source) is at zero bias,
+// whose exponential is exactly 1: the library's exponential would still take
+// its whole general path for it.
+[[gnu::noinline]] double BulkJunctionExp(double x) { return x == 0 ? 1.0 : limited_exp(x); }
 
 // Depletion charge and capacitance of one bulk junction.
 [[gnu::always_inline]] inline void JunctionCharge(const CMosfetRecord& q, const double* m, double v,

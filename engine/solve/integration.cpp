@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/math/guarded_math.h"
 #include "engine/context/thread.h"
@@ -148,6 +151,65 @@ namespace {
   return std::min(running, h * h);
 }
 
+#if defined(__SSE2__)
+// std::max(a, b) and std::fabs lane by lane (max_pd gives its second operand
+// unless the first is the larger: so NaNs and signed zeros come out as
+// std::max gives them).
+inline __m128d MaxOf(__m128d a, __m128d b) { return _mm_max_pd(b, a); }
+inline __m128d AbsOf(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+
+// StateStep of two states at once (a in the low lane, b in the high), then
+// running lowered by a's step and then by b's. Each lane takes the scalar
+// form's operations in its order, and the divisions and the square root are
+// rounded lane by lane as their scalar forms are, so the steps are the
+// scalar ones to the bit: only the divider works on two states at a time,
+// and it is what the truncation pass waits on.
+[[gnu::always_inline]] inline double StatePairStep(const CThread::TruncationTerms& terms, const double* qa,
+                                                   const double* ia, const double* qb, const double* ib,
+                                                   double running) {
+  const __m128d reltol = _mm_set1_pd(terms.reltol), abstol = _mm_set1_pd(terms.abstol);
+  const __m128d qa01 = _mm_loadu_pd(qa), qb01 = _mm_loadu_pd(qb);
+  const __m128d qa23 = _mm_loadu_pd(qa + 2), qb23 = _mm_loadu_pd(qb + 2);
+  const __m128d ia01 = _mm_loadu_pd(ia), ib01 = _mm_loadu_pd(ib);
+  const __m128d q0 = _mm_unpacklo_pd(qa01, qb01), q1 = _mm_unpackhi_pd(qa01, qb01);
+  const __m128d q2 = _mm_unpacklo_pd(qa23, qb23), q3 = _mm_unpackhi_pd(qa23, qb23);
+  const __m128d i0 = _mm_unpacklo_pd(ia01, ib01), i1 = _mm_unpackhi_pd(ia01, ib01);
+
+  const __m128d currentTol = _mm_add_pd(_mm_mul_pd(reltol, MaxOf(AbsOf(i0), AbsOf(i1))), abstol);
+  const __m128d charge = MaxOf(MaxOf(AbsOf(q0), AbsOf(q1)), _mm_set1_pd(terms.chgtol));
+  const __m128d chargeTol = _mm_div_pd(_mm_mul_pd(reltol, charge), _mm_set1_pd(terms.dt));
+  const __m128d tol = MaxOf(currentTol, chargeTol);
+
+  const auto& sp = terms.span;
+  auto difference = [](__m128d x, __m128d y, double span) { return _mm_div_pd(_mm_sub_pd(x, y), _mm_set1_pd(span)); };
+  __m128d d0 = q0, d1 = q1, d2 = q2;
+  if (terms.order == 2) {
+    d0 = difference(d0, d1, sp[0][0]);
+    d1 = difference(d1, d2, sp[0][1]);
+    d2 = difference(d2, q3, sp[0][2]);
+    d0 = difference(d0, d1, sp[1][0]);
+    d1 = difference(d1, d2, sp[1][1]);
+    d0 = difference(d0, d1, sp[2][0]);
+  } else {
+    d0 = difference(d0, d1, sp[0][0]);
+    d1 = difference(d1, d2, sp[0][1]);
+    d0 = difference(d0, d1, sp[1][0]);
+  }
+  const __m128d bound = MaxOf(abstol, _mm_mul_pd(_mm_set1_pd(terms.factor), AbsOf(d0)));
+  __m128d h = _mm_div_pd(_mm_mul_pd(_mm_set1_pd(terms.trtol), tol), bound);
+  double lanes[2];
+  if (terms.fullOrder == 2) {
+    h = _mm_sqrt_pd(h);
+  } else if (terms.fullOrder > 2) {
+    _mm_storeu_pd(lanes, h);
+    for (double& lane : lanes) lane = limited_exp(std::log(lane) / terms.fullOrder);
+    h = _mm_loadu_pd(lanes);
+  }
+  _mm_storeu_pd(lanes, _mm_mul_pd(h, h));
+  return std::min(std::min(running, lanes[0]), lanes[1]);
+}
+#endif
+
 }  // namespace
 
 double CThread::TruncationStep(const TruncationTerms& terms, int k, double running) const {
@@ -158,14 +220,33 @@ double CThread::TruncationStep(const TruncationTerms& terms, int k, double runni
 double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
   const TruncationTerms terms = TruncationTermsNow();
   const std::size_t slots = std::min(state.size(), stateDerivative.size());
+#if defined(__SSE2__)
+  // The states are taken in pairs in their order; the last of an odd count
+  // alone.
+  const double* waiting = nullptr;
+  std::size_t waitingSlot = 0;
+#endif
   for (const CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     if (d->firstState < 0) continue;
     for (int k = 0; k < count; ++k) {
       const std::size_t s = 4 * static_cast<std::size_t>((d->firstState + 4 * k) / 4);
-      if (static_cast<std::size_t>(d->firstState + 4 * k) + 3 < slots)
-        running = StateStep(terms, &state[s], &stateDerivative[s], running);
+      if (static_cast<std::size_t>(d->firstState + 4 * k) + 3 >= slots) continue;
+#if defined(__SSE2__)
+      if (!waiting) {
+        waiting = &state[s];
+        waitingSlot = s;
+        continue;
+      }
+      running = StatePairStep(terms, waiting, &stateDerivative[waitingSlot], &state[s], &stateDerivative[s], running);
+      waiting = nullptr;
+#else
+      running = StateStep(terms, &state[s], &stateDerivative[s], running);
+#endif
     }
   }
+#if defined(__SSE2__)
+  if (waiting) running = StateStep(terms, waiting, &stateDerivative[waitingSlot], running);
+#endif
   return running;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/context/modes.h"
 #include "engine/tests/solve_fixtures.h"
@@ -148,6 +150,68 @@ TEST_F(IntegrationTest, TheTimeStepIsBoundedByTmaxAndTwiceTheStep) {
     EXPECT_DOUBLE_EQ(t.TruncationTimeStep(k.flag), k.expected) << k.tmax << " " << k.flag;
   }
   SolveHooks() = saved;
+}
+
+TEST_F(IntegrationTest, LeadingStatesStepIsEveryStatesOwnStepToTheBit) {
+  // The family pass takes its states two at a time; each state's step must
+  // be its single step to the bit, whatever its values, in either place of
+  // a pair, and the pass must lower the running step by them in turn.
+  const double inf = HUGE_VAL, nan = std::nan("");
+  const double values[] = {0,     -0.0,   1e-300, -3e-12, 4.7e-9, 0.3,  -1.5,  2e15,
+                           1e300, -1e300, inf,    -inf,   nan,    7e-3, 5e-13, -2.2e-6};
+  // The last state has no charge and an infinite current: its step is
+  // infinite and lowers nothing.
+  constexpr int kStates = 33;
+  t.ResizeStates(kStates);
+  for (std::size_t s = 0; s + 4 < t.state.size(); ++s) {
+    t.state[s] = values[(s * 7 + 3) % std::size(values)];
+    t.stateDerivative[s] = values[(s * 5 + 1) % std::size(values)];
+  }
+  const int quiet = kStates - 1;
+  t.stateDerivative[4 * quiet] = inf;
+  CDeviceHeader& family = t.families[kFamCapacitor];
+  auto devices = [&](std::initializer_list<int> firsts) {
+    while (CDevice* d = family.First()) {
+      family.RemoveDevice(d);
+      delete d;
+    }
+    for (int first : firsts) {
+      auto* d = new TestConductance;
+      d->firstState = first;
+      Add(kFamCapacitor, d);
+    }
+  };
+  struct Case {
+    int method, order;
+  };
+  const Case cases[] = {{kMethodTrapezoidal, 1}, {kMethodTrapezoidal, 2}, {kMethodGear, 1},
+                        {kMethodGear, 2},        {kMethodGear, 3},        {kMethodGear, 6}};
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const Case& c : cases) {
+    t.options.integrationMethod = c.method;
+    t.integrationOrder = c.order;
+    t.dt = 2e-9;
+    const double steps[] = {2e-9, 3e-9, 1e-9, 4e-9};
+    std::copy(std::begin(steps), std::end(steps), t.stepSizes);
+    for (int k = 0; k < quiet; ++k) {
+      const double single = t.TruncationStep(k, inf);
+      devices({4 * k, 4 * quiet});
+      const double low = t.LeadingStatesStep(family, 1, inf);
+      devices({4 * quiet, 4 * k});
+      const double high = t.LeadingStatesStep(family, 1, inf);
+      EXPECT_TRUE(same(low, single) && same(high, single))
+          << c.method << "/" << c.order << " state " << k << ": " << low << ", " << high << " against " << single;
+    }
+    // Devices of five states, one without states and one whose states run
+    // past the end: 33 states, so the last is taken alone.
+    devices({0, 20, -1, 40, 60, 80, 100, 120});
+    for (double running : {1e20, 1e-30}) {
+      double single = running;
+      for (int k = 0; k < kStates; ++k) single = t.TruncationStep(k, single);
+      const double paired = t.LeadingStatesStep(family, 5, running);
+      EXPECT_TRUE(same(paired, single)) << c.method << "/" << c.order << ": " << paired << " against " << single;
+    }
+  }
 }
 
 TEST_F(IntegrationTest, HistoriesMoveBackWhenAPointIsAccepted) {
