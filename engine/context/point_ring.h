@@ -5,11 +5,15 @@
 // (the UI thread) reads entries before the write index (acquire) and moves
 // the read index. An entry is never overwritten while the consumer may still
 // read it: a full ring takes no new point (the point is only missing from
-// the live drawing; the stored run data keep it).
+// the live drawing; the stored run data keep it). The entries are made by
+// the first point pushed: a curve has a ring for every context the circuit
+// could run, and most of them never take a point.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <thread>
 
 namespace orvx {
@@ -45,7 +49,8 @@ class PointRing {
   bool Push(double x, double y, std::uint8_t flag, std::int32_t number = 0) {
     const int w = write.load(std::memory_order_relaxed);
     if (PendingRingEntries(w, read.load(std::memory_order_acquire)) >= kRingSize - 1) return false;
-    entries[w] = {x, y, flag, number};
+    if (!entries_ && !MakeEntries()) return false;
+    entries_[w] = {x, y, flag, number};
     write.store((w + 1) % kRingSize, std::memory_order_release);
     return true;
   }
@@ -61,7 +66,8 @@ class PointRing {
       if (giveUp()) return false;
       std::this_thread::yield();
     }
-    entries[w] = {x, y, 0, number};
+    if (!entries_ && !MakeEntries()) return false;
+    entries_[w] = {x, y, 0, number};
     write.store((w + 1) % kRingSize, std::memory_order_release);
     return true;
   }
@@ -71,16 +77,29 @@ class PointRing {
     write.store(0, std::memory_order_release);
   }
 
-  RingEntry entries[kRingSize];
+  // Consumer: an entry the write index has published (the producer made
+  // the entries before it published the first).
+  const RingEntry& Entry(int index) const { return entries_[index]; }
+
   std::atomic<std::int32_t> read{0};
   std::atomic<std::int32_t> write{0};
 
  private:
+  // The entries, or false when there is no memory for them (the point is
+  // then only missing from the live drawing, as with a full ring).
+  bool MakeEntries() {
+    entries_.reset(new (std::nothrow) RingEntry[kRingSize]);
+    return entries_ != nullptr;
+  }
   void CopyFrom(const PointRing& other) {
-    for (int i = 0; i < kRingSize; ++i) entries[i] = other.entries[i];
+    entries_.reset();
+    if (other.entries_ && MakeEntries())
+      for (int i = 0; i < kRingSize; ++i) entries_[i] = other.entries_[i];
     read.store(other.read.load(std::memory_order_relaxed), std::memory_order_relaxed);
     write.store(other.write.load(std::memory_order_relaxed), std::memory_order_relaxed);
   }
+
+  std::unique_ptr<RingEntry[]> entries_;
 };
 
 }  // namespace orvx

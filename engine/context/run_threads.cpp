@@ -263,7 +263,7 @@ int DrawNewCurvePoints(CThread* context, int flush, double /*value*/, PlotWavefo
         // The entry at the read index is the newest of the last segment:
         // the new line starts there.
         for (int k = 0; k < pending; ++k) {
-          const RingEntry& e = ring.entries[(read + k) % kRingSize];
+          const RingEntry& e = ring.Entry((read + k) % kRingSize);
           if ((logX && !(e.x > 0)) || (logY && !(e.y > 0))) {
             penDown = false;
             continue;

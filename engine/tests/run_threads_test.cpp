@@ -446,6 +446,17 @@ TEST(engine_run_threads, RingPendingIsANonNegativeRemainder) {
   for (int i = 0; i < kRingSize - 1; ++i) ASSERT_TRUE(ring.Push(i, i, 0));
   EXPECT_FALSE(ring.Push(1, 1, 0)) << "a full ring never overwrites unread entries";
   EXPECT_EQ(ring.Pending(), kRingSize - 1);
+  // A copy has the entries of its own (a ring that never took a point has
+  // none to copy).
+  PointRing copy(ring), empty, emptyCopy(empty);
+  ring.Reset();
+  ASSERT_TRUE(ring.Push(-1, -1, 0));
+  EXPECT_EQ(copy.Pending(), kRingSize - 1);
+  EXPECT_EQ(copy.Entry(0).x, 0);
+  EXPECT_EQ(copy.Entry(kRingSize - 2).y, kRingSize - 2);
+  EXPECT_EQ(emptyCopy.Pending(), 0);
+  ASSERT_TRUE(emptyCopy.Push(4, 5, 1, 6));
+  EXPECT_EQ(emptyCopy.Entry(0).number, 6);
 }
 
 class RingDrawingTest : public ::testing::Test {
@@ -512,7 +523,7 @@ TEST_F(RingDrawingTest, DropPendingKeepsOnlyTheNewest) {
   for (int i = 0; i < 9; ++i) Ring().Push(i, i, 0);
   plot.DropPendingRingPoints();
   EXPECT_EQ(Ring().Pending(), 1);
-  EXPECT_EQ(Ring().entries[Ring().read.load()].x, 8);
+  EXPECT_EQ(Ring().Entry(Ring().read.load()).x, 8);
   plot.ownerDoc = nullptr;
   delete circuit;
 }

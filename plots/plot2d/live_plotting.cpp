@@ -282,8 +282,8 @@ int DrainCurveRing(CG2DDoc& doc, int contextIndex, int curve, int threshold, int
     const int pending = PendingRingEntries(ring.write.load(std::memory_order_acquire), read);
     if (pending < need && !(last && pending > 1)) continue;
     for (int k = 1; k < pending; ++k) {
-      const RingEntry& a = ring.entries[(read + k - 1) % kRingSize];
-      const RingEntry& b = ring.entries[(read + k) % kRingSize];
+      const RingEntry& a = ring.Entry((read + k - 1) % kRingSize);
+      const RingEntry& b = ring.Entry((read + k) % kRingSize);
       if (doc.plotSink)
         doc.plotSink->NewSegment(contextIndex, i, a.x, a.y, b.x, b.y, b.number, last && k + 1 == pending);
       ++segments;
