@@ -93,10 +93,13 @@ class PointRing {
   }
   void CopyFrom(const PointRing& other) {
     entries_.reset();
+    int r = other.read.load(std::memory_order_relaxed), w = other.write.load(std::memory_order_relaxed);
     if (other.entries_ && MakeEntries())
       for (int i = 0; i < kRingSize; ++i) entries_[i] = other.entries_[i];
-    read.store(other.read.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    write.store(other.write.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    else
+      r = w = 0;  // nothing to read without entries
+    read.store(r, std::memory_order_relaxed);
+    write.store(w, std::memory_order_relaxed);
   }
 
   std::unique_ptr<RingEntry[]> entries_;

@@ -181,7 +181,9 @@ inline __m128d AbsOf(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
   const __m128d tol = MaxOf(currentTol, chargeTol);
 
   const auto& sp = terms.span;
-  auto difference = [](__m128d x, __m128d y, double span) { return _mm_div_pd(_mm_sub_pd(x, y), _mm_set1_pd(span)); };
+  auto difference = [](__m128d x, __m128d y, double span) {
+    return _mm_div_pd(_mm_sub_pd(x, y), _mm_set1_pd(span));
+  };
   __m128d d0 = q0, d1 = q1, d2 = q2;
   if (terms.order == 2) {
     d0 = difference(d0, d1, sp[0][0]);
@@ -223,7 +225,7 @@ double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double
 #if defined(__SSE2__)
   // The states are taken in pairs in their order; the last of an odd count
   // alone.
-  const double* waiting = nullptr;
+  bool waiting = false;
   std::size_t waitingSlot = 0;
 #endif
   for (const CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
@@ -233,19 +235,20 @@ double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double
       if (static_cast<std::size_t>(d->firstState + 4 * k) + 3 >= slots) continue;
 #if defined(__SSE2__)
       if (!waiting) {
-        waiting = &state[s];
+        waiting = true;
         waitingSlot = s;
         continue;
       }
-      running = StatePairStep(terms, waiting, &stateDerivative[waitingSlot], &state[s], &stateDerivative[s], running);
-      waiting = nullptr;
+      running = StatePairStep(terms, &state[waitingSlot], &stateDerivative[waitingSlot], &state[s],
+                              &stateDerivative[s], running);
+      waiting = false;
 #else
       running = StateStep(terms, &state[s], &stateDerivative[s], running);
 #endif
     }
   }
 #if defined(__SSE2__)
-  if (waiting) running = StateStep(terms, waiting, &stateDerivative[waitingSlot], running);
+  if (waiting) running = StateStep(terms, &state[waitingSlot], &stateDerivative[waitingSlot], running);
 #endif
   return running;
 }

@@ -200,7 +200,8 @@ TEST_F(IntegrationTest, LeadingStatesStepIsEveryStatesOwnStepToTheBit) {
       devices({4 * quiet, 4 * k});
       const double high = t.LeadingStatesStep(family, 1, inf);
       EXPECT_TRUE(same(low, single) && same(high, single))
-          << c.method << "/" << c.order << " state " << k << ": " << low << ", " << high << " against " << single;
+          << c.method << "/" << c.order << " state " << k << ": " << low << ", " << high << " against "
+          << single;
     }
     // Devices of five states, one without states and one whose states run
     // past the end: 33 states, so the last is taken alone.
@@ -209,7 +210,8 @@ TEST_F(IntegrationTest, LeadingStatesStepIsEveryStatesOwnStepToTheBit) {
       double single = running;
       for (int k = 0; k < kStates; ++k) single = t.TruncationStep(k, single);
       const double paired = t.LeadingStatesStep(family, 5, running);
-      EXPECT_TRUE(same(paired, single)) << c.method << "/" << c.order << ": " << paired << " against " << single;
+      EXPECT_TRUE(same(paired, single))
+          << c.method << "/" << c.order << ": " << paired << " against " << single;
     }
   }
 }
