@@ -210,6 +210,11 @@ inline __m128d AbsOf(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
   _mm_storeu_pd(lanes, _mm_mul_pd(h, h));
   return std::min(std::min(running, lanes[0]), lanes[1]);
 }
+#else
+inline double StatePairStep(const CThread::TruncationTerms& terms, const double* qa, const double* ia,
+                            const double* qb, const double* ib, double running) {
+  return StateStep(terms, qb, ib, StateStep(terms, qa, ia, running));
+}
 #endif
 
 }  // namespace
@@ -222,18 +227,15 @@ double CThread::TruncationStep(const TruncationTerms& terms, int k, double runni
 double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
   const TruncationTerms terms = TruncationTermsNow();
   const std::size_t slots = std::min(state.size(), stateDerivative.size());
-#if defined(__SSE2__)
   // The states are taken in pairs in their order; the last of an odd count
   // alone.
   bool waiting = false;
   std::size_t waitingSlot = 0;
-#endif
   for (const CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     if (d->firstState < 0) continue;
     for (int k = 0; k < count; ++k) {
       const std::size_t s = 4 * static_cast<std::size_t>((d->firstState + 4 * k) / 4);
       if (static_cast<std::size_t>(d->firstState + 4 * k) + 3 >= slots) continue;
-#if defined(__SSE2__)
       if (!waiting) {
         waiting = true;
         waitingSlot = s;
@@ -242,14 +244,9 @@ double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double
       running = StatePairStep(terms, &state[waitingSlot], &stateDerivative[waitingSlot], &state[s],
                               &stateDerivative[s], running);
       waiting = false;
-#else
-      running = StateStep(terms, &state[s], &stateDerivative[s], running);
-#endif
     }
   }
-#if defined(__SSE2__)
   if (waiting) running = StateStep(terms, &state[waitingSlot], &stateDerivative[waitingSlot], running);
-#endif
   return running;
 }
 
