@@ -7,6 +7,8 @@
 
 #include "core/resources/string_table.h"
 
+#include "core/resources/command_strings.h"
+
 namespace orvx {
 namespace {
 
@@ -952,7 +954,8 @@ static_assert(SortedById(), "keep the string table sorted by id, one text per id
 std::string_view ProgramString(int id) {
   auto it = std::lower_bound(std::begin(kProgramStrings), std::end(kProgramStrings), id,
                              [](const StringEntry& e, int key) { return e.id < key; });
-  if (it == std::end(kProgramStrings) || it->id != id) return {};
+  // A command id gives its prompt (the status text and the tool tip).
+  if (it == std::end(kProgramStrings) || it->id != id) return CommandPromptString(id);
   return it->text;
 }
 
