@@ -163,6 +163,12 @@ class CMDIView : public QWidget {
   void OnDestroy();
 
   // ---- commands and their updates
+  // A command the main window routes to the active view: true when the
+  // view has a handler for it (ran it, or found it unavailable).
+  virtual bool OnCommand(int id) { return OnViewCommand(id); }
+  // The update of a routed command; false when the view has no handler for
+  // it, so the main window's own handlers are asked.
+  virtual bool UpdateCommand(CmdUIState& cmd) { return UpdateViewCommand(cmd); }
   // Runs a command of the shared set; false when the id is not one of them.
   bool OnViewCommand(int id);
   // Fills the update of a command of the shared set; false otherwise.

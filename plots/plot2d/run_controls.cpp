@@ -197,6 +197,29 @@ CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id) {
   }
 }
 
+bool PlotCommandHasUpdateRule(int id) {
+  switch (id) {
+    case kCmdRunPlot:
+    case kCmdPausePlotView:
+    case kCmdStopPlot:
+    case kCmdResumeRun:
+    case kCmdAddEnvelope:
+    case kCmdClearAccumulated:
+    case kCmdCurveLabels:
+    case kCmdMarginLine:
+    case kCmdMarginArrow:
+    case kCmdMarginText:
+    case kCmdNyquistText:
+    case kCmdSplitColumn:
+    case kCmdSplitRow:
+    case kCmdCollapsePanels:
+    case kCmdEqualisePanels:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int ApplyCursorModeCommand(CAPDoc& doc, int id) {
   const bool changed = doc.tool != kCmdCursor;
   if (changed) doc.tool = kCmdCursor;

@@ -97,6 +97,8 @@ struct CommandUpdate {
 // The enable (and check) rule of the run and window commands above; the
 // rule of any other id is {false, false}.
 CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id);
+// Whether PlotCommandUpdate has a rule of its own for the id.
+bool PlotCommandHasUpdateRule(int id);
 
 // What a close of the plot frame did.
 enum FrameCloseResult {

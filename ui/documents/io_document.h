@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/lists/doc_list.h"
+#include "core/profile/edit_command_ids.h"
 #include "core/source_names/source_names.h"
 
 namespace orvx {
@@ -110,10 +111,6 @@ struct RevertConditions {
 };
 bool RevertEnabled(const CIODoc& document, const RevertConditions& conditions);
 
-// The commands of file document views.
-inline constexpr int kCmdFileSave = 57603;
-inline constexpr int kCmdFileSaveAs = 57604;
-inline constexpr int kCmdFileRevert = 12506;
 
 // Opens (or finds open) the document of a file; see the .cpp.
 CDoc* OpenIODocument(std::string& path, const char* name, unsigned flags, int kind, int* result,

@@ -13,7 +13,9 @@
 #include "circuit/node_numbering.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
+#include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
+#include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
 #include "plots/performance/performance_doc.h"
@@ -21,6 +23,7 @@
 #include "plots/view/performance_output_dlg.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/standard_values/fit_command.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/textwindow/open_text_document.h"
@@ -135,6 +138,103 @@ bool CCirHostView::OnWindowCommand(int id) {
   window_->LayoutPanes();  // a page the command added gets its tab
   window_->RefreshView(kFitRefreshHints);
   return true;
+}
+
+namespace {
+
+bool IsSchematicWindowCommand(int id) {
+  return id == kCmdPathDelayAll || id == kTolerancesCommandId || id == kCmdFileOldSave || id == kCmdFilePassword ||
+         id == kFitCommandId;
+}
+
+}  // namespace
+
+bool CCirHostView::OnCommand(int id) {
+  CmdUIState state;
+  state.id = id;
+  // A command the update greys does nothing, whichever way it came.
+  if (UpdateCommand(state) && !state.enabled) return true;
+  switch (id) {
+    case kCmdFileSave:
+      SaveCircuitWindow(*this);
+      return true;
+    case kCmdFileSaveAs:
+      SaveCircuitWindowAs(*this);
+      return true;
+    case kCmdFileRevert: {
+      // Read again from the file: the window is replaced by a fresh one.
+      const std::string path = circuit_->pathName;
+      circuit_->modified = false;
+      if (CMDIFrame* frame = FrameOf(this)) frame->close();
+      OpenCircuitWindow(path);
+      return true;
+    }
+    case kCmdUndo:
+    case kCmdRedo:
+      circuit_->UndoRedoCommand(id == kCmdUndo ? 1 : 0);
+      circuit_->DocumentChanged();
+      window_->RefreshView(kHintRefreshAll);
+      return true;
+    case kCmdClear:
+      if (circuit_->DeleteSelection(1) > 0) circuit_->DocumentChanged();
+      window_->RefreshView(kHintRefreshAll);
+      return true;
+    case kCmdSelectAll:
+      circuit_->SetSelection(0, 0, 11, true);
+      window_->RefreshView(kHintRefreshAll);
+      return true;
+    default:
+      break;
+  }
+  if (id >= kToolFirst && id <= kToolLast) {
+    SetToolMode(id);
+    return true;
+  }
+  if (window_ && window_->OnCommand(id)) return true;
+  return OnViewCommand(id);
+}
+
+bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
+  const bool open = circuit_ && window_ && !RunUnderWay();
+  const bool editable = open && !ViewHost().RunInProgress() && !ViewHost().InMacroLevel(this);
+  switch (cmd.id) {
+    case kCmdFileSave:
+    case kCmdFileSaveAs:
+      cmd.enabled = open;
+      return true;
+    case kCmdFileRevert:
+      cmd.enabled = open && !untitled && circuit_->modified && !circuit_->pathName.empty();
+      return true;
+    case kCmdUndo:
+    case kCmdRedo: {
+      const bool undo = cmd.id == kCmdUndo;
+      cmd.enabled = editable && (undo ? circuit_->CanUndo() : circuit_->CanRedo());
+      if (cmd.fromMenu) {
+        cmd.text = cmd.enabled ? (undo ? circuit_->UndoMenuText() : circuit_->RedoMenuText()) : std::string();
+        if (cmd.text.empty()) cmd.text = undo ? "Can't Undo" : "Can't Redo";
+      }
+      return true;
+    }
+    case kCmdClear:
+      cmd.enabled = editable && circuit_->CountSelected(11, nullptr) > 0;
+      return true;
+    case kCmdSelectAll:
+      cmd.enabled = editable;
+      return true;
+    case kCmdCut:
+    case kCmdCopy:
+    case kCmdPaste:
+      // The schematic's clipboard transfer is not built yet: greyed, not silent.
+      cmd.enabled = false;
+      return true;
+    default:
+      break;
+  }
+  if (IsSchematicWindowCommand(cmd.id)) {
+    cmd.enabled = open;
+    return true;
+  }
+  return UpdateViewCommand(cmd);
 }
 
 int CCirHostView::OnTolerances() {
@@ -343,14 +443,10 @@ CMDIView* NewCircuitWindow(const std::string& untitledName) {
   return host;
 }
 
-bool SaveCircuitWindow(CCirHostView& view) {
+namespace {
+
+bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   CCirDoc* doc = view.CircuitDocument();
-  if (!doc) return false;
-  std::string path = doc->pathName;
-  if (view.untitled || path.empty()) {
-    path = AskCircuitSaveName(path);
-    if (path.empty()) return false;
-  }
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());
@@ -363,6 +459,26 @@ bool SaveCircuitWindow(CCirHostView& view) {
   }
   view.untitled = false;
   return true;
+}
+
+}  // namespace
+
+bool SaveCircuitWindow(CCirHostView& view) {
+  CCirDoc* doc = view.CircuitDocument();
+  if (!doc) return false;
+  std::string path = doc->pathName;
+  if (view.untitled || path.empty()) {
+    path = AskCircuitSaveName(path);
+    if (path.empty()) return false;
+  }
+  return SaveCircuitWindowTo(view, path);
+}
+
+bool SaveCircuitWindowAs(CCirHostView& view) {
+  CCirDoc* doc = view.CircuitDocument();
+  if (!doc) return false;
+  const std::string path = AskCircuitSaveName(doc->pathName);
+  return !path.empty() && SaveCircuitWindowTo(view, path);
 }
 
 void InstallDocumentWindows() {

@@ -38,6 +38,11 @@ class CCirHostView : public CMDIView {
   // The window's own commands (fitting to standard values, tolerances);
   // false for any other id.
   bool OnWindowCommand(int id);
+  // The main window's commands on the schematic: Save, Save As, Revert,
+  // Undo and Redo with their step labels, Delete and Select All, then the
+  // window's own commands and the shared view set.
+  bool OnCommand(int id) override;
+  bool UpdateCommand(CmdUIState& cmd) override;
   // The Tolerances command: the tolerance dialog over the schematic, its
   // changes one undo step that Cancel takes back. IDOK (1) or IDCANCEL (2).
   int OnTolerances();
@@ -85,6 +90,9 @@ CMDIView* NewCircuitWindow(const std::string& untitledName);
 // takes it. False when the name was not given or the write failed (the
 // failure reported with the file's name).
 bool SaveCircuitWindow(CCirHostView& view);
+// Save As: the file dialog on the current name, then the save under the
+// name chosen; false when cancelled or the save failed (reported).
+bool SaveCircuitWindowAs(CCirHostView& view);
 
 // The save question of a modified circuit whose window closes (the file
 // documents' question and its preference, asked through their host): 0 cancel the close, 1 save

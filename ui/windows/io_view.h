@@ -18,8 +18,8 @@ class CIOView : public CMDIView {
 
   // SAVEFILE, FILESAVEAS and REVERT, then the shared view commands; false
   // when the id is none of them.
-  bool OnCommand(int id);
-  bool UpdateCommand(CmdUIState& cmd);
+  bool OnCommand(int id) override;
+  bool UpdateCommand(CmdUIState& cmd) override;
   void OnFileSave();
   void OnFileSaveAs();
   void OnFileRevert();

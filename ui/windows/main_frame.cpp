@@ -55,9 +55,15 @@
 #include "ui/settings/settings_file.h"
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/new_document_dialog.h"
+#include "ui/documents/untitled_documents.h"
 #include "ui/shell/frame_commands.h"
+#include "ui/windows/command_actions.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
+#include "ui/shell/component_palettes.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/shell/sanity_limits.h"
 #include "ui/shell/statistics_lines.h"
@@ -505,6 +511,17 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdFileCloseAll:
       if (CommandEnabled(id)) SaveChangesOfAll(false);
       return true;
+    case kCmdFileNew:
+      if (CommandEnabled(id)) NewDocument();
+      return true;
+    case kCmdFileOpen:
+      if (CommandEnabled(id)) OpenDocuments();
+      return true;
+    case kCmdExitItem:
+      // The same close as the window's close box: the run stops first, the
+      // save question comes, Cancel keeps the program running.
+      QTimer::singleShot(0, this, [this] { close(); });
+      return true;
     case kCmdMakeQuarter:
       if (CommandEnabled(id)) TileAnalysisWindows();
       return true;
@@ -588,6 +605,62 @@ bool CMainFrame::OnCommand(int id, int code) {
       // The plot window's commands (Run, Stop, numeric output, ...).
       return RunPlotWindowCommand(id);
   }
+}
+
+bool CMainFrame::HasCommandHandler(int id) const {
+  if (id == kCmdToggleStatusBar || id == kCmdToggleErrorBar || id == kCmdClearErrorBar) return true;
+  if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
+  FrameRect rect;
+  int kind = -1;
+  bool probe = false;
+  if (FixedMainWindowSize(id, &rect) || AnalysisStartCommand(id, &kind, &probe) || RecentFileIndex(id) >= 0)
+    return true;
+  if (const HelpCommand* help = FindHelpCommand(id))
+    return help->kind == HelpCommand::kDocument || help->kind == HelpCommand::kContext;
+  const WindowListCommand list = FindWindowListCommand(id);
+  if (list.list >= 0) return !list.addCommand;
+  switch (id) {
+    case kCmdStateVariablesEditor:
+    case kCmdOpenLimits:
+    case kCmdShowWatch:
+    case kCmdIbisTranslator:
+    case kCmdFileCloseAll:
+    case kCmdFileNew:
+    case kCmdFileOpen:
+    case kCmdExitItem:
+    case kCmdMakeQuarter:
+    case kCmdMakeMaxMultiple:
+    case kCmdOperatingPointMethods:
+    case kCmdBufferDialog:
+    case kCmdTransferFunction:
+    case kCmdWorstCaseAnalysis:
+    case kCmdWorstCaseOfAnalysis:
+    case kCmdSteppingDialog:
+    case kCmdLoadMonteCarloFile:
+    case kMonteCarloOptionsDialog:
+    case kCommandStatistics:
+    case kCmdMakeMax:
+    case kCalcCommand:
+    case kCmdWindows:
+    case kCmdSanityCheck:
+    case kCmdSanityLimits:
+    case kCmdGlobalSettings:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::NewDocument() {
+  CNewDocDialog dialog(this);
+  if (dialog.DoModal() != kIdOk || dialog.documentType < 0) return;
+  CreateUntitledDocument(dialog.documentType, dialog.extension);  // a failure is reported there
+}
+
+void CMainFrame::OpenDocuments() {
+  const ChosenDocuments chosen = OpenDocumentsDialog(this, -1);
+  // A file that cannot be opened (or of no known kind) is reported there.
+  for (const std::string& name : chosen.names) orvx::OpenDocumentOfKind(name, DocumentKindOfFile(name));
 }
 
 bool CMainFrame::CommandChecked(int id) {
@@ -785,9 +858,17 @@ bool CMainFrame::PathDelayDialogOpen() { return CPathDelayDlg::Current() != null
 void CMainFrame::OnCircuitEdited(CMDIView*, int) { CloseStateVariablesEditor(); }
 
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
+  // Alt+F4 closes the program as the File menu's Exit does.
+  if (key == Qt::Key_F4 && (modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) == Qt::AltModifier &&
+      ModalDialogCount() == 0) {
+    QTimer::singleShot(0, this, [this] { close(); });
+    return true;
+  }
   const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
   const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode());
-  return command != 0 && OnCommand(command);
+  // A key whose command is greyed goes on to the focused control (the
+  // editors take their own keys then).
+  return command != 0 && RunCommand(*this, command);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

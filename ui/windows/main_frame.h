@@ -106,6 +106,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // The enabling of the window commands (arrangements, watch window,
   // analysis window lists); true for other commands.
   bool CommandEnabled(int id);
+  // Whether the main window has a handler of its own for the command (its
+  // enabling is then CommandEnabled's).
+  bool HasCommandHandler(int id) const;
   // Whether a command's menu item shows a check mark (the calculator while
   // it is open).
   bool CommandChecked(int id);
@@ -162,6 +165,10 @@ class CMainFrame : public QMainWindow, public IViewHost {
 
   // Opens the n-th file of the recent-files list with the kind its name has.
   void OpenRecentFile(int index);
+  // NEW: the new-document dialog, then an untitled document of the kind.
+  void NewDocument();
+  // OPENFILE: the File Open dialog, then each chosen file in its window.
+  void OpenDocuments();
   // The waveform buffer manager over the current plot document.
   void OpenMonteCarloOptions();
   void OpenWaveformBufferDialog();

@@ -17,9 +17,12 @@
 #include "schematic/library/component_editor_data.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/component_palettes.h"
+#include "ui/shell/file_commands.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/commands/command_table.h"
+#include "ui/windows/command_actions.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/stepping_dlg.h"
@@ -60,8 +63,17 @@ std::vector<std::string> WindowPaths(CMainFrame& frame) {
   return out;
 }
 
-void AddStatic(MenuModel& menu, std::initializer_list<std::pair<int, const char*>> items) {
-  for (const auto& [id, text] : items) AppendMenuItem(menu, 0, id, FormatMenuText(id, "%s", text));
+// A menu's rows of the command table: those of the group in table order,
+// a separator where a row asks for one after its button.
+MenuModel GroupMenu(int group) {
+  MenuModel menu;
+  for (const CommandDef& def : CommandTable()) {
+    if (def.group != group || !(def.windowMask & 1u)) continue;
+    AppendMenuItem(menu, 0, def.id, CommandMenuText(def.id));
+    if (def.toolBits & kToolSeparatorAfter) menu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  }
+  while (!menu.items.empty() && (menu.items.back().flags & kMenuSeparator)) menu.items.pop_back();
+  return menu;
 }
 
 }  // namespace
@@ -84,14 +96,9 @@ void RunMenuCommand(CMainFrame& frame, int id) {
     }
     return;
   }
-  if (frame.OnCommand(id)) return;
-  if (ComponentDef* def = FindComponentByCommand(id)) {
-    CurrentPlacementComp() = def;
-    if (CMDIView* view = GetActiveView()) view->SetToolMode(kComponentTool);
-    return;
-  }
-  if (auto* circuit = dynamic_cast<CCirHostView*>(GetActiveView()); circuit && circuit->OnWindowCommand(id)) return;
-  if (auto* text = dynamic_cast<CTxtView*>(GetActiveView())) text->OnCommand(id);
+  if (RunCommand(frame, id)) return;
+  // The recent files and the other items of the main window's own.
+  if (frame.HasCommandHandler(id) || RecentFileIndex(id) >= 0) frame.OnCommand(id);
 }
 
 void RenderMenu(QMenu* target, MenuModel& model, CMainFrame& frame) {
@@ -110,19 +117,23 @@ void RenderMenu(QMenu* target, MenuModel& model, CMainFrame& frame) {
       });
       continue;
     }
+    // A command of the table is its one shared action.
+    if (QAction* shared = CommandAction(item.id)) {
+      UpdateCommandAction(frame, item.id);
+      target->addAction(shared);
+      continue;
+    }
     QAction* action = target->addAction(QString::fromStdString(item.text));
-    action->setEnabled(!(item.flags & kMenuGrayed) && frame.CommandEnabled(item.id));
-    if (item.id >= kCmdPaletteFirst && item.id <= kCmdPaletteLast) {
-      const PaletteCommandState state = UpdatePaletteCommand(item.id, CurrentAnalysis().currentKind != -1);
-      action->setText(QString::fromStdString(state.text));
-      action->setCheckable(true);
-      action->setChecked(state.checked);
-      action->setEnabled(state.enabled);
-    } else if (frame.CommandChecked(item.id)) {
+    const int id = item.id;
+    bool enabled = QueryCommand(frame, id, false).enabled;
+    if (!enabled && frame.HasCommandHandler(id)) enabled = frame.CommandEnabled(id);
+    if (id >= kWindowItemFirst && id <= kWindowItemLast) enabled = true;
+    if (RecentFileIndex(id) >= 0) enabled = frame.CommandEnabled(id);
+    action->setEnabled(!(item.flags & kMenuGrayed) && enabled);
+    if (frame.CommandChecked(id)) {
       action->setCheckable(true);
       action->setChecked(true);
     }
-    const int id = item.id;
     QObject::connect(action, &QAction::triggered, &frame, [&frame, id] { RunMenuCommand(frame, id); });
   }
 }
@@ -130,6 +141,7 @@ void RenderMenu(QMenu* target, MenuModel& model, CMainFrame& frame) {
 QMenuBar* MainMenuBar() { return g_bar; }
 
 void InstallMainMenu(CMainFrame& frame) {
+  InstallCommandActions(frame);
   MenuSet& m = Menus();
   // The bar sits in a plain container: a main window whose menu widget is
   // a menu bar merges a maximised document's title into its own and takes
@@ -141,45 +153,46 @@ void InstallMainMenu(CMainFrame& frame) {
   layout->addWidget(bar);
   frame.setMenuWidget(container);
   g_bar = bar;
-  const char* titles[] = {"&File", "&Edit", "&Component", "&Windows", "&Options", "&Analysis", "&Tools", "&Help"};
-  QMenu* popups[8];
-  for (int i = 0; i < 8; ++i) popups[i] = bar->addMenu(titles[i]);
-  AddStatic(m.file, {{11400, "&New"}, {57601, "&Open..."}, {kCmdLoadMonteCarloFile, "Load &Monte Carlo File..."}, {57607, "&Print..."}});
-  MenuModel edit, options, analysis;
-  AddStatic(edit, {{17452, "&Font..."}, {17450, "&Color..."}});
-  AddStatic(analysis, {{kCmdTransient, "&Transient..."}, {kCmdAC, "&AC..."}, {kCmdDC, "&DC..."}});
-  analysis.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
-  AddStatic(analysis, {{kCmdSteppingDialog, "&Stepping..."}, {kMonteCarloOptionsDialog, "Monte Carlo &Options..."}});
-  AddStatic(options, {{18410, "&Global Settings..."}, {20640, "Model Parameter &Limits..."}, {17314, "&Sanity Check"}});
-  options.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
-  for (int id = kCmdPaletteFirst; id <= kCmdPaletteLast; ++id) AppendMenuItem(options, 0, id, "");
-  static MenuModel editMenu, optionsMenu, analysisMenu;
-  editMenu = std::move(edit);
-  optionsMenu = std::move(options);
-  analysisMenu = std::move(analysis);
-  QObject::connect(popups[kFileMenuPosition], &QMenu::aboutToShow, &frame, [&frame, menu = popups[0]] {
-    BuildRecentFilesMenu(Menus().file, RecentPaths(), Preferences().fullPathsInMenu != 0);
-    RenderMenu(menu, Menus().file, frame);
-  });
-  QObject::connect(popups[1], &QMenu::aboutToShow, &frame, [&frame, menu = popups[1]] { RenderMenu(menu, editMenu, frame); });
-  QObject::connect(popups[kComponentMenuPosition], &QMenu::aboutToShow, &frame, [&frame, menu = popups[2]] {
-    ComponentMenuHeight() = Preferences().componentMenuHeight;
-    BuildComponentMenu(Menus().component);
-    RenderMenu(menu, Menus().component, frame);
-    // Find Component searches a schematic: only with a circuit view active.
-    const int find = MenuItemIndex(Menus().component, kCmdFindComponent);
-    if (find >= 0 && find < menu->actions().size()) {
-      const CMDIView* view = GetActiveView();
-      menu->actions()[find]->setEnabled(view && view->IsCircuitView());
+  const char* titles[] = {"&File", "&Edit", "&Component", "&Windows", "&Options", "&Analysis", "&Design", "&Help"};
+  static MenuModel groups[8];
+  for (int i = 0; i < 8; ++i) groups[i] = GroupMenu(i);
+  m.file = groups[0];
+  m.windows = groups[3];
+  for (int i = 0; i < 8; ++i) {
+    QMenu* popup = bar->addMenu(titles[i]);
+    if (i == kFileMenuPosition) {
+      QObject::connect(popup, &QMenu::aboutToShow, &frame, [&frame, popup] {
+        BuildRecentFilesMenu(Menus().file, RecentPaths(), Preferences().fullPathsInMenu != 0);
+        RenderMenu(popup, Menus().file, frame);
+      });
+    } else if (i == kComponentMenuPosition) {
+      QObject::connect(popup, &QMenu::aboutToShow, &frame, [&frame, popup] {
+        ComponentMenuHeight() = Preferences().componentMenuHeight;
+        BuildComponentMenu(Menus().component);
+        MenuModel& menu = Menus().component;
+        // The component buttons follow the libraries' groups.
+        if (!groups[kComponentMenuPosition].items.empty()) {
+          menu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+          for (const MenuItem& item : groups[kComponentMenuPosition].items)
+            menu.items.push_back(MenuItem{item.text, item.id, nullptr, item.flags});
+        }
+        RenderMenu(popup, menu, frame);
+        // Find Component searches a schematic: only with a circuit view active.
+        const int find = MenuItemIndex(menu, kCmdFindComponent);
+        if (find >= 0 && find < popup->actions().size()) {
+          const CMDIView* view = GetActiveView();
+          popup->actions()[find]->setEnabled(view && view->IsCircuitView());
+        }
+      });
+    } else if (i == kWindowsMenuPosition) {
+      QObject::connect(popup, &QMenu::aboutToShow, &frame, [&frame, popup] {
+        BuildWindowMenu(Menus().windows, WindowPaths(frame), Preferences().fullPathsInMenu != 0);
+        RenderMenu(popup, Menus().windows, frame);
+      });
+    } else {
+      QObject::connect(popup, &QMenu::aboutToShow, &frame, [&frame, popup, i] { RenderMenu(popup, groups[i], frame); });
     }
-  });
-  QObject::connect(popups[kWindowsMenuPosition], &QMenu::aboutToShow, &frame, [&frame, menu = popups[3]] {
-    BuildWindowMenu(Menus().windows, WindowPaths(frame), Preferences().fullPathsInMenu != 0);
-    RenderMenu(menu, Menus().windows, frame);
-  });
-  QObject::connect(popups[4], &QMenu::aboutToShow, &frame, [&frame, menu = popups[4]] { RenderMenu(menu, optionsMenu, frame); });
-  QObject::connect(popups[kAnalysisMenuPosition], &QMenu::aboutToShow, &frame,
-                   [&frame, menu = popups[kAnalysisMenuPosition]] { RenderMenu(menu, analysisMenu, frame); });
+  }
 }
 
 }  // namespace orvx

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <filesystem>
 
 #include "circuit/circuit_services.h"
 #include "circuit/file/password_protection.h"
@@ -24,6 +25,7 @@
 #include "tools/models/text_models.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/ct_view_rules.h"
+#include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/text_edit_view.h"
@@ -197,8 +199,91 @@ void CTxtView::ZoomText(int command) {
   if (CTxtDoc* doc = TextDocument(); doc && ZoomTextPage(*doc, 0, currentPage, command)) update();
 }
 
+namespace {
+
+bool IsExistingFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+bool CTxtView::SaveTextAs(std::string path) {
+  CTxtDoc* doc = TextDocument();
+  if (!doc) return false;
+  if (path.empty()) {
+    path = doc->pathName;
+    IODocumentHost().SaveAsDialog(nullptr, path, "", kKindSpiceText);
+    if (path.empty()) return false;
+  }
+  if (doc->SaveText(path) != 0) return false;  // reported
+  if (path != doc->pathName) {
+    doc->pathName = path;
+    doc->SetTitle(path.c_str());
+    if (frame) frame->setWindowTitle(QString::fromStdString(GetFileName(path)));
+  }
+  return true;
+}
+
+namespace {
+
+// The edit commands the page's editor carries out itself.
+bool IsEditorCommand(int id) {
+  return id == kCmdUndo || id == kCmdRedo || id == kCmdCut || id == kCmdCopy || id == kCmdPaste || id == kCmdClear ||
+         id == kCmdSelectAll;
+}
+
+}  // namespace
+
+bool CTxtView::UpdateCommand(CmdUIState& cmd) {
+  CTxtDoc* doc = TextDocument();
+  if (IsEditorCommand(cmd.id) && editorWindow_) {
+    cmd.enabled = true;
+    return true;
+  }
+  switch (cmd.id) {
+    case kCmdFileSave:
+    case kCmdFileSaveAs:
+      cmd.enabled = doc != nullptr;
+      return true;
+    case kCmdFileRevert:
+      cmd.enabled = doc && doc->modified && !doc->pathName.empty() && IsExistingFile(doc->pathName);
+      return true;
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+    case kCmdTextFont:
+    case kCmdColor:
+      cmd.enabled = doc != nullptr;
+      return true;
+    default:
+      return UpdateViewCommand(cmd);
+  }
+}
+
 bool CTxtView::OnCommand(int id) {
+  if (IsEditorCommand(id) && editorWindow_ && editorWindow_->RunCommand(id)) {
+    editorWindow_->update();
+    return true;
+  }
   switch (id) {
+    case kCmdFileSave: {
+      CTxtDoc* doc = TextDocument();
+      if (doc) SaveTextAs(doc->pathName.empty() || !IsExistingFile(doc->pathName) ? std::string() : doc->pathName);
+      return true;
+    }
+    case kCmdFileSaveAs:
+      SaveTextAs({});
+      return true;
+    case kCmdFileRevert: {
+      CTxtDoc* doc = TextDocument();
+      if (!doc || doc->pathName.empty()) return true;
+      // Read again from the file: the window is replaced by a fresh one.
+      const std::string path = doc->pathName;
+      doc->modified = false;
+      if (frame) frame->close();
+      OpenDocumentOfKind(path, kKindSpiceText);
+      return true;
+    }
     case kCmdZoomIn:
     case kCmdZoomOut:
       ZoomText(id);

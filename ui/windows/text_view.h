@@ -60,7 +60,12 @@ class CTxtView : public CMDIView {
   void ZoomText(int command);
   // ZOOMIN, ZOOMOUT, FONT, COLOR, PRINT, PRINT_WINDOW, LIB2LBR and the
   // password command; the others go to the view base.
-  bool OnCommand(int id);
+  bool OnCommand(int id) override;
+  // Save and Save As (REVERT reads the file again) for the text's file.
+  bool UpdateCommand(CmdUIState& cmd) override;
+  // Writes the text to the path (asks for one when empty); false when
+  // cancelled or the write failed (reported).
+  bool SaveTextAs(std::string path);
   // FONT: the font chooser on the current page's font; a changed font is
   // set with an undo step "Font Change".
   void ChooseTextFont();

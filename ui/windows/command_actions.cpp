@@ -1,0 +1,172 @@
+#include "ui/windows/command_actions.h"
+
+#include <QAction>
+#include <cctype>
+#include <unordered_map>
+
+#include "circuit/component_def.h"
+#include "core/profile/edit_command_ids.h"
+#include "core/report/report_message.h"
+#include "core/resources/command_strings.h"
+#include "platform/gui/edit2.h"
+#include "platform/gui/window_management.h"
+#include "plots/view/plot_view_window.h"
+#include "ui/commands/command_table.h"
+#include "engine/documents/run_lifecycle.h"
+#include "schematic/library/component_editor_data.h"
+#include "ui/shell/component_palettes.h"
+#include "ui/shell/frame_commands.h"
+#include "ui/shell/menu_builders.h"
+#include "ui/windows/component_palette_bar.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/plot_window.h"
+
+namespace orvx {
+namespace {
+
+std::unordered_map<int, QAction*>& Actions() {
+  static std::unordered_map<int, QAction*> actions;
+  return actions;
+}
+
+// "FILE.CLEANUP" reads "File Cleanup" until the command has a text of its own.
+std::string KeywordText(const char* keyword) {
+  std::string out;
+  bool start = true;
+  for (const char* p = keyword; p && *p; ++p) {
+    const char c = *p == '_' || *p == '.' ? ' ' : *p;
+    out += start ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    start = c == ' ';
+  }
+  return out;
+}
+
+// The command a component button stands for (the placement of its part);
+// 0 when its part is not in any library.
+int ComponentButtonCommand(int id) { return IsComponentButton(id) ? CommandForButton(id) : id; }
+
+}  // namespace
+
+std::string CommandMenuText(int id) {
+  std::string text(CommandMenuString(id));
+  const int row = FindCommandRow(id);
+  if (text.empty() && IsComponentButton(id)) {
+    const int command = ComponentButtonCommand(id);
+    if (ComponentDef* def = command ? FindComponentByCommand(command) : nullptr) text = FormatComponentLabel(def);
+  }
+  if (text.empty() && row >= 0) {
+    const CommandDef& def = CommandTable()[static_cast<std::size_t>(row)];
+    std::string label = def.label ? def.label : "";
+    if (const auto dot = label.rfind('.'); dot != std::string::npos) label = label.substr(dot + 1);
+    text = !label.empty() ? label : KeywordText(def.keyword);
+  }
+  if (text.empty()) text = "Command " + std::to_string(id);
+  return FormatMenuText(id, "%s", text.c_str());
+}
+
+std::string CommandToolTip(int id) {
+  const std::string_view prompt = CommandPromptString(id);
+  const auto end = prompt.find('\n');
+  if (end != std::string_view::npos) return std::string(prompt.substr(end + 1));
+  std::string text = CommandMenuText(id);
+  text = text.substr(0, text.find('\t'));
+  std::string plain;
+  for (char c : text)
+    if (c != '&') plain += c;
+  if (plain.size() > 3 && plain.compare(plain.size() - 3, 3, "...") == 0) plain.resize(plain.size() - 3);
+  return plain;
+}
+
+void InstallCommandActions(CMainFrame& frame) {
+  auto& actions = Actions();
+  if (!actions.empty()) return;
+  for (const CommandDef& def : CommandTable()) {
+    auto* action = new QAction(&frame);
+    action->setText(QString::fromStdString(CommandMenuText(def.id)));
+    action->setToolTip(QString::fromStdString(CommandToolTip(def.id)));
+    action->setStatusTip(QString::fromStdString(std::string(CommandPromptString(def.id)).substr(
+        0, CommandPromptString(def.id).find('\n'))));
+    action->setData(def.id);
+    action->setEnabled(false);
+    const int id = def.id;
+    QObject::connect(action, &QAction::triggered, &frame, [&frame, id] { RunCommand(frame, id); });
+    actions.emplace(def.id, action);
+  }
+}
+
+QAction* CommandAction(int id) {
+  auto& actions = Actions();
+  const auto it = actions.find(id);
+  return it == actions.end() ? nullptr : it->second;
+}
+
+CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
+  CmdUIState cmd;
+  cmd.id = id;
+  cmd.fromMenu = fromMenu;
+  // The main menu is off while the path-delay dialog holds the circuit.
+  if (frame.PathDelayDialogOpen()) return cmd;
+  CMDIView* view = GetActiveView();
+  if (IsComponentButton(id) || id >= kFirstComponentMenuId) {
+    const int command = ComponentButtonCommand(id);
+    cmd.enabled = command && FindComponentByCommand(command) && view && view->IsCircuitView() && !frame.RunInProgress();
+    return cmd;
+  }
+  if (view && view->UpdateCommand(cmd)) return cmd;
+  if (frame.HasCommandHandler(id)) {
+    cmd.enabled = frame.CommandEnabled(id);
+    cmd.checked = frame.CommandChecked(id);
+    if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) {
+      const PaletteCommandState state = UpdatePaletteCommand(id, CurrentAnalysis().currentKind != -1);
+      cmd.enabled = state.enabled;
+      cmd.checked = state.checked;
+      if (fromMenu) cmd.text = state.text;
+    }
+    return cmd;
+  }
+  if (CPlotHostView* plot = CurrentPlotView()) {
+    const CommandUpdate update = plot->Window()->UpdateWindowCommand(id);
+    cmd.enabled = update.enabled;
+    cmd.checked = update.checked;
+    // The plot window's commands without an update rule of their own (the
+    // limits, the axis and cursor commands) are there whenever it is.
+    const int row = FindCommandRow(id);
+    const int group = row >= 0 ? CommandTable()[static_cast<std::size_t>(row)].group : -1;
+    if (!PlotCommandHasUpdateRule(id) && id != kCmdCursorBottom && id != kCmdCursorTop &&
+        (group == 5 || group == 10 || group == 11 || group == 12))
+      cmd.enabled = !frame.RunInProgress();
+  }
+  return cmd;
+}
+
+void UpdateCommandAction(CMainFrame& frame, int id) {
+  QAction* action = CommandAction(id);
+  if (!action) return;
+  const CmdUIState state = QueryCommand(frame, id, true);
+  action->setEnabled(state.enabled);
+  action->setCheckable(state.checked || action->isCheckable());
+  action->setChecked(state.checked);
+  const std::string text = state.text.empty() ? CommandMenuText(id) : state.text;
+  if (action->text().toStdString() != text) action->setText(QString::fromStdString(text));
+}
+
+void UpdateCommandActions(CMainFrame& frame) {
+  for (const auto& [id, action] : Actions()) UpdateCommandAction(frame, id);
+}
+
+bool RunCommand(CMainFrame& frame, int id) {
+  const CmdUIState state = QueryCommand(frame, id, false);
+  if (!state.enabled) return false;
+  if (IsComponentButton(id) || id >= kFirstComponentMenuId) {
+    ComponentDef* def = FindComponentByCommand(ComponentButtonCommand(id));
+    CMDIView* view = GetActiveView();
+    if (!def || !view) return false;
+    CurrentPlacementComp() = def;
+    view->SetToolMode(kToolComp);
+    return true;
+  }
+  if (CMDIView* view = GetActiveView(); view && view->OnCommand(id)) return true;
+  return frame.OnCommand(id);
+}
+
+}  // namespace orvx

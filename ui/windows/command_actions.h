@@ -1,0 +1,40 @@
+// One action per row of the command table, made once when the main window
+// is built: a command's menu item, its tool button and its shortcut are one
+// action with one enabled and checked state, asked of the command's handler
+// before a menu opens and when the program is idle. Routing asks the active
+// view first, then the main window's own handlers, then the plot window of
+// the current analysis; a command nobody can act on is greyed.
+#pragma once
+
+#include <string>
+
+#include "platform/gui/mdi_view.h"
+
+class QAction;
+
+namespace orvx {
+
+class CMainFrame;
+
+// Makes the actions (once; later calls keep them).
+void InstallCommandActions(CMainFrame& frame);
+// The action of a command id; null for an id without a row.
+QAction* CommandAction(int id);
+
+// The menu text of a command: its language string, else its row's label,
+// else its keyword, followed by "\t" and its current shortcut.
+std::string CommandMenuText(int id);
+// The tool tip of a command: the second line of its prompt.
+std::string CommandToolTip(int id);
+
+// The state the command's handlers give now (fromMenu: texts too).
+CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu);
+// The action's enabled and checked state (and menu text) from QueryCommand.
+void UpdateCommandAction(CMainFrame& frame, int id);
+void UpdateCommandActions(CMainFrame& frame);
+
+// Runs a command as its menu item does; a greyed command does nothing.
+// True when a handler ran it.
+bool RunCommand(CMainFrame& frame, int id);
+
+}  // namespace orvx
