@@ -850,6 +850,7 @@ constexpr StringEntry kProgramStrings[] = {
     {17155, "Accumulate Plots"},
     {17158, "Fixed Time Step"},
     {17159, "Periodic Steady State"},
+    {17323, "E&xit"},
     {17888, "Running"},
     {17902, "Expanding macros..."},
     {17903, "Expanding %1 (%2)..."},

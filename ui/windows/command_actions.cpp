@@ -47,6 +47,8 @@ int ComponentButtonCommand(int id) { return IsComponentButton(id) ? CommandForBu
 
 }  // namespace
 
+bool IsComponentPlacement(int id) { return id >= kFirstComponentMenuId && FindCommandRow(id) < 0 && id < kWindowItemFirst; }
+
 std::string CommandMenuText(int id) {
   std::string text(CommandMenuString(id));
   const int row = FindCommandRow(id);
@@ -80,6 +82,8 @@ std::string CommandToolTip(int id) {
 void InstallCommandActions(CMainFrame& frame) {
   auto& actions = Actions();
   if (!actions.empty()) return;
+  // The actions are the main window's: they go with it.
+  QObject::connect(&frame, &QObject::destroyed, [] { Actions().clear(); });
   for (const CommandDef& def : CommandTable()) {
     auto* action = new QAction(&frame);
     action->setText(QString::fromStdString(CommandMenuText(def.id)));
@@ -107,7 +111,7 @@ CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
   // The main menu is off while the path-delay dialog holds the circuit.
   if (frame.PathDelayDialogOpen()) return cmd;
   CMDIView* view = GetActiveView();
-  if (IsComponentButton(id) || id >= kFirstComponentMenuId) {
+  if (IsComponentButton(id) || IsComponentPlacement(id)) {
     const int command = ComponentButtonCommand(id);
     cmd.enabled = command && FindComponentByCommand(command) && view && view->IsCircuitView() && !frame.RunInProgress();
     return cmd;
@@ -157,7 +161,7 @@ void UpdateCommandActions(CMainFrame& frame) {
 bool RunCommand(CMainFrame& frame, int id) {
   const CmdUIState state = QueryCommand(frame, id, false);
   if (!state.enabled) return false;
-  if (IsComponentButton(id) || id >= kFirstComponentMenuId) {
+  if (IsComponentButton(id) || IsComponentPlacement(id)) {
     ComponentDef* def = FindComponentByCommand(ComponentButtonCommand(id));
     CMDIView* view = GetActiveView();
     if (!def || !view) return false;

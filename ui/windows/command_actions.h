@@ -16,6 +16,10 @@ namespace orvx {
 
 class CMainFrame;
 
+// A Component menu item's id (the placement of its part), not a command
+// of the table.
+bool IsComponentPlacement(int id);
+
 // Makes the actions (once; later calls keep them).
 void InstallCommandActions(CMainFrame& frame);
 // The action of a command id; null for an id without a row.

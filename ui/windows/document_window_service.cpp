@@ -31,6 +31,7 @@
 #include "ui/documents/document_windows.h"
 #include "engine/context/documents.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/shell/menu_builders.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/path_delay_open.h"
@@ -212,6 +213,7 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
       if (cmd.fromMenu) {
         cmd.text = cmd.enabled ? (undo ? circuit_->UndoMenuText() : circuit_->RedoMenuText()) : std::string();
         if (cmd.text.empty()) cmd.text = undo ? "Can't Undo" : "Can't Redo";
+        cmd.text = FormatMenuText(cmd.id, "%s", cmd.text.c_str());
       }
       return true;
     }

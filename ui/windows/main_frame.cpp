@@ -435,7 +435,7 @@ bool CMainFrame::OnCommand(int id, int code) {
     const char* shown = std::strchr(prompt, '\n') ? std::strchr(prompt, '\n') + 1 : prompt;
     VerboseLog("WM_COMMAND %d %d %s\n", id, code, shown);
   }
-  if (id >= kFirstComponentMenuId) return false;  // the component menu places its component
+  if (IsComponentPlacement(id)) return false;  // the component menu places its component
   CountCommandUse(id);
   if (id == kCmdToggleStatusBar && status_) {
     status_->ToggleStatusBar();
@@ -876,10 +876,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* window = widget ? widget->window() : nullptr;
-    const bool seen = event == lastKey_ && key->timestamp() == lastKeyTime_;
+    // The same event seen again on a parent of the widget it was last seen
+    // on is one going up the parents; an event at the same address on the
+    // same widget is a new key.
+    const bool seen = event == lastKey_ && key->timestamp() == lastKeyTime_ && widget && lastKeyWidget_ &&
+                      widget != lastKeyWidget_ && widget->isAncestorOf(lastKeyWidget_);
     if (!seen && window && (window == this || window == CurrentToolDialog())) {
       lastKey_ = event;
       lastKeyTime_ = key->timestamp();
+      lastKeyWidget_ = widget;
       // Edit fields on the pages of a tabbed bar take their keys first.
       if (TabBarTakesKeyDirectly(widget, *key)) return QMainWindow::eventFilter(watched, event);
       if (PreTranslateKey(key->key(), key->modifiers())) return true;

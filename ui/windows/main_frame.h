@@ -162,6 +162,7 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // one translated, so that it is translated once.
   const QEvent* lastKey_ = nullptr;
   quint64 lastKeyTime_ = 0;
+  QPointer<QWidget> lastKeyWidget_;
 
   // Opens the n-th file of the recent-files list with the kind its name has.
   void OpenRecentFile(int index);

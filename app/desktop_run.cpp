@@ -1,0 +1,35 @@
+#include "app/desktop_run.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <optional>
+
+#include "core/log/verbose_log.h"
+#include "plots/workbook/excel_workbook.h"
+#include "schematic/library/windows/component_editor_dialogs.h"
+#include "ui/windows/orvane_app.h"
+
+namespace orvx {
+
+int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<int(COrvaneApp&)>& loop) {
+  std::optional<QApplication> qt;
+  if (!QApplication::instance()) qt.emplace(argc, argv);
+  InstallComponentEditorDialogs();
+  // A written workbook opens in the desktop's spreadsheet program.
+  SetWorkbookOpener([](const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  });
+  int code = 1;
+  {
+    COrvaneApp app;
+    if (app.InitInstance(args)) code = loop(app);
+    const int exitCode = app.ExitInstance();
+    if (exitCode) code = exitCode;
+  }
+  SetWorkbookOpener(nullptr);
+  VerboseLog("End COrvaneApp::Run\n");
+  return code;
+}
+
+}  // namespace orvx

@@ -1,0 +1,229 @@
+#include "app/tests/user_path/user_path.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/desktop_run.h"
+#include "app/program_main.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/main_menu.h"
+
+namespace orvx::testing {
+namespace {
+
+std::string Plain(const QString& text) {
+  QString t = text.left(text.indexOf('\t'));
+  t.remove('&');
+  return t.trimmed().toStdString();
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+namespace {
+
+// The run main's DesktopRun stands for: a plain function, so the arguments
+// and scenario of the run under way are kept here.
+int g_argc = 0;
+char** g_argv = nullptr;
+const std::function<int(COrvaneApp&)>* g_loop = nullptr;
+
+int RunScenarioDesktop(CommandArgs& args) { return RunDesktop(g_argc, g_argv, args, *g_loop); }
+
+}  // namespace
+
+int UserPath::Run(const std::vector<std::string>& arguments, const std::function<void(UserPath&)>& scenario) {
+  std::vector<std::string> words = {"ov11"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(words.size());
+  const std::function<int(COrvaneApp&)> loop = [&](COrvaneApp&) {
+    UserPath user;
+    QTimer answers;
+    QObject::connect(&answers, &QTimer::timeout, [&user] { user.AnswerVisibleDialogs(); });
+    answers.start(50);
+    user.Pump();
+    scenario(user);
+    // What the user left open closes as the program's end closes it,
+    // dropping unsaved changes.
+    if (!user.Closed()) {
+      user.AnswerDialog("", "Yes");
+      user.AnswerDialog("", "No");
+      user.AnswerDialog("", "No");
+      if (QWidget* main = user.MainWindow()) main->close();
+      user.WaitUntil([&user] { return user.Closed(); }, 3000);
+    }
+    answers.stop();
+    return 0;
+  };
+  g_argc = argc;
+  g_argv = argv.data();
+  g_loop = &loop;
+  const int status = RunProgram(argc, argv.data(), RunScenarioDesktop);
+  g_loop = nullptr;
+  return status;
+}
+
+QWidget* UserPath::MainWindow() const { return orvx::MainFrame(); }
+
+bool UserPath::Closed() const {
+  QWidget* main = MainWindow();
+  return !main || !main->isVisible();
+}
+
+QMenu* UserPath::OpenMenu(const std::string& title) {
+  QMenuBar* bar = MainMenuBar();
+  if (!bar) return nullptr;
+  for (QAction* action : bar->actions()) {
+    if (Plain(action->text()) != title || !action->menu()) continue;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(action).center());
+    Pump();
+    QMenu* menu = action->menu();
+    if (!menu->isVisible()) {
+      // Offscreen a click may leave the popup shut: show it as the click does.
+      menu->popup(bar->mapToGlobal(bar->actionGeometry(action).bottomLeft()));
+      Pump();
+    }
+    return menu;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> UserPath::MenuItems(const std::string& title) {
+  std::vector<std::string> out;
+  QMenu* menu = OpenMenu(title);
+  if (!menu) return out;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) out.push_back(a->text().toStdString());
+  menu->hide();
+  Pump();
+  return out;
+}
+
+UserPath::MenuEntry UserPath::FindMenuItem(const std::string& title, const std::string& item) {
+  MenuEntry entry;
+  QMenu* menu = OpenMenu(title);
+  if (!menu) return entry;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || Plain(a->text()) != item) continue;
+    entry = {a->text().toStdString(), a->isEnabled(), true};
+    break;
+  }
+  menu->hide();
+  Pump();
+  return entry;
+}
+
+bool UserPath::ChooseMenu(const std::string& title, const std::string& item) {
+  QMenu* menu = OpenMenu(title);
+  if (!menu) return false;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || Plain(a->text()) != item) continue;
+    if (!a->isEnabled()) break;
+    const QPoint at = menu->actionGeometry(a).center();
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    Pump();
+    return true;
+  }
+  menu->hide();
+  Pump();
+  return false;
+}
+
+void UserPath::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  if (!target) target = MainWindow();
+  if (!target) return;
+  QTest::keyClick(target, key, modifiers);
+  Pump();
+}
+
+void UserPath::Click(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers) {
+  QTest::mouseClick(widget, Qt::LeftButton, modifiers, point);
+  Pump();
+}
+
+void UserPath::DoubleClick(QWidget* widget, QPoint point) {
+  QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+  Pump();
+}
+
+void UserPath::AnswerDialog(const std::string& title, const std::string& button) { answers_.push_back({title, button}); }
+
+bool UserPath::DialogsAnswered() const {
+  for (const Answer& a : answers_)
+    if (!a.done) return false;
+  return true;
+}
+
+void UserPath::AnswerVisibleDialogs() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || top == MainWindow() || !top->isModal()) continue;
+    const std::string title = top->windowTitle().toStdString();
+    if (auto* box = qobject_cast<QMessageBox*>(top)) {
+      const std::string seen = title + ": " + box->text().toStdString();
+      if (messages_.empty() || messages_.back() != seen) messages_.push_back(seen);
+    }
+    for (Answer& a : answers_) {
+      if (a.done || (!a.title.empty() && title.find(a.title) == std::string::npos)) continue;
+      for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || Plain(b->text()) != a.button) continue;
+        a.done = true;
+        // Clicked from the timer: the dialog's own loop is running now.
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+      }
+    }
+  }
+}
+
+QWidget* UserPath::FindWindow(const std::string& titlePart) const {
+  const QString part = QString::fromStdString(titlePart);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top != MainWindow() && top->windowTitle().contains(part)) return top;
+  if (auto* frame = orvx::MainFrame())
+    for (QWidget* w : frame->findChildren<QWidget*>())
+      if (w->isVisible() && w->isWindow() == false && w->inherits("QMdiSubWindow") && w->windowTitle().contains(part))
+        return w;
+  return nullptr;
+}
+
+bool UserPath::WaitUntil(const std::function<bool()>& done, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < milliseconds) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return done();
+}
+
+void UserPath::Pump(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (clock.elapsed() < milliseconds);
+}
+
+}  // namespace orvx::testing

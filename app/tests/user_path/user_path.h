@@ -1,0 +1,80 @@
+// User-path tests: the program started in this process through the same
+// run as main (offscreen), its widgets found only by what a user sees
+// (menu titles and item texts, button texts, window and dialog titles) and
+// driven only with key and mouse events. Modal dialogs are answered by
+// waiting for them while the step that opens them runs.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace orvx::testing {
+
+class UserPath {
+ public:
+  // Runs the program on the arguments (the program name is added) with
+  // the scenario as its event loop; the program's exit status.
+  static int Run(const std::vector<std::string>& arguments, const std::function<void(UserPath&)>& scenario);
+
+  QWidget* MainWindow() const;
+  // The main window is gone (closed as the user closed it).
+  bool Closed() const;
+
+  // Clicks the menu bar's title, then the item (texts compared without
+  // '&' and without the shortcut after a tab). False when either is not
+  // there or the item is greyed.
+  bool ChooseMenu(const std::string& title, const std::string& item);
+  // The item's text with its shortcut as the menu shows it and whether it
+  // is enabled, after the menu was opened; empty when there is no item.
+  struct MenuEntry {
+    std::string text;
+    bool enabled = false;
+    bool found = false;
+  };
+  MenuEntry FindMenuItem(const std::string& title, const std::string& item);
+  std::vector<std::string> MenuItems(const std::string& title);
+
+  // A key chord into the focused widget of the active window.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Clicks (or double-clicks) a point of a widget.
+  void Click(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void DoubleClick(QWidget* widget, QPoint point);
+
+  // Arranges for the next dialog (or message box) with the title to be
+  // answered by clicking its button with the text; the answer happens while
+  // whatever opened it waits. Texts compared without '&'.
+  void AnswerDialog(const std::string& title, const std::string& button);
+  // Every dialog answer arranged so far was given.
+  bool DialogsAnswered() const;
+  // The texts of message boxes shown so far (their title, then their text).
+  const std::vector<std::string>& MessagesSeen() const { return messages_; }
+
+  // A visible top-level window (not the main window) or document window
+  // whose title contains the text.
+  QWidget* FindWindow(const std::string& titlePart) const;
+
+  // Pumps events until the condition holds or the time is up.
+  bool WaitUntil(const std::function<bool()>& done, int milliseconds = 10000);
+  void Pump(int milliseconds = 50);
+
+ private:
+  UserPath() = default;
+  struct Answer {
+    std::string title, button;
+    bool done = false;
+  };
+  std::vector<Answer> answers_;
+  std::vector<std::string> messages_;
+  void AnswerVisibleDialogs();
+  QMenu* OpenMenu(const std::string& title);
+};
+
+// Reads a file whole ("" when missing).
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace orvx::testing
