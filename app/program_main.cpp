@@ -13,6 +13,7 @@
 #include "core/errors/crash_report.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/fp_guard.h"
+#include "core/files/replace_file.h"
 #include "core/folders/command_switches.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
@@ -49,6 +50,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   LoadErrorWords();
   InstallMessageReporter();
   InstallCrashHandler();
+  InstallTemporaryCleanup();
   if (SetProgramFolders(&args) != 0) {
     std::fprintf(stderr,
                  "ORVX 11.1: no folder for settings and logs: HOME is not set. Set HOME or XDG_DATA_HOME, "

@@ -11,6 +11,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
+#include "core/folders/folders.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -217,7 +218,13 @@ class StimulusFileReader {
 int FindDataFile(std::string& name, std::vector<std::string>* tried) {
   int found = FindFileInPaths(name, kPathData, nullptr, tried);
   std::error_code missing;
-  if (!found && !std::filesystem::is_regular_file(name, missing)) found = kMsgFileNotFound;
+  if (!found && !std::filesystem::is_regular_file(name, missing)) {
+    // Found, but a folder or a device is no stimulus file: say which, not
+    // that the name was never found.
+    std::error_code absent;
+    found = std::filesystem::exists(name, absent) ? RegularFileError(name) : kMsgFileNotFound;
+    if (!found) found = kMsgFileNotFound;
+  }
   return found;
 }
 
@@ -257,7 +264,10 @@ int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector
     std::string path(fileName);
     std::vector<std::string> tried;
     if (const int found = FindDataFile(path, &tried)) {
-      if (!fileName.empty()) {
+      if (!fileName.empty() && found != kMsgFileNotFound) {
+        ReportMessage(&context, 0, "dNME", static_cast<CMDIView*>(nullptr), component, "File:", path.c_str(),
+                      found, path.c_str());
+      } else if (!fileName.empty()) {
         std::string folders;
         for (const std::string& folder : tried) folders += (folders.empty() ? "" : "; ") + folder;
         const std::string name(fileName);

@@ -64,4 +64,29 @@ check measure_block_loop "$(printf "$rc_deck" 'recursive block' '.BEGIN_MEASURE 
   'GROW calls itself more than 32 times deep' "Line:${tab}5"
 check measure_end_alone "$(printf "$rc_deck" 'stray end' '.END_MEASURE\n')" \
   '.END_MEASURE without a .BEGIN_MEASURE' "Line:${tab}5"
+# A warning of a run that goes on: composed all the same.
+printf 'harmonics of a transient\nV1 IN 0 SIN(0 1 1k)\nR1 IN CL 1k\nC1 CL 0 1u\n.TRAN 10u 2m\n.PRINT TRAN HARM(V(CL))\n.END\n' >"$d/harm.cir"
+echo "harm.cir /T" >"$d/harm.txt"
+HOME="$d" timeout 60 "$program" @"$d/harm.txt" >"$d/harm.out" 2>&1
+grep -q 'different domains' "$d/harm.DOC" || { echo "harm: no domain warning"; cat "$d/harm.DOC"; failures=$((failures + 1)); }
+expect_composed harm "$d/harm.DOC"
+# Model program lines naming files that hold no model program: each says
+# what the file is, with its name.
+mdl() {
+  name="$1"; shift
+  echo "$name" >"$d/mdl_$name.txt"
+  HOME="$d" timeout 60 "$program" "/ROOT:$d" @"$d/mdl_$name.txt" /QUIET >"$d/mdl_$name.out" 2>&1
+  expect_refused "$name" $? "$d/mdl_$name.DOC" "$@"
+}
+head -c 300 /dev/urandom >"$d/random.mdl"
+: >"$d/empty.mdl"
+printf 'MDL' >"$d/header.mdl"
+mkdir "$d/folder.mdl"
+ln -s /dev/zero "$d/zero.mdl"
+mdl random.mdl "The file $d/random.mdl is damaged or is not a model program file"
+mdl empty.mdl "The file $d/empty.mdl is empty"
+mdl header.mdl "The file $d/header.mdl is damaged or is not a model program file"
+mdl folder.mdl "Is a directory '$d/folder.mdl'"
+mdl zero.mdl "'$d/zero.mdl' is not a regular file"
+mdl missing.mdl "No such file or directory '$d/missing.mdl'"
 exit $failures

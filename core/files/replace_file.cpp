@@ -1,12 +1,15 @@
 #include "core/files/replace_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/errors/error_texts.h"
@@ -62,14 +65,82 @@ int CheckTarget(const std::string& path, bool* inPlace) {
   return 0;
 }
 
+// The temporaries that exist right now, in a fixed table that a signal
+// handler may read: an interrupted run removes them and leaves the files
+// they were to replace as they were. A slot is free (0), being filled (1)
+// or holds a name (2); a name too long for its slot, or one beyond the
+// table, is simply not removed on a signal.
+constexpr int kTemporarySlots = 64;
+constexpr std::size_t kTemporaryNameSize = 4096;
+struct TemporarySlot {
+  std::atomic<int> state{0};
+  char name[kTemporaryNameSize];
+};
+TemporarySlot g_temporaries[kTemporarySlots];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+
+void RememberTemporary(const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (length >= kTemporaryNameSize) return;
+  for (TemporarySlot& slot : g_temporaries) {
+    int expected = 0;
+    if (!slot.state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) continue;
+    std::memcpy(slot.name, name, length + 1);
+    slot.state.store(2, std::memory_order_release);
+    return;
+  }
+}
+
+// Called once the temporary is renamed or removed: a signal in between
+// unlinks a name that is gone, which does nothing.
+void ForgetTemporary(const std::string& name) {
+  if (name.empty()) return;
+  for (TemporarySlot& slot : g_temporaries) {
+    if (slot.state.load(std::memory_order_acquire) != 2 || name != slot.name) continue;
+    slot.state.store(0, std::memory_order_release);
+    return;
+  }
+}
+
+// Async-signal-safe: unlink, sigaction and raise only.
+extern "C" void RemoveTemporariesOnSignal(int sig) {
+  const int saved = errno;
+  for (TemporarySlot& slot : g_temporaries)
+    if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.name);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(sig, &action, nullptr);
+  errno = saved;
+  // Ends the process as the signal would have, for the parent to see.
+  ::raise(sig);
+}
+
 // A fresh file beside path (mkstemp); its descriptor, or -1 with errno set.
 int MakeTemporaryBeside(const std::string& path, std::string& temporary) {
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back(0);
+  // A signal between the file's making and its entry in the table would
+  // leave it behind.
+  sigset_t block, previous;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &block, &previous);
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) temporary.assign(name.data());
+  if (fd >= 0) {
+    temporary.assign(name.data());
+    RememberTemporary(name.data());
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return fd;
+}
+
+// Removes a temporary and its entry.
+void RemoveTemporary(const std::string& name) {
+  std::remove(name.c_str());
+  ForgetTemporary(name);
 }
 
 // Opens a device or pipe already at path for writing, without following a
@@ -104,6 +175,7 @@ int RenameOver(PendingFile& pending) {
   if (!pending.temporary.empty() && std::rename(pending.temporary.c_str(), pending.target.c_str()) != 0)
     rc = FileErrorCode(errno);
   if (rc && !pending.temporary.empty()) std::remove(pending.temporary.c_str());
+  ForgetTemporary(pending.temporary);
   pending.temporary.clear();
   return rc;
 }
@@ -126,11 +198,15 @@ int ReplaceFileWith(const std::string& path, CTextFile& file, const std::functio
     if (rc == 0 && FileAccessError(path) == 0) rc = RenameFileRetry(path, *backup);
     // Once the old file is the backup, the new one is kept even when it
     // cannot take the final name: nothing is lost.
-    if (rc == 0) return Failed(RenameFileRetry(temp, path));
+    if (rc == 0) {
+      rc = RenameFileRetry(temp, path);
+      ForgetTemporary(temp);
+      return Failed(rc);
+    }
   } else if (rc == 0 && std::rename(temp.c_str(), path.c_str()) != 0) {
     rc = FileErrorCode(errno);
   }
-  std::remove(temp.c_str());
+  RemoveTemporary(temp);
   return Failed(rc);
 }
 
@@ -154,7 +230,7 @@ int OpenPendingFile(const std::string& path, PendingFile& pending) {
   if (!pending.stream) {
     const int error = errno;
     ::close(fd);
-    if (!pending.temporary.empty()) std::remove(pending.temporary.c_str());
+    if (!pending.temporary.empty()) RemoveTemporary(pending.temporary);
     pending.temporary.clear();
     return Failed(FileErrorCode(error));
   }
@@ -175,7 +251,7 @@ int OpenPendingTextFile(const std::string& path, CTextFile& file, PendingFile& p
   ::close(fd);
   const int rc = file.OpenOutput(pending.temporary.c_str(), openMode);
   if (rc) {
-    std::remove(pending.temporary.c_str());
+    RemoveTemporary(pending.temporary);
     pending.temporary.clear();
   }
   return Failed(rc);
@@ -206,7 +282,7 @@ int CommitPendingTextFile(CTextFile& file, PendingFile& pending) {
 void DiscardPendingFile(PendingFile& pending) {
   if (pending.stream) std::fclose(pending.stream);
   pending.stream = nullptr;
-  if (!pending.temporary.empty()) std::remove(pending.temporary.c_str());
+  if (!pending.temporary.empty()) RemoveTemporary(pending.temporary);
   pending.temporary.clear();
 }
 
@@ -234,6 +310,22 @@ std::FILE* OpenFreshScratchFile(const std::string& path, int* code) {
   }
   if (code) *code = stream ? 0 : Failed(FileErrorCode(error ? error : EIO));
   return stream;
+}
+
+void InstallTemporaryCleanup() {
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    // A signal the program was started to ignore (a background job's
+    // SIGINT) stays ignored.
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, &action, nullptr);
+  }
 }
 
 int FileWriteFailureCount() { return g_writeFailures.load(std::memory_order_relaxed); }

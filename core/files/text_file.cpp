@@ -492,8 +492,24 @@ int CTextFile::Close() {
   }
   int closeFailure = 0;
   if (file) {
-    if (commitOnClose_ && std::fflush(file) == 0) fsync(fileno(file));
-    if (std::fclose(file) != 0) closeFailure = kCloseOrWriteFailed;
+    // A write the stream buffered may fail only now, or may have failed in
+    // an earlier flush whose bytes the stream then dropped: either way the
+    // file is not whole, and its close must not pass for success.
+    errno = 0;
+    const bool writing = mode == 1;
+    if (writing && std::fflush(file) != 0) {
+      closeFailure = ErrnoToCode();
+      if (!closeFailure) closeFailure = kCloseOrWriteFailed;
+    } else if (writing && std::ferror(file)) {
+      closeFailure = kCloseOrWriteFailed;
+    } else if (commitOnClose_ && fsync(fileno(file)) != 0 && errno != EINVAL && errno != EROFS) {
+      closeFailure = ErrnoToCode();
+    }
+    errno = 0;
+    if (std::fclose(file) != 0 && !closeFailure) {
+      closeFailure = ErrnoToCode();
+      if (!closeFailure) closeFailure = kCloseOrWriteFailed;
+    }
     file = nullptr;
   }
   FreeBuffers();
@@ -501,7 +517,9 @@ int CTextFile::Close() {
   document = nullptr;
   spiceType = kSpiceTypeNotStated;
   sourceIndex = -1;
-  if (closeFailure) status = closeFailure;
+  // A file being written keeps its first failure: it names the reason (a
+  // full disk) where the close can only say that the file is not whole.
+  if (closeFailure && !(mode == 1 && status)) status = closeFailure;
   return status;
 }
 
@@ -612,6 +630,13 @@ void CTextFile::Seek(std::int64_t position) {
     cursor = std::clamp<std::int64_t>(position - bufferBase, 0, bufferLength);
   else if (file)
     fseeko(file, position, SEEK_SET);
+}
+
+int CTextFile::Flush() {
+  if (!file || mode != 1) return status;
+  errno = 0;
+  if (std::fflush(file) != 0 || std::ferror(file)) RecordWriteFailure();
+  return status;
 }
 
 void CTextFile::RecordWriteFailure() {

@@ -74,6 +74,9 @@ class CTextFile : public CFileBase {
   int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   int VPrintf(const char* format, va_list args);
   int WriteRaw(const char* text);
+  // Hands what is buffered to the system; a failure (a full disk) is kept
+  // in the status like a failed write. Returns the status.
+  int Flush();
   int WriteText(const char* text);
   int PrintfCentered(int width, const char* format, ...) __attribute__((format(printf, 3, 4)));
 

@@ -379,6 +379,30 @@ TEST_F(StimulusFileTest, BadFilesNameFileAndLine) {
   EXPECT_NE(text.find("Folders searched:"), std::string::npos) << text;
 }
 
+// A name that is found but is a folder, or a link to a device, is reported
+// for what it is, not as a file missing from every folder.
+TEST_F(StimulusFileTest, AFolderOrADeviceIsNamedForWhatItIs) {
+  StimGate(1);
+  const std::filesystem::path folder = testing::MakePrivateFolder("orvx_stimulus_kinds");
+  std::filesystem::create_directory(folder / "folder.stl");
+  std::filesystem::create_symlink("/dev/zero", folder / "zero.stl");
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"folder.stl", "Is a directory"}, {"zero.stl", "10481" /* not a regular file */}};
+  for (const Case& c : cases) {
+    host.errorWindow.clear();
+    EXPECT_EQ(ReadStimulusFile(t, part, {"A"}, (folder / c.name).string(), ""), kErrAlreadyReported) << c.name;
+    ASSERT_FALSE(host.errorWindow.empty()) << c.name;
+    const std::string& text = host.errorWindow.back().text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_NE(text.find(c.name), std::string::npos) << text;
+    EXPECT_EQ(text.find("No such file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Folders searched:"), std::string::npos) << text;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(StimulusFileTest, RepeatWrapsTheFile) {
   StimGate(1);
   SetAttribute(part, LookupAttributeIndex("REPEAT"), "forever");

@@ -3,6 +3,8 @@
 // rest of the file can hold and against the document's fixed limits before
 // anything is sized by it; a short read refuses the file rather than open a
 // document that looks whole but is not.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include "core/errors/result_codes.h"
 #include "core/files/bin_file.h"
 #include "core/files/file_codes.h"
+#include "core/files/file_system.h"
+#include "core/folders/folders.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
@@ -400,7 +404,36 @@ int MdlFileReader::Run(const std::string& path) {
   return result;
 }
 
+namespace {
+
+bool IsEmptyFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(ResolveInputPath(path.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+// The reason a model program file could not be read, with its name. The
+// reader's layout codes are shared with other readers whose texts speak of
+// circuit files and libraries; a model program file gets its own words.
+void ReportLoadFailure(const std::string& path, int rc) {
+  if (rc == kErrAlreadyReported || rc == kErrUserStop) return;
+  if (rc == kEndOfData && IsEmptyFile(path)) {
+    ReportText(nullptr, 0, "%%EThe file %s is empty: it holds no model program.", path.c_str());
+    return;
+  }
+  if (rc == kEndOfData || rc == kErrFormatNotAccepted || rc == kHeaderMismatch) {
+    ReportText(nullptr, 0, "%%EThe file %s is damaged or is not a model program file of a known layout.",
+               path.c_str());
+    return;
+  }
+  ReportMessage(nullptr, 0, "fE", path.c_str(), rc, path.c_str());
+}
+
+}  // namespace
+
 int CMDLDoc::ReadFile(const std::string& path) {
+  // A folder or a device opens as a stream but is no model program: say
+  // what it is rather than that its contents are damaged.
+  if (int rc = RegularFileError(ResolveInputPath(path.c_str()))) return rc;
   CBinFile file;
   if (int rc = file.OpenRead(path.c_str())) return rc;
   std::int64_t length = 0;
@@ -509,7 +542,7 @@ int CMDLDoc::LoadFile(const std::string& path) {
   if (!currentPart) currentPart = Part(0);
   if (rc) {
     FreeParts();
-    ReportMessage(nullptr, 0, "fE", path.c_str(), rc);
+    ReportLoadFailure(path, rc);
   }
   return rc;
 }

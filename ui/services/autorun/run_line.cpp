@@ -157,7 +157,7 @@ void WriteNotRunLine(int index) {
   AutoRunBatch& batch = AutoRunState();
   ReportPrintf("%-*s/%-*s  not run\n", batch.widestFileName + 3, GetFileName(batch.fileName).c_str(),
                batch.widestRunLabel, RunLabel(index).c_str());
-  if (batch.report && batch.report->file) std::fflush(batch.report->file);
+  if (batch.report) batch.report->Flush();
 }
 
 void WriteRunLine(CDoc* doc, int index, bool checkRun) {
@@ -189,7 +189,7 @@ void WriteRunLine(CDoc* doc, int index, bool checkRun) {
                    f.foundInPhase[1] ? 1 : 0, f.foundInPhase[2] ? 1 : 0);
     }
   }
-  if (batch.report && batch.report->file) std::fflush(batch.report->file);
+  if (batch.report) batch.report->Flush();
   batch.runTimeSum += runTime;
   batch.setupSumMs += f.setupMs;
   for (int i = 0; i < 6; ++i) batch.accumulatorSumMs[i] += f.accumulatorMs[i];
@@ -573,7 +573,7 @@ void WriteAutoRunHeader() {
   ReportPrintf("\n");
   ReportPrintf("%-*s%-*s%s", batch.widestFileName + 3, "", batch.widestRunLabel + 2, "",
                std::string(ProgramString(13372)).c_str());
-  if (batch.report && batch.report->file) std::fflush(batch.report->file);
+  if (batch.report) batch.report->Flush();
 }
 
 void ExportCircuitPictures(CDoc* doc) {
