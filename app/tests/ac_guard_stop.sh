@@ -16,3 +16,6 @@ grep -q 'Total runs with Error/Warnings 1' "$d"/b.DOC || { cat "$d"/b.DOC; exit 
 # 1 Hz and 1 GHz were solved: |V(3)| = 1e-280/(2 pi f)^2 / (1 + j 2 pi f 1n).
 grep -Eq '^ +1\.00000E00 +2\.53303E-282$' "$d"/u.ANO || { cat "$d"/u.ANO; exit 1; }
 grep -Eq '^ +1\.00000E09 +3\.98133E-301$' "$d"/u.ANO || { cat "$d"/u.ANO; exit 1; }
+# Only the ten solved rows: none repeats 1 GHz up to the sweep's end.
+[ "$(awk '/^Waveform Values/ { on = 1; next } on && $1 ~ /^[0-9]\.[0-9]+E/' "$d"/u.ANO | wc -l)" -eq 10 ] ||
+  { cat "$d"/u.ANO; exit 1; }

@@ -707,6 +707,10 @@ class CG2DDoc : public CAPDoc,
   // to the user-interface thread and never touches a widget here.
   virtual bool OpenLimit() { return false; }
   virtual std::string LimitFieldLabel(int /*fieldType*/, int /*row*/) { return {}; }
+  // Whether a row the run plots or prints names a noise function (INOISE,
+  // ONOISE). Generation asks it before the curves are compiled, since a
+  // noise run shapes the circuit (BSIM4 series nodes under TNOIMOD 1).
+  virtual bool RowsNameNoiseFunctions() const { return false; }
   // Marks the place of a run error: a limit field (area 1, its field type as
   // index) or a curve row's cell (area 2, the row as index, and its column).
   virtual void SelectLimitField(int /*area*/, int /*index*/, int /*column*/) {}

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/component_type.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
@@ -25,6 +26,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
+#include "engine/context/documents.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/source_values.h"
@@ -303,6 +305,13 @@ int generate2(CThread& context, int flags) {
                            services.AttributeDialogOpen() ? 0 : context.options.FLOATING_NODES_CHECK);
       }
     }
+    // Whether the run to come computes noise: a BSIM4 device with TNOIMOD 1
+    // then gets its series nodes. The curves that decide it are compiled
+    // only after generation, so the rows the run plots are asked now, once
+    // the text has given them (the same answer for every case's context).
+    if (ok() && context.runPlotDocument && context.analysisKind == kAnalysisAC)
+      context.ac.noise = context.runPlotDocument->RowsNameNoiseFunctions() ? 1 : 0;
+
     // 10
     g.inertialCancellation = services.InertialCancellation();
 

@@ -102,6 +102,7 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // The Y expressions of the rows listed as curve names: those whose plot
   // number starts with a digit (the rows a run plots), in row order.
   std::vector<std::string> CurveNameRows() const;
+  bool RowsNameNoiseFunctions() const override;
   // 0, or 15002 when the array cannot grow (the rows are kept).
   int SetPlotRowCount(int count);
   void FreePlotRows();

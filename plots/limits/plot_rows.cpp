@@ -66,6 +66,39 @@ int CAnalysisLimitsDoc::SetPlotRowCount(int count) {
 
 void CAnalysisLimitsDoc::FreePlotRows() { PlotRowArray().swap(rows); }
 
+namespace {
+
+// Whether the text holds INOISE or ONOISE as a whole name (not as part of
+// a longer one such as a node called ONOISE2).
+bool NamesNoiseFunction(const std::string& text) {
+  const auto nameChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    if (!nameChar(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && nameChar(text[end])) ++end;
+    if (end - i == 6 && (strncasecmp(text.c_str() + i, "ONOISE", 6) == 0 ||
+                         strncasecmp(text.c_str() + i, "INOISE", 6) == 0))
+      return true;
+    i = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CAnalysisLimitsDoc::RowsNameNoiseFunctions() const {
+  for (const PlotRow& row : rows)
+    if ((PlotNumberIsSet(row) || (row.options & kRowNumericOutput)) &&
+        (NamesNoiseFunction(row.xExp) || NamesNoiseFunction(row.yExp)))
+      return true;
+  return false;
+}
+
 int CAnalysisLimitsDoc::NextAliasID(int after) const {
   const int primary = PrimaryRowCount();
   for (int id = after + 1;; ++id) {

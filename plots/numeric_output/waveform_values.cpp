@@ -479,6 +479,24 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
     }
     int rows = points;
     if (listMode) rows = last - first + 1;
+    // A run stopped before its end (a floating-point fault, a stop) holds
+    // points only up to where it stopped: a row more than half a step past
+    // the stored points would repeat the last of them as though it had been
+    // solved there, so the table ends with the stored points.
+    if (!listMode && rows > 1 && step != 0 && last >= first) {
+      const double a = read(firstCurve.xColumn, first), b = read(firstCurve.xColumn, last);
+      const double storedLow = std::min(a, b), storedHigh = std::max(a, b);
+      const double margin = logSweep ? std::sqrt(std::fabs(step)) : 0.5 * std::fabs(step);
+      const auto beyond = [&](double v) {
+        return logSweep ? (v > storedHigh * margin || v < storedLow / margin)
+                        : (v > storedHigh + margin || v < storedLow - margin);
+      };
+      double v = points == 1 ? high : low;
+      int lastStored = -1;
+      for (int r = 0; r < rows; ++r, v = logSweep ? v * step : v + step)
+        if (!beyond(v)) lastStored = r;
+      if (lastStored >= 0) rows = lastStored + 1;
+    }
     // A range of one value (a sweep of one interval over a single
     // frequency, or limits that meet) has one row: more would print the
     // same point again.

@@ -425,6 +425,31 @@ int CThread::AcceptACPoint() {
   return code;
 }
 
+namespace {
+
+// The first unknown of the point's solution that holds a value too small
+// for the double range to keep at full precision (a subnormal real or
+// imaginary part): "V(name)" for a node, "unknown n" for a branch
+// equation; empty when none does (the fault was met inside a device's or
+// an expression's evaluation).
+std::string UnderflowedUnknown(CThread& context) {
+  const int unknowns = context.equationCount / 2;
+  for (int k = 1; k <= unknowns; ++k) {
+    const std::size_t i = 2 * static_cast<std::size_t>(k);
+    if (i + 1 >= context.solution.size()) break;
+    if (std::fpclassify(context.solution[i]) != FP_SUBNORMAL &&
+        std::fpclassify(context.solution[i + 1]) != FP_SUBNORMAL)
+      continue;
+    if (k <= context.nodeCount)
+      if (const char* name = context.GetNodeNameByNumber(k, 1, kNodeClassAnalog, true); name && *name)
+        return "V(" + std::string(name) + ")";
+    return "unknown " + std::to_string(k);
+  }
+  return {};
+}
+
+}  // namespace
+
 int CThread::ACThread() {
   if (!runPlotDocument) return kErrInvalidArgument;
   if (prepareFailed && resultCode) return resultCode;
@@ -507,10 +532,12 @@ int CThread::ACThread() {
     auto GuardStops = [&](int fault) {
       if (fault < kErrFpInvalid || fault > kErrFpUnderflow) return false;
       char where[160];
-      std::snprintf(where, sizeof where,
-                    " The AC sweep stopped at F=%g Hz (point %d); the points before it are kept.",
-                    ac.frequency, run.point + 1);
-      guardStop = "#E" + std::string(ProgramString(fault)) + where;
+      std::snprintf(where, sizeof where, " The AC sweep stopped at F=%g Hz (point %d)", ac.frequency,
+                    run.point + 1);
+      std::string unknown;
+      if (fault == kErrFpUnderflow) unknown = UnderflowedUnknown(*this);
+      guardStop = "#E" + std::string(ProgramString(fault)) + where +
+                  (unknown.empty() ? "" : " at " + unknown) + "; the points before it are kept.";
       return true;
     };
     while (!run.sweepEnd && !stop) {
