@@ -20,7 +20,7 @@ int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<in
   SetWorkbookOpener([](const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   });
-  int code = 1;
+  int code = 0;  // a start handed over to a running program ends at once, as a success
   {
     COrvaneApp app;
     if (app.InitInstance(args)) code = loop(app);

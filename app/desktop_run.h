@@ -13,7 +13,8 @@ class COrvaneApp;
 
 // Runs the desktop on the arguments: `loop` runs while the main window is
 // up (the program's is the Qt event loop) and gives the exit status,
-// unless the shutdown reports one of its own. 1 when the start failed.
+// unless the shutdown reports one of its own; a start that goes no further
+// (handed over to the program already running) gives 0.
 int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<int(COrvaneApp&)>& loop);
 
 }  // namespace orvx

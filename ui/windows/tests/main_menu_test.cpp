@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include "catalog/program_globals.h"
 #include "circuit/component_library.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "ui/commands/command_table.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/menu_builders.h"
@@ -35,6 +37,7 @@ class MainMenuTest : public QtAppTest {
 };
 
 TEST_F(MainMenuTest, DynamicPartsAreBuiltWhenTheirMenusOpen) {
+  InstallCommandTable();
   InstallMainMenu(frame);
   ASSERT_EQ(MainMenuBar()->actions().size(), 8);
   GetProgramGlobals().RecentList(kRecentFiles).Add("/d/a&b.cir");
@@ -43,8 +46,16 @@ TEST_F(MainMenuTest, DynamicPartsAreBuiltWhenTheirMenusOpen) {
   emit file->aboutToShow();
   const std::vector<std::string> items = Texts(file);
   ASSERT_GE(items.size(), 6u);
-  EXPECT_EQ(items[4], "&1 a&&b.cir");  // after New, Open, Load Monte Carlo File and Print
-  EXPECT_TRUE(file->actions()[5]->isSeparator());
+  // The File group's commands in table order, then the recent files and Exit.
+  EXPECT_EQ(items[0], "&New...\tCtrl+N");
+  EXPECT_EQ(items[1], "&Open...\tCtrl+O");
+  EXPECT_EQ(items[2], "&Save\tCtrl+S");
+  const auto recent = std::find(items.begin(), items.end(), "&1 a&&b.cir");
+  ASSERT_NE(recent, items.end());
+  EXPECT_TRUE(file->actions()[static_cast<int>(recent - items.begin()) + 1]->isSeparator());
+  EXPECT_EQ(items.back(), "E&xit\tAlt+F4");
+  for (QAction* a : file->actions())
+    if (!a->isSeparator()) EXPECT_FALSE(a->text().section('\t', 0, 0).isEmpty()) << "a blank item";
 
   ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("/lib/menu.cmp"));
   ComponentDef* def = library->AddDef();
