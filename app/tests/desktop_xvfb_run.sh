@@ -3,9 +3,9 @@
 # schematic with the transient switch it opens the schematic, the
 # transient and its limits; F2 (the Run key) sent to the main window runs
 # it, and the numeric output equals the batch program's for the same file.
-# The program has no command-line means of quitting outside AutoRun, so
-# once the output is there the test checks that the program is still up
-# (no crash, no hang after the run) and ends it with SIGTERM.
+# Then the user leaves the analysis, saves the schematic with Ctrl+S and
+# quits with Alt+F4, answering the quit question with Enter: the program
+# ends with status 0.
 # Usage: desktop_xvfb_run.sh <orvx> <examples folder>
 orvx=$1
 examples=$2
@@ -54,10 +54,33 @@ until [ -s "$d/desktop/$name.TNO" ] && cmp -s "$d/desktop/$name.TNO" "$d/batch/$
 done
 sleep 0.5
 kill -0 $pid 2>/dev/null || fail "the program ended after the run"
-kill -TERM $pid
+# F3 leaves the analysis; Ctrl+S writes the schematic again (the same bytes:
+# nothing was edited), Alt+F4 asks whether to quit and Enter says Yes.
+before=$(stat -c %Y.%s "$d/desktop/$name.cir")
+cp "$d/desktop/$name.cir" "$d/original.cir"
+sleep 1.1
+xdotool key --window "$main" F3 2>/dev/null
+sleep 1
+xdotool key --window "$main" ctrl+s 2>/dev/null
+i=0
+until [ "$(stat -c %Y.%s "$d/desktop/$name.cir")" != "$before" ]; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && fail "Ctrl+S did not save the schematic"
+  sleep 0.1
+done
+cmp -s "$d/desktop/$name.cir" "$d/original.cir" || fail "the saved schematic differs from the one read"
+xdotool key --window "$main" alt+F4 2>/dev/null
+sleep 1
+xdotool key Return 2>/dev/null
+i=0
+while kill -0 $pid 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && fail "Alt+F4 and Yes did not end the program"
+  sleep 0.1
+done
 wait $pid
 rc=$?
-[ $rc = 143 ] || fail "the program ended with $rc rather than on the signal"
+[ $rc = 0 ] || fail "the program ended with $rc"
 exit 0
 DRIVE
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$d/drive.sh" "$d" "$name" "$orvx"

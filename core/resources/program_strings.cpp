@@ -673,6 +673,7 @@ constexpr StringEntry kProgramStrings[] = {
     {13996, "Running the loop gain analysis..."},
     {14000, "%EThe frequency range of the distortion analysis cannot start or end at 0."},
     {14051, "%EThe library file %s has a version this program cannot read."},
+    {14063, "Do you want to exit the program?"},
     {14078, "%EA thermal MOSFET part needs a model with a thermal node; this model has none."},
     {14081, "%EA thermal bipolar part needs a model with thermal terminals; this model has none."},
     {14086, "%WThe IGBT model's base doping NB is not positive; 2e14 per cm^3 is used."},

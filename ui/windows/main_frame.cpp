@@ -28,6 +28,7 @@
 
 #include "catalog/program_globals.h"
 #include "core/files/document_files.h"
+#include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
 #include "core/report/did_you_know.h"
 #include "core/report/report_message.h"
@@ -61,6 +62,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/text_view.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/component_palettes.h"
@@ -109,40 +111,75 @@ class FrameSaveChangesHost : public SaveChangesHost {
   explicit FrameSaveChangesHost(QMdiArea& mdi) {
     for (QMdiSubWindow* window : mdi.subWindowList()) {
       auto* frame = dynamic_cast<CMDIFrame*>(window);
-      auto* view = frame ? dynamic_cast<CIOView*>(frame->view) : nullptr;
-      if (CIODoc* doc = view ? view->IODocument() : nullptr) windows_.push_back({doc, window});
+      CMDIView* view = frame ? frame->view : nullptr;
+      if (auto* io = dynamic_cast<CIOView*>(view); io && io->IODocument()) {
+        CIODoc* doc = io->IODocument();
+        entries_.push_back({doc, window, [doc] { return doc->IsModified() != 0; }, [doc] { return doc->Save() == 0; },
+                            [doc] { doc->SetModified(0, 1); }});
+      } else if (auto* circuit = dynamic_cast<CCirHostView*>(view); circuit && circuit->CircuitDocument()) {
+        CCirDoc* doc = circuit->CircuitDocument();
+        QPointer<CCirHostView> host(circuit);
+        entries_.push_back({doc, window, [doc] { return doc->modified; },
+                            [host] { return host && SaveCircuitWindow(*host); }, [doc] { doc->modified = false; }});
+      } else if (auto* text = dynamic_cast<CTxtView*>(view); text && text->TextDocument()) {
+        CTxtDoc* doc = text->TextDocument();
+        QPointer<CTxtView> host(text);
+        entries_.push_back({doc, window, [doc] { return doc->modified; },
+                            [host, doc] { return host && host->SaveTextAs(doc->pathName); },
+                            [doc] { doc->modified = false; }});
+      }
     }
   }
   bool PromptsOff() override { return AutoRunMode() != kAutoRunNone || !Preferences().warnings[kWarnFile]; }
   std::vector<Document> DocumentsWithWindow() override {
     std::vector<Document> docs;
-    for (const auto& [doc, window] : windows_) docs.push_back({doc, doc->pathName, doc->IsModified() != 0});
+    for (const Entry& e : entries_) docs.push_back({static_cast<void*>(e.id), PathOf(e), e.modified()});
     return docs;
   }
   bool ChooseDocumentsToSave(const std::string& word, const std::vector<std::string>& names,
                              std::vector<bool>& ticked) override {
     if (g_saveChangesDialog) return g_saveChangesDialog(word, names, ticked);
-    // No dialog yet: each modified document asks (and saves) on its own.
+    // No dialog: each modified document asks in turn, with Yes to All and
+    // No to All when there are several; a document is saved as it is asked.
+    int answer = 0;
     std::size_t i = 0;
-    for (const auto& [doc, window] : windows_) {
-      if (!doc->IsModified()) continue;
-      if (doc->QuerySaveChanges(names.size() > 1) == kAnswerCancel) return false;
+    for (const Entry& e : entries_) {
+      if (!e.modified()) continue;
+      const std::string path = PathOf(e);
+      const std::string name = path.empty() ? std::string("unnamed") : GetFileName(path);
+      if (answer != kAnswerYesToAll && answer != kAnswerNoToAll) {
+        answer = IODocumentHost().Ask(nullptr, kMsgSaveChanges, name, names.size() > 1);
+        if (answer == kAnswerCancel) return false;
+      }
+      if ((answer == kAnswerYes || answer == kAnswerYesToAll) && !e.save()) return false;
       if (i < ticked.size()) ticked[i++] = false;
     }
     return true;
   }
-  bool Save(void* document, int) override { return static_cast<CIODoc*>(document)->Save() == 0; }
+  bool Save(void* document, int) override {
+    for (const Entry& e : entries_)
+      if (static_cast<void*>(e.id) == document) return e.save();
+    return false;
+  }
   void Close(void* document) override {
-    for (const auto& [doc, window] : windows_) {
-      if (doc != document) continue;
+    for (const Entry& e : entries_) {
+      if (static_cast<void*>(e.id) != document) continue;
       // The user has decided about its changes; the window must not ask again.
-      doc->SetModified(0, 1);
-      window->close();
+      e.decided();
+      if (e.window) e.window->close();
     }
   }
 
  private:
-  std::vector<std::pair<CIODoc*, QPointer<QMdiSubWindow>>> windows_;
+  struct Entry {
+    CDoc* id;
+    QPointer<QMdiSubWindow> window;
+    std::function<bool()> modified;
+    std::function<bool()> save;
+    std::function<void()> decided;
+  };
+  static std::string PathOf(const Entry& e) { return e.id->pathName; }
+  std::vector<Entry> entries_;
 };
 
 QRect ToQRect(const FrameRect& r) { return QRect(r.x, r.y, r.width, r.height); }

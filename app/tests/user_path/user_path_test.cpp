@@ -36,7 +36,7 @@ class UserPathTest : public ::testing::Test {
   static inline QApplication* app_ = nullptr;
 };
 
-TEST_F(UserPathTest, DeleteUndoRedoAndSaveFromTheMenus) {
+TEST_F(UserPathTest, DeleteUndoRedoSaveAndQuitWithTheirKeys) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string original = ReadWholeFile(file);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -49,11 +49,88 @@ TEST_F(UserPathTest, DeleteUndoRedoAndSaveFromTheMenus) {
     const UserPath::MenuEntry undo = user.FindMenuItem("Edit", "Undo Delete");
     EXPECT_TRUE(undo.found && undo.enabled) << undo.text;
     EXPECT_NE(undo.text.find("\tCtrl+Z"), std::string::npos) << undo.text;
+    user.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Redo Delete").enabled);
+    user.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Delete").enabled);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Delete"));
     ASSERT_TRUE(user.ChooseMenu("Edit", "Redo Delete"));
-    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Delete").enabled);
-    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_LT(ReadWholeFile(file).size(), original.size());
+    // Saved: quitting asks nothing about the circuit.
+    user.AnswerDialog("", "Yes");
+    user.Key(Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+  // The saved circuit reads back and is saved again byte for byte.
+  const std::string saved = ReadWholeFile(file);
+  EXPECT_EQ(UserPath::Run(Arguments(file), [&](UserPath& user) {
+              ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+              EXPECT_TRUE(user.FindMenuItem("Edit", "Can't Undo").found);
+              ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+            }),
+            0);
+  EXPECT_EQ(ReadWholeFile(file), saved);
+}
+
+TEST_F(UserPathTest, ClosingAModifiedCircuitAsksYesNoCancel) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string original = ReadWholeFile(file);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Select All"));
+    user.Key(Qt::Key_Delete);
+    // Cancel keeps the window and the file.
+    user.AnswerDialog("", "Cancel");
+    user.Key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_NE(user.FindWindow("rc_lowpass_schematic"), nullptr);
+    EXPECT_EQ(ReadWholeFile(file), original);
+    // No closes it and leaves the file as it was.
+    user.AnswerDialog("", "No");
+    ASSERT_TRUE(user.ChooseMenu("File", "Close"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") == nullptr; }));
+    EXPECT_EQ(ReadWholeFile(file), original);
+    EXPECT_FALSE(user.FindMenuItem("File", "Save").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(UserPathTest, ExitAsksAboutAModifiedCircuitAndSavesOnYes) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string original = ReadWholeFile(file);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Select All"));
+    user.Key(Qt::Key_Delete);
+    user.AnswerDialog("", "Yes");
+    user.AnswerDialog("", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(ReadWholeFile(file).size(), original.size());
+}
+
+TEST_F(UserPathTest, ADeckIsEditedUndoneAndSavedWithItsKeys) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string original = ReadWholeFile(file);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.Key(Qt::Key_Home, Qt::ControlModifier);
+    user.Key(Qt::Key_X);
+    user.Key(Qt::Key_Z, Qt::ControlModifier);
+    user.Key(Qt::Key_S, Qt::ControlModifier);
+    // Typed and taken back: saved unchanged (lines end in CR LF as written).
+    auto lines = [](std::string text) {
+      std::erase(text, '\r');
+      return text;
+    };
+    EXPECT_EQ(lines(ReadWholeFile(file)), original);
+    user.Key(Qt::Key_Asterisk);
+    user.Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(lines(ReadWholeFile(file)), "*" + original);
   });
   EXPECT_EQ(status, 0);
 }
