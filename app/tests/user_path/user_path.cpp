@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -25,7 +29,9 @@ namespace {
 std::string Plain(const QString& text) {
   QString t = text.left(text.indexOf('\t'));
   t.remove('&');
-  return t.trimmed().toStdString();
+  t = t.trimmed();
+  if (t.endsWith("...")) t.chop(3);  // "Save As..." is chosen as "Save As"
+  return t.toStdString();
 }
 
 }  // namespace
@@ -170,6 +176,10 @@ void UserPath::DoubleClick(QWidget* widget, QPoint point) {
 
 void UserPath::AnswerDialog(const std::string& title, const std::string& button) { answers_.push_back({title, button}); }
 
+void UserPath::AnswerDialogWithText(const std::string& title, const std::string& text, const std::string& button) {
+  answers_.push_back({title, button, text});
+}
+
 bool UserPath::DialogsAnswered() const {
   for (const Answer& a : answers_)
     if (!a.done) return false;
@@ -177,6 +187,19 @@ bool UserPath::DialogsAnswered() const {
 }
 
 void UserPath::AnswerVisibleDialogs() {
+  // A click pumps events, the answering timer among them: one at a time.
+  if (answering_) return;
+  answering_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{answering_};
+  // An answer is given once its dialog has gone; one still up after the
+  // click (a completion list took the click) is answered again.
+  for (Answer& a : answers_)
+    if (!a.done && a.dialog.data() == nullptr && a.clicked) a.done = true;
+  for (Answer& a : answers_)
+    if (!a.done && a.dialog && !a.dialog->isVisible()) a.done = true;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || top == MainWindow() || !top->isModal()) continue;
     const std::string title = top->windowTitle().toStdString();
@@ -186,9 +209,26 @@ void UserPath::AnswerVisibleDialogs() {
     }
     for (Answer& a : answers_) {
       if (a.done || (!a.title.empty() && title.find(a.title) == std::string::npos)) continue;
+      if (a.dialog && a.dialog != top) continue;
       for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
         if (!b->isVisible() || Plain(b->text()) != a.button) continue;
-        a.done = true;
+        if (!a.typed.empty()) {
+          QLineEdit* edit = top->findChild<QLineEdit*>("fileNameEdit");
+          if (!edit) {
+            const QList<QLineEdit*> edits = top->findChildren<QLineEdit*>();
+            for (QLineEdit* e : edits)
+              if (e->isVisible()) {
+                edit = e;
+                break;
+              }
+          }
+          if (!edit) continue;
+          edit->setFocus();
+          edit->setText(QString::fromStdString(a.typed));
+          if (QCompleter* completer = edit->completer(); completer && completer->popup()) completer->popup()->hide();
+        }
+        a.dialog = top;
+        a.clicked = true;
         // Clicked from the timer: the dialog's own loop is running now.
         QTest::mouseClick(b, Qt::LeftButton);
         return;

@@ -5,6 +5,7 @@
 // waiting for them while the step that opens them runs.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -26,7 +27,7 @@ class UserPath {
   bool Closed() const;
 
   // Clicks the menu bar's title, then the item (texts compared without
-  // '&' and without the shortcut after a tab). False when either is not
+  // '&', a closing "..." and the shortcut after a tab). False when either is not
   // there or the item is greyed.
   bool ChooseMenu(const std::string& title, const std::string& item);
   // The item's text with its shortcut as the menu shows it and whether it
@@ -49,6 +50,9 @@ class UserPath {
   // answered by clicking its button with the text; the answer happens while
   // whatever opened it waits. Texts compared without '&'.
   void AnswerDialog(const std::string& title, const std::string& button);
+  // The same after typing the text into the dialog's name field (a file
+  // dialog's file name, else its first edit field).
+  void AnswerDialogWithText(const std::string& title, const std::string& text, const std::string& button);
   // Every dialog answer arranged so far was given.
   bool DialogsAnswered() const;
   // The texts of message boxes shown so far (their title, then their text).
@@ -65,10 +69,13 @@ class UserPath {
  private:
   UserPath() = default;
   struct Answer {
-    std::string title, button;
+    std::string title, button, typed;
     bool done = false;
+    bool clicked = false;
+    QPointer<QWidget> dialog;  // the dialog clicked
   };
   std::vector<Answer> answers_;
+  bool answering_ = false;
   std::vector<std::string> messages_;
   void AnswerVisibleDialogs();
   QMenu* OpenMenu(const std::string& title);

@@ -135,5 +135,24 @@ TEST_F(UserPathTest, ADeckIsEditedUndoneAndSavedWithItsKeys) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(UserPathTest, FileOpenAndSaveAsThroughTheirDialogs) {
+  const std::string first = Example("rc_lowpass.cir");
+  const std::string second = Example("rc_lowpass_schematic.cir");
+  const std::string copy = dir_.Path("copy_of_the_schematic.cir");
+  const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.AnswerDialogWithText("Open", second, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    user.AnswerDialogWithText("", copy, "Save");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save As"));
+    EXPECT_TRUE(user.DialogsAnswered());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("copy_of_the_schematic") != nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(second));
+}
+
 }  // namespace
 }  // namespace orvx::testing
