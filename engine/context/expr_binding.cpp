@@ -567,6 +567,14 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
       if (name == "IS") return &g->sourceCurrent;
       return nullptr;
     }
+    // A BSIM4 device keeps its terminal currents in its statistics
+    // blocks' present values: gate, drain, source, bulk.
+    if (auto* b = dynamic_cast<CBSim4Device*>(record)) {
+      static constexpr const char* kTerminals[] = {"IG", "ID", "IS", "IB"};
+      for (int k = 0; k < 4; ++k)
+        if (name == kTerminals[k]) return &b->statistics[k].present;
+      return nullptr;
+    }
     if (auto* m = dynamic_cast<CMosfetRecord*>(record)) {
       if (name == "IG") return &m->gateCurrent;
       if (name == "ID") return &m->drainCurrent;
