@@ -707,7 +707,7 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
   const auto I = [cs](int slot) { return cs ? cs[slot] : 0.0; };
   double drain = d.statistics[1].present, gate = d.statistics[0].present, bulk = d.statistics[3].present;
   double source = d.statistics[2].present;
-  if (!ReplayingDeviceStates(t) && d.valueMark && load &&
+  if (!ReplayingDeviceStates(t) && d.valueMark && load && stampCount <= bsim4_layout::kMaxHandles &&
       stampCount == ForEachElement(n, g, [](int, int) {})) {
     // Each terminal's current is what the linearized device draws from its
     // node: the stamped conductances times the node voltages, less the
