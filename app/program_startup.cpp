@@ -49,6 +49,7 @@
 #include "plots/waveforms/waveform_import.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "schematic/standard_values/combination_settings.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/shell/sanity_limits.h"
 #include "ui/settings/settings_file.h"
 #include "tools/models/library_service.h"
@@ -111,6 +112,7 @@ void InstallProgramServices() {
   InstallMeasurementPasses();
   InstallDeviceFamilies();
   InstallDigitalEngine();
+  InstallRunPreferences();
   InstallStateFileFamilies();
   // The analog DAC load takes its codes from the digital inputs in the
   // operating point.

@@ -88,7 +88,12 @@ int DigitalNetwork::GateDelaySchedule(int now, int low, int high, int node, int 
   const std::vector<std::int32_t>& delays = GateDelays[g];
   const bool delayLine = GateModelKind[g] == kKindDelayLine;
   const int level = LevelOf(word);
-  int old = GetOutputDriven(gate, node);
+  // The transition starts from the word this output was last set to reach:
+  // while a change of it is still pending (an input pulse shorter than the
+  // delay) that is the pending word, not the one it drives now, so the
+  // return edge takes its own delay.
+  const bool pending = TimingActive && now < GetOutputEventTime(gate, node);
+  int old = pending ? GetOutputProjected(gate, node) : GetOutputDriven(gate, node);
   if (PathDelayMode) {
     if (DelaySelectInEffect == 4) DelaySelectInEffect = 3;
     old = InvertLevel[level];

@@ -1,5 +1,7 @@
 #include "digital/digital_run.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/source_names/source_names.h"
@@ -11,6 +13,7 @@
 #include "digital/timing_checks.h"
 #include "digital/timing_conversion.h"
 #include "engine/analysis/transient.h"
+#include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
@@ -49,6 +52,11 @@ int StartDigitalRun(CThread& context, int freshStart) {
 
 void InstallDigitalEngine() {
   RegisterGenPass(GenPass::kBuildDigital, [](CThread& context, int) { return BuildDigitalNetwork(context); });
+  RegisterDigitalStateAddress([](CThread& context, int node) -> std::int16_t* {
+    DigitalNetwork* net = NetworkOf(context);
+    if (!net || node < 0 || static_cast<std::size_t>(node) >= net->NodeState.size()) return nullptr;
+    return &net->NodeState[static_cast<std::size_t>(node)];
+  });
   SolveHooks().digitalStep = DigitalStep;
   LifecycleHooks().reportViolationTotal = ReportRunViolations;
   TransientHooks& h = TranHooks();

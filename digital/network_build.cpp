@@ -587,6 +587,8 @@ int BuildDigitalNetwork(CThread& context) {
   try {
     auto net = std::make_shared<DigitalNetwork>(context);
     net->Interfaces.DtoAStepFactor = DtoAStepFactorFor(context.options.RELTOL);
+    // The preference as generation took it, so a run never sees it change.
+    net->InertialCancellation = context.generation.inertialCancellation;
     std::vector<DigitalPart> parts;
     std::int64_t gates = 0, pinListLength = 0, constraints = 0;
     for (CNode* n = context.items.head; n; n = n->next) {

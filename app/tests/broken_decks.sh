@@ -50,6 +50,17 @@ check duplicate_name 'duplicate name\nV1 1 0 DC 1\nR1 1 2 1k\nR1 2 0 1k\n.TRAN 1
   'The part name R1 is used twice' "Part:${tab}R1" "Line:${tab}4"
 check negative_step 'negative step\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN -1u 10u\n.END\n' \
   'print step and the times of .TRAN must not be negative' "File:${tab}.*/negative_step.cir" "Line:${tab}4"
+# Models whose LEVEL no model type of their family has: refused with the
+# levels there are (MOSFETs) or the family's own reason.
+mos_deck='%s\nVD D 0 1\nVG G 0 1\nM1 D G 0 0 NCH W=1U L=1U\n.MODEL NCH NMOS LEVEL=%s\n.TRAN 1u 10u\n.END\n'
+for level in 1100 99999; do
+  check unknown_level_$level "$(printf "$mos_deck" "MOSFET of level $level" $level)" \
+    '^Error LEVEL must be 1,2,3,4,5,8,14,44,11001,' "File:${tab}.*/unknown_level_$level.cir" "Line:${tab}5"
+done
+check unknown_diode_level 'diode of level 9\nV1 1 0 1\nR1 1 2 1k\nD1 2 0 DX\n.MODEL DX D LEVEL=9\n.TRAN 1u 10u\n.END\n' \
+  'no diode model has LEVEL 9' "File:${tab}.*/unknown_diode_level.cir" "Line:${tab}5"
+check unknown_bipolar_level 'bipolar of level 7\nV1 1 0 1\nR1 1 2 1k\nQ1 2 2 0 QX\n.MODEL QX NPN LEVEL=7\n.TRAN 1u 10u\n.END\n' \
+  'no bipolar model has LEVEL 7' "File:${tab}.*/unknown_bipolar_level.cir" "Line:${tab}5"
 # Measurements: a statement of no known kind, statements that refer to each
 # other, a block without its result statement, a block that calls itself
 # and an .END_MEASURE with no block.

@@ -162,6 +162,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10451, "%EA dimension is empty."},
     {10452, "%E%s cannot be used here."},
     {10453, "%EThe PROD index %s is a reserved or already used name."},
+    {10454, "%E%s of a %s device is not available in AC-type analyses."},
     {10456, "%E%s is not available in intermodulation distortion analysis."},
     {10459, "%E%s cannot be used with stored waveforms."},
     {10465, "%E%s is not available in stability analysis."},

@@ -100,6 +100,7 @@ IDisplayInfo g_default_display;
 IAnalysisViewService g_default_analysis_views;
 IPerformanceFunctions g_default_performance;
 ITransientTextRun g_default_text_run;
+IRunPreferences g_default_run_preferences;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -121,6 +122,7 @@ std::atomic<IDisplayInfo*> g_display{nullptr};
 std::atomic<IAnalysisViewService*> g_analysis_views{nullptr};
 std::atomic<IPerformanceFunctions*> g_performance{nullptr};
 std::atomic<ITransientTextRun*> g_text_run{nullptr};
+std::atomic<IRunPreferences*> g_run_preferences{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -171,6 +173,10 @@ void Services::SetPerformance(IPerformanceFunctions* functions) {
 }
 ITransientTextRun& Services::TransientTextRun() { return Current(g_text_run, g_default_text_run); }
 void Services::SetTransientTextRun(ITransientTextRun* run) { g_text_run.store(run, std::memory_order_release); }
+IRunPreferences& Services::RunPreferences() { return Current(g_run_preferences, g_default_run_preferences); }
+void Services::SetRunPreferences(IRunPreferences* preferences) {
+  g_run_preferences.store(preferences, std::memory_order_release);
+}
 
 IDisplayInfo& Services::Display() { return Current(g_display, g_default_display); }
 void Services::SetDisplay(IDisplayInfo* display) { g_display.store(display, std::memory_order_release); }
@@ -204,6 +210,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetAnalysisViews(nullptr);
   Services::SetPerformance(nullptr);
   Services::SetTransientTextRun(nullptr);
+  Services::SetRunPreferences(nullptr);
 }
 
 bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }

@@ -14,6 +14,7 @@
 #include "core/services/expression_service.h"
 #include "core/services/performance_service.h"
 #include "core/services/report_host.h"
+#include "core/services/run_preferences.h"
 #include "core/services/text_run_service.h"
 
 namespace orvx {
@@ -347,6 +348,7 @@ public:
   static IAnalysisViewService& AnalysisViews();
   static IPerformanceFunctions& Performance();
   static ITransientTextRun& TransientTextRun();
+  static IRunPreferences& RunPreferences();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -366,6 +368,7 @@ public:
   static void SetAnalysisViews(IAnalysisViewService* service);
   static void SetPerformance(IPerformanceFunctions* functions);
   static void SetTransientTextRun(ITransientTextRun* run);
+  static void SetRunPreferences(IRunPreferences* preferences);
 };
 
 // Restores every service to its headless default when the scope ends; tests

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_layout.h"
@@ -28,6 +29,7 @@ using bsim4_layout::Nodes;
 using bsim4_layout::NodesOf;
 
 constexpr int kStatusOverPower = 4;
+constexpr int kRoles = 12;  // the fields of bsim4_layout::Nodes
 constexpr std::size_t kModelSlots = 918;
 
 bool Prepared(const CBSim4Device& d) {
@@ -595,40 +597,53 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
   }
 
   const double gdpr = g.rdsMod ? 0.0 : d.drainConductance, gspr = g.rdsMod ? 0.0 : d.sourceConductance;
+  // The device's nodes by role (the order of Nodes), so its stamps can be
+  // summed per terminal even where two terminals share a node.
+  const Nodes role{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const int nodeOf[kRoles] = {n.ge, n.d, n.s, n.b, n.gp, n.dp, n.sp, n.bp, n.q, n.gm, n.db, n.sb};
+  double rhsOf[kRoles] = {};
+  double stamped[bsim4_layout::kMaxHandles] = {};
+  int stampCount = 0;
   if (load) {
     // ---- right-hand side
-    auto rhs = [&t](int node, double x) {
+    auto rhs = [&](int r, double x) {
+      rhsOf[r] += x;
+      const int node = nodeOf[r];
       if (node >= 0 && static_cast<std::size_t>(node) < t.rhs.size())
         t.rhs[static_cast<std::size_t>(node)] += x;
     };
-    rhs(n.dp, ceqjd - ceqbd + ceqgdtot - ceqdrn - ceqqd + Idtoteq);
-    rhs(n.gp, -(ceqqg - ceqgcrg + Igtoteq));
+    rhs(role.dp, ceqjd - ceqbd + ceqgdtot - ceqdrn - ceqqd + Idtoteq);
+    rhs(role.gp, -(ceqqg - ceqgcrg + Igtoteq));
     if (g.rgateMod == 2)
-      rhs(n.ge, -ceqgcrg);
+      rhs(role.ge, -ceqgcrg);
     else if (rg3)
-      rhs(n.gm, -(ceqqgmid + ceqgcrg));
+      rhs(role.gm, -(ceqqgmid + ceqgcrg));
     if (!body) {
-      rhs(n.bp, ceqbd + ceqbs - ceqjd - ceqjs - ceqqb + Ibtoteq);
-      rhs(n.sp, ceqdrn - ceqbs + ceqjs + ceqqg + ceqqb + ceqqd + ceqqgmid - ceqgstot + Istoteq);
+      rhs(role.bp, ceqbd + ceqbs - ceqjd - ceqjs - ceqqb + Ibtoteq);
+      rhs(role.sp, ceqdrn - ceqbs + ceqjs + ceqqg + ceqqb + ceqqd + ceqqgmid - ceqgstot + Istoteq);
     } else {
-      rhs(n.db, -(ceqjd + ceqqjd));
-      rhs(n.bp, ceqbd + ceqbs - ceqqb + Ibtoteq);
-      rhs(n.sb, -(ceqjs + ceqqjs));
-      rhs(n.sp,
+      rhs(role.db, -(ceqjd + ceqqjd));
+      rhs(role.bp, ceqbd + ceqbs - ceqqb + Ibtoteq);
+      rhs(role.sb, -(ceqjs + ceqqjs));
+      rhs(role.sp,
           ceqdrn - ceqbs + ceqjs + ceqqd + ceqqg + ceqqb + ceqqjd + ceqqjs + ceqqgmid - ceqgstot + Istoteq);
     }
     if (g.rdsMod) {
-      rhs(n.d, -ceqgdtot);
-      rhs(n.s, ceqgstot);
+      rhs(role.d, -ceqgdtot);
+      rhs(role.s, ceqgstot);
     }
-    if (g.nqs) rhs(n.q, cqcheq - cqdef);
+    if (g.nqs) rhs(role.q, cqcheq - cqdef);
 
     // ---- matrix, one value per element in the set-up's order
     const double geltd = d.gateConductance;
     const double T1 = v.qdef * e.gtau;
     const double gjbd = body ? 0.0 : e.gbd, gjbs = body ? 0.0 : e.gbs;
     const double gds = e.gds, gbd = e.gbd, gbs = e.gbs;
-    const auto S = [&t](double x) { t.Stamp(x); };
+    const auto S = [&](double x) {
+      t.Stamp(x);
+      if (stampCount < bsim4_layout::kMaxHandles) stamped[stampCount] = x;
+      ++stampCount;
+    };
     switch (g.rgateMod) {
       case 1:
         S(geltd), S(-geltd), S(-geltd);
@@ -692,11 +707,29 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
   const auto I = [cs](int slot) { return cs ? cs[slot] : 0.0; };
   double drain = d.statistics[1].present, gate = d.statistics[0].present, bulk = d.statistics[3].present;
   double source = d.statistics[2].present;
-  if (!ReplayingDeviceStates(t) && d.valueMark) {
-    drain = type * (I(kB4QDrain) + e.Idtot);
-    gate = type * (I(kB4QGate) + (d.trnqsMod ? I(kB4QDef) - I(kB4QCheq) : 0.0) + e.Igidl);
-    bulk = type * (e.cbs + e.cbd - e.csub + e.Igidl + I(kB4QBulk) + (body ? I(kB4QBs) + I(kB4QBd) : 0.0));
-    source = -(gate + drain + bulk);
+  if (!ReplayingDeviceStates(t) && d.valueMark && load && stampCount <= bsim4_layout::kMaxHandles &&
+      stampCount == ForEachElement(n, g, [](int, int) {})) {
+    // Each terminal's current is what the linearized device draws from its
+    // node: the stamped conductances times the node voltages, less the
+    // right-hand side, over the rows of the terminal's roles that lie on
+    // its node. So the gate tunnelling, junction, GIDL and charge currents
+    // and the series resistances all count, in either mode.
+    double rowCurrent[kRoles] = {};
+    int at = 0;
+    ForEachElement(role, g, [&](int row, int column) {
+      rowCurrent[row] += stamped[at++] * NodeVoltage(t, nodeOf[column]);
+    });
+    for (int r = 0; r < kRoles; ++r) rowCurrent[r] -= rhsOf[r];
+    const auto terminal = [&](int external, std::initializer_list<int> roles) {
+      double sum = 0;
+      for (int r : roles)
+        if (nodeOf[r] == nodeOf[external]) sum += rowCurrent[r];
+      return sum;
+    };
+    gate = terminal(role.ge, {role.ge, role.gp, role.gm});
+    drain = terminal(role.d, {role.d, role.dp, role.db});
+    source = terminal(role.s, {role.s, role.sp, role.sb});
+    bulk = terminal(role.b, {role.b, role.bp});
     d.statistics[0].present = gate;
     d.statistics[1].present = drain;
     d.statistics[2].present = source;

@@ -126,7 +126,9 @@ TEST_F(EvaluationLoopTest, InertialCancellationOfAGlitch) {
       EXPECT_EQ(Events(), (std::vector<PendingEvent>{{1150, 2, 1, W(O)}}));
       EXPECT_EQ(n.NodeProjected[2], W(O));
     } else {
-      EXPECT_EQ(Events(), (std::vector<PendingEvent>{{1100, 2, 1, W(I)}, {1150, 2, 1, W(O)}}));
+      // Both edges pass, the return edge with the falling delay (minimum
+      // 110): it starts from the pending '1', not from the '0' driven now.
+      EXPECT_EQ(Events(), (std::vector<PendingEvent>{{1100, 2, 1, W(I)}, {1160, 2, 1, W(O)}}));
     }
     t.breakpoints.Clear();
   }

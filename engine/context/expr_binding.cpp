@@ -2,6 +2,7 @@
 #include "engine/devices/kit_binding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -262,9 +263,16 @@ void* CThreadExprCircuit::VariableAddress(int record, bool complex) {
 
 namespace {
 SymbolicDerivativeRoutine g_symbolicDerivative = nullptr;
+std::atomic<DigitalStateAddressRoutine> g_digitalStateAddress{nullptr};
 }  // namespace
 
 void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine) { g_symbolicDerivative = routine; }
+void RegisterDigitalStateAddress(DigitalStateAddressRoutine routine) { g_digitalStateAddress.store(routine); }
+
+void* CThreadExprCircuit::NodeStateAddress(int node) {
+  const DigitalStateAddressRoutine routine = g_digitalStateAddress.load();
+  return routine ? routine(thread_, node) : nullptr;
+}
 
 int CThreadExprCircuit::Differentiate(CRPNHeader& branch, const void* variable, std::string* error) {
   if (!g_symbolicDerivative) return IExprCircuit::Differentiate(branch, variable, error);
@@ -388,6 +396,9 @@ int CThreadExprCircuit::FindNodeNumber(std::string_view name, bool digital, int 
   const int number =
       thread_.FindNodeNumber(text.c_str(), macroIndex, digital ? kNodeClassDigital : kNodeClassAnalog);
   if (number >= 0 || digital) return number;
+  // A name the circuit knows as a node of the other class is not an analog
+  // node: the name tries number the generated table, not the analog nodes.
+  if (thread_.FindNodeNumber(text.c_str(), macroIndex, kNodeClassDigital) >= 0) return -1;
   // The nodes of a circuit read from SPICE text are in the name tries.
   try {
     return thread_.nameTries.FindNode(MakeScopedName(&thread_, text, macroIndex));
@@ -554,6 +565,14 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
       if (name == "IG") return &g->gateCurrent;
       if (name == "ID") return &g->drainCurrent;
       if (name == "IS") return &g->sourceCurrent;
+      return nullptr;
+    }
+    // A BSIM4 device keeps its terminal currents in its statistics
+    // blocks' present values: gate, drain, source, bulk.
+    if (auto* b = dynamic_cast<CBSim4Device*>(record)) {
+      static constexpr const char* kTerminals[] = {"IG", "ID", "IS", "IB"};
+      for (int k = 0; k < 4; ++k)
+        if (name == kTerminals[k]) return &b->statistics[k].present;
       return nullptr;
     }
     if (auto* m = dynamic_cast<CMosfetRecord*>(record)) {

@@ -23,6 +23,8 @@
 // the one field that holds each.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/context/thread.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/expr_symbol.h"
@@ -55,6 +57,12 @@ using SymbolicDerivativeRoutine = int (*)(CThread* context, const CRPNHeader& ex
                                           const void* variable);
 void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine);
 
+// The digital engine registers where a digital node's present state word
+// lives (null when the context has no digital network or no such node), so
+// D(name) reads the state the run drives.
+using DigitalStateAddressRoutine = std::int16_t* (*)(CThread& context, int node);
+void RegisterDigitalStateAddress(DigitalStateAddressRoutine routine);
+
 // What a compile bound to a context learns from the context itself: the
 // addresses of its stored variables. Names of the circuit (nodes, parts,
 // definitions) are the generated circuit's, which derives from this.
@@ -74,6 +82,7 @@ class CThreadExprCircuit : public IExprCircuit {
   // device of the part (not an auxiliary one), its terminals, branch, state
   // block and the value fields its record keeps.
   double* NodeValueAddress(int node) override;
+  void* NodeStateAddress(int node) override;
   bool HasSolution() override { return !thread_.solution.empty(); }
   bool FindPart(std::string_view name, int macroIndex, ExprDevice* device) override;
   bool PartOnSchematicPage(const DrawingItem* item) override;

@@ -10,6 +10,7 @@
 #include "circuit/attributes.h"
 #include "core/files/file_search.h"
 #include "core/folders/folders.h"
+#include "core/services/services.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/option_table.h"
@@ -53,6 +54,9 @@ int IGenerationServices::ReadDefinitionLine(CThread& context, std::string_view l
   return table->ReadDefinitionLine(text.c_str(), AsSourcePos(place), mode);
 }
 int IGenerationServices::FinishDefinitions(CThread&, int, int) { return 0; }
+
+int IGenerationServices::InertialCancellation() { return Services::RunPreferences().InertialCancellation(); }
+
 void IGenerationServices::ClearDefinitions(CThread& context) {
   context.ClearSectionDefinitions(context.generation.currentSection);
 }

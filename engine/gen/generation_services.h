@@ -192,7 +192,9 @@ class IGenerationServices {
   // ---- documents, windows and program state
   // Varied parameters of worst-case, sensitivity and transfer-function runs.
   virtual bool HasVariedParameters(CThread&) { return false; }
-  virtual int InertialCancellation() { return 0; }
+  // The "Inertial Cancellation" preference, copied into the run (the
+  // registered run preferences; 1 without them).
+  virtual int InertialCancellation();
   virtual bool RunInProgress() { return false; }
   // The component attribute dialog is running (process-wide).
   virtual bool AttributeDialogOpen() { return false; }

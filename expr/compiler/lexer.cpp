@@ -382,8 +382,9 @@ int Lexer::PinText() {
       }
     }
     if (node >= 0) {
-      // Analog nodes are numbered 1 to the count (0 is ground).
-      if (e.document && node > circuit.NodeCount(digital) - (digital ? 1 : 0)) return Err(10408, pin, e.text);
+      // Analog and digital nodes alike are numbered 1 to their count (0 is
+      // ground).
+      if (e.document && node > circuit.NodeCount(digital)) return Err(10408, pin, e.text);
       if (int rc = e.PushToken(kOpRealAddress, kPrecOperand, c.name + "(" + pin + ")")) return rc;
       if (int rc = e.SetNodeOperand(e.tokenIndex, node, digital)) return rc;
       if (h.nodeNumbers && e.macroIndex == 1 && !digital && pin.find('.') == std::string::npos)

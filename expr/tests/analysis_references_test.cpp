@@ -362,35 +362,36 @@ TEST_F(AnalysisReferences, AxisVariableAndStartArguments) {
 namespace orvx {
 namespace {
 
-// Analog nodes are numbered 1 to the circuit's count (0 is ground): with two
-// nodes, node 2 belongs to the circuit of a document and node 3 does not.
+// Analog and digital nodes alike are numbered 1 to the circuit's count (0 is
+// ground): with two nodes of each, node 2 belongs to the circuit of a
+// document and node 3 does not.
 class TwoNodes final : public IExprCircuit {
  public:
   int FindNodeNumber(std::string_view name, bool digital, int) override {
-    if (digital) return -1;
+    if (digital) return name == "Q" ? 2 : name == "QFAR" ? 3 : -1;
     return name == "OUT" ? 2 : name == "FAR" ? 3 : -1;
   }
-  int NodeCount(bool digital) override { return digital ? 0 : 2; }
+  int NodeCount(bool) override { return 2; }
   double* NodeValueAddress(int node) override { return node >= 0 && node < 4 ? &solution[node] : nullptr; }
   double solution[4] = {};
 };
 
-TEST(NodeRange, TheLastAnalogNodeOfADocumentIsInTheCircuit) {
+TEST(NodeRange, TheLastNodeOfADocumentIsInTheCircuit) {
   ScopedServicesReset reset;
   testing_doubles::NumberedStrings strings;
   Services::SetStrings(&strings);
   TwoNodes circuit;
   CDoc document;
-  for (const char* text : {"V(OUT)", "V(FAR)"}) {
+  for (const char* text : {"V(OUT)", "V(FAR)", "D(Q)", "D(QFAR)"}) {
     CRPNHeader header;
     CExpr e(nullptr);
     e.SetCircuit(&circuit);
-    e.Init(0, &document, text, &header, 0x1, 0x800);
+    e.Init(0, &document, text, &header, 0x1, 0x840);
     e.quiet = true;
     const int rc = e.setuprpn();
     e.Reset();
-    if (std::string(text) == "V(OUT)")
-      EXPECT_EQ(rc, 0) << header.errorText;
+    if (std::string(text) == "V(OUT)" || std::string(text) == "D(Q)")
+      EXPECT_EQ(rc, 0) << text << ": " << header.errorText;
     else
       EXPECT_NE(header.errorText.find("10408"), std::string::npos) << header.errorText;
   }

@@ -1,6 +1,7 @@
 #include "ui/prefs/preference_options.h"
 
 #include "catalog/program_globals.h"
+#include "core/services/services.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -232,6 +233,18 @@ void ClampDataPointBufferSize() {
   std::int32_t& size = Preferences().dataPointBufferSize;
   if (size < 1) size = 1;
   if (size > 127) size = 127;
+}
+
+namespace {
+class LiveRunPreferences final : public IRunPreferences {
+ public:
+  int InertialCancellation() override { return Preferences().inertialCancellation != 0 ? 1 : 0; }
+};
+}  // namespace
+
+void InstallRunPreferences() {
+  static LiveRunPreferences preferences;
+  Services::SetRunPreferences(&preferences);
 }
 
 }  // namespace orvx

@@ -114,5 +114,8 @@ void ResetPreferenceOptions(std::int32_t group);
 void AppendPreferenceBindings(std::vector<ProfileKeyBinding>& table, std::int32_t group);
 // "Data Point Buffer Size" into 1..127.
 void ClampDataPointBufferSize();
+// Registers the preferences a run copies at generation (the live variables
+// above) with the engine's services.
+void InstallRunPreferences();
 
 }  // namespace orvx

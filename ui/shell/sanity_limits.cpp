@@ -25,6 +25,7 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_library_services.h"
@@ -430,6 +431,9 @@ int RunSanityCheck(CThread& context, const std::string& reportPath) {
 void InstallSanityChecks() {
   ModelBindingHooks hooks = SetModelBindingHooks({});
   hooks.checkSanity = [](CThread& context, ModelRecord& model) { return CheckModelAgainstLimits(context, model); };
+  // A circuit generated for a run has its analysis selected: its models'
+  // given values (a LEVEL no model type has among them) are checked.
+  hooks.analysisSelected = [](CThread&) { return CurrentAnalysis().currentKind >= 0; };
   SetModelBindingHooks(hooks);
   SetFileModelCheck([](CThread& context, const std::string& path) { SanityCheckLibraryFile(context, path); });
 }

@@ -12,9 +12,11 @@
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
+#include "core/services/services.h"
 #include "core/tests/profile_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/gen/generation_services.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
@@ -192,6 +194,19 @@ TEST_F(PreferencesTest, WrittenSectionMatchesTheGoldenFileAndReadsBack) {
   Defaults().g3dPatchColor = 4;
   ASSERT_EQ(ReadSection(written, kSettingsFileVersion), 0);
   EXPECT_EQ(WriteSection(), written);
+}
+
+// Generation copies "Inertial Cancellation" into the run from the live
+// preference, so a setting read from the file reaches the digital engine;
+// with nothing registered the preference's default (on) applies.
+TEST_F(PreferencesTest, GenerationTakesTheInertialCancellationPreference) {
+  ScopedServicesReset reset;
+  EXPECT_EQ(GenerationServices().InertialCancellation(), 1);
+  InstallRunPreferences();
+  EXPECT_EQ(GenerationServices().InertialCancellation(), 1);
+  ReadSection("Inertial Cancellation=No\r\n", kSettingsFileVersion);
+  EXPECT_EQ(Preferences().inertialCancellation, 0);
+  EXPECT_EQ(GenerationServices().InertialCancellation(), 0);
 }
 
 TEST_F(PreferencesTest, OldFilesAndBadValuesAreRepaired) {

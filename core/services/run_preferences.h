@@ -1,0 +1,17 @@
+// Preferences of the main frame that a run copies when its circuit is
+// generated. They live in the settings the desktop and the batch program
+// both read; the engine below them asks through this service. The headless
+// default gives each preference its own default.
+#pragma once
+
+namespace orvx {
+
+class IRunPreferences {
+ public:
+  virtual ~IRunPreferences() = default;
+  // "Inertial Cancellation": 1 (the default) lets an input pulse shorter
+  // than a gate's delay remove the output change it scheduled.
+  virtual int InertialCancellation() { return 1; }
+};
+
+}  // namespace orvx
