@@ -18,6 +18,9 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/files/protected_file.h"
+#include "core/source_names/source_names.h"
+#include "circuit/file/password_protection.h"
 #include "core/str/str.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/pss.h"
@@ -88,6 +91,20 @@ int ReadDeckText(const std::string& path, std::string* text) {
   buffer << in.rdbuf();
   if (in.bad()) return kFileErrorBase + 5;  // an input/output error
   *text = buffer.str();
+  // A protected deck is its cipher text behind the tagged header: a batch
+  // reads it as a hidden load does, deciphered without asking, and marks
+  // its source protected so that messages never quote its lines.
+  if (IsProtectedFileHeader(text->data(), text->size())) {
+    std::string used;
+    std::int64_t length = static_cast<std::int64_t>(text->size());
+    if (const int code = DecryptProtectedFile(nullptr, nullptr, used, text->data(), length)) {
+      std::fill(text->begin(), text->end(), '\0');
+      text->clear();
+      return code;
+    }
+    text->resize(static_cast<std::size_t>(length));
+    SetSourceFlag(AddSourceName(path.c_str()), 1);
+  }
   if (IsUtf16Text(*text)) return kErrUtf16Text;
   if (text->find_first_not_of(" \t\r\n\f\v\x1a") == std::string::npos) return kErrEmptyDeck;
   TakeCrOnlyLineEnds(text->data(), text->size());

@@ -399,6 +399,7 @@ void ComposeMessage(ReportState& s, IReportHost& host) {
   // The text and its category word.
   std::string word;
   bool hasWord = false;
+  bool storedText = false;  // a run's stored message, shown as it is
   if (!rec.text.empty()) {
     rec.formattedText = rec.text;
     std::string w;
@@ -424,10 +425,32 @@ void ComposeMessage(ReportState& s, IReportHost& host) {
     }
     // Stored texts (a run's message, an error argument) are shown as they are.
     rec.formattedText = literal ? rec.text : FormatReportText(rec.text.c_str(), s.values);
+    storedText = literal;
   }
   if (!hasWord && !rec.categoryOverride.empty()) {
     word = rec.categoryOverride;
     hasWord = true;
+  }
+  // Protected models simulate while their text stays unreadable: a message
+  // about something inside a protected subcircuit names the subcircuit and
+  // the part that calls it, never a line, a name or a value of its body.
+  const bool hidden = hasInstance && instance.protectedText;
+  if (hidden) {
+    // A text given whole, or one with a text argument, may quote the body.
+    const bool quotes = s.number == -1 || storedText || rec.text.find("%s") != std::string::npos ||
+                        rec.text.find("%c") != std::string::npos;
+    if (quotes) {
+      rec.formattedText = "The protected subcircuit " +
+                          (instance.callerName.empty() ? std::string("?") : instance.callerName) +
+                          ", used by " + instance.name + ", has an error";
+      if (s.number > 0) rec.formattedText += " (message " + std::to_string(s.number) + ")";
+      rec.formattedText += "; its text is not shown.";
+    }
+    rec.hasSourceText = false;
+    rec.sourceText.clear();
+    rec.spanStart = rec.spanEnd = 0;
+    s.hasTextLine = false;
+    std::erase_if(rec.lines, [](const MessageLine& l) { return l.label != "File:" && l.label != "Used in File:"; });
   }
 
   rec.caption.clear();
@@ -461,10 +484,13 @@ void ComposeMessage(ReportState& s, IReportHost& host) {
 
   // The "Part:" line, else the "Text:" line.
   std::string name = rec.part ? host.PartName(rec.part) : std::string();
-  if (!name.empty()) {
+  if (!name.empty() || (hidden && !instance.name.empty())) {
     rec.text = rec.formattedText;
     std::string line = name;
-    if (hasInstance) {
+    if (hidden) {
+      rec.partLine = instance.name;
+      line = rec.partLine;
+    } else if (hasInstance) {
       rec.partLine = instance.name.empty() ? name : instance.name + "." + name;
       line = rec.partLine;
     }
@@ -497,7 +523,9 @@ void ComposeMessage(ReportState& s, IReportHost& host) {
     }
     // A part or a statement read from a text line: the line tells the user
     // where it is.
-    if (!name.empty()) {
+    if (hidden) {
+      // Lines inside the body are cipher text: no line is named.
+    } else if (!name.empty()) {
       if (const int line = host.PartTextLine(rec.part); line > 0)
         AddLine(rec, "Line:", std::to_string(line), false);
     } else if (rec.sourcePos) {

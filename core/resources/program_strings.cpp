@@ -614,6 +614,8 @@ constexpr StringEntry kProgramStrings[] = {
     {13662, "%EThe oxide thickness TOX of a MOSFET model must be above 0."},
     {13663, "%EThe GaAsFET model %s needs %s above 0 (it is %g)."},
     {13664, "%WThe circuit has more than %d digital paths; only the first are listed."},
+    {13665, "%EA passive filter is built as an LC ladder for a Butterworth, Chebyshev or elliptic response only: "
+            "the Bessel and inverse Chebyshev responses have no passive ladder."},
     {13680, "%WK1 was not given with K2; 0.53 is used (model %s)."},
     {13681, "%WK2 was not given with K1; -0.0186 is used (model %s)."},
     {13682, "%WNSUB is ignored because K1 or K2 is given (model %s)."},

@@ -54,6 +54,9 @@ struct ReportMacroInstance {
   int fileIndex = -1;      // source-name index of its file
   std::string callerFile;  // FILE attribute of the calling item
   std::string callerName;  // NAME attribute of the calling item
+  // The instance's text is password protected (itself or an instance that
+  // encloses it; the outermost such instance is then the one described).
+  bool protectedText = false;
 };
 
 struct ReportGridText {

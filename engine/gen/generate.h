@@ -129,6 +129,10 @@ int BeginGenerate(CThread& context, int flags);
 int SetUpSectionTexts(CThread& context, int flags);
 // Clears the read marks of the text pages of every open document.
 void ClearTextPageReadMarks();
+// Removes the statement records a reading of a schematic's text pages left
+// among its grid texts: each reading makes its own, and the circuit itself
+// never holds them.
+void RemoveTextPageStatements(CThread& context);
 void ClearPageReadMarks(CThread& context);
 int ValidateGridTextNames(CThread& context, int section, int flag);
 

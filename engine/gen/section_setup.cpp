@@ -120,8 +120,10 @@ int BeginGenerate(CThread& context, int flags) {
   // A schematic's grid texts and text pages are read below with their
   // .MODEL statements: the last reading's go first, or a second export or
   // netlist of the circuit (or one after a run) finds each model twice.
-  if (IsSchematicContext(context))
+  if (IsSchematicContext(context)) {
     for (ModelList& list : context.modelStatementLists) list.FreeEntries();
+    RemoveTextPageStatements(context);
+  }
   // 1-2: the model binding record, markers and the error place.
   services.ResetModelBinding(context);
   g.lastFailed = 0;
@@ -221,6 +223,15 @@ int SetUpSectionTexts(CThread& context, int flags) {
     if (services.AttributeDialogOpen()) result = 0;
   }
   return result;
+}
+
+void RemoveTextPageStatements(CThread& context) {
+  if (!IsSchematicContext(context)) return;
+  for (CNode* node = context.gridTexts.head; node;) {
+    auto* text = static_cast<GridTextItem*>(node);
+    node = node->next;
+    if (text->place.placeKind == kPlaceTextLine) context.DeleteGridText(text);
+  }
 }
 
 void ClearTextPageReadMarks() { GenerationServices().ClearOpenTextPageReadMarks(); }

@@ -764,6 +764,9 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
   if (index < 0) return kErrOutOfMemory;
   context.instances[index].owner = &part;
   context.macroInstanceIndex = index;
+  // A call inside a protected body is protected text as well.
+  if (parent > 1 && parent < context.instanceCount && context.instances[parent].protectedMark)
+    context.instances[index].protectedMark = 1;
   state.modelKindPartRead = 0;
 
   auto finish = [&](int result) {
@@ -929,7 +932,10 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
     const int runLine = commentRunLine;
     commentRun = -1;
     if (IsEncryptedStartLine(statement)) {
-      if (headerFound) record.protectedFlags[0] = record.protectedFlags[1] = 1;
+      if (headerFound) {
+        record.protectedFlags[0] = record.protectedFlags[1] = 1;
+        context.instances[index].protectedMark = 1;
+      }
       if (const int r = CollectEncryptedBlock(context)) return finish(r);
       continue;
     }

@@ -25,6 +25,7 @@ constexpr int kMsgNotchLowerPassEdge = 13639;
 constexpr int kMsgBandSteepness = 13644;
 constexpr int kMsgNotchWidths = 13645;
 constexpr int kMsgPassiveOrderRaised = 13650;
+constexpr int kMsgNoPassiveLadder = 13665;
 constexpr int kMsgBandPassLowerStopEdge = 13688;
 constexpr int kMsgNotchLowerStopEdge = 13689;
 constexpr int kMaxOrder = 50;
@@ -262,6 +263,11 @@ int CFilter::ProcessFilter2(int makeCircuit) {
   n = std::max(n, 2);
   order = n;
   if (quiet) return 0;
+  // Only Butterworth, Chebyshev and elliptic responses have an LC ladder:
+  // any other would leave the ladder's groups unset and build a circuit
+  // that does not have the response designed.
+  if (!active && response != kButterworth && response != kChebyshev && response != kElliptic)
+    return refuse(kMsgNoPassiveLadder);
   if ((type == kBandPass || type == kNotch) && !(v >= 1)) return refuse(kMsgBandSteepness);
   if (n > kMaxOrder) return refuse(kMsgOrderTooHigh, n, kMaxOrder);
   if (response == kBessel && n > kMaxBesselOrder) return refuse(kMsgBesselOrderTooHigh);

@@ -156,6 +156,8 @@ int OnFileCirToSpice(CThread& context, const std::string& documentPath, ISpiceEx
     host.AfterExport(context);
     host.SetBusy(context, false);
     context.FreeRunData(0);
+    // The export reads the circuit and leaves it as it was.
+    RemoveTextPageStatements(context);
     FreeNodeLabelAliases(context);
     g_exportRunning = false;
     if (options.AddToNomLib && options.MakeSubckt && options.subcktWritten && result == 0)

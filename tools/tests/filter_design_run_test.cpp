@@ -148,6 +148,19 @@ TEST_F(FilterDesignRun, OrdersAndRefusals) {
     EXPECT_EQ(LastFilterMessage(), 13650);
     EXPECT_EQ(f.order, 5);
   }
+  // The passive designer builds ladders for three responses only; the
+  // others are refused, by order and from the requirements, not built as a
+  // ladder whose values were never set.
+  for (int response : {kInverseChebyshev, kBessel})
+    for (bool byOrder : {true, false}) {
+      TestFilter f;
+      f.active = 0;
+      f.spec.response = response;
+      if (byOrder) ByOrder(f, kLowPass, response, 3);
+      ResetLastFilterMessage();
+      EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed) << response << (byOrder ? " by order" : "");
+      EXPECT_EQ(LastFilterMessage(), 13665) << response;
+    }
   {  // a quiet run only finds the order, even for a refused band
     TestFilter f;
     f.quiet = 1;

@@ -329,6 +329,38 @@ TEST_F(SpiceExportWriter, ExportingTwiceGivesTheSameText) {
   EXPECT_EQ(texts[1], texts[0]);
 }
 
+// A schematic whose model statement is on its Text page, exported twice
+// through the export command as an open circuit is: the second export
+// finds the model once, and the circuit is the same afterwards.
+TEST_F(SpiceExportWriter, ExportingTwiceReadsTheTextPageOnce) {
+  SchematicBuilder& builder = b();
+  ComponentDef* diode = builder.Def(5 /* diode */, {{0, 0}, {0, 4}});
+  SetAttribute(builder.Part(diode, 14, 10, 0, 0, 0, "D1"), kAttrIdModel, "DM");
+  const int textPage = c->AddPage(0, kPageText, "Text", false);
+  ASSERT_GT(textPage, 0);
+  CircuitPage* page = c->GetPage(0, textPage);
+  ASSERT_TRUE(page && page->textWindow);
+  page->textWindow->SetText(".MODEL DM D (IS=1e-14 N=1.2)\r\n");
+  ASSERT_EQ(builder.Number(), 0);
+  const int items = c->items.count;
+  const int gridTexts = c->gridTexts.count;
+  std::string texts[2];
+  for (std::string& text : texts) {
+    SCOPED_TRACE(&text == &texts[0] ? "first export" : "second export");
+    SpiceExportOptions options = OptionsFor(kPSpice);
+    ScriptedHost command;
+    command.chosen = folder.Path("twice.ckt");
+    EXPECT_EQ(OnFileCirToSpice(*c, "twice.cir", command, options), 0);
+    for (const auto& e : host.errorWindow) ADD_FAILURE() << e.text;
+    host.errorWindow.clear();
+    text = ReadAll(command.chosen);
+  }
+  EXPECT_NE(texts[0].find(".MODEL DM D"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], texts[0]);
+  EXPECT_EQ(c->items.count, items);
+  EXPECT_EQ(c->gridTexts.count, gridTexts);
+}
+
 // The model texts are adapted to each export's dialect from the circuit's
 // own statements: a parameter one dialect drops is back for the next.
 TEST_F(SpiceExportWriter, DroppedModelParametersComeBackForTheNextDialect) {
