@@ -43,6 +43,7 @@
 #include "devices/timer/timer_family.h"
 #include "devices/tline/tline_family.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "devices/switches/switches.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/device_preparation.h"
@@ -109,12 +110,14 @@ void InstallDeviceFamilies() {
       kit::UpdateKitFamiliesAtAcceptedPoint(c);
       // A core's magnetisation moves from the last accepted point.
       ShiftCoreStates(c, 1);
+      AcceptSwitchStates(c);
       return 0;
     };
   if (!run.stepBackHistories)
     run.stepBackHistories = [](CThread& c) {
       RestoreSampleAndHold(c);
       ShiftCoreStates(c, 2);
+      RestoreSwitchStates(c);
     };
   // A case that starts afresh (not one that keeps the last case's states)
   // clears the cores' magnetisation and the convolution devices' last and
@@ -122,6 +125,7 @@ void InstallDeviceFamilies() {
   if (!run.resetHistories)
     run.resetHistories = [](CThread& c) {
       ShiftCoreStates(c, 0);
+      ResetSwitchStates(c);
       LaplaceSyncStates(c, 0);
       Table3SyncStates(c, 0);
       NPortSyncStates(c, 0);

@@ -23,6 +23,22 @@ int SwitchAC(CThread& context, int flag);
 int SDeviceAC(CThread& context, int flag);
 int WDeviceAC(CThread& context, int flag);
 
+// The largest next time step that keeps every S and W switch with
+// hysteresis from passing far beyond the threshold of its next change; 0
+// when none limits it.
+double SwitchStepLimit(CThread& t);
+// Whether an S or W switch with hysteresis closed or opened at the point
+// just solved (against the last accepted one).
+bool SwitchesChanged(CThread& t);
+
+// At an accepted time point every S and W switch keeps its state and
+// resistance; a rejected point's retry starts from them again (a change
+// the rejected attempt made is not a change of the circuit); a case that
+// starts afresh forgets them.
+void AcceptSwitchStates(CThread& t);
+void RestoreSwitchStates(CThread& t);
+void ResetSwitchStates(CThread& t);
+
 int SwitchNoise(CThread& context, double f);
 int SDeviceNoise(CThread& context, double f);
 int WDeviceNoise(CThread& context, double f);

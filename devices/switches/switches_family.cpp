@@ -5,6 +5,7 @@
 #include "devices/switches/switches.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/switches/switch_terms.h"
+#include "engine/analysis/transient.h"
 
 namespace orvx {
 
@@ -38,6 +39,11 @@ const FamilyDescriptor& SDeviceFamily() {
       .acStamp = SDeviceAC,
       .noise = SDeviceNoise,
       .opListing = ListSSwitches,
+      .installHooks =
+          [] {
+            TranHooks().switchStepLimit = SwitchStepLimit;
+            TranHooks().switchesChanged = SwitchesChanged;
+          },
   };
   return family;
 }

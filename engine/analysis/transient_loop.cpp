@@ -486,6 +486,10 @@ int transient_analysis(CThread& t) {
               const double line = h.lineStepLimit(t);
               if (line > 0) next = std::min(next, line);
             }
+            if (h.switchStepLimit) {
+              const double limit = h.switchStepLimit(t);
+              if (limit > 0) next = std::min(next, limit);
+            }
             if (h.lineTruncate && !replaying && (code = h.lineTruncate(t, &next)) != 0) break;
             // The magnetic cores lower their factor below 1 when they limit
             // the step; the interface factor stays at 1e30 unless limited.
@@ -569,8 +573,20 @@ int transient_analysis(CThread& t) {
       // ---- after an accepted point the order may rise
       if (AnalogKind(s.breakKind) && t.integrationOrder == 1 && s.accepted > 1 && analog && !euler) {
         t.integrationOrder = 2;
-        if (!fixed && !s.continuationStep) s.nextDelta = t.TruncationTimeStep(1);
+        if (!fixed && !s.continuationStep) {
+          s.nextDelta = t.TruncationTimeStep(1);
+          if (h.switchStepLimit) {
+            const double limit = h.switchStepLimit(t);
+            if (limit > 0) s.nextDelta = std::min(s.nextDelta, limit);
+          }
+        }
       }
+      // A switch that closed or opened here is a discontinuity, as a
+      // breakpoint is: the next step takes the first-order rule, which
+      // carries over no current from before it (the second-order rule
+      // would ring on the capacitors the change has just charged or
+      // discharged in a step).
+      if (AnalogKind(s.breakKind) && analog && h.switchesChanged && h.switchesChanged(t)) t.integrationOrder = 1;
     }
 
     // The engine counts every Newton iteration of the run itself; the case

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/math/complex_value.h"
 #include "engine/devices/device.h"
@@ -104,6 +105,10 @@ class CSwitchSWRecord : public CDevice {
   double Vm = 0, Lr = 0, Lm = 0;
   std::int32_t state = 0;
   double previousResistance = 0;
+  // The state and resistance at the last accepted time point, which a
+  // retried point starts from (NaN before the first one).
+  std::int32_t acceptedState = 0;
+  double acceptedResistance = std::numeric_limits<double>::quiet_NaN();
   double current = 0, power = 0;
   ComplexValue currentAc, dissipatedAc;  // of the last AC point
   std::int32_t noiseIndex = -1;          // its thermal source in the noise table, -1 for none

@@ -308,9 +308,11 @@ int generate2(CThread& context, int flags) {
     // Whether the run to come computes noise: a BSIM4 device with TNOIMOD 1
     // then gets its series nodes. The curves that decide it are compiled
     // only after generation, so the rows the run plots are asked now, once
-    // the text has given them (the same answer for every case's context).
-    if (ok() && context.runPlotDocument && context.analysisKind == kAnalysisAC)
-      context.ac.noise = context.runPlotDocument->RowsNameNoiseFunctions() ? 1 : 0;
+    // the text has given them (the same answer for every case's context);
+    // a run of another kind computes none, whatever an earlier run did.
+    if (ok() && context.runPlotDocument)
+      context.ac.noise =
+          context.analysisKind == kAnalysisAC && context.runPlotDocument->RowsNameNoiseFunctions() ? 1 : 0;
 
     // 10
     g.inertialCancellation = services.InertialCancellation();

@@ -486,7 +486,8 @@ void WriteSampledTable(CG2DDoc& plot, CThread& context, bool transformed, int po
     if (!listMode && rows > 1 && step != 0 && last >= first) {
       const double a = read(firstCurve.xColumn, first), b = read(firstCurve.xColumn, last);
       const double storedLow = std::min(a, b), storedHigh = std::max(a, b);
-      const double margin = logSweep ? std::sqrt(std::fabs(step)) : 0.5 * std::fabs(step);
+      const double ratio = std::fabs(step);
+      const double margin = logSweep ? std::sqrt(std::max(ratio, 1 / ratio)) : 0.5 * ratio;
       const auto beyond = [&](double v) {
         return logSweep ? (v > storedHigh * margin || v < storedLow / margin)
                         : (v > storedHigh + margin || v < storedLow - margin);
