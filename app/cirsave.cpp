@@ -18,6 +18,7 @@
 #include "core/services/services.h"
 #include "schematic/library/library_startup.h"
 #include "ui/documents/document_factory.h"
+#include "ui/prefs/default_records.h"
 #include "ui/services/autorun/autorun.h"
 
 using namespace orvx;
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
   ProgramReportHost reports;
   Services::SetReportHost(&reports);
   InstallProgramServices();
+  // The factory preferences, as the program has them without a settings
+  // file: plot rows made while reading take their curve styles and formats.
+  SetDefaultPreferences();
   int status = 1;
   {
     ProgramBatchHost host;  // the plot documents a schematic's limits go to

@@ -308,6 +308,12 @@ void SetPerformanceDefaultSource(PerformanceDefaultSource source);
 // Construction flag: the performance parameter texts stay empty.
 inline constexpr int kPlotNoPerformanceTexts = 8;
 
+// The user's plot defaults (colours, pens, axis options) are kept by the
+// preferences above this layer; the desktop registers the step that copies
+// them into each new 2D plot document (null: the documents keep their own).
+using PlotDocumentDefaults = void (*)(CG2DDoc& document);
+void SetPlotDocumentDefaults(PlotDocumentDefaults apply);
+
 // Plot flags of a curve made from an expression text: no plot row, an
 // AC-type run (the X is the frequency), the Y computed after the run.
 inline constexpr int kCurvePlotNoRow = 0x1;

@@ -40,6 +40,14 @@ void SetPerformanceDefaultSource(PerformanceDefaultSource source) {
   g_performanceDefaults.store(source, std::memory_order_release);
 }
 
+namespace {
+std::atomic<PlotDocumentDefaults> g_plotDocumentDefaults{nullptr};
+}  // namespace
+
+void SetPlotDocumentDefaults(PlotDocumentDefaults apply) {
+  g_plotDocumentDefaults.store(apply, std::memory_order_release);
+}
+
 std::string FormatValueTrim(double value) {
   // Exponent compacted without "+", bit 0x2 as the callers pass it.
   std::string text = FormatNumber(value, 2, 0, kNumDropExponentPlus | kNumCompactExponent | 0x2);
@@ -154,6 +162,7 @@ void CG2DDoc::ApplyDefaultSettings(int /*analysisType*/) {
   out.values = n.flags[kNumOutValues];
   out.waveformHeader = n.flags[kNumOutWaveformHeader];
   out.columnFormat = n.columnFormat;
+  if (PlotDocumentDefaults apply = g_plotDocumentDefaults.load(std::memory_order_acquire)) apply(*this);
 }
 
 void FreeContextFourierTables(CG2DDoc& document) {

@@ -277,7 +277,7 @@ TEST_F(AnalysisStatements, WatchAndWorstCaseFollowTheCurrentAnalysis) {
 }
 
 TEST_F(AnalysisStatements, SteppingReadAndWrittenBack) {
-  const std::string comment = ";Stepping of the transient analysis";
+  const std::string comment = ";Transient analysis";
   const struct {
     const char* line;
     std::uint32_t flags;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
@@ -74,6 +76,41 @@ char* FormatAxisValue(const PlotWaveform& record, char* out, std::size_t size, i
   if (type == 1 || type == 2 || (type == 3 && axis != 2))
     record.numberFormats[type - 1][axis].Format(out, size, value, style, styleFlags);
   return out;
+}
+
+int ScaleNumberDigits(const PlotWaveform& record, int axis, std::span<const double> values) {
+  if (!ValidAxis(axis)) return 0;
+  const ValueFormat& format = record.numberFormats[0][axis];
+  const int given = std::clamp<int>(format.digits, 0, kFormatMaxDigits);
+  if ((record.digital == 1 && axis == 1) || values.size() < 2) return given;
+  // Scale numbers are written scaled (with the suffix letter when the axis
+  // has no scale unit of its own), except in exponent form.
+  const int style = ScalingOff(record, axis) ? 1 : 3;
+  const double factor = !format.autoExponent && format.scale != 0 ? format.scale : 1.0;
+  double step = 0;
+  for (std::size_t k = 1; k < values.size(); ++k) {
+    const double gap = std::fabs(values[k] - values[k - 1]) * std::fabs(factor);
+    if (gap > 0 && std::isfinite(gap) && (step == 0 || gap < step)) step = gap;
+  }
+  if (step == 0) return given;
+  const double tolerance = step * 1e-3;
+  ValueFormat trial = format;
+  char text[350];
+  for (int digits = given; digits < kFormatMaxDigits; ++digits) {
+    trial.digits = static_cast<std::int16_t>(digits);
+    bool fits = true;
+    std::string previous;
+    for (std::size_t k = 0; k < values.size() && fits; ++k) {
+      text[0] = 0;
+      trial.Format(text, sizeof text, values[k], style, 0);
+      char* end = nullptr;
+      const double shown = std::strtod(text, &end);
+      fits = end != text && std::fabs(shown - values[k] * factor) <= tolerance && text != previous;
+      previous = text;
+    }
+    if (fits) return digits;
+  }
+  return kFormatMaxDigits;
 }
 
 char* FormatComplexValue(char* out, std::size_t size, int type, const PlotWaveform& record,

@@ -26,6 +26,12 @@ inline constexpr unsigned kAxisStyleWithSuffix = 0x80;
 char* FormatAxisValue(const PlotWaveform& record, char* out, std::size_t size, int type, int axis,
                       double value, unsigned styleFlags);
 
+// The digits the scale numbers of a linear axis need (values in axis
+// order): at least those of the axis's scale format, more until every
+// number reads back as its value to a thousandth of the step between them,
+// so that no two grid lines carry the same number; at most 16.
+int ScaleNumberDigits(const PlotWaveform& record, int axis, std::span<const double> values);
+
 // Writes a complex value: the pair itself, or with chartForm the polar
 // magnitude and phase in degrees, or the Smith chart's impedance.
 char* FormatComplexValue(char* out, std::size_t size, int type, const PlotWaveform& record,

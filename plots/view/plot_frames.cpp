@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/math/guarded_math.h"
 #include "core/numbers/engineering_numbers.h"
@@ -389,15 +390,47 @@ int CAPView::DrawLinearScale(CDrawContext& ctx, int curve, int axis, int draw) {
     return w;
   };
   RectI rect;
+  // The numbers get the digits their values need to stay apart; the
+  // curve's format is given them for this drawing only.
+  std::int16_t& digits = c.numberFormats[0][axis].digits;
+  struct RestoreDigits {
+    std::int16_t& field;
+    std::int16_t saved;
+    ~RestoreDigits() { field = saved; }
+  } restore{digits, digits};
+  auto takeDigits = [&](const std::vector<double>& values) {
+    digits = static_cast<std::int16_t>(ScaleNumberDigits(c, axis, values));
+  };
   if (step == 0 || doc->axisOptions.useDivisions) {
     int n = draw ? GetGridDivisions(c, panel, axis, doc->axisOptions.xDivisions, doc->axisOptions.yDivisions,
                                     lineHeight)
                  : (axis == 0 ? doc->axisOptions.xDivisions : doc->axisOptions.yDivisions);
     n = std::max(n, 1);
-    for (int k = 0; k <= n; ++k) place(low + span * k / n, &rect, draw);
+    std::vector<double> values;
+    for (int k = 0; k <= n; ++k) {
+      const double value = low + span * k / n;
+      values.push_back(std::fabs(value) < 1e-10 * std::fabs(span) ? 0.0 : value);
+    }
+    takeDigits(values);
+    for (double value : values) place(value, &rect, draw);
     return widest;
   }
   step = std::fabs(step);
+  if (std::isfinite(step) && step > 0) {
+    // The numbers a stepped scale can show: its ends and the multiples
+    // between them (as many as are ever measured).
+    const double lower = std::min(low, high), upper = std::max(low, high);
+    std::vector<double> values{lower};
+    const double start = lower >= 0 ? lower + step - std::fmod(std::fabs(lower), step)
+                                    : lower + std::fmod(std::fabs(lower), step);
+    for (int k = 0; k < 102 && std::isfinite(start); ++k) {
+      const double value = start + k * step;
+      if (value >= upper) break;
+      if (value > lower) values.push_back(std::fabs(value) < 1e-10 * std::fabs(span) ? 0.0 : value);
+    }
+    values.push_back(upper);
+    takeDigits(values);
+  }
   RectI highRect;
   if (draw) place(high, &highRect, 0);
   const double smaller = std::min(low, high), larger = std::max(low, high);

@@ -126,22 +126,38 @@ void CAPView::DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOut
       *sink += "\r\n";
       return;
     }
+    // Values are measured and drawn in the view font, whatever font the
+    // context was left with.
+    if (!ctx.dc) return;
+    const LogFont oldFont = ctx.dc->SelectFont(font);
     for (std::size_t k = 0; k < values.size(); ++k) {
       const int left = start + static_cast<int>(k) * h;
       DrawClippedValue(ctx, {left, y, left + h, y + lineHeight}, values[k].c_str());
     }
+    ctx.dc->SelectFont(oldFont);
     return;
   }
   if (!ctx.dc) return;
   CDC& dc = *ctx.dc;
+  // The current curve's label is bold, and so wider than the layout measured it.
+  LogFont labelFontNow = font;
+  if (part == 1 && doc->selectedCurve == curve) labelFontNow.lfWeight = 700;
   if (readOuts) {
     if (part == 0 && !lay.showsXLabelLine && layoutView.xLabelShared) return;
     if (c.branches.empty()) return;
+    const LogFont oldFont = dc.SelectFont(labelFontNow);
+    const int drawnWidth = ctx.GetTextWidth(label);
+    dc.SelectFont(font);
     text[0] = 0;
     FormatAxisValue(c, text, sizeof text, 2, axis, c.branches[0].lastValue[axis], 0);
-    const int left = x + lay.labelWidth[axis];
-    const int right = std::max(left, static_cast<int>(plot.right));
+    // The value follows the label as drawn, in the room the layout kept
+    // for it (17 digits): it neither paints over the label's end nor runs
+    // into the next curve's label.
+    const int left = x + std::max(static_cast<int>(lay.labelWidth[axis]), drawnWidth + ctx.GetTextWidth(" "));
+    const int room = std::min(ctx.GetTextWidth(text), 17 * ctx.GetTextWidth("0"));
+    const int right = std::max(left, std::min(left + room, static_cast<int>(plot.right)));
     DrawClippedValue(ctx, {left, y, right, y + lineHeight}, text);
+    dc.SelectFont(oldFont);
     return;
   }
   if (part == 0 && !lay.showsXLabelLine && layoutView.xLabelShared) return;
@@ -149,8 +165,6 @@ void CAPView::DrawCurveLabel(CDrawContext& ctx, int curve, int part, int readOut
     const int tx = cursorMode ? lay.cursorBox[0] - widestChar / 6 - 2 : x - widestChar / 6 - 2;
     DrawCurveToken(ctx, curve, 5, curve, tx, y + lineHeight / 2, 0);
   }
-  LogFont labelFontNow = font;
-  if (part == 1 && doc->selectedCurve == curve) labelFontNow.lfWeight = 700;
   const LogFont oldFont = dc.SelectFont(labelFontNow);
   int clipRight = cursorMode ? plot.left + (ctx.dc ? CursorColumnWidth(ctx) : 1) + 1 : plot.right;
   if (c.digital) clipRight = plot.left;

@@ -483,6 +483,17 @@ void ResetModelProgramFormats() {
 
 void SetThreadDefaults() { SetDefaultThreadCounts(ThreadSettings(), GetRunHost().ProcessorCount()); }
 
+void PublishPlotRowDefaults() {
+  const DefaultRecords& d = Defaults();
+  PrefPlotDefaults& rows = GetProgramGlobals().prefAnalysisDefaults.plot;
+  rows.curves = d.g2d.format.curves;
+  rows.slopeCalculation = d.g2dSlopeMode;
+  for (int axis = 0; axis < 2; ++axis) {
+    rows.formats.first[axis] = d.g2d.format.axis.formats.first[axis];
+    rows.formats.second[axis] = d.g2d.format.axis.formats.second[axis];
+  }
+}
+
 void SetDefaultPreferences() {
   DefaultRecords& d = Defaults();
   ResetRainbowColors();
@@ -523,6 +534,7 @@ void SetDefaultPreferences() {
   SetThreadDefaults();
   for (int i = 0; i < kNamedColorCount; ++i)
     NamedColors().names[static_cast<std::size_t>(i)] = kColorNames[i];
+  PublishPlotRowDefaults();
 }
 
 }  // namespace orvx

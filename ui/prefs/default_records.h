@@ -196,6 +196,11 @@ void SetShapeGroupSource(std::vector<std::string> (*source)());
 void ResetShapeGroups();
 
 void SetDefaultPreferences();
+// New plot rows take their curve styles, slope calculation and scale and
+// cursor formats from the program-wide row defaults: this copies the 2D
+// plot defaults there (after the factory values are set and after the
+// settings file is read). The numeric-output formats stay the rows' own.
+void PublishPlotRowDefaults();
 void SetDefaultCircuitColors();
 void SetDefaultGridTextStyle();
 void ResetTextWindowColors();

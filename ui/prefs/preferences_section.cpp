@@ -430,6 +430,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     CompleteFftParameters(d.g2d.fft);
     CompleteFftParameters(d.fftWindow.fft);
     if (p.derivativeThreshold < 0) p.derivativeThreshold = 0;
+    PublishPlotRowDefaults();
   }
   return file.status;
 }

@@ -288,9 +288,26 @@ TEST_F(PreferencesTest, NewPlotDocumentsTakeTheNumericOutputDefaults) {
   EXPECT_EQ(CG2DDoc(kAnalysisAC, kPlotNoPerformanceTexts).numericOut.settings.write, 0);
 }
 
+// New plot rows take the 2D curve styles and the scale and cursor formats
+// of the preferences, as set at the factory and as read from the file; the
+// numeric-output formats stay the rows' own.
+TEST_F(PreferencesTest, PlotRowsTakeThe2DCurveStylesAndFormats) {
+  const PrefPlotDefaults& rows = GetProgramGlobals().prefAnalysisDefaults.plot;
+  const PlotFormat& g2d = Defaults().g2d.format;
+  for (std::size_t i = 0; i < rows.curves.size(); ++i)
+    EXPECT_EQ(rows.curves[i].lineColor, g2d.curves[i].lineColor);
+  EXPECT_NE(rows.curves[0].lineColor, rows.curves[1].lineColor);
+  EXPECT_STREQ(rows.formats.first[1].text, "2");
+  EXPECT_STREQ(rows.formats.second[1].text, "3");
+  EXPECT_STREQ(rows.formats.third[1].text, "");
+  Defaults().g2d.format.curves[1].lineColor = 0x123456;
+  ReadSection("", kSettingsFileVersion);
+  EXPECT_EQ(rows.curves[1].lineColor, 0x123456u);
+}
+
 TEST_F(PreferencesTest, EndModeIsStoredByCommandNameAndTheSectionsLoadWithTheFile) {
-  InstallCommandRows(
-      {{"SCALE", "", kEndModeScaleCommand, 0x80, 0, 0, 0, 0, 0, -1, 0, 0, 0}, {"REPLACE", "", 102, 0x4, 0x248, 0, 0, 0, 0, -1, 0x248, 0, 0}});
+  InstallCommandRows({{"SCALE", "", kEndModeScaleCommand, 0x80, 0, 0, 0, 0, 0, -1, 0, 0, 0},
+                      {"REPLACE", "", 102, 0x4, 0x248, 0, 0, 0, 0, -1, 0x248, 0, 0}});
   Defaults().g2d.format.options.endMode = kEndModeScaleCommand;
   EXPECT_NE(WriteSection().find("\r\nG2D EndMode=SCALE\r\n"), std::string::npos);
 

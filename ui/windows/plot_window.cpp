@@ -38,6 +38,7 @@
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
+#include "ui/prefs/default_records.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
@@ -204,6 +205,28 @@ QMenu* MenuOf(const MenuPopupHandle& handle) { return static_cast<QMenu*>(handle
 MenuPopupHandle HandleOf(QMenu* menu) { return MenuPopupHandle(menu, [](void*) {}); }
 
 // ---- the run lifecycle's window steps
+
+// A new plot document takes the user's 2D plot defaults: the plot
+// background, the frame and grid pen, the zero line and the axis options
+// (without them the plots were drawn on black with the curves nudged to
+// white). One Y scale per plot stays the document's own choice: the scale
+// owners of a run do not yet keep one scale in every plot with it.
+void ApplyUserPlotDefaults(CG2DDoc& doc) {
+  const PlotFormat& defaults = Defaults().g2d.format;
+  PlotStyle& style = doc.plotStyle;
+  style.backgroundColour = defaults.graphBackground.colour;
+  style.frameColour = defaults.grid.color;
+  style.frameWidth = defaults.grid.weight;
+  style.zeroLine = {defaults.baseline.color, defaults.baseline.weight, defaults.baseline.pattern};
+  const auto& scaling = defaults.scaling.values;
+  PlotAxisOptions& axes = doc.axisOptions;
+  axes.xZoomable = scaling[kEnableX];
+  axes.yZoomable = scaling[kEnableY];
+  axes.linkXRanges = scaling[kKeepXSame];
+  axes.useDivisions = scaling[kStaticGrids];
+  axes.xDivisions = scaling[kGridsX];
+  axes.yDivisions = scaling[kGridsY];
+}
 
 bool MakePlotFrame(CG2DDoc& doc, int type) {
   if (PlotViewOf(doc)) return true;
@@ -484,6 +507,7 @@ void InstallPlotWindows() {
   hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) { RepaintPlot(doc); };
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
+  SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
 }
 
 void UninstallPlotWindows() {
@@ -500,6 +524,7 @@ void UninstallPlotWindows() {
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);
+  SetPlotDocumentDefaults(nullptr);
 }
 
 }  // namespace orvx

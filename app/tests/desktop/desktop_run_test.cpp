@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,12 +26,14 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "app/program_batch_host.h"
 #include "app/program_startup.h"
@@ -313,6 +316,48 @@ TEST_F(DesktopRunTest, ADeckRunsFromItsWindowIntoThePlotWindowAsTheBatchRunsIt) 
   EXPECT_EQ(PlotView(), nullptr);
   EXPECT_EQ(CurrentAnalysis().currentKind, -1);
   EXPECT_EQ(MenuTitle(kAnalysisMenuPosition), circuitMenus);
+}
+
+// A plot of one unstepped run is titled with the analysis that ran, and
+// its curves come in distinct colours of the default curve styles, each on
+// screen against the plot's background.
+TEST_F(DesktopRunTest, ThePlotNamesItsAnalysisAndShowsEachCurveInItsOwnColour) {
+  StartOnExample("rc_lowpass.cir");
+  Frame().OnCommand(kCmdTransient);
+  Pump();
+  CPlotHostView* plot = PlotView();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(plot->frame->windowTitle().toStdString(), "Transient analysis");
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  CG2DDoc* doc = plot->PlotDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_GE(doc->recordCount, 2);
+  QImage image;
+  {
+    GoldenStyleScope style;  // plain pixels, no smoothing
+    plot->frame->showNormal();
+    plot->frame->setGeometry(0, 0, 640, 420);
+    Pump();
+    image = plot->Window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  std::vector<std::uint32_t> colours;
+  for (int i = 0; i < doc->recordCount; ++i) {
+    const std::uint32_t colour = doc->plotRecords[i].style.lineColor;
+    SCOPED_TRACE(doc->plotRecords[i].expressionText[1]);
+    EXPECT_NE(colour, doc->plotStyle.backgroundColour);
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), colour), 0) << std::hex << colour;
+    colours.push_back(colour);
+    // Program colours are 0x00BBGGRR.
+    const QRgb rgb = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    // Counted inside the plot area only, where the label's text is not.
+    const std::int32_t* area = doc->plotRecords[i].panelRects[0];
+    int pixels = 0;
+    for (int y = std::max(area[1] + 1, 0); y < std::min<int>(area[3], image.height()); ++y)
+      for (int x = std::max(area[0] + 1, 0); x < std::min<int>(area[2], image.width()); ++x)
+        pixels += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    EXPECT_GT(pixels, 50) << std::hex << colour;
+  }
 }
 
 // The same path for a drawn schematic: the circuit window opens, the

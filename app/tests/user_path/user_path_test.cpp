@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <filesystem>
 
 #include "app/tests/user_path/user_path.h"
@@ -152,6 +153,37 @@ TEST_F(UserPathTest, FileOpenAndSaveAsThroughTheirDialogs) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(second));
+}
+
+// Pixels of the widget's image in exactly this colour.
+int PixelsOf(QWidget* widget, QRgb colour) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  return count;
+}
+
+// A transient run of the example schematic from the Analysis menu and F2:
+// the plot window is titled with the analysis that ran and shows its two
+// curves in two colours of the default curve styles (blue, then red).
+TEST_F(UserPathTest, ATransientPlotNamesItsAnalysisAndShowsEachCurveInItsColour) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient analysis") != nullptr; }));
+    EXPECT_EQ(user.FindWindow("Stepping of"), nullptr);
+    QWidget* plot = user.FindWindow("Transient analysis");
+    user.Key(Qt::Key_F2);
+    const QRgb blue = qRgb(0, 0, 255), red = qRgb(255, 0, 0);
+    EXPECT_TRUE(user.WaitUntil([&] {
+      plot = user.FindWindow("Transient analysis");
+      return plot && PixelsOf(plot, blue) > 100 && PixelsOf(plot, red) > 100;
+    })) << (plot ? PixelsOf(plot, blue) : -1)
+        << " blue, " << (plot ? PixelsOf(plot, red) : -1) << " red";
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -225,6 +225,64 @@ TEST(PlotCurvesTest, LabelsAndReadOuts) {
   EXPECT_EQ(sink.substr(sink.size() - 2), "\r\n");
 }
 
+// A device whose bold text is wider than its regular text, as real fonts are.
+class BoldWiderDC : public CRecordingDC {
+ public:
+  int TabbedTextWidth(std::string_view text) const override {
+    const int width = CRecordingDC::TabbedTextWidth(text);
+    return CurrentFont().lfWeight >= 700 ? width + 2 * static_cast<int>(text.size()) : width;
+  }
+};
+
+// The run read-out after a curve label: in the view font whatever font the
+// context holds, starting after the label as drawn (the current curve's
+// label is bold, wider than the layout measured it) and no wider than its
+// text, so neither its text nor its background reaches over the label or
+// on to the next curve's label.
+TEST(PlotCurvesTest, ReadOutFollowsTheLabelAsDrawn) {
+  PlotFixture f;
+  BoldWiderDC dc;
+  CDrawContext ctx{&dc};
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 10, 1, -5, 5, 1);
+  c.label[1] = "V(OUT)";
+  c.layout[0].labelX = 60, c.layout[0].labelY = 330;
+  c.layout[0].labelWidth[1] = static_cast<std::int32_t>(dc.TabbedTextWidth("V(OUT)") + 2);
+  c.branches.resize(1);
+  c.branches[0].lastValue[1] = 1.5;
+  f.doc.selectedCurve = 0;
+  std::snprintf(f.view.font.lfFaceName, sizeof f.view.font.lfFaceName, "%s", "View");
+  f.view.font.lfHeight = -12;
+  f.view.font.lfWeight = 400;
+  LogFont large{};
+  std::snprintf(large.lfFaceName, sizeof large.lfFaceName, "%s", "Large");
+  large.lfHeight = -40;
+  dc.SelectFont(large);
+  dc.calls.clear();
+
+  f.view.DrawCurveLabel(ctx, 0, 1, 0, nullptr);
+  const int labelRight = 60 + 6 * (6 + 2);  // drawn bold
+  f.view.DrawCurveLabel(ctx, 0, 1, 1, nullptr);
+  std::string font;
+  bool drawn = false;
+  for (const std::string& call : dc.calls) {
+    if (call.rfind("SelectFont ", 0) == 0) font = call;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (call.rfind("FillRect ", 0) == 0 &&
+        std::sscanf(call.c_str(), "FillRect %d,%d-%d,%d", &left, &top, &right, &bottom) == 4)
+      EXPECT_GE(left, labelRight) << call;
+    char text[64];
+    if (std::sscanf(call.c_str(), "DrawText %63s %d,%d-%d,%d", text, &left, &top, &right, &bottom) == 5 &&
+        std::string(text) != "V(OUT)") {
+      drawn = true;
+      EXPECT_EQ(font, "SelectFont View -12") << call;
+      EXPECT_GE(left, labelRight) << call;
+      EXPECT_LE(right - left, dc.TabbedTextWidth(text)) << call;
+      EXPECT_NE(std::string(text), "#");
+    }
+  }
+  EXPECT_TRUE(drawn);
+}
+
 // Animate: mode 2 pauses always, mode 1 from the until value on, mode 0
 // never.
 TEST(PlotCurvesTest, AnimateStop) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "plots/view/tests/plot_fixture.h"
@@ -27,6 +31,43 @@ TEST(PlotFramesTest, LinearGridAndNumbers) {
   f.view.DrawLinearScale(f.ctx, 0, 0, 1);
   EXPECT_EQ(f.Texts(), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
 }
+
+// Scale numbers by divisions take the digits their values need: every grid
+// line reads as its own value, whatever digits the format asks for ("2 / 2
+// / 5E-01" for 0.5 to 2.5 with no digits, ".01" for 5E-03 with two).
+struct DivisionCase {
+  int axis;
+  double low, high;
+  int divisions;
+  const char* format;
+};
+class DivisionNumbers : public ::testing::TestWithParam<DivisionCase> {};
+TEST_P(DivisionNumbers, EveryNumberReadsAsItsValue) {
+  const DivisionCase& p = GetParam();
+  PlotFixture f;
+  PlotWaveform& c = p.axis == 0 ? f.Place(0, 1, 0, {50, 20, 550, 320}, p.low, p.high, 0, 0, 1, 0)
+                                : f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 1, 0, p.low, p.high, 0);
+  SetFormatSpec(&c.numberFormats[0][p.axis], p.format);
+  f.doc.UpdateScaleUnits(&c, p.axis);
+  f.doc.axisOptions.useDivisions = 1;
+  f.doc.axisOptions.xDivisions = f.doc.axisOptions.yDivisions = p.divisions;
+  f.view.DrawLinearScale(f.ctx, 0, p.axis, 1);
+  const std::vector<std::string> texts = f.Texts();
+  ASSERT_EQ(texts.size(), static_cast<std::size_t>(p.divisions + 1));
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const double value = p.low + (p.high - p.low) * static_cast<double>(k) / p.divisions;
+    EXPECT_NEAR(std::strtod(texts[k].c_str(), nullptr), value, std::fabs(p.high - p.low) * 1e-6) << texts[k];
+    if (k > 0) EXPECT_NE(texts[k], texts[k - 1]);
+  }
+  EXPECT_EQ(c.numberFormats[0][p.axis].digits,
+            std::clamp<int>(std::atoi(p.format), 0, 16));  // the format stays
+}
+INSTANTIATE_TEST_SUITE_P(Ranges, DivisionNumbers,
+                         ::testing::Values(DivisionCase{1, 0.5, 2.5, 2, "0"},
+                                           DivisionCase{1, 0.5, 2.5, 5, "2"},
+                                           DivisionCase{0, 0, 5e-3, 5, "2"}, DivisionCase{0, 0, 0.01, 2, "2"},
+                                           DivisionCase{1, 1.0, 1.004, 4, "2"},
+                                           DivisionCase{1, -2.5e-3, 2.5e-3, 2, "0"}));
 
 // A step far finer than the pixels: no grid on X, nor on Y after it.
 TEST(PlotFramesTest, TooManyLinesDrawNoGridForThatAxisAndTheNext) {
