@@ -211,7 +211,10 @@ void CErrorBar::AddMessage(const std::string& text, CThread* context, const Draw
   } else if (context && position && position->placeKind == 4 && Hooks().locatePosition) {
     located = Hooks().locatePosition(*context, *position, place);
   }
-  if (!located && position) place = LocationFromSource(*position, Hooks().isCircuitSource);
+  if (!located && position)
+    place = LocationFromSource(*position, Hooks().isCircuitSource);
+  else if (!located)
+    place = LocationFromMessageLines(text, Hooks().isCircuitSource);
   place.flag = 1;
   const ErrorLines::Change change = lines_.Add(text, blankLine, place);
   if (change.dropped) return;

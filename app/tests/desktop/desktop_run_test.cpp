@@ -661,6 +661,23 @@ TEST_F(DesktopRunTest, AFailedRunTellsWhyInTheErrorWindow) {
   EXPECT_EQ(RunFlags().runActive.load(), 0);
   EXPECT_EQ(PlotView(), nullptr);  // a start that fails leaves analysis mode
   EXPECT_EQ(ReadFile(dir_.Path("bad.TNO")), "earlier\n");
+
+  // A double click on the message selects its line in the deck.
+  QTextCursor top = Frame().Errors()->Text()->cursorForPosition(QPoint(4, 4));
+  ASSERT_NE(top.block().text().toStdString().find("must not be negative"), std::string::npos);
+  QMouseEvent click(QEvent::MouseButtonDblClick, Frame().Errors()->Text()->cursorRect(top).center(),
+                    Frame().Errors()->Text()->viewport()->mapToGlobal(QPoint(4, 4)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Frame().Errors()->Text()->viewport(), &click);
+  Pump();
+  CTxtFrame* deck = VisibleWindow<CTxtFrame>();
+  ASSERT_NE(deck, nullptr);
+  auto* view = dynamic_cast<CTxtView*>(deck->widget());
+  ASSERT_TRUE(view && view->CurrentEditor());
+  std::int64_t from = 0, to = 0;
+  view->CurrentEditor()->GetSelection(&from, &to);
+  const std::string deckText = view->CurrentEditor()->GetText();
+  EXPECT_EQ(WithoutCarriageReturns(deckText.substr(from, to - from)), ".TRAN 1u -5m");
 }
 
 TEST_F(DesktopRunTest, AMissingFileGivesAMessage) {
