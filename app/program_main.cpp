@@ -20,6 +20,7 @@
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/version/program_version.h"
 #include "devices/kit/kit_families.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/services/autorun/batch_state.h"
@@ -38,7 +39,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   SetHeapGrowthPad();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("ORVX 11.1\n");
+      std::printf("ORVX %s\n", kProgramVersion);
       return 0;
     }
   }
@@ -53,8 +54,9 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   InstallTemporaryCleanup();
   if (SetProgramFolders(&args) != 0) {
     std::fprintf(stderr,
-                 "ORVX 11.1: no folder for settings and logs: HOME is not set. Set HOME or XDG_DATA_HOME, "
-                 "or start with /ROOT:folder.\n");
+                 "ORVX %s: no folder for settings and logs: HOME is not set. Set HOME or XDG_DATA_HOME, "
+                 "or start with /ROOT:folder.\n",
+                 kProgramVersion);
     FreeErrorRecords();
     return 1;
   }
@@ -103,8 +105,9 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
       if (AutoRunState().reportOpened) std::printf("AutoRun report: %s\n", AutoRunState().reportPath.c_str());
     } else {
       std::printf(
-          "ORVX 11.1: without windows the program runs AutoRun batches: orvx @commands.txt\n"
-          "(each line names a SPICE deck and its analyses, e.g. \"rc.cir /T\").\n");
+          "ORVX %s: without windows the program runs AutoRun batches: orvx @commands.txt\n"
+          "(each line names a SPICE deck and its analyses, e.g. \"rc.cir /T\").\n",
+          kProgramVersion);
     }
   }
   // The main window is gone: nothing can paste the copied objects any more.

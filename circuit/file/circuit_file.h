@@ -12,6 +12,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/section_file_context.h"
+#include "core/version/program_version.h"
 
 namespace orvx {
 
@@ -58,7 +59,7 @@ inline constexpr int kMsgLoadingCircuit = 17888;
 // ---- Versions
 inline constexpr std::uint32_t kCircuitVersionCurrent = 0xB0001;         // 11.01
 inline constexpr std::uint32_t kCircuitVersionFirstSectioned = 0x50014;  // 5.20
-inline constexpr char kProgramVersionText[] = "11.2.0.3";
+inline constexpr const char* kProgramVersionText = kProgramVersion;
 
 // ---- Positions
 inline constexpr std::int32_t kLargestCoordinate = 256000;  // 0x3E800

@@ -75,6 +75,35 @@ void FinishRunNumericOutput(CG2DDoc& plot) {
   if (Hooks().finishRun) Hooks().finishRun(plot);
 }
 
+bool RunNumericOutputWritten(const CG2DDoc& plot) {
+  const auto holds = [](std::FILE* stream) { return stream && std::ftell(stream) != 0; };
+  if (holds(plot.numericOut.documentStream)) return true;
+  const CCTDoc* circuit = plot.ownerDoc;
+  for (int i = 0; circuit && circuit->threads && i < circuit->threadsInUse; ++i)
+    if (const CThread* context = circuit->threads[i]; context && holds(context->outputFile)) return true;
+  return false;
+}
+
+void DropRunNumericOutput(CG2DDoc& plot) {
+  plot.numericOut.failedPath.clear();
+  CCTDoc* circuit = plot.ownerDoc;
+  for (int i = 0; circuit && circuit->threads && i < circuit->threadsInUse; ++i) {
+    CThread* context = circuit->threads[i];
+    if (!context) continue;
+    if (context->outputFile && context->outputFile != plot.numericOut.documentStream) {
+      std::fclose(context->outputFile);
+      if (!context->outputFileName.empty()) std::remove(context->outputFileName.c_str());
+      context->outputFile = nullptr;
+      context->outputFileName.clear();
+    }
+    if (context->noiseFile) std::fclose(context->noiseFile);
+    context->noiseFile = nullptr;
+    if (!context->noiseFileName.empty()) std::remove(context->noiseFileName.c_str());
+    context->noiseFileName.clear();
+  }
+  DiscardDocumentOutput(plot);
+}
+
 std::string RunBranchTitle(CG2DDoc& plot, CThread& context) {
   return Hooks().branchTitle ? Hooks().branchTitle(plot, context) : std::string();
 }

@@ -124,6 +124,13 @@ void WriteRunBranchValues(CG2DDoc& plot, CThread& context);
 void FinishCaseNumericOutput(CG2DDoc& plot, CThread& context);
 // End of run, after the final functions, before the final-value rewrite.
 void FinishRunNumericOutput(CG2DDoc& plot);
+// Whether the run's streams (the document's and the cases' side files)
+// hold anything yet.
+bool RunNumericOutputWritten(const CG2DDoc& plot);
+// End of a run that was refused or failed before it wrote anything: every
+// stream of the run is closed and dropped (the cases' side files and noise
+// files removed), so the previous numeric output stays byte for byte.
+void DropRunNumericOutput(CG2DDoc& plot);
 // The title of the context's present run for a message (empty without a
 // writer or a title).
 std::string RunBranchTitle(CG2DDoc& plot, CThread& context);

@@ -555,7 +555,9 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   // The start never leaves the numeric output open, whatever its result.
   // After a good start the run writes the file afresh, so what the start
   // wrote is dropped and the previous file stays until the run replaces it.
-  if (code)
+  // A failed start keeps what it wrote (the model checks' warnings); one
+  // that wrote nothing leaves the previous file too.
+  if (code && RunNumericOutputWritten(*this))
     CloseDocumentOutput(*this);
   else
     DiscardDocumentOutput(*this);
@@ -1097,7 +1099,13 @@ int CG2DDoc::FinishRun(int code) {
   EndMonteCarloRun(*this);
   RestoreSteps(zero);
   if (HasDifferenceChecks()) ReportDifferenceChecks(*this);
-  FinishRunNumericOutput(*this);
+  // A run that was refused (its question answered No) or failed before it
+  // wrote anything leaves the previous file as it was; one that failed or
+  // was stopped on the way keeps the points it solved.
+  if (code == 0 || code == kErrUserStop || RunNumericOutputWritten(*this))
+    FinishRunNumericOutput(*this);
+  else
+    DropRunNumericOutput(*this);
   // Whatever the numeric output's own end did, no stream outlives the run.
   CloseDocumentOutput(*this);
   if ((code == 0 || code == kErrUserStop) && g_hooks.writeDistortionOutputs) g_hooks.writeDistortionOutputs(*this);

@@ -8,12 +8,14 @@
 #include <span>
 #include <string>
 
+#include "core/version/program_version.h"
+
 namespace orvx {
 
 class CLBRDoc;
 
 inline constexpr int kCmdLibraryToText = 18500;
-inline constexpr const char* kModelProgramVersion = "11.2.0.3";
+inline constexpr const char* kModelProgramVersion = kProgramVersion;
 
 // Types the library window offers and the text export writes.
 bool IsLibraryModelType(int type);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <utility>
 #include <algorithm>
+#include <string_view>
 
+#include "core/source_names/source_names.h"
 #include "engine/run/run_messages.h"
 #include "ui/settings/settings_file.h"
 
@@ -26,6 +28,30 @@ std::string NormaliseErrorMessage(const std::string& text, bool blankLine) {
     s.pop_back();
   s += blankLine ? "\r\n\r\n" : "\r\n";
   return s;
+}
+
+MessageLocation LocationFromMessageLines(const std::string& text, const std::function<bool(int)>& isCircuitSource) {
+  MessageLocation place;
+  std::string file;
+  long line = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view row(text.data() + start, end - start);
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    if (row.rfind("File:\t", 0) == 0) file = std::string(row.substr(6));
+    if (row.rfind("Line:\t", 0) == 0) line = std::strtol(std::string(row.substr(6)).c_str(), nullptr, 10);
+    start = end + 1;
+  }
+  if (file.empty() || line < 1) return place;
+  const int index = GetSourceNameTable().Find(file.c_str());
+  if (index < 0) return place;
+  place.kind = 3;
+  place.sourceIndex = index;
+  place.documentKind = isCircuitSource && isCircuitSource(index) ? 1 : 2;
+  place.line = static_cast<int>(line - 1);
+  return place;
 }
 
 MessageLocation LocationFromSource(const SourcePos& position, const std::function<bool(int)>& isCircuitSource) {

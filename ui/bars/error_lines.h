@@ -42,6 +42,10 @@ std::string NormaliseErrorMessage(const std::string& text, bool blankLine);
 // item) and 6 (the analysis limits) lead somewhere; `isCircuitSource` tells
 // whether a source index names a circuit.
 MessageLocation LocationFromSource(const SourcePos& position, const std::function<bool(int)>& isCircuitSource);
+// A message of a text line carries no place record, but names its place in
+// its own "File:" and "Line:" lines (counted from 1): a line of that source,
+// when the file is in the source-name table; kind 0 otherwise.
+MessageLocation LocationFromMessageLines(const std::string& text, const std::function<bool(int)>& isCircuitSource);
 
 class ErrorLines {
  public:

@@ -14,6 +14,7 @@
 #include "core/files/file_codes.h"
 #include "core/files/replace_file.h"
 #include "core/files/search_paths.h"
+#include "core/version/program_version.h"
 #include "core/folders/folders.h"
 #include "core/profile/palette.h"
 #include "core/profile/value_encodings.h"
@@ -161,7 +162,7 @@ int MainSection(SettingsFileContext& file) {
     file.screenChanged = false;
     const ScreenInfo screen = CurrentScreen();
     file.WriteHeader(kSettingsFileType, kSettingsFileVersion);
-    file.WriteValue("ORVXVersion", "11.2.0.3");
+    file.WriteValue("ORVXVersion", kProgramVersion);
     file.WriteValue("exe", sizeof(void*) == 8 ? "64" : "32");
     file.WriteValue("Language", g.language.c_str());
     file.WriteValue("ORVXDATA", PathSetting(kPathData).c_str());

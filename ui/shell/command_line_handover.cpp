@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/folders/command_switches.h"
+#include "core/version/program_version.h"
 
 namespace orvx {
 
@@ -31,7 +32,7 @@ bool GetWord(std::string_view bytes, std::size_t& pos, std::uint32_t& value) {
 }  // namespace
 
 std::string MainTitle(bool firstInstance) {
-  std::string title = sizeof(void*) == 8 ? "Orvane 11.2.0.3 (64 bit)" : "Orvane 11.2.0.3 (32 bit)";
+  std::string title = std::string("Orvane ") + kProgramVersion + (sizeof(void*) == 8 ? " (64 bit)" : " (32 bit)");
   if (!firstInstance) title += " Minion";
   return title;
 }

@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/version/program_version.h"
+
 namespace orvx {
 
-inline constexpr const char* kProgramVersionText = "11.2.0.3";
+inline constexpr const char* kProgramVersionText = kProgramVersion;
 inline constexpr const char* kEnglishCatalogue = "ov11ENG.cat";
 inline constexpr const char* kCataloguePattern = "ov11???.cat";
 inline constexpr const char* kCatalogueDescriptionPrefix = "Orvane 11";

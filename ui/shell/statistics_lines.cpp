@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/str/str.h"
+#include "core/version/program_version.h"
 
 namespace orvx {
 
@@ -30,7 +31,7 @@ std::vector<std::string> StatisticsLines(const SystemFacts& system, const RunFac
                                          const ComponentFacts* components) {
   std::vector<std::string> lines;
   lines.reserve(100 + (run ? run->curves.size() : 0));
-  lines.push_back(Line("Version = %s", sizeof(void*) == 8 ? "11.2.0.3 (64 bit)" : "11.2.0.3 (32 bit)"));
+  lines.push_back(Line("Version = %s %s", kProgramVersion, sizeof(void*) == 8 ? "(64 bit)" : "(32 bit)"));
   lines.push_back(Line("Executable date = %s", kExecutableDate));
   lines.push_back(Line("RAM memory installed = %s", system.ramText.c_str()));
   lines.push_back(Line("Windows version = %s", system.versionText.c_str()));

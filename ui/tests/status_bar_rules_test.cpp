@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/source_names/source_names.h"
 #include "engine/run/run_messages.h"
 #include "ui/bars/error_lines.h"
 #include "ui/bars/sizing_bar_layout.h"
@@ -333,6 +334,19 @@ TEST(ErrorLines, PlacesFromSourcePositions) {
   SourcePos other;
   other.placeKind = 5;
   EXPECT_EQ(LocationFromSource(other, {}).kind, 0);
+}
+
+TEST(ErrorLines, AMessageOfATextLineLeadsToTheLineItNames) {
+  const int deck = AddSourceName("/work/decks/amp.cir");
+  const std::string text = "Error: bad value\nText:\tR1 1 2 -5\nFile:\t/work/decks/amp.cir\nLine:\t12\n";
+  MessageLocation place = LocationFromMessageLines(text, [deck](int index) { return index != deck; });
+  EXPECT_EQ(place.kind, 3);
+  EXPECT_EQ(place.sourceIndex, deck);
+  EXPECT_EQ(place.line, 11);
+  EXPECT_EQ(place.documentKind, 2);
+  // A file the program never read, or no line: no place.
+  EXPECT_EQ(LocationFromMessageLines("Error: x\nFile:\t/nowhere.cir\nLine:\t3\n", {}).kind, 0);
+  EXPECT_EQ(LocationFromMessageLines("Error: x\nFile:\t/work/decks/amp.cir\n", {}).kind, 0);
 }
 
 TEST(ErrorLines, DoubleClickRules) {

@@ -5,8 +5,11 @@
 #include <functional>
 
 #include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "platform/gui/message_host.h"
 #include "ui/bars/error_lines.h"
 #include "ui/windows/error_bar.h"
+#include "ui/windows/splash_wnd.h"
 
 namespace orvx {
 
@@ -30,7 +33,49 @@ void OnErrorWindow(std::function<void(CErrorBar&)> change) {
       Qt::QueuedConnection);
 }
 
+// Boxes before the main window have no owner: the splash window, which
+// stays on top, would hide them. (Only start-up, on the window thread,
+// has a splash window.)
+int ShowBox(std::string_view caption, std::string_view text, unsigned style) {
+  if (OnUiThread()) CloseSplash();
+  return ShowSystemMessageBox(std::string(text), std::string(caption), style);
+}
+
+// A message of the plain box with a category (its caption "OV11 " and the
+// word) goes into the error window as reporting copies it there.
+void KeepForErrorWindow(const std::string& text, const std::string& caption) {
+  static constexpr std::string_view kCaptionStart = "OV11 ";
+  if (ErrorWindow() || caption.size() <= kCaptionStart.size() || caption.rfind(kCaptionStart, 0) != 0) return;
+  HoldErrorWindowMessage(caption.substr(kCaptionStart.size()) + ": " + text);
+}
+
 }  // namespace
+
+// The program's question and message services: without them a question
+// asked in the desktop would get the batch's silent default answer.
+class DesktopReportHost::ScreenBoxes final : public IMessageSink, public IQuestionAsker {
+ public:
+  ScreenBoxes() {
+    Services::SetMessages(this);
+    Services::SetQuestions(this);
+  }
+  ~ScreenBoxes() override {
+    Services::SetMessages(nullptr);
+    Services::SetQuestions(nullptr);
+  }
+  int ShowMessage(std::string_view caption, std::string_view text, unsigned style) override {
+    return ShowBox(caption, text, style);
+  }
+  int Ask(std::string_view caption, std::string_view text, unsigned style) override {
+    return ShowBox(caption, text, style);
+  }
+};
+
+DesktopReportHost::DesktopReportHost(IReportHost& inner) : inner_(&inner) {
+  if (WindowLayerUp()) boxes_ = std::make_unique<ScreenBoxes>();
+}
+
+DesktopReportHost::~DesktopReportHost() = default;
 
 bool DesktopReportHost::MainWindowExists() { return ErrorWindow() != nullptr || inner_->MainWindowExists(); }
 
@@ -79,12 +124,14 @@ void DesktopReportHost::AddErrorMessage(const std::string& text, CThread* contex
     inner_->AddErrorMessage(text, context, part, grid, place, raise, blankLine);
 }
 
-// Messages reach the dialog path once the error window is up; a wrapped
-// host without dialogs then answers as it did before that, with its plain
-// box in the message's own style.
+// Messages reach the dialog path once the error window is up; where the
+// wrapped host has no dialogs (the program's host has none) the message
+// dialog shows on screen, so that no question is answered unseen. Without
+// an application object the wrapped host's plain box answers.
 int DesktopReportHost::RunMessageDialog(const MessageRecord& record, CWnd* parent, bool* initialised) {
   const int answer = inner_->RunMessageDialog(record, parent, initialised);
   if (answer != -1 || *initialised) return answer;
+  if (WindowLayerUp()) return ShowMessageDialog(record, parent, initialised);
   *initialised = true;
   return inner_->SystemMessageBox(record.text, record.caption, record.style);
 }
@@ -95,7 +142,14 @@ int DesktopReportHost::CreateModelessMessageDialog(const MessageRecord& record, 
   const int result = inner_->CreateModelessMessageDialog(record, parent, &made);
   if (out) *out = made;
   if (made || result != 2) return result;
+  if (WindowLayerUp()) return ShowModelessMessageDialog(record, parent, out);
   return inner_->SystemMessageBox(record.text, record.caption, record.style);
+}
+
+int DesktopReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  if (!WindowLayerUp()) return inner_->SystemMessageBox(text, caption, style);
+  if (!(style & 0x0F)) KeepForErrorWindow(text, caption);
+  return ShowBox(caption, text, style);
 }
 
 }  // namespace orvx

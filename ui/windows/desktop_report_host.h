@@ -2,12 +2,15 @@
 // hands to the error window reach the main window's error window, from any
 // thread (a worker's message is posted, see CErrorBar::AddMessage), and the
 // window's clearing follows its "ClearOnRun" and "ClearOnEdit" options.
-// Everything else is answered by the host it wraps, so batch output,
-// message dialogs and the descriptions of parts and places stay as they
-// were. Without an error window (an AutoRun start) its messages go to the
-// wrapped host as well.
+// Messages and questions are shown on screen: the message dialog where the
+// wrapped host has none, the plain box before the main window, and the
+// program's question and message services while the host is installed.
+// Everything else is answered by the host it wraps, so batch output and
+// the descriptions of parts and places stay as they were. Without an error
+// window (an AutoRun start) its messages go to the wrapped host as well.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/services/report_host.h"
@@ -16,7 +19,12 @@ namespace orvx {
 
 class DesktopReportHost : public IReportHost {
  public:
-  explicit DesktopReportHost(IReportHost& inner) : inner_(&inner) {}
+  // With an application object the question and message services show
+  // their boxes on screen until the host goes.
+  explicit DesktopReportHost(IReportHost& inner);
+  ~DesktopReportHost() override;
+  DesktopReportHost(const DesktopReportHost&) = delete;
+  DesktopReportHost& operator=(const DesktopReportHost&) = delete;
 
   bool MainWindowExists() override;
   bool IsMainThread() override;
@@ -32,9 +40,12 @@ class DesktopReportHost : public IReportHost {
   void AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
                        const GridTextItem* grid, const SourcePos* place, bool raise, bool blankLine) override;
   // The message dialogs are the wrapped host's; where it cannot make one
-  // (it has no windows) its plain box answers, as before the main window.
+  // (it has no windows) the message dialog shows on screen.
   int RunMessageDialog(const MessageRecord& record, CWnd* parent, bool* initialised) override;
   int CreateModelessMessageDialog(const MessageRecord& record, CWnd* parent, CMessageDlg** out) override;
+  // Before the main window: a box on screen; a message with a category is
+  // also kept for the error window, which lists it once it is made.
+  int SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
 
   // The rest is the wrapped host's.
   int QuietCounter(int a0) override { return inner_->QuietCounter(a0); }
@@ -106,12 +117,11 @@ class DesktopReportHost : public IReportHost {
   void SetErrorLocation(CThread* a0, const DrawingItem* a1, const GridTextItem* a2) override {
     inner_->SetErrorLocation(a0, a1, a2);
   }
-  int SystemMessageBox(const std::string& a0, const std::string& a1, unsigned a2) override {
-    return inner_->SystemMessageBox(a0, a1, a2);
-  }
 
  private:
+  class ScreenBoxes;
   IReportHost* inner_;
+  std::unique_ptr<ScreenBoxes> boxes_;
 };
 
 }  // namespace orvx

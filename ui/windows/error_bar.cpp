@@ -6,11 +6,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QThread>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "core/profile/font_faces.h"
 #include "core/resources/resource_texts.h"
@@ -30,6 +30,7 @@ ErrorBarHooks& Hooks() {
 
 std::mutex g_barMutex;
 CErrorBar* g_bar = nullptr;
+std::vector<std::string> g_held;  // under g_barMutex
 std::atomic<int> g_livePosts{0};
 
 // A worker's message on its way to the window: owns its text and its copy
@@ -59,6 +60,11 @@ CErrorBar* ErrorWindow() {
 }
 
 int LiveErrorBarPosts() { return g_livePosts.load(); }
+
+void HoldErrorWindowMessage(const std::string& text) {
+  std::lock_guard lock(g_barMutex);
+  if (g_held.size() < static_cast<std::size_t>(kMaxErrorLines)) g_held.push_back(text);
+}
 
 // ---- CErrorBarText
 
@@ -123,6 +129,12 @@ bool CErrorBar::CreateBar() {
   text_ = new CErrorBarText(this, nullptr);
   SetClient(text_);
   setVisible(ErrorWindowOptions().show);
+  std::vector<std::string> held;
+  {
+    std::lock_guard lock(g_barMutex);
+    held.swap(g_held);
+  }
+  for (const std::string& text : held) AddMessage(text, nullptr, nullptr, nullptr, false, true);
   SetErrorBarSectionHost(
       {[] { return ErrorWindow() != nullptr; }, [] { return ErrorWindow() && ErrorWindow()->IsShown(); },
        [](int which, int cx, int cy) {
@@ -199,7 +211,10 @@ void CErrorBar::AddMessage(const std::string& text, CThread* context, const Draw
   } else if (context && position && position->placeKind == 4 && Hooks().locatePosition) {
     located = Hooks().locatePosition(*context, *position, place);
   }
-  if (!located && position) place = LocationFromSource(*position, Hooks().isCircuitSource);
+  if (!located && position)
+    place = LocationFromSource(*position, Hooks().isCircuitSource);
+  else if (!located)
+    place = LocationFromMessageLines(text, Hooks().isCircuitSource);
   place.flag = 1;
   const ErrorLines::Change change = lines_.Add(text, blankLine, place);
   if (change.dropped) return;
@@ -213,13 +228,27 @@ void CErrorBar::AddMessage(const std::string& text, CThread* context, const Draw
   for (const std::string& line : change.appended) added += QString::fromStdString(line) + '\n';
   QTextCursor end(text_->document());
   end.movePosition(QTextCursor::End);
+  const int first = end.blockNumber();
   end.insertText(added);
-  ScrollToEnd();
+  // The message's last line with text: the blank line after it and the
+  // empty block behind the final line end show nothing.
+  int last = first + static_cast<int>(change.appended.size()) - 1;
+  while (last > first && change.appended[static_cast<std::size_t>(last - first)].empty()) --last;
+  ShowAddedLines(first, last);
 }
 
-void CErrorBar::ScrollToEnd() {
-  QScrollBar* bar = text_->verticalScrollBar();
-  bar->setValue(bar->maximum());
+// The view scrolls only as far as the new message needs: its last line
+// comes into view, then its first, so that a message taller than the
+// window still shows its text rather than the blank lines below it.
+void CErrorBar::ShowAddedLines(int first, int last) {
+  QTextDocument* document = text_->document();
+  for (int line : {last, first}) {
+    const QTextBlock block = document->findBlockByNumber(line);
+    if (!block.isValid()) continue;
+    QTextCursor cursor(block);
+    text_->setTextCursor(cursor);
+    text_->ensureCursorVisible();
+  }
 }
 
 void CErrorBar::Clear() {

@@ -74,7 +74,8 @@ class CErrorBar : public CSizingControlBar {
  private:
   ErrorLines lines_;
   CErrorBarText* text_ = nullptr;
-  void ScrollToEnd();
+  // Brings the lines of a message just added into view.
+  void ShowAddedLines(int first, int last);
 };
 
 // The error window of the program, or null.
@@ -83,6 +84,10 @@ CErrorBar* ErrorWindow();
 // is posted, never touching a window object); false when there is none.
 bool AddErrorWindowMessage(const std::string& text, CThread* context, const DrawingItem* item,
                            const SourcePos* position, bool show, bool blankLine);
+// Keeps a message reported before the error window exists (start-up shows
+// it in a box); the window lists the kept ones, oldest first, when it is
+// made. At most as many as the window holds lines are kept.
+void HoldErrorWindowMessage(const std::string& text);
 // Posted messages not yet freed (for checking that none leak).
 int LiveErrorBarPosts();
 

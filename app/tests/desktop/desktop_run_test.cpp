@@ -19,7 +19,9 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QListWidget>
+#include <QTextBlock>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -112,6 +114,49 @@ bool WaitFor(const std::function<bool()>& done) {
   return done();
 }
 
+// Answers the boxes the program puts up (message dialogs and plain boxes)
+// as a user would, with the button of the given text, and keeps the texts
+// each box showed.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(QString answer) : answer_(std::move(answer)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(20);
+  }
+  std::vector<std::string> texts;
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    std::string text;
+    for (QLabel* label : modal->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+      if (button->isVisible() && button->text().remove('&') == answer_) {
+        texts.push_back(text);
+        button->click();
+        return;
+      }
+  }
+  QString answer_;
+  QTimer timer_;
+};
+
+// The lines of the error window's text that its view shows now.
+std::vector<std::string> VisibleErrorLines(CErrorBar& bar) {
+  CErrorBarText* text = bar.Text();
+  std::vector<std::string> lines;
+  const int height = text->viewport()->height();
+  int last = -1;
+  for (int y = 1; y < height; y += 2) {
+    const QTextCursor cursor = text->cursorForPosition(QPoint(4, y));
+    if (cursor.blockNumber() == last) continue;
+    last = cursor.blockNumber();
+    lines.push_back(cursor.block().text().toStdString());
+  }
+  return lines;
+}
+
 class DesktopRunTest : public QtAppTest {
  protected:
   static void SetUpTestSuite() {
@@ -124,6 +169,8 @@ class DesktopRunTest : public QtAppTest {
 
   void TearDown() override {
     if (app_) {
+      // Documents a test left changed are not saved.
+      BoxAnswerer no("No");
       Preferences().warnings[kWarnQuit] = 0;
       app_->MainFrame()->close();
       app_->ExitInstance();
@@ -632,19 +679,50 @@ TEST_F(DesktopRunTest, PickedMonteCarloCasesOpenAsCircuitsOfTheirOwn) {
   }
 }
 
+// A run whose start fails says why in a box and in the error window, whose
+// view shows the message's text (not the blank line after it), and leaves
+// the earlier output as it was.
 TEST_F(DesktopRunTest, AFailedRunTellsWhyInTheErrorWindow) {
   dir_.Write("bad.cir", "bad range\nV1 1 0 1\nR1 1 0 1k\n.TRAN 1u -5m\n.END\n");
+  dir_.Write("bad.TNO", "earlier\n");
   Start("bad.cir");
+  Frame().resize(900, 700);
+  Frame().show();
+  BoxAnswerer ok("OK");
   Frame().OnCommand(kCmdTransient);
   Pump();
   if (PlotView()) Frame().OnCommand(kCmdRunPlot);
   Pump();
+  ASSERT_EQ(ok.texts.size(), 1u);
+  EXPECT_NE(ok.texts[0].find("must not be negative"), std::string::npos) << ok.texts[0];
   ASSERT_NE(Frame().Errors(), nullptr);
   const std::string shown = Frame().Errors()->Text()->toPlainText().toStdString();
   EXPECT_NE(shown.find("must not be negative"), std::string::npos) << shown;
   EXPECT_NE(shown.find("bad.cir"), std::string::npos) << shown;
+  ASSERT_TRUE(Frame().Errors()->IsShown());
+  const std::vector<std::string> seen = VisibleErrorLines(*Frame().Errors());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_NE(seen.front().find("must not be negative"), std::string::npos) << seen.front();
   EXPECT_EQ(RunFlags().runActive.load(), 0);
   EXPECT_EQ(PlotView(), nullptr);  // a start that fails leaves analysis mode
+  EXPECT_EQ(ReadFile(dir_.Path("bad.TNO")), "earlier\n");
+
+  // A double click on the message selects its line in the deck.
+  QTextCursor top = Frame().Errors()->Text()->cursorForPosition(QPoint(4, 4));
+  ASSERT_NE(top.block().text().toStdString().find("must not be negative"), std::string::npos);
+  QMouseEvent click(QEvent::MouseButtonDblClick, Frame().Errors()->Text()->cursorRect(top).center(),
+                    Frame().Errors()->Text()->viewport()->mapToGlobal(QPoint(4, 4)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Frame().Errors()->Text()->viewport(), &click);
+  Pump();
+  CTxtFrame* deck = VisibleWindow<CTxtFrame>();
+  ASSERT_NE(deck, nullptr);
+  auto* view = dynamic_cast<CTxtView*>(deck->widget());
+  ASSERT_TRUE(view && view->CurrentEditor());
+  std::int64_t from = 0, to = 0;
+  view->CurrentEditor()->GetSelection(&from, &to);
+  const std::string deckText = view->CurrentEditor()->GetText();
+  EXPECT_EQ(WithoutCarriageReturns(deckText.substr(from, to - from)), ".TRAN 1u -5m");
 }
 
 TEST_F(DesktopRunTest, AMissingFileGivesAMessage) {
@@ -702,6 +780,47 @@ TEST_F(DesktopRunTest, TheIbisTranslatorPreSimulatesAndOpensItsLibrary) {
   EXPECT_TRUE(Frame().MdiArea()->activeSubWindow()->isMaximized());
   EXPECT_TRUE(deck->isVisible());
   EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+}
+
+}  // namespace
+}  // namespace orvx
+namespace orvx {
+namespace {
+
+// A transient whose step count passes 1e7 asks before it runs; answered
+// No, it runs nothing and the earlier numeric output stays byte for byte.
+TEST_F(DesktopRunTest, ARunRefusedAtItsQuestionLeavesTheEarlierOutput) {
+  dir_.Write("huge.cir", "huge\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nC1 2 0 1u\n.TRAN 1u 20 0 1u\n.PLOT TRAN V(2)\n.END\n");
+  const std::string earlier = "earlier results\r\n\x01 kept as they were\n";
+  dir_.Write("huge.TNO", earlier);
+  Start("huge.cir");
+  BoxAnswerer no("No");
+  Frame().OnCommand(kCmdTransient);
+  Pump();
+  ASSERT_NE(PlotView(), nullptr);
+  Frame().OnCommand(kCmdRunPlot);
+  Pump();
+  ASSERT_EQ(no.texts.size(), 1u);
+  EXPECT_NE(no.texts[0].find("maximum steps, which can take very long. Continue?"), std::string::npos) << no.texts[0];
+  EXPECT_EQ(RunFlags().runActive.load(), 0);
+  EXPECT_EQ(ReadFile(dir_.Path("huge.TNO")), earlier);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("")))
+    EXPECT_EQ(entry.path().filename().string().rfind("huge.TNO.", 0), std::string::npos) << entry.path();
+}
+
+// A file named on the command line that cannot be opened: its message in
+// a box on screen and in the error window; the program goes on with an
+// empty circuit window.
+TEST_F(DesktopRunTest, AMissingFileOnTheCommandLineShowsItsMessageAndTheProgramGoesOn) {
+  BoxAnswerer ok("OK");
+  Start("missing.cir");
+  ASSERT_EQ(ok.texts.size(), 1u);
+  EXPECT_NE(ok.texts[0].find("missing.cir"), std::string::npos) << ok.texts[0];
+  ASSERT_NE(Frame().Errors(), nullptr);
+  const std::string listed = Frame().Errors()->Text()->toPlainText().toStdString();
+  EXPECT_NE(listed.find("Error: "), std::string::npos) << listed;
+  EXPECT_NE(listed.find("missing.cir"), std::string::npos) << listed;
+  EXPECT_FALSE(Frame().MdiArea()->subWindowList().isEmpty());
 }
 
 }  // namespace

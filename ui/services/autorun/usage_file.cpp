@@ -18,6 +18,7 @@
 #include "core/str/str.h"
 #include "core/utilities/memory_status.h"
 #include "core/utilities/small_texts.h"
+#include "core/version/program_version.h"
 #include "ui/services/autorun/batch_state.h"
 #include "core/files/replace_file.h"
 #include "ui/settings/settings_file.h"
@@ -502,7 +503,7 @@ int WriteUsageFile() {
   CTextFile file;
   file.quietOutput = 1;
   const int rc = ReplaceFileWith(u.path, file, [&] {
-    file.Printf("Version=Orvane 11.2.0.3 (%s bit)\n", sizeof(void*) == 8 ? "64" : "32");
+    file.Printf("Version=Orvane %s (%s bit)\n", kProgramVersion, sizeof(void*) == 8 ? "64" : "32");
     file.Printf("UserName=%s\n", s.userName.c_str());
     file.Printf("CompanyName=%s\n", s.companyName.c_str());
     file.Printf("%s\n", u.creationLine.c_str());

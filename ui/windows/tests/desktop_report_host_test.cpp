@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTextBlock>
@@ -126,17 +128,60 @@ TEST_F(DesktopReportHostTest, WithoutAnErrorWindowTheWrappedHostAnswers) {
   EXPECT_EQ(inner.barClears, 1);
 }
 
-TEST_F(DesktopReportHostTest, DialogsTheWrappedHostCannotRunGoToItsPlainBox) {
+// Presses the button of a text on the next box put up, keeping the box's
+// texts.
+struct PressOnNextBox {
+  explicit PressOnNextBox(QString button) : button(std::move(button)) {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      std::string text;
+      for (QLabel* label : modal->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
+      for (QPushButton* b : modal->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text().remove('&') == this->button) {
+          shown.push_back(text);
+          b->click();
+          return;
+        }
+    });
+    timer.start(10);
+  }
+  QString button;
+  QTimer timer;
+  std::vector<std::string> shown;
+};
+
+TEST_F(DesktopReportHostTest, QuestionsTheWrappedHostCannotAskShowOnScreen) {
   MakeWindow();
-  // A wrapped host without windows: its dialog cannot run, its plain box
-  // answers in the message's own style.
+  // A wrapped host without windows, as the program's is.
   inner.dialogAnswer = -1;
   inner.dialogInitialises = false;
-  ReportMessage(nullptr, 0, "SF", 0x24, "Save %s?", "amp.cir");
-  EXPECT_EQ(inner.dialogs.size(), 1u);
-  ASSERT_EQ(inner.systemBoxes.size(), 1u);
-  EXPECT_NE(inner.systemBoxes[0].find("Save amp.cir?"), std::string::npos) << inner.systemBoxes[0];
-  EXPECT_EQ(inner.systemBoxes[0].substr(inner.systemBoxes[0].rfind('|') + 1), "36");  // 0x24
+  {
+    PressOnNextBox no("No");
+    EXPECT_EQ(ReportMessage(nullptr, 0, "SF", 0x24, "Save %s?", "amp.cir"), 7);  // No
+    ASSERT_EQ(no.shown.size(), 1u);
+    EXPECT_NE(no.shown[0].find("Save amp.cir?"), std::string::npos) << no.shown[0];
+    EXPECT_TRUE(inner.systemBoxes.empty());
+  }
+  // The program's question service asks on screen too.
+  PressOnNextBox yes("Yes");
+  EXPECT_EQ(Services::Questions().Ask("OV11", "Replace it?", 0x24), 6);  // Yes
+  ASSERT_EQ(yes.shown.size(), 1u);
+  EXPECT_NE(yes.shown[0].find("Replace it?"), std::string::npos);
+}
+
+// Before the main window a message shows in a plain box; one with a
+// category is listed in the error window once that is made.
+TEST_F(DesktopReportHostTest, MessagesBeforeTheErrorWindowAreListedInItLater) {
+  PressOnNextBox ok("OK");
+  PressOnNextBox no("No");
+  ReportMessage(nullptr, 0, "%SZ", "#Eno such file 'a.cir'");
+  ReportMessage(nullptr, 0, "SF", 0x24, "Save %s?", "a.cir");  // a question is not listed
+  ASSERT_EQ(ok.shown.size(), 1u);
+  EXPECT_NE(ok.shown[0].find("no such file 'a.cir'"), std::string::npos) << ok.shown[0];
+  EXPECT_TRUE(inner.systemBoxes.empty());
+  MakeWindow();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: no such file 'a.cir'", ""}));
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// What a user sees of the program's refusals and messages: a run refused at
+// its question, and a file named on the command line that is not there.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "app/tests/user_path/user_path.h"
+#include "core/tests/file_test_util.h"
+
+namespace orvx::testing {
+namespace {
+
+class MessagesUserPathTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
+  }
+  std::vector<std::string> Arguments(const std::string& file) {
+    std::string root = dir_.Path("");
+    if (root.back() == '/') root.pop_back();
+    return {"/ROOT:" + root, "/NOLOGO", file};
+  }
+  ScratchFolder dir_;
+
+ private:
+  static inline int argc_ = 1;
+  static inline char name_[] = "ov11_user_path_tests";
+  static inline char* argv_[] = {name_, nullptr};
+  static inline QApplication* app_ = nullptr;
+};
+
+// A transient of 2e7 steps asks first; No leaves the deck's earlier
+// numeric output byte for byte.
+TEST_F(MessagesUserPathTest, ARunRefusedAtItsQuestionLeavesTheEarlierOutput) {
+  dir_.Write("huge.cir", "huge\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nC1 2 0 1u\n.TRAN 1u 20 0 1u\n.PLOT TRAN V(2)\n.END\n");
+  const std::string earlier = "earlier results\r\n";
+  dir_.Write("huge.TNO", earlier);
+  const int status = UserPath::Run(Arguments(dir_.Path("huge.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("huge") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    user.AnswerDialog("", "No");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump();
+    EXPECT_EQ(ReadWholeFile(dir_.Path("huge.TNO")), earlier);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadWholeFile(dir_.Path("huge.TNO")), earlier);
+}
+
+// The start-up box of a missing file is answered as the user would: the
+// harness answers dialogs only once the program runs, so the box is
+// watched from here.
+TEST_F(MessagesUserPathTest, AMissingFileOnTheCommandLineIsToldOnScreenAndTheProgramRuns) {
+  std::string told;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !told.empty()) return;
+    told = box->text().toStdString();
+    for (QAbstractButton* button : box->buttons())
+      if (button->text().remove('&') == "OK") QTest::mouseClick(button, Qt::LeftButton);
+  });
+  watch.start(20);
+  bool running = false;
+  const int status = UserPath::Run(Arguments(dir_.Path("missing.cir")), [&](UserPath& user) {
+    running = user.MainWindow() != nullptr && !user.Closed();
+    // The error window lists the message too.
+    bool listed = false;
+    for (QPlainTextEdit* text : user.MainWindow()->findChildren<QPlainTextEdit*>())
+      if (text->isVisible() && text->toPlainText().contains("missing.cir")) listed = true;
+    EXPECT_TRUE(listed);
+  });
+  watch.stop();
+  EXPECT_NE(told.find("missing.cir"), std::string::npos) << told;
+  EXPECT_TRUE(running);
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
