@@ -43,7 +43,10 @@
 #include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
 #include "plots/plot2d/waveform_buffers.h"
+#include "ui/bars/button_images.h"
+#include "ui/bars/command_pictures.h"
 #include "ui/bars/prompt_text.h"
+#include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
@@ -62,6 +65,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/main_tool_bars.h"
 #include "ui/windows/text_view.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
@@ -402,7 +406,10 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   idleHost_ = std::make_unique<FrameIdleHost>(*this);
   auto* idle = new QTimer(this);
   connect(idle, &QTimer::timeout, this, [this] {
-    if (!PumpingForLongOperation()) OnIdle(idle_, *idleHost_, 0);
+    if (PumpingForLongOperation()) return;
+    OnIdle(idle_, *idleHost_, 0);
+    // The bars' buttons follow their commands' states a few times a second.
+    UpdateMainToolBars(*this);
   });
   idle->start(kIdleIntervalMs);
   qApp->installEventFilter(this);
@@ -452,11 +459,25 @@ bool CMainFrame::CreateStatusBar(bool visible) {
 }
 
 bool CMainFrame::CreateToolBars() {
+  // A button is its command's action, with the image drawn from the
+  // program's strips.
+  InstallCommandActions(*this);
+  InstallProgramStrips();
+  InstallButtonImageSources();
+  // Without settings read (a first start, a test) the bars show their
+  // defaults at this screen's width.
+  if (MainEntries().empty()) {
+    if (BuildMainEntryList() != 0) return false;
+    SetDefaultShownFlags(0, MainEntries().data(), static_cast<int>(MainEntries().size()), true,
+                         ComponentButtonNames().data());
+  }
+  MapComponentButtons();
   for (int i = 0; i < 8; ++i) {
     auto* bar = new QToolBar(kToolBarTitles[i], this);
     bar->setObjectName(QString::number(kFirstToolBarId + i));
     addToolBar(Qt::TopToolBarArea, bar);
     toolBars_.push_back(bar);
+    FillMainToolBar(bar, i);
   }
   if (!CreateComponentPalettes(this)) return false;
   FillComponentPalettes();
