@@ -479,6 +479,7 @@ bool CMainFrame::CreateToolBars() {
     toolBars_.push_back(bar);
     FillMainToolBar(bar, i);
   }
+  UpdateMainToolBars(*this);
   if (!CreateComponentPalettes(this)) return false;
   FillComponentPalettes();
   return true;

@@ -219,7 +219,7 @@ void UpdateMainToolBars(CMainFrame& frame) {
     MainBarContents* contents = ContentsOf(bar);
     if (!contents) continue;
     if (ShownFlagsOf(*contents) != contents->shownFlags) LayOutBar(bar, *contents);
-    if (!bar->isVisible()) continue;
+    if (bar->isHidden()) continue;
     // Only the buttons in sight are asked: a menu asks for its own items
     // before it opens.
     for (const BarItem& it : contents->items) {
