@@ -38,6 +38,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog2.h"
+#include "core/services/services.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
@@ -375,6 +376,8 @@ class FrameDiskCheckHost : public DiskCheckHost {
   CMainFrame& frame_;
 };
 
+QtMonitorQuery g_monitors;
+
 }  // namespace
 
 CMainFrame* MainFrame() { return g_mainFrame; }
@@ -396,6 +399,10 @@ void SetFrameAnalysisWindows(FrameAnalysisWindows* windows) {
 
 CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   g_mainFrame = this;
+  // The desktop's monitors, before the settings are read: the tool bars'
+  // default buttons follow the screen's width, and stored window places
+  // are checked against the screens.
+  Services::SetMonitors(&g_monitors);
   setObjectName("ov110");
   mdi_ = new QMdiArea(this);
   setCentralWidget(mdi_);
@@ -427,6 +434,7 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  if (&Services::Monitors() == &g_monitors) Services::SetMonitors(nullptr);
   if (&ViewHost() == this) SetViewHost(nullptr);
   if (g_mainFrame == this) {
     g_mainFrame = nullptr;

@@ -38,7 +38,6 @@ class MainToolBarsTest : public QtAppTest {
  protected:
   void SetUp() override {
     InstallCommandTable();
-    Services::SetMonitors(&screen);
     ResetComponentButtons();
     MainEntries().clear();
   }
@@ -69,6 +68,7 @@ TEST_F(MainToolBarsTest, BarsHoldTheDefaultButtonsOfTheScreenWidth) {
     screen.width = c.width;
     MainEntries().clear();
     CMainFrame frame(true);
+    Services::SetMonitors(&screen);  // in place of the desktop's own
     ASSERT_TRUE(frame.CreateToolBars());
     frame.resize(1100, 600);
     frame.show();
