@@ -68,7 +68,10 @@ TEST_F(MainToolBarsTest, BarsHoldTheDefaultButtonsOfTheScreenWidth) {
     screen.width = c.width;
     MainEntries().clear();
     CMainFrame frame(true);
-    Services::SetMonitors(&screen);  // in place of the desktop's own
+    // The frame gives the services the desktop's screens; here a screen of
+    // the case's width takes their place.
+    EXPECT_FALSE(Services::Monitors().Monitors().empty());
+    Services::SetMonitors(&screen);
     ASSERT_TRUE(frame.CreateToolBars());
     frame.resize(1100, 600);
     frame.show();
