@@ -38,12 +38,16 @@
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog2.h"
+#include "core/services/services.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
 #include "plots/plot2d/waveform_buffers.h"
+#include "ui/bars/button_images.h"
+#include "ui/bars/command_pictures.h"
 #include "ui/bars/prompt_text.h"
+#include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
@@ -62,6 +66,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/main_tool_bars.h"
 #include "ui/windows/text_view.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
@@ -371,6 +376,8 @@ class FrameDiskCheckHost : public DiskCheckHost {
   CMainFrame& frame_;
 };
 
+QtMonitorQuery g_monitors;
+
 }  // namespace
 
 CMainFrame* MainFrame() { return g_mainFrame; }
@@ -392,6 +399,10 @@ void SetFrameAnalysisWindows(FrameAnalysisWindows* windows) {
 
 CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   g_mainFrame = this;
+  // The desktop's monitors, before the settings are read: the tool bars'
+  // default buttons follow the screen's width, and stored window places
+  // are checked against the screens.
+  Services::SetMonitors(&g_monitors);
   setObjectName("ov110");
   mdi_ = new QMdiArea(this);
   setCentralWidget(mdi_);
@@ -402,7 +413,10 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   idleHost_ = std::make_unique<FrameIdleHost>(*this);
   auto* idle = new QTimer(this);
   connect(idle, &QTimer::timeout, this, [this] {
-    if (!PumpingForLongOperation()) OnIdle(idle_, *idleHost_, 0);
+    if (PumpingForLongOperation()) return;
+    OnIdle(idle_, *idleHost_, 0);
+    // The bars' buttons follow their commands' states a few times a second.
+    UpdateMainToolBars(*this);
   });
   idle->start(kIdleIntervalMs);
   qApp->installEventFilter(this);
@@ -420,6 +434,7 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  if (&Services::Monitors() == &g_monitors) Services::SetMonitors(nullptr);
   if (&ViewHost() == this) SetViewHost(nullptr);
   if (g_mainFrame == this) {
     g_mainFrame = nullptr;
@@ -452,12 +467,27 @@ bool CMainFrame::CreateStatusBar(bool visible) {
 }
 
 bool CMainFrame::CreateToolBars() {
+  // A button is its command's action, with the image drawn from the
+  // program's strips.
+  InstallCommandActions(*this);
+  InstallProgramStrips();
+  InstallButtonImageSources();
+  // Without settings read (a first start, a test) the bars show their
+  // defaults at this screen's width.
+  if (MainEntries().empty()) {
+    if (BuildMainEntryList() != 0) return false;
+    SetDefaultShownFlags(0, MainEntries().data(), static_cast<int>(MainEntries().size()), true,
+                         ComponentButtonNames().data());
+  }
+  MapComponentButtons();
   for (int i = 0; i < 8; ++i) {
     auto* bar = new QToolBar(kToolBarTitles[i], this);
     bar->setObjectName(QString::number(kFirstToolBarId + i));
     addToolBar(Qt::TopToolBarArea, bar);
     toolBars_.push_back(bar);
+    FillMainToolBar(bar, i);
   }
+  UpdateMainToolBars(*this);
   if (!CreateComponentPalettes(this)) return false;
   FillComponentPalettes();
   return true;

@@ -20,6 +20,8 @@
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
+#include "ui/bars/button_images.h"
+#include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
@@ -103,7 +105,8 @@ TEST_F(MainFrameTest, IbisTranslatorWaitsForFittingLiveAnalysisAndToolDialogs) {
   SetViewHost(&host);
   EXPECT_TRUE(frame_.CommandEnabled(kCmdIbisTranslator));
   for (bool testing_views::FakeHost::*flag :
-       {&testing_views::FakeHost::busy, &testing_views::FakeHost::dynamic, &testing_views::FakeHost::pathDelay}) {
+       {&testing_views::FakeHost::busy, &testing_views::FakeHost::dynamic,
+        &testing_views::FakeHost::pathDelay}) {
     host.*flag = true;
     EXPECT_FALSE(frame_.CommandEnabled(kCmdIbisTranslator));
     host.*flag = false;
@@ -116,7 +119,8 @@ TEST_F(MainFrameTest, SteppingAndMonteCarloOptionsWaitForAStillAnalysis) {
   SetViewHost(&host);
   for (int id : {kCmdSteppingDialog, kMonteCarloOptionsDialog}) {
     EXPECT_TRUE(frame_.CommandEnabled(id)) << id;
-    for (bool testing_views::FakeHost::*flag : {&testing_views::FakeHost::running, &testing_views::FakeHost::paused}) {
+    for (bool testing_views::FakeHost::*flag :
+         {&testing_views::FakeHost::running, &testing_views::FakeHost::paused}) {
       host.*flag = true;
       EXPECT_FALSE(frame_.CommandEnabled(id)) << id;
       host.*flag = false;
@@ -221,6 +225,10 @@ TEST_F(MainFrameLooks, GoldenImagesOfTheMainWindowWithItsBars) {
   FontDesc& barFont = NamedColors().fonts[static_cast<std::size_t>(NamedColorIndex("Status Bar Text"))];
   const FontDesc savedFont = barFont;
   barFont.SetUnset();  // the bar in the style's own font; the preference font is checked on its own
+  // The bars with their default buttons, as a first start shows them.
+  InstallCommandTable();
+  ResetComponentButtons();
+  MainEntries().clear();
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateStatusBar(true));
   barFont = savedFont;

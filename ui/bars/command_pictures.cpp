@@ -1,0 +1,650 @@
+// The pictures are drawn with a handful of shapes: a page, a folder, a
+// window frame, arrows and a 3 by 5 pixel lettering for the commands that
+// are best told by a short name (the axis quantities, the demonstrations).
+// The background is the fixed light grey, which the strip loader turns into
+// the button face, so a picture sits on any desktop's buttons.
+#include "ui/bars/command_pictures.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "ui/commands/command_table.h"
+
+namespace orvx {
+namespace {
+
+// Strip words: red in bits 16 to 23. The first four are the fixed colours
+// the loader recolours (button text, shadow, face, highlight).
+constexpr std::uint32_t kInk = 0x000000;
+constexpr std::uint32_t kShade = 0x808080;
+constexpr std::uint32_t kFace = 0xC0C0C0;
+constexpr std::uint32_t kPaper = 0xFFFFFF;
+constexpr std::uint32_t kRed = 0xD02020;
+constexpr std::uint32_t kBlue = 0x2050C8;
+constexpr std::uint32_t kGreen = 0x18902C;
+constexpr std::uint32_t kYellow = 0xF0C818;
+constexpr std::uint32_t kNavy = 0x183078;
+
+constexpr int kW = kButtonImageWidth, kH = kButtonImageHeight;
+
+struct Cell {
+  std::uint32_t px[kH][kW];
+  Cell() {
+    for (auto& row : px)
+      for (auto& p : row) p = kFace;
+  }
+  void Dot(int x, int y, std::uint32_t c) {
+    if (x >= 0 && x < kW && y >= 0 && y < kH) px[y][x] = c;
+  }
+  void HLine(int x0, int x1, int y, std::uint32_t c) {
+    for (int x = x0; x <= x1; ++x) Dot(x, y, c);
+  }
+  void VLine(int x, int y0, int y1, std::uint32_t c) {
+    for (int y = y0; y <= y1; ++y) Dot(x, y, c);
+  }
+  void Line(int x0, int y0, int x1, int y1, std::uint32_t c) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+      Dot(x0, y0, c);
+      if (x0 == x1 && y0 == y1) break;
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x0 += sx;
+      if (e2 <= dx) err += dx, y0 += sy;
+    }
+  }
+  void Fill(int x0, int y0, int x1, int y1, std::uint32_t c) {
+    for (int y = y0; y <= y1; ++y) HLine(x0, x1, y, c);
+  }
+  void Box(int x0, int y0, int x1, int y1, std::uint32_t c) {
+    HLine(x0, x1, y0, c);
+    HLine(x0, x1, y1, c);
+    VLine(x0, y0, y1, c);
+    VLine(x1, y0, y1, c);
+  }
+  // A dotted outline: the selection box.
+  void DottedBox(int x0, int y0, int x1, int y1, std::uint32_t c) {
+    for (int x = x0; x <= x1; x += 2) Dot(x, y0, c), Dot(x, y1, c);
+    for (int y = y0; y <= y1; y += 2) Dot(x0, y, c), Dot(x1, y, c);
+  }
+};
+
+// ---- shapes
+
+// A sheet of paper with its top right corner folded.
+void Page(Cell& c, int x0, int y0, int x1, int y1) {
+  c.Fill(x0, y0, x1, y1, kPaper);
+  c.HLine(x0, x1 - 3, y0, kInk);
+  c.VLine(x0, y0, y1, kInk);
+  c.HLine(x0, x1, y1, kInk);
+  c.VLine(x1, y0 + 3, y1, kInk);
+  c.Line(x1 - 3, y0, x1, y0 + 3, kInk);
+  c.VLine(x1 - 3, y0, y0 + 3, kInk);
+  c.HLine(x1 - 3, x1, y0 + 3, kInk);
+  c.Dot(x1 - 1, y0 + 1, kFace);
+  c.Dot(x1, y0 + 1, kFace);
+  c.Dot(x1, y0 + 2, kFace);
+}
+
+void TextLines(Cell& c, int x0, int x1, int y0, int y1) {
+  for (int y = y0; y <= y1; y += 2) c.HLine(x0, x1, y, kShade);
+}
+
+// A window with a blue title bar.
+void Window(Cell& c, int x0, int y0, int x1, int y1) {
+  c.Fill(x0, y0, x1, y1, kPaper);
+  c.Box(x0, y0, x1, y1, kInk);
+  c.Fill(x0 + 1, y0 + 1, x1 - 1, y0 + 2, kBlue);
+}
+
+void Folder(Cell& c) {
+  c.Fill(1, 4, 13, 13, kYellow);
+  c.Box(1, 4, 13, 13, kInk);
+  c.HLine(2, 5, 3, kInk);
+  c.Dot(6, 4, kInk);
+  c.HLine(2, 12, 6, kInk);
+}
+
+void Disk(Cell& c) {
+  c.Fill(1, 1, 14, 14, kNavy);
+  c.Box(1, 1, 14, 14, kInk);
+  c.Fill(4, 2, 11, 6, kPaper);
+  c.Fill(5, 9, 10, 13, kShade);
+  c.Fill(6, 10, 7, 12, kInk);
+}
+
+void Printer(Cell& c) {
+  c.Fill(4, 1, 11, 5, kPaper);
+  c.Box(4, 1, 11, 5, kInk);
+  c.Fill(1, 6, 14, 11, kShade);
+  c.Box(1, 6, 14, 11, kInk);
+  c.HLine(3, 12, 9, kInk);
+  c.Dot(12, 7, kGreen);
+  c.Fill(4, 10, 11, 13, kPaper);
+  c.Box(4, 10, 11, 14, kInk);
+}
+
+// Small arrow heads.
+void ArrowRight(Cell& c, int x, int y, std::uint32_t col) {
+  c.VLine(x - 2, y - 2, y + 2, col);
+  c.VLine(x - 1, y - 1, y + 1, col);
+  c.Dot(x, y, col);
+}
+void ArrowLeft(Cell& c, int x, int y, std::uint32_t col) {
+  c.VLine(x + 2, y - 2, y + 2, col);
+  c.VLine(x + 1, y - 1, y + 1, col);
+  c.Dot(x, y, col);
+}
+
+// An arc from the right to the left with the head at the left end (undo)
+// or mirrored (redo).
+void Turn(Cell& c, bool back, std::uint32_t col) {
+  auto x = [&](int v) { return back ? v : 15 - v; };
+  c.HLine(std::min(x(4), x(10)), std::max(x(4), x(10)), 5, col);
+  c.HLine(std::min(x(4), x(10)), std::max(x(4), x(10)), 6, col);
+  c.Line(x(11), 6, x(13), 8, col);
+  c.Line(x(11), 5, x(14), 8, col);
+  c.VLine(x(13), 9, 11, col);
+  c.VLine(x(14), 9, 11, col);
+  if (back)
+    ArrowLeft(c, 1, 5, col), c.Dot(3, 6, col), c.VLine(3, 2, 9, col), c.Line(1, 5, 4, 2, col),
+        c.Line(1, 6, 4, 9, col);
+  else
+    ArrowRight(c, 14, 5, col), c.VLine(12, 2, 9, col), c.Line(14, 5, 11, 2, col), c.Line(14, 6, 11, 9, col);
+}
+
+// Axes with a curve.
+void Plot(Cell& c) {
+  c.Fill(1, 1, 14, 13, kPaper);
+  c.Box(1, 1, 14, 13, kInk);
+  c.VLine(3, 3, 11, kShade);
+  c.HLine(3, 12, 11, kShade);
+  const int ys[] = {7, 5, 4, 4, 5, 7, 9, 10, 10, 9};
+  for (int i = 0; i + 1 < 10; ++i) c.Line(3 + i, ys[i], 4 + i, ys[i + 1], kRed);
+}
+
+// ---- lettering
+
+// 3 by 5 glyphs, rows from the top, bit 2 the left column.
+const unsigned char* Glyph(char ch) {
+  static constexpr unsigned char kDigits[10][5] = {
+      {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
+      {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+  static constexpr unsigned char kLetters[26][5] = {
+      {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6}, {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6}, {7, 4, 6, 4, 7}, {7, 4, 6, 4, 4},
+      {3, 4, 5, 5, 3}, {5, 5, 7, 5, 5}, {7, 2, 2, 2, 7}, {1, 1, 1, 5, 2}, {5, 5, 6, 5, 5}, {4, 4, 4, 4, 7},
+      {5, 7, 7, 5, 5}, {6, 5, 5, 5, 5}, {2, 5, 5, 5, 2}, {6, 5, 6, 4, 4}, {2, 5, 5, 6, 3}, {6, 5, 6, 5, 5},
+      {3, 4, 2, 1, 6}, {7, 2, 2, 2, 2}, {5, 5, 5, 5, 7}, {5, 5, 5, 5, 2}, {5, 5, 7, 7, 5}, {5, 5, 2, 5, 5},
+      {5, 5, 2, 2, 2}, {7, 1, 2, 4, 7}};
+  static constexpr unsigned char kQuestion[5] = {6, 1, 2, 0, 2};
+  if (ch >= '0' && ch <= '9') return kDigits[ch - '0'];
+  if (ch >= 'A' && ch <= 'Z') return kLetters[ch - 'A'];
+  return kQuestion;
+}
+
+int TextWidth(std::string_view text) { return text.empty() ? 0 : static_cast<int>(text.size()) * 4 - 1; }
+
+void Letters(Cell& c, int x, int y, std::string_view text, std::uint32_t col) {
+  for (char ch : text) {
+    const unsigned char* g = Glyph(ch);
+    for (int r = 0; r < 5; ++r)
+      for (int b = 0; b < 3; ++b)
+        if (g[r] & (4 >> b)) c.Dot(x + b, y + r, col);
+    x += 4;
+  }
+}
+
+// A short name on a paper label, a coloured bar above it telling the group.
+void Badge(Cell& c, std::string_view text, std::uint32_t barColour) {
+  c.Fill(0, 2, 15, 12, kPaper);
+  c.Box(0, 2, 15, 12, kShade);
+  c.HLine(1, 14, 3, barColour);
+  c.HLine(1, 14, 4, barColour);
+  Letters(c, (16 - TextWidth(text)) / 2, 6, text, kInk);
+}
+
+// A badge lowered to leave room above it for a mark: a plus for the
+// commands that add a window, a small window for those that list them, an
+// arrow for a drop-down.
+enum class Mark { kAdd, kWindows, kDropDown };
+void MarkedBadge(Cell& c, std::string_view text, std::uint32_t barColour, Mark mark) {
+  c.Fill(0, 4, 15, 14, kPaper);
+  c.Box(0, 4, 15, 14, kShade);
+  c.HLine(1, 14, 5, barColour);
+  Letters(c, (16 - TextWidth(text)) / 2, 7, text, kInk);
+  switch (mark) {
+    case Mark::kAdd:
+      c.HLine(10, 15, 1, kGreen), c.HLine(10, 15, 2, kGreen), c.VLine(12, 0, 3, kGreen),
+          c.VLine(13, 0, 3, kGreen);
+      break;
+    case Mark::kWindows:
+      c.Box(10, 0, 15, 3, kInk), c.HLine(11, 14, 1, kBlue);
+      break;
+    case Mark::kDropDown:
+      c.HLine(11, 15, 1, kInk), c.HLine(12, 14, 2, kInk), c.Dot(13, 3, kInk);
+      break;
+  }
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Names where the rule below would give two buttons of one bar the same
+// letters, or letters that say little.
+constexpr struct {
+  const char* keyword;
+  const char* text;
+} kShortNames[] = {{"FILEPATHS", "PTH"},       {"FILE.CLEANUP", "CLN"},
+                   {"FILEMIGRATE", "MIG"},     {"COPYCLIPB", "CCL"},
+                   {"COPYIMAGECLIPB", "CIL"},  {"PASTECLIPB", "PCL"},
+                   {"PASTEIMAGE", "PIM"},      {"EDITCLIPB", "ECL"},
+                   {"CLIPBOARDMDI2BM", "BMP"}, {"CLIPBOARDMDI2BMSELECT", "BMS"},
+                   {"CLIPBOARDWMF", "WMF"},    {"CLIPBOARDEMF", "EMF"},
+                   {"MDI2PICTUREFILE", "PIC"}, {"PSAVEALL", "PSA"},
+                   {"PSAVEVI", "PVI"},         {"DEMO_ADDPARTS", "AP"},
+                   {"DEMO_A_D", "AD"},         {"DEMO_STABILITY", "SB"},
+                   {"DEMO_STEPPING", "ST"},    {"EXITA", "EXA"},
+                   {"EXITA2", "EXD"}};
+
+// The letters that tell a command by name: the first letter of each word
+// of its keyword, or the start of a keyword of one word; at most three.
+std::string ShortName(std::string_view keyword) {
+  for (const auto& n : kShortNames)
+    if (keyword == n.keyword) return n.text;
+  if (keyword.substr(0, 5) == "HELP_" || keyword.substr(0, 5) == "DEMO_") keyword.remove_prefix(5);
+  std::string words[8];
+  int count = 0;
+  std::string current;
+  for (char ch : keyword) {
+    if (ch == '_' || ch == ' ' || ch == '.') {
+      if (!current.empty() && count < 8) words[count++] = current;
+      current.clear();
+    } else if (std::isalnum(static_cast<unsigned char>(ch))) {
+      current += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+  }
+  if (!current.empty() && count < 8) words[count++] = current;
+  if (count == 0) return "?";
+  std::string out;
+  if (count == 1) return words[0].substr(0, 3);
+  for (int i = 0; i < count && out.size() < 3; ++i) out += words[i][0];
+  return out;
+}
+
+// Short names of the axis quantities of the probe commands.
+std::string_view QuantityName(std::string_view q) {
+  static constexpr struct {
+    const char* keyword;
+    const char* text;
+  } kNames[] = {{"LINEAR", "LIN"},    {"LOG", "LOG"},    {"ALL", "?"},     {"VOLT", "V"},    {"CURR", "I"},
+                {"ENERGY", "E"},      {"POWER", "P"},    {"RES", "R"},     {"CHARGE", "Q"},  {"CAP", "C"},
+                {"FLUX", "X"},        {"IND", "L"},      {"B", "B"},       {"H", "H"},       {"TIME", "T"},
+                {"CONDUCTANCE", "G"}, {"IMPEDANC", "Z"}, {"INOISE", "IN"}, {"ONOISE", "ON"}, {"FREQ", "F"},
+                {"MAG", "M"},         {"MAGDB", "DB"},   {"PH", "PH"},     {"GPDY", "GD"},   {"REAL", "RE"},
+                {"IMAG", "IM"}};
+  for (const auto& n : kNames)
+    if (q == n.keyword) return n.text;
+  return "?";
+}
+
+// An axis (vertical for the Y quantities, horizontal for X) and the
+// quantity's letters.
+void AxisQuantity(Cell& c, bool vertical, std::string_view text) {
+  if (vertical) {
+    c.VLine(1, 1, 13, kInk);
+    c.Dot(0, 2, kInk), c.Dot(2, 2, kInk);
+    Letters(c, 4 + (12 - TextWidth(text)) / 2, 5, text, kBlue);
+  } else {
+    c.HLine(1, 14, 13, kInk);
+    c.Dot(13, 12, kInk), c.Dot(13, 14, kInk);
+    Letters(c, (16 - TextWidth(text)) / 2, 4, text, kBlue);
+  }
+}
+
+// ---- the pictures by keyword
+
+using Drawer = void (*)(Cell&);
+
+void DrawNew(Cell& c) {
+  Page(c, 2, 1, 12, 14);
+  c.Line(11, 8, 15, 12, kYellow), c.Line(15, 8, 11, 12, kYellow), c.VLine(13, 7, 13, kYellow);
+}
+void DrawOpen(Cell& c) {
+  Folder(c);
+  c.Line(9, 1, 13, 1, kGreen), ArrowRight(c, 14, 1, kGreen);
+}
+void DrawSave(Cell& c) { Disk(c); }
+void DrawSaveAs(Cell& c) {
+  Disk(c);
+  c.Fill(10, 9, 15, 14, kYellow), c.Box(10, 9, 15, 14, kInk);
+}
+void DrawRevert(Cell& c) {
+  Page(c, 4, 1, 14, 14);
+  TextLines(c, 6, 11, 6, 12);
+  c.HLine(1, 4, 4, kGreen), c.VLine(1, 4, 9, kGreen), ArrowRight(c, 3, 9, kGreen);
+}
+void DrawClose(Cell& c) {
+  Page(c, 2, 1, 12, 14);
+  c.Line(7, 7, 13, 13, kRed), c.Line(13, 7, 7, 13, kRed), c.Line(8, 7, 14, 13, kRed),
+      c.Line(14, 7, 8, 13, kRed);
+}
+void DrawCloseAll(Cell& c) {
+  Page(c, 0, 0, 9, 11);
+  Page(c, 3, 2, 12, 14);
+  c.Line(8, 7, 14, 13, kRed), c.Line(14, 7, 8, 13, kRed), c.Line(9, 7, 15, 13, kRed),
+      c.Line(15, 7, 9, 13, kRed);
+}
+// A page with a padlock.
+void DrawProtect(Cell& c) {
+  Page(c, 1, 1, 11, 14);
+  TextLines(c, 3, 8, 5, 9);
+  c.Box(9, 4, 13, 8, kInk);
+  c.Fill(7, 8, 15, 14, kYellow), c.Box(7, 8, 15, 14, kInk), c.VLine(11, 10, 12, kInk);
+}
+void DrawPreview(Cell& c) {
+  Page(c, 1, 1, 11, 14);
+  TextLines(c, 3, 8, 5, 11);
+  c.Box(7, 6, 11, 10, kInk), c.Fill(8, 7, 10, 9, kPaper), c.Line(11, 10, 14, 13, kInk),
+      c.Line(12, 10, 15, 13, kInk);
+}
+void DrawPrint(Cell& c) { Printer(c); }
+void DrawPrintWindow(Cell& c) {
+  Printer(c);
+  c.Fill(5, 2, 10, 2, kBlue);
+}
+void DrawPrintBox(Cell& c) {
+  Printer(c);
+  c.DottedBox(5, 11, 10, 13, kRed);
+}
+void DrawPrintSetup(Cell& c) {
+  Printer(c);
+  c.Fill(9, 0, 15, 5, kFace), c.Box(10, 1, 14, 5, kInk), c.Dot(12, 3, kInk);
+}
+void DrawUndo(Cell& c) { Turn(c, true, kNavy); }
+void DrawRedo(Cell& c) { Turn(c, false, kNavy); }
+void DrawCut(Cell& c) {
+  c.Line(4, 1, 9, 9, kInk), c.Line(11, 1, 6, 9, kInk);
+  c.Box(2, 9, 6, 13, kRed), c.Box(9, 9, 13, 13, kRed);
+}
+void DrawCopy(Cell& c) {
+  Page(c, 1, 1, 9, 10);
+  TextLines(c, 3, 6, 5, 8);
+  Page(c, 6, 4, 14, 14);
+  TextLines(c, 8, 12, 8, 12);
+}
+void DrawPaste(Cell& c) {
+  c.Fill(1, 2, 11, 14, kShade), c.Box(1, 2, 11, 14, kInk);
+  c.Fill(4, 1, 8, 3, kYellow), c.Box(4, 1, 8, 3, kInk);
+  Page(c, 7, 6, 15, 14);
+  TextLines(c, 9, 13, 10, 12);
+}
+void DrawClear(Cell& c) {
+  c.Line(3, 3, 12, 12, kRed), c.Line(4, 3, 13, 12, kRed), c.Line(12, 3, 3, 12, kRed),
+      c.Line(13, 3, 4, 12, kRed);
+}
+void DrawSelectAll(Cell& c) {
+  c.DottedBox(1, 1, 14, 13, kInk);
+  c.Fill(4, 4, 7, 7, kBlue), c.Fill(8, 8, 11, 10, kGreen);
+}
+void DrawCascade(Cell& c) {
+  Window(c, 0, 0, 9, 8);
+  Window(c, 3, 3, 12, 11);
+  Window(c, 6, 6, 15, 14);
+}
+void DrawTileV(Cell& c) {
+  Window(c, 0, 1, 7, 13);
+  Window(c, 8, 1, 15, 13);
+}
+void DrawTileH(Cell& c) {
+  Window(c, 1, 0, 14, 6);
+  Window(c, 1, 7, 14, 13);
+}
+// The plot and its circuit side by side.
+void DrawQuarter(Cell& c) {
+  Window(c, 0, 1, 7, 13);
+  c.Line(2, 11, 5, 5, kRed);
+  Window(c, 8, 1, 15, 13);
+  c.Box(10, 6, 13, 10, kInk);
+}
+void DrawMaximize(Cell& c) {
+  Window(c, 0, 0, 15, 14);
+  c.Box(5, 6, 10, 11, kInk), c.HLine(5, 10, 7, kInk);
+}
+void DrawMaximizeAll(Cell& c) {
+  Window(c, 0, 2, 7, 12);
+  Window(c, 8, 2, 15, 12);
+  c.HLine(2, 13, 7, kRed), ArrowLeft(c, 1, 7, kRed), ArrowRight(c, 14, 7, kRed);
+}
+void DrawArrangeIcons(Cell& c) {
+  Window(c, 0, 0, 15, 14);
+  c.Fill(2, 11, 5, 12, kBlue), c.Fill(7, 11, 10, 12, kBlue);
+}
+void DrawCalc(Cell& c) {
+  c.Fill(2, 0, 13, 14, kShade), c.Box(2, 0, 13, 14, kInk);
+  c.Fill(4, 2, 11, 4, kGreen);
+  for (int y = 6; y <= 12; y += 3)
+    for (int x = 4; x <= 10; x += 3) c.Fill(x, y, x + 1, y + 1, kPaper);
+}
+void DrawPanel(Cell& c) {
+  Window(c, 0, 0, 15, 14);
+  c.Fill(1, 3, 5, 13, kYellow), c.VLine(6, 3, 13, kInk);
+  TextLines(c, 2, 4, 5, 11);
+}
+void DrawPref(Cell& c) {
+  c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk);
+  for (int y = 3; y <= 9; y += 3) {
+    c.Box(3, y, 5, y + 2, kInk);
+    c.HLine(7, 12, y + 1, kShade);
+  }
+  c.Dot(4, 4, kGreen), c.Dot(4, 7, kGreen);
+}
+void DrawGlobal(Cell& c) {
+  c.Fill(4, 1, 11, 13, kBlue), c.Fill(2, 3, 13, 11, kBlue), c.Fill(3, 2, 12, 12, kBlue);
+  c.HLine(2, 13, 7, kPaper), c.VLine(7, 1, 13, kPaper), c.HLine(3, 12, 4, kPaper), c.HLine(3, 12, 10, kPaper);
+}
+void DrawShowError(Cell& c) {
+  Window(c, 0, 0, 15, 14);
+  c.Fill(6, 4, 9, 9, kRed), c.Fill(6, 11, 9, 12, kRed);
+}
+void DrawStatusBar(Cell& c) {
+  Window(c, 0, 0, 15, 14);
+  c.Fill(1, 11, 14, 13, kShade), c.HLine(2, 6, 12, kInk);
+}
+void DrawToolBars(Cell& c) {
+  Window(c, 0, 0, 15, 14);
+  for (int x = 2; x <= 12; x += 4) c.Fill(x, 4, x + 2, 6, kShade);
+}
+void DrawAnalysis(Cell& c, std::string_view name, std::uint32_t col) {
+  c.VLine(1, 1, 13, kInk), c.HLine(1, 14, 13, kInk);
+  const int ys[] = {11, 8, 5, 3, 3, 5, 8, 11, 12, 11, 8, 5};
+  for (int i = 0; i + 1 < 12; ++i) c.Line(3 + i, ys[i], 4 + i, ys[i + 1], col);
+  Letters(c, 16 - TextWidth(name), 0, name, kInk);
+}
+void DrawTransient(Cell& c) { DrawAnalysis(c, "T", kRed); }
+void DrawAC(Cell& c) { DrawAnalysis(c, "AC", kBlue); }
+void DrawDC(Cell& c) { DrawAnalysis(c, "DC", kGreen); }
+void DrawAnimate(Cell& c) {
+  c.VLine(1, 1, 13, kInk), c.HLine(1, 14, 13, kInk);
+  const int ys[] = {10, 7, 5, 4, 5, 7};
+  for (int i = 0; i + 1 < 6; ++i) c.Line(3 + i, ys[i], 4 + i, ys[i + 1], kRed);
+  c.VLine(11, 4, 10, kGreen), c.VLine(12, 5, 9, kGreen), c.VLine(13, 6, 8, kGreen), c.Dot(14, 7, kGreen);
+}
+void DrawThumb(Cell& c) {
+  Plot(c);
+  c.Fill(8, 7, 14, 13, kPaper), c.Box(8, 7, 14, 13, kInk), c.DottedBox(10, 9, 12, 11, kBlue);
+}
+void DrawLimits(Cell& c) {
+  c.Fill(0, 1, 15, 13, kPaper), c.Box(0, 1, 15, 13, kInk);
+  c.Fill(1, 2, 14, 3, kBlue);
+  for (int y = 6; y <= 12; y += 3) c.HLine(1, 14, y, kShade);
+  c.VLine(5, 4, 12, kShade), c.VLine(10, 4, 12, kShade);
+}
+void DrawStepping(Cell& c) {
+  c.VLine(1, 1, 13, kInk), c.HLine(1, 14, 13, kInk);
+  for (int i = 0; i < 4; ++i)
+    c.HLine(3 + 3 * i, 5 + 3 * i, 11 - 3 * i, i % 2 ? kBlue : kRed),
+        c.VLine(6 + 3 * i, 9 - 3 * i, 11 - 3 * i, kShade);
+}
+void DrawOptimize(Cell& c) {
+  c.Fill(3, 1, 12, 13, kRed), c.Fill(1, 3, 14, 11, kRed), c.Fill(2, 2, 13, 12, kRed);
+  c.Fill(4, 4, 11, 10, kPaper), c.Fill(6, 6, 9, 8, kRed);
+}
+void DrawAnalysisPlot(Cell& c) { Plot(c); }
+void DrawStateVariables(Cell& c) {
+  c.Fill(0, 1, 15, 13, kPaper), c.Box(0, 1, 15, 13, kInk);
+  Letters(c, 2, 3, "X", kBlue);
+  c.HLine(6, 8, 5, kInk), c.HLine(6, 8, 7, kInk);
+  Letters(c, 10, 3, "1", kRed);
+  c.HLine(2, 13, 10, kShade), c.HLine(2, 10, 12, kShade);
+}
+void DrawFind(Cell& c) {
+  c.Box(2, 1, 9, 8, kInk), c.Fill(3, 2, 8, 7, kPaper), c.Box(2, 1, 9, 8, kInk);
+  c.Line(9, 8, 14, 13, kInk), c.Line(10, 8, 15, 13, kInk), c.Line(9, 9, 14, 14, kInk);
+}
+void DrawFindInFiles(Cell& c) {
+  Folder(c);
+  c.Box(6, 5, 11, 10, kInk), c.Fill(7, 6, 10, 9, kPaper), c.Line(11, 10, 14, 13, kInk);
+}
+void DrawHelp(Cell& c) {
+  c.Fill(4, 1, 11, 13, kNavy), c.Fill(2, 3, 13, 11, kNavy), c.Fill(3, 2, 12, 12, kNavy);
+  Letters(c, 6, 4, "?", kPaper);
+  c.Dot(7, 11, kPaper);
+}
+
+struct NamedPicture {
+  const char* keyword;
+  Drawer draw;
+};
+constexpr NamedPicture kPictures[] = {
+    {"NEW", DrawNew},
+    {"OPENFILE", DrawOpen},
+    {"SAVEFILE", DrawSave},
+    {"FILESAVEAS", DrawSaveAs},
+    {"REVERT", DrawRevert},
+    {"FILECLOSE", DrawClose},
+    {"FILECLOSEALL", DrawCloseAll},
+    {"FILEPROTECT", DrawProtect},
+    {"PPREVIEW", DrawPreview},
+    {"PRINT", DrawPrint},
+    {"PRINT_WINDOW", DrawPrintWindow},
+    {"PRINTWINDOW", DrawPrintWindow},
+    {"PRINT_SELBOX", DrawPrintBox},
+    {"PRTSETUP", DrawPrintSetup},
+    {"UNDO", DrawUndo},
+    {"REDO", DrawRedo},
+    {"CUT", DrawCut},
+    {"COPY", DrawCopy},
+    {"PASTE", DrawPaste},
+    {"CLEAR", DrawClear},
+    {"SELECTAL", DrawSelectAll},
+    {"FIND", DrawFind},
+    {"FINDINFILES", DrawFindInFiles},
+    {"CASCADE", DrawCascade},
+    {"TILEV", DrawTileV},
+    {"TILEH", DrawTileH},
+    {"MAKEQRT", DrawQuarter},
+    {"MAKEMAX", DrawMaximize},
+    {"MAKEMAXMULT", DrawMaximizeAll},
+    {"ARRANGEICONS", DrawArrangeIcons},
+    {"CALC", DrawCalc},
+    {"SHOWERROR", DrawShowError},
+    {"PANEL", DrawPanel},
+    {"PREF", DrawPref},
+    {"GS", DrawGlobal},
+    {"STATUSBAR", DrawStatusBar},
+    {"MAINTOOLBAR", DrawToolBars},
+    {"TRANSIENT", DrawTransient},
+    {"AC", DrawAC},
+    {"DC", DrawDC},
+    {"ANIMATE", DrawAnimate},
+    {"THUMB", DrawThumb},
+    {"LIMITS", DrawLimits},
+    {"STEPPING", DrawStepping},
+    {"OPTIMIZE", DrawOptimize},
+    {"AGRAPH", DrawAnalysisPlot},
+    {"VID", DrawStateVariables},
+    {"HELP_CONTENTS", DrawHelp},
+};
+
+// Colours of the label bar by group: the eight main bars, then the rest.
+std::uint32_t GroupColour(int group) {
+  static constexpr std::uint32_t kColours[] = {kNavy, kGreen, kShade, kBlue, kYellow, kRed, kGreen, kNavy};
+  return group >= 0 && group < 8 ? kColours[group] : kShade;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+void DrawRow(Cell& c, const CommandDef& row) {
+  const std::string_view keyword = row.keyword ? row.keyword : "";
+  for (const NamedPicture& p : kPictures)
+    if (keyword == p.keyword) return p.draw(c);
+  if (StartsWith(keyword, "V_")) return AxisQuantity(c, true, QuantityName(keyword.substr(2)));
+  if (StartsWith(keyword, "H_")) return AxisQuantity(c, false, QuantityName(keyword.substr(2)));
+  if (StartsWith(keyword, "PROBE_GRAPH_")) {
+    Plot(c);
+    const std::string_view n = keyword.substr(12);
+    c.Fill(9, 0, 15, 6, kFace);
+    Letters(c, 11, 1, n == "INDIVIDUAL" ? "A" : n.substr(0, 1), kBlue);
+    return;
+  }
+  if (StartsWith(keyword, "CMP_TOOL")) {
+    c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk), c.Fill(2, 2, 13, 3, kBlue);
+    Letters(c, 7, 6, keyword.substr(8, 1), kInk);
+    return;
+  }
+  if (StartsWith(keyword, "DEMO_")) {
+    // A play mark and the demonstration's first letter.
+    for (int i = 0; i < 5; ++i) c.VLine(1 + i, 3 + i, 11 - i, kGreen);
+    const std::string name = ShortName(keyword);
+    Letters(c, 8, 5, std::string_view(name).substr(0, 2), kInk);
+    return;
+  }
+  if (keyword.empty()) return Badge(c, "?", GroupColour(row.group));
+  static constexpr struct {
+    const char* suffix;
+    Mark mark;
+  } kMarked[] = {{"ADD", Mark::kAdd}, {"WINDOWS", Mark::kWindows}, {"POPDOWN", Mark::kDropDown}};
+  for (const auto& m : kMarked)
+    if (EndsWith(keyword, m.suffix) && keyword.size() > std::string_view(m.suffix).size())
+      return MarkedBadge(c, ShortName(keyword.substr(0, keyword.size() - std::string_view(m.suffix).size())),
+                         GroupColour(row.group), m.mark);
+
+  Badge(c, ShortName(keyword), GroupColour(row.group));
+}
+
+}  // namespace
+
+bool ProgramStripWords(int resourceId, ButtonBitmap& words) {
+  const std::vector<CommandDef>& rows = CommandTable();
+  int cells = 0;
+  for (const CommandDef& r : rows)
+    if (r.bitmapId == resourceId && r.group != kComponentButtonGroup)
+      cells = std::max(cells, static_cast<int>(static_cast<std::int16_t>(r.bitmapCell)) + 1);
+  if (cells <= 0) return false;
+  words.width = cells * kW;
+  words.height = kH;
+  words.pixels.assign(static_cast<std::size_t>(words.width * words.height), kFace);
+  for (const CommandDef& r : rows) {
+    if (r.bitmapId != resourceId || r.group == kComponentButtonGroup) continue;
+    const int cell = static_cast<std::int16_t>(r.bitmapCell);
+    if (cell < 0) continue;
+    Cell c;
+    DrawRow(c, r);
+    // A bar masks the colour of its image's first pixel: that is the face.
+    c.px[0][0] = kFace;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        words.pixels[static_cast<std::size_t>(y * words.width + cell * kW + x)] = c.px[y][x];
+  }
+  return true;
+}
+
+void InstallProgramStrips() { SetStripSource(ProgramStripWords); }
+
+}  // namespace orvx

@@ -1,0 +1,82 @@
+// The program's own button pictures: every command with a built-in image
+// draws one (a blank button would look like a gap in its bar), and the main
+// bars' pictures can be told apart.
+#include "ui/bars/command_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/bars/button_images.h"
+#include "ui/commands/command_table.h"
+
+namespace orvx {
+namespace {
+
+class CommandPicturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallCommandTable();
+    InstallProgramStrips();
+  }
+  void TearDown() override {
+    SetStripSource({});
+    InstallCommandRows({});
+  }
+};
+
+TEST_F(CommandPicturesTest, EveryBuiltInImageIsDrawnAndTheMainBarsDiffer) {
+  const std::uint32_t face = CurrentButtonColors().face & 0xFFFFFF;
+  std::map<std::vector<std::uint32_t>, std::string> mainBarPictures;
+  int drawn = 0;
+  for (const CommandDef& row : CommandTable()) {
+    if (row.bitmapId == 0 || IsComponentButton(row.id)) continue;
+    ButtonBitmap bitmap;
+    MakeCommandBitmap(bitmap, row.id);
+    ASSERT_EQ(bitmap.pixels.size(), 240u) << row.keyword;
+    int marks = 0;
+    for (std::uint32_t p : bitmap.pixels) {
+      EXPECT_NE(p, kTransparentPixel) << row.keyword;
+      marks += (p & 0xFFFFFF) != face;
+    }
+    // The strip loader masks the first pixel's colour: it is the face.
+    EXPECT_EQ(bitmap.At(0, 0) & 0xFFFFFF, face) << row.keyword;
+    EXPECT_GE(marks, 12) << row.keyword << " draws next to nothing";
+    ++drawn;
+    if (!(row.toolBits & kToolMainBarButton)) continue;
+    const auto [it, added] = mainBarPictures.emplace(bitmap.pixels, row.keyword);
+    EXPECT_TRUE(added) << row.keyword << " looks like " << it->second;
+  }
+  EXPECT_GT(drawn, 400);
+  if (const char* dump = std::getenv("ORVX_DUMP_STRIP")) {
+    for (int strip : {600, 609}) {
+      ButtonBitmap words;
+      ASSERT_TRUE(LoadCommandBitmap(words, strip));
+      const std::string path = std::string(dump) + "_" + std::to_string(strip) + ".ppm";
+      FILE* f = std::fopen(path.c_str(), "wb");
+      std::fprintf(f, "P6 %d %d 255\n", words.width, words.height);
+      for (std::uint32_t p : words.pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p >> 16)};
+        std::fwrite(rgb, 1, 3, f);
+      }
+      std::fclose(f);
+    }
+  }
+}
+
+TEST_F(CommandPicturesTest, NoStripForAnIdThatNoRowNames) {
+  ButtonBitmap words;
+  EXPECT_FALSE(ProgramStripWords(4711, words));
+  EXPECT_TRUE(ProgramStripWords(600, words));
+  EXPECT_EQ(words.width, 16 * 222);
+  EXPECT_EQ(words.height, 15);
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,167 @@
+// The main tool bars as a user meets them: at a screen's width class the
+// bars hold the buttons shown by default there, each with its picture and
+// tip, and a button is its menu item's command.
+#include "ui/windows/main_tool_bars.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "core/services/services.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "ui/bars/button_images.h"
+#include "ui/bars/toolbar_ids.h"
+#include "ui/commands/command_table.h"
+#include "ui/windows/command_actions.h"
+#include "ui/windows/main_frame.h"
+
+namespace orvx {
+namespace {
+
+struct ScreenOfWidth : IMonitorQuery {
+  int width = 1100;
+  std::vector<MonitorArea> Monitors() override {
+    MonitorArea m;
+    m.bounds = {0, 0, width, 800};
+    m.workArea = m.bounds;
+    return {m};
+  }
+};
+
+class MainToolBarsTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    InstallCommandTable();
+    ResetComponentButtons();
+    MainEntries().clear();
+  }
+  void TearDown() override {
+    MainEntries().clear();
+    SetStripSource({});
+  }
+  // Whether the bar of group shows the command's button (one that does not
+  // fit the frame's width still shows, in the bar's overflow).
+  static bool Shows(CMainFrame& frame, int group, int id) {
+    QToolBar* bar = frame.ToolBars()[static_cast<std::size_t>(group)];
+    QToolButton* button = MainBarButton(bar, id);
+    for (QAction* item : bar->actions())
+      if (button && bar->widgetForAction(item) == button) return item->isVisible();
+    return false;
+  }
+  ScopedServicesReset services;
+  ScreenOfWidth screen;
+};
+
+TEST_F(MainToolBarsTest, BarsHoldTheDefaultButtonsOfTheScreenWidth) {
+  struct Case {
+    int width;
+    bool wideButtons;  // CLEAR, SELECTAL, CASCADE and TILEH show from 1024 pixels
+  };
+  for (const Case c : {Case{1100, true}, Case{1000, false}}) {
+    SCOPED_TRACE(c.width);
+    screen.width = c.width;
+    MainEntries().clear();
+    CMainFrame frame(true);
+    // The frame gives the services the desktop's screens; here a screen of
+    // the case's width takes their place.
+    EXPECT_FALSE(Services::Monitors().Monitors().empty());
+    Services::SetMonitors(&screen);
+    ASSERT_TRUE(frame.CreateToolBars());
+    frame.resize(1100, 600);
+    frame.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame.ToolBars().size(), 8u);
+    for (int id : {57643, 57644, 57635, 57634, 57637}) EXPECT_TRUE(Shows(frame, 1, id)) << id;
+    EXPECT_EQ(Shows(frame, 1, 57632), c.wideButtons);
+    EXPECT_EQ(Shows(frame, 1, 57642), c.wideButtons);
+    EXPECT_EQ(Shows(frame, 3, 57650), c.wideButtons);
+    EXPECT_EQ(Shows(frame, 3, 57651), c.wideButtons);
+    EXPECT_TRUE(Shows(frame, 3, 57652));
+    // On the bars but hidden by default.
+    for (int id : {57604, 12204, 18431, 17622}) {
+      const int group = CommandTable()[static_cast<std::size_t>(FindCommandRow(id))].group;
+      EXPECT_NE(MainBarButton(frame.ToolBars()[static_cast<std::size_t>(group)], id), nullptr) << id;
+      EXPECT_FALSE(Shows(frame, group, id)) << id;
+    }
+    // Buttons 15 to 19 have no name and no picture; 1 is the resistor.
+    EXPECT_FALSE(Shows(frame, 2, 14215));
+    EXPECT_TRUE(Shows(frame, 2, 14201));
+    // The Design and Help bars show nothing by default: they are put away.
+    EXPECT_FALSE(frame.ToolBars()[6]->isVisible());
+    EXPECT_FALSE(frame.ToolBars()[7]->isVisible());
+    // Every shown button draws its picture and has its tip; no separator
+    // leads a bar or follows another.
+    int shown = 0;
+    for (QToolBar* bar : frame.ToolBars()) {
+      bool previousWasButton = false;
+      for (QAction* item : bar->actions()) {
+        if (!item->isVisible()) continue;
+        if (item->isSeparator()) {
+          EXPECT_TRUE(previousWasButton) << bar->windowTitle().toStdString();
+          previousWasButton = false;
+          continue;
+        }
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(item));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        previousWasButton = true;
+        ++shown;
+      }
+    }
+    EXPECT_GT(shown, 20);
+  }
+}
+
+TEST_F(MainToolBarsTest, TipsAreThePromptsSecondLineWithTheShortcut) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  EXPECT_EQ(MainBarButton(frame.ToolBars()[0], 57603)->toolTip().toStdString(), "Save (Ctrl+S)");
+  EXPECT_EQ(MainBarButton(frame.ToolBars()[0], 57609)->toolTip().toStdString(), "Print Preview");
+  // A component button names its part; without a library that has it, the
+  // button's name.
+  EXPECT_EQ(MainBarButton(frame.ToolBars()[2], 14201)->toolTip().toStdString(), "Resistor (R)");
+  // A change of the action (its state, its menu text) keeps the tip.
+  CommandAction(57603)->setEnabled(!CommandAction(57603)->isEnabled());
+  EXPECT_EQ(MainBarButton(frame.ToolBars()[0], 57603)->toolTip().toStdString(), "Save (Ctrl+S)");
+  EXPECT_FALSE(MainBarButton(frame.ToolBars()[0], 57603)->icon().isNull());
+}
+
+TEST_F(MainToolBarsTest, AButtonIsItsMenuItemsCommand) {
+  // The status-bar command is on the Options bar, hidden by default.
+  ASSERT_EQ(BuildMainEntryList(), 0);
+  SetDefaultShownFlags(0, MainEntries().data(), static_cast<int>(MainEntries().size()), true,
+                       ComponentButtonNames().data());
+  for (ToolButtonEntry& e : MainEntries())
+    if (e.commandId == 18432) e.shown = 1;
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateStatusBar(true));
+  ASSERT_TRUE(frame.CreateToolBars());
+  frame.resize(900, 500);
+  frame.show();
+  QCoreApplication::processEvents();
+  QToolButton* button = MainBarButton(frame.ToolBars()[4], 18432);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(Shows(frame, 4, 18432));
+  EXPECT_EQ(button->defaultAction(), CommandAction(18432));
+  UpdateMainToolBars(frame);
+  ASSERT_TRUE(button->isEnabled());
+  const bool before = frame.statusBar()->isVisible();
+  button->click();  // as a press and release over it
+  QCoreApplication::processEvents();
+  EXPECT_NE(frame.statusBar()->isVisible(), before);
+  // Hiding its entry takes the button off the bar on the next idle pass.
+  for (ToolButtonEntry& e : MainEntries())
+    if (e.commandId == 18432) e.shown = 0;
+  UpdateMainToolBars(frame);
+  EXPECT_FALSE(Shows(frame, 4, 18432));
+}
+
+}  // namespace
+}  // namespace orvx
