@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QTimer>
@@ -93,7 +94,63 @@ bool IsDigitalComponent(const DrawingItem* item) {
   return false;
 }
 
+// The circuit window takes the place its file stored (kept inside the
+// document area), or fills the area when the file stores none. A window
+// made while the main window is still hidden has no area to fit yet: it
+// is placed when the area is first shown, since a sub-window shown into a
+// hidden area stays collapsed to its title bar.
+class DeferredPlacement : public QObject {
+ public:
+  DeferredPlacement(QMdiArea* area, CCirHostView* host) : QObject(area), host_(host) {
+    area->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      watched->removeEventFilter(this);
+      QPointer<CCirHostView> host = host_;
+      // After the area's own layout of the show.
+      QTimer::singleShot(0, watched, [host] {
+        if (host) PlaceCircuitFrame(*host);
+      });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<CCirHostView> host_;
+};
+
+void PlaceCircuitFrameNow(CCirHostView& host) {
+  CMDIFrame* frame = FrameOf(&host);
+  CCirDoc* doc = host.CircuitDocument();
+  if (!frame || !doc) return;
+  WindowPlacement placement = doc->fileSettings.circuitPlacement;
+  if (placement.length == kWindowPlacementLength && placement.left != placement.right) {
+    host.RestoreFramePlacement(&placement, 1, 0);
+  } else {
+    frame->showMaximized();
+    if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+  }
+  host.setFocus();
+}
+
 }  // namespace
+
+void PlaceCircuitFrame(CCirHostView& host) {
+  CMDIFrame* frame = FrameOf(&host);
+  QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+  if (area && !area->isVisible()) {
+    new DeferredPlacement(area, &host);
+    // Until then it is listed like any open window.
+    frame->showMaximized();
+    area->setActiveSubWindow(frame);
+    return;
+  }
+  PlaceCircuitFrameNow(host);
+}
 
 CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent)
     : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
@@ -422,7 +479,7 @@ CMDIView* OpenCircuitWindow(const std::string& path, int* result) {
     return nullptr;
   }
   host->OwnDocument();  // the window closes it from now on
-  g_service.ActivateFrame(host);
+  PlaceCircuitFrame(*host);
   return host;
 }
 
@@ -449,6 +506,9 @@ namespace {
 
 bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   CCirDoc* doc = view.CircuitDocument();
+  if (!doc) return false;
+  // The file keeps where its window is, for the next opening.
+  view.GetFramePlacement(&doc->fileSettings.circuitPlacement);
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());

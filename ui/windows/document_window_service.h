@@ -80,6 +80,11 @@ class DocumentWindowService : public IWindowService {
 // in a text window instead.
 CMDIView* OpenCircuitWindow(const std::string& path, int* result = nullptr);
 
+// Shows the circuit window where its file stored it (kept inside the
+// document area), or filling the area when the file stores no place; a
+// window made before the main window shows is placed when it first shows.
+void PlaceCircuitFrame(CCirHostView& host);
+
 // A new circuit (its default sections and pages) under the untitled name,
 // in a circuit window shown maximised and active; its view, or null when
 // memory ran out (reported).
