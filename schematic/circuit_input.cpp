@@ -580,10 +580,10 @@ void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint
         FinishBusPlacement(*document, bus, Host(), busStep);
         busStep = nullptr;
       } else if (placing && placing->kind == kItemComponent && !Host().AttributeDialogOpen()) {
-        char name[64] = {};
-        const int type = static_cast<ComponentItem*>(placing)->definition->type;
-        if (Circuit().MakePartName(placing->place.section, name, sizeof name, type) > 0)
-          Circuit().SetAttribute(placing, kAttrIdPart, name, true);
+        // The dropped part gets its name and default attributes, shown as
+        // its definition says, and its texts laid out beside it.
+        GetBoundingRect(placing);
+        Circuit().CompleteNewComponent(static_cast<ComponentItem*>(placing));
       }
       placing = nullptr;
       document->DocumentChanged();

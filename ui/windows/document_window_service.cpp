@@ -1,6 +1,7 @@
 #include "ui/windows/document_window_service.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QPointer>
 #include <QCloseEvent>
@@ -9,6 +10,7 @@
 #include <new>
 
 #include "circuit/circuit_services.h"
+#include "circuit/component_library.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
@@ -18,6 +20,7 @@
 #include "core/report/report_message.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
+#include "platform/gui/virtual_keys.h"
 #include "platform/gui/view_host.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/distortion_labels.h"
@@ -28,6 +31,8 @@
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/textwindow/open_text_document.h"
+#include "ui/bars/button_images.h"
+#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "engine/context/documents.h"
@@ -339,6 +344,36 @@ void CCirHostView::SetToolMode(int tool) {
   if (!window_) return;
   if (tool == kToolComp && CurrentPlacementComp()) window_->chosenPart = CurrentPlacementComp();
   window_->OnCommand(tool);
+  // The part to place shows at the mouse at once.
+  if (tool == kToolComp) window_->FollowMouse();
+}
+
+bool CCirHostView::PlaceToolComponent(int commandId) {
+  if (!IsComponentButton(commandId)) return false;
+  const std::string& name = ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
+  ComponentDef* def = name.empty() ? nullptr : FindComponentDef(name.c_str());
+  if (!def || !window_ || RunUnderWay()) return true;
+  CurrentPlacementComp() = def;
+  SetToolMode(kToolComp);
+  window_->setFocus();
+  return true;
+}
+
+void CCirHostView::keyPressEvent(QKeyEvent* event) {
+  const std::uint16_t code = HotKeyCodeFromQtKey(event->key(), event->modifiers());
+  if (code != 0) {
+    const std::vector<CommandDef>& rows = CommandTable();
+    for (int i = 0; i < kComponentButtonCount; ++i) {
+      const int row = FindCommandRow(kFirstComponentButton + i);
+      if (row < 0) continue;
+      const CommandDef& r = rows[static_cast<std::size_t>(row)];
+      if (r.key1 != code && r.key2 != code) continue;
+      PlaceToolComponent(kFirstComponentButton + i);
+      event->accept();
+      return;
+    }
+  }
+  CMDIView::keyPressEvent(event);
 }
 
 bool CCirHostView::RunUnderWay() const {

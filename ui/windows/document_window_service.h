@@ -35,6 +35,13 @@ class CCirHostView : public CMDIView {
   // The window's tool mode; the component tool places the part the
   // component menu chose last (CurrentPlacementComp).
   void SetToolMode(int tool) override;
+  // The component tool commands (14200 to 14219, the single-key palette
+  // keys such as R and C): the part bound to the command becomes the one to
+  // place and the window switches to the component tool, its preview at
+  // the mouse. True when the id is one of them (also when no part of the
+  // bound name is loaded: then nothing changes). The window's own key
+  // handling calls it; the frame may call it for a key that it takes first.
+  bool PlaceToolComponent(int commandId);
   // The window's own commands (fitting to standard values, tolerances);
   // false for any other id.
   bool OnWindowCommand(int id);
@@ -52,6 +59,9 @@ class CCirHostView : public CMDIView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // Keys the schematic window leaves come here: a component tool key
+  // places its part.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   CCirDoc* circuit_;
