@@ -259,7 +259,8 @@ int PreparePins(ComponentDef& def) {
 
 // Where a standard part is listed: its group path (levels joined by line
 // feeds) in the Component menu and the editor's tree, and its palette (0
-// none). Parts are found by their type's name; a type not named here goes
+// none; the palettes' first titles are "Analog", "Analog Models" and
+// "Digital"). Parts are found by their type's name; a type not named here goes
 // under "More".
 struct Listing {
   const char* group;
@@ -271,7 +272,7 @@ const std::vector<Listing>& StandardListings() {
   static const std::vector<Listing> listings = {
       {"Analog\nPassive", {"Resistor", "Capacitor", "Inductor"}, 1},
       {"Analog\nPassive", {"Transformer", "K", "Tline", "N_PORT"}},
-      {"Analog\nSemiconductors", {"Diode", "NPN", "PNP", "NMOS", "PMOS", "NJFET", "PJFET"}, 1},
+      {"Analog\nSemiconductors", {"Diode", "NPN", "PNP", "NMOS", "PMOS", "NJFET", "PJFET"}, 2},
       {"Analog\nSemiconductors",
        {"NPN4", "PNP4", "NPNT", "NPN4T", "PNPT", "PNP4T", "NMOST", "PMOST", "GaAsFET", "IGBT"}},
       {"Analog\nSources", {"Battery", "Pulse source", "Sine source", "Isource"}, 1},
@@ -284,25 +285,24 @@ const std::vector<Listing>& StandardListings() {
       {"Analog\nMacros and blocks", {"Macro", "Subckt", "Timer", "SAMPLE_AND_HOLD", "Switch", "S", "W"}},
       {"Connectors", {"Ground"}, 1},
       {"Connectors", {"Jumper", "Tie", "Short", "Blank", "Loop Gain Probe"}},
-      {"Digital\nGates", {"BUF", "INV", "AND", "NAND", "OR", "NOR", "XOR", "NXOR"}, 2},
+      {"Digital\nGates", {"BUF", "INV", "AND", "NAND", "OR", "NOR", "XOR", "NXOR"}, 3},
       {"Digital\nGates", {"AO", "OA", "AOI", "OAI"}},
       {"Digital\nGate arrays", {"BUFA", "INVA", "ANDA", "NANDA", "ORA", "NORA", "XORA", "NXORA"}},
       {"Digital\nTri-state gates",
        {"BUF3", "INV3", "AND3", "NAND3", "OR3", "NOR3", "XOR3", "NXOR3", "BUF3A", "INV3A", "AND3A", "NAND3A",
         "OR3A", "NOR3A", "XOR3A", "NXOR3A"}},
-      {"Digital\nFlip-flops and latches", {"JKFF", "DFF", "SRFF", "DLTCH"}, 2},
+      {"Digital\nFlip-flops and latches", {"JKFF", "DFF", "SRFF", "DLTCH"}, 3},
       {"Digital\nProgrammable logic",
        {"PLAND", "PLOR", "PLXOR", "PLNAND", "PLNOR", "PLNXOR", "PLANDC", "PLORC", "PLXORC", "PLNANDC", "PLNORC",
         "PLNXORC"}},
-      {"Digital\nStimulus and interface", {"STIM", "N", "O"}, 2},
+      {"Digital\nStimulus and interface", {"STIM", "N", "O"}, 3},
       {"Digital\nStimulus and interface", {"FSTIM", "ADC", "DAC", "PULLUP", "PULLDN"}},
       {"Digital\nTiming and special",
        {"DLYLINE", "PINDLY", "CONSTRAINT", "LOGICEXP", "NBTG", "PBTG"}},
       {"Animation",
        {"ANIMATED SPST SWITCH", "ANIMATED SPDT SWITCH", "ANIMATED DPST SWITCH", "ANIMATED TRAFFIC LIGHT",
         "ANIMATED ANALOG LED", "ANIMATED METER", "ANIMATED ANALOG BAR", "ANIMATED RELAY", "ANIMATED DC MOTOR",
-        "DIGITAL LED", "SEVEN SEGMENT", "DIGITAL SWITCH", "ANALOG STATE", "DIGITAL STATE"},
-       3},
+        "DIGITAL LED", "SEVEN SEGMENT", "DIGITAL SWITCH", "ANALOG STATE", "DIGITAL STATE"}},
   };
   return listings;
 }
@@ -325,7 +325,7 @@ void SetDisplay(ComponentDef& def) {
     bottom = std::max(bottom, def.pins[static_cast<std::size_t>(k)].y);
   }
   def.labelX1 = 4;
-  def.labelY1 = top * G - 26;
+  def.labelY1 = top * G - 30;
   def.labelX2 = std::max(-top, bottom) * G + 10;
   def.labelY2 = 10;
 }
