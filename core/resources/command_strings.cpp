@@ -17,6 +17,7 @@ struct CommandStringEntry {
 // Sorted by id.
 constexpr CommandStringEntry kCommandStrings[] = {
     {11400, "&New...", "Creates a new document\nNew"},
+    {12411, "&Find Component...", "Finds a component of the active schematic\nFind Component"},
     {12506, "&Revert", "Reads the active document again from its file, dropping the changes\nRevert"},
     {16068, "&Run", "Starts the analysis\nRun"},
     {16069, "S&top", "Stops the analysis\nStop"},

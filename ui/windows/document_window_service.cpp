@@ -348,10 +348,16 @@ void CCirHostView::SetToolMode(int tool) {
   if (tool == kToolComp) window_->FollowMouse();
 }
 
+ComponentDef* ToolComponentDef(int commandId) {
+  if (!IsComponentButton(commandId)) return nullptr;
+  const std::string& name =
+      ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
+  return name.empty() ? nullptr : FindComponentDef(name.c_str());
+}
+
 bool CCirHostView::PlaceToolComponent(int commandId) {
   if (!IsComponentButton(commandId)) return false;
-  const std::string& name = ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
-  ComponentDef* def = name.empty() ? nullptr : FindComponentDef(name.c_str());
+  ComponentDef* def = ToolComponentDef(commandId);
   if (!def || !window_ || RunUnderWay()) return true;
   CurrentPlacementComp() = def;
   SetToolMode(kToolComp);

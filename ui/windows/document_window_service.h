@@ -14,6 +14,7 @@ namespace orvx {
 
 class CCirDoc;
 class CCirWindowView;
+struct ComponentDef;
 class CSchematicRunDoc;
 
 // The circuit frame's view: the schematic window fills it. It owns the
@@ -68,6 +69,11 @@ class CCirHostView : public CMDIView {
   bool owns_;
   CCirWindowView* window_;
 };
+
+// The loaded part bound to a component tool command (14200 to 14219), by
+// the name the command's button carries; null when the id is none of them
+// or no library has a part of that name.
+ComponentDef* ToolComponentDef(int commandId);
 
 class DocumentWindowService : public IWindowService {
  public:
