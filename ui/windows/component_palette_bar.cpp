@@ -46,7 +46,8 @@ CComponentPaletteBar::CComponentPaletteBar(QMainWindow* frame, int index)
   state_.hasWindow = true;
   connect(listBox_, &QListWidget::currentRowChanged, this, [this](int row) { Choose(row); });
   // A click on the item already chosen chooses it again.
-  connect(listBox_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Choose(listBox_->row(item)); });
+  connect(listBox_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { Choose(listBox_->row(item)); });
   connect(comboBox_, qOverload<int>(&QComboBox::activated), this, [this](int row) { Choose(row); });
   connect(this, &QToolBar::topLevelChanged, this, [this] { ApplyFormForPlace(); });
   connect(this, &QToolBar::orientationChanged, this, [this] { ApplyFormForPlace(); });
