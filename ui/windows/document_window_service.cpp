@@ -99,14 +99,15 @@ bool IsDigitalComponent(const DrawingItem* item) {
   return false;
 }
 
-// The circuit window takes the place its file stored (kept inside the
-// document area), or fills the area when the file stores none. A window
-// made while the main window is still hidden has no area to fit yet: it
-// is placed when the area is first shown, since a sub-window shown into a
+// A document window takes the place its document stored (kept inside the
+// document area), or fills the area when none is stored. A window made
+// while the main window is still hidden has no area to fit yet: it is
+// placed when the area is first shown, since a sub-window shown into a
 // hidden area stays collapsed to its title bar.
 class DeferredPlacement : public QObject {
  public:
-  DeferredPlacement(QMdiArea* area, CCirHostView* host) : QObject(area), host_(host) {
+  DeferredPlacement(QMdiArea* area, CMDIView* view, const WindowPlacement& stored)
+      : QObject(area), view_(view), stored_(stored) {
     area->installEventFilter(this);
   }
 
@@ -114,10 +115,10 @@ class DeferredPlacement : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       watched->removeEventFilter(this);
-      QPointer<CCirHostView> host = host_;
+      QPointer<CMDIView> view = view_;
       // After the area's own layout of the show.
-      QTimer::singleShot(0, watched, [host] {
-        if (host) PlaceCircuitFrame(*host);
+      QTimer::singleShot(0, watched, [view, stored = stored_] {
+        if (view) PlaceDocumentFrame(*view, &stored);
       });
       deleteLater();
     }
@@ -125,36 +126,41 @@ class DeferredPlacement : public QObject {
   }
 
  private:
-  QPointer<CCirHostView> host_;
+  QPointer<CMDIView> view_;
+  WindowPlacement stored_;
 };
 
-void PlaceCircuitFrameNow(CCirHostView& host) {
-  CMDIFrame* frame = FrameOf(&host);
-  CCirDoc* doc = host.CircuitDocument();
-  if (!frame || !doc) return;
-  WindowPlacement placement = doc->fileSettings.circuitPlacement;
-  if (placement.length == kWindowPlacementLength && placement.left != placement.right) {
-    host.RestoreFramePlacement(&placement, 1, 0);
+void PlaceDocumentFrameNow(CMDIView& view, const WindowPlacement* stored) {
+  CMDIFrame* frame = FrameOf(&view);
+  if (!frame) return;
+  if (stored && stored->length == kWindowPlacementLength && stored->left != stored->right) {
+    WindowPlacement placement = *stored;
+    view.RestoreFramePlacement(&placement, 1, 0);
   } else {
     frame->showMaximized();
     if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
   }
-  host.setFocus();
+  view.setFocus();
 }
 
 }  // namespace
 
-void PlaceCircuitFrame(CCirHostView& host) {
-  CMDIFrame* frame = FrameOf(&host);
+void PlaceDocumentFrame(CMDIView& view, const WindowPlacement* stored) {
+  CMDIFrame* frame = FrameOf(&view);
   QMdiArea* area = frame ? frame->mdiArea() : nullptr;
   if (area && !area->isVisible()) {
-    new DeferredPlacement(area, &host);
+    new DeferredPlacement(area, &view, stored ? *stored : WindowPlacement{});
     // Until then it is listed like any open window.
     frame->showMaximized();
     area->setActiveSubWindow(frame);
     return;
   }
-  PlaceCircuitFrameNow(host);
+  PlaceDocumentFrameNow(view, stored);
+}
+
+void PlaceCircuitFrame(CCirHostView& host) {
+  CCirDoc* doc = host.CircuitDocument();
+  PlaceDocumentFrame(host, doc ? &doc->fileSettings.circuitPlacement : nullptr);
 }
 
 CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent)
@@ -538,8 +544,7 @@ CMDIView* NewCircuitWindow(const std::string& untitledName) {
   doc->pathName = untitledName;
   host->OwnDocument();
   host->untitled = true;
-  if (CMDIFrame* frame = FrameOf(host)) frame->showMaximized();
-  g_service.ActivateFrame(host);
+  PlaceDocumentFrame(*host, nullptr);  // a new circuit has no place yet
   return host;
 }
 

@@ -15,6 +15,7 @@ namespace orvx {
 class CCirDoc;
 class CCirWindowView;
 struct ComponentDef;
+struct WindowPlacement;
 class CSchematicRunDoc;
 
 // The circuit frame's view: the schematic window fills it. It owns the
@@ -96,9 +97,11 @@ class DocumentWindowService : public IWindowService {
 // in a text window instead.
 CMDIView* OpenCircuitWindow(const std::string& path, int* result = nullptr);
 
-// Shows the circuit window where its file stored it (kept inside the
-// document area), or filling the area when the file stores no place; a
+// Shows a document window at the stored place (kept inside the document
+// area), or filling the area when none is stored (null or not valid); a
 // window made before the main window shows is placed when it first shows.
+void PlaceDocumentFrame(CMDIView& view, const WindowPlacement* stored);
+// The same with the place the circuit's file stores.
 void PlaceCircuitFrame(CCirHostView& host);
 
 // A new circuit (its default sections and pages) under the untitled name,

@@ -99,8 +99,8 @@ TEST_F(DocumentWindowServiceTest, CircuitFileOpensInSchematicWindow) {
 }
 
 // A circuit window opens where its file says it was, kept inside the
-// document area; a file that stores no place fills the area.
-TEST_F(DocumentWindowServiceTest, CircuitWindowOpensAtItsStoredPlaceOrFillsTheArea) {
+// document area; a file that stores no place, and a SPICE deck, fill it.
+TEST_F(DocumentWindowServiceTest, DocumentWindowOpensAtItsStoredPlaceOrFillsTheArea) {
   const std::string plain = folder.Path("plain.cir");
   ASSERT_EQ(testing::WriteBlankCircuitFile(plain), 0);
   const std::string placed = folder.Path("placed.cir");
@@ -112,6 +112,7 @@ TEST_F(DocumentWindowServiceTest, CircuitWindowOpensAtItsStoredPlaceOrFillsTheAr
   p.right = 330;
   p.bottom = 220;
   ASSERT_EQ(testing::WriteBlankCircuitFile(placed, &p), 0);
+  const std::string deck = folder.Write("deck.cir", "* deck\r\nR1 1 0 1k\r\n.END\r\n");
   // The program opens the files its command line names before its main
   // window shows: those windows are placed when it does.
   const struct {
@@ -120,8 +121,10 @@ TEST_F(DocumentWindowServiceTest, CircuitWindowOpensAtItsStoredPlaceOrFillsTheAr
     bool areaShownFirst;
   } cases[] = {{&plain, QRect(), true},
                {&placed, QRect(30, 20, 300, 200), true},
+               {&deck, QRect(), true},
                {&plain, QRect(), false},
-               {&placed, QRect(30, 20, 300, 200), false}};
+               {&placed, QRect(30, 20, 300, 200), false},
+               {&deck, QRect(), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(*c.path + (c.areaShownFirst ? " shown" : " hidden"));
     if (!c.areaShownFirst) area.hide();
