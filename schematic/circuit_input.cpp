@@ -366,8 +366,15 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
       if (mode == kToolComp) {
         const ComponentDef* def = Host().ChosenPart();
         if (!def) return;
+        // One undo step for the new part, which the drop's completion
+        // takes back when it removes the part again.
+        const void* before = document->CurrentUndoRecord();
+        document->SaveUndo("Add");
         ComponentItem* part = Circuit().NewComponent();
-        if (!part) return;
+        if (!part) {
+          if (document->CurrentUndoRecord() != before) document->DropLastUndo(0);
+          return;
+        }
         part->definition = def;
         part->x = g.x * 8, part->y = g.y * 8;
         part->place.section = Circuit().GetCurrentSectionOfView(p);

@@ -296,6 +296,12 @@ TEST_F(CircuitWindowEdit, APartsKeyPlacesItAtTheMouseWithItsNameAndValueShown) {
     EXPECT_GT(text.right, text.left);
     EXPECT_FALSE(text.left <= c.x && c.x < text.right && text.top <= c.y && c.y < text.bottom);
   }
+  // Each placement is one step back.
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Add");
+  const int itemsPlaced = doc.circuit.items.count;
+  ASSERT_EQ(doc.Undo(), 0);
+  EXPECT_EQ(doc.circuit.items.count, itemsPlaced - 1);
+  EXPECT_EQ(AttributeOf(static_cast<DrawingItem*>(doc.circuit.items.tail), "PART")->value, std::string("C2"));
 }
 
 // A cancelled edit changes nothing; a double click beside every text does
