@@ -366,8 +366,15 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
       if (mode == kToolComp) {
         const ComponentDef* def = Host().ChosenPart();
         if (!def) return;
+        // One undo step for the new part, which the drop's completion
+        // takes back when it removes the part again.
+        const void* before = document->CurrentUndoRecord();
+        document->SaveUndo("Add");
         ComponentItem* part = Circuit().NewComponent();
-        if (!part) return;
+        if (!part) {
+          if (document->CurrentUndoRecord() != before) document->DropLastUndo(0);
+          return;
+        }
         part->definition = def;
         part->x = g.x * 8, part->y = g.y * 8;
         part->place.section = Circuit().GetCurrentSectionOfView(p);
@@ -580,10 +587,10 @@ void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint
         FinishBusPlacement(*document, bus, Host(), busStep);
         busStep = nullptr;
       } else if (placing && placing->kind == kItemComponent && !Host().AttributeDialogOpen()) {
-        char name[64] = {};
-        const int type = static_cast<ComponentItem*>(placing)->definition->type;
-        if (Circuit().MakePartName(placing->place.section, name, sizeof name, type) > 0)
-          Circuit().SetAttribute(placing, kAttrIdPart, name, true);
+        // The dropped part gets its name and default attributes, shown as
+        // its definition says, and its texts laid out beside it.
+        GetBoundingRect(placing);
+        Circuit().CompleteNewComponent(static_cast<ComponentItem*>(placing));
       }
       placing = nullptr;
       document->DocumentChanged();

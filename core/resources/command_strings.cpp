@@ -35,6 +35,7 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {12205, "Copy to Clip&board List",
      "Adds the selected text to the program's clipboard list\nCopy to Clipboard List"},
     {12289, "Component &Editor...", "Edits the components of the component library\nComponent Editor"},
+    {12411, "&Find Component...", "Finds a component of the active schematic\nFind Component"},
     {12506, "&Revert", "Reads the active document again from its file, dropping the changes\nRevert"},
     {14570, "Add &Performance Plot",
      "Adds a performance plot window for the stepped runs\nAdd Performance Plot"},

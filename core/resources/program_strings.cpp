@@ -29,6 +29,8 @@ constexpr StringEntry kProgramStrings[] = {
     // The popups of an analysis window in the main menu.
     {901, "&View"},
     {902, "&Edit"},
+    // The Component menu's last item.
+    {916, "&Find Component..."},
     {1312, "%ELevenberg-Marquardt needs at least as many goals as parameters, and at least one of each."},
     {1313, "%ELevenberg-Marquardt needs every goal to be an Equates goal."},
     {2680, "%WThe periodic steady state search works on more than %d equations (%d here): each iteration will take long."},
@@ -870,6 +872,8 @@ constexpr StringEntry kProgramStrings[] = {
     {17917, "Setting up the curves..."},
     {17918, "Preparing storage for the data points..."},
     {17919, "Reading initial conditions..."},
+    // A component palette's prompt, followed by its title.
+    {17927, "Component palette"},
     // Labels of the number display formats ("%d" is the digit count).
     {18001, "Closes the dialog and keeps its changes."},
     {18002, "Closes the dialog and drops its changes."},

@@ -1,9 +1,12 @@
 #include "schematic/library/standard_libraries.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "catalog/component_type.h"
+#include "circuit/component_group.h"
+#include "circuit/part_names.h"
 #include "core/profile/font_faces.h"
 
 namespace orvx {
@@ -254,6 +257,78 @@ int PreparePins(ComponentDef& def) {
   return def.PinCount();
 }
 
+// Where a standard part is listed: its group path (levels joined by line
+// feeds) in the Component menu and the editor's tree, and its palette (0
+// none; the palettes' first titles are "Analog", "Analog Models" and
+// "Digital"). Parts are found by their type's name; a type not named here goes
+// under "More".
+struct Listing {
+  const char* group;
+  std::vector<const char*> names;
+  int palette = 0;
+};
+
+const std::vector<Listing>& StandardListings() {
+  static const std::vector<Listing> listings = {
+      {"Analog\nPassive", {"Resistor", "Capacitor", "Inductor"}, 1},
+      {"Analog\nPassive", {"Transformer", "K", "Tline", "N_PORT"}},
+      {"Analog\nSemiconductors", {"Diode", "NPN", "PNP", "NMOS", "PMOS", "NJFET", "PJFET"}, 2},
+      {"Analog\nSemiconductors",
+       {"NPN4", "PNP4", "NPNT", "NPN4T", "PNPT", "PNP4T", "NMOST", "PMOST", "GaAsFET", "IGBT"}},
+      {"Analog\nSources", {"Battery", "Pulse source", "Sine source", "Isource"}, 1},
+      {"Analog\nSources", {"User source", "ISpice", "VSpice", "WAV File Source"}},
+      {"Analog\nDependent sources",
+       {"IofV",   "IofI",   "VofV",    "VofI",    "GIofV",   "FIofI",   "EVofV",  "HVofI",  "LFIofV",
+        "LFIofI", "LFVofV", "LFVofI",  "NTIofV",  "NTIofI",  "NTVofV",  "NTVofI", "LTIofV", "LTIofI",
+        "LTVofV", "LTVofI", "ZLFIofV", "ZLFIofI", "ZLFVofV", "ZLFVofI", "NFI",    "NFV"}},
+      {"Analog\nMacros and blocks", {"Opamp"}, 1},
+      {"Analog\nMacros and blocks", {"Macro", "Subckt", "Timer", "SAMPLE_AND_HOLD", "Switch", "S", "W"}},
+      {"Connectors", {"Ground"}, 1},
+      {"Connectors", {"Jumper", "Tie", "Short", "Blank", "Loop Gain Probe"}},
+      {"Digital\nGates", {"BUF", "INV", "AND", "NAND", "OR", "NOR", "XOR", "NXOR"}, 3},
+      {"Digital\nGates", {"AO", "OA", "AOI", "OAI"}},
+      {"Digital\nGate arrays", {"BUFA", "INVA", "ANDA", "NANDA", "ORA", "NORA", "XORA", "NXORA"}},
+      {"Digital\nTri-state gates",
+       {"BUF3", "INV3", "AND3", "NAND3", "OR3", "NOR3", "XOR3", "NXOR3", "BUF3A", "INV3A", "AND3A", "NAND3A",
+        "OR3A", "NOR3A", "XOR3A", "NXOR3A"}},
+      {"Digital\nFlip-flops and latches", {"JKFF", "DFF", "SRFF", "DLTCH"}, 3},
+      {"Digital\nProgrammable logic",
+       {"PLAND", "PLOR", "PLXOR", "PLNAND", "PLNOR", "PLNXOR", "PLANDC", "PLORC", "PLXORC", "PLNANDC",
+        "PLNORC", "PLNXORC"}},
+      {"Digital\nStimulus and interface", {"STIM", "N", "O"}, 3},
+      {"Digital\nStimulus and interface", {"FSTIM", "ADC", "DAC", "PULLUP", "PULLDN"}},
+      {"Digital\nTiming and special", {"DLYLINE", "PINDLY", "CONSTRAINT", "LOGICEXP", "NBTG", "PBTG"}},
+      {"Animation",
+       {"ANIMATED SPST SWITCH", "ANIMATED SPDT SWITCH", "ANIMATED DPST SWITCH", "ANIMATED TRAFFIC LIGHT",
+        "ANIMATED ANALOG LED", "ANIMATED METER", "ANIMATED ANALOG BAR", "ANIMATED RELAY", "ANIMATED DC MOTOR",
+        "DIGITAL LED", "SEVEN SEGMENT", "DIGITAL SWITCH", "ANALOG STATE", "DIGITAL STATE"}},
+  };
+  return listings;
+}
+
+const Listing* ListingOf(const std::string& name) {
+  for (const Listing& listing : StandardListings())
+    for (const char* n : listing.names)
+      if (name == n) return &listing;
+  return nullptr;
+}
+
+// A placed part shows its name and its value (the model, or the first
+// attribute of kinds without one) beside its shape: above a part drawn
+// along its pins, right of one turned upright.
+void SetDisplay(ComponentDef& def) {
+  def.flags |= kDefShowPartValue | kDefShowFirstValue | kDefShowModelValue;
+  int top = 0, bottom = 0;
+  for (int k = 0; k < def.PinCount(); ++k) {
+    top = std::min(top, def.pins[static_cast<std::size_t>(k)].y);
+    bottom = std::max(bottom, def.pins[static_cast<std::size_t>(k)].y);
+  }
+  def.labelX1 = 4;
+  def.labelY1 = top * G - 30;
+  def.labelX2 = std::max(-top, bottom) * G + 10;
+  def.labelY2 = 10;
+}
+
 bool IsStandardRow(int row) {
   const char* name = ComponentTypeRow(row).name;
   return row != kRowNull && name && *name;
@@ -296,6 +371,8 @@ void BuildStandardTitleBlocks(ShapeLibrary& library) {
 }
 
 void BuildStandardComponents(ComponentLibrary& library, const ShapeLibrary& shapes) {
+  // The groups first, so that the menus list them in this order.
+  for (const Listing& listing : StandardListings()) FindOrCreateGroupPath(&library.root, listing.group);
   for (int row = 0; row < kComponentTypeCount; ++row) {
     if (!IsStandardRow(row)) continue;
     ComponentDef* def = library.AddDef();
@@ -309,6 +386,11 @@ void BuildStandardComponents(ComponentLibrary& library, const ShapeLibrary& shap
     }
     def->shapeName = choice.name;
     def->shape = FindShapeDefInLibrary(shapes, choice.name.c_str());
+    SetDisplay(*def);
+    const Listing* listing = ListingOf(def->name);
+    if (listing) def->flags |= static_cast<std::uint32_t>(listing->palette) & kMaskPalette;
+    if (ComponentGroup* group = FindOrCreateGroupPath(&library.root, listing ? listing->group : "More"))
+      def->group = group->id;
   }
 }
 

@@ -632,7 +632,16 @@ void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
   update();
 }
 
+void CCirWindowView::FollowMouse() {
+  if (lastMouse_.x() < 0 || !rect().contains(lastMouse_)) return;
+  const GridPoint point{lastMouse_.x(), lastMouse_.y()};
+  input_.OnMouseMove({}, point);
+  hover_.UpdateHoverStatus(input_, point, hoverValues, *this, {});
+  update();
+}
+
 void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
+  lastMouse_ = e->position().toPoint();
   const int before = input_.previewPane;
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   input_.OnMouseMove(keys, PointOf(e->position()));
@@ -661,6 +670,7 @@ bool CCirWindowView::event(QEvent* e) {
 }
 
 void CCirWindowView::leaveEvent(QEvent* e) {
+  lastMouse_ = QPoint(-1, -1);
   input_.previewPane = -1;
   hover_.ClearHighlight(*this);
   update();

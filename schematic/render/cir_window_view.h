@@ -61,6 +61,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // when nothing took the command).
   bool OnCommand(int id);
   std::function<bool(int)> commandSink;
+  // The placement preview (COMP) or the hover state catches up with the
+  // mouse where it last moved over the window, without waiting for it to
+  // move again; nothing when the mouse is not over the window.
+  void FollowMouse();
   // The digital path tools' clicks: paths from first (to second, or none).
   std::function<void(DrawingItem* first, DrawingItem* second)> digitalTraceSink;
   void ShowDigitalTrace(DrawingItem* first, DrawingItem* second) override {
@@ -132,6 +136,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void FillTabs(int pane);
   SplitterLayout Splitters() const;
   CCirDoc* document_;
+  // Where the mouse last moved over the window; x < 0 once it has left.
+  QPoint lastMouse_{-1, -1};
   CCirView model_;
   std::unique_ptr<CCirDrawView> painter_;
   CircuitViewInput input_;

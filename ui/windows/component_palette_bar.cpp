@@ -45,11 +45,16 @@ CComponentPaletteBar::CComponentPaletteBar(QMainWindow* frame, int index)
                                                                : names[static_cast<std::size_t>(index)];
   state_.hasWindow = true;
   connect(listBox_, &QListWidget::currentRowChanged, this, [this](int row) { Choose(row); });
+  // A click on the item already chosen chooses it again.
+  connect(listBox_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { Choose(listBox_->row(item)); });
   connect(comboBox_, qOverload<int>(&QComboBox::activated), this, [this](int row) { Choose(row); });
   connect(this, &QToolBar::topLevelChanged, this, [this] { ApplyFormForPlace(); });
   connect(this, &QToolBar::orientationChanged, this, [this] { ApplyFormForPlace(); });
   UpdateTitle();
-  SetListMode();
+  // Made on the top dock area: the combo form until it is floated or
+  // docked at a side.
+  ApplyFormForPlace();
 }
 
 PaletteState& CComponentPaletteBar::State() {
@@ -84,13 +89,10 @@ int CComponentPaletteBar::Fill() {
                                ScrollBarWidth(this));
   listBox_->setFixedSize(sizes_.listSize.cx, sizes_.listSize.cy);
   comboBox_->setFixedWidth(sizes_.comboWidth);
-  if (items_.empty()) {
+  if (items_.empty())
     state_.shownFlag = false;
-  } else if (listMode_ == 1) {
-    SetListMode();
-  } else {
-    SetComboMode();
-  }
+  else
+    ApplyFormForPlace();
   state_.itemCount = static_cast<int>(items_.size());
   return 1;
 }
@@ -112,10 +114,11 @@ void CComponentPaletteBar::SetListMode() {
 }
 
 void CComponentPaletteBar::ApplyFormForPlace() {
-  const bool horizontalDock = !isFloating() && orientation() == Qt::Horizontal;
-  if (horizontalDock && listMode_ == 1)
+  // The current form is applied again too: its control's selection follows
+  // the last choice.
+  if (!isFloating() && orientation() == Qt::Horizontal)
     SetComboMode();
-  else if (!horizontalDock && listMode_ == 0)
+  else
     SetListMode();
 }
 

@@ -1,13 +1,16 @@
 #include "ui/windows/document_window_service.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QTimer>
 #include <new>
 
 #include "circuit/circuit_services.h"
+#include "circuit/component_library.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
@@ -17,6 +20,7 @@
 #include "core/report/report_message.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
+#include "platform/gui/virtual_keys.h"
 #include "platform/gui/view_host.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/distortion_labels.h"
@@ -27,6 +31,8 @@
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/textwindow/open_text_document.h"
+#include "ui/bars/button_images.h"
+#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "engine/context/documents.h"
@@ -93,7 +99,69 @@ bool IsDigitalComponent(const DrawingItem* item) {
   return false;
 }
 
+// A document window takes the place its document stored (kept inside the
+// document area), or fills the area when none is stored. A window made
+// while the main window is still hidden has no area to fit yet: it is
+// placed when the area is first shown, since a sub-window shown into a
+// hidden area stays collapsed to its title bar.
+class DeferredPlacement : public QObject {
+ public:
+  DeferredPlacement(QMdiArea* area, CMDIView* view, const WindowPlacement& stored)
+      : QObject(area), view_(view), stored_(stored) {
+    area->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      watched->removeEventFilter(this);
+      QPointer<CMDIView> view = view_;
+      // After the area's own layout of the show.
+      QTimer::singleShot(0, watched, [view, stored = stored_] {
+        if (view) PlaceDocumentFrame(*view, &stored);
+      });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<CMDIView> view_;
+  WindowPlacement stored_;
+};
+
+void PlaceDocumentFrameNow(CMDIView& view, const WindowPlacement* stored) {
+  CMDIFrame* frame = FrameOf(&view);
+  if (!frame) return;
+  if (stored && stored->length == kWindowPlacementLength && stored->left != stored->right) {
+    WindowPlacement placement = *stored;
+    view.RestoreFramePlacement(&placement, 1, 0);
+  } else {
+    frame->showMaximized();
+    if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+  }
+  view.setFocus();
+}
+
 }  // namespace
+
+void PlaceDocumentFrame(CMDIView& view, const WindowPlacement* stored) {
+  CMDIFrame* frame = FrameOf(&view);
+  QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+  if (area && !area->isVisible()) {
+    new DeferredPlacement(area, &view, stored ? *stored : WindowPlacement{});
+    // Until then it is listed like any open window.
+    frame->showMaximized();
+    area->setActiveSubWindow(frame);
+    return;
+  }
+  PlaceDocumentFrameNow(view, stored);
+}
+
+void PlaceCircuitFrame(CCirHostView& host) {
+  CCirDoc* doc = host.CircuitDocument();
+  PlaceDocumentFrame(host, doc ? &doc->fileSettings.circuitPlacement : nullptr);
+}
 
 CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent)
     : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
@@ -282,6 +350,42 @@ void CCirHostView::SetToolMode(int tool) {
   if (!window_) return;
   if (tool == kToolComp && CurrentPlacementComp()) window_->chosenPart = CurrentPlacementComp();
   window_->OnCommand(tool);
+  // The part to place shows at the mouse at once.
+  if (tool == kToolComp) window_->FollowMouse();
+}
+
+ComponentDef* ToolComponentDef(int commandId) {
+  if (!IsComponentButton(commandId)) return nullptr;
+  const std::string& name =
+      ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
+  return name.empty() ? nullptr : FindComponentDef(name.c_str());
+}
+
+bool CCirHostView::PlaceToolComponent(int commandId) {
+  if (!IsComponentButton(commandId)) return false;
+  ComponentDef* def = ToolComponentDef(commandId);
+  if (!def || !window_ || RunUnderWay()) return true;
+  CurrentPlacementComp() = def;
+  SetToolMode(kToolComp);
+  window_->setFocus();
+  return true;
+}
+
+void CCirHostView::keyPressEvent(QKeyEvent* event) {
+  const std::uint16_t code = HotKeyCodeFromQtKey(event->key(), event->modifiers());
+  if (code != 0) {
+    const std::vector<CommandDef>& rows = CommandTable();
+    for (int i = 0; i < kComponentButtonCount; ++i) {
+      const int row = FindCommandRow(kFirstComponentButton + i);
+      if (row < 0) continue;
+      const CommandDef& r = rows[static_cast<std::size_t>(row)];
+      if (r.key1 != code && r.key2 != code) continue;
+      PlaceToolComponent(kFirstComponentButton + i);
+      event->accept();
+      return;
+    }
+  }
+  CMDIView::keyPressEvent(event);
 }
 
 bool CCirHostView::RunUnderWay() const {
@@ -422,7 +526,7 @@ CMDIView* OpenCircuitWindow(const std::string& path, int* result) {
     return nullptr;
   }
   host->OwnDocument();  // the window closes it from now on
-  g_service.ActivateFrame(host);
+  PlaceCircuitFrame(*host);
   return host;
 }
 
@@ -440,8 +544,7 @@ CMDIView* NewCircuitWindow(const std::string& untitledName) {
   doc->pathName = untitledName;
   host->OwnDocument();
   host->untitled = true;
-  if (CMDIFrame* frame = FrameOf(host)) frame->showMaximized();
-  g_service.ActivateFrame(host);
+  PlaceDocumentFrame(*host, nullptr);  // a new circuit has no place yet
   return host;
 }
 
@@ -449,6 +552,9 @@ namespace {
 
 bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   CCirDoc* doc = view.CircuitDocument();
+  if (!doc) return false;
+  // The file keeps where its window is, for the next opening.
+  view.GetFramePlacement(&doc->fileSettings.circuitPlacement);
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());

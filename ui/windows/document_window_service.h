@@ -14,6 +14,8 @@ namespace orvx {
 
 class CCirDoc;
 class CCirWindowView;
+struct ComponentDef;
+struct WindowPlacement;
 class CSchematicRunDoc;
 
 // The circuit frame's view: the schematic window fills it. It owns the
@@ -35,6 +37,13 @@ class CCirHostView : public CMDIView {
   // The window's tool mode; the component tool places the part the
   // component menu chose last (CurrentPlacementComp).
   void SetToolMode(int tool) override;
+  // The component tool commands (14200 to 14219, the single-key palette
+  // keys such as R and C): the part bound to the command becomes the one to
+  // place and the window switches to the component tool, its preview at
+  // the mouse. True when the id is one of them (also when no part of the
+  // bound name is loaded: then nothing changes). The window's own key
+  // handling calls it; the frame may call it for a key that it takes first.
+  bool PlaceToolComponent(int commandId);
   // The window's own commands (fitting to standard values, tolerances);
   // false for any other id.
   bool OnWindowCommand(int id);
@@ -52,12 +61,20 @@ class CCirHostView : public CMDIView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // Keys the schematic window leaves come here: a component tool key
+  // places its part.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   CCirDoc* circuit_;
   bool owns_;
   CCirWindowView* window_;
 };
+
+// The loaded part bound to a component tool command (14200 to 14219), by
+// the name the command's button carries; null when the id is none of them
+// or no library has a part of that name.
+ComponentDef* ToolComponentDef(int commandId);
 
 class DocumentWindowService : public IWindowService {
  public:
@@ -79,6 +96,13 @@ class DocumentWindowService : public IWindowService {
 // that is no schematic of a known version (a SPICE deck named ".cir") opens
 // in a text window instead.
 CMDIView* OpenCircuitWindow(const std::string& path, int* result = nullptr);
+
+// Shows a document window at the stored place (kept inside the document
+// area), or filling the area when none is stored (null or not valid); a
+// window made before the main window shows is placed when it first shows.
+void PlaceDocumentFrame(CMDIView& view, const WindowPlacement* stored);
+// The same with the place the circuit's file stores.
+void PlaceCircuitFrame(CCirHostView& host);
 
 // A new circuit (its default sections and pages) under the untitled name,
 // in a circuit window shown maximised and active; its view, or null when

@@ -46,6 +46,12 @@ void WindowIODocumentHost::SaveAsDialog(CIODoc* doc, std::string& name, const st
 
 void WindowIODocumentHost::ShowAndActivate(CDoc* doc) {
   if (!doc || !doc->view) return;
+  // A window shown for the first time takes its place; one already shown
+  // is only brought forward.
+  if (doc->view->frame && !doc->view->frame->isVisible()) {
+    PlaceDocumentFrame(*doc->view, &doc->framePlacement);
+    return;
+  }
   CMDIView::ShowFrame(doc->view, kSwShow);
   doc->view->ActivateFrame();
 }

@@ -7,8 +7,9 @@
 
 namespace orvx::testing {
 
-int WriteBlankCircuitFile(const std::string& path) {
+int WriteBlankCircuitFile(const std::string& path, const WindowPlacement* placement) {
   std::unique_ptr<CCirDoc> blank(NewCircuitDocument());
+  if (placement) blank->fileSettings.circuitPlacement = *placement;
   return WriteCircuitFile(blank.get(), path.c_str(), blank->fileVersion, 0);
 }
 

@@ -6,12 +6,14 @@
 
 namespace orvx {
 class CCirDoc;
+struct WindowPlacement;
 }
 
 namespace orvx::testing {
 
-// 0, or the writer's code.
-int WriteBlankCircuitFile(const std::string& path);
+// 0, or the writer's code; with a placement, the file stores it as the
+// circuit window's.
+int WriteBlankCircuitFile(const std::string& path, const WindowPlacement* placement = nullptr);
 // The file the circuit would be saved as (current version); 0 or the code.
 int WriteCurrentCircuitText(CCirDoc* document, std::string* text);
 

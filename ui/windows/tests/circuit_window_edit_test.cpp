@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,8 @@
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/bars/button_images.h"
+#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"
@@ -153,8 +156,16 @@ TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
   // the circuit window's tool the component tool with that part.
   ComponentDef* resistor = FindComponentDef("Resistor");
   ASSERT_NE(resistor, nullptr);
+  // The parts sit in group popups, built as they open.
   MenuModel menu;
   BuildComponentMenu(menu);
+  for (MenuModel* level = &menu; level && resistor->menuId == 0;) {
+    MenuModel* next = nullptr;
+    for (MenuItem& item : level->items)
+      if (item.popup && (item.text == "Analog" || item.text == "Passive")) next = item.popup.get();
+    if (next) PrepareMenuPopup(*next);
+    level = next;
+  }
   ASSERT_GT(resistor->menuId, 0);
   CMainFrame main(false);
   RunMenuCommand(main, resistor->menuId);
@@ -230,6 +241,67 @@ TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->PlotRowCount(), 2);
   EXPECT_EQ(rows->LimitFieldText(0), "5m");
+}
+
+// A part's key (R, C, D ...) pressed over the window makes that part the
+// one to place, shown at the mouse at once; dropped, it shows its name and
+// value beside its shape as the library's definition says.
+TEST_F(CircuitWindowEdit, APartsKeyPlacesItAtTheMouseWithItsNameAndValueShown) {
+  const std::string path = folder.Path("rc.cir");
+  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+  CCirHostView* host = Open(path);
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  // The keys and part names as the program starts with them.
+  InstallCommandTable();
+  ResetComponentButtons();
+  const struct {
+    Qt::Key key;
+    const char* part;
+    const char* name;
+    const char* value;  // the attribute shown as the value
+    int x, y;
+  } cases[] = {{Qt::Key_R, "Resistor", "R2", "RESISTANCE", 400, 160},
+               {Qt::Key_C, "Capacitor", "C2", "CAPACITANCE", 480, 240},
+               {Qt::Key_D, "Diode", "D1", "MODEL", 400, 320}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    ASSERT_TRUE(view.OnCommand(kToolSelect));
+    const QPoint at = ClientOf(view, c.x, c.y);
+    Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(QChar(c.key).toLower()));
+    QApplication::sendEvent(&view, &press);
+    EXPECT_TRUE(press.isAccepted());
+    EXPECT_EQ(doc.tool, kToolComp);
+    ASSERT_EQ(view.chosenPart, FindComponentDef(c.part));
+    EXPECT_EQ(view.Input().previewPane, view.Model().currentPane);  // at the mouse, before it moves
+
+    const int itemsBefore = doc.circuit.items.count;
+    Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(doc.circuit.items.count, itemsBefore + 1);
+    auto* placed = static_cast<ComponentItem*>(doc.circuit.items.tail);
+    EXPECT_EQ(placed->x, c.x);
+    EXPECT_EQ(placed->y, c.y);
+    AttributeNode* name = AttributeOf(placed, "PART");
+    AttributeNode* value = AttributeOf(placed, c.value);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(name->value, c.name);
+    EXPECT_TRUE(name->displayFlags & kAttrShowValue);
+    EXPECT_TRUE(value->displayFlags & kAttrShowValue);
+    // The name's text lies beside the shape, not over the part's origin.
+    const Rect text = GetAttributeTextRect(placed, name);
+    EXPECT_GT(text.right, text.left);
+    EXPECT_FALSE(text.left <= c.x && c.x < text.right && text.top <= c.y && c.y < text.bottom);
+  }
+  // Each placement is one step back.
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Add");
+  const int itemsPlaced = doc.circuit.items.count;
+  ASSERT_EQ(doc.Undo(), 0);
+  EXPECT_EQ(doc.circuit.items.count, itemsPlaced - 1);
+  EXPECT_EQ(AttributeOf(static_cast<DrawingItem*>(doc.circuit.items.tail), "PART")->value, std::string("C2"));
 }
 
 // A cancelled edit changes nothing; a double click beside every text does

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QListWidget>
@@ -42,7 +43,8 @@ TEST_F(PaletteBarTest, FillsFromItsNumberTogglesAndChoosesTheComponentToPlace) {
   const QFontMetrics metrics(second->ListBox()->font());
   EXPECT_EQ(second->Sizes().listSize.cy, metrics.height() * 3 + 6);
   EXPECT_EQ(second->ListBox()->height(), second->Sizes().listSize.cy);
-  EXPECT_TRUE(second->ListMode());
+  // Docked along the top it is a drop-down list.
+  EXPECT_FALSE(second->ListMode());
 
   // The menu command of an empty palette is disabled; the second's toggles it.
   EXPECT_FALSE(UpdatePaletteCommand(kCmdPaletteFirst + 2, false).enabled);
@@ -55,7 +57,17 @@ TEST_F(PaletteBarTest, FillsFromItsNumberTogglesAndChoosesTheComponentToPlace) {
   EXPECT_TRUE(second->isVisible());
   EXPECT_TRUE(UpdatePaletteCommand(kCmdPaletteFirst + 1, false).checked);
 
+  // Docked at a side it is a list; a click chooses, also the item chosen
+  // last.
+  frame.addToolBar(Qt::LeftToolBarArea, second);
+  EXPECT_TRUE(second->ListMode());
+  QApplication::processEvents();
+  EXPECT_TRUE(second->ListBox()->isVisible());
+  EXPECT_FALSE(second->ComboBox()->isVisible());
   second->ListBox()->setCurrentRow(2);
+  EXPECT_EQ(CurrentPlacementComp(), library->definitions[2].get());
+  CurrentPlacementComp() = nullptr;
+  emit second->ListBox()->itemClicked(second->ListBox()->item(2));
   EXPECT_EQ(CurrentPlacementComp(), library->definitions[2].get());
   second->Choose(7);  // outside the list: nothing
   EXPECT_EQ(CurrentPlacementComp(), library->definitions[2].get());

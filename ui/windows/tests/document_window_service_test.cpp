@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
@@ -95,6 +96,54 @@ TEST_F(DocumentWindowServiceTest, CircuitFileOpensInSchematicWindow) {
   EXPECT_FALSE(doc->modified);  // saved
   delete frame;
   EXPECT_EQ(GetOpenDocumentList().head, nullptr);
+}
+
+// A circuit window opens where its file says it was, kept inside the
+// document area; a file that stores no place, and a SPICE deck, fill it.
+TEST_F(DocumentWindowServiceTest, DocumentWindowOpensAtItsStoredPlaceOrFillsTheArea) {
+  const std::string plain = folder.Path("plain.cir");
+  ASSERT_EQ(testing::WriteBlankCircuitFile(plain), 0);
+  const std::string placed = folder.Path("placed.cir");
+  WindowPlacement p;
+  p.length = kWindowPlacementLength;
+  p.showCmd = 1;
+  p.left = 30;
+  p.top = 20;
+  p.right = 330;
+  p.bottom = 220;
+  ASSERT_EQ(testing::WriteBlankCircuitFile(placed, &p), 0);
+  const std::string deck = folder.Write("deck.cir", "* deck\r\nR1 1 0 1k\r\n.END\r\n");
+  // The program opens the files its command line names before its main
+  // window shows: those windows are placed when it does.
+  const struct {
+    const std::string* path;
+    QRect expected;  // empty: the whole area
+    bool areaShownFirst;
+  } cases[] = {{&plain, QRect(), true},
+               {&placed, QRect(30, 20, 300, 200), true},
+               {&deck, QRect(), true},
+               {&plain, QRect(), false},
+               {&placed, QRect(30, 20, 300, 200), false},
+               {&deck, QRect(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.path + (c.areaShownFirst ? " shown" : " hidden"));
+    if (!c.areaShownFirst) area.hide();
+    CMDIView* view = OpenDocumentOfKind(*c.path, kKindCircuit);
+    ASSERT_NE(view, nullptr);
+    area.show();
+    QApplication::processEvents();
+    QMdiSubWindow* frame = area.activeSubWindow();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->widget(), view);
+    if (c.expected.isEmpty()) {
+      EXPECT_TRUE(frame->isMaximized());
+      EXPECT_EQ(frame->geometry(), area.viewport()->rect());
+    } else {
+      EXPECT_FALSE(frame->isMaximized());
+      EXPECT_EQ(frame->geometry(), c.expected);
+    }
+    delete frame;
+  }
 }
 
 // The main window's close asks about a modified circuit too; Cancel keeps

@@ -1,0 +1,102 @@
+// Placing parts as a user does: the Component menu by groups, a palette
+// shown from the Options menu, a part's key pressed over the schematic and
+// a click that drops the part, which then shows its name and value.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolBar>
+
+#include "app/tests/user_path/user_path.h"
+#include "core/tests/file_test_util.h"
+
+namespace orvx::testing {
+namespace {
+
+class ComponentPlacementPath : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
+  }
+  std::string Example(const std::string& name) {
+    dir_.Write(name, ReadWholeFile(std::string(ORVX_EXAMPLES) + "/" + name));
+    return dir_.Path(name);
+  }
+  std::vector<std::string> Arguments(const std::string& file) {
+    std::string root = dir_.Path("");
+    if (root.back() == '/') root.pop_back();
+    return {"/ROOT:" + root, "/NOLOGO", file};
+  }
+  // What lies under the middle of a document window's drawing area.
+  static QWidget* DrawingOf(QMdiSubWindow* window) {
+    QWidget* content = window->widget();
+    if (!content) return nullptr;
+    QWidget* under = content->childAt(content->rect().center());
+    return under ? under : content;
+  }
+  ScratchFolder dir_;
+
+ private:
+  static inline int argc_ = 1;
+  static inline char name_[] = "ov11_user_path_tests";
+  static inline char* argv_[] = {name_, nullptr};
+  static inline QApplication* app_ = nullptr;
+};
+
+TEST_F(ComponentPlacementPath, GroupsPaletteAndAPartsKeyPlaceAPartThatShowsItsTexts) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    // The file stores no place: its window fills the document area.
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return frame->geometry() == frame->mdiArea()->viewport()->rect(); }, 3000))
+        << frame->geometry().width() << "x" << frame->geometry().height();
+
+    // One popup per group of the standard library, then Find Component.
+    const std::vector<std::string> items = user.MenuItems("Component");
+    ASSERT_GE(items.size(), 5u);
+    EXPECT_EQ(items[0], "Analog");
+    EXPECT_EQ(items[1], "Connectors");
+    EXPECT_EQ(items[2], "Digital");
+    EXPECT_EQ(items[3], "Animation");
+    EXPECT_EQ(items[4], "&Find Component...\tCtrl+Shift+F");
+
+    // The first palette lists the common analog parts.
+    ASSERT_TRUE(user.ChooseMenu("Options", "1:Analog"));
+    QToolBar* palette = nullptr;
+    for (QToolBar* bar : user.MainWindow()->findChildren<QToolBar*>())
+      if (bar->isVisible() && bar->windowTitle() == "Analog") palette = bar;
+    ASSERT_NE(palette, nullptr);
+    QComboBox* parts = palette->findChild<QComboBox*>();
+    ASSERT_NE(parts, nullptr);
+    EXPECT_TRUE(parts->isVisible());  // docked along the top
+    EXPECT_GE(parts->findText("Resistor"), 0);
+
+    // R over the drawing: a resistor to place; a click drops it there.
+    QWidget* drawing = DrawingOf(frame);
+    ASSERT_NE(drawing, nullptr);
+    const QPoint at(drawing->width() / 2, drawing->height() / 2);
+    drawing->setFocus();
+    QTest::mouseMove(drawing, at);
+    user.Pump();
+    user.Key(Qt::Key_R);
+    user.Click(drawing, at);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    // R1 and RL are there already: the new one is R2, its name shown.
+    const std::string shown = "\nV=R2\r\nStyle=8192\r\n";
+    const std::size_t name = saved.find("\nV=R2\r\n");
+    ASSERT_NE(name, std::string::npos);
+    EXPECT_EQ(saved.substr(name, shown.size()), shown);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
