@@ -108,7 +108,14 @@ class BatchModelDocument : public CDoc {
 ProgramBatchHost::ProgramBatchHost() {
   // Plot documents keep the limit fields the deck's statements set.
   SetPlotDocumentTemplate([](int type, int /*flags*/) -> CG2DDoc* {
-    return new (std::nothrow) CAnalysisLimitsDoc(type);
+    auto* plot = new (std::nothrow) CAnalysisLimitsDoc(type);
+    // A new analysis starts with its default rows; a file or a deck that
+    // gives rows of its own replaces them.
+    if (plot && plot->InitDefaultPlotRows() != 0) {
+      delete plot;
+      return nullptr;
+    }
+    return plot;
   });
   SetSpiceTextRunDocuments(this);
   Services::SetTransientTextRun(this);

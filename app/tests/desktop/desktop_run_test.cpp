@@ -449,6 +449,18 @@ TEST_F(DesktopRunTest, ADecksDCWithoutPrintLinesRunsItsDefaultRowsAsTheBatchDoes
                   "Variable 2               TEMP\n"});
 }
 
+// A schematic that stored no AC limits starts its AC with the default
+// limits and the first node's magnitude and phase on plots 1 and 2.
+TEST_F(DesktopRunTest, ASchematicWithoutACLimitsRunsItsDefaultRowsAsTheBatchDoes) {
+  RunDefaultRows({"rc_lowpass_schematic",
+                  kCmdAC,
+                  ".ANO",
+                  "/A",
+                  "1E8,1Meg",
+                  {"1 F dB(v(IN))", "2 F ph(v(IN))"},
+                  nullptr});
+}
+
 TEST_F(DesktopRunTest, ASecondRunReplacesTheFirstRunsCurves) {
   StartOnExample("half_wave_rectifier.cir");
   Frame().OnCommand(kCmdTransient);
