@@ -125,7 +125,14 @@ class BatchModelDocument : public CDoc {
 ProgramBatchHost::ProgramBatchHost() {
   // Plot documents keep the limit fields the deck's statements set.
   SetPlotDocumentTemplate([](int type, int /*flags*/) -> CG2DDoc* {
-    return new (std::nothrow) CAnalysisLimitsDoc(type);
+    auto* plot = new (std::nothrow) CAnalysisLimitsDoc(type);
+    // A new analysis starts with its default rows; a file or a deck that
+    // gives rows of its own replaces them.
+    if (plot && plot->InitDefaultPlotRows() != 0) {
+      delete plot;
+      return nullptr;
+    }
+    return plot;
   });
   SetSpiceTextRunDocuments(this);
   Services::SetTransientTextRun(this);
@@ -612,8 +619,11 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
       for (int i = 0; i < 3; ++i)
         if (!read.pssTexts[i].empty()) plot->pssTexts[i] = read.pssTexts[i];
     }
-    // What the deck leaves open takes the analysis's defaults.
-    plot->SetDefaultLimits(false, false, false);
+    // The limits the deck leaves open take the analysis's defaults. The
+    // rows' default curves wait for the run's start: the deck's nodes are
+    // not numbered yet, and a row given no node now would lose its plot.
+    for (int f = 0; f < GetLimitFieldCount(type); ++f)
+      if (plot->limitStrings[f].empty()) plot->limitStrings[f] = GetLimitFieldDefault(plot, type, f);
     // The numeric output writes what the document took from the 2D
     // defaults; a deck asks for the operating-point report with .OP.
     if (type == analysis) plot->numericOut.settings.operatingPoint = opRead ? 1 : 0;

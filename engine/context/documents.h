@@ -617,6 +617,9 @@ class CG2DDoc : public CAPDoc,
   // Up to three numbers of a limit field; a failure is reported at the
   // field and gives 15055.
   virtual int EvalLimitFieldValues(int n, double* value1, double* value2, double* value3, int* count);
+  // Fills empty limits and plot rows with defaults; 1 when anything was
+  // (headless: no limits to fill).
+  virtual int SetDefaultLimits(bool /*noFields*/, bool /*forceRanges*/, bool /*refreshDialog*/) { return 0; }
   // Run services of neighbours (headless: nothing to add).
   virtual int ImportAllWaveforms(CThread* /*context*/) { return 0; }
   virtual int AddMeasureBreakpoints(CThread* /*context*/) { return 0; }

@@ -467,12 +467,18 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
       return 0;
     }
     if (!window) {
-      // Without a window (a batch run) a distortion analysis still takes
-      // the limits its start gives: empty fields their defaults, the rows,
-      // the input source and the run window.
-      if (IsDistortionAnalysis(kind) && g_hooks.prepareLimitsOnly) g_hooks.prepareLimitsOnly(*this, kind);
+      // Without a window (a batch run) the limits still take what the
+      // start gives, as the limits dialog of a window run does: empty
+      // fields their defaults, the rows their default curves (the nodes
+      // are known now), and a distortion analysis its input source and
+      // run window.
+      if (g_hooks.prepareLimitsOnly) g_hooks.prepareLimitsOnly(*this, kind);
       return 0;
     }
+    // The window is set up with the limits filled (an open limits dialog
+    // is only brought to the top and fills nothing); a distortion analysis
+    // fills them after its own rows are made.
+    if (!IsDistortionAnalysis(kind)) SetDefaultLimits(false, false, false);
     if (g_hooks.openAnalysisWindow) return g_hooks.openAnalysisWindow(*this, kind);
     // An AC run from the menu computes its operating point afresh.
     if (kind == kAnalysisAC) return OpenACLimits();

@@ -87,7 +87,7 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // 5 and 15055 when the field fails.
   int EvalLimitFieldInt(int n, int* value);
   // Fills empty limits and plot rows with defaults; 1 when anything was.
-  int SetDefaultLimits(bool noFields, bool forceRanges, bool refreshDialog);
+  int SetDefaultLimits(bool noFields, bool forceRanges, bool refreshDialog) override;
   void ClearLimitStrings();
 
   // ---- Plot rows: primary rows first, then the dependent rows a run's

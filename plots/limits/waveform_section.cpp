@@ -1,6 +1,7 @@
 // The [WaveForm] sections: one plot row of an analysis window each, written
 // right after that analysis's [Limits] section; read back into the limits
 // document the resolver hands out for the analysis named.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,6 +204,10 @@ int ReadWriteWaveFormSection(CircuitFileContext& file) {
       if (!target) continue;
       flush();
       if (settings) settings->settingsPresent = 1;
+      // A document read from a file takes the file's rows: the default rows
+      // a new analysis starts with (none of them read) go at its first row.
+      if (std::none_of(target->rows.begin(), target->rows.end(), [](const PlotRow& r) { return r.defined; }))
+        target->SetPlotRowCount(0);
       if (target->SetPlotRowCount(target->PlotRowCount() + 1)) {
         // No memory for the row: the rest of the section is passed over.
         limits = nullptr;

@@ -320,6 +320,17 @@ TEST_F(LimitsSectionsTest, WaveFormReadingIgnoresWhatItCannotPlace) {
   EXPECT_EQ(doc_->Analysis(1)->settingsPresent, 1);
 }
 
+// A new analysis's default rows give way to the rows the file keeps; an
+// analysis the file keeps no rows for keeps its defaults.
+TEST_F(LimitsSectionsTest, WaveFormRowsReplaceTheDefaultRows) {
+  for (int kind : {0, 1}) ASSERT_EQ(limits_[kind]->InitDefaultPlotRows(), 0);
+  const std::string row = "[WaveForm]\r\nAnalysis=Transient\r\nPlt=1\r\nXExp=T\r\nYExp=V(OUT)\r\n";
+  ASSERT_EQ(Load("11.01", row + row), 0);
+  ASSERT_EQ(limits_[0]->PlotRowCount(), 2);
+  for (const PlotRow& r : limits_[0]->rows) EXPECT_EQ(r.yExp, "V(OUT)");
+  EXPECT_EQ(limits_[1]->PlotRowCount(), 3);
+}
+
 TEST_F(LimitsSectionsTest, LiveAnalysisLimits) {
   AnalysisSettings& dyn = *doc_->EnsureAnalysis(kAnalysisDynamicAC);
   dyn.dynamic.temp = "50";

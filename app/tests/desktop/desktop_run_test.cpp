@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -64,6 +65,7 @@
 #include "platform/gui/dialog_template.h"
 #include "schematic/render/cir_window_view.h"
 #include "plots/limits/limits_dialog.h"
+#include "plots/limits/limits_doc.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/worst_case_dlg.h"
 #include "engine/analysis/operating_point_client.h"
@@ -297,6 +299,87 @@ class DesktopRunTest : public QtAppTest {
     EXPECT_TRUE(ReadFile(dir_.Path(c.file + std::string(c.extension))) == batch);
   }
 
+  // What the batch program writes for the file with the switch.
+  static std::string BatchOutput(const std::string& name, const std::string& source,
+                                 const std::string& switches, const std::string& extension) {
+    testing::ScratchFolder batchDir;
+    batchDir.Write(name, source);
+    batchDir.Write("b.txt", name + " " + switches + "\n");
+    const std::string command = "cd '" + batchDir.Path("") + "' && HOME='" + batchDir.Path("") + "' '" +
+                                ORVX_BATCH_PROGRAM + "' @b.txt > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadFile(batchDir.Path(std::filesystem::path(name).stem().string() + extension));
+  }
+
+  // A deck without .PRINT or .PLOT lines, for every analysis.
+  static constexpr const char* kDeckWithoutPrintLines =
+      "RC without print lines\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\nRL OUT 0 3k\n"
+      ".TRAN 20u 5m\n.AC DEC 10 10 100k\n.DC V1 0 5 1\n.OP\n.END\n";
+  struct DefaultRowsCase {
+    const char* file;  // an examples/ file, or the deck above when null
+    int command;
+    const char* extension;
+    const char* batchSwitch;
+    const char* firstLimit;         // the first limit field as the dialog shows it
+    std::vector<std::string> rows;  // the plotted rows: "plot X Y"
+    const char* number;             // a value the output holds, by hand; or null
+    // A limits line the open dialog fills and the batch (without a dialog)
+    // leaves empty: the batch's line, then the window's.
+    const char* batchLine = nullptr;
+    const char* windowLine = nullptr;
+  };
+  // The analysis started from the file's window opens its limits with the
+  // default rows filled from the circuit's nodes, the Run button fills the
+  // plot, and the numeric output written is the batch program's for the
+  // same file and switch.
+  void RunDefaultRows(const DefaultRowsCase& c) {
+    const std::string name = c.file ? std::string(c.file) + ".cir" : "rc_no_print.cir";
+    SCOPED_TRACE(name + " " + c.batchSwitch);
+    const std::string source =
+        c.file ? ReadFile(std::string(ORVX_EXAMPLES) + "/" + name) : kDeckWithoutPrintLines;
+    dir_.Write(name, source);
+    Start(name);
+    Frame().OnCommand(c.command);
+    Pump();
+    CPlotHostView* plot = PlotView();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_TRUE(WaitFor([] { return OpenLimitsDialog() != nullptr; }));
+    auto* doc = dynamic_cast<CAnalysisLimitsDoc*>(plot->PlotDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->limitStrings[0], c.firstLimit);
+    std::vector<std::string> plotted;
+    for (const PlotRow& row : doc->rows)
+      if (row.plotNumber[0]) plotted.push_back(std::string(row.plotNumber) + " " + row.xExp + " " + row.yExp);
+    EXPECT_EQ(plotted, c.rows);
+    // The dialog's grid shows the rows' curves.
+    std::vector<std::string> shown;
+    for (CLimitsGridCell* cell : OpenLimitsDialog()->findChildren<CLimitsGridCell*>())
+      if (cell->isVisible()) shown.push_back(cell->text().toStdString());
+    for (const std::string& row : c.rows) {
+      const std::string y = row.substr(row.rfind(' ') + 1);
+      EXPECT_NE(std::find(shown.begin(), shown.end(), y), shown.end()) << y;
+    }
+
+    QPushButton* run = nullptr;
+    for (QPushButton* button : OpenLimitsDialog()->findChildren<QPushButton*>())
+      if (button->text() == "Run") run = button;
+    ASSERT_NE(run, nullptr);
+    run->click();
+    EXPECT_TRUE(WaitFor([&] { return !RunFlags().runActive.load() && !doc->branches.empty(); }));
+
+    const std::string written =
+        ReadFile(dir_.Path(std::filesystem::path(name).stem().string() + c.extension));
+    std::string batch = BatchOutput(name, source, c.batchSwitch, c.extension);
+    ASSERT_FALSE(batch.empty());
+    if (c.batchLine) {
+      const std::size_t at = batch.find(c.batchLine);
+      ASSERT_NE(at, std::string::npos) << c.batchLine;
+      batch.replace(at, std::strlen(c.batchLine), c.windowLine);
+    }
+    EXPECT_TRUE(written == batch) << written.size() << " bytes written, the batch's " << batch.size();
+    if (c.number) EXPECT_NE(written.find(c.number), std::string::npos) << written;
+  }
+
   ProgramBatchHost batch_;
   testing::ScratchFolder dir_;
   std::unique_ptr<COrvaneApp> app_;
@@ -419,6 +502,55 @@ TEST_F(DesktopRunTest, ASchematicsTransientRunsFromItsLimitsAsTheBatchRunsIt) {
 
 TEST_F(DesktopRunTest, ASchematicsACRunsFromItsLimitsAsTheBatchRunsIt) {
   RunSchematic({"bjt_amplifier_schematic", kCmdAC, ".ANO", "/A", nullptr, "bjt_amplifier_schematic_ac.png"});
+}
+
+// A deck without .PRINT or .PLOT lines plots v of its nodes, named nodes
+// first, against the analysis's variable; AC rows come in magnitude and
+// phase pairs.
+TEST_F(DesktopRunTest, ADeckWithoutPrintLinesRunsItsDefaultRowsAsTheBatchDoes) {
+  RunDefaultRows({nullptr,
+                  kCmdTransient,
+                  ".TNO",
+                  "/T",
+                  "5M",
+                  {"1 T v(IN)", "1 T v(OUT)"},
+                  "OUT       7.50000E-001"});  // 1 V over 1k into 3k
+}
+
+TEST_F(DesktopRunTest, ADecksACWithoutPrintLinesRunsItsDefaultRowsAsTheBatchDoes) {
+  RunDefaultRows({nullptr,
+                  kCmdAC,
+                  ".ANO",
+                  "/A",
+                  "100K,10",
+                  {"1 F dB(v(IN))", "1 F ph(v(IN))", "1 F dB(v(OUT))"},
+                  nullptr});
+}
+
+// The DC dialog's second-variable list, given no text, takes its first
+// entry "TEMP" (the second sweep stays off); the batch opens no dialog.
+TEST_F(DesktopRunTest, ADecksDCWithoutPrintLinesRunsItsDefaultRowsAsTheBatchDoes) {
+  RunDefaultRows({nullptr,
+                  kCmdDC,
+                  ".DNO",
+                  "/D",
+                  "",
+                  {"1 DCINPUT1 v(IN)", "1 DCINPUT1 v(OUT)"},
+                  "OUT       3.75000E+000",  // the sweep ends at 5 V
+                  "Variable 2               \n",
+                  "Variable 2               TEMP\n"});
+}
+
+// A schematic that stored no AC limits starts its AC with the default
+// limits and the first node's magnitude and phase on plots 1 and 2.
+TEST_F(DesktopRunTest, ASchematicWithoutACLimitsRunsItsDefaultRowsAsTheBatchDoes) {
+  RunDefaultRows({"rc_lowpass_schematic",
+                  kCmdAC,
+                  ".ANO",
+                  "/A",
+                  "1E8,1Meg",
+                  {"1 F dB(v(IN))", "2 F ph(v(IN))"},
+                  nullptr});
 }
 
 TEST_F(DesktopRunTest, ASecondRunReplacesTheFirstRunsCurves) {

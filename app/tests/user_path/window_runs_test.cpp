@@ -1,0 +1,136 @@
+// Runs started from a window as a user starts them: the Analysis menu opens
+// the analysis's limits with their curve rows, Run (the button or F2) fills
+// the plot, and the numeric output beside the file is the batch program's
+// for the same file and switch.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/tests/user_path/user_path.h"
+#include "core/tests/file_test_util.h"
+
+namespace orvx::testing {
+namespace {
+
+class WindowRunsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
+  }
+  std::vector<std::string> Arguments(const std::string& file) {
+    std::string root = dir_.Path("");
+    if (root.back() == '/') root.pop_back();
+    return {"/ROOT:" + root, "/NOLOGO", file};
+  }
+  // The batch program's numeric output of the file with the switch.
+  static std::string BatchOutput(const std::string& name, const std::string& text,
+                                 const std::string& switches, const std::string& extension) {
+    ScratchFolder batch;
+    batch.Write(name, text);
+    batch.Write("b.txt", name + " " + switches + "\n");
+    const std::string command = "cd '" + batch.Path("") + "' && HOME='" + batch.Path("") + "' '" +
+                                ORVX_BATCH_PROGRAM + "' @b.txt > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadWholeFile(batch.Path(std::filesystem::path(name).stem().string() + extension));
+  }
+  // The texts of the limits dialog's grid cells and edits, as shown.
+  static std::vector<std::string> ShownTexts(QWidget* dialog) {
+    std::vector<std::string> texts;
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+      if (edit->isVisible()) texts.push_back(edit->text().toStdString());
+    return texts;
+  }
+  static bool Shows(const std::vector<std::string>& texts, const std::string& text) {
+    for (const std::string& t : texts)
+      if (t == text) return true;
+    return false;
+  }
+  ScratchFolder dir_;
+
+ private:
+  static inline int argc_ = 1;
+  static inline char name_[] = "ov11_user_path_tests";
+  static inline char* argv_[] = {name_, nullptr};
+  static inline QApplication* app_ = nullptr;
+};
+
+// A deck without .PRINT or .PLOT lines, opened from the command line: its
+// transient limits show v of its two nodes, Run writes the batch's .TNO.
+TEST_F(WindowRunsTest, ADecksTransientRunsFromTheAnalysisMenuAsTheBatchRunsIt) {
+  const std::string deck =
+      "RC without print lines\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\nRL OUT 0 3k\n"
+      ".TRAN 20u 5m\n.OP\n.END\n";
+  const std::string file = dir_.Write("rc.cir", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    const std::vector<std::string> shown = ShownTexts(limits);
+    EXPECT_TRUE(Shows(shown, "5M"));
+    EXPECT_TRUE(Shows(shown, "v(IN)"));
+    EXPECT_TRUE(Shows(shown, "v(OUT)"));
+    QPushButton* run = nullptr;
+    for (QPushButton* button : limits->findChildren<QPushButton*>())
+      if (button->text() == "Run") run = button;
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(dir_.Path("rc.TNO")).empty(); }));
+    user.Pump(200);
+    // Closing the plot window (the document window beside the deck's)
+    // ends the analysis.
+    const auto plotWindow = [&]() -> QWidget* {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (w->isVisible() && !w->windowTitle().contains("rc.cir")) return w;
+      return nullptr;
+    };
+    QWidget* plot = plotWindow();
+    ASSERT_NE(plot, nullptr);
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(user.WaitUntil([&] { return plotWindow() == nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string written = ReadWholeFile(dir_.Path("rc.TNO"));
+  EXPECT_NE(written.find("OUT       7.50000E-001"), std::string::npos) << written;  // 1 V over 1k into 3k
+  EXPECT_TRUE(written == BatchOutput("rc.cir", deck, "/T", ".TNO"));
+}
+
+// A schematic that stored no AC limits: its AC shows the default range and
+// the first node's magnitude and phase; F2 runs it into the batch's .ANO.
+TEST_F(WindowRunsTest, ASchematicsACRunsWithF2AsTheBatchRunsIt) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // The circuit's Analysis menu is there once its window is active.
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "AC..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("AC Analysis Limits")) != nullptr; }));
+    const std::vector<std::string> shown = ShownTexts(limits);
+    EXPECT_TRUE(Shows(shown, "1E8,1Meg"));
+    EXPECT_TRUE(Shows(shown, "dB(v(IN))"));
+    EXPECT_TRUE(Shows(shown, "ph(v(IN))"));
+    user.Key(Qt::Key_F2);
+    EXPECT_TRUE(
+        user.WaitUntil([&] { return !ReadWholeFile(dir_.Path("rc_lowpass_schematic.ANO")).empty(); }));
+    user.Pump(200);
+  });
+  EXPECT_EQ(status, 0);
+  const std::string written = ReadWholeFile(dir_.Path("rc_lowpass_schematic.ANO"));
+  ASSERT_FALSE(written.empty());
+  EXPECT_TRUE(written == BatchOutput("rc_lowpass_schematic.cir", source, "/A", ".ANO"));
+}
+
+}  // namespace
+}  // namespace orvx::testing
