@@ -114,11 +114,14 @@ def ac(frange, points):
             "Temp=27\nMaxChng=5\nNInput=NONE\nNOutput=2\nSweep type=Log\n\n")
 
 
-def row(analysis, plot, x, y, xrange, yrange):
-    """A plot row whose values go to the numeric output with ten digits."""
+def row(analysis, plot, x, y, xrange, yrange, alias):
+    """A plot row whose values go to the numeric output with ten digits.
+
+    Each row of an analysis has its own curve id, the one a run gives a row
+    without one: a file saved again after a run stays as it was."""
     options = "OUTPUT,LINEARX,LINEARY" if analysis == "Transient" else "OUTPUT,LINEARY"
     return (f"[WaveForm]\nAnalysis={analysis}\nPlt={plot}\nXExp={x}\nYExp={y}\nXRng={xrange}\n"
-            f"YRng={yrange}\nOptions={options}\nNOFmtX=10E\nNOFmtY=10E\n\n")
+            f"YRng={yrange}\nAliasID={alias}\nOptions={options}\nNOFmtX=10E\nNOFmtY=10E\n\n")
 
 
 def models(*lines):
@@ -136,7 +139,7 @@ def rc_lowpass():
     s += wires((24, 10), (24, 16)) + wires((32, 10), (32, 16))
     s += names(IN=(10, 10), OUT=(24, 10))
     s += PAGES + transient("5m", "0", 251)
-    s += row("Transient", 1, "T", "V(OUT)", "5m,0", "2.5,0.5") + row("Transient", 1, "T", "V(IN)", "5m,0", "2.5,0.5")
+    s += row("Transient", 1, "T", "V(OUT)", "5m,0", "2.5,0.5", 1) + row("Transient", 1, "T", "V(IN)", "5m,0", "2.5,0.5", 2)
     return s
 
 
@@ -160,9 +163,9 @@ def bjt_amplifier():
     s += part("Resistor", 36, 10, 1, [("PART", "RL"), ("RESISTANCE", "47k")]) + ground((36, 16))
     s += names(VCC=(4, 4), IN=(8, 13), B=(16, 13), C=(23, 10), E=(23, 16), OUT=(36, 10))
     s += PAGES + transient("3m", "10u", 301)
-    s += row("Transient", 1, "T", "V(OUT)", "3m,0", "1,-1") + row("Transient", 2, "T", "V(C)", "3m,0", "10,0")
+    s += row("Transient", 1, "T", "V(OUT)", "3m,0", "1,-1", 1) + row("Transient", 2, "T", "V(C)", "3m,0", "10,0", 2)
     s += ac("100MEG,10", 71)
-    s += row("AC", 1, "F", "DB(V(OUT))", "100MEG,10", "50,-50") + row("AC", 2, "F", "PH(V(OUT))", "100MEG,10", "200,-200")
+    s += row("AC", 1, "F", "DB(V(OUT))", "100MEG,10", "50,-50", 1) + row("AC", 2, "F", "PH(V(OUT))", "100MEG,10", "200,-200", 2)
     s += models(".MODEL QNPN NPN(IS=1e-14 BF=200 BR=3 VAF=100 IKF=0.3 RB=10 RC=1 RE=0.5 CJE=20p CJC=8p TF=0.4n "
                 "TR=50n)")
     return s
@@ -183,7 +186,7 @@ def cmos_inverter():
     s += part("Capacitor", 26, 11, 1, [("PART", "CL"), ("CAPACITANCE", "0.1p")]) + ground((26, 17))
     s += names(VDD=(4, 2), IN=(12, 11), OUT=(26, 11))
     s += PAGES + transient("60n", "0.01n", 601)
-    s += row("Transient", 1, "T", "V(IN)", "60n,0", "6,-1") + row("Transient", 1, "T", "V(OUT)", "60n,0", "6,-1")
+    s += row("Transient", 1, "T", "V(IN)", "60n,0", "6,-1", 1) + row("Transient", 1, "T", "V(OUT)", "60n,0", "6,-1", 2)
     s += models(".MODEL NCH NMOS(LEVEL=1 VTO=0.8 KP=60u GAMMA=0.5 PHI=0.7 LAMBDA=0.02 TOX=20n CGSO=0.3n CGDO=0.3n "
                 "CJ=0.3m MJ=0.5 CJSW=0.3n MJSW=0.33 PB=0.8)",
                 ".MODEL PCH PMOS(LEVEL=1 VTO=-0.9 KP=25u GAMMA=0.6 PHI=0.7 LAMBDA=0.03 TOX=20n CGSO=0.3n CGDO=0.3n "
@@ -201,7 +204,7 @@ def diode_rectifier():
     s += part("Resistor", 32, 6, 1, [("PART", "RL"), ("RESISTANCE", "1k")]) + ground((32, 12))
     s += names(IN=(8, 6), OUT=(24, 6))
     s += PAGES + transient("5m", "10u", 501)
-    s += row("Transient", 1, "T", "V(IN)", "5m,0", "10,-10") + row("Transient", 1, "T", "V(OUT)", "5m,0", "10,-10")
+    s += row("Transient", 1, "T", "V(IN)", "5m,0", "10,-10", 1) + row("Transient", 1, "T", "V(OUT)", "5m,0", "10,-10", 2)
     s += models(".MODEL DRECT D(IS=2.5n N=1.75 RS=0.04 CJO=50p VJ=0.7 M=0.4 TT=5n BV=100 IBV=10u)")
     return s
 

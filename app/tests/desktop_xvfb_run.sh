@@ -54,7 +54,7 @@ until [ -s "$d/desktop/$name.TNO" ] && cmp -s "$d/desktop/$name.TNO" "$d/batch/$
 done
 sleep 0.5
 kill -0 $pid 2>/dev/null || fail "the program ended after the run"
-# F3 leaves the analysis; Ctrl+S writes the schematic again (the same bytes:
+# F3 leaves the analysis; Ctrl+S writes the schematic again (the same text:
 # nothing was edited), Alt+F4 asks whether to quit and Enter says Yes.
 before=$(stat -c %Y.%s "$d/desktop/$name.cir")
 cp "$d/desktop/$name.cir" "$d/original.cir"
@@ -68,7 +68,15 @@ until [ "$(stat -c %Y.%s "$d/desktop/$name.cir")" != "$before" ]; do
   [ $i -gt 100 ] && fail "Ctrl+S did not save the schematic"
   sleep 0.1
 done
-cmp -s "$d/desktop/$name.cir" "$d/original.cir" || fail "the saved schematic differs from the one read"
+# The file records the screen and the window's place on it: those may
+# differ from the ones the file was read with; nothing else may.
+placeless() { grep -av -e '^Screen=' -e '^Window Placement=' "$1"; }
+placeless "$d/desktop/$name.cir" >"$d/saved.text"
+placeless "$d/original.cir" >"$d/original.text"
+cmp -s "$d/saved.text" "$d/original.text" || {
+  diff "$d/original.text" "$d/saved.text" | head -20
+  fail "the saved schematic differs from the one read"
+}
 xdotool key --window "$main" alt+F4 2>/dev/null
 sleep 1
 xdotool key Return 2>/dev/null

@@ -93,7 +93,10 @@ CMDIFrame* GetTopMDIFrame() {
   const std::vector<CMDIFrame*> frames = DocumentFrames();
   for (QMdiSubWindow* child : TopDown(area)) {
     auto* frame = dynamic_cast<CMDIFrame*>(child);
-    if (frame && std::find(frames.begin(), frames.end(), frame) != frames.end()) return frame;
+    // A closed window may stay listed until it is deleted: it is no
+    // longer the window the commands act on.
+    if (frame && !frame->isHidden() && std::find(frames.begin(), frames.end(), frame) != frames.end())
+      return frame;
   }
   return nullptr;
 }
@@ -211,7 +214,11 @@ void CMDIView::RestoreFramePlacement(WindowPlacement* placement, int bringToTop,
   if (placement && placement->length != 0) {
     QMdiArea* area = Client();
     const QRect client = area ? area->viewport()->rect() : QRect();
-    if (placement->left != placement->right) {
+    // A maximised window fills the area whatever its normal place: that
+    // place is kept as stored, so a file opened and saved again keeps it
+    // even when the area is smaller while the window is first placed.
+    const bool maximised = placement->showCmd == kSwShowMaximized;
+    if (placement->left != placement->right && !maximised) {
       const QRect fitted =
           FitRectToClient(QRect(placement->left, placement->top, placement->right - placement->left,
                                 placement->bottom - placement->top),

@@ -138,7 +138,12 @@ void PlaceDocumentFrameNow(CMDIView& view, const WindowPlacement* stored) {
     view.RestoreFramePlacement(&placement, 1, 0);
   } else {
     frame->showMaximized();
-    if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+    if (QMdiArea* mdi = frame->mdiArea()) {
+      mdi->setActiveSubWindow(frame);
+      // It fills the area restored too: its place before showing was the
+      // bare title bar the area gives a new window.
+      frame->normalRect = mdi->viewport()->rect();
+    }
   }
   view.setFocus();
 }

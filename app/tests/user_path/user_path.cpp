@@ -1,5 +1,6 @@
 #include "app/tests/user_path/user_path.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCompleter>
@@ -29,9 +30,14 @@ namespace {
 std::string Plain(const QString& text) {
   QString t = text.left(text.indexOf('\t'));
   t.remove('&');
-  t = t.trimmed();
-  if (t.endsWith("...")) t.chop(3);  // "Save As..." is chosen as "Save As"
-  return t.toStdString();
+  return t.trimmed().toStdString();
+}
+
+// An item is named with or without its closing "...": "Save As..." is
+// chosen as "Save As" too.
+bool Names(const QString& text, const std::string& item) {
+  const std::string plain = Plain(text);
+  return plain == item || plain == item + "...";
 }
 
 }  // namespace
@@ -130,7 +136,7 @@ UserPath::MenuEntry UserPath::FindMenuItem(const std::string& title, const std::
   QMenu* menu = OpenMenu(title);
   if (!menu) return entry;
   for (QAction* a : menu->actions()) {
-    if (a->isSeparator() || Plain(a->text()) != item) continue;
+    if (a->isSeparator() || !Names(a->text(), item)) continue;
     entry = {a->text().toStdString(), a->isEnabled(), true};
     break;
   }
@@ -143,7 +149,7 @@ bool UserPath::ChooseMenu(const std::string& title, const std::string& item) {
   QMenu* menu = OpenMenu(title);
   if (!menu) return false;
   for (QAction* a : menu->actions()) {
-    if (a->isSeparator() || Plain(a->text()) != item) continue;
+    if (a->isSeparator() || !Names(a->text(), item)) continue;
     if (!a->isEnabled()) break;
     const QPoint at = menu->actionGeometry(a).center();
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
@@ -203,6 +209,19 @@ void UserPath::AnswerVisibleDialogs() {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || top == MainWindow() || !top->isModal()) continue;
     const std::string title = top->windowTitle().toStdString();
+    // A dialog no answer fits would hold the test for ever: after a while
+    // it fails the test and is closed.
+    if (unanswered_ != top) {
+      unanswered_ = top;
+      unansweredSince_.start();
+    } else if (clicksRunning_ == 0 && unansweredSince_.elapsed() > 10000) {
+      const auto* box = qobject_cast<QMessageBox*>(top);
+      ADD_FAILURE() << "no answer for the dialog \"" << title << "\""
+                    << (box ? ": " + box->text().toStdString() : std::string());
+      top->close();
+      unanswered_ = nullptr;
+      return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(top)) {
       const std::string seen = title + ": " + box->text().toStdString();
       if (messages_.empty() || messages_.back() != seen) messages_.push_back(seen);
@@ -210,8 +229,11 @@ void UserPath::AnswerVisibleDialogs() {
     for (Answer& a : answers_) {
       if (a.done || (!a.title.empty() && title.find(a.title) == std::string::npos)) continue;
       if (a.dialog && a.dialog != top) continue;
+      // Its click is still running (a question it raised is up): not again.
+      if (a.clicked && clicksRunning_ > 0) continue;
       for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
         if (!b->isVisible() || Plain(b->text()) != a.button) continue;
+        QLineEdit* typedInto = nullptr;
         if (!a.typed.empty()) {
           QLineEdit* edit = top->findChild<QLineEdit*>("fileNameEdit");
           if (!edit) {
@@ -223,14 +245,26 @@ void UserPath::AnswerVisibleDialogs() {
               }
           }
           if (!edit) continue;
-          edit->setFocus();
-          edit->setText(QString::fromStdString(a.typed));
-          if (QCompleter* completer = edit->completer(); completer && completer->popup()) completer->popup()->hide();
+          typedInto = edit;
         }
         a.dialog = top;
         a.clicked = true;
-        // Clicked from the timer: the dialog's own loop is running now.
-        QTest::mouseClick(b, Qt::LeftButton);
+        // Clicked from the dialog's own loop, not from inside this answer:
+        // a question the click raises is then answered in its turn. The
+        // text goes in just before, as a dialog still filling its lists
+        // may put its own name back into the edit.
+        ++clicksRunning_;
+        QTimer::singleShot(0, qApp, [this, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
+                                     button = QPointer<QAbstractButton>(b)] {
+          if (edit) {
+            edit->setFocus();
+            edit->setText(typed);
+            if (QCompleter* completer = edit->completer(); completer && completer->popup())
+              completer->popup()->hide();
+          }
+          if (button) QTest::mouseClick(button, Qt::LeftButton);
+          --clicksRunning_;
+        });
         return;
       }
     }

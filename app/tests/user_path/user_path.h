@@ -5,6 +5,7 @@
 // waiting for them while the step that opens them runs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -75,6 +76,9 @@ class UserPath {
     QPointer<QWidget> dialog;  // the dialog clicked
   };
   std::vector<Answer> answers_;
+  int clicksRunning_ = 0;
+  QPointer<QWidget> unanswered_;  // the modal dialog seen last, since when
+  QElapsedTimer unansweredSince_;
   bool answering_ = false;
   std::vector<std::string> messages_;
   void AnswerVisibleDialogs();

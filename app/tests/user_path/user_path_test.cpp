@@ -152,7 +152,16 @@ TEST_F(UserPathTest, FileOpenAndSaveAsThroughTheirDialogs) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("copy_of_the_schematic") != nullptr; }));
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(second));
+  // The copy is the file, but for the screen it was saved on and the place
+  // of its window there (the example stores none).
+  auto withoutScreen = [](std::string text) {
+    for (const char* key : {"\nScreen=", "\nWindow Placement="}) {
+      const std::size_t at = text.find(key);
+      if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+    }
+    return text;
+  };
+  EXPECT_EQ(withoutScreen(ReadWholeFile(copy)), withoutScreen(ReadWholeFile(second)));
 }
 
 // Pixels of the widget's image in exactly this colour.
