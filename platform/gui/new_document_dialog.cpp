@@ -49,6 +49,14 @@ void CNewDocDialog::Check(int radio) {
 bool CNewDocDialog::OnInitDialog() {
   const bool result = CDialog2::OnInitDialog();
   Check(NewDocumentChoiceOfRadio(NewDocChoice()) ? NewDocChoice() : kFirstRadio);
+  // The choices sit in separate frames of the template, so the buttons do
+  // not take each other's check off themselves: a choice clicked is the
+  // only one checked.
+  for (const NewDocumentChoice& c : kChoices)
+    if (auto* button = Item<QRadioButton>(c.radio)) {
+      button->setAutoExclusive(false);
+      QObject::connect(button, &QRadioButton::clicked, this, [this, radio = c.radio] { Check(radio); });
+    }
   return result;
 }
 

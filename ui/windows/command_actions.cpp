@@ -5,12 +5,14 @@
 #include <unordered_map>
 
 #include "circuit/component_def.h"
+#include "circuit/component_library.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/window_management.h"
 #include "plots/view/plot_view_window.h"
+#include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "engine/documents/run_lifecycle.h"
 #include "schematic/library/component_editor_data.h"
@@ -41,20 +43,27 @@ std::string KeywordText(const char* keyword) {
   return out;
 }
 
-// The command a component button stands for (the placement of its part);
-// 0 when its part is not in any library.
-int ComponentButtonCommand(int id) { return IsComponentButton(id) ? CommandForButton(id) : id; }
-
 }  // namespace
 
 bool IsComponentPlacement(int id) { return id >= kFirstComponentMenuId && FindCommandRow(id) < 0 && id < kWindowItemFirst; }
+
+// A button places the part named in its slot (the names the user may
+// edit), an item of the Component menu's popups the part given its command
+// when the popup was built.
+ComponentDef* ComponentOfCommand(int id) {
+  if (IsComponentButton(id)) {
+    const std::string& name = ComponentButtonNames()[static_cast<std::size_t>(id - kFirstComponentButton)];
+    return name.empty() ? nullptr : FindComponentDef(name.c_str());
+  }
+  return FindComponentByCommand(id);
+}
+
 
 std::string CommandMenuText(int id) {
   std::string text(CommandMenuString(id));
   const int row = FindCommandRow(id);
   if (text.empty() && IsComponentButton(id)) {
-    const int command = ComponentButtonCommand(id);
-    if (ComponentDef* def = command ? FindComponentByCommand(command) : nullptr) text = FormatComponentLabel(def);
+    if (ComponentDef* def = ComponentOfCommand(id)) text = FormatComponentLabel(def);
   }
   if (text.empty() && row >= 0) {
     const CommandDef& def = CommandTable()[static_cast<std::size_t>(row)];
@@ -112,8 +121,7 @@ CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
   if (frame.PathDelayDialogOpen()) return cmd;
   CMDIView* view = GetActiveView();
   if (IsComponentButton(id) || IsComponentPlacement(id)) {
-    const int command = ComponentButtonCommand(id);
-    cmd.enabled = command && FindComponentByCommand(command) && view && view->IsCircuitView() && !frame.RunInProgress();
+    cmd.enabled = ComponentOfCommand(id) && view && view->IsCircuitView() && !frame.RunInProgress();
     return cmd;
   }
   if (view && view->UpdateCommand(cmd)) return cmd;
@@ -162,7 +170,7 @@ bool RunCommand(CMainFrame& frame, int id) {
   const CmdUIState state = QueryCommand(frame, id, false);
   if (!state.enabled) return false;
   if (IsComponentButton(id) || IsComponentPlacement(id)) {
-    ComponentDef* def = FindComponentByCommand(ComponentButtonCommand(id));
+    ComponentDef* def = ComponentOfCommand(id);
     CMDIView* view = GetActiveView();
     if (!def || !view) return false;
     CurrentPlacementComp() = def;

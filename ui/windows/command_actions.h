@@ -15,10 +15,14 @@ class QAction;
 namespace orvx {
 
 class CMainFrame;
+struct ComponentDef;
 
 // A Component menu item's id (the placement of its part), not a command
 // of the table.
 bool IsComponentPlacement(int id);
+// The part a component button or a Component menu item places; null when
+// the part is in no loaded library.
+ComponentDef* ComponentOfCommand(int id);
 
 // Makes the actions (once; later calls keep them).
 void InstallCommandActions(CMainFrame& frame);

@@ -173,8 +173,11 @@ void InstallMainMenu(CMainFrame& frame) {
         // The component buttons follow the libraries' groups.
         if (!groups[kComponentMenuPosition].items.empty()) {
           menu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+          // A button whose part is in no library is left out, as its tool
+          // bar button is.
           for (const MenuItem& item : groups[kComponentMenuPosition].items)
-            menu.items.push_back(MenuItem{item.text, item.id, nullptr, item.flags});
+            if (!IsComponentButton(item.id) || ComponentOfCommand(item.id))
+              menu.items.push_back(MenuItem{item.text, item.id, nullptr, item.flags});
         }
         RenderMenu(popup, menu, frame);
         // Find Component searches a schematic: only with a circuit view active.

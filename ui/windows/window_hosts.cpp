@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QUrl>
 
 #include "circuit/cir_thread.h"
@@ -16,6 +17,12 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
 #include "schematic/textwindow/open_text_document.h"
+#include "core/errors/result_codes.h"
+#include "core/lists/doc_list.h"
+#include "core/report/report_message.h"
+#include "schematic/ctwindow/text_document.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/untitled_documents.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/settings/settings_file.h"
 
@@ -162,14 +169,63 @@ CMDIView* WindowDocumentWindowHost::Open(const std::string& path, int kind) {
   return nullptr;
 }
 
+namespace {
+
+// A text window for a file not yet written: empty and unmodified, saved
+// under its name.
+CMDIView* NewTextWindow(const std::string& path) {
+  auto* doc = dynamic_cast<CTxtDoc*>(CreateDocumentOfType(kKindSpiceText, path.c_str()));
+  if (!doc) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, path.c_str());
+    return nullptr;
+  }
+  doc->pathName = path;
+  doc->beingOpened = 0;
+  doc->SetWritable(true);
+  doc->modified = false;
+  doc->tool = kCmdSelect;
+  IODocumentHost().ShowAndActivate(doc);
+  return doc->view;
+}
+
+// New circuits and texts of File New open in their windows under the
+// untitled name; the other kinds belong to windows not on this desktop and
+// open nothing (New reports that).
+class WindowUntitledDocumentHost : public IUntitledDocumentHost {
+ public:
+  CMDIView* Open(int type, const std::string& path) override {
+    if (path.empty()) return nullptr;
+    if (type == kNewCircuit) return NewCircuitWindow(path);
+    if (type == kNewText) return NewTextWindow(path);
+    return nullptr;
+  }
+  CThread* FirstContext(CMDIView* view) override {
+    auto* doc = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
+    return doc ? CCTDoc::GetThread(doc, 0) : nullptr;
+  }
+  void ShowMaximised(CMDIView* view) override {
+    if (CMDIFrame* frame = view ? view->frame : nullptr) {
+      if (!frame->isVisible()) frame->showMaximized();
+      if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
+    }
+    if (view) view->setFocus();
+  }
+};
+
+WindowUntitledDocumentHost untitledHost;
+
+}  // namespace
+
 void InstallFileDocumentWindowHosts() {
   InstallDocumentWindows();
   SetIODocumentHost(&ioHost);
   SetDocumentWindowHost(&windowHost);
+  SetUntitledDocumentHost(&untitledHost);
   SetActiveDocumentFolderSource(ActiveDocumentFolder);
 }
 
 void UninstallFileDocumentWindowHosts() {
+  SetUntitledDocumentHost(nullptr);
   SetIODocumentHost(nullptr);
   SetDocumentWindowHost(nullptr);
   SetActiveDocumentFolderSource(nullptr);

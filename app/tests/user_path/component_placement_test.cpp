@@ -3,6 +3,8 @@
 // a click that drops the part, which then shows its name and value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
@@ -87,8 +89,17 @@ TEST_F(ComponentPlacementPath, GroupsPaletteAndAPartsKeyPlaceAPartThatShowsItsTe
     user.Pump();
     user.Key(Qt::Key_R);
     user.Click(drawing, at);
+    // The Component menu's buttons name their parts with their keys (a
+    // button whose part no library holds is left out); Capacitor from the
+    // menu, then a click, places one.
+    const std::vector<std::string> withButtons = user.MenuItems("Component");
+    EXPECT_NE(std::find(withButtons.begin(), withButtons.end(), "Capacitor\tC"), withButtons.end());
+    for (const std::string& item : withButtons) EXPECT_EQ(item.find("Tcomp"), std::string::npos) << item;
+    ASSERT_TRUE(user.ChooseMenu("Component", "Capacitor"));
+    user.Click(drawing, at + QPoint(0, 60));
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("\nV=C2\r\n"), std::string::npos);
     // R1 and RL are there already: the new one is R2, its name shown.
     const std::string shown = "\nV=R2\r\nStyle=8192\r\n";
     const std::size_t name = saved.find("\nV=R2\r\n");

@@ -13,9 +13,11 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -249,6 +251,9 @@ void UserPath::AnswerVisibleDialogs() {
         }
         a.dialog = top;
         a.clicked = true;
+        // A choice (a radio button, a check box) leaves its dialog up: it is
+        // answered by its click, and the next answer goes to the same dialog.
+        if (b->isCheckable()) a.done = true;
         // Clicked from the dialog's own loop, not from inside this answer:
         // a question the click raises is then answered in its turn. The
         // text goes in just before, as a dialog still filling its lists
@@ -262,7 +267,12 @@ void UserPath::AnswerVisibleDialogs() {
             if (QCompleter* completer = edit->completer(); completer && completer->popup())
               completer->popup()->hide();
           }
-          if (button) QTest::mouseClick(button, Qt::LeftButton);
+          // A radio button or check box takes clicks on its mark and text
+          // only, which a wide one's middle may miss: its mark is clicked.
+          if (button && button->isCheckable() && !qobject_cast<QPushButton*>(button.data()))
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(std::min(8, button->width() / 2), button->height() / 2));
+          else if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
           --clicksRunning_;
         });
         return;

@@ -195,5 +195,34 @@ TEST_F(UserPathTest, ATransientPlotNamesItsAnalysisAndShowsEachCurveInItsColour)
   EXPECT_EQ(status, 0);
 }
 
+// File New makes an untitled circuit and an untitled text; Save of an
+// untitled document asks for its name first.
+TEST_F(UserPathTest, NewMakesACircuitAndATextThatSaveWrites) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string circuit = dir_.Path("first.cir"), text = dir_.Path("notes.txt");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.AnswerDialog("", "OK");  // the first choice: a schematic circuit
+    user.Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("circuit1.cir") != nullptr; }));
+    user.AnswerDialogWithText("Save As", circuit, "Save");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.AnswerDialog("", "Text file (.txt)");
+    user.AnswerDialog("", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "New"));
+    EXPECT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("text1.txt") != nullptr; }));
+    user.Key(Qt::Key_A);
+    user.AnswerDialogWithText("Save As", text, "Save");
+    user.Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(ReadWholeFile(circuit).find("FileType=CIR"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(text), "a");
+}
+
 }  // namespace
 }  // namespace orvx::testing

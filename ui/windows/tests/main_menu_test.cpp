@@ -65,7 +65,10 @@ TEST_F(MainMenuTest, DynamicPartsAreBuiltWhenTheirMenusOpen) {
   emit component->aboutToShow();
   EXPECT_EQ(Texts(component)[0], "Battery");
   EXPECT_GE(def->menuId, kFirstComponentMenuId);
-  EXPECT_FALSE(component->actions().back()->isEnabled());  // Find Component without a circuit view
+  // Find Component, and the Battery button after it, without a circuit view.
+  for (QAction* a : component->actions())
+    if (a->text().startsWith("&Find Component") || a->text().startsWith("Battery\t"))
+      EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
   QMenu* windows = Popup(kWindowsMenuPosition);
   emit windows->aboutToShow();
