@@ -4,12 +4,18 @@
 The order is the fenced block marked `engine-layers` in docs/architecture.md:
 one line per sub-layer, top first, each naming the folders under `engine/` on
 it (then a description). A file of one folder may include a header of a
-folder on its own line or on a line further down. An include that points up
-the order is allowed only when its folder pair stands in
-engine/layering_allow.txt with the reason it is still there; every cycle
-between sub-layers passes through such an edge. A listed edge that no longer
-points up (or no longer exists) must leave the list, so the list only
-shrinks.
+folder on its own line or on a line further down. Every include is read,
+however it is written ("engine/x/y.h", <engine/x/y.h>, "../x/y.h", "y.h"),
+and resolved to the file it names.
+
+An include that points up the order is allowed only when its folder pair
+stands in engine/layering_allow.txt with the number of such includes the
+pair has and the reason it is still there; every cycle between sub-layers
+passes through such an edge. A pair with more includes than its count fails
+(naming the files that carry them), so no upward include is added to a pair
+already allowed. A listed pair that no longer points up (or no longer
+exists) must leave the list, and a count above what is left may be lowered,
+so the list only shrinks.
 
 The solver's folders (the set-up, load, Newton loop and operating-point
 strategies) also include neither `circuit/` nor a document header: what they
@@ -20,7 +26,11 @@ import pathlib
 import re
 import sys
 
-root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1])
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import layering  # noqa: E402
+
+root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1]).resolve()
 engine = root / "engine"
 
 SOLVER = ("solve", "op")
@@ -38,38 +48,41 @@ for number, line in enumerate(block.group(1).splitlines()):
             sys.exit(f"{name} stands on two lines of the engine's order")
         level[name] = number
 
-allowed = {}
+allowed = {}  # (from, to) -> (line number, count)
 allow_file = engine / "layering_allow.txt"
+faults = []
 for number, line in enumerate(allow_file.read_text().splitlines(), 1):
     line = line.strip()
     if not line or line.startswith("#"):
         continue
-    m = re.match(r"(\S+)\s*->\s*(\S+)\s+(\S.*)", line)
-    if not m:
-        sys.exit(f"{allow_file.name}:{number}: expected 'from -> to  reason'")
+    m = re.match(r"(\S+)\s*->\s*(\S+)(?:\s+(\d+))?(?:\s+(\S.*))?$", line)
+    if not m or m.group(3) is None or m.group(4) is None:
+        faults.append(f"{allow_file.name}:{number}: expected 'from -> to  count  reason'")
+        continue
     pair = (m.group(1), m.group(2))
     if pair in allowed:
-        sys.exit(f"{allow_file.name}:{number}: {pair[0]} -> {pair[1]} is listed twice")
-    allowed[pair] = number
-
-include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-edges = collections.defaultdict(list)  # (from, to) -> files
-faults = []
-folders = set()
-for path in sorted(engine.rglob("*")):
-    if path.suffix not in (".h", ".cpp") or not path.is_file():
+        faults.append(f"{allow_file.name}:{number}: {pair[0]} -> {pair[1]} is listed twice")
         continue
+    allowed[pair] = (number, int(m.group(3)))
+
+# (from, to) -> {file: includes}
+edges = collections.defaultdict(collections.Counter)
+folders = set()
+for path in layering.sources(engine):
     rel = path.relative_to(engine).parts
     if len(rel) < 2 or rel[0] == "tests" or "tests" in rel[1:-1]:
         continue
     source = rel[0]
     folders.add(source)
-    for target in include.findall(path.read_text(errors="replace")):
+    shown = path.relative_to(root).as_posix()
+    for line, written, target in layering.includes(path, root):
+        if target is None:
+            continue
         if source in SOLVER and target.startswith(SOLVER_FORBIDDEN):
-            faults.append(f"{path.relative_to(root)} includes {target}: the solver reports through its seams")
+            faults.append(f"{shown}:{line} includes {written}: the solver reports through its seams")
         parts = target.split("/")
         if parts[0] == "engine" and len(parts) > 2 and parts[1] != source:
-            edges[(source, parts[1])].append(path.relative_to(root).as_posix())
+            edges[(source, parts[1])][shown] += 1
 
 for folder in sorted(folders):
     if folder not in level:
@@ -78,16 +91,30 @@ for folder in level:
     if not (engine / folder).is_dir():
         faults.append(f"engine/{folder} is in the engine's order but does not exist")
 
+
+def carriers(pair):
+    return ", ".join(f"{f} ({n})" for f, n in sorted(edges[pair].items()))
+
+
+notes = []
 upward = {pair for pair in edges if pair[0] in level and pair[1] in level and level[pair[0]] > level[pair[1]]}
 for pair in sorted(upward - allowed.keys()):
     a, b = pair
-    faults.append(f"engine/{a} includes engine/{b}, which the order puts above it "
-                  f"(first in {edges[pair][0]})")
+    faults.append(f"engine/{a} includes engine/{b}, which the order puts above it: {carriers(pair)}")
+for pair in sorted(upward & allowed.keys()):
+    number, count = allowed[pair]
+    have = sum(edges[pair].values())
+    if have > count:
+        faults.append(f"{allow_file.name}:{number}: {pair[0]} -> {pair[1]} has {have} upward includes, "
+                      f"more than the {count} allowed; one of these files added it: {carriers(pair)}")
+    elif have < count:
+        notes.append(f"{allow_file.name}:{number}: {pair[0]} -> {pair[1]} is down to {have} includes: "
+                     f"lower its count from {count}")
 for pair in sorted(allowed.keys() - upward):
-    faults.append(f"{allow_file.name}:{allowed[pair]}: {pair[0]} -> {pair[1]} no longer points up; "
+    faults.append(f"{allow_file.name}:{allowed[pair][0]}: {pair[0]} -> {pair[1]} no longer points up; "
                   f"remove it from the list")
 
+print("\n".join(notes + faults)) if notes or faults else None
 if faults:
-    print("\n".join(faults))
     sys.exit(1)
 print(f"engine order holds: {len(edges)} folder edges, {len(upward)} listed upward edges")

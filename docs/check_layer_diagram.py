@@ -12,6 +12,10 @@ import pathlib
 import re
 import sys
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import layering  # noqa: E402
+
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1])
 
 doc = (root / "docs" / "architecture.md").read_text()
@@ -29,24 +33,7 @@ for number, line in enumerate(block.group(1).splitlines()):
         level[name] = number
 
 # Which folder each CMake target comes from, and what it links.
-folder_of = {}
-links = []
-skip = ("tests", "bench", "fuzz")
-for cmake in sorted(root.rglob("CMakeLists.txt")):
-    rel = cmake.parent.relative_to(root)
-    if rel == pathlib.Path(".") or rel.parts[0] in ("build", ".git") or rel.parts[0].startswith("build-") or rel.parts[0] in skip:
-        continue
-    folder = rel.as_posix()
-    text = re.sub(r"#.*", "", cmake.read_text())
-    for name, deps in re.findall(r"orvx_library\(\s*(\S+)([^)]*)\)", text):
-        folder_of[name] = folder
-        links += [(name, d) for d in deps.split()]
-    for name in re.findall(r"(?:add_executable|add_library)\(\s*(\S+)", text):
-        folder_of[name] = folder
-    for name, deps in re.findall(r"target_link_libraries\(\s*(\S+)([^)]*)\)", text):
-        if name.endswith("_tests") or name.endswith("_bench"):
-            continue
-        links += [(name, d) for d in deps.split() if d not in ("PRIVATE", "PUBLIC", "INTERFACE")]
+folder_of, links = layering.read_targets(root)
 
 faults = []
 for folder in sorted(set(folder_of.values())):
