@@ -436,8 +436,10 @@ bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
       cmd.enabled = doc && doc->selectionRect.left != -1;
       return true;
     case kCmdClipboardWmf:
-    case kCmdPictureFile:
-    case kCmdClipboardEmf: {
+    case kCmdClipboardEmf:
+      cmd.enabled = false;  // no metafiles on this platform
+      return true;
+    case kCmdPictureFile: {
       const bool kindOk = kind == kKindCircuit || kind == kKindPlot2D || kind == kKindMonteCarlo ||
                           kind == kKindPlot3D || kind == kKindPerformance || kind == kKindFFT;
       cmd.enabled = kindOk && !ShowsTextPage();

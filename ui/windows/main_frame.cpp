@@ -9,7 +9,10 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -31,7 +34,9 @@
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
 #include "core/report/did_you_know.h"
+#include "core/errors/error_texts.h"
 #include "core/report/report_message.h"
+#include "platform/gui/file_dialogs.h"
 #include "core/utilities/small_texts.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
@@ -715,6 +720,46 @@ bool CMainFrame::HasCommandHandler(int id) const {
       return true;
     default:
       return false;
+  }
+}
+
+namespace {
+
+// The window as it shows, or the selected area of it.
+QImage WindowPicture(CMDIView& view, bool selectionOnly) {
+  QImage image = view.grab().toImage();
+  const CDoc* doc = view.Document();
+  if (selectionOnly && doc && doc->selectionRect.left != -1) {
+    const DocRect& r = doc->selectionRect;
+    const QRect area = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized().intersected(image.rect());
+    if (!area.isEmpty()) image = image.copy(area);
+  }
+  return image;
+}
+
+}  // namespace
+
+void CMainFrame::CopyBitmapToClipboard(CMDIView* view, int selectionOnly) {
+  if (view) QApplication::clipboard()->setImage(WindowPicture(*view, selectionOnly != 0));
+}
+
+void CMainFrame::ExportPicture(CMDIView* view, int command) {
+  // The metafile commands are greyed: this platform has no metafiles.
+  if (!view || command != kCmdPictureFile) return;
+  std::string path;
+  const std::string filter = PictureFormatFilter(0);
+  if (RunFileDialog(0, this, nullptr, path, kFilterPictureSave, filter.c_str(), nullptr, 1, nullptr) != 1 ||
+      path.empty())
+    return;
+  const QImage image = WindowPicture(*view, false);
+  // Written beside the target and renamed over it: a failed write leaves
+  // an earlier picture of that name whole.
+  QSaveFile file(QString::fromStdString(path));
+  const QByteArray format = QFileInfo(file.fileName()).suffix().toLower().toLatin1();
+  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.isEmpty() ? "png" : format.constData()) ||
+      !file.commit()) {
+    const int error = errno ? errno : EIO;
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), path.c_str());
   }
 }
 

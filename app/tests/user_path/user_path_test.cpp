@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <filesystem>
 
@@ -222,6 +223,27 @@ TEST_F(UserPathTest, NewMakesACircuitAndATextThatSaveWrites) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(ReadWholeFile(circuit).find("FileType=CIR"), std::string::npos);
   EXPECT_EQ(ReadWholeFile(text), "a");
+}
+
+// The schematic copied to the clipboard and written to a picture file, as
+// it shows; the metafile forms are greyed.
+TEST_F(UserPathTest, TheWindowGoesToTheClipboardAndToAPictureFile) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string picture = dir_.Path("window.png");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy Window as Bitmap"));
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_GT(copied.width(), 100);
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Copy Window as WMF").enabled);
+    user.AnswerDialogWithText("", picture, "Save");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const QImage written(QString::fromStdString(picture));
+    EXPECT_EQ(written.size(), copied.size());
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
