@@ -132,5 +132,51 @@ TEST_F(WindowRunsTest, ASchematicsACRunsWithF2AsTheBatchRunsIt) {
   EXPECT_TRUE(written == BatchOutput("rc_lowpass_schematic.cir", source, "/A", ".ANO"));
 }
 
+// A deck's AC and DC from the Analysis menu and the limits' Run button:
+// each writes the batch's numeric output for the same deck and switch.
+TEST_F(WindowRunsTest, ADecksACAndDCRunFromTheAnalysisMenuAsTheBatchRunsThem) {
+  struct Case {
+    const char* item;
+    const char* limits;
+    const char* deck;
+    const char* batchSwitch;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"AC...", "AC Analysis Limits", "RC\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\n.AC DEC 5 10 100k\n.END\n", "/A",
+       ".ANO"},
+      {"DC...", "DC Analysis Limits", "Divider\nV1 IN 0 DC 1\nR1 IN OUT 1k\nR2 OUT 0 3k\n.DC V1 0 4 1\n.END\n", "/D",
+       ".DNO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string file = dir_.Write("deck.cir", c.deck);
+    const std::string output = dir_.Path(std::string("deck") + c.extension);
+    std::filesystem::remove(output);
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("deck") != nullptr; }));
+      ASSERT_TRUE(user.ChooseMenu("Analysis", c.item));
+      QWidget* limits = nullptr;
+      ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow(c.limits)) != nullptr; }));
+      QPushButton* run = nullptr;
+      for (QPushButton* button : limits->findChildren<QPushButton*>())
+        if (button->text() == "Run") run = button;
+      ASSERT_NE(run, nullptr);
+      user.Click(run, run->rect().center());
+      EXPECT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(output).empty(); }));
+      user.Pump(200);
+    });
+    EXPECT_EQ(status, 0);
+    std::string written = ReadWholeFile(output);
+    ASSERT_FALSE(written.empty());
+    // The DC limits dialog, once open, gives the unused second sweep its
+    // default variable; the batch opens no dialog and leaves it empty.
+    const std::string opened = "Variable 2               TEMP\n";
+    if (const std::size_t at = written.find(opened); at != std::string::npos)
+      written.replace(at, opened.size(), "Variable 2               \n");
+    EXPECT_TRUE(written == BatchOutput("deck.cir", c.deck, c.batchSwitch, c.extension)) << written;
+  }
+}
+
 }  // namespace
 }  // namespace orvx::testing
