@@ -12,27 +12,14 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "app/tests/user_path/user_path.h"
+#include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 
 namespace orvx::testing {
 namespace {
 
-class ComponentPlacementPath : public ::testing::Test {
+class ComponentPlacementPath : public UserPathFixture {
  protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  std::string Example(const std::string& name) {
-    dir_.Write(name, ReadWholeFile(std::string(ORVX_EXAMPLES) + "/" + name));
-    return dir_.Path(name);
-  }
-  std::vector<std::string> Arguments(const std::string& file) {
-    std::string root = dir_.Path("");
-    if (root.back() == '/') root.pop_back();
-    return {"/ROOT:" + root, "/NOLOGO", file};
-  }
   // What lies under the middle of a document window's drawing area.
   static QWidget* DrawingOf(QMdiSubWindow* window) {
     QWidget* content = window->widget();
@@ -40,13 +27,6 @@ class ComponentPlacementPath : public ::testing::Test {
     QWidget* under = content->childAt(content->rect().center());
     return under ? under : content;
   }
-  ScratchFolder dir_;
-
- private:
-  static inline int argc_ = 1;
-  static inline char name_[] = "ov11_user_path_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
 };
 
 TEST_F(ComponentPlacementPath, GroupsPaletteAndAPartsKeyPlaceAPartThatShowsItsTexts) {

@@ -9,31 +9,13 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "app/tests/user_path/user_path.h"
+#include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 
 namespace orvx::testing {
 namespace {
 
-class MessagesUserPathTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  std::vector<std::string> Arguments(const std::string& file) {
-    std::string root = dir_.Path("");
-    if (root.back() == '/') root.pop_back();
-    return {"/ROOT:" + root, "/NOLOGO", file};
-  }
-  ScratchFolder dir_;
-
- private:
-  static inline int argc_ = 1;
-  static inline char name_[] = "ov11_user_path_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
-};
+class MessagesUserPathTest : public UserPathFixture {};
 
 // A transient of 2e7 steps asks first; No leaves the deck's earlier
 // numeric output byte for byte.

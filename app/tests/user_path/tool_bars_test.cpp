@@ -7,35 +7,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/tests/user_path/user_path.h"
+#include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 
 namespace orvx::testing {
 namespace {
 
-class ToolBarsUserPathTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  std::string Example(const std::string& name) {
-    dir_.Write(name, ReadWholeFile(std::string(ORVX_EXAMPLES) + "/" + name));
-    return dir_.Path(name);
-  }
-  std::vector<std::string> Arguments(const std::string& file) {
-    std::string root = dir_.Path("");
-    if (root.back() == '/') root.pop_back();
-    return {"/ROOT:" + root, "/NOLOGO", file};
-  }
-  ScratchFolder dir_;
-
- private:
-  static inline int argc_ = 1;
-  static inline char name_[] = "ov11_user_path_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
-};
+class ToolBarsUserPathTest : public UserPathFixture {};
 
 // The visible button of the bar titled bar whose tip starts with tip.
 QToolButton* Button(UserPath& user, const QString& bar, const QString& tip) {

@@ -13,23 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/user_path/user_path.h"
+#include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 
 namespace orvx::testing {
 namespace {
 
-class WindowRunsTest : public ::testing::Test {
+class WindowRunsTest : public UserPathFixture {
  protected:
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
-  }
-  std::vector<std::string> Arguments(const std::string& file) {
-    std::string root = dir_.Path("");
-    if (root.back() == '/') root.pop_back();
-    return {"/ROOT:" + root, "/NOLOGO", file};
-  }
   // The batch program's numeric output of the file with the switch.
   static std::string BatchOutput(const std::string& name, const std::string& text,
                                  const std::string& switches, const std::string& extension) {
@@ -53,13 +44,6 @@ class WindowRunsTest : public ::testing::Test {
       if (t == text) return true;
     return false;
   }
-  ScratchFolder dir_;
-
- private:
-  static inline int argc_ = 1;
-  static inline char name_[] = "ov11_user_path_tests";
-  static inline char* argv_[] = {name_, nullptr};
-  static inline QApplication* app_ = nullptr;
 };
 
 // A deck without .PRINT or .PLOT lines, opened from the command line: its
