@@ -25,6 +25,10 @@ printf '%s\n' "$name.cir /T" > "$d/batch/b.txt"
 
 unset QT_QPA_PLATFORM
 export HOME="$d/home" XDG_RUNTIME_DIR="$d/run"
+# In a sanitizer build the leak check at the end would count the caches the
+# display's system libraries keep for the life of the process.
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' > "$d/lsan.supp"
+export LSAN_OPTIONS="suppressions=$d/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cat > "$d/drive.sh" <<'DRIVE'
 d=$1 name=$2 orvx=$3
 "$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/$name.cir" /T > "$d/desktop.out" 2>&1 &

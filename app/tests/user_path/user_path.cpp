@@ -182,10 +182,16 @@ void UserPath::DoubleClick(QWidget* widget, QPoint point) {
   Pump();
 }
 
-void UserPath::AnswerDialog(const std::string& title, const std::string& button) { answers_.push_back({title, button}); }
+void UserPath::AnswerDialog(const std::string& title, const std::string& button) {
+  AnswerDialogWithText(title, "", button);
+}
 
 void UserPath::AnswerDialogWithText(const std::string& title, const std::string& text, const std::string& button) {
-  answers_.push_back({title, button, text});
+  Answer answer;
+  answer.title = title;
+  answer.button = button;
+  answer.typed = text;
+  answers_.push_back(answer);
 }
 
 bool UserPath::DialogsAnswered() const {
@@ -311,3 +317,8 @@ void UserPath::Pump(int milliseconds) {
 }
 
 }  // namespace orvx::testing
+
+// Under the leak checker: the font library keeps caches for the life of the
+// process, freed only by a clean-up of its own that the toolkit does not
+// call; the whole program runs here, fonts and all.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
