@@ -350,7 +350,7 @@ struct DcEvaluation {
     double T0, T1, T3, T4, T5, T9;
     T3 = std::sqrt(Xdep);
     const double V0 = s.vbi - d.phi;
-    const auto shortChannelFactor = [&](double coefficient, double* dval) {
+    const auto shortChannelFactor = [Vbseff = Vbseff](double coefficient, double* dval) {
       const double t0 = coefficient * Vbseff;
       if (t0 >= -0.5) {
         *dval = coefficient;
@@ -368,7 +368,9 @@ struct DcEvaluation {
     const double ltw = m[kB4ModelFactor1] * T3 * T1;
     const double dltw_dVb = m[kB4ModelFactor1] * (0.5 / T3 * T1 * dXdep_dVb + T3 * f2);
 
-    ShortChannelTheta(c.B(DVT1) * Leff / lt1, dlt1_dVb, lt1, &Theta0, &dTheta0_dVb);
+    double theta0, dtheta0_dVb;
+    ShortChannelTheta(c.B(DVT1) * Leff / lt1, dlt1_dVb, lt1, &theta0, &dtheta0_dVb);
+    Theta0 = theta0, dTheta0_dVb = dtheta0_dVb;
     e.thetavth = c.B(DVT0) * Theta0;
     const double Delt_vth = e.thetavth * V0;
     const double dDelt_vth_dVb = c.B(DVT0) * dTheta0_dVb * V0;
@@ -1228,8 +1230,8 @@ struct DcEvaluation {
   void SeriesResistances() {
     double T2;
     if (rdsMod) {
-      const auto series = [&](double vgx, double vbx, double r0, double rmin, double g0, double* gtot,
-                              double* dg_dvg, double* dg_dvb) {
+      const auto series = [&s = s, &c = c](double vgx, double vbx, double r0, double rmin, double g0,
+                                           double* gtot, double* dg_dvg, double* dg_dvb) {
         double t0 = vgx - s.vfbsd;
         double t1 = std::sqrt(t0 * t0 + 1.0e-4);
         const double veff = 0.5 * (t0 + t1);
@@ -1278,8 +1280,8 @@ struct DcEvaluation {
       const double shift = m[MTRLMOD] == 0.0 ? 0.0 : s.vfbsd;
       double Igidl = 0, Ggidld = 0, Ggidlg = 0, Ggidlb = 0, Igisl = 0, Ggisls = 0, Ggislg = 0, Ggislb = 0;
       // The field term and its current before the body factor.
-      const auto field = [&](double t1, double a, double b, double dgdv, double* i, double* gd, double* gg,
-                             double limitFloor) {
+      const auto field = [&Tg, &d = d](double t1, double a, double b, double dgdv, double* i, double* gd,
+                                       double* gg, double limitFloor) {
         const double dT1_dVd = 1.0 / Tg, dT1_dVg = -dgdv * dT1_dVd;
         const double t2 = b / t1;
         if (t2 < kExplThreshold) {
@@ -1497,7 +1499,8 @@ struct DcEvaluation {
       e.gIgcdb = (dIgc_dVb * T10 + Igc * dT10_dVb) * dVbseff_dVb;
 
       // Source and drain edge tunnelling.
-      const auto edge = [&](double vgx, double aech, double a, double b, double cc, double* ig, double* dig) {
+      const auto edge = [&s = s, &c = c](double vgx, double aech, double a, double b, double cc, double* ig,
+                                         double* dig) {
         const double t0 = vgx - (s.vfbsd + c.B(VFBSDOFF));
         const double veff = std::sqrt(t0 * t0 + 1.0e-4);
         const double dveff = t0 / veff;

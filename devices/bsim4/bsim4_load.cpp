@@ -217,7 +217,8 @@ void ShowOperatingPoint(CBSim4Device& d, const Bsim4Bias& v, double type) {
 // The first junction pass: the instance's initial voltages, or where they
 // are all zero (and no initial condition holds them there) a conducting
 // guess.
-void InitialJunctionVoltages(const CBSim4Device& d, double type, bool guessWhenZero, Bsim4Bias& v) {
+[[gnu::always_inline]] inline void InitialJunctionVoltages(const CBSim4Device& d, double type,
+                                                           bool guessWhenZero, Bsim4Bias& v) {
   v.vds = type * d.initial[0];
   v.vgs = v.vges = v.vgms = type * d.initial[1];
   v.vbs = v.vdbs = v.vsbs = type * d.initial[2];
@@ -239,7 +240,7 @@ void InitialJunctionVoltages(const CBSim4Device& d, double type, bool guessWhenZ
 
 // The voltages extrapolated from the two accepted time points (x: the step
 // ratio, x1 one more); the present history keeps the last accepted ones.
-void PredictedVoltages(CBSim4Device& d, double x, double x1, Bsim4Bias& v) {
+[[gnu::always_inline]] inline void PredictedVoltages(CBSim4Device& d, double x, double x1, Bsim4Bias& v) {
   const Bsim4Voltages& a = d.accepted;
   const Bsim4Voltages& b = d.older;
   Bsim4Voltages& o = d.present;
@@ -263,7 +264,8 @@ void PredictedVoltages(CBSim4Device& d, double x, double x1, Bsim4Bias& v) {
 
 // The voltages of the present solution, at(node) giving a node's voltage.
 template <class Voltage>
-void SolvedVoltages(const Nodes& n, double type, const Voltage& at, Bsim4Bias& v) {
+[[gnu::always_inline]] inline void SolvedVoltages(const Nodes& n, double type, const Voltage& at,
+                                                  Bsim4Bias& v) {
   const double vsp = at(n.sp);
   v.vds = type * (at(n.dp) - vsp);
   v.vgs = type * (at(n.gp) - vsp);
@@ -280,8 +282,9 @@ void SolvedVoltages(const Nodes& n, double type, const Voltage& at, Bsim4Bias& v
 // The DC evaluation and, where charges are needed, the intrinsic charges
 // (the NQS charge stored and integrated) and the junction charges.
 template <class Integrate>
-void EvaluateDevice(const Bsim4Context& c, const Bsim4Bias& v, int mode, bool chargesNeeded, double* qs,
-                    const Integrate& integrate, double& qgate, double& qbulk, double& qdrn) {
+[[gnu::always_inline]] inline void EvaluateDevice(const Bsim4Context& c, const Bsim4Bias& v, int mode,
+                                                  bool chargesNeeded, double* qs, const Integrate& integrate,
+                                                  double& qgate, double& qbulk, double& qdrn) {
   CBSim4Device& d = c.d;
   Bsim4Evaluation& e = d.eval;
   const double* m = c.m;
@@ -316,7 +319,8 @@ void EvaluateDevice(const Bsim4Context& c, const Bsim4Bias& v, int mode, bool ch
 
 // Whether the currents at the new voltages lie off the ones predicted from
 // the last evaluation (the drain current total is kept for the next test).
-bool OffPrediction(CBSim4Device& d, const Prediction& p, double reltol, double abstol) {
+[[gnu::always_inline]] inline bool OffPrediction(CBSim4Device& d, const Prediction& p, double reltol,
+                                                 double abstol) {
   Bsim4Evaluation& e = d.eval;
   const double Idtot = d.mode >= 0 ? e.cd + e.csub + e.Igidl - e.cbd : e.cd + e.cbd - e.Igidl;
   e.Idtot = Idtot;
@@ -333,9 +337,11 @@ bool OffPrediction(CBSim4Device& d, const Prediction& p, double reltol, double a
 // of an evaluated device, integrated outside a small-signal pass. Returns
 // whether the capacitive currents apply.
 template <class Integrate>
-bool StoreCharges(const Bsim4Context& c, const Bsim4Bias& v, double ag0, int mode, bool rg3, bool body,
-                  double* qs, const Integrate& integrate, double& qgate, double& qbulk, double& qdrn,
-                  double& qsrc, double& qgmid, Bsim4Capacitive& k) {
+[[gnu::always_inline]] inline bool StoreCharges(const Bsim4Context& c, const Bsim4Bias& v, double ag0,
+                                                int mode, bool rg3, bool body, double* qs,
+                                                const Integrate& integrate, double& qgate, double& qbulk,
+                                                double& qdrn, double& qsrc, double& qgmid,
+                                                Bsim4Capacitive& k) {
   const CBSim4Device& d = c.d;
   Bsim4OverlapCharges(c, rg3 ? v.vgmd : v.vgd, rg3 ? v.vgms : v.vgs);
   Bsim4CapacitiveConductances(c, v, ag0, &qgate, &qbulk, &qdrn, &qsrc, &qgmid, &k);
@@ -372,8 +378,9 @@ bool StoreCharges(const Bsim4Context& c, const Bsim4Bias& v, double ag0, int mod
 
 // The equivalent currents of the charges from their integrated currents;
 // without charges, the mode's partition and the NQS time constant.
-void ChargeCurrents(CBSim4Device& d, const Bsim4Bias& v, double* cs, bool capacitive, int mode, bool rg3,
-                    bool body, const double* m, Bsim4Capacitive& k) {
+[[gnu::always_inline]] inline void ChargeCurrents(CBSim4Device& d, const Bsim4Bias& v, double* cs,
+                                                  bool capacitive, int mode, bool rg3, bool body,
+                                                  const double* m, Bsim4Capacitive& k) {
   Bsim4Evaluation& e = d.eval;
   if (capacitive && cs) {
     k.ceqqg = cs[kB4QGate] - k.gcggb * v.vgb + k.gcgdb * v.vbd + k.gcgsb * v.vbs;
@@ -428,8 +435,8 @@ struct Companion {
 
   // The channel, substrate, GIDL/GISL, gate tunnelling and gate-resistance
   // terms with the drain as drain.
-  void ForwardMode(const Bsim4Evaluation& e, const Bsim4Bias& v, double type, bool igc, bool igb,
-                   const Groups& g, double T0g) {
+  [[gnu::always_inline]] void ForwardMode(const Bsim4Evaluation& e, const Bsim4Bias& v, double type, bool igc,
+                                          bool igb, const Groups& g, double T0g) {
     const double vds = v.vds, vgs = v.vgs, vbs = v.vbs, vgd = v.vgd, vbd = v.vbd;
     Gm = e.gm;
     Gmbs = e.gmbs;
@@ -476,8 +483,8 @@ struct Companion {
   }
 
   // The same with drain and source exchanged.
-  void ReverseMode(const Bsim4Evaluation& e, const Bsim4Bias& v, double type, bool igc, bool igb,
-                   const Groups& g, double T0g) {
+  [[gnu::always_inline]] void ReverseMode(const Bsim4Evaluation& e, const Bsim4Bias& v, double type, bool igc,
+                                          bool igb, const Groups& g, double T0g) {
     const double vds = v.vds, vgs = v.vgs, vbs = v.vbs, vgd = v.vgd, vbd = v.vbd;
     Gm = -e.gm;
     Gmbs = -e.gmbs;
@@ -524,7 +531,7 @@ struct Companion {
   }
 
   // The gate's tunnelling totals.
-  void GateTunnellingTotals() {
+  [[gnu::always_inline]] void GateTunnellingTotals() {
     gIgtotg = gIstotg + gIdtotg + gIbtotg;
     gIgtotd = gIstotd + gIdtotd + gIbtotd;
     gIgtots = gIstots + gIdtots + gIbtots;
@@ -533,8 +540,9 @@ struct Companion {
   }
 
   // The bias-dependent series resistances (RDSMOD 1) and the fixed ones.
-  void SeriesResistances(const CBSim4Device& d, const Bsim4Evaluation& e, const Bsim4Bias& v, const Groups& g,
-                         const double* m, double type) {
+  [[gnu::always_inline]] void SeriesResistances(const CBSim4Device& d, const Bsim4Evaluation& e,
+                                                const Bsim4Bias& v, const Groups& g, const double* m,
+                                                double type) {
     const double vds = v.vds, vgs = v.vgs, vbs = v.vbs;
     if (m[RDSMOD] == 1.0) {
       ceqgstot = type * (e.gstotd * vds + e.gstotg * vgs + e.gstotb * vbs);
@@ -555,8 +563,8 @@ struct Companion {
 
   // The junction currents and the charges' equivalent currents, in the
   // channel type's sign.
-  void JunctionAndChargeCurrents(const Bsim4Evaluation& e, const Bsim4Capacitive& k, const Bsim4Bias& v,
-                                 double type) {
+  [[gnu::always_inline]] void JunctionAndChargeCurrents(const Bsim4Evaluation& e, const Bsim4Capacitive& k,
+                                                        const Bsim4Bias& v, double type) {
     ceqjs = e.cbs - e.gbs * v.vbs_jct, ceqjd = e.cbd - e.gbd * v.vbd_jct;
     ceqqg = k.ceqqg, ceqqd = k.ceqqd, ceqqb = k.ceqqb, cqdef = k.cqdef, cqcheq = k.cqcheq;
     ceqqjs = k.ceqqjs, ceqqjd = k.ceqqjd, ceqqgmid = k.ceqqgmid;
@@ -568,7 +576,8 @@ struct Companion {
 
   // The right-hand side by the device's node roles.
   template <class Rhs>
-  void RightHandSide(const Groups& g, const Nodes& role, bool rg3, bool body, const Rhs& rhs) const {
+  [[gnu::always_inline]] void RightHandSide(const Groups& g, const Nodes& role, bool rg3, bool body,
+                                            const Rhs& rhs) const {
     rhs(role.dp, ceqjd - ceqbd + ceqgdtot - ceqdrn - ceqqd + Idtoteq);
     rhs(role.gp, -(ceqqg - ceqgcrg + Igtoteq));
     if (g.rgateMod == 2)
@@ -594,8 +603,9 @@ struct Companion {
 
   // The matrix, one value per element in the set-up's order.
   template <class Stamp>
-  void MatrixValues(const CBSim4Device& d, const Bsim4Capacitive& k, const Bsim4Bias& v, const Groups& g,
-                    bool body, const Stamp& S) const {
+  [[gnu::always_inline]] void MatrixValues(const CBSim4Device& d, const Bsim4Capacitive& k,
+                                           const Bsim4Bias& v, const Groups& g, bool body,
+                                           const Stamp& S) const {
     const Bsim4Evaluation& e = d.eval;
     const double geltd = d.gateConductance;
     const double T1 = v.qdef * e.gtau;
@@ -668,8 +678,9 @@ struct Companion {
 // GIDL and charge currents and the series resistances all count, in either
 // mode.
 template <class Voltage>
-void TerminalCurrents(CBSim4Device& d, const Groups& g, const Nodes& role, const int* nodeOf,
-                      const double* stamped, const double* rhsOf, const Voltage& voltage) {
+[[gnu::always_inline]] inline void TerminalCurrents(CBSim4Device& d, const Groups& g, const Nodes& role,
+                                                    const int* nodeOf, const double* stamped,
+                                                    const double* rhsOf, const Voltage& voltage) {
   double rowCurrent[kRoles] = {};
   int at = 0;
   ForEachElement(role, g,
@@ -693,8 +704,9 @@ void TerminalCurrents(CBSim4Device& d, const Groups& g, const Nodes& role, const
 
 // The dissipated and stored power shown for the device, in *dissipated and
 // *reactive for the run's totals too.
-void DisplayPower(CBSim4Device& d, const Bsim4Bias& v, const double* cs, bool body, double gdpr, double gspr,
-                  double* dissipated, double* reactive) {
+[[gnu::always_inline]] inline void DisplayPower(CBSim4Device& d, const Bsim4Bias& v, const double* cs,
+                                                bool body, double gdpr, double gspr, double* dissipated,
+                                                double* reactive) {
   Bsim4Evaluation& e = d.eval;
   const auto I = [cs](int slot) { return cs ? cs[slot] : 0.0; };
   const double vds = v.vds, vgs = v.vgs, vbs = v.vbs, vgd = v.vgd, vbd = v.vbd;
