@@ -211,6 +211,15 @@ struct DcEvaluation {
   const double vbs_jct, vbd_jct;
   const double vds, vgs, vbs, vgd, vbd;
 
+  // A binned parameter by its row, the row's slot found when compiling (the
+  // search would otherwise run at every use).
+  template <int Row>
+  double B() const {
+    constexpr int slot = Bsim4BinnedSlot(Row);
+    static_assert(slot >= 0, "not a binned parameter");
+    return d.binned[slot];
+  }
+
   // The mode's frame, the material and the effective body bias.
   double Vds = 0, Vgs = 0, Vbs = 0;
   double epsrox = 0, toxe = 0, epssub = 0;
@@ -361,31 +370,31 @@ struct DcEvaluation {
       return (1.0 + 3.0 * t0) * t4;
     };
     double f2;
-    T1 = shortChannelFactor(c.B(DVT2), &f2);
+    T1 = shortChannelFactor(B<DVT2>(), &f2);
     const double lt1 = m[kB4ModelFactor1] * T3 * T1;
     const double dlt1_dVb = m[kB4ModelFactor1] * (0.5 / T3 * T1 * dXdep_dVb + T3 * f2);
-    T1 = shortChannelFactor(c.B(DVT2W), &f2);
+    T1 = shortChannelFactor(B<DVT2W>(), &f2);
     const double ltw = m[kB4ModelFactor1] * T3 * T1;
     const double dltw_dVb = m[kB4ModelFactor1] * (0.5 / T3 * T1 * dXdep_dVb + T3 * f2);
 
     double theta0, dtheta0_dVb;
-    ShortChannelTheta(c.B(DVT1) * Leff / lt1, dlt1_dVb, lt1, &theta0, &dtheta0_dVb);
+    ShortChannelTheta(B<DVT1>() * Leff / lt1, dlt1_dVb, lt1, &theta0, &dtheta0_dVb);
     Theta0 = theta0, dTheta0_dVb = dtheta0_dVb;
-    e.thetavth = c.B(DVT0) * Theta0;
+    e.thetavth = B<DVT0>() * Theta0;
     const double Delt_vth = e.thetavth * V0;
-    const double dDelt_vth_dVb = c.B(DVT0) * dTheta0_dVb * V0;
+    const double dDelt_vth_dVb = B<DVT0>() * dTheta0_dVb * V0;
 
     double dT5_dVb;
-    ShortChannelTheta(c.B(DVT1W) * d.weff * Leff / ltw, dltw_dVb, ltw, &T5, &dT5_dVb);
-    T0 = c.B(DVT0W) * T5;
+    ShortChannelTheta(B<DVT1W>() * d.weff * Leff / ltw, dltw_dVb, ltw, &T5, &dT5_dVb);
+    T0 = B<DVT0W>() * T5;
     const double T2w = T0 * V0;
-    const double dT2w_dVb = c.B(DVT0W) * dT5_dVb * V0;
+    const double dT2w_dVb = B<DVT0W>() * dT5_dVb * V0;
 
     const double TempRatio = (m[kB4ModelDeviceCelsius] + 273.15) / (m[T_MEASURED] + 273.15) - 1.0;
-    T0 = std::sqrt(1.0 + c.B(LPE0) / Leff);
-    T1 = s.k1ox * (T0 - 1.0) * s.sqrtPhi + (c.B(KT1) + c.B(KT1L) / Leff + c.B(KT2) * Vbseff) * TempRatio;
-    Vth_NarrowW = toxe * d.phi / (d.weff + c.B(W0));
-    T3 = d.eta0 + c.B(ETAB) * Vbseff;
+    T0 = std::sqrt(1.0 + B<LPE0>() / Leff);
+    T1 = s.k1ox * (T0 - 1.0) * s.sqrtPhi + (B<KT1>() + B<KT1L>() / Leff + B<KT2>() * Vbseff) * TempRatio;
+    Vth_NarrowW = toxe * d.phi / (d.weff + B<W0>());
+    T3 = d.eta0 + B<ETAB>() * Vbseff;
     if (T3 < 1.0e-4) {
       T9 = 1.0 / (3.0 - 2.0e4 * T3);
       T3 = (2.0e-4 - T3) * T9;
@@ -395,11 +404,11 @@ struct DcEvaluation {
     }
     const double dDIBL_Sft_dVd = T3 * s.theta0vb0;
     const double DIBL_Sft = dDIBL_Sft_dVd * Vds;
-    Lpe_Vb = std::sqrt(1.0 + c.B(LPEB) / Leff);
-    Vth = c.type * d.vth0 + (s.k1ox * sqrtPhis - c.B(K1) * s.sqrtPhi) * Lpe_Vb - d.k2ox * Vbseff - Delt_vth -
-          T2w + (c.B(K3) + c.B(K3B) * Vbseff) * Vth_NarrowW + T1 - DIBL_Sft;
-    dVth_dVb = Lpe_Vb * s.k1ox * dsqrtPhis_dVb - d.k2ox - dDelt_vth_dVb - dT2w_dVb + c.B(K3B) * Vth_NarrowW -
-               c.B(ETAB) * Vds * s.theta0vb0 * T4 + c.B(KT2) * TempRatio;
+    Lpe_Vb = std::sqrt(1.0 + B<LPEB>() / Leff);
+    Vth = c.type * d.vth0 + (s.k1ox * sqrtPhis - B<K1>() * s.sqrtPhi) * Lpe_Vb - d.k2ox * Vbseff - Delt_vth -
+          T2w + (B<K3>() + B<K3B>() * Vbseff) * Vth_NarrowW + T1 - DIBL_Sft;
+    dVth_dVb = Lpe_Vb * s.k1ox * dsqrtPhis_dVb - d.k2ox - dDelt_vth_dVb - dT2w_dVb + B<K3B>() * Vth_NarrowW -
+               B<ETAB>() * Vds * s.theta0vb0 * T4 + B<KT2>() * TempRatio;
     dVth_dVd = -dDIBL_Sft_dVd;
   }
 
@@ -409,21 +418,21 @@ struct DcEvaluation {
     // Subthreshold swing.
     {
       const double tmp1 = epssub / Xdep;
-      d.nstar = vtm / b4const::kB4ChargeRounded * (coxe + tmp1 + c.B(CIT));
-      const double tmp2 = c.B(NFACTOR) * tmp1;
-      const double tmp3 = c.B(CDSC) + c.B(CDSCB) * Vbseff + c.B(CDSCD) * Vds;
-      const double tmp4 = (tmp2 + tmp3 * Theta0 + c.B(CIT)) / coxe;
-      const double base = (-tmp2 / Xdep * dXdep_dVb + tmp3 * dTheta0_dVb + c.B(CDSCB) * Theta0) / coxe;
+      d.nstar = vtm / b4const::kB4ChargeRounded * (coxe + tmp1 + B<CIT>());
+      const double tmp2 = B<NFACTOR>() * tmp1;
+      const double tmp3 = B<CDSC>() + B<CDSCB>() * Vbseff + B<CDSCD>() * Vds;
+      const double tmp4 = (tmp2 + tmp3 * Theta0 + B<CIT>()) / coxe;
+      const double base = (-tmp2 / Xdep * dXdep_dVb + tmp3 * dTheta0_dVb + B<CDSCB>() * Theta0) / coxe;
       if (tmp4 >= -0.5) {
         n = 1.0 + tmp4;
         dn_dVb = base;
-        dn_dVd = c.B(CDSCD) * Theta0 / coxe;
+        dn_dVd = B<CDSCD>() * Theta0 / coxe;
       } else {
         T0 = 1.0 / (3.0 + 8.0 * tmp4);
         n = (1.0 + 3.0 * tmp4) * T0;
         T0 *= T0;
         dn_dVb = base * T0;
-        dn_dVd = c.B(CDSCD) * Theta0 / coxe * T0;
+        dn_dVd = B<CDSCD>() * Theta0 / coxe * T0;
       }
     }
   }
@@ -432,18 +441,18 @@ struct DcEvaluation {
   void PocketImplantShift() {
     double T0, T2, T3, T4, T10;
     // Drain-induced threshold shift of the pocket implant.
-    if (c.B(DVTP0) > 0.0) {
+    if (B<DVTP0>() > 0.0) {
       double dT2_dVd;
-      T0 = -c.B(DVTP1) * Vds;
+      T0 = -B<DVTP1>() * Vds;
       if (T0 < -kExpThreshold) {
         T2 = kMinExp;
         dT2_dVd = 0.0;
       } else {
         T2 = std::exp(T0);
-        dT2_dVd = -c.B(DVTP1) * T2;
+        dT2_dVd = -B<DVTP1>() * T2;
       }
-      T3 = Leff + c.B(DVTP0) * (1.0 + T2);
-      const double dT3_dVd = c.B(DVTP0) * dT2_dVd;
+      T3 = Leff + B<DVTP0>() * (1.0 + T2);
+      const double dT3_dVd = B<DVTP0>() * dT2_dVd;
       const double vt = m[TEMPMOD] < 2 ? vtm : vtm0;
       T4 = vt * std::log(Leff / T3);
       const double dT4_dVd = -vt * dT3_dVd / T3;
@@ -451,10 +460,10 @@ struct DcEvaluation {
       dVth_dVd -= dn_dVd * T4 + n * dT4_dVd;
       dVth_dVb -= T4 * dn_dVb;
     }
-    if (c.B(DVTP4) != 0.0 && s.dvtp2factor != 0.0) {
-      GuardedExp(2.0 * c.B(DVTP4) * Vds, &T0, &T10);
+    if (B<DVTP4>() != 0.0 && s.dvtp2factor != 0.0) {
+      GuardedExp(2.0 * B<DVTP4>() * Vds, &T0, &T10);
       Vth -= s.dvtp2factor * (T0 - 1) / (T0 + 1);
-      dVth_dVd -= s.dvtp2factor * c.B(DVTP4) * 4.0 * T10 / ((T0 + 1) * (T0 + 1));
+      dVth_dVd -= s.dvtp2factor * B<DVTP4>() * 4.0 * T10 / ((T0 + 1) * (T0 + 1));
     }
     e.von = Vth;
   }
@@ -465,8 +474,8 @@ struct DcEvaluation {
     double T0, T1, T2, T3, T4, T5, T9, T10, T11;
     {
       const double epsgate = m[MTRLMOD] == 0.0 ? b4const::kB4EpsSi : m[EPSRGATE] * b4const::kB4Eps0;
-      PolyGateDepletion(d.vfb + d.phi, c.B(NGATE), epsgate, coxe, vgs, &e.vgs_eff, &e.dvgs_eff_dvg);
-      PolyGateDepletion(d.vfb + d.phi, c.B(NGATE), epsgate, coxe, vgd, &e.vgd_eff, &e.dvgd_eff_dvg);
+      PolyGateDepletion(d.vfb + d.phi, B<NGATE>(), epsgate, coxe, vgs, &e.vgs_eff, &e.dvgs_eff_dvg);
+      PolyGateDepletion(d.vfb + d.phi, B<NGATE>(), epsgate, coxe, vgd, &e.vgd_eff, &e.dvgd_eff_dvg);
     }
     Vgs_eff = d.mode > 0 ? e.vgs_eff : e.vgd_eff;
     dVgs_eff_dVg = d.mode > 0 ? e.dvgs_eff_dvg : e.dvgd_eff_dvg;
@@ -529,9 +538,9 @@ struct DcEvaluation {
   void EffectiveWidthAndSeriesResistance() {
     double T0, T1, T2, T3, T4, T9;
     T9 = sqrtPhis - s.sqrtPhi;
-    Weff = d.weff - 2.0 * (c.B(DWG) * Vgsteff + c.B(DWB) * T9);
-    dWeff_dVg = -2.0 * c.B(DWG);
-    dWeff_dVb = -2.0 * c.B(DWB) * dsqrtPhis_dVb;
+    Weff = d.weff - 2.0 * (B<DWG>() * Vgsteff + B<DWB>() * T9);
+    dWeff_dVg = -2.0 * B<DWG>();
+    dWeff_dVb = -2.0 * B<DWB>() * dsqrtPhis_dVb;
     if (Weff < 2.0e-8) {
       T0 = 1.0 / (6.0e-8 - 2.0 * Weff);
       Weff = 2.0e-8 * (4.0e-8 - Weff) * T0;
@@ -542,10 +551,10 @@ struct DcEvaluation {
     rdsMod = m[RDSMOD] != 0.0;
     Rds = 0, dRds_dVg = 0, dRds_dVb = 0;
     if (m[RDSMOD] != 1.0) {
-      T0 = 1.0 + c.B(PRWG) * Vgsteff;
-      const double dT0_dVg = -c.B(PRWG) / T0 / T0;
-      T1 = c.B(PRWB) * T9;
-      const double dT1_dVb = c.B(PRWB) * dsqrtPhis_dVb;
+      T0 = 1.0 + B<PRWG>() * Vgsteff;
+      const double dT0_dVg = -B<PRWG>() / T0 / T0;
+      T1 = B<PRWB>() * T9;
+      const double dT1_dVb = B<PRWB>() * dsqrtPhis_dVb;
       T2 = 1.0 / T0 + T1;
       T3 = T2 + std::sqrt(T2 * T2 + 0.01);
       double dT3_dVg = 1.0 + T2 / (T3 - T2);
@@ -563,21 +572,21 @@ struct DcEvaluation {
   void BulkChargeFactor() {
     double T0, T1, T2, T5, T6, T7, T8, T9, T10;
     T9 = 0.5 * s.k1ox * Lpe_Vb / sqrtPhis;
-    T1 = T9 + d.k2ox - c.B(K3B) * Vth_NarrowW;
+    T1 = T9 + d.k2ox - B<K3B>() * Vth_NarrowW;
     double dT1_dVb = -T9 / sqrtPhis * dsqrtPhis_dVb;
-    T9 = std::sqrt(c.B(XJ) * Xdep);
+    T9 = std::sqrt(B<XJ>() * Xdep);
     double tmp1 = Leff + 2.0 * T9;
     T5 = Leff / tmp1;
-    double tmp2 = c.B(A0) * T5;
-    double tmp3 = d.weff + c.B(B1);
-    double tmp4 = c.B(B0) / tmp3;
+    double tmp2 = B<A0>() * T5;
+    double tmp3 = d.weff + B<B1>();
+    double tmp4 = B<B0>() / tmp3;
     T2 = tmp2 + tmp4;
     const double dT2_dVb = -T9 / tmp1 / Xdep * dXdep_dVb;
     T6 = T5 * T5;
     T7 = T5 * T6;
     Abulk0 = 1.0 + T1 * T2;
     dAbulk0_dVb = T1 * tmp2 * dT2_dVb + T2 * dT1_dVb;
-    T8 = c.B(AGS) * c.B(A0) * T7;
+    T8 = B<AGS>() * B<A0>() * T7;
     dAbulk_dVg = -T1 * T8;
     Abulk = Abulk0 + dAbulk_dVg * Vgsteff;
     dAbulk_dVb = dAbulk0_dVb - T8 * Vgsteff * (dT1_dVb + 3.0 * T1 * dT2_dVb);
@@ -596,14 +605,14 @@ struct DcEvaluation {
     e.Abulk = Abulk;
     {
       double dT0_dVb;
-      T2 = c.B(KETA) * Vbseff;
+      T2 = B<KETA>() * Vbseff;
       if (T2 >= -0.9) {
         T0 = 1.0 / (1.0 + T2);
-        dT0_dVb = -c.B(KETA) * T0 * T0;
+        dT0_dVb = -B<KETA>() * T0 * T0;
       } else {
         T1 = 1.0 / (0.8 + T2);
         T0 = (17.0 + 20.0 * T2) * T1;
-        dT0_dVb = -c.B(KETA) * T1 * T1;
+        dT0_dVb = -B<KETA>() * T1 * T1;
       }
       dAbulk_dVg *= T0;
       dAbulk_dVb = dAbulk_dVb * T0 + Abulk * dT0_dVb;
@@ -627,36 +636,36 @@ struct DcEvaluation {
       T12 = std::sqrt(Vth * Vth + 0.0001);
       T9 = 1.0 / (Vgsteff + 2 * T12);
       T10 = T9 * toxe;
-      T8 = c.B(UD) * T10 * T10 * Vth;
+      T8 = B<UD>() * T10 * T10 * Vth;
       T6 = T8 * Vth;
       T7 = -2.0 * T6 * T9;
       T11 = T7 * Vth / T12;
       if (mobMod == 0) {
-        T2 = c.B(UA) + c.B(UC) * Vbseff;
-        Denomi_arg = T3 * (T2 + c.B(UB) * T3) + T6;
-        dDenomi_dVg = (T2 + 2.0 * c.B(UB) * T3) / toxe;
+        T2 = B<UA>() + B<UC>() * Vbseff;
+        Denomi_arg = T3 * (T2 + B<UB>() * T3) + T6;
+        dDenomi_dVg = (T2 + 2.0 * B<UB>() * T3) / toxe;
         T13 = 2.0 * (dDenomi_dVg + T11 + T8);
         dDenomi_dVd = T13 * dVth_dVd;
-        dDenomi_dVb = T13 * dVth_dVb + c.B(UC) * T3;
+        dDenomi_dVb = T13 * dVth_dVb + B<UC>() * T3;
       } else {
-        T2 = 1.0 + c.B(UC) * Vbseff;
-        T4 = T3 * (c.B(UA) + c.B(UB) * T3);
+        T2 = 1.0 + B<UC>() * Vbseff;
+        T4 = T3 * (B<UA>() + B<UB>() * T3);
         Denomi_arg = T4 * T2 + T6;
-        dDenomi_dVg = (c.B(UA) + 2.0 * c.B(UB) * T3) * T2 / toxe;
+        dDenomi_dVg = (B<UA>() + 2.0 * B<UB>() * T3) * T2 / toxe;
         T13 = 2.0 * (dDenomi_dVg + T11 + T8);
         dDenomi_dVd = T13 * dVth_dVd;
-        dDenomi_dVb = T13 * dVth_dVb + c.B(UC) * T4;
+        dDenomi_dVb = T13 * dVth_dVb + B<UC>() * T4;
       }
       dDenomi_dVg += T7;
     } else if (mobMod == 2) {
       T0 = (Vgsteff + d.vtfbphi1) / toxe;
-      T1 = std::exp(c.B(EU) * std::log(T0));
-      const double dT1_dVg = T1 * c.B(EU) / T0 / toxe;
-      T2 = c.B(UA) + c.B(UC) * Vbseff;
+      T1 = std::exp(B<EU>() * std::log(T0));
+      const double dT1_dVg = T1 * B<EU>() / T0 / toxe;
+      T2 = B<UA>() + B<UC>() * Vbseff;
       T12 = std::sqrt(Vth * Vth + 0.0001);
       T9 = 1.0 / (Vgsteff + 2 * T12);
       T10 = T9 * toxe;
-      T8 = c.B(UD) * T10 * T10 * Vth;
+      T8 = B<UD>() * T10 * T10 * Vth;
       T6 = T8 * Vth;
       Denomi_arg = T1 * T2 + T6;
       T7 = -2.0 * T6 * T9;
@@ -664,19 +673,19 @@ struct DcEvaluation {
       dDenomi_dVg = T2 * dT1_dVg + T7;
       T13 = 2.0 * (T11 + T8);
       dDenomi_dVd = T13 * dVth_dVd;
-      dDenomi_dVb = T13 * dVth_dVb + T1 * c.B(UC);
+      dDenomi_dVb = T13 * dVth_dVb + T1 * B<UC>();
     } else {
       T0 = (Vgsteff + d.vtfbphi1) * 1.0e-8 / toxe / 6.0;
-      T1 = std::exp(c.B(EU) * std::log(T0));
-      const double dT1_dVg = T1 * c.B(EU) * 1.0e-8 / T0 / toxe / 6.0;
-      T2 = c.B(UA) + c.B(UC) * Vbseff;
+      T1 = std::exp(B<EU>() * std::log(T0));
+      const double dT1_dVg = T1 * B<EU>() * 1.0e-8 / T0 / toxe / 6.0;
+      T2 = B<UA>() + B<UC>() * Vbseff;
       const double VgsteffVth = s.vgsteffVth;
-      T10 = std::exp(c.B(UCS) * std::log(0.5 + 0.5 * Vgsteff / VgsteffVth));
-      T11 = c.B(UD) / T10;
-      const double dT11_dVg = -0.5 * c.B(UCS) * T11 / (0.5 + 0.5 * Vgsteff / VgsteffVth) / VgsteffVth;
+      T10 = std::exp(B<UCS>() * std::log(0.5 + 0.5 * Vgsteff / VgsteffVth));
+      T11 = B<UD>() / T10;
+      const double dT11_dVg = -0.5 * B<UCS>() * T11 / (0.5 + 0.5 * Vgsteff / VgsteffVth) / VgsteffVth;
       dDenomi_dVg = T2 * dT1_dVg + dT11_dVg;
       dDenomi_dVd = 0.0;
-      dDenomi_dVb = T1 * c.B(UC);
+      dDenomi_dVb = T1 * B<UC>();
       Denomi_arg = T1 * T2 + T11;
     }
     double Denomi;
@@ -706,19 +715,19 @@ struct DcEvaluation {
     dEsatL_dVg = T0 * dueff_dVg, dEsatL_dVd = T0 * dueff_dVd, dEsatL_dVb = T0 * dueff_dVb;
 
     double dLambda_dVg;
-    const double a1 = c.B(A1);
+    const double a1 = B<A1>();
     if (a1 == 0.0) {
-      Lambda = c.B(A2);
+      Lambda = B<A2>();
       dLambda_dVg = 0.0;
     } else if (a1 > 0.0) {
-      T0 = 1.0 - c.B(A2);
+      T0 = 1.0 - B<A2>();
       T1 = T0 - a1 * Vgsteff - 0.0001;
       T2 = std::sqrt(T1 * T1 + 0.0004 * T0);
-      Lambda = c.B(A2) + T0 - 0.5 * (T1 + T2);
+      Lambda = B<A2>() + T0 - 0.5 * (T1 + T2);
       dLambda_dVg = 0.5 * a1 * (1.0 + T1 / T2);
     } else {
-      T1 = c.B(A2) + a1 * Vgsteff - 0.0001;
-      T2 = std::sqrt(T1 * T1 + 0.0004 * c.B(A2));
+      T1 = B<A2>() + a1 * Vgsteff - 0.0001;
+      T2 = std::sqrt(T1 * T1 + 0.0004 * B<A2>());
       Lambda = 0.5 * (T1 + T2);
       dLambda_dVg = 0.5 * a1 * (1.0 + T1 / T2);
     }
@@ -778,7 +787,7 @@ struct DcEvaluation {
   void EffectiveDrainVoltage() {
     double T0, T1, T2, T3, T4, T5, T6, T9;
     {
-      const double delta = c.B(DELTA);
+      const double delta = B<DELTA>();
       T1 = Vdsat - Vds - delta;
       const double dT1_dVg = dVdsat_dVg, dT1_dVd = dVdsat_dVd - 1.0, dT1_dVb2 = dVdsat_dVb;
       T2 = std::sqrt(T1 * T1 + 4.0 * delta * Vdsat);
@@ -818,7 +827,7 @@ struct DcEvaluation {
     double T1, T2, T3, T4, T5, T6, T7, T8, T9, T10;
     if (c.Given(LAMBDA) && m[LAMBDA] > 0.0) {
       T1 = Leff * ueff;
-      T2 = c.B(LAMBDA) / T1;
+      T2 = B<LAMBDA>() / T1;
       T3 = -T2 / T1 * Leff;
       const double dT2_dVd = T3 * dueff_dVd, dT2_dVg = T3 * dueff_dVg, dT2_dVb2 = T3 * dueff_dVb;
       T5 = 1.0 / (Esat * s.litl);
@@ -935,16 +944,16 @@ struct DcEvaluation {
   // The Early voltages of channel-length modulation and DIBL.
   void ClmAndDiblEarlyVoltages() {
     double T0, T1, T2, T3, T4, T7, T8, T9;
-    if (c.B(FPROUT) <= 0.0) {
+    if (B<FPROUT>() <= 0.0) {
       FP = 1.0;
       dFP_dVg = 0.0;
     } else {
-      T9 = c.B(FPROUT) * std::sqrt(Leff) / Vgst2Vtm;
+      T9 = B<FPROUT>() * std::sqrt(Leff) / Vgst2Vtm;
       FP = 1.0 / (1.0 + T9);
       dFP_dVg = FP * FP * T9 / Vgst2Vtm;
     }
     double PvagTerm, dPvagTerm_dVg, dPvagTerm_dVb, dPvagTerm_dVd;
-    T8 = c.B(PVAG) / EsatL;
+    T8 = B<PVAG>() / EsatL;
     T9 = T8 * Vgsteff;
     if (T9 > -0.9) {
       PvagTerm = 1.0 + T9;
@@ -960,7 +969,7 @@ struct DcEvaluation {
       dPvagTerm_dVb = -T9 * dEsatL_dVb;
       dPvagTerm_dVd = -T9 * dEsatL_dVd;
     }
-    if (c.B(PCLM) > kMinExp && diffVds > 1.0e-10) {
+    if (B<PCLM>() > kMinExp && diffVds > 1.0e-10) {
       T0 = 1.0 + Rds * Idl;
       const double dT0_dVg = dRds_dVg * Idl + Rds * dIdl_dVg;
       const double dT0_dVd = Rds * dIdl_dVd;
@@ -970,7 +979,7 @@ struct DcEvaluation {
       const double dT1_dVg = (dVdsat_dVg - T2 * dEsatL_dVg / Leff) / Esat;
       const double dT1_dVd = (dVdsat_dVd - T2 * dEsatL_dVd / Leff) / Esat;
       const double dT1_dVb2 = (dVdsat_dVb - T2 * dEsatL_dVb / Leff) / Esat;
-      Cclm = FP * PvagTerm * T0 * T1 / (c.B(PCLM) * s.litl);
+      Cclm = FP * PvagTerm * T0 * T1 / (B<PCLM>() * s.litl);
       dCclm_dVg = Cclm * (dFP_dVg / FP + dPvagTerm_dVg / PvagTerm + dT0_dVg / T0 + dT1_dVg / T1);
       dCclm_dVb = Cclm * (dPvagTerm_dVb / PvagTerm + dT0_dVb / T0 + dT1_dVb2 / T1);
       dCclm_dVd = Cclm * (dPvagTerm_dVd / PvagTerm + dT0_dVd / T0 + dT1_dVd / T1);
@@ -999,18 +1008,18 @@ struct DcEvaluation {
       dVADIBL_dVg = (1.0 - dT0_dVg / T1 + T0 * dT1_dVg / T9) / T2;
       dVADIBL_dVb = (-dT0_dVb / T1 + T0 * dT1_dVb2 / T9) / T2;
       dVADIBL_dVd = (-dT0_dVd / T1 + T0 * dT1_dVd / T9) / T2;
-      T7 = c.B(PDIBLCB) * Vbseff;
+      T7 = B<PDIBLCB>() * Vbseff;
       if (T7 >= -0.9) {
         T3 = 1.0 / (1.0 + T7);
         VADIBL *= T3;
         dVADIBL_dVg *= T3;
-        dVADIBL_dVb = (dVADIBL_dVb - VADIBL * c.B(PDIBLCB)) * T3;
+        dVADIBL_dVb = (dVADIBL_dVb - VADIBL * B<PDIBLCB>()) * T3;
         dVADIBL_dVd *= T3;
       } else {
         T4 = 1.0 / (0.8 + T7);
         T3 = (17.0 + 20.0 * T7) * T4;
         dVADIBL_dVg *= T3;
-        dVADIBL_dVb = dVADIBL_dVb * T3 - VADIBL * c.B(PDIBLCB) * T4 * T4;
+        dVADIBL_dVb = dVADIBL_dVb * T3 - VADIBL * B<PDIBLCB>() * T4 * T4;
         dVADIBL_dVd *= T3;
         VADIBL *= T3;
       }
@@ -1034,35 +1043,35 @@ struct DcEvaluation {
     double T0, T1, T2;
     {
       double dT1_dVd;
-      T0 = c.B(PDITSD) * Vds;
+      T0 = B<PDITSD>() * Vds;
       if (T0 > kExpThreshold) {
         T1 = kMaxExp;
         dT1_dVd = 0;
       } else {
         T1 = std::exp(T0);
-        dT1_dVd = T1 * c.B(PDITSD);
+        dT1_dVd = T1 * B<PDITSD>();
       }
-      if (c.B(PDITS) > kMinExp) {
+      if (B<PDITS>() > kMinExp) {
         T2 = 1.0 + m[PDITSL] * Leff;
-        VADITS = (1.0 + T2 * T1) / c.B(PDITS);
+        VADITS = (1.0 + T2 * T1) / B<PDITS>();
         dVADITS_dVg = VADITS * dFP_dVg;
-        dVADITS_dVd = FP * T2 * dT1_dVd / c.B(PDITS);
+        dVADITS_dVd = FP * T2 * dT1_dVd / B<PDITS>();
         VADITS *= FP;
       } else {
         VADITS = kMaxExp;
         dVADITS_dVg = dVADITS_dVd = 0;
       }
     }
-    if (c.B(PSCBE2) > 0.0 && c.B(PSCBE1) >= 0.0) {
-      if (diffVds > c.B(PSCBE1) * s.litl / kExpThreshold) {
-        T0 = c.B(PSCBE1) * s.litl / diffVds;
-        VASCBE = Leff * std::exp(T0) / c.B(PSCBE2);
+    if (B<PSCBE2>() > 0.0 && B<PSCBE1>() >= 0.0) {
+      if (diffVds > B<PSCBE1>() * s.litl / kExpThreshold) {
+        T0 = B<PSCBE1>() * s.litl / diffVds;
+        VASCBE = Leff * std::exp(T0) / B<PSCBE2>();
         T1 = T0 * VASCBE / diffVds;
         dVASCBE_dVg = T1 * dVdseff_dVg;
         dVASCBE_dVd = -T1 * (1.0 - dVdseff_dVd);
         dVASCBE_dVb = T1 * dVdseff_dVb;
       } else {
-        VASCBE = kMaxExp * Leff / c.B(PSCBE2);
+        VASCBE = kMaxExp * Leff / B<PSCBE2>();
         dVASCBE_dVg = dVASCBE_dVd = dVASCBE_dVb = 0.0;
       }
     } else {
@@ -1107,13 +1116,13 @@ struct DcEvaluation {
   void ImpactIonisation() {
     double T0, T1, T2, T3, T4;
     {
-      const double tmp = c.B(ALPHA0) + c.B(ALPHA1) * Leff;
+      const double tmp = B<ALPHA0>() + B<ALPHA1>() * Leff;
       double Isub = 0, Gbd = 0, Gbb = 0, Gbg = 0;
-      if (tmp > 0.0 && c.B(BETA0) > 0.0) {
+      if (tmp > 0.0 && B<BETA0>() > 0.0) {
         double dT1_dVg, dT1_dVd, dT1_dVb2;
         T2 = tmp / Leff;
-        if (diffVds > c.B(BETA0) / kExpThreshold) {
-          T0 = -c.B(BETA0) / diffVds;
+        if (diffVds > B<BETA0>() / kExpThreshold) {
+          T0 = -B<BETA0>() / diffVds;
           T1 = T2 * diffVds * std::exp(T0);
           T3 = T1 / diffVds * (T0 - 1.0);
           dT1_dVg = T3 * dVdseff_dVg;
@@ -1171,7 +1180,7 @@ struct DcEvaluation {
       const double dvs_dVd = Gds * T11 + cdrain * T10 * dVgsteff_dVd;
       const double dvs_dVb = Gmb * T11 + cdrain * T10 * dVgsteff_dVb;
       T0 = 2 * kMm;
-      T1 = vs / (c.B(VTL) * s.tfactor);
+      T1 = vs / (B<VTL>() * s.tfactor);
       double Fsevl = 1.0, dFsevl_dVg = 0, dFsevl_dVd = 0, dFsevl_dVb = 0;
       if (T1 > 0.0) {
         T2 = 1.0 + std::exp(T0 * std::log(T1));
@@ -1198,15 +1207,15 @@ struct DcEvaluation {
   void GateResistanceConductance() {
     double T0, T9, T10, T11, T12;
     if (d.rgateMod > 1 || d.trnqsMod != 0 || d.acnqsMod != 0) {
-      T9 = c.B(XRCRG2) * vtm;
+      T9 = B<XRCRG2>() * vtm;
       T0 = T9 * beta;
       const double dT0_dVd = (dbeta_dVd + dbeta_dVg * dVgsteff_dVd) * T9;
       const double dT0_dVb = (dbeta_dVb + dbeta_dVg * dVgsteff_dVb) * T9;
       const double dT0_dVg = dbeta_dVg * T9;
-      e.gcrg = c.B(XRCRG1) * (T0 + Ids);
-      e.gcrgd = c.B(XRCRG1) * (dT0_dVd + dIds_dVd);
-      e.gcrgb = c.B(XRCRG1) * (dT0_dVb + dIds_dVb) * dVbseff_dVb;
-      e.gcrgg = c.B(XRCRG1) * (dT0_dVg + dIds_dVg) * dVgsteff_dVg;
+      e.gcrg = B<XRCRG1>() * (T0 + Ids);
+      e.gcrgd = B<XRCRG1>() * (dT0_dVd + dIds_dVd);
+      e.gcrgb = B<XRCRG1>() * (dT0_dVb + dIds_dVb) * dVbseff_dVb;
+      e.gcrgg = B<XRCRG1>() * (dT0_dVg + dIds_dVg) * dVgsteff_dVg;
       if (nf != 1.0) {
         e.gcrg *= nf;
         e.gcrgg *= nf;
@@ -1230,16 +1239,16 @@ struct DcEvaluation {
   void SeriesResistances() {
     double T2;
     if (rdsMod) {
-      const auto series = [&s = s, &c = c](double vgx, double vbx, double r0, double rmin, double g0,
-                                           double* gtot, double* dg_dvg, double* dg_dvb) {
+      const auto series = [this](double vgx, double vbx, double r0, double rmin, double g0, double* gtot,
+                                 double* dg_dvg, double* dg_dvb) {
         double t0 = vgx - s.vfbsd;
         double t1 = std::sqrt(t0 * t0 + 1.0e-4);
         const double veff = 0.5 * (t0 + t1);
         const double dveff = veff / t1;
-        t0 = 1.0 + c.B(PRWG) * veff;
-        const double dt0 = -c.B(PRWG) / t0 / t0 * dveff;
-        t1 = -c.B(PRWB) * vbx;
-        const double dt1 = -c.B(PRWB);
+        t0 = 1.0 + B<PRWG>() * veff;
+        const double dt0 = -B<PRWG>() / t0 / t0 * dveff;
+        t1 = -B<PRWB>() * vbx;
+        const double dt1 = -B<PRWB>();
         const double t2 = 1.0 / t0 + t1;
         const double t3 = t2 + std::sqrt(t2 * t2 + 0.01);
         double dt3g = t3 / (t3 - t2);
@@ -1297,27 +1306,27 @@ struct DcEvaluation {
         }
       };
       if (m[GIDLMOD] == 0.0) {
-        T1 = (vds - e.vgs_eff - c.B(EGIDL) + shift) / Tg;
-        if (!(c.B(AGIDL) <= 0.0 || c.B(BGIDL) <= 0.0 || T1 <= 0.0 || c.B(CGIDL) <= 0.0 || vbd > 0.0)) {
-          field(T1, c.B(AGIDL), c.B(BGIDL), e.dvgs_eff_dvg, &Igidl, &Ggidld, &Ggidlg, kMinExpl);
+        T1 = (vds - e.vgs_eff - B<EGIDL>() + shift) / Tg;
+        if (!(B<AGIDL>() <= 0.0 || B<BGIDL>() <= 0.0 || T1 <= 0.0 || B<CGIDL>() <= 0.0 || vbd > 0.0)) {
+          field(T1, B<AGIDL>(), B<BGIDL>(), e.dvgs_eff_dvg, &Igidl, &Ggidld, &Ggidlg, kMinExpl);
           T4 = vbd * vbd;
           T5 = -vbd * T4;
-          T6 = c.B(CGIDL) + T5;
+          T6 = B<CGIDL>() + T5;
           T7 = T5 / T6;
-          T8 = 3.0 * c.B(CGIDL) * T4 / T6 / T6;
+          T8 = 3.0 * B<CGIDL>() * T4 / T6 / T6;
           Ggidld = Ggidld * T7 + Igidl * T8;
           Ggidlg = Ggidlg * T7;
           Ggidlb = -Igidl * T8;
           Igidl *= T7;
         }
-        T1 = (-vds - e.vgd_eff - c.B(EGISL) + shift) / Tg;
-        if (!(c.B(AGISL) <= 0.0 || c.B(BGISL) <= 0.0 || T1 <= 0.0 || c.B(CGISL) <= 0.0 || vbs > 0.0)) {
-          field(T1, c.B(AGISL), c.B(BGISL), e.dvgd_eff_dvg, &Igisl, &Ggisls, &Ggislg, kMinExpl);
+        T1 = (-vds - e.vgd_eff - B<EGISL>() + shift) / Tg;
+        if (!(B<AGISL>() <= 0.0 || B<BGISL>() <= 0.0 || T1 <= 0.0 || B<CGISL>() <= 0.0 || vbs > 0.0)) {
+          field(T1, B<AGISL>(), B<BGISL>(), e.dvgd_eff_dvg, &Igisl, &Ggisls, &Ggislg, kMinExpl);
           T4 = vbs * vbs;
           T5 = -vbs * T4;
-          T6 = c.B(CGISL) + T5;
+          T6 = B<CGISL>() + T5;
           T7 = T5 / T6;
-          T8 = 3.0 * c.B(CGISL) * T4 / T6 / T6;
+          T8 = 3.0 * B<CGISL>() * T4 / T6 / T6;
           Ggisls = Ggisls * T7 + Igisl * T8;
           Ggislg = Ggislg * T7;
           Ggislb = -Igisl * T8;
@@ -1336,18 +1345,18 @@ struct DcEvaluation {
           *gb = 0.0;
           return kMaxExpl;
         };
-        T1 = (-vds - c.B(RGISL) * e.vgd_eff - c.B(EGISL) + shift) / Tg;
-        if (!(c.B(AGISL) <= 0.0 || c.B(BGISL) <= 0.0 || T1 <= 0.0 || c.B(CGISL) < 0.0)) {
-          field(T1, c.B(AGISL), c.B(BGISL), c.B(RGISL) * e.dvgd_eff_dvg, &Igisl, &Ggisls, &Ggislg, kMinExpl);
-          const double t6 = body(vbs, c.B(FGISL), c.B(KGISL), Igisl, &Ggislb);
+        T1 = (-vds - B<RGISL>() * e.vgd_eff - B<EGISL>() + shift) / Tg;
+        if (!(B<AGISL>() <= 0.0 || B<BGISL>() <= 0.0 || T1 <= 0.0 || B<CGISL>() < 0.0)) {
+          field(T1, B<AGISL>(), B<BGISL>(), B<RGISL>() * e.dvgd_eff_dvg, &Igisl, &Ggisls, &Ggislg, kMinExpl);
+          const double t6 = body(vbs, B<FGISL>(), B<KGISL>(), Igisl, &Ggislb);
           Ggisls *= t6;
           Ggislg *= t6;
           Igisl *= t6;
         }
-        T1 = (vds - c.B(RGIDL) * e.vgs_eff - c.B(EGIDL) + shift) / Tg;
-        if (!(c.B(AGIDL) <= 0.0 || c.B(BGIDL) <= 0.0 || T1 <= 0.0 || c.B(CGIDL) < 0.0)) {
-          field(T1, c.B(AGIDL), c.B(BGIDL), c.B(RGIDL) * e.dvgs_eff_dvg, &Igidl, &Ggidld, &Ggidlg, kMinExpl);
-          const double t6 = body(vbd, c.B(FGIDL), c.B(KGIDL), Igidl, &Ggidlb);
+        T1 = (vds - B<RGIDL>() * e.vgs_eff - B<EGIDL>() + shift) / Tg;
+        if (!(B<AGIDL>() <= 0.0 || B<BGIDL>() <= 0.0 || T1 <= 0.0 || B<CGIDL>() < 0.0)) {
+          field(T1, B<AGIDL>(), B<BGIDL>(), B<RGIDL>() * e.dvgs_eff_dvg, &Igidl, &Ggidld, &Ggidlg, kMinExpl);
+          const double t6 = body(vbd, B<FGIDL>(), B<KGIDL>(), Igidl, &Ggidlb);
           Ggidld *= t6;
           Ggidlg *= t6;
           Igidl *= t6;
@@ -1407,7 +1416,7 @@ struct DcEvaluation {
     double T0, T1, T2, T6, T7, T8, T9, T10, T11, T12, T13, T14;
     if (igc) {
       double Vaux = 0, dVaux_dVg = 0, dVaux_dVd = 0, dVaux_dVb = 0;
-      T0 = vtTunnel * c.B(NIGC);
+      T0 = vtTunnel * B<NIGC>();
       const double ref = m[IGCMOD] == 1 ? c.type * d.vth0 : e.von;
       const double VxNVt = (Vgs_eff - ref) / T0;
       if (VxNVt > kExpThreshold) {
@@ -1434,7 +1443,7 @@ struct DcEvaluation {
       const double dT2_dVd = Vgs_eff * dVaux_dVd;
       const double dT2_dVb2 = Vgs_eff * dVaux_dVb;
       double slope;
-      T6 = TunnelFactor(s.bechvb, c.B(AIGC), c.B(BIGC), c.B(CIGC), Voxdepinv, &slope);
+      T6 = TunnelFactor(s.bechvb, B<AIGC>(), B<BIGC>(), B<CIGC>(), Voxdepinv, &slope);
       const double dT6_dVg = slope * dVoxdepinv_dVg, dT6_dVd = slope * dVoxdepinv_dVd,
                    dT6_dVb = slope * dVoxdepinv_dVb;
       const double Igc = s.aechvb * T2 * T6;
@@ -1444,7 +1453,7 @@ struct DcEvaluation {
 
       double Pigcd, dPigcd_dVg, dPigcd_dVd, dPigcd_dVb;
       if (c.Given(PIGCD)) {
-        Pigcd = c.B(PIGCD);
+        Pigcd = B<PIGCD>();
         dPigcd_dVg = dPigcd_dVd = dPigcd_dVb = 0.0;
       } else {
         T11 = -s.bechvb;
@@ -1499,9 +1508,9 @@ struct DcEvaluation {
       e.gIgcdb = (dIgc_dVb * T10 + Igc * dT10_dVb) * dVbseff_dVb;
 
       // Source and drain edge tunnelling.
-      const auto edge = [&s = s, &c = c](double vgx, double aech, double a, double b, double cc, double* ig,
-                                         double* dig) {
-        const double t0 = vgx - (s.vfbsd + c.B(VFBSDOFF));
+      const auto edge = [this](double vgx, double aech, double a, double b, double cc, double* ig,
+                               double* dig) {
+        const double t0 = vgx - (s.vfbsd + B<VFBSDOFF>());
         const double veff = std::sqrt(t0 * t0 + 1.0e-4);
         const double dveff = t0 / veff;
         const double t2 = vgx * veff;
@@ -1512,9 +1521,9 @@ struct DcEvaluation {
         *ig = aech * t2 * t6;
         *dig = aech * (t2 * dt6 + t6 * dt2);
       };
-      edge(vgs, s.aechvbEdgeS, c.B(AIGS), c.B(BIGS), c.B(CIGS), &e.Igs, &e.gIgsg);
+      edge(vgs, s.aechvbEdgeS, B<AIGS>(), B<BIGS>(), B<CIGS>(), &e.Igs, &e.gIgsg);
       e.gIgss = -e.gIgsg;
-      edge(vgd, s.aechvbEdgeD, c.B(AIGD), c.B(BIGD), c.B(CIGD), &e.Igd, &e.gIgdg);
+      edge(vgd, s.aechvbEdgeD, B<AIGD>(), B<BIGD>(), B<CIGD>(), &e.Igd, &e.gIgdg);
       e.gIgdd = -e.gIgdg;
     } else {
       e.Igcs = e.gIgcsg = e.gIgcsd = e.gIgcsb = 0.0;
@@ -1529,7 +1538,7 @@ struct DcEvaluation {
     double T0, T1, T2, T6, T11, T12;
     if (igb) {
       double Vaux, dVaux_dVg, dVaux_dVb, dVaux_dVd = 0;
-      T0 = vtTunnel * c.B(NIGBACC);
+      T0 = vtTunnel * B<NIGBACC>();
       T1 = -Vgs_eff + Vbseff + Vfb;
       double VxNVt = T1 / T0;
       if (VxNVt > kExpThreshold) {
@@ -1551,14 +1560,14 @@ struct DcEvaluation {
       T11 = 4.97232e-7 * d.weff * d.leff * s.toxRatio;
       T12 = -7.45669e11 * toxe;
       double slope;
-      T6 = TunnelFactor(T12, c.B(AIGBACC), c.B(BIGBACC), c.B(CIGBACC), Voxacc, &slope);
+      T6 = TunnelFactor(T12, B<AIGBACC>(), B<BIGBACC>(), B<CIGBACC>(), Voxacc, &slope);
       double dT6_dVg = slope * dVoxacc_dVg, dT6_dVb = slope * dVoxacc_dVb;
       const double Igbacc = T11 * T2 * T6;
       const double dIgbacc_dVg = T11 * (T2 * dT6_dVg + T6 * dT2_dVg);
       const double dIgbacc_dVb = T11 * (T2 * dT6_dVb + T6 * dT2_dVb2);
 
-      T0 = vtTunnel * c.B(NIGBINV);
-      T1 = Voxdepinv - c.B(EIGBINV);
+      T0 = vtTunnel * B<NIGBINV>();
+      T1 = Voxdepinv - B<EIGBINV>();
       VxNVt = T1 / T0;
       if (VxNVt > kExpThreshold) {
         Vaux = T1;
@@ -1582,7 +1591,7 @@ struct DcEvaluation {
       dT2_dVb2 = -Vaux + (Vgs_eff - Vbseff) * dVaux_dVb;
       T11 *= 0.75610;
       T12 *= 1.31724;
-      T6 = TunnelFactor(T12, c.B(AIGBINV), c.B(BIGBINV), c.B(CIGBINV), Voxdepinv, &slope);
+      T6 = TunnelFactor(T12, B<AIGBINV>(), B<BIGBINV>(), B<CIGBINV>(), Voxdepinv, &slope);
       dT6_dVg = slope * dVoxdepinv_dVg;
       const double dT6_dVd = slope * dVoxdepinv_dVd;
       dT6_dVb = slope * dVoxdepinv_dVb;
