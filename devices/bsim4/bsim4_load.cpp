@@ -214,225 +214,174 @@ void ShowOperatingPoint(CBSim4Device& d, const Bsim4Bias& v, double type) {
   (void)type;
 }
 
-int LoadBsim4Device(CThread& t, CDevice* device) {
-  auto& d = *static_cast<CBSim4Device*>(device);
-  const Nodes n = NodesOf(d);
-  const Groups g = GroupsOf(d);
-  const int mode = t.initMode;
-  if (!Prepared(d) || !t.matrixReady) {
-    // The structure pass of the set-up (and a device the temperature update
-    // left out): the device's state stays as it is, every element is
-    // consumed, the diagonal ones with the minimum conductance.
-    if (mode != kInitSmallSignal)
-      ForEachElement(n, g, [&t](int row, int column) { t.Stamp(row == column ? t.options.GMIN : 0.0); });
-    return 0;
+// The first junction pass: the instance's initial voltages, or where they
+// are all zero (and no initial condition holds them there) a conducting
+// guess.
+[[gnu::always_inline]] inline void InitialJunctionVoltages(const CBSim4Device& d, double type,
+                                                           bool guessWhenZero, Bsim4Bias& v) {
+  v.vds = type * d.initial[0];
+  v.vgs = v.vges = v.vgms = type * d.initial[1];
+  v.vbs = v.vdbs = v.vsbs = type * d.initial[2];
+  if (v.vds > 0.0) {
+    v.vdes = v.vds + 0.01;
+    v.vses = -0.01;
+  } else if (v.vds < 0.0) {
+    v.vdes = v.vds - 0.01;
+    v.vses = 0.01;
   }
-  const ModelRecord& model = *d.model;
-  const double* m = model.ModelValues.data();
-  const double type = m[kB4ModelChannelType] == 1.0 ? 1.0 : -1.0;
-  const Bsim4Context c{m, model, d, t.options.GMIN, type};
-  Bsim4Evaluation& e = d.eval;
-  const bool body = g.body, rg3 = g.rgateMod == 3;
-  const bool igc = m[IGCMOD] != 0.0, igb = m[IGBMOD] != 0.0;
+  if (v.vds == 0.0 && v.vgs == 0.0 && v.vbs == 0.0 && guessWhenZero) {
+    v.vds = 0.1;
+    v.vdes = 0.11;
+    v.vses = -0.01;
+    v.vgs = v.vges = v.vgms = type * d.vth0 + 0.1;
+    v.vbs = v.vdbs = v.vsbs = 0.0;
+  }
+}
 
-  const bool transientOrAc = t.analysisMode == kModeTransient || t.analysisMode == kModeAc;
-  const int dcKind = DcSolveKind(t);
-  const bool chargesNeeded =
-      transientOrAc || dcKind == kDcTransientOperatingPoint || mode == kInitSmallSignal;
-  const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
-  const double bypassTol = t.tolerances.reltolFraction[0];
-  const std::size_t base = static_cast<std::size_t>(std::max(d.firstState, 0));
-  const bool states =
-      d.firstState >= 0 && base + 36 <= t.state.size() && base + 36 <= t.stateDerivative.size();
-  double* qs = states ? &t.state[base] : nullptr;
-  double* cs = states ? &t.stateDerivative[base] : nullptr;
-  const auto integrate = [&](int offset) {
-    double geq, ceq;
-    IntegrateCharge(t, &geq, &ceq, 0.0, d.firstState + offset);
+// The voltages extrapolated from the two accepted time points (x: the step
+// ratio, x1 one more); the present history keeps the last accepted ones.
+[[gnu::always_inline]] inline void PredictedVoltages(CBSim4Device& d, double x, double x1, Bsim4Bias& v) {
+  const Bsim4Voltages& a = d.accepted;
+  const Bsim4Voltages& b = d.older;
+  Bsim4Voltages& o = d.present;
+  const auto extrapolate = [&](double Bsim4Voltages::*f) {
+    o.*f = a.*f;
+    return x1 * (a.*f) - x * (b.*f);
   };
+  v.vds = extrapolate(&Bsim4Voltages::vds);
+  v.vgs = extrapolate(&Bsim4Voltages::vgs);
+  v.vges = extrapolate(&Bsim4Voltages::vges);
+  v.vgms = extrapolate(&Bsim4Voltages::vgms);
+  v.vbs = extrapolate(&Bsim4Voltages::vbs);
+  v.vdbs = extrapolate(&Bsim4Voltages::vdbs);
+  v.vsbs = extrapolate(&Bsim4Voltages::vsbs);
+  v.vses = extrapolate(&Bsim4Voltages::vses);
+  v.vdes = extrapolate(&Bsim4Voltages::vdes);
+  v.qdef = extrapolate(&Bsim4Voltages::qdef);
+  o.vbd = o.vbs - o.vds;
+  o.vdbd = o.vdbs - o.vds;
+}
 
-  // ---- terminal voltages by iteration mode
-  Bsim4Bias v;
-  int check = 1;
-  bool predicted = false, bypassed = false;
-  Prediction p;
-  if (mode == kInitSmallSignal) {
-    TakeHistory(v, d.present);
-  } else if (mode == kInitTransientStart) {
-    TakeHistory(v, d.accepted);
-  } else if ((mode == kInitJunction || mode == kInitFixed) && d.off) {
-    // Every voltage and the charge deficit stay 0.
-  } else if (mode == kInitJunction) {
-    v.vds = type * d.initial[0];
-    v.vgs = v.vges = v.vgms = type * d.initial[1];
-    v.vbs = v.vdbs = v.vsbs = type * d.initial[2];
-    if (v.vds > 0.0) {
-      v.vdes = v.vds + 0.01;
-      v.vses = -0.01;
-    } else if (v.vds < 0.0) {
-      v.vdes = v.vds - 0.01;
-      v.vses = 0.01;
-    }
-    if (v.vds == 0.0 && v.vgs == 0.0 && v.vbs == 0.0 &&
-        (transientOrAc || dcKind == kDcOperatingPoint || dcKind == kDcSweep || !t.useInitialConditions)) {
-      v.vds = 0.1;
-      v.vdes = 0.11;
-      v.vses = -0.01;
-      v.vgs = v.vges = v.vgms = type * d.vth0 + 0.1;
-      v.vbs = v.vdbs = v.vsbs = 0.0;
-    }
+// The voltages of the present solution, at(node) giving a node's voltage.
+template <class Voltage>
+[[gnu::always_inline]] inline void SolvedVoltages(const Nodes& n, double type, const Voltage& at,
+                                                  Bsim4Bias& v) {
+  const double vsp = at(n.sp);
+  v.vds = type * (at(n.dp) - vsp);
+  v.vgs = type * (at(n.gp) - vsp);
+  v.vbs = type * (at(n.bp) - vsp);
+  v.vges = type * (at(n.ge) - vsp);
+  v.vgms = type * (at(n.gm) - vsp);
+  v.vdbs = type * (at(n.db) - vsp);
+  v.vsbs = type * (at(n.sb) - vsp);
+  v.vses = type * (at(n.s) - vsp);
+  v.vdes = type * (at(n.d) - vsp);
+  v.qdef = type * at(n.q);
+}
+
+// The DC evaluation and, where charges are needed, the intrinsic charges
+// (the NQS charge stored and integrated) and the junction charges.
+template <class Integrate>
+[[gnu::always_inline]] inline void EvaluateDevice(const Bsim4Context& c, const Bsim4Bias& v, int mode,
+                                                  bool chargesNeeded, double* qs, const Integrate& integrate,
+                                                  double& qgate, double& qbulk, double& qdrn) {
+  CBSim4Device& d = c.d;
+  Bsim4Evaluation& e = d.eval;
+  const double* m = c.m;
+  Bsim4Intermediate x;
+  Bsim4EvaluateDc(c, v, &x);
+  if (m[XPART] < 0.0 || !chargesNeeded) {
+    e.cggb = e.cgsb = e.cgdb = e.cdgb = e.cdsb = e.cddb = e.cbgb = e.cbsb = e.cbdb = 0.0;
+    e.csgb = e.cssb = e.csdb = e.cgbb = e.csbb = e.cdbb = e.cbbb = 0.0;
+    e.cqdb = e.cqsb = e.cqgb = e.cqbb = 0.0;
+    e.gtau = 0.0;
   } else {
-    predicted = true;
-    if (mode == kInitPredict) {
-      const double x = t.stepRatio, x1 = t.stepRatioPlusOne;
-      const Bsim4Voltages& a = d.accepted;
-      const Bsim4Voltages& b = d.older;
-      Bsim4Voltages& o = d.present;
-      const auto extrapolate = [&](double Bsim4Voltages::*f) {
-        o.*f = a.*f;
-        return x1 * (a.*f) - x * (b.*f);
-      };
-      v.vds = extrapolate(&Bsim4Voltages::vds);
-      v.vgs = extrapolate(&Bsim4Voltages::vgs);
-      v.vges = extrapolate(&Bsim4Voltages::vges);
-      v.vgms = extrapolate(&Bsim4Voltages::vgms);
-      v.vbs = extrapolate(&Bsim4Voltages::vbs);
-      v.vdbs = extrapolate(&Bsim4Voltages::vdbs);
-      v.vsbs = extrapolate(&Bsim4Voltages::vsbs);
-      v.vses = extrapolate(&Bsim4Voltages::vses);
-      v.vdes = extrapolate(&Bsim4Voltages::vdes);
-      v.qdef = extrapolate(&Bsim4Voltages::qdef);
-      o.vbd = o.vbs - o.vds;
-      o.vdbd = o.vdbs - o.vds;
-    } else {
-      const double vsp = NodeVoltage(t, n.sp);
-      v.vds = type * (NodeVoltage(t, n.dp) - vsp);
-      v.vgs = type * (NodeVoltage(t, n.gp) - vsp);
-      v.vbs = type * (NodeVoltage(t, n.bp) - vsp);
-      v.vges = type * (NodeVoltage(t, n.ge) - vsp);
-      v.vgms = type * (NodeVoltage(t, n.gm) - vsp);
-      v.vdbs = type * (NodeVoltage(t, n.db) - vsp);
-      v.vsbs = type * (NodeVoltage(t, n.sb) - vsp);
-      v.vses = type * (NodeVoltage(t, n.s) - vsp);
-      v.vdes = type * (NodeVoltage(t, n.d) - vsp);
-      v.qdef = type * NodeVoltage(t, n.q);
-    }
-    v.Derive(body);
-    p = Predict(d, v, body);
-    e.Idtot = p.Idtot;
-    if (mode != kInitPredict && Bypassable(d, v, p, g, igc, igb, bypassTol, vntol, abstol)) {
-      // The charge deficit is not held: it follows the solution.
-      const double qdef = v.qdef;
-      TakeHistory(v, d.present);
-      v.qdef = qdef;
-      bypassed = true;
-    } else {
-      Limit(d, g, m[kB4ModelVcrit], v, &check);
+    double qcheq = 0;
+    Bsim4IntrinsicCharges(c, x, &qcheq);
+    qgate = e.qgate;
+    qbulk = e.qbulk;
+    qdrn = e.qdrn;
+    if ((d.trnqsMod || d.acnqsMod) && qs) {
+      qs[kB4QCheq] = qcheq;
+      if (mode == kInitTransientStart) qs[kB4QCheq + 1] = qs[kB4QCheq + 2] = qs[kB4QCheq + 3] = qcheq;
+      if (d.trnqsMod) integrate(kB4QCheq);
     }
   }
-  v.Derive(body);
-
-  // ---- evaluation
-  Bsim4Capacitive k;
-  bool capacitive = false;  // the capacitive conductances and currents apply
-  double qgate = 0, qbulk = 0, qdrn = 0, qsrc = 0, qgmid = 0;
-  const double ag0 = t.ag[0];
-  if (bypassed) {
-    if (transientOrAc || dcKind == kDcTransientOperatingPoint) {
-      qgate = e.qgate;
-      qbulk = e.qbulk;
-      qdrn = e.qdrn;
-      Bsim4CapacitiveConductances(c, v, ag0, &qgate, &qbulk, &qdrn, &qsrc, &qgmid, &k);
-      if (d.trnqsMod && qs) {
-        qs[kB4QDef] = v.qdef * kB4NqsScale;
-        if (mode == kInitTransientStart) qs[kB4QDef + 1] = qs[kB4QDef];
-        integrate(kB4QDef);
-      }
-      capacitive = true;
-    }
-  } else {
-    Bsim4Intermediate x;
-    Bsim4EvaluateDc(c, v, &x);
-    if (m[XPART] < 0.0 || !chargesNeeded) {
-      e.cggb = e.cgsb = e.cgdb = e.cdgb = e.cdsb = e.cddb = e.cbgb = e.cbsb = e.cbdb = 0.0;
-      e.csgb = e.cssb = e.csdb = e.cgbb = e.csbb = e.cdbb = e.cbbb = 0.0;
-      e.cqdb = e.cqsb = e.cqgb = e.cqbb = 0.0;
-      e.gtau = 0.0;
-    } else {
-      double qcheq = 0;
-      Bsim4IntrinsicCharges(c, x, &qcheq);
-      qgate = e.qgate;
-      qbulk = e.qbulk;
-      qdrn = e.qdrn;
-      if ((d.trnqsMod || d.acnqsMod) && qs) {
-        qs[kB4QCheq] = qcheq;
-        if (mode == kInitTransientStart) qs[kB4QCheq + 1] = qs[kB4QCheq + 2] = qs[kB4QCheq + 3] = qcheq;
-        if (d.trnqsMod) integrate(kB4QCheq);
-      }
-    }
-    double qbsJ = 0, qbdJ = 0;
-    if (chargesNeeded) {
-      Bsim4JunctionCharges(c, v.vbs_jct, v.vbd_jct, &qbsJ, &qbdJ);
-      if (qs) {
-        qs[kB4QBs] = qbsJ;
-        qs[kB4QBd] = qbdJ;
-      }
-    }
-
-    // Convergence test: a count only.
-    if (!(d.off && mode == kInitFixed)) {
-      if (check == 1 || !predicted) {
-        ++t.nonConverged;
-      } else {
-        const double Idtot = d.mode >= 0 ? e.cd + e.csub + e.Igidl - e.cbd : e.cd + e.cbd - e.Igidl;
-        e.Idtot = Idtot;
-        const double Ibtot = e.cbs + e.cbd - e.Igidl - e.Igisl - e.csub;
-        const auto off = [reltol, abstol](double a, double b) {
-          return std::fabs(a - b) >= reltol * std::max(std::fabs(a), std::fabs(b)) + abstol;
-        };
-        if (off(p.cdhat, Idtot) || off(p.cseshat, p.Isestot) || off(p.cdedhat, p.Idedtot) ||
-            off(p.cgshat, p.Igstot) || off(p.cgdhat, p.Igdtot) || off(p.cgbhat, p.Igbtot) ||
-            std::fabs(p.cbhat - Ibtot) > reltol * std::max(std::fabs(p.cbhat), std::fabs(Ibtot)) + abstol)
-          ++t.nonConverged;
-      }
-    }
-    StoreHistory(d.present, v);
-
-    if (chargesNeeded) {
-      Bsim4OverlapCharges(c, rg3 ? v.vgmd : v.vgd, rg3 ? v.vgms : v.vgs);
-      Bsim4CapacitiveConductances(c, v, ag0, &qgate, &qbulk, &qdrn, &qsrc, &qgmid, &k);
-      if (d.trnqsMod && qs) {
-        qs[kB4QDef] = v.qdef * kB4NqsScale;
-        if (mode == kInitTransientStart) qs[kB4QDef + 1] = qs[kB4QDef];
-        integrate(kB4QDef);
-      }
-      if (qs) {
-        qs[kB4QGate] = qgate;
-        qs[kB4QDrain] = qdrn - qs[kB4QBd];
-        qs[kB4QSource] = qsrc - qs[kB4QBs];
-        if (rg3) qs[kB4QGmid] = qgmid;
-        qs[kB4QBulk] = body ? qbulk : qbulk + qs[kB4QBd] + qs[kB4QBs];
-      }
-      if (mode != kInitSmallSignal && qs) {
-        if (mode == kInitTransientStart) {
-          for (int slot : {kB4QBulk, kB4QGate, kB4QDrain}) qs[slot + 1] = qs[slot];
-          if (rg3) qs[kB4QGmid + 1] = qs[kB4QGmid];
-          if (body) qs[kB4QBs + 1] = qs[kB4QBs], qs[kB4QBd + 1] = qs[kB4QBd];
-        }
-        integrate(kB4QBulk);
-        integrate(kB4QGate);
-        integrate(kB4QDrain);
-        if (rg3) integrate(kB4QGmid);
-        if (body) {
-          integrate(kB4QBs);
-          integrate(kB4QBd);
-        }
-        capacitive = true;
-      }
+  double qbsJ = 0, qbdJ = 0;
+  if (chargesNeeded) {
+    Bsim4JunctionCharges(c, v.vbs_jct, v.vbd_jct, &qbsJ, &qbdJ);
+    if (qs) {
+      qs[kB4QBs] = qbsJ;
+      qs[kB4QBd] = qbdJ;
     }
   }
+}
 
-  // ---- equivalent currents of the charges
+// Whether the currents at the new voltages lie off the ones predicted from
+// the last evaluation (the drain current total is kept for the next test).
+[[gnu::always_inline]] inline bool OffPrediction(CBSim4Device& d, const Prediction& p, double reltol,
+                                                 double abstol) {
+  Bsim4Evaluation& e = d.eval;
+  const double Idtot = d.mode >= 0 ? e.cd + e.csub + e.Igidl - e.cbd : e.cd + e.cbd - e.Igidl;
+  e.Idtot = Idtot;
+  const double Ibtot = e.cbs + e.cbd - e.Igidl - e.Igisl - e.csub;
+  const auto off = [reltol, abstol](double a, double b) {
+    return std::fabs(a - b) >= reltol * std::max(std::fabs(a), std::fabs(b)) + abstol;
+  };
+  return off(p.cdhat, Idtot) || off(p.cseshat, p.Isestot) || off(p.cdedhat, p.Idedtot) ||
+         off(p.cgshat, p.Igstot) || off(p.cgdhat, p.Igdtot) || off(p.cgbhat, p.Igbtot) ||
+         std::fabs(p.cbhat - Ibtot) > reltol * std::max(std::fabs(p.cbhat), std::fabs(Ibtot)) + abstol;
+}
+
+// The overlap charges, the capacitive conductances and the stored charges
+// of an evaluated device, integrated outside a small-signal pass. Returns
+// whether the capacitive currents apply.
+template <class Integrate>
+[[gnu::always_inline]] inline bool StoreCharges(const Bsim4Context& c, const Bsim4Bias& v, double ag0,
+                                                int mode, bool rg3, bool body, double* qs,
+                                                const Integrate& integrate, double& qgate, double& qbulk,
+                                                double& qdrn, double& qsrc, double& qgmid,
+                                                Bsim4Capacitive& k) {
+  const CBSim4Device& d = c.d;
+  Bsim4OverlapCharges(c, rg3 ? v.vgmd : v.vgd, rg3 ? v.vgms : v.vgs);
+  Bsim4CapacitiveConductances(c, v, ag0, &qgate, &qbulk, &qdrn, &qsrc, &qgmid, &k);
+  if (d.trnqsMod && qs) {
+    qs[kB4QDef] = v.qdef * kB4NqsScale;
+    if (mode == kInitTransientStart) qs[kB4QDef + 1] = qs[kB4QDef];
+    integrate(kB4QDef);
+  }
+  if (qs) {
+    qs[kB4QGate] = qgate;
+    qs[kB4QDrain] = qdrn - qs[kB4QBd];
+    qs[kB4QSource] = qsrc - qs[kB4QBs];
+    if (rg3) qs[kB4QGmid] = qgmid;
+    qs[kB4QBulk] = body ? qbulk : qbulk + qs[kB4QBd] + qs[kB4QBs];
+  }
+  if (mode != kInitSmallSignal && qs) {
+    if (mode == kInitTransientStart) {
+      for (int slot : {kB4QBulk, kB4QGate, kB4QDrain}) qs[slot + 1] = qs[slot];
+      if (rg3) qs[kB4QGmid + 1] = qs[kB4QGmid];
+      if (body) qs[kB4QBs + 1] = qs[kB4QBs], qs[kB4QBd + 1] = qs[kB4QBd];
+    }
+    integrate(kB4QBulk);
+    integrate(kB4QGate);
+    integrate(kB4QDrain);
+    if (rg3) integrate(kB4QGmid);
+    if (body) {
+      integrate(kB4QBs);
+      integrate(kB4QBd);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The equivalent currents of the charges from their integrated currents;
+// without charges, the mode's partition and the NQS time constant.
+[[gnu::always_inline]] inline void ChargeCurrents(CBSim4Device& d, const Bsim4Bias& v, double* cs,
+                                                  bool capacitive, int mode, bool rg3, bool body,
+                                                  const double* m, Bsim4Capacitive& k) {
+  Bsim4Evaluation& e = d.eval;
   if (capacitive && cs) {
     k.ceqqg = cs[kB4QGate] - k.gcggb * v.vgb + k.gcgdb * v.vbd + k.gcgsb * v.vbs;
     k.ceqqd = cs[kB4QDrain] - k.gcdgb * v.vgb - k.gcdgmb * v.vgmb + (k.gcddb + k.gcdbdb) * v.vbd -
@@ -464,20 +413,31 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
     if (mode != kInitSmallSignal)
       e.gtau = d.trnqsMod ? e.gcrg / (m[kB4ModelCoxe] * d.weffCV * d.size.nf * d.leffCV) * kB4NqsScale : 0.0;
   }
+}
 
-  const bool load = mode != kInitSmallSignal;
-  const double vds = v.vds, vgs = v.vgs, vbs = v.vbs, vgd = v.vgd, vbd = v.vbd;
-
-  // ---- equivalent currents of the DC part
-  double Gm, Gmbs, FwdSum, RevSum, ceqdrn, ceqbd, ceqbs;
-  double gbbdp, gbbsp, gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspdp = 0, gbspb = 0,
-                       gbspsp = 0;
+// The linearised device: the conductances and equivalent currents of its
+// DC part by mode, gate tunnelling, series resistances, junctions and
+// charges, as the right-hand side and the matrix take them.
+struct Companion {
+  double Gm = 0, Gmbs = 0, FwdSum = 0, RevSum = 0, ceqdrn = 0, ceqbd = 0, ceqbs = 0;
+  double gbbdp = 0, gbbsp = 0, gbdpg = 0, gbdpdp = 0, gbdpb = 0, gbdpsp = 0, gbspg = 0, gbspdp = 0, gbspb = 0,
+         gbspsp = 0;
   double gIstotg = 0, gIstotd = 0, gIstots = 0, gIstotb = 0, Istoteq = 0;
   double gIdtotg = 0, gIdtotd = 0, gIdtots = 0, gIdtotb = 0, Idtoteq = 0;
   double gIbtotg = 0, gIbtotd = 0, gIbtots = 0, gIbtotb = 0, Ibtoteq = 0;
   double gcrg = 0, gcrgd = 0, gcrgg = 0, gcrgs = 0, gcrgb = 0, ceqgcrg = 0;
-  const double T0g = g.rgateMod == 2 ? v.vges - vgs : g.rgateMod == 3 ? v.vgms - vgs : 0.0;
-  if (d.mode >= 0) {
+  double gIgtotg = 0, gIgtotd = 0, gIgtots = 0, gIgtotb = 0, Igtoteq = 0;
+  double gstot = 0, gstotd = 0, gstotg = 0, gstots = 0, gstotb = 0, ceqgstot = 0;
+  double gdtot = 0, gdtotd = 0, gdtotg = 0, gdtots = 0, gdtotb = 0, ceqgdtot = 0;
+  double ceqjs = 0, ceqjd = 0, ceqqg = 0, ceqqd = 0, ceqqb = 0, cqdef = 0, cqcheq = 0;
+  double ceqqjs = 0, ceqqjd = 0, ceqqgmid = 0;
+  double gdpr = 0, gspr = 0;
+
+  // The channel, substrate, GIDL/GISL, gate tunnelling and gate-resistance
+  // terms with the drain as drain.
+  [[gnu::always_inline]] void ForwardMode(const Bsim4Evaluation& e, const Bsim4Bias& v, double type, bool igc,
+                                          bool igb, const Groups& g, double T0g) {
+    const double vds = v.vds, vgs = v.vgs, vbs = v.vbs, vgd = v.vgd, vbd = v.vbd;
     Gm = e.gm;
     Gmbs = e.gmbs;
     FwdSum = Gm + Gmbs;
@@ -520,7 +480,12 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
       gcrgg -= e.gcrg;
       gcrg = e.gcrg;
     }
-  } else {
+  }
+
+  // The same with drain and source exchanged.
+  [[gnu::always_inline]] void ReverseMode(const Bsim4Evaluation& e, const Bsim4Bias& v, double type, bool igc,
+                                          bool igb, const Groups& g, double T0g) {
+    const double vds = v.vds, vgs = v.vgs, vbs = v.vbs, vgd = v.vgd, vbd = v.vbd;
     Gm = -e.gm;
     Gmbs = -e.gmbs;
     FwdSum = 0.0;
@@ -564,54 +529,55 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
       gcrg = e.gcrg;
     }
   }
-  double gIgtotg = 0, gIgtotd = 0, gIgtots = 0, gIgtotb = 0, Igtoteq = 0;
-  if (igc || igb) {
+
+  // The gate's tunnelling totals.
+  [[gnu::always_inline]] void GateTunnellingTotals() {
     gIgtotg = gIstotg + gIdtotg + gIbtotg;
     gIgtotd = gIstotd + gIdtotd + gIbtotd;
     gIgtots = gIstots + gIdtots + gIbtots;
     gIgtotb = gIstotb + gIdtotb + gIbtotb;
     Igtoteq = Istoteq + Idtoteq + Ibtoteq;
   }
-  double gstot = 0, gstotd = 0, gstotg = 0, gstots = 0, gstotb = 0, ceqgstot = 0;
-  double gdtot = 0, gdtotd = 0, gdtotg = 0, gdtots = 0, gdtotb = 0, ceqgdtot = 0;
-  if (m[RDSMOD] == 1.0) {
-    ceqgstot = type * (e.gstotd * vds + e.gstotg * vgs + e.gstotb * vbs);
-    gstot = e.gstot;
-    gstotd = e.gstotd;
-    gstotg = e.gstotg;
-    gstots = e.gstots - gstot;
-    gstotb = e.gstotb;
-    ceqgdtot = -type * (e.gdtotd * vds + e.gdtotg * vgs + e.gdtotb * vbs);
-    gdtot = e.gdtot;
-    gdtotd = e.gdtotd - gdtot;
-    gdtotg = e.gdtotg;
-    gdtots = e.gdtots;
-    gdtotb = e.gdtotb;
-  }
-  double ceqjs = e.cbs - e.gbs * v.vbs_jct, ceqjd = e.cbd - e.gbd * v.vbd_jct;
-  double ceqqg = k.ceqqg, ceqqd = k.ceqqd, ceqqb = k.ceqqb, cqdef = k.cqdef, cqcheq = k.cqcheq;
-  double ceqqjs = k.ceqqjs, ceqqjd = k.ceqqjd, ceqqgmid = k.ceqqgmid;
-  if (type < 0) {
-    ceqjs = -ceqjs, ceqjd = -ceqjd, ceqqg = -ceqqg, ceqqd = -ceqqd, ceqqb = -ceqqb, ceqgcrg = -ceqgcrg;
-    cqdef = -cqdef, cqcheq = -cqcheq, ceqqjs = -ceqqjs, ceqqjd = -ceqqjd, ceqqgmid = -ceqqgmid;
+
+  // The bias-dependent series resistances (RDSMOD 1) and the fixed ones.
+  [[gnu::always_inline]] void SeriesResistances(const CBSim4Device& d, const Bsim4Evaluation& e,
+                                                const Bsim4Bias& v, const Groups& g, const double* m,
+                                                double type) {
+    const double vds = v.vds, vgs = v.vgs, vbs = v.vbs;
+    if (m[RDSMOD] == 1.0) {
+      ceqgstot = type * (e.gstotd * vds + e.gstotg * vgs + e.gstotb * vbs);
+      gstot = e.gstot;
+      gstotd = e.gstotd;
+      gstotg = e.gstotg;
+      gstots = e.gstots - gstot;
+      gstotb = e.gstotb;
+      ceqgdtot = -type * (e.gdtotd * vds + e.gdtotg * vgs + e.gdtotb * vbs);
+      gdtot = e.gdtot;
+      gdtotd = e.gdtotd - gdtot;
+      gdtotg = e.gdtotg;
+      gdtots = e.gdtots;
+      gdtotb = e.gdtotb;
+    }
+    gdpr = g.rdsMod ? 0.0 : d.drainConductance, gspr = g.rdsMod ? 0.0 : d.sourceConductance;
   }
 
-  const double gdpr = g.rdsMod ? 0.0 : d.drainConductance, gspr = g.rdsMod ? 0.0 : d.sourceConductance;
-  // The device's nodes by role (the order of Nodes), so its stamps can be
-  // summed per terminal even where two terminals share a node.
-  const Nodes role{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-  const int nodeOf[kRoles] = {n.ge, n.d, n.s, n.b, n.gp, n.dp, n.sp, n.bp, n.q, n.gm, n.db, n.sb};
-  double rhsOf[kRoles] = {};
-  double stamped[bsim4_layout::kMaxHandles] = {};
-  int stampCount = 0;
-  if (load) {
-    // ---- right-hand side
-    auto rhs = [&](int r, double x) {
-      rhsOf[r] += x;
-      const int node = nodeOf[r];
-      if (node >= 0 && static_cast<std::size_t>(node) < t.rhs.size())
-        t.rhs[static_cast<std::size_t>(node)] += x;
-    };
+  // The junction currents and the charges' equivalent currents, in the
+  // channel type's sign.
+  [[gnu::always_inline]] void JunctionAndChargeCurrents(const Bsim4Evaluation& e, const Bsim4Capacitive& k,
+                                                        const Bsim4Bias& v, double type) {
+    ceqjs = e.cbs - e.gbs * v.vbs_jct, ceqjd = e.cbd - e.gbd * v.vbd_jct;
+    ceqqg = k.ceqqg, ceqqd = k.ceqqd, ceqqb = k.ceqqb, cqdef = k.cqdef, cqcheq = k.cqcheq;
+    ceqqjs = k.ceqqjs, ceqqjd = k.ceqqjd, ceqqgmid = k.ceqqgmid;
+    if (type < 0) {
+      ceqjs = -ceqjs, ceqjd = -ceqjd, ceqqg = -ceqqg, ceqqd = -ceqqd, ceqqb = -ceqqb, ceqgcrg = -ceqgcrg;
+      cqdef = -cqdef, cqcheq = -cqcheq, ceqqjs = -ceqqjs, ceqqjd = -ceqqjd, ceqqgmid = -ceqqgmid;
+    }
+  }
+
+  // The right-hand side by the device's node roles.
+  template <class Rhs>
+  [[gnu::always_inline]] void RightHandSide(const Groups& g, const Nodes& role, bool rg3, bool body,
+                                            const Rhs& rhs) const {
     rhs(role.dp, ceqjd - ceqbd + ceqgdtot - ceqdrn - ceqqd + Idtoteq);
     rhs(role.gp, -(ceqqg - ceqgcrg + Igtoteq));
     if (g.rgateMod == 2)
@@ -633,17 +599,18 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
       rhs(role.s, ceqgstot);
     }
     if (g.nqs) rhs(role.q, cqcheq - cqdef);
+  }
 
-    // ---- matrix, one value per element in the set-up's order
+  // The matrix, one value per element in the set-up's order.
+  template <class Stamp>
+  [[gnu::always_inline]] void MatrixValues(const CBSim4Device& d, const Bsim4Capacitive& k,
+                                           const Bsim4Bias& v, const Groups& g, bool body,
+                                           const Stamp& S) const {
+    const Bsim4Evaluation& e = d.eval;
     const double geltd = d.gateConductance;
     const double T1 = v.qdef * e.gtau;
     const double gjbd = body ? 0.0 : e.gbd, gjbs = body ? 0.0 : e.gbs;
     const double gds = e.gds, gbd = e.gbd, gbs = e.gbs;
-    const auto S = [&](double x) {
-      t.Stamp(x);
-      if (stampCount < bsim4_layout::kMaxHandles) stamped[stampCount] = x;
-      ++stampCount;
-    };
     switch (g.rgateMod) {
       case 1:
         S(geltd), S(-geltd), S(-geltd);
@@ -702,52 +669,211 @@ int LoadBsim4Device(CThread& t, CDevice* device) {
       S(k.dxpart * e.gtau), S(k.sxpart * e.gtau), S(-e.gtau);
     }
   }
+};
 
-  // ---- terminal currents and power for display
+// The terminal currents shown for the device. Each terminal's current is
+// what the linearized device draws from its node: the stamped conductances
+// times the node voltages, less the right-hand side, over the rows of the
+// terminal's roles that lie on its node. So the gate tunnelling, junction,
+// GIDL and charge currents and the series resistances all count, in either
+// mode.
+template <class Voltage>
+[[gnu::always_inline]] inline void TerminalCurrents(CBSim4Device& d, const Groups& g, const Nodes& role,
+                                                    const int* nodeOf, const double* stamped,
+                                                    const double* rhsOf, const Voltage& voltage) {
+  double rowCurrent[kRoles] = {};
+  int at = 0;
+  ForEachElement(role, g,
+                 [&](int row, int column) { rowCurrent[row] += stamped[at++] * voltage(nodeOf[column]); });
+  for (int r = 0; r < kRoles; ++r) rowCurrent[r] -= rhsOf[r];
+  const auto terminal = [&](int external, std::initializer_list<int> roles) {
+    double sum = 0;
+    for (int r : roles)
+      if (nodeOf[r] == nodeOf[external]) sum += rowCurrent[r];
+    return sum;
+  };
+  const double gate = terminal(role.ge, {role.ge, role.gp, role.gm});
+  const double drain = terminal(role.d, {role.d, role.dp, role.db});
+  const double source = terminal(role.s, {role.s, role.sp, role.sb});
+  const double bulk = terminal(role.b, {role.b, role.bp});
+  d.statistics[0].present = gate;
+  d.statistics[1].present = drain;
+  d.statistics[2].present = source;
+  d.statistics[3].present = bulk;
+}
+
+// The dissipated and stored power shown for the device, in *dissipated and
+// *reactive for the run's totals too.
+[[gnu::always_inline]] inline void DisplayPower(CBSim4Device& d, const Bsim4Bias& v, const double* cs,
+                                                bool body, double gdpr, double gspr, double* dissipated,
+                                                double* reactive) {
+  Bsim4Evaluation& e = d.eval;
   const auto I = [cs](int slot) { return cs ? cs[slot] : 0.0; };
-  double drain = d.statistics[1].present, gate = d.statistics[0].present, bulk = d.statistics[3].present;
-  double source = d.statistics[2].present;
+  const double vds = v.vds, vgs = v.vgs, vbs = v.vbs, vgd = v.vgd, vbd = v.vbd;
+  const double drain = d.statistics[1].present, source = d.statistics[2].present;
+  double power = std::fabs((e.cd + e.csub) * vds) + std::fabs(vbs * e.cbs) + std::fabs(vbd * e.cbd);
+  if (gdpr != 0) power += drain * drain / gdpr;
+  if (gspr != 0) power += source * source / gspr;
+  double stored = vgs * I(kB4QGate) + vgd * I(kB4QBulk) + v.vgb * I(kB4QDrain);
+  if (body) stored += vbd * I(kB4QBd) + vbs * I(kB4QBs);
+  e.dissipated = power;
+  e.stored = stored;
+  d.stateValues->dissipated = power;
+  d.stateValues->reactive = stored;
+  if (power > d.power) e.status = kStatusOverPower;
+  *dissipated = power;
+  *reactive = stored;
+}
+
+int LoadBsim4Device(CThread& t, CDevice* device) {
+  auto& d = *static_cast<CBSim4Device*>(device);
+  const Nodes n = NodesOf(d);
+  const Groups g = GroupsOf(d);
+  const int mode = t.initMode;
+  if (!Prepared(d) || !t.matrixReady) {
+    // The structure pass of the set-up (and a device the temperature update
+    // left out): the device's state stays as it is, every element is
+    // consumed, the diagonal ones with the minimum conductance.
+    if (mode != kInitSmallSignal)
+      ForEachElement(n, g, [&t](int row, int column) { t.Stamp(row == column ? t.options.GMIN : 0.0); });
+    return 0;
+  }
+  const ModelRecord& model = *d.model;
+  const double* m = model.ModelValues.data();
+  const double type = m[kB4ModelChannelType] == 1.0 ? 1.0 : -1.0;
+  const Bsim4Context c{m, model, d, t.options.GMIN, type};
+  Bsim4Evaluation& e = d.eval;
+  const bool body = g.body, rg3 = g.rgateMod == 3;
+  const bool igc = m[IGCMOD] != 0.0, igb = m[IGBMOD] != 0.0;
+
+  const bool transientOrAc = t.analysisMode == kModeTransient || t.analysisMode == kModeAc;
+  const int dcKind = DcSolveKind(t);
+  const bool chargesNeeded =
+      transientOrAc || dcKind == kDcTransientOperatingPoint || mode == kInitSmallSignal;
+  const double reltol = t.options.RELTOL, abstol = t.options.ABSTOL, vntol = t.options.VNTOL;
+  const double bypassTol = t.tolerances.reltolFraction[0];
+  const std::size_t base = static_cast<std::size_t>(std::max(d.firstState, 0));
+  const bool states =
+      d.firstState >= 0 && base + 36 <= t.state.size() && base + 36 <= t.stateDerivative.size();
+  double* qs = states ? &t.state[base] : nullptr;
+  double* cs = states ? &t.stateDerivative[base] : nullptr;
+  const auto integrate = [&](int offset) {
+    double geq, ceq;
+    IntegrateCharge(t, &geq, &ceq, 0.0, d.firstState + offset);
+  };
+
+  // ---- terminal voltages by iteration mode
+  Bsim4Bias v;
+  int check = 1;
+  bool predicted = false, bypassed = false;
+  Prediction p;
+  if (mode == kInitSmallSignal) {
+    TakeHistory(v, d.present);
+  } else if (mode == kInitTransientStart) {
+    TakeHistory(v, d.accepted);
+  } else if ((mode == kInitJunction || mode == kInitFixed) && d.off) {
+    // Every voltage and the charge deficit stay 0.
+  } else if (mode == kInitJunction) {
+    InitialJunctionVoltages(
+        d, type,
+        transientOrAc || dcKind == kDcOperatingPoint || dcKind == kDcSweep || !t.useInitialConditions, v);
+  } else {
+    predicted = true;
+    if (mode == kInitPredict)
+      PredictedVoltages(d, t.stepRatio, t.stepRatioPlusOne, v);
+    else
+      SolvedVoltages(
+          n, type, [&t](int node) { return NodeVoltage(t, node); }, v);
+    v.Derive(body);
+    p = Predict(d, v, body);
+    e.Idtot = p.Idtot;
+    if (mode != kInitPredict && Bypassable(d, v, p, g, igc, igb, bypassTol, vntol, abstol)) {
+      // The charge deficit is not held: it follows the solution.
+      const double qdef = v.qdef;
+      TakeHistory(v, d.present);
+      v.qdef = qdef;
+      bypassed = true;
+    } else {
+      Limit(d, g, m[kB4ModelVcrit], v, &check);
+    }
+  }
+  v.Derive(body);
+
+  // ---- evaluation
+  Bsim4Capacitive k;
+  bool capacitive = false;  // the capacitive conductances and currents apply
+  double qgate = 0, qbulk = 0, qdrn = 0, qsrc = 0, qgmid = 0;
+  const double ag0 = t.ag[0];
+  if (bypassed) {
+    if (transientOrAc || dcKind == kDcTransientOperatingPoint) {
+      qgate = e.qgate;
+      qbulk = e.qbulk;
+      qdrn = e.qdrn;
+      Bsim4CapacitiveConductances(c, v, ag0, &qgate, &qbulk, &qdrn, &qsrc, &qgmid, &k);
+      if (d.trnqsMod && qs) {
+        qs[kB4QDef] = v.qdef * kB4NqsScale;
+        if (mode == kInitTransientStart) qs[kB4QDef + 1] = qs[kB4QDef];
+        integrate(kB4QDef);
+      }
+      capacitive = true;
+    }
+  } else {
+    EvaluateDevice(c, v, mode, chargesNeeded, qs, integrate, qgate, qbulk, qdrn);
+    // Convergence test: a count only.
+    if (!(d.off && mode == kInitFixed) && (check == 1 || !predicted || OffPrediction(d, p, reltol, abstol)))
+      ++t.nonConverged;
+    StoreHistory(d.present, v);
+    if (chargesNeeded)
+      capacitive =
+          StoreCharges(c, v, ag0, mode, rg3, body, qs, integrate, qgate, qbulk, qdrn, qsrc, qgmid, k);
+  }
+  ChargeCurrents(d, v, cs, capacitive, mode, rg3, body, m, k);
+
+  const bool load = mode != kInitSmallSignal;
+  Companion q;
+  const double T0g = g.rgateMod == 2 ? v.vges - v.vgs : g.rgateMod == 3 ? v.vgms - v.vgs : 0.0;
+  if (d.mode >= 0)
+    q.ForwardMode(e, v, type, igc, igb, g, T0g);
+  else
+    q.ReverseMode(e, v, type, igc, igb, g, T0g);
+  if (igc || igb) q.GateTunnellingTotals();
+  q.SeriesResistances(d, e, v, g, m, type);
+  q.JunctionAndChargeCurrents(e, k, v, type);
+
+  // The device's nodes by role (the order of Nodes), so its stamps can be
+  // summed per terminal even where two terminals share a node.
+  const Nodes role{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const int nodeOf[kRoles] = {n.ge, n.d, n.s, n.b, n.gp, n.dp, n.sp, n.bp, n.q, n.gm, n.db, n.sb};
+  double rhsOf[kRoles] = {};
+  double stamped[bsim4_layout::kMaxHandles] = {};
+  int stampCount = 0;
+  if (load) {
+    // ---- right-hand side
+    auto rhs = [&](int r, double x) {
+      rhsOf[r] += x;
+      const int node = nodeOf[r];
+      if (node >= 0 && static_cast<std::size_t>(node) < t.rhs.size())
+        t.rhs[static_cast<std::size_t>(node)] += x;
+    };
+    q.RightHandSide(g, role, rg3, body, rhs);
+    const auto S = [&](double x) {
+      t.Stamp(x);
+      if (stampCount < bsim4_layout::kMaxHandles) stamped[stampCount] = x;
+      ++stampCount;
+    };
+    q.MatrixValues(d, k, v, g, body, S);
+  }
+
+  // Terminal currents and power for display.
   if (!ReplayingDeviceStates(t) && d.valueMark && load && stampCount <= bsim4_layout::kMaxHandles &&
       stampCount == ForEachElement(n, g, [](int, int) {})) {
-    // Each terminal's current is what the linearized device draws from its
-    // node: the stamped conductances times the node voltages, less the
-    // right-hand side, over the rows of the terminal's roles that lie on
-    // its node. So the gate tunnelling, junction, GIDL and charge currents
-    // and the series resistances all count, in either mode.
-    double rowCurrent[kRoles] = {};
-    int at = 0;
-    ForEachElement(role, g, [&](int row, int column) {
-      rowCurrent[row] += stamped[at++] * NodeVoltage(t, nodeOf[column]);
-    });
-    for (int r = 0; r < kRoles; ++r) rowCurrent[r] -= rhsOf[r];
-    const auto terminal = [&](int external, std::initializer_list<int> roles) {
-      double sum = 0;
-      for (int r : roles)
-        if (nodeOf[r] == nodeOf[external]) sum += rowCurrent[r];
-      return sum;
-    };
-    gate = terminal(role.ge, {role.ge, role.gp, role.gm});
-    drain = terminal(role.d, {role.d, role.dp, role.db});
-    source = terminal(role.s, {role.s, role.sp, role.sb});
-    bulk = terminal(role.b, {role.b, role.bp});
-    d.statistics[0].present = gate;
-    d.statistics[1].present = drain;
-    d.statistics[2].present = source;
-    d.statistics[3].present = bulk;
+    TerminalCurrents(d, g, role, nodeOf, stamped, rhsOf, [&t](int node) { return NodeVoltage(t, node); });
   }
   if (d.variableMark) {
-    double power = std::fabs((e.cd + e.csub) * vds) + std::fabs(vbs * e.cbs) + std::fabs(vbd * e.cbd);
-    if (gdpr != 0) power += drain * drain / gdpr;
-    if (gspr != 0) power += source * source / gspr;
-    double stored = vgs * I(kB4QGate) + vgd * I(kB4QBulk) + v.vgb * I(kB4QDrain);
-    if (body) stored += vbd * I(kB4QBd) + vbs * I(kB4QBs);
-    e.dissipated = power;
-    e.stored = stored;
-    d.stateValues->dissipated = power;
-    d.stateValues->reactive = stored;
+    double power, stored;
+    DisplayPower(d, v, cs, body, q.gdpr, q.gspr, &power, &stored);
     t.powerTotals[kTotalDissipated] += power;
     t.powerTotals[kTotalStored] += stored;
-    if (power > d.power) e.status = kStatusOverPower;
   }
   ShowOperatingPoint(d, v, type);
   return 0;
