@@ -28,8 +28,8 @@ constexpr double kChargeScale = 1e-9;  // the charge node's variable as stored
 // The model, its derived values and the size-dependent values the
 // small-signal pass reads are all there.
 bool HasAcTables(const CMosfetRecord& q) {
-  return Usable(q, kB3ModelValueCount) &&
-         q.derived.size() >= static_cast<std::size_t>(kB3DerivedCount) && q.sizeParams.size() >= 421;
+  return Usable(q, kB3ModelValueCount) && q.derived.size() >= static_cast<std::size_t>(kB3DerivedCount) &&
+         q.sizeParams.size() >= 421;
 }
 
 // Partition of the channel charge between the oriented drain-side terminal

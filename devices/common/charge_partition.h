@@ -19,8 +19,8 @@ inline double FixedDrainShare(double xpart) { return xpart < 0.5 ? 0.4 : xpart >
 // capacitances (cggb, cgdb, ..., cbsb) of the oriented device. A channel
 // charge below 1e-5 of CoxWL takes XPART's fixed share with no slopes.
 template <class Caps, class Terms>
-void PartitionChannelCharge(double xpart, double qcheq, double qnear, double CoxWL, const Caps& caps, bool forward,
-                            Terms& terms) {
+void PartitionChannelCharge(double xpart, double qcheq, double qnear, double CoxWL, const Caps& caps,
+                            bool forward, Terms& terms) {
   double share = FixedDrainShare(xpart), dV_near = 0, dV_g = 0, dV_far = 0;
   if (!(std::fabs(qcheq) <= 1e-5 * CoxWL)) {
     share = qnear / qcheq;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "devices/common/small_signal.h"
 #include "devices/common/model_slots.h"
+#include "devices/common/small_signal.h"
 #include "devices/ekv/ekv.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <complex>
 
-#include "devices/common/model_walk.h"
 #include "devices/common/model_slots.h"
+#include "devices/common/model_walk.h"
 #include "devices/common/small_signal.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/gaasfet/gaasfet_stamps.h"

@@ -1,6 +1,6 @@
 // Node pairs and matrix set-up of the IGBT family.
-#include "devices/igbt/igbt.h"
 #include "devices/common/model_slots.h"
+#include "devices/igbt/igbt.h"
 #include "devices/igbt/igbt_stamps.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"

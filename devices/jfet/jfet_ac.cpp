@@ -4,8 +4,8 @@
 // thermal and flicker noise.
 #include <cmath>
 
-#include "devices/common/small_signal.h"
 #include "devices/common/model_slots.h"
+#include "devices/common/small_signal.h"
 #include "devices/jfet/jfet.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"

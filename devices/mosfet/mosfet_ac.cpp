@@ -5,8 +5,8 @@
 // resistance, channel thermal and flicker noise.
 #include <cmath>
 
-#include "devices/common/small_signal.h"
 #include "devices/common/model_slots.h"
+#include "devices/common/small_signal.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"

@@ -1,8 +1,6 @@
 // The compile's token list and its error report, which every pass uses:
 // growing the list, pushing and inserting tokens, the display kind, the
 // loop variables, and the report of an error at the present span.
-#include "expr/compiler/cexpr.h"
-
 #include <algorithm>
 #include <new>
 #include <string>
@@ -12,6 +10,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
+#include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_documents.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/symbol_lookup.h"
