@@ -31,30 +31,25 @@ void PartitionChannelCharge(double xpart, double qcheq, double qnear, double Cox
     const double Cns = caps.cdsb, Cfs = -(caps.cgsb + caps.cdsb + caps.cbsb);
     dV_far = (Cns - share * (Cns + Cfs)) / qcheq;
   }
-  Terms& k = terms;
-  if (forward) {
-    k.dxpart = share;
-    k.ddxpart_dVd = dV_near;
-    k.ddxpart_dVg = dV_g;
-    k.ddxpart_dVs = dV_far;
-    k.ddxpart_dVb = -(k.ddxpart_dVd + k.ddxpart_dVg + k.ddxpart_dVs);
-    k.sxpart = 1.0 - k.dxpart;
-    k.dsxpart_dVd = -k.ddxpart_dVd;
-    k.dsxpart_dVg = -k.ddxpart_dVg;
-    k.dsxpart_dVs = -k.ddxpart_dVs;
-    k.dsxpart_dVb = -(k.dsxpart_dVd + k.dsxpart_dVg + k.dsxpart_dVs);
-  } else {
-    k.sxpart = share;
-    k.dsxpart_dVs = dV_near;
-    k.dsxpart_dVg = dV_g;
-    k.dsxpart_dVd = dV_far;
-    k.dsxpart_dVb = -(k.dsxpart_dVd + k.dsxpart_dVg + k.dsxpart_dVs);
-    k.dxpart = 1.0 - k.sxpart;
-    k.ddxpart_dVd = -k.dsxpart_dVd;
-    k.ddxpart_dVg = -k.dsxpart_dVg;
-    k.ddxpart_dVs = -k.dsxpart_dVs;
-    k.ddxpart_dVb = -(k.ddxpart_dVd + k.ddxpart_dVg + k.ddxpart_dVs);
-  }
+  // A share with its slopes in Vd, Vg and Vs; the slope in Vb closes the sum.
+  struct Slopes {
+    double share, d, g, s, b;
+  };
+  const auto slopes = [](double x, double d, double g, double s) { return Slopes{x, d, g, s, -(d + g + s)}; };
+  const Slopes near = forward ? slopes(share, dV_near, dV_g, dV_far) : slopes(share, dV_far, dV_g, dV_near);
+  const Slopes rest = slopes(1.0 - near.share, -near.d, -near.g, -near.s);
+  const Slopes& drain = forward ? near : rest;
+  const Slopes& source = forward ? rest : near;
+  terms.dxpart = drain.share;
+  terms.ddxpart_dVd = drain.d;
+  terms.ddxpart_dVg = drain.g;
+  terms.ddxpart_dVs = drain.s;
+  terms.ddxpart_dVb = drain.b;
+  terms.sxpart = source.share;
+  terms.dsxpart_dVd = source.d;
+  terms.dsxpart_dVg = source.g;
+  terms.dsxpart_dVs = source.s;
+  terms.dsxpart_dVb = source.b;
 }
 
 }  // namespace orvx
