@@ -5,6 +5,7 @@
 #include <climits>
 #include <string_view>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
@@ -50,7 +51,7 @@ void AppendNodeValueText(std::string* text, int section, int index, IHoverValues
   std::string value;
   if (!v.NodeValue(section, index, &value)) return;
   if (v.DisplayKind() == 6) *text += " AC ";
-  if (!digital && v.AnalysisKind() == 0) {
+  if (!digital && v.AnalysisKind() == kAnalysisTransient) {
     static const char* const kMeasures[4] = {"Last", "RMS", "Average", "Peak"};
     const int m = v.DisplayMeasure();
     *text += kMeasures[m >= 0 && m < 4 ? m : 0];
@@ -140,7 +141,7 @@ void AppendComponentText(std::string* text, std::string* extra, const CCirThread
     const std::string function = GetGateFunctionText(gateType, inputs);
     if (!function.empty()) *text += " " + function;
   }
-  if (v.AnalysisKind() == 0) {
+  if (v.AnalysisKind() == kAnalysisTransient) {
     const std::vector<TerminalValues> terminals = v.Terminals(part);
     if (!terminals.empty()) {
       *text += RunValuesHeading(v.DisplayMeasure());
@@ -209,7 +210,7 @@ std::string CurrentsText(int type, const std::vector<TerminalValues>& terminals,
 
 std::string PowerText(int type, const std::vector<TerminalValues>& terminals, IHoverValues& v) {
   const int measure = v.DisplayMeasure();
-  if (measure == 2 || (measure == 1 && v.AnalysisKind() != 0)) return {};
+  if (measure == 2 || (measure == 1 && v.AnalysisKind() != kAnalysisTransient)) return {};
   const bool transformer = TypeIn(type, {"Transformer"});
   std::string text;
   for (std::size_t i = 0; i < terminals.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "catalog/model_types.h"
 #include "devices/bsim/bsim.h"
 #include "devices/bsim/bsim12.h"
+#include "devices/common/model_slots.h"
 #include "devices/common/small_signal.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/context/thread.h"
@@ -21,8 +22,9 @@ constexpr int kSlotRds = 7;
 constexpr int kBsim1Kelvin = 99, kBsim2Kelvin = 158;
 constexpr std::size_t kBsim1Slots = 100, kBsim2Slots = 159;
 
-bool Usable(const CMosfetRecord& q, std::size_t slots) {
-  return q.model && q.model->ModelValues.size() >= slots && q.derived.size() > kB12SidewallPotential;
+// The model and the derived values the small-signal pass reads are there.
+bool HasAcTables(const CMosfetRecord& q, std::size_t slots) {
+  return Usable(q, slots) && q.derived.size() > kB12SidewallPotential;
 }
 
 // The entries of one device: the transient layout with the charge
@@ -88,7 +90,7 @@ int FamilyAC(CThread& context, int family, std::size_t slots, int flag) {
   if (flag != 0) return 0;  // no values from the solution
   for (CDevice* p = context.families[family].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
-    if (!Usable(q, slots)) continue;
+    if (!HasAcTables(q, slots)) continue;
     if (const int code = StampEntries(context, EntriesOf(context, q))) return code;
   }
   return 0;
@@ -99,7 +101,7 @@ int FamilyAC(CThread& context, int family, std::size_t slots, int flag) {
 int FamilyNoise(CThread& context, int family, std::size_t slots, int kelvinSlot, double f) {
   for (CDevice* p = context.families[family].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
-    if (!Usable(q, slots)) continue;
+    if (!HasAcTables(q, slots)) continue;
     const ModelRecord& model = *q.model;
     const double* v = model.ModelValues.data();
     const int type = model.modelType;

@@ -10,6 +10,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
+#include "devices/common/model_slots.h"
 #include "devices/common/small_signal.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/analysis/ac/ac_helpers.h"
@@ -24,9 +25,11 @@ namespace {
 
 constexpr double kChargeScale = 1e-9;  // the charge node's variable as stored
 
-bool Usable(const CMosfetRecord& q) {
-  return q.model && q.model->ModelValues.size() >= kB3ModelValueCount &&
-         q.derived.size() >= static_cast<std::size_t>(kB3DerivedCount) && q.sizeParams.size() >= 421;
+// The model, its derived values and the size-dependent values the
+// small-signal pass reads are all there.
+bool HasAcTables(const CMosfetRecord& q) {
+  return Usable(q, kB3ModelValueCount) && q.derived.size() >= static_cast<std::size_t>(kB3DerivedCount) &&
+         q.sizeParams.size() >= 421;
 }
 
 // Partition of the channel charge between the oriented drain-side terminal
@@ -396,7 +399,7 @@ std::pair<double, double> ChannelNoise(const CMosfetRecord& q, const double* mod
 int Bsim3Noise(CThread& context, double f) {
   for (CDevice* p = context.families[kFamBsim3].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
-    if (!Usable(q)) continue;
+    if (!HasAcTables(q)) continue;
     const double* model = q.model->ModelValues.data();
     const double T = model[kB3ModelCelsius] + kNoiseKelvin;
     const double fourKT = kNoiseFourK * T;
@@ -416,7 +419,7 @@ int Bsim3Noise(CThread& context, double f) {
 int Bsim3AC(CThread& context, int flag) {
   for (CDevice* p = context.families[kFamBsim3].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
-    if (!Usable(q)) continue;
+    if (!HasAcTables(q)) continue;
     Bsim3Small small{};
     const std::vector<StampEntry> entries = EntriesOf(context, q, &small);
     if (flag != 0)

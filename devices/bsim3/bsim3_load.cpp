@@ -9,6 +9,7 @@
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
 #include "devices/bsim3/bsim3_stamps.h"
+#include "devices/common/charge_partition.h"
 #include "devices/common/dc_solve_kind.h"
 #include "devices/common/family_load.h"
 #include "devices/mosfet/mosfet.h"
@@ -255,46 +256,14 @@ void ChargeConductances(CThread& t, CMosfetRecord& q, const double* model, doubl
   g.gcbsb = -capbs * ag0;
 
   const double CoxWL = model[kB3ModelCox] * q.weffCV * q.leffCV;
-  const double xpart = model[s.xpart];
-  const double fixedShare = xpart < 0.5 ? 0.4 : xpart > 0.5 ? 0.0 : 0.5;
-  const bool small = std::fabs(*qcheq) <= 1e-5 * CoxWL;
   // The share of the channel charge at the drain-side terminal of the
   // orientation (the source terminal in reverse mode) with its derivatives.
-  double share = fixedShare, dV_near = 0, dV_g = 0, dV_far = 0;
-  if (!small) {
-    share = *qdrn / *qcheq;
-    const double Cnear = o.cddb, Cfar_n = -(o.cgdb + o.cddb + o.cbdb);
-    dV_near = (Cnear - share * (Cnear + Cfar_n)) / *qcheq;
-    const double Cng = o.cdgb, Cfg = -(o.cggb + o.cdgb + o.cbgb);
-    dV_g = (Cng - share * (Cng + Cfg)) / *qcheq;
-    const double Cns = o.cdsb, Cfs = -(o.cgsb + o.cdsb + o.cbsb);
-    dV_far = (Cns - share * (Cns + Cfs)) / *qcheq;
-  }
+  PartitionChannelCharge(model[s.xpart], *qcheq, *qdrn, CoxWL, o, normal, g);
   if (normal) {
-    g.dxpart = share;
-    g.ddxpart_dVd = dV_near;
-    g.ddxpart_dVg = dV_g;
-    g.ddxpart_dVs = dV_far;
-    g.ddxpart_dVb = -(g.ddxpart_dVd + g.ddxpart_dVg + g.ddxpart_dVs);
-    g.sxpart = 1 - g.dxpart;
-    g.dsxpart_dVd = -g.ddxpart_dVd;
-    g.dsxpart_dVg = -g.ddxpart_dVg;
-    g.dsxpart_dVs = -g.ddxpart_dVs;
-    g.dsxpart_dVb = -(g.dsxpart_dVd + g.dsxpart_dVg + g.dsxpart_dVs);
     *qgate = qgdo + qgso + qgb;
     *qbulk = -qgb;
     *qdrn = -qgdo;
   } else {
-    g.sxpart = share;
-    g.dsxpart_dVs = dV_near;
-    g.dsxpart_dVg = dV_g;
-    g.dsxpart_dVd = dV_far;
-    g.dsxpart_dVb = -(g.dsxpart_dVd + g.dsxpart_dVg + g.dsxpart_dVs);
-    g.dxpart = 1 - g.sxpart;
-    g.ddxpart_dVd = -g.dsxpart_dVd;
-    g.ddxpart_dVg = -g.dsxpart_dVg;
-    g.ddxpart_dVs = -g.dsxpart_dVs;
-    g.ddxpart_dVb = -(g.ddxpart_dVd + g.ddxpart_dVg + g.ddxpart_dVs);
     *qgate = qgdo + qgso + qgb;
     *qbulk = -qgb;
     const double qsrc = -qgso;

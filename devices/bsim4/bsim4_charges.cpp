@@ -7,6 +7,7 @@
 
 #include "devices/bsim4/bsim4_load.h"
 #include "devices/bsim4/bsim4_preprocess.h"
+#include "devices/common/charge_partition.h"
 
 namespace orvx {
 namespace {
@@ -816,42 +817,7 @@ void Bsim4CapacitiveConductances(const Bsim4Context& c, const Bsim4Bias& v, doub
   k.gcqbb = e.cqbb * ag0;
   // The fraction of the channel charge at the drain (forward) or the
   // source (exchanged), with its slopes.
-  double frac, dV_near, dV_g, dV_far;
-  if (std::fabs(qcheq) <= 1.0e-5 * CoxWL) {
-    frac = xpart < 0.5 ? 0.4 : xpart > 0.5 ? 0.0 : 0.5;
-    dV_near = dV_g = dV_far = 0.0;
-  } else {
-    frac = *qdrn / qcheq;
-    const double Cnear = e.cddb, Cfar = -(e.cgdb + e.cddb + e.cbdb);
-    dV_near = (Cnear - frac * (Cnear + Cfar)) / qcheq;
-    const double Cng = e.cdgb, Cfg = -(e.cggb + e.cdgb + e.cbgb);
-    dV_g = (Cng - frac * (Cng + Cfg)) / qcheq;
-    const double Cns = e.cdsb, Cfs = -(e.cgsb + e.cdsb + e.cbsb);
-    dV_far = (Cns - frac * (Cns + Cfs)) / qcheq;
-  }
-  if (forward) {
-    k.dxpart = frac;
-    k.ddxpart_dVd = dV_near;
-    k.ddxpart_dVg = dV_g;
-    k.ddxpart_dVs = dV_far;
-    k.ddxpart_dVb = -(k.ddxpart_dVd + k.ddxpart_dVg + k.ddxpart_dVs);
-    k.sxpart = 1.0 - k.dxpart;
-    k.dsxpart_dVd = -k.ddxpart_dVd;
-    k.dsxpart_dVg = -k.ddxpart_dVg;
-    k.dsxpart_dVs = -k.ddxpart_dVs;
-    k.dsxpart_dVb = -(k.dsxpart_dVd + k.dsxpart_dVg + k.dsxpart_dVs);
-  } else {
-    k.sxpart = frac;
-    k.dsxpart_dVs = dV_near;
-    k.dsxpart_dVg = dV_g;
-    k.dsxpart_dVd = dV_far;
-    k.dsxpart_dVb = -(k.dsxpart_dVd + k.dsxpart_dVg + k.dsxpart_dVs);
-    k.dxpart = 1.0 - k.sxpart;
-    k.ddxpart_dVd = -k.dsxpart_dVd;
-    k.ddxpart_dVg = -k.dsxpart_dVg;
-    k.ddxpart_dVs = -k.dsxpart_dVs;
-    k.ddxpart_dVb = -(k.ddxpart_dVd + k.ddxpart_dVg + k.ddxpart_dVs);
-  }
+  PartitionChannelCharge(xpart, qcheq, *qdrn, CoxWL, e, forward, k);
   if (rg3) {
     midNode();
     k.gcdgb = k.gcsgb = k.gcbgb = 0.0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/common/model_slots.h"
 #include "devices/common/small_signal.h"
 #include "devices/ekv/ekv.h"
 #include "engine/analysis/ac/ac_system.h"
@@ -18,8 +19,6 @@ namespace {
 
 // Oxide thickness taken when the model gives none, metres.
 constexpr double kEkvNoiseDefaultTox = 1e-7;
-
-bool Usable(const CEkvRecord& q) { return q.model && q.model->ModelValues.size() >= kEkvSlotCount; }
 
 MosSmallSignal ValuesOf(const CThread& t, const CEkvRecord& q) {
   const double* m = q.model->ModelValues.data();
@@ -65,7 +64,7 @@ int EkvAC(CThread& context, int flag) {
   if (flag != 0) return 0;
   for (CDevice* p = context.families[kFamEkv].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CEkvRecord*>(p);
-    if (!Usable(q)) continue;
+    if (!Usable(q, kEkvSlotCount)) continue;
     if (const int code = StampMosSmallSignal(context, ValuesOf(context, q))) return code;
   }
   return 0;
@@ -75,7 +74,7 @@ int EkvNoise(CThread& context, double f) {
   for (CDevice* p = context.families[kFamEkv].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CEkvRecord*>(p);
     for (int& index : q.noiseIndex) index = -1;
-    if (!Usable(q)) continue;
+    if (!Usable(q, kEkvSlotCount)) continue;
     const ModelRecord& model = *q.model;
     const double* v = model.ModelValues.data();
     const MosSmallSignal s = ValuesOf(context, q);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <complex>
 
+#include "devices/common/model_slots.h"
 #include "devices/common/model_walk.h"
 #include "devices/common/small_signal.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "devices/gaasfet/gaasfet_stamps.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/context/thread.h"
@@ -25,12 +27,6 @@ constexpr int kGasKf = kGasAf - 1, kPsKf = kPsAf - 1;
 bool Parker(const CGaAsFetRecord& q) { return q.modelKind == kModelTypeParkerSkellern; }
 // The slot of a value in the model's table (the two types keep it apart).
 int Slot(bool parker, int parkerSlot, int gasfetSlot) { return parker ? parkerSlot : gasfetSlot; }
-
-bool Usable(const CGaAsFetRecord& q) {
-  if (!q.model) return false;
-  return q.model->ModelValues.size() >=
-         static_cast<std::size_t>(Slot(Parker(q), kPsSlotCount, kGasSlotCount));
-}
 
 JfetSmallSignal ValuesOf(const CThread& t, const CGaAsFetRecord& q) {
   const double* m = q.model->ModelValues.data();
@@ -70,7 +66,7 @@ JfetSmallSignal ValuesOf(const CThread& t, const CGaAsFetRecord& q) {
 int GaAsFetAC(CThread& context, int flag) {
   for (CDevice* p = context.families[kFamGaAsFet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CGaAsFetRecord*>(p);
-    if (!Usable(q)) continue;
+    if (!Usable(q, SlotCountOf(q))) continue;
     const JfetSmallSignal s = ValuesOf(context, q);
     if (flag == 0) {
       if (const int code = StampJfetSmallSignal(context, s)) return code;
@@ -84,7 +80,7 @@ int GaAsFetAC(CThread& context, int flag) {
 int GaAsFetNoise(CThread& context, double f) {
   for (CDevice* p = context.families[kFamGaAsFet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CGaAsFetRecord*>(p);
-    if (!Usable(q)) continue;
+    if (!Usable(q, SlotCountOf(q))) continue;
     const double* m = q.model->ModelValues.data();
     const bool ps = Parker(q);
     const double T = m[Slot(ps, kPsDeviceTemp, kGasDeviceTemp)] + kNoiseKelvin, fourKT = kNoiseFourK * T;

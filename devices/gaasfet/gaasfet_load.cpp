@@ -10,6 +10,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/common/family_load.h"
 #include "devices/common/junction_fet_load.h"
+#include "devices/common/model_slots.h"
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/gaasfet/gaasfet_stamps.h"
@@ -71,7 +72,7 @@ void LevelCurrent(const double* v, const ModelView& mv, double area, double vgs,
 
 int LoadGaAsFet(CThread& t, CDevice* device) {
   auto* q = static_cast<CGaAsFetRecord*>(device);
-  if (!Usable(*q)) return kErrInvalidArgument;
+  if (!Usable(*q, SlotCountOf(*q))) return kErrInvalidArgument;
   const double* v = q->model->ModelValues.data();
   const ModelView mv = ViewOf(*q);
   const int mode = t.initMode;

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "devices/common/family_load.h"
+#include "devices/common/model_slots.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/gaasfet/gaasfet_stamps.h"
 #include "engine/context/thread.h"
@@ -26,7 +27,7 @@ int GaAsFetSetup(CDeviceHeader& header) {
   CThread& t = *header.owner;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& q = *static_cast<CGaAsFetRecord*>(d);
-    if (!Usable(q)) continue;
+    if (!Usable(q, SlotCountOf(q))) continue;
     const ModelView mv = ViewOf(q);
     if (const int code = ReserveTableElements(
             t, [&q, &mv](auto f) { ForEachGaAsFetStamp(q, mv, GaAsFetConductances{}, f); }))

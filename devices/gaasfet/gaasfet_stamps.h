@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "devices/common/model_slots.h"
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "engine/devices/expansion_records.h"
@@ -22,12 +23,9 @@ struct ModelView {
   int fcSlot = kGasFc, coefA = kGasCoefA;
 };
 
-// The device's model has every slot of its model type.
-inline bool Usable(const CGaAsFetRecord& g) {
-  if (!g.model) return false;
-  const std::size_t need =
-      g.modelKind == kModelTypeParkerSkellern ? std::size_t{kPsSlotCount} : std::size_t{kGasSlotCount};
-  return g.model->ModelValues.size() >= need;
+// How many slots the device's model type has (what Usable asks of its model).
+inline std::size_t SlotCountOf(const CGaAsFetRecord& g) {
+  return g.modelKind == kModelTypeParkerSkellern ? std::size_t{kPsSlotCount} : std::size_t{kGasSlotCount};
 }
 
 inline ModelView ViewOf(const CGaAsFetRecord& g) {

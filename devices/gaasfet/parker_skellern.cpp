@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "devices/common/device_constants.h"
+#include "devices/common/model_slots.h"
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "engine/context/thread.h"
@@ -58,13 +59,11 @@ double Weight(double tau, double delta) {
   return w * w * w * w;
 }
 
-bool Usable(const CGaAsFetRecord& g) { return g.model && g.model->ModelValues.size() >= kPsSlotCount; }
-
 }  // namespace
 
 ParkerSkellernResult ParkerSkellernLoad(CThread& t, CGaAsFetRecord& g, double vgs, double vgd) {
   ParkerSkellernResult r;
-  if (!Usable(g)) return r;
+  if (!Usable(g, kPsSlotCount)) return r;
   const double* m = g.model->ModelValues.data();
   const double area = g.area, gmin = t.options.GMIN;
   const double vt = kBoltzmannOverCharge * (m[kPsDeviceTemp] + kCelsiusToKelvin), nvt = m[kPsN] * vt;
@@ -151,7 +150,7 @@ ParkerSkellernResult ParkerSkellernLoad(CThread& t, CGaAsFetRecord& g, double vg
 
 GateCharge ParkerSkellernChargeFunction(const CGaAsFetRecord& g, double vgs, double vgd) {
   GateCharge r;
-  if (!Usable(g)) return r;
+  if (!Usable(g, kPsSlotCount)) return r;
   const double* m = g.model->ModelValues.data();
   const double acgam = m[kPsAcgam], xc = m[kPsXc], vbi = g.psVbi;
   const double c = g.area * m[kPsCgs], cgd = g.area * m[kPsCgd];
@@ -210,7 +209,7 @@ void ParkerSkellernAdvance(CThread&, CDeviceHeader& header) {
 
 void ParkerSkellernAdmittance(const CGaAsFetRecord& g, double vgs, double vgd, double id, double omega,
                               std::complex<double>& gm, std::complex<double>& gds) {
-  if (!Usable(g)) return;
+  if (!Usable(g, kPsSlotCount)) return;
   const double* m = g.model->ModelValues.data();
   const double vds = vgs - vgd;
   const double h = m[kPsDelta] / g.area * id;

@@ -9,6 +9,7 @@
 
 #include "core/errors/result_codes.h"
 #include "devices/common/family_load.h"
+#include "devices/common/model_slots.h"
 #include "devices/igbt/igbt.h"
 #include "devices/igbt/igbt_stamps.h"
 #include "engine/context/modes.h"
@@ -129,7 +130,7 @@ bool HasStates(const CThread& t, const CIgbtRecord& z) {
 
 int LoadIgbt(CThread& t, CDevice* device) {
   auto* z = static_cast<CIgbtRecord*>(device);
-  if (!Usable(*z)) return kErrInvalidArgument;
+  if (!Usable(*z, kIgbtSlotCount)) return kErrInvalidArgument;
   const double* m = z->model->ModelValues.data();
   const IgbtConstants& k = z->constants;
   const Terminals n = TerminalsOf(*z);

@@ -1,4 +1,5 @@
 // Node pairs and matrix set-up of the IGBT family.
+#include "devices/common/model_slots.h"
 #include "devices/igbt/igbt.h"
 #include "devices/igbt/igbt_stamps.h"
 #include "engine/context/thread.h"
@@ -19,7 +20,7 @@ int IgbtSetup(CDeviceHeader& header) {
   CThread& t = *header.owner;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& z = *static_cast<CIgbtRecord*>(d);
-    if (!Usable(z)) continue;
+    if (!Usable(z, kIgbtSlotCount)) continue;
     const Terminals n = TerminalsOf(z);
     for (const auto& e : kElements)
       if (const int code = t.AllocMatrixElement(n.node[e[0]], n.node[e[1]])) return code;

@@ -24,7 +24,4 @@ inline Terminals TerminalsOf(const CIgbtRecord& z) {
   return {{z.pins[2], z.pins[1], z.pins[0], z.innerBase, z.innerEmitter}};
 }
 
-// The device's model has every slot of the IGBT table.
-inline bool Usable(const CIgbtRecord& z) { return z.model && z.model->ModelValues.size() >= kIgbtSlotCount; }
-
 }  // namespace orvx

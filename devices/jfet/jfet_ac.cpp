@@ -4,6 +4,7 @@
 // thermal and flicker noise.
 #include <cmath>
 
+#include "devices/common/model_slots.h"
 #include "devices/common/small_signal.h"
 #include "devices/jfet/jfet.h"
 #include "engine/analysis/ac/ac_helpers.h"
@@ -98,14 +99,12 @@ JfetSmallSignal ValuesOf(const CThread& t, const CJfetRecord& j) {
   return s;
 }
 
-bool Usable(const CJfetRecord& j) { return j.model && j.model->ModelValues.size() >= kJfSlotCount; }
-
 }  // namespace
 
 int JfetAC(CThread& context, int flag) {
   for (CDevice* p = context.families[kFamJfet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& j = *static_cast<CJfetRecord*>(p);
-    if (!Usable(j)) continue;
+    if (!Usable(j, kJfSlotCount)) continue;
     const JfetSmallSignal s = ValuesOf(context, j);
     if (flag == 0) {
       if (const int code = StampJfetSmallSignal(context, s)) return code;
@@ -119,7 +118,7 @@ int JfetAC(CThread& context, int flag) {
 int JfetNoise(CThread& context, double f) {
   for (CDevice* p = context.families[kFamJfet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& j = *static_cast<CJfetRecord*>(p);
-    if (!Usable(j)) continue;
+    if (!Usable(j, kJfSlotCount)) continue;
     const double* m = j.model->ModelValues.data();
     const double T = m[kJfDeviceTemp] + kNoiseKelvin, fourKT = kNoiseFourK * T;
     for (int& index : j.noiseIndex) index = -1;

@@ -10,6 +10,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/common/family_load.h"
 #include "devices/common/junction_fet_load.h"
+#include "devices/common/model_slots.h"
 #include "devices/jfet/jfet.h"
 #include "devices/jfet/jfet_stamps.h"
 #include "engine/context/modes.h"
@@ -47,7 +48,7 @@ void GateDiode(const double* m, double area, double gmin, double v, double* i, d
 
 int LoadJfet(CThread& t, CDevice* device) {
   auto* j = static_cast<CJfetRecord*>(device);
-  if (!Usable(*j)) return kErrInvalidArgument;
+  if (!Usable(*j, kJfSlotCount)) return kErrInvalidArgument;
   const double* m = j->model->ModelValues.data();
   const double p = j->polarity < 0 ? -1.0 : 1.0;
   const int mode = t.initMode;

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "devices/common/family_load.h"
+#include "devices/common/model_slots.h"
 #include "devices/jfet/jfet.h"
 #include "devices/jfet/jfet_stamps.h"
 #include "engine/context/thread.h"
@@ -26,7 +27,7 @@ int JfetSetup(CDeviceHeader& header) {
   CThread& t = *header.owner;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& j = *static_cast<CJfetRecord*>(d);
-    if (!Usable(j)) continue;
+    if (!Usable(j, kJfSlotCount)) continue;
     if (const int code =
             ReserveTableElements(t, [&j](auto f) { ForEachJfetStamp(j, JfetConductances{}, f); }))
       return code;

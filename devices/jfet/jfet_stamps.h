@@ -43,7 +43,4 @@ void ForEachJfetStamp(const CJfetRecord& j, const JfetConductances& g, F f) {
   f(sp, sp, g.gds + g.gS + g.gm + g.ggs);
 }
 
-// The device's model has every slot of the JFET table.
-inline bool Usable(const CJfetRecord& j) { return j.model && j.model->ModelValues.size() >= kJfSlotCount; }
-
 }  // namespace orvx

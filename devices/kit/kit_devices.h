@@ -1,22 +1,17 @@
-// The device records of the ten compact-model kit families and their netlist
-// entries: the two-terminal JUNCAP record, the bipolar records (Mextram,
-// Modella) and the MOSFET records (MOS Model 11/20/31/40, PSP with and
-// without NQS). Each owns the binding's KitInstance of its device; the
-// results of the power methods (kit_power.h) land in the fields below.
+// The device records of the ten compact-model kit families: the
+// two-terminal JUNCAP record, the bipolar records (Mextram, Modella) and the
+// MOSFET records (MOS Model 11/20/31/40, PSP with and without NQS). Each
+// owns the binding's KitInstance of its device; the results of the power
+// methods (kit_power.h) land in the fields below. The netlist entries that
+// make these records are in kit_families.h.
 #pragma once
 
 #include <complex>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "devices/kit/kit_instance.h"
 #include "engine/devices/device.h"
-
-namespace orvx {
-struct ComponentItem;
-struct DrawingItem;
-}  // namespace orvx
 
 namespace orvx::kit {
 
@@ -103,34 +98,6 @@ class CKitPspDevice : public CKitMosDevice {
  public:
   std::int32_t gp = 0, bp = 0, bi = 0, bs = 0, bd = 0;
 };
-
-// The kit type id of a model type (0 for one outside the kit's tables).
-// withSubstrate and selfHeating matter to Mextram and Modella only.
-int KitTypeIdOfModelType(int modelType, bool withSubstrate, bool selfHeating);
-
-// The netlist entries; 0, 15002, 15055 or the code of a step they call.
-int GenerateJuncap4Device(CThread& context, DrawingItem* part, ModelRecord* model, int anode, int cathode);
-int GenerateJuncap200Device(CThread& context, DrawingItem* part, ModelRecord* model, int anode, int cathode);
-int GenerateMextramDevice(CThread& context, DrawingItem* part, ModelRecord* model, const int pins[4]);
-int GenerateModellaDevice(CThread& context, DrawingItem* part, ModelRecord* model, const int pins[4]);
-int GenerateKitMosDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4],
-                         int family);
-int GeneratePspDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4],
-                      int family);
-
-// The kit instance of a device of the part and type id, fed the model's and
-// the device line's values and set up: 0, 15002 (no memory), 15055 (the
-// kit refused, or no kit model of the type; reported) or a parse code.
-int CreateKitInstance(CThread& context, CKitDevice* device, DrawingItem* part, int typeId,
-                      ModelRecord* model);
-
-// Entries of the device-line values; only the first 25 can be filled.
-inline constexpr int kKitLineSlots = 28;
-inline constexpr int kKitLineFillable = 25;
-// The device-line template of a model type ("<[AB=%t][LS=%t]...>").
-std::string KitDeviceLineTemplate(int modelType);
-int ReadKitDeviceLineValues(CThread& context, CKitDevice* device, DrawingItem* part, KitLineValue* values,
-                            int count);
 
 // The record of a kit family's device, or null for a record of another kind.
 CKitDevice* AsKitDevice(CDevice* record);

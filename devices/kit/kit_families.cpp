@@ -35,13 +35,6 @@
 
 namespace orvx::kit {
 
-CKitDevice::~CKitDevice() {
-  if (kit) FreeKitInstance(header ? header->owner : nullptr, kit);
-  kit = nullptr;
-}
-
-CKitDevice* AsKitDevice(CDevice* record) { return dynamic_cast<CKitDevice*>(record); }
-
 namespace {
 
 constexpr int kNoKitModel = kErrAlreadyReported;

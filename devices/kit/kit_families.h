@@ -1,11 +1,19 @@
 // The ten kit families as the engine sees them: their descriptors, the
-// binding behind the engine's kit seam, the node-pair declarations and the
+// binding behind the engine's kit seam, the netlist entries that make their
+// device records (kit_devices.h), the node-pair declarations and the
 // family operations the temperature update, the analyses and stepping call;
 // the start and end of the binding.
 #pragma once
 
+#include <string>
+
 #include "devices/kit/kit_devices.h"
 #include "engine/devices/family_descriptor.h"
+
+namespace orvx {
+struct ComponentItem;
+struct DrawingItem;
+}  // namespace orvx
 
 namespace orvx::kit {
 
@@ -48,6 +56,34 @@ void ScaleKitFamily(CDeviceHeader& family);
 // After an accepted time point: the controlling voltages of every kit
 // family, in the update order.
 void UpdateKitFamiliesAtAcceptedPoint(CThread& context);
+
+// The kit type id of a model type (0 for one outside the kit's tables).
+// withSubstrate and selfHeating matter to Mextram and Modella only.
+int KitTypeIdOfModelType(int modelType, bool withSubstrate, bool selfHeating);
+
+// The netlist entries; 0, 15002, 15055 or the code of a step they call.
+int GenerateJuncap4Device(CThread& context, DrawingItem* part, ModelRecord* model, int anode, int cathode);
+int GenerateJuncap200Device(CThread& context, DrawingItem* part, ModelRecord* model, int anode, int cathode);
+int GenerateMextramDevice(CThread& context, DrawingItem* part, ModelRecord* model, const int pins[4]);
+int GenerateModellaDevice(CThread& context, DrawingItem* part, ModelRecord* model, const int pins[4]);
+int GenerateKitMosDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4],
+                         int family);
+int GeneratePspDevice(CThread& context, ComponentItem& part, ModelRecord* model, const int pins[4],
+                      int family);
+
+// The kit instance of a device of the part and type id, fed the model's and
+// the device line's values and set up: 0, 15002 (no memory), 15055 (the
+// kit refused, or no kit model of the type; reported) or a parse code.
+int CreateKitInstance(CThread& context, CKitDevice* device, DrawingItem* part, int typeId,
+                      ModelRecord* model);
+
+// Entries of the device-line values; only the first 25 can be filled.
+inline constexpr int kKitLineSlots = 28;
+inline constexpr int kKitLineFillable = 25;
+// The device-line template of a model type ("<[AB=%t][LS=%t]...>").
+std::string KitDeviceLineTemplate(int modelType);
+int ReadKitDeviceLineValues(CThread& context, CKitDevice* device, DrawingItem* part, KitLineValue* values,
+                            int count);
 
 // The per-device load of a record of a kit family in the present pass of
 // its context (DC, transient or AC by the context's analysis).

@@ -5,6 +5,7 @@
 // resistance, channel thermal and flicker noise.
 #include <cmath>
 
+#include "devices/common/model_slots.h"
 #include "devices/common/small_signal.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/analysis/ac/ac_helpers.h"
@@ -117,14 +118,12 @@ void Power(CThread& t, CMosfetRecord& q, const MosValues& s) {
   for (int k = 0; k < 4; ++k) q.acCurrent[k] = row(k);
 }
 
-bool Usable(const CMosfetRecord& q) { return q.model && q.model->ModelValues.size() >= kMosSlotCount; }
-
 }  // namespace
 
 int MosfetAC(CThread& context, int flag) {
   for (CDevice* p = context.families[kFamMosfet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
-    if (!Usable(q)) continue;
+    if (!Usable(q, kMosSlotCount)) continue;
     const MosValues s = ValuesOf(context, q);
     if (flag == 0) {
       if (const int code = StampMosSmallSignal(context, s)) return code;
@@ -138,7 +137,7 @@ int MosfetAC(CThread& context, int flag) {
 int MosfetNoise(CThread& context, double f) {
   for (CDevice* p = context.families[kFamMosfet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
-    if (!Usable(q)) continue;
+    if (!Usable(q, kMosSlotCount)) continue;
     const ModelRecord& model = *q.model;
     const double* v = model.ModelValues.data();
     const double T = v[kMosDeviceTemp];  // kelvin

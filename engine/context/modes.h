@@ -53,5 +53,8 @@ enum IntegrationMethodCode : std::int32_t {
   kMethodGear = 1,
   kMethodTrapezoidal = 2,
 };
+inline constexpr int kIntegrationMethodCount = 3;
+// The METHOD option's value names, by code.
+inline constexpr const char* kIntegrationMethodNames[kIntegrationMethodCount] = {"EULER", "GEAR", "TRAP"};
 
 }  // namespace orvx

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/attribute_names.h"
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
@@ -70,7 +71,7 @@ bool MayLocate(ErrorLocation& record, const ExpansionHooks& hooks) {
   return record.kind == 0;
 }
 
-bool LocatingWanted(bool force) { return force || GenerationServices().AnalysisKind() >= 0; }
+bool LocatingWanted(bool force) { return force || GenerationServices().AnalysisKind() >= kAnalysisTransient; }
 
 std::string AfterLastDot(const std::string& text) {
   const std::size_t dot = text.rfind('.');

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
@@ -113,7 +114,8 @@ std::unique_ptr<CRPNHeader> Compile(CThread& context, std::string_view text, Dra
 
 int ModeOf(const CThread& context, int mode) {
   if (mode >= 0) return mode;
-  return context.analysisKind >= 0 && context.analysisKind < 31 ? 1 << context.analysisKind : 0;
+  return context.analysisKind >= kAnalysisTransient && context.analysisKind < 31 ? 1 << context.analysisKind
+                                                                                 : 0;
 }
 
 // The value text of a resistor, capacitor or inductor: its first field

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/error_texts.h"
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
@@ -19,8 +20,11 @@ namespace orvx {
 void CThread::RunMessage(unsigned flags, const char* format, ...) {
   if (!format) return;
   CG2DDoc* plot = runPlotDocument;
-  const bool outputUsable = plot && !plot->suppress[0] && !plot->suppress[1] &&
-                            plot->analysisKind != kAnalysisSensitivity && plot->analysisKind != 10;
+  // Only the kinds with a plot document of their own write numeric output;
+  // the transfer-function and sensitivity results are shown in their own
+  // windows.
+  const bool outputUsable =
+      plot && !plot->suppress[0] && !plot->suppress[1] && plot->analysisKind < kAnalysisKindCount;
   const bool statusUsable = GetRunHost().StatusBarShown();
   const bool anySink = (outputUsable && (flags & (kRunMsgNumericOutput | kRunMsgOutputFile))) ||
                        (statusUsable && (flags & kRunMsgStatus));

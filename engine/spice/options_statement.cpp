@@ -13,6 +13,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/modes.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
@@ -168,9 +169,8 @@ class OptionReader {
     std::string valueText;
     bool hasValue = false;
     if (const int code = ValueText(name, false, &valueText, &hasValue)) return code;
-    static constexpr std::string_view kMethods[] = {"EULER", "GEAR", "TRAP"};
-    for (int m = 0; m < 3; ++m) {
-      if (valueText == kMethods[m]) {
+    for (int m = 0; m < kIntegrationMethodCount; ++m) {
+      if (valueText == kIntegrationMethodNames[m]) {
         context_.options.integrationMethod = m;
         SetMethodGivenByOptions(true);
         return 0;

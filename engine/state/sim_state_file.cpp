@@ -10,6 +10,7 @@
 #include <new>
 #include <system_error>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
 #include "core/folders/folders.h"
@@ -155,7 +156,8 @@ void SetStateFileFolderResolver(StateFileFolderResolver resolver) { g_folderReso
 
 char StateFileLetter(int analysisKind) {
   static constexpr char kLetters[] = "TADHIS";
-  return analysisKind >= 0 && analysisKind < 6 ? kLetters[analysisKind] : '\0';
+  return analysisKind >= kAnalysisTransient && analysisKind <= kAnalysisStability ? kLetters[analysisKind]
+                                                                                  : '\0';
 }
 
 std::string StateFileName(const std::string& documentPath, int documentKind, int analysisKind) {

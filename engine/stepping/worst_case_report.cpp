@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
@@ -97,7 +98,9 @@ void WidenPair(int span, int* left, int* right) {
 std::string WorstCaseReportPath(const std::string& documentPath, bool operatingPoint, int analysisKind) {
   static const char* const kinds[] = {"TWC", "AWC", "DWC"};
   const char* extension =
-      operatingPoint ? "OWC" : (analysisKind >= 0 && analysisKind < 3 ? kinds[analysisKind] : "OUT");
+      operatingPoint
+          ? "OWC"
+          : (analysisKind >= kAnalysisTransient && analysisKind <= kAnalysisDC ? kinds[analysisKind] : "OUT");
   const std::size_t slash = documentPath.find_last_of("/\\");
   const std::size_t dot = documentPath.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -534,7 +537,9 @@ WorstCaseReportInfo CurrentWorstCaseReportInfo(bool operatingPoint, int analysis
   static const char* const kinds[] = {"Transient", "AC", "DC"};
   WorstCaseReportInfo info;
   info.targetName =
-      operatingPoint ? "DC OP" : (analysisKind >= 0 && analysisKind < 3 ? kinds[analysisKind] : "");
+      operatingPoint
+          ? "DC OP"
+          : (analysisKind >= kAnalysisTransient && analysisKind <= kAnalysisDC ? kinds[analysisKind] : "");
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

@@ -73,6 +73,26 @@ TEST(engine_context_run_message, SinksSkippedForKinds9And10AndSuppressedDocument
   SetRunHost(nullptr);
 }
 
+// The transfer-function and sensitivity results have no numeric output of
+// their own; every kind with a plot document, and a context with no kind
+// yet, writes it.
+TEST(engine_context_run_message, NumericOutputByAnalysisKind) {
+  const struct {
+    int kind;
+    bool written;
+  } cases[] = {{kAnalysisKindNone, true},  {kAnalysisTransient, true},         {kAnalysisStability, true},
+               {kAnalysisDynamicDC, true}, {kAnalysisTransferFunction, false}, {kAnalysisSensitivity, false}};
+  for (const auto& c : cases) {
+    CThread t;
+    t.caseNumber = 0;
+    CG2DDoc plot;
+    plot.analysisKind = c.kind;
+    t.runPlotDocument = &plot;
+    t.RunMessage(kRunMsgNumericOutput, "x");
+    EXPECT_EQ(t.textOutput, c.written ? "    x\r\n" : "") << c.kind;
+  }
+}
+
 TEST(engine_context_run_message, OutputFileAndItsErrorWrittenFlag) {
   CThread t;
   CG2DDoc plot;

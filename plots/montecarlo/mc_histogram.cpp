@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "catalog/analysis_kinds.h"
 #include "core/text/char_class.h"
 #include "engine/context/documents.h"
 
@@ -99,7 +100,7 @@ std::map<const CThread*, CircuitLists>& Registry() {
 }  // namespace
 
 MonteCarloHistogramList* MonteCarloHistograms(const CThread* circuit, int analysisKind) {
-  if (!circuit || analysisKind < 0 || analysisKind > 2) return nullptr;
+  if (!circuit || analysisKind < kAnalysisTransient || analysisKind > kAnalysisDC) return nullptr;
   // The lists live as long as their circuit's document.
   AddCircuitClosingHook(&ForgetMonteCarloHistograms);
   return &Registry()[circuit][static_cast<std::size_t>(analysisKind)];

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/file/analysis_settings.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
@@ -129,7 +130,8 @@ std::string NumericOutputExtension(int analysisKind, int dynamicMode) {
   if (dynamicMode == kDynamicAC) return "DANO";
   if (dynamicMode == kDynamicDC) return "DDNO";
   static const char* const kLetters[] = {"T", "A", "D", "H", "I", "S"};
-  const char* letters = analysisKind >= 0 && analysisKind < 6 ? kLetters[analysisKind] : "T";
+  const char* letters =
+      analysisKind >= kAnalysisTransient && analysisKind <= kAnalysisStability ? kLetters[analysisKind] : "T";
   return std::string(letters) + "NO";
 }
 

@@ -73,7 +73,8 @@ std::string CPMDoc::NumericOutputName() {
   if (list.size() > kNameLimit) list.resize(kNameLimit);
   std::string name = path + " " + FileNameText(list) + ".xxx";
   if (name.size() > 255) name.resize(255);
-  const int dynamic = analysisKind == 6 || analysisKind == 7 ? analysisKind : -1;
+  const int dynamic =
+      analysisKind == kAnalysisDynamicAC || analysisKind == kAnalysisDynamicDC ? analysisKind : -1;
   SetFileExtension(name, NumericOutputExtension(analysisKind, dynamic));
   return name;
 }

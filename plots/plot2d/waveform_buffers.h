@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "core/profile/value_records.h"
 
 namespace orvx {
@@ -172,7 +173,9 @@ void AutoSaveCurvesToBuffers(WaveformBufferStore& store, const AutoSaveRunState&
 inline std::uint64_t CurveBufferBytes(std::int64_t n, bool complexRun) {
   return static_cast<std::uint64_t>(n < 0 ? 0 : n) * (complexRun ? kBufferComplexPointBytes : kBufferPointBytes);
 }
-inline bool IsComplexAnalysis(int analysisKind) { return analysisKind == 1 || analysisKind == 5; }
+inline bool IsComplexAnalysis(int analysisKind) {
+  return analysisKind == kAnalysisAC || analysisKind == kAnalysisStability;
+}
 
 // The expression draws data imported from a file, another curve or a
 // buffer (IMPORT, WAVEFORMX, WAVEFORMY, CURVEX, CURVEY, BUFFER calls).

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "catalog/analysis_kinds.h"
 #include "engine/documents/plot_waveform.h"
 #include "plots/plot2d/axis_values.h"
 
@@ -47,7 +48,8 @@ std::string CValueTag::Text(const ValueTagInput& in) const {
         text += FormatAxisValue(*in.curve, buffer, sizeof buffer, kCursorFormat, 1, in.yValue, 0);
       }
     }
-    if ((in.analysisKind == 5 || in.analysisKind == kWindowKindFFT) && in.curveName) text += " " + in.name;
+    if ((in.analysisKind == kAnalysisStability || in.analysisKind == kWindowKindFFT) && in.curveName)
+      text += " " + in.name;
   }
   if (text.size() > kValueTagTextMax) text.resize(kValueTagTextMax);
   return text;

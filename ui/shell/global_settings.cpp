@@ -21,6 +21,7 @@
 #include "core/profile/profile_file.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/context/modes.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
@@ -145,13 +146,14 @@ GlobalSettingsState& GlobalSettings() {
 
 int IntegrationMethodFromName(const char* text) {
   if (!text) return -1;
-  static constexpr const char* kNames[] = {"EULER", "GEAR", "TRAP"};
-  for (int i = 0; i < 3; ++i)
-    if (strcasecmp(text, kNames[i]) == 0) return i;
+  for (int i = 0; i < kIntegrationMethodCount; ++i)
+    if (strcasecmp(text, kIntegrationMethodNames[i]) == 0) return i;
   return -1;
 }
 
-const char* IntegrationMethodName(int code) { return code == 0 ? "EULER" : code == 1 ? "GEAR" : "TRAP"; }
+const char* IntegrationMethodName(int code) {
+  return kIntegrationMethodNames[code == kMethodEuler || code == kMethodGear ? code : kMethodTrapezoidal];
+}
 
 void SetGlobalOptionText(std::uint32_t controlId, const char* text) {
   const int row = GlobalOptionRowOfControl(controlId);

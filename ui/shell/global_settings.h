@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/context/modes.h"
+
 namespace orvx {
 
 class CThread;
@@ -57,7 +59,7 @@ int GlobalOptionRowOfControl(std::uint32_t controlId);
 // The program-wide state.
 struct GlobalSettingsState {
   std::string texts[kGlobalOptionCount];  // empty: the Standard default
-  int integrationMethod = 2;              // 0 EULER, 1 GEAR, 2 TRAP
+  int integrationMethod = kMethodTrapezoidal;  // IntegrationMethodCode
   int defaultSet = kDefaultSetStandard;
 };
 GlobalSettingsState& GlobalSettings();

@@ -7,6 +7,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "platform/gui/message_host.h"
+#include "platform/gui/ui_thread.h"
 #include "ui/bars/error_lines.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/splash_wnd.h"
@@ -14,8 +15,6 @@
 namespace orvx {
 
 namespace {
-
-bool OnUiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 // Only the window thread changes the window: a worker's request is queued
 // and finds the window again when it runs (it may be gone by then).

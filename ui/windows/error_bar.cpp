@@ -15,13 +15,12 @@
 #include "core/profile/font_faces.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/text_measure.h"
+#include "platform/gui/ui_thread.h"
 #include "ui/windows/main_frame.h"
 
 namespace orvx {
 
 namespace {
-
-bool OnUiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 ErrorBarHooks& Hooks() {
   static ErrorBarHooks hooks;

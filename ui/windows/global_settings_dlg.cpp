@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "engine/context/modes.h"
 #include "platform/gui/dialog_placement.h"
 #include "ui/windows/add_options.h"
 
@@ -18,7 +19,9 @@ namespace {
 constexpr int kOkButton = 1;
 constexpr int kCancelButton = 2;
 constexpr int kColumns = 3;
-constexpr int kMethodButtons[3] = {kMethodEulerButton, kMethodGearButton, kMethodTrapButton};
+// The method buttons by integration method code.
+constexpr int kMethodButtons[kIntegrationMethodCount] = {kMethodEulerButton, kMethodGearButton,
+                                                         kMethodTrapButton};
 
 bool IsFlag(const GlobalOption& row) { return row.valueType == 3 || row.valueType == 4; }
 
@@ -55,9 +58,8 @@ CGlobalSettingsDlg::CGlobalSettingsDlg(std::function<CCTDoc*()> topDocument, QWi
   }
   layout->addLayout(grid);
   auto* methods = new QHBoxLayout;
-  const char* names[3] = {"EULER", "GEAR", "TRAP"};
-  for (int m = 0; m < 3; ++m) {
-    auto* radio = new QRadioButton(names[m], this);
+  for (int m = 0; m < kIntegrationMethodCount; ++m) {
+    auto* radio = new QRadioButton(kIntegrationMethodNames[m], this);
     radio->setObjectName(QString::number(kMethodButtons[m]));
     connect(radio, &QRadioButton::clicked, this, [this] { RefreshMethodFonts(); });
     methods->addWidget(radio);
@@ -110,9 +112,9 @@ bool CGlobalSettingsDlg::OnInitDialog() {
   if (QWidget* w = GetDlgItem(kDefaultSetStandard)) w->setEnabled(!analysisOpen);
   if (QWidget* w = GetDlgItem(kDefaultSetPower)) w->setEnabled(!analysisOpen);
   if (QWidget* w = GetDlgItem(kAddOptionsButton)) w->setEnabled(!analysisOpen && topDocument_ && topDocument_());
-  const int checked = s.integrationMethod == 0 ? kMethodEulerButton
-                      : s.integrationMethod == 2 ? kMethodTrapButton
-                                                 : kMethodGearButton;
+  const int checked = s.integrationMethod == kMethodEuler         ? kMethodEulerButton
+                      : s.integrationMethod == kMethodTrapezoidal ? kMethodTrapButton
+                                                                  : kMethodGearButton;
   if (auto* radio = Item<QRadioButton>(checked)) radio->setChecked(true);
   for (int id : kMethodButtons)
     if (QWidget* w = GetDlgItem(id)) w->setEnabled(!(analysisOpen && MethodLocked()));
@@ -133,15 +135,15 @@ void CGlobalSettingsDlg::RefreshFont(int row) {
 }
 
 int CGlobalSettingsDlg::CheckedMethod() const {
-  for (int m = 0; m < 3; ++m)
+  for (int m = 0; m < kIntegrationMethodCount; ++m)
     if (auto* radio = Item<QRadioButton>(kMethodButtons[m]); radio && radio->isChecked()) return m;
   return -1;
 }
 
 void CGlobalSettingsDlg::RefreshMethodFonts() {
-  const int setMethod = GlobalSettings().defaultSet == kDefaultSetPower ? 1 : 2;
+  const int setMethod = GlobalSettings().defaultSet == kDefaultSetPower ? kMethodGear : kMethodTrapezoidal;
   const int checked = CheckedMethod();
-  for (int m = 0; m < 3; ++m)
+  for (int m = 0; m < kIntegrationMethodCount; ++m)
     if (QWidget* w = GetDlgItem(kMethodButtons[m]))
       w->setFont(checked != setMethod && checked >= 0 && (m == checked || m == setMethod) ? bold_ : normal_);
   const bool power = GlobalSettings().defaultSet == kDefaultSetPower;

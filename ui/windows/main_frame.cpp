@@ -103,7 +103,6 @@
 #include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/windows_dlg.h"
-#include "ui/windows/plot_window.h"
 
 namespace orvx {
 
@@ -675,7 +674,7 @@ bool CMainFrame::OnCommand(int id, int code) {
     }
     default:
       // The plot window's commands (Run, Stop, numeric output, ...).
-      return RunPlotWindowCommand(id);
+      return g_analysisWindows->RunPlotCommand(id);
   }
 }
 

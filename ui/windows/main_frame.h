@@ -55,6 +55,9 @@ class FrameAnalysisWindows {
   virtual QMdiSubWindow* CreateWatchWindow() { return nullptr; }
   // Puts a saved placement back; false when the plot document has none.
   virtual bool RestoreWatchPlacement(QMdiSubWindow* /*watch*/) { return false; }
+  // The current plot window's own commands (Run, Stop, numeric output,
+  // ...); false when there is no plot window or it does not take the id.
+  virtual bool RunPlotCommand(int /*id*/) { return false; }
 };
 // Null puts back the default (no analysis).
 void SetFrameAnalysisWindows(FrameAnalysisWindows* windows);

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "platform/gui/paint_scope.h"
+#include "platform/gui/ui_thread.h"
 #include "platform/gui/virtual_keys.h"
 #include "ui/windows/main_frame.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 WindowKeyPoller g_poller;
 int g_pollDepth = 0;
-
-bool OnUiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 // Takes the first key pressed; installed last, so it sees keys before the
 // main window's shortcuts do.

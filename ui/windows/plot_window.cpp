@@ -90,6 +90,7 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
     CG2DDoc* plot = Plot();
     return plot ? FrameOfView(PlotViewOf(*plot)) : nullptr;
   }
+  bool RunPlotCommand(int id) override { return RunPlotWindowCommand(id); }
 
  private:
   // The analysis plot document while analysis mode is on.

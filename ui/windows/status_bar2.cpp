@@ -15,6 +15,7 @@
 #include "platform/gui/paint_scope.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/text_measure.h"
+#include "platform/gui/ui_thread.h"
 #include "platform/sys/global_locks.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/commands/command_table.h"
@@ -35,8 +36,6 @@ void RepaintNow(QWidget& bar) {
   else
     bar.repaint();
 }
-
-bool OnUiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 // The status-bar lock: the prompt, track and threads panes and the pane
 // list change under it.

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "catalog/analysis_kinds.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
 #include "engine/spice/netlist_command_writer.h"
@@ -55,12 +56,13 @@ std::string Trimmed(const std::string& text) {
 }  // namespace
 
 bool WorstCaseCommandEnabled(int command, const WorstCaseCommandState& s) {
-  const bool analysisReady = s.dynamicRunShown && s.analysisKind >= 0 && s.analysisKind <= 2 &&
-                             !s.plotRunFlags && s.documentExists && !s.documentBusy;
+  const bool analysisReady = s.dynamicRunShown && s.analysisKind >= kAnalysisTransient &&
+                             s.analysisKind <= kAnalysisDC && !s.plotRunFlags && s.documentExists &&
+                             !s.documentBusy;
   if (command == kCmdWorstCaseOfAnalysis) return analysisReady;
   if (command != kCmdWorstCaseAnalysis || s.batchMode) return false;
   if (analysisReady) return true;
-  return !s.dynamicRunShown && s.analysisKind < 0 &&
+  return !s.dynamicRunShown && s.analysisKind < kAnalysisTransient &&
          ((s.topHasContext && (s.topIsSchematicWithItems || s.topIsSpiceText)) || s.dynamicRunFlag);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
 #include "core/profile/profile_names.h"
 #include "core/report/report_message.h"
@@ -327,7 +328,7 @@ WaveformReferenceNamer SetWaveformReferenceNamer(WaveformReferenceNamer namer) {
 MeasureLists& MeasuresOf(CG2DDoc& plot) { return plot.measures; }
 
 int MeasureAnalysisType(const CThread& context) {
-  if (context.runPlotDocument && context.runPlotDocument->analysisKind >= 0)
+  if (context.runPlotDocument && context.runPlotDocument->analysisKind >= kAnalysisTransient)
     return context.runPlotDocument->analysisKind;
   return CurrentAnalysisType();
 }
