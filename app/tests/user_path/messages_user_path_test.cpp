@@ -65,5 +65,42 @@ TEST_F(MessagesUserPathTest, AMissingFileOnTheCommandLineIsToldOnScreenAndThePro
   EXPECT_EQ(status, 0);
 }
 
+// A model the deck never defines and a transient of negative length: the
+// run is refused, the error window names the reason and the deck's file,
+// and the earlier output stays as it was.
+TEST_F(MessagesUserPathTest, ARefusedRunTellsWhyInTheErrorWindow) {
+  struct Case {
+    const char* deck;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing model\nV1 1 0 1\nR1 1 2 1k\nD1 2 0 DNOWHERE\n.TRAN 1u 1m\n.END\n", "DNOWHERE"},
+      {"bad range\nV1 1 0 1\nR1 1 2 1k\nC1 2 0 1u\n.TRAN 1u -5m\n.END\n", "negative"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    dir_.Write("refused.cir", c.deck);
+    dir_.Write("refused.TNO", "earlier\n");
+    const int status = UserPath::Run(Arguments(dir_.Path("refused.cir")), [&](UserPath& user) {
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("refused") != nullptr; }));
+      // The refusal comes in a box, as the analysis starts or at its run.
+      user.AnswerDialog("Error", "OK");
+      ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+      if (!user.DialogsAnswered()) user.Key(Qt::Key_F2);
+      EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+      const auto listed = [&] {
+        for (QPlainTextEdit* text : user.MainWindow()->findChildren<QPlainTextEdit*>()) {
+          const QString shown = text->toPlainText();
+          if (text->isVisible() && shown.contains(c.reason) && shown.contains("refused.cir")) return true;
+        }
+        return false;
+      };
+      EXPECT_TRUE(user.WaitUntil(listed));
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(dir_.Path("refused.TNO")), "earlier\n");
+  }
+}
+
 }  // namespace
 }  // namespace orvx::testing

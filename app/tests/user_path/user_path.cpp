@@ -224,8 +224,11 @@ void UserPath::AnswerVisibleDialogs() {
       unansweredSince_.start();
     } else if (clicksRunning_ == 0 && unansweredSince_.elapsed() > 10000) {
       const auto* box = qobject_cast<QMessageBox*>(top);
+      std::string buttons;
+      for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+        if (b->isVisible()) buttons += " [" + Plain(b->text()) + "]";
       ADD_FAILURE() << "no answer for the dialog \"" << title << "\""
-                    << (box ? ": " + box->text().toStdString() : std::string());
+                    << (box ? ": " + box->text().toStdString() : std::string()) << buttons;
       top->close();
       unanswered_ = nullptr;
       return;
