@@ -89,47 +89,25 @@ void InstallDeviceFamilies() {
            LedFamily,             SevenSegFamily,      TimerFamily,
        })
     RegisterFamily(family());
-  for (int family : {kFamJuncap4, kFamJuncap200, kFamMextram, kFamModella, kFamMos11, kFamMos20, kFamMos31,
-                     kFamMos40, kFamPsp, kFamPspNqs})
-    RegisterFamily(kit::KitFamily(family));
+  // The kit families in the order their controlling voltages follow an
+  // accepted point.
+  for (const int* family = kit::KitUpdateOrder(); family != kit::KitUpdateOrder() + 10; ++family)
+    RegisterFamily(kit::KitFamily(*family));
   InstallNoiseAnalysis();
   // PWL sources with a TRIGGER play from the moment their expression holds.
   SetSourceTriggerEvaluator(EvaluatePwlTrigger);
 
-  // The run-wide histories several families share. Table sources keep
-  // their segment at accepted points and sample-and-holds their held value;
-  // the frequency-domain sources convolve in transient runs (their hooks
-  // chain after these).
+  // The run-wide histories: every family's own slots, in the order of the
+  // list; the frequency-domain sources convolve in transient runs (their
+  // hooks chain after these).
   TransientHooks& run = TranHooks();
   if (!run.acceptHistories)
     run.acceptHistories = [](CThread& c) {
-      AcceptTableSources(c);
-      AcceptSampleAndHold(c);
-      // A PWL trigger that holds from this point on starts its source here.
-      LatchSourceTriggers(c);
-      kit::UpdateKitFamiliesAtAcceptedPoint(c);
-      // A core's magnetisation moves from the last accepted point.
-      ShiftCoreStates(c, 1);
-      AcceptSwitchStates(c);
+      AcceptFamilyHistories(c);
       return 0;
     };
-  if (!run.stepBackHistories)
-    run.stepBackHistories = [](CThread& c) {
-      RestoreSampleAndHold(c);
-      ShiftCoreStates(c, 2);
-      RestoreSwitchStates(c);
-    };
-  // A case that starts afresh (not one that keeps the last case's states)
-  // clears the cores' magnetisation and the convolution devices' last and
-  // accepted values: else each case began where the one before it ended.
-  if (!run.resetHistories)
-    run.resetHistories = [](CThread& c) {
-      ShiftCoreStates(c, 0);
-      ResetSwitchStates(c);
-      LaplaceSyncStates(c, 0);
-      Table3SyncStates(c, 0);
-      NPortSyncStates(c, 0);
-    };
+  if (!run.stepBackHistories) run.stepBackHistories = StepBackFamilyHistories;
+  if (!run.resetHistories) run.resetHistories = ResetFamilyHistories;
   run.setConvolutionSamples = [](CThread& c, int plan, double df) {
     InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);
     return StartConvolutionRun(c, plan, df);

@@ -826,6 +826,8 @@ FamilyDescriptor MakeDescriptor(const char* name, void (*pairs)(CDeviceHeader&, 
   d.header = {nullptr, pairs, nullptr, nullptr};
   d.temperatureUpdates = {{step, TemperatureRoutine<Family>}};
   d.acStamp = AcRoutine<Family>;
+  // The controlling voltages follow every accepted time point.
+  d.acceptPoint = [](CThread& c) { (void)UpdateKitControllingVoltages(c.families[Family]); };
   return d;
 }
 
@@ -848,10 +850,6 @@ const std::array<FamilyDescriptor, 10>& Descriptors() {
 }  // namespace
 
 const int* KitUpdateOrder() { return kUpdateOrder; }
-
-void UpdateKitFamiliesAtAcceptedPoint(CThread& context) {
-  for (int family : kUpdateOrder) UpdateKitControllingVoltages(context.families[family]);
-}
 
 const FamilyDescriptor& KitFamily(int family) {
   for (const FamilyDescriptor& d : Descriptors())

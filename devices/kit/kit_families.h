@@ -45,9 +45,6 @@ int StartKitDeviceCase(CDevice* device);
 // 0, or the first non-zero result of the slot.
 int UpdateKitControllingVoltages(CDeviceHeader& family);
 void ScaleKitFamily(CDeviceHeader& family);
-// After an accepted time point: the controlling voltages of every kit
-// family, in the update order.
-void UpdateKitFamiliesAtAcceptedPoint(CThread& context);
 
 // The per-device load of a record of a kit family in the present pass of
 // its context (DC, transient or AC by the context's analysis).

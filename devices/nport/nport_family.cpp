@@ -2,6 +2,7 @@
 
 #include "catalog/component_type.h"
 #include "engine/devices/family_table.h"
+#include "devices/convolution/convolution.h"
 #include "devices/nport/nport.h"
 
 namespace orvx {
@@ -13,6 +14,8 @@ const FamilyDescriptor& NPortFamily() {
       .name = "NPort",
       .header = {nullptr, DeclareNPortNodes, NPortLoad, NPortSetup},
       .acStamp = NPortsAC,
+      // A case that starts afresh clears the last and accepted values.
+      .resetHistory = [](CThread& c) { NPortSyncStates(c, 0); },
       .installHooks = [] { RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice); },
   };
   return family;

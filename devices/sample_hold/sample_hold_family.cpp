@@ -8,13 +8,14 @@
 
 namespace orvx {
 
-// Sample-and-holds keep their held value at accepted points (the accept
-// and step-back hooks of the install).
+// Sample-and-holds keep their held value at accepted points.
 const FamilyDescriptor& SampleHoldFamily() {
   static const FamilyDescriptor family{
       .family = kFamSampleAndHold,
       .name = "Sample and Hold",
       .header = {SourceExchangeStates, SampleHoldDeclareNodeLinks, SampleHoldLoad, SampleHoldSetup},
+      .acceptPoint = AcceptSampleAndHold,
+      .stepBack = RestoreSampleAndHold,
       .opListing = ListSampleAndHolds,
       .installHooks =
           [] {

@@ -62,6 +62,8 @@ const FamilyDescriptor& SpiceSourceFamily() {
                          return 0;
                        }}},
       .acStamp = IndependentSourcesAC,
+      // A PWL trigger that holds from this point on starts its source here.
+      .acceptPoint = LatchSourceTriggers,
       .opListing = ListSpiceSources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,

@@ -38,6 +38,10 @@ const FamilyDescriptor& SDeviceFamily() {
       .header = {SwitchExchangeStates, SwitchNodeLinks, SSwitchLoad, SSwitchSetup},
       .acStamp = SDeviceAC,
       .noise = SDeviceNoise,
+      // The S and W switches' state and resistance at accepted points.
+      .acceptPoint = AcceptSwitchStates,
+      .stepBack = RestoreSwitchStates,
+      .resetHistory = ResetSwitchStates,
       .opListing = ListSSwitches,
       .installHooks =
           [] {

@@ -129,6 +129,13 @@ struct FamilyDescriptor {
   // far) and the shift of its state history after an accepted point.
   double (*truncation)(CThread& context, CDeviceHeader& header, double running) = nullptr;
   void (*historyShift)(CThread& context, CDeviceHeader& header) = nullptr;
+  // The run-wide histories the family keeps beside its states: what an
+  // accepted time point keeps, what a rejected step takes back, and what a
+  // case that starts afresh clears. Each runs over every family in the
+  // order of the install list.
+  void (*acceptPoint)(CThread& context) = nullptr;
+  void (*stepBack)(CThread& context) = nullptr;
+  void (*resetHistory)(CThread& context) = nullptr;
   // The family's blocks of the operating-point listing: every model type it
   // lists, in report order, or in single-device mode that device's only.
   void (*opListing)(CThread& context, OperatingPointListing& listing) = nullptr;
@@ -152,8 +159,14 @@ struct FamilyDescriptor {
   const char* const* acCurrentNames = nullptr;
 };
 
-// The descriptor registered for a family, or null.
+// The descriptor registered for a family, or null. Recording a family
+// again replaces its descriptor in its place of the install order.
 void RecordFamilyDescriptor(const FamilyDescriptor& descriptor);
 const FamilyDescriptor* GetFamilyDescriptor(int family);
+
+// The history slots of every recorded family, in install order.
+void AcceptFamilyHistories(CThread& context);
+void StepBackFamilyHistories(CThread& context);
+void ResetFamilyHistories(CThread& context);
 
 }  // namespace orvx
