@@ -139,6 +139,9 @@ struct FamilyDescriptor {
   // The family's blocks of the operating-point listing: every model type it
   // lists, in report order, or in single-device mode that device's only.
   void (*opListing)(CThread& context, OperatingPointListing& listing) = nullptr;
+  // A compact-model kit family's kit type codes in report order (its
+  // listing's, model tables' and noise tables' order); empty for others.
+  std::vector<int> kitCodes{};
   // What the end of a run does with the display objects of the family's
   // parts.
   DisplayRefresh displayRefresh = DisplayRefresh::None;
