@@ -14,6 +14,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/opamp_record.h"
@@ -410,7 +411,7 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
   };
   std::vector<CInductorRecord*> inductors;
   for (CDevice* d = context.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* l = dynamic_cast<CInductorRecord*>(d)) inductors.push_back(l);
+    if (auto* l = DeviceCast<CInductorRecord>(d)) inductors.push_back(l);
   auto inductorCurrent = [&](CInductorRecord* l) {
     const std::size_t b = static_cast<std::size_t>(l->branch);
     return b > 0 && b < context.solution.size() ? context.solution[b] : 0.0;
@@ -677,13 +678,13 @@ void DeviceListing::WriteReport(CThread& context) {
 void MarkDevicesForOperatingPointReport(CThread& context) {
   context.SetDeviceMarks(kMarkOperatingPointReport);
   for (CDevice* d = context.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* junction = dynamic_cast<CJunctionDevice*>(d)) junction->keepPower = junction->keepCurrents = 1;
+    if (auto* junction = DeviceCast<CJunctionDevice>(d)) junction->keepPower = junction->keepCurrents = 1;
   // A controlled source whose output is a current has no branch to read it
   // from: its load keeps it, and the power it generates, when asked to.
   for (const int family : {kFamSpicePoly, kFamFunctionSource, kFamTableSource, kFamTable3Source,
                            kFamLaplaceSource, kFamSampleAndHold})
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
-      if (auto* poly = dynamic_cast<CSpicePolyRecord*>(d))
+      if (auto* poly = DeviceCast<CSpicePolyRecord>(d))
         poly->keepPower = poly->keepCurrents = 1;
       else if (ControlledSourceReport* report = SourceReportOf(d))
         report->keepPower = report->keepCurrents = 1;
