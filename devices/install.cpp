@@ -7,6 +7,7 @@
 #include "devices/bsim3/bsim3_family.h"
 #include "devices/bsim4/bsim4_family.h"
 #include "devices/capacitor/capacitor_family.h"
+#include "devices/common/family_load.h"
 #include "devices/common/named_quantities.h"
 #include "devices/common/preparation.h"
 #include "devices/convolution/convolution.h"
@@ -45,6 +46,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "devices/switches/switches.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/expr_binding.h"
@@ -65,6 +67,10 @@ void RegisterFamily(const FamilyDescriptor& family) {
   if (family.noise) RegisterNoiseRoutine(family.family, family.noise);
   if (family.truncation) SolveHooks().familyTruncation[family.family] = family.truncation;
   if (family.historyShift) SolveHooks().familyHistoryShift[family.family] = family.historyShift;
+  if (family.failureValues.values)
+    AddFailureValues(family.failureValues.firstKind, family.failureValues.lastKind, family.failureValues.values);
+  for (BreakpointSource source : family.breakpointSources) RegisterBreakpointSource(source);
+  if (family.generation.generate) RegisterGenerateHandler(family.generation.op, family.generation.generate);
   RecordFamilyDescriptor(family);
   if (family.installHooks) family.installHooks();
 }

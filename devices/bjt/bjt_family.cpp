@@ -54,7 +54,7 @@ const FamilyDescriptor& BipolarFamily() {
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {2, 15, 38})) ListBipolars(c, out, type);
           },
-      .installHooks = InstallBipolarFailureValues,
+      .failureValues = kBipolarFailureValues,
       .acCurrentNames = kBipolarAcCurrentNames,
   };
   return family;

@@ -36,7 +36,7 @@ const FamilyDescriptor& GaAsFetFamily() {
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {9, 112})) ListGaAsFets(c, out, type);
           },
-      .installHooks = InstallGaAsFetFailureValues,
+      .failureValues = kGaAsFetFailureValues,
   };
   return family;
 }

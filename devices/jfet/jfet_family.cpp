@@ -42,7 +42,7 @@ const FamilyDescriptor& JfetFamily() {
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {4, 17})) ListJfets(c, out, type);
           },
-      .installHooks = InstallJfetFailureValues,
+      .failureValues = kJfetFailureValues,
       .acCurrentNames = kFetAcCurrentNames,
   };
   return family;

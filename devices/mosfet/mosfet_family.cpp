@@ -61,7 +61,7 @@ const FamilyDescriptor& MosfetFamily() {
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {3, 16})) ListMosfets(c, out, kFamMosfet, type);
           },
-      .installHooks = InstallMosfetFailureValues,
+      .failureValues = kMosfetFailureValues,
       .acCurrentNames = kFetAcCurrentNames,
   };
   return family;

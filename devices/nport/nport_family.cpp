@@ -16,7 +16,7 @@ const FamilyDescriptor& NPortFamily() {
       .acStamp = NPortsAC,
       // A case that starts afresh clears the last and accepted values.
       .resetHistory = [](CThread& c) { NPortSyncStates(c, 0); },
-      .installHooks = [] { RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice); },
+      .generation = {GenerateOp::kNPort, GenerateNPortDevice},
   };
   return family;
 }

@@ -17,13 +17,8 @@ const FamilyDescriptor& SampleHoldFamily() {
       .acceptPoint = AcceptSampleAndHold,
       .stepBack = RestoreSampleAndHold,
       .opListing = ListSampleAndHolds,
-      .installHooks =
-          [] {
-            SolveHooks().clearSampleHoldFlags = ClearSampleNowFlags;
-            static bool breakpointsRegistered = false;
-            if (!breakpointsRegistered) RegisterBreakpointSource(SampleAndHoldBreakpoints);
-            breakpointsRegistered = true;
-          },
+      .breakpointSources = {SampleAndHoldBreakpoints},
+      .installHooks = [] { SolveHooks().clearSampleHoldFlags = ClearSampleNowFlags; },
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };

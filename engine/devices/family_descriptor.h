@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "catalog/component_type.h"
 #include "engine/devices/device.h"
 
 namespace orvx {
@@ -113,6 +114,19 @@ struct FamilyTemperatureStep {
   PreparationStep run;
 };
 
+// The values a failed load of the family reports for its failure kinds
+// firstKind to lastKind (values null: the family reports none).
+struct FamilyFailureValues {
+  int firstKind = 0, lastKind = -1;
+  void (*values)(const CDevice* device, int kind, double values[4]) = nullptr;
+};
+
+// A part operation of netlist generation the family handles itself.
+struct FamilyGeneration {
+  GenerateOp op = GenerateOp::kNone;
+  int (*generate)(CThread& context, ComponentItem& part) = nullptr;
+};
+
 struct FamilyDescriptor {
   int family = -1;           // index into the family table
   const char* name = nullptr;  // the family table's display name
@@ -145,6 +159,11 @@ struct FamilyDescriptor {
   // What the end of a run does with the display objects of the family's
   // parts.
   DisplayRefresh displayRefresh = DisplayRefresh::None;
+  FamilyFailureValues failureValues{};
+  // The sources of the transient run's breakpoints the family adds, in
+  // order (a source already registered keeps its place).
+  std::vector<int (*)(CThread& context)> breakpointSources{};
+  FamilyGeneration generation{};
   // What the family installs beyond its own slots: accept and run hooks,
   // breakpoint sources, failure values, listing entries. Runs once per
   // install, in the order of the install list.
