@@ -59,6 +59,29 @@
 #include "expr/ui/calculator.h"
 
 namespace orvx {
+namespace {
+template <class Hook>
+void Fill(Hook& hook, Hook service) {
+  if (service) hook = service;
+}
+
+void RegisterRunServices(const FamilyRunServices& services) {
+  TransientHooks& run = TranHooks();
+  Fill(run.updateSourceValues, services.updateSourceValues);
+  Fill(run.prepareSources, services.prepareSources);
+  Fill(run.maxSourceStep, services.maxSourceStep);
+  Fill(run.bsim4InitialConditions, services.bsim4InitialConditions);
+  Fill(run.lineAccept, services.lineAccept);
+  Fill(run.lineTruncate, services.lineTruncate);
+  Fill(run.lineFree, services.lineFree);
+  Fill(run.switchStepLimit, services.switchStepLimit);
+  Fill(run.switchesChanged, services.switchesChanged);
+  Fill(run.acceptTimers, services.acceptTimers);
+  Fill(run.resetTimers, services.resetTimers);
+  Fill(SolveHooks().clearSampleHoldFlags, services.clearSampleHoldFlags);
+}
+}  // namespace
+
 void RegisterFamily(const FamilyDescriptor& family) {
   RegisterFamilyOperations(family.family, family.header);
   for (const FamilyCheckStep& step : family.modelChecks) RegisterCheckStep(step.step, step.run);
@@ -71,6 +94,7 @@ void RegisterFamily(const FamilyDescriptor& family) {
     AddFailureValues(family.failureValues.firstKind, family.failureValues.lastKind, family.failureValues.values);
   for (BreakpointSource source : family.breakpointSources) RegisterBreakpointSource(source);
   if (family.generation.generate) RegisterGenerateHandler(family.generation.op, family.generation.generate);
+  RegisterRunServices(family.run);
   RecordFamilyDescriptor(family);
   if (family.installHooks) family.installHooks();
 }

@@ -30,11 +30,8 @@ const FamilyDescriptor& Bsim4Family() {
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {39, 40})) ListBsim4s(c, out, type);
           },
-      .installHooks =
-          [] {
-            SetNewBsim4Setup(PrepareNewBsim4Device);
-            TranHooks().bsim4InitialConditions = BSIM4ICFromSolution;
-          },
+      .run = {.bsim4InitialConditions = BSIM4ICFromSolution},
+      .installHooks = [] { SetNewBsim4Setup(PrepareNewBsim4Device); },
   };
   return family;
 }

@@ -18,7 +18,7 @@ const FamilyDescriptor& SampleHoldFamily() {
       .stepBack = RestoreSampleAndHold,
       .opListing = ListSampleAndHolds,
       .breakpointSources = {SampleAndHoldBreakpoints},
-      .installHooks = [] { SolveHooks().clearSampleHoldFlags = ClearSampleNowFlags; },
+      .run = {.clearSampleHoldFlags = ClearSampleNowFlags},
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };

@@ -31,7 +31,8 @@ const FamilyDescriptor& PulseSourceFamily() {
       .modelChecks = {{CheckStep::PulseModels, [](CThread& c, double) { return OrderPulseModels(c); }}},
       .acStamp = PulseSourcesAC,
       .opListing = ListPulseSources,
-      .installHooks = InstallIndependentSourceHooks,
+      .breakpointSources = {SourceBreakpoints},
+      .run = kIndependentSourceRunServices,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };

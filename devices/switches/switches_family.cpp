@@ -43,11 +43,7 @@ const FamilyDescriptor& SDeviceFamily() {
       .stepBack = RestoreSwitchStates,
       .resetHistory = ResetSwitchStates,
       .opListing = ListSSwitches,
-      .installHooks =
-          [] {
-            TranHooks().switchStepLimit = SwitchStepLimit;
-            TranHooks().switchesChanged = SwitchesChanged;
-          },
+      .run = {.switchStepLimit = SwitchStepLimit, .switchesChanged = SwitchesChanged},
   };
   return family;
 }

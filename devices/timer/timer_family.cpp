@@ -14,11 +14,7 @@ const FamilyDescriptor& TimerFamily() {
       .name = "Timer",
       .header = {[](CDeviceHeader&, int) {}, [](CDeviceHeader&, int) {}, TimerLoadDevices,
                  [](CDeviceHeader&) { return 0; }},
-      .installHooks =
-          [] {
-            TranHooks().acceptTimers = AcceptTimers;
-            TranHooks().resetTimers = ResetTimers;
-          },
+      .run = {.acceptTimers = AcceptTimers, .resetTimers = ResetTimers},
   };
   return family;
 }

@@ -127,6 +127,26 @@ struct FamilyGeneration {
   int (*generate)(CThread& context, ComponentItem& part) = nullptr;
 };
 
+// The transient run's services a family provides, each filling the run's
+// hook of the same name (each has one provider; empty members leave the
+// hook as it is).
+struct FamilyRunServices {
+  int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
+  int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)
+  double (*maxSourceStep)(const CThread&) = nullptr;
+  void (*bsim4InitialConditions)(CThread&) = nullptr;
+  int (*lineAccept)(CThread&) = nullptr;
+  int (*lineTruncate)(CThread&, double* step) = nullptr;
+  void (*lineFree)(CThread&) = nullptr;
+  double (*switchStepLimit)(CThread&) = nullptr;
+  bool (*switchesChanged)(CThread&) = nullptr;
+  void (*acceptTimers)(CThread&) = nullptr;
+  void (*resetTimers)(CThread&) = nullptr;
+  // The load's per-pass flags, cleared before each pass of a family with
+  // records (the solve's hook of the same name).
+  void (*clearSampleHoldFlags)(CThread&) = nullptr;
+};
+
 struct FamilyDescriptor {
   int family = -1;           // index into the family table
   const char* name = nullptr;  // the family table's display name
@@ -164,6 +184,7 @@ struct FamilyDescriptor {
   // order (a source already registered keeps its place).
   std::vector<int (*)(CThread& context)> breakpointSources{};
   FamilyGeneration generation{};
+  FamilyRunServices run{};
   // What the family installs beyond its own slots: accept and run hooks,
   // breakpoint sources, failure values, listing entries. Runs once per
   // install, in the order of the install list.
