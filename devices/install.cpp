@@ -46,6 +46,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "devices/switches/switches.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/analysis/line_histories.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/device_preparation.h"
@@ -53,6 +54,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/numeric_output.h"
+#include "engine/gen/mosfets.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"
@@ -79,6 +81,9 @@ void RegisterRunServices(const FamilyRunServices& services) {
   Fill(run.acceptTimers, services.acceptTimers);
   Fill(run.resetTimers, services.resetTimers);
   Fill(SolveHooks().clearSampleHoldFlags, services.clearSampleHoldFlags);
+  if (services.lineStartTransient || services.lineAcceptTimePoint || services.lineShiftHistory)
+    RegisterTransmissionLineRoutines(
+        {services.lineStartTransient, services.lineAcceptTimePoint, services.lineShiftHistory});
 }
 }  // namespace
 
@@ -95,6 +100,8 @@ void RegisterFamily(const FamilyDescriptor& family) {
   for (BreakpointSource source : family.breakpointSources) RegisterBreakpointSource(source);
   if (family.generation.generate) RegisterGenerateHandler(family.generation.op, family.generation.generate);
   RegisterRunServices(family.run);
+  if (family.prepareNewDevice) SetNewDeviceSetup(family.family, family.prepareNewDevice);
+  if (family.coupling) RegisterCouplingRoutine(family.coupling);
   RecordFamilyDescriptor(family);
   if (family.installHooks) family.installHooks();
 }

@@ -31,7 +31,7 @@ const FamilyDescriptor& Bsim4Family() {
             for (int type : listing::ListedTypes(out, {39, 40})) ListBsim4s(c, out, type);
           },
       .run = {.bsim4InitialConditions = BSIM4ICFromSolution},
-      .installHooks = [] { SetNewBsim4Setup(PrepareNewBsim4Device); },
+      .prepareNewDevice = PrepareNewBsim4Device,
   };
   return family;
 }

@@ -29,9 +29,9 @@ const FamilyDescriptor& EkvFamily() {
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {41, 42})) ListEkvs(c, out, type);
           },
+      .prepareNewDevice = PrepareNewEkvDevice,
       .installHooks =
           [] {
-            SetNewEkvSetup(PrepareNewEkvDevice);
             // The internal drain and source nodes exist where the area method
             // gives a series resistance (the record passed is the one being
             // prepared).

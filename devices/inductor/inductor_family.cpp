@@ -43,12 +43,10 @@ const FamilyDescriptor& MutualInductorFamily() {
       .acStamp = MutualInductorAC,
       // The small-signal system reads coupling coefficients the way the
       // transient load does (expressions, cores, the +-1 limits and 10836).
-      .installHooks =
-          [] {
-            RegisterCouplingRoutine([](CThread& context, CDevice* mutual, double* k) {
-              auto* record = dynamic_cast<CMutualInductorRecord*>(mutual);
-              return record ? EvaluateCoupling(context, *record, k) : kErrInvalidArgument;
-            });
+      .coupling =
+          [](CThread& context, CDevice* mutual, double* k) {
+            auto* record = dynamic_cast<CMutualInductorRecord*>(mutual);
+            return record ? EvaluateCoupling(context, *record, k) : kErrInvalidArgument;
           },
   };
   return family;

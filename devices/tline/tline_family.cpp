@@ -23,11 +23,9 @@ const FamilyDescriptor& TransmissionLineFamily() {
                        }}},
       .acStamp = TransmissionLineAC,
       .opListing = ListTransmissionLines,
-      .installHooks =
-          [] {
-            RegisterTransmissionLineRoutines({TransmissionLineStartTransient, TransmissionLineAcceptTimePoint,
-                                              TransmissionLineShiftHistory});
-          },
+      .run = {.lineStartTransient = TransmissionLineStartTransient,
+              .lineAcceptTimePoint = TransmissionLineAcceptTimePoint,
+              .lineShiftHistory = TransmissionLineShiftHistory},
   };
   return family;
 }

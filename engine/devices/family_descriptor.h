@@ -142,6 +142,10 @@ struct FamilyRunServices {
   bool (*switchesChanged)(CThread&) = nullptr;
   void (*acceptTimers)(CThread&) = nullptr;
   void (*resetTimers)(CThread&) = nullptr;
+  // The lossless lines' history routines (registered together).
+  int (*lineStartTransient)(CDeviceHeader& lines, double* maxStep) = nullptr;
+  int (*lineAcceptTimePoint)(CDeviceHeader& lines) = nullptr;
+  void (*lineShiftHistory)(CDeviceHeader& lines) = nullptr;
   // The load's per-pass flags, cleared before each pass of a family with
   // records (the solve's hook of the same name).
   void (*clearSampleHoldFlags)(CThread&) = nullptr;
@@ -185,6 +189,13 @@ struct FamilyDescriptor {
   std::vector<int (*)(CThread& context)> breakpointSources{};
   FamilyGeneration generation{};
   FamilyRunServices run{};
+  // What generation does to a new record of the family (geometry, internal
+  // nodes, the model's missing parameters), for the families generation
+  // asks; 0 or a code.
+  int (*prepareNewDevice)(CThread& context, CDevice* device) = nullptr;
+  // How the small-signal system reads the coupling coefficient of one of
+  // the family's records into *k; 0 or a code.
+  int (*coupling)(CThread& context, CDevice* record, double* k) = nullptr;
   // What the family installs beyond its own slots: accept and run hooks,
   // breakpoint sources, failure values, listing entries. Runs once per
   // install, in the order of the install list.
