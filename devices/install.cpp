@@ -46,6 +46,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "devices/switches/switches.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient.h"
@@ -81,6 +82,9 @@ void RegisterRunServices(const FamilyRunServices& services) {
   Fill(run.acceptTimers, services.acceptTimers);
   Fill(run.resetTimers, services.resetTimers);
   Fill(SolveHooks().clearSampleHoldFlags, services.clearSampleHoldFlags);
+  Fill(FileSources().load, services.loadFileSources);
+  Fill(FileSources().reset, services.resetFileSources);
+  Fill(FileSources().accept, services.acceptFileSources);
   if (services.lineStartTransient || services.lineAcceptTimePoint || services.lineShiftHistory)
     RegisterTransmissionLineRoutines(
         {services.lineStartTransient, services.lineAcceptTimePoint, services.lineShiftHistory});

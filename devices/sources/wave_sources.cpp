@@ -358,12 +358,6 @@ int UserSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamUserSou
 int WavSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamWavSource, false, flag); }
 
 void InstallWaveSourceHooks() {
-  static bool breakpoints = false;
-  if (!breakpoints) {
-    RegisterBreakpointSource(AddUserBreakpoints);
-    RegisterBreakpointSource(AddWavBreakpoints);
-    breakpoints = true;
-  }
   static bool listed = false;
   if (!listed) {
     // The listing's data files: each WAV source with its file's description.
@@ -383,23 +377,25 @@ void InstallWaveSourceHooks() {
     SetInfoListingHooks(std::move(listing));
     listed = true;
   }
-  FileSourceHooks& hooks = FileSources();
-  hooks.load = [](CThread& t) {
-    ResetUserSources(t);
-    ResetWavSources(t);
-    if (const int code = LoadUserSources(t.runPlotDocument, t)) return code;
-    return LoadWavSources(t.runPlotDocument, t);
-  };
-  hooks.reset = [](CThread& t) {
-    ResetUserSources(t);
-    ResetWavSources(t);
-  };
-  hooks.accept = [](CThread& t) {
-    HoldSegment(t.families[kFamUserSource]);
-    HoldSegment(t.families[kFamWavSource]);
-    UpdateUserSourceEnables(t);
-    UpdateWavSourceEnables(t);
-  };
+}
+
+int LoadWaveSourceFiles(CThread& t) {
+  ResetUserSources(t);
+  ResetWavSources(t);
+  if (const int code = LoadUserSources(t.runPlotDocument, t)) return code;
+  return LoadWavSources(t.runPlotDocument, t);
+}
+
+void RewindWaveSources(CThread& t) {
+  ResetUserSources(t);
+  ResetWavSources(t);
+}
+
+void HoldWaveSources(CThread& t) {
+  HoldSegment(t.families[kFamUserSource]);
+  HoldSegment(t.families[kFamWavSource]);
+  UpdateUserSourceEnables(t);
+  UpdateWavSourceEnables(t);
 }
 
 }  // namespace orvx

@@ -61,7 +61,13 @@ int WaveSourceLoad(CDeviceHeader& header);
 int UserSourcesAC(CThread& context, int flag);
 int WavSourcesAC(CThread& context, int flag);
 
-// The breakpoint sources and listing entries of both families.
+// The listing's data files: each WAV source with its file's description
+// (added once, after the listing's earlier entries).
 void InstallWaveSourceHooks();
+// The user and WAV sources' waveforms: loaded for a run (0 or the first
+// failure), rewound, and held at an accepted point.
+int LoadWaveSourceFiles(CThread& context);
+void RewindWaveSources(CThread& context);
+void HoldWaveSources(CThread& context);
 
 }  // namespace orvx

@@ -146,6 +146,12 @@ struct FamilyRunServices {
   int (*lineStartTransient)(CDeviceHeader& lines, double* maxStep) = nullptr;
   int (*lineAcceptTimePoint)(CDeviceHeader& lines) = nullptr;
   void (*lineShiftHistory)(CDeviceHeader& lines) = nullptr;
+  // The sources that play stored waveforms: load their files, rewind them
+  // and follow an accepted point (the file-source hooks' load, reset and
+  // accept).
+  int (*loadFileSources)(CThread&) = nullptr;
+  void (*resetFileSources)(CThread&) = nullptr;
+  void (*acceptFileSources)(CThread&) = nullptr;
   // The load's per-pass flags, cleared before each pass of a family with
   // records (the solve's hook of the same name).
   void (*clearSampleHoldFlags)(CThread&) = nullptr;
