@@ -10,6 +10,10 @@
 
 namespace orvx {
 
+// The noise sources of a record, in the order of its noise values.
+constexpr const char* kBsim4NoiseSources[] = {"RD",     "RS",     "RG",     "RB",    "RBPSTN", "RBPDTN", "RBPBTN", "RBSBTN",
+                                                  "RBDBTN", "IGSFN",  "IGDFN",  "IGBFN", "ID",     "FN",     nullptr};
+
 const FamilyDescriptor& Bsim4Family() {
   static const FamilyDescriptor family{
       .family = kFamBsim4,
@@ -20,6 +24,7 @@ const FamilyDescriptor& Bsim4Family() {
                               [](CThread& c, double celsius) { return BSIM4temp(c, celsius); }}},
       .acStamp = Bsim4AC,
       .noise = Bsim4Noise,
+      .noiseSourceNames = kBsim4NoiseSources,
       .truncation =
           [](CThread& c, CDeviceHeader&, double running) {
             BSIM4StepLimit(c, &running);

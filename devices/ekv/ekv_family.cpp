@@ -1,6 +1,7 @@
 #include "devices/ekv/ekv_family.h"
 
 #include "devices/common/family_listing.h"
+#include "devices/common/small_signal.h"
 #include "engine/devices/family_table.h"
 #include "devices/common/family_load.h"
 #include "devices/common/state_records.h"
@@ -23,6 +24,7 @@ const FamilyDescriptor& EkvFamily() {
       .temperatureUpdates = {{TemperatureStep::Ekv, EkvUpdateTemperature}},
       .acStamp = EkvAC,
       .noise = EkvNoise,
+      .noiseSourceNames = kMosfetNoiseSources,
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
       .historyShift = EkvAdvanceStates,
       .opListing =

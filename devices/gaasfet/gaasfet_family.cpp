@@ -8,6 +8,9 @@
 
 namespace orvx {
 
+// The noise sources of a record, in the order of its noise values.
+constexpr const char* kGaAsFetNoiseSources[] = {"RD", "RS", "RG", "ID", "FN", nullptr};
+
 const FamilyDescriptor& GaAsFetFamily() {
   static const FamilyDescriptor family{
       .family = kFamGaAsFet,
@@ -30,6 +33,7 @@ const FamilyDescriptor& GaAsFetFamily() {
                               }}},
       .acStamp = GaAsFetAC,
       .noise = GaAsFetNoise,
+      .noiseSourceNames = kGaAsFetNoiseSources,
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qds
       .historyShift = ParkerSkellernAdvance,
       .opListing =

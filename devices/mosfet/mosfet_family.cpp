@@ -55,6 +55,7 @@ const FamilyDescriptor& MosfetFamily() {
                               [](CThread& c, double T) { return MosfetTemperature(c, T); }}},
       .acStamp = MosfetAC,
       .noise = MosfetNoise,
+      .noiseSourceNames = kMosfetNoiseSources,
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
       .historyShift = MosfetAdvanceStates,
       .opListing =

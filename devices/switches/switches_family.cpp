@@ -1,5 +1,6 @@
 #include "devices/switches/switches_family.h"
 
+#include "devices/common/small_signal.h"
 #include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/switches/switches.h"
@@ -26,6 +27,7 @@ const FamilyDescriptor& SwitchFamily() {
                               }}},
       .acStamp = SwitchAC,
       .noise = SwitchNoise,
+      .noiseSourceNames = kTotalNoiseSource,
       .opListing = ListSwitches,
   };
   return family;
@@ -38,6 +40,7 @@ const FamilyDescriptor& SDeviceFamily() {
       .header = {SwitchExchangeStates, SwitchNodeLinks, SSwitchLoad, SSwitchSetup},
       .acStamp = SDeviceAC,
       .noise = SDeviceNoise,
+      .noiseSourceNames = kTotalNoiseSource,
       // The S and W switches' state and resistance at accepted points.
       .acceptPoint = AcceptSwitchStates,
       .stepBack = RestoreSwitchStates,
@@ -55,6 +58,7 @@ const FamilyDescriptor& WDeviceFamily() {
       .header = {SwitchExchangeStates, SwitchNodeLinks, WSwitchLoad, WSwitchSetup},
       .acStamp = WDeviceAC,
       .noise = WDeviceNoise,
+      .noiseSourceNames = kTotalNoiseSource,
       .opListing = ListWSwitches,
   };
   return family;

@@ -169,6 +169,9 @@ struct FamilyDescriptor {
   // and the noise sources at frequency f.
   int (*acStamp)(CThread& context, int flag) = nullptr;
   int (*noise)(CThread& context, double f) = nullptr;
+  // The kinds of noise source each record adds, named in the order of its
+  // noise values (null-terminated); null for a family without noise.
+  const char* const* noiseSourceNames = nullptr;
   // The step the family's integrated states allow (running: the smallest so
   // far) and the shift of its state history after an accepted point.
   double (*truncation)(CThread& context, CDeviceHeader& header, double running) = nullptr;
