@@ -1,6 +1,9 @@
 // Registering one family: each of its descriptor's slots goes to the
 // engine's table or hook it fills.
 
+#include <algorithm>
+#include <vector>
+
 #include "catalog/component_type.h"
 #include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
@@ -13,6 +16,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/gen/mosfets.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/info_listing.h"
 
 namespace orvx {
 namespace {
@@ -42,6 +46,20 @@ void RegisterRunServices(const FamilyRunServices& services) {
     RegisterTransmissionLineRoutines(
         {services.lineStartTransient, services.lineAcceptTimePoint, services.lineShiftHistory});
 }
+// Each family's entries join the listing's data files once, after those
+// already there.
+void AddDataFileEntries(void (*entries)(CThread&, InfoDataFiles&)) {
+  static std::vector<void (*)(CThread&, InfoDataFiles&)> added;
+  if (std::find(added.begin(), added.end(), entries) != added.end()) return;
+  added.push_back(entries);
+  InfoListingHooks listing = SetInfoListingHooks({});
+  listing.dataFiles = [previous = listing.dataFiles, entries](CThread& t, bool instances) {
+    InfoDataFiles files = previous ? previous(t, instances) : InfoDataFiles{};
+    entries(t, files);
+    return files;
+  };
+  SetInfoListingHooks(std::move(listing));
+}
 }  // namespace
 
 void RegisterFamily(const FamilyDescriptor& family) {
@@ -59,6 +77,7 @@ void RegisterFamily(const FamilyDescriptor& family) {
   RegisterRunServices(family.run);
   if (family.prepareNewDevice) SetNewDeviceSetup(family.family, family.prepareNewDevice);
   if (family.coupling) RegisterCouplingRoutine(family.coupling);
+  if (family.listDataFiles) AddDataFileEntries(family.listDataFiles);
   RecordFamilyDescriptor(family);
   if (family.installHooks) family.installHooks();
 }

@@ -81,11 +81,11 @@ const FamilyDescriptor& UserSourceFamily() {
       .header = {SourceExchangeStates, WaveSourceNodeLinks, WaveSourceLoad, WaveSourceSetup},
       .acStamp = UserSourcesAC,
       .opListing = ListUserSources,
+      .listDataFiles = ListWavDataFiles,
       .breakpointSources = {AddUserBreakpoints, AddWavBreakpoints},
       .run = {.loadFileSources = LoadWaveSourceFiles,
               .resetFileSources = RewindWaveSources,
               .acceptFileSources = HoldWaveSources},
-      .installHooks = InstallWaveSourceHooks,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };

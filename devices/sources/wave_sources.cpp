@@ -357,25 +357,14 @@ int WaveSourceLoad(CDeviceHeader& header) {
 int UserSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamUserSource, true, flag); }
 int WavSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamWavSource, false, flag); }
 
-void InstallWaveSourceHooks() {
-  static bool listed = false;
-  if (!listed) {
-    // The listing's data files: each WAV source with its file's description.
-    InfoListingHooks listing = SetInfoListingHooks({});
-    listing.dataFiles = [previous = listing.dataFiles](CThread& t, bool instances) {
-      InfoDataFiles files = previous ? previous(t, instances) : InfoDataFiles{};
-      for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
-        auto* s = dynamic_cast<CWavFileSource*>(d);
-        if (!s) continue;
-        InfoDataFiles::WavSource entry;
-        DescribeWavFile(t, *s, entry.description);
-        FindWavSourceFile(t, *s, entry.file, nullptr);
-        files.wavSources.push_back(std::move(entry));
-      }
-      return files;
-    };
-    SetInfoListingHooks(std::move(listing));
-    listed = true;
+void ListWavDataFiles(CThread& t, InfoDataFiles& files) {
+  for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* s = dynamic_cast<CWavFileSource*>(d);
+    if (!s) continue;
+    InfoDataFiles::WavSource entry;
+    DescribeWavFile(t, *s, entry.description);
+    FindWavSourceFile(t, *s, entry.file, nullptr);
+    files.wavSources.push_back(std::move(entry));
   }
 }
 

@@ -15,6 +15,7 @@ namespace orvx {
 
 class CThread;
 class OperatingPointListing;
+struct InfoDataFiles;
 
 // Model check steps, in the order they run. Steps marked "may fail" stop
 // the check with their code; the others' codes are ignored.
@@ -186,6 +187,9 @@ struct FamilyDescriptor {
   // The family's blocks of the operating-point listing: every model type it
   // lists, in report order, or in single-device mode that device's only.
   void (*opListing)(CThread& context, OperatingPointListing& listing) = nullptr;
+  // The family's entries of the information listing's data files, added
+  // after the entries before them.
+  void (*listDataFiles)(CThread& context, InfoDataFiles& files) = nullptr;
   // A compact-model kit family's kit type codes in report order (its
   // listing's, model tables' and noise tables' order); empty for others.
   std::vector<int> kitCodes{};
