@@ -4,7 +4,6 @@
 #include "devices/common/family_listing.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
-#include "engine/analysis/transient.h"
 #include "engine/devices/family_table.h"
 #include "engine/gen/mosfets.h"
 

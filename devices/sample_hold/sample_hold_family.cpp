@@ -3,8 +3,6 @@
 #include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/sample_hold/sample_hold.h"
-#include "engine/analysis/time_breakpoints.h"
-#include "engine/solve/solve_types.h"
 
 namespace orvx {
 

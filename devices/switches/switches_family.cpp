@@ -6,7 +6,6 @@
 #include "devices/switches/switches.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/switches/switch_terms.h"
-#include "engine/analysis/transient.h"
 
 namespace orvx {
 

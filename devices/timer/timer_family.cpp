@@ -1,7 +1,6 @@
 #include "devices/timer/timer_family.h"
 
 #include "devices/timer/timer.h"
-#include "engine/analysis/transient.h"
 #include "engine/devices/family_table.h"
 
 namespace orvx {

@@ -4,7 +4,6 @@
 #include "devices/common/state_records.h"
 #include "devices/ltra/ltra.h"
 #include "devices/tline/tline.h"
-#include "engine/analysis/line_histories.h"
 
 namespace orvx {
 
