@@ -50,10 +50,6 @@ void InstallDeviceServices() {
 
   RegisterDevicePreparation({ModelCheck, TemperatureUpdate});
 
-  // Sources whose value reads the circuit (a PWL trigger) follow every
-  // Newton iteration of a static solution.
-  if (!SolveHooks().reevaluateSources)
-    SolveHooks().reevaluateSources = [](CThread& c) { return UpdateSourceValues(c, true); };
   // The expression language's derivative function differentiates here.
   RegisterSymbolicDerivative(
       [](CThread* context, const CRPNHeader& expression, CRPNHeader& out, const void* variable) {

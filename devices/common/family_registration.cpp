@@ -39,6 +39,7 @@ void RegisterRunServices(const FamilyRunServices& services) {
   Fill(run.acceptTimers, services.acceptTimers);
   Fill(run.resetTimers, services.resetTimers);
   Fill(SolveHooks().clearSampleHoldFlags, services.clearSampleHoldFlags);
+  if (!SolveHooks().reevaluateSources) Fill(SolveHooks().reevaluateSources, services.reevaluateSources);
   Fill(FileSources().load, services.loadFileSources);
   Fill(FileSources().reset, services.resetFileSources);
   Fill(FileSources().accept, services.acceptFileSources);

@@ -200,6 +200,8 @@ const FamilyRunServices kIndependentSourceRunServices{
           return 0;
         },
     .maxSourceStep = MaxSourceStep,
+    // Sources whose value reads the circuit (a PWL trigger).
+    .reevaluateSources = [](CThread& run) { return UpdateSourceValues(run, true); },
 };
 
 }  // namespace orvx

@@ -153,9 +153,12 @@ struct FamilyRunServices {
   int (*loadFileSources)(CThread&) = nullptr;
   void (*resetFileSources)(CThread&) = nullptr;
   void (*acceptFileSources)(CThread&) = nullptr;
-  // The load's per-pass flags, cleared before each pass of a family with
-  // records (the solve's hook of the same name).
+  // The solve's hooks of the same names: the load's per-pass flags,
+  // cleared before each pass of a family with records, and the sources
+  // whose value reads the circuit, following every Newton iteration of a
+  // static solution.
   void (*clearSampleHoldFlags)(CThread&) = nullptr;
+  int (*reevaluateSources)(CThread&) = nullptr;
 };
 
 struct FamilyDescriptor {
