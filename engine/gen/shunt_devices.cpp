@@ -44,7 +44,7 @@ int AddSourceResistors(CThread& context, double value) {
   auto outputs = [&](int family, int first, int second, auto* typed) {
     using Record = std::remove_pointer_t<decltype(typed)>;
     for (CDevice* d = context.families[family].First(); d && !code; d = CDeviceHeader::Next(d)) {
-      auto* s = dynamic_cast<Record*>(d);
+      auto* s = DeviceCast<Record>(d);
       CBranchRecord* kind = BranchOf(d);
       if (s && kind && (kind->recordKind == first || kind->recordKind == second))
         across(d, s->outputPlus, s->outputMinus);

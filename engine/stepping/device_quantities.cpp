@@ -63,7 +63,7 @@ GivenFlagRef Whole32(std::int32_t& word) { return {&word, 4, 0xffffffffu}; }
 
 template <class Record>
 Record* As(CDevice* device) {
-  return dynamic_cast<Record*>(device);
+  return DeviceCast<Record>(device);
 }
 
 // ---- members of the records
