@@ -8,6 +8,7 @@
 #include "digital/digital_state.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 
@@ -32,7 +33,7 @@ std::int32_t Units(const CThread& t, double time) {
 template <class Record, class Visit>
 int EachOf(CThread& t, int family, Visit visit) {
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* r = dynamic_cast<Record*>(d))
+    if (auto* r = DeviceCast<Record>(d))
       if (const int code = visit(*r)) return code;
   return 0;
 }

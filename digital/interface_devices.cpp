@@ -12,6 +12,7 @@
 #include "digital/digital_state.h"
 #include "engine/context/modes.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
@@ -39,7 +40,7 @@ double Voltage(const std::vector<double>& x, int node) {
 template <class Record, class Visit>
 int EachOf(CThread& t, int family, Visit visit) {
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* r = dynamic_cast<Record*>(d))
+    if (auto* r = DeviceCast<Record>(d))
       if (const int code = visit(*r)) return code;
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/modes.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 
@@ -53,7 +54,7 @@ template <class Record>
 std::vector<Record*> DevicesOf(CThread& t, int family) {
   std::vector<Record*> list;
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* r = dynamic_cast<Record*>(d)) list.push_back(r);
+    if (auto* r = DeviceCast<Record>(d)) list.push_back(r);
   return list;
 }
 

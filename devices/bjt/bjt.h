@@ -3,6 +3,8 @@
 // and the load with quasi-saturation, substrate junction and excess phase.
 #pragma once
 
+#include "engine/devices/family_descriptor.h"
+
 namespace orvx {
 
 class CThread;
@@ -110,7 +112,7 @@ int BipolarNoise(CThread& context, double f);
 int BipolarElementCount(const CBipolarRecord& device);
 // The device values of the family's convergence-failure lines, added to
 // the context's failure report.
-void InstallBipolarFailureValues();
+extern const FamilyFailureValues kBipolarFailureValues;
 
 // The operating-point listing of the family's devices of one model type.
 void ListBipolars(CThread& context, OperatingPointListing& listing, int type);

@@ -9,6 +9,9 @@
 
 namespace orvx {
 
+// The noise sources of a record, in the order of its noise values.
+constexpr const char* kBipolarNoiseSources[] = {"RB", "RC", "RE", "IBSN", "IC", "IBFN", nullptr};
+
 // The phasor terminal currents, in slot order.
 constexpr const char* kBipolarAcCurrentNames[] = {"IC", "IB", "IE", "IS", nullptr};
 
@@ -49,12 +52,13 @@ const FamilyDescriptor& BipolarFamily() {
           },
       .acStamp = BipolarAC,
       .noise = BipolarNoise,
+      .noiseSourceNames = kBipolarNoiseSources,
       .truncation = LeadingStatesTruncation<3>,  // qbe, qbc, qcs
       .opListing =
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {2, 15, 38})) ListBipolars(c, out, type);
           },
-      .installHooks = InstallBipolarFailureValues,
+      .failureValues = kBipolarFailureValues,
       .acCurrentNames = kBipolarAcCurrentNames,
   };
   return family;

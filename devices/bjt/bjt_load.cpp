@@ -596,6 +596,6 @@ void FailureValues(const CDevice* device, int kind, double values[4]) {
 }
 }  // namespace
 
-void InstallBipolarFailureValues() { AddFailureValues(kFailJunction, kFailSubstrate, FailureValues); }
+const FamilyFailureValues kBipolarFailureValues{kFailJunction, kFailSubstrate, FailureValues};
 
 }  // namespace orvx

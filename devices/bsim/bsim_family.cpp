@@ -25,6 +25,7 @@ const FamilyDescriptor& Bsim1Family() {
       .temperatureUpdates = {{TemperatureStep::Bsim1, PrepareBsim1Devices}},
       .acStamp = Bsim1AC,
       .noise = Bsim1Noise,
+      .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = Bsim12AdvanceStates,
       .opListing =
           [](CThread& c, OperatingPointListing& out) {
@@ -43,6 +44,7 @@ const FamilyDescriptor& Bsim2Family() {
       .temperatureUpdates = {{TemperatureStep::Bsim2, PrepareBsim2Devices}},
       .acStamp = Bsim2AC,
       .noise = Bsim2Noise,
+      .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = Bsim12AdvanceStates,
       .opListing =
           [](CThread& c, OperatingPointListing& out) {

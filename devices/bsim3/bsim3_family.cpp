@@ -18,6 +18,7 @@ const FamilyDescriptor& Bsim3Family() {
       .temperatureUpdates = {{TemperatureStep::Bsim3, PrepareBsim3Devices}},
       .acStamp = Bsim3AC,
       .noise = Bsim3Noise,
+      .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = MosfetAdvanceStates,
       .opListing =
           [](CThread& c, OperatingPointListing& out) {

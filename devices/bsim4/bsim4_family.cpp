@@ -4,11 +4,14 @@
 #include "devices/common/family_listing.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
-#include "engine/analysis/transient.h"
 #include "engine/devices/family_table.h"
 #include "engine/gen/mosfets.h"
 
 namespace orvx {
+
+// The noise sources of a record, in the order of its noise values.
+constexpr const char* kBsim4NoiseSources[] = {"RD",     "RS",     "RG",     "RB",    "RBPSTN", "RBPDTN", "RBPBTN", "RBSBTN",
+                                                  "RBDBTN", "IGSFN",  "IGDFN",  "IGBFN", "ID",     "FN",     nullptr};
 
 const FamilyDescriptor& Bsim4Family() {
   static const FamilyDescriptor family{
@@ -20,6 +23,7 @@ const FamilyDescriptor& Bsim4Family() {
                               [](CThread& c, double celsius) { return BSIM4temp(c, celsius); }}},
       .acStamp = Bsim4AC,
       .noise = Bsim4Noise,
+      .noiseSourceNames = kBsim4NoiseSources,
       .truncation =
           [](CThread& c, CDeviceHeader&, double running) {
             BSIM4StepLimit(c, &running);
@@ -30,11 +34,8 @@ const FamilyDescriptor& Bsim4Family() {
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {39, 40})) ListBsim4s(c, out, type);
           },
-      .installHooks =
-          [] {
-            SetNewBsim4Setup(PrepareNewBsim4Device);
-            TranHooks().bsim4InitialConditions = BSIM4ICFromSolution;
-          },
+      .run = {.bsim4InitialConditions = BSIM4ICFromSolution},
+      .prepareNewDevice = PrepareNewBsim4Device,
   };
   return family;
 }

@@ -20,12 +20,12 @@ bool TemperatureStepMayFail(TemperatureStep step);
 int ModelCheck(CThread& context, double T);
 int TemperatureUpdate(CThread& context, double* T);
 
-// Registers this layer's families with the engine's family table, their
-// preparation steps, and the drivers with the engine.
+// Registers this layer's families with the engine's family table, in the
+// order of the install list, then the layer's services.
 void InstallDeviceFamilies();
-// Registers one family: its header operations, steps, AC stamp, noise,
-// truncation and history, then its own hooks. The descriptor must outlive
-// every run (the family files' descriptors are static).
+// Registers one family: every slot of its descriptor goes to the engine's
+// table or hook it fills, then its own install runs. The descriptor must
+// outlive every run (the family files' descriptors are static).
 void RegisterFamily(const FamilyDescriptor& family);
 
 }  // namespace orvx

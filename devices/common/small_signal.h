@@ -28,6 +28,11 @@ int StampEntries(CThread& context, const std::vector<StampEntry>& entries);
 
 // The phasor terminal currents of the field-effect families, in slot order.
 inline constexpr const char* kFetAcCurrentNames[] = {"IG", "ID", "IS", "IB", nullptr};
+// The noise sources of a MOSFET record (the SPICE levels, BSIM1 to 3 and
+// EKV): its four series resistances, the channel and its flicker noise.
+inline constexpr const char* kMosfetNoiseSources[] = {"RD", "RS", "RG", "RB", "ID", "FN", nullptr};
+// The one source of a family whose noise is reported as a total.
+inline constexpr const char* kTotalNoiseSource[] = {"TOTAL", nullptr};
 
 // The field-effect stamp the JFET and GaAsFET share: gate, drain and source
 // with their internal nodes, the series conductances gG, gD, gS, the

@@ -7,6 +7,9 @@
 
 namespace orvx {
 
+// The noise sources of a record, in the order of its noise values.
+constexpr const char* kDiodeNoiseSources[] = {"RS", "ID", "FN", nullptr};
+
 // The phasor terminal currents, in slot order.
 constexpr const char* kDiodeAcCurrentNames[] = {"I", nullptr};
 
@@ -32,6 +35,7 @@ const FamilyDescriptor& DiodeFamily() {
                               }}},
       .acStamp = DiodeAC,
       .noise = DiodeNoise,
+      .noiseSourceNames = kDiodeNoiseSources,
       .truncation = FirstStateTruncation,
       .opListing = ListDiodes,
       .acCurrentNames = kDiodeAcCurrentNames,

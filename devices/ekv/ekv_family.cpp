@@ -1,6 +1,7 @@
 #include "devices/ekv/ekv_family.h"
 
 #include "devices/common/family_listing.h"
+#include "devices/common/small_signal.h"
 #include "engine/devices/family_table.h"
 #include "devices/common/family_load.h"
 #include "devices/common/state_records.h"
@@ -23,15 +24,16 @@ const FamilyDescriptor& EkvFamily() {
       .temperatureUpdates = {{TemperatureStep::Ekv, EkvUpdateTemperature}},
       .acStamp = EkvAC,
       .noise = EkvNoise,
+      .noiseSourceNames = kMosfetNoiseSources,
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
       .historyShift = EkvAdvanceStates,
       .opListing =
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {41, 42})) ListEkvs(c, out, type);
           },
+      .prepareNewDevice = PrepareNewEkvDevice,
       .installHooks =
           [] {
-            SetNewEkvSetup(PrepareNewEkvDevice);
             // The internal drain and source nodes exist where the area method
             // gives a series resistance (the record passed is the one being
             // prepared).

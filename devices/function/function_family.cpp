@@ -1,5 +1,6 @@
 #include "devices/function/function_family.h"
 
+#include "devices/common/small_signal.h"
 #include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/function/function_source.h"
@@ -13,6 +14,7 @@ const FamilyDescriptor& FunctionSourceFamily() {
       .header = {SourceExchangeStates, FunctionDeclareNodeLinks, FunctionLoad, FunctionSetup},
       .acStamp = FunctionSourcesAC,
       .noise = FunctionSourceNoise,
+      .noiseSourceNames = kTotalNoiseSource,
       .opListing = ListFunctionSources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,

@@ -8,6 +8,8 @@
 
 #include <complex>
 
+#include "engine/devices/family_descriptor.h"
+
 namespace orvx {
 
 class CThread;
@@ -171,7 +173,7 @@ int GaAsFetLoad(CDeviceHeader& header);
 // the noise routine adds the devices' noise sources at frequency f.
 int GaAsFetAC(CThread& context, int flag);
 int GaAsFetNoise(CThread& context, double f);
-void InstallGaAsFetFailureValues();
+extern const FamilyFailureValues kGaAsFetFailureValues;
 
 // The operating-point listing of the family's devices of one model type.
 void ListGaAsFets(CThread& context, OperatingPointListing& listing, int type);

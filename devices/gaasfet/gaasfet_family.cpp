@@ -8,6 +8,9 @@
 
 namespace orvx {
 
+// The noise sources of a record, in the order of its noise values.
+constexpr const char* kGaAsFetNoiseSources[] = {"RD", "RS", "RG", "ID", "FN", nullptr};
+
 const FamilyDescriptor& GaAsFetFamily() {
   static const FamilyDescriptor family{
       .family = kFamGaAsFet,
@@ -30,13 +33,14 @@ const FamilyDescriptor& GaAsFetFamily() {
                               }}},
       .acStamp = GaAsFetAC,
       .noise = GaAsFetNoise,
+      .noiseSourceNames = kGaAsFetNoiseSources,
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qds
       .historyShift = ParkerSkellernAdvance,
       .opListing =
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {9, 112})) ListGaAsFets(c, out, type);
           },
-      .installHooks = InstallGaAsFetFailureValues,
+      .failureValues = kGaAsFetFailureValues,
   };
   return family;
 }

@@ -258,6 +258,7 @@ int GaAsFetLoad(CDeviceHeader& header) {
   return code;
 }
 
-void InstallGaAsFetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, JunctionFetFailureValues<CGaAsFetRecord, kFailJunction>); }
+const FamilyFailureValues kGaAsFetFailureValues{kFailJunction, kFailDrain,
+                                                JunctionFetFailureValues<CGaAsFetRecord, kFailJunction>};
 
 }  // namespace orvx

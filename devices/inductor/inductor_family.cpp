@@ -23,6 +23,12 @@ const FamilyDescriptor& InductorFamily() {
                               }}},
       .acStamp = InductorAC,
       .truncation = InductorTruncation,
+      // A core's magnetisation moves from the last accepted point; a case
+      // that starts afresh clears it (else each case began where the one
+      // before it ended).
+      .acceptPoint = [](CThread& c) { ShiftCoreStates(c, 1); },
+      .stepBack = [](CThread& c) { ShiftCoreStates(c, 2); },
+      .resetHistory = [](CThread& c) { ShiftCoreStates(c, 0); },
       .opListing = ListInductors,
       .powerScaledBlock = 0,
   };
@@ -37,12 +43,10 @@ const FamilyDescriptor& MutualInductorFamily() {
       .acStamp = MutualInductorAC,
       // The small-signal system reads coupling coefficients the way the
       // transient load does (expressions, cores, the +-1 limits and 10836).
-      .installHooks =
-          [] {
-            RegisterCouplingRoutine([](CThread& context, CDevice* mutual, double* k) {
-              auto* record = dynamic_cast<CMutualInductorRecord*>(mutual);
-              return record ? EvaluateCoupling(context, *record, k) : kErrInvalidArgument;
-            });
+      .coupling =
+          [](CThread& context, CDevice* mutual, double* k) {
+            auto* record = dynamic_cast<CMutualInductorRecord*>(mutual);
+            return record ? EvaluateCoupling(context, *record, k) : kErrInvalidArgument;
           },
   };
   return family;

@@ -3,6 +3,8 @@
 // recombination current and impact ionization.
 #pragma once
 
+#include "engine/devices/family_descriptor.h"
+
 namespace orvx {
 
 class CThread;
@@ -66,7 +68,7 @@ int JfetLoad(CDeviceHeader& header);
 // the noise routine adds the devices' noise sources at frequency f.
 int JfetAC(CThread& context, int flag);
 int JfetNoise(CThread& context, double f);
-void InstallJfetFailureValues();
+extern const FamilyFailureValues kJfetFailureValues;
 
 // The operating-point listing of the family's devices of one model type.
 void ListJfets(CThread& context, OperatingPointListing& listing, int type);

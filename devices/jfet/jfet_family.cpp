@@ -9,6 +9,9 @@
 
 namespace orvx {
 
+// The noise sources of a record, in the order of its noise values.
+constexpr const char* kJfetNoiseSources[] = {"RD", "RS", "ID", "FN", nullptr};
+
 const FamilyDescriptor& JfetFamily() {
   static const FamilyDescriptor family{
       .family = kFamJfet,
@@ -33,6 +36,7 @@ const FamilyDescriptor& JfetFamily() {
           },
       .acStamp = JfetAC,
       .noise = JfetNoise,
+      .noiseSourceNames = kJfetNoiseSources,
       // The transistor families' charges limit the step as the capacitors' do
       // (without them a gate or base charge was integrated over steps as long
       // as the maximum step, and the Newton iteration failed where it moved
@@ -42,7 +46,7 @@ const FamilyDescriptor& JfetFamily() {
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {4, 17})) ListJfets(c, out, type);
           },
-      .installHooks = InstallJfetFailureValues,
+      .failureValues = kJfetFailureValues,
       .acCurrentNames = kFetAcCurrentNames,
   };
   return family;

@@ -214,6 +214,7 @@ int JfetLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CJfetHeader::LoadDevices", LoadJfet);
 }
 
-void InstallJfetFailureValues() { AddFailureValues(kFailJunction, kFailDrain, JunctionFetFailureValues<CJfetRecord, kFailJunction>); }
+const FamilyFailureValues kJfetFailureValues{kFailJunction, kFailDrain,
+                                             JunctionFetFailureValues<CJfetRecord, kFailJunction>};
 
 }  // namespace orvx

@@ -23,6 +23,8 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_binding.h"
+#include "engine/devices/operating_point_listing.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/mosfets.h"
 #include "engine/gen/semiconductors.h"
@@ -811,6 +813,45 @@ int TemperatureRoutine(CThread& context, double T) {
   return 0;
 }
 
+// The kit type codes of each family in report order.
+const std::vector<int>& ReportCodes(int family) {
+  static const std::vector<int> kNone;
+  static const struct {
+    int family;
+    std::vector<int> codes;
+  } kCodes[] = {
+      {kFamJuncap4, {201}},
+      {kFamJuncap200, {202}},
+      {kFamMextram, {4255, 754, 4055, 554, 4355, 854, 4155, 654}},
+      {kFamModella, {950, 4850}},
+      {kFamMos11, {1294, 1394, 1094, 1194, 1295, 1395, 1095, 1195, 1096, 1196, 4695, 4795, 4495, 4595,
+                   4496, 4596, 1297, 1397, 1098, 1198, 1099, 1199, 4696, 4796, 4497, 4597, 4498, 4598}},
+      {kFamMos20,
+       {1097, 1197, 1296, 1396, 4499, 4599, 4697, 4797, 1222, 1322, 1022, 1122, 4622, 4722, 4422, 4522}},
+      {kFamMos31, {1231, 1331, 4431, 4531}},
+      {kFamMos40, {1240, 1340, 4440, 4540}},
+      {kFamPsp, {2513, 2514, 2612, 2515}},
+      {kFamPspNqs, {2812, 2713, 2714, 2715}},
+  };
+  for (const auto& k : kCodes)
+    if (k.family == family) return k.codes;
+  return kNone;
+}
+
+// The family's operating-point listing: every code in report order, or in
+// single-device mode that device's code only.
+template <int Family>
+void ListRoutine(CThread& context, OperatingPointListing& out) {
+  const CDeviceHeader& family = context.families[Family];
+  if (CDevice* device = out.SingleDevice()) {
+    const int code = KitTypeCodeOf(device);
+    out.ListKitFamily(context, family, &code, 1);
+    return;
+  }
+  const std::vector<int>& codes = ReportCodes(Family);
+  out.ListKitFamily(context, family, codes.data(), static_cast<int>(codes.size()));
+}
+
 template <int Family>
 FamilyDescriptor MakeDescriptor(const char* name, void (*pairs)(CDeviceHeader&, int), TemperatureStep step) {
   FamilyDescriptor d;
@@ -819,6 +860,10 @@ FamilyDescriptor MakeDescriptor(const char* name, void (*pairs)(CDeviceHeader&, 
   d.header = {nullptr, pairs, nullptr, nullptr};
   d.temperatureUpdates = {{step, TemperatureRoutine<Family>}};
   d.acStamp = AcRoutine<Family>;
+  // The controlling voltages follow every accepted time point.
+  d.acceptPoint = [](CThread& c) { (void)UpdateKitControllingVoltages(c.families[Family]); };
+  d.opListing = ListRoutine<Family>;
+  d.kitCodes = ReportCodes(Family);
   return d;
 }
 
@@ -841,10 +886,6 @@ const std::array<FamilyDescriptor, 10>& Descriptors() {
 }  // namespace
 
 const int* KitUpdateOrder() { return kUpdateOrder; }
-
-void UpdateKitFamiliesAtAcceptedPoint(CThread& context) {
-  for (int family : kUpdateOrder) UpdateKitControllingVoltages(context.families[family]);
-}
 
 const FamilyDescriptor& KitFamily(int family) {
   for (const FamilyDescriptor& d : Descriptors())

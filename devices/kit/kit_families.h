@@ -53,9 +53,6 @@ int StartKitDeviceCase(CDevice* device);
 // 0, or the first non-zero result of the slot.
 int UpdateKitControllingVoltages(CDeviceHeader& family);
 void ScaleKitFamily(CDeviceHeader& family);
-// After an accepted time point: the controlling voltages of every kit
-// family, in the update order.
-void UpdateKitFamiliesAtAcceptedPoint(CThread& context);
 
 // The kit type id of a model type (0 for one outside the kit's tables).
 // withSubstrate and selfHeating matter to Mextram and Modella only.

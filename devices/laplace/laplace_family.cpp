@@ -13,6 +13,8 @@ const FamilyDescriptor& LaplaceSourceFamily() {
       .name = "Laplace Source",
       .header = {SourceExchangeStates, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup},
       .acStamp = LaplaceAC,
+      // A case that starts afresh clears the last and accepted values.
+      .resetHistory = [](CThread& c) { LaplaceSyncStates(c, 0); },
       .opListing = ListLaplaceSources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/devices/family_descriptor.h"
+
 namespace orvx {
 
 class CDeviceHeader;
@@ -166,7 +168,7 @@ int LtraTruncError(CThread& t, const CLossyLineRecord& line, double time, double
 int LtraAC(CThread& t, int flag);
 
 // The transient run's line hooks: accept, truncation and free.
-void InstallLossyLineRunHooks();
+extern const FamilyRunServices kLossyLineRunServices;
 
 // The operating-point listing of the family's devices.
 void ListLossyLines(CThread& context, OperatingPointListing& listing);

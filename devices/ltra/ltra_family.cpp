@@ -14,7 +14,7 @@ const FamilyDescriptor& LossyLineFamily() {
       .temperatureUpdates = {{TemperatureStep::LossyLines, [](CThread& c, double) { return LtraPrepare(c); }}},
       .acStamp = LtraAC,
       .opListing = ListLossyLines,
-      .installHooks = InstallLossyLineRunHooks,
+      .run = kLossyLineRunServices,
   };
   return family;
 }

@@ -407,11 +407,7 @@ int DriverTruncate(CThread& t, double* step) {
 
 }  // namespace
 
-void InstallLossyLineRunHooks() {
-  TransientHooks& run = TranHooks();
-  run.lineAccept = DriverAcceptTimePoint;
-  run.lineTruncate = DriverTruncate;
-  run.lineFree = LtraFree;
-}
+const FamilyRunServices kLossyLineRunServices{
+    .lineAccept = DriverAcceptTimePoint, .lineTruncate = DriverTruncate, .lineFree = LtraFree};
 
 }  // namespace orvx

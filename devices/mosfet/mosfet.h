@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_descriptor.h"
 
 namespace orvx {
 
@@ -117,7 +118,7 @@ void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass);
 // The device values of the three convergence-failure lines of the family
 // (voltages and critical voltages, drain current, bulk currents), added to
 // the context's failure report.
-void InstallMosfetFailureValues();
+extern const FamilyFailureValues kMosfetFailureValues;
 int MosfetSetup(CDeviceHeader& header);
 int MosfetLoad(CDeviceHeader& header);
 // The small-signal routines: flag 0 stamps every device at the point's

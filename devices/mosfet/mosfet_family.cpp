@@ -55,13 +55,14 @@ const FamilyDescriptor& MosfetFamily() {
                               [](CThread& c, double T) { return MosfetTemperature(c, T); }}},
       .acStamp = MosfetAC,
       .noise = MosfetNoise,
+      .noiseSourceNames = kMosfetNoiseSources,
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
       .historyShift = MosfetAdvanceStates,
       .opListing =
           [](CThread& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {3, 16})) ListMosfets(c, out, kFamMosfet, type);
           },
-      .installHooks = InstallMosfetFailureValues,
+      .failureValues = kMosfetFailureValues,
       .acCurrentNames = kFetAcCurrentNames,
   };
   return family;

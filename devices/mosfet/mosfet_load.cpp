@@ -670,7 +670,7 @@ void FailureValues(const CDevice* device, int kind, double values[4]) {
 }
 }  // namespace
 
-void InstallMosfetFailureValues() { AddFailureValues(kFailLimited, kFailBulkCurrent, FailureValues); }
+const FamilyFailureValues kMosfetFailureValues{kFailLimited, kFailBulkCurrent, FailureValues};
 
 int MosfetLoad(CDeviceHeader& header) {
   const LoadPass pass(*header.owner);

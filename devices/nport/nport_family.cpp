@@ -2,6 +2,7 @@
 
 #include "catalog/component_type.h"
 #include "engine/devices/family_table.h"
+#include "devices/convolution/convolution.h"
 #include "devices/nport/nport.h"
 
 namespace orvx {
@@ -13,7 +14,9 @@ const FamilyDescriptor& NPortFamily() {
       .name = "NPort",
       .header = {nullptr, DeclareNPortNodes, NPortLoad, NPortSetup},
       .acStamp = NPortsAC,
-      .installHooks = [] { RegisterGenerateHandler(GenerateOp::kNPort, GenerateNPortDevice); },
+      // A case that starts afresh clears the last and accepted values.
+      .resetHistory = [](CThread& c) { NPortSyncStates(c, 0); },
+      .generation = {GenerateOp::kNPort, GenerateNPortDevice},
   };
   return family;
 }

@@ -1,5 +1,6 @@
 #include "devices/resistor/resistor_family.h"
 
+#include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/resistor/resistor.h"
 #include "engine/context/thread.h"
@@ -19,6 +20,7 @@ const FamilyDescriptor& ResistorFamily() {
                               }}},
       .acStamp = ResistorAC,
       .noise = ResistorNoise,
+      .noiseSourceNames = kTotalNoiseSource,
       .opListing = ListResistors,
       .powerScaledBlock = 0,
   };

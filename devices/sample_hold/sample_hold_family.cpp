@@ -3,26 +3,20 @@
 #include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/sample_hold/sample_hold.h"
-#include "engine/analysis/time_breakpoints.h"
-#include "engine/solve/solve_types.h"
 
 namespace orvx {
 
-// Sample-and-holds keep their held value at accepted points (the accept
-// and step-back hooks of the install).
+// Sample-and-holds keep their held value at accepted points.
 const FamilyDescriptor& SampleHoldFamily() {
   static const FamilyDescriptor family{
       .family = kFamSampleAndHold,
       .name = "Sample and Hold",
       .header = {SourceExchangeStates, SampleHoldDeclareNodeLinks, SampleHoldLoad, SampleHoldSetup},
+      .acceptPoint = AcceptSampleAndHold,
+      .stepBack = RestoreSampleAndHold,
       .opListing = ListSampleAndHolds,
-      .installHooks =
-          [] {
-            SolveHooks().clearSampleHoldFlags = ClearSampleNowFlags;
-            static bool breakpointsRegistered = false;
-            if (!breakpointsRegistered) RegisterBreakpointSource(SampleAndHoldBreakpoints);
-            breakpointsRegistered = true;
-          },
+      .breakpointSources = {SampleAndHoldBreakpoints},
+      .run = {.clearSampleHoldFlags = ClearSampleNowFlags},
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };

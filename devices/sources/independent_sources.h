@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/context/modes.h"
+#include "engine/devices/family_descriptor.h"
 
 #include <cstdint>
 
@@ -109,7 +110,10 @@ int SineSourcesAC(CThread& context, int flag);
 int PulseSourcesAC(CThread& context, int flag);
 
 // The breakpoint source and transient-run hooks of the waveform sources.
-void InstallIndependentSourceHooks();
+// The pulse and SPICE sources' breakpoints, with one question about too
+// many breakpoints per run; 0 or a failure code.
+int SourceBreakpoints(CThread& run);
+extern const FamilyRunServices kIndependentSourceRunServices;
 
 // The operating-point listings of the sources' families.
 void ListSineSources(CThread& context, OperatingPointListing& listing);

@@ -17,13 +17,6 @@ namespace {
 
 double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
-// One question about too many breakpoints per run, shared by both families.
-int SourceBreakpoints(CThread& run) {
-  int asked = 0;
-  if (int code = PulseSourceBreakpoints(run, &asked)) return code;
-  return SpiceSourceBreakpoints(run, &asked);
-}
-
 DacCodeRefresh& CodeRefresh() {
   static DacCodeRefresh refresh = nullptr;
   return refresh;
@@ -188,19 +181,27 @@ void PulseSourceNodeLinks(CDeviceHeader& header, int pass) {
   }
 }
 
-void InstallIndependentSourceHooks() {
-  RegisterBreakpointSource(SourceBreakpoints);
-  // The transient run: values at each time, the step the waveforms allow,
-  // and the triggers rewound at the start time.
-  TransientHooks& tran = TranHooks();
-  tran.updateSourceValues = [](CThread& run) { return UpdateSourceValues(run, false); };
-  tran.maxSourceStep = MaxSourceStep;
-  tran.prepareSources = [](CThread& run) {
-    if (FileSources().reset) FileSources().reset(run);
-    ResetSourceTriggers(run);
-    LatchSourceTriggers(run);
-    return 0;
-  };
+// One question about too many breakpoints per run, shared by both families.
+int SourceBreakpoints(CThread& run) {
+  int asked = 0;
+  if (int code = PulseSourceBreakpoints(run, &asked)) return code;
+  return SpiceSourceBreakpoints(run, &asked);
 }
+
+// The transient run: values at each time, the step the waveforms allow,
+// and the triggers rewound at the start time.
+const FamilyRunServices kIndependentSourceRunServices{
+    .updateSourceValues = [](CThread& run) { return UpdateSourceValues(run, false); },
+    .prepareSources =
+        [](CThread& run) {
+          if (FileSources().reset) FileSources().reset(run);
+          ResetSourceTriggers(run);
+          LatchSourceTriggers(run);
+          return 0;
+        },
+    .maxSourceStep = MaxSourceStep,
+    // Sources whose value reads the circuit (a PWL trigger).
+    .reevaluateSources = [](CThread& run) { return UpdateSourceValues(run, true); },
+};
 
 }  // namespace orvx

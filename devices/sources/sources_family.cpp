@@ -31,7 +31,8 @@ const FamilyDescriptor& PulseSourceFamily() {
       .modelChecks = {{CheckStep::PulseModels, [](CThread& c, double) { return OrderPulseModels(c); }}},
       .acStamp = PulseSourcesAC,
       .opListing = ListPulseSources,
-      .installHooks = InstallIndependentSourceHooks,
+      .breakpointSources = {SourceBreakpoints},
+      .run = kIndependentSourceRunServices,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };
@@ -62,6 +63,8 @@ const FamilyDescriptor& SpiceSourceFamily() {
                          return 0;
                        }}},
       .acStamp = IndependentSourcesAC,
+      // A PWL trigger that holds from this point on starts its source here.
+      .acceptPoint = LatchSourceTriggers,
       .opListing = ListSpiceSources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
@@ -78,7 +81,11 @@ const FamilyDescriptor& UserSourceFamily() {
       .header = {SourceExchangeStates, WaveSourceNodeLinks, WaveSourceLoad, WaveSourceSetup},
       .acStamp = UserSourcesAC,
       .opListing = ListUserSources,
-      .installHooks = InstallWaveSourceHooks,
+      .listDataFiles = ListWavDataFiles,
+      .breakpointSources = {AddUserBreakpoints, AddWavBreakpoints},
+      .run = {.loadFileSources = LoadWaveSourceFiles,
+              .resetFileSources = RewindWaveSources,
+              .acceptFileSources = HoldWaveSources},
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };

@@ -357,49 +357,34 @@ int WaveSourceLoad(CDeviceHeader& header) {
 int UserSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamUserSource, true, flag); }
 int WavSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamWavSource, false, flag); }
 
-void InstallWaveSourceHooks() {
-  static bool breakpoints = false;
-  if (!breakpoints) {
-    RegisterBreakpointSource(AddUserBreakpoints);
-    RegisterBreakpointSource(AddWavBreakpoints);
-    breakpoints = true;
+void ListWavDataFiles(CThread& t, InfoDataFiles& files) {
+  for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* s = dynamic_cast<CWavFileSource*>(d);
+    if (!s) continue;
+    InfoDataFiles::WavSource entry;
+    DescribeWavFile(t, *s, entry.description);
+    FindWavSourceFile(t, *s, entry.file, nullptr);
+    files.wavSources.push_back(std::move(entry));
   }
-  static bool listed = false;
-  if (!listed) {
-    // The listing's data files: each WAV source with its file's description.
-    InfoListingHooks listing = SetInfoListingHooks({});
-    listing.dataFiles = [previous = listing.dataFiles](CThread& t, bool instances) {
-      InfoDataFiles files = previous ? previous(t, instances) : InfoDataFiles{};
-      for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
-        auto* s = dynamic_cast<CWavFileSource*>(d);
-        if (!s) continue;
-        InfoDataFiles::WavSource entry;
-        DescribeWavFile(t, *s, entry.description);
-        FindWavSourceFile(t, *s, entry.file, nullptr);
-        files.wavSources.push_back(std::move(entry));
-      }
-      return files;
-    };
-    SetInfoListingHooks(std::move(listing));
-    listed = true;
-  }
-  FileSourceHooks& hooks = FileSources();
-  hooks.load = [](CThread& t) {
-    ResetUserSources(t);
-    ResetWavSources(t);
-    if (const int code = LoadUserSources(t.runPlotDocument, t)) return code;
-    return LoadWavSources(t.runPlotDocument, t);
-  };
-  hooks.reset = [](CThread& t) {
-    ResetUserSources(t);
-    ResetWavSources(t);
-  };
-  hooks.accept = [](CThread& t) {
-    HoldSegment(t.families[kFamUserSource]);
-    HoldSegment(t.families[kFamWavSource]);
-    UpdateUserSourceEnables(t);
-    UpdateWavSourceEnables(t);
-  };
+}
+
+int LoadWaveSourceFiles(CThread& t) {
+  ResetUserSources(t);
+  ResetWavSources(t);
+  if (const int code = LoadUserSources(t.runPlotDocument, t)) return code;
+  return LoadWavSources(t.runPlotDocument, t);
+}
+
+void RewindWaveSources(CThread& t) {
+  ResetUserSources(t);
+  ResetWavSources(t);
+}
+
+void HoldWaveSources(CThread& t) {
+  HoldSegment(t.families[kFamUserSource]);
+  HoldSegment(t.families[kFamWavSource]);
+  UpdateUserSourceEnables(t);
+  UpdateWavSourceEnables(t);
 }
 
 }  // namespace orvx

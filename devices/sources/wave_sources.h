@@ -16,6 +16,7 @@ class CThread;
 class CUserFileSource;
 class CWavFileSource;
 class CWaveUserSource;
+struct InfoDataFiles;
 
 // The run's present sweep value (time, DC sweep value or frequency) and
 // the value it starts from (0 when there is none).
@@ -61,7 +62,12 @@ int WaveSourceLoad(CDeviceHeader& header);
 int UserSourcesAC(CThread& context, int flag);
 int WavSourcesAC(CThread& context, int flag);
 
-// The breakpoint sources and listing entries of both families.
-void InstallWaveSourceHooks();
+// The listing's data files: each WAV source with its file's description.
+void ListWavDataFiles(CThread& context, InfoDataFiles& files);
+// The user and WAV sources' waveforms: loaded for a run (0 or the first
+// failure), rewound, and held at an accepted point.
+int LoadWaveSourceFiles(CThread& context);
+void RewindWaveSources(CThread& context);
+void HoldWaveSources(CThread& context);
 
 }  // namespace orvx

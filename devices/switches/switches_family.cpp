@@ -1,11 +1,11 @@
 #include "devices/switches/switches_family.h"
 
+#include "devices/common/small_signal.h"
 #include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/switches/switches.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/switches/switch_terms.h"
-#include "engine/analysis/transient.h"
 
 namespace orvx {
 
@@ -26,6 +26,7 @@ const FamilyDescriptor& SwitchFamily() {
                               }}},
       .acStamp = SwitchAC,
       .noise = SwitchNoise,
+      .noiseSourceNames = kTotalNoiseSource,
       .opListing = ListSwitches,
   };
   return family;
@@ -38,12 +39,13 @@ const FamilyDescriptor& SDeviceFamily() {
       .header = {SwitchExchangeStates, SwitchNodeLinks, SSwitchLoad, SSwitchSetup},
       .acStamp = SDeviceAC,
       .noise = SDeviceNoise,
+      .noiseSourceNames = kTotalNoiseSource,
+      // The S and W switches' state and resistance at accepted points.
+      .acceptPoint = AcceptSwitchStates,
+      .stepBack = RestoreSwitchStates,
+      .resetHistory = ResetSwitchStates,
       .opListing = ListSSwitches,
-      .installHooks =
-          [] {
-            TranHooks().switchStepLimit = SwitchStepLimit;
-            TranHooks().switchesChanged = SwitchesChanged;
-          },
+      .run = {.switchStepLimit = SwitchStepLimit, .switchesChanged = SwitchesChanged},
   };
   return family;
 }
@@ -55,6 +57,7 @@ const FamilyDescriptor& WDeviceFamily() {
       .header = {SwitchExchangeStates, SwitchNodeLinks, WSwitchLoad, WSwitchSetup},
       .acStamp = WDeviceAC,
       .noise = WDeviceNoise,
+      .noiseSourceNames = kTotalNoiseSource,
       .opListing = ListWSwitches,
   };
   return family;

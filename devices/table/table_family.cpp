@@ -6,14 +6,14 @@
 
 namespace orvx {
 
-// Table sources keep their segment at accepted points (the accept hook of
-// the install).
+// Table sources keep their segment at accepted points.
 const FamilyDescriptor& TableSourceFamily() {
   static const FamilyDescriptor family{
       .family = kFamTableSource,
       .name = "Table Source",
       .header = {SourceExchangeStates, TableDeclareNodeLinks, TableLoad, TableSetup},
       .acStamp = TableSourcesAC,
+      .acceptPoint = AcceptTableSources,
       .opListing = ListTableSources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,

@@ -1,7 +1,6 @@
 #include "devices/timer/timer_family.h"
 
 #include "devices/timer/timer.h"
-#include "engine/analysis/transient.h"
 #include "engine/devices/family_table.h"
 
 namespace orvx {
@@ -14,11 +13,7 @@ const FamilyDescriptor& TimerFamily() {
       .name = "Timer",
       .header = {[](CDeviceHeader&, int) {}, [](CDeviceHeader&, int) {}, TimerLoadDevices,
                  [](CDeviceHeader&) { return 0; }},
-      .installHooks =
-          [] {
-            TranHooks().acceptTimers = AcceptTimers;
-            TranHooks().resetTimers = ResetTimers;
-          },
+      .run = {.acceptTimers = AcceptTimers, .resetTimers = ResetTimers},
   };
   return family;
 }

@@ -4,7 +4,6 @@
 #include "devices/common/state_records.h"
 #include "devices/ltra/ltra.h"
 #include "devices/tline/tline.h"
-#include "engine/analysis/line_histories.h"
 
 namespace orvx {
 
@@ -23,11 +22,9 @@ const FamilyDescriptor& TransmissionLineFamily() {
                        }}},
       .acStamp = TransmissionLineAC,
       .opListing = ListTransmissionLines,
-      .installHooks =
-          [] {
-            RegisterTransmissionLineRoutines({TransmissionLineStartTransient, TransmissionLineAcceptTimePoint,
-                                              TransmissionLineShiftHistory});
-          },
+      .run = {.lineStartTransient = TransmissionLineStartTransient,
+              .lineAcceptTimePoint = TransmissionLineAcceptTimePoint,
+              .lineShiftHistory = TransmissionLineShiftHistory},
   };
   return family;
 }

@@ -19,6 +19,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_state.h"
@@ -62,24 +63,24 @@ double* ComponentCell(CThread& context, const std::string& partName, int* device
       return nullptr;
     case kKindCurrentSource:
     case kKindVoltageSource:
-      if (auto* s = dynamic_cast<CIndependentSourceRecord*>(device)) {
+      if (auto* s = DeviceCast<CIndependentSourceRecord>(device)) {
         // A swept source is a DC source: a transient function's value at 0
         // no longer stands in for it.
         s->description.dcGiven = 1;
         return &s->description.dc;
       }
-      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(device)) return &s->value;
+      if (auto* s = DeviceCast<CSpiceSourceRecord>(device)) return &s->value;
       return nullptr;
     case kKindPulse:
-      if (auto* s = dynamic_cast<CPulseSourceRecord*>(device)) return &s->value;
+      if (auto* s = DeviceCast<CPulseSourceRecord>(device)) return &s->value;
       return nullptr;
     case kKindSine:
-      if (auto* s = dynamic_cast<CSineSourceRecord*>(device)) return &s->value;
+      if (auto* s = DeviceCast<CSineSourceRecord>(device)) return &s->value;
       return nullptr;
     case kKindUserSource:
     case kKindWavSource:
       // A swept file source holds the swept value instead of its waveform.
-      if (auto* s = dynamic_cast<CWaveUserSource*>(device)) return &s->value;
+      if (auto* s = DeviceCast<CWaveUserSource>(device)) return &s->value;
       return nullptr;
     default:
       return nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 
@@ -24,7 +25,7 @@ int StartLineHistories(CThread& context, double* maxStep) {
 
 void KeepLineHistories(CThread& context, double* maxStep) {
   for (CDevice* d = context.families[kFamTransmissionLine].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* line = dynamic_cast<CIdealLineRecord*>(d)) *maxStep = std::min(*maxStep, line->td / 2);
+    if (auto* line = DeviceCast<CIdealLineRecord>(d)) *maxStep = std::min(*maxStep, line->td / 2);
   ShiftLineHistories(context);
 }
 
@@ -38,7 +39,7 @@ void ShiftLineHistories(CThread& context) {
 
 void CThread::FreeLineHistories() {
   for (CDevice* d = families[kFamTransmissionLine].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* line = dynamic_cast<CIdealLineRecord*>(d)) std::deque<WavePoint>().swap(line->history);
+    if (auto* line = DeviceCast<CIdealLineRecord>(d)) std::deque<WavePoint>().swap(line->history);
 }
 
 void FreeAllLineHistories(CCTDoc* document) {

@@ -19,6 +19,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/plot_waveform.h"
@@ -76,13 +77,13 @@ double PeriodError(CThread& t, const PssData& p, const std::vector<double>& end,
     if (e > p.tolerance) *converged = 0;
   };
   for (CDevice* dev = t.families[kFamCapacitor].First(); dev; dev = CDeviceHeader::Next(dev)) {
-    auto* c = dynamic_cast<CCapacitorRecord*>(dev);
+    auto* c = DeviceCast<CCapacitorRecord>(dev);
     if (!c) continue;
     measure(std::fabs(at(end, c->node1) - at(end, c->node2)),
             std::fabs(at(p.x0, c->node1) - at(p.x0, c->node2)));
   }
   for (CDevice* dev = t.families[kFamInductor].First(); dev; dev = CDeviceHeader::Next(dev)) {
-    auto* l = dynamic_cast<CInductorRecord*>(dev);
+    auto* l = DeviceCast<CInductorRecord>(dev);
     // A helper inductor that turns a current into its derivative, or one a
     // function source stands in for, carries no state of the circuit.
     if (!l || l->derivative || l->companion || l->branch <= 0) continue;

@@ -19,6 +19,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/numeric_output.h"
@@ -320,7 +321,7 @@ CInductorRecord* WindingOf(CThread& t, const NodeCondition& c) {
   const char* name = c.winding == kWindingPrimary ? "LP" : c.winding == kWindingSecondary ? "LS" : "L";
   CInductorRecord* held = nullptr;
   for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* l = dynamic_cast<CInductorRecord*>(d);
+    auto* l = DeviceCast<CInductorRecord>(d);
     if (!l) continue;
     if (c.winding == kWindingInductor && l->part == c.part) return l;
     if (!held && l->owner && l->owner->part == c.part && l->name == name) held = l;
@@ -340,7 +341,7 @@ void SetEverywhere(CThread& t, std::size_t index, double value) {
 // operating point leaves them out of its matrix and does not solve it).
 void HoldInductorCurrents(CThread& t) {
   for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* l = dynamic_cast<CInductorRecord*>(d); l && l->branch > 0 && l->instance.initialGiven)
+    if (auto* l = DeviceCast<CInductorRecord>(d); l && l->branch > 0 && l->instance.initialGiven)
       SetEverywhere(t, static_cast<std::size_t>(l->branch), l->instance.initial);
 }
 
@@ -379,14 +380,14 @@ void ApplyInitialConditions(CThread& t) {
   // The devices without initial values of their own start from what the
   // solution now holds; an inductor with one puts its current there.
   for (CDevice* d = t.families[kFamCapacitor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* cap = dynamic_cast<CCapacitorRecord*>(d); cap && !cap->instance.initialGiven)
+    if (auto* cap = DeviceCast<CCapacitorRecord>(d); cap && !cap->instance.initialGiven)
       cap->instance.initial = at(cap->node1) - at(cap->node2);
   for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* l = dynamic_cast<CInductorRecord*>(d); l && l->branch > 0 && !l->instance.initialGiven)
+    if (auto* l = DeviceCast<CInductorRecord>(d); l && l->branch > 0 && !l->instance.initialGiven)
       l->instance.initial = at(l->branch);
   HoldInductorCurrents(t);
   for (CDevice* d = t.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* diode = dynamic_cast<CDiodeRecord*>(d); diode && !diode->initialGiven)
+    if (auto* diode = DeviceCast<CDiodeRecord>(d); diode && !diode->initialGiven)
       diode->initialVoltage = at(diode->anode) - at(diode->innerCathode);
   if (g_hooks.bsim4InitialConditions) g_hooks.bsim4InitialConditions(t);
 }

@@ -16,6 +16,7 @@
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
@@ -43,11 +44,11 @@ void* ACPowerField(CDevice* record, char which) {
   if (which != 'D' && which != 'S' && which != 'G') return nullptr;
   // Records that keep one part (a dependent source generates, a switch
   // dissipates); their other parts are 0.
-  if (auto* s = dynamic_cast<CDependentSourceRecord*>(record))
+  if (auto* s = DeviceCast<CDependentSourceRecord>(record))
     return which == 'G' ? &s->generatedAc : nullptr;
-  if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
-  if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
-  if (auto* f = dynamic_cast<SmallSignalFields*>(record))
+  if (auto* s = DeviceCast<CSwitchRecord>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
+  if (auto* s = DeviceCast<CSwitchSWRecord>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
+  if (auto* f = DeviceCast<SmallSignalFields>(record))
     return which == 'D' ? &f->acDissipated : which == 'S' ? &f->acStored : &f->acGenerated;
   if (CDeviceOutputs* o = OutputsOf(record))
     return which == 'D' ? o->dissipatedAc : which == 'S' ? o->reactiveAc : o->generatedAc;
@@ -368,25 +369,25 @@ ExprDevice DescribeDevice(CDevice& device) {
   d.diodeFamily = d.family == ExprFamily::kDiode;
   d.firstState = device.firstState;
   if (CBranchRecord* branch = BranchOf(&device)) d.branch = branch->branch;
-  if (auto* two = dynamic_cast<CTwoTerminalDevice*>(&device)) {
+  if (auto* two = DeviceCast<CTwoTerminalDevice>(&device)) {
     SetPins(d, {{two->node1, two->node1}, {two->node2, two->node2}});
-  } else if (auto* diode = dynamic_cast<CDiodeRecord*>(&device)) {
+  } else if (auto* diode = DeviceCast<CDiodeRecord>(&device)) {
     SetPins(d, {{diode->anode, diode->anode}, {diode->cathode, diode->innerCathode}});
-  } else if (auto* q = dynamic_cast<CBipolarRecord*>(&device)) {
+  } else if (auto* q = DeviceCast<CBipolarRecord>(&device)) {
     SetPins(d, {{q->base, q->innerBase},
                 {q->collector, q->innerCollector},
                 {q->emitter, q->innerEmitter},
                 {q->substrate, q->substrate}});
-  } else if (auto* j = dynamic_cast<CJfetRecord*>(&device)) {
+  } else if (auto* j = DeviceCast<CJfetRecord>(&device)) {
     SetPins(d, {{j->gate, j->gate}, {j->drain, j->innerDrain}, {j->source, j->innerSource}});
-  } else if (auto* g = dynamic_cast<CGaAsFetRecord*>(&device)) {
+  } else if (auto* g = DeviceCast<CGaAsFetRecord>(&device)) {
     SetPins(d, {{g->gate, g->innerGate}, {g->drain, g->innerDrain}, {g->source, g->innerSource}});
-  } else if (auto* z = dynamic_cast<CIgbtRecord*>(&device)) {
+  } else if (auto* z = DeviceCast<CIgbtRecord>(&device)) {
     SetPins(d, {{z->pins[0], z->pins[0]}, {z->pins[1], z->pins[1]}, {z->pins[2], z->pins[2]}});
   }
-  if (auto* inductor = dynamic_cast<CInductorRecord*>(&device)) {
-    d.coupled = dynamic_cast<CMutualInductorRecord*>(inductor->related) != nullptr;
-    d.hasCore = dynamic_cast<CCoreRecord*>(inductor->related) != nullptr;
+  if (auto* inductor = DeviceCast<CInductorRecord>(&device)) {
+    d.coupled = DeviceCast<CMutualInductorRecord>(inductor->related) != nullptr;
+    d.hasCore = DeviceCast<CCoreRecord>(inductor->related) != nullptr;
   }
   return d;
 }
@@ -520,48 +521,48 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
   if (complex && kind == ExprValue::kCurrent) {
     if (name == "I") {
       if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->currentAc[0];
-      if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->currentAc;
-      if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->currentAc;
-      if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return &s->currentAc;
+      if (auto* s = DeviceCast<CDependentSourceRecord>(record)) return &s->currentAc;
+      if (auto* s = DeviceCast<CSwitchRecord>(record)) return &s->currentAc;
+      if (auto* s = DeviceCast<CSwitchSWRecord>(record)) return &s->currentAc;
     }
     // The semiconductors keep their terminal currents as phasors, in their
     // family's terminal order.
-    if (auto* fields = dynamic_cast<SmallSignalFields*>(record)) {
+    if (auto* fields = DeviceCast<SmallSignalFields>(record)) {
       const int terminal = AcCurrentSlot(*record, name);
       if (terminal >= 0) return &fields->acCurrent[terminal];
     }
   }
   if (kind == ExprValue::kCurrent && name == "I") {
-    if (auto* s = dynamic_cast<CDependentSourceRecord*>(record)) return &s->current;
-    if (auto* s = dynamic_cast<CSwitchRecord*>(record)) return &s->current;
-    if (auto* s = dynamic_cast<CSwitchSWRecord*>(record)) return &s->current;
+    if (auto* s = DeviceCast<CDependentSourceRecord>(record)) return &s->current;
+    if (auto* s = DeviceCast<CSwitchRecord>(record)) return &s->current;
+    if (auto* s = DeviceCast<CSwitchSWRecord>(record)) return &s->current;
     // Resistors, capacitors, inductors and op-amps keep their terminal
     // current while they are marked for it (MarkNeeds).
     if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->current;
     // A diode's current is its junction current, kept while it is marked.
-    if (auto* d = dynamic_cast<CDiodeRecord*>(record)) return &d->currents[0];
+    if (auto* d = DeviceCast<CDiodeRecord>(record)) return &d->currents[0];
     // Function and table sources with a current output keep the output of
     // their last load: the current from their + node through them to -.
-    if (auto* f = dynamic_cast<CFunctionSourceRecord*>(record); f && f->typeNumber == 35) return &f->lastValue;
-    if (auto* t = dynamic_cast<CTableSourceRecord*>(record)) return &t->lastOutput;
+    if (auto* f = DeviceCast<CFunctionSourceRecord>(record); f && f->typeNumber == 35) return &f->lastValue;
+    if (auto* t = DeviceCast<CTableSourceRecord>(record)) return &t->lastOutput;
     return nullptr;
   }
   // The terminal currents of the transistors, kept while they are marked.
   if (kind == ExprValue::kCurrent) {
-    if (auto* q = dynamic_cast<CBipolarRecord*>(record)) {
+    if (auto* q = DeviceCast<CBipolarRecord>(record)) {
       if (name == "IB") return &q->baseCurrent;
       if (name == "IC") return &q->collectorCurrent;
       if (name == "IE") return &q->emitterCurrent;
       if (name == "IS") return &q->substrateCurrent;
       return nullptr;
     }
-    if (auto* j = dynamic_cast<CJfetRecord*>(record)) {
+    if (auto* j = DeviceCast<CJfetRecord>(record)) {
       if (name == "IG") return &j->gateCurrent;
       if (name == "ID") return &j->drainCurrent;
       if (name == "IS") return &j->sourceCurrent;
       return nullptr;
     }
-    if (auto* g = dynamic_cast<CGaAsFetRecord*>(record)) {
+    if (auto* g = DeviceCast<CGaAsFetRecord>(record)) {
       if (name == "IG") return &g->gateCurrent;
       if (name == "ID") return &g->drainCurrent;
       if (name == "IS") return &g->sourceCurrent;
@@ -569,13 +570,13 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
     }
     // A BSIM4 device keeps its terminal currents in its statistics
     // blocks' present values: gate, drain, source, bulk.
-    if (auto* b = dynamic_cast<CBSim4Device*>(record)) {
+    if (auto* b = DeviceCast<CBSim4Device>(record)) {
       static constexpr const char* kTerminals[] = {"IG", "ID", "IS", "IB"};
       for (int k = 0; k < 4; ++k)
         if (name == kTerminals[k]) return &b->statistics[k].present;
       return nullptr;
     }
-    if (auto* m = dynamic_cast<CMosfetRecord*>(record)) {
+    if (auto* m = DeviceCast<CMosfetRecord>(record)) {
       if (name == "IG") return &m->gateCurrent;
       if (name == "ID") return &m->drainCurrent;
       if (name == "IS") return &m->sourceCurrent;
@@ -585,11 +586,11 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
     return nullptr;
   }
   if (kind != ExprValue::kField) return nullptr;
-  if (auto* r = dynamic_cast<CResistorRecord*>(record); r && name == "R") return &r->resistance;
-  if (auto* c = dynamic_cast<CCapacitorRecord*>(record); c && name == "C") return &c->capacitance;
-  if (auto* l = dynamic_cast<CInductorRecord*>(record); l && name == "L") return &l->inductance;
-  if (auto* s = dynamic_cast<CSwitchSWRecord*>(record); s && name == "RSWITCH") return &s->previousResistance;
-  if (auto* s = dynamic_cast<CSwitchRecord*>(record); s && name == "R") return &s->resistance;
+  if (auto* r = DeviceCast<CResistorRecord>(record); r && name == "R") return &r->resistance;
+  if (auto* c = DeviceCast<CCapacitorRecord>(record); c && name == "C") return &c->capacitance;
+  if (auto* l = DeviceCast<CInductorRecord>(record); l && name == "L") return &l->inductance;
+  if (auto* s = DeviceCast<CSwitchSWRecord>(record); s && name == "RSWITCH") return &s->previousResistance;
+  if (auto* s = DeviceCast<CSwitchRecord>(record); s && name == "R") return &s->resistance;
   return nullptr;
 }
 

@@ -8,12 +8,14 @@
 
 #include <vector>
 
+#include "catalog/component_type.h"
 #include "engine/devices/device.h"
 
 namespace orvx {
 
 class CThread;
 class OperatingPointListing;
+struct InfoDataFiles;
 
 // Model check steps, in the order they run. Steps marked "may fail" stop
 // the check with their code; the others' codes are ignored.
@@ -113,6 +115,52 @@ struct FamilyTemperatureStep {
   PreparationStep run;
 };
 
+// The values a failed load of the family reports for its failure kinds
+// firstKind to lastKind (values null: the family reports none).
+struct FamilyFailureValues {
+  int firstKind = 0, lastKind = -1;
+  void (*values)(const CDevice* device, int kind, double values[4]) = nullptr;
+};
+
+// A part operation of netlist generation the family handles itself.
+struct FamilyGeneration {
+  GenerateOp op = GenerateOp::kNone;
+  int (*generate)(CThread& context, ComponentItem& part) = nullptr;
+};
+
+// The transient run's services a family provides, each filling the run's
+// hook of the same name (each has one provider; empty members leave the
+// hook as it is).
+struct FamilyRunServices {
+  int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
+  int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)
+  double (*maxSourceStep)(const CThread&) = nullptr;
+  void (*bsim4InitialConditions)(CThread&) = nullptr;
+  int (*lineAccept)(CThread&) = nullptr;
+  int (*lineTruncate)(CThread&, double* step) = nullptr;
+  void (*lineFree)(CThread&) = nullptr;
+  double (*switchStepLimit)(CThread&) = nullptr;
+  bool (*switchesChanged)(CThread&) = nullptr;
+  void (*acceptTimers)(CThread&) = nullptr;
+  void (*resetTimers)(CThread&) = nullptr;
+  // The lossless lines' history routines (registered together).
+  int (*lineStartTransient)(CDeviceHeader& lines, double* maxStep) = nullptr;
+  int (*lineAcceptTimePoint)(CDeviceHeader& lines) = nullptr;
+  void (*lineShiftHistory)(CDeviceHeader& lines) = nullptr;
+  // The sources that play stored waveforms: load their files, rewind them
+  // and follow an accepted point (the file-source hooks' load, reset and
+  // accept).
+  int (*loadFileSources)(CThread&) = nullptr;
+  void (*resetFileSources)(CThread&) = nullptr;
+  void (*acceptFileSources)(CThread&) = nullptr;
+  // The solve's hooks of the same names: the load's per-pass flags,
+  // cleared before each pass of a family with records, and the sources
+  // whose value reads the circuit, following every Newton iteration of a
+  // static solution.
+  void (*clearSampleHoldFlags)(CThread&) = nullptr;
+  int (*reevaluateSources)(CThread&) = nullptr;
+};
+
 struct FamilyDescriptor {
   int family = -1;           // index into the family table
   const char* name = nullptr;  // the family table's display name
@@ -125,19 +173,48 @@ struct FamilyDescriptor {
   // and the noise sources at frequency f.
   int (*acStamp)(CThread& context, int flag) = nullptr;
   int (*noise)(CThread& context, double f) = nullptr;
+  // The kinds of noise source each record adds, named in the order of its
+  // noise values (null-terminated); null for a family without noise.
+  const char* const* noiseSourceNames = nullptr;
   // The step the family's integrated states allow (running: the smallest so
   // far) and the shift of its state history after an accepted point.
   double (*truncation)(CThread& context, CDeviceHeader& header, double running) = nullptr;
   void (*historyShift)(CThread& context, CDeviceHeader& header) = nullptr;
+  // The run-wide histories the family keeps beside its states: what an
+  // accepted time point keeps, what a rejected step takes back, and what a
+  // case that starts afresh clears. Each runs over every family in the
+  // order of the install list.
+  void (*acceptPoint)(CThread& context) = nullptr;
+  void (*stepBack)(CThread& context) = nullptr;
+  void (*resetHistory)(CThread& context) = nullptr;
   // The family's blocks of the operating-point listing: every model type it
   // lists, in report order, or in single-device mode that device's only.
   void (*opListing)(CThread& context, OperatingPointListing& listing) = nullptr;
+  // The family's entries of the information listing's data files, added
+  // after the entries before them.
+  void (*listDataFiles)(CThread& context, InfoDataFiles& files) = nullptr;
+  // A compact-model kit family's kit type codes in report order (its
+  // listing's, model tables' and noise tables' order); empty for others.
+  std::vector<int> kitCodes{};
   // What the end of a run does with the display objects of the family's
   // parts.
   DisplayRefresh displayRefresh = DisplayRefresh::None;
-  // What the family installs beyond its own slots: accept and run hooks,
-  // breakpoint sources, failure values, listing entries. Runs once per
-  // install, in the order of the install list.
+  FamilyFailureValues failureValues{};
+  // The sources of the transient run's breakpoints the family adds, in
+  // order (a source already registered keeps its place).
+  std::vector<int (*)(CThread& context)> breakpointSources{};
+  FamilyGeneration generation{};
+  FamilyRunServices run{};
+  // What generation does to a new record of the family (geometry, internal
+  // nodes, the model's missing parameters), for the families generation
+  // asks; 0 or a code.
+  int (*prepareNewDevice)(CThread& context, CDevice* device) = nullptr;
+  // How the small-signal system reads the coupling coefficient of one of
+  // the family's records into *k; 0 or a code.
+  int (*coupling)(CThread& context, CDevice* record, double* k) = nullptr;
+  // What the family installs that no slot covers (a wiring inside its own
+  // folder, an entry of a listing hook). Runs once per install, in the
+  // order of the install list, after the family's slots.
   void (*installHooks)() = nullptr;
   // The run statistics follow every record's first two value blocks (a
   // current and a power); these families' records follow their third too.
@@ -152,8 +229,14 @@ struct FamilyDescriptor {
   const char* const* acCurrentNames = nullptr;
 };
 
-// The descriptor registered for a family, or null.
+// The descriptor registered for a family, or null. Recording a family
+// again replaces its descriptor in its place of the install order.
 void RecordFamilyDescriptor(const FamilyDescriptor& descriptor);
 const FamilyDescriptor* GetFamilyDescriptor(int family);
+
+// The history slots of every recorded family, in install order.
+void AcceptFamilyHistories(CThread& context);
+void StepBackFamilyHistories(CThread& context);
+void ResetFamilyHistories(CThread& context);
 
 }  // namespace orvx

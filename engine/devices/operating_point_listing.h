@@ -60,6 +60,10 @@ class OperatingPointListing {
   virtual CDevice* SkipDevices(CDevice* device, int type) const = 0;
   virtual void WriteDeviceHeads(CThread& context, CDevice* first, int type, bool valueSuffixes) = 0;
   virtual void ListFamilyHeading(CThread& context, const std::string& familyWord) = 0;
+  // A compact-model kit family's devices, one block group per kit type code
+  // in turn (the rows are the kit's operating-point variables); ends at the
+  // first code the kit has no definition for.
+  virtual void ListKitFamily(CThread& context, const CDeviceHeader& family, const int* codes, int count) = 0;
 
   // ---- rows and headings
   virtual void ListPowerHeading(CThread& context, bool isAC, bool addBlankLine) = 0;

@@ -6,6 +6,7 @@
 
 #include "core/errors/result_codes.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {
@@ -54,11 +55,11 @@ int CWavFileSource::AllocSamples(std::int64_t n) {
 }
 
 ControlledSourceReport* SourceReportOf(CDevice* d) {
-  if (auto* s = dynamic_cast<CFunctionSourceRecord*>(d)) return &s->reported;
-  if (auto* s = dynamic_cast<CTableSourceRecord*>(d)) return &s->reported;
-  if (auto* s = dynamic_cast<CTable3SourceRecord*>(d)) return &s->reported;
-  if (auto* s = dynamic_cast<CLaplaceSourceRecord*>(d)) return &s->reported;
-  if (auto* s = dynamic_cast<CSampleHoldRecord*>(d)) return &s->reported;
+  if (auto* s = DeviceCast<CFunctionSourceRecord>(d)) return &s->reported;
+  if (auto* s = DeviceCast<CTableSourceRecord>(d)) return &s->reported;
+  if (auto* s = DeviceCast<CTable3SourceRecord>(d)) return &s->reported;
+  if (auto* s = DeviceCast<CLaplaceSourceRecord>(d)) return &s->reported;
+  if (auto* s = DeviceCast<CSampleHoldRecord>(d)) return &s->reported;
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
 
@@ -34,22 +35,22 @@ struct PinFields {
   std::int32_t* inner[2] = {nullptr, nullptr};
 };
 bool PinFieldsOf(CDevice* device, int pin, PinFields* f) {
-  if (auto* two = dynamic_cast<CTwoTerminalDevice*>(device)) {
+  if (auto* two = DeviceCast<CTwoTerminalDevice>(device)) {
     if (pin < 0 || pin > 1) return false;
     f->terminal = pin == 0 ? &two->node1 : &two->node2;
     return true;
   }
   PinFields pins[4];
   std::size_t count = 0;
-  if (auto* d = dynamic_cast<CDiodeRecord*>(device)) {
+  if (auto* d = DeviceCast<CDiodeRecord>(device)) {
     pins[count++] = {&d->anode, {}};
     pins[count++] = {&d->cathode, {&d->innerCathode}};
-  } else if (auto* q = dynamic_cast<CBipolarRecord*>(device)) {
+  } else if (auto* q = DeviceCast<CBipolarRecord>(device)) {
     pins[count++] = {&q->base, {&q->innerBase}};
     pins[count++] = {&q->collector, {&q->innerCollector, &q->secondCollector}};
     pins[count++] = {&q->emitter, {&q->innerEmitter}};
     pins[count++] = {&q->substrate, {}};
-  } else if (auto* j = dynamic_cast<CJfetRecord*>(device)) {
+  } else if (auto* j = DeviceCast<CJfetRecord>(device)) {
     pins[count++] = {&j->gate, {}};
     pins[count++] = {&j->drain, {&j->innerDrain}};
     pins[count++] = {&j->source, {&j->innerSource}};
@@ -64,12 +65,12 @@ bool PinFieldsOf(CDevice* device, int pin, PinFields* f) {
 int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
                        std::string_view suffix, bool insert) {
   if (!device) return -1;
-  auto* inductor = dynamic_cast<CInductorRecord*>(device);
+  auto* inductor = DeviceCast<CInductorRecord>(device);
   if (inductor && inductor->senseSource) return BranchNumber(inductor->senseSource);
   if (device->header == &context.families[kFamResistor] || device->header == &context.families[kFamCapacitor])
     if (CDevice* series = OwnedDevice(context, kFamInductor, device, "LS")) return BranchNumber(series);
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = d->next) {
-    auto* probe = dynamic_cast<CSpiceSourceRecord*>(d);
+    auto* probe = DeviceCast<CSpiceSourceRecord>(d);
     if (probe && probe->owner == device && probe->probePin == pin) return probe->branch;
   }
   if (!insert) return 0;

@@ -20,6 +20,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/couplings.h"
@@ -129,7 +130,7 @@ int ReadCouplingList(CThread& context, CouplingWork& work) {
     } else {
       DrawingItem* found = FindPart(context, word, scope);
       const PartBinding* binding = found ? FindPartBinding(context, found) : nullptr;
-      auto* inductor = binding ? dynamic_cast<CInductorRecord*>(binding->device) : nullptr;
+      auto* inductor = binding ? DeviceCast<CInductorRecord>(binding->device) : nullptr;
       if (TypeOf(found) != kTypeInductor || !inductor)
         message = kMsgNotAnInductor;
       else if (Lists(work, inductor))
@@ -377,7 +378,7 @@ int BindWDevices(CThread& context) {
     DrawingItem* found = FindPart(context, name, w->part->place.macroInstance);
     const PartBinding* binding = found ? FindPartBinding(context, found) : nullptr;
     CDevice* device = binding ? binding->device : nullptr;
-    const auto* spice = dynamic_cast<CSpiceSourceRecord*>(device);
+    const auto* spice = DeviceCast<CSpiceSourceRecord>(device);
     const CDeviceHeader* family = device ? device->header : nullptr;
     const bool voltageSource = (family && (family == &context.families[kFamPulseSource] ||
                                            family == &context.families[kFamSineSource])) ||
@@ -408,7 +409,7 @@ int CheckCoupledInductors(CThread& context) {
   for (CDevice* d = context.families[kFamMutualInductor].First(); d; d = CDeviceHeader::Next(d)) {
     auto* m = static_cast<CMutualInductorRecord*>(d);
     for (CDevice* w : {m->primary, m->secondary}) {
-      auto* l = dynamic_cast<CInductorRecord*>(w);
+      auto* l = DeviceCast<CInductorRecord>(w);
       if (!l || !(l->expression.compiled || l->fluxExpression.compiled || l->companion)) continue;
       const std::string core = PartNameOf(m->core ? m->core : m);
       ReportMessage(&context, 0, "NME", l->part, "Core:", core.c_str(), kMsgCoupledExpressionInductor);
@@ -446,7 +447,7 @@ void WarnNoACSource(CThread& context) {
   for (CDevice* d = context.families[kFamFunctionSource].First(); d && !any; d = CDeviceHeader::Next(d))
     any = static_cast<CFunctionSourceRecord*>(d)->hasAcExpression != 0;
   for (CDevice* d = context.families[kFamSpiceSource].First(); d && !any; d = CDeviceHeader::Next(d)) {
-    auto* s = dynamic_cast<CIndependentSourceRecord*>(d);
+    auto* s = DeviceCast<CIndependentSourceRecord>(d);
     any = s && s->description.acMagnitude != 0;
   }
   if (any || services.DemonstrationPlaying() || services.RunInProgress() || services.BatchRunInProgress())

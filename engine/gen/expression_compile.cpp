@@ -21,6 +21,7 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/couplings.h"
@@ -436,7 +437,7 @@ int CompileDeviceExpressions(CThread& context, int* result) {
   }
   // PWL, user and WAV sources with a trigger.
   for (CDevice* d = family(kFamSpiceSource).First(); d; d = CDeviceHeader::Next(d)) {
-    auto* s = dynamic_cast<CIndependentSourceRecord*>(d);
+    auto* s = DeviceCast<CIndependentSourceRecord>(d);
     if (!s || s->description.trigger.empty()) continue;
     CompileValueExpression(context, s->triggerExpression, s->description.trigger, {s->part}, result);
     if (s->triggerExpression.compiled && HasSubExpressionNode(*s->triggerExpression.compiled)) {

@@ -332,6 +332,10 @@ void SetKitMosfetCreator(KitMosModel model, KitMosfetCreator creator) {
 
 void SetNewBsim4Setup(NewMosfetSetup setup) { g_bsim4Setup = setup; }
 void SetNewEkvSetup(NewMosfetSetup setup) { g_ekvDefaults = setup; }
+void SetNewDeviceSetup(int family, NewMosfetSetup setup) {
+  if (family == kBsim4Kind.family) SetNewBsim4Setup(setup);
+  if (family == kEkvKind.family) SetNewEkvSetup(setup);
+}
 
 int MosfetGeometry(CThread& context, DrawingItem* part, std::string_view value, double* length,
                    double* width) {

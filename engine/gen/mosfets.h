@@ -52,6 +52,8 @@ void SetKitMosfetCreator(KitMosModel model, KitMosfetCreator creator);
 using NewMosfetSetup = int (*)(CThread& context, CDevice* device);
 void SetNewBsim4Setup(NewMosfetSetup setup);
 void SetNewEkvSetup(NewMosfetSetup setup);
+// The one of the two above that belongs to the family (others: nothing).
+void SetNewDeviceSetup(int family, NewMosfetSetup setup);
 
 // CThread::DefaultMosGeometry: NRD, NRS, PD and PS of a new SPICE-level or
 // BSIM1 to BSIM3 device that its line did not give take the options

@@ -7,6 +7,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/stability_probe.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
@@ -41,7 +42,7 @@ int GenerateLoopGainProbe(CThread& context, ComponentItem& part) {
       probe->currentInjection =
           AddAuxSource(context, kSourceKindCurrent, 0, 0, probe->injectionNode, &code, probe, "Iinj");
     for (CDevice* source : {probe->voltageInjection, probe->currentInjection})
-      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(source)) s->injection = 1;
+      if (auto* s = DeviceCast<CSpiceSourceRecord>(source)) s->injection = 1;
     if (!code)
       probe->sense = AddAuxSource(context, kSourceKindVoltage, 0, probe->injectionNode, probe->pin2, &code,
                                   probe, "Vol");

@@ -5,6 +5,7 @@
 #include "core/errors/result_codes.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
 #include "engine/gen/expansion.h"
@@ -34,7 +35,7 @@ int AddSourceResistors(CThread& context, double value) {
   // Every current-output source, in the family order the option defines;
   // the resistor goes across its output pair (never the controlling one).
   for (CDevice* d = context.families[kFamSpiceSource].First(); d && !code; d = CDeviceHeader::Next(d))
-    if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d); s && s->sourceKind == kSourceKindCurrent)
+    if (auto* s = DeviceCast<CSpiceSourceRecord>(d); s && s->sourceKind == kSourceKindCurrent)
       across(d, s->node1, s->node2);
   for (CDevice* d = context.families[kFamDependentSource].First(); d && !code; d = CDeviceHeader::Next(d)) {
     auto* s = static_cast<CDependentSourceRecord*>(d);
@@ -43,7 +44,7 @@ int AddSourceResistors(CThread& context, double value) {
   auto outputs = [&](int family, int first, int second, auto* typed) {
     using Record = std::remove_pointer_t<decltype(typed)>;
     for (CDevice* d = context.families[family].First(); d && !code; d = CDeviceHeader::Next(d)) {
-      auto* s = dynamic_cast<Record*>(d);
+      auto* s = DeviceCast<Record>(d);
       CBranchRecord* kind = BranchOf(d);
       if (s && kind && (kind->recordKind == first || kind->recordKind == second))
         across(d, s->outputPlus, s->outputMinus);
@@ -54,7 +55,7 @@ int AddSourceResistors(CThread& context, double value) {
   outputs(kFamTable3Source, 43, 44, static_cast<CTable3SourceRecord*>(nullptr));
   // N-port records do not exist yet; their port pairs join here when they do.
   for (CDevice* d = context.families[kFamFunctionSource].First(); d && !code; d = CDeviceHeader::Next(d))
-    if (auto* s = dynamic_cast<CFunctionSourceRecord*>(d); s && s->typeNumber == 35)
+    if (auto* s = DeviceCast<CFunctionSourceRecord>(d); s && s->typeNumber == 35)
       across(d, s->plus, s->minus);
   return code;
 }

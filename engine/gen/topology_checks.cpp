@@ -13,6 +13,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
@@ -73,7 +74,7 @@ struct VoltageElement {
 template <class Record, class Nodes>
 void CollectFamily(CThread& context, int family, std::vector<VoltageElement>& out, Nodes nodes) {
   for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* record = dynamic_cast<Record*>(d)) nodes(*record, out);
+    if (auto* record = DeviceCast<Record>(d)) nodes(*record, out);
 }
 
 // The voltage-defining elements in the order the loop search numbers them.

@@ -5,6 +5,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/stepping/stepping_record.h"
@@ -62,7 +63,7 @@ GivenFlagRef Whole32(std::int32_t& word) { return {&word, 4, 0xffffffffu}; }
 
 template <class Record>
 Record* As(CDevice* device) {
-  return dynamic_cast<Record*>(device);
+  return DeviceCast<Record>(device);
 }
 
 // ---- members of the records
@@ -344,7 +345,7 @@ DeviceQuantity FindDeviceQuantity(CDevice* device, int componentType, int modelT
   DeviceQuantity found;
   if (!device || param.empty()) return found;
   if (IsSourceType(componentType)) {
-    auto* source = dynamic_cast<CIndependentSourceRecord*>(device);
+    auto* source = DeviceCast<CIndependentSourceRecord>(device);
     const int function = source ? source->description.transientType : 0;
     for (const QuantityRow& row : kSources) {
       if (row.kind == kSourceRowAc && !acAnalysis) continue;
@@ -361,7 +362,7 @@ DeviceQuantity FindDeviceQuantity(CDevice* device, int componentType, int modelT
     }
     return found;
   }
-  const bool ideal = dynamic_cast<CIdealLineRecord*>(device) != nullptr;
+  const bool ideal = DeviceCast<CIdealLineRecord>(device) != nullptr;
   const std::vector<QuantityTable> tables = TablesForComponent(componentType, modelType, ideal);
   if (tables.empty()) {
     // Any other kind steps the part's own value, whatever the name says.

@@ -21,6 +21,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -252,7 +253,7 @@ int DrawDefines(CG2DDoc& document, CThread& context, MonteCarloCaseState& s, boo
 
 void DrawSources(CG2DDoc& document, CThread& context, MonteCarloCaseState& s) {
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* source = dynamic_cast<CIndependentSourceRecord*>(d);
+    auto* source = DeviceCast<CIndependentSourceRecord>(d);
     if (!source) continue;
     SourceDescription& description = source->description;
     for (int slot = 0; slot < kSourceSlots; ++slot) {
@@ -625,7 +626,7 @@ void SaveMonteCarloState(CThread& context) {
   FreeSavedState(context);
   try {
     for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-      auto* source = dynamic_cast<CIndependentSourceRecord*>(d);
+      auto* source = DeviceCast<CIndependentSourceRecord>(d);
       if (!source) continue;
       MonteCarloCaseState::SavedSource saved;
       saved.name = PartNameOf(context, d);
@@ -765,7 +766,7 @@ int RestoreMonteCarloDeviates(CG2DDoc& document, CThread& context) {
   if (!s || !s->saved || !RunActive(&document)) return 0;
   RestoreModelDeviates(context);
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* source = dynamic_cast<CIndependentSourceRecord*>(d)) RestoreSourceDeviates(context, *source);
+    if (auto* source = DeviceCast<CIndependentSourceRecord>(d)) RestoreSourceDeviates(context, *source);
   RestorePassiveDeviates(context);
   return 0;
 }

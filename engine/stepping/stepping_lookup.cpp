@@ -9,6 +9,7 @@
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_state.h"
@@ -181,12 +182,12 @@ int BinnedModelChanged(CThread& context, const SteppingBinding& binding) {
   const int type = generated->model->modelType;
   double length = 0, width = 0;
   if (type == 36 || type == 37) {
-    auto* mos = dynamic_cast<CMosfetRecord*>(generated->device);
+    auto* mos = DeviceCast<CMosfetRecord>(generated->device);
     if (!mos) return 0;
     length = mos->l;
     width = mos->w;
   } else if (type == 39 || type == 40) {
-    auto* bsim4 = dynamic_cast<CBSim4Device*>(generated->device);
+    auto* bsim4 = DeviceCast<CBSim4Device>(generated->device);
     if (!bsim4) return 0;
     length = bsim4->values[kB4L];
     width = bsim4->values[kB4W];

@@ -11,6 +11,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
@@ -43,7 +44,7 @@ const PartBinding* BindingOf(CThread& context, DrawingItem* item) {
 
 CIndependentSourceRecord* SineSpiceSource(const PartBinding& binding) {
   if (binding.typeNumber != kTypeISpice && binding.typeNumber != kTypeVSpice) return nullptr;
-  auto* source = dynamic_cast<CIndependentSourceRecord*>(binding.device);
+  auto* source = DeviceCast<CIndependentSourceRecord>(binding.device);
   return source && source->description.transientType == kSourceFunctionSin ? source : nullptr;
 }
 
@@ -102,7 +103,7 @@ CResistorRecord* FindDistResistor(CThread& context, std::string_view name) {
   if (name.empty()) return nullptr;
   DrawingItem* part = FindPart(context, name, -1);
   const PartBinding* binding = part ? FindPartBinding(context, part) : nullptr;
-  return binding ? dynamic_cast<CResistorRecord*>(binding->device) : nullptr;
+  return binding ? DeviceCast<CResistorRecord>(binding->device) : nullptr;
 }
 
 std::vector<std::string> SplitDistItems(std::string_view text) {

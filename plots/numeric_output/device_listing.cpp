@@ -14,7 +14,9 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
@@ -410,7 +412,7 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
   };
   std::vector<CInductorRecord*> inductors;
   for (CDevice* d = context.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* l = dynamic_cast<CInductorRecord*>(d)) inductors.push_back(l);
+    if (auto* l = DeviceCast<CInductorRecord>(d)) inductors.push_back(l);
   auto inductorCurrent = [&](CInductorRecord* l) {
     const std::size_t b = static_cast<std::size_t>(l->branch);
     return b > 0 && b < context.solution.size() ? context.solution[b] : 0.0;
@@ -677,13 +679,13 @@ void DeviceListing::WriteReport(CThread& context) {
 void MarkDevicesForOperatingPointReport(CThread& context) {
   context.SetDeviceMarks(kMarkOperatingPointReport);
   for (CDevice* d = context.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* junction = dynamic_cast<CJunctionDevice*>(d)) junction->keepPower = junction->keepCurrents = 1;
+    if (auto* junction = DeviceCast<CJunctionDevice>(d)) junction->keepPower = junction->keepCurrents = 1;
   // A controlled source whose output is a current has no branch to read it
   // from: its load keeps it, and the power it generates, when asked to.
   for (const int family : {kFamSpicePoly, kFamFunctionSource, kFamTableSource, kFamTable3Source,
                            kFamLaplaceSource, kFamSampleAndHold})
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
-      if (auto* poly = dynamic_cast<CSpicePolyRecord*>(d))
+      if (auto* poly = DeviceCast<CSpicePolyRecord>(d))
         poly->keepPower = poly->keepCurrents = 1;
       else if (ControlledSourceReport* report = SourceReportOf(d))
         report->keepPower = report->keepCurrents = 1;
@@ -797,48 +799,45 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
       return;
     }
   }
-  static const std::vector<std::string> kDiode = {"RS", "ID", "FN"};
-  static const std::vector<std::string> kBipolar = {"RB", "RC", "RE", "IBSN", "IC", "IBFN"};
-  static const std::vector<std::string> kMosfet = {"RD", "RS", "RG", "RB", "ID", "FN"};
-  static const std::vector<std::string> kBsim4 = {"RD",     "RS",     "RG",     "RB",     "RBPSTN",
-                                                  "RBPDTN", "RBPBTN", "RBSBTN", "RBDBTN", "IGSFN",
-                                                  "IGDFN",  "IGBFN",  "ID",     "FN"};
-  static const std::vector<std::string> kJfet = {"RD", "RS", "ID", "FN"};
-  static const std::vector<std::string> kGaAsFet = {"RD", "RS", "RG", "ID", "FN"};
-  static const std::vector<std::string> kOne = {"TOTAL"};
-  // A family table, or (sources null) the kit tables of a kit family.
+  // A family table (its sources named by its descriptor), or for a kit
+  // family its kit tables.
   struct Table {
     int family;
     std::vector<int> types;
-    const std::vector<std::string>* sources;
     const char* title;  // null: the model type's description
   };
   static const Table kTables[] = {
-      {kFamDiode, {1}, &kDiode, nullptr},
-      {kFamJuncap4, {}, nullptr, nullptr},
-      {kFamJuncap200, {}, nullptr, nullptr},
-      {kFamBipolar, {2, 15, 38}, &kBipolar, nullptr},
-      {kFamMextram, {}, nullptr, nullptr},
-      {kFamModella, {}, nullptr, nullptr},
-      {kFamMosfet, {3, 16}, &kMosfet, nullptr},
-      {kFamBsim1, {32, 33}, &kMosfet, nullptr},
-      {kFamBsim2, {34, 35}, &kMosfet, nullptr},
-      {kFamBsim3, {36, 37}, &kMosfet, nullptr},
-      {kFamBsim4, {39, 40}, &kBsim4, nullptr},
-      {kFamEkv, {41, 42}, &kMosfet, nullptr},
-      {kFamMos11, {}, nullptr, nullptr},
-      {kFamMos20, {}, nullptr, nullptr},
-      {kFamMos31, {}, nullptr, nullptr},
-      {kFamMos40, {}, nullptr, nullptr},
-      {kFamPsp, {}, nullptr, nullptr},
-      {kFamPspNqs, {}, nullptr, nullptr},
-      {kFamJfet, {4, 17}, &kJfet, nullptr},
-      {kFamGaAsFet, {9, 112}, &kGaAsFet, nullptr},
-      {kFamResistor, {14}, &kOne, nullptr},
-      {kFamSwitch, {-1}, &kOne, "Switch"},
-      {kFamSDevice, {10}, &kOne, nullptr},
-      {kFamWDevice, {11}, &kOne, nullptr},
-      {kFamFunctionSource, {-1}, &kOne, "Function Source"},
+      {kFamDiode, {1}, nullptr},
+      {kFamJuncap4, {}, nullptr},
+      {kFamJuncap200, {}, nullptr},
+      {kFamBipolar, {2, 15, 38}, nullptr},
+      {kFamMextram, {}, nullptr},
+      {kFamModella, {}, nullptr},
+      {kFamMosfet, {3, 16}, nullptr},
+      {kFamBsim1, {32, 33}, nullptr},
+      {kFamBsim2, {34, 35}, nullptr},
+      {kFamBsim3, {36, 37}, nullptr},
+      {kFamBsim4, {39, 40}, nullptr},
+      {kFamEkv, {41, 42}, nullptr},
+      {kFamMos11, {}, nullptr},
+      {kFamMos20, {}, nullptr},
+      {kFamMos31, {}, nullptr},
+      {kFamMos40, {}, nullptr},
+      {kFamPsp, {}, nullptr},
+      {kFamPspNqs, {}, nullptr},
+      {kFamJfet, {4, 17}, nullptr},
+      {kFamGaAsFet, {9, 112}, nullptr},
+      {kFamResistor, {14}, nullptr},
+      {kFamSwitch, {-1}, "Switch"},
+      {kFamSDevice, {10}, nullptr},
+      {kFamWDevice, {11}, nullptr},
+      {kFamFunctionSource, {-1}, "Function Source"},
+  };
+  auto sourcesOf = [](int family) {
+    std::vector<std::string> names;
+    if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->noiseSourceNames)
+      for (const char* const* name = d->noiseSourceNames; *name; ++name) names.emplace_back(*name);
+    return names;
   };
   DeviceListing listing(&plot, state.settings.delimiter);
   listing.labelWidth = 12;
@@ -860,12 +859,13 @@ void WriteNoisePoint(CG2DDoc& plot, CThread& context) {
     listing.Put(Printf("***   NOISE ANALYSIS  FREQUENCY =  %g HZ\n\n", totals.frequency));
     for (const Table& table : kTables) {
       const CDeviceHeader& family = context.families[static_cast<std::size_t>(table.family)];
-      if (!table.sources) {
+      if (!KitCodes(table.family).empty()) {
         listing.ListKitNoiseTables(context, family, KitCodes(table.family));
         continue;
       }
+      const std::vector<std::string> sources = sourcesOf(table.family);
       for (int type : table.types)
-        listing.ListNoiseTable(context, family, type, *table.sources,
+        listing.ListNoiseTable(context, family, type, sources,
                                table.title ? table.title : ModelTypeDescription(type), value);
     }
     if (pass == 1) report = body;

@@ -131,12 +131,9 @@ class DeviceListing : public OperatingPointListing {
   // One table: the devices of a model type, or with type -1 the kit
   // devices of kitCode.
   void ListModelTable(CThread& context, const CDeviceHeader& family, int type, int kitCode = 0);
-  // Every family's listing in report order: a family's own (its
-  // descriptor's) or, for the kit families, ListKitFamily.
+  // Every family's listing in report order, each through its descriptor.
   void ListFamilies(CThread& context);
-  // The kit family's devices, one block group per code in turn; ends at the
-  // first code the kit has no definition for.
-  void ListKitFamily(CThread& context, const CDeviceHeader& family, const int* codes, int count);
+  void ListKitFamily(CThread& context, const CDeviceHeader& family, const int* codes, int count) override;
 
   // ---- noise report: one family table (the sum of its TOTAL row); the
   // value of source k of a device by value(device, k).

@@ -269,26 +269,8 @@ void DeviceListing::ListKitFamily(CThread& t, const CDeviceHeader& family, const
 
 const std::vector<int>& KitCodes(int family) {
   static const std::vector<int> kNone;
-  static const struct {
-    int family;
-    std::vector<int> codes;
-  } kCodes[] = {
-      {kFamJuncap4, {201}},
-      {kFamJuncap200, {202}},
-      {kFamMextram, {4255, 754, 4055, 554, 4355, 854, 4155, 654}},
-      {kFamModella, {950, 4850}},
-      {kFamMos11, {1294, 1394, 1094, 1194, 1295, 1395, 1095, 1195, 1096, 1196, 4695, 4795, 4495, 4595,
-                   4496, 4596, 1297, 1397, 1098, 1198, 1099, 1199, 4696, 4796, 4497, 4597, 4498, 4598}},
-      {kFamMos20,
-       {1097, 1197, 1296, 1396, 4499, 4599, 4697, 4797, 1222, 1322, 1022, 1122, 4622, 4722, 4422, 4522}},
-      {kFamMos31, {1231, 1331, 4431, 4531}},
-      {kFamMos40, {1240, 1340, 4440, 4540}},
-      {kFamPsp, {2513, 2514, 2612, 2515}},
-      {kFamPspNqs, {2812, 2713, 2714, 2715}},
-  };
-  for (const auto& k : kCodes)
-    if (k.family == family) return k.codes;
-  return kNone;
+  const FamilyDescriptor* d = GetFamilyDescriptor(family);
+  return d ? d->kitCodes : kNone;
 }
 
 void DeviceListing::ListFamilies(CThread& t) {
@@ -305,16 +287,8 @@ void DeviceListing::ListFamilies(CThread& t) {
       kFamDependentSource, kFamFunctionSource, kFamLaplaceSource, kFamSpicePoly,  kFamSpiceSource,
       kFamTableSource,     kFamTable3Source,
   };
-  for (const int family : kReportOrder) {
-    if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->opListing) {
-      d->opListing(t, *this);
-      continue;
-    }
-    const std::vector<int>& codes = KitCodes(family);
-    if (!codes.empty())
-      ListKitFamily(t, t.families[static_cast<std::size_t>(family)], codes.data(),
-                    static_cast<int>(codes.size()));
-  }
+  for (const int family : kReportOrder)
+    if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->opListing) d->opListing(t, *this);
 }
 
 // The family listing of one device for the schematic's information text.
@@ -323,14 +297,7 @@ void ListOneDevice(DeviceListing& listing, CThread& context, CDevice* device) {
   int family = -1;
   for (int f = 0; f < kFamilyCount; ++f)
     if (header == &context.families[static_cast<std::size_t>(f)]) family = f;
-  if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->opListing) {
-    d->opListing(context, listing);
-    return;
-  }
-  if (!KitCodes(family).empty()) {
-    const int code = KitTypeCodeOf(device);
-    listing.ListKitFamily(context, *header, &code, 1);
-  }
+  if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->opListing) d->opListing(context, listing);
 }
 
 }  // namespace orvx

@@ -29,7 +29,8 @@ double KitNoiseValue(CDevice* device, int source);
 
 namespace orvx {
 class DeviceListing;
-// The kit type codes of a kit family in report order (empty for others).
+// The kit type codes of a kit family in report order (its descriptor's;
+// empty for others).
 const std::vector<int>& KitCodes(int family);
 // The family listing of one device (single-device mode).
 void ListOneDevice(DeviceListing& listing, CThread& context, CDevice* device);

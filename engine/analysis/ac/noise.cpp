@@ -14,6 +14,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -55,13 +56,13 @@ bool DefaultLookup(CThread& context, const std::string& name, NoiseInputPart& ou
   for (auto [family, kind] : families)
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       if (static_cast<DrawingItem*>(d->part) != item) continue;
-      auto* two = dynamic_cast<CTwoTerminalDevice*>(d);
+      auto* two = DeviceCast<CTwoTerminalDevice>(d);
       if (!two) continue;
       out.nodes[0] = two->node1;
       out.nodes[1] = two->node2;
       out.kind = kind;
       out.branch = 0;
-      if (auto* s = dynamic_cast<CSpiceSourceRecord*>(d)) out.kind = s->sourceKind;
+      if (auto* s = DeviceCast<CSpiceSourceRecord>(d)) out.kind = s->sourceKind;
       if (auto* b = dynamic_cast<CBranchRecord*>(d); b && out.kind != 11) out.branch = b->branch;
       return true;
     }
