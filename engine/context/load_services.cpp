@@ -1,0 +1,19 @@
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/solve/solve_types.h"
+
+namespace orvx {
+
+double ContextLoadServices::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
+  return context_.LeadingStatesStep(header, count, running);
+}
+
+bool ContextLoadServices::ReplayingDeviceStates() const {
+  return context_.runPlotDocument && context_.runPlotDocument->stateMode == 2;
+}
+
+void ContextLoadServices::AddAuxiliaryElement(int row, int column, double value) {
+  if (auto add = SolveHooks().addAuxiliaryElement) add(context_, row, column, value);
+}
+
+}  // namespace orvx
