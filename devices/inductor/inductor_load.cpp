@@ -50,7 +50,7 @@ int UpdateInductance(CThread& t, CInductorRecord* l) {
   double fluxValue = 0;
   double L = l->effectiveValue;
   if (!l->core) {
-    if (const int code = RefreshValue(t, l, *l, [](const CThread&, double& v) { ClampTinyValue(v); }))
+    if (const int code = RefreshValue(t.loadContext, l, *l, [](const LoadContext&, double& v) { ClampTinyValue(v); }))
       return code;
     if (const int code = EvaluateRecordExpression(t, l, l->fluxExpression, &fluxValue)) return code;
     L = l->baseValue * multiplier * l->tempFactor;

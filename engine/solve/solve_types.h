@@ -75,6 +75,16 @@ inline void StampAuxMatrix(CThread& t, double x, int a, int b) {
   }
 }
 
+inline void StampAuxMatrix(LoadContext& t, double x, int a, int b) {
+  if (!SolveHooks().addAuxiliaryElement) return;
+  if (a > 0) t.services.AddAuxiliaryElement(a, a, x);
+  if (b > 0) t.services.AddAuxiliaryElement(b, b, x);
+  if (a > 0 && b > 0) {
+    t.services.AddAuxiliaryElement(a, b, -x);
+    t.services.AddAuxiliaryElement(b, a, -x);
+  }
+}
+
 // Frees the matrix of the holder and clears it, then empties the list.
 void FreeMatrixAndElements(SparseMatrix** holder, std::vector<double*>* list);
 
