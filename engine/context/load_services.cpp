@@ -8,6 +8,10 @@ double ContextLoadServices::LeadingStatesStep(const CDeviceHeader& header, int c
   return context_.LeadingStatesStep(header, count, running);
 }
 
+double ContextLoadServices::TruncationStep(int k, double running, double trtol) {
+  return context_.TruncationStep(k, running, trtol);
+}
+
 bool ContextLoadServices::ReplayingDeviceStates() const {
   return context_.runPlotDocument && context_.runPlotDocument->stateMode == 2;
 }

@@ -200,6 +200,7 @@ class ContextLoadServices final : public LoadServices {
  public:
   explicit ContextLoadServices(CThread& context) : context_(context) {}
   double LeadingStatesStep(const CDeviceHeader& header, int count, double running) const override;
+  double TruncationStep(int k, double running, double trtol) override;
   bool ReplayingDeviceStates() const override;
   void AddAuxiliaryElement(int row, int column, double value) override;
 
@@ -862,15 +863,52 @@ class CThread : public CPointStore,
   // ---- what the families' loads, truncation checks, acceptance steps and
   // noise evaluations see of the context (handed to every family header)
   ContextLoadServices loadServices{*this};
-  LoadContext loadContext{solution,     previousSolution, rhs,          state,
-                          stateDerivative, smallSignal,   acceptedSolution, handleList,
-                          elementCursor, options,         loadFlags,    tolerances,
-                          initMode,     analysisMode,     analysisKind, useInitialConditions,
-                          collectAuxMatrix, bypassAllowed, operatingPoint, pseudoTransient,
-                          iteration,    temperature,      sourceFactor, ag,
-                          integrationOrder, time,         dt,           stepRatio,
-                          nonConverged, failures,         failureCount, failureTime,
-                          powerTotals,  *this,            loadServices};
+  LoadContext loadContext{
+      .solution = solution,
+      .previousSolution = previousSolution,
+      .rhs = rhs,
+      .state = state,
+      .stateDerivative = stateDerivative,
+      .smallSignal = smallSignal,
+      .acceptedSolution = acceptedSolution,
+      .handleList = handleList,
+      .elementCursor = elementCursor,
+      .options = options,
+      .loadFlags = loadFlags,
+      .tolerances = tolerances,
+      .initMode = initMode,
+      .analysisMode = analysisMode,
+      .analysisKind = analysisKind,
+      .useInitialConditions = useInitialConditions,
+      .collectAuxMatrix = collectAuxMatrix,
+      .bypassAllowed = bypassAllowed,
+      .operatingPoint = operatingPoint,
+      .pseudoTransient = pseudoTransient,
+      .iteration = iteration,
+      .dcForm = dcForm,
+      .dcSolve = dcSolve,
+      .matrixReady = matrixReady,
+      .shuntsAllocated = shuntsAllocated,
+      .pointCounter = pointCounter,
+      .temperature = temperature,
+      .sourceFactor = sourceFactor,
+      .ag = ag,
+      .ag0 = ag0,
+      .ag1 = ag1,
+      .integrationOrder = integrationOrder,
+      .time = time,
+      .dt = dt,
+      .stepRatio = stepRatio,
+      .stepRatioPlusOne = stepRatioPlusOne,
+      .caseStartTime = caseStartTime,
+      .nonConverged = nonConverged,
+      .failures = failures,
+      .failureCount = failureCount,
+      .failureTime = failureTime,
+      .powerTotals = powerTotals,
+      .families = FamilyHeaders{allFamilies},
+      .errors = *this,
+      .services = loadServices};
 
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;

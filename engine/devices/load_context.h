@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ class LoadServices {
  public:
   // The step the first count states of every device of the family allow.
   virtual double LeadingStatesStep(const CDeviceHeader& header, int count, double running) const = 0;
+  // The step state k allows (running: the smallest so far), with the run's
+  // truncation tolerance unless trtol is given.
+  virtual double TruncationStep(int k, double running, double trtol = -1) = 0;
   // The run's plot document replays stored device states.
   virtual bool ReplayingDeviceStates() const = 0;
   // Adds value at (row, column) of the periodic steady state's collecting
@@ -74,6 +78,13 @@ class LoadServices {
 
  protected:
   ~LoadServices() = default;
+};
+
+// The context's family headers by family index, as loads that walk another
+// family's records (mutual inductors, controlling sources) read them.
+struct FamilyHeaders {
+  CDeviceHeader* const* headers;
+  CDeviceHeader& operator[](int family) const { return *headers[family]; }
 };
 
 struct LoadContext {
@@ -103,15 +114,24 @@ struct LoadContext {
   const std::int32_t& operatingPoint;
   const std::int32_t& pseudoTransient;
   const std::int32_t& iteration;
+  const std::int32_t& dcForm;
+  const std::int32_t& dcSolve;
+  const std::int32_t& matrixReady;
+  const std::int32_t& shuntsAllocated;
+  const std::int32_t& pointCounter;
   const double& temperature;
   const double& sourceFactor;
 
   // ---- integration
   const double (&ag)[7];
+  const double& ag0;
+  const double& ag1;
   const std::int32_t& integrationOrder;
   const double& time;
   const double& dt;
   const double& stepRatio;
+  const double& stepRatioPlusOne;
+  const double& caseStartTime;
 
   // ---- convergence, failures, totals
   std::int32_t& nonConverged;
@@ -120,12 +140,47 @@ struct LoadContext {
   double& failureTime;
   double (&powerTotals)[6];
 
+  FamilyHeaders families;
+
   // The floating-point guard and the run's error record.
   ErrorContext& errors;
   LoadServices& services;
 
   // Adds to the element at the cursor and advances it.
   void Stamp(double value) { *(*handleList)[elementCursor++] += value; }
+  // The stamps of a dependent source of kind k (0 G, 1 E, 2 F, 3 H) with
+  // gain x, of a voltage source's branch, and of the small shunt across a
+  // dependent source's output when shunts were reserved.
+  void StampDependentSource(int k, double x) {
+    switch (k) {
+      case 0:
+        for (double v : {x, -x, -x, x}) Stamp(v);
+        break;
+      case 1:
+        for (double v : {1.0, -1.0, 1.0, -1.0, x, -x}) Stamp(v);
+        break;
+      case 2:
+        for (double v : {-x, x, 1.0, -1.0, 1.0, -1.0}) Stamp(v);
+        break;
+      case 3:
+        for (double v : {1.0, -1.0, 1.0, -1.0, 1.0, -1.0, 1.0, -1.0, -x}) Stamp(v);
+        break;
+      default:
+        break;
+    }
+  }
+  void StampVoltageSource(int branchRow, double value) {
+    for (double v : {1.0, -1.0, 1.0, -1.0}) Stamp(v);
+    rhs[static_cast<std::size_t>(branchRow)] += value;
+  }
+  void LoadDependentSourceShunt() {
+    if (!shuntsAllocated) return;
+    const double g = options.GMIN * 0.001;
+    for (double v : {-g, -g, g, g}) Stamp(v);
+  }
+  double TruncationStep(int k, double running, double trtol = -1) {
+    return services.TruncationStep(k, running, trtol);
+  }
 
   void ClampToRmin(double& value) const {
     const double rmin = options.RMIN;
