@@ -1,6 +1,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 
@@ -10,6 +11,10 @@ double ContextLoadServices::LeadingStatesStep(const CDeviceHeader& header, int c
 
 double ContextLoadServices::TruncationStep(int k, double running, double trtol) {
   return context_.TruncationStep(k, running, trtol);
+}
+
+void ContextLoadServices::RecordModelWarning(int entryIndex, std::string_view text, int kind) {
+  orvx::RecordModelWarning(context_, entryIndex, text, kind);
 }
 
 bool ContextLoadServices::ReplayingDeviceStates() const {

@@ -201,6 +201,7 @@ class ContextLoadServices final : public LoadServices {
   explicit ContextLoadServices(CThread& context) : context_(context) {}
   double LeadingStatesStep(const CDeviceHeader& header, int count, double running) const override;
   double TruncationStep(int k, double running, double trtol) override;
+  void RecordModelWarning(int entryIndex, std::string_view text, int kind) override;
   bool ReplayingDeviceStates() const override;
   void AddAuxiliaryElement(int row, int column, double value) override;
 
@@ -885,6 +886,9 @@ class CThread : public CPointStore,
       .operatingPoint = operatingPoint,
       .pseudoTransient = pseudoTransient,
       .iteration = iteration,
+      .loadPasses = loadPasses,
+      .newtonLoop = newtonLoop,
+      .periodicSteadyState = periodicSteadyState,
       .dcForm = dcForm,
       .dcSolve = dcSolve,
       .matrixReady = matrixReady,

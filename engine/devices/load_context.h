@@ -14,6 +14,7 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/context/modes.h"
@@ -70,6 +71,9 @@ class LoadServices {
   // The step state k allows (running: the smallest so far), with the run's
   // truncation tolerance unless trtol is given.
   virtual double TruncationStep(int k, double running, double trtol = -1) = 0;
+  // Lists a warning of the kind for the model entry (once per entry and
+  // kind, as the model list keeps them).
+  virtual void RecordModelWarning(int entryIndex, std::string_view text, int kind) = 0;
   // The run's plot document replays stored device states.
   virtual bool ReplayingDeviceStates() const = 0;
   // Adds value at (row, column) of the periodic steady state's collecting
@@ -114,6 +118,9 @@ struct LoadContext {
   const std::int32_t& operatingPoint;
   const std::int32_t& pseudoTransient;
   const std::int32_t& iteration;
+  const std::uint64_t& loadPasses;
+  const std::uint64_t& newtonLoop;
+  const std::int32_t& periodicSteadyState;
   const std::int32_t& dcForm;
   const std::int32_t& dcSolve;
   const std::int32_t& matrixReady;
