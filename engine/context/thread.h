@@ -585,7 +585,6 @@ class CThread : public CPointStore,
     loadContext.JunctionCharge(table, thresholdIndex, extensionIndex, slot, v, PB, M, TT, Id, CJ, gd, capacitance);
   }
 
-
   // Numbering and set-up (numbering.cpp, setup.cpp).
   int NumberBranchEquations();
   int EquationCount();
@@ -633,13 +632,9 @@ class CThread : public CPointStore,
   int TestNodeConvergence(double newValue, double oldValue);
   // Defined here: the junction loads test every device at every iteration.
   int TestCurrentConvergence(double newValue, double oldValue) {
-    if (std::fabs(newValue - oldValue) >
-        ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, tolerances.ABSTOL)) {
-      ++nonConverged;
-      return 1;
-    }
-    return 0;
+    return loadContext.TestCurrentConvergence(newValue, oldValue);
   }
+
   int VoltageConverged(double a, double b) const;
   int CurrentConverged(double a, double b) const;
   int TestAndStoreValue(double newValue, double& stored);
