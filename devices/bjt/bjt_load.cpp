@@ -38,7 +38,7 @@ constexpr double kIrbScale = 14.59025;
 constexpr double kIrbFactor = 0.4112349385203767;
 constexpr double kFtFloor = 1e-20;
 
-double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double V(const LoadContext& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
 // Magnitude held within 1e-50 .. 1e50, sign kept; 0 stays 0. Inlined: the
 // load clamps three junction voltages of every device at every iteration.
@@ -78,7 +78,7 @@ template <class At>
   });
 }
 
-bool HasStates(const CThread& t, const CBipolarRecord& q) {
+bool HasStates(const LoadContext& t, const CBipolarRecord& q) {
   return q.firstState >= 0 && static_cast<std::size_t>(q.firstState + kExcessPhase + 3) < t.state.size() &&
          static_cast<std::size_t>(q.firstState + kExcessPhase + 3) < t.stateDerivative.size();
 }
@@ -89,7 +89,7 @@ bool HasStates(const CThread& t, const CBipolarRecord& q) {
 // not know, the current is left as it is and geq = 0. The method test and
 // the block's place are taken once per device rather than once per charge.
 struct DeviceChargeIntegrator {
-  DeviceChargeIntegrator(CThread& t, int firstState)
+  DeviceChargeIntegrator(LoadContext& t, int firstState)
       : method(t.options.integrationMethod), order(t.integrationOrder), ag(t.ag) {
     known = method >= 0 && method <= 2;
     const std::size_t block = 4 * (static_cast<std::size_t>(firstState) / 4);
@@ -110,7 +110,7 @@ struct DeviceChargeIntegrator {
 
 // Inlined into the family walk: a call would save and restore every register
 // the load uses, once for each device.
-[[gnu::always_inline]] inline int LoadBipolar(CThread& t, CDevice* device) {
+[[gnu::always_inline]] inline int LoadBipolar(LoadContext& t, CDevice* device) {
   auto* q = static_cast<CBipolarRecord*>(device);
   if (!BipolarModelUsable(*q)) return kErrInvalidArgument;
   const double* v = q->model->ModelValues.data();

@@ -12,7 +12,7 @@
 #include "devices/common/dc_solve_kind.h"
 #include "devices/common/family_load.h"
 #include "devices/mosfet/mosfet.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/family_table.h"
 
 namespace orvx {
@@ -24,7 +24,7 @@ constexpr int kBsim1Slots = 100, kBsim2Slots = 159;
 constexpr int kFailLimited = 1, kFailCurrent = 2;
 constexpr double kVoltageClamp = 1e10;
 
-double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double V(const LoadContext& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
 // States of a device (four slots each): gate, bulk and drain charges, the
 // drain-bulk and source-bulk junction charges.
@@ -90,7 +90,7 @@ void RestoreAcceptedValues(CMosfetRecord& q) {
 // Terminal currents and power of a device that records them; cs holds the
 // charge currents of gate, bulk and drain (null without charge terms).
 // A bypassed device with charge terms keeps the values of its last load.
-void Display(CThread& t, CMosfetRecord& q, double p, double gRds, double vds, double vbs, double vbd,
+void Display(LoadContext& t, CMosfetRecord& q, double p, double gRds, double vds, double vbs, double vbd,
              double vgs, double cdrain, const double* cs, bool evaluated) {
   const double iqg = cs ? cs[kQg] : 0, iqb = cs ? cs[kQb] : 0, iqd = cs ? cs[kQd] : 0;
   const bool wantPower = q.variableMark != 0;
@@ -118,7 +118,7 @@ void Display(CThread& t, CMosfetRecord& q, double p, double gRds, double vds, do
 }
 
 template <bool kBsim2>
-int LoadBsim12(CThread& t, CDevice* device) {
+int LoadBsim12(LoadContext& t, CDevice* device) {
   auto* q = static_cast<CMosfetRecord*>(device);
   const std::size_t slots = kBsim2 ? kBsim2Slots : kBsim1Slots;
   if (!q->model || q->model->ModelValues.size() < slots || q->sizeParams.size() < slots - 2) return 0;

@@ -38,7 +38,7 @@ bool Prepared(const CMosfetRecord& q) {
          q.derived.size() >= static_cast<std::size_t>(kB3DerivedCount) && q.sizeParams.size() >= 421;
 }
 
-double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double V(const LoadContext& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
 // The threshold at zero bias with the geometry term of VTH0M.
 double DeviceVth0(const CMosfetRecord& q, const double* model) {
@@ -154,7 +154,7 @@ void Overlap(int capmod, double v, double c0, double weffCV, double cgl, double 
 // Steps 3-5 of the charge side: NQS capacitances, overlap charges and the
 // charge conductances with the partition. qgate, qbulk, qdrn enter as the
 // intrinsic charges and leave as the terminal totals; qcheq is set.
-void ChargeConductances(CThread& t, CMosfetRecord& q, const double* model, double vgs, double vgd, double vgb,
+void ChargeConductances(LoadContext& t, CMosfetRecord& q, const double* model, double vgs, double vgd, double vgb,
                         double qdef, double* qgate, double* qbulk, double* qdrn, double* qcheq, ChargeTerms& g) {
   const Bsim3ModelSlots& s = Bsim3Slots();
   Bsim3OperatingValues& o = q.b3;
@@ -287,7 +287,7 @@ void HistoryCurrents(const CMosfetRecord& q, const double* cs, double vgb, doubl
   }
 }
 
-int LoadBsim3Device(CThread& t, CDevice* device) {
+int LoadBsim3Device(LoadContext& t, CDevice* device) {
   auto* q = static_cast<CMosfetRecord*>(device);
   int rc[kBaseHandles + kNqsHandles][2];
   const int handles = Positions(*q, rc);

@@ -42,7 +42,7 @@ Groups GroupsOf(const CBSim4Device& d) {
   return {d.rgateMod, rdsMod, d.rbodyMod != 0, d.trnqsMod != 0};
 }
 
-double NodeVoltage(const CThread& t, int node) {
+double NodeVoltage(const LoadContext& t, int node) {
   return node > 0 && static_cast<std::size_t>(node) < t.solution.size()
              ? t.solution[static_cast<std::size_t>(node)]
              : 0.0;
@@ -725,7 +725,7 @@ template <class Voltage>
   *reactive = stored;
 }
 
-int LoadBsim4Device(CThread& t, CDevice* device) {
+int LoadBsim4Device(LoadContext& t, CDevice* device) {
   auto& d = *static_cast<CBSim4Device*>(device);
   const Nodes n = NodesOf(d);
   const Groups g = GroupsOf(d);

@@ -18,7 +18,7 @@ double ModelSlot(const CCapacitorRecord& c, int slot) {
 }
 
 // Current, stored and dissipated power of a capacitor with its parasitics.
-void AccountCapacitor(CThread& t, CCapacitorRecord& c, double V, double present) {
+void AccountCapacitor(LoadContext& t, CCapacitorRecord& c, double V, double present) {
   double stored = V * present, dissipated = 0;
   double current = present;
   if (c.seriesInductor) {
@@ -48,11 +48,11 @@ void AccountCapacitor(CThread& t, CCapacitorRecord& c, double V, double present)
   t.powerTotals[kTotalDissipated] += dissipated;
 }
 
-int LoadCapacitor(CThread& t, CDevice* d) {
+int LoadCapacitor(LoadContext& t, CDevice* d) {
   auto* c = static_cast<CCapacitorRecord*>(d);
   const std::size_t h = static_cast<std::size_t>(c->firstState);
   double chargeValue = 0;
-  if (const int code = RefreshValue(t, c, *c, [](const CThread&, double& v) { ClampTinyValue(v); }))
+  if (const int code = RefreshValue(t, c, *c, [](const LoadContext&, double& v) { ClampTinyValue(v); }))
     return code;
   if (!c->hold)
     if (const int code = EvaluateRecordExpression(t, c, c->chargeExpression, &chargeValue)) return code;

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "engine/context/modes.h"
-#include "engine/context/thread.h"
 
 namespace orvx {
 
 // An operating point, the operating point of a transient run with initial
-// conditions, or a DC sweep point; kDcNone outside a DC solution.
-inline int DcSolveKind(const CThread& t) {
+// conditions, or a DC sweep point; kDcNone outside a DC solution. Context:
+// the load context, or the whole context of a caller that holds it.
+template <class Context>
+int DcSolveKind(const Context& t) {
   if (t.analysisMode == kModeDc)
     return t.useInitialConditions && t.analysisKind == kAnalysisDC ? kDcTransientOperatingPoint
            : t.operatingPoint                                      ? kDcOperatingPoint

@@ -25,29 +25,29 @@ std::string DeviceSource(const CDevice* device) {
 
 }  // namespace
 
-int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression, double* value) {
+int EvaluateRecordExpression(LoadContext& t, CDevice* device, const RecordExpression& expression, double* value) {
   ComplexValue result;
   if (const int code = EvaluateRecordExpressionComplex(t, device, expression, &result)) return code;
   if (expression.compiled) *value = result.re;
   return 0;
 }
 
-int EvaluateRecordExpressionComplex(CThread& t, CDevice* device, const RecordExpression& expression,
+int EvaluateRecordExpressionComplex(LoadContext& t, CDevice* device, const RecordExpression& expression,
                                     ComplexValue* value) {
   if (!expression.compiled) return 0;
   ComplexValue result;
   if (const int code = expression.compiled->gettotal(nullptr, &result)) {
     if (code != kErrMessageReady) return code;
-    const std::string text = t.ErrorText;
+    const std::string text = t.errors.ErrorText;
     std::string source = DeviceSource(device);
     if (!expression.text.empty()) source += (source.empty() ? "" : ": ") + expression.text;
-    return ReportRunError(t, nullptr, text, source, device ? device->part : nullptr);
+    return ReportRunError(t.errors, nullptr, text, source, device ? device->part : nullptr);
   }
   *value = result;
   return 0;
 }
 
-int RefreshValue(CThread& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const CThread&, double&)) {
+int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const LoadContext&, double&)) {
   CPassiveValue* passive = PassiveOf(record);
   if (!passive) return 0;
   if (!valued.hold) {
@@ -74,16 +74,12 @@ double NearestStandardValue(const std::vector<double>& list, double value) {
   return best;
 }
 
-double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count) {
-  return t.LeadingStatesStep(header, count, running);
+double LeadingStatesTruncation(LoadContext& t, CDeviceHeader& header, double running, int count) {
+  return t.services.LeadingStatesStep(header, count, running);
 }
 
-double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running) {
+double FirstStateTruncation(LoadContext& t, CDeviceHeader& header, double running) {
   return LeadingStatesTruncation(t, header, running, 1);
-}
-
-bool ReplayingDeviceStates(const CThread& t) {
-  return t.runPlotDocument && t.runPlotDocument->stateMode == 2;
 }
 
 const char* DevicePartName(const CDevice* device) {
@@ -121,6 +117,10 @@ void AddFailureValues(int firstKind, int lastKind, FailureValueRoutine routine) 
       e = {firstKind, lastKind, routine};
       return;
     }
+}
+
+int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(LoadContext&, CDevice*)) {
+  return GuardedFamilyLoadWith(header, method, body);
 }
 
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {

@@ -10,6 +10,7 @@
 
 #include "core/math/complex_value.h"
 #include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/valued_device.h"
 #include "engine/solve/guarded_load.h"
@@ -19,7 +20,7 @@ namespace orvx {
 
 // V(n1) - V(n2); a non-zero difference below 1e-50 in magnitude becomes
 // +-1e-50 so that divisions by it stay finite.
-inline double VoltageAcross(const CThread& t, int n1, int n2) {
+inline double VoltageAcross(const LoadContext& t, int n1, int n2) {
   double v = t.solution[static_cast<std::size_t>(n1)] - t.solution[static_cast<std::size_t>(n2)];
   if (v != 0 && std::fabs(v) < 1e-50) v = v < 0 ? -1e-50 : 1e-50;
   return v;
@@ -33,24 +34,24 @@ inline constexpr int kTotalStored = 2;
 // The value of a record's compiled expression (its real part); 0 or the
 // evaluator's code. Nothing is evaluated without a compiled expression. An
 // error whose text is ready (15060) is reported first, naming the device.
-int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression, double* value);
+int EvaluateRecordExpression(LoadContext& t, CDevice* device, const RecordExpression& expression, double* value);
 // The same, the whole complex value (a transfer function of S).
-int EvaluateRecordExpressionComplex(CThread& t, CDevice* device, const RecordExpression& expression,
+int EvaluateRecordExpressionComplex(LoadContext& t, CDevice* device, const RecordExpression& expression,
                                     ComplexValue* value);
 
 // Unless the record holds its value, the value expression (the FREQ one in
 // AC-type analyses when generation chose it) into the record's value, with
 // clamp applied; 0 or the evaluator's code. Then baseValue = value.
-int RefreshValue(CThread& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const CThread&, double&));
+int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const LoadContext&, double&));
 
 // Whether the load reads the circuit's voltages (else initial conditions).
-inline bool UseSolutionVoltage(const CThread& t) {
+inline bool UseSolutionVoltage(const LoadContext& t) {
   return !((t.analysisMode == kModeDc && t.initMode == kInitJunction) ||
            (t.useInitialConditions && t.initMode == kInitTransientStart));
 }
 
 // AC-type analysis (AC or stability).
-inline bool AcTypeAnalysis(const CThread& t) {
+inline bool AcTypeAnalysis(const LoadContext& t) {
   return t.analysisKind == kAnalysisAC || t.analysisKind == kAnalysisStability;
 }
 
@@ -62,7 +63,7 @@ double NearestStandardValue(const std::vector<double>& list, double value);
 // method and order and gives geq = a0*C and ceq = i0 - a0*q0. Under a method
 // the engine does not know, or without the state's slots, the current is
 // left as it is and geq = ceq = 0, so the caller never reads an unset value.
-inline void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
+inline void IntegrateCharge(LoadContext& t, double* geq, double* ceq, double C, int h) {
   *geq = *ceq = 0;
   const std::size_t s = static_cast<std::size_t>(h);
   const int method = t.options.integrationMethod;
@@ -74,27 +75,27 @@ inline void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int 
   *geq = t.ag[0] * C;
 }
 // The same for loads that form their own right-hand-side current.
-inline void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
+inline void IntegrateChargeConductance(LoadContext& t, double* geq, double C, int h) {
   double ceq = 0;
   IntegrateCharge(t, geq, &ceq, C, h);
 }
 // The truncation-error step of a family whose devices keep one charge at
 // their first state slot (capacitors, diodes): the running value lowered by
 // each device's state.
-double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running);
+double FirstStateTruncation(LoadContext& t, CDeviceHeader& header, double running);
 // The truncation step over each device's first `count` states (the charges
 // whose error sets the step: the gate charges of the MOS families, the
 // base and substrate charges of the bipolar, the gate charges of the
 // junction FETs).
-double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count);
+double LeadingStatesTruncation(LoadContext& t, CDeviceHeader& header, double running, int count);
 template <int Count>
-double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running) {
+double LeadingStatesTruncation(LoadContext& t, CDeviceHeader& header, double running) {
   return LeadingStatesTruncation(t, header, running, Count);
 }
 
 // V(n1) - V(n2) at an accepted time point: age 0 the newest, 1 the one
 // before it (0 while the run has none).
-inline double AcceptedVoltage(const CThread& t, int age, int n1, int n2) {
+inline double AcceptedVoltage(const LoadContext& t, int age, int n1, int n2) {
   const std::vector<double>& x = t.acceptedSolution[age];
   const std::size_t a = static_cast<std::size_t>(n1), b = static_cast<std::size_t>(n2);
   return a < x.size() && b < x.size() ? x[a] - x[b] : 0;
@@ -102,7 +103,7 @@ inline double AcceptedVoltage(const CThread& t, int age, int n1, int n2) {
 
 // The run's plot document replays stored device states: the loads keep the
 // stored terminal currents instead of the ones they compute.
-bool ReplayingDeviceStates(const CThread& t);
+inline bool ReplayingDeviceStates(const LoadContext& t) { return t.services.ReplayingDeviceStates(); }
 
 // The PART name of the component a record was generated for ("" for none).
 const char* DevicePartName(const CDevice* device);
@@ -111,8 +112,8 @@ const char* DevicePartName(const CDevice* device);
 // calls f(row, column, value) for every element of a device in order. The
 // set-up reserves the elements (0 or the first failure's code), the load
 // adds the values at the cursor.
-template <class Table>
-int ReserveTableElements(CThread& t, Table table) {
+template <class Context, class Table>
+int ReserveTableElements(Context& t, Table table) {
   int code = 0;
   table([&t, &code](int row, int column, double) {
     if (!code) code = t.AllocMatrixElement(row, column);
@@ -123,7 +124,7 @@ int ReserveTableElements(CThread& t, Table table) {
 // context's cursor once at the end: the compiler cannot keep the context's
 // cursor in a register across the element writes.
 template <class Table>
-void StampTable(CThread& t, Table table) {
+void StampTable(LoadContext& t, Table table) {
   double* const* const first = t.handleList->data() + t.elementCursor;
   double* const* h = first;
   table([&h](int, int, double value) { **h++ += value; });
@@ -148,7 +149,7 @@ MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool u
 // was limited (reason 1), or when the drain or the bulk current moved from
 // its prediction by more than the tolerances (drainReason, bulkReason, with
 // the predicted value); such a device is counted and recorded.
-inline void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
+inline void TestPredictedCurrents(LoadContext& t, const CDevice* device, bool limited, double cdhat, double cd,
                                   double cbhat, double cb, double reltol, double abstol, int drainReason,
                                   int bulkReason) {
   int reason = 0;
@@ -169,6 +170,51 @@ inline void TestPredictedCurrents(CThread& t, const CDevice* device, bool limite
 
 // Runs body for every record of the family; an exception inside one
 // record's load is reported against that record with the method's name.
+int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(LoadContext&, CDevice*));
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));
+
+// The same helpers for the families whose functions still take the whole
+// context: they read its load context.
+inline double VoltageAcross(const CThread& t, int n1, int n2) { return VoltageAcross(t.loadContext, n1, n2); }
+inline int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression,
+                                    double* value) {
+  return EvaluateRecordExpression(t.loadContext, device, expression, value);
+}
+inline int EvaluateRecordExpressionComplex(CThread& t, CDevice* device, const RecordExpression& expression,
+                                           ComplexValue* value) {
+  return EvaluateRecordExpressionComplex(t.loadContext, device, expression, value);
+}
+inline bool UseSolutionVoltage(const CThread& t) { return UseSolutionVoltage(t.loadContext); }
+inline bool AcTypeAnalysis(const CThread& t) { return AcTypeAnalysis(t.loadContext); }
+inline void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
+  IntegrateCharge(t.loadContext, geq, ceq, C, h);
+}
+inline void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
+  IntegrateChargeConductance(t.loadContext, geq, C, h);
+}
+inline double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running) {
+  return FirstStateTruncation(t.loadContext, header, running);
+}
+inline double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count) {
+  return LeadingStatesTruncation(t.loadContext, header, running, count);
+}
+template <int Count>
+double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running) {
+  return LeadingStatesTruncation(t.loadContext, header, running, Count);
+}
+inline double AcceptedVoltage(const CThread& t, int age, int n1, int n2) {
+  return AcceptedVoltage(t.loadContext, age, n1, n2);
+}
+inline bool ReplayingDeviceStates(const CThread& t) { return ReplayingDeviceStates(t.loadContext); }
+template <class Table>
+void StampTable(CThread& t, Table table) {
+  StampTable(t.loadContext, table);
+}
+inline void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
+                                  double cbhat, double cb, double reltol, double abstol, int drainReason,
+                                  int bulkReason) {
+  TestPredictedCurrents(t.loadContext, device, limited, cdhat, cd, cbhat, cb, reltol, abstol, drainReason,
+                        bulkReason);
+}
 
 }  // namespace orvx

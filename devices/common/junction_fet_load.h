@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "devices/common/family_load.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -18,7 +18,7 @@ namespace orvx {
 // evaluated. icInDcOnly: the instance's initial voltages apply only in the
 // DC analysis (else in every analysis using initial conditions).
 template <class Record>
-bool JunctionFetStartVoltages(CThread& t, Record& r, double p, bool icInDcOnly, int gate, int drain, int source,
+bool JunctionFetStartVoltages(LoadContext& t, Record& r, double p, bool icInDcOnly, int gate, int drain, int source,
                               double* vgs, double* vgd) {
   const int mode = t.initMode;
   const bool uic = t.operatingPoint == 2 && t.useInitialConditions;
@@ -55,7 +55,7 @@ bool JunctionFetStartVoltages(CThread& t, Record& r, double p, bool icInDcOnly, 
 // The gate and drain currents predicted from the record's last values, and
 // whether the device may be bypassed at vgs, vgd.
 template <class Record>
-bool JunctionFetPredict(CThread& t, const Record& r, double vgs, double vgd, double* cghat, double* cdhat) {
+bool JunctionFetPredict(LoadContext& t, const Record& r, double vgs, double vgd, double* cghat, double* cdhat) {
   const double dvgs = vgs - r.vgs, dvgd = vgd - r.vgd;
   *cghat = r.cg + r.ggd * dvgd + r.ggs * dvgs;
   *cdhat = r.cd + r.gm * dvgs + r.gds * (dvgs - dvgd) - r.ggd * dvgd;
@@ -70,7 +70,7 @@ bool JunctionFetPredict(CThread& t, const Record& r, double vgs, double vgd, dou
 // steady-state search collects the conductances between gateNode and the
 // inner source and drain.
 template <class Record, class Conductances>
-void JunctionFetGateCharges(CThread& t, const Record& r, int gateNode, double capgs, double capgd, int qgs,
+void JunctionFetGateCharges(LoadContext& t, const Record& r, int gateNode, double capgs, double capgd, int qgs,
                             int qgd, double* qs, double* cs, Conductances& g, double* cqgs, double* cqgd) {
   const bool first = t.initMode == kInitTransientStart;
   if (first) {
@@ -95,7 +95,7 @@ void JunctionFetGateCharges(CThread& t, const Record& r, int gateNode, double ca
 // The convergence test of the load (skipped for a device off in the
 // initial-fix mode); failure kinds in the order junction, gate, drain.
 template <class Record>
-void JunctionFetConvergence(CThread& t, Record* r, bool limited, double cg, double cghat, double cd, double cdhat,
+void JunctionFetConvergence(LoadContext& t, Record* r, bool limited, double cg, double cghat, double cd, double cdhat,
                             int failJunction) {
   if (t.initMode == kInitFixed && r->off) return;
   auto fail = [&t, r](int reason, double value) {

@@ -123,7 +123,12 @@ void DepletionCoefficients(double* values, int slotF, int slotA, int slotB, int 
   values[slotC] = c;
 }
 
-double SafeSqrtOfNonPositive(CThread& context, double x, double Td, int entryIndex) {
+namespace {
+
+// The warning of a negative square-root argument, listed once per model
+// entry through record(text).
+template <class Record>
+double NonPositiveSqrt(double x, double Td, int entryIndex, const Record& record) {
   if (x < 0) {
     // One warning per model entry and check, however many devices use it.
     bool listed = false;
@@ -137,10 +142,22 @@ double SafeSqrtOfNonPositive(CThread& context, double x, double Td, int entryInd
       std::snprintf(text, sizeof text,
                     "A square root of a negative value was replaced by 0.001 (device temperature %g).",
                     Td - kCelsiusToKelvin);
-      RecordModelWarning(context, entryIndex, text, 3);
+      record(text);
     }
   }
   return 0.001;
+}
+
+}  // namespace
+
+double SafeSqrtOfNonPositive(CThread& context, double x, double Td, int entryIndex) {
+  return NonPositiveSqrt(x, Td, entryIndex,
+                         [&](const char* text) { RecordModelWarning(context, entryIndex, text, 3); });
+}
+
+double SafeSqrtOfNonPositive(LoadContext& context, double x, double Td, int entryIndex) {
+  return NonPositiveSqrt(x, Td, entryIndex,
+                         [&](const char* text) { context.services.RecordModelWarning(entryIndex, text, 3); });
 }
 
 void AkoRelativeTemperature(CThread& context, const ModelRecord& model, int tAbsSlot, double* result,

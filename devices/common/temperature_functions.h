@@ -12,6 +12,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 struct ModelRecord;
 struct DrawingItem;
 struct PassiveInstance;
@@ -36,6 +37,10 @@ void DepletionCoefficients(double* values, int slotF, int slotA, int slotB, int 
 // The positive case is inline: the device loads take it at every iteration.
 double SafeSqrtOfNonPositive(CThread& context, double x, double Td, int entryIndex);
 inline double SafeSqrt(CThread& context, double x, double Td, int entryIndex) {
+  return x > 0 ? std::sqrt(x) : SafeSqrtOfNonPositive(context, x, Td, entryIndex);
+}
+double SafeSqrtOfNonPositive(LoadContext& context, double x, double Td, int entryIndex);
+inline double SafeSqrt(LoadContext& context, double x, double Td, int entryIndex) {
   return x > 0 ? std::sqrt(x) : SafeSqrtOfNonPositive(context, x, Td, entryIndex);
 }
 

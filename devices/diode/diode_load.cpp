@@ -24,13 +24,13 @@ double KeepAwayFromZero(double x) {
   return x;
 }
 
-double StateCurrent(const CThread& t, const CDiodeRecord& d) {
+double StateCurrent(const LoadContext& t, const CDiodeRecord& d) {
   const std::size_t s = static_cast<std::size_t>(d.firstState);
   return d.firstState >= 0 && s < t.stateDerivative.size() ? t.stateDerivative[s] : 0;
 }
 
 // The junction voltage the iteration mode asks for.
-double JunctionVoltage(CThread& t, CDiodeRecord& d, double vcrit) {
+double JunctionVoltage(LoadContext& t, CDiodeRecord& d, double vcrit) {
   const auto node = [&t](int n) { return t.solution[static_cast<std::size_t>(n)]; };
   switch (t.initMode) {
     case kInitJunction:
@@ -135,7 +135,7 @@ void DiodeCurrent(const double* v, double vd, double area, double gmin, double* 
 }
 
 // Power values and the display state; the totals get the power values.
-void AccountDiode(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypassed) {
+void AccountDiode(LoadContext& t, CDiodeRecord& d, double vd, double gRS, bool bypassed) {
   if (!bypassed) {
     const double stateCurrent = StateCurrent(t, d);
     d.powerDissipated = (d.junctionCurrent - stateCurrent) * vd;
@@ -156,7 +156,7 @@ void AccountDiode(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypas
 }
 
 // (Inlined: every load ends here, and most devices keep nothing.)
-[[gnu::always_inline]] inline void KeepDiodeOutputs(CThread& t, CDiodeRecord& d, double vd, double gRS,
+[[gnu::always_inline]] inline void KeepDiodeOutputs(LoadContext& t, CDiodeRecord& d, double vd, double gRS,
                                                     bool bypassed) {
   // A marked diode (a plotted or printed current or power) keeps its
   // outputs like one the operating-point report asked for.
@@ -167,7 +167,7 @@ void AccountDiode(CThread& t, CDiodeRecord& d, double vd, double gRS, bool bypas
   }
 }
 
-int LoadDiode(CThread& t, CDevice* device) {
+int LoadDiode(LoadContext& t, CDevice* device) {
   auto* d = static_cast<CDiodeRecord*>(device);
   if (!d->model || d->model->ModelValues.size() < kDioValueCount) return kErrInvalidArgument;
   const double* v = d->model->ModelValues.data();

@@ -30,12 +30,12 @@ using ekv_layout::Nodes;
 using ekv_layout::NodesOf;
 using ekv_layout::Positions;
 
-double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double V(const LoadContext& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
 struct Conductances {
   double gm, gds, gmbs, gbd, gbs, gcgs, gcgd, gcgb, gD, gS, gG, gB, xnrm, xrev;
 };
-void AddStamps(CThread& t, const Conductances& c) {
+void AddStamps(LoadContext& t, const Conductances& c) {
   const double sg = c.xnrm - c.xrev;
   for (double x : {c.gG,
                    -c.gG,
@@ -107,7 +107,7 @@ void Junction(double v, double isat, double vt, double gmin, double* c, double* 
   }
 }
 
-int LoadEkv(CThread& t, CDevice* device) {
+int LoadEkv(LoadContext& t, CDevice* device) {
   auto* q = static_cast<CEkvRecord*>(device);
   if (!q->model || q->model->ModelValues.size() < kEkvSlotCount) {
     // Nothing to evaluate; the device's elements are still passed.
@@ -405,7 +405,8 @@ int EkvLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CEKVDeviceHeader::LoadDevices", LoadEkv);
 }
 
-void EkvAdvanceStates(CThread& context, CDeviceHeader& header) {
+void EkvAdvanceStates(CThread&, CDeviceHeader& header) {
+  LoadContext& context = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CEkvRecord*>(d);
     q->vbs2 = q->vbs1, q->vgs2 = q->vgs1, q->vds2 = q->vds1;

@@ -13,6 +13,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CGaAsFetRecord;
@@ -158,8 +159,10 @@ GateCharge StatzCharge(double vgs, double vgd, double vbi, double inverseAlpha, 
 struct ParkerSkellernResult {
   double cgs = 0, ggs = 0, cgd = 0, ggd = 0, cdrain = 0, gm = 0, gds = 0;
 };
+ParkerSkellernResult ParkerSkellernLoad(LoadContext& context, CGaAsFetRecord& device, double vgs, double vgd);
 ParkerSkellernResult ParkerSkellernLoad(CThread& context, CGaAsFetRecord& device, double vgs, double vgd);
 GateCharge ParkerSkellernChargeFunction(const CGaAsFetRecord& device, double vgs, double vgd);
+void ParkerSkellernCharge(LoadContext& context, CGaAsFetRecord& device, double vgs, double vgd);
 void ParkerSkellernCharge(CThread& context, CGaAsFetRecord& device, double vgs, double vgd);
 void ParkerSkellernAdvance(CThread& context, CDeviceHeader& header);
 void ParkerSkellernAdmittance(const CGaAsFetRecord& device, double vgs, double vgd, double id, double omega,

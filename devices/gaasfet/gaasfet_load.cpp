@@ -70,7 +70,7 @@ void LevelCurrent(const double* v, const ModelView& mv, double area, double vgs,
   }
 }
 
-int LoadGaAsFet(CThread& t, CDevice* device) {
+int LoadGaAsFet(LoadContext& t, CDevice* device) {
   auto* q = static_cast<CGaAsFetRecord*>(device);
   if (!Usable(*q, SlotCountOf(*q))) return kErrInvalidArgument;
   const double* v = q->model->ModelValues.data();
@@ -254,7 +254,7 @@ int LoadGaAsFet(CThread& t, CDevice* device) {
 int GaAsFetLoad(CDeviceHeader& header) {
   const int code = GuardedFamilyLoad(header, "CGaasfetHeader::LoadDevices", LoadGaAsFet);
   // Outside transient runs the filtered states follow every load.
-  if (!code && header.owner->analysisMode != kModeTransient) ParkerSkellernAdvance(*header.owner, header);
+  if (!code && header.load->analysisMode != kModeTransient) ParkerSkellernAdvance(*header.owner, header);
   return code;
 }
 

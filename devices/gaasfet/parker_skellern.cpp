@@ -61,7 +61,7 @@ double Weight(double tau, double delta) {
 
 }  // namespace
 
-ParkerSkellernResult ParkerSkellernLoad(CThread& t, CGaAsFetRecord& g, double vgs, double vgd) {
+ParkerSkellernResult ParkerSkellernLoad(LoadContext& t, CGaAsFetRecord& g, double vgs, double vgd) {
   ParkerSkellernResult r;
   if (!Usable(g, kPsSlotCount)) return r;
   const double* m = g.model->ModelValues.data();
@@ -176,7 +176,7 @@ GateCharge ParkerSkellernChargeFunction(const CGaAsFetRecord& g, double vgs, dou
   return r;
 }
 
-void ParkerSkellernCharge(CThread& t, CGaAsFetRecord& g, double vgs, double vgd) {
+void ParkerSkellernCharge(LoadContext& t, CGaAsFetRecord& g, double vgs, double vgd) {
   const GateCharge q1 = ParkerSkellernChargeFunction(g, vgs, vgd);
   if (t.analysisMode != kModeTransient) {
     g.capgs = q1.capgs;
@@ -191,6 +191,14 @@ void ParkerSkellernCharge(CThread& t, CGaAsFetRecord& g, double vgs, double vgd)
   g.psQgd = g.psQgd1 + (q1.charge - q3.charge + q2.charge - q4.charge) / 2;
   g.capgs = (q3.capgs + q1.capgs) / 2;
   g.capgd = (q2.capgd + q1.capgd) / 2;
+}
+
+ParkerSkellernResult ParkerSkellernLoad(CThread& t, CGaAsFetRecord& g, double vgs, double vgd) {
+  return ParkerSkellernLoad(t.loadContext, g, vgs, vgd);
+}
+
+void ParkerSkellernCharge(CThread& t, CGaAsFetRecord& g, double vgs, double vgd) {
+  ParkerSkellernCharge(t.loadContext, g, vgs, vgd);
 }
 
 void ParkerSkellernAdvance(CThread&, CDeviceHeader& header) {

@@ -68,7 +68,7 @@ Currents Predicted(const CIgbtRecord& z, const Bias& u) {
 
 // Whether the Qcer current is no more than 20 times the rate its charge
 // changed at over the step (written without dividing by the step).
-bool CerCurrentPlausible(const CThread& t, double current, const double* qs) {
+bool CerCurrentPlausible(const LoadContext& t, double current, const double* qs) {
   const double change = qs ? qs[4 * kIgbtQcer] - qs[4 * kIgbtQcer + 1] : 0;
   return std::fabs(current) * t.dt <= kCerRateFactor * std::fabs(change);
 }
@@ -101,10 +101,10 @@ struct LocalStamp {
 // The charges' conductances into the periodic steady state's auxiliary
 // matrix: two-terminal stamps of Qgs, Qds, Qgd and Qb, and Qcer (a current
 // from EI to E controlled by vds) by its four elements.
-void CollectAuxiliary(CThread& t, const Terminals& n, const IgbtCharge (&q)[kIgbtChargeCount]) {
+void CollectAuxiliary(LoadContext& t, const Terminals& n, const IgbtCharge (&q)[kIgbtChargeCount]) {
   auto add = [&t, &n](int row, int column, double value) {
     const int a = n.node[row], b = n.node[column];
-    if (a != 0 && b != 0) SolveHooks().addAuxiliaryElement(t, a, b, value);
+    if (a != 0 && b != 0) t.services.AddAuxiliaryElement(a, b, value);
   };
   const std::pair<int, int> pairs[4] = {{kG, kE}, {kB, kE}, {kB, kG}, {kEI, kB}};
   const int charges[4] = {kIgbtQgs, kIgbtQds, kIgbtQgd, kIgbtQb};
@@ -123,12 +123,12 @@ void CollectAuxiliary(CThread& t, const Terminals& n, const IgbtCharge (&q)[kIgb
   add(kEI, kE, -g);
 }
 
-bool HasStates(const CThread& t, const CIgbtRecord& z) {
+bool HasStates(const LoadContext& t, const CIgbtRecord& z) {
   const auto last = static_cast<std::size_t>(z.firstState) + 4 * kIgbtChargeCount - 1;
   return z.firstState >= 0 && last < t.state.size() && last < t.stateDerivative.size();
 }
 
-int LoadIgbt(CThread& t, CDevice* device) {
+int LoadIgbt(LoadContext& t, CDevice* device) {
   auto* z = static_cast<CIgbtRecord*>(device);
   if (!Usable(*z, kIgbtSlotCount)) return kErrInvalidArgument;
   const double* m = z->model->ModelValues.data();
@@ -409,7 +409,8 @@ void IgbtShiftHistory(CThread&, CDeviceHeader& header) {
   }
 }
 
-double IgbtTruncation(CThread& t, CDeviceHeader& header, double running) {
+double IgbtTruncation(CThread&, CDeviceHeader& header, double running) {
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto* z = static_cast<CIgbtRecord*>(d);
     if (!HasStates(t, *z)) continue;

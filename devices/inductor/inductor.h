@@ -9,6 +9,7 @@ namespace orvx {
 class CDevice;
 class CDeviceHeader;
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CCoreRecord;
 class CInductorRecord;
@@ -64,6 +65,7 @@ bool HasCompanion(const CInductorRecord& l);
 // An inductor with IC is left out of the matrix in the operating point and
 // the pseudo-transient phase.
 bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l);
+bool HeldByInitialCondition(const LoadContext& t, const CInductorRecord& l);
 
 // The n-th inductor of the family, counting from 1; null when there is none.
 CInductorRecord* FindInductor(CThread& context, int n);

@@ -28,21 +28,21 @@ double ModelSlot(const CInductorRecord& l, int slot) {
 
 // Initial conditions apply: the pseudo-transient phase, or the first
 // transient step of a run that uses them.
-bool ApplyInitialConditions(const CThread& t) {
+bool ApplyInitialConditions(const LoadContext& t) {
   return t.pseudoTransient || (t.useInitialConditions && t.initMode == kInitTransientStart);
 }
 
-bool HasState(const CThread& t, int h) {
+bool HasState(const LoadContext& t, int h) {
   return h >= 0 && static_cast<std::size_t>(h) + 3 < t.state.size() &&
          static_cast<std::size_t>(h) + 3 < t.stateDerivative.size();
 }
 
-double BranchCurrent(const CThread& t, const CInductorRecord& l) {
+double BranchCurrent(const LoadContext& t, const CInductorRecord& l) {
   const std::size_t b = static_cast<std::size_t>(l.branch);
   return l.branch > 0 && b < t.solution.size() ? t.solution[b] : 0;
 }
 
-int UpdateInductance(CThread& t, CInductorRecord* l) {
+int UpdateInductance(LoadContext& t, CInductorRecord* l) {
   const double I = BranchCurrent(t, *l);
   const int h = l->firstState;
   const double il1 = ModelSlot(*l, kIndIl1), il2 = ModelSlot(*l, kIndIl2);
@@ -50,7 +50,7 @@ int UpdateInductance(CThread& t, CInductorRecord* l) {
   double fluxValue = 0;
   double L = l->effectiveValue;
   if (!l->core) {
-    if (const int code = RefreshValue(t, l, *l, [](const CThread&, double& v) { ClampTinyValue(v); }))
+    if (const int code = RefreshValue(t, l, *l, [](const LoadContext&, double& v) { ClampTinyValue(v); }))
       return code;
     if (const int code = EvaluateRecordExpression(t, l, l->fluxExpression, &fluxValue)) return code;
     L = l->baseValue * multiplier * l->tempFactor;
@@ -81,7 +81,7 @@ int UpdateInductance(CThread& t, CInductorRecord* l) {
 }
 
 // Current, stored and dissipated power of an inductor with its RS and CP.
-void AccountInductor(CThread& t, CInductorRecord& l, double I) {
+void AccountInductor(LoadContext& t, CInductorRecord& l, double I) {
   double stored = VoltageAcross(t, l.node1, l.node2) * I, dissipated = 0, current = I;
   if (auto* rs = static_cast<CResistorRecord*>(l.seriesRes)) {
     // A series resistance of 0 carries no loss (and divides by nothing).
@@ -108,7 +108,7 @@ void AccountInductor(CThread& t, CInductorRecord& l, double I) {
   t.powerTotals[kTotalDissipated] += dissipated;
 }
 
-int LoadInductor(CThread& t, CDevice* d) {
+int LoadInductor(LoadContext& t, CDevice* d) {
   CInductorRecord* l = AsInductor(d);
   const double I = BranchCurrent(t, *l);
   // The handles set-up reserved are always used, so that a change of the
@@ -139,7 +139,7 @@ int LoadInductor(CThread& t, CDevice* d) {
     for (double v : {1.0, 1.0, -1.0, -1.0}) t.Stamp(stamp ? v : 0.0);
     // The flux part of the branch row, for the steady-state search.
     if (t.collectAuxMatrix && req != 0 && l->branch > 0 && SolveHooks().addAuxiliaryElement)
-      SolveHooks().addAuxiliaryElement(t, l->branch, l->branch, -req);
+      t.services.AddAuxiliaryElement(l->branch, l->branch, -req);
   }
   if (l->standardValues && !l->standardValues->empty())
     l->effectiveValue = NearestStandardValue(*l->standardValues, l->effectiveValue);
@@ -151,8 +151,12 @@ int LoadInductor(CThread& t, CDevice* d) {
 
 bool HasCompanion(const CInductorRecord& l) { return l.companion || l.linkedFunctionSource; }
 
-bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l) {
+bool HeldByInitialCondition(const LoadContext& t, const CInductorRecord& l) {
   return l.instance.initialGiven && (t.analysisMode == kModeDc || t.pseudoTransient);
+}
+
+bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l) {
+  return HeldByInitialCondition(t.loadContext, l);
 }
 
 CInductorRecord* FindInductor(CThread& context, int n) {
@@ -162,7 +166,8 @@ CInductorRecord* FindInductor(CThread& context, int n) {
   return d ? AsInductor(d) : nullptr;
 }
 
-double InductorTruncation(CThread& context, CDeviceHeader& header, double running) {
+double InductorTruncation(CThread&, CDeviceHeader& header, double running) {
+  LoadContext& context = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
     if (HasState(context, d->firstState)) running = context.TruncationStep(d->firstState / 4, running);
   return running;
@@ -170,7 +175,7 @@ double InductorTruncation(CThread& context, CDeviceHeader& header, double runnin
 
 int UpdateInductances(CThread& t) {
   for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (const int code = UpdateInductance(t, AsInductor(d))) return code;
+    if (const int code = UpdateInductance(t.loadContext, AsInductor(d))) return code;
   return 0;
 }
 

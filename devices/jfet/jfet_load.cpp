@@ -46,7 +46,7 @@ void GateDiode(const double* m, double area, double gmin, double v, double* i, d
   }
 }
 
-int LoadJfet(CThread& t, CDevice* device) {
+int LoadJfet(LoadContext& t, CDevice* device) {
   auto* j = static_cast<CJfetRecord*>(device);
   if (!Usable(*j, kJfSlotCount)) return kErrInvalidArgument;
   const double* m = j->model->ModelValues.data();

@@ -36,7 +36,7 @@ using mos_layout::Nodes;
 using mos_layout::NodesOf;
 using mos_layout::StampPositions;
 
-double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double V(const LoadContext& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 double Clamp(double v) { return std::clamp(v, -kVoltageClamp, kVoltageClamp); }
 
 // The conductances of the resistive part of a device.
@@ -63,7 +63,7 @@ constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 
 // Adds the 32 stamps in table order; xnrm and xrev select the direction
 // of gm and gmbs (both 0 in the set-up pass). Without series resistances
 // the sixteen values added are also written to kept (when given).
-[[gnu::always_inline]] inline void AddStamps(CThread& t, const CMosfetRecord& q, const SeriesConductances& r,
+[[gnu::always_inline]] inline void AddStamps(LoadContext& t, const CMosfetRecord& q, const SeriesConductances& r,
                                              const GateConductances& c, double xnrm, double xrev,
                                              double* kept = nullptr) {
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
@@ -156,7 +156,7 @@ constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 
 }
 
 // The published level-1 (Shichman-Hodges) drain current.
-MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, double vgs, double vds,
+MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m, double vgs, double vds,
                          double vbs) {
   MosEquationResult r;
   const double gamma = m[kMosGamma], lambda = m[kMosLambda], p = m[kMosPolarity] < 0 ? -1.0 : 1.0;
@@ -243,7 +243,7 @@ MosEquationResult Level1(CThread& t, const CMosfetRecord& q, const double* m, do
 // and method tests it makes for every state made once for the five.
 class DeviceCharges {
  public:
-  DeviceCharges(CThread& t, int first, double* qs, double* cs)
+  DeviceCharges(LoadContext& t, int first, double* qs, double* cs)
       : t_(t),
         first_(first),
         qs_(qs),
@@ -270,7 +270,7 @@ class DeviceCharges {
   }
 
  private:
-  CThread& t_;
+  LoadContext& t_;
   int first_;
   double* qs_;
   double* cs_;
@@ -281,7 +281,7 @@ class DeviceCharges {
 // What every device of one load pass reads of the context's modes and
 // tolerances.
 struct LoadPass {
-  explicit LoadPass(const CThread& t)
+  explicit LoadPass(const LoadContext& t)
       : initMode(t.initMode),
         transient(t.analysisMode == kModeTransient),
         predict(transient && (initMode == kInitTransientStart || initMode == kInitPredict)),
@@ -299,7 +299,7 @@ struct LoadPass {
   bool replayable;  // a bypassed device may keep and add again its stamps
 };
 
-int LoadMosfet(CThread& t, CDevice* device, const LoadPass& pass) {
+int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
   auto* q = static_cast<CMosfetRecord*>(device);
   if (!q->model || q->model->ModelValues.size() < kMosSlotCount) return 0;
   const double* m = q->model->ModelValues.data();
@@ -673,9 +673,9 @@ void FailureValues(const CDevice* device, int kind, double values[4]) {
 const FamilyFailureValues kMosfetFailureValues{kFailLimited, kFailBulkCurrent, FailureValues};
 
 int MosfetLoad(CDeviceHeader& header) {
-  const LoadPass pass(*header.owner);
+  const LoadPass pass(*header.load);
   return GuardedFamilyLoadWith(header, "CMosfetDeviceHeader::LoadDevices",
-                               [&pass](CThread& t, CDevice* d) { return LoadMosfet(t, d, pass); });
+                               [&pass](LoadContext& t, CDevice* d) { return LoadMosfet(t, d, pass); });
 }
 
 void MosfetRestoreVoltages(CDeviceHeader& header, const double* present, const double* accepted,
@@ -701,7 +701,8 @@ void MosfetRestoreVoltages(CDeviceHeader& header, const double* present, const d
   }
 }
 
-void MosfetAdvanceStates(CThread& context, CDeviceHeader& header) {
+void MosfetAdvanceStates(CThread&, CDeviceHeader& header) {
+  LoadContext& context = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);
     q->vbs2 = q->vbs1;

@@ -15,14 +15,14 @@ constexpr int kRegionLinear = 6;
 // The exponent as the slew limit has always used it (not exactly 2/3).
 constexpr double kSlewExponent = 0.66666666666666;
 
-double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double V(const LoadContext& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
 double DiodeCurrent(CDevice* diode) {
   CDeviceOutputs* out = diode ? OutputsOf(diode) : nullptr;
   return out ? out->current : 0;
 }
 
-int LoadOpamp(CThread& t, CDevice* d) {
+int LoadOpamp(LoadContext& t, CDevice* d) {
   auto* o = static_cast<COpampRecord*>(d);
   const bool wantPower = o->variableMark != 0;
   const bool wantCurrent = o->valueMark != 0 || wantPower;

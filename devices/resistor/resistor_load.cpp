@@ -11,14 +11,14 @@ namespace {
 // Quantity code of a resistor whose expression value moved.
 constexpr int kFailResistorValue = 26;
 
-double InductorCurrent(const CThread& t, CDevice* inductor) {
+double InductorCurrent(const LoadContext& t, CDevice* inductor) {
   CBranchRecord* b = BranchOf(inductor);
   return b ? t.solution[static_cast<std::size_t>(b->branch)] : 0;
 }
 
-int LoadResistor(CThread& t, CDevice* d) {
+int LoadResistor(LoadContext& t, CDevice* d) {
   auto* r = static_cast<CResistorRecord*>(d);
-  if (const int code = RefreshValue(t, r, *r, [](const CThread& c, double& v) { c.ClampToRmin(v); }))
+  if (const int code = RefreshValue(t, r, *r, [](const LoadContext& c, double& v) { c.ClampToRmin(v); }))
     return code;
 
   double R = r->baseValue * r->tempFactor;

@@ -5,19 +5,19 @@
 #include <cstddef>
 
 #include "devices/sources/dependent_sources.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/core_records.h"
 #include "engine/solve/guarded_load.h"
 
 namespace orvx {
 namespace {
 
-double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double V(const LoadContext& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
 }  // namespace
 
 int DependentSourceLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   return GuardedLoad(header, "CDependentSourceHeader::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CDependentSourceRecord*>(d);
     t.StampDependentSource(s->recordKind - 26, s->gain);

@@ -16,7 +16,7 @@
 namespace orvx {
 namespace {
 
-double V(const CThread& t, int node) { return SwitchNodeVoltage(t, node); }
+double V(const LoadContext& t, int node) { return SwitchNodeVoltage(t, node); }
 
 // The resistance of an S or W switch at control value u and the parts of
 // its stamp: conductance b, transconductance F and equivalent current a.
@@ -25,7 +25,7 @@ struct SwitchStamp {
   int state = 0;
 };
 
-SwitchStamp EvaluateSwitch(const CThread& t, const CSwitchSWRecord& s, double u, double m) {
+SwitchStamp EvaluateSwitch(const LoadContext& t, const CSwitchSWRecord& s, double u, double m) {
   const SwitchModel& model = s.switchModel;
   const double on = model.hysteresis ? model.VT + model.VH : model.VON;
   const double off = model.hysteresis ? model.VT - model.VH : model.VOFF;
@@ -62,7 +62,7 @@ SwitchStamp EvaluateSwitch(const CThread& t, const CSwitchSWRecord& s, double u,
   return r;
 }
 
-void NoteSwitchChange(CThread& t, CSwitchSWRecord& s, const SwitchStamp& r) {
+void NoteSwitchChange(LoadContext& t, CSwitchSWRecord& s, const SwitchStamp& r) {
   const bool apart = t.VoltageConverged(r.R, s.previousResistance) == 0;
   if (apart || r.state != s.state) {
     ++t.nonConverged;
@@ -71,7 +71,7 @@ void NoteSwitchChange(CThread& t, CSwitchSWRecord& s, const SwitchStamp& r) {
   }
 }
 
-int LoadSwitchSW(CThread& t, CSwitchSWRecord& s, double u, bool voltageControlled) {
+int LoadSwitchSW(LoadContext& t, CSwitchSWRecord& s, double u, bool voltageControlled) {
   const double m = V(t, s.nodePlus) - V(t, s.nodeMinus);
   const SwitchStamp r = EvaluateSwitch(t, s, u, m);
   NoteSwitchChange(t, s, r);
@@ -101,7 +101,7 @@ int LoadSwitchSW(CThread& t, CSwitchSWRecord& s, double u, bool voltageControlle
 }  // namespace
 
 int SwitchLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   return GuardedLoad(header, "CSwitchHeader::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CSwitchRecord*>(d);
     double c = 0;
@@ -139,7 +139,7 @@ int SwitchLoad(CDeviceHeader& header) {
 }
 
 int SSwitchLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   return GuardedLoad(header, "CSHeader::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
     return LoadSwitchSW(t, *s, V(t, s->controlPlus) - V(t, s->controlMinus), true);
@@ -147,7 +147,7 @@ int SSwitchLoad(CDeviceHeader& header) {
 }
 
 int WSwitchLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   return GuardedLoad(header, "CWHeader::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
     const int k = ControlBranchOf(s->controlSource);

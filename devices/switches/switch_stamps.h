@@ -12,7 +12,8 @@
 
 namespace orvx {
 
-inline double SwitchNodeVoltage(const CThread& t, int node) {
+template <class Context>
+double SwitchNodeVoltage(const Context& t, int node) {
   return t.solution[static_cast<std::size_t>(node)];
 }
 

@@ -11,6 +11,7 @@ namespace orvx {
 class CDeviceHeader;
 class CIdealLineRecord;
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 struct WavePoint;
 
@@ -24,9 +25,9 @@ int TransmissionLineLoad(CDeviceHeader& header);
 int TransmissionLineAC(CThread& context, int flag);
 
 // The characteristic impedance the loads use: max(RMIN, ZO).
-double LineImpedance(const CThread& context, const CIdealLineRecord& line);
+double LineImpedance(const LoadContext& context, const CIdealLineRecord& line);
 // The two waves of the present solution.
-void LineWaves(const CThread& context, const CIdealLineRecord& line, double* wave1, double* wave2);
+void LineWaves(const LoadContext& context, const CIdealLineRecord& line, double* wave1, double* wave2);
 
 // The transient start: every line limits *maxStep to TD/2 and records its
 // first history point at the start time. 0, 15002 or a breakpoint error.

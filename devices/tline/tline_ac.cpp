@@ -52,7 +52,7 @@ int TransmissionLineAC(CThread& context, int flag) {
       l->dissipatedAc[0] = l->dissipatedAc[1] = l->generatedAc[0] = l->generatedAc[1] = 0;
       continue;
     }
-    const double G = 1 / LineImpedance(context, *l);
+    const double G = 1 / LineImpedance(context.loadContext, *l);
     const double arg = context.ac.omega * l->td;
     const double er = std::cos(arg), ei = -std::sin(arg);
     int code = StampReal(context, pos1, pos1, G);

@@ -52,7 +52,7 @@ int RecordLineHistoryPoint(CThread& t, CIdealLineRecord& line, double x) {
     if (!line.history.empty() && !(x > line.history.back().time)) return 0;
   }
   double w1, w2;
-  LineWaves(t, line, &w1, &w2);
+  LineWaves(t.loadContext, line, &w1, &w2);
   w1 = Floored(w1);
   w2 = Floored(w2);
   try {

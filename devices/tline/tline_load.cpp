@@ -6,11 +6,11 @@
 
 namespace orvx {
 
-double LineImpedance(const CThread& context, const CIdealLineRecord& line) {
+double LineImpedance(const LoadContext& context, const CIdealLineRecord& line) {
   return std::max(context.options.RMIN, line.zo);
 }
 
-void LineWaves(const CThread& context, const CIdealLineRecord& line, double* wave1, double* wave2) {
+void LineWaves(const LoadContext& context, const CIdealLineRecord& line, double* wave1, double* wave2) {
   const auto v = [&](int node) { return context.solution[static_cast<std::size_t>(node)]; };
   *wave1 = (v(line.pins[0]) - v(line.pins[1])) + (v(line.pins[0]) - v(line.leftInner));
   *wave2 = (v(line.pins[2]) - v(line.pins[3])) + (v(line.pins[2]) - v(line.rightInner));
@@ -18,7 +18,7 @@ void LineWaves(const CThread& context, const CIdealLineRecord& line, double* wav
 
 namespace {
 
-int LoadLine(CThread& t, CDevice* d) {
+int LoadLine(LoadContext& t, CDevice* d) {
   auto* l = static_cast<CIdealLineRecord*>(d);
   // The first step starts from the operating point: both sources carry
   // the waves the line holds at the start.

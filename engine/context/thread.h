@@ -32,10 +32,12 @@
 #include "engine/context/modes.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
+#include "engine/context/simulator_options.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_binding.h"
+#include "engine/devices/load_context.h"
 #include "engine/fourier/fft_setup.h"
 #include "engine/fourier/fourier_transform.h"
 #include "engine/fourier/work_buffers.h"
@@ -64,7 +66,6 @@ class DigitalNetwork;
 struct RPNNode;
 
 inline constexpr int kIncludeDepth = 15;
-inline constexpr int kFailureListSize = 20;
 
 // Document kinds of a context.
 inline constexpr int kKindSchematic = 1;
@@ -137,12 +138,6 @@ class CTextSource {
   TemplateTokenCache templateTokens;     // the templates ScanByTemplate cut last
 };
 
-// The convergence tolerance of two successive values: reltol times the
-// larger magnitude, plus the absolute floor.
-inline double ConvergenceTolerance(double a, double b, double reltol, double absolute) {
-  return reltol * std::max(std::fabs(a), std::fabs(b)) + absolute;
-}
-
 // The seven run counters the engine's solve, step, point, device-load,
 // breakpoint and output code increment; the plot document totals them over
 // its contexts after a run (CG2DDoc::SumRunCounters).
@@ -164,34 +159,6 @@ struct PositionRecord {
 };
 void ClearPositionRecord(PositionRecord* record);
 
-// One field per simulator option; ApplyGlobalSettings fills them at every
-// generation start, ".OPTIONS" lines then override them.
-struct SimulatorOptions {
-  double ABSTOL = 0, CHGTOL = 0, DEFAD = 0, DEFAS = 0, DEFL = 0, DEFW = 0, DEFNRD = 0, DEFNRS = 0, DEFPD = 0,
-         DEFPS = 0, DIGDRVF = 0, DIGDRVZ = 0;
-  std::int32_t DIGERRDEFAULT = 0, DIGERRLIMIT = 0;
-  double DIGFREQ = 0;
-  std::int32_t DIGINITSTATE = 0, DIGIOLVL = 0, DIGMNTYMX = 0;
-  double DIGMNTYSCALE = 0, DIGOVRDRV = 0, DIGTYMXSCALE = 0, DIODE_MAX_IS = 0, GMIN = 0;
-  std::int32_t INTERPOLATION_ORDER = 0, ITL1 = 0, ITL2 = 0, ITL4 = 0, NOOUTMSG = 0;
-  double PIVREL = 0, PIVTOL = 0, RELTOL = 0, SANDH_PRECISION = 0, SD = 0;
-  std::int32_t SEED = 0;
-  double TEMP = 0, TNOM = 0, TRTOL = 0;
-  std::int32_t TRYTOCOMPACT = 0;
-  double VNTOL = 0;
-  std::int32_t WIDTH = 0, PRIVATEDIGITAL = 0, PRIVATEANALOG = 0, PERFORM_M = 0;
-  double RMIN = 0, R_NODE_GND = 0;
-  std::int32_t PATH_TO_GROUND = 0, VOLTAGE_LOOP_CHECK = 0, FLOATING_NODES_CHECK = 0, NUMERIC_DERIVATIVE = 0;
-  double LTHRESH = 0, LONE = 0, LZERO = 0, CSHUNT = 0, RSHUNT = 0, RP_FOR_ISOURCE = 0;
-  std::int32_t integrationMethod = kMethodEuler;  // IntegrationMethodCode
-  // Set only by ".OPTIONS" lines; cleared at every generation start.
-  std::int32_t REFACTOR = 0;
-  std::int32_t BYPASS_OP_CHECK = 0;
-  double MAXTIMESTEP = 0;
-  std::int32_t NUMDGT = -1;  // digits of numeric output; -1 when no statement gave it
-  // ".OPTIONS" items passed over inside macros that were warned about.
-  std::int32_t passedOverWarnings = 0;
-};
 
 // Frees a compiled expression a record owns.
 struct CompiledExpressionDeleter {
@@ -226,12 +193,20 @@ struct PendingDigitalEvent {
 };
 inline constexpr std::uint8_t kEventAwaitingBreakpoints = 4;  // cleared by the breakpoint pass
 
-// One entry of the non-convergence failure list.
-struct FailureRecord {
-  std::int32_t kind = 0;
-  std::int32_t node = 0;
-  const CDevice* device = nullptr;
-  double value = 0;
+
+// The services a context's families reach through their load context,
+// answered by that context (load_services.cpp).
+class ContextLoadServices final : public LoadServices {
+ public:
+  explicit ContextLoadServices(CThread& context) : context_(context) {}
+  double LeadingStatesStep(const CDeviceHeader& header, int count, double running) const override;
+  double TruncationStep(int k, double running, double trtol) override;
+  void RecordModelWarning(int entryIndex, std::string_view text, int kind) override;
+  bool ReplayingDeviceStates() const override;
+  void AddAuxiliaryElement(int row, int column, double value) override;
+
+ private:
+  CThread& context_;
 };
 
 class CThread : public CPointStore,
@@ -607,32 +582,7 @@ class CThread : public CPointStore,
   // loads call it for every junction at every iteration.
   void JunctionCharge(const double* table, int thresholdIndex, int extensionIndex, int slot, double v,
                       double PB, double M, double TT, double Id, double CJ, double gd, double* capacitance) {
-    double c = 0;
-    double q = 0;
-    if (TT > 0) {
-      c = TT * gd;
-      q = TT * Id;
-    }
-    if (CJ > 0) {
-      if (v >= table[thresholdIndex]) {
-        const double f1 = table[extensionIndex];
-        const double f2 = table[extensionIndex + 1];
-        const double f3 = table[extensionIndex + 2];
-        c += CJ * f2 * v + CJ * f1;
-        q += (0.5 * CJ * f2 * v + CJ * f1) * v + CJ * f3;
-      } else {
-        double a = 1 - v / PB;
-        if (!(a > 0)) a = 1e-100;
-        // At zero bias (a == 1) every form of the power is exactly 1.
-        const double s = M == 0 || a == 1 ? 1 : M == 0.5 ? 1 / std::sqrt(a) : std::pow(a, -M);
-        c += s * CJ;
-        // At M = 1 the charge integral is logarithmic (the general form divides by zero).
-        q += M == 1 ? -PB * CJ * std::log(a) : (1 - s * a) * PB * CJ / (1 - M);
-      }
-    }
-    // (A negative slot, for no state, converts to a size beyond any vector.)
-    if (static_cast<std::size_t>(slot) < state.size()) state[slot] = q;
-    *capacitance = c;
+    loadContext.JunctionCharge(table, thresholdIndex, extensionIndex, slot, v, PB, M, TT, Id, CJ, gd, capacitance);
   }
 
   // Numbering and set-up (numbering.cpp, setup.cpp).
@@ -682,13 +632,9 @@ class CThread : public CPointStore,
   int TestNodeConvergence(double newValue, double oldValue);
   // Defined here: the junction loads test every device at every iteration.
   int TestCurrentConvergence(double newValue, double oldValue) {
-    if (std::fabs(newValue - oldValue) >
-        ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, tolerances.ABSTOL)) {
-      ++nonConverged;
-      return 1;
-    }
-    return 0;
+    return loadContext.TestCurrentConvergence(newValue, oldValue);
   }
+
   int VoltageConverged(double a, double b) const;
   int CurrentConverged(double a, double b) const;
   int TestAndStoreValue(double newValue, double& stored);
@@ -909,6 +855,59 @@ class CThread : public CPointStore,
   // The run is to stop: Esc or another run thread raised the global stop
   // flag, or this context was told to stop.
   bool StopRequested() const;
+
+  // ---- what the families' loads, truncation checks, acceptance steps and
+  // noise evaluations see of the context (handed to every family header)
+  ContextLoadServices loadServices{*this};
+  LoadContext loadContext{
+      .solution = solution,
+      .previousSolution = previousSolution,
+      .rhs = rhs,
+      .state = state,
+      .stateDerivative = stateDerivative,
+      .smallSignal = smallSignal,
+      .acceptedSolution = acceptedSolution,
+      .handleList = handleList,
+      .elementCursor = elementCursor,
+      .options = options,
+      .loadFlags = loadFlags,
+      .tolerances = tolerances,
+      .initMode = initMode,
+      .analysisMode = analysisMode,
+      .analysisKind = analysisKind,
+      .useInitialConditions = useInitialConditions,
+      .collectAuxMatrix = collectAuxMatrix,
+      .bypassAllowed = bypassAllowed,
+      .operatingPoint = operatingPoint,
+      .pseudoTransient = pseudoTransient,
+      .iteration = iteration,
+      .loadPasses = loadPasses,
+      .newtonLoop = newtonLoop,
+      .periodicSteadyState = periodicSteadyState,
+      .dcForm = dcForm,
+      .dcSolve = dcSolve,
+      .matrixReady = matrixReady,
+      .shuntsAllocated = shuntsAllocated,
+      .pointCounter = pointCounter,
+      .temperature = temperature,
+      .sourceFactor = sourceFactor,
+      .ag = ag,
+      .ag0 = ag0,
+      .ag1 = ag1,
+      .integrationOrder = integrationOrder,
+      .time = time,
+      .dt = dt,
+      .stepRatio = stepRatio,
+      .stepRatioPlusOne = stepRatioPlusOne,
+      .caseStartTime = caseStartTime,
+      .nonConverged = nonConverged,
+      .failures = failures,
+      .failureCount = failureCount,
+      .failureTime = failureTime,
+      .powerTotals = powerTotals,
+      .families = FamilyHeaders{allFamilies},
+      .errors = *this,
+      .services = loadServices};
 
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;

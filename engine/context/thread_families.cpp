@@ -30,11 +30,15 @@ void CThread::InitDeviceHeaders() {
     CFamilyHeader& header = families[i];
     header.familyIndex = i;
     header.owner = this;
+    header.load = &loadContext;
     header.displayName = GetFamilyInfo(i).displayName;
     allFamilies[i] = &header;
   }
   allFamilyCount = kFamilyCount;
-  for (CFamilyHeader& header : setAside) header.owner = this;
+  for (CFamilyHeader& header : setAside) {
+    header.owner = this;
+    header.load = &loadContext;
+  }
 }
 
 void CThread::DeclareAllNodeLinks(int pass) {

@@ -12,6 +12,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class CDeviceHeader;
 class CPassiveValue;
 struct ComponentItem;
@@ -171,6 +172,8 @@ class CDeviceHeader {
   std::int32_t count = 0;
   std::uint32_t listMark = 0;  // bit 4: already listed by the device-list dialog
   CThread* owner = nullptr;
+  // What the family's loads see of the owner's run (set with owner).
+  LoadContext* load = nullptr;
   std::int32_t expressionDevices = 0;
   double noiseTotal = 0;
   const char* displayName = "";

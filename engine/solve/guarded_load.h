@@ -4,11 +4,13 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
-#include "engine/context/thread.h"
+#include "engine/devices/device.h"
+#include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -20,9 +22,9 @@ inline std::string LoadPartSource(const CDevice* d) {
 
 // The report of a math error inside the load of device (none: before any):
 // the method's name goes on the error's stack, the device is the source.
-inline int ReportFamilyLoadError(CThread& t, CDevice* device, const char* method, CMathErrorStr& e) {
+inline int ReportFamilyLoadError(LoadContext& t, CDevice* device, const char* method, CMathErrorStr& e) {
   AppendErrorStack(e, method);
-  return ReportRunException(t, nullptr, e, LoadPartSource(device), PartItemOf(device));
+  return ReportRunException(t.errors, nullptr, e, LoadPartSource(device), PartItemOf(device));
 }
 
 // Where the walk tests the floating-point guard: after each device, so that
@@ -32,19 +34,25 @@ enum class GuardTest { kAfterEachDevice, kLeftToCaller };
 
 // Runs body(t, device) for every record of the family until one returns a
 // code; a failure inside one device is reported for that device, any other
-// exception type is a fault of its own kind.
+// exception type is a fault of its own kind. t is the family's load context
+// (a body that still takes the whole context gets its owner).
 template <class Body>
 int GuardedFamilyLoadWith(CDeviceHeader& header, const char* method, GuardTest test, const Body& body) {
-  CThread& t = *header.owner;
+  LoadContext& load = *header.load;
   CDevice* device = nullptr;
   try {
     for (device = header.First(); device; device = CDeviceHeader::Next(device)) {
-      if (const int code = body(t, device)) return code;
+      int code = 0;
+      if constexpr (std::is_invocable_v<const Body&, LoadContext&, CDevice*>)
+        code = body(load, device);
+      else
+        code = body(*header.owner, device);
+      if (code) return code;
       if (test == GuardTest::kAfterEachDevice) CheckMathGuard();
     }
     return 0;
   } catch (CMathErrorStr& e) {
-    return ReportFamilyLoadError(t, device, method, e);
+    return ReportFamilyLoadError(load, device, method, e);
   } catch (...) {
     return kErrStructuredOther;
   }
@@ -59,7 +67,7 @@ int GuardedFamilyLoadWith(CDeviceHeader& header, const char* method, const Body&
 template <class Body>
 int GuardedLoad(CDeviceHeader& header, const char* method, Body body) {
   return GuardedFamilyLoadWith(header, method, GuardTest::kAfterEachDevice,
-                               [&body](CThread&, CDevice* device) { return body(device); });
+                               [&body](LoadContext&, CDevice* device) { return body(device); });
 }
 
 }  // namespace orvx

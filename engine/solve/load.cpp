@@ -141,34 +141,10 @@ int CThread::Devices() {
   }
 }
 
-void CThread::StampDependentSource(int k, double x) {
-  switch (k) {
-    case 0:
-      for (double v : {x, -x, -x, x}) Stamp(v);
-      break;
-    case 1:
-      for (double v : {1.0, -1.0, 1.0, -1.0, x, -x}) Stamp(v);
-      break;
-    case 2:
-      for (double v : {-x, x, 1.0, -1.0, 1.0, -1.0}) Stamp(v);
-      break;
-    case 3:
-      for (double v : {1.0, -1.0, 1.0, -1.0, 1.0, -1.0, 1.0, -1.0, -x}) Stamp(v);
-      break;
-    default:
-      break;
-  }
-}
+void CThread::StampDependentSource(int k, double x) { loadContext.StampDependentSource(k, x); }
 
-void CThread::StampVoltageSource(int branchRow, double value) {
-  for (double v : {1.0, -1.0, 1.0, -1.0}) Stamp(v);
-  rhs[static_cast<std::size_t>(branchRow)] += value;
-}
+void CThread::StampVoltageSource(int branchRow, double value) { loadContext.StampVoltageSource(branchRow, value); }
 
-void CThread::LoadDependentSourceShunt() {
-  if (!shuntsAllocated) return;
-  const double g = options.GMIN * 0.001;
-  for (double v : {-g, -g, g, g}) Stamp(v);
-}
+void CThread::LoadDependentSourceShunt() { loadContext.LoadDependentSourceShunt(); }
 
 }  // namespace orvx

@@ -72,29 +72,16 @@ int CThread::TestNodeConvergence(double newValue, double oldValue) {
   return 0;
 }
 
-int CThread::VoltageConverged(double a, double b) const {
-  return std::fabs(a - b) < ConvergenceTolerance(a, b, tolerances.RELTOL, tolerances.VNTOL) ? 1 : 0;
-}
+int CThread::VoltageConverged(double a, double b) const { return loadContext.VoltageConverged(a, b); }
 
-int CThread::CurrentConverged(double a, double b) const {
-  return std::fabs(a - b) < ConvergenceTolerance(a, b, tolerances.RELTOL, tolerances.ABSTOL) ? 1 : 0;
-}
+int CThread::CurrentConverged(double a, double b) const { return loadContext.CurrentConverged(a, b); }
 
 int CThread::TestAndStoreValue(double newValue, double& stored) {
-  const bool apart =
-      std::fabs(newValue - stored) > ConvergenceTolerance(newValue, stored, tolerances.RELTOL, 1e-20);
-  stored = newValue;
-  if (apart) {
-    ++nonConverged;
-    return 1;
-  }
-  return 0;
+  return loadContext.TestAndStoreValue(newValue, stored);
 }
 
 void CThread::RecordDeviceFailure(const CDevice* device, int kind, double value) {
-  failureTime = time;
-  if (failureCount >= kFailureListSize) return;
-  failures[failureCount++] = FailureRecord{kind, 0, device, value};
+  loadContext.RecordDeviceFailure(device, kind, value);
 }
 
 void CThread::RecordNodeFailure(int node, double value) {

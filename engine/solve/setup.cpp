@@ -18,10 +18,7 @@ AnalogSolveHooks& SolveHooks() {
   return hooks;
 }
 
-void CThread::ClampToRmin(double& value) const {
-  const double rmin = options.RMIN;
-  if (std::fabs(value) < rmin) value = value < 0 ? -rmin : rmin;
-}
+void CThread::ClampToRmin(double& value) const { loadContext.ClampToRmin(value); }
 
 void FreeMatrixAndElements(SparseMatrix** holder, std::vector<double*>* list) {
   if (holder) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "engine/devices/load_context.h"
 #include "engine/solve/limiting.h"  // step limiting of the device models
 
 namespace orvx {
@@ -22,27 +23,6 @@ struct SparseMatrix;
 
 // Result codes of the Newton loop.
 inline constexpr int kErrIterationLimit = 14190;
-
-// Derived at the start of every load pass; the families read them.
-struct LoadFlags {
-  bool dcSolve = false;
-  bool notFirstJunction = false;
-  bool timeOrSmallSignal = false;
-  bool sweepContinuation = false;
-  bool dynamic = false;
-  bool steadyStart = false;
-  bool firstTimePoint = false;
-  bool chargeStorage = false;
-};
-
-// Tolerances derived from the options by CThread::SetUp.
-struct WorkingTolerances {
-  double reltolPowerTerm = 0;
-  double reltolFraction[2] = {0, 0};
-  double RELTOL = 0, ABSTOL = 0, VNTOL = 0;
-  double loosenedRELTOL = 0;
-  double loosenedVNTOL = 0;
-};
 
 // Services of the digital engine, the analysis drivers, the expression
 // evaluator and the display that the solve calls. Empty members do nothing
@@ -92,6 +72,16 @@ inline void StampAuxMatrix(CThread& t, double x, int a, int b) {
   if (a > 0 && b > 0) {
     add(t, a, b, -x);
     add(t, b, a, -x);
+  }
+}
+
+inline void StampAuxMatrix(LoadContext& t, double x, int a, int b) {
+  if (!SolveHooks().addAuxiliaryElement) return;
+  if (a > 0) t.services.AddAuxiliaryElement(a, a, x);
+  if (b > 0) t.services.AddAuxiliaryElement(b, b, x);
+  if (a > 0 && b > 0) {
+    t.services.AddAuxiliaryElement(a, b, -x);
+    t.services.AddAuxiliaryElement(b, a, -x);
   }
 }
 

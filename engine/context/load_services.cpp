@@ -1,0 +1,28 @@
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/solve/solve_types.h"
+#include "engine/spice/model_binding.h"
+
+namespace orvx {
+
+double ContextLoadServices::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
+  return context_.LeadingStatesStep(header, count, running);
+}
+
+double ContextLoadServices::TruncationStep(int k, double running, double trtol) {
+  return context_.TruncationStep(k, running, trtol);
+}
+
+void ContextLoadServices::RecordModelWarning(int entryIndex, std::string_view text, int kind) {
+  orvx::RecordModelWarning(context_, entryIndex, text, kind);
+}
+
+bool ContextLoadServices::ReplayingDeviceStates() const {
+  return context_.runPlotDocument && context_.runPlotDocument->stateMode == 2;
+}
+
+void ContextLoadServices::AddAuxiliaryElement(int row, int column, double value) {
+  if (auto add = SolveHooks().addAuxiliaryElement) add(context_, row, column, value);
+}
+
+}  // namespace orvx
