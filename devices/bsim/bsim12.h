@@ -8,6 +8,7 @@ namespace orvx {
 
 class CDeviceHeader;
 class CThread;
+struct LoadContext;
 
 // One evaluation: the drain current, its derivatives, von and vdsat, and
 // the operating region (0 leaves the record's region as it is); with
@@ -49,7 +50,7 @@ int Bsim1Load(CDeviceHeader& header);
 // At an accepted time point: the bias history of every MOSFET-like device,
 // and the currents, conductances and capacitances a predicted step of the
 // next point starts from.
-void Bsim12AdvanceStates(CThread& context, CDeviceHeader& header);
+void Bsim12AdvanceStates(LoadContext& context, CDeviceHeader& header);
 int Bsim2Load(CDeviceHeader& header);
 // The small-signal stamps (flag 1: nothing) and the noise sources.
 int Bsim1AC(CThread& context, int flag);

@@ -416,7 +416,7 @@ void Bsim12Capacitances(const CMosfetRecord& q, double* c) {
   std::copy(stored, stored + 9, c);
 }
 
-void Bsim12AdvanceStates(CThread& context, CDeviceHeader& header) {
+void Bsim12AdvanceStates(LoadContext& context, CDeviceHeader& header) {
   MosfetAdvanceStates(context, header);
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto& q = *static_cast<CMosfetRecord*>(d);

@@ -15,6 +15,7 @@ class CBSim4Device;
 class CDevice;
 class CDeviceHeader;
 class CThread;
+struct LoadContext;
 struct DrawingItem;
 struct ModelRecord;
 struct StampEntry;
@@ -81,7 +82,7 @@ int IsolatedEndResistance(CThread& context, const CBSim4Device* device, double W
 // junction charges with rbodyMod, the mid gate with rgateMod 3), and the
 // initial vds, vgs and vbs taken from the solution where the device's IC
 // did not give them.
-void BSIM4StepLimit(CThread& context, double* limit);
+void BSIM4StepLimit(LoadContext& context, double* limit);
 void BSIM4ICFromSolution(CThread& context);
 
 // The model check of one device, after the temperature update computed the
@@ -109,7 +110,7 @@ int BSIM4temp(CThread& context, const double& celsius);
 // accepted solution, and the node pairs of the internal nodes.
 int Bsim4Setup(CDeviceHeader& header);
 int Bsim4Load(CDeviceHeader& header);
-void ShiftBSIM4History(CThread& context, CDeviceHeader& header);
+void ShiftBSIM4History(LoadContext& context, CDeviceHeader& header);
 void Bsim4DeclareNodeLinks(CDeviceHeader& header, int pass);
 
 // The small-signal entries of one device at omega, in stamp order (their

@@ -25,7 +25,7 @@ const FamilyDescriptor& Bsim4Family() {
       .noise = Bsim4Noise,
       .noiseSourceNames = kBsim4NoiseSources,
       .truncation =
-          [](CThread& c, CDeviceHeader&, double running) {
+          [](LoadContext& c, CDeviceHeader&, double running) {
             BSIM4StepLimit(c, &running);
             return running;
           },

@@ -901,7 +901,7 @@ int Bsim4Load(CDeviceHeader& header) {
                                LoadBsim4Device);
 }
 
-void ShiftBSIM4History(CThread&, CDeviceHeader& header) {
+void ShiftBSIM4History(LoadContext&, CDeviceHeader& header) {
   for (CDevice* device = header.First(); device; device = CDeviceHeader::Next(device)) {
     auto& d = *static_cast<CBSim4Device*>(device);
     d.older = d.accepted;

@@ -9,21 +9,22 @@
 
 namespace orvx {
 
-void BSIM4StepLimit(CThread& context, double* limit) {
-  const CThread::TruncationTerms terms = context.TruncationTermsNow();
+void BSIM4StepLimit(LoadContext& context, double* limit) {
   const std::size_t slots = std::min(context.state.size(), context.stateDerivative.size());
   double running = *limit;
   // The charge's slot offset from the device's first state: gate, body and
   // drain always; the charge deficit, the junction charges and the mid
   // gate only where the device has them.
+  int states[7];
+  int count = 0;
   const auto charge = [&](const CDevice& d, int offset) {
     const int slot = d.firstState + offset;
-    if (slot >= 0 && static_cast<std::size_t>(slot) / 4 * 4 + 3 < slots)
-      running = context.TruncationStep(terms, slot / 4, running);
+    if (slot >= 0 && static_cast<std::size_t>(slot) / 4 * 4 + 3 < slots) states[count++] = slot / 4;
   };
   for (CDevice* device = context.families[kFamBsim4].First(); device; device = CDeviceHeader::Next(device)) {
     const auto& d = *static_cast<CBSim4Device*>(device);
     if (d.firstState < 0) continue;
+    count = 0;
     charge(d, 0);
     charge(d, 4);
     charge(d, 8);
@@ -33,6 +34,7 @@ void BSIM4StepLimit(CThread& context, double* limit) {
       charge(d, 24);
     }
     if (d.rgateMod == 3) charge(d, 28);
+    running = context.services.StatesStep(states, count, running);
   }
   *limit = running;
 }

@@ -192,16 +192,6 @@ inline void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int 
 inline void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
   IntegrateChargeConductance(t.loadContext, geq, C, h);
 }
-inline double FirstStateTruncation(CThread& t, CDeviceHeader& header, double running) {
-  return FirstStateTruncation(t.loadContext, header, running);
-}
-inline double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running, int count) {
-  return LeadingStatesTruncation(t.loadContext, header, running, count);
-}
-template <int Count>
-double LeadingStatesTruncation(CThread& t, CDeviceHeader& header, double running) {
-  return LeadingStatesTruncation(t.loadContext, header, running, Count);
-}
 inline double AcceptedVoltage(const CThread& t, int age, int n1, int n2) {
   return AcceptedVoltage(t.loadContext, age, n1, n2);
 }

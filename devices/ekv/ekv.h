@@ -8,6 +8,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDevice;
 class CEkvRecord;
@@ -160,7 +161,7 @@ double AcmSourceResistance(ModelRecord& model, CEkvRecord& device, double T);
 int EkvSetup(CDeviceHeader& header);
 void EkvDeclareNodeLinks(CDeviceHeader& header, int pass);
 int EkvLoad(CDeviceHeader& header);
-void EkvAdvanceStates(CThread& context, CDeviceHeader& header);
+void EkvAdvanceStates(LoadContext& context, CDeviceHeader& header);
 // The small-signal stamp of every device at the point's omega (flag 1:
 // nothing) and the devices' noise sources at frequency f.
 int EkvAC(CThread& context, int flag);

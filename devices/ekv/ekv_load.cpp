@@ -405,8 +405,7 @@ int EkvLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CEKVDeviceHeader::LoadDevices", LoadEkv);
 }
 
-void EkvAdvanceStates(CThread&, CDeviceHeader& header) {
-  LoadContext& context = *header.load;
+void EkvAdvanceStates(LoadContext& context, CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CEkvRecord*>(d);
     q->vbs2 = q->vbs1, q->vgs2 = q->vgs1, q->vds2 = q->vds1;

@@ -164,7 +164,7 @@ ParkerSkellernResult ParkerSkellernLoad(CThread& context, CGaAsFetRecord& device
 GateCharge ParkerSkellernChargeFunction(const CGaAsFetRecord& device, double vgs, double vgd);
 void ParkerSkellernCharge(LoadContext& context, CGaAsFetRecord& device, double vgs, double vgd);
 void ParkerSkellernCharge(CThread& context, CGaAsFetRecord& device, double vgs, double vgd);
-void ParkerSkellernAdvance(CThread& context, CDeviceHeader& header);
+void ParkerSkellernAdvance(LoadContext& context, CDeviceHeader& header);
 void ParkerSkellernAdmittance(const CGaAsFetRecord& device, double vgs, double vgd, double id, double omega,
                               std::complex<double>& gm, std::complex<double>& gds);
 

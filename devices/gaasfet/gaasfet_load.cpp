@@ -254,7 +254,7 @@ int LoadGaAsFet(LoadContext& t, CDevice* device) {
 int GaAsFetLoad(CDeviceHeader& header) {
   const int code = GuardedFamilyLoad(header, "CGaasfetHeader::LoadDevices", LoadGaAsFet);
   // Outside transient runs the filtered states follow every load.
-  if (!code && header.load->analysisMode != kModeTransient) ParkerSkellernAdvance(*header.owner, header);
+  if (!code && header.load->analysisMode != kModeTransient) ParkerSkellernAdvance(*header.load, header);
   return code;
 }
 

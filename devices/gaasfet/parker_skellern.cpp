@@ -201,7 +201,7 @@ void ParkerSkellernCharge(CThread& t, CGaAsFetRecord& g, double vgs, double vgd)
   ParkerSkellernCharge(t.loadContext, g, vgs, vgd);
 }
 
-void ParkerSkellernAdvance(CThread&, CDeviceHeader& header) {
+void ParkerSkellernAdvance(LoadContext&, CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* g = static_cast<CGaAsFetRecord*>(d);
     if (g->modelKind != kModelTypeParkerSkellern) continue;

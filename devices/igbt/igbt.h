@@ -11,6 +11,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CIgbtRecord;
@@ -82,9 +83,9 @@ void IgbtDeclareNodeLinks(CDeviceHeader& header, int pass);
 int IgbtSetup(CDeviceHeader& header);
 int IgbtLoad(CDeviceHeader& header);
 // After an accepted point: each device's Ccer becomes its last point's.
-void IgbtShiftHistory(CThread& context, CDeviceHeader& header);
+void IgbtShiftHistory(LoadContext& context, CDeviceHeader& header);
 // The truncation-error step of the six charges (Qcer at TRTOL 1).
-double IgbtTruncation(CThread& context, CDeviceHeader& header, double running);
+double IgbtTruncation(LoadContext& context, CDeviceHeader& header, double running);
 // The small-signal routine: flag 0 stamps every device at the point's
 // omega, flag 1 fills its terminal currents and complex power from the
 // solution. 0 or the first stamp failure.

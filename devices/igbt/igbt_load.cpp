@@ -402,15 +402,14 @@ int IgbtLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CIGBTDeviceHeader::LoadDevices", LoadIgbt);
 }
 
-void IgbtShiftHistory(CThread&, CDeviceHeader& header) {
+void IgbtShiftHistory(LoadContext&, CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* z = static_cast<CIgbtRecord*>(d);
     z->ccerLast = z->ccer;
   }
 }
 
-double IgbtTruncation(CThread&, CDeviceHeader& header, double running) {
-  LoadContext& t = *header.load;
+double IgbtTruncation(LoadContext& t, CDeviceHeader& header, double running) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto* z = static_cast<CIgbtRecord*>(d);
     if (!HasStates(t, *z)) continue;

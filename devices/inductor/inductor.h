@@ -52,7 +52,7 @@ int InductorSetup(CDeviceHeader& header);
 int InductorLoad(CDeviceHeader& header);
 void InductorUpdateTemperature(CThread& context, double T);
 // The time step the truncation error of every inductor's flux allows.
-double InductorTruncation(CThread& context, CDeviceHeader& header, double running);
+double InductorTruncation(LoadContext& context, CDeviceHeader& header, double running);
 // Flag 0 stamps the branch rows at the point's omega, flag 1 adds each
 // inductor's complex power to the point's totals; the mutual inductances
 // take part in the stamp pass only.

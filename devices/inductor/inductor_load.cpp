@@ -166,8 +166,7 @@ CInductorRecord* FindInductor(CThread& context, int n) {
   return d ? AsInductor(d) : nullptr;
 }
 
-double InductorTruncation(CThread&, CDeviceHeader& header, double running) {
-  LoadContext& context = *header.load;
+double InductorTruncation(LoadContext& context, CDeviceHeader& header, double running) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
     if (HasState(context, d->firstState)) running = context.TruncationStep(d->firstState / 4, running);
   return running;

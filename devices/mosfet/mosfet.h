@@ -9,6 +9,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 
@@ -131,7 +132,7 @@ int MosfetNoise(CThread& context, double f);
 void MosfetRestoreVoltages(CDeviceHeader& header, const double* present, const double* accepted,
                            const double* older);
 // After an accepted time point: the voltage history moves one place.
-void MosfetAdvanceStates(CThread& context, CDeviceHeader& header);
+void MosfetAdvanceStates(LoadContext& context, CDeviceHeader& header);
 
 // The drain-current equations of levels 2 and 3 (reverse-mode voltages
 // already exchanged: vgs, vds, vbs are those of the conducting direction;

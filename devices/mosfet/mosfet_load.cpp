@@ -701,8 +701,7 @@ void MosfetRestoreVoltages(CDeviceHeader& header, const double* present, const d
   }
 }
 
-void MosfetAdvanceStates(CThread&, CDeviceHeader& header) {
-  LoadContext& context = *header.load;
+void MosfetAdvanceStates(LoadContext& context, CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);
     q->vbs2 = q->vbs1;

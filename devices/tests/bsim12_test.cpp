@@ -581,7 +581,7 @@ TEST_F(Bsim12, LoadPassesAndThePredictedStep) {
     for (int k = 0; k < 30; ++k) ASSERT_EQ(Load(kFamBsim2), 0);
   };
   loadAt(2, 3);
-  Bsim12AdvanceStates(t, t.families[kFamBsim2]);  // the accepted point
+  Bsim12AdvanceStates(t.loadContext, t.families[kFamBsim2]);  // the accepted point
   const double accepted[3] = {q->cd, q->gm, q->gds};
   loadAt(0.3, 1.2);  // iterations of a step that failed
   ASSERT_NE(q->gm, accepted[1]);

@@ -458,7 +458,7 @@ TEST_F(Bsim4Defaults, StepLimitComesFromTheChargesTheDeviceHas) {
   d->firstState = 0;
   const double quiet = [&] {
     double limit = 1e20;
-    BSIM4StepLimit(t, &limit);
+    BSIM4StepLimit(t.loadContext, &limit);
     return limit;
   }();
   const struct {
@@ -480,7 +480,7 @@ TEST_F(Bsim4Defaults, StepLimitComesFromTheChargesTheDeviceHas) {
       t.state[static_cast<std::size_t>(offset) + 1] = 0.01;
       t.state[static_cast<std::size_t>(offset) + 2] = 0.04;
       double limit = 1e20;
-      BSIM4StepLimit(t, &limit);
+      BSIM4StepLimit(t.loadContext, &limit);
       const bool used = std::find(c.used.begin(), c.used.end(), offset) != c.used.end();
       EXPECT_EQ(limit < quiet, used) << offset << " " << c.trnqs << c.rbody << c.rgate;
     }

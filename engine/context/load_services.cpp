@@ -13,6 +13,12 @@ double ContextLoadServices::TruncationStep(int k, double running, double trtol) 
   return context_.TruncationStep(k, running, trtol);
 }
 
+double ContextLoadServices::StatesStep(const int* states, int count, double running) const {
+  const CThread::TruncationTerms terms = context_.TruncationTermsNow();
+  for (int i = 0; i < count; ++i) running = context_.TruncationStep(terms, states[i], running);
+  return running;
+}
+
 void ContextLoadServices::RecordModelWarning(int entryIndex, std::string_view text, int kind) {
   orvx::RecordModelWarning(context_, entryIndex, text, kind);
 }

@@ -201,6 +201,7 @@ class ContextLoadServices final : public LoadServices {
   explicit ContextLoadServices(CThread& context) : context_(context) {}
   double LeadingStatesStep(const CDeviceHeader& header, int count, double running) const override;
   double TruncationStep(int k, double running, double trtol) override;
+  double StatesStep(const int* states, int count, double running) const override;
   void RecordModelWarning(int entryIndex, std::string_view text, int kind) override;
   bool ReplayingDeviceStates() const override;
   void AddAuxiliaryElement(int row, int column, double value) override;

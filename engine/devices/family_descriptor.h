@@ -14,6 +14,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 struct InfoDataFiles;
 
@@ -178,8 +179,8 @@ struct FamilyDescriptor {
   const char* const* noiseSourceNames = nullptr;
   // The step the family's integrated states allow (running: the smallest so
   // far) and the shift of its state history after an accepted point.
-  double (*truncation)(CThread& context, CDeviceHeader& header, double running) = nullptr;
-  void (*historyShift)(CThread& context, CDeviceHeader& header) = nullptr;
+  double (*truncation)(LoadContext& context, CDeviceHeader& header, double running) = nullptr;
+  void (*historyShift)(LoadContext& context, CDeviceHeader& header) = nullptr;
   // The run-wide histories the family keeps beside its states: what an
   // accepted time point keeps, what a rejected step takes back, and what a
   // case that starts afresh clears. Each runs over every family in the

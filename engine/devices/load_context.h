@@ -71,6 +71,9 @@ class LoadServices {
   // The step state k allows (running: the smallest so far), with the run's
   // truncation tolerance unless trtol is given.
   virtual double TruncationStep(int k, double running, double trtol = -1) = 0;
+  // The step the count states listed allow, each taken alone with the run's
+  // truncation tolerance (the terms of the step worked out once).
+  virtual double StatesStep(const int* states, int count, double running) const = 0;
   // Lists a warning of the kind for the model entry (once per entry and
   // kind, as the model list keeps them).
   virtual void RecordModelWarning(int entryIndex, std::string_view text, int kind) = 0;

@@ -259,7 +259,7 @@ double CThread::TruncationTimeStep(int limitToTwiceStep) {
   double running = 1e20;
   for (int family : kTruncationFamilies) {
     auto hook = SolveHooks().familyTruncation[family];
-    if (hook && families[family].count != 0) running = hook(*this, families[family], running);
+    if (hook && families[family].count != 0) running = hook(loadContext, families[family], running);
   }
   double step = std::min(std::sqrt(running), TMAX);
   if (limitToTwiceStep) step = std::min(step, 2 * dt);
@@ -311,17 +311,17 @@ void CThread::PushAcceptedSolution() {
 void CThread::ShiftMosHistory() {
   for (int family : kMosHistoryFamilies)
     if (auto hook = SolveHooks().familyHistoryShift[family]; hook && families[family].count != 0)
-      hook(*this, families[family]);
+      hook(loadContext, families[family]);
 }
 
 void CThread::ShiftBSIM4History() {
   if (auto hook = SolveHooks().familyHistoryShift[kFamBsim4]; hook && families[kFamBsim4].count != 0)
-    hook(*this, families[kFamBsim4]);
+    hook(loadContext, families[kFamBsim4]);
 }
 
 void CThread::ShiftGaAsFetHistory() {
   if (auto hook = SolveHooks().familyHistoryShift[kFamGaAsFet]; hook && families[kFamGaAsFet].count != 0)
-    hook(*this, families[kFamGaAsFet]);
+    hook(loadContext, families[kFamGaAsFet]);
 }
 
 }  // namespace orvx

@@ -49,8 +49,8 @@ struct AnalogSolveHooks {
   void (*failureValues)(const CDevice*, int kind, double values[4]) = nullptr;
   // Truncation-error step of one family's states, and the point histories
   // families keep of their own; by family index.
-  double (*familyTruncation[67])(CThread&, CDeviceHeader&, double running) = {};
-  void (*familyHistoryShift[67])(CThread&, CDeviceHeader&) = {};
+  double (*familyTruncation[67])(LoadContext&, CDeviceHeader&, double running) = {};
+  void (*familyHistoryShift[67])(LoadContext&, CDeviceHeader&) = {};
   // Zeroes the values a family keeps from the previous accepted point
   // (previous charges, currents, integrator states, an N-port's history).
   void (*familyHistoryClear[67])(CThread&, CDeviceHeader&) = {};

@@ -135,8 +135,8 @@ TEST_F(IntegrationTest, TheTimeStepIsBoundedByTmaxAndTwiceTheStep) {
   auto* c = new TestConductance;  // any record: the hook reads state 0
   Add(kFamCapacitor, c);
   const AnalogSolveHooks saved = SolveHooks();
-  SolveHooks().familyTruncation[kFamCapacitor] = [](CThread& th, CDeviceHeader&, double running) {
-    return th.TruncationStep(0, running);
+  SolveHooks().familyTruncation[kFamCapacitor] = [](LoadContext& load, CDeviceHeader&, double running) {
+    return load.TruncationStep(0, running);
   };
   struct Case {
     double tmax;
