@@ -90,7 +90,7 @@ void InstallStateFileFamilies() {
     TransferCoreHistory(t, device, copy, 1);
   };
   hooks.setupAfterRead = [](CThread& t) {
-    ShiftCoreStates(t, 2);  // the present values from the restored ones
+    ShiftCoreStates(t.loadContext, 2);  // the present values from the restored ones
     return UpdateCoreMutuals(t);
   };
 }

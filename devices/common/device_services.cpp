@@ -37,11 +37,11 @@ void InstallDeviceServices() {
   TransientHooks& run = TranHooks();
   if (!run.acceptHistories)
     run.acceptHistories = [](CThread& c) {
-      AcceptFamilyHistories(c);
+      AcceptFamilyHistories(c.loadContext);
       return 0;
     };
-  if (!run.stepBackHistories) run.stepBackHistories = StepBackFamilyHistories;
-  if (!run.resetHistories) run.resetHistories = ResetFamilyHistories;
+  if (!run.stepBackHistories) run.stepBackHistories = [](CThread& c) { StepBackFamilyHistories(c.loadContext); };
+  if (!run.resetHistories) run.resetHistories = [](CThread& c) { ResetFamilyHistories(c.loadContext); };
   run.setConvolutionSamples = [](CThread& c, int plan, double df) {
     InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);
     return StartConvolutionRun(c, plan, df);

@@ -18,14 +18,14 @@
 namespace orvx {
 namespace {
 
-template <class Record, class Visit>
-void EachRecord(CThread& t, int family, Visit visit) {
+template <class Record, class Context, class Visit>
+void EachRecord(Context& t, int family, Visit visit) {
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d))
     visit(*static_cast<Record*>(d));
 }
 
-template <class Visit>
-void EachNPortChannel(CThread& t, Visit visit) {
+template <class Context, class Visit>
+void EachNPortChannel(Context& t, Visit visit) {
   EachRecord<CNPortDevice>(t, kFamNPort, [&](CNPortDevice& d) {
     for (CNPortDevice::Element& e : d.elements) visit(e.convolution);
   });
@@ -54,17 +54,17 @@ void (*g_previousStepBack)(CThread&) = nullptr;
 int AcceptConvolutionStates(CThread& t) {
   if (g_previousAccept)
     if (const int code = g_previousAccept(t)) return code;
-  LaplaceSyncStates(t, 1);
-  NPortSyncStates(t, 1);
-  Table3SyncStates(t, 1);
+  LaplaceSyncStates(t.loadContext, 1);
+  NPortSyncStates(t.loadContext, 1);
+  Table3SyncStates(t.loadContext, 1);
   return 0;
 }
 
 void StepBackConvolutionStates(CThread& t) {
   if (g_previousStepBack) g_previousStepBack(t);
-  LaplaceSyncStates(t, 2);
-  NPortSyncStates(t, 2);
-  Table3SyncStates(t, 2);
+  LaplaceSyncStates(t.loadContext, 2);
+  NPortSyncStates(t.loadContext, 2);
+  Table3SyncStates(t.loadContext, 2);
 }
 
 }  // namespace
@@ -273,13 +273,13 @@ void SyncChannel(ConvolutionChannel& c, int mode) {
   }
 }
 
-void LaplaceSyncStates(CThread& t, int mode) {
+void LaplaceSyncStates(LoadContext& t, int mode) {
   EachRecord<CLaplaceSourceRecord>(t, kFamLaplaceSource, [mode](auto& r) { SyncChannel(r.channel, mode); });
 }
-void Table3SyncStates(CThread& t, int mode) {
+void Table3SyncStates(LoadContext& t, int mode) {
   EachRecord<CTable3SourceRecord>(t, kFamTable3Source, [mode](auto& r) { SyncChannel(r.channel, mode); });
 }
-void NPortSyncStates(CThread& t, int mode) {
+void NPortSyncStates(LoadContext& t, int mode) {
   EachNPortChannel(t, [mode](ConvolutionChannel& c) { SyncChannel(c, mode); });
 }
 
@@ -324,9 +324,9 @@ double StartConvolutionRun(CThread& t, int plan, double df) {
   // A later case that carries the states of the last one keeps its
   // operating-point values.
   ResetConvolutionStates(t, KeepsRunStates(t));
-  LaplaceSyncStates(t, 0);
-  NPortSyncStates(t, 0);
-  Table3SyncStates(t, 0);
+  LaplaceSyncStates(t.loadContext, 0);
+  NPortSyncStates(t.loadContext, 0);
+  Table3SyncStates(t.loadContext, 0);
   return smallest;
 }
 

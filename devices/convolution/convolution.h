@@ -14,6 +14,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class CDeviceHeader;
 class CDevice;
 class CGeneratedFields;
@@ -126,9 +127,9 @@ int PrepareFamilyResponses(CThread& t, CDeviceHeader& header, int readyIndex, in
 // 1 accepts the last values (point accepted), 2 restores them (point
 // rejected); any other mode does nothing.
 void SyncChannel(ConvolutionChannel& channel, int mode);
-void LaplaceSyncStates(CThread& t, int mode);
-void Table3SyncStates(CThread& t, int mode);
-void NPortSyncStates(CThread& t, int mode);
+void LaplaceSyncStates(LoadContext& t, int mode);
+void Table3SyncStates(LoadContext& t, int mode);
+void NPortSyncStates(LoadContext& t, int mode);
 
 // Frees the Laplace and frequency-table arrays and clears the three
 // families' computed flags.

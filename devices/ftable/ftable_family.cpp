@@ -14,7 +14,7 @@ const FamilyDescriptor& Table3SourceFamily() {
       .header = {SourceExchangeStates, Table3DeclareNodeLinks, Table3Load, Table3Setup},
       .acStamp = Table3AC,
       // A case that starts afresh clears the last and accepted values.
-      .resetHistory = [](CThread& c) { Table3SyncStates(c, 0); },
+      .resetHistory = [](LoadContext& c) { Table3SyncStates(c, 0); },
       .opListing = ListTable3Sources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,

@@ -186,7 +186,7 @@ int UpdateCoreMutuals(CThread& t) {
   return GuardedFamilyLoad(mutuals, "CMutualInductorHeader::UpdateCoreMutuals", UpdateCoreMutual);
 }
 
-void ShiftCoreStates(CThread& t, int kind) {
+void ShiftCoreStates(LoadContext& t, int kind) {
   for (CDevice* d = t.families[kFamCore].First(); d; d = CDeviceHeader::Next(d)) {
     auto& c = *static_cast<CCoreRecord*>(d);
     switch (kind) {

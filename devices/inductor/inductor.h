@@ -88,7 +88,7 @@ void SolveCore(CThread& context, CCoreRecord& core);
 void CoreWindingUpdate(CThread& context, CInductorRecord* winding, double K);
 int CoreValueChanged(CThread& context, double a, double b);
 // kind 0 clears, 1 saves at an accepted point, 2 restores after a rejected step.
-void ShiftCoreStates(CThread& context, int kind);
+void ShiftCoreStates(LoadContext& context, int kind);
 // direction 0 cores to array, 1 array to cores, 2 only counts; the values
 // start after the first 3 * equations + 10 entries. The number of values.
 int PackCoreStates(CThread& context, double* array, int direction);

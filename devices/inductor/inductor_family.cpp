@@ -26,9 +26,9 @@ const FamilyDescriptor& InductorFamily() {
       // A core's magnetisation moves from the last accepted point; a case
       // that starts afresh clears it (else each case began where the one
       // before it ended).
-      .acceptPoint = [](CThread& c) { ShiftCoreStates(c, 1); },
-      .stepBack = [](CThread& c) { ShiftCoreStates(c, 2); },
-      .resetHistory = [](CThread& c) { ShiftCoreStates(c, 0); },
+      .acceptPoint = [](LoadContext& c) { ShiftCoreStates(c, 1); },
+      .stepBack = [](LoadContext& c) { ShiftCoreStates(c, 2); },
+      .resetHistory = [](LoadContext& c) { ShiftCoreStates(c, 0); },
       .opListing = ListInductors,
       .powerScaledBlock = 0,
   };

@@ -861,7 +861,7 @@ FamilyDescriptor MakeDescriptor(const char* name, void (*pairs)(CDeviceHeader&, 
   d.temperatureUpdates = {{step, TemperatureRoutine<Family>}};
   d.acStamp = AcRoutine<Family>;
   // The controlling voltages follow every accepted time point.
-  d.acceptPoint = [](CThread& c) { (void)UpdateKitControllingVoltages(c.families[Family]); };
+  d.acceptPoint = [](LoadContext& c) { (void)UpdateKitControllingVoltages(c.families[Family]); };
   d.opListing = ListRoutine<Family>;
   d.kitCodes = ReportCodes(Family);
   return d;

@@ -14,7 +14,7 @@ const FamilyDescriptor& LaplaceSourceFamily() {
       .header = {SourceExchangeStates, LaplaceDeclareNodeLinks, LaplaceLoad, LaplaceSetup},
       .acStamp = LaplaceAC,
       // A case that starts afresh clears the last and accepted values.
-      .resetHistory = [](CThread& c) { LaplaceSyncStates(c, 0); },
+      .resetHistory = [](LoadContext& c) { LaplaceSyncStates(c, 0); },
       .opListing = ListLaplaceSources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,

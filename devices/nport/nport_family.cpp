@@ -15,7 +15,7 @@ const FamilyDescriptor& NPortFamily() {
       .header = {nullptr, DeclareNPortNodes, NPortLoad, NPortSetup},
       .acStamp = NPortsAC,
       // A case that starts afresh clears the last and accepted values.
-      .resetHistory = [](CThread& c) { NPortSyncStates(c, 0); },
+      .resetHistory = [](LoadContext& c) { NPortSyncStates(c, 0); },
       .generation = {GenerateOp::kNPort, GenerateNPortDevice},
   };
   return family;

@@ -24,8 +24,8 @@ constexpr unsigned long long kEveryLoadBit = 1ULL << 40;
 
 CSampleHoldRecord& Record(CDevice* d) { return *static_cast<CSampleHoldRecord*>(d); }
 
-template <class Visit>
-void Each(CThread& t, Visit visit) {
+template <class Context, class Visit>
+void Each(Context& t, Visit visit) {
   for (CDevice* d = t.families[kFamSampleAndHold].First(); d; d = CDeviceHeader::Next(d)) visit(Record(d));
 }
 
@@ -135,11 +135,11 @@ void InitSampleAndHold(CThread& t, int start) {
   Each(t, [](CSampleHoldRecord& s) { s.held = s.acceptedHeld = 0; });
 }
 
-void AcceptSampleAndHold(CThread& t) {
+void AcceptSampleAndHold(LoadContext& t) {
   Each(t, [](CSampleHoldRecord& s) { s.acceptedHeld = s.held; });
 }
 
-void RestoreSampleAndHold(CThread& t) {
+void RestoreSampleAndHold(LoadContext& t) {
   Each(t, [](CSampleHoldRecord& s) { s.held = s.acceptedHeld; });
 }
 

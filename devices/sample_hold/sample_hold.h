@@ -7,6 +7,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CSampleHoldRecord;
@@ -28,8 +29,8 @@ int SampleAndHoldBreakpoints(CThread& t);
 // Held values cleared at the start of a transient run; accepted and
 // restored with the time loop's points; the per-pass sample flags cleared.
 void InitSampleAndHold(CThread& t, int start);
-void AcceptSampleAndHold(CThread& t);
-void RestoreSampleAndHold(CThread& t);
+void AcceptSampleAndHold(LoadContext& t);
+void RestoreSampleAndHold(LoadContext& t);
 void ClearSampleNowFlags(CThread& t);
 
 // The operating-point listing of the family's devices.

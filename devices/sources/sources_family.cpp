@@ -7,6 +7,7 @@
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/sources/wave_sources.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -64,7 +65,9 @@ const FamilyDescriptor& SpiceSourceFamily() {
                        }}},
       .acStamp = IndependentSourcesAC,
       // A PWL trigger that holds from this point on starts its source here.
-      .acceptPoint = LatchSourceTriggers,
+      // The trigger is an expression of the run; it is evaluated on the
+      // context that owns the sources.
+      .acceptPoint = [](LoadContext& c) { LatchSourceTriggers(*c.families[kFamSpiceSource].owner); },
       .opListing = ListSpiceSources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,

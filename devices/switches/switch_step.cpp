@@ -36,8 +36,8 @@ double Control(const CSwitchSWRecord& s, bool voltage, const std::vector<double>
   return At(x, ControlBranchOf(s.controlSource));
 }
 
-template <typename Action>
-void EachSwitch(CThread& t, Action action) {
+template <typename Context, typename Action>
+void EachSwitch(Context& t, Action action) {
   for (int family : {static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d))
       action(*static_cast<CSwitchSWRecord*>(d));
@@ -47,14 +47,14 @@ bool Closed(const SwitchModel& m, double R) { return std::fabs(R - m.RON) < std:
 
 }  // namespace
 
-void AcceptSwitchStates(CThread& t) {
+void AcceptSwitchStates(LoadContext& t) {
   EachSwitch(t, [](CSwitchSWRecord& s) {
     s.acceptedState = s.state;
     s.acceptedResistance = s.previousResistance;
   });
 }
 
-void RestoreSwitchStates(CThread& t) {
+void RestoreSwitchStates(LoadContext& t) {
   EachSwitch(t, [](CSwitchSWRecord& s) {
     if (std::isnan(s.acceptedResistance)) return;
     s.state = s.acceptedState;
@@ -62,7 +62,7 @@ void RestoreSwitchStates(CThread& t) {
   });
 }
 
-void ResetSwitchStates(CThread& t) {
+void ResetSwitchStates(LoadContext& t) {
   EachSwitch(t, [](CSwitchSWRecord& s) { s.acceptedResistance = std::numeric_limits<double>::quiet_NaN(); });
 }
 

@@ -7,6 +7,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 
@@ -35,9 +36,9 @@ bool SwitchesChanged(CThread& t);
 // resistance; a rejected point's retry starts from them again (a change
 // the rejected attempt made is not a change of the circuit); a case that
 // starts afresh forgets them.
-void AcceptSwitchStates(CThread& t);
-void RestoreSwitchStates(CThread& t);
-void ResetSwitchStates(CThread& t);
+void AcceptSwitchStates(LoadContext& t);
+void RestoreSwitchStates(LoadContext& t);
+void ResetSwitchStates(LoadContext& t);
 
 int SwitchNoise(CThread& context, double f);
 int SDeviceNoise(CThread& context, double f);

@@ -122,7 +122,7 @@ int TableLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CTableSourceHeader::LoadDevices", LoadTableDevice);
 }
 
-void AcceptTableSources(CThread& t) {
+void AcceptTableSources(LoadContext& t) {
   for (CDevice* d = t.families[kFamTableSource].First(); d; d = CDeviceHeader::Next(d)) {
     CTableSourceRecord& s = Record(d);
     s.acceptedSegment = s.segment;

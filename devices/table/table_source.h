@@ -8,6 +8,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CTableSourceRecord;
@@ -29,7 +30,7 @@ void TableDeclareNodeLinks(CDeviceHeader& header, int pass);
 int TableSetup(CDeviceHeader& header);
 int TableLoad(CDeviceHeader& header);
 // The accepted segment and input follow an accepted time point.
-void AcceptTableSources(CThread& t);
+void AcceptTableSources(LoadContext& t);
 // The small-signal stamp: the slope of the last load as the gain.
 int TableSourcesAC(CThread& t, int flag);
 

@@ -244,12 +244,12 @@ class Cores : public Inductors {
   // (H, M) after each point.
   std::vector<std::pair<double, double>> Drive(double amplitude, int periods, int steps) {
     std::vector<std::pair<double, double>> loop;
-    ShiftCoreStates(t, 0);
+    ShiftCoreStates(t.loadContext, 0);
     for (int i = 1; i <= periods * steps; ++i) {
       t.solution[2] = amplitude * std::sin(2 * std::numbers::pi * i / steps);
       t.nonConverged = 0;
       EXPECT_EQ(UpdateCoreMutuals(t), 0);
-      ShiftCoreStates(t, 1);
+      ShiftCoreStates(t.loadContext, 1);
       loop.emplace_back(core->H, core->M);
     }
     return loop;
@@ -295,7 +295,7 @@ TEST_F(Cores, SingleStepByHandWindingValuesAndFailedSolve) {
   CInductorRecord* w = Winding(10, 0);
   EXPECT_DOUBLE_EQ(core->flexing, 0.001 / 1.001);
   EXPECT_DOUBLE_EQ(core->pinning, 1.001 * 25);
-  ShiftCoreStates(t, 0);
+  ShiftCoreStates(t.loadContext, 0);
   t.solution[2] = 0.1;  // 10 turns x 0.1 A / 0.01 m = 100 A/m
   ASSERT_EQ(UpdateCoreMutuals(t), 0);
   // By hand, from the demagnetised state.
@@ -319,7 +319,7 @@ TEST_F(Cores, SingleStepByHandWindingValuesAndFailedSolve) {
 
   // A solve that cannot meet its tolerance counts one non-converged
   // quantity and keeps H.
-  ShiftCoreStates(t, 1);
+  ShiftCoreStates(t.loadContext, 1);
   t.options.RELTOL = -1;
   t.nonConverged = 0;
   t.solution[2] = 0.2;
@@ -380,12 +380,12 @@ TEST_F(Cores, StatesClearSaveRestoreAndPack) {
   Winding(10, 0);
   t.solution[2] = 0.1;
   ASSERT_EQ(UpdateCoreMutuals(t), 0);
-  ShiftCoreStates(t, 1);
+  ShiftCoreStates(t.loadContext, 1);
   const double H = core->H, M = core->M;
   t.solution[2] = -0.3;
   ASSERT_EQ(UpdateCoreMutuals(t), 0);
   EXPECT_NE(core->M, M);
-  ShiftCoreStates(t, 2);
+  ShiftCoreStates(t.loadContext, 2);
   EXPECT_EQ(core->H, H);
   EXPECT_EQ(core->M, M);
   EXPECT_EQ(core->memoryM, M);
@@ -398,7 +398,7 @@ TEST_F(Cores, StatesClearSaveRestoreAndPack) {
   EXPECT_EQ(array[16], core->anhysteretic);
   EXPECT_EQ(array[18], H);
   EXPECT_EQ(array[19], M);
-  ShiftCoreStates(t, 0);
+  ShiftCoreStates(t.loadContext, 0);
   EXPECT_EQ(core->M, 0);
   EXPECT_EQ(core->lastH, 0);
   ASSERT_EQ(PackCoreStates(t, array.data(), 1), 6);
@@ -410,7 +410,7 @@ TEST_F(Cores, StatesClearSaveRestoreAndPack) {
   TransferCoreHistory(t, 0, values, 0);
   EXPECT_EQ(values[2], H);
   EXPECT_EQ(values[3], M);
-  ShiftCoreStates(t, 0);
+  ShiftCoreStates(t.loadContext, 0);
   TransferCoreHistory(t, 0, values, 1);
   EXPECT_EQ(core->lastH, H);
   EXPECT_EQ(core->lastM, M);

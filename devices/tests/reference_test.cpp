@@ -362,12 +362,12 @@ TEST_F(Circuits, CoreWindingTracesASaturatingLoopInTransient) {
   k->couplingValue = 1;
   double T = 27;
   ASSERT_EQ(t.tmpupd(&T), 0);
-  ShiftCoreStates(t, 0);
+  ShiftCoreStates(t.loadContext, 0);
   const double dt = 1e-6, pi = 3.14159265358979323846;
   std::vector<double> M;
   const std::vector<double> values = Transient(2, dt, 3e-3, [&](double time) {
     if (time > dt) {  // the point before was accepted
-      ShiftCoreStates(t, 1);
+      ShiftCoreStates(t.loadContext, 1);
       M.push_back(core->M);
     }
     v->value = 100 * std::sin(2 * pi * 1e3 * time);

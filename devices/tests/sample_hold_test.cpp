@@ -72,7 +72,7 @@ TEST_F(SampleHold, PeriodicSamplingHoldsBetweenWindowsAndFollowsRejectedPoints) 
   ASSERT_EQ(Load(kFamSampleAndHold), 0);
   EXPECT_EQ(t.rhs[2], 5);
   EXPECT_EQ(std::vector<double>(cells.begin(), cells.end()), (std::vector<double>{1, -1, 1, -1}));
-  AcceptSampleAndHold(t);
+  AcceptSampleAndHold(t.loadContext);
   ClearSampleNowFlags(t);
   in = 7;
   t.time = 1.5e-3;  // between windows: held
@@ -81,7 +81,7 @@ TEST_F(SampleHold, PeriodicSamplingHoldsBetweenWindowsAndFollowsRejectedPoints) 
   t.time = 2e-3 - 0.5e-6;
   ASSERT_EQ(Load(kFamSampleAndHold), 0);
   EXPECT_EQ(s->held, 7);
-  RestoreSampleAndHold(t);  // the point is rejected
+  RestoreSampleAndHold(t.loadContext);  // the point is rejected
   EXPECT_EQ(s->held, 5);
   // Source stepping scales the output.
   ClearSampleNowFlags(t);

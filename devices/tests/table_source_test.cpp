@@ -82,7 +82,7 @@ TEST_F(TableSource, FlatSegmentStampsGminAndItsConstantTerm) {
   EXPECT_EQ(std::vector<double>(cells.begin(), cells.begin() + 2), (std::vector<double>{-kGmin, kGmin}));
   EXPECT_DOUBLE_EQ(t.rhs[3], (1 + kGmin * 0.5) - kGmin * 1.5);
   EXPECT_EQ(s->segment, 2);
-  AcceptTableSources(t);
+  AcceptTableSources(t.loadContext);
   EXPECT_EQ(s->acceptedSegment, 2);
   EXPECT_EQ(s->acceptedInput, 1.5);
   // A current output: the constant term to the output nodes.

@@ -14,7 +14,7 @@ std::array<const FamilyDescriptor*, kFamilyCount> g_descriptors{};
 std::vector<int> g_installOrder;
 
 template <class Slot>
-void RunSlots(CThread& context, Slot slot) {
+void RunSlots(LoadContext& context, Slot slot) {
   for (int family : g_installOrder)
     if (const FamilyDescriptor* d = g_descriptors[static_cast<std::size_t>(family)]; d && d->*slot)
       (d->*slot)(context);
@@ -33,8 +33,8 @@ const FamilyDescriptor* GetFamilyDescriptor(int family) {
   return g_descriptors[static_cast<std::size_t>(family)];
 }
 
-void AcceptFamilyHistories(CThread& context) { RunSlots(context, &FamilyDescriptor::acceptPoint); }
-void StepBackFamilyHistories(CThread& context) { RunSlots(context, &FamilyDescriptor::stepBack); }
-void ResetFamilyHistories(CThread& context) { RunSlots(context, &FamilyDescriptor::resetHistory); }
+void AcceptFamilyHistories(LoadContext& context) { RunSlots(context, &FamilyDescriptor::acceptPoint); }
+void StepBackFamilyHistories(LoadContext& context) { RunSlots(context, &FamilyDescriptor::stepBack); }
+void ResetFamilyHistories(LoadContext& context) { RunSlots(context, &FamilyDescriptor::resetHistory); }
 
 }  // namespace orvx

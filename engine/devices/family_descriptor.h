@@ -185,9 +185,9 @@ struct FamilyDescriptor {
   // accepted time point keeps, what a rejected step takes back, and what a
   // case that starts afresh clears. Each runs over every family in the
   // order of the install list.
-  void (*acceptPoint)(CThread& context) = nullptr;
-  void (*stepBack)(CThread& context) = nullptr;
-  void (*resetHistory)(CThread& context) = nullptr;
+  void (*acceptPoint)(LoadContext& context) = nullptr;
+  void (*stepBack)(LoadContext& context) = nullptr;
+  void (*resetHistory)(LoadContext& context) = nullptr;
   // The family's blocks of the operating-point listing: every model type it
   // lists, in report order, or in single-device mode that device's only.
   void (*opListing)(CThread& context, OperatingPointListing& listing) = nullptr;
@@ -236,8 +236,8 @@ void RecordFamilyDescriptor(const FamilyDescriptor& descriptor);
 const FamilyDescriptor* GetFamilyDescriptor(int family);
 
 // The history slots of every recorded family, in install order.
-void AcceptFamilyHistories(CThread& context);
-void StepBackFamilyHistories(CThread& context);
-void ResetFamilyHistories(CThread& context);
+void AcceptFamilyHistories(LoadContext& context);
+void StepBackFamilyHistories(LoadContext& context);
+void ResetFamilyHistories(LoadContext& context);
 
 }  // namespace orvx
