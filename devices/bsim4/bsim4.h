@@ -83,7 +83,7 @@ int IsolatedEndResistance(CThread& context, const CBSim4Device* device, double W
 // initial vds, vgs and vbs taken from the solution where the device's IC
 // did not give them.
 void BSIM4StepLimit(LoadContext& context, double* limit);
-void BSIM4ICFromSolution(CThread& context);
+void BSIM4ICFromSolution(LoadContext& context);
 
 // The model check of one device, after the temperature update computed the
 // device's values: the fatal tests, the resets and (with PARAMCHK 1) the

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "devices/bsim4/bsim4.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -39,7 +39,7 @@ void BSIM4StepLimit(LoadContext& context, double* limit) {
   *limit = running;
 }
 
-void BSIM4ICFromSolution(CThread& context) {
+void BSIM4ICFromSolution(LoadContext& context) {
   const std::vector<double>& x = context.solution;
   const auto at = [&x](int node) {
     return node > 0 && static_cast<std::size_t>(node) < x.size() ? x[static_cast<std::size_t>(node)] : 0.0;

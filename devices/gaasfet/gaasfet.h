@@ -160,10 +160,8 @@ struct ParkerSkellernResult {
   double cgs = 0, ggs = 0, cgd = 0, ggd = 0, cdrain = 0, gm = 0, gds = 0;
 };
 ParkerSkellernResult ParkerSkellernLoad(LoadContext& context, CGaAsFetRecord& device, double vgs, double vgd);
-ParkerSkellernResult ParkerSkellernLoad(CThread& context, CGaAsFetRecord& device, double vgs, double vgd);
 GateCharge ParkerSkellernChargeFunction(const CGaAsFetRecord& device, double vgs, double vgd);
 void ParkerSkellernCharge(LoadContext& context, CGaAsFetRecord& device, double vgs, double vgd);
-void ParkerSkellernCharge(CThread& context, CGaAsFetRecord& device, double vgs, double vgd);
 void ParkerSkellernAdvance(LoadContext& context, CDeviceHeader& header);
 void ParkerSkellernAdmittance(const CGaAsFetRecord& device, double vgs, double vgd, double id, double omega,
                               std::complex<double>& gm, std::complex<double>& gds);

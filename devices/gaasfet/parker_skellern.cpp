@@ -9,7 +9,6 @@
 #include "devices/common/model_slots.h"
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 
 namespace orvx {
@@ -193,13 +192,7 @@ void ParkerSkellernCharge(LoadContext& t, CGaAsFetRecord& g, double vgs, double 
   g.capgd = (q2.capgd + q1.capgd) / 2;
 }
 
-ParkerSkellernResult ParkerSkellernLoad(CThread& t, CGaAsFetRecord& g, double vgs, double vgd) {
-  return ParkerSkellernLoad(t.loadContext, g, vgs, vgd);
-}
 
-void ParkerSkellernCharge(CThread& t, CGaAsFetRecord& g, double vgs, double vgd) {
-  ParkerSkellernCharge(t.loadContext, g, vgs, vgd);
-}
 
 void ParkerSkellernAdvance(LoadContext&, CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {

@@ -492,7 +492,7 @@ TEST_F(Bsim4Defaults, InitialConditionsFromTheSolutionWhereNotGiven) {
   d->dNodePrime = 5, d->gNodePrime = 6, d->sNodePrime = 7, d->bNodePrime = 0;
   d->initial[1] = 9, d->initialGiven = 2;  // vgs given
   t.solution = {0, 0, 0, 0, 0, 2.0, 1.5, 0.5};
-  BSIM4ICFromSolution(t);
+  BSIM4ICFromSolution(t.loadContext);
   EXPECT_EQ(d->initial[0], 1.5);
   EXPECT_EQ(d->initial[1], 9);
   EXPECT_EQ(d->initial[2], -0.5);

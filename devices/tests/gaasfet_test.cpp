@@ -176,11 +176,11 @@ TEST_F(GaAsFets, ParkerSkellernCurrentHasExactDerivativesAndNoDispersionInAnOper
   t.analysisMode = kModeDc;
   for (double vgs : {-1.0, -0.4, 0.2})
     for (double vds : {0.2, 1.0, 3.0}) {
-      const ParkerSkellernResult r = ParkerSkellernLoad(t, *q, vgs, vgs - vds);
+      const ParkerSkellernResult r = ParkerSkellernLoad(t.loadContext, *q, vgs, vgs - vds);
       // No dispersion outside transient runs.
       EXPECT_EQ(q->psVgsLf, vgs);
       EXPECT_EQ(q->psVgdLf, vgs - vds);
-      auto id = [&](double a, double b) { return ParkerSkellernLoad(t, *q, a, a - b).cdrain; };
+      auto id = [&](double a, double b) { return ParkerSkellernLoad(t.loadContext, *q, a, a - b).cdrain; };
       const double gm = Slope([&](double x) { return id(x, vds); }, vgs);
       const double gds = Slope([&](double x) { return id(vgs, x); }, vds);
       EXPECT_NEAR(r.gm, gm, 1e-6 * std::fabs(gm) + 1e-12) << vgs << " " << vds;
@@ -191,7 +191,7 @@ TEST_F(GaAsFets, ParkerSkellernCurrentHasExactDerivativesAndNoDispersionInAnOper
                   1e-9 * std::fabs(r.cgs));
     }
   // Beyond 40 thermal voltages the diode continues linearly with e^40.
-  const ParkerSkellernResult hot = ParkerSkellernLoad(t, *q, 1.2, -2);
+  const ParkerSkellernResult hot = ParkerSkellernLoad(t.loadContext, *q, 1.2, -2);
   const double vt = kBoltzmannOverCharge * 300.15, x = 1.2 / vt;
   EXPECT_NEAR(hot.cgs,
               (x - 39) * 1e-14 * 2.3538526683702e17 - 1e-14 + 1.2e-12 + 1e-9 * (1 - std::exp(-1.2 / 5)),
@@ -212,7 +212,7 @@ TEST_F(GaAsFets, ParkerSkellernChargeAndAdmittanceLimits) {
   // Outside transient runs one evaluation sets the charges and their last
   // accepted values.
   t.analysisMode = kModeDc;
-  ParkerSkellernCharge(t, *q, -0.3, -2);
+  ParkerSkellernCharge(t.loadContext, *q, -0.3, -2);
   EXPECT_EQ(q->psQgs, q->psQgs1);
   EXPECT_EQ(q->psQgd, ParkerSkellernChargeFunction(*q, -0.3, -2).charge);
 

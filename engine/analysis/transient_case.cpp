@@ -389,7 +389,7 @@ void ApplyInitialConditions(CThread& t) {
   for (CDevice* d = t.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
     if (auto* diode = DeviceCast<CDiodeRecord>(d); diode && !diode->initialGiven)
       diode->initialVoltage = at(diode->anode) - at(diode->innerCathode);
-  if (g_hooks.bsim4InitialConditions) g_hooks.bsim4InitialConditions(t);
+  if (g_hooks.bsim4InitialConditions) g_hooks.bsim4InitialConditions(t.loadContext);
 }
 
 int PrepareCaseTemperature(CThread& t) {

@@ -136,7 +136,7 @@ struct FamilyRunServices {
   int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
   int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)
   double (*maxSourceStep)(const CThread&) = nullptr;
-  void (*bsim4InitialConditions)(CThread&) = nullptr;
+  void (*bsim4InitialConditions)(LoadContext&) = nullptr;
   int (*lineAccept)(CThread&) = nullptr;
   int (*lineTruncate)(CThread&, double* step) = nullptr;
   void (*lineFree)(CThread&) = nullptr;
