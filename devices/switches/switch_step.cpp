@@ -66,7 +66,7 @@ void ResetSwitchStates(LoadContext& t) {
   EachSwitch(t, [](CSwitchSWRecord& s) { s.acceptedResistance = std::numeric_limits<double>::quiet_NaN(); });
 }
 
-bool SwitchesChanged(CThread& t) {
+bool SwitchesChanged(LoadContext& t) {
   bool changed = false;
   EachSwitch(t, [&changed](CSwitchSWRecord& s) {
     if (!changed && s.switchModel.hysteresis && !std::isnan(s.acceptedResistance))
@@ -75,7 +75,7 @@ bool SwitchesChanged(CThread& t) {
   return changed;
 }
 
-double SwitchStepLimit(CThread& t) {
+double SwitchStepLimit(LoadContext& t) {
   double limit = 0;
   const double dt = t.dt;
   if (!(dt > 0)) return 0;

@@ -27,10 +27,10 @@ int WDeviceAC(CThread& context, int flag);
 // The largest next time step that keeps every S and W switch with
 // hysteresis from passing far beyond the threshold of its next change; 0
 // when none limits it.
-double SwitchStepLimit(CThread& t);
+double SwitchStepLimit(LoadContext& t);
 // Whether an S or W switch with hysteresis closed or opened at the point
 // just solved (against the last accepted one).
-bool SwitchesChanged(CThread& t);
+bool SwitchesChanged(LoadContext& t);
 
 // At an accepted time point every S and W switch keeps its state and
 // resistance; a rejected point's retry starts from them again (a change

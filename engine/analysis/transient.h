@@ -92,9 +92,9 @@ struct TransientHooks {
   double (*lineStepLimit)(CThread&) = nullptr;    // half the smallest line delay (0: no lines)
   // The step that keeps switches from passing far beyond their next change
   // (0: none limits it).
-  double (*switchStepLimit)(CThread&) = nullptr;
+  double (*switchStepLimit)(LoadContext&) = nullptr;
   // Whether a switch closed or opened at the point just kept.
-  bool (*switchesChanged)(CThread&) = nullptr;
+  bool (*switchesChanged)(LoadContext&) = nullptr;
   // Lossy lines bound the proposed next step (in/out); 0 or a code.
   int (*lineTruncate)(CThread&, double* step) = nullptr;
   void (*lineFree)(CThread&) = nullptr;  // lossy lines drop the run's time points and arrays

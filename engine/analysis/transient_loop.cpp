@@ -487,7 +487,7 @@ int transient_analysis(CThread& t) {
               if (line > 0) next = std::min(next, line);
             }
             if (h.switchStepLimit) {
-              const double limit = h.switchStepLimit(t);
+              const double limit = h.switchStepLimit(t.loadContext);
               if (limit > 0) next = std::min(next, limit);
             }
             if (h.lineTruncate && !replaying && (code = h.lineTruncate(t, &next)) != 0) break;
@@ -576,7 +576,7 @@ int transient_analysis(CThread& t) {
         if (!fixed && !s.continuationStep) {
           s.nextDelta = t.TruncationTimeStep(1);
           if (h.switchStepLimit) {
-            const double limit = h.switchStepLimit(t);
+            const double limit = h.switchStepLimit(t.loadContext);
             if (limit > 0) s.nextDelta = std::min(s.nextDelta, limit);
           }
         }
@@ -586,7 +586,7 @@ int transient_analysis(CThread& t) {
       // carries over no current from before it (the second-order rule
       // would ring on the capacitors the change has just charged or
       // discharged in a step).
-      if (AnalogKind(s.breakKind) && analog && h.switchesChanged && h.switchesChanged(t)) t.integrationOrder = 1;
+      if (AnalogKind(s.breakKind) && analog && h.switchesChanged && h.switchesChanged(t.loadContext)) t.integrationOrder = 1;
     }
 
     // The engine counts every Newton iteration of the run itself; the case

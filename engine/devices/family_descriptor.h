@@ -140,8 +140,8 @@ struct FamilyRunServices {
   int (*lineAccept)(CThread&) = nullptr;
   int (*lineTruncate)(CThread&, double* step) = nullptr;
   void (*lineFree)(CThread&) = nullptr;
-  double (*switchStepLimit)(CThread&) = nullptr;
-  bool (*switchesChanged)(CThread&) = nullptr;
+  double (*switchStepLimit)(LoadContext&) = nullptr;
+  bool (*switchesChanged)(LoadContext&) = nullptr;
   void (*acceptTimers)(CThread&) = nullptr;
   void (*resetTimers)(CThread&) = nullptr;
   // The lossless lines' history routines (registered together).
