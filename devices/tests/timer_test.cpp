@@ -32,7 +32,7 @@ class Timer : public DeviceTest {
     timer->minimum = 0;
     timer->maximum = 3;
     t.caseStartTime = 0;
-    ResetTimers(t);
+    ResetTimers(t.loadContext);
   }
   void TearDown() override {
     timer->expression.compiled = nullptr;
@@ -42,7 +42,7 @@ class Timer : public DeviceTest {
   void Accept(double at, double value) {
     t.time = at;
     in = value;
-    AcceptTimers(t);
+    AcceptTimers(t.loadContext);
   }
 
   double in = 0;
@@ -76,7 +76,7 @@ TEST_F(Timer, ElapsedOutputInTheTimersScale) {
 
 TEST_F(Timer, ResetInputRestoresTheInitialCount) {
   timer->initial = 2;
-  ResetTimers(t);
+  ResetTimers(t.loadContext);
   EXPECT_EQ(count.value, 2);
   Accept(1e-3, 1);
   EXPECT_EQ(count.value, 3);

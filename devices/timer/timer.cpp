@@ -3,9 +3,9 @@
 #include <cstddef>
 
 #include "devices/common/family_load.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 #include "engine/solve/guarded_load.h"
 
@@ -29,25 +29,25 @@ double SourceValue(const CDevice* source) {
   return s ? s->value : 0;
 }
 
-double NodeVoltage(const CThread& t, int node) {
+double NodeVoltage(const LoadContext& t, int node) {
   const auto at = static_cast<std::size_t>(node);
   return node > 0 && at < t.solution.size() ? t.solution[at] : 0;
 }
 
 template <class Visit>
-void Each(CThread& t, Visit visit) {
+void Each(LoadContext& t, Visit visit) {
   for (CDevice* d = t.families[kFamTimer].First(); d; d = CDeviceHeader::Next(d)) visit(Record(d));
 }
 
 }  // namespace
 
-int TimerEvaluateTrigger(CThread& t, CTimerRecord& timer, double* value) {
+int TimerEvaluateTrigger(LoadContext& t, CTimerRecord& timer, double* value) {
   *value = 0;
   return EvaluateRecordExpression(t, &timer, timer.expression, value);
 }
 
 int TimerLoadDevices(CDeviceHeader& header) {
-  return GuardedFamilyLoadWith(header, "CTimerHeader::LoadDevices", [](CThread& t, CDevice* d) {
+  return GuardedFamilyLoadWith(header, "CTimerHeader::LoadDevices", [](LoadContext& t, CDevice* d) {
     CTimerRecord& timer = Record(d);
     double value = 0;
     if (const int code = TimerEvaluateTrigger(t, timer, &value)) return code;
@@ -56,7 +56,7 @@ int TimerLoadDevices(CDeviceHeader& header) {
   });
 }
 
-void AcceptTimers(CThread& t) {
+void AcceptTimers(LoadContext& t) {
   Each(t, [&t](CTimerRecord& timer) {
     double v = 0;
     // A failed evaluation (already reported) skips the event test; the
@@ -81,7 +81,7 @@ void AcceptTimers(CThread& t) {
   });
 }
 
-void ResetTimers(CThread& t) {
+void ResetTimers(LoadContext& t) {
   Each(t, [&t](CTimerRecord& timer) {
     SetSource(timer.lastTime, t.caseStartTime);
     timer.countValue = timer.initial;

@@ -8,21 +8,21 @@
 
 namespace orvx {
 
-class CThread;
+struct LoadContext;
 class CDeviceHeader;
 class CTimerRecord;
 
 // The input expression's value; 0 or the evaluator's code (15060 reported
 // first, naming the device).
-int TimerEvaluateTrigger(CThread& t, CTimerRecord& timer, double* value);
+int TimerEvaluateTrigger(LoadContext& t, CTimerRecord& timer, double* value);
 
 // The family's load: every timer's input evaluated (a failure ends the
 // load with its code) and its elapsed source set from the analog time.
 int TimerLoadDevices(CDeviceHeader& header);
 // At every accepted time point: events counted, the reset input applied.
-void AcceptTimers(CThread& t);
+void AcceptTimers(LoadContext& t);
 // At a case start that does not continue the states of a previous case:
 // every timer starts afresh at the start time.
-void ResetTimers(CThread& t);
+void ResetTimers(LoadContext& t);
 
 }  // namespace orvx

@@ -66,8 +66,8 @@ struct TransientHooks {
   void (*rollBackDigitalStep)(CThread&) = nullptr;
   void (*undoDac)(CThread&) = nullptr;
   int (*evaluateDac)(CThread&) = nullptr;  // 0 or the code that ends the run
-  void (*acceptTimers)(CThread&) = nullptr;
-  void (*resetTimers)(CThread&) = nullptr;
+  void (*acceptTimers)(LoadContext&) = nullptr;
+  void (*resetTimers)(LoadContext&) = nullptr;
   void (*shiftPinRecords)(CThread&) = nullptr;
   void (*resetPinDelays)(CThread&) = nullptr;
   void (*resetConstraints)(CThread&) = nullptr;

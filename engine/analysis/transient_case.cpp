@@ -607,7 +607,7 @@ int TransientThread(CThread& t) {
         return t.resultCode = code;
       }
       if (!((mode == kStatesLeave || mode == kStatesRetrace) && ContinuesPreviousCase(t)) && h.resetTimers)
-        h.resetTimers(t);
+        h.resetTimers(t.loadContext);
       s.opFlag = s.operatingPointOption;
       if ((code = SetMaxTimeStep(doc, t)) != 0) {
         s.timeSetupFailed = 1;

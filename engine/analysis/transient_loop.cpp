@@ -282,7 +282,7 @@ int transient_analysis(CThread& t) {
             t.ShiftGaAsFetHistory();
             if (h.evaluateDac && (code = h.evaluateDac(t)) != 0) break;
             StepCurveExpressions(t, 4);
-            if (h.acceptTimers) h.acceptTimers(t);
+            if (h.acceptTimers) h.acceptTimers(t.loadContext);
           }
           for (int i = 6; i > 0; --i) t.stepSizes[i] = t.stepSizes[i - 1];
           t.stepSizes[0] = s.nextDelta;

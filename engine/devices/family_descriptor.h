@@ -142,8 +142,8 @@ struct FamilyRunServices {
   void (*lineFree)(CThread&) = nullptr;
   double (*switchStepLimit)(LoadContext&) = nullptr;
   bool (*switchesChanged)(LoadContext&) = nullptr;
-  void (*acceptTimers)(CThread&) = nullptr;
-  void (*resetTimers)(CThread&) = nullptr;
+  void (*acceptTimers)(LoadContext&) = nullptr;
+  void (*resetTimers)(LoadContext&) = nullptr;
   // The lossless lines' history routines (registered together).
   int (*lineStartTransient)(CDeviceHeader& lines, double* maxStep) = nullptr;
   int (*lineAcceptTimePoint)(CDeviceHeader& lines) = nullptr;
