@@ -143,7 +143,7 @@ void RestoreSampleAndHold(LoadContext& t) {
   Each(t, [](CSampleHoldRecord& s) { s.held = s.acceptedHeld; });
 }
 
-void ClearSampleNowFlags(CThread& t) {
+void ClearSampleNowFlags(LoadContext& t) {
   Each(t, [](CSampleHoldRecord& s) { s.sampleNow = 0; });
 }
 

@@ -31,7 +31,7 @@ int SampleAndHoldBreakpoints(CThread& t);
 void InitSampleAndHold(CThread& t, int start);
 void AcceptSampleAndHold(LoadContext& t);
 void RestoreSampleAndHold(LoadContext& t);
-void ClearSampleNowFlags(CThread& t);
+void ClearSampleNowFlags(LoadContext& t);
 
 // The operating-point listing of the family's devices.
 void ListSampleAndHolds(CThread& context, OperatingPointListing& listing);

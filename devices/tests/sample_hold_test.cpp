@@ -73,7 +73,7 @@ TEST_F(SampleHold, PeriodicSamplingHoldsBetweenWindowsAndFollowsRejectedPoints) 
   EXPECT_EQ(t.rhs[2], 5);
   EXPECT_EQ(std::vector<double>(cells.begin(), cells.end()), (std::vector<double>{1, -1, 1, -1}));
   AcceptSampleAndHold(t.loadContext);
-  ClearSampleNowFlags(t);
+  ClearSampleNowFlags(t.loadContext);
   in = 7;
   t.time = 1.5e-3;  // between windows: held
   ASSERT_EQ(Load(kFamSampleAndHold), 0);
@@ -84,7 +84,7 @@ TEST_F(SampleHold, PeriodicSamplingHoldsBetweenWindowsAndFollowsRejectedPoints) 
   RestoreSampleAndHold(t.loadContext);  // the point is rejected
   EXPECT_EQ(s->held, 5);
   // Source stepping scales the output.
-  ClearSampleNowFlags(t);
+  ClearSampleNowFlags(t.loadContext);
   t.time = 1.5e-3;
   t.sourceFactor = 0.5;
   ASSERT_EQ(Load(kFamSampleAndHold), 0);

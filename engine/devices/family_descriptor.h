@@ -158,7 +158,7 @@ struct FamilyRunServices {
   // cleared before each pass of a family with records, and the sources
   // whose value reads the circuit, following every Newton iteration of a
   // static solution.
-  void (*clearSampleHoldFlags)(CThread&) = nullptr;
+  void (*clearSampleHoldFlags)(LoadContext&) = nullptr;
   int (*reevaluateSources)(CThread&) = nullptr;
 };
 

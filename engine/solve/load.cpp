@@ -104,7 +104,7 @@ int CThread::Devices() {
     if (families[kFamDToA].count != 0 && hooks.setDacOutputs) hooks.setDacOutputs(*this);
     loadStepLimit[1] = 1e30;
     if (families[kFamSampleAndHold].count != 0 && hooks.clearSampleHoldFlags)
-      hooks.clearSampleHoldFlags(*this);
+      hooks.clearSampleHoldFlags(loadContext);
     periodicSteadyFlag = matrixReady && periodicSteadyState && (iteration > 0 || pointsAccepted == 0);
 
     // The small-signal initialisation only stores operating points: a
