@@ -40,7 +40,8 @@ void InstallDeviceServices() {
       AcceptFamilyHistories(c.loadContext);
       return 0;
     };
-  if (!run.stepBackHistories) run.stepBackHistories = [](CThread& c) { StepBackFamilyHistories(c.loadContext); };
+  if (!run.stepBackHistories)
+    run.stepBackHistories = [](CThread& c) { StepBackFamilyHistories(c.loadContext); };
   if (!run.resetHistories) run.resetHistories = [](CThread& c) { ResetFamilyHistories(c.loadContext); };
   run.setConvolutionSamples = [](CThread& c, int plan, double df) {
     InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);

@@ -192,8 +192,6 @@ void ParkerSkellernCharge(LoadContext& t, CGaAsFetRecord& g, double vgs, double 
   g.capgd = (q2.capgd + q1.capgd) / 2;
 }
 
-
-
 void ParkerSkellernAdvance(LoadContext&, CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* g = static_cast<CGaAsFetRecord*>(d);

@@ -1,12 +1,12 @@
 #include "devices/sources/sources_family.h"
 
-#include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/sources/dependent_sources.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/sources/wave_sources.h"
+#include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 
 namespace orvx {

@@ -84,7 +84,8 @@ struct TransientHooks {
   int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
   int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)
   double (*maxSourceStep)(const CThread&) = nullptr;
-  void (*bsim4InitialConditions)(LoadContext&) = nullptr;  // BSIM4 vds, vgs, vbs from the solution where not given
+  // BSIM4 vds, vgs, vbs from the solution where not given.
+  void (*bsim4InitialConditions)(LoadContext&) = nullptr;
   int (*acceptHistories)(CThread&) = nullptr;     // cores, Table3, Laplace, N-port accept a point
   void (*stepBackHistories)(CThread&) = nullptr;  // ... and step back on a rejected point
   void (*resetHistories)(CThread&) = nullptr;     // ... and start afresh (a case that keeps no states)

@@ -586,7 +586,8 @@ int transient_analysis(CThread& t) {
       // carries over no current from before it (the second-order rule
       // would ring on the capacitors the change has just charged or
       // discharged in a step).
-      if (AnalogKind(s.breakKind) && analog && h.switchesChanged && h.switchesChanged(t.loadContext)) t.integrationOrder = 1;
+      if (AnalogKind(s.breakKind) && analog && h.switchesChanged && h.switchesChanged(t.loadContext))
+        t.integrationOrder = 1;
     }
 
     // The engine counts every Newton iteration of the run itself; the case

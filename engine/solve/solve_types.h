@@ -32,7 +32,7 @@ struct AnalogSolveHooks {
   int (*prepareStartingPoint)(CThread&) = nullptr;    // set-up with cleared states
   void (*renewRandomValues)(CThread&) = nullptr;      // random values due at the present time
   void (*setDacOutputs)(CThread&) = nullptr;          // ramped D to A outputs
-  void (*clearSampleHoldFlags)(LoadContext&) = nullptr;   // the per-pass flag of each sample-and-hold
+  void (*clearSampleHoldFlags)(LoadContext&) = nullptr;  // the per-pass flag of each sample-and-hold
   int (*digitalLoad)(CThread&) = nullptr;             // digital part of a load pass
   int (*interfaceLoads)(CThread&) = nullptr;          // A/D and D/A loads during the operating point
   int (*applyInitialConditions)(CThread&) = nullptr;  // stamps initial conditions and nodesets
