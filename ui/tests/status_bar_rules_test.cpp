@@ -337,8 +337,8 @@ TEST(ErrorLines, PlacesFromSourcePositions) {
 }
 
 TEST(ErrorLines, AMessageOfATextLineLeadsToTheLineItNames) {
-  const int deck = AddSourceName("/work/decks/amp.cir");
-  const std::string text = "Error: bad value\nText:\tR1 1 2 -5\nFile:\t/work/decks/amp.cir\nLine:\t12\n";
+  const int deck = AddSourceName("decks/amp.cir");
+  const std::string text = "Error: bad value\nText:\tR1 1 2 -5\nFile:\tdecks/amp.cir\nLine:\t12\n";
   MessageLocation place = LocationFromMessageLines(text, [deck](int index) { return index != deck; });
   EXPECT_EQ(place.kind, 3);
   EXPECT_EQ(place.sourceIndex, deck);
@@ -346,7 +346,7 @@ TEST(ErrorLines, AMessageOfATextLineLeadsToTheLineItNames) {
   EXPECT_EQ(place.documentKind, 2);
   // A file the program never read, or no line: no place.
   EXPECT_EQ(LocationFromMessageLines("Error: x\nFile:\t/nowhere.cir\nLine:\t3\n", {}).kind, 0);
-  EXPECT_EQ(LocationFromMessageLines("Error: x\nFile:\t/work/decks/amp.cir\n", {}).kind, 0);
+  EXPECT_EQ(LocationFromMessageLines("Error: x\nFile:\tdecks/amp.cir\n", {}).kind, 0);
 }
 
 TEST(ErrorLines, DoubleClickRules) {
