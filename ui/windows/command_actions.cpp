@@ -5,14 +5,12 @@
 #include <unordered_map>
 
 #include "circuit/component_def.h"
-#include "circuit/component_library.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/window_management.h"
 #include "plots/view/plot_view_window.h"
-#include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "engine/documents/run_lifecycle.h"
 #include "schematic/library/component_editor_data.h"
@@ -20,6 +18,7 @@
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/component_palette_bar.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/plot_window.h"
 
@@ -51,13 +50,8 @@ bool IsComponentPlacement(int id) { return id >= kFirstComponentMenuId && FindCo
 // edit), an item of the Component menu's popups the part given its command
 // when the popup was built.
 ComponentDef* ComponentOfCommand(int id) {
-  if (IsComponentButton(id)) {
-    const std::string& name = ComponentButtonNames()[static_cast<std::size_t>(id - kFirstComponentButton)];
-    return name.empty() ? nullptr : FindComponentDef(name.c_str());
-  }
-  return FindComponentByCommand(id);
+  return IsComponentButton(id) ? ToolComponentDef(id) : FindComponentByCommand(id);
 }
-
 
 std::string CommandMenuText(int id) {
   std::string text(CommandMenuString(id));

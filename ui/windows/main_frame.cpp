@@ -66,7 +66,6 @@
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
 #include "platform/gui/dialog_template.h"
-#include "platform/gui/file_dialogs.h"
 #include "platform/gui/new_document_dialog.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/shell/frame_commands.h"

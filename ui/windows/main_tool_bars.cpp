@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "circuit/component_def.h"
-#include "circuit/component_library.h"
 #include "core/resources/resource_texts.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
@@ -18,6 +17,7 @@
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 
 namespace orvx {
@@ -158,10 +158,9 @@ QIcon CommandButtonIcon(int row) {
 std::string MainBarToolTip(int commandId) {
   std::string text;
   if (IsComponentButton(commandId)) {
-    const std::string& name =
-        ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
-    const ComponentDef* def = name.empty() ? nullptr : FindComponentDef(name.c_str());
-    text = def ? FormatComponentLabel(def) : name;
+    const ComponentDef* def = ToolComponentDef(commandId);
+    text = def ? FormatComponentLabel(def)
+               : ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
     if (text.size() > kComponentTipLength) text.resize(kComponentTipLength);
   } else {
     char prompt[2048];

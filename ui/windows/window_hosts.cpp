@@ -21,7 +21,6 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "schematic/ctwindow/text_document.h"
-#include "ui/documents/document_factory.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/settings/settings_file.h"
@@ -174,7 +173,8 @@ namespace {
 // A text window for a file not yet written: empty and unmodified, saved
 // under its name.
 CMDIView* NewTextWindow(const std::string& path) {
-  auto* doc = dynamic_cast<CTxtDoc*>(CreateDocumentOfType(kKindSpiceText, path.c_str()));
+  CMDIView* view = OpenTextWindow(path.c_str());
+  auto* doc = view ? dynamic_cast<CTxtDoc*>(view->Document()) : nullptr;
   if (!doc) {
     ReportMessage(nullptr, 0, "E", kErrOutOfMemory, path.c_str());
     return nullptr;
@@ -185,7 +185,7 @@ CMDIView* NewTextWindow(const std::string& path) {
   doc->modified = false;
   doc->tool = kCmdSelect;
   IODocumentHost().ShowAndActivate(doc);
-  return doc->view;
+  return view;
 }
 
 // New circuits and texts of File New open in their windows under the
