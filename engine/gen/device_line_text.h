@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text/spice_field.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/spice_fields.h"
 
 namespace orvx::device_line_text {
@@ -48,18 +49,31 @@ struct Cursor {
     pos = static_cast<std::size_t>(p - text.c_str());
   }
   // The next word after blanks (at most kMaxWord characters kept).
-  std::string Word() {
-    SkipBlanks();
-    const std::size_t start = pos;
-    while (pos < text.size() && IsWordChar(text[pos])) ++pos;
-    return text.substr(start, std::min(pos - start, kMaxWord));
+  std::string Word() { return Run(IsWordChar); }
+  // A model field: the next run of model-name characters, which a word's
+  // characters and "*", "+", "-", "/" make (a "." may stand first, as in a
+  // word).
+  std::string ModelWord() {
+    return Run([](char c) { return IsModelNameChar(c, false); });
   }
   // A group in braces or single quotes up to its closing partner, returned
   // in braces; otherwise a word. An unclosed group runs to the end.
-  std::string ValueToken() {
+  std::string ValueToken() { return Group(&Cursor::Word); }
+  // As ValueToken, with a model word outside a group.
+  std::string ModelToken() { return Group(&Cursor::ModelWord); }
+
+ private:
+  template <typename Is>
+  std::string Run(Is is) {
+    SkipBlanks();
+    const std::size_t start = pos;
+    while (pos < text.size() && is(text[pos])) ++pos;
+    return text.substr(start, std::min(pos - start, kMaxWord));
+  }
+  std::string Group(std::string (Cursor::*word)()) {
     SkipBlanks();
     const char open = Peek();
-    if (open != '{' && open != '\'') return Word();
+    if (open != '{' && open != '\'') return (this->*word)();
     const char close = open == '{' ? '}' : '\'';
     int depth = 0;
     const std::size_t start = pos;

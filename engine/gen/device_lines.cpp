@@ -279,7 +279,7 @@ int ReadGenericDeviceLine(CThread& context, std::string_view line, int type, int
   const ComponentTypeEntry& row = ComponentTypeRow(type);
   if (row.modelType >= 0 && !(row.flags & kFlagModelOptional)) {
     cur.SkipBlanks();
-    if (const int r = SetItemText(*item, kAttrIdModel, cur.ValueToken())) return r;
+    if (const int r = SetItemText(*item, kAttrIdModel, cur.ModelToken())) return r;
   }
   return SetPartValueText(*item, cur.Rest());
 }
@@ -317,7 +317,7 @@ int ReadPassiveLine(CThread& context, std::string_view line, int type) {
   cur.SkipBlanks();
   {
     const std::size_t start = cur.pos;
-    const std::string first = cur.Word();
+    const std::string first = cur.ModelWord();
     cur.SkipBlanks();
     const std::string second = cur.ValueToken();
     cur.SkipBlanks();
@@ -326,7 +326,7 @@ int ReadPassiveLine(CThread& context, std::string_view line, int type) {
     cur.pos = start;
     if (!noModel) {
       if (const int r = SetItemText(*item, kAttrIdModel, first)) return r;
-      cur.Word();
+      cur.ModelWord();
       cur.SkipBlanks();
     }
   }
@@ -357,7 +357,7 @@ int ReadTLine(CThread& context, std::string_view line) {
   if (!item) return code;
   if (const int r = ConnectPins(context, *item, fields, 1, 0, 4)) return r;
   Cursor probe = cur;
-  const std::string word = probe.Word();
+  const std::string word = probe.ModelWord();
   Cursor after = probe;
   after.SkipBlanks();
   if (!word.empty() && after.Peek() != '=') {
@@ -371,7 +371,7 @@ int ReadWLine(CThread& context, std::string_view line) {
   Cursor cur{std::string(line), 0};
   const std::vector<std::string> fields = ReadLineHead(cur, 2);
   const std::string ref = cur.Word();
-  const std::string model = cur.Word();
+  const std::string model = cur.ModelWord();
   int code = 0;
   ComponentItem* item = CreateSpiceItem(context, fields[0], kTypeWSwitch, code);
   if (!item) return code;

@@ -54,7 +54,7 @@ int ExpectEquals(CThread& context, ComponentItem& item, Cursor& cur) {
 int ReadInterfaceLine(CThread& context, std::string_view line, int type, int levelNodes) {
   Cursor cur{std::string(line), 0};
   const std::vector<std::string> fields = ReadLineHead(cur, levelNodes);
-  const std::string model = cur.Word();
+  const std::string model = cur.ModelWord();
   int code = 0;
   ComponentItem* item = CreateSpiceItem(context, fields[0], type, code);
   if (!item) return code;
@@ -65,7 +65,7 @@ int ReadInterfaceLine(CThread& context, std::string_view line, int type, int lev
   if (keyword != "DGTLNET") return ReportLineItem(context, *item, kMsgExpectedKeyword, "DGTLNET", keyword.empty() ? "nothing" : keyword);
   if (const int r = ExpectEquals(context, *item, cur)) return r;
   if (const int r = AddPinNode(context, *item, cur.Word(), levelNodes)) return r;
-  if (const int r = SetItemText(*item, Attr("I/O MODEL"), cur.Word())) return r;
+  if (const int r = SetItemText(*item, Attr("I/O MODEL"), cur.ModelWord())) return r;
   if (type == kRowDigitalInput) {
     Cursor probe = cur;
     if (probe.Word() == "IS") {

@@ -27,9 +27,6 @@
 #include "expr/symbol_index.h"
 
 namespace orvx {
-namespace {
-
-bool IsHeaderBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsModelNameChar(char c, bool first) {
   const unsigned char u = static_cast<unsigned char>(c);
@@ -37,6 +34,10 @@ bool IsModelNameChar(char c, bool first) {
   if (c == '.') return !first;
   return c == '$' || c == '%' || c == '*' || c == '+' || c == '-' || c == '/' || c == '_';
 }
+
+namespace {
+
+bool IsHeaderBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
   while (pos < text.size() && IsHeaderBlank(text[pos])) ++pos;

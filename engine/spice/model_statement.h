@@ -19,6 +19,12 @@ class CThread;
 struct DrawingItem;
 struct ModelRecord;
 
+// Whether c may stand in a model name: letters, digits, "$", "%", "*", "+",
+// "-", "/", "_", and "." after the first character. Device lines read their
+// model fields with these characters, so every name a .MODEL statement
+// defines can be named by a part.
+bool IsModelNameChar(char c, bool first);
+
 // Message numbers of model statements.
 inline constexpr int kMsgModelNotFound = 10834;
 inline constexpr int kMsgIoModelNotFound = 10852;

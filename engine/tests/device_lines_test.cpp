@@ -142,6 +142,51 @@ TEST_F(DeviceLines, ElementLinesGiveTypePinsModelAndValue) {
   EXPECT_EQ(Text(Items().front(), "REF"), "VC");
 }
 
+// Component makers name models with "-", "/", "+" and "*" (a .MODEL name
+// may hold them); every line that names a model reads the whole name, and
+// what follows it on the line stays where it was.
+TEST_F(DeviceLines, ModelFieldsTakeEveryCharacterOfAModelName) {
+  const struct {
+    const char* line;
+    const char* model;
+    const char* valueAttribute;
+    const char* value;
+  } cases[] = {
+      {"D1 A K OA90-G", "OA90-G", "VALUE", ""},
+      {"D2 A K BAT14-098 2", "BAT14-098", "VALUE", "2"},
+      {"D3 A K '1N4148/A' 2", "{1N4148/A}", "VALUE", "2"},
+      {"Q1 C B E BC847B/PLP AREA=2", "BC847B/PLP", "VALUE", "AREA=2"},
+      {"Q2 C B E [S] Q+1", "Q+1", "VALUE", ""},
+      {"M1 D G S B N-CH/1 L=1U W=2U", "N-CH/1", "VALUE", "L=1U W=2U"},
+      {"J1 D G S BF545A/PLP", "BF545A/PLP", "VALUE", ""},
+      {"S1 1 2 3 4 S*1 OFF", "S*1", "VALUE", "OFF"},
+      {"Z1 C G E IGBT-1", "IGBT-1", "VALUE", ""},
+      {"R1 A B R-MOD 10K", "R-MOD", "RESISTANCE", "10K"},
+      {"C1 A B C/1 1P", "C/1", "CAPACITANCE", "1P"},
+      {"L1 A B L-1 1U IC=1M", "L-1", "INDUCTANCE", "1U IC=1M"},
+      {"T1 1 0 2 0 T-50 LEN=1", "T-50", "VALUE", "LEN=1"},
+      {"W1 1 2 VC W/1", "W/1", "VALUE", ""},
+      {"N1 A LO HI DIN-1 DGTLNET=D1 IO-1 IS=0", "DIN-1", "I/O MODEL", "IO-1"},
+      {"O1 A REF DOUT/2 DGTLNET=D2 IO/2", "DOUT/2", "I/O MODEL", "IO/2"},
+      // Values that hold the signs are still values.
+      {"R2 A B 10K-1K TC=0.01", "", "RESISTANCE", "10K-1K TC=0.01"},
+      {"R3 A B 2*5K LOT=5%", "", "RESISTANCE", "2*5K LOT=5%"},
+      {"C2 A B 1P/2", "", "CAPACITANCE", "1P/2"},
+  };
+  for (const auto& c : cases) {
+    context.FreeAllObjects();
+    ASSERT_EQ(Read(c.line), 0) << c.line << ": " << LastError();
+    ComponentItem* item = Items().empty() ? nullptr : Items().front();
+    ASSERT_NE(item, nullptr) << c.line;
+    EXPECT_EQ(std::string(GetAttributeText(item, kAttrIdModel)), c.model) << c.line;
+    EXPECT_EQ(Text(item, c.valueAttribute), c.value) << c.line;
+  }
+  context.FreeAllObjects();
+  ASSERT_EQ(Read("U1 INV P G A Y D-04 IO/STD"), 0) << LastError();
+  EXPECT_EQ(Text(Item("U1"), "TIMING MODEL"), "D-04");
+  EXPECT_EQ(Text(Item("U1"), "I/O MODEL"), "IO/STD");
+}
+
 TEST_F(DeviceLines, KLineKeepsTheCoupling) {
   ASSERT_EQ(Read("K1 L1 L2 0.99"), 0);
   ComponentItem* k = Item("K1");
