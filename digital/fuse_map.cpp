@@ -8,6 +8,7 @@
 
 #include "circuit/attributes.h"
 #include "core/errors/result_codes.h"
+#include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "digital/digital_types.h"
 #include "digital/primitive_texts.h"
@@ -207,6 +208,8 @@ int ReadFuseMap(DigitalNetwork& network, DrawingItem* part, int gate, int fuseCo
       std::string path = file;
       int found = FindDataFile(path);
       std::ifstream in;
+      // A folder, a device or a pipe is refused by name before it is opened.
+      if (!found) found = RegularFileError(path);
       if (!found) {
         in.open(path, std::ios::binary);
         if (!in) found = kMsgFileNotFound;

@@ -8,6 +8,7 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/message_reporter.h"
 #include "core/errors/result_codes.h"
+#include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "devices/nport/nport.h"
 
@@ -313,7 +314,11 @@ int ReadTouchstoneFile(CThread* context, CNPortDevice& device, DrawingItem* part
       ReportPartText(context, 0, part, "%s\nFile: %s", text.c_str(), device.fileName.c_str());
     return kErrAlreadyReported;
   };
-  std::FILE* file = std::fopen(device.fileName.c_str(), "rb");
+  // A folder, a device or a pipe is refused before it is opened: opening a
+  // pipe waits for a writer, and a device may never end.
+  if (RegularFileError(device.fileName) == kErrNotRegularFile)
+    return report("The file is not a regular file: a device, a pipe or a socket is not read.", 0);
+  std::FILE* file = RegularFileError(device.fileName) ? nullptr : std::fopen(device.fileName.c_str(), "rb");
   if (!file) return report("The file cannot be opened.", 0);
   std::string text;
   char buffer[65536];

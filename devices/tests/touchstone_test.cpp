@@ -2,6 +2,7 @@
 // refusals with their line, the writer's layout and overwrite rule,
 // conversions and the SPICE expansion.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -264,6 +265,14 @@ TEST_F(TouchstoneFiles, PinsMustMatchThePortsAndErrorsNameTheFileAndLine) {
   EXPECT_EQ(device.PointCount(), 0);
   EXPECT_TRUE(Shown("line 3"));
   EXPECT_TRUE(Shown("bad.s1p"));
+
+  // A pipe is refused by name before it is opened (the open would wait for
+  // a writer).
+  device.fileName = (folder / "pipe.s1p").string();
+  ASSERT_EQ(::mkfifo(device.fileName.c_str(), 0600), 0);
+  EXPECT_EQ(ReadTouchstoneFile(&t, device, part), kErrAlreadyReported);
+  EXPECT_TRUE(Shown("not a regular file"));
+  EXPECT_TRUE(Shown("pipe.s1p"));
 }
 
 TEST_F(TouchstoneFiles, WriterNeverOverwritesUnasked) {

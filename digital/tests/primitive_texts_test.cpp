@@ -2,6 +2,8 @@
 #include "core/tests/file_test_util.h"
 #include "digital/primitive_texts.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +235,16 @@ TEST_F(FuseMapTest, ThePartNamesItsFileOrData) {
   ASSERT_EQ(ReadFuseMap(*t.digitalNetwork, part, 1, 2), 0) << LastMessage();
   EXPECT_EQ(Record<FuseMap>().fuses, (std::vector<std::uint8_t>{0, 1}));
   EXPECT_EQ(Record<FuseMap>().fileName, path.string());
+  // A pipe is refused by name before it is opened (the open would wait for
+  // a writer).
+  const std::filesystem::path pipe = folder / "pipe.jed";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  SetAttribute(part, kAttrIdFile, pipe.c_str());
+  host.errorWindow.clear();
+  EXPECT_EQ(ReadFuseMap(*t.digitalNetwork, part, 1, 2), kErrAlreadyReported);
+  ASSERT_FALSE(host.errorWindow.empty());
+  EXPECT_NE(host.errorWindow.back().text.find(std::to_string(kErrNotRegularFile)), std::string::npos)
+      << host.errorWindow.back().text;
   std::filesystem::remove_all(folder);
   host.errorWindow.clear();
   EXPECT_EQ(ReadFuseMap(*t.digitalNetwork, part, 1, 2), kErrAlreadyReported);

@@ -13,6 +13,7 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
+#include "core/folders/folders.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
@@ -511,8 +512,10 @@ int SourceValueReader::ReadPwlFile(std::string_view nameField) {
     name = name.substr(1, name.size() - 2);
   std::string path = name;
   int code = FindFileInPaths(path, 0);
+  // A folder, a device or a pipe is refused by name before it is opened:
+  // opening a pipe waits for a writer, and a device may never end.
+  if (!code) code = RegularFileError(path);
   std::error_code error;
-  if (!code && !std::filesystem::is_regular_file(path, error)) code = kErrInvalidArgument;
   std::uintmax_t size = code ? 0 : std::filesystem::file_size(path, error);
   if (!code && error) code = kErrNoSuchFile;
   // A point file is read whole: one far beyond any real list is refused
@@ -528,7 +531,7 @@ int SourceValueReader::ReadPwlFile(std::string_view nameField) {
     content.resize(code ? 0 : static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
   }
   if (code) {
-    if (report_) ReportMessage(&context_, 0, "NME", part_, "File:", name.c_str(), code);
+    if (report_) ReportMessage(&context_, 0, "NME", part_, "File:", name.c_str(), code, name.c_str());
     return kErrAlreadyReported;
   }
   for (char& c : content)

@@ -5,6 +5,7 @@
 #include "engine/gen/source_values.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -216,8 +217,23 @@ TEST_F(SourceValues, PointFileIsReadWithinItsLimit) {
   }
   EXPECT_EQ(Code(text.c_str()), kErrAlreadyReported);
   EXPECT_TRUE(Contains(host.errorWindow.back().text, MessageStem(kMsgPwlTimeWithoutValue)));
-  EXPECT_EQ(Code(("PWL FILE " + (folder / "none.txt").string()).c_str()), kErrAlreadyReported);
-  EXPECT_EQ(Code(("PWL FILE " + folder.string()).c_str()), kErrAlreadyReported);
+  // A missing file, a folder, a device or a pipe is refused by name with its
+  // reason, before it is opened (a pipe would wait for a writer).
+  const std::string pipe = (folder / "pipe.txt").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } refused[] = {{(folder / "none.txt").string(), "No such file"},
+                 {folder.string(), "Is a directory"},
+                 {"/dev/zero", "is not a regular file"},
+                 {pipe, "is not a regular file"}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(Code(("PWL FILE " + r.path).c_str()), kErrAlreadyReported) << r.path;
+    const std::string& shown = host.errorWindow.back().text;
+    EXPECT_TRUE(Contains(shown, r.reason)) << shown;
+    EXPECT_TRUE(Contains(shown, "'" + r.path + "'")) << shown;
+  }
   // A file past the size limit is refused before it is loaded.
   std::filesystem::resize_file(points, kMaxPwlFileSize + 1);
   EXPECT_EQ(Code(text.c_str()), kErrAlreadyReported);

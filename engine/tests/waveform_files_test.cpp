@@ -1,6 +1,7 @@
 // The readers of user waveform files and WAV files on small files written
 // by the tests, broken ones included.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -268,6 +269,35 @@ TEST(WavFile, BrokenFilesAreRefusedWithoutAllocatingWhatTheyClaim) {
     WavFileReader r;
     EXPECT_EQ(ReadWav(c.bytes, r), kErrBadWavFile) << c.why;
     EXPECT_LE(r.data.size(), c.bytes.size()) << c.why;
+  }
+}
+
+// A source named a pipe or a folder is refused by name, at once: opening
+// the pipe would wait for a writer.
+TEST(WavFile, ASourceNamingAPipeOrAFolderIsRefusedByName) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  ScratchFolder folder;
+  const std::string pipe = folder.Path("in.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string sub = folder.Path("sub.wav");
+  ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+  const struct {
+    std::string path;
+    const char* shows;
+  } cases[] = {{pipe, "is not a regular file"}, {sub, "Is a directory"}};
+  for (const auto& c : cases) {
+    CThread t;
+    CWavFileSource s;
+    s.fileName = c.path;
+    host.errorWindow.clear();
+    EXPECT_EQ(LoadWavFile(nullptr, t, s, 0), kErrAlreadyReported) << c.path;
+    ASSERT_FALSE(host.errorWindow.empty()) << c.path;
+    const std::string& text = host.errorWindow.back().text;
+    EXPECT_NE(text.find(c.shows), std::string::npos) << text;
+    EXPECT_EQ(text.find("%s"), std::string::npos) << text;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
+#include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -35,6 +36,9 @@ WavFileReader::~WavFileReader() {
 
 int WavFileReader::Open(const std::string& name) {
   path = name;
+  // A folder, a device or a pipe is refused before it is opened: opening a
+  // pipe waits for a writer.
+  if (const int code = RegularFileError(name)) return code;
   if (const int code = file.OpenRead(name.c_str())) return code;
   return 0;
 }
@@ -184,7 +188,7 @@ int LoadWavFile(CG2DDoc* document, CThread& context, CWavFileSource& source, int
     code = source.AllocSamples(frames);
   }
   if (code) {
-    ReportMessage(&context, 0, "NME", part, "File:", path.c_str(), code);
+    ReportMessage(&context, 0, "NME", part, "File:", path.c_str(), code, path.c_str());
     return kErrAlreadyReported;
   }
   if (channel < 0 || channel >= reader.channels) channel = 0;
