@@ -73,6 +73,20 @@ bool FileExists(const std::string& path) { return FileAccessError(path) == 0; }
 
 CCTDoc* AsCircuit(CDoc* doc) { return dynamic_cast<CCTDoc*>(doc); }
 
+// What is wrong with a deck that cannot be opened. The deck a command-file
+// line names is that line's error: the message names the command file and
+// the line (the deck is named in its text), as a missing deck's does. Any
+// other file names itself.
+void ReportDeckError(int code, const std::string& path) {
+  const AutoRunBatch& batch = AutoRunState();
+  if (!batch.commandFile.empty() && batch.lineNumber > 0 && batch.fileName == path) {
+    ReportMessage(nullptr, 0, "EMM", code, "File:", batch.commandFile.c_str(), "Line:",
+                  std::to_string(batch.lineNumber).c_str(), path.c_str());
+    return;
+  }
+  ReportMessage(nullptr, 0, "EM", code, "File:", path.c_str(), path.c_str());
+}
+
 // A circuit file (not a SPICE deck of the same extension): its first line
 // is the "[Main]" header.
 bool IsCircuitFileText(const std::string& text) {
@@ -170,16 +184,16 @@ CDoc* ProgramBatchHost::OpenCircuitFile(const std::string& path, int kind) {
   // What is wrong with the file itself comes first: a missing deck is
   // reported as missing whatever its name.
   if (const int code = RegularFileError(path)) {
-    ReportMessage(nullptr, 0, "EM", code, "File:", path.c_str(), path.c_str());
+    ReportDeckError(code, path);
     return nullptr;
   }
   if (kind != kKindSpiceText) {
-    ReportMessage(nullptr, 0, "EM", kErrInvalidArgument, "File:", path.c_str(), path.c_str());
+    ReportDeckError(kErrInvalidArgument, path);
     return nullptr;
   }
   std::string text;
   if (const int read = ReadDeckText(path, &text)) {
-    ReportMessage(nullptr, 0, "EM", read, "File:", path.c_str(), path.c_str());
+    ReportDeckError(read, path);
     return nullptr;
   }
   if (IsCircuitFileText(text)) return OpenSchematicFile(path);

@@ -28,15 +28,17 @@ deck() {
 }
 rc='%s\nV1 1 0 DC 1 AC 1\nR1 1 0 1k\n%s\n.END\n'
 
-# What the command line names is not a deck.
-check missing_deck 'nosuch.cir /T' "No such file or directory '.*nosuch.cir'"
+# What the command line names is not a deck: the message names the deck,
+# the command file and its line.
+check missing_deck 'nosuch.cir /T' "No such file or directory '.*nosuch.cir'" \
+  "File:${tab}.*/missing_deck.txt" "Line:${tab}1"
 mkdir "$d/folder.cir"
-check folder_deck 'folder.cir /T' "Is a directory '.*folder.cir'"
-check device_deck '/dev/zero /T' "'/dev/zero' is not a regular file"
+check folder_deck 'folder.cir /T' "Is a directory '.*folder.cir'" "File:${tab}.*/folder_deck.txt" "Line:${tab}1"
+check device_deck '/dev/zero /T' "'/dev/zero' is not a regular file" "File:${tab}.*/device_deck.txt" "Line:${tab}1"
 : > "$d/empty.cir"
-check empty_deck 'empty.cir /T' "The deck .*empty.cir holds no text"
+check empty_deck 'empty.cir /T' "The deck .*empty.cir holds no text" "File:${tab}.*/empty_deck.txt" "Line:${tab}1"
 printf '\n  \n' > "$d/blank.cir"
-check blank_deck 'blank.cir /T' "The deck .*blank.cir holds no text"
+check blank_deck 'blank.cir /T' "The deck .*blank.cir holds no text" "File:${tab}.*/blank_deck.txt" "Line:${tab}1"
 # Lines ended by CR alone are lines: the deck runs (its error is its own).
 deck cr_lines /T 'cr only\rV1 1 0 DC 1\rR1 1 0 1k\rR2 1 0\r.TRAN 1u 10u\r.END\r' \
   'A value is missing' "Part:${tab}R2" "Line:${tab}4"
@@ -50,9 +52,9 @@ deck include_pipe /T "$(printf "$rc" 'include pipe' ".INCLUDE $d/pipe.lib\n.TRAN
 
 # Text that is not of this program's character set.
 printf 'wide\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' | iconv -t UTF-16 > "$d/wide_bom.cir"
-check wide_bom 'wide_bom.cir /T' 'UTF-16' "File:${tab}.*/wide_bom.cir"
+check wide_bom 'wide_bom.cir /T' "'.*/wide_bom.cir' is UTF-16" "File:${tab}.*/wide_bom.txt" "Line:${tab}1"
 printf 'wide\nV1 1 0 DC 1\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' | iconv -t UTF-16LE > "$d/wide.cir"
-check wide 'wide.cir /T' 'UTF-16' "File:${tab}.*/wide.cir"
+check wide 'wide.cir /T' "'.*/wide.cir' is UTF-16" "File:${tab}.*/wide.txt" "Line:${tab}1"
 iconv -t UTF-16 < "$d/blank.cir" > "$d/wide.lib"
 deck include_wide /T "$(printf "$rc" 'include wide' ".INCLUDE $d/wide.lib\n.TRAN 1u 10u")" \
   "WIDE.LIB' is UTF-16 text" "File:${tab}.*/include_wide.cir" "Line:${tab}4"
