@@ -163,7 +163,8 @@ class NetworkBuilder {
       for (int pin = 0; pin < p.pins; ++pin) pins.names.emplace_back(p.item->definition->StoredPinName(pin));
       pins.inputs = p.item->definition->inputPins;
       if (p.type == kTypePindly) {
-        pins.inputs = p.outputs;
+        // Paths, enables and references come before the outputs.
+        pins.inputs = p.pins - p.outputs;
         pins.enables = p.item->definition->data2;
         pins.references = std::max(0, p.pins - 2 * p.outputs - pins.enables);
       }
