@@ -189,6 +189,9 @@ struct PinDelayRecord : GateRecord {
     std::int32_t delay[3] = {};  // minimum, typical, maximum in steps
   };
   int paths = 0, enables = 0, references = 0;
+  // Per input pin (paths, enables, references): its last change, which
+  // the delay expression's CHANGED tests read.
+  std::vector<PinTransitionRecord> inputs;
   std::vector<std::string> names;  // as a logic record's
   std::vector<int> roles;
   std::vector<std::uint8_t> data;
@@ -221,10 +224,10 @@ struct DigitalServices {
   // The timing checks of a constraint rule (SETUP_HOLD, WIDTH, FREQ,
   // GENERAL) at a change of `node`.
   void (*runCheck)(DigitalNetwork&, PrimitiveRule&, int pinBase, int node, int gate, int now) = nullptr;
-  // A pin-delay rule's delay triple for output `output` going from
-  // `oldWord` to `newWord`.
-  void (*pinDelay)(DigitalNetwork&, const PrimitiveRule&, int output, int newWord, int oldWord,
-                   std::int32_t delay[3]) = nullptr;
+  // A pin-delay rule's delay triple (in steps) for output `output` of the
+  // record going from `oldWord` to `newWord` at `now`.
+  void (*pinDelay)(DigitalNetwork&, const PinDelayRecord&, const PrimitiveRule&, int output, int newWord,
+                   int oldWord, int now, std::int32_t delay[3]) = nullptr;
   // The file a model was read from (for messages; empty when unknown).
   std::string (*modelSourceName)(CThread&, const ModelRecord* model) = nullptr;
   // The change records of a primitive's input pins at `now`.

@@ -85,6 +85,7 @@ void InstallDigitalEngine() {
   };
   d.runCheck = RunTimingCheck;
   d.updatePinRecords = UpdatePinRecords;
+  d.pinDelay = PinDelayOf;
   d.adcConvertEdge = AdcConvertEdge;
   d.dtoaNodeChanged = DtoANodeChanged;
   SolveHooks().digitalLoad = AtoDStepControl;

@@ -311,8 +311,11 @@ int DigitalNetwork::PinDelayNext(int node, int gate, int outputIndex, int time, 
           out.transition.word = static_cast<std::int16_t>(word);
           out.transition.time = time;
           out.transition.kind = static_cast<std::int16_t>(TransitionKind(word, held));
+          // The delay is chosen for the change from the word accepted at the
+          // last time point: evaluating the same point again must not see
+          // the change it has just made and choose another delay.
           if (!context.operatingPoint && hooks.pinDelay)
-            hooks.pinDelay(*this, rule, k, word, held, out.delay);
+            hooks.pinDelay(*this, *rec, rule, k, word, out.transition.previousWord, time, out.delay);
         }
         ranRule = true;
       }

@@ -1,5 +1,6 @@
 #include "digital/timing_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -7,6 +8,9 @@
 #include "digital/digital_network.h"
 #include "digital/digital_state.h"
 #include "digital/digital_types.h"
+#include "digital/primitive_texts.h"
+#include "expr/compiler/expr_opcodes.h"
+#include "expr/eval/digital_expressions.h"
 #include "engine/context/thread.h"
 
 namespace orvx {
@@ -263,6 +267,26 @@ void RunTimingCheck(DigitalNetwork& net, PrimitiveRule& rule, int pinBase, int n
 }
 
 void UpdatePinRecords(DigitalNetwork& net, int gate, int now) {
+  if (auto* pins = dynamic_cast<PinDelayRecord*>(net.GateObject[At(gate)].get())) {
+    // A PINDLY input keeps its last change: a level that differs from the
+    // one accepted at the last time point is a change at `now`; otherwise
+    // the accepted change stands.
+    const int base = net.PinStart(gate);
+    for (std::size_t k = 0; k < pins->inputs.size(); ++k) {
+      PinTransitionRecord& r = pins->inputs[k];
+      const int word = net.NodeState[At(PinNode(net, base, static_cast<int>(k)))];
+      if (LevelOf(word) != LevelOf(r.previousWord)) {
+        r.time = now;
+        r.word = static_cast<std::int16_t>(word);
+        r.kind = static_cast<std::int16_t>(TransitionKind(word, r.previousWord));
+      } else {
+        r.time = r.previousTime;
+        r.word = r.previousWord;
+        r.kind = r.previousKind;
+      }
+    }
+    return;
+  }
   auto* rec = dynamic_cast<ConstraintRecord*>(net.GateObject[At(gate)].get());
   if (!rec) return;
   const int base = net.PinStart(gate);
@@ -316,6 +340,9 @@ void ResetPinDelays(DigitalNetwork& net) {
       ResetRule(rule);
     }
     for (PinDelayRecord::Output& out : rec->outputs) StartRecord(out.transition, time, out.transition.word);
+    rec->inputs.resize(At(firstOutput));
+    for (std::size_t k = 0; k < rec->inputs.size(); ++k)
+      StartRecord(rec->inputs[k], time, net.NodeState[At(PinNode(net, base, static_cast<int>(k)))]);
   }
 }
 
@@ -324,9 +351,54 @@ void ShiftPinRecords(DigitalNetwork& net) {
     GateRecord* object = net.GateObject[At(gate)].get();
     if (auto* c = dynamic_cast<ConstraintRecord*>(object))
       for (PinTransitionRecord& r : c->pins) Shift(r);
-    else if (auto* p = dynamic_cast<PinDelayRecord*>(object))
+    else if (auto* p = dynamic_cast<PinDelayRecord*>(object)) {
       for (PinDelayRecord::Output& out : p->outputs) Shift(out.transition);
+      for (PinTransitionRecord& r : p->inputs) Shift(r);
+    }
   }
+}
+
+void PinDelayOf(DigitalNetwork& net, const PinDelayRecord& rec, const PrimitiveRule& rule, int, int newWord,
+                int oldWord, int now, std::int32_t delay[3]) {
+  const auto* compiled = dynamic_cast<const CompiledDigitalExpression*>(rule.expression.get());
+  if (!compiled || rec.data.size() < At(compiled->nameCount)) return;
+  // The text's numbers are times in seconds (the delays, and the windows
+  // of the CHANGED tests); the evaluator pushes them in steps.
+  const double step = net.context.digitalTimeStep;
+  std::vector<DigitalItem> items;
+  items.reserve(compiled->items.size());
+  for (const CompiledDigitalExpression::Item& item : compiled->items) {
+    if (item.op != kOpDelayConstant && item.op != kOpConstant) {
+      items.push_back({item.op, item.arg});
+      continue;
+    }
+    const std::int32_t steps = item.value < 0 ? -ToSteps(-item.value, step) : ToSteps(item.value, step);
+    items.push_back({kOpDelayConstant, steps});
+  }
+  // The change records by name: an input's own, no change for the others.
+  std::vector<DigitalPinRecord> pins(At(compiled->nameCount));
+  for (std::size_t k = 0; k < pins.size(); ++k) {
+    DigitalPinRecord& p = pins[k];
+    p.now = now;
+    p.changeState = p.state = kStateUnknown;
+    if (k >= rec.inputs.size()) continue;
+    const PinTransitionRecord& r = rec.inputs[k];
+    p.changeTime = r.time;
+    p.changeState = r.kind;
+    p.state = r.time == now ? r.kind : kStateUnknown;
+  }
+  DigitalExpressionRecord record;
+  record.kind = rule.type == PrimitiveRule::kTristate ? 7 : 6;
+  record.count = static_cast<std::int32_t>(items.size());
+  record.items = items.data();
+  record.pinStates = rec.data.data();
+  record.pins = pins.data();
+  record.pinCount = compiled->nameCount;
+  DigitalDelay chosen;
+  if (GetTotalPinDly(record, newWord, oldWord, &chosen, nullptr) != 0) return;
+  delay[0] = std::max(chosen.min, 0);
+  delay[1] = std::max(chosen.typ, 0);
+  delay[2] = std::max(chosen.max, 0);
 }
 
 void ConvertCheckTimes(DigitalNetwork& net) {

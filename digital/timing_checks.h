@@ -4,9 +4,12 @@
 // the transition functions of their expressions.
 #pragma once
 
+#include <cstdint>
+
 namespace orvx {
 
 class DigitalNetwork;
+struct PinDelayRecord;
 struct PrimitiveRule;
 
 // The checks, at a change of `node` of the primitive whose pins start at
@@ -32,6 +35,12 @@ void ResetPinDelays(DigitalNetwork& net);
 // After each time point: every record's present change becomes its
 // previous one.
 void ShiftPinRecords(DigitalNetwork& net);
+// The pin-delay hook: the rule's delay expression for the transition of its
+// output from oldWord to newWord at `now`, with the record's levels and its
+// inputs' change records; the triple in steps (negative delays as 0). An
+// expression that cannot be evaluated leaves delay as it was.
+void PinDelayOf(DigitalNetwork& net, const PinDelayRecord& rec, const PrimitiveRule& rule, int output,
+                int newWord, int oldWord, int now, std::int32_t delay[3]);
 // Run start: the check limits of every rule in digital steps.
 void ConvertCheckTimes(DigitalNetwork& net);
 

@@ -26,7 +26,8 @@ class CopyOf final : public LogicExpression {
 // A tri-state pin delay: node 1 the path input, node 2 an active-high
 // enable, node 3 the output; its rule gives the delays 30/40/50.
 struct PinDelayFixture {
-  static void Delays(DigitalNetwork&, const PrimitiveRule&, int, int, int, std::int32_t delay[3]) {
+  static void Delays(DigitalNetwork&, const PinDelayRecord&, const PrimitiveRule&, int, int, int, int,
+                     std::int32_t delay[3]) {
     delay[0] = 30;
     delay[1] = 40;
     delay[2] = 50;
