@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -18,7 +17,9 @@
 #include "circuit/cir_thread.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "circuit/edit_cursors.h"
 #include "circuit/object_operations.h"
+#include "circuit/page_commands.h"
 #include "circuit/refresh_plan.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
@@ -128,26 +129,9 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   for (int p = 0; p < kPaneCount; ++p) {
-    tabs_[p] = new QTabBar(this);
-    tabs_[p]->setShape(QTabBar::RoundedSouth);
-    tabs_[p]->setDrawBase(false);
-    tabs_[p]->setExpanding(false);
-    tabs_[p]->setUsesScrollButtons(false);
-    tabs_[p]->setElideMode(Qt::ElideNone);
-    sectionTabs_[p] = new QTabBar(this);
-    sectionTabs_[p]->setShape(QTabBar::RoundedSouth);
-    sectionTabs_[p]->setDrawBase(false);
-    sectionTabs_[p]->setExpanding(false);
-    sectionTabs_[p]->setUsesScrollButtons(false);
-    sectionTabs_[p]->setElideMode(Qt::ElideNone);
+    tabs_[p] = new CCirTabBar(this, kPageTabBarId + p);
+    sectionTabs_[p] = new CCirTabBar(this, kSectionTabBarId + p);
     sectionTabs_[p]->setVisible(false);
-    connect(sectionTabs_[p], &QTabBar::currentChanged, this, [this, p](int index) {
-      if (laying_ || index < 0) return;
-      CCirThread& c = document_->circuit;
-      const CircuitSection* s = c.GetSection(index);
-      model_.ShowSectionPage(p, index, s && s->ValidPage(s->CurrentPage[p]) ? s->CurrentPage[p] : 0, true);
-      LayoutPanes();
-    });
     hbars_[p] = new QScrollBar(Qt::Horizontal, this);
     vbars_[p] = new QScrollBar(Qt::Vertical, this);
     hbars_[p]->setObjectName(QString::number(kPaneHScrollId + p));
@@ -162,13 +146,6 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
         update();
       });
     }
-    connect(tabs_[p], &QTabBar::currentChanged, this, [this, p](int index) {
-      if (laying_ || index < 0) return;
-      CCirThread& c = document_->circuit;
-      c.SetSectionPageIndex(p, c.GetCurrentSectionOfView(p), index);
-      UpdatePaneScrollBars(p);
-      update();
-    });
   }
   LayoutPanes();
 }
@@ -180,25 +157,6 @@ CCirWindowView::~CCirWindowView() {
 
 bool CCirWindowView::RunInProgress() { return ViewHost().RunInProgress(); }
 bool CCirWindowView::ModalDialogOpen() { return QApplication::activeModalWidget() != nullptr; }
-
-void CCirWindowView::FillTabs(int pane) {
-  CCirThread& c = document_->circuit;
-  const int section = c.GetCurrentSectionOfView(pane);
-  int count = 0;
-  CircuitPage* pages = c.sectionCount > 0 ? c.GetSectionPages(section, &count) : nullptr;
-  QTabBar* bar = tabs_[pane];
-  laying_ = true;
-  while (bar->count() > count) bar->removeTab(bar->count() - 1);
-  for (int i = 0; i < count; ++i) {
-    const QString name = QString::fromUtf8(pages ? pages[i].GetName() : "");
-    if (i < bar->count())
-      bar->setTabText(i, name);
-    else
-      bar->addTab(name);
-  }
-  bar->setCurrentIndex(c.GetCurrentPageIndexOfView(pane));
-  laying_ = false;
-}
 
 void CCirWindowView::LayoutPanes() {
   const int sb = kScrollBarWidth;
@@ -232,12 +190,20 @@ void CCirWindowView::LayoutPanes() {
     if (!usable) continue;
     const int row = std::min(sb, client.bottom - a.bottom);
     const int column = std::min(sb, client.right - a.right);
-    const int tabWidth = (a.right - a.left) / 2;
+    // The page tabs take the section's tab area of the pane; the scroll bar
+    // keeps at least two scroll-bar widths (half a narrow pane).
+    const int paneWidth = a.right - a.left;
+    const int keep = std::min(2 * sb, paneWidth / 2);
+    const CircuitSection* shownSection =
+        document_->circuit.sectionCount > 0 ? document_->circuit.GetSection(document_->circuit.GetCurrentSectionOfView(p)) : nullptr;
+    const int wanted = shownSection && shownSection->TabSize[p] > 0 ? shownSection->TabSize[p] : paneWidth / 2;
+    const int tabWidth = std::max(0, std::min(wanted, paneWidth - keep));
     tabs_[p]->setGeometry(a.left, a.bottom, tabWidth, row);
+    tabs_[p]->update();
     if (sectionRow) {
       sectionTabs_[p]->setGeometry(a.left, a.bottom + row, a.right - a.left + column,
                                    std::max(0, std::min(sb + 2, client.bottom - a.bottom - row)));
-      FillSectionTabs(p);
+      sectionTabs_[p]->update();
     }
     hbars_[p]->setGeometry(a.left + tabWidth, a.bottom, a.right - a.left - tabWidth, row);
     vbars_[p]->setGeometry(a.right, a.top, column, a.bottom - a.top);
@@ -250,7 +216,6 @@ void CCirWindowView::LayoutPanes() {
       const QRect g = hbars_[p]->geometry();
       hbars_[p]->setGeometry(g.left(), g.top(), std::max(0, vbox.left() - g.left()), g.height());
     }
-    FillTabs(p);
     UpdatePaneScrollBars(p);
   }
   if (!model_.IsPaneVisible(model_.currentPane))
@@ -259,22 +224,112 @@ void CCirWindowView::LayoutPanes() {
   update();
 }
 
-void CCirWindowView::FillSectionTabs(int pane) {
+void CCirWindowView::RepaintTabBars(int pane) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  tabs_[pane]->update();
+  sectionTabs_[pane]->update();
+}
+
+void CCirWindowView::ScrollTabToVisible(int pane, int page) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  tabs_[pane]->ScrollToTab(page);
+}
+
+bool CCirWindowView::FitPageTabAreas() {
   CCirThread& c = document_->circuit;
-  const int count = c.GetSectionCount();
-  QTabBar* bar = sectionTabs_[pane];
-  laying_ = true;
-  while (bar->count() > count) bar->removeTab(bar->count() - 1);
-  for (int i = 0; i < count; ++i) {
-    const CircuitSection* s = c.GetSection(i);
-    const QString name = QString::fromUtf8(s && s->Name ? s->Name : "");
-    if (i < bar->count())
-      bar->setTabText(i, name);
-    else
-      bar->addTab(name);
+  bool widened = false;
+  for (int p = 0; p < kPaneCount; ++p) {
+    if (!model_.paneInUse[p] || c.sectionCount <= 0) continue;
+    CircuitSection* s = c.GetSection(c.GetCurrentSectionOfView(p));
+    if (!s) continue;
+    const QRect bar = tabs_[p]->geometry(), scroll = hbars_[p]->geometry();
+    const int needed = tabs_[p]->GetNeededWidth();
+    const int end = bar.left() + needed;
+    if (end > scroll.left() && end < scroll.left() + scroll.width()) {
+      s->TabSize[p] = needed;
+      widened = true;
+    }
   }
-  bar->setCurrentIndex(c.GetCurrentSectionOfView(pane));
-  laying_ = false;
+  if (widened) LayoutPanes();
+  return widened;
+}
+
+bool CCirWindowView::PageCommandEnabled(int id) const {
+  const CCirThread& c = document_->circuit;
+  if (!PageCommandsAllowed(c) || model_.level != 1) return false;
+  switch (id) {
+    case kCmdAddSchematicPage:
+    case kCmdAddTextPage:
+      return true;
+    case kCmdAddSection:
+      return !ViewHost().RunInProgress();
+    case kCmdDeletePage:
+      return !DeletePageEntries(c).empty();
+    default:
+      return false;
+  }
+}
+
+bool CCirWindowView::RunPageCommand(int id) {
+  if (id != kCmdAddSchematicPage && id != kCmdAddTextPage && id != kCmdAddSection && id != kCmdDeletePage)
+    return false;
+  if (!PageCommandEnabled(id)) return true;
+  CCirThread& c = document_->circuit;
+  switch (id) {
+    case kCmdAddSchematicPage:
+    case kCmdAddTextPage: {
+      const int section = c.GetCurrentSection();
+      c.InsertPage(section, c.GetPageCount(section), id == kCmdAddTextPage ? kPageText : kPageSchematic, nullptr, true);
+      break;
+    }
+    case kCmdAddSection:
+      c.InsertMacroSection(c.sectionCount, nullptr, true);
+      break;
+    default:
+      RunDeletePagesCommand(c);
+      break;
+  }
+  LayoutPanes();
+  FitPageTabAreas();
+  update();
+  return true;
+}
+
+int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
+  CursorFacts f;
+  const QCursor* override = QApplication::overrideCursor();
+  f.appBusy = override && override->shape() == Qt::WaitCursor;
+  f.tool = document_->tool;
+  f.probeRunBusy = f.tool == kToolProbe && ViewHost().RunInProgress();
+  f.splitterHit = SplitterHitTest(Splitters(), at.x(), at.y());
+  f.noSplitterZones = SubcircuitShown();
+  f.inPane = input_.PaneFromPoint({at.x(), at.y()}) >= 0;
+  f.componentCursorOff = chosenPart != nullptr;
+  f.dragState = (document_->tracking & kMouseDragSelection) != 0;
+  f.shiftOrControl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+  return ChooseCursor(f);
+}
+
+void CCirWindowView::ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers) {
+  const int id = CursorAt(at, modifiers);
+  if (id == kCursorKeep) return;
+  // The program's own cursor images are the nearest standard shapes.
+  Qt::CursorShape shape = Qt::CrossCursor;
+  switch (id) {
+    case kCursorNone: shape = Qt::BlankCursor; break;
+    case kCursorArrow: case kCursorSelect: shape = Qt::ArrowCursor; break;
+    case kCursorWait: shape = Qt::WaitCursor; break;
+    case kCursorSizeNS: shape = Qt::SizeVerCursor; break;
+    case kCursorSizeWE: shape = Qt::SizeHorCursor; break;
+    case kCursorSizeAll: shape = Qt::SizeAllCursor; break;
+    case kCursorText: shape = Qt::IBeamCursor; break;
+    case kCursorPan: shape = Qt::OpenHandCursor; break;
+    case kCursorDrag: shape = Qt::DragMoveCursor; break;
+    case kCursorHelp: shape = Qt::WhatsThisCursor; break;
+    case kCursorPointer: shape = Qt::PointingHandCursor; break;
+    default: break;
+  }
+  if (cursor().shape() != shape) setCursor(shape);
 }
 
 bool CCirWindowView::SubcircuitShown() const {
@@ -361,6 +416,7 @@ bool CCirWindowView::OnCommand(int id) {
     input_.OnProbeToggleMode();
     return true;
   }
+  if (RunPageCommand(id)) return true;
   if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
   int pane = model_.currentPane;
   if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane])) pane = input_.PaneFromPoint({width() / 2, height() / 2});
@@ -645,6 +701,7 @@ void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
   const int before = input_.previewPane;
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   input_.OnMouseMove(keys, PointOf(e->position()));
+  ApplyCursor(lastMouse_, e->modifiers());
   if (!keys.left && !keys.right) hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, {});
   if (document_->tracking || input_.tracker.active || before != input_.previewPane || input_.previewPane >= 0)
     update();

@@ -14,6 +14,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
+#include "circuit/page_commands.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
@@ -221,6 +222,10 @@ bool IsSchematicWindowCommand(int id) {
          id == kFitCommandId;
 }
 
+bool IsPageCommand(int id) {
+  return id == kCmdAddSchematicPage || id == kCmdAddTextPage || id == kCmdDeletePage || id == kCmdAddSection;
+}
+
 }  // namespace
 
 bool CCirHostView::OnCommand(int id) {
@@ -307,6 +312,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (IsSchematicWindowCommand(cmd.id)) {
     cmd.enabled = open;
+    return true;
+  }
+  if (IsPageCommand(cmd.id)) {
+    cmd.enabled = open && !ViewHost().InMacroLevel(this) && window_->PageCommandEnabled(cmd.id);
     return true;
   }
   return UpdateViewCommand(cmd);
