@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTabBar>
 #include <memory>
 
 #include "circuit/cir_thread.h"
@@ -190,7 +189,7 @@ TEST(CircuitWindow, GoldenImages) {
   f.view->LayoutPanes();
   int tabBars = 0, scrollBars = 0;
   for (int p = 0; p < kPaneCount; ++p) {
-    tabBars += !f.view->TabBar(p)->isHidden() && f.view->TabBar(p)->count() > 0;
+    tabBars += !f.view->TabBar(p)->isHidden() && f.view->TabBar(p)->GetTabCount() > 0;
     scrollBars += !f.view->HorizontalBar(p)->isHidden() + !f.view->VerticalBar(p)->isHidden();
   }
   EXPECT_EQ(tabBars, 4);
@@ -329,16 +328,16 @@ TEST(CircuitWindow, SectionTabRowSwitchesThePanesSection) {
   ASSERT_EQ(f.doc->circuit.AppendMacroSection("Amp"), 1);
   ASSERT_GE(f.doc->circuit.AddPage(1, kPageSchematic, "Page 1", false), 0);
   f.view->LayoutPanes();
-  QTabBar* row = f.view->SectionTabBar(p);
+  CCirTabBar* row = f.view->SectionTabBar(p);
   EXPECT_FALSE(row->isHidden());
-  ASSERT_EQ(row->count(), 2);
-  EXPECT_EQ(row->tabText(1), "Amp");
+  ASSERT_EQ(row->GetTabCount(), 2);
+  EXPECT_EQ(row->GetTabName(1), "Amp");
   // The row sits below the page tabs, taking room from the pane.
   EXPECT_GT(row->geometry().top(), f.view->TabBar(p)->geometry().top());
   EXPECT_EQ(single.bottom, 317 - 16);
   EXPECT_EQ(f.view->PaneArea(p).bottom, 317 - 16 - 19);
   EXPECT_EQ(row->geometry().bottom(), 316);  // the last row of the window
-  row->setCurrentIndex(1);
+  row->SelectTab(1, true);
   EXPECT_EQ(f.doc->circuit.GetCurrentSectionOfView(p), 1);
 }
 
@@ -366,10 +365,10 @@ TEST(CircuitWindow, LevelTitleNamesTheInstance) {
   EXPECT_EQ(shown(), 1);
   EXPECT_FALSE(Empty(f.view->PaneArea(0)));
   EXPECT_EQ(f.view->Model().currentPane, 0);
-  QTabBar* tabs = f.view->TabBar(0);
-  ASSERT_EQ(tabs->count(), 2);
-  EXPECT_EQ(tabs->tabText(0), "Text");
-  EXPECT_EQ(tabs->tabText(1), "Info");
+  CCirTabBar* tabs = f.view->TabBar(0);
+  ASSERT_EQ(tabs->GetTabCount(), 2);
+  EXPECT_EQ(tabs->GetTabName(0), "Text");
+  EXPECT_EQ(tabs->GetTabName(1), "Info");
   f.view->ShowLevel(1);
   EXPECT_EQ(f.view->windowTitle().toStdString(), "amp.cir");
   EXPECT_EQ(shown(), 2);
