@@ -52,6 +52,8 @@ namespace orvx {
 namespace {
 
 DocumentWindowService g_service;
+// The text request and list dialogs the documents' commands ask through.
+WindowSmallDialogs g_smallDialogs;
 // The refresh after the whole circuit changed.
 constexpr int kFitRefreshHints = 65592;
 TextPageEditorFactory g_editors;
@@ -618,9 +620,11 @@ void InstallDocumentWindows() {
   InstallDistortionLabels();
   InstallOldFileDialogs();
   Services::SetWindows(&g_service);
+  Services::SetDialogs(&g_smallDialogs);
 }
 
 void UninstallDocumentWindows() {
+  if (&Services::Dialogs() == &g_smallDialogs) Services::SetDialogs(nullptr);
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();
   ClearDocumentTemplates();
