@@ -1,5 +1,7 @@
 #include "circuit/edit_cursors.h"
 
+#include <cstdint>
+
 #include "circuit/pane_geometry.h"
 #include "core/lists/doc_list.h"
 
@@ -67,6 +69,12 @@ int ToolCursor(int tool) {
     default:
       return kCursorArrow;
   }
+}
+
+int CrossHairPixel(int px, int scroll, double zoom) {
+  if (!(zoom > 0)) return px;
+  const std::int32_t grid = RoundHalfAway((scroll + px * zoom) * 0.125);
+  return static_cast<int>((static_cast<double>(grid) * 8 - scroll) * (1 / zoom));
 }
 
 int ProbeLetterCursor(char letter) {

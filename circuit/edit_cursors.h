@@ -50,6 +50,14 @@ inline constexpr int kCrossHairTimerMs = 55;
 inline constexpr int kDragAutoScrollTimer = 5678;
 inline constexpr int kDragAutoScrollMs = 500;
 
+// The display switch (of the circuit file's show flags) that turns the
+// cross-hair on.
+inline constexpr int kShowCrossHair = 7;
+// The pane pixel of the grid line nearest to pane pixel px, with the pane's
+// scroll origin (drawing units) and zoom: the point goes to grid steps
+// (halves away from zero) and back.
+int CrossHairPixel(int px, int scroll, double zoom);
+
 // The cursor of a tool command; the system arrow for any other command.
 int ToolCursor(int tool);
 // The cursor of a probed quantity's letter; kCursorKeep for other letters.

@@ -62,6 +62,17 @@ TEST(EditCursors, TheChoiceFollowsItsOrder) {
   EXPECT_EQ(UpdateCursor(busy), kCursorKeep);
 }
 
+TEST(EditCursors, TheCrossHairSitsOnTheNearestGridLine) {
+  EXPECT_EQ(CrossHairPixel(11, 0, 1.0), 8);
+  EXPECT_EQ(CrossHairPixel(12, 0, 1.0), 16);  // halves away from zero
+  EXPECT_EQ(CrossHairPixel(13, 0, 1.0), 16);
+  // Scrolled by 20 units at two units per pixel: pixel 5 is unit 30, grid 4
+  // (unit 32), back at pixel 6.
+  EXPECT_EQ(CrossHairPixel(5, 20, 2.0), 6);
+  EXPECT_EQ(CrossHairPixel(-5, 0, 1.0), -8);
+  EXPECT_EQ(CrossHairPixel(-3, 0, 1.0), 0);
+}
+
 TEST(EditCursors, TickSecondsAreADoubleInSeconds) {
   const double t = GetTickSeconds();
   EXPECT_GE(t, 0.0);

@@ -198,8 +198,9 @@ void CCirTabBar::DrawButton(QPainter& p, int button, int state) const {
 }
 
 void CCirTabBar::paintEvent(QPaintEvent*) {
+  // The Main section's name is not synced from the file title here: a
+  // paint must not change what the next save writes.
   CCirThread& c = Circuit();
-  if (c.documentKind == kDocSchematic) c.SyncMainSectionName();
   QPainter p(this);
   const QPalette& pal = palette();
   const QColor face = pal.color(QPalette::Button), shadow = pal.color(QPalette::Dark);

@@ -9,17 +9,18 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
-#include "circuit/item_bounds.h"
-#include "circuit/pane_geometry.h"
 #include "circuit/edit_cursors.h"
+#include "circuit/item_bounds.h"
 #include "circuit/object_operations.h"
 #include "circuit/page_commands.h"
+#include "circuit/pane_geometry.h"
 #include "circuit/refresh_plan.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
@@ -147,6 +148,12 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
       });
     }
   }
+  crossTimer_ = new QTimer(this);
+  crossTimer_->setInterval(kCrossHairTimerMs);
+  connect(crossTimer_, &QTimer::timeout, this, [this] { OnCrossHairTimer(); });
+  dragTimer_ = new QTimer(this);
+  dragTimer_->setInterval(kDragAutoScrollMs);
+  connect(dragTimer_, &QTimer::timeout, this, [this] { OnDragAutoScrollTimer(); });
   LayoutPanes();
 }
 
@@ -330,6 +337,85 @@ void CCirWindowView::ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers) {
     default: break;
   }
   if (cursor().shape() != shape) setCursor(shape);
+}
+
+bool CCirWindowView::CrossHairOn() const { return document_->fileSettings.show[kShowCrossHair] != 0; }
+bool CCirWindowView::CrossHairWatched() const { return crossTimer_->isActive(); }
+bool CCirWindowView::DragAutoScrollRunning() const { return dragTimer_->isActive(); }
+
+void CCirWindowView::TrackCrossHair(QPoint at) {
+  if (!CrossHairOn()) {
+    HideCrossHair();  // switched off since the lines were drawn
+    return;
+  }
+  if (crossSuspended_ > 0 || !hasFocus()) return;
+  if (!crossTimer_->isActive()) crossTimer_->start();
+  const int pane = input_.PaneFromPoint({at.x(), at.y()});
+  CCirThread& c = document_->circuit;
+  const CircuitPage* page = pane >= 0 && c.sectionCount > 0 ? c.GetCurrentPageOfView(pane) : nullptr;
+  QPoint point(-1, -1);
+  if (page && page->Type == kPageSchematic) {
+    const Rect& a = input_.paneRects[pane];
+    const double zoom = input_.PaneScale(pane);
+    const QPoint snapped(a.left + CrossHairPixel(at.x() - a.left, page->scrollX[pane], zoom),
+                         a.top + CrossHairPixel(at.y() - a.top, page->scrollY[pane], zoom));
+    if (input_.PaneFromPoint({snapped.x(), snapped.y()}) == pane) point = snapped;
+  }
+  if (point != crossPoint_ || pane != crossPane_) {
+    crossPoint_ = point;
+    crossPane_ = point.x() >= 0 ? pane : -1;
+    update();
+  }
+}
+
+void CCirWindowView::HideCrossHair() {
+  crossTimer_->stop();
+  if (crossPoint_.x() < 0) return;
+  crossPoint_ = QPoint(-1, -1);
+  crossPane_ = -1;
+  update();
+}
+
+void CCirWindowView::SuspendCrossHair(bool hide) {
+  if (CrossHairOn() && crossSuspended_ == 0) {
+    if (hide) HideCrossHair();
+    crossPoint_ = QPoint(-1, -1);
+  }
+  ++crossSuspended_;
+}
+
+void CCirWindowView::ResumeCrossHair() {
+  if (crossSuspended_ <= 0) return;
+  if (--crossSuspended_ == 0 && rect().contains(mapFromGlobal(QCursor::pos())))
+    TrackCrossHair(mapFromGlobal(QCursor::pos()));
+}
+
+void CCirWindowView::OnCrossHairTimer() {
+  if (!rect().contains(mapFromGlobal(QCursor::pos())) || lastMouse_.x() < 0) HideCrossHair();
+}
+
+void CCirWindowView::StartDragAutoScroll() {
+  if (!dragTimer_->isActive()) dragTimer_->start();
+}
+
+void CCirWindowView::StopDragAutoScroll() { dragTimer_->stop(); }
+
+void CCirWindowView::OnDragAutoScrollTimer() {
+  if (!input_.tracker.active && document_->tracking == 0) {
+    StopDragAutoScroll();
+    return;
+  }
+  const QPoint at = lastMouse_;
+  const int pane = model_.currentPane;
+  if (pane >= 0 && pane < kPaneCount) {
+    const Rect& a = input_.paneRects[pane];
+    if (at.x() > a.left && at.x() < a.right - 1 && at.y() > a.top && at.y() < a.bottom - 1) return;
+  }
+  MouseKeys keys;
+  keys.left = true;
+  input_.OnMouseMove(keys, {at.x(), at.y()});
+  UpdatePaneScrollBars(pane);
+  update();
 }
 
 bool CCirWindowView::SubcircuitShown() const {
@@ -658,6 +744,17 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
     qp.setBrush(Qt::NoBrush);
     qp.drawRect(QRect(QPoint(s.x, s.y), QPoint(e.x, e.y)));
   }
+  // The cross-hair: inverted dotted lines, so they show on any colour.
+  if (crossPoint_.x() >= 0 && crossPane_ >= 0 && CrossHairOn() && crossSuspended_ == 0) {
+    const Rect& a = input_.paneRects[crossPane_];
+    qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
+    qp.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    qp.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    qp.drawLine(a.left, crossPoint_.y(), a.right, crossPoint_.y());
+    qp.drawLine(crossPoint_.x(), a.top, crossPoint_.x(), a.bottom);
+    qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    qp.setClipping(false);
+  }
 }
 
 void CCirWindowView::resizeEvent(QResizeEvent* e) {
@@ -685,6 +782,7 @@ void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton) input_.OnLButtonUp(keys, PointOf(e->position()));
   if (e->button() == Qt::RightButton) input_.OnRButtonUp(keys, PointOf(e->position()));
+  if (!input_.tracker.active && document_->tracking == 0) StopDragAutoScroll();
   update();
 }
 
@@ -702,6 +800,9 @@ void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   input_.OnMouseMove(keys, PointOf(e->position()));
   ApplyCursor(lastMouse_, e->modifiers());
+  TrackCrossHair(lastMouse_);
+  // A drag keeps going while the mouse rests outside the pane.
+  if (keys.left && (input_.tracker.active || document_->tracking)) StartDragAutoScroll();
   if (!keys.left && !keys.right) hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, {});
   if (document_->tracking || input_.tracker.active || before != input_.previewPane || input_.previewPane >= 0)
     update();
@@ -724,6 +825,11 @@ bool CCirWindowView::event(QEvent* e) {
     return true;
   }
   return QWidget::event(e);
+}
+
+void CCirWindowView::focusOutEvent(QFocusEvent* e) {
+  HideCrossHair();
+  QWidget::focusOutEvent(e);
 }
 
 void CCirWindowView::leaveEvent(QEvent* e) {

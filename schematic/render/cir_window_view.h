@@ -95,6 +95,25 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The cursor the window shows at a client point (an id of edit_cursors.h).
   int CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const;
 
+  // ---- the cross-hair: dotted lines across a pane through the grid point
+  // under the mouse, while the document's Cross switch is on and the window
+  // has the focus; a 55 ms watch takes them away once the mouse has left.
+  void TrackCrossHair(QPoint at);
+  void HideCrossHair();
+  void SuspendCrossHair(bool hide);
+  void ResumeCrossHair();
+  // Where the lines cross (x < 0: none drawn) and the watch's tick.
+  QPoint CrossHairPoint() const { return crossPoint_; }
+  bool CrossHairWatched() const;
+  void OnCrossHairTimer();
+  // ---- a drag's auto-scroll: every 500 ms while a drag runs, a mouse
+  // resting outside the current pane moves the track on, so the pane
+  // scrolls toward it.
+  void StartDragAutoScroll();
+  void StopDragAutoScroll();
+  bool DragAutoScrollRunning() const;
+  void OnDragAutoScrollTimer();
+
   // ---- what the mouse asks of the window
   bool RunInProgress() override;
   bool ModalDialogOpen() override;
@@ -144,6 +163,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void keyReleaseEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   SplitterLayout Splitters() const;
@@ -156,6 +176,12 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   CCirTabBar* tabs_[kPaneCount] = {};
   CCirTabBar* sectionTabs_[kPaneCount] = {};
   void ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers);
+  bool CrossHairOn() const;
+  QPoint crossPoint_{-1, -1};
+  int crossPane_ = -1;
+  int crossSuspended_ = 0;
+  class QTimer* crossTimer_ = nullptr;
+  class QTimer* dragTimer_ = nullptr;
   bool SubcircuitShown() const;
   QScrollBar* hbars_[kPaneCount] = {};
   QScrollBar* vbars_[kPaneCount] = {};

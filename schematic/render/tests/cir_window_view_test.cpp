@@ -15,8 +15,9 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
-#include "core/source_names/source_names.h"
+#include "circuit/edit_cursors.h"
 #include "circuit/pane_geometry.h"
+#include "core/source_names/source_names.h"
 #include "platform/gui/tests/golden_image.h"
 
 namespace orvx {
@@ -339,6 +340,50 @@ TEST(CircuitWindow, SectionTabRowSwitchesThePanesSection) {
   EXPECT_EQ(row->geometry().bottom(), 316);  // the last row of the window
   row->SelectTab(1, true);
   EXPECT_EQ(f.doc->circuit.GetCurrentSectionOfView(p), 1);
+}
+
+TEST(CircuitWindow, TheCrossHairFollowsTheGridAndLeavesWithTheMouse) {
+  WindowFixture f;
+  f.view->show();
+  QApplication::setActiveWindow(f.view.get());
+  f.view->setFocus();
+  QApplication::processEvents();
+  if (!f.view->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+  const int p = f.Pane();
+  const Rect a = f.view->PaneArea(p);
+  f.doc->fileSettings.show[kShowCrossHair] = 1;
+  f.Send(QEvent::MouseMove, {a.left + 13, a.top + 11}, Qt::NoButton, Qt::NoButton);
+  // Between grid lines: on the nearest ones (8 pixels apart at zoom 1).
+  EXPECT_EQ(f.view->CrossHairPoint(), QPoint(a.left + 16, a.top + 8));
+  EXPECT_TRUE(f.view->CrossHairWatched());
+  // The mouse leaves: the next watch tick takes the lines away.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(f.view.get(), &leave);
+  f.view->OnCrossHairTimer();
+  EXPECT_LT(f.view->CrossHairPoint().x(), 0);
+  EXPECT_FALSE(f.view->CrossHairWatched());
+  // Suspended, or with the switch off, nothing is drawn.
+  f.view->SuspendCrossHair(true);
+  f.Send(QEvent::MouseMove, {a.left + 13, a.top + 11}, Qt::NoButton, Qt::NoButton);
+  EXPECT_LT(f.view->CrossHairPoint().x(), 0);
+  f.view->ResumeCrossHair();
+  f.doc->fileSettings.show[kShowCrossHair] = 0;
+  f.Send(QEvent::MouseMove, {a.left + 21, a.top + 11}, Qt::NoButton, Qt::NoButton);
+  EXPECT_LT(f.view->CrossHairPoint().x(), 0);
+}
+
+TEST(CircuitWindow, ADragOutsideThePaneKeepsGoing) {
+  WindowFixture f;
+  const Rect a = f.view->PaneArea(f.Pane());
+  f.doc->tool = kToolWire;
+  f.Send(QEvent::MouseButtonPress, {a.left + 20, a.top + 20}, Qt::LeftButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {a.left + 40, a.top + 20}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(f.view->DragAutoScrollRunning());
+  f.Send(QEvent::MouseMove, {a.right + 5, a.top + 20}, Qt::NoButton, Qt::LeftButton);
+  f.view->OnDragAutoScrollTimer();  // the mouse rests outside: the track moves on
+  EXPECT_TRUE(f.view->DragAutoScrollRunning());
+  f.Send(QEvent::MouseButtonRelease, {a.right + 5, a.top + 20}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(f.view->DragAutoScrollRunning());
 }
 
 TEST(CircuitWindow, LevelTitleNamesTheInstance) {
