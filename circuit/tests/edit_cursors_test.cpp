@@ -12,12 +12,29 @@ namespace {
 TEST(EditCursors, ToolsAndProbeLettersGiveTheirCursors) {
   struct Case {
     int tool, cursor;
-  } cases[] = {{kToolText, 1901},   {17604, 1901},         {kToolComp, 1902},  {kToolSelect, 1903},
-               {17450, 1904},       {kToolWire, 1905},     {17602, 1906},      {kToolInfo, 1907},
-               {kToolMeasureV, 1908}, {kToolPTag, 1908},   {kToolWireDiagonal, 1910}, {kToolBus, 1911},
-               {kToolFlag, 1912},   {kToolDiam, 1913},     {kToolEllipse, 1914}, {kToolArc, 1915},
-               {kToolLine, 1916},   {kToolTitleBlock, 1917}, {kToolPie, 1918}, {kToolLink, 1931},
-               {kToolRegionEnable, 1933}, {kToolHelp, 30977}, {kToolCursor, kCursorArrow}};
+  } cases[] = {{kToolText, 1901},
+               {17604, 1901},
+               {kToolComp, 1902},
+               {kToolSelect, 1903},
+               {17450, 1904},
+               {kToolWire, 1905},
+               {17602, 1906},
+               {kToolInfo, 1907},
+               {kToolMeasureV, 1908},
+               {kToolPTag, 1908},
+               {kToolWireDiagonal, 1910},
+               {kToolBus, 1911},
+               {kToolFlag, 1912},
+               {kToolDiam, 1913},
+               {kToolEllipse, 1914},
+               {kToolArc, 1915},
+               {kToolLine, 1916},
+               {kToolTitleBlock, 1917},
+               {kToolPie, 1918},
+               {kToolLink, 1931},
+               {kToolRegionEnable, 1933},
+               {kToolHelp, 30977},
+               {kToolCursor, kCursorArrow}};
   for (const Case& c : cases) EXPECT_EQ(ToolCursor(c.tool), c.cursor) << c.tool;
   EXPECT_EQ(ProbeLetterCursor('V'), 1919);
   EXPECT_EQ(ProbeLetterCursor('Z'), 352);

@@ -193,8 +193,8 @@ TEST_F(PageCommandsTest, TheDeletePageDialogKeepsOneSchematicAndOneTextPage) {
   const std::vector<DeletePageEntry> entries = DeletePageEntries(c());
   std::vector<std::string> texts;
   for (const DeletePageEntry& e : entries) texts.push_back(e.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Main:Text", "Main:Models", "Main:Info", "Amp:Main", "Amp:Second",
-                                             "Amp:Text", "Amp:Models"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Main:Text", "Main:Models", "Main:Info", "Amp:Main",
+                                             "Amp:Second", "Amp:Text", "Amp:Models"}));
   // All schematic pages of Amp, and all Text pages of Main: refused.
   EXPECT_EQ(CheckDeletePageChoice(c(), {entries[3], entries[4]}), kMsgCannotDeleteAllPages);
   EXPECT_EQ(CheckDeletePageChoice(c(), {entries[0], entries[1]}), kMsgCannotDeleteAllPages);

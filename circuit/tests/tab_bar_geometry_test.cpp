@@ -126,8 +126,10 @@ TEST(TabBarGeometry, MovesCountTheGapBeforeTheMove) {
   EXPECT_EQ(MovedIndex(4, 0, 4), -1);
   struct Case {
     int i, from, to, expected;
-  } cases[] = {{0, 0, 2, 2}, {1, 0, 2, 0}, {2, 0, 2, 1}, {3, 0, 2, 3}, {0, 3, 0, 1}, {3, 3, 0, 0}, {2, 3, 1, 3}};
-  for (const Case& c : cases) EXPECT_EQ(RemapMovedIndex(c.i, c.from, c.to), c.expected) << c.i << c.from << c.to;
+  } cases[] = {{0, 0, 2, 2}, {1, 0, 2, 0}, {2, 0, 2, 1}, {3, 0, 2, 3},
+               {0, 3, 0, 1}, {3, 3, 0, 0}, {2, 3, 1, 3}};
+  for (const Case& c : cases)
+    EXPECT_EQ(RemapMovedIndex(c.i, c.from, c.to), c.expected) << c.i << c.from << c.to;
 }
 
 }  // namespace

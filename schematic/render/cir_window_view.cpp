@@ -202,8 +202,11 @@ void CCirWindowView::LayoutPanes() {
     const int paneWidth = a.right - a.left;
     const int keep = std::min(2 * sb, paneWidth / 2);
     const CircuitSection* shownSection =
-        document_->circuit.sectionCount > 0 ? document_->circuit.GetSection(document_->circuit.GetCurrentSectionOfView(p)) : nullptr;
-    const int wanted = shownSection && shownSection->TabSize[p] > 0 ? shownSection->TabSize[p] : paneWidth / 2;
+        document_->circuit.sectionCount > 0
+            ? document_->circuit.GetSection(document_->circuit.GetCurrentSectionOfView(p))
+            : nullptr;
+    const int wanted =
+        shownSection && shownSection->TabSize[p] > 0 ? shownSection->TabSize[p] : paneWidth / 2;
     const int tabWidth = std::max(0, std::min(wanted, paneWidth - keep));
     tabs_[p]->setGeometry(a.left, a.bottom, tabWidth, row);
     tabs_[p]->update();
@@ -286,7 +289,8 @@ bool CCirWindowView::RunPageCommand(int id) {
     case kCmdAddSchematicPage:
     case kCmdAddTextPage: {
       const int section = c.GetCurrentSection();
-      c.InsertPage(section, c.GetPageCount(section), id == kCmdAddTextPage ? kPageText : kPageSchematic, nullptr, true);
+      c.InsertPage(section, c.GetPageCount(section), id == kCmdAddTextPage ? kPageText : kPageSchematic,
+                   nullptr, true);
       break;
     }
     case kCmdAddSection:
@@ -323,18 +327,42 @@ void CCirWindowView::ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers) {
   // The program's own cursor images are the nearest standard shapes.
   Qt::CursorShape shape = Qt::CrossCursor;
   switch (id) {
-    case kCursorNone: shape = Qt::BlankCursor; break;
-    case kCursorArrow: case kCursorSelect: shape = Qt::ArrowCursor; break;
-    case kCursorWait: shape = Qt::WaitCursor; break;
-    case kCursorSizeNS: shape = Qt::SizeVerCursor; break;
-    case kCursorSizeWE: shape = Qt::SizeHorCursor; break;
-    case kCursorSizeAll: shape = Qt::SizeAllCursor; break;
-    case kCursorText: shape = Qt::IBeamCursor; break;
-    case kCursorPan: shape = Qt::OpenHandCursor; break;
-    case kCursorDrag: shape = Qt::DragMoveCursor; break;
-    case kCursorHelp: shape = Qt::WhatsThisCursor; break;
-    case kCursorPointer: shape = Qt::PointingHandCursor; break;
-    default: break;
+    case kCursorNone:
+      shape = Qt::BlankCursor;
+      break;
+    case kCursorArrow:
+    case kCursorSelect:
+      shape = Qt::ArrowCursor;
+      break;
+    case kCursorWait:
+      shape = Qt::WaitCursor;
+      break;
+    case kCursorSizeNS:
+      shape = Qt::SizeVerCursor;
+      break;
+    case kCursorSizeWE:
+      shape = Qt::SizeHorCursor;
+      break;
+    case kCursorSizeAll:
+      shape = Qt::SizeAllCursor;
+      break;
+    case kCursorText:
+      shape = Qt::IBeamCursor;
+      break;
+    case kCursorPan:
+      shape = Qt::OpenHandCursor;
+      break;
+    case kCursorDrag:
+      shape = Qt::DragMoveCursor;
+      break;
+    case kCursorHelp:
+      shape = Qt::WhatsThisCursor;
+      break;
+    case kCursorPointer:
+      shape = Qt::PointingHandCursor;
+      break;
+    default:
+      break;
   }
   if (cursor().shape() != shape) setCursor(shape);
 }

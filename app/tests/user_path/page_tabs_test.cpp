@@ -39,8 +39,9 @@ class PageTabsPath : public UserPathFixture {
   static bool ChooseFromContextMenu(UserPath& user, QWidget* widget, QPoint at, const QString& item) {
     QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
     QMenu* menu = nullptr;
-    if (!user.WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-                        3000))
+    if (!user.WaitUntil(
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+            3000))
       return false;
     for (QAction* a : menu->actions()) {
       if (a->text() != item) continue;
@@ -73,7 +74,8 @@ TEST_F(PageTabsPath, AddRenameAndDeleteAPageByItsTabs) {
   ASSERT_FALSE(before.empty());
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* window = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
     auto* frame = qobject_cast<QMdiSubWindow*>(window);
     ASSERT_NE(frame, nullptr);
     user.Pump(200);

@@ -105,12 +105,12 @@ TEST(CircuitTabBar, TheContextMenuOffersWhatCanBeDone) {
   CCirTabBar* bar = f.Pages();
   // On the only schematic page: no Delete; Info exists already.
   f.Click(bar, f.TabPoint(bar, 0), Qt::RightButton);
-  EXPECT_EQ(f.MenuTexts(bar), (std::vector<std::string>{"Add Schematic Page", "Add Text Page", "Add Macro Section",
-                                                        "Rename...", "Disable Page"}));
+  EXPECT_EQ(f.MenuTexts(bar), (std::vector<std::string>{"Add Schematic Page", "Add Text Page",
+                                                        "Add Macro Section", "Rename...", "Disable Page"}));
   // On the Info page: neither Rename nor the enable item.
   f.Click(bar, f.TabPoint(bar, 3), Qt::RightButton);
-  EXPECT_EQ(f.MenuTexts(bar), (std::vector<std::string>{"Add Schematic Page", "Add Text Page", "Add Macro Section",
-                                                        "Delete 'Info'"}));
+  EXPECT_EQ(f.MenuTexts(bar), (std::vector<std::string>{"Add Schematic Page", "Add Text Page",
+                                                        "Add Macro Section", "Delete 'Info'"}));
   // Beside the tabs: the add items, inserting after the tab left of the click.
   f.Click(bar, {bar->width() - 8, 5}, Qt::RightButton);
   EXPECT_EQ(f.MenuTexts(bar).size(), 3u);
@@ -133,8 +133,8 @@ TEST(CircuitTabBar, TheContextMenuOffersWhatCanBeDone) {
   f.Click(sections, f.TabPoint(sections, 0), Qt::RightButton);
   EXPECT_EQ(f.MenuTexts(sections), (std::vector<std::string>{"Add Macro Section"}));
   f.Click(sections, f.TabPoint(sections, 1), Qt::RightButton);
-  EXPECT_EQ(f.MenuTexts(sections), (std::vector<std::string>{"Add Macro Section", "Delete 'Amp'", "Rename...",
-                                                             "Disable Section"}));
+  EXPECT_EQ(f.MenuTexts(sections),
+            (std::vector<std::string>{"Add Macro Section", "Delete 'Amp'", "Rename...", "Disable Section"}));
   f.Trigger(sections, kCmdDeletePage);
   EXPECT_EQ(f.c().GetSectionCount(), 1);
 }
