@@ -440,16 +440,18 @@ int CheckSectionName(const CCirThread& circuit, int section, const std::string& 
   return 0;
 }
 
-int ApplyPageName(CCirThread& circuit, int section, int page, const std::string& name) {
-  const int check = CheckPageName(circuit, section, page, name);
-  if (check < 0) return 0;
+namespace {
+
+// Stores a checked name in its holder as one undo step; a refused one
+// reports its message.
+int ApplyName(CCirThread& circuit, int check, char** holder, const std::string& name, const char* label) {
+  if (check < 0 || !holder) return 0;
   if (check > 0) {
     ReportMessage(nullptr, 0, "E", check, name.c_str());
     return 0;
   }
-  UndoStep undo(circuit, "Rename Page");
-  CircuitPage* p = circuit.GetPage(section, page);
-  if (!StoreName(&p->Name, name)) {
+  UndoStep undo(circuit, label);
+  if (!StoreName(holder, name)) {
     undo.Drop();
     return 0;
   }
@@ -458,22 +460,18 @@ int ApplyPageName(CCirThread& circuit, int section, int page, const std::string&
   return 1;
 }
 
+}  // namespace
+
+int ApplyPageName(CCirThread& circuit, int section, int page, const std::string& name) {
+  CircuitPage* p = circuit.GetPage(section, page);
+  return ApplyName(circuit, CheckPageName(circuit, section, page, name), p ? &p->Name : nullptr, name,
+                   "Rename Page");
+}
+
 int ApplySectionName(CCirThread& circuit, int section, const std::string& name) {
-  const int check = CheckSectionName(circuit, section, name);
-  if (check < 0) return 0;
-  if (check > 0) {
-    ReportMessage(nullptr, 0, "E", check, name.c_str());
-    return 0;
-  }
-  UndoStep undo(circuit, "Rename Section");
   CircuitSection* s = circuit.GetSection(section);
-  if (!StoreName(&s->Name, name)) {
-    undo.Drop();
-    return 0;
-  }
-  TellEdit(circuit);
-  circuit.InvalidateTabBars();
-  return 1;
+  return ApplyName(circuit, CheckSectionName(circuit, section, name), s ? &s->Name : nullptr, name,
+                   "Rename Section");
 }
 
 int RenamePage(CCirThread& circuit, int section, int page) {

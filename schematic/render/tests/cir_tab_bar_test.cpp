@@ -18,19 +18,10 @@
 #include "core/services/test_doubles.h"
 #include "platform/gui/tests/golden_image.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/tests/app_scope.h"
 
 namespace orvx {
 namespace {
-
-struct AppScope {
-  int argc = 1;
-  char name[20] = "orvx_render_tests";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<QApplication> app;
-  AppScope() {
-    if (!qApp) app = std::make_unique<QApplication>(argc, argv);
-  }
-};
 
 struct BarFixture {
   AppScope app;

@@ -19,22 +19,12 @@
 #include "circuit/pane_geometry.h"
 #include "core/source_names/source_names.h"
 #include "platform/gui/tests/golden_image.h"
+#include "schematic/render/tests/app_scope.h"
 
 namespace orvx {
 namespace {
 
 bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// An application for the test's lifetime, unless one runs already.
-struct AppScope {
-  int argc = 1;
-  char name[20] = "orvx_render_tests";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<QApplication> app;
-  AppScope() {
-    if (!qApp) app = std::make_unique<QApplication>(argc, argv);
-  }
-};
 
 struct WindowFixture {
   AppScope app;
