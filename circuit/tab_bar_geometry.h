@@ -13,11 +13,6 @@ namespace orvx {
 // Control ids of the bars of pane p: page bar 12450 + p, section bar 12454 + p.
 inline constexpr int kPageTabBarId = 12450;
 inline constexpr int kSectionTabBarId = 12454;
-// Status prompts over a bar and over its buttons (first, previous, next, last).
-inline constexpr int kPromptPageBar = 12450;
-inline constexpr int kPromptSectionBar = 12454;
-inline constexpr int kPromptPageButtons = 19200;
-inline constexpr int kPromptSectionButtons = 19204;
 
 // Button kinds.
 inline constexpr int kTabButtonList = 1;

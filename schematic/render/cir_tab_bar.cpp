@@ -10,6 +10,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/page_commands.h"
+#include "circuit/status_prompts.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "platform/gui/view_host.h"
@@ -337,10 +338,12 @@ void CCirTabBar::mouseMoveEvent(QMouseEvent* e) {
   if (!QApplication::overrideCursor())
     setCursor(HitTabGrip(f, at.x(), at.y()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
   const int button = HitTabButton(f, at.x(), at.y());
-  const int prompt = button >= 0
-                         ? (pageBar_ ? kPromptPageButtons : kPromptSectionButtons) + buttonKinds_[button] - 2
-                         : (pageBar_ ? kPromptPageBar : kPromptSectionBar);
-  view_->SetPromptText(Services::Strings().GetString(prompt));
+  PromptPlace place;
+  place.control = controlId_;
+  place.controlPart = button >= 0 ? buttonKinds_[button] : 0;
+  const std::string prompt = Services::Strings().GetString(StatusPromptFor(place));
+  view_->SetPromptText(prompt);
+  if (!prompt.empty()) Services::Status().SetPrompt(prompt);
   if (pressedButton_ >= 0) {
     const int state = button == pressedButton_ ? 2 : 1;
     if (state != buttonStates_[pressedButton_]) {

@@ -80,6 +80,12 @@ TEST(CircuitTabBar, ClickingATabShowsItsPage) {
   EXPECT_GE(bar->width(), bar->Frame().StripHeight() * 4);
   f.Click(bar, f.TabPoint(bar, 2));
   EXPECT_EQ(f.c().GetCurrentPageIndexOfView(0), 2);
+  // Over the buttons and the tabs the status bar tells what they do.
+  f.Send(bar, QEvent::MouseMove, {20, 5}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(f.view->promptText, Services::Strings().GetString(19201));
+  EXPECT_NE(f.view->promptText.find("back by one page"), std::string::npos);
+  f.Send(bar, QEvent::MouseMove, f.TabPoint(bar, 1), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(f.view->promptText, Services::Strings().GetString(12450));
   // A right click on a navigation button lists the tabs, the current checked.
   f.Click(bar, {5, 5}, Qt::RightButton);
   ASSERT_NE(bar->LastMenu(), nullptr);
