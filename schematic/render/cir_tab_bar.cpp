@@ -540,9 +540,12 @@ bool CCirTabBar::OnCommand(int id) {
       const int position = shared.addSectionPosition < 0 || shared.addSectionPosition > count
                                ? count
                                : shared.addSectionPosition;
-      if (c.InsertMacroSection(position, nullptr, true) >= 0) {
+      const int added = c.InsertMacroSection(position, nullptr, true);
+      if (added >= 0) {
         view_->FitPageTabAreas();
         AfterStructureChange();
+        const int pane = Model().currentPane;
+        if (pane >= 0 && pane < kPaneCount) view_->SectionTabBar(pane)->ScrollToTab(added);
       }
       return true;
     }

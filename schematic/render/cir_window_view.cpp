@@ -293,9 +293,13 @@ bool CCirWindowView::RunPageCommand(int id) {
                    nullptr, true);
       break;
     }
-    case kCmdAddSection:
-      c.InsertMacroSection(c.sectionCount, nullptr, true);
+    case kCmdAddSection: {
+      const int added = c.InsertMacroSection(c.sectionCount, nullptr, true);
+      LayoutPanes();
+      if (added >= 0 && model_.currentPane >= 0 && model_.currentPane < kPaneCount)
+        sectionTabs_[model_.currentPane]->ScrollToTab(added);
       break;
+    }
     default:
       RunDeletePagesCommand(c);
       break;

@@ -169,6 +169,28 @@ TEST(CircuitTabBar, TheGripSizesThePageTabArea) {
   f.Send(bar, QEvent::MouseButtonRelease, grip - QPoint(2000, 0), Qt::LeftButton, Qt::NoButton);
 }
 
+TEST(CircuitTabBar, TheViewsPageCommandsActWhenTheyCan) {
+  BarFixture f;
+  for (int id : {kCmdAddSchematicPage, kCmdAddTextPage, kCmdAddSection, kCmdDeletePage})
+    EXPECT_TRUE(f.view->PageCommandEnabled(id)) << id;
+  EXPECT_FALSE(f.view->PageCommandEnabled(kCmdTogglePage));  // a bar's own command
+  ASSERT_TRUE(f.view->OnCommand(kCmdAddTextPage));
+  EXPECT_STREQ(f.c().GetPage(0, f.c().GetPageCount(0) - 1)->GetName(), "Text 1");
+  ASSERT_TRUE(f.view->OnCommand(kCmdAddSection));
+  EXPECT_EQ(f.c().GetSectionCount(), 2);
+  EXPECT_FALSE(f.view->SectionTabBar(0)->isHidden());
+  EXPECT_EQ(f.view->SectionTabBar(0)->GetCurrentTab(), 1);
+  // A subcircuit level shown: none of them acts.
+  const int sub = f.c().AddMacroInstance(kInstanceInitialPage, "X1", nullptr);
+  ASSERT_EQ(f.c().BuildMacroInstanceSections(sub, 0), 0);
+  ASSERT_TRUE(f.view->ShowLevel(sub));
+  for (int id : {kCmdAddSchematicPage, kCmdAddTextPage, kCmdAddSection, kCmdDeletePage})
+    EXPECT_FALSE(f.view->PageCommandEnabled(id)) << id;
+  const int sections = f.c().sectionCount;
+  EXPECT_TRUE(f.view->OnCommand(kCmdAddSection));  // taken, and nothing done
+  EXPECT_EQ(f.c().sectionCount, sections);
+}
+
 TEST(CircuitTabBar, GoldenImage) {
   AppScope app;
   ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
