@@ -282,6 +282,10 @@ int DeleteTabFromBar(CCirThread& circuit, bool pageBar, int section, int tab) {
 void AfterPageEdit(CCirThread& circuit) {
   TellEdit(circuit);
   if (CCirView* v = circuit.view; v && v->host) v->host->LayoutPanes();
+  if (circuit.view && circuit.sectionCount > 0) {
+    CircuitPage* page = circuit.GetCurrentPage();
+    if (page && IsTextPageType(page->Type) && page->textWindow) page->textWindow->Focus();
+  }
   circuit.UpDateTheNodes(true, false, 1, -1);
   if (circuit.view) circuit.view->Repaint();
 }
