@@ -153,6 +153,21 @@ TEST(CircuitTabBar, DraggingATabMovesThePage) {
   EXPECT_EQ(TabBarState().dropTarget, -1);
   f.Send(bar, QEvent::MouseButtonRelease, main, Qt::LeftButton, Qt::NoButton);
   EXPECT_STREQ(f.c().GetPage(0, 2)->GetName(), "Main");
+  // A section dropped after the last one, its items with it.
+  f.c().InsertMacroSection(1, "A", false);
+  f.c().InsertMacroSection(2, "B", false);
+  DrawingItem* inA = f.c().NewItem(kItemWire);
+  inA->place.section = 1, inA->place.page = 0, inA->place.macroInstance = 1;
+  f.view->LayoutPanes();
+  CCirTabBar* sections = f.view->SectionTabBar(0);
+  const QPoint a = f.TabPoint(sections, 1);
+  f.Send(sections, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+  f.Send(sections, QEvent::MouseMove, {sections->width() - 20, a.y()}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(TabBarState().dropTarget, 3);
+  f.Send(sections, QEvent::MouseButtonRelease, {sections->width() - 20, a.y()}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_STREQ(f.c().sections[2].Name, "A");
+  EXPECT_EQ(inA->place.section, 2);
+  EXPECT_TRUE(f.doc->CanUndo());
 }
 
 TEST(CircuitTabBar, TheGripSizesThePageTabArea) {
