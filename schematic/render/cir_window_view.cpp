@@ -873,6 +873,11 @@ void CCirWindowView::leaveEvent(QEvent* e) {
 }
 
 void CCirWindowView::keyReleaseEvent(QKeyEvent* e) {
+  // The cursor follows Shift and Ctrl at once, without waiting for a move.
+  if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && lastMouse_.x() >= 0) {
+    const Qt::KeyboardModifier released = e->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
+    ApplyCursor(lastMouse_, e->modifiers() & ~released);
+  }
   // Releasing Shift or Ctrl over the window in COMP mode brings the
   // placement preview back at the mouse.
   if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && document_->tracking == 0 &&
@@ -897,6 +902,9 @@ void CCirWindowView::wheelEvent(QWheelEvent* e) {
 
 void CCirWindowView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) {
+    // The key itself counts as held, however the platform reports it.
+    const Qt::KeyboardModifier held = e->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
+    if (lastMouse_.x() >= 0) ApplyCursor(lastMouse_, e->modifiers() | held);
     input_.previewPane = -1;
     update();
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -360,6 +361,25 @@ TEST(CircuitWindow, TheCrossHairFollowsTheGridAndLeavesWithTheMouse) {
   f.doc->fileSettings.show[kShowCrossHair] = 0;
   f.Send(QEvent::MouseMove, {a.left + 21, a.top + 11}, Qt::NoButton, Qt::NoButton);
   EXPECT_LT(f.view->CrossHairPoint().x(), 0);
+}
+
+TEST(CircuitWindow, TheCursorFollowsTheToolAndShift) {
+  WindowFixture f;
+  f.view->show();
+  QApplication::processEvents();
+  const Rect a = f.view->PaneArea(f.Pane());
+  f.doc->tool = kToolText;
+  f.Send(QEvent::MouseMove, {a.left + 30, a.top + 30}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
+  // Holding Shift shows the select cursor whatever the tool, at once.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(f.view.get(), &shift);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::ShiftModifier), kCursorSelect);
+  EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorText);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  QApplication::sendEvent(f.view.get(), &up);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
 }
 
 TEST(CircuitWindow, ADragOutsideThePaneKeepsGoing) {
