@@ -245,6 +245,19 @@ class CCirThread {
   // Index of the inserted page, or -1 (nothing changed).
   int InsertPage(int section, int position, int type, const char* name, bool command);
   int FindOrAddPage(int section, int type, const char* name);
+  // A Macro section at position (its pages Main, Text and Models), named
+  // name or "Macro n"; with command an undo step and the section made
+  // current in the focus pane. Its index, or -1 (nothing changed).
+  int InsertMacroSection(int position, const char* name, bool command);
+  // Deletes a page or a section with what lies on it, after asking when
+  // anything does; 1 deleted, 0 not (declined or not valid).
+  int DeletePage(int section, int page);
+  int DeleteSection(int section);
+  // Moves a page of a section, or a top-level section, from its index to
+  // the gap before target (count: after the last) as one undo step, with
+  // everything that refers to it; 1 moved.
+  int MovePage(int section, int from, int target);
+  int MoveSection(int from, int target);
   void OpenTextPageWindow(int section, int page);
   // Virtual: the simulation context also empties its definition table.
   virtual void ClearSectionDefinitions(int section);

@@ -9,16 +9,18 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QTabBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
-#include "circuit/pane_geometry.h"
 #include "circuit/object_operations.h"
+#include "circuit/page_commands.h"
+#include "circuit/pane_geometry.h"
 #include "circuit/refresh_plan.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
@@ -128,26 +130,9 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   for (int p = 0; p < kPaneCount; ++p) {
-    tabs_[p] = new QTabBar(this);
-    tabs_[p]->setShape(QTabBar::RoundedSouth);
-    tabs_[p]->setDrawBase(false);
-    tabs_[p]->setExpanding(false);
-    tabs_[p]->setUsesScrollButtons(false);
-    tabs_[p]->setElideMode(Qt::ElideNone);
-    sectionTabs_[p] = new QTabBar(this);
-    sectionTabs_[p]->setShape(QTabBar::RoundedSouth);
-    sectionTabs_[p]->setDrawBase(false);
-    sectionTabs_[p]->setExpanding(false);
-    sectionTabs_[p]->setUsesScrollButtons(false);
-    sectionTabs_[p]->setElideMode(Qt::ElideNone);
+    tabs_[p] = new CCirTabBar(this, kPageTabBarId + p);
+    sectionTabs_[p] = new CCirTabBar(this, kSectionTabBarId + p);
     sectionTabs_[p]->setVisible(false);
-    connect(sectionTabs_[p], &QTabBar::currentChanged, this, [this, p](int index) {
-      if (laying_ || index < 0) return;
-      CCirThread& c = document_->circuit;
-      const CircuitSection* s = c.GetSection(index);
-      model_.ShowSectionPage(p, index, s && s->ValidPage(s->CurrentPage[p]) ? s->CurrentPage[p] : 0, true);
-      LayoutPanes();
-    });
     hbars_[p] = new QScrollBar(Qt::Horizontal, this);
     vbars_[p] = new QScrollBar(Qt::Vertical, this);
     hbars_[p]->setObjectName(QString::number(kPaneHScrollId + p));
@@ -162,14 +147,13 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
         update();
       });
     }
-    connect(tabs_[p], &QTabBar::currentChanged, this, [this, p](int index) {
-      if (laying_ || index < 0) return;
-      CCirThread& c = document_->circuit;
-      c.SetSectionPageIndex(p, c.GetCurrentSectionOfView(p), index);
-      UpdatePaneScrollBars(p);
-      update();
-    });
   }
+  crossTimer_ = new QTimer(this);
+  crossTimer_->setInterval(kCrossHairTimerMs);
+  connect(crossTimer_, &QTimer::timeout, this, [this] { OnCrossHairTimer(); });
+  dragTimer_ = new QTimer(this);
+  dragTimer_->setInterval(kDragAutoScrollMs);
+  connect(dragTimer_, &QTimer::timeout, this, [this] { OnDragAutoScrollTimer(); });
   LayoutPanes();
 }
 
@@ -180,25 +164,6 @@ CCirWindowView::~CCirWindowView() {
 
 bool CCirWindowView::RunInProgress() { return ViewHost().RunInProgress(); }
 bool CCirWindowView::ModalDialogOpen() { return QApplication::activeModalWidget() != nullptr; }
-
-void CCirWindowView::FillTabs(int pane) {
-  CCirThread& c = document_->circuit;
-  const int section = c.GetCurrentSectionOfView(pane);
-  int count = 0;
-  CircuitPage* pages = c.sectionCount > 0 ? c.GetSectionPages(section, &count) : nullptr;
-  QTabBar* bar = tabs_[pane];
-  laying_ = true;
-  while (bar->count() > count) bar->removeTab(bar->count() - 1);
-  for (int i = 0; i < count; ++i) {
-    const QString name = QString::fromUtf8(pages ? pages[i].GetName() : "");
-    if (i < bar->count())
-      bar->setTabText(i, name);
-    else
-      bar->addTab(name);
-  }
-  bar->setCurrentIndex(c.GetCurrentPageIndexOfView(pane));
-  laying_ = false;
-}
 
 void CCirWindowView::LayoutPanes() {
   const int sb = kScrollBarWidth;
@@ -232,12 +197,23 @@ void CCirWindowView::LayoutPanes() {
     if (!usable) continue;
     const int row = std::min(sb, client.bottom - a.bottom);
     const int column = std::min(sb, client.right - a.right);
-    const int tabWidth = (a.right - a.left) / 2;
+    // The page tabs take the section's tab area of the pane; the scroll bar
+    // keeps at least two scroll-bar widths (half a narrow pane).
+    const int paneWidth = a.right - a.left;
+    const int keep = std::min(2 * sb, paneWidth / 2);
+    const CircuitSection* shownSection =
+        document_->circuit.sectionCount > 0
+            ? document_->circuit.GetSection(document_->circuit.GetCurrentSectionOfView(p))
+            : nullptr;
+    const int wanted =
+        shownSection && shownSection->TabSize[p] > 0 ? shownSection->TabSize[p] : paneWidth / 2;
+    const int tabWidth = std::max(0, std::min(wanted, paneWidth - keep));
     tabs_[p]->setGeometry(a.left, a.bottom, tabWidth, row);
+    tabs_[p]->update();
     if (sectionRow) {
       sectionTabs_[p]->setGeometry(a.left, a.bottom + row, a.right - a.left + column,
                                    std::max(0, std::min(sb + 2, client.bottom - a.bottom - row)));
-      FillSectionTabs(p);
+      sectionTabs_[p]->update();
     }
     hbars_[p]->setGeometry(a.left + tabWidth, a.bottom, a.right - a.left - tabWidth, row);
     vbars_[p]->setGeometry(a.right, a.top, column, a.bottom - a.top);
@@ -250,7 +226,6 @@ void CCirWindowView::LayoutPanes() {
       const QRect g = hbars_[p]->geometry();
       hbars_[p]->setGeometry(g.left(), g.top(), std::max(0, vbox.left() - g.left()), g.height());
     }
-    FillTabs(p);
     UpdatePaneScrollBars(p);
   }
   if (!model_.IsPaneVisible(model_.currentPane))
@@ -259,22 +234,220 @@ void CCirWindowView::LayoutPanes() {
   update();
 }
 
-void CCirWindowView::FillSectionTabs(int pane) {
+void CCirWindowView::RepaintTabBars(int pane) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  tabs_[pane]->update();
+  sectionTabs_[pane]->update();
+}
+
+void CCirWindowView::ScrollTabToVisible(int pane, int page) {
+  if (pane < 0 || pane >= kPaneCount) return;
+  tabs_[pane]->ScrollToTab(page);
+}
+
+bool CCirWindowView::FitPageTabAreas() {
   CCirThread& c = document_->circuit;
-  const int count = c.GetSectionCount();
-  QTabBar* bar = sectionTabs_[pane];
-  laying_ = true;
-  while (bar->count() > count) bar->removeTab(bar->count() - 1);
-  for (int i = 0; i < count; ++i) {
-    const CircuitSection* s = c.GetSection(i);
-    const QString name = QString::fromUtf8(s && s->Name ? s->Name : "");
-    if (i < bar->count())
-      bar->setTabText(i, name);
-    else
-      bar->addTab(name);
+  bool widened = false;
+  for (int p = 0; p < kPaneCount; ++p) {
+    if (!model_.paneInUse[p] || c.sectionCount <= 0) continue;
+    CircuitSection* s = c.GetSection(c.GetCurrentSectionOfView(p));
+    if (!s) continue;
+    const QRect bar = tabs_[p]->geometry(), scroll = hbars_[p]->geometry();
+    const int needed = tabs_[p]->GetNeededWidth();
+    const int end = bar.left() + needed;
+    if (end > scroll.left() && end < scroll.left() + scroll.width()) {
+      s->TabSize[p] = needed;
+      widened = true;
+    }
   }
-  bar->setCurrentIndex(c.GetCurrentSectionOfView(pane));
-  laying_ = false;
+  if (widened) LayoutPanes();
+  return widened;
+}
+
+bool CCirWindowView::PageCommandEnabled(int id) const {
+  const CCirThread& c = document_->circuit;
+  if (!PageCommandsAllowed(c) || model_.level != 1) return false;
+  switch (id) {
+    case kCmdAddSchematicPage:
+    case kCmdAddTextPage:
+      return true;
+    case kCmdAddSection:
+      return !ViewHost().RunInProgress();
+    case kCmdDeletePage:
+      return !DeletePageEntries(c).empty();
+    default:
+      return false;
+  }
+}
+
+bool CCirWindowView::RunPageCommand(int id) {
+  if (id != kCmdAddSchematicPage && id != kCmdAddTextPage && id != kCmdAddSection && id != kCmdDeletePage)
+    return false;
+  if (!PageCommandEnabled(id)) return true;
+  CCirThread& c = document_->circuit;
+  switch (id) {
+    case kCmdAddSchematicPage:
+    case kCmdAddTextPage: {
+      const int section = c.GetCurrentSection();
+      c.InsertPage(section, c.GetPageCount(section), id == kCmdAddTextPage ? kPageText : kPageSchematic,
+                   nullptr, true);
+      break;
+    }
+    case kCmdAddSection: {
+      const int added = c.InsertMacroSection(c.sectionCount, nullptr, true);
+      LayoutPanes();
+      if (added >= 0 && model_.currentPane >= 0 && model_.currentPane < kPaneCount)
+        sectionTabs_[model_.currentPane]->ScrollToTab(added);
+      break;
+    }
+    default:
+      RunDeletePagesCommand(c);
+      break;
+  }
+  LayoutPanes();
+  FitPageTabAreas();
+  update();
+  return true;
+}
+
+int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
+  CursorFacts f;
+  const QCursor* override = QApplication::overrideCursor();
+  f.appBusy = override && override->shape() == Qt::WaitCursor;
+  f.tool = document_->tool;
+  f.probeRunBusy = f.tool == kToolProbe && ViewHost().RunInProgress();
+  f.splitterHit = SplitterHitTest(Splitters(), at.x(), at.y());
+  f.noSplitterZones = SubcircuitShown();
+  f.inPane = input_.PaneFromPoint({at.x(), at.y()}) >= 0;
+  f.componentCursorOff = chosenPart != nullptr;
+  f.dragState = (document_->tracking & kMouseDragSelection) != 0;
+  f.shiftOrControl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+  return ChooseCursor(f);
+}
+
+void CCirWindowView::ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers) {
+  const int id = CursorAt(at, modifiers);
+  if (id == kCursorKeep) return;
+  // The program's own cursor images are the nearest standard shapes.
+  Qt::CursorShape shape = Qt::CrossCursor;
+  switch (id) {
+    case kCursorNone:
+      shape = Qt::BlankCursor;
+      break;
+    case kCursorArrow:
+    case kCursorSelect:
+      shape = Qt::ArrowCursor;
+      break;
+    case kCursorWait:
+      shape = Qt::WaitCursor;
+      break;
+    case kCursorSizeNS:
+      shape = Qt::SizeVerCursor;
+      break;
+    case kCursorSizeWE:
+      shape = Qt::SizeHorCursor;
+      break;
+    case kCursorSizeAll:
+      shape = Qt::SizeAllCursor;
+      break;
+    case kCursorText:
+      shape = Qt::IBeamCursor;
+      break;
+    case kCursorPan:
+      shape = Qt::OpenHandCursor;
+      break;
+    case kCursorDrag:
+      shape = Qt::DragMoveCursor;
+      break;
+    case kCursorHelp:
+      shape = Qt::WhatsThisCursor;
+      break;
+    case kCursorPointer:
+      shape = Qt::PointingHandCursor;
+      break;
+    default:
+      break;
+  }
+  if (cursor().shape() != shape) setCursor(shape);
+}
+
+bool CCirWindowView::CrossHairOn() const { return document_->fileSettings.show[kShowCrossHair] != 0; }
+bool CCirWindowView::CrossHairWatched() const { return crossTimer_->isActive(); }
+bool CCirWindowView::DragAutoScrollRunning() const { return dragTimer_->isActive(); }
+
+void CCirWindowView::TrackCrossHair(QPoint at) {
+  if (!CrossHairOn()) {
+    HideCrossHair();  // switched off since the lines were drawn
+    return;
+  }
+  if (crossSuspended_ > 0 || !hasFocus()) return;
+  if (!crossTimer_->isActive()) crossTimer_->start();
+  const int pane = input_.PaneFromPoint({at.x(), at.y()});
+  CCirThread& c = document_->circuit;
+  const CircuitPage* page = pane >= 0 && c.sectionCount > 0 ? c.GetCurrentPageOfView(pane) : nullptr;
+  QPoint point(-1, -1);
+  if (page && page->Type == kPageSchematic) {
+    const Rect& a = input_.paneRects[pane];
+    const double zoom = input_.PaneScale(pane);
+    const QPoint snapped(a.left + CrossHairPixel(at.x() - a.left, page->scrollX[pane], zoom),
+                         a.top + CrossHairPixel(at.y() - a.top, page->scrollY[pane], zoom));
+    if (input_.PaneFromPoint({snapped.x(), snapped.y()}) == pane) point = snapped;
+  }
+  if (point != crossPoint_ || pane != crossPane_) {
+    crossPoint_ = point;
+    crossPane_ = point.x() >= 0 ? pane : -1;
+    update();
+  }
+}
+
+void CCirWindowView::HideCrossHair() {
+  crossTimer_->stop();
+  if (crossPoint_.x() < 0) return;
+  crossPoint_ = QPoint(-1, -1);
+  crossPane_ = -1;
+  update();
+}
+
+void CCirWindowView::SuspendCrossHair(bool hide) {
+  if (CrossHairOn() && crossSuspended_ == 0) {
+    if (hide) HideCrossHair();
+    crossPoint_ = QPoint(-1, -1);
+  }
+  ++crossSuspended_;
+}
+
+void CCirWindowView::ResumeCrossHair() {
+  if (crossSuspended_ <= 0) return;
+  if (--crossSuspended_ == 0 && rect().contains(mapFromGlobal(QCursor::pos())))
+    TrackCrossHair(mapFromGlobal(QCursor::pos()));
+}
+
+void CCirWindowView::OnCrossHairTimer() {
+  if (!rect().contains(mapFromGlobal(QCursor::pos())) || lastMouse_.x() < 0) HideCrossHair();
+}
+
+void CCirWindowView::StartDragAutoScroll() {
+  if (!dragTimer_->isActive()) dragTimer_->start();
+}
+
+void CCirWindowView::StopDragAutoScroll() { dragTimer_->stop(); }
+
+void CCirWindowView::OnDragAutoScrollTimer() {
+  if (!input_.tracker.active && document_->tracking == 0) {
+    StopDragAutoScroll();
+    return;
+  }
+  const QPoint at = lastMouse_;
+  const int pane = model_.currentPane;
+  if (pane >= 0 && pane < kPaneCount) {
+    const Rect& a = input_.paneRects[pane];
+    if (at.x() > a.left && at.x() < a.right - 1 && at.y() > a.top && at.y() < a.bottom - 1) return;
+  }
+  MouseKeys keys;
+  keys.left = true;
+  input_.OnMouseMove(keys, {at.x(), at.y()});
+  UpdatePaneScrollBars(pane);
+  update();
 }
 
 bool CCirWindowView::SubcircuitShown() const {
@@ -361,6 +534,7 @@ bool CCirWindowView::OnCommand(int id) {
     input_.OnProbeToggleMode();
     return true;
   }
+  if (RunPageCommand(id)) return true;
   if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
   int pane = model_.currentPane;
   if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane])) pane = input_.PaneFromPoint({width() / 2, height() / 2});
@@ -602,6 +776,17 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
     qp.setBrush(Qt::NoBrush);
     qp.drawRect(QRect(QPoint(s.x, s.y), QPoint(e.x, e.y)));
   }
+  // The cross-hair: inverted dotted lines, so they show on any colour.
+  if (crossPoint_.x() >= 0 && crossPane_ >= 0 && CrossHairOn() && crossSuspended_ == 0) {
+    const Rect& a = input_.paneRects[crossPane_];
+    qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
+    qp.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    qp.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    qp.drawLine(a.left, crossPoint_.y(), a.right, crossPoint_.y());
+    qp.drawLine(crossPoint_.x(), a.top, crossPoint_.x(), a.bottom);
+    qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    qp.setClipping(false);
+  }
 }
 
 void CCirWindowView::resizeEvent(QResizeEvent* e) {
@@ -629,6 +814,7 @@ void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton) input_.OnLButtonUp(keys, PointOf(e->position()));
   if (e->button() == Qt::RightButton) input_.OnRButtonUp(keys, PointOf(e->position()));
+  if (!input_.tracker.active && document_->tracking == 0) StopDragAutoScroll();
   update();
 }
 
@@ -645,6 +831,10 @@ void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
   const int before = input_.previewPane;
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   input_.OnMouseMove(keys, PointOf(e->position()));
+  ApplyCursor(lastMouse_, e->modifiers());
+  TrackCrossHair(lastMouse_);
+  // A drag keeps going while the mouse rests outside the pane.
+  if (keys.left && (input_.tracker.active || document_->tracking)) StartDragAutoScroll();
   if (!keys.left && !keys.right) hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, {});
   if (document_->tracking || input_.tracker.active || before != input_.previewPane || input_.previewPane >= 0)
     update();
@@ -669,6 +859,11 @@ bool CCirWindowView::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+void CCirWindowView::focusOutEvent(QFocusEvent* e) {
+  HideCrossHair();
+  QWidget::focusOutEvent(e);
+}
+
 void CCirWindowView::leaveEvent(QEvent* e) {
   lastMouse_ = QPoint(-1, -1);
   input_.previewPane = -1;
@@ -678,6 +873,11 @@ void CCirWindowView::leaveEvent(QEvent* e) {
 }
 
 void CCirWindowView::keyReleaseEvent(QKeyEvent* e) {
+  // The cursor follows Shift and Ctrl at once, without waiting for a move.
+  if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && lastMouse_.x() >= 0) {
+    const Qt::KeyboardModifier released = e->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
+    ApplyCursor(lastMouse_, e->modifiers() & ~released);
+  }
   // Releasing Shift or Ctrl over the window in COMP mode brings the
   // placement preview back at the mouse.
   if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && document_->tracking == 0 &&
@@ -702,6 +902,9 @@ void CCirWindowView::wheelEvent(QWheelEvent* e) {
 
 void CCirWindowView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) {
+    // The key itself counts as held, however the platform reports it.
+    const Qt::KeyboardModifier held = e->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
+    if (lastMouse_.x() >= 0) ApplyCursor(lastMouse_, e->modifiers() | held);
     input_.previewPane = -1;
     update();
   }

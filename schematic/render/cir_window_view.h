@@ -16,10 +16,10 @@
 #include "schematic/circuit_input.h"
 #include "schematic/hover_info.h"
 #include "schematic/render/cir_draw_view.h"
+#include "schematic/render/cir_tab_bar.h"
 
 class QMenu;
 class QScrollBar;
-class QTabBar;
 
 namespace orvx {
 
@@ -46,7 +46,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   Rect PaneArea(int pane) const { return input_.paneRects[pane]; }
   QScrollBar* HorizontalBar(int pane) const { return hbars_[pane]; }
   QScrollBar* VerticalBar(int pane) const { return vbars_[pane]; }
-  QTabBar* TabBar(int pane) const { return tabs_[pane]; }
+  CCirTabBar* TabBar(int pane) const { return tabs_[pane]; }
   // What the hover step last wrote to the status pane and as the prompt,
   // and the object it highlights.
   std::string statusText, promptText;
@@ -80,9 +80,39 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // ShowLevel: the window title names the instance; a subcircuit shows a
   // single pane. False when the level did not change.
   bool ShowLevel(int level, int keepPictures = 0);
-  QTabBar* SectionTabBar(int pane) const { return sectionTabs_[pane]; }
+  CCirTabBar* SectionTabBar(int pane) const { return sectionTabs_[pane]; }
   // Lays the panes, tab bars and scroll bars out for the split positions.
   void LayoutPanes() override;
+  // After pages were added: widens a pane's page tab area to what its tabs
+  // need when that ends inside the pane's horizontal scroll bar. True when
+  // an area was widened.
+  bool FitPageTabAreas();
+  // The page and section commands of the main menu and tool bar (PAGEADD,
+  // PAGEADDTEXT, PAGEDEL, ADDSECTION): whether one can act now, and running
+  // it (false for other ids).
+  bool PageCommandEnabled(int id) const;
+  bool RunPageCommand(int id);
+  // The cursor the window shows at a client point (an id of edit_cursors.h).
+  int CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const;
+
+  // ---- the cross-hair: dotted lines across a pane through the grid point
+  // under the mouse, while the document's Cross switch is on and the window
+  // has the focus; a 55 ms watch takes them away once the mouse has left.
+  void TrackCrossHair(QPoint at);
+  void HideCrossHair();
+  void SuspendCrossHair(bool hide);
+  void ResumeCrossHair();
+  // Where the lines cross (x < 0: none drawn) and the watch's tick.
+  QPoint CrossHairPoint() const { return crossPoint_; }
+  bool CrossHairWatched() const;
+  void OnCrossHairTimer();
+  // ---- a drag's auto-scroll: every 500 ms while a drag runs, a mouse
+  // resting outside the current pane moves the track on, so the pane
+  // scrolls toward it.
+  void StartDragAutoScroll();
+  void StopDragAutoScroll();
+  bool DragAutoScrollRunning() const;
+  void OnDragAutoScrollTimer();
 
   // ---- what the mouse asks of the window
   bool RunInProgress() override;
@@ -112,6 +142,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
   // ---- what the headless view asks
   void InvalidatePane(int) override { update(); }
+  void RepaintTabBars(int pane) override;
+  void ScrollTabToVisible(int pane, int page) override;
   void UpdatePaneScrollBars(int pane) override;
   void RefreshView(int hints) override;
   void CancelTracking() override;
@@ -131,9 +163,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void keyReleaseEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void FillTabs(int pane);
   SplitterLayout Splitters() const;
   CCirDoc* document_;
   // Where the mouse last moved over the window; x < 0 once it has left.
@@ -141,9 +173,15 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   CCirView model_;
   std::unique_ptr<CCirDrawView> painter_;
   CircuitViewInput input_;
-  QTabBar* tabs_[kPaneCount] = {};
-  QTabBar* sectionTabs_[kPaneCount] = {};
-  void FillSectionTabs(int pane);
+  CCirTabBar* tabs_[kPaneCount] = {};
+  CCirTabBar* sectionTabs_[kPaneCount] = {};
+  void ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers);
+  bool CrossHairOn() const;
+  QPoint crossPoint_{-1, -1};
+  int crossPane_ = -1;
+  int crossSuspended_ = 0;
+  class QTimer* crossTimer_ = nullptr;
+  class QTimer* dragTimer_ = nullptr;
   bool SubcircuitShown() const;
   QScrollBar* hbars_[kPaneCount] = {};
   QScrollBar* vbars_[kPaneCount] = {};

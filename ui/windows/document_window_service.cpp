@@ -14,6 +14,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
+#include "circuit/page_commands.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
@@ -51,6 +52,8 @@ namespace orvx {
 namespace {
 
 DocumentWindowService g_service;
+// The text request and list dialogs the documents' commands ask through.
+WindowSmallDialogs g_smallDialogs;
 // The refresh after the whole circuit changed.
 constexpr int kFitRefreshHints = 65592;
 TextPageEditorFactory g_editors;
@@ -221,6 +224,10 @@ bool IsSchematicWindowCommand(int id) {
          id == kFitCommandId;
 }
 
+bool IsPageCommand(int id) {
+  return id == kCmdAddSchematicPage || id == kCmdAddTextPage || id == kCmdDeletePage || id == kCmdAddSection;
+}
+
 }  // namespace
 
 bool CCirHostView::OnCommand(int id) {
@@ -307,6 +314,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (IsSchematicWindowCommand(cmd.id)) {
     cmd.enabled = open;
+    return true;
+  }
+  if (IsPageCommand(cmd.id)) {
+    cmd.enabled = open && !ViewHost().InMacroLevel(this) && window_->PageCommandEnabled(cmd.id);
     return true;
   }
   return UpdateViewCommand(cmd);
@@ -609,9 +620,11 @@ void InstallDocumentWindows() {
   InstallDistortionLabels();
   InstallOldFileDialogs();
   Services::SetWindows(&g_service);
+  Services::SetDialogs(&g_smallDialogs);
 }
 
 void UninstallDocumentWindows() {
+  if (&Services::Dialogs() == &g_smallDialogs) Services::SetDialogs(nullptr);
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();
   ClearDocumentTemplates();

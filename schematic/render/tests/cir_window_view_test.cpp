@@ -8,33 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTabBar>
 #include <memory>
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
-#include "core/source_names/source_names.h"
+#include "circuit/edit_cursors.h"
 #include "circuit/pane_geometry.h"
+#include "core/source_names/source_names.h"
 #include "platform/gui/tests/golden_image.h"
+#include "schematic/render/tests/app_scope.h"
 
 namespace orvx {
 namespace {
 
 bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// An application for the test's lifetime, unless one runs already.
-struct AppScope {
-  int argc = 1;
-  char name[20] = "orvx_render_tests";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<QApplication> app;
-  AppScope() {
-    if (!qApp) app = std::make_unique<QApplication>(argc, argv);
-  }
-};
 
 struct WindowFixture {
   AppScope app;
@@ -190,7 +181,7 @@ TEST(CircuitWindow, GoldenImages) {
   f.view->LayoutPanes();
   int tabBars = 0, scrollBars = 0;
   for (int p = 0; p < kPaneCount; ++p) {
-    tabBars += !f.view->TabBar(p)->isHidden() && f.view->TabBar(p)->count() > 0;
+    tabBars += !f.view->TabBar(p)->isHidden() && f.view->TabBar(p)->GetTabCount() > 0;
     scrollBars += !f.view->HorizontalBar(p)->isHidden() + !f.view->VerticalBar(p)->isHidden();
   }
   EXPECT_EQ(tabBars, 4);
@@ -329,17 +320,80 @@ TEST(CircuitWindow, SectionTabRowSwitchesThePanesSection) {
   ASSERT_EQ(f.doc->circuit.AppendMacroSection("Amp"), 1);
   ASSERT_GE(f.doc->circuit.AddPage(1, kPageSchematic, "Page 1", false), 0);
   f.view->LayoutPanes();
-  QTabBar* row = f.view->SectionTabBar(p);
+  CCirTabBar* row = f.view->SectionTabBar(p);
   EXPECT_FALSE(row->isHidden());
-  ASSERT_EQ(row->count(), 2);
-  EXPECT_EQ(row->tabText(1), "Amp");
+  ASSERT_EQ(row->GetTabCount(), 2);
+  EXPECT_EQ(row->GetTabName(1), "Amp");
   // The row sits below the page tabs, taking room from the pane.
   EXPECT_GT(row->geometry().top(), f.view->TabBar(p)->geometry().top());
   EXPECT_EQ(single.bottom, 317 - 16);
   EXPECT_EQ(f.view->PaneArea(p).bottom, 317 - 16 - 19);
   EXPECT_EQ(row->geometry().bottom(), 316);  // the last row of the window
-  row->setCurrentIndex(1);
+  row->SelectTab(1, true);
   EXPECT_EQ(f.doc->circuit.GetCurrentSectionOfView(p), 1);
+}
+
+TEST(CircuitWindow, TheCrossHairFollowsTheGridAndLeavesWithTheMouse) {
+  WindowFixture f;
+  f.view->show();
+  QApplication::setActiveWindow(f.view.get());
+  f.view->setFocus();
+  QApplication::processEvents();
+  if (!f.view->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+  const int p = f.Pane();
+  const Rect a = f.view->PaneArea(p);
+  f.doc->fileSettings.show[kShowCrossHair] = 1;
+  f.Send(QEvent::MouseMove, {a.left + 13, a.top + 11}, Qt::NoButton, Qt::NoButton);
+  // Between grid lines: on the nearest ones (8 pixels apart at zoom 1).
+  EXPECT_EQ(f.view->CrossHairPoint(), QPoint(a.left + 16, a.top + 8));
+  EXPECT_TRUE(f.view->CrossHairWatched());
+  // The mouse leaves: the next watch tick takes the lines away.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(f.view.get(), &leave);
+  f.view->OnCrossHairTimer();
+  EXPECT_LT(f.view->CrossHairPoint().x(), 0);
+  EXPECT_FALSE(f.view->CrossHairWatched());
+  // Suspended, or with the switch off, nothing is drawn.
+  f.view->SuspendCrossHair(true);
+  f.Send(QEvent::MouseMove, {a.left + 13, a.top + 11}, Qt::NoButton, Qt::NoButton);
+  EXPECT_LT(f.view->CrossHairPoint().x(), 0);
+  f.view->ResumeCrossHair();
+  f.doc->fileSettings.show[kShowCrossHair] = 0;
+  f.Send(QEvent::MouseMove, {a.left + 21, a.top + 11}, Qt::NoButton, Qt::NoButton);
+  EXPECT_LT(f.view->CrossHairPoint().x(), 0);
+}
+
+TEST(CircuitWindow, TheCursorFollowsTheToolAndShift) {
+  WindowFixture f;
+  f.view->show();
+  QApplication::processEvents();
+  const Rect a = f.view->PaneArea(f.Pane());
+  f.doc->tool = kToolText;
+  f.Send(QEvent::MouseMove, {a.left + 30, a.top + 30}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
+  // Holding Shift shows the select cursor whatever the tool, at once.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(f.view.get(), &shift);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::ShiftModifier), kCursorSelect);
+  EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorText);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  QApplication::sendEvent(f.view.get(), &up);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST(CircuitWindow, ADragOutsideThePaneKeepsGoing) {
+  WindowFixture f;
+  const Rect a = f.view->PaneArea(f.Pane());
+  f.doc->tool = kToolWire;
+  f.Send(QEvent::MouseButtonPress, {a.left + 20, a.top + 20}, Qt::LeftButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {a.left + 40, a.top + 20}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(f.view->DragAutoScrollRunning());
+  f.Send(QEvent::MouseMove, {a.right + 5, a.top + 20}, Qt::NoButton, Qt::LeftButton);
+  f.view->OnDragAutoScrollTimer();  // the mouse rests outside: the track moves on
+  EXPECT_TRUE(f.view->DragAutoScrollRunning());
+  f.Send(QEvent::MouseButtonRelease, {a.right + 5, a.top + 20}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(f.view->DragAutoScrollRunning());
 }
 
 TEST(CircuitWindow, LevelTitleNamesTheInstance) {
@@ -366,10 +420,10 @@ TEST(CircuitWindow, LevelTitleNamesTheInstance) {
   EXPECT_EQ(shown(), 1);
   EXPECT_FALSE(Empty(f.view->PaneArea(0)));
   EXPECT_EQ(f.view->Model().currentPane, 0);
-  QTabBar* tabs = f.view->TabBar(0);
-  ASSERT_EQ(tabs->count(), 2);
-  EXPECT_EQ(tabs->tabText(0), "Text");
-  EXPECT_EQ(tabs->tabText(1), "Info");
+  CCirTabBar* tabs = f.view->TabBar(0);
+  ASSERT_EQ(tabs->GetTabCount(), 2);
+  EXPECT_EQ(tabs->GetTabName(0), "Text");
+  EXPECT_EQ(tabs->GetTabName(1), "Info");
   f.view->ShowLevel(1);
   EXPECT_EQ(f.view->windowTitle().toStdString(), "amp.cir");
   EXPECT_EQ(shown(), 2);

@@ -1,0 +1,149 @@
+#include "circuit/edit_cursors.h"
+
+#include <cstdint>
+
+#include "circuit/pane_geometry.h"
+#include "core/lists/doc_list.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kToolColour = 17450;
+constexpr int kToolPan = 17602;
+constexpr int kToolShapeText = 17604;
+
+}  // namespace
+
+int ToolCursor(int tool) {
+  switch (tool) {
+    case kToolText:
+    case kToolShapeText:
+      return kCursorText;
+    case kToolComp:
+      return kCursorComponent;
+    case kToolSelect:
+      return kCursorSelect;
+    case kToolColour:
+      return kCursorColour;
+    case kToolWire:
+      return kCursorWire;
+    case kToolPan:
+      return kCursorPan;
+    case kToolInfo:
+      return kCursorInfo;
+    case kToolLeftBrk:
+    case kToolRightBrk:
+    case kToolBothBrk:
+    case kToolMeasureH:
+    case kToolMeasureV:
+    case kToolTag:
+    case kToolMeta:
+    case kToolPolyClos:
+    case kToolPTag:
+      return kCursorMeasure;
+    case kToolWireDiagonal:
+      return kCursorWireDiagonal;
+    case kToolBus:
+      return kCursorBus;
+    case kToolFlag:
+      return kCursorFlag;
+    case kToolDiam:
+      return kCursorDiamond;
+    case kToolEllipse:
+      return kCursorEllipse;
+    case kToolArc:
+      return kCursorArc;
+    case kToolLine:
+      return kCursorLine;
+    case kToolRect:
+    case kToolTitleBlock:
+      return kCursorRect;
+    case kToolPie:
+      return kCursorPie;
+    case kToolLink:
+      return kCursorLink;
+    case kToolRegionEnable:
+      return kCursorRegionEnable;
+    case kToolHelp:
+      return kCursorHelp;
+    default:
+      return kCursorArrow;
+  }
+}
+
+int CrossHairPixel(int px, int scroll, double zoom) {
+  if (!(zoom > 0)) return px;
+  const std::int32_t grid = RoundHalfAway((scroll + px * zoom) * 0.125);
+  return static_cast<int>((static_cast<double>(grid) * 8 - scroll) * (1 / zoom));
+}
+
+int ProbeLetterCursor(char letter) {
+  switch (letter) {
+    case '.':
+      return 1930;
+    case 'B':
+      return 1928;
+    case 'C':
+      return 1925;
+    case 'E':
+      return 1922;
+    case 'G':
+      return 1932;
+    case 'H':
+      return 1929;
+    case 'I':
+      return 1920;
+    case 'L':
+      return 1927;
+    case 'P':
+      return 1923;
+    case 'Q':
+      return 1924;
+    case 'R':
+      return 1921;
+    case 'V':
+      return 1919;
+    case 'X':
+      return 1926;
+    case 'Z':
+      return kCursorProbeZ;
+    default:
+      return kCursorKeep;
+  }
+}
+
+int UpdateCursor(const CursorFacts& f) {
+  int cursor;
+  if ((f.viewKind == 1 || f.viewKind == 2) && f.probeRunBusy)
+    cursor = kCursorWait;
+  else if (f.viewKind == 4 && f.viewBusy)
+    cursor = kCursorWait;
+  else if (f.viewKind == 3 || f.viewKind == 14)
+    cursor = kCursorArrow;
+  else if (f.tool == kToolComp)
+    cursor = f.componentCursorOff ? kCursorNone : kCursorComponent;
+  else
+    cursor = ToolCursor(f.tool);
+  // While the application waits only the wait cursor may be set.
+  if (f.appBusy && cursor != kCursorWait) return kCursorKeep;
+  return cursor;
+}
+
+int ChooseCursor(const CursorFacts& f) {
+  if (f.appBusy) return kCursorKeep;
+  if (f.probeRunBusy) return kCursorWait;
+  if (!f.noSplitterZones) {
+    if (f.splitterHit == kHitSplitCrossing) return kCursorSizeAll;
+    if (f.splitterHit == kHitVerticalBar || f.splitterHit == kHitVerticalBox) return kCursorSizeWE;
+    if (f.splitterHit == kHitHorizontalBar || f.splitterHit == kHitHorizontalBox) return kCursorSizeNS;
+  }
+  if (f.probeCursor != kCursorKeep) return f.probeCursor;
+  if (!f.inPane) return kCursorArrow;
+  if (f.tool == kToolSelect && f.printEdge == 1) return kCursorSizeWE;
+  if (f.tool == kToolSelect && f.printEdge == 2) return kCursorSizeNS;
+  if (f.dragState) return kCursorDrag;
+  if (f.shiftOrControl) return kCursorSelect;
+  return UpdateCursor(f);
+}
+
+}  // namespace orvx

@@ -1,0 +1,100 @@
+#include "circuit/edit_cursors.h"
+
+#include <gtest/gtest.h>
+
+#include "circuit/pane_geometry.h"
+#include "core/clock/tick_seconds.h"
+#include "core/lists/doc_list.h"
+
+namespace orvx {
+namespace {
+
+TEST(EditCursors, ToolsAndProbeLettersGiveTheirCursors) {
+  struct Case {
+    int tool, cursor;
+  } cases[] = {{kToolText, 1901},
+               {17604, 1901},
+               {kToolComp, 1902},
+               {kToolSelect, 1903},
+               {17450, 1904},
+               {kToolWire, 1905},
+               {17602, 1906},
+               {kToolInfo, 1907},
+               {kToolMeasureV, 1908},
+               {kToolPTag, 1908},
+               {kToolWireDiagonal, 1910},
+               {kToolBus, 1911},
+               {kToolFlag, 1912},
+               {kToolDiam, 1913},
+               {kToolEllipse, 1914},
+               {kToolArc, 1915},
+               {kToolLine, 1916},
+               {kToolTitleBlock, 1917},
+               {kToolPie, 1918},
+               {kToolLink, 1931},
+               {kToolRegionEnable, 1933},
+               {kToolHelp, 30977},
+               {kToolCursor, kCursorArrow}};
+  for (const Case& c : cases) EXPECT_EQ(ToolCursor(c.tool), c.cursor) << c.tool;
+  EXPECT_EQ(ProbeLetterCursor('V'), 1919);
+  EXPECT_EQ(ProbeLetterCursor('Z'), 352);
+  EXPECT_EQ(ProbeLetterCursor('.'), 1930);
+  EXPECT_EQ(ProbeLetterCursor('G'), 1932);
+  EXPECT_EQ(ProbeLetterCursor('K'), kCursorKeep);
+}
+
+TEST(EditCursors, TheChoiceFollowsItsOrder) {
+  CursorFacts f;
+  f.tool = kToolWire;
+  EXPECT_EQ(ChooseCursor(f), 1905);
+  f.shiftOrControl = true;  // the select cursor whatever the tool
+  EXPECT_EQ(ChooseCursor(f), 1903);
+  f.dragState = true;
+  EXPECT_EQ(ChooseCursor(f), kCursorDrag);
+  f = {};
+  f.tool = kToolComp;
+  f.componentCursorOff = true;
+  EXPECT_EQ(ChooseCursor(f), kCursorNone);
+  f.splitterHit = kHitSplitCrossing;
+  EXPECT_EQ(ChooseCursor(f), kCursorSizeAll);
+  f.noSplitterZones = true;
+  EXPECT_EQ(ChooseCursor(f), kCursorNone);
+  f = {};
+  f.tool = kToolSelect;
+  f.printEdge = 2;
+  EXPECT_EQ(ChooseCursor(f), kCursorSizeNS);
+  f.inPane = false;
+  EXPECT_EQ(ChooseCursor(f), kCursorArrow);
+  f.probeRunBusy = true;
+  EXPECT_EQ(ChooseCursor(f), kCursorWait);
+  f.appBusy = true;
+  EXPECT_EQ(ChooseCursor(f), kCursorKeep);
+  // While the application waits, only the wait cursor is applied.
+  CursorFacts busy;
+  busy.appBusy = true;
+  busy.viewKind = 4;
+  busy.viewBusy = true;
+  EXPECT_EQ(UpdateCursor(busy), kCursorWait);
+  busy.viewBusy = false;
+  EXPECT_EQ(UpdateCursor(busy), kCursorKeep);
+}
+
+TEST(EditCursors, TheCrossHairSitsOnTheNearestGridLine) {
+  EXPECT_EQ(CrossHairPixel(11, 0, 1.0), 8);
+  EXPECT_EQ(CrossHairPixel(12, 0, 1.0), 16);  // halves away from zero
+  EXPECT_EQ(CrossHairPixel(13, 0, 1.0), 16);
+  // Scrolled by 20 units at two units per pixel: pixel 5 is unit 30, grid 4
+  // (unit 32), back at pixel 6.
+  EXPECT_EQ(CrossHairPixel(5, 20, 2.0), 6);
+  EXPECT_EQ(CrossHairPixel(-5, 0, 1.0), -8);
+  EXPECT_EQ(CrossHairPixel(-3, 0, 1.0), 0);
+}
+
+TEST(EditCursors, TickSecondsAreADoubleInSeconds) {
+  const double t = GetTickSeconds();
+  EXPECT_GE(t, 0.0);
+  EXPECT_LT(t, 4294967.296 + 1);  // the 32-bit millisecond counter wraps
+}
+
+}  // namespace
+}  // namespace orvx
