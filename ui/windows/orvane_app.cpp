@@ -26,6 +26,7 @@
 #include "plots/plot2d/waveform_buffers.h"
 #include "schematic/library/library_startup.h"
 #include "ui/bars/toolbar_ids.h"
+#include "ui/windows/frame_dock_state.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/prefs/preferences_section.h"
@@ -242,6 +243,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
       return 0;
     }
     VerboseLog("Windows E\n");
+    // The bars' dock layout as the user left it.
+    FrameDockState dock(*frame_);
+    ReadToolDat(dock);
     VerboseLog("Windows G\n");
   }
   frame_->PlaceMainWindow(GetRunHost().QuietBatch());
