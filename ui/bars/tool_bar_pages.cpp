@@ -93,10 +93,13 @@ void MainToolBarsPageModel::Defaults() {
 
 int MainToolBarsPageModel::FirstUnknownComponent(
     const std::function<bool(const std::string&)>& exists) const {
-  // An unnamed button has nothing to find, shown or not.
+  // An unnamed button has nothing to find, shown or not; a name the page
+  // opened with is not the user's doing here (the shipped defaults name
+  // parts that a library may lack, and their buttons stay hidden).
   for (int button = 0; button < kComponentButtonCount; ++button) {
     const std::string& name = names_[static_cast<std::size_t>(button)];
-    if (!name.empty() && !(exists && exists(name))) return button;
+    if (name.empty() || name == savedNames_[static_cast<std::size_t>(button)]) continue;
+    if (!(exists && exists(name))) return button;
   }
   return -1;
 }

@@ -69,8 +69,8 @@ class MainToolBarsPageModel : public ToolBarPageModel {
   void ShowAll() override;
   // Default pictures and names, default visibility, every bar shown.
   void Defaults() override;
-  // The first component button (0..19) whose name finds no component; -1
-  // when all pass (an unnamed button passes).
+  // The first component button (0..19) whose name, changed on the page,
+  // finds no component; -1 when all pass (an unnamed button passes).
   int FirstUnknownComponent(const std::function<bool(const std::string&)>& exists) const;
   // Shown flags, names and bar flags into place (the caller rebuilds the
   // bars); Cancel puts the saved ones, and the pictures, back.

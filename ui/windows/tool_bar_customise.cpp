@@ -69,7 +69,7 @@ QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
   return button;
 }
 
-// The text a command is listed by: the first line of its prompt, else its
+// The text a command is listed by: the short name of its prompt, else its
 // row's label or keyword.
 QString CommandLabel(int row) {
   const std::vector<CommandDef>& rows = CommandTable();
@@ -83,8 +83,11 @@ QString CommandLabel(int row) {
   }
   char prompt[512];
   PromptTextForId(prompt, sizeof prompt, r.id);
+  // The short name after the prompt's first line end, as the tool tip
+  // shows it; else the whole first line.
   std::string text = prompt;
-  if (const std::size_t end = text.find('\n'); end != std::string::npos) text.resize(end);
+  if (const std::size_t end = text.find('\n'); end != std::string::npos)
+    text = end + 1 < text.size() ? text.substr(end + 1) : text.substr(0, end);
   if (text.empty()) text = r.label && r.label[0] ? r.label : r.keyword;
   return QString::fromStdString(text);
 }
