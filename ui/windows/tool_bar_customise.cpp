@@ -377,7 +377,7 @@ void CMainToolBarsPage::AddControls(QLayout* column) {
   barVisible_ = new QCheckBox(QStringLiteral("Show this tool bar"), this);
   barVisible_->setObjectName(QString::number(kBarVisibleCheck));
   column->addWidget(barVisible_);
-  auto* nameLabel = new QLabel(QStringLiteral("Component name:"), this);
+  nameLabel_ = new QLabel(QStringLiteral("Component name:"), this);
   name_ = new QLineEdit(this);
   name_->setObjectName(QString::number(kComponentName));
   browse_ = MakeButton(this, kBrowseComponent, "Browse...");
@@ -386,7 +386,7 @@ void CMainToolBarsPage::AddControls(QLayout* column) {
   fill_ = MakeButton(this, kFillButton, "Fill");
   paste_ = MakeButton(this, kPasteButton, "Paste");
   for (QWidget* w :
-       std::initializer_list<QWidget*>{nameLabel, name_, browse_, preview_, swatch_, fill_, paste_})
+       std::initializer_list<QWidget*>{nameLabel_, name_, browse_, preview_, swatch_, fill_, paste_})
     column->addWidget(w);
   preview_->image = [this]() -> const ButtonImage* { return SelectedPicture(); };
   preview_->paintPixel = [this](int column, int row) { PaintPixel(column, row, swatch_->Colour()); };
@@ -432,7 +432,8 @@ void CMainToolBarsPage::OnCommandSelected() {
   const int entry = SelectedEntry();
   const int button = Main().ComponentButton(entry);
   const bool component = button >= 0, paintable = Main().Paintable(entry);
-  for (QWidget* w : std::initializer_list<QWidget*>{name_, browse_, fill_, paste_}) w->setVisible(component);
+  for (QWidget* w : std::initializer_list<QWidget*>{nameLabel_, name_, browse_, fill_, paste_})
+    w->setVisible(component);
   preview_->setVisible(paintable);
   swatch_->setVisible(paintable);
   fill_->setEnabled(paintable);

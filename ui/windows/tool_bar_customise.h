@@ -25,6 +25,7 @@ class QLineEdit;
 class QListWidget;
 class QRadioButton;
 class QComboBox;
+class QLabel;
 
 namespace orvx {
 
@@ -136,6 +137,7 @@ class CMainToolBarsPage : public CCommandBarPage {
   ButtonImage* SelectedPicture();
   CMainFrame* frame_;
   QCheckBox* barVisible_ = nullptr;
+  QLabel* nameLabel_ = nullptr;
   QLineEdit* name_ = nullptr;
   QPushButton* browse_ = nullptr;
   ButtonImagePreview* preview_ = nullptr;
