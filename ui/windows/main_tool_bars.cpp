@@ -2,6 +2,7 @@
 
 #include <QActionEvent>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QToolBar>
@@ -21,6 +22,7 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 namespace {
@@ -234,6 +236,12 @@ void UpdateMainToolBars(CMainFrame& frame) {
       it.button->SetTip(MainBarToolTip(it.commandId));
     }
   }
+  // The active document window's own bar.
+  if (CWindowToolBar* bar = WindowToolBarOf(frame.MdiArea()->activeSubWindow()); bar && bar->isVisible())
+    for (QAction* item : bar->actions())
+      if (auto* button = dynamic_cast<CommandToolButton*>(bar->widgetForAction(item));
+          button && item->isVisible())
+        UpdateCommandAction(frame, button->CommandId());
 }
 
 std::array<int, 8> MainBarShownFlags(CMainFrame& frame) {
@@ -303,6 +311,14 @@ void RebuildMainToolBarImages(CMainFrame& frame) {
     }
     LayOutBar(bar, *contents);
   }
+}
+
+QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent) {
+  auto* button = new CommandToolButton(commandId, CommandButtonIcon(row), parent);
+  if (QAction* action = CommandAction(commandId)) button->setDefaultAction(action);
+  button->SetTip(MainBarToolTip(commandId));
+  button->KeepOwnLook();
+  return button;
 }
 
 }  // namespace orvx

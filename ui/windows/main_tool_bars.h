@@ -12,6 +12,7 @@
 
 class QToolBar;
 class QToolButton;
+class QWidget;
 
 namespace orvx {
 
@@ -28,6 +29,10 @@ QIcon CommandButtonIcon(int row);
 // (or its name while the component is missing), else the second line of
 // the command's prompt; then the shortcut.
 std::string MainBarToolTip(int commandId);
+
+// A bar button on the command's shared action that keeps its own picture
+// and tip (with the shortcut).
+QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent);
 
 // Fills bar with the buttons and separators of the main entries of group.
 void FillMainToolBar(QToolBar* bar, int group);

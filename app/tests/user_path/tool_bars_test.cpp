@@ -95,6 +95,12 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
   int status = UserPath::Run(arguments, [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     ASSERT_TRUE(Button(user, "Edit", "Undo"));
+    // The circuit window carries its own bar.
+    QToolBar* own = nullptr;
+    for (QToolBar* bar : user.FindWindow("rc_lowpass_schematic")->findChildren<QToolBar*>())
+      if (bar->isVisible()) own = bar;
+    ASSERT_NE(own, nullptr);
+    EXPECT_GT(own->findChildren<QToolButton*>().size(), 5);
     // Options > Preferences, the main bars' page: Undo's check taken off,
     // then OK.
     bool customised = false;

@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
@@ -16,6 +18,9 @@
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
+#include "ui/windows/command_actions.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 namespace {
@@ -81,6 +86,52 @@ TEST_F(ToolBarCustomiseTest, EditorCancelKeepsTheDrawingAndDeleteIsForUserImages
   EXPECT_EQ(editor.Chosen(), kUserBitmapBase);
   editor.EndDialog(kIdCancel);
   EXPECT_EQ(UserButtonImages()[0].At(0, 0), 0x00FF00u);  // drawn, kept
+}
+
+TEST_F(ToolBarCustomiseTest, AWindowBarShowsNoLeadingDoubledOrTrailingSeparator) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  CWindowToolBar bar;
+  constexpr int kSave = 57603, kUndo = 57643, kRedo = 57644;
+  const std::int32_t ids[] = {0, 0, kSave, 0, 0, kUndo, kRedo, 0};
+  ASSERT_TRUE(bar.SetCommands(ids));
+  ASSERT_EQ(bar.Build(nullptr, true), 1);
+  EXPECT_TRUE(bar.CommandShown(kSave));
+  EXPECT_TRUE(bar.CommandShown(kUndo));
+  EXPECT_EQ(bar.VisibleSeparators(), 1);
+  EXPECT_FALSE(bar.isHidden());
+  // Every button unavailable: the bar hides, and shows again on the next
+  // build where one is.
+  std::vector<ToolButtonEntry> entries = bar.Commands();
+  for (ToolButtonEntry& e : entries) e.shown = 0;
+  bar.SetCommandsFromTable(entries, 1);
+  bar.Build(nullptr, false);
+  EXPECT_TRUE(bar.isHidden());
+  entries[5].shown = 1;
+  bar.SetCommandsFromTable(entries, 1);
+  bar.Build(nullptr, false);
+  EXPECT_FALSE(bar.isHidden());
+  EXPECT_EQ(bar.VisibleSeparators(), 0);
+  // The plot-only buttons come only on a 2D plot's bar.
+  std::vector<ToolButtonEntry> plot = {
+      {18415, 1, -1, -1}, {kSave, 1, -1, FindCommandRow(kSave)}, {18416, 1, -1, -1}};
+  bar.SetCommandsFromTable(plot, 1);
+  EXPECT_EQ(bar.Commands().size(), 1u);
+  bar.SetCommandsFromTable(plot, 5);
+  EXPECT_EQ(bar.Commands().size(), 3u);
+}
+
+TEST_F(ToolBarCustomiseTest, ADoubleClickBesideTheButtonsMovesTheBarOn) {
+  CWindowToolBar bar;
+  bar.resize(300, 30);
+  bar.side = 0;
+  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(290, 5), QPointF(290, 5), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&bar, &click);
+  EXPECT_EQ(bar.side, 1);
+  bar.sideLocked = true;
+  QCoreApplication::sendEvent(&bar, &click);
+  EXPECT_EQ(bar.side, 1);
 }
 
 }  // namespace
