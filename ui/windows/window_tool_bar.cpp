@@ -1,9 +1,11 @@
 #include "ui/windows/window_tool_bar.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 
 #include "platform/gui/mdi_frame.h"
@@ -159,6 +161,8 @@ void GiveToolBar(QMdiSubWindow* window) {
   if (!table.entries || table.count <= 0) return;
   // The window's content and its bar share a holder that the frame shows.
   QWidget* content = window->widget();
+  // Moving the content takes the focus from it: whatever had it gets it back.
+  QPointer<QWidget> focused = QApplication::focusWidget();
   auto* holder = new QWidget;
   holder->setObjectName(kHolderName);
   auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, holder);
@@ -174,7 +178,7 @@ void GiveToolBar(QMdiSubWindow* window) {
   window->setWidget(holder);
   content->show();
   bar->Build(window, true);
-  if (frame->view) frame->view->setFocus();
+  if (focused) focused->setFocus();
 }
 
 }  // namespace
