@@ -153,8 +153,8 @@ namespace {
 
 void GiveToolBar(QMdiSubWindow* window) {
   auto* frame = dynamic_cast<CMDIFrame*>(window);
-  // The circuit and text windows; the analysis windows' own layout is not
-  // wrapped yet.
+  // The circuit and text windows; an analysis window's keys go astray when
+  // its content moves under a bar, so those keep their layout for now.
   if (!frame || (frame->kind != 1 && frame->kind != 2) || WindowToolBarOf(window) || !window->widget())
     return;
   const ToolBarIdInfo table = ToolBarIdTable(frame->kind);
@@ -189,6 +189,20 @@ void InstallWindowToolBars(QMdiArea* area) {
     if (window) GiveToolBar(window);
   });
   for (QMdiSubWindow* window : area->subWindowList()) GiveToolBar(window);
+}
+
+void RebuildWindowToolBars(QMdiArea* area, int kind) {
+  if (!area) return;
+  const ToolBarIdInfo table = ToolBarIdTable(kind);
+  if (!table.entries) return;
+  for (QMdiSubWindow* window : area->subWindowList()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    CWindowToolBar* bar = WindowToolBarOf(window);
+    if (!frame || !bar || frame->kind != kind) continue;
+    bar->SetCommandsFromTable(
+        std::span<const ToolButtonEntry>(table.entries, static_cast<std::size_t>(table.count)), kind);
+    bar->Build(window, true);
+  }
 }
 
 }  // namespace orvx

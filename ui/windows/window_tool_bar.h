@@ -57,5 +57,8 @@ CWindowToolBar* WindowToolBarOf(QMdiSubWindow* window);
 // Gives every document window of the area a bar from its kind's default
 // bar: those open now, and each later one when it first becomes active.
 void InstallWindowToolBars(QMdiArea* area);
+// The bars of the area's windows of kind again from the kind's table (after
+// a window's bar page changed it).
+void RebuildWindowToolBars(QMdiArea* area, int kind);
 
 }  // namespace orvx

@@ -6,12 +6,14 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/component_button_pictures.h"
@@ -19,6 +21,7 @@
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/window_tool_bar.h"
 
@@ -132,6 +135,35 @@ TEST_F(ToolBarCustomiseTest, ADoubleClickBesideTheButtonsMovesTheBarOn) {
   bar.sideLocked = true;
   QCoreApplication::sendEvent(&bar, &click);
   EXPECT_EQ(bar.side, 1);
+}
+
+TEST_F(ToolBarCustomiseTest, AWindowShowsItsKindsBarAndFollowsItsPage) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  SetupToolBarIDS();
+  constexpr int kKind = 2;  // text windows
+  auto* window = new CMDIFrame;
+  window->kind = kKind;
+  window->setWidget(new QWidget);
+  frame.MdiArea()->addSubWindow(window);
+  // A window open when the bars are installed gets its bar at once.
+  InstallWindowToolBars(frame.MdiArea());
+  CWindowToolBar* bar = WindowToolBarOf(window);
+  ASSERT_NE(bar, nullptr);
+  const ToolBarIdInfo table = ToolBarIdTable(kKind);
+  int shownId = 0;
+  for (int i = 0; i < table.count && !shownId; ++i)
+    if (table.entries[i].commandId && table.entries[i].shown && bar->CommandShown(table.entries[i].commandId))
+      shownId = table.entries[i].commandId;
+  ASSERT_NE(shownId, 0);
+  // The window's bar page takes the button off: the open window follows.
+  DesktopDialogHost host;
+  std::vector<ToolBarButtonChoice> buttons = host.ToolBarButtons(kKind);
+  for (ToolBarButtonChoice& b : buttons)
+    if (b.command == shownId) b.shown = false;
+  host.StoreToolBarButtons(kKind, buttons);
+  EXPECT_FALSE(WindowToolBarOf(window)->CommandShown(shownId));
+  SetupToolBarIDS();
 }
 
 }  // namespace
