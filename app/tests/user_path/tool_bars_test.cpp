@@ -13,6 +13,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
+#include "ui/bars/button_images.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx::testing {
 namespace {
@@ -149,6 +151,60 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     EXPECT_TRUE(user.WaitUntil([&] { return Button(user, "File", "Save") != nullptr; }, 2000));
     EXPECT_TRUE(Button(user, "Edit", "Redo"));
     EXPECT_EQ(Button(user, "Edit", "Undo"), nullptr);
+    user.AnswerDialog("", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARestart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::vector<std::string> arguments = Arguments(file);
+  constexpr int kSave = 57603;
+  int status = UserPath::Run(arguments, [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // Preferences, Main Tool Bars, File, Save, Button Image...: in the
+    // editor Copy the picture, Fill it and OK; then OK the sheet.
+    bool edited = false;
+    WhenWindowOpens("Preferences", [&](QWidget* sheet) {
+      QTabBar* tabs = sheet->findChild<QTabBar*>();
+      for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Main Tool Bars") user.Click(tabs, tabs->tabRect(i).center());
+      for (QListWidget* list : sheet->findChildren<QListWidget*>())
+        if (list->isVisible() && list->objectName() == "110") ClickItem(user, list, "Save");
+      WhenWindowOpens("Button Editor", [&](QWidget* editor) {
+        QAbstractButton* copy = Labelled<QAbstractButton>(editor, "Copy");
+        QAbstractButton* fill = Labelled<QAbstractButton>(editor, "Fill");
+        QAbstractButton* ok = Labelled<QAbstractButton>(editor, "OK");
+        if (!copy || !fill || !ok) return;
+        user.Click(copy, copy->rect().center());
+        user.Click(fill, fill->rect().center());
+        edited = fill->isEnabled();
+        user.Click(ok, ok->rect().center());
+      });
+      if (QAbstractButton* image = Labelled<QAbstractButton>(sheet, "Button Image..."))
+        user.Click(image, image->rect().center());
+      if (QAbstractButton* ok = Labelled<QAbstractButton>(sheet, "OK")) user.Click(ok, ok->rect().center());
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(CommandTable()[static_cast<std::size_t>(FindCommandRow(kSave))].image, kUserBitmapBase);
+    user.AnswerDialog("", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+  status = UserPath::Run(arguments, [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // The user image and its assignment came back from the settings: the
+    // Save button shows the filled picture (black throughout).
+    EXPECT_EQ(CommandTable()[static_cast<std::size_t>(FindCommandRow(kSave))].image, kUserBitmapBase);
+    ASSERT_EQ(UserButtonImages().size(), 1u);
+    QToolButton* save = Button(user, "File", "Save");
+    ASSERT_NE(save, nullptr);
+    const QImage picture = save->icon().pixmap(16, 15).toImage();
+    EXPECT_EQ(QColor(picture.pixel(8, 7)), QColor(Qt::black));
     user.AnswerDialog("", "Yes");
     ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
