@@ -92,6 +92,26 @@ QString CommandLabel(int row) {
   return QString::fromStdString(text);
 }
 
+// The hint of a listed command: its prompt and its shortcut ("%s %s"); a
+// component button's component label, or prompt 14220 when none matches.
+QString CommandHint(int row) {
+  const std::vector<CommandDef>& rows = CommandTable();
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return {};
+  const std::int32_t id = rows[static_cast<std::size_t>(row)].id;
+  char text[300];
+  if (IsComponentButton(id)) {
+    ComponentButtonText(id, text, sizeof text);
+    return QString::fromUtf8(text);
+  }
+  PromptTextForId(text, sizeof text, id);
+  std::string hint = text;
+  if (const std::size_t end = hint.find('\n'); end != std::string::npos) hint.resize(end);
+  char shortcut[64];
+  CommandShortcutText(id, shortcut, sizeof shortcut, 0);
+  if (shortcut[0]) hint += std::string(" ") + shortcut;
+  return QString::fromStdString(hint);
+}
+
 QIcon NumberIcon(int imageNumber, bool follow) {
   ButtonImage image;
   if (!MakeButtonImage(image, imageNumber, follow)) image = ButtonImage();
@@ -212,6 +232,7 @@ bool CCommandBarPage::OnInitDialog() {
   left->addWidget(new QLabel(QStringLiteral("Groups"), this));
   groups_ = new QListWidget(this);
   groups_->setObjectName(QString::number(kGroupsList));
+  groups_->setToolTip(QStringLiteral("Groups"));
   left->addWidget(groups_);
   row->addLayout(left, 1);
   auto* middle = new QVBoxLayout;
@@ -293,6 +314,7 @@ void CCommandBarPage::FillCommandList() {
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
       item->setCheckState(e.shown ? Qt::Checked : Qt::Unchecked);
       item->setSizeHint(QSize(item->sizeHint().width(), kItemHeight));
+      item->setToolTip(CommandHint(e.row));
     }
   }
   filling_ = false;

@@ -166,5 +166,38 @@ TEST_F(ToolBarCustomiseTest, AWindowShowsItsKindsBarAndFollowsItsPage) {
   SetupToolBarIDS();
 }
 
+TEST_F(ToolBarCustomiseTest, TheMainBarsPageHintsAndCancelsAnApply) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  constexpr int kUndo = 57643;
+  auto undoShown = [] {
+    for (const ToolButtonEntry& e : MainEntries())
+      if (e.commandId == kUndo) return e.shown;
+    return -1;
+  };
+  const int shownAtOpening = undoShown();
+  CPropertySheet2 sheet("Preferences", nullptr, nullptr, nullptr);
+  auto* page = new CMainToolBarsPage(&frame);
+  sheet.AddPage(page);
+  sheet.Initialize();
+  QListWidget* groups = page->Groups();
+  QListWidget* commands = page->Commands();
+  ASSERT_TRUE(groups && commands);
+  EXPECT_EQ(groups->toolTip().toStdString(), "Groups");
+  for (int i = 0; i < groups->count(); ++i)
+    if (groups->item(i)->text() == "Edit") groups->setCurrentRow(i);
+  QListWidgetItem* undo = nullptr;
+  for (int i = 0; i < commands->count(); ++i)
+    if (commands->item(i)->text() == "Undo") undo = commands->item(i);
+  ASSERT_NE(undo, nullptr);
+  // The hint: the prompt, then the shortcut.
+  EXPECT_TRUE(undo->toolTip().endsWith(" Ctrl+Z")) << undo->toolTip().toStdString();
+  undo->setCheckState(shownAtOpening ? Qt::Unchecked : Qt::Checked);
+  sheet.OnApplyNow();
+  EXPECT_EQ(undoShown(), shownAtOpening ? 0 : 1);
+  sheet.OnCancel();
+  EXPECT_EQ(undoShown(), shownAtOpening);
+}
+
 }  // namespace
 }  // namespace orvx
