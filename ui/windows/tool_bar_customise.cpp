@@ -29,6 +29,7 @@
 #include "ui/bars/toolbar_sections.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
+#include "ui/settings/settings_file.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_tool_bars.h"
@@ -619,6 +620,7 @@ void CWindowToolBarPage::OnCancel() {
 CPaletteNamesPage::CPaletteNamesPage() : CPropertyPage2(10188, "Component Palettes") {}
 
 bool CPaletteNamesPage::OnInitDialog() {
+  savedSettings_ = Settings().paletteNames;
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel(QStringLiteral("Name"), this), 0, 0);
   grid->addWidget(new QLabel(QStringLiteral("Visible"), this), 0, 1);
@@ -650,7 +652,11 @@ void CPaletteNamesPage::Apply(const std::array<PaletteChoice, 9>& choices) {
     CComponentPaletteBar* palette = ComponentPalettes()[static_cast<std::size_t>(i)];
     if (!palette) continue;
     const PaletteChoice& c = choices[static_cast<std::size_t>(i)];
-    if (!c.name.empty() && c.name != palette->GetTitle()) palette->SetTitle(c.name);
+    // The name is a setting too: the next start titles the palette so.
+    if (!c.name.empty() && c.name != palette->GetTitle()) {
+      palette->SetTitle(c.name);
+      Settings().paletteNames[static_cast<std::size_t>(i)] = palette->GetTitle();
+    }
     if (palette->isVisible() != c.shown) OnPaletteCommand(kCmdPaletteFirst + i);
   }
 }
@@ -664,7 +670,10 @@ void CPaletteNamesPage::OnOK() {
   Apply(choices);
 }
 
-void CPaletteNamesPage::OnCancel() { Apply(saved_); }
+void CPaletteNamesPage::OnCancel() {
+  Apply(saved_);
+  Settings().paletteNames = savedSettings_;
+}
 
 void AddToolBarPages(CPropertySheet2& sheet, CMainFrame* frame) {
   sheet.AddPage(new CMainToolBarsPage(frame));

@@ -175,6 +175,7 @@ class CPaletteNamesPage : public CPropertyPage2 {
  private:
   void Apply(const std::array<PaletteChoice, 9>& choices);
   std::array<PaletteChoice, 9> saved_;
+  std::array<std::string, 9> savedSettings_;  // the names the settings file keeps
   std::array<QLineEdit*, 9> names_{};
   std::array<QCheckBox*, 9> shown_{};
 };

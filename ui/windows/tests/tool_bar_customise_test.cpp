@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,7 +21,9 @@
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
+#include "ui/settings/settings_file.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/component_palette_bar.h"
 #include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/window_tool_bar.h"
@@ -197,6 +200,32 @@ TEST_F(ToolBarCustomiseTest, TheMainBarsPageHintsAndCancelsAnApply) {
   EXPECT_EQ(undoShown(), shownAtOpening ? 0 : 1);
   sheet.OnCancel();
   EXPECT_EQ(undoShown(), shownAtOpening);
+}
+
+TEST_F(ToolBarCustomiseTest, ThePalettePageRenamesAndCancelPutsTheNameBack) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  CComponentPaletteBar* first = ComponentPalettes()[0];
+  ASSERT_NE(first, nullptr);
+  const std::string name = first->GetTitle();
+  const std::string setting = Settings().paletteNames[0];
+  // The palette's tip: its name and the shortcut that shows it.
+  EXPECT_EQ(first->ListBox()->toolTip().toStdString(), name + " (Ctrl+1)");
+  CPropertySheet2 sheet("Preferences", nullptr, nullptr, nullptr);
+  auto* page = new CPaletteNamesPage;
+  sheet.AddPage(page);
+  sheet.Initialize();
+  auto* edit = page->findChild<QLineEdit*>(QString::number(kFirstPaletteNameEdit));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text().toStdString(), name);
+  edit->setText("Passives");
+  sheet.OnApplyNow();
+  EXPECT_EQ(first->GetTitle(), "Passives");
+  EXPECT_EQ(Settings().paletteNames[0], "Passives");  // saved with the settings
+  EXPECT_EQ(first->ListBox()->toolTip().toStdString(), "Passives (Ctrl+1)");
+  sheet.OnCancel();
+  EXPECT_EQ(first->GetTitle(), name);
+  EXPECT_EQ(Settings().paletteNames[0], setting);
 }
 
 }  // namespace
