@@ -412,6 +412,7 @@ constexpr StringEntry kProgramStrings[] = {
     {11210, "Cursor Moves"},
     {11211, "Design"},
     {11213, "Help"},
+    {11220, "%EThe component button name %s is not the name of a component in the libraries."},
     {11230, "%EThe stability analysis needs the name of its Loop Gain Probe (Probe Name in the analysis limits)."},
     {11231, "%EThe Probe Name of the stability analysis is not the name of a Loop Gain Probe of the circuit."},
     {11232, "%EThe stability analysis needs a Loop Gain Probe in the circuit."},
@@ -907,6 +908,7 @@ constexpr StringEntry kProgramStrings[] = {
     {19894, "%EA function cannot have a tolerance."},
     // Labels of the DC sweep's source fields (the other limit-field labels
     // are control texts of the limits dialog templates).
+    {20026, "Default Tool Bar"},
     {20615, "The level the rise starts from."},
     {20616, "The level the rise ends at."},
     {20617, "The level the fall ends at."},

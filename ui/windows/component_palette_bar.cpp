@@ -13,6 +13,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
 #include "schematic/library/component_editor_data.h"
+#include "ui/prefs/shortcuts.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -24,6 +25,8 @@ int WorkAreaHeight(const QWidget* w) {
   const QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry().height() : 600;
 }
+
+constexpr std::size_t kPaletteTipChars = 99;
 
 int ScrollBarWidth(const QWidget* w) { return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
@@ -69,7 +72,15 @@ void CComponentPaletteBar::SetTitle(const std::string& title) {
   UpdateTitle();
 }
 
-void CComponentPaletteBar::UpdateTitle() { setWindowTitle(QString::fromStdString(state_.title)); }
+void CComponentPaletteBar::UpdateTitle() {
+  setWindowTitle(QString::fromStdString(state_.title));
+  // The tip of the palette's list: its name and the shortcut that shows it.
+  std::string tip = state_.title;
+  AppendCommandShortcut(kCmdPaletteFirst + paletteNumber_ - 1, tip);
+  if (tip.size() > kPaletteTipChars) tip.resize(kPaletteTipChars);
+  listBox_->setToolTip(QString::fromStdString(tip));
+  comboBox_->setToolTip(QString::fromStdString(tip));
+}
 
 int CComponentPaletteBar::Fill() {
   items_ = PaletteComponents(paletteNumber_);

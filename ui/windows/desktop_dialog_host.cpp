@@ -1,12 +1,15 @@
 #include "ui/windows/desktop_dialog_host.h"
 
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/status_panes.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/main_frame.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 
@@ -69,6 +72,8 @@ void DesktopDialogHost::StoreToolBarButtons(int kind, const std::vector<ToolBarB
         table.entries[i].shown = b.shown ? 1 : 0;
         break;
       }
+  // The open windows of the kind show the change at once.
+  if (CMainFrame* frame = MainFrame()) RebuildWindowToolBars(frame->MdiArea(), kind);
 }
 
 }  // namespace orvx

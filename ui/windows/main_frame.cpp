@@ -70,7 +70,9 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/frame_dock_state.h"
 #include "ui/windows/main_tool_bars.h"
+#include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/text_view.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
@@ -520,6 +522,18 @@ bool CMainFrame::OnCommand(int id, int code) {
     return true;
   }
   if (OnPaletteCommand(id)) return true;
+  if (id == kCmdMainToolBars) {
+    ToggleMainToolBars(*this);
+    return true;
+  }
+  if (id == kCmdDefaultMainToolBars) {
+    ResetMainToolBars(*this);
+    return true;
+  }
+  if (id == kCmdPreferences) {
+    OpenPreferences(this, false);
+    return true;
+  }
   FrameRect rect;
   if (FixedMainWindowSize(id, &rect)) {
     showNormal();
@@ -679,6 +693,7 @@ bool CMainFrame::OnCommand(int id, int code) {
 
 bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdToggleStatusBar || id == kCmdToggleErrorBar || id == kCmdClearErrorBar) return true;
+  if (id == kCmdMainToolBars || id == kCmdDefaultMainToolBars || id == kCmdPreferences) return true;
   if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
   FrameRect rect;
   int kind = -1;
@@ -776,6 +791,7 @@ void CMainFrame::OpenDocuments() {
 bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdToggleStatusBar) return status_ && status_->Usable();
   if (id == kCmdToggleErrorBar) return errors_ && errors_->IsShown();
+  if (id == kCmdMainToolBars) return AnyMainToolBarVisible(*this);
   return id == kCalcCommand && CCalcDlg::Current() != nullptr;
 }
 
@@ -1112,6 +1128,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
   }
   VerboseLog("SaveBarState\n");
+  if (!toolBars_.empty()) {
+    FrameDockState dock(*this);
+    WriteToolDat(dock);  // a file that cannot be written keeps the last layout
+  }
   VerboseLog("PanelDelete\n");
   delete panel_;
   panel_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QActionEvent>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QToolBar>
@@ -11,7 +12,9 @@
 
 #include "circuit/component_def.h"
 #include "core/resources/resource_texts.h"
+#include "engine/documents/run_lifecycle.h"
 #include "ui/bars/button_images.h"
+#include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
@@ -19,6 +22,7 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 namespace {
@@ -38,6 +42,10 @@ class CommandToolButton : public QToolButton {
     setFocusPolicy(Qt::NoFocus);
   }
   int CommandId() const { return id_; }
+  void SetImage(const QIcon& icon) {
+    icon_ = icon;
+    setIcon(icon_);
+  }
   void SetTip(const std::string& tip) {
     tip_ = QString::fromStdString(tip);
     if (toolTip() != tip_) setToolTip(tip_);
@@ -76,6 +84,8 @@ class MainBarContents : public QObject {
   int group;
   std::vector<BarItem> items;
   std::vector<int> shownFlags;  // the entries' shown flags when last laid out
+  int analysisKind = -1;        // the analysis the bar was last laid out for
+  bool wanted = true;           // the bar's shown flag: the user wants it
 };
 
 MainBarContents* ContentsOf(QToolBar* bar) {
@@ -98,37 +108,30 @@ void SetItemVisible(QAction* item, bool visible) {
   if (item->isVisible() != visible) item->setVisible(visible);
 }
 
-// A button shows when its entry is shown and it has an image; a separator
-// when a visible button comes before it and the next item after the
-// hidden buttons is a visible button (none leads, trails or doubles).
+// A button shows when its entry is shown, it has an image and the current
+// analysis offers its command; separators show only between shown buttons
+// (none leads, trails or doubles). The bar shows when the user wants it and
+// it has a button to show.
 void LayOutBar(QToolBar* bar, MainBarContents& contents) {
   contents.shownFlags = ShownFlagsOf(contents);
-  std::vector<bool> visible(contents.items.size(), false);
+  contents.analysisKind = CurrentAnalysis().currentKind;
+  std::vector<BarItemWant> wants(contents.items.size());
   std::size_t flag = 0;
   bool any = false;
   for (std::size_t i = 0; i < contents.items.size(); ++i) {
     const BarItem& it = contents.items[i];
-    if (it.commandId == kSeparatorItem) continue;
-    visible[i] = contents.shownFlags[flag++] != 0 && it.hasImage;
-    any = any || visible[i];
+    wants[i].separator = it.commandId == kSeparatorItem;
+    if (wants[i].separator) continue;
+    wants[i].wanted = contents.shownFlags[flag++] != 0 && it.hasImage &&
+                      AnalysisAllowsCommand(it.commandId, contents.analysisKind);
+    any = any || wants[i].wanted;
   }
-  enum class Next { kEnd, kButton, kSeparator } next = Next::kEnd;
-  for (std::size_t i = contents.items.size(); i-- > 0;) {
-    const BarItem& it = contents.items[i];
-    if (it.commandId != kSeparatorItem) {
-      if (visible[i]) next = Next::kButton;
-      continue;
-    }
-    bool before = false;
-    for (std::size_t j = 0; j < i && !before; ++j)
-      before = contents.items[j].commandId != kSeparatorItem && visible[j];
-    visible[i] = next == Next::kButton && before;
-    next = Next::kSeparator;
-  }
+  const std::vector<bool> visible = ShownBarItems(wants);
   for (std::size_t i = 0; i < contents.items.size(); ++i) SetItemVisible(contents.items[i].item, visible[i]);
-  // Only a change of the buttons shows or hides the bar: a bar the user
-  // put away stays away between changes.
-  if (bar->isVisibleTo(bar->parentWidget()) != any) bar->setVisible(any);
+  // Only a change of the buttons or of the wish shows or hides the bar: a
+  // bar the user put away stays away between changes.
+  const bool show = any && contents.wanted;
+  if (bar->isVisibleTo(bar->parentWidget()) != show) bar->setVisible(show);
 }
 
 }  // namespace
@@ -177,6 +180,10 @@ std::string MainBarToolTip(int commandId) {
 void FillMainToolBar(QToolBar* bar, int group) {
   if (!bar) return;
   auto* contents = new MainBarContents(bar, group);
+  // The bar's own menu item (the main window's context menu) is the user's
+  // wish for the bar.
+  QObject::connect(bar->toggleViewAction(), &QAction::triggered, contents,
+                   [contents](bool on) { contents->wanted = on; });
   bar->setIconSize(QSize(kButtonImageWidth, kButtonImageHeight));
   const std::vector<ToolButtonEntry>& entries = MainEntries();
   const std::vector<CommandDef>& rows = CommandTable();
@@ -217,7 +224,9 @@ void UpdateMainToolBars(CMainFrame& frame) {
   for (QToolBar* bar : frame.ToolBars()) {
     MainBarContents* contents = ContentsOf(bar);
     if (!contents) continue;
-    if (ShownFlagsOf(*contents) != contents->shownFlags) LayOutBar(bar, *contents);
+    if (ShownFlagsOf(*contents) != contents->shownFlags ||
+        CurrentAnalysis().currentKind != contents->analysisKind)
+      LayOutBar(bar, *contents);
     if (bar->isHidden()) continue;
     // Only the buttons in sight are asked: a menu asks for its own items
     // before it opens.
@@ -227,6 +236,89 @@ void UpdateMainToolBars(CMainFrame& frame) {
       it.button->SetTip(MainBarToolTip(it.commandId));
     }
   }
+  // The active document window's own bar.
+  if (CWindowToolBar* bar = WindowToolBarOf(frame.MdiArea()->activeSubWindow()); bar && bar->isVisible())
+    for (QAction* item : bar->actions())
+      if (auto* button = dynamic_cast<CommandToolButton*>(bar->widgetForAction(item));
+          button && item->isVisible())
+        UpdateCommandAction(frame, button->CommandId());
+}
+
+std::array<int, 8> MainBarShownFlags(CMainFrame& frame) {
+  std::array<int, 8> flags{};
+  for (std::size_t i = 0; i < frame.ToolBars().size() && i < flags.size(); ++i)
+    if (const MainBarContents* contents = ContentsOf(frame.ToolBars()[i]))
+      flags[i] = contents->wanted ? 1 : 0;
+  return flags;
+}
+
+void SetMainBarShownFlags(CMainFrame& frame, const std::array<int, 8>& flags) {
+  for (std::size_t i = 0; i < frame.ToolBars().size() && i < flags.size(); ++i)
+    if (MainBarContents* contents = ContentsOf(frame.ToolBars()[i])) {
+      contents->wanted = flags[i] != 0;
+      LayOutBar(frame.ToolBars()[i], *contents);
+    }
+}
+
+void RefreshMainBarShownFlags(CMainFrame& frame) {
+  for (QToolBar* bar : frame.ToolBars())
+    if (MainBarContents* contents = ContentsOf(bar)) {
+      bool any = false;
+      for (const BarItem& it : contents->items)
+        any = any || (it.commandId != kSeparatorItem && it.item->isVisible());
+      contents->wanted = bar->isVisibleTo(bar->parentWidget()) && any;
+    }
+}
+
+bool AnyMainToolBarVisible(CMainFrame& frame) {
+  for (QToolBar* bar : frame.ToolBars())
+    if (bar->isVisibleTo(bar->parentWidget())) return true;
+  return false;
+}
+
+void ToggleMainToolBars(CMainFrame& frame) {
+  const bool show = !AnyMainToolBarVisible(frame);
+  std::array<int, 8> flags{};
+  flags.fill(show ? 1 : 0);
+  SetMainBarShownFlags(frame, flags);
+}
+
+void ResetMainToolBars(CMainFrame& frame) {
+  std::vector<ToolButtonEntry>& entries = MainEntries();
+  SetDefaultShownFlags(0, entries.data(), static_cast<int>(entries.size()), true,
+                       ComponentButtonNames().data());
+  ResolveComponentButtons();
+  // Every bar shown again, docked in group order along the top.
+  for (QToolBar* bar : frame.ToolBars()) frame.addToolBar(Qt::TopToolBarArea, bar);
+  std::array<int, 8> flags{};
+  flags.fill(1);
+  SetMainBarShownFlags(frame, flags);
+}
+
+void RebuildMainToolBarImages(CMainFrame& frame) {
+  const std::vector<ToolButtonEntry>& entries = MainEntries();
+  for (QToolBar* bar : frame.ToolBars()) {
+    MainBarContents* contents = ContentsOf(bar);
+    if (!contents) continue;
+    for (BarItem& it : contents->items) {
+      if (it.commandId == kSeparatorItem || !it.button || it.entry < 0 ||
+          static_cast<std::size_t>(it.entry) >= entries.size())
+        continue;
+      const QIcon icon = CommandButtonIcon(entries[static_cast<std::size_t>(it.entry)].row);
+      it.hasImage = !icon.isNull();
+      it.button->SetImage(icon);
+      it.button->SetTip(MainBarToolTip(it.commandId));
+    }
+    LayOutBar(bar, *contents);
+  }
+}
+
+QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent) {
+  auto* button = new CommandToolButton(commandId, CommandButtonIcon(row), parent);
+  if (QAction* action = CommandAction(commandId)) button->setDefaultAction(action);
+  button->SetTip(MainBarToolTip(commandId));
+  button->KeepOwnLook();
+  return button;
 }
 
 }  // namespace orvx

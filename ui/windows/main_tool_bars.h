@@ -7,14 +7,20 @@
 #pragma once
 
 #include <QIcon>
+#include <array>
 #include <string>
 
 class QToolBar;
 class QToolButton;
+class QWidget;
 
 namespace orvx {
 
 class CMainFrame;
+
+inline constexpr int kCmdMainToolBars = 18431;         // MAINTOOLBAR
+inline constexpr int kCmdDefaultMainToolBars = 17302;  // DEFAULTMAINTOOLBARS
+inline constexpr int kCmdPreferences = 18411;          // PREF
 
 // The button image of a command row as a bar shows it (following an image
 // assignment); a null icon when the row has none.
@@ -24,6 +30,10 @@ QIcon CommandButtonIcon(int row);
 // the command's prompt; then the shortcut.
 std::string MainBarToolTip(int commandId);
 
+// A bar button on the command's shared action that keeps its own picture
+// and tip (with the shortcut).
+QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent);
+
 // Fills bar with the buttons and separators of the main entries of group.
 void FillMainToolBar(QToolBar* bar, int group);
 // The button of a command on a main bar, null when none.
@@ -32,5 +42,21 @@ QToolButton* MainBarButton(QToolBar* bar, int commandId);
 // fixes the separators, hides an empty bar and brings the shown buttons'
 // actions up to date.
 void UpdateMainToolBars(CMainFrame& frame);
+
+// The eight bars' shown flags (the user wants the bar shown), in group
+// order; setting them shows each wanted bar that has a button to show.
+std::array<int, 8> MainBarShownFlags(CMainFrame& frame);
+void SetMainBarShownFlags(CMainFrame& frame, const std::array<int, 8>& flags);
+// Each bar's shown flag becomes: it is visible and shows a button.
+void RefreshMainBarShownFlags(CMainFrame& frame);
+bool AnyMainToolBarVisible(CMainFrame& frame);
+// MAINTOOLBAR: hides every bar when one is visible, else shows them all.
+void ToggleMainToolBars(CMainFrame& frame);
+// DEFAULTMAINTOOLBARS: the default buttons of this screen's width (unnamed
+// component buttons hidden), every bar shown and docked in order at the top.
+void ResetMainToolBars(CMainFrame& frame);
+// After images or component names change: each button's picture and tip
+// again, and the bars laid out.
+void RebuildMainToolBarImages(CMainFrame& frame);
 
 }  // namespace orvx

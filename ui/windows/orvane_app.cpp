@@ -34,25 +34,27 @@
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
-#include "ui/shell/sanity_limits.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"
+#include "ui/shell/sanity_limits.h"
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/desktop_report_host.h"
 #include "ui/windows/desktop_window_facts.h"
-#include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/frame_dock_state.h"
 #include "ui/windows/main_frame.h"
-#include "ui/windows/plot_window.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
+#include "ui/windows/plot_window.h"
+#include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/single_instance.h"
-#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/splash_wnd.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 #include "ui/windows/window_hosts.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 
@@ -242,6 +244,11 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
       return 0;
     }
     VerboseLog("Windows E\n");
+    // Document windows carry their bars from now on, those opened already too.
+    InstallWindowToolBars(frame_->MdiArea());
+    // The bars' dock layout as the user left it.
+    FrameDockState dock(*frame_);
+    ReadToolDat(dock);
     VerboseLog("Windows G\n");
   }
   frame_->PlaceMainWindow(GetRunHost().QuietBatch());

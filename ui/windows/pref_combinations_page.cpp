@@ -1,8 +1,12 @@
 #include "ui/windows/pref_combinations_page.h"
 
+#include "ui/windows/main_frame.h"
+#include "ui/windows/tool_bar_customise.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <cstdio>
 
@@ -143,6 +147,7 @@ int OpenPreferences(QWidget* parent, bool onCombinations) {
   if (onCombinations) g_preferencesPage = 0;
   CPropertySheet2 sheet("Preferences", &g_preferencesPosition, parent, &g_preferencesPage);
   sheet.AddPage(new CPrefCombinationsPage);
+  AddToolBarPages(sheet, MainFrame());
   return sheet.DoModal();
 }
 

@@ -50,6 +50,7 @@
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/run_controls.h"
@@ -83,6 +84,12 @@
 
 namespace orvx {
 namespace {
+
+// The view a document window shows (under its own tool bar, when it has one).
+QWidget* ViewOf(QMdiSubWindow* window) {
+  auto* frame = dynamic_cast<CMDIFrame*>(window);
+  return frame && frame->view ? static_cast<QWidget*>(frame->view) : window->widget();
+}
 
 // A deck whose transient takes far longer (five million steps) than any
 // test waits.
@@ -253,7 +260,7 @@ class DesktopRunTest : public QtAppTest {
     Start(name);
     CCirHostView* circuit = nullptr;
     for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList())
-      if (auto* host = dynamic_cast<CCirHostView*>(window->widget()); host && window->isVisible()) circuit = host;
+      if (auto* host = dynamic_cast<CCirHostView*>(ViewOf(window)); host && window->isVisible()) circuit = host;
     ASSERT_NE(circuit, nullptr);
     ASSERT_NE(circuit->Window(), nullptr);
     if (c.circuitGolden) {
@@ -416,7 +423,7 @@ TEST_F(DesktopRunTest, ADeckRunsFromItsWindowIntoThePlotWindowAsTheBatchRunsIt) 
   // The numeric output opens in a text window and reads as the batch's.
   Frame().OnCommand(kCmdNumericOutput);
   Pump();
-  auto* output = dynamic_cast<CTxtView*>(Frame().MdiArea()->activeSubWindow()->widget());
+  auto* output = dynamic_cast<CTxtView*>(ViewOf(Frame().MdiArea()->activeSubWindow()));
   ASSERT_NE(output, nullptr);
   EXPECT_NE(output->Document()->pathName.find("half_wave_rectifier.TNO"), std::string::npos);
   ASSERT_NE(output->CurrentEditor(), nullptr);
@@ -849,7 +856,7 @@ TEST_F(DesktopRunTest, AFailedRunTellsWhyInTheErrorWindow) {
   Pump();
   CTxtFrame* deck = VisibleWindow<CTxtFrame>();
   ASSERT_NE(deck, nullptr);
-  auto* view = dynamic_cast<CTxtView*>(deck->widget());
+  auto* view = dynamic_cast<CTxtView*>(ViewOf(deck));
   ASSERT_TRUE(view && view->CurrentEditor());
   std::int64_t from = 0, to = 0;
   view->CurrentEditor()->GetSelection(&from, &to);
@@ -906,7 +913,7 @@ TEST_F(DesktopRunTest, TheIbisTranslatorPreSimulatesAndOpensItsLibrary) {
   EXPECT_GT(samples, 100);
   EXPECT_LT(worst, 0.01);
 
-  auto* shown = dynamic_cast<CTxtView*>(Frame().MdiArea()->activeSubWindow()->widget());
+  auto* shown = dynamic_cast<CTxtView*>(ViewOf(Frame().MdiArea()->activeSubWindow()));
   ASSERT_NE(shown, nullptr);
   EXPECT_NE(shown->Document()->pathName.find("switching.lib"), std::string::npos);
   EXPECT_TRUE(Frame().MdiArea()->activeSubWindow()->isMaximized());

@@ -3,12 +3,18 @@
 // menu items do and greying with them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
+#include "ui/bars/button_images.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx::testing {
 namespace {
@@ -50,6 +56,158 @@ TEST_F(ToolBarsUserPathTest, UndoRedoAndSaveWithTheirButtons) {
     ASSERT_TRUE(user.WaitUntil([&] { return redo->isEnabled(); }, 2000));
     user.Click(save, save->rect().center());
     EXPECT_GT(ReadWholeFile(file).size(), deleted.size());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Runs act on the visible window titled title as soon as it opens (while
+// the step that opens it waits in the window's own loop).
+void WhenWindowOpens(const QString& title, std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, title, act] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == title) {
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+        return;
+      }
+  });
+  timer->start();
+}
+
+template <class T>
+T* Labelled(QWidget* in, const QString& text) {
+  for (T* w : in->findChildren<T*>())
+    if (w->isVisible() && w->text().remove('&') == text) return w;
+  return nullptr;
+}
+
+void ClickItem(UserPath& user, QListWidget* list, const QString& text) {
+  const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchStartsWith);
+  ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+  const QRect rect = list->visualItemRect(found.front());
+  user.Click(list->viewport(), QPoint(rect.right() - 4, rect.center().y()));
+}
+
+TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::vector<std::string> arguments = Arguments(file);
+  int status = UserPath::Run(arguments, [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(Button(user, "Edit", "Undo"));
+    // The circuit window carries its own bar.
+    QToolBar* own = nullptr;
+    for (QToolBar* bar : user.FindWindow("rc_lowpass_schematic")->findChildren<QToolBar*>())
+      if (bar->isVisible()) own = bar;
+    ASSERT_NE(own, nullptr);
+    EXPECT_GT(own->findChildren<QToolButton*>().size(), 5);
+    // Options > Preferences, the main bars' page: Undo's check taken off,
+    // then OK.
+    bool customised = false;
+    WhenWindowOpens("Preferences", [&](QWidget* sheet) {
+      QTabBar* tabs = sheet->findChild<QTabBar*>();
+      for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Main Tool Bars") user.Click(tabs, tabs->tabRect(i).center());
+      QListWidget* groups = nullptr;
+      QListWidget* commands = nullptr;
+      for (QListWidget* list : sheet->findChildren<QListWidget*>())
+        if (list->isVisible() && list->objectName() == "105")
+          groups = list;
+        else if (list->isVisible() && list->objectName() == "110")
+          commands = list;
+      if (groups && commands) {
+        ClickItem(user, groups, "Edit");
+        ClickItem(user, commands, "Undo");
+        if (QAbstractButton* show = Labelled<QAbstractButton>(sheet, "Show")) {
+          customised = show->isChecked();
+          user.Click(show, QPoint(4, show->height() / 2));
+          customised = customised && !show->isChecked();
+        }
+      }
+      if (QAbstractButton* ok = Labelled<QAbstractButton>(sheet, "OK")) user.Click(ok, ok->rect().center());
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    EXPECT_TRUE(customised);
+    EXPECT_TRUE(user.WaitUntil([&] { return Button(user, "Edit", "Undo") == nullptr; }, 2000));
+    EXPECT_TRUE(Button(user, "Edit", "Redo"));
+    // The main bars put away from the Options menu.
+    EXPECT_TRUE(user.FindMenuItem("Options", "Main Tool Bars").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Main Tool Bars"));
+    EXPECT_TRUE(user.WaitUntil([&] { return Button(user, "File", "Save") == nullptr; }, 2000));
+    user.AnswerDialog("", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(ReadWholeFile(dir_.Path("tool.dat")).find("Visible=False"), std::string::npos);
+  status = UserPath::Run(arguments, [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    user.Pump(200);
+    // The bars come back hidden; shown again, Edit still lacks Undo.
+    EXPECT_EQ(Button(user, "File", "Save"), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Main Tool Bars"));
+    EXPECT_TRUE(user.WaitUntil([&] { return Button(user, "File", "Save") != nullptr; }, 2000));
+    EXPECT_TRUE(Button(user, "Edit", "Redo"));
+    EXPECT_EQ(Button(user, "Edit", "Undo"), nullptr);
+    user.AnswerDialog("", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARestart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::vector<std::string> arguments = Arguments(file);
+  constexpr int kSave = 57603;
+  int status = UserPath::Run(arguments, [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // Preferences, Main Tool Bars, File, Save, Button Image...: in the
+    // editor Copy the picture, Fill it and OK; then OK the sheet.
+    bool edited = false;
+    WhenWindowOpens("Preferences", [&](QWidget* sheet) {
+      QTabBar* tabs = sheet->findChild<QTabBar*>();
+      for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Main Tool Bars") user.Click(tabs, tabs->tabRect(i).center());
+      for (QListWidget* list : sheet->findChildren<QListWidget*>())
+        if (list->isVisible() && list->objectName() == "110") ClickItem(user, list, "Save");
+      WhenWindowOpens("Button Editor", [&](QWidget* editor) {
+        QAbstractButton* copy = Labelled<QAbstractButton>(editor, "Copy");
+        QAbstractButton* fill = Labelled<QAbstractButton>(editor, "Fill");
+        QAbstractButton* ok = Labelled<QAbstractButton>(editor, "OK");
+        if (!copy || !fill || !ok) return;
+        user.Click(copy, copy->rect().center());
+        user.Click(fill, fill->rect().center());
+        edited = fill->isEnabled();
+        user.Click(ok, ok->rect().center());
+      });
+      if (QAbstractButton* image = Labelled<QAbstractButton>(sheet, "Button Image..."))
+        user.Click(image, image->rect().center());
+      if (QAbstractButton* ok = Labelled<QAbstractButton>(sheet, "OK")) user.Click(ok, ok->rect().center());
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(CommandTable()[static_cast<std::size_t>(FindCommandRow(kSave))].image, kUserBitmapBase);
+    user.AnswerDialog("", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+  status = UserPath::Run(arguments, [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // The user image and its assignment came back from the settings: the
+    // Save button shows the filled picture (black throughout).
+    EXPECT_EQ(CommandTable()[static_cast<std::size_t>(FindCommandRow(kSave))].image, kUserBitmapBase);
+    ASSERT_EQ(UserButtonImages().size(), 1u);
+    QToolButton* save = Button(user, "File", "Save");
+    ASSERT_NE(save, nullptr);
+    const QImage picture = save->icon().pixmap(16, 15).toImage();
+    EXPECT_EQ(QColor(picture.pixel(8, 7)), QColor(Qt::black));
+    user.AnswerDialog("", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
   });
   EXPECT_EQ(status, 0);
 }

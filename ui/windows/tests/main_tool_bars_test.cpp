@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/services/services.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
@@ -161,6 +162,56 @@ TEST_F(MainToolBarsTest, AButtonIsItsMenuItemsCommand) {
     if (e.commandId == 18432) e.shown = 0;
   UpdateMainToolBars(frame);
   EXPECT_FALSE(Shows(frame, 4, 18432));
+}
+
+TEST_F(MainToolBarsTest, TheAnalysisShownDecidesItsWindowButtons) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  constexpr int kPerfAdd = 14570, kFftAdd = 14650, kHarmonicAdd = 14930;
+  for (ToolButtonEntry& e : MainEntries())
+    if (e.commandId == kPerfAdd || e.commandId == kFftAdd || e.commandId == kHarmonicAdd) e.shown = 1;
+  const int group = CommandTable()[static_cast<std::size_t>(FindCommandRow(kPerfAdd))].group;
+  struct Case {
+    int kind;
+    bool perf, fft, harmonic;
+  };
+  for (const Case c : {Case{0, true, true, false}, Case{3, false, false, true}}) {
+    SCOPED_TRACE(c.kind);
+    CurrentAnalysis().currentKind = c.kind;
+    UpdateMainToolBars(frame);
+    EXPECT_EQ(Shows(frame, group, kPerfAdd), c.perf);
+    EXPECT_EQ(Shows(frame, group, kFftAdd), c.fft);
+    EXPECT_EQ(Shows(frame, group, kHarmonicAdd), c.harmonic);
+  }
+  CurrentAnalysis().currentKind = -1;
+}
+
+TEST_F(MainToolBarsTest, ToggledTwiceTheBarsComeBackAndResetShowsTheWidthsDefaults) {
+  screen.width = 1100;
+  CMainFrame frame(true);
+  Services::SetMonitors(&screen);
+  ASSERT_TRUE(frame.CreateToolBars());
+  frame.show();
+  QCoreApplication::processEvents();
+  const std::array<int, 8> before = MainBarShownFlags(frame);
+  EXPECT_TRUE(frame.CommandChecked(kCmdMainToolBars));
+  frame.OnCommand(kCmdMainToolBars);
+  EXPECT_FALSE(AnyMainToolBarVisible(frame));
+  EXPECT_FALSE(frame.CommandChecked(kCmdMainToolBars));
+  frame.OnCommand(kCmdMainToolBars);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_TRUE(frame.ToolBars()[i]->isVisible()) << i;
+  EXPECT_EQ(MainBarShownFlags(frame)[0], before[0]);
+  // Reset at 1100 pixels: CLEAR and SELECTAL (from 1024) but not TILEV's
+  // 1280 class.
+  for (ToolButtonEntry& e : MainEntries()) e.shown = 0;
+  frame.OnCommand(kCmdDefaultMainToolBars);
+  EXPECT_TRUE(Shows(frame, 1, 57632));
+  EXPECT_TRUE(Shows(frame, 1, 57642));
+  for (const ToolButtonEntry& e : MainEntries()) {
+    const std::uint32_t bits = CommandTable()[static_cast<std::size_t>(e.row)].toolBits;
+    if ((bits & kToolWidthClasses) == kToolWidth1280)
+      EXPECT_FALSE(Shows(frame, e.group, e.commandId)) << e.commandId;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+#include "ui/bars/tool_bar_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/commands/command_table.h"
+#include "ui/prefs/shortcuts.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kFramedWidth = 23, kFramedHeight = 22, kFrameInset = 3;
+
+bool IsUserImage(int imageNumber) {
+  return imageNumber >= kUserBitmapBase &&
+         imageNumber - kUserBitmapBase < static_cast<int>(UserButtonImages().size());
+}
+
+// The component button a row number shows the picture of, -1 for none.
+int ComponentButtonOfRow(int row) {
+  const std::vector<CommandDef>& rows = CommandTable();
+  if (row < 0 || row >= kCommandCount || static_cast<std::size_t>(row) >= rows.size()) return -1;
+  const std::int32_t id = rows[static_cast<std::size_t>(row)].id;
+  return IsComponentButton(id) ? id - kFirstComponentButton : -1;
+}
+
+int AppendUserImage(const ButtonImage& image) {
+  std::vector<ButtonImage>& user = UserButtonImages();
+  if (static_cast<int>(user.size()) >= kMaxUserButtonImages) return -1;
+  user.push_back(image);
+  return kUserBitmapBase + static_cast<int>(user.size()) - 1;
+}
+
+}  // namespace
+
+bool AnalysisAllowsCommand(std::int32_t commandId, int analysisKind) {
+  switch (commandId) {
+    case 14570:  // PERFADD
+    case 14583:  // PERFWINDOWS
+      return analysisKind != 3 && analysisKind != 4 && analysisKind != -1;
+    case 14650:  // FTTADD
+    case 14662:  // FTTWINDOWS
+      return analysisKind == 0;
+    case 14930:  // HMDISTADD
+    case 14942:  // HMDISTWINDOWS
+      return analysisKind == 3;
+    case 14960:  // IMDISTADD
+    case 14972:  // IMDISTWINDOWS
+      return analysisKind == 4;
+    default:
+      return true;
+  }
+}
+
+std::vector<bool> ShownBarItems(std::span<const BarItemWant> items) {
+  std::vector<bool> shown(items.size(), false);
+  bool buttonBefore = false;  // a shown button since the start or the last shown separator
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].separator) {
+      shown[i] = items[i].wanted;
+      buttonBefore = buttonBefore || shown[i];
+      continue;
+    }
+    if (!buttonBefore) continue;
+    // The next item that is not a hidden button must be a shown button.
+    std::size_t j = i + 1;
+    while (j < items.size() && !items[j].separator && !items[j].wanted) ++j;
+    if (j < items.size() && !items[j].separator) {
+      shown[i] = true;
+      buttonBefore = false;
+    }
+  }
+  return shown;
+}
+
+int NextToolBarSide(int side) {
+  switch (side) {
+    case 0:
+      return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+bool PreviewPixel(int x, int y, const int rect[4], int* column, int* row) {
+  const int left = rect[0], top = rect[1], width = rect[2], height = rect[3];
+  if (width <= 0 || height <= 0 || x < left || y < top || x >= left + width || y >= top + height)
+    return false;
+  const int c =
+      static_cast<int>(std::floor((x - left) / (static_cast<double>(width) / kFramedWidth))) - kFrameInset;
+  const int r =
+      static_cast<int>(std::floor((y - top) / (static_cast<double>(height) / kFramedHeight))) - kFrameInset;
+  if (c < 0 || c >= kButtonImageWidth || r < 0 || r >= kButtonImageHeight) return false;
+  *column = c;
+  *row = r;
+  return true;
+}
+
+void PastePixels(ButtonImage& image, const ButtonBitmap& source) {
+  const int w = std::min(source.width, kButtonImageWidth), h = std::min(source.height, kButtonImageHeight);
+  if (source.pixels.size() < static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height))
+    return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.At(x, y) = source.At(x, y);
+}
+
+bool DeleteUserButtonImage(int imageNumber) {
+  if (!IsUserImage(imageNumber)) return false;
+  for (CommandDef& row : CommandTable()) {
+    if (row.image == imageNumber)
+      row.image = -1;
+    else if (row.image > imageNumber)
+      --row.image;
+  }
+  std::vector<ButtonImage>& user = UserButtonImages();
+  user.erase(user.begin() + (imageNumber - kUserBitmapBase));
+  return true;
+}
+
+std::vector<int> EditorImageNumbers() {
+  std::vector<int> numbers;
+  const std::vector<CommandDef>& rows = CommandTable();
+  for (int row = 0; row < kCommandCount && static_cast<std::size_t>(row) < rows.size(); ++row)
+    if (IsComponentButton(rows[static_cast<std::size_t>(row)].id) ||
+        rows[static_cast<std::size_t>(row)].bitmapId != 0)
+      numbers.push_back(row);
+  for (int k = 0; k < static_cast<int>(UserButtonImages().size()); ++k)
+    numbers.push_back(kUserBitmapBase + k);
+  return numbers;
+}
+
+bool EditableImage(int imageNumber) {
+  return IsUserImage(imageNumber) || ComponentButtonOfRow(imageNumber) >= 0;
+}
+
+ButtonImage* EditableImagePixels(int imageNumber) {
+  if (IsUserImage(imageNumber))
+    return &UserButtonImages()[static_cast<std::size_t>(imageNumber - kUserBitmapBase)];
+  const int button = ComponentButtonOfRow(imageNumber);
+  return button >= 0 ? &ComponentButtonImages()[static_cast<std::size_t>(button)] : nullptr;
+}
+
+bool ImageOfNumber(int imageNumber, ButtonImage& image) {
+  return MakeButtonImage(image, imageNumber, false) != 0;
+}
+
+int CopyToNewUserImage(int imageNumber) {
+  if (const ButtonImage* own = EditableImagePixels(imageNumber)) return AppendUserImage(*own);
+  ButtonImage drawn;
+  if (!ImageOfNumber(imageNumber, drawn)) return -1;
+  // The built-in picture as the button shows it, on the face colour.
+  const std::uint32_t face = CurrentButtonColors().face;
+  for (std::uint32_t& p : drawn)
+    if (p == kTransparentPixel) p = face;
+  return AppendUserImage(drawn);
+}
+
+int NewUserImage() { return AppendUserImage(ButtonImage()); }
+
+}  // namespace orvx

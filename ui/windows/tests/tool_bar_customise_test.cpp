@@ -1,0 +1,232 @@
+// The customise pages' and the button editor's windows: the magnified
+// picture as drawn, painting by mouse, and the editor's Cancel and Delete.
+#include "ui/windows/tool_bar_customise.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "ui/bars/component_button_pictures.h"
+#include "ui/bars/tool_bar_rules.h"
+#include "ui/commands/command_table.h"
+#include "ui/prefs/shortcuts.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/command_actions.h"
+#include "ui/windows/component_palette_bar.h"
+#include "ui/windows/desktop_dialog_host.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/window_tool_bar.h"
+
+namespace orvx {
+namespace {
+
+void Press(QWidget& widget, QPoint at) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &press);
+}
+
+class ToolBarCustomiseTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    InstallCommandTable();
+    ResetComponentButtons();
+    InstallButtonImageSources();
+    UserButtonImages().clear();
+  }
+  void TearDown() override { UserButtonImages().clear(); }
+};
+
+TEST_F(ToolBarCustomiseTest, ThePreviewShowsAndPaintsThePicture) {
+  GoldenStyleScope style;
+  ButtonImage picture = DefaultComponentButtonImage(1);  // the resistor
+  ButtonImagePreview preview(nullptr);
+  preview.resize(23 * 8 + 4, 22 * 8 + 4);
+  preview.image = [&]() -> const ButtonImage* { return &picture; };
+  std::vector<std::pair<int, int>> painted;
+  preview.paintPixel = [&](int c, int r) {
+    painted.push_back({c, r});
+    picture.At(c, r) = 0x0000FF;
+  };
+  EXPECT_TRUE(MatchesGolden(preview.grab().toImage(), "button_image_preview.png"));
+  // A stroke paints each cell it crosses once; the frame paints nothing.
+  Press(preview, QPoint(2 + 3 * 8 + 1, 2 + 3 * 8 + 1));
+  for (int x : {2 + 3 * 8 + 5, 2 + 4 * 8 + 1, 2 + 4 * 8 + 6}) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 2 + 3 * 8 + 1), QPointF(x, 2 + 3 * 8 + 1), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&preview, &move);
+  }
+  Press(preview, QPoint(3, 3));
+  EXPECT_EQ(painted, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+}
+
+TEST_F(ToolBarCustomiseTest, EditorCancelKeepsTheDrawingAndDeleteIsForUserImages) {
+  CButtonEditorDlg editor(0, nullptr);
+  editor.Initialize();
+  // No user images, the first row chosen: nothing to delete.
+  auto* del = editor.findChild<QPushButton*>(QString::number(kEditorDelete));
+  ASSERT_NE(del, nullptr);
+  EXPECT_FALSE(del->isEnabled());
+  editor.NewImage();
+  EXPECT_EQ(editor.Chosen(), kUserBitmapBase);
+  EXPECT_TRUE(del->isEnabled());
+  editor.Swatch()->SetColour(0x00FF00);
+  editor.Fill();
+  editor.CopyImage();
+  EXPECT_EQ(editor.Chosen(), kUserBitmapBase + 1);
+  ASSERT_EQ(UserButtonImages().size(), 2u);
+  EXPECT_EQ(UserButtonImages()[1].At(7, 7), 0x00FF00u);
+  editor.DeleteImage();
+  EXPECT_EQ(UserButtonImages().size(), 1u);
+  EXPECT_EQ(editor.Chosen(), kUserBitmapBase);
+  editor.EndDialog(kIdCancel);
+  EXPECT_EQ(UserButtonImages()[0].At(0, 0), 0x00FF00u);  // drawn, kept
+}
+
+TEST_F(ToolBarCustomiseTest, AWindowBarShowsNoLeadingDoubledOrTrailingSeparator) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  CWindowToolBar bar;
+  constexpr int kSave = 57603, kUndo = 57643, kRedo = 57644;
+  const std::int32_t ids[] = {0, 0, kSave, 0, 0, kUndo, kRedo, 0};
+  ASSERT_TRUE(bar.SetCommands(ids));
+  ASSERT_EQ(bar.Build(nullptr, true), 1);
+  EXPECT_TRUE(bar.CommandShown(kSave));
+  EXPECT_TRUE(bar.CommandShown(kUndo));
+  EXPECT_EQ(bar.VisibleSeparators(), 1);
+  EXPECT_FALSE(bar.isHidden());
+  // Every button unavailable: the bar hides, and shows again on the next
+  // build where one is.
+  std::vector<ToolButtonEntry> entries = bar.Commands();
+  for (ToolButtonEntry& e : entries) e.shown = 0;
+  bar.SetCommandsFromTable(entries, 1);
+  bar.Build(nullptr, false);
+  EXPECT_TRUE(bar.isHidden());
+  entries[5].shown = 1;
+  bar.SetCommandsFromTable(entries, 1);
+  bar.Build(nullptr, false);
+  EXPECT_FALSE(bar.isHidden());
+  EXPECT_EQ(bar.VisibleSeparators(), 0);
+  // The plot-only buttons come only on a 2D plot's bar.
+  std::vector<ToolButtonEntry> plot = {
+      {18415, 1, -1, -1}, {kSave, 1, -1, FindCommandRow(kSave)}, {18416, 1, -1, -1}};
+  bar.SetCommandsFromTable(plot, 1);
+  EXPECT_EQ(bar.Commands().size(), 1u);
+  bar.SetCommandsFromTable(plot, 5);
+  EXPECT_EQ(bar.Commands().size(), 3u);
+}
+
+TEST_F(ToolBarCustomiseTest, ADoubleClickBesideTheButtonsMovesTheBarOn) {
+  CWindowToolBar bar;
+  bar.resize(300, 30);
+  bar.side = 0;
+  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(290, 5), QPointF(290, 5), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&bar, &click);
+  EXPECT_EQ(bar.side, 1);
+  bar.sideLocked = true;
+  QCoreApplication::sendEvent(&bar, &click);
+  EXPECT_EQ(bar.side, 1);
+}
+
+TEST_F(ToolBarCustomiseTest, AWindowShowsItsKindsBarAndFollowsItsPage) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  SetupToolBarIDS();
+  constexpr int kKind = 2;  // text windows
+  auto* window = new CMDIFrame;
+  window->kind = kKind;
+  window->setWidget(new QWidget);
+  frame.MdiArea()->addSubWindow(window);
+  // A window open when the bars are installed gets its bar at once.
+  InstallWindowToolBars(frame.MdiArea());
+  CWindowToolBar* bar = WindowToolBarOf(window);
+  ASSERT_NE(bar, nullptr);
+  const ToolBarIdInfo table = ToolBarIdTable(kKind);
+  int shownId = 0;
+  for (int i = 0; i < table.count && !shownId; ++i)
+    if (table.entries[i].commandId && table.entries[i].shown && bar->CommandShown(table.entries[i].commandId))
+      shownId = table.entries[i].commandId;
+  ASSERT_NE(shownId, 0);
+  // The window's bar page takes the button off: the open window follows.
+  DesktopDialogHost host;
+  std::vector<ToolBarButtonChoice> buttons = host.ToolBarButtons(kKind);
+  for (ToolBarButtonChoice& b : buttons)
+    if (b.command == shownId) b.shown = false;
+  host.StoreToolBarButtons(kKind, buttons);
+  EXPECT_FALSE(WindowToolBarOf(window)->CommandShown(shownId));
+  SetupToolBarIDS();
+}
+
+TEST_F(ToolBarCustomiseTest, TheMainBarsPageHintsAndCancelsAnApply) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  constexpr int kUndo = 57643;
+  auto undoShown = [] {
+    for (const ToolButtonEntry& e : MainEntries())
+      if (e.commandId == kUndo) return e.shown;
+    return -1;
+  };
+  const int shownAtOpening = undoShown();
+  CPropertySheet2 sheet("Preferences", nullptr, nullptr, nullptr);
+  auto* page = new CMainToolBarsPage(&frame);
+  sheet.AddPage(page);
+  sheet.Initialize();
+  QListWidget* groups = page->Groups();
+  QListWidget* commands = page->Commands();
+  ASSERT_TRUE(groups && commands);
+  EXPECT_EQ(groups->toolTip().toStdString(), "Groups");
+  for (int i = 0; i < groups->count(); ++i)
+    if (groups->item(i)->text() == "Edit") groups->setCurrentRow(i);
+  QListWidgetItem* undo = nullptr;
+  for (int i = 0; i < commands->count(); ++i)
+    if (commands->item(i)->text() == "Undo") undo = commands->item(i);
+  ASSERT_NE(undo, nullptr);
+  // The hint: the prompt, then the shortcut.
+  EXPECT_TRUE(undo->toolTip().endsWith(" Ctrl+Z")) << undo->toolTip().toStdString();
+  undo->setCheckState(shownAtOpening ? Qt::Unchecked : Qt::Checked);
+  sheet.OnApplyNow();
+  EXPECT_EQ(undoShown(), shownAtOpening ? 0 : 1);
+  sheet.OnCancel();
+  EXPECT_EQ(undoShown(), shownAtOpening);
+}
+
+TEST_F(ToolBarCustomiseTest, ThePalettePageRenamesAndCancelPutsTheNameBack) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  CComponentPaletteBar* first = ComponentPalettes()[0];
+  ASSERT_NE(first, nullptr);
+  const std::string name = first->GetTitle();
+  const std::string setting = Settings().paletteNames[0];
+  // The palette's tip: its name and the shortcut that shows it.
+  EXPECT_EQ(first->ListBox()->toolTip().toStdString(), name + " (Ctrl+1)");
+  CPropertySheet2 sheet("Preferences", nullptr, nullptr, nullptr);
+  auto* page = new CPaletteNamesPage;
+  sheet.AddPage(page);
+  sheet.Initialize();
+  auto* edit = page->findChild<QLineEdit*>(QString::number(kFirstPaletteNameEdit));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text().toStdString(), name);
+  edit->setText("Passives");
+  sheet.OnApplyNow();
+  EXPECT_EQ(first->GetTitle(), "Passives");
+  EXPECT_EQ(Settings().paletteNames[0], "Passives");  // saved with the settings
+  EXPECT_EQ(first->ListBox()->toolTip().toStdString(), "Passives (Ctrl+1)");
+  sheet.OnCancel();
+  EXPECT_EQ(first->GetTitle(), name);
+  EXPECT_EQ(Settings().paletteNames[0], setting);
+}
+
+}  // namespace
+}  // namespace orvx

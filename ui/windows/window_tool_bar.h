@@ -1,0 +1,64 @@
+// The tool bar a document window carries: its own list of commands (taken
+// from its window kind's default bar as the customise page left it), with
+// the buttons of commands it does not offer hidden and separators only
+// between shown buttons. It sits on one side of the window; a double-click
+// beside the buttons moves it on to the next side unless it is locked.
+#pragma once
+
+#include <QToolBar>
+#include <span>
+#include <vector>
+
+#include "ui/bars/toolbar_ids.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
+
+namespace orvx {
+
+class CWindowToolBar : public QToolBar {
+ public:
+  explicit CWindowToolBar(QWidget* parent = nullptr);
+
+  // Entries of the ids, each shown, with its command's row (an alias
+  // row's target row) and group.
+  bool SetCommands(std::span<const std::int32_t> ids);
+  // Entries copied from table entries; the plot-only ids 18415 and 18416
+  // are dropped unless kind is the 2D plot's (5).
+  bool SetCommandsFromTable(std::span<const ToolButtonEntry> entries, int kind);
+  const std::vector<ToolButtonEntry>& Commands() const { return commands_; }
+
+  // Makes the buttons for the owner window (the frame that carries the
+  // bar); 0 without a command list. A bar with nothing to show hides.
+  int Build(QMdiSubWindow* owner, bool force);
+  // The button of a command, null when none.
+  QToolButton* Button(int commandId) const;
+  // Whether the item of a command (or the i-th separator) shows.
+  bool CommandShown(int commandId) const;
+  int VisibleSeparators() const;
+
+  int side = 1;  // 0 left, 1 top, 2 right, 3 bottom
+  bool sideLocked = false;
+
+  // The owner lays its view out around the bar on the bar's side.
+  void PlaceInOwner();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  std::vector<ToolButtonEntry> commands_;
+  QMdiSubWindow* owner_ = nullptr;
+};
+
+// The bar of a document window, null when it has none.
+CWindowToolBar* WindowToolBarOf(QMdiSubWindow* window);
+// Gives every document window of the area a bar from its kind's default
+// bar: those open now, and each later one when it first becomes active.
+void InstallWindowToolBars(QMdiArea* area);
+// The bars of the area's windows of kind again from the kind's table (after
+// a window's bar page changed it).
+void RebuildWindowToolBars(QMdiArea* area, int kind);
+
+}  // namespace orvx
