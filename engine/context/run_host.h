@@ -63,9 +63,6 @@ class IRunHost {
   // through CG2DDoc::UpdateRunDisplay).
   virtual void ClearShownRunValues(CCTDoc&) {}
   virtual void RefreshLiveValues(CG2DDoc&) {}
-  // The watch window shows the values the run computed (WatchValues; may
-  // be called from a worker: the window layer posts it to its thread).
-  virtual void RefreshWatch(CG2DDoc&) {}
   // The open state-variables editor shows the context's present values.
   virtual void RefreshStateVariablesEditor(CThread&) {}
   // The dynamic display is told of a finished case and of the run's end.

@@ -740,7 +740,7 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
       host.SetModePane(CG2DDoc::kPromptBreakpointPause);
       while (RunFlags().runPaused.load() && !keys.stopFlag.load() && keys.lastKey.load() != kKeyEscape &&
              plot->breakpointHit.load()) {
-        host.PumpMessages();
+        CheckUserBreak(6);
         WaitForRunEvent(*plot);
       }
       RunFlags().runPaused.store(0);

@@ -11,7 +11,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
-#include "engine/context/run_host.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "engine/context/thread.h"
 #include "expr/compiler/cexpr.h"
@@ -191,7 +191,7 @@ void CG2DDoc::UpdateRunDisplay() {
     std::lock_guard hold(watchState->liveLock);
     watchState->liveTexts = std::move(values);
   }
-  GetRunHost().RefreshWatch(*this);
+  if (LifecycleHooks().refreshWatch) LifecycleHooks().refreshWatch(*this, true);
 }
 
 }  // namespace orvx
