@@ -87,6 +87,9 @@ struct WatchSettings {
   FormatSpec format{};                 // the values' number format
   std::int32_t showWin = 0, showWinProbe = 0;  // open when the plot window last closed
   WindowPlacement placement{}, placementProbe{};
+  // The list was read from the file or used in a watch window: only then
+  // is it written, so a file saved again without one stays as it was.
+  std::int32_t used = 0;
   bool operator==(const WatchSettings&) const = default;
 };
 

@@ -53,19 +53,24 @@ int WriteWatch(CircuitFileContext& file) {
   CCirDoc& doc = *file.cirDoc;
   if (Before(file, 7)) return 0;
   const int last = LastAnalysisKindForVersion(file.version);
+  bool any = false;
+  for (int kind = 0; kind <= last; ++kind)
+    if (const AnalysisSettings* s = doc.Analysis(kind); s && s->watch.used) any = true;
+  if (!any) return 0;
   if (Before(file, 8)) {
     file.WriteSectionHeader("Watch");
     file.WriteValue("Format", doc.Analysis(kAnalysisTransient)->watch.format.text);
   }
   for (int kind = 0; kind <= last; ++kind) {
     const AnalysisSettings* s = doc.Analysis(kind);
-    if (!s) continue;
+    if (!s || !s->watch.used) continue;
     const WatchSettings& w = s->watch;
     file.WriteSectionHeader("Watch");
     file.WriteAnalysis(kind);
     if (AtLeast(file, 8)) file.WriteValue("Format", w.format.text);
     for (std::size_t j = 0; j < w.expressions.size(); ++j)
-      if (!w.expressions[j].empty()) file.WriteIndexedValue("Expr", static_cast<int>(j), w.expressions[j].c_str());
+      if (!w.expressions[j].empty())
+        file.WriteIndexedValue("Expr", static_cast<int>(j), w.expressions[j].c_str());
     file.WriteInt("ExprPercentWidth", w.exprPercentWidth);
     if (AtLeast(file, 8)) {
       if (w.showWin) file.WriteValue("ShowWin", "True");
@@ -87,6 +92,7 @@ int ReadWatch(CircuitFileContext& file) {
       const int kind = AnalysisFromKeyword(value);
       AnalysisSettings* s = kind >= 0 && kind <= kAnalysisStability ? doc.Analysis(kind) : nullptr;
       watch = s ? &s->watch : nullptr;
+      if (watch) watch->used = 1;
       continue;
     }
     if (!std::strcmp(key, "FORMAT")) {
@@ -95,7 +101,10 @@ int ReadWatch(CircuitFileContext& file) {
       } else {
         // A single format for every analysis: the layout of 7.x files.
         for (int kind = 0; kind <= kAnalysisStability; ++kind)
-          if (AnalysisSettings* s = doc.Analysis(kind)) SetFormatSpec(&s->watch.format, value);
+          if (AnalysisSettings* s = doc.Analysis(kind)) {
+            SetFormatSpec(&s->watch.format, value);
+            s->watch.used = 1;
+          }
       }
       continue;
     }
@@ -146,7 +155,8 @@ int WriteBreakpoints(CircuitFileContext& file) {
     file.WriteAnalysis(kind);
     for (std::size_t l = 0; l < list.texts.size(); ++l) {
       if (!list.texts[l].empty()) file.WriteIndexedValue("BP", static_cast<int>(l), list.texts[l].c_str());
-      if (l < list.checks.size() && list.checks[l]) file.WriteIndexedValue("Check", static_cast<int>(l), "True");
+      if (l < list.checks.size() && list.checks[l])
+        file.WriteIndexedValue("Check", static_cast<int>(l), "True");
     }
   }
   return file.status;
@@ -167,10 +177,12 @@ int ReadBreakpoints(CircuitFileContext& file) {
     }
     if (!list) continue;
     if (const long index = IndexOf(key, "BP"); index >= 0) {
-      if (list->texts.size() <= static_cast<std::size_t>(index)) list->texts.resize(static_cast<std::size_t>(index) + 1);
+      if (list->texts.size() <= static_cast<std::size_t>(index))
+        list->texts.resize(static_cast<std::size_t>(index) + 1);
       list->texts[static_cast<std::size_t>(index)] = value;
     } else if (const long check = IndexOf(key, "CHECK"); check >= 0) {
-      if (list->checks.size() <= static_cast<std::size_t>(check)) list->checks.resize(static_cast<std::size_t>(check) + 1);
+      if (list->checks.size() <= static_cast<std::size_t>(check))
+        list->checks.resize(static_cast<std::size_t>(check) + 1);
       list->checks[static_cast<std::size_t>(check)] = IsTrue(value) ? 1 : 0;
     }
   }

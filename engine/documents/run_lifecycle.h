@@ -129,6 +129,10 @@ struct RunLifecycleHooks {
   // the worker, so the window layer posts it), or, at the run's end on the
   // user-interface thread, its own evaluation.
   void (*refreshWatch)(CG2DDoc& plot, bool fromRun) = nullptr;
+  // A breakpoint held in a run on the user-interface thread: the window
+  // layer pauses it there, with the breakpoint's prompt, until Resume or
+  // Esc (without one the run goes on).
+  void (*breakpointPause)(CG2DDoc& plot) = nullptr;
   // A main-frame analysis command first closes the component editor when
   // it is open and saves the settings.
   void (*beforeAnalysisCommand)() = nullptr;

@@ -11,9 +11,9 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
-#include "engine/context/thread.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/ui/text_macro.h"
@@ -121,7 +121,8 @@ int CompileBreakpoints(CG2DDoc& plot, CThread* context) {
     if (!list.checks[i]) continue;
     auto header = std::make_unique<CRPNHeader>();
     int substituted = 0;
-    const int rc = CompileForAnalysis(context, plot.ownerDoc, kind, list.texts[i], *header, true, &substituted);
+    const int rc =
+        CompileForAnalysis(context, plot.ownerDoc, kind, list.texts[i], *header, true, &substituted);
     if (substituted) {
       ReportMessage(context, 0, "E", kErrOutOfMemory);
       return kErrAlreadyReported;
@@ -144,9 +145,11 @@ int TestBreakpoints(CG2DDoc& plot) {
   if (!plot.watchState) return 0;
   for (const std::unique_ptr<CRPNHeader>& header : plot.watchState->compiled) {
     if (!header) continue;
+    // An error never fires, and neither does an overflowed value (constant
+    // folding leaves it infinite without an error). NaN counts as zero.
     ComplexValue value{};
-    if (header->gettotal(nullptr, &value) != 0) continue;
-    if (!std::isnan(value.re) && value.re != 0) return 1;
+    if (header->gettotal(GetThreadRecord(), &value) != 0) continue;
+    if (std::isfinite(value.re) && value.re != 0) return 1;
   }
   return 0;
 }
@@ -176,14 +179,24 @@ void CG2DDoc::UpdateRunDisplay() {
   // A breakpoint that holds: the run parks at its next point and the
   // user-interface thread's wait serves the pause until Resume or Esc.
   if (!breakpointHit.load() && TestBreakpoints(*this)) {
-    RunFlags().runPaused.store(1);
-    holdFlag.store(1);
-    breakpointHit.store(1);
+    if (threadedRun.load()) {
+      // A worker: it parks at its next point and the user-interface
+      // thread's wait serves the pause until Resume or Esc.
+      RunFlags().runPaused.store(1);
+      holdFlag.store(1);
+      breakpointHit.store(1);
+    } else if (LifecycleHooks().breakpointPause) {
+      // The run is on the user-interface thread (an enabled breakpoint runs
+      // on one context): the pause is served here, before the run goes on.
+      breakpointHit.store(1);
+      LifecycleHooks().breakpointPause(*this);
+      breakpointHit.store(0);
+    }
   }
   if (!watchState || !watchState->windowOpen.load() || !liveValues) return;
   const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
   if (!breakpointHit.load() && now - watchState->lastLiveMs < 100) return;
   watchState->lastLiveMs = now;
   std::vector<std::string> values = WatchValues(*this);

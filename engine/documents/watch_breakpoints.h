@@ -25,7 +25,7 @@ class CThread;
 
 // The plot document's run-time share of the lists.
 struct WatchBreakpointState {
-  WatchSettings watch;       // used when the analysis keeps no lists of its own
+  WatchSettings watch;  // used when the analysis keeps no lists of its own
   BreakpointTexts breakpoints;
   std::vector<std::unique_ptr<CRPNHeader>> compiled;  // one per breakpoint text; null when disabled
   // A watch window shows the list: a running analysis computes its values

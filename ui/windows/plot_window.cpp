@@ -265,6 +265,9 @@ void ArrangeWindows(CG2DDoc& doc, int type) {
     }
     view->setFocus();
   }
+  // A watch window that was open when this analysis's plot window last
+  // closed opens again.
+  ReopenWatchWindow(doc);
 }
 
 void RestoreCircuitWindow(CCTDoc& circuit, CG2DDoc& plot) {
@@ -525,6 +528,7 @@ void InstallPlotWindows() {
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
+  InstallWatchWindows();
 }
 
 void UninstallPlotWindows() {
@@ -539,6 +543,7 @@ void UninstallPlotWindows() {
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
+  UninstallWatchWindows();
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);
   SetPlotDocumentDefaults(nullptr);

@@ -28,10 +28,14 @@
 #include "engine/run/run_flags.h"
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/view_host.h"
+#include "plots/plot2d/run_controls.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/io_document.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/shell/frame_commands.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/plot_window.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx {
 
@@ -77,6 +81,18 @@ void RefreshWatchOfRun(CG2DDoc& plot, bool fromRun) {
   });
 }
 
+void PauseAtBreakpoint(CG2DDoc& plot) {
+  CMainFrame* frame = MainFrame();
+  MainStatusBar* status = frame ? frame->Status() : nullptr;
+  const int previous = status ? status->SetModePane(CG2DDoc::kPromptBreakpointPause) : 0;
+  if (g_view) g_view->RefreshList(-2);
+  // The plot window's own pause: the run waits, the windows live, until
+  // Resume ends the pause or Esc stops the run.
+  RunPlotWindowCommand(kCmdPausePlotView);
+  (void)plot;
+  if (status) status->SetModePane(previous > 0 ? previous : -1);
+}
+
 }  // namespace
 
 WatchSettings* CurrentWatchSettings() {
@@ -85,6 +101,7 @@ WatchSettings* CurrentWatchSettings() {
 }
 
 void MarkAnalysedCircuitModified(CG2DDoc& plot) {
+  PlotListsOf(plot).watch->used = 1;
   if (auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc)) {
     run->Schematic().modified = true;
   } else if (auto* text = dynamic_cast<CIODoc*>(plot.ownerDoc)) {
@@ -131,7 +148,8 @@ void CWatchListCtrl::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString text = event->text();
-  if (!text.isEmpty() && text[0].isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+  if (!text.isEmpty() && text[0].isPrint() &&
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     view->StartEdit(row, text);
     return;
   }
@@ -145,14 +163,16 @@ CWatchView::CWatchView(CWatchDoc* document) : CMDIView(document), list_(new CWat
     WatchSettings* watch = CurrentWatchSettings();
     if (!watch) return;
     const bool expression = row < static_cast<int>(watch->expressions.size());
-    StartEdit(row, expression ? QString::fromStdString(watch->expressions[static_cast<std::size_t>(row)]) : QString());
+    StartEdit(row, expression ? QString::fromStdString(watch->expressions[static_cast<std::size_t>(row)])
+                              : QString());
   });
   connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     WatchSettings* watch = CurrentWatchSettings();
     CG2DDoc* plot = CurrentPlot();
     if (column != 0 || !watch || !plot) return;
-    std::stable_sort(watch->expressions.begin(), watch->expressions.end(),
-                     [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    std::stable_sort(
+        watch->expressions.begin(), watch->expressions.end(),
+        [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     RefreshList(-1);
     MarkAnalysedCircuitModified(*plot);
   });
@@ -201,8 +221,8 @@ void CWatchView::RefreshList(int first) {
   const int count = static_cast<int>(watch->expressions.size());
   if (first >= 0 && first < count) {
     std::string value;
-    EvaluateWatchExpression(plot->ownerDoc, plot->analysisKind, watch->expressions[static_cast<std::size_t>(first)],
-                            watch->format, &value);
+    EvaluateWatchExpression(plot->ownerDoc, plot->analysisKind,
+                            watch->expressions[static_cast<std::size_t>(first)], watch->format, &value);
     SetRow(first, watch->expressions[static_cast<std::size_t>(first)], value);
   } else {
     const std::vector<std::string> values = WatchValues(*plot);
@@ -350,7 +370,11 @@ void CWatchView::focusInEvent(QFocusEvent* event) {
   list_->setFocus();
 }
 
-CWatchFrame::CWatchFrame(QWidget* parent) : CMDIFrame(parent) {}
+CWatchFrame::CWatchFrame(QWidget* parent) : CMDIFrame(parent) {
+  // Closing ends the window and its document: the main frame opens a new
+  // one next time.
+  setAttribute(Qt::WA_DeleteOnClose);
+}
 
 void CWatchFrame::closeEvent(QCloseEvent* event) {
   // The list follows a running analysis: it stays while the run goes.
@@ -361,14 +385,37 @@ void CWatchFrame::closeEvent(QCloseEvent* event) {
   CMDIFrame::closeEvent(event);
 }
 
+void InstallWatchWindows() {
+  SetPlotListsResolver(SchematicLists);
+  // A setting the search's start cannot evaluate: the user corrects it
+  // (the run does not start, whatever the dialog answers).
+  PssUiHooks().showSettingsDialog = [](CG2DDoc& plot) {
+    CPSSDlg dialog(MainFrame(), plot);
+    dialog.DoModal();
+  };
+  LifecycleHooks().refreshWatch = RefreshWatchOfRun;
+  LifecycleHooks().breakpointPause = PauseAtBreakpoint;
+}
+
+void UninstallWatchWindows() {
+  SetPlotListsResolver(nullptr);
+  PssUiHooks().showSettingsDialog = nullptr;
+  LifecycleHooks().refreshWatch = nullptr;
+  LifecycleHooks().breakpointPause = nullptr;
+}
+
+void ReopenWatchWindow(CG2DDoc& plot) {
+  const WatchSettings& watch = *PlotListsOf(plot).watch;
+  if (g_view || !(plot.probeMode ? watch.showWinProbe : watch.showWin)) return;
+  if (CMainFrame* frame = MainFrame())
+    QTimer::singleShot(0, frame, [frame] {
+      if (!g_view) frame->OnCommand(kCmdShowWatch);
+    });
+}
+
 QMdiSubWindow* CreateWatchWindow() {
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    SetPlotListsResolver(SchematicLists);
-    LifecycleHooks().refreshWatch = RefreshWatchOfRun;
-  }
-  if (!CurrentPlot()) return nullptr;
+  CG2DDoc* plot = CurrentPlot();
+  if (!plot) return nullptr;
   auto* document = new (std::nothrow) CWatchDoc;
   if (!document) return nullptr;
   auto* frame = new (std::nothrow) CWatchFrame;
@@ -390,6 +437,24 @@ QMdiSubWindow* CreateWatchWindow() {
   frame->setWindowTitle("Watch");
   frame->show();
   view->FitColumns();
+  // The plot window's close keeps whether the watch window was open and
+  // where, for the next set-up of the analysis, and ends the watch window.
+  WatchSettings* kept = PlotListsOf(*plot).watch;
+  kept->used = 1;
+  const bool probe = plot->probeMode != 0;
+  (probe ? kept->showWinProbe : kept->showWin) = 0;
+  if (CMDIFrame* plotFrame = plot->view ? plot->view->frame : nullptr) {
+    QPointer<CWatchFrame> watch(frame);
+    QObject::connect(plotFrame, &QObject::destroyed, frame, [watch, kept, probe] {
+      if (!watch) return;
+      const QRect r = watch->geometry();
+      WindowPlacement& place = probe ? kept->placementProbe : kept->placement;
+      place = WindowPlacement{kWindowPlacementLength, 0, 1, -1, -1, -1, -1, r.left(), r.top(), r.right() + 1,
+                              r.bottom() + 1};
+      (probe ? kept->showWinProbe : kept->showWin) = 1;
+      watch->close();
+    });
+  }
   return frame;
 }
 
@@ -409,8 +474,10 @@ CBreakpointDlg::CBreakpointDlg(QWidget* parent, CG2DDoc& plot)
   editor_->setMaximumHeight(80);
   layout->addWidget(editor_);
   auto* buttons = new QHBoxLayout;
-  const std::pair<int, const char*> defs[] = {
-      {kBreakpointDelete, "Delete"}, {kBreakpointDeleteAll, "Delete All"}, {kOkButton, "OK"}, {kCancelButton, "Cancel"}};
+  const std::pair<int, const char*> defs[] = {{kBreakpointDelete, "Delete"},
+                                              {kBreakpointDeleteAll, "Delete All"},
+                                              {kOkButton, "OK"},
+                                              {kCancelButton, "Cancel"}};
   for (const auto& [id, label] : defs) {
     auto* button = new QPushButton(label, this);
     button->setObjectName(QString::number(id));
@@ -462,7 +529,8 @@ void CBreakpointDlg::RowSelected(int row) {
   if (filling_) return;
   const bool breakpoint = row >= 0 && row < static_cast<int>(copy_.texts.size());
   const QSignalBlocker block(editor_);
-  editor_->setPlainText(breakpoint ? QString::fromStdString(copy_.texts[static_cast<std::size_t>(row)]) : QString());
+  editor_->setPlainText(breakpoint ? QString::fromStdString(copy_.texts[static_cast<std::size_t>(row)])
+                                   : QString());
 }
 
 void CBreakpointDlg::EditorChanged() {
@@ -518,6 +586,8 @@ void RunBreakpointDialog(QWidget* parent) {
   if (!plot) return;
   CBreakpointDlg dialog(parent, *plot);
   dialog.DoModal();
+  // The window the dialog came from takes the keys again.
+  if (parent) parent->activateWindow();
 }
 
 // ---- periodic steady state
@@ -526,8 +596,9 @@ CPSSDlg::CPSSDlg(QWidget* parent, CG2DDoc& plot) : CDialog2(static_cast<PointI*>
   if (parent) setParent(parent, windowFlags() | Qt::Dialog);
   setWindowTitle("Periodic Steady State");
   auto* layout = new QGridLayout(this);
-  const std::pair<int, const char*> rows[] = {
-      {kPSSPeriods, "Periods before the search (N)"}, {kPSSIterations, "Iterations (I)"}, {kPSSTolerance, "Error (E)"}};
+  const std::pair<int, const char*> rows[] = {{kPSSPeriods, "Periods before the search (N)"},
+                                              {kPSSIterations, "Iterations (I)"},
+                                              {kPSSTolerance, "Error (E)"}};
   for (int i = 0; i < 3; ++i) {
     layout->addWidget(new QLabel(rows[i].second, this), i, 0);
     fields_[i] = new QLineEdit(this);
@@ -538,7 +609,8 @@ CPSSDlg::CPSSDlg(QWidget* parent, CG2DDoc& plot) : CDialog2(static_cast<PointI*>
   plot_check_->setObjectName(QString::number(kPSSPlot));
   layout->addWidget(plot_check_, 3, 0, 1, 2);
   auto* buttons = new QHBoxLayout;
-  const std::pair<int, const char*> defs[] = {{kPSSDefaults, "Defaults"}, {kOkButton, "OK"}, {kCancelButton, "Cancel"}};
+  const std::pair<int, const char*> defs[] = {
+      {kPSSDefaults, "Defaults"}, {kOkButton, "OK"}, {kCancelButton, "Cancel"}};
   for (const auto& [id, label] : defs) {
     auto* button = new QPushButton(label, this);
     button->setObjectName(QString::number(id));

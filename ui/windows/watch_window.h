@@ -23,7 +23,7 @@ namespace orvx {
 class CG2DDoc;
 
 inline constexpr int kWatchListId = 35656;
-inline constexpr int kCmdPrintValues = 334;   // "PKEY": the live values of a run
+inline constexpr int kCmdPrintValues = 334;     // "PKEY": the live values of a run
 inline constexpr int kCmdExitAnalysis = 17293;  // "EXITA"
 inline constexpr int kCmdBreakpoints = 17182;   // "BP"
 inline constexpr int kBreakpointTemplate = 1080;
@@ -97,6 +97,13 @@ WatchSettings* CurrentWatchSettings();
 void MarkAnalysedCircuitModified(CG2DDoc& plot);
 // The open watch window's view, or null.
 CWatchView* OpenWatchView();
+// Where the schematics keep their lists, the run's watch refresh and the
+// breakpoint pause: installed with the plot windows.
+void InstallWatchWindows();
+void UninstallWatchWindows();
+// Opens the watch window when the plot document's analysis had it open
+// as its plot window last closed (in its mode: normal or probe).
+void ReopenWatchWindow(CG2DDoc& plot);
 // Makes the watch window for the current analysis (its frame), or null.
 QMdiSubWindow* CreateWatchWindow();
 
