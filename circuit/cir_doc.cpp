@@ -13,6 +13,8 @@
 #include "circuit/object_operations.h"
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
+#include "core/services/run_preferences.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "platform/sys/global_locks.h"
 
@@ -183,7 +185,10 @@ void CCirDoc::DocumentChanged() {
 
 AnalysisSettings* CCirDoc::EnsureAnalysis(int kind) {
   if (kind < 0 || kind >= kAnalysisKindCount) return nullptr;
-  if (!analyses[kind]) analyses[kind] = std::make_unique<AnalysisSettings>();
+  if (!analyses[kind]) {
+    analyses[kind] = std::make_unique<AnalysisSettings>();
+    analyses[kind]->watch.format = Services::RunPreferences().WatchFormat();
+  }
   return analyses[kind].get();
 }
 

@@ -78,6 +78,29 @@ struct DynamicSettings {
 // A record a layer above the circuit keeps with one analysis (the
 // optimizer's problem): owned here, deep-copied through its clone function
 // so that a copied circuit never shares it.
+// The watch list of an analysis: expressions shown with their present
+// values, in display order. An entry may be empty (a gap left by indexed
+// keys); empty entries show as empty rows and are not written.
+struct WatchSettings {
+  std::vector<std::string> expressions;
+  std::int32_t exprPercentWidth = 80;  // the expression column's share of the list
+  FormatSpec format{};                 // the values' number format
+  std::int32_t showWin = 0, showWinProbe = 0;  // open when the plot window last closed
+  WindowPlacement placement{}, placementProbe{};
+  // The list was read from the file or used in a watch window: only then
+  // is it written, so a file saved again without one stays as it was.
+  std::int32_t used = 0;
+  bool operator==(const WatchSettings&) const = default;
+};
+
+// Breakpoint expressions of an analysis with their enable checks; both
+// arrays have one length after every edit or file read.
+struct BreakpointTexts {
+  std::vector<std::string> texts;
+  std::vector<std::uint8_t> checks;
+  bool operator==(const BreakpointTexts&) const = default;
+};
+
 struct AnalysisExtension {
   std::shared_ptr<void> data;
   std::shared_ptr<void> (*clone)(const void* data) = nullptr;
@@ -144,6 +167,8 @@ struct AnalysisSettings {
   std::int32_t printIndividualPages = 0;
   MonteCarloOptions monteCarlo;
   DynamicSettings dynamic;          // DynamicAC and DynamicDC
+  WatchSettings watch;
+  BreakpointTexts breakpoints;
   std::vector<PlotObject> objects;  // drawn over the plots
   AnalysisExtension optimizer;
 };
@@ -158,6 +183,10 @@ int ReadWriteSteppingSection(CircuitFileContext& file);
 int ReadWriteDSPSection(CircuitFileContext& file);
 // The transfer-function settings ([TF]), written from 6.0 when results exist.
 int ReadWriteTFSection(CircuitFileContext& file);
+// The watch lists ([Watch], one section per analysis from 8.0; a single
+// "Format" before) and the breakpoint lists ([Breakpoint]), from 7.0.
+int ReadWriteWatchSection(CircuitFileContext& file);
+int ReadWriteBreakpointSection(CircuitFileContext& file);
 int ReadWritePaneSection(CircuitFileContext& file);
 // The worst-case blocks ([WorstCase], one section per target in use) and
 // the tolerance table ([WCTolerance], targets from 11.0).

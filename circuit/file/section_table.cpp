@@ -134,6 +134,10 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteSteppingSection(file);
     case kSecTF:
       return ReadWriteTFSection(file);
+    case kSecWatch:
+      return ReadWriteWatchSection(file);
+    case kSecBreakpoint:
+      return ReadWriteBreakpointSection(file);
     case kSecWorstCase:
       return ReadWriteWorstCaseSection(file);
     case kSecWCTolerance:

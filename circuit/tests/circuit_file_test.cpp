@@ -1186,5 +1186,67 @@ TEST_F(CircuitFileTest, OldCommonAnalysisSectionIsSharedByTheWindows) {
   EXPECT_EQ(Save(doc.get(), kCircuitVersionCurrent).find("[Analysis]"), std::string::npos);
 }
 
+TEST_F(CircuitFileTest, WatchListsKeepTheirGapsAndFollowTheTarget) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1, 2, 3, 4, 5});
+  ASSERT_EQ(LoadCircuitDocumentFromText(
+                doc.get(), "w.cir",
+                "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n"
+                // A single format before any analysis: the 7.x layout, for every analysis.
+                "[Watch]\r\nFormat=5E\r\n"
+                "[Watch]\r\nAnalysis=AC\r\nFormat=4\r\nExpr[5]=V(OUT)\r\nExpr[1]=db(v(out))\r\n"
+                "ExprPercentWidth=150\r\nShowWin=true\r\n"
+                "Window Placement=0,1, -1,-1, -1,-1, 10,20,310,220\r\nExpr[2000000000]=huge\r\nExpr[-1]=neg\r\n"
+                "[Watch]\r\nAnalysis=DC\r\nExprPercentWidth=0\r\n",
+                kOpenQuiet),
+            0);
+  const WatchSettings& ac = doc->Analysis(kAnalysisAC)->watch;
+  ASSERT_EQ(ac.expressions.size(), 6u);  // a damaged or negative index is ignored
+  EXPECT_EQ(ac.expressions[1], "db(v(out))");
+  EXPECT_EQ(ac.expressions[5], "V(OUT)");
+  EXPECT_TRUE(ac.expressions[0].empty());
+  EXPECT_EQ(ac.exprPercentWidth, 80);
+  EXPECT_EQ(ac.showWin, 1);
+  EXPECT_EQ(ac.placement.length, kWindowPlacementLength);
+  EXPECT_EQ(ac.placement.right, 310);
+  EXPECT_STREQ(ac.format.text, "4");
+  EXPECT_STREQ(doc->Analysis(kAnalysisStability)->watch.format.text, "5E");
+  EXPECT_EQ(doc->Analysis(kAnalysisDC)->watch.exprPercentWidth, 80);
+
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(now.find("[Watch]\r\nAnalysis=AC\r\nFormat=4\r\nExpr[1]=db(v(out))\r\nExpr[5]=V(OUT)\r\n"
+                     "ExprPercentWidth=80\r\nShowWin=True\r\n"
+                     "Window Placement=0,1, -1,-1, -1,-1, 10,20,310,220\r\n"),
+            std::string::npos)
+      << now;
+  EXPECT_NE(now.find("Analysis=Stability"), std::string::npos);
+  // 10.x writes the analyses up to intermodulation distortion; 7.x one format
+  // and the three first analyses; 6.x nothing.
+  const std::string ten = Save(doc.get(), FileVersion(10, 0));
+  EXPECT_NE(ten.find("[Watch]\r\nAnalysis=ImDistortion"), std::string::npos);
+  EXPECT_EQ(ten.find("Analysis=Stability"), std::string::npos);
+  const std::string seven = Save(doc.get(), FileVersion(7, 0));
+  EXPECT_NE(seven.find("[Watch]\r\nFormat=5E\r\n\r\n[Watch]\r\nAnalysis=Transient\r\nExprPercentWidth=80\r\n"), std::string::npos) << seven;
+  EXPECT_EQ(seven.find("ShowWin"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(6, 0)).find("[Watch]"), std::string::npos);
+}
+
+TEST_F(CircuitFileTest, BreakpointListsReadAsLongAsTheirLongerArray) {
+  DocPtr doc = WithAnalyses(NewCircuit(), {0, 1});
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc.get(), "b.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n"
+                                        "[Breakpoint]\r\nAnalysis=Transient\r\nBP[3]=v(out)>1\r\nCheck[0]=TRUE\r\n"
+                                        "[Breakpoint]\r\nAnalysis=AC\r\nBP[0]=mag(v(2))<0.5\r\n",
+                                        kOpenQuiet),
+            0);
+  const BreakpointTexts& tr = doc->Analysis(kAnalysisTransient)->breakpoints;
+  EXPECT_EQ(tr.texts, (std::vector<std::string>{"", "", "", "v(out)>1"}));
+  EXPECT_EQ(tr.checks, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+  // Disabled breakpoints keep their texts and write no check.
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(now.find("[Breakpoint]\r\nAnalysis=Transient\r\nCheck[0]=True\r\nBP[3]=v(out)>1\r\n"), std::string::npos)
+      << now;
+  EXPECT_NE(now.find("[Breakpoint]\r\nAnalysis=AC\r\nBP[0]=mag(v(2))<0.5\r\n\r\n["), std::string::npos) << now;
+}
+
 }  // namespace
 }  // namespace orvx

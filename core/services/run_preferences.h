@@ -4,6 +4,8 @@
 // default gives each preference its own default.
 #pragma once
 
+#include "core/profile/number_format.h"
+
 namespace orvx {
 
 class IRunPreferences {
@@ -12,6 +14,12 @@ class IRunPreferences {
   // "Inertial Cancellation": 1 (the default) lets an input pulse shorter
   // than a gate's delay remove the output change it scheduled.
   virtual int InertialCancellation() { return 1; }
+  // "WatchFormat": the number format a new watch list starts with.
+  virtual FormatSpec WatchFormat() {
+    FormatSpec format;
+    SetFormatSpec(&format, "3");
+    return format;
+  }
 };
 
 }  // namespace orvx

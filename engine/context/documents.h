@@ -44,6 +44,7 @@ class CTextFile;
 class PlotSink;
 class CWnd;
 class CG2DDoc;
+struct WatchBreakpointState;
 struct PlotStepping;
 struct MonteCarloRun;
 
@@ -564,6 +565,15 @@ class CG2DDoc : public CAPDoc,
   std::int32_t startedCount = 0;
   std::atomic<int> runFlag{0};    // a run of this document is in progress
   std::atomic<int> pauseFlag{0};  // the run is paused
+  // The watch list, breakpoints and their compiled forms
+  // (engine/documents/watch_breakpoints.h); made when first used.
+  std::shared_ptr<WatchBreakpointState> watchState;
+  // "Print Values": a running analysis refreshes the watch list.
+  std::int32_t liveValues = 0;
+  // A breakpoint fired in the run display: the run waits for Resume, the
+  // mode pane showing kPromptBreakpointPause.
+  std::atomic<int> breakpointHit{0};
+  static constexpr int kPromptBreakpointPause = 17898;
   std::int32_t probeMode = 0;
   // While set, no curve is made from a newly added limits row (the curve
   // array is being rebuilt).
@@ -918,15 +928,19 @@ class CG2DDoc : public CAPDoc,
   virtual bool CaseContinuesSweep(CThread* /*context*/) { return true; }
   // The batch ends at this case (nothing more is started).
   virtual bool StopsBatchAt(CThread* /*context*/) { return false; }
-  // The plot document's own single-context conditions.
-  virtual bool WantsSingleContext() { return false; }
+  // The plot document's own single-context conditions: an enabled
+  // breakpoint runs the cases one after the other on one context.
+  virtual bool WantsSingleContext();
   // An attached tool object or tool dialog drives the runs; its mode (-1: none).
   virtual bool ToolDrivesRun() { return false; }
   virtual int ActiveToolMode() { return -1; }
   // A tool dialog forbids drawing.
   virtual bool DrawingForbidden() { return false; }
   virtual void DrawRunLabelsInViews() {}
-  virtual void UpdateRunDisplay() {}
+  // At every display update of a run (on the calling worker's thread): a
+  // breakpoint that holds pauses the run; the watch list asks for its
+  // values (engine/documents/watch_breakpoints.cpp).
+  virtual void UpdateRunDisplay();
   // The plot's axes follow a run in progress (progress 0 .. 1 of the run);
   // a document that does not scale while a run goes leaves them.
   // Rescales at the first 25 % and 50 % of every run, or when forced

@@ -733,6 +733,21 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
       plot->ResumeRunThreads();
       plot->pauseRequest.store(0);
     }
+    if (plot->breakpointHit.load()) {
+      // A breakpoint held: the run waits, the windows live, until Resume
+      // clears the pause or Esc stops the run.
+      plot->PauseRunThreads();
+      host.SetModePane(CG2DDoc::kPromptBreakpointPause);
+      while (RunFlags().runPaused.load() && !keys.stopFlag.load() && keys.lastKey.load() != kKeyEscape &&
+             plot->breakpointHit.load()) {
+        CheckUserBreak(6);
+        WaitForRunEvent(*plot);
+      }
+      RunFlags().runPaused.store(0);
+      plot->breakpointHit.store(0);
+      host.SetModePane(-1);
+      plot->ResumeRunThreads();
+    }
     if (plot->pauseFlag.load()) {
       plot->PauseRunThreads();
       {

@@ -1,5 +1,6 @@
 // The life of an analysis run: start from a circuit or text document,
 // dispatch to the drivers, case seeds, end of the run.
+#include "engine/documents/watch_breakpoints.h"
 #include "engine/documents/run_lifecycle.h"
 
 #include <chrono>
@@ -750,6 +751,10 @@ int CG2DDoc::PrepareRun() {
     }
   // The threshold of an animated run is read afresh from its text.
   if (animationMode == 1) EvaluateAnimationThreshold(*this, *zero);
+  // The breakpoints of a transient, AC or DC run are compiled for it: one
+  // that does not compile is reported, unchecked, and the run does not start.
+  if (analysisKind >= kAnalysisTransient && analysisKind <= kAnalysisDC && CompileBreakpoints(*this, zero))
+    return kErrAlreadyReported;
   // Device values are recorded as the document says, never for a worst-case
   // analysis, always for a probe run, and a re-plot records them for the
   // values it shows again (an AC re-plot in its alternative mode shows
@@ -1072,6 +1077,7 @@ void ReportDifferenceChecks(CG2DDoc& plot) {
 
 int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
+  if (g_hooks.refreshWatch) g_hooks.refreshWatch(*this, false);
   // The curves that need the complete run are computed over it (not for a
   // probe run, which plots nothing).
   int finalChanged = 0;

@@ -124,6 +124,15 @@ void EndContextRun(CG2DDoc& plot, CThread& context, int kind);
 // Services of the window layer and of the drivers; empty members take the
 // headless defaults (see run_lifecycle.cpp).
 struct RunLifecycleHooks {
+  // The watch window shows the plot document's values: those a run just
+  // computed on its own thread (WatchStateOf(plot).liveTexts; called from
+  // the worker, so the window layer posts it), or, at the run's end on the
+  // user-interface thread, its own evaluation.
+  void (*refreshWatch)(CG2DDoc& plot, bool fromRun) = nullptr;
+  // A breakpoint held in a run on the user-interface thread: the window
+  // layer pauses it there, with the breakpoint's prompt, until Resume or
+  // Esc (without one the run goes on).
+  void (*breakpointPause)(CG2DDoc& plot) = nullptr;
   // A main-frame analysis command first closes the component editor when
   // it is open and saves the settings.
   void (*beforeAnalysisCommand)() = nullptr;

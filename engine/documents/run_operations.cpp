@@ -13,6 +13,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/watch_breakpoints.h"
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
@@ -140,6 +141,9 @@ int CG2DDoc::PrepareNextCase(CThread* context) {
   ResetRunMarkers();
   const int code = ReRunGenerate(context, 0);
   context->regenerateFlag = 0;
+  // The case's generation made the circuit's values anew: the breakpoints
+  // are bound to them again (a failure was reported and only disables one).
+  if (!code && analysisKind >= kAnalysisTransient && analysisKind <= kAnalysisDC) CompileBreakpoints(*this, context);
   if (code && RunFlags().editReRun.load()) {
     runCount = 0;
     if (context->runExpression) context->runExpression->Clear();

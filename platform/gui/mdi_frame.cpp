@@ -1,5 +1,8 @@
 #include "platform/gui/mdi_frame.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -13,6 +16,10 @@ namespace orvx {
 CMDIFrame::CMDIFrame(QWidget* parent) : QMdiSubWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAttribute(Qt::WA_OpaquePaintEvent);  // nothing is erased
+  // Keys are the program's commands (Ctrl+W shows the watch window or
+  // draws wires): the sub-window's own menu keeps its items, without keys.
+  if (QMenu* menu = systemMenu())
+    for (QAction* action : menu->actions()) action->setShortcut(QKeySequence());
   connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnMdiActivate(true); });
   connect(this, &QMdiSubWindow::windowStateChanged, this,
           [this](Qt::WindowStates before, Qt::WindowStates now) {

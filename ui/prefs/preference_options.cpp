@@ -2,6 +2,7 @@
 
 #include "catalog/program_globals.h"
 #include "core/services/services.h"
+#include "ui/prefs/default_records.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -239,6 +240,7 @@ namespace {
 class LiveRunPreferences final : public IRunPreferences {
  public:
   int InertialCancellation() override { return Preferences().inertialCancellation != 0 ? 1 : 0; }
+  FormatSpec WatchFormat() override { return Defaults().watch; }
 };
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "ui/windows/analysis_limits_dlg.h"
+#include "ui/windows/watch_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1865,7 +1866,10 @@ class DesktopLimitsDialogHost : public LimitsDialogHost {
   }
   bool StoreLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->StoreLimits(doc); }
   bool RecallLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->RecallLimits(doc); }
-  bool RunPSSSettings(CAnalysisLimitsDoc& doc) override { return next_ && next_->RunPSSSettings(doc); }
+  bool RunPSSSettings(CAnalysisLimitsDoc& doc) override {
+    CPSSDlg dialog(g_open ? static_cast<QWidget*>(g_open) : desktop_.data(), doc);
+    return dialog.DoModal() == kOk;
+  }
   bool CircuitExcludesPSS(CAnalysisLimitsDoc& doc) override { return next_ && next_->CircuitExcludesPSS(doc); }
   bool CircuitHasSavedState(CAnalysisLimitsDoc& doc) override { return next_ && next_->CircuitHasSavedState(doc); }
   CWnd* Window() override { return g_open ? WindowOf(g_open) : nullptr; }

@@ -1,6 +1,7 @@
 #include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/watch_window.h"
 
 #include <unistd.h>
 
@@ -585,6 +586,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdShowWatch:
       ToggleWatchWindow();
       return true;
+    case kCmdBreakpoints:
+      if (CommandEnabled(id)) RunBreakpointDialog(this);
+      return true;
     case kCmdIbisTranslator: {
       if (!CommandEnabled(id)) return true;
       // The translator in library mode, without a parent or batch request.
@@ -708,6 +712,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdStateVariablesEditor:
     case kCmdOpenLimits:
     case kCmdShowWatch:
+    case kCmdBreakpoints:
     case kCmdIbisTranslator:
     case kCmdFileCloseAll:
     case kCmdFileNew:
@@ -815,6 +820,8 @@ bool CMainFrame::CommandEnabled(int id) {
       return ModalDialogCount() == 0;
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
+    case kCmdBreakpoints:
+      return analysis.PlotDocumentCurrent();
     case kCmdMakeMax:
       return mdi_->activeSubWindow() != nullptr;
     case kCmdMakeQuarter:

@@ -2,6 +2,8 @@
 // define as a macro.
 #include "engine/context/thread.h"
 #include "ui/windows/plot_window.h"
+#include "ui/shell/frame_commands.h"
+#include "ui/windows/watch_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,6 +93,17 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
     return plot ? FrameOfView(PlotViewOf(*plot)) : nullptr;
   }
   bool RunPlotCommand(int id) override { return RunPlotWindowCommand(id); }
+  QMdiSubWindow* CreateWatchWindow() override { return orvx::CreateWatchWindow(); }
+  bool RestoreWatchPlacement(QMdiSubWindow* watch) override {
+    CG2DDoc* plot = Plot();
+    WatchSettings* settings = CurrentWatchSettings();
+    if (!plot || !settings || !watch) return false;
+    const WindowPlacement& place = plot->probeMode ? settings->placementProbe : settings->placement;
+    if (place.length != kWindowPlacementLength) return false;
+    watch->showNormal();
+    watch->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
+    return true;
+  }
 
  private:
   // The analysis plot document while analysis mode is on.
@@ -185,6 +198,9 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdResumeRun, "Res&ume");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdNumericOutput, "&Numeric Output");
+    mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    AppendMenuItem(mainMenu, 0, kCmdShowWatch, "&Watch");
+    AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
     AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");
@@ -249,6 +265,9 @@ void ArrangeWindows(CG2DDoc& doc, int type) {
     }
     view->setFocus();
   }
+  // A watch window that was open when this analysis's plot window last
+  // closed opens again.
+  ReopenWatchWindow(doc);
 }
 
 void RestoreCircuitWindow(CCTDoc& circuit, CG2DDoc& plot) {
@@ -509,6 +528,7 @@ void InstallPlotWindows() {
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
+  InstallWatchWindows();
 }
 
 void UninstallPlotWindows() {
@@ -523,6 +543,7 @@ void UninstallPlotWindows() {
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
+  UninstallWatchWindows();
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);
   SetPlotDocumentDefaults(nullptr);
