@@ -1,0 +1,156 @@
+"""Runs every command the README shows, so the README cannot drift.
+
+The commands are the README's indented blocks (four spaces, after a blank
+line) and its fenced shell blocks. Each block runs as one shell script in a
+scratch folder holding a copy of examples/ and a link to the build, and
+fails the check when any line fails. A comment line "<!-- writes: A B -->"
+after a block names files the block must leave there, not empty. The
+set-up commands (".ci/run", which installs and builds) are not run: the
+check only sees that they are there. A block that starts the desktop on a
+file runs under a virtual display, waits for the main window, quits it with
+Alt+F4 and Enter and wants exit status 0.
+
+Usage: check_readme_commands.py SOURCE_DIR BUILD_DIR
+Exit 77 (skipped) when the desktop block cannot run for want of xvfb-run or
+xdotool.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SETUP = re.compile(r"^bash \.ci/run( --run)?$")
+DESKTOP = re.compile(r"^build/app/orvx\s+(?!@)\S+\.cir$")
+WRITES = re.compile(r"^<!--\s*writes:(.*?)-->\s*$")
+
+
+def readme_blocks(text):
+    """(lines, files it must write, line number) for each command block."""
+    blocks = []
+    lines = text.splitlines()
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        fence = re.match(r"^```(\w*)\s*$", line)
+        if fence and fence.group(1) in ("", "sh", "bash", "shell"):
+            start, body = i + 1, []
+            i += 1
+            while i < len(lines) and not lines[i].startswith("```"):
+                body.append(lines[i])
+                i += 1
+            blocks.append([body, [], start + 1])
+        elif line.startswith("    ") and line.strip() and (i == 0 or not lines[i - 1].strip()):
+            start, body = i, []
+            while i < len(lines) and lines[i].startswith("    "):
+                body.append(lines[i][4:])
+                i += 1
+            blocks.append([body, [], start + 1])
+            continue
+        else:
+            writes = WRITES.match(line)
+            if writes and blocks:
+                blocks[-1][1].extend(writes.group(1).split())
+        i += 1
+    return [(b, w, n) for b, w, n in blocks if any(s.strip() for s in b)]
+
+
+def run_desktop(command, scratch, env):
+    for tool in ("xvfb-run", "xdotool"):
+        if shutil.which(tool) is None:
+            return 77, f"{tool} is not installed"
+    drive = os.path.join(scratch, "drive.sh")
+    with open(drive, "w") as f:
+        f.write(f"""
+{command} > desktop.out 2>&1 &
+pid=$!
+main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Orvane' 2>/dev/null | head -1)
+[ -n "$main" ] || {{ echo "no main window on the display"; cat desktop.out; kill $pid; exit 1; }}
+sleep 0.5
+xdotool key --window "$main" alt+F4
+sleep 1
+xdotool key Return
+i=0
+while kill -0 $pid 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && {{ echo "Alt+F4 and Yes did not end the program"; kill $pid; exit 1; }}
+  sleep 0.1
+done
+wait $pid
+""")
+    env = dict(env)
+    env.pop("QT_QPA_PLATFORM", None)
+    # In a sanitizer build the leak check at the end would count the caches
+    # the display's system libraries keep for the life of the process.
+    suppressions = os.path.join(scratch, "lsan.supp")
+    with open(suppressions, "w") as f:
+        f.write("leak:libdbus-1.so\nleak:libfontconfig.so\n")
+    env["LSAN_OPTIONS"] = f"suppressions={suppressions}" + (":" + env["LSAN_OPTIONS"] if env.get("LSAN_OPTIONS") else "")
+    proc = subprocess.run(["timeout", "120", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", drive],
+                          cwd=scratch, env=env, capture_output=True, text=True)
+    return proc.returncode, proc.stdout + proc.stderr
+
+
+def main(source, build):
+    readme = os.path.join(source, "README.md")
+    with open(readme, encoding="utf-8") as f:
+        blocks = readme_blocks(f.read())
+    if not blocks:
+        print("README.md shows no commands")
+        return 1
+    failures, skipped = 0, False
+    for body, writes, line_no in blocks:
+        commands = [s for s in body if s.strip()]
+        where = f"README.md:{line_no}"
+        if all(SETUP.match(s.strip()) for s in commands):
+            for s in commands:
+                if s.strip().endswith("--run"):
+                    with open(os.path.join(source, ".ci/run"), encoding="utf-8") as f:
+                        if '"--run"' not in f.read():
+                            print(f"{where}: .ci/run has no --run branch")
+                            failures += 1
+                elif not os.path.isfile(os.path.join(source, ".ci/run")):
+                    print(f"{where}: there is no .ci/run")
+                    failures += 1
+            continue
+        with tempfile.TemporaryDirectory() as scratch:
+            shutil.copytree(os.path.join(source, "examples"), os.path.join(scratch, "examples"))
+            os.symlink(os.path.abspath(build), os.path.join(scratch, "build"))
+            os.makedirs(os.path.join(scratch, "home"))
+            env = dict(os.environ, HOME=os.path.join(scratch, "home"),
+                       XDG_DATA_HOME=os.path.join(scratch, "home", "data"))
+            if len(commands) == 1 and DESKTOP.match(commands[0].strip()):
+                code, output = run_desktop(commands[0].strip(), scratch, env)
+                if code == 77:
+                    print(f"{where}: skipped: {output}")
+                    skipped = True
+                    continue
+            else:
+                env.pop("QT_QPA_PLATFORM", None)
+                env.pop("DISPLAY", None)
+                env.pop("WAYLAND_DISPLAY", None)
+                proc = subprocess.run(["timeout", "120", "bash", "-e", "-c", "\n".join(commands)],
+                                      cwd=scratch, env=env, capture_output=True, text=True)
+                code, output = proc.returncode, proc.stdout + proc.stderr
+            if code != 0:
+                print(f"{where}: the block ended with status {code}:\n  " + "\n  ".join(commands))
+                print(output[-2000:])
+                failures += 1
+                continue
+            for name in writes:
+                path = os.path.join(scratch, name)
+                if not os.path.isfile(path) or os.path.getsize(path) == 0:
+                    print(f"{where}: the block wrote no {name}")
+                    failures += 1
+            print(f"{where}: ok: {'; '.join(commands)}")
+    if failures:
+        return 1
+    return 77 if skipped else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(main(sys.argv[1], sys.argv[2]))
