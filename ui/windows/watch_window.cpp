@@ -332,7 +332,9 @@ bool CWatchView::OnCommand(int id) {
       WatchSettings* watch = CurrentWatchSettings();
       if (!plot || !watch) return true;
       CSpinEditDlg dialog(this, &watch->format);
-      if (dialog.DoModal() == kOkButton) {
+      const int answer = dialog.DoModal();
+      window()->activateWindow();  // the keys come back to the watch window
+      if (answer == kOkButton) {
         RefreshList(-2);
         MarkAnalysedCircuitModified(*plot);
       }

@@ -107,6 +107,12 @@ TEST_F(WatchWindowTest, AnExpressionTypedIntoTheEntryRowShowsItsValueAndIsSaved)
     typist.stop();
     EXPECT_TRUE(typed);
 
+    // F10 (Properties) in the watch window edits the values' number format.
+    user.Click(list->viewport(), list->visualItemRect(list->item(0, 1)).center());
+    user.AnswerDialog("Number Format", "Cancel");
+    user.Key(Qt::Key_F10);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 3000));
+
     // F3 in the watch window leaves the analysis, as in the plot window.
     user.Key(Qt::Key_F3);
     user.Pump(300);
