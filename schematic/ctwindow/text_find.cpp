@@ -406,6 +406,17 @@ bool StatementRange(std::string_view text, int line, std::int64_t* start, std::i
   return true;
 }
 
+bool SelectStatement(TextPageEditor& editor, int line) {
+  std::int64_t start = 0, end = 0;
+  if (!StatementRange(editor.GetText(), line, &start, &end)) return false;
+  // The caret goes to the start: selected from the end back to it.
+  editor.SetSelection(start, end);
+  editor.buffer.anchor = end;
+  editor.buffer.caret = start;
+  editor.ScrollToLine(std::max(0, editor.buffer.LineFromChar(start) - 2));
+  return true;
+}
+
 int ExchangeSearchOptions(CProfileFile& file) {
   TextSearchState& s = TextSearch();
   ProfileKeyBinding rows[3];

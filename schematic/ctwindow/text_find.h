@@ -138,6 +138,10 @@ std::string SelectedFindText(const TextPageEditor& editor);
 // ("*", ";") are passed over; a dot command takes no continuations below.
 // From the start of the first line to the end of the last (no line end).
 bool StatementRange(std::string_view text, int line, std::int64_t* start, std::int64_t* end);
+// Selects the statement around a line of the editor's text, the caret at
+// its start and that line scrolled into view; false when there is no such
+// line.
+bool SelectStatement(TextPageEditor& editor, int line);
 
 // Settings: "Search Text" (Whole Word, All Text Pages, Search Up as True or
 // False); the histories are the text-area lists of last used texts.

@@ -244,6 +244,18 @@ TEST_F(TextFindSessionTest, ReplaceTakesTheSelectedMatchOnly) {
   EXPECT_TRUE(session.changed);
 }
 
+// An error on a continuation line selects its whole statement, the caret
+// at the statement's start.
+TEST_F(TextFindSessionTest, SelectStatementTakesItsContinuationsCaretAtTheStart) {
+  Page(0).SetText("* deck\r\nR1 1 2\r\n+ 1k\r\nC1 2 0 1n");
+  ASSERT_TRUE(SelectStatement(Page(0), 2));
+  EXPECT_EQ(Selected(0), "R1 1 2\r\n+ 1k");
+  EXPECT_EQ(Page(0).buffer.caret, 8);
+  EXPECT_EQ(Page(0).buffer.anchor, 20);
+  EXPECT_FALSE(SelectStatement(Page(0), 9));
+  EXPECT_EQ(Selected(0), "R1 1 2\r\n+ 1k");  // a line past the text changes nothing
+}
+
 TEST_F(TextFindSessionTest, ReadOnlyPagesAreNotReplaced) {
   Page(0).SetText("a a");
   Page(0).SetReadOnly(true);
