@@ -45,6 +45,7 @@
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
+#include "ui/services/autorun/batch_state.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
@@ -543,6 +544,10 @@ bool DesktopNumericOutputHost::TopFrameMaximised() {
   return top && top->isMaximized();
 }
 
+void DesktopNumericOutputHost::MaximiseFrame(CDoc& text) {
+  if (CMDIFrame* frame = FrameOfView(text.view)) frame->showMaximized();
+}
+
 // ---- the commands and closes of the main frame
 
 CPlotHostView* CurrentPlotView() {
@@ -607,6 +612,10 @@ void InstallPlotWindows() {
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
+  // Written reports and outputs show in text windows.
+  SetWrittenTextOpener([](std::string_view path, unsigned flags) {
+    return ShowWrittenText(g_numericOutput, std::string(path), flags) ? 0 : kErrAlreadyReported;
+  });
 }
 
 void UninstallPlotWindows() {
@@ -624,6 +633,7 @@ void UninstallPlotWindows() {
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);
   SetPlotDocumentDefaults(nullptr);
+  SetWrittenTextOpener({});
 }
 
 }  // namespace orvx

@@ -94,6 +94,7 @@ class DesktopNumericOutputHost : public NumericOutputHost {
   bool ReloadText(CDoc& text) override;
   void CloseDocument(CDoc& text) override;
   bool TopFrameMaximised() override;
+  void MaximiseFrame(CDoc& text) override;
 };
 
 // The plot window of the current analysis (null: none is open).
