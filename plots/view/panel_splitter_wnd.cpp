@@ -14,25 +14,31 @@ namespace {
 
 QRect ToQRect(const PageRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
+// A one-pixel frame: one colour along the top and left, one along the
+// bottom and right.
+void Frame(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+  painter.setPen(topLeft);
+  painter.drawLine(r.topLeft(), r.topRight());
+  painter.drawLine(r.topLeft(), r.bottomLeft());
+  painter.setPen(bottomRight);
+  painter.drawLine(r.bottomLeft(), r.bottomRight());
+  painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+// Two frames, the second one pixel inside the first.
+void DoubleFrame(QPainter& painter, const QRect& outer, const QColor& a, const QColor& b, const QColor& c,
+                 const QColor& d) {
+  Frame(painter, outer, a, b);
+  Frame(painter, outer.adjusted(1, 1, -1, -1), c, d);
+}
+
 // A split box: an outer frame of button face and window frame, an inner
 // one of highlight and shadow, filled with button face.
 void DrawBox(QPainter& painter, const QPalette& palette, const QRect& box) {
   if (box.width() <= 0 || box.height() <= 0) return;
   painter.fillRect(box, palette.button());
-  const QRect outer = box.adjusted(0, 0, -1, -1);
-  painter.setPen(palette.color(QPalette::Button));
-  painter.drawLine(outer.topLeft(), outer.topRight());
-  painter.drawLine(outer.topLeft(), outer.bottomLeft());
-  painter.setPen(palette.color(QPalette::Shadow));
-  painter.drawLine(outer.bottomLeft(), outer.bottomRight());
-  painter.drawLine(outer.topRight(), outer.bottomRight());
-  const QRect inner = outer.adjusted(1, 1, -1, -1);
-  painter.setPen(palette.color(QPalette::Light));
-  painter.drawLine(inner.topLeft(), inner.topRight());
-  painter.drawLine(inner.topLeft(), inner.bottomLeft());
-  painter.setPen(palette.color(QPalette::Dark));
-  painter.drawLine(inner.bottomLeft(), inner.bottomRight());
-  painter.drawLine(inner.topRight(), inner.bottomRight());
+  DoubleFrame(painter, box.adjusted(0, 0, -1, -1), palette.color(QPalette::Button),
+              palette.color(QPalette::Shadow), palette.color(QPalette::Light), palette.color(QPalette::Dark));
 }
 
 }  // namespace
@@ -171,7 +177,7 @@ bool CPlotSplitterWnd::event(QEvent* event) {
 void CPlotSplitterWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QPalette& pal = palette();
-  const PageRect b = grid_.Bordered(), r = grid_.Inside();
+  const PageRect r = grid_.Inside();
   const int v = ScrollBarWidth(), h = ScrollBarHeight();
   painter.fillRect(rect(), pal.button());
   if (grid_.VerticalBoxShown()) {
@@ -187,21 +193,9 @@ void CPlotSplitterWnd::paintEvent(QPaintEvent*) {
       const QRect outer =
           QRect(p.left - 2, p.top - 2, p.right - p.left + 4, p.bottom - p.top + 4 + grid_.Strip())
               .adjusted(0, 0, -1, -1);
-      painter.setPen(pal.color(QPalette::Dark));
-      painter.drawLine(outer.topLeft(), outer.topRight());
-      painter.drawLine(outer.topLeft(), outer.bottomLeft());
-      painter.setPen(pal.color(QPalette::Light));
-      painter.drawLine(outer.bottomLeft(), outer.bottomRight());
-      painter.drawLine(outer.topRight(), outer.bottomRight());
-      const QRect inner = outer.adjusted(1, 1, -1, -1);
-      painter.setPen(pal.color(QPalette::Shadow));
-      painter.drawLine(inner.topLeft(), inner.topRight());
-      painter.drawLine(inner.topLeft(), inner.bottomLeft());
-      painter.setPen(pal.color(QPalette::Button));
-      painter.drawLine(inner.bottomLeft(), inner.bottomRight());
-      painter.drawLine(inner.topRight(), inner.bottomRight());
+      DoubleFrame(painter, outer, pal.color(QPalette::Dark), pal.color(QPalette::Light),
+                  pal.color(QPalette::Shadow), pal.color(QPalette::Button));
     }
-  (void)b;
   // The trackers of a drag, inverted over whatever lies below.
   if (grid_.Tracking()) {
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
