@@ -283,7 +283,13 @@ void ClosePlotFrame(CG2DDoc& plot) {
 }
 
 void RepaintPlot(CG2DDoc& doc) {
-  if (CPlotHostView* view = PlotViewOf(doc); view && view->Window()) view->Window()->update();
+  CPlotHostView* view = PlotViewOf(doc);
+  if (!view) return;
+  // Every panel shows the run, not only the active one.
+  if (CPlotSplitterWnd* splitter = view->Splitter())
+    for (CPlotViewWnd* pane : splitter->PaneWindows()) pane->update();
+  else if (view->Window())
+    view->Window()->update();
 }
 
 // The performance plot of a distortion run, set up for its analysis type
