@@ -23,7 +23,7 @@ TEST_F(TextFindUserPath, FindSelectsTheMatchAndReplaceAllUndoesInOneStep) {
     // Find: the typed text's match is selected, and typing replaces it.
     user.AnswerDialogWithText("Find", "c1", "OK");
     ASSERT_TRUE(user.ChooseMenu("Edit", "Find"));
-    ASSERT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 5000));
     user.Pump(100);
     user.Key(Qt::Key_X);
     user.Key(Qt::Key_S, Qt::ControlModifier);
@@ -35,7 +35,7 @@ TEST_F(TextFindUserPath, FindSelectsTheMatchAndReplaceAllUndoesInOneStep) {
     user.AnswerDialogWithText("Find and Replace", "out", "Replace All");
     user.AnswerDialog("Find and Replace", "Close");
     ASSERT_TRUE(user.ChooseMenu("Edit", "Replace"));
-    ASSERT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 5000));
     user.Key(Qt::Key_S, Qt::ControlModifier);
     const std::string replaced = Lines(ReadWholeFile(file));
     EXPECT_EQ(replaced.find("OUT"), std::string::npos);
