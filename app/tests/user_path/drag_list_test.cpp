@@ -60,8 +60,10 @@ TEST_F(DragListUserPathTest, DraggingAToleranceColumnReordersTheColumns) {
           QPushButton* tolerances = ButtonOf(wc, "Tolerances...");
           if (tolerances) QTimer::singleShot(0, tolerances, [tolerances] { tolerances->click(); });
         } else if (step == 2) {
-          step = 3;
+          // Once the columns dialog has returned, the table shows the columns.
           QTableWidget* inputs = wc->InputList();
+          if (inputs->columnCount() <= 3) return;
+          step = 3;
           for (int c = 3; c < inputs->columnCount(); ++c)
             headings.push_back(inputs->horizontalHeaderItem(c)->text().toStdString());
           QTimer::singleShot(0, wc, [wc] { wc->reject(); });
