@@ -489,42 +489,6 @@ TEST_F(PerformanceStore, TheEvaluatorsServiceReadsTheCurve) {
 
 // A compiled call: the evaluator hands the curve, the condition and the
 // parameters to the registered service; not found becomes "Not found".
-TEST_F(PerformanceStore, ACompiledCallReachesTheFunctions) {
-  SetCurve(0, Ramp(11, 0, 10), Ramp(11, 0, 1));
-  InstallPerformanceFunctions();
-  auto compiled = [&](double n) {
-    auto h = std::make_unique<CRPNHeader>();
-    h->document = static_cast<CDoc*>(&plot);
-    CRPNHeader* condition = h->AddBranch();
-    RPNNode* one = condition->NewNode(kNodeTagCompiled);
-    one->op = kOpConstant;
-    one->value = {1, 0};
-    condition->LinkNode(one);
-    auto add = [&](int op, double value, std::int64_t index) {
-      RPNNode* node = h->NewNode(kNodeTagCompiled);
-      node->op = op;
-      node->pushes = op != 520;
-      node->value = {value, 0};
-      node->index = index;
-      h->LinkNode(node);
-    };
-    add(kOpWaveformRef, 0, 0 * 2 + 1);  // Rise_Time(V(OUT),1,N,0.1,0.9)
-    add(kOpBranch, 0, 0);
-    add(kOpConstant, n, 0);
-    add(kOpConstant, 0.1, 0);
-    add(kOpConstant, 0.9, 0);
-    add(520, 0, 0);
-    return h;
-  };
-  ComplexValue value;
-  auto first = compiled(1);
-  ASSERT_EQ(first->gettotal(nullptr, &value), 0) << first->errorText;
-  EXPECT_NEAR(value.re, 8, 1e-12);
-  auto second = compiled(2);
-  EXPECT_EQ(second->gettotal(nullptr, &value), kErrMessageReady);
-  EXPECT_EQ(second->errorText, "Not found");
-}
-
 // Compiled expressions built node by node: ops with their value and index.
 std::unique_ptr<CRPNHeader> Compiled(StorePlot& plot, const std::vector<std::pair<int, double>>& ops) {
   auto h = std::make_unique<CRPNHeader>();
@@ -553,6 +517,20 @@ std::vector<std::pair<int, double>> RiseTime(int curve, double n) {
           {kOpConstant, 0.1},
           {kOpConstant, 0.9},
           {kOpPerformanceFirst, 0}};
+}
+
+TEST_F(PerformanceStore, ACompiledCallReachesTheFunctions) {
+  SetCurve(0, Ramp(11, 0, 10), Ramp(11, 0, 1));
+  InstallPerformanceFunctions();
+  // Rise_Time(V(OUT),1,N,0.1,0.9)
+  auto compiled = [&](double n) { return Compiled(plot, RiseTime(0, n)); };
+  ComplexValue value;
+  auto first = compiled(1);
+  ASSERT_EQ(first->gettotal(nullptr, &value), 0) << first->errorText;
+  EXPECT_NEAR(value.re, 8, 1e-12);
+  auto second = compiled(2);
+  EXPECT_EQ(second->gettotal(nullptr, &value), kErrMessageReady);
+  EXPECT_EQ(second->errorText, "Not found");
 }
 
 TEST(PerformanceMarkers, EachFunctionTakesItsMarkerKind) {
