@@ -48,6 +48,7 @@
 #include "plots/waveforms/wav_writer.h"
 #include "plots/waveforms/waveform_import.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
+#include "schematic/ctwindow/text_find.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/sanity_limits.h"
@@ -179,6 +180,13 @@ void InstallProgramServices() {
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
       ResetCombinationsSettings);
+  // The text pages' search options; the factory defaults empty the histories.
+  RegisterSettingsSection(
+      kSearchTextSection, [](SettingsFileContext& file) { return ExchangeSearchOptions(file); },
+      [] {
+        TextSearch().wholeWord = TextSearch().allTextPages = TextSearch().searchUp = 0;
+        ClearFindHistory();
+      });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The filter designer's standard-value pass fits with the same fitters.
   SetFilterValueFitter([](CThread& circuit, int kind, bool combinations, int mode, StandardValueKindFit* fit) {

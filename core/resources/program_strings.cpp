@@ -789,7 +789,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15040, "%EA value is missing."},
     {15047, "%EA name or folder list must have double quotes at both ends or at neither: %s"},
     {15048, "%EA quoted text of the statement is not closed or missing: %s"},
-    {15049, "%EThe model %s was not found."},
+    {15049, "%E%s was not found."},
     {15050, "%EThe op-amp %s: the power dissipation PD must be above the supply power of the input stage (%s W)."},
     {15051, "%ESingular matrix."},
     {15053, "%EAn unexpected error occurred while setting up the analysis."},

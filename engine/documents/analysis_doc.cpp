@@ -119,9 +119,17 @@ int CANDoc::PanelCount() const {
   return splitter->rows * splitter->columns == 1 ? 1 : kPlotPanels;
 }
 
+// The slot of a view in the grid: found there, so that a walk always moves
+// on even where no view service knows the view's panel.
+static int SlotOfView(const PanelGrid& grid, CMDIView* view) {
+  for (int slot = 0; view && slot < kPlotPanels; ++slot)
+    if (grid.views[slot] == view) return slot;
+  return Services::AnalysisViews().PanelIndex(view);
+}
+
 CMDIView* CANDoc::NextPanelView(CMDIView* current) const {
   if (!InGridMode() || splitter->rows * splitter->columns == 1) return nullptr;
-  for (int slot = Services::AnalysisViews().PanelIndex(current) + 1; slot < kPlotPanels; ++slot)
+  for (int slot = SlotOfView(*splitter, current) + 1; slot < kPlotPanels; ++slot)
     if (slot >= 0 && splitter->views[slot]) return splitter->views[slot];
   return nullptr;
 }
@@ -129,7 +137,7 @@ CMDIView* CANDoc::NextPanelView(CMDIView* current) const {
 CMDIView* CANDoc::FindNextPanelView(CMDIView* current) const {
   if (!InGridMode()) return nullptr;
   int count = PanelCount();
-  for (int slot = Services::AnalysisViews().PanelIndex(current) + 1; slot < count; ++slot)
+  for (int slot = SlotOfView(*splitter, current) + 1; slot < count; ++slot)
     if (slot >= 0 && splitter->views[slot]) return splitter->views[slot];
   return nullptr;
 }

@@ -100,6 +100,22 @@ void MemoryMenuBar::RemoveItemAt(const MenuPopupHandle& handle, int position) {
 
 std::string NumericOutputHost::NumericOutputPath(CG2DDoc& doc) { return GetNumericOutputPath(doc); }
 
+CDoc* ShowWrittenText(NumericOutputHost& host, const std::string& path, unsigned flags) {
+  const bool maximised = host.TopFrameMaximised();
+  CDoc* text = host.FindTextDocument(path);
+  if (text) {
+    // An open window shows the file as it was just written.
+    host.Activate(*text);
+  } else if ((text = host.OpenTextWindow(path)) && !host.ReloadText(*text)) {
+    host.CloseDocument(*text);
+    return nullptr;
+  }
+  if (!text) return nullptr;
+  if ((flags & kWrittenTextActivate) && (flags & kWrittenTextMaximised) && maximised)
+    host.MaximiseFrame(*text);
+  return text;
+}
+
 CDoc* ShowNumericOutput(NumericOutputHost& host, CG2DDoc& doc) {
   const CurrentAnalysisState& current = CurrentAnalysis();
   const bool dynamic = current.dynamicMode != -1;

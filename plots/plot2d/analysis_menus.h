@@ -121,11 +121,20 @@ class NumericOutputHost {
   virtual bool TopFrameMaximised() = 0;
   virtual void RestorePlacement(CDoc& /*text*/, const WindowPlacement& /*placement*/) {}
   virtual void RefreshPanels(int /*kindMask*/) {}
+  // The text's frame shown maximised.
+  virtual void MaximiseFrame(CDoc& /*text*/) {}
 };
 
 // Opens or activates the text window of the document's numeric output,
 // only while an analysis type or a dynamic mode is current. Returns the
 // text document (null: none).
 CDoc* ShowNumericOutput(NumericOutputHost& host, CG2DDoc& doc);
+
+// Shows a text file just written: the open text document of the path (its
+// text read again), else a new text window on it; flags 0x10 activate it,
+// 0x2 with it maximised when the top window was. Returns the document
+// (null: the file could not be shown).
+inline constexpr unsigned kWrittenTextActivate = 0x10, kWrittenTextMaximised = 0x2;
+CDoc* ShowWrittenText(NumericOutputHost& host, const std::string& path, unsigned flags);
 
 }  // namespace orvx

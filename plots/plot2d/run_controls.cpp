@@ -185,15 +185,24 @@ CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id) {
       const std::int32_t* on = doc ? StabilitySwitch(*doc, id) : nullptr;
       return {StabilityCommandsEnabled(host, doc, flags), on && *on};
     }
-    case kCmdSplitColumn:
-      return {doc && doc->InGridMode() && doc->splitter->columns < kMaxGridLines, false};
-    case kCmdSplitRow:
-      return {doc && doc->InGridMode() && doc->splitter->rows < kMaxGridLines, false};
-    case kCmdCollapsePanels:
-    case kCmdEqualisePanels:
-      return {doc && doc->InGridMode() && doc->splitter->rows * doc->splitter->columns > 1, false};
     default:
       return {};
+  }
+}
+
+bool IsPanelGridCommand(int id) {
+  switch (id) {
+    case kCmdSplitColumn:
+    case kCmdSplitColumnAlt:
+    case kCmdSplitRow:
+    case kCmdSplitRowAlt:
+    case kCmdDeleteColumn:
+    case kCmdDeleteRow:
+    case kCmdCollapsePanels:
+    case kCmdEqualisePanels:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -210,13 +219,9 @@ bool PlotCommandHasUpdateRule(int id) {
     case kCmdMarginArrow:
     case kCmdMarginText:
     case kCmdNyquistText:
-    case kCmdSplitColumn:
-    case kCmdSplitRow:
-    case kCmdCollapsePanels:
-    case kCmdEqualisePanels:
       return true;
     default:
-      return false;
+      return IsPanelGridCommand(id);
   }
 }
 
@@ -291,104 +296,6 @@ int ToggleStabilitySwitch(CAPDoc& doc, int command) {
   }
   doc.FreeViewGdiObjects();
   doc.InvalidateViews(-1, true);
-  return 1;
-}
-
-namespace {
-
-void Equalise(int* sizes, int count) {
-  int total = 0;
-  for (int i = 0; i < count; ++i) total += sizes[i];
-  for (int i = 0; i < count; ++i) sizes[i] = total / count + (i < total % count ? 1 : 0);
-}
-
-// Inserts a line (column or row) after `at`, taking half of its size.
-void SplitLine(PanelGrid& grid, int* sizes, bool columns, int at) {
-  int& count = columns ? grid.columns : grid.rows;
-  for (int i = count; i > at + 1; --i) sizes[i] = sizes[i - 1];
-  sizes[at + 1] = sizes[at] / 2;
-  sizes[at] -= sizes[at + 1];
-  CMDIView* moved[kPlotPanels] = {};
-  for (int r = 0; r < kMaxGridLines; ++r)
-    for (int c = 0; c < kMaxGridLines; ++c) {
-      const int line = columns ? c : r;
-      if (line <= at) {
-        moved[r * 4 + c] = grid.views[r * 4 + c];
-      } else if (line < kMaxGridLines - 1) {
-        moved[columns ? r * 4 + c + 1 : (r + 1) * 4 + c] = grid.views[r * 4 + c];
-      }
-    }
-  std::copy(std::begin(moved), std::end(moved), grid.views);
-  ++count;
-}
-
-// Removes line `at`; its size goes to its neighbour.
-void DeleteLine(PanelGrid& grid, int* sizes, bool columns, int at,
-                const std::function<void(CMDIView*)>& drop) {
-  int& count = columns ? grid.columns : grid.rows;
-  const int neighbour = at > 0 ? at - 1 : 1;
-  sizes[neighbour] += sizes[at];
-  for (int i = at; i < count - 1; ++i) sizes[i] = sizes[i + 1];
-  sizes[count - 1] = 0;
-  CMDIView* moved[kPlotPanels] = {};
-  for (int r = 0; r < kMaxGridLines; ++r)
-    for (int c = 0; c < kMaxGridLines; ++c) {
-      const int line = columns ? c : r;
-      CMDIView* view = grid.views[r * 4 + c];
-      if (line == at) {
-        if (view && drop) drop(view);
-      } else if (line < at) {
-        moved[r * 4 + c] = view;
-      } else {
-        moved[columns ? r * 4 + c - 1 : (r - 1) * 4 + c] = view;
-      }
-    }
-  std::copy(std::begin(moved), std::end(moved), grid.views);
-  --count;
-}
-
-}  // namespace
-
-int RunGridCommand(CAPDoc& doc, PanelGridSizes& sizes, int command,
-                   const std::function<void(CMDIView*)>& drop) {
-  if (!doc.InGridMode()) return 0;
-  PanelGrid& grid = *doc.splitter;
-  const int pane = grid.activePane >= 0 && grid.activePane < kPlotPanels ? grid.activePane : 0;
-  const int row = std::min(pane / 4, grid.rows - 1), column = std::min(pane % 4, grid.columns - 1);
-  switch (command) {
-    case kCmdSplitColumn:
-    case kCmdSplitColumnAlt:
-      if (grid.columns >= kMaxGridLines) return 0;
-      SplitLine(grid, sizes.widths, true, column);
-      return 1;
-    case kCmdSplitRow:
-    case kCmdSplitRowAlt:
-      if (grid.rows >= kMaxGridLines) return 0;
-      SplitLine(grid, sizes.heights, false, row);
-      return 1;
-    case kCmdDeleteColumn:
-      if (grid.columns <= 1) return 0;
-      DeleteLine(grid, sizes.widths, true, column, drop);
-      break;
-    case kCmdDeleteRow:
-      if (grid.rows <= 1) return 0;
-      DeleteLine(grid, sizes.heights, false, row, drop);
-      break;
-    case kCmdCollapsePanels:
-      if (grid.rows * grid.columns <= 1) return 0;
-      while (grid.rows > 1) DeleteLine(grid, sizes.heights, false, grid.rows - 1, drop);
-      while (grid.columns > 1) DeleteLine(grid, sizes.widths, true, grid.columns - 1, drop);
-      break;
-    case kCmdEqualisePanels:
-      if (grid.rows * grid.columns <= 1) return 0;
-      Equalise(sizes.widths, grid.columns);
-      Equalise(sizes.heights, grid.rows);
-      return 1;
-    default:
-      return 0;
-  }
-  // The current panel stays inside the grid.
-  grid.activePane = std::min(pane / 4, grid.rows - 1) * 4 + std::min(pane % 4, grid.columns - 1);
   return 1;
 }
 

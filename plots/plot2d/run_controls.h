@@ -148,20 +148,8 @@ int ApplyCursorModeCommand(CAPDoc& doc, int id);
 // checked when the id is the document's cursor mode.
 CommandUpdate CursorModeCommandUpdate(const CAPDoc& doc, int id, bool running, bool paused);
 
-// The panel grid (rows x columns, each at most 4; a panel's index is row x
-// 4 + column). Splitting inserts a column (row) after the current panel's
-// and halves its width (height); deleting removes the current panel's
-// column (row) when there is more than one. Sizes are in pixels.
-inline constexpr int kMaxGridLines = 4;
-struct PanelGridSizes {
-  int widths[kMaxGridLines] = {0, 0, 0, 0};
-  int heights[kMaxGridLines] = {0, 0, 0, 0};
-};
-// Runs a grid command (16700-16703, 17501-17503, 17507) on the document's
-// grid; the sizes follow. Views of removed panels are given to `drop`
-// (the window layer destroys them). 1 when something changed; nothing
-// outside grid mode.
-int RunGridCommand(CAPDoc& doc, PanelGridSizes& sizes, int command,
-                   const std::function<void(CMDIView*)>& drop = {});
+// The panel grid's commands (16700-16703, 17501-17503, 17507): the window
+// that holds the grid answers and enables them.
+bool IsPanelGridCommand(int id);
 
 }  // namespace orvx

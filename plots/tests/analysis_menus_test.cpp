@@ -99,7 +99,30 @@ struct FakeOutputHost : NumericOutputHost {
   bool TopFrameMaximised() override { return maximised; }
   void RestorePlacement(CDoc&, const WindowPlacement& p) override { placed = p; }
   void RefreshPanels(int mask) override { calls.push_back("panels " + std::to_string(mask)); }
+  void MaximiseFrame(CDoc&) override { calls.push_back("maximise"); }
 };
+
+// A file just written: shown in its open window, else in a new one that
+// must load; maximised only when asked and the top window was.
+TEST(WrittenTextTest, ShowsTheFileInItsWindowOrANewOne) {
+  FakeOutputHost host;
+  EXPECT_EQ(ShowWrittenText(host, "/out/r.txt", kWrittenTextActivate), &host.made);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"find /out/r.txt", "open"}));
+  host.calls.clear();
+  host.maximised = true;
+  EXPECT_EQ(ShowWrittenText(host, "/out/r.txt", kWrittenTextActivate | kWrittenTextMaximised), &host.made);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"find /out/r.txt", "open", "maximise"}));
+  CDoc shown;
+  host.open = &shown;
+  host.calls.clear();
+  EXPECT_EQ(ShowWrittenText(host, "/out/r.txt", kWrittenTextActivate), &shown);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"find /out/r.txt", "activate"}));
+  host.open = nullptr;
+  host.reloads = false;
+  host.calls.clear();
+  EXPECT_EQ(ShowWrittenText(host, "/out/r.txt", kWrittenTextActivate), nullptr);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"find /out/r.txt", "open", "close"}));
+}
 
 TEST(NumericOutputWindowTest, OpensTheTextWindowWithItsToolModeAndFlags) {
   CurrentAnalysisState& current = CurrentAnalysis();

@@ -13,6 +13,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
+#include "core/profile/number_format.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
@@ -20,6 +21,7 @@
 #include "engine/documents/plot_waveform.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
+#include "plots/performance/live_value_text.h"
 #include "plots/performance/performance_context.h"
 
 namespace orvx {
@@ -487,33 +489,41 @@ TEST_F(PerformanceStore, TheEvaluatorsServiceReadsTheCurve) {
 
 // A compiled call: the evaluator hands the curve, the condition and the
 // parameters to the registered service; not found becomes "Not found".
+// Compiled expressions built node by node: ops with their value and index.
+std::unique_ptr<CRPNHeader> Compiled(StorePlot& plot, const std::vector<std::pair<int, double>>& ops) {
+  auto h = std::make_unique<CRPNHeader>();
+  h->document = static_cast<CDoc*>(&plot);
+  CRPNHeader* condition = h->AddBranch();
+  RPNNode* one = condition->NewNode(kNodeTagCompiled);
+  one->op = kOpConstant;
+  one->value = {1, 0};
+  condition->LinkNode(one);
+  for (const auto& [op, value] : ops) {
+    RPNNode* node = h->NewNode(kNodeTagCompiled);
+    node->op = op;
+    node->pushes = op < kOpPerformanceFirst || op > kOpPerformanceLast;
+    node->value = {op == kOpWaveformRef ? 0 : value, 0};
+    node->index = op == kOpWaveformRef ? static_cast<std::int64_t>(value) : 0;
+    h->LinkNode(node);
+  }
+  return h;
+}
+
+// Rise_Time(curve, 1, n, 0.1, 0.9) of a curve (its Y expression).
+std::vector<std::pair<int, double>> RiseTime(int curve, double n) {
+  return {{kOpWaveformRef, curve * 2 + 1},
+          {kOpBranch, 0},
+          {kOpConstant, n},
+          {kOpConstant, 0.1},
+          {kOpConstant, 0.9},
+          {kOpPerformanceFirst, 0}};
+}
+
 TEST_F(PerformanceStore, ACompiledCallReachesTheFunctions) {
   SetCurve(0, Ramp(11, 0, 10), Ramp(11, 0, 1));
   InstallPerformanceFunctions();
-  auto compiled = [&](double n) {
-    auto h = std::make_unique<CRPNHeader>();
-    h->document = static_cast<CDoc*>(&plot);
-    CRPNHeader* condition = h->AddBranch();
-    RPNNode* one = condition->NewNode(kNodeTagCompiled);
-    one->op = kOpConstant;
-    one->value = {1, 0};
-    condition->LinkNode(one);
-    auto add = [&](int op, double value, std::int64_t index) {
-      RPNNode* node = h->NewNode(kNodeTagCompiled);
-      node->op = op;
-      node->pushes = op != 520;
-      node->value = {value, 0};
-      node->index = index;
-      h->LinkNode(node);
-    };
-    add(kOpWaveformRef, 0, 0 * 2 + 1);  // Rise_Time(V(OUT),1,N,0.1,0.9)
-    add(kOpBranch, 0, 0);
-    add(kOpConstant, n, 0);
-    add(kOpConstant, 0.1, 0);
-    add(kOpConstant, 0.9, 0);
-    add(520, 0, 0);
-    return h;
-  };
+  // Rise_Time(V(OUT),1,N,0.1,0.9)
+  auto compiled = [&](double n) { return Compiled(plot, RiseTime(0, n)); };
   ComplexValue value;
   auto first = compiled(1);
   ASSERT_EQ(first->gettotal(nullptr, &value), 0) << first->errorText;
@@ -521,6 +531,90 @@ TEST_F(PerformanceStore, ACompiledCallReachesTheFunctions) {
   auto second = compiled(2);
   EXPECT_EQ(second->gettotal(nullptr, &value), kErrMessageReady);
   EXPECT_EQ(second->errorText, "Not found");
+}
+
+TEST(PerformanceMarkers, EachFunctionTakesItsMarkerKind) {
+  const std::vector<std::pair<int, std::vector<const char*>>> kinds = {
+      {kMarkerHorizontal, {"Rise_Time", "Fall_Time", "Period", "Frequency", "Width", "X_Delta", "X_Range"}},
+      {kMarkerPoint,
+       {"Peak_X", "Peak_Y", "Valley_X", "Valley_Y", "High_X", "High_Y", "Low_X", "Low_Y", "X_Level",
+        "Y_Level"}},
+      {kMarkerVertical, {"Peak_Valley", "Y_Delta", "Y_Range", "PP"}},
+      {kMarkerText, {"Slope", "Phase_Margin", "RMS", "Average", "Gain_Margin", "Integral"}},
+  };
+  int named = 0;
+  for (const auto& [kind, names] : kinds)
+    for (const char* name : names)
+      for (int f = 0; f < kPerformanceFunctionCount; ++f)
+        if (std::string(PerformanceFunctionTable[f].name) == name) {
+          EXPECT_EQ(MarkerKindOf(f), kind) << name;
+          ++named;
+        }
+  EXPECT_EQ(named, kPerformanceFunctionCount);
+  EXPECT_EQ(MarkerKindOf(-1), kMarkerText);
+}
+
+TEST_F(PerformanceStore, FindPerformanceFunctionTakesOnlyAWholeCall) {
+  int curve = -7;
+  EXPECT_EQ(FindPerformanceFunction(*Compiled(plot, RiseTime(2, 1)), &curve), 0);
+  EXPECT_EQ(curve, 2);
+  // The call times two: the last step is no call; the curve is still found.
+  std::vector<std::pair<int, double>> scaled = RiseTime(1, 1);
+  scaled.push_back({kOpConstant, 2});
+  scaled.push_back({kOpMultiply, 0});
+  curve = -7;
+  EXPECT_EQ(FindPerformanceFunction(*Compiled(plot, scaled), &curve), -1);
+  EXPECT_EQ(curve, 1);
+  // Two calls: plain text, following the first curve named.
+  std::vector<std::pair<int, double>> two = RiseTime(0, 1);
+  for (const auto& op : RiseTime(1, 1)) two.push_back(op);
+  two.push_back({kOpAdd, 0});
+  EXPECT_EQ(FindPerformanceFunction(*Compiled(plot, two), &curve), -1);
+  EXPECT_EQ(curve, 0);
+  // No curve: the curve is left as it was.
+  curve = 5;
+  EXPECT_EQ(FindPerformanceFunction(*Compiled(plot, {{kOpConstant, 3}}), &curve), -1);
+  EXPECT_EQ(curve, 5);
+}
+
+TEST_F(PerformanceStore, MeasurementValuesTheirPointsAndTheirFailures) {
+  SetCurve(0, Ramp(11, 0, 10), Ramp(11, 0, 1));
+  InstallPerformanceFunctions();
+  FormatSpec format;
+  format.digits = 3;
+  std::string text;
+  int kind = kMarkerHorizontal, code = 0;
+  double value = -1;
+  MeasurementPoints points;
+  auto rise = Compiled(plot, RiseTime(0, 1));
+  EXPECT_EQ(FormatMeasurementValue(*rise, &text, 0, 0, &kind, "Rise", true, &code, "", &points, format, false,
+                                   &value),
+            0);
+  EXPECT_NEAR(value, 8, 1e-12);  // from 10 % at t = 1 to 90 % at t = 9
+  EXPECT_EQ(text.rfind("Rise=", 0), 0u) << text;
+  EXPECT_EQ(kind, kMarkerHorizontal);
+  EXPECT_NEAR(points.x1, 1, 1e-12);
+  EXPECT_NEAR(points.x2, 9, 1e-12);
+  // A second rise does not exist: "Not found", empty when quiet, and the
+  // marker becomes plain text.
+  auto second = Compiled(plot, RiseTime(0, 2));
+  EXPECT_EQ(FormatMeasurementValue(*second, &text, 0, 0, &kind, "Rise", true, &code, "", &points, format,
+                                   false, &value),
+            kErrMessageReady);
+  EXPECT_EQ(text, "Rise=Not found");
+  EXPECT_EQ(kind, kMarkerText);
+  EXPECT_EQ(value, 0);
+  second = Compiled(plot, RiseTime(0, 2));
+  FormatMeasurementValue(*second, &text, 0, 0, &kind, nullptr, true, &code, "", &points, format, true,
+                         &value);
+  EXPECT_EQ(text, "");
+  // Not evaluated: "No Value"; a compile error takes the value's place.
+  code = 0;
+  FormatMeasurementValue(*rise, &text, 0, 0, &kind, "Rise", false, &code, "", &points, format, false, &value);
+  EXPECT_EQ(text, "Rise=No Value");
+  FormatMeasurementValue(*rise, &text, 0, 0, &kind, "Rise", false, &code, "bad name", &points, format, false,
+                         &value);
+  EXPECT_EQ(text, "Rise=bad name");
 }
 
 }  // namespace

@@ -289,61 +289,6 @@ TEST_F(RunControlsTest, CurveLabelSwitchToggles) {
   EXPECT_TRUE(PlotCommandUpdate(host, kCmdCurveLabels).enabled);
 }
 
-TEST(PanelGridTest, SplitsUpToFourDeletesCollapsesAndEqualises) {
-  CG2DDoc doc{kAnalysisTransient};
-  PanelGrid grid;
-  PanelGridSizes sizes;
-  sizes.widths[0] = 400;
-  sizes.heights[0] = 300;
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdSplitColumn), 0);  // not in grid mode
-  doc.splitter = &grid;
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdSplitColumn), 0);
-  doc.flags |= kDocPanelGrid;
-
-  CMDIView* first = reinterpret_cast<CMDIView*>(0x1000);
-  grid.views[0] = first;
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdSplitColumn), 1);
-  EXPECT_EQ(grid.columns, 2);
-  EXPECT_EQ(sizes.widths[0], 200);
-  EXPECT_EQ(sizes.widths[1], 200);
-  EXPECT_EQ(grid.views[0], first);
-  EXPECT_EQ(grid.views[1], nullptr);  // the window layer makes the new panel's view
-  for (int i = 0; i < 5; ++i) RunGridCommand(doc, sizes, kCmdSplitColumnAlt);
-  EXPECT_EQ(grid.columns, 4);  // never a fifth
-  EXPECT_EQ(sizes.widths[0] + sizes.widths[1] + sizes.widths[2] + sizes.widths[3], 400);
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdSplitRow), 1);
-  EXPECT_EQ(grid.rows, 2);
-  EXPECT_EQ(sizes.heights[0], 150);
-
-  // The current panel (row 1, column 2) loses its column.
-  grid.activePane = 1 * 4 + 2;
-  CMDIView* doomed = reinterpret_cast<CMDIView*>(0x2000);
-  CMDIView* right = reinterpret_cast<CMDIView*>(0x3000);
-  grid.views[6] = doomed;
-  grid.views[7] = right;
-  std::vector<CMDIView*> dropped;
-  auto drop = [&](CMDIView* v) { dropped.push_back(v); };
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdDeleteColumn, drop), 1);
-  EXPECT_EQ(grid.columns, 3);
-  EXPECT_EQ(dropped, std::vector<CMDIView*>{doomed});
-  EXPECT_EQ(grid.views[6], right);
-
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdEqualisePanels), 1);
-  EXPECT_EQ(sizes.widths[0], 134);
-  EXPECT_EQ(sizes.widths[1], 133);
-  EXPECT_EQ(sizes.widths[2], 133);
-
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdCollapsePanels, drop), 1);
-  EXPECT_EQ(grid.rows * grid.columns, 1);
-  EXPECT_EQ(grid.views[0], first);
-  EXPECT_EQ(grid.activePane, 0);
-  EXPECT_EQ(sizes.widths[0], 400);
-  EXPECT_EQ(sizes.heights[0], 300);
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdCollapsePanels), 0);
-  EXPECT_EQ(RunGridCommand(doc, sizes, kCmdDeleteRow), 0);  // one row left
-  doc.splitter = nullptr;                                   // the grid and its fake views are the test's
-}
-
 // Columns of a small store: X in column 0, Y in column 1.
 ColumnReader Columns(const std::vector<double>& x, const std::vector<double>& y) {
   return [x, y](int column, int index) {

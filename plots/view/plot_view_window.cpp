@@ -23,7 +23,6 @@
 #include "engine/documents/plot_mapping.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
-#include "plots/plot2d/waveform_buffer_dialog.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/paint_scope.h"
@@ -293,6 +292,7 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
   if (id == kCmdCursorBottom || id == kCmdCursorTop)
     return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
   if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
+  if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
   return PlotCommandUpdate(RunHost(), id);
 }
 
@@ -343,7 +343,7 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
     case kCmdDeleteRow:
     case kCmdCollapsePanels:
     case kCmdEqualisePanels:
-      if (doc && RunGridCommand(*doc, gridSizes, id)) update();
+      if (runGridCommand && UpdateWindowCommand(id).enabled) runGridCommand(id);
       return true;
     case kCmdCursorBottom:
     case kCmdCursorTop:
@@ -370,8 +370,7 @@ void CPlotViewWnd::SetBufferCommandUpdate(std::function<CommandUpdate(CPlotViewW
 
 bool CPlotViewWnd::OnCommand(int id) {
   if (OnWindowCommand(id)) return true;
-  if (IsBufferCommand(id) && BufferCommands())
-    return BufferCommands()(*this, id);
+  if (IsBufferCommand(id) && BufferCommands()) return BufferCommands()(*this, id);
   CAPDoc* doc = view.doc;
   if (!doc) return false;
   // The tools, cursor steps and object commands of the analysis view.
@@ -690,8 +689,9 @@ void CPlotViewWnd::paintEvent(QPaintEvent*) {
   const std::vector<LiveSegmentValues> segments = liveSink_.Take(&redraw);
   // Once the run has ended its ranges may have changed (auto ranges from the
   // extents), so the image is drawn whole again rather than extended.
-  const bool incremental = std::exchange(liveRepaint_, false) && !redraw && RunFlags().runActive.load() != 0 &&
-                           image_.Width() == width() && image_.Height() == height();
+  const bool incremental = std::exchange(liveRepaint_, false) && !redraw &&
+                           RunFlags().runActive.load() != 0 && image_.Width() == width() &&
+                           image_.Height() == height();
   if (!incremental) {
     if (view.doc) view.doc->documentFont.ToLogFont(&view.font);
     image_.Resize(width(), height(), view.backgroundColour);

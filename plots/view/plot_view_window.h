@@ -83,8 +83,10 @@ class CPlotViewWnd : public CANView {
   // What the run controls ask of the program (the window's own host pumps
   // the event loop while a pause waits).
   PlotRunHost* runHost = nullptr;
-  // The pixel sizes of the panel grid's columns and rows.
-  PanelGridSizes gridSizes;
+  // The panel grid's commands go to the window that holds the grid (none:
+  // they are disabled).
+  std::function<bool(int id)> runGridCommand;
+  std::function<CommandUpdate(int id)> gridCommandUpdate;
   // What a double click at a client point did (the graphic-object layer,
   // the plot element under the point, the plot property sheet).
   std::function<bool(QPoint)> openGraphicObject = [](QPoint) { return false; };

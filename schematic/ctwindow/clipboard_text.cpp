@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "circuit/circuit_services.h"
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/object_operations.h"
@@ -16,6 +16,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/run/run_messages.h"
+#include "schematic/ctwindow/text_find.h"
 
 namespace orvx {
 
@@ -137,7 +138,8 @@ GridTextPlacement PlacementForView(const CCirView& view, bool movingText) {
     if (!view.FindFocusedTextPage(&section, &pageIndex)) pageIndex = 0;
     p.section = 0;
     p.page = pageIndex;
-    if (circuit->sectionCount > 0 && (page = circuit->GetPage(0, 0)) != nullptr) p.font = page->display.textFont;
+    if (circuit->sectionCount > 0 && (page = circuit->GetPage(0, 0)) != nullptr)
+      p.font = page->display.textFont;
   }
   p.lineHeight = CircuitServices::Fonts().LineHeight(p.font);
   return p;
@@ -228,8 +230,8 @@ char* AddContinuationMarks(const char* text) {
   return copy;
 }
 
-void NextPastePosition(std::int32_t* x, std::int32_t* y, const Rect& block, std::int32_t left, std::int32_t top,
-                       std::int32_t width, std::int32_t height) {
+void NextPastePosition(std::int32_t* x, std::int32_t* y, const Rect& block, std::int32_t left,
+                       std::int32_t top, std::int32_t width, std::int32_t height) {
   *x += block.right - block.left;
   if (*x - left > width) {
     *x = left;
@@ -244,27 +246,6 @@ namespace orvx {
 
 namespace {
 
-// [start, end) of each line of the text, line ends excluded.
-std::vector<std::pair<std::size_t, std::size_t>> LineSpans(std::string_view text) {
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  std::size_t at = 0;
-  while (true) {
-    std::size_t feed = text.find('\n', at);
-    std::size_t end = feed == std::string_view::npos ? text.size() : feed;
-    std::size_t visible = end > at && text[end - 1] == '\r' ? end - 1 : end;
-    spans.emplace_back(at, visible);
-    if (feed == std::string_view::npos) break;
-    at = feed + 1;
-  }
-  return spans;
-}
-
-char FirstNonBlank(std::string_view text, std::pair<std::size_t, std::size_t> span) {
-  for (std::size_t i = span.first; i < span.second; ++i)
-    if (text[i] != ' ' && text[i] != '\t') return text[i];
-  return 0;
-}
-
 const PlaceRecord* LinkedPlace(const void* object) {
   const auto* node = static_cast<const CNode*>(object);
   if (node->kind == kTagDrawingItem) return &static_cast<const DrawingItem*>(node)->place;
@@ -275,25 +256,7 @@ const PlaceRecord* LinkedPlace(const void* object) {
 }  // namespace
 
 bool GetStatementRange(std::string_view text, int line, std::int64_t* start, std::int64_t* end) {
-  const auto spans = LineSpans(text);
-  if (line < 0 || static_cast<std::size_t>(line) >= spans.size()) return false;
-  std::size_t first = static_cast<std::size_t>(line);
-  while (first > 0) {
-    const char c = FirstNonBlank(text, spans[first]);
-    if (c != '+' && c != '*') break;
-    --first;
-  }
-  std::size_t last = static_cast<std::size_t>(line);
-  for (std::size_t n = last + 1; n < spans.size(); ++n) {
-    const char c = FirstNonBlank(text, spans[n]);
-    if (c == '+')
-      last = n;
-    else if (c != '*')
-      break;
-  }
-  *start = static_cast<std::int64_t>(spans[first].first);
-  *end = static_cast<std::int64_t>(spans[last].second);
-  return true;
+  return StatementRange(text, line, start, end);
 }
 
 char* GetValueRefText(const PlaceRecord& reference, const CCirThread& circuit) {

@@ -14,6 +14,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
+#include "schematic/ctwindow/text_find.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/documents/document_windows.h"
 #include "ui/windows/error_bar.h"
@@ -74,7 +75,8 @@ void GoToErrorLine(const MessageLocation& place) {
   auto* text = dynamic_cast<CTxtView*>(view);
   if (!text || place.kind != 3) return;
   if (TextPageEditor* editor = text->CurrentEditor()) {
-    SelectEditorLine(*editor, place.line);
+    // The whole statement the error is in, with its continuation lines.
+    if (!SelectStatement(*editor, place.line)) SelectEditorLine(*editor, place.line);
     editor->Focus();
   }
 }

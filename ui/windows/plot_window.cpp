@@ -1,9 +1,9 @@
 // The run context comes first: its records use a name the Qt headers
 // define as a macro.
+// clang-format off
 #include "engine/context/thread.h"
 #include "ui/windows/plot_window.h"
-#include "ui/shell/frame_commands.h"
-#include "ui/windows/watch_window.h"
+// clang-format on
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +19,8 @@
 #include <iterator>
 #include <new>
 
+#include "circuit/cir_thread.h"
+#include "circuit/file/analysis_settings.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
@@ -34,16 +36,22 @@
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
+#include "ui/services/autorun/batch_state.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/shell/frame_commands.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/watch_window.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -77,7 +85,8 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
   bool PlotDocumentCurrent() override { return Plot() != nullptr; }
   bool AnalysisShown() override {
     CG2DDoc* plot = Plot();
-    return plot && CurrentAnalysis().circuitDocument && CurrentAnalysis().dynamicMode < 0 && PlotViewOf(*plot);
+    return plot && CurrentAnalysis().circuitDocument && CurrentAnalysis().dynamicMode < 0 &&
+           PlotViewOf(*plot);
   }
   bool ProbeMode() override {
     CG2DDoc* plot = Plot();
@@ -219,7 +228,9 @@ MenuModel* AnalysisMenuModel(int id) {
 
 QMenu* MenuOf(const MenuPopupHandle& handle) { return static_cast<QMenu*>(handle.get()); }
 // The bar's popups stay owned by the bar: a handle only names one.
-MenuPopupHandle HandleOf(QMenu* menu) { return MenuPopupHandle(menu, [](void*) {}); }
+MenuPopupHandle HandleOf(QMenu* menu) {
+  return MenuPopupHandle(menu, [](void*) {});
+}
 
 // ---- the run lifecycle's window steps
 
@@ -250,7 +261,9 @@ bool MakePlotFrame(CG2DDoc& doc, int type) {
   char buffer[256];
   const std::string title = LoadResString(buffer, sizeof buffer, kStringAnalysisName + type);
   CMDIView* view = Services::Windows().CreateFrameWindow(&doc, title.c_str());
-  return dynamic_cast<CPlotHostView*>(view) != nullptr;
+  auto* host = dynamic_cast<CPlotHostView*>(view);
+  if (host) host->RestorePanels();
+  return host != nullptr;
 }
 
 void ArrangeWindows(CG2DDoc& doc, int type) {
@@ -289,7 +302,13 @@ void ClosePlotFrame(CG2DDoc& plot) {
 }
 
 void RepaintPlot(CG2DDoc& doc) {
-  if (CPlotHostView* view = PlotViewOf(doc); view && view->Window()) view->Window()->update();
+  CPlotHostView* view = PlotViewOf(doc);
+  if (!view) return;
+  // Every panel shows the run, not only the active one.
+  if (CPlotSplitterWnd* splitter = view->Splitter())
+    for (CPlotViewWnd* pane : splitter->PaneWindows()) pane->update();
+  else if (view->Window())
+    view->Window()->update();
 }
 
 // The performance plot of a distortion run, set up for its analysis type
@@ -306,19 +325,95 @@ CANDoc* MakeDistortionPlot(CG2DDoc& plot) {
 
 // ---- the view and its frame
 
+namespace {
+
+// Where the circuit keeps the panel grid of its analysis window (null:
+// nowhere, the document has no circuit).
+PaneState* KeptPanes(CG2DDoc* plot) {
+  // A schematic's run keeps it in the schematic (a deck has nowhere).
+  auto* run = plot ? dynamic_cast<CSchematicRunDoc*>(plot->ownerDoc) : nullptr;
+  CCirDoc* circuit = run ? &run->Schematic() : nullptr;
+  AnalysisSettings* settings = circuit ? circuit->EnsureAnalysis(plot->analysisKind) : nullptr;
+  return settings ? &settings->pane : nullptr;
+}
+
+}  // namespace
+
 CPlotHostView::CPlotHostView(CG2DDoc* document, QWidget* parent)
     : CMDIView(document, parent), plot_(document) {
   kind = kKindPlot2D;
-  window_ = new CPlotViewWnd(document, this);
-  window_->numericOutput = &g_numericOutput;
-  window_->resultWindows = &g_results;
-  window_->runInProgress = [] { return RunFlags().runActive.load() != 0; };
-  window_->runPaused = [] { return RunFlags().runPaused.load() != 0; };
-  window_->stringText = [](int id) {
+  window_ = MakeWindow(this, nullptr);
+  setFocusProxy(window_);
+  // The frame's client is the panel grid, one panel to begin with.
+  EnsurePanels();
+}
+
+CPlotViewWnd* CPlotHostView::MakeWindow(QWidget* parent, CPlotViewWnd* from) {
+  auto* window = new CPlotViewWnd(plot_, parent);
+  window->numericOutput = &g_numericOutput;
+  window->resultWindows = &g_results;
+  window->runInProgress = [] { return RunFlags().runActive.load() != 0; };
+  window->runPaused = [] { return RunFlags().runPaused.load() != 0; };
+  window->stringText = [](int id) {
     char buffer[256];
     return std::string(LoadResString(buffer, sizeof buffer, id));
   };
-  setFocusProxy(window_);
+  window->runGridCommand = [this, window](int id) { return RunGridCommand(window, id); };
+  window->gridCommandUpdate = [this, window](int id) { return GridCommandUpdate(window, id); };
+  // A new panel shows the page of the one it was split from.
+  if (from) window->view.page = from->view.page;
+  return window;
+}
+
+CPlotViewWnd* CPlotHostView::Window() const { return splitter_ ? splitter_->ActivePaneWindow() : window_; }
+
+bool CPlotHostView::EnsurePanels() {
+  if (splitter_) return true;
+  if (!plot_ || !window_) return false;
+  splitter_ = new CPlotSplitterWnd(
+      plot_, [this](QWidget* parent, CPlotViewWnd* from) { return MakeWindow(parent, from); }, this);
+  splitter_->setGeometry(rect());
+  splitter_->setPrompt = [](int id) {
+    if (CMainFrame* frame = MainFrame(); frame && frame->Status()) frame->Status()->SetPrompt(id);
+  };
+  splitter_->runBusy = [] { return RunFlags().runActive.load() != 0 && RunFlags().runPaused.load() == 0; };
+  CPlotViewWnd* first = window_;
+  window_ = nullptr;
+  if (!splitter_->Create(first)) {
+    delete splitter_;
+    splitter_ = nullptr;
+    window_ = first;
+    window_->setParent(this);
+    window_->setGeometry(rect());
+    window_->show();
+    return false;
+  }
+  setFocusProxy(splitter_->ActivePaneWindow());
+  splitter_->show();
+  return true;
+}
+
+bool CPlotHostView::RunGridCommand(CPlotViewWnd* pane, int id) {
+  if (!splitter_) return false;
+  const bool changed = splitter_->Grid().RunCommand(id, pane);
+  splitter_->update();
+  return changed;
+}
+
+CommandUpdate CPlotHostView::GridCommandUpdate(CPlotViewWnd* pane, int id) const {
+  return {splitter_ && splitter_->Grid().CommandEnabled(id, pane), false};
+}
+
+void CPlotHostView::SavePanels() {
+  if (!splitter_) return;
+  PaneState* kept = KeptPanes(plot_);
+  if (kept) splitter_->Grid().SaveLayout(*kept);
+}
+
+void CPlotHostView::RestorePanels() {
+  const PaneState* kept = KeptPanes(plot_);
+  if (!kept || (kept->splitterRow[1] == 0 && kept->splitterCol[1] == 0)) return;
+  if (EnsurePanels()) splitter_->Grid().RestoreLayout(*kept);
 }
 
 CPlotHostView::~CPlotHostView() {
@@ -327,6 +422,11 @@ CPlotHostView::~CPlotHostView() {
 }
 
 void CPlotHostView::DropDocument() {
+  if (splitter_) {
+    SavePanels();
+    delete splitter_;
+    splitter_ = nullptr;
+  }
   delete window_;
   window_ = nullptr;
   if (plot_ && plot_->view == this) plot_->view = nullptr;
@@ -336,12 +436,13 @@ void CPlotHostView::DropDocument() {
 
 void CPlotHostView::resizeEvent(QResizeEvent* event) {
   CMDIView::resizeEvent(event);
+  if (splitter_) splitter_->setGeometry(rect());
   if (window_) window_->setGeometry(rect());
 }
 
 void CPlotHostView::focusInEvent(QFocusEvent* event) {
   CMDIView::focusInEvent(event);
-  if (window_) window_->setFocus();
+  if (CPlotViewWnd* window = Window()) window->setFocus();
 }
 
 void CPlotFrame::closeEvent(QCloseEvent* event) {
@@ -354,6 +455,8 @@ void CPlotFrame::closeEvent(QCloseEvent* event) {
     CMDIFrame::closeEvent(event);
     return;
   }
+  // The circuit keeps the panel grid for the window's next opening.
+  host->SavePanels();
   DesktopPlotHost plotHost(host);
   const FrameCloseResult result = CloseG2DFrame(plotHost);
   if (result != kFrameClosed) {
@@ -407,7 +510,8 @@ MenuPopupHandle QtAnalysisMenuBar::LoadMenu(int id) {
   if (!bar_ || !model || !frame) return nullptr;
   auto* menu = new QMenu(bar_);
   // Built on opening, so each item's enabling is that of the moment.
-  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, model, frame] { RenderMenu(menu, *model, *frame); });
+  QObject::connect(menu, &QMenu::aboutToShow, menu,
+                   [menu, model, frame] { RenderMenu(menu, *model, *frame); });
   RenderMenu(menu, *model, *frame);
   return HandleOf(menu);
 }
@@ -465,6 +569,10 @@ bool DesktopNumericOutputHost::TopFrameMaximised() {
   return top && top->isMaximized();
 }
 
+void DesktopNumericOutputHost::MaximiseFrame(CDoc& text) {
+  if (CMDIFrame* frame = FrameOfView(text.view)) frame->showMaximized();
+}
+
 // ---- the commands and closes of the main frame
 
 CPlotHostView* CurrentPlotView() {
@@ -489,7 +597,8 @@ bool RunPlotWindowCommand(int id) {
     handled = window->OnWindowCommand(id) || window->OnCommand(id);
   }
   // The window may have gone while the run pumped the events.
-  if (CPlotHostView* still = CurrentPlotView(); still == view && view->Window()) view->Window()->runHost = nullptr;
+  if (CPlotHostView* still = CurrentPlotView(); still == view && view->Window())
+    view->Window()->runHost = nullptr;
   return handled;
 }
 
@@ -528,6 +637,10 @@ void InstallPlotWindows() {
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
+  // Written reports and outputs show in text windows.
+  SetWrittenTextOpener([](std::string_view path, unsigned flags) {
+    return ShowWrittenText(g_numericOutput, std::string(path), flags) ? 0 : kErrAlreadyReported;
+  });
   InstallWatchWindows();
 }
 
@@ -547,6 +660,7 @@ void UninstallPlotWindows() {
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);
   SetPlotDocumentDefaults(nullptr);
+  SetWrittenTextOpener({});
 }
 
 }  // namespace orvx

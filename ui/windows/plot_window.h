@@ -23,25 +23,41 @@ class CCTDoc;
 class CDoc;
 class CG2DDoc;
 class CPlotViewWnd;
+class CPlotSplitterWnd;
 
 // The plot frame's view: the plot view's window fills it. The document is
 // its circuit's and lives on when the window goes.
+// Its client is the panel grid: one plot window to begin with, split and
+// joined by the user; the grid kept with the circuit comes back when the
+// window opens.
 class CPlotHostView : public CMDIView {
  public:
   explicit CPlotHostView(CG2DDoc* document, QWidget* parent = nullptr);
   ~CPlotHostView() override;
-  CPlotViewWnd* Window() const { return window_; }
+  // The window commands go to: the active panel while the grid is on.
+  CPlotViewWnd* Window() const;
   CG2DDoc* PlotDocument() const { return plot_; }
-  // The document is about to go: the window that draws it goes first.
+  CPlotSplitterWnd* Splitter() const { return splitter_; }
+  // The document is about to go: the window that draws it goes first (a
+  // grid's layout is kept with the circuit).
   void DropDocument();
+  // The grid as the circuit keeps it, when it has more than one panel, and
+  // the grid kept with the circuit (its window closes).
+  void RestorePanels();
+  void SavePanels();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 
  private:
+  CPlotViewWnd* MakeWindow(QWidget* parent, CPlotViewWnd* from);
+  bool EnsurePanels();
+  bool RunGridCommand(CPlotViewWnd* pane, int id);
+  CommandUpdate GridCommandUpdate(CPlotViewWnd* pane, int id) const;
   CG2DDoc* plot_;
   CPlotViewWnd* window_;
+  CPlotSplitterWnd* splitter_ = nullptr;
 };
 
 class CPlotFrame : public CMDIFrame {
@@ -78,6 +94,7 @@ class DesktopNumericOutputHost : public NumericOutputHost {
   bool ReloadText(CDoc& text) override;
   void CloseDocument(CDoc& text) override;
   bool TopFrameMaximised() override;
+  void MaximiseFrame(CDoc& text) override;
 };
 
 // The plot window of the current analysis (null: none is open).

@@ -12,6 +12,7 @@
 
 #include "core/services/clipboard_text.h"
 #include "platform/gui/dialog_helpers.h"
+#include "schematic/ctwindow/text_find.h"
 #include "schematic/ctwindow/txtedit/text_edit_input.h"
 
 namespace orvx {
@@ -135,6 +136,28 @@ void TextEditView::paintEvent(QPaintEvent*) {
                   static_cast<int>(std::max<std::int64_t>(c1 - std::max<std::int64_t>(c0, 0), 0)) * charWidth,
                   lineHeight),
             QColor(0, 0, 128));
+      }
+    }
+    // While a find dialog is open the page's matches are marked in yellow.
+    if (editor_->findHighlight && line < buffer.GetLineCount()) {
+      const std::int64_t start = buffer.LineIndex(line);
+      const std::int64_t end = start + buffer.LineLength(start);
+      const std::string_view text = buffer.Text();
+      for (std::int64_t p = start; p < end;) {
+        const int n = MatchLengthAt(text, start, p);
+        if (n <= 0) {
+          ++p;
+          continue;
+        }
+        const std::int64_t c0 = buffer.DisplayColumn(start, p) - view.hScroll;
+        const std::int64_t c1 =
+            buffer.DisplayColumn(start, std::min<std::int64_t>(p + n, end)) - view.hScroll;
+        if (c1 > 0)
+          painter.fillRect(
+              QRect(static_cast<int>(std::max<std::int64_t>(c0, 0)) * charWidth, y,
+                    static_cast<int>(c1 - std::max<std::int64_t>(c0, 0)) * charWidth, lineHeight),
+              QColor(255, 255, 0));
+        p += n;
       }
     }
     // Each character in its own cell, so that the grid holds whatever the

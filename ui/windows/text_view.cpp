@@ -29,6 +29,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/text_edit_view.h"
+#include "ui/windows/text_find_dlg.h"
 #include "ui/windows/text_print.h"
 #include "ui/windows/plot_window.h"
 
@@ -184,6 +185,34 @@ void CTxtView::focusInEvent(QFocusEvent* event) {
 
 CTxtDoc* CTxtView::TextDocument() const { return dynamic_cast<CTxtDoc*>(Document()); }
 
+void CTxtView::RunFind(int id) {
+  CTxtDoc* doc = TextDocument();
+  if (!doc || !CurrentEditor()) return;
+  if (frame && frame->isMinimized()) return;
+  if (editorWindow_) editorWindow_->setFocus();
+  // The window shows one page: the search stays on it.
+  TextFindTarget target;
+  target.document = doc;
+  target.pages = {FindPage{0, currentPage, CurrentEditor()}};
+  target.current = 0;
+  target.repaint = [this](const FindPage&) {
+    if (editorWindow_) editorWindow_->update();
+  };
+  target.parent = this;
+  if (id == kCmdReplaceText) {
+    if (RunReplaceText(target)) ViewHost().OnCircuitEdited(this, 1);
+  } else {
+    RunFindText(target, id == kCmdFindText);
+  }
+  // The dialog gone, the window and its editor take the keys again.
+  window()->activateWindow();
+  if (editorWindow_) {
+    editorWindow_->setFocus();
+    editorWindow_->update();
+  }
+  SyncScrollBars();
+}
+
 TextPageEditor* CTxtView::CurrentEditor() const {
   CTxtDoc* doc = TextDocument();
   CircuitPage* page = doc ? doc->TextPage(0, currentPage) : nullptr;
@@ -246,6 +275,15 @@ bool CTxtView::UpdateCommand(CmdUIState& cmd) {
     case kCmdFileSaveAs:
       cmd.enabled = doc != nullptr;
       return true;
+    case kCmdFindText:
+    case kCmdFindNext:
+      cmd.enabled = CurrentEditor() != nullptr;
+      return true;
+    case kCmdReplaceText: {
+      const TextPageEditor* editor = CurrentEditor();
+      cmd.enabled = editor && !editor->ReadOnly();
+      return true;
+    }
     case kCmdFileRevert:
       cmd.enabled = doc && doc->modified && !doc->pathName.empty() && IsExistingFile(doc->pathName);
       return true;
@@ -273,6 +311,11 @@ bool CTxtView::OnCommand(int id) {
     }
     case kCmdFileSaveAs:
       SaveTextAs({});
+      return true;
+    case kCmdFindText:
+    case kCmdFindNext:
+    case kCmdReplaceText:
+      RunFind(id);
       return true;
     case kCmdFileRevert: {
       CTxtDoc* doc = TextDocument();

@@ -96,6 +96,8 @@ class CTxtView : public CMDIView {
   QScrollBar* VerticalBar() const { return vbar_; }
   QScrollBar* HorizontalBar() const { return hbar_; }
 
+  // Find (17213), Find Next (17217) and Replace (17218) on the shown page.
+  void RunFind(int id);
   // The editor window of the current page (null without an editor).
   TextEditView* EditorWindow() const { return editorWindow_; }
 

@@ -30,9 +30,8 @@ void AddButtons(CDialog2* dialog, std::initializer_list<ButtonSpec> buttons) {
   }
 }
 
-const char* const kFormatNames[kWorstCaseFormatCount] = {"Nominal",     "Tolerances",         "Parameter",
-                                                         "Variances",   "Sensitivity",        "Sensitivity %",
-                                                         "Output",      "Percent"};
+const char* const kFormatNames[kWorstCaseFormatCount] = {
+    "Nominal", "Tolerances", "Parameter", "Variances", "Sensitivity", "Sensitivity %", "Output", "Percent"};
 
 }  // namespace
 
@@ -67,7 +66,8 @@ bool CWCFormatDlg::OnInitDialog() {
 void CWCFormatDlg::RefreshLabels() {
   const std::vector<std::string> labels = WorstCaseFormatLabels(settings_);
   for (int i = 0; i < kWorstCaseFormatCount; ++i)
-    if (auto* label = Item<QLabel>(WorstCaseFormatRowAt(i).label)) label->setText(Q(labels[static_cast<size_t>(i)]));
+    if (auto* label = Item<QLabel>(WorstCaseFormatRowAt(i).label))
+      label->setText(Q(labels[static_cast<size_t>(i)]));
 }
 
 bool CWCFormatDlg::OnCommand(int id) {
@@ -86,10 +86,10 @@ bool CWCFormatDlg::OnCommand(int id) {
 
 // ---- CWCToleranceDlg
 
-void CWCColumnList::Dropped(int source, QPoint point) {
-  DrawInsert(-1);
-  const int at = ItemFromPoint(point, false);
-  if (source >= 0 && moved_) moved_(source, at);
+bool CWCColumnList::InsertDropped(int index, const QByteArray&) {
+  if (DropSource() < 0 || !moved_) return false;
+  moved_(DropSource(), index);
+  return true;
 }
 
 CWCToleranceDlg::CWCToleranceDlg(QWidget* parent, ToleranceTable& table)

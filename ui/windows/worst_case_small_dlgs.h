@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "circuit/worst_case_settings.h"
-#include "platform/gui/check_drag_list.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/ole_drag_list.h"
 
 namespace orvx {
 
@@ -42,12 +42,15 @@ class CWCFormatDlg : public CDialog2 {
 };
 
 // A column list whose lines are dragged into a new order; the dialog hears
-// which line moved where.
-class CWCColumnList : public CCheckDragListBox {
+// which line moved where and fills the list again from its table, so the
+// list itself neither inserts nor deletes. Lines from other lists are not
+// columns and are not taken.
+class CWCColumnList : public COLEDragAndDropListBox {
  public:
   explicit CWCColumnList(QWidget* parent, std::function<void(int from, int at)> moved)
-      : CCheckDragListBox(parent), moved_(std::move(moved)) {}
-  void Dropped(int source, QPoint point) override;
+      : COLEDragAndDropListBox(parent), moved_(std::move(moved)) {}
+  bool InsertDropped(int index, const QByteArray& block) override;
+  void DeleteItem(int) override {}
 
  private:
   std::function<void(int, int)> moved_;

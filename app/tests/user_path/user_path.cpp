@@ -214,6 +214,10 @@ void UserPath::AnswerVisibleDialogs() {
     if (!a.done && a.dialog.data() == nullptr && a.clicked) a.done = true;
   for (Answer& a : answers_)
     if (!a.done && a.dialog && !a.dialog->isVisible()) a.done = true;
+  // A button that stays up but is greyed after its click (a dialog's
+  // Replace All with nothing left to replace) was answered.
+  for (Answer& a : answers_)
+    if (!a.done && a.clicked && clicksRunning_ == 0 && a.button_ && !a.button_->isEnabled()) a.done = true;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || top == MainWindow() || !top->isModal()) continue;
     const std::string title = top->windowTitle().toStdString();
@@ -260,6 +264,7 @@ void UserPath::AnswerVisibleDialogs() {
         }
         a.dialog = top;
         a.clicked = true;
+        a.button_ = b;
         // A choice (a radio button, a check box) leaves its dialog up: it is
         // answered by its click, and the next answer goes to the same dialog.
         if (b->isCheckable()) a.done = true;

@@ -5,6 +5,7 @@
 // waiting for them while the step that opens them runs.
 #pragma once
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -73,7 +74,8 @@ class UserPath {
     std::string title, button, typed;
     bool done = false;
     bool clicked = false;
-    QPointer<QWidget> dialog;  // the dialog clicked
+    QPointer<QWidget> dialog;           // the dialog clicked
+    QPointer<QAbstractButton> button_;  // the button clicked
   };
   std::vector<Answer> answers_;
   int clicksRunning_ = 0;

@@ -29,6 +29,8 @@ class TextPageEditor : public HeadlessTextEdit {
 
   TextBuffer buffer;
   TextViewModel view{buffer};
+  // The page's find matches are shown highlighted (while a find dialog is open).
+  bool findHighlight = false;
 };
 
 class TextPageEditorFactory final : public ITextEditFactory {

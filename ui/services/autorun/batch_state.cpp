@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "catalog/program_globals.h"
 #include "core/services/services.h"
@@ -11,12 +12,17 @@ namespace {
 
 std::atomic<int> g_autoRunMode{kAutoRunNone};
 std::atomic<bool> g_autoRunFromMenu{false};
+WrittenTextOpener g_writtenTextOpener;
 
 class ProgramDocumentFiles final : public IDocumentFiles {
  public:
   bool AutoRunActive() override { return AutoRunMode() != kAutoRunNone; }
   void AddRecentFile(std::string_view path) override {
     GetProgramGlobals().RecentList(kRecentFiles).Add(std::string(path).c_str());
+  }
+  int OpenDocumentByPath(std::string_view path, unsigned flags) override {
+    if (AutoRunActive() && !AutoRunFromMenu()) return 0;
+    return g_writtenTextOpener ? g_writtenTextOpener(path, flags) : 0;
   }
 };
 
@@ -27,6 +33,8 @@ void SetAutoRunMode(int mode) { g_autoRunMode.store(mode, std::memory_order_rela
 
 bool AutoRunFromMenu() { return g_autoRunFromMenu.load(std::memory_order_relaxed); }
 void SetAutoRunFromMenu(bool fromMenu) { g_autoRunFromMenu.store(fromMenu, std::memory_order_relaxed); }
+
+void SetWrittenTextOpener(WrittenTextOpener opener) { g_writtenTextOpener = std::move(opener); }
 
 void RegisterDocumentFilesService() {
   static ProgramDocumentFiles files;

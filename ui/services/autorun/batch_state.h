@@ -3,6 +3,9 @@
 // counted, no recent file is remembered and the settings are never saved.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 namespace orvx {
 
 // Values of AutoRunMode: 0 no batch; 8 a plain batch, 2 saving every state
@@ -25,5 +28,11 @@ void SetAutoRunFromMenu(bool fromMenu);
 // Registers the program's answers to the core's document-file questions
 // (batch state, the recent-files list of the settings). Idempotent.
 void RegisterDocumentFilesService();
+
+// Shows a text file the program has just written in a text window (the
+// window layer installs it; none: nothing is shown). A batch started from
+// the command line shows no documents; one started from the menu does.
+using WrittenTextOpener = std::function<int(std::string_view path, unsigned flags)>;
+void SetWrittenTextOpener(WrittenTextOpener opener);
 
 }  // namespace orvx

@@ -27,9 +27,11 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printing.h"
 #include "platform/gui/recording_dc.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "platform/gui/window_management.h"
+#include "schematic/ctwindow/text_find.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "tools/models/model_library.h"
 #include "ui/documents/ct_view_rules.h"
@@ -366,7 +368,8 @@ TEST_F(TextViewTest, PaneRectangleLeavesTheScrollBars) {
   EXPECT_TRUE(TextPaneRect(client, -1, 17, false).isNull());
   EXPECT_TRUE(TextPaneRect(client, 0, 17, true).isNull());
   EXPECT_TRUE(TextPaneRect(QRect(0, 0, 10, 10), 0, 17, false).isNull());
-  EXPECT_EQ(TextPaneCorner(client, TextPaneRect(client, 0, 17, false)), QRect(QPoint(184, 84), QPoint(199, 99)));
+  EXPECT_EQ(TextPaneCorner(client, TextPaneRect(client, 0, 17, false)),
+            QRect(QPoint(184, 84), QPoint(199, 99)));
   EXPECT_TRUE(TextPaneCorner(client, QRect()).isEmpty());
 }
 
@@ -445,6 +448,25 @@ TEST_F(TextViewTest, PasswordCommandEnciphersAndDeciphersTheBodies) {
   EXPECT_NE(reports.dialogs[0].text.find("No subcircuit body"), std::string::npos) << reports.dialogs[0].text;
   EXPECT_EQ(Editor()->GetText(), "R1 1 0 1\r\n");
   SetFilePasswordDialogRunner(nullptr);
+}
+
+// While a find dialog is open the page's whole-word matches of the find
+// text show in yellow: r1 at the line start and after "=", not in R10.
+TEST_F(TextViewTest, OpenFindDialogHighlightsTheMatches) {
+  GoldenStyleScope style;
+  Editor()->SetText("R1 1 0 1k\r\nR10 2 0 r1\r\n.param x=r1\r\nxr1 3 0 r1x\r\n");
+  TextSearchState& search = TextSearch();
+  const TextSearchState kept = search;
+  search.findText = "r1";
+  search.wholeWord = 1;
+  search.dialogOpen = true;
+  Editor()->findHighlight = true;
+  frame->resize(260, 120);
+  QApplication::processEvents();
+  const QImage shown = view->EditorWindow()->grab().toImage();
+  search = kept;
+  Editor()->findHighlight = false;
+  EXPECT_TRUE(MatchesGolden(shown, "text_find_highlight.png"));
 }
 
 }  // namespace

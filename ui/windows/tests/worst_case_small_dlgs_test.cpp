@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "core/services/services.h"
@@ -48,7 +51,8 @@ TEST_F(WorstCaseSmallDlgsTest, FormatButtonsEditTheirRowAndDefaultRestoresAll) {
   dialog.Item<QPushButton>(kWcDefaultFormatsButton)->click();
   EXPECT_EQ(LabelOf(dialog, kWcFormatNominal), nominal);
   EXPECT_EQ(LabelOf(dialog, kWcFormatOutput), output);
-  EXPECT_EQ(settings.formats[kWcFormatNominal].GetLabel(), WorstCaseSettings().formats[kWcFormatNominal].GetLabel());
+  EXPECT_EQ(settings.formats[kWcFormatNominal].GetLabel(),
+            WorstCaseSettings().formats[kWcFormatNominal].GetLabel());
 }
 
 std::vector<std::string> Lines(const CWCToleranceDlg& dialog) {
@@ -102,6 +106,38 @@ TEST_F(WorstCaseSmallDlgsTest, ColumnListEditsACopyUntilOk) {
   EXPECT_EQ(table.columns[0].cells.size(), 1u);  // sized to the inputs
 }
 
+// A line dragged in the column list moves its column: the first of three
+// dropped on the third lands before it; a line from another list is not a
+// column and is refused.
+TEST_F(WorstCaseSmallDlgsTest, DraggedColumnLineMovesItsColumn) {
+  ToleranceTable table;
+  table.AddInput("R1");
+  for (const char* name : {"Aging", "Temp", "Lot"}) {
+    table.AddColumn();
+    table.columns.back().name = name;
+  }
+  CWCToleranceDlg dialog(nullptr, table);
+  dialog.Initialize();
+  dialog.show();
+  auto* list = dynamic_cast<CWCColumnList*>(dialog.Item<QListWidget>(kWcToleranceColumnList));
+  ASSERT_NE(list, nullptr);
+  const QPoint first = list->visualItemRect(list->item(0)).center();
+  QMouseEvent press(QEvent::MouseButtonPress, first, list->viewport()->mapToGlobal(first), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &press);
+  ASSERT_TRUE(list->IsDragging());
+  QMimeData line;
+  line.setData(COLEDragAndDropListBox::kFormatName, list->GetDragData(0));
+  EXPECT_TRUE(list->Drop(&line, Qt::MoveAction, list->visualItemRect(list->item(2)).center()));
+  EXPECT_EQ(Lines(dialog), (std::vector<std::string>{"Temp", "Aging", "Lot"}));
+  QMimeData foreign;
+  foreign.setData(COLEDragAndDropListBox::kFormatName, QByteArray("Other", 6));
+  EXPECT_FALSE(list->Drop(&foreign, Qt::CopyAction, list->visualItemRect(list->item(0)).center()));
+  EXPECT_EQ(Lines(dialog), (std::vector<std::string>{"Temp", "Aging", "Lot"}));
+  dialog.accept();
+  EXPECT_EQ(table.columns[0].name, "Temp");
+}
+
 TEST_F(WorstCaseSmallDlgsTest, CellDialogCleansTextsAndRefusesBothWays) {
   doubles::RecordingReportHost host;
   host.mainWindow = true;
@@ -118,8 +154,8 @@ TEST_F(WorstCaseSmallDlgsTest, CellDialogCleansTextsAndRefusesBothWays) {
   neg->setText("-1 ");
   dialog.setResult(-1);
   dialog.accept();
-  EXPECT_EQ(host.dialogs.size(), 1u);      // 16970
-  EXPECT_EQ(dialog.result(), -1);          // still open
+  EXPECT_EQ(host.dialogs.size(), 1u);         // 16970
+  EXPECT_EQ(dialog.result(), -1);             // still open
   EXPECT_EQ(neg->text().toStdString(), "1");  // shown cleaned
   EXPECT_TRUE(cell.Neg().text.empty());
   neg->setText("-5%");

@@ -1,0 +1,118 @@
+// The panel grid of a plot window as a user works it: the split boxes
+// double-clicked and a bar dragged with the mouse, Esc ending a drag, the
+// grid coming back when the analysis window opens again and kept in the
+// circuit's file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "core/tests/file_test_util.h"
+#include "plots/view/panel_splitter_wnd.h"
+#include "plots/view/plot_view_window.h"
+
+namespace orvx::testing {
+namespace {
+
+class PlotPanelsUserPathTest : public UserPathFixture {};
+
+CPlotSplitterWnd* ShownSplitter(UserPath& user) {
+  // (The window classes carry no meta-object of their own: cast each.)
+  for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
+    if (auto* s = dynamic_cast<CPlotSplitterWnd*>(w); s && s->isVisible()) return s;
+  return nullptr;
+}
+
+int ShownPanes(CPlotSplitterWnd* splitter) {
+  int shown = 0;
+  for (QWidget* w : splitter->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (auto* pane = dynamic_cast<CPlotViewWnd*>(w))
+      shown += pane->isVisible() && pane->width() > 0 && pane->height() > 0;
+  return shown;
+}
+
+QPoint Centre(const PageRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+TEST_F(PlotPanelsUserPathTest, SplitJoinAndDragPanelsThenReopenTheGrid) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
+    user.Key(Qt::Key_F2);
+    CPlotSplitterWnd* splitter = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; }));
+    user.Pump(200);
+    CSplitterWnd2& grid = splitter->Grid();
+    EXPECT_EQ(ShownPanes(splitter), 1);
+
+    // A double click on the vertical box makes a second row, one on the
+    // horizontal box a second column.
+    user.DoubleClick(splitter, Centre(grid.VerticalBox()));
+    ASSERT_TRUE(user.WaitUntil([&] { return grid.Rows() == 2; }, 2000));
+    user.DoubleClick(splitter, Centre(grid.HorizontalBox()));
+    ASSERT_TRUE(user.WaitUntil([&] { return grid.Columns() == 2; }, 2000));
+    EXPECT_EQ(ShownPanes(splitter), 4);
+
+    // The row bar dragged down 40 pixels: the upper row grows by 40.
+    const int upper = grid.RowInfo(0).current;
+    const PageRect bar = grid.PaneRect(0, 0);
+    const QPoint on(bar.left + 20, bar.bottom + 3);
+    QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, on);
+    QTest::mouseMove(splitter, on + QPoint(0, 40));
+    QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, on + QPoint(0, 40));
+    EXPECT_TRUE(user.WaitUntil([&] { return grid.RowInfo(0).current == upper + 40; }, 2000))
+        << grid.RowInfo(0).current << " from " << upper;
+
+    // Esc ends a drag of the column bar with nothing changed (the key goes
+    // to the splitter, which took the focus with the press).
+    const int left = grid.ColumnInfo(0).current;
+    const QPoint colBar(grid.PaneRect(0, 0).right + 3, grid.PaneRect(0, 0).top + 20);
+    QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, colBar);
+    QTest::mouseMove(splitter, colBar + QPoint(50, 0));
+    QTest::keyClick(splitter, Qt::Key_Escape);
+    QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, colBar + QPoint(50, 0));
+    EXPECT_EQ(grid.ColumnInfo(0).current, left);
+    EXPECT_EQ(grid.Columns(), 2);
+
+    // Closing the plot window keeps the grid with the circuit; the next
+    // run's window opens with it.
+    QMdiSubWindow* frame = nullptr;
+    for (QWidget* w = splitter; w && !frame; w = w->parentWidget()) frame = qobject_cast<QMdiSubWindow*>(w);
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownSplitter(user) == nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
+    user.Key(Qt::Key_F2);
+    ASSERT_TRUE(user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; }));
+    user.Pump(200);
+    EXPECT_EQ(splitter->Grid().Rows(), 2);
+    EXPECT_EQ(splitter->Grid().Columns(), 2);
+    EXPECT_EQ(splitter->Grid().RowInfo(0).ideal, upper + 40);
+    EXPECT_EQ(ShownPanes(splitter), 4);
+
+    // Saved with the circuit: the file keeps the two rows and two columns.
+    frame = nullptr;
+    for (QWidget* w = splitter; w && !frame; w = w->parentWidget()) frame = qobject_cast<QMdiSubWindow*>(w);
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownSplitter(user) == nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("SplitterRow 0=" + std::to_string(upper + 40)), std::string::npos) << saved;
+    EXPECT_NE(saved.find("SplitterCol 1="), std::string::npos);
+    EXPECT_EQ(saved.find("SplitterRow 2="), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
