@@ -39,22 +39,28 @@ std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynam
   return {kShortcutMaskAlways, kShortcutMaskMain};
 }
 
-int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode) {
+int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode,
+                        const std::function<bool(int)>& enabled) {
   const int virtualKey = key & 0xFF;
   if (virtualKey == 0) return 0;
   std::uint8_t flags = kAccelVirtualKey;
   if (key & kHotKeyShift) flags |= kAccelShift;
   if (key & kHotKeyControl) flags |= kAccelControl;
   if (key & kHotKeyAlt) flags |= kAccelAlt;
+  int first = 0;
   for (int mask : ShortcutMasks(modalDialog, analysisActive, dynamicMode)) {
     const auto* found = std::find(kAcceleratorMasks.begin(), kAcceleratorMasks.end(), static_cast<std::uint32_t>(mask));
     if (found == kAcceleratorMasks.end()) continue;
     const AcceleratorTable table = AcceleratorTableAt(static_cast<int>(found - kAcceleratorMasks.begin()));
     if (!table) continue;
-    for (const AcceleratorEntry& entry : *table)
-      if (entry.key == virtualKey && entry.flags == flags) return static_cast<int>(entry.command);
+    for (const AcceleratorEntry& entry : *table) {
+      if (entry.key != virtualKey || entry.flags != flags) continue;
+      const int command = static_cast<int>(entry.command);
+      if (!enabled || enabled(command)) return command;
+      if (!first) first = command;
+    }
   }
-  return 0;
+  return first;
 }
 
 std::string CursorReadoutText(int form, const std::string& x, const std::string& y, const std::string& label1,

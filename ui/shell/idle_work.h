@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,11 @@ bool AutoSaveIfDue(IdleState& state, IdleHost& host);
 std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynamicMode);
 // The command of the first of those tables (the accelerator tables of the
 // command table) with a shortcut for the key (a stored key code, virtual
-// key and modifier bits); 0 when none has one.
-int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode);
+// key and modifier bits); 0 when none has one. With enabled, a key that
+// two commands share (F3: leave the analysis, find the next match) goes to
+// the first of them that can act now, else to the first.
+int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode,
+                        const std::function<bool(int)>& enabled = {});
 
 // The cursor readout of a plot: "%s , %s", or labelled "%s=%s %s=%s " for
 // coordinate forms 1 and 2 (labels of strings 13598/13599 and 13596/13597);

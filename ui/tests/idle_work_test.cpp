@@ -101,6 +101,13 @@ TEST(IdleWork, ShortcutCommandComesFromTheFirstTableThatHasTheKey) {
   for (const Case& c : cases)
     EXPECT_EQ(MainShortcutCommand(c.key, c.modal, c.analysis, c.dynamic), c.command)
         << std::hex << c.key << " modal " << c.modal << " analysis " << c.analysis << " dynamic " << c.dynamic;
+  // A key two commands of one table share goes to the first that can act,
+  // else to the first (which then passes the key on).
+  InstallCommandRows({row(201, 0x1, kF3), row(202, 0x1, kF3)});
+  RebuildAccelerators();
+  EXPECT_EQ(MainShortcutCommand(kF3, false, false, false, [](int id) { return id == 202; }), 202);
+  EXPECT_EQ(MainShortcutCommand(kF3, false, false, false, [](int) { return false; }), 201);
+  EXPECT_EQ(MainShortcutCommand(kF3, false, false, false), 201);
   InstallCommandTable();
   RebuildAccelerators();
 }

@@ -998,7 +998,8 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
     return true;
   }
   const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
-  const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode());
+  const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode(),
+                                          [this](int id) { return QueryCommand(*this, id, false).enabled; });
   // A key whose command is greyed goes on to the focused control (the
   // editors take their own keys then).
   return command != 0 && RunCommand(*this, command);
