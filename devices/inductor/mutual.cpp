@@ -74,7 +74,7 @@ int EvaluateCoupling(CThread& t, CMutualInductorRecord& m, double* K) {
     if (!e.compiled) {
       if (m.core) k = static_cast<CCoreRecord*>(m.core)->storedCoupling;
     } else {
-      if (const int code = EvaluateRecordExpression(t, &m, e, &k)) return code;
+      if (const int code = EvaluateRecordExpression(t.loadContext, &m, e, &k)) return code;
       m.couplingValue = k;
     }
   }

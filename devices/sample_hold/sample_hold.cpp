@@ -33,7 +33,7 @@ bool Empty(const RecordExpression& e) { return !e.compiled; }
 
 int SampleInput(CThread& t, CSampleHoldRecord& s) {
   if (Empty(s.expressions[0])) return 0;
-  return EvaluateRecordExpression(t, &s, s.expressions[0], &s.held);
+  return EvaluateRecordExpression(t.loadContext, &s, s.expressions[0], &s.held);
 }
 
 bool AtStart(const CThread& t) {
@@ -46,7 +46,7 @@ int LoadSampleHold(CThread& t, CDevice* device) {
   CSampleHoldRecord& s = Record(device);
   if (!Empty(s.expressions[1])) {
     double sample = 0;
-    if (const int code = EvaluateRecordExpression(t, &s, s.expressions[1], &sample)) return code;
+    if (const int code = EvaluateRecordExpression(t.loadContext, &s, s.expressions[1], &sample)) return code;
     if (sample != 0)
       if (const int code = SampleInput(t, s)) return code;
   } else if (t.matrixReady) {
@@ -58,14 +58,15 @@ int LoadSampleHold(CThread& t, CDevice* device) {
     } else if (!Empty(s.expressions[0]) && (s.expressions[0].compiled->featureFlags & kEveryLoadBit)) {
       // Its running state advances; the held value stays.
       double ignored = 0;
-      if (const int code = EvaluateRecordExpression(t, &s, s.expressions[0], &ignored)) return code;
+      if (const int code = EvaluateRecordExpression(t.loadContext, &s, s.expressions[0], &ignored))
+        return code;
     }
   }
   t.StampVoltageSource(s.branch, s.held * t.sourceFactor);
   ControlledSourceReport& r = s.reported;
   if (r.keepCurrents || r.keepPower) {
     r.current = t.solution[static_cast<std::size_t>(s.branch)];
-    r.power = -VoltageAcross(t, s.node1, s.node2) * r.current;
+    r.power = -VoltageAcross(t.loadContext, s.node1, s.node2) * r.current;
     t.powerTotals[kTotalGenerated] += r.power;
   }
   return 0;

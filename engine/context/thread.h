@@ -205,6 +205,9 @@ class ContextLoadServices final : public LoadServices {
   void RecordModelWarning(int entryIndex, std::string_view text, int kind) override;
   bool ReplayingDeviceStates() const override;
   void AddAuxiliaryElement(int row, int column, double value) override;
+  int AllocMatrixElement(int row, int column) override;
+  int AllocPairElements(int a, int b) override;
+  int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) override;
 
  private:
   CThread& context_;

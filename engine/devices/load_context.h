@@ -82,6 +82,12 @@ class LoadServices {
   // Adds value at (row, column) of the periodic steady state's collecting
   // matrix; nothing without a collector.
   virtual void AddAuxiliaryElement(int row, int column, double value) = 0;
+  // The set-up's reservation of matrix elements, the handles appended to
+  // the handle list in use: one element, the four of a pair, and those of a
+  // dependent source of kind k; 0 or the first failure's code.
+  virtual int AllocMatrixElement(int row, int column) = 0;
+  virtual int AllocPairElements(int a, int b) = 0;
+  virtual int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) = 0;
 
  protected:
   ~LoadServices() = default;
@@ -190,6 +196,11 @@ struct LoadContext {
   }
   double TruncationStep(int k, double running, double trtol = -1) {
     return services.TruncationStep(k, running, trtol);
+  }
+  int AllocMatrixElement(int row, int column) { return services.AllocMatrixElement(row, column); }
+  int AllocPairElements(int a, int b) { return services.AllocPairElements(a, b); }
+  int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) {
+    return services.AllocDependentSourceElements(kind, a, b, c, d, e);
   }
 
   void ClampToRmin(double& value) const {
