@@ -3,10 +3,10 @@
 #include "devices/bsim/bsim.h"
 #include "devices/bsim/bsim12.h"
 #include "devices/common/family_listing.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 
@@ -28,7 +28,7 @@ const FamilyDescriptor& Bsim1Family() {
       .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = Bsim12AdvanceStates,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {32, 33})) ListMosfets(c, out, kFamBsim1, type);
           },
       .acCurrentNames = kFetAcCurrentNames,
@@ -47,7 +47,7 @@ const FamilyDescriptor& Bsim2Family() {
       .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = Bsim12AdvanceStates,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {34, 35})) ListMosfets(c, out, kFamBsim2, type);
           },
       .acCurrentNames = kFetAcCurrentNames,

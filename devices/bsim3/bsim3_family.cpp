@@ -3,10 +3,10 @@
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
 #include "devices/common/family_listing.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 
@@ -21,7 +21,7 @@ const FamilyDescriptor& Bsim3Family() {
       .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = MosfetAdvanceStates,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {36, 37})) ListMosfets(c, out, kFamBsim3, type);
           },
       .acCurrentNames = kFetAcCurrentNames,

@@ -104,6 +104,6 @@ void PrepareCore(CCoreRecord& core);
 inline constexpr int kCorePassLimit = 50;
 
 // The operating-point listing of the family's devices.
-void ListInductors(CThread& context, OperatingPointListing& listing);
+void ListInductors(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -8,6 +8,7 @@ namespace orvx {
 class CDeviceHeader;
 class CDevice;
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 
 // Slots of the RES model.
@@ -44,6 +45,6 @@ void SetTemperatureCoefficientWarning(bool on);
 void LinkPassiveParasitics(CThread& context);
 
 // The operating-point listing of the family's devices.
-void ListResistors(CThread& context, OperatingPointListing& listing);
+void ListResistors(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -34,6 +34,6 @@ void RestoreSampleAndHold(LoadContext& t);
 void ClearSampleNowFlags(LoadContext& t);
 
 // The operating-point listing of the family's devices.
-void ListSampleAndHolds(CThread& context, OperatingPointListing& listing);
+void ListSampleAndHolds(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -911,7 +911,8 @@ class CThread : public CPointStore,
       .powerTotals = powerTotals,
       .families = FamilyHeaders{allFamilies},
       .errors = *this,
-      .services = loadServices};
+      .services = loadServices,
+      .owner = this};
 
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;

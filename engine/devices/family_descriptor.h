@@ -163,7 +163,7 @@ struct FamilyRunServices {
 };
 
 struct FamilyDescriptor {
-  int family = -1;           // index into the family table
+  int family = -1;             // index into the family table
   const char* name = nullptr;  // the family table's display name
   // The four header operations, in slot order: state exchange, node links,
   // load, set-up.
@@ -190,7 +190,7 @@ struct FamilyDescriptor {
   void (*resetHistory)(LoadContext& context) = nullptr;
   // The family's blocks of the operating-point listing: every model type it
   // lists, in report order, or in single-device mode that device's only.
-  void (*opListing)(CThread& context, OperatingPointListing& listing) = nullptr;
+  void (*opListing)(LoadContext& context, OperatingPointListing& listing) = nullptr;
   // The family's entries of the information listing's data files, added
   // after the entries before them.
   void (*listDataFiles)(CThread& context, InfoDataFiles& files) = nullptr;

@@ -24,6 +24,7 @@ namespace orvx {
 
 class CDevice;
 class CDeviceHeader;
+class CThread;
 struct ErrorContext;
 
 inline constexpr int kFailureListSize = 20;
@@ -161,6 +162,11 @@ struct LoadContext {
   // The floating-point guard and the run's error record.
   ErrorContext& errors;
   LoadServices& services;
+
+  // The context this view belongs to, opaque here: handed back to the
+  // hooks of the layers above that take the whole context (the listing's
+  // writer, the device quantity lookup).
+  CThread* owner = nullptr;
 
   // Adds to the element at the cursor and advances it.
   void Stamp(double value) { *(*handleList)[elementCursor++] += value; }
