@@ -5,6 +5,7 @@
 
 #include "core/errors/result_codes.h"
 #include "devices/common/family_load.h"
+#include "devices/convolution/convolution.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -135,6 +136,8 @@ void InitSampleAndHold(CThread& t, int start) {
   if (!start) return;
   Each(t, [](CSampleHoldRecord& s) { s.held = s.acceptedHeld = 0; });
 }
+
+void RestartSampleHolds(CThread& t) { InitSampleAndHold(t, KeepsRunStates(t) ? 0 : 1); }
 
 void AcceptSampleAndHold(LoadContext& t) {
   Each(t, [](CSampleHoldRecord& s) { s.acceptedHeld = s.held; });

@@ -160,6 +160,11 @@ struct FamilyRunServices {
   // static solution.
   void (*clearSampleHoldFlags)(LoadContext&) = nullptr;
   int (*reevaluateSources)(CThread&) = nullptr;
+  // The transient run's hooks of the same names: the convolution devices'
+  // sample count and smallest interval, and the sample-and-holds' held
+  // values started just before them.
+  double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
+  void (*restartSampleHolds)(CThread&) = nullptr;
 };
 
 struct FamilyDescriptor {
