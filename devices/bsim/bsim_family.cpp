@@ -16,10 +16,9 @@ const FamilyDescriptor& Bsim1Family() {
       .family = kFamBsim1,
       .name = "BSIM 1",
       .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, Bsim1Load, MosfetSetup},
-      // The defaults of every BSIM model (1, 2 and 3) are one step.
-      .modelChecks = {{CheckStep::BsimChecks,
+      .modelChecks = {{CheckStep::Bsim1Defaults,
                        [](CThread& c, double) {
-                         BsimModelDefaults(c);
+                         BSIM1defaults(c);
                          return 0;
                        }}},
       .temperatureUpdates = {{TemperatureStep::Bsim1, PrepareBsim1Devices}},
@@ -41,6 +40,11 @@ const FamilyDescriptor& Bsim2Family() {
       .family = kFamBsim2,
       .name = "BSIM 2",
       .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, Bsim2Load, MosfetSetup},
+      .modelChecks = {{CheckStep::Bsim2Defaults,
+                       [](CThread& c, double) {
+                         BSIM2defaults(c);
+                         return 0;
+                       }}},
       .temperatureUpdates = {{TemperatureStep::Bsim2, PrepareBsim2Devices}},
       .acStamp = Bsim2AC,
       .noise = Bsim2Noise,

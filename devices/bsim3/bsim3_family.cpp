@@ -15,6 +15,11 @@ const FamilyDescriptor& Bsim3Family() {
       .family = kFamBsim3,
       .name = "BSIM 3",
       .header = {MosfetExchangeStates, Bsim3DeclareNodeLinks, Bsim3Load, Bsim3Setup},
+      .modelChecks = {{CheckStep::Bsim3Defaults,
+                       [](CThread& c, double) {
+                         BSIM3defaults(c);
+                         return 0;
+                       }}},
       .temperatureUpdates = {{TemperatureStep::Bsim3, PrepareBsim3Devices}},
       .acStamp = Bsim3AC,
       .noise = Bsim3Noise,

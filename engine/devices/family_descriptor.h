@@ -48,7 +48,9 @@ enum class CheckStep : int {
   MosfetConversionsN,
   MosfetConversionsP,
   MosfetInstanceDefaults,
-  BsimChecks,
+  Bsim1Defaults,
+  Bsim2Defaults,
+  Bsim3Defaults,
   Bsim4Checks,  // may fail
   EkvPreparation,
   SwitchResistances,  // may fail
