@@ -176,18 +176,4 @@ inline void TestPredictedCurrents(LoadContext& t, const CDevice* device, bool li
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(LoadContext&, CDevice*));
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));
 
-// The charge integration for a caller holding a whole context (the
-// context's owner of the load context, a test bench): it reads that
-// context's load context.
-template <class Owner>
-requires requires(Owner& o) { o.loadContext; }
-void IntegrateCharge(Owner& t, double* geq, double* ceq, double C, int h) {
-  IntegrateCharge(t.loadContext, geq, ceq, C, h);
-}
-template <class Owner>
-requires requires(Owner& o) { o.loadContext; }
-void IntegrateChargeConductance(Owner& t, double* geq, double C, int h) {
-  IntegrateChargeConductance(t.loadContext, geq, C, h);
-}
-
 }  // namespace orvx

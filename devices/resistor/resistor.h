@@ -43,10 +43,6 @@ void SetTemperatureCoefficientWarning(bool on);
 // Points resistors and capacitors at the LS, CP, RP and RS devices
 // generation made for them (found by owner and name).
 void LinkPassiveParasitics(LoadContext& context);
-// The same for a caller holding a whole context (a test bench).
-template <class Owner>
-requires requires(Owner& o) { o.loadContext; }
-void LinkPassiveParasitics(Owner& context) { LinkPassiveParasitics(context.loadContext); }
 
 // The operating-point listing of the family's devices.
 void ListResistors(LoadContext& context, OperatingPointListing& listing);

@@ -914,6 +914,11 @@ class CThread : public CPointStore,
       .services = loadServices,
       .owner = this};
 
+  // The context stands for its load context wherever a family's function
+  // asks for that.
+  operator LoadContext&() { return loadContext; }
+  operator const LoadContext&() const { return loadContext; }
+
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;
 };
