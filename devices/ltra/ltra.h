@@ -151,7 +151,7 @@ struct LtraRun {
   LtraModelArrays& ArraysOf(const ModelRecord* model);
 };
 // The run's record of the context (made on first use, freed by LtraFree).
-LtraRun& LtraRunOf(CThread& t);
+LtraRun& LtraRunOf(const LoadContext& t);
 
 // After an accepted time point (the first right after the operating point,
 // in iteration mode 5): grows and fills the coefficient arrays and the

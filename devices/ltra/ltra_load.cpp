@@ -11,7 +11,6 @@
 #include "devices/ltra/ltra.h"
 #include "devices/ltra/ltra_stamps.h"
 #include "engine/context/modes.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/solve/guarded_load.h"
@@ -184,11 +183,10 @@ int LoadModel(LoadContext& t, LtraRun& run, ModelRecord& model) {
 }  // namespace
 
 int LtraLoad(CDeviceHeader& header) {
-  CThread& owner = *header.owner;
   LoadContext& t = *header.load;
   if (const int code = LtraCalcRPN(header)) return code;
-  LtraRun& run = LtraRunOf(owner);
-  for (CNode* node = owner.modelLists[kModelTrn].head; node; node = node->next) {
+  LtraRun& run = LtraRunOf(t);
+  for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {
     ModelRecord& model = *static_cast<ModelRecord*>(node);
     if (!IsLossyModel(model)) continue;
     if (const int code = LoadModel(t, run, model)) return code;

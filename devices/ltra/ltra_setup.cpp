@@ -3,7 +3,7 @@
 #include "devices/common/family_load.h"
 #include "devices/ltra/ltra.h"
 #include "devices/ltra/ltra_stamps.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 
@@ -36,7 +36,7 @@ bool LtraModelUsed(CDeviceHeader& header, const ModelRecord& model) {
 
 int LtraSetup(CDeviceHeader& header) {
   LoadContext& t = *header.load;
-  for (CNode* node = header.owner->modelLists[kModelTrn].head; node; node = node->next) {
+  for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {
     ModelRecord& model = *static_cast<ModelRecord*>(node);
     if (!IsLossyModel(model)) continue;
     const double* m = model.ModelValues.data();

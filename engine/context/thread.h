@@ -910,6 +910,7 @@ class CThread : public CPointStore,
       .failureTime = failureTime,
       .powerTotals = powerTotals,
       .families = FamilyHeaders{allFamilies},
+      .modelLists = modelLists,
       .errors = *this,
       .services = loadServices,
       .owner = this};

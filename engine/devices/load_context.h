@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/model_types.h"
 #include "engine/context/modes.h"
 #include "engine/context/simulator_options.h"
 
@@ -25,6 +26,7 @@ namespace orvx {
 class CDevice;
 class CDeviceHeader;
 class CThread;
+struct CNodeList;
 struct ErrorContext;
 
 inline constexpr int kFailureListSize = 20;
@@ -158,6 +160,9 @@ struct LoadContext {
   double (&powerTotals)[6];
 
   FamilyHeaders families;
+  // The bound models by model type, as the loads that walk by model (the
+  // lossy lines) read them.
+  CNodeList (&modelLists)[kModelTypeCount];
 
   // The floating-point guard and the run's error record.
   ErrorContext& errors;
