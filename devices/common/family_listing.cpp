@@ -23,7 +23,7 @@ std::vector<int> ListedTypes(const OperatingPointListing& listing, std::initiali
 
 double Quantity(LoadContext& t, CDevice* d, const char* name) {
   const DeviceQuantitySource& q = GetDeviceQuantitySource();
-  return q.value ? q.value(*t.owner, d, name) : 0.0;
+  return q.value ? q.value(t, d, name) : 0.0;
 }
 
 int PinNode(CDevice* d, int pin) {

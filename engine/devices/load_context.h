@@ -168,9 +168,8 @@ struct LoadContext {
   ErrorContext& errors;
   LoadServices& services;
 
-  // The context this view belongs to, opaque here: handed back to the
-  // hooks of the layers above that take the whole context (the listing's
-  // writer, the device quantity lookup).
+  // The context this view belongs to, opaque here: handed back to what
+  // takes the whole context (the listing's writer, a coupling's report).
   CThread* owner = nullptr;
 
   // Adds to the element at the cursor and advances it.
