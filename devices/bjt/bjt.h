@@ -8,6 +8,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CBipolarRecord;
@@ -115,6 +116,6 @@ int BipolarElementCount(const CBipolarRecord& device);
 extern const FamilyFailureValues kBipolarFailureValues;
 
 // The operating-point listing of the family's devices of one model type.
-void ListBipolars(CThread& context, OperatingPointListing& listing, int type);
+void ListBipolars(LoadContext& context, OperatingPointListing& listing, int type);
 
 }  // namespace orvx

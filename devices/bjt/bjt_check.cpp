@@ -9,6 +9,7 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/preparation.h"
 #include "devices/common/temperature_functions.h"
+#include "engine/context/thread.h"
 
 namespace orvx {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "devices/bjt/bjt.h"
 #include "devices/common/family_listing.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/family_load.h"
 #include "devices/common/state_records.h"
+#include "engine/devices/family_table.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {
@@ -23,8 +23,10 @@ const FamilyDescriptor& BipolarFamily() {
       .header = {BipolarExchangeStates, BipolarDeclareNodeLinks, BipolarLoad, BipolarSetup},
       .modelChecks =
           {
-              {CheckStep::BipolarClampsNpn, [](CThread& c, double) { return ClampBipolarModels(c, kModelNpn), 0; }},
-              {CheckStep::BipolarClampsPnp, [](CThread& c, double) { return ClampBipolarModels(c, kModelPnp), 0; }},
+              {CheckStep::BipolarClampsNpn,
+               [](CThread& c, double) { return ClampBipolarModels(c, kModelNpn), 0; }},
+              {CheckStep::BipolarClampsPnp,
+               [](CThread& c, double) { return ClampBipolarModels(c, kModelPnp), 0; }},
               {CheckStep::BipolarClampsLpnp,
                [](CThread& c, double) { return ClampBipolarModels(c, kModelLpnp), 0; }},
               {CheckStep::BipolarMultiplesNpn,
@@ -48,14 +50,15 @@ const FamilyDescriptor& BipolarFamily() {
                [](CThread& c, double T) { return BipolarModelTemperature(c, kModelPnp, T), 0; }},
               {TemperatureStep::BipolarModelsLpnp,
                [](CThread& c, double T) { return BipolarModelTemperature(c, kModelLpnp, T), 0; }},
-              {TemperatureStep::BipolarDevices, [](CThread& c, double) { return BipolarDeviceTemperature(c), 0; }},
+              {TemperatureStep::BipolarDevices,
+               [](CThread& c, double) { return BipolarDeviceTemperature(c), 0; }},
           },
       .acStamp = BipolarAC,
       .noise = BipolarNoise,
       .noiseSourceNames = kBipolarNoiseSources,
       .truncation = LeadingStatesTruncation<3>,  // qbe, qbc, qcs
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {2, 15, 38})) ListBipolars(c, out, type);
           },
       .failureValues = kBipolarFailureValues,

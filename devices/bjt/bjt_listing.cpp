@@ -4,16 +4,16 @@
 
 #include "devices/bjt/bjt.h"
 #include "devices/common/family_listing.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 
 namespace orvx {
 
 using namespace listing;
 
-void ListBipolars(CThread& t, OperatingPointListing& out, int type) {
+void ListBipolars(LoadContext& t, OperatingPointListing& out, int type) {
   out.Frame(t, t.families[kFamBipolar], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto q = [](CDevice* d) { return static_cast<CBipolarRecord*>(d); };
     auto node = [&](int CBipolarRecord::*pin) { return [&, pin](CDevice* d) { return q(d)->*pin; }; };

@@ -2,7 +2,7 @@
 // set-up and the load share.
 #include "devices/bjt/bjt_stamps.h"
 #include "devices/common/family_load.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/model_statement.h"
 
@@ -34,7 +34,7 @@ int BipolarElementCount(const CBipolarRecord& q) {
 }
 
 int BipolarSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& q = *static_cast<CBipolarRecord*>(d);
     if (!BipolarModelUsable(q)) continue;  // its load fails the run

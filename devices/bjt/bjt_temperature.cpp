@@ -8,6 +8,7 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
+#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 

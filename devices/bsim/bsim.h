@@ -55,8 +55,6 @@ void BSIM2defaults(CThread& context);
 // sidewall junction, the noise coefficients, DSUB, NGATE) and the
 // reference temperature.
 void BSIM3defaults(CThread& context);
-// The three in that order: the model check's step.
-void BsimModelDefaults(CThread& context);
 
 // Each returns 0 or 15055 after reporting (the run does not start); BSIM3
 // has its own in devices/bsim3.

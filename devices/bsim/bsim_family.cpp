@@ -3,10 +3,10 @@
 #include "devices/bsim/bsim.h"
 #include "devices/bsim/bsim12.h"
 #include "devices/common/family_listing.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 
@@ -16,10 +16,9 @@ const FamilyDescriptor& Bsim1Family() {
       .family = kFamBsim1,
       .name = "BSIM 1",
       .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, Bsim1Load, MosfetSetup},
-      // The defaults of every BSIM model (1, 2 and 3) are one step.
-      .modelChecks = {{CheckStep::BsimChecks,
+      .modelChecks = {{CheckStep::Bsim1Defaults,
                        [](CThread& c, double) {
-                         BsimModelDefaults(c);
+                         BSIM1defaults(c);
                          return 0;
                        }}},
       .temperatureUpdates = {{TemperatureStep::Bsim1, PrepareBsim1Devices}},
@@ -28,7 +27,7 @@ const FamilyDescriptor& Bsim1Family() {
       .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = Bsim12AdvanceStates,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {32, 33})) ListMosfets(c, out, kFamBsim1, type);
           },
       .acCurrentNames = kFetAcCurrentNames,
@@ -41,13 +40,18 @@ const FamilyDescriptor& Bsim2Family() {
       .family = kFamBsim2,
       .name = "BSIM 2",
       .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, Bsim2Load, MosfetSetup},
+      .modelChecks = {{CheckStep::Bsim2Defaults,
+                       [](CThread& c, double) {
+                         BSIM2defaults(c);
+                         return 0;
+                       }}},
       .temperatureUpdates = {{TemperatureStep::Bsim2, PrepareBsim2Devices}},
       .acStamp = Bsim2AC,
       .noise = Bsim2Noise,
       .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = Bsim12AdvanceStates,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {34, 35})) ListMosfets(c, out, kFamBsim2, type);
           },
       .acCurrentNames = kFetAcCurrentNames,

@@ -280,12 +280,6 @@ void BSIM3defaults(CThread& context) {
   }
 }
 
-void BsimModelDefaults(CThread& context) {
-  BSIM1defaults(context);
-  BSIM2defaults(context);
-  BSIM3defaults(context);
-}
-
 int PrepareBsim1Devices(CThread& context, double T) {
   return PrepareBsim12(context, T, kFamBsim1, kBsim1Table);
 }

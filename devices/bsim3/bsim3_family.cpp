@@ -3,10 +3,10 @@
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
 #include "devices/common/family_listing.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 
@@ -15,13 +15,18 @@ const FamilyDescriptor& Bsim3Family() {
       .family = kFamBsim3,
       .name = "BSIM 3",
       .header = {MosfetExchangeStates, Bsim3DeclareNodeLinks, Bsim3Load, Bsim3Setup},
+      .modelChecks = {{CheckStep::Bsim3Defaults,
+                       [](CThread& c, double) {
+                         BSIM3defaults(c);
+                         return 0;
+                       }}},
       .temperatureUpdates = {{TemperatureStep::Bsim3, PrepareBsim3Devices}},
       .acStamp = Bsim3AC,
       .noise = Bsim3Noise,
       .noiseSourceNames = kMosfetNoiseSources,
       .historyShift = MosfetAdvanceStates,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {36, 37})) ListMosfets(c, out, kFamBsim3, type);
           },
       .acCurrentNames = kFetAcCurrentNames,

@@ -2,7 +2,7 @@
 #include "devices/bsim3/bsim3.h"
 #include "devices/bsim3/bsim3_stamps.h"
 #include "devices/mosfet/mosfet.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx {
@@ -26,7 +26,7 @@ void Bsim3DeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int Bsim3Setup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     int rc[kBaseHandles + kNqsHandles][2];
     const int count = Positions(*static_cast<CMosfetRecord*>(d), rc);

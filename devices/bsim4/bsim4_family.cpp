@@ -10,8 +10,9 @@
 namespace orvx {
 
 // The noise sources of a record, in the order of its noise values.
-constexpr const char* kBsim4NoiseSources[] = {"RD",     "RS",     "RG",     "RB",    "RBPSTN", "RBPDTN", "RBPBTN", "RBSBTN",
-                                                  "RBDBTN", "IGSFN",  "IGDFN",  "IGBFN", "ID",     "FN",     nullptr};
+constexpr const char* kBsim4NoiseSources[] = {"RD",     "RS",     "RG",     "RB",     "RBPSTN",
+                                              "RBPDTN", "RBPBTN", "RBSBTN", "RBDBTN", "IGSFN",
+                                              "IGDFN",  "IGBFN",  "ID",     "FN",     nullptr};
 
 const FamilyDescriptor& Bsim4Family() {
   static const FamilyDescriptor family{
@@ -31,7 +32,7 @@ const FamilyDescriptor& Bsim4Family() {
           },
       .historyShift = ShiftBSIM4History,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {39, 40})) ListBsim4s(c, out, type);
           },
       .run = {.bsim4InitialConditions = BSIM4ICFromSolution},

@@ -882,7 +882,7 @@ int LoadBsim4Device(LoadContext& t, CDevice* device) {
 }  // namespace
 
 int Bsim4Setup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* device = header.First(); device; device = CDeviceHeader::Next(device)) {
     auto& d = *static_cast<CBSim4Device*>(device);
     int code = 0;

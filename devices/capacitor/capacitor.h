@@ -8,6 +8,7 @@ namespace orvx {
 
 class CDeviceHeader;
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 
 // Slots of the CAP model.
@@ -34,6 +35,6 @@ void CapacitorUpdateTemperature(CDeviceHeader& header, double T);
 int CapacitorAC(CThread& context, int flag);
 
 // The operating-point listing of the family's devices.
-void ListCapacitors(CThread& context, OperatingPointListing& listing);
+void ListCapacitors(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -1,12 +1,12 @@
 #include "devices/capacitor/capacitor.h"
 #include "devices/resistor/resistor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
 int CapacitorSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   LinkPassiveParasitics(t);
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* c = static_cast<CCapacitorRecord*>(d);

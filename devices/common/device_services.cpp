@@ -8,7 +8,6 @@
 #include "devices/convolution/convolution.h"
 #include "devices/derivative/derivative_services.h"
 #include "devices/derivative/symbolic_derivative.h"
-#include "devices/sample_hold/sample_hold.h"
 #include "devices/sources/independent_sources.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/transient.h"
@@ -43,10 +42,6 @@ void InstallDeviceServices() {
   if (!run.stepBackHistories)
     run.stepBackHistories = [](CThread& c) { StepBackFamilyHistories(c.loadContext); };
   if (!run.resetHistories) run.resetHistories = [](CThread& c) { ResetFamilyHistories(c.loadContext); };
-  run.setConvolutionSamples = [](CThread& c, int plan, double df) {
-    InitSampleAndHold(c, KeepsRunStates(c) ? 0 : 1);
-    return StartConvolutionRun(c, plan, df);
-  };
   InstallConvolutionRunHooks();
 
   RegisterDevicePreparation({ModelCheck, TemperatureUpdate});

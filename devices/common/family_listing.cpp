@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/small_signal_fields.h"
 #include "engine/devices/source_records.h"
@@ -21,7 +21,7 @@ std::vector<int> ListedTypes(const OperatingPointListing& listing, std::initiali
   return {type >= 0 ? type : *types.begin()};
 }
 
-double Quantity(CThread& t, CDevice* d, const char* name) {
+double Quantity(LoadContext& t, CDevice* d, const char* name) {
   const DeviceQuantitySource& q = GetDeviceQuantitySource();
   return q.value ? q.value(t, d, name) : 0.0;
 }
@@ -51,7 +51,7 @@ bool SourceHasBranch(CDevice* d) {
   return b && b->branch > 0 && (!s || s->sourceKind == kSourceKindVoltage);
 }
 
-double SourceCurrent(CThread& t, CDevice* d) {
+double SourceCurrent(LoadContext& t, CDevice* d) {
   if (SourceHasBranch(d)) {
     const auto b = static_cast<std::size_t>(BranchOf(d)->branch);
     return b < t.solution.size() ? t.solution[b] : 0.0;
@@ -110,7 +110,8 @@ double OutCurrent(CDevice* d) { return OutputsOf(d) ? OutputsOf(d)->current : 0;
 double OutPD(CDevice* d) { return OutputsOf(d) ? OutputsOf(d)->powerDissipated : 0; }
 double OutPS(CDevice* d) { return OutputsOf(d) ? OutputsOf(d)->reactivePower : 0; }
 
-void ListBranchVoltageRow(OperatingPointListing& l, CThread& context, CDevice* first, int nodeA, int nodeB) {
+void ListBranchVoltageRow(OperatingPointListing& l, LoadContext& context, CDevice* first, int nodeA,
+                          int nodeB) {
   if (l.DynamicAC()) return;
   l.ListNodeDifferenceRow(
       context, "V", first, [&](CDevice* d) { return PinNode(d, nodeA); },
@@ -118,7 +119,7 @@ void ListBranchVoltageRow(OperatingPointListing& l, CThread& context, CDevice* f
   if (l.SingleDevice()) l.Put("\n");
 }
 
-void ListPassives(OperatingPointListing& l, CThread& t, int family, int type, const char* powerLabel,
+void ListPassives(OperatingPointListing& l, LoadContext& t, int family, int type, const char* powerLabel,
                   const OperatingPointListing::Value& power, const char* currentLabel,
                   const OperatingPointListing::Value& current,
                   const std::vector<DeviceVariableRow>& variables) {
@@ -132,7 +133,7 @@ void ListPassives(OperatingPointListing& l, CThread& t, int family, int type, co
   });
 }
 
-void ListSources(OperatingPointListing& l, CThread& t, int family, int type, const std::string& title,
+void ListSources(OperatingPointListing& l, LoadContext& t, int family, int type, const std::string& title,
                  int width, int nodeOffset) {
   l.Frame(t, t.families[family], type, title, width, [&](CDevice* first) {
     const bool dynamic = l.DynamicAC();

@@ -15,7 +15,7 @@
 namespace orvx {
 
 class CDevice;
-class CThread;
+struct LoadContext;
 
 namespace listing {
 
@@ -32,7 +32,7 @@ inline std::string ModelTypeDescription(int type) {
 std::vector<int> ListedTypes(const OperatingPointListing& listing, std::initializer_list<int> types);
 
 // A quantity of a device by the name its listing row shows.
-double Quantity(CThread& context, CDevice* device, const char* name);
+double Quantity(LoadContext& context, CDevice* device, const char* name);
 
 // Node of pin 1-4 of a record: the two-terminal pins, the output pair of
 // the controlled and table sources as pins 3 and 4; 0 for a pin the record
@@ -41,7 +41,7 @@ int PinNode(CDevice* device, int pin);
 
 // The current a source-like record drives: its branch's current when it has
 // a branch of its own (into its + terminal), else what its load kept.
-double SourceCurrent(CThread& context, CDevice* device);
+double SourceCurrent(LoadContext& context, CDevice* device);
 bool SourceHasBranch(CDevice* device);
 
 // The DC and dynamic-AC outputs of a record, wherever its family keeps them
@@ -58,19 +58,19 @@ double OutPD(CDevice* device);
 double OutPS(CDevice* device);
 
 // The "V" row over pins nodeA and nodeB (left out in dynamic AC mode).
-void ListBranchVoltageRow(OperatingPointListing& listing, CThread& context, CDevice* first, int nodeA,
+void ListBranchVoltageRow(OperatingPointListing& listing, LoadContext& context, CDevice* first, int nodeA,
                           int nodeB);
 
 // The two-terminal passives: "V" over their pins, the dissipated or stored
 // power, the current and (left out in dynamic AC mode) the instance values.
-void ListPassives(OperatingPointListing& listing, CThread& context, int family, int type,
+void ListPassives(OperatingPointListing& listing, LoadContext& context, int family, int type,
                   const char* powerLabel, const OperatingPointListing::Value& power, const char* currentLabel,
                   const OperatingPointListing::Value& current,
                   const std::vector<DeviceVariableRow>& variables);
 
 // Sources and source-like families: "V" over pins 1-2 (or 3-4 with
 // nodeOffset 2), the generated power and the current.
-void ListSources(OperatingPointListing& listing, CThread& context, int family, int type,
+void ListSources(OperatingPointListing& listing, LoadContext& context, int family, int type,
                  const std::string& title, int labelWidth, int nodeOffset);
 
 }  // namespace listing
@@ -81,7 +81,7 @@ namespace orvx::listing {
 // JFETs and GaAsFETs share their rows; the GaAsFET adds CDS (cds null:
 // no such row).
 template <class Record>
-void ListFetFamily(OperatingPointListing& l, CThread& t, const CDeviceHeader& family, int type,
+void ListFetFamily(OperatingPointListing& l, LoadContext& t, const CDeviceHeader& family, int type,
                    const OperatingPointListing::Value& cds) {
   l.Frame(t, family, type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto j = [](CDevice* d) { return static_cast<Record*>(d); };

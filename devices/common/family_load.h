@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
-#include "engine/context/thread.h"
 #include "engine/devices/load_context.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/valued_device.h"
@@ -17,6 +16,8 @@
 #include "engine/solve/state_integration.h"
 
 namespace orvx {
+
+class CThread;
 
 // V(n1) - V(n2); a non-zero difference below 1e-50 in magnitude becomes
 // +-1e-50 so that divisions by it stay finite.
@@ -34,7 +35,8 @@ inline constexpr int kTotalStored = 2;
 // The value of a record's compiled expression (its real part); 0 or the
 // evaluator's code. Nothing is evaluated without a compiled expression. An
 // error whose text is ready (15060) is reported first, naming the device.
-int EvaluateRecordExpression(LoadContext& t, CDevice* device, const RecordExpression& expression, double* value);
+int EvaluateRecordExpression(LoadContext& t, CDevice* device, const RecordExpression& expression,
+                             double* value);
 // The same, the whole complex value (a transfer function of S).
 int EvaluateRecordExpressionComplex(LoadContext& t, CDevice* device, const RecordExpression& expression,
                                     ComplexValue* value);
@@ -42,7 +44,8 @@ int EvaluateRecordExpressionComplex(LoadContext& t, CDevice* device, const Recor
 // Unless the record holds its value, the value expression (the FREQ one in
 // AC-type analyses when generation chose it) into the record's value, with
 // clamp applied; 0 or the evaluator's code. Then baseValue = value.
-int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const LoadContext&, double&));
+int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued,
+                 void (*clamp)(const LoadContext&, double&));
 
 // Whether the load reads the circuit's voltages (else initial conditions).
 inline bool UseSolutionVoltage(const LoadContext& t) {
@@ -149,9 +152,9 @@ MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool u
 // was limited (reason 1), or when the drain or the bulk current moved from
 // its prediction by more than the tolerances (drainReason, bulkReason, with
 // the predicted value); such a device is counted and recorded.
-inline void TestPredictedCurrents(LoadContext& t, const CDevice* device, bool limited, double cdhat, double cd,
-                                  double cbhat, double cb, double reltol, double abstol, int drainReason,
-                                  int bulkReason) {
+inline void TestPredictedCurrents(LoadContext& t, const CDevice* device, bool limited, double cdhat,
+                                  double cd, double cbhat, double cb, double reltol, double abstol,
+                                  int drainReason, int bulkReason) {
   int reason = 0;
   double value = 0;
   if (limited) {
@@ -172,39 +175,5 @@ inline void TestPredictedCurrents(LoadContext& t, const CDevice* device, bool li
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(LoadContext&, CDevice*));
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));
-
-// The same helpers for the families whose functions still take the whole
-// context: they read its load context.
-inline double VoltageAcross(const CThread& t, int n1, int n2) { return VoltageAcross(t.loadContext, n1, n2); }
-inline int EvaluateRecordExpression(CThread& t, CDevice* device, const RecordExpression& expression,
-                                    double* value) {
-  return EvaluateRecordExpression(t.loadContext, device, expression, value);
-}
-inline int EvaluateRecordExpressionComplex(CThread& t, CDevice* device, const RecordExpression& expression,
-                                           ComplexValue* value) {
-  return EvaluateRecordExpressionComplex(t.loadContext, device, expression, value);
-}
-inline bool UseSolutionVoltage(const CThread& t) { return UseSolutionVoltage(t.loadContext); }
-inline bool AcTypeAnalysis(const CThread& t) { return AcTypeAnalysis(t.loadContext); }
-inline void IntegrateCharge(CThread& t, double* geq, double* ceq, double C, int h) {
-  IntegrateCharge(t.loadContext, geq, ceq, C, h);
-}
-inline void IntegrateChargeConductance(CThread& t, double* geq, double C, int h) {
-  IntegrateChargeConductance(t.loadContext, geq, C, h);
-}
-inline double AcceptedVoltage(const CThread& t, int age, int n1, int n2) {
-  return AcceptedVoltage(t.loadContext, age, n1, n2);
-}
-inline bool ReplayingDeviceStates(const CThread& t) { return ReplayingDeviceStates(t.loadContext); }
-template <class Table>
-void StampTable(CThread& t, Table table) {
-  StampTable(t.loadContext, table);
-}
-inline void TestPredictedCurrents(CThread& t, const CDevice* device, bool limited, double cdhat, double cd,
-                                  double cbhat, double cb, double reltol, double abstol, int drainReason,
-                                  int bulkReason) {
-  TestPredictedCurrents(t.loadContext, device, limited, cdhat, cd, cbhat, cb, reltol, abstol, drainReason,
-                        bulkReason);
-}
 
 }  // namespace orvx

@@ -38,6 +38,8 @@ void RegisterRunServices(const FamilyRunServices& services) {
   Fill(run.switchesChanged, services.switchesChanged);
   Fill(run.acceptTimers, services.acceptTimers);
   Fill(run.resetTimers, services.resetTimers);
+  Fill(run.setConvolutionSamples, services.setConvolutionSamples);
+  Fill(run.restartSampleHolds, services.restartSampleHolds);
   Fill(SolveHooks().clearSampleHoldFlags, services.clearSampleHoldFlags);
   if (!SolveHooks().reevaluateSources) Fill(SolveHooks().reevaluateSources, services.reevaluateSources);
   Fill(FileSources().load, services.loadFileSources);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/context/thread.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
@@ -25,15 +24,17 @@ inline double SnapshotValue(const ModelRecord& m, int slot) {
 // A model's series resistance as its conductance in the working slot (0:
 // none): 1/max(R, RMIN) from the value as the model statement gave it, so a
 // second check does not invert the slot twice.
-inline void ResistanceToConductance(CThread& context, ModelRecord& m, int slot) {
+template <class Context>
+void ResistanceToConductance(const Context& context, ModelRecord& m, int slot) {
   const auto s = static_cast<std::size_t>(slot);
   double& v = m.ModelValues[s];
   if (v == 0) return;
   v = 1 / std::max(SnapshotValue(m, slot), context.options.RMIN);
 }
 
-template <class F>
-void ForEachModel(CThread& context, int modelType, F f) {
+// f(model) for every bound model of the type in the context's model lists.
+template <class Context, class F>
+void ForEachModel(Context& context, int modelType, F f) {
   for (CNode* n = context.modelLists[modelType].head; n; n = n->next) f(*static_cast<ModelRecord*>(n));
 }
 

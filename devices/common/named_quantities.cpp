@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -11,11 +11,11 @@ namespace {
 
 struct Entry {
   const char* name;
-  double (*value)(CThread& context, const CDevice& device);
+  double (*value)(LoadContext& context, const CDevice& device);
 };
 
 template <std::size_t N>
-double Find(const Entry (&table)[N], CThread& context, const CDevice& device, const char* name) {
+double Find(const Entry (&table)[N], LoadContext& context, const CDevice& device, const char* name) {
   for (const Entry& e : table)
     if (!std::strcmp(e.name, name)) return e.value(context, device);
   return 0;
@@ -29,14 +29,20 @@ const CEkvRecord& Ekv(const CDevice& d) { return static_cast<const CEkvRecord&>(
 
 // A junction charge the load keeps in the device's state slots (0 without
 // states, as in a run that has none).
-double EkvState(CThread& t, const CDevice& d, int offset) {
+double EkvState(LoadContext& t, const CDevice& d, int offset) {
   if (d.firstState < 0) return 0;
   const std::size_t i = static_cast<std::size_t>(d.firstState + offset);
   return i < t.state.size() ? t.state[i] : 0;
 }
 
-#define EKV(label, expr) \
-  { label, [](CThread&, const CDevice& d) { const CEkvRecord& e = Ekv(d); (void)e; return static_cast<double>(expr); } }
+#define EKV(label, expr)                        \
+  {                                             \
+    label, [](LoadContext&, const CDevice& d) { \
+      const CEkvRecord& e = Ekv(d);             \
+      (void)e;                                  \
+      return static_cast<double>(expr);         \
+    }                                           \
+  }
 
 const Entry kEkv[] = {
     EKV("Cbd(at v=0)", e.czbd),
@@ -57,8 +63,8 @@ const Entry kEkv[] = {
     EKV("irprime", e.eval.reverseDerivative),
     EKV("isub", e.isub),
     EKV("n_slope", e.eval.n),
-    {"qbd", [](CThread& t, const CDevice& d) { return EkvState(t, d, 12); }},
-    {"qbs", [](CThread& t, const CDevice& d) { return EkvState(t, d, 16); }},
+    {"qbd", [](LoadContext& t, const CDevice& d) { return EkvState(t, d, 12); }},
+    {"qbs", [](LoadContext& t, const CDevice& d) { return EkvState(t, d, 16); }},
     EKV("rd", Reciprocal(e.drainConductance)),
     EKV("rs", Reciprocal(e.sourceConductance)),
     EKV("rg", Reciprocal(e.gateConductance)),
@@ -106,8 +112,13 @@ const Entry kEkv[] = {
 
 // ---- IGBT (charges in the order Qgs, Qds, Qgd, Qb, Qcer, Qmult)
 
-#define IGBT(label, expr) \
-  { label, [](CThread&, const CDevice& d) { const auto& g = static_cast<const CIgbtRecord&>(d); return static_cast<double>(expr); } }
+#define IGBT(label, expr)                                 \
+  {                                                       \
+    label, [](LoadContext&, const CDevice& d) {           \
+      const auto& g = static_cast<const CIgbtRecord&>(d); \
+      return static_cast<double>(expr);                   \
+    }                                                     \
+  }
 
 const Entry kIgbt[] = {
     IGBT("PD", g.dissipated),
@@ -137,8 +148,11 @@ const Entry kIgbt[] = {
 
 // ---- BSIM4
 
-#define B4(field) \
-  { #field, [](CThread&, const CDevice& d) { return static_cast<const CBSim4Device&>(d).operatingPoint.field; } }
+#define B4(field)                                                                                     \
+  {                                                                                                   \
+#field, [](LoadContext&,                                                                          \
+               const CDevice& d) { return static_cast<const CBSim4Device&>(d).operatingPoint.field; } \
+  }
 
 const Entry kBsim4[] = {
     B4(capbd), B4(capbs), B4(cbb),   B4(cbd),  B4(cbg),   B4(cbs),   B4(cdb),   B4(cdd), B4(cdg), B4(cds),
@@ -151,7 +165,7 @@ const Entry kBsim4[] = {
 
 }  // namespace
 
-double NamedOperatingPointQuantity(CThread& context, CDevice* device, const char* name) {
+double NamedOperatingPointQuantity(LoadContext& context, CDevice* device, const char* name) {
   if (!device || !name) return 0;
   if (dynamic_cast<CEkvRecord*>(device)) return Find(kEkv, context, *device, name);
   if (dynamic_cast<CIgbtRecord*>(device)) return Find(kIgbt, context, *device, name);

@@ -4,11 +4,11 @@
 
 namespace orvx {
 
-class CThread;
+struct LoadContext;
 class CDevice;
 
 // The value of the named quantity of a BSIM4, EKV or IGBT record; 0 for
 // any other record or an unknown name.
-double NamedOperatingPointQuantity(CThread& context, CDevice* device, const char* name);
+double NamedOperatingPointQuantity(LoadContext& context, CDevice* device, const char* name);
 
 }  // namespace orvx

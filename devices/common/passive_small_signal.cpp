@@ -39,7 +39,7 @@ int PassiveACValue(CThread& context, CDevice* record, ValuedDevice& valued, bool
   if (e.compiled && !stepped && !valued.hold) {
     context.ac.formulaValues = 1;
     double v = 0;
-    if (const int code = EvaluateRecordExpression(context, record, e, &v)) return code;
+    if (const int code = EvaluateRecordExpression(context.loadContext, record, e, &v)) return code;
     if (resistance)
       ClampSigned(v, context.options.RMIN);
     else

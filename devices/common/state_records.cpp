@@ -1,10 +1,10 @@
 #include "devices/common/state_records.h"
 
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
-#include "engine/devices/opamp_record.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
+#include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/state/state_exchange.h"
 
@@ -258,7 +258,7 @@ void SourceExchangeStates(CDeviceHeader& header, int full) {
   else if (family == kFamTable3Source)
     own = 3;
   const bool shortcut = family == kFamPulseSource;
-  const CThread* t = header.owner;
+  const LoadContext* t = header.load;
   Walk<CDevice>(header, shortcut, [&](CDevice& d) {
     auto* generated = dynamic_cast<CGeneratedFields*>(&d);
     CGeneratedFields::StateValues scratch;

@@ -36,7 +36,6 @@ double Solution(const CThread& t, int index) {
   return i < t.solution.size() ? t.solution[i] : 0;
 }
 
-
 bool Exceeds(const CThread& t, double a, double b, double tolerance) {
   return std::fabs(a - b) > t.tolerances.RELTOL * std::max(std::fabs(a), std::fabs(b)) + tolerance;
 }
@@ -129,7 +128,7 @@ void StampControlledOutput(CThread& t, const ControlledPins& p, double w, double
   t.StampDependentSource(p.kind, w);
   if (report.keepCurrents || report.keepPower) {
     report.current = p.kind == 2 ? Solution(t, p.branch) : p.kind == 3 ? Solution(t, p.branch + 1) : u;
-    report.power = -VoltageAcross(t, p.outputPlus, p.outputMinus) * report.current;
+    report.power = -VoltageAcross(t.loadContext, p.outputPlus, p.outputMinus) * report.current;
     t.powerTotals[kTotalGenerated] += report.power;
   }
 }

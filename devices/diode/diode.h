@@ -6,6 +6,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CDiodeRecord;
@@ -82,6 +83,6 @@ int DiodeAC(CThread& context, int flag);
 int DiodeNoise(CThread& context, double f);
 
 // The operating-point listing of the family's devices.
-void ListDiodes(CThread& context, OperatingPointListing& listing);
+void ListDiodes(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

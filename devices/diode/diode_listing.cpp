@@ -2,16 +2,16 @@
 
 #include "devices/common/family_listing.h"
 #include "devices/diode/diode.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 
 namespace orvx {
 
 using namespace listing;
 
-void ListDiodes(CThread& t, OperatingPointListing& out) {
+void ListDiodes(LoadContext& t, OperatingPointListing& out) {
   out.Frame(t, t.families[kFamDiode], 1, ModelTypeDescription(1), 12, [&](CDevice* first) {
     auto f = [](CDevice* d) { return static_cast<CDiodeRecord*>(d); };
     if (!out.DynamicAC()) {

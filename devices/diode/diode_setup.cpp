@@ -1,6 +1,6 @@
 #include "devices/diode/diode.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx {
@@ -20,7 +20,7 @@ void DiodeDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int DiodeSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* diode = static_cast<CDiodeRecord*>(d);
     if (DiodeSeriesConductance(*diode) != 0)

@@ -2,6 +2,7 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/diode/diode.h"
+#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 
 namespace orvx {

@@ -177,6 +177,6 @@ void PrepareEkvDevices(CThread& context, double T);
 int PrepareNewEkvDevice(CThread& context, CDevice* device);
 
 // The operating-point listing of the family's devices of one model type.
-void ListEkvs(CThread& context, OperatingPointListing& listing, int type);
+void ListEkvs(LoadContext& context, OperatingPointListing& listing, int type);
 
 }  // namespace orvx

@@ -1,12 +1,12 @@
 #include "devices/ekv/ekv_family.h"
 
 #include "devices/common/family_listing.h"
-#include "devices/common/small_signal.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/family_load.h"
+#include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/ekv/ekv.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
 #include "engine/gen/mosfets.h"
 
 namespace orvx {
@@ -28,7 +28,7 @@ const FamilyDescriptor& EkvFamily() {
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
       .historyShift = EkvAdvanceStates,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {41, 42})) ListEkvs(c, out, type);
           },
       .prepareNewDevice = PrepareNewEkvDevice,

@@ -2,16 +2,16 @@
 
 #include "devices/common/family_listing.h"
 #include "devices/ekv/ekv.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 
 namespace orvx {
 
 using namespace listing;
 
-void ListEkvs(CThread& t, OperatingPointListing& out, int type) {
+void ListEkvs(LoadContext& t, OperatingPointListing& out, int type) {
   out.Frame(t, t.families[kFamEkv], type, ModelTypeDescription(type), 24, [&](CDevice* first) {
     auto e = [](CDevice* d) { return static_cast<CEkvRecord*>(d); };
     auto q = [&](const char* name) { return [&, name](CDevice* d) { return Quantity(t, d, name); }; };

@@ -3,7 +3,7 @@
 
 #include "devices/ekv/ekv.h"
 #include "devices/ekv/ekv_stamps.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx {
@@ -17,7 +17,7 @@ using ekv_layout::Positions;
 }  // namespace
 
 int EkvSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     int rc[kElementCount][2];
     Positions(NodesOf(*static_cast<CEkvRecord*>(d)), rc);

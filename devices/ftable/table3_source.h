@@ -10,6 +10,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CTable3SourceRecord;
@@ -43,6 +44,6 @@ int Table3Setup(CDeviceHeader& header);
 int Table3Load(CDeviceHeader& header);
 
 // The operating-point listing of the family's devices.
-void ListTable3Sources(CThread& context, OperatingPointListing& listing);
+void ListTable3Sources(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -41,7 +41,7 @@ int NumericLinearization(CThread& t, CFunctionSourceRecord& s, std::vector<Contr
   if (x.size() < t.solution.size()) x.resize(t.solution.size(), 0.0);
   ComplexValue f{};
   if (t.analysisKind != kAnalysisStability)
-    if (const int code = EvaluateRecordExpressionComplex(t, &s, s.acExpression, &f)) return code;
+    if (const int code = EvaluateRecordExpressionComplex(t.loadContext, &s, s.acExpression, &f)) return code;
   ComplexValue constant = f;
   for (const int k : s.acEquations) {
     const std::size_t i = 2 * static_cast<std::size_t>(k);
@@ -57,7 +57,7 @@ int NumericLinearization(CThread& t, CFunctionSourceRecord& s, std::vector<Contr
     const double base = re;
     re = base + h;
     ComplexValue g{};
-    const int code = EvaluateRecordExpressionComplex(t, &s, s.acExpression, &g);
+    const int code = EvaluateRecordExpressionComplex(t.loadContext, &s, s.acExpression, &g);
     re = saved;
     if (code) return code;
     const ComplexValue d{(g.re - f.re) / h, (g.im - f.im) / h};

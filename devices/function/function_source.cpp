@@ -38,7 +38,7 @@ double PreviousIterate(const CThread& t, int c) {
 }
 
 int Evaluate(CThread& t, CFunctionSourceRecord& s, double* value) {
-  return EvaluateRecordExpression(t, &s, s.expression, value);
+  return EvaluateRecordExpression(t.loadContext, &s, s.expression, value);
 }
 
 void SetSmoothing(const CThread& t, CFunctionSourceRecord& s) {
@@ -82,7 +82,7 @@ int LoadFunctionDevice(CThread& t, CDevice* device) {
       const int c = partial->equation;
       double h = 0;
       if (s.derivativeMode == kDerivativeAlgebraic) {
-        if (const int code = EvaluateRecordExpression(t, &s, partial->compiled, &h)) return code;
+        if (const int code = EvaluateRecordExpression(t.loadContext, &s, partial->compiled, &h)) return code;
         h = LimitAlgebraicDerivative(h);
       } else if (const int code = NumericDerivative(t, s, c, a, &h)) {
         return code;
@@ -116,7 +116,7 @@ int LoadFunctionDevice(CThread& t, CDevice* device) {
     r.current = kind == kKindVoltage ? Unknown(t, s.branch) : a;
     // Sources made inside other components are counted by their owners.
     if (!s.owner) {
-      r.power = -VoltageAcross(t, s.plus, s.minus) * r.current;
+      r.power = -VoltageAcross(t.loadContext, s.plus, s.minus) * r.current;
       t.powerTotals[kTotalGenerated] += r.power;
     }
   }

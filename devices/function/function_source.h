@@ -6,6 +6,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CFunctionSourceRecord;
@@ -42,6 +43,6 @@ int FunctionSourcesAC(CThread& context, int flag);
 int FunctionSourceNoise(CThread& context, double f);
 
 // The operating-point listing of the family's devices.
-void ListFunctionSources(CThread& context, OperatingPointListing& listing);
+void ListFunctionSources(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

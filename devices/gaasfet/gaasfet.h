@@ -177,6 +177,6 @@ int GaAsFetNoise(CThread& context, double f);
 extern const FamilyFailureValues kGaAsFetFailureValues;
 
 // The operating-point listing of the family's devices of one model type.
-void ListGaAsFets(CThread& context, OperatingPointListing& listing, int type);
+void ListGaAsFets(LoadContext& context, OperatingPointListing& listing, int type);
 
 }  // namespace orvx

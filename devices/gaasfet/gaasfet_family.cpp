@@ -1,10 +1,10 @@
 #include "devices/gaasfet/gaasfet_family.h"
 
 #include "devices/common/family_listing.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/family_load.h"
 #include "devices/common/state_records.h"
 #include "devices/gaasfet/gaasfet.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 
@@ -37,7 +37,7 @@ const FamilyDescriptor& GaAsFetFamily() {
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qds
       .historyShift = ParkerSkellernAdvance,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {9, 112})) ListGaAsFets(c, out, type);
           },
       .failureValues = kGaAsFetFailureValues,

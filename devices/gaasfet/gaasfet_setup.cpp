@@ -5,7 +5,7 @@
 #include "devices/common/model_slots.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/gaasfet/gaasfet_stamps.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx {
@@ -24,7 +24,7 @@ void GaAsFetDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int GaAsFetSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& q = *static_cast<CGaAsFetRecord*>(d);
     if (!Usable(q, SlotCountOf(q))) continue;

@@ -10,6 +10,7 @@
 #include "devices/common/model_walk.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {

@@ -92,6 +92,6 @@ double IgbtTruncation(LoadContext& context, CDeviceHeader& header, double runnin
 int IgbtAC(CThread& context, int flag);
 
 // The operating-point listing of the family's devices.
-void ListIgbts(CThread& context, OperatingPointListing& listing);
+void ListIgbts(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

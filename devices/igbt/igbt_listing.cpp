@@ -2,16 +2,16 @@
 
 #include "devices/common/family_listing.h"
 #include "devices/igbt/igbt.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 
 namespace orvx {
 
 using namespace listing;
 
-void ListIgbts(CThread& t, OperatingPointListing& out) {
+void ListIgbts(LoadContext& t, OperatingPointListing& out) {
   out.Frame(t, t.families[kFamIgbt], -1, ModelTypeDescription(43), 13, [&](CDevice* first) {
     auto g = [](CDevice* d) { return static_cast<CIgbtRecord*>(d); };
     auto q = [&](const char* name) { return [&, name](CDevice* d) { return Quantity(t, d, name); }; };

@@ -2,7 +2,7 @@
 #include "devices/common/model_slots.h"
 #include "devices/igbt/igbt.h"
 #include "devices/igbt/igbt_stamps.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx {
@@ -17,7 +17,7 @@ void IgbtDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int IgbtSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& z = *static_cast<CIgbtRecord*>(d);
     if (!Usable(z, kIgbtSlotCount)) continue;

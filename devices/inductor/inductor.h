@@ -64,23 +64,22 @@ int MutualInductorAC(CThread& context, int flag);
 bool HasCompanion(const CInductorRecord& l);
 // An inductor with IC is left out of the matrix in the operating point and
 // the pseudo-transient phase.
-bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l);
 bool HeldByInitialCondition(const LoadContext& t, const CInductorRecord& l);
 
 // The n-th inductor of the family, counting from 1; null when there is none.
-CInductorRecord* FindInductor(CThread& context, int n);
+CInductorRecord* FindInductor(LoadContext& context, int n);
 
 // Steps of the load, callable on their own (the periodic steady-state
 // iteration updates the cores before its passes).
-int UpdateInductances(CThread& context);
-int LoadTheInductors(CThread& context);
+int UpdateInductances(LoadContext& context);
+int LoadTheInductors(LoadContext& context);
 
 // Couplings.
-int EvaluateCoupling(CThread& context, CMutualInductorRecord& mutual, double* K);
-int SetupMutuals(CThread& context);
-int UpdateLinearMutuals(CThread& context);
-int LoadTheMutuals(CThread& context);
-double MutualFluxTerm(const CThread& context, const CInductorRecord& winding, double x);
+int EvaluateCoupling(LoadContext& context, CMutualInductorRecord& mutual, double* K);
+int SetupMutuals(LoadContext& context);
+int UpdateLinearMutuals(LoadContext& context);
+int LoadTheMutuals(LoadContext& context);
+double MutualFluxTerm(const LoadContext& context, const CInductorRecord& winding, double x);
 
 // Magnetic cores.
 int UpdateCoreMutuals(CThread& context);
@@ -104,6 +103,6 @@ void PrepareCore(CCoreRecord& core);
 inline constexpr int kCorePassLimit = 50;
 
 // The operating-point listing of the family's devices.
-void ListInductors(CThread& context, OperatingPointListing& listing);
+void ListInductors(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -2,16 +2,16 @@
 
 #include "devices/common/family_listing.h"
 #include "devices/inductor/inductor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 
 namespace orvx {
 
 using namespace listing;
 
-void ListInductors(CThread& t, OperatingPointListing& out) {
+void ListInductors(LoadContext& t, OperatingPointListing& out) {
   auto l = [](CDevice* d) { return static_cast<CInductorRecord*>(d); };
   // The current of the inductor's branch, else what its load kept.
   auto current = [&](CDevice* d) {

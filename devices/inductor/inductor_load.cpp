@@ -1,17 +1,17 @@
 // Load of the inductors: the inductance at the present current (IND model,
 // flux expression, cores), the branch rows with the flux integration, the
 // companion sources, and the couplings' load after the windings'.
-#include "devices/inductor/inductor.h"
-
 #include <cmath>
 #include <cstddef>
 
 #include "devices/common/device_constants.h"
 #include "devices/common/family_load.h"
 #include "devices/common/temperature_functions.h"
+#include "devices/inductor/inductor.h"
 #include "devices/resistor/resistor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
 
@@ -155,11 +155,7 @@ bool HeldByInitialCondition(const LoadContext& t, const CInductorRecord& l) {
   return l.instance.initialGiven && (t.analysisMode == kModeDc || t.pseudoTransient);
 }
 
-bool HeldByInitialCondition(const CThread& t, const CInductorRecord& l) {
-  return HeldByInitialCondition(t.loadContext, l);
-}
-
-CInductorRecord* FindInductor(CThread& context, int n) {
+CInductorRecord* FindInductor(LoadContext& context, int n) {
   if (n < 1) return nullptr;
   CDevice* d = context.families[kFamInductor].First();
   for (int i = 1; d && i < n; ++i) d = CDeviceHeader::Next(d);
@@ -172,23 +168,23 @@ double InductorTruncation(LoadContext& context, CDeviceHeader& header, double ru
   return running;
 }
 
-int UpdateInductances(CThread& t) {
+int UpdateInductances(LoadContext& t) {
   for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (const int code = UpdateInductance(t.loadContext, AsInductor(d))) return code;
+    if (const int code = UpdateInductance(t, AsInductor(d))) return code;
   return 0;
 }
 
-int LoadTheInductors(CThread& t) {
+int LoadTheInductors(LoadContext& t) {
   return GuardedFamilyLoad(t.families[kFamInductor], "CInductorHeader::LoadTheInductors", LoadInductor);
 }
 
 int InductorLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   if (const int code = UpdateInductances(t)) return code;
   const bool mutuals = t.families[kFamMutualInductor].First() != nullptr;
   if (mutuals) {
     if (const int code = UpdateLinearMutuals(t)) return code;
-    if (const int code = UpdateCoreMutuals(t)) return code;
+    if (const int code = UpdateCoreMutuals(*header.owner)) return code;
   }
   if (const int code = LoadTheInductors(t)) return code;
   return mutuals ? LoadTheMutuals(t) : 0;

@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "devices/inductor/inductor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 CInductorRecord* AsInductor(CDevice* d) { return static_cast<CInductorRecord*>(d); }
 
 // Points inductors at the RS and CP devices generation made for them.
-void LinkInductorParasitics(CThread& t) {
+void LinkInductorParasitics(LoadContext& t) {
   for (int family : {static_cast<int>(kFamResistor), static_cast<int>(kFamCapacitor)})
     for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       CGeneratedFields* fields = GeneratedFieldsOf(d);
@@ -28,7 +29,7 @@ void LinkInductorParasitics(CThread& t) {
     }
 }
 
-int SetupInductors(CThread& t) {
+int SetupInductors(LoadContext& t) {
   for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
     CInductorRecord* l = AsInductor(d);
     l->reserved = 0;
@@ -44,7 +45,7 @@ int SetupInductors(CThread& t) {
 }  // namespace
 
 int InductorSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   LinkInductorParasitics(t);
   if (const int code = SetupInductors(t)) return code;
   return SetupMutuals(t);

@@ -6,8 +6,9 @@
 #include "core/services/services.h"
 #include "devices/common/family_load.h"
 #include "devices/inductor/inductor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -16,7 +17,7 @@ namespace {
 CInductorRecord* First(const CMutualInductorRecord& m) { return static_cast<CInductorRecord*>(m.primary); }
 CInductorRecord* Second(const CMutualInductorRecord& m) { return static_cast<CInductorRecord*>(m.secondary); }
 
-bool CouplingsLeftOut(const CThread& t) { return t.analysisMode == kModeDc || t.pseudoTransient; }
+bool CouplingsLeftOut(const LoadContext& t) { return t.analysisMode == kModeDc || t.pseudoTransient; }
 
 // An inductance with its magnitude raised to at least 1e-30, sign kept.
 double Floored(double L) {
@@ -24,7 +25,7 @@ double Floored(double L) {
   return L < 0 ? -1e-30 : 1e-30;
 }
 
-int UpdateLinearMutual(CThread& t, CDevice* d) {
+int UpdateLinearMutual(LoadContext& t, CDevice* d) {
   auto& m = *static_cast<CMutualInductorRecord*>(d);
   CInductorRecord *w1 = First(m), *w2 = Second(m);
   if (!w1 || !w2 || w1->core || w2->core) return 0;
@@ -39,7 +40,7 @@ int UpdateLinearMutual(CThread& t, CDevice* d) {
   return 0;
 }
 
-int LoadMutual(CThread& t, CDevice* d) {
+int LoadMutual(LoadContext& t, CDevice* d) {
   auto& m = *static_cast<CMutualInductorRecord*>(d);
   if (!m.reserved) return 0;
   CInductorRecord *w1 = First(m), *w2 = Second(m);
@@ -57,8 +58,8 @@ int LoadMutual(CThread& t, CDevice* d) {
   t.Stamp(-x);
   // The coupled flux part of the branch rows, for the steady-state search.
   if (t.collectAuxMatrix && w1->branch > 0 && w2->branch > 0 && SolveHooks().addAuxiliaryElement) {
-    SolveHooks().addAuxiliaryElement(t, w1->branch, w2->branch, -x);
-    SolveHooks().addAuxiliaryElement(t, w2->branch, w1->branch, -x);
+    t.services.AddAuxiliaryElement(w1->branch, w2->branch, -x);
+    t.services.AddAuxiliaryElement(w2->branch, w1->branch, -x);
   }
   t.rhs[static_cast<std::size_t>(w1->branch)] -= t2;
   t.rhs[static_cast<std::size_t>(w2->branch)] -= t1;
@@ -67,7 +68,7 @@ int LoadMutual(CThread& t, CDevice* d) {
 
 }  // namespace
 
-int EvaluateCoupling(CThread& t, CMutualInductorRecord& m, double* K) {
+int EvaluateCoupling(LoadContext& t, CMutualInductorRecord& m, double* K) {
   double k = m.couplingValue;
   if (!m.constant) {
     const RecordExpression& e = m.couplingExpression ? *m.couplingExpression : m.ownExpression;
@@ -84,11 +85,11 @@ int EvaluateCoupling(CThread& t, CMutualInductorRecord& m, double* K) {
     *K = k;
     return 0;
   }
-  ReportMessage(&t, 0, "PNE", Services::ReportHost().MainWindow(), m.part, kMsgCouplingRange, k);
+  ReportMessage(t.owner, 0, "PNE", Services::ReportHost().MainWindow(), m.part, kMsgCouplingRange, k);
   return kErrAlreadyReported;
 }
 
-double MutualFluxTerm(const CThread& t, const CInductorRecord& w, double x) {
+double MutualFluxTerm(const LoadContext& t, const CInductorRecord& w, double x) {
   // A plain linear winding already holds its partner's flux in its state.
   if (w.linear && !w.core && !w.fluxExpression.compiled) return 0;
   if (t.pseudoTransient || (t.useInitialConditions && t.initMode == kInitTransientStart))
@@ -97,7 +98,7 @@ double MutualFluxTerm(const CThread& t, const CInductorRecord& w, double x) {
   return w.branch > 0 && b < t.solution.size() ? x * t.solution[b] : 0;
 }
 
-int SetupMutuals(CThread& t) {
+int SetupMutuals(LoadContext& t) {
   for (CDevice* d = t.families[kFamMutualInductor].First(); d; d = CDeviceHeader::Next(d)) {
     auto& m = *static_cast<CMutualInductorRecord*>(d);
     m.reserved = 0;
@@ -110,12 +111,12 @@ int SetupMutuals(CThread& t) {
   return 0;
 }
 
-int UpdateLinearMutuals(CThread& t) {
+int UpdateLinearMutuals(LoadContext& t) {
   return GuardedFamilyLoad(t.families[kFamMutualInductor], "CMutualInductorHeader::UpdateLinearMutuals",
                            UpdateLinearMutual);
 }
 
-int LoadTheMutuals(CThread& t) {
+int LoadTheMutuals(LoadContext& t) {
   return GuardedFamilyLoad(t.families[kFamMutualInductor], "CMutualInductorHeader::LoadTheMutuals",
                            LoadMutual);
 }

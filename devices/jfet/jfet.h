@@ -8,6 +8,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 
@@ -71,6 +72,6 @@ int JfetNoise(CThread& context, double f);
 extern const FamilyFailureValues kJfetFailureValues;
 
 // The operating-point listing of the family's devices of one model type.
-void ListJfets(CThread& context, OperatingPointListing& listing, int type);
+void ListJfets(LoadContext& context, OperatingPointListing& listing, int type);
 
 }  // namespace orvx

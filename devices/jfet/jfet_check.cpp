@@ -5,6 +5,7 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/jfet/jfet.h"
+#include "engine/context/thread.h"
 
 namespace orvx {
 namespace {

@@ -1,11 +1,11 @@
 #include "devices/jfet/jfet_family.h"
 
 #include "devices/common/family_listing.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/family_load.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/jfet/jfet.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 
@@ -19,8 +19,10 @@ const FamilyDescriptor& JfetFamily() {
       .header = {JunctionFetExchangeStates, JfetDeclareNodeLinks, JfetLoad, JfetSetup},
       .modelChecks =
           {
-              {CheckStep::JfetClampsNjf, [](CThread& c, double) { return ClampJfetModels(c, kModelTypeNjf), 0; }},
-              {CheckStep::JfetClampsPjf, [](CThread& c, double) { return ClampJfetModels(c, kModelTypePjf), 0; }},
+              {CheckStep::JfetClampsNjf,
+               [](CThread& c, double) { return ClampJfetModels(c, kModelTypeNjf), 0; }},
+              {CheckStep::JfetClampsPjf,
+               [](CThread& c, double) { return ClampJfetModels(c, kModelTypePjf), 0; }},
               {CheckStep::JfetConductancesNjf,
                [](CThread& c, double) { return ConvertJfetModels(c, kModelTypeNjf), 0; }},
               {CheckStep::JfetConductancesPjf,
@@ -43,7 +45,7 @@ const FamilyDescriptor& JfetFamily() {
       // fast).
       .truncation = LeadingStatesTruncation<2>,  // qgs, qgd
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {4, 17})) ListJfets(c, out, type);
           },
       .failureValues = kJfetFailureValues,

@@ -5,7 +5,7 @@
 #include "devices/common/model_slots.h"
 #include "devices/jfet/jfet.h"
 #include "devices/jfet/jfet_stamps.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx {
@@ -24,7 +24,7 @@ void JfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int JfetSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const auto& j = *static_cast<CJfetRecord*>(d);
     if (!Usable(j, kJfSlotCount)) continue;

@@ -841,7 +841,7 @@ const std::vector<int>& ReportCodes(int family) {
 // The family's operating-point listing: every code in report order, or in
 // single-device mode that device's code only.
 template <int Family>
-void ListRoutine(CThread& context, OperatingPointListing& out) {
+void ListRoutine(LoadContext& context, OperatingPointListing& out) {
   const CDeviceHeader& family = context.families[Family];
   if (CDevice* device = out.SingleDevice()) {
     const int code = KitTypeCodeOf(device);

@@ -16,6 +16,8 @@ const FamilyDescriptor& LaplaceSourceFamily() {
       // A case that starts afresh clears the last and accepted values.
       .resetHistory = [](LoadContext& c) { LaplaceSyncStates(c, 0); },
       .opListing = ListLaplaceSources,
+      // The convolution devices (Laplace, Table3, N-port) sample together.
+      .run = {.setConvolutionSamples = StartConvolutionRun},
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };

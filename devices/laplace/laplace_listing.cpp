@@ -2,16 +2,16 @@
 
 #include "devices/common/family_listing.h"
 #include "devices/laplace/laplace_source.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 
 namespace orvx {
 
 using namespace listing;
 
-void ListLaplaceSources(CThread& t, OperatingPointListing& out) {
+void ListLaplaceSources(LoadContext& t, OperatingPointListing& out) {
   ListSources(out, t, kFamLaplaceSource, -1, "Laplace Source", 12, 2);
 }
 

@@ -85,7 +85,7 @@ bool IsPureIntegrator(const CLaplaceSourceRecord& s) {
 
 int LaplaceTransferAt(CThread& t, CLaplaceSourceRecord& s, ComplexValue* H) {
   *H = ComplexValue{};
-  return EvaluateRecordExpressionComplex(t, &s, s.expression, H);
+  return EvaluateRecordExpressionComplex(t.loadContext, &s, s.expression, H);
 }
 
 int LaplaceDetermineImpulseResponse(CThread& t) {

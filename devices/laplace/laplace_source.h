@@ -9,6 +9,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CLaplaceSourceRecord;
@@ -32,6 +33,6 @@ int LaplaceSetup(CDeviceHeader& header);
 int LaplaceLoad(CDeviceHeader& header);
 
 // The operating-point listing of the family's devices.
-void ListLaplaceSources(CThread& context, OperatingPointListing& listing);
+void ListLaplaceSources(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -16,6 +16,7 @@ namespace orvx {
 class CDeviceHeader;
 class CLossyLineRecord;
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 struct ModelRecord;
 
@@ -90,20 +91,21 @@ inline constexpr int kLtraTooFewValues = 14185;
 inline constexpr int kLtraSharedModelValues = 14186;
 
 // ---- numeric functions
-double BesselI0Exp(double x);  // I0(x)·e^-x (e^-|x| from 3.75 on)
-double BesselI1Exp(double x);  // I1(|x|)·e^-|x|, odd in x
-double BesselI0Scaled(double x, double b);    // I0(x)·e^b
+double BesselI0Exp(double x);                    // I0(x)·e^-x (e^-|x| from 3.75 on)
+double BesselI1Exp(double x);                    // I1(|x|)·e^-|x|, odd in x
+double BesselI0Scaled(double x, double b);       // I0(x)·e^b
 double BesselI1OverXScaled(double x, double b);  // (I1(x)/x)·e^b
 double ErfcApprox(double x);
 double LtraH2(double t, double td, double alpha, double beta);
 double LtraH3Integral(double t, double td, double beta);
-double LtraH1Term(double t, double beta);  // twice-integrated h1' of an RLC line
+double LtraH1Term(double t, double beta);   // twice-integrated h1' of an RLC line
 double LtraRCStepTerm(double t, double k);  // k = R·C·LEN²
 double LtraIntLinear(double lo, double hi, double ya, double yb, double t1, double t2);
 double LtraIntLinear2(double lo, double hi, double other, double ya, double yb, double t1, double t2);
 double LtraIntLinear3(double lo, double hi, double second, double third, double ya, double yb, double t1,
                       double t2);
-int LtraStraightLine(double x1, double y1, double x2, double y2, double x3, double y3, double rel, double abs);
+int LtraStraightLine(double x1, double y1, double x2, double y2, double x3, double y3, double rel,
+                     double abs);
 int LtraLinearFactors(double t, double t1, double t2, double* f2, double* f3);
 int LtraQuadraticFactors(double t, double t1, double t2, double t3, double* f1, double* f2, double* f3);
 // The delayed value of history h at index i by the interpolation kind and
@@ -111,10 +113,11 @@ int LtraQuadraticFactors(double t, double t1, double t2, double t3, double* f1, 
 double LtraInterpolate(const double* model, int kind, const std::vector<double>& h, int i);
 
 // ---- coefficients of the convolutions (first[3] the present point's)
-int LtraRLCCoefficients(double first[3], std::vector<double>* arrays[3], int capacity, double td, double alpha,
-                        double beta, double time, const double* timePoints, int n, double chop, double* aux);
-int LtraRCCoefficients(double first[3], std::vector<double>* arrays[3], int capacity, double cByR, double rclsq,
-                       double time, const double* timePoints, int n, double chop);
+int LtraRLCCoefficients(double first[3], std::vector<double>* arrays[3], int capacity, double td,
+                        double alpha, double beta, double time, const double* timePoints, int n, double chop,
+                        double* aux);
+int LtraRCCoefficients(double first[3], std::vector<double>* arrays[3], int capacity, double cByR,
+                       double rclsq, double time, const double* timePoints, int n, double chop);
 
 // ---- model check, preparation and device values
 int LtraCheck(CThread& t);
@@ -148,7 +151,7 @@ struct LtraRun {
   LtraModelArrays& ArraysOf(const ModelRecord* model);
 };
 // The run's record of the context (made on first use, freed by LtraFree).
-LtraRun& LtraRunOf(CThread& t);
+LtraRun& LtraRunOf(const LoadContext& t);
 
 // After an accepted time point (the first right after the operating point,
 // in iteration mode 5): grows and fills the coefficient arrays and the
@@ -171,6 +174,6 @@ int LtraAC(CThread& t, int flag);
 extern const FamilyRunServices kLossyLineRunServices;
 
 // The operating-point listing of the family's devices.
-void ListLossyLines(CThread& context, OperatingPointListing& listing);
+void ListLossyLines(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

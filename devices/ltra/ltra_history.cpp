@@ -102,9 +102,9 @@ LtraModelArrays& LtraRun::ArraysOf(const ModelRecord* model) {
   return models.back().second;
 }
 
-LtraRun& LtraRunOf(CThread& t) {
+LtraRun& LtraRunOf(const LoadContext& t) {
   std::lock_guard<std::mutex> lock(g_runsLock);
-  std::unique_ptr<LtraRun>& run = Runs()[&t];
+  std::unique_ptr<LtraRun>& run = Runs()[t.owner];
   if (!run) run = std::make_unique<LtraRun>();
   return *run;
 }

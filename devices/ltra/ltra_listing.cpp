@@ -2,9 +2,9 @@
 
 #include "devices/common/family_listing.h"
 #include "devices/ltra/ltra.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 #include "engine/devices/source_records.h"
 
@@ -12,7 +12,7 @@ namespace orvx {
 
 using namespace listing;
 
-void ListLossyLines(CThread& t, OperatingPointListing& out) {
+void ListLossyLines(LoadContext& t, OperatingPointListing& out) {
   out.Frame(t, t.families[kFamLossyLine], 7, "Ltra", 13, [&](CDevice* first) {
     auto l = [](CDevice* d) { return static_cast<CLossyLineRecord*>(d); };
     auto branchCurrent = [&](int b) {

@@ -38,15 +38,17 @@ double Convolve(const std::vector<double>& h, double h0, const std::vector<doubl
 }
 
 // The history terms of one device on the first iteration of a time point.
-void HistoryTerms(LtraRun& run, const ModelRecord& model, CLossyLineRecord& l, const double* m, bool delayPassed,
-                  int delayedIndex) {
+void HistoryTerms(LtraRun& run, const ModelRecord& model, CLossyLineRecord& l, const double* m,
+                  bool delayPassed, int delayedIndex) {
   const int kind = static_cast<int>(m[kLtraKind]), n = run.timeIndex;
   const LtraModelArrays& c = run.ArraysOf(&model);
   const double y0 = m[kLtraY0];
   const double V1 = l.initialV1, I1 = l.initialI1, V2 = l.initialV2, I2 = l.initialI2;
   l.input1 = l.input2 = 0;
   const int interpolation = static_cast<int>(m[kLtraInterpolation]);
-  const auto delayed = [&](const std::vector<double>& h) { return LtraInterpolate(m, interpolation, h, delayedIndex); };
+  const auto delayed = [&](const std::vector<double>& h) {
+    return LtraInterpolate(m, interpolation, h, delayedIndex);
+  };
   if (kind == kLtraRlc || kind == kLtraRc) {
     const double factor = kind == kLtraRlc ? y0 : 1.0;
     const double s1 = Convolve(l.v1, V1, c.h1, n) + m[kLtraH1Integral] * V1 - m[kLtraH1First] * V1;
@@ -87,7 +89,8 @@ void HistoryTerms(LtraRun& run, const ModelRecord& model, CLossyLineRecord& l, c
 
 // The coefficients of one model for the present time point and the delayed
 // index with its interpolation factors; 0 or the failure's code.
-int UpdateModel(CThread& t, LtraRun& run, ModelRecord& model, bool* delayPassed, int* delayedIndex) {
+int UpdateModel(const LoadContext& t, LtraRun& run, ModelRecord& model, bool* delayPassed,
+                int* delayedIndex) {
   double* m = model.ModelValues.data();
   const int kind = static_cast<int>(m[kLtraKind]);
   const int n = run.timeIndex;
@@ -128,7 +131,7 @@ int UpdateModel(CThread& t, LtraRun& run, ModelRecord& model, bool* delayPassed,
   return 0;
 }
 
-int LoadModel(CThread& t, LtraRun& run, ModelRecord& model) {
+int LoadModel(LoadContext& t, LtraRun& run, ModelRecord& model) {
   double* m = model.ModelValues.data();
   const int kind = static_cast<int>(m[kLtraKind]);
   const bool dc = t.analysisMode == kModeDc;
@@ -150,7 +153,7 @@ int LoadModel(CThread& t, LtraRun& run, ModelRecord& model) {
       if (const int code = UpdateModel(t, run, model, &delayPassed, &delayedIndex)) return code;
     } catch (CMathErrorStr& e) {
       AppendErrorStack(e, "CltraHeader::LoadDevices");
-      return ReportRunException(t, nullptr, e, std::string(), nullptr);
+      return ReportRunException(t.errors, nullptr, e, std::string(), nullptr);
     }
   }
   const auto x = [&t](int k) { return t.solution[static_cast<std::size_t>(k)]; };
@@ -180,7 +183,7 @@ int LoadModel(CThread& t, LtraRun& run, ModelRecord& model) {
 }  // namespace
 
 int LtraLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   if (const int code = LtraCalcRPN(header)) return code;
   LtraRun& run = LtraRunOf(t);
   for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {

@@ -8,6 +8,7 @@
 #include "devices/common/family_load.h"
 #include "devices/common/model_walk.h"
 #include "devices/ltra/ltra.h"
+#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
@@ -93,7 +94,8 @@ int EvalValue(CThread& t, CLossyLineRecord& line, int index, int slot) {
   LineParameterRecord& parameter = line.parameters[index];
   if (parameter.values[kLineStateSlot] == kLineExpression && parameter.expression.compiled) {
     double value = 0;
-    if (const int code = EvaluateRecordExpression(t, &line, parameter.expression, &value)) return code;
+    if (const int code = EvaluateRecordExpression(t.loadContext, &line, parameter.expression, &value))
+      return code;
     model.ModelValues[static_cast<std::size_t>(slot)] = value;
     line.values[index] = value;
   } else if (model.Given(slot)) {
@@ -175,7 +177,8 @@ int LtraDeviceValues(CThread& t) {
     if (!first || first == &line) continue;
     for (int i = 0; i < 4; ++i) {
       const auto own = [i](const CLossyLineRecord& l) {
-        return l.parameters[i].values[kLineStateSlot] == kLineExpression && l.parameters[i].expression.compiled;
+        return l.parameters[i].values[kLineStateSlot] == kLineExpression &&
+               l.parameters[i].expression.compiled;
       };
       if (!own(line) && !own(*first)) continue;
       if (own(line) && own(*first) && line.values[i] == first->values[i]) continue;
@@ -241,7 +244,8 @@ int LtraPrepare(CThread& t) {
       }
       // A run never sees the histories of the run before.
       auto* line = static_cast<CLossyLineRecord*>(d);
-      for (std::vector<double>* h : {&line->v1, &line->i1, &line->v2, &line->i2}) std::vector<double>().swap(*h);
+      for (std::vector<double>* h : {&line->v1, &line->i1, &line->v2, &line->i2})
+        std::vector<double>().swap(*h);
       line->historyCapacity = 0;
     }
   }
@@ -253,7 +257,8 @@ int LtraCalcRPN(CDeviceHeader& header) {
     auto& line = *static_cast<CLossyLineRecord*>(device);
     if (!line.model) return 0;
     IsLossyModel(*line.model);
-    for (auto [index, slot] : {std::pair{kLineR, kLtraR}, {kLineL, kLtraL}, {kLineC, kLtraC}, {kLineG, kLtraG}})
+    for (auto [index, slot] :
+         {std::pair{kLineR, kLtraR}, {kLineL, kLtraL}, {kLineC, kLtraC}, {kLineG, kLtraG}})
       if (const int code = EvalValue(t, line, index, slot)) return code;
     return 0;
   });

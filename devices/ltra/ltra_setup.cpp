@@ -3,7 +3,7 @@
 #include "devices/common/family_load.h"
 #include "devices/ltra/ltra.h"
 #include "devices/ltra/ltra_stamps.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 
@@ -14,7 +14,7 @@ using ltra_layout::ForEachLtraElement;
 using ltra_layout::KnownKind;
 
 // The set-up's decision for the matrix being set up.
-void ReserveLayout(const CThread& t, CLossyLineRecord& line) {
+void ReserveLayout(const LoadContext& t, CLossyLineRecord& line) {
   CLossyLineRecord::ReservedLayout* slot = nullptr;
   for (CLossyLineRecord::ReservedLayout& r : line.reserved)
     if (r.handles == t.handleList) slot = &r;
@@ -35,7 +35,7 @@ bool LtraModelUsed(CDeviceHeader& header, const ModelRecord& model) {
 }
 
 int LtraSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {
     ModelRecord& model = *static_cast<ModelRecord*>(node);
     if (!IsLossyModel(model)) continue;
@@ -48,8 +48,7 @@ int LtraSetup(CDeviceHeader& header) {
       if (d->model != &model) continue;
       auto& line = *static_cast<CLossyLineRecord*>(d);
       ReserveLayout(t, line);
-      if (const int code = ReserveTableElements(
-              t, [&](auto f) { ForEachLtraElement(t, line, m, f); }))
+      if (const int code = ReserveTableElements(t, [&](auto f) { ForEachLtraElement(t, line, m, f); }))
         return code;
     }
   }

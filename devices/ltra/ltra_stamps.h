@@ -4,7 +4,7 @@
 #pragma once
 
 #include "devices/ltra/ltra.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 
 namespace orvx {
@@ -16,7 +16,7 @@ namespace ltra_layout {
 // and a load in another mode (an operating point solved again in the
 // matrix of the time steps, say) still walks the elements that matrix
 // reserved. A matrix the device was never set up in goes by the mode.
-inline bool DcLayout(const CThread& t, const CLossyLineRecord& line, int kind) {
+inline bool DcLayout(const LoadContext& t, const CLossyLineRecord& line, int kind) {
   if (kind == kLtraRg) return true;
   for (const CLossyLineRecord::ReservedLayout& r : line.reserved)
     if (r.handles && r.handles == t.handleList) return r.dc;
@@ -25,7 +25,7 @@ inline bool DcLayout(const CThread& t, const CLossyLineRecord& line, int kind) {
 
 // The elements of one device with their values, in layout order.
 template <class F>
-void ForEachLtraElement(const CThread& t, const CLossyLineRecord& line, const double* m, F f) {
+void ForEachLtraElement(const LoadContext& t, const CLossyLineRecord& line, const double* m, F f) {
   const int P1 = line.pins[0], N1 = line.pins[1], P2 = line.pins[2], N2 = line.pins[3];
   const int B1 = line.branch, B2 = line.branch2;
   const int kind = static_cast<int>(m[kLtraKind]);

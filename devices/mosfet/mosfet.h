@@ -158,7 +158,7 @@ void MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double 
 
 // The operating-point listing of the devices of one model type: of the
 // MOSFET levels 1-3 and of the BSIM1-3 families (family), and of BSIM4.
-void ListMosfets(CThread& context, OperatingPointListing& listing, int family, int type);
-void ListBsim4s(CThread& context, OperatingPointListing& listing, int type);
+void ListMosfets(LoadContext& context, OperatingPointListing& listing, int family, int type);
+void ListBsim4s(LoadContext& context, OperatingPointListing& listing, int type);
 
 }  // namespace orvx

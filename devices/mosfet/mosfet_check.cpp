@@ -13,6 +13,7 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 
 namespace orvx {

@@ -1,11 +1,11 @@
 #include "devices/mosfet/mosfet_family.h"
 
 #include "devices/common/family_listing.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/family_load.h"
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
+#include "engine/devices/family_table.h"
 
 namespace orvx {
 
@@ -59,7 +59,7 @@ const FamilyDescriptor& MosfetFamily() {
       .truncation = LeadingStatesTruncation<3>,  // qgs, qgd, qgb
       .historyShift = MosfetAdvanceStates,
       .opListing =
-          [](CThread& c, OperatingPointListing& out) {
+          [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {3, 16})) ListMosfets(c, out, kFamMosfet, type);
           },
       .failureValues = kMosfetFailureValues,

@@ -3,16 +3,16 @@
 
 #include "devices/common/family_listing.h"
 #include "devices/mosfet/mosfet.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 
 namespace orvx {
 
 using namespace listing;
 
-void ListMosfets(CThread& t, OperatingPointListing& out, int family, int type) {
+void ListMosfets(LoadContext& t, OperatingPointListing& out, int family, int type) {
   out.Frame(t, t.families[family], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto m = [](CDevice* d) { return static_cast<CMosfetRecord*>(d); };
     auto pin = [&](int CMosfetRecord::*p) { return [&, p](CDevice* d) { return m(d)->*p; }; };
@@ -107,7 +107,7 @@ void ListMosfets(CThread& t, OperatingPointListing& out, int family, int type) {
   });
 }
 
-void ListBsim4s(CThread& t, OperatingPointListing& out, int type) {
+void ListBsim4s(LoadContext& t, OperatingPointListing& out, int type) {
   out.Frame(t, t.families[kFamBsim4], type, ModelTypeDescription(type), 12, [&](CDevice* first) {
     auto rows = [&](int heading, std::initializer_list<const char*> names) {
       out.ListSectionBreak(t, heading);

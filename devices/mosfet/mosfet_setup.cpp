@@ -3,7 +3,7 @@
 
 #include "devices/mosfet/mosfet.h"
 #include "devices/mosfet/mosfet_stamps.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx {
@@ -30,7 +30,7 @@ void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int MosfetSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     int rc[32][2];
     StampPositions(NodesOf(*static_cast<CMosfetRecord*>(d)), rc);

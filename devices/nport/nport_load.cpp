@@ -1,5 +1,3 @@
-#include "devices/nport/nport.h"
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -10,6 +8,7 @@
 #include "core/math/network_params.h"
 #include "devices/common/family_load.h"
 #include "devices/convolution/convolution.h"
+#include "devices/nport/nport.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -53,7 +52,7 @@ int LoadNPortDevice(CThread& t, CDevice* record) {
       const std::size_t e = static_cast<std::size_t>(i * P + j);
       CNPortDevice::Element& element = device.elements[e];
       ConvolutionChannel& c = element.convolution;
-      const double v = VoltageAcross(t, element.plusJ, element.minusJ);
+      const double v = VoltageAcross(t.loadContext, element.plusJ, element.minusJ);
       double m = 0, u = 0;
       if (t.operatingPoint) {
         m = device.workPoints[1].matrix[e].re;
@@ -72,7 +71,7 @@ int LoadNPortDevice(CThread& t, CDevice* record) {
       t.StampDependentSource(0, m);
       if (t.nonConverged == 0 && (device.reported.keepCurrents || device.reported.keepPower)) {
         device.portCurrents[static_cast<std::size_t>(i)].re += u;
-        power -= VoltageAcross(t, element.plusI, element.minusI) * u;
+        power -= VoltageAcross(t.loadContext, element.plusI, element.minusI) * u;
       }
     }
   }

@@ -7,6 +7,7 @@ namespace orvx {
 
 class CDeviceHeader;
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 
 int OpampSetup(CDeviceHeader& header);
@@ -19,6 +20,6 @@ int CheckOpamps(CThread& context, double T);
 
 // The operating-point listing of the family's devices: their state only
 // (left out in dynamic AC mode).
-void ListOpamps(CThread& context, OperatingPointListing& listing);
+void ListOpamps(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

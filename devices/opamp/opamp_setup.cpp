@@ -1,11 +1,11 @@
 #include "devices/opamp/opamp.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/opamp_record.h"
 
 namespace orvx {
 
 int OpampSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* o = static_cast<COpampRecord*>(d);
     if (o->level == 1) {

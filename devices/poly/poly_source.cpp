@@ -115,7 +115,7 @@ int LoadPolySource(CThread& t, CDevice* device) {
   if (s.keepPower || s.keepCurrents) {
     const double i = currentOutput ? y : t.solution[static_cast<std::size_t>(s.branch)];
     s.current = i;
-    s.powerGenerated = -i * VoltageAcross(t, s.outPlus, s.outMinus);
+    s.powerGenerated = -i * VoltageAcross(t.loadContext, s.outPlus, s.outMinus);
     t.powerTotals[kTotalGenerated] += s.powerGenerated;
   }
   return 0;
@@ -187,11 +187,12 @@ double ControllingValue(const CThread& t, double initialValue, int a, int b, int
       return present();
     case kInitTransientStart:
       *limited = 1;
-      return AcceptedVoltage(t, 0, a, b);
+      return AcceptedVoltage(t.loadContext, 0, a, b);
     case kInitPredict: {
       const double d = present();
       const double r = t.stepRatio;
-      double p = (1 + r) * AcceptedVoltage(t, 0, a, b) - r * AcceptedVoltage(t, 1, a, b);
+      double p =
+          (1 + r) * AcceptedVoltage(t.loadContext, 0, a, b) - r * AcceptedVoltage(t.loadContext, 1, a, b);
       if (std::fabs(p) > 1 && std::fabs(p - d) > 0.1) {
         // A predictor far from the present value is pulled back to it.
         const double reach = std::max(0.1, 0.1 * std::fabs(d));

@@ -9,6 +9,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CSpicePolyRecord;
@@ -41,6 +42,6 @@ int PolyLoad(CDeviceHeader& header);
 int SpicePolyAC(CThread& context, int flag);
 
 // The operating-point listing of the family's devices.
-void ListSpicePolys(CThread& context, OperatingPointListing& listing);
+void ListSpicePolys(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -8,6 +8,7 @@ namespace orvx {
 class CDeviceHeader;
 class CDevice;
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 
 // Slots of the RES model.
@@ -41,9 +42,9 @@ void SetTemperatureCoefficientWarning(bool on);
 
 // Points resistors and capacitors at the LS, CP, RP and RS devices
 // generation made for them (found by owner and name).
-void LinkPassiveParasitics(CThread& context);
+void LinkPassiveParasitics(LoadContext& context);
 
 // The operating-point listing of the family's devices.
-void ListResistors(CThread& context, OperatingPointListing& listing);
+void ListResistors(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -1,13 +1,14 @@
 #include <cstring>
 
 #include "devices/resistor/resistor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx {
 
-void LinkPassiveParasitics(CThread& context) {
+void LinkPassiveParasitics(LoadContext& context) {
   for (int family :
        {static_cast<int>(kFamInductor), static_cast<int>(kFamCapacitor), static_cast<int>(kFamResistor)})
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
@@ -40,7 +41,7 @@ void ResistorDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int ResistorSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   LinkPassiveParasitics(t);
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* r = static_cast<CResistorRecord*>(d);

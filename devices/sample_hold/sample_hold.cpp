@@ -5,6 +5,7 @@
 
 #include "core/errors/result_codes.h"
 #include "devices/common/family_load.h"
+#include "devices/convolution/convolution.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -33,7 +34,7 @@ bool Empty(const RecordExpression& e) { return !e.compiled; }
 
 int SampleInput(CThread& t, CSampleHoldRecord& s) {
   if (Empty(s.expressions[0])) return 0;
-  return EvaluateRecordExpression(t, &s, s.expressions[0], &s.held);
+  return EvaluateRecordExpression(t.loadContext, &s, s.expressions[0], &s.held);
 }
 
 bool AtStart(const CThread& t) {
@@ -46,7 +47,7 @@ int LoadSampleHold(CThread& t, CDevice* device) {
   CSampleHoldRecord& s = Record(device);
   if (!Empty(s.expressions[1])) {
     double sample = 0;
-    if (const int code = EvaluateRecordExpression(t, &s, s.expressions[1], &sample)) return code;
+    if (const int code = EvaluateRecordExpression(t.loadContext, &s, s.expressions[1], &sample)) return code;
     if (sample != 0)
       if (const int code = SampleInput(t, s)) return code;
   } else if (t.matrixReady) {
@@ -58,14 +59,15 @@ int LoadSampleHold(CThread& t, CDevice* device) {
     } else if (!Empty(s.expressions[0]) && (s.expressions[0].compiled->featureFlags & kEveryLoadBit)) {
       // Its running state advances; the held value stays.
       double ignored = 0;
-      if (const int code = EvaluateRecordExpression(t, &s, s.expressions[0], &ignored)) return code;
+      if (const int code = EvaluateRecordExpression(t.loadContext, &s, s.expressions[0], &ignored))
+        return code;
     }
   }
   t.StampVoltageSource(s.branch, s.held * t.sourceFactor);
   ControlledSourceReport& r = s.reported;
   if (r.keepCurrents || r.keepPower) {
     r.current = t.solution[static_cast<std::size_t>(s.branch)];
-    r.power = -VoltageAcross(t, s.node1, s.node2) * r.current;
+    r.power = -VoltageAcross(t.loadContext, s.node1, s.node2) * r.current;
     t.powerTotals[kTotalGenerated] += r.power;
   }
   return 0;
@@ -134,6 +136,8 @@ void InitSampleAndHold(CThread& t, int start) {
   if (!start) return;
   Each(t, [](CSampleHoldRecord& s) { s.held = s.acceptedHeld = 0; });
 }
+
+void RestartSampleHolds(CThread& t) { InitSampleAndHold(t, KeepsRunStates(t) ? 0 : 1); }
 
 void AcceptSampleAndHold(LoadContext& t) {
   Each(t, [](CSampleHoldRecord& s) { s.acceptedHeld = s.held; });

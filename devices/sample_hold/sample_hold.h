@@ -29,11 +29,14 @@ int SampleAndHoldBreakpoints(CThread& t);
 // Held values cleared at the start of a transient run; accepted and
 // restored with the time loop's points; the per-pass sample flags cleared.
 void InitSampleAndHold(CThread& t, int start);
+// The held values at a transient run's start: cleared unless the case goes
+// on from the last one's states.
+void RestartSampleHolds(CThread& t);
 void AcceptSampleAndHold(LoadContext& t);
 void RestoreSampleAndHold(LoadContext& t);
 void ClearSampleNowFlags(LoadContext& t);
 
 // The operating-point listing of the family's devices.
-void ListSampleAndHolds(CThread& context, OperatingPointListing& listing);
+void ListSampleAndHolds(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -16,7 +16,7 @@ const FamilyDescriptor& SampleHoldFamily() {
       .stepBack = RestoreSampleAndHold,
       .opListing = ListSampleAndHolds,
       .breakpointSources = {SampleAndHoldBreakpoints},
-      .run = {.clearSampleHoldFlags = ClearSampleNowFlags},
+      .run = {.clearSampleHoldFlags = ClearSampleNowFlags, .restartSampleHolds = RestartSampleHolds},
       .followsThirdBlock = true,
       .powerScaledBlock = 2,
   };

@@ -3,14 +3,15 @@
 // and the set-up and load of the pulse, sine, SPICE-style and DAC families.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/context/modes.h"
 #include "engine/devices/family_descriptor.h"
-
-#include <cstdint>
 
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
 class CIndependentSourceRecord;
@@ -37,7 +38,6 @@ double SineShape(const CThread& run, int kind, double offset, double frequency, 
                  double envelopeTau, double envelopePeriod, double delay, double phase,
                  double modulationIndex, double modulationFrequency, bool isDistortionInput);
 double GaussianShape(double t, double amplitude, double centre, double width, double period);
-
 
 // ---- values
 // Stores the source's value for the run's present time and analysis kind; 0
@@ -116,11 +116,11 @@ int SourceBreakpoints(CThread& run);
 extern const FamilyRunServices kIndependentSourceRunServices;
 
 // The operating-point listings of the sources' families.
-void ListSineSources(CThread& context, OperatingPointListing& listing);
-void ListPulseSources(CThread& context, OperatingPointListing& listing);
-void ListUserSources(CThread& context, OperatingPointListing& listing);
-void ListWavSources(CThread& context, OperatingPointListing& listing);
-void ListDependentSources(CThread& context, OperatingPointListing& listing);
-void ListSpiceSources(CThread& context, OperatingPointListing& listing);
+void ListSineSources(LoadContext& context, OperatingPointListing& listing);
+void ListPulseSources(LoadContext& context, OperatingPointListing& listing);
+void ListUserSources(LoadContext& context, OperatingPointListing& listing);
+void ListWavSources(LoadContext& context, OperatingPointListing& listing);
+void ListDependentSources(LoadContext& context, OperatingPointListing& listing);
+void ListSpiceSources(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

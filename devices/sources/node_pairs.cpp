@@ -1,6 +1,5 @@
 #include "devices/sources/node_pairs.h"
 
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/gen/expansion.h"
 
@@ -17,7 +16,7 @@ void DependentSourceNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 void SwitchNodeLinks(CDeviceHeader& header, int pass) {
-  CThread& t = *header.owner;
+  CThread& owner = *header.owner;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     int a = 0, b = 0;
     if (auto* s = dynamic_cast<CSwitchRecord*>(d)) {
@@ -29,8 +28,8 @@ void SwitchNodeLinks(CDeviceHeader& header, int pass) {
     } else {
       continue;
     }
-    AddNodeLink(t, pass, a, b);
-    AddNodeLink(t, pass, b, a);
+    AddNodeLink(owner, pass, a, b);
+    AddNodeLink(owner, pass, b, a);
   }
 }
 

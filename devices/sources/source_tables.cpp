@@ -157,7 +157,7 @@ void SetSourceTriggerEvaluator(SourceTriggerEvaluator evaluator) { TriggerEvalua
 
 int EvaluatePwlTrigger(CThread& run, CIndependentSourceRecord& source, double* value) {
   if (!source.triggerExpression.compiled) return 3;
-  if (EvaluateRecordExpression(run, &source, source.triggerExpression, value) != 0) return 3;
+  if (EvaluateRecordExpression(run.loadContext, &source, source.triggerExpression, value) != 0) return 3;
   return *value != 0 ? 1 : 0;
 }
 

@@ -13,7 +13,7 @@ namespace {
 // reserves.
 template <class Controlled>
 int SetupSwitchSW(CDeviceHeader& header, Controlled controlled) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
     const int p = s->nodePlus, m = s->nodeMinus;
@@ -27,7 +27,7 @@ int SetupSwitchSW(CDeviceHeader& header, Controlled controlled) {
 }  // namespace
 
 int SwitchSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = static_cast<CSwitchRecord*>(d);
     const int a = s->node1, b = s->node2;
@@ -37,14 +37,14 @@ int SwitchSetup(CDeviceHeader& header) {
 }
 
 int SSwitchSetup(CDeviceHeader& header) {
-  return SetupSwitchSW(header, [](CThread& t, const CSwitchSWRecord& s) {
+  return SetupSwitchSW(header, [](LoadContext& t, const CSwitchSWRecord& s) {
     const int p = s.nodePlus, m = s.nodeMinus, cp = s.controlPlus, cm = s.controlMinus;
     return AllocSwitchElements(t, {{p, cp}, {p, cm}, {m, cp}, {m, cm}, {p, p}, {p, m}, {m, p}, {m, m}});
   });
 }
 
 int WSwitchSetup(CDeviceHeader& header) {
-  return SetupSwitchSW(header, [](CThread& t, const CSwitchSWRecord& s) {
+  return SetupSwitchSW(header, [](LoadContext& t, const CSwitchSWRecord& s) {
     const int p = s.nodePlus, m = s.nodeMinus, k = ControlBranchOf(s.controlSource);
     return AllocSwitchElements(t, {{p, k}, {m, k}, {p, p}, {p, m}, {m, p}, {m, m}});
   });

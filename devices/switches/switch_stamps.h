@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -19,7 +19,7 @@ double SwitchNodeVoltage(const Context& t, int node) {
 
 // Reserves the matrix elements at the (row, column) places given, in order;
 // 0 or the first failure's code.
-inline int AllocSwitchElements(CThread& t, std::initializer_list<std::pair<int, int>> places) {
+inline int AllocSwitchElements(LoadContext& t, std::initializer_list<std::pair<int, int>> places) {
   for (auto [r, c] : places)
     if (int code = t.AllocMatrixElement(r, c)) return code;
   return 0;

@@ -45,8 +45,8 @@ int SDeviceNoise(CThread& context, double f);
 int WDeviceNoise(CThread& context, double f);
 
 // The operating-point listings of the three families.
-void ListSwitches(CThread& context, OperatingPointListing& listing);
-void ListWSwitches(CThread& context, OperatingPointListing& listing);
-void ListSSwitches(CThread& context, OperatingPointListing& listing);
+void ListSwitches(LoadContext& context, OperatingPointListing& listing);
+void ListWSwitches(LoadContext& context, OperatingPointListing& listing);
+void ListSSwitches(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

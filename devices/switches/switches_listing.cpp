@@ -2,9 +2,9 @@
 
 #include "devices/common/family_listing.h"
 #include "devices/switches/switches.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 
 namespace orvx {
@@ -16,7 +16,8 @@ namespace {
 // Power, the current through the switch and its state (closed "ON", open
 // "OFF", in transition "TRANS").
 template <class Record>
-void ListSwitchFamily(OperatingPointListing& l, CThread& t, int family, int type, const std::string& title) {
+void ListSwitchFamily(OperatingPointListing& l, LoadContext& t, int family, int type,
+                      const std::string& title) {
   l.Frame(t, t.families[family], type, title, 13, [&](CDevice* first) {
     auto s = [](CDevice* d) { return static_cast<Record*>(d); };
     const bool dynamic = l.DynamicAC();
@@ -33,15 +34,15 @@ void ListSwitchFamily(OperatingPointListing& l, CThread& t, int family, int type
 
 }  // namespace
 
-void ListSwitches(CThread& t, OperatingPointListing& out) {
+void ListSwitches(LoadContext& t, OperatingPointListing& out) {
   ListSwitchFamily<CSwitchRecord>(out, t, kFamSwitch, -1, "Switch");
 }
 
-void ListWSwitches(CThread& t, OperatingPointListing& out) {
+void ListWSwitches(LoadContext& t, OperatingPointListing& out) {
   ListSwitchFamily<CSwitchSWRecord>(out, t, kFamWDevice, 11, ModelTypeDescription(11));
 }
 
-void ListSSwitches(CThread& t, OperatingPointListing& out) {
+void ListSSwitches(LoadContext& t, OperatingPointListing& out) {
   ListSwitchFamily<CSwitchSWRecord>(out, t, kFamSDevice, 10, ModelTypeDescription(10));
 }
 

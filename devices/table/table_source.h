@@ -35,6 +35,6 @@ void AcceptTableSources(LoadContext& t);
 int TableSourcesAC(CThread& t, int flag);
 
 // The operating-point listing of the family's devices.
-void ListTableSources(CThread& context, OperatingPointListing& listing);
+void ListTableSources(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

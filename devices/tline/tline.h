@@ -50,6 +50,6 @@ int RecordLineHistoryPoint(CThread& context, CIdealLineRecord& line, double x);
 int CheckTransmissionLineDelays(CThread& context);
 
 // The operating-point listing of the family's devices.
-void ListTransmissionLines(CThread& context, OperatingPointListing& listing);
+void ListTransmissionLines(LoadContext& context, OperatingPointListing& listing);
 
 }  // namespace orvx

@@ -1,6 +1,6 @@
 #include "core/errors/result_codes.h"
 #include "devices/tline/tline.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
 
@@ -28,7 +28,7 @@ void TransmissionLineDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int TransmissionLineSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   const bool dc = t.dcForm != 0;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const LineNodes n = NodesOf(*static_cast<CIdealLineRecord*>(d));

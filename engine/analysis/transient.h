@@ -102,6 +102,9 @@ struct TransientHooks {
   // Convolution devices (Laplace, Table3, N-port): set their sample count,
   // and give the smallest sample interval (0: none).
   double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
+  // Sample-and-holds start the run's held values, just before the
+  // convolution devices set their samples (with them only).
+  void (*restartSampleHolds)(CThread&) = nullptr;
   // ---- distortion analyses (harmonic and intermodulation); without them
   // the time range is read from limit field 0 and nothing else happens.
   // The times (T0, TMAX, TSTART) and the fundamental of the run's first

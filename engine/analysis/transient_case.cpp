@@ -274,6 +274,7 @@ int SetMaxTimeStep(CG2DDoc* doc, CThread& t) {
 
 void SetupConvolutionSampling(CThread& t) {
   if (!g_hooks.setConvolutionSamples) return;
+  if (g_hooks.restartSampleHolds) g_hooks.restartSampleHolds(t);
   const double tmax = t.stopTime != 0 ? t.stopTime : 1e-6;
   const int n = ConvolutionSampleCount(t.options.RELTOL, t.runSpan, t.TMAX);
   const double interval = g_hooks.setConvolutionSamples(t, n, 0.5 / tmax);

@@ -31,4 +31,14 @@ void ContextLoadServices::AddAuxiliaryElement(int row, int column, double value)
   if (auto add = SolveHooks().addAuxiliaryElement) add(context_, row, column, value);
 }
 
+int ContextLoadServices::AllocMatrixElement(int row, int column) {
+  return context_.AllocMatrixElement(row, column);
+}
+
+int ContextLoadServices::AllocPairElements(int a, int b) { return context_.AllocPairElements(a, b); }
+
+int ContextLoadServices::AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) {
+  return context_.AllocDependentSourceElements(kind, a, b, c, d, e);
+}
+
 }  // namespace orvx

@@ -205,6 +205,9 @@ class ContextLoadServices final : public LoadServices {
   void RecordModelWarning(int entryIndex, std::string_view text, int kind) override;
   bool ReplayingDeviceStates() const override;
   void AddAuxiliaryElement(int row, int column, double value) override;
+  int AllocMatrixElement(int row, int column) override;
+  int AllocPairElements(int a, int b) override;
+  int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) override;
 
  private:
   CThread& context_;
@@ -907,8 +910,15 @@ class CThread : public CPointStore,
       .failureTime = failureTime,
       .powerTotals = powerTotals,
       .families = FamilyHeaders{allFamilies},
+      .modelLists = modelLists,
       .errors = *this,
-      .services = loadServices};
+      .services = loadServices,
+      .owner = this};
+
+  // The context stands for its load context wherever a family's function
+  // asks for that.
+  operator LoadContext&() { return loadContext; }
+  operator const LoadContext&() const { return loadContext; }
 
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;

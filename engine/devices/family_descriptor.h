@@ -48,7 +48,9 @@ enum class CheckStep : int {
   MosfetConversionsN,
   MosfetConversionsP,
   MosfetInstanceDefaults,
-  BsimChecks,
+  Bsim1Defaults,
+  Bsim2Defaults,
+  Bsim3Defaults,
   Bsim4Checks,  // may fail
   EkvPreparation,
   SwitchResistances,  // may fail
@@ -160,10 +162,15 @@ struct FamilyRunServices {
   // static solution.
   void (*clearSampleHoldFlags)(LoadContext&) = nullptr;
   int (*reevaluateSources)(CThread&) = nullptr;
+  // The transient run's hooks of the same names: the convolution devices'
+  // sample count and smallest interval, and the sample-and-holds' held
+  // values started just before them.
+  double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
+  void (*restartSampleHolds)(CThread&) = nullptr;
 };
 
 struct FamilyDescriptor {
-  int family = -1;           // index into the family table
+  int family = -1;             // index into the family table
   const char* name = nullptr;  // the family table's display name
   // The four header operations, in slot order: state exchange, node links,
   // load, set-up.
@@ -190,7 +197,7 @@ struct FamilyDescriptor {
   void (*resetHistory)(LoadContext& context) = nullptr;
   // The family's blocks of the operating-point listing: every model type it
   // lists, in report order, or in single-device mode that device's only.
-  void (*opListing)(CThread& context, OperatingPointListing& listing) = nullptr;
+  void (*opListing)(LoadContext& context, OperatingPointListing& listing) = nullptr;
   // The family's entries of the information listing's data files, added
   // after the entries before them.
   void (*listDataFiles)(CThread& context, InfoDataFiles& files) = nullptr;

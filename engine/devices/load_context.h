@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/model_types.h"
 #include "engine/context/modes.h"
 #include "engine/context/simulator_options.h"
 
@@ -24,6 +25,8 @@ namespace orvx {
 
 class CDevice;
 class CDeviceHeader;
+class CThread;
+struct CNodeList;
 struct ErrorContext;
 
 inline constexpr int kFailureListSize = 20;
@@ -82,6 +85,12 @@ class LoadServices {
   // Adds value at (row, column) of the periodic steady state's collecting
   // matrix; nothing without a collector.
   virtual void AddAuxiliaryElement(int row, int column, double value) = 0;
+  // The set-up's reservation of matrix elements, the handles appended to
+  // the handle list in use: one element, the four of a pair, and those of a
+  // dependent source of kind k; 0 or the first failure's code.
+  virtual int AllocMatrixElement(int row, int column) = 0;
+  virtual int AllocPairElements(int a, int b) = 0;
+  virtual int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) = 0;
 
  protected:
   ~LoadServices() = default;
@@ -151,10 +160,17 @@ struct LoadContext {
   double (&powerTotals)[6];
 
   FamilyHeaders families;
+  // The bound models by model type, as the loads that walk by model (the
+  // lossy lines) read them.
+  CNodeList (&modelLists)[kModelTypeCount];
 
   // The floating-point guard and the run's error record.
   ErrorContext& errors;
   LoadServices& services;
+
+  // The context this view belongs to, opaque here: handed back to what
+  // takes the whole context (the listing's writer, a coupling's report).
+  CThread* owner = nullptr;
 
   // Adds to the element at the cursor and advances it.
   void Stamp(double value) { *(*handleList)[elementCursor++] += value; }
@@ -190,6 +206,11 @@ struct LoadContext {
   }
   double TruncationStep(int k, double running, double trtol = -1) {
     return services.TruncationStep(k, running, trtol);
+  }
+  int AllocMatrixElement(int row, int column) { return services.AllocMatrixElement(row, column); }
+  int AllocPairElements(int a, int b) { return services.AllocPairElements(a, b); }
+  int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) {
+    return services.AllocDependentSourceElements(kind, a, b, c, d, e);
   }
 
   void ClampToRmin(double& value) const {

@@ -2,7 +2,7 @@
 
 namespace orvx {
 
-void OperatingPointListing::Frame(CThread& context, const CDeviceHeader& family, int type,
+void OperatingPointListing::Frame(LoadContext& context, const CDeviceHeader& family, int type,
                                   const std::string& title, int width, const Rows& rows) {
   CDevice* first = FirstListedDevice(family, type);
   if (!first) return;

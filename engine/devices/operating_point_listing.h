@@ -15,7 +15,7 @@ namespace orvx {
 
 class CDevice;
 class CDeviceHeader;
-class CThread;
+struct LoadContext;
 
 // String ids of the listings' headings.
 inline constexpr int kStrConductances = 20901;
@@ -58,41 +58,42 @@ class OperatingPointListing {
   // From device, passes over one block of counted devices; the next counted
   // one, or null at the end of the family.
   virtual CDevice* SkipDevices(CDevice* device, int type) const = 0;
-  virtual void WriteDeviceHeads(CThread& context, CDevice* first, int type, bool valueSuffixes) = 0;
-  virtual void ListFamilyHeading(CThread& context, const std::string& familyWord) = 0;
+  virtual void WriteDeviceHeads(LoadContext& context, CDevice* first, int type, bool valueSuffixes) = 0;
+  virtual void ListFamilyHeading(LoadContext& context, const std::string& familyWord) = 0;
   // A compact-model kit family's devices, one block group per kit type code
   // in turn (the rows are the kit's operating-point variables); ends at the
   // first code the kit has no definition for.
-  virtual void ListKitFamily(CThread& context, const CDeviceHeader& family, const int* codes, int count) = 0;
+  virtual void ListKitFamily(LoadContext& context, const CDeviceHeader& family, const int* codes,
+                             int count) = 0;
 
   // ---- rows and headings
-  virtual void ListPowerHeading(CThread& context, bool isAC, bool addBlankLine) = 0;
-  virtual void ListPinCurrentHeading(CThread& context, bool isAC) = 0;
-  virtual void ListSectionBreak(CThread& context, int stringId) = 0;
-  virtual void ListValueRow(CThread& context, const char* label, CDevice* first, const Value& value) = 0;
-  virtual void ListNodeDifferenceRow(CThread& context, const char* label, CDevice* first,
+  virtual void ListPowerHeading(LoadContext& context, bool isAC, bool addBlankLine) = 0;
+  virtual void ListPinCurrentHeading(LoadContext& context, bool isAC) = 0;
+  virtual void ListSectionBreak(LoadContext& context, int stringId) = 0;
+  virtual void ListValueRow(LoadContext& context, const char* label, CDevice* first, const Value& value) = 0;
+  virtual void ListNodeDifferenceRow(LoadContext& context, const char* label, CDevice* first,
                                      const std::function<int(CDevice*)>& nodeA,
                                      const std::function<int(CDevice*)>& nodeB) = 0;
-  virtual void ListStateRow(CThread& context, CDevice* first, bool blankLine,
+  virtual void ListStateRow(LoadContext& context, CDevice* first, bool blankLine,
                             const std::function<int(CDevice*)>& region) = 0;
   // As ListValueRow, but the label comes just before the first value cell,
   // so a block without listed devices gets no such row.
-  virtual void ListValueRowIfListed(CThread& context, const char* label, CDevice* first,
+  virtual void ListValueRowIfListed(LoadContext& context, const char* label, CDevice* first,
                                     const Value& value) = 0;
   // Power and pin-current rows: the DC value, or in dynamic AC mode the
   // complex value as the dynamic display's text.
-  virtual void ListAcDcRow(CThread& context, const char* label, CDevice* first, const Value& dc,
+  virtual void ListAcDcRow(LoadContext& context, const char* label, CDevice* first, const Value& dc,
                            const ComplexOf& ac) = 0;
-  virtual void ListDeviceVariables(CThread& context, CDevice* first,
+  virtual void ListDeviceVariables(LoadContext& context, CDevice* first,
                                    const std::vector<DeviceVariableRow>& rows, bool withHeading = true) = 0;
   // A node's voltage as the listing reads it (the schematic's node table
   // for one device's text, else the run's solution).
-  virtual double NodeVoltage(CThread& context, int node) const = 0;
+  virtual double NodeVoltage(LoadContext& context, int node) const = 0;
   virtual void Put(const std::string& piece) = 0;
 
   // A family block: the heading, then per block the device heads, the
   // rows and three line ends (single-device mode: the first block only).
-  void Frame(CThread& context, const CDeviceHeader& family, int type, const std::string& title, int width,
+  void Frame(LoadContext& context, const CDeviceHeader& family, int type, const std::string& title, int width,
              const Rows& rows);
 };
 

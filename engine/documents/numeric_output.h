@@ -17,6 +17,7 @@
 namespace orvx {
 
 class CThread;
+struct LoadContext;
 class CG2DDoc;
 class CDevice;
 
@@ -104,7 +105,7 @@ const NoiseValueSource& GetNoiseValueSource();
 // name its listing row shows. Without a registered source every such
 // quantity reads 0.
 struct DeviceQuantitySource {
-  double (*value)(CThread& context, CDevice* device, const char* name) = nullptr;
+  double (*value)(LoadContext& context, CDevice* device, const char* name) = nullptr;
 };
 void SetDeviceQuantitySource(const DeviceQuantitySource& source);
 const DeviceQuantitySource& GetDeviceQuantitySource();

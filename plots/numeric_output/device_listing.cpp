@@ -231,8 +231,8 @@ void DeviceListing::ListValueCell(double value) {
     ListTextCell(ValueText(value));
 }
 
-double DeviceListing::NodeVoltage(CThread& context, int node) const {
-  if (singleDevice) return NodeVoltageOfPin(context, node);
+double DeviceListing::NodeVoltage(LoadContext& context, int node) const {
+  if (singleDevice) return NodeVoltageOfPin(*context.owner, node);
   if (node <= 0 || static_cast<std::size_t>(node) >= context.solution.size()) return 0;
   return context.solution[static_cast<std::size_t>(node)];
 }
@@ -254,20 +254,20 @@ double NodeVoltageOfPin(CThread& context, int node) {
   return 0;
 }
 
-void DeviceListing::ListValueRow(CThread& /*context*/, const char* label, CDevice* first,
+void DeviceListing::ListValueRow(LoadContext& /*context*/, const char* label, CDevice* first,
                                  const Value& value) {
   LabelCell(label);
   for (CDevice* d : BlockDevices(first, modelType)) ListValueCell(value(d));
 }
 
-void DeviceListing::ListNodeDifferenceRow(CThread& context, const char* label, CDevice* first,
+void DeviceListing::ListNodeDifferenceRow(LoadContext& context, const char* label, CDevice* first,
                                           const std::function<int(CDevice*)>& nodeA,
                                           const std::function<int(CDevice*)>& nodeB) {
   ListValueRow(context, label, first,
                [&](CDevice* d) { return NodeVoltage(context, nodeA(d)) - NodeVoltage(context, nodeB(d)); });
 }
 
-void DeviceListing::ListValueRowIfListed(CThread& /*context*/, const char* label, CDevice* first,
+void DeviceListing::ListValueRowIfListed(LoadContext& /*context*/, const char* label, CDevice* first,
                                          const Value& value) {
   bool labelled = false;
   for (CDevice* d : BlockDevices(first, modelType)) {
@@ -277,7 +277,7 @@ void DeviceListing::ListValueRowIfListed(CThread& /*context*/, const char* label
   }
 }
 
-void DeviceListing::ListAcDcRow(CThread& context, const char* label, CDevice* first, const Value& dc,
+void DeviceListing::ListAcDcRow(LoadContext& context, const char* label, CDevice* first, const Value& dc,
                                 const ComplexOf& ac) {
   if (!DynamicAC()) {
     ListValueRow(context, label, first, dc);
@@ -290,7 +290,7 @@ void DeviceListing::ListAcDcRow(CThread& context, const char* label, CDevice* fi
   }
 }
 
-void DeviceListing::ListDeviceVariables(CThread& context, CDevice* first,
+void DeviceListing::ListDeviceVariables(LoadContext& context, CDevice* first,
                                         const std::vector<DeviceVariableRow>& rows, bool withHeading) {
   auto shown = [&](const DeviceVariableRow& row) {
     return !(singleDevice && row.given && !row.given(singleDevice));
@@ -302,7 +302,7 @@ void DeviceListing::ListDeviceVariables(CThread& context, CDevice* first,
     if (shown(row)) ListValueRow(context, row.label, first, row.value);
 }
 
-void DeviceListing::ListStateRow(CThread& /*context*/, CDevice* first, bool blankLine,
+void DeviceListing::ListStateRow(LoadContext& /*context*/, CDevice* first, bool blankLine,
                                  const std::function<int(CDevice*)>& region) {
   if (blankLine && !singleDevice) Put("\n");
   Put("\nCondition:");
@@ -344,15 +344,15 @@ void DeviceListing::ListDeviceHeads(CThread& context, std::string& target, CDevi
   if (pass == 1) target += names + models;
 }
 
-void DeviceListing::WriteDeviceHeads(CThread& context, CDevice* first, int type, bool valueSuffixes) {
+void DeviceListing::WriteDeviceHeads(LoadContext& context, CDevice* first, int type, bool valueSuffixes) {
   modelType = type;
   if (singleDevice) return;
   std::string heads;
-  ListDeviceHeads(context, heads, first, type, valueSuffixes);
+  ListDeviceHeads(*context.owner, heads, first, type, valueSuffixes);
   Put(heads);
 }
 
-void DeviceListing::ListFamilyHeading(CThread& /*context*/, const std::string& familyWord) {
+void DeviceListing::ListFamilyHeading(LoadContext& /*context*/, const std::string& familyWord) {
   if (singleDevice || pass != 1) return;
   const std::string title = DynamicAC()
                                 ? Printf(ResourceText(kStrDynamicFamilyTitle).c_str(), familyWord.c_str(),
@@ -361,7 +361,7 @@ void DeviceListing::ListFamilyHeading(CThread& /*context*/, const std::string& f
   Put("\n" + title + "\n" + std::string(title.size(), '=') + "\n");
 }
 
-void DeviceListing::ListPowerHeading(CThread& /*context*/, bool isAC, bool addBlankLine) {
+void DeviceListing::ListPowerHeading(LoadContext& /*context*/, bool isAC, bool addBlankLine) {
   const std::string power = ResourceText(kStrPower), tail = ResourceText(kStrHeadingTail);
   if (singleDevice) {
     Put(Printf("\n%s%s %s", power.c_str(), isAC ? "AC " : "", tail.c_str()));
@@ -371,14 +371,14 @@ void DeviceListing::ListPowerHeading(CThread& /*context*/, bool isAC, bool addBl
   Put(Printf("\n%s %s %s", power.c_str(), isAC ? "AC" : "DC", tail.c_str()));
 }
 
-void DeviceListing::ListPinCurrentHeading(CThread& /*context*/, bool isAC) {
+void DeviceListing::ListPinCurrentHeading(LoadContext& /*context*/, bool isAC) {
   if (singleDevice)
     Put(Printf("\n%s%s", isAC ? "AC " : "", "Pin Currents:"));
   else
     Put(Printf("\n\n%s %s", isAC ? "AC" : "DC", "Pin Currents:"));
 }
 
-void DeviceListing::ListSectionBreak(CThread& /*context*/, int stringId) {
+void DeviceListing::ListSectionBreak(LoadContext& /*context*/, int stringId) {
   if (stringId)
     Put(Printf("\n\n%s %s", ResourceText(stringId).c_str(), ResourceText(kStrHeadingTail).c_str()));
   else
@@ -408,7 +408,7 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
       const double im = k + 1 < context.smallSignal.size() ? context.smallSignal[k + 1] : 0;
       return FormatDynamicValue(circuitDocument, re, im, precision_, format_);
     }
-    return ValueText(NodeVoltage(context, n));
+    return ValueText(NodeVoltage(context.loadContext, n));
   };
   std::vector<CInductorRecord*> inductors;
   for (CDevice* d = context.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
@@ -532,7 +532,7 @@ void DeviceListing::ListModelTable(CThread& t, const CDeviceHeader& family, int 
   PrepareParameterOrder(type);
   bool defaultMarked = false;
   for (CDevice* d = first; d; d = SkipDevices(d, filter)) {
-    WriteDeviceHeads(t, d, filter, true);
+    WriteDeviceHeads(t.loadContext, d, filter, true);
     Put("\n");
     const std::vector<CDevice*> block = BlockDevices(d, filter);
     for (int i = 0; i < row.ParamCount; ++i) {

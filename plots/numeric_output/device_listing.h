@@ -24,6 +24,7 @@ class CDeviceHeader;
 class CG2DDoc;
 class CCTDoc;
 class CThread;
+struct LoadContext;
 
 // String ids of the listings' headings beyond the families' own.
 inline constexpr int kStrKitGroupS = 20912;
@@ -102,27 +103,28 @@ class DeviceListing : public OperatingPointListing {
 
   // ---- rows shared by every listing
   void ListDeviceHeads(CThread& context, std::string& target, CDevice* first, int type, bool valueSuffixes);
-  void WriteDeviceHeads(CThread& context, CDevice* first, int type, bool valueSuffixes) override;
-  void ListFamilyHeading(CThread& context, const std::string& familyWord) override;
-  void ListPowerHeading(CThread& context, bool isAC, bool addBlankLine) override;
-  void ListPinCurrentHeading(CThread& context, bool isAC) override;
-  void ListSectionBreak(CThread& context, int stringId) override;
-  void ListValueRow(CThread& context, const char* label, CDevice* first, const Value& value) override;
-  void ListNodeDifferenceRow(CThread& context, const char* label, CDevice* first,
+  void WriteDeviceHeads(LoadContext& context, CDevice* first, int type, bool valueSuffixes) override;
+  void ListFamilyHeading(LoadContext& context, const std::string& familyWord) override;
+  void ListPowerHeading(LoadContext& context, bool isAC, bool addBlankLine) override;
+  void ListPinCurrentHeading(LoadContext& context, bool isAC) override;
+  void ListSectionBreak(LoadContext& context, int stringId) override;
+  void ListValueRow(LoadContext& context, const char* label, CDevice* first, const Value& value) override;
+  void ListNodeDifferenceRow(LoadContext& context, const char* label, CDevice* first,
                              const std::function<int(CDevice*)>& nodeA,
                              const std::function<int(CDevice*)>& nodeB) override;
-  void ListStateRow(CThread& context, CDevice* first, bool blankLine,
+  void ListStateRow(LoadContext& context, CDevice* first, bool blankLine,
                     const std::function<int(CDevice*)>& region) override;
-  void ListValueRowIfListed(CThread& context, const char* label, CDevice* first, const Value& value) override;
-  void ListAcDcRow(CThread& context, const char* label, CDevice* first, const Value& dc,
+  void ListValueRowIfListed(LoadContext& context, const char* label, CDevice* first,
+                            const Value& value) override;
+  void ListAcDcRow(LoadContext& context, const char* label, CDevice* first, const Value& dc,
                    const ComplexOf& ac) override;
-  void ListDeviceVariables(CThread& context, CDevice* first, const std::vector<DeviceVariableRow>& rows,
+  void ListDeviceVariables(LoadContext& context, CDevice* first, const std::vector<DeviceVariableRow>& rows,
                            bool withHeading = true) override;
   void ListValueCell(double value);
   void ListTextCell(const std::string& cell);
   std::string FormatValueText(double value) const;
   std::string ValueText(double value) const;  // a file listing's number text
-  double NodeVoltage(CThread& context, int node) const override;
+  double NodeVoltage(LoadContext& context, int node) const override;
 
   // ---- the report (the numeric output's operating-point part)
   void WriteReport(CThread& context);
@@ -133,7 +135,7 @@ class DeviceListing : public OperatingPointListing {
   void ListModelTable(CThread& context, const CDeviceHeader& family, int type, int kitCode = 0);
   // Every family's listing in report order, each through its descriptor.
   void ListFamilies(CThread& context);
-  void ListKitFamily(CThread& context, const CDeviceHeader& family, const int* codes, int count) override;
+  void ListKitFamily(LoadContext& context, const CDeviceHeader& family, const int* codes, int count) override;
 
   // ---- noise report: one family table (the sum of its TOTAL row); the
   // value of source k of a device by value(device, k).

@@ -219,7 +219,7 @@ int KitGroup(const std::string& name) {
 
 }  // namespace
 
-void DeviceListing::ListKitFamily(CThread& t, const CDeviceHeader& family, const int* codes, int count) {
+void DeviceListing::ListKitFamily(LoadContext& t, const CDeviceHeader& family, const int* codes, int count) {
   const bool savedFilter = kitFilter;
   kitFilter = true;
   for (int c = 0; c < count; ++c) {
@@ -288,7 +288,8 @@ void DeviceListing::ListFamilies(CThread& t) {
       kFamTableSource,     kFamTable3Source,
   };
   for (const int family : kReportOrder)
-    if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->opListing) d->opListing(t, *this);
+    if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->opListing)
+      d->opListing(t.loadContext, *this);
 }
 
 // The family listing of one device for the schematic's information text.
@@ -297,7 +298,8 @@ void ListOneDevice(DeviceListing& listing, CThread& context, CDevice* device) {
   int family = -1;
   for (int f = 0; f < kFamilyCount; ++f)
     if (header == &context.families[static_cast<std::size_t>(f)]) family = f;
-  if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->opListing) d->opListing(context, listing);
+  if (const FamilyDescriptor* d = GetFamilyDescriptor(family); d && d->opListing)
+    d->opListing(context.loadContext, listing);
 }
 
 }  // namespace orvx
