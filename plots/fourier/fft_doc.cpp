@@ -412,8 +412,8 @@ int CFFTDoc::UpdateFFT(int redraw) {
   const bool runInProgress = RunFlags().runActive.load() != 0;
   const bool rescale = runInProgress;
   const int sourceRuns = source ? static_cast<int>(source->branches.size()) : 0;
-  bool incremental = (runInProgress || (source && source->runFinished)) && recordCount > 0 &&
-                     static_cast<std::size_t>(recordCount) == rows.size() &&
+  bool incremental = (runInProgress || (source && source->runFinished)) && transformedRuns > 0 &&
+                     recordCount > 0 && static_cast<std::size_t>(recordCount) == rows.size() &&
                      !plotRecords[0].firstPoint.empty() && HasRunData(plotRecords[0], 0);
   for (const PlotWaveform& c : InUseRecords())
     if (c.firstPoint.empty()) incremental = false;
@@ -498,6 +498,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
     }
   EndViewDrawing();
   rescaleFlag = 0;
+  if (onUpdated) onUpdated();
   if (result) {
     if (result != kFFTUpdateFailed) ReportMessage(nullptr, 0x02, "E", result);
     return kFFTUpdateFailed;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,6 +119,9 @@ class CFFTDoc : public CPDDoc {
   // open (no update then) and whether the document has a view (headless
   // tests set it).
   bool assumeView = false;
+  // Called at the end of every update (the window shows the title and the
+  // messages again).
+  std::function<void()> onUpdated;
   // Curves transformed by the updates so far (the incremental update's test).
   int transforms = 0;
 

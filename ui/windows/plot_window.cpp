@@ -40,6 +40,7 @@
 #include "ui/documents/document_windows.h"
 #include "ui/prefs/default_records.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/windows/fft_window.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/text_view.h"
@@ -91,8 +92,28 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
     return plot ? FrameOfView(PlotViewOf(*plot)) : nullptr;
   }
   bool RunPlotCommand(int id) override { return RunPlotWindowCommand(id); }
+  // The FFT windows (list 1) of the transient plot.
+  int WindowsInList(int list) override {
+    return list == kFFTList ? static_cast<int>(FFTWindowsOf(Circuit()).size()) : 0;
+  }
+  void ShowListWindow(int list, int n) override {
+    if (list == kFFTList) ShowFFTWindow(Circuit(), n);
+  }
+  void OpenWindowList(int list) override {
+    if (list == kFFTList) OpenFFTWindowList(Circuit(), MainFrame());
+  }
+  bool HandlesAddCommand(int list) override { return list == kFFTList; }
+  bool AddListWindowEnabled(int list) override { return list == kFFTList && NewFFTWindowEnabled(Plot()); }
+  void AddListWindow(int list) override {
+    if (list == kFFTList && Plot()) OnNewFFTWindow(*Plot());
+  }
 
  private:
+  static constexpr int kFFTList = 1;
+  static CCTDoc* Circuit() {
+    CG2DDoc* plot = Plot();
+    return plot ? plot->ownerDoc : nullptr;
+  }
   // The analysis plot document while analysis mode is on.
   static CG2DDoc* Plot() {
     const CurrentAnalysisState& current = CurrentAnalysis();
@@ -185,6 +206,9 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdResumeRun, "Res&ume");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdNumericOutput, "&Numeric Output");
+    mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    AppendMenuItem(mainMenu, 0, kCmdAddFFTWindow, "Add &FFT Window");
+    AppendMenuItem(mainMenu, 0, kCmdFFTWindowList, "FFT Wi&ndows...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
     AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");

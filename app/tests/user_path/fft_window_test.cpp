@@ -1,0 +1,79 @@
+// The FFT window as a user opens it: a transient run of a sine, Add FFT
+// Window from the Analysis menu, the property sheet (Cancel closes the new
+// window, OK keeps it), the window titled "Fourier:" with its curve and the
+// spectrum's peak at the sine's frequency.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "plots/fourier/fft_doc.h"
+
+namespace orvx::testing {
+namespace {
+
+class FFTWindowTest : public UserPathFixture {};
+
+// The FFT document of the first visible FFT window, or null.
+CFFTDoc* ShownFFTDocument(UserPath& user) {
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(w);
+    if (!frame || !frame->isVisible() || !frame->view) continue;
+    if (auto* doc = dynamic_cast<CFFTDoc*>(frame->view->Document())) return doc;
+  }
+  return nullptr;
+}
+
+TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
+  const std::string deck = "Sine\nV1 IN 0 SIN(0 1 1k)\nR1 IN 0 1k\n.TRAN 1u 1m\n.END\n";
+  const std::string file = dir_.Write("sine.cir", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("sine") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QPushButton* run = nullptr;
+    for (QPushButton* button : limits->findChildren<QPushButton*>())
+      if (button->text() == "Run") run = button;
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+    // Cancel on the new window's first sheet takes the window away again.
+    user.AnswerDialog("FFT Window Properties", "Cancel");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(100);
+    EXPECT_EQ(ShownFFTDocument(user), nullptr);
+    EXPECT_FALSE(user.FindMenuItem("Transient", "FFT Windows...").enabled);
+    // OK keeps it, with the first curve's spectrum.
+    user.AnswerDialog("FFT Window Properties", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownFFTDocument(user) != nullptr; }));
+    CFFTDoc* doc = ShownFFTDocument(user);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->rows.empty());
+    const std::string title = "Fourier:" + doc->GetTitleText(0, 0, 0).value();
+    EXPECT_EQ(title, "Fourier:dB(Harm(" + doc->rows[0].fft.waveform + "))");
+    EXPECT_NE(user.FindWindow(title), nullptr);
+    ASSERT_GE(doc->recordCount, 1);
+    const PlotWaveform& c = doc->plotRecords[0];
+    ASSERT_FALSE(c.firstPoint.empty());
+    double peakX = -1, peakY = -1e300;
+    for (int p = c.firstPoint[0]; p <= c.lastPoint[0]; ++p) {
+      const double y = *doc->GetPointValue(nullptr, c.yColumn, p);
+      if (y > peakY) peakY = y, peakX = *doc->GetPointValue(nullptr, c.xColumn, p);
+    }
+    EXPECT_NEAR(peakX, 1000, 1e-6);
+    EXPECT_NEAR(peakY, 0, 0.1);  // 1 V is 0 dB
+    EXPECT_TRUE(user.FindMenuItem("Transient", "FFT Windows...").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
