@@ -8,6 +8,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "catalog/program_globals.h"
+#include "circuit/file/result_windows.h"
 #include "core/errors/result_codes.h"
 #include "core/math/data_windows.h"
 #include "core/numbers/evaluate_text.h"
@@ -506,6 +507,77 @@ int CFFTDoc::UpdateFFT(int redraw) {
   for (const PerformanceRow& r : rows)
     if (r.error) return r.error;
   return 0;
+}
+
+void FFTDocumentFromRecord(CFFTDoc& doc, const FFTWindow& w) {
+  FFTParameters& p = doc.fft;
+  if (!w.fft.max.empty()) p.upperLimit = w.fft.max;
+  if (!w.fft.min.empty()) p.lowerLimit = w.fft.min;
+  if (!w.fft.nPts.empty()) p.numberOfPoints = w.fft.nPts;
+  if (!w.fft.autoScaleHarmonics.empty()) p.autoScaleHarmonics = w.fft.autoScaleHarmonics;
+  if (!w.fft.baseLine.empty()) p.baseLine = w.fft.baseLine;
+  if (!w.fft.phaseLimit.empty()) p.phaseLimit = w.fft.phaseLimit;
+  p.includeDcHarmonic = w.fft.includeDCHarmonic;
+  p.plotNegativeFrequencies = w.fft.plotNegativeFrequencies;
+  p.pointsMode = w.fft.method == kFourierMethodDirect ? kFourierMethodDirect : kFourierMethodFft;
+  doc.extraText = w.window.title;
+  doc.listSwitch = w.window.autoTitle ? 1 : 0;
+  doc.rows.clear();
+  for (const ResultCurve& c : w.curves) {
+    PerformanceRow& row = doc.AddFFTRow(c.fftExpression, FindFFTFunction(c.what) ? c.what : kFFTFunctionDb);
+    row.fft.refText = c.refFreq;
+    row.fft.window = c.windowFunction;
+    row.style = c.style;
+    row.plotGroup = std::clamp(c.plotNumber, 1, 9);
+    row.alias = c.alias;
+    row.numOutOrder = c.numOutOrder;
+    row.autoScale[0] = c.autoScaleX;
+    row.autoScale[1] = c.autoScaleY;
+    for (int a = 0; a < 2; ++a) {
+      row.ranges[a] = c.rangeMin[a];
+      row.ranges[a + 2] = c.rangeMax[a];
+    }
+    if (c.linearX >= 0) row.xLinear = c.linearX;
+    if (c.linearY >= 0) row.yLinear = c.linearY;
+  }
+}
+
+void FFTRecordFromDocument(FFTWindow& w, const CFFTDoc& doc) {
+  const FFTParameters& p = doc.fft;
+  w.analysisKind = kAnalysisTransient;
+  w.fft.max = p.upperLimit;
+  w.fft.min = p.lowerLimit;
+  w.fft.nPts = p.numberOfPoints;
+  w.fft.autoScaleHarmonics = p.autoScaleHarmonics;
+  w.fft.baseLine = p.baseLine;
+  w.fft.phaseLimit = p.phaseLimit;
+  w.fft.includeDCHarmonic = p.includeDcHarmonic;
+  w.fft.plotNegativeFrequencies = p.plotNegativeFrequencies;
+  w.fft.method = p.pointsMode;
+  w.window.title = doc.extraText;
+  w.window.autoTitle = doc.listSwitch ? 1 : 0;
+  w.curves.clear();
+  for (const PerformanceRow& row : doc.rows) {
+    ResultCurve* c = w.AddCurve(kDocKindFFT);
+    if (!c) break;
+    c->fftExpression = row.fft.waveform;
+    c->what = row.fft.function;
+    c->refFreq = row.fft.refText;
+    c->windowFunction = row.fft.window;
+    c->style = row.style;
+    c->plotNumber = row.plotGroup;
+    c->alias = row.alias;
+    c->numOutOrder = row.numOutOrder;
+    c->enable = row.hidden ? 0 : 1;
+    c->autoScaleX = row.autoScale[0];
+    c->autoScaleY = row.autoScale[1];
+    for (int a = 0; a < 2; ++a) {
+      c->rangeMin[a] = row.ranges[a];
+      c->rangeMax[a] = row.ranges[a + 2];
+    }
+    c->linearX = row.xLinear;
+    c->linearY = row.yLinear;
+  }
 }
 
 int UpdateFFTWindows(CCTDoc& circuit, int analysisKind, int /*force*/) {

@@ -131,6 +131,12 @@ class CFFTDoc : public CPDDoc {
   int TransformRun(int b, CG2DDoc& source, CThread* context, std::vector<double> work[4]);
 };
 
+// A circuit file's saved FFT window into a document (its FFT parameters
+// and one row per saved curve) and a document back into the record.
+struct FFTWindow;
+void FFTDocumentFromRecord(CFFTDoc& document, const FFTWindow& saved);
+void FFTRecordFromDocument(FFTWindow& saved, const CFFTDoc& document);
+
 // Every FFT window of the circuit's transient list updated (the source's
 // end-of-run work); 0 or the first failure.
 int UpdateFFTWindows(CCTDoc& circuit, int analysisKind, int force);

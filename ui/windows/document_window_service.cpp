@@ -564,6 +564,7 @@ bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   if (!doc) return false;
   // The file keeps where its window is, for the next opening.
   view.GetFramePlacement(&doc->fileSettings.circuitPlacement);
+  StoreFFTWindows(*doc);
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());

@@ -11,10 +11,12 @@
 #include <new>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
 #include "core/math/data_windows.h"
 #include "engine/run/run_flags.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -420,6 +422,8 @@ bool NewFFTWindowEnabled(CG2DDoc* source) {
 
 CFFTDoc* OnNewFFTWindow(CG2DDoc& source) {
   if (!NewFFTWindowEnabled(&source)) return nullptr;
+  // The file's windows first, so that a save keeps them beside the new one.
+  OpenSavedFFTWindows(source);
   auto* doc = dynamic_cast<CFFTDoc*>(CreateAnalysisChildDocument(&source, kKindFFT, nullptr));
   CFFTView* view = ViewOf(doc);
   if (!doc || !view) return nullptr;
@@ -491,6 +495,35 @@ void OpenFFTWindowList(CCTDoc* circuit, QWidget* owner) {
   FFTListSource source(circuit);
   CWindowsDlg dialog(WindowListMode::kAnalysisWindows, source, owner);
   dialog.DoModal();
+}
+
+void OpenSavedFFTWindows(CG2DDoc& plot) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
+  if (!run || plot.analysisKind != kAnalysisTransient) return;
+  ResultWindows& saved = ResultWindowsOf(run->Schematic());
+  if (saved.fftWindowsOpened) return;
+  saved.fftWindowsOpened = true;
+  for (const std::unique_ptr<FFTWindow>& w : saved.fft) {
+    auto* doc = dynamic_cast<CFFTDoc*>(CreateAnalysisChildDocument(&plot, kKindFFT, nullptr));
+    CFFTView* view = ViewOf(doc);
+    if (!doc || !view) continue;
+    doc->BindToSource(plot);
+    FFTDocumentFromRecord(*doc, *w);
+    view->ShowAndLayoutFrame(0, 1);
+    view->RefreshFromDocument();
+  }
+}
+
+void StoreFFTWindows(CCirDoc& schematic) {
+  ResultWindows& saved = ResultWindowsOf(schematic);
+  if (!saved.fftWindowsOpened) return;
+  CSchematicRunDoc* run = SchematicRunDocumentOf(schematic);
+  saved.fft.clear();
+  for (CFFTDoc* doc : FFTWindowsOf(run)) {
+    auto w = std::make_unique<FFTWindow>();
+    FFTRecordFromDocument(*w, *doc);
+    saved.fft.push_back(std::move(w));
+  }
 }
 
 void InstallFFTWindows() {

@@ -163,6 +163,12 @@ std::vector<CFFTDoc*> FFTWindowsOf(CCTDoc* circuit);
 // Command 14662: the list of the FFT windows; 14652 + n activates one.
 void OpenFFTWindowList(CCTDoc* circuit, QWidget* owner);
 void ShowFFTWindow(CCTDoc* circuit, int n);
+// The FFT windows a schematic's file saved, opened again over its
+// transient plot (once per schematic; before its first run).
+void OpenSavedFFTWindows(CG2DDoc& transientPlot);
+// The open FFT windows into the schematic's records, for a save (the
+// records stay as read while their windows were never opened).
+void StoreFFTWindows(CCirDoc& schematic);
 // The document template of the FFT window kind.
 void InstallFFTWindows();
 

@@ -162,6 +162,7 @@ class DesktopPlotHost : public PlotFrameHost {
         if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code);
         return code;
       }
+    OpenSavedFFTWindows(doc);
     const int code = doc.RunAnalysis(type);
     RefreshResultWindows(g_results, doc, code, 0, 1, 0);
     // The finished run's numeric output takes the file's place at once, so

@@ -4,6 +4,7 @@
 // spectrum's peak at the sine's frequency.
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <string>
@@ -71,6 +72,63 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
     EXPECT_NEAR(peakX, 1000, 1e-6);
     EXPECT_NEAR(peakY, 0, 0.1);  // 1 V is 0 dB
     EXPECT_TRUE(user.FindMenuItem("Transient", "FFT Windows...").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The schematic keeps its FFT window: saved with the file after the
+// analysis ends, it is there again with the next transient run.
+TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const auto runTransient = [](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    for (QPushButton* button : limits->findChildren<QPushButton*>())
+      if (button->text() == "Run") user.Click(button, button->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+  };
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    runTransient(user);
+    user.AnswerDialog("FFT Window Properties", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
+    // Closing the plot window ends the analysis; the FFT window stays.
+    const auto plotWindow = [&]() -> QWidget* {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (w->isVisible() && !w->windowTitle().contains("diode_rectifier") &&
+            !w->windowTitle().contains("Fourier:"))
+          return w;
+      return nullptr;
+    };
+    QWidget* plot = plotWindow();
+    ASSERT_NE(plot, nullptr);
+    // The plot window lies under the FFT window: tiled beside the circuit, a
+    // click takes it.
+    ASSERT_TRUE(user.ChooseMenu("Windows", "Tile Plot and Circuit"));
+    user.Pump(50);
+    user.Click(plot, plot->rect().center());
+    QMdiArea* area = user.MainWindow()->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->activeSubWindow(), plot);
+    user.Key(Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return plotWindow() == nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  ASSERT_NE(saved.find("[FFT WaveForm]"), std::string::npos);
+  EXPECT_NE(saved.find("What=dB"), std::string::npos);
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    runTransient(user);
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
+    CFFTDoc* doc = ShownFFTDocument(user);
+    ASSERT_EQ(doc->rows.size(), 1u);
+    EXPECT_NE(user.FindWindow("Fourier:dB(Harm("), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc->recordCount > 0 && doc->plotRecords[0].currentPoint > 0; }));
   });
   EXPECT_EQ(status, 0);
 }
