@@ -183,8 +183,10 @@ std::optional<std::string> CFFTDoc::GetTitleText(int /*run*/, int /*b*/, int /*c
 
 std::string CFFTDoc::WindowTitle() { return std::string(kTitlePrefix) + GetTitleText(0, 0, 0).value_or(""); }
 
-void CFFTDoc::ResetFFT() {
-  FreeAnalysisData();
+void CFFTDoc::ResetFFT() { FreeAnalysisData(); }
+
+void CFFTDoc::FreeAnalysisData() {
+  CPDDoc::FreeAnalysisData();
   transformedRuns = 0;
 }
 

@@ -105,6 +105,8 @@ class CFFTDoc : public CPDDoc {
   void DropLastRun();
   // The source freed its run data.
   void ResetFFT();
+  // Every release of the curves' data starts the transformed runs again.
+  void FreeAnalysisData() override;
   // The first row's Y label (or the stored text when the title is not
   // generated); "Blank" without rows.
   std::optional<std::string> GetTitleText(int run, int b, int c) override;

@@ -283,8 +283,8 @@ TEST_F(FFTDoc, SteppedRunsBecomeBranchesAndANewRunIsTransformedAlone) {
   ASSERT_EQ(doc.branches.size(), 4u);
   EXPECT_NEAR(PointsOf(0, 3)[1].second, 4, 1e-3);
   EXPECT_NEAR(PointsOf(0, 0)[1].second, 1, 1e-3);
-  // The source dropping its last run drops the FFT's.
-  doc.DropLastRun();
+  // The source stepping back drops the FFT window's last run.
+  DropLastPoint(doc);
   EXPECT_EQ(doc.transformedRuns, 3);
   EXPECT_TRUE(PointsOf(0, 3).empty());
 }
