@@ -434,6 +434,7 @@ CFFTDoc* OnNewFFTWindow(CG2DDoc& source) {
   }
   doc->UpdateFFT(0);
   view->ShowAndLayoutFrame(1, 1);
+  view->SetToolMode(kFFTSelectTool);
   view->RefreshFromDocument();
   if (!view->ShowProperties(2)) {
     // Out of the circuit's list at once; the window and the document go

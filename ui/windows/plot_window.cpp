@@ -22,6 +22,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
@@ -323,6 +324,21 @@ CPlotHostView::CPlotHostView(CG2DDoc* document, QWidget* parent)
   window_->stringText = [](int id) {
     char buffer[256];
     return std::string(LoadResString(buffer, sizeof buffer, id));
+  };
+  // The curve menu's FFT windows: those transforming the curve are shown.
+  window_->fillMenuInput = [this](CurveMenuInput& in) {
+    if (!plot_ || in.curve < 0 || in.curve >= plot_->recordCount) return;
+    const std::string& curve = plot_->plotRecords[in.curve].expressionText[1];
+    for (CFFTDoc* fft : FFTWindowsOf(plot_->ownerDoc)) {
+      bool matches = false;
+      for (const PerformanceRow& row : fft->rows)
+        if (str_equal_nocase(row.fft.waveform.c_str(), curve.c_str())) matches = true;
+      in.fft.push_back({fft->WindowTitle(), matches});
+    }
+  };
+  window_->otherCommand = [](int id) {
+    CMainFrame* frame = MainFrame();
+    return frame && frame->OnCommand(id);
   };
   setFocusProxy(window_);
 }
