@@ -166,6 +166,9 @@ PerformanceRow& CFFTDoc::AddFFTRow(const std::string& waveform, int function) {
   }
   row.rowId = id;
   row.yLinear = function == kFFTFunctionMag || function == kFFTFunctionHarmn ? 0 : 1;
+  // The spectrum is drawn in its waveform's colours.
+  if (auto* source = dynamic_cast<CG2DDoc*>(parentPlot))
+    if (const int i = FindCurveByName(*source, waveform); i >= 0) row.style = source->plotRecords[i].style;
   return row;
 }
 

@@ -190,7 +190,9 @@ TEST_F(FFTDoc, OneKilohertzSineOver1msWith8192PointsPeaksAtOne) {
   source.AddCurves({"V(OUT)"});
   source.AddRun({Sine}, 4001);
   doc.fft.numberOfPoints = "8192";
+  source.plotRecords[0].style.lineColor = 0x0000FF;
   doc.AddFFTRow("V(OUT)", kFFTFunctionMag);
+  EXPECT_EQ(doc.rows[0].style.lineColor, 0x0000FFu);  // the waveform's colour
   doc.AddFFTRow("V(OUT)", kFFTFunctionMag).fft.window = kWindowHann;
   ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages();
   const Points p = PointsOf(0);

@@ -321,6 +321,9 @@ void CFFTPlotPage::OnAddCurve() {
   const std::vector<std::string> names = TimeCurves(dynamic_cast<CG2DDoc*>(doc_.parentPlot));
   PerformanceRow row;
   row.fft.waveform = names.empty() ? std::string() : names.front();
+  if (auto* source = dynamic_cast<CG2DDoc*>(doc_.parentPlot))
+    if (const int i = FindCurveByName(*source, row.fft.waveform); i >= 0)
+      row.style = source->plotRecords[i].style;
   std::int32_t id = 1;
   while (std::any_of(rows_.begin(), rows_.end(), [id](const PerformanceRow& r) { return r.rowId == id; }))
     ++id;
