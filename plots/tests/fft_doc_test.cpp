@@ -158,12 +158,13 @@ TEST_F(FFTDoc, SpectrumAgreesWithNumpyForEveryFunction) {
     EXPECT_NEAR(mag[k].first, 1000.0 * k, 1e-6);
     EXPECT_NEAR(mag[k].second, kAmplitude[k], tol);
     // dB only where the line stands above the rounding noise.
-    if (kAmplitude[k] > 1e-3) EXPECT_NEAR(db[k].second, 20 * std::log10(kAmplitude[k]), 1e-6);
+    if (kAmplitude[k] > 1e-3) {
+      EXPECT_NEAR(db[k].second, 20 * std::log10(kAmplitude[k]), 1e-6);
+      EXPECT_NEAR(dbh[k].second, 20 * std::log10(kAmplitude[k] / kAmplitude[1]), 1e-6);
+    }
     EXPECT_NEAR(re[k].second, kReal[k], tol);
     EXPECT_NEAR(im[k].second, kImag[k], tol);
     EXPECT_NEAR(harmn[k].second, kAmplitude[k] / kAmplitude[1], tol);
-    if (kAmplitude[k] > 1e-3)
-      EXPECT_NEAR(dbh[k].second, 20 * std::log10(kAmplitude[k] / kAmplitude[1]), 1e-6);
     EXPECT_GE(db[k].second, -240);
   }
   // Phase only where the magnitude reaches -100 dB.
