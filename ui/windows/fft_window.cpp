@@ -115,10 +115,9 @@ int CFFTView::ShowProperties(int startPage) {
 }
 
 bool CFFTView::UpdateCommand(CmdUIState& cmd) {
-  if (cmd.id == kCmdFFTNumericOutput) {
-    cmd.enabled = !RunGoingOn() && doc_ && doc_->recordCount > 0;
-    return true;
-  }
+  // The numeric output (17291) stays the plot window's: the window has no
+  // numeric output of its own yet.
+  if (cmd.id == kCmdFFTNumericOutput) return false;
   if (cmd.id == kCmdFFTProperties) {
     cmd.enabled = !RunGoingOn();
     return true;
@@ -131,7 +130,7 @@ bool CFFTView::OnCommand(int id) {
     OpenProperties();
     return true;
   }
-  if (window_ && window_->OnCommand(id)) return true;
+  if (id != kCmdFFTNumericOutput && window_ && window_->OnCommand(id)) return true;
   return CMDIView::OnCommand(id);
 }
 
