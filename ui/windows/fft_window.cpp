@@ -62,6 +62,8 @@ CFFTView::CFFTView(CFFTDoc* document, QWidget* parent) : CMDIView(document, pare
   window_->runInProgress = [] { return RunFlags().runActive.load() != 0; };
   window_->runPaused = [] { return RunFlags().runPaused.load() != 0; };
   window_->openProperties = [this] { OpenProperties(); };
+  // The window's one sheet holds what a plot element would open.
+  window_->openPlotElement = [this](QPoint) { OpenProperties(); };
   message_ = new QLabel(this);
   message_->setObjectName("fftMessage");
   message_->setStyleSheet("QLabel { color: #c00000; background: transparent; }");

@@ -72,6 +72,16 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
     EXPECT_NEAR(peakX, 1000, 1e-6);
     EXPECT_NEAR(peakY, 0, 0.1);  // 1 V is 0 dB
     EXPECT_TRUE(user.FindMenuItem("Transient", "FFT Windows...").enabled);
+    // A double click in the window opens its sheet again; Cancel keeps it.
+    QWidget* window = user.FindWindow(title);
+    ASSERT_NE(window, nullptr);
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    ASSERT_TRUE(frame && frame->view);
+    user.AnswerDialog("FFT Window Properties", "Cancel");
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.DoubleClick(plot, plot->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(ShownFFTDocument(user), doc);
   });
   EXPECT_EQ(status, 0);
 }
