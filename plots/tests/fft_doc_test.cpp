@@ -117,16 +117,17 @@ class FFTDoc : public ::testing::Test {
     doc.fft.upperLimit = "1m";
     doc.fft.numberOfPoints = "64";
   }
-  Points PointsOf(int curve, int branch = 0) {
+  static Points PointsIn(CFFTDoc& d, int curve, int branch) {
     Points out;
-    const PlotWaveform& c = doc.plotRecords[curve];
+    const PlotWaveform& c = d.plotRecords[curve];
     if (static_cast<std::size_t>(branch) >= c.firstPoint.size()) return out;
     for (int p = c.firstPoint[branch]; p >= 0 && p <= c.lastPoint[branch]; ++p) {
-      const double x = *doc.GetPointValue(nullptr, c.xColumn, p);
-      out.emplace_back(x, *doc.GetPointValue(nullptr, c.yColumn, p));
+      const double x = *d.GetPointValue(nullptr, c.xColumn, p);
+      out.emplace_back(x, *d.GetPointValue(nullptr, c.yColumn, p));
     }
     return out;
   }
+  Points PointsOf(int curve, int branch = 0) { return PointsIn(doc, curve, branch); }
   std::string Messages() const {
     std::string all;
     for (const MessageRecord& m : host.dialogs) all += m.text + "|";
@@ -290,6 +291,33 @@ TEST_F(FFTDoc, SteppedRunsBecomeBranchesAndANewRunIsTransformedAlone) {
   DropLastPoint(doc);
   EXPECT_EQ(doc.transformedRuns, 3);
   EXPECT_TRUE(PointsOf(0, 3).empty());
+}
+
+// A window outliving its circuit has no source any more: its updates find
+// nothing to transform.
+TEST_F(FFTDoc, AWindowWhoseCircuitClosedUpdatesToNothing) {
+  CCTDoc* circuit = NewCTDocument(2);
+  ASSERT_NE(circuit, nullptr);
+  auto* plot = new SourcePlot();
+  plot->AddCurves({"V(1)"});
+  plot->AddRun({Sine});
+  plot->ownerDoc = circuit;
+  circuit->analysisDocs[0] = plot;
+  CFFTDoc window;
+  window.assumeView = true;
+  window.BindToSource(*plot);
+  window.fft = doc.fft;
+  window.AddFFTRow("V(1)", kFFTFunctionMag);
+  circuit->AddResultDocument(&window);
+  ASSERT_EQ(window.UpdateFFT(0), 0);
+  EXPECT_EQ(PointsIn(window, 0, 0).size(), 64u);
+  circuit->OnCloseDocument();
+  delete circuit;
+  EXPECT_EQ(window.parentPlot, nullptr);
+  EXPECT_EQ(window.ownerDoc, nullptr);
+  EXPECT_EQ(window.UpdateFFT(0), 0);
+  EXPECT_EQ(window.recordCount, 1);
+  EXPECT_EQ(window.plotRecords[0].hidden, kCurveNoPoints);
 }
 
 TEST_F(FFTDoc, TitleIsTheFirstRowsLabelOrBlank) {
