@@ -173,6 +173,9 @@ int DistNumOutColumnCount(const PerformanceWindow& window);
 
 struct ResultWindows {
   std::vector<std::unique_ptr<FFTWindow>> fft;  // made from the Transient analysis
+  // Set once the FFT records were made windows again: the open windows are
+  // then what a save writes.
+  bool fftWindowsOpened = false;
   std::vector<std::unique_ptr<MonteCarloWindow>> monteCarlo[kResultAnalysisKinds];
   std::vector<std::unique_ptr<Graph3DWindow>> graph3D[kResultAnalysisKinds];
   std::vector<std::unique_ptr<PerformanceWindow>> performance[kResultAnalysisKinds];

@@ -361,7 +361,11 @@ void CCTDoc::OnCloseDocument() {
   currentAnalysisDoc = nullptr;
   for (auto& lists : resultDocs)
     for (std::vector<CANDoc*>& docs : lists) {
-      for (CANDoc* doc : docs) doc->ownerDoc = nullptr;
+      // The plots they were opened from went just above.
+      for (CANDoc* doc : docs) {
+        doc->ownerDoc = nullptr;
+        doc->parentPlot = nullptr;
+      }
       docs.clear();
     }
   if (threads) {

@@ -16,14 +16,15 @@
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/documents/distortion_block.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/stepping/plot_stepping.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_plot.h"
-#include "engine/documents/run_lifecycle.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_output_record.h"
+#include "plots/fourier/fft_doc.h"
 #include "plots/plot2d/waveform_buffers.h"
 
 namespace orvx {
@@ -33,7 +34,6 @@ namespace {
 // layer's).
 void (*g_distortionLabels)(CPMDoc&) = nullptr;
 }  // namespace
-
 
 namespace {
 
@@ -85,8 +85,8 @@ class AnalysisCurves final : public IExprPlot {
 
 }  // namespace
 
-int PerformanceRowEvaluator::Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
-                                     int branch, std::string* errors) {
+int PerformanceRowEvaluator::Compile(CPMDoc& document, CThread* context, PerformanceRow& row,
+                                     PlotWaveform& curve, int branch, std::string* errors) {
   if (curve.branches.empty()) curve.branches.resize(1);
   auto header = std::make_unique<CRPNHeader>();
   CG2DDoc* analysis = document.AnalysisDocument();
@@ -158,7 +158,8 @@ int CPDDoc::AddRow(int analysisType) {
   row.selection.documentKind = kind;
   InitRow(AnalysisDocument(), row, static_cast<int>(rows.size()) - 1, analysisType);
   int id = 1;
-  while (std::any_of(rows.begin(), rows.end() - 1, [id](const PerformanceRow& r) { return r.rowId == id; })) ++id;
+  while (std::any_of(rows.begin(), rows.end() - 1, [id](const PerformanceRow& r) { return r.rowId == id; }))
+    ++id;
   row.rowId = id;
   return 0;
 }
@@ -168,7 +169,8 @@ void CPDDoc::FreeRows() { rows.clear(); }
 void CPDDoc::NormalizeSelections() {
   CG2DDoc* analysis = AnalysisDocument();
   if (!analysis) return;
-  for (std::size_t i = 0; i < rows.size(); ++i) EnforceSplitQuantity(*analysis, rows, 0, static_cast<int>(i), false);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EnforceSplitQuantity(*analysis, rows, 0, static_cast<int>(i), false);
 }
 
 void CPDDoc::ClearDistortionValues() {
@@ -215,7 +217,6 @@ CPMDoc::CPMDoc() {
 }
 
 CPMDoc::~CPMDoc() = default;
-
 
 int CPMDoc::SetUp() {
   CG2DDoc* analysis = AnalysisDocument();
@@ -313,7 +314,8 @@ int CPMDoc::BuildCurves(int checkOnly, std::string* errors) {
     recordCount = recordTotal = 0;
     return 0;
   }
-  if (AllocPlotRecords(&plotRecords, &recordTotal, static_cast<std::int32_t>(rows.size()))) return kErrOutOfMemory;
+  if (AllocPlotRecords(&plotRecords, &recordTotal, static_cast<std::int32_t>(rows.size())))
+    return kErrOutOfMemory;
   recordCapacity = recordCount = recordTotal;
   if (pages.empty()) AddPage();
   pages.resize(1);
@@ -330,7 +332,8 @@ int CPMDoc::BuildCurves(int checkOnly, std::string* errors) {
     if (analysis) row.selection.Clamp(DocumentCaseDimensions(*analysis));
     if (row.style.curveKind == -1) row.style.curveKind = 0;
     if (IsDistortion(type))
-      row.selection.xVariable = (row.selection.distortionXFlags & 0x1) ? kQuantityStep + 50 : kQuantityStep + 51;
+      row.selection.xVariable =
+          (row.selection.distortionXFlags & 0x1) ? kQuantityStep + 50 : kQuantityStep + 51;
     if (analysis && !unstored && XVariableMissing(*analysis, row.selection.xVariable)) {
       int chosen = kQuantityNone;
       for (const int q : {kQuantityTemperature, kQuantityMonteCarlo, kQuantityRun, kQuantitySecondSweep})
@@ -359,8 +362,8 @@ int CPMDoc::BuildCurves(int checkOnly, std::string* errors) {
     RowToCurve(plotRecords[i], row, autoscale, rescaleFlag != 0);
     if (type == kAnalysisImDistortion)
       row.selection.distortionYFlags = CompleteIntermodFlags(row.selection.distortionYFlags);
-    if (!IsDistortion(type) && !checkOnly && analysis && analysis->recordCount > 0 && !row.hidden && !row.error &&
-        row.selection.bufferName.empty()) {
+    if (!IsDistortion(type) && !checkOnly && analysis && analysis->recordCount > 0 && !row.hidden &&
+        !row.error && row.selection.bufferName.empty()) {
       CThread* context = GetDocThread(ownerDoc);
       const int code = evaluator->Compile(*this, context, row, plotRecords[i], 0, errors);
       if (code && !unstored) {
@@ -415,8 +418,7 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, CThread* context, bool
   PerformanceSelection& s = row.selection;
   PlotWaveform& c = plotRecords[L];
   const CaseDimensions d = DocumentCaseDimensions(analysis);
-  if (row.style.rainbow == -1)
-    row.style.rainbow = VariedQuantityCount(analysis) > 1 ? 1 : 0;
+  if (row.style.rainbow == -1) row.style.rainbow = VariedQuantityCount(analysis) > 1 ? 1 : 0;
   c.style.rainbow = row.style.rainbow;
   auto pointsOf = [&](int branch) {
     const std::size_t b = static_cast<std::size_t>(branch);
@@ -459,7 +461,8 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, CThread* context, bool
         if (analysis.branches[static_cast<std::size_t>(b)].code != 0) continue;
         if (src) {
           const std::size_t sb = static_cast<std::size_t>(b);
-          if (sb >= src->firstPoint.size() || sb >= src->lastPoint.size() || src->lastPoint[sb] < src->firstPoint[sb])
+          if (sb >= src->firstPoint.size() || sb >= src->lastPoint.size() ||
+              src->lastPoint[sb] < src->firstPoint[sb])
             continue;
         }
         if (c.hidden || row.error) continue;
@@ -475,14 +478,17 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, CThread* context, bool
         double x = 1, y = 1;
         bool valid = true;
         if (IsDistortion(analysisKind)) {
-          if (EvalDistMeasureAt(analysis, &x, b, static_cast<std::uint32_t>(s.distortionXFlags), 0)) valid = false;
-          if (EvalDistMeasureAt(analysis, &y, b, static_cast<std::uint32_t>(s.distortionYFlags), s.harmonic)) {
+          if (EvalDistMeasureAt(analysis, &x, b, static_cast<std::uint32_t>(s.distortionXFlags), 0))
+            valid = false;
+          if (EvalDistMeasureAt(analysis, &y, b, static_cast<std::uint32_t>(s.distortionYFlags),
+                                s.harmonic)) {
             valid = false;
             y = 1;
           }
           const std::int32_t f = s.distortionYFlags;
           if (analysisKind == kAnalysisImDistortion && (f & 0x60000) && (f & 0x4000) && (f & 0xC0)) {
-            if (row.distortionValues.size() <= static_cast<std::size_t>(J)) row.distortionValues.resize(J + 1);
+            if (row.distortionValues.size() <= static_cast<std::size_t>(J))
+              row.distortionValues.resize(J + 1);
             DistortionPointValues& v = row.distortionValues[static_cast<std::size_t>(J)];
             v.yFlags = f;
             double q[3] = {0, 0, 0};
@@ -587,7 +593,8 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
   BeginViewDrawing();
   if (!incremental && recordCount > 0) BeginBranch(nullptr);
   int quantity = kQuantityNone;
-  const int count = analysis && !rows.empty() ? CountPlotBranches(*analysis, rows[0].selection, false, &quantity) : 0;
+  const int count =
+      analysis && !rows.empty() ? CountPlotBranches(*analysis, rows[0].selection, false, &quantity) : 0;
   if (analysis && analysis->recordCount > 0)
     for (int J = 0; J < count; ++J) {
       if (J > 0 && branches.size() <= static_cast<std::size_t>(J)) BeginBranch(nullptr);
@@ -624,6 +631,11 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
 void SetDistortionLabelsHook(void (*labels)(CPMDoc& document)) { g_distortionLabels = labels; }
 
 void DropLastPoint(CANDoc& document) {
+  // An FFT window's points are a whole run's spectrum: it loses the run.
+  if (auto* fft = dynamic_cast<CFFTDoc*>(&document)) {
+    fft->DropLastRun();
+    return;
+  }
   auto* plot = dynamic_cast<CG2DDoc*>(&document);
   if (!plot || plot->branches.empty()) return;
   const std::size_t b = plot->branches.size() - 1;

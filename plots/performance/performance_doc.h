@@ -164,7 +164,8 @@ class CPMDoc : public CPDDoc {
 };
 
 // The periodic steady-state search's step back: every curve whose current
-// (last) branch holds more than one point loses its last point.
+// (last) branch holds more than one point loses its last point; an FFT
+// window loses its last run.
 void DropLastPoint(CANDoc& document);
 // Registers the run side's calls into performance documents.
 void InstallPerformanceDocuments();

@@ -39,9 +39,9 @@ inline constexpr int kFFTDbHarm = 1657;
 inline constexpr int kFFTPhase = 1664;
 
 // Default distortion flag words of a new row.
-inline constexpr std::int32_t kHarmonicXFlags = 0x248;      // 584
-inline constexpr std::int32_t kIntermodXFlags = 0x250;      // 592
-inline constexpr std::int32_t kHarmonicYFlags = 0xA220;     // 41504
+inline constexpr std::int32_t kHarmonicXFlags = 0x248;       // 584
+inline constexpr std::int32_t kIntermodXFlags = 0x250;       // 592
+inline constexpr std::int32_t kHarmonicYFlags = 0xA220;      // 41504
 inline constexpr std::int32_t kIntermodYFlags = 0x14344240;  // 338969152
 // The three rows of a new intermodulation plot: first harmonic, IM2, IM3.
 inline constexpr std::int32_t kIntermodRowFlags[3] = {0x24314240, 0x24324240, 0x24344240};
@@ -63,7 +63,9 @@ struct PerformanceSelection : PlotRowExtra {
 
   // The selection index of a varied quantity; null for a code that has none.
   std::int32_t* IndexOf(int code);
-  const std::int32_t* IndexOf(int code) const { return const_cast<PerformanceSelection*>(this)->IndexOf(code); }
+  const std::int32_t* IndexOf(int code) const {
+    return const_cast<PerformanceSelection*>(this)->IndexOf(code);
+  }
   // The X label (xtext may be null) and the Y text of the row's curve.
   void AxisTexts(CG2DDoc* analysis, std::string* xtext, std::string& ytext) const;
 };
@@ -75,8 +77,21 @@ struct DistortionPointValues {
   int Points() const { return static_cast<int>(values.size() / 3); }
 };
 
+// What an FFT window's row transforms: the source curve by its expression,
+// the function (1656-1664), the data window (0 rectangular) and the
+// reference frequency of the relative functions.
+struct FFTRowPart {
+  std::string waveform;
+  std::int32_t function = 1657;
+  std::int32_t window = 0;
+  std::string refText;
+  double refValue = 0;
+  std::int32_t sourceKind = 0;
+};
+
 struct PerformanceRow {
   CurveStyle style;
+  FFTRowPart fft;
   // Number formats of X and Y by type (the third formats the numeric output)
   // and the axis texts.
   ValueFormat formats[kPlotFormatTypes][2];
@@ -122,7 +137,8 @@ int CountPlotBranches(const CG2DDoc& analysis, const PerformanceSelection& selec
                       int* quantity);
 // The branch matching the selection (-1 when none); a performance document
 // with branches gets the matched values into its last branch record.
-int FillBranchFromSelection(const CG2DDoc& analysis, CG2DDoc* document, const PerformanceSelection& selection);
+int FillBranchFromSelection(const CG2DDoc& analysis, CG2DDoc* document,
+                            const PerformanceSelection& selection);
 // Sets the selection's index of the quantity (for a step record with
 // records stepping together, of every enabled record), then fills.
 int SelectBranch(const CG2DDoc& analysis, CG2DDoc* document, PerformanceSelection& selection, int value,
@@ -136,7 +152,8 @@ bool TemperatureRange(const CG2DDoc& analysis, double* low, double* high);
 // branches; high empty when both read the same.
 void StepValueRange(CG2DDoc& analysis, int step, std::string& low, std::string& high);
 // The range of a quantity by its code; other codes leave both untouched.
-void QuantityCodeRange(const CG2DDoc& analysis, double* low, double* high, int code, const PlotWaveform* curve);
+void QuantityCodeRange(const CG2DDoc& analysis, double* low, double* high, int code,
+                       const PlotWaveform* curve);
 void RowXRange(CG2DDoc& analysis, const PerformanceRow& row, double* low, double* high);
 
 // ---- rows

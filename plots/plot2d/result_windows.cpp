@@ -5,8 +5,14 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
+#include "plots/fourier/fft_doc.h"
 
 namespace orvx {
+
+int ResultWindowsHost::RefreshList(CG2DDoc& doc, ResultList list, int /*mode*/, int force) {
+  if (list != kResultsFFT || !doc.ownerDoc) return 0;
+  return UpdateFFTWindows(*doc.ownerDoc, doc.analysisKind, force);
+}
 
 int RefreshResultWindows(ResultWindowsHost& host, CG2DDoc& doc, int r, int m, int b, int f) {
   if (doc.probeMode && doc.deviceValueMode == 1) return 0;

@@ -23,8 +23,9 @@ class ResultWindowsHost {
   virtual int WorstCasePhase() { return 0; }
   virtual int RefreshWorstCase() { return 0; }
   // Refreshes a list of the analysis type with a mode and the force flag;
-  // 0 or the first failure's code.
-  virtual int RefreshList(CG2DDoc& /*doc*/, ResultList /*list*/, int /*mode*/, int /*force*/) { return 0; }
+  // 0 or the first failure's code. The FFT windows of the circuit follow
+  // every run here; the other lists are the window layer's.
+  virtual int RefreshList(CG2DDoc& doc, ResultList list, int mode, int force);
   virtual void Rescale(CG2DDoc& /*doc*/, int /*flag*/) {}
   virtual void SetPrompt(int /*id*/) {}  // 0 clears it
   // The final redraw's two steps.

@@ -722,7 +722,7 @@ void CPlotViewWnd::mousePressEvent(QMouseEvent* event) {
     if (OnRButtonDown(point, event->modifiers(), leftHeld) == kRightMenu)
       if (auto menu = BuildContextMenu(point))
         if (QAction* chosen = menu->exec(event->globalPosition().toPoint()))
-          OnCommand(chosen->data().toInt());
+          if (!OnCommand(chosen->data().toInt()) && otherCommand) otherCommand(chosen->data().toInt());
   }
 }
 

@@ -59,6 +59,9 @@ class CPlotViewWnd : public CANView {
   std::function<int(QPoint)> curveAt = [](QPoint) { return -1; };
   // The result windows and the main menu's texts for a curve's menu.
   std::function<void(CurveMenuInput&)> fillMenuInput;
+  // A command of the curve's menu the view does not take (the result
+  // windows' commands are the main window's).
+  std::function<bool(int id)> otherCommand;
   // The text of a string id (menu items, prompts).
   std::function<std::string(int)> stringText = [](int id) { return std::to_string(id); };
   // The main frame's prompt (status bar).

@@ -40,6 +40,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/distortion_numeric_output_page.h"
+#include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/path_delay_open.h"
 #include "ui/windows/state_variables_owner.h"
@@ -433,6 +434,9 @@ CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* t
   } else if (auto* plot = dynamic_cast<CG2DDoc*>(document); plot && plot->kind == kKindPlot2D) {
     frame = new (std::nothrow) CPlotFrame;
     if (frame) view = new (std::nothrow) CPlotHostView(plot);
+  } else if (auto* fft = dynamic_cast<CFFTDoc*>(document)) {
+    frame = new (std::nothrow) CFFTFrame;
+    if (frame) view = new (std::nothrow) CFFTView(fft);
   } else {
     frame = new (std::nothrow) CMDIFrame;
     if (frame) view = new (std::nothrow) CMDIView(document);
@@ -571,6 +575,7 @@ bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   if (!doc) return false;
   // The file keeps where its window is, for the next opening.
   view.GetFramePlacement(&doc->fileSettings.circuitPlacement);
+  StoreFFTWindows(*doc);
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());
@@ -610,6 +615,7 @@ void InstallDocumentWindows() {
   CircuitServices::Environment().promptFilePassword = AskFilePassword;
   InstallTextDocumentTemplate();
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
+  InstallFFTWindows();
   InstallPerformanceOutputDialog();
   // A distortion plot's numeric output is set up and written from its sheet.
   PerformanceOutputHooks hooks = GetPerformanceOutputHooks();

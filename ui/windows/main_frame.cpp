@@ -565,8 +565,13 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
-    if (list.addCommand) return false;  // the analysis window's own command
+    // Other lists' add commands are their plot windows' own.
+    if (list.addCommand && !g_analysisWindows->HandlesAddCommand(list.list)) return false;
     if (!CommandEnabled(id)) return true;
+    if (list.addCommand) {
+      g_analysisWindows->AddListWindow(list.list);
+      return true;
+    }
     if (list.listCommand)
       g_analysisWindows->OpenWindowList(list.list);
     else
@@ -707,7 +712,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (const HelpCommand* help = FindHelpCommand(id))
     return help->kind == HelpCommand::kDocument || help->kind == HelpCommand::kContext;
   const WindowListCommand list = FindWindowListCommand(id);
-  if (list.list >= 0) return !list.addCommand;
+  if (list.list >= 0) return !list.addCommand || g_analysisWindows->HandlesAddCommand(list.list);
   switch (id) {
     case kCmdStateVariablesEditor:
     case kCmdOpenLimits:
@@ -809,6 +814,7 @@ bool CMainFrame::CommandEnabled(int id) {
     state.paused = ViewHost().RunPaused();
     state.analysisShown = analysis.AnalysisShown();
     state.plotDocument = analysis.PlotDocumentCurrent();
+    if (list.addCommand && !analysis.AddListWindowEnabled(list.list)) return false;
     return WindowListCommandEnabled(list, state, analysis.WindowsInList(list.list));
   }
   int kind = -1;

@@ -51,6 +51,11 @@ class FrameAnalysisWindows {
   virtual void ShowListWindow(int /*list*/, int /*n*/) {}
   // The window-list dialog on a list.
   virtual void OpenWindowList(int /*list*/) {}
+  // A list's add command: whether the windows of the list are made here,
+  // whether the current plot can have one, and the new window made.
+  virtual bool HandlesAddCommand(int /*list*/) { return false; }
+  virtual bool AddListWindowEnabled(int /*list*/) { return false; }
+  virtual void AddListWindow(int /*list*/) {}
   // A new watch window document's frame (kind 11, "Watch"), or null.
   virtual QMdiSubWindow* CreateWatchWindow() { return nullptr; }
   // Puts a saved placement back; false when the plot document has none.

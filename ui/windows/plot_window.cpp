@@ -26,6 +26,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
@@ -48,6 +49,7 @@
 #include "ui/services/autorun/batch_state.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/shell/frame_commands.h"
+#include "ui/windows/fft_window.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/watch_window.h"
 #include "ui/windows/main_menu.h"
@@ -113,8 +115,28 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
     watch->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
     return true;
   }
+  // The FFT windows (list 1) of the transient plot.
+  int WindowsInList(int list) override {
+    return list == kFFTList ? static_cast<int>(FFTWindowsOf(Circuit()).size()) : 0;
+  }
+  void ShowListWindow(int list, int n) override {
+    if (list == kFFTList) ShowFFTWindow(Circuit(), n);
+  }
+  void OpenWindowList(int list) override {
+    if (list == kFFTList) OpenFFTWindowList(Circuit(), MainFrame());
+  }
+  bool HandlesAddCommand(int list) override { return list == kFFTList; }
+  bool AddListWindowEnabled(int list) override { return list == kFFTList && NewFFTWindowEnabled(Plot()); }
+  void AddListWindow(int list) override {
+    if (list == kFFTList && Plot()) OnNewFFTWindow(*Plot());
+  }
 
  private:
+  static constexpr int kFFTList = 1;
+  static CCTDoc* Circuit() {
+    CG2DDoc* plot = Plot();
+    return plot ? plot->ownerDoc : nullptr;
+  }
   // The analysis plot document while analysis mode is on.
   static CG2DDoc* Plot() {
     const CurrentAnalysisState& current = CurrentAnalysis();
@@ -163,6 +185,7 @@ class DesktopPlotHost : public PlotFrameHost {
         if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code);
         return code;
       }
+    OpenSavedFFTWindows(doc);
     const int code = doc.RunAnalysis(type);
     RefreshResultWindows(g_results, doc, code, 0, 1, 0);
     // The finished run's numeric output takes the file's place at once, so
@@ -207,6 +230,9 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdResumeRun, "Res&ume");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdNumericOutput, "&Numeric Output");
+    mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    AppendMenuItem(mainMenu, 0, kCmdAddFFTWindow, "Add &FFT Window");
+    AppendMenuItem(mainMenu, 0, kCmdFFTWindowList, "FFT Wi&ndows...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdShowWatch, "&Watch");
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
@@ -360,6 +386,21 @@ CPlotViewWnd* CPlotHostView::MakeWindow(QWidget* parent, CPlotViewWnd* from) {
   };
   window->runGridCommand = [this, window](int id) { return RunGridCommand(window, id); };
   window->gridCommandUpdate = [this, window](int id) { return GridCommandUpdate(window, id); };
+  // The curve menu's FFT windows: those transforming the curve are shown.
+  window->fillMenuInput = [this](CurveMenuInput& in) {
+    if (!plot_ || in.curve < 0 || in.curve >= plot_->recordCount) return;
+    const std::string& curve = plot_->plotRecords[in.curve].expressionText[1];
+    for (CFFTDoc* fft : FFTWindowsOf(plot_->ownerDoc)) {
+      bool matches = false;
+      for (const PerformanceRow& row : fft->rows)
+        if (str_equal_nocase(row.fft.waveform.c_str(), curve.c_str())) matches = true;
+      in.fft.push_back({fft->WindowTitle(), matches});
+    }
+  };
+  window->otherCommand = [](int id) {
+    CMainFrame* frame = MainFrame();
+    return frame && frame->OnCommand(id);
+  };
   // A new panel shows the page of the one it was split from.
   if (from) window->view.page = from->view.page;
   return window;

@@ -1,0 +1,147 @@
+// The FFT window as a user opens it: a transient run of a sine, Add FFT
+// Window from the Analysis menu, the property sheet (Cancel closes the new
+// window, OK keeps it), the window titled "Fourier:" with its curve and the
+// spectrum's peak at the sine's frequency.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "plots/fourier/fft_doc.h"
+
+namespace orvx::testing {
+namespace {
+
+class FFTWindowTest : public UserPathFixture {};
+
+// The FFT document of the first visible FFT window, or null.
+CFFTDoc* ShownFFTDocument(UserPath& user) {
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(w);
+    if (!frame || !frame->isVisible() || !frame->view) continue;
+    if (auto* doc = dynamic_cast<CFFTDoc*>(frame->view->Document())) return doc;
+  }
+  return nullptr;
+}
+
+TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
+  const std::string deck = "Sine\nV1 IN 0 SIN(0 1 1k)\nR1 IN 0 1k\n.TRAN 1u 1m\n.END\n";
+  const std::string file = dir_.Write("sine.cir", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("sine") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QPushButton* run = nullptr;
+    for (QPushButton* button : limits->findChildren<QPushButton*>())
+      if (button->text() == "Run") run = button;
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+    // Cancel on the new window's first sheet takes the window away again.
+    user.AnswerDialog("FFT Window Properties", "Cancel");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(100);
+    EXPECT_EQ(ShownFFTDocument(user), nullptr);
+    EXPECT_FALSE(user.FindMenuItem("Transient", "FFT Windows...").enabled);
+    // OK keeps it, with the first curve's spectrum.
+    user.AnswerDialog("FFT Window Properties", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownFFTDocument(user) != nullptr; }));
+    CFFTDoc* doc = ShownFFTDocument(user);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->rows.empty());
+    const std::string title = "Fourier:" + doc->GetTitleText(0, 0, 0).value();
+    EXPECT_EQ(title, "Fourier:dB(Harm(" + doc->rows[0].fft.waveform + "))");
+    EXPECT_NE(user.FindWindow(title), nullptr);
+    ASSERT_GE(doc->recordCount, 1);
+    const PlotWaveform& c = doc->plotRecords[0];
+    ASSERT_FALSE(c.firstPoint.empty());
+    double peakX = -1, peakY = -1e300;
+    for (int p = c.firstPoint[0]; p <= c.lastPoint[0]; ++p) {
+      const double y = *doc->GetPointValue(nullptr, c.yColumn, p);
+      if (y > peakY) peakY = y, peakX = *doc->GetPointValue(nullptr, c.xColumn, p);
+    }
+    EXPECT_NEAR(peakX, 1000, 1e-6);
+    EXPECT_NEAR(peakY, 0, 0.1);  // 1 V is 0 dB
+    EXPECT_TRUE(user.FindMenuItem("Transient", "FFT Windows...").enabled);
+    // A double click in the window opens its sheet again; Cancel keeps it.
+    QWidget* window = user.FindWindow(title);
+    ASSERT_NE(window, nullptr);
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    ASSERT_TRUE(frame && frame->view);
+    user.AnswerDialog("FFT Window Properties", "Cancel");
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.DoubleClick(plot, plot->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(ShownFFTDocument(user), doc);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The schematic keeps its FFT window: saved with the file after the
+// analysis ends, it is there again with the next transient run.
+TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const auto runTransient = [](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    for (QPushButton* button : limits->findChildren<QPushButton*>())
+      if (button->text() == "Run") user.Click(button, button->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+  };
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    runTransient(user);
+    user.AnswerDialog("FFT Window Properties", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
+    // Closing the plot window ends the analysis; the FFT window stays.
+    const auto plotWindow = [&]() -> QWidget* {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (w->isVisible() && !w->windowTitle().contains("diode_rectifier") &&
+            !w->windowTitle().contains("Fourier:"))
+          return w;
+      return nullptr;
+    };
+    QWidget* plot = plotWindow();
+    ASSERT_NE(plot, nullptr);
+    // The plot window lies under the FFT window: tiled beside the circuit, a
+    // click takes it.
+    ASSERT_TRUE(user.ChooseMenu("Windows", "Tile Plot and Circuit"));
+    user.Pump(50);
+    user.Click(plot, plot->rect().center());
+    QMdiArea* area = user.MainWindow()->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->activeSubWindow(), plot);
+    user.Key(Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return plotWindow() == nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  ASSERT_NE(saved.find("[FFT WaveForm]"), std::string::npos);
+  EXPECT_NE(saved.find("What=dB"), std::string::npos);
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    runTransient(user);
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
+    CFFTDoc* doc = ShownFFTDocument(user);
+    ASSERT_EQ(doc->rows.size(), 1u);
+    EXPECT_NE(user.FindWindow("Fourier:dB(Harm("), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc->recordCount > 0 && doc->plotRecords[0].currentPoint > 0; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,333 @@
+// The FFT window's document over a synthetic transient plot: the spectrum
+// of a known waveform against numpy (fft_doc_reference.py made the
+// tables), the function table, two-sided spectra, the Fourier integral,
+// the messages of bad rows and the incremental update of stepped runs.
+#include "plots/fourier/fft_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalog/analysis_kinds.h"
+#include "core/math/data_windows.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
+
+namespace orvx {
+namespace {
+
+// Values of fft_doc_reference.py (numpy.fft on the same samples).
+const double kAmplitude[] = {0.1,
+                             0.999980723572584,
+                             3.62567251343329e-17,
+                             0.299947956749345,
+                             7.27149518961324e-17,
+                             1.29136759203942e-16,
+                             4.78989175400196e-17,
+                             9.61074868059895e-17,
+                             5.63896164804131e-17};
+const double kReal[] = {0.1,
+                        -2.00794242344315e-16,
+                        -1.7146733241902e-17,
+                        0.143802710717785,
+                        -2.87199160957562e-17,
+                        -2.49735019421584e-17,
+                        1.46528259054394e-18,
+                        1.08259426738952e-17,
+                        5.63529802236038e-17};
+const double kImag[] = {-0,
+                        0.999980723572584,
+                        3.19458863799022e-17,
+                        0.263229096317873,
+                        6.6802923953294e-17,
+                        1.26698961236633e-16,
+                        4.78764999601626e-17,
+                        9.54958008782846e-17,
+                        -2.03235497052043e-18};
+const double kPhase1 = 90, kPhase3 = 61.3521102434589;
+const double kIhd3 = 29.9953738785819;
+const int kPhaseBins[] = {0, 1, 3, 13, 19, 29, 35, 45, 51, 61, 63};
+
+using Points = std::vector<std::pair<double, double>>;
+
+// A transient plot whose curves hold one run per branch of 401 points over
+// 0 .. 1 ms.
+class SourcePlot : public CG2DDoc {
+ public:
+  SourcePlot() : CG2DDoc(kAnalysisTransient, kPlotNoPerformanceTexts) {}
+  void AddCurves(std::vector<std::string> names) {
+    EXPECT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, static_cast<int>(names.size())), 0);
+    recordCount = recordCapacity = recordTotal;
+    columns.assign(names.size() + 1, {});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      plotRecords[i].expressionText[0] = "T";
+      plotRecords[i].expressionText[1] = names[i];
+      plotRecords[i].axisMark[0] = 'T';
+      plotRecords[i].xColumn = 0;
+      plotRecords[i].yColumn = static_cast<int>(i) + 1;
+    }
+  }
+  // One run of every curve: curve i's function of t.
+  void AddRun(const std::vector<std::function<double(double)>>& f, int points = 401) {
+    const int first = static_cast<int>(columns[0].size());
+    for (int k = 0; k < points; ++k) {
+      const double t = k * 1e-3 / (points - 1);
+      columns[0].push_back(t);
+      for (std::size_t i = 0; i < f.size(); ++i) columns[i + 1].push_back(f[i](t));
+    }
+    for (int i = 0; i < recordCount; ++i) {
+      plotRecords[i].firstPoint.push_back(first);
+      plotRecords[i].lastPoint.push_back(first + points - 1);
+      plotRecords[i].currentPoint = first + points - 1;
+    }
+    BranchRecord r;
+    r.caseNumber = static_cast<int>(branches.size());
+    r.runRange[1] = 1e-3;
+    branches.push_back(r);
+  }
+  const double* GetPointValue(CThread*, int column, int index) override {
+    static const double zero = 0;
+    if (column < 0 || static_cast<std::size_t>(column) >= columns.size()) return &zero;
+    const auto& v = columns[static_cast<std::size_t>(column)];
+    return index >= 0 && static_cast<std::size_t>(index) < v.size() ? &v[static_cast<std::size_t>(index)]
+                                                                    : &zero;
+  }
+  std::vector<std::vector<double>> columns;
+};
+
+double Waveform(double t) {
+  const double w = 2 * M_PI * 1e3;
+  return 0.1 + std::sin(w * t) + 0.3 * std::sin(3 * w * t + 0.5);
+}
+double Sine(double t) { return std::sin(2 * M_PI * 1e3 * t); }
+
+class FFTDoc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    doc.BindToSource(source);
+    doc.assumeView = true;
+    doc.fft.lowerLimit = "0";
+    doc.fft.upperLimit = "1m";
+    doc.fft.numberOfPoints = "64";
+  }
+  static Points PointsIn(CFFTDoc& d, int curve, int branch) {
+    Points out;
+    const PlotWaveform& c = d.plotRecords[curve];
+    if (static_cast<std::size_t>(branch) >= c.firstPoint.size()) return out;
+    for (int p = c.firstPoint[branch]; p >= 0 && p <= c.lastPoint[branch]; ++p) {
+      const double x = *d.GetPointValue(nullptr, c.xColumn, p);
+      out.emplace_back(x, *d.GetPointValue(nullptr, c.yColumn, p));
+    }
+    return out;
+  }
+  Points PointsOf(int curve, int branch = 0) { return PointsIn(doc, curve, branch); }
+  std::string Messages() const {
+    std::string all;
+    for (const MessageRecord& m : host.dialogs) all += m.text + "|";
+    return all;
+  }
+
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  SourcePlot source;
+  CFFTDoc doc;
+};
+
+TEST_F(FFTDoc, SpectrumAgreesWithNumpyForEveryFunction) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Waveform});
+  const int functions[] = {kFFTFunctionMag,  kFFTFunctionDb,    kFFTFunctionReal,
+                           kFFTFunctionIMag, kFFTFunctionPhase, kFFTFunctionIhd,
+                           kFFTFunctionThd,  kFFTFunctionHarmn, kFFTFunctionDbHarmn};
+  for (const int f : functions) doc.AddFFTRow("v(1)", f).fft.refText = "1k";
+  doc.fft.phaseLimit = "-100";
+  ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages() << doc.messageText;
+  ASSERT_EQ(doc.recordCount, 9);
+  const double tol = 1e-9;
+  const Points mag = PointsOf(0), db = PointsOf(1), re = PointsOf(2), im = PointsOf(3), ph = PointsOf(4),
+               ihd = PointsOf(5), thd = PointsOf(6), harmn = PointsOf(7), dbh = PointsOf(8);
+  ASSERT_EQ(mag.size(), 64u);
+  for (int k = 0; k < 9; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(mag[k].first, 1000.0 * k, 1e-6);
+    EXPECT_NEAR(mag[k].second, kAmplitude[k], tol);
+    // dB only where the line stands above the rounding noise.
+    if (kAmplitude[k] > 1e-3) {
+      EXPECT_NEAR(db[k].second, 20 * std::log10(kAmplitude[k]), 1e-6);
+      EXPECT_NEAR(dbh[k].second, 20 * std::log10(kAmplitude[k] / kAmplitude[1]), 1e-6);
+    }
+    EXPECT_NEAR(re[k].second, kReal[k], tol);
+    EXPECT_NEAR(im[k].second, kImag[k], tol);
+    EXPECT_NEAR(harmn[k].second, kAmplitude[k] / kAmplitude[1], tol);
+    EXPECT_GE(db[k].second, -240);
+  }
+  // Phase only where the magnitude reaches -100 dB.
+  std::vector<int> phaseBins;
+  for (const auto& q : ph) phaseBins.push_back(static_cast<int>(std::lround(q.first / 1000)));
+  EXPECT_EQ(phaseBins, std::vector<int>(std::begin(kPhaseBins), std::end(kPhaseBins)));
+  ASSERT_GE(ph.size(), 3u);
+  EXPECT_NEAR(ph[1].second, kPhase1, 1e-6);
+  EXPECT_NEAR(ph[2].first, 3000, 1e-6);
+  EXPECT_NEAR(ph[2].second, kPhase3, 1e-6);
+  // Distortion with the reference at bin 1: 0 up to it, then percent.
+  EXPECT_EQ(ihd[0].second, 0);
+  EXPECT_EQ(ihd[1].second, 0);
+  EXPECT_NEAR(ihd[3].second, kIhd3, 1e-7);
+  EXPECT_NEAR(thd[3].second, kIhd3, 1e-7);
+  EXPECT_NEAR(thd[8].second, kIhd3, 1e-7);  // cumulative: nothing more above
+  EXPECT_EQ(thd[40].second, 0);             // above count / 2
+  EXPECT_EQ(doc.plotRecords[0].label[0], "F");
+  EXPECT_EQ(doc.plotRecords[5].label[1], "IHD(Harm(v(1)))");
+  EXPECT_EQ(doc.plotRecords[0].axisMark[0], kXKindFrequency);
+}
+
+TEST_F(FFTDoc, OneKilohertzSineOver1msWith8192PointsPeaksAtOne) {
+  source.AddCurves({"V(OUT)"});
+  source.AddRun({Sine}, 4001);
+  doc.fft.numberOfPoints = "8192";
+  source.plotRecords[0].style.lineColor = 0x0000FF;
+  doc.AddFFTRow("V(OUT)", kFFTFunctionMag);
+  EXPECT_EQ(doc.rows[0].style.lineColor, 0x0000FFu);  // the waveform's colour
+  doc.AddFFTRow("V(OUT)", kFFTFunctionMag).fft.window = kWindowHann;
+  ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages();
+  const Points p = PointsOf(0);
+  ASSERT_EQ(p.size(), 8192u);
+  EXPECT_NEAR(p[1].first, 1000, 1e-6);
+  EXPECT_NEAR(p[1].second, 1, 1e-3);
+  EXPECT_LT(p[0].second, 1e-6);
+  EXPECT_EQ(doc.plotRecords[1].label[1], "Harm(HAN(V(OUT)))");
+  // The Hann window halves the line and spreads half of that to the sides.
+  const Points h = PointsOf(1);
+  EXPECT_NEAR(h[1].second, 0.5, 1e-3);
+  EXPECT_NEAR(h[2].second, 0.25, 1e-3);
+  EXPECT_EQ(doc.WindowTitle(), "Fourier:Harm(V(OUT))");
+}
+
+TEST_F(FFTDoc, TwoSidedSpectrumOrdersNegativeFrequenciesFirst) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Waveform});
+  doc.fft.numberOfPoints = "8";
+  doc.fft.plotNegativeFrequencies = 1;
+  doc.AddFFTRow("V(1)", kFFTFunctionReal);
+  for (const int dc : {0, 1}) {
+    doc.fft.includeDcHarmonic = dc;
+    ASSERT_EQ(doc.UpdateFFT(0), 0);
+    std::vector<double> steps;
+    for (const auto& point : PointsOf(0)) steps.push_back(std::round(point.first / 1000));
+    const std::vector<double> expected =
+        dc ? std::vector<double>{-4, -3, -2, -1, 0, 1, 2, 3} : std::vector<double>{-4, -3, -2, -1, 1, 2, 3};
+    EXPECT_EQ(steps, expected) << dc;
+  }
+}
+
+TEST_F(FFTDoc, FourierIntegralGivesHarmonicsPlusOnePoints) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Waveform});
+  doc.fft.pointsMode = kFourierMethodDirect;
+  doc.fft.autoScaleHarmonics = "10";
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages();
+  const Points p = PointsOf(0);
+  ASSERT_EQ(p.size(), 11u);
+  EXPECT_NEAR(p[1].second, 1, 1e-3);
+  EXPECT_NEAR(p[3].second, 0.3, 1e-3);
+}
+
+TEST_F(FFTDoc, BadRowsAreMessagesInThePlotAndTheOthersAreDone) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Waveform});
+  doc.AddFFTRow("V(9)", kFFTFunctionMag);
+  doc.AddFFTRow("V(1)", kFFTFunctionHarmn).fft.refText = "1k+";
+  ASSERT_EQ(doc.UpdateFFT(0), 0);
+  EXPECT_NE(doc.messageText.find("Can't find waveform V(9)."), std::string::npos) << doc.messageText;
+  EXPECT_NE(doc.messageText.find("\r\nError: Can't find"), std::string::npos) << doc.messageText;
+  EXPECT_TRUE(PointsOf(0).empty());
+  EXPECT_EQ(doc.plotRecords[0].hidden, kCurveNoPoints);
+  // The reference that did not evaluate falls back to bin 1.
+  const Points p = PointsOf(1);
+  ASSERT_EQ(p.size(), 64u);
+  EXPECT_NEAR(p[1].second, 1, 1e-12);
+  EXPECT_NEAR(p[3].second, kAmplitude[3] / kAmplitude[1], 1e-9);
+}
+
+TEST_F(FFTDoc, PointCountMustBeAPowerOfTwoInRange) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Waveform});
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  for (const char* bad : {"100", "4", "2097152"}) {
+    doc.fft.numberOfPoints = bad;
+    host.dialogs.clear();
+    EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed) << bad;
+    EXPECT_FALSE(host.dialogs.empty()) << bad;
+  }
+  doc.fft.numberOfPoints = "64";
+  doc.fft.upperLimit = "0";
+  EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed);  // an empty span
+}
+
+TEST_F(FFTDoc, SteppedRunsBecomeBranchesAndANewRunIsTransformedAlone) {
+  source.AddCurves({"V(1)"});
+  for (int r = 1; r <= 3; ++r) source.AddRun({[r](double t) { return r * Sine(t); }});
+  source.runFinished = 1;
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  ASSERT_EQ(doc.UpdateFFT(0), 0);
+  EXPECT_EQ(doc.branches.size(), 3u);
+  EXPECT_EQ(doc.transforms, 3);
+  for (int b = 0; b < 3; ++b) EXPECT_NEAR(PointsOf(0, b)[1].second, b + 1, 1e-3);
+  source.AddRun({[](double t) { return 4 * Sine(t); }});
+  ASSERT_EQ(doc.UpdateFFT(0), 0);
+  EXPECT_EQ(doc.transforms, 4) << "only the fourth run is transformed";
+  ASSERT_EQ(doc.branches.size(), 4u);
+  EXPECT_NEAR(PointsOf(0, 3)[1].second, 4, 1e-3);
+  EXPECT_NEAR(PointsOf(0, 0)[1].second, 1, 1e-3);
+  // The source stepping back drops the FFT window's last run.
+  DropLastPoint(doc);
+  EXPECT_EQ(doc.transformedRuns, 3);
+  EXPECT_TRUE(PointsOf(0, 3).empty());
+}
+
+// A window outliving its circuit has no source any more: its updates find
+// nothing to transform.
+TEST_F(FFTDoc, AWindowWhoseCircuitClosedUpdatesToNothing) {
+  CCTDoc* circuit = NewCTDocument(2);
+  ASSERT_NE(circuit, nullptr);
+  auto* plot = new SourcePlot();
+  plot->AddCurves({"V(1)"});
+  plot->AddRun({Sine});
+  plot->ownerDoc = circuit;
+  circuit->analysisDocs[0] = plot;
+  CFFTDoc window;
+  window.assumeView = true;
+  window.BindToSource(*plot);
+  window.fft = doc.fft;
+  window.AddFFTRow("V(1)", kFFTFunctionMag);
+  circuit->AddResultDocument(&window);
+  ASSERT_EQ(window.UpdateFFT(0), 0);
+  EXPECT_EQ(PointsIn(window, 0, 0).size(), 64u);
+  circuit->OnCloseDocument();
+  delete circuit;
+  EXPECT_EQ(window.parentPlot, nullptr);
+  EXPECT_EQ(window.ownerDoc, nullptr);
+  EXPECT_EQ(window.UpdateFFT(0), 0);
+  EXPECT_EQ(window.recordCount, 1);
+  EXPECT_EQ(window.plotRecords[0].hidden, kCurveNoPoints);
+}
+
+TEST_F(FFTDoc, TitleIsTheFirstRowsLabelOrBlank) {
+  EXPECT_EQ(doc.GetTitleText(0, 0, 0).value(), "Blank");
+  doc.AddFFTRow("V(2)", kFFTFunctionDbHarmn);
+  EXPECT_EQ(doc.WindowTitle(), "Fourier:dB(Harmn(V(2)))");
+  doc.listSwitch = 0;
+  doc.extraText = "Mine";
+  EXPECT_EQ(doc.GetTitleText(0, 0, 0).value(), "Mine");
+}
+
+}  // namespace
+}  // namespace orvx

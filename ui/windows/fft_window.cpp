@@ -1,0 +1,538 @@
+#include "ui/windows/fft_window.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+#include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
+#include "core/math/data_windows.h"
+#include "engine/run/run_flags.h"
+#include "plots/view/plot_view_window.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/windows/windows_dlg.h"
+
+namespace orvx {
+
+namespace {
+
+bool RunGoingOn() { return RunFlags().runActive.load() != 0 || RunFlags().runPaused.load() != 0; }
+
+bool SameText(const std::string& a, const char* b) {
+  const std::string other(b);
+  if (a.size() != other.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(other[i])))
+      return false;
+  return true;
+}
+
+// The time-domain curves of the source, in curve order.
+std::vector<std::string> TimeCurves(CG2DDoc* source) {
+  std::vector<std::string> names;
+  if (!source) return names;
+  for (const PlotWaveform& c : source->InUseRecords()) {
+    const bool time = c.axisMark[0] == kXKindTime || SameText(c.expressionText[0], "T") ||
+                      SameText(c.expressionText[0], "TIME");
+    if (time && !c.expressionText[1].empty()) names.push_back(c.expressionText[1]);
+  }
+  return names;
+}
+
+CFFTView* ViewOf(CFFTDoc* doc) { return doc ? dynamic_cast<CFFTView*>(doc->view) : nullptr; }
+
+PointI g_sheetPosition{-1, -1};
+int g_sheetPage = 0;
+
+}  // namespace
+
+// ---------------------------------------------------------------- view
+
+CFFTView::CFFTView(CFFTDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
+  kind = kKindFFT;
+  window_ = new CPlotViewWnd(document, this);
+  window_->viewKind = kKindFFT;
+  window_->runInProgress = [] { return RunFlags().runActive.load() != 0; };
+  window_->runPaused = [] { return RunFlags().runPaused.load() != 0; };
+  window_->openProperties = [this] { OpenProperties(); };
+  // The window's one sheet holds what a plot element would open.
+  window_->openPlotElement = [this](QPoint) { OpenProperties(); };
+  message_ = new QLabel(this);
+  message_->setObjectName("fftMessage");
+  message_->setStyleSheet("QLabel { color: #c00000; background: transparent; }");
+  message_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  message_->hide();
+  setFocusProxy(window_);
+  if (doc_) doc_->onUpdated = [this] { RefreshFromDocument(); };
+}
+
+CFFTView::~CFFTView() {
+  delete window_;
+  window_ = nullptr;
+  if (doc_) doc_->onUpdated = nullptr;
+  if (doc_ && doc_->view == this) doc_->view = nullptr;
+}
+
+void CFFTView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  if (window_) window_->setGeometry(rect());
+  message_->setGeometry(8, 8, std::max(0, width() - 16), message_->sizeHint().height());
+}
+
+void CFFTView::focusInEvent(QFocusEvent* event) {
+  CMDIView::focusInEvent(event);
+  if (window_) window_->setFocus();
+}
+
+void CFFTView::RefreshFromDocument() {
+  if (!doc_) return;
+  if (frame) frame->setWindowTitle(QString::fromStdString(doc_->WindowTitle()));
+  std::string text = doc_->messageText;
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  message_->setText(QString::fromStdString(text));
+  message_->setVisible(!text.empty());
+  message_->setGeometry(8, 8, std::max(0, width() - 16), message_->sizeHint().height());
+  message_->raise();
+  if (window_) window_->update();
+}
+
+void CFFTView::OpenProperties() {
+  if (RunGoingOn()) return;
+  ShowProperties(1);
+}
+
+int CFFTView::ShowProperties(int startPage) {
+  if (!doc_) return 0;
+  CFFTPropSheet sheet(this, *doc_, startPage);
+  const int result = sheet.DoModal();
+  RefreshFromDocument();
+  return result == 1 ? 1 : 0;
+}
+
+bool CFFTView::UpdateCommand(CmdUIState& cmd) {
+  // The numeric output (17291) stays the plot window's: the window has no
+  // numeric output of its own yet.
+  if (cmd.id == kCmdFFTNumericOutput) return false;
+  if (cmd.id == kCmdFFTProperties) {
+    cmd.enabled = !RunGoingOn();
+    return true;
+  }
+  return CMDIView::UpdateCommand(cmd);
+}
+
+bool CFFTView::OnCommand(int id) {
+  if (id == kCmdFFTProperties) {
+    OpenProperties();
+    return true;
+  }
+  if (id != kCmdFFTNumericOutput && window_ && window_->OnCommand(id)) return true;
+  return CMDIView::OnCommand(id);
+}
+
+// ---------------------------------------------------------------- frame
+
+CFFTFrame::CFFTFrame() {
+  kind = kKindFFT;
+  // A closed FFT window is gone with its document (a new one is made from
+  // the transient plot again).
+  setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+CFFTFrame::~CFFTFrame() {
+  // The window's curves go with it; the document is closed by its view.
+  if (view)
+    if (auto* doc = dynamic_cast<CFFTDoc*>(view->Document())) doc->FreeAnalysisData();
+}
+
+// ---------------------------------------------------------------- plot page
+
+CFFTPlotPage::CFFTPlotPage(CFFTDoc& document, std::vector<PerformanceRow>& rows)
+    : CPropertyPage2(307, "Plot"), doc_(document), rows_(rows) {}
+
+QWidget* CFFTPlotPage::Control(int id) const {
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+bool CFFTPlotPage::OnInitDialog() {
+  auto* layout = new QGridLayout(this);
+  curves_ = new QListWidget(this);
+  layout->addWidget(new QLabel("Curves", this), 0, 0);
+  layout->addWidget(curves_, 1, 0, 6, 1);
+  auto* add = new QPushButton("Add", this);
+  auto* remove = new QPushButton("Delete", this);
+  controls_[kFFTAddCurve] = add;
+  controls_[kFFTDeleteCurve] = remove;
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(add);
+  buttons->addWidget(remove);
+  layout->addLayout(buttons, 7, 0);
+  auto* waveform = new QComboBox(this);
+  auto* window = new QComboBox(this);
+  controls_[kFFTWaveformCombo] = waveform;
+  controls_[kFFTWindowCombo] = window;
+  layout->addWidget(new QLabel("Waveform", this), 0, 1);
+  layout->addWidget(waveform, 1, 1);
+  layout->addWidget(new QLabel("Window", this), 2, 1);
+  layout->addWidget(window, 3, 1);
+  functions_ = new QButtonGroup(this);
+  auto* grid = new QGridLayout;
+  int n = 0;
+  for (const int id : {kFFTFunctionMag, kFFTFunctionDb, kFFTFunctionReal, kFFTFunctionIMag, kFFTFunctionPhase,
+                       kFFTFunctionHarmn, kFFTFunctionDbHarmn, kFFTFunctionThd, kFFTFunctionIhd}) {
+    auto* radio = new QRadioButton(FindFFTFunction(id)->keyword, this);
+    functions_->addButton(radio, id);
+    controls_[id] = radio;
+    grid->addWidget(radio, n / 3, n % 3);
+    ++n;
+  }
+  layout->addLayout(grid, 4, 1);
+  auto* label = new QLabel("Reference Frequency", this);
+  auto* reference = new QLineEdit(this);
+  controls_[kFFTReferenceLabel] = label;
+  controls_[kFFTReferenceEdit] = reference;
+  layout->addWidget(label, 5, 1);
+  layout->addWidget(reference, 6, 1);
+
+  filling_ = true;
+  for (const std::string& name : TimeCurves(dynamic_cast<CG2DDoc*>(doc_.parentPlot)))
+    waveform->addItem(QString::fromStdString(name));
+  for (const DataWindowInfo& w : DataWindowTable()) window->addItem(w.name, w.id);
+  for (const PerformanceRow& row : rows_)
+    curves_->addItem(
+        QString::fromStdString(FFTCurveLabel(row.fft.function, row.fft.window, row.fft.waveform)));
+  filling_ = false;
+  QObject::connect(curves_, &QListWidget::currentRowChanged, this, [this](int) { ShowSelectedWaveform(); });
+  QObject::connect(waveform, &QComboBox::activated, this, [this](int) { OnWaveformChange(); });
+  QObject::connect(window, &QComboBox::activated, this, [this](int) { OnWindowChange(); });
+  QObject::connect(reference, &QLineEdit::textEdited, this, [this](const QString&) { OnReferenceChange(); });
+  QObject::connect(functions_, &QButtonGroup::idClicked, this, [this](int id) { OnFunctionClicked(id); });
+  QObject::connect(add, &QPushButton::clicked, this, [this] { OnAddCurve(); });
+  QObject::connect(remove, &QPushButton::clicked, this, [this] { OnDeleteCurve(); });
+  if (!rows_.empty()) curves_->setCurrentRow(0);
+  UpdateControls();
+  return true;
+}
+
+PerformanceRow* CFFTPlotPage::Selected() {
+  const int i = curves_ ? curves_->currentRow() : -1;
+  return i >= 0 && static_cast<std::size_t>(i) < rows_.size() ? &rows_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void CFFTPlotPage::RefreshLabels() {
+  const int i = curves_->currentRow();
+  if (PerformanceRow* row = Selected())
+    if (QListWidgetItem* item = curves_->item(i))
+      item->setText(
+          QString::fromStdString(FFTCurveLabel(row->fft.function, row->fft.window, row->fft.waveform)));
+}
+
+void CFFTPlotPage::ShowSelectedWaveform() {
+  PerformanceRow* row = Selected();
+  if (!row || filling_) {
+    UpdateControls();
+    return;
+  }
+  filling_ = true;
+  modified_ = true;
+  auto* waveform = Item<QComboBox>(kFFTWaveformCombo);
+  const int at = waveform->findText(QString::fromStdString(row->fft.waveform), Qt::MatchExactly);
+  if (at >= 0) {
+    waveform->setCurrentIndex(at);
+  } else if (waveform->count() > 0) {
+    waveform->setCurrentIndex(0);
+    row->fft.waveform = waveform->itemText(0).toStdString();
+    RefreshLabels();
+  }
+  auto* window = Item<QComboBox>(kFFTWindowCombo);
+  window->setCurrentIndex(window->findData(row->fft.window));
+  if (QAbstractButton* b = functions_->button(row->fft.function)) b->setChecked(true);
+  Item<QLineEdit>(kFFTReferenceEdit)->setText(QString::fromStdString(row->fft.refText));
+  filling_ = false;
+  UpdateControls();
+}
+
+void CFFTPlotPage::UpdateControls() {
+  const int f = functions_ ? functions_->checkedId() : -1;
+  const FFTFunctionInfo* info = FindFFTFunction(f);
+  Item<QLineEdit>(kFFTReferenceEdit)->setEnabled(info && info->needsReference);
+  const bool any = Selected() != nullptr;
+  Control(kFFTDeleteCurve)->setEnabled(any);
+}
+
+void CFFTPlotPage::OnWaveformChange() {
+  PerformanceRow* row = Selected();
+  auto* waveform = Item<QComboBox>(kFFTWaveformCombo);
+  if (!row || waveform->currentIndex() < 0) return;
+  row->fft.waveform = waveform->currentText().toStdString();
+  modified_ = true;
+  RefreshLabels();
+}
+
+void CFFTPlotPage::OnWindowChange() {
+  PerformanceRow* row = Selected();
+  if (!row) return;
+  modified_ = true;
+  auto* window = Item<QComboBox>(kFFTWindowCombo);
+  row->fft.window = window->currentIndex() >= 0 ? window->currentData().toInt() : -1;
+  RefreshLabels();
+}
+
+void CFFTPlotPage::OnReferenceChange() {
+  PerformanceRow* row = Selected();
+  if (!row) return;
+  modified_ = true;
+  if (Item<QComboBox>(kFFTWaveformCombo)->currentIndex() >= 0)
+    row->fft.refText = Item<QLineEdit>(kFFTReferenceEdit)->text().toStdString();
+}
+
+void CFFTPlotPage::OnFunctionClicked(int id) {
+  PerformanceRow* row = Selected();
+  if (!row) return;
+  modified_ = true;
+  row->fft.function = id;
+  auto* window = Item<QComboBox>(kFFTWindowCombo);
+  row->fft.window = window->currentIndex() >= 0 ? window->currentData().toInt() : -1;
+  // Magnitudes read best on a logarithmic axis, levels and phases on a
+  // linear one; the real and imaginary parts keep the axis as it is.
+  int linear = -1;
+  if (id == kFFTFunctionMag || id == kFFTFunctionHarmn) linear = 0;
+  if (id == kFFTFunctionDb || id == kFFTFunctionThd || id == kFFTFunctionDbHarmn || id == kFFTFunctionIhd ||
+      id == kFFTFunctionPhase)
+    linear = 1;
+  if (linear >= 0)
+    for (PerformanceRow& r : rows_)
+      if (r.plotGroup == row->plotGroup && (r.yLinear < 0 ? 1 : r.yLinear) != linear) {
+        r.yLinear = linear;
+        // A logarithmic range must be positive.
+        if (linear == 0 && !(r.ranges[1] > 0 && r.ranges[3] > r.ranges[1])) r.autoScale[1] = 1;
+      }
+  RefreshLabels();
+  UpdateControls();
+}
+
+void CFFTPlotPage::OnAddCurve() {
+  const std::vector<std::string> names = TimeCurves(dynamic_cast<CG2DDoc*>(doc_.parentPlot));
+  PerformanceRow row;
+  row.fft.waveform = names.empty() ? std::string() : names.front();
+  if (auto* source = dynamic_cast<CG2DDoc*>(doc_.parentPlot))
+    if (const int i = FindCurveByName(*source, row.fft.waveform); i >= 0)
+      row.style = source->plotRecords[i].style;
+  std::int32_t id = 1;
+  while (std::any_of(rows_.begin(), rows_.end(), [id](const PerformanceRow& r) { return r.rowId == id; }))
+    ++id;
+  row.rowId = id;
+  rows_.push_back(row);
+  modified_ = true;
+  curves_->addItem(QString::fromStdString(FFTCurveLabel(row.fft.function, row.fft.window, row.fft.waveform)));
+  curves_->setCurrentRow(curves_->count() - 1);
+}
+
+void CFFTPlotPage::OnDeleteCurve() {
+  const int i = curves_->currentRow();
+  if (i < 0 || static_cast<std::size_t>(i) >= rows_.size()) return;
+  rows_.erase(rows_.begin() + i);
+  modified_ = true;
+  delete curves_->takeItem(i);
+  UpdateControls();
+}
+
+// ---------------------------------------------------------------- parameters page
+
+CFFTParametersPage::CFFTParametersPage(FFTParameters& parameters)
+    : CPropertyPage2(0, "FFT"), p_(parameters) {}
+
+bool CFFTParametersPage::OnInitDialog() {
+  auto* layout = new QGridLayout(this);
+  const char* labels[] = {"Upper Time Limit",    "Lower Time Limit",       "Number of Points",
+                          "Number of Harmonics", "Minimum Magnitude (dB)", "Phase Threshold (dB)"};
+  const std::string* texts[] = {&p_.upperLimit,         &p_.lowerLimit, &p_.numberOfPoints,
+                                &p_.autoScaleHarmonics, &p_.baseLine,   &p_.phaseLimit};
+  for (int i = 0; i < 6; ++i) {
+    layout->addWidget(new QLabel(labels[i], this), i, 0);
+    edits_[i] = new QLineEdit(QString::fromStdString(*texts[i]), this);
+    layout->addWidget(edits_[i], i, 1);
+  }
+  includeDc_ = new QCheckBox("Include DC Harmonic", this);
+  twoSided_ = new QCheckBox("Plot Negative Frequencies", this);
+  includeDc_->setChecked(p_.includeDcHarmonic != 0);
+  twoSided_->setChecked(p_.plotNegativeFrequencies != 0);
+  layout->addWidget(includeDc_, 6, 0, 1, 2);
+  layout->addWidget(twoSided_, 7, 0, 1, 2);
+  fft_ = new QRadioButton("FFT of N Interpolated Points", this);
+  integral_ = new QRadioButton("Fourier Integral of the Run's Points", this);
+  (p_.pointsMode == kFourierMethodDirect ? integral_ : fft_)->setChecked(true);
+  layout->addWidget(fft_, 8, 0, 1, 2);
+  layout->addWidget(integral_, 9, 0, 1, 2);
+  layout->setRowStretch(10, 1);
+  return true;
+}
+
+void CFFTParametersPage::TakeData() {
+  if (!edits_[0]) return;
+  std::string* texts[] = {&p_.upperLimit,         &p_.lowerLimit, &p_.numberOfPoints,
+                          &p_.autoScaleHarmonics, &p_.baseLine,   &p_.phaseLimit};
+  for (int i = 0; i < 6; ++i) *texts[i] = edits_[i]->text().toStdString();
+  p_.includeDcHarmonic = includeDc_->isChecked() ? 1 : 0;
+  p_.plotNegativeFrequencies = twoSided_->isChecked() ? 1 : 0;
+  p_.pointsMode = integral_->isChecked() ? kFourierMethodDirect : kFourierMethodFft;
+}
+
+// ---------------------------------------------------------------- sheet
+
+CFFTPropSheet::CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage)
+    : CPropertySheet2("FFT Window Properties", &g_sheetPosition, parent, &g_sheetPage),
+      doc_(document),
+      rows_(document.rows),
+      parameters_(document.fft) {
+  plot_ = new CFFTPlotPage(doc_, rows_);
+  parametersPage_ = new CFFTParametersPage(parameters_);
+  AddPage(plot_);
+  AddPage(parametersPage_);
+  SetActivePage(startPage == kPlotSheetFftPage ? 1 : 0);
+}
+
+void CFFTPropSheet::ApplyToDocument() {
+  parametersPage_->TakeData();
+  doc_.rows = rows_;
+  doc_.fft = parameters_;
+  doc_.ResetFFT();
+  doc_.UpdateFFT(1);
+  if (CFFTView* view = ViewOf(&doc_)) view->RefreshFromDocument();
+}
+
+void CFFTPropSheet::OnOK() {
+  CPropertySheet2::OnOK();
+  if (Ended() || result() == 1) ApplyToDocument();
+}
+
+void CFFTPropSheet::OnApplyNow() {
+  CPropertySheet2::OnApplyNow();
+  ApplyToDocument();
+}
+
+// ---------------------------------------------------------------- commands
+
+bool NewFFTWindowEnabled(CG2DDoc* source) {
+  return source && source->analysisKind == kAnalysisTransient && !RunGoingOn();
+}
+
+CFFTDoc* OnNewFFTWindow(CG2DDoc& source) {
+  if (!NewFFTWindowEnabled(&source)) return nullptr;
+  // The file's windows first, so that a save keeps them beside the new one.
+  OpenSavedFFTWindows(source);
+  auto* doc = dynamic_cast<CFFTDoc*>(CreateAnalysisChildDocument(&source, kKindFFT, nullptr));
+  CFFTView* view = ViewOf(doc);
+  if (!doc || !view) return nullptr;
+  doc->BindToSource(source);
+  if (doc->rows.empty()) {
+    const std::vector<std::string> names = TimeCurves(&source);
+    doc->AddFFTRow(names.empty() ? std::string() : names.front());
+  }
+  doc->UpdateFFT(0);
+  view->ShowAndLayoutFrame(1, 1);
+  view->SetToolMode(kFFTSelectTool);
+  view->RefreshFromDocument();
+  if (!view->ShowProperties(2)) {
+    // Out of the circuit's list at once; the window and the document go
+    // when the frame is deleted.
+    if (doc->ownerDoc) doc->ownerDoc->RemoveResultDocument(doc);
+    if (CMDIFrame* frame = view->frame) frame->close();
+    return nullptr;
+  }
+  return doc;
+}
+
+std::vector<CFFTDoc*> FFTWindowsOf(CCTDoc* circuit) {
+  std::vector<CFFTDoc*> out;
+  if (!circuit) return out;
+  for (CANDoc* d : circuit->resultDocs[kAnalysisTransient][kResultsFFT])
+    if (auto* fft = dynamic_cast<CFFTDoc*>(d)) out.push_back(fft);
+  return out;
+}
+
+void ShowFFTWindow(CCTDoc* circuit, int n) {
+  const std::vector<CFFTDoc*> list = FFTWindowsOf(circuit);
+  if (n < 0 || static_cast<std::size_t>(n) >= list.size()) return;
+  if (CFFTView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
+}
+
+namespace {
+
+class FFTListSource : public IWindowListSource {
+ public:
+  explicit FFTListSource(CCTDoc* circuit) : circuit_(circuit) {}
+  std::vector<WindowRow> Rows() override {
+    std::vector<WindowRow> rows;
+    for (CFFTDoc* doc : FFTWindowsOf(circuit_)) {
+      WindowRow row;
+      row.name = doc->WindowTitle();
+      row.document = doc;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  void Activate(const WindowRow& row) override { Show(row); }
+  void Save(WindowRow&) override {}
+  void Close(const WindowRow& row) override {
+    if (CFFTView* view = ViewOf(dynamic_cast<CFFTDoc*>(row.document)); view && view->frame)
+      view->frame->close();
+  }
+  void Delete(const WindowRow& row) override { Close(row); }
+  void Show(const WindowRow& row) override {
+    if (CFFTView* view = ViewOf(dynamic_cast<CFFTDoc*>(row.document))) view->ShowAndLayoutFrame(1, 0);
+  }
+
+ private:
+  CCTDoc* circuit_;
+};
+
+}  // namespace
+
+void OpenFFTWindowList(CCTDoc* circuit, QWidget* owner) {
+  FFTListSource source(circuit);
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, source, owner);
+  dialog.DoModal();
+}
+
+void OpenSavedFFTWindows(CG2DDoc& plot) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
+  if (!run || plot.analysisKind != kAnalysisTransient) return;
+  ResultWindows& saved = ResultWindowsOf(run->Schematic());
+  if (saved.fftWindowsOpened) return;
+  saved.fftWindowsOpened = true;
+  for (const std::unique_ptr<FFTWindow>& w : saved.fft) {
+    auto* doc = dynamic_cast<CFFTDoc*>(CreateAnalysisChildDocument(&plot, kKindFFT, nullptr));
+    CFFTView* view = ViewOf(doc);
+    if (!doc || !view) continue;
+    doc->BindToSource(plot);
+    FFTDocumentFromRecord(*doc, *w);
+    view->ShowAndLayoutFrame(0, 1);
+    view->RefreshFromDocument();
+  }
+}
+
+void StoreFFTWindows(CCirDoc& schematic) {
+  ResultWindows& saved = ResultWindowsOf(schematic);
+  if (!saved.fftWindowsOpened) return;
+  CSchematicRunDoc* run = SchematicRunDocumentOf(schematic);
+  saved.fft.clear();
+  for (CFFTDoc* doc : FFTWindowsOf(run)) {
+    auto w = std::make_unique<FFTWindow>();
+    FFTRecordFromDocument(*w, *doc);
+    saved.fft.push_back(std::move(w));
+  }
+}
+
+void InstallFFTWindows() {
+  SetDocumentTemplate(kKindFFT, []() -> CDoc* { return new (std::nothrow) CFFTDoc(); });
+}
+
+}  // namespace orvx

@@ -1,0 +1,175 @@
+// The FFT window on the desktop: its view (the plot view of the FFT
+// document, with the update's messages shown over the plot), its frame,
+// the property sheet with the plot page (each curve's waveform, function,
+// data window and reference frequency) and the FFT parameters page, the
+// Add FFT Window command on a transient plot and the list of a circuit's
+// FFT windows.
+#pragma once
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/property_sheet2.h"
+#include "plots/fourier/fft_doc.h"
+
+namespace orvx {
+
+class CPlotViewWnd;
+
+// Controls of the plot page.
+inline constexpr int kFFTWaveformCombo = 1626;
+inline constexpr int kFFTWindowCombo = 1627;
+inline constexpr int kFFTReferenceEdit = 1665;
+inline constexpr int kFFTReferenceLabel = 1666;
+inline constexpr int kFFTAddCurve = 1667;
+inline constexpr int kFFTDeleteCurve = 1668;
+// The select tool the view starts with; the properties command it counts.
+inline constexpr int kFFTSelectTool = 17561;
+inline constexpr int kCmdFFTProperties = 15678;
+inline constexpr int kCmdFFTNumericOutput = 17291;
+// The main window's commands: a new FFT window, the list of them.
+inline constexpr int kCmdAddFFTWindow = 14650;
+inline constexpr int kCmdFFTWindowList = 14662;
+
+class CFFTView : public CMDIView {
+ public:
+  explicit CFFTView(CFFTDoc* document, QWidget* parent = nullptr);
+  ~CFFTView() override;
+  CFFTDoc* FFTDocument() const { return doc_; }
+  CPlotViewWnd* Window() const { return window_; }
+  // The sheet from a page (1 the plot page, 2 for a new window); 1 when it
+  // ended with OK.
+  int ShowProperties(int startPage);
+  // The open-properties hook: nothing while a run goes on or waits.
+  void OpenProperties();
+  // The window title and the message over the plot, from the document.
+  void RefreshFromDocument();
+  QLabel* MessageLabel() const { return message_; }
+  bool UpdateCommand(CmdUIState& cmd) override;
+  bool OnCommand(int id) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  CFFTDoc* doc_;
+  CPlotViewWnd* window_;
+  QLabel* message_;
+};
+
+class CFFTFrame : public CMDIFrame {
+ public:
+  CFFTFrame();
+  ~CFFTFrame() override;
+};
+
+// The plot page: edits the sheet's working copy of the rows.
+class CFFTPlotPage : public CPropertyPage2 {
+ public:
+  CFFTPlotPage(CFFTDoc& document, std::vector<PerformanceRow>& rows);
+  QWidget* Control(int id) const;
+  template <class T>
+  T* Item(int id) const {
+    return dynamic_cast<T*>(Control(id));
+  }
+  QListWidget* CurveList() const { return curves_; }
+  bool Initialize() { return OnInitDialog(); }
+  // The handlers (tests call them).
+  void ShowSelectedWaveform();
+  void UpdateControls();
+  void OnWaveformChange();
+  void OnWindowChange();
+  void OnReferenceChange();
+  void OnFunctionClicked(int id);
+  void OnAddCurve();
+  void OnDeleteCurve();
+  bool Modified() const { return modified_; }
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  PerformanceRow* Selected();
+  void RefreshLabels();
+  CFFTDoc& doc_;
+  std::vector<PerformanceRow>& rows_;
+  std::map<int, QWidget*> controls_;
+  QListWidget* curves_ = nullptr;
+  QButtonGroup* functions_ = nullptr;
+  bool filling_ = false;
+  bool modified_ = false;
+};
+
+// The FFT parameters page over the sheet's copy of the record.
+class CFFTParametersPage : public CPropertyPage2 {
+ public:
+  explicit CFFTParametersPage(FFTParameters& parameters);
+  QLineEdit* Edit(int field) const { return edits_[field]; }
+  QCheckBox* IncludeDc() const { return includeDc_; }
+  QCheckBox* TwoSided() const { return twoSided_; }
+  QRadioButton* Method(bool integral) const { return integral ? integral_ : fft_; }
+  // The controls into the record.
+  void TakeData();
+  bool Initialize() { return OnInitDialog(); }
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override { TakeData(); }
+
+ private:
+  FFTParameters& p_;
+  QLineEdit* edits_[6] = {};
+  QCheckBox *includeDc_ = nullptr, *twoSided_ = nullptr;
+  QRadioButton *fft_ = nullptr, *integral_ = nullptr;
+};
+
+class CFFTPropSheet : public CPropertySheet2 {
+ public:
+  CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage);
+  CFFTPlotPage* PlotPage() const { return plot_; }
+  CFFTParametersPage* ParametersPage() const { return parametersPage_; }
+  // The working copies into the document, the curves made again.
+  void ApplyToDocument();
+  void OnOK() override;
+  void OnApplyNow() override;
+
+ private:
+  CFFTDoc& doc_;
+  std::vector<PerformanceRow> rows_;
+  FFTParameters parameters_{kFftParametersFftWindow};
+  CFFTPlotPage* plot_;
+  CFFTParametersPage* parametersPage_;
+};
+
+// Command 14650: a new FFT window on the current transient plot, its sheet
+// opened; Cancel on that first sheet closes the window again. The new
+// document, or null.
+CFFTDoc* OnNewFFTWindow(CG2DDoc& source);
+// Enabled on a transient plot window that is shown, with no run going on.
+bool NewFFTWindowEnabled(CG2DDoc* source);
+// The FFT windows of the circuit's transient list.
+std::vector<CFFTDoc*> FFTWindowsOf(CCTDoc* circuit);
+// Command 14662: the list of the FFT windows; 14652 + n activates one.
+void OpenFFTWindowList(CCTDoc* circuit, QWidget* owner);
+void ShowFFTWindow(CCTDoc* circuit, int n);
+// The FFT windows a schematic's file saved, opened again over its
+// transient plot (once per schematic; before its first run).
+void OpenSavedFFTWindows(CG2DDoc& transientPlot);
+// The open FFT windows into the schematic's records, for a save (the
+// records stay as read while their windows were never opened).
+void StoreFFTWindows(CCirDoc& schematic);
+// The document template of the FFT window kind.
+void InstallFFTWindows();
+
+}  // namespace orvx

@@ -1,0 +1,102 @@
+// The FFT window's plot page on screen: the waveform and window combos,
+// the function buttons with the reference frequency edit enabled only for
+// the relative functions, the Y axis switched with the function, and a
+// transient plot without time-domain curves.
+#include "ui/windows/fft_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "catalog/analysis_kinds.h"
+#include "core/math/data_windows.h"
+#include "engine/context/documents.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class FFTPlotPageTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(AllocPlotRecords(&source.plotRecords, &source.recordTotal, 3), 0);
+    source.recordCount = source.recordCapacity = source.recordTotal;
+    const char* names[][2] = {{"T", "V(IN)"}, {"V(IN)", "V(OUT)"}, {"TIME", "I(R1)"}};
+    for (int i = 0; i < 3; ++i) {
+      source.plotRecords[i].expressionText[0] = names[i][0];
+      source.plotRecords[i].expressionText[1] = names[i][1];
+    }
+    doc.BindToSource(source);
+  }
+  CG2DDoc source{kAnalysisTransient, 0};
+  CFFTDoc doc;
+};
+
+TEST_F(FFTPlotPageTest, ControlsFollowTheSelectedRowAndTheFunction) {
+  std::vector<PerformanceRow> rows;
+  rows.emplace_back().fft.waveform = "I(R1)";
+  rows.back().fft.window = kWindowHann;
+  rows.back().fft.function = kFFTFunctionThd;
+  rows.back().fft.refText = "1k";
+  CFFTPlotPage page(doc, rows);
+  ASSERT_TRUE(page.Initialize());
+  auto* waveform = page.Item<QComboBox>(kFFTWaveformCombo);
+  ASSERT_EQ(waveform->count(), 2);  // the curves against time only
+  EXPECT_EQ(waveform->itemText(1).toStdString(), "I(R1)");
+  EXPECT_EQ(waveform->currentIndex(), 1);
+  auto* window = page.Item<QComboBox>(kFFTWindowCombo);
+  EXPECT_EQ(window->count(), 15);
+  EXPECT_EQ(window->currentData().toInt(), kWindowHann);
+  EXPECT_TRUE(page.Item<QRadioButton>(kFFTFunctionThd)->isChecked());
+  EXPECT_EQ(page.Item<QLineEdit>(kFFTReferenceEdit)->text().toStdString(), "1k");
+
+  // The reference edit is there only for the relative functions.
+  const struct {
+    int function;
+    bool reference;
+    int yLinear;  // after the click, from a logarithmic start for dB-like ones
+  } cases[] = {{kFFTFunctionMag, false, 0},    {kFFTFunctionDb, false, 1},    {kFFTFunctionReal, false, 1},
+               {kFFTFunctionIMag, false, 1},   {kFFTFunctionPhase, false, 1}, {kFFTFunctionHarmn, true, 0},
+               {kFFTFunctionDbHarmn, true, 1}, {kFFTFunctionThd, true, 1},    {kFFTFunctionIhd, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    page.Item<QRadioButton>(c.function)->setChecked(true);
+    page.OnFunctionClicked(c.function);
+    EXPECT_EQ(rows[0].fft.function, c.function);
+    EXPECT_EQ(page.Control(kFFTReferenceEdit)->isEnabled(), c.reference);
+    EXPECT_EQ(rows[0].yLinear, c.yLinear);
+  }
+  // Real and imaginary parts leave a logarithmic axis as it is.
+  page.OnFunctionClicked(kFFTFunctionMag);
+  page.OnFunctionClicked(kFFTFunctionReal);
+  EXPECT_EQ(rows[0].yLinear, 0);
+  EXPECT_EQ(page.CurveList()->item(0)->text().toStdString(), "RE(FFTS(HAN(I(R1))))");
+
+  window->setCurrentIndex(0);
+  page.OnWindowChange();
+  EXPECT_EQ(rows[0].fft.window, 0);
+  waveform->setCurrentIndex(0);
+  page.OnWaveformChange();
+  EXPECT_EQ(rows[0].fft.waveform, "V(IN)");
+  EXPECT_TRUE(page.Modified());
+}
+
+TEST_F(FFTPlotPageTest, APlotWithoutTimeCurvesKeepsTheRowsWaveform) {
+  for (int i = 0; i < 3; ++i) source.plotRecords[i].expressionText[0] = "V(IN)";
+  std::vector<PerformanceRow> rows(1);
+  rows[0].fft.waveform = "V(9)";
+  CFFTPlotPage page(doc, rows);
+  ASSERT_TRUE(page.Initialize());
+  EXPECT_EQ(page.Item<QComboBox>(kFFTWaveformCombo)->count(), 0);
+  EXPECT_EQ(rows[0].fft.waveform, "V(9)");
+  page.OnAddCurve();
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[1].rowId, rows[0].rowId);
+  page.OnDeleteCurve();
+  EXPECT_EQ(rows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvx
