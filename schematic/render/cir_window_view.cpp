@@ -26,9 +26,11 @@
 #include "core/report/report_message.h"
 #include "core/services/clipboard_text.h"
 #include "core/str/str.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "schematic/render/attribute_dlg.h"
 
 namespace orvx {
 namespace {
@@ -431,6 +433,10 @@ void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
 bool CCirWindowView::DoubleClickObject(GridPoint client) {
   if (!document_ || RunInProgress()) return false;
   const ViewHit hit = input_.HitTest(client, kHitAttributes, false);
+  if (hit.kind == 1 && hit.object && static_cast<DrawingItem*>(hit.object)->kind == kItemComponent) {
+    EditAttributes(static_cast<ComponentItem*>(hit.object));
+    return true;
+  }
   if (hit.kind != 10 || !hit.object) return false;
   auto* attribute = static_cast<AttributeNode*>(hit.object);
   const char* named = GetAttributeName(attribute->identity);
@@ -457,6 +463,49 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
   document_->DocumentChanged();
   RefreshView(kHintRepaintEdit);
   return true;
+}
+
+int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noUndo) {
+  if (!document_ || !item || attributeDialogOpen_) return 1;
+  const bool wasModified = document_->modified;
+  const void* before = document_->CurrentUndoRecord();
+  if (!noUndo) document_->SaveUndo(kAttributeChangeUndo);
+  const bool stepSaved = document_->CurrentUndoRecord() != before;
+  attributeDialogOpen_ = true;
+  int result = kIdCancel;
+  int written = 0;
+  {
+    CGetParametersDlg dialog(document_, item, nullptr, redrawMode, noUndo, this);
+    dialog.runInProgress = [this] { return RunInProgress(); };
+    dialog.showItemInView = [this](ComponentItem* shown) {
+      ShowItemInView(shown);
+      RefreshView(kHintRepaintEdit);
+    };
+    result = runAttributeDialog ? runAttributeDialog(dialog) : dialog.DoModal();
+    written = dialog.Session().WrittenBack();
+  }
+  attributeDialogOpen_ = false;
+  if (result != kIdOk) {
+    // Go-to steps wrote earlier parts back: the one step of this opening
+    // takes them back too. Nothing written: the step just goes.
+    if (stepSaved) document_->DropLastUndo(written > 0 ? 1 : 0);
+    document_->modified = wasModified;
+  } else {
+    document_->DocumentChanged();
+  }
+  RefreshView(kHintRepaintEdit);
+  return result;
+}
+
+void CCirWindowView::ShowItemInView(ComponentItem* item) {
+  if (!item) return;
+  model_.SelectPage(item->place.section, item->place.page);
+  CCirThread& c = document_->circuit;
+  for (int pane = 0; pane < kPaneCount; ++pane)
+    if (!Empty(input_.paneRects[pane]) && c.GetCurrentSectionOfView(pane) == item->place.section &&
+        c.GetCurrentPageIndexOfView(pane) == item->place.page)
+      input_.ScrollToPoint(pane, {item->x, item->y});
+  update();
 }
 
 void CCirWindowView::PlaceText(int tool, GridPoint grid) {

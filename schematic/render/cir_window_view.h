@@ -23,6 +23,8 @@ class QTabBar;
 
 namespace orvx {
 
+class CGetParametersDlg;
+
 class CCirDoc;
 
 class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuitViewHost, public IHoverHost {
@@ -76,6 +78,16 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The new value of a double-clicked attribute text (name, current value);
   // false when the user cancels. By default the user is asked.
   std::function<bool(const std::string& name, const std::string& current, std::string* value)> askAttributeValue;
+  // Edits a part in the attribute dialog: one undo step "Attribute Change"
+  // for the whole opening, dropped again (and the circuit restored) on any
+  // result but OK. The dialog's result (1 OK).
+  int EditAttributes(ComponentItem* item, int redrawMode = 0, bool noUndo = false);
+  // Runs the attribute dialog instead of its modal loop (tests); its result.
+  std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
+  bool AttributeDialogOpen() override { return attributeDialogOpen_; }
+  // Brings a part into the middle of the current pane when the pane shows
+  // its page.
+  void ShowItemInView(ComponentItem* item);
   // Shows a hierarchy level (1 the circuit itself) through the view's
   // ShowLevel: the window title names the instance; a subcircuit shows a
   // single pane. False when the level did not change.
@@ -96,7 +108,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool PlacementPreviewOn() override { return true; }
   void StartGraphicObject(int tool, GridPoint drawing, int pane) override;
   void PlaceText(int tool, GridPoint grid) override;
-  // A double click on an attribute text of a part edits its value.
+  // A double click on an attribute text of a part edits its value; one on
+  // the part itself opens the attribute dialog.
   bool DoubleClickObject(GridPoint client) override;
   bool CanUndo() override;
   int RedoState() override;
@@ -151,6 +164,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   HoverFeedback hover_;
   bool laying_ = false;
   double pictureAspect_ = 0;  // height / width of the picture when its resize began
+  bool attributeDialogOpen_ = false;
   QSize laidOutSize_;
 };
 

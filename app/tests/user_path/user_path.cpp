@@ -194,6 +194,14 @@ void UserPath::AnswerDialogWithText(const std::string& title, const std::string&
   answers_.push_back(answer);
 }
 
+void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string& keys, const std::string& button) {
+  Answer answer;
+  answer.title = title;
+  answer.button = button;
+  answer.keys = keys;
+  answers_.push_back(answer);
+}
+
 bool UserPath::DialogsAnswered() const {
   for (const Answer& a : answers_)
     if (!a.done) return false;
@@ -269,7 +277,9 @@ void UserPath::AnswerVisibleDialogs() {
         // may put its own name back into the edit.
         ++clicksRunning_;
         QTimer::singleShot(0, qApp, [this, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
+                                     keys = QString::fromStdString(a.keys), focus = QPointer<QWidget>(top->focusWidget()),
                                      button = QPointer<QAbstractButton>(b)] {
+          if (focus && !keys.isEmpty()) QTest::keyClicks(focus, keys);
           if (edit) {
             edit->setFocus();
             edit->setText(typed);

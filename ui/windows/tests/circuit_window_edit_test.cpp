@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QKeyEvent>
@@ -40,6 +44,8 @@
 #include "schematic/library/library_startup.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_list.h"
+#include "platform/gui/dialog_template.h"
+#include "schematic/render/attribute_dlg.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
@@ -330,6 +336,117 @@ TEST_F(CircuitWindowEdit, CancelledOrMissedAttributeEditsChangeNothing) {
   const QPoint empty = ClientOf(view, 600, 380);
   EXPECT_FALSE(view.DoubleClickObject({empty.x(), empty.y()}));
   EXPECT_EQ(asked, 1);
+}
+
+// Every part's attributes and the fields the attribute dialog writes, one
+// line a part, to compare a circuit field by field.
+std::string PartsOf(const CCirDoc& doc) {
+  std::string out;
+  for (CNode* n = doc.circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      auto* node = static_cast<AttributeNode*>(a);
+      const char* name = GetAttributeName(node->identity);
+      out += std::string(name ? name : "?") + "=" + (node->value ? node->value : "") + "/" +
+             std::to_string(node->displayFlags) + " ";
+    }
+    out += std::to_string(item->style.flags) + "," + std::to_string(item->displayFlags) + "," +
+           std::to_string(item->style.borderColour) + "," + std::to_string(item->style.fillColour) + "," +
+           std::to_string(item->style.disabled) + "," + std::to_string(part->showCurrent) +
+           std::to_string(part->showPower) + std::to_string(part->showCondition) +
+           std::to_string(part->showPackagePins) + std::to_string(item->showPinMarkers) + "\n";
+  }
+  return out;
+}
+
+// Keys typed into a widget as a user types them.
+void TypeInto(QWidget* widget, const std::string& text) {
+  for (char c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+// The middle of a part's body in client pixels.
+QPoint BodyOf(CCirWindowView& view, ComponentItem* part, QPoint (*clientOf)(CCirWindowView&, int, int)) {
+  const Rect box = ComputeBoundingRect(part);
+  return clientOf(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+}
+
+// A double click on a part's body opens the attribute dialog on it; OK
+// writes the typed value back as one undo step.
+TEST_F(CircuitWindowEdit, DoubleClickedPartIsEditedInTheAttributeDialog) {
+  const std::string path = folder.Path("rc.cir");
+  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+  CCirHostView* host = Open(path);
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  ComponentItem* r1 = PartNamed(doc, "R1");
+  std::vector<std::string> rows;
+  std::string title;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    title = dialog.windowTitle().toStdString();
+    auto* list = dialog.Item<QListWidget>(kAttrList);
+    for (int i = 0; list && i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+    // The value row is selected, its text ready to be typed over.
+    auto* box = dialog.Item<QComboBox>(kAttrValueBox);
+    EXPECT_EQ(dialog.SelectedRow(), 1);
+    EXPECT_EQ(box->currentText().toStdString(), "1k");
+    TypeInto(box->lineEdit(), "4k7");
+    dialog.accept();
+    return dialog.result();
+  };
+  view.Input().OnLButtonDblClk({}, {BodyOf(view, r1, ClientOf).x(), BodyOf(view, r1, ClientOf).y()});
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "PART=R1");
+  EXPECT_EQ(rows[1], "RESISTANCE=1k");
+  EXPECT_NE(title.find("Resistor"), std::string::npos);
+  EXPECT_STREQ(AttributeOf(r1, "RESISTANCE")->value, "4k7");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Attribute Change");
+  ASSERT_EQ(doc.Undo(), 0);
+  EXPECT_STREQ(AttributeOf(PartNamed(doc, "R1"), "RESISTANCE")->value, "1k");
+}
+
+// Cancel after two go-to steps takes back what the steps wrote into the
+// earlier parts: the circuit is as it was, field by field, and the undo
+// list too.
+TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
+  const std::string path = folder.Path("rc.cir");
+  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+  CCirHostView* host = Open(path);
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  const std::string before = PartsOf(doc);
+  const std::string undoBefore = doc.UndoMenuText();
+  std::vector<std::string> edited;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    auto* box = dialog.Item<QComboBox>(kAttrValueBox);
+    auto* list = dialog.Item<QListWidget>(kAttrList);
+    for (const char* value : {"10k", "20k", "30k"}) {
+      edited.push_back(list->item(0)->text().toStdString());
+      box->lineEdit()->selectAll();
+      TypeInto(box->lineEdit(), value);
+      dialog.Item<QCheckBox>(kCheckShowPower)->click();
+      if (edited.size() < 3) dialog.OnGoTo(kGoToNextSame);
+    }
+    dialog.reject();
+    return dialog.result();
+  };
+  EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdCancel);
+  // R1, then RL, then R1 again: same-type steps wrap.
+  EXPECT_EQ(edited, (std::vector<std::string>{"PART=R1", "PART=RL", "PART=R1"}));
+  EXPECT_EQ(PartsOf(doc), before);
+  EXPECT_FALSE(doc.modified);
+  EXPECT_EQ(doc.UndoMenuText(), undoBefore);
 }
 
 TEST_F(CircuitWindowEdit, GoldenImagesOfAnExampleSchematic) {
