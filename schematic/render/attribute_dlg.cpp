@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -14,8 +16,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
+#include "core/log/verbose_log.h"
+#include "core/services/services.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
@@ -30,6 +35,8 @@ namespace {
 // Where the attribute dialog was last, and its width, while the program runs.
 PointI g_position{-1, -1};
 int g_width = -1;
+// The hint line of the dialog, on or off for every opening.
+bool g_hintBar = false;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -319,6 +326,26 @@ void CGetParametersDlg::BuildControls() {
         session_->RowToNode(SelectedRow()) ? session_->RowToNode(SelectedRow())->identity : 0);
     sheet.DoModal();
   });
+  auto* browse = new QPushButton("Browse...", this);
+  place(browse, kAttrBrowse, 300, 86, 60, 14);
+  connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+  auto* help = new QPushButton("Help", this);
+  place(help, kAttrHelp, 300, 103, 60, 14);
+  connect(help, &QPushButton::clicked, this,
+          [this] { Services::Help().ShowHelpContext(ComponentTypeRow(session_->ComponentType()).helpId); });
+  auto* hints = new QCheckBox("Hints", this);
+  place(hints, kAttrHintBar, 300, 120, 60, 10);
+  hints->setChecked(g_hintBar);
+  connect(hints, &QCheckBox::clicked, this, [this](bool on) { SetHintBar(on); });
+  hintLine_ = new QLabel(this);
+  hintLine_->setObjectName(QString::number(kAttrHintLine));
+  hintLine_->setFrameShape(QFrame::StyledPanel);
+  hintLine_->setWordWrap(true);
+  hintLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  hintLine_->hide();
+  list_->setMouseTracking(true);
+  connect(list_, &QListWidget::itemEntered, this,
+          [this](QListWidgetItem* item) { ShowHint(session_->AttributeHelp(list_->row(item))); });
   auto* add = new QPushButton("Add", this);
   auto* del = new QPushButton("Delete", this);
   place(add, kAttrAdd, 7, 134, 50, 14);
@@ -408,10 +435,77 @@ bool CGetParametersDlg::OnInitDialog() {
     const PointXY at = FirstOpeningPosition(frame.right() + 1, frame.top(), g_width);
     move(at.x, at.y);
   }
+  initialHeight_ = height();
   SetupForItem();
+  SetHintBar(g_hintBar);
   valueBox_->setFocus();
   valueBox_->lineEdit()->selectAll();
+  ready_ = true;
+  if (VerboseLevel()) VerboseLog("Dialog: %s\n", windowTitle().toStdString().c_str());
   return false;
+}
+
+void CGetParametersDlg::resizeEvent(QResizeEvent* event) {
+  CDialog2::resizeEvent(event);
+  if (!gridArea_) return;
+  // The grid takes the width the dialog gains; its scroll bar keeps its
+  // distance from the right edge.
+  const int right = UnitsToPixelsX(7);
+  const int barWidth = gridScroll_->width();
+  gridScroll_->move(width() - right - barWidth, gridScroll_->y());
+  gridArea_->resize(std::max(10, gridScroll_->x() - 3 - gridArea_->x()), gridArea_->height());
+  LayoutGrid();
+  if (hintLine_ && hintLine_->isVisible())
+    hintLine_->setGeometry(0, height() - hintLine_->height(), width(), hintLine_->height());
+  if (ready_) g_width = width();
+}
+
+std::string CGetParametersDlg::HintText() const {
+  return hintLine_ && hintLine_->isVisible() ? hintLine_->text().toStdString() : std::string();
+}
+
+void CGetParametersDlg::ShowHint(const std::string& text) {
+  if (hintLine_ && hintLine_->isVisible()) hintLine_->setText(Q(text));
+}
+
+void CGetParametersDlg::SetHintBar(bool on) {
+  const bool was = hintLine_->isVisible();
+  g_hintBar = on;
+  ready_ = false;
+  const int h = UnitsToPixelsY(20);
+  if (on && !was) {
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), height() + h);
+    hintLine_->setGeometry(0, height() - h, width(), h);
+    hintLine_->show();
+  } else if (!on && was) {
+    hintLine_->hide();
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), height() - h);
+  }
+  // Only the width follows the user's sizing.
+  setMinimumSize(UnitsToPixelsX(370), height());
+  setMaximumHeight(height());
+  ready_ = true;
+}
+
+void CGetParametersDlg::OnBrowse() {
+  const int row = SelectedRow();
+  AttributeNode* node = session_->RowToNode(row);
+  if (!node) return;
+  const int type = session_->ComponentType();
+  const bool fsv = node->identity == kAttrIdFsv && type >= kRowResistor && type <= kRowCapacitor;
+  if (node->identity != kAttrIdFile && !fsv) return;
+  std::string start = session_->RowValue(row).substr(0, 259);
+  const char* filter = fsv ? (type == kRowResistor   ? "Standard values (*.res *.RES)"
+                              : type == kRowInductor ? "Standard values (*.ind *.IND)"
+                                                     : "Standard values (*.cap *.CAP)")
+                           : "All files (*)";
+  const QString chosen = QFileDialog::getOpenFileName(this, "Browse", Q(start), filter);
+  if (chosen.isEmpty()) return;
+  valueBox_->setEditText(chosen);
+  CommitValueBox();
+  valueBox_->setFocus();
 }
 
 void CGetParametersDlg::SetupForItem() {
@@ -501,6 +595,12 @@ void CGetParametersDlg::ShowItemFlags() {
 void CGetParametersDlg::UpdateRowButtons() {
   const int row = SelectedRow();
   if (auto* del = GetDlgItem(kAttrDelete)) del->setEnabled(session_->CanDeleteRow(row));
+  const AttributeNode* node = session_->RowToNode(row);
+  const int type = session_->ComponentType();
+  const bool browse =
+      node && (node->identity == kAttrIdFile ||
+               (node->identity == kAttrIdFsv && type >= kRowResistor && type <= kRowCapacitor));
+  if (auto* b = GetDlgItem(kAttrBrowse)) b->setEnabled(browse);
 }
 
 void CGetParametersDlg::FillValueChoices() {

@@ -42,6 +42,8 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrNextType = 3028, kAttrPrevType = 3029, kAttrHelp = 3030, kAttrHintBar = 3056,
                      kAttrBrowse = 3059, kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999,
                      kAttrFilterButton = 3000, kAttrGridName = 1000, kAttrGridValue = 2000;
+// The hint line the hint bar shows (no id of the template).
+inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
 inline constexpr int kAttrDialogIcon = 378;
 
@@ -137,6 +139,8 @@ class CGetParametersDlg : public CDialog2 {
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
+  // The hint line's text (the hint bar on), "" when off.
+  std::string HintText() const;
   // The buttons' actions, as their clicks run them.
   void OnGoTo(int goTo);
   void OnAdd();
@@ -147,9 +151,13 @@ class CGetParametersDlg : public CDialog2 {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
+  void OnBrowse();
+  void ShowHint(const std::string& text);
+  void SetHintBar(bool on);
   void SetupForItem();
   void FillAttributeList(bool keepSelection);
   void ShowSelectedAttribute();
@@ -175,6 +183,9 @@ class CGetParametersDlg : public CDialog2 {
   QListWidget* modelList_ = nullptr;
   CBlueLabel* modelTypeLabel_ = nullptr;
   QScrollBar* gridScroll_ = nullptr;
+  QLabel* hintLine_ = nullptr;
+  bool ready_ = false;
+  int initialHeight_ = 0;
   QWidget* gridArea_ = nullptr;
   QLabel* gridNames_[kAttrGridFields] = {};
   QLineEdit* gridValues_[kAttrGridFields] = {};
