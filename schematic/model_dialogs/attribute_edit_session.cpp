@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
 #include "core/errors/error_texts.h"
+#include "core/files/search_paths.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 
@@ -442,6 +444,7 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
       return analog ? words({"None", "T", "G", "Meg", "K", "m", "u", "n", "p", "f"}) : out;
     return out;
   }
+  if (id == kAttrIdFsv && t >= kRowResistor && t <= kRowCapacitor) return StandardValueFiles(t);
   if (id == kAttrIdSmoothing) return words({"Yes", "No", "Inherit from Preferences"});
   if (id == kAttrIdDerivative && (t == kTypeNfi || t == kTypeNfv))
     return words({"Default", "Algebraic", "Numeric", "Zero"});
@@ -460,6 +463,33 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
   for (const DrawingItem* part : parts) {
     const char* value = GetAttributeText(part, id);
     if (*value && std::strlen(value) < kAttrRowTextLimit) AddOnce(&out, value);
+  }
+  return out;
+}
+
+std::vector<std::string> StandardValueFiles(int componentType) {
+  std::vector<std::string> out;
+  const char* extension = componentType == kRowResistor    ? ".res"
+                          : componentType == kRowInductor  ? ".ind"
+                          : componentType == kRowCapacitor ? ".cap"
+                                                           : nullptr;
+  if (!extension) return out;
+  const std::string folders = SearchPathsOfKind(1).value_or("");
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(';', start), folders.size());
+    const std::string folder = Trimmed(std::string_view(folders).substr(start, end - start));
+    start = end + 1;
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) continue;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file(error) && str_equal_nocase(entry.path().extension().string(), extension))
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) AddOnce(&out, name);
   }
   return out;
 }

@@ -77,6 +77,10 @@ std::string CleanTypedModelName(std::string_view text, int modelType, std::size_
 // replacement. False when the attribute takes any text on this type.
 bool CorrectValueChoice(AttributeId identity, int componentType, std::string* text);
 
+// The standard-value files of the library folders a resistor, inductor
+// or capacitor can fit its value to (".res", ".ind", ".cap", any case).
+std::vector<std::string> StandardValueFiles(int componentType);
+
 // The part the go-to rule picks after the current one: the type buttons
 // (next or previous component type with a candidate, wrapping 155 to 1,
 // connection parts skipped except ground) before next-same before

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -17,6 +18,7 @@
 #include <cmath>
 
 #include "catalog/component_type.h"
+#include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
 #include "core/log/verbose_log.h"
@@ -392,6 +394,7 @@ void CGetParametersDlg::BuildControls() {
     gridNames_[i]->setObjectName(QString::number(kAttrGridName + i));
     gridValues_[i] = new QLineEdit(gridArea_);
     gridValues_[i]->setObjectName(QString::number(kAttrGridValue + i));
+    gridValues_[i]->installEventFilter(this);
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
@@ -435,6 +438,13 @@ bool CGetParametersDlg::OnInitDialog() {
     const PointXY at = FirstOpeningPosition(frame.right() + 1, frame.top(), g_width);
     move(at.x, at.y);
   }
+  // Never past the bottom of the screen it opens on.
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    const BoxXY kept = KeepInWorkArea({x(), y(), width(), frameGeometry().height()},
+                                      {area.x(), area.y(), area.width(), area.height()});
+    move(kept.left, kept.top);
+  }
   initialHeight_ = height();
   SetupForItem();
   SetHintBar(g_hintBar);
@@ -460,6 +470,26 @@ void CGetParametersDlg::resizeEvent(QResizeEvent* event) {
   if (ready_) g_width = width();
 }
 
+bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && session_->HasModel()) {
+    for (int i = 0; i < kAttrGridFields; ++i) {
+      if (watched != gridValues_[i]) continue;
+      const ModelParameter* p = ModelParamRecord(session_->ModelType(), i);
+      if (!p) {
+        ShowHint("");
+        break;
+      }
+      const std::string name = std::string(p->Name ? p->Name : "") + ": ";
+      ShowHint(
+          name + (p->Description ? p->Description : "") +
+          "\nThese are the model parameters. Editing makes the parameters local to this circuit and saves "
+          "them as a model statement in the text area.");
+      break;
+    }
+  }
+  return CDialog2::eventFilter(watched, event);
+}
+
 std::string CGetParametersDlg::HintText() const {
   return hintLine_ && hintLine_->isVisible() ? hintLine_->text().toStdString() : std::string();
 }
@@ -483,9 +513,11 @@ void CGetParametersDlg::SetHintBar(bool on) {
     setMaximumHeight(QWIDGETSIZE_MAX);
     resize(width(), height() - h);
   }
-  // Only the width follows the user's sizing.
+  // Only the width follows the user's sizing, but for the parts with a
+  // statement text.
   setMinimumSize(UnitsToPixelsX(370), height());
-  setMaximumHeight(height());
+  const int type = session_->ComponentType();
+  if (type != kRowSubckt && type != kRowStim) setMaximumHeight(height());
   ready_ = true;
 }
 

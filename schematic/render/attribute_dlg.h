@@ -152,6 +152,7 @@ class CGetParametersDlg : public CDialog2 {
   void OnOK() override;
   void OnCancel() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
