@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/item_bounds.h"
@@ -363,6 +364,16 @@ bool CCirWindowView::OnCommand(int id) {
     input_.OnProbeToggleMode();
     return true;
   }
+  if (id == kCmdEditItem) {
+    // Edit Item: the one selected part, when nothing else is selected.
+    void* last = nullptr;
+    CCirThread& c = document_->circuit;
+    void* text = nullptr;
+    if (c.CountSelected(1, &last) == 1 && c.CountSelected(2 | 8, &text) == 0 && last &&
+        static_cast<DrawingItem*>(last)->kind == kItemComponent)
+      EditComponent(static_cast<ComponentItem*>(last));
+    return true;
+  }
   if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
   int pane = model_.currentPane;
   if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane])) pane = input_.PaneFromPoint({width() / 2, height() / 2});
@@ -434,7 +445,7 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
   if (!document_ || RunInProgress()) return false;
   const ViewHit hit = input_.HitTest(client, kHitAttributes, false);
   if (hit.kind == 1 && hit.object && static_cast<DrawingItem*>(hit.object)->kind == kItemComponent) {
-    EditAttributes(static_cast<ComponentItem*>(hit.object));
+    EditComponent(static_cast<ComponentItem*>(hit.object));
     return true;
   }
   if (hit.kind != 10 || !hit.object) return false;
@@ -463,6 +474,14 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
   document_->DocumentChanged();
   RefreshView(kHintRepaintEdit);
   return true;
+}
+
+void CCirWindowView::EditComponent(ComponentItem* item) {
+  // Jumpers have nothing to edit; inside a subcircuit's level and while a
+  // run goes on parts are not edited.
+  if (!item || !item->definition || item->definition->type == kRowJumper || model_.level > 1 || RunInProgress())
+    return;
+  EditAttributes(item);
 }
 
 int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noUndo) {

@@ -82,6 +82,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // for the whole opening, dropped again (and the circuit restored) on any
   // result but OK. The dialog's result (1 OK).
   int EditAttributes(ComponentItem* item, int redrawMode = 0, bool noUndo = false);
+  // A part double-clicked or chosen with Edit Item: its attribute dialog,
+  // but for jumpers, inside a subcircuit's level and during a run.
+  void EditComponent(ComponentItem* item);
   // Runs the attribute dialog instead of its modal loop (tests); its result.
   std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
   bool AttributeDialogOpen() override { return attributeDialogOpen_; }

@@ -414,6 +414,34 @@ TEST_F(CircuitWindowEdit, DoubleClickedPartIsEditedInTheAttributeDialog) {
   EXPECT_STREQ(AttributeOf(PartNamed(doc, "R1"), "RESISTANCE")->value, "1k");
 }
 
+// Edit Item opens the dialog on the one selected part; with a wire
+// selected too nothing opens.
+TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
+  CCirHostView* host = Open(ExamplePath("rc_lowpass_schematic.cir"));
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  std::vector<std::string> opened;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    opened.push_back(dialog.Item<QListWidget>(kAttrList)->item(0)->text().toStdString());
+    dialog.reject();
+    return dialog.result();
+  };
+  ComponentItem* rl = PartNamed(doc, "RL");
+  rl->style.flags |= kStyleSelected;
+  EXPECT_TRUE(view.OnCommand(kCmdEditItem));
+  EXPECT_EQ(opened, (std::vector<std::string>{"PART=RL"}));
+  for (CNode* n = doc.circuit.items.head; n; n = n->next)
+    if (static_cast<DrawingItem*>(n)->kind == kItemWire) {
+      static_cast<DrawingItem*>(n)->style.flags |= kStyleSelected;
+      break;
+    }
+  view.OnCommand(kCmdEditItem);
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(doc.modified);
+}
+
 // Cancel after two go-to steps takes back what the steps wrote into the
 // earlier parts: the circuit is as it was, field by field, and the undo
 // list too.
