@@ -380,9 +380,7 @@ QPoint BodyOf(CCirWindowView& view, ComponentItem* part, QPoint (*clientOf)(CCir
 // A double click on a part's body opens the attribute dialog on it; OK
 // writes the typed value back as one undo step.
 TEST_F(CircuitWindowEdit, DoubleClickedPartIsEditedInTheAttributeDialog) {
-  const std::string path = folder.Path("rc.cir");
-  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
-  CCirHostView* host = Open(path);
+  CCirHostView* host = Open(ExamplePath("rc_lowpass_schematic.cir"));
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
@@ -446,9 +444,7 @@ TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
 // earlier parts: the circuit is as it was, field by field, and the undo
 // list too.
 TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
-  const std::string path = folder.Path("rc.cir");
-  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
-  CCirHostView* host = Open(path);
+  CCirHostView* host = Open(ExamplePath("rc_lowpass_schematic.cir"));
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
