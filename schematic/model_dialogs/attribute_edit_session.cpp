@@ -216,6 +216,22 @@ BoxXY KeepInWorkArea(BoxXY w, BoxXY area) {
   return w;
 }
 
+PointXY ScrollBesideDialog(BoxXY pane, BoxXY dialog, double scale, int itemX, int itemY) {
+  const int paneRight = pane.left + pane.width, dialogRight = dialog.left + dialog.width;
+  int left = pane.left, right = paneRight;
+  double offset = 0;
+  if (dialog.left - pane.left > paneRight - dialogRight) {
+    right = std::clamp(dialog.left, pane.left, paneRight);
+  } else {
+    left = std::clamp(dialogRight, pane.left, paneRight);
+    offset = (left - pane.left) * scale;
+  }
+  const double half = scale / 2;
+  const int x = static_cast<int>(std::trunc(itemX - (right - left) * half - offset));
+  const int y = static_cast<int>(std::trunc(itemY - pane.height * half));
+  return {std::max(0, x), std::max(0, y)};
+}
+
 // ---- the session
 
 AttributeEditSession::AttributeEditSession(CCirDoc* document, ComponentItem* item,

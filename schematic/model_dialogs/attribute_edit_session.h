@@ -118,6 +118,12 @@ struct BoxXY {
 };
 BoxXY KeepInWorkArea(BoxXY window, BoxXY workArea);
 
+// Where a pane scrolls to (drawing units, never negative) so that a part
+// comes to the middle of the share of the pane the dialog leaves
+// uncovered: the side of the pane with more room beside the dialog.
+// Rectangles in screen pixels; scale in drawing units per pixel.
+PointXY ScrollBesideDialog(BoxXY pane, BoxXY dialog, double scale, int itemX, int itemY);
+
 class AttributeEditSession {
  public:
   // item: the part on the schematic; select: the attribute to show first

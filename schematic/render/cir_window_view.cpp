@@ -520,10 +520,22 @@ void CCirWindowView::ShowItemInView(ComponentItem* item) {
   if (!item) return;
   model_.SelectPage(item->place.section, item->place.page);
   CCirThread& c = document_->circuit;
-  for (int pane = 0; pane < kPaneCount; ++pane)
-    if (!Empty(input_.paneRects[pane]) && c.GetCurrentSectionOfView(pane) == item->place.section &&
-        c.GetCurrentPageIndexOfView(pane) == item->place.page)
-      input_.ScrollToPoint(pane, {item->x, item->y});
+  // The part comes to the middle of what the dialog leaves of each pane
+  // that shows its page.
+  const QWidget* dialog = QApplication::activeModalWidget();
+  const QRect covered = dialog ? dialog->frameGeometry() : QRect();
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    const Rect& a = input_.paneRects[pane];
+    if (Empty(a) || c.GetCurrentSectionOfView(pane) != item->place.section ||
+        c.GetCurrentPageIndexOfView(pane) != item->place.page)
+      continue;
+    const QPoint topLeft = mapToGlobal(QPoint(a.left, a.top));
+    const PointXY at = ScrollBesideDialog({topLeft.x(), topLeft.y(), a.right - a.left, a.bottom - a.top},
+                                          {covered.x(), covered.y(), covered.width(), covered.height()},
+                                          input_.PaneScale(pane), item->x, item->y);
+    input_.ScrollPane(pane, at.x, at.y);
+    UpdatePaneScrollBars(pane);
+  }
   update();
 }
 

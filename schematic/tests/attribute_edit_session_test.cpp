@@ -300,6 +300,17 @@ TEST(AttributeDialogLayout, GridAndWindowArithmetic) {
   const BoxXY area{0, 0, 1000, 800};
   EXPECT_EQ(KeepInWorkArea({10, 700, 300, 200}, area).top, 599);
   EXPECT_EQ(KeepInWorkArea({10, 100, 300, 900}, area).top, 0);
+  // The part comes to the middle of what the dialog leaves of the pane: a
+  // dialog over the right of an 800 x 600 pane leaves 500 pixels on the
+  // left; one over its left 300 pixels leaves the right 500.
+  const BoxXY pane{0, 0, 800, 600};
+  PointXY at = ScrollBesideDialog(pane, {500, 0, 300, 400}, 1.0, 1000, 700);
+  EXPECT_EQ(at.x, 750);
+  EXPECT_EQ(at.y, 400);
+  at = ScrollBesideDialog(pane, {0, 0, 300, 400}, 2.0, 2000, 700);
+  EXPECT_EQ(at.x, 2000 - 500 - 600);
+  EXPECT_EQ(at.y, 100);
+  EXPECT_EQ(ScrollBesideDialog(pane, {500, 0, 300, 400}, 1.0, 10, 10).x, 0);
 }
 
 }  // namespace
