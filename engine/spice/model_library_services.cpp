@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "catalog/model_types.h"
 #include "core/source_names/source_names.h"
@@ -54,6 +55,22 @@ LibraryList& ContextLibraries(CThread& context) {
   // contexts of a parallel run never write the same file.
   if (it == Lists().end()) it = Lists().emplace(&context, LibraryList(&context, context.contextIndex)).first;
   return it->second;
+}
+
+std::vector<std::string> ListLibraryModelNames(CThread& context, int modelType, int section) {
+  // A list of its own: registering the master library in the context's
+  // list would put it before the libraries generation adds later and so
+  // change which model a name finds.
+  LibraryList libraries(&context, context.contextIndex);
+  for (const ModelLibraryEntry& entry : context.generation.libraries)
+    if (libraries.Register(entry.path, entry.global) != 0) libraries.AddMissing(entry.path);
+  if (libraries.Entries().empty() && libraries.Register("", 1) != 0) return {};
+  libraries.SetSection(section);
+  std::vector<std::string> names;
+  std::set<std::string> seen;  // each name once, letter case aside
+  for (std::string& name : libraries.ListNames(kIndexModel, BaseModelType(modelType), 0, libraries.Entries().size()))
+    if (seen.insert(str_upper_copy(name)).second) names.push_back(std::move(name));
+  return names;
 }
 
 int FindLibraryMacroText(CThread& context, std::string_view name, int section, std::string& text) {

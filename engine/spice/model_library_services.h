@@ -15,6 +15,11 @@ struct SubcktSource;
 LibraryList& ContextLibraries(CThread& context);
 // FreeLibraryList (list 0): drops the context's libraries and loaded indexes.
 void FreeContextLibraries(CThread& context);
+// The model names of a model type (its base type) that the libraries
+// generation registered for the context hold (the master library when it
+// registered none); the context's own list is left as it is. Records of
+// circuit-document libraries count only in the section (-1 any).
+std::vector<std::string> ListLibraryModelNames(CThread& context, int modelType, int section);
 
 // Loads a found .MODEL record into the current model list: its line must be
 // a .MODEL of that name (any case). The new entry's index, or -1.

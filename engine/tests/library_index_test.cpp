@@ -372,5 +372,26 @@ TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
   EXPECT_NE(note.find("Found NCH.1 LEVEL=8"), std::string::npos);
 }
 
+// The attribute dialog's model list: the names of a base type in the
+// libraries generation registered, each once, without touching the
+// context's own list.
+TEST(ModelLibraryServices, ModelNamesOfATypeForTheAttributeDialog) {
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
+  InitModelTypeTable();
+  PrepareModelTables();
+  testing::ScratchFolder folder;
+  const std::string lib = folder.Write("NOM.LIB",
+                                       ".MODEL DX D (IS=2e-14)\r\n.MODEL dx D (IS=1e-14)\r\n"
+                                       ".MODEL NCH.1 NMOS (LEVEL=8)\r\n.MODEL DY D (N=2)\r\n");
+  testing_support::LibraryContext library(lib);
+  EXPECT_EQ(ListLibraryModelNames(library.context, ModelTypeIndex("D"), -1),
+            (std::vector<std::string>{"DX", "DY"}));
+  EXPECT_EQ(ListLibraryModelNames(library.context, ModelTypeIndex("NMOS"), -1),
+            (std::vector<std::string>{"NCH.1"}));
+  EXPECT_TRUE(ContextLibraries(library.context).Entries().empty());
+}
+
 }  // namespace
 }  // namespace orvx

@@ -510,6 +510,23 @@ std::vector<std::string> StandardValueFiles(int componentType) {
   return out;
 }
 
+int AttributeEditSession::RowModelType(int row) const {
+  const AttributeNode* node = RowToNode(row);
+  return node && node->identity == kAttrIdIoModel ? kIoModelType : modelType_;
+}
+
+std::vector<std::string> AttributeEditSession::ModelListNames(int modelType) const {
+  std::vector<std::string> names;
+  if (!hasModel_ || modelType < 0 || !libraryModelNames) return names;
+  names = libraryModelNames(modelType, copy_.place.section);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+    });
+  });
+  return names;
+}
+
 bool AttributeEditSession::CanEditRow(int row, bool strict) const {
   const AttributeNode* node = RowToNode(row);
   if (!node) return false;

@@ -205,6 +205,15 @@ class AttributeEditSession {
   // Parts written back so far in this opening.
   int WrittenBack() const { return written_; }
 
+  // The model type a row's model names belong to: the I/O model type for
+  // I/O MODEL, else the part's.
+  int RowModelType(int row) const;
+  // The names the model list shows for a model type, sorted ignoring case.
+  std::vector<std::string> ModelListNames(int modelType) const;
+  // The model names of a model type in the libraries (a higher layer reads
+  // them); none without it.
+  std::function<std::vector<std::string>(int modelType, int section)> libraryModelNames;
+
   // Whether the part's package has a pin map (package libraries live above
   // this layer); without one, empty GATE and COMPNAME are dropped on OK.
   std::function<bool(const ComponentItem&)> packageHasPinMap;

@@ -403,6 +403,7 @@ void CGetParametersDlg::BuildControls() {
     if (!filling_) OnRowSelected();
   });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnExpand(); });
+  connect(modelList_, &QListWidget::itemClicked, this, [this] { OnModelPicked(); });
   connect(expand, &QPushButton::clicked, this, [this] { OnExpand(); });
   connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
     session_->RenameRow(SelectedRow(), text.toStdString());
@@ -427,6 +428,7 @@ void CGetParametersDlg::BuildControls() {
 
 bool CGetParametersDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
+  session_->libraryModelNames = libraryModelNames;
   setWindowIcon(QIcon());
   BuildControls();
   resize(UnitsToPixelsX(370), UnitsToPixelsY(292));
@@ -550,6 +552,8 @@ void CGetParametersDlg::SetupForItem() {
   gridScroll_->setVisible(model);
   modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
   LayoutGrid();
+  listedModelType_ = -1;
+  if (model) FillModelList(s.ModelType());
   lineColour_->colour = &s.Work().style.borderColour;
   fillColour_->colour = &s.Work().style.fillColour;
   FillAttributeList(false);
@@ -644,10 +648,37 @@ void CGetParametersDlg::FillValueChoices() {
   valueBox_->blockSignals(false);
 }
 
+void CGetParametersDlg::FillModelList(int modelType) {
+  // Refilled only for another model type: the libraries can hold many.
+  if (modelType != listedModelType_) {
+    listedModelType_ = modelType;
+    modelList_->setUpdatesEnabled(false);
+    modelList_->clear();
+    for (const std::string& name : session_->ModelListNames(modelType)) modelList_->addItem(Q(name));
+    modelList_->setUpdatesEnabled(true);
+  }
+  const QString current = Q(GetAttributeText(&session_->Work(), session_->ModelAttribute()));
+  const QList<QListWidgetItem*> found = modelList_->findItems(current, Qt::MatchFixedString);
+  modelList_->blockSignals(true);
+  modelList_->setCurrentItem(found.isEmpty() ? nullptr : found.front());
+  if (!found.isEmpty()) modelList_->scrollToItem(found.front());
+  modelList_->blockSignals(false);
+}
+
+void CGetParametersDlg::OnModelPicked() {
+  AttributeNode* node = session_->RowToNode(SelectedRow());
+  QListWidgetItem* item = modelList_->currentItem();
+  if (!node || !IsModelAttribute(node->identity) || !item) return;
+  valueBox_->setEditText(item->text());
+  CommitValueBox();
+}
+
 void CGetParametersDlg::OnRowSelected() {
   FillValueChoices();
   AttributeNode* node = session_->RowToNode(SelectedRow());
   modelList_->setEnabled(node && IsModelAttribute(node->identity));
+  if (node && IsModelAttribute(node->identity) && session_->HasModel())
+    FillModelList(session_->RowModelType(SelectedRow()));
   ShowSelectedAttribute();
   valueBox_->setFocus();
   valueBox_->lineEdit()->selectAll();

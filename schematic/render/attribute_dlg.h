@@ -136,6 +136,8 @@ class CGetParametersDlg : public CDialog2 {
   std::function<bool()> runInProgress;
   // After a go-to step: bring the new part into view in the circuit window.
   std::function<void(ComponentItem*)> showItemInView;
+  // The model names of a model type in the libraries (model type, section).
+  std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
@@ -166,6 +168,8 @@ class CGetParametersDlg : public CDialog2 {
   void UpdateRowButtons();
   void FillValueChoices();
   void OnRowSelected();
+  void FillModelList(int modelType);
+  void OnModelPicked();
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();
@@ -174,6 +178,7 @@ class CGetParametersDlg : public CDialog2 {
   std::unique_ptr<AttributeEditSession> session_;
   bool filling_ = false;
   int gridFields_ = 0;
+  int listedModelType_ = -1;
   QListWidget* list_ = nullptr;
   QLineEdit* nameEdit_ = nullptr;
   QComboBox* valueBox_ = nullptr;

@@ -85,6 +85,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // A part double-clicked or chosen with Edit Item: its attribute dialog,
   // but for jumpers, inside a subcircuit's level and during a run.
   void EditComponent(ComponentItem* item);
+  // The model names of a model type in the circuit's libraries (model type,
+  // section), for the attribute dialog's model list.
+  std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // Runs the attribute dialog instead of its modal loop (tests); its result.
   std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
   bool AttributeDialogOpen() override { return attributeDialogOpen_; }

@@ -36,6 +36,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "engine/context/documents.h"
+#include "engine/spice/model_library_services.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/distortion_numeric_output_page.h"
@@ -175,6 +176,13 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+  // The attribute dialog lists the models its libraries hold through the
+  // schematic's run document, whose context reads them.
+  window_->libraryModelNames = [this](int modelType, int section) -> std::vector<std::string> {
+    CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    CThread* context = run ? GetDocThread(run) : nullptr;
+    return context ? ListLibraryModelNames(*context, modelType, section) : std::vector<std::string>{};
+  };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
     // Only digital parts start or end a path, and only while no run is on.
     if (RunUnderWay() || ViewHost().RunInProgress() || !IsDigitalComponent(first) ||

@@ -90,6 +90,33 @@ TEST_F(AttributeDialogTest, ControlsEditTheCopyUntilOk) {
   EXPECT_EQ(part->showCurrent, 0);
 }
 
+// The model list shows the libraries' names sorted, the part's own model
+// selected; picking one on the model row makes it the part's model.
+TEST_F(AttributeDialogTest, ModelListOffersTheLibrariesModels) {
+  CGetParametersDlg dialog(doc.get(), part);
+  std::vector<int> asked;
+  dialog.libraryModelNames = [&](int modelType, int) {
+    asked.push_back(modelType);
+    return std::vector<std::string>{"D2", "d1", "D1N4148"};
+  };
+  dialog.Initialize();
+  auto* models = dialog.Item<QListWidget>(kAttrModelList);
+  ASSERT_EQ(models->count(), 3);
+  EXPECT_EQ(models->item(0)->text().toStdString(), "d1");
+  EXPECT_EQ(models->item(1)->text().toStdString(), "D1N4148");
+  ASSERT_NE(models->currentItem(), nullptr);
+  EXPECT_EQ(models->currentItem()->text().toStdString(), "D1N4148");
+  models->setCurrentRow(0);
+  emit models->itemClicked(models->item(0));
+  EXPECT_EQ(dialog.Item<QComboBox>(kAttrValueBox)->currentText().toStdString(), "d1");
+  // Listed once for the model type, however often the row is selected.
+  dialog.SelectRow(0);
+  dialog.SelectRow(1);
+  EXPECT_EQ(asked.size(), 1u);
+  dialog.accept();
+  EXPECT_STREQ(GetAttributeText(part, kAttrIdModel), "d1");
+}
+
 TEST_F(AttributeDialogTest, ColourButtonsShowPicturesPatternsOrSwatches) {
   ColorValue line = ColorDefault, fill = ColorNone, pattern = FillEffectFlag | 3, red = 0x0000FF;
   EXPECT_EQ(ColorSwatchOf(&line, true).kind, ColorSwatch::kPicture);
