@@ -18,6 +18,9 @@ namespace orvx {
 
 namespace {
 
+// Component types only these rules name.
+constexpr int kTypeTie = 23, kTypeDigitalSwitch = 128;
+
 std::string Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -84,7 +87,7 @@ bool CorrectValueChoice(AttributeId identity, int componentType, std::string* te
   }
   if (identity == kAttrIdOnState && componentType == kTypeSevenSegment) return pick({"High", "Low"}, "High");
   if (identity == kAttrIdBidirectional && componentType == kTypeRelay) return pick({"Yes", "No"}, "No");
-  if (componentType == kTypeMeter) {
+  if (componentType == kTypeAnimatedMeter) {
     if (identity == kAttrIdAmpsOrVolts) return pick({"Volts", "Amps"}, "Volts");
     if (identity == kAttrIdAnalogOrDigital) return pick({"Analog", "Digital"}, "Analog");
     if (identity == kAttrIdAutoscale) return pick({"On", "Off"}, "On");
@@ -414,7 +417,7 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
     text = CleanTypedModelName(text, 0, kModelNameTypedLimit);
   } else {
     CorrectValueChoice(id, componentType_, &text);
-    if (componentType_ == kTypeMeter) {
+    if (componentType_ == kTypeAnimatedMeter) {
       if (id == kAttrIdAmpsOrVolts && !str_equal_nocase(text, ValueOf(node)))
         if (AttributeNode* rin = NodeNamed(kAttrIdInputResistance)) SetValue(rin, "");
       if (id == kAttrIdAnalogOrDigital && str_equal_nocase(text, "Digital")) {
@@ -445,13 +448,37 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
   if (id == kAttrIdOnState && t == kTypeSevenSegment) return words({"High", "Low"});
   if (id == kAttrIdColor && t == kTypeAnalogLed) return out;
   if (id == kAttrIdBidirectional && t == kTypeRelay) return words({"Yes", "No"});
+  if (id == kAttrIdPackage) {
+    if (packages.names)
+      for (const std::string& name : packages.names(copy_)) AddOnce(&out, name);
+    return out;
+  }
+  if (id == kAttrIdGate) {
+    if (packages.gates)
+      for (const std::string& gate : packages.gates(copy_))
+        if (gate != "*") AddOnce(&out, gate);
+    return out;
+  }
+  if (id == kAttrIdCompName) {
+    // The package parts of the circuit with the same package.
+    const std::string package = GetAttributeText(&copy_, kAttrIdPackage);
+    if (package.empty() || !document_) return out;
+    for (CNode* n = document_->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item == item_ || item->kind != kItemComponent) continue;
+      if (!str_equal_nocase(GetAttributeText(item, kAttrIdPackage), package)) continue;
+      const char* name = GetAttributeText(item, kAttrIdCompName);
+      if (*name) AddOnce(&out, name);
+    }
+    return out;
+  }
   if (id == kAttrIdShapeGroup) {
     words({"Default", "Main"});
     if (copy_.definition)
       for (const ShapeAlias& alias : copy_.definition->aliases) AddOnce(&out, alias.group);
     return out;
   }
-  if (t == kTypeMeter) {
+  if (t == kTypeAnimatedMeter) {
     const bool analog = str_equal_nocase(GetAttributeText(&copy_, kAttrIdAnalogOrDigital), "Analog");
     if (id == kAttrIdAnalogOrDigital) return words({"Analog", "Digital"});
     if (id == kAttrIdAmpsOrVolts) return words({"Amps", "Volts"});
@@ -721,7 +748,7 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     ReportMessage(nullptr, 0, "E", kMsgModelNameMissing, GetAttributeText(&copy_, kAttrIdPart));
     return Applied::Blocked;
   }
-  if (!packageHasPinMap || !packageHasPinMap(copy_)) {
+  if (!packages.hasPinMap || !packages.hasPinMap(copy_)) {
     for (AttributeId id : {kAttrIdGate, kAttrIdCompName}) {
       AttributeNode* node = NodeNamed(id);
       if (node && !*ValueOf(node)) copy_.attributes.RemoveAndFree(node);

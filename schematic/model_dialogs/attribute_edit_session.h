@@ -17,6 +17,11 @@
 #include <vector>
 
 #include "circuit/attributes.h"
+#include "engine/gen/display_parts.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/independent_sources.h"
+#include "engine/gen/opamp_expansion.h"
+#include "engine/gen/sources.h"
 
 namespace orvx {
 
@@ -33,18 +38,11 @@ inline constexpr std::size_t kModelNameTypedLimit = 48;
 // The model-name message when OK finds a required model name missing.
 inline constexpr int kMsgModelNameMissing = 14061;
 
-// Standard attribute indexes the dialog's rules name.
-inline constexpr AttributeId kAttrIdName = 5, kAttrIdTimingModel = 6, kAttrIdIoModel = 7, kAttrIdCommand = 13,
-                             kAttrIdPackage = 42, kAttrIdGate = 43, kAttrIdCompName = 44, kAttrIdPower = 59,
-                             kAttrIdCost = 60, kAttrIdScale = 74, kAttrIdAutoscale = 75, kAttrIdColor = 76,
-                             kAttrIdDerivative = 86, kAttrIdInputResistance = 89, kAttrIdBidirectional = 92,
-                             kAttrIdSliderValueFormat = 93, kAttrIdCombination = 96, kAttrIdSmoothing = 130;
-
-// Component types the dialog's rules name.
-inline constexpr int kTypeNfi = 35, kTypeNfv = 37, kTypeOpamp = 19, kTypeTie = 23, kTypeSevenSegment = 127,
-                     kTypeDigitalSwitch = 128, kTypeSpstSwitch = 137, kTypeSpdtSwitch = 138,
-                     kTypeDpstSwitch = 139, kTypeAnalogLed = 141, kTypeMeter = 142, kTypeRelay = 144,
-                     kTypeIspice = 11, kTypeVspice = 30;
+// Standard attribute indexes the dialog's rules name (the others come
+// with the generation's headers of the parts that read them).
+inline constexpr AttributeId kAttrIdTimingModel = 6, kAttrIdCommand = 13, kAttrIdPackage = 42,
+                             kAttrIdGate = 43, kAttrIdCompName = 44, kAttrIdCost = 60, kAttrIdColor = 76,
+                             kAttrIdDerivative = 86, kAttrIdSliderValueFormat = 93, kAttrIdCombination = 96;
 
 // The go-to buttons: after writing back, go on to another part.
 enum AttributeGoTo : int {
@@ -123,6 +121,18 @@ BoxXY KeepInWorkArea(BoxXY window, BoxXY workArea);
 // uncovered: the side of the pane with more room beside the dialog.
 // Rectangles in screen pixels; scale in drawing units per pixel.
 PointXY ScrollBesideDialog(BoxXY pane, BoxXY dialog, double scale, int itemX, int itemY);
+
+// What the package libraries tell of a part; each may be empty (no
+// package libraries): then no package has a pin map and nothing is listed.
+struct PackageLookup {
+  // The part's package has a pin map; without one, empty GATE and COMPNAME
+  // are dropped on OK.
+  std::function<bool(const ComponentItem&)> hasPinMap;
+  // The names of the packages made for the part's definition.
+  std::function<std::vector<std::string>(const ComponentItem&)> names;
+  // The gate letters of the part's package, in pin order.
+  std::function<std::vector<std::string>(const ComponentItem&)> gates;
+};
 
 class AttributeEditSession {
  public:
@@ -214,9 +224,8 @@ class AttributeEditSession {
   // them); none without it.
   std::function<std::vector<std::string>(int modelType, int section)> libraryModelNames;
 
-  // Whether the part's package has a pin map (package libraries live above
-  // this layer); without one, empty GATE and COMPNAME are dropped on OK.
-  std::function<bool(const ComponentItem&)> packageHasPinMap;
+  // What the package libraries (kept above this layer) tell of a part.
+  PackageLookup packages;
 
  private:
   void FillCopy(ComponentItem* item);

@@ -429,6 +429,7 @@ void CGetParametersDlg::BuildControls() {
 bool CGetParametersDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   session_->libraryModelNames = libraryModelNames;
+  session_->packages = packages;
   setWindowIcon(QIcon());
   BuildControls();
   resize(UnitsToPixelsX(370), UnitsToPixelsY(292));
@@ -725,7 +726,7 @@ void CGetParametersDlg::OnExpand() {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   text.erase(0, std::min(text.find_first_not_of(" \t"), text.size()));
   const int type = session_->ComponentType();
-  if (type != kTypeVspice && type != kTypeIspice)
+  if (type != kTypeVSpice && type != kTypeISpice)
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   valueBox_->setEditText(Q(text));

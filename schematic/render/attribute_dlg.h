@@ -136,6 +136,8 @@ class CGetParametersDlg : public CDialog2 {
   std::function<bool()> runInProgress;
   // After a go-to step: bring the new part into view in the circuit window.
   std::function<void(ComponentItem*)> showItemInView;
+  // What the package libraries tell of a part.
+  PackageLookup packages;
   // The model names of a model type in the libraries (model type, section).
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // The colour chooser of the colour buttons; none keeps the colour.

@@ -497,6 +497,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     CGetParametersDlg dialog(document_, item, nullptr, redrawMode, noUndo, this);
     dialog.runInProgress = [this] { return RunInProgress(); };
     dialog.libraryModelNames = libraryModelNames;
+    dialog.packages = packages;
     dialog.showItemInView = [this](ComponentItem* shown) {
       ShowItemInView(shown);
       RefreshView(kHintRepaintEdit);

@@ -14,6 +14,7 @@
 #include "circuit/cir_view.h"
 #include "circuit/pane_geometry.h"
 #include "schematic/circuit_input.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/hover_info.h"
 #include "schematic/render/cir_draw_view.h"
 
@@ -88,6 +89,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The model names of a model type in the circuit's libraries (model type,
   // section), for the attribute dialog's model list.
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
+  // What the package libraries tell the attribute dialog of a part.
+  PackageLookup packages;
   // Runs the attribute dialog instead of its modal loop (tests); its result.
   std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
   bool AttributeDialogOpen() override { return attributeDialogOpen_; }

@@ -76,12 +76,12 @@ TEST(AttributeEditSession, RowsSkipHiddenNodesAndShowFlatTexts) {
 
 TEST(AttributeEditSession, TypedValuesTakeTheirAllowedForms) {
   Circuit c;
-  ComponentItem* meter = c.Add(kTypeMeter, {{"PART", "M1"},
-                                            {"AMPS OR VOLTS", "Volts"},
-                                            {"ANALOG OR DIGITAL", "Analog"},
-                                            {"SCALE", "K"},
-                                            {"AUTOSCALE", "Off"},
-                                            {"INPUT_RESISTANCE", "1e6"}});
+  ComponentItem* meter = c.Add(kTypeAnimatedMeter, {{"PART", "M1"},
+                                                    {"AMPS OR VOLTS", "Volts"},
+                                                    {"ANALOG OR DIGITAL", "Analog"},
+                                                    {"SCALE", "K"},
+                                                    {"AUTOSCALE", "Off"},
+                                                    {"INPUT_RESISTANCE", "1e6"}});
   AttributeEditSession m(c.doc.get(), meter);
   const int volts = RowNamed(m, "AMPS OR VOLTS");
   const int scale = RowNamed(m, "SCALE");
@@ -167,6 +167,29 @@ TEST(AttributeEditSession, ValueChoicesByAttributeAndType) {
   EXPECT_FALSE(CorrectValueChoice(kAttrIdDerivative, kRowResistor, &text));
 }
 
+TEST(AttributeEditSession, PackageChoicesAndTheirOkRule) {
+  Circuit c;
+  ComponentItem* u1 =
+      c.Add(kRowResistor, {{"PART", "R1"}, {"PACKAGE", "DIP8"}, {"GATE", ""}, {"COMPNAME", ""}});
+  c.Add(kRowResistor, {{"PART", "R2"}, {"PACKAGE", "dip8"}, {"COMPNAME", "RN1"}});
+  c.Add(kRowCapacitor, {{"PART", "C1"}, {"PACKAGE", "DIP8"}, {"COMPNAME", "RN1"}});
+  c.Add(kRowResistor, {{"PART", "R3"}, {"PACKAGE", "0805"}, {"COMPNAME", "RN2"}});
+  AttributeEditSession s(c.doc.get(), u1);
+  using V = std::vector<std::string>;
+  // Without package libraries nothing is listed but the circuit's own
+  // package parts of the same package.
+  EXPECT_TRUE(s.ValueChoices(RowNamed(s, "PACKAGE")).empty());
+  EXPECT_EQ(s.ValueChoices(RowNamed(s, "COMPNAME")), (V{"RN1"}));
+  s.packages.names = [](const ComponentItem&) { return V{"DIP8", "SO8", "DIP8"}; };
+  s.packages.gates = [](const ComponentItem&) { return V{"A", "*", "B", "A"}; };
+  s.packages.hasPinMap = [](const ComponentItem&) { return true; };
+  EXPECT_EQ(s.ValueChoices(RowNamed(s, "PACKAGE")), (V{"DIP8", "SO8"}));
+  EXPECT_EQ(s.ValueChoices(RowNamed(s, "GATE")), (V{"A", "B"}));
+  // A package with a pin map keeps the empty GATE and COMPNAME.
+  EXPECT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  EXPECT_EQ(Listed(u1), "PART=R1 PACKAGE=DIP8 GATE= COMPNAME=");
+}
+
 TEST(AttributeEditSession, NamesOfAddedRenamedAndDuplicatedAttributes) {
   Circuit c;
   ComponentItem* r =
@@ -241,7 +264,7 @@ TEST(AttributeEditSession, GoToStepsPickPartsByTypeAndOrder) {
   ComponentItem* g = c.Add(kRowGround, {});
   ComponentItem* j = c.Add(kRowJumper, {{"PART", "J1"}});
   ComponentItem* r2 = c.Add(kRowResistor, {{"PART", "R2"}});
-  ComponentItem* meter = c.Add(kTypeMeter, {{"PART", "M1"}});
+  ComponentItem* meter = c.Add(kTypeAnimatedMeter, {{"PART", "M1"}});
   ComponentItem* lone = c.Add(kTypeRelay, {{"PART", "K1"}});
   (void)j;
   const CCirThread& k = c.doc->circuit;

@@ -27,6 +27,7 @@
 #include "plots/view/performance_output_dlg.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/library/package_library.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
@@ -176,6 +177,28 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+  // The attribute dialog learns of a part's package from the package
+  // libraries.
+  window_->packages.hasPinMap = [](const ComponentItem& item) {
+    const PackageDef* package = FindPackageForItem(&item);
+    return package && !package->Pins.empty();
+  };
+  window_->packages.names = [](const ComponentItem& item) {
+    std::vector<std::string> names;
+    for (int i = 0; i < PackageLibraryCount(); ++i)
+      if (const PackageLibrary* library = GetPackageLibrary(i))
+        for (const auto& package : library->packages)
+          if (package && package->Component == item.definition) names.push_back(package->Name);
+    return names;
+  };
+  window_->packages.gates = [](const ComponentItem& item) {
+    std::vector<std::string> gates;
+    const PackageDef* package = FindPackageForItem(&item);
+    if (!package || package->Component != item.definition) return gates;
+    for (const PackagePin& pin : package->Pins)
+      if (pin.Gate != 0) gates.emplace_back(1, pin.Gate);
+    return gates;
+  };
   // The attribute dialog lists the models its libraries hold through the
   // schematic's run document, whose context reads them.
   window_->libraryModelNames = [this](int modelType, int section) -> std::vector<std::string> {
