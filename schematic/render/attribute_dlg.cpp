@@ -557,6 +557,7 @@ void CGetParametersDlg::SetupForItem() {
   if (model) FillModelList(s.ModelType());
   lineColour_->colour = &s.Work().style.borderColour;
   fillColour_->colour = &s.Work().style.fillColour;
+  fillColour_->setEnabled(!shapeTakesFill || shapeTakesFill(s.Work()));
   FillAttributeList(false);
   ShowItemFlags();
   SelectRow(s.InitialRow());

@@ -138,6 +138,8 @@ class CGetParametersDlg : public CDialog2 {
   std::function<void(ComponentItem*)> showItemInView;
   // What the package libraries tell of a part.
   PackageLookup packages;
+  // The part's shape can be filled (its Fill button is live); none: always.
+  std::function<bool(const ComponentItem&)> shapeTakesFill;
   // The model names of a model type in the libraries (model type, section).
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // The colour chooser of the colour buttons; none keeps the colour.

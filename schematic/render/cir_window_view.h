@@ -91,6 +91,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // What the package libraries tell the attribute dialog of a part.
   PackageLookup packages;
+  // The part's shape can be filled; none: every part's can.
+  std::function<bool(const ComponentItem&)> shapeTakesFill;
   // Runs the attribute dialog instead of its modal loop (tests); its result.
   std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
   bool AttributeDialogOpen() override { return attributeDialogOpen_; }

@@ -17,7 +17,9 @@
 #include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
+#include "core/profile/palette.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/virtual_keys.h"
@@ -28,6 +30,8 @@
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/package_library.h"
+#include "schematic/library/shape_def.h"
+#include "schematic/library/shape_object.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
@@ -198,6 +202,19 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     for (const PackagePin& pin : package->Pins)
       if (pin.Gate != 0) gates.emplace_back(1, pin.Gate);
     return gates;
+  };
+  // A part's Fill button is live when its shape is the automatic macro box
+  // or has an element that can be filled and is.
+  window_->shapeTakesFill = [](const ComponentItem& item) {
+    if (item.definition && str_equal_nocase(item.definition->shapeName, kAutoMacroShapeName)) return true;
+    const ComponentShape* shape = item.chosenShape ? item.chosenShape : item.definition ? item.definition->shape : nullptr;
+    const auto* def = dynamic_cast<const ShapeDef*>(shape);
+    if (!def) return false;
+    for (const ShapeObject& object : def->objects)
+      if (object.kind != kKindCurrent && static_cast<ColorValue>(object.fColor) != ColorNone &&
+          IsFillableKind(object.kind))
+        return true;
+    return false;
   };
   // The attribute dialog lists the models its libraries hold through the
   // schematic's run document, whose context reads them.
