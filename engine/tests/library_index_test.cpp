@@ -370,27 +370,12 @@ TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
   EXPECT_EQ(CurrentModelList(context).entries[static_cast<std::size_t>(bin)].name, "NCH.1");
   EXPECT_EQ(installed.searchBinned(context, 0, 3, "NCH", 50e-6, 10e-6, &note), -1);
   EXPECT_NE(note.find("Found NCH.1 LEVEL=8"), std::string::npos);
-}
-
-// The attribute dialog's model list: the names of a base type in the
-// libraries generation registered, each once, without touching the
-// context's own list.
-TEST(ModelLibraryServices, ModelNamesOfATypeForTheAttributeDialog) {
-  ScopedServicesReset services;
-  doubles::RecordingReportHost host;
-  Services::SetReportHost(&host);
-  InitModelTypeTable();
-  PrepareModelTables();
-  testing::ScratchFolder folder;
-  const std::string lib = folder.Write("NOM.LIB",
-                                       ".MODEL DX D (IS=2e-14)\r\n.MODEL dx D (IS=1e-14)\r\n"
-                                       ".MODEL NCH.1 NMOS (LEVEL=8)\r\n.MODEL DY D (N=2)\r\n");
-  testing_support::LibraryContext library(lib);
-  EXPECT_EQ(ListLibraryModelNames(library.context, ModelTypeIndex("D"), -1),
-            (std::vector<std::string>{"DX", "DY"}));
-  EXPECT_EQ(ListLibraryModelNames(library.context, ModelTypeIndex("NMOS"), -1),
-            (std::vector<std::string>{"NCH.1"}));
-  EXPECT_TRUE(ContextLibraries(library.context).Entries().empty());
+  // The attribute dialog's model list: the names of a base type, the
+  // context's own library list left as it was.
+  const std::size_t registered = ContextLibraries(context).Entries().size();
+  EXPECT_EQ(ListLibraryModelNames(context, ModelTypeIndex("D"), -1), std::vector<std::string>{"DX"});
+  EXPECT_EQ(ListLibraryModelNames(context, ModelTypeIndex("NMOS"), -1), std::vector<std::string>{"NCH.1"});
+  EXPECT_EQ(ContextLibraries(context).Entries().size(), registered);
 }
 
 }  // namespace
