@@ -11,8 +11,11 @@
 #include "circuit/cir_thread.h"
 #include "core/errors/error_texts.h"
 #include "core/files/search_paths.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "schematic/standard_values/fit_command.h"
+#include "schematic/standard_values/standard_value_fitter.h"
 
 namespace orvx {
 
@@ -734,6 +737,33 @@ std::string AttributeEditSession::AttributeHelp(int row) const {
   }
   if (text.size() > 600) text.resize(600);
   return text;
+}
+
+bool AttributeEditSession::FitToStandardValues(int mode,
+                                               const std::function<bool(const std::string& report)>& ask) {
+  const int t = componentType_;
+  if (t < kRowResistor || t > kRowCapacitor) return false;
+  AttributeNode* valueNode = FindAttribute(&copy_, static_cast<AttributeId>(GetValueAttributeIndex(&copy_)));
+  const std::string text = Trimmed(ValueOf(valueNode));
+  const std::size_t blank = text.find_first_of(" \t");
+  const std::string valueText = text.substr(0, blank);
+  const std::string rest = blank == std::string::npos ? "" : Trimmed(std::string_view(text).substr(blank));
+  const double value = EvaluateTextValue(valueText.c_str(), nullptr);
+  std::string combination, tolerance, report;
+  double fitted = 0;
+  const char* ownFile = GetAttributeText(&copy_, kAttrIdFsv);
+  const int found = FitSingleValue(combination, fitted, valueText, value, t, mode != 0, tolerance, report,
+                                   *ownFile ? ownFile : nullptr);
+  if (!ask || !ask(report)) return false;
+  if (found && valueNode) {
+    std::string stored = FormatFittedValue(fitted);
+    if (!rest.empty()) stored += " " + rest;
+    if (stored.size() > 350) stored.resize(350);
+    SetValue(valueNode, stored.c_str());
+  }
+  if (!SetAttribute(&copy_, kAttrIdCombination, combination.c_str()))
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+  return true;
 }
 
 AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool runInProgress) {

@@ -202,6 +202,13 @@ class AttributeEditSession {
   // The hint the hint bar shows over a row.
   std::string AttributeHelp(int row) const;
 
+  // Fits a resistor's, inductor's or capacitor's value to standard values
+  // (mode 1 with combinations, 0 single values, the part's FSV file when it
+  // names one); ask shows the fit's report and answers whether to take it.
+  // Taken: the fitted value replaces the first field of the value and the
+  // combination goes into COMBINATION. True when taken.
+  bool FitToStandardValues(int mode, const std::function<bool(const std::string& report)>& ask);
+
   // ---- OK, Cancel, go-to
   enum class Applied { Closed, Moved, Refused, Blocked };
   // Writes the copy back into the part; with a go-to flag then loads the

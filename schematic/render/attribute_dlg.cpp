@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -382,6 +383,15 @@ void CGetParametersDlg::BuildControls() {
   place(cancel, kIdCancel, 310, 134, 50, 14);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  // Fitting a resistor's, inductor's or capacitor's value to standard values.
+  auto* fitCombination = new QPushButton("Fit combination", this);
+  auto* fitSingle = new QPushButton("Fit standard value", this);
+  fitCombination->setAutoDefault(false);
+  fitSingle->setAutoDefault(false);
+  place(fitCombination, kAttrFitCombination, 205, 151, 75, 12);
+  place(fitSingle, kAttrFitSingle, 285, 151, 75, 12);
+  connect(fitCombination, &QPushButton::clicked, this, [this] { OnFit(1); });
+  connect(fitSingle, &QPushButton::clicked, this, [this] { OnFit(0); });
   // The model area: the type's name, the model names and the grid.
   modelTypeLabel_ = new CBlueLabel("", this);
   place(modelTypeLabel_, kAttrModelTypeLabel, 7, 153, 150, 9);
@@ -558,6 +568,9 @@ void CGetParametersDlg::SetupForItem() {
   lineColour_->colour = &s.Work().style.borderColour;
   fillColour_->colour = &s.Work().style.fillColour;
   fillColour_->setEnabled(!shapeTakesFill || shapeTakesFill(s.Work()));
+  const bool fits = s.ComponentType() >= kRowResistor && s.ComponentType() <= kRowCapacitor;
+  GetDlgItem(kAttrFitCombination)->setVisible(fits);
+  GetDlgItem(kAttrFitSingle)->setVisible(fits);
   FillAttributeList(false);
   ShowItemFlags();
   SelectRow(s.InitialRow());
@@ -733,6 +746,18 @@ void CGetParametersDlg::OnExpand() {
   valueBox_->setEditText(Q(text));
   CommitValueBox();
   valueBox_->setFocus();
+}
+
+void CGetParametersDlg::OnFit(int mode) {
+  CommitValueBox();
+  const auto ask = [this](const std::string& report) {
+    if (askFitReport) return askFitReport(report);
+    return QMessageBox::question(this, "Standard Values", Q(report), QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+  };
+  if (!session_->FitToStandardValues(mode, ask)) return;
+  FillAttributeList(true);
+  ShowSelectedAttribute();
 }
 
 void CGetParametersDlg::OnColour(bool fill) {

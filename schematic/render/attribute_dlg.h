@@ -41,7 +41,8 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrDelete = 3017, kAttrFont = 3018, kAttrExpand = 3019, kAttrGridScroll = 3020,
                      kAttrNextType = 3028, kAttrPrevType = 3029, kAttrHelp = 3030, kAttrHintBar = 3056,
                      kAttrBrowse = 3059, kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999,
-                     kAttrFilterButton = 3000, kAttrGridName = 1000, kAttrGridValue = 2000;
+                     kAttrFilterButton = 3000, kAttrGridName = 1000, kAttrGridValue = 2000,
+                     kAttrFitCombination = 1853, kAttrFitSingle = 1854;
 // The hint line the hint bar shows (no id of the template).
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
@@ -138,6 +139,9 @@ class CGetParametersDlg : public CDialog2 {
   std::function<void(ComponentItem*)> showItemInView;
   // What the package libraries tell of a part.
   PackageLookup packages;
+  // Shows a standard-value fit's report; true takes the fit. None: a
+  // question box.
+  std::function<bool(const std::string& report)> askFitReport;
   // The part's shape can be filled (its Fill button is live); none: always.
   std::function<bool(const ComponentItem&)> shapeTakesFill;
   // The model names of a model type in the libraries (model type, section).
@@ -152,6 +156,7 @@ class CGetParametersDlg : public CDialog2 {
   void OnAdd();
   void OnDelete();
   void OnExpand();
+  void OnFit(int mode);
 
  protected:
   bool OnInitDialog() override;

@@ -91,6 +91,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // What the package libraries tell the attribute dialog of a part.
   PackageLookup packages;
+  // Shows a standard-value fit's report for the attribute dialog; true
+  // takes it.
+  std::function<bool(const std::string& report)> askFitReport;
   // The part's shape can be filled; none: every part's can.
   std::function<bool(const ComponentItem&)> shapeTakesFill;
   // Runs the attribute dialog instead of its modal loop (tests); its result.

@@ -9,6 +9,9 @@
 
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
+#include "core/services/services.h"
+#include "core/tests/file_test_util.h"
+#include "expr/tests/calculator_expressions.h"
 
 namespace orvx {
 namespace {
@@ -220,6 +223,32 @@ TEST(AttributeEditSession, NamesOfAddedRenamedAndDuplicatedAttributes) {
   AttributeNode* extra = AddAttribute(&full.Work());
   full.MakeUniqueAttributeName(extra, "N");
   EXPECT_STREQ(GetAttributeName(extra->identity), "N100");
+}
+
+// The fit buttons: the report is asked about; taken, the value's first
+// field becomes the standard value and the combination is noted.
+TEST(AttributeEditSession, FitToStandardValuesAsksThenTakesTheFit) {
+  testing_doubles::CalculatorExpressions expressions;
+  Services::SetExpressions(&expressions);
+  testing::ScratchFolder folder;
+  const std::string values = folder.Write("r.res", "Tolerance\n1%\nDigits\n1\n1.2\n1.5\nMultipliers\n1K\n");
+  Circuit c;
+  ComponentItem* r = c.Add(kRowResistor, {{"PART", "R1"}, {"RESISTANCE", "1.25k TC=0.001"}, {"FSV", values}});
+  AttributeEditSession s(c.doc.get(), r);
+  std::string shown;
+  EXPECT_FALSE(s.FitToStandardValues(0, [&](const std::string& report) {
+    shown = report;
+    return false;
+  }));
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(s.RowValue(1), "1.25k TC=0.001");
+  EXPECT_TRUE(s.FitToStandardValues(0, [](const std::string&) { return true; }));
+  EXPECT_EQ(s.RowValue(1), "1.2K TC=0.001");
+  EXPECT_NE(FindAttribute(&s.Work(), kAttrIdCombination), nullptr);
+  // Other kinds of parts have nothing to fit.
+  AttributeEditSession d(c.doc.get(), c.Add(5, {{"PART", "D1"}}));
+  EXPECT_FALSE(d.FitToStandardValues(0, [](const std::string&) { return true; }));
+  Services::SetExpressions(nullptr);
 }
 
 TEST(AttributeEditSession, OkWritesTheCopyBackAndCancelLeavesThePart) {

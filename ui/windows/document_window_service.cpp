@@ -20,6 +20,7 @@
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/virtual_keys.h"
@@ -202,6 +203,11 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     for (const PackagePin& pin : package->Pins)
       if (pin.Gate != 0) gates.emplace_back(1, pin.Gate);
     return gates;
+  };
+  // The attribute dialog's fit shows its report as the fit command does.
+  window_->askFitReport = [this](const std::string& report) {
+    CCombinationAskDlg ask(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, report);
+    return ask.DoModal() == kIdOk;
   };
   // A part's Fill button is live when its shape is the automatic macro box
   // or has an element that can be filled and is.
