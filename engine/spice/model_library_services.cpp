@@ -7,6 +7,8 @@
 #include <set>
 
 #include "catalog/model_types.h"
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -19,8 +21,6 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
 #include "engine/spice/part_kinds.h"
-#include "circuit/attributes.h"
-#include "circuit/drawing_item.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/spice/subckt_source.h"
 
@@ -68,8 +68,19 @@ std::vector<std::string> ListLibraryModelNames(CThread& context, int modelType, 
   libraries.SetSection(section);
   std::vector<std::string> names;
   std::set<std::string> seen;  // each name once, letter case aside
-  for (std::string& name : libraries.ListNames(kIndexModel, BaseModelType(modelType), 0, libraries.Entries().size()))
+  for (std::string& name :
+       libraries.ListNames(kIndexModel, BaseModelType(modelType), 0, libraries.Entries().size()))
     if (seen.insert(str_upper_copy(name)).second) names.push_back(std::move(name));
+  return names;
+}
+
+std::vector<std::string> ListCircuitModelNames(CThread& context, int modelType) {
+  std::vector<std::string> names;
+  const int base = BaseModelType(modelType);
+  for (const ModelListEntry& entry : CurrentModelList(context).entries)
+    if (entry.place.placeKind != kModelPlaceLibrary && entry.sourceFlag == 0 && entry.modelType >= 0 &&
+        BaseModelType(entry.modelType) == base)
+      names.push_back(entry.name);
   return names;
 }
 

@@ -376,6 +376,14 @@ TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
   EXPECT_EQ(ListLibraryModelNames(context, ModelTypeIndex("D"), -1), std::vector<std::string>{"DX"});
   EXPECT_EQ(ListLibraryModelNames(context, ModelTypeIndex("NMOS"), -1), std::vector<std::string>{"NCH.1"});
   EXPECT_EQ(ContextLibraries(context).Entries().size(), registered);
+  // The circuit's own models: a statement of its text, not the one loaded
+  // from the library.
+  SourcePos place;
+  place.placeKind = kModelPlaceText;
+  ASSERT_EQ(
+      ReadModelStatement(context, context.definitionsRow, ".MODEL DOWN D (IS=1e-15)", place, 0, nullptr), 0);
+  EXPECT_EQ(ListCircuitModelNames(context, ModelTypeIndex("D")), std::vector<std::string>{"DOWN"});
+  EXPECT_TRUE(ListCircuitModelNames(context, ModelTypeIndex("NMOS")).empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 #include <new>
 
 #include "circuit/circuit_services.h"
@@ -42,6 +43,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "engine/context/documents.h"
+#include "engine/gen/generate.h"
 #include "engine/spice/model_library_services.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/shell/menu_builders.h"
@@ -224,10 +226,23 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   };
   // The attribute dialog lists the models its libraries hold through the
   // schematic's run document, whose context reads them.
+  // The circuit's own models come from its section made ready for
+  // generation, so a .MODEL of the text area is listed before any run.
   window_->libraryModelNames = [this](int modelType, int section) -> std::vector<std::string> {
     CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
     CThread* context = run ? GetDocThread(run) : nullptr;
-    return context ? ListLibraryModelNames(*context, modelType, section) : std::vector<std::string>{};
+    if (!context) return {};
+    std::vector<std::string> names = ListLibraryModelNames(*context, modelType, section);
+    // The run's context reads the schematic as it is now, then its section;
+    // what that generation added goes again before the dialog edits.
+    if (RunUnderWay() || ViewHost().RunInProgress() || run->Busy() || run->TakeSchematic() != 0) return names;
+    if (SelectSectionForGenerate(*context, section) == 0)
+      for (std::string& name : ListCircuitModelNames(*context, modelType))
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& n) { return str_equal_nocase(n, name); }))
+          names.push_back(std::move(name));
+    run->ForgetBorrowedLists();
+    return names;
   };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
     // Only digital parts start or end a path, and only while no run is on.

@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -410,6 +411,29 @@ TEST_F(CircuitWindowEdit, DoubleClickedPartIsEditedInTheAttributeDialog) {
   EXPECT_EQ(doc.UndoMenuText(), "&Undo Attribute Change");
   ASSERT_EQ(doc.Undo(), 0);
   EXPECT_STREQ(AttributeOf(PartNamed(doc, "R1"), "RESISTANCE")->value, "1k");
+}
+
+// The model list of a diode holds the model its circuit's text area
+// defines, selected as the part's model, before the circuit ever ran.
+TEST_F(CircuitWindowEdit, TheCircuitsOwnModelIsInTheModelList) {
+  CCirHostView* host = Open(ExamplePath("diode_rectifier_schematic.cir"));
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  std::vector<std::string> models;
+  std::string selected;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    auto* list = dialog.Item<QListWidget>(kAttrModelList);
+    for (int i = 0; list && i < list->count(); ++i) models.push_back(list->item(i)->text().toStdString());
+    if (list && list->currentItem()) selected = list->currentItem()->text().toStdString();
+    dialog.reject();
+    return dialog.result();
+  };
+  EXPECT_EQ(view.EditAttributes(PartNamed(doc, "D1")), kIdCancel);
+  EXPECT_EQ(std::count(models.begin(), models.end(), "DRECT"), 1);
+  EXPECT_EQ(selected, "DRECT");
+  EXPECT_FALSE(doc.modified);
 }
 
 // Edit Item opens the dialog on the one selected part; with a wire
