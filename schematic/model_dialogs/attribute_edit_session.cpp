@@ -407,6 +407,14 @@ bool AttributeEditSession::ApplyValue(int row, std::string_view typed, bool comm
     if (componentType_ == kRowStim && node->identity == kAttrIdCommand && commit && text.empty())
       store = false;
     if (store && SetValue(node, text.c_str()) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    // A user file with a single waveform names it for the source.
+    if (store && componentType_ == kTypeUserSource && node->identity == kAttrIdFile &&
+        waveformFiles.userWaveforms)
+      if (AttributeNode* expression = NodeNamed(kAttrIdExpression)) {
+        const std::vector<std::string> names = waveformFiles.userWaveforms(text);
+        if (names.size() == 1 && SetValue(expression, names.front().c_str()) != 0)
+          ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+      }
   }
   return changed;
 }
@@ -445,6 +453,22 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
     return out;
   };
   if (id == kAttrIdPart && t != kTypeTie) return out;
+  if (id == kAttrIdFile && (t == kTypeUserSource || t == kTypeWavSource)) {
+    if (waveformFiles.files)
+      for (const std::string& file : waveformFiles.files(t)) AddOnce(&out, file);
+    return out;
+  }
+  const std::string file = GetAttributeText(&copy_, kAttrIdFile);
+  if (id == kAttrIdExpression && t == kTypeUserSource) {
+    if (waveformFiles.userWaveforms && !file.empty())
+      for (const std::string& name : waveformFiles.userWaveforms(file)) AddOnce(&out, name);
+    return out;
+  }
+  if (id == kAttrIdChannel && t == kTypeWavSource) {
+    if (waveformFiles.wavChannels && !file.empty())
+      for (const std::string& channel : waveformFiles.wavChannels(file)) AddOnce(&out, channel);
+    return out;
+  }
   if (id == kAttrIdState && t == kTypeDigitalSwitch) return words({"1", "0"});
   if (id == kAttrIdState && t == kTypeSpdtSwitch) return words({"Up", "Down"});
   if (id == kAttrIdState && (t == kTypeSpstSwitch || t == kTypeDpstSwitch)) return words({"Open", "Closed"});

@@ -134,6 +134,17 @@ struct PackageLookup {
   std::function<std::vector<std::string>(const ComponentItem&)> gates;
 };
 
+// What the waveform files of the data folders tell a source part; each may
+// be empty (headless): then nothing is listed.
+struct WaveformFileLookup {
+  // The ".USR" files (a user source) or ".WAV" files (a WAV file source).
+  std::function<std::vector<std::string>(int componentType)> files;
+  // The waveform names of a user file.
+  std::function<std::vector<std::string>(const std::string& file)> userWaveforms;
+  // The channels of a WAV file.
+  std::function<std::vector<std::string>(const std::string& file)> wavChannels;
+};
+
 class AttributeEditSession {
  public:
   // item: the part on the schematic; select: the attribute to show first
@@ -233,6 +244,8 @@ class AttributeEditSession {
 
   // What the package libraries (kept above this layer) tell of a part.
   PackageLookup packages;
+  // What the waveform files tell of a user or WAV file source.
+  WaveformFileLookup waveformFiles;
 
  private:
   void FillCopy(ComponentItem* item);

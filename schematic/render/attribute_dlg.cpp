@@ -440,6 +440,7 @@ bool CGetParametersDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   session_->libraryModelNames = libraryModelNames;
   session_->packages = packages;
+  session_->waveformFiles = waveformFiles;
   setWindowIcon(QIcon());
   BuildControls();
   resize(UnitsToPixelsX(370), UnitsToPixelsY(292));

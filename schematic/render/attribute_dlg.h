@@ -139,6 +139,8 @@ class CGetParametersDlg : public CDialog2 {
   std::function<void(ComponentItem*)> showItemInView;
   // What the package libraries tell of a part.
   PackageLookup packages;
+  // What the waveform files tell of a user or WAV file source.
+  WaveformFileLookup waveformFiles;
   // Shows a standard-value fit's report; true takes the fit. None: a
   // question box.
   std::function<bool(const std::string& report)> askFitReport;

@@ -498,6 +498,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     dialog.runInProgress = [this] { return RunInProgress(); };
     dialog.libraryModelNames = libraryModelNames;
     dialog.packages = packages;
+    dialog.waveformFiles = waveformFiles;
     dialog.shapeTakesFill = shapeTakesFill;
     dialog.askFitReport = askFitReport;
     dialog.showItemInView = [this](ComponentItem* shown) {

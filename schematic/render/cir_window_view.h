@@ -91,6 +91,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // What the package libraries tell the attribute dialog of a part.
   PackageLookup packages;
+  // What the waveform files of the data folders tell the dialog of a source.
+  WaveformFileLookup waveformFiles;
   // Shows a standard-value fit's report for the attribute dialog; true
   // takes it.
   std::function<bool(const std::string& report)> askFitReport;

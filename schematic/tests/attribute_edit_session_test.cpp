@@ -193,6 +193,38 @@ TEST(AttributeEditSession, PackageChoicesAndTheirOkRule) {
   EXPECT_EQ(Listed(u1), "PART=R1 PACKAGE=DIP8 GATE= COMPNAME=");
 }
 
+// A user source offers the data folders' user files and the waveforms of
+// its file; a file with one waveform names it; a WAV source its channels.
+TEST(AttributeEditSession, WaveformFileChoicesOfSources) {
+  Circuit c;
+  ComponentItem* user = c.Add(kTypeUserSource, {{"PART", "V1"}, {"FILE", "A.USR"}, {"EXPRESSION", "X"}});
+  ComponentItem* wav = c.Add(kTypeWavSource, {{"PART", "V2"}, {"FILE", ""}, {"CHANNEL", "0"}});
+  using V = std::vector<std::string>;
+  AttributeEditSession s(c.doc.get(), user);
+  // Headless: nothing to list.
+  EXPECT_TRUE(s.ValueChoices(RowNamed(s, "FILE")).empty());
+  s.waveformFiles.files = [](int type) { return type == kTypeUserSource ? V{"A.USR", "B.USR"} : V{"S.WAV"}; };
+  s.waveformFiles.userWaveforms = [](const std::string& file) {
+    return file == "A.USR" ? V{"V(OUT)", "I(R1)"} : V{"V(IN)"};
+  };
+  s.waveformFiles.wavChannels = [](const std::string& file) { return file == "S.WAV" ? V{"0", "1"} : V{}; };
+  EXPECT_EQ(s.ValueChoices(RowNamed(s, "FILE")), (V{"A.USR", "B.USR"}));
+  EXPECT_EQ(s.ValueChoices(RowNamed(s, "EXPRESSION")), (V{"V(OUT)", "I(R1)"}));
+  s.ApplyValue(RowNamed(s, "FILE"), "B.USR", false);
+  EXPECT_EQ(Listed(&s.Work()), "PART=V1 FILE=B.USR EXPRESSION=V(IN)");
+  // Two waveforms: EXPRESSION stays as the user left it.
+  s.ApplyValue(RowNamed(s, "EXPRESSION"), "V(X)", true);
+  s.ApplyValue(RowNamed(s, "FILE"), "A.USR", true);
+  EXPECT_EQ(Listed(&s.Work()), "PART=V1 FILE=A.USR EXPRESSION=V(X)");
+  AttributeEditSession w(c.doc.get(), wav);
+  w.waveformFiles = s.waveformFiles;
+  EXPECT_EQ(w.ValueChoices(RowNamed(w, "FILE")), (V{"S.WAV"}));
+  EXPECT_TRUE(w.ValueChoices(RowNamed(w, "CHANNEL")).empty());  // no file yet
+  w.ApplyValue(RowNamed(w, "FILE"), "S.WAV", true);
+  EXPECT_EQ(w.ValueChoices(RowNamed(w, "CHANNEL")), (V{"0", "1"}));
+  EXPECT_EQ(Listed(wav), "PART=V2 FILE= CHANNEL=0");  // the part itself waits for OK
+}
+
 TEST(AttributeEditSession, NamesOfAddedRenamedAndDuplicatedAttributes) {
   Circuit c;
   ComponentItem* r =

@@ -45,6 +45,8 @@
 #include "engine/context/documents.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/model_library_services.h"
+#include "plots/waveforms/user_file_writer.h"
+#include "plots/waveforms/wav_writer.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/distortion_numeric_output_page.h"
@@ -243,6 +245,31 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
           names.push_back(std::move(name));
     run->ForgetBorrowedLists();
     return names;
+  };
+  // A user or WAV file source's choices come from the data folders' files.
+  window_->waveformFiles.files = [](int componentType) {
+    std::vector<std::string> files;
+    ListWaveformFiles(nullptr, componentType, &files, nullptr);
+    return files;
+  };
+  // A file is looked for beside the circuit first, through its run context.
+  const auto runContext = [this]() -> CThread* {
+    CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    return run ? GetDocThread(run) : nullptr;
+  };
+  window_->waveformFiles.userWaveforms = [runContext](const std::string& file) {
+    std::vector<std::string> names;
+    WaveformMenuTarget target;
+    target.combo = &names;
+    ListUserFileWaveforms(runContext(), file, target);
+    return names;
+  };
+  window_->waveformFiles.wavChannels = [runContext](const std::string& file) {
+    std::vector<std::string> channels;
+    WaveformMenuTarget target;
+    target.combo = &channels;
+    ListWavChannels(runContext(), file, target);
+    return channels;
   };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
     // Only digital parts start or end a path, and only while no run is on.
