@@ -106,6 +106,14 @@ class CircuitWindowEdit : public testing::StandardLibrariesTest {
     }
     return host;
   }
+  // An example copied into the scratch folder first: opening its parts'
+  // dialogs reads the circuit as a generation does, which indexes the
+  // file beside it.
+  CCirHostView* OpenCopy(const std::string& name) {
+    const std::string path = folder.Path(name);
+    std::filesystem::copy_file(ExamplePath(name), path);
+    return Open(path);
+  }
   void Send(CCirWindowView& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&view, &event);
@@ -381,7 +389,7 @@ QPoint BodyOf(CCirWindowView& view, ComponentItem* part, QPoint (*clientOf)(CCir
 // A double click on a part's body opens the attribute dialog on it; OK
 // writes the typed value back as one undo step.
 TEST_F(CircuitWindowEdit, DoubleClickedPartIsEditedInTheAttributeDialog) {
-  CCirHostView* host = Open(ExamplePath("rc_lowpass_schematic.cir"));
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
@@ -416,7 +424,7 @@ TEST_F(CircuitWindowEdit, DoubleClickedPartIsEditedInTheAttributeDialog) {
 // The model list of a diode holds the model its circuit's text area
 // defines, selected as the part's model, before the circuit ever ran.
 TEST_F(CircuitWindowEdit, TheCircuitsOwnModelIsInTheModelList) {
-  CCirHostView* host = Open(ExamplePath("diode_rectifier_schematic.cir"));
+  CCirHostView* host = OpenCopy("diode_rectifier_schematic.cir");
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
@@ -439,7 +447,7 @@ TEST_F(CircuitWindowEdit, TheCircuitsOwnModelIsInTheModelList) {
 // Edit Item opens the dialog on the one selected part; with a wire
 // selected too nothing opens.
 TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
-  CCirHostView* host = Open(ExamplePath("rc_lowpass_schematic.cir"));
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
@@ -468,7 +476,7 @@ TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
 // earlier parts: the circuit is as it was, field by field, and the undo
 // list too.
 TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
-  CCirHostView* host = Open(ExamplePath("rc_lowpass_schematic.cir"));
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
