@@ -812,6 +812,7 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     while (AttributeNode* node = FindAttribute(&copy_, id)) copy_.attributes.RemoveAndFree(node);
   }
   if (CopyAttributes(item_, &copy_) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+  if (componentType_ == kTypeAnimatedMeter && meterWrittenBack) meterWrittenBack(*item_);
   item_->style.flags = copy_.style.flags;
   item_->displayFlags = copy_.displayFlags;
   item_->showCurrent = copy_.showCurrent, item_->showPower = copy_.showPower;

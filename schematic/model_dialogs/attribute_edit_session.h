@@ -246,6 +246,9 @@ class AttributeEditSession {
   PackageLookup packages;
   // What the waveform files tell of a user or WAV file source.
   WaveformFileLookup waveformFiles;
+  // A meter written back takes its SCALE and AUTOSCALE again (evaluated
+  // above this layer, a bad SCALE reported there); none headless.
+  std::function<void(ComponentItem& meter)> meterWrittenBack;
 
  private:
   void FillCopy(ComponentItem* item);

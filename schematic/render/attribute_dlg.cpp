@@ -441,6 +441,7 @@ bool CGetParametersDlg::OnInitDialog() {
   session_->libraryModelNames = libraryModelNames;
   session_->packages = packages;
   session_->waveformFiles = waveformFiles;
+  session_->meterWrittenBack = meterWrittenBack;
   setWindowIcon(QIcon());
   BuildControls();
   resize(UnitsToPixelsX(370), UnitsToPixelsY(292));

@@ -141,6 +141,8 @@ class CGetParametersDlg : public CDialog2 {
   PackageLookup packages;
   // What the waveform files tell of a user or WAV file source.
   WaveformFileLookup waveformFiles;
+  // A meter written back takes its display values again.
+  std::function<void(ComponentItem& meter)> meterWrittenBack;
   // Shows a standard-value fit's report; true takes the fit. None: a
   // question box.
   std::function<bool(const std::string& report)> askFitReport;

@@ -499,6 +499,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     dialog.libraryModelNames = libraryModelNames;
     dialog.packages = packages;
     dialog.waveformFiles = waveformFiles;
+    dialog.meterWrittenBack = meterWrittenBack;
     dialog.shapeTakesFill = shapeTakesFill;
     dialog.askFitReport = askFitReport;
     dialog.showItemInView = [this](ComponentItem* shown) {

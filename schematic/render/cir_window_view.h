@@ -93,6 +93,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   PackageLookup packages;
   // What the waveform files of the data folders tell the dialog of a source.
   WaveformFileLookup waveformFiles;
+  // A meter the dialog wrote back takes its display values again.
+  std::function<void(ComponentItem& meter)> meterWrittenBack;
   // Shows a standard-value fit's report for the attribute dialog; true
   // takes it.
   std::function<bool(const std::string& report)> askFitReport;

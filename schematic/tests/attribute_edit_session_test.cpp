@@ -310,6 +310,30 @@ TEST(AttributeEditSession, OkWritesTheCopyBackAndCancelLeavesThePart) {
   EXPECT_EQ(s.WrittenBack(), 1);
 }
 
+// A meter written back takes its display values from the part as OK
+// left it; other parts do not ask.
+TEST(AttributeEditSession, MeterTakesItsScaleWhenWrittenBack) {
+  Circuit c;
+  ComponentItem* meter = c.Add(kTypeAnimatedMeter, {{"PART", "M1"}, {"ANALOG OR DIGITAL", "Analog"},
+                                                    {"SCALE", "None"}, {"AUTOSCALE", "Off"}});
+  ComponentItem* r = c.Add(kRowResistor, {{"PART", "R1"}, {"RESISTANCE", "1k"}});
+  std::vector<std::string> taken;
+  const auto hook = [&](ComponentItem& part) {
+    taken.push_back(std::string(GetAttributeText(&part, kAttrIdScale)) + " " +
+                    GetAttributeText(&part, kAttrIdAutoscale));
+  };
+  AttributeEditSession s(c.doc.get(), meter);
+  s.meterWrittenBack = hook;
+  s.CheckValueChoice(RowNamed(s, "SCALE"), "K", false);
+  EXPECT_TRUE(taken.empty());  // nothing before OK
+  EXPECT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  EXPECT_EQ(taken, (std::vector<std::string>{"K Off"}));
+  AttributeEditSession other(c.doc.get(), r);
+  other.meterWrittenBack = hook;
+  other.ApplyChanges(kGoToNone, false);
+  EXPECT_EQ(taken.size(), 1u);
+}
+
 TEST(AttributeEditSession, MissingRequiredModelBlocksOk) {
   Circuit c;
   ComponentItem* d = c.Add(5, {{"PART", "D1"}, {"MODEL", "D1N4148"}});

@@ -43,6 +43,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "engine/context/documents.h"
+#include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/model_library_services.h"
 #include "plots/waveforms/user_file_writer.h"
@@ -210,14 +211,17 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   };
   // The attribute dialog's fit shows its report as the fit command does.
   window_->askFitReport = [this](const std::string& report) {
-    CCombinationAskDlg ask(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, report);
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    CCombinationAskDlg ask(parent, report);
     return ask.DoModal() == kIdOk;
   };
   // A part's Fill button is live when its shape is the automatic macro box
   // or has an element that can be filled and is.
   window_->shapeTakesFill = [](const ComponentItem& item) {
     if (item.definition && str_equal_nocase(item.definition->shapeName, kAutoMacroShapeName)) return true;
-    const ComponentShape* shape = item.chosenShape ? item.chosenShape : item.definition ? item.definition->shape : nullptr;
+    const ComponentShape* shape = item.chosenShape  ? item.chosenShape
+                                  : item.definition ? item.definition->shape
+                                                    : nullptr;
     const auto* def = dynamic_cast<const ShapeDef*>(shape);
     if (!def) return false;
     for (const ShapeObject& object : def->objects)
@@ -270,6 +274,11 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     target.combo = &channels;
     ListWavChannels(runContext(), file, target);
     return channels;
+  };
+  // A meter's SCALE is a suffix the run's context evaluates; a bad one is
+  // reported when the dialog writes it back.
+  window_->meterWrittenBack = [runContext](ComponentItem& meter) {
+    if (CThread* context = runContext()) ReadMeterDisplay(*context, meter);
   };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
     // Only digital parts start or end a path, and only while no run is on.
