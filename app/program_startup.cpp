@@ -48,6 +48,7 @@
 #include "plots/waveforms/wav_writer.h"
 #include "plots/waveforms/waveform_import.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
+#include "schematic/model_dialogs/attribute_change.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/sanity_limits.h"
@@ -179,6 +180,11 @@ void InstallProgramServices() {
   RegisterSettingsSection(
       kCombinationsSection, [](SettingsFileContext& file) { return SettingsCombinationsSection(file); },
       ResetCombinationsSettings);
+  // The change-on-other-parts dialog's sort order and window.
+  RegisterSettingsSection(
+      kAttChangeSection,
+      [](SettingsFileContext& file) { return ExchangeAttChangeSection(file, AttChangeRemembered()); },
+      [] { AttChangeRemembered() = AttChangeSettings(); });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The filter designer's standard-value pass fits with the same fitters.
   SetFilterValueFitter([](CThread& circuit, int kind, bool combinations, int mode, StandardValueKindFit* fit) {

@@ -232,6 +232,9 @@ class AttributeEditSession {
   void LoadItemCopy(ComponentItem* item);
   // Parts written back so far in this opening.
   int WrittenBack() const { return written_; }
+  // Other parts took a value in this opening (the change-on-other-parts
+  // dialog): Cancel must take them back too.
+  void NoteOtherPartsWritten(int count) { written_ += count; }
 
   // The model type a row's model names belong to: the I/O model type for
   // I/O MODEL, else the part's.

@@ -28,6 +28,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/zoom_edit_dlg.h"
+#include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/color_font_page.h"
 #include "schematic/render/colour_rules.h"
 
@@ -337,7 +338,12 @@ void CGetParametersDlg::BuildControls() {
   connect(help, &QPushButton::clicked, this,
           [this] { Services::Help().ShowHelpContext(ComponentTypeRow(session_->ComponentType()).helpId); });
   auto* hints = new QCheckBox("Hints", this);
-  place(hints, kAttrHintBar, 300, 120, 60, 10);
+  place(hints, kAttrHintBar, 233, 121, 62, 10);
+  auto* others = new QPushButton("Change...", this);
+  others->setToolTip("Give this value to other parts of the same type");
+  others->setAutoDefault(false);
+  place(others, kAttrChangeOthers, 300, 120, 60, 12);
+  connect(others, &QPushButton::clicked, this, [this] { OnChangeOthers(); });
   hints->setChecked(g_hintBar);
   connect(hints, &QCheckBox::clicked, this, [this](bool on) { SetHintBar(on); });
   hintLine_ = new QLabel(this);
@@ -654,6 +660,21 @@ void CGetParametersDlg::UpdateRowButtons() {
       node && (node->identity == kAttrIdFile ||
                (node->identity == kAttrIdFsv && type >= kRowResistor && type <= kRowCapacitor));
   if (auto* b = GetDlgItem(kAttrBrowse)) b->setEnabled(browse);
+  if (auto* b = GetDlgItem(kAttrChangeOthers)) b->setEnabled(node && node->identity != kAttrIdPart);
+}
+
+void CGetParametersDlg::OnChangeOthers() {
+  CommitValueBox();
+  const AttributeNode* node = session_->RowToNode(SelectedRow());
+  if (!node || node->identity == kAttrIdPart) return;
+  AttributeEditSession& s = *session_;
+  CCirAttChangeDlg dialog(this, s.Document(), s.Work().place.section, node, s.ComponentType(), s.Item());
+  // No other part could take the value: nothing to ask.
+  if (dialog.Rows().empty()) return;
+  const int result = runChangeDialog ? runChangeDialog(dialog) : dialog.DoModal();
+  if (result != kIdOk || dialog.Written() == 0) return;
+  s.NoteOtherPartsWritten(dialog.Written());
+  if (refreshCircuit) refreshCircuit();
 }
 
 void CGetParametersDlg::FillValueChoices() {

@@ -30,6 +30,7 @@ class QTextEdit;
 
 namespace orvx {
 
+class CCirAttChangeDlg;
 class CCirDoc;
 
 // Template and control ids of the attribute dialog.
@@ -42,7 +43,7 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrNextType = 3028, kAttrPrevType = 3029, kAttrHelp = 3030, kAttrHintBar = 3056,
                      kAttrBrowse = 3059, kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999,
                      kAttrFilterButton = 3000, kAttrGridName = 1000, kAttrGridValue = 2000,
-                     kAttrFitCombination = 1853, kAttrFitSingle = 1854;
+                     kAttrFitCombination = 1853, kAttrFitSingle = 1854, kAttrChangeOthers = 3040;
 // The hint line the hint bar shows (no id of the template).
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
@@ -143,6 +144,11 @@ class CGetParametersDlg : public CDialog2 {
   WaveformFileLookup waveformFiles;
   // A meter written back takes its display values again.
   std::function<void(ComponentItem& meter)> meterWrittenBack;
+  // Repaints the circuit window after other parts were changed.
+  std::function<void()> refreshCircuit;
+  // Runs the change-on-other-parts dialog instead of its modal loop
+  // (tests); its result.
+  std::function<int(CCirAttChangeDlg& dialog)> runChangeDialog;
   // Shows a standard-value fit's report; true takes the fit. None: a
   // question box.
   std::function<bool(const std::string& report)> askFitReport;
@@ -161,6 +167,8 @@ class CGetParametersDlg : public CDialog2 {
   void OnDelete();
   void OnExpand();
   void OnFit(int mode);
+  // The selected row's value to other parts of the type (not for PART).
+  void OnChangeOthers();
 
  protected:
   bool OnInitDialog() override;

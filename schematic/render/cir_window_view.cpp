@@ -500,6 +500,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     dialog.packages = packages;
     dialog.waveformFiles = waveformFiles;
     dialog.meterWrittenBack = meterWrittenBack;
+    dialog.refreshCircuit = [this] { RefreshView(kHintRepaintEdit); };
     dialog.shapeTakesFill = shapeTakesFill;
     dialog.askFitReport = askFitReport;
     dialog.showItemInView = [this](ComponentItem* shown) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,9 +11,11 @@
 
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
+#include "core/profile/profile_file.h"
 #include "core/services/services.h"
 #include "core/tests/file_test_util.h"
 #include "expr/tests/calculator_expressions.h"
+#include "schematic/model_dialogs/attribute_change.h"
 
 namespace orvx {
 namespace {
@@ -382,6 +386,83 @@ TEST(AttributeEditSession, GoToStepsPickPartsByTypeAndOrder) {
   EXPECT_EQ(Listed(r1), "PART=R9");
   EXPECT_EQ(s.Item(), r2);
   EXPECT_EQ(Listed(&s.Work()), "PART=R2");
+}
+
+// Giving a value to other parts: the parts of the type whose value differs
+// (letter case counts), never the edited one; sorted naturally; written
+// into the chosen ones only.
+TEST(AttributeChange, CandidatesOrderAndWrite) {
+  Circuit c;
+  ComponentItem* r1 = c.Add(kRowResistor, {{"PART", "R1"}, {"RESISTANCE", "1k"}});
+  ComponentItem* r10 = c.Add(kRowResistor, {{"PART", "R10"}, {"RESISTANCE", "2k"}});
+  ComponentItem* r2 = c.Add(kRowResistor, {{"PART", "R2"}, {"RESISTANCE", "4K7"}});
+  c.Add(kRowResistor, {{"PART", "R3"}, {"RESISTANCE", "4k7"}});
+  c.Add(kRowResistor, {{"PART", "R4"}});
+  c.Add(kRowCapacitor, {{"PART", "C1"}, {"RESISTANCE", "1k"}});
+  const AttributeId id = LookupAttributeIndex("RESISTANCE");
+  std::vector<AttChangeRow> rows = AttChangeCandidates(c.doc->circuit, 0, id, "4k7", kRowResistor, r1);
+  const auto names = [&] {
+    std::string out;
+    for (const AttChangeRow& row : rows) out += row.name + "=" + row.value + " ";
+    return out;
+  };
+  EXPECT_EQ(names(), "R10=2k R2=4K7 ");
+  const auto sortBy = [&](int column, bool descending) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const AttChangeRow& a, const AttChangeRow& b) {
+      return CompareAttChangeRows(a, b, column, descending) < 0;
+    });
+    return names();
+  };
+  EXPECT_EQ(sortBy(kAttChangeByPart, false), "R2=4K7 R10=2k ");  // natural order
+  EXPECT_EQ(sortBy(kAttChangeByValue, false), "R10=2k R2=4K7 ");
+  EXPECT_EQ(sortBy(kAttChangeByPart, true), "R10=2k R2=4K7 ");
+  AttChangeSettings settings;
+  ClickAttChangeColumn(settings, kAttChangeByValue);
+  EXPECT_EQ(settings.column, kAttChangeByValue);
+  EXPECT_FALSE(settings.descending);
+  ClickAttChangeColumn(settings, kAttChangeByValue);
+  EXPECT_TRUE(settings.descending);
+  EXPECT_EQ(ApplyAttChange(*c.doc, {r2}, id, "4k7"), 1);
+  EXPECT_EQ(Listed(r2), "PART=R2 RESISTANCE=4k7");
+  EXPECT_EQ(Listed(r10), "PART=R10 RESISTANCE=2k");
+}
+
+// The remembered order and rectangle go through the settings section;
+// unknown words read as the defaults.
+TEST(AttributeChange, SettingsSectionRoundTrip) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.Path("settings.ini");
+  AttChangeSettings written;
+  written.descending = true;
+  written.column = kAttChangeByValue;
+  const std::int32_t rect[4] = {10, 20, 310, 220};
+  std::copy(rect, rect + 4, written.rect);
+  {
+    CProfileFile file;
+    ASSERT_EQ(file.OpenOutputText(path.c_str()), 0);
+    ASSERT_EQ(ExchangeAttChangeSection(file, written), 0);
+    file.Close();
+  }
+  const auto readBack = [&](const std::string& text) {
+    if (!text.empty()) {
+      std::FILE* out = std::fopen(path.c_str(), "wb");
+      std::fputs(text.c_str(), out);
+      std::fclose(out);
+    }
+    AttChangeSettings read;
+    CProfileFile file;
+    EXPECT_EQ(file.OpenInputText(path.c_str()), 0);
+    ExchangeAttChangeSection(file, read);
+    file.Close();
+    return read;
+  };
+  const AttChangeSettings read = readBack("");
+  EXPECT_TRUE(read.descending);
+  EXPECT_EQ(read.column, kAttChangeByValue);
+  EXPECT_EQ(std::vector<int>(read.rect, read.rect + 4), std::vector<int>(rect, rect + 4));
+  const AttChangeSettings odd = readBack("Sort=down\r\nColumn=Name\r\n");
+  EXPECT_FALSE(odd.descending);
+  EXPECT_EQ(odd.column, kAttChangeByPart);
 }
 
 TEST(AttributeDialogLayout, GridAndWindowArithmetic) {

@@ -20,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +48,7 @@
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_list.h"
 #include "platform/gui/dialog_template.h"
+#include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/bars/button_images.h"
@@ -442,6 +445,55 @@ TEST_F(CircuitWindowEdit, TheCircuitsOwnModelIsInTheModelList) {
   EXPECT_EQ(std::count(models.begin(), models.end(), "DRECT"), 1);
   EXPECT_EQ(selected, "DRECT");
   EXPECT_FALSE(doc.modified);
+}
+
+// Change... gives the typed value to the other resistor; Cancel of the
+// attribute dialog takes that back too, OK keeps both as one undo step.
+TEST_F(CircuitWindowEdit, AValueGoesToOtherPartsOfTheType) {
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  const std::string before = PartsOf(doc);
+  std::vector<std::string> listed;
+  std::string caption;
+  bool finish = false;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    EXPECT_EQ(dialog.SelectedRow(), 1);
+    auto* box = dialog.Item<QComboBox>(kAttrValueBox);
+    box->lineEdit()->selectAll();
+    TypeInto(box->lineEdit(), "4k7");
+    dialog.runChangeDialog = [&](CCirAttChangeDlg& change) {
+      change.Initialize();
+      caption = change.windowTitle().toStdString();
+      QTreeWidget* list = change.List();
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        listed.push_back(list->topLevelItem(i)->text(0).toStdString() + "=" +
+                         list->topLevelItem(i)->text(1).toStdString());
+      change.OnSelectAll();
+      change.accept();
+      return change.result();
+    };
+    dialog.Item<QPushButton>(kAttrChangeOthers)->click();
+    // PART is not given to other parts.
+    dialog.SelectRow(0);
+    EXPECT_FALSE(dialog.Item<QPushButton>(kAttrChangeOthers)->isEnabled());
+    if (finish) dialog.accept();
+    else dialog.reject();
+    return dialog.result();
+  };
+  EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdCancel);
+  EXPECT_EQ(listed, (std::vector<std::string>{"RL=3k"}));
+  EXPECT_EQ(caption, "Change RESISTANCE Attribute To 4k7 for selected part names");
+  EXPECT_EQ(PartsOf(doc), before);
+  EXPECT_FALSE(doc.modified);
+  finish = true;
+  EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdOk);
+  EXPECT_STREQ(AttributeOf(PartNamed(doc, "RL"), "RESISTANCE")->value, "4k7");
+  EXPECT_STREQ(AttributeOf(PartNamed(doc, "R1"), "RESISTANCE")->value, "4k7");
+  ASSERT_EQ(doc.Undo(), 0);
+  EXPECT_EQ(PartsOf(doc), before);
 }
 
 // Edit Item opens the dialog on the one selected part; with a wire
