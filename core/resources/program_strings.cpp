@@ -33,6 +33,8 @@ constexpr StringEntry kProgramStrings[] = {
     {916, "&Find Component..."},
     {1312, "%ELevenberg-Marquardt needs at least as many goals as parameters, and at least one of each."},
     {1313, "%ELevenberg-Marquardt needs every goal to be an Equates goal."},
+    // The attribute dialog's link over the model type's name.
+    {1790, "Click to look for the part on the web:"},
     {2680, "%WThe periodic steady state search works on more than %d equations (%d here): each iteration will take long."},
     {5355, "%EThe file is not of the expected type."},
     {5365, "%EThe file %s is an archive, program or media file and is not opened."},

@@ -10,10 +10,12 @@
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
 #include "core/errors/error_texts.h"
+#include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/spice/subckt_reader.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/standard_values/standard_value_fitter.h"
 
@@ -535,6 +537,30 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
     if (*value && std::strlen(value) < kAttrRowTextLimit) AddOnce(&out, value);
   }
   return out;
+}
+
+std::string AttributeEditSession::WebLink(const std::string& searchPattern) const {
+  if (copy_.definition && !Trimmed(copy_.definition->link).empty()) {
+    std::string link = Trimmed(copy_.definition->link.substr(0, 260));
+    if (!str_starts_nocase(link, "http:") && !str_starts_nocase(link, "https:") && !str_starts_nocase(link, "www."))
+      (void)FindFileInPaths(link, kPathDocument);
+    return link;
+  }
+  const AttributeId source = componentType_ == kRowSubckt  ? kAttrIdName
+                             : componentType_ == kRowMacro ? kAttrIdFile
+                                                           : modelAttr_;
+  std::string name = GetAttributeText(&copy_, source);
+  if (name.empty()) name = ComponentTypeRow(componentType_).name;
+  std::string formatted;
+  const std::size_t at = searchPattern.find("%s");
+  formatted = at == std::string::npos ? searchPattern
+                                      : searchPattern.substr(0, at) + name + searchPattern.substr(at + 2);
+  for (const auto& [from, to] : {std::pair{'%', "%25"}, {'+', "%2B"}, {',', "%2C"}, {' ', "%20"}}) {
+    std::string out;
+    for (char ch : formatted) out += ch == from ? std::string(to) : std::string(1, ch);
+    formatted = std::move(out);
+  }
+  return formatted;
 }
 
 std::vector<std::string> StandardValueFiles(int componentType) {

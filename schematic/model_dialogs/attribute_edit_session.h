@@ -212,6 +212,12 @@ class AttributeEditSession {
   std::string Title() const;
   // The hint the hint bar shows over a row.
   std::string AttributeHelp(int row) const;
+  // The part's web link: its definition's own link (a file of the document
+  // folders unless it is a web address), else the search pattern (one
+  // "%s") filled with the part's model, subcircuit or macro name (the
+  // component type's name when empty), "%", "+", "," and blanks then
+  // percent-encoded.
+  std::string WebLink(const std::string& searchPattern) const;
 
   // Fits a resistor's, inductor's or capacitor's value to standard values
   // (mode 1 with combinations, 0 single values, the part's FSV file when it

@@ -23,6 +23,7 @@
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
 #include "core/log/verbose_log.h"
+#include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
@@ -123,6 +124,19 @@ CBlueLabel::CBlueLabel(const QString& text, QWidget* parent) : QLabel(text, pare
   pal.setColor(QPalette::WindowText, ToQColor(kColour));
   setPalette(pal);
   setAutoFillBackground(false);  // no background of its own
+}
+
+void CBlueLabel::MakeLink(std::function<void()> onClick) {
+  clicked_ = std::move(onClick);
+  QFont underlined = font();
+  underlined.setUnderline(true);
+  setFont(underlined);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void CBlueLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (clicked_ && event->button() == Qt::LeftButton && rect().contains(event->pos())) clicked_();
 }
 
 // ---- zoom rule and the expanded attribute text
@@ -401,6 +415,9 @@ void CGetParametersDlg::BuildControls() {
   // The model area: the type's name, the model names and the grid.
   modelTypeLabel_ = new CBlueLabel("", this);
   place(modelTypeLabel_, kAttrModelTypeLabel, 7, 153, 150, 9);
+  modelTypeLabel_->MakeLink([this] { OnWebLink(); });
+  modelTypeLabel_->setMouseTracking(true);
+  modelTypeLabel_->installEventFilter(this);
   modelList_ = new QListWidget(this);
   place(modelList_, kAttrModelList, 7, 164, 80, 120);
   gridArea_ = new QWidget(this);
@@ -492,6 +509,11 @@ void CGetParametersDlg::resizeEvent(QResizeEvent* event) {
 }
 
 bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && watched == modelTypeLabel_) {
+    char text[600];
+    LoadResString(text, sizeof text, kAttrModelTypeLabel);
+    ShowHint(std::string(text) + "\n" + WebLink());
+  }
   if (event->type() == QEvent::Enter && session_->HasModel()) {
     for (int i = 0; i < kAttrGridFields; ++i) {
       if (watched != gridValues_[i]) continue;
@@ -661,6 +683,15 @@ void CGetParametersDlg::UpdateRowButtons() {
                (node->identity == kAttrIdFsv && type >= kRowResistor && type <= kRowCapacitor));
   if (auto* b = GetDlgItem(kAttrBrowse)) b->setEnabled(browse);
   if (auto* b = GetDlgItem(kAttrChangeOthers)) b->setEnabled(node && node->identity != kAttrIdPart);
+}
+
+std::string CGetParametersDlg::WebLink() const {
+  return session_->WebLink(webSearchPattern ? webSearchPattern() : std::string());
+}
+
+void CGetParametersDlg::OnWebLink() {
+  const std::string link = WebLink();
+  if (!link.empty() && openLink) openLink(link);
 }
 
 void CGetParametersDlg::OnChangeOthers() {

@@ -71,11 +71,20 @@ class CColorButton : public QPushButton {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// A static text drawn blue on the dialog's background.
+// A static text drawn blue on the dialog's background; made a link it is
+// underlined, shows the hand and runs clicked.
 class CBlueLabel : public QLabel {
  public:
   explicit CBlueLabel(const QString& text, QWidget* parent = nullptr);
   static constexpr ColorValue kColour = 0xEE0000;
+  void MakeLink(std::function<void()> onClick);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::function<void()> clicked_;
+ public:
 };
 
 // ---- the expanded attribute text
@@ -144,6 +153,10 @@ class CGetParametersDlg : public CDialog2 {
   WaveformFileLookup waveformFiles;
   // A meter written back takes its display values again.
   std::function<void(ComponentItem& meter)> meterWrittenBack;
+  // The web search pattern of the preferences (one "%s"), and the shell's
+  // opening of a link; without them the model type's link does nothing.
+  std::function<std::string()> webSearchPattern;
+  std::function<void(const std::string& link)> openLink;
   // Repaints the circuit window after other parts were changed.
   std::function<void()> refreshCircuit;
   // Runs the change-on-other-parts dialog instead of its modal loop
@@ -169,6 +182,9 @@ class CGetParametersDlg : public CDialog2 {
   void OnFit(int mode);
   // The selected row's value to other parts of the type (not for PART).
   void OnChangeOthers();
+  // The model type's link: the part's web search or its own link opened.
+  void OnWebLink();
+  std::string WebLink() const;
 
  protected:
   bool OnInitDialog() override;

@@ -501,6 +501,8 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     dialog.waveformFiles = waveformFiles;
     dialog.meterWrittenBack = meterWrittenBack;
     dialog.refreshCircuit = [this] { RefreshView(kHintRepaintEdit); };
+    dialog.webSearchPattern = webSearchPattern;
+    dialog.openLink = openLink;
     dialog.shapeTakesFill = shapeTakesFill;
     dialog.askFitReport = askFitReport;
     dialog.showItemInView = [this](ComponentItem* shown) {

@@ -93,6 +93,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   PackageLookup packages;
   // What the waveform files of the data folders tell the dialog of a source.
   WaveformFileLookup waveformFiles;
+  // The web search pattern and the shell's opening of a link, for the
+  // attribute dialog's link.
+  std::function<std::string()> webSearchPattern;
+  std::function<void(const std::string& link)> openLink;
   // A meter the dialog wrote back takes its display values again.
   std::function<void(ComponentItem& meter)> meterWrittenBack;
   // Shows a standard-value fit's report for the attribute dialog; true

@@ -388,6 +388,38 @@ TEST(AttributeEditSession, GoToStepsPickPartsByTypeAndOrder) {
   EXPECT_EQ(Listed(&s.Work()), "PART=R2");
 }
 
+// The web link: the pattern filled with the model (a subcircuit's NAME,
+// the type's name when empty) and percent-encoded; a definition's own web
+// address as it is.
+TEST(AttributeEditSession, WebLinkOfAPart) {
+  Circuit c;
+  const std::string pattern = "https://find.example/search?q=\"%s\"+\"data sheet\"";
+  struct Case {
+    int type;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string link;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {kTypeDiode, {{"PART", "D1"}, {"MODEL", "1N 4148,A"}}, "",
+       "https://find.example/search?q=\"1N%204148%2CA\"%2B\"data%20sheet\""},
+      {kRowSubckt, {{"PART", "X1"}, {"NAME", "OPA1"}, {"MODEL", "M"}}, "",
+       "https://find.example/search?q=\"OPA1\"%2B\"data%20sheet\""},
+      {kRowResistor, {{"PART", "R1"}, {"RESISTANCE", "1k"}}, " https://vendor.example/r ",
+       "https://vendor.example/r"},
+  };
+  for (const Case& k : cases) {
+    ComponentItem* part = c.Add(k.type, k.attributes);
+    c.defs.back()->link = k.link;
+    AttributeEditSession s(c.doc.get(), part);
+    EXPECT_EQ(s.WebLink(pattern), k.expected) << k.type;
+  }
+  ComponentItem* bare = c.Add(kRowResistor, {{"PART", "R2"}});
+  AttributeEditSession s(c.doc.get(), bare);
+  // No model: the component type's name.
+  EXPECT_EQ(s.WebLink("%s"), ComponentTypeRow(kRowResistor).name);
+}
+
 // Giving a value to other parts: the parts of the type whose value differs
 // (letter case counts), never the edited one; sorted naturally; written
 // into the chosen ones only.

@@ -42,6 +42,7 @@
 #include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
+#include "ui/prefs/preference_options.h"
 #include "engine/context/documents.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
@@ -280,6 +281,9 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->meterWrittenBack = [runContext](ComponentItem& meter) {
     if (CThread* context = runContext()) ReadMeterDisplay(*context, meter);
   };
+  // The model type's link searches the web by the preferences' pattern.
+  window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
+  window_->openLink = [](const std::string& link) { ShellOpen(link); };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
     // Only digital parts start or end a path, and only while no run is on.
     if (RunUnderWay() || ViewHost().RunInProgress() || !IsDigitalComponent(first) ||

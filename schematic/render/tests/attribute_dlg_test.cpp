@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,6 +117,35 @@ TEST_F(AttributeDialogTest, ModelListOffersTheLibrariesModels) {
   EXPECT_EQ(asked.size(), 1u);
   dialog.accept();
   EXPECT_STREQ(GetAttributeText(part, kAttrIdModel), "d1");
+}
+
+// A click on the model type's link opens the part's web search; hovering
+// it with the hint bar on shows the link.
+TEST_F(AttributeDialogTest, ModelTypeLinkOpensThePartsWebSearch) {
+  CGetParametersDlg dialog(doc.get(), part);
+  std::vector<std::string> opened;
+  dialog.webSearchPattern = [] { return std::string("https://find.example/?q=%s"); };
+  dialog.openLink = [&](const std::string& link) { opened.push_back(link); };
+  dialog.Initialize();
+  auto* link = dialog.Item<CBlueLabel>(kAttrModelTypeLabel);
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->font().underline());
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(link, &press);
+  QApplication::sendEvent(link, &release);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://find.example/?q=D1N4148"}));
+  dialog.show();
+  auto* hints = dialog.Item<QCheckBox>(kAttrHintBar);
+  const bool wasOn = hints->isChecked();
+  if (!wasOn) hints->click();
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(link, &enter);
+  EXPECT_NE(dialog.HintText().find("\nhttps://find.example/?q=D1N4148"), std::string::npos) << dialog.HintText();
+  if (!wasOn) hints->click();  // the hint bar's state is the process's
+  dialog.reject();
 }
 
 TEST_F(AttributeDialogTest, ColourButtonsShowPicturesPatternsOrSwatches) {
