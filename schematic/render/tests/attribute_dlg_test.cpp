@@ -143,7 +143,8 @@ TEST_F(AttributeDialogTest, ModelTypeLinkOpensThePartsWebSearch) {
   if (!wasOn) hints->click();
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(link, &enter);
-  EXPECT_NE(dialog.HintText().find("\nhttps://find.example/?q=D1N4148"), std::string::npos) << dialog.HintText();
+  EXPECT_NE(dialog.HintText().find("\nhttps://find.example/?q=D1N4148"), std::string::npos)
+      << dialog.HintText();
   if (!wasOn) hints->click();  // the hint bar's state is the process's
   dialog.reject();
 }
