@@ -27,6 +27,7 @@
 #include "core/report/report_message.h"
 #include "core/services/clipboard_text.h"
 #include "core/str/str.h"
+#include "engine/gen/generation_services.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/view_gestures.h"
@@ -491,6 +492,10 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
   if (!noUndo) document_->SaveUndo(kAttributeChangeUndo);
   const bool stepSaved = document_->CurrentUndoRecord() != before;
   attributeDialogOpen_ = true;
+  // Generation for the dialog (its model names) runs in the dialog's mode,
+  // and the limits dialog does not stay open beside it.
+  SetAttributeDialogOpen(true);
+  if (attributeDialogOpening) attributeDialogOpening();
   int result = kIdCancel;
   int written = 0;
   {
@@ -513,6 +518,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     written = dialog.Session().WrittenBack();
   }
   attributeDialogOpen_ = false;
+  SetAttributeDialogOpen(false);
   if (result != kIdOk) {
     // Go-to steps wrote earlier parts back: the one step of this opening
     // takes them back too. Nothing written: the step just goes.

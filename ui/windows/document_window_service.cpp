@@ -47,6 +47,7 @@
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/model_library_services.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/waveforms/user_file_writer.h"
 #include "plots/waveforms/wav_writer.h"
 #include "ui/documents/schematic_run.h"
@@ -281,6 +282,8 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->meterWrittenBack = [runContext](ComponentItem& meter) {
     if (CThread* context = runContext()) ReadMeterDisplay(*context, meter);
   };
+  // The attribute dialog never shares the screen with the limits dialog.
+  window_->attributeDialogOpening = [] { CloseAnalysisLimitsDlg(); };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->openLink = [](const std::string& link) { ShellOpen(link); };

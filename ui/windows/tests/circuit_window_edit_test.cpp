@@ -37,6 +37,7 @@
 #include "core/lists/doc_list.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/gen/generation_services.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/windows/tests/standard_libraries_test.h"
@@ -433,7 +434,10 @@ TEST_F(CircuitWindowEdit, TheCircuitsOwnModelIsInTheModelList) {
   CCirDoc& doc = *host->CircuitDocument();
   std::vector<std::string> models;
   std::string selected;
+  bool dialogMode = false;
   view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    // Generation sees the dialog's mode while it runs.
+    dialogMode = GenerationServices().AttributeDialogOpen();
     dialog.Initialize();
     auto* list = dialog.Item<QListWidget>(kAttrModelList);
     for (int i = 0; list && i < list->count(); ++i) models.push_back(list->item(i)->text().toStdString());
@@ -444,6 +448,8 @@ TEST_F(CircuitWindowEdit, TheCircuitsOwnModelIsInTheModelList) {
   EXPECT_EQ(view.EditAttributes(PartNamed(doc, "D1")), kIdCancel);
   EXPECT_EQ(std::count(models.begin(), models.end(), "DRECT"), 1);
   EXPECT_EQ(selected, "DRECT");
+  EXPECT_TRUE(dialogMode);
+  EXPECT_FALSE(GenerationServices().AttributeDialogOpen());
   EXPECT_FALSE(doc.modified);
 }
 
