@@ -412,6 +412,14 @@ void CGetParametersDlg::BuildControls() {
   place(fitSingle, kAttrFitSingle, 285, 151, 75, 12);
   connect(fitCombination, &QPushButton::clicked, this, [this] { OnFit(1); });
   connect(fitSingle, &QPushButton::clicked, this, [this] { OnFit(0); });
+  // A WAV file source plays its file where the fit buttons of R, L and C sit.
+  auto* play = new QPushButton("Play", this);
+  play->setAutoDefault(false);
+  place(play, kAttrPlay, 285, 151, 75, 12);
+  connect(play, &QPushButton::clicked, this, [this] {
+    CommitValueBox();
+    if (playWavFile) playWavFile(GetAttributeText(&session_->Work(), kAttrIdFile));
+  });
   // The model area: the type's name, the model names and the grid.
   modelTypeLabel_ = new CBlueLabel("", this);
   place(modelTypeLabel_, kAttrModelTypeLabel, 7, 153, 150, 9);
@@ -601,6 +609,7 @@ void CGetParametersDlg::SetupForItem() {
   const bool fits = s.ComponentType() >= kRowResistor && s.ComponentType() <= kRowCapacitor;
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
+  GetDlgItem(kAttrPlay)->setVisible(s.ComponentType() == kTypeWavSource && playWavFile != nullptr);
   FillAttributeList(false);
   ShowItemFlags();
   SelectRow(s.InitialRow());

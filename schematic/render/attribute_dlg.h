@@ -43,7 +43,8 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrNextType = 3028, kAttrPrevType = 3029, kAttrHelp = 3030, kAttrHintBar = 3056,
                      kAttrBrowse = 3059, kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999,
                      kAttrFilterButton = 3000, kAttrGridName = 1000, kAttrGridValue = 2000,
-                     kAttrFitCombination = 1853, kAttrFitSingle = 1854, kAttrChangeOthers = 3040;
+                     kAttrFitCombination = 1853, kAttrFitSingle = 1854, kAttrChangeOthers = 3040,
+                     kAttrPlay = 3027;
 // The hint line the hint bar shows (no id of the template).
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
@@ -157,6 +158,8 @@ class CGetParametersDlg : public CDialog2 {
   // opening of a link; without them the model type's link does nothing.
   std::function<std::string()> webSearchPattern;
   std::function<void(const std::string& link)> openLink;
+  // Plays a WAV file source's file (its FILE text); none: no Play button.
+  std::function<void(const std::string& file)> playWavFile;
   // Repaints the circuit window after other parts were changed.
   std::function<void()> refreshCircuit;
   // Runs the change-on-other-parts dialog instead of its modal loop

@@ -508,6 +508,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     dialog.refreshCircuit = [this] { RefreshView(kHintRepaintEdit); };
     dialog.webSearchPattern = webSearchPattern;
     dialog.openLink = openLink;
+    dialog.playWavFile = playWavFile;
     dialog.shapeTakesFill = shapeTakesFill;
     dialog.askFitReport = askFitReport;
     dialog.showItemInView = [this](ComponentItem* shown) {

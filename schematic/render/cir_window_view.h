@@ -97,6 +97,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // attribute dialog's link.
   std::function<std::string()> webSearchPattern;
   std::function<void(const std::string& link)> openLink;
+  // Plays a WAV file source's file for the attribute dialog's Play.
+  std::function<void(const std::string& file)> playWavFile;
   // Runs as the attribute dialog opens (closes the limits dialog).
   std::function<void()> attributeDialogOpening;
   // A meter the dialog wrote back takes its display values again.

@@ -282,6 +282,8 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->meterWrittenBack = [runContext](ComponentItem& meter) {
     if (CThread* context = runContext()) ReadMeterDisplay(*context, meter);
   };
+  // A WAV file source's Play sounds its file as the waveform player does.
+  window_->playWavFile = [runContext](const std::string& file) { PlayWavFile(runContext(), file); };
   // The attribute dialog never shares the screen with the limits dialog.
   window_->attributeDialogOpening = [] { CloseAnalysisLimitsDlg(); };
   // The model type's link searches the web by the preferences' pattern.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -147,6 +148,41 @@ TEST_F(AttributeDialogTest, ModelTypeLinkOpensThePartsWebSearch) {
       << dialog.HintText();
   if (!wasOn) hints->click();  // the hint bar's state is the process's
   dialog.reject();
+}
+
+// A WAV file source's Play sounds the file its FILE names (as the box
+// holds it); other parts have no Play.
+TEST_F(AttributeDialogTest, WavSourcePlaysItsFile) {
+  std::vector<std::string> played;
+  const auto player = [&](const std::string& file) { played.push_back(file); };
+  {
+    CGetParametersDlg diode(doc.get(), part);
+    diode.playWavFile = player;
+    diode.Initialize();
+    EXPECT_FALSE(diode.GetDlgItem(kAttrPlay)->isVisibleTo(&diode));
+    diode.reject();
+  }
+  ComponentDef wavDef;
+  wavDef.type = kTypeWavSource;
+  wavDef.name = "WAV File Source";
+  ComponentItem* wav = doc->circuit.NewComponent();
+  wav->definition = &wavDef;
+  wav->place.macroInstance = 1;
+  for (auto [name, value] : {std::pair{"PART", "V1"}, {"FILE", "old.wav"}, {"CHANNEL", "0"}}) {
+    ASSERT_EQ(Set(AddAttribute(wav), LookupAttributeIndex(name), value), 0);
+  }
+  CGetParametersDlg dialog(doc.get(), wav);
+  dialog.playWavFile = player;
+  dialog.Initialize();
+  auto* play = dialog.Item<QPushButton>(kAttrPlay);
+  ASSERT_TRUE(play->isVisibleTo(&dialog));
+  dialog.SelectRow(1);
+  auto* box = dialog.Item<QComboBox>(kAttrValueBox);
+  box->setEditText("tone.wav");
+  play->click();
+  EXPECT_EQ(played, (std::vector<std::string>{"tone.wav"}));
+  dialog.reject();
+  EXPECT_STREQ(GetAttributeText(wav, kAttrIdFile), "old.wav");
 }
 
 TEST_F(AttributeDialogTest, ColourButtonsShowPicturesPatternsOrSwatches) {
