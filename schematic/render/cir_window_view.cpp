@@ -495,7 +495,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
   // Generation for the dialog (its model names) runs in the dialog's mode,
   // and the limits dialog does not stay open beside it.
   SetAttributeDialogOpen(true);
-  if (attributeDialogOpening) attributeDialogOpening();
+  if (attributeDialogOpening) attributeDialogOpening(item);
   int result = kIdCancel;
   int written = 0;
   {
@@ -528,6 +528,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
   } else {
     document_->DocumentChanged();
   }
+  if (attributeDialogClosed) attributeDialogClosed();
   RefreshView(kHintRepaintEdit);
   return result;
 }

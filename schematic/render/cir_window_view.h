@@ -99,8 +99,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::function<void(const std::string& link)> openLink;
   // Plays a WAV file source's file for the attribute dialog's Play.
   std::function<void(const std::string& file)> playWavFile;
-  // Runs as the attribute dialog opens (closes the limits dialog).
-  std::function<void()> attributeDialogOpening;
+  // Run as the attribute dialog opens on a part (the part's definition is
+  // placed next; the limits dialog closes) and after it closed.
+  std::function<void(ComponentItem* item)> attributeDialogOpening;
+  std::function<void()> attributeDialogClosed;
   // A meter the dialog wrote back takes its display values again.
   std::function<void(ComponentItem& meter)> meterWrittenBack;
   // Shows a standard-value fit's report for the attribute dialog; true

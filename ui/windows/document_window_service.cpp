@@ -284,8 +284,14 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   };
   // A WAV file source's Play sounds its file as the waveform player does.
   window_->playWavFile = [runContext](const std::string& file) { PlayWavFile(runContext(), file); };
-  // The attribute dialog never shares the screen with the limits dialog.
-  window_->attributeDialogOpening = [] { CloseAnalysisLimitsDlg(); };
+  // The part the attribute dialog edits is what the schematic places next;
+  // the dialog never shares the screen with the limits dialog.
+  window_->attributeDialogOpening = [](ComponentItem* item) {
+    if (ComponentDef* def = item && item->definition ? FindComponentDef(item->definition->name.c_str()) : nullptr)
+      CurrentPlacementComp() = def;
+    CloseAnalysisLimitsDlg();
+  };
+  window_->attributeDialogClosed = [] { ValidatePlacementComponent(); };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->openLink = [](const std::string& link) { ShellOpen(link); };

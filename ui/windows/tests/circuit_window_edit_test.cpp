@@ -45,6 +45,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
 #include "schematic/circuit_input.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/library/library_startup.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_list.h"
@@ -518,8 +519,12 @@ TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
   };
   ComponentItem* rl = PartNamed(doc, "RL");
   rl->style.flags |= kStyleSelected;
+  CurrentPlacementComp() = nullptr;
   EXPECT_TRUE(view.OnCommand(kCmdEditItem));
   EXPECT_EQ(opened, (std::vector<std::string>{"PART=RL"}));
+  // The edited part's kind is what the schematic places next.
+  ASSERT_NE(CurrentPlacementComp(), nullptr);
+  EXPECT_EQ(CurrentPlacementComp()->name, rl->definition->name);
   for (CNode* n = doc.circuit.items.head; n; n = n->next)
     if (static_cast<DrawingItem*>(n)->kind == kItemWire) {
       static_cast<DrawingItem*>(n)->style.flags |= kStyleSelected;
