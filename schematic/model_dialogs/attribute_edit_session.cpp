@@ -409,6 +409,18 @@ bool AttributeEditSession::ApplyValue(int row, std::string_view typed, bool comm
     if (componentType_ == kRowStim && node->identity == kAttrIdCommand && commit && text.empty())
       store = false;
     if (store && SetValue(node, text.c_str()) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    // A new model can bring its own package.
+    if (store && modelRow && packages.derive)
+      if (AttributeNode* package = NodeNamed(kAttrIdPackage)) {
+        const std::string derived = packages.derive(copy_);
+        if (!derived.empty() && derived != ValueOf(package) && SetValue(package, derived.c_str()) != 0)
+          ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+      }
+    // A package with a pin map wants the gate and the package part named.
+    if (store && node->identity == kAttrIdPackage && packages.hasPinMap && packages.hasPinMap(copy_))
+      for (AttributeId id : {kAttrIdGate, kAttrIdCompName})
+        if (!NodeNamed(id))
+          if (AttributeNode* added = orvx::AddAttribute(&copy_)) (void)Set(added, id, "");
     // A user file with a single waveform names it for the source.
     if (store && componentType_ == kTypeUserSource && node->identity == kAttrIdFile &&
         waveformFiles.userWaveforms)

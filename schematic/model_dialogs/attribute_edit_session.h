@@ -132,6 +132,10 @@ struct PackageLookup {
   std::function<std::vector<std::string>(const ComponentItem&)> names;
   // The gate letters of the part's package, in pin order.
   std::function<std::vector<std::string>(const ComponentItem&)> gates;
+  // The package a part's model gives it: the first default package of the
+  // libraries made for its definition or for an equal one named as its
+  // MODEL; "" none.
+  std::function<std::string(const ComponentItem&)> derive;
 };
 
 // What the waveform files of the data folders tell a source part; each may

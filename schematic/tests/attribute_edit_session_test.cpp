@@ -195,6 +195,20 @@ TEST(AttributeEditSession, PackageChoicesAndTheirOkRule) {
   // A package with a pin map keeps the empty GATE and COMPNAME.
   EXPECT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
   EXPECT_EQ(Listed(u1), "PART=R1 PACKAGE=DIP8 GATE= COMPNAME=");
+  // A new model brings its package; a package with a pin map gets the gate
+  // and package-part rows.
+  ComponentItem* q1 = c.Add(kRowResistor, {{"PART", "R9"}, {"MODEL", "RA"}, {"PACKAGE", ""}});
+  AttributeEditSession m(c.doc.get(), q1);
+  m.packages = s.packages;
+  m.packages.derive = [](const ComponentItem& item) {
+    return std::string(GetAttributeText(&item, kAttrIdModel)) == "RB" ? "SOT23" : "";
+  };
+  m.ApplyValue(RowNamed(m, "MODEL"), "RB", true);
+  EXPECT_EQ(Listed(&m.Work()), "PART=R9 MODEL=RB PACKAGE=SOT23");
+  m.ApplyValue(RowNamed(m, "PACKAGE"), "DIP8", true);
+  EXPECT_EQ(Listed(&m.Work()), "PART=R9 MODEL=RB PACKAGE=DIP8 GATE= COMPNAME=");
+  m.ApplyValue(RowNamed(m, "MODEL"), "RC", true);  // no package of its own
+  EXPECT_EQ(Listed(&m.Work()), "PART=R9 MODEL=RC PACKAGE=DIP8 GATE= COMPNAME=");
 }
 
 // A user source offers the data folders' user files and the waveforms of

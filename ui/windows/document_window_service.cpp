@@ -195,13 +195,30 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     const PackageDef* package = FindPackageForItem(&item);
     return package && !package->Pins.empty();
   };
-  window_->packages.names = [](const ComponentItem& item) {
+  // A package fits a part made for its definition, or for an equal
+  // definition (type, pins and data) named as the part's model.
+  const auto fits = [](const PackageDef& package, const ComponentItem& item) {
+    const ComponentDef* own = item.definition;
+    const ComponentDef* def = package.Component;
+    if (!def || !own) return false;
+    if (def == own) return true;
+    return def->type == own->type && def->pins.size() == own->pins.size() && def->data1 == own->data1 &&
+           def->data2 == own->data2 && str_equal_nocase(def->name, GetAttributeText(&item, kAttrIdModel));
+  };
+  window_->packages.names = [fits](const ComponentItem& item) {
     std::vector<std::string> names;
     for (int i = 0; i < PackageLibraryCount(); ++i)
       if (const PackageLibrary* library = GetPackageLibrary(i))
         for (const auto& package : library->packages)
-          if (package && package->Component == item.definition) names.push_back(package->Name);
+          if (package && fits(*package, item)) names.push_back(package->Name);
     return names;
+  };
+  window_->packages.derive = [fits](const ComponentItem& item) -> std::string {
+    for (int i = 0; i < PackageLibraryCount(); ++i)
+      if (const PackageLibrary* library = GetPackageLibrary(i))
+        for (const auto& package : library->packages)
+          if (package && package->IsDefault && fits(*package, item)) return package->Name;
+    return {};
   };
   window_->packages.gates = [](const ComponentItem& item) {
     std::vector<std::string> gates;
