@@ -240,7 +240,9 @@ IGenerationServices& GenerationServices() {
   return s ? *s : g_defaults;
 }
 
-bool IGenerationServices::AttributeDialogOpen() { return g_attributeDialogOpen.load(std::memory_order_acquire); }
+bool IGenerationServices::AttributeDialogOpen() {
+  return g_attributeDialogOpen.load(std::memory_order_acquire);
+}
 
 void SetAttributeDialogOpen(bool open) { g_attributeDialogOpen.store(open, std::memory_order_release); }
 

@@ -554,8 +554,8 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
 std::string AttributeEditSession::WebLink(const std::string& searchPattern) const {
   if (copy_.definition && !Trimmed(copy_.definition->link).empty()) {
     std::string link = Trimmed(copy_.definition->link.substr(0, 260));
-    const bool web =
-        str_starts_nocase(link, "http:") || str_starts_nocase(link, "https:") || str_starts_nocase(link, "www.");
+    const bool web = str_starts_nocase(link, "http:") || str_starts_nocase(link, "https:") ||
+                     str_starts_nocase(link, "www.");
     if (!web)
       (void)FindFileInPaths(link, kPathDocument);
     return link;

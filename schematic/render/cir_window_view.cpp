@@ -480,7 +480,8 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
 void CCirWindowView::EditComponent(ComponentItem* item) {
   // Jumpers have nothing to edit; inside a subcircuit's level and while a
   // run goes on parts are not edited.
-  if (!item || !item->definition || item->definition->type == kRowJumper || model_.level > 1 || RunInProgress())
+  if (!item || !item->definition || item->definition->type == kRowJumper || model_.level > 1 ||
+      RunInProgress())
     return;
   EditAttributes(item);
 }

@@ -304,8 +304,8 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // The part the attribute dialog edits is what the schematic places next;
   // the dialog never shares the screen with the limits dialog.
   window_->attributeDialogOpening = [](ComponentItem* item) {
-    if (ComponentDef* def = item && item->definition ? FindComponentDef(item->definition->name.c_str()) : nullptr)
-      CurrentPlacementComp() = def;
+    ComponentDef* def = item && item->definition ? FindComponentDef(item->definition->name.c_str()) : nullptr;
+    if (def) CurrentPlacementComp() = def;
     CloseAnalysisLimitsDlg();
   };
   window_->attributeDialogClosed = [] { ValidatePlacementComponent(); };
