@@ -475,7 +475,7 @@ bool CGetParametersDlg::OnInitDialog() {
   session_->meterWrittenBack = meterWrittenBack;
   setWindowIcon(QIcon());
   BuildControls();
-  resize(UnitsToPixelsX(370), UnitsToPixelsY(292));
+  resize(UnitsToPixelsX(kAttrDialogWidth), UnitsToPixelsY(kAttrDialogHeight));
   // The first opening sits at the main window's top right corner.
   if (g_width == -1) g_width = width();
   if (g_position.x == -1 && g_position.y == -1 && parentWidget()) {
@@ -566,7 +566,7 @@ void CGetParametersDlg::SetHintBar(bool on) {
   }
   // Only the width follows the user's sizing, but for the parts with a
   // statement text.
-  setMinimumSize(UnitsToPixelsX(370), height());
+  setMinimumSize(UnitsToPixelsX(kAttrDialogWidth), height());
   const int type = session_->ComponentType();
   if (type != kRowSubckt && type != kRowStim) setMaximumHeight(height());
   ready_ = true;
@@ -610,6 +610,20 @@ void CGetParametersDlg::SetupForItem() {
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
   GetDlgItem(kAttrPlay)->setVisible(s.ComponentType() == kTypeWavSource && playWavFile != nullptr);
+  // Without a model there is no model area: the window ends below the
+  // attribute area and the row of the fit or Play buttons.
+  const int hint = hintLine_ && hintLine_->isVisible() ? hintLine_->height() : 0;
+  const int wanted = UnitsToPixelsY(model ? kAttrDialogHeight : kAttrDialogHeightNoModel) + hint;
+  if (height() != wanted) {
+    const bool wasReady = ready_;
+    ready_ = false;
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), wanted);
+    setMinimumSize(UnitsToPixelsX(kAttrDialogWidth), height());
+    if (s.ComponentType() != kRowSubckt && s.ComponentType() != kRowStim) setMaximumHeight(height());
+    ready_ = wasReady;
+  }
   FillAttributeList(false);
   ShowItemFlags();
   SelectRow(s.InitialRow());

@@ -49,6 +49,9 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
 inline constexpr int kAttrDialogIcon = 378;
+// The dialog's size in dialog units: with the model area, and the height
+// without it.
+inline constexpr int kAttrDialogWidth = 370, kAttrDialogHeight = 292, kAttrDialogHeightNoModel = 170;
 
 // ---- the colour button
 // What the swatch of a colour shows: a picture of the default-colour strip

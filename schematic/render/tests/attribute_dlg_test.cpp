@@ -155,11 +155,13 @@ TEST_F(AttributeDialogTest, ModelTypeLinkOpensThePartsWebSearch) {
 TEST_F(AttributeDialogTest, WavSourcePlaysItsFile) {
   std::vector<std::string> played;
   const auto player = [&](const std::string& file) { played.push_back(file); };
+  int withModel = 0;
   {
     CGetParametersDlg diode(doc.get(), part);
     diode.playWavFile = player;
     diode.Initialize();
     EXPECT_FALSE(diode.GetDlgItem(kAttrPlay)->isVisibleTo(&diode));
+    withModel = diode.height();
     diode.reject();
   }
   ComponentDef wavDef;
@@ -176,6 +178,9 @@ TEST_F(AttributeDialogTest, WavSourcePlaysItsFile) {
   dialog.Initialize();
   auto* play = dialog.Item<QPushButton>(kAttrPlay);
   ASSERT_TRUE(play->isVisibleTo(&dialog));
+  // No model: no model area, the window ends below the Play row.
+  EXPECT_LT(dialog.height(), withModel);
+  EXPECT_LE(play->geometry().bottom(), dialog.height());
   dialog.SelectRow(1);
   auto* box = dialog.Item<QComboBox>(kAttrValueBox);
   box->setEditText("tone.wav");
