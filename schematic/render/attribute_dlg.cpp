@@ -613,7 +613,30 @@ void CGetParametersDlg::SetupForItem() {
   // Without a model there is no model area: the window ends below the
   // attribute area and the row of the fit or Play buttons.
   const int hint = hintLine_ && hintLine_->isVisible() ? hintLine_->height() : 0;
-  const int wanted = UnitsToPixelsY(model ? kAttrDialogHeight : kAttrDialogHeightNoModel) + hint;
+  int wanted = UnitsToPixelsY(kAttrDialogHeightNoModel) + hint;
+  if (model) {
+    // The grid shows the rows the model type needs; a type that needs more
+    // than 20 takes what the screen's work area leaves below the dialog's
+    // top, at least one row.
+    const int rowHeight = UnitsToPixelsY(13);
+    const int top = gridArea_->y();
+    const int margin = UnitsToPixelsY(7);
+    const int needed = std::max(1, GridRowsNeeded(ListedParamCount(s.ModelType())));
+    int rows = needed;
+    if (needed > 20) {
+      const QScreen* screen = this->screen();
+      const int frame = frameGeometry().height() - height();
+      const int bottom = screen ? screen->availableGeometry().bottom() : y() + UnitsToPixelsY(kAttrDialogHeight);
+      rows = std::max(1, (bottom - y() - frame - hint - top - margin) / rowHeight);
+      rows = std::min(rows, kAttrGridFields / 3);
+    }
+    const int gridHeight = rows * rowHeight;
+    gridArea_->resize(gridArea_->width(), gridHeight);
+    modelList_->resize(modelList_->width(), gridHeight);
+    gridScroll_->resize(gridScroll_->width(), gridHeight);
+    wanted = top + gridHeight + margin + hint;
+    LayoutGrid();
+  }
   if (height() != wanted) {
     const bool wasReady = ready_;
     ready_ = false;
