@@ -484,13 +484,7 @@ bool CGetParametersDlg::OnInitDialog() {
     const PointXY at = FirstOpeningPosition(frame.right() + 1, frame.top(), g_width);
     move(at.x, at.y);
   }
-  // Never past the bottom of the screen it opens on.
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    const BoxXY kept = KeepInWorkArea({x(), y(), width(), frameGeometry().height()},
-                                      {area.x(), area.y(), area.width(), area.height()});
-    move(kept.left, kept.top);
-  }
+  KeepOnScreen();
   initialHeight_ = height();
   SetupForItem();
   SetHintBar(g_hintBar);
@@ -499,6 +493,16 @@ bool CGetParametersDlg::OnInitDialog() {
   ready_ = true;
   if (VerboseLevel()) VerboseLog("Dialog: %s\n", windowTitle().toStdString().c_str());
   return false;
+}
+
+void CGetParametersDlg::KeepOnScreen() {
+  // Never past the bottom of the screen's work area.
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    const BoxXY kept = KeepInWorkArea({x(), y(), width(), frameGeometry().height()},
+                                      {area.x(), area.y(), area.width(), area.height()});
+    move(kept.left, kept.top);
+  }
 }
 
 void CGetParametersDlg::resizeEvent(QResizeEvent* event) {
@@ -626,7 +630,8 @@ void CGetParametersDlg::SetupForItem() {
     if (needed > 20) {
       const QScreen* screen = this->screen();
       const int frame = frameGeometry().height() - height();
-      const int bottom = screen ? screen->availableGeometry().bottom() : y() + UnitsToPixelsY(kAttrDialogHeight);
+      const int bottom =
+          screen ? screen->availableGeometry().bottom() : y() + UnitsToPixelsY(kAttrDialogHeight);
       rows = std::max(1, (bottom - y() - frame - hint - top - margin) / rowHeight);
       rows = std::min(rows, kAttrGridFields / 3);
     }
@@ -645,6 +650,7 @@ void CGetParametersDlg::SetupForItem() {
     resize(width(), wanted);
     setMinimumSize(UnitsToPixelsX(kAttrDialogWidth), height());
     if (s.ComponentType() != kRowSubckt && s.ComponentType() != kRowStim) setMaximumHeight(height());
+    KeepOnScreen();
     ready_ = wasReady;
   }
   FillAttributeList(false);

@@ -216,6 +216,7 @@ class CGetParametersDlg : public CDialog2 {
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();
+  void KeepOnScreen();
   bool Running() const { return runInProgress && runInProgress(); }
 
   std::unique_ptr<AttributeEditSession> session_;
