@@ -440,6 +440,13 @@ void CGetParametersDlg::BuildControls() {
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
 
+  // Every control but the rows and the grid shows its hint.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    bool numbered = false;
+    const int id = child->objectName().toInt(&numbered);
+    if (numbered && child != list_ && child != modelTypeLabel_ && id != kAttrHintLine)
+      child->installEventFilter(this);
+  }
   connect(list_, &QListWidget::currentRowChanged, this, [this] {
     if (!filling_) OnRowSelected();
   });
@@ -521,6 +528,17 @@ void CGetParametersDlg::resizeEvent(QResizeEvent* event) {
 }
 
 bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
+  // A control's own hint; Play's is the WAV file's.
+  if (event->type() == QEvent::Enter && watched != modelTypeLabel_ && watched != list_) {
+    bool numbered = false;
+    int id = watched->objectName().toInt(&numbered);
+    if (numbered && (id < kAttrGridName || id >= kAttrGridValue + kAttrGridFields)) {
+      if (id == kAttrPlay && session_->ComponentType() == kTypeWavSource) id = kAttrPlayHint;
+      char text[600];
+      LoadResString(text, sizeof text, id);
+      ShowHint(text);
+    }
+  }
   if (event->type() == QEvent::Enter && watched == modelTypeLabel_) {
     char text[600];
     LoadResString(text, sizeof text, kAttrModelTypeLabel);

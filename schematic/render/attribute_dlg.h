@@ -44,7 +44,7 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrBrowse = 3059, kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999,
                      kAttrFilterButton = 3000, kAttrGridName = 1000, kAttrGridValue = 2000,
                      kAttrFitCombination = 1853, kAttrFitSingle = 1854, kAttrChangeOthers = 3040,
-                     kAttrPlay = 3027;
+                     kAttrPlay = 3027, kAttrPlayHint = 3037;
 // The hint line the hint bar shows (no id of the template).
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;

@@ -146,6 +146,11 @@ TEST_F(AttributeDialogTest, ModelTypeLinkOpensThePartsWebSearch) {
   QApplication::sendEvent(link, &enter);
   EXPECT_NE(dialog.HintText().find("\nhttps://find.example/?q=D1N4148"), std::string::npos)
       << dialog.HintText();
+  // The other controls show their own hints.
+  QApplication::sendEvent(dialog.GetDlgItem(kAttrAdd), &enter);
+  EXPECT_EQ(dialog.HintText(), "Add an attribute.");
+  QApplication::sendEvent(dialog.GetDlgItem(kAttrChangeOthers), &enter);
+  EXPECT_EQ(dialog.HintText(), "Give the selected attribute's value to other parts of the same type.");
   if (!wasOn) hints->click();  // the hint bar's state is the process's
   dialog.reject();
 }
