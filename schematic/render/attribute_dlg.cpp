@@ -623,7 +623,10 @@ void CGetParametersDlg::SetupForItem() {
   gridScroll_->setVisible(model);
   modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
   LayoutGrid();
-  listedModelType_ = -1;
+  // The names are listed again only for another model type or section:
+  // a go-to step along parts of one type keeps the list.
+  if (s.Work().place.section != listedSection_) listedModelType_ = -1;
+  listedSection_ = s.Work().place.section;
   if (model) FillModelList(s.ModelType());
   lineColour_->colour = &s.Work().style.borderColour;
   fillColour_->colour = &s.Work().style.fillColour;

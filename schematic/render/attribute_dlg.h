@@ -223,6 +223,7 @@ class CGetParametersDlg : public CDialog2 {
   bool filling_ = false;
   int gridFields_ = 0;
   int listedModelType_ = -1;
+  int listedSection_ = -1;
   QListWidget* list_ = nullptr;
   QLineEdit* nameEdit_ = nullptr;
   QComboBox* valueBox_ = nullptr;

@@ -560,7 +560,15 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
     dialog.reject();
     return dialog.result();
   };
+  // Steps along one type keep the model list: its names are read once.
+  const auto hostNames = view.libraryModelNames;
+  int listings = 0;
+  view.libraryModelNames = [&](int modelType, int section) {
+    ++listings;
+    return hostNames(modelType, section);
+  };
   EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdCancel);
+  EXPECT_EQ(listings, 1);
   // R1, then RL, then R1 again: same-type steps wrap.
   EXPECT_EQ(edited, (std::vector<std::string>{"PART=R1", "PART=RL", "PART=R1"}));
   EXPECT_EQ(PartsOf(doc), before);
