@@ -63,6 +63,33 @@ TEST_F(AttributeDialogPath, DoubleClickTypeOkAndSaveWritesTheValue) {
   EXPECT_EQ(status, 0);
 }
 
+// "Change..." gives the typed value to the other resistor, whose part
+// takes it when the dialogs are closed with OK; the file has both.
+TEST_F(AttributeDialogPath, ChangeGivesTheValueToTheOtherResistor) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    user.AnswerDialogStep("Resistor", "4k7", "Change...");
+    user.AnswerDialogStep("Change RESISTANCE Attribute To 4k7", "", "Select All");
+    user.AnswerDialog("Change RESISTANCE Attribute To 4k7", "OK");
+    user.AnswerDialog("Resistor", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(saved.find("\nV=1k\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("\nV=3k\r\n"), std::string::npos);
+    std::size_t count = 0;
+    for (std::size_t p = saved.find("RESISTANCE\r\nV=4k7\r\n"); p != std::string::npos;
+         p = saved.find("RESISTANCE\r\nV=4k7\r\n", p + 1))
+      ++count;
+    EXPECT_EQ(count, 2u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(AttributeDialogPath, CancelLeavesTheSchematicAsItWas) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string original = ReadWholeFile(file);
