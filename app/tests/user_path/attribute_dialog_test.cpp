@@ -90,6 +90,28 @@ TEST_F(AttributeDialogPath, ChangeGivesTheValueToTheOtherResistor) {
   EXPECT_EQ(status, 0);
 }
 
+// ">" writes R1 back and moves the dialog on to RL; OK writes RL.
+TEST_F(AttributeDialogPath, NextPartOfTheTypeTakesItsOwnValue) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    user.AnswerDialogStep("Resistor", "10k", ">");
+    user.AnswerDialogWithKeys("Resistor", "20k", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    const std::size_t r1 = saved.find("V=R1\r\n"), rl = saved.find("V=RL\r\n");
+    ASSERT_NE(r1, std::string::npos);
+    ASSERT_NE(rl, std::string::npos);
+    EXPECT_EQ(saved.find("RESISTANCE\r\nV=10k\r\n", r1), saved.find("RESISTANCE\r\nV=", r1));
+    EXPECT_EQ(saved.find("RESISTANCE\r\nV=20k\r\n", rl), saved.find("RESISTANCE\r\nV=", rl));
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(AttributeDialogPath, CancelLeavesTheSchematicAsItWas) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string original = ReadWholeFile(file);
