@@ -112,6 +112,30 @@ TEST_F(AttributeDialogPath, NextPartOfTheTypeTakesItsOwnValue) {
   EXPECT_EQ(status, 0);
 }
 
+// "Fit standard value" asks with the fit's report; OK there puts the
+// nearest standard value in (4.64K for 4.66k) and notes the combination;
+// OK of the dialog keeps it.
+TEST_F(AttributeDialogPath, FitStandardValueAsksThenWritesTheFit) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    user.AnswerDialogStep("Resistor", "4.66k", "Fit standard value");
+    user.AnswerDialog("", "OK");  // the fit's report
+    user.AnswerDialog("Resistor", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(saved.find("V=4.66k"), std::string::npos);
+    EXPECT_NE(saved.find("COMBINATION"), std::string::npos);
+    EXPECT_NE(saved.find("RESISTANCE\r\nV=4.64K\r\n"), std::string::npos)
+        << saved.substr(saved.find("V=R1"), 200);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(AttributeDialogPath, CancelLeavesTheSchematicAsItWas) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string original = ReadWholeFile(file);
