@@ -203,12 +203,8 @@ void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string&
 }
 
 void UserPath::AnswerDialogStep(const std::string& title, const std::string& keys, const std::string& button) {
-  Answer answer;
-  answer.title = title;
-  answer.button = button;
-  answer.keys = keys;
-  answer.step = true;
-  answers_.push_back(answer);
+  AnswerDialogWithKeys(title, keys, button);
+  answers_.back().step = true;
 }
 
 bool UserPath::DialogsAnswered() const {
