@@ -410,12 +410,7 @@ bool AttributeEditSession::ApplyValue(int row, std::string_view typed, bool comm
       store = false;
     if (store && SetValue(node, text.c_str()) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
     // A new model can bring its own package.
-    if (store && modelRow && packages.derive)
-      if (AttributeNode* package = NodeNamed(kAttrIdPackage)) {
-        const std::string derived = packages.derive(copy_);
-        if (!derived.empty() && derived != ValueOf(package) && SetValue(package, derived.c_str()) != 0)
-          ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
-      }
+    if (store && modelRow) DerivePackage(false);
     // A package with a pin map wants the gate and the package part named.
     if (store && node->identity == kAttrIdPackage && packages.hasPinMap && packages.hasPinMap(copy_))
       for (AttributeId id : {kAttrIdGate, kAttrIdCompName})
@@ -431,6 +426,14 @@ bool AttributeEditSession::ApplyValue(int row, std::string_view typed, bool comm
       }
   }
   return changed;
+}
+
+void AttributeEditSession::DerivePackage(bool onlyWhenEmpty) {
+  AttributeNode* package = packages.derive ? NodeNamed(kAttrIdPackage) : nullptr;
+  if (!package || (onlyWhenEmpty && *ValueOf(package))) return;
+  const std::string derived = packages.derive(copy_);
+  if (!derived.empty() && derived != ValueOf(package) && SetValue(package, derived.c_str()) != 0)
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
 }
 
 std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typed, bool runInProgress) {
@@ -452,6 +455,8 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
     }
   }
   ApplyValue(row, text, true);
+  // Leaving a model row also fills an empty PACKAGE from the model.
+  if (IsModelAttribute(id)) DerivePackage(true);
   attrsChanged_ = false;
   return ValueOf(node);
 }

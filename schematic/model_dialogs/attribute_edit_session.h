@@ -267,6 +267,8 @@ class AttributeEditSession {
   void FillCopy(ComponentItem* item);
   void SetupForItem();
   void FreeCopy();
+  // PACKAGE from the model (only an empty one when asked).
+  void DerivePackage(bool onlyWhenEmpty);
   AttributeNode* NodeNamed(AttributeId identity) const;
   CCirDoc* document_;
   ComponentItem* item_ = nullptr;

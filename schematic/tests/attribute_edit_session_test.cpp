@@ -209,6 +209,12 @@ TEST(AttributeEditSession, PackageChoicesAndTheirOkRule) {
   EXPECT_EQ(Listed(&m.Work()), "PART=R9 MODEL=RB PACKAGE=DIP8 GATE= COMPNAME=");
   m.ApplyValue(RowNamed(m, "MODEL"), "RC", true);  // no package of its own
   EXPECT_EQ(Listed(&m.Work()), "PART=R9 MODEL=RC PACKAGE=DIP8 GATE= COMPNAME=");
+  // Leaving the model row unchanged fills an empty PACKAGE.
+  ComponentItem* q2 = c.Add(kRowResistor, {{"PART", "R8"}, {"MODEL", "RB"}, {"PACKAGE", ""}});
+  AttributeEditSession n(c.doc.get(), q2);
+  n.packages.derive = m.packages.derive;
+  n.CheckValueChoice(RowNamed(n, "MODEL"), "RB", false);
+  EXPECT_EQ(Listed(&n.Work()), "PART=R8 MODEL=RB PACKAGE=SOT23");
 }
 
 // A user source offers the data folders' user files and the waveforms of
