@@ -49,6 +49,7 @@
 #include "plots/waveforms/waveform_import.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "schematic/ctwindow/text_find.h"
+#include "schematic/model_dialogs/attribute_change.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/sanity_limits.h"
@@ -187,6 +188,11 @@ void InstallProgramServices() {
         TextSearch().wholeWord = TextSearch().allTextPages = TextSearch().searchUp = 0;
         ClearFindHistory();
       });
+  // The change-on-other-parts dialog's sort order and window.
+  RegisterSettingsSection(
+      kAttChangeSection,
+      [](SettingsFileContext& file) { return ExchangeAttChangeSection(file, AttChangeRemembered()); },
+      [] { AttChangeRemembered() = AttChangeSettings(); });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The filter designer's standard-value pass fits with the same fitters.
   SetFilterValueFitter([](CThread& circuit, int kind, bool combinations, int mode, StandardValueKindFit* fit) {

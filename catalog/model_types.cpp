@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -465,6 +466,21 @@ void GetModelParamName(char* buffer, std::size_t size, int row, int index) {
   if (!buffer || size == 0) return;
   const ModelParameter* p = ModelParamRecord(row, index);
   std::snprintf(buffer, size, "%s", p ? p->Name : "");
+}
+
+std::string CleanModelName(int type, std::string_view name, char replacement) {
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  std::string out(name);
+  const std::size_t dot = out.rfind('.');
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && std::strchr("$%*+-/_", c) == nullptr) c = replacement;
+  }
+  constexpr int kBsim3N = 36, kBsim3P = 37, kBsim4N = 39, kBsim4P = 40;
+  const bool binned = type == kBsim3N || type == kBsim3P || type == kBsim4N || type == kBsim4P;
+  if (binned && dot != std::string::npos && dot != 0) out[dot] = '.';
+  return out;
 }
 
 }  // namespace orvx

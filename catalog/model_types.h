@@ -119,4 +119,10 @@ char* GetModelTypeName(char* buffer, std::size_t size, int row);
 // First of rows 0..112 whose display name equals text (case-insensitive), -1.
 int FindModelTypeByName(std::string_view text);
 
+// The model-name rule: blanks trimmed at both ends, every character other
+// than a letter, digit, "$", "%", "*", "+", "-", "/" or "_" replaced; for the
+// BSIM3 and BSIM4 types the last "." (not the first character) stays, so a
+// binning suffix such as NCH.2 survives.
+std::string CleanModelName(int type, std::string_view name, char replacement);
+
 }  // namespace orvx

@@ -230,6 +230,7 @@ void SetTransferFunctionLoopNote(bool (*note)(CThread& context)) {
 }
 
 namespace {
+std::atomic<bool> g_attributeDialogOpen{false};
 IGenerationServices g_defaults;
 std::atomic<IGenerationServices*> g_services{nullptr};
 }  // namespace
@@ -238,6 +239,12 @@ IGenerationServices& GenerationServices() {
   IGenerationServices* s = g_services.load(std::memory_order_acquire);
   return s ? *s : g_defaults;
 }
+
+bool IGenerationServices::AttributeDialogOpen() {
+  return g_attributeDialogOpen.load(std::memory_order_acquire);
+}
+
+void SetAttributeDialogOpen(bool open) { g_attributeDialogOpen.store(open, std::memory_order_release); }
 
 void SetGenerationServices(IGenerationServices* services) {
   g_services.store(services, std::memory_order_release);

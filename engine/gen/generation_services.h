@@ -196,8 +196,9 @@ class IGenerationServices {
   // registered run preferences; 1 without them).
   virtual int InertialCancellation();
   virtual bool RunInProgress() { return false; }
-  // The component attribute dialog is running (process-wide).
-  virtual bool AttributeDialogOpen() { return false; }
+  // The component attribute dialog is running (process-wide): by default
+  // the flag its opening sets (SetAttributeDialogOpen).
+  virtual bool AttributeDialogOpen();
   // The analysis document's expression texts (none without a document).
   virtual AnalysisExpressionTexts AnalysisTexts(CThread&) { return {}; }
   // The context runs for an analysis (its measurement blocks and the
@@ -256,6 +257,9 @@ class IGenerationServices {
 };
 
 IGenerationServices& GenerationServices();
+// Set while the attribute dialog runs: generation for the dialog looks at
+// the circuit without failing on its errors or writing output files.
+void SetAttributeDialogOpen(bool open);
 // Non-owning; null restores the headless defaults.
 void SetGenerationServices(IGenerationServices* services);
 

@@ -4,8 +4,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "catalog/model_types.h"
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -18,8 +21,6 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
 #include "engine/spice/part_kinds.h"
-#include "circuit/attributes.h"
-#include "circuit/drawing_item.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/spice/subckt_source.h"
 
@@ -54,6 +55,33 @@ LibraryList& ContextLibraries(CThread& context) {
   // contexts of a parallel run never write the same file.
   if (it == Lists().end()) it = Lists().emplace(&context, LibraryList(&context, context.contextIndex)).first;
   return it->second;
+}
+
+std::vector<std::string> ListLibraryModelNames(CThread& context, int modelType, int section) {
+  // A list of its own: registering the master library in the context's
+  // list would put it before the libraries generation adds later and so
+  // change which model a name finds.
+  LibraryList libraries(&context, context.contextIndex);
+  for (const ModelLibraryEntry& entry : context.generation.libraries)
+    if (libraries.Register(entry.path, entry.global) != 0) libraries.AddMissing(entry.path);
+  if (libraries.Entries().empty() && libraries.Register("", 1) != 0) return {};
+  libraries.SetSection(section);
+  std::vector<std::string> names;
+  std::set<std::string> seen;  // each name once, letter case aside
+  for (std::string& name :
+       libraries.ListNames(kIndexModel, BaseModelType(modelType), 0, libraries.Entries().size()))
+    if (seen.insert(str_upper_copy(name)).second) names.push_back(std::move(name));
+  return names;
+}
+
+std::vector<std::string> ListCircuitModelNames(CThread& context, int modelType) {
+  std::vector<std::string> names;
+  const int base = BaseModelType(modelType);
+  for (const ModelListEntry& entry : CurrentModelList(context).entries)
+    if (entry.place.placeKind != kModelPlaceLibrary && entry.sourceFlag == 0 && entry.modelType >= 0 &&
+        BaseModelType(entry.modelType) == base)
+      names.push_back(entry.name);
+  return names;
 }
 
 int FindLibraryMacroText(CThread& context, std::string_view name, int section, std::string& text) {

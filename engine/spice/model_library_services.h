@@ -15,6 +15,17 @@ struct SubcktSource;
 LibraryList& ContextLibraries(CThread& context);
 // FreeLibraryList (list 0): drops the context's libraries and loaded indexes.
 void FreeContextLibraries(CThread& context);
+// The model names of a model type (its base type) that the libraries
+// generation registered for the context hold (the master library when it
+// registered none); the context's own list is left as it is. Records of
+// circuit-document libraries count only in the section (-1 any).
+std::vector<std::string> ListLibraryModelNames(CThread& context, int modelType, int section);
+// The names of the models of a type (its base type) that the circuit
+// defines itself, in the order read: the .MODEL statements of its text
+// pages, grid texts and parts in the context's current model list, not
+// those loaded from a library or read from an included file. The list is
+// the last generation's (empty before one).
+std::vector<std::string> ListCircuitModelNames(CThread& context, int modelType);
 
 // Loads a found .MODEL record into the current model list: its line must be
 // a .MODEL of that name (any case). The new entry's index, or -1.

@@ -370,6 +370,20 @@ TEST(ModelLibraryServices, MissingModelsComeFromTheLibraries) {
   EXPECT_EQ(CurrentModelList(context).entries[static_cast<std::size_t>(bin)].name, "NCH.1");
   EXPECT_EQ(installed.searchBinned(context, 0, 3, "NCH", 50e-6, 10e-6, &note), -1);
   EXPECT_NE(note.find("Found NCH.1 LEVEL=8"), std::string::npos);
+  // The attribute dialog's model list: the names of a base type, the
+  // context's own library list left as it was.
+  const std::size_t registered = ContextLibraries(context).Entries().size();
+  EXPECT_EQ(ListLibraryModelNames(context, ModelTypeIndex("D"), -1), std::vector<std::string>{"DX"});
+  EXPECT_EQ(ListLibraryModelNames(context, ModelTypeIndex("NMOS"), -1), std::vector<std::string>{"NCH.1"});
+  EXPECT_EQ(ContextLibraries(context).Entries().size(), registered);
+  // The circuit's own models: a statement of its text, not the one loaded
+  // from the library.
+  SourcePos place;
+  place.placeKind = kModelPlaceText;
+  ASSERT_EQ(
+      ReadModelStatement(context, context.definitionsRow, ".MODEL DOWN D (IS=1e-15)", place, 0, nullptr), 0);
+  EXPECT_EQ(ListCircuitModelNames(context, ModelTypeIndex("D")), std::vector<std::string>{"DOWN"});
+  EXPECT_TRUE(ListCircuitModelNames(context, ModelTypeIndex("NMOS")).empty());
 }
 
 }  // namespace

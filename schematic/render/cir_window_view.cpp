@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/edit_cursors.h"
@@ -28,9 +29,12 @@
 #include "core/report/report_message.h"
 #include "core/services/clipboard_text.h"
 #include "core/str/str.h"
+#include "engine/gen/generation_services.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "schematic/render/attribute_dlg.h"
 
 namespace orvx {
 namespace {
@@ -535,6 +539,16 @@ bool CCirWindowView::OnCommand(int id) {
     return true;
   }
   if (RunPageCommand(id)) return true;
+  if (id == kCmdEditItem) {
+    // Edit Item: the one selected part, when nothing else is selected.
+    void* last = nullptr;
+    CCirThread& c = document_->circuit;
+    void* text = nullptr;
+    if (c.CountSelected(1, &last) == 1 && c.CountSelected(2 | 8, &text) == 0 && last &&
+        static_cast<DrawingItem*>(last)->kind == kItemComponent)
+      EditComponent(static_cast<ComponentItem*>(last));
+    return true;
+  }
   if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
   int pane = model_.currentPane;
   if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane])) pane = input_.PaneFromPoint({width() / 2, height() / 2});
@@ -605,6 +619,10 @@ void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
 bool CCirWindowView::DoubleClickObject(GridPoint client) {
   if (!document_ || RunInProgress()) return false;
   const ViewHit hit = input_.HitTest(client, kHitAttributes, false);
+  if (hit.kind == 1 && hit.object && static_cast<DrawingItem*>(hit.object)->kind == kItemComponent) {
+    EditComponent(static_cast<ComponentItem*>(hit.object));
+    return true;
+  }
   if (hit.kind != 10 || !hit.object) return false;
   auto* attribute = static_cast<AttributeNode*>(hit.object);
   const char* named = GetAttributeName(attribute->identity);
@@ -631,6 +649,86 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
   document_->DocumentChanged();
   RefreshView(kHintRepaintEdit);
   return true;
+}
+
+void CCirWindowView::EditComponent(ComponentItem* item) {
+  // Jumpers have nothing to edit; inside a subcircuit's level and while a
+  // run goes on parts are not edited.
+  if (!item || !item->definition || item->definition->type == kRowJumper || model_.level > 1 ||
+      RunInProgress())
+    return;
+  EditAttributes(item);
+}
+
+int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noUndo) {
+  if (!document_ || !item || attributeDialogOpen_) return 1;
+  const bool wasModified = document_->modified;
+  const void* before = document_->CurrentUndoRecord();
+  if (!noUndo) document_->SaveUndo(kAttributeChangeUndo);
+  const bool stepSaved = document_->CurrentUndoRecord() != before;
+  attributeDialogOpen_ = true;
+  // Generation for the dialog (its model names) runs in the dialog's mode,
+  // and the limits dialog does not stay open beside it.
+  SetAttributeDialogOpen(true);
+  if (attributeDialogOpening) attributeDialogOpening(item);
+  int result = kIdCancel;
+  int written = 0;
+  {
+    CGetParametersDlg dialog(document_, item, nullptr, redrawMode, noUndo, this);
+    dialog.runInProgress = [this] { return RunInProgress(); };
+    dialog.libraryModelNames = libraryModelNames;
+    dialog.packages = packages;
+    dialog.waveformFiles = waveformFiles;
+    dialog.meterWrittenBack = meterWrittenBack;
+    dialog.refreshCircuit = [this] { RefreshView(kHintRepaintEdit); };
+    dialog.webSearchPattern = webSearchPattern;
+    dialog.openLink = openLink;
+    dialog.playWavFile = playWavFile;
+    dialog.shapeTakesFill = shapeTakesFill;
+    dialog.askFitReport = askFitReport;
+    dialog.showItemInView = [this](ComponentItem* shown) {
+      ShowItemInView(shown);
+      RefreshView(kHintRepaintEdit);
+    };
+    result = runAttributeDialog ? runAttributeDialog(dialog) : dialog.DoModal();
+    written = dialog.Session().WrittenBack();
+  }
+  attributeDialogOpen_ = false;
+  SetAttributeDialogOpen(false);
+  if (result != kIdOk) {
+    // Go-to steps wrote earlier parts back: the one step of this opening
+    // takes them back too. Nothing written: the step just goes.
+    if (stepSaved) document_->DropLastUndo(written > 0 ? 1 : 0);
+    document_->modified = wasModified;
+  } else {
+    document_->DocumentChanged();
+  }
+  if (attributeDialogClosed) attributeDialogClosed();
+  RefreshView(kHintRepaintEdit);
+  return result;
+}
+
+void CCirWindowView::ShowItemInView(ComponentItem* item) {
+  if (!item) return;
+  model_.SelectPage(item->place.section, item->place.page);
+  CCirThread& c = document_->circuit;
+  // The part comes to the middle of what the dialog leaves of each pane
+  // that shows its page.
+  const QWidget* dialog = QApplication::activeModalWidget();
+  const QRect covered = dialog ? dialog->frameGeometry() : QRect();
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    const Rect& a = input_.paneRects[pane];
+    if (Empty(a) || c.GetCurrentSectionOfView(pane) != item->place.section ||
+        c.GetCurrentPageIndexOfView(pane) != item->place.page)
+      continue;
+    const QPoint topLeft = mapToGlobal(QPoint(a.left, a.top));
+    const PointXY at = ScrollBesideDialog({topLeft.x(), topLeft.y(), a.right - a.left, a.bottom - a.top},
+                                          {covered.x(), covered.y(), covered.width(), covered.height()},
+                                          input_.PaneScale(pane), item->x, item->y);
+    input_.ScrollPane(pane, at.x, at.y);
+    UpdatePaneScrollBars(pane);
+  }
+  update();
 }
 
 void CCirWindowView::PlaceText(int tool, GridPoint grid) {

@@ -14,6 +14,7 @@
 #include "circuit/cir_view.h"
 #include "circuit/pane_geometry.h"
 #include "schematic/circuit_input.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/hover_info.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/cir_tab_bar.h"
@@ -22,6 +23,8 @@ class QMenu;
 class QScrollBar;
 
 namespace orvx {
+
+class CGetParametersDlg;
 
 class CCirDoc;
 
@@ -76,6 +79,43 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The new value of a double-clicked attribute text (name, current value);
   // false when the user cancels. By default the user is asked.
   std::function<bool(const std::string& name, const std::string& current, std::string* value)> askAttributeValue;
+  // Edits a part in the attribute dialog: one undo step "Attribute Change"
+  // for the whole opening, dropped again (and the circuit restored) on any
+  // result but OK. The dialog's result (1 OK).
+  int EditAttributes(ComponentItem* item, int redrawMode = 0, bool noUndo = false);
+  // A part double-clicked or chosen with Edit Item: its attribute dialog,
+  // but for jumpers, inside a subcircuit's level and during a run.
+  void EditComponent(ComponentItem* item);
+  // The model names of a model type in the circuit's libraries (model type,
+  // section), for the attribute dialog's model list.
+  std::function<std::vector<std::string>(int, int)> libraryModelNames;
+  // What the package libraries tell the attribute dialog of a part.
+  PackageLookup packages;
+  // What the waveform files of the data folders tell the dialog of a source.
+  WaveformFileLookup waveformFiles;
+  // The web search pattern and the shell's opening of a link, for the
+  // attribute dialog's link.
+  std::function<std::string()> webSearchPattern;
+  std::function<void(const std::string& link)> openLink;
+  // Plays a WAV file source's file for the attribute dialog's Play.
+  std::function<void(const std::string& file)> playWavFile;
+  // Run as the attribute dialog opens on a part (the part's definition is
+  // placed next; the limits dialog closes) and after it closed.
+  std::function<void(ComponentItem* item)> attributeDialogOpening;
+  std::function<void()> attributeDialogClosed;
+  // A meter the dialog wrote back takes its display values again.
+  std::function<void(ComponentItem& meter)> meterWrittenBack;
+  // Shows a standard-value fit's report for the attribute dialog; true
+  // takes it.
+  std::function<bool(const std::string& report)> askFitReport;
+  // The part's shape can be filled; none: every part's can.
+  std::function<bool(const ComponentItem&)> shapeTakesFill;
+  // Runs the attribute dialog instead of its modal loop (tests); its result.
+  std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
+  bool AttributeDialogOpen() override { return attributeDialogOpen_; }
+  // Brings a part into the middle of the current pane when the pane shows
+  // its page.
+  void ShowItemInView(ComponentItem* item);
   // Shows a hierarchy level (1 the circuit itself) through the view's
   // ShowLevel: the window title names the instance; a subcircuit shows a
   // single pane. False when the level did not change.
@@ -126,7 +166,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool PlacementPreviewOn() override { return true; }
   void StartGraphicObject(int tool, GridPoint drawing, int pane) override;
   void PlaceText(int tool, GridPoint grid) override;
-  // A double click on an attribute text of a part edits its value.
+  // A double click on an attribute text of a part edits its value; one on
+  // the part itself opens the attribute dialog.
   bool DoubleClickObject(GridPoint client) override;
   bool CanUndo() override;
   int RedoState() override;
@@ -189,6 +230,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   HoverFeedback hover_;
   bool laying_ = false;
   double pictureAspect_ = 0;  // height / width of the picture when its resize began
+  bool attributeDialogOpen_ = false;
   QSize laidOutSize_;
 };
 

@@ -29,7 +29,6 @@ namespace orvx {
 
 namespace {
 
-constexpr int kBsim3N = 36, kBsim3P = 37, kBsim4N = 39, kBsim4P = 40;
 
 bool ValidType(int type) { return type >= 0 && type < kModelTypeCount; }
 
@@ -209,17 +208,6 @@ int CLBRDoc::PackLibrary() {
   return SortModels();
 }
 
-std::string CleanModelName(int type, std::string_view name, char replacement) {
-  std::string out(Trim(name));
-  const std::size_t dot = out.rfind('.');
-  for (char& c : out) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (!std::isalnum(u) && std::strchr("$%*+-/_", c) == nullptr) c = replacement;
-  }
-  const bool binned = type == kBsim3N || type == kBsim3P || type == kBsim4N || type == kBsim4P;
-  if (binned && dot != std::string::npos && dot != 0) out[dot] = '.';
-  return out;
-}
 
 // ---- reading
 

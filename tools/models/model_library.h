@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/model_types.h"
 #include "core/lists/node_list.h"
 
 namespace orvx {
@@ -113,12 +114,7 @@ class CLBRDoc {
 // Whether the file is a binary model library of a version that is read.
 bool IsBinaryModelLibrary(const std::string& path);
 
-// The model-name rule of old libraries: blanks trimmed at both ends, every
-// character other than a letter, digit, "$", "%", "*", "+", "-", "/" or "_"
-// replaced; for the BSIM3 and BSIM4
-// types the last "." (not the first character) stays, so a binning suffix
-// such as NCH.2 survives.
-std::string CleanModelName(int type, std::string_view name, char replacement);
+// The model-name rule of old libraries is CleanModelName (catalog/model_types.h).
 
 // Each cell of a model set to its parameter's default (the type's polarity
 // column).

@@ -32,9 +32,12 @@ class CSchematicRunDoc : public CCTDoc {
   // Ends analysis mode when it is this document's, then drops the borrowed
   // lists before the base close.
   void OnCloseDocument() override;
+  // Frees the generated circuit and gives the borrowed lists back: they
+  // end again where the schematic's own end (after a generation that only
+  // looked at the circuit, before the schematic changes).
+  void ForgetBorrowedLists();
 
  private:
-  void ForgetBorrowedLists();
   CCirDoc& schematic_;
 };
 

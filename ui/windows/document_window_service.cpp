@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 #include <new>
 
 #include "circuit/circuit_services.h"
@@ -18,7 +19,10 @@
 #include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
+#include "core/profile/palette.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/virtual_keys.h"
@@ -28,6 +32,9 @@
 #include "plots/view/performance_output_dlg.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/library/package_library.h"
+#include "schematic/library/shape_def.h"
+#include "schematic/library/shape_object.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
@@ -36,7 +43,14 @@
 #include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
+#include "ui/prefs/preference_options.h"
 #include "engine/context/documents.h"
+#include "engine/gen/display_parts.h"
+#include "engine/gen/generate.h"
+#include "engine/spice/model_library_services.h"
+#include "plots/limits/limits_dialog.h"
+#include "plots/waveforms/user_file_writer.h"
+#include "plots/waveforms/wav_writer.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/distortion_numeric_output_page.h"
@@ -179,6 +193,129 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+  // The attribute dialog learns of a part's package from the package
+  // libraries.
+  window_->packages.hasPinMap = [](const ComponentItem& item) {
+    const PackageDef* package = FindPackageForItem(&item);
+    return package && !package->Pins.empty();
+  };
+  // A package fits a part made for its definition, or for an equal
+  // definition (type, pins and data) named as the part's model.
+  const auto fits = [](const PackageDef& package, const ComponentItem& item) {
+    const ComponentDef* own = item.definition;
+    const ComponentDef* def = package.Component;
+    if (!def || !own) return false;
+    if (def == own) return true;
+    return def->type == own->type && def->pins.size() == own->pins.size() && def->data1 == own->data1 &&
+           def->data2 == own->data2 && str_equal_nocase(def->name, GetAttributeText(&item, kAttrIdModel));
+  };
+  window_->packages.names = [fits](const ComponentItem& item) {
+    std::vector<std::string> names;
+    for (int i = 0; i < PackageLibraryCount(); ++i)
+      if (const PackageLibrary* library = GetPackageLibrary(i))
+        for (const auto& package : library->packages)
+          if (package && fits(*package, item)) names.push_back(package->Name);
+    return names;
+  };
+  window_->packages.derive = [fits](const ComponentItem& item) -> std::string {
+    for (int i = 0; i < PackageLibraryCount(); ++i)
+      if (const PackageLibrary* library = GetPackageLibrary(i))
+        for (const auto& package : library->packages)
+          if (package && package->IsDefault && fits(*package, item)) return package->Name;
+    return {};
+  };
+  window_->packages.gates = [](const ComponentItem& item) {
+    std::vector<std::string> gates;
+    const PackageDef* package = FindPackageForItem(&item);
+    if (!package || package->Component != item.definition) return gates;
+    for (const PackagePin& pin : package->Pins)
+      if (pin.Gate != 0) gates.emplace_back(1, pin.Gate);
+    return gates;
+  };
+  // The attribute dialog's fit shows its report as the fit command does.
+  window_->askFitReport = [this](const std::string& report) {
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    CCombinationAskDlg ask(parent, report);
+    return ask.DoModal() == kIdOk;
+  };
+  // A part's Fill button is live when its shape is the automatic macro box
+  // or has an element that can be filled and is.
+  window_->shapeTakesFill = [](const ComponentItem& item) {
+    if (item.definition && str_equal_nocase(item.definition->shapeName, kAutoMacroShapeName)) return true;
+    const ComponentShape* shape = item.chosenShape  ? item.chosenShape
+                                  : item.definition ? item.definition->shape
+                                                    : nullptr;
+    const auto* def = dynamic_cast<const ShapeDef*>(shape);
+    if (!def) return false;
+    for (const ShapeObject& object : def->objects)
+      if (object.kind != kKindCurrent && static_cast<ColorValue>(object.fColor) != ColorNone &&
+          IsFillableKind(object.kind))
+        return true;
+    return false;
+  };
+  // The attribute dialog lists the models its libraries hold through the
+  // schematic's run document, whose context reads them.
+  // The circuit's own models come from its section made ready for
+  // generation, so a .MODEL of the text area is listed before any run.
+  window_->libraryModelNames = [this](int modelType, int section) -> std::vector<std::string> {
+    CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    CThread* context = run ? GetDocThread(run) : nullptr;
+    if (!context) return {};
+    std::vector<std::string> names = ListLibraryModelNames(*context, modelType, section);
+    // The run's context reads the schematic as it is now, then its section;
+    // what that generation added goes again before the dialog edits.
+    if (RunUnderWay() || ViewHost().RunInProgress() || run->Busy() || run->TakeSchematic() != 0) return names;
+    if (SelectSectionForGenerate(*context, section) == 0)
+      for (std::string& name : ListCircuitModelNames(*context, modelType))
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& n) { return str_equal_nocase(n, name); }))
+          names.push_back(std::move(name));
+    run->ForgetBorrowedLists();
+    return names;
+  };
+  // A user or WAV file source's choices come from the data folders' files.
+  window_->waveformFiles.files = [](int componentType) {
+    std::vector<std::string> files;
+    ListWaveformFiles(nullptr, componentType, &files, nullptr);
+    return files;
+  };
+  // A file is looked for beside the circuit first, through its run context.
+  const auto runContext = [this]() -> CThread* {
+    CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    return run ? GetDocThread(run) : nullptr;
+  };
+  window_->waveformFiles.userWaveforms = [runContext](const std::string& file) {
+    std::vector<std::string> names;
+    WaveformMenuTarget target;
+    target.combo = &names;
+    ListUserFileWaveforms(runContext(), file, target);
+    return names;
+  };
+  window_->waveformFiles.wavChannels = [runContext](const std::string& file) {
+    std::vector<std::string> channels;
+    WaveformMenuTarget target;
+    target.combo = &channels;
+    ListWavChannels(runContext(), file, target);
+    return channels;
+  };
+  // A meter's SCALE is a suffix the run's context evaluates; a bad one is
+  // reported when the dialog writes it back.
+  window_->meterWrittenBack = [runContext](ComponentItem& meter) {
+    if (CThread* context = runContext()) ReadMeterDisplay(*context, meter);
+  };
+  // A WAV file source's Play sounds its file as the waveform player does.
+  window_->playWavFile = [runContext](const std::string& file) { PlayWavFile(runContext(), file); };
+  // The part the attribute dialog edits is what the schematic places next;
+  // the dialog never shares the screen with the limits dialog.
+  window_->attributeDialogOpening = [](ComponentItem* item) {
+    ComponentDef* def = item && item->definition ? FindComponentDef(item->definition->name.c_str()) : nullptr;
+    if (def) CurrentPlacementComp() = def;
+    CloseAnalysisLimitsDlg();
+  };
+  window_->attributeDialogClosed = [] { ValidatePlacementComponent(); };
+  // The model type's link searches the web by the preferences' pattern.
+  window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
+  window_->openLink = [](const std::string& link) { ShellOpen(link); };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
     // Only digital parts start or end a path, and only while no run is on.
     if (RunUnderWay() || ViewHost().RunInProgress() || !IsDigitalComponent(first) ||

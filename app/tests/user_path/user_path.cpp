@@ -194,6 +194,19 @@ void UserPath::AnswerDialogWithText(const std::string& title, const std::string&
   answers_.push_back(answer);
 }
 
+void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string& keys, const std::string& button) {
+  Answer answer;
+  answer.title = title;
+  answer.button = button;
+  answer.keys = keys;
+  answers_.push_back(answer);
+}
+
+void UserPath::AnswerDialogStep(const std::string& title, const std::string& keys, const std::string& button) {
+  AnswerDialogWithKeys(title, keys, button);
+  answers_.back().step = true;
+}
+
 bool UserPath::DialogsAnswered() const {
   for (const Answer& a : answers_)
     if (!a.done) return false;
@@ -220,6 +233,8 @@ void UserPath::AnswerVisibleDialogs() {
     if (!a.done && a.clicked && clicksRunning_ == 0 && a.button_ && !a.button_->isEnabled()) a.done = true;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || top == MainWindow() || !top->isModal()) continue;
+    // Only the dialog on top takes clicks, as for a user.
+    if (QWidget* active = QApplication::activeModalWidget(); active && active != top) continue;
     const std::string title = top->windowTitle().toStdString();
     // A dialog no answer fits would hold the test for ever: after a while
     // it fails the test and is closed.
@@ -241,7 +256,8 @@ void UserPath::AnswerVisibleDialogs() {
       const std::string seen = title + ": " + box->text().toStdString();
       if (messages_.empty() || messages_.back() != seen) messages_.push_back(seen);
     }
-    for (Answer& a : answers_) {
+    for (std::size_t index = 0; index < answers_.size(); ++index) {
+      Answer& a = answers_[index];
       if (a.done || (!a.title.empty() && title.find(a.title) == std::string::npos)) continue;
       if (a.dialog && a.dialog != top) continue;
       // Its click is still running (a question it raised is up): not again.
@@ -273,8 +289,10 @@ void UserPath::AnswerVisibleDialogs() {
         // text goes in just before, as a dialog still filling its lists
         // may put its own name back into the edit.
         ++clicksRunning_;
-        QTimer::singleShot(0, qApp, [this, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
+        QTimer::singleShot(0, qApp, [this, index, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
+                                     keys = QString::fromStdString(a.keys), focus = QPointer<QWidget>(top->focusWidget()),
                                      button = QPointer<QAbstractButton>(b)] {
+          if (focus && !keys.isEmpty()) QTest::keyClicks(focus, keys);
           if (edit) {
             edit->setFocus();
             edit->setText(typed);
@@ -287,6 +305,7 @@ void UserPath::AnswerVisibleDialogs() {
             QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(std::min(8, button->width() / 2), button->height() / 2));
           else if (button)
             QTest::mouseClick(button, Qt::LeftButton);
+          if (answers_[index].step) answers_[index].done = true;
           --clicksRunning_;
         });
         return;

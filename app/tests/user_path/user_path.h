@@ -55,6 +55,13 @@ class UserPath {
   // The same after typing the text into the dialog's name field (a file
   // dialog's file name, else its first edit field).
   void AnswerDialogWithText(const std::string& title, const std::string& text, const std::string& button);
+  // The same after typing the keys into the widget the dialog gave the
+  // focus (as a user types into a dialog that opens ready for it).
+  void AnswerDialogWithKeys(const std::string& title, const std::string& keys, const std::string& button);
+  // The same for a button that leaves its dialog up (a step inside it): the
+  // answer is given once its click has returned, and the next answer goes
+  // to the same dialog.
+  void AnswerDialogStep(const std::string& title, const std::string& keys, const std::string& button);
   // Every dialog answer arranged so far was given.
   bool DialogsAnswered() const;
   // The texts of message boxes shown so far (their title, then their text).
@@ -71,9 +78,10 @@ class UserPath {
  private:
   UserPath() = default;
   struct Answer {
-    std::string title, button, typed;
+    std::string title, button, typed, keys;
     bool done = false;
     bool clicked = false;
+    bool step = false;  // done when its click returns
     QPointer<QWidget> dialog;           // the dialog clicked
     QPointer<QAbstractButton> button_;  // the button clicked
   };

@@ -12,10 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +37,7 @@
 #include "core/lists/doc_list.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/gen/generation_services.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/windows/tests/standard_libraries_test.h"
@@ -37,9 +45,13 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
 #include "schematic/circuit_input.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/library/library_startup.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_list.h"
+#include "platform/gui/dialog_template.h"
+#include "schematic/render/attribute_change_dlg.h"
+#include "schematic/render/attribute_dlg.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
@@ -98,6 +110,14 @@ class CircuitWindowEdit : public testing::StandardLibrariesTest {
       (void)host->Window()->grab();  // its first resize event, before any drag
     }
     return host;
+  }
+  // An example copied into the scratch folder first: opening its parts'
+  // dialogs reads the circuit as a generation does, which indexes the
+  // file beside it.
+  CCirHostView* OpenCopy(const std::string& name) {
+    const std::string path = folder.Path(name);
+    std::filesystem::copy_file(ExamplePath(name), path);
+    return Open(path);
   }
   void Send(CCirWindowView& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
@@ -330,6 +350,230 @@ TEST_F(CircuitWindowEdit, CancelledOrMissedAttributeEditsChangeNothing) {
   const QPoint empty = ClientOf(view, 600, 380);
   EXPECT_FALSE(view.DoubleClickObject({empty.x(), empty.y()}));
   EXPECT_EQ(asked, 1);
+}
+
+// Every part's attributes and the fields the attribute dialog writes, one
+// line a part, to compare a circuit field by field.
+std::string PartsOf(const CCirDoc& doc) {
+  std::string out;
+  for (CNode* n = doc.circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      auto* node = static_cast<AttributeNode*>(a);
+      const char* name = GetAttributeName(node->identity);
+      out += std::string(name ? name : "?") + "=" + (node->value ? node->value : "") + "/" +
+             std::to_string(node->displayFlags) + " ";
+    }
+    out += std::to_string(item->style.flags) + "," + std::to_string(item->displayFlags) + "," +
+           std::to_string(item->style.borderColour) + "," + std::to_string(item->style.fillColour) + "," +
+           std::to_string(item->style.disabled) + "," + std::to_string(part->showCurrent) +
+           std::to_string(part->showPower) + std::to_string(part->showCondition) +
+           std::to_string(part->showPackagePins) + std::to_string(item->showPinMarkers) + "\n";
+  }
+  return out;
+}
+
+// Keys typed into a widget as a user types them.
+void TypeInto(QWidget* widget, const std::string& text) {
+  for (char c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+// The middle of a part's body in client pixels.
+QPoint BodyOf(CCirWindowView& view, ComponentItem* part, QPoint (*clientOf)(CCirWindowView&, int, int)) {
+  const Rect box = ComputeBoundingRect(part);
+  return clientOf(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+}
+
+// A double click on a part's body opens the attribute dialog on it; OK
+// writes the typed value back as one undo step.
+TEST_F(CircuitWindowEdit, DoubleClickedPartIsEditedInTheAttributeDialog) {
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  ComponentItem* r1 = PartNamed(doc, "R1");
+  std::vector<std::string> rows;
+  std::string title;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    title = dialog.windowTitle().toStdString();
+    auto* list = dialog.Item<QListWidget>(kAttrList);
+    for (int i = 0; list && i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+    // The value row is selected, its text ready to be typed over.
+    auto* box = dialog.Item<QComboBox>(kAttrValueBox);
+    EXPECT_EQ(dialog.SelectedRow(), 1);
+    EXPECT_EQ(box->currentText().toStdString(), "1k");
+    TypeInto(box->lineEdit(), "4k7");
+    dialog.accept();
+    return dialog.result();
+  };
+  view.Input().OnLButtonDblClk({}, {BodyOf(view, r1, ClientOf).x(), BodyOf(view, r1, ClientOf).y()});
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "PART=R1");
+  EXPECT_EQ(rows[1], "RESISTANCE=1k");
+  EXPECT_NE(title.find("Resistor"), std::string::npos);
+  EXPECT_STREQ(AttributeOf(r1, "RESISTANCE")->value, "4k7");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Attribute Change");
+  ASSERT_EQ(doc.Undo(), 0);
+  EXPECT_STREQ(AttributeOf(PartNamed(doc, "R1"), "RESISTANCE")->value, "1k");
+}
+
+// The model list of a diode holds the model its circuit's text area
+// defines, selected as the part's model, before the circuit ever ran.
+TEST_F(CircuitWindowEdit, TheCircuitsOwnModelIsInTheModelList) {
+  CCirHostView* host = OpenCopy("diode_rectifier_schematic.cir");
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  std::vector<std::string> models;
+  std::string selected;
+  bool dialogMode = false;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    // Generation sees the dialog's mode while it runs.
+    dialogMode = GenerationServices().AttributeDialogOpen();
+    dialog.Initialize();
+    auto* list = dialog.Item<QListWidget>(kAttrModelList);
+    for (int i = 0; list && i < list->count(); ++i) models.push_back(list->item(i)->text().toStdString());
+    if (list && list->currentItem()) selected = list->currentItem()->text().toStdString();
+    dialog.reject();
+    return dialog.result();
+  };
+  EXPECT_EQ(view.EditAttributes(PartNamed(doc, "D1")), kIdCancel);
+  EXPECT_EQ(std::count(models.begin(), models.end(), "DRECT"), 1);
+  EXPECT_EQ(selected, "DRECT");
+  EXPECT_TRUE(dialogMode);
+  EXPECT_FALSE(GenerationServices().AttributeDialogOpen());
+  EXPECT_FALSE(doc.modified);
+}
+
+// Change... gives the typed value to the other resistor; Cancel of the
+// attribute dialog takes that back too, OK keeps both as one undo step.
+TEST_F(CircuitWindowEdit, AValueGoesToOtherPartsOfTheType) {
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  const std::string before = PartsOf(doc);
+  std::vector<std::string> listed;
+  std::string caption;
+  bool finish = false;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    EXPECT_EQ(dialog.SelectedRow(), 1);
+    auto* box = dialog.Item<QComboBox>(kAttrValueBox);
+    box->lineEdit()->selectAll();
+    TypeInto(box->lineEdit(), "4k7");
+    dialog.runChangeDialog = [&](CCirAttChangeDlg& change) {
+      change.Initialize();
+      caption = change.windowTitle().toStdString();
+      QTreeWidget* list = change.List();
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        listed.push_back(list->topLevelItem(i)->text(0).toStdString() + "=" +
+                         list->topLevelItem(i)->text(1).toStdString());
+      change.OnSelectAll();
+      change.accept();
+      return change.result();
+    };
+    dialog.Item<QPushButton>(kAttrChangeOthers)->click();
+    // PART is not given to other parts.
+    dialog.SelectRow(0);
+    EXPECT_FALSE(dialog.Item<QPushButton>(kAttrChangeOthers)->isEnabled());
+    if (finish) dialog.accept();
+    else dialog.reject();
+    return dialog.result();
+  };
+  EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdCancel);
+  EXPECT_EQ(listed, (std::vector<std::string>{"RL=3k"}));
+  EXPECT_EQ(caption, "Change RESISTANCE Attribute To 4k7 for selected part names");
+  EXPECT_EQ(PartsOf(doc), before);
+  EXPECT_FALSE(doc.modified);
+  finish = true;
+  EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdOk);
+  EXPECT_STREQ(AttributeOf(PartNamed(doc, "RL"), "RESISTANCE")->value, "4k7");
+  EXPECT_STREQ(AttributeOf(PartNamed(doc, "R1"), "RESISTANCE")->value, "4k7");
+  ASSERT_EQ(doc.Undo(), 0);
+  EXPECT_EQ(PartsOf(doc), before);
+}
+
+// Edit Item opens the dialog on the one selected part; with a wire
+// selected too nothing opens.
+TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  std::vector<std::string> opened;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    opened.push_back(dialog.Item<QListWidget>(kAttrList)->item(0)->text().toStdString());
+    dialog.reject();
+    return dialog.result();
+  };
+  ComponentItem* rl = PartNamed(doc, "RL");
+  rl->style.flags |= kStyleSelected;
+  CurrentPlacementComp() = nullptr;
+  EXPECT_TRUE(view.OnCommand(kCmdEditItem));
+  EXPECT_EQ(opened, (std::vector<std::string>{"PART=RL"}));
+  // The edited part's kind is what the schematic places next.
+  ASSERT_NE(CurrentPlacementComp(), nullptr);
+  EXPECT_EQ(CurrentPlacementComp()->name, rl->definition->name);
+  for (CNode* n = doc.circuit.items.head; n; n = n->next)
+    if (static_cast<DrawingItem*>(n)->kind == kItemWire) {
+      static_cast<DrawingItem*>(n)->style.flags |= kStyleSelected;
+      break;
+    }
+  view.OnCommand(kCmdEditItem);
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(doc.modified);
+}
+
+// Cancel after two go-to steps takes back what the steps wrote into the
+// earlier parts: the circuit is as it was, field by field, and the undo
+// list too.
+TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  const std::string before = PartsOf(doc);
+  const std::string undoBefore = doc.UndoMenuText();
+  std::vector<std::string> edited;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    dialog.Initialize();
+    auto* box = dialog.Item<QComboBox>(kAttrValueBox);
+    auto* list = dialog.Item<QListWidget>(kAttrList);
+    for (const char* value : {"10k", "20k", "30k"}) {
+      edited.push_back(list->item(0)->text().toStdString());
+      box->lineEdit()->selectAll();
+      TypeInto(box->lineEdit(), value);
+      dialog.Item<QCheckBox>(kCheckShowPower)->click();
+      if (edited.size() < 3) dialog.OnGoTo(kGoToNextSame);
+    }
+    dialog.reject();
+    return dialog.result();
+  };
+  // Steps along one type keep the model list: its names are read once.
+  const auto hostNames = view.libraryModelNames;
+  int listings = 0;
+  view.libraryModelNames = [&](int modelType, int section) {
+    ++listings;
+    return hostNames(modelType, section);
+  };
+  EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdCancel);
+  EXPECT_EQ(listings, 1);
+  // R1, then RL, then R1 again: same-type steps wrap.
+  EXPECT_EQ(edited, (std::vector<std::string>{"PART=R1", "PART=RL", "PART=R1"}));
+  EXPECT_EQ(PartsOf(doc), before);
+  EXPECT_FALSE(doc.modified);
+  EXPECT_EQ(doc.UndoMenuText(), undoBefore);
 }
 
 TEST_F(CircuitWindowEdit, GoldenImagesOfAnExampleSchematic) {

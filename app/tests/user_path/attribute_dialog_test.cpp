@@ -1,0 +1,164 @@
+// The attribute dialog as a user reaches it: a double click on a part of
+// an open schematic, a new value typed over the selected one, OK and a
+// save that writes it; Cancel after typing leaves the file as it was.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/item_bounds.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class AttributeDialogPath : public UserPathFixture {
+ protected:
+  // Where R1's body lies on screen in the circuit window, found as the
+  // user finds it: by looking at the drawing.
+  static bool FindR1(UserPath& user, CCirWindowView** view, QPoint* at) {
+    QWidget* window = nullptr;
+    if (!user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }))
+      return false;
+    *view = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) *view = v;
+    if (!*view) return false;
+    CCirDoc* doc = (*view)->Document();
+    for (CNode* n = doc->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
+      const Rect box = ComputeBoundingRect(item);
+      const int pane = (*view)->Model().currentPane;
+      const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
+      const Rect area = (*view)->PaneArea(pane);
+      *at = QPoint(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
+                   area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
+      return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(AttributeDialogPath, DoubleClickTypeOkAndSaveWritesTheValue) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    // The dialog opens on the value row, its text selected: typing replaces it.
+    user.AnswerDialogWithKeys("Resistor", "4k7", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("ON=4,-14,RESISTANCE\r\nV=4k7\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("\nV=1k\r\n"), std::string::npos);
+    // One undo step takes the edit back.
+    EXPECT_EQ(user.FindMenuItem("Edit", "Undo Attribute Change").found, true);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// "Change..." gives the typed value to the other resistor, whose part
+// takes it when the dialogs are closed with OK; the file has both.
+TEST_F(AttributeDialogPath, ChangeGivesTheValueToTheOtherResistor) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    user.AnswerDialogStep("Resistor", "4k7", "Change...");
+    user.AnswerDialogStep("Change RESISTANCE Attribute To 4k7", "", "Select All");
+    user.AnswerDialog("Change RESISTANCE Attribute To 4k7", "OK");
+    user.AnswerDialog("Resistor", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(saved.find("\nV=1k\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("\nV=3k\r\n"), std::string::npos);
+    std::size_t count = 0;
+    for (std::size_t p = saved.find("RESISTANCE\r\nV=4k7\r\n"); p != std::string::npos;
+         p = saved.find("RESISTANCE\r\nV=4k7\r\n", p + 1))
+      ++count;
+    EXPECT_EQ(count, 2u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// ">" writes R1 back and moves the dialog on to RL; OK writes RL.
+TEST_F(AttributeDialogPath, NextPartOfTheTypeTakesItsOwnValue) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    user.AnswerDialogStep("Resistor", "10k", ">");
+    user.AnswerDialogWithKeys("Resistor", "20k", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    const std::size_t r1 = saved.find("V=R1\r\n"), rl = saved.find("V=RL\r\n");
+    ASSERT_NE(r1, std::string::npos);
+    ASSERT_NE(rl, std::string::npos);
+    EXPECT_EQ(saved.find("RESISTANCE\r\nV=10k\r\n", r1), saved.find("RESISTANCE\r\nV=", r1));
+    EXPECT_EQ(saved.find("RESISTANCE\r\nV=20k\r\n", rl), saved.find("RESISTANCE\r\nV=", rl));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// "Fit standard value" asks with the fit's report; OK there puts the
+// nearest standard value in (4.64K for 4.66k) and notes the combination;
+// OK of the dialog keeps it.
+TEST_F(AttributeDialogPath, FitStandardValueAsksThenWritesTheFit) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    user.AnswerDialogStep("Resistor", "4.66k", "Fit standard value");
+    user.AnswerDialog("", "OK");  // the fit's report
+    user.AnswerDialog("Resistor", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(saved.find("V=4.66k"), std::string::npos);
+    EXPECT_NE(saved.find("COMBINATION"), std::string::npos);
+    EXPECT_NE(saved.find("RESISTANCE\r\nV=4.64K\r\n"), std::string::npos)
+        << saved.substr(saved.find("V=R1"), 200);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(AttributeDialogPath, CancelLeavesTheSchematicAsItWas) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string original = ReadWholeFile(file);
+  const std::string copy = dir_.Path("copy.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    user.AnswerDialogWithKeys("Resistor", "99k", "Cancel");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_FALSE(view->Document()->modified);
+    // Save As writes what the window holds: the part's value as it was.
+    user.AnswerDialogWithText("", copy, "Save");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save As"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string written = ReadWholeFile(copy);
+  EXPECT_NE(written.find("ON=4,-14,RESISTANCE\r\nV=1k\r\n"), std::string::npos);
+  EXPECT_EQ(written.find("99k"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(file), original);
+}
+
+}  // namespace
+}  // namespace orvx::testing

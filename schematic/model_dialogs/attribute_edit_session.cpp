@@ -1,0 +1,888 @@
+#include "schematic/model_dialogs/attribute_edit_session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "circuit/cir_thread.h"
+#include "core/errors/error_texts.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "engine/spice/subckt_reader.h"
+#include "schematic/standard_values/fit_command.h"
+#include "schematic/standard_values/standard_value_fitter.h"
+
+namespace orvx {
+
+namespace {
+
+// Component types only these rules name.
+constexpr int kTypeTie = 23, kTypeDigitalSwitch = 128;
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string NameOf(AttributeId identity) {
+  const char* name = GetAttributeName(identity);
+  return name ? name : "";
+}
+
+bool Visible(const AttributeNode* node) { return (node->displayFlags & kAttrHiddenFromList) == 0; }
+
+const char* ValueOf(const AttributeNode* node) { return node && node->value ? node->value : ""; }
+
+// A word of the list equal to the text ignoring case keeps the text as typed.
+bool OneOf(const std::string& text, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (str_equal_nocase(text, w)) return true;
+  return false;
+}
+
+bool AddOnce(std::vector<std::string>* list, const std::string& value) {
+  if (std::find(list->begin(), list->end(), value) != list->end()) return false;
+  list->push_back(value);
+  return true;
+}
+
+AttributeId SliderOrigin() { return AttrName("SLIDER_ORG"); }
+
+}  // namespace
+
+bool IsModelAttribute(AttributeId identity) {
+  return identity == kAttrIdModel || identity == kAttrIdTimingModel || identity == kAttrIdIoModel;
+}
+
+std::string NormalizeAttrValue(AttributeId identity, std::string text) {
+  if (IsModelAttribute(identity)) {
+    if (text.size() >= 50) text.resize(49);
+  } else if (identity == kAttrIdGate && !text.empty()) {
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    text = std::string(1, first >= 'A' && first <= 'Z' ? first : 'A');
+  }
+  return text;
+}
+
+std::string CleanTypedModelName(std::string_view text, int modelType, std::size_t limit) {
+  if (limit > 0 && text.size() > limit) text = text.substr(0, limit);
+  std::string out = CleanModelName(modelType, text, ' ');
+  out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
+  return out;
+}
+
+bool CorrectValueChoice(AttributeId identity, int componentType, std::string* text) {
+  const auto pick = [&](std::initializer_list<const char*> words, const char* otherwise) {
+    if (!OneOf(*text, words)) *text = otherwise;
+    return true;
+  };
+  if (identity == kAttrIdState) {
+    if (componentType == kTypeDigitalSwitch) return pick({"1", "0"}, "1");
+    if (componentType == kTypeSpstSwitch || componentType == kTypeDpstSwitch)
+      return pick({"Open", "Closed"}, "Open");
+    if (componentType == kTypeSpdtSwitch) return pick({"Up", "Down"}, "Up");
+  }
+  if (identity == kAttrIdOnState && componentType == kTypeSevenSegment) return pick({"High", "Low"}, "High");
+  if (identity == kAttrIdBidirectional && componentType == kTypeRelay) return pick({"Yes", "No"}, "No");
+  if (componentType == kTypeAnimatedMeter) {
+    if (identity == kAttrIdAmpsOrVolts) return pick({"Volts", "Amps"}, "Volts");
+    if (identity == kAttrIdAnalogOrDigital) return pick({"Analog", "Digital"}, "Analog");
+    if (identity == kAttrIdAutoscale) return pick({"On", "Off"}, "On");
+    if (identity == kAttrIdScale) {
+      // The one-letter prefixes are told apart by case (m milli, M not a
+      // scale at all); the words ignore it.
+      static const char* const letters[] = {"T", "G", "K", "m", "u", "n", "p", "f"};
+      bool ok = str_equal_nocase(*text, "None") || str_equal_nocase(*text, "Meg");
+      for (const char* l : letters) ok = ok || *text == l;
+      if (!ok) *text = "None";
+      return true;
+    }
+  }
+  if (identity == kAttrIdDerivative && (componentType == kTypeNfi || componentType == kTypeNfv))
+    return pick({"Numeric", "Algebraic", "Default", "Zero"}, "Default");
+  return false;
+}
+
+// ---- the go-to rule
+
+namespace {
+
+int TypeOf(const DrawingItem* item) {
+  if (item->kind != kItemComponent) return -1;
+  const ComponentDef* def = static_cast<const ComponentItem*>(item)->definition;
+  return def ? def->type : -1;
+}
+
+bool IsCandidate(const CCirThread& circuit, const DrawingItem* item, int type) {
+  if (item->kind != kItemComponent || !static_cast<const ComponentItem*>(item)->definition) return false;
+  if (TypeOf(item) != type || item->place.macroInstance != 1) return false;
+  if (circuit.sectionCount == 1) {
+    const int s = item->place.section;
+    if (s < 0 || s >= circuit.sectionCount || circuit.sections[s].Enable == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ComponentItem* PickGoToItem(const CCirThread& circuit, ComponentItem* current, int goTo) {
+  if (!current) return nullptr;
+  const int own = TypeOf(current);
+  if (goTo & (kGoToNextType | kGoToPrevType)) {
+    const int step = (goTo & kGoToNextType) ? 1 : -1;
+    int t = own;
+    for (int guard = 0; guard < kComponentTypeCount; ++guard) {
+      t += step;
+      if (t <= 0) t = kComponentTypeCount - 1;
+      if (t >= kComponentTypeCount) t = 1;
+      // Short, jumper and tie only join nodes; ground is still worth a look.
+      if (t != kRowGround && t != own && ComponentTypeRow(t).pinScheme == kPinsConnector) continue;
+      for (CNode* n = circuit.items.head; n; n = n->next)
+        if (IsCandidate(circuit, static_cast<DrawingItem*>(n), t)) return static_cast<ComponentItem*>(n);
+      if (t == own) break;
+    }
+    return current;
+  }
+  if (goTo & kGoToNextSame) {
+    ComponentItem* first = nullptr;
+    bool after = false;
+    for (CNode* n = circuit.items.head; n; n = n->next) {
+      if (n == current) {
+        after = true;
+        continue;
+      }
+      if (!IsCandidate(circuit, static_cast<DrawingItem*>(n), own)) continue;
+      if (after) return static_cast<ComponentItem*>(n);
+      if (!first) first = static_cast<ComponentItem*>(n);
+    }
+    return first ? first : current;
+  }
+  if (goTo & kGoToPrevSame) {
+    ComponentItem* last = nullptr;
+    bool before = false;
+    for (CNode* n = circuit.items.tail; n; n = n->prev) {
+      if (n == current) {
+        before = true;
+        continue;
+      }
+      if (!IsCandidate(circuit, static_cast<DrawingItem*>(n), own)) continue;
+      if (before) return static_cast<ComponentItem*>(n);
+      if (!last) last = static_cast<ComponentItem*>(n);
+    }
+    return last ? last : current;
+  }
+  return current;
+}
+
+// ---- layout arithmetic
+
+int GridRowsNeeded(int parameterCount, int ioParameterCount) {
+  int rows = (std::max(0, parameterCount) + 2) / 3;
+  if (ioParameterCount >= 0) rows = std::max(rows, (ioParameterCount + 2) / 3);
+  return rows;
+}
+
+int GridFieldsInUse(const std::function<int(int)>& valueBottom, int lowestBottom) {
+  for (int i = 0; i <= 57; i += 3)
+    if (valueBottom(i) > lowestBottom + 3) return std::max(i, 3);
+  return 60;
+}
+
+GridColumns ComputeGridColumns(int baseUnit, int nameWidth, int scrollBarLeft) {
+  GridColumns c;
+  const double u = baseUnit;
+  c.nameLeftGap = 1.5 * u;
+  c.gap = 0.75 * u;
+  c.valueWidth = static_cast<int>(
+      std::trunc((scrollBarLeft - 0.5 * u - (3.0 * nameWidth + c.nameLeftGap + 3 * c.gap + 2 * u)) / 3));
+  c.stride = nameWidth + c.gap + c.valueWidth + u;
+  c.valueOffset = nameWidth + c.nameLeftGap + c.gap;
+  return c;
+}
+
+int GridColumns::NameLeft(int field) const {
+  return static_cast<int>(std::trunc((field % 3) * stride + nameLeftGap));
+}
+int GridColumns::ValueLeft(int field) const {
+  return static_cast<int>(std::trunc((field % 3) * stride + valueOffset));
+}
+
+PointXY FirstOpeningPosition(int mainRight, int mainTop, int width) { return {mainRight - width, mainTop}; }
+
+BoxXY KeepInWorkArea(BoxXY w, BoxXY area) {
+  const int areaBottom = area.top + area.height;
+  if (w.top + w.height > areaBottom) w.top = areaBottom - 1 - w.height;
+  if (w.top < area.top) w.top = area.top;
+  return w;
+}
+
+PointXY ScrollBesideDialog(BoxXY pane, BoxXY dialog, double scale, int itemX, int itemY) {
+  const int paneRight = pane.left + pane.width, dialogRight = dialog.left + dialog.width;
+  int left = pane.left, right = paneRight;
+  double offset = 0;
+  if (dialog.left - pane.left > paneRight - dialogRight) {
+    right = std::clamp(dialog.left, pane.left, paneRight);
+  } else {
+    left = std::clamp(dialogRight, pane.left, paneRight);
+    offset = (left - pane.left) * scale;
+  }
+  const double half = scale / 2;
+  const int x = static_cast<int>(std::trunc(itemX - (right - left) * half - offset));
+  const int y = static_cast<int>(std::trunc(itemY - pane.height * half));
+  return {std::max(0, x), std::max(0, y)};
+}
+
+// ---- the session
+
+AttributeEditSession::AttributeEditSession(CCirDoc* document, ComponentItem* item,
+                                           const AttributeNode* select, int redrawMode, bool noUndo)
+    : document_(document), redrawMode_(redrawMode), noUndo_(noUndo) {
+  InitAttributeList(&copy_.attributes);
+  LoadItemCopy(item);
+  // A hidden attribute, or one the part does not have, selects past the
+  // last row.
+  if (select) {
+    attrToSelect_ = 0;
+    for (CNode* n = item ? item->attributes.head : nullptr; n && n != select; n = n->next)
+      if (Visible(static_cast<AttributeNode*>(n))) ++attrToSelect_;
+    if (!Visible(select)) attrToSelect_ = RowCount();
+  }
+}
+
+AttributeEditSession::~AttributeEditSession() { FreeCopy(); }
+
+void AttributeEditSession::FreeCopy() { copy_.attributes.FreeAll(); }
+
+void AttributeEditSession::FillCopy(ComponentItem* item) {
+  FreeCopy();
+  CNodeList attributes = copy_.attributes;
+  copy_ = ComponentItem{};
+  copy_.attributes = attributes;
+  copy_.kind = kItemComponent;
+  copy_.x = item->x, copy_.y = item->y;
+  copy_.endX = item->endX, copy_.endY = item->endY;
+  copy_.rotation = item->rotation;
+  copy_.style = item->style;
+  copy_.displayFlags = item->displayFlags;
+  copy_.showPinMarkers = item->showPinMarkers;
+  copy_.showCurrent = item->showCurrent, copy_.showPower = item->showPower;
+  copy_.showCondition = item->showCondition, copy_.showPackagePins = item->showPackagePins;
+  copy_.place = item->place;
+  copy_.nodeCount = item->nodeCount;
+  copy_.spiceDialect = item->spiceDialect;
+  copy_.chosenShape = item->chosenShape;
+  // A copy cut short by memory keeps what it has: the user still sees and
+  // edits those attributes; the message says what happened.
+  if (CopyAttributes(&copy_, item) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+  copy_.definition = item->definition;
+}
+
+void AttributeEditSession::LoadItemCopy(ComponentItem* item) {
+  item_ = item;
+  if (!item) return;
+  FillCopy(item);
+  SetupForItem();
+}
+
+void AttributeEditSession::SetupForItem() {
+  componentType_ = copy_.definition ? copy_.definition->type : 0;
+  const ComponentTypeEntry& row = ComponentTypeRow(componentType_);
+  modelType_ = row.modelType;
+  modelAttr_ =
+      row.digitalKind == 1 && modelType_ != 18 && modelType_ != 19 ? kAttrIdTimingModel : kAttrIdModel;
+  hasModel_ = modelType_ >= 0;
+  if (!hasModel_ && NodeNamed(kAttrIdIoModel)) {
+    hasModel_ = true;
+    modelAttr_ = kAttrIdIoModel;
+    modelType_ = kIoModelType;
+  }
+  attrsChanged_ = false;
+}
+
+AttributeNode* AttributeEditSession::NodeNamed(AttributeId identity) const {
+  return FindAttribute(&copy_, identity);
+}
+
+int AttributeEditSession::RowCount() const {
+  int count = 0;
+  for (CNode* n = copy_.attributes.head; n; n = n->next)
+    if (Visible(static_cast<AttributeNode*>(n))) ++count;
+  return count;
+}
+
+AttributeNode* AttributeEditSession::RowToNode(int row) const {
+  if (row < 0) return nullptr;
+  for (CNode* n = copy_.attributes.head; n; n = n->next) {
+    auto* node = static_cast<AttributeNode*>(n);
+    if (!Visible(node)) continue;
+    if (row-- == 0) return node;
+  }
+  return nullptr;
+}
+
+int AttributeEditSession::RowOf(const AttributeNode* node) const {
+  int row = 0;
+  for (CNode* n = copy_.attributes.head; n; n = n->next) {
+    if (!Visible(static_cast<AttributeNode*>(n))) continue;
+    if (n == node) return row;
+    ++row;
+  }
+  return -1;
+}
+
+std::vector<std::string> AttributeEditSession::RowTexts() const {
+  std::vector<std::string> rows;
+  for (CNode* n = copy_.attributes.head; n; n = n->next) {
+    auto* node = static_cast<AttributeNode*>(n);
+    if (!Visible(node)) continue;
+    int allocated = 0;
+    char* text = GetDisplayText(node, kAttrShowName | kAttrShowValue, &allocated, false);
+    std::string row = text ? text : "";
+    if (allocated) str_free(&text);
+    if (row.size() > kAttrRowTextLimit) row.resize(kAttrRowTextLimit);
+    std::replace(row.begin(), row.end(), '\r', ' ');
+    std::replace(row.begin(), row.end(), '\n', ' ');
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string AttributeEditSession::RowName(int row) const {
+  const AttributeNode* node = RowToNode(row);
+  return node ? NameOf(node->identity) : "";
+}
+
+std::string AttributeEditSession::RowValue(int row) const { return ValueOf(RowToNode(row)); }
+
+int AttributeEditSession::InitialRow() const {
+  if (attrToSelect_ != -1) return attrToSelect_;
+  const auto rowStarting = [&](const char* word) {
+    const std::vector<std::string> rows = RowTexts();
+    const std::size_t n = std::strlen(word);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].size() >= n && str_equal_nocase(std::string_view(rows[i]).substr(0, n), word))
+        return static_cast<int>(i);
+    return -1;
+  };
+  const ComponentTypeEntry& row = ComponentTypeRow(componentType_);
+  switch (componentType_) {
+    case kTypeTie:
+      return rowStarting("PART");
+    case kRowBlank:
+      return rowStarting("TEXT");
+    case kRowStim:
+      return rowStarting("COMMAND");
+    case kRowMacro:
+    case kRowSubckt: {
+      const int found = rowStarting("PARAM:");
+      return found >= 0 ? found : 1;
+    }
+    default:
+      break;
+  }
+  if (!hasModel_ || (row.flags & kFlagModelOptional)) return 1;
+  const int found = rowStarting("MODEL");
+  return found >= 0 ? found : 1;
+}
+
+bool AttributeEditSession::ApplyValue(int row, std::string_view typed, bool commit) {
+  AttributeNode* node = RowToNode(row);
+  if (!node) return false;
+  std::string text(typed);
+  const bool modelRow = IsModelAttribute(node->identity);
+  if (modelRow) text = CleanTypedModelName(text, 0, 0);
+  const std::string old = ValueOf(node);
+  const bool changed = !str_equal_nocase(text, old);
+  if (changed && node->identity != kAttrIdPower && node->identity != kAttrIdCost) attrsChanged_ = true;
+  if (text != old) {
+    text = NormalizeAttrValue(node->identity, std::move(text));
+    bool store = true;
+    if (componentType_ == kRowSubckt && node->identity == kAttrIdFile && !commit) store = false;
+    if (componentType_ == kRowStim && node->identity == kAttrIdCommand && commit && text.empty())
+      store = false;
+    if (store && SetValue(node, text.c_str()) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    // A new model can bring its own package.
+    if (store && modelRow) DerivePackage(false);
+    // A package with a pin map wants the gate and the package part named.
+    if (store && node->identity == kAttrIdPackage && packages.hasPinMap && packages.hasPinMap(copy_))
+      for (AttributeId id : {kAttrIdGate, kAttrIdCompName})
+        if (!NodeNamed(id))
+          if (AttributeNode* added = orvx::AddAttribute(&copy_)) (void)Set(added, id, "");
+    // A user file with a single waveform names it for the source.
+    if (store && componentType_ == kTypeUserSource && node->identity == kAttrIdFile &&
+        waveformFiles.userWaveforms)
+      if (AttributeNode* expression = NodeNamed(kAttrIdExpression)) {
+        const std::vector<std::string> names = waveformFiles.userWaveforms(text);
+        if (names.size() == 1 && SetValue(expression, names.front().c_str()) != 0)
+          ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+      }
+  }
+  return changed;
+}
+
+void AttributeEditSession::DerivePackage(bool onlyWhenEmpty) {
+  AttributeNode* package = packages.derive ? NodeNamed(kAttrIdPackage) : nullptr;
+  if (!package || (onlyWhenEmpty && *ValueOf(package))) return;
+  const std::string derived = packages.derive(copy_);
+  if (!derived.empty() && derived != ValueOf(package) && SetValue(package, derived.c_str()) != 0)
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+}
+
+std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typed, bool runInProgress) {
+  AttributeNode* node = RowToNode(row);
+  std::string text = Trimmed(typed);
+  if (runInProgress || !node) return node ? ValueOf(node) : text;
+  const AttributeId id = node->identity;
+  if (IsModelAttribute(id)) {
+    text = CleanTypedModelName(text, 0, kModelNameTypedLimit);
+  } else {
+    CorrectValueChoice(id, componentType_, &text);
+    if (componentType_ == kTypeAnimatedMeter) {
+      if (id == kAttrIdAmpsOrVolts && !str_equal_nocase(text, ValueOf(node)))
+        if (AttributeNode* rin = NodeNamed(kAttrIdInputResistance)) SetValue(rin, "");
+      if (id == kAttrIdAnalogOrDigital && str_equal_nocase(text, "Digital")) {
+        if (AttributeNode* a = NodeNamed(kAttrIdAutoscale)) SetValue(a, "On");
+        if (AttributeNode* s = NodeNamed(kAttrIdScale)) SetValue(s, "None");
+      }
+    }
+  }
+  ApplyValue(row, text, true);
+  // Leaving a model row also fills an empty PACKAGE from the model.
+  if (IsModelAttribute(id)) DerivePackage(true);
+  attrsChanged_ = false;
+  return ValueOf(node);
+}
+
+std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
+  std::vector<std::string> out;
+  const AttributeNode* node = RowToNode(row);
+  if (!node) return out;
+  const AttributeId id = node->identity;
+  const int t = componentType_;
+  const auto words = [&](std::initializer_list<const char*> list) {
+    for (const char* w : list) out.emplace_back(w);
+    return out;
+  };
+  if (id == kAttrIdPart && t != kTypeTie) return out;
+  if (id == kAttrIdFile && (t == kTypeUserSource || t == kTypeWavSource)) {
+    if (waveformFiles.files)
+      for (const std::string& file : waveformFiles.files(t)) AddOnce(&out, file);
+    return out;
+  }
+  const std::string file = GetAttributeText(&copy_, kAttrIdFile);
+  if (id == kAttrIdExpression && t == kTypeUserSource) {
+    if (waveformFiles.userWaveforms && !file.empty())
+      for (const std::string& name : waveformFiles.userWaveforms(file)) AddOnce(&out, name);
+    return out;
+  }
+  if (id == kAttrIdChannel && t == kTypeWavSource) {
+    if (waveformFiles.wavChannels && !file.empty())
+      for (const std::string& channel : waveformFiles.wavChannels(file)) AddOnce(&out, channel);
+    return out;
+  }
+  if (id == kAttrIdState && t == kTypeDigitalSwitch) return words({"1", "0"});
+  if (id == kAttrIdState && t == kTypeSpdtSwitch) return words({"Up", "Down"});
+  if (id == kAttrIdState && (t == kTypeSpstSwitch || t == kTypeDpstSwitch)) return words({"Open", "Closed"});
+  if (id == kAttrIdOnState && t == kTypeSevenSegment) return words({"High", "Low"});
+  if (id == kAttrIdColor && t == kTypeAnalogLed) return out;
+  if (id == kAttrIdBidirectional && t == kTypeRelay) return words({"Yes", "No"});
+  if (id == kAttrIdPackage) {
+    if (packages.names)
+      for (const std::string& name : packages.names(copy_)) AddOnce(&out, name);
+    return out;
+  }
+  if (id == kAttrIdGate) {
+    if (packages.gates)
+      for (const std::string& gate : packages.gates(copy_))
+        if (gate != "*") AddOnce(&out, gate);
+    return out;
+  }
+  if (id == kAttrIdCompName) {
+    // The package parts of the circuit with the same package.
+    const std::string package = GetAttributeText(&copy_, kAttrIdPackage);
+    if (package.empty() || !document_) return out;
+    for (CNode* n = document_->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item == item_ || item->kind != kItemComponent) continue;
+      if (!str_equal_nocase(GetAttributeText(item, kAttrIdPackage), package)) continue;
+      const char* name = GetAttributeText(item, kAttrIdCompName);
+      if (*name) AddOnce(&out, name);
+    }
+    return out;
+  }
+  if (id == kAttrIdShapeGroup) {
+    words({"Default", "Main"});
+    if (copy_.definition)
+      for (const ShapeAlias& alias : copy_.definition->aliases) AddOnce(&out, alias.group);
+    return out;
+  }
+  if (t == kTypeAnimatedMeter) {
+    const bool analog = str_equal_nocase(GetAttributeText(&copy_, kAttrIdAnalogOrDigital), "Analog");
+    if (id == kAttrIdAnalogOrDigital) return words({"Analog", "Digital"});
+    if (id == kAttrIdAmpsOrVolts) return words({"Amps", "Volts"});
+    if (id == kAttrIdAutoscale) return analog ? words({"On", "Off"}) : out;
+    if (id == kAttrIdScale)
+      return analog ? words({"None", "T", "G", "Meg", "K", "m", "u", "n", "p", "f"}) : out;
+    return out;
+  }
+  if (id == kAttrIdFsv && t >= kRowResistor && t <= kRowCapacitor) return StandardValueFiles(t);
+  if (id == kAttrIdSmoothing) return words({"Yes", "No", "Inherit from Preferences"});
+  if (id == kAttrIdDerivative && (t == kTypeNfi || t == kTypeNfv))
+    return words({"Default", "Algebraic", "Numeric", "Zero"});
+  // The generic list: what the same attribute holds on the circuit's other
+  // parts of this type, each value once.
+  if (!document_) return out;
+  const CCirThread& circuit = document_->circuit;
+  std::vector<const DrawingItem*> parts;
+  parts.push_back(&copy_);
+  for (CNode* n = circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item == item_ || TypeOf(item) != t || !circuit.IsComponentEnabled(item, copy_.place.section))
+      continue;
+    parts.push_back(item);
+  }
+  for (const DrawingItem* part : parts) {
+    const char* value = GetAttributeText(part, id);
+    if (*value && std::strlen(value) < kAttrRowTextLimit) AddOnce(&out, value);
+  }
+  return out;
+}
+
+std::string AttributeEditSession::WebLink(const std::string& searchPattern) const {
+  if (copy_.definition && !Trimmed(copy_.definition->link).empty()) {
+    std::string link = Trimmed(copy_.definition->link.substr(0, 260));
+    const bool web = str_starts_nocase(link, "http:") || str_starts_nocase(link, "https:") ||
+                     str_starts_nocase(link, "www.");
+    if (!web)
+      (void)FindFileInPaths(link, kPathDocument);
+    return link;
+  }
+  const AttributeId source = componentType_ == kRowSubckt  ? kAttrIdName
+                             : componentType_ == kRowMacro ? kAttrIdFile
+                                                           : modelAttr_;
+  std::string name = GetAttributeText(&copy_, source);
+  if (name.empty()) name = ComponentTypeRow(componentType_).name;
+  std::string formatted;
+  const std::size_t at = searchPattern.find("%s");
+  formatted = at == std::string::npos ? searchPattern
+                                      : searchPattern.substr(0, at) + name + searchPattern.substr(at + 2);
+  for (const auto& [from, to] : {std::pair{'%', "%25"}, {'+', "%2B"}, {',', "%2C"}, {' ', "%20"}}) {
+    std::string out;
+    for (char ch : formatted) out += ch == from ? std::string(to) : std::string(1, ch);
+    formatted = std::move(out);
+  }
+  return formatted;
+}
+
+std::vector<std::string> StandardValueFiles(int componentType) {
+  std::vector<std::string> out;
+  const char* extension = componentType == kRowResistor    ? ".res"
+                          : componentType == kRowInductor  ? ".ind"
+                          : componentType == kRowCapacitor ? ".cap"
+                                                           : nullptr;
+  if (!extension) return out;
+  const std::string folders = SearchPathsOfKind(1).value_or("");
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(';', start), folders.size());
+    const std::string folder = Trimmed(std::string_view(folders).substr(start, end - start));
+    start = end + 1;
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) continue;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file(error) && str_equal_nocase(entry.path().extension().string(), extension))
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) AddOnce(&out, name);
+  }
+  return out;
+}
+
+int AttributeEditSession::RowModelType(int row) const {
+  const AttributeNode* node = RowToNode(row);
+  return node && node->identity == kAttrIdIoModel ? kIoModelType : modelType_;
+}
+
+std::vector<std::string> AttributeEditSession::ModelListNames(int modelType) const {
+  std::vector<std::string> names;
+  if (!hasModel_ || modelType < 0 || !libraryModelNames) return names;
+  names = libraryModelNames(modelType, copy_.place.section);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+    });
+  });
+  return names;
+}
+
+bool AttributeEditSession::CanEditRow(int row, bool strict) const {
+  const AttributeNode* node = RowToNode(row);
+  if (!node) return false;
+  for (CNode* n = copy_.attributes.head; n && n != node; n = n->next)
+    if (static_cast<AttributeNode*>(n)->identity == node->identity) return true;
+  const AttributeId id = node->identity;
+  if (id == kAttrIdPart) return false;
+  if (id < 256 && DefinitionHasAttribute(componentType_, static_cast<std::int64_t>(id))) return false;
+  if (strict && (id == kAttrIdPackage || id == kAttrIdPower || id == kAttrIdCost || id == kAttrIdShapeGroup))
+    return false;
+  return true;
+}
+
+bool AttributeEditSession::CanDeleteRow(int row) const {
+  const AttributeNode* node = RowToNode(row);
+  return node && CanEditRow(row, false) && node->identity != kAttrIdPackage &&
+         node->identity != kAttrIdPower && node->identity != kAttrIdCost;
+}
+
+void AttributeEditSession::RenameRow(int row, std::string_view typed) {
+  AttributeNode* node = RowToNode(row);
+  if (!node || !CanEditRow(row, false)) return;
+  std::string name = Trimmed(typed.substr(0, std::min<std::size_t>(typed.size(), 99)));
+  name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ',' || c == '='; }),
+             name.end());
+  if (name == NameOf(node->identity)) return;
+  if (SetIndex(node, AttrName(name.c_str())) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+}
+
+void AttributeEditSession::LeaveNameBox(int row, std::string_view boxText) {
+  if (!RowToNode(row)) return;
+  const std::string text(boxText);
+  AttributeNode* last = nullptr;
+  int count = 0;
+  for (CNode* n = copy_.attributes.head; n; n = n->next) {
+    auto* node = static_cast<AttributeNode*>(n);
+    if (!str_equal_nocase(NameOf(node->identity), text)) continue;
+    ++count;
+    last = node;
+  }
+  if (count >= 2) MakeUniqueAttributeName(last, text);
+}
+
+void AttributeEditSession::MakeUniqueAttributeName(AttributeNode* node, std::string_view base) {
+  std::string name;
+  for (int n = 1; n <= 100; ++n) {
+    name = std::string(base) + std::to_string(n);
+    bool used = false;
+    for (CNode* c = copy_.attributes.head; c && !used; c = c->next)
+      used = str_equal_nocase(NameOf(static_cast<AttributeNode*>(c)->identity), name);
+    if (!used) break;
+  }
+  if (SetIndex(node, AttrName(name.c_str())) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+}
+
+int AttributeEditSession::AddAttribute() {
+  AttributeNode* node = orvx::AddAttribute(&copy_);
+  if (!node) return -1;
+  MakeUniqueAttributeName(node, "USER");
+  return RowOf(node);
+}
+
+bool AttributeEditSession::DeleteRow(int row) {
+  AttributeNode* node = RowToNode(row);
+  if (!node || !CanEditRow(row, false)) return false;
+  copy_.attributes.RemoveAndFree(node);
+  return true;
+}
+
+void AttributeEditSession::SetRowShowFlag(int row, std::uint16_t bit, bool on) {
+  AttributeNode* node = RowToNode(row);
+  if (!node) return;
+  node->displayFlags = on ? (node->displayFlags | bit) : (node->displayFlags & ~bit);
+}
+
+bool AttributeEditSession::RowShowFlag(int row, std::uint16_t bit) const {
+  const AttributeNode* node = RowToNode(row);
+  return node && (node->displayFlags & bit) != 0;
+}
+
+bool AttributeEditSession::ItemFlag(int control) const {
+  switch (control) {
+    case kCheckPinText:
+      return (copy_.displayFlags & kStyleShowPinText) != 0;
+    case kCheckShowCurrent:
+      return copy_.showCurrent != 0;
+    case kCheckShowPower:
+      return copy_.showPower != 0;
+    case kCheckShowCondition:
+      return copy_.showCondition != 0;
+    case kCheckShowPackagePins:
+      return copy_.showPackagePins != 0;
+    case kCheckShowPinMarkers:
+      return copy_.showPinMarkers != 0;
+    case kCheckEnabled:
+      return copy_.style.disabled == 0;
+    default:
+      return false;
+  }
+}
+
+void AttributeEditSession::SetItemFlag(int control, bool on) {
+  const std::uint8_t v = on ? 1 : 0;
+  switch (control) {
+    case kCheckPinText:
+      copy_.displayFlags =
+          on ? (copy_.displayFlags | kStyleShowPinText) : (copy_.displayFlags & ~kStyleShowPinText);
+      break;
+    case kCheckShowCurrent:
+      copy_.showCurrent = v;
+      break;
+    case kCheckShowPower:
+      copy_.showPower = v;
+      break;
+    case kCheckShowCondition:
+      copy_.showCondition = v;
+      break;
+    case kCheckShowPackagePins:
+      copy_.showPackagePins = v;
+      break;
+    case kCheckShowPinMarkers:
+      copy_.showPinMarkers = v;
+      break;
+    case kCheckEnabled:
+      copy_.style.disabled = on ? 0 : 1;
+      // A part switched on or off changes the nodes: number them again.
+      if (document_) document_->circuit.renumberFlag = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+std::string AttributeEditSession::Title() const {
+  std::string label = FormatComponentLabel(copy_.definition);
+  if (label.size() > 119) label.resize(119);
+  return label;
+}
+
+std::string AttributeEditSession::AttributeHelp(int row) const {
+  const AttributeNode* node = RowToNode(row);
+  if (!node) return "";
+  const ComponentTypeEntry& type = ComponentTypeRow(componentType_);
+  const AttributeId id = node->identity;
+  std::string text;
+  if (id == kAttrIdPart) {
+    if (componentType_ == kTypeTie) return LoadStringAlloc(19069);
+    if (componentType_ == kRowBlank) return "Text";
+    const std::string prefix = type.prefix ? type.prefix : "";
+    if (prefix.size() != 1 || prefix == " ") return "Part name:";
+    return FormatReportText(
+        "Description: This is the part name. For SPICE compatibility start name with '%c'\nSyntax: "
+        "<name>\nExample: "
+        "%c1",
+        std::vector<ReportArg>{ReportArg(static_cast<int>(prefix[0])),
+                               ReportArg(static_cast<int>(prefix[0]))});
+  }
+  if (componentType_ == kRowMacro && IsParam(node)) {
+    return FormatReportText(LoadStringAlloc(19071).c_str(),
+                            std::vector<ReportArg>{ReportArg(NameOf(id).c_str() + 6)});
+  }
+  if (componentType_ == kRowMacro && id == kAttrIdFile)
+    text = FormatReportText(LoadStringAlloc(19013).c_str(), std::vector<ReportArg>{ReportArg(ValueOf(node))});
+  if (text.empty())
+    for (int slot = 0; slot < 9; ++slot)
+      if (type.defaultAttributes[slot] == static_cast<std::int64_t>(id) && type.attributeHelpIds[slot] > 0)
+        text = LoadStringAlloc(type.attributeHelpIds[slot]);
+  if (text.empty()) {
+    int help = 0;
+    if (id == kAttrIdPackage) help = 19053;
+    if (id == kAttrIdGate) help = 19054;
+    if (id == kAttrIdCompName) help = 19055;
+    if (id == kAttrIdPower) help = 19060;
+    if (id == kAttrIdCost) help = 19061;
+    if (id == kAttrIdShapeGroup) help = 19577;
+    if (id == kAttrIdCombination) help = 19575;
+    if (help) text = LoadStringAlloc(help);
+  }
+  if (text.size() > 600) text.resize(600);
+  return text;
+}
+
+bool AttributeEditSession::FitToStandardValues(int mode,
+                                               const std::function<bool(const std::string& report)>& ask) {
+  const int t = componentType_;
+  if (t < kRowResistor || t > kRowCapacitor) return false;
+  AttributeNode* valueNode = FindAttribute(&copy_, static_cast<AttributeId>(GetValueAttributeIndex(&copy_)));
+  const std::string text = Trimmed(ValueOf(valueNode));
+  const std::size_t blank = text.find_first_of(" \t");
+  const std::string valueText = text.substr(0, blank);
+  const std::string rest = blank == std::string::npos ? "" : Trimmed(std::string_view(text).substr(blank));
+  const double value = EvaluateTextValue(valueText.c_str(), nullptr);
+  std::string combination, tolerance, report;
+  double fitted = 0;
+  const char* ownFile = GetAttributeText(&copy_, kAttrIdFsv);
+  const int found = FitSingleValue(combination, fitted, valueText, value, t, mode != 0, tolerance, report,
+                                   *ownFile ? ownFile : nullptr);
+  if (!ask || !ask(report)) return false;
+  if (found && valueNode) {
+    std::string stored = FormatFittedValue(fitted);
+    if (!rest.empty()) stored += " " + rest;
+    if (stored.size() > 350) stored.resize(350);
+    SetValue(valueNode, stored.c_str());
+  }
+  if (!SetAttribute(&copy_, kAttrIdCombination, combination.c_str()))
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+  return true;
+}
+
+AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool runInProgress) {
+  if (!item_) return Applied::Closed;
+  if (goTo != kGoToNone && runInProgress) return Applied::Refused;
+  CCirThread* circuit = document_ ? &document_->circuit : nullptr;
+  if (circuit) circuit->NotePartNumber(&copy_);
+  // A part that cannot do without a model keeps the dialog open.
+  if (hasModel_ && !(ComponentTypeRow(componentType_).flags & kFlagModelOptional) &&
+      modelAttr_ != kAttrIdIoModel && *Trimmed(GetAttributeText(&copy_, modelAttr_)).c_str() == 0 &&
+      NodeNamed(modelAttr_)) {
+    ReportMessage(nullptr, 0, "E", kMsgModelNameMissing, GetAttributeText(&copy_, kAttrIdPart));
+    return Applied::Blocked;
+  }
+  if (!packages.hasPinMap || !packages.hasPinMap(copy_)) {
+    for (AttributeId id : {kAttrIdGate, kAttrIdCompName}) {
+      AttributeNode* node = NodeNamed(id);
+      if (node && !*ValueOf(node)) copy_.attributes.RemoveAndFree(node);
+    }
+  }
+  for (AttributeId id : {SliderOrigin(), kAttrIdSliderValueFormat}) {
+    while (AttributeNode* node = FindAttribute(&copy_, id)) copy_.attributes.RemoveAndFree(node);
+  }
+  if (CopyAttributes(item_, &copy_) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+  if (componentType_ == kTypeAnimatedMeter && meterWrittenBack) meterWrittenBack(*item_);
+  item_->style.flags = copy_.style.flags;
+  item_->displayFlags = copy_.displayFlags;
+  item_->showCurrent = copy_.showCurrent, item_->showPower = copy_.showPower;
+  item_->showCondition = copy_.showCondition, item_->showPackagePins = copy_.showPackagePins;
+  item_->showPinMarkers = copy_.showPinMarkers;
+  item_->style.borderColour = copy_.style.borderColour;
+  item_->style.fillColour = copy_.style.fillColour;
+  item_->style.fillPattern = copy_.style.fillPattern;
+  item_->style.disabled = copy_.style.disabled;
+  item_->attributesDirty = 1;
+  item_->boundsDirty = 1;
+  if (circuit) circuit->ApplyShapeGroup(item_, document_->shapeGroups);
+  ++written_;
+  if (goTo == kGoToNone || !circuit) {
+    RemoveTransientAttributes(&copy_);
+    FreeCopy();
+    return Applied::Closed;
+  }
+  LoadItemCopy(PickGoToItem(*circuit, item_, goTo));
+  return Applied::Moved;
+}
+
+void AttributeEditSession::Cancel() {
+  RemoveTransientAttributes(&copy_);
+  FreeCopy();
+}
+
+}  // namespace orvx

@@ -1,0 +1,287 @@
+// The logic of the attribute dialog, without a window: a working copy of
+// one placed part (its attributes, colours, show flags), the rows the
+// attribute list shows, what typing or picking a value, renaming, adding
+// and deleting attributes do to the copy, and OK, Cancel and the go-to
+// steps. Nothing reaches the schematic before OK or a go-to step writes the
+// copy back; the caller wraps one opening in one undo step ("Attribute
+// Change") and drops it again on any other result.
+//
+// The pure rules (value forms, navigation, grid layout arithmetic) are free
+// functions so that they can be tested on their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "circuit/attributes.h"
+#include "engine/gen/display_parts.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/independent_sources.h"
+#include "engine/gen/opamp_expansion.h"
+#include "engine/gen/sources.h"
+
+namespace orvx {
+
+class CCirDoc;
+class CCirThread;
+
+inline constexpr const char* kAttributeChangeUndo = "Attribute Change";
+// Flags that keep an attribute node out of the list (warnings, transients).
+inline constexpr std::uint16_t kAttrHiddenFromList = 0x8100;
+// A row shows at most this much of its text.
+inline constexpr std::size_t kAttrRowTextLimit = 300;
+// Typed model names are cut to this many characters when the box is left.
+inline constexpr std::size_t kModelNameTypedLimit = 48;
+// The model-name message when OK finds a required model name missing.
+inline constexpr int kMsgModelNameMissing = 14061;
+
+// Standard attribute indexes the dialog's rules name (the others come
+// with the generation's headers of the parts that read them).
+inline constexpr AttributeId kAttrIdTimingModel = 6, kAttrIdCommand = 13, kAttrIdPackage = 42,
+                             kAttrIdGate = 43, kAttrIdCompName = 44, kAttrIdCost = 60, kAttrIdColor = 76,
+                             kAttrIdDerivative = 86, kAttrIdSliderValueFormat = 93, kAttrIdCombination = 96;
+
+// The go-to buttons: after writing back, go on to another part.
+enum AttributeGoTo : int {
+  kGoToNone = 0,
+  kGoToPrevSame = 1,  // button 3013
+  kGoToNextSame = 2,  // button 3014
+  kGoToNextType = 4,  // button 3028
+  kGoToPrevType = 8,  // button 3029
+};
+
+// The item check boxes, by control id.
+inline constexpr int kCheckPinText = 3009, kCheckShowCurrent = 3023, kCheckShowPower = 3024,
+                     kCheckShowCondition = 3025, kCheckShowPackagePins = 3057, kCheckShowPinMarkers = 3058,
+                     kCheckEnabled = 1780;
+// Bit of the item's style word that shows the pin texts.
+inline constexpr std::uint16_t kStyleShowPinText = 0x8000;
+
+// MODEL, TIMING MODEL and I/O MODEL carry a model name.
+bool IsModelAttribute(AttributeId identity);
+// The form a value takes before it is stored: model names of 50 characters
+// or more are cut to 49; a GATE is one upper-case letter ("A" when the text
+// does not start with a letter); anything else as it is.
+std::string NormalizeAttrValue(AttributeId identity, std::string text);
+// A model name as the value box makes it: at most limit characters
+// (0: no limit), cleaned by the model-name rule of the model type, blanks
+// removed.
+std::string CleanTypedModelName(std::string_view text, int modelType, std::size_t limit);
+// The allowed words of attributes with a fixed set of values (compared
+// ignoring case); a text none of them matches becomes the first word's
+// replacement. False when the attribute takes any text on this type.
+bool CorrectValueChoice(AttributeId identity, int componentType, std::string* text);
+
+// The standard-value files of the library folders a resistor, inductor
+// or capacitor can fit its value to (".res", ".ind", ".cap", any case).
+std::vector<std::string> StandardValueFiles(int componentType);
+
+// The part the go-to rule picks after the current one: the type buttons
+// (next or previous component type with a candidate, wrapping 155 to 1,
+// connection parts skipped except ground) before next-same before
+// previous-same; the current part when nothing else qualifies.
+ComponentItem* PickGoToItem(const CCirThread& circuit, ComponentItem* current, int goTo);
+
+// ---- layout arithmetic of the dialog (pixels, dialog base unit u)
+// Grid rows a model type needs: three parameters a row.
+int GridRowsNeeded(int parameterCount, int ioParameterCount = -1);
+// Fields the grid uses: the first multiple of 3 (3..57) whose value field
+// ends more than 3 pixels below the lowest allowed bottom, at least 3; 60
+// when all fit. valueBottom(i) is the bottom of value field i.
+int GridFieldsInUse(const std::function<int(int)>& valueBottom, int lowestBottom);
+struct GridColumns {
+  double nameLeftGap = 0;  // g
+  double gap = 0;          // h
+  int valueWidth = 0;      // e
+  double stride = 0;       // s
+  double valueOffset = 0;  // v
+  // Left edges of name control and value field of grid field i.
+  int NameLeft(int field) const;
+  int ValueLeft(int field) const;
+};
+GridColumns ComputeGridColumns(int baseUnit, int nameWidth, int scrollBarLeft);
+// Where the dialog opens first: its right edge on the main window's right
+// edge, its top on the main window's top.
+struct PointXY {
+  int x = 0, y = 0;
+};
+PointXY FirstOpeningPosition(int mainRight, int mainTop, int width);
+// A window rectangle (left, top, width, height) kept inside a work area:
+// moved up to end one pixel above its bottom, then down to its top.
+struct BoxXY {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+BoxXY KeepInWorkArea(BoxXY window, BoxXY workArea);
+
+// Where a pane scrolls to (drawing units, never negative) so that a part
+// comes to the middle of the share of the pane the dialog leaves
+// uncovered: the side of the pane with more room beside the dialog.
+// Rectangles in screen pixels; scale in drawing units per pixel.
+PointXY ScrollBesideDialog(BoxXY pane, BoxXY dialog, double scale, int itemX, int itemY);
+
+// What the package libraries tell of a part; each may be empty (no
+// package libraries): then no package has a pin map and nothing is listed.
+struct PackageLookup {
+  // The part's package has a pin map; without one, empty GATE and COMPNAME
+  // are dropped on OK.
+  std::function<bool(const ComponentItem&)> hasPinMap;
+  // The names of the packages made for the part's definition.
+  std::function<std::vector<std::string>(const ComponentItem&)> names;
+  // The gate letters of the part's package, in pin order.
+  std::function<std::vector<std::string>(const ComponentItem&)> gates;
+  // The package a part's model gives it: the first default package of the
+  // libraries made for its definition or for an equal one named as its
+  // MODEL; "" none.
+  std::function<std::string(const ComponentItem&)> derive;
+};
+
+// What the waveform files of the data folders tell a source part; each may
+// be empty (headless): then nothing is listed.
+struct WaveformFileLookup {
+  // The ".USR" files (a user source) or ".WAV" files (a WAV file source).
+  std::function<std::vector<std::string>(int componentType)> files;
+  // The waveform names of a user file.
+  std::function<std::vector<std::string>(const std::string& file)> userWaveforms;
+  // The channels of a WAV file.
+  std::function<std::vector<std::string>(const std::string& file)> wavChannels;
+};
+
+class AttributeEditSession {
+ public:
+  // item: the part on the schematic; select: the attribute to show first
+  // (null: by the part's kind).
+  AttributeEditSession(CCirDoc* document, ComponentItem* item, const AttributeNode* select = nullptr,
+                       int redrawMode = 0, bool noUndo = false);
+  ~AttributeEditSession();
+  AttributeEditSession(const AttributeEditSession&) = delete;
+  AttributeEditSession& operator=(const AttributeEditSession&) = delete;
+
+  CCirDoc* Document() const { return document_; }
+  ComponentItem* Item() const { return item_; }
+  ComponentItem& Work() { return copy_; }
+  const ComponentItem& Work() const { return copy_; }
+  int ComponentType() const { return componentType_; }
+  int ModelType() const { return modelType_; }
+  AttributeId ModelAttribute() const { return modelAttr_; }
+  bool HasModel() const { return hasModel_; }
+  bool NoUndo() const { return noUndo_; }
+  // The visible row of the attribute given at opening, -1 none.
+  int AttributeToSelect() const { return attrToSelect_; }
+
+  // ---- rows
+  int RowCount() const;
+  AttributeNode* RowToNode(int row) const;
+  int RowOf(const AttributeNode* node) const;
+  // "NAME=value" of each visible node, at most 300 characters, line breaks
+  // as blanks.
+  std::vector<std::string> RowTexts() const;
+  std::string RowName(int row) const;
+  std::string RowValue(int row) const;
+  // The row shown first.
+  int InitialRow() const;
+
+  // ---- values
+  // The value box's text typed (commit false) or left (commit true) into a
+  // row; true when it differs from the old value beyond letter case.
+  bool ApplyValue(int row, std::string_view text, bool commit);
+  // The value box left or a choice picked: the text brought into the
+  // allowed form and applied; the text the box shows afterwards. Nothing
+  // changes while a run is in progress.
+  std::string CheckValueChoice(int row, std::string_view text, bool runInProgress);
+  // The choices the value box offers for a row.
+  std::vector<std::string> ValueChoices(int row) const;
+  // An attribute other than POWER and COST got another value.
+  bool AttributesChanged() const { return attrsChanged_; }
+
+  // ---- names and rows
+  bool CanEditRow(int row, bool strict) const;
+  bool CanDeleteRow(int row) const;
+  // The name box typed: commas and equals signs dropped, blanks trimmed.
+  void RenameRow(int row, std::string_view typed);
+  // The name box left: a name used twice gives the later node a number.
+  void LeaveNameBox(int row, std::string_view boxText);
+  void MakeUniqueAttributeName(AttributeNode* node, std::string_view base);
+  // A new attribute "USERn"; its row, or -1 when memory ran out.
+  int AddAttribute();
+  bool DeleteRow(int row);
+  void SetRowShowFlag(int row, std::uint16_t bit, bool on);
+  bool RowShowFlag(int row, std::uint16_t bit) const;
+
+  // ---- the item
+  bool ItemFlag(int control) const;
+  void SetItemFlag(int control, bool on);
+  std::string Title() const;
+  // The hint the hint bar shows over a row.
+  std::string AttributeHelp(int row) const;
+  // The part's web link: its definition's own link (a file of the document
+  // folders unless it is a web address), else the search pattern (one
+  // "%s") filled with the part's model, subcircuit or macro name (the
+  // component type's name when empty), "%", "+", "," and blanks then
+  // percent-encoded.
+  std::string WebLink(const std::string& searchPattern) const;
+
+  // Fits a resistor's, inductor's or capacitor's value to standard values
+  // (mode 1 with combinations, 0 single values, the part's FSV file when it
+  // names one); ask shows the fit's report and answers whether to take it.
+  // Taken: the fitted value replaces the first field of the value and the
+  // combination goes into COMBINATION. True when taken.
+  bool FitToStandardValues(int mode, const std::function<bool(const std::string& report)>& ask);
+
+  // ---- OK, Cancel, go-to
+  enum class Applied { Closed, Moved, Refused, Blocked };
+  // Writes the copy back into the part; with a go-to flag then loads the
+  // part the go-to rule picks (Moved), refused during a run (Refused);
+  // blocked when a required model name is missing (Blocked, message shown).
+  Applied ApplyChanges(int goTo, bool runInProgress);
+  // Drops the copy's edits.
+  void Cancel();
+  // Makes another part the edited one.
+  void LoadItemCopy(ComponentItem* item);
+  // Parts written back so far in this opening.
+  int WrittenBack() const { return written_; }
+  // Other parts took a value in this opening (the change-on-other-parts
+  // dialog): Cancel must take them back too.
+  void NoteOtherPartsWritten(int count) { written_ += count; }
+
+  // The model type a row's model names belong to: the I/O model type for
+  // I/O MODEL, else the part's.
+  int RowModelType(int row) const;
+  // The names the model list shows for a model type, sorted ignoring case.
+  std::vector<std::string> ModelListNames(int modelType) const;
+  // The model names of a model type in the libraries (a higher layer reads
+  // them); none without it.
+  std::function<std::vector<std::string>(int modelType, int section)> libraryModelNames;
+
+  // What the package libraries (kept above this layer) tell of a part.
+  PackageLookup packages;
+  // What the waveform files tell of a user or WAV file source.
+  WaveformFileLookup waveformFiles;
+  // A meter written back takes its SCALE and AUTOSCALE again (evaluated
+  // above this layer, a bad SCALE reported there); none headless.
+  std::function<void(ComponentItem& meter)> meterWrittenBack;
+
+ private:
+  void FillCopy(ComponentItem* item);
+  void SetupForItem();
+  void FreeCopy();
+  // PACKAGE from the model (only an empty one when asked).
+  void DerivePackage(bool onlyWhenEmpty);
+  AttributeNode* NodeNamed(AttributeId identity) const;
+  CCirDoc* document_;
+  ComponentItem* item_ = nullptr;
+  ComponentItem copy_{};
+  int redrawMode_;
+  bool noUndo_;
+  int componentType_ = 0;
+  int modelType_ = -1;
+  AttributeId modelAttr_ = 3;
+  bool hasModel_ = false;
+  int attrToSelect_ = -1;
+  bool attrsChanged_ = false;
+  int written_ = 0;
+};
+
+}  // namespace orvx

@@ -1,0 +1,945 @@
+#include "schematic/render/attribute_dlg.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
+
+#include "catalog/component_type.h"
+#include "catalog/model_parameter.h"
+#include "catalog/model_types.h"
+#include "circuit/cir_thread.h"
+#include "core/log/verbose_log.h"
+#include "core/resources/resource_texts.h"
+#include "core/services/services.h"
+#include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/zoom_edit_dlg.h"
+#include "schematic/render/attribute_change_dlg.h"
+#include "schematic/render/color_font_page.h"
+#include "schematic/render/colour_rules.h"
+
+namespace orvx {
+
+namespace {
+
+// Where the attribute dialog was last, and its width, while the program runs.
+PointI g_position{-1, -1};
+int g_width = -1;
+// The hint line of the dialog, on or off for every opening.
+bool g_hintBar = false;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The strip of the default-colour pictures: the default fill at x 0 (an
+// empty box), the default line colour at x 16 (a black stroke).
+const QPixmap& DefaultColourStrip() {
+  static QPixmap strip = [] {
+    QPixmap p(32, 15);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QPen(Qt::black, 1));
+    g.drawRect(2, 2, 11, 10);
+    g.drawLine(5, 9, 10, 5);
+    g.setPen(QPen(Qt::black, 2));
+    g.drawLine(18, 12, 29, 3);
+    return p;
+  }();
+  return strip;
+}
+
+}  // namespace
+
+// ---- colour button
+
+ColorSwatch ColorSwatchOf(const ColorValue* colour, bool enabled) {
+  ColorSwatch s;
+  if (!enabled || !colour) return s;
+  if (*colour == ColorDefault || *colour == ColorNone) {
+    s.kind = ColorSwatch::kPicture;
+    s.pictureX = *colour == ColorDefault ? 16 : 0;
+  } else if (*colour & FillEffectFlag) {
+    s.kind = ColorSwatch::kPattern;
+  } else {
+    s.kind = ColorSwatch::kColour;
+  }
+  return s;
+}
+
+RectI SwatchRect(const RectI& b) {
+  const int e = (b.bottom - b.top) / 4;
+  return RectI{b.right - 3 * e, b.top + e, b.right - e, b.bottom - e};
+}
+
+void CColorButton::paintEvent(QPaintEvent*) {
+  QStylePainter p(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QString caption = option.text;
+  option.text.clear();
+  p.drawControl(QStyle::CE_PushButtonBevel, option);
+  const bool pushed = isDown();
+  QRect textRect = rect().adjusted(4, 0, 0, 0);
+  if (pushed) textRect.translate(1, 1);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, caption);
+  const ColorSwatch swatch = ColorSwatchOf(colour, isEnabled());
+  if (swatch.kind == ColorSwatch::kPicture) {
+    const int y = (height() - 15) / 2;
+    p.drawPixmap(width() - 20, y, DefaultColourStrip(), swatch.pictureX, 0, 16, 15);
+  } else if (swatch.kind != ColorSwatch::kNone) {
+    const RectI r = SwatchRect(RectI{0, 0, width(), height()});
+    const QRect box(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (swatch.kind == ColorSwatch::kPattern)
+      p.fillRect(box, QBrush(Qt::black, Qt::DiagCrossPattern));
+    else
+      p.fillRect(box, ToQColor(*colour & 0xFFFFFF));
+    p.setPen(Qt::black);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+  }
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(3, 3, -3, -3);
+    p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
+}
+
+CBlueLabel::CBlueLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, ToQColor(kColour));
+  setPalette(pal);
+  setAutoFillBackground(false);  // no background of its own
+}
+
+void CBlueLabel::MakeLink(std::function<void()> onClick) {
+  clicked_ = std::move(onClick);
+  QFont underlined = font();
+  underlined.setUnderline(true);
+  setFont(underlined);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void CBlueLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (clicked_ && event->button() == Qt::LeftButton && rect().contains(event->pos())) clicked_();
+}
+
+// ---- zoom rule and the expanded attribute text
+
+bool ZoomSizeRule::ZoomIn(double* z) const {
+  if (std::abs(size) * *z >= largest) return false;
+  *z *= 1.2;
+  return true;
+}
+
+bool ZoomSizeRule::ZoomOut(double* z) const {
+  if (std::abs(size) * *z <= smallest) return false;
+  *z *= 0.8333333333333334;
+  return true;
+}
+
+void ZoomSizeRule::SetBaseFontHeight(int height, double* z) {
+  // A zero height would make the factor infinite for every later zoom
+  // dialog: it is ignored, and the limits compare with the absolute size.
+  if (height == 0) return;
+  const int a = std::abs(height);
+  if (a * *z < smallest) *z = static_cast<double>(smallest) / a;
+  if (a * *z > largest) *z = static_cast<double>(largest) / a;
+  size = height;
+}
+
+int ZoomSizeRule::Shown(double z) const {
+  const int shown = static_cast<int>(std::trunc(std::abs(size) * z));
+  return size < 0 ? -shown : shown;
+}
+
+CExpandAttTextDlg::CExpandAttTextDlg(QWidget* parent, CCirDoc* document, AttributeNode* node,
+                                     const std::string& text)
+    : CDialog2(kExpandAttTextDialog, parent), document_(document), node_(node), text_(text) {}
+
+bool CExpandAttTextDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  const char* name = node_ ? GetAttributeName(node_->identity) : nullptr;
+  setWindowTitle(name ? name : "");
+  resize(UnitsToPixelsX(280), UnitsToPixelsY(150));
+  edit_ = new QTextEdit(this);
+  edit_->setAcceptRichText(false);
+  edit_->setPlainText(Q(text_));
+  PlaceControl(this, edit_, kExpandAttTextEdit, 7, 7, 266, 112);
+  auto* in = new QPushButton("+", this);
+  auto* out = new QPushButton("-", this);
+  auto* font = new QPushButton("Font...", this);
+  auto* ok = new QPushButton("OK", this);
+  auto* cancel = new QPushButton("Cancel", this);
+  in->setToolTip("Zoom in");
+  out->setToolTip("Zoom out");
+  PlaceControl(this, in, kZoomInButton, 7, 127, 16, 14);
+  PlaceControl(this, out, kZoomOutButton, 26, 127, 16, 14);
+  PlaceControl(this, font, kExpandFontButton, 48, 127, 50, 14);
+  PlaceControl(this, ok, kIdOk, 168, 127, 50, 14);
+  PlaceControl(this, cancel, kIdCancel, 223, 127, 50, 14);
+  ok->setDefault(true);
+  connect(in, &QPushButton::clicked, this, [this] { OnZoomIn(); });
+  connect(out, &QPushButton::clicked, this, [this] { OnZoomOut(); });
+  connect(font, &QPushButton::clicked, this, [this] { OnFontAndColor(); });
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  if (node_) {
+    savedFont_ = node_->font;
+    savedFlags_ = node_->displayFlags;
+    node_->font.style &= static_cast<std::uint8_t>(~0x70);
+    // A node without a height of its own shows at the editor's size.
+    const int height = node_->font.height != 0 ? node_->font.height : edit_->font().pointSize();
+    zoom_.SetBaseFontHeight(height, &CZoomEditDlg::ZoomFactor());
+    QPalette pal = edit_->palette();
+    pal.setColor(QPalette::Text, ToQColor(node_->font.colour & 0xFFFFFF));
+    edit_->setPalette(pal);
+  }
+  ApplyZoom();
+  edit_->setFocus();
+  return true;
+}
+
+void CExpandAttTextDlg::ApplyZoom() {
+  if (!edit_ || zoom_.size == 0) return;
+  QFont f = edit_->font();
+  f.setPointSize(std::max(1, std::abs(zoom_.Shown(CZoomEditDlg::ZoomFactor()))));
+  edit_->setFont(f);
+}
+
+void CExpandAttTextDlg::OnZoomIn() {
+  if (zoom_.ZoomIn(&CZoomEditDlg::ZoomFactor())) ApplyZoom();
+}
+
+void CExpandAttTextDlg::OnZoomOut() {
+  if (zoom_.ZoomOut(&CZoomEditDlg::ZoomFactor())) ApplyZoom();
+}
+
+void CExpandAttTextDlg::OnFontAndColor() {
+  if (!node_ || !document_) return;
+  CColorFontSheet sheet("Font And Color", this, document_->circuit.view, nullptr, node_->identity,
+                        &node_->font);
+  if (sheet.DoModal() == kIdCancel) return;
+  edit_->setFocus();
+  zoom_.SetBaseFontHeight(node_->font.height, &CZoomEditDlg::ZoomFactor());
+  ApplyZoom();
+}
+
+void CExpandAttTextDlg::OnOK() {
+  if (edit_) text_ = edit_->toPlainText().toStdString();
+  CDialog2::OnOK();
+}
+
+void CExpandAttTextDlg::OnCancel() {
+  if (node_) {
+    node_->font = savedFont_;
+    node_->displayFlags = savedFlags_;
+  }
+  CDialog2::OnCancel();
+}
+
+// ---- the attribute dialog
+
+namespace {
+
+// The value box reports leaving it (the value is then checked).
+class ValueBox : public QComboBox {
+ public:
+  explicit ValueBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+  }
+  std::function<void()> left;
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    QComboBox::focusOutEvent(e);
+    if (left && e->reason() != Qt::PopupFocusReason) left();
+  }
+};
+
+}  // namespace
+
+CGetParametersDlg::CGetParametersDlg(CCirDoc* document, ComponentItem* item, const AttributeNode* select,
+                                     int redrawMode, bool noUndo, QWidget* parent)
+    : CDialog2(kAttributeDialog, &g_position, parent),
+      session_(std::make_unique<AttributeEditSession>(document, item, select, redrawMode, noUndo)) {}
+
+CGetParametersDlg::~CGetParametersDlg() = default;
+
+int CGetParametersDlg::SelectedRow() const { return list_ ? list_->currentRow() : -1; }
+
+void CGetParametersDlg::SelectRow(int row) {
+  if (!list_) return;
+  list_->setCurrentRow(std::clamp(row, -1, list_->count() - 1));
+}
+
+void CGetParametersDlg::BuildControls() {
+  const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
+    return PlaceControl(this, w, id, x, y, width, height);
+  };
+  place(new QLabel("Name:", this), 0, 7, 9, 24, 9);
+  nameEdit_ = new QLineEdit(this);
+  place(nameEdit_, kAttrNameEdit, 33, 7, 100, 12);
+  place(new QLabel("Value:", this), 0, 140, 9, 24, 9);
+  auto* box = new ValueBox(this);
+  valueBox_ = box;
+  place(valueBox_, kAttrValueBox, 166, 7, 180, 12);
+  auto* expand = new QPushButton("...", this);
+  expand->setToolTip("Edit the value in a larger box");
+  place(expand, kAttrExpand, 349, 7, 14, 12);
+  showName_ = new QCheckBox("Show name", this);
+  showValue_ = new QCheckBox("Show value", this);
+  place(showName_, kAttrShowNameCheck, 33, 22, 60, 10);
+  place(showValue_, kAttrShowValueCheck, 100, 22, 60, 10);
+  list_ = new QListWidget(this);
+  place(list_, kAttrList, 7, 35, 220, 96);
+  struct Check {
+    int id;
+    const char* text;
+  };
+  const Check checks[] = {{kCheckPinText, "Pin names"},
+                          {kCheckShowPinMarkers, "Pin markers"},
+                          {kCheckShowPackagePins, "Pin numbers"},
+                          {kCheckShowCurrent, "Current"},
+                          {kCheckShowPower, "Power"},
+                          {kCheckShowCondition, "Condition"},
+                          {kCheckEnabled, "Enabled"}};
+  int y = 35;
+  for (const Check& c : checks) {
+    auto* check = new QCheckBox(c.text, this);
+    place(check, c.id, 233, y, 62, 10);
+    connect(check, &QCheckBox::clicked, this, [this, id = c.id](bool on) { session_->SetItemFlag(id, on); });
+    y += 12;
+  }
+  lineColour_ = new CColorButton("Color", this);
+  fillColour_ = new CColorButton("Fill", this);
+  place(lineColour_, kAttrLineColour, 300, 35, 60, 14);
+  place(fillColour_, kAttrFillColour, 300, 52, 60, 14);
+  lineColour_->colour = &session_->Work().style.borderColour;
+  fillColour_->colour = &session_->Work().style.fillColour;
+  connect(lineColour_, &QPushButton::clicked, this, [this] { OnColour(false); });
+  connect(fillColour_, &QPushButton::clicked, this, [this] { OnColour(true); });
+  auto* font = new QPushButton("Font...", this);
+  place(font, kAttrFont, 300, 69, 60, 14);
+  connect(font, &QPushButton::clicked, this, [this] {
+    CColorFontSheet sheet(
+        "Font And Color", this, session_->Document() ? session_->Document()->circuit.view : nullptr,
+        &session_->Work(),
+        session_->RowToNode(SelectedRow()) ? session_->RowToNode(SelectedRow())->identity : 0);
+    sheet.DoModal();
+  });
+  auto* browse = new QPushButton("Browse...", this);
+  place(browse, kAttrBrowse, 300, 86, 60, 14);
+  connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+  auto* help = new QPushButton("Help", this);
+  place(help, kAttrHelp, 300, 103, 60, 14);
+  connect(help, &QPushButton::clicked, this,
+          [this] { Services::Help().ShowHelpContext(ComponentTypeRow(session_->ComponentType()).helpId); });
+  auto* hints = new QCheckBox("Hints", this);
+  place(hints, kAttrHintBar, 233, 121, 62, 10);
+  auto* others = new QPushButton("Change...", this);
+  others->setToolTip("Give this value to other parts of the same type");
+  others->setAutoDefault(false);
+  place(others, kAttrChangeOthers, 300, 120, 60, 12);
+  connect(others, &QPushButton::clicked, this, [this] { OnChangeOthers(); });
+  hints->setChecked(g_hintBar);
+  connect(hints, &QCheckBox::clicked, this, [this](bool on) { SetHintBar(on); });
+  hintLine_ = new QLabel(this);
+  hintLine_->setObjectName(QString::number(kAttrHintLine));
+  hintLine_->setFrameShape(QFrame::StyledPanel);
+  hintLine_->setWordWrap(true);
+  hintLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  hintLine_->hide();
+  list_->setMouseTracking(true);
+  connect(list_, &QListWidget::itemEntered, this,
+          [this](QListWidgetItem* item) { ShowHint(session_->AttributeHelp(list_->row(item))); });
+  auto* add = new QPushButton("Add", this);
+  auto* del = new QPushButton("Delete", this);
+  place(add, kAttrAdd, 7, 134, 50, 14);
+  place(del, kAttrDelete, 60, 134, 50, 14);
+  connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
+  connect(del, &QPushButton::clicked, this, [this] { OnDelete(); });
+  // The go-to buttons: previous/next part of this type, previous/next type.
+  struct GoTo {
+    int id;
+    const char* text;
+    const char* tip;
+    int flag;
+  };
+  const GoTo gotos[] = {{kAttrPrevType, "<<", "First part of the previous type", kGoToPrevType},
+                        {kAttrPrevSame, "<", "Previous part of this type", kGoToPrevSame},
+                        {kAttrNextSame, ">", "Next part of this type", kGoToNextSame},
+                        {kAttrNextType, ">>", "First part of the next type", kGoToNextType}};
+  int x = 120;
+  for (const GoTo& g : gotos) {
+    auto* b = new QPushButton(g.text, this);
+    b->setToolTip(g.tip);
+    b->setAutoDefault(false);
+    place(b, g.id, x, 134, 20, 14);
+    b->setVisible(!session_->NoUndo());
+    connect(b, &QPushButton::clicked, this, [this, flag = g.flag] { OnGoTo(flag); });
+    x += 23;
+  }
+  auto* ok = new QPushButton("OK", this);
+  auto* cancel = new QPushButton("Cancel", this);
+  ok->setDefault(true);
+  place(ok, kIdOk, 255, 134, 50, 14);
+  place(cancel, kIdCancel, 310, 134, 50, 14);
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  // Fitting a resistor's, inductor's or capacitor's value to standard values.
+  auto* fitCombination = new QPushButton("Fit combination", this);
+  auto* fitSingle = new QPushButton("Fit standard value", this);
+  fitCombination->setAutoDefault(false);
+  fitSingle->setAutoDefault(false);
+  place(fitCombination, kAttrFitCombination, 205, 151, 75, 12);
+  place(fitSingle, kAttrFitSingle, 285, 151, 75, 12);
+  connect(fitCombination, &QPushButton::clicked, this, [this] { OnFit(1); });
+  connect(fitSingle, &QPushButton::clicked, this, [this] { OnFit(0); });
+  // A WAV file source plays its file where the fit buttons of R, L and C sit.
+  auto* play = new QPushButton("Play", this);
+  play->setAutoDefault(false);
+  place(play, kAttrPlay, 285, 151, 75, 12);
+  connect(play, &QPushButton::clicked, this, [this] {
+    CommitValueBox();
+    if (playWavFile) playWavFile(GetAttributeText(&session_->Work(), kAttrIdFile));
+  });
+  // The model area: the type's name, the model names and the grid.
+  modelTypeLabel_ = new CBlueLabel("", this);
+  place(modelTypeLabel_, kAttrModelTypeLabel, 7, 153, 150, 9);
+  modelTypeLabel_->MakeLink([this] { OnWebLink(); });
+  modelTypeLabel_->setMouseTracking(true);
+  modelTypeLabel_->installEventFilter(this);
+  modelList_ = new QListWidget(this);
+  place(modelList_, kAttrModelList, 7, 164, 80, 120);
+  gridArea_ = new QWidget(this);
+  place(gridArea_, 0, 90, 164, 262, 120);
+  for (int i = 0; i < kAttrGridFields; ++i) {
+    gridNames_[i] = new QLabel(gridArea_);
+    gridNames_[i]->setObjectName(QString::number(kAttrGridName + i));
+    gridValues_[i] = new QLineEdit(gridArea_);
+    gridValues_[i]->setObjectName(QString::number(kAttrGridValue + i));
+    gridValues_[i]->installEventFilter(this);
+  }
+  gridScroll_ = new QScrollBar(Qt::Vertical, this);
+  place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
+
+  // Every control but the rows and the grid shows its hint.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    bool numbered = false;
+    const int id = child->objectName().toInt(&numbered);
+    if (numbered && child != list_ && child != modelTypeLabel_ && id != kAttrHintLine)
+      child->installEventFilter(this);
+  }
+  connect(list_, &QListWidget::currentRowChanged, this, [this] {
+    if (!filling_) OnRowSelected();
+  });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnExpand(); });
+  connect(modelList_, &QListWidget::itemClicked, this, [this] { OnModelPicked(); });
+  connect(expand, &QPushButton::clicked, this, [this] { OnExpand(); });
+  connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    session_->RenameRow(SelectedRow(), text.toStdString());
+    FillAttributeList(true);
+  });
+  connect(nameEdit_, &QLineEdit::editingFinished, this, [this] {
+    session_->LeaveNameBox(SelectedRow(), nameEdit_->text().toStdString());
+    FillAttributeList(true);
+    ShowSelectedAttribute();
+  });
+  connect(valueBox_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    session_->ApplyValue(SelectedRow(), text.toStdString(), false);
+    FillAttributeList(true);
+  });
+  connect(valueBox_, &QComboBox::activated, this, [this] { CommitValueBox(); });
+  box->left = [this] { CommitValueBox(); };
+  connect(showName_, &QCheckBox::clicked, this,
+          [this](bool on) { session_->SetRowShowFlag(SelectedRow(), kAttrShowName, on); });
+  connect(showValue_, &QCheckBox::clicked, this,
+          [this](bool on) { session_->SetRowShowFlag(SelectedRow(), kAttrShowValue, on); });
+}
+
+bool CGetParametersDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  session_->libraryModelNames = libraryModelNames;
+  session_->packages = packages;
+  session_->waveformFiles = waveformFiles;
+  session_->meterWrittenBack = meterWrittenBack;
+  setWindowIcon(QIcon());
+  BuildControls();
+  resize(UnitsToPixelsX(kAttrDialogWidth), UnitsToPixelsY(kAttrDialogHeight));
+  // The first opening sits at the main window's top right corner.
+  if (g_width == -1) g_width = width();
+  if (g_position.x == -1 && g_position.y == -1 && parentWidget()) {
+    const QWidget* main = parentWidget()->window();
+    const QRect frame = main->frameGeometry();
+    const PointXY at = FirstOpeningPosition(frame.right() + 1, frame.top(), g_width);
+    move(at.x, at.y);
+  }
+  KeepOnScreen();
+  initialHeight_ = height();
+  SetupForItem();
+  SetHintBar(g_hintBar);
+  valueBox_->setFocus();
+  valueBox_->lineEdit()->selectAll();
+  ready_ = true;
+  if (VerboseLevel()) VerboseLog("Dialog: %s\n", windowTitle().toStdString().c_str());
+  return false;
+}
+
+void CGetParametersDlg::KeepOnScreen() {
+  // Never past the bottom of the screen's work area.
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    const BoxXY kept = KeepInWorkArea({x(), y(), width(), frameGeometry().height()},
+                                      {area.x(), area.y(), area.width(), area.height()});
+    move(kept.left, kept.top);
+  }
+}
+
+void CGetParametersDlg::resizeEvent(QResizeEvent* event) {
+  CDialog2::resizeEvent(event);
+  if (!gridArea_) return;
+  // The grid takes the width the dialog gains; its scroll bar keeps its
+  // distance from the right edge.
+  const int right = UnitsToPixelsX(7);
+  const int barWidth = gridScroll_->width();
+  gridScroll_->move(width() - right - barWidth, gridScroll_->y());
+  gridArea_->resize(std::max(10, gridScroll_->x() - 3 - gridArea_->x()), gridArea_->height());
+  LayoutGrid();
+  if (hintLine_ && hintLine_->isVisible())
+    hintLine_->setGeometry(0, height() - hintLine_->height(), width(), hintLine_->height());
+  if (ready_) g_width = width();
+}
+
+bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
+  // A control's own hint; Play's is the WAV file's.
+  if (event->type() == QEvent::Enter && watched != modelTypeLabel_ && watched != list_) {
+    bool numbered = false;
+    int id = watched->objectName().toInt(&numbered);
+    if (numbered && (id < kAttrGridName || id >= kAttrGridValue + kAttrGridFields)) {
+      if (id == kAttrPlay && session_->ComponentType() == kTypeWavSource) id = kAttrPlayHint;
+      char text[600];
+      LoadResString(text, sizeof text, id);
+      ShowHint(text);
+    }
+  }
+  if (event->type() == QEvent::Enter && watched == modelTypeLabel_) {
+    char text[600];
+    LoadResString(text, sizeof text, kAttrModelTypeLabel);
+    ShowHint(std::string(text) + "\n" + WebLink());
+  }
+  if (event->type() == QEvent::Enter && session_->HasModel()) {
+    for (int i = 0; i < kAttrGridFields; ++i) {
+      if (watched != gridValues_[i]) continue;
+      const ModelParameter* p = ModelParamRecord(session_->ModelType(), i);
+      if (!p) {
+        ShowHint("");
+        break;
+      }
+      const std::string name = std::string(p->Name ? p->Name : "") + ": ";
+      ShowHint(
+          name + (p->Description ? p->Description : "") +
+          "\nThese are the model parameters. Editing makes the parameters local to this circuit and saves "
+          "them as a model statement in the text area.");
+      break;
+    }
+  }
+  return CDialog2::eventFilter(watched, event);
+}
+
+std::string CGetParametersDlg::HintText() const {
+  return hintLine_ && hintLine_->isVisible() ? hintLine_->text().toStdString() : std::string();
+}
+
+void CGetParametersDlg::ShowHint(const std::string& text) {
+  if (hintLine_ && hintLine_->isVisible()) hintLine_->setText(Q(text));
+}
+
+void CGetParametersDlg::SetHintBar(bool on) {
+  const bool was = hintLine_->isVisible();
+  g_hintBar = on;
+  ready_ = false;
+  const int h = UnitsToPixelsY(20);
+  if (on && !was) {
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), height() + h);
+    hintLine_->setGeometry(0, height() - h, width(), h);
+    hintLine_->show();
+  } else if (!on && was) {
+    hintLine_->hide();
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), height() - h);
+  }
+  // Only the width follows the user's sizing, but for the parts with a
+  // statement text.
+  setMinimumSize(UnitsToPixelsX(kAttrDialogWidth), height());
+  const int type = session_->ComponentType();
+  if (type != kRowSubckt && type != kRowStim) setMaximumHeight(height());
+  ready_ = true;
+}
+
+void CGetParametersDlg::OnBrowse() {
+  const int row = SelectedRow();
+  AttributeNode* node = session_->RowToNode(row);
+  if (!node) return;
+  const int type = session_->ComponentType();
+  const bool fsv = node->identity == kAttrIdFsv && type >= kRowResistor && type <= kRowCapacitor;
+  if (node->identity != kAttrIdFile && !fsv) return;
+  std::string start = session_->RowValue(row).substr(0, 259);
+  const char* filter = fsv ? (type == kRowResistor   ? "Standard values (*.res *.RES)"
+                              : type == kRowInductor ? "Standard values (*.ind *.IND)"
+                                                     : "Standard values (*.cap *.CAP)")
+                           : "All files (*)";
+  const QString chosen = QFileDialog::getOpenFileName(this, "Browse", Q(start), filter);
+  if (chosen.isEmpty()) return;
+  valueBox_->setEditText(chosen);
+  CommitValueBox();
+  valueBox_->setFocus();
+}
+
+void CGetParametersDlg::SetupForItem() {
+  AttributeEditSession& s = *session_;
+  setWindowTitle(Q(s.Title()));
+  const bool model = s.HasModel();
+  modelList_->setVisible(model);
+  modelTypeLabel_->setVisible(model);
+  gridArea_->setVisible(model);
+  gridScroll_->setVisible(model);
+  modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
+  LayoutGrid();
+  // The names are listed again only for another model type or section:
+  // a go-to step along parts of one type keeps the list.
+  if (s.Work().place.section != listedSection_) listedModelType_ = -1;
+  listedSection_ = s.Work().place.section;
+  if (model) FillModelList(s.ModelType());
+  lineColour_->colour = &s.Work().style.borderColour;
+  fillColour_->colour = &s.Work().style.fillColour;
+  fillColour_->setEnabled(!shapeTakesFill || shapeTakesFill(s.Work()));
+  const bool fits = s.ComponentType() >= kRowResistor && s.ComponentType() <= kRowCapacitor;
+  GetDlgItem(kAttrFitCombination)->setVisible(fits);
+  GetDlgItem(kAttrFitSingle)->setVisible(fits);
+  GetDlgItem(kAttrPlay)->setVisible(s.ComponentType() == kTypeWavSource && playWavFile != nullptr);
+  // Without a model there is no model area: the window ends below the
+  // attribute area and the row of the fit or Play buttons.
+  const int hint = hintLine_ && hintLine_->isVisible() ? hintLine_->height() : 0;
+  int wanted = UnitsToPixelsY(kAttrDialogHeightNoModel) + hint;
+  if (model) {
+    // The grid shows the rows the model type needs; a type that needs more
+    // than 20 takes what the screen's work area leaves below the dialog's
+    // top, at least one row.
+    const int rowHeight = UnitsToPixelsY(13);
+    const int top = gridArea_->y();
+    const int margin = UnitsToPixelsY(7);
+    const int needed = std::max(1, GridRowsNeeded(ListedParamCount(s.ModelType())));
+    int rows = needed;
+    if (needed > 20) {
+      const QScreen* screen = this->screen();
+      const int frame = frameGeometry().height() - height();
+      const int bottom =
+          screen ? screen->availableGeometry().bottom() : y() + UnitsToPixelsY(kAttrDialogHeight);
+      rows = std::max(1, (bottom - y() - frame - hint - top - margin) / rowHeight);
+      rows = std::min(rows, kAttrGridFields / 3);
+    }
+    const int gridHeight = rows * rowHeight;
+    gridArea_->resize(gridArea_->width(), gridHeight);
+    modelList_->resize(modelList_->width(), gridHeight);
+    gridScroll_->resize(gridScroll_->width(), gridHeight);
+    wanted = top + gridHeight + margin + hint;
+    LayoutGrid();
+  }
+  if (height() != wanted) {
+    const bool wasReady = ready_;
+    ready_ = false;
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), wanted);
+    setMinimumSize(UnitsToPixelsX(kAttrDialogWidth), height());
+    if (s.ComponentType() != kRowSubckt && s.ComponentType() != kRowStim) setMaximumHeight(height());
+    KeepOnScreen();
+    ready_ = wasReady;
+  }
+  FillAttributeList(false);
+  ShowItemFlags();
+  SelectRow(s.InitialRow());
+  OnRowSelected();
+  update();
+}
+
+void CGetParametersDlg::LayoutGrid() {
+  const AttributeEditSession& s = *session_;
+  const int parameters = s.HasModel() ? ListedParamCount(s.ModelType()) : 0;
+  const int rowHeight = UnitsToPixelsY(13);
+  const int fieldHeight = UnitsToPixelsY(11);
+  const int lowest = gridArea_->height();
+  const int needed = GridRowsNeeded(parameters);
+  // Fewer than 21 rows: the grid ends with the last row needed.
+  const int bottom = needed <= 20 && needed > 0 ? (3 * needed - 3) / 3 * rowHeight + fieldHeight : lowest;
+  gridFields_ =
+      GridFieldsInUse([&](int i) { return (i / 3) * rowHeight + fieldHeight; }, std::min(bottom, lowest));
+  const int u = UnitsToPixelsX(4);
+  const int nameWidth = UnitsToPixelsX(34);
+  const GridColumns columns = ComputeGridColumns(u, nameWidth, gridArea_->width());
+  for (int i = 0; i < kAttrGridFields; ++i) {
+    const bool shown = i < gridFields_;
+    gridNames_[i]->setVisible(shown);
+    gridValues_[i]->setVisible(shown);
+    if (!shown) continue;
+    const int top = (i / 3) * rowHeight;
+    gridNames_[i]->setGeometry(columns.NameLeft(i) - static_cast<int>(columns.nameLeftGap), top, nameWidth,
+                               fieldHeight);
+    gridValues_[i]->setGeometry(columns.ValueLeft(i) - static_cast<int>(columns.nameLeftGap), top,
+                                std::max(10, columns.valueWidth), fieldHeight);
+    char name[64] = "";
+    if (i < parameters) GetModelParamName(name, sizeof name, s.ModelType(), i);
+    gridNames_[i]->setText(name);
+    // The parameters' values come with the model; until then the fields
+    // cannot be edited.
+    gridValues_[i]->setEnabled(false);
+  }
+  gridScroll_->setRange(0, std::max(0, (parameters - gridFields_ + 2) / 3));
+}
+
+void CGetParametersDlg::FillAttributeList(bool keepSelection) {
+  const int selected = SelectedRow();
+  const int top = list_->verticalScrollBar()->value();
+  filling_ = true;
+  list_->setUpdatesEnabled(false);
+  list_->clear();
+  for (const std::string& row : session_->RowTexts()) list_->addItem(Q(row));
+  list_->verticalScrollBar()->setValue(top);
+  if (keepSelection) list_->setCurrentRow(std::clamp(selected, 0, std::max(0, list_->count() - 1)));
+  list_->setUpdatesEnabled(true);
+  filling_ = false;
+}
+
+void CGetParametersDlg::ShowSelectedAttribute() {
+  const int row = SelectedRow();
+  AttributeNode* node = session_->RowToNode(row);
+  if (!node) return;
+  const QString name = Q(session_->RowName(row));
+  if (nameEdit_->text() != name) nameEdit_->setText(name);
+  valueBox_->setEditText(Q(session_->RowValue(row)));
+  nameEdit_->setReadOnly(!session_->CanEditRow(row, true));
+  showName_->setChecked(session_->RowShowFlag(row, kAttrShowName));
+  showValue_->setChecked(session_->RowShowFlag(row, kAttrShowValue));
+}
+
+void CGetParametersDlg::ShowItemFlags() {
+  for (int id : {kCheckPinText, kCheckShowCurrent, kCheckShowPower, kCheckShowCondition,
+                 kCheckShowPackagePins, kCheckShowPinMarkers, kCheckEnabled})
+    if (auto* check = Item<QCheckBox>(id)) check->setChecked(session_->ItemFlag(id));
+}
+
+void CGetParametersDlg::UpdateRowButtons() {
+  const int row = SelectedRow();
+  if (auto* del = GetDlgItem(kAttrDelete)) del->setEnabled(session_->CanDeleteRow(row));
+  const AttributeNode* node = session_->RowToNode(row);
+  const int type = session_->ComponentType();
+  const bool browse =
+      node && (node->identity == kAttrIdFile ||
+               (node->identity == kAttrIdFsv && type >= kRowResistor && type <= kRowCapacitor));
+  if (auto* b = GetDlgItem(kAttrBrowse)) b->setEnabled(browse);
+  if (auto* b = GetDlgItem(kAttrChangeOthers)) b->setEnabled(node && node->identity != kAttrIdPart);
+}
+
+std::string CGetParametersDlg::WebLink() const {
+  return session_->WebLink(webSearchPattern ? webSearchPattern() : std::string());
+}
+
+void CGetParametersDlg::OnWebLink() {
+  const std::string link = WebLink();
+  if (!link.empty() && openLink) openLink(link);
+}
+
+void CGetParametersDlg::OnChangeOthers() {
+  CommitValueBox();
+  const AttributeNode* node = session_->RowToNode(SelectedRow());
+  if (!node || node->identity == kAttrIdPart) return;
+  AttributeEditSession& s = *session_;
+  CCirAttChangeDlg dialog(this, s.Document(), s.Work().place.section, node, s.ComponentType(), s.Item());
+  // No other part could take the value: nothing to ask.
+  if (dialog.Rows().empty()) return;
+  const int result = runChangeDialog ? runChangeDialog(dialog) : dialog.DoModal();
+  if (result != kIdOk || dialog.Written() == 0) return;
+  s.NoteOtherPartsWritten(dialog.Written());
+  if (refreshCircuit) refreshCircuit();
+}
+
+void CGetParametersDlg::FillValueChoices() {
+  const QString text = valueBox_->currentText();
+  valueBox_->blockSignals(true);
+  valueBox_->clear();
+  for (const std::string& choice : session_->ValueChoices(SelectedRow())) valueBox_->addItem(Q(choice));
+  valueBox_->setEditText(text);
+  valueBox_->blockSignals(false);
+}
+
+void CGetParametersDlg::FillModelList(int modelType) {
+  // Refilled only for another model type: the libraries can hold many.
+  if (modelType != listedModelType_) {
+    listedModelType_ = modelType;
+    modelList_->setUpdatesEnabled(false);
+    modelList_->clear();
+    for (const std::string& name : session_->ModelListNames(modelType)) modelList_->addItem(Q(name));
+    modelList_->setUpdatesEnabled(true);
+  }
+  const QString current = Q(GetAttributeText(&session_->Work(), session_->ModelAttribute()));
+  const QList<QListWidgetItem*> found = modelList_->findItems(current, Qt::MatchFixedString);
+  modelList_->blockSignals(true);
+  modelList_->setCurrentItem(found.isEmpty() ? nullptr : found.front());
+  if (!found.isEmpty()) modelList_->scrollToItem(found.front());
+  modelList_->blockSignals(false);
+}
+
+void CGetParametersDlg::OnModelPicked() {
+  AttributeNode* node = session_->RowToNode(SelectedRow());
+  QListWidgetItem* item = modelList_->currentItem();
+  if (!node || !IsModelAttribute(node->identity) || !item) return;
+  valueBox_->setEditText(item->text());
+  CommitValueBox();
+}
+
+void CGetParametersDlg::OnRowSelected() {
+  FillValueChoices();
+  AttributeNode* node = session_->RowToNode(SelectedRow());
+  modelList_->setEnabled(node && IsModelAttribute(node->identity));
+  if (node && IsModelAttribute(node->identity) && session_->HasModel())
+    FillModelList(session_->RowModelType(SelectedRow()));
+  ShowSelectedAttribute();
+  valueBox_->setFocus();
+  valueBox_->lineEdit()->selectAll();
+  UpdateRowButtons();
+}
+
+void CGetParametersDlg::CommitValueBox() {
+  const int row = SelectedRow();
+  if (!session_->RowToNode(row)) return;
+  const std::string shown =
+      session_->CheckValueChoice(row, valueBox_->currentText().toStdString(), Running());
+  if (valueBox_->currentText().toStdString() != shown) valueBox_->setEditText(Q(shown));
+  FillAttributeList(true);
+}
+
+void CGetParametersDlg::OnAdd() {
+  const int row = session_->AddAttribute();
+  if (row < 0) return;
+  FillAttributeList(true);
+  filling_ = true;
+  SelectRow(row);
+  filling_ = false;
+  FillValueChoices();
+  ShowSelectedAttribute();
+  nameEdit_->setFocus();
+  nameEdit_->selectAll();
+  UpdateRowButtons();
+}
+
+void CGetParametersDlg::OnDelete() {
+  if (!session_->DeleteRow(SelectedRow())) return;
+  FillAttributeList(true);
+  ShowSelectedAttribute();
+  UpdateRowButtons();
+}
+
+void CGetParametersDlg::OnExpand() {
+  const int row = SelectedRow();
+  AttributeNode* node = session_->RowToNode(row);
+  if (!node) return;
+  CExpandAttTextDlg expand(this, session_->Document(), node, valueBox_->currentText().toStdString());
+  if (expand.DoModal() == kIdCancel) return;
+  std::string text = expand.Text();
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  text.erase(0, std::min(text.find_first_not_of(" \t"), text.size()));
+  const int type = session_->ComponentType();
+  if (type != kTypeVSpice && type != kTypeISpice)
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  valueBox_->setEditText(Q(text));
+  CommitValueBox();
+  valueBox_->setFocus();
+}
+
+void CGetParametersDlg::OnFit(int mode) {
+  CommitValueBox();
+  const auto ask = [this](const std::string& report) {
+    if (askFitReport) return askFitReport(report);
+    return QMessageBox::question(this, "Standard Values", Q(report), QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+  };
+  if (!session_->FitToStandardValues(mode, ask)) return;
+  FillAttributeList(true);
+  ShowSelectedAttribute();
+}
+
+void CGetParametersDlg::OnColour(bool fill) {
+  ColorValue* colour = fill ? &session_->Work().style.fillColour : &session_->Work().style.borderColour;
+  ColorValue chosen = *colour;
+  bool changed = false;
+  if (chooseColour) {
+    changed = chooseColour(&chosen, fill);
+  } else {
+    const QColor start = (chosen & 0xF000000) ? QColor(Qt::black) : ToQColor(chosen & 0xFFFFFF);
+    const QColor picked = QColorDialog::getColor(start, this, fill ? "Fill Color" : "Color");
+    if (picked.isValid()) {
+      chosen = static_cast<ColorValue>(picked.red() | (picked.green() << 8) | (picked.blue() << 16));
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  // A part drawn in the page's background colour would vanish.
+  ColorValue background = 0xFFFFFF;
+  if (CCirDoc* doc = session_->Document()) {
+    const ComponentItem& work = session_->Work();
+    const CCirThread& c = doc->circuit;
+    if (work.place.section >= 0 && work.place.section < c.sectionCount) {
+      const CircuitSection& section = c.sections[work.place.section];
+      if (section.ValidPage(work.place.page)) {
+        const ColorValue page = section.pages[work.place.page].display.background;
+        if (page != ColorDefault && page != ColorNone && !(page & FillEffectFlag)) background = page;
+      }
+    }
+  }
+  ComplementIfBackground(background, &chosen);
+  *colour = chosen;
+  (fill ? fillColour_ : lineColour_)->update();
+}
+
+void CGetParametersDlg::OnGoTo(int goTo) {
+  CommitValueBox();
+  const AttributeEditSession::Applied result = session_->ApplyChanges(goTo, Running());
+  if (result != AttributeEditSession::Applied::Moved) return;
+  SetupForItem();
+  if (showItemInView) showItemInView(session_->Item());
+  activateWindow();
+}
+
+void CGetParametersDlg::OnOK() {
+  // What the box holds counts as left: its check runs first.
+  CommitValueBox();
+  if (session_->ApplyChanges(kGoToNone, Running()) != AttributeEditSession::Applied::Closed) return;
+  g_width = width();
+  CDialog2::OnOK();
+}
+
+void CGetParametersDlg::OnCancel() {
+  session_->Cancel();
+  CDialog2::OnCancel();
+}
+
+}  // namespace orvx

@@ -1,0 +1,245 @@
+// The attribute dialog of a placed part: its attribute rows, the name and
+// value of the selected row, the row's and the part's display check boxes,
+// its colours, the model's parameter grid area, and OK, Cancel and the four
+// go-to buttons. The dialog binds its controls to an AttributeEditSession,
+// which owns the working copy and every rule; only OK and the go-to buttons
+// write the copy back into the schematic.
+//
+// Also here: the colour button (a swatch of a colour, default colour or
+// fill pattern on the right of a push button), the blue label, and the
+// expanded attribute text dialog with its zoom.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/profile/palette.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/draw_context.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QScrollBar;
+class QTextEdit;
+
+namespace orvx {
+
+class CCirAttChangeDlg;
+class CCirDoc;
+
+// Template and control ids of the attribute dialog.
+inline constexpr int kAttributeDialog = 3001;
+inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedColour = 1616,
+                     kAttrNameEdit = 3002, kAttrValueBox = 3003, kAttrShowNameCheck = 3004,
+                     kAttrShowValueCheck = 3005, kAttrModelList = 3007, kAttrList = 3008,
+                     kAttrPrevSame = 3013, kAttrNextSame = 3014, kAttrSourceLine = 3015, kAttrAdd = 3016,
+                     kAttrDelete = 3017, kAttrFont = 3018, kAttrExpand = 3019, kAttrGridScroll = 3020,
+                     kAttrNextType = 3028, kAttrPrevType = 3029, kAttrHelp = 3030, kAttrHintBar = 3056,
+                     kAttrBrowse = 3059, kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999,
+                     kAttrFilterButton = 3000, kAttrGridName = 1000, kAttrGridValue = 2000,
+                     kAttrFitCombination = 1853, kAttrFitSingle = 1854, kAttrChangeOthers = 3040,
+                     kAttrPlay = 3027, kAttrPlayHint = 3037;
+// The hint line the hint bar shows (no id of the template).
+inline constexpr int kAttrHintLine = 3991;
+inline constexpr int kAttrGridFields = 60;
+inline constexpr int kAttrDialogIcon = 378;
+// The dialog's size in dialog units: with the model area, and the height
+// without it.
+inline constexpr int kAttrDialogWidth = 370, kAttrDialogHeight = 292, kAttrDialogHeightNoModel = 170;
+
+// ---- the colour button
+// What the swatch of a colour shows: a picture of the default-colour strip
+// (its x in the strip), a fill pattern, or a filled rectangle.
+struct ColorSwatch {
+  enum Kind { kNone, kPicture, kPattern, kColour } kind = kNone;
+  int pictureX = 0;  // 16 default line colour, 0 default fill colour
+};
+ColorSwatch ColorSwatchOf(const ColorValue* colour, bool enabled);
+// The swatch rectangle of a button: e = height / 4, from (right - 3e,
+// top + e) to (right - e, bottom - e).
+RectI SwatchRect(const RectI& button);
+
+class CColorButton : public QPushButton {
+ public:
+  explicit CColorButton(const QString& text, QWidget* parent = nullptr) : QPushButton(text, parent) {}
+  // The colour shown; null: no swatch.
+  ColorValue* colour = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A static text drawn blue on the dialog's background; made a link it is
+// underlined, shows the hand and runs clicked.
+class CBlueLabel : public QLabel {
+ public:
+  explicit CBlueLabel(const QString& text, QWidget* parent = nullptr);
+  static constexpr ColorValue kColour = 0xEE0000;
+  void MakeLink(std::function<void()> onClick);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::function<void()> clicked_;
+ public:
+};
+
+// ---- the expanded attribute text
+inline constexpr int kExpandAttTextDialog = 3101;
+inline constexpr int kExpandAttTextEdit = 116;
+inline constexpr int kZoomInButton = 1380, kZoomOutButton = 1379, kExpandFontButton = 18022;
+inline constexpr int kExpandSmallestSize = 8, kExpandLargestSize = 80;
+
+// The zoom rule of the zoom dialogs: a font size (negative: a character
+// height) and its limits; the factor is process-wide (CZoomEditDlg's).
+struct ZoomSizeRule {
+  int size = 0;
+  int smallest = kExpandSmallestSize, largest = kExpandLargestSize;
+  // True when the factor changed.
+  bool ZoomIn(double* factor) const;
+  bool ZoomOut(double* factor) const;
+  void SetBaseFontHeight(int height, double* factor);
+  // The size shown: trunc(|size| z), with the size's sign.
+  int Shown(double factor) const;
+};
+
+class CExpandAttTextDlg : public CDialog2 {
+ public:
+  CExpandAttTextDlg(QWidget* parent, CCirDoc* document, AttributeNode* node, const std::string& text);
+  // After OK: the edit box's text.
+  const std::string& Text() const { return text_; }
+  const ZoomSizeRule& Zoom() const { return zoom_; }
+  QTextEdit* Editor() const { return edit_; }
+  void OnZoomIn();
+  void OnZoomOut();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  void ApplyZoom();
+  void OnFontAndColor();
+  CCirDoc* document_;
+  AttributeNode* node_;
+  std::string text_;
+  FontDesc savedFont_{};
+  std::uint16_t savedFlags_ = 0;
+  ZoomSizeRule zoom_;
+  QTextEdit* edit_ = nullptr;
+};
+
+// ---- the dialog
+class CGetParametersDlg : public CDialog2 {
+ public:
+  CGetParametersDlg(CCirDoc* document, ComponentItem* item, const AttributeNode* select = nullptr,
+                    int redrawMode = 0, bool noUndo = false, QWidget* parent = nullptr);
+  ~CGetParametersDlg() override;
+
+  AttributeEditSession& Session() { return *session_; }
+  int SelectedRow() const;
+  void SelectRow(int row);
+  // Is an analysis running (go-to steps and value checks wait for it)?
+  std::function<bool()> runInProgress;
+  // After a go-to step: bring the new part into view in the circuit window.
+  std::function<void(ComponentItem*)> showItemInView;
+  // What the package libraries tell of a part.
+  PackageLookup packages;
+  // What the waveform files tell of a user or WAV file source.
+  WaveformFileLookup waveformFiles;
+  // A meter written back takes its display values again.
+  std::function<void(ComponentItem& meter)> meterWrittenBack;
+  // The web search pattern of the preferences (one "%s"), and the shell's
+  // opening of a link; without them the model type's link does nothing.
+  std::function<std::string()> webSearchPattern;
+  std::function<void(const std::string& link)> openLink;
+  // Plays a WAV file source's file (its FILE text); none: no Play button.
+  std::function<void(const std::string& file)> playWavFile;
+  // Repaints the circuit window after other parts were changed.
+  std::function<void()> refreshCircuit;
+  // Runs the change-on-other-parts dialog instead of its modal loop
+  // (tests); its result.
+  std::function<int(CCirAttChangeDlg& dialog)> runChangeDialog;
+  // Shows a standard-value fit's report; true takes the fit. None: a
+  // question box.
+  std::function<bool(const std::string& report)> askFitReport;
+  // The part's shape can be filled (its Fill button is live); none: always.
+  std::function<bool(const ComponentItem&)> shapeTakesFill;
+  // The model names of a model type in the libraries (model type, section).
+  std::function<std::vector<std::string>(int, int)> libraryModelNames;
+  // The colour chooser of the colour buttons; none keeps the colour.
+  std::function<bool(ColorValue* colour, bool fill)> chooseColour;
+
+  // The hint line's text (the hint bar on), "" when off.
+  std::string HintText() const;
+  // The buttons' actions, as their clicks run them.
+  void OnGoTo(int goTo);
+  void OnAdd();
+  void OnDelete();
+  void OnExpand();
+  void OnFit(int mode);
+  // The selected row's value to other parts of the type (not for PART).
+  void OnChangeOthers();
+  // The model type's link: the part's web search or its own link opened.
+  void OnWebLink();
+  std::string WebLink() const;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void OnBrowse();
+  void ShowHint(const std::string& text);
+  void SetHintBar(bool on);
+  void SetupForItem();
+  void FillAttributeList(bool keepSelection);
+  void ShowSelectedAttribute();
+  void ShowItemFlags();
+  void UpdateRowButtons();
+  void FillValueChoices();
+  void OnRowSelected();
+  void FillModelList(int modelType);
+  void OnModelPicked();
+  void CommitValueBox();
+  void OnColour(bool fill);
+  void LayoutGrid();
+  void KeepOnScreen();
+  bool Running() const { return runInProgress && runInProgress(); }
+
+  std::unique_ptr<AttributeEditSession> session_;
+  bool filling_ = false;
+  int gridFields_ = 0;
+  int listedModelType_ = -1;
+  int listedSection_ = -1;
+  QListWidget* list_ = nullptr;
+  QLineEdit* nameEdit_ = nullptr;
+  QComboBox* valueBox_ = nullptr;
+  QCheckBox* showName_ = nullptr;
+  QCheckBox* showValue_ = nullptr;
+  CColorButton* lineColour_ = nullptr;
+  CColorButton* fillColour_ = nullptr;
+  QListWidget* modelList_ = nullptr;
+  CBlueLabel* modelTypeLabel_ = nullptr;
+  QScrollBar* gridScroll_ = nullptr;
+  QLabel* hintLine_ = nullptr;
+  bool ready_ = false;
+  int initialHeight_ = 0;
+  QWidget* gridArea_ = nullptr;
+  QLabel* gridNames_[kAttrGridFields] = {};
+  QLineEdit* gridValues_[kAttrGridFields] = {};
+};
+
+}  // namespace orvx
