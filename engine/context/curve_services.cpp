@@ -98,8 +98,12 @@ int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
   for (int i = from; i < to; ++i) {
     PlotWaveformContext* c = plotRecords[i].ContextRecord(context->contextIndex);
     if (!c) continue;
-    for (auto [h, value] : {std::pair{c->x.get(), &c->xValue}, std::pair{c->y.get(), &c->yValue}}) {
+    for (int axis = 0; axis < 2; ++axis) {
+      CRPNHeader* h = axis == 0 ? c->x.get() : c->y.get();
+      ComplexValue* value = axis == 0 ? &c->xValue : &c->yValue;
       if (!h) continue;
+      if (c->imports[axis] && LivePlotting().readImports)
+        LivePlotting().readImports(*this, *context, i, axis);
       // The Y of a whole-waveform curve records its arguments (and reads 0).
       FFTStore* store = value == &c->yValue && !postProcessing ? RecordingStore(*c) : nullptr;
       if (int code = h->gettotal(nullptr, value, store)) {

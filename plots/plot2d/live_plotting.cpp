@@ -424,6 +424,11 @@ void InstallLivePlotting() {
   LivePlotting().drainRings = [](CG2DDoc& doc, CThread* context, int last) {
     if (context) DrainCurveRing(doc, context->contextIndex, -1, RingDrawThreshold(), last);
   };
+  LivePlotting().readImports = [](CG2DDoc& doc, CThread& context, int curve, int axis) {
+    PlotWaveform& c = doc.plotRecords[curve];
+    if (CurveRunState* r = c.ContextRecord(context.contextIndex))
+      UpdateImportValues(*r, axis, ImportLookupX(doc, context, c, *r, axis), axis == 1 && c.digital);
+  };
 }
 
 void FlushPendingPoints(CG2DDoc& doc, CThread* context) {
