@@ -84,18 +84,6 @@ std::string WithoutBlanks(const std::string& text) {
   return out;
 }
 
-// "PARAM R" shows "R" for a parameter sweep; a model parameter's
-// "NMOS NM(VTO)" shows "NM(VTO)".
-std::string SweepHeading(const std::string& name, int kind) {
-  if (kind == kSweepParameter && name.size() > 6 && str_equal_nocase(name.substr(0, 6), "PARAM "))
-    return name.substr(6);
-  if (kind == kSweepModelParameter) {
-    const std::size_t blank = name.find(' ');
-    if (blank != std::string::npos) return name.substr(blank + 1);
-  }
-  return name;
-}
-
 struct TableColumn {
   int curve;
   int axis;  // 0 X, 1 Y
@@ -379,11 +367,12 @@ void WriteColumnHeadings(CG2DDoc& plot, std::FILE* stream, bool transformed, boo
       std::string text;
       if (row == 0) {
         text = c.axis == 1 && !w.alias.empty() ? w.alias : w.expressionText[c.axis];
-        // The DC sweep variable shows the first source's name without its
-        // kind word.
+        // The DC sweep variable shows its label (V(V1), I(I1), R(R1) for a
+        // swept part: the name an import of this file looks for) without
+        // the kind word of a parameter or a model parameter.
         if (c.axis == 0 && plot.analysisKind == kDC && !plot.sweepName.empty() &&
             str_equal_nocase(text, plot.sweepName))
-          text = SweepHeading(text, plot.sweepKind[0]);
+          text = DCSweepColumnName(plot.sweepText[0].empty() ? text : plot.sweepText[0], plot.sweepKind[0]);
       } else {
         const std::string unit = ColumnUnitText(w, c.axis);
         if (!unit.empty()) text = "(" + unit + ")";

@@ -14,6 +14,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
@@ -304,10 +305,7 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     request.mainXNames = {"FREQUENCY", "FREQ", "F", "T"};
     request.headerNames = 3;
   } else if (analysisKind == kAnalysisDC) {
-    std::string name = GetMainXName(*context);
-    if (name.rfind("PARAM ", 0) == 0) name.erase(0, 6);
-    if (dcSweepKind == 3) name = name.substr(0, name.find(' '));
-    request.mainXNames = {name};
+    request.mainXNames = {DCSweepColumnName(GetMainXName(*context), sweepKind[0])};
     request.headerNames = 1;
   } else {
     request.mainXNames = {"TIME", "T"};
@@ -389,10 +387,10 @@ int CAnalysisLimitsDoc::ImportTargets(CThread* context, const std::string& file,
     request.read.mainXNames = {"FREQUENCY", "FREQ", "F", "T"};
     request.read.headerNames = 3;
   } else if (analysisKind == kAnalysisDC) {
-    std::string name = context ? GetMainXName(*context) : sweepName;
-    if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
-    if (dcSweepKind == 3) name = name.substr(0, name.find(' '));
-    request.read.mainXNames = {name};
+    const std::string label = context                ? GetMainXName(*context)
+                              : sweepText[0].empty() ? sweepName
+                                                     : sweepText[0];
+    request.read.mainXNames = {DCSweepColumnName(label, sweepKind[0])};
     request.read.headerNames = 1;
   } else {
     request.read.mainXNames = {"TIME", "T"};
