@@ -239,3 +239,65 @@ TEST(plots_distortion_output_record, IntermodulationWindowKeepsItsCurveColumns) 
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// An intermodulation plot of six curves whose first column shows an item
+// of its sixth curve: the circuit file keeps the curves, and a plot set up
+// over the read circuit has the six curves and that column again.
+TEST(plots_distortion_output_record, IntermodulationPlotCurvesTravelThroughTheCircuitFile) {
+  std::unique_ptr<CCirDoc> source{NewCircuitDocument()};
+  std::unique_ptr<CCirDoc> read{NewCircuitDocument()};
+  for (CCirDoc* doc : {source.get(), read.get()})
+    for (int kind : {kAnalysisTransient, kAnalysisImDistortion})
+      doc->EnsureAnalysis(kind)->settingsPresent = 1;
+  InstallDistortionOutputRecords();
+  CCirDoc* current = source.get();
+  SetDistortionRecordResolver([&current](CCTDoc&, int kind, bool make) -> PerformanceWindow* {
+    auto& windows = ResultWindowsOf(*current).performance[kind];
+    if (windows.empty() && make) {
+      windows.push_back(std::make_unique<PerformanceWindow>());
+      windows.back()->analysisKind = kind;
+      MakeDistortionTables(*windows.back());
+    }
+    return windows.empty() ? nullptr : windows.front().get();
+  });
+
+  DistortionPlotOfCircuit over(kAnalysisImDistortion);
+  CPMDoc& plot = over.plot;
+  ASSERT_EQ(plot.SetUp(), 0);
+  ASSERT_EQ(plot.rows.size(), 3u);
+  const std::int32_t products[] = {0x24314240, 0x24324240, 0x24344240, 0x14240, 0x24240, 0x44240};
+  for (std::size_t i = 3; i < 6; ++i) ASSERT_EQ(plot.AddRow(kAnalysisImDistortion), 0);
+  for (std::size_t i = 0; i < 6; ++i) plot.rows[i].selection.distortionYFlags = products[i];
+  DistortionOutputSettings& s = plot.distortionOutput;
+  const int length = DistortionOutputLength(kAnalysisImDistortion, 6);
+  int sixth = -1;
+  for (int i = 0; i < length && sixth < 0; ++i)
+    if ((s.items[i].code & kQuantityUser) && s.items[i].argument == 5) sixth = i;
+  ASSERT_GE(sixth, 25);
+  const int at =
+      static_cast<int>(std::find(s.order.begin(), s.order.begin() + length, sixth) - s.order.begin());
+  ASSERT_LT(at, length);
+  std::swap(s.order[0], s.order[at]);
+  StoreDistortionOutputInCircuit(plot);
+
+  std::string text;
+  ASSERT_EQ(WriteCircuitText(source.get(), FileVersion(11, 1), &text), 0);
+  ASSERT_EQ(LoadCircuitDocumentFromText(read.get(), "r.cir", text, kOpenQuiet), 0);
+  current = read.get();
+  CPMDoc back;
+  back.analysisKind = kAnalysisImDistortion;
+  back.parentPlot = &over.analysis;
+  ASSERT_EQ(back.SetUp(), 0);
+  ASSERT_EQ(back.rows.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(back.rows[i].selection.distortionYFlags & ~0x1E0, products[i] & ~0x1E0) << i;
+  EXPECT_EQ(back.distortionOutput.order[0], sixth);
+  SetDistortionRecordResolver(nullptr);
+  SetDistortionQuantityCodec({});
+}
+
+}  // namespace
+}  // namespace orvx
