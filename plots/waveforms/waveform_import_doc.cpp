@@ -156,6 +156,20 @@ std::string CAnalysisLimitsDoc::CompileTextOf(int curve, int axis, const std::st
   return rewritten;
 }
 
+namespace {
+
+// The X column names of a DC run's import: the sweep variable's column name
+// (V(V1) for a swept source), and the bare name of a swept part, which
+// headed the column of files written before.
+std::vector<std::string> DCImportXNames(const std::string& label, const std::string& name, int kind) {
+  std::vector<std::string> names = {str_upper_copy(DCSweepColumnName(label, kind))};
+  const std::string bare = str_upper_copy(DCSweepColumnName(std::string(str_trim_blanks(name)), kind));
+  if (!bare.empty() && bare != names.front()) names.push_back(bare);
+  return names;
+}
+
+}  // namespace
+
 int CAnalysisLimitsDoc::ImportAllWaveforms(CThread* context) {
   if (!context || !plotRecords) return 0;
   const int ci = std::max(0, context->contextIndex);
@@ -305,8 +319,8 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     request.mainXNames = {"FREQUENCY", "FREQ", "F", "T"};
     request.headerNames = 3;
   } else if (analysisKind == kAnalysisDC) {
-    request.mainXNames = {DCSweepColumnName(GetMainXName(*context), sweepKind[0])};
-    request.headerNames = 1;
+    request.mainXNames = DCImportXNames(GetMainXName(*context), sweepName, sweepKind[0]);
+    request.headerNames = request.mainXNames.size();
   } else {
     request.mainXNames = {"TIME", "T"};
     request.headerNames = 2;
@@ -390,8 +404,8 @@ int CAnalysisLimitsDoc::ImportTargets(CThread* context, const std::string& file,
     const std::string label = context                ? GetMainXName(*context)
                               : sweepText[0].empty() ? sweepName
                                                      : sweepText[0];
-    request.read.mainXNames = {DCSweepColumnName(label, sweepKind[0])};
-    request.read.headerNames = 1;
+    request.read.mainXNames = DCImportXNames(label, sweepName, sweepKind[0]);
+    request.read.headerNames = request.read.mainXNames.size();
   } else {
     request.read.mainXNames = {"TIME", "T"};
     request.read.headerNames = 2;
