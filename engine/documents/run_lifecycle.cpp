@@ -764,6 +764,10 @@ int CG2DDoc::PrepareRun() {
   // of the search to run.
   pssEndPending = deviceValueMode == 2 ? 0 : pssEnabled;
   warningFlag = 0;
+  // Only an operating point of this run that does not converge is reported.
+  if (ownerDoc && ownerDoc->threads)
+    for (int i = 0; i < ownerDoc->threadCapacity; ++i)
+      if (CThread* context = ownerDoc->threads[i]) context->reportFlag = 0;
   if (plotOptions & kKeepViewSelections) SavePlotSelections();
   // A polygon being drawn in the view is finished before the run draws.
   if (interactive && view) Services::AnalysisViews().FinishPolygon(view);
@@ -1105,6 +1109,9 @@ int CG2DDoc::FinishRun(int code) {
   EndMonteCarloRun(*this);
   RestoreSteps(zero);
   if (HasDifferenceChecks()) ReportDifferenceChecks(*this);
+  // The devices and nodes of an operating point that did not converge go
+  // into the numeric output, which then holds what the run found.
+  ReportNonConvergence();
   // A run that was refused (its question answered No) or failed before it
   // wrote anything leaves the previous file as it was; one that failed or
   // was stopped on the way keeps the points it solved.
