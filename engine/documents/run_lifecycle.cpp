@@ -536,7 +536,8 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     // The model checks found something: the file's header lists it now, and
     // the user is told before the limits are shown.
     WriteRunNumericHeader(*this, *c, 0, 0);
-    if (!GetRunHost().BatchRun()) {
+    // A batch lists the warnings in its report already.
+    if (!GetRunHost().BatchRun() && !Services::ReportHost().AutoRunOutputOpen()) {
       ReportMessage(c, 0, "PwE", Services::ReportHost().MainWindow(), kMsgModelWarnings);
       OpenLimit();
     }
