@@ -18,6 +18,7 @@
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
+#include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/virtual_keys.h"
@@ -200,7 +201,8 @@ bool CCirHostView::OnWindowCommand(int id) {
     return true;
   }
   if (id == kCmdFilePassword) {
-    if (!IsFilePasswordEnabled(ViewHost().RunInProgress(), false, ViewHost().DynamicAnalysisMode())) return true;
+    if (!IsFilePasswordEnabled(ViewHost().RunInProgress(), CurrentToolDialog() != nullptr,
+                                  ViewHost().DynamicAnalysisMode())) return true;
     bool close = false;
     OnFilePassword(circuit_, &close);
     // Protected on disk: the window closes once the command has returned.

@@ -16,6 +16,7 @@
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
+#include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/view_host.h"
@@ -306,7 +307,8 @@ bool CTxtView::OnCommand(int id) {
       return true;
     case kCmdFilePassword:
       if (CTxtDoc* doc = TextDocument();
-          doc && IsFilePasswordEnabled(ViewHost().RunInProgress(), false, ViewHost().DynamicAnalysisMode())) {
+          doc && IsFilePasswordEnabled(ViewHost().RunInProgress(), CurrentToolDialog() != nullptr,
+                                  ViewHost().DynamicAnalysisMode())) {
         OnTextFilePassword(*doc);
         if (editorWindow_) editorWindow_->update();
       }

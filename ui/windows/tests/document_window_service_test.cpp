@@ -20,6 +20,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "platform/gui/dialog2.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -187,7 +188,9 @@ TEST_F(DocumentWindowServiceTest, OldSaveAndPasswordCommandsReachTheCircuit) {
     ++oldSaveShown;
     return 2;
   });
-  SetFilePasswordDialogRunner([](CFilePassword& dialog) {
+  int passwordShown = 0;
+  SetFilePasswordDialogRunner([&passwordShown](CFilePassword& dialog) {
+    ++passwordShown;
     dialog.password = dialog.confirmation = "key";
     return 1;
   });
@@ -195,7 +198,15 @@ TEST_F(DocumentWindowServiceTest, OldSaveAndPasswordCommandsReachTheCircuit) {
   EXPECT_EQ(oldSaveShown, 1);
   ASSERT_EQ(area.subWindowList().size(), 1);
   QMdiSubWindow* window = area.subWindowList().front();
+  // Not while a modeless tool dialog is the current one.
+  QWidget tool;
+  SetCurrentToolDialog(&tool);
   EXPECT_TRUE(host->Window()->OnCommand(kCmdFilePassword));
+  SetCurrentToolDialog(nullptr);
+  EXPECT_EQ(passwordShown, 0);
+  EXPECT_FALSE(IsEncryptedFileByPath(path.c_str()));
+  EXPECT_TRUE(host->Window()->OnCommand(kCmdFilePassword));
+  EXPECT_EQ(passwordShown, 1);
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
   delete window;
