@@ -48,6 +48,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
+#include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
@@ -618,6 +619,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdBufferDialog:
       if (CommandEnabled(id)) OpenWaveformBufferDialog();
       return true;
+    case kCmdPlotEvery:  // the current analysis's plot-every and thinning dialog
+      PlotEveryCommand();
+      return true;
     case kCmdTransferFunction:
       if (CommandEnabled(id)) OnTransferFunctionCommand(this);
       return true;
@@ -702,6 +706,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdMakeMaxMultiple:
     case kCmdOperatingPointMethods:
     case kCmdBufferDialog:
+    case kCmdPlotEvery:
     case kCmdTransferFunction:
     case kCmdWorstCaseAnalysis:
     case kCmdWorstCaseOfAnalysis:
