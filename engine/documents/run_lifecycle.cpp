@@ -823,6 +823,7 @@ int CG2DDoc::PrepareRun() {
   if (modelProgramDriver && g_hooks.modelProgramSetUp)
     if (const int code = g_hooks.modelProgramSetUp(*this)) return code;
   RunFlags().runActive.store(1);
+  runFlag.store(1);
   // The run's cases share its file searches (core/files/file_search.h).
   BeginRememberedSearches();
   RunFlags().stoppedByUser.store(0);
@@ -847,6 +848,7 @@ int CG2DDoc::PrepareRun() {
   if (g_hooks.compileBreakpoints && g_hooks.compileBreakpoints(*this, *zero)) {
     ReportMessage(zero, 0, "E", kErrOutOfMemory);
     RunFlags().runActive.store(0);
+    runFlag.store(0);
     EndRememberedSearches();
     return kErrAlreadyReported;
   }
@@ -1150,6 +1152,7 @@ int CG2DDoc::FinishRun(int code) {
       }
   if (runMode == 3) runMode = 5;
   const bool wasActive = RunFlags().runActive.exchange(0) != 0;
+  runFlag.store(0);
   EndRememberedSearches();
   if (g_hooks.refreshWatchWindow) g_hooks.refreshWatchWindow();
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);

@@ -279,7 +279,9 @@ std::string BuildBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, in
   FillTitleStateFromRun(plot, titles, &context);
   TitleExpansion options;
   options.multiLine = true;
-  if (titleArgument >= 0) options.branch = titleArgument;
+  // The title names its own branch's values, also while the run goes on
+  // (its live values may be a later case's by the time it is written).
+  if (branch >= 0) options.branch = branch;
   std::string title = OutputBranchTitle(plot, titles, &context, 0, options).value_or(std::string());
   if ((plot.analysisKind == kHmDistortion || plot.analysisKind == kImDistortion) && branch >= 0) {
     DistortionTitleValues values;

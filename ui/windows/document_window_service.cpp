@@ -1,50 +1,50 @@
 #include "ui/windows/document_window_service.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QPointer>
-#include <QCloseEvent>
 #include <QResizeEvent>
 #include <QTimer>
 #include <new>
 
+#include "circuit/cir_thread.h"
 #include "circuit/circuit_services.h"
 #include "circuit/component_library.h"
-#include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
-#include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
+#include "engine/context/documents.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
-#include "platform/gui/virtual_keys.h"
 #include "platform/gui/view_host.h"
+#include "platform/gui/virtual_keys.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/distortion_labels.h"
 #include "plots/view/performance_output_dlg.h"
 #include "schematic/ctwindow/text_document.h"
-#include "schematic/library/component_editor_data.h"
-#include "schematic/standard_values/fit_command.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
-#include "engine/context/documents.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/fit_standard_values_dlg.h"
-#include "ui/windows/path_delay_open.h"
-#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/library_shape_renderer.h"
+#include "ui/windows/old_file_dialogs.h"
+#include "ui/windows/path_delay_open.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/tolerance_schematic.h"
 
@@ -202,7 +202,8 @@ bool CCirHostView::OnWindowCommand(int id) {
   }
   if (id == kCmdFilePassword) {
     if (!IsFilePasswordEnabled(ViewHost().RunInProgress(), CurrentToolDialog() != nullptr,
-                                  ViewHost().DynamicAnalysisMode())) return true;
+                               ViewHost().DynamicAnalysisMode()))
+      return true;
     bool close = false;
     OnFilePassword(circuit_, &close);
     // Protected on disk: the window closes once the command has returned.

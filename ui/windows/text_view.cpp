@@ -29,9 +29,9 @@
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 #include "ui/services/autorun/autorun.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_print.h"
-#include "ui/windows/plot_window.h"
 
 namespace orvx {
 
@@ -308,7 +308,7 @@ bool CTxtView::OnCommand(int id) {
     case kCmdFilePassword:
       if (CTxtDoc* doc = TextDocument();
           doc && IsFilePasswordEnabled(ViewHost().RunInProgress(), CurrentToolDialog() != nullptr,
-                                  ViewHost().DynamicAnalysisMode())) {
+                                       ViewHost().DynamicAnalysisMode())) {
         OnTextFilePassword(*doc);
         if (editorWindow_) editorWindow_->update();
       }
