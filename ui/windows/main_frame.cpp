@@ -58,6 +58,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
+#include "ui/windows/top_circuit_document.h"
 #include "ui/windows/transfer_function_dlg.h"
 #include "ui/windows/worst_case_command.h"
 #include "ui/windows/worst_case_dlg.h"
@@ -839,7 +840,8 @@ bool CMainFrame::CommandEnabled(int id) {
       if (CCTDoc* document = TopWorstCaseCircuit()) {
         CThread* top = GetDocThread(document);
         state.topHasContext = top != nullptr;
-        state.topIsSchematicWithItems = top && document->kind == kKindCircuit && CircuitComponentCount(*top) > 0;
+        state.topIsSchematicWithItems =
+            top && document->kind == kKindCircuit && RunDocumentComponentCount(*document) > 0;
         state.topIsSpiceText = document && document->kind == kKindSpiceText;
       }
       state.dynamicRunFlag = FrameRunState().dynamicRun != 0;
@@ -856,16 +858,16 @@ bool CMainFrame::CommandEnabled(int id) {
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
     case kCmdTransferFunction: {
       TransferFunctionCommandState state;
-      CThread* top = GetTopDocThread();
-      CCTDoc* document = top ? ContextDocument(*top) : nullptr;
-      state.topDocument = document != nullptr;
+      CCTDoc* document = TopCircuitRunDocument();
+      CThread* top = document ? GetDocThread(document) : nullptr;
+      state.topDocument = top != nullptr;
       state.analysisKind = CurrentAnalysis().currentKind;
       state.autoRunActive = AutoRunMode() != kAutoRunNone;
       state.dynamicRun = FrameRunState().dynamicRun != 0 || CurrentAnalysis().dynamicMode >= 0;
       if (state.topDocument) {
         state.schematic = document->kind == kKindCircuit;
         state.textDocument = !state.schematic;
-        state.componentCount = CircuitComponentCount(*top);
+        state.componentCount = RunDocumentComponentCount(*document);
       }
       return TransferFunctionCommandEnabled(state);
     }
