@@ -77,9 +77,13 @@ void PlotWaveform::UpdateExtents(int contextIndex, int pointNumber, int storedIn
   }
 }
 
-FFTStore* RecordingStore(PlotWaveformContext& c) {
+bool RecordsWholeWaveform(const PlotWaveformContext& c) {
   constexpr std::uint64_t kWholeWaveformFlags = (1ULL << 19) | (1ULL << 38);
-  if (!c.y || !(c.y->featureFlags & kWholeWaveformFlags) || c.cache.replay) return nullptr;
+  return c.y && (c.y->featureFlags & kWholeWaveformFlags) && !c.cache.replay;
+}
+
+FFTStore* RecordingStore(PlotWaveformContext& c) {
+  if (!RecordsWholeWaveform(c)) return nullptr;
   c.cache.recordIndex = c.cache.points;
   return &c.cache;
 }
@@ -364,7 +368,8 @@ int CG2DDoc::NeedsFinalRewrite() {
   return 0;
 }
 
-int CG2DDoc::AddCurveFromExpression(CThread* context, const std::string& text, int /*plotFlags*/, int* /*curve*/) {
+int CG2DDoc::AddCurveFromExpression(CThread* context, const std::string& text, int /*plotFlags*/,
+                                    int* /*curve*/) {
   // Only documents that set up curves from expressions can make one.
   const std::string message = "No curve can be made of \"" + text + "\" in this window.";
   ReportMessage(context ? context : GetDocThread(ownerDoc), 0, "dBF", view, "Error", message.c_str());
