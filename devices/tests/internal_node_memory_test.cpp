@@ -5,44 +5,12 @@
 // later creation of the same device makes no node.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "core/errors/result_codes.h"
+#include "core/tests/failing_operator_new.h"
 #include "devices/bsim4/bsim4.h"
 #include "devices/tests/device_fixture.h"
-
-namespace {
-// Allocations left before the one that fails; -1: none fails.
-thread_local long g_allocationsBeforeFailure = -1;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) throw std::bad_alloc();
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-// Every other form goes through the one above, so every pair matches (the
-// aligned forms are left alone).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-// Kept out of line: inlined, the compiler sees free() given memory from
-// operator new and warns, not knowing this operator new is malloc.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace orvx::testing {
 namespace {
