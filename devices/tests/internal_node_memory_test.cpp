@@ -19,34 +19,29 @@ class InternalNodeMemory : public DeviceTest {};
 
 TEST_F(InternalNodeMemory, AFailedAllocationGivesOutOfMemory) {
   DrawingItem* part = Part("M1");
-  int failures = 0;
-  for (long k = 0; k < 10000; ++k) {
-    const std::string suffix = "_GATE_INT" + std::to_string(k);
-    int code = 0;
-    const int nodesBefore = t.nodeCount;
-    try {
-      g_allocationsBeforeFailure = k;
-      BSIM4NewNode(t, part, suffix.c_str(), &code);
-    } catch (const std::bad_alloc&) {
-      g_allocationsBeforeFailure = -1;
-      ADD_FAILURE() << "out of memory escaped at allocation " << k;
-      continue;
-    }
-    const bool failed = g_allocationsBeforeFailure < 0;
-    g_allocationsBeforeFailure = -1;
-    if (!failed) {
-      // Every allocation of the creation has been made to fail once.
-      EXPECT_EQ(code, 0);
-      EXPECT_EQ(t.nameTries.FindNode("M1" + suffix), t.nodeCount);
-      break;
-    }
-    ++failures;
-    EXPECT_EQ(code, kErrOutOfMemory) << k;
-    // The device's next node is not made once a creation has failed.
-    EXPECT_EQ(BSIM4NewNode(t, part, "_BODY_INT", &code), 0);
-    EXPECT_EQ(code, kErrOutOfMemory);
-    EXPECT_LE(t.nodeCount, nodesBefore + 1);
-  }
+  std::string suffix;
+  int code = 0, nodesBefore = 0;
+  const int failures = FailEachAllocationInTurn(
+      [&](long k) {
+        suffix = "_GATE_INT" + std::to_string(k);
+        code = 0;
+        nodesBefore = t.nodeCount;
+        FailAllocation(k);
+        BSIM4NewNode(t, part, suffix.c_str(), &code);
+      },
+      [&](long k) {
+        EXPECT_EQ(code, kErrOutOfMemory) << k;
+        // The device's next node is not made once a creation has failed.
+        EXPECT_EQ(BSIM4NewNode(t, part, "_BODY_INT", &code), 0);
+        EXPECT_EQ(code, kErrOutOfMemory);
+        EXPECT_LE(t.nodeCount, nodesBefore + 1);
+      },
+      [&] {
+        // Every allocation of the creation has been made to fail once.
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(t.nameTries.FindNode("M1" + suffix), t.nodeCount);
+      },
+      10000);
   EXPECT_GT(failures, 0);
 }
 

@@ -359,43 +359,33 @@ TEST_F(FourierProcessingRun, OutOfMemoryEndsTheProcessingWithAResult) {
     y.featureFlags = 1ULL << 19;
   });
   Setup(4096, 1e-3);
-  int failures = 0;
   bool storeFailureTold = false;
-  for (long k = 0; k < 100000; ++k) {
-    Run(50, 1e-3, [&](double t) { v1 = t; });
-    host.errorWindow.clear();
-    host.dialogs.clear();
-    host.systemBoxes.clear();
-    int rc = -1;
-    try {
-      g_allocationsBeforeFailure = k;
-      rc = processfft(doc, context);
-    } catch (const std::bad_alloc&) {
-      g_allocationsBeforeFailure = -1;
-      ADD_FAILURE() << "out of memory escaped at allocation " << k;
-      continue;
-    }
-    const bool failed = g_allocationsBeforeFailure < 0;
-    g_allocationsBeforeFailure = -1;
-    if (!failed) {
-      EXPECT_EQ(rc, 0);
-      break;
-    }
-    ++failures;
-    // Told once in a message box, whichever allocation failed (the box's
-    // own short text when the message itself cannot be made); the stores
-    // are released.
-    int told = 0;
-    for (const std::string& box : host.systemBoxes)
-      told += box.find("Out of memory.") != std::string::npos || box.find("Insufficient memory.") != std::string::npos;
-    EXPECT_EQ(told, 1) << k << " " << Reported();
-    EXPECT_EQ(doc.plotRecords[0].contexts[0].cache.points, 0) << k;
-    if (rc == kErrAlreadyReported) {
-      storeFailureTold = true;
-    } else {
-      EXPECT_EQ(rc, kErrOutOfMemory) << k;
-    }
-  }
+  int rc = -1;
+  const int failures = FailEachAllocationInTurn(
+      [&](long k) {
+        Run(50, 1e-3, [&](double t) { v1 = t; });
+        host.errorWindow.clear();
+        host.dialogs.clear();
+        host.systemBoxes.clear();
+        FailAllocation(k);
+        rc = processfft(doc, context);
+      },
+      [&](long k) {
+        // Told once in a message box, whichever allocation failed (the
+        // box's own short text when the message itself cannot be made); the
+        // stores are released.
+        int told = 0;
+        for (const std::string& box : host.systemBoxes)
+          told += box.find("Out of memory.") != std::string::npos ||
+                  box.find("Insufficient memory.") != std::string::npos;
+        EXPECT_EQ(told, 1) << k << " " << Reported();
+        EXPECT_EQ(doc.plotRecords[0].contexts[0].cache.points, 0) << k;
+        if (rc == kErrAlreadyReported)
+          storeFailureTold = true;
+        else
+          EXPECT_EQ(rc, kErrOutOfMemory) << k;
+      },
+      [&] { EXPECT_EQ(rc, 0); });
   EXPECT_GT(failures, 0);
   EXPECT_TRUE(storeFailureTold);
 }
